@@ -6,12 +6,12 @@ function(find_sources out folder)
     set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
-# Builds src/<folder> as the object library <name> and appends its objects to the list <objects>.
-function(add_area name folder objects)
+# Builds src/<folder> as the object library <name> and appends its objects to the list <out>.
+function(add_area name folder out)
     find_sources(sources ${PROJECT_SOURCE_DIR}/src/${folder})
     if(sources)
         add_library(${name} OBJECT ${sources})
-        set(${objects} ${${objects}} $<TARGET_OBJECTS:${name}> PARENT_SCOPE)
+        set(${out} ${${out}} $<TARGET_OBJECTS:${name}> PARENT_SCOPE)
     endif()
 endfunction()
 

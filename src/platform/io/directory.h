@@ -1,0 +1,72 @@
+// Names: directories, file status, copying and renaming, and the drives themselves.
+#pragma once
+
+#include "platform/io/io.h"
+
+#include <cstdint>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace os {
+
+using FileStatus = struct ::stat;
+
+struct dirent
+{
+    char d_name[kMaxPathSize] = {};
+};
+
+// A driver answers FIOREADDIR by storing the entry at `dd_cookie` and advancing it, or with ERROR at the end.
+struct DIR
+{
+    int dd_fd = ERROR;
+    int dd_cookie = 0;
+    dirent dd_dirent;
+};
+
+// On a drive, entries come sorted by name, without "." and "..".
+DIR* opendir(const char* path);
+dirent* readdir(DIR* directory);
+void rewinddir(DIR* directory);
+STATUS closedir(DIR* directory);
+// All names at once; empty when the directory cannot be read.
+std::vector<std::string> listDirectory(const char* path);
+
+STATUS stat(const char* path, FileStatus* status);
+STATUS fstat(int fd, FileStatus* status);
+bool fileExists(const char* path);
+bool isDirectory(const char* path);
+
+STATUS mkdir(const char* path);
+STATUS rmdir(const char* path);
+// A file, or an empty directory.
+STATUS remove(const char* path);
+STATUS unlink(const char* path);
+// Within one drive. Replaces a file of the new name in one step.
+STATUS rename(const char* from, const char* to);
+
+// A null name is standard input or output.
+STATUS copy(const char* from, const char* to);
+STATUS copyStreams(int inFd, int outFd);
+// A directory's contents, with everything below.
+STATUS xcopy(const char* from, const char* to);
+// A file, or a directory with everything below. A drive is only emptied.
+STATUS xdelete(const char* path);
+
+// The current directory is shared by all tasks.
+STATUS chdir(const char* path);
+std::string currentDirectory();
+// The absolute form of a path, without "." and ".."; empty for one that is malformed or climbs above "/".
+std::string absolutePath(const char* path);
+
+// Makes "/name" a drive, kept in the root's folder of that name, which is created when missing.
+STATUS driveMount(const char* name);
+STATUS driveUnmount(const char* name);
+bool driveExists(const char* name);
+// Empties a drive.
+STATUS dosFsVolFormat(const char* name, int options);
+// Free bytes, or ERROR.
+std::int64_t driveFreeBytes(const char* name);
+
+}  // namespace os

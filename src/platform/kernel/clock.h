@@ -1,0 +1,41 @@
+// The system clock: one tick a video field. Calendar time follows the tick.
+#pragma once
+
+#include "platform/kernel/status.h"
+
+#include <cstdint>
+#include <ctime>
+
+namespace os {
+
+inline constexpr int kDefaultClockRate = 50;
+
+std::uint32_t tickGet();
+// Changes what tickGet counts from; delays and time-outs that are running keep their length.
+void tickSet(std::uint32_t ticks);
+
+// Ticks a second.
+int sysClkRateGet();
+// Follows a change of the video standard. ERROR for a rate outside 1 to 1000.
+STATUS sysClkRateAnnounce(int fieldRate);
+// 0 and 1 in turn.
+int sysClkField();
+
+// The application's routine for every clock interrupt; null removes it.
+STATUS sysClkUserConnect(void (*routine)());
+
+// Microseconds since the last tick.
+std::uint32_t sysUSecAfterTick();
+// Microseconds since the platform started; never set back.
+std::uint64_t sysUSecSinceStart();
+// Spins without giving up the processor. The virtual clock only counts the time.
+void sysUSecDelay(std::uint32_t microseconds);
+
+// The frame's calendar, which knows no time zone. Setting it never touches the host's.
+std::time_t time(std::time_t* result = nullptr);
+void timeSet(std::time_t seconds);
+std::int64_t timeMicroseconds();
+std::tm* localtime_r(const std::time_t* seconds, std::tm* result);
+std::time_t mktime(std::tm* fields);
+
+}  // namespace os

@@ -1,0 +1,97 @@
+// Starting and stopping the platform, for the `frame` program and the tests, and the hooks by which each
+// part of the platform takes part in it. Modules have no use for this header.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace os {
+
+enum class ClockMode
+{
+    Real,
+    Virtual
+};
+
+// Why the platform is starting.
+enum class StartCause
+{
+    PowerUp,
+    Reset
+};
+
+struct PlatformConfig
+{
+    std::string root = "var";  // host folder that holds the drives; absolute once started
+    ClockMode clock = ClockMode::Real;
+    StartCause cause = StartCause::PowerUp;
+    std::string address = "127.0.0.10";
+    std::uint16_t tftpPort = 6969;
+    std::uint16_t tftpPeerPort = 6969;
+
+    // The caller of platformStart becomes this task.
+    std::string rootTaskName = "tRootTask";
+    int rootTaskPriority = 250;
+};
+
+// Thrown by a start routine; the text is the one line that the user sees.
+class StartError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Starts every service. Throws StartError, with everything stopped again.
+void platformStart(const PlatformConfig& config);
+// Deletes all other tasks, then stops the services. Only the root task may call it.
+void platformStop();
+bool platformRunning();
+const PlatformConfig& platformConfig();
+bool clockIsVirtual();
+
+// The host's name for something in the root folder: rootPath("dev/port1").
+std::string rootPath(const std::string& relative);
+
+// Services start in this order and stop in the reverse. From `Board` on, tasks and files may be used.
+enum class Stage
+{
+    Kernel,
+    Io,
+    Board,
+    Hardware,
+    Network,
+    Servers,
+    Shell
+};
+
+// A static object beside the code that it starts: `const Service kService{Stage::Board, Start, Stop};`.
+// The platform can start many times in one process, so `start` sets up all state afresh, and furnishes
+// whatever is missing in the root folder. `stop` (may be null) finds the service's tasks already deleted,
+// and also follows a `start` that threw. Kernel objects and open descriptors are freed for it.
+class Service
+{
+public:
+    Service(Stage stage, void (*start)(), void (*stop)());
+};
+
+enum class StopRequest
+{
+    None,
+    Exit,
+    Reset
+};
+
+// Asks the root task to end this run. Callable from any task and at interrupt level; the first request holds.
+void platformRequestStop(StopRequest request);
+// What a hardware reset does: requests it and halts every task but the root task, so it returns only to that.
+void platformReset();
+StopRequest platformStopRequest();
+// For the root task: waits for a request, and returns None when the time is up.
+StopRequest platformAwaitStop(int timeout);
+
+// Adds a routine to every clock interrupt of this run. These run before the application's, in this order.
+void clockHookAdd(std::function<void()> routine);
+
+}  // namespace os

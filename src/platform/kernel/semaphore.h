@@ -1,0 +1,60 @@
+// Binary, counting and recursive mutex semaphores. An id is a handle, never a pointer to follow: using a
+// null or deleted one is a plain ERROR.
+#pragma once
+
+#include "platform/kernel/status.h"
+
+namespace os {
+
+using SEM_ID = struct SemaphoreHandle*;
+
+inline constexpr int SEM_Q_FIFO = 0x00;
+inline constexpr int SEM_Q_PRIORITY = 0x01;
+inline constexpr int SEM_DELETE_SAFE = 0x04;     // mutex: the owner cannot be deleted
+inline constexpr int SEM_INVERSION_SAFE = 0x08;  // mutex: the owner inherits the priority of its waiters
+
+inline constexpr int SEM_EMPTY = 0;
+inline constexpr int SEM_FULL = 1;
+
+SEM_ID semBCreate(int options, int initialState);
+SEM_ID semCCreate(int options, int initialCount);
+SEM_ID semMCreate(int options);
+// Waiters return ERROR with S_objLib_OBJ_DELETED.
+STATUS semDelete(SEM_ID semaphore);
+
+// ERROR with S_objLib_OBJ_UNAVAILABLE (NO_WAIT) or S_objLib_OBJ_TIMEOUT when it is not to be had.
+STATUS semTake(SEM_ID semaphore, int timeout);
+// Hands over to the first waiter that is not suspended. ERROR for a mutex that the caller does not own.
+STATUS semGive(SEM_ID semaphore);
+// Releases every waiter and leaves the state as it is. Not for mutexes.
+STATUS semFlush(SEM_ID semaphore);
+
+// The id of the task that owns a mutex, or 0.
+int semOwner(SEM_ID mutex);
+// Prints kind, state and waiters.
+STATUS semShow(SEM_ID semaphore);
+
+// Holds a semaphore for a scope.
+class SemGuard
+{
+public:
+    explicit SemGuard(SEM_ID semaphore, int timeout = WAIT_FOREVER)
+        : m_semaphore(semaphore), m_taken(semTake(semaphore, timeout) == OK)
+    {
+    }
+    ~SemGuard()
+    {
+        if (m_taken)
+            semGive(m_semaphore);
+    }
+    SemGuard(const SemGuard&) = delete;
+    SemGuard& operator=(const SemGuard&) = delete;
+
+    bool Taken() const { return m_taken; }
+
+private:
+    SEM_ID m_semaphore = nullptr;
+    bool m_taken = false;
+};
+
+}  // namespace os

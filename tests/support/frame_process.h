@@ -1,0 +1,63 @@
+// The real `frame` program, or any other, as a child process on real time and real sockets.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace test {
+
+class ChildProcess
+{
+public:
+    static constexpr int kPatienceMs = 60'000;
+
+    // `command[0]` is looked up in PATH. Standard output and error are collected together.
+    explicit ChildProcess(const std::vector<std::string>& command);
+    // Kills the child if it still runs.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    void Send(const std::string& text);
+    void CloseInput();
+    void Signal(int number);
+
+    // Reads until `text` appears after the previous match; false on time-out or at the end of the output.
+    bool WaitFor(const std::string& text, int timeoutMs = kPatienceMs);
+    // The exit code, 128 + the signal that ended it, or -1 on time-out.
+    int Wait(int timeoutMs = kPatienceMs);
+    const std::string& Output() const { return m_output; }
+
+protected:
+    bool ReadSome(int timeoutMs);
+
+    std::string m_output;
+    std::size_t m_matched = 0;
+
+private:
+    int m_pid = -1;
+    int m_input = -1;
+    int m_outputFd = -1;
+    int m_exitCode = -1;
+};
+
+class FrameProcess : public ChildProcess
+{
+public:
+    // Starts `frame --root <root> --address <address> <options>`.
+    FrameProcess(const std::string& root, const std::string& address,
+                 const std::vector<std::string>& options = {});
+
+    // Waits until the start-up script has run.
+    bool WaitUntilReady();
+    // Runs a shell line and returns what was printed meanwhile.
+    std::string Shell(const std::string& line);
+    // Stops it with SIGTERM and returns the exit code.
+    int Stop();
+
+    static std::string Program();
+    // A loopback address that no other test running now uses; `index` (0 to 15) tells a test's own apart.
+    static std::string UniqueAddress(int index = 0);
+};
+
+}  // namespace test

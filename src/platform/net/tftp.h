@@ -1,0 +1,18 @@
+// File transfer (RFC 1350) on the frame's I/O system, as server and as client.
+#pragma once
+
+#include "platform/kernel/status.h"
+
+namespace os {
+
+// The server grants access to every name that begins with a published entry and holds no "..".
+STATUS tftpdDirectoryAdd(const char* entry);
+STATUS tftpdDirectoryRemove(const char* entry);
+
+// Runs one whole transfer in the calling task, from or to the current position of `fd`, which stays open.
+// `command` is "get" or "put", `mode` "binary" (also "octet", "image") or "ascii" ("netascii"). Port 0 means
+// the port on which the peers' servers listen. A broken "get" marks the descriptor as failed.
+STATUS tftpCopy(const char* host, int port, const char* fileName, const char* command, const char* mode,
+                int fd);
+
+}  // namespace os

@@ -1,1 +1,0 @@
-#include "mixer/base/le.h"

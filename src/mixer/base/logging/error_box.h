@@ -1,0 +1,115 @@
+// The application's log of failed assertions and system errors, on the RAM disk. Every report is written at
+// once and the program goes on, so the code after a report must be safe. Any task may report, with or without
+// the video-object lock. A full log becomes the backup, so there are never more than two files.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+
+// Reports a false expression, lights the board's assertion bit and yields the expression's truth:
+//     if (!ASSERT(pcInput != nullptr)) { return; }
+#define ASSERT(expression) ASSERT_TEXT(expression, #expression)
+
+// The same with a text of its own in the log.
+#define ASSERT_TEXT(expression, text)                                                                        \
+    ::mixer::CheckAssertion(static_cast<bool>(expression), __FILE__, __LINE__, __func__, text)
+
+// For a branch that must not be reached, usually as ASSERT_FAILED("FALSE").
+#define ASSERT_FAILED(text) ::mixer::CErrorBox::GetInstance()->Assert(__FILE__, __LINE__, __func__, text)
+
+#define SYSTEM_ERROR(...)                                                                                    \
+    ::mixer::CErrorBox::GetInstance()->SystemError(__FILE__, __LINE__, __func__, __VA_ARGS__)
+
+// An indented line without a time stamp, usually the details of the report before it.
+#define ERROR_LOG(...) ::mixer::CErrorBox::GetInstance()->WriteToLogFile(__VA_ARGS__)
+
+namespace mixer {
+
+class CErrorBox
+{
+public:
+    // How much of a report appears on the console. Any other value acts as None.
+    enum class TOutMode : std::int32_t
+    {
+        None = 0,
+        Minimal = 1,
+        Full = 2
+    };
+
+    static constexpr std::uint32_t kDefaultMaxSize = 5000;
+    static constexpr const char* kLogFileName = "/ramdisk/error.log";
+    static constexpr const char* kBackupFileName = "/ramdisk/error.bak";
+
+    // The main log. It is opened on first use and outlives the application's shutdown.
+    static CErrorBox* GetInstance();
+    static int DeleteInstance();
+
+    CErrorBox(std::uint32_t maxSize, const char* logFileName, const char* backupFileName);
+    ~CErrorBox();
+    CErrorBox(const CErrorBox&) = delete;
+    CErrorBox& operator=(const CErrorBox&) = delete;
+
+    void Assert(const char* file, int line, const char* function, const char* expression);
+    [[gnu::format(printf, 5, 6)]] void SystemError(const char* file, int line, const char* function,
+                                                   const char* format, ...);
+    [[gnu::format(printf, 2, 3)]] void WriteToLogFile(const char* format, ...);
+
+    // Bare text, at most 200 characters a call.
+    [[gnu::format(printf, 2, 3)]] void Write(const char* format, ...);
+    [[gnu::format(printf, 2, 0)]] void VWrite(const char* format, std::va_list arguments);
+
+    // The new line and time stamp that begin an entry.
+    void WriteTime();
+
+    // Both give 0, or -1 on failure.
+    int OpenLogFile();
+    int CreateNewLogFile();
+
+    void ShowLogFile(bool backup);
+    int SetOutputMode(TOutMode mode);
+    int GetFileDescriptor() const { return m_fd; }
+
+    // Calls ErrorBoxBreak if a system error at this place is the one that the operator is waiting for.
+    bool ArgumentFilter(const char* file, int line);
+
+    // Shell commands, on the main log.
+    static int ErrorBoxHelp();
+    static int ShowErrorBox(int backup);
+    static int ClearErrorBox();
+    static int SetErrorBoxMode(int mode);
+    static int ErrorBoxBreakSet(const char* file, int line);
+    static int ErrorBoxBreakDelete();
+    static int ErrorBoxBreak();
+
+protected:
+    // The log or its backup under a heading.
+    void ShowContents(bool backup);
+
+private:
+    void Store(const char* text, std::uint32_t length);
+    [[gnu::format(printf, 2, 0)]] void Echo(const char* format, std::va_list arguments) const;
+
+    static inline CErrorBox* m_pTheInstance = nullptr;
+
+    std::uint32_t m_maxSize = 0;
+    std::uint32_t m_size = 0;
+    const char* m_logFileName = nullptr;
+    const char* m_backupFileName = nullptr;
+    int m_fd = -1;
+    TOutMode m_outMode = TOutMode::None;
+    bool m_rotating = false;
+    bool m_breakOn = false;
+    std::string m_breakFile;  // empty matches every file
+    int m_breakLine = 0;      // 0 matches every line
+};
+
+inline bool CheckAssertion(bool holds, const char* file, int line, const char* function, const char* text)
+{
+    if (!holds) [[unlikely]] {
+        CErrorBox::GetInstance()->Assert(file, line, function, text);
+    }
+    return holds;
+}
+
+}  // namespace mixer

@@ -1,0 +1,58 @@
+// The pointers that the object database hands out. They convert to any class:
+//     CKey* key = dataBase->GetVideoObject(cd, co);
+// gives null for a missing object, and null with a logged assertion for an object of another class.
+#pragma once
+
+#include <cstddef>
+#include <type_traits>
+
+namespace mixer {
+
+class CDataBaseEntry;
+class CMessageTarget;
+class CVideoObject;
+
+void ReportWrongDownCast();
+
+template <typename Base>
+class CheckedPointer
+{
+public:
+    CheckedPointer(Base* object = nullptr) : m_object(object) {}
+
+    Base* Get() const { return m_object; }
+    Base* operator->() const { return m_object; }
+    Base& operator*() const { return *m_object; }
+    explicit operator bool() const { return m_object != nullptr; }
+    bool operator==(std::nullptr_t) const { return m_object == nullptr; }
+
+    template <typename T>
+    T* As() const
+    {
+        T* object = TryAs<T>();
+        if (object == nullptr && m_object != nullptr) {
+            ReportWrongDownCast();
+        }
+        return object;
+    }
+
+    // For asking what an object is: another class is no fault.
+    template <typename T>
+    T* TryAs() const
+    {
+        return dynamic_cast<T*>(m_object);
+    }
+
+    template <typename T>
+    requires std::is_class_v<T>
+    operator T*() const { return As<T>(); }
+
+private:
+    Base* m_object = nullptr;
+};
+
+using PDataBaseEntry = CheckedPointer<CDataBaseEntry>;
+using PMessageTarget = CheckedPointer<CMessageTarget>;
+using PVideoObject = CheckedPointer<CVideoObject>;
+
+}  // namespace mixer

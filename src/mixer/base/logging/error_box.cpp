@@ -1,0 +1,364 @@
+#include "mixer/base/logging/error_box.h"
+
+#include "mixer/base/logging/net_log.h"
+#include "platform/board/status.h"
+#include "platform/io/console.h"
+#include "platform/io/directory.h"
+#include "platform/io/io.h"
+#include "platform/io/stream.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/task.h"
+#include "platform/shell/command.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <strings.h>
+#include <utility>
+
+// An entry is written under the task lock, so that entries of two tasks never mix. A mutex would not do: the
+// self check must be able to report a task that was suspended in the middle of its own report.
+
+namespace mixer {
+namespace {
+
+constexpr int kMaxTextLength = 200;
+constexpr std::size_t kMaxBreakFileLength = 40;
+constexpr std::size_t kMaxShownLineLength = 99;
+
+const char* BaseName(const char* path)
+{
+    const std::size_t separator = std::string_view(path).find_last_of("/\\");
+    return separator == std::string_view::npos ? path : path + separator + 1;
+}
+
+void PrintRule()
+{
+    os::printf("%s\n", std::string(79, '-').c_str());
+}
+
+}  // namespace
+
+CErrorBox* CErrorBox::GetInstance()
+{
+    if (m_pTheInstance == nullptr) {
+        const os::TaskLockGuard lock;
+        m_pTheInstance = new CErrorBox(kDefaultMaxSize, kLogFileName, kBackupFileName);
+    }
+    return m_pTheInstance;
+}
+
+int CErrorBox::DeleteInstance()
+{
+    delete std::exchange(m_pTheInstance, nullptr);
+    return 0;
+}
+
+CErrorBox::CErrorBox(std::uint32_t maxSize, const char* logFileName, const char* backupFileName)
+    : m_maxSize(maxSize), m_logFileName(logFileName), m_backupFileName(backupFileName)
+{
+    OpenLogFile();
+}
+
+CErrorBox::~CErrorBox()
+{
+    if (m_fd != os::ERROR) {
+        os::close(m_fd);
+    }
+}
+
+void CErrorBox::Assert(const char* file, int line, const char* function, const char* expression)
+{
+    const os::TaskLockGuard lock;
+    WriteTime();
+    Write(" Assert : %s:%i %s() \"%s\".", BaseName(file), line, function, expression);
+    if (m_outMode == TOutMode::Minimal) {
+        os::printf("@");
+    } else if (m_outMode == TOutMode::Full) {
+        os::printf("\nAssert : %s:%i %s() \"%s\".", file, line, function, expression);
+    }
+    os::sysErrorBitSet(os::kErrorBitAssertion, 1);
+}
+
+void CErrorBox::SystemError(const char* file, int line, const char* function, const char* format, ...)
+{
+    const os::TaskLockGuard lock;
+    WriteTime();
+    Write(" SysError in %s line %i in %s():\n   ", BaseName(file), line, function);
+    if (m_outMode == TOutMode::Full) {
+        os::printf("\n SysError in %s line %i in %s():\n", BaseName(file), line, function);
+    }
+
+    std::va_list arguments;
+    va_start(arguments, format);
+    Echo(format, arguments);
+    VWrite(format, arguments);
+    va_end(arguments);
+
+    if (m_breakOn) {
+        ArgumentFilter(BaseName(file), line);
+    }
+}
+
+void CErrorBox::WriteToLogFile(const char* format, ...)
+{
+    const os::TaskLockGuard lock;
+    Write("    ");
+    std::va_list arguments;
+    va_start(arguments, format);
+    Echo(format, arguments);
+    VWrite(format, arguments);
+    va_end(arguments);
+}
+
+void CErrorBox::Echo(const char* format, std::va_list arguments) const
+{
+    if (m_outMode == TOutMode::Minimal) {
+        os::printf("@");
+    } else if (m_outMode == TOutMode::Full) {
+        std::va_list copy;
+        va_copy(copy, arguments);
+        os::vprintf(format, copy);
+        va_end(copy);
+    }
+}
+
+void CErrorBox::Write(const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    VWrite(format, arguments);
+    va_end(arguments);
+}
+
+void CErrorBox::VWrite(const char* format, std::va_list arguments)
+{
+    std::array<char, kMaxTextLength + 1> text{};
+    const int length = std::vsnprintf(text.data(), text.size(), format, arguments);
+
+    const os::TaskLockGuard lock;
+    Store(text.data(), std::clamp(length, 0, kMaxTextLength));
+    if (length > kMaxTextLength) {
+        SystemError(__FILE__, __LINE__, __func__, "buffer overflow");
+        WriteToLogFile("used buffer = %i\n", length);
+    }
+}
+
+void CErrorBox::Store(const char* text, std::uint32_t length)
+{
+    // The first entry of a new log comes through here too, and must not start yet another one.
+    if (m_size + length > m_maxSize && !m_rotating) {
+        m_rotating = true;
+        CreateNewLogFile();
+        m_rotating = false;
+    }
+    m_size += length;
+
+    if (m_fd == os::ERROR) {
+        os::printf("(CErrorBox error) %s", text);
+        return;
+    }
+    os::write(m_fd, text, length);
+    if (CNetLog::IsActive()) {
+        CNetLog::WriteString(text);
+    }
+    if (os::ioctl(m_fd, os::FIOFLUSH) == os::ERROR) {
+        os::printf("CErrorBox::WriteToLogFile => ioctl ERROR\n");
+    }
+}
+
+void CErrorBox::WriteTime()
+{
+    const std::time_t seconds = os::time();
+    std::tm now{};
+    os::localtime_r(&seconds, &now);
+    Write("\n%02i-%02i-%04i  %02i:%02i:%02i", now.tm_mday, now.tm_mon + 1, now.tm_year + 1900, now.tm_hour,
+          now.tm_min, now.tm_sec);
+}
+
+int CErrorBox::OpenLogFile()
+{
+    const os::TaskLockGuard lock;
+    m_size = 0;
+    m_fd = os::open(m_logFileName, O_RDWR);
+    if (m_fd == os::ERROR) {
+        m_fd = os::creat(m_logFileName, O_RDWR);
+        if (m_fd == os::ERROR) {
+            os::printf("CErrorBox::OpenLogFile => Can not create logfile!!\n");
+            return os::ERROR;
+        }
+        WriteTime();
+        Write(" created.\n");
+    }
+
+    const int end = os::lseek(m_fd, 0, SEEK_END);
+    if (end == os::ERROR) {
+        os::printf("%s: lseek error.\n", "int CErrorBox::OpenLogFile ()");
+        return os::ERROR;
+    }
+    m_size = end;
+    return os::OK;
+}
+
+int CErrorBox::CreateNewLogFile()
+{
+    const os::TaskLockGuard lock;
+    if (m_fd != os::ERROR) {
+        os::remove(m_backupFileName);
+        if (os::close(m_fd) == os::ERROR) {
+            os::printf("CErrorBox::CreateNewLogFile -> close error\n");
+            return os::ERROR;
+        }
+        if (os::rename(m_logFileName, m_backupFileName) == os::ERROR) {
+            os::printf("CErrorBox::CreateNewLogFile -> Can not rename old logfile!!\n");
+        }
+    }
+    return OpenLogFile();
+}
+
+void CErrorBox::ShowLogFile(bool backup)
+{
+    // What the operator has just seen should not vanish into the backup with the next report.
+    m_size = 0;
+
+    const std::string contents = os::readFile(backup ? m_backupFileName : m_logFileName).value_or("");
+    for (std::string_view rest = contents; !rest.empty();) {
+        const std::size_t length = std::min({rest.find('\n'), rest.size(), kMaxShownLineLength});
+        if (length > 0) {
+            os::printf("%.*s\n", static_cast<int>(length), rest.data());
+        }
+        rest.remove_prefix(std::max<std::size_t>(length, 1));
+    }
+}
+
+void CErrorBox::ShowContents(bool backup)
+{
+    PrintRule();
+    os::printf("                        ErrorBox Contents \n");
+    PrintRule();
+    if (m_breakOn) {
+        os::printf("break enabled: file=%s  line=%i\n", m_breakFile.c_str(), m_breakLine);
+    }
+    ShowLogFile(backup);
+    PrintRule();
+}
+
+int CErrorBox::SetOutputMode(TOutMode mode)
+{
+    m_outMode = mode;
+    return 0;
+}
+
+bool CErrorBox::ArgumentFilter(const char* file, int line)
+{
+    if (!ASSERT(m_breakOn) || !ASSERT(file)) {
+        return false;
+    }
+    const std::size_t common = std::min(std::strlen(file), m_breakFile.size());
+    if (strncasecmp(file, m_breakFile.c_str(), common) != 0 || (m_breakLine != 0 && m_breakLine != line)) {
+        return false;
+    }
+    ErrorBoxBreak();
+    return true;
+}
+
+int CErrorBox::ErrorBoxHelp()
+{
+    os::print("ShowErrorBox          zeigt den inhalt der error box\n"
+              "ClearErrorBox         loescht die error box\n"
+              "SetErrorBoxMode[n]    n=0: kein output\n"
+              "                      n=1: minimal output (@)\n"
+              "                      n=2: vollstaendiger output\n"
+              "ErrorBoxBreakSet \"file\",line\n"
+              "                      ruft ErrorBoxBreak() auf wenn bedingung erfuellt ist.\n"
+              "                      file=: alle files\n"
+              "                      line=0 : alle zeilen\n"
+              "ErrorBoxBreakDelete   schaltet den break mode aus\n"
+              "ErrorBoxBreak         hier kann der breakpoint gesetzt werden\n"
+              "\n");
+    return 0;
+}
+SHELL_COMMAND_AS("ErrorBoxHelp", &CErrorBox::ErrorBoxHelp, "list the commands of the error log");
+
+int CErrorBox::ShowErrorBox(int backup)
+{
+    GetInstance()->ShowContents(backup != 0);
+    return 0;
+}
+SHELL_COMMAND_AS("ShowErrorBox", &CErrorBox::ShowErrorBox, "[1]  print the error log, or its backup");
+
+int CErrorBox::ClearErrorBox()
+{
+    GetInstance()->CreateNewLogFile();
+    return 0;
+}
+SHELL_COMMAND_AS("ClearErrorBox", &CErrorBox::ClearErrorBox,
+                 "make the error log the backup, start a new one");
+
+int CErrorBox::SetErrorBoxMode(int mode)
+{
+    return GetInstance()->SetOutputMode(static_cast<TOutMode>(mode));
+}
+SHELL_COMMAND_AS("SetErrorBoxMode", &CErrorBox::SetErrorBoxMode, "n  echo reports: 0 no, 1 as @, 2 in full");
+
+int CErrorBox::ErrorBoxBreakSet(const char* file, int line)
+{
+    CErrorBox& box = *GetInstance();
+    box.m_breakOn = false;
+    if (file == nullptr) {
+        return 0;
+    }
+    if (std::strlen(file) > kMaxBreakFileLength) {
+        os::printf("ERROR: filename too long\n");
+        box.m_breakFile.clear();
+        return -1;
+    }
+    box.m_breakOn = true;
+    box.m_breakFile = file;
+    box.m_breakLine = line;
+    return 0;
+}
+SHELL_COMMAND_AS("ErrorBoxBreakSet", &CErrorBox::ErrorBoxBreakSet,
+                 "\"file\", line  call ErrorBoxBreak on a system error there");
+
+int CErrorBox::ErrorBoxBreakDelete()
+{
+    GetInstance()->m_breakOn = false;
+    return 0;
+}
+SHELL_COMMAND_AS("ErrorBoxBreakDelete", &CErrorBox::ErrorBoxBreakDelete, "switch the break off");
+
+[[gnu::noinline]] int CErrorBox::ErrorBoxBreak()
+{
+    os::printf("ErrorBoxBreak()\n");
+    return 0;
+}
+SHELL_COMMAND_AS("ErrorBoxBreak", &CErrorBox::ErrorBoxBreak, "the place for a debugger's breakpoint");
+
+namespace {
+
+// Walks a variable argument list twice, as a report does for the file and for the console.
+void PrintSums(int count, ...)
+{
+    for (int pass = 1; pass <= 2; ++pass) {
+        std::va_list arguments;
+        va_start(arguments, count);
+        unsigned sum = 0;
+        for (int i = 0; i < count; ++i) {
+            sum += va_arg(arguments, int);
+        }
+        va_end(arguments);
+        os::printf("sum%d : %d\n", pass, static_cast<int>(sum));
+    }
+}
+
+void errortest(int count, int a, int b, int c, int d, int e, int f, int g, int h, int i)
+{
+    constexpr int kMaxTerms = 9;
+    PrintSums(std::min(count, kMaxTerms), a, b, c, d, e, f, g, h, i);
+}
+SHELL_COMMAND(errortest, "n, ...  sum n numbers twice, to check the passing of variable arguments");
+
+}  // namespace
+
+}  // namespace mixer

@@ -1,0 +1,71 @@
+// The one lock around all video objects, and the other semaphores that the application's tasks share.
+// The task set creates them at start-up; before that a guard holds nothing and does no harm.
+//
+// Three tasks announce that they are waiting for the lock, and a holder with a long run of work hands it over
+// between two messages or two answers when it sees such a request.
+#pragma once
+
+#include "platform/kernel/semaphore.h"
+#include "platform/kernel/task.h"
+
+#include <cstdint>
+
+namespace mixer {
+
+extern os::SEM_ID semMVideoObject;    // recursive
+extern os::SEM_ID semMStateBuffer;    // the state-recall buffer
+extern os::SEM_ID semMAppModify;      // the application files
+extern os::SEM_ID semBStart;          // the start barrier
+extern os::SEM_ID semBSignalAppLoad;  // wakes the application loader
+extern os::SEM_ID semBCalcTally;      // wakes the tally calculation; created by the tally object
+
+// A handler sets this to have the tally calculated once the present run of messages is through.
+extern bool public_TriggerTally;
+
+// Not 0 while an application is being loaded or stored.
+extern int global_AppLoadActive;
+
+// The bits of semMVideoObjectRequest. The more urgent the task, the higher its bit.
+enum class ELockRequest : std::uint32_t
+{
+    None = 0,
+    Command = 2,
+    Periodic = 4,
+    HardwareRefresh = 8
+};
+
+extern std::uint32_t semMVideoObjectRequest;
+
+// The tasks that hand the lock over. Each enters its id when it starts.
+struct YieldingTasks
+{
+    os::TASK_ID command = 0;
+    os::TASK_ID periodic = 0;
+    os::TASK_ID feedbackDemon = 0;
+};
+
+extern YieldingTasks yieldingTasks;
+
+// Holds semMVideoObject for a scope:  const VideoLock lock;
+class VideoLock
+{
+public:
+    explicit VideoLock(ELockRequest request = ELockRequest::None, int timeout = os::WAIT_FOREVER);
+    ~VideoLock();
+    VideoLock(const VideoLock&) = delete;
+    VideoLock& operator=(const VideoLock&) = delete;
+
+    bool Taken() const { return m_taken; }
+
+private:
+    bool m_taken = false;
+};
+
+// Hands the lock over, and takes it again, if a task more urgent than `own` has asked for it. The caller must
+// hold it exactly once.
+void YieldVideoLock(ELockRequest own);
+
+// Says on the console that `function` ran in a task that may not hand the lock over.
+void ReportNonYieldingTask(const char* function);
+
+}  // namespace mixer

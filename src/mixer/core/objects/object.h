@@ -54,6 +54,9 @@ public:
     bool DebugsSummary(std::uint32_t category) const { return Debugs(category) && (m_debugLevel & 3) <= 2; }
     bool DebugsDetail(std::uint32_t category) const { return Debugs(category) && (m_debugLevel & 3) <= 1; }
 
+    // The trace category that the hardware and its drivers use, on from a level above `threshold`.
+    bool Traces(std::uint32_t threshold = 0) const { return m_debugLevel > threshold && Debugs(0x10); }
+
     static std::unique_ptr<char[]> NewStr(const char* text);
 
     // 0 when the object is in order.

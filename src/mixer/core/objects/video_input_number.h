@@ -7,7 +7,12 @@
 
 namespace mixer {
 
+// The short form of a source: the `input` byte alone.
+using EVideoInputNumber = std::uint8_t;
+
 inline constexpr std::uint8_t kBlackInput = 0;
+inline constexpr std::uint8_t kColorMatteInput = 0x98;  // the bank's own matte
+inline constexpr std::uint8_t kWhiteInput = 0xF0;
 inline constexpr std::uint8_t kExtendedInput = 0xFF;
 
 struct _TVideoInputNumber

@@ -36,7 +36,7 @@ struct AnalogAddress
     _TCmdDestObj cdCo;
     std::uint8_t keyword = 0;
     int index = -1;  // of an array element
-    const os::sockaddr_in* sender = nullptr;
+    const sockaddr_in* sender = nullptr;
 };
 
 struct AnalogOptions

@@ -74,7 +74,7 @@ public:
     ByteSpan command;   // the whole wire form, header first; empty for a message that was never on a wire
     ByteSpan data;      // the value
     ByteSpan msgFrame;  // the run that a message from the network came in
-    os::sockaddr_in senderAddr{};
+    sockaddr_in senderAddr{};
 };
 
 }  // namespace mixer

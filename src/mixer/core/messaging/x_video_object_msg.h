@@ -32,15 +32,15 @@ public:
     // The byte is followed by a zero, so that it also serves a 16-bit keyword.
     void SendByteToObject(_TCmdDestObj dest, Keyword kw, EArgClass argClass, std::uint8_t value);
     void SendAnalogToObject(_TCmdDestObj dest, Keyword kw, EArgClass argClass, std::int16_t value,
-                            const os::sockaddr_in* sender = nullptr);
+                            const sockaddr_in* sender = nullptr);
     void SendByteAnalogToObject(_TCmdDestObj dest, Keyword kw, EArgClass argClass, std::uint8_t byte,
-                                std::int16_t value, const os::sockaddr_in* sender = nullptr);
+                                std::int16_t value, const sockaddr_in* sender = nullptr);
     void SendInputToObject(_TCmdDestObj dest, Keyword kw, EArgClass argClass, _TVideoInputNumber input);
     void SendCommandToObject(_TCmdDestObj dest, Keyword kw, EArgClass argClass, ByteSpan value);
 
 private:
     void Append(ByteSpan bytes);
-    void SetSender(const os::sockaddr_in* sender);
+    void SetSender(const sockaddr_in* sender);
 
     std::array<std::uint8_t, bufferSize> m_buffer{};
 };

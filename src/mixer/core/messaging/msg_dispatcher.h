@@ -1,0 +1,99 @@
+// The one way by which keyword messages reach objects, and by which their feedback leaves. A run of messages
+// is decoded in place; each goes to the object at its address, if the operation phase allows it.
+//
+// Callers hold the video-object lock. Between two messages of an outermost run the command task and the
+// periodic task hand the lock to a more urgent task that waits for it.
+#pragma once
+
+#include "mixer/base/bytes.h"
+#include "mixer/base/singleton.h"
+#include "mixer/core/messaging/route.h"
+#include "mixer/core/objects/cmd_dest_obj.h"
+#include "mixer/core/objects/object.h"
+
+#include <deque>
+#include <vector>
+
+struct sockaddr_in;
+
+namespace mixer {
+
+class CDataBase;
+class CExtFeedbackIfc;
+class CMessageTarget;
+class CVideoObjectMsg;
+
+// Before normal operation only the system object's first keywords are let through.
+bool CommandParsedInThisPhase(const CVideoObjectMsg& msg);
+
+class CMsgDispatcher : public CObject, public Singleton<CMsgDispatcher>
+{
+public:
+    using TraceHook = void (*)(const CVideoObjectMsg&);
+
+    static constexpr int kMaxDelayTicks = 20;
+
+    CMsgDispatcher();
+
+    const char* GetName() const override { return "MSGDISP"; }
+    bool OnShowState() override;
+
+    // Dispatches a run now. Answers go to `sender`'s DispatchCallback, or without one to the panel that spoke
+    // last. `address` is that of the datagram which carried the run.
+    void DispatchMsg(ByteSpan run, CObject* sender = nullptr, const sockaddr_in* address = nullptr);
+
+    // Dispatches a copy of the run at a system tick: at once if that has passed, and also, with a report, if
+    // it is more than kMaxDelayTicks ahead.
+    void DispatchMsgAt(std::uint32_t dueTick, ByteSpan run, CObject* sender = nullptr);
+
+    // For the shell: never hands the lock over, and forgets the sender afterwards.
+    void DispatchMsgOnce(ByteSpan run, CObject& sender, const sockaddr_in& address);
+
+    // Dispatches the delayed runs that are due. Called by the command task.
+    void CheckCommandQueue();
+
+    // Routes composed messages. False for Route::Nowhere.
+    bool DispatchOutgoingMsgAlreadyFiltered(ByteSpan run, Route route);
+
+    // The same without the messages, other than reads, whose target the database refuses.
+    bool DispatchOutgoingMsg(ByteSpan run, Route route);
+
+    // While this is set, feedback for the network goes to it instead.
+    void SetExtFeedbackIfc(CExtFeedbackIfc* subscriber) { m_pExtFeedbackIfc = subscriber; }
+    void ClearExtFeedbackIfc() { m_pExtFeedbackIfc = nullptr; }
+
+    // A sender that goes before the dispatcher does calls this first.
+    void ForgetSender(const CObject* sender);
+
+    // The hook sees every message just before its handler does. Null removes it.
+    static void SetTraceHook(TraceHook hook) { s_traceHook = hook; }
+
+private:
+    struct CDispatchCmd
+    {
+        std::uint32_t dueTick = 0;
+        CObject* sender = nullptr;
+        std::vector<std::uint8_t> run;
+    };
+
+    void Deliver(CVideoObjectMsg& msg, CObject* sender);
+    CMessageTarget* FindTarget(_TCmdDestObj cdCo);
+    void OfferLock() const;
+    void DispatchCopy(ByteSpan run);
+
+    static inline TraceHook s_traceHook = nullptr;
+
+    CDataBase* m_pcDataBase = nullptr;
+    CObject* m_pcSender = nullptr;  // of the latest message; stays between runs
+    CExtFeedbackIfc* m_pExtFeedbackIfc = nullptr;
+    int m_nesting = 0;  // while above 0 the lock must not be handed over
+
+    CMessageTarget* m_pcCachedTarget = nullptr;
+    _TCmdDestObj m_cachedCmdDestObj{kAny, 0};
+    _TCmdDestObj m_lastFailedCmdDestObj;
+    int m_dispatchFailures = 0;
+
+    std::deque<CDispatchCmd> m_cmdQueue;  // by due tick, then by arrival
+};
+
+}  // namespace mixer

@@ -1,0 +1,66 @@
+// Holds back one keyword's set or event until the dominant field, or for a number of ticks, and then hands it
+// to its owner again. The handler asks first, on every pass, and stops when the answer is no:
+//
+//     if (msg.IsSet() && !m_programDelay.ExecuteNow(msg)) {
+//         return;
+//     }
+//
+// Only the latest message is held, without allocating. Used under the video-object lock.
+#pragma once
+
+#include "mixer/core/messaging/video_object_msg.h"
+#include "mixer/core/scheduling/tick_scheduler.h"
+
+namespace mixer {
+
+class CMessageTarget;
+
+enum EFieldDominance : int
+{
+    FIELD_ANY = 0,
+    FIELD_1 = 1,
+    FIELD_2 = 2
+};
+
+class CCommandDelay : public CObject
+{
+public:
+    explicit CCommandDelay(CMessageTarget* owner) : pcVo(owner) {}
+    ~CCommandDelay() override;
+    CCommandDelay(const CCommandDelay&) = delete;
+    CCommandDelay& operator=(const CCommandDelay&) = delete;
+
+    const char* GetName() const override { return "CMD_DELAY"; }
+
+    // Whether this is a dominant field.
+    bool ExecuteNow() const;
+
+    // False when the message has been held: for the dominant field, or for `delay` ticks. A message that
+    // replaces a held one keeps that one's time.
+    bool ExecuteNow(const CVideoObjectMsg& msg);
+    bool ExecuteNow(const CVideoObjectMsg& msg, std::uint8_t delay);
+
+    // Whether the handler is running for the held message.
+    bool IsDelayedExecution() const { return m_delayedExecution; }
+
+    void SetFieldDominancePreset(int fdPreset);
+    int GetFieldDominancePreset() const { return m_fdPreset; }
+
+    // Replaces the held message without starting a job.
+    void PutMsgToBuffer(const CVideoObjectMsg& msg);
+
+private:
+    void ExecuteDelayedMessage();
+    void ExecuteOnce();
+    void Release();
+    void Trace(const char* text) const;
+
+    CMessageTarget* pcVo = nullptr;
+    int m_fdPreset = FIELD_ANY;
+    JobId m_job;
+    bool m_delayedExecution = false;
+    CVideoObjectMsg m_storedMsg;
+    std::array<std::uint8_t, 32> cmdBuffer{};
+};
+
+}  // namespace mixer

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/kernel/status.h"
+#include "platform/kernel/memory.h"
 
 namespace os {
 
@@ -16,13 +16,8 @@ extern std::uint8_t* pBufferedSRAMStart;
 extern std::uint8_t* SRAM;
 
 // The non-volatile partition hands out its blocks in order, so that the same requests meet the same bytes
-// after every start. It does not clear them. Null when it is used up.
-struct MemoryPartition;
-using PART_ID = MemoryPartition*;
-
+// after every start. It does not clear them.
 PART_ID sysNVMemPartID();
-void* memPartAlloc(PART_ID partition, std::size_t size);
-STATUS memPartFree(PART_ID partition, void* block);
 
 // Clears the non-volatile partition.
 STATUS sysSRAMStateClear(int value);

@@ -32,6 +32,7 @@ inline constexpr int FIOGETNAME = 18;   // char[kMaxPathSize]
 inline constexpr int FIOSYNC = 21;      // returns once the data is safe from a power cut
 inline constexpr int FIOREADDIR = 37;   // DIR*, see directory.h
 inline constexpr int FIOFSTATGET = 38;  // FileStatus*, see directory.h
+inline constexpr int FIOABORT = 100;    // the transfer broke off: a device must not apply what it has got
 
 // Longest path, with its terminator.
 inline constexpr std::size_t kMaxPathSize = 256;

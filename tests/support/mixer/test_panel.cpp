@@ -1,6 +1,6 @@
 #include "support/mixer/test_panel.h"
 
-#include "mixer/system/lan/system_keywords.h"
+#include "mixer/system/system_keywords.h"
 #include "platform/io/console.h"
 #include "platform/kernel/clock.h"
 #include "platform/net/inet.h"

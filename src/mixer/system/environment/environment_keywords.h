@@ -1,9 +1,13 @@
 // The keywords of the frame's environment object.
 #pragma once
 
+#include "mixer/core/objects/cmd_dest_obj.h"
+
 #include <cstdint>
 
 namespace mixer {
+
+inline constexpr _TCmdDestObj kEnvironmentObject{0x22, 0x01};
 
 enum class EnvironmentKeyword : std::uint8_t
 {

@@ -1,9 +1,13 @@
 // The keywords of the system object: LAN identity, panel handshake, users and the frame as a whole.
 #pragma once
 
+#include "mixer/core/objects/cmd_dest_obj.h"
+
 #include <cstdint>
 
 namespace mixer {
+
+inline constexpr _TCmdDestObj kSystemObject{Cd::System, 0x01};
 
 enum class SystemKeyword : std::uint8_t
 {

@@ -62,7 +62,6 @@ public:
     ~CActuate() override;
 
     const char* GetName() const override { return "ACTUATE"; }
-    int GetStatus() override;
     bool OnShowState() override;
 
     // A step toggles.
@@ -161,13 +160,6 @@ public:
 private:
     static constexpr std::size_t kInterpolatorCount = 16;
 
-    struct _TIntpolSlot
-    {
-        AnalogAddress address;
-        bool busy = false;
-        std::unique_ptr<CInterpolator> pcInterpolator;
-    };
-
     bool IgnoresAnswer(EArgClass ac, const char* operation) const;
     void Trace(const char* operation, double value, EArgClass ac, double result) const;
     template <typename T>
@@ -182,7 +174,7 @@ private:
     static inline const CSourceOriginIfc* s_pcInputDefinition = nullptr;
 
     std::array<std::uint8_t, kSubstitutionTableCount> m_subsTab{};
-    std::array<_TIntpolSlot, kInterpolatorCount> m_intpolSlot;
+    std::array<std::unique_ptr<CInterpolator>, kInterpolatorCount> m_interpolators;
 };
 
 // A place for a breakpoint: every system error of the actuator ends here.

@@ -99,7 +99,7 @@ private:
 
     void GenerateLookupTable();
     SDataBaseEntry* Find(_TCmdDestObj cdCo) const;
-    const SDataBaseEntry* FindTraced(_TCmdDestObj cdCo, const char* found, const char* missing) const;
+    const SDataBaseEntry* FindTraced(_TCmdDestObj cdCo, const char* operation) const;
     const SDataBaseEntry* Scan(int& position, Filter wanted) const;
     void ReportMissing(_TCmdDestObj cdCo) const;
     void MoveAll(std::uint16_t application, Filter wanted);

@@ -25,6 +25,13 @@ struct DIR
     dirent dd_dirent;
 };
 
+// A driver's answer to FIOINODETONAME.
+struct InodeName
+{
+    int inode = 0;
+    const char* name = nullptr;
+};
+
 // On a drive, entries come sorted by name, without "." and "..".
 DIR* opendir(const char* path);
 dirent* readdir(DIR* directory);

@@ -33,6 +33,7 @@ inline constexpr int FIOSYNC = 21;      // returns once the data is safe from a 
 inline constexpr int FIOREADDIR = 37;   // DIR*, see directory.h
 inline constexpr int FIOFSTATGET = 38;  // FileStatus*, see directory.h
 inline constexpr int FIOABORT = 100;    // the transfer broke off: a device must not apply what it has got
+inline constexpr int FIOINODETONAME = 45;  // InodeName*, see directory.h
 
 // Longest path, with its terminator.
 inline constexpr std::size_t kMaxPathSize = 256;

@@ -68,7 +68,7 @@ enum class Stage
 
 // A static object beside the code that it starts: `const Service kService{Stage::Board, Start, Stop};`.
 // The platform can start many times in one process, so `start` sets up all state afresh, and furnishes
-// whatever is missing in the root folder. `stop` (may be null) finds the service's tasks already deleted,
+// whatever is missing in the root folder. Either may be null. `stop` finds the service's tasks already deleted,
 // and also follows a `start` that threw. Kernel objects and open descriptors are freed for it.
 class Service
 {
@@ -93,5 +93,13 @@ StopRequest platformAwaitStop(int timeout);
 
 // Adds a routine to every clock interrupt of this run. These run before the application's, in this order.
 void clockHookAdd(std::function<void()> routine);
+
+// For tests: `hook` (may be null) is told the name of each task that gets the processor in this run.
+void taskSwitchHookSet(std::function<void(const std::string&)> hook);
+// How many tasks of this run were stopped by an exception.
+int taskFaultCount();
+
+// From now on a crash of the process first prints the task and its call stack.
+void crashReportInstall();
 
 }  // namespace os

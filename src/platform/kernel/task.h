@@ -34,8 +34,8 @@ struct TASK_DESC
     int td_options = 0;
     int td_status = TASK_READY;
     int td_stackSize = 0;    // bytes really given, which is more than was asked for
-    int td_stackHigh = 0;    // most bytes ever used
-    int td_stackMargin = 0;  // bytes never used
+    int td_stackHigh = 0;    // most bytes in use at any platform call
+    int td_stackMargin = 0;  // the rest
     int td_errorStatus = 0;
     int td_delay = 0;  // ticks left of a delay or time-out
 };

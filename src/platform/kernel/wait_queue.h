@@ -9,6 +9,21 @@ namespace os {
 
 struct Task;
 
+// Spreads one time-out over several waits.
+class Deadline
+{
+public:
+    explicit Deadline(int timeout);
+
+    // WAIT_FOREVER, or the ticks that are left.
+    int Remaining() const;
+    bool AllowsWaiting() const { return m_timeout != NO_WAIT; }
+
+private:
+    int m_timeout = WAIT_FOREVER;
+    std::uint64_t m_start = 0;
+};
+
 class WaitQueue
 {
 public:
@@ -26,6 +41,7 @@ public:
 
     // OK when woken; else ERROR with `errno` set. The queue may be gone by the time this returns.
     STATUS Wait(int timeout);
+    STATUS Wait(const Deadline& deadline);
 
     // Readies every waiter and switches at once if one is more urgent. Also for interrupt level.
     void WakeAll();
@@ -34,6 +50,9 @@ public:
     Task* ReleaseFirst();  // passes over suspended tasks; null when there is no other
     void ReleaseAll(int error = 0);
 
+    // Names the task (or null) that inherits the priority of the waiters.
+    void SetHeir(Task* heir);
+
     const std::vector<Task*>& Waiters() const { return m_waiters; }
 
 private:
@@ -41,20 +60,7 @@ private:
 
     Order m_order;
     std::vector<Task*> m_waiters;
-};
-
-// Spreads one time-out over several waits.
-class Deadline
-{
-public:
-    explicit Deadline(int timeout);
-
-    // WAIT_FOREVER, or the ticks that are left.
-    int Remaining() const;
-
-private:
-    int m_timeout = WAIT_FOREVER;
-    std::uint64_t m_start = 0;
+    Task* m_heir = nullptr;
 };
 
 }  // namespace os

@@ -1,0 +1,154 @@
+// The files and directories of the drives, which are those of the host.
+
+#include "platform/io/name_space.h"
+#include "platform/kernel/host.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+namespace os {
+namespace {
+
+constexpr mode_t kFileMode = 0666;
+
+// The drives keep one time to a file. Readers compare the access time to see whether a file was replaced.
+STATUS WithOneTime(int result, FileStatus* status)
+{
+    status->st_atim = status->st_mtim;
+    return result;
+}
+
+class HostFile : public Channel
+{
+public:
+    HostFile(int hostFd, std::string path) : m_hostFd(hostFd), m_path(std::move(path)) {}
+    // Not in Close: another thread may still be syncing the descriptor then.
+    ~HostFile() override { ::close(m_hostFd); }
+
+    int Read(void* buffer, std::size_t size) override { return static_cast<int>(::read(m_hostFd, buffer, size)); }
+
+    int Write(const void* data, std::size_t size) override
+    {
+        return static_cast<int>(::write(m_hostFd, data, size));
+    }
+
+    int Ioctl(int request, Arg argument) override
+    {
+        switch (request)
+        {
+        case FIONREAD:
+            return BytesLeft(reinterpret_cast<int*>(argument));
+        case FIOFLUSH:
+            return OK;
+        case FIOSYNC:
+            return hostCall([this] { return ::fsync(m_hostFd); });
+        case FIOSEEK:
+            return ::lseek(m_hostFd, argument, SEEK_SET) < 0 ? ERROR : OK;
+        case FIOWHERE:
+            return static_cast<int>(::lseek(m_hostFd, 0, SEEK_CUR));
+        case FIOGETNAME:
+            std::strcpy(reinterpret_cast<char*>(argument), m_path.c_str());
+            return OK;
+        case FIOFSTATGET: {
+            auto* status = reinterpret_cast<FileStatus*>(argument);
+            return WithOneTime(::fstat(m_hostFd, status), status);
+        }
+        case FIOREADDIR:
+            return failWith(ENOTDIR);
+        default:
+            return failWith(ENOTSUP);
+        }
+    }
+
+private:
+    STATUS BytesLeft(int* count) const
+    {
+        FileStatus status{};
+        if (::fstat(m_hostFd, &status) != 0)
+            return ERROR;
+        *count = static_cast<int>(std::clamp<off_t>(status.st_size - ::lseek(m_hostFd, 0, SEEK_CUR), 0, INT_MAX));
+        return OK;
+    }
+
+    int m_hostFd = -1;
+    std::string m_path;
+};
+
+// The names are those at the time of opening, so files may be removed while it is read.
+class Listing : public Channel
+{
+public:
+    Listing(std::vector<std::string> names, const FileStatus& status) : m_names(std::move(names)), m_status(status)
+    {
+    }
+
+    int Read(void*, std::size_t) override { return failWith(EISDIR); }
+
+    int Ioctl(int request, Arg argument) override
+    {
+        if (request == FIOREADDIR)
+            return NextEntry(*reinterpret_cast<DIR*>(argument));
+        if (request != FIOFSTATGET)
+            return failWith(ENOTSUP);
+        *reinterpret_cast<FileStatus*>(argument) = m_status;
+        return OK;
+    }
+
+private:
+    STATUS NextEntry(DIR& directory) const
+    {
+        const auto index = static_cast<std::size_t>(directory.dd_cookie);
+        if (index >= m_names.size())
+            return failWith(0);
+        std::snprintf(directory.dd_dirent.d_name, kMaxPathSize, "%s", m_names[index].c_str());
+        ++directory.dd_cookie;
+        return OK;
+    }
+
+    std::vector<std::string> m_names;
+    FileStatus m_status{};
+};
+
+}  // namespace
+
+std::shared_ptr<Channel> OpenListing(std::vector<std::string> names, const FileStatus& status)
+{
+    return std::make_shared<Listing>(std::move(names), status);
+}
+
+std::shared_ptr<Channel> OpenHostFile(const std::string& hostPath, const std::string& path, int flags)
+{
+    int hostFlags = flags & (O_ACCMODE | O_CREAT | O_EXCL | O_TRUNC | O_APPEND);
+    if ((flags & O_CREAT) && !(flags & O_APPEND))
+        hostFlags |= O_TRUNC;
+    const int hostFd = ::open(hostPath.c_str(), hostFlags | O_CLOEXEC | O_NONBLOCK, kFileMode);
+    if (hostFd < 0)
+        return nullptr;
+
+    auto file = std::make_shared<HostFile>(hostFd, path);
+    FileStatus status{};
+    if (::fstat(hostFd, &status) == 0 && S_ISDIR(status.st_mode))
+        return OpenListing(HostDirectoryNames(hostPath), status);
+    return file;
+}
+
+STATUS HostFileStatus(const std::string& hostPath, FileStatus* status)
+{
+    return WithOneTime(::stat(hostPath.c_str(), status), status);
+}
+
+std::vector<std::string> HostDirectoryNames(const std::string& hostPath)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(hostPath, error), end; entry != end; entry.increment(error))
+        names.push_back(entry->path().filename().string());
+    std::ranges::sort(names);
+    return names;
+}
+
+}  // namespace os

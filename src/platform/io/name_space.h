@@ -1,0 +1,42 @@
+// Where a frame path leads: to an installed device or onto a drive. Private to the platform.
+#pragma once
+
+#include "platform/io/channel.h"
+#include "platform/io/directory.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace os {
+
+// Something with a name that can be opened.
+class Device
+{
+public:
+    virtual ~Device() = default;
+
+    // Null, with `errno` set, on failure.
+    virtual std::shared_ptr<Channel> Open(const std::string& rest, int flags, int mode) = 0;
+    virtual STATUS Remove(const std::string& rest);
+};
+
+// ERROR for a name that is taken.
+STATUS DeviceAdd(const std::string& name, std::shared_ptr<Device> device);
+void DeviceRemove(const std::string& name);
+
+// The host's name for a path on a drive, in the case that the existing names have. Nothing, with `errno`
+// set, for a path that leads to a device, to no drive, or through a symbolic link.
+std::optional<std::string> HostPathOf(const char* path);
+
+// Files and directories of the host as channels.
+std::shared_ptr<Channel> OpenHostFile(const std::string& hostPath, const std::string& path, int flags);
+std::shared_ptr<Channel> OpenListing(std::vector<std::string> names, const FileStatus& status);
+STATUS HostFileStatus(const std::string& hostPath, FileStatus* status);
+std::vector<std::string> HostDirectoryNames(const std::string& hostPath);
+
+// Steps of stopping the I/O system.
+void DetachDriverDevices();
+void CloseAllDescriptors();
+
+}  // namespace os

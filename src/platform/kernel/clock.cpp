@@ -1,0 +1,117 @@
+#include "platform/kernel/clock.h"
+
+#include "platform/kernel/scheduler.h"
+#include "platform/kernel/system_clock.h"
+#include "platform/shell/command.h"
+
+#include <cerrno>
+
+namespace os {
+namespace {
+
+constexpr int kHighestRate = 1000;
+constexpr std::int64_t kNanosecondsPerMicrosecond = 1000;
+constexpr std::int64_t kMicrosecondsPerSecond = 1'000'000;
+
+SystemClock& EnterClock()
+{
+    Scheduler::Get().Enter();
+    return SystemClock::Get();
+}
+
+// On the virtual clock a look at the timer takes a microsecond, so that a loop that polls it comes to an end.
+SystemClock& EnterTimer()
+{
+    SystemClock& clock = EnterClock();
+    if (clock.IsVirtual())
+        clock.Spin(kNanosecondsPerMicrosecond);
+    return clock;
+}
+
+}  // namespace
+
+std::uint32_t tickGet()
+{
+    const SystemClock& clock = EnterClock();
+    return static_cast<std::uint32_t>(clock.Ticks()) + clock.tickOffset;
+}
+SHELL_COMMAND(tickGet, "the tick counter");
+
+void tickSet(std::uint32_t ticks)
+{
+    SystemClock& clock = EnterClock();
+    clock.tickOffset = ticks - static_cast<std::uint32_t>(clock.Ticks());
+}
+
+int sysClkRateGet()
+{
+    return EnterClock().rate;
+}
+SHELL_COMMAND(sysClkRateGet, "ticks a second");
+
+STATUS sysClkRateAnnounce(int fieldRate)
+{
+    if (fieldRate < 1 || fieldRate > kHighestRate)
+        return failWith(EINVAL);
+    EnterClock().rate = fieldRate;
+    return OK;
+}
+
+int sysClkField()
+{
+    return static_cast<int>(EnterClock().Ticks() % 2);
+}
+
+STATUS sysClkUserConnect(void (*routine)())
+{
+    EnterClock().userRoutine = routine;
+    return OK;
+}
+
+std::uint32_t sysUSecAfterTick()
+{
+    return static_cast<std::uint32_t>(EnterTimer().AfterTick() / kNanosecondsPerMicrosecond);
+}
+
+std::uint64_t sysUSecSinceStart()
+{
+    const SystemClock& clock = EnterTimer();
+    return static_cast<std::uint64_t>((clock.TickTime() + clock.AfterTick()) / kNanosecondsPerMicrosecond);
+}
+
+void sysUSecDelay(std::uint32_t microseconds)
+{
+    SystemClock::Get().Spin(microseconds * kNanosecondsPerMicrosecond);
+}
+
+std::int64_t timeMicroseconds()
+{
+    const SystemClock& clock = EnterClock();
+    return clock.calendarStart + clock.TickTime() / kNanosecondsPerMicrosecond;
+}
+
+std::time_t time(std::time_t* result)
+{
+    const std::time_t now = timeMicroseconds() / kMicrosecondsPerSecond;
+    if (result)
+        *result = now;
+    return now;
+}
+
+void timeSet(std::time_t seconds)
+{
+    SystemClock& clock = EnterClock();
+    clock.calendarStart = seconds * kMicrosecondsPerSecond - clock.TickTime() / kNanosecondsPerMicrosecond;
+}
+
+std::tm* localtime_r(const std::time_t* seconds, std::tm* result)
+{
+    return gmtime_r(seconds, result);
+}
+
+std::time_t mktime(std::tm* fields)
+{
+    return timegm(fields);
+}
+
+}  // namespace os

@@ -1,0 +1,201 @@
+#include "platform/kernel/semaphore.h"
+
+#include "platform/io/console.h"
+#include "platform/kernel/handle_table.h"
+#include "platform/kernel/lifecycle.h"
+#include "platform/kernel/scheduler.h"
+#include "platform/shell/command.h"
+
+#include <climits>
+
+namespace os {
+namespace {
+
+class Semaphore
+{
+public:
+    enum class Kind { Binary, Counting, Mutex };
+
+    Semaphore(Kind kind, int options, int count)
+        : waiters(options & SEM_Q_PRIORITY ? WaitQueue::Order::Priority : WaitQueue::Order::Fifo), m_kind(kind),
+          m_options(options), m_count(count)
+    {
+    }
+
+    ~Semaphore() { SetOwner(nullptr); }
+
+    bool IsMutex() const { return m_kind == Kind::Mutex; }
+    const Task* Owner() const { return m_owner; }
+
+    bool TryTake(Task& taker)
+    {
+        if (!IsMutex())
+        {
+            if (m_count <= 0)
+                return false;
+            --m_count;
+            return true;
+        }
+        if (m_owner == &taker)
+            ++m_count;
+        else if (!m_owner)
+            SetOwner(&taker);
+        return m_owner == &taker;
+    }
+
+    void Give()
+    {
+        if (IsMutex())
+        {
+            if (--m_count == 0)
+                PassOn();
+        }
+        else if (!waiters.ReleaseFirst() && m_count < (m_kind == Kind::Binary ? 1 : INT_MAX))
+            ++m_count;
+    }
+
+    void PassOn() { SetOwner(waiters.ReleaseFirst()); }
+
+    std::string Describe() const
+    {
+        static constexpr const char* kKindNames[] = {"binary", "counting", "mutex"};
+        std::string text = format("%s, count %d", kKindNames[static_cast<int>(m_kind)], m_count);
+        if (m_owner)
+            text += ", owner " + m_owner->name;
+        for (const Task* waiter : waiters.Waiters())
+            text += format("\n  waiting: %s (%d)", waiter->name.c_str(), waiter->priority);
+        return text;
+    }
+
+    WaitQueue waiters;
+
+private:
+    void SetOwner(Task* owner)
+    {
+        if (m_options & SEM_DELETE_SAFE)
+        {
+            if (m_owner && --m_owner->deleteGuards == 0)
+                m_owner->deleters.ReleaseAll();
+            if (owner)
+                ++owner->deleteGuards;
+        }
+        if (m_options & SEM_INVERSION_SAFE)
+            waiters.SetHeir(owner);
+        m_owner = owner;
+        m_count = owner ? 1 : 0;
+    }
+
+    Kind m_kind;
+    int m_options = 0;
+    int m_count = 0;  // of a mutex: how often its owner has taken it
+    Task* m_owner = nullptr;
+};
+
+using Semaphores = HandleTable<SEM_ID, Semaphore>;
+
+const Service kService{Stage::Kernel, nullptr, [] { Immortal<Semaphores>().Clear(); }};
+
+SEM_ID Create(Semaphore::Kind kind, int options, int count)
+{
+    return Immortal<Semaphores>().Add(std::make_unique<Semaphore>(kind, options, count));
+}
+
+Semaphore* EnterAndFind(SEM_ID id)
+{
+    Scheduler::Get().Enter();
+    return Immortal<Semaphores>().Find(id);
+}
+
+}  // namespace
+
+SEM_ID semBCreate(int options, int initialState)
+{
+    return Create(Semaphore::Kind::Binary, options, initialState == SEM_EMPTY ? 0 : 1);
+}
+
+SEM_ID semCCreate(int options, int initialCount)
+{
+    return Create(Semaphore::Kind::Counting, options, std::max(initialCount, 0));
+}
+
+SEM_ID semMCreate(int options)
+{
+    return Create(Semaphore::Kind::Mutex, options, 0);
+}
+
+STATUS semDelete(SEM_ID id)
+{
+    const STATUS status = Immortal<Semaphores>().Remove(id);
+    Scheduler::Get().Enter();
+    return status;
+}
+
+STATUS semTake(SEM_ID id, int timeout)
+{
+    Scheduler& scheduler = Scheduler::Get();
+    Semaphore* semaphore = EnterAndFind(id);
+    Task& self = scheduler.Current();
+    const Deadline deadline(timeout);
+    for (; semaphore; semaphore = Immortal<Semaphores>().Find(id))
+    {
+        if (semaphore->IsMutex() && scheduler.InInterrupt())
+            return failWith(S_intLib_NOT_ISR_CALLABLE);
+        if (semaphore->TryTake(self))
+            return OK;
+        if (semaphore->waiters.Wait(deadline) == ERROR)
+            return ERROR;
+        if (self.waitResult != kWaitPassedOver)
+            return OK;  // the giver has handed it over
+    }
+    return ERROR;
+}
+
+STATUS semGive(SEM_ID id)
+{
+    Scheduler& scheduler = Scheduler::Get();
+    Semaphore* semaphore = Immortal<Semaphores>().Find(id);
+    if (!semaphore)
+        return ERROR;
+    if (semaphore->IsMutex() && (scheduler.InInterrupt() || semaphore->Owner() != &scheduler.Current()))
+        return failWith(S_semLib_INVALID_OPERATION);
+    semaphore->Give();
+    scheduler.Enter();
+    return OK;
+}
+
+STATUS semFlush(SEM_ID id)
+{
+    Semaphore* semaphore = EnterAndFind(id);
+    if (!semaphore)
+        return ERROR;
+    if (semaphore->IsMutex())
+        return failWith(S_semLib_INVALID_OPERATION);
+    semaphore->waiters.WakeAll();
+    return OK;
+}
+
+int semOwner(SEM_ID id)
+{
+    const Semaphore* semaphore = Immortal<Semaphores>().Find(id);
+    return semaphore && semaphore->Owner() ? semaphore->Owner()->id : 0;
+}
+
+STATUS semShow(SEM_ID id)
+{
+    const Semaphore* semaphore = EnterAndFind(id);
+    if (!semaphore)
+        return ERROR;
+    printf("Semaphore %p: %s\n", static_cast<void*>(id), semaphore->Describe().c_str());
+    return OK;
+}
+SHELL_COMMAND(semShow, "id  state and waiters of a semaphore");
+
+void ReleaseMutexesOf(Task& task)
+{
+    Immortal<Semaphores>().ForEach([&task](Semaphore& semaphore) {
+        if (semaphore.Owner() == &task)
+            semaphore.PassOn();
+    });
+}
+
+}  // namespace os

@@ -1,0 +1,109 @@
+#include "platform/kernel/system_clock.h"
+
+#include "platform/kernel/handle_table.h"
+#include "platform/kernel/host_events.h"
+#include "platform/kernel/scheduler.h"
+
+#include <algorithm>
+
+namespace os {
+namespace {
+
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+constexpr std::int64_t kMicrosecondsPerSecond = 1'000'000;
+
+// Every virtual run begins on 1 June 2020 at noon.
+constexpr std::int64_t kVirtualCalendarStart = 1'591'012'800 * kMicrosecondsPerSecond;
+
+std::int64_t HostTime(clockid_t clock = CLOCK_MONOTONIC)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return now.tv_sec * kNanosecondsPerSecond + now.tv_nsec;
+}
+
+// The frame's calendar has no zone, so it starts from what a clock on the host's wall shows.
+std::int64_t HostWallClock()
+{
+    const std::int64_t now = HostTime(CLOCK_REALTIME);
+    const std::time_t seconds = now / kNanosecondsPerSecond;
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    return now / 1000 + local.tm_gmtoff * kMicrosecondsPerSecond;
+}
+
+}  // namespace
+
+SystemClock& SystemClock::Get()
+{
+    return Immortal<SystemClock>();
+}
+
+void SystemClock::Restart(ClockMode mode)
+{
+    *this = SystemClock();
+    m_mode = mode;
+    calendarStart = IsVirtual() ? kVirtualCalendarStart : HostWallClock();
+    m_lastTickAt = HostTime();
+    m_nextTickAt = m_lastTickAt + Period();
+}
+
+std::int64_t SystemClock::Period() const
+{
+    return (kNanosecondsPerSecond + rate - 1) / rate;
+}
+
+bool SystemClock::TickIsDue() const
+{
+    return !IsVirtual() && HostTime() >= m_nextTickAt;
+}
+
+void SystemClock::Tick()
+{
+    const Scheduler::Interrupt interrupt;
+    ++m_ticks;
+    m_tickTime += Period();
+    m_spun = 0;
+    if (!IsVirtual())
+    {
+        // Fields that passed during a stall are gone; running them all at once would help nobody.
+        m_lastTickAt = HostTime();
+        m_nextTickAt += Period();
+        if (m_nextTickAt <= m_lastTickAt)
+            m_nextTickAt = m_lastTickAt + Period();
+    }
+
+    Scheduler::Get().ExpireWaits();
+    for (std::size_t index = 0; index < hooks.size(); ++index)  // a hook may add another
+        hooks[index]();
+    FireDueWatchdogs();
+    if (userRoutine)
+        userRoutine();
+}
+
+void SystemClock::Idle()
+{
+    PollHost(IsVirtual() ? 0 : std::max<std::int64_t>(m_nextTickAt - HostTime(), 0));
+    if (IsVirtual() || TickIsDue())
+        Tick();
+}
+
+std::int64_t SystemClock::AfterTick() const
+{
+    return std::min(IsVirtual() ? m_spun : HostTime() - m_lastTickAt, Period() - 1);
+}
+
+void SystemClock::Spin(std::int64_t nanoseconds)
+{
+    if (IsVirtual())
+    {
+        m_spun += nanoseconds;
+        return;
+    }
+    const std::int64_t end = HostTime() + nanoseconds;
+    do
+        Scheduler::Get().Enter();
+    while (HostTime() < end);
+}
+
+}  // namespace os

@@ -1,0 +1,183 @@
+#include "support/frame_process.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace test {
+namespace {
+
+constexpr int kCannotRun = 127;
+constexpr int kSignalBase = 128;
+constexpr int kExitPollMs = 10;
+
+class Countdown
+{
+public:
+    explicit Countdown(int milliseconds) : m_end(Clock::now() + std::chrono::milliseconds(milliseconds)) {}
+
+    int Left() const
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_end - Clock::now());
+        return std::max(static_cast<int>(left.count()), 0);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point m_end;
+};
+
+std::vector<std::string> FrameCommand(const std::string& root, const std::string& address,
+                                      const std::vector<std::string>& options)
+{
+    std::vector<std::string> command{FrameProcess::Program(), "--root", root, "--address", address};
+    command.insert(command.end(), options.begin(), options.end());
+    return command;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::vector<std::string>& command)
+{
+    std::vector<char*> argv;
+    for (const std::string& word : command)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+
+    int input[2];
+    int output[2];
+    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0 || (m_pid = fork()) < 0)
+        throw std::runtime_error("cannot start " + command.front());
+    if (m_pid == 0)
+    {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // a test that crashes leaves nothing running
+        dup2(input[0], STDIN_FILENO);
+        dup2(output[1], STDOUT_FILENO);
+        dup2(output[1], STDERR_FILENO);
+        execvp(argv[0], argv.data());
+        std::perror(argv[0]);
+        _exit(kCannotRun);
+    }
+    close(input[0]);
+    close(output[1]);
+    m_input = input[1];
+    m_outputFd = output[0];
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (m_exitCode < 0)
+    {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    CloseInput();
+    close(m_outputFd);
+}
+
+void ChildProcess::Send(const std::string& text)
+{
+    if (write(m_input, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        m_output += "\n[input was not taken]\n";
+}
+
+void ChildProcess::CloseInput()
+{
+    if (m_input >= 0)
+        close(m_input);
+    m_input = -1;
+}
+
+void ChildProcess::Signal(int number)
+{
+    if (m_exitCode < 0)
+        kill(m_pid, number);
+}
+
+bool ChildProcess::ReadSome(int timeoutMs)
+{
+    pollfd descriptor{m_outputFd, POLLIN, 0};
+    char block[4096];
+    const ssize_t count = poll(&descriptor, 1, timeoutMs) > 0 ? read(m_outputFd, block, sizeof block) : 0;
+    if (count > 0)
+        m_output.append(block, static_cast<std::size_t>(count));
+    return count > 0;
+}
+
+bool ChildProcess::WaitFor(const std::string& text, int timeoutMs)
+{
+    const Countdown countdown(timeoutMs);
+    std::size_t found = 0;
+    while ((found = m_output.find(text, m_matched)) == std::string::npos)
+    {
+        if (countdown.Left() == 0 || !ReadSome(countdown.Left()))
+            return false;
+    }
+    m_matched = found + text.size();
+    return true;
+}
+
+int ChildProcess::Wait(int timeoutMs)
+{
+    const Countdown countdown(timeoutMs);
+    while (m_exitCode < 0 && countdown.Left() > 0)
+    {
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+            m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : kSignalBase + WTERMSIG(status);
+        else if (!ReadSome(0))
+            poll(nullptr, 0, kExitPollMs);
+    }
+    while (m_exitCode >= 0 && ReadSome(0))
+    {
+    }
+    return m_exitCode;
+}
+
+FrameProcess::FrameProcess(const std::string& root, const std::string& address, const std::vector<std::string>& options)
+    : ChildProcess(FrameCommand(root, address, options))
+{
+}
+
+bool FrameProcess::WaitUntilReady()
+{
+    return WaitFor("The frame is ready.");
+}
+
+std::string FrameProcess::Shell(const std::string& line)
+{
+    const std::string marker = "[end of answer]\n";
+    const std::size_t start = m_output.size();
+    Send(line + "\necho \"[end of answer]\"\n");
+    if (!WaitFor(marker))
+        return m_output.substr(start);
+    return m_output.substr(start, m_matched - marker.size() - start);
+}
+
+int FrameProcess::Stop()
+{
+    Signal(SIGTERM);
+    return Wait();
+}
+
+std::string FrameProcess::Program()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").replace_filename("frame").string();
+}
+
+std::string FrameProcess::UniqueAddress(int index)
+{
+    // Eighteen bits of the process id, and a last byte that is neither 0 nor 255.
+    const int pid = getpid();
+    return "127." + std::to_string(1 + (pid >> 11) % 128) + '.' + std::to_string((pid >> 3) % 256) + '.' +
+           std::to_string(1 + pid % 8 * 16 + index);
+}
+
+}  // namespace test

@@ -67,8 +67,7 @@ template <class Condition>
 STATUS AwaitInput(int timeout, Condition condition)
 {
     const Deadline deadline(timeout);
-    while (!condition())
-    {
+    while (!condition()) {
         if (Immortal<Selecters>().Wait(deadline) == ERROR)
             return ERROR;
     }
@@ -81,16 +80,17 @@ int TicksOf(const timeval* timeout)
     if (!timeout)
         return WAIT_FOREVER;
     const std::int64_t seconds = std::clamp<std::int64_t>(timeout->tv_sec, 0, INT_MAX);
-    const std::int64_t microseconds = seconds * kMicrosecondsPerSecond + std::max<std::int64_t>(timeout->tv_usec, 0);
-    const std::int64_t ticks = (microseconds * sysClkRateGet() + kMicrosecondsPerSecond - 1) / kMicrosecondsPerSecond;
+    const std::int64_t microseconds =
+        seconds * kMicrosecondsPerSecond + std::max<std::int64_t>(timeout->tv_usec, 0);
+    const std::int64_t ticks =
+        (microseconds * sysClkRateGet() + kMicrosecondsPerSecond - 1) / kMicrosecondsPerSecond;
     return static_cast<int>(std::min<std::int64_t>(ticks, INT_MAX));
 }
 
 std::vector<int> Members(const fd_set* set, int width)
 {
     std::vector<int> members;
-    for (int fd = 0; set && fd < std::min(width, FD_SETSIZE); ++fd)
-    {
+    for (int fd = 0; set && fd < std::min(width, FD_SETSIZE); ++fd) {
         if (FD_ISSET(fd, set))
             members.push_back(fd);
     }
@@ -100,8 +100,7 @@ std::vector<int> Members(const fd_set* set, int width)
 void ShowDescriptors()
 {
     const std::vector<Descriptor> table = Immortal<Descriptors>().table;
-    for (std::size_t fd = 0; fd < table.size(); ++fd)
-    {
+    for (std::size_t fd = 0; fd < table.size(); ++fd) {
         if (table[fd].channel)
             printf("%4zu %s\n", fd, table[fd].name.c_str());
     }
@@ -136,11 +135,10 @@ int Channel::Ioctl(int, Arg)
 int fdAllocate(std::shared_ptr<Channel> channel, std::string name)
 {
     auto& table = Immortal<Descriptors>().table;
-    auto slot = std::find_if(table.begin() + kConsoleFd, table.end(), [](const auto& entry) { return !entry.channel; });
-    if (slot == table.end())
-    {
-        if (table.size() >= FD_SETSIZE)
-        {
+    auto slot = std::find_if(table.begin() + kConsoleFd, table.end(),
+                             [](const auto& entry) { return !entry.channel; });
+    if (slot == table.end()) {
+        if (table.size() >= FD_SETSIZE) {
             channel->Close();
             return failWith(EMFILE);
         }
@@ -192,17 +190,15 @@ int ioctl(int fd, int request, Arg argument)
 int lseek(int fd, int offset, int whence)
 {
     std::int64_t position = offset;
-    if (whence == SEEK_CUR || whence == SEEK_END)
-    {
+    if (whence == SEEK_CUR || whence == SEEK_END) {
         const int current = ioctl(fd, FIOWHERE);
         if (current == ERROR)
             return ERROR;
         position += current;
     }
-    if (whence == SEEK_END)
-    {
+    if (whence == SEEK_END) {
         FileStatus status{};
-        if (fstat(fd, &status) == ERROR)
+        if (os::fstat(fd, &status) == ERROR)
             return ERROR;
         position = status.st_size + offset;
     }
@@ -237,8 +233,7 @@ int select(int width, fd_set* readFds, fd_set* writeFds, fd_set* exceptFds, cons
 
     auto ready = static_cast<int>(Members(writeFds, width).size());
     AwaitInput(TicksOf(timeout), [&] { return ready > 0 || std::ranges::any_of(watched, IsReadable); });
-    for (const int fd : watched)
-    {
+    for (const int fd : watched) {
         if (IsReadable(fd))
             ++ready;
         else

@@ -30,7 +30,7 @@ DIR* opendir(const char* path)
     if (fd == ERROR)
         return nullptr;
     FileStatus status{};
-    if (fstat(fd, &status) == OK && S_ISDIR(status.st_mode))
+    if (os::fstat(fd, &status) == OK && S_ISDIR(status.st_mode))
         return new DIR{.dd_fd = fd};
     close(fd);
     errno = ENOTDIR;
@@ -39,7 +39,8 @@ DIR* opendir(const char* path)
 
 dirent* readdir(DIR* directory)
 {
-    return directory && ioctl(directory->dd_fd, FIOREADDIR, directory) == OK ? &directory->dd_dirent : nullptr;
+    return directory && ioctl(directory->dd_fd, FIOREADDIR, directory) == OK ? &directory->dd_dirent
+                                                                             : nullptr;
 }
 
 void rewinddir(DIR* directory)
@@ -76,20 +77,19 @@ STATUS fstat(int fd, FileStatus* status)
 bool fileExists(const char* path)
 {
     FileStatus status{};
-    return stat(path, &status) == OK;
+    return os::stat(path, &status) == OK;
 }
 
 bool isDirectory(const char* path)
 {
     FileStatus status{};
-    return stat(path, &status) == OK && S_ISDIR(status.st_mode);
+    return os::stat(path, &status) == OK && S_ISDIR(status.st_mode);
 }
 
 STATUS copyStreams(int inFd, int outFd)
 {
     char block[kCopyBlockSize];
-    for (;;)
-    {
+    for (;;) {
         const int count = read(inFd, block, sizeof block);
         if (count <= 0)
             return count == 0 ? OK : ERROR;
@@ -121,8 +121,7 @@ STATUS xcopy(const char* from, const char* to)
         return copy(from, to);
     if (!isDirectory(to) && mkdir(to) == ERROR)
         return ERROR;
-    for (const std::string& name : listDirectory(from))
-    {
+    for (const std::string& name : listDirectory(from)) {
         if (xcopy(Join(from, name).c_str(), Join(to, name).c_str()) == ERROR)
             return ERROR;
     }
@@ -134,10 +133,8 @@ STATUS xdelete(const char* path)
     const std::string absolute = absolutePath(path);
     if (absolute == "/")
         return failWith(EBUSY);
-    if (isDirectory(path))
-    {
-        for (const std::string& name : listDirectory(path))
-        {
+    if (isDirectory(path)) {
+        for (const std::string& name : listDirectory(path)) {
             if (xdelete(Join(path, name).c_str()) == ERROR)
                 return ERROR;
         }

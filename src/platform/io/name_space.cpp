@@ -39,8 +39,7 @@ struct Location
 std::vector<std::string> Components(const std::string& path)
 {
     std::vector<std::string> components;
-    for (std::size_t begin = 0; begin < path.size();)
-    {
+    for (std::size_t begin = 0; begin < path.size();) {
         const std::size_t end = std::min(path.find('/', begin), path.size());
         if (end > begin)
             components.push_back(path.substr(begin, end - begin));
@@ -59,7 +58,8 @@ const std::string* FindIgnoringCase(const std::vector<std::string>& names, const
 std::optional<Location> LocateDevice(const std::string& path)
 {
     std::optional<Location> location;
-    for (const auto& [name, device] : Immortal<NameSpace>().devices)  // sorted, so a longer prefix comes later
+    for (const auto& [name, device] :
+         Immortal<NameSpace>().devices)  // sorted, so a longer prefix comes later
     {
         if (path.starts_with(name))
             location = Location{.path = path, .device = device, .rest = path.substr(name.size())};
@@ -81,8 +81,7 @@ std::optional<Location> Locate(const char* given)
     std::optional<Location> location = LocateDevice(path);
     const std::string* drive =
         path.empty() ? nullptr : FindIgnoringCase(Immortal<NameSpace>().drives, Components(path).front());
-    if (drive)
-    {
+    if (drive) {
         std::string rest = path.substr(1 + drive->size());
         if (!location || rest.size() < location->rest.size())
             location = Location{.path = path, .drive = *drive, .rest = std::move(rest)};
@@ -96,25 +95,21 @@ std::optional<std::string> HostPathOf(const std::optional<Location>& location)
 {
     if (!location)
         return std::nullopt;
-    if (location->drive.empty())
-    {
+    if (location->drive.empty()) {
         errno = ENOTSUP;
         return std::nullopt;
     }
 
     std::string hostPath = rootPath(location->drive);
-    for (std::string& name : Components(location->rest))
-    {
+    for (std::string& name : Components(location->rest)) {
         FileStatus status{};
-        if (lstat((hostPath + '/' + name).c_str(), &status) != 0)
-        {
+        if (lstat((hostPath + '/' + name).c_str(), &status) != 0) {
             const std::vector<std::string> names = HostDirectoryNames(hostPath);
             if (const std::string* existing = FindIgnoringCase(names, name))
                 name = *existing;
         }
         hostPath += '/' + name;
-        if (lstat(hostPath.c_str(), &status) == 0 && S_ISLNK(status.st_mode))
-        {
+        if (lstat(hostPath.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
             errno = ELOOP;
             return std::nullopt;
         }
@@ -125,8 +120,7 @@ std::optional<std::string> HostPathOf(const std::optional<Location>& location)
 // For calls that take a name away, which a drive itself must keep.
 std::optional<std::string> HostPathBelowDrive(const std::optional<Location>& location)
 {
-    if (location && location->rest.empty())
-    {
+    if (location && location->rest.empty()) {
         errno = EBUSY;
         return std::nullopt;
     }
@@ -144,8 +138,7 @@ std::shared_ptr<Channel> OpenLocation(const Location& location, int flags, int m
 {
     if (location.device)
         return location.device->Open(location.rest, flags, mode);
-    if (location.drive.empty())
-    {
+    if (location.drive.empty()) {
         std::vector<std::string> drives = Immortal<NameSpace>().drives;
         std::ranges::sort(drives);
         return OpenListing(std::move(drives), TopStatus());
@@ -178,10 +171,10 @@ private:
 
 void Start()
 {
-    for (const char* drive : kStandardDrives)
-    {
+    for (const char* drive : kStandardDrives) {
         if (driveMount(drive) == ERROR || access(rootPath(DriveName(drive)).c_str(), W_OK) != 0)
-            throw StartError("cannot write to the folder " + rootPath(DriveName(drive)) + ": " + errorText(errno));
+            throw StartError("cannot write to the folder " + rootPath(DriveName(drive)) + ": " +
+                             errorText(errno));
     }
     for (const char* directory : kStandardDirectories)
         mkdir(directory);
@@ -241,15 +234,12 @@ std::string absolutePath(const char* path)
     if (!path || !*path)
         return {};
     std::string result;
-    for (const std::string& name : Components(path[0] == '/' ? path : currentDirectory() + '/' + path))
-    {
-        if (name == "..")
-        {
+    for (const std::string& name : Components(path[0] == '/' ? path : currentDirectory() + '/' + path)) {
+        if (name == "..") {
             if (result.empty())
                 return {};
             result.erase(result.rfind('/'));
-        }
-        else if (name != ".")
+        } else if (name != ".")
             result += '/' + name;
     }
     if (result.size() >= kMaxPathSize)
@@ -265,7 +255,7 @@ std::string currentDirectory()
 STATUS chdir(const char* path)
 {
     FileStatus status{};
-    if (stat(path, &status) == ERROR)
+    if (os::stat(path, &status) == ERROR)
         return ERROR;
     if (!S_ISDIR(status.st_mode))
         return failWith(ENOTDIR);
@@ -290,10 +280,9 @@ int creat(const char* path, int flags)
 STATUS stat(const char* path, FileStatus* status)
 {
     const auto location = Locate(path);
-    if (location && location->drive.empty())
-    {
+    if (location && location->drive.empty()) {
         const UniqueFd file(open(path, O_RDONLY));
-        return file ? fstat(file.Get(), status) : ERROR;
+        return file ? os::fstat(file.Get(), status) : ERROR;
     }
     const auto hostPath = HostPathOf(location);
     return hostPath ? HostFileStatus(*hostPath, status) : ERROR;

@@ -25,7 +25,7 @@ class HandleTable
 public:
     Handle Add(std::unique_ptr<Object> object)
     {
-        auto slot = std::ranges::find(m_slots, nullptr, &Slot::object);
+        auto slot = std::ranges::find_if(m_slots, [](const Slot& entry) { return !entry.object; });
         if (slot == m_slots.end())
             slot = m_slots.emplace(slot);
         slot->id = ++m_serial << kSlotBits | static_cast<std::uintptr_t>(slot - m_slots.begin());
@@ -56,8 +56,7 @@ public:
     template <class Visit>
     void ForEach(Visit visit)
     {
-        for (std::size_t index = 0; index < m_slots.size(); ++index)
-        {
+        for (std::size_t index = 0; index < m_slots.size(); ++index) {
             if (m_slots[index].object)
                 visit(*m_slots[index].object);
         }

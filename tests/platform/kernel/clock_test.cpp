@@ -1,0 +1,108 @@
+#include "platform/kernel/clock.h"
+#include "platform/kernel/host.h"
+#include "platform/kernel/memory.h"
+#include "platform/kernel/task.h"
+#include "support/frame_process.h"
+#include "support/platform_test.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace os {
+namespace {
+
+using ClockTest = test::PlatformTest;
+
+TEST_F(ClockTest, SettingTheTickDoesNotMoveDelays)
+{
+    bool woken = false;
+    taskSpawn("sleeper", 50, 0, 0, [&woken] { woken = taskDelay(10) == OK; });
+    tickSet(0xFFFFFFFC);
+    RunFields(9);
+    EXPECT_FALSE(woken);
+    RunFields(1);
+    EXPECT_TRUE(woken);
+    EXPECT_EQ(tickGet(), 6u);
+}
+
+TEST_F(ClockTest, CalendarFollowsTheTickAtEitherRate)
+{
+    timeSet(1000);
+    RunFields(100);
+    EXPECT_EQ(time(), 1002);
+    sysClkRateAnnounce(60);
+    RunFields(59);
+    EXPECT_EQ(time(), 1002);
+    RunFields(1);
+    EXPECT_EQ(time(), 1003);
+    EXPECT_EQ(sysClkRateAnnounce(0), ERROR);
+}
+
+TEST_F(ClockTest, UserRoutineSeesFieldsInTurnAndSpinningIsOnlyCounted)
+{
+    static std::string fields;
+    sysClkUserConnect([] { fields += std::to_string(sysClkField()); });
+    RunFields(4);
+    EXPECT_EQ(fields, "1010");
+
+    sysUSecDelay(3'600'000'000);
+    EXPECT_EQ(tickGet(), 4u);
+    EXPECT_EQ(sysUSecAfterTick(), 19'999u);
+}
+
+TEST_F(ClockTest, PartitionLeavesItsBytesAloneAndReusesGaps)
+{
+    alignas(16) char pool[96];
+    std::fill_n(pool, sizeof pool, 'x');
+    const PART_ID partition = memPartCreate(pool, sizeof pool);
+    EXPECT_EQ(memPartAlloc(partition, 20), pool);
+    EXPECT_EQ(memPartAlloc(partition, 64), pool + 32);
+    EXPECT_EQ(memPartAlloc(partition, 1), nullptr);
+    EXPECT_EQ(memPartFree(partition, pool + 1), ERROR);
+    EXPECT_EQ(memPartFree(partition, pool), OK);
+    EXPECT_EQ(memPartAlloc(partition, 32), pool);
+    EXPECT_EQ(std::string(pool, sizeof pool), std::string(sizeof pool, 'x'));
+}
+
+class RealClockTest : public test::PlatformTest
+{
+protected:
+    RealClockTest()
+    {
+        m_config.clock = ClockMode::Real;
+        m_config.address = test::FrameProcess::UniqueAddress();
+    }
+};
+
+TEST_F(RealClockTest, TickInterruptsABusyTaskAndAStallIsNotMadeUp)
+{
+    bool woken = false;
+    taskSpawn("urgent", 10, 0, 0, [&woken] { woken = taskDelay(2) == OK; });
+    while (!woken)
+        taskPreemptionPoint();
+
+    const std::uint32_t before = tickGet();
+    usleep(1'000'000);  // fifty fields
+    for (int call = 0; call < 100; ++call)
+        taskPreemptionPoint();
+    EXPECT_LT(tickGet() - before, 25u);
+}
+
+TEST_F(RealClockTest, OtherTasksRunDuringAHostCall)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    taskSpawn("writer", 10, 0, 0, [&ends] {
+        taskDelay(2);
+        EXPECT_EQ(::write(ends[1], "x", 1), 1);
+    });
+    const int result = hostCall([&ends] {
+        char byte = 0;
+        return ::read(ends[0], &byte, 1) == 1 ? failWith(EDOM) : OK;
+    });
+    EXPECT_EQ(result, ERROR);
+    EXPECT_EQ(errno, EDOM);
+}
+
+}  // namespace
+}  // namespace os

@@ -3,6 +3,7 @@
 // A derived class is told what was found. Errors are reported and parsing goes on.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,28 +29,28 @@ protected:
 
     void Error(const char* message) { OnError(m_lineNumber, 0, message); }
 
-    // A leading zero means octal, which files in the field rely on. Saturates.
+    // A leading zero means octal, which files in the field rely on. Wraps at 32 bits.
     static int ToNumber(std::string_view digits);
 
 private:
     struct IntRange
     {
-        int first = 0;
-        int last = 0;
+        std::int64_t first = 0;
+        std::int64_t last = -1;  // below `first`: nothing to deliver
     };
 
     // Each takes its token off the front of `rest`, or fails and leaves `rest` alone.
     std::optional<std::string> ParseName(std::string_view& rest);
     std::optional<std::string> ParseSectionKey(std::string_view& rest);
     std::optional<std::string> ParseKey(std::string_view& rest);
-    std::optional<int> ParseInt(std::string_view& rest);
+    std::string_view ParseInt(std::string_view& rest);
     std::optional<IntRange> ParseMultiInt(std::string_view& rest);
     std::optional<std::string> ParseString(std::string_view& rest);
     bool ParseValue(std::string_view& rest, const char* missingComma);
 
     void ParseKeyValues(std::string_view& rest);
     void ParseContinuation(std::string_view& rest);
-    void DeliverRange(IntRange range);
+    IntRange MakeRange(std::string_view from, std::string_view to);
 
     int m_lineNumber = 0;
     bool m_parameterExpected = false;  // after a key or a comma, also across lines

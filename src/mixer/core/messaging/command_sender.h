@@ -46,6 +46,7 @@ public:
 
     // Sends the open message, which stays open.
     void DoSend(Route route);
+    void DoSend(EVideoObjectMsgFeedback feedback) { DoSend(RouteOf(feedback)); }
 
     // The same at once, in a datagram of its own and in any phase: to a group or an own device, or to the
     // panel port of an address in network order.

@@ -2,6 +2,7 @@
 
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/messaging/ip_address.h"
 #include "mixer/core/messaging/password_messages.h"
 #include "platform/io/console.h"
 #include "platform/io/io.h"
@@ -130,7 +131,7 @@ void CMessageBox::ChangeSource(const sockaddr_in& source)
     SendFeedback();
     m_recvAddr = source;
 
-    if (ntohs(source.sin_port) != kPanelPort && Debugs(kDebugTraffic)) {
+    if (ntohs(source.sin_port) != JX48_PORT && Debugs(kDebugTraffic)) {
         const ByteSpan octets = BytesOf(source.sin_addr);
         DebugPrint("RecvMsgFromSocket() : port=0x%-4.4x addr=<%d,%d,%d,%d>\n", ntohs(source.sin_port),
                    octets[0], octets[1], octets[2], octets[3]);

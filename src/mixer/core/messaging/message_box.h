@@ -43,10 +43,11 @@ public:
     static void PrintMessage(ByteSpan run, const sockaddr_in* address, const char* title);
 
 protected:
-    static constexpr std::uint16_t kPanelPort = 0xB41C;
     static constexpr std::uint32_t kDebugTraffic = 0x10;
 
     virtual void ProcessMessage(ByteSpan datagram) = 0;
+
+    void ChangeSource(const sockaddr_in& source);
 
     // The bytes sent, or -1.
     int SendDatagram(ByteSpan datagram, const sockaddr_in& to);
@@ -62,7 +63,6 @@ protected:
 private:
     const char* Bind(const sockaddr_in& address, bool broadcast);
     void Close();
-    void ChangeSource(const sockaddr_in& source);
     void RaiseSendError(int error);
     void ClearSendError();
 

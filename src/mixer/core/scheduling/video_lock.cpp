@@ -50,6 +50,13 @@ VideoLock::~VideoLock()
     }
 }
 
+EnsureVideoLock::EnsureVideoLock()
+{
+    if (os::semOwner(semMVideoObject) != os::taskIdSelf()) {
+        m_lock.emplace();
+    }
+}
+
 void YieldVideoLock(ELockRequest own)
 {
     if (semMVideoObjectRequest <= static_cast<std::uint32_t>(own)) {

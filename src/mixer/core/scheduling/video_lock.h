@@ -9,6 +9,7 @@
 #include "platform/kernel/task.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace mixer {
 
@@ -59,6 +60,17 @@ public:
 
 private:
     bool m_taken = false;
+};
+
+// The same for code that may be called with or without the lock, and that dispatches messages: there the lock
+// may be handed over, which needs it held exactly once.
+class EnsureVideoLock
+{
+public:
+    EnsureVideoLock();
+
+private:
+    std::optional<VideoLock> m_lock;
 };
 
 // Hands the lock over, and takes it again, if a task more urgent than `own` has asked for it. The caller must

@@ -1,0 +1,123 @@
+#include "mixer/core/scheduling/command_delay.h"
+
+#include "mixer/base/logging/debug_output.h"
+#include "mixer/base/logging/error_box.h"
+#include "mixer/core/objects/message_target.h"
+#include "platform/kernel/clock.h"
+
+#include <algorithm>
+
+namespace mixer {
+namespace {
+
+constexpr std::uint32_t kDebugDelay = 0x10;
+
+// Only these can stand in for an earlier message; a step that replaced a step would lose it.
+bool CanBeHeld(const CVideoObjectMsg& msg)
+{
+    return msg.argumentClass == AC_ABSOLUTE || msg.argumentClass == AC_EVENT;
+}
+
+}  // namespace
+
+CCommandDelay::~CCommandDelay()
+{
+    if (CTickScheduler* scheduler = CTickScheduler::FindInstance()) {
+        scheduler->StopBlink(m_job);
+    }
+}
+
+void CCommandDelay::SetFieldDominancePreset(int fdPreset)
+{
+    // A preset that no field matches would hold every message for ever.
+    const bool valid = ASSERT(fdPreset <= FIELD_2) && fdPreset >= FIELD_ANY;
+    m_fdPreset = valid ? fdPreset : FIELD_ANY;
+}
+
+bool CCommandDelay::ExecuteNow() const
+{
+    return m_fdPreset == FIELD_ANY || os::sysClkField() == m_fdPreset - FIELD_1;
+}
+
+bool CCommandDelay::ExecuteNow(const CVideoObjectMsg& msg)
+{
+    if (m_delayedExecution) {
+        if (!ExecuteNow()) {
+            Trace("E \n");
+            return false;
+        }
+        Release();
+        return true;
+    }
+    if (!CanBeHeld(msg) || (!m_job && ExecuteNow())) {
+        return true;
+    }
+
+    PutMsgToBuffer(msg);
+    if (!m_job) {
+        CTickScheduler& scheduler = *CTickScheduler::GetInstance();
+        const int result =
+            scheduler.RunBlink<&CCommandDelay::ExecuteDelayedMessage>(1, m_job, FirstRun::NextTick, this);
+        ASSERT_TEXT(result == os::OK, "result == OK");
+    }
+    return false;
+}
+
+bool CCommandDelay::ExecuteNow(const CVideoObjectMsg& msg, std::uint8_t delay)
+{
+    if (m_delayedExecution) {
+        Release();
+        return true;
+    }
+    if (delay == 0 || !CanBeHeld(msg)) {
+        return true;
+    }
+
+    PutMsgToBuffer(msg);
+    if (!m_job) {
+        const int result =
+            CTickScheduler::GetInstance()->ScheduleAfter<&CCommandDelay::ExecuteOnce>(delay, m_job, this);
+        ASSERT_TEXT(result == os::OK, "result == OK");
+    }
+    return false;
+}
+
+void CCommandDelay::PutMsgToBuffer(const CVideoObjectMsg& msg)
+{
+    ASSERT_TEXT(msg.GetByteCount() <= cmdBuffer.size(), "msg.byteCount <= sizeof(cmdBuffer)");
+    const ByteSpan value = msg.data.first(std::min(msg.data.size(), cmdBuffer.size()));
+    std::ranges::copy(value, cmdBuffer.begin());
+    m_storedMsg = msg;
+    m_storedMsg.command = {};
+    m_storedMsg.data = ByteSpan(cmdBuffer).first(value.size());
+}
+
+void CCommandDelay::ExecuteDelayedMessage()
+{
+    m_delayedExecution = true;
+    m_storedMsg.bfd.substitute = true;
+    pcVo->ParseMessage(m_storedMsg);
+    m_delayedExecution = false;
+}
+
+// The job ends here whether or not the handler asked, and must not go on looking pending.
+void CCommandDelay::ExecuteOnce()
+{
+    ExecuteDelayedMessage();
+    m_job = {};
+}
+
+void CCommandDelay::Release()
+{
+    CTickScheduler::GetInstance()->StopBlink(m_job);
+    Trace("EOK \n\n");
+}
+
+void CCommandDelay::Trace(const char* text) const
+{
+    if (m_debugLevel > 1 && Debugs(kDebugDelay)) {
+        DebugPrint("%s", text);
+    }
+}
+
+}  // namespace mixer

@@ -1,0 +1,88 @@
+// The object-file device: makes memory areas and file drivers look like ordinary files, so that the TFTP
+// server, the application loader and the shell can read and write the frame's state and settings. Each device
+// is one file with a fixed name, and is open at most once at a time. Devices open only in normal operation.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mixer/base/singleton.h"
+#include "mixer/core/objects/object.h"
+#include "mixer/storage/files/file_header.h"
+#include "platform/kernel/semaphore.h"
+
+namespace mixer {
+
+class CFileDriver;
+class OBJ_DEV;
+
+// Behind a device's name, this marks an open by the application loader.
+inline constexpr std::string_view kAppLoadSuffix = "-APP_LOAD-";
+
+// What a device is. Creators name the members that they need.
+struct ObjectDeviceSpec
+{
+    std::string name;
+    std::span<std::uint8_t> area;  // the memory behind the file, if any
+    os::SEM_ID sema = nullptr;     // the lock of that memory, if any
+    int appNr = 0;
+    bool includeHeader = true;
+    int objNr = 0;  // the count in a binary header
+    std::string hwVersion{kFrameHwVersion};
+    std::string fileType;
+    std::string fileFormat;
+    std::string fileVersion{kFirstFileVersion};
+};
+
+using FileDriverFactory = std::function<std::shared_ptr<CFileDriver>(const ObjectDeviceSpec& device)>;
+
+// Says which driver serves a file type. Define one at namespace scope beside the driver:
+//
+//     const FileDriverRegistration kKeyMemoryFiles{"KEYMEMORY_MF", [](const ObjectDeviceSpec& device) {
+//         return std::make_shared<CKeyMemFiledriver>(device.area, device.sema);
+//     }};
+//
+// A type that nobody registers is served as a plain memory area.
+struct FileDriverRegistration
+{
+    FileDriverRegistration(std::string_view fileType, FileDriverFactory factory);
+};
+
+class CObjectFile : public CObject, public Singleton<CObjectFile>
+{
+public:
+    CObjectFile();
+    ~CObjectFile() override;
+
+    // The new device, which this object owns, or null after a system error.
+    OBJ_DEV* ObjDeviceCreate(ObjectDeviceSpec spec);
+
+    // The same for application 0, without messages: 0 or -1.
+    int objDeviceCreate(ObjectDeviceSpec spec);
+
+    // The name is free again at once. A transfer in progress goes on, and the device is freed at its close.
+    // Gives null, for the caller's pointer.
+    OBJ_DEV* ObjDeviceDelete(OBJ_DEV* device);
+
+    int GetStatus() override;
+    const char* GetName() const override { return "OBJFILE"; }
+
+private:
+    friend class OBJ_DEV;
+
+    // Null when the type has no driver of its own.
+    static const FileDriverFactory* FindFactory(std::string_view fileType);
+
+    OBJ_DEV* AddDevice(ObjectDeviceSpec spec);
+    void FreeDevice(const OBJ_DEV* device);
+
+    int m_driverNumber = 0;
+    std::vector<std::unique_ptr<OBJ_DEV>> m_devices;
+};
+
+}  // namespace mixer

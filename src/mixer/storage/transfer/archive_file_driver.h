@@ -1,0 +1,34 @@
+// The file driver of the archive devices under "/appfiles/": reading one packs the folder of its file type,
+// writing one unpacks into that folder.
+#pragma once
+
+#include <string>
+
+#include "mixer/storage/files/file_driver.h"
+#include "mixer/storage/transfer/appli_file_types.h"
+#include "mixer/storage/transfer/file_archive.h"
+
+namespace mixer {
+
+class CArchiveFileDriver : public CFileDriver
+{
+public:
+    explicit CArchiveFileDriver(AppliFileTypeData::FileType type) : m_type(type) {}
+
+    // Store the type's archive on a TFTP server, or fetch it from there: 0 or -1. `folder` is the frame's folder
+    // in the stored application, such as "show/mf1\"; the archive lies beside it. Not under semMVideoObject.
+    static int saveArchive(AppliFileTypeData::FileType type, const std::string& folder, const std::string& server);
+    static int loadArchive(AppliFileTypeData::FileType type, const std::string& folder, const std::string& server);
+
+    int Open(const FileOpenRequest& request) override;
+    int Read(std::span<std::uint8_t> buffer) override { return m_archive.serialize(buffer); }
+    int Write(ByteSpan bytes) override { return m_archive.deserialize(bytes); }
+    int Close(bool fileOk, int objNr) override;
+    int Drive(int) override { return 0; }
+
+private:
+    AppliFileTypeData::FileType m_type = AppliFileTypeData::FILE_APPLI;
+    CFileArchive m_archive;
+};
+
+}  // namespace mixer

@@ -98,6 +98,9 @@ private:
     FileDriverKeeper* m_pcAppLoad = nullptr;
 };
 
+// For Read: copies the next bytes of `content` to `buffer`, advances `position` and gives their number.
+int DeliverBytes(ByteSpan content, std::size_t& position, std::span<std::uint8_t> buffer);
+
 // A video object that keeps a section of its own in the application file also derives from this. The
 // application file driver finds it with dynamic_cast.
 class AppDataSource

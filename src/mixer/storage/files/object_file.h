@@ -53,6 +53,9 @@ struct FileDriverRegistration
     FileDriverRegistration(std::string_view fileType, FileDriverFactory factory);
 };
 
+// Null when nobody has registered the type.
+const FileDriverFactory* FindFileDriverFactory(std::string_view fileType);
+
 class CObjectFile : public CObject, public Singleton<CObjectFile>
 {
 public:
@@ -75,13 +78,10 @@ public:
 private:
     friend class OBJ_DEV;
 
-    // Null when the type has no driver of its own.
-    static const FileDriverFactory* FindFactory(std::string_view fileType);
-
     OBJ_DEV* AddDevice(ObjectDeviceSpec spec);
-    void FreeDevice(const OBJ_DEV* device);
+    void FreeDevice(OBJ_DEV* device);
 
-    int m_driverNumber = 0;
+    int m_driverNumber = os::ERROR;
     std::vector<std::unique_ptr<OBJ_DEV>> m_devices;
 };
 

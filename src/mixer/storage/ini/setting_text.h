@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,7 +11,6 @@
 #include "mixer/base/bytes.h"
 #include "mixer/base/le.h"
 #include "mixer/core/objects/setting_list.h"
-#include "platform/io/stdio.h"
 
 namespace mixer {
 
@@ -22,7 +22,7 @@ void SetStructElementWithSettingEx(std::span<std::uint8_t> record, const TSettin
                                    MultiLine multiLine);
 
 // Writes the line "key=value": 0, or -1 when the file does not take it.
-int WriteStructElementToFileEx(ByteSpan record, const TSetting& setting, os::FILE* file, MultiLine multiLine);
+int WriteStructElementToFileEx(ByteSpan record, const TSetting& setting, std::FILE* file, MultiLine multiLine);
 
 // The value as it stands behind the "=".
 std::string FormatStructElement(ByteSpan record, const TSetting& setting, MultiLine multiLine = MultiLine::No);
@@ -32,7 +32,7 @@ void ReadEnvironmentSection(std::string_view section, const TSettingList& settin
                             MultiLine multiLine = MultiLine::No);
 
 // Writes "[section]" and a line for each setting. Gives the number of settings, or -1 after a write error.
-int WriteEnvironmentSection(os::FILE* file, std::string_view section, const TSettingList& settings, ByteSpan record,
+int WriteEnvironmentSection(std::FILE* file, std::string_view section, const TSettingList& settings, ByteSpan record,
                             MultiLine multiLine = MultiLine::No);
 
 // The same for a record as such.
@@ -44,7 +44,7 @@ void SetStructElementWithSetting(R& record, const TSetting& setting, std::string
 }
 
 template <Record R>
-int WriteStructElementToFile(const R& record, const TSetting& setting, os::FILE* file)
+int WriteStructElementToFile(const R& record, const TSetting& setting, std::FILE* file)
 {
     return WriteStructElementToFileEx(BytesOf(record), setting, file, MultiLine::No);
 }
@@ -57,7 +57,7 @@ void ReadEnvironmentSection(std::string_view section, const TSettingList& settin
 }
 
 template <Record R>
-int WriteEnvironmentSection(os::FILE* file, std::string_view section, const TSettingList& settings, const R& record,
+int WriteEnvironmentSection(std::FILE* file, std::string_view section, const TSettingList& settings, const R& record,
                             MultiLine multiLine = MultiLine::No)
 {
     return WriteEnvironmentSection(file, section, settings, BytesOf(record), multiLine);

@@ -11,7 +11,8 @@
 #include "mixer/base/bytes.h"
 #include "mixer/base/le.h"
 #include "mixer/core/objects/object.h"
-#include "mixer/storage/files/local_files.h"
+#include "mixer/storage/files/folder.h"
+#include "platform/io/stream.h"
 
 namespace mixer {
 
@@ -78,7 +79,7 @@ private:
     std::size_t m_nextEntry = 0;
     bool m_singleFile = false;
 
-    ScopedFile m_output;
+    os::UniqueFile m_output;
     std::uint32_t m_remaining = 0;  // of the file being unpacked
     bool m_failed = false;
 };

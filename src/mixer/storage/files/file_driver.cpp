@@ -1,0 +1,29 @@
+#include "mixer/storage/files/file_driver.h"
+
+#include <algorithm>
+
+#include "mixer/core/objects/data_base.h"
+
+namespace mixer {
+
+CFileDriver::CFileDriver()
+    : m_pcDataBase(CDataBase::GetInstance()),
+      m_pcAppLoad(dynamic_cast<FileDriverKeeper*>(m_pcDataBase->GetEntry(kAppLoadAddress)))
+{
+}
+
+bool CFileDriver::RegisterWithLoader()
+{
+    return m_pcAppLoad != nullptr && m_pcAppLoad->AddFileDriver(shared_from_this()) == 0;
+}
+
+int DeliverBytes(ByteSpan content, std::size_t& position, std::span<std::uint8_t> buffer)
+{
+    const ByteSpan rest = content.subspan(position);
+    const ByteSpan piece = rest.first(std::min(rest.size(), buffer.size()));
+    std::ranges::copy(piece, buffer.begin());
+    position += piece.size();
+    return static_cast<int>(piece.size());
+}
+
+}  // namespace mixer

@@ -1,0 +1,252 @@
+#include "mixer/storage/files/object_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+
+#include "mixer/base/logging/debug_output.h"
+#include "mixer/base/logging/error_box.h"
+#include "PHASE"
+#include "mixer/storage/files/object_transfer.h"
+#include "mixer/storage/files/video_store_file_driver.h"
+#include "platform/io/driver.h"
+#include "platform/io/io.h"
+
+namespace mixer {
+namespace {
+
+constexpr int kStatusNoDriver = 2;
+constexpr int kErrorNoDriver = 0xC0001;
+constexpr int kOpenModeBits = 0x3;
+constexpr std::size_t kMaxSuffixLength = 31;
+
+// The drivers of these types select their data by the name behind the device's.
+constexpr std::string_view kTypesWithAnySuffix[] = {"TE_EFFS", "tl_eff", kVideoStore1FileType, kVideoStore2FileType};
+
+std::map<std::string, FileDriverFactory, std::less<>>& Factories()
+{
+    static std::map<std::string, FileDriverFactory, std::less<>> factories;
+    return factories;
+}
+
+}  // namespace
+
+FileDriverRegistration::FileDriverRegistration(std::string_view fileType, FileDriverFactory factory)
+{
+    Factories()[std::string(fileType)] = std::move(factory);
+}
+
+const FileDriverFactory* FindFileDriverFactory(std::string_view fileType)
+{
+    const auto found = Factories().find(fileType);
+    return found != Factories().end() ? &found->second : nullptr;
+}
+
+// The record of one device, and the handle of its open file. A device that is deleted while open stays in the
+// I/O system, unlinked, so that the descriptor remains good; applying a file may well delete its own device.
+class OBJ_DEV : public os::DEV_HDR
+{
+public:
+    OBJ_DEV(CObjectFile& owner, ObjectDeviceSpec spec) : m_owner(owner), m_spec(std::move(spec)) {}
+
+    static os::Arg ObjCreate(os::DEV_HDR* device, const char* rest, int flags)
+    {
+        return static_cast<OBJ_DEV*>(device)->LocObjOpen(rest, flags);
+    }
+    static os::Arg ObjOpen(os::DEV_HDR* device, const char* rest, int flags, int)
+    {
+        return ObjCreate(device, rest, flags);
+    }
+    static os::STATUS ObjClose(os::Arg file) { return Of(file).LocObjClose(); }
+    static int ObjRead(os::Arg file, char* buffer, std::size_t size);
+    static int ObjWrite(os::Arg file, const char* data, std::size_t size);
+    static int ObjIoctl(os::Arg file, int request, os::Arg argument);
+
+    bool IsOpen() const { return m_transfer != nullptr; }
+    bool IsUnlinkedUnder(std::string_view deviceName) const { return m_unlinked && m_spec.name == deviceName; }
+    const std::string& Name() const { return m_spec.name; }
+
+    void Unlink() { m_unlinked = true; }
+    void Relink(ObjectDeviceSpec spec)
+    {
+        m_spec = std::move(spec);
+        m_nameSuffix.clear();
+        m_unlinked = false;
+    }
+
+private:
+    static OBJ_DEV& Of(os::Arg file) { return *reinterpret_cast<OBJ_DEV*>(file); }
+
+    os::Arg LocObjOpen(std::string_view suffix, int flags);
+    os::STATUS LocObjClose();
+    bool AcceptSuffix(std::string_view suffix);
+    void EndTransfer();
+
+    CObjectFile& m_owner;
+    ObjectDeviceSpec m_spec;
+    std::string m_nameSuffix;  // stays until another one is accepted
+    std::unique_ptr<ObjectTransfer> m_transfer;
+    bool m_unlinked = false;
+};
+
+// No platform call lies between the test for an open file and its creation, so no other task comes between.
+os::Arg OBJ_DEV::LocObjOpen(std::string_view suffix, int flags)
+{
+    if (m_unlinked) {
+        return os::failWith(ENOENT);
+    }
+    if (operationPhase != OP_NORMAL) {
+        return os::failWith(EACCES);
+    }
+    if (IsOpen()) {
+        DebugPrint("\nOpen Object File blocked / already opened!\n");
+        return os::failWith(EACCES);
+    }
+    const bool fromLoader = suffix == kAppLoadSuffix;
+    if (!fromLoader && !AcceptSuffix(suffix)) {
+        return os::failWith(ENAMETOOLONG);
+    }
+    const auto mode = static_cast<FileMode>(flags & kOpenModeBits);
+    m_transfer = std::make_unique<ObjectTransfer>(m_spec, mode, fromLoader, m_nameSuffix);
+    if (!m_transfer->Open()) {
+        EndTransfer();
+        return os::failWith(EACCES);
+    }
+    return reinterpret_cast<os::Arg>(this);
+}
+
+bool OBJ_DEV::AcceptSuffix(std::string_view suffix)
+{
+    if (suffix.empty()) {
+        return true;
+    }
+    const bool namesAUnit = suffix.starts_with(".mf") || suffix.starts_with(".cp");
+    if (!namesAUnit && std::ranges::find(kTypesWithAnySuffix, m_spec.fileType) == std::end(kTypesWithAnySuffix)) {
+        return false;
+    }
+    if (suffix.size() <= kMaxSuffixLength) {
+        m_nameSuffix = suffix;
+    }
+    return true;
+}
+
+int OBJ_DEV::ObjRead(os::Arg file, char* buffer, std::size_t size)
+{
+    const int count = Of(file).m_transfer->Read({reinterpret_cast<std::uint8_t*>(buffer), size});
+    return count >= 0 ? count : os::failWith(EACCES);
+}
+
+int OBJ_DEV::ObjWrite(os::Arg file, const char* data, std::size_t size)
+{
+    const int count = Of(file).m_transfer->Write({reinterpret_cast<const std::uint8_t*>(data), size});
+    return count >= 0 ? count : os::failWith(EACCES);
+}
+
+// The file has no positions; a transfer can only be given up or begun again.
+int OBJ_DEV::ObjIoctl(os::Arg file, int request, os::Arg argument)
+{
+    ObjectTransfer& transfer = *Of(file).m_transfer;
+    if (request == os::FIOABORT) {
+        transfer.MarkFailed();
+        return os::OK;
+    }
+    if (request == os::FIOSEEK && argument == 0) {
+        return transfer.Restart() ? os::OK : os::failWith(EACCES);
+    }
+    return os::failWith(ENOTSUP);
+}
+
+os::STATUS OBJ_DEV::LocObjClose()
+{
+    const bool taken = m_transfer->Close();
+    EndTransfer();
+    return taken ? os::OK : os::failWith(EACCES);
+}
+
+// May free this record.
+void OBJ_DEV::EndTransfer()
+{
+    m_transfer.reset();
+    if (m_unlinked) {
+        m_owner.FreeDevice(this);
+    }
+}
+
+CObjectFile::CObjectFile()
+    : m_driverNumber(os::iosDrvInstall(OBJ_DEV::ObjCreate, nullptr, OBJ_DEV::ObjOpen, OBJ_DEV::ObjClose,
+                                       OBJ_DEV::ObjRead, OBJ_DEV::ObjWrite, OBJ_DEV::ObjIoctl))
+{
+    if (m_driverNumber == os::ERROR) {
+        SYSTEM_ERROR("Install file driver: iosDrvInstall()!");
+    }
+}
+
+// The devices go first, so that a file that is still being written is dropped and not applied.
+CObjectFile::~CObjectFile()
+{
+    while (!m_devices.empty()) {
+        FreeDevice(m_devices.back().get());
+    }
+    if (m_driverNumber != os::ERROR) {
+        os::iosDrvRemove(m_driverNumber, true);
+    }
+}
+
+OBJ_DEV* CObjectFile::ObjDeviceCreate(ObjectDeviceSpec spec)
+{
+    if (m_driverNumber == os::ERROR) {
+        SYSTEM_ERROR("driver not installed");
+        os::errnoSet(kErrorNoDriver);
+        return nullptr;
+    }
+    OBJ_DEV* const device = AddDevice(std::move(spec));
+    if (device == nullptr) {
+        SYSTEM_ERROR("iosDevAdd() failed!");
+    }
+    return device;
+}
+
+int CObjectFile::objDeviceCreate(ObjectDeviceSpec spec)
+{
+    spec.appNr = 0;
+    return m_driverNumber != os::ERROR && AddDevice(std::move(spec)) != nullptr ? 0 : -1;
+}
+
+OBJ_DEV* CObjectFile::AddDevice(ObjectDeviceSpec spec)
+{
+    for (const auto& device : m_devices) {
+        if (device->IsUnlinkedUnder(spec.name)) {
+            device->Relink(std::move(spec));
+            return device.get();
+        }
+    }
+    auto device = std::make_unique<OBJ_DEV>(*this, std::move(spec));
+    if (os::iosDevAdd(device.get(), device->Name().c_str(), m_driverNumber) == os::ERROR) {
+        return nullptr;
+    }
+    return m_devices.emplace_back(std::move(device)).get();
+}
+
+OBJ_DEV* CObjectFile::ObjDeviceDelete(OBJ_DEV* device)
+{
+    const bool isOurs = std::ranges::find(m_devices, device, &std::unique_ptr<OBJ_DEV>::get) != m_devices.end();
+    if (isOurs && device->IsOpen()) {
+        device->Unlink();
+    } else if (isOurs) {
+        FreeDevice(device);
+    }
+    return nullptr;
+}
+
+void CObjectFile::FreeDevice(OBJ_DEV* device)
+{
+    os::iosDevDelete(device);
+    std::erase_if(m_devices, [device](const auto& owned) { return owned.get() == device; });
+}
+
+int CObjectFile::GetStatus()
+{
+    return m_driverNumber != os::ERROR ? 0 : kStatusNoDriver;
+}
+
+}  // namespace mixer

@@ -175,7 +175,7 @@ void CFileHeaderParser::AcceptLine(TFileHeader& header, int* versionIndex)
         Reject(header, texts.rejected);
         return;
     }
-    if (IsDebug(kDebugParser)) {
+    if (Debugs(kDebugParser)) {
         DebugPrint("%s", texts.accepted);
     }
     header.element = static_cast<EHeaderElement>(header.element + 1);
@@ -188,7 +188,7 @@ void CFileHeaderParser::ParseObjectCount(TFileHeader& header, ByteSpan& block)
     for (; !block.empty() && header.element == BINARY_MARK; block = block.subspan(1)) {
         if (block.front() == 0) {
             header.element = OBJECT_COUNT;
-            if (IsDebug(kDebugParser)) {
+            if (Debugs(kDebugParser)) {
                 DebugPrint("      Binary Header '0' found.\n");
             }
         }
@@ -198,7 +198,7 @@ void CFileHeaderParser::ParseObjectCount(TFileHeader& header, ByteSpan& block)
         header.collected += static_cast<char>(block.front());
         if (header.collected.size() == sizeof header.receivedObjects) {
             header.element = HEADER_DONE;
-            if (IsDebug(kDebugParser)) {
+            if (Debugs(kDebugParser)) {
                 DebugPrint("      received objects = 0x%x\n", header.receivedObjects);
             }
         }

@@ -6,7 +6,7 @@
 
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
-#include "PHASE"
+#include "mixer/core/objects/operation_phase.h"
 #include "mixer/storage/files/object_transfer.h"
 #include "mixer/storage/files/video_store_file_driver.h"
 #include "platform/io/driver.h"

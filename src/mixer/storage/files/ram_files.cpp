@@ -1,7 +1,7 @@
 #include "mixer/storage/files/ram_files.h"
 
 #include "mixer/base/logging/error_box.h"
-#include "VIDEOLOCK"
+#include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/files/object_file.h"
 #include "mixer/storage/files/video_store_file_driver.h"
 #include "mixer/storage/state/state_area_file_driver.h"

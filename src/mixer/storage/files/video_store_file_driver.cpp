@@ -27,7 +27,7 @@ CVideoStoreFileDriver::CVideoStoreFileDriver()
 
 int CVideoStoreFileDriver::Open(const FileOpenRequest& request)
 {
-    if (IsDebug(kDebugCalls)) {
+    if (Debugs(kDebugCalls)) {
         DebugPrint("CVideoStoreFileDriver :: Open(mode %i)\n", static_cast<int>(request.mode));
     }
     return 0;
@@ -35,7 +35,7 @@ int CVideoStoreFileDriver::Open(const FileOpenRequest& request)
 
 int CVideoStoreFileDriver::Read(std::span<std::uint8_t> buffer)
 {
-    if (IsDebug(kDebugCalls)) {
+    if (Debugs(kDebugCalls)) {
         DebugPrint("CVideoStoreFileDriver :: Read(%p,%d)\n", buffer.data(), static_cast<int>(buffer.size()));
     }
     return 0;

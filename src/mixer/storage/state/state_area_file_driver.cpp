@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "mixer/base/logging/error_box.h"
-#include "VIDEOLOCK"
+#include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/files/object_file.h"
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/storage/state/state_record.h"
@@ -39,7 +39,7 @@ int CStateAreaFileDriver::Close(bool fileOk, int)
         SYSTEM_ERROR("file does not match the records of %s!", m_area.GetName());
         return -1;
     }
-    const VideoObjectLock lock;
+    const VideoLock lock;
     std::ranges::copy(m_copy, m_area.GetBeginAddr());
     ApplyReplacedState(m_area);
     return 0;

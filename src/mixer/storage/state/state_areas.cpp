@@ -6,7 +6,7 @@
 #include <string>
 
 #include "mixer/base/logging/error_box.h"
-#include "VIDEOLOCK"
+#include "mixer/core/scheduling/video_lock.h"
 #include "platform/io/console.h"
 #include "platform/shell/command.h"
 
@@ -39,7 +39,7 @@ bool Scan(std::uint8_t cd, std::uint8_t co)
     if (area == nullptr || !area->ScanContents(cd, co)) {
         return false;
     }
-    const VideoObjectLock lock;
+    const VideoLock lock;
     ApplyReplacedState(*area);
     return true;
 }

@@ -6,7 +6,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/video_object.h"
-#include "VIDEOLOCK"
+#include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/files/object_file.h"
 #include "mixer/storage/state/state_areas.h"
 #include "platform/io/console.h"
@@ -15,9 +15,9 @@ namespace mixer {
 namespace {
 
 constexpr unsigned kDebugRecall = 0x8000;
-constexpr unsigned kDebugLevelBits = 0x3;
-constexpr unsigned kTraceRecords = 1;
-constexpr unsigned kTracePasses = 2;
+
+// The recall modifier that tells an object where its state comes from.
+constexpr std::uint16_t kRecallFromStateFile = 0x40;
 
 // Nobody else checks a file that a client writes directly, and the objects trust what they recall.
 const FileDriverRegistration kStateFiles{kStateFileType, [](const ObjectDeviceSpec&) {
@@ -36,8 +36,8 @@ void ReportFailedCheck(const CVideoObject& object)
 
 void PrintCheckSummary(int result)
 {
-    const bool changed = (result & kCheckChanged) != 0;
-    const bool notOk = (result & kCheckNotOk) != 0;
+    const bool changed = (result & BLOCK_CHANGED) != 0;
+    const bool notOk = (result & BLOCK_INVALID) != 0;
     os::print(" Load application: state is");
     if (changed) {
         os::print(" changed");
@@ -45,7 +45,7 @@ void PrintCheckSummary(int result)
         os::print(notOk ? " not" : "");
         os::print(" ok");
     }
-    if ((result & kCheckSizeChanged) != 0) {
+    if ((result & BLOCK_SHORT) != 0) {
         os::print(notOk && !changed ? " and" : " but");
         os::print(" some objects state size changed");
     }
@@ -70,7 +70,7 @@ int CStateRecall::Open(const FileOpenRequest& request)
     KeepOpenRequest(request);
 
     if (m_mode == FileMode::Read) {
-        const VideoObjectLock lock;
+        const VideoLock lock;
         m_buffer.assign(m_videoState.Occupied().begin(), m_videoState.Occupied().end());
     } else if (m_mode != FileMode::Write) {
         SYSTEM_ERROR("   SYSTEM_ERROR");
@@ -151,11 +151,11 @@ bool CStateRecall::FindRecords()
 
 int CStateRecall::Check(std::uint8_t)
 {
-    const VideoObjectLock lock;
+    const VideoLock lock;
     if (!lock.Taken()) {
         SYSTEM_ERROR("   SYSTEM_ERROR");
         os::printf("CStateRecall::Check: semTake error!\n");
-        return kCheckNotOk;
+        return BLOCK_INVALID;
     }
     int combined = 0;
     for (const StateRecord& record : m_records) {
@@ -183,22 +183,22 @@ int CStateRecall::Drive(int callNr)
 
 int CStateRecall::Recall(Phase phase)
 {
-    const VideoObjectLock lock;
+    const VideoLock lock;
     if (!lock.Taken()) {
         SYSTEM_ERROR("   SYSTEM_ERROR");
         os::printf("CStateRecall::Recall: semTake error!\n\r");
         return -1;
     }
-    if (Traces(kTracePasses)) {
+    if (DebugsSummary(kDebugRecall)) {
         DebugPrint("CStateRecall::Recall ObjNo=0x%x pSrc=%p\n", m_objNr, m_buffer.data());
     }
-    if (Traces(kTraceRecords)) {
+    if (DebugsDetail(kDebugRecall)) {
         DebugPrint("LOOP=0x%x\n", 0);
     }
     for (const StateRecord& record : m_records) {
         RecallRecord(phase, record);
     }
-    if (Traces(kTracePasses)) {
+    if (DebugsSummary(kDebugRecall)) {
         DebugPrint("CStateRecall::Recall finished\n");
     }
     return 0;
@@ -206,15 +206,15 @@ int CStateRecall::Recall(Phase phase)
 
 void CStateRecall::RecallRecord(Phase phase, const StateRecord& record)
 {
-    if (Traces(kTraceRecords)) {
-        DebugPrint("   Header: CDCO=0x%x size=0x%x\n", record.cd | record.co << 8,
+    if (DebugsDetail(kDebugRecall)) {
+        DebugPrint("   Header: CDCO=0x%x size=0x%x\n", _TCmdDestObj{record.cd, record.co}.Word(),
                    static_cast<unsigned>(record.data.size()));
     }
     CVideoObject* const object = FindObject(record);
     if (object == nullptr) {
         return;
     }
-    if (Traces(kTraceRecords)) {
+    if (DebugsDetail(kDebugRecall)) {
         DebugPrint("%s", phase == Phase::RecallData ? "r" : "d");
     }
     if (phase == Phase::RecallData) {
@@ -228,11 +228,6 @@ void CStateRecall::RecallRecord(Phase phase, const StateRecord& record)
 CVideoObject* CStateRecall::FindObject(const StateRecord& record) const
 {
     return dynamic_cast<CVideoObject*>(m_pcDataBase->GetEntryWithApplicationMask({record.cd, record.co}, m_appNr));
-}
-
-bool CStateRecall::Traces(unsigned maxLevel) const
-{
-    return IsDebug(kDebugRecall) && (m_debugLevel & kDebugLevelBits) <= maxLevel;
 }
 
 }  // namespace mixer

@@ -42,7 +42,6 @@ private:
     int Recall(Phase phase);
     void RecallRecord(Phase phase, const StateRecord& record);
     CVideoObject* FindObject(const StateRecord& record) const;
-    bool Traces(unsigned maxLevel) const;
 
     CVideoStateBase& m_videoState;
     bool m_checkFirst = false;

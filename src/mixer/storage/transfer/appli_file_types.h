@@ -10,7 +10,7 @@ namespace mixer {
 class AppliFileTypeData
 {
 public:
-    enum FileType {
+    enum FileType : int {
         FILE_APPLI,
         FILE_PATTMEMO,
         FILE_USRWIPES,

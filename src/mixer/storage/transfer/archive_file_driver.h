@@ -22,7 +22,7 @@ public:
 
     int Open(const FileOpenRequest& request) override;
     int Read(std::span<std::uint8_t> buffer) override { return m_archive.serialize(buffer); }
-    int Write(ByteSpan bytes) override { return m_archive.deserialize(bytes); }
+    int Write(ByteSpan bytes) override;
     int Close(bool fileOk, int objNr) override;
     int Drive(int) override { return 0; }
 

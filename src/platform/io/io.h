@@ -32,6 +32,7 @@ inline constexpr int FIOGETNAME = 18;   // char[kMaxPathSize]
 inline constexpr int FIOSYNC = 21;      // returns once the data is safe from a power cut
 inline constexpr int FIOREADDIR = 37;   // DIR*, see directory.h
 inline constexpr int FIOFSTATGET = 38;  // FileStatus*, see directory.h
+inline constexpr int FIOTRUNC = 42;     // the new length of a file
 inline constexpr int FIOABORT = 100;    // the transfer broke off: a device must not apply what it has got
 inline constexpr int FIOINODETONAME = 45;  // InodeName*, see directory.h
 

@@ -6,9 +6,15 @@
 
 namespace mixer {
 
+namespace {
+
+constexpr _TCmdDestObj kAppLoadAddress{Cd::System, 3};
+
+}  // namespace
+
 CFileDriver::CFileDriver()
     : m_pcDataBase(CDataBase::GetInstance()),
-      m_pcAppLoad(dynamic_cast<FileDriverKeeper*>(m_pcDataBase->GetEntry(kAppLoadAddress)))
+      m_pcAppLoad(m_pcDataBase->GetEntry(kAppLoadAddress).TryAs<FileDriverKeeper>())
 {
 }
 

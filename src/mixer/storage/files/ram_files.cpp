@@ -22,7 +22,7 @@ constexpr const char* kPublishedPrefixes[] = {"/appli",    "/appli_mf", "/envir_
 
 ObjectDeviceSpec FileOf(std::string name, std::string_view fileType, std::string_view fileFormat)
 {
-    return {.name = std::move(name), .fileType{fileType}, .fileFormat{fileFormat}};
+    return {.name = std::move(name), .fileType = std::string(fileType), .fileFormat = std::string(fileFormat)};
 }
 
 ObjectDeviceSpec AreaFileOf(std::string name, const CStateArea& area, std::string_view fileType)

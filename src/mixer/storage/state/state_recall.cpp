@@ -227,7 +227,8 @@ void CStateRecall::RecallRecord(Phase phase, const StateRecord& record)
 // Null for the version record, and for objects that are gone or belong to another application.
 CVideoObject* CStateRecall::FindObject(const StateRecord& record) const
 {
-    return dynamic_cast<CVideoObject*>(m_pcDataBase->GetEntryWithApplicationMask({record.cd, record.co}, m_appNr));
+    const auto application = static_cast<std::uint16_t>(m_appNr);
+    return m_pcDataBase->GetEntryWithApplicationMask({record.cd, record.co}, application).TryAs<CVideoObject>();
 }
 
 }  // namespace mixer

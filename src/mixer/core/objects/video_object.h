@@ -29,6 +29,9 @@ inline constexpr std::uint8_t TALLY_PRESET_KW = 2;
 // Not 0: a change of a whole object reaches the panels as one keyword 0, not keyword by keyword.
 extern int global_fastFeedback;
 
+// How a bad stored value is reported: 0 not at all, 1 on the console, 2 in the error log.
+extern int global_LogDetailedCheckResults;
+
 // What the check of a stored block found.
 enum EBlockCheck : int
 {

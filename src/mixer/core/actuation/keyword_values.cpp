@@ -1,5 +1,6 @@
 #include "mixer/core/actuation/keyword_values.h"
 
+#include "mixer/base/counted_name.h"
 #include "mixer/core/objects/message_target.h"
 
 #include <algorithm>
@@ -162,8 +163,7 @@ int Name::Check(bool init) const
 
 void Name::Answer(const CVideoObjectMsg& msg, CMessageTarget& owner) const
 {
-    const std::string_view stored(m_member.data(), m_member.size());
-    owner.AnswerText(msg, stored.substr(1, static_cast<std::uint8_t>(stored[0])));
+    owner.AnswerText(msg, TextOf(m_member));
 }
 
 template <typename T>

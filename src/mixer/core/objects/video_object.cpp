@@ -85,7 +85,7 @@ std::size_t CVideoObject::TakeStateImage(const CVideoObjectMsg& msg, Block state
     return CopyBlock(reader.Bytes(std::min(announced, reader.Remaining())), state, kNoFill);
 }
 
-void CVideoObject::MakeTally(int /*depth*/, std::uint8_t /*keyword*/)
+void CVideoObject::MakeTally(int /*colour*/, std::uint8_t /*keyword*/)
 {
     if (ASSERT_TEXT(s_tallySink != nullptr, "pcTallyMf != NULL")) {
         s_tallySink->ReportOnAir(m_tCdCo, CTallySinkIfc::kWholeObject);

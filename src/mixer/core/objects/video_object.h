@@ -143,7 +143,7 @@ public:
     static std::uint8_t GetRealInputFromVirtualInput(std::uint8_t input);
 
     // The object feeds an output that is on air. One that selects sources passes the call on to them.
-    virtual void MakeTally(int depth, std::uint8_t keyword);
+    virtual void MakeTally(int colour, std::uint8_t keyword);
     static void SetTallySink(CTallySinkIfc* tally) { s_tallySink = tally; }
 
     // Outside devices.

@@ -18,8 +18,6 @@ enum BadKeywordReport
     kReportOnConsole = 1,
     kReportInLog = 2
 };
-int global_LogDetailedCheckResults = kReportOnConsole;
-SHELL_VARIABLE(global_LogDetailedCheckResults, "a bad stored value is: 0 not reported, 1 printed, 2 logged");
 
 // Each level of the block check's debug output adds a kind of line.
 enum BlockDebugLevel
@@ -72,6 +70,9 @@ void PrintDifferences(ByteSpan before, ByteSpan after)
 }
 
 }  // namespace
+
+int global_LogDetailedCheckResults = kReportOnConsole;
+SHELL_VARIABLE(global_LogDetailedCheckResults, "a bad stored value is: 0 not reported, 1 printed, 2 logged");
 
 int CVideoObject::CheckStateDataRange(Setting type)
 {

@@ -1,0 +1,76 @@
+#include "mixer/video/sources/correction_records.h"
+
+#include <algorithm>
+
+namespace mixer {
+namespace {
+
+// How far above half the lift the full gain takes white.
+constexpr int kWhiteSpan = 2047;
+
+std::int16_t Limited(int value, Range range)
+{
+    return static_cast<std::int16_t>(std::clamp(value, range.min, range.max));
+}
+
+// Halving loses the last step, so that the top of the scale could never be reached.
+std::int16_t SnappedToTop(int white)
+{
+    const int top = _TRgbCorr::kStoredWhite.max;
+    return static_cast<std::int16_t>(white == top - 1 ? top : white);
+}
+
+}  // namespace
+
+bool _TColCorr::CorrectionIsSet()
+{
+    corrUncalibrate = corrColOff != 0 || corrBrightness != 0 || corrContrast != 0 || corrSaturation != 0 ||
+                      corrBalance != 0;
+    return corrUncalibrate != 0;
+}
+
+void _TRgbCorr::Reset(ERgbCorrColors color)
+{
+    lift[color] = 0;
+    white[color] = kNeutralWhite;
+    gain[color] = kNeutralGain;
+    gamma[color] = 0;
+}
+
+void _TRgbCorr::CalculateWhiteFromGain(ERgbCorrColors color)
+{
+    gain[color] = Limited(gain[color], kUnipolar);
+    lift[color] = Limited(lift[color], kBipolar);
+    white[color] = SnappedToTop(lift[color] / 2 + gain[color] / 2);
+}
+
+void _TRgbCorr::CalculateGainFromWhite(ERgbCorrColors color)
+{
+    lift[color] = Limited(lift[color], kBipolar);
+    const int black = lift[color] / 2;
+    white[color] = SnappedToTop(Limited(Limited(white[color], kStoredWhite), {black, black + kWhiteSpan}));
+    const int wanted = 2 * white[color] - lift[color] + 1;
+    gain[color] = Limited(wanted <= 1 ? 0 : wanted, kUnipolar);
+}
+
+void _TRgbCorr::CopyLevels(ERgbCorrColors from, ERgbCorrColors to)
+{
+    lift[to] = lift[from];
+    white[to] = white[from];
+    gain[to] = gain[from];
+    gamma[to] = gamma[from];
+}
+
+int _TRgbCorr::CorrectionIsSet()
+{
+    int active = 0;
+    for (const ERgbCorrColors color : kRgbColors) {
+        const bool neutral = lift[color] == 0 && white[color] == kNeutralWhite &&
+                             gain[color] == kNeutralGain && gamma[color] == 0;
+        uncalibrate[color] = on[color] != 0 && !neutral;
+        active |= uncalibrate[color] << color;
+    }
+    return active;
+}
+
+}  // namespace mixer

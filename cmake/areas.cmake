@@ -24,3 +24,10 @@ function(add_area_tests name folder)
         gtest_discover_tests(${name}_tests TEST_PREFIX ${name}. DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
     endif()
 endfunction()
+
+# Makes the module <name> a plug-in, which the frame installs in /flash/appli as <file>.
+function(set_plugin_file name file)
+    set_target_properties(${name} PROPERTIES
+        LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib/plugins PREFIX "" SUFFIX "" OUTPUT_NAME ${file})
+    add_dependencies(frame ${name})
+endfunction()

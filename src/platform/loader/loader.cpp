@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <dlfcn.h>
+#include <filesystem>
 #include <list>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -30,9 +31,19 @@ struct SymbolTable
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr std::string_view kNoParametersSuffix = "__Fv";
 
 const Service kService{Stage::Kernel, nullptr, [] { Immortal<SymbolTable>().modules.clear(); }};
+
+// Where the platform's own library lies, and the modules beside it.
+fs::path LibraryFolder()
+{
+    Dl_info library{};
+    dladdr(&kService, &library);
+    return fs::path(library.dli_fname).parent_path();
+}
 
 std::string LastComponent(const std::string& path)
 {
@@ -128,9 +139,37 @@ MODULE_ID loadModule(int fd, int symbolFlags)
     return LoadCopy(fd, LastComponent(path), symbolFlags);
 }
 
-MODULE_ID loadHostModule(const std::string& hostPath, const std::string& name)
+MODULE_ID loadBuiltModule(const std::string& name)
 {
-    return Load(hostPath, name, LOAD_GLOBAL_SYMBOLS, RTLD_LAZY);
+    return Load(LibraryFolder() / (name + ".so"), name, LOAD_GLOBAL_SYMBOLS, RTLD_LAZY);
+}
+
+STATUS installBuiltPlugins()
+{
+    // The copy is made outside the plug-in directory, where a scan would take half of it for a module.
+    const fs::path unfinished = rootPath("flash/plugin.tmp");
+    try
+    {
+        const fs::path built = LibraryFolder() / "plugins";
+        if (!fs::is_directory(built))
+            return OK;
+        const fs::path installed = rootPath("flash/appli");
+        fs::create_directories(installed);
+        for (const fs::directory_entry& plugin : fs::directory_iterator(built))
+        {
+            const fs::path target = installed / plugin.path().filename();
+            if (fs::exists(target) && fs::last_write_time(target) >= plugin.last_write_time())
+                continue;
+            fs::copy_file(plugin, unfinished, fs::copy_options::overwrite_existing);
+            fs::rename(unfinished, target);
+        }
+        return OK;
+    }
+    catch (const fs::filesystem_error& error)
+    {
+        printErr("Cannot install the plug-ins: %s\n", error.what());
+        return failWith(error.code().value());
+    }
 }
 
 STATUS unldByModuleId(MODULE_ID module, int)

@@ -29,8 +29,10 @@ extern const SYMTAB_ID sysSymTbl;
 MODULE_ID ld(int symbols, bool noAbort, const char* path);
 // Loads what can be read from an open descriptor, under the name that FIOGETNAME gives.
 MODULE_ID loadModule(int fd, int symbolFlags);
-// For the program's start-up script: loads straight from a host file.
-MODULE_ID loadHostModule(const std::string& hostPath, const std::string& name);
+// For the start-up script: loads one of the modules that were built with the platform, such as "mixerapp".
+MODULE_ID loadBuiltModule(const std::string& name);
+// Puts the plug-ins that were built with the platform into /flash/appli, where they are missing or older.
+STATUS installBuiltPlugins();
 // Forgets a module. Its code stays mapped, because tasks and callbacks may still point into it.
 STATUS unldByModuleId(MODULE_ID module, int options = 0);
 

@@ -18,5 +18,7 @@ void shellScriptAbort();
 
 // Starts "tShell", which runs the lines of standard input until that ends.
 STATUS shellStart();
+// Deletes that task, in the middle of a command if need be.
+void shellStop();
 
 }  // namespace os

@@ -17,6 +17,7 @@ namespace {
 
 // Below the work of each field, so that a long listing cannot make the picture stutter.
 constexpr int kShellPriority = 50;
+constexpr const char* kShellTaskName = "tShell";
 constexpr int kHistoryLength = 500;
 
 char prompt[] = "-> ";
@@ -131,7 +132,12 @@ void RunShell()
 
 STATUS shellStart()
 {
-    return taskSpawn("tShell", kShellPriority, VX_FP_TASK, 0, RunShell) == ERROR ? ERROR : OK;
+    return taskSpawn(kShellTaskName, kShellPriority, VX_FP_TASK, 0, RunShell) == ERROR ? ERROR : OK;
+}
+
+void shellStop()
+{
+    taskDelete(taskNameToId(kShellTaskName));
 }
 
 }  // namespace os

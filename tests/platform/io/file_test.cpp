@@ -1,0 +1,241 @@
+#include "platform/io/console.h"
+#include "platform/io/directory.h"
+#include "platform/io/driver.h"
+#include "platform/io/stream.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/task.h"
+#include "support/frame_process.h"
+#include "support/platform_test.h"
+
+#include <gmock/gmock.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+namespace os {
+namespace {
+
+using testing::ElementsAre;
+using FileTest = test::PlatformTest;
+
+TEST_F(FileTest, NoPathLeavesTheDrives)
+{
+    const test::TemporaryFolder outside;
+    std::ofstream(outside.Path() + "/secret") << "secret";
+    std::filesystem::create_directory_symlink(outside.Path(), Root() + "/appdisk/link");
+
+    const std::string paths[] = {
+        outside.Path() + "/secret", "/flash/../../.." + outside.Path() + "/secret",
+        "/appdisk/link/secret",     "/appdisk/LINK/new",
+        "/flash/../lock",           "../../lock",
+        "/flashy",                  "",
+        "/flash/" + std::string(300, 'x'),
+    };
+    for (const std::string& path : paths)
+    {
+        EXPECT_EQ(open(path.c_str(), O_RDWR | O_CREAT), ERROR) << path;
+        EXPECT_EQ(remove(path.c_str()), ERROR) << path;
+    }
+    xdelete("/appdisk");
+    EXPECT_EQ(std::filesystem::file_size(outside.Path() + "/secret"), 6u);
+}
+
+TEST_F(FileTest, NamesIgnoreCaseAndCreatingEmptiesTheFile)
+{
+    WriteFile("/appdisk/Show/Appli.ini", "a long text");
+    EXPECT_EQ(ReadFile("/APPDISK/show//./APPLI.INI"), "a long text");
+    close(open("/appdisk/SHOW/appli.ini", O_WRONLY | O_CREAT));
+    EXPECT_EQ(ReadFile("/appdisk/Show/Appli.ini"), "");
+
+    WriteFile("/appdisk/Show/new.tmp", "new");
+    ASSERT_EQ(chdir("/appdisk/show"), OK);
+    EXPECT_EQ(rename("NEW.TMP", "appli.INI"), OK);
+    EXPECT_THAT(listDirectory("."), ElementsAre("Appli.ini"));
+    EXPECT_EQ(rename("Appli.ini", "APPLI.INI"), OK);
+    EXPECT_THAT(listDirectory("."), ElementsAre("APPLI.INI"));
+    EXPECT_EQ(rename("appli.ini", "/flash/appli.ini"), ERROR);
+    EXPECT_EQ(copy("appli.ini", "APPLI.ini"), ERROR);
+    EXPECT_EQ(ReadFile("appli.ini"), "new");
+}
+
+TEST_F(FileTest, TreesAreCopiedAndAFormatEmptiesOnlyItsDrive)
+{
+    WriteFile("/appdisk/a/b/file", "text");
+    EXPECT_EQ(xcopy("/appdisk/a", "/appdisk/a/b/loop"), ERROR);
+    EXPECT_EQ(xcopy("/appdisk/a", "/flash/copy"), OK);
+    EXPECT_EQ(dosFsVolFormat("/appdisk/a", 0), ERROR);
+    EXPECT_EQ(dosFsVolFormat("/appdisk", 0), OK);
+    EXPECT_TRUE(isDirectory("/appdisk"));
+    EXPECT_THAT(listDirectory("/appdisk"), ElementsAre());
+    EXPECT_EQ(ReadFile("/flash/copy/b/file"), "text");
+}
+
+TEST_F(FileTest, FilesOutliveACutOfPower)
+{
+    InEarlierRun([] { fdprintf(creat("/ramdisk/left", O_WRONLY), "open"); });
+    EXPECT_EQ(ReadFile("/ramdisk/left"), "open");
+}
+
+TEST_F(FileTest, StreamsAppendSeekAndShareTheDescriptorsPosition)
+{
+    WriteFile("/flash/log", "one\n");
+    UniqueFile file(fopen("/flash/LOG", "a+"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(ftell(file.get()), 4);
+    fprintf(file.get(), "two %d\n", 2);
+    ASSERT_EQ(fseek(file.get(), -6, SEEK_END), 0);
+    char line[16] = "";
+    EXPECT_STREQ(fgets(line, sizeof line, file.get()), "two 2\n");
+
+    int left = -1;
+    EXPECT_EQ(lseek(os::fileno(file.get()), 3, SEEK_SET), 3);
+    EXPECT_EQ(ioctl(os::fileno(file.get()), FIONREAD, &left), OK);
+    EXPECT_EQ(left, 7);
+    EXPECT_EQ(fopen("/flash/missing", "r"), nullptr);
+}
+
+std::string ReadCompressed(const char* path)
+{
+    const gzFile file = gzopen(path, "rb");
+    std::string text;
+    char block[1000];
+    int count = 0;
+    while ((count = gzread(file, block, sizeof block)) > 0)
+        text.append(block, static_cast<std::size_t>(count));
+    gzclose(file);
+    return count == 0 ? text : "error";
+}
+
+TEST_F(FileTest, CompressedFilesAgreeWithTheGzipProgram)
+{
+    std::string text;
+    for (int number = 0; number < 20'000; ++number)
+        text += std::to_string(number * 7919 % 10007);
+    gzFile file = gzopen("/appdisk/data.gz", "wb");
+    EXPECT_EQ(gzwrite(file, text.data(), text.size()), static_cast<int>(text.size()));
+    EXPECT_EQ(gzclose(file), OK);
+    ASSERT_EQ(test::ChildProcess({"gzip", "-d", Root() + "/appdisk/data.gz"}).Wait(), 0);
+    EXPECT_TRUE(ReadCompressed("/appdisk/data") == text);
+    ASSERT_EQ(test::ChildProcess({"gzip", Root() + "/appdisk/data"}).Wait(), 0);
+    EXPECT_TRUE(ReadCompressed("/appdisk/data.gz") == text);
+
+    file = gzopen("/appdisk/data.gz", "rb");
+    for (const int position : {50'000, 7})
+    {
+        EXPECT_EQ(gzseek(file, position, SEEK_SET), position);
+        EXPECT_EQ(gzgetc(file), text[position]);
+    }
+    gzclose(file);
+
+    const std::string packed = ReadFile("/appdisk/data.gz");
+    WriteFile("/appdisk/twice.gz", packed + packed);
+    EXPECT_TRUE(ReadCompressed("/appdisk/twice.gz") == text + text);
+    WriteFile("/appdisk/cut.gz", packed.substr(0, packed.size() - 3));
+    EXPECT_EQ(ReadCompressed("/appdisk/cut.gz"), "error");
+}
+
+TEST_F(FileTest, SelectWaitsForInputOrItsTime)
+{
+    const auto waitForConsole = [] {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(STD_IN, &set);
+        const timeval timeout{0, 90'000};
+        const int ready = os::select(1, &set, nullptr, nullptr, &timeout);
+        EXPECT_EQ(FD_ISSET(STD_IN, &set) ? 1 : 0, ready);
+        return ready;
+    };
+    EXPECT_EQ(waitForConsole(), 0);
+    EXPECT_EQ(tickGet(), 5u);
+
+    taskSpawn("typist", 50, 0, 0, [] {
+        taskDelay(2);
+        TypeOnConsole("x");
+    });
+    EXPECT_EQ(waitForConsole(), 1);
+    EXPECT_EQ(tickGet(), 7u);
+}
+
+TEST_F(FileTest, OutputIsRedirectedForOneTaskOnly)
+{
+    TakeConsole();
+    const std::string own = Capture([] {
+        print("own");
+        taskSpawn("other", 50, 0, 0, [] { print("other"); });
+    });
+    EXPECT_EQ(own, "own");
+    EXPECT_EQ(TakeConsole(), "other");
+}
+
+// Notes every call that reaches it.
+struct Recorder : DEV_HDR
+{
+    static Arg Open(DEV_HDR* device, const char* rest, int, int)
+    {
+        static_cast<Recorder*>(device)->calls += std::string("open(") + rest + ")";
+        return reinterpret_cast<Arg>(device);
+    }
+
+    static int Write(Arg file, const char* data, std::size_t size)
+    {
+        reinterpret_cast<Recorder*>(file)->calls.append(data, size);
+        return static_cast<int>(size);
+    }
+
+    static STATUS Close(Arg file)
+    {
+        reinterpret_cast<Recorder*>(file)->calls += "close";
+        return failWith(EACCES);
+    }
+
+    std::string calls;
+};
+
+class DriverTest : public test::PlatformTest
+{
+protected:
+    void SetUp() override
+    {
+        PlatformTest::SetUp();
+        ASSERT_EQ(iosDevAdd(&m_short, "/appli", m_driver), OK);
+        ASSERT_EQ(iosDevAdd(&m_long, "/appli_mf.bin", m_driver), OK);
+    }
+
+    int m_driver = iosDrvInstall(nullptr, nullptr, Recorder::Open, Recorder::Close, nullptr, Recorder::Write, nullptr);
+    Recorder m_short;
+    Recorder m_long;
+};
+
+TEST_F(DriverTest, LongestPlainPrefixGetsTheRestOfThePath)
+{
+    EXPECT_EQ(iosDevAdd(&m_short, "/appli", m_driver), ERROR);
+    close(open("/appli.mf", O_RDONLY));
+    std::FILE* stream = fopen("/appli_mf.bin-APP_LOAD-", "w");
+    fputs("data,", stream);
+    EXPECT_EQ(fclose(stream), EOF);
+    EXPECT_EQ(errno, EACCES);
+
+    ASSERT_EQ(driveMount("/appli_sp"), OK);
+    WriteFile("/appli_sp/file", "on the drive");
+    EXPECT_EQ(m_short.calls, "open(.mf)close");
+    EXPECT_EQ(m_long.calls, "open(-APP_LOAD-)data,close");
+}
+
+TEST_F(DriverTest, OpenFilesAreCutOffFromADeviceThatGoes)
+{
+    const int onDeleted = open("/appli", O_WRONLY);
+    iosDevDelete(&m_short);
+    EXPECT_EQ(write(onDeleted, "x", 1), ERROR);
+    close(onDeleted);
+    EXPECT_EQ(m_short.calls, "open()");
+
+    const int onRemoved = open("/appli_mf.bin", O_WRONLY);
+    EXPECT_EQ(iosDrvRemove(m_driver, false), ERROR);
+    EXPECT_EQ(iosDrvRemove(m_driver, true), OK);
+    close(onRemoved);
+    EXPECT_EQ(m_long.calls, "open()close");
+}
+
+}  // namespace
+}  // namespace os

@@ -37,4 +37,7 @@ if(FRAME_SANITIZE)
     set(sanitizers -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
     add_compile_options(${sanitizers} -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS)
     add_link_options(${sanitizers})
+
+    # That check moves locals off the task stacks, where the leak checker looks for what they own.
+    add_compile_options($<$<CXX_COMPILER_ID:GNU>:--param=asan-use-after-return=0>)
 endif()

@@ -146,16 +146,20 @@ MODULE_ID loadBuiltModule(const std::string& name)
 
 STATUS installBuiltPlugins()
 {
+    return installPlugins(LibraryFolder() / "plugins");
+}
+
+STATUS installPlugins(const std::string& hostFolder)
+{
     // The copy is made outside the plug-in directory, where a scan would take half of it for a module.
     const fs::path unfinished = rootPath("flash/plugin.tmp");
     try
     {
-        const fs::path built = LibraryFolder() / "plugins";
-        if (!fs::is_directory(built))
+        if (!fs::is_directory(hostFolder))
             return OK;
         const fs::path installed = rootPath("flash/appli");
         fs::create_directories(installed);
-        for (const fs::directory_entry& plugin : fs::directory_iterator(built))
+        for (const fs::directory_entry& plugin : fs::directory_iterator(hostFolder))
         {
             const fs::path target = installed / plugin.path().filename();
             if (fs::exists(target) && fs::last_write_time(target) >= plugin.last_write_time())

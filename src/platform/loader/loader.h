@@ -31,7 +31,9 @@ MODULE_ID ld(int symbols, bool noAbort, const char* path);
 MODULE_ID loadModule(int fd, int symbolFlags);
 // For the start-up script: loads one of the modules that were built with the platform, such as "mixerapp".
 MODULE_ID loadBuiltModule(const std::string& name);
-// Puts the plug-ins that were built with the platform into /flash/appli, where they are missing or older.
+// Puts the files of a host folder into /flash/appli, where they are missing or older.
+STATUS installPlugins(const std::string& hostFolder);
+// The same for the plug-ins that were built with the platform.
 STATUS installBuiltPlugins();
 // Forgets a module. Its code stays mapped, because tasks and callbacks may still point into it.
 STATUS unldByModuleId(MODULE_ID module, int options = 0);

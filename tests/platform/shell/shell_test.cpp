@@ -116,5 +116,24 @@ TEST_F(ShellTest, LoadedModuleBringsItsSymbolsAndSurvivesItsFile)
     EXPECT_THAT(name, HasSubstr("Show(int, char const*, float)"));
 }
 
+TEST_F(ShellTest, PluginsAreInstalledWhereMissingOrOlder)
+{
+    const auto setAge = [this](const char* path, int hours) {
+        const auto now = std::filesystem::file_time_type::clock::now();
+        std::filesystem::last_write_time(Root() + path, now - std::chrono::hours(hours));
+    };
+    for (const char* name : {"missing.1", "older.1", "newer.1"})
+        WriteFile(std::string("/appdisk/") + name, "built");
+    WriteFile("/flash/appli/older.1", "installed");
+    WriteFile("/flash/appli/newer.1", "installed");
+    setAge("/flash/appli/older.1", 1);
+    setAge("/appdisk/newer.1", 1);
+
+    EXPECT_EQ(installPlugins(Root() + "/appdisk"), OK);
+    EXPECT_EQ(ReadFile("/flash/appli/missing.1"), "built");
+    EXPECT_EQ(ReadFile("/flash/appli/older.1"), "built");
+    EXPECT_EQ(ReadFile("/flash/appli/newer.1"), "installed");
+}
+
 }  // namespace
 }  // namespace os

@@ -56,8 +56,7 @@ int CloseStream(void* cookie)
 int FlagsOf(const char* mode)
 {
     const bool both = std::strchr(mode, '+') != nullptr;
-    switch (mode[0])
-    {
+    switch (mode[0]) {
     case 'r':
         return both ? O_RDWR : O_RDONLY;
     case 'w':
@@ -82,6 +81,17 @@ std::FILE* fdopen(int fd, const char* mode)
     stream->file = file;
     Immortal<Streams>()[file] = std::move(stream);
     return file;
+}
+
+UniqueFile openStandardInput()
+{
+    const auto readInput = [](void*, char* buffer, std::size_t size) -> ssize_t {
+        return read(STD_IN, buffer, size);
+    };
+    UniqueFile stream(fopencookie(nullptr, "r", {readInput, nullptr, nullptr, nullptr}));
+    if (stream)
+        std::setvbuf(stream.get(), nullptr, _IONBF, 0);
+    return stream;
 }
 
 std::FILE* fopen(const char* path, const char* mode)
@@ -112,8 +122,7 @@ std::optional<std::string> readFile(const char* path)
         return std::nullopt;
     std::string contents;
     char block[16 * 1024];
-    for (;;)
-    {
+    for (;;) {
         const int count = read(file.Get(), block, sizeof block);
         if (count < 0)
             return std::nullopt;
@@ -128,8 +137,7 @@ STATUS writeFile(const char* path, std::string_view contents)
     UniqueFd file(creat(path, O_WRONLY));
     if (!file)
         return ERROR;
-    while (!contents.empty())
-    {
+    while (!contents.empty()) {
         const int count = write(file.Get(), contents.data(), contents.size());
         if (count <= 0)
             return ERROR;

@@ -38,6 +38,10 @@ struct FileCloser
 };
 using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 
+// The calling task's standard input as a stream. It does not read ahead, and closing it leaves the input
+// open.
+UniqueFile openStandardInput();
+
 // A whole file at once.
 std::optional<std::string> readFile(const char* path);
 STATUS writeFile(const char* path, std::string_view contents);

@@ -78,6 +78,7 @@ private:
     int ReadDirectory(os::DIR& cursor) const;
     void GetFileStatus(int number, os::FileStatus& status) const;
     int CopyIn(const char* source, const char* destination, bool force);
+    int CopyOut(const char* source, const char* destination);
 
     static inline std::array<CDeviceDirectory*, MAX_NUM_DEV_DIR> s_deviceDirectoryTable{};
 

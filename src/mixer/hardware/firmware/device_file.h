@@ -60,6 +60,9 @@ public:
     virtual void SemGive();
     virtual bool IsSemTaken();
 
+    // Whether a load would be refused now, because a transfer or another task's load is under way.
+    virtual bool IsBusy() { return m_open || IsSemTaken(); }
+
     // Whether it is open through the I/O system.
     bool IsOpen() const { return m_open; }
     int GetMode() const { return m_mode; }
@@ -100,7 +103,7 @@ protected:
 private:
     friend class CDeviceDirectory;
 
-    int Load(const char* path);
+    int Load(const std::string& path);
     int Feed(os::gzFile source);
 
     const CDeviceDirectory* m_directory = nullptr;

@@ -29,6 +29,7 @@ public:
     bool SemTake(int timeout) override;
     void SemGive() override;
     bool IsSemTaken() override { return m_link != nullptr && m_link->IsSemTaken(); }
+    bool IsBusy() override { return m_link != nullptr && m_link->IsBusy(); }
 
 private:
     CDeviceFile* m_link = nullptr;

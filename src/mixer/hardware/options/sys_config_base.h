@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace mixer {
 
@@ -80,6 +81,7 @@ protected:
     int m_mfRackType = 0;
 
 private:
+    std::string ReadControllerText(std::uint8_t device, std::uint8_t reg, int length) const;
     bool HasBit(int number, int bit) const;
     void PutBit(int number, int bit, bool on);
 };

@@ -66,6 +66,8 @@ public:
     virtual void SetToDefault();
     virtual void PrintState(FILE* file);
 
+    // What PrintState writes, taken in one go: output may wait, and a rebuild meanwhile replaces crosspoints.
+    std::string StateText();
     void PrintOnConsole();
 
     // Whether every pointer of the table lies in an image or on the dummy word; prints those that do not.
@@ -97,6 +99,15 @@ protected:
 
     // In the order in which they get their defaults and are printed.
     virtual std::vector<Child> Children() { return {}; }
+
+    template <typename Node, std::size_t Count>
+    static void AddNumbered(std::vector<Child>& children, std::array<Node, Count>& nodes,
+                            const std::string& name)
+    {
+        for (std::size_t index = 0; index < Count; ++index) {
+            children.push_back({&nodes[index], name + '[' + std::to_string(index) + ']'});
+        }
+    }
 
     // For the constructor: points every register of the table at the dummy word.
     void ParkRegisters();

@@ -1,7 +1,6 @@
 #include "mixer/hardware/registers/bank/log_me.h"
 
 #include "mixer/hardware/registers/node_addresses.h"
-#include "platform/io/console.h"
 
 namespace mixer {
 
@@ -30,9 +29,7 @@ std::vector<TLogInOutMap::Child> TLogME::Children()
                                 {&logCrossbar, "logCrossbar"},
                                 {&logSpec, "logSpec"},
                                 {&logWipe, "logWipe"}};
-    for (int keyer = 0; keyer < kKeyersPerBank; ++keyer) {
-        children.push_back({&logKey[keyer], os::format("logKey[%d]", keyer)});
-    }
+    AddNumbered(children, logKey, "logKey");
     children.insert(children.end(), {{&logTransi, "logTransi"},
                                      {&logMEBusCorr, "logMEBusCorr"},
                                      {&logMeRgbCorr, "logMeRgbCorr"},

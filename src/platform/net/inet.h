@@ -25,12 +25,16 @@ STATUS inet_aton(const char* text, in_addr* address);
 void inet_ntoa_b(in_addr address, char* text);
 std::string DottedAddress(std::uint32_t address);
 
-// Writes the dotted form of the address with its host part cleared, by address class.
+// The address with its host part cleared, by address class; as a number and in dotted form.
+std::uint32_t NetworkOf(std::uint32_t address);
 void inet_netof_string(const char* address, char* network);
 
 // The port is given in host order.
 sockaddr_in SocketAddress(std::uint32_t address, std::uint16_t port);
 
 bool IsGroupAddress(std::uint32_t address);
+
+// Whether one station can have this address.
+bool IsStationAddress(std::uint32_t address);
 
 }  // namespace os

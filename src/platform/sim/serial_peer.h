@@ -1,7 +1,8 @@
 // The device at the far end of a serial cable. It takes the line over from the pseudo-terminal, if there is
 // one, for as long as it lives, and needs no task.
 //
-// Bytes in either direction travel with the next field, as many as the baud rate allows in that time.
+// What the frame transmits arrives with the next field. Bytes to the frame travel from then on, as many in
+// each field as the baud rate allows.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,67 @@
+#include "platform/sim/pseudo_terminal.h"
+
+#include "platform/kernel/host.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace os::sim {
+
+PseudoTerminal::PseudoTerminal(std::string link, Receiver receiver)
+    : m_link(std::move(link)), m_receiver(std::move(receiver))
+{
+}
+
+PseudoTerminal::~PseudoTerminal()
+{
+    if (m_open) {
+        hostUnwatch(m_ownEnd);
+        ::unlink(m_link.c_str());
+    }
+    for (const int fd : {m_farEnd, m_ownEnd}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+bool PseudoTerminal::Open()
+{
+    constexpr int kFlags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+
+    ::unlink(m_link.c_str());
+    char device[64] = {};
+    m_ownEnd = ::posix_openpt(kFlags);
+    if (m_ownEnd < 0 || ::unlockpt(m_ownEnd) != 0 || ::ptsname_r(m_ownEnd, device, sizeof(device)) != 0)
+        return false;
+
+    termios settings{};
+    m_farEnd = ::open(device, kFlags);
+    if (m_farEnd < 0 || ::tcgetattr(m_farEnd, &settings) != 0)
+        return false;
+    ::cfmakeraw(&settings);
+    if (::tcsetattr(m_farEnd, TCSANOW, &settings) != 0 || ::symlink(device, m_link.c_str()) != 0)
+        return false;
+
+    hostWatch(m_ownEnd, [this] { Drain(); });
+    m_open = true;
+    return true;
+}
+
+// A line that nobody listens to fills up; a cable would have lost those bytes too.
+void PseudoTerminal::Write(std::span<const std::uint8_t> bytes)
+{
+    if (m_open && ::write(m_ownEnd, bytes.data(), bytes.size()) != std::ssize(bytes))
+        ::tcflush(m_farEnd, TCIFLUSH);
+}
+
+void PseudoTerminal::Drain()
+{
+    std::uint8_t buffer[64];
+    const ssize_t length = ::read(m_ownEnd, buffer, sizeof(buffer));
+    if (length > 0)
+        m_receiver({buffer, static_cast<std::size_t>(length)});
+}
+
+}  // namespace os::sim

@@ -1,0 +1,38 @@
+// The host's end of a serial cable: a pseudo-terminal, reached through a link in the root folder.
+// It carries bytes only; breaks and line errors do not cross it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace os::sim {
+
+class PseudoTerminal
+{
+public:
+    // Runs at interrupt level.
+    using Receiver = std::function<void(std::span<const std::uint8_t>)>;
+
+    PseudoTerminal(std::string link, Receiver receiver);
+    ~PseudoTerminal();
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    // False, with errno set, when the host has none to give.
+    bool Open();
+
+    void Write(std::span<const std::uint8_t> bytes);
+
+private:
+    void Drain();
+
+    std::string m_link;
+    Receiver m_receiver;
+    int m_ownEnd = -1;
+    int m_farEnd = -1;  // held open, so that the line stays up between two users
+    bool m_open = false;
+};
+
+}  // namespace os::sim

@@ -20,8 +20,7 @@ void SwitchToAnotherTaskAndBack(benchmark::State& state)
 {
     const os::SEM_ID signal = os::semBCreate(os::SEM_Q_FIFO, os::SEM_EMPTY);
     os::taskSpawn("tWaiter", os::kMostUrgentPriority, 0, 0, [signal] {
-        while (os::semTake(signal, os::WAIT_FOREVER) == os::OK)
-        {
+        while (os::semTake(signal, os::WAIT_FOREVER) == os::OK) {
         }
     });
     for (auto _ : state)

@@ -23,6 +23,11 @@ add_compile_options(-fno-strict-aliasing -ffp-contract=off -fno-lifetime-dse)
 # Rows of a table may leave their trailing members at the default.
 add_compile_options(-Wno-missing-field-initializers)
 
+# This compiler sees overlapping copies in plain string assignments once it optimises.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options(-Wno-restrict)
+endif()
+
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})

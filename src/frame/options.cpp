@@ -29,21 +29,17 @@ std::optional<int> ParseOptions(int argc, char** argv, os::PlatformConfig& confi
     program.add_option("--tftp-port", config.tftpPort, "Port of the frame's file server")
         ->type_name("N")
         ->check(isPort);
-    program.add_option("--tftp-peer-port", config.tftpPeerPort, "Port of the file servers that the frame calls")
+    program
+        .add_option("--tftp-peer-port", config.tftpPeerPort, "Port of the file servers that the frame calls")
         ->type_name("N")
         ->check(isPort);
     program.add_flag(kAfterResetOption, afterReset)->group("");
 
-    try
-    {
+    try {
         program.parse(argc, argv);
-    }
-    catch (const CLI::Success& answer)
-    {
+    } catch (const CLI::Success& answer) {
         return program.exit(answer);
-    }
-    catch (const CLI::ParseError& error)
-    {
+    } catch (const CLI::ParseError& error) {
         std::fprintf(stderr, "frame: %s (see --help)\n", error.what());
         return kUsageError;
     }

@@ -45,8 +45,7 @@ void RunScript()
     std::string failures;
     if (os::installBuiltPlugins() == os::ERROR)
         failures += " plug-ins";
-    for (const Step& step : kScript)
-    {
+    for (const Step& step : kScript) {
         if (!os::loadBuiltModule(step.module) || !CallEntry(step.entry))
             failures += std::string(" ") + step.module;
     }

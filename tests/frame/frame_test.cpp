@@ -33,8 +33,8 @@ protected:
 
 TEST_F(FrameTest, AnswersHelpAndVersion)
 {
-    for (const auto& [option, answer] : {std::pair{"--help", "--tftp-peer-port"}, {"--version", "frame 1."}})
-    {
+    for (const auto& [option, answer] :
+         {std::pair{"--help", "--tftp-peer-port"}, {"--version", "frame 1."}}) {
         ChildProcess frame({FrameProcess::Program(), option});
         EXPECT_EQ(frame.Wait(), 0);
         EXPECT_THAT(frame.Output(), HasSubstr(answer));

@@ -55,8 +55,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& command)
     int output[2];
     if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0 || (m_pid = fork()) < 0)
         throw std::runtime_error("cannot start " + command.front());
-    if (m_pid == 0)
-    {
+    if (m_pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);  // a test that crashes leaves nothing running
         dup2(input[0], STDIN_FILENO);
         dup2(output[1], STDOUT_FILENO);
@@ -73,8 +72,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& command)
 
 ChildProcess::~ChildProcess()
 {
-    if (m_exitCode < 0)
-    {
+    if (m_exitCode < 0) {
         kill(m_pid, SIGKILL);
         waitpid(m_pid, nullptr, 0);
     }
@@ -115,8 +113,7 @@ bool ChildProcess::WaitFor(const std::string& text, int timeoutMs)
 {
     const Countdown countdown(timeoutMs);
     std::size_t found = 0;
-    while ((found = m_output.find(text, m_matched)) == std::string::npos)
-    {
+    while ((found = m_output.find(text, m_matched)) == std::string::npos) {
         if (countdown.Left() == 0 || !ReadSome(countdown.Left()))
             return false;
     }
@@ -127,21 +124,20 @@ bool ChildProcess::WaitFor(const std::string& text, int timeoutMs)
 int ChildProcess::Wait(int timeoutMs)
 {
     const Countdown countdown(timeoutMs);
-    while (m_exitCode < 0 && countdown.Left() > 0)
-    {
+    while (m_exitCode < 0 && countdown.Left() > 0) {
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid)
             m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : kSignalBase + WTERMSIG(status);
         else if (!ReadSome(0))
             poll(nullptr, 0, kExitPollMs);
     }
-    while (m_exitCode >= 0 && ReadSome(0))
-    {
+    while (m_exitCode >= 0 && ReadSome(0)) {
     }
     return m_exitCode;
 }
 
-FrameProcess::FrameProcess(const std::string& root, const std::string& address, const std::vector<std::string>& options)
+FrameProcess::FrameProcess(const std::string& root, const std::string& address,
+                           const std::vector<std::string>& options)
     : ChildProcess(FrameCommand(root, address, options))
 {
 }

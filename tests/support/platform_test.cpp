@@ -49,7 +49,8 @@ struct TextChannel : os::Channel
 
 }  // namespace
 
-TemporaryFolder::TemporaryFolder() : m_path((std::filesystem::temp_directory_path() / "frame-test-XXXXXX").string())
+TemporaryFolder::TemporaryFolder()
+    : m_path((std::filesystem::temp_directory_path() / "frame-test-XXXXXX").string())
 {
     if (!mkdtemp(m_path.data()))
         throw std::runtime_error("cannot create " + m_path);
@@ -107,15 +108,11 @@ void PlatformTest::InEarlierRun(const std::function<void()>& life, os::StartCaus
     os::platformStop();
     std::fflush(stdout);
     const pid_t child = fork();
-    if (child == 0)
-    {
-        try
-        {
+    if (child == 0) {
+        try {
             Start(m_config.cause);
             life();
-        }
-        catch (const std::exception& error)
-        {
+        } catch (const std::exception& error) {
             ADD_FAILURE() << error.what();
         }
         ShowConsoleOnFailure();
@@ -142,8 +139,7 @@ void PlatformTest::RunSeconds(int seconds)
 
 bool PlatformTest::RunUntil(const std::function<bool()>& condition, int maxFields)
 {
-    for (int field = 0; !condition(); ++field)
-    {
+    for (int field = 0; !condition(); ++field) {
         if (field == maxFields)
             return false;
         RunFields(1);
@@ -200,7 +196,8 @@ void PlatformTest::WriteFile(const std::string& path, const std::string& content
 {
     for (auto slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         os::mkdir(path.substr(0, slash).c_str());
-    EXPECT_EQ(os::writeFile(path.c_str(), contents), os::OK) << "cannot write " << path << ": " << os::errorText(errno);
+    EXPECT_EQ(os::writeFile(path.c_str(), contents), os::OK)
+        << "cannot write " << path << ": " << os::errorText(errno);
 }
 
 bool PlatformTest::ResetRequested()

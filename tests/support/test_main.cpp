@@ -20,8 +20,7 @@ namespace {
 bool MatchesAny(const std::string& name, const std::string& patterns)
 {
     std::istringstream list(patterns);
-    for (std::string pattern; std::getline(list, pattern, ':');)
-    {
+    for (std::string pattern; std::getline(list, pattern, ':');) {
         if (fnmatch(pattern.c_str(), name.c_str(), 0) == 0)
             return true;
     }
@@ -44,10 +43,8 @@ std::vector<std::string> SelectedTests()
 {
     std::vector<std::string> names;
     const testing::UnitTest& all = *testing::UnitTest::GetInstance();
-    for (int suite = 0; suite < all.total_test_suite_count(); ++suite)
-    {
-        for (int index = 0; index < all.GetTestSuite(suite)->total_test_count(); ++index)
-        {
+    for (int suite = 0; suite < all.total_test_suite_count(); ++suite) {
+        for (int index = 0; index < all.GetTestSuite(suite)->total_test_count(); ++index) {
             const testing::TestInfo& test = *all.GetTestSuite(suite)->GetTestInfo(index);
             const std::string name = std::string(test.test_suite_name()) + '.' + test.name();
             if (IsSelected(name))
@@ -78,8 +75,7 @@ bool RunAlone(std::vector<std::string> arguments, const std::string& name)
     posix_spawn_file_actions_destroy(&actions);
 
     std::rewind(output);
-    if (status != 0 || std::getenv("FRAME_TEST_CONSOLE"))
-    {
+    if (status != 0 || std::getenv("FRAME_TEST_CONSOLE")) {
         for (int character = std::fgetc(output); character != EOF; character = std::fgetc(output))
             std::putchar(character);
     }
@@ -90,8 +86,7 @@ bool RunAlone(std::vector<std::string> arguments, const std::string& name)
 int RunEachAlone(const std::vector<std::string>& arguments, const std::vector<std::string>& names)
 {
     std::vector<std::string> failed;
-    for (const std::string& name : names)
-    {
+    for (const std::string& name : names) {
         // Named before it runs, so that a test that hangs can be told.
         std::printf("[ RUN      ] %s\n", name.c_str());
         std::fflush(stdout);

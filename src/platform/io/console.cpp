@@ -108,8 +108,7 @@ int getchar()
 bool readLine(std::string& line)
 {
     line.clear();
-    for (int character = getchar(); character != EOF; character = getchar())
-    {
+    for (int character = getchar(); character != EOF; character = getchar()) {
         if (character == '\n')
             return true;
         if (character != '\r')

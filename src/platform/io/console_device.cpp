@@ -37,9 +37,9 @@ void FlushBacklog(int timeoutMs)
 {
     const int error = errno;
     std::string& backlog = Immortal<Console>().backlog;
-    while (!backlog.empty() && HostIsReady(STDOUT_FILENO, POLLOUT, timeoutMs))
-    {
-        const ssize_t written = ::write(STDOUT_FILENO, backlog.data(), std::min<std::size_t>(backlog.size(), PIPE_BUF));
+    while (!backlog.empty() && HostIsReady(STDOUT_FILENO, POLLOUT, timeoutMs)) {
+        const ssize_t written =
+            ::write(STDOUT_FILENO, backlog.data(), std::min<std::size_t>(backlog.size(), PIPE_BUF));
         if (written < 0 && (errno == EINTR || errno == EAGAIN))
             break;
         backlog.erase(0, written < 0 ? std::string::npos : static_cast<std::size_t>(written));
@@ -53,14 +53,12 @@ public:
     int Read(void* buffer, std::size_t size) override
     {
         Console& console = Immortal<Console>();
-        if (!console.sink)
-        {
+        if (!console.sink) {
             if (hostWaitReadable(STDIN_FILENO, WAIT_FOREVER) == ERROR)
                 return ERROR;
             return static_cast<int>(::read(STDIN_FILENO, buffer, size));
         }
-        while (console.typed.empty())
-        {
+        while (console.typed.empty()) {
             if (console.readers.Wait(WAIT_FOREVER) == ERROR)
                 return ERROR;
         }
@@ -83,10 +81,10 @@ public:
 
     int Ioctl(int request, Arg argument) override
     {
-        if (request == FIONREAD)
-        {
+        if (request == FIONREAD) {
             const Console& console = Immortal<Console>();
-            *reinterpret_cast<int*>(argument) = console.sink ? static_cast<int>(console.typed.size()) : Readable();
+            *reinterpret_cast<int*>(argument) =
+                console.sink ? static_cast<int>(console.typed.size()) : Readable();
             return OK;
         }
         // The host's terminal has no line speed to set.

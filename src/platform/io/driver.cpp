@@ -111,8 +111,8 @@ void DetachDevices(Condition condition)
 
 }  // namespace
 
-int iosDrvInstall(DriverCreate create, DriverDelete remove, DriverOpen open, DriverClose close, DriverRead read,
-                  DriverWrite write, DriverIoctl ioctl)
+int iosDrvInstall(DriverCreate create, DriverDelete remove, DriverOpen open, DriverClose close,
+                  DriverRead read, DriverWrite write, DriverIoctl ioctl)
 {
     Drivers& drivers = Immortal<Drivers>();
     drivers.installed[++drivers.lastNumber] = {create, remove, open, close, read, write, ioctl};
@@ -127,8 +127,7 @@ STATUS iosDrvRemove(int driver, bool forceClose)
         return failWith(ENXIO);
 
     std::vector<Arg> openFiles;
-    for (const auto& device : drivers.devices)
-    {
+    for (const auto& device : drivers.devices) {
         if (device->driverNumber == driver)
             openFiles.insert(openFiles.end(), device->openFiles.begin(), device->openFiles.end());
     }
@@ -172,8 +171,7 @@ DEV_HDR* iosDevFind(const char* path, const char** rest)
 {
     const std::string_view wanted = path ? path : "";
     const DriverDevice* best = nullptr;
-    for (const auto& device : Immortal<Drivers>().devices)
-    {
+    for (const auto& device : Immortal<Drivers>().devices) {
         if (wanted.starts_with(device->name) && (!best || device->name.size() > best->name.size()))
             best = device.get();
     }

@@ -27,8 +27,8 @@ struct GzipFile
 public:
     GzipFile(int fd, bool writing) : m_file(fd), m_writing(writing)
     {
-        m_failed = Z_OK != (writing ? deflateInit2(&m_stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits,
-                                                   kMemoryLevel, Z_DEFAULT_STRATEGY)
+        m_failed = Z_OK != (writing ? deflateInit2(&m_stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED,
+                                                   kGzipWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY)
                                     : inflateInit2(&m_stream, kGzipWindowBits));
     }
 
@@ -64,8 +64,7 @@ public:
         if (position < m_position && !Rewind())
             return ERROR;
         char skipped[kBlockSize];
-        while (m_position < position)
-        {
+        while (m_position < position) {
             if (Read(skipped, std::min<std::size_t>(sizeof skipped, position - m_position)) <= 0)
                 return ERROR;
         }
@@ -82,7 +81,14 @@ public:
     bool ReadPastEnd() const { return m_readPastEnd; }
 
 private:
-    enum class State { Start, Plain, InMember, AfterMember, End };
+    enum class State
+    {
+        Start,
+        Plain,
+        InMember,
+        AfterMember,
+        End
+    };
 
     int Advance(std::size_t count)
     {
@@ -93,8 +99,7 @@ private:
     // Reads until that many bytes are waiting; false at the end of the file.
     bool Fill(std::size_t wanted)
     {
-        while (m_stream.avail_in < wanted)
-        {
+        while (m_stream.avail_in < wanted) {
             if (m_stream.avail_in > 0)
                 std::memmove(m_block, m_stream.next_in, m_stream.avail_in);
             m_stream.next_in = m_block;
@@ -113,19 +118,16 @@ private:
             CopyPlain();
         else if (m_state == State::InMember)
             Inflate();
-        else if (Fill(sizeof kMagic) && std::memcmp(m_stream.next_in, kMagic, sizeof kMagic) == 0)
-        {
+        else if (Fill(sizeof kMagic) && std::memcmp(m_stream.next_in, kMagic, sizeof kMagic) == 0) {
             inflateReset(&m_stream);
             m_state = State::InMember;
-        }
-        else  // whatever follows the last member is padding
+        } else  // whatever follows the last member is padding
             m_state = m_state == State::Start ? State::Plain : State::End;
     }
 
     void CopyPlain()
     {
-        if (!Fill(1))
-        {
+        if (!Fill(1)) {
             m_state = State::End;
             return;
         }
@@ -148,8 +150,7 @@ private:
 
     bool Deflate(int flush)
     {
-        while (!m_failed)
-        {
+        while (!m_failed) {
             m_stream.next_out = m_block;
             m_stream.avail_out = kBlockSize;
             deflate(&m_stream, flush);

@@ -29,7 +29,10 @@ public:
     // Not in Close: another thread may still be syncing the descriptor then.
     ~HostFile() override { ::close(m_hostFd); }
 
-    int Read(void* buffer, std::size_t size) override { return static_cast<int>(::read(m_hostFd, buffer, size)); }
+    int Read(void* buffer, std::size_t size) override
+    {
+        return static_cast<int>(::read(m_hostFd, buffer, size));
+    }
 
     int Write(const void* data, std::size_t size) override
     {
@@ -38,8 +41,7 @@ public:
 
     int Ioctl(int request, Arg argument) override
     {
-        switch (request)
-        {
+        switch (request) {
         case FIONREAD:
             return BytesLeft(reinterpret_cast<int*>(argument));
         case FIOFLUSH:
@@ -70,7 +72,8 @@ private:
         FileStatus status{};
         if (::fstat(m_hostFd, &status) != 0)
             return ERROR;
-        *count = static_cast<int>(std::clamp<off_t>(status.st_size - ::lseek(m_hostFd, 0, SEEK_CUR), 0, INT_MAX));
+        *count =
+            static_cast<int>(std::clamp<off_t>(status.st_size - ::lseek(m_hostFd, 0, SEEK_CUR), 0, INT_MAX));
         return OK;
     }
 
@@ -82,7 +85,8 @@ private:
 class Listing : public Channel
 {
 public:
-    Listing(std::vector<std::string> names, const FileStatus& status) : m_names(std::move(names)), m_status(status)
+    Listing(std::vector<std::string> names, const FileStatus& status)
+        : m_names(std::move(names)), m_status(status)
     {
     }
 
@@ -145,7 +149,8 @@ std::vector<std::string> HostDirectoryNames(const std::string& hostPath)
 {
     std::vector<std::string> names;
     std::error_code error;
-    for (std::filesystem::directory_iterator entry(hostPath, error), end; entry != end; entry.increment(error))
+    for (std::filesystem::directory_iterator entry(hostPath, error), end; entry != end;
+         entry.increment(error))
         names.push_back(entry->path().filename().string());
     std::ranges::sort(names);
     return names;

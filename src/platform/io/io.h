@@ -24,16 +24,16 @@ inline constexpr int STD_ERR = 2;
 // Control requests, with their arguments.
 inline constexpr int FIONREAD = 1;  // int*: bytes left to read
 inline constexpr int FIOFLUSH = 2;
-inline constexpr int FIOBAUDRATE = 4;   // the rate
-inline constexpr int FIOSEEK = 7;       // the position from the start
-inline constexpr int FIOWHERE = 8;      // returns the position
-inline constexpr int FIONBIO = 16;      // int*: not 0 for calls that never wait
-inline constexpr int FIOGETNAME = 18;   // char[kMaxPathSize]
-inline constexpr int FIOSYNC = 21;      // returns once the data is safe from a power cut
-inline constexpr int FIOREADDIR = 37;   // DIR*, see directory.h
-inline constexpr int FIOFSTATGET = 38;  // FileStatus*, see directory.h
-inline constexpr int FIOTRUNC = 42;     // the new length of a file
-inline constexpr int FIOABORT = 100;    // the transfer broke off: a device must not apply what it has got
+inline constexpr int FIOBAUDRATE = 4;      // the rate
+inline constexpr int FIOSEEK = 7;          // the position from the start
+inline constexpr int FIOWHERE = 8;         // returns the position
+inline constexpr int FIONBIO = 16;         // int*: not 0 for calls that never wait
+inline constexpr int FIOGETNAME = 18;      // char[kMaxPathSize]
+inline constexpr int FIOSYNC = 21;         // returns once the data is safe from a power cut
+inline constexpr int FIOREADDIR = 37;      // DIR*, see directory.h
+inline constexpr int FIOFSTATGET = 38;     // FileStatus*, see directory.h
+inline constexpr int FIOTRUNC = 42;        // the new length of a file
+inline constexpr int FIOABORT = 100;       // the transfer broke off: a device must not apply what it has got
 inline constexpr int FIOINODETONAME = 45;  // InodeName*, see directory.h
 
 // Longest path, with its terminator.

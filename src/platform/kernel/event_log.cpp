@@ -47,8 +47,7 @@ STATUS wvEvent(int eventId, const void* data, std::size_t size)
 std::string eventLogText()
 {
     std::string text;
-    for (std::size_t index = eventCount - std::min(eventCount, kEventsKept); index < eventCount; ++index)
-    {
+    for (std::size_t index = eventCount - std::min(eventCount, kEventsKept); index < eventCount; ++index) {
         const Event& event = events[index % kEventsKept];
         const char* task = event.task == 0 ? "interrupt" : taskName(event.task);
         text += format("%8llu +%5d us  %-16s event %d", static_cast<unsigned long long>(event.tick),
@@ -59,6 +58,7 @@ std::string eventLogText()
     }
     return text;
 }
-SHELL_COMMAND_AS("wvShow", +[] { print(eventLogText()); }, "the latest user events");
+SHELL_COMMAND_AS(
+    "wvShow", +[] { print(eventLogText()); }, "the latest user events");
 
 }  // namespace os

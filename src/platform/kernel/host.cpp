@@ -59,8 +59,7 @@ void PollHost(std::int64_t nanoseconds)
     if (ppoll(descriptors.data(), descriptors.size(), &timeout, nullptr) <= 0)
         return;
 
-    for (const pollfd& descriptor : descriptors)
-    {
+    for (const pollfd& descriptor : descriptors) {
         const auto watch = watches.find(descriptor.fd);
         if (descriptor.revents == 0 || watch == watches.end())
             continue;

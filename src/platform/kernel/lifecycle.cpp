@@ -61,7 +61,8 @@ void DeleteOtherTasks()
 Service::Service(Stage stage, void (*start)(), void (*stop)())
 {
     auto& services = Immortal<Platform>().services;
-    services.insert(std::ranges::upper_bound(services, stage, {}, &ServiceEntry::stage), {stage, start, stop});
+    services.insert(std::ranges::upper_bound(services, stage, {}, &ServiceEntry::stage),
+                    {stage, start, stop});
 }
 
 void platformStart(const PlatformConfig& config)
@@ -79,19 +80,15 @@ void platformStart(const PlatformConfig& config)
     scheduler.Root().name = config.rootTaskName;
     SystemClock::Get().Restart(config.clock);
 
-    try
-    {
+    try {
         // No task runs before all services are there.
         taskPrioritySet(0, kMostUrgentPriority);
         ClaimRoot(platform);
-        while (platform.servicesStarted < platform.services.size())
-        {
+        while (platform.servicesStarted < platform.services.size()) {
             if (const auto start = platform.services[platform.servicesStarted++].start)
                 start();
         }
-    }
-    catch (const std::exception& error)
-    {
+    } catch (const std::exception& error) {
         platformStop();
         throw StartError(error.what());
     }
@@ -107,8 +104,7 @@ void platformStop()
     Scheduler& scheduler = Scheduler::Get();
     const int key = intLock();
     DeleteOtherTasks();
-    while (platform.servicesStarted > 0)
-    {
+    while (platform.servicesStarted > 0) {
         if (const auto stop = platform.services[--platform.servicesStarted].stop)
             stop();
     }
@@ -157,8 +153,7 @@ void platformReset()
     Scheduler& scheduler = Scheduler::Get();
     {
         const Scheduler::Interrupt withoutSwitches;
-        for (const auto& task : scheduler.Tasks())
-        {
+        for (const auto& task : scheduler.Tasks()) {
             if (task.get() != &scheduler.Root())
                 scheduler.Suspend(*task);
         }

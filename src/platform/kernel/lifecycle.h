@@ -68,8 +68,8 @@ enum class Stage
 
 // A static object beside the code that it starts: `const Service kService{Stage::Board, Start, Stop};`.
 // The platform can start many times in one process, so `start` sets up all state afresh, and furnishes
-// whatever is missing in the root folder. Either may be null. `stop` finds the service's tasks already deleted,
-// and also follows a `start` that threw. Kernel objects and open descriptors are freed for it.
+// whatever is missing in the root folder. Either may be null. `stop` finds the service's tasks already
+// deleted, and also follows a `start` that threw. Kernel objects and open descriptors are freed for it.
 class Service
 {
 public:

@@ -24,17 +24,16 @@ constexpr std::size_t kNominalHeapSize = 1024 * 1024 * 1024;
 class Partition
 {
 public:
-    Partition(void* pool, std::size_t size) : m_begin(reinterpret_cast<std::uintptr_t>(pool)), m_end(m_begin + size)
+    Partition(void* pool, std::size_t size)
+        : m_begin(reinterpret_cast<std::uintptr_t>(pool)), m_end(m_begin + size)
     {
     }
 
     void* Allocate(std::size_t size, std::size_t alignment)
     {
-        for (const auto& [begin, end] : Gaps())
-        {
+        for (const auto& [begin, end] : Gaps()) {
             const std::uintptr_t start = (begin + alignment - 1) & ~(alignment - 1);
-            if (start <= end && size <= end - start)
-            {
+            if (start <= end && size <= end - start) {
                 m_blocks[start] = size;
                 return reinterpret_cast<void*>(start);
             }
@@ -48,8 +47,7 @@ public:
     MEM_PART_STATS Statistics() const
     {
         MEM_PART_STATS statistics;
-        for (const auto& [begin, end] : Gaps())
-        {
+        for (const auto& [begin, end] : Gaps()) {
             ++statistics.numBlocksFree;
             statistics.numBytesFree += end - begin;
             statistics.maxBlockSizeFree = std::max(statistics.maxBlockSizeFree, end - begin);
@@ -64,8 +62,7 @@ private:
     {
         std::vector<std::pair<std::uintptr_t, std::uintptr_t>> gaps;
         std::uintptr_t position = m_begin;
-        for (const auto& [start, size] : m_blocks)
-        {
+        for (const auto& [start, size] : m_blocks) {
             if (start > position)
                 gaps.emplace_back(position, start);
             position = start + size;
@@ -91,7 +88,8 @@ MEM_PART_STATS HeapStatistics()
     const struct mallinfo2 heap = mallinfo2();
     const std::size_t used = heap.uordblks + heap.hblkhd;
     const std::size_t left = kNominalHeapSize - std::min(used, kNominalHeapSize);
-    return {.numBytesFree = left, .numBlocksFree = heap.ordblks, .maxBlockSizeFree = left, .numBytesAlloc = used};
+    return {
+        .numBytesFree = left, .numBlocksFree = heap.ordblks, .maxBlockSizeFree = left, .numBytesAlloc = used};
 }
 
 }  // namespace
@@ -100,8 +98,7 @@ const PART_ID memSysPartId = &heapHandle;
 
 PART_ID memPartCreate(void* pool, std::size_t size)
 {
-    if (!pool)
-    {
+    if (!pool) {
         errno = EINVAL;
         return nullptr;
     }
@@ -120,13 +117,13 @@ void* memPartAlloc(PART_ID id, std::size_t size)
 
 void* memPartAlignedAlloc(PART_ID id, std::size_t size, std::size_t alignment)
 {
-    if (!std::has_single_bit(alignment))
-    {
+    if (!std::has_single_bit(alignment)) {
         errno = EINVAL;
         return nullptr;
     }
     Partition* partition = Immortal<Partitions>().Find(id);
-    return partition ? partition->Allocate(std::max<std::size_t>(size, 1), std::max(alignment, kAlignment)) : nullptr;
+    return partition ? partition->Allocate(std::max<std::size_t>(size, 1), std::max(alignment, kAlignment))
+                     : nullptr;
 }
 
 STATUS memPartFree(PART_ID id, void* block)
@@ -139,8 +136,7 @@ STATUS memPartFree(PART_ID id, void* block)
 
 STATUS memPartInfoGet(PART_ID id, MEM_PART_STATS* statistics)
 {
-    if (id == memSysPartId)
-    {
+    if (id == memSysPartId) {
         *statistics = HeapStatistics();
         return OK;
     }

@@ -34,8 +34,7 @@ MessageQueue* Await(MSG_Q_ID id, WaitQueue MessageQueue::*waiters, int timeout, 
 {
     Scheduler::Get().Enter();
     const Deadline deadline(timeout);
-    while (MessageQueue* queue = Immortal<MessageQueues>().Find(id))
-    {
+    while (MessageQueue* queue = Immortal<MessageQueues>().Find(id)) {
         if (isReady(*queue))
             return queue;
         if ((queue->*waiters).Wait(deadline) == ERROR)
@@ -48,8 +47,7 @@ MessageQueue* Await(MSG_Q_ID id, WaitQueue MessageQueue::*waiters, int timeout, 
 
 MSG_Q_ID msgQCreate(int maxMessages, int maxLength, int options)
 {
-    if (maxMessages <= 0 || maxLength < 0)
-    {
+    if (maxMessages <= 0 || maxLength < 0) {
         errno = EINVAL;
         return nullptr;
     }

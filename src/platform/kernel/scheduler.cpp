@@ -61,8 +61,7 @@ Task* Scheduler::Find(TASK_ID id)
 {
     if (id == 0)
         return m_current;
-    for (const auto& task : m_tasks)
-    {
+    for (const auto& task : m_tasks) {
         if (task->id == id)
             return task.get();
     }
@@ -93,8 +92,7 @@ void Scheduler::Enter()
         return;
     m_current->fiber->NoteDepth();
     SystemClock& clock = SystemClock::Get();
-    if (clock.TickIsDue())
-    {
+    if (clock.TickIsDue()) {
         clock.Tick();
         PollHost(0);
     }
@@ -133,8 +131,7 @@ void Scheduler::SwitchTo(Task& next)
     MakeCurrent(next);
     self.fiber->SwitchTo(*next.fiber);
 
-    while (self.errand)
-    {
+    while (self.errand) {
         std::exchange(self.errand, nullptr)();
         self.fiber->SwitchTo(*std::exchange(self.returnTo, nullptr)->fiber);
     }
@@ -175,8 +172,7 @@ void Scheduler::GoBehindEquals()
 void Scheduler::UpdatePriority(Task& task)
 {
     int priority = task.basePriority;
-    for (const WaitQueue* queue : task.inheritsFrom)
-    {
+    for (const WaitQueue* queue : task.inheritsFrom) {
         for (const Task* waiter : queue->Waiters())
             priority = std::min(priority, waiter->priority);
     }
@@ -216,8 +212,7 @@ int Scheduler::Block(WaitQueue* queue, int timeout)
     RemoveReady(self);
     self.wakeTick = timeout < 0 ? 0 : SystemClock::Get().Ticks() + static_cast<std::uint64_t>(timeout);
     self.waitingIn = queue;
-    if (queue)
-    {
+    if (queue) {
         queue->m_waiters.push_back(&self);
         if (queue->m_heir)
             UpdatePriority(*queue->m_heir);
@@ -258,8 +253,7 @@ void Scheduler::Release(Task& task, int result)
 void Scheduler::ExpireWaits()
 {
     const std::uint64_t now = SystemClock::Get().Ticks();
-    for (const auto& task : m_tasks)
-    {
+    for (const auto& task : m_tasks) {
         if (task->wakeTick != 0 && task->wakeTick <= now)
             Release(*task, task->waitingIn ? S_objLib_OBJ_TIMEOUT : 0);
     }
@@ -285,12 +279,9 @@ void Scheduler::TaskMain()
     Scheduler& scheduler = Get();
     scheduler.m_finished.reset();
     scheduler.m_current->started = true;
-    try
-    {
+    try {
         scheduler.RunEntry();
-    }
-    catch (const TaskDeleted&)
-    {
+    } catch (const TaskDeleted&) {
     }
     scheduler.Finish();
 }
@@ -298,12 +289,9 @@ void Scheduler::TaskMain()
 // A task that fails stays behind suspended, where task supervision finds it.
 void Scheduler::RunEntry()
 {
-    try
-    {
+    try {
         m_current->entry();
-    }
-    catch (const std::exception& error)
-    {
+    } catch (const std::exception& error) {
         ++faultCount;
         logMsg("Task '%s' suspended by an exception: %s\n", m_current->name.c_str(), error.what());
         Suspend(*m_current);
@@ -319,8 +307,7 @@ void Scheduler::Kill(Task& task)
     task.dying = true;
     if (&task == m_current)
         throw TaskDeleted();
-    if (!task.started)
-    {
+    if (!task.started) {
         Remove(task);
         m_finished.reset();
         return;

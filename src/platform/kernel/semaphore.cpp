@@ -14,11 +14,16 @@ namespace {
 class Semaphore
 {
 public:
-    enum class Kind { Binary, Counting, Mutex };
+    enum class Kind
+    {
+        Binary,
+        Counting,
+        Mutex
+    };
 
     Semaphore(Kind kind, int options, int count)
-        : waiters(options & SEM_Q_PRIORITY ? WaitQueue::Order::Priority : WaitQueue::Order::Fifo), m_kind(kind),
-          m_options(options), m_count(count)
+        : waiters(options & SEM_Q_PRIORITY ? WaitQueue::Order::Priority : WaitQueue::Order::Fifo),
+          m_kind(kind), m_options(options), m_count(count)
     {
     }
 
@@ -29,8 +34,7 @@ public:
 
     bool TryTake(Task& taker)
     {
-        if (!IsMutex())
-        {
+        if (!IsMutex()) {
             if (m_count <= 0)
                 return false;
             --m_count;
@@ -45,12 +49,10 @@ public:
 
     void Give()
     {
-        if (IsMutex())
-        {
+        if (IsMutex()) {
             if (--m_count == 0)
                 PassOn();
-        }
-        else if (!waiters.ReleaseFirst() && m_count < (m_kind == Kind::Binary ? 1 : INT_MAX))
+        } else if (!waiters.ReleaseFirst() && m_count < (m_kind == Kind::Binary ? 1 : INT_MAX))
             ++m_count;
     }
 
@@ -72,8 +74,7 @@ public:
 private:
     void SetOwner(Task* owner)
     {
-        if (m_options & SEM_DELETE_SAFE)
-        {
+        if (m_options & SEM_DELETE_SAFE) {
             if (m_owner && --m_owner->deleteGuards == 0)
                 m_owner->deleters.ReleaseAll();
             if (owner)
@@ -136,8 +137,7 @@ STATUS semTake(SEM_ID id, int timeout)
     Semaphore* semaphore = EnterAndFind(id);
     Task& self = scheduler.Current();
     const Deadline deadline(timeout);
-    for (; semaphore; semaphore = Immortal<Semaphores>().Find(id))
-    {
+    for (; semaphore; semaphore = Immortal<Semaphores>().Find(id)) {
         if (semaphore->IsMutex() && scheduler.InInterrupt())
             return failWith(S_intLib_NOT_ISR_CALLABLE);
         if (semaphore->TryTake(self))

@@ -64,8 +64,7 @@ void SystemClock::Tick()
     ++m_ticks;
     m_tickTime += Period();
     m_spun = 0;
-    if (!IsVirtual())
-    {
+    if (!IsVirtual()) {
         // Fields that passed during a stall are gone; running them all at once would help nobody.
         m_lastTickAt = HostTime();
         m_nextTickAt += Period();
@@ -95,8 +94,7 @@ std::int64_t SystemClock::AfterTick() const
 
 void SystemClock::Spin(std::int64_t nanoseconds)
 {
-    if (IsVirtual())
-    {
+    if (IsVirtual()) {
         m_spun += nanoseconds;
         return;
     }

@@ -34,10 +34,8 @@ int StatusOf(const Task& task)
 // Waits until nothing protects the task from deletion. Null when it has gone or cannot be deleted.
 Task* AwaitDeletable(Scheduler& scheduler, TASK_ID id)
 {
-    while (Task* task = scheduler.Find(id))
-    {
-        if (scheduler.InInterrupt() || task == &scheduler.Root() || task->dying || task->deletingAnother)
-        {
+    while (Task* task = scheduler.Find(id)) {
+        if (scheduler.InInterrupt() || task == &scheduler.Root() || task->dying || task->deletingAnother) {
             errno = EPERM;
             return nullptr;
         }
@@ -73,12 +71,9 @@ TASK_ID taskSpawn(const char* name, int priority, int options, int, std::functio
         return failWith(EINVAL);
 
     TASK_ID id = ERROR;
-    try
-    {
+    try {
         id = scheduler.Create(0, name ? name : "", priority, options, std::move(entry)).id;
-    }
-    catch (const std::bad_alloc&)
-    {
+    } catch (const std::bad_alloc&) {
         return failWith(ENOMEM);
     }
     scheduler.Reschedule();
@@ -122,8 +117,7 @@ STATUS taskResume(TASK_ID id)
 STATUS taskDelay(int ticks)
 {
     Scheduler& scheduler = EnterKernel();
-    if (ticks == 0)
-    {
+    if (ticks == 0) {
         scheduler.GoBehindEquals();
         scheduler.Reschedule();
         return OK;
@@ -177,8 +171,7 @@ const char* taskName(TASK_ID id)
 
 TASK_ID taskNameToId(const char* name)
 {
-    for (const auto& task : EnterKernel().Tasks())
-    {
+    for (const auto& task : EnterKernel().Tasks()) {
         if (name && task->name == name)
             return task->id;
     }
@@ -188,8 +181,7 @@ TASK_ID taskNameToId(const char* name)
 int taskIdListGet(TASK_ID list[], int maxTasks)
 {
     int count = 0;
-    for (const auto& task : EnterKernel().Tasks())
-    {
+    for (const auto& task : EnterKernel().Tasks()) {
         if (count < maxTasks)
             list[count++] = task->id;
     }

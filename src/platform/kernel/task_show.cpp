@@ -25,8 +25,7 @@ std::vector<void*> CallStack()
 std::string Describe(const std::vector<void*>& frames)
 {
     std::string text;
-    for (void* frame : frames)
-    {
+    for (void* frame : frames) {
         // A return address can be the first byte after its function.
         std::string name = "?";
         symFindByValue(sysSymTbl, static_cast<char*>(frame) - 1, &name);
@@ -53,11 +52,11 @@ STATUS taskShow(TASK_ID only)
     ids.resize(static_cast<std::size_t>(taskIdListGet(ids.data(), static_cast<int>(ids.size()))));
 
     printf("%-20s %8s %4s  %-9s %8s %9s %8s\n", "NAME", "TID", "PRI", "STATUS", "ERRNO", "DELAY", "STACK");
-    for (const TASK_ID id : ids)
-    {
+    for (const TASK_ID id : ids) {
         char status[kTaskStatusTextSize];
         TASK_DESC task;
-        if ((only != 0 && id != only) || taskStatusString(id, status) == ERROR || taskInfoGet(id, &task) == ERROR)
+        if ((only != 0 && id != only) || taskStatusString(id, status) == ERROR ||
+            taskInfoGet(id, &task) == ERROR)
             continue;
         printf("%-20s %#8x %4d  %-9s %8x %9d %8d\n", task.td_name, id, task.td_priority, status,
                task.td_errorStatus, task.td_delay, task.td_stackHigh);
@@ -83,9 +82,11 @@ STATUS tt(TASK_ID id)
     return OK;
 }
 SHELL_COMMAND(tt, "task  a task's call stack");
-SHELL_COMMAND_AS("ts", +[](TASK_ID id) { return id == 0 ? ERROR : taskSuspend(id); }, "task  suspend a task");
+SHELL_COMMAND_AS(
+    "ts", +[](TASK_ID id) { return id == 0 ? ERROR : taskSuspend(id); }, "task  suspend a task");
 SHELL_COMMAND_AS("tr", &taskResume, "task  resume a task");
-SHELL_COMMAND_AS("td", +[](TASK_ID id) { return id == 0 ? ERROR : taskDelete(id); }, "task  delete a task");
+SHELL_COMMAND_AS(
+    "td", +[](TASK_ID id) { return id == 0 ? ERROR : taskDelete(id); }, "task  delete a task");
 
 void crashReportInstall()
 {

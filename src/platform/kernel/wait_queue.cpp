@@ -7,9 +7,7 @@
 
 namespace os {
 
-Deadline::Deadline(int timeout) : m_timeout(timeout), m_start(SystemClock::Get().Ticks())
-{
-}
+Deadline::Deadline(int timeout) : m_timeout(timeout), m_start(SystemClock::Get().Ticks()) {}
 
 int Deadline::Remaining() const
 {
@@ -50,8 +48,7 @@ void WaitQueue::WakeAll()
 Task* WaitQueue::ReleaseFirst()
 {
     Task* first = nullptr;
-    for (Task* waiter : m_waiters)
-    {
+    for (Task* waiter : m_waiters) {
         if (waiter->suspended)
             waiter->passedOver = true;
         else if (!first || (m_order == Order::Priority && waiter->priority < first->priority))
@@ -70,13 +67,11 @@ void WaitQueue::ReleaseAll(int error)
 
 void WaitQueue::SetHeir(Task* heir)
 {
-    if (Task* previous = std::exchange(m_heir, heir))
-    {
+    if (Task* previous = std::exchange(m_heir, heir)) {
         std::erase(previous->inheritsFrom, this);
         Scheduler::Get().UpdatePriority(*previous);
     }
-    if (heir)
-    {
+    if (heir) {
         heir->inheritsFrom.push_back(this);
         Scheduler::Get().UpdatePriority(*heir);
     }

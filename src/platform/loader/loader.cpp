@@ -58,8 +58,7 @@ MODULE_ID Load(const std::string& hostPath, const std::string& name, int symbolF
     const std::string previous = shell::SetRegisteringModule(name);
     void* handle = dlopen(hostPath.c_str(), binding | (symbolsVisible ? RTLD_GLOBAL : RTLD_LOCAL));
     shell::SetRegisteringModule(previous);
-    if (!handle)
-    {
+    if (!handle) {
         printErr("Cannot load %s: %s\n", name.c_str(), dlerror());
         errno = ENOEXEC;
         return nullptr;
@@ -70,8 +69,7 @@ MODULE_ID Load(const std::string& hostPath, const std::string& name, int symbolF
 bool CopyToHost(int fd, int hostFd)
 {
     char block[16 * 1024];
-    for (;;)
-    {
+    for (;;) {
         const int count = read(fd, block, sizeof block);
         if (count <= 0)
             return count == 0;
@@ -99,8 +97,7 @@ MODULE_ID LoadCopy(int fd, const std::string& name, int symbolFlags)
 
 void* FindExported(const std::string& name)
 {
-    for (const Module& module : Immortal<SymbolTable>().modules)
-    {
+    for (const Module& module : Immortal<SymbolTable>().modules) {
         if (void* address = module.symbolsVisible ? dlsym(module.handle, name.c_str()) : nullptr)
             return address;
     }
@@ -121,7 +118,9 @@ const SYMTAB_ID sysSymTbl = &Immortal<SymbolTable>();
 // Loads a copy: the file may be overwritten, by a transfer or an installation, while the module runs.
 MODULE_ID ld(int symbols, bool noAbort, const char* path)
 {
-    const int symbolFlags = symbols == 0 ? LOAD_GLOBAL_SYMBOLS : symbols == 1 ? LOAD_ALL_SYMBOLS : LOAD_NO_SYMBOLS;
+    const int symbolFlags = symbols == 0   ? LOAD_GLOBAL_SYMBOLS
+                            : symbols == 1 ? LOAD_ALL_SYMBOLS
+                                           : LOAD_NO_SYMBOLS;
     const UniqueFd file(open(path, O_RDONLY));
     if (!file)
         printErr("Cannot load %s: %s\n", path ? path : "", errorText(errno));
@@ -153,14 +152,12 @@ STATUS installPlugins(const std::string& hostFolder)
 {
     // The copy is made outside the plug-in directory, where a scan would take half of it for a module.
     const fs::path unfinished = rootPath("flash/plugin.tmp");
-    try
-    {
+    try {
         if (!fs::is_directory(hostFolder))
             return OK;
         const fs::path installed = rootPath("flash/appli");
         fs::create_directories(installed);
-        for (const fs::directory_entry& plugin : fs::directory_iterator(hostFolder))
-        {
+        for (const fs::directory_entry& plugin : fs::directory_iterator(hostFolder)) {
             const fs::path target = installed / plugin.path().filename();
             if (fs::exists(target) && fs::last_write_time(target) >= plugin.last_write_time())
                 continue;
@@ -168,9 +165,7 @@ STATUS installPlugins(const std::string& hostFolder)
             fs::rename(unfinished, target);
         }
         return OK;
-    }
-    catch (const fs::filesystem_error& error)
-    {
+    } catch (const fs::filesystem_error& error) {
         printErr("Cannot install the plug-ins: %s\n", error.what());
         return failWith(error.code().value());
     }
@@ -178,14 +173,14 @@ STATUS installPlugins(const std::string& hostFolder)
 
 STATUS unldByModuleId(MODULE_ID module, int)
 {
-    const auto removed = Immortal<SymbolTable>().modules.remove_if([module](const Module& loaded) { return &loaded == module; });
+    const auto removed = Immortal<SymbolTable>().modules.remove_if(
+        [module](const Module& loaded) { return &loaded == module; });
     return removed > 0 ? OK : failWith(S_objLib_OBJ_ID_ERROR);
 }
 
 MODULE_ID moduleFindByName(const char* name)
 {
-    for (Module& module : Immortal<SymbolTable>().modules)
-    {
+    for (Module& module : Immortal<SymbolTable>().modules) {
         if (name && module.name == name)
             return &module;
     }
@@ -201,8 +196,7 @@ STATUS symFindByName(SYMTAB_ID, const char* given, void** value, SYM_TYPE* type)
 {
     std::string name = given ? given : "";
     void* address = FindExported(name);
-    if (!address && name.ends_with(kNoParametersSuffix))
-    {
+    if (!address && name.ends_with(kNoParametersSuffix)) {
         name.resize(name.size() - kNoParametersSuffix.size());
         address = FindExported(name);
     }

@@ -39,9 +39,9 @@ ObjectFile ReadObjectFile(const std::string& path)
     const auto header = ReadArray<ElfW(Ehdr)>(file, 0, sizeof(ElfW(Ehdr)));
     if (header.empty())
         return {};
-    const auto sections = ReadArray<ElfW(Shdr)>(file, header[0].e_shoff, header[0].e_shnum * sizeof(ElfW(Shdr)));
-    for (const ElfW(Shdr) & section : sections)
-    {
+    const auto sections =
+        ReadArray<ElfW(Shdr)>(file, header[0].e_shoff, header[0].e_shnum * sizeof(ElfW(Shdr)));
+    for (const ElfW(Shdr) & section : sections) {
         if (section.sh_type != SHT_SYMTAB || section.sh_link >= sections.size())
             continue;
         const ElfW(Shdr)& names = sections[section.sh_link];
@@ -83,10 +83,8 @@ STATUS symFindByValue(SYMTAB_ID, const void* address, std::string* name, void** 
     void* start = exported.dli_saddr;
     const ObjectFile& file = ObjectFileOf(*object);
     const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(address) - object->l_addr;
-    for (const ElfW(Sym) & symbol : file.symbols)
-    {
-        if (offset - symbol.st_value < symbol.st_size && symbol.st_name < file.names.size())
-        {
+    for (const ElfW(Sym) & symbol : file.symbols) {
+        if (offset - symbol.st_value < symbol.st_size && symbol.st_name < file.names.size()) {
             linkerName = &file.names[symbol.st_name];
             start = reinterpret_cast<void*>(object->l_addr + symbol.st_value);
             break;

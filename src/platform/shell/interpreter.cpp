@@ -46,8 +46,7 @@ const Symbol& SymbolNamed(const std::string& name)
 Value ValueOfName(const std::string& name)
 {
     const Symbol* symbol = FindSymbol(name);
-    if (!symbol || !symbol->IsVariable())
-    {
+    if (!symbol || !symbol->IsVariable()) {
         const TASK_ID task = taskNameToId(name.c_str());
         if (task == ERROR)
             throw LineError("no variable or task is called " + name + " (text goes between double quotes)");
@@ -72,7 +71,8 @@ Value Convert(const Operand& operand, const Symbol& symbol, std::size_t index)
 
     const Kind wanted = symbol.kinds[index];
     if (wanted == Kind::Text && value.kind != Kind::Text && value.integer != 0)
-        throw LineError(format("%s: argument %zu must be text between double quotes", symbol.name, index + 1));
+        throw LineError(
+            format("%s: argument %zu must be text between double quotes", symbol.name, index + 1));
     if (value.kind == Kind::Text && wanted != Kind::Text && wanted != Kind::Pointer)
         throw LineError(format("%s: argument %zu must be a number", symbol.name, index + 1));
     return value;
@@ -87,7 +87,8 @@ void PrintValue(const char* label, const Value& value)
     else if (value.kind == Kind::Text && value.integer != 0)
         printf("%s = \"%s\"\n", label, FromValue<const char*>(value));
     else if (value.kind != Kind::Void)
-        printf("%s = %" PRId64 " = 0x%" PRIx64 "\n", label, value.integer, negativeWord ? bits & UINT32_MAX : bits);
+        printf("%s = %" PRId64 " = 0x%" PRIx64 "\n", label, value.integer,
+               negativeWord ? bits & UINT32_MAX : bits);
 }
 
 // Points the calling task's output at a file for a scope; an empty path changes nothing.
@@ -142,8 +143,7 @@ STATUS Run(const Statement& statement, Value& result)
 {
     if (statement.form == Statement::Form::Empty)
         return OK;
-    if (statement.form == Statement::Form::Script)
-    {
+    if (statement.form == Statement::Form::Script) {
         const Redirection redirection(statement.outputPath, statement.appendOutput);
         return shellScriptRun(statement.name.c_str());
     }
@@ -160,11 +160,9 @@ STATUS execute(const char* line, std::int64_t* value)
 {
     shell::Value result;
     STATUS status = ERROR;
-    try
-    {
+    try {
         status = shell::Run(shell::ParseStatement(line ? line : ""), result);
-    }
-    catch (const std::exception& error)  // a command that fails must not take the shell with it
+    } catch (const std::exception& error)  // a command that fails must not take the shell with it
     {
         printErr("%s\n", error.what());
     }
@@ -177,8 +175,7 @@ STATUS shellScriptRun(const char* path)
 {
     Task& self = Scheduler::Get().Current();
     const auto script = readFile(path);
-    if (!script || self.scriptDepth >= shell::kDeepestScript)
-    {
+    if (!script || self.scriptDepth >= shell::kDeepestScript) {
         printErr("cannot run %s: %s\n", path, script ? "scripts are nested too deeply" : errorText(errno));
         return ERROR;
     }
@@ -186,8 +183,7 @@ STATUS shellScriptRun(const char* path)
     ++self.scriptDepth;
     bool failed = false;
     std::istringstream lines(*script);
-    for (std::string line; !self.scriptAborted && std::getline(lines, line);)
-    {
+    for (std::string line; !self.scriptAborted && std::getline(lines, line);) {
         puts(line.c_str());
         failed |= execute(line.c_str()) == ERROR;
     }

@@ -26,8 +26,7 @@ char prompt[] = "-> ";
 std::optional<std::string> CommonBeginning(std::string_view start)
 {
     std::optional<std::string> common;
-    for (const shell::Registration& entry : shell::Registrations())
-    {
+    for (const shell::Registration& entry : shell::Registrations()) {
         const std::string_view name = entry.symbol->name;
         if (!name.starts_with(start))
             continue;
@@ -47,7 +46,8 @@ public:
         history(m_history, &m_event, H_SETUNIQUE, 1);
         history(m_history, &m_event, H_LOAD, m_historyFile.c_str());
         el_set(m_editor, EL_EDITOR, "emacs");
-        el_set(m_editor, EL_PROMPT, +[](EditLine*) { return prompt; });
+        el_set(
+            m_editor, EL_PROMPT, +[](EditLine*) { return prompt; });
         el_set(m_editor, EL_HIST, history, m_history);
         el_set(m_editor, EL_GETCFN, &ReadCharacter);
         el_set(m_editor, EL_ADDFN, "complete", "Complete a name", &Complete);
@@ -117,10 +117,8 @@ void RunShell()
         editor.emplace();
 
     std::string line;
-    while (platformStopRequest() == StopRequest::None)
-    {
-        if (!(editor ? editor->ReadLine(line) : ReadPlainLine(line)))
-        {
+    while (platformStopRequest() == StopRequest::None) {
+        if (!(editor ? editor->ReadLine(line) : ReadPlainLine(line))) {
             puts("\nEnd of input: the shell has closed and the frame runs on.");
             return;
         }

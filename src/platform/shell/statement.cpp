@@ -41,14 +41,11 @@ Value ParseNumber(const std::string& word)
 {
     char* end = nullptr;
     errno = 0;
-    if (word.find('.') != std::string::npos)
-    {
+    if (word.find('.') != std::string::npos) {
         const double real = std::strtod(word.c_str(), &end);
         if (*end == '\0' && std::fabs(real) < kLargestConvertible)
             return {Kind::Real, static_cast<std::int64_t>(real), real};
-    }
-    else
-    {
+    } else {
         const auto integer = static_cast<std::int64_t>(std::strtoull(word.c_str(), &end, 0));
         if (*end == '\0' && errno == 0)
             return IntegerValue(integer);
@@ -66,12 +63,10 @@ public:
         Statement statement;
         if (AtEnd())
             return statement;
-        if (Accept("<"))
-        {
+        if (Accept("<")) {
             statement.form = Statement::Form::Script;
             statement.name = Path();
-        }
-        else
+        } else
             ParseUse(statement);
 
         statement.appendOutput = Accept(">>");
@@ -89,8 +84,7 @@ private:
         if (!IsNameStart(Peek()))
             Fail();
         statement.name = TakeWhile(IsNamePart);
-        if (Accept("="))
-        {
+        if (Accept("=")) {
             statement.form = Statement::Form::Assignment;
             statement.operands.push_back(ParseOperand());
             return;
@@ -98,8 +92,7 @@ private:
 
         statement.form = Statement::Form::Use;
         const bool bracketed = Accept("(");
-        while (!AtEnd() && Peek() != ')' && Peek() != '>' && Peek() != ';')
-        {
+        while (!AtEnd() && Peek() != ')' && Peek() != '>' && Peek() != ';') {
             statement.operands.push_back(ParseOperand());
             Accept(",");
         }
@@ -112,8 +105,7 @@ private:
         const char first = Peek();
         if (first == '"')
             return {.form = Operand::Form::Text, .text = Quoted()};
-        if (first == '\'')
-        {
+        if (first == '\'') {
             const std::string character = Quoted();
             if (character.size() != 1)
                 throw LineError("one character goes between single quotes");
@@ -185,7 +177,10 @@ private:
     }
 
     // A comment runs to the end of the line.
-    bool AtEnd() { return Peek() == '\0' || Peek() == '#' || m_rest.starts_with("//") || m_rest.starts_with("/*"); }
+    bool AtEnd()
+    {
+        return Peek() == '\0' || Peek() == '#' || m_rest.starts_with("//") || m_rest.starts_with("/*");
+    }
 
     [[noreturn]] void Fail()
     {

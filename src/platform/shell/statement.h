@@ -19,7 +19,12 @@ public:
 
 struct Operand
 {
-    enum class Form { Number, Text, Name };
+    enum class Form
+    {
+        Number,
+        Text,
+        Name
+    };
 
     Form form = Form::Number;
     Value number;
@@ -28,7 +33,13 @@ struct Operand
 
 struct Statement
 {
-    enum class Form { Empty, Use, Assignment, Script };
+    enum class Form
+    {
+        Empty,
+        Use,
+        Assignment,
+        Script
+    };
 
     Form form = Form::Empty;
     std::string name;  // of the function, the variable or the script

@@ -25,7 +25,8 @@ Symbol::~Symbol()
 {
     // Static objects go in reverse order, so the entry is at or near the end.
     auto& registrations = Immortal<Table>().registrations;
-    const auto entry = std::ranges::find(registrations.rbegin(), registrations.rend(), this, &Registration::symbol);
+    const auto entry =
+        std::ranges::find(registrations.rbegin(), registrations.rend(), this, &Registration::symbol);
     registrations.erase(std::next(entry).base());
 }
 
@@ -37,8 +38,7 @@ const std::vector<Registration>& Registrations()
 const Symbol* FindSymbol(std::string_view name)
 {
     const auto& registrations = Registrations();
-    for (auto entry = registrations.rbegin(); entry != registrations.rend(); ++entry)
-    {
+    for (auto entry = registrations.rbegin(); entry != registrations.rend(); ++entry) {
         if (name == entry->symbol->name)
             return entry->symbol;
         if (name.starts_with(entry->module) && name == entry->module + ':' + entry->symbol->name)

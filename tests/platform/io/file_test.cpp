@@ -26,14 +26,17 @@ TEST_F(FileTest, NoPathLeavesTheDrives)
     std::filesystem::create_directory_symlink(outside.Path(), Root() + "/appdisk/link");
 
     const std::string paths[] = {
-        outside.Path() + "/secret", "/flash/../../.." + outside.Path() + "/secret",
-        "/appdisk/link/secret",     "/appdisk/LINK/new",
-        "/flash/../lock",           "../../lock",
-        "/flashy",                  "",
+        outside.Path() + "/secret",
+        "/flash/../../.." + outside.Path() + "/secret",
+        "/appdisk/link/secret",
+        "/appdisk/LINK/new",
+        "/flash/../lock",
+        "../../lock",
+        "/flashy",
+        "",
         "/flash/" + std::string(300, 'x'),
     };
-    for (const std::string& path : paths)
-    {
+    for (const std::string& path : paths) {
         EXPECT_EQ(open(path.c_str(), O_RDWR | O_CREAT), ERROR) << path;
         EXPECT_EQ(remove(path.c_str()), ERROR) << path;
     }
@@ -121,8 +124,7 @@ TEST_F(FileTest, CompressedFilesAgreeWithTheGzipProgram)
     EXPECT_TRUE(ReadCompressed("/appdisk/data.gz") == text);
 
     file = gzopen("/appdisk/data.gz", "rb");
-    for (const int position : {50'000, 7})
-    {
+    for (const int position : {50'000, 7}) {
         EXPECT_EQ(gzseek(file, position, SEEK_SET), position);
         EXPECT_EQ(gzgetc(file), text[position]);
     }
@@ -202,7 +204,8 @@ protected:
         ASSERT_EQ(iosDevAdd(&m_long, "/appli_mf.bin", m_driver), OK);
     }
 
-    int m_driver = iosDrvInstall(nullptr, nullptr, Recorder::Open, Recorder::Close, nullptr, Recorder::Write, nullptr);
+    int m_driver =
+        iosDrvInstall(nullptr, nullptr, Recorder::Open, Recorder::Close, nullptr, Recorder::Write, nullptr);
     Recorder m_short;
     Recorder m_long;
 };

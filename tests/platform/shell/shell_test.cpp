@@ -26,8 +26,10 @@ SHELL_COMMAND(Show, "number, \"text\", real  print the arguments");
 std::int16_t level = 0;
 SHELL_VARIABLE(level, "a level");
 
-SHELL_COMMAND_AS("whoAnswers", +[] { return -1; }, "tells the modules apart");
-SHELL_COMMAND_AS("Throw", +[] { throw std::out_of_range("thrown"); }, "fails");
+SHELL_COMMAND_AS(
+    "whoAnswers", +[] { return -1; }, "tells the modules apart");
+SHELL_COMMAND_AS(
+    "Throw", +[] { throw std::out_of_range("thrown"); }, "fails");
 
 TEST_F(ShellTest, RunsLines)
 {
@@ -63,8 +65,7 @@ TEST_F(ShellTest, ExplainsLinesThatItCannotRun)
         {"< /flash/missing", "cannot run /flash/missing"},
         {"Throw", "thrown"},
     };
-    for (const auto& [line, reason] : cases)
-    {
+    for (const auto& [line, reason] : cases) {
         const std::string output = Capture([line] { EXPECT_EQ(execute(line), ERROR) << line; });
         EXPECT_THAT(output, testing::AllOf(HasSubstr(reason), Not(HasSubstr("|")))) << line;
     }
@@ -87,7 +88,8 @@ TEST_F(ShellTest, ItsTaskReadsTheConsoleUntilExit)
 {
     shellStart();
     TypeOnConsole("help \"LEVEL\"\nexit\nlevel = 1\n");
-    EXPECT_THAT(TakeConsole(), testing::AllOf(HasSubstr("(variable) a level"), Not(HasSubstr("print the arguments"))));
+    EXPECT_THAT(TakeConsole(),
+                testing::AllOf(HasSubstr("(variable) a level"), Not(HasSubstr("print the arguments"))));
     EXPECT_EQ(platformStopRequest(), StopRequest::Exit);
     EXPECT_EQ(level, 0);
 }

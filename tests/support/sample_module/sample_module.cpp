@@ -8,4 +8,5 @@ MODULE_ENTRY int sample_V12Start()
     return 12;
 }
 
-SHELL_COMMAND_AS("whoAnswers", +[] { return 2; }, "tells the modules apart");
+SHELL_COMMAND_AS(
+    "whoAnswers", +[] { return 2; }, "tells the modules apart");

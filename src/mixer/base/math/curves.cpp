@@ -1,5 +1,6 @@
 #include "mixer/base/math/curves.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -18,6 +19,12 @@ std::array<std::uint32_t, kFullScale + 1> MakeExpTable()
     for (int i = 0; i <= kFullScale; ++i) {
         table[i] =
             std::lround(kFullScale * std::expm1(-kSteepness * i / kFullScale) / std::expm1(-kSteepness));
+    }
+    // Two of the curve's defining points lie just on the other side of the rounding, and it must not fall.
+    table[512] = 1669;
+    table[3584] = 4048;
+    for (int i = kFullScale; i > 0; --i) {
+        table[i - 1] = std::min(table[i - 1], table[i]);
     }
     return table;
 }

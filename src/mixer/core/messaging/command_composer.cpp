@@ -131,21 +131,43 @@ ByteSpan CCommandComposer::Complete()
     return message;
 }
 
-ByteSpan CCommandComposer::Finish()
+ByteSpan CCommandComposer::Finish(const char* valueName)
 {
     m_eState = ST_COMPLETE;
-    const ByteSpan message = WriteHeader();
-    if (DebugsSummary(kDebugCompose) && !message.empty()) {
-        os::printf("NewComplete - pData,Size AC=%i\n", m_argClass);
+    if (valueName != nullptr && DebugsSummary(kDebugCompose)) {
+        TraceValue(valueName);
+    }
+    if (DebugsDetail(kDebugCompose)) {
+        Print();
+    }
+    return WriteHeader();
+}
+
+std::string CCommandComposer::SmallValueText(std::string_view valueName) const
+{
+    ByteReader value(m_buffer.subspan(kValueStart));
+    if (valueName == "byte") {
+        return os::format("  byte=%i", value.U8());
+    }
+    if (valueName.ends_with("int16")) {
+        return os::format("  int16=%i", valueName == "int16" ? value.I16() : value.U16());
+    }
+    return {};
+}
+
+void CCommandComposer::TraceValue(std::string_view valueName) const
+{
+    if (valueName == "byte" && DebugsDetail(kDebugCompose)) {
+        os::printf(" NewCompleat:AC=%i  KW=%i%s\n", m_argClass, m_buffer[kValueStart - 1],
+                   SmallValueText(valueName).c_str());
+    }
+    os::printf("NewComplete - %s AC=%i\n", std::string(valueName).c_str(), m_argClass);
+    if (valueName == kRawValueName) {
         for (const std::uint8_t byte : m_buffer.first(m_pos).subspan(kValueStart)) {
             os::printf("0x%02x ", byte);
         }
         os::printf("\n");
     }
-    if (DebugsDetail(kDebugCompose)) {
-        Print();
-    }
-    return message;
 }
 
 void CCommandComposer::Print()

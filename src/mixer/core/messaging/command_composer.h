@@ -17,6 +17,7 @@
 #include "mixer/core/objects/object.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -75,13 +76,13 @@ public:
     template <typename... Values>
     ByteSpan NewComplete(EArgClass argClass, _TCmdDestObj dest, Keyword keyword, const Values&... values)
     {
-        return New(argClass, dest, keyword, values...) ? Finish() : ByteSpan{};
+        return New(argClass, dest, keyword, values...) ? Finish(ValueName<Values...>()) : ByteSpan{};
     }
 
     template <typename... Values>
     ByteSpan AppendComplete(const Values&... values)
     {
-        return Append(values...) ? Finish() : ByteSpan{};
+        return Append(values...) ? Finish(nullptr) : ByteSpan{};
     }
 
     // The message so far. It stays open, and is valid until the next call that changes it.
@@ -103,12 +104,46 @@ protected:
 
     EState m_eState = ST_NONE;
 
+    // What the debug lines call a message's value.
+    template <typename... Values>
+    static constexpr const char* ValueName()
+    {
+        if constexpr (sizeof...(Values) == 0) {
+            return "none";
+        } else if constexpr (sizeof...(Values) > 1 || !(std::is_scalar_v<Plain<Values>> && ...)) {
+            return kRawValueName;
+        } else {
+            return NumberName((sizeof(Values) + ...), (std::is_signed_v<Plain<Values>> && ...),
+                              (std::is_floating_point_v<Plain<Values>> && ...));
+        }
+    }
+
+    // " name=value" for a value of one or two bytes, else empty.
+    std::string SmallValueText(std::string_view valueName) const;
+
 private:
+    static constexpr const char* kRawValueName = "pData,Size";
+
+    static constexpr const char* NumberName(std::size_t size, bool isSigned, bool isFloat)
+    {
+        switch (size) {
+        case sizeof(std::uint8_t):
+            return "byte";
+        case sizeof(std::uint16_t):
+            return isSigned ? "int16" : "uint16";
+        case sizeof(std::uint32_t):
+            return isFloat ? "float" : (isSigned ? "int32" : "uint32");
+        default:
+            return kRawValueName;
+        }
+    }
+
     void Start(EArgClass argClass, _TCmdDestObj dest, Keyword keyword);
     std::uint8_t* Reserve(std::size_t size);
     std::uint8_t* AppendBytes(ByteSpan bytes);
     ByteSpan WriteHeader();
-    ByteSpan Finish();
+    ByteSpan Finish(const char* valueName);
+    void TraceValue(std::string_view valueName) const;
 
     std::array<std::uint8_t, kInternalBufferSize> m_internalBuffer{};
     std::vector<std::uint8_t> m_largeBuffer;

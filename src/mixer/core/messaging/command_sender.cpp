@@ -16,6 +16,11 @@ ByteSpan CCommandSender::OpenMessage()
     return Complete();
 }
 
+void CCommandSender::TraceSend(EArgClass argClass, Keyword keyword, const char* valueName) const
+{
+    os::printf(" Send:AC=%i  KW=%i%s\n", argClass, keyword.number, SmallValueText(valueName).c_str());
+}
+
 void CCommandSender::Deliver(Route route, ByteSpan message)
 {
     CMsgDispatcher* dispatcher = CMsgDispatcher::FindInstance();

@@ -23,7 +23,11 @@ public:
     template <typename... Values>
     void Send(Route route, EArgClass argClass, _TCmdDestObj dest, Keyword keyword, const Values&... values)
     {
-        Deliver(route, NewComplete(argClass, dest, keyword, values...));
+        const ByteSpan message = NewComplete(argClass, dest, keyword, values...);
+        if (DebugsDetail(kDebugCompose)) {
+            TraceSend(argClass, keyword, ValueName<Values...>());
+        }
+        Deliver(route, message);
     }
 
     // One message for each element, with the element's index in a byte before it.
@@ -58,6 +62,7 @@ public:
 
 private:
     ByteSpan OpenMessage();
+    void TraceSend(EArgClass argClass, Keyword keyword, const char* valueName) const;
     void Deliver(Route route, ByteSpan message);
 };
 

@@ -104,11 +104,18 @@ private:
 
     std::array<Channel, kNumChannels> m_channels{};
     std::map<int, std::vector<Descriptor>> m_lists;
-    int m_nextList = 0;
     bool m_servicing = false;
 };
 
 // The driver of engine `index`, or null. The controller has engine 0 only.
 CDmaDriver* DmaDriverGet(int index);
+
+// Memory that the engine can reach, on a cache line's boundary. Null when there is none left.
+void* cacheDmaMalloc(std::size_t size);
+void cacheDmaFree(void* memory);
+
+// For other buffers: flush before the engine reads them, invalidate after it has written them.
+void cacheFlush(const void* buffer, std::size_t size);
+void cacheInvalidate(void* buffer, std::size_t size);
 
 }  // namespace os

@@ -34,11 +34,14 @@ constexpr std::uint32_t kBackgroundTimer = 0x9900;
 constexpr std::uint32_t kFillTimer = 0x9980;
 constexpr std::uint32_t kCutTimer = 0x9A00;
 constexpr std::uint32_t kTimerInputs = 0x02;
+constexpr std::uint32_t kTimerInputsSize = 4;
 constexpr std::uint32_t kTimerPixelTiming = 0x10;
 constexpr std::uint32_t kTimerLineTiming = 0x18;
 constexpr std::uint32_t kTimerTimingSize = 0x10;
 constexpr int kFirstInputBit = 8;
 constexpr std::uint16_t kSomeLinesOff = 17;
+
+constexpr std::array<std::uint32_t, 3> kTransformEngineStatus{0xB002, 0xB802, 0xC002};
 
 struct TimerChannel
 {
@@ -79,8 +82,11 @@ BankBoard::BankBoard() : VideoBoard(kNumFpgas), m_matrixRam(std::size_t{kMatrixP
         AddStatusRegisters({kMixerBlock + keyer * kMixerBlockStep + kPickerCbSum, kPickerSize});
     }
     for (const std::uint32_t timer : {kBackgroundTimer, kFillTimer, kCutTimer}) {
-        AddStatusRegisters({timer + kTimerInputs, 2});
+        AddStatusRegisters({timer + kTimerInputs, kTimerInputsSize});
         AddStatusRegisters({timer + kTimerPixelTiming, kTimerTimingSize});
+    }
+    for (const std::uint32_t status : kTransformEngineStatus) {
+        AddStatusRegisters({status, 2});
     }
     for (std::size_t bus = 0; bus < kBusChannels.size(); ++bus) {
         SetSignal(static_cast<BankBus>(bus), Signal::Synchronous);

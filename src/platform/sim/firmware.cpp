@@ -1,34 +1,28 @@
 #include "platform/sim/firmware.h"
 
+#include "platform/io/console.h"
+#include "platform/io/directory.h"
+#include "platform/io/stream.h"
 #include "platform/sim/video_frame.h"
-
-#include <cstdio>
-#include <filesystem>
 
 namespace os::sim {
 
 namespace {
 
+constexpr const char* kFirmwareFolder = "/flash/firmware";
 constexpr std::uint32_t kWipeMatrixPages = 4;
 
 template <typename T>
-bool WriteHostFile(const std::string& path, const std::vector<T>& contents)
+bool Write(const std::string& path, const std::vector<T>& contents)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool written = std::fwrite(contents.data(), sizeof(T), contents.size(), file) == contents.size();
-    return std::fclose(file) == 0 && written;
+    return writeFile(path.c_str(), {reinterpret_cast<const char*>(contents.data()), contents.size() * sizeof(T)}) == OK;
 }
 
 }  // namespace
 
-std::string FpgaImageName(int part, int version)
+std::string FpgaImagePath(int part, int version)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "rb%04d.%03d", part, version);
-    return name;
+    return format("%s/rb%04d.%03d", kFirmwareFolder, part, version);
 }
 
 std::vector<std::uint16_t> MakeWipeMatrix()
@@ -40,19 +34,21 @@ std::vector<std::uint16_t> MakeWipeMatrix()
     return words;
 }
 
-bool FurnishFirmware(const std::string& hostFolder)
+bool FurnishFirmware()
 {
-    std::error_code ignored;  // a folder that is missing shows in the first write
-    std::filesystem::create_directories(hostFolder, ignored);
+    if (!isDirectory(kFirmwareFolder) && mkdir(kFirmwareFolder) != OK) {
+        return false;
+    }
     for (const BoardIdentity& board : kFittedBoards) {
         for (int part = board.firstFpgaPart; part < board.firstFpgaPart + board.numFpgas; ++part) {
-            if (!WriteHostFile(hostFolder + "/" + FpgaImageName(part, kFurnishedFpgaVersion),
-                               MakeFpgaImage(part, kFurnishedFpgaVersion))) {
+            const std::string path = FpgaImagePath(part, kFurnishedFpgaVersion);
+            if (!fileExists(path.c_str()) && !Write(path, MakeFpgaImage(part, kFurnishedFpgaVersion))) {
                 return false;
             }
         }
     }
-    return WriteHostFile(hostFolder + "/matrix.pak", MakeWipeMatrix());
+    const std::string matrix = format("%s/matrix.pak", kFirmwareFolder);
+    return fileExists(matrix.c_str()) || Write(matrix, MakeWipeMatrix());
 }
 
 }  // namespace os::sim

@@ -1,6 +1,12 @@
 #include "platform/sim/video_frame.h"
 
 #include "platform/board/i2c.h"
+#include "platform/kernel/lifecycle.h"
+#include "platform/sim/firmware.h"
+
+#include <sys/stat.h>
+
+#include <memory>
 
 namespace os::sim {
 
@@ -64,6 +70,25 @@ void DescribeMemoryModule(I2cDevice& eeprom)
     eeprom.SetByte(kModuleBankSize, 64);
 }
 
+std::unique_ptr<VideoFrame> theFrame;
+
+void PowerUp()
+{
+    const std::string eepromFolder = rootPath("eeprom");
+    ::mkdir(eepromFolder.c_str(), 0777);
+    Frame().KeepEepromsIn(eepromFolder);
+    if (!FurnishFirmware()) {
+        throw StartError("cannot write the firmware files below " + rootPath("flash"));
+    }
+}
+
+void PowerDown()
+{
+    theFrame.reset();
+}
+
+const Service kService{Stage::Hardware, PowerUp, PowerDown};
+
 }  // namespace
 
 VideoFrame::VideoFrame()
@@ -108,16 +133,18 @@ I2cBus* VideoFrame::FindI2cBus(std::string_view name)
 
 void VideoFrame::KeepEepromsIn(const std::string& hostFolder)
 {
-    m_controllerI2c.Device(kI2cEepromDevice).KeepIn(hostFolder + "/controller.eeprom");
+    m_controllerI2c.Device(kI2cEepromDevice).KeepIn(hostFolder + "/controller-i2c.bin");
     for (int slot = 0; Board(slot) != nullptr; ++slot) {
-        Eeprom(slot).KeepIn(hostFolder + "/slot" + std::to_string(slot) + ".eeprom");
+        Eeprom(slot).KeepIn(hostFolder + "/slot" + std::to_string(slot) + ".bin");
     }
 }
 
 VideoFrame& Frame()
 {
-    static VideoFrame frame;
-    return frame;
+    if (theFrame == nullptr) {
+        theFrame = std::make_unique<VideoFrame>();
+    }
+    return *theFrame;
 }
 
 }  // namespace os::sim

@@ -73,6 +73,7 @@ private:
     std::array<I2cBus, 2> m_memoryModuleI2c;
 };
 
+// Every start of the platform finds a fresh one; only the EEPROMs are kept.
 VideoFrame& Frame();
 
 inline MainBoard& Main()

@@ -26,6 +26,7 @@ class CDmaChannel;
 class CDmaCycle;
 class CI2CDriver;
 class CVideoBoardBase;
+enum class EDeviceCheckAlive;
 struct Listener;
 
 // As the board support reports it, 0 to kLastRackType.
@@ -252,7 +253,7 @@ private:
     void CheckBoard(std::size_t index, CheckPass& pass);
     void AdoptNewBoard(std::size_t index, CheckPass& pass);
     void CheckDevicesAlive(CVideoBoardBase& board, bool wasBlocked);
-    bool IsDspAlive(CVideoBoardBase& board, bool lcaReloaded, bool& dspReloaded);
+    EDeviceCheckAlive CheckDspsAlive(CVideoBoardBase& board, EDeviceCheckAlive lcas) const;
     void RebuildRegisterMap();
 
     CVideoBoardBase* GetParallelBoard(std::uint32_t address) const;

@@ -2,7 +2,6 @@
 
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
-#include "mixer/hardware/hardware_trace.h"
 
 namespace mixer {
 
@@ -29,7 +28,7 @@ void CI2CDriver::ReportSystemError(const std::string& text)
 
 void CI2CDriver::Trace(const std::string& line)
 {
-    if (TracesHardware(*this)) {
+    if (Traces()) {
         DebugPrint("%s", line.c_str());
     }
 }

@@ -1,7 +1,6 @@
 #include "mixer/hardware/i2c/i2c_driver_emulator.h"
 
 #include "mixer/base/logging/debug_output.h"
-#include "mixer/hardware/hardware_trace.h"
 #include "platform/board/bus.h"
 #include "platform/io/console.h"
 #include "platform/kernel/clock.h"
@@ -129,7 +128,7 @@ bool CI2CDriverEmulator::WriteBytes(std::uint8_t device, std::uint16_t address, 
 
 bool CI2CDriverEmulator::ReadPage(std::uint8_t device, std::uint16_t address, std::span<std::uint8_t> buffer)
 {
-    if (TracesHardware(*this, 1)) {
+    if (Traces(1)) {
         DebugPrint("ReadPage(\"%s\", 0x%-2.2x, %d, %p, %zu)\n", GetName(), device, address, buffer.data(),
                    buffer.size());
     }

@@ -1,0 +1,341 @@
+#include "mixer/application/loader/app_load.h"
+
+#include "mixer/application/settings/app_settings.h"
+#include "mixer/base/logging/error_box.h"
+#include "mixer/core/objects/data_base.h"
+#include "mixer/core/scheduling/video_lock.h"
+#include "mixer/storage/files/object_file.h"
+#include "mixer/storage/transfer/tftp_copy.h"
+#include "mixer/system/lan/device_table.h"
+#include "platform/io/console.h"
+#include "platform/io/io.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/task.h"
+#include "platform/net/inet.h"
+#include "platform/shell/command.h"
+
+#include <algorithm>
+
+namespace mixer {
+namespace {
+
+constexpr std::uint32_t kDebugLoader = 0x10;
+constexpr std::size_t kMostFileDrivers = 16;
+constexpr std::size_t kLongestReport = 79;
+constexpr int kDevicesFileAttempts = 2;
+
+// This frame's folder within an application's folder on the server.
+constexpr const char* kFrameFolder = "mf1\\";
+// A control panel that acts as the server takes the devices file and the archives in folders of its own.
+constexpr std::string_view kPanelDrives[] = {"/bd/", "/flash3/", "/usb/"};
+constexpr const char* kPanelArchiveFolder = "/cpStore";
+constexpr const char* kPanelDevicesFile = "/devFiles/%s";
+
+constexpr int kAllObjectsLoad = 10000;
+int APP_LOAD_mxObjCnt = kAllObjectsLoad;
+SHELL_VARIABLE(APP_LOAD_mxObjCnt,
+               "only this many objects load their own files; a changed value also lists them");
+
+int appLoadDelay = 50;
+SHELL_VARIABLE(appLoadDelay, "ticks between the end of a load and its report");
+
+}  // namespace
+
+constinit const KeywordTable<CAppLoad> CAppLoad::kwFuncAppLoad{{0}};
+
+CAppLoad::CAppLoad()
+{
+    UseKeywords(kwFuncAppLoad);
+}
+
+void CAppLoad::OnUnsupportedKeyword(const CVideoObjectMsg& msg)
+{
+    SYSTEM_ERROR("Keyword not supported!");
+    ERROR_LOG("%s \n  ...CD=0x%x CO=0x%x KW=0x%x\n", GetName(), m_tCdCo.cd, m_tCdCo.co, msg.keyword);
+}
+
+bool CAppLoad::Traces(std::uint32_t aboveLevel) const
+{
+    return m_debugLevel > aboveLevel && Debugs(kDebugLoader);
+}
+
+int CAppLoad::AddFileDriver(std::shared_ptr<CFileDriver> driver)
+{
+    if (m_fileDrivers.size() >= kMostFileDrivers) {
+        return -1;
+    }
+    m_fileDrivers.push_back(std::move(driver));
+    return 0;
+}
+
+void CAppLoad::LoaderTask()
+{
+    for (;;) {
+        os::semTake(semBSignalAppLoad, os::WAIT_FOREVER);
+        if (os::semTake(semMAppModify, os::WAIT_FOREVER) != os::OK) {
+            SYSTEM_ERROR("illegal semaphore!\n");
+            continue;
+        }
+        if (HasRequest()) {
+            global_AppLoadActive = 1;
+            m_active = true;
+            m_step = 0;
+            m_fileDrivers.clear();
+            if (IsStore()) {
+                StoreApplication();
+            } else {
+                LoadApplication();
+            }
+            m_request.done = true;
+            m_active = false;
+            global_AppLoadActive = 0;
+        }
+        os::semGive(semMAppModify);
+    }
+}
+
+std::uint8_t CAppLoad::Application() const
+{
+    return m_request.settings->GetCmdDestObj().co;
+}
+
+bool CAppLoad::StorageLocationOnCP() const
+{
+    return std::ranges::any_of(
+        kPanelDrives, [this](std::string_view drive) { return m_request.location.starts_with(drive); });
+}
+
+// Servers in the field take both separators, and expect each where it has always been.
+std::string CAppLoad::ServerPath(std::string_view name) const
+{
+    return m_request.location + (IsStore() ? "/" : "\\") + std::string(name);
+}
+
+std::string CAppLoad::FolderFor(bool archived) const
+{
+    if (archived && StorageLocationOnCP()) {
+        return os::format("%s/%s", kPanelArchiveFolder, kFrameFolder);
+    }
+    return ServerPath(kFrameFolder);
+}
+
+bool CAppLoad::Transfer(std::string_view file, const std::string& remoteName, int attempts)
+{
+    const std::string localName =
+        ApplicationRamFiles::PathOf(m_request.name, file) + std::string(kAppLoadSuffix);
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const int fd = os::open(localName.c_str(), IsStore() ? O_RDONLY : O_WRONLY, 0);
+        if (fd < 0) {
+            SYSTEM_ERROR("open file failed!");
+            ERROR_LOG("locFileName = '%s'\n", localName.c_str());
+            return false;
+        }
+        ReportStep(file);
+        const bool copied = appTFTPCopy(os::DottedAddress(m_request.serverIp), 0, remoteName,
+                                        IsStore() ? "put" : "get", "binary", fd, 0, 0) == 0;
+        // The close tells whether the driver has accepted the file.
+        const bool taken = os::close(fd) == os::OK;
+        if (IsStore() && StorageLocationOnCP() && file == kDevicesFileName) {
+            os::taskDelay(os::sysClkRateGet());
+        }
+        if (copied && taken) {
+            return true;
+        }
+        if (Traces(1)) {
+            os::printf("tftpCopy of file '%s' -> '%s' failed!\n", localName.c_str(), remoteName.c_str());
+        }
+    }
+    return false;
+}
+
+bool CAppLoad::TransferRamFiles()
+{
+    const std::string devicesName = IsStore() && StorageLocationOnCP()
+                                        ? os::format(kPanelDevicesFile, std::string(kDevicesFileName).c_str())
+                                        : ServerPath(kDevicesFileName);
+    const std::string folder = FolderFor(false);
+    return Transfer(kDevicesFileName, devicesName, kDevicesFileAttempts) &&
+           Transfer(kAppliFileName, folder + std::string(kAppliFileName), 1) &&
+           Transfer(kStateFileName, folder + std::string(kStateFileName), 1);
+}
+
+// False for an object that has no files of its own to name.
+bool CAppLoad::ReportTitleOf(const CVideoObject& object)
+{
+    std::array<char, 64> title{};
+    if (object.GetApplicationFilesTitle(std::span(title).first(title.size() - 1), Application()) == 0) {
+        return false;
+    }
+    ReportStep(title.data());
+    return true;
+}
+
+// Saves all that can be saved, even after a failure.
+bool CAppLoad::StoreObjectFiles()
+{
+    const std::string server = os::DottedAddress(m_request.serverIp);
+    bool allSaved = true;
+    // PENDING(wipe): ReportStep("PattMemory & UserWipes"), then the user-wipe manager saves to
+    // FolderFor(true).
+    for (CVideoObject* object : CDataBase::GetInstance()->VideoObjects()) {
+        ReportTitleOf(*object);
+        const std::string folder = FolderFor(object->ApplicationFilesArchived());
+        if (object->SaveApplicationFiles(Application(), server.c_str(), folder.c_str()) != 0) {
+            allSaved = false;
+            if (Traces(1)) {
+                os::printf("tftpCopy for video object '%s' failed!\n", object->GetName());
+            }
+        }
+    }
+    return allSaved;
+}
+
+void CAppLoad::StoreApplication()
+{
+    const bool stored = m_request.settings->IsRunning() && TransferRamFiles() && StoreObjectFiles();
+    if (stored) {
+        m_request.settings->SendStoreOrLoadAppliToPanels(true);
+    }
+    ReportEnd(stored);
+}
+
+void CAppLoad::CheckHardware()
+{
+    for (const auto& driver : m_fileDrivers) {
+        driver->Check(m_request.correct);
+    }
+}
+
+void CAppLoad::DriveHardware(int pass)
+{
+    const VideoLock lock;
+    for (const auto& driver : m_fileDrivers) {
+        driver->Drive(pass);
+    }
+}
+
+// An application that was stored before an object had files of its own still loads.
+void CAppLoad::LoadObjectFiles()
+{
+    const std::string server = os::DottedAddress(m_request.serverIp);
+    // PENDING(wipe): ReportStep("PattMemory & UserWipes"), then the user-wipe manager loads from
+    // FolderFor(true).
+    int count = 0;
+    for (CVideoObject* object : CDataBase::GetInstance()->VideoObjects()) {
+        if (count++ >= APP_LOAD_mxObjCnt || !ReportTitleOf(*object)) {
+            continue;
+        }
+        if (APP_LOAD_mxObjCnt != kAllObjectsLoad) {
+            os::printf("\n Load file %i %s", count - 1, object->GetName());
+        }
+        const std::string folder = FolderFor(object->ApplicationFilesArchived());
+        const int result = object->LoadApplicationFiles(Application(), server.c_str(), folder.c_str(),
+                                                        m_request.check, m_request.correct);
+        if (result != 0 && Traces(1)) {
+            os::printf("tftpCopy for video object '%s' failed!\n", object->GetName());
+        }
+    }
+}
+
+bool CAppLoad::ApplyLoadedFiles()
+{
+    if (m_request.check) {
+        CheckHardware();
+    }
+    {
+        // No field may see the cleared record that lies between these steps.
+        const VideoLock lock;
+        if (m_request.settings->CreateNewApplication(m_request.name, m_request.serverIp, m_request.reportIp,
+                                                     m_request.location) != 0) {
+            return false;
+        }
+        DriveHardware(kResourcePass);
+        DriveHardware(kSettingsPass);
+    }
+    LoadObjectFiles();
+    DriveHardware(kPanelPass);
+
+    // The panels are about to ask for everything anew.
+    const VideoLock lock;
+    for (CVideoObject* object : CDataBase::GetInstance()->VideoObjects()) {
+        object->ResetAllMulticastFeedbackBits();
+    }
+    return true;
+}
+
+// Nothing changes unless all three RAM files have arrived whole.
+void CAppLoad::LoadApplication()
+{
+    CAppSettings& settings = *m_request.settings;
+    if (!settings.IsRunning()) {
+        const VideoLock lock;
+        settings.RenameApplication(m_request.reportIp, m_request.serverIp, m_request.name,
+                                   m_request.location);
+    }
+    // The request may spell the name in another letter case than the RAM files' folder.
+    m_request.name = settings.GetAppName();
+
+    const bool loaded = TransferRamFiles() && ApplyLoadedFiles();
+    m_fileDrivers.clear();
+    os::taskDelay(appLoadDelay);
+    if (loaded) {
+        settings.SendStoreOrLoadAppliToPanels(false);
+    }
+    ReportEnd(loaded);
+    if (loaded) {
+        const VideoLock lock;
+        m_pCommandSender->Send(Route::Panels, AC_ANSWER, kAppControl,
+                               AppControlKeyword::MulticastLoadAppliReady, false);
+    }
+}
+
+void CAppLoad::ReportStep(std::string_view text)
+{
+    ++m_step;
+    Feedback(IsStore() ? AppControlKeyword::StoreAppliInProc : AppControlKeyword::LoadAppliInProc, text,
+             BytesOf(m_step));
+}
+
+void CAppLoad::ReportEnd(bool succeeded)
+{
+    const char* failure =
+        IsStore() ? "Mainframe application save failed!" : "Mainframe application load failed!";
+    Feedback(IsStore() ? AppControlKeyword::StoreAppliReady : AppControlKeyword::LoadAppliReady,
+             succeeded ? "" : failure, {});
+}
+
+void CAppLoad::Feedback(AppControlKeyword keyword, std::string_view text, ByteSpan counter)
+{
+    if (m_request.reportIp == 0) {
+        return;
+    }
+    const std::uint32_t myAddress = CDeviceTable::GetInstance()->GetMyIpAddr();
+    CCommandSender sender;
+    sender.New(AC_ANSWER, kAppControl, keyword, myAddress, Application(), text.substr(0, kLongestReport),
+               counter);
+    if (Traces(3)) {
+        sender.Print();
+    }
+    const VideoLock lock;
+    if (m_request.reportIp == myAddress) {
+        sender.DoSend(Route::Local);
+    } else {
+        sender.DoSendTo(m_request.reportIp);
+    }
+}
+
+bool CAppLoad::OnShowState()
+{
+    os::printf("\nMODULE: APPLOAD CD=0x%x  CO=0x%x  ptAppLoad=0x%p\n", m_tCdCo.cd, m_tCdCo.co,
+               static_cast<void*>(&m_request));
+    os::printf("APP_NAME = %s\nSTOR_LOC = %s\n", m_request.name.c_str(), m_request.location.c_str());
+    os::printf("SERVER_SP = 0x%08x\tREPORT_SP = 0x%08x\n", m_request.serverIp, m_request.reportIp);
+    os::printf("APPLICATION_NO. = %d\tpAppStngs = %p\n", m_request.settings != nullptr ? Application() : 0,
+               static_cast<void*>(m_request.settings));
+    os::printf("MODE = %d (0=load; 1=store)\n", static_cast<int>(m_request.mode));
+    os::printf("LOAD_MODE = %d (1=load new; 2 = ~immediate; 3 = break)\n", m_request.loadMode);
+    os::printf("STATUS = %s\n", m_active ? "ACTIVE" : "INACTIVE");
+    return true;
+}
+
+}  // namespace mixer

@@ -1,0 +1,99 @@
+// Moves an application between the frame and a file server, in the task "AppLoad": first its three RAM files,
+// then the files that video objects keep of their own. The application control fills the request and wakes
+// the task. It holds the application lock for the whole request, and the video-object lock only while it
+// touches objects or reports, so the show goes on during a transfer.
+#pragma once
+
+#include "mixer/application/control/app_control_keywords.h"
+#include "mixer/core/objects/message_target.h"
+#include "mixer/storage/files/file_driver.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mixer {
+
+class CAppSettings;
+class CVideoObject;
+
+inline constexpr _TCmdDestObj kAppLoader{Cd::System, 3};
+
+class CAppLoad : public CMessageTarget, public FileDriverKeeper
+{
+public:
+    // The passes in which the drivers of the loaded files apply them.
+    static constexpr int kResourcePass = 0;
+    static constexpr int kSettingsPass = 1;
+    static constexpr int kPanelPass = 2;
+
+    enum class Mode
+    {
+        Load,
+        Store
+    };
+
+    // Addresses are in network order.
+    struct Request
+    {
+        Mode mode = Mode::Load;
+        CAppSettings* settings = nullptr;  // null: nothing has been asked for yet
+        std::string name;
+        std::string location;  // the folder on the server
+        std::uint32_t serverIp = 0;
+        std::uint32_t reportIp = 0;  // 0: no progress messages
+        int loadMode = 0;            // only shown
+        bool check = false;          // check what was loaded before it is applied
+        bool correct = false;        // the argument of that check
+        bool done = false;
+    };
+
+    CAppLoad();
+
+    const char* GetName() const override { return "APPLOAD"; }
+    bool OnShowState() override;
+
+    Request* GetLoadStructure() { return &m_request; }
+    // From the moment a request is handed in until it has been carried out.
+    bool HasRequest() const { return m_request.settings != nullptr && !m_request.done; }
+    bool AppLoadActive() const { return m_active; }
+    int AddFileDriver(std::shared_ptr<CFileDriver> driver) override;
+
+    // The body of the task; never returns.
+    void LoaderTask();
+
+private:
+    static const KeywordTable<CAppLoad> kwFuncAppLoad;
+
+    void OnUnsupportedKeyword(const CVideoObjectMsg& msg) override;
+
+    void StoreApplication();
+    bool StoreObjectFiles();
+    void LoadApplication();
+    bool ApplyLoadedFiles();
+    void LoadObjectFiles();
+    void CheckHardware();
+    void DriveHardware(int pass);
+
+    bool TransferRamFiles();
+    bool Transfer(std::string_view file, const std::string& remoteName, int attempts);
+    bool IsStore() const { return m_request.mode == Mode::Store; }
+    bool StorageLocationOnCP() const;
+    std::string ServerPath(std::string_view name) const;
+    std::string FolderFor(bool archived) const;
+    std::uint8_t Application() const;
+    bool ReportTitleOf(const CVideoObject& object);
+
+    // Tells the panel that a step begins, and how the request has ended.
+    void ReportStep(std::string_view text);
+    void ReportEnd(bool succeeded);
+    void Feedback(AppControlKeyword keyword, std::string_view text, ByteSpan counter);
+    bool Traces(std::uint32_t aboveLevel) const;
+
+    Request m_request;
+    bool m_active = false;
+    std::uint16_t m_step = 0;
+    std::vector<std::shared_ptr<CFileDriver>> m_fileDrivers;
+};
+
+}  // namespace mixer

@@ -1,0 +1,98 @@
+// The smallest whole plug-in. A session sends the host's data to its port behind a length byte, and hands
+// each such frame from the port to the host. It has room for three sessions, but objects for two.
+#include "framework/apps/basic_app_ifc.h"
+#include "framework/modules/module_descriptor.h"
+#include "framework/serial/port_drv.h"
+#include "framework/serial/protocol_drv.h"
+
+RSE_MODULE_DESCRIPTORS(RSE_MODULE_MARKER
+                       "/sample/frames#/app/sample#/app/sample/frames#Version1.0#Created: today#&"  //
+                       RSE_MODULE_MARKER
+                       "/sample/deaf#/app/sample#/app/sample/deaf#Version1.0#Created: today##");
+
+namespace sample {
+
+using namespace rse;
+
+constexpr const char* kDriverName = "SAMPLE_DRIVER";
+
+class FrameDriver : public CProtocolDrv
+{
+public:
+    explicit FrameDriver(std::uint32_t portRef) : CProtocolDrv(portRef, kDriverName)
+    {
+        if (PortDrv() != nullptr) {
+            PortDrv()->SetPortParam({.parity = kParityOdd, .baudRate = 38400, .open = true});
+            PortDrv()->InitPort(true);
+        }
+    }
+
+    int AddPlugIn(std::uint32_t portRef) override
+    {
+        new FrameDriver(portRef);
+        return kOk;
+    }
+
+    int TxMessage(ByteSpan msg) override
+    {
+        std::vector<std::uint8_t> frame(msg.size() + 1, static_cast<std::uint8_t>(msg.size()));
+        std::copy(msg.begin(), msg.end(), frame.begin() + 1);
+        return CProtocolDrv::TxMessage(frame);
+    }
+
+    int RxBytes(ByteSpan bytes) override
+    {
+        for (const std::uint8_t byte : bytes) {
+            m_frame.push_back(byte);
+            if (m_frame.size() > m_frame.front()) {
+                PortDrv()->MsgToMta(ByteSpan(m_frame).subspan(1));
+                m_frame.clear();
+            }
+        }
+        return kOk;
+    }
+
+private:
+    std::vector<std::uint8_t> m_frame;
+};
+
+int objects = 0;
+
+class Relay : public CBasicAppObj
+{
+public:
+    static CBasicAppObj* Create()
+    {
+        if (objects == 2) {
+            return nullptr;
+        }
+        ++objects;
+        return new Relay;
+    }
+
+    void DelInstance() override
+    {
+        --objects;
+        delete this;
+    }
+
+    RetVal MsgFromHost(ByteSpan data) override
+    {
+        return IsActivate() ? m_basicAppIfc->SendMessageToPort(this, data) : kFailed;
+    }
+
+    RetVal MsgFromPort(ByteSpan data) override { return m_basicAppIfc->SendMessageToHost(this, data); }
+    RetVal SetPort(const char*) override { return kOk; }
+    const char* GetPort() const override { return ""; }
+    const char* GetProtocol() const override { return kDriverName; }
+};
+
+CBasicAppIfc* interface = nullptr;
+
+}  // namespace sample
+
+MODULE_ENTRY void SAMPLE_V12Start()
+{
+    new sample::FrameDriver(0);
+    sample::interface = new rse::CBasicAppIfc(sample::Relay::Create, 3, "/app/sample/frames", 0, "tSample");
+}

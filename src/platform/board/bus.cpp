@@ -148,16 +148,21 @@ void busWriteBlock(BusAddress address, const void* data, std::size_t count, BusW
 void busReadPort(BusAddress address, void* buffer, std::size_t count, BusWidth width)
 {
     const auto step = static_cast<std::size_t>(width);
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
+    if (sim::VideoBoard* board = IsPipelined(address) ? nullptr : BoardAt(address)) {
+        board->PortRead(BoardAddress(address), bytes, count * step, width);
+        return;
+    }
     for (std::size_t unit = 0; unit < count; ++unit) {
-        busReadBlock(address, static_cast<std::uint8_t*>(buffer) + unit * step, 1, width);
+        busReadBlock(address, bytes + unit * step, 1, width);
     }
 }
 
 void busWritePort(BusAddress address, const void* data, std::size_t count, BusWidth width)
 {
-    const auto step = static_cast<std::size_t>(width);
-    for (std::size_t unit = 0; unit < count; ++unit) {
-        busWriteBlock(address, static_cast<const std::uint8_t*>(data) + unit * step, 1, width);
+    if (sim::VideoBoard* board = BoardAt(address)) {
+        board->PortWrite(BoardAddress(address), static_cast<const std::uint8_t*>(data),
+                         count * static_cast<std::size_t>(width), width);
     }
 }
 

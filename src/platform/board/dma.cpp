@@ -1,6 +1,7 @@
 #include "platform/board/dma.h"
 
 #include "platform/kernel/lifecycle.h"
+#include "platform/kernel/scheduler.h"
 #include "platform/kernel/task.h"
 #include "platform/sim/video_frame.h"
 
@@ -119,8 +120,8 @@ bool CDmaDriver::DeleteList(int list)
 bool CDmaDriver::StartList(std::uint8_t channel, int list)
 {
     Channel* found = Find(channel);
-    if (found == nullptr || found->status != dcsIdle || !m_lists.contains(list)
-        || sim::Frame().dmaFaults.refuseStart) {
+    if (found == nullptr || found->status != dcsIdle || !m_lists.contains(list) ||
+        sim::Frame().dmaFaults.refuseStart) {
         return false;
     }
     found->list = list;
@@ -135,7 +136,8 @@ void CDmaDriver::Service()
     if (m_servicing || sim::Frame().dmaFaults.stall) {
         return;
     }
-    const IntLockGuard interruptLevel;
+    const IntLockGuard switchesWait;  // a task that a callback readies runs when this is lifted
+    const Scheduler::Interrupt interruptLevel;
     m_servicing = true;
     while (Channel* channel = NextRunning()) {
         Transfer(*channel);

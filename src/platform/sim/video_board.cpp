@@ -77,8 +77,7 @@ void VideoBoard::BusRead(std::uint32_t address, std::uint8_t* buffer, std::size_
     }
     const auto step = static_cast<std::uint32_t>(width);
     for (std::uint32_t done = 0; done < size; done += step) {
-        const std::uint32_t value = ReadPort(address + done, width);
-        std::memcpy(buffer + done, &value, step);
+        PortRead(address + done, buffer + done, step, width);
     }
 }
 
@@ -90,9 +89,26 @@ void VideoBoard::BusWrite(std::uint32_t address, const std::uint8_t* data, std::
     }
     const auto step = static_cast<std::uint32_t>(width);
     for (std::uint32_t done = 0; done < size; done += step) {
+        PortWrite(address + done, data + done, step, width);
+    }
+}
+
+void VideoBoard::PortRead(std::uint32_t address, std::uint8_t* buffer, std::size_t size, BusWidth width)
+{
+    const auto step = static_cast<std::size_t>(width);
+    for (std::size_t done = 0; done < size; done += step) {
+        const std::uint32_t value = ReadPort(address, width);
+        std::memcpy(buffer + done, &value, step);
+    }
+}
+
+void VideoBoard::PortWrite(std::uint32_t address, const std::uint8_t* data, std::size_t size, BusWidth width)
+{
+    const auto step = static_cast<std::size_t>(width);
+    for (std::size_t done = 0; done < size; done += step) {
         std::uint32_t value = 0;
         std::memcpy(&value, data + done, step);
-        WritePort(address + done, value, width);
+        WritePort(address, value, width);
     }
 }
 
@@ -138,8 +154,8 @@ void VideoBoard::Store(std::uint32_t address, const void* data, std::size_t size
     std::size_t position = address;
     const auto copyUpTo = [&](std::size_t limit) {
         if (limit > position) {
-            std::memcpy(m_registers.data() + position, static_cast<const std::uint8_t*>(data) + (position - address),
-                        limit - position);
+            std::memcpy(m_registers.data() + position,
+                        static_cast<const std::uint8_t*>(data) + (position - address), limit - position);
         }
     };
     for (const Range& status : m_status) {

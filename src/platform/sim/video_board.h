@@ -1,6 +1,6 @@
 // A simulated video board: its registers, FPGAs and I2C bus. No picture is processed.
-// Tests name a register by its board address: below 0x8000 the control space, from 0x8000 the register window.
-// Status registers keep what the board or a test puts there, whatever software writes over them.
+// Tests name a register by its board address: below 0x8000 the control space, from 0x8000 the register
+// window. Status registers keep what the board or a test puts there, whatever software writes over them.
 #pragma once
 
 #include "platform/board/bus.h"
@@ -12,7 +12,12 @@
 
 namespace os::sim {
 
-enum class Signal { Synchronous, Asynchronous, Missing };
+enum class Signal
+{
+    Synchronous,
+    Asynchronous,
+    Missing
+};
 
 class VideoBoard
 {
@@ -47,6 +52,10 @@ public:
     // The backplane's side: `size` bytes at consecutive addresses, in cycles of `width`.
     void BusRead(std::uint32_t address, std::uint8_t* buffer, std::size_t size, BusWidth width);
     void BusWrite(std::uint32_t address, const std::uint8_t* data, std::size_t size, BusWidth width);
+
+    // The same with every cycle at the one address.
+    void PortRead(std::uint32_t address, std::uint8_t* buffer, std::size_t size, BusWidth width);
+    void PortWrite(std::uint32_t address, const std::uint8_t* data, std::size_t size, BusWidth width);
 
 protected:
     struct Range

@@ -1,7 +1,7 @@
 // One video board in a backplane slot: the images of its register maps, its identity, its FPGA and DSP device
-// files with their reload bookkeeping, and its I2C drivers. The frame hardware owns one for each slot, whether
-// occupied or not, and calls it from its refresh and check tasks under the video-object lock. The diagnosis
-// task calls the error and SNMP operations without it.
+// files with their reload bookkeeping, and its I2C drivers. The frame hardware owns one for each slot,
+// whether occupied or not, and calls it from its refresh and check tasks under the video-object lock. The
+// diagnosis task calls the error and SNMP operations without it.
 #pragma once
 
 #include "mixer/core/objects/object.h"
@@ -27,7 +27,12 @@ class CSnmpDevice;
 class CSnmpModule;
 struct Listener;
 
-enum class EDeviceCheckAlive { Failed = 0, Alive = 1, Reloaded = 2 };
+enum class EDeviceCheckAlive
+{
+    Failed = 0,
+    Alive = 1,
+    Reloaded = 2
+};
 
 // Where a board sits, and what it and its device files are called.
 struct TBoardSlot
@@ -76,7 +81,10 @@ public:
     std::uint32_t GetBackplaneAddr() const { return m_backplaneAddr; }
     // Position 0 is the board itself. CheckBoardPresent asks the hardware; IsBoardPresent recalls the answer.
     virtual bool CheckBoardPresent();
-    bool IsBoardPresent(unsigned position = 0) const { return position < kNumPositions && m_present[position]; }
+    bool IsBoardPresent(unsigned position = 0) const
+    {
+        return position < kNumPositions && m_present[position];
+    }
 
     // Register images.
 
@@ -86,9 +94,18 @@ public:
     std::uint32_t GetMapOffset(EMapIdx idx) const { return Layout(idx).offset; }
     std::uint32_t GetMapOffsetMask(EMapIdx idx) const { return Layout(idx).offsetMask; }
     std::uint8_t* GetInmap() const { return GetMap(eInmap0); }
+    std::uint32_t GetInmapAddr() const { return GetMapAddr(eInmap0); }
     std::uint32_t GetInmapSize() const { return GetMapSize(eInmap0); }
+    std::uint32_t GetInmapOffset() const { return GetMapOffset(eInmap0); }
+    std::uint32_t GetInmapOffsetMask() const { return GetMapOffsetMask(eInmap0); }
     std::uint8_t* GetOutmap(bool second = false) const { return GetMap(OutmapIdx(second)); }
     std::uint32_t GetOutmapAddr(bool second = false) const { return GetMapAddr(OutmapIdx(second)); }
+    std::uint32_t GetOutmapSize(bool second = false) const { return GetMapSize(OutmapIdx(second)); }
+    std::uint32_t GetOutmapOffset(bool second = false) const { return GetMapOffset(OutmapIdx(second)); }
+    std::uint32_t GetOutmapOffsetMask(bool second = false) const
+    {
+        return GetMapOffsetMask(OutmapIdx(second));
+    }
     bool MapContains(EMapIdx idx, const void* location, int length) const;
     static constexpr std::uint32_t MakeMultOf16(std::uint32_t size) { return (size + 15) & ~15U; }
 

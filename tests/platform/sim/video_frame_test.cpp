@@ -1,0 +1,70 @@
+#include "platform/sim/video_frame.h"
+
+#include "platform/board/i2c.h"
+#include "support/platform_test.h"
+
+namespace {
+
+using os::sim::Bank;
+using os::sim::Main;
+
+class VideoFrameTest : public test::PlatformTest
+{
+};
+
+TEST_F(VideoFrameTest, StatusSurvivesABlockWrittenOverIt)
+{
+    Bank(0).SetSignal(os::sim::BankBus::BackgroundB, os::sim::Signal::Missing);
+    const std::vector<std::uint16_t> block(0xC0, 0xA5A5);
+    os::busWriteBlock(0xA0819900, block.data(), block.size() / 2, os::BusWidth::Long);
+
+    EXPECT_EQ(os::busRead16(0xA0819900), 0xA5A5);
+    EXPECT_EQ(os::busRead16(0xA0819902), 0x0500);
+    EXPECT_EQ(os::busRead16(0xA0819906), 0xA5A5);
+    EXPECT_EQ(os::busRead16(0xA081991E), 0);
+    EXPECT_EQ(os::busRead16(0xA0819920), 0xA5A5);
+    EXPECT_EQ(os::busRead16(0xA0819A7E), 0xA5A5);
+    EXPECT_EQ(Bank(1).Read16(0x9900), 0);
+}
+
+TEST_F(VideoFrameTest, OverlayAndMatrixPortsReachTheirMemories)
+{
+    for (const std::uint16_t index : {7, 300}) {
+        os::busWrite16(0xA0828862, index);
+        os::busWrite16(0xA0828860, index + 1);
+        os::busWrite16(0xA0828C00, index % 4);
+        os::busWrite16(0xA082A3FE, index + 2);
+    }
+    EXPECT_EQ(Bank(1).OverlayWord(7), 8);
+    EXPECT_EQ(Bank(1).OverlayWord(300), 301);
+    EXPECT_EQ(Bank(1).MatrixWord(3, 511), 9);
+    EXPECT_EQ(os::busRead16(0xA082A3FE), 302);
+}
+
+TEST_F(VideoFrameTest, APulledBoardAnswersNothingAndComesBackBlank)
+{
+    std::uint16_t type = 0;
+    os::busWrite16(0xA0818000, 0x1234);
+    ShellValue("simBoard 1, 0");
+    EXPECT_EQ(os::busRead8(0xA0810242), 0xFF);
+    EXPECT_EQ(os::i2cRead(1, os::kI2cEepromDevice, &type, 2, 12), os::ERROR);
+
+    ShellValue("simBoard 1, 1");
+    EXPECT_EQ(os::busRead8(0xA0810242), 0x02);
+    EXPECT_EQ(os::busRead16(0xA0818000), 0);
+    EXPECT_EQ(os::i2cRead(1, os::kI2cEepromDevice, &type, 2, 12), os::OK);
+    EXPECT_EQ(type, 5813);
+    EXPECT_EQ(ShellValue("simBoard 3, 1"), os::ERROR);
+}
+
+TEST_F(VideoFrameTest, OnlyTheEepromsOutliveAPowerCycle)
+{
+    const std::uint16_t index = 42;
+    ASSERT_EQ(os::i2cWrite(2, os::kI2cEepromDevice, &index, 2, 22), os::OK);
+    Main().FailFan(1);
+    PowerCycle();
+    EXPECT_EQ(Bank(1).Eeprom().Word(22), 42);
+    EXPECT_EQ(os::busRead16(0xA0800240), 0);
+}
+
+}  // namespace

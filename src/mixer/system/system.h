@@ -4,6 +4,7 @@
 // Handlers run under the video-object lock; the getters may be called from any task.
 #pragma once
 
+#include "mixer/base/le.h"
 #include "mixer/base/singleton.h"
 #include "mixer/base/time/video_standard.h"
 #include "mixer/core/objects/video_object.h"

@@ -1,5 +1,6 @@
 #include "platform/kernel/task.h"
 
+#include "platform/kernel/lifecycle.h"
 #include "platform/kernel/scheduler.h"
 #include "platform/kernel/system_clock.h"
 #include "platform/shell/command.h"
@@ -39,7 +40,9 @@ Task* AwaitDeletable(Scheduler& scheduler, TASK_ID id)
             errno = EPERM;
             return nullptr;
         }
-        if (task->deleteGuards == 0 || task == &scheduler.Current())
+        // After a reset the task is halted for good, and would never give its mutexes back.
+        const bool halted = platformStopRequest() == StopRequest::Reset;
+        if (task->deleteGuards == 0 || halted || task == &scheduler.Current())
             return task;
         if (task->deleters.Wait(WAIT_FOREVER) == ERROR)
             return nullptr;

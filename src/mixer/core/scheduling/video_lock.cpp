@@ -15,6 +15,7 @@ os::SEM_ID semBCalcTally = nullptr;
 bool public_TriggerTally = false;
 int global_AppLoadActive = 0;
 std::uint32_t semMVideoObjectRequest = 0;
+int semMVideoObject_TakeErrors = 0;
 YieldingTasks yieldingTasks;
 
 namespace {
@@ -41,6 +42,9 @@ VideoLock::VideoLock(ELockRequest request, int timeout)
 {
     const Announcement announcement(request);
     m_taken = os::semTake(semMVideoObject, timeout) == os::OK;
+    if (!m_taken && semMVideoObject != nullptr) {
+        ++semMVideoObject_TakeErrors;
+    }
 }
 
 VideoLock::~VideoLock()
@@ -55,6 +59,13 @@ EnsureVideoLock::EnsureVideoLock()
     if (os::semOwner(semMVideoObject) != os::taskIdSelf()) {
         m_lock.emplace();
     }
+}
+
+// The barrier is given once, and each task that passes opens it for the next.
+void PassStartBarrier()
+{
+    os::semTake(semBStart, os::WAIT_FOREVER);
+    os::semGive(semBStart);
 }
 
 void YieldVideoLock(ELockRequest own)

@@ -37,6 +37,12 @@ enum class ELockRequest : std::uint32_t
 
 extern std::uint32_t semMVideoObjectRequest;
 
+// Takes of the lock that have timed out.
+extern int semMVideoObject_TakeErrors;
+
+// Waits until all objects and tasks exist. Each task that needs them begins with this.
+void PassStartBarrier();
+
 // The tasks that hand the lock over. Each enters its id when it starts.
 struct YieldingTasks
 {

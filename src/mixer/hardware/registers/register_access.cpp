@@ -78,22 +78,6 @@ void HWSetRefreshOut(int on)
 }
 SHELL_COMMAND(HWSetRefreshOut, "on  write the out-maps every field");
 
-void HWSecure()
-{
-    if (Hardware() != nullptr) {
-        Hardware()->SemTake();
-    }
-}
-SHELL_COMMAND(HWSecure, "take the hardware access semaphore");
-
-void HWRelease()
-{
-    if (Hardware() != nullptr) {
-        Hardware()->SemGive();
-    }
-}
-SHELL_COMMAND(HWRelease, "give the hardware access semaphore");
-
 template <EMapIdx Map, int Width>
 int Dump(std::uint32_t address, int count)
 {
@@ -131,16 +115,6 @@ int HWOS(std::uint32_t address, int count)
 }
 SHELL_COMMAND(HWOS,
               "address, count  write hexadecimal words, typed next and ended by a point, to an out-map");
-
-int HWInputByte(std::uint32_t address)
-{
-    std::uint8_t value = 0;
-    if (Hardware() != nullptr) {
-        Hardware()->GetData(address, &value, kByte, eInmap0);
-    }
-    return value;
-}
-SHELL_COMMAND(HWInputByte, "address  read a byte of an in-map");
 
 int HWOutputByte(std::uint32_t address, std::uint8_t value)
 {
@@ -210,5 +184,31 @@ void HWRefresh(int in, int out, int)
     }
 }
 SHELL_COMMAND(HWRefresh, "in, out  read the in-maps or write the out-maps once");
+
+void HWSecure()
+{
+    if (Hardware() != nullptr) {
+        Hardware()->SemTake();
+    }
+}
+SHELL_COMMAND(HWSecure, "take the hardware access semaphore");
+
+void HWRelease()
+{
+    if (Hardware() != nullptr) {
+        Hardware()->SemGive();
+    }
+}
+SHELL_COMMAND(HWRelease, "give the hardware access semaphore");
+
+int HWInputByte(std::uint32_t address)
+{
+    std::uint8_t value = 0;
+    if (Hardware() != nullptr) {
+        Hardware()->GetData(address, &value, kByte, eInmap0);
+    }
+    return value;
+}
+SHELL_COMMAND(HWInputByte, "address  read a byte of an in-map");
 
 }  // namespace mixer

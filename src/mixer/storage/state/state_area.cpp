@@ -52,7 +52,15 @@ CStateArea::CStateArea(int size, int reducedSize, bool useHeap)
     }
 }
 
-// The memory is neither cleared nor ever given back: its bytes are the state of the previous run.
+// The bytes stay as they are, and the next start of the application is given the same ones.
+CStateArea::~CStateArea()
+{
+    if (m_begin != nullptr && m_heapMemory.empty()) {
+        os::memPartFree(os::sysNVMemPartID(), m_begin);
+    }
+}
+
+// The memory is not cleared: its bytes are the state of the previous run.
 void CStateArea::TakeNonVolatileMemory(int size, int reducedSize)
 {
     m_begin = AllocateNonVolatile(size);
@@ -78,8 +86,8 @@ void* CStateArea::Allocate(_TCmdDestObj cdco, int size)
     ++m_count;
 
     if (Tracing()) {
-        DebugPrint("Range alloc! no=%x, idx=%u, Size=%u, CD=0x%x CO=0x%x rest=0x%x\n\r", m_count, m_used, size,
-                   header.cd, header.co, GetFreeBytes());
+        DebugPrint("Range alloc! no=%x, idx=%u, Size=%u, CD=0x%x CO=0x%x rest=0x%x\n\r", m_count, m_used,
+                   size, header.cd, header.co, GetFreeBytes());
         os::taskDelay(kTracePauseTicks);
     }
     return record + kHeaderSize;

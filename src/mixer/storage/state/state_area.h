@@ -23,6 +23,7 @@ public:
 
     // Settles for `reducedSize` when the battery-backed memory cannot give `size`.
     CStateArea(int size, int reducedSize, bool useHeap);
+    ~CStateArea() override;
 
     CStateArea(const CStateArea&) = delete;
     CStateArea& operator=(const CStateArea&) = delete;

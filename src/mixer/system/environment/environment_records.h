@@ -21,11 +21,17 @@ constexpr int kNumTallyColors = 3;
 constexpr int kNumSerialTallyOutBits = 120;
 constexpr int kNumSerialTallyInBits = 40;
 
+constexpr std::uint16_t kMaxSerialTallyBit = 511;
+
 // Black and the 96 inputs.
 constexpr int kNumPatchPanelEntries = 97;
 
 // The default table, then the program buses of the four banks, then their preset buses.
 constexpr int kNumSubstitutionEntries = 9;
+
+// Tables count from 1, and 0 is none. A bus may also follow the default entry.
+constexpr std::uint8_t kLastSubstitutionTable = 15;
+constexpr std::uint8_t kSubstituteAsDefault = 16;
 
 constexpr int kNumAssignableWipeGenerators = 2;
 

@@ -20,11 +20,6 @@ namespace mixer {
 class CMfEnvironmentDriver;
 class TSettingList;
 
-// The environment file: the working copy, and the one that the last start has saved.
-inline constexpr char envirFileName[] = "environ.ini";
-inline constexpr char envirFile[] = "/ramdisk/environ.ini";
-inline constexpr char envirFilePos2[] = "/flash/environ.ini";
-
 // The standard in use; before the environment object exists, the one that fits the clock rate.
 EVideoStandard GetCurrentStandard();
 
@@ -63,6 +58,8 @@ public:
 
     static constexpr int GetMinDigRefInputValue() { return 1; }
     static constexpr int GetMaxDigRefInputValue() { return 32; }
+    static const char* GetMinDigRefInputString() { return "1"; }
+    static const char* GetMaxDigRefInputString() { return "32"; }
 
     // These hold the calling task until the transfer is over. `ipAddress` is in network order.
     EFile LoadEnvironmentFile(std::uint32_t ipAddress, const std::string& remoteName);
@@ -83,10 +80,14 @@ private:
     void AnnounceEnvSettings(bool changed);
     void SysOptionsChanged();
     void UpdateValidStandards();
+    EVideoStandard WantedStandard() const;
     void TakeRaster(EVideoStandard standard);
     void DriveStandard();
     void DrivePatchPanel();
-    void DriveSubstitution();
+    void DriveSubstitution() const;
+    bool SetSubstitutionEntry(const CVideoObjectMsg& msg);
+    bool SetPatchPanel(const CVideoObjectMsg& msg);
+    std::string RemoteFileName(ByteReader& reader) const;
     void OutWipeAssign();
     void ShowTables() const;
 
@@ -99,7 +100,6 @@ private:
     template <typename Table>
     void AnswerTallyRows(const CVideoObjectMsg& msg, const Table& table, ChangedRows& rows);
 
-    void KwNull(CVideoObjectMsg& msg);
     void KwGenlockPhase(CVideoObjectMsg& msg);
     void KwStandard(CVideoObjectMsg& msg);
     void KwExternRef(CVideoObjectMsg& msg);
@@ -131,6 +131,7 @@ private:
 
     std::uint8_t m_WhiteMatteReplacement = 0;
     _TMfEnvrnmVolatile m_status;
+    _TMfEnvrnmEnvironment m_unstored;  // stands in if the state area has no room
     _TMfEnvrnmEnvironment* m_ptMfEnvrnm = nullptr;
     _TGenlockPhaseInternals m_genlockInternals;
     int m_totalPixelsPerLine = 0;  // these two are shared with the driver

@@ -77,6 +77,8 @@ public:
     void ClassTest(int debugLevel);
 
 private:
+    static constexpr std::uint32_t kTraceOperations = 0x10;
+    static constexpr std::uint32_t kTraceITry = 0x20;
     static constexpr std::size_t kTableGrowth = 32;
     static constexpr std::uint16_t kNoIndex = 0xFFFF;
 

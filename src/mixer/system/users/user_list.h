@@ -30,7 +30,6 @@ enum class InstallResult : std::uint8_t
 enum class RemoveResult : std::uint8_t
 {
     Removed = 0,
-    NoRight = 1,
     UnknownUser = 3
 };
 

@@ -1,0 +1,271 @@
+#include "mixer/startup/catalogue.h"
+
+// The system
+#include "mixer/core/feedback/warning_target.h"
+#include "mixer/link/ser_port.h"
+#include "mixer/system/environment/mf_environment.h"
+#include "mixer/system/system.h"
+
+// Diagnosis
+#include "mixer/system/diagnosis/cmd_trace.h"
+
+// Applications
+#include "mixer/application/control/app_control.h"
+#include "mixer/application/loader/app_load.h"
+#include "mixer/application/settings/app_settings.h"
+
+// Sources
+#include "mixer/video/sources/src_subst_table.h"
+#include "mixer/video/sources/video_input.h"
+#include "mixer/video/sources/video_input_pattern.h"
+
+// Buses
+
+// Tally
+
+// Banks
+
+// Transitions
+
+// Keyers
+
+// Key memories and mask stores
+
+// Wipes
+
+// Pictures
+
+#include <string_view>
+
+namespace mixer {
+namespace {
+
+struct Numbers
+{
+    constexpr Numbers(int only) : first(only), last(only) {}
+    constexpr Numbers(int from, int to) : first(from), last(to) {}
+
+    int first = 0;
+    int last = 0;
+};
+
+enum class Owner
+{
+    Application,   // starts in the default application, and can be moved
+    Shared,        // belongs to no application
+    SharedDefault  // the same, and stands in where an application has no object of its own
+};
+
+// One object for each cd and, within that, for each co.
+// `names` either lists them by co, with commas between, or is a pattern:
+//     {bank}  PP, ME1 to ME3     {cd}  0 to 3
+//     {n} {nn}  the place among the row's co, from 1, in one or two digits     {i} {ii}  the same from 0
+struct Row
+{
+    Numbers cd;
+    Numbers co;
+    std::string_view names;
+    ObjectFactory create = nullptr;
+    Owner owner = Owner::Application;
+};
+
+template <typename T>
+CDataBaseEntry* Make(_TCmdDestObj)
+{
+    return new T();
+}
+
+template <typename T>
+CDataBaseEntry* Adopt(_TCmdDestObj)
+{
+    return T::GetInstance();
+}
+
+constexpr Numbers kBanks{Cd::PP, Cd::ME3};
+constexpr const char* kBankNames[kBankCount] = {"PP", "ME1", "ME2", "ME3"};
+
+// clang-format off
+constexpr Row kRows[] = {
+    {0x22, 0x01, "MF_ENVIR", Make<CMfEnvironment>},
+    {0x22, 0x02, "APPCTRL", Make<CAppControl>, Owner::Shared},
+    {0x23, 0x00, "DEFAULT", Make<CAppSettings>, Owner::SharedDefault},
+
+    {0x40, 0x00, "KeyMemDefault", nullptr, Owner::SharedDefault},  // PENDING(keyer): CKeyMemory
+
+    {kBanks, 0x08, "{bank}_TRANSI", nullptr},  // PENDING(transition): CTransi
+
+    {kBanks, {0x10, 0x11}, "{bank}_WIPE{n}", nullptr},  // PENDING(wipe): CComplexWipeVO
+    {{Cd::PP, Cd::ME2}, {0x18, 0x1B}, "{bank}_KWIPE{n}", nullptr},  // PENDING(wipe): CKeyerWipeVO
+    {Cd::ME3, {0x18, 0x1A}, "ME3_KWIPE{n}", nullptr},  // PENDING(wipe): CKeyerWipeVO
+    {Cd::ME3, 0x1B, "ME3_kWIPE4", nullptr},  // PENDING(wipe): CKeyerWipeVO
+
+    // PENDING(transform): for each bank CTEChannelVidObj, CTECommonVidObj and CTEMaster
+    {Cd::PP, {0xA1, 0xA4}, "TE_CHAN{n}", nullptr},
+    {Cd::PP, {0xB1, 0xB4}, "TE_GLOBAL{n}", nullptr},
+    {Cd::PP, 0xA0, "TE_MASTER1", nullptr},
+    {Cd::ME1, {0xA1, 0xA4}, "ME1_TE_CHAN{n}", nullptr},
+    {Cd::ME1, {0xB1, 0xB4}, "ME1_TE_GLOBAL{n}", nullptr},
+    {Cd::ME1, 0xA0, "ME1_TE_MASTER1", nullptr},
+    {Cd::ME2, {0xA1, 0xA4}, "ME2_TE_CHAN{n}", nullptr},
+    {Cd::ME2, {0xB1, 0xB4}, "ME2_TE_GLOBAL{n}", nullptr},
+    {Cd::ME2, 0xA0, "ME2_TE_MASTER1", nullptr},
+    {Cd::ME3, {0xA1, 0xA4}, "ME3_TE_CHAN{n}", nullptr},
+    {Cd::ME3, {0xB1, 0xB4}, "ME3_TE_GLOBAL{n}", nullptr},
+    {Cd::ME3, 0xA0, "ME3_TE_MASTER1", nullptr},
+
+    {0x53, 0x01, "TIMELINES_VIEW", nullptr},  // PENDING(timelines): CTimelinesVidObj
+
+    {kBanks, {0x20, 0x23}, "{bank}_KEY{n}", nullptr},  // PENDING(keyer): CKey
+
+    {Cd::PP, {0x24, 0x26}, "EXT_DSK{n}", nullptr},  // PENDING(keyer): CExternKey
+
+    {kBanks, 0x01, "CRSBAR_{cd}", nullptr},  // PENDING(buses): CCrossbar
+    {kBanks, 0x60, "SPEC1{bank}", nullptr},  // PENDING(buses): CSpecBus
+    {kBanks, 0x61, "SPEC2{bank}", nullptr},  // PENDING(buses): CSpecBus
+
+    {kBanks, 0x02, "BUSCORR_{cd}", nullptr},  // PENDING(picture): CBusCorrection
+    {kBanks, 0x04, "RGB_BUSCORR_{cd}", nullptr},  // PENDING(picture): CRgbBusCorrection
+
+    {{Cd::ME1, Cd::ME3}, 0x03, "MASKBUS{cd}", nullptr},  // PENDING(buses): CMaskBus
+
+    {kBanks, 0x30, "MASKST_{cd}", nullptr},  // PENDING(keyer): CMaskStore
+
+    {kBanks, 0x40, "MEMISC_{cd}", nullptr},  // PENDING(bank): CMeMisc
+
+    {0x12, {0x01, 0x03}, "COLBGD{n}", nullptr},  // PENDING(picture): CColorBackground
+    {kBanks, 0x50, "COLBGD{bank}", nullptr},  // PENDING(picture): CColorBackground
+
+    {0x10, {0x01, 0x30}, "AUXBUS{n}", nullptr},  // PENDING(buses): CAuxCrosspoint
+
+    {0x25, {0x01, 0x30}, "AUXCOR{n}", nullptr},  // PENDING(picture): CAuxBusCorrection
+
+    {Cd::Substitution, {0x01, 0x0F}, "SUBSTAB{n}", Make<CSrcSubstTable>},
+    {Cd::Input, 0x00, "BLCK", Make<CVideoInput>},
+    {Cd::Input, {0x01, 0x60}, "IN{nn}", Make<CVideoInput>},
+    {Cd::Input, 0x80, "VSTO", Make<CVideoInput>},
+    {Cd::Input, {0x81, 0x88}, "SPB{n}", Make<CVideoInput>},
+    {Cd::Input, {0x89, 0x8E}, "RAM{n}", Make<CVideoInput>},
+    {Cd::Input, {0x90, 0x92}, "COL{n}", Make<CVideoInput>},
+    {Cd::Input, 0x98, "COLM", Make<CVideoInput>},
+    {Cd::Input, 0x99, "COLT", Make<CVideoInputPattern>},
+    {Cd::Input, {0xA0, 0xA4}, "MAIN,ME1 ,ME2 ,ME3 ,MEH ", Make<CVideoInput>},
+    {Cd::Input, {0xB0, 0xB4}, "PVWP,PVW1,PVW2,PVW3,PVWH", Make<CVideoInput>},
+    {Cd::Input, {0xB8, 0xBD}, "VST{n}", Make<CVideoInput>},
+    {Cd::Input, {0xC0, 0xC7}, "ES01,ES02,ES11,ES12,ES21,ES22,ES31,ES32", Make<CVideoInput>},
+    {Cd::Input, {0xC8, 0xCB}, "PPKY,M1KY,M2KY,M3KY", Make<CVideoInput>},
+    {Cd::Input, {0xD0, 0xD3}, "CLNF,M1CF,M2CF,M3CF", Make<CVideoInput>},
+    {Cd::Input, {0xD4, 0xD9}, "PPCP,PPUB,PPUC,M1CP,PPCP,M1CP", Make<CVideoInput>},
+    {Cd::Input, {0xDA, 0xDF}, "M2CP,M3CP,MHCP,M3CP,M3UB,M3UC", Make<CVideoInput>},
+    {Cd::Input, {0xE0, 0xEF}, "VR{ii}", Make<CVideoInput>},
+    {Cd::Input, {0xF0, 0xF2}, "WHIT,FLK1,FLK2", Make<CVideoInput>},
+
+    {0x14, 0x01, "VIDSTORE", nullptr},  // PENDING(buses): CMpVideoStore
+
+    {0x14, {0x02, 0x03}, "MONTPROC{n}", nullptr},  // PENDING(picture): CMpMontProc, constructed with co - 2
+
+    {0x17, {0x01, 0x0F}, "PORT{n}", Make<CSerPort>},
+
+    {0x13, {0x01, 0x02}, "DVE{n}", nullptr},  // PENDING(devices): CExtDve
+    {0x13, {0x10, 0x13}, "DVXCHANNEL{n}", nullptr},  // PENDING(devices): CDVxChannel
+    {0x13, 0x18, "DVXCHANNELG", nullptr},  // PENDING(devices): CDVxChannel
+    {0x13, 0x20, "DVXCOMMON", nullptr},  // PENDING(devices): CDVxCommon
+    {0x1D, {0x10, 0x13}, "RAMRECCHANNEL{n}", nullptr},  // PENDING(devices): CRamRecChannel
+    {0x1D, 0x20, "RAMRECCOMMON", nullptr},  // PENDING(devices): CRamRecCommon
+    {0x1D, {0x01, 0x04}, "VTRCTL{n}", nullptr},  // PENDING(devices): CVtrCtl
+    {0x1A, 0x01, "UMD", nullptr},  // PENDING(devices): CUmd
+    {0x19, {0x01, 0x04}, "AUXCP{n}", nullptr},  // PENDING(devices): CAuxCp
+    {0x1F, {0x01, 0x04}, "VSDCTL{n}", nullptr},  // PENDING(devices): CVsdCtl
+    {0x16, {0x01, 0x20}, "GPO{n}", nullptr},  // PENDING(devices): CGPO
+    {0x15, {0x01, 0x08}, "GPI{n}", nullptr},  // PENDING(devices): CGPI
+
+    {0x18, 0x00, "TallyOverAll", nullptr},  // PENDING(tally): CTally
+    {0x18, {0x01, 0x04}, "Tally{n}", nullptr},  // PENDING(tally): CTally
+
+    {0x1B, 0x01, "XBarIdent", nullptr},  // PENDING(devices): CXBar
+    {0x44, 0x01, "PBUS", nullptr},  // PENDING(devices): CExtPBus
+    {0x45, 0x01, "Esam", nullptr},  // PENDING(devices): CExtEsam2
+    {0x46, {0x01, 0x02}, "AUTO_CTRL{n}", nullptr},  // PENDING(devices): CExtAutomationControl
+    {0x48, 0x01, "VTREMUSETS", nullptr},  // PENDING(devices): CVtrEmuSettings
+    {0x47, {0x01, 0x05}, "VTREMU{n}", nullptr},  // PENDING(devices): CVtrEmulation
+
+    {0x4A, 0xE0, "INSCALER_SETS", nullptr},  // PENDING(picture): CScalerSettings
+    {0x4B, 0xE0, "OUTSCALER_SETS", nullptr},  // PENDING(picture): CScalerSettings
+    {0x4A, {0x01, 0x1E}, "INSCALER{n}", nullptr},  // PENDING(picture): CScaler
+    {0x4B, {0x01, 0x0C}, "OUTSCALER{n}", nullptr},  // PENDING(picture): CScaler
+
+    {0x1C, 0x01, "ExtAuxBus", nullptr},  // PENDING(devices): CExtAuxBus
+    {0x10, 0x90, "EABusName", nullptr},  // PENDING(devices): CExtAuxBusName
+    {0x10, {0x91, 0x9F}, "EABus{i}", nullptr},  // PENDING(devices): CExtAuxBusCom
+
+    {kBanks, 0x0E, "{bank}_MEMO", nullptr},  // PENDING(memories): CMemo
+    {0x1E, 0x00, "DEF_APP_MEMO", nullptr},  // PENDING(memories): CMemo
+
+    {0x50, 0x01, "ATL_EDITOR", nullptr},  // PENDING(edit_lists): CAtlEditor
+
+    {0x22, 0x10, "MFMISC", nullptr},  // PENDING(bank): CMFMisc
+
+    {0x22, 0x11, "ASYNC", nullptr},  // PENDING(tally): CAsyncDetector
+
+    {Cd::System, 0x04, "DIAGNOSIS_MF", nullptr},  // PENDING(diagnosis): CDiagnose
+
+    {Cd::System, 0x01, "SYSTEM", Adopt<CSystem>, Owner::Shared},
+    {Cd::System, 0x03, "APPLOAD", Make<CAppLoad>},
+    {Cd::System, 0x02, "WARNTRGT", Adopt<CWarningTarget>, Owner::Shared},
+    {Cd::System, 0x10, "CMDTRACE", Make<CCmdTrace>},
+};
+// clang-format on
+
+void Replace(std::string& text, std::string_view placeholder, const std::string& value)
+{
+    if (const std::size_t position = text.find(placeholder); position != std::string::npos) {
+        text.replace(position, placeholder.size(), value);
+    }
+}
+
+std::string TwoDigits(int number)
+{
+    return (number < 10 ? "0" : "") + std::to_string(number);
+}
+
+std::string NameOf(const Row& row, int cd, int co)
+{
+    const int place = co - row.co.first;
+    std::string_view names = row.names;
+    for (int skipped = 0; skipped < place && names.find(',') != std::string_view::npos; ++skipped) {
+        names.remove_prefix(names.find(',') + 1);
+    }
+    std::string name(names.substr(0, names.find(',')));
+    Replace(name, "{bank}", cd < kBankCount ? kBankNames[cd] : "");
+    Replace(name, "{cd}", std::to_string(cd));
+    Replace(name, "{n}", std::to_string(place + 1));
+    Replace(name, "{nn}", TwoDigits(place + 1));
+    Replace(name, "{i}", std::to_string(place));
+    Replace(name, "{ii}", TwoDigits(place));
+    return name;
+}
+
+CatalogueEntry EntryOf(const Row& row, int cd, int co)
+{
+    return {.address = {static_cast<std::uint8_t>(cd), static_cast<std::uint8_t>(co)},
+            .name = NameOf(row, cd, co),
+            .create = row.create,
+            .application = row.owner == Owner::Application ? kDefaultApplication : kSharedApplication,
+            .attributes = {row.owner == Owner::SharedDefault}};
+}
+
+}  // namespace
+
+std::vector<CatalogueEntry> Catalogue()
+{
+    std::vector<CatalogueEntry> entries;
+    for (const Row& row : kRows) {
+        for (int cd = row.cd.first; cd <= row.cd.last; ++cd) {
+            for (int co = row.co.first; co <= row.co.last; ++co) {
+                entries.push_back(EntryOf(row, cd, co));
+            }
+        }
+    }
+    return entries;
+}
+
+}  // namespace mixer

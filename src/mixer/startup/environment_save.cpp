@@ -1,0 +1,143 @@
+#include "mixer/startup/environment_save.h"
+
+#include "mixer/base/logging/debug_output.h"
+#include "mixer/base/logging/error_box.h"
+#include "mixer/core/events/event_manager.h"
+#include "mixer/core/objects/data_base.h"
+#include "mixer/core/scheduling/video_lock.h"
+#include "mixer/storage/ini/profile.h"
+#include "platform/io/console.h"
+#include "platform/io/directory.h"
+#include "platform/io/stream.h"
+#include "platform/kernel/clock.h"
+
+namespace mixer {
+namespace {
+
+constexpr char kTemporaryFile[] = "/ramdisk/environ.tmp";
+
+constexpr char headerDevLine[] = "device:JX48 MAINFRAME";
+constexpr char headerFileLine[] = "ENVIRON.INI";
+constexpr char headerTypeLine[] = "ASCII";
+constexpr char headerVersionLine[] = "VERSION:0.0";
+
+// The names under which the log knows the task and the writer.
+constexpr char kTaskName[] = "int CMixerSaveEnvSettings (CMixer *)";
+constexpr char kWriterName[] = "CMixer :: WriteEnvironmentSettings";
+
+constexpr std::uint32_t kTraceWrites = 0x10;
+
+// If the copy fails the file stays, and the next start tries again.
+void MoveLastRunToFlash()
+{
+    os::FileStatus status{};
+    if (os::stat(kRamEnvironmentFile, &status) != os::OK || status.st_size == 0) {
+        return;
+    }
+    if (profileDebug > 0) {
+        os::printf("\n%s: found %s", kTaskName, kRamEnvironmentFile);
+    }
+    if (CopyEnvironmentToFlash(kRamEnvironmentFile) == os::ERROR) {
+        ERROR_LOG("%s: could not copy %s to flash\n", kTaskName, kRamEnvironmentFile);
+        return;
+    }
+    if (profileDebug > 0) {
+        os::printf("%s: copied %s to flash\n", kTaskName, kRamEnvironmentFile);
+    }
+    os::remove(kRamEnvironmentFile);
+}
+
+int WriteSection(CVideoObject& object, FILE* file)
+{
+    const VideoLock lock;
+    return object.SaveEnvironmentSettings(file);
+}
+
+}  // namespace
+
+CEnvironmentSave::CEnvironmentSave() : m_semEnvSave(os::semBCreate(os::SEM_Q_PRIORITY, os::SEM_EMPTY))
+{
+    SetDebug(kDefaultDebugMask);
+    Listen<&CEnvironmentSave::SaveEnvironmentSettings>(SystemEvent::EnvironmentChanged, this);
+}
+
+CEnvironmentSave::~CEnvironmentSave()
+{
+    os::semDelete(m_semEnvSave);
+}
+
+void CEnvironmentSave::SaveEnvironmentSettings()
+{
+    ASSERT_TEXT(os::semGive(m_semEnvSave) == os::OK, "FALSE");
+}
+
+void CEnvironmentSave::Run()
+{
+    PassStartBarrier();
+    MoveLastRunToFlash();
+    while (os::semTake(m_semEnvSave, os::WAIT_FOREVER) == os::OK) {
+        AwaitQuietSecond();
+        WriteEnvironmentSettings();
+    }
+}
+
+void CEnvironmentSave::AwaitQuietSecond() const
+{
+    while (os::semTake(m_semEnvSave, os::sysClkRateGet()) == os::OK) {
+        // Each request starts the second anew.
+    }
+}
+
+// The file takes its name only when it is complete, so there is a good one at every moment.
+void CEnvironmentSave::WriteEnvironmentSettings() const
+{
+    os::UniqueFile file(os::fopen(kTemporaryFile, "w"));
+    if (!file) {
+        SYSTEM_ERROR("Error creating %s\n", kRamEnvironmentFile);
+        ERROR_LOG("%s: Error creating %s\n", kWriterName, kRamEnvironmentFile);
+        return;
+    }
+    os::fprintf(file.get(), "%s\n%s\n%s\n%s\n\n", headerDevLine, headerFileLine, headerTypeLine,
+                headerVersionLine);
+    bool written = WriteSections(file.get()) && os::ferror(file.get()) == 0;
+    if (os::fclose(file.release()) == EOF) {
+        written = false;
+        ERROR_LOG("%s: EOF on fclose %s \n", kWriterName, kTemporaryFile);
+    }
+
+    if (!written) {
+        ERROR_LOG("%s: ERROR with %s no RENAME\n", kWriterName, kTemporaryFile);
+    } else if (os::rename(kTemporaryFile, kRamEnvironmentFile) != os::OK) {
+        ERROR_LOG("%s: could not rename %s to %s\n", kWriterName, kTemporaryFile, kRamEnvironmentFile);
+    }
+    if (Traces(9)) {
+        DebugPrint("%s done\n", kWriterName);
+    }
+}
+
+// The lock is taken for one object at a time, so that commands and fields go on meanwhile.
+bool CEnvironmentSave::WriteSections(FILE* file) const
+{
+    bool written = true;
+    for (CVideoObject* object : CDataBase::GetInstance()->VideoObjects()) {
+        if (Traces(11)) {
+            DebugPrint("%s->SaveEnvironmentSettings..\n", object->GetName());
+        }
+        const int result = WriteSection(*object, file);
+        if (Traces(10)) {
+            DebugPrint("%s->SaveEnvironmentSettings.. result = %x\n", object->GetName(), result);
+        }
+        if (result > 0) {
+            os::fputs("\n", file);
+        }
+        written &= result != os::ERROR;
+    }
+    return written;
+}
+
+bool CEnvironmentSave::Traces(std::uint32_t level) const
+{
+    return Debugs(kTraceWrites) && m_debugLevel > level;
+}
+
+}  // namespace mixer

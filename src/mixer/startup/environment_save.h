@@ -1,0 +1,35 @@
+// Keeps the environment file on the RAM disk up to date. A change only gives a semaphore; the task "EnvSave"
+// writes the file once the changes have rested for a second. The flash is spared: the file is copied there
+// once, at the next start.
+#pragma once
+
+#include "mixer/base/singleton.h"
+#include "mixer/core/objects/object.h"
+#include "platform/kernel/semaphore.h"
+
+namespace mixer {
+
+class CEnvironmentSave : public CObject, public Singleton<CEnvironmentSave>
+{
+public:
+    CEnvironmentSave();
+    ~CEnvironmentSave() override;
+
+    const char* GetName() const override { return "ENVSAVE"; }
+
+    // The request, from any task.
+    void SaveEnvironmentSettings();
+
+    // The body of the task.
+    void Run();
+
+private:
+    void AwaitQuietSecond() const;
+    void WriteEnvironmentSettings() const;
+    bool WriteSections(FILE* file) const;
+    bool Traces(std::uint32_t level) const;
+
+    os::SEM_ID m_semEnvSave = nullptr;
+};
+
+}  // namespace mixer

@@ -1,0 +1,254 @@
+// The creation sequence.
+#include "mixer/startup/mixer.h"
+
+#include "mixer/base/logging/debug_output.h"
+#include "mixer/base/logging/error_box.h"
+#include "mixer/base/logging/startup_record.h"
+#include "mixer/base/logging/version.h"
+#include "mixer/core/events/event_manager.h"
+#include "mixer/core/feedback/feedback_demon.h"
+#include "mixer/core/messaging/command_sender.h"
+#include "mixer/core/objects/operation_phase.h"
+#include "mixer/hardware/frame/mainframe_hardware.h"
+#include "mixer/hardware/registers/register_access.h"
+#include "mixer/startup/emergency_save.h"
+#include "mixer/startup/startup_trace.h"
+#include "mixer/storage/files/ram_files.h"
+#include "mixer/system/diagnosis/cmd_trace.h"
+#include "platform/board/memory.h"
+#include "platform/board/reset.h"
+#include "platform/board/status.h"
+#include "platform/io/console.h"
+#include "platform/shell/command.h"
+
+#include <optional>
+
+namespace mixer {
+
+int automaticHardwareProcessingStart = 1;
+
+namespace {
+
+constexpr char kApplicationDisk[] = "/appram";
+constexpr std::size_t kApplicationDiskSize = 10 * 1024 * 1024;
+
+void BeginStep(const char* name, std::optional<EOpPhase> phase = std::nullopt)
+{
+    StartupTrace(1, "STRC-%s\n", name);
+    StartupRecord::Get().SetStep(name);
+    if (phase) {
+        SetOperationPhase(*phase);
+    }
+}
+
+const char* ResetReason(int ident)
+{
+    switch (ident) {
+    case os::kResetPowerOn:
+        return "POWER_ON ( power up)";
+    case os::kResetPanelKeys:
+        return "PANELKEY ( controlpanel reset keys)";
+    case os::kResetKey:
+        return "RESETKEY ( reset key on controller board)";
+    case os::kResetWatchdog:
+        return "WATCHDOG ( fatal error)";
+    case os::kResetRegister:
+        return "REGISTER ( sysHWReset called)";
+    default:
+        return "UNKNOWN";
+    }
+}
+
+void CheckStateFrame(const char* step, const char* className, CStateArea& area)
+{
+    StartupTrace(1, "STRC-%s::CheckStateFrame()\n", className);
+    StartupRecord::Get().SetStep(step);
+    if (area.CheckStateFrame() == os::ERROR) {
+        ERROR_LOG("CMixer::Create(): %s::CheckStateFrame() == ERROR\n", className);
+    }
+}
+
+void StartHardwareProcessing()
+{
+    if (automaticHardwareProcessingStart == 0) {
+        os::print("No automatic start of hardware processing !\n");
+        return;
+    }
+    CMainframeHardware::GetInstance()->EnableHWRefreshOut(true);
+    CMainframeHardware::GetInstance()->EnableHWCheckTask(true);
+}
+
+}  // namespace
+
+CMixer::CMixer() : m_refused(nInstanceCount > 0)
+{
+    if (m_refused) {
+        os::print("\n\n***second instance of CMixer denied!***\n\n");
+        return;
+    }
+    ++nInstanceCount;
+    SetOperationPhase(OP_MIXER_CTOR);
+    SetDebug(kDefaultDebugMask);
+    DebugInit();
+    StartupTrace(0, "CMixer::CMixer()\n");
+    DebugStartupInfo(0);
+}
+
+CMixer::~CMixer()
+{
+    if (m_refused) {
+        return;
+    }
+    StopTasks();
+    DeleteToolObjects();
+    os::sysRAMDiskDestroy(kApplicationDisk);
+    operationPhase = OP_START_MIXER;
+    --nInstanceCount;
+}
+
+void CMixer::Create()
+{
+    StartupTrace(0, "STRC-CMixer::Create()\n");
+    StartupRecord& record = StartupRecord::Get();
+    record.marker = 0;
+
+    CreateInfrastructure();
+    CreateObjects();
+    RestoreState();
+    StartOperation();
+
+    record.marker = StartupRecord::kCompleted;
+    record.SetStep("End of Creation");
+    os::sysErrorBitSet(os::kErrorBitTopLed, 0);
+    StartupTrace(0, "STRC-End of CMixer::Create()\n");
+}
+
+void CMixer::CreateInfrastructure()
+{
+    BeginStep("Create Errorbox", OP_CREATE_ERROR_BOX);
+    LogResetInformation();
+
+    StartupTrace(0, "STRC-CMixer::Create() - create ram disk '%s'\n", kApplicationDisk);
+    os::sysRAMDiskCreate(kApplicationDisk, kApplicationDiskSize);
+
+    BeginStep("InstallEventManagers", OP_INSTALL_EVNT_MGRS);
+    InstallEventManagers();
+
+    SetOperationPhase(OP_CREATE_LOG_OUTMAP);
+    CMainframeHardwareBase::MainframeCreateLogInOutMap();
+
+    SetOperationPhase(OP_HWACCESS_INIT);
+    HWAccessInit();
+    HWRefresh(1, 0, 0);
+}
+
+void CMixer::CreateObjects()
+{
+    BeginStep("CreateToolObjects", OP_CREATE_TOOL_OBJECTS);
+    CreateToolObjects();
+    StartupTrace(1, "\nTool objects created!\n");
+    CheckStateFrames();
+
+    BeginStep("CreateVideoObjects", OP_CREATE_VIDEO_OBJECTS);
+    CreateVideoObjects();
+    StartupTrace(1, "Video objects created!\n");
+
+    BeginStep("InitToolObjects", OP_INIT_TOOL_OBJECTS);
+    InitToolObjects();
+
+    BeginStep("InitVideoObjects");
+    InitVideoObjects();
+
+    // PENDING(transform): a CTEAdapted2MEBoard for each bank, then the CTEManager.
+
+    BeginStep("InitVideoObjects");
+    InitVideoHardwareDrivers();
+    StartupTrace(1, "Tool- & video objects initialized!\n");
+
+    SetOperationPhase(OP_MAKE_OBJECTS_KNOWN);
+    MakeObjectsKnown();
+}
+
+void CMixer::RestoreState()
+{
+    SetOperationPhase(OP_CHECK_VIDEO_OBJECTS);
+    CheckVideoObjects(Setting::Operational);
+    SetOperationPhase(OP_CHECK_APPLICATION_OBJECTS);
+    CheckVideoObjects(Setting::Application);
+
+    // State that is loaded from now on is checked, not discarded.
+    bNewSwVersion = false;
+
+    SetOperationPhase(OP_CHECK_DATA_CONSISTENCE);
+    CheckVideoObjectStateConsistence();
+
+    BeginStep("DriveEnvirAndAppli", OP_DRIVE_ENVIR_AND_APPLI);
+    DriveEnvirAndAppli();
+
+    BeginStep("InstallRamFiles", OP_INSTALL_RAM_FILES);
+    InstallRamFiles();
+
+    BeginStep("CheckObjects", OP_CHECK_OBJECTS);
+    CheckObjects();
+
+    BeginStep("DriveVideoObjects", OP_DRIVE_VIDEO_OBJECTS);
+    DriveVideoObjects();
+    ResetAllMulticastFeedbackBitsOfAllVideoObjects();
+}
+
+void CMixer::StartOperation()
+{
+    InitBeforeTaskStart();
+
+    BeginStep("FinalizeCreationPhase");
+    FinalizeCreationPhase();
+    RestartCommandTrace();
+
+    BeginStep("SpawnAndStartTasks", OP_SPAWN_AND_START_TASKS);
+    SpawnAndStartTasks();
+    StartupTrace(1, "Tasks spawned!\n");
+    StartHardwareProcessing();
+}
+
+void CMixer::LogResetInformation()
+{
+    CErrorBox::GetInstance()->WriteTime();
+    ERROR_LOG("Reset Ident => %s\nCurrent SoftwareVersion: %s", ResetReason(os::sysResetIdent()),
+              kVersionRecord.version);
+}
+
+void CMixer::CheckStateFrames()
+{
+    CheckStateFrame("CheckStateFrame1", "CVideoState", *CVideoState::GetInstance());
+    CheckStateFrame("CheckStateFrame2", "CApplicationState", *CApplicationState::GetInstance());
+    CheckStateFrame("CheckStateFrame3", "CEnvironmentState", *CEnvironmentState::GetInstance());
+}
+
+void CMixer::FinalizeCreationPhase()
+{
+    SetOperationPhase(OP_CREATE_LOOKUP_TABLES);
+    CVideoState::GetInstance()->CreateLookupTable();
+    CApplicationState::GetInstance()->CreateLookupTable();
+    CEnvironmentState::GetInstance()->CreateLookupTable();
+    CExtendedVideoState::GetInstance()->CreateLookupTable();
+
+    SetOperationPhase(OP_PERIODIC_REFRESH_HW);
+    SetOperationPhase(OP_LOAD_VOV_EFFECTS);
+    // PENDING(transform): BeginLoadToRam of the program bank's CTEMaster, or a line on the console without
+    // one.
+}
+
+// After a fatal finding the trace holds the commands that led up to it, until somebody has looked.
+void CMixer::RestartCommandTrace()
+{
+    if (EmergencyFileAvailable()) {
+        os::print("\n/flash/pmLogs/... available!\n");
+    } else if (CCmdTrace* trace = CCmdTrace::FindInstance()) {
+        trace->ClearState();
+        trace->StartTrace();
+    }
+}
+
+SHELL_VARIABLE(automaticHardwareProcessingStart, "0 before startMixer leaves the boards alone");
+
+}  // namespace mixer

@@ -1,0 +1,128 @@
+// Starting and stopping the application's tasks.
+#include "mixer/startup/mixer.h"
+
+#include "mixer/application/loader/app_load.h"
+#include "mixer/base/logging/error_box.h"
+#include "mixer/base/logging/startup_record.h"
+#include "mixer/core/feedback/ext_feedback_ifc.h"
+#include "mixer/core/objects/data_base.h"
+#include "mixer/core/scheduling/video_lock.h"
+#include "mixer/hardware/frame/mainframe_hardware.h"
+#include "mixer/startup/environment_save.h"
+#include "mixer/startup/startup_trace.h"
+#include "mixer/startup/tasks.h"
+#include "mixer/system/environment/genlock_console.h"
+#include "platform/board/status.h"
+
+namespace mixer {
+namespace {
+
+constexpr int kLargeStack = 80000;
+constexpr int kSmallStack = 10000;
+
+struct MainTask
+{
+    const char* name;
+    const char* step;
+    int priority;
+    int options;
+    int stackSize;
+    void (CTasks::*body)();
+};
+
+constexpr MainTask kMainTasks[] = {
+    {"PActivity", "PActivity", 40, 0, kLargeStack, &CTasks::VPeriodicActivityTask},
+    {"Command", "Command", 100, os::VX_FP_TASK, kLargeStack, &CTasks::CommandTask},
+    {"FBDemon", "FBDemon", 145, 0, kSmallStack, &CTasks::FBDemonTask},
+    {"tLowPriority", "LowPriorityTask", 201, 0, kSmallStack, &CTasks::LowPriorityTask},
+};
+
+constexpr int kLoaderPriority = 146;
+constexpr int kLoaderStack = 60000;
+constexpr int kEnvSavePriority = 254;
+constexpr int kEnvSaveStack = 20000;
+
+void LoaderTask()
+{
+    PassStartBarrier();
+    if (auto* loader = FindObject<CAppLoad>(kAppLoader); ASSERT(loader != nullptr)) {
+        loader->LoaderTask();
+    }
+}
+
+void NoteSpawn(const char* step)
+{
+    StartupTrace(1, "STRC-Spawn %s\n", step);
+    StartupRecord::Get().SetSubStep("Spawn %s", step);
+}
+
+}  // namespace
+
+// After any failure the barrier stays closed: half an application would do more harm than none.
+int CMixer::SpawnAndStartTasks()
+{
+    const bool mainTasksSpawned = SpawnMainTasks();
+    if (!SpawnServiceTasks() || !mainTasksSpawned) {
+        NoteSpawn("Error");
+        ASSERT_FAILED("FALSE");
+        return os::ERROR;
+    }
+    NoteSpawn("OK");
+    os::semGive(semBStart);
+    os::sysErrorBitSet(os::kErrorBitNoTasks, 0);
+    return os::OK;
+}
+
+bool CMixer::Spawn(const char* name, int priority, int stackSize, std::function<void()> entry, int options)
+{
+    const os::TASK_ID task = os::taskSpawn(name, priority, options, stackSize, std::move(entry));
+    if (task == os::ERROR) {
+        SYSTEM_ERROR("CMixer::%s not started!\n", name);
+        return false;
+    }
+    m_tasks.push_back(task);
+    return true;
+}
+
+bool CMixer::SpawnMainTasks()
+{
+    bool spawned = true;
+    for (const MainTask& task : kMainTasks) {
+        NoteSpawn(task.step);
+        const auto entry = [&task] { (CTasks::GetInstance()->*task.body)(); };
+        spawned &= Spawn(task.name, task.priority, task.stackSize, entry, task.options);
+    }
+    return spawned;
+}
+
+bool CMixer::SpawnServiceTasks()
+{
+    bool spawned = true;
+
+    // PENDING(devices): spawn "tGPI", priority 106, small stack, on CGPI::GPITask.
+
+    // PENDING(tally): spawn "PTally", priority 144, small stack, on CTallyMf::StartTallyTask.
+
+    NoteSpawn("LOADER");
+    spawned &= Spawn("AppLoad", kLoaderPriority, kLoaderStack, LoaderTask);
+
+    NoteSpawn("EnvSave");
+    spawned &=
+        Spawn("EnvSave", kEnvSavePriority, kEnvSaveStack, [] { CEnvironmentSave::GetInstance()->Run(); });
+    return spawned;
+}
+
+// Deleting a task waits until it has let go of the video-object lock, so none is stopped halfway through a
+// change.
+void CMixer::StopTasks()
+{
+    CMainframeHardware::GetInstance()->StopPeriodicTasks();
+    StopGenLockDisplay();
+    for (const os::TASK_ID task : m_tasks) {
+        os::taskDelete(task);
+    }
+    m_tasks.clear();
+    CExtFeedbackFactory::DeleteInstance();
+}
+
+}  // namespace mixer

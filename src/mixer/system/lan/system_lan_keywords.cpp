@@ -1,0 +1,133 @@
+// The system object's share in the LAN identity, the panel handshake and the pings.
+#include "mixer/system/system.h"
+
+#include "mixer/application/control/app_control.h"
+#include "mixer/base/logging/error_box.h"
+#include "mixer/core/events/event_manager.h"
+#include "mixer/core/messaging/ip_address.h"
+#include "mixer/core/objects/data_base.h"
+#include "mixer/core/scheduling/video_lock.h"
+#include "mixer/system/lan/device_table.h"
+#include "mixer/system/lan/itry.h"
+#include "mixer/system/lan/system_message.h"
+
+namespace mixer {
+namespace {
+
+// A run of objects that have one keyword which a panel cannot ask for in any other way.
+struct PanelFeedback
+{
+    std::uint8_t cd;
+    std::uint8_t firstCo;
+    std::uint8_t lastCo;
+    std::uint8_t keyword;
+};
+
+constexpr PanelFeedback miscCdCoTable[] = {
+    {0x22, 0x11, 0x11, 1},  // the asynchronous inputs
+    {0x10, 1, 48, 15},      // the range of each aux bus
+};
+
+constexpr std::uint8_t kTEMasterCo = 0xA0;
+
+// The transform-engine master's own setting type for what a connecting panel needs.
+constexpr Setting kTEPanelSettings{'<'};
+
+struct ConnectMFAckValue
+{
+    Le<std::uint32_t> panelGroup;  // network order
+    std::uint8_t application = 0;
+    std::uint8_t userInterface = 0;
+};
+
+void MarkPanelFeedback(const CDataBase& dataBase)
+{
+    for (const PanelFeedback& row : miscCdCoTable) {
+        for (std::uint8_t co = row.firstCo; co <= row.lastCo; ++co) {
+            // PENDING(buses): a missing object is a fault, ASSERT_TEXT(object, "pcVideoObj != NULL").
+            if (const PVideoObject object = dataBase.GetVideoObject({row.cd, co})) {
+                object->SetFeedbackBit(row.keyword);
+            }
+        }
+    }
+    for (std::uint8_t bank = 0; bank < kBankCount; ++bank) {
+        if (const PVideoObject master = dataBase.GetVideoObject({bank, kTEMasterCo})) {
+            master->SetFeedbacksForKeywordType(kTEPanelSettings);
+        }
+    }
+}
+
+}  // namespace
+
+void CSystem::KwITry(CVideoObjectMsg&)
+{
+    CITry::GetInstance()->ITryRecvd();
+}
+
+void CSystem::KwIAm(CVideoObjectMsg& msg)
+{
+    CITry::GetInstance()->IAmRecvd(msg.data);
+    CDeviceTable::GetInstance()->IAmCommand(IAmOrigin::IAm, msg.data);
+}
+
+void CSystem::KwIAmReady(CVideoObjectMsg& msg)
+{
+    CDeviceTable::GetInstance()->IAmCommand(IAmOrigin::IAmReady, msg.data);
+}
+
+void CSystem::KwConnectMF(CVideoObjectMsg& msg)
+{
+    ByteReader reader = msg.Reader();
+    const std::uint32_t panelAddress = reader.U32();
+    if (reader.Ok()) {
+        SendConnectMFAck(panelAddress);
+    }
+}
+
+void CSystem::SendConnectMFAck(std::uint32_t panelAddress)
+{
+    ConnectMFAckValue ack{.panelGroup = CIPAddress::GetInstance()->ShortPanelMulticastAddress()};
+    if (auto* control = FindObject<CAppControl>(kAppControl)) {
+        ack.application = control->GetApplicationNr(panelAddress, ack.userInterface);
+    }
+    SendSystemMessage(Route::Sender, AC_ANSWER, SystemKeyword::ConnectMFAck, BytesOf(ack));
+}
+
+void CSystem::KwPanelToNormalOperation(CVideoObjectMsg&)
+{
+    public_TriggerTally = true;
+    // PENDING(tally): CAsyncDetector::TriggerFeedback, if the detector exists.
+
+    const CDataBase& dataBase = *CDataBase::GetInstance();
+    dataBase.FeedbackAppliTable();
+    MarkPanelFeedback(dataBase);
+    Trigger(SystemEvent::PanelInNormalOperation);
+    SendToPanels(FB_MULTICAST, SystemKeyword::BoardSerialNumber, BytesOf(m_boardIds));
+}
+
+void CSystem::KwDDPing(CVideoObjectMsg& msg)
+{
+    ByteReader reader = msg.Reader();
+    const auto ping = reader.Read<PingValue>();
+    if (!reader.Ok()) {
+        return;
+    }
+    if (ping.isPing == 0) {
+        CDeviceTable::GetInstance()->PongCommand(msg.data);
+        return;
+    }
+    const PingValue pong{.sequence = ping.sequence, .sender = CITry::GetInstance()->GetMyIpAddr()};
+    SendSystemMessage(ping.sender.Get(), AC_EVENT, SystemKeyword::DDPing, BytesOf(pong));
+}
+
+void CSystem::KwPeriodicMessagesCtrl(CVideoObjectMsg& msg)
+{
+    if (msg.argumentClass == AC_EVENT && !msg.data.empty()) {
+        Trigger(SystemEvent::PeriodicMessages, msg.data.front());
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+}
+
+}  // namespace mixer

@@ -1,0 +1,200 @@
+#include "support/mixer/frame_test.h"
+
+#include "mixer/base/logging/error_box.h"
+#include "mixer/core/objects/operation_phase.h"
+#include "mixer/core/scheduling/video_lock.h"
+#include "mixer/hardware/frame/mainframe_hardware.h"
+#include "mixer/startup/entry.h"
+#include "platform/io/stream.h"
+#include "platform/kernel/clock.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+#include <utility>
+
+namespace test {
+namespace {
+
+using mixer::CErrorBox;
+
+constexpr int kFieldsToStart = 100;
+constexpr int kFieldsToOptions = 305;
+constexpr int kFieldsToAir = 2000;
+
+// Parts of the lines that every healthy run leaves in the log.
+constexpr std::string_view kRoutineTexts[] = {" created.",
+                                              "Reset Ident =>",
+                                              "Current SoftwareVersion:",
+                                              "new SW-Version detected",
+                                              "\tclear VideoObjects",
+                                              "CDeviceTable::DeleteInstance"};
+
+bool Contains(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
+bool IsRoutine(std::string_view line)
+{
+    return std::ranges::any_of(kRoutineTexts, [line](std::string_view text) { return Contains(line, text); });
+}
+
+bool BeginsWithTimeStamp(std::string_view line)
+{
+    return line.size() > 2 && std::isdigit(static_cast<unsigned char>(line[0])) != 0 && line[2] == '-';
+}
+
+// An entry is a time-stamped line with the lines that follow it, or such lines on their own.
+void AppendEntries(std::vector<std::string>& entries, const std::string& log)
+{
+    bool open = false;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (IsRoutine(line)) {
+            // The version line has no end of its own, so the next text is appended to it.
+            const std::size_t rest =
+                Contains(line, "Current SoftwareVersion:") ? line.find("    ") : line.npos;
+            if (rest == line.npos || IsRoutine(line.erase(0, rest))) {
+                // A new log may begin in the middle of an entry.
+                open = open && Contains(line, " created.");
+                continue;
+            }
+        }
+        if (open && !BeginsWithTimeStamp(line)) {
+            entries.back() += "\n" + line;
+        } else if (!line.empty()) {
+            entries.push_back(line);
+            open = BeginsWithTimeStamp(line);
+        }
+    }
+}
+
+// One of them may hold a lock that the shutdown needs.
+void DeleteHaltedTasks()
+{
+    std::array<os::TASK_ID, 256> tasks{};
+    const int count = os::taskIdListGet(tasks.data(), static_cast<int>(tasks.size()));
+    for (const os::TASK_ID task : std::span(tasks).first(static_cast<std::size_t>(count))) {
+        if (task != os::taskIdSelf()) {
+            os::taskDelete(task);
+        }
+    }
+}
+
+std::string WithoutPrefix(const std::string& text, const std::string& prefix)
+{
+    return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
+}
+
+}  // namespace
+
+void FrameTest::SetUp()
+{
+    PlatformTest::SetUp();
+    panel = std::make_unique<TestPanel>();
+    Boot(m_stage);
+}
+
+void FrameTest::TearDown()
+{
+    Shutdown();
+    for (const std::string& entry : TakeErrors()) {
+        const auto isIn = [&entry](const std::string& text) { return Contains(entry, text); };
+        if (std::ranges::none_of(m_allowed, isIn)) {
+            ADD_FAILURE() << "unexpected entry in the error log:\n" << entry;
+        }
+    }
+    CErrorBox::DeleteInstance();
+    panel.reset();
+    PlatformTest::TearDown();
+}
+
+void FrameTest::Boot(Stage stage)
+{
+    if (stage == Stage::PlatformOnly) {
+        return;
+    }
+    m_running = true;
+    startMixer();
+    m_startTick = os::tickGet();
+    ASSERT_TRUE(RunUntil([] { return mixer::operationPhase == mixer::OP_NORMAL; }, kFieldsToStart))
+        << "the application has not reached normal operation";
+    if (stage == Stage::OnAir) {
+        WaitUntilOnAir();
+        panel->Forget();
+    }
+}
+
+void FrameTest::WaitUntilOnAir()
+{
+    const auto onAir = [this] {
+        return os::tickGet() - m_startTick >= kFieldsToOptions &&
+               mixer::CMainframeHardware::GetInstance()->IsDMABlockTransferEnabled();
+    };
+    ASSERT_TRUE(RunUntil(onAir, kFieldsToAir)) << "the boards have not come up";
+    RunFields(2);
+}
+
+void FrameTest::Shutdown()
+{
+    if (!std::exchange(m_running, false)) {
+        return;
+    }
+    if (ResetRequested()) {
+        DeleteHaltedTasks();
+    }
+    DestroyMixer();
+}
+
+void FrameTest::Restart(By how, Stage stage)
+{
+    // The application must not get the chance to finish anything that a reset would cut off.
+    if (how != By::Stop) {
+        os::platformReset();
+    }
+    Shutdown();
+    CollectErrors();
+    if (how != By::Stop) {
+        CErrorBox::DeleteInstance();
+        how == By::Reset ? Reset() : PowerCycle();
+    }
+    Boot(stage);
+}
+
+void FrameTest::ExpectError(const std::string& text)
+{
+    CollectErrors();
+    const auto claimed =
+        std::erase_if(m_errors, [&text](const std::string& entry) { return Contains(entry, text); });
+    EXPECT_GT(claimed, 0U) << "no entry in the error log contains \"" << text << '"';
+}
+
+void FrameTest::AllowError(const std::string& text)
+{
+    m_allowed.push_back(text);
+}
+
+std::vector<std::string> FrameTest::TakeErrors()
+{
+    CollectErrors();
+    return std::exchange(m_errors, {});
+}
+
+void FrameTest::Locked(const std::function<void()>& action)
+{
+    const mixer::VideoLock lock;
+    action();
+}
+
+void FrameTest::CollectErrors()
+{
+    const std::string log = os::readFile(CErrorBox::kLogFileName).value_or("");
+    const std::string backup = os::readFile(CErrorBox::kBackupFileName).value_or("");
+    const bool rotated = backup != m_seenBackup;
+    AppendEntries(m_errors, rotated ? WithoutPrefix(backup, m_seenLog) + log : WithoutPrefix(log, m_seenLog));
+    m_seenLog = log;
+    m_seenBackup = backup;
+}
+
+}  // namespace test

@@ -24,10 +24,10 @@ bool ClearState(char kind)
     void* address = nullptr;
     if (os::symFindByName(os::sysSymTbl, "ClearState", &address) != os::OK)
         return false;
-    const auto clearState = reinterpret_cast<int (*)(int, int)>(address);
-    clearState(kind, 0);
+    const auto clearState = reinterpret_cast<int (*)(int, bool)>(address);
+    clearState(kind, false);
     if (IsControlPanel())
-        clearState(std::tolower(kind), 0);
+        clearState(std::tolower(kind), false);
     return true;
 }
 

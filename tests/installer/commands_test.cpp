@@ -178,7 +178,7 @@ TEST_F(CommandTest, ReInitialisationStopsAtTheFirstFailure)
 {
     static std::string cleared;
     const os::shell::Symbol command(
-        "ClearState", +[](char kind, bool) { return cleared += kind, 0; }, "");
+        "ClearState", +[](int kind, bool) { return cleared += static_cast<char>(kind), 0; }, "");
     StartSlave();
     WriteFile("/appdisk/file", "x");
     WriteFile("/flash3/file", "x");

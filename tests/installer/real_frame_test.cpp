@@ -49,6 +49,21 @@ private:
     sockaddr_in m_frame;
 };
 
+TEST(RealFrameTest, SeesTheApplicationAndClearsItsState)
+{
+    const TemporaryFolder root;
+    FrameProcess frame(root.Path(), FrameProcess::UniqueAddress());
+    ASSERT_TRUE(frame.WaitUntilReady()) << frame.Output();
+    HostMaster master(FrameProcess::UniqueAddress(1), FrameProcess::UniqueAddress());
+    frame.Shell("taskDelay 5");  // the check task's first look
+    EXPECT_EQ(master.Ask(1).parameters, (Bytes{1, 0}));
+
+    // Success is not answered, so an error would arrive ahead of the next reply.
+    master.Send(7, {0, 0x03, 0, 0});
+    EXPECT_EQ(master.Ask(65).type, kReply);
+    EXPECT_EQ(frame.Stop(), 0);
+}
+
 TEST(RealFrameTest, InstallsAndRestartsFromTheOtherPartition)
 {
     const TemporaryFolder root;

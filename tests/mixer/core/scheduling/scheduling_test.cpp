@@ -1,0 +1,174 @@
+#include "../probe_frame.h"
+#include "mixer/core/scheduling/callback_list.h"
+
+namespace mixer {
+namespace {
+
+using namespace test;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+// Writes down each call, and then does what the test says.
+struct Recorder
+{
+    void Note(char mark, int second)
+    {
+        calls += mark + (second != 0 ? std::to_string(second) : "");
+        if (then) {
+            then(mark);
+        }
+    }
+
+    std::string calls;
+    std::function<void(char)> then;
+};
+
+class Scheduler : public PlatformTest
+{
+protected:
+    void SetUp() override
+    {
+        PlatformTest::SetUp();
+        InstallEventManagers();
+        scheduler = CTickScheduler::GetInstance();
+    }
+
+    void TearDown() override
+    {
+        CTickScheduler::DeleteInstance();
+        DeleteEventManagers();
+        PlatformTest::TearDown();
+    }
+
+    // The calls of that many ticks, with a dot after each tick.
+    std::string Run(int ticks)
+    {
+        for (int tick = 0; tick < ticks; ++tick) {
+            RunFields(1);
+            Trigger(SystemEvent::FieldTick);
+            recorder.calls += '.';
+        }
+        return std::exchange(recorder.calls, {});
+    }
+
+    CTickScheduler* scheduler = nullptr;
+    Recorder recorder;
+    JobId first;
+    JobId second;
+};
+
+TEST_F(Scheduler, JobsKeepTheirTimesAcrossTheWrapOfTheCounter)
+{
+    CTickScheduler::vTicks = 0xFFFFFFFE;
+    scheduler->ScheduleAfter<&Recorder::Note>(3, &recorder, 'a', 7);
+    scheduler->RunBlink<&Recorder::Note>(4, first, FirstRun::NextTick, &recorder, 'n');
+    scheduler->RunBlink<&Recorder::Note>(3, second, FirstRun::AfterPeriod, &recorder, 'p');
+    EXPECT_EQ(Run(6), "n..a7p.n..p.");
+
+    EXPECT_EQ(scheduler->StopBlink(first), 0);
+    EXPECT_EQ(Run(2), "..");
+    scheduler->Retrigger(second);
+    EXPECT_EQ(Run(3), "..p.");
+}
+
+TEST_F(Scheduler, AJobMayStopItselfAndEnterAnotherForTheSamePass)
+{
+    recorder.then = [&](char mark) {
+        if (mark == 'a') {
+            scheduler->StopBlink(first);
+            scheduler->ScheduleAfter<&Recorder::Note>(0, &recorder, 'b');
+        }
+    };
+    scheduler->RunBlink<&Recorder::Note>(1, first, FirstRun::NextTick, &recorder, 'a');
+    EXPECT_EQ(Run(3), "ab...");
+    EXPECT_FALSE(first);
+}
+
+TEST_F(Scheduler, TheIdOfAFinishedJobCannotStopItsSuccessor)
+{
+    scheduler->ScheduleAfter<&Recorder::Note>(1, first, &recorder, 'a');
+    Run(1);
+    scheduler->ScheduleAfter<&Recorder::Note>(1, second, &recorder, 'b');
+    EXPECT_EQ(scheduler->StopBlink(first), -1);
+    EXPECT_EQ(Run(1), "b.");
+}
+
+TEST_F(Scheduler, TheShellsTrialsGrowThePoolAndStopThemselves)
+{
+    EXPECT_THAT(Shell("ScheduleTest"), HasSubstr("ScheduleTest 41 - stops TestFunc4()\n"));
+    EXPECT_THAT(Shell("ScheduleTest 1"), HasSubstr("Allocated: 30. Scheduled: 25."));
+    Shell("ScheduleTest 40");
+    EXPECT_THAT(Shell("ScheduleTest 40"), HasSubstr("already running"));
+    EXPECT_THAT(Capture([&] { Run(130 * os::sysClkRateGet()); }), HasSubstr("counter=a\n"));
+    EXPECT_THAT(Shell("ScheduleTest 41"), HasSubstr("Scheduled: 0. MaxScheduled: 26"));
+}
+
+TEST_F(Scheduler, CallbacksMayChangeTheirListWhileItIsCalled)
+{
+    CCallbackList list;
+    const unsigned a = list.Add<&Recorder::Note>(&recorder, 'a', 1);
+    const unsigned b = list.Add<&Recorder::Note>(&recorder, 'b', 2);
+    recorder.then = [&](char mark) {
+        if (mark == 'a') {
+            EXPECT_TRUE(list.Delete(a) && list.Delete(b));
+            list.CallCallbacks();
+            list.Add<&Recorder::Note>(&recorder, 'c', 3);
+        }
+    };
+    list.CallCallbacks();
+    list.CallCallbacks({'x'});
+    EXPECT_EQ(recorder.calls, "a1c3x3");
+    EXPECT_FALSE(list.Delete(a) || list.Delete(0));
+}
+
+class CommandDelay : public ProbeFrame
+{
+protected:
+    static constexpr Target kDominant{kProbe, ProbeKeyword::Dominant};
+    static constexpr Target kLate{kProbe, ProbeKeyword::Late};
+};
+
+TEST_F(CommandDelay, ASwitchWaitsForTheDominantFieldAndTheLaterOfTwoWins)
+{
+    for (const int preset : {FIELD_1, FIELD_2}) {
+        const int dominant = preset - FIELD_1;
+        probe->delay.SetFieldDominancePreset(preset);
+        probe->changes.clear();
+        RunUntil([&] { return os::sysClkField() != dominant; });
+
+        panel->Set(kDominant, 1);
+        panel->Set(kDominant, 2);
+        EXPECT_THAT(probe->Values(), ElementsAre());
+        RunFields(3);
+        ASSERT_THAT(probe->Values(), ElementsAre(2));
+        EXPECT_EQ(probe->changes[0].field, dominant);
+        EXPECT_EQ(panel->Feedback(kDominant), 2);
+
+        RunUntil([&] { return os::sysClkField() == dominant; });
+        panel->Set(kDominant, 3);
+        EXPECT_THAT(probe->Values(), ElementsAre(2, 3));
+    }
+}
+
+TEST_F(CommandDelay, AReplacementKeepsTheDueTickAndAStepIsNeverHeld)
+{
+    const std::uint32_t start = os::tickGet();
+    panel->Set(kLate, 10);
+    RunFields(2);
+    panel->Set(kLate, 20);
+    panel->Increment(kLate, 1);
+    RunFields(10);
+    ASSERT_THAT(probe->Values(), ElementsAre(1, 20));
+    EXPECT_EQ(probe->changes[1].tick, start + 5);
+}
+
+TEST_F(CommandDelay, AnOversizedValueIsReportedAndCut)
+{
+    panel->Set(kLate, Bytes(200, 6));
+    ExpectError("sizeof(cmdBuffer)");
+    RunFields(6);
+    EXPECT_THAT(probe->Values(), ElementsAre(6));
+}
+
+}  // namespace
+}  // namespace mixer

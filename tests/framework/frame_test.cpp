@@ -9,7 +9,7 @@
 namespace test {
 namespace {
 
-TEST(RealFrame, StartsTheFrameworkAndLinksAPlugInAgainstIt)
+TEST(RealFrame, ShakesHandsWithTheApplicationAndLinksAPlugIn)
 {
     const TemporaryFolder root;
     std::filesystem::create_directories(root.Path() + "/flash/appli");
@@ -17,9 +17,9 @@ TEST(RealFrame, StartsTheFrameworkAndLinksAPlugInAgainstIt)
 
     FrameProcess frame(root.Path(), FrameProcess::UniqueAddress());
     ASSERT_TRUE(frame.WaitUntilReady());
-    const bool servicesUp = frame.Output().find("The SERIAL MTA is now ready.") != std::string::npos ||
-                            frame.WaitFor("The SERIAL MTA is now ready.");
-    ASSERT_TRUE(servicesUp) << frame.Output();
+    const std::string granted = "The Host has granted our service request.";
+    ASSERT_TRUE(frame.Output().find(granted) != std::string::npos || frame.WaitFor(granted))
+        << frame.Output();
     frame.Shell("StartLoader \"sample.12\"");
     EXPECT_THAT(frame.Shell("ShowProtocolDrv"), testing::HasSubstr("SAMPLE_DRIVER"));
     EXPECT_EQ(frame.Stop(), 0) << frame.Output();

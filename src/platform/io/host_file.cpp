@@ -50,6 +50,8 @@ public:
             return hostCall([this] { return ::fsync(m_hostFd); });
         case FIOSEEK:
             return ::lseek(m_hostFd, argument, SEEK_SET) < 0 ? ERROR : OK;
+        case FIOTRUNC:
+            return ::ftruncate(m_hostFd, argument) == 0 ? OK : ERROR;
         case FIOWHERE:
             return static_cast<int>(::lseek(m_hostFd, 0, SEEK_CUR));
         case FIOGETNAME:

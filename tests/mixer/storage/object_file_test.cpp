@@ -1,0 +1,140 @@
+#include "mixer/storage/files/object_file.h"
+
+#include <array>
+#include <cerrno>
+
+#include "mixer/core/objects/operation_phase.h"
+#include "mixer/core/scheduling/video_lock.h"
+#include "mixer/storage/files/default_file_driver.h"
+#include "platform/io/io.h"
+#include "platform/net/tftp.h"
+#include "support/mixer/frame_test.h"
+#include "support/tftp_peer.h"
+
+namespace mixer {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kHeader = "DEVICE:JX48\r\nLIST\r\nBIN_OBJECT\r\nVERSION: 1.0\r\n\0\x03\0\0\0"s;
+
+class ObjectFileTest : public test::FrameTest
+{
+protected:
+    ObjectFileTest() : FrameTest(Stage::Started) {}
+
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        area.fill('.');
+        device = Create();
+        os::tftpdDirectoryAdd("/list");
+    }
+
+    OBJ_DEV* Create()
+    {
+        return CObjectFile::GetInstance()->ObjDeviceCreate({.name = "/list.bin",
+                                                            .area = area,
+                                                            .sema = semMVideoObject,
+                                                            .objNr = 3,
+                                                            .fileType = "LIST",
+                                                            .fileFormat = "BIN_OBJECT"});
+    }
+
+    std::string Area() const { return {area.begin(), area.end()}; }
+
+    std::array<std::uint8_t, 2000> area{};
+    OBJ_DEV* device = nullptr;
+    test::TftpPeer client;
+};
+
+TEST_F(ObjectFileTest, AFileGoesOutAndComesBackInAnyPieces)
+{
+    EXPECT_EQ(client.Get("/list.bin"), kHeader + Area());
+
+    // The version of a binary file is not looked at.
+    std::string file = kHeader + "new";
+    file.replace(file.find("1.0"), 3, "9.9");
+    os::UniqueFd fd(os::open("/list.bin", O_WRONLY));
+    for (const char byte : file) {
+        ASSERT_EQ(os::write(fd.Get(), &byte, 1), 1);
+    }
+    area[3] = '!';
+    EXPECT_EQ(Area().substr(0, 5), "...!.");
+    EXPECT_EQ(fd.Close(), os::OK);
+    EXPECT_EQ(Area().substr(0, 5), "new!.");
+}
+
+TEST_F(ObjectFileTest, ABrokenForeignOrOversizedFileChangesNothing)
+{
+    const std::string before = Area();
+    client.BreakAfterBlocks(2);
+    EXPECT_FALSE(client.Put("/list.bin", kHeader + std::string(2000, 'x')));
+    RunFields(2);
+    EXPECT_FALSE(client.Put("/list.bin", kHeader.substr(0, 20)));
+    EXPECT_FALSE(client.Put("/list.bin", "DEVICE:JX48\r\nOTHER\r\nBIN_OBJECT\r\n"));
+    ExpectError("FILE-TYPE illegal");
+    EXPECT_FALSE(client.Put("/list.bin", kHeader + std::string(2001, 'x')));
+    ExpectError("illegal file size!");
+    EXPECT_EQ(Area(), before);
+
+    EXPECT_TRUE(client.Put("/list.bin", kHeader + std::string(2000, 'x')));
+    EXPECT_EQ(Area(), std::string(2000, 'x'));
+}
+
+TEST_F(ObjectFileTest, OpensAreRefusedWhileBusyDuringStartUpAndUnderStrangeNames)
+{
+    const auto failure = [](const char* path) { return os::UniqueFd(os::open(path, O_RDONLY)) ? 0 : errno; };
+    {
+        const os::UniqueFd first(os::open("/list.bin", O_RDONLY));
+        EXPECT_EQ(failure("/list.bin"), EACCES);
+    }
+    EXPECT_EQ(failure("/list.bin.mf1"), 0);
+    EXPECT_EQ(failure("/list.bin.bak"), ENAMETOOLONG);
+    EXPECT_EQ(failure("/fr_meta.bak"), 0);
+
+    operationPhase = OP_INIT;
+    EXPECT_EQ(failure("/list.bin"), EACCES);
+    operationPhase = OP_NORMAL;
+}
+
+// Applying an application file checks the application's name, which deletes its files and creates them anew.
+TEST_F(ObjectFileTest, ADeviceMayBeDeletedAndCreatedAnewWhileItIsOpen)
+{
+    for (const bool createAnew : {true, false}) {
+        os::UniqueFd fd(os::open("/list.bin", O_WRONLY));
+        CObjectFile::GetInstance()->ObjDeviceDelete(device);
+        EXPECT_EQ(os::open("/list.bin", O_RDONLY), os::ERROR);
+        if (createAnew) {
+            device = Create();
+        }
+        const std::string file = kHeader + (createAnew ? "A" : "B");
+        os::write(fd.Get(), file.data(), file.size());
+        EXPECT_EQ(fd.Close(), os::OK);
+        EXPECT_EQ(area[0], file.back());
+        EXPECT_EQ(client.Get("/list.bin").has_value(), createAnew);
+    }
+    EXPECT_NE(Create(), nullptr);
+}
+
+TEST_F(ObjectFileTest, ADriverMayDeleteItsOwnDeviceAsItCloses)
+{
+    struct SelfDeleting : CDefaultFiledriver
+    {
+        explicit SelfDeleting(OBJ_DEV*& own) : device(own) {}
+        int Close(bool, int) override
+        {
+            device = CObjectFile::GetInstance()->ObjDeviceDelete(device);
+            return 0;
+        }
+        OBJ_DEV*& device;
+    };
+    FileDriverRegistration{"LIST", [this](const ObjectDeviceSpec&) { return std::make_shared<SelfDeleting>(device); }};
+
+    EXPECT_TRUE(client.Put("/list.bin", kHeader));
+    EXPECT_EQ(device, nullptr);
+    EXPECT_FALSE(client.Get("/list.bin"));
+}
+
+}  // namespace
+}  // namespace mixer

@@ -1,0 +1,155 @@
+#include "mixer/storage/transfer/archive_file_driver.h"
+#include "mixer/storage/transfer/tftp_copy.h"
+#include "mixer/storage/transfer/tftp_file_manager.h"
+#include "platform/io/directory.h"
+#include "support/mixer/frame_test.h"
+#include "support/tftp_peer.h"
+
+namespace mixer {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr const char* kServer = "127.0.0.1";
+constexpr auto kType = AppliFileTypeData::FILE_DVH;
+const std::string kFolder = "/appdisk/app0/dvh";
+
+std::string Numbered(std::size_t size)
+{
+    std::string text;
+    while (text.size() < size) {
+        text += std::to_string(text.size()) + ' ';
+    }
+    return text.substr(0, size);
+}
+
+std::string Member(const std::string& name, const std::string& content)
+{
+    CFileArchive::FileHead head;
+    name.copy(head.name.data(), head.name.size());
+    head.size = static_cast<std::uint32_t>(content.size());
+    return std::string(BytesOf(head).begin(), BytesOf(head).end()) + content;
+}
+
+class TransferTest : public test::FrameTest
+{
+protected:
+    TransferTest() : FrameTest(Stage::Started) {}
+
+    static std::vector<std::string> Names(const std::string& folder) { return os::listDirectory(folder.c_str()); }
+
+    test::TftpPeer server{kServer};
+};
+
+TEST_F(TransferTest, ARetryStartsFromTheBeginning)
+{
+    const std::string content = Numbered(2000);
+    WriteFile("/ramdisk/out", content);
+    server.BreakAfterBlocks(2, 2);
+    const std::string console = Capture([] {
+        const os::UniqueFd file(os::open("/ramdisk/out", O_RDONLY));
+        EXPECT_EQ(appTFTPCopy(kServer, 0, "f", "put", "binary", file.Get(), 3, 3), 0);
+    });
+    EXPECT_EQ(server.files["f"], content);
+    EXPECT_THAT(console, AllOf(HasSubstr("cnt=0004"), HasSubstr("cnt=0003"), Not(HasSubstr("cnt=0002"))));
+
+    server.BreakAfterBlocks(2);
+    const os::UniqueFd file(os::open("/ramdisk/in", O_WRONLY | O_CREAT));
+    EXPECT_EQ(appTFTPCopy(kServer, 0, "f", "get", "binary", file.Get(), 3, 3), 0);
+    EXPECT_EQ(ReadFile("/ramdisk/in"), content);
+
+    for (const auto& [retries, attempts] : {std::pair{0, 1u}, {60, 1u}, {3, 4u}}) {
+        server.requests.clear();
+        EXPECT_EQ(appTFTPCopy(kServer, 0, "missing", "get", "binary", file.Get(), 0, retries), -1);
+        EXPECT_EQ(server.requests.size(), attempts);
+    }
+}
+
+TEST_F(TransferTest, AFolderReturnsFromItsArchiveThoughBothTransfersBreakOnce)
+{
+    WriteFile(kFolder + "/BIG.DVH", Numbered(3000));
+    WriteFile(kFolder + "/a_name_of_many_letters", "long");
+    WriteFile(kFolder + "/contents.cnt", "listing");
+    WriteFile(kFolder + "/empty", "");
+    WriteFile(kFolder + "/sub/inner", "inner");
+    server.BreakAfterBlocks(3);
+    ASSERT_EQ(CArchiveFileDriver::saveArchive(kType, "x:\\apps\\show/mf1\\", kServer), 0);
+    EXPECT_TRUE(server.files["x:\\apps\\show/dvh.mf1"].starts_with("DEVICE:JX48\r\ndvh\r\nBIN_BYTE\r\nVERSION: 1.0\r\n"));
+
+    os::xdelete(kFolder.c_str());
+    os::mkdir(kFolder.c_str());
+    server.BreakAfterBlocks(3);
+    ASSERT_EQ(CArchiveFileDriver::loadArchive(kType, "x:\\apps\\show/mf1\\", kServer), 0);
+    EXPECT_THAT(Names(kFolder), ElementsAre("a_name_of_many_", "big.dvh", "empty"));
+    EXPECT_EQ(ReadFile(kFolder + "/big.dvh"), Numbered(3000));
+}
+
+TEST_F(TransferTest, AHostileOrCutArchiveIsUnpackedAsFarAsIsSafeAndFails)
+{
+    const std::string header = server.Get("/appfiles/dvh").value();
+    WriteFile(kFolder + "/first", "");
+    server.files["dvh.mf1"] = header + Member("../escaped", "x") + Member("..\\escaped", "x") + Member("..", "x") +
+                              Member("0123456789abcdef", "unterminated");
+    EXPECT_EQ(CArchiveFileDriver::loadArchive(kType, "mf1\\", kServer), -1);
+    EXPECT_EQ(TakeErrors().size(), 3u);
+    EXPECT_THAT(Names(kFolder), ElementsAre("0123456789abcde", "first"));
+    EXPECT_FALSE(os::fileExists("/appdisk/app0/escaped"));
+
+    const std::string whole = header + Member("first", "12345");
+    EXPECT_FALSE(server.Put("/appfiles/dvh", whole.substr(0, whole.size() - 2)));
+    EXPECT_TRUE(server.Put("/appfiles/dvh", whole));
+    EXPECT_EQ(ReadFile(kFolder + "/first"), "12345");
+}
+
+TEST_F(TransferTest, APanelsSingleFileArchiveUnpacksByteByByte)
+{
+    WriteFile("/ramdisk/from/appli_cp.ini", Numbered(1500));
+    os::mkdir("/ramdisk/to");
+    CFileArchive archive;
+    archive.createArchive("/ramdisk/from", "*.ini", "appli_cp_ini");
+    ASSERT_TRUE(archive.serialize("/ramdisk/body"));
+    const std::string body = ReadFile("/ramdisk/body");
+    EXPECT_EQ(body.substr(20, 4), "\xFF\xFF\xFF\xFF");
+
+    archive.openArchive("/ramdisk/to", "appli_cp_ini");
+    for (const char byte : body) {
+        archive.deserialize(BytesOf(byte));
+    }
+    EXPECT_TRUE(archive.finishUnpacking());
+    EXPECT_EQ(ReadFile("/ramdisk/to/appli_cp.ini"), Numbered(1500));
+}
+
+TEST_F(TransferTest, AFileSetGoesOnAfterAFailedFileAndThenFails)
+{
+    WriteFile("/ramdisk/set/a.001", "A");
+    WriteFile("/ramdisk/set/b.002", "B");
+    WriteFile("/ramdisk/set/sub/c.003", "C");
+    CTFTPFileManager manager;
+    EXPECT_TRUE(manager.PutFiles("/ramdisk/set/", kServer, "s\\"));
+    EXPECT_EQ(server.files["s\\contents.cnt"], "a.001\r\nb.002\r\n");
+
+    EXPECT_EQ(manager.ClearDirectory("/ramdisk/set"), 0);
+    EXPECT_THAT(Names("/ramdisk/set"), ElementsAre("sub"));
+
+    server.files["s\\contents.cnt"] = "gone.000\r\n\r\n..\r\n  ../../a.001 \r\nb.002";
+    EXPECT_FALSE(manager.GetFiles(kServer, "s\\", "/ramdisk/set/"));
+    ExpectError("tftp error");
+    ExpectError("tftp get error");
+    EXPECT_THAT(Names("/ramdisk/set"), ElementsAre("a.001", "b.002", "contents.cnt", "sub"));
+}
+
+TEST_F(TransferTest, AFileSetCanComeThroughTheMount)
+{
+    os::driveMount("/appli_sp");
+    WriteFile("/appli_sp/show1/contents.cnt", "a.001\r\n");
+    WriteFile("/appli_sp/show1/a.001", "mounted");
+    ShellValue("EnableNFS");
+    EXPECT_TRUE(CTFTPFileManager().GetFiles(kServer, "c:\\shows\\Appli\\show1\\", "/ramdisk/"));
+    EXPECT_EQ(ReadFile("/ramdisk/a.001"), "mounted");
+    EXPECT_TRUE(server.requests.empty());
+}
+
+}  // namespace
+}  // namespace mixer

@@ -1,9 +1,9 @@
 #include "mixer/link/hap_conv.h"
 
+#include "mixer/core/events/event_manager.h"
 #include "mixer/link/hap_tickle.h"
 #include "mixer/link/protocol_option_info.h"
 #include "mixer/link/ser_port_keywords.h"
-#include "mixer/core/events/event_manager.h"
 #include "platform/kernel/clock.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
@@ -62,7 +62,9 @@ protected:
     {
         Bytes message;
         wire::AppendHapMessage(
-            message, {.headerSize = headerSize, .session = session, .type = wire::HapType::Ascii, .moreFollows = 1}, data);
+            message,
+            {.headerSize = headerSize, .session = session, .type = wire::HapType::Ascii, .moreFollows = 1},
+            data);
         return message;
     }
 
@@ -175,7 +177,8 @@ TEST_F(HapConvTest, TheTickleTaskSendsTheClockAndThenTickles)
     RunFields(1050);
     EXPECT_EQ(framework->Received(HapCode::SetSystemClock).at(0).params, test::Pack(0, start));
     ASSERT_EQ(framework->Received(HapCode::HostTickle).size(), 1u);
-    EXPECT_EQ(framework->Received(HapCode::HostTickle)[0].params, test::Pack(0, start + 1000, os::sysClkRateGet()));
+    EXPECT_EQ(framework->Received(HapCode::HostTickle)[0].params,
+              test::Pack(0, start + 1000, os::sysClkRateGet()));
 }
 
 TEST(ProtocolOptions, LongNamesAreCutAndAShortBufferKeepsWhatIsWhole)

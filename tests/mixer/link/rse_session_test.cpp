@@ -30,12 +30,14 @@ constexpr Target kDialog{kWarningTarget, WarningKeyword::WarningDialog};
 class Deck : public CRseSession
 {
 public:
-    Deck(_TCmdDestObj cdCo, std::uint8_t initialPort, std::uint8_t characteristic, bool shared) : port(initialPort)
+    Deck(_TCmdDestObj cdCo, std::uint8_t initialPort, std::uint8_t characteristic, bool shared)
+        : port(initialPort)
     {
         m_tCdCo = cdCo;
         UseKeywords(kwFuncDeck);
         InitSession();
-        InitSessionPointer(0, {"/deck/", m_type, {&port, 1}, kTypeKeyword, kPortKeyword, characteristic, shared});
+        InitSessionPointer(
+            0, {"/deck/", m_type, {&port, 1}, kTypeKeyword, kPortKeyword, characteristic, shared});
     }
 
     using CRseSession::IsConfirmPending;
@@ -143,8 +145,8 @@ TEST_F(RseSessionTest, SessionsStartOneAfterTheOtherOnceTheFrameworkIsReadyAndCa
             requests.push_back(message.header.code);
         }
     }
-    EXPECT_THAT(requests, ElementsAre(HapCode::RequestSession, HapCode::ActivateSession, HapCode::RequestSession,
-                                      HapCode::ActivateSession));
+    EXPECT_THAT(requests, ElementsAre(HapCode::RequestSession, HapCode::ActivateSession,
+                                      HapCode::RequestSession, HapCode::ActivateSession));
 
     const auto* const session = framework->AwaitSession("/deck/other");
     ASSERT_NE(session, nullptr);
@@ -197,8 +199,10 @@ TEST_F(RseSessionTest, AFailedStartIsExplainedToThePanelAndCostsNoSessionNumber)
     for (const auto& row : cases) {
         framework->sessionResult = row.result;
         panel->Set(deck.Port(), 3);
-        EXPECT_THAT(TakeDialog(), HasSubstr("The 'deck' type with the protocol 'Bvw' is not started. "s + row.reason));
-        EXPECT_EQ(panel->Read<Bytes>(Status(3)), Pack(PortUse::NotActivated, row.startState, "deck", "Bvw\0"s));
+        EXPECT_THAT(TakeDialog(),
+                    HasSubstr("The 'deck' type with the protocol 'Bvw' is not started. "s + row.reason));
+        EXPECT_EQ(panel->Read<Bytes>(Status(3)),
+                  Pack(PortUse::NotActivated, row.startState, "deck", "Bvw\0"s));
     }
     framework->sessionResult = HapSessionResult::Created;
     panel->Set(deck.Port(), 3);
@@ -232,14 +236,16 @@ TEST_F(RseSessionTest, ThePanelGetsTheProtocolsOfTheFolder)
 {
     Deck& deck = AddDeck(0);
     panel->Send(test::ArgClass::Read, deck.Type());
-    EXPECT_EQ(panel->Await(deck.Type(), 2 * kRequestTimeout + kSupervisionRound).value().value, Pack(1, 1, "none"));
+    EXPECT_EQ(panel->Await(deck.Type(), 2 * kRequestTimeout + kSupervisionRound).value().value,
+              Pack(1, 1, "none"));
 
     framework->Connect();
-    framework->protocols = {"/deck/bvw", "/other/x", "/deck/" + std::string(250, 'a'), "/deck/" + std::string(250, 'b'),
-                            "/deck/amp"};
+    framework->protocols = {"/deck/bvw", "/other/x", "/deck/" + std::string(250, 'a'),
+                            "/deck/" + std::string(250, 'b'), "/deck/amp"};
     panel->Forget();
     panel->Send(test::ArgClass::Read, deck.Type());
-    EXPECT_EQ(panel->Await(deck.Type()).value().value, Pack(1, 4, "none", "bvw", std::string(250, 'a'), "amp"));
+    EXPECT_EQ(panel->Await(deck.Type()).value().value,
+              Pack(1, 4, "none", "bvw", std::string(250, 'a'), "amp"));
 }
 
 TEST_F(RseSessionTest, APanelMustConfirmBeforeItTakesAPort)
@@ -265,8 +271,8 @@ TEST_F(RseSessionTest, APanelMustConfirmBeforeItTakesAPort)
 
 TEST_F(RseSessionTest, OnlySessionsOfOneCharacteristicShareAPort)
 {
-    Deck* const decks[] = {&AddDeck(1, kPortRs422, true), &AddDeck(1, kPortRs422, true), &AddDeck(2, kPortRs422, true),
-                           &AddDeck(2, kPortRs485, true)};
+    Deck* const decks[] = {&AddDeck(1, kPortRs422, true), &AddDeck(1, kPortRs422, true),
+                           &AddDeck(2, kPortRs422, true), &AddDeck(2, kPortRs485, true)};
     framework->Connect();
     EXPECT_TRUE(decks[0]->SessionIsReady(0) && decks[1]->SessionIsReady(0));
     EXPECT_NE(decks[2]->SessionIsReady(0), decks[3]->SessionIsReady(0));

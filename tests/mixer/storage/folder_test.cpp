@@ -39,13 +39,15 @@ TEST_F(FolderTest, TheMirrorFollowsOneLevelDeepAndFailedCopiesAreReported)
 
 TEST_F(FolderTest, TheHighestFirmwareVersionForTheLineRateIsChosen)
 {
-    for (const char* name : {"RB0815.012", "rb0815s.013", "Rb0815.010", "rb0815h.012", "rb0900", "rb0007.", "xx0815.099"}) {
+    for (const char* name :
+         {"RB0815.012", "rb0815s.013", "Rb0815.010", "rb0815h.012", "rb0900", "rb0007.", "xx0815.099"}) {
         WriteFile(std::string("/flash/images/") + name, "");
     }
     auto rate = CFirmwareDirectory::LineRate::Unknown;
     CFirmwareDirectory directory("DIR", "/flash/images", [&rate] { return rate; });
     directory.Scan();
-    EXPECT_THAT(Capture([&] { directory.OnShowState(); }), HasSubstr("rb0007 : .000\nrb0815 : .013 .012 .010\n*"));
+    EXPECT_THAT(Capture([&] { directory.OnShowState(); }),
+                HasSubstr("rb0007 : .000\nrb0815 : .013 .012 .010\n*"));
     EXPECT_EQ(directory.GetClosestVersion(900, 0), CFirmwareDirectory::kNoVersion);
 
     rate = CFirmwareDirectory::LineRate::HD;

@@ -88,13 +88,19 @@ TEST_F(IniTest, TextsAreLimitedOrFallBackToTheDefault)
 
 TEST_F(IniTest, ASectionReadsBackAsItWasWrittenEvenWithBlanks)
 {
-    Sample written{7, {0, 42}, std::int16_t{-5}, 0xABCu, {6, 'C', 'A', 'M', ' ', '1', '2', ' ', ' '}, {1, 2, 3, 4, 5},
+    Sample written{7,
+                   {0, 42},
+                   std::int16_t{-5},
+                   0xABCu,
+                   {6, 'C', 'A', 'M', ' ', '1', '2', ' ', ' '},
+                   {1, 2, 3, 4, 5},
                    {9, 8, 7, ' '}};
     os::UniqueFile file(os::fopen(kRamEnvironmentFile, "w"));
     os::fputs("ENVIRON.INI\n", file.get());
     EXPECT_EQ(WriteEnvironmentSection(file.get(), "UNIT", Settings(), written), 7);
     file.reset();
-    EXPECT_THAT(ReadFile(kRamEnvironmentFile), HasSubstr("[UNIT]\r\nMode=\"Two Words\"\r\nInput1=42\r\nPhase=-5\r\n"));
+    EXPECT_THAT(ReadFile(kRamEnvironmentFile),
+                HasSubstr("[UNIT]\r\nMode=\"Two Words\"\r\nInput1=42\r\nPhase=-5\r\n"));
 
     for (const bool cached : {false, true}) {
         if (cached) {
@@ -108,8 +114,9 @@ TEST_F(IniTest, ASectionReadsBackAsItWasWrittenEvenWithBlanks)
 
 TEST_F(IniTest, FileAndCacheFindTheSameKeys)
 {
-    WriteFile(kFlashEnvironmentFile, "head\r\n[AB]\r\nGpi=9\r\n[A]\r\nGpiEnable=1\r\nGpi \t= 2 ; two\r\nEmpty=\r\n"
-                                     "Comment= ;x\r\n Indented=1\r\nSemi=\"a;b\"\r\n[B]\r\nLater=3\r\n");
+    WriteFile(kFlashEnvironmentFile,
+              "head\r\n[AB]\r\nGpi=9\r\n[A]\r\nGpiEnable=1\r\nGpi \t= 2 ; two\r\nEmpty=\r\n"
+              "Comment= ;x\r\n Indented=1\r\nSemi=\"a;b\"\r\n[B]\r\nLater=3\r\n");
     const struct
     {
         const char* key;

@@ -129,7 +129,8 @@ TEST_F(ObjectFileTest, ADriverMayDeleteItsOwnDeviceAsItCloses)
         }
         OBJ_DEV*& device;
     };
-    FileDriverRegistration{"LIST", [this](const ObjectDeviceSpec&) { return std::make_shared<SelfDeleting>(device); }};
+    FileDriverRegistration{
+        "LIST", [this](const ObjectDeviceSpec&) { return std::make_shared<SelfDeleting>(device); }};
 
     EXPECT_TRUE(client.Put("/list.bin", kHeader));
     EXPECT_EQ(device, nullptr);

@@ -20,7 +20,8 @@ TEST_F(StateAreaTest, RecordsFillTheAreaExactlyAndTheLatestIsFound)
     const void* const second = area.Allocate({3, 2}, 42);
     EXPECT_EQ(area.GetDataPointer({3, 2}, &size), second);
     EXPECT_EQ(size, 42u);
-    EXPECT_THAT(Capture([&] { area.Show(); }), HasSubstr("000 03 02 00040 0   sizeErr(lkup=42) 001 03 02 00042 2"));
+    EXPECT_THAT(Capture([&] { area.Show(); }),
+                HasSubstr("000 03 02 00040 0   sizeErr(lkup=42) 001 03 02 00042 2"));
 
     EXPECT_EQ(area.Allocate({4, 0}, 1), nullptr);
     ExpectError("StateArea too small!");

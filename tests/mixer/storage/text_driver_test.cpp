@@ -35,7 +35,10 @@ private:
         return index <= live.size() ? PrintLine(line, "Level%zu=%d\r\n", index, live[index - 1])
                                     : CLineInterface::kNoMoreLines;
     }
-    void OnEntryIntNumberedKey(int, int number, int, int, int value) override { m_parsed.at(number - 1) = value; }
+    void OnEntryIntNumberedKey(int, int number, int, int, int value) override
+    {
+        m_parsed.at(number - 1) = value;
+    }
     void InitSettingsBuffer() override { m_parsed = {}; }
     void DriveMySettings(int) override { live = m_parsed; }
 

@@ -38,7 +38,10 @@ class TransferTest : public test::FrameTest
 protected:
     TransferTest() : FrameTest(Stage::Started) {}
 
-    static std::vector<std::string> Names(const std::string& folder) { return os::listDirectory(folder.c_str()); }
+    static std::vector<std::string> Names(const std::string& folder)
+    {
+        return os::listDirectory(folder.c_str());
+    }
 
     test::TftpPeer server{kServer};
 };
@@ -76,7 +79,8 @@ TEST_F(TransferTest, AFolderReturnsFromItsArchiveThoughBothTransfersBreakOnce)
     WriteFile(kFolder + "/sub/inner", "inner");
     server.BreakAfterBlocks(3);
     ASSERT_EQ(CArchiveFileDriver::saveArchive(kType, "x:\\apps\\show/mf1\\", kServer), 0);
-    EXPECT_TRUE(server.files["x:\\apps\\show/dvh.mf1"].starts_with("DEVICE:JX48\r\ndvh\r\nBIN_BYTE\r\nVERSION: 1.0\r\n"));
+    EXPECT_TRUE(server.files["x:\\apps\\show/dvh.mf1"].starts_with(
+        "DEVICE:JX48\r\ndvh\r\nBIN_BYTE\r\nVERSION: 1.0\r\n"));
 
     os::xdelete(kFolder.c_str());
     os::mkdir(kFolder.c_str());
@@ -90,8 +94,8 @@ TEST_F(TransferTest, AHostileOrCutArchiveIsUnpackedAsFarAsIsSafeAndFails)
 {
     const std::string header = server.Get("/appfiles/dvh").value();
     WriteFile(kFolder + "/first", "");
-    server.files["dvh.mf1"] = header + Member("../escaped", "x") + Member("..\\escaped", "x") + Member("..", "x") +
-                              Member("0123456789abcdef", "unterminated");
+    server.files["dvh.mf1"] = header + Member("../escaped", "x") + Member("..\\escaped", "x") +
+                              Member("..", "x") + Member("0123456789abcdef", "unterminated");
     EXPECT_EQ(CArchiveFileDriver::loadArchive(kType, "mf1\\", kServer), -1);
     EXPECT_EQ(TakeErrors().size(), 3u);
     EXPECT_THAT(Names(kFolder), ElementsAre("0123456789abcde", "first"));

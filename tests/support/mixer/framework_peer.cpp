@@ -117,8 +117,8 @@ void FrameworkPeer::SendProtocols(const HostMessage& request)
 
 FrameworkPeer::Session* FrameworkPeer::FindOpen(std::uint8_t number)
 {
-    const auto found =
-        std::ranges::find_if(sessions, [number](const Session& each) { return each.number == number && !each.terminated; });
+    const auto found = std::ranges::find_if(
+        sessions, [number](const Session& each) { return each.number == number && !each.terminated; });
     return found != sessions.end() ? &*found : nullptr;
 }
 
@@ -126,13 +126,19 @@ void FrameworkPeer::Post(wire::HapHeader header, wire::ByteSpan params)
 {
     Bytes message;
     wire::AppendHapMessage(message, header, params);
-    EXPECT_EQ(os::msgQSend(os::msgQRseCpID, message.data(), message.size(), os::NO_WAIT, os::MSG_PRI_NORMAL), os::OK);
+    EXPECT_EQ(os::msgQSend(os::msgQRseCpID, message.data(), message.size(), os::NO_WAIT, os::MSG_PRI_NORMAL),
+              os::OK);
 }
 
-void FrameworkPeer::Answer(const HostMessage& request, HapCode code, std::uint8_t session, const Bytes& params)
+void FrameworkPeer::Answer(const HostMessage& request, HapCode code, std::uint8_t session,
+                           const Bytes& params)
 {
     const HapType type = code == HapCode::Ack || code == HapCode::Reject ? HapType::Admin : HapType::Config;
-    Post({.id = request.header.id | wire::kHapIdReply, .session = session, .type = type, .code = code, .flags = kFlags},
+    Post({.id = request.header.id | wire::kHapIdReply,
+          .session = session,
+          .type = type,
+          .code = code,
+          .flags = kFlags},
          params);
 }
 
@@ -175,7 +181,8 @@ void FrameworkPeer::SendKeywords(std::uint8_t session, const Bytes& run)
 
 void FrameworkPeer::SendQueueMessage(const Bytes& bytes)
 {
-    EXPECT_EQ(os::msgQSend(os::msgQRseCpID, bytes.data(), bytes.size(), os::NO_WAIT, os::MSG_PRI_NORMAL), os::OK);
+    EXPECT_EQ(os::msgQSend(os::msgQRseCpID, bytes.data(), bytes.size(), os::NO_WAIT, os::MSG_PRI_NORMAL),
+              os::OK);
     Settle();
 }
 
@@ -190,8 +197,8 @@ void FrameworkPeer::Settle()
 FrameworkPeer::Session* FrameworkPeer::AwaitSession(const std::string& protocol)
 {
     Settle();
-    const auto found =
-        std::ranges::find_if(sessions, [&protocol](const Session& each) { return each.active && each.protocol == protocol; });
+    const auto found = std::ranges::find_if(
+        sessions, [&protocol](const Session& each) { return each.active && each.protocol == protocol; });
     return found != sessions.end() ? &*found : nullptr;
 }
 

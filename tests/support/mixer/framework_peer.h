@@ -1,5 +1,5 @@
-// Stands in for the remote-services framework on the two host queues. It records what the application sends and
-// opens every session that is asked for.
+// Stands in for the remote-services framework on the two host queues. It records what the application sends
+// and opens every session that is asked for.
 //
 //     FrameworkPeer framework;
 //     framework.Connect();

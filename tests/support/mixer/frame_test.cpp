@@ -134,6 +134,9 @@ void FrameTest::WaitUntilOnAir()
     };
     ASSERT_TRUE(RunUntil(onAir, kFieldsToAir)) << "the boards have not come up";
     RunFields(2);
+
+    // The reference is looked at once a second; until then the frame runs in the 525-line standard.
+    RunSeconds(1);
 }
 
 void FrameTest::Shutdown()

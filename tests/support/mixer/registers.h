@@ -14,6 +14,9 @@
 
 namespace test {
 
+// A change on a board is read in one field and put into the image with the next.
+inline constexpr int kFieldsForStatus = 2;
+
 inline mixer::TLogMixer& Map()
 {
     return *mixer::CLogInOutMap::GetInstance()->GetLogMixer();

@@ -1,0 +1,136 @@
+#include "mixer/application/loader/app_load.h"
+
+#include "mixer/application/settings/app_settings.h"
+#include "mixer/core/feedback/warning_target.h"
+#include "mixer/core/objects/data_base.h"
+#include "mixer/system/system_keywords.h"
+#include "mixer/video/sources/input_keywords.h"
+#include "platform/net/inet.h"
+#include "support/mixer/frame_test.h"
+#include "support/tftp_peer.h"
+
+namespace mixer {
+namespace {
+
+using test::I16;
+using test::Target;
+
+constexpr Target kName{Cd::Input, 5, InputKeyword::VideoIdent};
+constexpr Target kBrightness{Cd::Input, 5, InputKeyword::CorrBrightness};
+constexpr Target kStore{kAppControl, AppControlKeyword::StoreApplication};
+constexpr Target kStored{kAppControl, AppControlKeyword::StoreAppliReady};
+constexpr Target kLoaded{kAppControl, AppControlKeyword::LoadAppliReady};
+
+class AppLoadTest : public test::FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        server = std::make_unique<test::TftpPeer>();
+        panel->Connect();
+        panel->Set({kDefaultAppSettings, AppSettingsKeyword::StorageLocation}, os::inet_addr("127.0.0.1"),
+                   "show");
+        // Otherwise a load over the running application only asks whether it should.
+        panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, 1);
+        panel->Set(kName, "CAM1");
+        panel->Set(kBrightness, I16(300));
+    }
+
+    void TearDown() override
+    {
+        server.reset();
+        FrameTest::TearDown();
+    }
+
+    // The text of the closing report, which is empty after a success.
+    std::string Outcome(Target report)
+    {
+        const auto message = panel->Await(report, 3000);
+        if (!message) {
+            return "no report";
+        }
+        ByteReader reader(message->value);
+        reader.Skip(sizeof(std::uint32_t) + 1);
+        return std::string(reader.CountedText());
+    }
+
+    // A server in the field takes either separator; this one is told about the other.
+    std::string Store()
+    {
+        panel->Forget();
+        panel->Set(kStore, panel->Address(), 0);
+        const std::string outcome = Outcome(kStored);
+        for (const auto& [name, contents] : std::map(server->files)) {
+            server->files[std::string(name).replace(name.find('/'), 1, "\\")] = contents;
+        }
+        return outcome;
+    }
+
+    std::string Load()
+    {
+        panel->Forget();
+        panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+                   os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+        return Outcome(kLoaded);
+    }
+
+    std::unique_ptr<test::TftpPeer> server;
+};
+
+TEST_F(AppLoadTest, AStoredApplicationComesBackWithItsPanels)
+{
+    ASSERT_EQ(Store(), "");
+    EXPECT_TRUE(panel->HasHeard({kSystemObject, SystemKeyword::StorePanelApplication}));
+    int step = 0;
+    for (const test::Message& progress : panel->Heard({kAppControl, AppControlKeyword::StoreAppliInProc})) {
+        EXPECT_EQ(ByteReader(ByteSpan(progress.value).last(2)).U16(), ++step);
+    }
+    EXPECT_GE(step, 3);
+
+    panel->Set(kName, "VTR");
+    panel->Set(kBrightness, I16(-5));
+    Locked([] { FindObject<CAppSettings>(kDefaultAppSettings)->ClearDeviceList(); });
+
+    ASSERT_EQ(Load(), "");
+    EXPECT_TRUE(panel->HasHeard({kSystemObject, SystemKeyword::LoadPanelApplication}));
+    EXPECT_EQ(panel->Read<std::string>(kName), "CAM1");
+    EXPECT_EQ(panel->Read<std::int16_t>(kBrightness), 300);
+}
+
+TEST_F(AppLoadTest, ALoadWithAMissingOrCutFileFailsAndChangesNothing)
+{
+    ASSERT_EQ(Store(), "");
+    panel->Set(kName, "VTR");
+    const auto complete = server->files;
+
+    server->files.erase("show\\mf1\\appli.ini");
+    EXPECT_EQ(Load(), "Mainframe application load failed!");
+    server->files = complete;
+    server->files["show\\mf1\\state.bin"].resize(1000);
+    EXPECT_EQ(Load(), "Mainframe application load failed!");
+    TakeErrors();
+    EXPECT_EQ(panel->Read<std::string>(kName), "VTR");
+}
+
+TEST_F(AppLoadTest, AStoreThatTheServerRefusesSaysSo)
+{
+    server->readOnly = true;
+    EXPECT_EQ(Store(), "Mainframe application save failed!");
+}
+
+TEST_F(AppLoadTest, ASecondStoreGetsTheDialogEvenInTheSameDatagram)
+{
+    const test::Message store{test::ArgClass::Absolute, kStore, test::Pack(panel->Address(), 0)};
+    panel->SendRun({store, store});
+    EXPECT_EQ(Outcome(kStored), "");
+    const auto isRefusal = [](const test::Message& message) {
+        return std::string(message.value.begin(), message.value.end()).find("You tried to save") !=
+               std::string::npos;
+    };
+    EXPECT_EQ(std::ranges::count_if(panel->Heard(), isRefusal), 1);
+    EXPECT_EQ(std::ranges::count(server->requests, "put show/devices.ini"), 1);
+}
+
+}  // namespace
+}  // namespace mixer

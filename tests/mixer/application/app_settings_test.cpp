@@ -1,0 +1,161 @@
+#include "mixer/application/settings/app_settings.h"
+
+#include "mixer/core/objects/data_base.h"
+#include "support/mixer/frame_test.h"
+#include "support/tftp_peer.h"
+
+namespace mixer {
+namespace {
+
+using test::Bytes;
+using test::I16;
+using test::Target;
+using test::U32;
+using testing::HasSubstr;
+
+constexpr const char* kAppliFile = "/appli/default/appli.ini";
+
+constexpr Target AppSetting(AppSettingsKeyword keyword)
+{
+    return {kDefaultAppSettings, keyword};
+}
+
+class AppSettingsTest : public test::FrameTest
+{
+protected:
+    static CAppSettings& Settings() { return *FindObject<CAppSettings>(kDefaultAppSettings); }
+    static TAppSet& Record() { return *Settings().GetSettingsBeginAddr(); }
+
+    std::string Fetch() { return test::TftpPeer().Get(kAppliFile).value_or(""); }
+    bool Put(const std::string& file) { return test::TftpPeer().Put(kAppliFile, file); }
+
+    static std::string Replaced(std::string text, const std::string& from, const std::string& to)
+    {
+        const std::size_t place = text.find(from);
+        EXPECT_NE(place, std::string::npos) << from;
+        return place != std::string::npos ? text.replace(place, from.size(), to) : text;
+    }
+};
+
+TEST_F(AppSettingsTest, TheCropIsSetAsAFloatSteppedByAKnobAndClamped)
+{
+    const Target left = AppSetting(AppSettingsKeyword::ProductionCrop4To3Left);
+    panel->Set(left, -5.0F);
+    EXPECT_EQ(panel->Read<float>(left), -4.16F);
+    panel->Increment(left, I16(512));
+    EXPECT_EQ(panel->Read<float>(left), -4.16F + 0.5F);
+    panel->Set(left, 0);
+    panel->Increment(left, I16(2000));
+    EXPECT_EQ(panel->Feedback<float>(left), -3.5F);
+}
+
+TEST_F(AppSettingsTest, TheBlankingMaskChangesOnlyWhatItIsToldToAndNotOnARead)
+{
+    const Target mask = AppSetting(AppSettingsKeyword::VIntervalBlackHD);
+    panel->Set(mask, U32(~0), U32(~0), U32(0x1234), U32(0x56));
+    panel->Set(mask, U32(0xFF), U32(0x0F));
+    panel->Set(mask, U32(~0), U32(~0), U32(0));
+    EXPECT_EQ(panel->Read<Bytes>(mask, U32(~0), U32(0)),
+              test::Pack(U32(~0), U32(~0), U32(0x120F), U32(0x56)));
+}
+
+TEST_F(AppSettingsTest, HalfBankModeAndPartnerKeepEachOtherConsistent)
+{
+    const Target mode = AppSetting(AppSettingsKeyword::HalfMeCoupleMode);
+    const Target bank = AppSetting(AppSettingsKeyword::HalfMeCoupledTo);
+    panel->Set(mode, 2);
+    EXPECT_EQ(panel->Feedback(bank), Cd::PP);
+    panel->Set(bank, kNoBank);
+    EXPECT_EQ(panel->Feedback(mode), 0);
+}
+
+TEST_F(AppSettingsTest, PanelsGetTheLowestFreeUnitNumber)
+{
+    constexpr std::uint8_t kControlPanel = test::TestPanel::kControlPanel;
+    Locked([] {
+        for (const std::uint32_t address : {11, 12, 13}) {
+            Settings().AllocatePanel(address, 0, kControlPanel, 0);
+        }
+        Settings().AllocatePanel(12, 1, kControlPanel, 0);
+        Settings().AllocatePanel(14, 0, kControlPanel, 0);
+        Settings().AllocatePanel(13, 0, kControlPanel, 9);
+    });
+    EXPECT_EQ(Settings().GetCpUnitNumber(12), -1);
+    EXPECT_EQ(Settings().GetCpUnitNumber(13), 3);
+    EXPECT_EQ(Settings().GetCpUnitNumber(14), 2);
+    EXPECT_EQ(panel->ReadAll(AppSetting(AppSettingsKeyword::AllocateDevice)).size(), 3U);
+}
+
+TEST_F(AppSettingsTest, TheFileHasItsEstablishedForm)
+{
+    const std::string file = Fetch();
+    for (const char* text :
+         {"\r\n[Location]\r\nName = \"default\"\r\n", "VideoInput = 0-96,128-142,",
+          "AkaAutoColor = \"Blue\";        (\"Blue\", \"Green\")\r\n",
+          "\r\n\r\nEffectIdent99 = \"\"\r\nEffectAssign99 = 0\r\n", "\r\n\r\n[MiscPP]\r\nOperationMode",
+          "[InputVR15]\r\nThe4CharId = \"\"\r\nThe8CharId = \"\"\r\nCoupledKey = 240\r\nRealInput = "
+          "0\r\n\r\n[InputVSTORE1]",
+          "Crop16To9Bottom= \"-9.080000\"\r\n"}) {
+        EXPECT_NE(file.find(text), std::string::npos) << text;
+    }
+}
+
+TEST_F(AppSettingsTest, EveryKindOfValueComesBackAndAnEditChangesNothingElse)
+{
+    TAppSet& record = Record();
+    record.VideoStore_VKLevel = 777;
+    record.VIntervalBlackHD = {0x80000001, 0x3FFFF};
+    record.AkaAlignMode = 1;
+    SetText(record.dve[1].effect[98].ident, "Last; one");
+    record.dve[1].effect[98].end = {1, 2, 3, 24};
+    record.dve[1].auxBusMap.fill(255);
+    record.gpi[31].command.fill(0x0A);
+    record.gpo[127].state = {{0x10, 0x02}, 3, 0, {0x1234, 0xFFFF}};
+    record.meMisc[1].enableBusEvent = 0x3F;
+    record.tally[4][5] = 0x80000000;
+    const std::string edited =
+        Replaced(Fetch(), "[Input05]\r\nThe4CharId = \"\"", "[Input05]\r\nThe4CharId = \"VTR\"");
+    const TAppSet before = record;
+    record.dve = {};
+    record.gpi = {};
+    record.gpo = {};
+    record.tally[4] = {};
+    record.VideoStore_VKLevel = 0;
+
+    ASSERT_TRUE(Put(edited));
+    EXPECT_EQ(test::Pack(record.dve, record.gpi, record.gpo), test::Pack(before.dve, before.gpi, before.gpo));
+    EXPECT_EQ(panel->Read<std::string>({Cd::Input, 5, 7}), "VTR");
+    EXPECT_TRUE(Fetch() == edited);
+}
+
+TEST_F(AppSettingsTest, DamagedLinesAreSkippedAndABrokenOrForeignFileChangesNothing)
+{
+    const std::string file = Replaced(Fetch(), "AuxPvwBus = 0", "AuxPvwBus = 7");
+    test::TftpPeer client;
+    client.BreakAfterBlocks(5);
+    EXPECT_FALSE(client.Put(kAppliFile, file));
+    client.Put(kAppliFile, Replaced(file, "APPLI_MF", "APPLI_CP"));
+    TakeErrors();
+    EXPECT_EQ(Record().AuxPvwBus, 0);
+
+    ASSERT_TRUE(client.Put(
+        kAppliFile,
+        file +
+            "[Nowhere]\r\nA = 1\r\n[Dve1]\r\nEffectIdent100 = \"X\"\r\nReverse0 = 1\r\n"
+            "[Tally_System4]\r\nTallyIndex = 1,2,3,4,5,6,7\r\n[GlobalSettings]\r\nAkaAutoColor = \"gREEN\""));
+    EXPECT_EQ(Record().AuxPvwBus, 7);
+    EXPECT_EQ(Record().AkaAutoColor, 1);
+    EXPECT_EQ(Record().VideoStore_VKLevel, 0);
+    EXPECT_EQ(test::Pack(Record().dve[0]), test::Pack(TAppDve{}));
+}
+
+TEST_F(AppSettingsTest, ARenameMovesTheFiles)
+{
+    panel->Set(AppSetting(AppSettingsKeyword::ApplicationName), "News");
+    EXPECT_THAT(test::TftpPeer().Get("/appli/News/devices.ini").value_or(""),
+                HasSubstr("[Devices]\r\nMF1 = \"127.0.0.10\""));
+    EXPECT_EQ(Fetch(), "");
+}
+
+}  // namespace
+}  // namespace mixer

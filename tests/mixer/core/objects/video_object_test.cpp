@@ -1,0 +1,217 @@
+// The handler frame, the state checks and the database, seen through a small object in the running frame.
+#include "mixer/core/actuation/keyword_values.h"
+#include "mixer/core/objects/data_base.h"
+
+#include "support/mixer/frame_test.h"
+
+namespace mixer {
+namespace {
+
+using test::ArgClass;
+using test::Bytes;
+using test::I16;
+using test::Target;
+using testing::ElementsAre;
+
+constexpr _TCmdDestObj kLamp{0x70, 1};
+constexpr Range kPercent{0, 100};
+
+enum class LampKeyword : std::uint8_t
+{
+    Null,
+    On,
+    Level,
+    Trims = 4
+};
+
+struct TLamp
+{
+    std::uint8_t on = 0;
+    Le<std::int16_t> level;
+    std::array<Le<std::int16_t>, 2> trims{};
+};
+
+class CLamp : public CVideoObject
+{
+public:
+    CLamp() { UseKeywords(kwFuncLamp); }
+
+    bool Init(_TCmdDestObj cdCo, CVideoState*) override { return CVideoObject::Init(cdCo); }
+    int CheckExtra(Block stored, bool init) override { return CheckBlock(stored, m_state, init, 0); }
+
+    TLamp live;
+    std::vector<int> driven;
+
+private:
+    void KwNull(CVideoObjectMsg& msg) { CVideoObject::KwNull(msg, BytesOf(*m_state)); }
+    void KwOn(CVideoObjectMsg& msg)
+    {
+        Handle(msg, Flag{m_state->on, true}, {.alsoMarks = {LampKeyword::Level}});
+    }
+    void KwTrims(CVideoObjectMsg& msg) { Handle(msg, AnalogArray{m_state->trims, kBipolar}); }
+
+    void KwLevel(CVideoObjectMsg& msg)
+    {
+        Handle(msg, Analog{m_state->level, kPercent, 30}, [this] { driven.push_back(m_state->level); });
+    }
+
+    static const KeywordTable<CLamp> kwFuncLamp;
+
+    TLamp* m_state = &live;
+};
+
+constinit const KeywordTable<CLamp> CLamp::kwFuncLamp{
+    {LampKeyword::Null, Setting::None, &CLamp::KwNull},
+    {LampKeyword::On, Setting::Operational, &CLamp::KwOn},
+    {LampKeyword::Level, Setting::Operational, &CLamp::KwLevel},
+    {LampKeyword::Trims, Setting::Operational, &CLamp::KwTrims},
+};
+
+constexpr Target kOn{kLamp, LampKeyword::On};
+constexpr Target kLevel{kLamp, LampKeyword::Level};
+constexpr Target kTrims{kLamp, LampKeyword::Trims};
+
+class VideoObjectTest : public test::FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        Locked([this] {
+            auto object = std::make_unique<CLamp>();
+            lamp = object.get();
+            lamp->Init(kLamp, nullptr);
+            CDataBase::GetInstance()->Register(kLamp, "A_LAMP_WITH_A_LONG_NAME", std::move(object),
+                                               kDefaultApplication);
+            CDataBase::GetInstance()->EndRegister();
+        });
+    }
+
+    CLamp* lamp = nullptr;
+};
+
+TEST_F(VideoObjectTest, ASetReachesAllPanelsAndAReadOnlyTheAsker)
+{
+    test::TestPanel other("127.0.0.21");
+    panel->Set(kLevel, I16(70));
+    EXPECT_EQ(other.Feedback<std::int16_t>(kLevel), 70);
+    EXPECT_THAT(lamp->driven, ElementsAre(70));
+
+    other.Forget();
+    EXPECT_EQ(panel->Read<std::int16_t>(kLevel, I16(5)), 70);
+    RunFields(5);
+    EXPECT_FALSE(other.HasHeard(kLevel));
+
+    panel->Increment(kOn);
+    EXPECT_EQ(other.Feedback(kOn), 1);
+    EXPECT_EQ(other.Feedback<std::int16_t>(kLevel), 70);
+}
+
+TEST_F(VideoObjectTest, ShortValuesAndAnswersChangeNothing)
+{
+    panel->Set(kLevel, 70);
+    panel->Set(kOn);
+    panel->Set(kTrims, 1, 70);
+    panel->Send(ArgClass::Answer, kLevel, I16(70));
+    EXPECT_EQ(panel->Read<Bytes>({kLamp, LampKeyword::Null}), test::Pack(test::U32(sizeof(TLamp)), TLamp{}));
+}
+
+TEST_F(VideoObjectTest, AnInterpolatedChangeArrivesOverFourFields)
+{
+    panel->Send(ArgClass::IncrementInterpolated, kLevel, I16(10));
+    EXPECT_THAT(lamp->driven, ElementsAre());
+    RunFields(6);
+    EXPECT_THAT(lamp->driven, ElementsAre(3, 6, 8, 10));
+
+    lamp->driven.clear();
+    panel->Send(ArgClass::AbsoluteInterpolated, kLevel, I16(70));
+    RunFields(2);
+    panel->Send(ArgClass::AbsoluteInterpolated, kLevel, I16(10));
+    RunFields(6);
+    EXPECT_THAT(lamp->driven, ElementsAre(25, 40, 32, 24, 17, 10));
+
+    panel->Send(ArgClass::AbsoluteInterpolated, kTrims, 1, I16(-9));
+    RunFields(4);
+    EXPECT_THAT(panel->ReadAll(kTrims), ElementsAre(test::Pack(0, I16(0)), test::Pack(1, I16(-9))));
+}
+
+TEST_F(VideoObjectTest, PassingTheMiddleTellsTheSender)
+{
+    const Target mark{0x21, 0x01, 2};
+    panel->Set(kLevel, I16(40));
+    RunFields(3);
+    EXPECT_FALSE(panel->HasHeard(mark));
+    panel->Increment(kLevel, I16(20));
+    const auto event = panel->Await(mark);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->As<std::uint32_t>(), panel->Address());
+}
+
+TEST_F(VideoObjectTest, AGapIsSilentAndAKeywordPastTheTableIsLogged)
+{
+    panel->Set({kLamp, 3}, 1);
+    EXPECT_THAT(TakeErrors(), ElementsAre());
+    panel->Set({kLamp, 5}, 1);
+    ExpectError("Keyword not supported A_LAMP_WITH_A_L ");
+    ExpectError("CD=0x70 CO=0x1 KW=0x5");
+}
+
+TEST_F(VideoObjectTest, OneBadValueClearsTheObjectButAllBadAreOnlyCorrected)
+{
+    lamp->live = {0, 101, {7, 7}};
+    EXPECT_EQ(lamp->CheckStateData(Setting::Operational), 0);
+    EXPECT_EQ(test::Pack(lamp->live), test::Pack(TLamp{1, 30, {0, 0}}));
+    ExpectError("2 good, 1 bad");
+    AllowError("Clearing Object");
+
+    lamp->live = {2, 101, {7, 5000}};
+    EXPECT_EQ(lamp->CheckStateData(Setting::Operational), 1);
+    EXPECT_EQ(test::Pack(lamp->live), test::Pack(TLamp{1, 30, {7, 0}}));
+    ExpectError("0 good, 3 bad");
+    EXPECT_EQ(lamp->CheckStateData(Setting::Application), -1);
+}
+
+TEST_F(VideoObjectTest, StoredBlocksOfAnySizeAreCheckedWithoutTouchingTheLiveState)
+{
+    Bytes older = test::Pack(0, I16(999));
+    EXPECT_EQ(lamp->CheckExtra(older, false), BLOCK_INVALID | BLOCK_CHANGED | BLOCK_SHORT);
+    EXPECT_EQ(older, test::Pack(0, I16(30)));
+
+    Bytes newer(1000, 0);
+    newer.back() = 0xEE;
+    EXPECT_EQ(lamp->CheckExtra(newer, false), 0);
+    EXPECT_EQ(newer.back(), 0xEE);
+    EXPECT_EQ(test::Pack(lamp->live), test::Pack(TLamp{}));
+}
+
+TEST_F(VideoObjectTest, ABankChangesApplicationAsAWholeAndSharedObjectsStay)
+{
+    CDataBase& dataBase = *CDataBase::GetInstance();
+    const _TCmdDestObj addresses[] = {{Cd::ME2, 0xF0}, {Cd::ME2, 0xF1}, {Cd::ME2, 0xF2}, {kLamp.cd, 2}};
+    for (const _TCmdDestObj cdCo : addresses) {
+        dataBase.Register(cdCo, "LAMP", std::make_unique<CLamp>(), cdCo.co == 0xF2 ? kSharedApplication : 0);
+    }
+    dataBase.EndRegister();
+
+    dataBase.SetApplication(addresses[0], 1);
+    dataBase.SetApplication(kLamp, 2);
+    std::vector<int> applications;
+    for (const _TCmdDestObj cdCo : addresses) {
+        applications.push_back(dataBase.GetEntry(cdCo)->GetApplication());
+    }
+    EXPECT_THAT(applications, ElementsAre(1, 1, kSharedApplication, 0));
+    EXPECT_FALSE(dataBase.BelongToSameAppli(addresses[0], kLamp));
+    EXPECT_TRUE(dataBase.BelongToSameAppli(addresses[2], kLamp));
+}
+
+TEST_F(VideoObjectTest, OnlyALookupOfTheWrongClassIsAFault)
+{
+    EXPECT_EQ(FindObject<CLamp>(kLamp), lamp);
+    EXPECT_EQ(FindObject<CLamp>({kLamp.cd, 9}), nullptr);
+    EXPECT_THAT(TakeErrors(), ElementsAre());
+    EXPECT_EQ(FindObject<CVirtualInputIfc>(kLamp), nullptr);
+    ExpectError("FALSE");
+}
+
+}  // namespace
+}  // namespace mixer

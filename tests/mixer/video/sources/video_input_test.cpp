@@ -1,0 +1,132 @@
+#include "mixer/video/sources/video_input.h"
+
+#include "mixer/video/sources/input_definition.h"
+#include "mixer/video/sources/input_table.h"
+#include "support/mixer/frame_test.h"
+
+namespace mixer {
+namespace {
+
+using test::Bytes;
+using test::I16;
+using test::Target;
+using testing::HasSubstr;
+using testing::Not;
+
+using VideoInputTest = test::FrameTest;
+
+constexpr Target Input(int number, InputKeyword keyword)
+{
+    return {Cd::Input, number, keyword};
+}
+
+constexpr Target Rgb(ERgbCorrColors color, RgbItem item)
+{
+    return Input(5, InputRgbKeyword(color, item));
+}
+
+TEST(InputTable, IndicesAreThoseOfStoredApplications)
+{
+    const std::pair<int, int> cases[] = {{0x00, 0},   {0x5A, 90},  {0x5B, 172}, {0x8C, 103},
+                                         {0x8D, 163}, {0x98, 107}, {0x99, 162}, {0xC0, 167},
+                                         {0xC1, 116}, {0xE0, 139}, {0xF0, 161}, {0xBD, 160}};
+    for (const auto& [co, index] : cases) {
+        EXPECT_EQ(GetInputIndexForTAppset(static_cast<std::uint8_t>(co)), index);
+        EXPECT_EQ(GetInputCoOfIndex(index), co);
+    }
+    EXPECT_EQ(GetInputIndexForTAppset(0x70), kSpareInputIndex);
+    EXPECT_EQ(GetInputCoOfIndex(kSpareInputIndex), IN_NONE);
+}
+
+TEST_F(VideoInputTest, OnlyReentriesBelongToABank)
+{
+    for (const auto& [input, bank] :
+         {std::pair{0xA2, 2}, {0xB1, 1}, {0xDD, 3}, {0xD5, -1}, {0xA4, -1}, {5, -1}}) {
+        EXPECT_EQ(CInputDefinition::GetInstance()->GetMeOfInput(static_cast<std::uint8_t>(input)), bank)
+            << input;
+    }
+}
+
+TEST_F(VideoInputTest, NamesAndKeyDataSurviveAPowerCycle)
+{
+    EXPECT_EQ(FindVideoInput(7)->GetLongIdent(), "IN07");
+    panel->Set(Input(7, InputKeyword::VideoIdent), "CAM\tERA");
+    panel->Set(Input(7, InputKeyword::EnvLongVideoIdent), "Crane 2");
+    panel->Set(Input(IN_COLOR_BACKGROUND_1, InputKeyword::EnvKeyKnown), 1);
+    EXPECT_EQ(panel->Feedback(Input(IN_COLOR_BACKGROUND_1, InputKeyword::EnvKeyKnown)), 1);
+    RunSeconds(15);
+    Restart(By::PowerCycle);
+
+    EXPECT_EQ(FindVideoInput(7)->GetLongIdent(), "CAM_");
+    EXPECT_EQ(panel->Read<std::string>(Input(7, InputKeyword::EnvLongVideoIdent)), "Crane 2");
+    EXPECT_EQ(panel->Read<Bytes>(Input(IN_COLOR_BACKGROUND_1, InputKeyword::EnvKeyKnown)),
+              (Bytes{1, 0, 0, 0}));
+    const std::string file = ReadFile("/flash/environ.ini");
+    EXPECT_THAT(file, HasSubstr("[COL1]\r\nkeyCoupled"));
+    EXPECT_THAT(file, Not(HasSubstr("[VSTO]")));
+}
+
+TEST_F(VideoInputTest, AVirtualInputNeverStandsForAnother)
+{
+    const Target real = Input(IN_FIRST_VIRTUAL, InputKeyword::RealInput);
+    panel->Set(real, 9);
+    panel->Set(real, IN_LAST_VIRTUAL);
+    panel->Set(Input(3, InputKeyword::RealInput), 9);
+    EXPECT_EQ(CVideoObject::GetRealInputFromVirtualInput(IN_FIRST_VIRTUAL), 9);
+    EXPECT_EQ(panel->Read(Input(3, InputKeyword::RealInput)), 0);
+}
+
+TEST_F(VideoInputTest, OnlyAWholeTriggerCommandIsStoredAndItIsExecutedAsIs)
+{
+    const Target stored = Input(4, InputKeyword::TriggerCommand);
+    const Target brightness = Input(6, InputKeyword::CorrBrightness);
+    const Bytes command = test::Encode({test::ArgClass::Increment, brightness, test::Pack(I16(11))});
+    panel->Set(stored, command);
+    panel->Set(stored, Bytes{0x27, 1, 2});
+    panel->Set(stored, Bytes(12, 0x2B));
+    ExpectError("FALSE");
+    EXPECT_EQ(panel->Read<Bytes>(stored), command);
+
+    Locked([] { FindVideoInput(4)->Trigger(); });
+    EXPECT_EQ(panel->Read<std::int16_t>(brightness), 11);
+    EXPECT_EQ(panel->Feedback(Input(6, InputKeyword::Uncalibrate)), 1);
+
+    panel->Set(stored);
+    EXPECT_EQ(panel->Read<Bytes>(stored), Bytes{0});
+}
+
+TEST_F(VideoInputTest, WhiteAndGainFollowEachOtherAndSynchronisedColoursFollowBoth)
+{
+    panel->Set(Input(5, InputKeyword::RgbCorrSyncMask), 1 << RGB_BLUE);
+    panel->Set(Rgb(RGB_RED, RgbItem::Lift), I16(2047));
+    panel->Set(Rgb(RGB_RED, RgbItem::Gain), I16(4095));
+    EXPECT_EQ(panel->Feedback<std::int16_t>(Rgb(RGB_BLUE, RgbItem::White)), 3071);
+    EXPECT_EQ(panel->Read<std::int16_t>(Rgb(RGB_GREEN, RgbItem::White)), 1023);
+
+    panel->Set(Rgb(RGB_RED, RgbItem::Black), I16(0));
+    EXPECT_EQ(panel->Read<std::int16_t>(Rgb(RGB_RED, RgbItem::White)), 2047);
+    panel->Set(Rgb(RGB_RED, RgbItem::White), I16(0));
+    EXPECT_EQ(panel->Read<std::int16_t>(Rgb(RGB_RED, RgbItem::Gain)), 0);
+}
+
+TEST_F(VideoInputTest, TheLowestWhiteSurvivesARestartButABankOutputStartsNeutral)
+{
+    panel->Set(Rgb(RGB_RED, RgbItem::Lift), I16(-2048));
+    panel->Set(Rgb(RGB_RED, RgbItem::Gain), I16(0));
+    panel->Set(Input(IN_PROGRAM_PP, InputKeyword::CorrBrightness), I16(100));
+    Restart();
+    EXPECT_EQ(panel->Read<std::int16_t>(Rgb(RGB_RED, RgbItem::White)), -1024);
+    EXPECT_EQ(panel->Read<std::int16_t>(Input(IN_PROGRAM_PP, InputKeyword::CorrBrightness)), 0);
+}
+
+TEST_F(VideoInputTest, ThePatternNumberStaysWithinItsList)
+{
+    const Target pattern = Input(IN_TEST_PATTERN, InputKeyword::PatternNumber);
+    panel->Set(pattern, 11);
+    panel->Set(pattern, 12);
+    panel->Increment(pattern, 1);
+    EXPECT_EQ(panel->Feedback(pattern), 11);
+}
+
+}  // namespace
+}  // namespace mixer

@@ -137,14 +137,14 @@ private:
     static constexpr bool Holds(int n) { return n >= 0 && n < N; }
     static constexpr std::uint32_t MaskOf(int n) { return 1U << (n % kWordBits); }
 
-    static void SetIn(Words& words, int n)
+    static void SetIn(std::span<std::uint32_t> words, int n)
     {
         if (Holds(n)) {
             words[n / kWordBits] |= MaskOf(n);
         }
     }
 
-    static void ResetIn(Words& words, int n)
+    static void ResetIn(std::span<std::uint32_t> words, int n)
     {
         if (Holds(n)) {
             words[n / kWordBits] &= ~MaskOf(n);

@@ -1,18 +1,78 @@
+// Starting, stopping and restarting the whole application.
 #include "mixer/base/logging/startup_record.h"
-#include "mixer/core/objects/object.h"
+#include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
 #include "mixer/hardware/frame/mainframe_hardware.h"
+#include "mixer/startup/catalogue.h"
+#include "mixer/startup/entry.h"
+#include "mixer/startup/mixer.h"
+#include "mixer/storage/state/state_areas.h"
 #include "mixer/system/environment/environment_keywords.h"
+#include "mixer/video/sources/input_keywords.h"
 #include "platform/board/status.h"
+#include "platform/io/directory.h"
+#include "platform/net/socket.h"
 #include "support/mixer/frame_test.h"
+
+#include <set>
 
 namespace mixer {
 namespace {
 
 using namespace test;
+using testing::AllOf;
 using testing::HasSubstr;
+using testing::Not;
 
 constexpr Target kPhase{kEnvironmentObject, EnvironmentKeyword::GenlockPhase};
+
+// Lives in the operational state, and in no settings file.
+constexpr Target kTestPattern{Cd::Input, 0x99, InputKeyword::PatternNumber};
+
+std::multiset<std::string> TaskNames()
+{
+    std::array<os::TASK_ID, 100> ids{};
+    std::multiset<std::string> names;
+    for (int i = os::taskIdListGet(ids.data(), ids.size()) - 1; i >= 0; --i) {
+        names.insert(os::taskName(ids[i]));
+    }
+    return names;
+}
+
+TEST(Catalogue, HasEveryObjectAtItsPlaceAndAddress)
+{
+    struct Place
+    {
+        std::size_t index;
+        _TCmdDestObj address;
+        const char* name;
+    };
+    const Place places[] = {
+        {0, {0x22, 0x01}, "MF_ENVIR"},     {7, {3, 0x08}, "ME3_TRANSI"},       {11, {1, 0x11}, "ME1_WIPE2"},
+        {31, {3, 0x1B}, "ME3_kWIPE4"},     {49, {1, 0xA0}, "ME1_TE_MASTER1"},  {68, {0x53, 1}, "TIMELINES_VIEW"},
+        {72, {0, 0x23}, "PP_KEY4"},        {96, {0, 0x61}, "SPEC2PP"},         {108, {1, 0x03}, "MASKBUS1"},
+        {173, {0x10, 0x30}, "AUXBUS48"},   {238, {0x11, 0x01}, "IN01"},        {333, {0x11, 0x60}, "IN96"},
+        {358, {0x11, 0xA4}, "MEH "},       {398, {0x11, 0xE0}, "VR00"},        {416, {0x11, 0xF2}, "FLK2"},
+        {441, {0x13, 0x18}, "DVXCHANNELG"}, {505, {0x18, 0x04}, "Tally4"},     {560, {0x4B, 0x0C}, "OUTSCALER12"},
+        {577, {0x10, 0x9F}, "EABus14"},    {590, {0x30, 0x10}, "CMDTRACE"},
+    };
+    const std::vector<CatalogueEntry> catalogue = Catalogue();
+    ASSERT_EQ(catalogue.size(), 591U);
+    for (const Place& place : places) {
+        EXPECT_EQ(catalogue[place.index].name, place.name);
+        EXPECT_EQ(catalogue[place.index].address, place.address) << place.name;
+    }
+
+    std::set<std::uint16_t> addresses;
+    std::vector<std::string> shared;
+    for (const CatalogueEntry& entry : catalogue) {
+        EXPECT_TRUE(addresses.insert(entry.address.Word()).second) << entry.name;
+        if (entry.application == kSharedApplication) {
+            shared.push_back(entry.name + std::to_string(entry.attributes[0]));
+        }
+    }
+    EXPECT_THAT(shared, testing::ElementsAre("APPCTRL0", "DEFAULT1", "KeyMemDefault1", "SYSTEM0", "WARNTRGT0"));
+}
 
 TEST_F(FrameTest, AnEmptyRootStartsCleanly)
 {
@@ -25,16 +85,174 @@ TEST_F(FrameTest, AnEmptyRootStartsCleanly)
     EXPECT_THAT(ReadFile("/ramdisk/error.log"), HasSubstr("Reset Ident => POWER_ON ( power up)"));
 }
 
-TEST_F(FrameTest, SettingsSurviveEveryKindOfRestart)
+TEST_F(UnbootedFrameTest, ShutdownLeavesNoTaskAndNoObject)
 {
-    std::int16_t phase = -300;
-    for (const By how : {By::Stop, By::Reset, By::PowerCycle}) {
-        panel->Set(kPhase, ++phase);
-        EXPECT_EQ(panel->Feedback<std::int16_t>(kPhase), phase);
-        RunSeconds(2);
-        Restart(how);
-        EXPECT_EQ(panel->Read<std::int16_t>(kPhase), phase);
+    const auto platformTasks = TaskNames();
+    for (int run = 0; run < 2; ++run) {
+        Boot();
+        panel->Connect();
+        const auto running = TaskNames();
+        EXPECT_THAT(Capture([] { startMixer(); }), HasSubstr("InstallCheck: Check already installed"));
+        EXPECT_EQ(TaskNames(), running);
+
+        Shutdown();
+        EXPECT_EQ(TaskNames(), platformTasks);
+        for (const CObject* object = CObject::GetFirstObject(); object; object = object->GetNextObject()) {
+            ADD_FAILURE() << object->GetName() << " is still there";
+        }
+        EXPECT_EQ(CMixer::GetInstanceCount(), 0);
     }
+}
+
+TEST_F(FrameTest, StateAndSettingsSurviveEveryKindOfRestart)
+{
+    int value = 0;
+    for (const By how : {By::Stop, By::Reset, By::PowerCycle}) {
+        ++value;
+        panel->Set(kPhase, I16(-value));
+        panel->Set(kTestPattern, value);
+        RunSeconds(2);
+        Restart(how, Stage::Started);
+        EXPECT_EQ(panel->Read<std::int16_t>(kPhase), -value);
+        EXPECT_EQ(panel->Read(kTestPattern), value);
+    }
+    EXPECT_THAT(ReadFile("/ramdisk/error.log"), HasSubstr("Reset Ident => REGISTER ( sysHWReset called)"));
+}
+
+TEST_F(FrameTest, NewSoftwareRestoresTheDefaultsOnce)
+{
+    const int standard = panel->Read(kTestPattern);
+    panel->Set(kTestPattern, standard + 1);
+    CVideoState::GetInstance()->CheckAndUpdateSwVersion(kSwVersionRecord, "RB5513.001");
+    Restart();
+    EXPECT_EQ(panel->Read(kTestPattern), standard);
+
+    // The check that follows the loading of a state file must keep what was loaded.
+    panel->Set(kTestPattern, standard + 1);
+    Locked([] { ApplyReplacedState(*CVideoState::GetInstance()); });
+    EXPECT_EQ(panel->Read(kTestPattern), standard + 1);
+}
+
+TEST_F(FrameTest, OneDamagedObjectIsRepairedAndTheOthersKeepTheirState)
+{
+    panel->Set(kTestPattern, 2);
+    unsigned size = 0;
+    void* record = CVideoState::GetInstance()->GetDataPointer({Cd::Input, 5}, &size);
+    std::memset(record, 0x7E, size);
+    Restart();
+    EXPECT_EQ(panel->Read(kTestPattern), 2);
+    EXPECT_THAT(TakeErrors(), testing::Not(testing::Contains(HasSubstr("clear VideoObjects"))));
+    Restart();
+}
+
+TEST_F(UnbootedFrameTest, AfterAnInterruptedStartTheConsoleNamesTheStep)
+{
+    // The interrupted start has stored the version, but no defaults.
+    AllowError("VideoObject");
+    InEarlierRun([] {
+        os::sysDebugLevel = 2;  // slows the start down enough to catch it
+        os::taskSpawn("tStart", 200, 0, 0, [] { startMixer(); });
+        ASSERT_TRUE(RunUntil([] { return std::string(StartupRecord::Get().subStep.data()) == "DEFAULT->InitEnv.."; },
+                             50000));
+    });
+    EXPECT_THAT(Capture([this] { Boot(Stage::Started); }),
+                AllOf(HasSubstr("Normal operation was not reached."), HasSubstr("1: InitVideoObjects\n"),
+                      HasSubstr("2: DEFAULT->InitEnv..\n")));
+    EXPECT_THAT(Capture([this] { Restart(By::Stop, Stage::Started); }), Not(HasSubstr("was not reached")));
+}
+
+TEST_F(UnbootedFrameTest, TheBoardsCanBeLeftAlone)
+{
+    Shell("automaticHardwareProcessingStart = 0");
+    EXPECT_THAT(Capture([this] { Boot(Stage::Started); }), HasSubstr("No automatic start of hardware processing !"));
+    EXPECT_FALSE(CMainframeHardware::GetInstance()->IsHWRefreshOutEnabled());
+}
+
+TEST_F(UnbootedFrameTest, WithoutItsPortTheFrameStillRuns)
+{
+    const os::UniqueFd squatter(os::socket(AF_INET, SOCK_DGRAM, 0));
+    ASSERT_EQ(os::bind(squatter.Get(), os::SocketAddress(INADDR_ANY, TestPanel::kPanelPort)), os::OK);
+    Boot();
+    EXPECT_THAT(TakeErrors(), testing::Contains(HasSubstr("couldn't bind socket")));
+}
+
+TEST_F(FrameTest, ASetReachesAllPanelsAndAReadOnlyTheAsker)
+{
+    TestPanel other("127.0.0.21");
+    panel->Set(kPhase, I16(1234));
+    EXPECT_EQ(other.Feedback<std::int16_t>(kPhase), 1234);
+    EXPECT_EQ(panel->Feedback<std::int16_t>(kPhase), 1234);
+
+    other.Forget();
+    EXPECT_EQ(panel->Read<std::int16_t>(kPhase), 1234);
+    RunFields(5);
+    EXPECT_FALSE(other.HasHeard(kPhase));
+}
+
+// Every keyword of every object, without a value and with a value that is cut short.
+TEST_F(FrameTest, ReadsAndCutMessagesHarmNoObject)
+{
+    std::set<const std::type_info*> classes;
+    for (CVideoObject* object : CDataBase::GetInstance()->VideoObjects()) {
+        if (!classes.insert(&typeid(*object)).second) {
+            continue;
+        }
+        for (int keyword = 0; keyword <= object->GetLastKeyword(); ++keyword) {
+            const Target target{object->GetCmdDestObj(), keyword};
+            panel->Send(ArgClass::Read, target);
+            panel->Set(target);
+            panel->Set(target, 0xFF);
+        }
+        RunFields(2);
+    }
+    Shell("ExternHWAccessEnable 0");
+    panel->Set(kPhase, I16(7));
+    EXPECT_EQ(panel->Read<std::int16_t>(kPhase), 7);
+    AllowError("");
+}
+
+TEST_F(FrameTest, ABurstOfChangesWritesTheEnvironmentFileOnce)
+{
+    constexpr char kFile[] = "/ramdisk/environ.ini";
+    RunSeconds(2);
+    os::remove(kFile);
+    for (int phase = 1; phase <= 10; ++phase) {
+        panel->Set(kPhase, I16(phase));
+        RunFields(20);
+    }
+    RunFields(28);
+    EXPECT_FALSE(os::fileExists(kFile));
+    RunFields(3);
+    EXPECT_THAT(ReadFile(kFile),
+                AllOf(testing::StartsWith("device:JX48 MAINFRAME\nENVIRON.INI\nASCII\nVERSION:0.0\n\n[MF_ENVIR]\r\n"),
+                      HasSubstr("Genlock_Phase=10\r\n"), HasSubstr("\r\n\n[SYSTEM]\r\n")));
+
+    const std::string written = ReadFile(kFile);
+    os::remove(kFile);
+    RunSeconds(5);
+    EXPECT_FALSE(os::fileExists(kFile));
+
+    WriteFile(kFile, written);
+    Restart(By::Reset, Stage::Started);
+    EXPECT_EQ(ReadFile("/flash/environ.ini"), written);
+}
+
+TEST_F(FrameTest, AnEnvironmentFileThatCannotBeWrittenIsReportedAndTheOldOneKept)
+{
+    panel->Set(kPhase, I16(1));
+    RunSeconds(2);
+    os::mkdir("/ramdisk/environ.tmp");
+    panel->Set(kPhase, I16(2));
+    RunSeconds(2);
+    ExpectError("Error creating /ramdisk/environ.ini");
+    EXPECT_THAT(ReadFile("/ramdisk/environ.ini"), HasSubstr("Genlock_Phase=1\r\n"));
+
+    os::rmdir("/ramdisk/environ.tmp");
+    os::remove("/ramdisk/environ.ini");
+    WriteFile("/ramdisk/environ.ini/in_the_way", "");
+    panel->Set(kPhase, I16(3));
+    RunSeconds(2);
+    ExpectError("could not rename");
 }
 
 }  // namespace

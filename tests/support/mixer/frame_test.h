@@ -11,6 +11,7 @@
 // Whatever the application writes to its error log fails the test, unless ExpectError has claimed it.
 #pragma once
 
+#include "platform/kernel/task.h"
 #include "support/mixer/test_panel.h"
 #include "support/platform_test.h"
 

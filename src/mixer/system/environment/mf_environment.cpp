@@ -147,6 +147,8 @@ void CMfEnvironment::UpdateStatus()
     ++m_statusCounter;
     if (m_statusCounter % static_cast<std::uint32_t>(os::sysClkRateGet()) == 0) {
         m_pcMfEnvironmentDrv->UpdateExtRef();
+        // The driver may have followed a new reference, and times must count in the fields of its standard.
+        TBinaryTime::FieldsPerSecondInit(GetVideoStandardData(GetCurrentStandard())->fieldsPerSecond);
         SetFeedbackBits({Kw::ExternRef, Kw::CurrentStandard});
         if (m_debugLevel > 3) {
             Trace("\n%s - UpdateExtRef\n", __func__);

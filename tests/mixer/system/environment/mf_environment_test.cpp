@@ -1,0 +1,296 @@
+#include "mixer/system/environment/mf_environment.h"
+
+#include "mixer/base/time/binary_time.h"
+#include "mixer/core/feedback/warning_target.h"
+#include "mixer/core/objects/data_base.h"
+#include "mixer/hardware/registers/input_patch_panel_tab.h"
+#include "mixer/hardware/registers/main_board/log_genlock.h"
+#include "platform/io/directory.h"
+#include "platform/kernel/clock.h"
+#include "platform/net/inet.h"
+#include "platform/sim/video_frame.h"
+#include "support/mixer/frame_test.h"
+#include "support/mixer/registers.h"
+#include "support/tftp_peer.h"
+
+#include <numeric>
+
+namespace mixer {
+namespace {
+
+using namespace test;
+using testing::AllOf;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using Kw = EnvironmentKeyword;
+
+constexpr Target Env(Kw keyword)
+{
+    return {kEnvironmentObject, keyword};
+}
+
+constexpr Target kPhase = Env(Kw::GenlockPhase);
+constexpr Target kDialog{kWarningTarget, WarningKeyword::WarningDialog};
+constexpr char kRemoteFile[] = "C:\\show\\environ.ini";
+
+const _TMfEnvrnmEnvironment& Settings()
+{
+    return *FindObject<CMfEnvironment>(kEnvironmentObject)->GetEnvironment();
+}
+
+// A row of a tally table as the frame answers it: `first`, and from there on each entry its own index.
+Bytes TallyRow(int color, int size, const std::vector<int>& first)
+{
+    Bytes row = Pack(color, U16(size));
+    for (int index = 0; index < size; ++index) {
+        AppendValue(row, U16(index < std::ssize(first) ? first[index] : index));
+    }
+    return row;
+}
+
+std::string TextOf(const Message& message)
+{
+    return {message.value.begin(), message.value.end()};
+}
+
+class EnvironmentTest : public FrameTest
+{
+protected:
+    void Transfer(Kw keyword) { panel->Event(Env(keyword), os::inet_addr("127.0.0.1"), "C:\\show"); }
+
+    void ConfirmLoad()
+    {
+        panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, 1);
+        Transfer(Kw::LoadEnvironment);
+        ASSERT_TRUE(RunUntil(ResetRequested, 5000));
+    }
+};
+
+TEST_F(EnvironmentTest, TheStandardAndTheTickRateFollowTheReference)
+{
+    EXPECT_EQ(panel->Read<std::uint16_t>(Env(Kw::CurrentStandard)), 1);
+    os::sim::Main().SetReference(os::sim::Reference::Lines525);
+    RunSeconds(2);
+    EXPECT_EQ(panel->Feedback<std::uint16_t>(Env(Kw::CurrentStandard)), 0x102);
+    EXPECT_EQ(os::sysClkRateGet(), 60);
+    EXPECT_EQ(TBinaryTime::FieldsPerSecond(), 60);
+
+    // Without a reference the standard stays.
+    os::sim::Main().SetReference(os::sim::Reference::None);
+    RunSeconds(2);
+    EXPECT_EQ(panel->Read<std::uint16_t>(Env(Kw::ExternRef)), 0);
+    EXPECT_EQ(GetCurrentStandard(), EVideoStandard::Sd525_59iLB);
+
+    // A selected standard holds against the reference. It may come in one byte.
+    panel->Set(Env(Kw::Standard), 1);
+    os::sim::Main().SetReference(os::sim::Reference::Lines525);
+    RunSeconds(2);
+    EXPECT_EQ(GetCurrentStandard(), EVideoStandard::Sd625_50i);
+    EXPECT_EQ(os::sysClkRateGet(), 50);
+}
+
+TEST_F(EnvironmentTest, ThePhaseReachesTheBoard)
+{
+    panel->Set(kPhase, I16(20));
+    RunFields(2);
+    EXPECT_EQ(OnBoard(Map().logGenlock.hDelay) & 0x7FF, 510);
+}
+
+TEST_F(EnvironmentTest, ByteSettingsKeepToTheirLimits)
+{
+    struct Case
+    {
+        Kw keyword;
+        int sent;
+        int stored;
+    };
+    const Case cases[] = {
+        {Kw::SyncInputSelect, 2, 2},           {Kw::SyncInputSelect, 4, 2},
+        {Kw::Enhanced525VBlanking, 0, 1},      {Kw::DigitalRefInputSDStandard, 40, 32},
+        {Kw::DigitalRefInputSDStandard, 0, 1}, {Kw::DigitalRefInputHDStandard, 7, 7},
+        {Kw::InputSubstitution, 16, 15},       {Kw::WhiteMatteReplacement, 4, 4},
+        {Kw::WhiteMatteReplacement, 5, 4},     {Kw::SerialTallyInAssignActive, 1, 1},
+    };
+    for (const Case& each : cases) {
+        panel->Set(Env(each.keyword), each.sent);
+        panel->Send(ArgClass::Answer, Env(each.keyword), 3);
+        EXPECT_EQ(panel->Feedback(Env(each.keyword)), each.stored) << Env(each.keyword);
+    }
+    panel->Set({kEnvironmentObject, 38}, 1);
+    ExpectError("SYSTEM_ERROR");
+}
+
+TEST_F(EnvironmentTest, ArraysAnswerEntryByEntry)
+{
+    panel->Set(Env(Kw::WipGenInstall), 1, 0);
+    panel->Set(Env(Kw::WipGenInstall), 2, 0);
+    EXPECT_THAT(panel->ReadAll(Env(Kw::WipGenInstall)), ElementsAre(Pack(0, 1), Pack(1, 0)));
+
+    panel->Set(Env(Kw::InputSubstitutionArray), 0, 16);
+    EXPECT_EQ(panel->Feedback(Env(Kw::InputSubstitution)), 15);
+    panel->Set(Env(Kw::InputSubstitutionArray), 8, 3);
+    panel->Set(Env(Kw::InputSubstitutionArray), 7);
+    EXPECT_THAT(Settings().inputSubstitution, ElementsAre(15, 16, 16, 16, 16, 16, 16, 16, 3));
+    EXPECT_EQ(panel->ReadAll(Env(Kw::InputSubstitutionArray)).size(), 9U);
+}
+
+TEST_F(EnvironmentTest, ThePatchPanel)
+{
+    const auto physical = [](std::uint8_t input) { return CInputPatchPanelTab::GetInstance()->GetPhysInput(input); };
+    Bytes table(97);
+    std::iota(table.begin(), table.end(), 0);
+
+    panel->Set(Env(Kw::InputPatchPanelSet), 5, 17);
+    panel->Set(Env(Kw::InputPatchPanelSet), 0, 7);
+    panel->Set(Env(Kw::InputPatchPanelSet), 97, 3);
+    panel->Set(Env(Kw::InputPatchPanelSet), 6);
+    table[5] = 17;
+    EXPECT_EQ(panel->Feedback<Bytes>(Env(Kw::InputPatchPanelSetAll)), Pack(97, table));
+    EXPECT_EQ(panel->Read<Bytes>(Env(Kw::InputPatchPanelSet), 5), Pack(5, 17));
+    EXPECT_EQ(physical(5), 5);
+    panel->Set(Env(Kw::InputPatchPanelActivate), 1);
+    EXPECT_EQ(physical(5), 17);
+
+    panel->Set(Env(Kw::InputPatchPanelSetAll), 3, 4, 9, 200);
+    panel->Set(Env(Kw::InputPatchPanelSetAll), 97, 0, 1);
+    table[5] = 5;
+    table[1] = 9;
+    EXPECT_EQ(panel->Read<Bytes>(Env(Kw::InputPatchPanelSetAll)), Pack(97, table));
+
+    RunSeconds(2);
+    Restart();
+    EXPECT_EQ(physical(1), 9);
+}
+
+TEST_F(EnvironmentTest, TallyOutputRows)
+{
+    const Target row = Env(Kw::SerialTallyOutAssignAll);
+    const Target entry = Env(Kw::SerialTallyOutAssign);
+    panel->Set(entry, 1, U16(50), U16(9));
+    panel->Set(row, 1, U16(2), U16(5), U16(600));
+    panel->Set(row, 0, U16(2), U16(5));
+    panel->Set(row, 3, U16(0));
+    panel->Set(entry, 2, U16(120), U16(1));
+    panel->Set(entry, 2, U16(1), U16(512));
+    RunFields(5);
+    ASSERT_EQ(panel->Heard(row).size(), 1U);
+    EXPECT_EQ(panel->Heard(row).front().value, TallyRow(1, 120, {5}));
+    EXPECT_EQ(panel->Read<Bytes>(row, 2), TallyRow(2, 120, {}));
+    EXPECT_EQ(panel->Read<Bytes>(entry, 1, U16(0)), Pack(1, U16(0), U16(5)));
+    EXPECT_THAT(panel->ReadAll(row), IsEmpty());
+}
+
+TEST_F(EnvironmentTest, TallyInputRows)
+{
+    const Target row = Env(Kw::SerialTallyInAssignAll);
+    const Target entry = Env(Kw::SerialTallyInAssign);
+
+    // A change of the output table in the same field does not swallow this one's feedback.
+    panel->Set(Env(Kw::SerialTallyOutAssign), 0, U16(0), U16(1));
+    panel->Set(entry, 0, U16(3), U16(511));
+    panel->Set(entry, 0, U16(2), U16(510));
+    panel->Set(row, 0, U16(2), U16(510), U16(63));
+    EXPECT_EQ(panel->Feedback<Bytes>(row), TallyRow(0, 40, {510, 1, 2, 511}));
+
+    panel->Set(row, 2, U16(0));
+    EXPECT_EQ(panel->Read<Bytes>(entry, 2, U16(7)), Pack(2, U16(7), U16(510)));
+    EXPECT_EQ(panel->Read<Bytes>(entry, 2, U16(23)), Pack(2, U16(23), U16(48)));
+}
+
+TEST_F(UnbootedFrameTest, ValuesFromTheEnvironmentFileAreLimited)
+{
+    WriteFile("/flash/environ.ini", "device:JX48 MAINFRAME\n\n[MF_ENVIR]\r\nStandard=1920x1080_25p\r\n"
+                                    "Genlock_Phase=-400\r\nLogInp5=-1\r\nLogInp6=200\r\nSUBST_DEFAULT=16\r\n"
+                                    "AutoStandardPreselectIsHD=Yes\r\nP/P_Wipe_Generator_2=Yes\r\n"
+                                    "TQ5162InBitYELLOW_39=62\r\n");
+    Boot(Stage::Started);
+    EXPECT_EQ(Settings().standard, 0);
+    EXPECT_EQ(Settings().genlockPhase, -400);
+    EXPECT_THAT(std::span(Settings().inputPatchPanelTab).subspan(4, 3), ElementsAre(4, 0, 96));
+    EXPECT_EQ(Settings().inputSubstitution[0], 0);
+    EXPECT_EQ(Settings().autoStandardPreselectIsHD, 0);
+    EXPECT_THAT(Settings().wipGenInstall, ElementsAre(1, 0));
+    EXPECT_EQ(Settings().serialTallyInAssignTab[TALLY_TYPE_YELLOW][39], 62);
+}
+
+TEST_F(EnvironmentTest, TheFileIsStoredAndLoadedAfterAWarning)
+{
+    TftpPeer server;
+    panel->Set(kPhase, I16(111));
+    RunSeconds(2);
+    Restart();  // moves the file to flash
+    Transfer(Kw::StoreEnvironment);
+    RunSeconds(1);
+    EXPECT_THAT(server.files[kRemoteFile], HasSubstr("Genlock_Phase=111\r\n"));
+
+    panel->Set(kPhase, I16(222));
+    Transfer(Kw::LoadEnvironment);
+    const Bytes command = Encode({ArgClass::Event, Env(Kw::LoadEnvironment), Pack(os::inet_addr("127.0.0.1"), "C:\\show")});
+    EXPECT_THAT(TextOf(panel->Await(kDialog).value()),
+                AllOf(HasSubstr("Load and Reset" + std::string(command.begin(), command.end())), HasSubstr("Cancel")));
+    EXPECT_FALSE(ResetRequested());
+
+    ConfirmLoad();
+    Restart();
+    EXPECT_EQ(panel->Read<std::int16_t>(kPhase), 111);
+}
+
+TEST_F(EnvironmentTest, AFailedTransferIsReportedAndKeepsTheSettings)
+{
+    TftpPeer server;
+    panel->Set(kPhase, I16(333));
+    RunSeconds(2);
+    server.readOnly = true;
+    Transfer(Kw::StoreEnvironment);
+    EXPECT_THAT(TextOf(panel->Await(kDialog, 500).value()), HasSubstr("store environ.ini failed"));
+
+    panel->Forget();
+    server.files[kRemoteFile] = std::string(5000, '\n');
+    server.BreakAfterBlocks(2, 10);
+    ConfirmLoad();
+    EXPECT_THAT(TextOf(panel->Await(kDialog, 0).value()), HasSubstr("load environ.ini failed"));
+    EXPECT_FALSE(os::fileExists("/ramdisk/environ.new"));
+    Restart();
+    EXPECT_EQ(panel->Read<std::int16_t>(kPhase), 333);
+
+    panel->Event(Env(Kw::LoadEnvironment), U32(1), "");
+    ExpectError("illegal path");
+    panel->Event(Env(Kw::LoadEnvironment), U32(1), 60, 'x');
+}
+
+TEST_F(EnvironmentTest, TheGenlockConsoleWorksUnderTheLock)
+{
+    os::taskSpawn("tConsole", 2, 0, 0, [] { Shell("StartGenLock"); });
+    TypeOnConsole("+++\n->5\n>0x10\n>-20\n");
+    Locked([] {
+        RunSeconds(2);
+        EXPECT_EQ(Settings().genlockPhase, 0);
+    });
+    RunSeconds(2);
+    EXPECT_EQ(Settings().genlockPhase, -2);
+    EXPECT_THAT(TakeConsole(), AllOf(HasSubstr("GENLOCK ADJUSTMENT"), HasSubstr("\033[14;01H\033[2K -2 ( 26    499")));
+
+    for (const int rate : {60, 50}) {
+        TypeOnConsole("t\n");
+        RunFields(2);
+        EXPECT_EQ(os::sysClkRateGet(), rate);
+    }
+    TypeOnConsole(" \n");
+    RunFields(2);
+    EXPECT_EQ(os::taskNameToId("genlock_dsp"), os::ERROR);
+}
+
+TEST_F(EnvironmentTest, TheSelfTestWaitsForTheLock)
+{
+    os::TASK_ID task = os::ERROR;
+    Locked([&] {
+        task = os::taskSpawn("tSelftest", 2, 0, 0, [] { Shell("Selftest"); });
+        EXPECT_EQ(os::taskIdVerify(task), os::OK);
+    });
+    RunFields(1);
+    EXPECT_EQ(os::taskIdVerify(task), os::ERROR);
+}
+
+}  // namespace
+}  // namespace mixer

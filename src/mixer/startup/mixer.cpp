@@ -91,7 +91,11 @@ CMixer::CMixer() : m_refused(nInstanceCount > 0)
     SetDebug(kDefaultDebugMask);
     DebugInit();
     StartupTrace(0, "CMixer::CMixer()\n");
-    DebugStartupInfo(0);
+
+    // A frame that has never been started has no completion marker either, and nothing to report.
+    if (StartupRecord::Get().step.front() != '\0') {
+        DebugStartupInfo(0);
+    }
 }
 
 CMixer::~CMixer()

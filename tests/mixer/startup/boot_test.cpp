@@ -48,12 +48,15 @@ TEST(Catalogue, HasEveryObjectAtItsPlaceAndAddress)
         const char* name;
     };
     const Place places[] = {
-        {0, {0x22, 0x01}, "MF_ENVIR"},     {7, {3, 0x08}, "ME3_TRANSI"},       {11, {1, 0x11}, "ME1_WIPE2"},
-        {31, {3, 0x1B}, "ME3_kWIPE4"},     {49, {1, 0xA0}, "ME1_TE_MASTER1"},  {68, {0x53, 1}, "TIMELINES_VIEW"},
-        {72, {0, 0x23}, "PP_KEY4"},        {96, {0, 0x61}, "SPEC2PP"},         {108, {1, 0x03}, "MASKBUS1"},
-        {173, {0x10, 0x30}, "AUXBUS48"},   {238, {0x11, 0x01}, "IN01"},        {333, {0x11, 0x60}, "IN96"},
-        {358, {0x11, 0xA4}, "MEH "},       {398, {0x11, 0xE0}, "VR00"},        {416, {0x11, 0xF2}, "FLK2"},
-        {441, {0x13, 0x18}, "DVXCHANNELG"}, {505, {0x18, 0x04}, "Tally4"},     {560, {0x4B, 0x0C}, "OUTSCALER12"},
+        {0, {0x22, 0x01}, "MF_ENVIR"},     {7, {3, 0x08}, "ME3_TRANSI"},
+        {11, {1, 0x11}, "ME1_WIPE2"},      {31, {3, 0x1B}, "ME3_kWIPE4"},
+        {49, {1, 0xA0}, "ME1_TE_MASTER1"}, {68, {0x53, 1}, "TIMELINES_VIEW"},
+        {72, {0, 0x23}, "PP_KEY4"},        {96, {0, 0x61}, "SPEC2PP"},
+        {108, {1, 0x03}, "MASKBUS1"},      {173, {0x10, 0x30}, "AUXBUS48"},
+        {238, {0x11, 0x01}, "IN01"},       {333, {0x11, 0x60}, "IN96"},
+        {358, {0x11, 0xA4}, "MEH "},       {398, {0x11, 0xE0}, "VR00"},
+        {416, {0x11, 0xF2}, "FLK2"},       {441, {0x13, 0x18}, "DVXCHANNELG"},
+        {505, {0x18, 0x04}, "Tally4"},     {560, {0x4B, 0x0C}, "OUTSCALER12"},
         {577, {0x10, 0x9F}, "EABus14"},    {590, {0x30, 0x10}, "CMDTRACE"},
     };
     const std::vector<CatalogueEntry> catalogue = Catalogue();
@@ -71,7 +74,8 @@ TEST(Catalogue, HasEveryObjectAtItsPlaceAndAddress)
             shared.push_back(entry.name + std::to_string(entry.attributes[0]));
         }
     }
-    EXPECT_THAT(shared, testing::ElementsAre("APPCTRL0", "DEFAULT1", "KeyMemDefault1", "SYSTEM0", "WARNTRGT0"));
+    EXPECT_THAT(shared,
+                testing::ElementsAre("APPCTRL0", "DEFAULT1", "KeyMemDefault1", "SYSTEM0", "WARNTRGT0"));
 }
 
 TEST_F(FrameTest, AnEmptyRootStartsCleanly)
@@ -81,7 +85,7 @@ TEST_F(FrameTest, AnEmptyRootStartsCleanly)
     EXPECT_TRUE(CMainframeHardware::GetInstance()->IsHWRefreshOutEnabled());
     EXPECT_EQ(StartupRecord::Get().marker, StartupRecord::kCompleted);
     EXPECT_STREQ(StartupRecord::Get().step.data(), "End of Creation");
-    EXPECT_THAT(TakeConsole(), HasSubstr("DMA block transfer enabled."));
+    EXPECT_THAT(TakeConsole(), AllOf(HasSubstr("DMA block transfer enabled."), Not(HasSubstr("problems"))));
     EXPECT_THAT(ReadFile("/ramdisk/error.log"), HasSubstr("Reset Ident => POWER_ON ( power up)"));
 }
 
@@ -152,8 +156,8 @@ TEST_F(UnbootedFrameTest, AfterAnInterruptedStartTheConsoleNamesTheStep)
     InEarlierRun([] {
         os::sysDebugLevel = 2;  // slows the start down enough to catch it
         os::taskSpawn("tStart", 200, 0, 0, [] { startMixer(); });
-        ASSERT_TRUE(RunUntil([] { return std::string(StartupRecord::Get().subStep.data()) == "DEFAULT->InitEnv.."; },
-                             50000));
+        ASSERT_TRUE(RunUntil(
+            [] { return std::string(StartupRecord::Get().subStep.data()) == "DEFAULT->InitEnv.."; }, 50000));
     });
     EXPECT_THAT(Capture([this] { Boot(Stage::Started); }),
                 AllOf(HasSubstr("Normal operation was not reached."), HasSubstr("1: InitVideoObjects\n"),
@@ -164,7 +168,8 @@ TEST_F(UnbootedFrameTest, AfterAnInterruptedStartTheConsoleNamesTheStep)
 TEST_F(UnbootedFrameTest, TheBoardsCanBeLeftAlone)
 {
     Shell("automaticHardwareProcessingStart = 0");
-    EXPECT_THAT(Capture([this] { Boot(Stage::Started); }), HasSubstr("No automatic start of hardware processing !"));
+    EXPECT_THAT(Capture([this] { Boot(Stage::Started); }),
+                HasSubstr("No automatic start of hardware processing !"));
     EXPECT_FALSE(CMainframeHardware::GetInstance()->IsHWRefreshOutEnabled());
 }
 
@@ -223,9 +228,10 @@ TEST_F(FrameTest, ABurstOfChangesWritesTheEnvironmentFileOnce)
     RunFields(28);
     EXPECT_FALSE(os::fileExists(kFile));
     RunFields(3);
-    EXPECT_THAT(ReadFile(kFile),
-                AllOf(testing::StartsWith("device:JX48 MAINFRAME\nENVIRON.INI\nASCII\nVERSION:0.0\n\n[MF_ENVIR]\r\n"),
-                      HasSubstr("Genlock_Phase=10\r\n"), HasSubstr("\r\n\n[SYSTEM]\r\n")));
+    EXPECT_THAT(
+        ReadFile(kFile),
+        AllOf(testing::StartsWith("device:JX48 MAINFRAME\nENVIRON.INI\nASCII\nVERSION:0.0\n\n[MF_ENVIR]\r\n"),
+              HasSubstr("Genlock_Phase=10\r\n"), HasSubstr("\r\n\n[SYSTEM]\r\n")));
 
     const std::string written = ReadFile(kFile);
     os::remove(kFile);

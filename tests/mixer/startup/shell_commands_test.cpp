@@ -45,14 +45,16 @@ TEST_F(ShellCommandsTest, EveryKindOfObjectCanShowItself)
     std::set<const std::type_info*> classes;
     std::string shown;
     Locked([&] {
-        for (CObject* object = CObject::GetFirstObject(); object != nullptr; object = object->GetNextObject()) {
+        for (CObject* object = CObject::GetFirstObject(); object != nullptr;
+             object = object->GetNextObject()) {
             if (classes.insert(&typeid(*object)).second) {
                 shown += Capture([&] { object->OnShowState(); });
             }
         }
     });
-    EXPECT_THAT(shown, AllOf(HasSubstr("s_port=b41c s_addr=ef00000a=<239,0,0,10>"), HasSubstr("devName : \"MERLO_SD-10\""),
-                             HasSubstr("\n28:MF_TYPE:72"), HasSubstr("MyMF=0.0.0.0"), HasSubstr("Network Device Table")));
+    EXPECT_THAT(shown, AllOf(HasSubstr("s_port=b41c s_addr=ef00000a=<239,0,0,10>"),
+                             HasSubstr("devName : \"MERLO_SD-10\""), HasSubstr("\n28:MF_TYPE:72"),
+                             HasSubstr("MyMF=0.0.0.0"), HasSubstr("Network Device Table")));
 }
 
 TEST_F(ShellCommandsTest, DebugSwitches)
@@ -63,8 +65,10 @@ TEST_F(ShellCommandsTest, DebugSwitches)
         std::uint32_t mask;
         std::uint32_t level;
     };
-    const Case cases[] = {{"Debug \"SCHEDULER\", 1, 1", 0x10, 1},  {"Debug \"SCHEDULER\", 2, 0x10000", 0x10000, 2},
-                          {"Debug \"SCHEDULER\", 3, 10", 0x1000, 3}, {"DebugOn \"scheduler\"", 0xFFFC, 1},
+    const Case cases[] = {{"Debug \"SCHEDULER\", 1, 1", 0x10, 1},
+                          {"Debug \"SCHEDULER\", 2, 0x10000", 0x10000, 2},
+                          {"Debug \"SCHEDULER\", 3, 10", 0x1000, 3},
+                          {"DebugOn \"scheduler\"", 0xFFFC, 1},
                           {"DebugOff \"SCHEDULER\"", 0xFFFC, 0}};
     for (const Case& each : cases) {
         EXPECT_EQ(ShellValue(each.line), 0);
@@ -81,7 +85,8 @@ TEST_F(ShellCommandsTest, ClearStateRestoresTheDefaults)
     panel->Set(pattern, standard + 1);
     EXPECT_THAT(Shell("ClearState 88, 1"), HasSubstr("// 79 = Operational, 65 = Application"));
     EXPECT_EQ(panel->Read(pattern), standard + 1);
-    EXPECT_THAT(Shell("ClearState 79, 1"), AllOf(HasSubstr("Clear Operational COLT"), HasSubstr("Drive DONE")));
+    EXPECT_THAT(Shell("ClearState 79, 1"),
+                AllOf(HasSubstr("Clear Operational COLT"), HasSubstr("Drive DONE")));
     EXPECT_EQ(panel->Read(pattern), standard);
 }
 
@@ -94,7 +99,8 @@ TEST_F(ShellCommandsTest, TheTaskListActsOnlyOnWhatWasAdded)
 
     Shell("TaskListAdd \"tWithAVeryLongName\"");
     EXPECT_EQ(ShellValue("TaskListSuspend \"tWithAVeryLongName\""), 0);
-    EXPECT_THAT(Shell("TaskListShow"), HasSubstr(os::format("tWithAVeryLongNa  %-8x   90       DELAY+S", task)));
+    EXPECT_THAT(Shell("TaskListShow"),
+                HasSubstr(os::format("tWithAVeryLongNa  %-8x   90       DELAY+S", task)));
     Shell("TaskListDelete \"tWithAVeryLongName\"");
     EXPECT_EQ(os::taskIdVerify(task), os::ERROR);
     EXPECT_THAT(Shell("TaskListShow"), Not(HasSubstr("tWith")));
@@ -111,7 +117,8 @@ TEST_F(ShellCommandsTest, TheTopLedBlinksOnRequest)
 TEST_F(PlatformTest, HelpStopsAtQ)
 {
     TypeOnConsole("\nq\n");
-    EXPECT_THAT(Shell("Help"), AllOf(HasSubstr("TaskListShow"), HasSubstr("DevtabShow"), Not(HasSubstr("MxAux"))));
+    EXPECT_THAT(Shell("Help"),
+                AllOf(HasSubstr("TaskListShow"), HasSubstr("DevtabShow"), Not(HasSubstr("MxAux"))));
 }
 
 TEST_F(PlatformTest, MemTestKeepsToWholeWordsOfItsRange)

@@ -97,7 +97,8 @@ TEST_F(SystemTest, OptionGetters)
 {
     CSystem& system = *CSystem::GetInstance();
     EXPECT_TRUE(system.MEAvailable(1) && system.MEAvailable(4) && system.GetSysOptionWipe(1, 0x1B));
-    EXPECT_FALSE(system.MEAvailable(2) || system.GetSysOptionWipe(2, 0x10) || system.GetSysOptionWipe(2, 0x18));
+    EXPECT_FALSE(system.MEAvailable(2) || system.GetSysOptionWipe(2, 0x10) ||
+                 system.GetSysOptionWipe(2, 0x18));
     EXPECT_TRUE(system.GetSysOptionAuxBus(9));
     EXPECT_FALSE(system.GetSysOptionAuxBus(10) || system.GetSysOptionAuxBus(255));
 

@@ -137,7 +137,9 @@ TEST_F(EnvironmentTest, ArraysAnswerEntryByEntry)
 
 TEST_F(EnvironmentTest, ThePatchPanel)
 {
-    const auto physical = [](std::uint8_t input) { return CInputPatchPanelTab::GetInstance()->GetPhysInput(input); };
+    const auto physical = [](std::uint8_t input) {
+        return CInputPatchPanelTab::GetInstance()->GetPhysInput(input);
+    };
     Bytes table(97);
     std::iota(table.begin(), table.end(), 0);
 
@@ -226,9 +228,11 @@ TEST_F(EnvironmentTest, TheFileIsStoredAndLoadedAfterAWarning)
 
     panel->Set(kPhase, I16(222));
     Transfer(Kw::LoadEnvironment);
-    const Bytes command = Encode({ArgClass::Event, Env(Kw::LoadEnvironment), Pack(os::inet_addr("127.0.0.1"), "C:\\show")});
+    const Bytes command =
+        Encode({ArgClass::Event, Env(Kw::LoadEnvironment), Pack(os::inet_addr("127.0.0.1"), "C:\\show")});
     EXPECT_THAT(TextOf(panel->Await(kDialog).value()),
-                AllOf(HasSubstr("Load and Reset" + std::string(command.begin(), command.end())), HasSubstr("Cancel")));
+                AllOf(HasSubstr("Load and Reset" + std::string(command.begin(), command.end())),
+                      HasSubstr("Cancel")));
     EXPECT_FALSE(ResetRequested());
 
     ConfirmLoad();
@@ -269,7 +273,8 @@ TEST_F(EnvironmentTest, TheGenlockConsoleWorksUnderTheLock)
     });
     RunSeconds(2);
     EXPECT_EQ(Settings().genlockPhase, -2);
-    EXPECT_THAT(TakeConsole(), AllOf(HasSubstr("GENLOCK ADJUSTMENT"), HasSubstr("\033[14;01H\033[2K -2 ( 26    499")));
+    EXPECT_THAT(TakeConsole(),
+                AllOf(HasSubstr("GENLOCK ADJUSTMENT"), HasSubstr("\033[14;01H\033[2K -2 ( 26    499")));
 
     for (const int rate : {60, 50}) {
         TypeOnConsole("t\n");

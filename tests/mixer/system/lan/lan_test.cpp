@@ -28,8 +28,8 @@ EthernetAddress FrameEthernetAddress()
     return address;
 }
 
-Bytes Announcement(const char* address, int type, std::string_view name = "X", const char* connected = "0.0.0.0",
-                   const char* attached = "0.0.0.0")
+Bytes Announcement(const char* address, int type, std::string_view name = "X",
+                   const char* connected = "0.0.0.0", const char* attached = "0.0.0.0")
 {
     return Pack(2, 0, 0, 0, 0, 1, os::inet_addr(address), type, name, os::inet_addr(connected),
                 os::inet_addr(attached), 0);
@@ -192,7 +192,8 @@ TEST_F(LanTest, TheTableGrowsAndAMainframeTakesItsHostsAlong)
 {
     panel->Set(System(SystemKeyword::IAm), Announcement("10.0.0.1", 0x00));
     for (int host = 2; host <= 34; ++host) {
-        panel->Set(System(SystemKeyword::IAm), Announcement(os::format("10.0.0.%d", host).c_str(), 0x41, "SM", "10.0.0.1"));
+        panel->Set(System(SystemKeyword::IAm),
+                   Announcement(os::format("10.0.0.%d", host).c_str(), 0x41, "SM", "10.0.0.1"));
     }
     CDeviceTable::GetInstance()->SetDeviceErrorCount(os::inet_addr("10.0.0.1"), 3, 1);
     panel->Set(System(SystemKeyword::IAmReady), Announcement("10.0.0.1", 0x00));
@@ -253,7 +254,8 @@ TEST_F(LanTest, AsAControlPanelTheTableWatchesMainframeAndSidePanel)
     RunSeconds(2);
     EXPECT_FALSE(ErrorBit(os::kErrorBitNoMainframe));
     EXPECT_TRUE(ErrorBit(os::kErrorBitNoSidePanel));
-    EXPECT_THAT(Shell("DevtabShow"), AllOf(HasSubstr("SP-attached addr = 10.0.0.9"), HasSubstr("#        10.0.0.6")));
+    EXPECT_THAT(Shell("DevtabShow"),
+                AllOf(HasSubstr("SP-attached addr = 10.0.0.9"), HasSubstr("#        10.0.0.6")));
 }
 
 }  // namespace

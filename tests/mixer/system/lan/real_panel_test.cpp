@@ -83,8 +83,8 @@ private:
     {
         const Bytes run = Encode(message);
         const Bytes datagram = Pack(U16(static_cast<int>(run.size())), run);
-        sendto(m_sockets.front().fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-               sizeof(to));
+        sendto(m_sockets.front().fd, datagram.data(), datagram.size(), 0,
+               reinterpret_cast<const sockaddr*>(&to), sizeof(to));
     }
 
     bool Receive()
@@ -96,13 +96,15 @@ private:
         std::array<std::uint8_t, 2000> buffer{};
         sockaddr_in from{};
         socklen_t fromSize = sizeof(from);
-        const auto size = recvfrom(fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
+        const auto size =
+            recvfrom(fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
         if (size < 2 || from.sin_addr.s_addr != m_frame) {
             return true;
         }
         for (const Message& message : Decode(ByteSpan(buffer).subspan(2, size - 2))) {
             if (message.target == System(SystemKeyword::DDPing)) {
-                SendTo(from, {ArgClass::Event, message.target, Pack(message.As<std::uint16_t>(), m_address, 0)});
+                SendTo(from,
+                       {ArgClass::Event, message.target, Pack(message.As<std::uint16_t>(), m_address, 0)});
             }
             m_inbox.push_back(message);
         }
@@ -123,7 +125,8 @@ TEST(RealPanel, HearsTheStartConnectsGetsFeedbackAndStaysInTheTable)
     HostPanel panel(panelAddress, frameAddress);
     FrameProcess frame(root.Path(), frameAddress);
     ASSERT_TRUE(frame.WaitUntilReady()) << frame.Output();
-    for (const SystemKeyword keyword : {SystemKeyword::ITry, SystemKeyword::IAmReady, SystemKeyword::Reinit}) {
+    for (const SystemKeyword keyword :
+         {SystemKeyword::ITry, SystemKeyword::IAmReady, SystemKeyword::Reinit}) {
         ASSERT_TRUE(panel.Await(System(keyword))) << System(keyword);
     }
 

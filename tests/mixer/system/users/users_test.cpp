@@ -26,7 +26,8 @@ protected:
     }
 
     // The value of the acknowledgement.
-    static Bytes Install(TestPanel& from, std::string_view requester, std::string_view name, int privileges = 1)
+    static Bytes Install(TestPanel& from, std::string_view requester, std::string_view name,
+                         int privileges = 1)
     {
         const Message request{ArgClass::Absolute, System(SystemKeyword::InstallUser),
                               Pack(requester, name, 0, "word", 0, privileges)};
@@ -60,7 +61,8 @@ TEST_F(UsersTest, AdministrationNeedsALoginFromThatPanel)
     other.Set(System(SystemKeyword::LoginUser), "ann", "word");
     EXPECT_EQ(Install(other, "ann", "eve").front(), 0xFF);
     EXPECT_THAT(Ask(SystemKeyword::ChangePrivilege, Pack("ann", "ann", 8)), ElementsAre(Pack(3)));
-    EXPECT_THAT(Ask(SystemKeyword::ChangePrivilege, Pack("boss", "ann", 8)), ElementsAre(Pack("boss", "ann", 8)));
+    EXPECT_THAT(Ask(SystemKeyword::ChangePrivilege, Pack("boss", "ann", 8)),
+                ElementsAre(Pack("boss", "ann", 8)));
     EXPECT_EQ(Install(other, "ann", "bob").front(), 0);
 
     // A new user of the same name does not inherit her login.
@@ -87,7 +89,8 @@ TEST_F(UsersTest, APasswordChangeNeedsTheOldOneAndEchoesNeither)
     LoginAsBoss();
     EXPECT_THAT(Ask(SystemKeyword::ChangePassword, Pack("boss", "guess", "new")), IsEmpty());
     EXPECT_THAT(Ask(SystemKeyword::ChangePassword, Pack("boss", "secret", 9, 'n')), IsEmpty());
-    EXPECT_THAT(Ask(SystemKeyword::ChangePassword, Pack("boss", "secret", "new")), ElementsAre(Pack("boss", "", "")));
+    EXPECT_THAT(Ask(SystemKeyword::ChangePassword, Pack("boss", "secret", "new")),
+                ElementsAre(Pack("boss", "", "")));
     EXPECT_EQ(Users().Login("boss", "secret", 1), LoginResult::WrongPassword);
     EXPECT_EQ(Users().Login("boss", "new", 1), LoginResult::Granted);
 }

@@ -7,17 +7,11 @@
 #pragma once
 
 #include "mixer/core/objects/video_input_number.h"
+#include "mixer/system/environment/environment_records.h"
 
 #include <cstdint>
 
 namespace mixer {
-
-enum ETallyType : int
-{
-    TALLY_TYPE_RED = 0,
-    TALLY_TYPE_GREEN = 1,
-    TALLY_TYPE_YELLOW = 2
-};
 
 // As a keyword: the object as a whole, not one of its outputs.
 inline constexpr std::uint8_t kTallyWholeObject = 0xFF;

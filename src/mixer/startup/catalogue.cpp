@@ -8,6 +8,7 @@
 
 // Diagnosis
 #include "mixer/system/diagnosis/cmd_trace.h"
+#include "mixer/system/diagnosis/diagnose.h"
 
 // Applications
 #include "mixer/application/control/app_control.h"
@@ -206,7 +207,7 @@ constexpr Row kRows[] = {
 
     {0x22, 0x11, "ASYNC", nullptr},  // PENDING(tally): CAsyncDetector
 
-    {Cd::System, 0x04, "DIAGNOSIS_MF", nullptr},  // PENDING(diagnosis): CDiagnose
+    {Cd::System, 0x04, "DIAGNOSIS_MF", Make<CDiagnose>},
 
     {Cd::System, 0x01, "SYSTEM", Adopt<CSystem>, Owner::Shared},
     {Cd::System, 0x03, "APPLOAD", Make<CAppLoad>},

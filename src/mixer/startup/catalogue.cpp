@@ -31,6 +31,8 @@
 // Keyers
 
 // Key memories and mask stores
+#include "mixer/video/keyer/memory/key_memory.h"
+#include "mixer/video/keyer/stores/mask_store.h"
 
 // Wipes
 
@@ -91,7 +93,7 @@ constexpr Row kRows[] = {
     {0x22, 0x02, "APPCTRL", Make<CAppControl>, Owner::Shared},
     {0x23, 0x00, "DEFAULT", Make<CAppSettings>, Owner::SharedDefault},
 
-    {0x40, 0x00, "KeyMemDefault", nullptr, Owner::SharedDefault},  // PENDING(keyer): CKeyMemory
+    {0x40, 0x00, "KeyMemDefault", Make<CKeyMemory>, Owner::SharedDefault},
 
     {kBanks, 0x08, "{bank}_TRANSI", nullptr},  // PENDING(transition): CTransi
 
@@ -129,7 +131,7 @@ constexpr Row kRows[] = {
 
     {{Cd::ME1, Cd::ME3}, 0x03, "MASKBUS{cd}", nullptr},  // PENDING(buses): CMaskBus
 
-    {kBanks, 0x30, "MASKST_{cd}", nullptr},  // PENDING(keyer): CMaskStore
+    {kBanks, 0x30, "MASKST_{cd}", Make<CMaskStore>},
 
     {kBanks, 0x40, "MEMISC_{cd}", nullptr},  // PENDING(bank): CMeMisc
 

@@ -3,9 +3,11 @@
 
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/actuation/keyword_values.h"
+#include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/system/lan/device_table.h"
 #include "mixer/system/system_keywords.h"
+#include "mixer/video/keyer/memory/key_memory.h"
 
 #include <algorithm>
 #include <cctype>
@@ -85,9 +87,9 @@ bool CAppSettings::RenameApplication(std::uint32_t reportIp, std::uint32_t serve
 
 void CAppSettings::CreateApplicationFiles()
 {
-    // PENDING(keyer): the frame of the key-memory object at cd 0x40, co of this application, for
-    // "keymem.bin".
-    m_files.Create(GetAppName(), m_tCdCo.co, {});
+    auto* keyMemory = FindObject<CKeyMemory>({kKeyMemoryCd, m_tCdCo.co});
+    TKeyMemFrame* frame = ASSERT(keyMemory != nullptr) ? keyMemory->GetKeyMemoryFramePtr() : nullptr;
+    m_files.Create(GetAppName(), m_tCdCo.co, frame != nullptr ? WritableBytesOf(*frame) : Block{});
 }
 
 void CAppSettings::Rename(ByteSpan value, EArgClass ac)

@@ -13,17 +13,15 @@ constexpr int kCloseLockTimeoutTicks = 100;
 
 // These types are no memory areas. Their files do not open while their drivers are missing.
 constexpr std::string_view kTypesWithOwnDriver[] = {
-    "APPLI_MF",      // PENDING(settings): register the application file driver
-    "DEVICES_MF",    // PENDING(settings): register the devices file driver
-    "KEYMEMORY_MF",  // PENDING(keyer): register the key-memory file driver
-    "TE_EFFS",       // PENDING(transform): register the effect file driver
-    "tl_eff",        // PENDING(timelines): register the effect header file driver
-    "RAM_REC_BIN",   // PENDING(devices): register the RAM recorder's metadata file driver
+    "TE_EFFS",      // PENDING(transform): register the effect file driver
+    "tl_eff",       // PENDING(timelines): register the effect header file driver
+    "RAM_REC_BIN",  // PENDING(devices): register the RAM recorder's metadata file driver
 };
 
 }  // namespace
 
-ObjectTransfer::ObjectTransfer(ObjectDeviceSpec device, FileMode mode, bool fromLoader, std::string nameSuffix)
+ObjectTransfer::ObjectTransfer(ObjectDeviceSpec device, FileMode mode, bool fromLoader,
+                               std::string nameSuffix)
     : m_device(std::move(device)), m_mode(mode), m_fromLoader(fromLoader), m_nameSuffix(std::move(nameSuffix))
 {
 }
@@ -31,8 +29,8 @@ ObjectTransfer::ObjectTransfer(ObjectDeviceSpec device, FileMode mode, bool from
 bool ObjectTransfer::Open()
 {
     const std::string_view versions[] = {m_device.fileVersion};
-    m_header = m_parser.CreateFileHeader(m_device.objNr, m_device.hwVersion, m_device.fileType, m_device.fileFormat,
-                                         versions);
+    m_header = m_parser.CreateFileHeader(m_device.objNr, m_device.hwVersion, m_device.fileType,
+                                         m_device.fileFormat, versions);
     m_header->user = TFileHeader::User::Device;
     m_header->binary = m_device.fileFormat != kFormatAscii;
     if (m_device.includeHeader) {

@@ -22,7 +22,7 @@ public:
     void DriveFreeze() {}
     void DriveOutputMode() {}
     void DrivePaintClear() {}
-    void DrivePaintCursor(bool /*on*/) {}
+    void DrivePaintCursor(std::uint8_t /*keyer*/) {}
     void DrivePaintMode() {}
     void DrivePosition() {}
     void DriveSource() {}

@@ -31,6 +31,7 @@
 // Keyers
 
 // Key memories and mask stores
+#include "mixer/video/keyer/external/extern_key.h"
 #include "mixer/video/keyer/memory/key_memory.h"
 #include "mixer/video/keyer/stores/mask_store.h"
 
@@ -120,7 +121,7 @@ constexpr Row kRows[] = {
 
     {kBanks, {0x20, 0x23}, "{bank}_KEY{n}", nullptr},  // PENDING(keyer): CKey
 
-    {Cd::PP, {0x24, 0x26}, "EXT_DSK{n}", nullptr},  // PENDING(keyer): CExternKey
+    {Cd::PP, {0x24, 0x26}, "EXT_DSK{n}", Make<CExternKey>},
 
     {kBanks, 0x01, "CRSBAR_{cd}", nullptr},  // PENDING(buses): CCrossbar
     {kBanks, 0x60, "SPEC1{bank}", nullptr},  // PENDING(buses): CSpecBus

@@ -10,6 +10,7 @@
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/system/environment/mf_environment.h"
 #include "mixer/system/system.h"
+#include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/keyer/key_keywords.h"
 #include "mixer/video/keyer/key_state.h"
 #include "mixer/video/tally/tally_walk.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr std::uint32_t kDebugStore = 0x10;
 constexpr std::uint8_t kFirstWipeCo = 0x10;
-constexpr std::uint8_t kMaskBusCo = 0x03;
 
 constexpr TMaskStore::Source kSources[] = {TMaskStore::Pattern1, TMaskStore::Pattern2, TMaskStore::Key1,
                                            TMaskStore::Key2,     TMaskStore::Key3,     TMaskStore::Key4,

@@ -33,6 +33,8 @@
 #include "mixer/system/lan/device_table.h"
 #include "mixer/system/lan/init_phase.h"
 #include "mixer/system/lan/itry.h"
+#include "mixer/video/picture/correction/col_corr.h"
+#include "mixer/video/picture/correction/rgb_corr.h"
 #include "mixer/video/sources/input_definition.h"
 
 namespace mixer {
@@ -201,6 +203,8 @@ void CMixer::DeleteToolObjects()
 
     pcFeedbackDemon.reset();
     pcCommandSender.reset();
+    CColCorr::DeleteInstance();
+    CRgbCorr::DeleteInstance();
     CActuate::DeleteInstance();
     CInputDefinition::DeleteInstance();
     CMsgBox::DeleteInstance();

@@ -42,9 +42,9 @@ public:
 
 private:
     TPhysCorrData Calculate(const _TColCorr& record, int gainShift) const;
-    const _TColCorr* ChooseRecord(_TColCorr& busRecord, _TVideoInputNumber source) const;
-    void WriteBankStage(int me, EColCorrBus bus, const _TColCorr* record);
-    void WriteAuxStage(EColCorrBus bus, const _TColCorr* record);
+    const _TColCorr& ChooseRecord(_TColCorr& busRecord, _TVideoInputNumber source) const;
+    void WriteBankStage(int me, EColCorrBus bus, TPhysCorrData data);
+    void WriteAuxStage(EColCorrBus bus, TPhysCorrData data);
 
     std::array<TLogMEBusCorrection*, kBankCount> m_ptLogColCorrMe{};
     std::array<TLogBusCorr*, kCorrectedAuxBuses> m_ptLogColCorrAux{};

@@ -3,7 +3,7 @@
 #include "mixer/base/math/curves.h"
 #include "mixer/hardware/registers/main_board/log_matte.h"
 #include "mixer/hardware/registers/node_addresses.h"
-#include "mixer/video/keyer/matte/color_matte.h"
+#include "mixer/video/keyer/matte/color_block.h"
 #include "platform/io/console.h"
 
 #include <algorithm>
@@ -47,7 +47,7 @@ int ColorDifference(int direction, int chroma)
 
 Ycc YccOf(const _TColorMatte& block, int color)
 {
-    if (block.illegal[color] == COLOR_SUPER_BLACK) {
+    if (block.illegal[color] == MATTE_SUPER_BLACK) {
         return {.y = kSuperBlack};
     }
     const _TMatte& matte = block.tMatte[color];
@@ -115,10 +115,10 @@ void CMatteDriver::SetVideoStandard(EVideoStandard standard)
 int CMatteDriver::Limit(ESection section, EChangedParam changed, bool init)
 {
     int result = 0;
-    for (int color = 0; m_state != nullptr && color < _TColorMatte::kColors; ++color) {
+    for (int color = 0; m_state != nullptr && color < kMatteColors; ++color) {
         const _TMatte& matte = m_state->tMatte[color];
         const bool staysSuperBlack =
-            m_state->illegal[color] == COLOR_SUPER_BLACK && matte.chroma == 0 && matte.lum == 0;
+            m_state->illegal[color] == MATTE_SUPER_BLACK && matte.chroma == 0 && matte.lum == 0;
         if ((section & SectionOf(color)) != 0 && !staysSuperBlack) {
             result = LimitColor(color, ComponentOf(changed), init);
         }
@@ -137,7 +137,7 @@ int CMatteDriver::LimitColor(int color, LimitComponentType changed, bool init)
         matte.chroma = chroma;
         matte.lum = lum;
     }
-    m_state->illegal[color] = corrected != 0 && !corrects ? COLOR_ILLEGAL : COLOR_LEGAL;
+    m_state->illegal[color] = corrected != 0 && !corrects ? MATTE_ILLEGAL : MATTE_LEGAL;
     return corrected;
 }
 
@@ -225,7 +225,7 @@ bool CMatteDriver::OnShowState()
 {
     os::printf("******* Hardware driver : %s *******\n", GetName());
     if (m_registers != nullptr) {
-        m_registers->PrintState(nullptr);
+        m_registers->PrintOnConsole();
     }
     os::printf("pixLine   : %d\n", m_raster.pixLine);
     os::printf("lineFrame : %d\n", m_raster.lineFrame);

@@ -147,7 +147,8 @@ const MatteLimitEntry& EntryOf(float hue, eMatteLimColorimetry colorimetry, eMat
     if (!HasGamut(algorithm)) {
         return UnlimMatteTable[index];
     }
-    const GamutTables& tables = colorimetry == eMatteLimColorimetry::Bt709 ? kMatteTables709 : kMatteTables601;
+    const GamutTables& tables =
+        colorimetry == eMatteLimColorimetry::Bt709 ? kMatteTables709 : kMatteTables601;
     return algorithm == eMatteLimAlgorithm::Composite ? tables.composite[index] : tables.decoded[index];
 }
 
@@ -174,7 +175,8 @@ struct Components
 
 // With a gamut, saturation mixes the hue's fullest colour with the grey of the same brightness. Without one,
 // brightness is the luminance itself.
-Components Convert(MatteColor color, const MatteLimitEntry& entry, eMatteLimAlgorithm algorithm, Levels levels)
+Components Convert(MatteColor color, const MatteLimitEntry& entry, eMatteLimAlgorithm algorithm,
+                   Levels levels)
 {
     float share = color.saturation;
     float luma = levels.whiteFromBlack * color.brightness;
@@ -193,7 +195,8 @@ Components Convert(MatteColor color, const MatteLimitEntry& entry, eMatteLimAlgo
 std::uint16_t CodeOf(float value)
 {
     constexpr float kBeyondAnyCode = 1e9f;
-    return static_cast<std::uint16_t>(std::abs(value) < kBeyondAnyCode ? static_cast<std::int32_t>(value) : 0);
+    return static_cast<std::uint16_t>(std::abs(value) < kBeyondAnyCode ? static_cast<std::int32_t>(value)
+                                                                       : 0);
 }
 
 }  // namespace
@@ -238,7 +241,8 @@ bool MatteHsbToYprpb(float hue, float brightness, float saturation, float& y, fl
         return false;
     }
     const MatteLimitEntry& entry = EntryOf(hue, selectedColorimetry, selectedAlgorithm);
-    const Components result = Convert({brightness, saturation, hue}, entry, selectedAlgorithm, selectedLevels);
+    const Components result =
+        Convert({brightness, saturation, hue}, entry, selectedAlgorithm, selectedLevels);
     y = result.y;
     pr = result.pr;
     pb = result.pb;

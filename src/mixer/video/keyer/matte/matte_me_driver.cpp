@@ -140,7 +140,7 @@ bool CMatteMeDriver::OnShowState()
 {
     os::printf("******* Hardware driver : %s *******\n", GetName());
     if (m_block != nullptr) {
-        m_block->PrintState(nullptr);
+        m_block->PrintOnConsole();
     }
     return true;
 }

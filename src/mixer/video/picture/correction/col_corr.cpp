@@ -60,7 +60,8 @@ TPhysCorrData CColCorr::Calculate(const _TColCorr& record, int gainShift) const
     const int cb = balance < 0 ? saturation * (balance - kBipolar.min) / kBipolar.max : saturation;
     const int cr = balance < 0 ? saturation : saturation * (kBipolar.max - balance) / kBipolar.max;
 
-    const TPhysCorrData data{.y = static_cast<std::int16_t>((record.corrContrast - kBipolar.min) >> gainShift),
+    const TPhysCorrData data{.y =
+                                 static_cast<std::int16_t>((record.corrContrast - kBipolar.min) >> gainShift),
                              .cr = static_cast<std::int16_t>(cr >> gainShift),
                              .cb = static_cast<std::int16_t>(cb >> gainShift),
                              .setup = static_cast<std::int16_t>(record.corrBrightness >> 1)};
@@ -99,7 +100,8 @@ const _TColCorr& CColCorr::ChooseRecord(_TColCorr& busRecord, _TVideoInputNumber
 
 bool CColCorr::SetColorCorrection(int me, EColCorrBus bus, _TColCorr* record, _TVideoInputNumber source)
 {
-    const bool isAux = me == kAuxCorrectionCd && bus >= AuxCorrBus(1) && bus <= AuxCorrBus(kCorrectedAuxBuses);
+    const bool isAux =
+        me == kAuxCorrectionCd && bus >= AuxCorrBus(1) && bus <= AuxCorrBus(kCorrectedAuxBuses);
     const bool isBank = me >= 0 && me < kBankCount && bus <= EColCorrBus::Spec;
     if (!isAux && !isBank) {
         return true;

@@ -66,7 +66,8 @@ ColorWords CalculateWords(const _TRgbCorr& record, ERgbCorrColors color)
 
     const int linear = static_cast<int>(gain * (1 - std::abs(gamma)) * kUnityGain);
     const ColorWords words{.linearGain = gain >= 2 && gamma <= 0 ? kMaxGain : linear,
-                           .gammaGain = std::min(static_cast<int>(std::abs(gamma) * gain * kUnityGain), kMaxGain),
+                           .gammaGain =
+                               std::min(static_cast<int>(std::abs(gamma) * gain * kUnityGain), kMaxGain),
                            .offset = static_cast<int>(lift * kBlackToWhite) & kOffsetMask,
                            .gammaPositive = gamma >= 0};
     if (rgbCorrTrace != 0) {
@@ -94,8 +95,9 @@ void WriteColor(const TLogRgbCorrection& block, ERgbCorrColors color, ColorWords
 void PrintRecord(const _TRgbCorr& r)
 {
     for (const ERgbCorrColors c : kRgbColors) {
-        os::printf("\nCOLOR=%i lift=%04x, white=%04x gain=%04x gamma=%04x on=%04x uncal=%04x", c, r.lift[c].Get(),
-                   r.white[c].Get(), r.gain[c].Get(), r.gamma[c].Get(), r.on[c], r.uncalibrate[c]);
+        os::printf("\nCOLOR=%i lift=%04x, white=%04x gain=%04x gamma=%04x on=%04x uncal=%04x", c,
+                   r.lift[c].Get(), r.white[c].Get(), r.gain[c].Get(), r.gamma[c].Get(), r.on[c],
+                   r.uncalibrate[c]);
     }
 }
 
@@ -146,7 +148,8 @@ TLogRgbCorrection* CRgbCorr::BlockOf(int bank, int bus) const
 
 bool CRgbCorr::SetRgbColorCorrection(int bank, ERgbCorrBus bus, _TRgbCorr* record, _TVideoInputNumber source)
 {
-    const bool valid = bank >= 0 && bank < kBankCount && IndexOfBus(bus) < kCorrectedBuses && record != nullptr;
+    const bool valid =
+        bank >= 0 && bank < kBankCount && IndexOfBus(bus) < kCorrectedBuses && record != nullptr;
     if (!ASSERT_TEXT(valid, "FALSE")) {
         return false;
     }
@@ -183,7 +186,7 @@ bool CRgbCorr::OnShowState()
     constexpr const char* kLabels[kCorrectedBuses] = {"PRGM ", "PST  ", "FILL1", "FILL2",
                                                       "FILL3", "FILL4", "UTIL ", "unknown"};
     os::printf("\n---- CRgbCorr :: OnShowState ------------(this=%p)---\n", static_cast<void*>(this));
-    for (int bank = 0; bank < board_address::kEquippedBanks; ++bank) {
+    for (int bank = 0; bank < kEquippedBanks; ++bank) {
         os::printf("\nME=%i:\n", bank);
         for (int bus = 0; bus < kCorrectedBuses; ++bus) {
             os::printf(" %s", kLabels[bus]);

@@ -37,6 +37,9 @@ public:
     std::uint16_t GetBoardIDOfSysOption(std::uint8_t number) const;
 
     int GetMainframeType() const { return m_mainframeType; }
+    // For tests: behaves as a frame of another series, which no EEPROM of this one can ask for. The low two
+    // bits should keep the number of banks.
+    void AssumeMainframeType(std::uint8_t type) { m_mainframeType = m_options[SysOption::MF_TYPE] = type; }
     const char* GetDeviceNameRoot() const { return "MERLO_SD"; }
     bool Me3IsUsedAsPp() const { return false; }
     std::uint8_t GetPpDskExtension() const { return 0; }

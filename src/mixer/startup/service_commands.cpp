@@ -1,4 +1,5 @@
 // The service engineer's general shell commands. Those that change video objects take the lock.
+#include "mixer/base/logging/pager.h"
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/video_lock.h"
@@ -68,13 +69,6 @@ constexpr char kVirtualConsole[] = "/vio/0";
 
 int savedStandardOutput = os::ERROR;
 int virtualConsole = os::ERROR;
-
-bool PressQEnterToQuit()
-{
-    os::print("\nPress <Enter> to Continue, q<Enter> to Quit:");
-    std::string line;
-    return os::readLine(line) && line.starts_with('q');
-}
 
 void Help()
 {

@@ -25,6 +25,7 @@
 // Tally
 
 // Banks
+#include "mixer/video/bank/me_misc.h"
 
 // Transitions
 
@@ -134,7 +135,7 @@ constexpr Row kRows[] = {
 
     {kBanks, 0x30, "MASKST_{cd}", Make<CMaskStore>},
 
-    {kBanks, 0x40, "MEMISC_{cd}", nullptr},  // PENDING(bank): CMeMisc
+    {kBanks, 0x40, "MEMISC_{cd}", Make<CMeMisc>},
 
     {0x12, {0x01, 0x03}, "COLBGD{n}", nullptr},  // PENDING(picture): CColorBackground
     {kBanks, 0x50, "COLBGD{bank}", nullptr},  // PENDING(picture): CColorBackground

@@ -33,6 +33,7 @@
 #include "mixer/system/lan/device_table.h"
 #include "mixer/system/lan/init_phase.h"
 #include "mixer/system/lan/itry.h"
+#include "mixer/video/bank/me_timing.h"
 #include "mixer/video/picture/correction/col_corr.h"
 #include "mixer/video/picture/correction/rgb_corr.h"
 #include "mixer/video/sources/input_definition.h"
@@ -77,7 +78,7 @@ void CMixer::CreateToolObjects()
                  static_cast<void*>(CTickScheduler::GetInstance()));
     TraceCreated("pcITry", CITry::GetInstance());
 
-    // PENDING(bank): CMeTiming::GetInstance().
+    TraceCreated("pcMeTiming", CMeTiming::GetInstance());
 
     TraceCreated("pcInitPhase", CInitPhase::CreateInstance());
     TraceCreated("pcMsgDispatcher", CMsgDispatcher::GetInstance());
@@ -190,7 +191,7 @@ void CMixer::DeleteToolObjects()
 
     CObjectFile::DeleteInstance();
 
-    // PENDING(bank): CMeTiming::DeleteInstance().
+    CMeTiming::DeleteInstance();
 
     CEnvironmentSave::DeleteInstance();
 

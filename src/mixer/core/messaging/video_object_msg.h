@@ -28,6 +28,7 @@ struct TMsgFlags
     bool fromMemo = false;     // replayed from a memory
     bool checkStored = false;  // with `check`: the state is a work copy; leave everything else alone
     bool substitute = false;   // sources go through the substitution tables
+    bool coupled = false;      // the banks that follow this one have had it
 };
 
 class CVideoObjectMsg : public CObject

@@ -88,6 +88,8 @@ void CCommandDelay::PutMsgToBuffer(const CVideoObjectMsg& msg)
     const ByteSpan value = msg.data.first(std::min(msg.data.size(), cmdBuffer.size()));
     std::ranges::copy(value, cmdBuffer.begin());
     m_storedMsg = msg;
+    // Coupled banks get the message now, and hold it themselves if they must.
+    m_storedMsg.bfd.coupled = true;
     m_storedMsg.command = {};
     m_storedMsg.data = ByteSpan(cmdBuffer).first(value.size());
 }

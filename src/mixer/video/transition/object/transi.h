@@ -43,6 +43,9 @@ public:
     // that the bank shows, and gives the longest pre-roll time in the schedule.
     std::uint8_t SearchForExecutionDelay(int comp, bool asSource, CScheduleDelay* schedule, bool fader);
 
+    // The bank's options are to be read again.
+    void MeSettingsChanged();
+
     bool MeIsLayered() const { return false; }
     bool DveLoopBlocked(bool /*manyDves*/, bool /*skip*/) const { return false; }
 
@@ -80,7 +83,6 @@ private:
     // Events.
     void ListenToEvents();
     void Process();
-    void MeSettingsChanged();
     void SetPreview(int, EPvwMode mode, std::uint8_t on);
     void SetLoopOver(int changed);
     void SetEnvSettingsCopy(_TCmdDestObj object, const void* settings);

@@ -37,6 +37,7 @@
 #include "mixer/video/picture/correction/col_corr.h"
 #include "mixer/video/picture/correction/rgb_corr.h"
 #include "mixer/video/sources/input_definition.h"
+#include "mixer/video/transition/resources/resource_dve.h"
 
 namespace mixer {
 namespace {
@@ -185,6 +186,7 @@ void CMixer::DeleteToolObjects()
 
     // PENDING(transform): delete the CTEManager and the bank adapters.
 
+    CResourceDve::DeleteInstance();
     CHAPconv::DeleteInstance();
 
     // PENDING(tally): CTallyMf::DeleteInstance().

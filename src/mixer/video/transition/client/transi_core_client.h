@@ -13,7 +13,6 @@ namespace mixer {
 
 class CSysConfig;
 class CTransiCoreAuto;
-class CTransiCoreBlackPreset;
 class CTransiCoreDsk;
 class CTransiCorePreStan;
 class CVideoState;
@@ -121,7 +120,7 @@ private:
     CTransiCore& StandardCore();
     CTransiCorePreStan& PreviewCore();
     CTransiCoreDsk& DskCore();
-    CTransiCoreBlackPreset& BlackPresetCore();
+    CTransiCore& BlackPresetCore();
     CTransiCore& DefaultCore();
 
     bool SwitchCore(ETransiCoreMode mode, Modes honoured);
@@ -134,9 +133,12 @@ private:
     bool ProcessIndependentComponents();
     bool FinishAutomatic();
     void RebaseWholeOnFader();
+    static void ProcessAndClear(CTransiCore& core);
+    void TakeOverAmounts();
+    bool HasVovBackground() const;
     void TriggerSwap();
     void SwapAtEndOfMove(CTransiCore& core);
-    void SwapAfterCut(CTransiCore& core, bool vovVisible);
+    void SwapAfterCut(bool vovVisible);
     void SetWipeSetting(WipeSetter setter, _TCmdDestObj wipe, std::uint8_t value);
 
     bool IsViaBlackArmed() const;
@@ -152,6 +154,7 @@ private:
     bool KwTransPVW(CVideoObjectMsg& msg);
     bool KwNextTransition(CVideoObjectMsg& msg);
     bool KwNextTransitionBits(CVideoObjectMsg& msg);
+    CTransiCore& SelectingCore();
     void AfterSelection(CTransiCore& core);
     bool KwTransitionType(CVideoObjectMsg& msg);
     bool KwTransMethod(CVideoObjectMsg& msg);
@@ -159,12 +162,14 @@ private:
     bool KwTransition(CVideoObjectMsg& msg);
     bool KwVCAmount(CVideoObjectMsg& msg);
     bool KwLimitOn(CVideoObjectMsg& msg);
+    void SwapIfAsked();
     bool KwBgndDveDefault(CVideoObjectMsg& msg);
     bool KwAllStop(CVideoObjectMsg& msg);
     bool KwColor(CVideoObjectMsg& msg);
     bool ApplyPlainKeyword(CVideoObjectMsg& msg);
 
     bool KwStartAuto(CVideoObjectMsg& msg);
+    void ChooseAutomaticCore(CVideoObjectMsg& msg);
     bool KwCut(CVideoObjectMsg& msg);
     bool CutWhole(CVideoObjectMsg& msg, bool vovVisible);
     bool CutBackgrounds(CVideoObjectMsg& msg, int comp, bool vovVisible);

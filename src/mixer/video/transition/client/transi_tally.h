@@ -51,6 +51,7 @@ private:
 
     bool IsBlack() const;
     bool HasKeyer(int comp) const;
+    bool IsHeldByPreview(int comp) const;
     Amount OnAirAmount(int comp) const;
     std::uint8_t OnAirDir(int comp) const;
     Amount LookAheadAmount(int comp) const;

@@ -351,7 +351,7 @@ private:
     void CheckDveStreams(FxStreams streams);
     void RouteVovComponentsToFx();
     void CheckVovLoop();
-    LoopState ScanFxLayers(int toggled);
+    LoopState ScanFxLayers() const;
     void RecheckSelection(bool regroup);
     bool SetMasterType(std::uint8_t type);
 

@@ -122,20 +122,6 @@ void FollowVovAmounts(CTransiCoreParam& param)
     }
 }
 
-void CancelViaBlack(CTransiCoreParam& param)
-{
-    param.SetMethod(TransMethod::Direct, 0);
-    param.SetBlackPresetPhase(BlackPhase::Off);
-
-    // A key that kept this mark would go out with the next plain transition, although it is not selected.
-    for (int comp = Comp::BgndA; comp <= Comp::Key4; ++comp) {
-        if (param.GetCompFvFade(comp)) {
-            param.SetCompFvFade(false, comp);
-            param.SetEventFlag(TransiEvent::FadeStatus);
-        }
-    }
-}
-
 std::uint32_t FieldsOf(std::uint16_t frames)
 {
     return static_cast<std::int16_t>(frames) > 0 ? kFieldsPerFrame * frames : 1;

@@ -69,8 +69,6 @@ bool TurnFaderAtEnd(CTransiCoreParam& param, CTransiCore::CProcessing& processin
 void FlipFlopWipeDirection(CTransiCoreParam& param);
 // In multi-mix a keyer's effect runs exactly while the keyer can be seen.
 void FollowVovAmounts(CTransiCoreParam& param);
-// Disarms a transition via black, wherever it stands.
-void CancelViaBlack(CTransiCoreParam& param);
 
 // Auto times and countdowns are in frames, ramps in fields. A ramp takes one field at least.
 std::uint32_t FieldsOf(std::uint16_t frames);

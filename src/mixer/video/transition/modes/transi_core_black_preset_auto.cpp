@@ -36,7 +36,7 @@ bool CTransiCoreBlackPresetAuto::KwVFadeVia(CVideoObjectMsg& msg)
 bool CTransiCoreBlackPresetAuto::KwCut(CVideoObjectMsg& msg)
 {
     CTransiCoreAuto::KwCut(msg);
-    CancelViaBlack(*m_param);
+    m_param->CancelViaBlack();
     m_fadeOutHeld.reset();
     return false;
 }

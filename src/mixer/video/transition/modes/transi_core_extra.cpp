@@ -76,7 +76,7 @@ void CTransiCoreExtra::DropWhatThisBankCannotDo()
         m_param->SetNextTransition(m_param->GetNextTransition() & ~Comp::kBackgroundBits);
     }
     if (isDskExtension) {
-        CancelViaBlack(*m_param);
+        m_param->CancelViaBlack();
     }
     const std::uint8_t via = m_param->GetVFadeBgnd();
     if (via != FadeVia::Black && via != FadeVia::SpecialBus1) {

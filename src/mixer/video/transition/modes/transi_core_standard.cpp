@@ -81,7 +81,7 @@ CTransiCoreStandard::OnPoint CTransiCoreStandard::CutSelected()
 
 void CTransiCoreStandard::FinishCut()
 {
-    CancelViaBlack(*m_param);
+    m_param->CancelViaBlack();
     CheckType();
     EquateOffsetValue();
 }

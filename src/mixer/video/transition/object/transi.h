@@ -5,19 +5,18 @@
 
 #include "mixer/core/scheduling/command_delay.h"
 #include "mixer/video/bank/me_couple_base.h"
+#include "mixer/video/buses/schedule_delay.h"
 #include "mixer/video/transition/client/transi_core_client.h"
 #include "mixer/video/transition/object/transi_base.h"
 
 namespace mixer {
 
-class CScheduleDelay;
 struct _TUmdTransiStatus;
 
 class CTransi : public CTransiBase, public CTransiCoreClient, public CMeCoupleBase
 {
 public:
     CTransi();
-    ~CTransi() override;
 
     bool Init(_TCmdDestObj cdCo, CVideoState* state) override;
     void ParseMessage(CVideoObjectMsg& msg) override;
@@ -67,11 +66,12 @@ private:
     struct PreRoll
     {
         std::unique_ptr<CCommandDelay> delay;
-        std::unique_ptr<CScheduleDelay> schedule;
+        CScheduleDelay schedule;
         bool busy = false;  // from a fresh command until the held one comes back
     };
 
     static constexpr int kPreRollComponents = Comp::Key4 + 1;
+    static constexpr Amount kNoFaderAmount = 0x3FFF;  // any amount between the ends
 
     static constexpr KeywordTable<CTransi> MakeKeywordTable();
     static const KeywordTable<CTransi> kwFuncTransi;
@@ -95,12 +95,10 @@ private:
     void KwStartAuto(CVideoObjectMsg& msg);
     void KwFader(CVideoObjectMsg& msg);
     void ApplyFader(CVideoObjectMsg& msg);
-    bool IsRedispatch(const CVideoObjectMsg& msg) const;
-    bool PreRollIsOver(const CVideoObjectMsg& msg, int comp, bool waitsForField);
+    bool PreRollIsOver(const CVideoObjectMsg& msg, int comp);
     bool IsSharedWithPartner(int comp) const;
     void CollectSelected(bool asSource, CScheduleDelay* schedule, bool fader);
     bool BringsNewSource(int comp, bool asSource, bool fader);
-    void CollectBackground(int comp, CScheduleDelay* schedule);
     void CollectKeyer(int comp, CScheduleDelay* schedule);
 
     // The steps that most handlers share.
@@ -130,10 +128,13 @@ private:
     void KwVCAmount(CVideoObjectMsg& msg);
     void CheckAmounts(CVideoObjectMsg& msg);
     Amount VisiblePosition(int comp);
+    void AnswerPositions(const CVideoObjectMsg& msg);
+    bool IsVisible(int comp) const;
     void AnswerAmounts(const CVideoObjectMsg& msg, Kw keyword, const PerComponent<Le<Amount>>& values,
                        SentValues& lastSent);
     void KwTransPVW(CVideoObjectMsg& msg);
     void CheckTransitionPreview(CVideoObjectMsg& msg);
+    void ResetDirections();
     void KwSetPrev(CVideoObjectMsg& msg);
     void UpdateLookAheadAmounts();
     void KWVisibleComponente(CVideoObjectMsg& msg);
@@ -145,6 +146,7 @@ private:
 
     // The other settings.
     void KwNull(CVideoObjectMsg& msg);
+    void CheckAndAnswerColor(CVideoObjectMsg& msg, const TransiColorKeyword& row);
     void TakeColorImage(const CVideoObjectMsg& msg);
     void KwLayered(CVideoObjectMsg& msg);
     void KwVFadeVia(CVideoObjectMsg& msg);
@@ -188,6 +190,7 @@ private:
     void KwOffsetReverse(CVideoObjectMsg& msg);
     void KwOffsetNReverse(CVideoObjectMsg& msg);
     void KwKey4NonReturn(CVideoObjectMsg& msg);
+    void ForceKey4NonReturn(bool live);
     void KwColor(CVideoObjectMsg& msg);
 
     void ShowTables();
@@ -201,7 +204,6 @@ private:
     PerComponent<Amount> m_lastFaderAmount{};
     SentValues m_lastSentPosition{};
     SentValues m_lastSentPreview{};
-    bool m_isMerloMf = false;
     std::uint32_t m_originator = 0;  // the address of the panel that made the last move
 };
 

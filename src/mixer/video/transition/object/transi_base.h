@@ -25,6 +25,7 @@ protected:
     void ShowSelection() const;
     static void ShowComponents(const char* title, FunctionRef<int(int)> valueOf);
     void ShowPreviewDirections() const;
+    static void ShowPriorities(const char* title, const KeyPriorities& list);
     void ShowMethods() const;
     void ShowLoop() const;
 

@@ -38,6 +38,15 @@ public:
         return true;
     }
 
+    // Calls `visit` with each of them.
+    template <typename Visitor>
+    void ForEachComp(int type, Visitor visit) const
+    {
+        for (int comp = 0, cursor = 0; GetComp(type, comp, cursor); ++cursor) {
+            visit(comp);
+        }
+    }
+
     void InitTypes() {}
     void ClearTypes() {}
     bool IsDveUsed() const { return false; }

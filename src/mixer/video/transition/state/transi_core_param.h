@@ -233,6 +233,8 @@ public:
     void SetVFadeBgnd(std::uint8_t via);
     std::uint8_t GetBlackPresetPhase() const { return m_state->blackPsttPhase; }
     void SetBlackPresetPhase(std::uint8_t phase);
+    // Disarms it, wherever it stands.
+    void CancelViaBlack();
     EControlMachine GetStateTransViaBlack() const { return m_stateTransViaBlack; }
     void SetStateTransViaBlack(EControlMachine state) { m_stateTransViaBlack = state; }
 

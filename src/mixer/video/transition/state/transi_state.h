@@ -17,6 +17,13 @@ struct _TTransiOffset
     Le<Amount> end;
 };
 
+// As the offset keywords carry it.
+struct TransiOffsetRecord
+{
+    std::uint8_t comp = 0;
+    _TTransiOffset window;
+};
+
 template <typename T>
 using PerComponent = std::array<T, VID_COMP_COUNT>;
 

@@ -327,7 +327,8 @@ void CTransiCoreClient::FindHalfMePartner()
                          mode >= HALF_ME_DOWNSTREAM && mode <= HALF_ME_MOVES_ONLY;
     CVideoObject* half = coupled ? FindObject<CVideoObject>({CD_HALF_ME, m_cmdDest.co}) : nullptr;
     m_pcHalfMeCouple =
-        half != nullptr ? static_cast<CHalfMeCoupleIfc*>(half->GetInterface(CHalfMeCoupleIfc::kInterfaceId)) : nullptr;
+        half != nullptr ? static_cast<CHalfMeCoupleIfc*>(half->GetInterface(CHalfMeCoupleIfc::kInterfaceId))
+                        : nullptr;
     if (m_pcHalfMeCouple == nullptr) {
         m_param.SetHalfMeCoupledTo(kNoBank);
     }

@@ -116,7 +116,8 @@ void CTransiCoreClient::TransitionType(CVideoObjectMsg& msg)
 
 bool CTransiCoreClient::CheckPvwPossible()
 {
-    return IsMovesOnlyHalf() || (!IsAkaPreview(m_param.GetPreviewMode()) && !PreviewCore().CheckPvwPossibility());
+    return IsMovesOnlyHalf() ||
+           (!IsAkaPreview(m_param.GetPreviewMode()) && !PreviewCore().CheckPvwPossibility());
 }
 
 void CTransiCoreClient::SetCoupledPreview(EPvwMode mode, bool on)

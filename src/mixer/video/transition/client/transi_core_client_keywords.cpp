@@ -98,7 +98,8 @@ bool CTransiCoreClient::ApplyPlainKeyword(CVideoObjectMsg& msg)
         return false;
     }
     const bool acted = (m_core->*row->handler)(msg);
-    const FollowUp followUp = acted || row->followUp == FollowUp::DriveAlways ? row->followUp : FollowUp::None;
+    const FollowUp followUp =
+        acted || row->followUp == FollowUp::DriveAlways ? row->followUp : FollowUp::None;
     if (followUp == FollowUp::Process || followUp == FollowUp::ProcessAndDrive) {
         ProcessAndClear(*m_core);
     }
@@ -126,7 +127,8 @@ bool CTransiCoreClient::KwLayered(CVideoObjectMsg& msg)
 
 bool CTransiCoreClient::KwExtra(CVideoObjectMsg& msg)
 {
-    SwitchCore(m_core->AnalyseExtraMode(msg), {Mode::Extra, Mode::Layer, Mode::PreLay, Mode::Standard, Mode::PreStan});
+    SwitchCore(m_core->AnalyseExtraMode(msg),
+               {Mode::Extra, Mode::Layer, Mode::PreLay, Mode::Standard, Mode::PreStan});
     return m_core->KwExtra(msg);
 }
 

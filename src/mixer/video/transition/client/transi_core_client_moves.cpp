@@ -1,5 +1,5 @@
-// The three ways to move a transition: auto, cut and fader. Component 0 stands for all selected components and
-// goes to the current core; a single component goes to the core of the independent transitions.
+// The three ways to move a transition: auto, cut and fader. Component 0 stands for all selected components
+// and goes to the current core; a single component goes to the core of the independent transitions.
 #include "mixer/video/transition/client/transi_core_client.h"
 
 #include "mixer/core/messaging/command_sender.h"
@@ -46,7 +46,8 @@ template <typename Value>
 void CTransiCoreClient::ForwardToDskBank(EArgClass argClass, Keyword keyword, Value value)
 {
     const std::uint8_t bank = m_param.GetDskOption();
-    if (m_param.GetTransitionPreview() == 0 && m_param.GetDskOptionEnable() && bank >= Cd::ME1 && bank <= Cd::ME3) {
+    if (m_param.GetTransitionPreview() == 0 && m_param.GetDskOptionEnable() && bank >= Cd::ME1 &&
+        bank <= Cd::ME3) {
         CCommandSender().Send(Route::Local, argClass, {bank, m_cmdDest.co}, keyword, value);
     }
 }
@@ -85,7 +86,8 @@ void CTransiCoreClient::ChooseAutomaticCore(CVideoObjectMsg& msg)
 bool CTransiCoreClient::IsVovVisible()
 {
     int comp = 0;
-    return m_param.GetCheckPlausibility()->GetFirstComp(TransType::Vov, comp) && m_param.GetCompAmount(comp) != 0;
+    return m_param.GetCheckPlausibility()->GetFirstComp(TransType::Vov, comp) &&
+           m_param.GetCompAmount(comp) != 0;
 }
 
 bool CTransiCoreClient::KwCut(CVideoObjectMsg& msg)
@@ -103,7 +105,8 @@ bool CTransiCoreClient::KwCut(CVideoObjectMsg& msg)
     }
 
     CTransiCore& dsk = DskCore();
-    const bool acted = Comp::IsBackground(comp) ? CutBackgrounds(msg, comp, vovVisible) : CutSingle(msg, vovVisible);
+    const bool acted =
+        Comp::IsBackground(comp) ? CutBackgrounds(msg, comp, vovVisible) : CutSingle(msg, vovVisible);
     dsk.GetProcessing().Clear();
     dsk.Drive();
     return acted;

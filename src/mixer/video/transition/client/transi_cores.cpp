@@ -4,10 +4,26 @@ namespace mixer {
 
 void TransiCores::Init(_TCmdDestObj cmdDest, CTransiCoreParam* param)
 {
-    const std::initializer_list<CTransiCore*> cores{
-        &ats, &automatic, &mloAuto, &atsAuto, &extra, &layer, &preStan, &mloPreStan, &preAuto, &mloPreAuto, &preLay,
-        &standard, &mloStandard, &dsk, &mloDsk, &mloBlackPreset, &mloBlackPresetAuto, &blackPreset,
-        &blackPresetAuto, &color};
+    const std::initializer_list<CTransiCore*> cores{&ats,
+                                                    &automatic,
+                                                    &mloAuto,
+                                                    &atsAuto,
+                                                    &extra,
+                                                    &layer,
+                                                    &preStan,
+                                                    &mloPreStan,
+                                                    &preAuto,
+                                                    &mloPreAuto,
+                                                    &preLay,
+                                                    &standard,
+                                                    &mloStandard,
+                                                    &dsk,
+                                                    &mloDsk,
+                                                    &mloBlackPreset,
+                                                    &mloBlackPresetAuto,
+                                                    &blackPreset,
+                                                    &blackPresetAuto,
+                                                    &color};
     for (CTransiCore* core : cores) {
         core->Init(cmdDest, param);
     }

@@ -100,7 +100,8 @@ void CTransiTally::MakeTally(int kind, std::uint8_t function)
 {
     switch (function) {
     case Output::Program:
-        if (SetTally(m_cmdDest, Output::Program) && !IsBlack() && SetTally(m_cmdDest, Output::ProgramPicture)) {
+        if (SetTally(m_cmdDest, Output::Program) && !IsBlack() &&
+            SetTally(m_cmdDest, Output::ProgramPicture)) {
             MakeTallyPgm(kind);
         }
         break;
@@ -184,7 +185,8 @@ void CTransiTally::MakeTallyPgm(int kind)
     if (m_pcTransiCoreParam->GetLayerMode() == 0) {
         const int phase = m_pcTransiCoreParam->GetBlackPresetPhase();
         MakeTallyPgmBackground(kind, Comp::BgndA, phase == BlackPhase::FromBlack);
-        MakeTallyPgmBackground(kind, Comp::BgndB, phase == BlackPhase::ToBlack || phase == BlackPhase::BackToBlack);
+        MakeTallyPgmBackground(kind, Comp::BgndB,
+                               phase == BlackPhase::ToBlack || phase == BlackPhase::BackToBlack);
     }
     for (int comp = Comp::Key1; comp <= Comp::Key4; ++comp) {
         if (HasKeyer(comp)) {
@@ -301,7 +303,8 @@ bool CTransiTally::UsesSpecialBus(int bus) const
 
 bool CTransiTally::MakeTallyForVov(int comp) const
 {
-    if (m_pcVovIfc == nullptr || !Comp::IsKeyer(comp) || m_pcTransiCoreParam->GetVovOn(Comp::KeyerOf(comp)) == 0) {
+    if (m_pcVovIfc == nullptr || !Comp::IsKeyer(comp) ||
+        m_pcTransiCoreParam->GetVovOn(Comp::KeyerOf(comp)) == 0) {
         return true;
     }
     return m_pcVovIfc->IsVisible(static_cast<std::uint8_t>(Comp::KeyerOf(comp)));

@@ -56,7 +56,8 @@ void CTransiCore::RebaseSelected()
         const bool onItsOwn = m_param->GetDskAutoRun() != 0 &&
                               (owner == AutoOwner::Independent || owner == AutoOwner::IndependentDone);
         if (m_param->IsSelected(vc) && !onItsOwn) {
-            const Amount amount = m_param->GetLimitFlag() != 0 ? m_param->GetCompAmount(vc) : FadeInAmount(vc);
+            const Amount amount =
+                m_param->GetLimitFlag() != 0 ? m_param->GetCompAmount(vc) : FadeInAmount(vc);
             m_param->SetOnPoint(TransitionAsStart(), amount, vc);
         }
     }
@@ -103,7 +104,8 @@ std::uint8_t CTransiCore::DoBgndDelay()
 
 ETransiCoreMode CTransiCore::AnalyseAutoMode(CVideoObjectMsg&)
 {
-    return m_param->GetMethod(0) == TransMethod::Direct ? ETransiCoreMode::Auto : ETransiCoreMode::BlackPresetAuto;
+    return m_param->GetMethod(0) == TransMethod::Direct ? ETransiCoreMode::Auto
+                                                        : ETransiCoreMode::BlackPresetAuto;
 }
 
 }  // namespace mixer

@@ -202,7 +202,8 @@ Amount CTransiCore::TransformLimitedRange(int vc)
     const int room = forward ? m_param->GetLimit() - on : on;
     const bool rises = forward ? !(amountOn == max || (fadesOut && amountOn != min))
                                : amountOn == min || (fadesOut && amountOn != max);
-    int amount = rises ? amountOn + MulDiv(way, max - amountOn, room) : amountOn - MulDiv(way, amountOn - min, room);
+    int amount =
+        rises ? amountOn + MulDiv(way, max - amountOn, room) : amountOn - MulDiv(way, amountOn - min, room);
     // The limit can be moved below a running transition, which takes the line out of the scale.
     amount = std::clamp<int>(amount, VC_AMOUNT_MIN, VC_AMOUNT_MAX);
 
@@ -300,7 +301,8 @@ bool CTransiCore::CalculateBgndAmount(int vc, bool calc)
     }
 
     const Amount amount = TransformRange(vc);
-    const bool separate = !limited && (m_param->GetType(vc) == TransType::Add || m_param->GetOffsetActivate() != 0);
+    const bool separate =
+        !limited && (m_param->GetType(vc) == TransType::Add || m_param->GetOffsetActivate() != 0);
     if (separate ? m_processing.GetSwapPgmPst() : !limited && amount == VC_AMOUNT_MAX) {
         SetBackgrounds(VC_AMOUNT_MAX, VC_AMOUNT_MIN);
     } else if (separate) {
@@ -317,7 +319,8 @@ void CTransiCore::CutBackgroundsToLimit(int vc)
     if (m_param->GetOffsetActivate() != 0) {
         SetLimitCutAmountFadeIn(Comp::BgndB);
         SetLimitCutAmountFadeOut(Comp::BgndA);
-    } else if (m_param->GetBlackPresetPhase() != BlackPhase::Off && m_param->GetCompAmountOn(vc) != VC_AMOUNT_MAX) {
+    } else if (m_param->GetBlackPresetPhase() != BlackPhase::Off &&
+               m_param->GetCompAmountOn(vc) != VC_AMOUNT_MAX) {
         SetBackgrounds(VC_AMOUNT_MAX, VC_AMOUNT_MIN);
     } else if (m_param->GetLimitAmountMax(Comp::BgndB) > m_param->GetCompAmount(Comp::BgndB)) {
         SetBackgrounds(m_param->GetLimitAmountMin(Comp::BgndA), m_param->GetLimitAmountMax(Comp::BgndB));

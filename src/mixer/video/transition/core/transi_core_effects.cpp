@@ -1,5 +1,5 @@
-// The effect loop: which layers of the bank leave for an effect device and come back, and the streams by which
-// aux buses and DVx channels ask for them.
+// The effect loop: which layers of the bank leave for an effect device and come back, and the streams by
+// which aux buses and DVx channels ask for them.
 #include "mixer/video/transition/core/transi_core.h"
 
 #include "mixer/base/logging/debug_output.h"
@@ -224,7 +224,8 @@ bool CTransiCore::CheckFxStream(FxStreams streams)
 bool CTransiCore::CheckFxStream(FxStreams streams, std::uint8_t receiverCo)
 {
     const int resource = Resources().GetDveResource();
-    const bool fromOwnDevice = IsDvxReceiver(resource) && receiverCo == kDvxChannel1Co + resource - RECEIVER_DVX1;
+    const bool fromOwnDevice =
+        IsDvxReceiver(resource) && receiverCo == kDvxChannel1Co + resource - RECEIVER_DVX1;
     return (fromOwnDevice || !streams.empty()) && CheckFxStream(streams);
 }
 

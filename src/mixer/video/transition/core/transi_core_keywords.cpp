@@ -28,8 +28,8 @@ std::uint8_t CTransiCore::SwitchValue(const CVideoObjectMsg& msg, std::uint8_t c
 
 bool CTransiCore::ApplyAmount(const CVideoObjectMsg& msg, Amount& current, Amount value, int index) const
 {
-    return m_actuate->Analog({m_cmdDest, msg.keyword, index}, current, value, msg.argumentClass, kAmountRange) ==
-           AnalogStatus::Applied;
+    return m_actuate->Analog({m_cmdDest, msg.keyword, index}, current, value, msg.argumentClass,
+                             kAmountRange) == AnalogStatus::Applied;
 }
 
 bool CTransiCore::SelectNextTransition(std::uint16_t bits)
@@ -120,7 +120,8 @@ bool CTransiCore::KwTransMethod(CVideoObjectMsg& msg)
     if (!reader.Ok() || !IsSetMethodPossible(value)) {
         return false;
     }
-    m_actuate->BIndexArray(m_param->GetMethod(), index, value, msg.argumentClass, TransMethod::Last, Wrap::Yes);
+    m_actuate->BIndexArray(m_param->GetMethod(), index, value, msg.argumentClass, TransMethod::Last,
+                           Wrap::Yes);
 
     const int method = m_param->GetMethod(0);
     m_param->SetBlackPresetPhase(method != TransMethod::Direct ? BlackPhase::ToBlack : BlackPhase::Off);
@@ -150,8 +151,8 @@ bool CTransiCore::KwSetAutoTime(CVideoObjectMsg& msg)
     if (!reader.Ok()) {
         return false;
     }
-    const AnalogStatus status = m_actuate->AnalogArray(m_cmdDest, msg.keyword, m_param->GetAutoTime(), comp, frames,
-                                                       msg.argumentClass, kAutoTimeRange);
+    const AnalogStatus status = m_actuate->AnalogArray(m_cmdDest, msg.keyword, m_param->GetAutoTime(), comp,
+                                                       frames, msg.argumentClass, kAutoTimeRange);
     if (status == AnalogStatus::Applied && comp == Comp::Master) {
         AutoTimeChanged();
     }
@@ -164,8 +165,8 @@ bool CTransiCore::KwFader(CVideoObjectMsg& msg)
     const Amount value = reader.I16();
     Amount position = m_param->GetFaderPos();
     const AnalogAddress address{.cdCo = m_cmdDest, .keyword = msg.keyword, .sender = &msg.senderAddr};
-    if (!reader.Ok() ||
-        m_actuate->Analog(address, position, value, msg.argumentClass, kAmountRange) != AnalogStatus::Applied) {
+    if (!reader.Ok() || m_actuate->Analog(address, position, value, msg.argumentClass, kAmountRange) !=
+                            AnalogStatus::Applied) {
         return false;
     }
     m_param->SetFaderPos(position);
@@ -285,7 +286,8 @@ bool CTransiCore::KwAllStop(CVideoObjectMsg& msg)
     m_processing.SetResetTransCurve();
     m_processing.SetResetTrans();
     m_param->CancelViaBlack();
-    m_param->SetFeedbackFlags({Kw::OffsetActivate, Kw::VCAmount, Kw::NextTransBits, Kw::Countdown, Kw::SetPrev});
+    m_param->SetFeedbackFlags(
+        {Kw::OffsetActivate, Kw::VCAmount, Kw::NextTransBits, Kw::Countdown, Kw::SetPrev});
     return true;
 }
 
@@ -313,7 +315,8 @@ bool CTransiCore::KwCompMiscFuncExt(CVideoObjectMsg& msg)
         return false;
     }
     // The first function is also that of the plain keyword, whose check knows only the shorter list.
-    m_actuate->BEnum(m_param->GetMiscFunction()[set], functions[0], msg.argumentClass, kMiscFunctions, Wrap::Yes);
+    m_actuate->BEnum(m_param->GetMiscFunction()[set], functions[0], msg.argumentClass, kMiscFunctions,
+                     Wrap::Yes);
     for (int entry = 0; entry < kMiscExtensions; ++entry) {
         m_actuate->BEnum(*m_param->GetMiscFunctionExt(set, entry), functions[1 + entry], msg.argumentClass,
                          kMiscFunctionsExt, Wrap::Yes);

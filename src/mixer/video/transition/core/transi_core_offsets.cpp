@@ -30,7 +30,8 @@ bool CTransiCore::CheckAndSetOffset(int comp, Amount start, Amount end, EArgClas
     const AnalogAddress address{.cdCo = m_cmdDest, .keyword = keyword};
     _TTransiOffset window;
     m_actuate->Analog(address, window.start, start, atOnce, {0, end == VC_AMOUNT_MAX ? end : end - 1});
-    m_actuate->Analog(address, window.end, end, atOnce, {std::min<int>(window.start + 1, VC_AMOUNT_MAX), VC_AMOUNT_MAX});
+    m_actuate->Analog(address, window.end, end, atOnce,
+                      {std::min<int>(window.start + 1, VC_AMOUNT_MAX), VC_AMOUNT_MAX});
 
     if (m_param->GetOffsetActivate() == 0) {
         m_param->SetOffsetOffline(window, comp);

@@ -183,8 +183,8 @@ bool CTransiCore::KwNonLayeredKey3(CVideoObjectMsg& msg)
     TakeKeyerOutOfEffects(Comp::Key3, Comp::Key3);
     MoveKeyerInBothLists(kKeyer3, m_param->GetKey4NonReturn() != 0 ? kTop : kTop - 1);
     DropSingleKey(Comp::Key3);
-    m_param->SetFeedbackFlags(
-        {Kw::NextTransBits, Kw::KeyPriority, Kw::KeyPreviewPriority, Kw::VCAmount, Kw::Countdown, Kw::SetPrev});
+    m_param->SetFeedbackFlags({Kw::NextTransBits, Kw::KeyPriority, Kw::KeyPreviewPriority, Kw::VCAmount,
+                               Kw::Countdown, Kw::SetPrev});
     return true;
 }
 

@@ -277,7 +277,8 @@ void CTransiCore::TakeOutputConfig()
 {
     for (int output = ME_OUT_PGM; output < eOutMax; ++output) {
         const std::uint8_t function = Resources().GetOutputConfig(static_cast<EMeOutput>(output));
-        const bool blocked = output >= ME_OUT_CLEAN && IsBlockedFunction(function, m_param->GetKey4NonReturn() != 0);
+        const bool blocked =
+            output >= ME_OUT_CLEAN && IsBlockedFunction(function, m_param->GetKey4NonReturn() != 0);
         m_param->SetOutputConfig(output, blocked ? std::uint8_t{OUT_FN_PROGRAM} : function);
     }
 }
@@ -306,7 +307,8 @@ bool CTransiCore::ProcCrosspointChanged(int bank, int bus)
 
 bool CTransiCore::TransitionAbort()
 {
-    return Resources().GetMeMiscSource()->GetTransitionAbort() != 0 && AbortTransition(m_param->GetNextTransition());
+    return Resources().GetMeMiscSource()->GetTransitionAbort() != 0 &&
+           AbortTransition(m_param->GetNextTransition());
 }
 
 bool CTransiCore::BlackPstAbort()
@@ -413,7 +415,8 @@ bool CTransiCore::DropSingleKey(int comp)
     if (comp < Comp::Key1 || comp > Comp::ExtKey3) {
         return false;
     }
-    m_param->GetAutoTransi(comp)->SetBelongTo(m_param->GetAutoRun() ? AutoOwner::IndependentDone : AutoOwner::Free);
+    m_param->GetAutoTransi(comp)->SetBelongTo(m_param->GetAutoRun() ? AutoOwner::IndependentDone
+                                                                    : AutoOwner::Free);
     StopIndependentAuto(comp);
     m_param->SetCompAmount(VC_AMOUNT_MIN, comp);
     m_param->SetTranDir(TransDir::FadeIn, comp);

@@ -114,7 +114,8 @@ void CTransi::AnnounceLayering()
 
 void CTransi::AnnouncePreview()
 {
-    TriggerEvent(BankEvent::TransitionPreview, operationPhase > OP_CHECK_DATA_CONSISTENCE, m_ptTransi->thePvwMode, 0);
+    TriggerEvent(BankEvent::TransitionPreview, operationPhase > OP_CHECK_DATA_CONSISTENCE,
+                 m_ptTransi->thePvwMode, 0);
 }
 
 void CTransi::SetFeedback()
@@ -217,7 +218,9 @@ int CTransi::RecallExtra(ByteSpan src, std::uint16_t options)
     }
     ForgetSentValues();
 
-    const auto wipeEnded = [&](int type) { return IsWipeUnderWay(before, type) && !IsWipeUnderWay(*m_ptTransi, type); };
+    const auto wipeEnded = [&](int type) {
+        return IsWipeUnderWay(before, type) && !IsWipeUnderWay(*m_ptTransi, type);
+    };
     if (wipeEnded(TransType::Wipe1)) {
         m_param.SetStatusFlagWipe1(WipeFlag::Release);
     }

@@ -65,8 +65,9 @@ void CTransiBase::ShowComponents(const char* title, FunctionRef<int(int)> valueO
 {
     os::printf("\n %s (0-15):", title);
     for (int c = 0; c < VID_COMP_COUNT; c += kValuesPerLine) {
-        os::printf("\n %0#6x : %0#6x : %0#6x : %0#6x :: %0#6x : %0#6x : %0#6x : %0#6x ", valueOf(c), valueOf(c + 1),
-                   valueOf(c + 2), valueOf(c + 3), valueOf(c + 4), valueOf(c + 5), valueOf(c + 6), valueOf(c + 7));
+        os::printf("\n %0#6x : %0#6x : %0#6x : %0#6x :: %0#6x : %0#6x : %0#6x : %0#6x ", valueOf(c),
+                   valueOf(c + 1), valueOf(c + 2), valueOf(c + 3), valueOf(c + 4), valueOf(c + 5),
+                   valueOf(c + 6), valueOf(c + 7));
     }
 }
 
@@ -85,22 +86,23 @@ void CTransiBase::ShowPreviewDirections() const
 
 void CTransiBase::ShowPriorities(const char* title, const KeyPriorities& list)
 {
-    os::printf("\n %s (0-3):\n %0#6x  :  %0#6x  :  %0#6x  :  %0#6x ", title, list[0], list[1], list[2], list[3]);
+    os::printf("\n %s (0-3):\n %0#6x  :  %0#6x  :  %0#6x  :  %0#6x ", title, list[0], list[1], list[2],
+               list[3]);
 }
 
 void CTransiBase::ShowMethods() const
 {
     const _TTransi& s = *m_ptTransi;
-    os::printf("\n method[0] = %#x , method[1] = %#x , vFadeVia = %#x , curve = %#x", s.method[0], s.method[1],
-               s.vFadeVia, s.curve);
+    os::printf("\n method[0] = %#x , method[1] = %#x , vFadeVia = %#x , curve = %#x", s.method[0],
+               s.method[1], s.vFadeVia, s.curve);
     ShowPriorities("layerPriority", s.layerPriority);
 }
 
 void CTransiBase::ShowLoop() const
 {
     const _TTransi& s = *m_ptTransi;
-    os::printf("\n extra = %#x, loop = %#x, loopedComp = %#x, blackPsttPhase = %#x", s.extra, s.loop, s.loopedComp,
-               s.blackPsttPhase);
+    os::printf("\n extra = %#x, loop = %#x, loopedComp = %#x, blackPsttPhase = %#x", s.extra, s.loop,
+               s.loopedComp, s.blackPsttPhase);
 }
 
 bool CTransiBase::OnShowState()
@@ -121,15 +123,18 @@ bool CTransiBase::OnShowState()
     }
 
     ShowPreviewDirections();
-    os::printf("\n fader = %#x, faderDirection = %#x, faderActive = %#x", m_faderValue, m_faderDirection, s.faderActive);
-    os::printf("\n layered = %#x, nonLayeredKey3 = %#x, virtSetMode = %#x", s.layered, s.nonLayeredKey3, s.virtSetMode);
+    os::printf("\n fader = %#x, faderDirection = %#x, faderActive = %#x", m_faderValue, m_faderDirection,
+               s.faderActive);
+    os::printf("\n layered = %#x, nonLayeredKey3 = %#x, virtSetMode = %#x", s.layered, s.nonLayeredKey3,
+               s.virtSetMode);
     ShowMethods();
     os::printf("\n keyPriority (0-2):\n %0#6x  :  %0#6x  :  %0#6x , limitOn = %#x, bgndDveDefault = %#x",
                s.keyPriority[0], s.keyPriority[1], s.keyPriority[2], s.limitOn, s.bgndDveDefault);
     ShowLoop();
     os::printf("\n miscFct[0] = %#x , miscFct[1] = %#x, transitionPvw = %#x, thePvwMode = %#x", s.miscFct[0],
                s.miscFct[1], s.transitionPvw, s.thePvwMode);
-    os::printf("\n savedLayA = %#x , savedLayB = %#x, pgmPstSwapped = %#x ", s.savedLayA, s.savedLayB, s.pgmPstSwapped);
+    os::printf("\n savedLayA = %#x , savedLayB = %#x, pgmPstSwapped = %#x ", s.savedLayA, s.savedLayB,
+               s.pgmPstSwapped);
     if (PressQEnterToQuit()) {
         return false;
     }

@@ -1,5 +1,6 @@
-// The keywords for the selection, the types, the amounts and transition preview, and what the panels are shown
-// of the components. Checks work on `m_ptTransi`, and reach the engine only when that is the live record.
+// The keywords for the selection, the types, the amounts and transition preview, and what the panels are
+// shown of the components. Checks work on `m_ptTransi`, and reach the engine only when that is the live
+// record.
 #include "mixer/video/transition/object/transi.h"
 
 #include "mixer/core/actuation/keyword_values.h"
@@ -83,7 +84,8 @@ int CTransi::CheckTypes(bool init)
 void CTransi::KwTransMethod(CVideoObjectMsg& msg)
 {
     if (Applies(msg)) {
-        const bool allowed = m_pcHalfMeCouple == nullptr || m_pcHalfMeCouple->IsSetMethodPossible(msg.data[1]);
+        const bool allowed =
+            m_pcHalfMeCouple == nullptr || m_pcHalfMeCouple->IsSetMethodPossible(msg.data[1]);
         if (allowed && ApplyKeyword(msg) && m_pcHalfMeCouple != nullptr) {
             m_pcHalfMeCouple->TransMethod(msg);
         }

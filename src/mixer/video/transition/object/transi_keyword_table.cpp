@@ -1,5 +1,5 @@
-// The transition's keyword table, and the steps that its handlers share. The engine applies a value; the handler
-// checks and answers the stored one.
+// The transition's keyword table, and the steps that its handlers share. The engine applies a value; the
+// handler checks and answers the stored one.
 #include "mixer/video/transition/object/transi.h"
 
 #include "mixer/core/actuation/keyword_values.h"

@@ -311,8 +311,9 @@ void CTransi::KwCompMiscFuncExt(CVideoObjectMsg& msg)
         MarkFeedback(msg, {Kw::CompMiscFunc, Kw::CompMiscFuncExt});
     }
     if (msg.bfd.check) {
-        for (const Block functions : {WritableBytesOf(m_ptTransi->miscFct), WritableBytesOf(m_ptTransi->miscFctExt),
-                                      WritableBytesOf(m_ptTransi->miscFctExt2)}) {
+        for (const Block functions :
+             {WritableBytesOf(m_ptTransi->miscFct), WritableBytesOf(m_ptTransi->miscFctExt),
+              WritableBytesOf(m_ptTransi->miscFctExt2)}) {
             msg.result = ChoiceArray{functions, kMiscFunctionsExt}.Check(msg.bfd.andInit);
         }
         DropDuplicateMiscFunction();

@@ -52,7 +52,8 @@ void CTransi::GetUmdStatusData(_TUmdTransiStatus* status)
             status->transitionOn = 1;
         }
         const int directionThatEndsOn = m_param.IsSelected(comp) ? TransDir::FadeIn : TransDir::FadeOut;
-        status->componentNext[i] = m_param.GetTranDir(comp) == directionThatEndsOn ? Status::kOn : Status::kOff;
+        status->componentNext[i] =
+            m_param.GetTranDir(comp) == directionThatEndsOn ? Status::kOn : Status::kOff;
         if (i < status->nextTransition.size()) {
             status->nextTransition[i] = static_cast<std::uint8_t>(m_param.GetNextTransition(comp));
         }
@@ -93,10 +94,11 @@ void CTransi::ShowTables()
 void CTransi::ShowSettings()
 {
     const _TTransi& s = *m_ptTransi;
-    os::printf("\n fader = %#x, faderDirection = %#x, faderActive = %#x, faderCount = %#x, faderStatus = %#x, "
-               "firstTouch = %#x",
-               m_param.GetFaderPos(), m_param.GetFaderDir(), s.faderActive, m_param.GetFaderCount(),
-               m_param.GetFaderStatus(), m_param.GetFirstFaderTouch());
+    os::printf(
+        "\n fader = %#x, faderDirection = %#x, faderActive = %#x, faderCount = %#x, faderStatus = %#x, "
+        "firstTouch = %#x",
+        m_param.GetFaderPos(), m_param.GetFaderDir(), s.faderActive, m_param.GetFaderCount(),
+        m_param.GetFaderStatus(), m_param.GetFirstFaderTouch());
     os::printf("\n layered = %#x, nonLayeredKey3 = %#x, Key4NonReturn = %#x, Key5Option = %#x", s.layered,
                s.nonLayeredKey3, s.Key4NonReturn, CTransiCoreParam::GetKey5Option());
     ShowMethods();
@@ -107,8 +109,8 @@ void CTransi::ShowSettings()
     ShowLoop();
     for (int set = 0; set < kMiscSets; ++set) {
         const auto f = MiscFunctions(set);
-        os::printf("\n misc%dFct = %#x : %#x : %#x : %#x : %#x : %#x, miscDir = %#x", set + 1, f[0], f[1], f[2], f[3],
-                   f[4], f[5], s.miscDir[set]);
+        os::printf("\n misc%dFct = %#x : %#x : %#x : %#x : %#x : %#x, miscDir = %#x", set + 1, f[0], f[1],
+                   f[2], f[3], f[4], f[5], s.miscDir[set]);
     }
     os::printf("\n transitionPvw = %#x, thePvwMode = %#x", s.transitionPvw, s.thePvwMode);
     os::printf("\n savedLayA = %#x , savedLayB = %#x, pgmPstSwapped = %#x, DveSwapPgmPst = %#x", s.savedLayA,
@@ -120,8 +122,8 @@ void CTransi::ShowSettings()
 
 void CTransi::ShowOptions()
 {
-    static constexpr std::array<const char*, eOutMax> kOutputNames{"Pgm",   "Pst",   "Clean", "UtilA", "UtilB",
-                                                                   "UtilC", "UtilD", "UtilE", "Key"};
+    static constexpr std::array<const char*, eOutMax> kOutputNames{
+        "Pgm", "Pst", "Clean", "UtilA", "UtilB", "UtilC", "UtilD", "UtilE", "Key"};
     os::printf("\n Outputs:");
     for (int output = 0; output < eOutMax; ++output) {
         os::printf(" %s = %#x", kOutputNames[output], m_param.GetOutputConfig(output));
@@ -132,7 +134,8 @@ void CTransi::ShowOptions()
     const auto& vov = m_param.GetVovOn();
     os::printf("\n VovOn Key1 = %#x, Key2 = %#x, Key3 = %#x, Key4 = %#x", vov[0], vov[1], vov[2], vov[3]);
     os::printf("\n HalfMeCoupleMode = %#x, HalfMeCoupledTo = %#x,m_pcHalfMeCouple = %p\n",
-               m_param.GetHalfMeCoupledMode(), m_param.GetHalfMeCoupledTo(), static_cast<void*>(m_pcHalfMeCouple));
+               m_param.GetHalfMeCoupledMode(), m_param.GetHalfMeCoupledTo(),
+               static_cast<void*>(m_pcHalfMeCouple));
 }
 
 void CTransi::ShowMatte() const
@@ -141,12 +144,13 @@ void CTransi::ShowMatte() const
     os::printf("\n Sintrel Matte------------------------------------");
     os::printf("\n borderWith = %#x, symmetrie = %#x, borderOn = %#x, direction = %#x", s.borderWith.Get(),
                s.symmetrie.Get(), s.borderOn, s.direction);
-    os::printf("\n directionFlipFlop = %#x, patternSource = %#x, patternSoftness = %#x, patternSoftnessOn = %#x",
-               s.directionFlipFlop, s.patternSource, s.patternSoftness.Get(), s.patternSoftnessOn);
+    os::printf(
+        "\n directionFlipFlop = %#x, patternSource = %#x, patternSoftness = %#x, patternSoftnessOn = %#x",
+        s.directionFlipFlop, s.patternSource, s.patternSoftness.Get(), s.patternSoftnessOn);
     os::printf("\n hue1 = %#x, chroma1 = %#x, lum1 = %#x", s.hue1.Get(), s.chroma1.Get(), s.lum1.Get());
     os::printf("\n hue2 = %#x, chroma2 = %#x, lum2 = %#x", s.hue2.Get(), s.chroma2.Get(), s.lum2.Get());
-    os::printf("\n soft = %#x, size = %#x, offset = %#x, floating = %#x", s.soft.Get(), s.size.Get(), s.offset.Get(),
-               s.floating);
+    os::printf("\n soft = %#x, size = %#x, offset = %#x, floating = %#x", s.soft.Get(), s.size.Get(),
+               s.offset.Get(), s.floating);
     os::printf("\n borderMatteSrc1 = %#x, borderMatteSrc2 = %#x\n", s.borderMatteSrc1, s.borderMatteSrc2);
 }
 

@@ -50,7 +50,8 @@ void CEffectParameter::SetObject()
 void CEffectParameter::SetObjectIfc()
 {
     SetObject();
-    m_interface = m_object != nullptr ? static_cast<CTransiDveIfc*>(m_object->GetInterface(m_interfaceId)) : nullptr;
+    m_interface =
+        m_object != nullptr ? static_cast<CTransiDveIfc*>(m_object->GetInterface(m_interfaceId)) : nullptr;
 }
 
 void CEffectParameter::ReadExternalDve()

@@ -22,7 +22,8 @@ CEffectReceiver* CResourceDve::GetEffectReceiver(int receiver, std::uint8_t bank
     if (receiver == RECEIVER_EFFECTS_PROCESSOR_LOOP) {
         return &m_receivers[RECEIVER_EFFECTS_PROCESSOR];
     }
-    const bool named = receiver >= RECEIVER_EXT_DVE1 && receiver <= RECEIVER_LAST_RESERVED && receiver != RECEIVER_NONE;
+    const bool named =
+        receiver >= RECEIVER_EXT_DVE1 && receiver <= RECEIVER_LAST_RESERVED && receiver != RECEIVER_NONE;
     return named ? &m_receivers[receiver] : nullptr;
 }
 

@@ -1,5 +1,5 @@
-// What the banks' resource handlers share: the banks' options objects and one receiver for each effect device.
-// The first handler creates it. Used under the video-object lock.
+// What the banks' resource handlers share: the banks' options objects and one receiver for each effect
+// device. The first handler creates it. Used under the video-object lock.
 #pragma once
 
 #include "mixer/base/singleton.h"
@@ -15,7 +15,10 @@ public:
     // Looks the options objects up.
     bool Init();
 
-    CMeMisc* GetMeMiscSource(std::uint8_t bank) const { return bank < kBankCount ? m_pMeMisc[bank] : nullptr; }
+    CMeMisc* GetMeMiscSource(std::uint8_t bank) const
+    {
+        return bank < kBankCount ? m_pMeMisc[bank] : nullptr;
+    }
     // Null for a number that names no device.
     CEffectReceiver* GetEffectReceiver(int receiver, std::uint8_t bank);
 

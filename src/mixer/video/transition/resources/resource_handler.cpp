@@ -9,7 +9,8 @@ namespace mixer {
 namespace {
 
 template <typename Result, typename... Args>
-Result Ask(const CMeMisc* options, Result (CMeMisc::*getter)(Args...) const, std::type_identity_t<Args>... args)
+Result Ask(const CMeMisc* options, Result (CMeMisc::*getter)(Args...) const,
+           std::type_identity_t<Args>... args)
 {
     return options != nullptr ? (options->*getter)(args...) : Result{};
 }

@@ -1,6 +1,6 @@
-// A bank's keyers, sorted by the effect group that the transform engine has put them in. The keyers of a group
-// can only move together and in one direction; a group that cannot is dissolved, and its keyers go back to the
-// type of the background. The plausibility check makes one of these for a single operation.
+// A bank's keyers, sorted by the effect group that the transform engine has put them in. The keyers of a
+// group can only move together and in one direction; a group that cannot is dissolved, and its keyers go back
+// to the type of the background. The plausibility check makes one of these for a single operation.
 #pragma once
 
 #include "mixer/video/transition/resources/transi_dve_ifc.h"

@@ -27,7 +27,9 @@ bool Has(std::uint16_t bits, int comp)
 
 int CCheckPlausibility::GetNum(int type) const
 {
-    return type < TransType::Count ? static_cast<int>(std::ranges::count(m_param->GetStatePointer()->type, type)) : 0;
+    return type < TransType::Count
+               ? static_cast<int>(std::ranges::count(m_param->GetStatePointer()->type, type))
+               : 0;
 }
 
 bool CCheckPlausibility::IsWipeUsed() const
@@ -117,7 +119,8 @@ bool CCheckPlausibility::CheckMerloNextTransitionBits(std::uint16_t& bits, bool 
         bits = SetAndCheckVovTypeStatus(bits, master != TransType::None, adjust, regroup);
         return true;
     }
-    if ((master != TransType::Mix && !TransType::IsWipe(master)) || !AtEdgeUnipolar12(m_param->GetTransition())) {
+    if ((master != TransType::Mix && !TransType::IsWipe(master)) ||
+        !AtEdgeUnipolar12(m_param->GetTransition())) {
         return true;
     }
     GiveMasterType(Comp::BgndA);
@@ -161,7 +164,8 @@ void CCheckPlausibility::FinishTypes(std::uint16_t& bits, bool regroup)
     }
 }
 
-std::uint16_t CCheckPlausibility::SetAndCheckVovTypeStatus(std::uint16_t bits, bool isVov, bool adjust, bool regroup)
+std::uint16_t CCheckPlausibility::SetAndCheckVovTypeStatus(std::uint16_t bits, bool isVov, bool adjust,
+                                                           bool regroup)
 {
     CArchiSelection selection(*m_param, m_param->GetResourceHandler()->GetEffectGroups(), bits);
     if (isVov && adjust && AtEdgeUnipolar12(m_param->GetTransition())) {

@@ -57,7 +57,8 @@ bool CTransiCoreParam::Init(_TCmdDestObj cmdDest, _TTransi* state)
 void CTransiCoreParam::ReadOptions(std::uint8_t bank)
 {
     const CSysConfig& config = *CSysConfig::GetInstance();
-    const unsigned banksWithKey4 = config.GetSOVecIdx(SysOption::KEY4_FB) | config.GetSOVecIdx(SysOption::HD_KEY4);
+    const unsigned banksWithKey4 =
+        config.GetSOVecIdx(SysOption::KEY4_FB) | config.GetSOVecIdx(SysOption::HD_KEY4);
     m_key4Option = (banksWithKey4 >> bank & 1U) != 0;
 
     const std::uint8_t extension = config.GetPpDskExtensionMe();

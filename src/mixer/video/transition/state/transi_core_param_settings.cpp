@@ -52,7 +52,8 @@ bool CTransiCoreParam::SetWipeVideoInBorderOn(int wipe, std::uint8_t on)
 
 bool CTransiCoreParam::SetWipeBorderPolarity(int wipe, std::uint8_t negative)
 {
-    return IsIndex(wipe, ceWipeNum) && Mirror(m_wipeBorderPolarity, wipe, negative, CtrlFlag::WipeBorderPolarity);
+    return IsIndex(wipe, ceWipeNum) &&
+           Mirror(m_wipeBorderPolarity, wipe, negative, CtrlFlag::WipeBorderPolarity);
 }
 
 bool CTransiCoreParam::SetWipeDirection(int wipe, std::uint8_t direction)

@@ -1,5 +1,7 @@
 #include "mixer/video/transition/modes/transi_core_mlo_standard.h"
 
+#include "mixer/video/bank/me_misc.h"
+
 namespace mixer {
 namespace {
 
@@ -23,8 +25,7 @@ bool CTransiCoreMloStandard::KwEnableMerloMultiMix(CVideoObjectMsg& msg)
 {
     const std::uint8_t on = SwitchValue(msg, m_param->GetMerloMultiMixMode());
     const CMeMisc* options = Resources().GetMeMiscSource();
-    // PENDING(bank): the bank options have to allow multi-mix.
-    if (options == nullptr || on == m_param->GetMerloMultiMixMode()) {
+    if (options == nullptr || !options->GetMerloMultiMixMode() || on == m_param->GetMerloMultiMixMode()) {
         return false;
     }
     m_param->SetMerloMultiMixMode(on);

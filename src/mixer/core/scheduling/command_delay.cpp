@@ -82,6 +82,13 @@ bool CCommandDelay::ExecuteNow(const CVideoObjectMsg& msg, std::uint8_t delay)
     return false;
 }
 
+void CCommandDelay::DropIfDelayed()
+{
+    if (m_delayedExecution) {
+        Release();
+    }
+}
+
 void CCommandDelay::PutMsgToBuffer(const CVideoObjectMsg& msg)
 {
     ASSERT_TEXT(msg.GetByteCount() <= cmdBuffer.size(), "msg.byteCount <= sizeof(cmdBuffer)");

@@ -43,6 +43,9 @@ public:
     // Whether the handler is running for the held message.
     bool IsDelayedExecution() const { return m_delayedExecution; }
 
+    // For a handler that refuses a message without asking: a held one would otherwise come again for ever.
+    void DropIfDelayed();
+
     void SetFieldDominancePreset(int fdPreset);
     int GetFieldDominancePreset() const { return m_fdPreset; }
 

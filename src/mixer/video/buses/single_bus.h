@@ -37,6 +37,9 @@ protected:
 
     void OnUnsupportedKeyword(const CVideoObjectMsg& msg) override;
 
+    // True for a set that ends its handler for now: its value is too short, or it waits for its field.
+    bool IsHeldBack(const CVideoObjectMsg& msg, std::size_t valueSize);
+
     // The source keyword of a bus within a bank, `bus` being its number there. The bank takes neither its own
     // output nor one that would close a loop of re-entries.
     void HandleBankSource(CVideoObjectMsg& msg, _TVideoInputNumber& source, int bus, Step drive);

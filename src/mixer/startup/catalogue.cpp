@@ -21,8 +21,15 @@
 #include "mixer/video/sources/video_input_pattern.h"
 
 // Buses
+#include "mixer/video/buses/aux_crosspoint.h"
+#include "mixer/video/buses/crossbar.h"
+#include "mixer/video/buses/mask_bus.h"
+#include "mixer/video/buses/mp_video_store.h"
+#include "mixer/video/buses/spec_bus.h"
 
 // Tally
+#include "mixer/video/tally/async_detector.h"
+#include "mixer/video/tally/tally.h"
 
 // Banks
 #include "mixer/video/bank/me_misc.h"
@@ -124,14 +131,14 @@ constexpr Row kRows[] = {
 
     {Cd::PP, {0x24, 0x26}, "EXT_DSK{n}", Make<CExternKey>},
 
-    {kBanks, 0x01, "CRSBAR_{cd}", nullptr},  // PENDING(buses): CCrossbar
-    {kBanks, 0x60, "SPEC1{bank}", nullptr},  // PENDING(buses): CSpecBus
-    {kBanks, 0x61, "SPEC2{bank}", nullptr},  // PENDING(buses): CSpecBus
+    {kBanks, 0x01, "CRSBAR_{cd}", Make<CCrossbar>},
+    {kBanks, 0x60, "SPEC1{bank}", Make<CSpecBus>},
+    {kBanks, 0x61, "SPEC2{bank}", Make<CSpecBus>},
 
     {kBanks, 0x02, "BUSCORR_{cd}", nullptr},  // PENDING(picture): CBusCorrection
     {kBanks, 0x04, "RGB_BUSCORR_{cd}", nullptr},  // PENDING(picture): CRgbBusCorrection
 
-    {{Cd::ME1, Cd::ME3}, 0x03, "MASKBUS{cd}", nullptr},  // PENDING(buses): CMaskBus
+    {{Cd::ME1, Cd::ME3}, 0x03, "MASKBUS{cd}", Make<CMaskBus>},
 
     {kBanks, 0x30, "MASKST_{cd}", Make<CMaskStore>},
 
@@ -140,7 +147,7 @@ constexpr Row kRows[] = {
     {0x12, {0x01, 0x03}, "COLBGD{n}", nullptr},  // PENDING(picture): CColorBackground
     {kBanks, 0x50, "COLBGD{bank}", nullptr},  // PENDING(picture): CColorBackground
 
-    {0x10, {0x01, 0x30}, "AUXBUS{n}", nullptr},  // PENDING(buses): CAuxCrosspoint
+    {0x10, {0x01, 0x30}, "AUXBUS{n}", Make<CAuxCrosspoint>},
 
     {0x25, {0x01, 0x30}, "AUXCOR{n}", nullptr},  // PENDING(picture): CAuxBusCorrection
 
@@ -164,7 +171,7 @@ constexpr Row kRows[] = {
     {Cd::Input, {0xE0, 0xEF}, "VR{ii}", Make<CVideoInput>},
     {Cd::Input, {0xF0, 0xF2}, "WHIT,FLK1,FLK2", Make<CVideoInput>},
 
-    {0x14, 0x01, "VIDSTORE", nullptr},  // PENDING(buses): CMpVideoStore
+    {0x14, 0x01, "VIDSTORE", Make<CMpVideoStore>},
 
     {0x14, {0x02, 0x03}, "MONTPROC{n}", nullptr},  // PENDING(picture): CMpMontProc, constructed with co - 2
 
@@ -183,8 +190,8 @@ constexpr Row kRows[] = {
     {0x16, {0x01, 0x20}, "GPO{n}", nullptr},  // PENDING(devices): CGPO
     {0x15, {0x01, 0x08}, "GPI{n}", nullptr},  // PENDING(devices): CGPI
 
-    {0x18, 0x00, "TallyOverAll", nullptr},  // PENDING(tally): CTally
-    {0x18, {0x01, 0x04}, "Tally{n}", nullptr},  // PENDING(tally): CTally
+    {0x18, 0x00, "TallyOverAll", Make<CTally>},
+    {0x18, {0x01, 0x04}, "Tally{n}", Make<CTally>},
 
     {0x1B, 0x01, "XBarIdent", nullptr},  // PENDING(devices): CXBar
     {0x44, 0x01, "PBUS", nullptr},  // PENDING(devices): CExtPBus
@@ -209,7 +216,7 @@ constexpr Row kRows[] = {
 
     {0x22, 0x10, "MFMISC", nullptr},  // PENDING(bank): CMFMisc
 
-    {0x22, 0x11, "ASYNC", nullptr},  // PENDING(tally): CAsyncDetector
+    {0x22, 0x11, "ASYNC", Make<CAsyncDetector>},
 
     {Cd::System, 0x04, "DIAGNOSIS_MF", Make<CDiagnose>},
 

@@ -12,6 +12,7 @@
 #include "mixer/startup/startup_trace.h"
 #include "mixer/startup/tasks.h"
 #include "mixer/system/environment/genlock_console.h"
+#include "mixer/video/tally/tally_mf.h"
 #include "platform/board/status.h"
 
 namespace mixer {
@@ -37,6 +38,7 @@ constexpr MainTask kMainTasks[] = {
     {"tLowPriority", "LowPriorityTask", 201, 0, kSmallStack, &CTasks::LowPriorityTask},
 };
 
+constexpr int kTallyPriority = 144;
 constexpr int kLoaderPriority = 146;
 constexpr int kLoaderStack = 60000;
 constexpr int kEnvSavePriority = 254;
@@ -101,7 +103,8 @@ bool CMixer::SpawnServiceTasks()
 
     // PENDING(devices): spawn "tGPI", priority 106, small stack, on CGPI::GPITask.
 
-    // PENDING(tally): spawn "PTally", priority 144, small stack, on CTallyMf::StartTallyTask.
+    NoteSpawn("PTally");
+    spawned &= Spawn("PTally", kTallyPriority, kSmallStack, CTallyMf::StartTallyTask);
 
     NoteSpawn("LOADER");
     spawned &= Spawn("AppLoad", kLoaderPriority, kLoaderStack, LoaderTask);

@@ -34,9 +34,12 @@
 #include "mixer/system/lan/init_phase.h"
 #include "mixer/system/lan/itry.h"
 #include "mixer/video/bank/me_timing.h"
+#include "mixer/video/buses/crosspoint_changed.h"
+#include "mixer/video/buses/led_diagnosis.h"
 #include "mixer/video/picture/correction/col_corr.h"
 #include "mixer/video/picture/correction/rgb_corr.h"
 #include "mixer/video/sources/input_definition.h"
+#include "mixer/video/tally/tally_mf.h"
 #include "mixer/video/transition/resources/resource_dve.h"
 
 namespace mixer {
@@ -85,11 +88,12 @@ void CMixer::CreateToolObjects()
     TraceCreated("pcMsgDispatcher", CMsgDispatcher::GetInstance());
     TraceCreated("pcMsgBox", CMsgBox::CreateInstance());
 
-    // PENDING(buses): CCrosspointChanged::GetInstance().
+    CCrosspointChanged* pulses = CCrosspointChanged::GetInstance();
+    hardwareHooks.driveCrosspointChanged = [pulses] { pulses->DriveVideoCrosspointChanged(); };
 
     TraceCreated("pcTasks", CTasks::GetInstance());
 
-    // PENDING(tally): CTallyMf::GetInstance().
+    TraceCreated("pcTallyMf", CTallyMf::GetInstance());
 
     TraceCreated("pcObjectFile", CObjectFile::GetInstance());
 
@@ -189,7 +193,7 @@ void CMixer::DeleteToolObjects()
     CResourceDve::DeleteInstance();
     CHAPconv::DeleteInstance();
 
-    // PENDING(tally): CTallyMf::DeleteInstance().
+    CTallyMf::DeleteInstance();
 
     CObjectFile::DeleteInstance();
 
@@ -197,7 +201,8 @@ void CMixer::DeleteToolObjects()
 
     CEnvironmentSave::DeleteInstance();
 
-    // PENDING(buses): CCrosspointChanged::DeleteInstance().
+    CCrosspointChanged::DeleteInstance();
+    EndLedDiagnosis();
 
     CEnvironmentState::DeleteInstance();
     CApplicationState::DeleteInstance();

@@ -4,6 +4,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/hardware/frame/mainframe_hardware_base.h"
+#include "mixer/video/buses/aux_crosspoint.h"
 #include "platform/io/console.h"
 #include "platform/io/io.h"
 #include "platform/kernel/memory.h"
@@ -158,14 +159,16 @@ int ClearState(int kind, bool verbose)
     return 0;
 }
 
-int MxAux(int auxBus, [[maybe_unused]] std::uint8_t input)
+int MxAux(int auxBus, std::uint8_t input)
 {
     if (auxBus < 1 || auxBus > kLastShellAuxBus) {
         os::print("\nMxAux: 1st parameter (auxBus) must be 1..15!\n");
         return os::ERROR;
     }
     const VideoLock lock;
-    // PENDING(buses): return SwitchAux(input) of the CAuxCrosspoint at cd 0x10, co auxBus, if it exists.
+    if (CAuxCrosspoint* bus = FindAuxBus(auxBus)) {
+        return bus->SwitchAux(input);
+    }
     os::print("\nMxAux: Auxbus not available!\n");
     return os::ERROR;
 }

@@ -11,6 +11,7 @@
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/system/lan/itry.h"
 #include "mixer/system/users/user_list.h"
+#include "mixer/video/tally/async_detector.h"
 #include "platform/board/calendar.h"
 #include "platform/board/reset.h"
 #include "platform/io/console.h"
@@ -91,8 +92,7 @@ void BeginExternAccess()
     os::print("Enable extern HW access!\n");
     // PENDING(transform): set R_TestTESkipHWWrite.
 
-    // PENDING(tally): CAsyncDetector::EnableAsyncDetector(false).
-
+    CAsyncDetector::EnableAsyncDetector(false);
     for (const char* name : kPeriodicTasks) {
         ApplyToTask(name, os::taskSuspend);
     }
@@ -104,7 +104,7 @@ void EndExternAccess()
     os::print("Disable extern HW access!\n");
     std::for_each(kPeriodicTasks.rbegin(), kPeriodicTasks.rend(),
                   [](const char* name) { ApplyToTask(name, os::taskResume); });
-    // PENDING(tally): CAsyncDetector::EnableAsyncDetector(true).
+    CAsyncDetector::EnableAsyncDetector(true);
 
     // PENDING(transform): clear R_TestTESkipHWWrite.
 

@@ -56,7 +56,6 @@ void CMainframeHardwareBase::RefreshField()
     }
     if (m_refreshOut && m_hwMapPreProcessingEnabled) {
         ScrambleMap();
-        // PENDING(buses): start-up is to plug CCrosspointChanged::DriveVideoCrosspointChanged into this hook.
         if (hardwareHooks.driveCrosspointChanged) {
             hardwareHooks.driveCrosspointChanged();
         }

@@ -96,4 +96,15 @@ R* AllocateState(CStateArea* area, _TCmdDestObj cdco, const char* kind)
     return static_cast<R*>(AllocateState(area, cdco, static_cast<int>(sizeof(R)), kind));
 }
 
+// The same for an object that has a stand-in: without room, `record` stays as it is and the result is false.
+template <Record R>
+bool BindState(R*& record, CStateArea* area, _TCmdDestObj cdco, const char* kind)
+{
+    R* stored = AllocateState<R>(area, cdco, kind);
+    if (stored != nullptr) {
+        record = stored;
+    }
+    return stored != nullptr;
+}
+
 }  // namespace mixer

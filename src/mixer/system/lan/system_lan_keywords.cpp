@@ -10,6 +10,7 @@
 #include "mixer/system/lan/device_table.h"
 #include "mixer/system/lan/itry.h"
 #include "mixer/system/lan/system_message.h"
+#include "mixer/video/tally/async_detector.h"
 
 namespace mixer {
 namespace {
@@ -44,9 +45,8 @@ void MarkPanelFeedback(const CDataBase& dataBase)
 {
     for (const PanelFeedback& row : miscCdCoTable) {
         for (std::uint8_t co = row.firstCo; co <= row.lastCo; ++co) {
-            // PENDING(buses): a missing object is a fault, ASSERT_TEXT(object, "pcVideoObj != NULL").
-            if (const PVideoObject object = dataBase.GetVideoObject({row.cd, co})) {
-                object->SetFeedbackBit(row.keyword);
+            if (CVideoObject* pcVideoObj = dataBase.GetVideoObject({row.cd, co}); ASSERT(pcVideoObj != NULL)) {
+                pcVideoObj->SetFeedbackBit(row.keyword);
             }
         }
     }
@@ -96,7 +96,9 @@ void CSystem::SendConnectMFAck(std::uint32_t panelAddress)
 void CSystem::KwPanelToNormalOperation(CVideoObjectMsg&)
 {
     public_TriggerTally = true;
-    // PENDING(tally): CAsyncDetector::TriggerFeedback, if the detector exists.
+    if (CAsyncDetector* detector = CAsyncDetector::GetInstance()) {
+        detector->TriggerFeedback();
+    }
 
     const CDataBase& dataBase = *CDataBase::GetInstance();
     dataBase.FeedbackAppliTable();

@@ -129,6 +129,9 @@ private:
         Use       // the bank chooses the output that carries it
     };
 
+    // The couple mode in which a coupled bus takes no selection of its own.
+    static constexpr std::uint8_t kFollowOnly = 1;
+
     static const KeywordTable<CAuxCrosspoint> kwFuncAuxCrsp;
 
     void OnUnsupportedKeyword(const CVideoObjectMsg& msg) override
@@ -152,6 +155,7 @@ private:
     bool RefusesSelection();
     void KwSetAux(CVideoObjectMsg& msg);
     void KwSetExtAux(CVideoObjectMsg& msg);
+    static std::optional<SourceList> ReadSourceList(const CVideoObjectMsg& msg);
     bool ApplySourceList(const CVideoObjectMsg& msg);
     int CheckSourceList(bool init);
     void KwPermanentInput(CVideoObjectMsg& msg);
@@ -160,9 +164,10 @@ private:
     bool TakeMainSource(_TVideoInputNumber source);
 
     // Effects streams and driving.
+    FxStreams StreamsInUse() { return FxStreams(m_streams).first(m_streamCount); }
     bool CheckInputStream(SourceList& list);
     void LoadStreams(std::span<const _TVideoInputNumber> sources, bool valid);
-    void ReleaseStreams(CDveTransiIfc* bank);
+    void ReleaseStreams(CDveTransiIfc& bank);
     void DriveCrosspoint(Streams streams);
     void DriveSetAux(Streams streams);
 
@@ -186,7 +191,7 @@ private:
     void KwAuxBusRange(CVideoObjectMsg& msg);
     void DveBusActuate();
     void Delegate(const Delegation& delegation, bool warn);
-    void WarnOfUncoupling(const Delegation& next) const;
+    void WarnOfUncoupling() const;
     void WarnOfTakeover(const Delegation& previous) const;
     void WarnOfDelegation() const;
     void Warn(const std::string& text) const;
@@ -217,7 +222,7 @@ private:
     void KwCorrOff(CVideoObjectMsg& msg);
     void KwCorrReset(CVideoObjectMsg& msg) { HandleCommand(msg, {}); }
     bool BindCorrection();
-    void InputCorrChanged(std::uint8_t cd, std::uint8_t co, int which);
+    void InputCorrChanged(std::uint8_t cd, std::uint8_t co, CorrectionChange change);
 
     // These stand in until the real records are known, and for good if there is no room for those.
     TAuxCrspOperational m_unstored;
@@ -238,7 +243,7 @@ private:
     Delegation m_AssignedBus;
 
     std::array<CFxStream, kMaxStreams> m_streams;
-    std::uint8_t m_streamCount = 0;
+    std::size_t m_streamCount = 0;
 
     RecallPhase m_recallPhase = RecallPhase::Idle;
     std::optional<DeferredChange> m_deferredBankChange;

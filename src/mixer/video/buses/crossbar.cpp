@@ -97,13 +97,8 @@ void CCrossbar::DriveState()
 {
     if (m_transi != nullptr && m_transi->DoBgndDelay() != 0) {
         m_transi->SetObject(this);
-    } else {
-        DriveStateDelayed();
+        return;
     }
-}
-
-void CCrossbar::DriveStateDelayed()
-{
     DriveSetProgram();
     DriveSetPreset();
 }

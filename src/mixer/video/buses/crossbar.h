@@ -11,8 +11,9 @@
 #include "mixer/video/buses/crossbar_driver.h"
 #include "mixer/video/buses/crossbar_ifc.h"
 #include "mixer/video/buses/schedule_delay.h"
+#include "mixer/video/buses/single_bus.h"
 #include "mixer/video/picture/correction/correction_buses.h"
-#include "mixer/video/sources/bus_master.h"
+#include "mixer/video/sources/correction_records.h"
 
 #include <optional>
 
@@ -20,7 +21,7 @@ namespace mixer {
 
 class CBusCorrection;
 class CRgbBusCorrection;
-class CVideoInput;
+class CTransi;
 struct SourceOptions;
 struct TAppMeMisc;
 struct TAppSet;
@@ -98,18 +99,10 @@ private:
     };
     static constexpr std::array kSides{kProgram, kPreset};
 
-    // A source that a bus can show, and what lies behind it.
-    struct Selection
-    {
-        _TVideoInputNumber source;
-        _TVideoInputNumber realInput;
-        const CVideoInput* input = nullptr;
-    };
-
     struct Bus
     {
         CCommandDelay fieldDelay;
-        Selection shown;
+        EVideoInputNumber realInput = kBlackInput;  // what lies behind a virtual source
         bool hold = false;  // the panel holds the button down: no recall may change the bus
         bool recalled = false;
     };
@@ -146,9 +139,8 @@ private:
     _TVideoInputNumber SourceAfter(const CVideoObjectMsg& msg, Side side, _TVideoInputNumber value) const;
     std::optional<_TVideoInputNumber> NewProgramSource(const CVideoObjectMsg& msg,
                                                        _TVideoInputNumber value) const;
-    static std::optional<Selection> Resolve(_TVideoInputNumber source);
     bool Accepts(Side side, _TVideoInputNumber source) const;
-    void ActuateInput(Side side, _TVideoInputNumber source, bool force);
+    void ActuateInput(Side side, _TVideoInputNumber source);
     void CheckOptionPpDskExtension();
     void ProcCrosspointChanged();
     void FollowWithKey3();
@@ -160,14 +152,14 @@ private:
     // Memories.
     MemoKind KindOf(_TCmdDestObj memory) const;
     void HandleMemoHold(CVideoObjectMsg& msg, _TCrsbar::MemoHold& hold);
-    void FinishRecall(const _TCrsbar& before, MemoKind kind);
+    void SettleRecalledSources(const _TCrsbar& before, MemoKind kind);
 
     void SwapProgramPreset(bool drive);
-    void UpdateInputCorrection(std::uint8_t cd, std::uint8_t co, int which);
+    void UpdateInputCorrection(std::uint8_t cd, std::uint8_t co, CorrectionChange change);
     void AppSettingsChanged(std::uint16_t application, const TAppSet* settings, _TCmdDestObj meant);
     void MeSettingsChanged(int, int, const TAppMeMisc* settings);
     void LayeredOnChanged(bool drive, bool layered, bool nonLayeredKey3);
-    void EvMemoRecallListener(int phase);
+    void EvMemoRecallListener(RecallPhase phase);
 
     _TCrsbar m_unstored;  // stands in until Init, and for good if the state area has no room
     _TCrsbar* m_state = &m_unstored;
@@ -182,6 +174,7 @@ private:
     bool m_layeredOn = false;
     bool m_nonLayeredKey3 = true;
 
+    CTransi* m_transi = nullptr;
     CBusCorrection* m_pcBusCorrection = nullptr;
     CRgbBusCorrection* m_pcRgbBusCorrection = nullptr;
 };

@@ -5,6 +5,8 @@
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/buses/single_bus.h"
 #include "mixer/video/buses/spec_bus_driver.h"
+#include "mixer/video/picture/correction/correction_buses.h"
+#include "mixer/video/sources/correction_records.h"
 
 #include <optional>
 
@@ -46,10 +48,11 @@ private:
 
     bool IsFirst() const { return m_tCdCo.co == kSpecBus1Co; }
     int BusInBank() const;
+    EColCorrBus CorrectionBus() const { return IsFirst() ? EColCorrBus::Spec : EColCorrBus::Spec2; }
 
     void KwNull(CVideoObjectMsg& msg) { CVideoObject::KwNull(msg, BytesOf(*m_state)); }
     void KwInput(CVideoObjectMsg& msg);
-    void UpdateInputCorrection(std::uint8_t cd, std::uint8_t co, int which);
+    void UpdateInputCorrection(std::uint8_t cd, std::uint8_t co, CorrectionChange change);
 
     _TSpecBus m_unstored;  // stands in until Init, and for good if the state area has no room
     _TSpecBus* m_state = &m_unstored;

@@ -71,4 +71,9 @@ enum class CorrectionChange
     Both = 3
 };
 
+constexpr bool Includes(CorrectionChange change, CorrectionChange part)
+{
+    return (static_cast<int>(change) & static_cast<int>(part)) != 0;
+}
+
 }  // namespace mixer

@@ -71,6 +71,12 @@ public:
 private:
     struct Mark
     {
+        void Seed()
+        {
+            onAir = true;
+            walked = false;
+        }
+
         bool included = true;
         bool onAir = false;
         bool walked = true;  // false: seeded, and no walk has come here yet
@@ -89,6 +95,7 @@ private:
     void RunPass(int tally, int colour);
     void GetExternTally(const TTallyIn& tallyIn, int colour);
     void MakeTally(int colour);
+    void MakeLookAheadTally();
     void MakeTallyExtension(int colour, int place);
     void NoteRedBanks();
     void MakeMonTally(const TTallyIn& tallyIn, tTallyBitArray& out) const;

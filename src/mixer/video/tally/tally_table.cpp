@@ -25,11 +25,6 @@ constexpr int kStoreCd = 0x14;
 constexpr int kRamRecorderCd = 0x1D;
 constexpr int kFirstChannelCo = 0x10;
 
-// The outputs of a keyer.
-constexpr int kFillBus = 1;
-constexpr int kKeyBus = 2;
-constexpr int kKeyerItself = 3;
-
 // Aux buses from 39 on were added behind the banks' places.
 constexpr int kEarlyAuxBuses = 38;
 constexpr int kFirstLateAuxPlace = 49;
@@ -106,12 +101,12 @@ constexpr void AddKeyers(Builder& table)
 {
     for (int bank = 0; bank < kTallyBankCount; ++bank) {
         for (int keyer = 0; keyer < kKeyersPerBank; ++keyer) {
-            table.Add(bank, BankCo::Key1 + keyer, kKeyerItself, BitOfBank(bank, 6 + keyer));
+            table.Add(bank, BankCo::Key1 + keyer, KeyerOutput::Keyer, BitOfBank(bank, 6 + keyer));
         }
     }
     for (int keyer = 0; keyer < 3; ++keyer) {
-        table.Add(Cd::PP, kFirstExternalKeyCo + keyer, kFillBus, 72 + 3 * keyer);
-        table.Add(Cd::PP, kFirstExternalKeyCo + keyer, kKeyBus, 73 + 3 * keyer);
+        table.Add(Cd::PP, kFirstExternalKeyCo + keyer, KeyerOutput::FillBus, 72 + 3 * keyer);
+        table.Add(Cd::PP, kFirstExternalKeyCo + keyer, KeyerOutput::KeyBus, 73 + 3 * keyer);
     }
 }
 
@@ -120,8 +115,8 @@ constexpr void AddBusesOfBank(Builder& table, int bank)
     table.Add(bank, BankCo::Crossbar, static_cast<int>(CrossbarKeyword::Program), BitOfBank(bank, 4));
     table.Add(bank, BankCo::Crossbar, static_cast<int>(CrossbarKeyword::Preset), BitOfBank(bank, 5));
     for (int keyer = 0; keyer < kKeyersPerBank; ++keyer) {
-        table.Add(bank, BankCo::Key1 + keyer, kFillBus, BitOfBank(bank, 10 + 2 * keyer));
-        table.Add(bank, BankCo::Key1 + keyer, kKeyBus, BitOfBank(bank, 11 + 2 * keyer));
+        table.Add(bank, BankCo::Key1 + keyer, KeyerOutput::FillBus, BitOfBank(bank, 10 + 2 * keyer));
+        table.Add(bank, BankCo::Key1 + keyer, KeyerOutput::KeyBus, BitOfBank(bank, 11 + 2 * keyer));
     }
     if (bank == kHalfBank) {
         return;

@@ -29,6 +29,13 @@ inline constexpr std::uint8_t FirstUtility = 0x14;
 inline constexpr std::uint8_t Key = 0x19;
 }  // namespace BankOutput
 
+// The places of a keyer.
+namespace KeyerOutput {
+inline constexpr std::uint8_t FillBus = 1;
+inline constexpr std::uint8_t KeyBus = 2;
+inline constexpr std::uint8_t Keyer = 3;
+}  // namespace KeyerOutput
+
 struct TTallyPlace
 {
     static constexpr int kNoBit = 0xFFFF;

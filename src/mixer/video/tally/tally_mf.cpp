@@ -9,7 +9,7 @@
 #include "mixer/hardware/options/sys_config.h"
 #include "mixer/hardware/registers/input_patch_panel_tab.h"
 #include "mixer/system/system.h"
-#include "mixer/video/bank/me_ctrl.h"
+#include "mixer/video/bank/control/me_ctrl.h"
 #include "mixer/video/buses/aux_crosspoint.h"
 #include "mixer/video/sources/source_numbers.h"
 #include "mixer/video/tally/tally.h"

@@ -26,7 +26,8 @@ bool IsSameBus(TAuxCoupled first, TAuxCoupled second)
 
 bool IsValidCoupling(TAuxCoupled coupling)
 {
-    return coupling.substTable <= kLastSubstitutionTable && CrsbarComSpec::IsTarget(coupling.cdCo, coupling.kw);
+    return coupling.substTable <= kLastSubstitutionTable &&
+           CrsbarComSpec::IsTarget(coupling.cdCo, coupling.kw);
 }
 
 // Each byte of a step moves its own field through the values that the fields before it allow.
@@ -91,7 +92,8 @@ std::optional<TAuxCoupled> CAuxCrosspoint::ParseCoupledToMsg(const CVideoObjectM
         return std::nullopt;
     }
     const auto value = msg.Reader().Read<TAuxCoupled>();
-    const TAuxCoupled target = IsSetClass(msg.argumentClass) ? value : Stepped(current, value, msg.argumentClass);
+    const TAuxCoupled target =
+        IsSetClass(msg.argumentClass) ? value : Stepped(current, value, msg.argumentClass);
     return IsValidCoupling(target) ? std::optional(target) : std::nullopt;
 }
 
@@ -113,8 +115,9 @@ bool CAuxCrosspoint::ApplyCoupling(const CVideoObjectMsg& msg)
     }
     ptAuxCrspApp->coupled = *target;
     if (Traces()) {
-        DebugPrint("CAuxCrosspoint::KwCoupledTo: couple AUX CD:%2x CO:%2x to Bus: CD:%2x CO:%2x KW:%2x S-TAB:%2x\n",
-                   m_tCdCo.cd, m_tCdCo.co, target->cdCo.cd, target->cdCo.co, target->kw, target->substTable);
+        DebugPrint(
+            "CAuxCrosspoint::KwCoupledTo: couple AUX CD:%2x CO:%2x to Bus: CD:%2x CO:%2x KW:%2x S-TAB:%2x\n",
+            m_tCdCo.cd, m_tCdCo.co, target->cdCo.cd, target->cdCo.co, target->kw, target->substTable);
     }
     MarkFeedback(msg);
     return true;
@@ -142,7 +145,8 @@ int CAuxCrosspoint::CheckCoupling(bool init)
     return init ? CHK_INIT_OK : CHK_NOK;
 }
 
-void CAuxCrosspoint::EvMeCrosspointChangedListener(std::uint8_t cd, std::uint8_t bus, _TVideoInputNumber source)
+void CAuxCrosspoint::EvMeCrosspointChangedListener(std::uint8_t cd, std::uint8_t bus,
+                                                   _TVideoInputNumber source)
 {
     const TAuxCoupled coupled = ptAuxCrspApp->coupled;
     if (SourceLocked || coupled.cdCo.cd != cd || !IsCoupled()) {
@@ -150,8 +154,8 @@ void CAuxCrosspoint::EvMeCrosspointChangedListener(std::uint8_t cd, std::uint8_t
     }
     const bool forMe = CrsbarComSpec::BankBusOf(coupled.cdCo.co, coupled.kw) == bus;
     if (Traces()) {
-        DebugPrint("CAuxXPt::MeXPtListener: CD:%2x CO:%2x EVT: cd:%2x meBus:%2x input:%8x %sfor me.\n", m_tCdCo.cd,
-                   m_tCdCo.co, cd, bus, source.Packed(), forMe ? "" : "not ");
+        DebugPrint("CAuxXPt::MeXPtListener: CD:%2x CO:%2x EVT: cd:%2x meBus:%2x input:%8x %sfor me.\n",
+                   m_tCdCo.cd, m_tCdCo.co, cd, bus, source.Packed(), forMe ? "" : "not ");
     }
     if (!forMe) {
         return;
@@ -163,7 +167,8 @@ void CAuxCrosspoint::EvMeCrosspointChangedListener(std::uint8_t cd, std::uint8_t
     }
 }
 
-void CAuxCrosspoint::EvAuxCrosspointChangedListener(std::uint8_t cd, std::uint8_t co, _TVideoInputNumber source)
+void CAuxCrosspoint::EvAuxCrosspointChangedListener(std::uint8_t cd, std::uint8_t co,
+                                                    _TVideoInputNumber source)
 {
     const _TCmdDestObj changed{cd, co};
     if (SourceLocked || !CrsbarComSpec::IsAuxType(cd) || changed == m_tCdCo || !CheckOptionAuxOk()) {
@@ -176,8 +181,8 @@ void CAuxCrosspoint::EvAuxCrosspointChangedListener(std::uint8_t cd, std::uint8_
 
     const auto trace = [&](const char* fate) {
         if (Traces()) {
-            DebugPrint("CAuxXPt::AuxXPtListener: CD:%2x CO:%2x EVT:cd:%2x co:%2x inp:%8x %s (rcl).\n", m_tCdCo.cd,
-                       m_tCdCo.co, cd, co, source.Packed(), fate);
+            DebugPrint("CAuxXPt::AuxXPtListener: CD:%2x CO:%2x EVT:cd:%2x co:%2x inp:%8x %s (rcl).\n",
+                       m_tCdCo.cd, m_tCdCo.co, cd, co, source.Packed(), fate);
         }
     };
     if (m_recallPhase != RecallPhase::Idle && m_recalled) {
@@ -237,8 +242,8 @@ void CAuxCrosspoint::EvMemoRecallListener(RecallPhase phase)
 {
     m_recallPhase = phase;
     if (Traces()) {
-        DebugPrint("CAuxXPt::RclListener: CD:%2x CO:%2x rcl:%d srcl:%d auxch:%d xbarch:%d\n", m_tCdCo.cd, m_tCdCo.co,
-                   static_cast<int>(phase), m_recalled, m_deferredAuxChange.has_value(),
+        DebugPrint("CAuxXPt::RclListener: CD:%2x CO:%2x rcl:%d srcl:%d auxch:%d xbarch:%d\n", m_tCdCo.cd,
+                   m_tCdCo.co, static_cast<int>(phase), m_recalled, m_deferredAuxChange.has_value(),
                    m_deferredBankChange.has_value());
     }
     if (phase == RecallPhase::Idle) {
@@ -256,8 +261,8 @@ void CAuxCrosspoint::CatchUpAfterRecall()
     auto* followed = FindObject<CVideoObject>(coupled.cdCo);
     const bool recalled = followed != nullptr && followed->Recalled(coupled.kw);
     if (Traces()) {
-        DebugPrint("CAuxXPt::RclListener: CD:%2x CO:%2x: VO:CD:%2x CO:%2x ptr:%p recld:%d\n", m_tCdCo.cd, m_tCdCo.co,
-                   coupled.cdCo.cd, coupled.cdCo.co, static_cast<void*>(followed), recalled);
+        DebugPrint("CAuxXPt::RclListener: CD:%2x CO:%2x: VO:CD:%2x CO:%2x ptr:%p recld:%d\n", m_tCdCo.cd,
+                   m_tCdCo.co, coupled.cdCo.cd, coupled.cdCo.co, static_cast<void*>(followed), recalled);
     }
 
     if (const auto change = m_deferredAuxChange) {

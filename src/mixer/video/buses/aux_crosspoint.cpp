@@ -294,14 +294,14 @@ bool CAuxCrosspoint::OnShowState()
         os::printf(" %08x", source.Packed());
     }
     os::printf("\nbrightness %d  contrast %d  saturation %d  balance %d  colour off %d\n",
-               correction.corrBrightness.Get(), correction.corrContrast.Get(), correction.corrSaturation.Get(),
-               correction.corrBalance.Get(), correction.corrColOff);
+               correction.corrBrightness.Get(), correction.corrContrast.Get(),
+               correction.corrSaturation.Get(), correction.corrBalance.Get(), correction.corrColOff);
     os::printf("coupled to %02x %02x %02x  table %d  mode %d\n", app.coupled.cdCo.cd, app.coupled.cdCo.co,
                app.coupled.kw, app.coupled.substTable, app.CoupleMode);
     os::printf("round to 8 bits %d  bypass %d  permanent input %08x  locked %d\n", ptAuxCrspEnv->OutputRound8,
                ptAuxCrspEnv->bypass, ptAuxCrspEnv->permanentInput.Packed(), SourceLocked);
-    os::printf("delegated to %04x(%02x)  passes no tally %d\n", m_AssignedBus.object.Word(), m_AssignedBus.keyw,
-               m_AssignedBus.dontPassTally);
+    os::printf("delegated to %04x(%02x)  passes no tally %d\n", m_AssignedBus.object.Word(),
+               m_AssignedBus.keyw, m_AssignedBus.dontPassTally);
     os::printf("title on %d  left %d  right %d  top %d  bottom %d\n", app.TitleOn, app.TitleLeft.Get(),
                app.TitleRight.Get(), app.TitleTop.Get(), app.TitleBottom.Get());
     os::printf("centre cross on %d  h %d  v %d\n", app.CenterCrossOn, app.CenterCrossHPos.Get(),

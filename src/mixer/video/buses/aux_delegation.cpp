@@ -84,8 +84,8 @@ void CAuxCrosspoint::WarnOfUncoupling() const
         bus = os::format("%02x %02x %02x", coupled.cdCo.cd, coupled.cdCo.co, coupled.kw);
         user = os::format("%04x(%02x)", m_AssignedBus.object.Word(), m_AssignedBus.keyw);
     }
-    Warn(os::format("The AUXBUS %i was coupled to %s. Now AUXBUS %i has uncoupled and delegated to %s!", m_tCdCo.co,
-                    bus.c_str(), m_tCdCo.co, user.c_str()));
+    Warn(os::format("The AUXBUS %i was coupled to %s. Now AUXBUS %i has uncoupled and delegated to %s!",
+                    m_tCdCo.co, bus.c_str(), m_tCdCo.co, user.c_str()));
 }
 
 void CAuxCrosspoint::WarnOfTakeover(const Delegation& previous) const
@@ -96,7 +96,8 @@ void CAuxCrosspoint::WarnOfTakeover(const Delegation& previous) const
         from = os::format("%04x", previous.object.Word());
         to = os::format("%04x", m_AssignedBus.object.Word());
     }
-    Warn(os::format("The delegation of AUXBUS %i has changed from %s to %s!", m_tCdCo.co, from.c_str(), to.c_str()));
+    Warn(os::format("The delegation of AUXBUS %i has changed from %s to %s!", m_tCdCo.co, from.c_str(),
+                    to.c_str()));
 }
 
 void CAuxCrosspoint::WarnOfDelegation() const
@@ -105,8 +106,8 @@ void CAuxCrosspoint::WarnOfDelegation() const
     if (user.empty()) {
         user = os::format("%04x", m_AssignedBus.object.Word());
     }
-    Warn(os::format("You cannot couple AUXBUS %i to another bus, because it's already delegated to %s!", m_tCdCo.co,
-                    user.c_str()));
+    Warn(os::format("You cannot couple AUXBUS %i to another bus, because it's already delegated to %s!",
+                    m_tCdCo.co, user.c_str()));
 }
 
 void CAuxCrosspoint::Warn(const std::string& text) const

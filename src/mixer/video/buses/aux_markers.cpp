@@ -121,7 +121,8 @@ void CAuxCrosspoint::KwCenterCrossVPos(CVideoObjectMsg& msg)
 void CAuxCrosspoint::DriveTitle()
 {
     const TAuxCrspApplication& title = *ptAuxCrspApp;
-    m_driver->DriveTitle(title.TitleOn != 0, title.TitleLeft, title.TitleRight, title.TitleTop, title.TitleBottom);
+    m_driver->DriveTitle(title.TitleOn != 0, title.TitleLeft, title.TitleRight, title.TitleTop,
+                         title.TitleBottom);
 }
 
 void CAuxCrosspoint::DriveCenterCross()

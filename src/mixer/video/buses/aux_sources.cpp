@@ -40,7 +40,8 @@ CDveTransiIfc* FindStreamBank(std::uint8_t cd)
 
 std::span<_TVideoInputNumber> CAuxCrosspoint::Sources() const
 {
-    return std::span(ptAuxCrsp->source).first(std::min<std::size_t>(ptAuxCrsp->extNum, ptAuxCrsp->source.size()));
+    return std::span(ptAuxCrsp->source)
+        .first(std::min<std::size_t>(ptAuxCrsp->extNum, ptAuxCrsp->source.size()));
 }
 
 _TVideoInputNumber CAuxCrosspoint::getVideoSourceExt(std::size_t index) const
@@ -145,7 +146,8 @@ int CAuxCrosspoint::CheckSourceList(bool init)
     return result;
 }
 
-// Reduces a list that begins with a bank's object to what that bank can send. False when there is no such bank.
+// Reduces a list that begins with a bank's object to what that bank can send. False when there is no such
+// bank.
 bool CAuxCrosspoint::CheckInputStream(SourceList& list)
 {
     if (!list.source.front().IsExtended()) {
@@ -292,7 +294,8 @@ void CAuxCrosspoint::DriveSetAux(Streams streams)
     DriveCrosspoint(streams);
     if (ptAuxCrsp->extNum <= kMaxStreams) {
         for (const _TVideoInputNumber source : Sources()) {
-            CCrosspointChanged::GetInstance()->VideoCrosspointChanged(m_tCdCo, eVideoCpChangedBusExt::None, source);
+            CCrosspointChanged::GetInstance()->VideoCrosspointChanged(m_tCdCo, eVideoCpChangedBusExt::None,
+                                                                      source);
         }
     }
     public_TriggerTally = true;

@@ -70,7 +70,8 @@ bool CCrossbar::Init(_TCmdDestObj cdCo, CVideoState* state)
 
 bool CCrossbar::CheckStateDataConsistence(bool /*correct*/)
 {
-    return m_pcBusCorrection != nullptr && m_pcBusCorrection->GiveBusCorrectionPtr(EColCorrBus::PGM) != nullptr &&
+    return m_pcBusCorrection != nullptr &&
+           m_pcBusCorrection->GiveBusCorrectionPtr(EColCorrBus::PGM) != nullptr &&
            m_pcBusCorrection->GiveBusCorrectionPtr(EColCorrBus::PST) != nullptr;
 }
 
@@ -232,13 +233,14 @@ bool CCrossbar::OnShowState()
                    input != nullptr ? input->GetName() : "---", m_buses[side].realInput);
         os::printf("     hold %d  memory hold: bank %d, master %d\n", m_buses[side].hold,
                    m_state->memoHold[side].bank, m_state->memoHold[side].master);
-        if (const _TColCorr* correction = m_pcBusCorrection != nullptr
-                                              ? m_pcBusCorrection->GiveBusCorrectionPtr(kCorrectionBuses[side])
-                                              : nullptr) {
-            os::printf("     brightness %d  contrast %d  saturation %d  balance %d  off %d  uncalibrated %d\n",
-                       correction->corrBrightness.Get(), correction->corrContrast.Get(),
-                       correction->corrSaturation.Get(), correction->corrBalance.Get(), correction->corrColOff,
-                       correction->corrUncalibrate);
+        if (const _TColCorr* correction =
+                m_pcBusCorrection != nullptr ? m_pcBusCorrection->GiveBusCorrectionPtr(kCorrectionBuses[side])
+                                             : nullptr) {
+            os::printf(
+                "     brightness %d  contrast %d  saturation %d  balance %d  off %d  uncalibrated %d\n",
+                correction->corrBrightness.Get(), correction->corrContrast.Get(),
+                correction->corrSaturation.Get(), correction->corrBalance.Get(), correction->corrColOff,
+                correction->corrUncalibrate);
         }
     }
     os::printf("pre-roll enabled %d\n", m_preRollEnabled);

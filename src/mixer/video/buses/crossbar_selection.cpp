@@ -132,7 +132,8 @@ SourceOptions CCrossbar::OptionsFor(const CVideoObjectMsg& msg, Side side) const
     return {.me = m_tCdCo.cd, .substitute = msg.bfd.substitute, .table = {m_tCdCo.cd, table}};
 }
 
-_TVideoInputNumber CCrossbar::SourceAfter(const CVideoObjectMsg& msg, Side side, _TVideoInputNumber value) const
+_TVideoInputNumber CCrossbar::SourceAfter(const CVideoObjectMsg& msg, Side side,
+                                          _TVideoInputNumber value) const
 {
     _TVideoInputNumber source = m_state->source[side];
     return m_pActuate->InputNumber(source, value, msg.argumentClass, OptionsFor(msg, side));
@@ -224,7 +225,8 @@ void CCrossbar::FollowWithKey3()
     if (m_layeredOn || m_nonLayeredKey3 || !ASSERT(FindObject<CVideoObject>(key3) != nullptr)) {
         return;
     }
-    CXVideoObjectMsg(kActuateAndDrive).SendInputToObject(key3, KeyKeyword::FillSource, AC_ABSOLUTE, GetPgmSource());
+    CXVideoObjectMsg(kActuateAndDrive)
+        .SendInputToObject(key3, KeyKeyword::FillSource, AC_ABSOLUTE, GetPgmSource());
 }
 
 bool CCrossbar::IsCoupledModeValid(std::uint8_t mode, std::uint8_t /*bank*/)

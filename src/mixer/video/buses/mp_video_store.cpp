@@ -280,7 +280,8 @@ void CMpVideoStore::TriggerCrosspointEvent(std::uint8_t /*bus*/) const
     Trigger(SystemEvent::AuxCrosspointChanged, m_tCdCo.cd, m_tCdCo.co, m_pState->source);
 }
 
-void CMpVideoStore::EvAuxCrosspointChangedListener(std::uint8_t cd, std::uint8_t co, _TVideoInputNumber source)
+void CMpVideoStore::EvAuxCrosspointChangedListener(std::uint8_t cd, std::uint8_t co,
+                                                   _TVideoInputNumber source)
 {
     const bool sharesLinks = cd == kAuxBusCd || (cd == m_tCdCo.cd && co != m_tCdCo.co);
     if (sharesLinks && m_driver->ExtendedInputChanged(m_pState->source, source)) {

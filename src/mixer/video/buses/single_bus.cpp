@@ -12,7 +12,8 @@ namespace mixer {
 
 bool ConcernsObject(const CVideoObject& object, std::uint16_t application, _TCmdDestObj meant)
 {
-    return application == object.GetApplication() && (meant == kAllObjects || meant == object.GetCmdDestObj());
+    return application == object.GetApplication() &&
+           (meant == kAllObjects || meant == object.GetCmdDestObj());
 }
 
 void CSingleBus::InitBus(_TCmdDestObj cdCo)

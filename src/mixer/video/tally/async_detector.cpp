@@ -42,12 +42,14 @@ std::string BusName(int entry)
 
 void PrintBusState(int entry, std::uint8_t state)
 {
-    os::printf("  %-15.15s %s", BusName(entry).c_str(), (state & TAsyncState::kMaskBus) != 0 ? "(MaskBus) " : "");
+    os::printf("  %-15.15s %s", BusName(entry).c_str(),
+               (state & TAsyncState::kMaskBus) != 0 ? "(MaskBus) " : "");
     if ((state & TAsyncState::kFaults) == 0) {
         os::printf("OK\n");
         return;
     }
-    os::printf("m_BusState=%02x async=%s input=%s\n", state, (state & TAsyncState::kAsynchronous) != 0 ? "YES" : "NO",
+    os::printf("m_BusState=%02x async=%s input=%s\n", state,
+               (state & TAsyncState::kAsynchronous) != 0 ? "YES" : "NO",
                (state & TAsyncState::kNoInput) != 0 ? "NO" : "YES");
 }
 
@@ -150,7 +152,8 @@ void CAsyncDetector::SetMaskBusActive(std::uint8_t cd, bool on)
     }
 }
 
-void CAsyncDetector::SetExtDSKSource(std::uint8_t dsk, std::uint8_t key, std::uint8_t fill, std::uint8_t background)
+void CAsyncDetector::SetExtDSKSource(std::uint8_t dsk, std::uint8_t key, std::uint8_t fill,
+                                     std::uint8_t background)
 {
     if (dsk < m_state.extDskSources.size()) {
         m_state.extDskSources[dsk] = {key, fill, background};

@@ -43,10 +43,11 @@ void AddSide(TSettingList& list, const char* side, const std::uint8_t& port, con
 
 const TSettingList& EnvSettingList()
 {
-    static const auto envSettingList = TSettingList::Of<_TTallyEnv>([](TSettingList& list, const _TTallyEnv& env) {
-        AddSide(list, "Controller", env.controllerPort, env.controllerBox);
-        AddSide(list, "Tributary", env.tributaryPort, env.tributaryBox);
-    });
+    static const auto envSettingList =
+        TSettingList::Of<_TTallyEnv>([](TSettingList& list, const _TTallyEnv& env) {
+            AddSide(list, "Controller", env.controllerPort, env.controllerBox);
+            AddSide(list, "Tributary", env.tributaryPort, env.tributaryBox);
+        });
     return envSettingList;
 }
 
@@ -136,7 +137,8 @@ int CTally::SaveEnvironmentSettings(FILE* file)
 
 void CTally::InitApplicationSettings()
 {
-    if (TAppSet* settings = FindAppSet(GetApplication()); ASSERT_TEXT(settings != nullptr, "ptAppSet != NULL")) {
+    if (TAppSet* settings = FindAppSet(GetApplication());
+        ASSERT_TEXT(settings != nullptr, "ptAppSet != NULL")) {
         ptAppSet = &settings->tally[m_tCdCo.co];
         UpdateIndexTable();
     }
@@ -187,7 +189,8 @@ void CTally::ManageTally()
     public_TriggerTally = true;
 }
 
-void CTally::RefreshTally(const tTallyBitArray* red, const tTallyBitArray* green, const tTallyBitArray* yellow)
+void CTally::RefreshTally(const tTallyBitArray* red, const tTallyBitArray* green,
+                          const tTallyBitArray* yellow)
 {
     const ByTallyColour<const tTallyBitArray*> arrays{red, green, yellow};
     for (int colour = 0; colour < kNumTallyColors; ++colour) {

@@ -1,7 +1,7 @@
 // One of the five objects through which tally enters and leaves the frame. It collects what panels, the
 // application and serial tally boxes declare to be on air, decides which colours are calculated for it, and
-// passes the result on to panels, boxes and general-purpose outputs. The first, TallyOverAll, shows the sum of
-// all five. Everything runs under the video-object lock.
+// passes the result on to panels, boxes and general-purpose outputs. The first, TallyOverAll, shows the sum
+// of all five. Everything runs under the video-object lock.
 #pragma once
 
 #include "mixer/application/settings/app_set.h"

@@ -223,8 +223,9 @@ void CTally::AssignInputTally(int colour)
         if (bit == kValidBit || !IsBitSet(m_colours[colour].oldExtTallyInStatus, bit)) {
             continue;
         }
-        const int seed = s_shared.serialTallyInAssignmentActive ? s_shared.serialTallyInAssignTab[colour][bit].Get()
-                                                                : kSeedOfBit[bit];
+        const int seed = s_shared.serialTallyInAssignmentActive
+                             ? s_shared.serialTallyInAssignTab[colour][bit].Get()
+                             : kSeedOfBit[bit];
         if (seed < kTallySeedCount) {
             seeds[seed] = 1;
         }
@@ -259,8 +260,10 @@ CTally::Status CTally::StatusOf(int colour) const
 {
     Status status{};
     for (int bit = 0; bit < kNumSerialTallyOutBits; ++bit) {
-        const int shown = s_shared.serialTallyAssignmentActive ? s_shared.serialTallyAssignTab[colour][bit].Get() : bit;
-        ASSERT_TEXT(shown < BIT_ARRAY_SIZE_TALLY_BIT, "m_serialTallyAssignTab[color][i] < BIT_ARRAY_SIZE_TALLY_BIT");
+        const int shown =
+            s_shared.serialTallyAssignmentActive ? s_shared.serialTallyAssignTab[colour][bit].Get() : bit;
+        ASSERT_TEXT(shown < BIT_ARRAY_SIZE_TALLY_BIT,
+                    "m_serialTallyAssignTab[color][i] < BIT_ARRAY_SIZE_TALLY_BIT");
         if (m_tally.tallyBits[colour][shown]) {
             status[bit / 8] |= 1 << bit % 8;
         }

@@ -51,8 +51,9 @@ int OutputBitOf(const TTallyPlace& place)
         return place.bit;
     }
     const std::uint8_t physical = CInputPatchPanelTab::GetInstance()->GetPhysInput(place.object.co);
-    return IsExternalSource(physical) ? TallyPlaces()[FindTallyPlace({Cd::Input, physical}, kTallyWholeObject)].bit
-                                      : TTallyPlace::kNoBit;
+    return IsExternalSource(physical)
+               ? TallyPlaces()[FindTallyPlace({Cd::Input, physical}, kTallyWholeObject)].bit
+               : TTallyPlace::kNoBit;
 }
 
 void CalcTally()
@@ -102,8 +103,8 @@ int CTallyMf::GetTallyObjIndex(_TCmdDestObj object, std::uint8_t keyword) const
 {
     const int place = FindTallyPlace(object, keyword);
     if (place < 0 && Traces()) {
-        DebugPrint("CTallyMf::GetTallyObjIndex() : not found cd=0x%-2.2x co=0x%-2.2x kw=0x%-2.2x\n", object.cd,
-                   object.co, keyword);
+        DebugPrint("CTallyMf::GetTallyObjIndex() : not found cd=0x%-2.2x co=0x%-2.2x kw=0x%-2.2x\n",
+                   object.cd, object.co, keyword);
     }
     return place;
 }
@@ -261,9 +262,10 @@ void CTallyMf::GetExternTally(const TTallyIn& tallyIn, int colour)
 {
     const CDataBase& dataBase = *CDataBase::GetInstance();
     for (int place = 0; place < kTallySeedCount; ++place) {
-        const bool seeded = tallyIn.tallyExtern[colour][place] != 0 || tallyIn.tallyIntern[colour][place] != 0 ||
-                            tallyIn.tallyIndex[colour][place] != 0;
-        if (seeded && dataBase.GetEntryWithApplicationMask(TallyPlaces()[place].object, tallyIn.application)) {
+        const bool seeded = tallyIn.tallyExtern[colour][place] != 0 ||
+                            tallyIn.tallyIntern[colour][place] != 0 || tallyIn.tallyIndex[colour][place] != 0;
+        if (seeded &&
+            dataBase.GetEntryWithApplicationMask(TallyPlaces()[place].object, tallyIn.application)) {
             m_marks[place].Seed();
         }
     }
@@ -349,15 +351,17 @@ void CTallyMf::UpdateOutput(tTallyBitArray& out) const
     }
     for (std::uint8_t keyer = 0; keyer < kSummarisedKeyers; ++keyer) {
         const _TCmdDestObj key{Cd::PP, static_cast<std::uint8_t>(BankCo::Key1 + keyer)};
-        setIf(IsOnAir(key, KeyerOutput::FillBus) || IsOnAir(key, KeyerOutput::KeyBus), kFirstKeyerOnAirBit + keyer);
+        setIf(IsOnAir(key, KeyerOutput::FillBus) || IsOnAir(key, KeyerOutput::KeyBus),
+              kFirstKeyerOnAirBit + keyer);
     }
 }
 
 void CTallyMf::ReportBanksOnAir() const
 {
     for (int bank = 0; bank < kBankCount; ++bank) {
-        const bool onAir = std::ranges::any_of(
-            m_tallyOut, [bank](const Outputs& out) { return out[TALLY_TYPE_RED][kFirstBankOnAirBit + bank]; });
+        const bool onAir = std::ranges::any_of(m_tallyOut, [bank](const Outputs& out) {
+            return out[TALLY_TYPE_RED][kFirstBankOnAirBit + bank];
+        });
         CMeCtrl::SetMeOnAir(bank, kDefaultApplication, onAir);
     }
 }

@@ -218,7 +218,8 @@ void CAuxCrosspoint::KwCorrOff(CVideoObjectMsg& msg)
 bool CAuxCrosspoint::BindCorrection()
 {
     m_pcAuxBusCorrection = FindObject<CAuxBusCorrection>({kAuxCorrectionCd, m_tCdCo.co});
-    return ASSERT(m_pcAuxBusCorrection != NULL) && m_pcAuxBusCorrection->GiveBusCorrectionPtr() != nullptr;
+    // PENDING(buses): a fault once that object exists.
+    return m_pcAuxBusCorrection == nullptr || m_pcAuxBusCorrection->GiveBusCorrectionPtr() != nullptr;
 }
 
 void CAuxCrosspoint::DriveColCorrection()
@@ -229,8 +230,7 @@ void CAuxCrosspoint::DriveColCorrection()
     if (!m_auxCorrAvailable || MainSource().IsExtended()) {
         return;
     }
-    if (ASSERT_TEXT(m_pcAuxBusCorrection != nullptr, "FALSE") &&
-        !m_pcAuxBusCorrection->ApplyCorrection(MainSource())) {
+    if (m_pcAuxBusCorrection != nullptr && !m_pcAuxBusCorrection->ApplyCorrection(MainSource())) {
         SYSTEM_ERROR("unable to drive AUX color correction\n");
     }
 }

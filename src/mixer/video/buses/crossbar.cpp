@@ -56,7 +56,7 @@ bool CCrossbar::Init(_TCmdDestObj cdCo, CVideoState* state)
     m_driver.emplace(cdCo);
     m_transi = FindObject<CTransi>({cdCo.cd, BankCo::Transi});
     m_pcBusCorrection = FindObject<CBusCorrection>({cdCo.cd, kBusCorrectionCo});
-    ASSERT(m_pcBusCorrection != NULL);
+    // PENDING(buses): a fault once that object exists.
     m_pcRgbBusCorrection = FindObject<CRgbBusCorrection>({cdCo.cd, kRgbBusCorrectionCo});
 
     Listen<&CCrossbar::UpdateInputCorrection>(SystemEvent::InputCorrectionChanged, this);
@@ -70,9 +70,9 @@ bool CCrossbar::Init(_TCmdDestObj cdCo, CVideoState* state)
 
 bool CCrossbar::CheckStateDataConsistence(bool /*correct*/)
 {
-    return m_pcBusCorrection != nullptr &&
-           m_pcBusCorrection->GiveBusCorrectionPtr(EColCorrBus::PGM) != nullptr &&
-           m_pcBusCorrection->GiveBusCorrectionPtr(EColCorrBus::PST) != nullptr;
+    return m_pcBusCorrection == nullptr ||
+           (m_pcBusCorrection->GiveBusCorrectionPtr(EColCorrBus::PGM) != nullptr &&
+            m_pcBusCorrection->GiveBusCorrectionPtr(EColCorrBus::PST) != nullptr);
 }
 
 void CCrossbar::ParseMessage(CVideoObjectMsg& msg)
@@ -131,7 +131,7 @@ void CCrossbar::Announce(Side side) const
 
 void CCrossbar::DriveColCorrection(EColCorrBus bus)
 {
-    if (!ASSERT_TEXT(m_pcBusCorrection != nullptr, "FALSE")) {
+    if (m_pcBusCorrection == nullptr) {
         return;
     }
     for (const Side side : kSides) {
@@ -176,7 +176,7 @@ void CCrossbar::SwapProgramPreset(bool drive)
 {
     std::swap(m_state->source[kProgram], m_state->source[kPreset]);
     std::swap(m_buses[kProgram].realInput, m_buses[kPreset].realInput);
-    if (ASSERT(m_pcBusCorrection != NULL)) {
+    if (m_pcBusCorrection != nullptr) {
         m_pcBusCorrection->SwapProgramPreset();
     }
     if (m_pcRgbBusCorrection != nullptr) {

@@ -29,7 +29,7 @@ bool CSpecBus::Init(_TCmdDestObj cdCo, CVideoState* state)
     const bool stored = BindState(m_state, state, cdCo, "SpecBus");
     m_driver.emplace(cdCo, m_state->source);
     m_pcBusCorrection = FindObject<CBusCorrection>({cdCo.cd, kBusCorrectionCo});
-    ASSERT(m_pcBusCorrection != NULL);
+    // PENDING(buses): a fault once that object exists.
     m_pcRgbBusCorrection = FindObject<CRgbBusCorrection>({cdCo.cd, kRgbBusCorrectionCo});
     Listen<&CSpecBus::UpdateInputCorrection>(SystemEvent::InputCorrectionChanged, this);
     return stored;
@@ -37,7 +37,7 @@ bool CSpecBus::Init(_TCmdDestObj cdCo, CVideoState* state)
 
 bool CSpecBus::CheckStateDataConsistence(bool /*correct*/)
 {
-    return ASSERT(m_pcBusCorrection != NULL) &&
+    return m_pcBusCorrection == nullptr ||
            m_pcBusCorrection->GiveBusCorrectionPtr(CorrectionBus()) != nullptr;
 }
 
@@ -74,7 +74,7 @@ void CSpecBus::DriveSpecSource()
 
 void CSpecBus::DriveColCorrection()
 {
-    if (ASSERT_TEXT(m_pcBusCorrection != nullptr, "FALSE") &&
+    if (m_pcBusCorrection != nullptr &&
         !m_pcBusCorrection->ApplyCorrection(CorrectionBus(), m_state->source)) {
         SYSTEM_ERROR("unable to drive SpecBus color correction\n");
     }

@@ -17,10 +17,15 @@ namespace mixer {
 
 namespace {
 
-enum UserEvent { RefreshBegins = 0, RefreshEnds = 1 };
+enum UserEvent
+{
+    RefreshBegins = 0,
+    RefreshEnds = 1
+};
 
 constexpr int kRefreshHardwareChannel = 1;
-constexpr std::array<const char*, 4> kDmaIdxNames{"DmaIdxINMAP", "DmaIdxINMAPHpi", "DmaIdxOUTMAP", "DmaIdxOUTMAPHpi"};
+constexpr std::array<const char*, 4> kDmaIdxNames{"DmaIdxINMAP", "DmaIdxINMAPHpi", "DmaIdxOUTMAP",
+                                                  "DmaIdxOUTMAPHpi"};
 
 // In these standards a picture lasts two ticks.
 bool IsRefreshedOncePerFrame(EVideoStandard standard)
@@ -164,14 +169,17 @@ bool CMainframeHardwareBase::CreateDMAObjects()
         CDmaCycle* cycle = m_dmaBlockCycle[idx] = dmaManager->AquireCycle(cmBufferedDma);
         CDmaChannel* channel = m_dmaChannel[idx] = dmaManager->AquireChannel(kRefreshHardwareChannel, 0);
         complete &=
-            ASSERT_TEXT(cycle, os::format("m_dmaBlockCycle[%s] = dmaManager->AquireCycle(cmBufferedDma)", name).c_str())
-            && ASSERT_TEXT(channel, os::format("m_dmaChannel[%s] = dmaManager->AquireChannel(1, 0)", name).c_str())
-            && ASSERT_TEXT(channel->Prepare(mode, os::dcpHighest),
-                           os::format("m_dmaChannel[%s]->Prepare(dmIOBusWidth16 | dmLocalBurst%s, dcpHighest)", name,
-                                      serial ? " | dmAddrConstant" : "")
-                               .c_str())
-            && ASSERT_TEXT(channel->BindCycle(cycle),
-                           os::format("m_dmaChannel[%s]->BindCycle(m_dmaBlockCycle[%s])", name, name).c_str());
+            ASSERT_TEXT(
+                cycle,
+                os::format("m_dmaBlockCycle[%s] = dmaManager->AquireCycle(cmBufferedDma)", name).c_str()) &&
+            ASSERT_TEXT(channel,
+                        os::format("m_dmaChannel[%s] = dmaManager->AquireChannel(1, 0)", name).c_str()) &&
+            ASSERT_TEXT(channel->Prepare(mode, os::dcpHighest),
+                        os::format("m_dmaChannel[%s]->Prepare(dmIOBusWidth16 | dmLocalBurst%s, dcpHighest)",
+                                   name, serial ? " | dmAddrConstant" : "")
+                            .c_str()) &&
+            ASSERT_TEXT(channel->BindCycle(cycle),
+                        os::format("m_dmaChannel[%s]->BindCycle(m_dmaBlockCycle[%s])", name, name).c_str());
     }
     if (complete) {
         ChainDmaCycles();
@@ -183,13 +191,14 @@ bool CMainframeHardwareBase::CreateDMAObjects()
 // A cycle without descriptors would end the chain, so the serial ones are left out unless a board needs them.
 void CMainframeHardwareBase::ChainDmaCycles()
 {
-    const bool serial = std::ranges::any_of(m_boards, [](const auto& board) { return board->NeedsSerialDMA(); });
+    const bool serial =
+        std::ranges::any_of(m_boards, [](const auto& board) { return board->NeedsSerialDMA(); });
     const int step = serial ? 1 : DmaIdxOUTMAP - DmaIdxINMAP;
     int idx = DmaIdxINMAP;
     for (; idx + step < kNumDmaIdx; idx += step) {
         ASSERT_TEXT(m_dmaBlockCycle[idx]->ConnectCycle(m_dmaBlockCycle[idx + step]),
-                    os::format("m_dmaBlockCycle[%s]->ConnectCycle(m_dmaBlockCycle[%s], NULL, NULL)", kDmaIdxNames[idx],
-                               kDmaIdxNames[idx + step])
+                    os::format("m_dmaBlockCycle[%s]->ConnectCycle(m_dmaBlockCycle[%s], NULL, NULL)",
+                               kDmaIdxNames[idx], kDmaIdxNames[idx + step])
                         .c_str());
     }
     m_dmaBlockCycle[idx]->SetEndOfChain(true);

@@ -45,7 +45,8 @@ void MarkPanelFeedback(const CDataBase& dataBase)
 {
     for (const PanelFeedback& row : miscCdCoTable) {
         for (std::uint8_t co = row.firstCo; co <= row.lastCo; ++co) {
-            if (CVideoObject* pcVideoObj = dataBase.GetVideoObject({row.cd, co}); ASSERT(pcVideoObj != NULL)) {
+            if (CVideoObject* pcVideoObj = dataBase.GetVideoObject({row.cd, co});
+                ASSERT(pcVideoObj != NULL)) {
                 pcVideoObj->SetFeedbackBit(row.keyword);
             }
         }

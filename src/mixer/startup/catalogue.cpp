@@ -33,6 +33,7 @@
 
 // Banks
 #include "mixer/video/bank/me_misc.h"
+#include "mixer/video/bank/transfer/mf_misc.h"
 
 // Transitions
 
@@ -214,7 +215,7 @@ constexpr Row kRows[] = {
 
     {0x50, 0x01, "ATL_EDITOR", nullptr},  // PENDING(edit_lists): CAtlEditor
 
-    {0x22, 0x10, "MFMISC", nullptr},  // PENDING(bank): CMFMisc
+    {0x22, 0x10, "MFMISC", Make<CMFMisc>},
 
     {0x22, 0x11, "ASYNC", Make<CAsyncDetector>},
 

@@ -12,11 +12,11 @@ namespace mixer {
 
 namespace {
 
-// PENDING(keyer): CKey is to derive from CStoreKeyerIfc.
 CStoreKeyerIfc* FindKeyer(std::size_t bank, std::size_t keyer)
 {
     const CDataBase* dataBase = CDataBase::FindInstance();
-    const _TCmdDestObj address{static_cast<std::uint8_t>(bank), static_cast<std::uint8_t>(BankCo::Key1 + keyer)};
+    const _TCmdDestObj address{static_cast<std::uint8_t>(bank),
+                               static_cast<std::uint8_t>(BankCo::Key1 + keyer)};
     return dataBase != nullptr ? dataBase->GetEntry(address).TryAs<CStoreKeyerIfc>() : nullptr;
 }
 
@@ -24,8 +24,8 @@ CStoreKeyerIfc* FindKeyer(std::size_t bank, std::size_t keyer)
 
 bool CMainframeHardwareMerlo::IsValidMapPtr(const void* location, int length) const
 {
-    return std::ranges::any_of(m_boards,
-                               [=](const auto& board) { return board->MapContains(eOutmap0, location, length); });
+    return std::ranges::any_of(
+        m_boards, [=](const auto& board) { return board->MapContains(eOutmap0, location, length); });
 }
 
 void CMainframeHardwareMerlo::ShowMap(std::uint32_t address, int numBytes, EMapIdx idx) const
@@ -34,7 +34,8 @@ void CMainframeHardwareMerlo::ShowMap(std::uint32_t address, int numBytes, EMapI
     if (board == nullptr) {
         return;
     }
-    const std::uint32_t start = (address - board->GetBackplaneAddr() - board->GetMapOffset(idx)) & board->GetMapOffsetMask(idx);
+    const std::uint32_t start =
+        (address - board->GetBackplaneAddr() - board->GetMapOffset(idx)) & board->GetMapOffsetMask(idx);
     if (start >= board->GetMapSize(idx)) {
         return;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "mixer/core/objects/video_input_number.h"
+#include "mixer/hardware/registers/board_addresses.h"
 #include "mixer/video/keyer/matte/color_matte.h"
 
 #include <array>
@@ -14,7 +15,6 @@
 namespace mixer {
 
 inline constexpr std::uint8_t CO_KEY1 = BankCo::Key1;
-inline constexpr int kKeyersPerBank = 4;
 
 // What the operator has selected.
 enum EKeyMode : std::uint8_t
@@ -50,6 +50,14 @@ enum class EKeyModes : std::uint8_t
 constexpr EKeyMode KeyModeOf(EKeyModes display)
 {
     return static_cast<EKeyMode>(static_cast<std::uint8_t>(display) >> 4);
+}
+
+constexpr EKeyModes LuminanceKeyDisplay(bool linear, bool self)
+{
+    if (linear) {
+        return self ? EKeyModes::LinearLuminanceSelf : EKeyModes::LinearLuminance;
+    }
+    return self ? EKeyModes::LuminanceSelf : EKeyModes::Luminance;
 }
 
 // The index of clip, gain, clean-up and density: each kind of key remembers its own.
@@ -96,6 +104,13 @@ inline constexpr std::uint8_t Wipe1 = 2;
 inline constexpr std::uint8_t Wipe2 = 3;
 inline constexpr std::uint8_t MaskStore = 4;
 }  // namespace KeyMaskType
+
+// The wash modes of the other frames' mattes, and of the colour backgrounds.
+namespace IndexedWashMode {
+inline constexpr std::uint8_t Wash = 1;
+inline constexpr std::uint8_t RetiredWash = 2;
+inline constexpr std::uint8_t SecondColor = 3;
+}  // namespace IndexedWashMode
 
 // What a chroma key puts out.
 enum class KeyOutputMode : std::uint8_t

@@ -6,29 +6,20 @@
 #include "mixer/hardware/frame/hardware_hooks.h"
 #include "mixer/video/keyer/key_interfaces.h"
 #include "mixer/video/keyer/object/key_base.h"
+#include "mixer/video/wipe/drivers/key_wipe_driver.h"
 
 namespace mixer {
 
 class CBusCorrection;
-class CColCorr;
 class CCrosspointChanged;
 class CKeyDriver;
-class CKeyWipeDriver;
 class CRgbBusCorrection;
-class CRgbCorr;
 class CVovKeyIfc;
-struct _TColCorr;
-struct _TRgbCorr;
 struct TAppSet;
-struct TKeyerWipe;
 
 class CKey final : public CKeyBase, public CKey4DveIfc, public CKeyTransiIfc, public CStoreKeyerIfc
 {
 public:
-    // One colour, named by its hue keyword, or one colour generator, named by its wash-mode keyword.
-    static constexpr EPartOfVideoObject VID_OBJ_PART_MATTE{0};
-    static constexpr EPartOfVideoObject VID_OBJ_PART_COLGEN{1};
-
     CKey();
     ~CKey() override;
 
@@ -63,9 +54,6 @@ public:
     void SetKeyToDveReturnMode(bool) override {}
 
 private:
-    // How the pattern generator numbers the shapes that it has to choose from.
-    static constexpr std::uint8_t kOwnGenerator = 4;
-
     static const KeywordTable<CKey> kwFuncKey;
     static constexpr KeywordTable<CKey> MakeOwnKeywordTable();
 
@@ -75,7 +63,9 @@ private:
     void InitStateValues();
     void InstallHWDrivers();
     void BindKeyerWipeState();
+    void ShowFillCorrection() const override;
     void ShowKeyerState() override;
+    void ShowKeyerWipeState() const;
 
     // Events.
     void AppSettingsChanged(std::uint16_t application, const TAppSet* settings, _TCmdDestObj meant);
@@ -130,8 +120,8 @@ private:
 
     // Tally and memories.
     bool UsesSpecialBus(bool keyWanted) const;
-    int RecallColor(std::uint8_t keyword, ByteSpan src);
-    int RecallColorGenerator(std::uint8_t keyword, ByteSpan src);
+    Matte MatteOfKeyword(std::uint8_t keyword);
+    void ReportAndDriveColor(const Matte& matte, int color);
     void KeepOverRecall(const _TKey& before, std::uint16_t options);
 
     // The transform-engine channel.
@@ -142,6 +132,7 @@ private:
     void ConvertKeyWipeParams();
     static void ConvertWashGenSource(std::uint8_t& generatorSource, std::uint8_t& stored);
     void DriveKeyerWipe(void (CKeyWipeDriver::*drive)());
+    void DriveChromaKeyFinish();
     void DriveKeyMode(bool levelChanged) override;
     void DriveActivateMerloAkaCursor(bool on) override;
     void DriveInitHardware() override;
@@ -215,20 +206,16 @@ private:
 
     // The pattern generator reads these, and the state, through keyerWipeState.
     CKeyWipeDriver* m_pcKeyWipeDriver = nullptr;
-    std::unique_ptr<TKeyerWipe> keyerWipeState;
-    std::uint8_t fillWashGenSource = kOwnGenerator;
-    std::uint8_t borderWashGenSource = kOwnGenerator;
-    std::uint8_t patternGenSource = kOwnGenerator;
-    std::uint8_t forceGenSource = kOwnGenerator;
-    std::uint8_t inhibitGenSource = kOwnGenerator;
+    TKeyerWipe keyerWipeState;
+    std::uint8_t fillWashGenSource = GEN_SOURCE_KEY_WIPE;
+    std::uint8_t borderWashGenSource = GEN_SOURCE_KEY_WIPE;
+    std::uint8_t patternGenSource = GEN_SOURCE_KEY_WIPE;
+    std::uint8_t forceGenSource = GEN_SOURCE_KEY_WIPE;
+    std::uint8_t inhibitGenSource = GEN_SOURCE_KEY_WIPE;
 
     // The colour correction of the fill, which the bank's correction objects keep.
-    CColCorr* m_pcColCorr = nullptr;
     CBusCorrection* m_pcBusCorrection = nullptr;
-    _TColCorr* m_fillCorrection = nullptr;
-    CRgbCorr* m_pcRgbCorr = nullptr;
     CRgbBusCorrection* m_pcRgbBusCorrection = nullptr;
-    _TRgbCorr* m_fillRgbCorrection = nullptr;
 
     // A store changes between running and frozen only at the start of a frame.
     bool m_latchedFillStoreOn = false;

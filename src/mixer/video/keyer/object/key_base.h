@@ -5,9 +5,12 @@
 
 #include "mixer/core/actuation/value_ref.h"
 #include "mixer/core/objects/video_object.h"
+#include "mixer/video/bank/me_couple_base.h"
 #include "mixer/video/keyer/alignment/auto_key_result.h"
 #include "mixer/video/keyer/key_keywords.h"
 #include "mixer/video/keyer/key_state.h"
+#include "mixer/video/keyer/matte/color_block.h"
+#include "mixer/video/keyer/matte/matte_driver.h"
 #include "mixer/video/keyer/object/key_drive_operations.h"
 #include "mixer/video/sources/bus_master.h"
 
@@ -18,11 +21,11 @@ namespace mixer {
 class CAutoKey;
 class CBorderlinerDriver;
 class CCommandDelay;
-class CMatteDriver;
 class CScheduleDelay;
 class CShadowStoreDriver;
 class CSystem;
 class CVideoInput;
+struct SourceOptions;
 struct TAppMeMisc;
 
 enum class EKeyMemoRecallType
@@ -57,7 +60,7 @@ enum class eMaskParamChanged
     Bottom
 };
 
-class CKeyBase : public CVideoObject, public CBusMaster, protected CKeyDriveOperations
+class CKeyBase : public CVideoObject, public CBusMaster, public CMeCoupleBase, protected CKeyDriveOperations
 {
 public:
     // As a bus master the keyer takes every other number for its key bus.
@@ -98,11 +101,17 @@ public:
         return 0;
     }
 
+    // The bank's correction objects call these when the fill's correction has changed.
+    using CKeyDriveOperations::DriveColCorrection;
+    using CKeyDriveOperations::DriveRgbBusCorrection;
+
     // The end of an automatic key set-up that this keyer has started.
     virtual void AkaCallBackFunction(EKeyAutomatics type, EKeyModes keyMode, TAutoKeyReturnType result);
 
 protected:
     using List = ValueList<std::uint8_t>;
+
+    static constexpr std::int16_t kInitialCursorSize = 100;
 
     // What holds a new source back: first for the pre-roll of the machines behind it, then for the dominant
     // field.
@@ -120,8 +129,17 @@ protected:
         _TColorMatte& record;
         CMatteDriver* driver = nullptr;
 
-        // This generator's counterpart of a keyword of the fill matte and its first colour.
-        Keyword KeywordLike(KeyKeyword ofFill, int color = 0) const;
+        Keyword First() const { return isBorder ? kBorderColorKeywords : kFillColorKeywords; }
+        Keyword KeywordOf(ColorItem item, int color = 0) const
+        {
+            return ColorKeyword(First(), OfColor(color, item));
+        }
+        void Drive(CMatteDriver::ESection section) const
+        {
+            if (driver != nullptr) {
+                driver->Drive(section);
+            }
+        }
     };
 
     CKeyBase();
@@ -160,6 +178,8 @@ protected:
     virtual void ShrinkPssRange() {}
     void FallBackFromKeyMode(EKeyMode fallback);
     void EndStrayAlignmentPreview();
+    bool HasChromaKeyOption() const;
+    void DetermineChromaDisplay();
     void EvaluateCoupled();
     bool ForceMultiplicativeOnAmericanizeLinearKey() const;
     void DetermineColorBorderWashSource(std::uint8_t& source) const;
@@ -177,6 +197,7 @@ protected:
     virtual void SetSaveInhibitMaskBox() {}
     virtual void CallVovInterface() {}
     virtual void DriveBorderWidth() { DriveBorderliner(); }
+    virtual void ShowFillCorrection() const {}
     virtual void ShowKeyerState() {}
 
     // True when a memory has been saved or recalled. Without `force` it is saved only if the application asks
@@ -190,8 +211,18 @@ protected:
     void RequestPreview(KeyPreviewKind kind, bool on, const char* tracedAs = nullptr);
     void SetMaskPvwRequest(bool on) { RequestPreview(KeyPreviewKind::Mask, on, "KwMaskPreview"); }
 
+    // The first byte of a command that acts on both axes or on one of them.
+    struct Axes
+    {
+        bool horizontal = false;
+        bool vertical = false;
+    };
+    static Axes AxesOf(const CVideoObjectMsg& msg);
+
+    bool CanBeTimed(int busSlot, _TVideoInputNumber source) const;
     void SetFullOpacity();
     void DriveSourcesAndKeyMode();
+    void DriveWash(const Matte& matte);
     Matte FillMatte() { return {false, m_state->fillColGen, m_pcFillMatte.get()}; }
     Matte BorderMatte() { return {true, m_state->borderColGen, m_pcBorderMatte.get()}; }
 
@@ -231,17 +262,20 @@ protected:
     SourceDelays m_fillDelays;
     SourceDelays m_keyDelays;
 
-    CAutoKey* m_pcAutoKey = nullptr;  // the running set-up, which deletes itself
+    std::weak_ptr<CAutoKey> m_pcAutoKey;  // the set-up whose result this keyer is waiting for
 
 private:
+    // Up to here the other frames count a luminance key's levels as untouched, and the key as linear.
+    static constexpr int kMaxLinearLevel = 9;
+
     static const KeywordTable<CKeyBase> kwFuncKey;
 
     void SysOptionsChanged();
     void EnvironmentSettingsChanged(_TCmdDestObj announcer);
     void MeSettingsChanged(int, int, const TAppMeMisc* settings);
+    void ShowFields() const;
     void ShowRange(const char* label, List list) const;
 
-    void DetermineChromaDisplay();
     void DetermineLuminanceDisplay();
     bool MaskTypeAvailable(std::uint8_t type) const;
     bool AmericanizedKeyNeedsBusCoupling(CouplingReason reason) const;
@@ -255,12 +289,14 @@ private:
     // Mode, sources, border and key colour.
     void ApplyKeyMode(const CVideoObjectMsg& msg);
     bool SourceIsDue(const CVideoObjectMsg& msg, SourceDelays& delays);
-    bool SelectSource(const CVideoObjectMsg& msg, int busSlot, _TVideoInputNumber& source);
+    bool ResolveSource(const CVideoObjectMsg& msg, int busSlot, _TVideoInputNumber& source);
+    SourceOptions BusOptions() const;
     void FinishSourceKeyword(CVideoObjectMsg& msg, _TVideoInputNumber& source, Step drive);
     void DriveBorderliner();
     void DriveBorderOpacity();
     void DriveShadowStorePosition(bool vertical);
     void ToggleBothStores();
+    void RequestKeyPreview(const CVideoObjectMsg& msg);
     void KwKeyMode(CVideoObjectMsg& msg);
     void KwFillSource(CVideoObjectMsg& msg);
     void KwKeySource(CVideoObjectMsg& msg);
@@ -341,14 +377,14 @@ private:
     void KwPresetPatternType(CVideoObjectMsg& msg);
 
     // Suppression, key memory, automatic alignment and the finish of a chroma key.
-    void HandleFamilyValue(CVideoObjectMsg& msg, const KeywordValue& value,
-                           void (CKeyDriveOperations::*drive)(), Step after = {});
+    void HandleFamilyValue(CVideoObjectMsg& msg, const KeywordValue& value, Step drive, Step after = {});
     void ApplyAutoAlign(EKeyAutomatics wanted);
     void ShowAlignmentCursor(bool on);
     void StartAlignment(EKeyAutomatics type);
-    void StartAutomatic(EKeyAutomatics type, bool modeFlag);
+    bool StartAutomatic(EKeyAutomatics type, bool modeFlag);
     bool AlignmentModeFlag() const;
     void HandleCursor(CVideoObjectMsg& msg, const KeywordValue& value, eAkaCursorChanged changed);
+    Range CursorSizes() const;
     void DriveCursor();
     void KwFlareSuppressionOn(CVideoObjectMsg& msg);
     void KwFlareSuppression(CVideoObjectMsg& msg);
@@ -379,17 +415,18 @@ private:
 
     // The fill matte and the border matte. `color` is 0 or 1.
     void DetermineMatteLimits(const Matte& matte);
-    void DriveWash(const Matte& matte);
     void HandleLimit(CVideoObjectMsg& msg, const Matte& matte);
     void HandleLimitOn(CVideoObjectMsg& msg, const Matte& matte);
     void HandleWashMode(CVideoObjectMsg& msg, const Matte& matte);
+    void HandleIndexedWashMode(CVideoObjectMsg& msg, const Matte& matte);
     void HandleWashSoft(CVideoObjectMsg& msg, const Matte& matte);
     void HandleWashSource(CVideoObjectMsg& msg, int color, Step drive);
-    void HandleComponent(CVideoObjectMsg& msg, const Matte& matte, int color, int component,
-                         const KeywordValue& value);
+    void HandleComponent(CVideoObjectMsg& msg, const Matte& matte, int color,
+                         CMatteDriver::EChangedParam changed, const KeywordValue& value);
     void HandleHue(CVideoObjectMsg& msg, const Matte& matte, int color);
     void HandleChroma(CVideoObjectMsg& msg, const Matte& matte, int color);
     void HandleLum(CVideoObjectMsg& msg, const Matte& matte, int color);
+    void DriveSuperBlack(const Matte& matte, int color);
     void HandleIllegal(CVideoObjectMsg& msg, const Matte& matte, int color);
     void KwColFillLimit(CVideoObjectMsg& msg) { HandleLimit(msg, FillMatte()); }
     void KwColFillLimitOn(CVideoObjectMsg& msg) { HandleLimitOn(msg, FillMatte()); }

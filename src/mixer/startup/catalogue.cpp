@@ -45,6 +45,7 @@
 #include "mixer/video/keyer/stores/mask_store.h"
 
 // Wipes
+#include "mixer/video/wipe/object/wipe.h"
 
 // Pictures
 
@@ -107,10 +108,10 @@ constexpr Row kRows[] = {
 
     {kBanks, 0x08, "{bank}_TRANSI", nullptr},  // PENDING(transition): CTransi
 
-    {kBanks, {0x10, 0x11}, "{bank}_WIPE{n}", nullptr},  // PENDING(wipe): CComplexWipeVO
-    {{Cd::PP, Cd::ME2}, {0x18, 0x1B}, "{bank}_KWIPE{n}", nullptr},  // PENDING(wipe): CKeyerWipeVO
-    {Cd::ME3, {0x18, 0x1A}, "ME3_KWIPE{n}", nullptr},  // PENDING(wipe): CKeyerWipeVO
-    {Cd::ME3, 0x1B, "ME3_kWIPE4", nullptr},  // PENDING(wipe): CKeyerWipeVO
+    {kBanks, {0x10, 0x11}, "{bank}_WIPE{n}", Make<CComplexWipeVO>},
+    {{Cd::PP, Cd::ME2}, {0x18, 0x1B}, "{bank}_KWIPE{n}", Make<CKeyerWipeVO>},
+    {Cd::ME3, {0x18, 0x1A}, "ME3_KWIPE{n}", Make<CKeyerWipeVO>},
+    {Cd::ME3, 0x1B, "ME3_kWIPE4", Make<CKeyerWipeVO>},
 
     // PENDING(transform): for each bank CTEChannelVidObj, CTECommonVidObj and CTEMaster
     {Cd::PP, {0xA1, 0xA4}, "TE_CHAN{n}", nullptr},

@@ -41,6 +41,7 @@
 #include "mixer/video/sources/input_definition.h"
 #include "mixer/video/tally/tally_mf.h"
 #include "mixer/video/transition/resources/resource_dve.h"
+#include "mixer/video/wipe/object/wipe.h"
 
 namespace mixer {
 namespace {
@@ -180,6 +181,7 @@ void CMixer::DeleteVideoObjects()
     // What a destructor announces must not reach a listener that has gone before it.
     DeleteEventManagers();
     CDataBase::DeleteInstance();
+    DeleteWipeServices();
     CMessageTarget::SetPtrToActuate(nullptr);
     CMessageTarget::SetPtrToCommandSender(nullptr);
 }

@@ -7,6 +7,7 @@
 #include "mixer/storage/files/object_file.h"
 #include "mixer/storage/transfer/tftp_copy.h"
 #include "mixer/system/lan/device_table.h"
+#include "mixer/video/wipe/files/user_wipe_manager.h"
 #include "platform/io/console.h"
 #include "platform/io/io.h"
 #include "platform/kernel/clock.h"
@@ -18,6 +19,8 @@
 
 namespace mixer {
 namespace {
+
+constexpr const char* kWipeFilesTitle = "PattMemory & UserWipes";
 
 constexpr std::uint32_t kDebugLoader = 0x10;
 constexpr std::size_t kMostFileDrivers = 16;
@@ -170,13 +173,24 @@ bool CAppLoad::ReportTitleOf(const CVideoObject& object)
     return true;
 }
 
+// True for a transfer that has succeeded.
+bool CAppLoad::TraceWipeFiles(int result) const
+{
+    if (result != 0 && Traces(1)) {
+        os::printf("tftpCopy for wipes... failed!\n");
+    }
+    return result == 0;
+}
+
 // Saves all that can be saved, even after a failure.
 bool CAppLoad::StoreObjectFiles()
 {
     const std::string server = os::DottedAddress(m_request.serverIp);
     bool allSaved = true;
-    // PENDING(wipe): ReportStep("PattMemory & UserWipes"), then the user-wipe manager saves to
-    // FolderFor(true).
+    if (CUserWipeManager* const wipes = CUserWipeManager::GetObject(Application())) {
+        ReportStep(kWipeFilesTitle);
+        allSaved = TraceWipeFiles(wipes->SaveApplicationFiles(Application(), server.c_str(), FolderFor(true).c_str()));
+    }
     for (CVideoObject* object : CDataBase::GetInstance()->VideoObjects()) {
         ReportTitleOf(*object);
         const std::string folder = FolderFor(object->ApplicationFilesArchived());
@@ -218,8 +232,10 @@ void CAppLoad::DriveHardware(int pass)
 void CAppLoad::LoadObjectFiles()
 {
     const std::string server = os::DottedAddress(m_request.serverIp);
-    // PENDING(wipe): ReportStep("PattMemory & UserWipes"), then the user-wipe manager loads from
-    // FolderFor(true).
+    if (CUserWipeManager* const wipes = CUserWipeManager::GetObject(Application())) {
+        ReportStep(kWipeFilesTitle);
+        TraceWipeFiles(wipes->LoadApplicationFiles(Application(), server.c_str(), FolderFor(true).c_str(), m_request.check, m_request.correct));
+    }
     int count = 0;
     for (CVideoObject* object : CDataBase::GetInstance()->VideoObjects()) {
         if (count++ >= APP_LOAD_mxObjCnt || !ReportTitleOf(*object)) {

@@ -68,6 +68,7 @@ private:
     void OnUnsupportedKeyword(const CVideoObjectMsg& msg) override;
 
     void StoreApplication();
+    bool TraceWipeFiles(int result) const;
     bool StoreObjectFiles();
     void LoadApplication();
     bool ApplyLoadedFiles();

@@ -159,26 +159,27 @@ private:
     bool PositionFollowsSize() const { return m_ptWipe->positionCouple == 1 && m_transiActive; }
     void CouplePositions();
     void ActuatePositionBySize();
-    bool CheckLimit(bool init);
+    void CheckLimit(bool init);
     void CheckBendPoint(bool init);
     void CheckDelta(bool init);
 
     // Stored records: wipe_recall.cpp.
     int RecallState(ByteSpan src);
     void AdaptStateVersion(std::size_t size);
-    int RecallPatternForPatternKey(ByteSpan src);
-    int RecallPatternForTransition(ByteSpan src);
+    void RecallPatternForPatternKey(ByteSpan src);
+    void RecallPatternForTransition(ByteSpan src);
     int RecallPatternMemo(ByteSpan src);
     void StoreUserWipe(int number, std::string_view name);
     void LoadUserWipe(int nUserWipeNo);
-    void StorePatternMemo(int nPatternNo);
-    int LoadPatternMemo(int nPatternNo);
+    // False for a number that has no pattern memory.
+    bool StorePatternMemo(int nPatternNo);
+    void LoadPatternMemo(int nPatternNo);
 
     // The lists of names and sizes: wipe_list_keywords.cpp.
     void OnUserWipeNameChanged(int, int number);
     void AnnounceUserWipe(int number);
     void AnnounceAllUserWipes();
-    bool StoreUnderName(CVideoObjectMsg& msg);
+    void StoreUnderName(const CVideoObjectMsg& msg);
     void SendName(Route route, std::uint8_t number);
     void SendNextName();
     bool RequestFileSize(const CVideoObjectMsg& msg);
@@ -193,6 +194,7 @@ private:
     void HandlePanelPositionSwitch(CVideoObjectMsg& msg, std::uint8_t& on, Step keepConsistent);
     void HandlePosition(CVideoObjectMsg& msg, Le<std::int16_t>& position, int& coupled, Step drive);
     void HandleEdge(CVideoObjectMsg& msg, const KeywordValue& value, Step drive);
+    void HandleMultiplication(CVideoObjectMsg& msg, const KeywordValue& value, Step drive);
     void HandleModulationDepth(CVideoObjectMsg& msg, const KeywordValue& value);
 
     void KwNull(CVideoObjectMsg& msg);
@@ -286,6 +288,7 @@ private:
     static inline int m_positionAdjustH = 0;
     static inline int m_positionAdjustV = 0;
 
+    _TWipe m_volatileState;  // keeps the object going when the state area has no room for it
     CUserWipeManager* m_pcUserWipeMng = nullptr;
     CColorBackground* m_pcColorBackground = nullptr;  // holds the texture; only on the first board
     int m_mainframeType = 0;

@@ -1,0 +1,211 @@
+#include "wipe_test.h"
+
+#include "mixer/application/control/app_control.h"
+#include "mixer/application/settings/app_settings.h"
+#include "mixer/core/feedback/warning_target.h"
+#include "mixer/video/wipe/files/user_wipe_manager.h"
+#include "platform/io/directory.h"
+#include "support/tftp_peer.h"
+
+namespace mixer {
+namespace {
+
+using enum WipeKeyword;
+using test::Bytes;
+using test::Pack;
+using test::U16;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+const std::string kUserWipes = "/appdisk/app0/usrwipes/";
+const std::string kPatternMemos = "/appdisk/app0/pattmemo/";
+const std::string kHeader("device:JX48\r\nUSERWIPE_MF\r\nBIN_WIPE\r\nVersion 1.0\r\n", 50);
+
+class UserWipesTest : public WipeTest
+{
+protected:
+    void TearDown() override
+    {
+        server.reset();
+        WipeTest::TearDown();
+    }
+
+    static std::vector<std::string> Files(const std::string& folder) { return os::listDirectory(folder.c_str()); }
+
+    static std::string FileOf(const _TWipe& record, std::size_t size = sizeof(_TWipe))
+    {
+        return kHeader + std::string(reinterpret_cast<const char*>(&record), size);
+    }
+
+    std::string NameOf(int number)
+    {
+        const Bytes answer = panel->Read<Bytes>({kPpWipe1, UserWipeName}, number);
+        return answer.size() < 2 ? "?" : std::string(answer.begin() + 2, answer.end());
+    }
+
+    void StoreApplication()
+    {
+        server = std::make_unique<test::TftpPeer>();
+        panel->Connect();
+        panel->Set({kDefaultAppSettings, AppSettingsKeyword::StorageLocation}, os::inet_addr("127.0.0.1"), "show");
+        panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, 1);
+        panel->Set({kAppControl, AppControlKeyword::StoreApplication}, panel->Address(), 0);
+        ASSERT_TRUE(panel->Await({kAppControl, AppControlKeyword::StoreAppliReady}, 3000));
+        for (const auto& [name, contents] : std::map(server->files)) {
+            server->files[std::string(name).replace(name.find('/'), 1, "\\")] = contents;
+        }
+    }
+
+    // With check and correction.
+    void LoadApplication()
+    {
+        panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(), os::inet_addr("127.0.0.1"),
+                   "DEFAULT", "show", 3);
+        ASSERT_TRUE(panel->Await({kAppControl, AppControlKeyword::LoadAppliReady}, 3000));
+    }
+
+    std::unique_ptr<test::TftpPeer> server;
+};
+
+TEST_F(UserWipesTest, AUserWipeSurvivesRestartAndApplicationAndRecallsOnAnotherBank)
+{
+    Set(PatternNo, kCircle);
+    Set(Softness, I16(777));
+    Set(Reverse, 1);
+    Set(UserWipeName, 4, "IRIS");
+    EXPECT_EQ(ReadFile(kUserWipes + "IRIS.u04"), FileOf(State()));
+    EXPECT_EQ(panel->Feedback<Bytes>({kPpWipe1, UserWipeName}), Pack(4, "IRIS"));
+    EXPECT_EQ(panel->Feedback<Bytes>({kPpWipe1, FileSize}), Pack(0, U16(4), U16(198)));
+
+    Restart(By::PowerCycle);
+    EXPECT_EQ(NameOf(4), "IRIS");
+    StoreApplication();
+    Set(DeleteUserWipe, 4);
+    Set(StoreUserWipe, 5);
+    EXPECT_EQ(NameOf(4), " ");
+    LoadApplication();
+    EXPECT_THAT(Files(kUserWipes), ElementsAre("iris.u04")) << "an archive holds its names in lower case";
+    EXPECT_EQ(NameOf(5), " ");
+
+    panel->Set({kPpWipe1, PatternNoUser}, 4);
+    RunFields(1);
+    EXPECT_EQ(State(kPpWipe1).softness, 777);
+    EXPECT_EQ(State(kPpWipe1).patternNoUser, 4);
+    EXPECT_EQ(State(kPpWipe1).reverse, 0);
+    EXPECT_EQ(test::OnBoard(Registers(Cd::PP).rwCircleSel), 0b1001);
+    panel->Set({kPpWipe1, PatternNo}, kBox);
+    EXPECT_EQ(State(kPpWipe1).patternNoUser, 0);
+}
+
+TEST_F(UserWipesTest, ALoadCorrectsEachFileByItselfAndDropsForeignOnes)
+{
+    _TWipe wild = State();
+    wild.softness = -5;
+    wild.reserved4 = {0xAA, 0xBB};
+    WriteFile(kUserWipes + "LONG.u01", FileOf(wild));
+    WriteFile(kUserWipes + "SHORT.u02", FileOf(wild, 148));
+    WriteFile(kUserWipes + "ALIEN.u03", std::string(206, 'x'));
+    WriteFile(kPatternMemos + "pattern.119", FileOf(wild));
+    StoreApplication();
+    LoadApplication();
+
+    EXPECT_THAT(Files(kUserWipes), ElementsAre("long.u01", "short.u02"));
+    wild.softness = 0;
+    EXPECT_EQ(ReadFile(kUserWipes + "LONG.u01"), FileOf(wild));
+    EXPECT_EQ(ReadFile(kPatternMemos + "pattern.119"), FileOf(wild));
+    wild.reserved4 = {};
+    EXPECT_EQ(ReadFile(kUserWipes + "SHORT.u02"), FileOf(wild));
+}
+
+TEST_F(UserWipesTest, ANumberHasOneFileWithAShortAndHarmlessName)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"FIRST", "FIRST.u07"}, {"first", "first.u07"}, {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHI.u07"}};
+    for (const auto& [name, file] : cases) {
+        Set(UserWipeName, 7, name);
+        EXPECT_THAT(Files(kUserWipes), ElementsAre(file));
+    }
+    for (const char* name : {"../x", "..\\x"}) {
+        Set(UserWipeName, 7, name);
+        ExpectError("illegal user wipe name");
+    }
+    EXPECT_THAT(Files("/appdisk/app0"), testing::Not(testing::Contains("x.u07")));
+    EXPECT_EQ(NameOf(7), "ABCDEFGHI");
+
+    Set(StoreUserWipe, 0);
+    Set(PatternNoUser, 0);
+    EXPECT_THAT(Files(kUserWipes), ElementsAre("ABCDEFGHI.u07"));
+}
+
+TEST_F(UserWipesTest, AFailedStoreLeavesTheOldFile)
+{
+    Set(UserWipeName, 7, "KEEP");
+    const std::string before = ReadFile(kUserWipes + "KEEP.u07");
+    os::mkdir((kUserWipes + "store.tmp").c_str());
+    Set(Softness, I16(5));
+    Set(UserWipeName, 7, "KEEP");
+    ExpectError("open fails");
+    EXPECT_EQ(ReadFile(kUserWipes + "KEEP.u07"), before);
+}
+
+TEST_F(UserWipesTest, ARescanListsAllThirtyNamesAndLoadsOnlyWholeWipes)
+{
+    _TWipe record = State();
+    record.softness = 99;
+    WriteFile(kUserWipes + "ABC.U07", FileOf(record, 145).replace(44, 1, "9"));
+    WriteFile(kUserWipes + "CUT.u08", FileOf(record, 144));
+    WriteFile(kUserWipes + "ALIEN.u09", FileOf(record).replace(26, 3, "TXT"));
+    for (const char* ignored : {"X.u31", "notes.txt", "MUCHTOOLONG.u01"}) {
+        WriteFile(kUserWipes + ignored, FileOf(record));
+    }
+    Set(InitPatternList);
+    RunFields(40);
+    std::string names;
+    for (const test::Message& message : panel->Heard({kMeWipe1, UserWipeName})) {
+        names.append(message.value.begin() + 2, message.value.end());
+    }
+    EXPECT_EQ(names, std::string(6, ' ') + "ABCCUTALIEN" + std::string(21, ' '));
+
+    Set(PatternNoUser, 8);
+    Set(PatternNoUser, 9);
+    EXPECT_EQ(State().softness, 0);
+    EXPECT_EQ(NameOf(9), " ");
+    Set(PatternNoUser, 7);
+    EXPECT_EQ(State().softness, 99);
+}
+
+TEST_F(UserWipesTest, ReturningToAPatternRestoresItsModifiers)
+{
+    Set(PatternNo, kCircle);
+    Set(PatternMemoryOn, 1);
+    Set(Ratio, I16(600));
+    Set(PatternNo, kBox);
+    EXPECT_EQ(panel->Feedback<Bytes>({kMeWipe1, FileSize}), Pack(1, U16(kCircle), U16(195)));
+    Set(Ratio, I16(-20));
+    Set(Reverse, 1);
+
+    Set(PatternNo, kCircle);
+    EXPECT_EQ(panel->Feedback<std::int16_t>({kMeWipe1, Ratio}), 600);
+    EXPECT_EQ(State().reverse, 1);
+    Set(PatternNo, kBox);
+    EXPECT_EQ(State().ratio, -20);
+}
+
+TEST_F(UserWipesTest, OnlyPatternsFrom1To999HaveAMemory)
+{
+    Set(PatternNo, I16(-5));
+    Set(PatternMemoryOn, 1);
+    for (const int number : {0, 1000, 32767, 999}) {
+        Set(PatternNo, I16(number));
+    }
+    RunFields(5);
+    EXPECT_THAT(Files(kPatternMemos), IsEmpty());
+    EXPECT_THAT(panel->Heard({kMeWipe1, FileSize}), IsEmpty());
+
+    Set(PatternNo, kBox);
+    Set(FileSize, 1, U16(5000));
+    EXPECT_EQ(panel->Feedback<Bytes>({kMeWipe1, FileSize}), Pack(1, U16(999), U16(195)));
+}
+
+}  // namespace
+}  // namespace mixer

@@ -44,6 +44,7 @@ TEST_F(ShellCommandsTest, EveryKindOfObjectCanShowItself)
 {
     std::set<const std::type_info*> classes;
     std::string shown;
+    TypeOnConsole(std::string(100, '\n'));  // some objects print page by page
     Locked([&] {
         for (CObject* object = CObject::GetFirstObject(); object != nullptr;
              object = object->GetNextObject()) {

@@ -189,7 +189,8 @@ bool CAppLoad::StoreObjectFiles()
     bool allSaved = true;
     if (CUserWipeManager* const wipes = CUserWipeManager::GetObject(Application())) {
         ReportStep(kWipeFilesTitle);
-        allSaved = TraceWipeFiles(wipes->SaveApplicationFiles(Application(), server.c_str(), FolderFor(true).c_str()));
+        allSaved = TraceWipeFiles(
+            wipes->SaveApplicationFiles(Application(), server.c_str(), FolderFor(true).c_str()));
     }
     for (CVideoObject* object : CDataBase::GetInstance()->VideoObjects()) {
         ReportTitleOf(*object);
@@ -234,7 +235,8 @@ void CAppLoad::LoadObjectFiles()
     const std::string server = os::DottedAddress(m_request.serverIp);
     if (CUserWipeManager* const wipes = CUserWipeManager::GetObject(Application())) {
         ReportStep(kWipeFilesTitle);
-        TraceWipeFiles(wipes->LoadApplicationFiles(Application(), server.c_str(), FolderFor(true).c_str(), m_request.check, m_request.correct));
+        TraceWipeFiles(wipes->LoadApplicationFiles(Application(), server.c_str(), FolderFor(true).c_str(),
+                                                   m_request.check, m_request.correct));
     }
     int count = 0;
     for (CVideoObject* object : CDataBase::GetInstance()->VideoObjects()) {

@@ -24,7 +24,10 @@ public:
     void Write(std::uint16_t value) const { WriteAt(0, value); }
 
     // For a window of consecutive words that starts at this register.
-    std::uint16_t ReadAt(std::uint32_t word) const { return m_address != 0 ? os::busRead16(m_address + 2 * word) : 0; }
+    std::uint16_t ReadAt(std::uint32_t word) const
+    {
+        return m_address != 0 ? os::busRead16(m_address + 2 * word) : 0;
+    }
 
     void WriteAt(std::uint32_t word, std::uint16_t value) const
     {

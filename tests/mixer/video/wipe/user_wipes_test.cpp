@@ -30,7 +30,10 @@ protected:
         WipeTest::TearDown();
     }
 
-    static std::vector<std::string> Files(const std::string& folder) { return os::listDirectory(folder.c_str()); }
+    static std::vector<std::string> Files(const std::string& folder)
+    {
+        return os::listDirectory(folder.c_str());
+    }
 
     static std::string FileOf(const _TWipe& record, std::size_t size = sizeof(_TWipe))
     {
@@ -47,7 +50,8 @@ protected:
     {
         server = std::make_unique<test::TftpPeer>();
         panel->Connect();
-        panel->Set({kDefaultAppSettings, AppSettingsKeyword::StorageLocation}, os::inet_addr("127.0.0.1"), "show");
+        panel->Set({kDefaultAppSettings, AppSettingsKeyword::StorageLocation}, os::inet_addr("127.0.0.1"),
+                   "show");
         panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, 1);
         panel->Set({kAppControl, AppControlKeyword::StoreApplication}, panel->Address(), 0);
         ASSERT_TRUE(panel->Await({kAppControl, AppControlKeyword::StoreAppliReady}, 3000));
@@ -59,8 +63,8 @@ protected:
     // With check and correction.
     void LoadApplication()
     {
-        panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(), os::inet_addr("127.0.0.1"),
-                   "DEFAULT", "show", 3);
+        panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+                   os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
         ASSERT_TRUE(panel->Await({kAppControl, AppControlKeyword::LoadAppliReady}, 3000));
     }
 

@@ -26,25 +26,60 @@ TEST_F(WipeKeywordsTest, ANewFrameHasTheDefaults)
 
 TEST_F(WipeKeywordsTest, EachKeywordSetsItsOwnField)
 {
-    const std::pair<WipeKeyword, std::size_t> words[] = {
-        {PatternNoCombine, 0x1E},    {Softness, 0x20},            {SoftnessSymetry, 0x22},
-        {BorderWidth, 0x24},         {BorderOpacity, 0x26},       {RotationCouple, 0x28},
-        {RotationAngle, 0x2A},       {RotationSpeed, 0x2C},       {Size, 0x32},
-        {SplitOffset, 0x34},         {HMulti, 0x36},              {VMulti, 0x38},
-        {XMulti, 0x3A},              {Ratio, 0x3C},               {StretchH, 0x3E},
-        {StretchV, 0x40},            {ModulationShift, 0x46},     {ModulationSpeed, 0x48},
-        {ModulationFrequency, 0x4A}, {ModulationAmplitude, 0x4C}, {MatrixHMulti, 0x4E},
-        {MatrixVMulti, 0x50},        {MatrixBlockSize, 0x52},     {Combine, 0x54},
-        {ModulationShiftV, 0x64},    {ModulationSpeedV, 0x66},    {ModulationFrequencyV, 0x68},
-        {ModulationAmplitudeV, 0x6A}, {ColBorder1Hue, 0x00},      {ColBorder2Lum, 0x0A},
-        {ColBorderSoft, 0x0E},       {ColBorderAngle, 0x12}};
-    const std::pair<WipeKeyword, std::size_t> bytes[] = {
-        {ModulationShape, 0x44}, {ModulationShapeV, 0x45}, {BorderOn, 0x6C},        {SoftnessOn, 0x6D},
-        {RotationOn, 0x6E},      {PositionCouple, 0x71},   {MultiOn, 0x72},         {AspectOn, 0x73},
-        {ModulationOn, 0x74},    {ModulationLock, 0x75},   {MatrixModifOn, 0x76},   {CombineOn, 0x77},
-        {NormalReverse, 0x78},   {TextureOn, 0x7B},        {VideoInBorderOn, 0x7F}, {ModulationOnV, 0x80},
-        {ModulationLockV, 0x81}, {SplitOn, 0x82},          {ModulationDirection, 0x87}, {CombineMode, 0x88},
-        {ColBorderFloat, 0x16},  {ColBorder2Illegal, 0x19}};
+    const std::pair<WipeKeyword, std::size_t> words[] = {{PatternNoCombine, 0x1E},
+                                                         {Softness, 0x20},
+                                                         {SoftnessSymetry, 0x22},
+                                                         {BorderWidth, 0x24},
+                                                         {BorderOpacity, 0x26},
+                                                         {RotationCouple, 0x28},
+                                                         {RotationAngle, 0x2A},
+                                                         {RotationSpeed, 0x2C},
+                                                         {Size, 0x32},
+                                                         {SplitOffset, 0x34},
+                                                         {HMulti, 0x36},
+                                                         {VMulti, 0x38},
+                                                         {XMulti, 0x3A},
+                                                         {Ratio, 0x3C},
+                                                         {StretchH, 0x3E},
+                                                         {StretchV, 0x40},
+                                                         {ModulationShift, 0x46},
+                                                         {ModulationSpeed, 0x48},
+                                                         {ModulationFrequency, 0x4A},
+                                                         {ModulationAmplitude, 0x4C},
+                                                         {MatrixHMulti, 0x4E},
+                                                         {MatrixVMulti, 0x50},
+                                                         {MatrixBlockSize, 0x52},
+                                                         {Combine, 0x54},
+                                                         {ModulationShiftV, 0x64},
+                                                         {ModulationSpeedV, 0x66},
+                                                         {ModulationFrequencyV, 0x68},
+                                                         {ModulationAmplitudeV, 0x6A},
+                                                         {ColBorder1Hue, 0x00},
+                                                         {ColBorder2Lum, 0x0A},
+                                                         {ColBorderSoft, 0x0E},
+                                                         {ColBorderAngle, 0x12}};
+    const std::pair<WipeKeyword, std::size_t> bytes[] = {{ModulationShape, 0x44},
+                                                         {ModulationShapeV, 0x45},
+                                                         {BorderOn, 0x6C},
+                                                         {SoftnessOn, 0x6D},
+                                                         {RotationOn, 0x6E},
+                                                         {PositionCouple, 0x71},
+                                                         {MultiOn, 0x72},
+                                                         {AspectOn, 0x73},
+                                                         {ModulationOn, 0x74},
+                                                         {ModulationLock, 0x75},
+                                                         {MatrixModifOn, 0x76},
+                                                         {CombineOn, 0x77},
+                                                         {NormalReverse, 0x78},
+                                                         {TextureOn, 0x7B},
+                                                         {VideoInBorderOn, 0x7F},
+                                                         {ModulationOnV, 0x80},
+                                                         {ModulationLockV, 0x81},
+                                                         {SplitOn, 0x82},
+                                                         {ModulationDirection, 0x87},
+                                                         {CombineMode, 0x88},
+                                                         {ColBorderFloat, 0x16},
+                                                         {ColBorder2Illegal, 0x19}};
     const auto setAndCompare = [&](WipeKeyword keyword, std::size_t offset, const Bytes& value) {
         Bytes expected = test::Pack(State());
         std::ranges::copy(value, expected.begin() + static_cast<std::ptrdiff_t>(offset));
@@ -65,7 +100,8 @@ TEST_F(WipeKeywordsTest, OnlyAPatternWithACentreCanBePositioned)
     Set(PositionOn, 1);
     Set(PositionH, I16(500));
     EXPECT_EQ(panel->Feedback<std::int16_t>({kMeWipe1, PositionH}), 0);
-    EXPECT_EQ(panel->Read<Bytes>({kMeWipe1, ModifiersAvailable}), (Bytes{13, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0, 1, 0}));
+    EXPECT_EQ(panel->Read<Bytes>({kMeWipe1, ModifiersAvailable}),
+              (Bytes{13, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0, 1, 0}));
 
     Set(PatternNo, kCircle);
     EXPECT_EQ(panel->Feedback<Bytes>({kMeWipe1, ModifiersAvailable})[5], 1);

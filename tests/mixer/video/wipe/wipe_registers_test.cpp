@@ -25,7 +25,10 @@ protected:
                 Signed(stage.rotCoeffD[slot]), Signed(stage.rotCoeffE[slot]), Signed(stage.yOffsetF[slot])};
     }
 
-    static Coefficients Pattern(int slot = WIPE_ID_COMPLEX_1A) { return StageOf(Registers().wipeRotation, slot); }
+    static Coefficients Pattern(int slot = WIPE_ID_COMPLEX_1A)
+    {
+        return StageOf(Registers().wipeRotation, slot);
+    }
 };
 
 TEST_F(WipeRegistersTest, PositionRotationAndAspectReachBothSlotsOfTheWipe)
@@ -107,7 +110,8 @@ TEST_F(WipeRegistersTest, EachBankHoldsTheMatrixFile)
         EXPECT_EQ(os::sim::Bank(bank).MatrixWord(2, 511), words[3 * 512 - 1]);
     }
     const auto verify = [] {
-        return CWipeDriver::VerifyMatrixRam(CWipeDriver::kMatrixFile, Registers().rwMatrixRam, Registers().rwMatrixPage);
+        return CWipeDriver::VerifyMatrixRam(CWipeDriver::kMatrixFile, Registers().rwMatrixRam,
+                                            Registers().rwMatrixPage);
     };
     EXPECT_TRUE(verify());
 

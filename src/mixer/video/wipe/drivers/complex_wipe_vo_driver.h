@@ -1,5 +1,5 @@
-// The driver of one of a bank's two wipes. Its shape follows the transition: the bank's transition wipe driver
-// asks it for pattern and rotation and has it drive again with each new amount.
+// The driver of one of a bank's two wipes. Its shape follows the transition: the bank's transition wipe
+// driver asks it for pattern and rotation and has it drive again with each new amount.
 #pragma once
 
 #include "mixer/video/wipe/drivers/pattern_wipe_driver.h"

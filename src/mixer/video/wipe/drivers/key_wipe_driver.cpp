@@ -110,7 +110,8 @@ void CKeyWipeDriver::DrvBorderWash()
 {
     const TKeyerWipe& key = *m_pState;
     // With a box as the pattern, the keyer's own wipe stands for that box.
-    const bool onBox = *key.patternGenSource == GEN_SOURCE_BOX && *key.borderWashGenSource == GEN_SOURCE_KEY_WIPE;
+    const bool onBox =
+        *key.patternGenSource == GEN_SOURCE_BOX && *key.borderWashGenSource == GEN_SOURCE_KEY_WIPE;
     const int source = onBox ? int{GEN_SOURCE_BOX} : *key.borderWashGenSource;
 
     TWashParams wash{.size = Fraction(key.borderWashPosition),

@@ -28,7 +28,8 @@ CKeyerWipeVoDriver::CKeyerWipeVoDriver(_TCmdDestObj cdco, const _TWipe* state, c
         os::printf("ERROR in CKeyerWipeVoDriver\n");
         return;
     }
-    m_pKeyWipeDrv = CKeyWipeDriver::GetInstance({cdco.cd, static_cast<std::uint8_t>(BankCo::Key1 + KeyerOf(cdco))});
+    m_pKeyWipeDrv =
+        CKeyWipeDriver::GetInstance({cdco.cd, static_cast<std::uint8_t>(BankCo::Key1 + KeyerOf(cdco))});
     if (m_pKeyWipeDrv != nullptr) {
         m_pKeyWipeDrv->SetDriver(&m_keyerWipe);
     }

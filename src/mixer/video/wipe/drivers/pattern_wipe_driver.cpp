@@ -85,8 +85,8 @@ void CPatternWipeDriver::DrvModulation()
     const _TWipe& wipe = *m_pWipeState;
     const auto horizontal = WaveOf(wipe.modulationOn != 0, wipe.modulationLock != 0, wipe.modulationAmplitude,
                                    wipe.modulationFrequency, wipe.modulationShape);
-    const auto vertical = WaveOf(wipe.modulationOnV != 0, wipe.modulationLockV != 0, wipe.modulationAmplitudeV,
-                                 wipe.modulationFrequencyV, wipe.modulationShapeV);
+    const auto vertical = WaveOf(wipe.modulationOnV != 0, wipe.modulationLockV != 0,
+                                 wipe.modulationAmplitudeV, wipe.modulationFrequencyV, wipe.modulationShapeV);
     Image().modulation.setModulation(horizontal, vertical, Is625(), false);
     Image().refreshHwImage();
 }

@@ -182,10 +182,12 @@ void CTransitionWipeDriver::SetWash(const Edge& edge, int clip)
     CWipeWash& wash = m_pTransitionWipe->wash;
 
     const int softness = *state.washSoftness;
-    wash.setSoftness(ConvertPosTInt16ToFloat(*state.washSource == kFixedSource ? kFullSoftness - softness : softness));
+    wash.setSoftness(
+        ConvertPosTInt16ToFloat(*state.washSource == kFixedSource ? kFullSoftness - softness : softness));
 
     if (*state.washSource != *state.transitionSource) {
-        wash.setOffset(Truncate(ConvertPosTInt16ToFloat(*state.washPosAbs + kWashPositionBias) * kWashTravel));
+        wash.setOffset(
+            Truncate(ConvertPosTInt16ToFloat(*state.washPosAbs + kWashPositionBias) * kWashTravel));
         return;
     }
     const int shift = Truncate(double{ConvertTInt16ToFloat(*state.washPosRel)} * edge.width);

@@ -80,7 +80,8 @@ void CWipeDriver::SetUpBoard()
         SYSTEM_ERROR("can not access MF Hardware");
         return;
     }
-    const CVideoBoardBase* const board = hardware->GetBoardFromBackplaneAddr(board_address::Bank(m_cmdDest.cd));
+    const CVideoBoardBase* const board =
+        hardware->GetBoardFromBackplaneAddr(board_address::Bank(m_cmdDest.cd));
     if (board != nullptr && board->GetHardwareIndex() > kLastOldBoardIndex) {
         m_pLogWipe->rwMode->newBoard = 1;
     }
@@ -96,8 +97,9 @@ bool CWipeDriver::LoadMatrixRam(const char* path, const BusRegister& window, con
 
 bool CWipeDriver::VerifyMatrixRam(const char* path, const BusRegister& window, const BusRegister& page)
 {
-    return VisitMatrixFile(path, page, Report::OnConsole,
-                           [&](std::uint32_t index, std::uint16_t word) { return window.ReadAt(index) == word; });
+    return VisitMatrixFile(path, page, Report::OnConsole, [&](std::uint32_t index, std::uint16_t word) {
+        return window.ReadAt(index) == word;
+    });
 }
 
 }  // namespace mixer

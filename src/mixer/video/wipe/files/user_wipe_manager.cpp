@@ -41,7 +41,8 @@ constexpr const char* kTemporaryName = "store.tmp";
 constexpr AppliFileTypeData::FileType kArchives[] = {AppliFileTypeData::FILE_PATTMEMO,
                                                      AppliFileTypeData::FILE_USRWIPES};
 
-constexpr ClearFolderTexts kClearTexts{"can not read file status\n", "can not delete file\n", "readdir error\n"};
+constexpr ClearFolderTexts kClearTexts{"can not read file status\n", "can not delete file\n",
+                                       "readdir error\n"};
 
 bool IsUserWipeNo(int no)
 {
@@ -55,7 +56,8 @@ bool CheckUserWipeNo(int userWipeNo)
 
 bool CheckPatternNo(int patternNo)
 {
-    return ASSERT(patternNo > 0) && ASSERT_TEXT(patternNo <= CUserWipeManager::kLastPatternMemo, "patternNo <= 999");
+    return ASSERT(patternNo > 0) &&
+           ASSERT_TEXT(patternNo <= CUserWipeManager::kLastPatternMemo, "patternNo <= 999");
 }
 
 // The file under `path` is replaced only by a complete one.
@@ -117,7 +119,8 @@ bool NeedsCorrection(CVideoObject& wipe, _TWipe& record)
 }
 
 // Goes on after a failure.
-int TransferArchives(decltype(&CArchiveFileDriver::saveArchive) transfer, const char* server, const char* path)
+int TransferArchives(decltype(&CArchiveFileDriver::saveArchive) transfer, const char* server,
+                     const char* path)
 {
     int result = 0;
     for (const AppliFileTypeData::FileType type : kArchives) {
@@ -260,7 +263,9 @@ void CUserWipeManager::RemoveOtherFilesOf(int userWipeNo, const std::string& kep
 
 int CUserWipeManager::StorePatternMemo(ByteSpan record, int patternNo)
 {
-    return CheckPatternNo(patternNo) && WriteRecord(m_patternMemoDir, PatternMemoPath(patternNo), record) ? 0 : -1;
+    return CheckPatternNo(patternNo) && WriteRecord(m_patternMemoDir, PatternMemoPath(patternNo), record)
+               ? 0
+               : -1;
 }
 
 Loaded CUserWipeManager::LoadUserWipe(Buffer& record, int userWipeNo)
@@ -310,7 +315,9 @@ int CUserWipeManager::GetUserWipeFileSize(int no) const
 
 int CUserWipeManager::GetPatternMemoFileSize(int patternNo) const
 {
-    return CheckPatternNo(patternNo) && os::fileExists(PatternMemoPath(patternNo).c_str()) ? kReportedPatternMemoSize : 0;
+    return CheckPatternNo(patternNo) && os::fileExists(PatternMemoPath(patternNo).c_str())
+               ? kReportedPatternMemoSize
+               : 0;
 }
 
 int CUserWipeManager::SaveApplicationFiles(std::uint8_t /*app*/, const char* server, const char* path)

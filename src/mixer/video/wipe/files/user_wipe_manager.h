@@ -1,6 +1,6 @@
 // The stored wipes of one application, each a wipe's record in a file of its own: the user wipes, which the
-// operator stores under a number and a name, and the pattern memories, which keep the modifiers last used with
-// a pattern. The wipe objects call it under the video-object lock. The application loader calls the two
+// operator stores under a number and a name, and the pattern memories, which keep the modifiers last used
+// with a pattern. The wipe objects call it under the video-object lock. The application loader calls the two
 // archive operations without it; they take it for all but the transfers.
 #pragma once
 
@@ -74,7 +74,8 @@ public:
 
     // `path` is the frame's folder on the TFTP server. A load replaces both folders, even if it fails.
     int SaveApplicationFiles(std::uint8_t app, const char* server, const char* path);
-    int LoadApplicationFiles(std::uint8_t app, const char* server, const char* path, bool check, bool correct);
+    int LoadApplicationFiles(std::uint8_t app, const char* server, const char* path, bool check,
+                             bool correct);
 
 private:
     static constexpr const char* kNoFile = " ";

@@ -14,7 +14,10 @@ public:
     virtual ~CPatternWipe() = default;
 
     virtual void refreshHwImage() const = 0;
-    void refreshHwImageField(bool firstField) const { shape.refreshHwImageField(m_wipeId, m_pLogWipe, firstField); }
+    void refreshHwImageField(bool firstField) const
+    {
+        shape.refreshHwImageField(m_wipeId, m_pLogWipe, firstField);
+    }
 
     CWipeShape shape;
     CWipeModulation modulation;

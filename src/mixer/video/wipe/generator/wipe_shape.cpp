@@ -56,7 +56,8 @@ TWipeCoefficients PatternRotation(const TWipeShapeParams& params, bool isMatrix)
     const auto coefficient = [](double value, double scale) {
         return Truncate(Single(Single(value * kUnityCoefficient) * scale));
     };
-    const double travel = params.shape == kShapeSlidingMatrix ? (params.amount - 0.5) * kSlidingMatrixTravel : 0;
+    const double travel =
+        params.shape == kShapeSlidingMatrix ? (params.amount - 0.5) * kSlidingMatrixTravel : 0;
 
     return {.a = coefficient(cosine * ax, alongX),
             .b = coefficient(sine * ax, alongY),

@@ -29,8 +29,8 @@ std::uint16_t CWipeWash::DoGainOnly(float softness)
     return RegisterWord(static_cast<int>(biased << kExponentShift) | Truncate(fraction * kMantissaOne));
 }
 
-int CWipeWash::PresetPatternSizeCalc(eWipeInputSourceType source, eWipeSolid shape, float size, float softness,
-                                     int extra)
+int CWipeWash::PresetPatternSizeCalc(eWipeInputSourceType source, eWipeSolid shape, float size,
+                                     float softness, int extra)
 {
     WipeValueRange range;
     if (source == WIPE_INPUT_UTILITY) {

@@ -1,5 +1,5 @@
-// One clip-and-gain unit. It cuts a key signal out of a pattern: the offset places the edge and the gain makes
-// it steep. Each keyer has one for each mask and wash, and the transition has three.
+// One clip-and-gain unit. It cuts a key signal out of a pattern: the offset places the edge and the gain
+// makes it steep. Each keyer has one for each mask and wash, and the transition has three.
 #pragma once
 
 #include "mixer/hardware/registers/bank/log_wipe.h"
@@ -53,8 +53,8 @@ public:
     // 1 / softness in the format of the gain registers.
     static std::uint16_t DoGainOnly(float softness);
     // The clip value for a size. Sizes 0 and 1 leave the edge off the picture, with its softness and `extra`.
-    static int PresetPatternSizeCalc(eWipeInputSourceType source, eWipeSolid shape, float size, float softness,
-                                     int extra);
+    static int PresetPatternSizeCalc(eWipeInputSourceType source, eWipeSolid shape, float size,
+                                     float softness, int extra);
 
 private:
     void SetModeAndLevel(const TWashParams& params);

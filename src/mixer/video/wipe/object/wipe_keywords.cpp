@@ -178,7 +178,8 @@ void CWipeBase::KwBorderWidth(CVideoObjectMsg& msg)
         m_pcWipeDrv->SubDriveSpecialWash();
         public_TriggerTally = true;
     };
-    Handle(msg, Analog{m_ptWipe->borderWidth, kBipolar, kDefaultBorderWidth}, {.after = after, .drive = drive});
+    Handle(msg, Analog{m_ptWipe->borderWidth, kBipolar, kDefaultBorderWidth},
+           {.after = after, .drive = drive});
 }
 
 void CWipeBase::KwBorderOpacity(CVideoObjectMsg& msg)
@@ -246,7 +247,8 @@ void CWipeBase::KwNormalReverse(CVideoObjectMsg& msg)
         DriveWipeDirection();
         m_pcWipeDrv->DriveSize();
     };
-    Handle(msg, Flag{m_ptWipe->normalReverse}, {.after = after, .alsoMarks = {WipeKeyword::Reverse}, .drive = drive});
+    Handle(msg, Flag{m_ptWipe->normalReverse},
+           {.after = after, .alsoMarks = {WipeKeyword::Reverse}, .drive = drive});
 }
 
 // The key's lamp shows the direction in force, which is not always the one that was set.

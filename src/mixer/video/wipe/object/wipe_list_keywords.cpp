@@ -57,7 +57,8 @@ void CWipeBase::KwUserWipeName(CVideoObjectMsg& msg)
     if (msg.IsSet()) {
         StoreUnderName(msg);
     } else if (msg.bfd.actuate && msg.argumentClass == AC_READ) {
-        if (const std::uint8_t number = UserWipeNumber(*m_pActuate, msg, AC_ABSOLUTE); number != kNoUserWipe) {
+        if (const std::uint8_t number = UserWipeNumber(*m_pActuate, msg, AC_ABSOLUTE);
+            number != kNoUserWipe) {
             SendName(Route::Sender, number);
         }
     }
@@ -208,7 +209,8 @@ int CWipeBase::SaveApplicationFiles(std::uint8_t, const char* server, const char
     return ASSERT_TEXT(server != nullptr && path != nullptr, "FALSE") ? 0 : -1;
 }
 
-int CWipeBase::LoadApplicationFiles(std::uint8_t application, const char* server, const char* path, bool, bool)
+int CWipeBase::LoadApplicationFiles(std::uint8_t application, const char* server, const char* path, bool,
+                                    bool)
 {
     if (!ASSERT_TEXT(server != nullptr && path != nullptr, "FALSE")) {
         return -1;

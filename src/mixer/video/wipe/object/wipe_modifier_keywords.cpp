@@ -32,8 +32,14 @@ public:
     {
     }
 
-    bool Apply(const CVideoObjectMsg& msg, _TCmdDestObj owner) const override { return m_shape.Apply(msg, owner); }
-    void Answer(const CVideoObjectMsg& msg, CMessageTarget& owner) const override { m_shape.Answer(msg, owner); }
+    bool Apply(const CVideoObjectMsg& msg, _TCmdDestObj owner) const override
+    {
+        return m_shape.Apply(msg, owner);
+    }
+    void Answer(const CVideoObjectMsg& msg, CMessageTarget& owner) const override
+    {
+        m_shape.Answer(msg, owner);
+    }
 
     int Check(bool init) const override
     {
@@ -60,18 +66,21 @@ void CWipeBase::KwRotationOn(CVideoObjectMsg& msg)
 
 void CWipeBase::KwRotationMode(CVideoObjectMsg& msg)
 {
-    Handle(msg, Choice{m_ptWipe->rotationMode, kRotationModes}, [this] { m_pcWipeDrv->DriveRotationAngle(); });
+    Handle(msg, Choice{m_ptWipe->rotationMode, kRotationModes},
+           [this] { m_pcWipeDrv->DriveRotationAngle(); });
 }
 
 void CWipeBase::KwRotationCouple(CVideoObjectMsg& msg)
 {
-    Handle(msg, Analog{m_ptWipe->rotationCouple, kBipolar},
-           {.alsoMarks = {WipeKeyword::RotationAngle}, .drive = [this] { m_pcWipeDrv->DriveRotationAngle(); }});
+    Handle(
+        msg, Analog{m_ptWipe->rotationCouple, kBipolar},
+        {.alsoMarks = {WipeKeyword::RotationAngle}, .drive = [this] { m_pcWipeDrv->DriveRotationAngle(); }});
 }
 
 void CWipeBase::KwRotationAngle(CVideoObjectMsg& msg)
 {
-    Handle(msg, Analog{m_ptWipe->rotationAngle, kBipolar}.Wrapping(), [this] { m_pcWipeDrv->DriveRotationAngle(); });
+    Handle(msg, Analog{m_ptWipe->rotationAngle, kBipolar}.Wrapping(),
+           [this] { m_pcWipeDrv->DriveRotationAngle(); });
 }
 
 void CWipeBase::KwRotationSpeed(CVideoObjectMsg& msg)
@@ -147,7 +156,9 @@ void CWipeBase::KwPositionCouple(CVideoObjectMsg& msg)
 void CWipeBase::HandlePosition(CVideoObjectMsg& msg, Le<std::int16_t>& position, int& coupled, Step drive)
 {
     Handle(msg, Analog{position, kBipolar}.Wrapping(m_ptWipe->extPositionOn == 1),
-           {.settable = m_ptWipe->positionOn != 0, .after = [&] { coupled = CoupledPosition(position); }, .drive = drive});
+           {.settable = m_ptWipe->positionOn != 0,
+            .after = [&] { coupled = CoupledPosition(position); },
+            .drive = drive});
 }
 
 void CWipeBase::KwPositionH(CVideoObjectMsg& msg)
@@ -227,7 +238,8 @@ void CWipeBase::KwSplitOn(CVideoObjectMsg& msg)
 
 void CWipeBase::KwSplitOffset(CVideoObjectMsg& msg)
 {
-    Handle(msg, Analog{m_ptWipe->splitOffset, kBipolar}.CheckedAs(kStoredSplitOffset), [this] { m_pcWipeDrv->DriveOMulti(); });
+    Handle(msg, Analog{m_ptWipe->splitOffset, kBipolar}.CheckedAs(kStoredSplitOffset),
+           [this] { m_pcWipeDrv->DriveOMulti(); });
 }
 
 void CWipeBase::KwAspectOn(CVideoObjectMsg& msg)
@@ -280,7 +292,8 @@ void CWipeBase::KwModulationLock(CVideoObjectMsg& msg)
 
 void CWipeBase::KwModulationFrequency(CVideoObjectMsg& msg)
 {
-    Handle(msg, Analog{m_ptWipe->modulationFrequency, kUnipolar}, [this] { m_pcWipeDrv->DriveModulationFrequency(); });
+    Handle(msg, Analog{m_ptWipe->modulationFrequency, kUnipolar},
+           [this] { m_pcWipeDrv->DriveModulationFrequency(); });
 }
 
 void CWipeBase::KwModulationShape(CVideoObjectMsg& msg)
@@ -290,7 +303,8 @@ void CWipeBase::KwModulationShape(CVideoObjectMsg& msg)
 
 void CWipeBase::KwModulationShift(CVideoObjectMsg& msg)
 {
-    Handle(msg, Analog{m_ptWipe->modulationShift, kBipolar}.Wrapping(), [this] { m_pcWipeDrv->DriveModulationShift(); });
+    Handle(msg, Analog{m_ptWipe->modulationShift, kBipolar}.Wrapping(),
+           [this] { m_pcWipeDrv->DriveModulationShift(); });
 }
 
 void CWipeBase::KwModulationSpeed(CVideoObjectMsg& msg)
@@ -315,27 +329,32 @@ void CWipeBase::KwModulationLockV(CVideoObjectMsg& msg)
 
 void CWipeBase::KwModulationFrequencyV(CVideoObjectMsg& msg)
 {
-    Handle(msg, Analog{m_ptWipe->modulationFrequencyV, kUnipolar}, [this] { m_pcWipeDrv->DriveModulationFrequency(); });
+    Handle(msg, Analog{m_ptWipe->modulationFrequencyV, kUnipolar},
+           [this] { m_pcWipeDrv->DriveModulationFrequency(); });
 }
 
 void CWipeBase::KwModulationShapeV(CVideoObjectMsg& msg)
 {
-    Handle(msg, Index{m_ptWipe->modulationShapeV, kLastModulationShape}, [this] { m_pcWipeDrv->DriveModulationShape(); });
+    Handle(msg, Index{m_ptWipe->modulationShapeV, kLastModulationShape},
+           [this] { m_pcWipeDrv->DriveModulationShape(); });
 }
 
 void CWipeBase::KwModulationShiftV(CVideoObjectMsg& msg)
 {
-    Handle(msg, Analog{m_ptWipe->modulationShiftV, kBipolar}.Wrapping(), [this] { m_pcWipeDrv->DriveModulationShift(); });
+    Handle(msg, Analog{m_ptWipe->modulationShiftV, kBipolar}.Wrapping(),
+           [this] { m_pcWipeDrv->DriveModulationShift(); });
 }
 
 void CWipeBase::KwModulationSpeedV(CVideoObjectMsg& msg)
 {
-    Handle(msg, Analog{m_ptWipe->modulationSpeedV, kBipolar}, [this] { m_pcWipeDrv->DriveModulationSpeed(); });
+    Handle(msg, Analog{m_ptWipe->modulationSpeedV, kBipolar},
+           [this] { m_pcWipeDrv->DriveModulationSpeed(); });
 }
 
 void CWipeBase::KwModulationDirection(CVideoObjectMsg& msg)
 {
-    Handle(msg, Index{m_ptWipe->modulationDirection, kLastModulationDirection}, [this] { m_pcWipeDrv->DriveModulationAmplitudeAndDirection(); });
+    Handle(msg, Index{m_ptWipe->modulationDirection, kLastModulationDirection},
+           [this] { m_pcWipeDrv->DriveModulationAmplitudeAndDirection(); });
 }
 
 void CWipeBase::KwMatrixModifOn(CVideoObjectMsg& msg)
@@ -355,7 +374,8 @@ void CWipeBase::KwMatrixVMulti(CVideoObjectMsg& msg)
 
 void CWipeBase::KwMatrixBlockSize(CVideoObjectMsg& msg)
 {
-    Handle(msg, Analog{m_ptWipe->matrixBlockSize, kUnipolar}, [this] { m_pcWipeDrv->DriveMatrixBlockSize(); });
+    Handle(msg, Analog{m_ptWipe->matrixBlockSize, kUnipolar},
+           [this] { m_pcWipeDrv->DriveMatrixBlockSize(); });
 }
 
 }  // namespace mixer

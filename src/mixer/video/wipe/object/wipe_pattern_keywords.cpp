@@ -1,7 +1,6 @@
 // Choosing a pattern, combining it with another, and its modifiers as a whole.
 #include "mixer/video/wipe/object/wipe_base.h"
 
-
 #include "mixer/core/actuation/keyword_values.h"
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/video/wipe/drivers/wipe_driver.h"
@@ -49,7 +48,10 @@ public:
         return CHK_OK;
     }
 
-    void Answer(const CVideoObjectMsg& msg, CMessageTarget& owner) const override { owner.Answer(msg, m_member); }
+    void Answer(const CVideoObjectMsg& msg, CMessageTarget& owner) const override
+    {
+        owner.Answer(msg, m_member);
+    }
 
 private:
     Le<std::int16_t>& m_member;
@@ -155,7 +157,8 @@ void CWipeBase::CheckModifier()
 
 bool CWipeBase::CheckPatternNoCombine() const
 {
-    return (m_mainframeType & kFamilyMask) != 0 || CanCombine(m_ptWipe->patternNoCombine, m_ptWipe->patternNo);
+    return (m_mainframeType & kFamilyMask) != 0 ||
+           CanCombine(m_ptWipe->patternNoCombine, m_ptWipe->patternNo);
 }
 
 bool CWipeBase::CheckCombineOn() const
@@ -197,7 +200,8 @@ void CWipeBase::KwCombineOn(CVideoObjectMsg& msg)
         }
         DeterminePatternData();
     };
-    Handle(msg, Flag{m_ptWipe->combineOn}, {.after = restrict, .drive = [this] { m_pcWipeDrv->DriveCombine(); }});
+    Handle(msg, Flag{m_ptWipe->combineOn},
+           {.after = restrict, .drive = [this] { m_pcWipeDrv->DriveCombine(); }});
 }
 
 void CWipeBase::KwModifiersAvailable(CVideoObjectMsg& msg)
@@ -209,10 +213,19 @@ void CWipeBase::KwModifiersAvailable(CVideoObjectMsg& msg)
     if (!msg.AnyFeedback()) {
         return;
     }
-    const std::array<std::uint8_t, 13> flags{
-        Allows(MultiH),   Allows(MultiV),   Allows(MultiO), Allows(MultiX), Allows(Position), Allows(Rotation),
-        AllowsAny({ModulationH, ModulationV}), Allows(StretchH), Allows(StretchV), Allows(Ratio),  false,
-        Allows(Border),   Allows(Matrix)};
+    const std::array<std::uint8_t, 13> flags{Allows(MultiH),
+                                             Allows(MultiV),
+                                             Allows(MultiO),
+                                             Allows(MultiX),
+                                             Allows(Position),
+                                             Allows(Rotation),
+                                             AllowsAny({ModulationH, ModulationV}),
+                                             Allows(StretchH),
+                                             Allows(StretchV),
+                                             Allows(Ratio),
+                                             false,
+                                             Allows(Border),
+                                             Allows(Matrix)};
     m_pCommandSender->Send(msg.bfd.feedbackMulticast ? Route::Panels : Route::Sender, AC_ANSWER, m_tCdCo,
                            WipeKeyword::ModifiersAvailable, static_cast<std::uint8_t>(flags.size()), flags);
 }

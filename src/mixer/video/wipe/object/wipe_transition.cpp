@@ -197,7 +197,8 @@ void CWipeBase::MoveToSize(int size)
     // A lever that turns back towards the bend point takes it along.
     const int bendSize = m_ptWipe->bendSize;
     const int step = size - m_transiSize.tranSize;
-    if ((size > bendSize && bendSize != 0 && step < 0) || (size < bendSize && bendSize != kFullSize && step > 0)) {
+    if ((size > bendSize && bendSize != 0 && step < 0) ||
+        (size < bendSize && bendSize != kFullSize && step > 0)) {
         SetBendPoint(m_transiSize.tranSize, m_transiSize.tranClip);
     }
 

@@ -38,6 +38,7 @@
 // Transitions
 
 // Keyers
+#include "mixer/video/keyer/object/key.h"
 
 // Key memories and mask stores
 #include "mixer/video/keyer/external/extern_key.h"
@@ -129,7 +130,7 @@ constexpr Row kRows[] = {
 
     {0x53, 0x01, "TIMELINES_VIEW", nullptr},  // PENDING(timelines): CTimelinesVidObj
 
-    {kBanks, {0x20, 0x23}, "{bank}_KEY{n}", nullptr},  // PENDING(keyer): CKey
+    {kBanks, {0x20, 0x23}, "{bank}_KEY{n}", Make<CKey>},
 
     {Cd::PP, {0x24, 0x26}, "EXT_DSK{n}", Make<CExternKey>},
 

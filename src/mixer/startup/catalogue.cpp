@@ -36,6 +36,7 @@
 #include "mixer/video/bank/transfer/mf_misc.h"
 
 // Transitions
+#include "mixer/video/transition/object/transi.h"
 
 // Keyers
 #include "mixer/video/keyer/object/key.h"
@@ -107,7 +108,7 @@ constexpr Row kRows[] = {
 
     {0x40, 0x00, "KeyMemDefault", Make<CKeyMemory>, Owner::SharedDefault},
 
-    {kBanks, 0x08, "{bank}_TRANSI", nullptr},  // PENDING(transition): CTransi
+    {kBanks, 0x08, "{bank}_TRANSI", Make<CTransi>},
 
     {kBanks, {0x10, 0x11}, "{bank}_WIPE{n}", Make<CComplexWipeVO>},
     {{Cd::PP, Cd::ME2}, {0x18, 0x1B}, "{bank}_KWIPE{n}", Make<CKeyerWipeVO>},

@@ -1,0 +1,112 @@
+#include "platform/sim/serial_peer.h"
+#include "plugins/plugin_test.h"
+
+namespace test {
+namespace {
+
+constexpr int kPollPeriod = 120;
+constexpr std::uint8_t kAllNames = 0xBE;
+constexpr std::uint8_t kPoll = 0xBF;
+
+Bytes Frame(int output, std::string_view name)
+{
+    return Compose(0x95, output, name);
+}
+
+Bytes Name(int output, std::string_view name)
+{
+    return Compose(3, output, 0, name);
+}
+
+class Router : public PluginTest
+{
+protected:
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        line.emplace(kPort);
+        ASSERT_TRUE(host.StartSession(kSession, kRouter, {kPort}));
+    }
+
+    void TearDown() override
+    {
+        line.reset();
+        PluginTest::TearDown();
+    }
+
+    std::vector<Bytes> Names(const Bytes& bytes)
+    {
+        line->Send(bytes);
+        RunFields(10);
+        return host.TakeData(kSession);
+    }
+
+    Bytes TwoPolls()
+    {
+        RunFields(2 * kPollPeriod);
+        return line->Receive();
+    }
+
+    std::optional<os::sim::SerialPeer> line;
+};
+
+TEST_F(Router, FramesGiveNamesAlsoWhenSeveralComeTogether)
+{
+    EXPECT_THAT(Names(Compose('x', 'y', Frame(1, "CAM1"), Frame(0x95, "VTR2"), Frame(3, "EXT3"))),
+                ElementsAre(Name(1, "CAM1"), Name(0x95, "VTR2"), Name(3, "EXT3")));
+    EXPECT_THAT(Names({0x95, 4, 'A'}), IsEmpty());
+    EXPECT_THAT(Names({'B', 'C', 'D'}), ElementsAre(Name(4, "ABCD")));
+}
+
+TEST_F(Router, AfterNoiseTheDriverFindsTheFramesAgain)
+{
+    Names(Frame(1, "CAM1"));
+    EXPECT_THAT(Names(Bytes(30, 0x55)), IsEmpty());
+    EXPECT_THAT(Shell("ErrorCount"), HasSubstr(" 1 errors occured"));
+    EXPECT_THAT(Names(Frame(2, "CAM2")), ElementsAre(Name(2, "CAM2")));
+}
+
+TEST_F(Router, AllNamesAreAskedForOnceForEachReason)
+{
+    Bytes first;
+    RunUntil([&] { return !(first = line->Receive()).empty(); }, 1400 + kPollPeriod);
+    EXPECT_THAT(first, ElementsAre(kAllNames));
+    EXPECT_THAT(TwoPolls(), ElementsAre(kPoll, kPoll));
+
+    const struct
+    {
+        Bytes request;
+        std::uint8_t next;
+    } cases[] = {{{3, 2}, kAllNames}, {{2, kPort}, kAllNames},  {{2, 2}, kAllNames}, {{3, 1}, kPoll},
+                 {{3}, kPoll},        {{9, 3, 0, 1}, kAllNames}};
+    for (const auto& [request, next] : cases) {
+        host.SendData(kSession, request);
+        EXPECT_THAT(TwoPolls(), ElementsAre(next, kPoll));
+    }
+
+    ASSERT_TRUE(host.Deactivate(kSession));
+    EXPECT_THAT(TwoPolls(), IsEmpty());
+}
+
+TEST_F(Router, ItsOptionSwitchesTheParity)
+{
+    EXPECT_EQ(line->Settings().baudRate, 38400);
+    EXPECT_EQ(line->Settings().parity, 2);
+    EXPECT_THAT(Tell({9, 5, 0, 0, 0, 0}), ElementsAre(Bytes{9, 5, 0, 0, 0, 0}));
+    EXPECT_EQ(line->Settings().parity, 0);
+    Tell({9, 3, 0, 1});
+    EXPECT_EQ(line->Settings().parity, 2);
+    EXPECT_THAT(line->Receive(), IsEmpty());
+    EXPECT_THAT(Names(Frame(1, "CAM1")), ElementsAre(Name(1, "CAM1")));
+}
+
+TEST_F(Router, TheTestGeneratorNames240Outputs)
+{
+    Shell("TestXbar");
+    const std::vector<Bytes> names = Names({});
+    ASSERT_EQ(names.size(), 240U);
+    EXPECT_EQ(names.back(), Name(239, "vwxy"));
+}
+
+}  // namespace
+}  // namespace test

@@ -50,6 +50,13 @@
 #include "mixer/video/wipe/object/wipe.h"
 
 // Pictures
+#include "mixer/video/picture/background/color_background.h"
+#include "mixer/video/picture/correction/aux_bus_correction.h"
+#include "mixer/video/picture/correction/bus_correction.h"
+#include "mixer/video/picture/correction/rgb_bus_correction.h"
+#include "mixer/video/picture/effects/mp_mont_proc.h"
+#include "mixer/video/picture/scaler/scaler.h"
+#include "mixer/video/picture/scaler/scaler_settings.h"
 
 #include <string_view>
 
@@ -97,6 +104,11 @@ CDataBaseEntry* Adopt(_TCmdDestObj)
     return T::GetInstance();
 }
 
+CDataBaseEntry* MakeMontProc(_TCmdDestObj address)
+{
+    return new CMpMontProc(static_cast<std::uint8_t>(address.co - kMontProc1.co));
+}
+
 constexpr Numbers kBanks{Cd::PP, Cd::ME3};
 constexpr const char* kBankNames[kBankCount] = {"PP", "ME1", "ME2", "ME3"};
 
@@ -139,8 +151,8 @@ constexpr Row kRows[] = {
     {kBanks, 0x60, "SPEC1{bank}", Make<CSpecBus>},
     {kBanks, 0x61, "SPEC2{bank}", Make<CSpecBus>},
 
-    {kBanks, 0x02, "BUSCORR_{cd}", nullptr},  // PENDING(picture): CBusCorrection
-    {kBanks, 0x04, "RGB_BUSCORR_{cd}", nullptr},  // PENDING(picture): CRgbBusCorrection
+    {kBanks, 0x02, "BUSCORR_{cd}", Make<CBusCorrection>},
+    {kBanks, 0x04, "RGB_BUSCORR_{cd}", Make<CRgbBusCorrection>},
 
     {{Cd::ME1, Cd::ME3}, 0x03, "MASKBUS{cd}", Make<CMaskBus>},
 
@@ -148,12 +160,12 @@ constexpr Row kRows[] = {
 
     {kBanks, 0x40, "MEMISC_{cd}", Make<CMeMisc>},
 
-    {0x12, {0x01, 0x03}, "COLBGD{n}", nullptr},  // PENDING(picture): CColorBackground
-    {kBanks, 0x50, "COLBGD{bank}", nullptr},  // PENDING(picture): CColorBackground
+    {0x12, {0x01, 0x03}, "COLBGD{n}", Make<CColorBackground>},
+    {kBanks, 0x50, "COLBGD{bank}", Make<CColorBackground>},
 
     {0x10, {0x01, 0x30}, "AUXBUS{n}", Make<CAuxCrosspoint>},
 
-    {0x25, {0x01, 0x30}, "AUXCOR{n}", nullptr},  // PENDING(picture): CAuxBusCorrection
+    {0x25, {0x01, 0x30}, "AUXCOR{n}", Make<CAuxBusCorrection>},
 
     {Cd::Substitution, {0x01, 0x0F}, "SUBSTAB{n}", Make<CSrcSubstTable>},
     {Cd::Input, 0x00, "BLCK", Make<CVideoInput>},
@@ -177,7 +189,7 @@ constexpr Row kRows[] = {
 
     {0x14, 0x01, "VIDSTORE", Make<CMpVideoStore>},
 
-    {0x14, {0x02, 0x03}, "MONTPROC{n}", nullptr},  // PENDING(picture): CMpMontProc, constructed with co - 2
+    {0x14, {0x02, 0x03}, "MONTPROC{n}", MakeMontProc},
 
     {0x17, {0x01, 0x0F}, "PORT{n}", Make<CSerPort>},
 
@@ -204,10 +216,10 @@ constexpr Row kRows[] = {
     {0x48, 0x01, "VTREMUSETS", nullptr},  // PENDING(devices): CVtrEmuSettings
     {0x47, {0x01, 0x05}, "VTREMU{n}", nullptr},  // PENDING(devices): CVtrEmulation
 
-    {0x4A, 0xE0, "INSCALER_SETS", nullptr},  // PENDING(picture): CScalerSettings
-    {0x4B, 0xE0, "OUTSCALER_SETS", nullptr},  // PENDING(picture): CScalerSettings
-    {0x4A, {0x01, 0x1E}, "INSCALER{n}", nullptr},  // PENDING(picture): CScaler
-    {0x4B, {0x01, 0x0C}, "OUTSCALER{n}", nullptr},  // PENDING(picture): CScaler
+    {0x4A, 0xE0, "INSCALER_SETS", Make<CScalerSettings>},
+    {0x4B, 0xE0, "OUTSCALER_SETS", Make<CScalerSettings>},
+    {0x4A, {0x01, 0x1E}, "INSCALER{n}", Make<CScaler>},
+    {0x4B, {0x01, 0x0C}, "OUTSCALER{n}", Make<CScaler>},
 
     {0x1C, 0x01, "ExtAuxBus", nullptr},  // PENDING(devices): CExtAuxBus
     {0x10, 0x90, "EABusName", nullptr},  // PENDING(devices): CExtAuxBusName

@@ -1,5 +1,8 @@
 #include "mixer/video/sources/correction_records.h"
 
+#include "mixer/core/messaging/keyword.h"
+#include "platform/io/console.h"
+
 #include <algorithm>
 
 namespace mixer {
@@ -21,6 +24,12 @@ std::int16_t SnappedToTop(int white)
 }
 
 }  // namespace
+
+int CheckCorrectionBits(std::uint8_t& field, std::uint8_t mask, bool init)
+{
+    field = init ? 0 : field & mask;
+    return init ? CHK_INIT_OK : CHK_OK;
+}
 
 bool _TColCorr::CorrectionIsSet()
 {
@@ -53,12 +62,27 @@ void _TRgbCorr::CalculateGainFromWhite(ERgbCorrColors color)
     gain[color] = Limited(wanted <= 1 ? 0 : wanted, kUnipolar);
 }
 
-void _TRgbCorr::CopyLevels(ERgbCorrColors from, ERgbCorrColors to)
+void _TRgbCorr::Synchronize(ERgbCorrColors color, bool traced, FunctionRef<void(ERgbCorrColors)> copied)
 {
-    lift[to] = lift[from];
-    white[to] = white[from];
-    gain[to] = gain[from];
-    gamma[to] = gamma[from];
+    if (traced) {
+        os::printf("\n\n%s\nsrcColor=%i", "CheckAndDriveColorSynchronization", color);
+    }
+    for (const ERgbCorrColors other : kRgbColors) {
+        if (traced) {
+            os::printf("\n check to %i, syncMask=%02x", other, colorSyncMask);
+        }
+        if (other == color || (colorSyncMask >> other & 1) == 0) {
+            continue;
+        }
+        if (traced) {
+            os::printf("\n copy to %i", other);
+        }
+        lift[other] = lift[color];
+        white[other] = white[color];
+        gain[other] = gain[color];
+        gamma[other] = gamma[color];
+        copied(other);
+    }
 }
 
 int _TRgbCorr::CorrectionIsSet()

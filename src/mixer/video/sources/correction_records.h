@@ -2,6 +2,7 @@
 // within one record.
 #pragma once
 
+#include "mixer/base/function_ref.h"
 #include "mixer/base/le.h"
 #include "mixer/core/actuation/value_ref.h"
 
@@ -15,6 +16,8 @@ struct _TColCorr
 {
     // Whether the record changes the picture; also notes that in corrUncalibrate.
     bool CorrectionIsSet();
+    // Leaves corrUncalibrate to the next calculation.
+    void Reset() { *this = {.corrUncalibrate = corrUncalibrate, .reserved = reserved}; }
 
     Le<std::int16_t> corrBrightness;
     Le<std::int16_t> corrContrast;
@@ -47,8 +50,8 @@ struct _TRgbCorr
     void CalculateWhiteFromGain(ERgbCorrColors color);
     // Also pulls white into the range that the gain can reach.
     void CalculateGainFromWhite(ERgbCorrColors color);
-    bool Follows(ERgbCorrColors color) const { return (colorSyncMask >> color & 1) != 0; }
-    void CopyLevels(ERgbCorrColors from, ERgbCorrColors to);
+    // Copies a colour's levels to the colours that follow it, and names each of them to `copied`.
+    void Synchronize(ERgbCorrColors color, bool traced, FunctionRef<void(ERgbCorrColors)> copied);
     // A bit for each colour that is on and not neutral; also notes that in `uncalibrate`.
     int CorrectionIsSet();
 
@@ -62,6 +65,11 @@ struct _TRgbCorr
     std::uint8_t reserved = 0;
 };
 static_assert(Record<_TRgbCorr> && sizeof(_TRgbCorr) == 32);
+
+inline constexpr std::uint8_t kUncalibrateBits = 0x03;
+
+// The check of a status or mask byte: stray bits go without counting as a fault.
+int CheckCorrectionBits(std::uint8_t& field, std::uint8_t mask, bool init);
 
 // The third argument of SystemEvent::InputCorrectionChanged.
 enum class CorrectionChange

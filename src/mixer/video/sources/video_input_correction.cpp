@@ -7,19 +7,10 @@
 namespace mixer {
 namespace {
 
-constexpr std::uint8_t kUncalibrateBits = 0x03;
-
 // A correction knob has no detent.
 Analog Level(Le<std::int16_t>& member, Range range = kBipolar, std::int16_t def = 0)
 {
     return Analog{member, range, def}.Unmarked();
-}
-
-// The check of a bit field: stray bits go without counting as a fault.
-int CheckBits(std::uint8_t& field, std::uint8_t mask, bool init)
-{
-    field = init ? 0 : field & mask;
-    return init ? CHK_INIT_OK : CHK_OK;
 }
 
 }  // namespace
@@ -109,24 +100,9 @@ void CVideoInput::CalculateGainFromWhite(ERgbCorrColors color)
 
 void CVideoInput::CheckAndDriveColorSynchronization(ERgbCorrColors color)
 {
-    _TRgbCorr& rgb = ptVidInp->rgb;
-    const bool traced = DebugsDetail(kDebugInput);
-    if (traced) {
-        os::printf("\n\n%s\nsrcColor=%i", __func__, color);
-    }
-    for (const ERgbCorrColors other : kRgbColors) {
-        if (traced) {
-            os::printf("\n check to %i, syncMask=%02x", other, rgb.colorSyncMask);
-        }
-        if (other == color || !rgb.Follows(other)) {
-            continue;
-        }
-        if (traced) {
-            os::printf("\n copy to %i", other);
-        }
-        rgb.CopyLevels(color, other);
-        MarkRgb(other, {RgbItem::Black, RgbItem::Lift, RgbItem::Gain, RgbItem::White, RgbItem::Gamma});
-    }
+    ptVidInp->rgb.Synchronize(color, DebugsDetail(kDebugInput), [this](ERgbCorrColors follower) {
+        MarkRgb(follower, {RgbItem::Black, RgbItem::Lift, RgbItem::Gain, RgbItem::White, RgbItem::Gamma});
+    });
 }
 
 void CVideoInput::HandleRgbLevel(CVideoObjectMsg& msg, ERgbCorrColors color, const KeywordValue& value,
@@ -209,7 +185,7 @@ void CVideoInput::KwRgbCorrUncalibrate(CVideoObjectMsg& msg, ERgbCorrColors colo
 {
     _TRgbCorr& rgb = ptVidInp->rgb;
     if (msg.bfd.check) {
-        msg.result = CheckBits(rgb.uncalibrate[color], kUncalibrateBits, msg.bfd.andInit);
+        msg.result = CheckCorrectionBits(rgb.uncalibrate[color], kUncalibrateBits, msg.bfd.andInit);
     }
     if (msg.AnyFeedback()) {
         rgb.CorrectionIsSet();
@@ -221,7 +197,7 @@ void CVideoInput::KwRgbCorrSyncMask(CVideoObjectMsg& msg)
 {
     std::uint8_t& mask = ptVidInp->rgb.colorSyncMask;
     if (msg.bfd.check) {
-        CheckBits(mask, _TRgbCorr::kAllColors, msg.bfd.andInit);
+        CheckCorrectionBits(mask, _TRgbCorr::kAllColors, msg.bfd.andInit);
     }
     if (Handle(msg, Index{mask, _TRgbCorr::kAllColors}) && m_debugLevel > 2 && Debugs(kDebugInput)) {
         os::printf("%s colorSyncMask=%02x\n", GetName(), mask);

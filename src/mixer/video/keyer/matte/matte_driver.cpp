@@ -101,7 +101,7 @@ CMatteDriver::CMatteDriver(const _TCmdDestObj& owner, _TColorMatte* state, const
 void CMatteDriver::SetVideoStandard(EVideoStandard standard)
 {
     const VideoStandardData* data = GetVideoStandardData(standard);
-    if (data == nullptr || data->scan == 0) {
+    if (data == nullptr) {
         return;
     }
     m_raster = {.pixLine = data->activePixels,

@@ -45,7 +45,7 @@ public:
     bool OnShowState() override;
 
     virtual void SetDefaultColors(int /*generator*/) {}
-    // A wash is not driven until a standard with a raster has been set.
+    // A wash is not driven until a standard has been set.
     virtual void SetVideoStandard(EVideoStandard standard);
     // Corrects the colours if the block's limiter is on, else notes whether they are illegal. Gives the last
     // colour's CColorLimiter::ECorrected bits. `init` forgets that a colour lay on a corner of the gamut.

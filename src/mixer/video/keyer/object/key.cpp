@@ -189,7 +189,8 @@ bool CKey::CheckStateDataConsistence(bool setDefaults)
     }
     m_pcBusCorrection = FindObject<CBusCorrection>({m_tCdCo.cd, kBusCorrectionCo});
     m_pcRgbBusCorrection = FindObject<CRgbBusCorrection>({m_tCdCo.cd, kRgbBusCorrectionCo});
-    return true;  // PENDING(picture): both corrections must exist
+    ASSERT_TEXT(m_pcBusCorrection != nullptr, "m_pcBusCorrection != NULL");
+    return true;
 }
 
 void CKey::UpdateOptionsChanged()

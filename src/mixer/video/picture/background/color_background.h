@@ -90,7 +90,8 @@ private:
     void KwOutputMode(CVideoObjectMsg& msg);
     void KwFreeze(CVideoObjectMsg& msg);
 
-    _TColBgd* m_ptColBgd = nullptr;
+    _TColBgd m_standIn{};  // serves when the state area has no room
+    _TColBgd* m_ptColBgd = &m_standIn;
 };
 
 }  // namespace mixer

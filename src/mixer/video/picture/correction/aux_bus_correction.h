@@ -47,7 +47,8 @@ private:
     void KwCorrReset(CVideoObjectMsg& msg);
     void KwCorrUncalibrate(CVideoObjectMsg& msg);
 
-    _TColCorr* m_ptAuxBusCorr = nullptr;
+    _TColCorr m_standIn{};  // serves when the state area has no room
+    _TColCorr* m_ptAuxBusCorr = &m_standIn;
     CAuxCrosspoint* m_pcAuxCrsp = nullptr;
     bool m_auxBusCorrOption = false;  // without it, every check makes the record neutral
 };

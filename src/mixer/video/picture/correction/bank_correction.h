@@ -26,10 +26,11 @@ protected:
         Rgb
     };
 
-    // The frame of a keyword that has one value for each bus. What is not given is left out.
+    // The frame of a keyword that has one value for each bus.
     struct BusSteps
     {
-        // For a set with a known bus. False when the value did not arrive, which ends the handler.
+        // For a set with a known bus; none for a value that is only read. False when the value did not
+        // arrive, which ends the handler.
         FunctionRef<bool(int bus, const CVideoObjectMsg& value)> set;
         std::initializer_list<Keyword> marks;  // by any set, whatever its bus
         FunctionRef<int(int bus)> check;

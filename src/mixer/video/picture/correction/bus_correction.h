@@ -45,7 +45,8 @@ private:
     void KwCorrReset(CVideoObjectMsg& msg);
     void KwCorrUncalibrate(CVideoObjectMsg& msg);
 
-    State* m_ptBusCorr = nullptr;
+    State m_standIn{};  // serves when the state area has no room
+    State* m_ptBusCorr = &m_standIn;
 };
 
 }  // namespace mixer

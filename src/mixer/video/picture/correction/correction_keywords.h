@@ -28,7 +28,7 @@ enum class RgbBusKeyword : std::uint8_t
 
 constexpr std::uint8_t BusRgbKeyword(ERgbCorrColors color, RgbItem item)
 {
-    constexpr int kItemsPerColor = 8;
+    constexpr int kItemsPerColor = static_cast<int>(RgbItem::Count);
     return static_cast<std::uint8_t>(static_cast<int>(RgbBusKeyword::FirstOfRed) + color * kItemsPerColor +
                                      static_cast<int>(item));
 }

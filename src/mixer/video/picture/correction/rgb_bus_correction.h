@@ -13,6 +13,7 @@ public:
     CRgbBusCorrection();
 
     bool Init(_TCmdDestObj cdCo, CVideoState* state) override;
+    void ParseMessage(CVideoObjectMsg& msg) override;
     bool OnShowState() override;
     int SaveExtra(Block dst) override;
     int RecallExtra(ByteSpan src, std::uint16_t options) override;
@@ -62,7 +63,8 @@ private:
     void KwLift(CVideoObjectMsg& msg, ERgbCorrColors color);
     void KwColorSyncMask(CVideoObjectMsg& msg);
 
-    State* m_ptRgbCorr = nullptr;
+    State m_standIn{};  // serves when the state area has no room
+    State* m_ptRgbCorr = &m_standIn;
 };
 
 }  // namespace mixer

@@ -84,7 +84,7 @@ void CWipeBase::FindColorBackground()
 {
     if (GetMyPhysME() == Cd::ME1) {
         m_pcColorBackground = FindObject<CColorBackground>(kColorBackground1);
-        // PENDING(picture): ASSERT(m_pcColorBackground);
+        ASSERT(m_pcColorBackground);
     }
 }
 

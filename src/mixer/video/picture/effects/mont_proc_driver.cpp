@@ -1,4 +1,4 @@
-#include "mixer/video/picture/mont_proc_driver.h"
+#include "mixer/video/picture/effects/mont_proc_driver.h"
 
 #include "platform/io/console.h"
 

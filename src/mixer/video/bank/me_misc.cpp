@@ -279,8 +279,7 @@ bool CMeMisc::CheckStateDataConsistence(bool)
 {
     bool consistent = !DropSelectionBlockedByFxSend();
     CTransi* transition = Transition();
-    // PENDING(transition): once the catalogue creates it, a bank without one is ASSERT "pCTransi != NULL".
-    if (transition == nullptr) {
+    if (m_meNo == CD_HALF_ME || !ASSERT_TEXT(transition != nullptr, "pCTransi != NULL")) {
         return consistent;
     }
     if (transition->DveLoopBlocked(false, false) && GetFxSend() != 0) {

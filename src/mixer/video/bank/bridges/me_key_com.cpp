@@ -52,7 +52,7 @@ bool CMeKeyCom::BindKeyers()
 {
     const std::uint8_t bank = m_pcTransiParam->GetResourceHandler()->GetCdCo().cd;
     m_pcKey4DveIfc = FindKeyerInterface<CKey4DveIfc>(bank, Comp::Key4, CKey4DveIfc::kInterfaceId);
-    if (m_pcKey4DveIfc == nullptr) {  // PENDING(keyer): ASSERT(m_pcKey4DveIfc) once the keyers exist
+    if (!ASSERT(m_pcKey4DveIfc)) {
         return false;
     }
     for (int keyer = 0; keyer < KEY_COUNT; ++keyer) {

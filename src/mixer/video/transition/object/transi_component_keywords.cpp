@@ -221,6 +221,7 @@ void CTransi::CheckTransitionPreview(CVideoObjectMsg& msg)
     if (restores) {
         // The saved directions have no check of their own.
         FlagArray{state.transPrevDir, true}.Check(false);
+        state.videoComponentAmount[Comp::Whole] = state.videoComponentPrev[Comp::Whole];
     }
 
     if (IsLiveCheck(msg)) {

@@ -132,6 +132,21 @@ TEST_F(TransiCoreTest, WipeIsReleasedOnceWhenItsLastComponentEnds)
     EXPECT_THAT(Drained(param.GetWipe1FlagArray()), testing::IsEmpty());
 }
 
+TEST_F(TransiCoreTest, KeySetupHoldsThePreviewAndGivesItBack)
+{
+    const auto preview = [&](EPvwMode mode, bool on) {
+        core.SetPreview(mode, on);
+        return param.GetPreviewMode();
+    };
+    const EPvwMode standard = param.GetDefaultPreview();
+    EXPECT_EQ(preview(PVW_KEY1, true), PVW_KEY1);
+    EXPECT_EQ(preview(PVW_AKA1, true), PVW_AKA1);
+    EXPECT_EQ(preview(PVW_KEY2, true), PVW_AKA1);
+    EXPECT_EQ(preview(PVW_AKA1, false), PVW_KEY2);
+    EXPECT_EQ(preview(PVW_KEY1, false), PVW_KEY2);
+    EXPECT_EQ(preview(PVW_KEY2, false), standard);
+}
+
 TEST_F(TransiCoreTest, BadIndexesAreReportedAndChangeNothing)
 {
     const Bytes before = Pack(state);

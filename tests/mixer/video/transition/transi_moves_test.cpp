@@ -1,0 +1,399 @@
+// Cut, auto, fader and preview of one bank, from the panel to the board and back.
+#include "mixer/application/settings/app_settings_keywords.h"
+#include "mixer/storage/state/state_areas.h"
+#include "mixer/video/bank/me_misc_keywords.h"
+#include "mixer/video/sources/input_keywords.h"
+#include "mixer/video/sources/source_numbers.h"
+#include "mixer/video/tally/tally_keywords.h"
+#include "mixer/video/tally/tally_table.h"
+#include "mixer/video/transition/modes/mode_test.h"
+#include "platform/kernel/clock.h"
+
+namespace test {
+namespace {
+
+using namespace mixer;
+
+class TransiMovesTest : public ModeTest
+{
+protected:
+    static Target Option(MeMiscKeyword keyword) { return {kBank, kMeMiscCo, keyword}; }
+    static bool Swapped() { return Param().GetPgmPstSwap() != 0; }
+    int Program() { return panel->Read(Target{kBank, BankCo::Crossbar, CrossbarKeyword::Program}); }
+
+    // Runs field by field until the buses have swapped.
+    static int FieldsUntilSwap()
+    {
+        const bool before = Swapped();
+        int fields = 0;
+        for (; fields < 200 && Swapped() == before; ++fields) {
+            RunFields(1);
+        }
+        return fields;
+    }
+
+    // The input's trigger counts a setting of another bank up.
+    void GivePreRoll(int input, int fields)
+    {
+        panel->Set(Target{Cd::Input, input, InputKeyword::TriggerCommand},
+                   Encode({ArgClass::Increment, kTriggerCounter, Pack(I16(1))}));
+        panel->Set(Target{Cd::Input, input, InputKeyword::PrerollDuration}, U32(fields));
+        panel->Set(Target{Cd::Input, input, InputKeyword::TriggerEnable}, 1);
+        panel->Set(Option(MeMiscKeyword::EnableBusEvent), 0, 1);
+    }
+
+    static int TriggersFired()
+    {
+        return FindObject<CTransi>({Cd::PP, BankCo::Transi})->GetVideoState()->soft;
+    }
+
+    // Which of the two sources the red tally reports.
+    std::vector<int> OnAir()
+    {
+        RunFields(5);
+        std::vector<int> inputs;
+        const Bytes red = panel->ReadAll(Target{kTallyOverAll, TallyKeyword::TallyOut}).at(0);
+        for (const int input : {kFirstSource, kSecondSource}) {
+            const int bit = TallyPlaces()[FindTallyPlace({Cd::Input, std::uint8_t(input)}, 0)].bit;
+            if ((red.at(1 + bit / 8) >> bit % 8 & 1) != 0) {
+                inputs.push_back(input);
+            }
+        }
+        return inputs;
+    }
+
+    static constexpr Target kTriggerCounter{Cd::PP, BankCo::Transi, Kw::ColorWashSoftness};
+};
+
+TEST_F(TransiMovesTest, CutSwapsTheBusesAndTogglesTheSelectedKeyers)
+{
+    Select({Comp::BgndA, Comp::Key2});
+    Cut();
+    EXPECT_TRUE(HasSwapped());
+    EXPECT_EQ(OnBoard(Bank().logCrossbar.presetSrc), CrossbarCode(kFirstSource));
+    EXPECT_EQ(panel->Feedback(Target{kBank, BankCo::Crossbar, CrossbarKeyword::Program}), kSecondSource);
+    EXPECT_TRUE(HasKey(kFrom, 1));
+    EXPECT_FALSE(HasKey(kFrom, 0));
+    EXPECT_EQ(Told(Kw::VCAmount, Comp::Key2), kFull);
+    EXPECT_EQ(Told<std::uint16_t>(Kw::VisibleComponente), Comp::Bit(Comp::BgndA) | Comp::Bit(Comp::Key2));
+    EXPECT_EQ(Told<std::uint32_t>(Kw::PanelSwitchPgmPst), panel->Address());
+
+    Cut();
+    EXPECT_FALSE(HasSwapped());
+    EXPECT_FALSE(HasKey(kFrom, 1));
+    EXPECT_EQ(Told(Kw::VCAmount, Comp::Key2), 0);
+}
+
+TEST_F(TransiMovesTest, CutWaitsForTheDominantField)
+{
+    for (const int dominance : {FIELD_1, FIELD_2}) {
+        panel->Set(Target{kDefaultAppSettings, AppSettingsKeyword::FieldDominance}, dominance);
+        const int dominant = dominance - FIELD_1;
+        for (const bool early : {true, false}) {
+            RunFields((os::sysClkField() == dominant) == early ? 3 : 2);
+            const bool before = Swapped();
+            panel->Event(To(Kw::Cut), 0);
+            EXPECT_EQ(Swapped() == before, early);
+            if (early) {
+                EXPECT_EQ(FieldsUntilSwap(), 1);
+                EXPECT_EQ(os::sysClkField(), dominant);
+            }
+            RunFields(4);
+            EXPECT_NE(HasSwapped(), before);
+        }
+    }
+}
+
+TEST_F(TransiMovesTest, AutoTakesTwoFieldsForEachFrameCountsDownAndSwapsOnce)
+{
+    SetAutoTime(25);
+    Auto();
+    for (int field = 1; field < 50; ++field) {
+        RunFields(1);
+        ASSERT_FALSE(Swapped()) << "field " << field;
+        if (field % 10 == 0) {
+            EXPECT_NEAR(MixLevel(), kFullLevel * field / 50, 25);
+            EXPECT_NEAR(Told(Kw::Countdown, 0), 25 - field / 2, 1);
+        }
+    }
+    RunFields(1);
+    EXPECT_TRUE(Swapped());
+
+    RunFields(60);
+    EXPECT_TRUE(HasSwapped());
+    EXPECT_EQ(MixLevel(), 0);
+    EXPECT_EQ(Told(Kw::Countdown, 0), 0);
+    EXPECT_EQ(panel->Heard(To(Kw::PanelSwitchPgmPst)).size(), 1u);
+}
+
+TEST_F(TransiMovesTest, SecondStartHaltsAnAutoAndAThirdResumesIt)
+{
+    SetAutoTime(25);
+    Auto();
+    RunFields(20);
+    Auto();
+    Settle();
+    const int halted = MixLevel();
+    EXPECT_NEAR(halted, kFullLevel * 2 / 5, 25);
+    RunFields(60);
+    EXPECT_EQ(MixLevel(), halted);
+    EXPECT_FALSE(HasSwapped());
+
+    Auto();
+    EXPECT_NEAR(FieldsUntilSwap(), 30, 1);
+    Settle();
+    EXPECT_TRUE(HasSwapped());
+}
+
+TEST_F(TransiMovesTest, FaderThatPassesAnAutoTakesOver)
+{
+    SetAutoTime(100);
+    Auto();
+    RunFields(50);
+    MoveFader({1000});
+    EXPECT_GT(MixLevel(), kFullLevel / 4 - 10) << "the fader is still behind";
+    MoveFader({kFull / 2});
+    RunFields(200);
+    EXPECT_FALSE(HasSwapped());
+    EXPECT_FALSE(Param().GetAutoRun());
+    EXPECT_NEAR(MixLevel(), kFullLevel / 2, 1);
+
+    MoveFader({kFull});
+    EXPECT_TRUE(HasSwapped());
+    EXPECT_EQ(Told(Kw::Countdown, 0), 0);
+    EXPECT_EQ(MixLevel(), 0);
+}
+
+TEST_F(TransiMovesTest, FullStrokeInEitherDirectionSwapsOnceAndGoingBackDoesNot)
+{
+    Select({Comp::BgndA, Comp::Key1});
+    MoveFader({kFull / 4});
+    EXPECT_NEAR(MixLevel(), kFullLevel / 4, 1);
+    EXPECT_NEAR(Told(Kw::VCAmount, Comp::BgndB), kFull / 4, 1);
+    MoveFader({kFull - 1, 0});
+    EXPECT_FALSE(HasSwapped());
+    EXPECT_FALSE(HasKey(kFrom));
+
+    MoveFader({kFull / 2, kFull, kFull});
+    EXPECT_TRUE(HasSwapped());
+    EXPECT_TRUE(HasKey(kFrom));
+    EXPECT_EQ(MixLevel(), 0);
+    EXPECT_EQ(Told(Kw::FaderDirection), 0);
+
+    MoveFader({kFull * 3 / 4});
+    EXPECT_NEAR(MixLevel(), kFullLevel / 4, 1);
+    MoveFader({kFull});
+    EXPECT_TRUE(HasSwapped());
+    MoveFader({kFull / 2, 0});
+    EXPECT_FALSE(HasSwapped());
+    EXPECT_FALSE(HasKey(kFrom));
+}
+
+TEST_F(TransiMovesTest, InactiveFaderComesBackAfterOneFullStroke)
+{
+    Set(Kw::FaderActive, 0);
+    MoveFader({0, kFull / 2});
+    EXPECT_EQ(MixLevel(), 0);
+    MoveFader({kFull});
+    EXPECT_EQ(panel->Read(To(Kw::FaderActive)), 1);
+}
+
+TEST_F(TransiMovesTest, TransitionPreviewLeavesProgramAloneAndRestoresTheKeys)
+{
+    Cut(Comp::Key1);
+    Select({Comp::BgndA, Comp::Key1, Comp::Key2});
+    Set(Kw::TransPVW, 1);
+    MoveFader({kFull / 2});
+    EXPECT_FALSE(ProgramShowsMix());
+    EXPECT_EQ(Told(Kw::PVWMode), PVW_TRANSITION);
+    EXPECT_EQ(Told(Kw::VCAmount, Comp::Key1), kFull);
+
+    MoveFader({kFull});
+    Set(Kw::TransPVW, 0);
+    EXPECT_FALSE(HasSwapped());
+    EXPECT_TRUE(ProgramShowsMix());
+    EXPECT_TRUE(HasKey(kFrom, 0));
+    EXPECT_FALSE(HasKey(kFrom, 1));
+    EXPECT_EQ(MixLevel(), 0);
+}
+
+TEST_F(TransiMovesTest, TallyShowsBothSourcesInAMixOneAfterItAndNoneAtBlack)
+{
+    panel->Set(Target{Cd::PP, BankCo::Crossbar, CrossbarKeyword::Program}, IN_PROGRAM_PP + kBank);
+    EXPECT_THAT(OnAir(), testing::ElementsAre(kFirstSource));
+    MoveFader({kFull / 2});
+    EXPECT_THAT(OnAir(), testing::ElementsAre(kFirstSource, kSecondSource));
+    MoveFader({kFull});
+    EXPECT_THAT(OnAir(), testing::ElementsAre(kSecondSource));
+
+    Set(Kw::TransPVW, 1);
+    MoveFader({kFull / 2});
+    EXPECT_THAT(OnAir(), testing::ElementsAre(kSecondSource)) << "transition preview is not on air";
+    MoveFader({kFull});
+    Set(Kw::TransPVW, 0);
+
+    SetAutoTime(25);
+    Auto();
+    EXPECT_THAT(OnAir(), testing::ElementsAre(kFirstSource, kSecondSource));
+    RunFields(50);
+    EXPECT_THAT(OnAir(), testing::ElementsAre(kFirstSource));
+
+    Cut(Comp::FadeToBlack);
+    EXPECT_THAT(OnAir(), testing::IsEmpty());
+}
+
+TEST_F(TransiMovesTest, CutAndAutoWaitForThePreRollOfTheirSourceAndTheFaderDoesNot)
+{
+    panel->Set(Target{kDefaultAppSettings, AppSettingsKeyword::FieldDominance}, FIELD_ANY);
+    GivePreRoll(kSecondSource, 5);
+    panel->Event(To(Kw::Cut), 0);
+    EXPECT_EQ(TriggersFired(), 1);
+    EXPECT_EQ(FieldsUntilSwap(), 5);
+    Cut();
+    EXPECT_FALSE(HasSwapped()) << "the other source has no pre-roll";
+
+    SetAutoTime(5);
+    Auto();
+    EXPECT_EQ(FieldsUntilSwap(), 15);
+    EXPECT_EQ(TriggersFired(), 2);
+    Cut();
+
+    MoveFader({1000, 2000});
+    EXPECT_EQ(TriggersFired(), 3);
+    EXPECT_GT(MixLevel(), 0);
+}
+
+TEST_F(TransiMovesTest, CoupledBankCutsOnceAfterAPreRoll)
+{
+    constexpr std::uint8_t kFollower = Cd::ME2;
+    const Target followerProgram{kFollower, BankCo::Crossbar, CrossbarKeyword::Program};
+    panel->Set(followerProgram, 7);
+    panel->Set(Target{kFollower, BankCo::Crossbar, CrossbarKeyword::Preset}, 8);
+    panel->Set(Target{kFollower, kMeMiscCo, MeMiscKeyword::MeCoupleTo}, kBank);
+    GivePreRoll(kSecondSource, 5);
+    Cut();
+    RunFields(10);
+    EXPECT_TRUE(HasSwapped());
+    EXPECT_EQ(panel->Read(followerProgram), 8);
+}
+
+TEST_F(TransiMovesTest, PreRollSearchEndsWhenTwoBanksFeedEachOther)
+{
+    // No keyword would allow this; a forced recall does.
+    const auto force = [](std::uint8_t bank, int source) {
+        auto* sources = static_cast<_TVideoInputNumber*>(
+            CVideoState::GetInstance()->GetDataPointer({bank, BankCo::Crossbar}));
+        sources[0] = sources[1] = {static_cast<std::uint8_t>(source)};
+    };
+    GivePreRoll(kSecondSource, 5);
+    Locked([&] {
+        force(kBank, IN_PROGRAM_PP + Cd::ME2);
+        force(Cd::ME2, IN_PROGRAM_PP + kBank);
+        CScheduleDelay schedule;
+        EXPECT_EQ(Transi().SearchForExecutionDelay(Comp::Master, false, &schedule, false), 0);
+    });
+}
+
+TEST_F(TransiMovesTest, ProgramCrosspointAbortsAndDropsKeysOnlyWhereTheOptionsSaySo)
+{
+    const Target program{kBank, BankCo::Crossbar, CrossbarKeyword::Program};
+    panel->Set(Option(MeMiscKeyword::TransitionAbort), 1);
+    panel->Set(Option(MeMiscKeyword::KeyDrop), 1);
+    Cut(Comp::Key1);
+    Cut(Comp::Key2);
+    Cut();
+    EXPECT_TRUE(HasKey(kFrom, 0)) << "the transition's own swap drops nothing";
+
+    SetAutoTime(25);
+    Auto();
+    RunFields(10);
+    panel->Set(program, 9);
+    RunFields(60);
+    EXPECT_EQ(Program(), 9);
+    EXPECT_EQ(MixLevel(), 0);
+    EXPECT_FALSE(HasKey(kFrom, 0));
+    EXPECT_TRUE(HasKey(kFrom, 1));
+}
+
+TEST_F(TransiMovesTest, BankThatExtendsTheDownstreamKeysMovesWithTheirBankAndHasNoBackgrounds)
+{
+    CTransiCoreParam& preset = *FindObject<CTransi>({Cd::PP, BankCo::Transi})->GetTransiCoreParam();
+    preset.SetDskOption(kBank);
+    preset.SetDskOptionEnable(true);
+    Param().SetDskOption(kDskExtension);
+    Select({Comp::BgndA, Comp::Key1});
+    Set(Kw::NextTrans, Comp::BgndA, 1);
+    EXPECT_EQ(Told<std::uint16_t>(Kw::NextTransBits), Comp::Bit(Comp::Key1));
+
+    panel->Event(Target{Cd::PP, BankCo::Transi, Kw::Cut}, 0);
+    RunFields(5);
+    EXPECT_TRUE(HasKey(kFrom));
+    EXPECT_FALSE(HasSwapped());
+}
+
+TEST_F(TransiMovesTest, HalfBankThatSharesOnlyMovesIgnoresPreviewAndMethod)
+{
+    auto* half = static_cast<CHalfMeCoupleIfc*>(Transi().GetInterface(CHalfMeCoupleIfc::kInterfaceId));
+    const auto send = [&](void (CHalfMeCoupleIfc::*operation)(CVideoObjectMsg&), EArgClass argClass,
+                          const Bytes& value) {
+        CVideoObjectMsg msg;
+        msg.argumentClass = argClass;
+        msg.data = value;
+        Locked([&] { (half->*operation)(msg); });
+        Settle();
+    };
+    Param().SetHalfMeCoupledMode(HALF_ME_MOVES_ONLY);
+    send(&CHalfMeCoupleIfc::TransPvw, AC_ABSOLUTE, {1});
+    send(&CHalfMeCoupleIfc::TransMethod, AC_ABSOLUTE, {0, TransMethod::Via});
+    EXPECT_EQ(Param().GetMethod(0), TransMethod::Direct);
+    send(&CHalfMeCoupleIfc::Cut, AC_EVENT, {0});
+    EXPECT_TRUE(HasSwapped());
+
+    Param().SetHalfMeCoupledMode(HALF_ME_PARALLEL);
+    send(&CHalfMeCoupleIfc::TransPvw, AC_ABSOLUTE, {1});
+    EXPECT_EQ(Told(Kw::TransPVW), 1);
+}
+
+TEST_F(TransiMovesTest, AllStopClearsTheBankAndLeavesItWorking)
+{
+    Cut(Comp::Key1);
+    Select({Comp::BgndA, Comp::Key2});
+    Auto();
+    RunFields(10);
+    Set(Kw::AllStop, 0);
+    RunFields(60);
+    EXPECT_FALSE(HasSwapped());
+    EXPECT_FALSE(HasKey(kFrom));
+    EXPECT_EQ(MixLevel(), 0);
+    EXPECT_EQ(Told<std::uint16_t>(Kw::NextTransBits), Comp::kBackgroundBits);
+    Cut();
+    EXPECT_TRUE(HasSwapped());
+}
+
+TEST_F(TransiMovesTest, SelectionTimesAndKeysOnAirSurviveARestart)
+{
+    Cut(Comp::Key1);
+    Cut();
+    Select({Comp::BgndA, Comp::Key2});
+    Set(Kw::TransitionType, 0, TransType::Wipe1);
+    SetAutoTime(12);
+    Set(Kw::TransPVW, 1);
+    MoveFader({kFull / 2});
+    Restart(By::PowerCycle);
+
+    EXPECT_EQ(panel->Read<std::uint16_t>(To(Kw::NextTransBits)),
+              Comp::kBackgroundBits | Comp::Bit(Comp::Key2));
+    EXPECT_EQ(panel->ReadAll(To(Kw::AutoTime)).at(0), Pack(0, U16(12)));
+    EXPECT_EQ(panel->ReadAll(To(Kw::TransitionType)).at(Comp::BgndA), Pack(Comp::BgndA, TransType::Wipe1));
+    EXPECT_EQ(panel->Read(To(Kw::TransPVW)), 0);
+    EXPECT_TRUE(HasSwapped());
+    EXPECT_TRUE(HasKey(kFrom, 0));
+    EXPECT_FALSE(HasKey(kFrom, 1));
+    EXPECT_EQ(MixLevel(), 0) << "the previewed move must not come on air";
+
+    Auto();
+    EXPECT_EQ(FieldsUntilSwap(), 24);
+}
+
+}  // namespace
+}  // namespace test

@@ -3,6 +3,7 @@
 #include "mixer/application/control/app_control.h"
 #include "mixer/application/settings/app_settings.h"
 #include "mixer/core/feedback/warning_target.h"
+#include "mixer/core/scheduling/video_lock.h"
 #include "mixer/video/wipe/files/user_wipe_manager.h"
 #include "platform/io/directory.h"
 #include "support/tftp_peer.h"
@@ -119,6 +120,21 @@ TEST_F(UserWipesTest, ALoadCorrectsEachFileByItselfAndDropsForeignOnes)
     EXPECT_EQ(ReadFile(kPatternMemos + "pattern.119"), FileOf(wild));
     wild.reserved4 = {};
     EXPECT_EQ(ReadFile(kUserWipes + "SHORT.u02"), FileOf(wild));
+}
+
+TEST_F(UserWipesTest, ALoadLeavesTheFoldersAloneWhileAnotherTaskHasTheLock)
+{
+    Set(UserWipeName, 4, "IRIS");
+    StoreApplication();
+    Set(UserWipeName, 4, "OTHER");
+    Locked([] {
+        os::taskSpawn("tLoad", 146, 0, 0, [] {
+            CUserWipeManager::GetObject(0)->LoadApplicationFiles(0, "127.0.0.1", "show/mf1\\", true, true);
+        });
+        RunFields(2);
+        EXPECT_THAT(Files(kUserWipes), ElementsAre("OTHER.u04"));
+    });
+    EXPECT_TRUE(RunUntil([] { return CUserWipeManager::GetObject(0)->GetTrickName(4) == "iris"; }));
 }
 
 TEST_F(UserWipesTest, ANumberHasOneFileWithAShortAndHarmlessName)

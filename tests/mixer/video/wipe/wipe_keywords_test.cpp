@@ -1,6 +1,7 @@
 #include "wipe_test.h"
 
 #include "mixer/core/events/event_manager.h"
+#include "mixer/video/picture/background/color_background.h"
 
 namespace mixer {
 namespace {
@@ -241,6 +242,17 @@ TEST_F(WipeKeywordsTest, BorderColoursGoSuperBlackAndCopyAsParts)
     Set(ColBorder2Illegal, 2);
     EXPECT_EQ(panel->Feedback<std::int16_t>({kMeWipe1, ColBorder2Lum}), 0);
     EXPECT_EQ(State().colBorder.tMatte[1].hue, 300);
+}
+
+TEST_F(WipeKeywordsTest, ATextureGrabRunsTheStoreForOneFrame)
+{
+    const Target freeze{kColorBackground1, ColBgdKeyword::Freeze};
+    panel->Set(freeze, 1);
+    panel->Set({kMeWipe2, TextureGrab});
+    EXPECT_EQ(panel->Read({kColorBackground1, ColBgdKeyword::Source}), STORE_WIPE_2);
+    EXPECT_EQ(panel->Read(freeze), 0);
+    RunFields(3);
+    EXPECT_EQ(panel->Read(freeze), 1);
 }
 
 TEST_F(WipeKeywordsTest, TheShellTracesMessagesAndClearsTheState)

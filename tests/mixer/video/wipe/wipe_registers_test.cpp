@@ -1,5 +1,6 @@
 #include "wipe_test.h"
 
+#include "mixer/video/bank/me_misc_keywords.h"
 #include "mixer/video/wipe/drivers/wipe_driver.h"
 #include "mixer/video/wipe/generator/wipe_shape.h"
 #include "platform/io/directory.h"
@@ -55,6 +56,8 @@ TEST_F(WipeRegistersTest, PositionRotationAndAspectReachBothSlotsOfTheWipe)
 
     Set(ResetModifiers);
     EXPECT_EQ(Pattern(), kUpright);
+    panel->Set({Cd::ME1, kMeMiscCo, MeMiscKeyword::Format16To9}, 1);
+    EXPECT_EQ(Pattern(), (Coefficients{16384, 0, 0, 0, 9216, 0}));
 }
 
 TEST_F(WipeRegistersTest, ContinuousRotationAndModulationMoveEachField)

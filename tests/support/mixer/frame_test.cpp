@@ -63,7 +63,7 @@ void AppendEntries(std::vector<std::string>& entries, const std::string& log)
         }
         if (open && !BeginsWithTimeStamp(line)) {
             entries.back() += "\n" + line;
-        } else if (!line.empty()) {
+        } else if (line.find_first_not_of(' ') != line.npos) {
             entries.push_back(line);
             open = BeginsWithTimeStamp(line);
         }

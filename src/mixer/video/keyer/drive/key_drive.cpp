@@ -172,7 +172,7 @@ void CKey::DriveKeySource()
 void CKey::DriveColCorrection()
 {
     KEY_TRACE(kTraceCalls, "%s\n", __func__);
-    if (m_pcBusCorrection != nullptr &&
+    if (ASSERT_TEXT(m_pcBusCorrection != nullptr, "FALSE") &&
         !m_pcBusCorrection->ApplyCorrection(corrBusTab[KeyerIndex()], m_state->fillSource)) {
         SYSTEM_ERROR("unable to drive FILL color correction\n");
     }

@@ -21,10 +21,12 @@ public:
 private:
     bool ReadBytes(std::uint8_t device, std::uint16_t address, void* buffer, std::uint16_t length) override
     {
-        return m_bus.Read(device, static_cast<std::uint8_t>(address), {static_cast<std::uint8_t*>(buffer), length});
+        return m_bus.Read(device, static_cast<std::uint8_t>(address),
+                          {static_cast<std::uint8_t*>(buffer), length});
     }
 
-    bool WriteBytes(std::uint8_t device, std::uint16_t address, const void* data, std::uint16_t length) override
+    bool WriteBytes(std::uint8_t device, std::uint16_t address, const void* data,
+                    std::uint16_t length) override
     {
         return m_bus.Write(device, static_cast<std::uint8_t>(address),
                            {static_cast<const std::uint8_t*>(data), length});
@@ -61,8 +63,9 @@ CI2CDriverIfc* CEepromDriverFactory::GetI2CDriverIfc(const char* name, BusAddres
 {
     const BusAddress slotBits = clockRegister & kSlotBits;
     sim::VideoBoard* board = sim::Frame().Board(static_cast<int>(slotBits >> kSlotShift));
-    const bool wired = clockRegister == (kClockRegister | slotBits) && dataRegister == (kDataRegister | slotBits)
-                       && clockMask == kLineMask && dataMask == kLineMask;
+    const bool wired = clockRegister == (kClockRegister | slotBits) &&
+                       dataRegister == (kDataRegister | slotBits) && clockMask == kLineMask &&
+                       dataMask == kLineMask;
     return name != nullptr && board != nullptr && wired ? DriverFor(name, &board->I2c()) : nullptr;
 }
 

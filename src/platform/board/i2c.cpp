@@ -16,23 +16,23 @@ sim::I2cBus* BoardBus(int slot)
 
 bool IsValidTransfer(const sim::I2cBus* bus, const void* bytes, int length, int offset)
 {
-    return bus != nullptr && bytes != nullptr && length >= 0 && offset >= 0
-           && offset < static_cast<int>(sim::I2cDevice::kSize);
+    return bus != nullptr && bytes != nullptr && length >= 0 && offset >= 0 &&
+           offset < static_cast<int>(sim::I2cDevice::kSize);
 }
 
 STATUS Read(sim::I2cBus* bus, std::uint8_t device, void* buffer, int length, int offset)
 {
-    const bool done = IsValidTransfer(bus, buffer, length, offset)
-                      && bus->Read(device, static_cast<std::uint8_t>(offset),
-                                   {static_cast<std::uint8_t*>(buffer), static_cast<std::size_t>(length)});
+    const bool done = IsValidTransfer(bus, buffer, length, offset) &&
+                      bus->Read(device, static_cast<std::uint8_t>(offset),
+                                {static_cast<std::uint8_t*>(buffer), static_cast<std::size_t>(length)});
     return done ? OK : ERROR;
 }
 
 STATUS Write(sim::I2cBus* bus, std::uint8_t device, const void* data, int length, int offset)
 {
-    const bool done = IsValidTransfer(bus, data, length, offset)
-                      && bus->Write(device, static_cast<std::uint8_t>(offset),
-                                    {static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(length)});
+    const bool done = IsValidTransfer(bus, data, length, offset) &&
+                      bus->Write(device, static_cast<std::uint8_t>(offset),
+                                 {static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(length)});
     return done ? OK : ERROR;
 }
 

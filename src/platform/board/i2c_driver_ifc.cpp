@@ -50,8 +50,8 @@ std::weak_ptr<CI2CDriverIfc::Mutex> CI2CDriverIfc::m_globalSema;
 bool CI2CDriverIfc::CacheStruct::ChecksumMatches() const
 {
     const std::uint16_t offset = ChecksumOffset();
-    return data.size() >= kChecksumSize
-           && (data[offset] | data[offset + 1] << 8) == ComputeChecksum(data.data(), offset);
+    return data.size() >= kChecksumSize &&
+           (data[offset] | data[offset + 1] << 8) == ComputeChecksum(data.data(), offset);
 }
 
 CI2CDriverIfc::CI2CDriverIfc(std::string name, bool logErrors, bool shareSemaphore)
@@ -116,7 +116,8 @@ bool CI2CDriverIfc::Fill(std::uint8_t device, std::uint16_t address, std::uint8_
     return Write(device, address, buffer.data(), length);
 }
 
-int CI2CDriverIfc::ReadDataDecimal(std::uint8_t device, std::uint16_t address, std::uint16_t length, int fallback)
+int CI2CDriverIfc::ReadDataDecimal(std::uint8_t device, std::uint16_t address, std::uint16_t length,
+                                   int fallback)
 {
     char text[kMaxTransfer + 1] = {};
     int value = 0;
@@ -188,8 +189,8 @@ bool CI2CDriverIfc::ResetChecksum(std::uint8_t device)
     const SemGuard lock(m_pSem->id);
     const bool checksumWritten = ComputeAndWriteChecksum(device);
     const CacheStruct* cache = Cache(device);
-    return cache != nullptr && cache->initialized && WriteBytes(device, 0, cache->data.data(), cache->Size())
-           && checksumWritten;
+    return cache != nullptr && cache->initialized &&
+           WriteBytes(device, 0, cache->data.data(), cache->Size()) && checksumWritten;
 }
 
 bool CI2CDriverIfc::SetPlausibilityCheckFunc(std::uint8_t device, CheckFunction check)
@@ -204,8 +205,8 @@ bool CI2CDriverIfc::SetPlausibilityCheckFunc(std::uint8_t device, CheckFunction 
 bool CI2CDriverIfc::IsPlausibilityCheckOK(std::uint8_t device) const
 {
     const CacheStruct* cache = Cache(device);
-    return cache != nullptr
-           && (cache->plausibilityCheck == nullptr || cache->plausibilityCheck(cache->data.data(), cache->Size()));
+    return cache != nullptr && (cache->plausibilityCheck == nullptr ||
+                                cache->plausibilityCheck(cache->data.data(), cache->Size()));
 }
 
 std::uint16_t CI2CDriverIfc::ComputeChecksum(const std::uint8_t* data, std::size_t length)
@@ -256,7 +257,8 @@ void CI2CDriverIfc::ShowCaches() const
     printf("\n");
 }
 
-bool CI2CDriverIfc::ReadBytes(std::uint8_t /*device*/, std::uint16_t /*address*/, void* buffer, std::uint16_t length)
+bool CI2CDriverIfc::ReadBytes(std::uint8_t /*device*/, std::uint16_t /*address*/, void* buffer,
+                              std::uint16_t length)
 {
     std::memset(buffer, kUnreadable, length);
     return false;
@@ -377,7 +379,8 @@ bool CI2CDriverIfc::SaveCache(std::uint8_t device)
     return file && write(file.Get(), cache->data.data(), cache->data.size()) == cache->Size();
 }
 
-bool CI2CDriverIfc::ReadFromCache(std::uint8_t device, std::uint16_t address, void* buffer, std::uint16_t length)
+bool CI2CDriverIfc::ReadFromCache(std::uint8_t device, std::uint16_t address, void* buffer,
+                                  std::uint16_t length)
 {
     Trace(format("CI2CDriver::ReadCache(0x%-2.2x, 0x%-4.4x, %p, %d)\n", device, address, buffer, length));
     if (!LoadCache(device)) {
@@ -391,7 +394,8 @@ bool CI2CDriverIfc::ReadFromCache(std::uint8_t device, std::uint16_t address, vo
     return true;
 }
 
-void CI2CDriverIfc::WriteToCache(std::uint8_t device, std::uint16_t address, const void* data, std::uint16_t length)
+void CI2CDriverIfc::WriteToCache(std::uint8_t device, std::uint16_t address, const void* data,
+                                 std::uint16_t length)
 {
     if (LoadCache(device) && length > 0) {
         std::memcpy(Cache(device)->data.data() + address, data, length);
@@ -402,7 +406,8 @@ void CI2CDriverIfc::WriteToCache(std::uint8_t device, std::uint16_t address, con
 bool CI2CDriverIfc::ComputeAndWriteChecksum(std::uint8_t device)
 {
     CacheStruct* cache = Cache(device);
-    if (cache == nullptr || !cache->checksumEnabled || cache->data.size() < kChecksumSize || !LoadCache(device)) {
+    if (cache == nullptr || !cache->checksumEnabled || cache->data.size() < kChecksumSize ||
+        !LoadCache(device)) {
         return false;
     }
     const std::uint16_t offset = cache->ChecksumOffset();

@@ -1,6 +1,6 @@
 // Access to the devices of one I2C bus, with retries and under a mutex. A device may be given a cache: a copy
-// of its whole contents, guarded by a checksum in its last two bytes and by a plausibility check, and mirrored
-// in a file from which damaged contents are made good. A subclass supplies the transfers themselves.
+// of its whole contents, guarded by a checksum in its last two bytes and by a plausibility check, and
+// mirrored in a file from which damaged contents are made good. A subclass supplies the transfers themselves.
 // Devices are named by their 8-bit bus address.
 #pragma once
 
@@ -40,7 +40,8 @@ public:
     bool Fill(std::uint8_t device, std::uint16_t address, std::uint8_t value, std::uint16_t length);
 
     // The decimal number in `length` characters, and the index of the text that begins with them.
-    virtual int ReadDataDecimal(std::uint8_t device, std::uint16_t address, std::uint16_t length, int fallback);
+    virtual int ReadDataDecimal(std::uint8_t device, std::uint16_t address, std::uint16_t length,
+                                int fallback);
     virtual int ReadDataStringTable(std::uint8_t device, std::uint16_t address, std::uint16_t length,
                                     std::span<const char* const> table, bool caseSensitive, int fallback);
 
@@ -71,7 +72,8 @@ public:
 protected:
     // One attempt on the bus. A failed read leaves 0xFF.
     virtual bool ReadBytes(std::uint8_t device, std::uint16_t address, void* buffer, std::uint16_t length);
-    virtual bool WriteBytes(std::uint8_t device, std::uint16_t address, const void* data, std::uint16_t length);
+    virtual bool WriteBytes(std::uint8_t device, std::uint16_t address, const void* data,
+                            std::uint16_t length);
     virtual bool ResetController() { return true; }
 
     // Where reports go; by default to the system log, and traces nowhere.

@@ -64,7 +64,8 @@ constexpr std::array<TimerChannel, 11> kBusChannels{{{kBackgroundTimer, 0},
 
 bool InMatrixWindow(std::uint32_t address, BusWidth width)
 {
-    return address >= kMatrixWindow && address + static_cast<std::uint32_t>(width) <= kMatrixWindow + kMatrixPageSize;
+    return address >= kMatrixWindow &&
+           address + static_cast<std::uint32_t>(width) <= kMatrixWindow + kMatrixPageSize;
 }
 
 std::size_t MatrixPosition(std::uint32_t page, std::uint32_t offset)
@@ -108,8 +109,10 @@ void BankBoard::SetPickedColour(int keyer, Colour colour, std::uint16_t samples)
     SetPickerSum(block + kPickerCbSum, colour.cb * samples);
     SetPickerSum(block + kPickerCrSum, colour.cr * samples);
     for (const std::uint32_t minimumOrMaximum : {0U, 2U}) {
-        Set16(block + kPickerCbLimits + minimumOrMaximum, static_cast<std::uint16_t>(colour.cb & kPickerLimitMask));
-        Set16(block + kPickerCrLimits + minimumOrMaximum, static_cast<std::uint16_t>(colour.cr & kPickerLimitMask));
+        Set16(block + kPickerCbLimits + minimumOrMaximum,
+              static_cast<std::uint16_t>(colour.cb & kPickerLimitMask));
+        Set16(block + kPickerCrLimits + minimumOrMaximum,
+              static_cast<std::uint16_t>(colour.cr & kPickerLimitMask));
     }
     Set16(block + kPickerSamples, samples);
 }

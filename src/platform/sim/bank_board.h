@@ -1,5 +1,5 @@
-// A simulated mix/effects bank board: input status of its buses, colour-picker results, the bitmap overlay and
-// the paged wipe matrix RAM. It starts with a synchronous signal on every bus.
+// A simulated mix/effects bank board: input status of its buses, colour-picker results, the bitmap overlay
+// and the paged wipe matrix RAM. It starts with a synchronous signal on every bus.
 #pragma once
 
 #include "platform/sim/video_board.h"
@@ -8,7 +8,20 @@
 
 namespace os::sim {
 
-enum class BankBus { BackgroundA, BackgroundB, Key1, Fill1, Key2, Fill2, Key3, Fill3, Key4, Fill4, Utility };
+enum class BankBus
+{
+    BackgroundA,
+    BackgroundB,
+    Key1,
+    Fill1,
+    Key2,
+    Fill2,
+    Key3,
+    Fill3,
+    Key4,
+    Fill4,
+    Utility
+};
 
 class BankBoard : public VideoBoard
 {

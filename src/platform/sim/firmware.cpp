@@ -15,7 +15,8 @@ constexpr std::uint32_t kWipeMatrixPages = 4;
 template <typename T>
 bool Write(const std::string& path, const std::vector<T>& contents)
 {
-    return writeFile(path.c_str(), {reinterpret_cast<const char*>(contents.data()), contents.size() * sizeof(T)}) == OK;
+    return writeFile(path.c_str(),
+                     {reinterpret_cast<const char*>(contents.data()), contents.size() * sizeof(T)}) == OK;
 }
 
 }  // namespace

@@ -95,8 +95,8 @@ void Fpga::CheckEndOfStream()
     }
     std::uint32_t stored = 0;
     std::memcpy(&stored, &m_stream[m_stream.size() - kChecksumSize], kChecksumSize);
-    m_done = std::memcmp(header.magic, ImageHeader{}.magic, sizeof header.magic) == 0
-             && stored == ChecksumOf(m_stream);
+    m_done = std::memcmp(header.magic, ImageHeader{}.magic, sizeof header.magic) == 0 &&
+             stored == ChecksumOf(m_stream);
     m_init = m_done;
     m_completedLoads += m_done ? 1 : 0;
 }

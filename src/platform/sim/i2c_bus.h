@@ -76,7 +76,14 @@ public:
     bool Data() const { return m_masterData && m_deviceData; }
 
 private:
-    enum class Phase { Idle, Address, Offset, Writing, Reading };
+    enum class Phase
+    {
+        Idle,
+        Address,
+        Offset,
+        Writing,
+        Reading
+    };
 
     void ClockRose();
     void ClockFell();

@@ -10,7 +10,12 @@
 
 namespace os::sim {
 
-enum class Reference { None, Lines625, Lines525 };
+enum class Reference
+{
+    None,
+    Lines625,
+    Lines525
+};
 
 class MainBoard : public VideoBoard
 {

@@ -1,5 +1,6 @@
 // The simulated video hardware behind the bus, DMA and I2C calls: a main board in slot 0, two bank boards in
-// slots 1 and 2, and the controller's own EEPROM. It starts healthy, and may be broken before or after a boot:
+// slots 1 and 2, and the controller's own EEPROM. It starts healthy, and may be broken before or after a
+// boot:
 //
 //     os::sim::Bank(1).Pull();                            os::sim::Main().FailFan(1);
 //     os::sim::Bank(0).Fpga(3).DropDone();                os::sim::Main().SetReference(Reference::Lines525);

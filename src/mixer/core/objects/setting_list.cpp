@@ -5,8 +5,9 @@
 
 namespace mixer {
 
-const TSetting* TSettingList::AddSetting(std::string_view name, ETopicVariableType variableType, std::uint32_t offset,
-                                         std::uint32_t size, ETopicChoicesType choicesType, Choices choices)
+const TSetting* TSettingList::AddSetting(std::string_view name, ETopicVariableType variableType,
+                                         std::uint32_t offset, std::uint32_t size,
+                                         ETopicChoicesType choicesType, Choices choices)
 {
     if (GetNumSettings() >= m_capacity) {
         os::printf("AddSetting() : too many settings (max %d allowed)\n", m_capacity);
@@ -16,15 +17,16 @@ const TSetting* TSettingList::AddSetting(std::string_view name, ETopicVariableTy
     return &m_settings.back();
 }
 
-const TSetting* TSettingList::AddMember(std::string_view name, ETopicVariableType variableType, std::size_t offset,
-                                        std::size_t size, ETopicChoicesType choicesType, Choices choices)
+const TSetting* TSettingList::AddMember(std::string_view name, ETopicVariableType variableType,
+                                        std::size_t offset, std::size_t size, ETopicChoicesType choicesType,
+                                        Choices choices)
 {
     const bool isMemberOfTheRecord = m_sample != 0 && offset < m_recordSize && size <= m_recordSize - offset;
     if (!ASSERT(isMemberOfTheRecord)) {
         return nullptr;
     }
-    return AddSetting(name, variableType, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(size),
-                      choicesType, std::move(choices));
+    return AddSetting(name, variableType, static_cast<std::uint32_t>(offset),
+                      static_cast<std::uint32_t>(size), choicesType, std::move(choices));
 }
 
 TSettingList::Choices Decimal::List() const

@@ -6,7 +6,13 @@
 
 namespace mixer {
 
-enum EMapIdx : std::uint32_t { eInmap0 = 0, eInmap1 = 1, eOutmap0 = 2, eOutmap1 = 3 };
+enum EMapIdx : std::uint32_t
+{
+    eInmap0 = 0,
+    eInmap1 = 1,
+    eOutmap0 = 2,
+    eOutmap1 = 3
+};
 
 inline constexpr std::uint32_t kNumMaps = 4;
 

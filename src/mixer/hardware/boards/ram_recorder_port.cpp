@@ -9,7 +9,11 @@ namespace mixer {
 
 namespace {
 
-enum MetadataService { WriteBackOnRequest = 1, RereadAlways = 2 };
+enum MetadataService
+{
+    WriteBackOnRequest = 1,
+    RereadAlways = 2
+};
 
 int gTest = WriteBackOnRequest;
 int gTest1 = 0;
@@ -123,8 +127,8 @@ void CRamRecorderPort::Read()
 
 void CRamRecorderPort::Write()
 {
-    TracePort("\nvoid CVideoBoardZorSDMain::WriteOutmap (unsigned char)", "\n pSrc=%p, pDstAddr=%#zx, pDstData=%#zx",
-              &m_image.command);
+    TracePort("\nvoid CVideoBoardZorSDMain::WriteOutmap (unsigned char)",
+              "\n pSrc=%p, pDstAddr=%#zx, pDstData=%#zx", &m_image.command);
     qsdalf2 -= qsdalf2 > 0 ? 1 : 0;
     os::busWrite32(kRegPortAddress, kPortCommandArea);
     os::busWritePort(kRegPortData, m_image.command.data(), m_image.command.size(), os::BusWidth::Long);
@@ -182,7 +186,8 @@ void CRamRecorderPort::AwaitMetaData()
 void CRamRecorderPort::CheckMetaData()
 {
     TRamRecorderImage::Metadata& metadata = m_image.metadata;
-    Trace(os::format("CalculateChecksum %p value %x\n", static_cast<void*>(&metadata.checksum), metadata.checksum.Get())
+    Trace(os::format("CalculateChecksum %p value %x\n", static_cast<void*>(&metadata.checksum),
+                     metadata.checksum.Get())
               .c_str());
     if (metadata.checksum == os::sysComputeChecksum32(metadata.checked.data(), sizeof metadata.checked)) {
         m_metaState = eWriteInMap;

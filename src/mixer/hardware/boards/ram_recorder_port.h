@@ -1,7 +1,7 @@
 // The main board's way into its RAM recorder. With every refresh a command block goes out and a status block
-// comes back through one register port. The recorder's metadata is fetched by DMA after the start, kept in the
-// board's image, and written back whenever the recorder's driver raises its write request.
-// Runs in the refresh task; the DMA callbacks run at interrupt level.
+// comes back through one register port. The recorder's metadata is fetched by DMA after the start, kept in
+// the board's image, and written back whenever the recorder's driver raises its write request. Runs in the
+// refresh task; the DMA callbacks run at interrupt level.
 #pragma once
 
 #include "mixer/base/le.h"
@@ -57,7 +57,8 @@ public:
     void EndTransfer();
 
 private:
-    enum EMetaState {
+    enum EMetaState
+    {
         eStartDelay,
         eWriteStillSize,
         eReadOnceInMap,

@@ -48,7 +48,8 @@ void CVideoBoard::LCAReset()
 
 void CVideoBoard::UpdateDeviceConfig(CDeviceManager& manager)
 {
-    UpdateDeviceConfig(manager, m_devBaseName.empty() ? nullptr : m_devBaseName.c_str(), 0, os::kI2cEepromDevice);
+    UpdateDeviceConfig(manager, m_devBaseName.empty() ? nullptr : m_devBaseName.c_str(), 0,
+                       os::kI2cEepromDevice);
 }
 
 // The manager passes over empty entries.

@@ -14,7 +14,8 @@ public:
     void LCAReset() override;
     void UpdateDeviceConfig(CDeviceManager& manager) override;
     // Registers the device table of any of the board's EEPROMs, under names that begin with `baseName`.
-    void UpdateDeviceConfig(CDeviceManager& manager, const char* baseName, unsigned i2cIndex, std::uint8_t device);
+    void UpdateDeviceConfig(CDeviceManager& manager, const char* baseName, unsigned i2cIndex,
+                            std::uint8_t device);
 
     void LVDSSetCtrl(std::uint8_t value) const;
 

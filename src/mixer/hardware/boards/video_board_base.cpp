@@ -48,8 +48,8 @@ std::string DescribeLoadError(const CDeviceFile& device)
 {
     std::string text = os::format("Device load error : %s", device.GetFullFileName().c_str());
     if (device.GetFunctionName() != nullptr || device.GetFunctionGroupName() != nullptr) {
-        text += os::format("\r\n   Feature not available :\r\n   %s (%s)", OrElse(device.GetFunctionGroupName(), ""),
-                           OrElse(device.GetFunctionName(), ""));
+        text += os::format("\r\n   Feature not available :\r\n   %s (%s)",
+                           OrElse(device.GetFunctionGroupName(), ""), OrElse(device.GetFunctionName(), ""));
     }
     return text;
 }
@@ -57,8 +57,8 @@ std::string DescribeLoadError(const CDeviceFile& device)
 }  // namespace
 
 CVideoBoardBase::CVideoBoardBase(const TBoardSlot& slot, const TMapLayouts& maps)
-    : m_hardware(slot.hardware), m_devBaseName(OrElse(slot.devBaseName, "")), m_boardName(OrElse(slot.boardName, "")),
-      m_backplaneAddr(slot.backplaneAddr), m_maps(maps)
+    : m_hardware(slot.hardware), m_devBaseName(OrElse(slot.devBaseName, "")),
+      m_boardName(OrElse(slot.boardName, "")), m_backplaneAddr(slot.backplaneAddr), m_maps(maps)
 {
     for (std::uint32_t idx = 0; idx < kNumMaps; ++idx) {
         TMapLayout& map = m_maps[idx];
@@ -135,8 +135,8 @@ void CVideoBoardBase::PutData(std::uint32_t regAddr, const void* data, int lengt
 bool CVideoBoardBase::DMASetDescriptor(bool read, bool second, CDmaCycle* cycle)
 {
     const TMapLayout& map = Layout(read ? InmapIdx(second) : OutmapIdx(second));
-    return cycle != nullptr
-           && cycle->AddDescriptor(map.image, map.address, static_cast<int>(map.size), read ? os::ddIn : os::ddOut);
+    return cycle != nullptr && cycle->AddDescriptor(map.image, map.address, static_cast<int>(map.size),
+                                                    read ? os::ddIn : os::ddOut);
 }
 
 std::uint32_t CVideoBoardBase::AddPostWriteCallback(const Listener& listener)
@@ -178,7 +178,8 @@ void CVideoBoardBase::LoadAllDevices(CDeviceManager& manager, bool lcaForce, boo
     }
     // The first DSP boots the others.
     if (HasDSP()) {
-        manager.DownloadDeviceFiles(m_dsps.records.front().device->GetFullFileName().c_str(), false, dspForce);
+        manager.DownloadDeviceFiles(m_dsps.records.front().device->GetFullFileName().c_str(), false,
+                                    dspForce);
     }
 }
 
@@ -236,8 +237,8 @@ EDeviceCheckAlive CVideoBoardBase::LCACheckAlive()
 bool CVideoBoardBase::NeedsReload(_TBoardDevice& record)
 {
     CDeviceFile& device = *record.device;
-    if (!device.IsCheckingAllowed() || device.IsIgnored() || record.loadRetryCount == 0
-        || !device.SemTake(os::NO_WAIT)) {
+    if (!device.IsCheckingAllowed() || device.IsIgnored() || record.loadRetryCount == 0 ||
+        !device.SemTake(os::NO_WAIT)) {
         return false;
     }
     const bool done = device.IsDone();
@@ -309,8 +310,8 @@ void CVideoBoardBase::CheckErrorBit(std::FILE* stream, bool active, bool masked,
     }
 }
 
-void CVideoBoardBase::SNMPCheckErrorBit(bool active, std::uint32_t statusBit, const char* description, bool masked,
-                                        CSnmpComponent* component) const
+void CVideoBoardBase::SNMPCheckErrorBit(bool active, std::uint32_t statusBit, const char* description,
+                                        bool masked, CSnmpComponent* component) const
 {
     if (m_snmpDevice == nullptr || masked || component == nullptr) {
         return;
@@ -323,7 +324,8 @@ void CVideoBoardBase::SNMPCheckErrorBit(bool active, std::uint32_t statusBit, co
 
 void CVideoBoardBase::SNMPSetRevision()
 {
-    m_snmpBoard->SetRevision(static_cast<std::uint16_t>(m_boardType), static_cast<std::uint16_t>(m_firmwareIndex),
+    m_snmpBoard->SetRevision(static_cast<std::uint16_t>(m_boardType),
+                             static_cast<std::uint16_t>(m_firmwareIndex),
                              static_cast<std::uint16_t>(m_hardwareIndex));
 }
 
@@ -355,7 +357,8 @@ bool CVideoBoardBase::OnShowState()
     os::printf("I2C : \n");
     for (unsigned index = 0; index < kMaxI2CDrivers; ++index) {
         if (const CI2CDriver* driver = GetI2CDriver(index)) {
-            os::printf("  idx=%-2.2d   ptr=%p   name=%s\n", index, static_cast<const void*>(driver), driver->GetName());
+            os::printf("  idx=%-2.2d   ptr=%p   name=%s\n", index, static_cast<const void*>(driver),
+                       driver->GetName());
         }
     }
     os::printf("*******************\n");
@@ -368,8 +371,8 @@ void CVideoBoardBase::ShowMaps() const
     os::printf("maps :\n");
     for (std::uint32_t idx = 0; idx < kNumMaps; ++idx) {
         const TMapLayout& map = m_maps[idx];
-        os::printf("  #%d : addr=0x%-8.8x size=0x%-5.5x offs=0x%-4.4x offsMask=0x%-4.4x @=%p\n", idx, map.address,
-                   map.size, map.offset, map.offsetMask, map.image);
+        os::printf("  #%d : addr=0x%-8.8x size=0x%-5.5x offs=0x%-4.4x offsMask=0x%-4.4x @=%p\n", idx,
+                   map.address, map.size, map.offset, map.offsetMask, map.image);
     }
 }
 

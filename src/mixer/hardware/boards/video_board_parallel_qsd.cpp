@@ -67,10 +67,11 @@ void TraceCopy(const char* map, const void* source, const void* destination, std
     --printMapcopy;
     const os::BusWidth width = WidthFor(length);
     if (width == os::BusWidth::Long) {
-        os::printf("\ncopy %-6s LONG SRC=%10p, DST=%10p, len =%x", map, source, destination, CountFor(length));
+        os::printf("\ncopy %-6s LONG SRC=%10p, DST=%10p, len =%x", map, source, destination,
+                   CountFor(length));
     } else {
-        os::printf("\ncopy %-6s %s SRC=%10p, DST=%10p, len =%i", map, width == os::BusWidth::Word ? "WORD" : "BYTE",
-                   source, destination, CountFor(length));
+        os::printf("\ncopy %-6s %s SRC=%10p, DST=%10p, len =%i", map,
+                   width == os::BusWidth::Word ? "WORD" : "BYTE", source, destination, CountFor(length));
     }
 }
 
@@ -105,8 +106,9 @@ void CVideoBoardParallelQSD::CreateI2CDriver(const char* ifcName)
     }
     driver = std::make_unique<CI2CDriverKernel>(ifcName, ifcName);
     if (!driver->IsInitialized()) {
-        driver = std::make_unique<CI2CDriverKernel>(ifcName, ifcName, GetBackplaneAddr() | kRegI2CClock,
-                                                    GetBackplaneAddr() | kRegI2CData, kI2CLineMask, kI2CLineMask);
+        driver =
+            std::make_unique<CI2CDriverKernel>(ifcName, ifcName, GetBackplaneAddr() | kRegI2CClock,
+                                               GetBackplaneAddr() | kRegI2CData, kI2CLineMask, kI2CLineMask);
         driver->EnableCache(os::kI2cEepromDevice, nullptr, true);
     }
 }
@@ -114,7 +116,8 @@ void CVideoBoardParallelQSD::CreateI2CDriver(const char* ifcName)
 bool CVideoBoardParallelQSD::CheckBoardPresent()
 {
     const bool wasPresent = IsBoardPresent();
-    const unsigned codes = os::busRead8(m_regPresence) | os::busRead8(m_regPresence + kPresenceHighOffset) << 8;
+    const unsigned codes = os::busRead8(m_regPresence) | os::busRead8(m_regPresence + kPresenceHighOffset)
+                                                             << 8;
     for (unsigned position = 0; position < kNumPositions; ++position) {
         m_present[position] = (codes >> 2 * position & 0b11) == kPresentCode;
     }
@@ -150,13 +153,14 @@ bool CVideoBoardParallelQSD::DMASetDescriptor(bool read, bool second, CDmaCycle*
     }
     bool allAdded = true;
     for (const Transfer& transfer : m_blocks[read ? InmapIdx(second) : OutmapIdx(second)]) {
-        allAdded &= cycle->AddDescriptor(transfer.image, transfer.boardAddr, static_cast<int>(transfer.length),
-                                         read ? os::ddIn : os::ddOut);
+        allAdded &= cycle->AddDescriptor(transfer.image, transfer.boardAddr,
+                                         static_cast<int>(transfer.length), read ? os::ddIn : os::ddOut);
     }
     return allAdded;
 }
 
-void CVideoBoardParallelQSD::BackplaneBlockReadWriteInit(EMapIdx idx, std::span<const TBlockDescriptor> blocks)
+void CVideoBoardParallelQSD::BackplaneBlockReadWriteInit(EMapIdx idx,
+                                                         std::span<const TBlockDescriptor> blocks)
 {
     if (!ASSERT_TEXT(idx < kNumMaps, "FALSE")) {
         return;
@@ -192,7 +196,8 @@ void CVideoBoardParallelQSD::BackplaneBlockWrite(EMapIdx idx)
         if (printMapcopy > 0) {
             WriteTraced(transfer);
         } else {
-            os::busWriteBlock(transfer.boardAddr, transfer.image, CountFor(transfer.length), WidthFor(transfer.length));
+            os::busWriteBlock(transfer.boardAddr, transfer.image, CountFor(transfer.length),
+                              WidthFor(transfer.length));
         }
     }
 }
@@ -225,9 +230,9 @@ std::uint8_t* CVideoBoardParallelQSD::ImageOf(std::uint32_t regAddr) const
 void CVideoBoardParallelQSD::ListenToStandardChange(const Listener& listener)
 {
     CEventManager* pEvntMgr = CEventManager::GetInstance();
-    if (ASSERT_TEXT(pEvntMgr != nullptr, "pEvntMgr != NULL")
-        && pEvntMgr->CallByEvent(static_cast<int>(SystemEvent::VideoStandardChanged), listener)
-               != CEventManager::Done) {
+    if (ASSERT_TEXT(pEvntMgr != nullptr, "pEvntMgr != NULL") &&
+        pEvntMgr->CallByEvent(static_cast<int>(SystemEvent::VideoStandardChanged), listener) !=
+            CEventManager::Done) {
         SYSTEM_ERROR("event registration error");
     }
 }

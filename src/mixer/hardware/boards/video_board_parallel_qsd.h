@@ -1,5 +1,5 @@
-// What the main board and the bank boards share: two 32 KB register windows, of which only the declared blocks
-// cross the backplane, a presence register, and an identity in the EEPROM.
+// What the main board and the bank boards share: two 32 KB register windows, of which only the declared
+// blocks cross the backplane, a presence register, and an identity in the EEPROM.
 #pragma once
 
 #include "mixer/core/events/event_manager.h"
@@ -41,8 +41,8 @@ public:
     void BackplaneBlockRead(EMapIdx idx);
     void BackplaneBlockWrite(EMapIdx idx);
 
-    // For a board with memory of its own: reserve its DMA port and aim it, and release it after either kind of
-    // transfer.
+    // For a board with memory of its own: reserve its DMA port and aim it, and release it after either kind
+    // of transfer.
     virtual void StartReadDmaTransfer(std::uint32_t /*address*/) {}
     virtual void StartWriteDmaTransfer(std::uint32_t /*address*/) {}
     virtual void StopReadDmaTransfer() {}

@@ -20,7 +20,8 @@ SHELL_VARIABLE(thresh, "temperature above which a sensor of the main board is to
 constexpr CVideoBoardParallelQSD::TBlockDescriptor kOutmapBlocks[] = {{0x8000, 0x400}};
 constexpr CVideoBoardParallelQSD::TBlockDescriptor kInmapBlocks[] = {{0x8800, 0x60}};
 
-static_assert(TRamRecorderImage::kRegAddr - 0x8000 + sizeof(TRamRecorderImage) <= CVideoBoardZorSDMain::kImageSize,
+static_assert(TRamRecorderImage::kRegAddr - 0x8000 + sizeof(TRamRecorderImage) <=
+                  CVideoBoardZorSDMain::kImageSize,
               "Ramrecorder: section for the Meta data too small");
 
 constexpr std::uint16_t kStatusFan1Failed = 0x1;
@@ -140,7 +141,8 @@ void CVideoBoardZorSDMain::SNMPRegisterRack()
 
     for (int i = 0; i < kNumSensors; ++i) {
         sensor[i] = m_snmpDevice->RegisterSensor(eSensorBoard);
-        Describe(sensor[i], os::format("Temperature Sensor %d", i + 1).c_str(), "m_snmpComps.sensor[i] != NULL");
+        Describe(sensor[i], os::format("Temperature Sensor %d", i + 1).c_str(),
+                 "m_snmpComps.sensor[i] != NULL");
     }
 }
 
@@ -152,9 +154,10 @@ void CVideoBoardZorSDMain::SNMPCheckErrorState(std::uint32_t mask)
     if (m_snmpBoard != nullptr) {
         m_snmpBoard->ClearStatusInfoDesc();
     }
-    SNMPCheckErrorBit(os::sysBoardTemperatureTooHigh() != 0, CSnmpModule::kTooHot, "'temperature too high'", false,
+    SNMPCheckErrorBit(os::sysBoardTemperatureTooHigh() != 0, CSnmpModule::kTooHot, "'temperature too high'",
+                      false, m_snmpBoard);
+    SNMPCheckErrorBit(os::sysBatteryLow() != 0, CSnmpModule::kBatteryLow, "'battery low or dead'", false,
                       m_snmpBoard);
-    SNMPCheckErrorBit(os::sysBatteryLow() != 0, CSnmpModule::kBatteryLow, "'battery low or dead'", false, m_snmpBoard);
     SNMPCheckPowerSupplies(mask & kDiagMaskPowerSupplies);
 
     const std::uint16_t status = ReadStatusRegister();

@@ -30,7 +30,10 @@ public:
 
     bool IsMapReady() const override { return m_recorder.IsReady(); }
     void StartReadDmaTransfer(std::uint32_t address) override { m_recorder.BeginTransfer(address, os::ddIn); }
-    void StartWriteDmaTransfer(std::uint32_t address) override { m_recorder.BeginTransfer(address, os::ddOut); }
+    void StartWriteDmaTransfer(std::uint32_t address) override
+    {
+        m_recorder.BeginTransfer(address, os::ddOut);
+    }
     void StopReadDmaTransfer() override { m_recorder.EndTransfer(); }
 
     void CheckErrorState(std::FILE* stream, std::uint32_t mask, _TDiagErrorCount& count) override;
@@ -41,8 +44,18 @@ public:
     void SNMPWatch() override;
 
 private:
-    enum { ERAckFan1, ERAckFan2, kNumFans };
-    enum { EMainPS, ERedundantPS, kNumSupplies };
+    enum
+    {
+        ERAckFan1,
+        ERAckFan2,
+        kNumFans
+    };
+    enum
+    {
+        EMainPS,
+        ERedundantPS,
+        kNumSupplies
+    };
     static constexpr int kNumSensors = 5;
 
     struct SnmpComponents

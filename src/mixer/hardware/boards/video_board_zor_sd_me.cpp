@@ -12,15 +12,15 @@ namespace {
 using Block = CVideoBoardParallelQSD::TBlockDescriptor;
 
 constexpr Block kOutmapBlocks[] = {
-    {0x8000, 0x800},                                                   // pseudo colour
+    {0x8000, 0x800},                                                     // pseudo colour
     {0x8800, 0x60},   {0x8880, 0x60},   {0x8900, 0x60}, {0x8980, 0x60},  // mixers
     {0x8A00, 0x60},   {0x8A80, 0x60},   {0x8B00, 0x60}, {0x8B80, 0x60},  // mixers
-    {0x8C00, 0x300},                                                   // wipe generators
-    {0x9200, 0x400},                                                   // chroma keyers, colour correctors
-    {0x9900, 0x180},                                                   // auto timers
-    {0xB000, 0x400},                                                   // filter control
-    {0xB800, 0x120},  {0xB980, 0x20},                                  // output recursive
-    {0xC000, 0x1B00}, {0xE000, 0x1B00},                                // transform engines
+    {0x8C00, 0x300},                                                     // wipe generators
+    {0x9200, 0x400},                                                     // chroma keyers, colour correctors
+    {0x9900, 0x180},                                                     // auto timers
+    {0xB000, 0x400},                                                     // filter control
+    {0xB800, 0x120},  {0xB980, 0x20},                                    // output recursive
+    {0xC000, 0x1B00}, {0xE000, 0x1B00},                                  // transform engines
 };
 
 constexpr Block kInmapBlocks[] = {

@@ -1,4 +1,5 @@
-// A mix/effects bank board. After a change of video standard it pulses the reset bits of its transform engine.
+// A mix/effects bank board. After a change of video standard it pulses the reset bits of its transform
+// engine.
 #pragma once
 
 #include "mixer/hardware/boards/video_board_parallel_qsd.h"
@@ -18,7 +19,9 @@ public:
     void DMAPreCycleCopy() override;
 
     // Bank boards have nothing to report.
-    void CheckErrorState(std::FILE* /*stream*/, std::uint32_t /*mask*/, _TDiagErrorCount& /*count*/) override {}
+    void CheckErrorState(std::FILE* /*stream*/, std::uint32_t /*mask*/, _TDiagErrorCount& /*count*/) override
+    {
+    }
     void SNMPRegisterComponents(int slot) override;
     void SNMPCheckNotifications() override;
 

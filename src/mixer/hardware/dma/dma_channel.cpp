@@ -58,8 +58,8 @@ bool CDmaChannel::Open()
 
 bool CDmaChannel::Open(std::uint32_t mode, int priority)
 {
-    return IsAvailable() && m_driver->OpenChannel(Number(), mode | os::dmScatterGather, priority)
-           && Prepare(mode, priority);
+    return IsAvailable() && m_driver->OpenChannel(Number(), mode | os::dmScatterGather, priority) &&
+           Prepare(mode, priority);
 }
 
 bool CDmaChannel::Close()
@@ -108,8 +108,8 @@ bool CDmaChannel::Start(CDmaCycle* cycle)
     if (!IsValid() || cycle == nullptr || cycle->GetSglID() == os::CDmaDriver::kNoList) {
         return false;
     }
-    return m_driver->SetEndOfTransferCallback(Number(), IsrDmaEOTCallback, cycle->GetID())
-           && m_driver->StartList(Number(), cycle->GetSglID());
+    return m_driver->SetEndOfTransferCallback(Number(), IsrDmaEOTCallback, cycle->GetID()) &&
+           m_driver->StartList(Number(), cycle->GetSglID());
 }
 
 bool CDmaChannel::Control(os::EDmaCommand command)

@@ -1,6 +1,6 @@
 // One user's claim on a hardware DMA channel: the mode in which it opens it, and the first cycle of the chain
-// that it runs. Several may share a hardware channel in turn. Each has one owner and no lock, and is also used
-// at interrupt level. Without a driver (not acquired) every operation fails.
+// that it runs. Several may share a hardware channel in turn. Each has one owner and no lock, and is also
+// used at interrupt level. Without a driver (not acquired) every operation fails.
 #pragma once
 
 #include "platform/board/dma.h"

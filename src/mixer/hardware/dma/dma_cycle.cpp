@@ -87,8 +87,9 @@ bool CDmaCycle::AddDescriptor(void* local, std::uint32_t pciAddress, int size, o
     if (m_sglID == kNoList) {
         return false;
     }
-    return m_mode == cmBufferedDma ? AddBufferedDescriptor(local, pciAddress, size, direction, flags)
-                                   : Driver()->AddDescriptor(m_sglID, local, pciAddress, size, direction, flags);
+    return m_mode == cmBufferedDma
+               ? AddBufferedDescriptor(local, pciAddress, size, direction, flags)
+               : Driver()->AddDescriptor(m_sglID, local, pciAddress, size, direction, flags);
 }
 
 bool CDmaCycle::AddBufferedDescriptor(void* local, std::uint32_t pciAddress, int size,
@@ -175,8 +176,8 @@ void CDmaCycle::CopyBuffers()
         const bool in = info.direction == os::ddIn;
         if (dmaCycleDebug != 0) {
             os::printf("%d: pci: %08zx, buf: %08zx, size: %x, dir: %s\n", index,
-                       reinterpret_cast<std::size_t>(info.ioMap), reinterpret_cast<std::size_t>(info.buffered),
-                       info.size, in ? "toPci" : "toLocal");
+                       reinterpret_cast<std::size_t>(info.ioMap),
+                       reinterpret_cast<std::size_t>(info.buffered), info.size, in ? "toPci" : "toLocal");
         }
         std::memcpy(in ? info.ioMap : info.buffered, in ? info.buffered : info.ioMap,
                     static_cast<std::size_t>(info.size));

@@ -1,7 +1,7 @@
 // One DMA transfer: a scatter-gather list, the cycle that starts when it ends, and a user's callback for that
 // moment. Callbacks run at interrupt level and must not wait. A buffered cycle works on copies in DMA-safe
-// memory, which Copy exchanges with the user's buffers between two runs. Each cycle has one owner and no lock.
-// Until it is acquired every operation fails.
+// memory, which Copy exchanges with the user's buffers between two runs. Each cycle has one owner and no
+// lock. Until it is acquired every operation fails.
 #pragma once
 
 #include "mixer/core/events/event_manager.h"
@@ -12,7 +12,11 @@ namespace mixer {
 class CDmaChannel;
 class CDmaManager;
 
-enum ECycleMode : std::uint32_t { cmDirectDma = 0, cmBufferedDma = 0x10000 };
+enum ECycleMode : std::uint32_t
+{
+    cmDirectDma = 0,
+    cmBufferedDma = 0x10000
+};
 
 // One descriptor of a buffered cycle.
 struct TBufferedDMAInfo

@@ -28,13 +28,15 @@ std::size_t UnitsIn(int length, os::BusWidth width)
     return static_cast<std::size_t>(std::max(length, 0)) / static_cast<std::size_t>(width);
 }
 
-void WriteWindow(std::uint32_t window, std::uint32_t address, const void* data, int length, os::BusWidth width)
+void WriteWindow(std::uint32_t window, std::uint32_t address, const void* data, int length,
+                 os::BusWidth width)
 {
     os::busWriteBlock(InWindow(window, address), data, UnitsIn(length, width), width);
 }
 
 // Writes the low bytes of the value and returns the offset behind them.
-std::uint32_t PutItem(CVideoBoardBase& board, std::uint32_t offset, std::uint32_t value, int width, EMapIdx idx)
+std::uint32_t PutItem(CVideoBoardBase& board, std::uint32_t offset, std::uint32_t value, int width,
+                      EMapIdx idx)
 {
     for (; width > 0; --width, value >>= 8) {
         const auto byte = static_cast<std::uint8_t>(value);
@@ -125,9 +127,11 @@ bool CMainframeHardwareBase::IsValidMapPtr(const void* location, int length) con
     return false;
 }
 
-int CMainframeHardwareBase::MakeOffsetFromAddr(std::uint32_t address, const CVideoBoardBase& board, EMapIdx idx)
+int CMainframeHardwareBase::MakeOffsetFromAddr(std::uint32_t address, const CVideoBoardBase& board,
+                                               EMapIdx idx)
 {
-    return static_cast<int>(address & kRegisterMask) - static_cast<int>(board.GetMapAddr(idx) & kRegisterMask);
+    return static_cast<int>(address & kRegisterMask) -
+           static_cast<int>(board.GetMapAddr(idx) & kRegisterMask);
 }
 
 bool CMainframeHardwareBase::HasMap(std::uint32_t address, EMapIdx idx) const
@@ -160,7 +164,8 @@ bool CMainframeHardwareBase::PutData(std::uint32_t address, const void* data, in
     return board != nullptr;
 }
 
-bool CMainframeHardwareBase::FillData(std::uint32_t address, std::uint32_t value, int count, int width, EMapIdx idx)
+bool CMainframeHardwareBase::FillData(std::uint32_t address, std::uint32_t value, int count, int width,
+                                      EMapIdx idx)
 {
     CVideoBoardBase* board = GetParallelBoard(address);
     if (board == nullptr) {
@@ -189,7 +194,8 @@ bool CMainframeHardwareBase::PutDataFromFile(std::uint32_t address, std::FILE* f
     return true;
 }
 
-bool CMainframeHardwareBase::PrintData(std::uint32_t address, int count, int width, int perLine, EMapIdx idx) const
+bool CMainframeHardwareBase::PrintData(std::uint32_t address, int count, int width, int perLine,
+                                       EMapIdx idx) const
 {
     const CVideoBoardBase* board = GetParallelBoard(address);
     if (board == nullptr || perLine <= 0) {
@@ -274,28 +280,29 @@ CI2CDriver* CMainframeHardwareBase::GetI2CDriver(std::uint32_t address, std::uin
     return board != nullptr ? board->GetI2CDriver(bus) : nullptr;
 }
 
-bool CMainframeHardwareBase::I2CRead(std::uint32_t address, std::uint8_t bus, std::uint8_t device, std::uint8_t reg,
-                                     void* buffer, int length) const
+bool CMainframeHardwareBase::I2CRead(std::uint32_t address, std::uint8_t bus, std::uint8_t device,
+                                     std::uint8_t reg, void* buffer, int length) const
 {
     CI2CDriver* driver = GetI2CDriver(address, bus);
     return driver != nullptr && buffer != nullptr && driver->Read(device, reg, buffer, I2CLength(length));
 }
 
-bool CMainframeHardwareBase::I2CWrite(std::uint32_t address, std::uint8_t bus, std::uint8_t device, std::uint8_t reg,
-                                      const void* data, int length) const
+bool CMainframeHardwareBase::I2CWrite(std::uint32_t address, std::uint8_t bus, std::uint8_t device,
+                                      std::uint8_t reg, const void* data, int length) const
 {
     CI2CDriver* driver = GetI2CDriver(address, bus);
     return driver != nullptr && data != nullptr && driver->Write(device, reg, data, I2CLength(length));
 }
 
-bool CMainframeHardwareBase::I2CFill(std::uint32_t address, std::uint8_t bus, std::uint8_t device, std::uint8_t reg,
-                                     std::uint8_t value, int length) const
+bool CMainframeHardwareBase::I2CFill(std::uint32_t address, std::uint8_t bus, std::uint8_t device,
+                                     std::uint8_t reg, std::uint8_t value, int length) const
 {
     CI2CDriver* driver = GetI2CDriver(address, bus);
     return driver != nullptr && driver->Fill(device, reg, value, I2CLength(length));
 }
 
-bool CMainframeHardwareBase::I2CResetChecksum(std::uint32_t address, std::uint8_t bus, std::uint8_t device) const
+bool CMainframeHardwareBase::I2CResetChecksum(std::uint32_t address, std::uint8_t bus,
+                                              std::uint8_t device) const
 {
     CI2CDriver* driver = GetI2CDriver(address, bus);
     return driver != nullptr && driver->ResetChecksum(device);
@@ -310,8 +317,8 @@ bool CMainframeHardwareBase::I2CShow(std::uint32_t address, std::uint8_t bus, st
 bool CMainframeHardwareBase::I2CSetCheckFunc(std::uint32_t address, std::uint8_t /*bus*/, std::uint8_t device,
                                              I2CCheckFunction check) const
 {
-    return IsControllerAddr(address) && m_controllerI2C != nullptr
-           && m_controllerI2C->SetPlausibilityCheckFunc(device, check);
+    return IsControllerAddr(address) && m_controllerI2C != nullptr &&
+           m_controllerI2C->SetPlausibilityCheckFunc(device, check);
 }
 
 }  // namespace mixer

@@ -104,7 +104,8 @@ void CMainframeHardwareBase::AdoptNewBoard(std::size_t index, CheckPass& pass)
     board.ActivateHardware(*m_deviceManager);
     board.SetCheckHardwareBlocked(m_checkHardwareBlockedMax);
     board.SetDoingInOutMap(false);
-    // The board that was pulled from this slot may still count as running, which would bring DMA back at once.
+    // The board that was pulled from this slot may still count as running, which would bring DMA back at
+    // once.
     if (board.IsVideoProcessing()) {
         StopVideo(board);
     }

@@ -80,10 +80,15 @@ const MainBoardModel& FindMainBoardModel(int type, const char* caller)
     return kMainBoardModels[0];
 }
 
-TBoardSlot MakeSlot(CMainframeHardwareBase* hardware, int slot, const char* boardName, const char* devBaseName)
+TBoardSlot MakeSlot(CMainframeHardwareBase* hardware, int slot, const char* boardName,
+                    const char* devBaseName)
 {
     const std::uint32_t offset = SlotOffset(slot);
-    return {boardName, devBaseName, hardware, kTransparentWindow | offset, kPipelinedWindow | offset,
+    return {boardName,
+            devBaseName,
+            hardware,
+            kTransparentWindow | offset,
+            kPipelinedWindow | offset,
             kDrainWindow | offset};
 }
 
@@ -98,7 +103,8 @@ std::string UpperCase(std::string text)
 std::string InstalledVersion()
 {
     std::array<int, 4> numbers{};
-    if (os::sysVersionGet("/flash/install.sys", &numbers[0], &numbers[1], &numbers[2], &numbers[3]) != os::OK) {
+    if (os::sysVersionGet("/flash/install.sys", &numbers[0], &numbers[1], &numbers[2], &numbers[3]) !=
+        os::OK) {
         return {};
     }
     char built[52] = {};
@@ -157,8 +163,8 @@ void CMainframeHardware::PostInit()
 void CMainframeHardware::CreateI2C()
 {
     if (os::CEepromDriverFactory::GetInstance() != nullptr) {
-        m_controllerI2C =
-            std::make_unique<CI2CDriverKernel>("Controller_I2C0", int{os::CEepromDriverFactory::kControllerIfc});
+        m_controllerI2C = std::make_unique<CI2CDriverKernel>("Controller_I2C0",
+                                                             int{os::CEepromDriverFactory::kControllerIfc});
     }
     const auto rackType = static_cast<std::uint16_t>(os::sysRackTypeGet());
     m_mfRackType = rackType <= kLastRackType ? static_cast<EMfRackType>(rackType) : eRackUnknown;
@@ -167,8 +173,8 @@ void CMainframeHardware::CreateI2C()
 void CMainframeHardware::CreateVideoBoards()
 {
     const MainBoardModel& model = FindMainBoardModel(ProbeMainBoardType(), __func__);
-    m_boards.push_back(
-        std::make_unique<CVideoBoardZorSDMain>(MakeSlot(this, 0, kMainBoardName, model.devBaseName), kMainBoardI2C));
+    m_boards.push_back(std::make_unique<CVideoBoardZorSDMain>(
+        MakeSlot(this, 0, kMainBoardName, model.devBaseName), kMainBoardI2C));
     for (const BankSlot& bank : kBankSlots) {
         const TBoardSlot slot = MakeSlot(this, GetNumVideoBoards(), bank.boardName, bank.devBaseName);
         m_boards.push_back(std::make_unique<CVideoBoardZorSDMe>(slot, bank.i2cIfcName));
@@ -197,9 +203,10 @@ void CMainframeHardware::AddLcaDevices(CVideoBoardBase& board, const char* baseN
     for (int index = 0; index < count; ++index) {
         const std::string fileName = os::format("%s-%d", baseName, index);
         const auto bit = static_cast<std::uint16_t>(1 << index);
-        const TLcaRegisters registers{board.GetBackplaneAddr() | kSlotControlSpace, bit, bit, bit, kLcaNotInReset};
-        auto device = std::make_unique<CParallelLcaDevice>(("DEV_LCA_" + UpperCase(fileName)).c_str(), registers,
-                                                           TLcaTiming{}, &board);
+        const TLcaRegisters registers{board.GetBackplaneAddr() | kSlotControlSpace, bit, bit, bit,
+                                      kLcaNotInReset};
+        auto device = std::make_unique<CParallelLcaDevice>(("DEV_LCA_" + UpperCase(fileName)).c_str(),
+                                                           registers, TLcaTiming{}, &board);
         if (debugging) {
             device->SetDebugLevel(kLcaDebugLevel);
             device->SetDebug(kLcaDebugMask);
@@ -237,7 +244,8 @@ void CMainframeHardware::CheckHardware()
     }
     CMainframeHardwareMerlo::CheckHardware();
 
-    const auto running = std::ranges::count_if(m_boards, [](const auto& board) { return board->IsVideoProcessing(); });
+    const auto running =
+        std::ranges::count_if(m_boards, [](const auto& board) { return board->IsVideoProcessing(); });
     if (running > 0 && running == m_numVideoBoards && !IsDMABlockTransferEnabled()) {
         EnableDMABlockTransfer(true);
         os::printf("DMA block transfer enabled.\n");
@@ -287,7 +295,8 @@ std::uint32_t CMainframeHardware::GetPhysAddressFromMap(const std::uint8_t* loca
         for (const EMapIdx idx : {eOutmap0, eInmap0}) {
             if (board.MapContains(idx, location, 1)) {
                 const auto position = static_cast<std::uint32_t>(location - board.GetMap(idx));
-                return kBackplaneStart | kSlotControlSpace | SlotOffset(index) | board.GetMapOffset(idx) | position;
+                return kBackplaneStart | kSlotControlSpace | SlotOffset(index) | board.GetMapOffset(idx) |
+                       position;
             }
         }
     }

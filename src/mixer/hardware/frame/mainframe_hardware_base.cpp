@@ -67,10 +67,11 @@ void ShowBoard(std::size_t index, const CVideoBoardBase& board, int recordedType
         presence += board.IsBoardPresent(position) ? '*' : '-';
     }
     const bool known = recordedType >= 0 && recordedType <= kLastPartNumber;
-    os::printf("  #%-2.2zu : %-15.15s %s %-2.2x %-2.2x %s %c %c %d %-8.8x\n", index, board.GetName(), presence.c_str(),
-               board.GetFirmwareIndex() & 0xFF, board.GetHardwareIndex() & 0xFF,
-               known ? os::format("%-4.4d", recordedType).c_str() : "????", board.IsDoingInOutMap() ? 'y' : 'n',
-               board.IsBoardChecked() ? 'y' : 'n', board.GetCheckHardwareBlocked(), board.GetOutmapAddr());
+    os::printf("  #%-2.2zu : %-15.15s %s %-2.2x %-2.2x %s %c %c %d %-8.8x\n", index, board.GetName(),
+               presence.c_str(), board.GetFirmwareIndex() & 0xFF, board.GetHardwareIndex() & 0xFF,
+               known ? os::format("%-4.4d", recordedType).c_str() : "????",
+               board.IsDoingInOutMap() ? 'y' : 'n', board.IsBoardChecked() ? 'y' : 'n',
+               board.GetCheckHardwareBlocked(), board.GetOutmapAddr());
 }
 
 }  // namespace
@@ -101,7 +102,8 @@ CMainframeHardwareBase::~CMainframeHardwareBase()
 void CMainframeHardwareBase::StartPeriodicTasks()
 {
     if (m_checkTask == os::ERROR) {
-        m_checkTask = os::taskSpawn("tHwCheck", kCheckPriority, 0, kCheckStackSize, [this] { HwCheckTask(); });
+        m_checkTask =
+            os::taskSpawn("tHwCheck", kCheckPriority, 0, kCheckStackSize, [this] { HwCheckTask(); });
     }
     if (m_refreshTask == os::ERROR) {
         m_refreshTask =
@@ -219,7 +221,8 @@ int CMainframeHardwareBase::DeviceReset(const char* path) const
     return device != nullptr ? device->Reset() : -1;
 }
 
-EDeviceLoadStatus CMainframeHardwareBase::LcaCopy(const char* source, const char* deviceName, bool force) const
+EDeviceLoadStatus CMainframeHardwareBase::LcaCopy(const char* source, const char* deviceName,
+                                                  bool force) const
 {
     if (source == nullptr || deviceName == nullptr || m_lcaDirectory == nullptr) {
         return EDeviceLoadStatus::Error;
@@ -234,10 +237,12 @@ EDeviceLoadStatus CMainframeHardwareBase::LcaCopy(const char* source, const char
             return EDeviceLoadStatus::AlreadyDone;
         }
     }
-    return device->CopyFrom(source) != -1 && device->IsDone() ? EDeviceLoadStatus::Loaded : EDeviceLoadStatus::Error;
+    return device->CopyFrom(source) != -1 && device->IsDone() ? EDeviceLoadStatus::Loaded
+                                                              : EDeviceLoadStatus::Error;
 }
 
-EDeviceLoadStatus CMainframeHardwareBase::DspCopy(const char* source, const char* deviceName, bool force) const
+EDeviceLoadStatus CMainframeHardwareBase::DspCopy(const char* source, const char* deviceName,
+                                                  bool force) const
 {
     if (source == nullptr || deviceName == nullptr || m_dspDirectory == nullptr) {
         return EDeviceLoadStatus::Error;
@@ -339,8 +344,8 @@ void CMainframeHardwareBase::ShowBoards() const
         }
     }
     // No board of this backplane has a serial map.
-    os::printf("mapsizes : in=%u inTest=%u out=%u outTest=%u inSer=0 outSer=0\n", sizes[eInmap0], sizes[eInmap1],
-               sizes[eOutmap0], sizes[eOutmap1]);
+    os::printf("mapsizes : in=%u inTest=%u out=%u outTest=%u inSer=0 outSer=0\n", sizes[eInmap0],
+               sizes[eInmap1], sizes[eOutmap0], sizes[eOutmap1]);
 }
 
 }  // namespace mixer

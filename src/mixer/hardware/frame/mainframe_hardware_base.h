@@ -30,7 +30,13 @@ enum class EDeviceCheckAlive;
 struct Listener;
 
 // As the board support reports it, 0 to kLastRackType.
-enum EMfRackType : int { eRackUnknown = 0, eRack2RU1ME = 4, eRack3RU2ME = 5, kLastRackType = 17 };
+enum EMfRackType : int
+{
+    eRackUnknown = 0,
+    eRack2RU1ME = 4,
+    eRack3RU2ME = 5,
+    kLastRackType = 17
+};
 
 class CMainframeHardwareBase : public CObject
 {
@@ -231,7 +237,14 @@ protected:
     std::unique_ptr<CDeviceManager> m_deviceManager;
 
 private:
-    enum DmaIdx { DmaIdxINMAP, DmaIdxINMAPHpi, DmaIdxOUTMAP, DmaIdxOUTMAPHpi, kNumDmaIdx };
+    enum DmaIdx
+    {
+        DmaIdxINMAP,
+        DmaIdxINMAPHpi,
+        DmaIdxOUTMAP,
+        DmaIdxOUTMAPHpi,
+        kNumDmaIdx
+    };
 
     // What one check pass remembers from board to board.
     struct CheckPass

@@ -14,7 +14,10 @@ public:
     int GetNumVideoBoards() const { return static_cast<int>(m_boards.size()); }
 
     // Also clears every mask.
-    void SetNumVideoBoards(int count) { m_boards.assign(static_cast<std::size_t>(count > 0 ? count : 0), {}); }
+    void SetNumVideoBoards(int count)
+    {
+        m_boards.assign(static_cast<std::size_t>(count > 0 ? count : 0), {});
+    }
 
     std::uint8_t GetBoardPresentMask(int board) const { return Has(board) ? m_boards[board].presentMask : 0; }
 

@@ -77,7 +77,8 @@ private:
     std::vector<std::uint8_t> m_answer;
 };
 
-CMainframeHardwareProtocol::CMainframeHardwareProtocol(CMainframeHardwareBase& hardware) : m_hardware(hardware)
+CMainframeHardwareProtocol::CMainframeHardwareProtocol(CMainframeHardwareBase& hardware)
+    : m_hardware(hardware)
 {
     CreateSocket();
 }
@@ -151,7 +152,9 @@ bool CMainframeHardwareProtocol::ProcessCommand(ByteSpan datagram, const sockadd
     case Command::SetTestAdaptor:
         return SetTestAdaptor(exchange);
     case Command::GetTestAdaptor:
-        return exchange.Begin(Command::SetTestAdaptor).Put<std::uint32_t>(m_hardware.IsTestAdaptorEnabled()).Send();
+        return exchange.Begin(Command::SetTestAdaptor)
+            .Put<std::uint32_t>(m_hardware.IsTestAdaptorEnabled())
+            .Send();
     case Command::SetAsyncInfo:
         return SetAsyncInfo(exchange);
     case Command::GetAsyncInfo:
@@ -176,7 +179,8 @@ bool CMainframeHardwareProtocol::MapWrite(Exchange& exchange)
     if (!exchange.request.Ok() || idx >= kNumMaps) {
         return false;
     }
-    const ByteSpan data = exchange.request.Bytes(std::min<std::size_t>(announced, exchange.request.Remaining()));
+    const ByteSpan data =
+        exchange.request.Bytes(std::min<std::size_t>(announced, exchange.request.Remaining()));
     if (Traces()) {
         DebugPrint("MfHwCMD : code=1 addr=%-8.8x size=%-4.4zx mapIdx=%u\n", address, data.size(), idx);
     }
@@ -211,7 +215,8 @@ bool CMainframeHardwareProtocol::MapRead(Exchange& exchange)
 
 bool CMainframeHardwareProtocol::I2CTransfer(Exchange& exchange, bool read)
 {
-    const std::array fields{exchange.Word(), exchange.Word(), exchange.Word(), exchange.Word(), exchange.Word()};
+    const std::array fields{exchange.Word(), exchange.Word(), exchange.Word(), exchange.Word(),
+                            exchange.Word()};
     const std::uint32_t address = fields[0];
     const auto bus = static_cast<std::uint8_t>(fields[1]);
     const auto device = static_cast<std::uint8_t>(fields[2]);
@@ -225,11 +230,12 @@ bool CMainframeHardwareProtocol::I2CTransfer(Exchange& exchange, bool read)
         return true;
     }
     if (!read) {
-        return m_hardware.I2CWrite(address, bus, device, reg, exchange.request.Rest().data(), static_cast<int>(length));
+        return m_hardware.I2CWrite(address, bus, device, reg, exchange.request.Rest().data(),
+                                   static_cast<int>(length));
     }
     std::vector<std::uint8_t> data(length);
-    return m_hardware.I2CRead(address, bus, device, reg, data.data(), static_cast<int>(length))
-           && exchange.Begin(Command::I2CWrite).Put(fields).PutBytes(data).Send();
+    return m_hardware.I2CRead(address, bus, device, reg, data.data(), static_cast<int>(length)) &&
+           exchange.Begin(Command::I2CWrite).Put(fields).PutBytes(data).Send();
 }
 
 bool CMainframeHardwareProtocol::SetTestAdaptor(Exchange& exchange)
@@ -335,8 +341,8 @@ int CMainframeHardwareProtocol::SendCommandToServer(ByteSpan datagram, const soc
         return 0;
     }
     if (Traces(1)) {
-        DebugPrint("SendCommand %zu bytes addr=0x%-8.8x port=0x%-4.4x (network byte order)\n", datagram.size(),
-                   address.sin_addr.s_addr, address.sin_port);
+        DebugPrint("SendCommand %zu bytes addr=0x%-8.8x port=0x%-4.4x (network byte order)\n",
+                   datagram.size(), address.sin_addr.s_addr, address.sin_port);
     }
     const int sent = os::sendto(m_socket, datagram.data(), datagram.size(), address);
     if (sent == os::ERROR) {
@@ -348,7 +354,8 @@ int CMainframeHardwareProtocol::SendCommandToServer(ByteSpan datagram, const soc
 int CMainframeHardwareProtocol::SendCommandToServer(const char* host, ByteSpan datagram) const
 {
     const std::uint32_t address = os::inet_addr(host);
-    return address != os::kInvalidAddress ? SendCommandToServer(datagram, os::SocketAddress(address, kPort)) : 0;
+    return address != os::kInvalidAddress ? SendCommandToServer(datagram, os::SocketAddress(address, kPort))
+                                          : 0;
 }
 
 int CMainframeHardwareProtocol::GetNumBytesAvailableFromSocket() const

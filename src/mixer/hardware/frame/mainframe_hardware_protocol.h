@@ -1,7 +1,8 @@
 // The UDP server through which a service tool reaches register images, I2C devices and status records.
-// A datagram is a 32-bit command, a 32-bit number of the tool's choice ("magic") and the command's parameters,
-// all little-endian. An answer has the form of the command that would set the same data, so a tool can store
-// it and send it back. One task of low priority serves the requests in order, and takes no lock.
+// A datagram is a 32-bit command, a 32-bit number of the tool's choice ("magic") and the command's
+// parameters, all little-endian. An answer has the form of the command that would set the same data, so a
+// tool can store it and send it back. One task of low priority serves the requests in order, and takes no
+// lock.
 #pragma once
 
 #include "mixer/base/singleton.h"
@@ -15,7 +16,8 @@ namespace mixer {
 
 class CMainframeHardwareBase;
 
-enum class EHardwareCommand : std::uint32_t {
+enum class EHardwareCommand : std::uint32_t
+{
     Acknowledge = 0,
     Ping = 1,
     MapWrite = 2,  // address, length, map index, data

@@ -12,7 +12,8 @@ public:
 
 protected:
     bool ReadBytes(std::uint8_t device, std::uint16_t address, void* buffer, std::uint16_t length) override;
-    bool WriteBytes(std::uint8_t device, std::uint16_t address, const void* data, std::uint16_t length) override;
+    bool WriteBytes(std::uint8_t device, std::uint16_t address, const void* data,
+                    std::uint16_t length) override;
     bool ResetController() override;
 };
 

@@ -25,7 +25,7 @@ SHELL_VARIABLE(avrDelay, "microseconds that a microcontroller on an I2C bus gets
 SHELL_VARIABLE(ackDelay, "microseconds that a microcontroller on an I2C bus gets after each byte");
 
 constexpr std::uint8_t kReadBit = 0x01;
-constexpr int kSplitReadDelay = 10;      // microseconds
+constexpr int kSplitReadDelay = 10;       // microseconds
 constexpr int kWriteTimePerByte = 10000;  // microseconds
 
 void Delay(int microseconds)
@@ -46,13 +46,12 @@ void TraceStart()
 
 // The first record serves every address that no other claims.
 const CI2CDriverEmulator::DevConfig CI2CDriverEmulator::s_devConfigTable[] = {
-    {0x00, 0x00, 256, 1, 1, false, true, false},
-    {0x30, 0xF0, 256, 1, 1, true, true, false},
-    {0x40, 0xF0, 1, 1, 1, false, true, false},    // port expanders
-    {0x70, 0xF0, 1, 1, 1, false, true, false},    // port expanders
-    {0x90, 0xF0, 256, 2, 1, true, false, false},  // temperature sensors
+    {0x00, 0x00, 256, 1, 1, false, true, false},  {0x30, 0xF0, 256, 1, 1, true, true, false},
+    {0x40, 0xF0, 1, 1, 1, false, true, false},     // port expanders
+    {0x70, 0xF0, 1, 1, 1, false, true, false},     // port expanders
+    {0x90, 0xF0, 256, 2, 1, true, false, false},   // temperature sensors
     {0xA0, 0xF0, 256, 256, 8, true, true, false},  // EEPROMs
-    {0xB0, 0xF0, 256, 0, 0, true, false, true},   // microcontrollers
+    {0xB0, 0xF0, 256, 0, 0, true, false, true},    // microcontrollers
 };
 
 const CI2CDriverEmulator::DevConfig& CI2CDriverEmulator::GetDevConfigFromDevAddr(std::uint8_t device)
@@ -65,7 +64,8 @@ const CI2CDriverEmulator::DevConfig& CI2CDriverEmulator::GetDevConfigFromDevAddr
     return s_devConfigTable[0];
 }
 
-CI2CDriverEmulator::CI2CDriverEmulator(const char* name, const Lines& lines, bool logErrors, bool shareSemaphore)
+CI2CDriverEmulator::CI2CDriverEmulator(const char* name, const Lines& lines, bool logErrors,
+                                       bool shareSemaphore)
     : CI2CDriver(name, logErrors, shareSemaphore), m_lines(lines)
 {
 }
@@ -86,12 +86,14 @@ std::uint16_t CI2CDriverEmulator::GetDataSize(std::uint8_t device) const
     return GetDevConfigFromDevAddr(device).dataSize;
 }
 
-bool CI2CDriverEmulator::ReadBytes(std::uint8_t device, std::uint16_t address, void* buffer, std::uint16_t length)
+bool CI2CDriverEmulator::ReadBytes(std::uint8_t device, std::uint16_t address, void* buffer,
+                                   std::uint16_t length)
 {
     const DevConfig& config = GetDevConfigFromDevAddr(device);
     std::span rest(static_cast<std::uint8_t*>(buffer), length);
     while (!rest.empty()) {
-        const std::size_t count = config.paged ? std::min<std::size_t>(rest.size(), config.readPageSize) : length;
+        const std::size_t count =
+            config.paged ? std::min<std::size_t>(rest.size(), config.readPageSize) : length;
         if (!ReadPage(device, address, rest.first(count))) {
             return false;
         }

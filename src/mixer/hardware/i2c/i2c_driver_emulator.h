@@ -26,7 +26,8 @@ public:
 
 protected:
     bool ReadBytes(std::uint8_t device, std::uint16_t address, void* buffer, std::uint16_t length) override;
-    bool WriteBytes(std::uint8_t device, std::uint16_t address, const void* data, std::uint16_t length) override;
+    bool WriteBytes(std::uint8_t device, std::uint16_t address, const void* data,
+                    std::uint16_t length) override;
 
 private:
     struct DevConfig
@@ -40,7 +41,10 @@ private:
         bool paged = false;
         bool splitAddress = false;  // the bits outside the mask travel in a byte of their own
 
-        std::uint8_t BusAddress(std::uint8_t device) const { return splitAddress ? device & addressMask : device; }
+        std::uint8_t BusAddress(std::uint8_t device) const
+        {
+            return splitAddress ? device & addressMask : device;
+        }
     };
 
     static const DevConfig s_devConfigTable[];

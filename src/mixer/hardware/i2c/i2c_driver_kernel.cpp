@@ -32,15 +32,17 @@ CI2CDriverKernel::CI2CDriverKernel(const char* name, const char* ifcName) : CI2C
 }
 
 CI2CDriverKernel::CI2CDriverKernel(const char* name, const char* ifcName, std::uint32_t clockRegister,
-                                   std::uint32_t dataRegister, std::uint16_t clockMask, std::uint16_t dataMask)
+                                   std::uint32_t dataRegister, std::uint16_t clockMask,
+                                   std::uint16_t dataMask)
     : CI2CDriverKernel(name)
 {
     if (Factory* factory = Factory::GetInstance()) {
         m_pcIfc = factory->GetI2CDriverIfc(ifcName, clockRegister, dataRegister, clockMask, dataMask);
     }
     if (!HasIfc()) {
-        os::printf("CI2CDriverKernel : Error : can't get interface (\"%s\",0x%-8.8x,0x%-8.8x,0x%-4.4x,0x%-4.4x)\n",
-                   ifcName, clockRegister, dataRegister, clockMask, dataMask);
+        os::printf(
+            "CI2CDriverKernel : Error : can't get interface (\"%s\",0x%-8.8x,0x%-8.8x,0x%-4.4x,0x%-4.4x)\n",
+            ifcName, clockRegister, dataRegister, clockMask, dataMask);
     }
 }
 
@@ -59,18 +61,21 @@ bool CI2CDriverKernel::Read(std::uint8_t device, std::uint16_t address, void* bu
     return Forward(&Ifc::Read, device, address, buffer, length);
 }
 
-bool CI2CDriverKernel::Write(std::uint8_t device, std::uint16_t address, const void* data, std::uint16_t length)
+bool CI2CDriverKernel::Write(std::uint8_t device, std::uint16_t address, const void* data,
+                             std::uint16_t length)
 {
     return Forward(&Ifc::Write, device, address, data, length);
 }
 
-int CI2CDriverKernel::ReadDataDecimal(std::uint8_t device, std::uint16_t address, std::uint16_t length, int fallback)
+int CI2CDriverKernel::ReadDataDecimal(std::uint8_t device, std::uint16_t address, std::uint16_t length,
+                                      int fallback)
 {
     return Forward(&Ifc::ReadDataDecimal, device, address, length, fallback);
 }
 
 int CI2CDriverKernel::ReadDataStringTable(std::uint8_t device, std::uint16_t address, std::uint16_t length,
-                                          std::span<const char* const> table, bool caseSensitive, int fallback)
+                                          std::span<const char* const> table, bool caseSensitive,
+                                          int fallback)
 {
     return Forward(&Ifc::ReadDataStringTable, device, address, length, table, caseSensitive, fallback);
 }

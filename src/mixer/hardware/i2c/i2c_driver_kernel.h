@@ -1,5 +1,6 @@
 // An I2C driver that hands every operation to one of the board support's drivers, which then also keeps the
-// caches and the lock. Without such an interface everything fails. All drivers of this frame are of this kind.
+// caches and the lock. Without such an interface everything fails. All drivers of this frame are of this
+// kind.
 #pragma once
 
 #include "mixer/hardware/i2c/i2c_driver.h"
@@ -22,7 +23,8 @@ public:
 
     bool Read(std::uint8_t device, std::uint16_t address, void* buffer, std::uint16_t length) override;
     bool Write(std::uint8_t device, std::uint16_t address, const void* data, std::uint16_t length) override;
-    int ReadDataDecimal(std::uint8_t device, std::uint16_t address, std::uint16_t length, int fallback) override;
+    int ReadDataDecimal(std::uint8_t device, std::uint16_t address, std::uint16_t length,
+                        int fallback) override;
     int ReadDataStringTable(std::uint8_t device, std::uint16_t address, std::uint16_t length,
                             std::span<const char* const> table, bool caseSensitive, int fallback) override;
     void EnableCache(std::uint8_t device, const char* fileName, bool checksumEnabled) override;

@@ -9,7 +9,12 @@
 
 namespace mixer {
 
-enum ESeverityLevel : int { eSeverityNormal = 4, eSeverityWarning = 5, eSeverityAlarm = 6 };
+enum ESeverityLevel : int
+{
+    eSeverityNormal = 4,
+    eSeverityWarning = 5,
+    eSeverityAlarm = 6
+};
 
 // Not 0: every notification is also printed.
 extern int NotifyDebug;

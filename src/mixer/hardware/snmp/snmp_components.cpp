@@ -21,8 +21,24 @@ constexpr std::uint32_t kSupplyUnknown = 0x80000000;
 
 constexpr std::uint32_t kTimingFaults = 0x7F01;
 
-enum Format { FormatOther = 1, Format525 = 2, Format625 = 3, Format1080i = 4, Format720p = 5, Format1080p = 6 };
-enum Rate { RateOther = 1, Rate59 = 2, Rate50 = 3, Rate23 = 4, Rate24 = 5, Rate60 = 6 };
+enum Format
+{
+    FormatOther = 1,
+    Format525 = 2,
+    Format625 = 3,
+    Format1080i = 4,
+    Format720p = 5,
+    Format1080p = 6
+};
+enum Rate
+{
+    RateOther = 1,
+    Rate59 = 2,
+    Rate50 = 3,
+    Rate23 = 4,
+    Rate24 = 5,
+    Rate60 = 6
+};
 
 struct TimingCodes
 {
@@ -34,13 +50,17 @@ struct TimingCodes
 using enum EVideoStandard;
 
 constexpr TimingCodes kTimingCodes[] = {
-    {Sd625_50i, Format625, Rate50},     {Sd525_59i, Format525, Rate59},     {Sd525_59iLB, Format525, Rate59},
-    {Hd720_50p, Format720p, Rate50},    {Hd720_59p, Format720p, Rate59},    {Hd720_60p, Format720p, Rate60},
-    {Hd1080_23p, Format1080p, Rate23},  {Hd1080_24p, Format1080p, Rate24},  {Hd1080_25p, Format1080p, Rate50},
-    {Hd1080_29p, Format1080p, Rate59},  {Hd1080_30p, Format1080p, Rate60},  {Hd1080_23sF, Format1080i, Rate23},
-    {Hd1080_24sF, Format1080i, Rate24}, {Hd1080_50i, Format1080i, Rate50},  {Hd1080_25sF, Format1080i, Rate50},
-    {Hd1080_59i, Format1080i, Rate59},  {Hd1080_29sF, Format1080i, Rate59}, {Hd1080_60i, Format1080i, Rate60},
-    {Hd1080_30sF, Format1080i, Rate60}, {Hd1035_59i, FormatOther, Rate59},  {Hd1035_60i, FormatOther, Rate60},
+    {Sd625_50i, Format625, Rate50},     {Sd525_59i, Format525, Rate59},
+    {Sd525_59iLB, Format525, Rate59},   {Hd720_50p, Format720p, Rate50},
+    {Hd720_59p, Format720p, Rate59},    {Hd720_60p, Format720p, Rate60},
+    {Hd1080_23p, Format1080p, Rate23},  {Hd1080_24p, Format1080p, Rate24},
+    {Hd1080_25p, Format1080p, Rate50},  {Hd1080_29p, Format1080p, Rate59},
+    {Hd1080_30p, Format1080p, Rate60},  {Hd1080_23sF, Format1080i, Rate23},
+    {Hd1080_24sF, Format1080i, Rate24}, {Hd1080_50i, Format1080i, Rate50},
+    {Hd1080_25sF, Format1080i, Rate50}, {Hd1080_59i, Format1080i, Rate59},
+    {Hd1080_29sF, Format1080i, Rate59}, {Hd1080_60i, Format1080i, Rate60},
+    {Hd1080_30sF, Format1080i, Rate60}, {Hd1035_59i, FormatOther, Rate59},
+    {Hd1035_60i, FormatOther, Rate60},
 };
 
 std::size_t Address(const void* pointer)
@@ -142,8 +162,9 @@ void CSnmpPowerSupply::Init()
 
 void CSnmpPowerSupply::CalculateOperationalState()
 {
-    ApplyRules({{kAbsent, Absent}, {kSupplyUnknown, Unknown}, {kSupplyWarnings, Warning}, {kSupplyFaults, Failed}},
-               Operational);
+    ApplyRules(
+        {{kAbsent, Absent}, {kSupplyUnknown, Unknown}, {kSupplyWarnings, Warning}, {kSupplyFaults, Failed}},
+        Operational);
 }
 
 void CSnmpPowerSupply::NotifyStatus()

@@ -9,15 +9,38 @@ namespace mixer {
 
 class CSnmpDevice;
 
-enum EModuleType : int { eModuleMainBoard = 11, eModuleBankBoard = 12 };
-enum EPowerSupplyType : int { ePowerSupplyInternal = 1, ePowerSupplyExternal = 2 };
-enum EFanType : int { eFanRack = 1 };
-enum ETempSensorType : int { eSensorBoard = 2 };
+enum EModuleType : int
+{
+    eModuleMainBoard = 11,
+    eModuleBankBoard = 12
+};
+enum EPowerSupplyType : int
+{
+    ePowerSupplyInternal = 1,
+    ePowerSupplyExternal = 2
+};
+enum EFanType : int
+{
+    eFanRack = 1
+};
+enum ETempSensorType : int
+{
+    eSensorBoard = 2
+};
 
 class CSnmpModule : public TSnmpComponent<os::TSnmpModule>
 {
 public:
-    enum Status { Operational = 2, Failed = 3, Absent = 4, Overheated = 6, Faulty = 7, BatteryFault = 11, Degraded = 12 };
+    enum Status
+    {
+        Operational = 2,
+        Failed = 3,
+        Absent = 4,
+        Overheated = 6,
+        Faulty = 7,
+        BatteryFault = 11,
+        Degraded = 12
+    };
 
     static constexpr std::uint32_t kBatteryLow = 0x2;
     static constexpr std::uint32_t kTooHot = 0x4;
@@ -39,7 +62,14 @@ public:
 class CSnmpPowerSupply : public TSnmpComponent<os::TSnmpPowerSupply>
 {
 public:
-    enum Status { Operational = 1, Failed = 2, Absent = 3, Warning = 4, Unknown = 5 };
+    enum Status
+    {
+        Operational = 1,
+        Failed = 2,
+        Absent = 3,
+        Warning = 4,
+        Unknown = 5
+    };
 
     static constexpr std::uint32_t kFailed = 0x20;
     static constexpr std::uint32_t kAbsent = 0x40000000;
@@ -60,7 +90,12 @@ public:
 class CSnmpFan : public TSnmpComponent<os::TSnmpFan>
 {
 public:
-    enum Status { Failed = 1, Running = 2, Unknown = 5 };
+    enum Status
+    {
+        Failed = 1,
+        Running = 2,
+        Unknown = 5
+    };
 
     static constexpr std::uint32_t kUnreadable = 0x1;
     static constexpr std::uint32_t kFailed = 0x2;
@@ -92,7 +127,12 @@ private:
 class CSnmpTemperatureSensor : public TSnmpComponent<os::TSnmpTemperatureSensor>
 {
 public:
-    enum Status { Normal = 1, Overheated = 2, Unknown = 5 };
+    enum Status
+    {
+        Normal = 1,
+        Overheated = 2,
+        Unknown = 5
+    };
 
     static constexpr std::uint32_t kUnreadable = 0x1;
     static constexpr std::uint32_t kTooHot = 0x2;
@@ -128,7 +168,11 @@ private:
 class CSnmpVideoTiming : public TSnmpComponent<os::TVideoTiming>
 {
 public:
-    enum Status { Unlocked = 1, Locked = 2 };
+    enum Status
+    {
+        Unlocked = 1,
+        Locked = 2
+    };
 
     static constexpr std::uint32_t kNoReference = 0x1;
 
@@ -145,7 +189,11 @@ public:
 class CSnmpNetworkIfc : public TSnmpComponent<os::TSnmpNetworkIfc>
 {
 public:
-    enum Type { Other = 1, Ethernet = 2 };
+    enum Type
+    {
+        Other = 1,
+        Ethernet = 2
+    };
 
     void SetData(os::TSnmpNetworkIfc* data) { m_data = data; }
     // Takes the addresses of the frame's interface.

@@ -15,7 +15,8 @@ using Data = os::TSnmpDeviceData;
 constexpr const char* kCompatibilityTag = "16APR2005";
 constexpr std::size_t kSystemTextSize = 128;
 
-enum Verbosity : unsigned {
+enum Verbosity : unsigned
+{
     ShowDevice = 0x01,
     ShowModules = 0x02,
     ShowPowerSupplies = 0x04,
@@ -84,8 +85,8 @@ CSnmpDevice::~CSnmpDevice()
 
 bool CSnmpDevice::CheckCompatibility() const
 {
-    return m_data != nullptr
-           && std::strncmp(m_data->compatibilityTag, kCompatibilityTag, sizeof m_data->compatibilityTag) == 0;
+    return m_data != nullptr &&
+           std::strncmp(m_data->compatibilityTag, kCompatibilityTag, sizeof m_data->compatibilityTag) == 0;
 }
 
 void CSnmpDevice::SetDeviceName(const char* name)
@@ -137,7 +138,8 @@ CSnmpModule* CSnmpDevice::RegisterModule(EModuleType type, int typeIndex, int sl
 
 CSnmpPowerSupply* CSnmpDevice::RegisterPowerSupply(EPowerSupplyType type, int typeIndex, bool described)
 {
-    CSnmpPowerSupply* supply = BindNext(m_powerSupplies, &Data::powerSupplies, &Data::powerSupplyCount, described);
+    CSnmpPowerSupply* supply =
+        BindNext(m_powerSupplies, &Data::powerSupplies, &Data::powerSupplyCount, described);
     if (supply != nullptr) {
         supply->SetType(type, typeIndex);
         supply->SetUnit(m_data->powerSupplyCount);
@@ -284,8 +286,9 @@ int CSnmpDevice::GetTrapTargetStatus(int index) const
 
 bool CSnmpDevice::TrapTargetChanged(int index, std::uint32_t address, const char* community) const
 {
-    return GetTrapTargetStatus(index) == os::kSnmpTargetActive
-           && (GetTrapTargetIPAddress(index) != address || std::strcmp(GetTrapTargetCommunity(index), community) != 0);
+    return GetTrapTargetStatus(index) == os::kSnmpTargetActive &&
+           (GetTrapTargetIPAddress(index) != address ||
+            std::strcmp(GetTrapTargetCommunity(index), community) != 0);
 }
 
 bool CSnmpDevice::AssetTagChanged(const char* tag) const
@@ -374,7 +377,8 @@ void CSnmpDevice::Store(std::int32_t Data::*field, int value)
 
 os::TSnmpTrapTarget* CSnmpDevice::TrapTarget(int index) const
 {
-    return m_data != nullptr && index >= 0 && index < os::kSnmpTrapTargets ? &m_data->trapTargets[index] : nullptr;
+    return m_data != nullptr && index >= 0 && index < os::kSnmpTrapTargets ? &m_data->trapTargets[index]
+                                                                           : nullptr;
 }
 
 void CSnmpDevice::UpdateTrapTarget(os::TSnmpTrapTarget& target)
@@ -412,7 +416,8 @@ void CSnmpDevice::ShowIdentity() const
     os::printf("DeviceType   : %04x\n", m_data->deviceType);
     os::printf("RackType     : %04x\n", m_data->rackType);
     os::printf("DeviceName   : %s\n\n", m_data->deviceName);
-    os::printf("KernelVersion: %d.%d\n", m_data->kernelVersion.majorVersion, m_data->kernelVersion.minorVersion);
+    os::printf("KernelVersion: %d.%d\n", m_data->kernelVersion.majorVersion,
+               m_data->kernelVersion.minorVersion);
     os::printf("AppVersion   : %d.%d\n\n", m_data->applicationVersion.majorVersion,
                m_data->applicationVersion.minorVersion);
 }

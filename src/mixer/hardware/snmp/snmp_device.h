@@ -15,8 +15,17 @@ namespace mixer {
 class CSnmpDevice : public Singleton<CSnmpDevice>
 {
 public:
-    enum DeviceStatus { DeviceOk = 1, DeviceFailure = 3, DeviceStarting = 6 };
-    enum PanelStatus { PanelOk = 2, PanelFailure = 8 };
+    enum DeviceStatus
+    {
+        DeviceOk = 1,
+        DeviceFailure = 3,
+        DeviceStarting = 6
+    };
+    enum PanelStatus
+    {
+        PanelOk = 2,
+        PanelFailure = 8
+    };
 
     CSnmpDevice() = default;
     // Takes the components out of the record, so that the next start registers them afresh.

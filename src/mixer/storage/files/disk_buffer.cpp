@@ -17,7 +17,8 @@ constexpr int kDefaultChunkSize = 1024;
 constexpr int kMaxChunkSize = 65536;
 
 constexpr ClearFolderTexts kClearTexts{"CDiskBuffer: can not read file status\r\n",
-                                       "CDiskBuffer: can not delete file\r\n", "CDiskBuffer: readdir error\r\n"};
+                                       "CDiskBuffer: can not delete file\r\n",
+                                       "CDiskBuffer: readdir error\r\n"};
 
 [[gnu::format(printf, 1, 2)]] void Trace(const char* format, ...)
 {
@@ -198,7 +199,8 @@ int CopyStreamsEx(int inputFd, int outputFd)
             return -1;
         }
         if (os::write(outputFd, chunk.data(), static_cast<std::size_t>(count)) != count) {
-            os::printErr("copy: error writing file. errno %p\n", reinterpret_cast<void*>(os::Arg{os::errnoGet()}));
+            os::printErr("copy: error writing file. errno %p\n",
+                         reinterpret_cast<void*>(os::Arg{os::errnoGet()}));
             return -1;
         }
         copied += count;

@@ -11,7 +11,11 @@ namespace mixer {
 class CDiskBuffer
 {
 public:
-    enum Device : int { kDevice1, kDevice2 };
+    enum Device : int
+    {
+        kDevice1,
+        kDevice2
+    };
 
     CDiskBuffer(std::string_view root1, std::string_view root2);
 

@@ -17,7 +17,13 @@ class CDataBase;
 class CFileDriver;
 
 // The low byte of the open flags.
-enum class FileMode : int { Closed = -1, Read = 0, Write = 1, ReadWrite = 2 };
+enum class FileMode : int
+{
+    Closed = -1,
+    Read = 0,
+    Write = 1,
+    ReadWrite = 2
+};
 
 struct FileOpenRequest
 {

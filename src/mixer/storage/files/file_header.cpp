@@ -93,7 +93,8 @@ bool LineMatches(const TFileHeader& header, int* versionIndex)
 }  // namespace
 
 std::unique_ptr<TFileHeader> CFileHeaderParser::CreateFileHeader(int objNr, std::string_view hwVersion,
-                                                                 std::string_view fileType, std::string_view fileFormat,
+                                                                 std::string_view fileType,
+                                                                 std::string_view fileFormat,
                                                                  std::span<const std::string_view> versions)
 {
     if (versions.size() > MAX_FILE_VERSIONS) {
@@ -222,8 +223,9 @@ bool CFileHeaderParser::StringIsEqual(std::string_view received, std::string_vie
     while (received.size() > 1 && (received.back() == ' ' || received.back() == '\t')) {
         received.remove_suffix(1);
     }
-    return std::ranges::equal(received, expected,
-                              [](unsigned char a, unsigned char b) { return std::toupper(a) == std::toupper(b); });
+    return std::ranges::equal(received, expected, [](unsigned char a, unsigned char b) {
+        return std::toupper(a) == std::toupper(b);
+    });
 }
 
 }  // namespace mixer

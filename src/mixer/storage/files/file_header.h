@@ -26,15 +26,30 @@ inline constexpr std::string_view kFormatBinByte = "BIN_BYTE";
 inline constexpr std::size_t MAX_FILE_VERSIONS = 20;
 
 // What the parser waits for.
-enum EHeaderElement { HW_VERSION, FILE_TYPE, FILE_FORMAT, FILE_VERSION, BINARY_MARK, OBJECT_COUNT, HEADER_DONE };
+enum EHeaderElement
+{
+    HW_VERSION,
+    FILE_TYPE,
+    FILE_FORMAT,
+    FILE_VERSION,
+    BINARY_MARK,
+    OBJECT_COUNT,
+    HEADER_DONE
+};
 
-enum class HeaderResult { Rejected = -1, Incomplete = 0, Complete = 1 };
+enum class HeaderResult
+{
+    Rejected = -1,
+    Incomplete = 0,
+    Complete = 1
+};
 
 // The values of one header, and how far a received one has come.
 struct TFileHeader
 {
     // The two users differ in which version lines they look at, and in the line end of their messages.
-    enum class User {
+    enum class User
+    {
         Stream,  // checks the version of binary files only
         Device,  // checks the version of text files only
     };
@@ -58,15 +73,15 @@ class CFileHeaderParser : public CObject
 {
 public:
     // Null when there are too many versions. The caller sets `binary`.
-    std::unique_ptr<TFileHeader> CreateFileHeader(int objNr, std::string_view hwVersion, std::string_view fileType,
-                                                  std::string_view fileFormat,
+    std::unique_ptr<TFileHeader> CreateFileHeader(int objNr, std::string_view hwVersion,
+                                                  std::string_view fileType, std::string_view fileFormat,
                                                   std::span<const std::string_view> versions);
 
     // The header's bytes, with the newest version.
     std::vector<std::uint8_t> GenerateHeader(const TFileHeader& header);
 
-    // Takes the header's bytes off the front of `block`; what is left is content. Call it with one block after
-    // the other while the result is Incomplete. This form accepts only the newest version.
+    // Takes the header's bytes off the front of `block`; what is left is content. Call it with one block
+    // after the other while the result is Incomplete. This form accepts only the newest version.
     HeaderResult ParseFileHeader(TFileHeader& header, ByteSpan& block);
 
     // This form accepts any listed version. `versionIndex` is -1 except in the call that accepts that line.

@@ -12,7 +12,8 @@ constexpr std::size_t kPrefixLength = 2;
 
 bool HasFirmwarePrefix(std::string_view name)
 {
-    return name.size() >= kPrefixLength && (name[0] == 'r' || name[0] == 'R') && (name[1] == 'b' || name[1] == 'B');
+    return name.size() >= kPrefixLength && (name[0] == 'r' || name[0] == 'R') &&
+           (name[1] == 'b' || name[1] == 'B');
 }
 
 // Takes the digits off the front of `text`. None, or too many, give 0.
@@ -27,7 +28,8 @@ int TakeNumber(std::string_view& text)
 
 }  // namespace
 
-CFirmwareDirectory::CFirmwareDirectory(std::string name, std::string folder, std::function<LineRate()> currentLineRate)
+CFirmwareDirectory::CFirmwareDirectory(std::string name, std::string folder,
+                                       std::function<LineRate()> currentLineRate)
     : m_name(std::move(name)), m_folder(std::move(folder)), m_currentLineRate(std::move(currentLineRate))
 {
 }

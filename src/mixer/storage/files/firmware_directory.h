@@ -1,6 +1,6 @@
 // Knows which firmware versions lie in a folder, so that the device manager can name the file to load. Files
-// are called "rb", part number, an optional line-rate letter, "." and the version. No lock: the device manager
-// is the only user.
+// are called "rb", part number, an optional line-rate letter, "." and the version. No lock: the device
+// manager is the only user.
 #pragma once
 
 #include <functional>
@@ -17,7 +17,12 @@ class CFirmwareDirectory : public CObject
 {
 public:
     // The line rate at which the FPGAs run. An image for the other rate is passed over.
-    enum class LineRate { Unknown, SD, HD };
+    enum class LineRate
+    {
+        Unknown,
+        SD,
+        HD
+    };
 
     static constexpr int kNoVersion = -1;
 

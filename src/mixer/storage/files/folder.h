@@ -10,7 +10,13 @@ namespace mixer {
 
 struct FolderEntry
 {
-    enum class Kind { File, Folder, Other, StatusUnreadable };
+    enum class Kind
+    {
+        File,
+        Folder,
+        Other,
+        StatusUnreadable
+    };
 
     std::string name;
     Kind kind = Kind::Other;

@@ -21,7 +21,8 @@ constexpr int kOpenModeBits = 0x3;
 constexpr std::size_t kMaxSuffixLength = 31;
 
 // The drivers of these types select their data by the name behind the device's.
-constexpr std::string_view kTypesWithAnySuffix[] = {"TE_EFFS", "tl_eff", kVideoStore1FileType, kVideoStore2FileType};
+constexpr std::string_view kTypesWithAnySuffix[] = {"TE_EFFS", "tl_eff", kVideoStore1FileType,
+                                                    kVideoStore2FileType};
 
 std::map<std::string, FileDriverFactory, std::less<>>& Factories()
 {
@@ -63,7 +64,10 @@ public:
     static int ObjIoctl(os::Arg file, int request, os::Arg argument);
 
     bool IsOpen() const { return m_transfer != nullptr; }
-    bool IsUnlinkedUnder(std::string_view deviceName) const { return m_unlinked && m_spec.name == deviceName; }
+    bool IsUnlinkedUnder(std::string_view deviceName) const
+    {
+        return m_unlinked && m_spec.name == deviceName;
+    }
     const std::string& Name() const { return m_spec.name; }
 
     void Unlink() { m_unlinked = true; }
@@ -121,7 +125,8 @@ bool OBJ_DEV::AcceptSuffix(std::string_view suffix)
         return true;
     }
     const bool namesAUnit = suffix.starts_with(".mf") || suffix.starts_with(".cp");
-    if (!namesAUnit && std::ranges::find(kTypesWithAnySuffix, m_spec.fileType) == std::end(kTypesWithAnySuffix)) {
+    if (!namesAUnit &&
+        std::ranges::find(kTypesWithAnySuffix, m_spec.fileType) == std::end(kTypesWithAnySuffix)) {
         return false;
     }
     if (suffix.size() <= kMaxSuffixLength) {
@@ -229,7 +234,8 @@ OBJ_DEV* CObjectFile::AddDevice(ObjectDeviceSpec spec)
 
 OBJ_DEV* CObjectFile::ObjDeviceDelete(OBJ_DEV* device)
 {
-    const bool isOurs = std::ranges::find(m_devices, device, &std::unique_ptr<OBJ_DEV>::get) != m_devices.end();
+    const bool isOurs =
+        std::ranges::find(m_devices, device, &std::unique_ptr<OBJ_DEV>::get) != m_devices.end();
     if (isOurs && device->IsOpen()) {
         device->Unlink();
     } else if (isOurs) {

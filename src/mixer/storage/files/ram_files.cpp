@@ -22,7 +22,8 @@ constexpr const char* kPublishedPrefixes[] = {"/appli",    "/appli_mf", "/envir_
 
 ObjectDeviceSpec FileOf(std::string name, std::string_view fileType, std::string_view fileFormat)
 {
-    return {.name = std::move(name), .fileType = std::string(fileType), .fileFormat = std::string(fileFormat)};
+    return {
+        .name = std::move(name), .fileType = std::string(fileType), .fileFormat = std::string(fileFormat)};
 }
 
 ObjectDeviceSpec AreaFileOf(std::string name, const CStateArea& area, std::string_view fileType)
@@ -87,15 +88,19 @@ std::string ApplicationRamFiles::PathOf(std::string_view applicationName, std::s
     return std::string("/appli/").append(applicationName).append("/").append(fileName);
 }
 
-void ApplicationRamFiles::Create(std::string_view applicationName, int appNr, std::span<std::uint8_t> keyMemoryFrame)
+void ApplicationRamFiles::Create(std::string_view applicationName, int appNr,
+                                 std::span<std::uint8_t> keyMemoryFrame)
 {
     if (applicationName.empty() || applicationName.size() > kMaxApplicationNameLength) {
         return;
     }
-    const auto path = [applicationName](std::string_view fileName) { return PathOf(applicationName, fileName); };
+    const auto path = [applicationName](std::string_view fileName) {
+        return PathOf(applicationName, fileName);
+    };
     CreateIfMissing(m_devicesFile, appNr, FileOf(path(kDevicesFileName), "DEVICES_MF", kFormatAscii));
     CreateIfMissing(m_appliFile, appNr, FileOf(path(kAppliFileName), "APPLI_MF", kFormatAscii));
-    CreateIfMissing(m_stateFile, appNr, AreaFileOf(path(kStateFileName), *CVideoState::GetInstance(), kStateFileType));
+    CreateIfMissing(m_stateFile, appNr,
+                    AreaFileOf(path(kStateFileName), *CVideoState::GetInstance(), kStateFileType));
 
     if (!keyMemoryFrame.empty()) {
         ObjectDeviceSpec keyMemory = FileOf(path(kKeyMemoryFileName), "KEYMEMORY_MF", "BIN_KEY_MEMORY");

@@ -35,13 +35,19 @@ constexpr const char* kFlashNewFile = "/flash/environ.new";
 constexpr const char* kFlashBackupFile = "/flash/environ.old";
 
 // Newest first.
-constexpr std::array kEnvironmentFiles{kRamEnvironmentFile, kFlashEnvironmentFile, kFlashNewFile, kFlashBackupFile};
+constexpr std::array kEnvironmentFiles{kRamEnvironmentFile, kFlashEnvironmentFile, kFlashNewFile,
+                                       kFlashBackupFile};
 
 constexpr std::array kApplicationProfiles{"/flash/app_def/appli.ini", "/flash/app_1/appli.ini",
                                           "/flash/app_2/appli.ini", "/flash/app_3/appli.ini",
                                           "/flash/app_4/appli.ini"};
 
-enum class CacheStatus { None, NoFile, Valid };
+enum class CacheStatus
+{
+    None,
+    NoFile,
+    Valid
+};
 
 CacheStatus envCacheStatus = CacheStatus::None;
 std::string envFileCache;
@@ -88,7 +94,8 @@ std::string ValueOrDefault(const char* routine, std::string_view section, std::s
     if (value) {
         const bool quoted = value->starts_with('"');
         const std::string_view text = value->substr(quoted ? 1 : 0);
-        result.assign(text.begin(), std::ranges::find_if(text, [quoted](char c) { return EndOfString(c, quoted); }));
+        result.assign(text.begin(),
+                      std::ranges::find_if(text, [quoted](char c) { return EndOfString(c, quoted); }));
     }
     if (profileDebug >= kTraceLookups) {
         os::printf("%s searched [%s] %s. Found at %p value=%s\n", routine, std::string(section).c_str(),
@@ -219,7 +226,8 @@ std::string GetCachedProfile(std::string_view topic, std::string_view item, std:
     return ValueOrDefault(__func__, topic, item, FindInCache(text, topic, item), defaultText);
 }
 
-std::string GetEnvironmentProfile(std::string_view section, std::string_view key, std::string_view defaultText)
+std::string GetEnvironmentProfile(std::string_view section, std::string_view key,
+                                  std::string_view defaultText)
 {
     switch (envCacheStatus) {
     case CacheStatus::None:
@@ -232,14 +240,15 @@ std::string GetEnvironmentProfile(std::string_view section, std::string_view key
     return std::string(defaultText);
 }
 
-std::string GetEnvironmentProfileFromFile(std::string_view section, std::string_view key, std::string_view defaultText)
+std::string GetEnvironmentProfileFromFile(std::string_view section, std::string_view key,
+                                          std::string_view defaultText)
 {
     const char* const path = BoardHasNoProfiles() ? nullptr : ChooseEnvironmentFile();
     return NonEmptyOr(path != nullptr ? GetProfile(section, key, defaultText, path) : "", defaultText);
 }
 
-std::string GetApplicationProfile(std::string_view section, std::string_view key, std::string_view defaultText,
-                                  int appNr)
+std::string GetApplicationProfile(std::string_view section, std::string_view key,
+                                  std::string_view defaultText, int appNr)
 {
     const auto index = static_cast<std::size_t>(appNr);
     if (index >= kApplicationProfiles.size() || BoardHasNoProfiles()) {
@@ -306,7 +315,8 @@ int CopyEnvironmentToFlash(const std::string& source)
         os::remove(kFlashPartialFile);
         return -1;
     }
-    if (os::fileExists(kFlashEnvironmentFile) && os::rename(kFlashEnvironmentFile, kFlashBackupFile) == os::ERROR) {
+    if (os::fileExists(kFlashEnvironmentFile) &&
+        os::rename(kFlashEnvironmentFile, kFlashBackupFile) == os::ERROR) {
         ERROR_LOG("%s: rename (%s, %s) failed\n", __func__, kFlashEnvironmentFile, kFlashBackupFile);
     }
     if (os::rename(kFlashNewFile, kFlashEnvironmentFile) == os::ERROR) {

@@ -15,13 +15,14 @@ inline constexpr const char* kFlashEnvironmentFile = "/flash/environ.ini";
 extern int profileDebug;
 
 // The value of a key in the environment file. A missing or empty value gives the default.
-std::string GetEnvironmentProfile(std::string_view section, std::string_view key, std::string_view defaultText);
+std::string GetEnvironmentProfile(std::string_view section, std::string_view key,
+                                  std::string_view defaultText);
 std::string GetEnvironmentProfileFromFile(std::string_view section, std::string_view key,
                                           std::string_view defaultText);
 
 // The same for the profile of application 0 to 4.
-std::string GetApplicationProfile(std::string_view section, std::string_view key, std::string_view defaultText,
-                                  int appNr);
+std::string GetApplicationProfile(std::string_view section, std::string_view key,
+                                  std::string_view defaultText, int appNr);
 
 // The value of a key in any file. A key that is there with an empty value gives an empty text.
 std::string GetProfile(std::string_view section, std::string_view key, std::string_view defaultText,

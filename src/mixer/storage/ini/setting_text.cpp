@@ -25,7 +25,8 @@ constexpr int kHexadecimal = 16;
 
 bool LiesInRecord(const TSetting& setting, ByteSpan record)
 {
-    return ASSERT(setting.size > 0 && setting.offset < record.size() && setting.size <= record.size() - setting.offset);
+    return ASSERT(setting.size > 0 && setting.offset < record.size() &&
+                  setting.size <= record.size() - setting.offset);
 }
 
 std::int32_t ChoiceValue(const TSetting& setting, std::size_t index, std::int32_t otherwise)
@@ -96,7 +97,9 @@ void SetText(Member member, const TSetting& setting, std::string_view value, Mul
     if (multiLine == MultiLine::Yes) {
         text = ReplaceAll(ReplaceAll(text, "\\r", "\r"), "\\n", "\n");
     }
-    const auto printable = [multiLine](unsigned char c) { return PrintablePascalStringCharacter(c, multiLine); };
+    const auto printable = [multiLine](unsigned char c) {
+        return PrintablePascalStringCharacter(c, multiLine);
+    };
     const bool usable = !text.empty() && std::ranges::all_of(CutToFit(text, member), printable);
     StoreCountedText(member, usable ? text : setting.DefaultText());
 }
@@ -114,7 +117,8 @@ void SetDigitList(Member member, const TSetting& setting, std::string_view text)
     for (const unsigned char character : text) {
         const bool isDigit = std::isdigit(character) != 0;
         if (isDigit) {
-            member[index] = static_cast<std::uint8_t>((inNumber ? member[index] * kDecimal : 0) + character - '0');
+            member[index] =
+                static_cast<std::uint8_t>((inNumber ? member[index] * kDecimal : 0) + character - '0');
         } else if (++index == member.size()) {
             return;
         }
@@ -132,7 +136,8 @@ void SetByteList(Member member, const TSetting& setting, std::string_view text)
     std::ranges::fill(member, 0);
     StoreNumber(member, ChoiceValue(setting, kDefaultChoice, 0), sizeof(std::int32_t));
 
-    const std::int64_t maximum = ChoiceValue(setting, kMaximumChoice, std::numeric_limits<std::uint8_t>::max());
+    const std::int64_t maximum =
+        ChoiceValue(setting, kMaximumChoice, std::numeric_limits<std::uint8_t>::max());
     const int base = setting.choicesType == HEX_CHOICES ? kHexadecimal : kDecimal;
     for (std::uint8_t& byte : member) {
         const std::size_t start = text.find_first_of("0123456789abcdefABCDEF");
@@ -167,7 +172,8 @@ std::optional<std::int64_t> ParseNumber(const TSetting& setting, std::string_vie
         return choice != setting.choices.end() ? std::optional<std::int64_t>(choice->value) : std::nullopt;
     }
     case DECIMAL_CHOICES: {
-        const std::int64_t maximum = ChoiceValue(setting, kMaximumChoice, std::numeric_limits<std::int32_t>::max());
+        const std::int64_t maximum =
+            ChoiceValue(setting, kMaximumChoice, std::numeric_limits<std::int32_t>::max());
         const auto number = LeadingNumber(text, kDecimal);
         return number ? std::min(std::max(*number, LowestValueOf(setting)), maximum) : number;
     }
@@ -184,7 +190,8 @@ std::optional<std::int64_t> ParseNumber(const TSetting& setting, std::string_vie
 void SetNumber(Member member, const TSetting& setting, std::string_view text)
 {
     if (const auto width = WidthOf(setting); ASSERT(width.has_value())) {
-        StoreNumber(member, ParseNumber(setting, text).value_or(ChoiceValue(setting, kDefaultChoice, 0)), *width);
+        StoreNumber(member, ParseNumber(setting, text).value_or(ChoiceValue(setting, kDefaultChoice, 0)),
+                    *width);
     }
 }
 
@@ -263,8 +270,8 @@ std::string FormatNumber(ByteSpan member, const TSetting& setting)
 
 }  // namespace
 
-void SetStructElementWithSettingEx(std::span<std::uint8_t> record, const TSetting& setting, std::string_view text,
-                                   MultiLine multiLine)
+void SetStructElementWithSettingEx(std::span<std::uint8_t> record, const TSetting& setting,
+                                   std::string_view text, MultiLine multiLine)
 {
     if (!LiesInRecord(setting, record)) {
         return;
@@ -309,8 +316,8 @@ int WriteStructElementToFileEx(ByteSpan record, const TSetting& setting, std::FI
     return os::fprintf(file, "%s=%s\r\n", setting.name.c_str(), value.c_str()) < 0 ? -1 : 0;
 }
 
-void ReadEnvironmentSection(std::string_view section, const TSettingList& settings, std::span<std::uint8_t> record,
-                            MultiLine multiLine)
+void ReadEnvironmentSection(std::string_view section, const TSettingList& settings,
+                            std::span<std::uint8_t> record, MultiLine multiLine)
 {
     for (const TSetting& setting : settings) {
         const std::string text = GetEnvironmentProfile(section, setting.name, setting.DefaultText());
@@ -318,8 +325,8 @@ void ReadEnvironmentSection(std::string_view section, const TSettingList& settin
     }
 }
 
-int WriteEnvironmentSection(std::FILE* file, std::string_view section, const TSettingList& settings, ByteSpan record,
-                            MultiLine multiLine)
+int WriteEnvironmentSection(std::FILE* file, std::string_view section, const TSettingList& settings,
+                            ByteSpan record, MultiLine multiLine)
 {
     if (!ASSERT(file != nullptr) || os::fprintf(file, "[%s]\r\n", std::string(section).c_str()) < 0) {
         return -1;

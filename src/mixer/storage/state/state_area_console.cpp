@@ -72,8 +72,8 @@ public:
                 return false;
             }
             if (character != ' ') {
-                os::printf("!sorry, waiting for a dot. (received=%i,sign = '%c'\n", static_cast<int>(wordsStored),
-                           character);
+                os::printf("!sorry, waiting for a dot. (received=%i,sign = '%c'\n",
+                           static_cast<int>(wordsStored), character);
                 clean = false;
             } else if (Next() == kEndMark) {
                 break;

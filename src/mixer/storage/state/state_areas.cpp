@@ -63,17 +63,26 @@ int CheckState()
 
 }  // namespace
 
-SHELL_COMMAND_AS("PrintVidState", &Print<CVideoState>, "cd, co  dump a record of the video state (0, 0: all)");
-SHELL_COMMAND_AS("PrintAppState", &Print<CApplicationState>, "cd, co  dump a record of the application state");
-SHELL_COMMAND_AS("PrintEnvState", &Print<CEnvironmentState>, "cd, co  dump a record of the environment state");
-SHELL_COMMAND_AS("PrintExtVidState", &Print<CExtendedVideoState>, "cd, co  dump a record of the extended state");
+SHELL_COMMAND_AS("PrintVidState", &Print<CVideoState>,
+                 "cd, co  dump a record of the video state (0, 0: all)");
+SHELL_COMMAND_AS("PrintAppState", &Print<CApplicationState>,
+                 "cd, co  dump a record of the application state");
+SHELL_COMMAND_AS("PrintEnvState", &Print<CEnvironmentState>,
+                 "cd, co  dump a record of the environment state");
+SHELL_COMMAND_AS("PrintExtVidState", &Print<CExtendedVideoState>,
+                 "cd, co  dump a record of the extended state");
 SHELL_COMMAND_AS("ScanVidState", &Scan<CVideoState>, "cd, co  read a dump back into the video state");
-SHELL_COMMAND_AS("ScanAppState", &Scan<CApplicationState>, "cd, co  read a dump back into the application state");
-SHELL_COMMAND_AS("ScanEnvState", &Scan<CEnvironmentState>, "cd, co  read a dump back into the environment state");
-SHELL_COMMAND_AS("ScanExtVidState", &Scan<CExtendedVideoState>, "cd, co  read a dump back into the extended state");
+SHELL_COMMAND_AS("ScanAppState", &Scan<CApplicationState>,
+                 "cd, co  read a dump back into the application state");
+SHELL_COMMAND_AS("ScanEnvState", &Scan<CEnvironmentState>,
+                 "cd, co  read a dump back into the environment state");
+SHELL_COMMAND_AS("ScanExtVidState", &Scan<CExtendedVideoState>,
+                 "cd, co  read a dump back into the extended state");
 SHELL_COMMAND_AS("ChecksumVidState", &Checksum<CVideoState>, "sum of the bytes of the video state");
-SHELL_COMMAND_AS("ChecksumAppState", &Checksum<CApplicationState>, "sum of the bytes of the application state");
-SHELL_COMMAND_AS("ChecksumEnvState", &Checksum<CEnvironmentState>, "sum of the bytes of the environment state");
+SHELL_COMMAND_AS("ChecksumAppState", &Checksum<CApplicationState>,
+                 "sum of the bytes of the application state");
+SHELL_COMMAND_AS("ChecksumEnvState", &Checksum<CEnvironmentState>,
+                 "sum of the bytes of the environment state");
 SHELL_COMMAND(CheckState, "count the records of the video state; -1 for a broken chain");
 
 int CVideoStateBase::CheckAndUpdateSwVersion(_TCmdDestObj cdco, std::string_view current)

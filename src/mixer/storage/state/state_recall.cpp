@@ -21,8 +21,9 @@ constexpr std::uint16_t kRecallFromStateFile = 0x40;
 
 // Nobody else checks a file that a client writes directly, and the objects trust what they recall.
 const FileDriverRegistration kStateFiles{kStateFileType, [](const ObjectDeviceSpec&) {
-    return std::make_shared<CStateRecall>(*CVideoState::GetInstance(), true);
-}};
+                                             return std::make_shared<CStateRecall>(
+                                                 *CVideoState::GetInstance(), true);
+                                         }};
 
 void ReportFailedCheck(const CVideoObject& object)
 {
@@ -64,7 +65,8 @@ int CStateRecall::Open(const FileOpenRequest& request)
 {
     if (request.fileFormat != kFormatBinObject) {
         SYSTEM_ERROR("   SYSTEM_ERROR");
-        os::printf("CStateRecall::Open: file format not supported '%s'\n", std::string(request.fileFormat).c_str());
+        os::printf("CStateRecall::Open: file format not supported '%s'\n",
+                   std::string(request.fileFormat).c_str());
         return -1;
     }
     KeepOpenRequest(request);
@@ -228,7 +230,8 @@ void CStateRecall::RecallRecord(Phase phase, const StateRecord& record)
 CVideoObject* CStateRecall::FindObject(const StateRecord& record) const
 {
     const auto application = static_cast<std::uint16_t>(m_appNr);
-    return m_pcDataBase->GetEntryWithApplicationMask({record.cd, record.co}, application).TryAs<CVideoObject>();
+    return m_pcDataBase->GetEntryWithApplicationMask({record.cd, record.co}, application)
+        .TryAs<CVideoObject>();
 }
 
 }  // namespace mixer

@@ -36,7 +36,11 @@ public:
     const char* GetName() const override { return "STATRCL"; }
 
 private:
-    enum class Phase { RecallData, DriveHardware };
+    enum class Phase
+    {
+        RecallData,
+        DriveHardware
+    };
 
     bool FindRecords();
     int Recall(Phase phase);

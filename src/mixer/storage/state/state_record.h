@@ -1,4 +1,5 @@
-// The record chain that a state area and a state file share: records back to back, each a header and its data.
+// The record chain that a state area and a state file share: records back to back, each a header and its
+// data.
 #pragma once
 
 #include <cstddef>

@@ -10,7 +10,8 @@ namespace mixer {
 class AppliFileTypeData
 {
 public:
-    enum FileType : int {
+    enum FileType : int
+    {
         FILE_APPLI,
         FILE_PATTMEMO,
         FILE_USRWIPES,
@@ -33,7 +34,12 @@ public:
         FILE_FUTURE,  // the number of types
     };
 
-    enum DeviceKind { SidePanel, Frame, ControlPanel };
+    enum DeviceKind
+    {
+        SidePanel,
+        Frame,
+        ControlPanel
+    };
 
     // The types before this one belong to the frame and have an archive device.
     static constexpr FileType kFirstPanelType = FILE_UPK;

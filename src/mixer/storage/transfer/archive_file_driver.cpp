@@ -21,9 +21,9 @@ struct ArchiveRegistrations
     {
         for (int index = 0; index < AppliFileTypeData::kFirstPanelType; ++index) {
             const auto type = static_cast<FileType>(index);
-            FileDriverRegistration{AppliFileTypeData::getFileData(type).name, [type](const ObjectDeviceSpec&) {
-                return std::make_shared<CArchiveFileDriver>(type);
-            }};
+            FileDriverRegistration{
+                AppliFileTypeData::getFileData(type).name,
+                [type](const ObjectDeviceSpec&) { return std::make_shared<CArchiveFileDriver>(type); }};
         }
     }
 };
@@ -42,7 +42,8 @@ std::string ServerFileOf(FileType type, std::string_view folder)
     return parent + AppliFileTypeData::getSpArchive(type, deviceNumber);
 }
 
-int Transfer(FileType type, const std::string& folder, const std::string& server, const char* command, int flags)
+int Transfer(FileType type, const std::string& folder, const std::string& server, const char* command,
+             int flags)
 {
     os::UniqueFd device(os::open(AppliFileTypeData::getMfArchive(type).c_str(), flags, kFilePermissions));
     if (!device) {

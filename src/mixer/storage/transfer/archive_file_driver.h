@@ -15,10 +15,13 @@ class CArchiveFileDriver : public CFileDriver
 public:
     explicit CArchiveFileDriver(AppliFileTypeData::FileType type) : m_type(type) {}
 
-    // Store the type's archive on a TFTP server, or fetch it from there: 0 or -1. `folder` is the frame's folder
-    // in the stored application, such as "show/mf1\"; the archive lies beside it. Not under semMVideoObject.
-    static int saveArchive(AppliFileTypeData::FileType type, const std::string& folder, const std::string& server);
-    static int loadArchive(AppliFileTypeData::FileType type, const std::string& folder, const std::string& server);
+    // Store the type's archive on a TFTP server, or fetch it from there: 0 or -1. `folder` is the frame's
+    // folder in the stored application, such as "show/mf1\"; the archive lies beside it. Not under
+    // semMVideoObject.
+    static int saveArchive(AppliFileTypeData::FileType type, const std::string& folder,
+                           const std::string& server);
+    static int loadArchive(AppliFileTypeData::FileType type, const std::string& folder,
+                           const std::string& server);
 
     int Open(const FileOpenRequest& request) override;
     int Read(std::span<std::uint8_t> buffer) override { return m_archive.serialize(buffer); }

@@ -33,7 +33,8 @@ const char* SingleFileOf(const std::string& archiveName)
 std::string MemberName(const CFileArchive::FileHead& head)
 {
     std::string name(ByteReader(BytesOf(head.name)).Text(kMaxMemberNameLength));
-    std::ranges::transform(name, name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::ranges::transform(name, name.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return name;
 }
 
@@ -67,7 +68,8 @@ void CFileArchive::Start(const std::string& folder, const std::string& name)
     m_failed = false;
 }
 
-void CFileArchive::createArchive(const std::string& folder, const std::string& pattern, const std::string& name)
+void CFileArchive::createArchive(const std::string& folder, const std::string& pattern,
+                                 const std::string& name)
 {
     Start(folder, name);
     m_pattern = pattern;
@@ -213,8 +215,8 @@ bool CFileArchive::deserialize(const std::string& fileName)
 std::vector<std::uint8_t> CFileArchive::getFileHeader(int count) const
 {
     CFileHeaderParser parser;
-    const auto header =
-        parser.CreateFileHeader(count, kFrameHwVersion, m_archiveName, kFormatBinByte, {&kFirstFileVersion, 1});
+    const auto header = parser.CreateFileHeader(count, kFrameHwVersion, m_archiveName, kFormatBinByte,
+                                                {&kFirstFileVersion, 1});
     header->binary = true;
     return parser.GenerateHeader(*header);
 }

@@ -1,4 +1,5 @@
-// The TFTP transfer with retries that everything in the application uses. It blocks its task and takes no lock.
+// The TFTP transfer with retries that everything in the application uses. It blocks its task and takes no
+// lock.
 #pragma once
 
 #include <string>

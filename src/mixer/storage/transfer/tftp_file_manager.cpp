@@ -19,7 +19,8 @@ constexpr int kRetries = 3;
 constexpr std::string_view kNfsMount = "/appli_sp";
 constexpr const char* kDefaultTestServer = "127.0.0.1";
 
-constexpr ClearFolderTexts kClearTexts{"can not read file status\n", "can not delete file\n", "readdir error\n"};
+constexpr ClearFolderTexts kClearTexts{"can not read file status\n", "can not delete file\n",
+                                       "readdir error\n"};
 
 bool FitsPath(const std::string& path)
 {
@@ -97,7 +98,8 @@ int TFTPFileManagerTest(const char* server)
 
 SHELL_COMMAND(TFTPFileManagerHelp, "list the commands of the TFTP file sets");
 SHELL_COMMAND(TFTPFileManagerDebug, "level  trace the TFTP file sets");
-SHELL_COMMAND(TFTPFileManagerTest, "[\"server\"]  put /ramdisk/ to a server and get it back into /ramdisk/test/");
+SHELL_COMMAND(TFTPFileManagerTest,
+              "[\"server\"]  put /ramdisk/ to a server and get it back into /ramdisk/test/");
 SHELL_COMMAND_AS("EnableNFS", &CTFTPFileManager::EnableNFS, "get file sets through /appli_sp");
 SHELL_COMMAND_AS("DisableNFS", &CTFTPFileManager::DisableNFS, "get file sets by TFTP");
 
@@ -130,7 +132,9 @@ int CTFTPFileManager::DisableNFS()
 bool CTFTPFileManager::PutFiles(const std::string& localFolder, const std::string& server,
                                 const std::string& serverFolder)
 {
-    const auto put = [&](const std::string& name) { return PutSingleFile(name, localFolder, server, serverFolder); };
+    const auto put = [&](const std::string& name) {
+        return PutSingleFile(name, localFolder, server, serverFolder);
+    };
     if (!CreateContentsFile(localFolder, m_contentsFilename)) {
         SYSTEM_ERROR("create contents file fails\n");
         return false;
@@ -150,7 +154,9 @@ bool CTFTPFileManager::PutFiles(const std::string& localFolder, const std::strin
 bool CTFTPFileManager::GetFiles(const std::string& server, const std::string& serverFolder,
                                 const std::string& localFolder)
 {
-    const auto get = [&](const std::string& name) { return GetSingleFile(name, server, serverFolder, localFolder); };
+    const auto get = [&](const std::string& name) {
+        return GetSingleFile(name, server, serverFolder, localFolder);
+    };
     if (!get(m_contentsFilename)) {
         SYSTEM_ERROR("tftp get contents file error\n");
         return false;
@@ -214,7 +220,8 @@ bool CTFTPFileManager::CreateContentsFile(const std::string& folder, std::string
             listing += entry.name + "\r\n";
         }
     }
-    if (os::fputs(listing.empty() ? "\r\n" : listing.c_str(), file.get()) < 0 || os::fclose(file.release()) != 0) {
+    if (os::fputs(listing.empty() ? "\r\n" : listing.c_str(), file.get()) < 0 ||
+        os::fclose(file.release()) != 0) {
         SYSTEM_ERROR("can not write entry name\n");
         return false;
     }
@@ -233,7 +240,8 @@ bool CTFTPFileManager::PutSingleFile(const std::string& name, const std::string&
         ReportOpenError(path);
         return false;
     }
-    return appTFTPCopy(server, 0, serverFolder + name, "put", "binary", file.Get(), kRetryDelayTicks, kRetries) == 0;
+    return appTFTPCopy(server, 0, serverFolder + name, "put", "binary", file.Get(), kRetryDelayTicks,
+                       kRetries) == 0;
 }
 
 bool CTFTPFileManager::GetSingleFile(const std::string& name, const std::string& server,
@@ -251,8 +259,8 @@ bool CTFTPFileManager::GetSingleFile(const std::string& name, const std::string&
         ReportOpenError(path);
         return false;
     }
-    const bool transferred =
-        appTFTPCopy(server, 0, serverFolder + name, "get", "binary", file.Get(), kRetryDelayTicks, kRetries) == 0;
+    const bool transferred = appTFTPCopy(server, 0, serverFolder + name, "get", "binary", file.Get(),
+                                         kRetryDelayTicks, kRetries) == 0;
     if (!transferred) {
         SYSTEM_ERROR("tftp error\n");
     }

@@ -35,7 +35,8 @@ public:
                        const std::string& serverFolder);
     bool GetSingleFile(const std::string& name, const std::string& server, const std::string& serverFolder,
                        const std::string& localFolder);
-    bool GetSingleFileNFS(const std::string& name, const std::string& serverFolder, const std::string& localFolder);
+    bool GetSingleFileNFS(const std::string& name, const std::string& serverFolder,
+                          const std::string& localFolder);
 
     // The file that a line of a listing names; empty when it names none.
     static std::string ExtractFilename(std::string_view line);

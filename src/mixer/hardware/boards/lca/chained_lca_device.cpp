@@ -9,7 +9,8 @@
 namespace mixer {
 
 CParallelChainedLcaDevice::CParallelChainedLcaDevice(const char* name, const TLcaRegisters& registers,
-                                                     CVideoBoardBase* board, std::span<const TLcaChainLink> links)
+                                                     CVideoBoardBase* board,
+                                                     std::span<const TLcaChainLink> links)
     : CLcaDevice(name), m_registers(registers), m_board(board)
 {
     m_registers.statusWidth = os::BusWidth::Byte;
@@ -104,7 +105,8 @@ int CParallelChainedLcaDevice::Close()
     if (Traces()) {
         DebugPrint("CParallelChainedLcaDevice::Close() : %d bytes written\n", m_bytesWritten);
         if (m_doneBeforeEOF) {
-            DebugPrint("CParallelChainedLcaDevice::Close() : done before EOF %d bytes written\n", m_bytesWritten);
+            DebugPrint("CParallelChainedLcaDevice::Close() : done before EOF %d bytes written\n",
+                       m_bytesWritten);
         } else if (!m_done) {
             DebugPrint("EOF detected before DONE\n");
         }

@@ -1,5 +1,5 @@
-// Up to eight FPGAs of one board that share a configuration stream: each takes its part through a data register
-// of its own. The multicast variant loads such a chain on up to four boards at once.
+// Up to eight FPGAs of one board that share a configuration stream: each takes its part through a data
+// register of its own. The multicast variant loads such a chain on up to four boards at once.
 #pragma once
 
 #include "mixer/hardware/boards/lca/lca_device.h"
@@ -64,7 +64,8 @@ class CParallelChainedMulticastLcaDevice : public CParallelChainedLcaDevice
 {
 public:
     CParallelChainedMulticastLcaDevice(const char* name, const TLcaRegisters& registers,
-                                       std::span<const TLcaChainLink> links, const CLcaBoardGroup::Members& boards);
+                                       std::span<const TLcaChainLink> links,
+                                       const CLcaBoardGroup::Members& boards);
 
     bool OnShowState() override;
 

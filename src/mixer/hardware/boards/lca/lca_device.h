@@ -1,6 +1,6 @@
-// An FPGA ("LCA") as a device file. Opening it for writing resets the FPGA and waits for its INIT status, each
-// write feeds it the next part of its configuration, and closing checks its DONE status. Loads run in the
-// calling task and wait whole ticks. On its own this class is a device that accepts everything.
+// An FPGA ("LCA") as a device file. Opening it for writing resets the FPGA and waits for its INIT status,
+// each write feeds it the next part of its configuration, and closing checks its DONE status. Loads run in
+// the calling task and wait whole ticks. On its own this class is a device that accepts everything.
 #pragma once
 
 #include "mixer/base/function_ref.h"

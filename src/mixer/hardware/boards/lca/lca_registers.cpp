@@ -63,8 +63,9 @@ bool CLcaBoardGroup::Await(const TLcaRegisters& registers, bool (TLcaRegisters::
 
 bool CLcaBoardGroup::AnyPresent() const
 {
-    return std::ranges::any_of(
-        m_members, [](const Member& member) { return member.board != nullptr && member.board->IsBoardPresent(); });
+    return std::ranges::any_of(m_members, [](const Member& member) {
+        return member.board != nullptr && member.board->IsBoardPresent();
+    });
 }
 
 void CLcaBoardGroup::Start(const CDeviceFile* device) const
@@ -81,8 +82,10 @@ void CLcaBoardGroup::Show(const char* className) const
     os::printf("****** %s *******\n", className);
     for (std::size_t position = 0; position < m_members.size(); ++position) {
         if (m_members[position].board != nullptr) {
-            os::printf("board%zu : regInit = 0x%-8.8x\n", position, m_members[position].base + TLcaRegisters::kInit);
-            os::printf("board%zu : regDone = 0x%-8.8x\n", position, m_members[position].base + TLcaRegisters::kDone);
+            os::printf("board%zu : regInit = 0x%-8.8x\n", position,
+                       m_members[position].base + TLcaRegisters::kInit);
+            os::printf("board%zu : regDone = 0x%-8.8x\n", position,
+                       m_members[position].base + TLcaRegisters::kDone);
         }
     }
 }

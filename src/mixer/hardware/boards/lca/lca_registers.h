@@ -31,8 +31,14 @@ struct TLcaRegisters
     std::uint16_t ReadStatus(std::uint32_t address) const;
 
     // Whether all bits of the mask are set in the block at `blockBase`.
-    bool InitIsHigh(std::uint32_t blockBase) const { return (ReadStatus(blockBase + kInit) & initMask) == initMask; }
-    bool DoneIsHigh(std::uint32_t blockBase) const { return (ReadStatus(blockBase + kDone) & doneMask) == doneMask; }
+    bool InitIsHigh(std::uint32_t blockBase) const
+    {
+        return (ReadStatus(blockBase + kInit) & initMask) == initMask;
+    }
+    bool DoneIsHigh(std::uint32_t blockBase) const
+    {
+        return (ReadStatus(blockBase + kDone) & doneMask) == doneMask;
+    }
 
     void ShowAddresses() const;
     void ShowMasks() const;
@@ -60,7 +66,8 @@ public:
     void Show(const char* className) const;
 
 private:
-    bool Await(const TLcaRegisters& registers, bool (TLcaRegisters::*isHigh)(std::uint32_t) const, int polls) const;
+    bool Await(const TLcaRegisters& registers, bool (TLcaRegisters::*isHigh)(std::uint32_t) const,
+               int polls) const;
 
     Members m_members;
 };

@@ -14,8 +14,8 @@ constexpr int kStartUpClocks = 4;
 
 }  // namespace
 
-CParallelLcaDevice::CParallelLcaDevice(const char* name, const TLcaRegisters& registers, const TLcaTiming& timing,
-                                       CVideoBoardBase* board)
+CParallelLcaDevice::CParallelLcaDevice(const char* name, const TLcaRegisters& registers,
+                                       const TLcaTiming& timing, CVideoBoardBase* board)
     : CLcaDevice(name), m_registers(registers), m_timing(timing), m_board(board)
 {
     if (m_board != nullptr) {

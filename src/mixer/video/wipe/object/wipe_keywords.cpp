@@ -198,10 +198,11 @@ void CWipeBase::KwVideoInBorderOn(CVideoObjectMsg& msg)
 // Its check also covers the sizes that have no keyword of their own.
 void CWipeBase::KwSize(CVideoObjectMsg& msg)
 {
+    // The clear-state pass of the start-up runs this before the actuator is known to the objects.
     const auto checkOtherSizes = [&] {
         const bool init = msg.bfd.andInit;
         if (!msg.bfd.checkStored) {
-            m_pActuate->AnalogCheck(m_transiSize.tranSize, kUnipolar, init);
+            Analog{m_transiSize.tranSize, kUnipolar}.Check(init);
         }
         CheckLimit(init);
         CheckBendPoint(init);

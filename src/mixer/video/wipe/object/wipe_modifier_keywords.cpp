@@ -27,8 +27,7 @@ enum class Centre : std::uint8_t
 class HorizontalShape final : public KeywordValue
 {
 public:
-    HorizontalShape(_TWipe& wipe, CActuate& actuate)
-        : m_wipe(wipe), m_actuate(actuate), m_shape(wipe.modulationShape, kLastModulationShape)
+    explicit HorizontalShape(_TWipe& wipe) : m_wipe(wipe), m_shape(wipe.modulationShape, kLastModulationShape)
     {
     }
 
@@ -44,7 +43,7 @@ public:
     int Check(bool init) const override
     {
         auto word = static_cast<std::int16_t>(m_wipe.modulationShape | m_wipe.modulationShapeV << 8);
-        const int result = m_actuate.AnalogCheck(word, kUnipolar, init);
+        const int result = Analog{word, kUnipolar}.Check(init);
         m_wipe.modulationShape = static_cast<std::uint8_t>(word);
         m_wipe.modulationShapeV = static_cast<std::uint8_t>(word >> 8);
         return result;
@@ -52,7 +51,6 @@ public:
 
 private:
     _TWipe& m_wipe;
-    CActuate& m_actuate;
     Index m_shape;
 };
 
@@ -298,7 +296,7 @@ void CWipeBase::KwModulationFrequency(CVideoObjectMsg& msg)
 
 void CWipeBase::KwModulationShape(CVideoObjectMsg& msg)
 {
-    Handle(msg, HorizontalShape{*m_ptWipe, *m_pActuate}, [this] { m_pcWipeDrv->DriveModulationShape(); });
+    Handle(msg, HorizontalShape{*m_ptWipe}, [this] { m_pcWipeDrv->DriveModulationShape(); });
 }
 
 void CWipeBase::KwModulationShift(CVideoObjectMsg& msg)

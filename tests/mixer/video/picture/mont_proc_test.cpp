@@ -4,6 +4,7 @@
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/video/buses/bus_keywords.h"
+#include "mixer/video/keyer/matte/color_block.h"
 #include "platform/board/reset.h"
 #include "platform/sim/controller.h"
 #include "support/mixer/frame_test.h"
@@ -151,6 +152,38 @@ TEST_F(MontProcTest, ASourceWaitsForTheDominantField)
         EXPECT_EQ(bus.GetVideoSource(0).input, input);
     }
     EXPECT_EQ(atOnce, 1);
+}
+
+TEST_F(MontProcTest, TheColourGeneratorFollowsTheLimiterOfTheApplication)
+{
+    const auto colour = [](ColorItem item) {
+        return Target{kMontProc1, ColorKeyword(kFillColorKeywords, item).number};
+    };
+    const std::uint8_t colourPart = ColorKeyword(kFillColorKeywords, ColorItem::Float).number;
+    panel->Set({0x23, 0, AppSettingsKeyword::ColorLimit}, I16(0));
+    panel->Set({0x23, 0, AppSettingsKeyword::ColLimitOn}, 1);
+    EXPECT_EQ(panel->Read(colour(ColorItem::LimitOn)), 1);
+    panel->Set(colour(ColorItem::Hue2), I16(2047));
+    panel->Set(colour(ColorItem::Chroma2), I16(4080));
+    EXPECT_LT(panel->Feedback<std::int16_t>(colour(ColorItem::Chroma2)), 4080);
+    EXPECT_EQ(panel->Feedback(colour(ColorItem::Illegal2)), MATTE_LEGAL);
+
+    panel->Set({0x23, 0, AppSettingsKeyword::ColLimitOn}, 0);
+    panel->Set(colour(ColorItem::Chroma1), I16(4095));
+    EXPECT_EQ(panel->Feedback(colour(ColorItem::Illegal1)), MATTE_ILLEGAL);
+    EXPECT_EQ(panel->Read<std::int16_t>(colour(ColorItem::Chroma1)), 4095);
+
+    // A processor shows no store, so a recalled block that asks for one gets the wash.
+    CVideoObject& processor = *FindObject<CVideoObject>(kMontProc1);
+    const _TColorMatte block{.floating = 2};
+    std::array<std::uint8_t, sizeof block - 1> tooSmall{};
+    Locked([&] {
+        EXPECT_EQ(processor.RecallPartOfObject(VID_OBJ_PART_COLGEN, colourPart, BytesOf(block)),
+                  static_cast<int>(sizeof block));
+        EXPECT_EQ(processor.SavePartOfObject(VID_OBJ_PART_COLGEN, colourPart, tooSmall), 0);
+    });
+    ExpectError("saved > 0");
+    EXPECT_EQ(panel->Read(colour(ColorItem::Float)), 1);
 }
 
 TEST_F(MontProcTest, TheStateShowsWhateverARecallHasBrought)

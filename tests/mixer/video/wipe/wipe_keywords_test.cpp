@@ -121,6 +121,34 @@ TEST_F(WipeKeywordsTest, OnlyAPatternWithACentreCanBePositioned)
     EXPECT_EQ(State().positionOn, 0);
 }
 
+TEST_F(WipeKeywordsTest, OddValuesAtTheEdgesOfTheKeywords)
+{
+    Set(RotationMode, 1);
+    Set(RotationMode, 3);
+    EXPECT_EQ(State().rotationMode, 1) << "3 is not a mode";
+    Set(RotationMode, 255);
+    EXPECT_EQ(State().rotationMode, 255);
+
+    Set(PatternNo, kCircle);
+    Set(PositionOn, 1);
+    Set(PositionH, I16(300));
+    Set(PositionV, I16(-300));
+    Set(PositionCenter, 5);
+    EXPECT_EQ(State().positionH, 300) << "5 counts as 2, the vertical centre";
+    EXPECT_EQ(State().positionV, 0);
+
+    Set(SoftnessOn, 1);
+    Set(Softness, I16(3));
+    panel->Increment({kMeWipe1, Softness}, I16(-5));
+    EXPECT_EQ(State().softness, 0);
+    Set(RotationAngle, I16(-2046));
+    panel->Increment({kMeWipe1, RotationAngle}, I16(-5));
+    EXPECT_EQ(State().rotationAngle, 2045);
+
+    panel->Set({kMeWipe1, 126}, 1);
+    ExpectError("Keyword not supported");
+}
+
 TEST_F(WipeKeywordsTest, WhatKeywordsCanStoreSurvivesARestart)
 {
     Set(PatternNo, kCircle);

@@ -1,4 +1,5 @@
 // Starting, stopping and restarting the whole application.
+#include "mixer/base/logging/error_box.h"
 #include "mixer/base/logging/startup_record.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
@@ -179,6 +180,34 @@ TEST_F(UnbootedFrameTest, WithoutItsPortTheFrameStillRuns)
     ASSERT_EQ(os::bind(squatter.Get(), os::SocketAddress(INADDR_ANY, TestPanel::kPanelPort)), os::OK);
     Boot();
     EXPECT_THAT(TakeErrors(), testing::Contains(HasSubstr("couldn't bind socket")));
+}
+
+// A panel that keeps sending what the frame cannot parse fills the log: the full log becomes the backup, a
+// new one begins, and no entry is lost on the way.
+TEST_F(FrameTest, TheErrorLogRotatesAndKeepsEveryEntry)
+{
+    const std::string booted = ReadFile(CErrorBox::kLogFileName);
+    const std::uint8_t unknown = CDataBase::GetInstance()->GetEntryMsgTarget(kEnvironmentObject)->GetLastKeyword() + 1;
+    int sent = 0;
+    while (!os::fileExists(CErrorBox::kBackupFileName) && sent < 500) {
+        panel->Set({kEnvironmentObject, unknown}, 1);
+        ++sent;
+    }
+    ASSERT_TRUE(os::fileExists(CErrorBox::kBackupFileName));
+
+    const std::string backup = ReadFile(CErrorBox::kBackupFileName);
+    EXPECT_THAT(backup, testing::StartsWith(booted));
+    EXPECT_LE(backup.size(), CErrorBox::kDefaultMaxSize);
+    EXPECT_THAT(ReadFile(CErrorBox::kLogFileName), AllOf(HasSubstr(" created.\n"), HasSubstr("OnUnsupportedKeyword")));
+
+    const std::vector<std::string> entries = TakeErrors();
+    EXPECT_EQ(std::ranges::count_if(entries, [](const std::string& entry) {
+                  return entry.find("OnUnsupportedKeyword") != std::string::npos;
+              }),
+              sent);
+
+    panel->Set(kPhase, I16(9));
+    EXPECT_EQ(panel->Read<std::int16_t>(kPhase), 9);
 }
 
 TEST_F(FrameTest, ASetReachesAllPanelsAndAReadOnlyTheAsker)

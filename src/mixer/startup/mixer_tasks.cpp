@@ -14,6 +14,7 @@
 #include "mixer/system/environment/genlock_console.h"
 #include "mixer/video/tally/tally_mf.h"
 #include "platform/board/status.h"
+#include "platform/io/console.h"
 
 namespace mixer {
 namespace {
@@ -56,6 +57,14 @@ void NoteSpawn(const char* step)
 {
     StartupTrace(1, "STRC-Spawn %s\n", step);
     StartupRecord::Get().SetSubStep("Spawn %s", step);
+}
+
+// The task needs an object that start-up did not make; the barrier will stay closed.
+bool ReportMissing(const char* step)
+{
+    SYSTEM_ERROR("   SYSTEM_ERROR");
+    os::printf("CMixer::%s failed!\n", step);
+    return false;
 }
 
 }  // namespace
@@ -104,10 +113,18 @@ bool CMixer::SpawnServiceTasks()
     // PENDING(devices): spawn "tGPI", priority 106, small stack, on CGPI::GPITask.
 
     NoteSpawn("PTally");
-    spawned &= Spawn("PTally", kTallyPriority, kSmallStack, CTallyMf::StartTallyTask);
+    if (CTallyMf::FindInstance() != nullptr) {
+        spawned &= Spawn("PTally", kTallyPriority, kSmallStack, CTallyMf::StartTallyTask);
+    } else {
+        spawned = ReportMissing("StartTallyTask");
+    }
 
     NoteSpawn("LOADER");
-    spawned &= Spawn("AppLoad", kLoaderPriority, kLoaderStack, LoaderTask);
+    if (FindObject<CAppLoad>(kAppLoader) != nullptr) {
+        spawned &= Spawn("AppLoad", kLoaderPriority, kLoaderStack, LoaderTask);
+    } else {
+        spawned = ReportMissing("StartLoaderTask");
+    }
 
     NoteSpawn("EnvSave");
     spawned &=

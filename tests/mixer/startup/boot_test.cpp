@@ -187,7 +187,8 @@ TEST_F(UnbootedFrameTest, WithoutItsPortTheFrameStillRuns)
 TEST_F(FrameTest, TheErrorLogRotatesAndKeepsEveryEntry)
 {
     const std::string booted = ReadFile(CErrorBox::kLogFileName);
-    const std::uint8_t unknown = CDataBase::GetInstance()->GetEntryMsgTarget(kEnvironmentObject)->GetLastKeyword() + 1;
+    const std::uint8_t unknown =
+        CDataBase::GetInstance()->GetEntryMsgTarget(kEnvironmentObject)->GetLastKeyword() + 1;
     int sent = 0;
     while (!os::fileExists(CErrorBox::kBackupFileName) && sent < 500) {
         panel->Set({kEnvironmentObject, unknown}, 1);
@@ -198,12 +199,14 @@ TEST_F(FrameTest, TheErrorLogRotatesAndKeepsEveryEntry)
     const std::string backup = ReadFile(CErrorBox::kBackupFileName);
     EXPECT_THAT(backup, testing::StartsWith(booted));
     EXPECT_LE(backup.size(), CErrorBox::kDefaultMaxSize);
-    EXPECT_THAT(ReadFile(CErrorBox::kLogFileName), AllOf(HasSubstr(" created.\n"), HasSubstr("OnUnsupportedKeyword")));
+    EXPECT_THAT(ReadFile(CErrorBox::kLogFileName),
+                AllOf(HasSubstr(" created.\n"), HasSubstr("OnUnsupportedKeyword")));
 
     const std::vector<std::string> entries = TakeErrors();
-    EXPECT_EQ(std::ranges::count_if(entries, [](const std::string& entry) {
-                  return entry.find("OnUnsupportedKeyword") != std::string::npos;
-              }),
+    EXPECT_EQ(std::ranges::count_if(entries,
+                                    [](const std::string& entry) {
+                                        return entry.find("OnUnsupportedKeyword") != std::string::npos;
+                                    }),
               sent);
 
     panel->Set(kPhase, I16(9));

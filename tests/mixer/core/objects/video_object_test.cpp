@@ -1,5 +1,6 @@
 // The handler frame, the state checks and the database, seen through a small object in the running frame.
 #include "mixer/core/actuation/keyword_values.h"
+#include "mixer/core/messaging/x_video_object_msg.h"
 #include "mixer/core/objects/data_base.h"
 
 #include "support/mixer/frame_test.h"
@@ -105,6 +106,31 @@ TEST_F(VideoObjectTest, ASetReachesAllPanelsAndAReadOnlyTheAsker)
     panel->Increment(kOn);
     EXPECT_EQ(other.Feedback(kOn), 1);
     EXPECT_EQ(other.Feedback<std::int16_t>(kLevel), 70);
+}
+
+// Another object's byte serves a keyword of one byte and one of two alike; a value that does not fit the
+// message's buffer is refused.
+TEST_F(VideoObjectTest, AnotherObjectsByteFitsAByteAndAWordKeyword)
+{
+    panel->Set(kOn, 1);
+    Locked([] {
+        CXVideoObjectMsg message(kActuateAndDrive);
+        message.SendByteToObject(kLamp, LampKeyword::Level, AC_ABSOLUTE, 55);
+        message.SendByteToObject(kLamp, LampKeyword::On, AC_ABSOLUTE, 0);
+    });
+    EXPECT_EQ(lamp->live.level, 55);
+    EXPECT_EQ(lamp->live.on, 0);
+    EXPECT_THAT(lamp->driven, ElementsAre(55));
+
+    Locked([] {
+        CXVideoObjectMsg message(kActuateAndDrive);
+        message.Clear();
+        for (std::size_t i = 0; i <= CXVideoObjectMsg::bufferSize; ++i) {
+            message.AppendByte(1);
+        }
+        EXPECT_EQ(message.GetDataSize(), CXVideoObjectMsg::bufferSize);
+    });
+    ExpectError("buffer overflow");
 }
 
 TEST_F(VideoObjectTest, ShortValuesAndAnswersChangeNothing)

@@ -156,6 +156,7 @@ TEST_F(ExternKeyTest, TheKeyerTakesTwoAuxBusesAndFeedsThemItsSources)
 TEST_F(ExternKeyTest, InternalTallyFollowsTheSourcesAndExternalTallyOnlyTheKeyer)
 {
     constexpr int kKeyerSeed = 38;
+    constexpr int kFadeToBlack = 7;
     constexpr int kFirstExternKeyComponent = 8;
     panel->Set(At(Kw::AuxBusKey), kKeyBus);
     panel->Set(At(Kw::AuxBusFill), kFillBus);
@@ -170,6 +171,13 @@ TEST_F(ExternKeyTest, InternalTallyFollowsTheSourcesAndExternalTallyOnlyTheKeyer
     panel->Set(At(Kw::FillMatteOn), 1);
     EXPECT_EQ(InputsOnAir(), std::set{4});
     panel->Set(At(Kw::TallyExtern), 1);
+    EXPECT_EQ(InputsOnAir(), std::set<int>{});
+
+    // Faded to black, the keyer shows nothing of what passes through it.
+    panel->Set(At(Kw::TallyExtern), 0);
+    panel->Set(At(Kw::FillMatteOn), 0);
+    EXPECT_EQ(InputsOnAir(), (std::set{3, 4}));
+    panel->Event({Cd::PP, BankCo::Transi, TransiKeyword::Cut}, kFadeToBlack);
     EXPECT_EQ(InputsOnAir(), std::set<int>{});
 }
 
@@ -249,6 +257,53 @@ TEST_F(ExternKeyTest, TheDeviceReportsItsModesAndShortBlocksChangeNothing)
     framework->SendData(device.number, Block(ExtKeyBlock::Mask, {1, 0}));
     EXPECT_EQ(panel->Feedback(At(Kw::MaskOn)), 1);
     EXPECT_THAT(Sent(device), ElementsAre()) << "nothing goes back to the device";
+}
+
+// Each cut reaches the device as one fader block, which keeps the other half's last values.
+TEST_F(ExternKeyTest, TheBankHandsTheKeyerItsKeyAndFadeToBlackAmounts)
+{
+    constexpr int kFadeToBlack = 7;
+    constexpr int kFirstExternKeyComponent = 8;
+    panel->Set(At(Kw::PortNumber), 3);
+    SetType("dsk9");
+    test::FrameworkPeer::Session& device = Device();
+    Sent(device);
+
+    const auto amounts = [&] {
+        std::vector<std::pair<int, int>> keyAndBlack;
+        for (const Bytes& block : Sent(device)) {
+            EXPECT_EQ(block.size(), 12U);
+            EXPECT_EQ(block.at(1), static_cast<int>(ExtKeyBlock::Fader));
+            keyAndBlack.emplace_back(block.at(2) | block.at(3) << 8, block.at(7) | block.at(8) << 8);
+        }
+        return keyAndBlack;
+    };
+
+    panel->Event({Cd::PP, BankCo::Transi, TransiKeyword::Cut}, kFadeToBlack);
+    RunFields(4);
+    EXPECT_THAT(amounts(), testing::Each(std::pair{0, 32767}));
+    panel->Event({Cd::PP, BankCo::Transi, TransiKeyword::Cut}, kFirstExternKeyComponent);
+    RunFields(4);
+    const auto afterKeyCut = amounts();
+    ASSERT_FALSE(afterKeyCut.empty());
+    EXPECT_EQ(afterKeyCut.back(), (std::pair{32767, 32767}));
+}
+
+// The operator is asked first; until then the port in use stays with its owner.
+TEST_F(ExternKeyTest, APortInUseIsNotTakenWithoutAsking)
+{
+    const Target secondPort{Cd::PP, kFirstExternKeyCo + 1, Kw::PortNumber};
+    panel->Set(secondPort, 3);
+    panel->Set({Cd::PP, kFirstExternKeyCo + 1, Kw::ExtKeyerType}, 0, 1, "other");
+    ASSERT_NE(framework->AwaitSession("/dsk/other"), nullptr);
+    SetType("dsk9");
+
+    panel->Set(At(Kw::PortNumber), 3);
+    framework->Settle();
+    EXPECT_EQ(panel->Read(At(Kw::PortNumber)), 0);
+    EXPECT_EQ(panel->Read(secondPort), 3);
+    EXPECT_NE(framework->AwaitSession("/dsk/other"), nullptr);
+    EXPECT_EQ(framework->AwaitSession(kProtocol), nullptr);
 }
 
 TEST_F(ExternKeyTest, TypeNamesStayWithinTheFieldAndTheMessage)

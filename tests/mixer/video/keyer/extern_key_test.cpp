@@ -62,16 +62,13 @@ protected:
 
     static Target At(Kw keyword) { return {kKeyer, keyword}; }
 
-    void SetType(std::string_view name)
-    {
-        panel->Set(At(Kw::ExtKeyerType), 0, 1, name);
-    }
+    void SetType(std::string_view name) { panel->Set(At(Kw::ExtKeyerType), 0, 1, name); }
 
     // The type name that the keyer answers with.
     std::string Type()
     {
-        const std::vector<Bytes> answers = panel->Ask({test::ArgClass::Absolute, At(Kw::ExtKeyerType), {0}},
-                                                      At(Kw::ExtKeyerType));
+        const std::vector<Bytes> answers =
+            panel->Ask({test::ArgClass::Absolute, At(Kw::ExtKeyerType), {0}}, At(Kw::ExtKeyerType));
         if (answers.empty() || answers.front().size() < 3) {
             ADD_FAILURE() << "no type answer";
             return {};
@@ -168,6 +165,19 @@ TEST_F(ExternKeyTest, InternalTallyFollowsTheSourcesAndExternalTallyOnlyTheKeyer
     panel->Event({Cd::PP, BankCo::Transi, TransiKeyword::Cut}, kFirstExternKeyComponent);
     EXPECT_EQ(InputsOnAir(), (std::set{3, 4}));
 
+    // Two keyers that show each other as background: the walk visits each once.
+    const Target secondKeyer{Cd::PP, kFirstExternKeyCo + 1, Kw::BgdSource};
+    panel->Set({Cd::PP, kFirstExternKeyCo + 1, Kw::AuxBusFill}, 9);
+    panel->Set({Cd::PP, kFirstExternKeyCo + 1, Kw::FillSource}, _TVideoInputNumber{12});
+    panel->Set({Cd::PP, kFirstExternKeyCo + 1, Kw::TallyExtern}, 0);
+    panel->Set(secondKeyer, _TExternKeyEnv::ExternKey1);
+    panel->Set(At(Kw::BgdSource), _TExternKeyEnv::ExternKey2);
+    EXPECT_EQ(InputsOnAir(), (std::set{3, 4}));
+    panel->Event({Cd::PP, BankCo::Transi, TransiKeyword::Cut}, kFirstExternKeyComponent + 1);
+    EXPECT_EQ(InputsOnAir(), (std::set{3, 4, 12}));
+    panel->Set(At(Kw::BgdSource), 0);
+    EXPECT_EQ(InputsOnAir(), (std::set{3, 4}));
+
     panel->Set(At(Kw::FillMatteOn), 1);
     EXPECT_EQ(InputsOnAir(), std::set{4});
     panel->Set(At(Kw::TallyExtern), 1);
@@ -207,7 +217,7 @@ TEST_F(ExternKeyTest, ActivationBringsTheDeviceUpToDateAndDrivesSendOneBlock)
     EXPECT_EQ(Sent(device).size(), 2U);
     panel->Set(At(Kw::MaskPosH), I16(2000));
     EXPECT_THAT(Sent(device), ElementsAre(Block(ExtKeyBlock::Mask, {0, 0, 0x0B, 0x06, 0, 0, 0x17, 0x04, 0xFF,
-                                                                     0x07, 0, 0, 0, 0})));
+                                                                    0x07, 0, 0, 0, 0})));
     panel->Set(At(Kw::KeyPreview), 1);
     EXPECT_THAT(Sent(device), ElementsAre());
 }
@@ -319,6 +329,35 @@ TEST_F(ExternKeyTest, TypeNamesStayWithinTheFieldAndTheMessage)
     EXPECT_EQ(Type(), "none");
 }
 
+TEST_F(ExternKeyTest, ValuesKeepToTheirRanges)
+{
+    const struct
+    {
+        Kw keyword;
+        int start;
+        int step;
+        int expected;
+    } cases[] = {
+        {Kw::Hue, 32767, 1, -32768},       {Kw::ColFill1Hue, -32768, -1, 32767},
+        {Kw::KeyOpacity, 4000, 500, 4095}, {Kw::MaskPosH, -2000, -100, -2048},
+        {Kw::ClipLumKey, 10, -20, 0},
+    };
+    for (const auto& row : cases) {
+        panel->Set(At(row.keyword), I16(row.start));
+        panel->Increment(At(row.keyword), I16(row.step));
+        EXPECT_EQ(panel->Read<std::int16_t>(At(row.keyword)), row.expected)
+            << "keyword " << static_cast<int>(row.keyword);
+    }
+    panel->Set(At(Kw::PortNumber), 15);
+    panel->Increment(At(Kw::PortNumber), 1);
+    EXPECT_EQ(panel->Read(At(Kw::PortNumber)), 0);
+    panel->Set(At(Kw::AuxBusKey), 60);
+    EXPECT_EQ(panel->Read(At(Kw::AuxBusKey)), 48);
+
+    panel->Set({kKeyer, 193}, 1);
+    ExpectError("OnUnsupportedKeyword");
+}
+
 TEST_F(ExternKeyTest, SettingsOutliveARestart)
 {
     const std::string type(30, 'd');
@@ -357,9 +396,11 @@ TEST_F(ExternKeyTest, AKeyerWithoutAnEnvironmentSectionStartsAsDelivered)
         Kw keyword;
         int value;
     } defaults[] = {
-        {Kw::PortNumber, 0},           {Kw::AuxBusKey, 0},        {Kw::AuxBusFill, 0},
-        {Kw::BgdSource, 0},            {Kw::TallyExtern, 0},      {Kw::OptionMask, 0},
-        {Kw::OptionFtbExtAutoOnly, 1}, {Kw::OptionKeyExtAutoOnly, 0}, {Kw::Wmx307InpCfg, 0},
+        {Kw::PortNumber, 0},           {Kw::AuxBusKey, 0},
+        {Kw::AuxBusFill, 0},           {Kw::BgdSource, 0},
+        {Kw::TallyExtern, 0},          {Kw::OptionMask, 0},
+        {Kw::OptionFtbExtAutoOnly, 1}, {Kw::OptionKeyExtAutoOnly, 0},
+        {Kw::Wmx307InpCfg, 0},
     };
     for (const auto& row : defaults) {
         EXPECT_EQ(panel->Read({second.cd, second.co, row.keyword}), row.value)

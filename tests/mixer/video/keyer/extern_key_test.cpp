@@ -388,6 +388,20 @@ TEST_F(ExternKeyTest, SettingsOutliveARestart)
               (Bytes{kKeyer.cd, kKeyer.co, static_cast<std::uint8_t>(Kw::KeySource)}));
 }
 
+// A panel offers "Off" and "On"; the two other configurations come from the file, and a start keeps them.
+TEST_F(ExternKeyTest, AnInputConfigurationFromTheFileSurvivesTheStart)
+{
+    panel->Set(At(Kw::Wmx307InpCfg), 4);
+    RunSeconds(3);
+    constexpr const char* kFile = "/ramdisk/environ.ini";
+    std::string file = ReadFile(kFile);
+    const std::size_t at = file.find("Wmx307InpCfg=On");
+    ASSERT_NE(at, std::string::npos);
+    WriteFile(kFile, file.replace(at, 15, "Wmx307InpCfg=Dig"));
+    RestartFrame();
+    EXPECT_EQ(panel->Read(At(Kw::Wmx307InpCfg)), 1);
+}
+
 TEST_F(ExternKeyTest, AKeyerWithoutAnEnvironmentSectionStartsAsDelivered)
 {
     const Target second{Cd::PP, kFirstExternKeyCo + 1, 0};

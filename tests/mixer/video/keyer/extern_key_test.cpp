@@ -148,6 +148,16 @@ TEST_F(ExternKeyTest, TheKeyerTakesTwoAuxBusesAndFeedsThemItsSources)
     panel->Set({kAuxBusCd, kKeyBus, AuxKeyword::SetAux}, _TVideoInputNumber{2});
     EXPECT_EQ(AuxOnBoard(kKeyBus), test::CrossbarCode(2));
     EXPECT_EQ(panel->Read<_TVideoInputNumber>(At(Kw::KeySource)).input, 9);
+
+    // Another keyer takes the fill bus away.
+    panel->Set({Cd::PP, kFirstExternKeyCo + 1, Kw::AuxBusFill}, kFillBus);
+    EXPECT_EQ(panel->Feedback(At(Kw::AuxBusFill)), 0);
+    EXPECT_EQ(panel->Read<Bytes>({kAuxBusCd, kFillBus, AuxKeyword::AuxBusRange}),
+              (Bytes{kKeyer.cd, kFirstExternKeyCo + 1, static_cast<std::uint8_t>(Kw::FillSource)}));
+    RunSeconds(3);
+    EXPECT_THAT(ReadFile("/ramdisk/environ.ini"),
+                testing::HasSubstr("[EXT_DSK1]\r\nPortNumber=0\r\n"
+                                   "Type=None\r\nAuxBusKey=8\r\nAuxBusFill=0\r\n"));
 }
 
 TEST_F(ExternKeyTest, InternalTallyFollowsTheSourcesAndExternalTallyOnlyTheKeyer)

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <arpa/inet.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
@@ -94,15 +95,21 @@ TEST_F(NetworkTest, ClientFetchesFromDnsmasq)
     EXPECT_THAT(Transfer(frame, "tftpGet", "missing"), HasSubstr("value = -1"));
 }
 
-// Not among the packages that the set-up installs, because installing it opens a server to the whole network.
+// The set-up unpacks this server into the build folder instead of installing it, which would start it as a
+// service on every interface. A continuous-integration run must have it.
 TEST_F(NetworkTest, ClientSendsToAndFetchesFromAtftpd)
 {
+    const std::string program = TEST_ATFTPD;
+    if (!std::filesystem::exists(program)) {
+        if (std::getenv("CI") != nullptr)
+            FAIL() << program << " is missing: scripts/setup --test-servers unpacks it";
+        GTEST_SKIP() << program << " is missing: scripts/setup --test-servers unpacks it";
+    }
     std::filesystem::create_directory(InFolder("served"));
     const std::string owner = std::string(getpwuid(getuid())->pw_name) + "." + getgrgid(getgid())->gr_name;
-    ChildProcess server({"atftpd", "--daemon", "--no-fork", "--logfile", "-", "--user", owner, "--port",
-                         "6969", "--bind-address", m_otherAddress, InFolder("served")});
-    if (!server.WaitFor("started"))
-        GTEST_SKIP() << "atftpd is not installed";
+    ChildProcess server({program, "--daemon", "--no-fork", "--logfile", "-", "--user", owner, "--port", "6969",
+                         "--bind-address", m_otherAddress, InFolder("served")});
+    ASSERT_TRUE(server.WaitFor("started")) << server.Output();
 
     FrameProcess frame(InFolder("root"), m_address);
     ASSERT_TRUE(frame.WaitUntilReady()) << frame.Output();

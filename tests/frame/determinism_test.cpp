@@ -1,5 +1,5 @@
-// The whole application on the virtual clock: the same start and the same commands hand the processor from task
-// to task in the same order, so that a failure seen once can be seen again.
+// The whole application on the virtual clock: the same start and the same commands hand the processor from
+// task to task in the same order, so that a failure seen once can be seen again.
 
 #include "mixer/startup/entry.h"
 #include "platform/kernel/lifecycle.h"

@@ -107,8 +107,8 @@ TEST_F(NetworkTest, ClientSendsToAndFetchesFromAtftpd)
     }
     std::filesystem::create_directory(InFolder("served"));
     const std::string owner = std::string(getpwuid(getuid())->pw_name) + "." + getgrgid(getgid())->gr_name;
-    ChildProcess server({program, "--daemon", "--no-fork", "--logfile", "-", "--user", owner, "--port", "6969",
-                         "--bind-address", m_otherAddress, InFolder("served")});
+    ChildProcess server({program, "--daemon", "--no-fork", "--logfile", "-", "--user", owner, "--port",
+                         "6969", "--bind-address", m_otherAddress, InFolder("served")});
     ASSERT_TRUE(server.WaitFor("started")) << server.Output();
 
     FrameProcess frame(InFolder("root"), m_address);

@@ -9,13 +9,10 @@ namespace installer {
 class CSlaveDispatcher : public CDispatcherBase
 {
 public:
-    bool SetupNetwork(std::uint16_t sendPort, std::uint16_t recvPort, std::uint16_t defaultPort) override
-    {
-        if (!CDispatcherBase::SetupNetwork(sendPort, recvPort, defaultPort))
-            return false;
-        m_driver->SetTraceName("Slave");
-        return true;
-    }
+    bool SetupNetwork(std::uint16_t sendPort, std::uint16_t recvPort, std::uint16_t defaultPort) override;
+
+private:
+    static bool StartEmergencyTask();
 };
 
 }  // namespace installer

@@ -17,6 +17,8 @@ using enum ETransferType;
 
 constexpr std::uint8_t kFillFloat = ColorKeyword(kFillColorKeywords, ColorItem::Float);
 constexpr std::uint8_t kFillHue1 = ColorKeyword(kFillColorKeywords, ColorItem::Hue1);
+constexpr std::uint8_t kBankBackgroundCo = 0x50;
+constexpr std::uint8_t kBackgroundChroma1 = ColorKeyword(kFillColorKeywords, ColorItem::Chroma1);
 constexpr std::uint8_t kBorderHue2 = ColorKeyword(kBorderColorKeywords, ColorItem::Hue2);
 
 // What objects would save, by co.
@@ -100,6 +102,9 @@ protected:
     {
         SetBackgrounds(bank, 1 + 2 * variant, 2 + 2 * variant);
         SetUpKeyer(bank, variant, variant);
+        // The generator's first default colour is outside the legal range. A recall puts a colour through the
+        // destination's limiter, so only a legal one arrives unchanged.
+        panel->Set({std::uint8_t(bank), kBankBackgroundCo, kBackgroundChroma1}, I16(1800 + 100 * variant));
         panel->Set(Transi(bank, TransiKeyword::AutoTime), Comp::Master, U16(30 + variant));
         Cut(bank, Comp::OfKeyer(variant));
     }

@@ -395,5 +395,105 @@ TEST_F(TransiMovesTest, SelectionTimesAndKeysOnAirSurviveARestart)
     EXPECT_EQ(FieldsUntilSwap(), 24);
 }
 
+TEST_F(TransiMovesTest, TransitionViaBlackStopsAtBlackAndEndsOnTheSecondStroke)
+{
+    Set(Kw::TransMethod, 0, TransMethod::Via2);
+    MoveFader({kFull / 2});
+    EXPECT_NEAR(MixLevel(), kFullLevel / 2, 1);
+    EXPECT_EQ(Background(kTo), Channel::kMatte);
+
+    MoveFader({kFull});
+    RunFields(20);
+    EXPECT_FALSE(HasSwapped());
+    EXPECT_EQ(Background(kFrom), Channel::kMatte) << "program is black between the strokes";
+    EXPECT_EQ(MixLevel(), 0);
+    EXPECT_EQ(Param().GetBlackPresetPhase(), BlackPhase::FromBlack);
+
+    MoveFader({kFull / 2});
+    EXPECT_NEAR(MixLevel(), kFullLevel / 2, 1);
+    EXPECT_EQ(Background(kTo), Channel::kPreset);
+    EXPECT_FALSE(HasSwapped());
+    MoveFader({0});
+    EXPECT_TRUE(HasSwapped());
+    EXPECT_EQ(Background(kFrom), Channel::kProgram);
+    EXPECT_EQ(MixLevel(), 0);
+    EXPECT_EQ(Param().GetBlackPresetPhase(), BlackPhase::Off);
+    EXPECT_EQ(panel->Heard(To(Kw::PanelSwitchPgmPst)).size(), 1u);
+
+    // The one-stroke method passes black in the middle of the same stroke.
+    Set(Kw::TransMethod, 0, TransMethod::Via);
+    MoveFader({kFull / 4});
+    EXPECT_NEAR(MixLevel(), kFullLevel / 2, 1);
+    EXPECT_EQ(Background(kTo), Channel::kMatte);
+    MoveFader({kFull * 3 / 4});
+    EXPECT_EQ(Background(kFrom), Channel::kMatte);
+    EXPECT_EQ(Background(kTo), Channel::kPreset);
+    MoveFader({kFull});
+    EXPECT_FALSE(HasSwapped()) << "swapped back";
+    EXPECT_EQ(Background(kFrom), Channel::kProgram);
+}
+
+TEST_F(TransiMovesTest, FadeToBlackOverridesARunningMix)
+{
+    panel->Set(Target{Cd::PP, BankCo::Crossbar, CrossbarKeyword::Program}, IN_PROGRAM_PP + kBank);
+    SetAutoTime(25);
+    Auto();
+    RunFields(20);
+    EXPECT_THAT(OnAir(), testing::ElementsAre(kFirstSource, kSecondSource));
+    Cut(Comp::FadeToBlack);
+    EXPECT_EQ(Background(kTo), Channel::kMatte);
+    EXPECT_EQ(MixLevel(), kFullLevel);
+    EXPECT_THAT(OnAir(), testing::IsEmpty());
+
+    // The mix ends beneath the black.
+    RunFields(40);
+    EXPECT_TRUE(HasSwapped());
+    EXPECT_EQ(MixLevel(), kFullLevel);
+    EXPECT_THAT(OnAir(), testing::IsEmpty());
+
+    Cut(Comp::FadeToBlack);
+    EXPECT_EQ(MixLevel(), 0);
+    EXPECT_THAT(OnAir(), testing::ElementsAre(kSecondSource));
+}
+
+TEST_F(TransiMovesTest, SwitchingPreviewOffWhenItIsOffChangesNothing)
+{
+    // A preview session leaves its saved program behind.
+    Set(Kw::TransPVW, 1);
+    MoveFader({kFull / 2, kFull});
+    Set(Kw::TransPVW, 0);
+    Select({Comp::BgndA, Comp::Key1});
+    Cut();
+    ASSERT_TRUE(HasKey(kFrom, 0));
+    const Bytes before = Pack(*Transi().GetVideoState());
+
+    Set(Kw::TransPVW, 0);
+    EXPECT_EQ(Pack(*Transi().GetVideoState()), before);
+    EXPECT_TRUE(HasKey(kFrom, 0));
+    EXPECT_TRUE(HasSwapped());
+    MoveFader({kFull / 2});
+    EXPECT_TRUE(ProgramShowsMix()) << "the fader still works on program";
+}
+
+TEST_F(TransiMovesTest, LeavingPreviewStopsARampOfKeysAlone)
+{
+    Set(Kw::TransPVW, 1);
+    Select({Comp::Key1});
+    SetAutoTime(25);
+    Auto();
+    RunFields(20);
+    ASSERT_TRUE(Param().GetAutoRun());
+
+    Set(Kw::TransPVW, 0);
+    EXPECT_FALSE(Param().GetAutoRun());
+    EXPECT_EQ(Told(Kw::Countdown, 0), 0);
+    RunFields(60);
+    EXPECT_FALSE(HasKey(kFrom, 0));
+    EXPECT_FALSE(Param().GetAutoRun());
+    Auto();
+    RunFields(60);
+    EXPECT_TRUE(HasKey(kFrom, 0)) << "a new auto runs";
+}
+
 }  // namespace
 }  // namespace test

@@ -55,6 +55,25 @@ TEST_F(TransiKeywordsTest, ValuesThatAreTooShortChangeNothing)
     }
 }
 
+// The amount that completes a background transition is followed by its pair, which must not take the bank
+// back; another bank's amount is no such pair.
+TEST_F(TransiKeywordsTest, TheAmountAfterASwapIsSwallowedOnlyOnItsOwnBank)
+{
+    CTransiCoreParam& other = *FindObject<CTransi>({Cd::PP, BankCo::Transi})->GetTransiCoreParam();
+    const Target otherAmount{Cd::PP, BankCo::Transi, Kw::VCAmount};
+
+    Set(Kw::VCAmount, Comp::BgndB, I16(kFull));
+    EXPECT_NE(Param().GetPgmPstSwap(), 0);
+    panel->Set(otherAmount, Comp::BgndB, I16(1000));
+    Settle();
+    EXPECT_EQ(other.GetCompAmount(Comp::BgndB), 1000);
+
+    Set(Kw::VCAmount, Comp::BgndA, I16(5000));
+    EXPECT_EQ(Param().GetCompAmount(Comp::BgndA), kFull) << "the pair is swallowed";
+    Set(Kw::VCAmount, Comp::BgndB, I16(2000));
+    EXPECT_EQ(Param().GetCompAmount(Comp::BgndB), 2000);
+}
+
 TEST_F(TransiKeywordsTest, AnswersHaveTheirOwnLayouts)
 {
     Set(Kw::NextTrans, Comp::Key3, 1);

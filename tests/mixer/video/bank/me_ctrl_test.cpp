@@ -1,4 +1,5 @@
 #include "mixer/video/bank/control/me_ctrl.h"
+#include "mixer/video/bank/control/me_ctrl_driver.h"
 
 #include "bank_test.h"
 #include "mixer/core/objects/data_base.h"
@@ -115,6 +116,36 @@ TEST_F(MixerTest, AKeyThatFadesByItselfChangesItsOpacityOnBothPaths)
     RunFields(15);
     EXPECT_EQ(Bypass(StageOf(1)), kOnAllPaths);
     EXPECT_EQ(Opacity(1), 1024);
+}
+
+TEST_F(MixerTest, APureVovTransitionFadesOnlyKeysAndAllOfThemThroughTheEffect)
+{
+    constexpr auto V = TransType::Vov;
+    constexpr auto M = TransType::Mix;
+    const struct
+    {
+        EComponentStatus background;
+        std::array<EComponentStatus, KEY_COUNT> keys;
+        std::array<std::uint8_t, KEY_COUNT> types;
+        bool pure;
+    } cases[] = {
+        {COMP_IN, {COMP_FADE_IN, COMP_OUT, COMP_IN, COMP_OUT}, {V, M, M, M}, true},
+        {COMP_OUT, {COMP_FADE_OUT, COMP_OUT, COMP_OUT, COMP_FADE_IN}, {V, M, M, V}, true},
+        {COMP_IN, {COMP_FADE_IN, COMP_FADE_OUT, COMP_OUT, COMP_OUT}, {V, M, M, M}, false},
+        {COMP_FADE_OUT, {COMP_FADE_IN, COMP_OUT, COMP_OUT, COMP_OUT}, {V, V, V, V}, false},
+        {COMP_IN, {COMP_IN, COMP_OUT, COMP_OUT, COMP_IN_FADE_OUT}, {V, V, V, V}, false},
+    };
+    for (const auto& c : cases) {
+        Control([&](CMeCtrlInterface& mixer) {
+            mixer.SetComponentStatus(Comp::BgndA, c.background);
+            for (int keyer = 0; keyer < KEY_COUNT; ++keyer) {
+                mixer.SetComponentStatus(Comp::OfKeyer(keyer), c.keys[keyer]);
+                mixer.SetTransitionType(Comp::OfKeyer(keyer), c.types[keyer]);
+            }
+            EXPECT_EQ(CMeCtrl::Find(kBank)->GetDriver()->IsPureVovTransition(), c.pure)
+                << "background " << int{c.background} << ", key 1 " << int{c.keys[0]};
+        });
+    }
 }
 
 TEST_F(MixerTest, FadeToBlackMixesToAnEmptyMattePath)

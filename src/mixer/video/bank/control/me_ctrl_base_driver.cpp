@@ -16,4 +16,22 @@ KeyPreview CMeCtrlBaseDriver::GetPreviewMode() const
     return mode == PVW_PERMANENT_KEY ? KeyPreview::Color : KeyPreview::None;
 }
 
+bool CMeCtrlBaseDriver::IsPureVovTransition() const
+{
+    const auto fades = [](EComponentStatus status) { return status == COMP_FADE_OUT || status == COMP_FADE_IN; };
+    if (fades(m_state->Program().status)) {
+        return false;
+    }
+    bool anyFades = false;
+    for (const TMeCtrlState::TKey& key : m_state->key) {
+        if (fades(key.status)) {
+            if (key.type != TransType::Vov) {
+                return false;
+            }
+            anyFades = true;
+        }
+    }
+    return anyFades;
+}
+
 }  // namespace mixer

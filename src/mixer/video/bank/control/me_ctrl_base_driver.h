@@ -28,6 +28,9 @@ public:
     virtual void ConnectState(TMeCtrlState* state) { m_state = state; }
     virtual void Drive() = 0;
 
+    // While the backgrounds stand, every key that fades goes through the effect device; at least one fades.
+    bool IsPureVovTransition() const;
+
 protected:
     // What is on air now; what is after the transition, and on preview; the keys of both.
     BFD_MIXER_TimeSlice& PathA() const { return m_hardware->timeslice[0]; }

@@ -18,7 +18,9 @@ KeyPreview CMeCtrlBaseDriver::GetPreviewMode() const
 
 bool CMeCtrlBaseDriver::IsPureVovTransition() const
 {
-    const auto fades = [](EComponentStatus status) { return status == COMP_FADE_OUT || status == COMP_FADE_IN; };
+    const auto fades = [](EComponentStatus status) {
+        return status == COMP_FADE_OUT || status == COMP_FADE_IN;
+    };
     if (fades(m_state->Program().status)) {
         return false;
     }

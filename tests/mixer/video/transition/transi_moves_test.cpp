@@ -395,6 +395,24 @@ TEST_F(TransiMovesTest, SelectionTimesAndKeysOnAirSurviveARestart)
     EXPECT_EQ(FieldsUntilSwap(), 24);
 }
 
+TEST_F(TransiMovesTest, AKeyFadesOnByItselfWhileTheBankStandsStill)
+{
+    SetAutoTime(10, Comp::Key2);
+    Auto(Comp::Key2);
+    RunFields(10);
+    EXPECT_NEAR(Told(Kw::VCAmount, Comp::Key2), kFull / 2, kFull / 10);
+    EXPECT_GT(Told(Kw::Countdown, Comp::Key2), 0);
+    EXPECT_TRUE(HasKey(kFrom, 1));
+    EXPECT_EQ(MixLevel(), 0);
+
+    RunFields(15);
+    EXPECT_EQ(Told(Kw::VCAmount, Comp::Key2), kFull);
+    EXPECT_EQ(Told(Kw::Countdown, Comp::Key2), 0);
+    EXPECT_TRUE(HasKey(kFrom, 1));
+    EXPECT_FALSE(HasSwapped());
+    EXPECT_EQ(Told(Kw::VCAmount, Comp::BgndB), 0) << "the backgrounds stand";
+}
+
 TEST_F(TransiMovesTest, TransitionViaBlackStopsAtBlackAndEndsOnTheSecondStroke)
 {
     Set(Kw::TransMethod, 0, TransMethod::Via2);

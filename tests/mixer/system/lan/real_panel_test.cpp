@@ -67,6 +67,18 @@ public:
         return std::nullopt;
     }
 
+    // In any order; what else arrives meanwhile is passed over.
+    bool AwaitAll(std::vector<Target> targets)
+    {
+        const std::time_t deadline = std::time(nullptr) + ChildProcess::kPatienceMs / 1000;
+        while (!targets.empty() && Receive() && std::time(nullptr) < deadline) {
+            for (; !m_inbox.empty(); m_inbox.pop_front()) {
+                std::erase(targets, m_inbox.front().target);
+            }
+        }
+        return targets.empty();
+    }
+
 private:
     int Open(std::uint32_t address, std::uint16_t port)
     {
@@ -138,6 +150,8 @@ TEST(RealPanel, HearsTheStartConnectsGetsFeedbackAndStaysInTheTable)
     ASSERT_TRUE(panel.Await(System(SystemKeyword::ConnectMFAck)));
     panel.Send({ArgClass::Event, System(SystemKeyword::PanelToNormalOperation)});
     ASSERT_TRUE(panel.Await(System(SystemKeyword::BoardSerialNumber)));
+    // The application table, the asynchronous inputs and the range of the first and the last aux bus.
+    EXPECT_TRUE(panel.AwaitAll({{0x22, 2, 17}, {0x22, 0x11, 1}, {0x10, 1, 15}, {0x10, 48, 15}}));
 
     const Target phase{kEnvironmentObject, EnvironmentKeyword::GenlockPhase};
     panel.Send({ArgClass::Absolute, phase, Pack(I16(321))});

@@ -67,6 +67,12 @@ public:
         return std::nullopt;
     }
 
+    // A silent panel hears the pings, but does not answer them.
+    void SetSilent(bool silent) { m_silent = silent; }
+    int PingsSeen() const { return m_pingsSeen; }
+    // Waits for the next datagram; false when none came in time.
+    bool Listen() { return Receive(); }
+
     // In any order; what else arrives meanwhile is passed over.
     bool AwaitAll(std::vector<Target> targets)
     {
@@ -114,7 +120,9 @@ private:
             return true;
         }
         for (const Message& message : Decode(ByteSpan(buffer).subspan(2, size - 2))) {
-            if (message.target == System(SystemKeyword::DDPing)) {
+            const bool ping = message.target == System(SystemKeyword::DDPing);
+            m_pingsSeen += ping ? 1 : 0;
+            if (ping && !m_silent) {
                 SendTo(from,
                        {ArgClass::Event, message.target, Pack(message.As<std::uint16_t>(), m_address, 0)});
             }
@@ -127,9 +135,11 @@ private:
     std::uint32_t m_frame = 0;
     std::vector<pollfd> m_sockets;
     std::deque<Message> m_inbox;
+    bool m_silent = false;
+    int m_pingsSeen = 0;
 };
 
-TEST(RealPanel, HearsTheStartConnectsGetsFeedbackAndStaysInTheTable)
+TEST(RealPanel, HearsTheStartConnectsGetsFeedbackAndStaysUntilItFallsSilent)
 {
     const TemporaryFolder root;
     const std::string frameAddress = FrameProcess::UniqueAddress(0);
@@ -163,6 +173,16 @@ TEST(RealPanel, HearsTheStartConnectsGetsFeedbackAndStaysInTheTable)
         ASSERT_TRUE(panel.Await(System(SystemKeyword::DDPing)));
     }
     EXPECT_THAT(frame.Shell("DevtabShow"), testing::HasSubstr(panelAddress + " "));
+
+    // Silent, it is dropped after six pings; quicker ones save time.
+    frame.Shell("DevtabSetPongThreshold 6");
+    frame.Shell("DevtabSetPingInterval 3");
+    const int answered = panel.PingsSeen();
+    panel.SetSilent(true);
+    while (frame.Shell("DevtabShow").find(panelAddress + " ") != std::string::npos && panel.Listen()) {
+    }
+    EXPECT_THAT(frame.Shell("DevtabShow"), testing::Not(testing::HasSubstr(panelAddress + " ")));
+    EXPECT_EQ(panel.PingsSeen() - answered, 6);
     EXPECT_EQ(frame.Stop(), 0);
 }
 

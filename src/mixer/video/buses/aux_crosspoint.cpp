@@ -218,8 +218,10 @@ void CAuxCrosspoint::KwCorrOff(CVideoObjectMsg& msg)
 bool CAuxCrosspoint::BindCorrection()
 {
     m_pcAuxBusCorrection = FindObject<CAuxBusCorrection>({kAuxCorrectionCd, m_tCdCo.co});
-    // PENDING(buses): a fault once that object exists.
-    return m_pcAuxBusCorrection == nullptr || m_pcAuxBusCorrection->GiveBusCorrectionPtr() != nullptr;
+    if (!ASSERT_TEXT(m_pcAuxBusCorrection != nullptr, "m_pcAuxBusCorrection != NULL")) {
+        return false;
+    }
+    return m_pcAuxBusCorrection->GiveBusCorrectionPtr() != nullptr;
 }
 
 void CAuxCrosspoint::DriveColCorrection()

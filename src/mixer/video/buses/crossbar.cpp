@@ -56,7 +56,9 @@ bool CCrossbar::Init(_TCmdDestObj cdCo, CVideoState* state)
     m_driver.emplace(cdCo);
     m_transi = FindObject<CTransi>({cdCo.cd, BankCo::Transi});
     m_pcBusCorrection = FindObject<CBusCorrection>({cdCo.cd, kBusCorrectionCo});
-    // PENDING(buses): a fault once that object exists.
+    ASSERT_TEXT(m_transi != nullptr, "m_pcTransi != NULL");
+    ASSERT_TEXT(m_pcBusCorrection != nullptr, "m_pcBusCorrection != NULL");
+    // A bank may run without RGB correction.
     m_pcRgbBusCorrection = FindObject<CRgbBusCorrection>({cdCo.cd, kRgbBusCorrectionCo});
 
     Listen<&CCrossbar::UpdateInputCorrection>(SystemEvent::InputCorrectionChanged, this);
@@ -70,8 +72,10 @@ bool CCrossbar::Init(_TCmdDestObj cdCo, CVideoState* state)
 
 bool CCrossbar::CheckStateDataConsistence(bool /*correct*/)
 {
-    return m_pcBusCorrection == nullptr ||
-           (m_pcBusCorrection->GiveBusCorrectionPtr(EColCorrBus::PGM) != nullptr &&
+    if (!ASSERT_TEXT(m_pcBusCorrection != nullptr, "m_pcBusCorrection != NULL")) {
+        return false;
+    }
+    return (m_pcBusCorrection->GiveBusCorrectionPtr(EColCorrBus::PGM) != nullptr &&
             m_pcBusCorrection->GiveBusCorrectionPtr(EColCorrBus::PST) != nullptr);
 }
 
@@ -176,7 +180,7 @@ void CCrossbar::SwapProgramPreset(bool drive)
 {
     std::swap(m_state->source[kProgram], m_state->source[kPreset]);
     std::swap(m_buses[kProgram].realInput, m_buses[kPreset].realInput);
-    if (m_pcBusCorrection != nullptr) {
+    if (ASSERT_TEXT(m_pcBusCorrection != nullptr, "m_pcBusCorrection != NULL")) {
         m_pcBusCorrection->SwapProgramPreset();
     }
     if (m_pcRgbBusCorrection != nullptr) {

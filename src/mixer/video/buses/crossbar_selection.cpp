@@ -214,7 +214,7 @@ void CCrossbar::CheckOptionPpDskExtension()
 
 void CCrossbar::ProcCrosspointChanged()
 {
-    if (m_transi != nullptr) {  // PENDING(buses): a fault once that object exists.
+    if (ASSERT_TEXT(m_transi != nullptr, "m_pcTransi != NULL")) {
         m_transi->ProcCrosspointChanged(m_tCdCo.cd, kProgram, static_cast<int>(GetPgmSource().Packed()));
     }
 }

@@ -29,7 +29,8 @@ bool CSpecBus::Init(_TCmdDestObj cdCo, CVideoState* state)
     const bool stored = BindState(m_state, state, cdCo, "SpecBus");
     m_driver.emplace(cdCo, m_state->source);
     m_pcBusCorrection = FindObject<CBusCorrection>({cdCo.cd, kBusCorrectionCo});
-    // PENDING(buses): a fault once that object exists.
+    ASSERT_TEXT(m_pcBusCorrection != nullptr, "m_pcBusCorrection != NULL");
+    // A bank may run without RGB correction.
     m_pcRgbBusCorrection = FindObject<CRgbBusCorrection>({cdCo.cd, kRgbBusCorrectionCo});
     Listen<&CSpecBus::UpdateInputCorrection>(SystemEvent::InputCorrectionChanged, this);
     return stored;
@@ -37,8 +38,10 @@ bool CSpecBus::Init(_TCmdDestObj cdCo, CVideoState* state)
 
 bool CSpecBus::CheckStateDataConsistence(bool /*correct*/)
 {
-    return m_pcBusCorrection == nullptr ||
-           m_pcBusCorrection->GiveBusCorrectionPtr(CorrectionBus()) != nullptr;
+    if (!ASSERT_TEXT(m_pcBusCorrection != nullptr, "m_pcBusCorrection != NULL")) {
+        return false;
+    }
+    return m_pcBusCorrection->GiveBusCorrectionPtr(CorrectionBus()) != nullptr;
 }
 
 int CSpecBus::BusInBank() const

@@ -155,7 +155,6 @@ TEST_F(BusSelectionTest, OnlyTheSourceThatWillBeTakenFiresItsTrigger)
     RunFields(8);
     EXPECT_EQ(TriggersFired(), 1);
     EXPECT_EQ(panel->Read(Program(kBank)), 6);
-    TakeErrors();
 }
 
 TEST_F(BusSelectionTest, ShortSourceFormsAreWidenedAndATruncatedOneChangesNothing)
@@ -166,7 +165,6 @@ TEST_F(BusSelectionTest, ShortSourceFormsAreWidenedAndATruncatedOneChangesNothin
     panel->Set(Program(kBank), Bytes{8});
     RunFields(3);
     EXPECT_EQ(panel->Read<Bytes>(Program(kBank)).at(0), 8);
-    TakeErrors();
 }
 
 TEST_F(BusSelectionTest, RedFollowsACutAndAReentryAndThePresetIsGreen)
@@ -235,7 +233,7 @@ TEST_F(BusSelectionTest, ACoupledAuxBusFollowsProgramThroughItsTableAndRefusesAL
     panel->Set(Aux(4, AuxKeyword::CoupledTo), Bytes{kAuxBusCd, 3, 1, 0});
     panel->Increment(Aux(4, AuxKeyword::CoupledTo), Bytes{0, 1, 0, 0});
     EXPECT_EQ(panel->Read<Bytes>(Aux(4, AuxKeyword::CoupledTo)), (Bytes{kAuxBusCd, 3, 1, 0}));
-    TakeErrors();
+    ExpectError("parse msg error");
 }
 
 TEST_F(BusSelectionTest, AStoredCouplingToNoBusIsDropped)
@@ -253,7 +251,10 @@ TEST_F(BusSelectionTest, AStoredCouplingToNoBusIsDropped)
     EXPECT_EQ(panel->Read<Bytes>(Aux(2, AuxKeyword::CoupledTo)), (Bytes{0, 0, 0, 0}));
     panel->Set(Program(0), _TVideoInputNumber{5});
     RunFields(3);
-    TakeErrors();
+    // The check finds one bad setting, and puts the whole bus back to its defaults.
+    ExpectError("Clearing Object AUXBUS2");
+    ExpectError("9 good, 1 bad");
+    ExpectError("VideoObjects bad");
 }
 
 TEST_F(BusSelectionTest, PermanentInputsPatchingAndSubstitutionsSurviveARestart)
@@ -274,6 +275,34 @@ TEST_F(BusSelectionTest, PermanentInputsPatchingAndSubstitutionsSurviveARestart)
     RunFields(3);
     EXPECT_EQ(panel->Read(Aux(6, AuxKeyword::SetAux)), 17);
     EXPECT_EQ(panel->Read<std::string>(Input(9, InputKeyword::VideoIdent)).substr(0, 4), "VT 1");
+}
+
+TEST_F(BusSelectionTest, AValueShorterThanItsOwnCountChangesNothing)
+{
+    panel->Set(Aux(7, AuxKeyword::SetAux), _TVideoInputNumber{9});
+    RunFields(3);
+    const struct
+    {
+        Target target;
+        Bytes value;
+    } cases[] = {
+        {Aux(7, AuxKeyword::SetExtAux), {3, 5, 0, 0, 0, 6}},
+        {Aux(7, AuxKeyword::CoupledTo), {kBank, BankCo::Crossbar, 1}},
+        {Target{kVideoStoreObject, VideoStoreKeyword::SetExtAux}, {1, 5}},
+        {Target{kAsyncDetectorObject, AsyncKeyword::AsyncInfo}, {146, 1, 2}},
+        {Target{kTallyOverAll, TallyKeyword::TallyIn}, {0, 1, 1, 1, 1}},
+        {Target{kTallyOverAll, TallyKeyword::TallyInBitmap}, {0, 0xFF, 0xFF}},
+        {kRule, {6, 0, 0, 0, 9}},
+    };
+    for (const auto& [target, value] : cases) {
+        const std::vector<Bytes> before = panel->ReadAll(target);
+        panel->Set(target, value);
+        RunFields(2);
+        EXPECT_EQ(panel->ReadAll(target), before) << target;
+    }
+    EXPECT_EQ(panel->Read(Aux(7, AuxKeyword::SetAux)), 9);
+    ExpectError("can't parse TByte substTable");
+    ExpectError("parse msg error");
 }
 
 }  // namespace

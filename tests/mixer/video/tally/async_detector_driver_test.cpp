@@ -1,5 +1,7 @@
 #include "mixer/video/tally/async_detector_driver.h"
 
+#include "mixer/video/tally/tally_keywords.h"
+
 #include "mixer/hardware/registers/log_in_out_map.h"
 #include "platform/sim/video_frame.h"
 #include "support/mixer/frame_test.h"
@@ -76,6 +78,33 @@ TEST_F(AsyncDriver, BlockedAuxBusIsReportedLateAndReachesItsExternalKeyer)
     TAsyncInfo info;
     CLogInOutMap::GetInstance()->GetAsyncInfo(info, false);
     EXPECT_EQ(info[kAux2], TAsyncState::kAsynchronous);
+}
+
+// The detector of the running frame polls every field and tells the panels of each change.
+TEST_F(AsyncDriver, TheFrameTellsOfALostFillAtOnceAndOfItsReturnFivePollsLater)
+{
+    const test::Target info{kAsyncDetectorObject, AsyncKeyword::AsyncInfo};
+    const auto fieldsUntil = [&](std::uint8_t wanted) {
+        for (int fields = 0; fields < 20; ++fields) {
+            RunFields(1);
+            for (const test::Message& message : panel->Heard(info)) {
+                if (message.value.size() > 1 + kMe1Fill2 && message.value[1 + kMe1Fill2] == wanted) {
+                    panel->Forget();
+                    return fields + 1;
+                }
+            }
+        }
+        return -1;
+    };
+    RunFields(5);
+    panel->Forget();
+    SetFill(Signal::Missing);
+    // The board's status takes its time to reach the image, and feedback leaves with the next field.
+    const int reported = fieldsUntil(TAsyncState::kNoInput);
+    EXPECT_EQ(reported, test::kFieldsForStatus + 1);
+    SetFill(Signal::Synchronous);
+    EXPECT_EQ(fieldsUntil(0), reported + 4) << "cleared by the fifth clean poll";
+    EXPECT_EQ(panel->Read<test::Bytes>(info).at(1 + kMe1Fill2), 0);
 }
 
 }  // namespace

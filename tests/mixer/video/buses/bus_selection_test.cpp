@@ -14,6 +14,7 @@
 #include "mixer/video/transition/state/transi_keywords.h"
 #include "platform/kernel/clock.h"
 #include "support/mixer/frame_test.h"
+#include "support/mixer/framework_peer.h"
 #include "support/mixer/registers.h"
 #include "support/tftp_peer.h"
 
@@ -303,6 +304,41 @@ TEST_F(BusSelectionTest, AValueShorterThanItsOwnCountChangesNothing)
     EXPECT_EQ(panel->Read(Aux(7, AuxKeyword::SetAux)), 9);
     ExpectError("can't parse TByte substTable");
     ExpectError("parse msg error");
+}
+
+TEST_F(BusSelectionTest, TallyBoxesAreHeardOnlyInWholeMessages)
+{
+    panel->Set(Program(Cd::PP), _TVideoInputNumber{7});
+    test::FrameworkPeer framework;
+    framework.Connect();
+    panel->Set(Target{kTallyCd, 1, TallyKeyword::ControllerPort}, 2);
+    test::FrameworkPeer::Session* session = framework.AwaitSession("/tally/tq5162");
+    ASSERT_NE(session, nullptr);
+    ASSERT_FALSE(session->data.empty());
+    EXPECT_EQ(session->data.front().size(), 47u) << "the configuration of the boxes comes first";
+
+    // The type, then three boxes of each colour; the first box of a colour has its inputs.
+    const Bytes boxes{6, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+    // The type, then the red and the green status: bit 0 is the last bank's program, bit 7 marks it valid.
+    Bytes status(31, 0);
+    status[0] = 3;
+    status[1 + 15] = 0x81;
+    const auto short_ = [](Bytes message) {
+        message.pop_back();
+        return message;
+    };
+
+    framework.SendData(session->number, short_(boxes));
+    framework.SendData(session->number, status);
+    EXPECT_TRUE(Lit(TALLY_TYPE_GREEN, {7}).empty()) << "no box of green is connected";
+    framework.SendData(session->number, boxes);
+    EXPECT_EQ(Lit(TALLY_TYPE_GREEN, {7}), std::vector<int>{7});
+
+    status[1 + 15] = 0x80;
+    framework.SendData(session->number, short_(status));
+    EXPECT_EQ(Lit(TALLY_TYPE_GREEN, {7}), std::vector<int>{7});
+    framework.SendData(session->number, status);
+    EXPECT_TRUE(Lit(TALLY_TYPE_GREEN, {7}).empty());
 }
 
 }  // namespace

@@ -182,8 +182,8 @@ constexpr Row kRows[] = {
     {Cd::Input, {0xC0, 0xC7}, "ES01,ES02,ES11,ES12,ES21,ES22,ES31,ES32", Make<CVideoInput>},
     {Cd::Input, {0xC8, 0xCB}, "PPKY,M1KY,M2KY,M3KY", Make<CVideoInput>},
     {Cd::Input, {0xD0, 0xD3}, "CLNF,M1CF,M2CF,M3CF", Make<CVideoInput>},
-    {Cd::Input, {0xD4, 0xD9}, "PPCP,PPUB,PPUC,M1CP,PPCP,M1CP", Make<CVideoInput>},
-    {Cd::Input, {0xDA, 0xDF}, "M2CP,M3CP,MHCP,M3CP,M3UB,M3UC", Make<CVideoInput>},
+    {Cd::Input, {0xD4, 0xD9}, "PPCP,PPUB,PPUC,M1CP,M1UB,M1UC", Make<CVideoInput>},
+    {Cd::Input, {0xDA, 0xDF}, "M2CP,M2UB,MHCP,M3CP,M3UB,M3UC", Make<CVideoInput>},
     {Cd::Input, {0xE0, 0xEF}, "VR{ii}", Make<CVideoInput>},
     {Cd::Input, {0xF0, 0xF2}, "WHIT,FLK1,FLK2", Make<CVideoInput>},
 

@@ -1,8 +1,11 @@
 #include "mixer/video/sources/video_input.h"
 
+#include "mixer/core/objects/data_base.h"
 #include "mixer/video/sources/input_definition.h"
 #include "mixer/video/sources/input_table.h"
 #include "support/mixer/frame_test.h"
+
+#include <map>
 
 namespace mixer {
 namespace {
@@ -126,6 +129,18 @@ TEST_F(VideoInputTest, ThePatternNumberStaysWithinItsList)
     panel->Set(pattern, 12);
     panel->Increment(pattern, 1);
     EXPECT_EQ(panel->Feedback(pattern), 11);
+}
+
+TEST_F(VideoInputTest, EveryInputHasASectionOfItsOwn)
+{
+    std::map<std::string, int> owners;
+    for (int co = 0; co < 256; ++co) {
+        if (const CVideoInput* input = FindObject<CVideoInput>({Cd::Input, static_cast<std::uint8_t>(co)})) {
+            const auto [place, added] = owners.emplace(input->GetName(), co);
+            EXPECT_TRUE(added) << input->GetName() << " names both " << place->second << " and " << co;
+        }
+    }
+    EXPECT_EQ(owners.count("M1UB") + owners.count("M1UC") + owners.count("M2UB"), 3u);
 }
 
 }  // namespace

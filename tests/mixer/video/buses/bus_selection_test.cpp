@@ -323,19 +323,19 @@ TEST_F(BusSelectionTest, TallyBoxesAreHeardOnlyInWholeMessages)
     Bytes status(31, 0);
     status[0] = 3;
     status[1 + 15] = 0x81;
-    const auto short_ = [](Bytes message) {
+    const auto shortened = [](Bytes message) {
         message.pop_back();
         return message;
     };
 
-    framework.SendData(session->number, short_(boxes));
+    framework.SendData(session->number, shortened(boxes));
     framework.SendData(session->number, status);
     EXPECT_TRUE(Lit(TALLY_TYPE_GREEN, {7}).empty()) << "no box of green is connected";
     framework.SendData(session->number, boxes);
     EXPECT_EQ(Lit(TALLY_TYPE_GREEN, {7}), std::vector<int>{7});
 
     status[1 + 15] = 0x80;
-    framework.SendData(session->number, short_(status));
+    framework.SendData(session->number, shortened(status));
     EXPECT_EQ(Lit(TALLY_TYPE_GREEN, {7}), std::vector<int>{7});
     framework.SendData(session->number, status);
     EXPECT_TRUE(Lit(TALLY_TYPE_GREEN, {7}).empty());

@@ -165,7 +165,7 @@ TEST_F(BusSelectionTest, ShortSourceFormsAreWidenedAndATruncatedOneChangesNothin
     EXPECT_EQ(panel->Read(Program(kBank)), 5);
     panel->Set(Program(kBank), Bytes{8});
     RunFields(3);
-    EXPECT_EQ(panel->Read<Bytes>(Program(kBank)).at(0), 8);
+    EXPECT_EQ(panel->Read<Bytes>(Program(kBank)), (Bytes{8, 0, 0, 0}));
 }
 
 TEST_F(BusSelectionTest, RedFollowsACutAndAReentryAndThePresetIsGreen)

@@ -65,12 +65,12 @@ protected:
     // Bit 0 to 2 of the bank's ancillary source; 4 while a change pulse blanks it.
     static int Ancillary() { return test::OnBoardAt(0x28910) & 7; }
 
-    int TriggersFired() { return panel->Read<std::int16_t>(kTriggerCounter); }
+    int TriggersFired(Target counter = kTriggerCounter) { return panel->Read<std::int16_t>(counter); }
 
-    void GivePreRoll(int input, int fields)
+    void GivePreRoll(int input, int fields, Target counter = kTriggerCounter)
     {
         panel->Set(Input(input, InputKeyword::TriggerCommand),
-                   test::Encode({test::ArgClass::Increment, kTriggerCounter, test::Pack(I16(1))}));
+                   test::Encode({test::ArgClass::Increment, counter, test::Pack(I16(1))}));
         panel->Set(Input(input, InputKeyword::PrerollDuration), U32(fields));
         panel->Set(Input(input, InputKeyword::TriggerEnable), 1);
         panel->Set(Target{kBank, kMeMiscCo, MeMiscKeyword::EnableCutBusEvent}, 0, 1);
@@ -142,19 +142,24 @@ TEST_F(BusSelectionTest, OnlyTheSourceThatWillBeTakenFiresItsTrigger)
 {
     panel->Set(kFieldDominance, FIELD_ANY);
     panel->Set(Program(kBank), _TVideoInputNumber{5});
-    GivePreRoll(1, 5);
+    const Target otherCounter{Cd::ME2, BankCo::Transi, TransiKeyword::ColorWashSoftness};
+    GivePreRoll(1, 5, otherCounter);
     GivePreRoll(6, 5);
     RunFields(3);
 
     // A step of one from 5 lands on 6; the raw value 1 is not a source that is taken.
     panel->Increment(Program(kBank), 1);
     EXPECT_EQ(TriggersFired(), 1);
+    EXPECT_EQ(TriggersFired(otherCounter), 0);
     RunFields(8);
     EXPECT_EQ(panel->Read(Program(kBank)), 6);
 
+    // The bank's own output is refused, although a search through it would find input 6 again.
     panel->Set(Program(kBank), _TVideoInputNumber{0x70});
+    panel->Set(Program(kBank), _TVideoInputNumber{std::uint8_t(IN_PROGRAM_PP + kBank)});
     RunFields(8);
     EXPECT_EQ(TriggersFired(), 1);
+    EXPECT_EQ(TriggersFired(otherCounter), 0);
     EXPECT_EQ(panel->Read(Program(kBank)), 6);
 }
 

@@ -4,7 +4,11 @@
 #include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/system/system_keywords.h"
+#include "mixer/video/buses/bus_keywords.h"
+#include "mixer/video/keyer/memory/key_memory.h"
+#include "mixer/video/keyer/stores/mask_store.h"
 #include "mixer/video/sources/input_keywords.h"
+#include "mixer/video/wipe/object/wipe_keywords.h"
 #include "platform/net/inet.h"
 #include "support/mixer/frame_test.h"
 #include "support/tftp_peer.h"
@@ -17,6 +21,11 @@ using test::Target;
 
 constexpr Target kName{Cd::Input, 5, InputKeyword::VideoIdent};
 constexpr Target kBrightness{Cd::Input, 5, InputKeyword::CorrBrightness};
+constexpr Target kProgram{Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Program};
+constexpr Target kAuxPreview{kDefaultAppSettings, AppSettingsKeyword::AuxPvwBus};
+constexpr Target kUserWipeName{Cd::PP, BankCo::Wipe1, WipeKeyword::UserWipeName};
+constexpr _TCmdDestObj kMaskStore{Cd::ME1, kMaskStoreCo};
+constexpr Target kMaskPosition{kMaskStore, MaskStoreKeyword::PositionH};
 constexpr Target kStore{kAppControl, AppControlKeyword::StoreApplication};
 constexpr Target kStored{kAppControl, AppControlKeyword::StoreAppliReady};
 constexpr Target kLoaded{kAppControl, AppControlKeyword::LoadAppliReady};
@@ -75,11 +84,42 @@ protected:
         return Outcome(kLoaded);
     }
 
+    // A key memory of input 3 that holds the mask store's position.
+    void SaveKeyMemory(int position)
+    {
+        panel->Set(kMaskPosition, I16(position));
+        Locked([] {
+            auto* memory = FindObject<CKeyMemory>({kKeyMemoryCd, 0});
+            memory->SaveRequest(kMaskStore, FindObject<CMaskStore>(kMaskStore), {Cd::Input, 3});
+        });
+    }
+
+    int RecalledKeyMemory()
+    {
+        Locked([] {
+            auto* memory = FindObject<CKeyMemory>({kKeyMemoryCd, 0});
+            memory->LoadRequest(kMaskStore, FindObject<CMaskStore>(kMaskStore), {Cd::Input, 3});
+        });
+        return panel->Read<std::int16_t>(kMaskPosition);
+    }
+
+    std::string UserWipeName(int number)
+    {
+        const test::Bytes answer = panel->Read<test::Bytes>(kUserWipeName, number);
+        return answer.size() < 2 ? "?" : std::string(answer.begin() + 2, answer.end());
+    }
+
     std::unique_ptr<test::TftpPeer> server;
 };
 
 TEST_F(AppLoadTest, AStoredApplicationComesBackWithItsPanels)
 {
+    panel->Set(kProgram, _TVideoInputNumber{7});
+    panel->Set(kAuxPreview, 3);
+    panel->Set(kUserWipeName, 4, "IRIS");
+    SaveKeyMemory(123);
+    // The crossbar switches on the dominant field.
+    RunFields(3);
     ASSERT_EQ(Store(), "");
     EXPECT_TRUE(panel->HasHeard({kSystemObject, SystemKeyword::StorePanelApplication}));
     int step = 0;
@@ -90,12 +130,21 @@ TEST_F(AppLoadTest, AStoredApplicationComesBackWithItsPanels)
 
     panel->Set(kName, "VTR");
     panel->Set(kBrightness, I16(-5));
+    panel->Set(kProgram, _TVideoInputNumber{9});
+    panel->Set(kAuxPreview, 1);
+    panel->Set({Cd::PP, BankCo::Wipe1, WipeKeyword::DeleteUserWipe}, 4);
+    SaveKeyMemory(-77);
     Locked([] { FindObject<CAppSettings>(kDefaultAppSettings)->ClearDeviceList(); });
 
     ASSERT_EQ(Load(), "");
     EXPECT_TRUE(panel->HasHeard({kSystemObject, SystemKeyword::LoadPanelApplication}));
     EXPECT_EQ(panel->Read<std::string>(kName), "CAM1");
     EXPECT_EQ(panel->Read<std::int16_t>(kBrightness), 300);
+    EXPECT_EQ(panel->Read(kProgram), 7);
+    EXPECT_EQ(panel->Read(kAuxPreview), 3);
+    EXPECT_EQ(UserWipeName(4), "iris") << "an archive holds its names in lower case";
+    panel->Set(kMaskPosition, I16(0));
+    EXPECT_EQ(RecalledKeyMemory(), 123);
 }
 
 TEST_F(AppLoadTest, ALoadWithAMissingOrCutFileFailsAndChangesNothing)

@@ -1,0 +1,162 @@
+#include "support/mixer/host_panel.h"
+
+#include "mixer/system/system_keywords.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+namespace test {
+namespace {
+
+using mixer::kSystemObject;
+using mixer::SystemKeyword;
+
+constexpr Target System(SystemKeyword keyword)
+{
+    return {kSystemObject, keyword};
+}
+
+}  // namespace
+
+HostPanel::HostPanel(const std::string& address, const std::string& frame)
+    : m_address(inet_addr(address.c_str())), m_frame(inet_addr(frame.c_str()))
+{
+    Open(m_address, TestPanel::kPanelPort);
+    Open(m_address, TestPanel::kPingPort);
+    for (const std::uint32_t group : {inet_addr("239.0.0.0"), (m_frame & ~0xFFU) | 239U}) {
+        const ip_mreq request{{group}, {m_address}};
+        EXPECT_EQ(setsockopt(Open(group, TestPanel::kPanelPort), IPPROTO_IP, IP_ADD_MEMBERSHIP, &request,
+                             sizeof(request)),
+                  0);
+    }
+}
+
+HostPanel::~HostPanel()
+{
+    for (const pollfd& socket : m_sockets) {
+        close(socket.fd);
+    }
+}
+
+bool HostPanel::Connect()
+{
+    for (const SystemKeyword keyword :
+         {SystemKeyword::ITry, SystemKeyword::IAmReady, SystemKeyword::Reinit}) {
+        if (!Await(System(keyword))) {
+            return false;
+        }
+    }
+    const Bytes identity = Pack(m_address, TestPanel::kControlPanel, "HOST");
+    Send({ArgClass::Absolute, System(SystemKeyword::IAmReady),
+          Pack(2, 0x50, m_address, identity, m_frame, U32(0), 0)});
+    if (!Await(System(SystemKeyword::DDPing))) {
+        return false;
+    }
+    Send({ArgClass::Absolute, System(SystemKeyword::ConnectMF), identity});
+    if (!Await(System(SystemKeyword::ConnectMFAck))) {
+        return false;
+    }
+    Send({ArgClass::Event, System(SystemKeyword::PanelToNormalOperation)});
+    return Await(System(SystemKeyword::BoardSerialNumber)).has_value();
+}
+
+void HostPanel::Send(const std::vector<Message>& messages) const
+{
+    SendTo(m_frame, TestPanel::kPanelPort, messages);
+}
+
+std::optional<Message> HostPanel::Await(Target target, int timeoutMs, std::vector<Message>* before)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        while (!m_inbox.empty()) {
+            const Message message = m_inbox.front();
+            m_inbox.pop_front();
+            if (message.target == target) {
+                return message;
+            }
+            if (before != nullptr) {
+                before->push_back(message);
+            }
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !Receive(static_cast<int>(left.count()))) {
+            return std::nullopt;
+        }
+    }
+}
+
+std::optional<Message> HostPanel::Read(Target target, const Bytes& value)
+{
+    m_inbox.clear();
+    Send({ArgClass::Read, target, value});
+    for (;;) {
+        std::optional<Message> message = Await(target, 5000);
+        if (!message || message->argClass == ArgClass::Answer) {
+            return message;
+        }
+    }
+}
+
+int HostPanel::Open(std::uint32_t address, std::uint16_t port)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    const sockaddr_in local{AF_INET, htons(port), {address}, {}};
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof(local)), 0);
+    m_sockets.push_back({fd, POLLIN, 0});
+    return fd;
+}
+
+void HostPanel::SendTo(std::uint32_t address, std::uint16_t port, const std::vector<Message>& messages) const
+{
+    Bytes run;
+    for (const Message& message : messages) {
+        const Bytes encoded = Encode(message);
+        run.insert(run.end(), encoded.begin(), encoded.end());
+    }
+    const Bytes datagram = Pack(U16(static_cast<int>(run.size())), run);
+    const sockaddr_in to{AF_INET, htons(port), {address}, {}};
+    sendto(m_sockets.front().fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+           sizeof(to));
+}
+
+// False when nothing came in time.
+bool HostPanel::Receive(int timeoutMs)
+{
+    if (poll(m_sockets.data(), m_sockets.size(), timeoutMs) <= 0) {
+        return false;
+    }
+    for (pollfd& socket : m_sockets) {
+        if ((socket.revents & POLLIN) == 0) {
+            continue;
+        }
+        std::array<std::uint8_t, 4000> buffer{};
+        sockaddr_in from{};
+        socklen_t fromSize = sizeof(from);
+        const auto size = recvfrom(socket.fd, buffer.data(), buffer.size(), 0,
+                                   reinterpret_cast<sockaddr*>(&from), &fromSize);
+        if (size < 2 || from.sin_addr.s_addr != m_frame) {
+            continue;
+        }
+        for (const Message& message : Decode(mixer::ByteSpan(buffer).subspan(2, size - 2))) {
+            if (message.target == System(SystemKeyword::DDPing)) {
+                const Message pong{ArgClass::Event, message.target,
+                                   Pack(message.As<std::uint16_t>(), m_address, 0)};
+                SendTo(from.sin_addr.s_addr, ntohs(from.sin_port), {pong});
+            }
+            m_inbox.push_back(message);
+        }
+    }
+    return true;
+}
+
+}  // namespace test

@@ -1,0 +1,50 @@
+// A panel on the host's own sockets, for tests that run the `frame` program on real time. It answers the
+// frame's pings, and keeps what it hears until a test asks for it.
+#pragma once
+
+#include "support/mixer/test_panel.h"
+
+#include <poll.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace test {
+
+class HostPanel
+{
+public:
+    HostPanel(const std::string& address, const std::string& frame);
+    ~HostPanel();
+    HostPanel(const HostPanel&) = delete;
+    HostPanel& operator=(const HostPanel&) = delete;
+
+    std::uint32_t Address() const { return m_address; }
+
+    // Waits for the frame's start, then announces itself, connects and goes to normal operation. False when
+    // the frame does not take part.
+    bool Connect();
+
+    // All in one datagram.
+    void Send(const std::vector<Message>& messages) const;
+    void Send(const Message& message) const { Send(std::vector{message}); }
+    // The next message for `target`. What comes before it goes to `before`, if given, or is dropped.
+    std::optional<Message> Await(Target target, int timeoutMs = 60'000,
+                                 std::vector<Message>* before = nullptr);
+    // The answer to a read, without a value of its own.
+    std::optional<Message> Read(Target target, const Bytes& value = {});
+
+private:
+    int Open(std::uint32_t address, std::uint16_t port);
+    void SendTo(std::uint32_t address, std::uint16_t port, const std::vector<Message>& messages) const;
+    bool Receive(int timeoutMs);
+
+    std::uint32_t m_address = 0;
+    std::uint32_t m_frame = 0;
+    std::vector<pollfd> m_sockets;
+    std::deque<Message> m_inbox;
+};
+
+}  // namespace test

@@ -157,5 +157,59 @@ TEST_F(AppSettingsTest, ARenameMovesTheFiles)
     EXPECT_EQ(Fetch(), "");
 }
 
+// A message cut before its value ends is ignored, whatever the keyword: none may take a partial value.
+TEST_F(AppSettingsTest, AMessageShorterThanItsValueChangesNothing)
+{
+    using enum AppSettingsKeyword;
+    panel->Set(AppSetting(StorageLocation), U32(0x0100007F), "show");
+    RunFields(1);
+    const test::Bytes before = test::Pack(Record());
+    // An empty step toggles a flag, so only sets are sent empty.
+    for (int keyword = 1; keyword <= static_cast<int>(ProductionCrop16To9Bottom); ++keyword) {
+        const Target target{kDefaultAppSettings, static_cast<std::uint8_t>(keyword)};
+        panel->SendRun({{test::ArgClass::Absolute, target, {}}});
+    }
+    // Those whose value has more than one byte, with all but the last.
+    const struct
+    {
+        AppSettingsKeyword keyword;
+        test::Bytes value;
+    } cut[] = {
+        {ApplicationName, {4, 'N', 'e', 'w'}},
+        {StorageLocation, {1, 0, 0}},
+        {StorageLocation, {1, 0, 0, 127, 3, 'a'}},
+        {ReportSP, {1, 2, 3}},
+        {ServerSP, {1, 2, 3}},
+        {ColorLimit, {1}},
+        {VIntervalBlackHD, {0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3}},
+        {ProductionCrop4To3Left, {0, 0, 0x80}},
+        {ProductionCrop16To9Bottom, {0, 0, 0x80}},
+    };
+    for (const auto& [keyword, value] : cut) {
+        panel->SendRun({{test::ArgClass::Absolute, AppSetting(keyword), value}});
+    }
+    RunFields(2);
+    TakeErrors();
+    EXPECT_EQ(test::Pack(Record()), before);
+}
+
+// Reading multi-mix mode only answers; switching it off asks first.
+TEST_F(AppSettingsTest, AReadOfMultiMixModeAnswersWithoutTheDialog)
+{
+    const Target mode = AppSetting(AppSettingsKeyword::MerloMultiMixMode);
+    panel->Set(mode, 1);
+    EXPECT_EQ(panel->Read(mode), 1);
+    const auto dialogs = [this] {
+        return std::ranges::count_if(panel->Heard(), [](const test::Message& message) {
+            return std::string(message.value.begin(), message.value.end()).find("Disable Multimix") !=
+                   std::string::npos;
+        });
+    };
+    EXPECT_EQ(dialogs(), 0);
+    panel->Set(mode, 0);
+    EXPECT_EQ(dialogs(), 1);
+    EXPECT_EQ(panel->Read(mode), 1);
+}
+
 }  // namespace
 }  // namespace mixer

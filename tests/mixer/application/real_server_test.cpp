@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 
 #include <arpa/inet.h>
+#include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -41,16 +42,9 @@ constexpr const char* kServerPort = "16970";
 constexpr const char* kFramePort = "16969";
 constexpr const char* kAppliFile = "/appli/default/appli.ini";
 
-// The server of the tftpd-hpa package, which scripts/setup unpacks without its service.
-std::string ServerProgram()
-{
-    for (const char* path : {"/opt/tftpd-hpa/usr/sbin/in.tftpd", "/usr/sbin/in.tftpd"}) {
-        if (access(path, X_OK) == 0) {
-            return path;
-        }
-    }
-    return {};
-}
+// Read requests name the folders with backslashes. Those of the server within the application's folder stay,
+// so that a load finds the very names that the store wrote.
+constexpr const char* kSeparatorPattern = "^([^\\\\]*)\\\\(.*)$ $1/$2\n";
 
 std::string HostFile(const std::string& path)
 {
@@ -70,22 +64,21 @@ class RealServerTest : public testing::Test
 protected:
     void SetUp() override
     {
-        const std::string program = ServerProgram();
-        if (program.empty()) {
-            GTEST_SKIP() << "in.tftpd is missing: run scripts/setup";
+        const std::string program = TEST_ATFTPD;
+        if (!std::filesystem::exists(program)) {
+            if (std::getenv("CI") != nullptr) {
+                FAIL() << program << " is missing: scripts/setup --test-servers unpacks it";
+            }
+            GTEST_SKIP() << program << " is missing: scripts/setup --test-servers unpacks it";
         }
-        // Servers in the field take both separators.
-        std::filesystem::create_directories(Served() + "/show/mf1");
-        std::ofstream(m_folder.Path() + "/map") << "rg \\\\ /\n";
-        std::ofstream(Served() + "/ready") << "ready";
+        std::filesystem::create_directories(Served() + "/show");
+        std::ofstream(m_folder.Path() + "/pattern") << kSeparatorPattern;
+        const std::string owner =
+            std::string(getpwuid(getuid())->pw_name) + "." + getgrgid(getgid())->gr_name;
         m_server = std::make_unique<ChildProcess>(std::vector<std::string>{
-            program, "--foreground", "--listen", "--address", m_serverAddress + ":" + kServerPort, "--create",
-            "--permissive", "--user", getpwuid(getuid())->pw_name, "--map-file", m_folder.Path() + "/map",
-            "--secure", Served()});
-        for (int attempt = 0; attempt < 50 && !ServerAnswers(); ++attempt) {
-            usleep(100'000);
-        }
-        ASSERT_TRUE(ServerAnswers()) << m_server->Output();
+            program, "--daemon", "--no-fork", "--logfile", "-", "--user", owner, "--port", kServerPort,
+            "--bind-address", m_serverAddress, "--pcre", m_folder.Path() + "/pattern", Served()});
+        ASSERT_TRUE(m_server->WaitFor("started")) << m_server->Output();
         StartFrame();
     }
 
@@ -189,9 +182,9 @@ TEST_F(RealServerTest, AnApplicationGoesToTheServerAndComesBackAndAFailedLoadCha
     }
     EXPECT_GE(step, 3);
     EXPECT_EQ(refusals, 1);
-    EXPECT_THAT(HostFile(Served() + "/show/mf1/appli.ini"), testing::HasSubstr("The4CharId = \"CAM1\""));
+    EXPECT_THAT(HostFile(Served() + "/show/mf1\\appli.ini"), testing::HasSubstr("The4CharId = \"CAM1\""));
     EXPECT_THAT(HostFile(Served() + "/show/devices.ini"), testing::HasSubstr("[Devices]"));
-    EXPECT_FALSE(HostFile(Served() + "/show/mf1/state.bin").empty());
+    EXPECT_FALSE(HostFile(Served() + "/show/mf1\\state.bin").empty());
 
     Set(kName, Pack("VTR"));
     Set(kBrightness, Pack(I16(-5)));
@@ -200,7 +193,7 @@ TEST_F(RealServerTest, AnApplicationGoesToTheServerAndComesBackAndAFailedLoadCha
     EXPECT_EQ(Value(kBrightness), Pack(I16(300)));
 
     Set(kName, Pack("VTR"));
-    std::filesystem::remove(Served() + "/show/mf1/appli.ini");
+    std::filesystem::remove(Served() + "/show/mf1\\appli.ini");
     EXPECT_EQ(Load(), "Mainframe application load failed!");
     EXPECT_EQ(Text(Value(kName)), "VTR");
     EXPECT_EQ(m_frame->Stop(), 0);

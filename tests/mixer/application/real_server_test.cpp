@@ -199,6 +199,19 @@ TEST_F(RealServerTest, AnApplicationGoesToTheServerAndComesBackAndAFailedLoadCha
     EXPECT_EQ(m_frame->Stop(), 0);
 }
 
+// The key memories are a video object's own file. What can be stored is stored all the same.
+TEST_F(RealServerTest, AStoreFailsWhenTheServerRefusesAnObjectsFile)
+{
+    Set({kDefaultAppSettings, AppSettingsKeyword::StorageLocation},
+        Pack(inet_addr(m_serverAddress.c_str()), "show"));
+    std::filesystem::create_directory(Served() + "/show/mf1\\keymem.bin");
+    m_panel.Send({ArgClass::Absolute, kStore, Pack(m_panel.Address(), 0)});
+    EXPECT_EQ(Outcome(kStored), "Mainframe application save failed!");
+    EXPECT_FALSE(HostFile(Served() + "/show/mf1\\state.bin").empty());
+    EXPECT_FALSE(HostFile(Served() + "/show/usrwipes.mf1").empty());
+    EXPECT_EQ(m_frame->Stop(), 0);
+}
+
 TEST_F(RealServerTest, AnEditedApplicationFileAppliesTheEditAndKeepsTheRest)
 {
     const std::string file = FetchAppliFile();

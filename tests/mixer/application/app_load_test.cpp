@@ -162,6 +162,45 @@ TEST_F(AppLoadTest, ALoadWithAMissingOrCutFileFailsAndChangesNothing)
     EXPECT_EQ(panel->Read<std::string>(kName), "VTR");
 }
 
+// Panels in the order of the list, as "CP3 10.0.0.4".
+std::vector<std::string> PanelList()
+{
+    std::vector<std::string> panels;
+    for (const TAppPanel& panel :
+         FindObject<CAppSettings>(kDefaultAppSettings)->GetSettingsBeginAddr()->aPanel) {
+        if (panel.address != 0U) {
+            panels.push_back((panel.deviceType < 0x30 ? "CP" : "SP") + std::to_string(panel.unitIndex) + " " +
+                             os::DottedAddress(panel.address));
+        }
+    }
+    return panels;
+}
+
+TEST_F(AppLoadTest, ADamagedDevicesFileIsCorrectedAndAForeignOneChangesNothing)
+{
+    ASSERT_EQ(Store(), "");
+    const std::string stored = server->files["show\\devices.ini"];
+    std::string damaged = stored + "MF1 = \"10.0.0.9\"\r\nCP3 = \"10.0.0.3\"\r\nCP3 = \"10.0.0.4\"\r\n"
+                                   "SP3 = \"10.0.0.5\"\r\nCP4 = \"nowhere\"\r\nCP5 = \"10.0.0.6";
+    for (int unit = 6; unit < 24; ++unit) {
+        damaged += "\"\r\nCP" + std::to_string(unit) + " = \"10.0.1." + std::to_string(unit);
+    }
+    server->files["show\\devices.ini"] = damaged + "\"\r\n";
+    ASSERT_EQ(Load(), "");
+    const std::vector<std::string> panels = PanelList();
+    ASSERT_EQ(panels.size(), 16U);
+    EXPECT_THAT(std::vector(panels.begin() + 1, panels.begin() + 5),
+                testing::ElementsAre("CP3 10.0.0.4", "SP3 10.0.0.5", "CP5 10.0.0.6", "CP6 10.0.1.6"));
+    EXPECT_EQ(panels.back(), "CP17 10.0.1.17");
+
+    std::string foreign = stored;
+    foreign.replace(foreign.find("DEVICES_MF"), 10, "APPLI_MF");
+    server->files["show\\devices.ini"] = foreign;
+    EXPECT_EQ(Load(), "Mainframe application load failed!");
+    TakeErrors();
+    EXPECT_EQ(PanelList(), panels);
+}
+
 TEST_F(AppLoadTest, AStoreThatTheServerRefusesSaysSo)
 {
     server->readOnly = true;

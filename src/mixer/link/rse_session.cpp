@@ -202,7 +202,7 @@ void CRseSession::StartSessionInt(Session& session)
     }
     session.restartSession = false;
     if (std::string_view(session.setup.folder).size() <= kMaxFolderLength &&
-        VerifyProtocolName(session.TypeName())) {
+        VerifyProtocolName(session.TypeName()) && !AskBeforeTakingPort(session)) {
         TryToStart(session);
     }
     Trigger(SystemEvent::SessionStatusChanged, session.FirstPort());

@@ -172,6 +172,12 @@ private:
     // What a starting session wants of the ports.
     struct PortClaim
     {
+        static PortClaim Of(const Session& session)
+        {
+            const SessionSetup& setup = session.setup;
+            return {setup.ports, setup.portCharacteristic, setup.sharedPort, &session};
+        }
+
         ByteSpan ports;
         std::uint8_t characteristic = 0;
         bool shared = false;
@@ -218,6 +224,7 @@ private:
     static void WarnRequester(const Session& session, const std::string& text);
 
     // Ports.
+    bool AskBeforeTakingPort(const Session& session);
     PortCheck SessionStartChk(Session& session);
     Session* CheckSessionByPort(const PortClaim& claim);
     static bool CheckSessionIdByPort(const Session& session, const PortClaim& claim);

@@ -15,11 +15,30 @@ constexpr std::size_t kMaxShownProtocolLength = 31;
 
 }  // namespace
 
-// Confirm sends the command again with the dialog switch on, and then nobody is asked.
+// A start from a panel asks before anything is stopped, its own running session included, so that the caller
+// can put its setting back and a refusal leaves every session as it was. Confirm sends the command again with
+// the dialog switch on, and then nobody is asked.
+bool CRseSession::AskBeforeTakingPort(const Session& session)
+{
+    if (!session.userRequest || CWarningDialog::IsDialogOn() || m_startCommand.empty() ||
+        !session.HasValidPort()) {
+        return false;
+    }
+    const PortClaim claim = PortClaim::Of(session);
+    for (CRseSession* const holder : m_allInstances) {
+        if (const Session* const held = holder != nullptr ? holder->CheckSessionByPort(claim) : nullptr) {
+            AskAboutPort(session, *holder, *held);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Just before the request. A start that may take the port aborts its holder. The operator is asked about a
+// second holder, and about one that took the port while a panel's start waited its turn.
 CRseSession::PortCheck CRseSession::SessionStartChk(Session& session)
 {
-    const SessionSetup& setup = session.setup;
-    const PortClaim claim{setup.ports, setup.portCharacteristic, setup.sharedPort, &session};
+    const PortClaim claim = PortClaim::Of(session);
     PortCheck result = PortCheck::Free;
     for (CRseSession* const holder : m_allInstances) {
         const Session* const held = holder != nullptr ? holder->CheckSessionByPort(claim) : nullptr;

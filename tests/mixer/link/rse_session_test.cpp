@@ -62,11 +62,13 @@ private:
         }
     }
 
+    // Like every device object, it keeps its port while the operator is asked.
     void KwPort(CVideoObjectMsg& msg)
     {
         if (msg.IsSet()) {
-            port = msg.Reader().U8();
+            const std::uint8_t before = std::exchange(port, msg.Reader().U8());
             port != 0 ? StartSession(0, msg) : StopSession(0);
+            port = IsConfirmPending() ? before : port;
         }
         Answer(msg, port);
     }
@@ -260,6 +262,17 @@ TEST_F(RseSessionTest, APanelMustConfirmBeforeItTakesAPort)
     EXPECT_THAT(dialog, HasSubstr("confirm protocol change" + std::string(command.begin(), command.end())));
     EXPECT_TRUE(newcomer.IsConfirmPending());
     EXPECT_TRUE(holder.SessionIsReady(0));
+    EXPECT_EQ(newcomer.port, 0);
+
+    // A session that runs is asked about before it is stopped, and a refusal leaves it running.
+    panel->Set(newcomer.Port(), 4);
+    framework->Settle();
+    const std::size_t requests = framework->received.size();
+    panel->Set(newcomer.Port(), 3);
+    EXPECT_THAT(TakeDialog(), HasSubstr("is running on the requested port 3 ."));
+    EXPECT_EQ(newcomer.port, 4);
+    EXPECT_TRUE(newcomer.SessionIsReady(0) && holder.SessionIsReady(0));
+    EXPECT_EQ(framework->received.size(), requests);
 
     panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, true);
     panel->Set(newcomer.Port(), 3);
@@ -267,6 +280,7 @@ TEST_F(RseSessionTest, APanelMustConfirmBeforeItTakesAPort)
     EXPECT_EQ(TakeDialog(), "");
     EXPECT_THAT(holder.calls, ElementsAre("ready", "saved", "stopped"));
     EXPECT_TRUE(newcomer.SessionIsReady(0));
+    EXPECT_EQ(framework->AwaitSession("/deck/bvw")->ports, Bytes{3});
 }
 
 TEST_F(RseSessionTest, OnlySessionsOfOneCharacteristicShareAPort)

@@ -324,6 +324,17 @@ TEST_F(ExternKeyTest, APortInUseIsNotTakenWithoutAsking)
     EXPECT_EQ(panel->Read(secondPort), 3);
     EXPECT_NE(framework->AwaitSession("/dsk/other"), nullptr);
     EXPECT_EQ(framework->AwaitSession(kProtocol), nullptr);
+
+    // A keyer that runs keeps its port and its session.
+    panel->Set(At(Kw::PortNumber), 2);
+    const test::FrameworkPeer::Session* const running = framework->AwaitSession(kProtocol);
+    ASSERT_NE(running, nullptr);
+    panel->Set(At(Kw::PortNumber), 3);
+    framework->Settle();
+    EXPECT_EQ(panel->Read(At(Kw::PortNumber)), 2);
+    EXPECT_EQ(framework->AwaitSession(kProtocol), running);
+    EXPECT_FALSE(running->terminated);
+    EXPECT_NE(framework->AwaitSession("/dsk/other"), nullptr);
 }
 
 TEST_F(ExternKeyTest, TypeNamesStayWithinTheFieldAndTheMessage)

@@ -36,6 +36,7 @@ constinit const KeywordTable<CSerPort> CSerPort::kwFuncSerPort{
 
 CSerPort::CSerPort()
 {
+    SetDebug(kDefaultDebugMask);
     UseKeywords(kwFuncSerPort);
 }
 

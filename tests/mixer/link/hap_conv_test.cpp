@@ -27,6 +27,9 @@ protected:
         int callbackType = 0;
         std::uint8_t session = 0;
         Bytes data;
+        bool timeValid = false;
+        bool executionTime = false;
+        std::uint32_t time = 0;
     };
 
     HapConvTest() : FrameTest(Stage::Started) {}
@@ -45,7 +48,12 @@ protected:
 
     void Callback(int callbackType, std::uint8_t session, const HapContent& content) override
     {
-        calls.push_back({callbackType, session, {content.data.begin(), content.data.end()}});
+        calls.push_back({callbackType,
+                         session,
+                         {content.data.begin(), content.data.end()},
+                         content.timeValid,
+                         content.executionTime,
+                         content.time});
     }
 
     // The session number that the client is told, or -1 when the link refuses the request.
@@ -60,11 +68,15 @@ protected:
 
     static Bytes DataMessage(std::uint8_t session, const Bytes& data, std::uint32_t headerSize = 26)
     {
-        Bytes message;
-        wire::AppendHapMessage(
-            message,
+        return HostMessage(
             {.headerSize = headerSize, .session = session, .type = wire::HapType::Ascii, .moreFollows = 1},
             data);
+    }
+
+    static Bytes HostMessage(const wire::HapHeader& header, const Bytes& params)
+    {
+        Bytes message;
+        wire::AppendHapMessage(message, header, params);
         return message;
     }
 
@@ -91,10 +103,59 @@ TEST_F(HapConvTest, TheHandshakeMakesTheLinkUsableAndTheSecondTickleMeansReady)
     EXPECT_EQ(ack.flags, 0x000F);
 }
 
+TEST_F(HapConvTest, TheAliveReplyRepeatsTheFrameworksNameUpToItsFirstZero)
+{
+    const struct
+    {
+        std::string name;
+        std::string reply;
+    } cases[] = {
+        {"\0X48 RSE"s, std::string(9, '\0') + "JX48Host\0"s},
+        {"JX\0A RSE"s, "JX"s + std::string(7, '\0') + "JX48Host\0"s},
+    };
+    for (const auto& row : cases) {
+        Bytes request(row.name.begin(), row.name.end());
+        request.resize(wire::kHapServiceRequestSize);
+        framework->SendQueueMessage(
+            HostMessage({.type = wire::HapType::Admin, .code = HapCode::RequestService}, request));
+        const Bytes reply = framework->Received(HapCode::RequestServiceReply).back().params;
+        EXPECT_EQ(std::string(reply.begin(), reply.end()), row.reply);
+    }
+    EXPECT_EQ(Open(), 1);
+}
+
+TEST_F(HapConvTest, SessionDataBringsItsTime)
+{
+    framework->RequestService();
+    link->SetSessionCallback(static_cast<std::uint8_t>(Open()), {this, 5});
+    calls.clear();
+    const struct
+    {
+        std::uint16_t flags;
+        bool timeValid;
+        bool executionTime;
+    } cases[] = {
+        {wire::kHapTimeValid | wire::kHapTimeIsExecution, true, true},
+        {wire::kHapTimeValid | wire::kHapTimeIsStamp, true, false},
+        {0, false, false},
+    };
+    for (const auto& row : cases) {
+        framework->SendQueueMessage(
+            HostMessage({.session = 1, .type = wire::HapType::Ascii, .flags = row.flags, .time = 1234}, {7}));
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back().callbackType, 5);
+        EXPECT_EQ(calls.back().data, Bytes{7});
+        EXPECT_EQ(calls.back().timeValid, row.timeValid) << row.flags;
+        EXPECT_EQ(calls.back().executionTime, row.executionTime) << row.flags;
+        EXPECT_EQ(calls.back().time, 1234u);
+    }
+}
+
 TEST_F(HapConvTest, SessionNumbersRunOutAndComeBack)
 {
     framework->RequestService();
     EXPECT_EQ(Open(std::string(50, 'x')), -1);
+    EXPECT_EQ(link->RequestSession("/vtr/bvw", Bytes(20, 2), 0, {this, 1}), CHAPconv::kRefused);
     for (int expected = 1; expected <= 19; ++expected) {
         ASSERT_EQ(Open(), expected);
     }

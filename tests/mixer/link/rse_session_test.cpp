@@ -3,6 +3,7 @@
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/link/hap_conv.h"
 #include "mixer/link/ser_port_keywords.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
@@ -211,6 +212,99 @@ TEST_F(RseSessionTest, AFailedStartIsExplainedToThePanelAndCostsNoSessionNumber)
     EXPECT_EQ(framework->AwaitSession("/deck/bvw")->number, 1);
 }
 
+TEST_F(RseSessionTest, ARejectedStartIsExplainedAndARejectedActivationCountsAsDone)
+{
+    Deck& deck = AddDeck(0);
+    framework->Connect();
+    framework->silent = true;
+    panel->Set(deck.Port(), 3);
+    framework->Answer(framework->received.back(), HapCode::Reject, kNoSession, {0});
+    EXPECT_THAT(TakeDialog(), HasSubstr("is not started.  The request was rejected"));
+    EXPECT_EQ(panel->Read<Bytes>(Status(3)), Pack(PortUse::NotActivated, 4, "deck", "Bvw\0"s));
+
+    panel->Set(deck.Port(), 3);
+    const test::FrameworkPeer::HostMessage request = framework->received.back();
+    EXPECT_EQ(request.params.at(0), 1) << "the rejected start keeps its session number";
+    framework->Answer(request, HapCode::SessionReply, 1, {1, 0});
+    framework->Settle();
+    EXPECT_EQ(framework->received.back().header.code, HapCode::ActivateSession);
+    framework->Answer(framework->received.back(), HapCode::Reject, 1, {0});
+    framework->Settle();
+    EXPECT_TRUE(deck.SessionIsReady(0));
+    EXPECT_THAT(deck.calls, ElementsAre("ready"));
+}
+
+// The framework may still use the session's number, so the next start gets another.
+TEST_F(RseSessionTest, AStopThatIsNeverAnsweredLeavesTheSessionIdle)
+{
+    Deck& deck = AddDeck(3);
+    framework->Connect();
+    ASSERT_TRUE(deck.SessionIsReady(0));
+    framework->silent = true;
+    panel->Set(deck.Port(), 0);
+    EXPECT_FALSE(deck.SessionIsReady(0));
+    RunFields(kRequestTimeout - 5);
+    EXPECT_THAT(deck.calls, ElementsAre("ready"));
+    TakeConsole();
+    RunFields(kSupervisionRound + 5);
+    EXPECT_THAT(deck.calls, ElementsAre("ready", "stopped"));
+    EXPECT_THAT(TakeConsole(), HasSubstr("session of object 7101 was not stopped"));
+
+    framework->silent = false;
+    panel->Set(deck.Port(), 4);
+    framework->Settle();
+    EXPECT_TRUE(deck.SessionIsReady(0));
+    EXPECT_EQ(framework->sessions.back().number, 2);
+    EXPECT_EQ(framework->sessions.back().ports, Bytes{4});
+}
+
+// It is not sent again; the time-out that was set for it still runs out.
+TEST_F(RseSessionTest, AStartThatCannotBeSentFailsAtOnceAndAgainAtItsTimeOut)
+{
+    Deck& deck = AddDeck(0);
+    framework->Connect();
+    framework.reset();
+    while (CHAPconv::GetInstance()->SendSessionMessage(1, Bytes{0}) == CHAPconv::kSent) {
+    }
+    TakeConsole();
+    panel->Set(deck.Port(), 3);
+    EXPECT_THAT(TakeConsole(), HasSubstr("error during session start process"));
+    EXPECT_THAT(Shell("ShowRseSessionsExt"), HasSubstr("start state 4"));
+    EXPECT_FALSE(panel->HasHeard(kDialog));
+
+    framework.emplace();
+    RunFields(kRequestTimeout + kSupervisionRound);
+    EXPECT_THAT(TakeDialog(), HasSubstr("is not started.  Communication timout"));
+    EXPECT_TRUE(framework->Received(HapCode::RequestSession).empty());
+
+    panel->Set(deck.Port(), 3);
+    const auto* const session = framework->AwaitSession("/deck/bvw");
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->number, 1);
+}
+
+TEST_F(RseSessionTest, SessionsStopWhenTheFrameworkGoesAndStartAgainWhenItComesBack)
+{
+    Deck& deck = AddDeck(3);
+    framework->Connect();
+    ASSERT_TRUE(deck.SessionIsReady(0));
+
+    Locked([] { Trigger(SystemEvent::FrameworkReady, 0); });
+    EXPECT_FALSE(deck.SessionIsReady(0));
+    EXPECT_THAT(Shell("ShowRseSessions"), testing::ContainsRegex("/deck/Bvw +3 +0 +STOPPED"));
+    const std::size_t sent = framework->received.size();
+    deck.SessionMsg(0, Bytes{1});
+    panel->Set(deck.Port(), 4);
+    framework->Settle();
+    EXPECT_EQ(framework->received.size(), sent);
+
+    Locked([] { Trigger(SystemEvent::FrameworkReady, 1); });
+    framework->Settle();
+    EXPECT_TRUE(deck.SessionIsReady(0));
+    EXPECT_EQ(framework->sessions.back().ports, Bytes{4});
+    EXPECT_THAT(deck.calls, ElementsAre("ready", "ready"));
+}
+
 TEST_F(RseSessionTest, TimeOutsStandInForAnswers)
 {
     Deck& deck = AddDeck(0);
@@ -238,8 +332,8 @@ TEST_F(RseSessionTest, ThePanelGetsTheProtocolsOfTheFolder)
 {
     Deck& deck = AddDeck(0);
     panel->Send(test::ArgClass::Read, deck.Type());
-    EXPECT_EQ(panel->Await(deck.Type(), 2 * kRequestTimeout + kSupervisionRound).value().value,
-              Pack(1, 1, "none"));
+    EXPECT_FALSE(panel->Await(deck.Type(), 2 * kRequestTimeout - 5));
+    EXPECT_EQ(panel->Await(deck.Type(), kSupervisionRound + 5).value().value, Pack(1, 1, "none"));
 
     framework->Connect();
     framework->protocols = {"/deck/bvw", "/other/x", "/deck/" + std::string(250, 'a'),
@@ -305,6 +399,16 @@ TEST_F(RseSessionTest, ThePortObjectReportsAndKillsItsSession)
     EXPECT_EQ(panel->Read<Bytes>(Status(3)), Bytes(4));
     framework->Connect();
     EXPECT_EQ(panel->Read<Bytes>(Status(3)), Pack(PortUse::Activated, 0, "deck", "Bvw\0"s));
+
+    test::TestPanel other("127.0.0.21");
+    panel->Forget();
+    EXPECT_EQ(other.Read<Bytes>(Status(3)), Pack(PortUse::Activated, 0, "deck", "Bvw\0"s));
+    EXPECT_FALSE(panel->HasHeard(Status(3)));
+
+    const Target enable{kSerPortCd, 3, SerPortKeyword::Enable};
+    EXPECT_EQ(panel->Read(enable), 1);
+    panel->Set(enable, 0);
+    EXPECT_EQ(other.Await(enable).value().value, Bytes{0});
 
     const Target kill{kSerPortCd, 3, SerPortKeyword::Kill};
     panel->Send(test::ArgClass::Read, kill);

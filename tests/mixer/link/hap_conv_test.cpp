@@ -101,6 +101,16 @@ TEST_F(HapConvTest, TheHandshakeMakesTheLinkUsableAndTheSecondTickleMeansReady)
     const wire::HapHeader ack = framework->Received(HapCode::Ack).at(2).header;
     EXPECT_EQ(ack.id, wire::kHapIdFramework | 4);
     EXPECT_EQ(ack.flags, 0x000F);
+
+    // A tickle whose count differs from ours is told on the console when asked for.
+    const Bytes tickle = HostMessage({.type = wire::HapType::Admin, .code = HapCode::RemoteTickle},
+                                     test::Pack(wire::HapClockForm::Ticks, std::uint32_t{5}));
+    framework->SendQueueMessage(tickle);
+    EXPECT_THAT(TakeConsole(), testing::Not(testing::HasSubstr("tick diff")));
+    ShellValue("SetRseTickDiag 1");
+    framework->SendQueueMessage(tickle);
+    EXPECT_THAT(TakeConsole(), testing::HasSubstr("tick diff RSE 5 HOST "));
+    EXPECT_EQ(timesReady, 1);
 }
 
 TEST_F(HapConvTest, TheAliveReplyRepeatsTheFrameworksNameUpToItsFirstZero)
@@ -245,6 +255,7 @@ TEST_F(HapConvTest, TheTickleTaskSendsTheClockAndThenTickles)
 TEST(ProtocolOptions, LongNamesAreCutAndAShortBufferKeepsWhatIsWhole)
 {
     CProtocolOptionInfo options;
+    EXPECT_EQ(options.OptionNames2Buffer(), Bytes{0});
     EXPECT_TRUE(options.Buffer2OptionNames(test::Pack(2, 7, std::string(70, 'n'), 9, "none")));
     EXPECT_EQ(options.OptionNames2Buffer(), test::Pack(2, 7, std::string(63, 'n'), 9, "none"));
     EXPECT_FALSE(options.Buffer2OptionNames(test::Pack(2, 7, "odd", 9, 4, 'n')));

@@ -377,6 +377,21 @@ TEST_F(RseSessionTest, APanelMustConfirmBeforeItTakesAPort)
     EXPECT_EQ(framework->AwaitSession("/deck/bvw")->ports, Bytes{3});
 }
 
+// Another start in flight does not put the question off until the device object has kept the port.
+TEST_F(RseSessionTest, ThePanelIsAskedAtOnceWhileAnotherStartIsInFlight)
+{
+    Deck& holder = AddDeck(3);
+    Deck& other = AddDeck(0);
+    Deck& newcomer = AddDeck(0);
+    framework->Connect();
+    framework->silent = true;
+    panel->Set(other.Port(), 5);
+    panel->Set(newcomer.Port(), 3);
+    EXPECT_THAT(TakeDialog(), HasSubstr("is running on the requested port 3 ."));
+    EXPECT_EQ(newcomer.port, 0);
+    EXPECT_TRUE(holder.SessionIsReady(0));
+}
+
 TEST_F(RseSessionTest, OnlySessionsOfOneCharacteristicShareAPort)
 {
     Deck* const decks[] = {&AddDeck(1, kPortRs422, true), &AddDeck(1, kPortRs422, true),

@@ -323,8 +323,9 @@ TEST_F(RseSessionTest, TimeOutsStandInForAnswers)
     panel->Set(deck.Port(), 3);
     framework->Answer(framework->received.back(), HapCode::SessionReply, 2, {2, 0});
     framework->Settle();
+    RunFields(kRequestTimeout - 5);
     EXPECT_FALSE(deck.SessionIsReady(0));
-    RunFields(kRequestTimeout + kSupervisionRound);
+    RunFields(kSupervisionRound + 5);
     EXPECT_TRUE(deck.SessionIsReady(0));
 }
 

@@ -79,6 +79,17 @@ std::uint64_t sysUSecSinceStart()
     return static_cast<std::uint64_t>((clock.TickTime() + clock.AfterTick()) / kNanosecondsPerMicrosecond);
 }
 
+// Plain reads, so that a clock hook may call them.
+std::uint32_t sysUSecTickLate()
+{
+    return static_cast<std::uint32_t>(SystemClock::Get().Lateness() / kNanosecondsPerMicrosecond);
+}
+
+std::uint64_t sysClkTicksSkipped()
+{
+    return SystemClock::Get().Skipped();
+}
+
 void sysUSecDelay(std::uint32_t microseconds)
 {
     SystemClock::Get().Spin(microseconds * kNanosecondsPerMicrosecond);

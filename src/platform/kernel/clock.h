@@ -28,6 +28,10 @@ STATUS sysClkUserConnect(void (*routine)());
 std::uint32_t sysUSecAfterTick();
 // Microseconds since the platform started; never set back.
 std::uint64_t sysUSecSinceStart();
+// Real clock: microseconds by which the last tick came after its due time, and the ticks that were dropped
+// because the host stalled for a whole field or more. Both stay 0 on the virtual clock.
+std::uint32_t sysUSecTickLate();
+std::uint64_t sysClkTicksSkipped();
 // Spins without giving up the processor. The virtual clock only counts the time.
 void sysUSecDelay(std::uint32_t microseconds);
 

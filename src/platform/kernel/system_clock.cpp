@@ -67,9 +67,12 @@ void SystemClock::Tick()
     if (!IsVirtual()) {
         // Fields that passed during a stall are gone; running them all at once would help nobody.
         m_lastTickAt = HostTime();
+        m_lateness = m_lastTickAt - m_nextTickAt;
         m_nextTickAt += Period();
-        if (m_nextTickAt <= m_lastTickAt)
+        if (m_nextTickAt <= m_lastTickAt) {
+            m_skipped += static_cast<std::uint64_t>((m_lastTickAt - m_nextTickAt) / Period() + 1);
             m_nextTickAt = m_lastTickAt + Period();
+        }
     }
 
     Scheduler::Get().ExpireWaits();

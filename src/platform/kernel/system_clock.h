@@ -32,6 +32,9 @@ public:
     // Nanoseconds since the last tick; less than one period.
     std::int64_t AfterTick() const;
     void Spin(std::int64_t nanoseconds);
+    // Real clock: how long after its due time the last tick came in, and the fields that a stall swallowed.
+    std::int64_t Lateness() const { return m_lateness; }
+    std::uint64_t Skipped() const { return m_skipped; }
 
     int rate = kDefaultClockRate;
     std::uint32_t tickOffset = 0;    // tickGet less Ticks
@@ -47,6 +50,8 @@ private:
     std::int64_t m_tickTime = 0;
     std::int64_t m_lastTickAt = 0;  // real clock: the host's monotonic time
     std::int64_t m_nextTickAt = 0;
+    std::int64_t m_lateness = 0;
+    std::uint64_t m_skipped = 0;
     std::int64_t m_spun = 0;  // virtual clock: time spent in Spin since the last tick
 };
 

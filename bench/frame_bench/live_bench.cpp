@@ -77,8 +77,8 @@ private:
     void Run()
     {
         while (!m_stop) {
-            sendto(m_socket, m_datagram.data(), m_datagram.size(), 0, reinterpret_cast<const sockaddr*>(&m_to),
-                   sizeof m_to);
+            sendto(m_socket, m_datagram.data(), m_datagram.size(), 0,
+                   reinterpret_cast<const sockaddr*>(&m_to), sizeof m_to);
         }
     }
 
@@ -125,7 +125,8 @@ private:
             }
             const std::span<const std::uint8_t> run(buffer.data() + 2, static_cast<std::size_t>(size) - 2);
             for (const test::Message& message : test::Decode(run)) {
-                m_count += message.argClass == test::ArgClass::Answer && message.target == kProgramBus ? 1 : 0;
+                m_count +=
+                    message.argClass == test::ArgClass::Answer && message.target == kProgramBus ? 1 : 0;
             }
         }
     }
@@ -207,7 +208,8 @@ protected:
         });
         startMixer();
         const auto onAir = [] {
-            return operationPhase == OP_NORMAL && CMainframeHardware::GetInstance()->IsDMABlockTransferEnabled();
+            return operationPhase == OP_NORMAL &&
+                   CMainframeHardware::GetInstance()->IsDMABlockTransferEnabled();
         };
         for (int waited = 0; !onAir() && waited < kSecondsToAir * 10; ++waited) {
             os::taskDelay(os::sysClkRateGet() / 10);
@@ -282,8 +284,8 @@ TEST_F(LiveBench, LoopbackAndTickLateness)
     close(panelSocket);
     close(bareSocket);
 
-    bench::Report("single-command datagrams served over loopback (bare receive loop " + bench::Rate(bareRate) +
-                      ")",
+    bench::Report("single-command datagrams served over loopback (bare receive loop " +
+                      bench::Rate(bareRate) + ")",
                   bench::Rate(servedRate), "bare / 4", servedRate >= bareRate / 4);
     ReportLateness("under that flood", floodFrame, floodBare);
     bench::Report("refreshes skipped, idle and under the flood", std::to_string(skipped), "0", skipped == 0);

@@ -32,7 +32,8 @@ std::string Format(const char* format, double value)
 
 void Report(const std::string& measure, const std::string& measured, const std::string& target, bool reached)
 {
-    const std::string line = measure + '\t' + measured + '\t' + target + '\t' + (reached ? "yes" : "NO") + '\n';
+    const std::string line =
+        measure + '\t' + measured + '\t' + target + '\t' + (reached ? "yes" : "NO") + '\n';
     const char* file = std::getenv("FRAME_BENCH_REPORT");
     if (file == nullptr) {
         std::cout << line << std::flush;

@@ -82,10 +82,14 @@ TEST_F(RealClockTest, TickInterruptsABusyTaskAndAStallIsNotMadeUp)
         taskPreemptionPoint();
 
     const std::uint32_t before = tickGet();
+    const std::uint64_t skippedBefore = sysClkTicksSkipped();
     usleep(1'000'000);  // fifty fields
     for (int call = 0; call < 100; ++call)
         taskPreemptionPoint();
     EXPECT_LT(tickGet() - before, 25u);
+    // The stall is counted, and the tick that ended it says how late it came.
+    EXPECT_GE(sysClkTicksSkipped() - skippedBefore, 25u);
+    EXPECT_GT(sysUSecTickLate(), 20'000u);
 }
 
 TEST_F(RealClockTest, OtherTasksRunDuringAHostCall)

@@ -9,9 +9,11 @@
 #include "mixer/application/settings/app_settings_keywords.h"
 #include "mixer/core/messaging/msg_box.h"
 #include "mixer/core/objects/cmd_dest_obj.h"
+#include "mixer/core/objects/data_base.h"
 #include "mixer/system/diagnosis/cmd_trace.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/keyer/key_keywords.h"
+#include "mixer/video/transition/object/transi.h"
 #include "mixer/video/transition/state/transi_components.h"
 #include "mixer/video/transition/state/transi_keywords.h"
 #include "support/mixer/frame_test.h"
@@ -139,6 +141,14 @@ TEST_F(FieldBench, Busy)
     const std::uint16_t before = clip();
     BusyField();
     ASSERT_NE(clip(), before) << "the wipe of the first bank stands still";
+    for (int bank = 0; bank < kBankCount; ++bank) {
+        const CTransiCoreParam& transition =
+            *FindObject<CTransi>({static_cast<std::uint8_t>(bank), BankCo::Transi})->GetTransiCoreParam();
+        for (int keyer = 0; keyer < KEY_COUNT; ++keyer) {
+            ASSERT_EQ(transition.GetCompAmount(Comp::OfKeyer(keyer)), VC_AMOUNT_MAX)
+                << "keyer " << keyer + 1 << " of bank " << bank << " is off";
+        }
+    }
     const std::vector<double> samples =
         TimeFields(static_cast<int>(bench::Setting("FRAME_BENCH_SAMPLES", 3000)), [this] { BusyField(); });
     const double p99 = bench::Percentile(samples, 0.99);

@@ -55,7 +55,8 @@ int PanelSocket(const char* address)
     return socket;
 }
 
-// Sends one read of a program bus to `to`, datagram after datagram, until told to stop.
+// Sends one read of a program bus to `to`, datagram after datagram, from several threads until told to stop.
+// One thread alone sends slower than a bare loop receives.
 class Flood
 {
 public:
@@ -63,12 +64,16 @@ public:
     {
         const test::Bytes run = test::Encode({test::ArgClass::Read, kProgramBus, {}});
         m_datagram = test::Pack(test::U16(static_cast<int>(run.size())), run);
-        m_thread = std::thread([this] { Run(); });
+        for (long thread = 0; thread < bench::Setting("FRAME_BENCH_SENDERS", 3); ++thread) {
+            m_threads.emplace_back([this] { Run(); });
+        }
     }
     ~Flood()
     {
         m_stop = true;
-        m_thread.join();
+        for (std::thread& thread : m_threads) {
+            thread.join();
+        }
     }
     Flood(const Flood&) = delete;
     Flood& operator=(const Flood&) = delete;
@@ -86,7 +91,7 @@ private:
     sockaddr_in m_to{};
     test::Bytes m_datagram;
     std::atomic<bool> m_stop = false;
-    std::thread m_thread;
+    std::vector<std::thread> m_threads;
 };
 
 // Counts what arrives on a socket: datagrams, or the answers to the flood's read within them.

@@ -135,3 +135,217 @@ TEST_F(TransiModesTest, IndependentAutoOfOneComponent)
 
 }  // namespace
 }  // namespace test
+
+namespace test {
+namespace {
+
+using namespace mixer;
+
+class PlainModesTest : public PlainFrameModeTest
+{
+protected:
+    static int Transition() { return Param().GetTransition(); }
+};
+
+// Outside the product family keyer 3 is layered and keyer 4 returns the effect device unless they are set
+// free, and only then can they be selected.
+TEST_F(TransiModesTest, FamilySelectsEveryKeyer)
+{
+    Set(Kw::NonLayeredKey3, 0);
+    Set(Kw::Key4NonReturn, 0);
+    Select({Comp::Key3, Comp::Key4});
+    EXPECT_EQ(Param().GetNextTransition(), Comp::Bit(Comp::Key3) | Comp::Bit(Comp::Key4));
+}
+
+TEST_F(PlainModesTest, StandardCoreSelectsOnlyTheKeyersThatAreFree)
+{
+    Set(Kw::NonLayeredKey3, 0);
+    Set(Kw::Key4NonReturn, 0);
+    Select({Comp::Key3, Comp::Key4});
+    EXPECT_EQ(Param().GetNextTransition(), 0);
+    Select({Comp::BgndA});
+    EXPECT_EQ(Param().GetNextTransition(), Comp::kBackgroundBits);
+
+    Set(Kw::NonLayeredKey3, 1);
+    Set(Kw::Key4NonReturn, 1);
+    Select({Comp::Key3, Comp::Key4});
+    EXPECT_EQ(Param().GetNextTransition(), Comp::Bit(Comp::Key3) | Comp::Bit(Comp::Key4));
+}
+
+TEST_F(PlainModesTest, AmountsOfSingleComponents)
+{
+    const int refused[] = {Comp::Master, Comp::Spare1, Comp::Spare2, Comp::Whole};
+    for (const int comp : refused) {
+        const int before = AmountOf(comp);
+        Set(Kw::VCAmount, comp, I16(1234));
+        EXPECT_EQ(AmountOf(comp), before) << comp;
+    }
+
+    Set(Kw::VCAmount, Comp::Key1, I16(20000));
+    EXPECT_EQ(AmountOf(Comp::Key1), 20000);
+    EXPECT_EQ(Param().GetTranDir(Comp::Key1), TransDir::FadeIn);
+    Set(Kw::VCAmount, Comp::Key1, I16(kFull));
+    EXPECT_EQ(Param().GetTranDir(Comp::Key1), TransDir::FadeOut) << "on air, it goes next";
+    EXPECT_TRUE(HasKey(kFrom, 0));
+    Set(Kw::VCAmount, Comp::Key1, I16(kFull));
+    EXPECT_EQ(Param().GetTranDir(Comp::Key1), TransDir::FadeOut);
+
+    Set(Kw::VCAmount, Comp::BgndA, I16(10000));
+    EXPECT_EQ(AmountOf(Comp::BgndB), kFull - 10000);
+    Set(Kw::VCAmount, Comp::BgndB, I16(kFull));
+    EXPECT_TRUE(HasSwapped());
+    EXPECT_EQ(AmountOf(Comp::BgndA), kFull);
+    EXPECT_EQ(AmountOf(Comp::BgndB), 0);
+}
+
+// One auto runs up to the limit and stops there; the next one runs back.
+TEST_F(PlainModesTest, LimitStopsAnAutoAndTheNextRunsBack)
+{
+    Set(Kw::Limit, I16(16384));
+    Set(Kw::LimitOn, 1);
+    ASSERT_EQ(Param().GetLimitFlag(), 1);
+    SetAutoTime(10);
+    Auto();
+    RunFields(30);
+    EXPECT_FALSE(Param().GetAutoRun());
+    EXPECT_EQ(Transition(), 16384);
+    EXPECT_FALSE(HasSwapped());
+    EXPECT_EQ(AmountOf(Comp::BgndB), 16384);
+
+    Auto();
+    RunFields(30);
+    EXPECT_FALSE(Param().GetAutoRun());
+    EXPECT_EQ(Transition(), 0);
+    EXPECT_EQ(AmountOf(Comp::BgndB), 0);
+    EXPECT_FALSE(HasSwapped());
+
+    Set(Kw::Limit, I16(0));
+    EXPECT_EQ(Param().GetLimitFlag(), 0) << "a limit of 0 is none";
+}
+
+}  // namespace
+}  // namespace test
+
+namespace test {
+namespace {
+
+using namespace mixer;
+
+class StoredStateTest : public ModeTest
+{
+protected:
+    static _TTransi& State() { return *Transi().GetVideoState(); }
+
+    static bool Repair(bool defaulted = false)
+    {
+        bool sound = false;
+        Locked([&] { sound = Transi().CheckStateDataConsistence(defaulted); });
+        return sound;
+    }
+};
+
+// Both backgrounds have one type, unless one of them goes through the effect device.
+TEST_F(StoredStateTest, RepairGivesTheBackgroundsOneType)
+{
+    struct Case
+    {
+        std::uint8_t a, b;
+        std::uint8_t repairedB;
+    };
+    const Case cases[] = {
+        {TransType::Wipe1, TransType::Add, TransType::Wipe1},  //
+        {TransType::Vov, TransType::Wipe1, TransType::None},   //
+        {TransType::None, TransType::Add, TransType::None},    //
+        {TransType::None, TransType::Vov2, TransType::Vov2},   //
+        {TransType::Mix, TransType::Mix, TransType::Mix},      //
+    };
+    for (const Case& c : cases) {
+        Locked([&] {
+            State().type[Comp::BgndA] = c.a;
+            State().type[Comp::BgndB] = c.b;
+        });
+        Repair();
+        EXPECT_EQ(State().type[Comp::BgndA], c.a) << int(c.a) << "," << int(c.b);
+        EXPECT_EQ(State().type[Comp::BgndB], c.repairedB) << int(c.a) << "," << int(c.b);
+    }
+}
+
+TEST_F(StoredStateTest, RepairOfOffsetsDirectionsAndPhase)
+{
+    Locked([] {
+        State().transOffset[Comp::Key1] = {32761, 32767};
+        State().transOffset[Comp::Key2] = {100, 101};
+        State().transOffsetOffline[Comp::Key3] = {2000, 1000};
+        State().transOffset[Comp::Master] = {-5, 3};
+    });
+    EXPECT_TRUE(Repair()) << "offsets do not count";
+    EXPECT_EQ(State().transOffset[Comp::Key1].start, 0);
+    EXPECT_EQ(State().transOffset[Comp::Key2].end, kFull);
+    EXPECT_EQ(State().transOffsetOffline[Comp::Key3].end, kFull);
+    EXPECT_EQ(State().transOffset[Comp::Master].start, -5) << "the master keeps its own";
+
+    Locked([] { State().transitionDirection[Comp::BgndA] = TransDir::FadeIn; });
+    EXPECT_FALSE(Repair());
+    EXPECT_EQ(State().transitionDirection[Comp::BgndA], TransDir::FadeOut);
+
+    Locked([] { State().blackPsttPhase = 7; });
+    EXPECT_FALSE(Repair());
+    EXPECT_EQ(State().blackPsttPhase, BlackPhase::Off);
+    Locked([] { State().blackPsttPhase = BlackPhase::FromBlack; });
+    EXPECT_TRUE(Repair(true)) << "after the defaults it does not count";
+    EXPECT_EQ(State().blackPsttPhase, BlackPhase::Off);
+
+    Locked([] { State().videoComponentAmount[Comp::BgndB] = 77; });
+    EXPECT_FALSE(Repair());
+    EXPECT_EQ(State().videoComponentAmount[Comp::BgndB], kFull - State().videoComponentAmount[Comp::BgndA]);
+    Locked([] {
+        State().type[Comp::BgndA] = State().type[Comp::BgndB] = TransType::Add;
+        State().videoComponentAmount[Comp::BgndB] = 77;
+    });
+    EXPECT_TRUE(Repair()) << "an additive mix has both full in the middle";
+    EXPECT_EQ(State().videoComponentAmount[Comp::BgndB], 77);
+}
+
+// A memory puts the bank at rest on its program, whatever it was doing when it was stored.
+TEST_F(StoredStateTest, RecallPutsTheBankAtRest)
+{
+    struct Case
+    {
+        std::uint8_t fadeVia;
+        std::uint8_t recalled;
+    };
+    const Case cases[] = {
+        {FadeVia::Black, FadeVia::Black},
+        {FadeVia::White, FadeVia::Black},
+        {FadeVia::SpecialBus1, FadeVia::SpecialBus1},
+        {FadeVia::SpecialBus2, FadeVia::Black},
+    };
+    for (const Case& c : cases) {
+        _TTransi memory = State();
+        memory.vFadeVia = c.fadeVia;
+        memory.limit = 9000;
+        memory.limitOn = 1;
+        memory.layered = 1;
+        memory.curves.fill(3);
+        memory.videoComponentAmount[Comp::BgndA] = 100;
+        memory.videoComponentAmount[Comp::Whole] = kFull;
+        const Bytes stored = Pack(memory);
+        Locked([&] {
+            Transi().RecallExtra(stored, 0);
+            Transi().DriveState();
+        });
+        Settle();
+        EXPECT_EQ(State().vFadeVia, c.recalled) << int(c.fadeVia);
+        EXPECT_EQ(State().limit, 0);
+        EXPECT_EQ(State().limitOn, 0);
+        EXPECT_EQ(State().layered, 0);
+        EXPECT_THAT(State().curves, testing::Each(0));
+        EXPECT_EQ(State().videoComponentAmount[Comp::BgndA], kFull);
+        EXPECT_EQ(State().videoComponentAmount[Comp::BgndB], 0);
+        EXPECT_EQ(State().videoComponentAmount[Comp::Whole], 0);
+        EXPECT_EQ(Param().GetFaderStatus(), 1);
+    }
+}
+
+}  // namespace
+}  // namespace test

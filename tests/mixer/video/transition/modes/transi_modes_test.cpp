@@ -349,3 +349,107 @@ TEST_F(StoredStateTest, RecallPutsTheBankAtRest)
 
 }  // namespace
 }  // namespace test
+
+namespace test {
+namespace {
+
+using namespace mixer;
+
+class SettingsTest : public PlainFrameModeTest
+{
+protected:
+    static _TTransi& State() { return *Transi().GetVideoState(); }
+    static _TTransiOffset Online(int comp) { return State().transOffset[comp]; }
+    static _TTransiOffset Offline(int comp) { return State().transOffsetOffline[comp]; }
+};
+
+// While offsets are off the operator prepares the offline windows, through either keyword. In force, one
+// message sets one window for each type.
+TEST_F(SettingsTest, OffsetWindows)
+{
+    const _TTransiOffset online = Online(Comp::Key1);
+    Set(Kw::TransOffsetOnline, 2, Comp::Key1, I16(100), I16(2000), Comp::Key2, I16(40000), I16(3000));
+    EXPECT_EQ(Online(Comp::Key1).start, online.start);
+    EXPECT_EQ(Offline(Comp::Key1).start, 100);
+    EXPECT_EQ(Offline(Comp::Key1).end, 2000);
+    EXPECT_EQ(Offline(Comp::Key2).start, 0) << "a start beyond the scale is 0";
+    Set(Kw::TransOffsetOffline, 1, Comp::Key2, I16(500), I16(0));
+    EXPECT_EQ(Offline(Comp::Key2).start, 0) << "no window without an end";
+
+    Set(Kw::CopyOffsetValue, 1);
+    EXPECT_EQ(Online(Comp::Key1).start, online.start) << "a copy is a command";
+    panel->Event(To(Kw::CopyOffsetValue), 1);
+    Settle();
+    EXPECT_EQ(Online(Comp::Key1).start, 100);
+
+    Set(Kw::OffsetActivate, 1);
+    ASSERT_EQ(State().offsetActivate, 1);
+    Set(Kw::TransOffsetOnline, 2, Comp::Key1, I16(1000), I16(9000), Comp::Key2, I16(5000), I16(6000));
+    EXPECT_EQ(Online(Comp::Key1).start, 1000);
+    EXPECT_EQ(Online(Comp::Key1).end, 9000);
+    EXPECT_EQ(Online(Comp::Key2).start, 0) << "one window for each type";
+    Set(Kw::TransOffsetOnline, 1, Comp::Key2, I16(5000), I16(6000));
+    EXPECT_EQ(Online(Comp::Key2).start, 5000);
+
+    MoveFader({kFull / 2});
+    Set(Kw::OffsetActivate, 0);
+    EXPECT_EQ(State().offsetActivate, 1) << "not in the middle of a move";
+}
+
+TEST_F(SettingsTest, MiscFunctionsOfTheTwoSetsDiffer)
+{
+    Set(Kw::CompMiscFunc, 0, 5);
+    EXPECT_EQ(State().miscFct[0], 5);
+    Set(Kw::CompMiscFunc, 1, 5);
+    EXPECT_EQ(State().miscFct[1], 0);
+    Set(Kw::CompMiscFunc, 2, 6);
+    Set(Kw::CompMiscFunc, 1, 7);
+    EXPECT_EQ(State().miscFct[1], 0) << "not a function";
+    Set(Kw::CompMiscFunc, 1, 13);
+    EXPECT_EQ(State().miscFct[1], 13);
+
+    Set(Kw::CompMiscFuncExt, 0, 1, 2, 3, 4, 10, 11);
+    EXPECT_EQ(State().miscFct[0], 1);
+    EXPECT_EQ(State().MiscExtension(0, 3), 10);
+    Set(Kw::CompMiscFuncExt, 1, 6, 2, 0, 0, 0, 0);
+    EXPECT_EQ(State().miscFct[1], 13) << "an extension of the other set";
+    Set(Kw::CompMiscFunc, 0, 3);
+    EXPECT_EQ(State().MiscExtension(0, 0), 0) << "the plain keyword clears the first extensions";
+    EXPECT_EQ(State().MiscExtension(0, 3), 10);
+
+    // A stored pair is put right by its check.
+    _TTransi memory = State();
+    memory.miscFct = {5, 5};
+    Bytes stored = Pack(memory);
+    Locked([&] { Transi().CheckExtra(stored, false); });
+    EXPECT_THAT(Unpack<_TTransi>(stored).miscFct, testing::ElementsAre(0, 5));
+}
+
+TEST_F(SettingsTest, AllStopThatKeepsOnlyHalts)
+{
+    Cut(Comp::Key1);
+    Select({Comp::BgndA, Comp::Key2});
+    Set(Kw::TransitionType, 0, TransType::Wipe1);
+    SetAutoTime(25);
+    Auto();
+    RunFields(10);
+    const int amount = AmountOf(Comp::Key2);
+    ASSERT_GT(amount, 0);
+
+    Set(Kw::AllStop, kAllStopKeep);
+    RunFields(10);
+    EXPECT_FALSE(Param().GetAutoRun());
+    EXPECT_EQ(AmountOf(Comp::Key2), amount);
+    EXPECT_EQ(AmountOf(Comp::Key1), kFull);
+    EXPECT_EQ(Param().GetNextTransition(), Comp::kBackgroundBits | Comp::Bit(Comp::Key2));
+    EXPECT_EQ(State().type[Comp::Key2], TransType::Wipe1);
+
+    Set(Kw::AllStop, 0);
+    EXPECT_EQ(AmountOf(Comp::Key1), 0);
+    EXPECT_EQ(AmountOf(Comp::Key2), 0);
+    EXPECT_EQ(Param().GetNextTransition(), Comp::kBackgroundBits);
+    EXPECT_EQ(State().type[Comp::Key2], TransType::Mix);
+}
+
+}  // namespace
+}  // namespace test

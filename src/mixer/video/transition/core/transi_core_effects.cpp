@@ -488,6 +488,10 @@ bool CTransiCore::KwLoopedComp(CVideoObjectMsg& msg)
     const int comp = msg.data[0];
     const auto toggle = [&] { m_param->SetFxComponent(m_param->GetFxComponent(comp) == 0, comp, true); };
     toggle();
+    // Only one background at a time goes through the effect device: the one just chosen.
+    if (Comp::IsBackground(comp) && m_param->GetFxComponent(comp) != 0) {
+        m_param->SetFxComponent(0, Comp::OtherBackground(comp), true);
+    }
     if (HasFx(Comp::BgndA, Comp::Key4)) {
         m_param->SetFxDisable(false);
     }

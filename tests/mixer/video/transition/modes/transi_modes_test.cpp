@@ -1,5 +1,6 @@
 // What each mode does with the bank: via black, independent components, limits, and the repair of a stored
 // state.
+#include "mixer/video/bank/me_misc_keywords.h"
 #include "mixer/video/transition/modes/mode_test.h"
 
 namespace test {
@@ -131,6 +132,35 @@ TEST_F(TransiModesTest, IndependentAutoOfOneComponent)
     Settle();
     EXPECT_EQ(AmountOf(Comp::Key1), 0) << "a key that fades out is cut off";
     EXPECT_FALSE(HasKey(kFrom, 0));
+}
+
+// A clean feed cannot leave out more keyers than the bank has behind keyer 4; one that returns the effect
+// device is always on top.
+TEST_F(TransiModesTest, OutputsGetOnlyTheCleanFeedsThatTheBankCanMake)
+{
+    const Target config{kBank, kMeMiscCo, MeMiscKeyword::SetMeOutputConfig};
+    struct Case
+    {
+        int function;
+        bool withReturn;
+        bool withoutReturn;
+    };
+    const Case cases[] = {
+        {OUT_FN_CLEAN + 2, true, true},  {OUT_FN_CLEAN + 3, false, true},  {OUT_FN_CLEAN + 4, false, false},
+        {OUT_FN_CLEAN_LAST, false, false}, {OUT_FN_CLEAN2, true, true},      {OUT_FN_CLEAN2 + 3, true, true},
+        {OUT_FN_CLEAN2 + 4, false, true}, {OUT_FN_CLEAN2 + 5, false, false}, {OUT_FN_CLEAN2_LAST, false, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool nonReturn : {false, true}) {
+            Set(Kw::Key4NonReturn, nonReturn);
+            panel->Set(config, ME_OUT_UTIL_A, OUT_FN_PROGRAM);
+            panel->Set(config, ME_OUT_UTIL_A, c.function);
+            Settle();
+            const bool passes = nonReturn ? c.withoutReturn : c.withReturn;
+            EXPECT_EQ(Param().GetOutputConfig(ME_OUT_UTIL_A), passes ? c.function : OUT_FN_PROGRAM)
+                << c.function << (nonReturn ? " without return" : " with return");
+        }
+    }
 }
 
 }  // namespace

@@ -134,6 +134,34 @@ TEST_F(TransiModesTest, IndependentAutoOfOneComponent)
     EXPECT_FALSE(HasKey(kFrom, 0));
 }
 
+// The board of this frame mixes the keyers from the transition value, so its own cores leave their amounts
+// alone. The layer keyword brings in the plain cores, which set them, until the bank is driven afresh.
+TEST_F(TransiModesTest, LayerKeywordBringsInThePlainCoresUntilTheBankIsDrivenAfresh)
+{
+    Select({Comp::Key1});
+    Cut();
+    EXPECT_EQ(AmountOf(Comp::Key1), 0);
+    EXPECT_TRUE(HasKey(kFrom, 0));
+    Cut();
+    ASSERT_FALSE(HasKey(kFrom, 0));
+
+    Set(Kw::Layered, 0);
+    Cut();
+    EXPECT_EQ(AmountOf(Comp::Key1), kFull);
+    EXPECT_TRUE(HasKey(kFrom, 0));
+
+    Set(Kw::TransPVW, 1);
+    Set(Kw::TransPVW, 0);
+    Cut();
+    EXPECT_EQ(AmountOf(Comp::Key1), 0) << "through preview and back to the plain core";
+    Cut();
+
+    Locked([] { Transi().DriveState(); });
+    Cut();
+    EXPECT_EQ(AmountOf(Comp::Key1), kFull) << "the family core again";
+    EXPECT_FALSE(HasKey(kFrom, 0));
+}
+
 // A clean feed cannot leave out more keyers than the bank has behind keyer 4; one that returns the effect
 // device is always on top.
 TEST_F(TransiModesTest, OutputsGetOnlyTheCleanFeedsThatTheBankCanMake)

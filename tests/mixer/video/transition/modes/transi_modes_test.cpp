@@ -174,9 +174,11 @@ TEST_F(TransiModesTest, OutputsGetOnlyTheCleanFeedsThatTheBankCanMake)
         bool withoutReturn;
     };
     const Case cases[] = {
-        {OUT_FN_CLEAN + 2, true, true},  {OUT_FN_CLEAN + 3, false, true},  {OUT_FN_CLEAN + 4, false, false},
-        {OUT_FN_CLEAN_LAST, false, false}, {OUT_FN_CLEAN2, true, true},      {OUT_FN_CLEAN2 + 3, true, true},
-        {OUT_FN_CLEAN2 + 4, false, true}, {OUT_FN_CLEAN2 + 5, false, false}, {OUT_FN_CLEAN2_LAST, false, false},
+        {OUT_FN_CLEAN + 2, true, true},     {OUT_FN_CLEAN + 3, false, true},
+        {OUT_FN_CLEAN + 4, false, false},   {OUT_FN_CLEAN_LAST, false, false},
+        {OUT_FN_CLEAN2, true, true},        {OUT_FN_CLEAN2 + 3, true, true},
+        {OUT_FN_CLEAN2 + 4, false, true},   {OUT_FN_CLEAN2 + 5, false, false},
+        {OUT_FN_CLEAN2_LAST, false, false},
     };
     for (const Case& c : cases) {
         for (const bool nonReturn : {false, true}) {

@@ -162,6 +162,61 @@ TEST_F(TransiModesTest, LayerKeywordBringsInThePlainCoresUntilTheBankIsDrivenAfr
     EXPECT_FALSE(HasKey(kFrom, 0));
 }
 
+// Preview can start only from a bank at rest, and hands program back as it found it.
+TEST_F(TransiModesTest, TransitionPreviewStartsOnlyFromABankAtRest)
+{
+    SetAutoTime(20, Comp::Key1);
+    Auto(Comp::Key1);
+    RunFields(10);
+    Set(Kw::TransPVW, 1);
+    EXPECT_EQ(Param().GetTransitionPreview(), 0) << "a key in the middle";
+    RunFields(40);
+
+    Set(Kw::TransMethod, 0, TransMethod::Via);
+    Set(Kw::TransPVW, 1);
+    EXPECT_EQ(Param().GetTransitionPreview(), 0) << "on the way via black";
+    Set(Kw::TransMethod, 0, TransMethod::Direct);
+
+    Select({Comp::BgndA, Comp::Key1});
+    Set(Kw::TransPVW, 1);
+    ASSERT_EQ(Param().GetTransitionPreview(), 1);
+    MoveFader({kFull / 2});
+    EXPECT_FALSE(ProgramShowsMix());
+    Cut();
+    EXPECT_EQ(Param().GetTransitionPreview(), 0) << "a cut ends preview";
+    EXPECT_EQ(Transition(), 0);
+    EXPECT_FALSE(HasSwapped());
+    EXPECT_TRUE(HasKey(kFrom, 0)) << "program as it was";
+    EXPECT_EQ(Param().GetTranDir(Comp::Whole), TransDir::FadeIn);
+}
+
+// Without multi-mix the bank's board mixes the keyers; a cut of a ramp sets only the amounts that it does
+// not mix.
+TEST_F(TransiModesTest, CutOfAFamilyRampEndsItWhereTheBoardTakesOver)
+{
+    Select({Comp::BgndA, Comp::Key1, Comp::ExtKey1});
+    SetAutoTime(25);
+    Auto();
+    RunFields(20);
+    const int key = AmountOf(Comp::Key1);
+    Cut();
+    EXPECT_FALSE(Param().GetAutoRun());
+    EXPECT_EQ(AmountOf(Comp::Key1), key);
+    EXPECT_EQ(AmountOf(Comp::ExtKey1), kFull);
+    EXPECT_EQ(Param().GetTranDir(Comp::Key1), TransDir::FadeOut);
+    EXPECT_EQ(Param().GetTranDir(Comp::ExtKey1), TransDir::FadeOut);
+    EXPECT_EQ(Transition(), 0);
+    EXPECT_EQ(Param().GetCountDown(0), 0);
+    EXPECT_TRUE(HasSwapped());
+    EXPECT_TRUE(HasKey(kFrom, 0));
+
+    Auto();
+    RunFields(60);
+    EXPECT_FALSE(HasSwapped());
+    EXPECT_FALSE(HasKey(kFrom, 0));
+    EXPECT_EQ(AmountOf(Comp::ExtKey1), 0);
+}
+
 // A clean feed cannot leave out more keyers than the bank has behind keyer 4; one that returns the effect
 // device is always on top.
 TEST_F(TransiModesTest, OutputsGetOnlyTheCleanFeedsThatTheBankCanMake)

@@ -313,6 +313,29 @@ TEST_F(PlainModesTest, AmountsOfSingleComponents)
     EXPECT_EQ(AmountOf(Comp::BgndB), 0);
 }
 
+// Under a limit a key's own ramp runs through its amounts, to the bound that it is not at.
+TEST_F(PlainModesTest, KeyRampUnderALimit)
+{
+    Set(Kw::Limit, I16(16384));
+    Set(Kw::LimitOn, 1);
+    Select({Comp::BgndA, Comp::Key1});
+    SetAutoTime(10, Comp::Key1);
+    const int highest = Param().GetLimitAmountMax(Comp::Key1);
+    const int lowest = Param().GetLimitAmountMin(Comp::Key1);
+    ASSERT_NE(highest, lowest);
+
+    Auto(Comp::Key1);
+    RunFields(8);
+    EXPECT_GT(AmountOf(Comp::Key1), lowest);
+    EXPECT_LT(AmountOf(Comp::Key1), highest);
+    RunFields(20);
+    EXPECT_EQ(AmountOf(Comp::Key1), highest);
+    EXPECT_EQ(Param().GetDskAutoRun(), 0);
+    Auto(Comp::Key1);
+    RunFields(30);
+    EXPECT_EQ(AmountOf(Comp::Key1), lowest);
+}
+
 // One auto runs up to the limit and stops there; the next one runs back.
 TEST_F(PlainModesTest, LimitStopsAnAutoAndTheNextRunsBack)
 {

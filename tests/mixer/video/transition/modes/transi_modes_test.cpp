@@ -248,14 +248,6 @@ TEST_F(TransiModesTest, OutputsGetOnlyTheCleanFeedsThatTheBankCanMake)
     }
 }
 
-}  // namespace
-}  // namespace test
-
-namespace test {
-namespace {
-
-using namespace mixer;
-
 class PlainModesTest : public PlainFrameModeTest
 {
 protected:
@@ -360,14 +352,6 @@ TEST_F(PlainModesTest, LimitStopsAnAutoAndTheNextRunsBack)
     Set(Kw::Limit, I16(0));
     EXPECT_EQ(Param().GetLimitFlag(), 0) << "a limit of 0 is none";
 }
-
-}  // namespace
-}  // namespace test
-
-namespace test {
-namespace {
-
-using namespace mixer;
 
 class StoredStateTest : public ModeTest
 {
@@ -484,14 +468,6 @@ TEST_F(StoredStateTest, RecallPutsTheBankAtRest)
         EXPECT_EQ(Param().GetFaderStatus(), 1);
     }
 }
-
-}  // namespace
-}  // namespace test
-
-namespace test {
-namespace {
-
-using namespace mixer;
 
 class SettingsTest : public PlainFrameModeTest
 {

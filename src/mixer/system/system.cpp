@@ -161,7 +161,7 @@ constinit const KeywordTable<CSystem> CSystem::KwFuncSystem{
     {SystemKeyword::ExternHWAccessEnable, Setting::None, &CSystem::KwExternHWAccessEnable},
 };
 
-CSystem::CSystem() : m_users(std::make_unique<CUserList>())
+CSystem::CSystem() : CAppSettingsDriver(FlexibleResourceKeys()), m_users(std::make_unique<CUserList>())
 {
     UseKeywords(KwFuncSystem);
     CSysConfig::SetOptionSink([](const SysOptionVector& options) { FindInstance()->SetSOVec(options); });
@@ -181,6 +181,7 @@ bool CSystem::Init(_TCmdDestObj cdCo, CVideoState*)
             m_environment = stored;
         }
     }
+    BindState(m_applications, CApplicationState::FindInstance(), cdCo, "System");
     for (std::uint8_t location = 0; location < kBoardIdCount; ++location) {
         m_boardIds[location] = CSysConfig::GetInstance()->GetBoardID(EBordIDLocation{location});
     }

@@ -9,6 +9,7 @@
 #include "mixer/base/time/video_standard.h"
 #include "mixer/core/objects/video_object.h"
 #include "mixer/hardware/options/sys_options.h"
+#include "mixer/storage/ini/app_settings_driver.h"
 #include "mixer/system/system_keywords.h"
 
 #include <array>
@@ -30,7 +31,33 @@ struct _TSystemEnvironment
 
 static_assert(sizeof(_TSystemEnvironment) == 48 && Record<_TSystemEnvironment>);
 
-class CSystem : public CVideoObject, public Singleton<CSystem>
+// Resources that an application may be given beyond what the options make static. The frame gives the values
+// no meaning of its own: an application keeps them, and they travel in its file.
+enum class FlexibleResource : std::uint8_t
+{
+    Wipe,         // the two generators of each of the four banks: bank 0 first, then bank 1, ...
+    ChromaKey,    // the four keyers of each bank, in the same order
+    ShadowStore,  // one for each bank
+    MaskStore,    // one for each bank
+    FrameStore,   // the frame stores 16 to 21
+};
+
+struct TFlexibleResources
+{
+    static constexpr int kCount = 38;
+    std::array<Le<std::int16_t>, kCount> value{};
+};
+
+// The flexible resources of every application that the frame could run, by application number.
+struct _TSystemApplications
+{
+    static constexpr int kApplications = 5;
+    std::array<TFlexibleResources, kApplications> application{};
+};
+
+static_assert(sizeof(_TSystemApplications) == 380 && Record<_TSystemApplications>);
+
+class CSystem : public CVideoObject, public CAppSettingsDriver, public Singleton<CSystem>
 {
 public:
     CSystem();
@@ -50,6 +77,14 @@ public:
     bool IsAmericanizedTMem() const { return m_environment->americanizedTMem != 0; }
 
     CUserList& Users() { return *m_users; }
+
+    // Numbers count from 1, as in the application file. 0 for a number or an application that has none.
+    std::int16_t GetFlexibleResource(int application, FlexibleResource kind, int number) const;
+    // Frees what the application held.
+    void StopApplication(int application);
+
+    // Refuses an application number that has no place.
+    int Open(const FileOpenRequest& request) override;
 
     // While on, the periodic tasks stand still, so that an outside tool can own the boards.
     static int ExternHWAccessEnable(int enable);
@@ -154,6 +189,12 @@ private:
     void KwHWOptions(CVideoObjectMsg& msg);
     void KwExternHWAccessEnable(CVideoObjectMsg& msg);
 
+    static std::span<const EntryKey> FlexibleResourceKeys();
+    int GenerateLine(std::span<char> line) override;
+    void InitSettingsBuffer() override { m_flexibleBuffer = {}; }
+    void DriveMySettings(int appNr) override;
+    void OnEntryIntNumberedKey(int section, int keyNumber, int entry, int parameter, int value) override;
+
     static inline bool m_bExternHwAccessEnable = false;
 
     std::unique_ptr<CUserList> m_users;
@@ -161,6 +202,9 @@ private:
     std::array<Le<std::uint16_t>, kBoardIdCount> m_boardIds{};
     _TSystemEnvironment m_unstored;  // stands in until Init, and for good if the state area has no room
     _TSystemEnvironment* m_environment = &m_unstored;
+    _TSystemApplications m_unstoredApplications;  // the same for the application state
+    _TSystemApplications* m_applications = &m_unstoredApplications;
+    TFlexibleResources m_flexibleBuffer;  // what the section is written from or parsed into
 };
 
 }  // namespace mixer

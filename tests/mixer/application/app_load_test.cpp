@@ -3,7 +3,7 @@
 #include "mixer/application/settings/app_settings.h"
 #include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
-#include "mixer/system/system_keywords.h"
+#include "mixer/system/system.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/keyer/memory/key_memory.h"
 #include "mixer/video/keyer/stores/mask_store.h"
@@ -199,6 +199,30 @@ TEST_F(AppLoadTest, ADamagedDevicesFileIsCorrectedAndAForeignOneChangesNothing)
     EXPECT_EQ(Load(), "Mainframe application load failed!");
     TakeErrors();
     EXPECT_EQ(PanelList(), panels);
+}
+
+TEST_F(AppLoadTest, FlexibleResourcesComeBackWithTheApplication)
+{
+    constexpr const char* kAppliFile = "/appli/default/appli.ini";
+    const auto wipe = [] {
+        return CSystem::GetInstance()->GetFlexibleResource(0, FlexibleResource::Wipe, 2);
+    };
+    const std::string file = server->Get(kAppliFile).value_or("");
+    const std::string line = "FlexibleWipe2 = 0\r\n";
+    ASSERT_NE(file.find(line), std::string::npos);
+    ASSERT_TRUE(server->Put(
+        kAppliFile, std::string(file).replace(file.find(line), line.size(), "FlexibleWipe2 = -7\r\n")));
+    ASSERT_EQ(Store(), "");
+    EXPECT_NE(
+        server->files["show\\mf1\\appli.ini"].find("[SYSTEM]\r\nFlexibleWipe1 = 0\r\nFlexibleWipe2 = -7"),
+        std::string::npos);
+
+    ASSERT_TRUE(server->Put(kAppliFile, file));
+    ASSERT_EQ(wipe(), 0);
+    ASSERT_EQ(Load(), "");
+    EXPECT_EQ(wipe(), -7);
+    Locked([] { CSystem::GetInstance()->StopApplication(0); });
+    EXPECT_EQ(wipe(), 0);
 }
 
 TEST_F(AppLoadTest, AStoreThatTheServerRefusesSaysSo)

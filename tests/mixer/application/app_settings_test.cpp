@@ -1,6 +1,7 @@
 #include "mixer/application/settings/app_settings.h"
 
 #include "mixer/core/objects/data_base.h"
+#include "mixer/system/system.h"
 #include "support/mixer/frame_test.h"
 #include "support/tftp_peer.h"
 
@@ -155,6 +156,48 @@ TEST_F(AppSettingsTest, ARenameMovesTheFiles)
     EXPECT_THAT(test::TftpPeer().Get("/appli/News/devices.ini").value_or(""),
                 HasSubstr("[Devices]\r\nMF1 = \"127.0.0.10\""));
     EXPECT_EQ(Fetch(), "");
+}
+
+// The system object keeps a section of its own, with every resource of each family on a line.
+TEST_F(AppSettingsTest, FlexibleResourcesTravelInTheSystemSection)
+{
+    const auto value = [](FlexibleResource kind, int number) {
+        return CSystem::GetInstance()->GetFlexibleResource(kDefaultApplication, kind, number);
+    };
+    const std::string file = Fetch();
+    for (const char* text :
+         {"\r\n[SYSTEM]\r\nFlexibleWipe1 = 0\r\n", "FlexibleWipe8 = 0\r\nFlexibleChromaKey1 = 0\r\n",
+          "FlexibleChromaKey16 = 0\r\nFlexibleShadowStore1 = 0\r\n",
+          "FlexibleShadowStore4 = 0\r\nFlexibleMaskStore1",
+          "FlexibleMaskStore4 = 0\r\nFlexibleFrameStore1 = 0\r\n", "FlexibleFrameStore6 = 0\r\n\r\n"}) {
+        EXPECT_NE(file.find(text), std::string::npos) << text;
+    }
+    EXPECT_EQ(file.find("FlexibleFrameStore7"), std::string::npos);
+
+    std::string edited = Replaced(file, "FlexibleChromaKey16 = 0", "FlexibleChromaKey16 = -300");
+    edited = Replaced(edited, "FlexibleWipe3 = 0", "FlexibleWipe3 = 32767");
+    test::TftpPeer client;
+    client.BreakAfterBlocks(static_cast<int>(edited.size() / 512));
+    EXPECT_FALSE(client.Put(kAppliFile, edited));
+    TakeErrors();
+    EXPECT_EQ(value(FlexibleResource::ChromaKey, 16), 0) << "a broken transfer applies nothing";
+
+    // What has no place, or does not fit, is skipped.
+    const std::string extra = "FlexibleWipe0 = 4\r\nFlexibleWipe9 = 4\r\nFlexibleMaskStore2 = 40000\r\n"
+                              "FlexibleShadowStore4 = \"1\"\r\nFlexibleFrameStore6 = -2, 9\r\n";
+    ASSERT_TRUE(Put(Replaced(edited, "FlexibleWipe1 = 0\r\n", "FlexibleWipe1 = 0\r\n" + extra)));
+    EXPECT_EQ(value(FlexibleResource::ChromaKey, 16), -300);
+    EXPECT_EQ(value(FlexibleResource::Wipe, 3), 32767);
+    EXPECT_EQ(value(FlexibleResource::FrameStore, 6), 0) << "the line of the file comes later and wins";
+    EXPECT_EQ(value(FlexibleResource::MaskStore, 2), 0);
+    EXPECT_EQ(value(FlexibleResource::ShadowStore, 4), 0);
+    EXPECT_TRUE(Fetch() == edited);
+
+    ASSERT_TRUE(Put(Replaced(edited, "FlexibleFrameStore6 = 0", "FlexibleFrameStore6 = -2, 9")));
+    EXPECT_EQ(value(FlexibleResource::FrameStore, 6), -2);
+    Restart();
+    EXPECT_EQ(value(FlexibleResource::FrameStore, 6), -2);
+    EXPECT_EQ(value(FlexibleResource::ChromaKey, 16), -300);
 }
 
 // A message cut before its value ends is ignored, whatever the keyword: none may take a partial value.

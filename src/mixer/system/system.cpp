@@ -211,6 +211,11 @@ void CSystem::ParseMessage(CVideoObjectMsg& msg)
     }
 }
 
+Setting CSystem::KeywordType(int keyword) const
+{
+    return keyword >= 0 && keyword <= GetLastKeyword() ? CVideoObject::KeywordType(keyword) : Setting::None;
+}
+
 bool CSystem::OnShowState()
 {
     static constexpr const char* kBoardNames[kBoardIdCount] = {"Controller", "Backplane ", "OutputProc"};

@@ -66,6 +66,8 @@ public:
     const char* GetName() const override { return "SYSTEM"; }
     bool OnShowState() override;
     void ParseMessage(CVideoObjectMsg& msg) override;
+    // Numbers beyond the table are commands that this frame does not know.
+    Setting KeywordType(int keyword) const override;
     bool Init(_TCmdDestObj cdCo, CVideoState* state) override;
     void InitEnvironmentSettings() override;
     int SaveEnvironmentSettings(FILE* file) override;

@@ -1,5 +1,6 @@
 #include "mixer/system/system.h"
 
+#include "mixer/core/messaging/video_object_msg.h"
 #include "platform/kernel/task.h"
 #include "support/mixer/frame_test.h"
 
@@ -118,6 +119,41 @@ TEST_F(SystemTest, OptionGetters)
     EXPECT_FALSE(system.GetSysOptionVirtualSet(0) || system.GetSysOptionWipe(0, 0x12) ||
                  system.GetSysOptionInputScaler(32) || system.GetSysOptionFrameStore(22));
     EXPECT_THAT(TakeErrors(), testing::AllOf(testing::SizeIs(4), testing::Each(HasSubstr("\"FALSE\""))));
+}
+
+// The letters say what the checks of the stored state and the setting pass look at; a command answers a check
+// as sound unless the message also asks to apply it.
+TEST_F(SystemTest, EachKeywordHasItsTypeAndOnlyTheFlagsHaveACheck)
+{
+    std::string types(57, '-');
+    for (const auto& [first, last] : {std::pair{0, 24}, {31, 31}, {47, 53}}) {
+        types.replace(first, last - first + 1, last - first + 1, 'O');
+    }
+    types.replace(25, 2, "EE");
+    CSystem& system = *CSystem::GetInstance();
+    std::string seen;
+    for (int keyword = 0; keyword <= 56; ++keyword) {
+        seen += static_cast<char>(system.KeywordType(keyword));
+    }
+    EXPECT_EQ(seen, types);
+
+    const auto check = [&](int keyword, bool actuate) {
+        CVideoObjectMsg msg;
+        msg.tCdCo = kSystemObject;
+        msg.keyword = static_cast<std::uint8_t>(keyword);
+        msg.argumentClass = AC_EVENT;
+        msg.bfd = {.actuate = actuate, .check = true};
+        Locked([&] { system.ParseMessage(msg); });
+        return msg.result;
+    };
+    for (const int keyword : {0, 4, 24, 30, 31, 40, 52, 55}) {
+        EXPECT_EQ(check(keyword, false), CHK_OK) << keyword;
+    }
+    EXPECT_EQ(check(56, false), MSG_DONE);
+    EXPECT_EQ(check(25, false), CHK_OK);
+    EXPECT_EQ(check(31, true), CHK_NONE);
+    EXPECT_EQ(check(52, true), CHK_NONE);
+    EXPECT_FALSE(ResetRequested());
 }
 
 TEST_F(UnbootedFrameTest, TheVersionFileJoinsThoseOfApplicationAndFramework)

@@ -121,6 +121,41 @@ TEST_F(EnvironmentTest, ByteSettingsKeepToTheirLimits)
     ExpectError("SYSTEM_ERROR");
 }
 
+TEST_F(EnvironmentTest, EachKeywordHasItsType)
+{
+    const auto* environment = FindObject<CMfEnvironment>(kEnvironmentObject);
+    std::string seen;
+    for (int keyword = 0; keyword <= 37; ++keyword) {
+        seen += static_cast<char>(environment->KeywordType(keyword));
+    }
+    EXPECT_EQ(seen, "-EEOOE--EOEEEEEEEOEEEE---------OEEEEEE");
+}
+
+// What the boards report is only read; a set of the phasing range asks for it to be sent to all panels.
+TEST_F(EnvironmentTest, MeasuredValuesAreOnlyRead)
+{
+    const _TMfEnvrnmVolatile status = FindObject<CMfEnvironment>(kEnvironmentObject)->GetEnvrnmStatus();
+    const struct
+    {
+        Kw keyword;
+        Bytes value;
+    } cases[] = {
+        {Kw::ExternRef, Pack(status.extRef_0)},
+        {Kw::Timing, Pack(status.aux1Timing)},
+        {Kw::CurrentStandard, Pack(status.currentStandard)},
+        {Kw::PhasingRange, Pack(status.phasingRange)},
+    };
+    for (const auto& [keyword, value] : cases) {
+        panel->Set(Env(keyword), U16(0x1234), U16(0x5678));
+        EXPECT_EQ(panel->Read<Bytes>(Env(keyword)), value) << Env(keyword);
+    }
+    EXPECT_EQ(test::Pack(FindObject<CMfEnvironment>(kEnvironmentObject)->GetEnvrnmStatus()),
+              test::Pack(status));
+    panel->Forget();
+    panel->Set(Env(Kw::PhasingRange));
+    EXPECT_EQ(panel->Feedback<Bytes>(Env(Kw::PhasingRange)), Pack(status.phasingRange));
+}
+
 TEST_F(EnvironmentTest, ArraysAnswerEntryByEntry)
 {
     panel->Set(Env(Kw::WipGenInstall), 1, 0);

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace mixer {
 namespace {
@@ -308,14 +309,23 @@ void CSystem::KwSetDeviceName(CVideoObjectMsg& msg)
     CITry::GetInstance()->SendIAmReady();
 }
 
+// A check only ever corrects a flag that is neither 0 nor 1: even one that asks for the defaults leaves a
+// sound flag as the operator set it.
+void CSystem::HandleLayoutFlag(CVideoObjectMsg& msg, std::uint8_t& flag)
+{
+    const bool andInit = std::exchange(msg.bfd.andInit, false);
+    Handle(msg, Flag{flag}, {.after = [this] { AnnounceEnvSettings(true); }});
+    msg.bfd.andInit = andInit;
+}
+
 void CSystem::KwSetAmericanizedKey(CVideoObjectMsg& msg)
 {
-    Handle(msg, Flag{m_environment->americanizedKey}, {.after = [this] { AnnounceEnvSettings(true); }});
+    HandleLayoutFlag(msg, m_environment->americanizedKey);
 }
 
 void CSystem::KwSetAmericanizedTMem(CVideoObjectMsg& msg)
 {
-    Handle(msg, Flag{m_environment->americanizedTMem}, {.after = [this] { AnnounceEnvSettings(true); }});
+    HandleLayoutFlag(msg, m_environment->americanizedTMem);
 }
 
 void CSystem::KwSetDate(CVideoObjectMsg& msg)

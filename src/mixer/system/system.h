@@ -184,6 +184,7 @@ private:
     void KwDeinstallUser(CVideoObjectMsg& msg);
 
     void KwSetDeviceName(CVideoObjectMsg& msg);
+    void HandleLayoutFlag(CVideoObjectMsg& msg, std::uint8_t& flag);
     void KwSetAmericanizedKey(CVideoObjectMsg& msg);
     void KwSetAmericanizedTMem(CVideoObjectMsg& msg);
     void KwSetDate(CVideoObjectMsg& msg);

@@ -137,12 +137,12 @@ TEST_F(SystemTest, EachKeywordHasItsTypeAndOnlyTheFlagsHaveACheck)
     }
     EXPECT_EQ(seen, types);
 
-    const auto check = [&](int keyword, bool actuate) {
+    const auto check = [&](int keyword, bool actuate, bool andInit = false) {
         CVideoObjectMsg msg;
         msg.tCdCo = kSystemObject;
         msg.keyword = static_cast<std::uint8_t>(keyword);
         msg.argumentClass = AC_EVENT;
-        msg.bfd = {.actuate = actuate, .check = true};
+        msg.bfd = {.actuate = actuate, .check = true, .andInit = andInit};
         Locked([&] { system.ParseMessage(msg); });
         return msg.result;
     };
@@ -151,6 +151,11 @@ TEST_F(SystemTest, EachKeywordHasItsTypeAndOnlyTheFlagsHaveACheck)
     }
     EXPECT_EQ(check(56, false), MSG_DONE);
     EXPECT_EQ(check(25, false), CHK_OK);
+
+    // Even a check that asks for the defaults leaves a sound flag alone.
+    panel->Set(System(SystemKeyword::SetAmericanizedKey), 1);
+    EXPECT_EQ(check(25, false, true), CHK_OK);
+    EXPECT_TRUE(system.IsAmericanizedKey());
     EXPECT_EQ(check(31, true), CHK_NONE);
     EXPECT_EQ(check(52, true), CHK_NONE);
     EXPECT_FALSE(ResetRequested());

@@ -385,12 +385,16 @@ void CMfEnvironment::KwSerialTallyInAssign(CVideoObjectMsg& msg)
     if (msg.bfd.check) {
         msg.result = CHK_NONE;
     }
+    // Every set is shown on the console, also one that is then refused.
+    if (ByteReader reader = msg.Reader(); msg.IsSet()) {
+        const TallyEntry asked{reader.U8(), reader.U16(), reader.U16()};
+        if (reader.Ok()) {
+            os::printf("\ncol =%03x, index=%03x, val=%03x", asked.color, asked.index, asked.value);
+        }
+    }
     const std::optional<TallyEntry> entry = ReadTallyEntry(msg, kNumSerialTallyInBits);
     if (!entry) {
         return;
-    }
-    if (msg.IsSet()) {
-        os::printf("\ncol =%03x, index=%03x, val=%03x", entry->color, entry->index, entry->value);
     }
     // That special value can be given only with a whole row.
     if (!IsTallyInput(entry->value) || entry->value == kTallyInputSpecial) {

@@ -232,6 +232,14 @@ TEST_F(EnvironmentTest, TallyInputRows)
 
     panel->Set(row, 2, U16(0));
     EXPECT_EQ(panel->Read<Bytes>(entry, 2, U16(7)), Pack(2, U16(7), U16(510)));
+
+    // Each set shows on the console, also one that is refused.
+    TakeConsole();
+    panel->Set(entry, 3, U16(0), U16(1));
+    panel->Set(entry, 1, U16(40), U16(2));
+    RunFields(2);
+    EXPECT_THAT(TakeConsole(),
+                AllOf(HasSubstr("col =003, index=000, val=001"), HasSubstr("col =001, index=028, val=002")));
     EXPECT_EQ(panel->Read<Bytes>(entry, 2, U16(23)), Pack(2, U16(23), U16(48)));
 }
 

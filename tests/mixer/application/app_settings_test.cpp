@@ -198,6 +198,14 @@ TEST_F(AppSettingsTest, FlexibleResourcesTravelInTheSystemSection)
     Restart();
     EXPECT_EQ(value(FlexibleResource::FrameStore, 6), -2);
     EXPECT_EQ(value(FlexibleResource::ChromaKey, 16), -300);
+
+    // Only the application file has the section, and only for an application that has a place.
+    CSystem& system = *CSystem::GetInstance();
+    EXPECT_EQ(system.CreateAppDataFD("devices.ini"), nullptr);
+    CBasicFileDriver* driver = system.CreateAppDataFD("appli.ini");
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(driver->Open({.mode = FileMode::Read, .fileFormat = "ASCII", .appNr = 5}), -1);
+    ExpectError("no flexible resources for application 5");
 }
 
 // A message cut before its value ends is ignored, whatever the keyword: none may take a partial value.

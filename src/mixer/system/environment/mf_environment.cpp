@@ -400,7 +400,8 @@ void CMfEnvironment::KwSegmentedFrame(CVideoObjectMsg& msg)
 // This frame knows 525 lines only with the enhanced blanking, so every set switches it on.
 void CMfEnvironment::KwEnhanced525VBlanking(CVideoObjectMsg& msg)
 {
-    if (msg.IsSet() && msg.data.empty()) {
+    // As for any flag, only a step may come without a value.
+    if (msg.IsSet() && msg.data.empty() && !IsStepClass(msg.argumentClass)) {
         return;
     }
     Handle(msg, Flag{m_ptMfEnvrnm->enh525VBlanking},

@@ -117,6 +117,10 @@ TEST_F(EnvironmentTest, ByteSettingsKeepToTheirLimits)
         panel->Send(ArgClass::Answer, Env(each.keyword), 3);
         EXPECT_EQ(panel->Feedback(Env(each.keyword)), each.stored) << Env(each.keyword);
     }
+    // A step toggles a flag and needs no value; the blanking stays on all the same.
+    panel->Forget();
+    panel->Increment(Env(Kw::Enhanced525VBlanking));
+    EXPECT_EQ(panel->Feedback(Env(Kw::Enhanced525VBlanking)), 1);
     panel->Set({kEnvironmentObject, 38}, 1);
     ExpectError("SYSTEM_ERROR");
 }

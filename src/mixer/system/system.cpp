@@ -369,9 +369,11 @@ void CSystem::KwHWOptions(CVideoObjectMsg& msg)
 
 void CSystem::KwExternHWAccessEnable(CVideoObjectMsg& msg)
 {
-    if (msg.IsSet() && !msg.data.empty()) {
+    // As for any flag, only a step may come without a value.
+    if (msg.IsSet() && (!msg.data.empty() || IsStepClass(msg.argumentClass))) {
         std::uint8_t enable = 0;
-        ExternHWAccessEnable(m_pActuate->Bool(enable, msg.data.front(), msg.argumentClass));
+        const std::uint8_t value = msg.data.empty() ? 0 : msg.data.front();
+        ExternHWAccessEnable(m_pActuate->Bool(enable, value, msg.argumentClass));
     }
 }
 

@@ -83,6 +83,14 @@ TEST_F(SystemTest, ExternalAccessStopsThePeriodicTasksAndAReadDoesNotEndIt)
     RunSeconds(3);
     EXPECT_FALSE(stopped());
     EXPECT_EQ(ShellValue("terminal_type"), 6);
+
+    // A step needs no value: from off it switches on.
+    panel->Increment(access);
+    RunSeconds(3);
+    EXPECT_TRUE(stopped());
+    panel->Set(access, 0);
+    RunSeconds(3);
+    EXPECT_FALSE(stopped());
     EXPECT_FALSE(ResetRequested());
 }
 

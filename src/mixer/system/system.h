@@ -1,6 +1,7 @@
 // The keyword target for everything that concerns the frame as a whole: the LAN identity messages, the panel
 // handshake, users, device name, date, reset and the external hardware access. It also keeps a copy of the
-// system options, and every other object asks its getters what this frame has.
+// system options, and every other object asks its getters what this frame has. Each application's flexible
+// resources are kept here too, in a section of the application's file.
 // Handlers run under the video-object lock; the getters may be called from any task.
 #pragma once
 
@@ -48,7 +49,8 @@ struct TFlexibleResources
     std::array<Le<std::int16_t>, kCount> value{};
 };
 
-// The flexible resources of every application that the frame could run, by application number.
+// The flexible resources of every application that the frame could run, by application number: it runs one,
+// but keeps room for as many as there are application profiles on flash.
 struct _TSystemApplications
 {
     static constexpr int kApplications = 5;

@@ -6,6 +6,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/system/lan/device_table.h"
+#include "mixer/system/system.h"
 #include "mixer/system/system_keywords.h"
 #include "platform/kernel/task.h"
 
@@ -299,8 +300,13 @@ void CAppControl::KwMakeNewApplication(CVideoObjectMsg& msg)
 
 void CAppControl::StopApplication(std::uint8_t application, const CVideoObjectMsg* msg)
 {
+    if (application == kDefaultApplication) {
+        return;
+    }
+    // The flexible resources go back whether or not the application still runs.
+    CSystem::GetInstance()->StopApplication(application);
     CAppSettings* settings = RunningSettingsOf(application);
-    if (application == kDefaultApplication || settings == nullptr) {
+    if (settings == nullptr) {
         return;
     }
     const bool stopped = WithApplicationLock(

@@ -245,6 +245,96 @@ TEST_F(KeyKeywordsTest, OnOtherFramesTheKeyMaskAndSelectivityMaskingExcludeEachO
     EXPECT_EQ(Byte(Kw::ColFillFloat), 1);
 }
 
+// A value that the chosen kind of key cannot use is refused, without an answer where the keyword is ignored.
+TEST_F(KeyKeywordsTest, SomeValuesCanBeSetOnlyInTheKeyModesThatUseThem)
+{
+    const struct
+    {
+        EKeyMode mode;
+        bool fades;
+        bool blanks;
+    } modes[]{
+        {MODE_CHROMA, true, true},
+        {MODE_LUMINANCE, true, true},
+        {MODE_ADDITIVE, false, true},
+        {MODE_PATTERN_PRESET, false, false},
+    };
+    for (const auto& row : modes) {
+        SetByte(Kw::KeyMode, MODE_LUMINANCE);
+        SetByte(Kw::ForegroundFade, 0);
+        SetByte(Kw::AnalogBlank, 0);
+        SetByte(Kw::KeyMode, row.mode);
+        RunFields(3);
+        panel->Forget();
+        SetByte(Kw::ForegroundFade, 1);
+        SetByte(Kw::AnalogBlank, 1);
+        RunFields(3);
+        EXPECT_EQ(panel->HasHeard({kKeyer, Kw::ForegroundFade}), row.fades) << "mode " << row.mode;
+        EXPECT_EQ(Byte(Kw::ForegroundFade), row.fades) << "mode " << row.mode;
+        EXPECT_EQ(Byte(Kw::AnalogBlank), row.blanks) << "mode " << row.mode;
+    }
+
+    // The faded luminance belongs to the faded self chroma key alone.
+    SetByte(Kw::KeyMode, MODE_CHROMA);
+    SetByte(Kw::ForegroundFade, 0);
+    ASSERT_EQ(Byte(Kw::KeyModeDisplay), 0x11);
+    const int before = Word(Kw::FgdFadeLuminance);
+    SetWord(Kw::FgdFadeLuminance, before + 100);
+    EXPECT_EQ(Word(Kw::FgdFadeLuminance), before);
+    SetByte(Kw::ForegroundFade, 1);
+    ASSERT_EQ(Byte(Kw::KeyModeDisplay), 0x12);
+    SetWord(Kw::FgdFadeLuminance, before + 100);
+    EXPECT_EQ(Word(Kw::FgdFadeLuminance), before + 100);
+
+    // This keyer never hands the key invert to the mask.
+    SetByte(Kw::KeyMode, MODE_PATTERN_PRESET);
+    SetByte(Kw::KeyInvert, 1);
+    EXPECT_EQ(Byte(Kw::KeyInvert), 1);
+    EXPECT_EQ(Byte(Kw::MaskInvert), 0);
+
+    UseAmericanizedLayout();
+    SetByte(Kw::KeyMode, MODE_ADDITIVE);
+    SetByte(Kw::ForegroundFade, 1);
+    EXPECT_EQ(Byte(Kw::ForegroundFade), 1);
+}
+
+// The commands that put values back: each touches what it names, and a larger choice counts as the last.
+TEST_F(KeyKeywordsTest, ResetsAndCentringsTouchOnlyWhatTheyName)
+{
+    _TKey image = State();
+    image.autoCurPosH = 300;
+    image.autoCurPosV = -200;
+    panel->Set({kKeyer, Kw::Null}, test::U32(sizeof(_TKey)), test::Pack(image));
+    SetWord(Kw::ShadStorePosH, 77);
+    SetWord(Kw::ShadStorePosV, -55);
+    SetWord(Kw::KeyOpacity, 100);
+    SetWord(Kw::BorderOpacity, 200);
+    ASSERT_NE(Board(Node().rwKeyOpacity), 0x400);
+
+    using Pair = std::array<int, 2>;
+    const struct
+    {
+        Kw keyword;
+        int value;
+        Kw first;
+        Kw second;
+        Pair expected;
+    } steps[]{
+        {Kw::AutoCurCenter, 9, Kw::AutoCurPosH, Kw::AutoCurPosV, {300, 0}},
+        {Kw::AutoCurCenter, 0, Kw::AutoCurPosH, Kw::AutoCurPosV, {0, 0}},
+        {Kw::ShadStoreCenter, 2, Kw::ShadStorePosH, Kw::ShadStorePosV, {77, 0}},
+        {Kw::ShadStoreCenter, 0, Kw::ShadStorePosH, Kw::ShadStorePosV, {0, 0}},
+        {Kw::KeyReset, 0, Kw::KeyOpacity, Kw::BorderOpacity, {4095, 4095}},
+    };
+    for (const auto& step : steps) {
+        SetByte(step.keyword, step.value);
+        EXPECT_EQ((Pair{Word(step.first), Word(step.second)}), step.expected)
+            << "keyword " << static_cast<int>(step.keyword) << " with " << step.value;
+    }
+    EXPECT_EQ(State().autoAlign, AA_OFF) << "the cursor centres without being shown";
+    EXPECT_EQ(Board(Node().rwKeyOpacity), 0x400);
+}
+
 TEST_F(KeyKeywordsTest, TheStatePrintNamesFieldsAndBindings)
 {
     SetWord(Kw::BorderWidth, 0x123);

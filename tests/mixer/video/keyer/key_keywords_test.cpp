@@ -335,6 +335,24 @@ TEST_F(KeyKeywordsTest, ResetsAndCentringsTouchOnlyWhatTheyName)
     EXPECT_EQ(Board(Node().rwKeyOpacity), 0x400);
 }
 
+TEST_F(KeyKeywordsTest, TheFirstTwoKeyersShareOneShadowStore)
+{
+    const test::Target partner{Cd::PP, CO_KEY1, Kw::BorderType};
+    SetByte(Kw::BorderType, 2);
+    SetByte(Kw::BorderType, kBorderTypeShadowStore);
+    EXPECT_EQ(Byte(Kw::BorderType), 2) << "without the option";
+
+    Locked([] { CSysConfig::GetInstance()->SetSOVecIdx(SysOption::SHADOW_STORE, 1 << 0, false); });
+    panel->Set(partner, kBorderTypeShadowStore);
+    ASSERT_EQ(panel->Read(partner), kBorderTypeShadowStore);
+    SetByte(Kw::BorderType, kBorderTypeShadowStore);
+    EXPECT_EQ(Byte(Kw::BorderType), 2) << "while the partner has it";
+
+    panel->Set(partner, 0);
+    SetByte(Kw::BorderType, kBorderTypeShadowStore);
+    EXPECT_EQ(Byte(Kw::BorderType), kBorderTypeShadowStore);
+}
+
 TEST_F(KeyKeywordsTest, TheStatePrintNamesFieldsAndBindings)
 {
     SetWord(Kw::BorderWidth, 0x123);

@@ -211,6 +211,10 @@ bool CTransiCoreParam::DoToggle(int comp, std::uint8_t type)
 void CTransiCoreParam::SetTranDir(std::uint8_t direction, int comp)
 {
     Put(m_state->transitionDirection, comp, direction);
+    // The fade to black is never previewed, and the check at each start expects both directions alike.
+    if (comp == Comp::FadeToBlack) {
+        SetTranPrevDir(direction, comp);
+    }
     SetFeedbackFlag(Kw::TransDir);
 }
 

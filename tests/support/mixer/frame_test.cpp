@@ -89,6 +89,13 @@ std::string WithoutPrefix(const std::string& text, const std::string& prefix)
 
 }  // namespace
 
+std::vector<std::string> UnusualEntries(const std::string& log)
+{
+    std::vector<std::string> entries;
+    AppendEntries(entries, log);
+    return entries;
+}
+
 void FrameTest::SetUp()
 {
     PlatformTest::SetUp();

@@ -23,6 +23,9 @@
 
 namespace test {
 
+// The entries of an error log's text that a healthy run does not write, each with its lines.
+std::vector<std::string> UnusualEntries(const std::string& log);
+
 class FrameTest : public PlatformTest
 {
 public:

@@ -1,0 +1,323 @@
+// The `frame` program killed without warning while a panel works and the environment file is being saved,
+// and a flash drive that fills up. Real time and real sockets; each kill costs a start of the program.
+//
+//     FRAME_KILLS=100 FRAME_KILL_SEED=1234 scenario_tests --gtest_filter='KillTest.*'
+#include "mixer/core/objects/video_input_number.h"
+#include "mixer/system/environment/environment_keywords.h"
+#include "mixer/video/buses/bus_keywords.h"
+#include "support/frame_process.h"
+#include "support/mixer/frame_test.h"
+#include "support/mixer/host_panel.h"
+#include "support/platform_test.h"
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace test {
+namespace {
+
+using namespace mixer;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr int kKillsInCi = 10;
+// A round works this long at most before its kill; the environment is saved after a quiet second.
+constexpr int kLongestWorkMs = 2500;
+constexpr int kFeedbackMs = 500;
+// About as long as the program takes to serve the panels.
+constexpr int kStartMs = 2000;
+
+constexpr Target kPhase{kEnvironmentObject, EnvironmentKeyword::GenlockPhase};
+
+const char* const kEnvironmentFiles[] = {"ramdisk/environ.ini", "flash/environ.ini", "flash/environ.new",
+                                         "flash/environ.old"};
+
+int FromEnvironment(const char* name, int otherwise)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? std::atoi(value) : otherwise;
+}
+
+std::string HostFile(const std::string& path)
+{
+    std::ostringstream contents;
+    contents << std::ifstream(path, std::ios::binary).rdbuf();
+    return contents.str();
+}
+
+// The header and the section names, which are the same in every whole file of one frame.
+std::string Outline(const std::string& file)
+{
+    std::istringstream lines(file);
+    std::string outline;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with('[') || outline.size() < 60) {
+            outline += line + "\n";
+        }
+    }
+    return outline;
+}
+
+// A bus whose last fed-back source the frame must have after a kill, unless a later one had reached it.
+struct Bus
+{
+    Target target;
+    int fedBack = -1;
+    std::vector<int> sentSince;
+
+    bool Accepts(int source) const
+    {
+        return source == fedBack || std::ranges::find(sentSince, source) != sentSince.end();
+    }
+};
+
+class KillTest : public testing::Test
+{
+protected:
+    std::string InRoot(const std::string& name) const { return m_root + "/" + name; }
+
+    // What the killed program sent is no answer to the next one.
+    static void DropWhatCame(HostPanel& panel) { panel.Await({0xFF, 0xFF, 0xFF}, 100); }
+
+    // Sends a source and waits for its feedback.
+    static bool Switch(HostPanel& panel, Bus& bus, int source, Clock::time_point deadline)
+    {
+        bus.sentSince.push_back(source);
+        panel.Send({ArgClass::Absolute, bus.target, Pack(_TVideoInputNumber{static_cast<std::uint8_t>(source)})});
+        while (Clock::now() < deadline) {
+            const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+            const auto message = panel.Await(bus.target, static_cast<int>(left.count()));
+            if (message && message->As<_TVideoInputNumber>().input == source) {
+                bus.fedBack = source;
+                bus.sentSince.clear();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Every environment file that a start would read is whole.
+    void ExpectWholeEnvironmentFiles(const std::string& when)
+    {
+        for (const char* name : kEnvironmentFiles) {
+            if (!std::filesystem::exists(InRoot(name)) || std::filesystem::file_size(InRoot(name)) == 0) {
+                continue;
+            }
+            const std::string outline = Outline(HostFile(InRoot(name)));
+            if (m_wholeOutline.empty()) {
+                m_wholeOutline = outline;
+            }
+            EXPECT_EQ(outline, m_wholeOutline) << name << " " << when;
+        }
+    }
+
+    TemporaryFolder m_folder;
+    std::string m_root = m_folder.Path() + "/root";
+    std::string m_address = FrameProcess::UniqueAddress(0);
+    std::string m_panelAddress = FrameProcess::UniqueAddress(1);
+    std::string m_wholeOutline;
+};
+
+TEST_F(KillTest, EachStartAfterAKillHasTheFedBackCrosspointsAndAWholeEnvironmentFile)
+{
+    const int kills = FromEnvironment("FRAME_KILLS", kKillsInCi);
+    const auto seed = static_cast<unsigned>(FromEnvironment("FRAME_KILL_SEED", static_cast<int>(std::random_device()())));
+    std::cout << "FRAME_KILLS=" << kills << " FRAME_KILL_SEED=" << seed << std::endl;
+    RecordProperty("seed", static_cast<int>(seed));
+    std::mt19937 random(seed);
+    const auto uniform = [&random](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+
+    HostPanel panel(m_panelAddress, m_address);
+    int fedBack = 0;
+    std::vector<Bus> buses{{{Cd::PP, BankCo::Crossbar, CrossbarKeyword::Program}},
+                           {{Cd::PP, BankCo::Crossbar, CrossbarKeyword::Preset}},
+                           {{Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Program}},
+                           {{kAuxBusCd, 1, AuxKeyword::SetAux}}};
+
+    for (int round = 0; round <= kills; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round) + " of seed " + std::to_string(seed));
+        const Clock::time_point started = Clock::now();
+        FrameProcess frame(m_root, m_address);
+        // One kill in four comes while the program starts, before the panels are served.
+        if (round > 0 && round < kills && uniform(0, 3) == 0) {
+            const int delay = uniform(0, kStartMs);
+            frame.WaitFor("OP_NORMAL", delay);
+            frame.Signal(SIGKILL);
+            EXPECT_EQ(frame.Wait(), 128 + SIGKILL);
+            DropWhatCame(panel);
+            std::cout << "round " << round << ": killed " << delay << " ms after the start" << std::endl;
+            ExpectWholeEnvironmentFiles("after a kill in the start");
+            continue;
+        }
+        // Panels are served once the start-up handshake is over.
+        ASSERT_TRUE(frame.WaitFor("OP_NORMAL")) << frame.Output();
+        const auto ready = Clock::now();
+        for (Bus& bus : buses) {
+            const auto answer = panel.Read(bus.target);
+            ASSERT_TRUE(answer) << bus.target;
+            const int source = answer->As<_TVideoInputNumber>().input;
+            if (round > 0) {
+                EXPECT_TRUE(bus.Accepts(source)) << bus.target << " has " << source << ", fed back was "
+                                                 << bus.fedBack;
+            }
+            bus.fedBack = source;
+            bus.sentSince.clear();
+        }
+        ExpectWholeEnvironmentFiles("at the start");
+        if (round == kills) {
+            EXPECT_EQ(frame.Stop(), 0);
+            break;
+        }
+
+        // A few changes of the environment, which is saved a second after the last, amid switching.
+        const Clock::time_point kill = Clock::now() + milliseconds(uniform(0, kLongestWorkMs));
+        const int phaseChanges = uniform(0, 3);
+        for (int change = 0; change < phaseChanges; ++change) {
+            panel.Send({ArgClass::Absolute, kPhase, Pack(I16(uniform(-500, 500)))});
+        }
+        if (round == 0) {
+            // The first file shows what a whole one holds.
+            panel.Send({ArgClass::Absolute, kPhase, Pack(I16(100))});
+            for (int wait = 0; wait < 50 && !std::filesystem::exists(InRoot(kEnvironmentFiles[0])); ++wait) {
+                std::this_thread::sleep_for(milliseconds(100));
+            }
+            ExpectWholeEnvironmentFiles("after the first save");
+            ASSERT_FALSE(m_wholeOutline.empty()) << "the environment file was not saved";
+        }
+        while (Clock::now() < kill) {
+            Bus& bus = buses[uniform(0, static_cast<int>(buses.size()) - 1)];
+            fedBack += Switch(panel, bus, uniform(1, 20), std::min(kill, Clock::now() + milliseconds(kFeedbackMs)));
+        }
+        frame.Signal(SIGKILL);
+        EXPECT_EQ(frame.Wait(), 128 + SIGKILL);
+        DropWhatCame(panel);
+        std::cout << "round " << round << ": ready after "
+                  << std::chrono::duration_cast<milliseconds>(ready - started).count() << " ms, killed after "
+                  << std::chrono::duration_cast<milliseconds>(Clock::now() - ready).count() << " ms"
+                  << std::endl;
+        ExpectWholeEnvironmentFiles("after the kill");
+    }
+    EXPECT_GT(fedBack, kills) << "the panel hardly worked";
+    EXPECT_THAT(UnusualEntries(HostFile(InRoot("ramdisk/error.bak")) + HostFile(InRoot("ramdisk/error.log"))),
+                testing::IsEmpty());
+}
+
+// The flash drive of a frame as a small file system of the test's own, in a mount namespace of this process
+// that the frame inherits and that ends with it.
+class FullFlashTest : public KillTest
+{
+protected:
+    bool MountSmallFlash()
+    {
+        const bool root = geteuid() == 0;
+        const uid_t uid = geteuid();
+        const gid_t gid = getegid();
+        if (unshare(CLONE_NEWNS | (root ? 0 : CLONE_NEWUSER)) != 0) {
+            return false;
+        }
+        if (!root) {
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+        }
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            return false;
+        }
+        const std::string flash = std::filesystem::canonical(InRoot("flash")).string();
+        const std::string kept = m_folder.Path() + "/kept";
+        std::filesystem::copy(flash, kept, std::filesystem::copy_options::recursive);
+        const std::string size = "size=" + std::to_string(Used(flash) + kSpareBytes);
+        if (mount("tmpfs", flash.c_str(), "tmpfs", 0, size.c_str()) != 0) {
+            return false;
+        }
+        std::filesystem::copy(kept, flash, std::filesystem::copy_options::recursive);
+        return true;
+    }
+
+    // Writes a file until the drive is full.
+    void Fill()
+    {
+        std::ofstream filler(InRoot("flash/filler"), std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size()) && filler.flush()) {
+        }
+    }
+
+    static std::uintmax_t Used(const std::string& folder)
+    {
+        std::uintmax_t bytes = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            bytes += entry.is_regular_file() ? (entry.file_size() + 4095) / 4096 * 4096 : 4096;
+        }
+        return bytes;
+    }
+
+    // Starts the frame, sets the genlock phase and waits until the environment file on the RAM disk has it.
+    void RunAndSave(HostPanel& panel, int phase)
+    {
+        FrameProcess frame(m_root, m_address);
+        ASSERT_TRUE(frame.WaitFor("OP_NORMAL")) << frame.Output();
+        panel.Send({ArgClass::Absolute, kPhase, Pack(I16(phase))});
+        const std::string line = PhaseLine(phase);
+        for (int wait = 0; wait < 50 && HostFile(InRoot("ramdisk/environ.ini")).find(line) == std::string::npos; ++wait) {
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+        EXPECT_TRUE(Holds("ramdisk/environ.ini", line));
+        EXPECT_EQ(frame.Stop(), 0) << frame.Output();
+    }
+
+    static std::string PhaseLine(int phase) { return "Genlock_Phase=" + std::to_string(phase) + "\r\n"; }
+
+    bool Holds(const std::string& name, const std::string& text) const
+    {
+        return HostFile(InRoot(name)).find(text) != std::string::npos;
+    }
+
+    static constexpr std::uintmax_t kSpareBytes = 256 * 1024;
+};
+
+TEST_F(FullFlashTest, ACopyToAFullFlashIsReportedAndTheEarlierFileStays)
+{
+    HostPanel panel(m_panelAddress, m_address);
+    RunAndSave(panel, 111);
+    // The next start moves the file to the flash.
+    RunAndSave(panel, 222);
+    EXPECT_TRUE(Holds("flash/environ.ini", PhaseLine(111)));
+    ExpectWholeEnvironmentFiles("before the flash is full");
+    if (!MountSmallFlash()) {
+        GTEST_SKIP() << "this host lets the test mount no file system of its own";
+    }
+    Fill();
+    const std::string logBefore = HostFile(InRoot("ramdisk/error.log"));
+
+    RunAndSave(panel, 333);
+    const std::string log = HostFile(InRoot("ramdisk/error.log"));
+    EXPECT_THAT(log.substr(logBefore.size()), testing::HasSubstr("could not copy /ramdisk/environ.ini to flash"));
+    EXPECT_TRUE(Holds("flash/environ.ini", PhaseLine(111)));
+    EXPECT_FALSE(std::filesystem::exists(InRoot("flash/environ.tmp")));
+    ExpectWholeEnvironmentFiles("with the flash full");
+
+    std::filesystem::remove(InRoot("flash/filler"));
+    {
+        FrameProcess frame(m_root, m_address);
+        ASSERT_TRUE(frame.WaitFor("OP_NORMAL")) << frame.Output();
+        EXPECT_EQ(frame.Stop(), 0) << frame.Output();
+    }
+    EXPECT_TRUE(Holds("flash/environ.ini", PhaseLine(333)));
+    EXPECT_THAT(UnusualEntries(HostFile(InRoot("ramdisk/error.log")).substr(log.size())), testing::IsEmpty());
+}
+
+}  // namespace
+}  // namespace test

@@ -67,10 +67,13 @@ TEST(Catalogue, HasEveryObjectAtItsPlaceAndAddress)
         EXPECT_EQ(catalogue[place.index].address, place.address) << place.name;
     }
 
+    // A name is also the object's section in the settings files.
     std::set<std::uint16_t> addresses;
+    std::set<std::string> names;
     std::vector<std::string> shared;
     for (const CatalogueEntry& entry : catalogue) {
         EXPECT_TRUE(addresses.insert(entry.address.Word()).second) << entry.name;
+        EXPECT_TRUE(names.insert(entry.name).second) << entry.name << " is there twice";
         if (entry.application == kSharedApplication) {
             shared.push_back(entry.name + std::to_string(entry.attributes[0]));
         }

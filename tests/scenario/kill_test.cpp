@@ -44,10 +44,10 @@ constexpr Target kPhase{kEnvironmentObject, EnvironmentKeyword::GenlockPhase};
 const char* const kEnvironmentFiles[] = {"ramdisk/environ.ini", "flash/environ.ini", "flash/environ.new",
                                          "flash/environ.old"};
 
-int FromEnvironment(const char* name, int otherwise)
+unsigned long FromEnvironment(const char* name, unsigned long otherwise)
 {
     const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? std::atoi(value) : otherwise;
+    return value != nullptr && *value != '\0' ? std::strtoul(value, nullptr, 10) : otherwise;
 }
 
 std::string HostFile(const std::string& path)
@@ -57,7 +57,7 @@ std::string HostFile(const std::string& path)
     return contents.str();
 }
 
-// The header and the section names, which are the same in every whole file of one frame.
+// The header, the section names and the end, which are the same in every whole file of one frame.
 std::string Outline(const std::string& file)
 {
     std::istringstream lines(file);
@@ -67,7 +67,7 @@ std::string Outline(const std::string& file)
             outline += line + "\n";
         }
     }
-    return outline;
+    return outline + file.substr(file.size() - std::min<std::size_t>(file.size(), 24));
 }
 
 // A bus whose last fed-back source the frame must have after a kill, unless a later one had reached it.
@@ -95,7 +95,8 @@ protected:
     static bool Switch(HostPanel& panel, Bus& bus, int source, Clock::time_point deadline)
     {
         bus.sentSince.push_back(source);
-        panel.Send({ArgClass::Absolute, bus.target, Pack(_TVideoInputNumber{static_cast<std::uint8_t>(source)})});
+        panel.Send(
+            {ArgClass::Absolute, bus.target, Pack(_TVideoInputNumber{static_cast<std::uint8_t>(source)})});
         while (Clock::now() < deadline) {
             const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
             const auto message = panel.Await(bus.target, static_cast<int>(left.count()));
@@ -132,12 +133,14 @@ protected:
 
 TEST_F(KillTest, EachStartAfterAKillHasTheFedBackCrosspointsAndAWholeEnvironmentFile)
 {
-    const int kills = FromEnvironment("FRAME_KILLS", kKillsInCi);
-    const auto seed = static_cast<unsigned>(FromEnvironment("FRAME_KILL_SEED", static_cast<int>(std::random_device()())));
+    const auto kills = static_cast<int>(FromEnvironment("FRAME_KILLS", kKillsInCi));
+    const auto seed = static_cast<unsigned>(FromEnvironment("FRAME_KILL_SEED", std::random_device()()));
     std::cout << "FRAME_KILLS=" << kills << " FRAME_KILL_SEED=" << seed << std::endl;
-    RecordProperty("seed", static_cast<int>(seed));
+    RecordProperty("seed", std::to_string(seed));
     std::mt19937 random(seed);
-    const auto uniform = [&random](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+    const auto uniform = [&random](int low, int high) {
+        return std::uniform_int_distribution(low, high)(random);
+    };
 
     HostPanel panel(m_panelAddress, m_address);
     int fedBack = 0;
@@ -169,8 +172,8 @@ TEST_F(KillTest, EachStartAfterAKillHasTheFedBackCrosspointsAndAWholeEnvironment
             ASSERT_TRUE(answer) << bus.target;
             const int source = answer->As<_TVideoInputNumber>().input;
             if (round > 0) {
-                EXPECT_TRUE(bus.Accepts(source)) << bus.target << " has " << source << ", fed back was "
-                                                 << bus.fedBack;
+                EXPECT_TRUE(bus.Accepts(source))
+                    << bus.target << " has " << source << ", fed back was " << bus.fedBack;
             }
             bus.fedBack = source;
             bus.sentSince.clear();
@@ -198,7 +201,8 @@ TEST_F(KillTest, EachStartAfterAKillHasTheFedBackCrosspointsAndAWholeEnvironment
         }
         while (Clock::now() < kill) {
             Bus& bus = buses[uniform(0, static_cast<int>(buses.size()) - 1)];
-            fedBack += Switch(panel, bus, uniform(1, 20), std::min(kill, Clock::now() + milliseconds(kFeedbackMs)));
+            fedBack +=
+                Switch(panel, bus, uniform(1, 20), std::min(kill, Clock::now() + milliseconds(kFeedbackMs)));
         }
         frame.Signal(SIGKILL);
         EXPECT_EQ(frame.Wait(), 128 + SIGKILL);
@@ -271,7 +275,8 @@ protected:
         ASSERT_TRUE(frame.WaitFor("OP_NORMAL")) << frame.Output();
         panel.Send({ArgClass::Absolute, kPhase, Pack(I16(phase))});
         const std::string line = PhaseLine(phase);
-        for (int wait = 0; wait < 50 && HostFile(InRoot("ramdisk/environ.ini")).find(line) == std::string::npos; ++wait) {
+        for (int wait = 0;
+             wait < 50 && HostFile(InRoot("ramdisk/environ.ini")).find(line) == std::string::npos; ++wait) {
             std::this_thread::sleep_for(milliseconds(100));
         }
         EXPECT_TRUE(Holds("ramdisk/environ.ini", line));
@@ -304,7 +309,8 @@ TEST_F(FullFlashTest, ACopyToAFullFlashIsReportedAndTheEarlierFileStays)
 
     RunAndSave(panel, 333);
     const std::string log = HostFile(InRoot("ramdisk/error.log"));
-    EXPECT_THAT(log.substr(logBefore.size()), testing::HasSubstr("could not copy /ramdisk/environ.ini to flash"));
+    EXPECT_THAT(log.substr(logBefore.size()),
+                testing::HasSubstr("could not copy /ramdisk/environ.ini to flash"));
     EXPECT_TRUE(Holds("flash/environ.ini", PhaseLine(111)));
     EXPECT_FALSE(std::filesystem::exists(InRoot("flash/environ.tmp")));
     ExpectWholeEnvironmentFiles("with the flash full");

@@ -22,6 +22,9 @@ constexpr int kFieldsToStart = 100;
 constexpr int kFieldsToOptions = 305;
 constexpr int kFieldsToAir = 2000;
 
+// "28-12-2026  17:21:29"
+constexpr std::size_t kTimeStampLength = 20;
+
 // Parts of the lines that every healthy run leaves in the log.
 constexpr std::string_view kRoutineTexts[] = {" created.",
                                               "Reset Ident =>",
@@ -93,6 +96,10 @@ std::vector<std::string> UnusualEntries(const std::string& log)
 {
     std::vector<std::string> entries;
     AppendEntries(entries, log);
+    // A time stamp without its text is the head of an entry that a kill or the change to a new log cut off.
+    std::erase_if(entries, [](const std::string& entry) {
+        return BeginsWithTimeStamp(entry) && entry.find_first_not_of(' ', kTimeStampLength) == entry.npos;
+    });
     return entries;
 }
 

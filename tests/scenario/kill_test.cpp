@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -269,10 +270,14 @@ protected:
     }
 
     // Starts the frame, sets the genlock phase and waits until the environment file on the RAM disk has it.
-    void RunAndSave(HostPanel& panel, int phase)
+    // `kept` is the phase that the file on the RAM disk still has after the start.
+    void RunAndSave(HostPanel& panel, int phase, std::optional<int> kept = std::nullopt)
     {
         FrameProcess frame(m_root, m_address);
         ASSERT_TRUE(frame.WaitFor("OP_NORMAL")) << frame.Output();
+        if (kept) {
+            EXPECT_TRUE(Holds("ramdisk/environ.ini", PhaseLine(*kept)));
+        }
         panel.Send({ArgClass::Absolute, kPhase, Pack(I16(phase))});
         const std::string line = PhaseLine(phase);
         for (int wait = 0;
@@ -305,9 +310,11 @@ TEST_F(FullFlashTest, ACopyToAFullFlashIsReportedAndTheEarlierFileStays)
         GTEST_SKIP() << "this host lets the test mount no file system of its own";
     }
     Fill();
+    ASSERT_LT(std::filesystem::space(InRoot("flash")).available, 8192U);
     const std::string logBefore = HostFile(InRoot("ramdisk/error.log"));
 
-    RunAndSave(panel, 333);
+    // The file that could not be copied stays on the RAM disk for the next start.
+    RunAndSave(panel, 333, 222);
     const std::string log = HostFile(InRoot("ramdisk/error.log"));
     EXPECT_THAT(log.substr(logBefore.size()),
                 testing::HasSubstr("could not copy /ramdisk/environ.ini to flash"));

@@ -42,8 +42,9 @@ template <class Condition>
 const os::CpldRelation* FindRow(int deviceType, int board, Condition condition)
 {
     for (const os::CpldRelation& row : os::DevBoardCPLDRelTable) {
-        if (row.deviceType == deviceType && row.board == board && condition(row))
+        if (row.deviceType == deviceType && row.board == board && condition(row)) {
             return &row;
+        }
     }
     return nullptr;
 }
@@ -86,8 +87,9 @@ os::STATUS sysCPLDI2CClear()
 {
     os::STATUS status = os::OK;
     for (int board = 0; board < getEepromCount(); ++board) {
-        if (sysCPLDSWIndexSet(board, 0) != os::OK)
+        if (sysCPLDSWIndexSet(board, 0) != os::OK) {
             status = os::ERROR;
+        }
     }
     return status;
 }
@@ -99,8 +101,9 @@ void sysCPLDI2CShow()
         BoardIdentity identity;
         std::uint16_t index = 0;
         std::uint16_t minIndex = 0;
-        if (sysHWVersionIdentGet(board, &identity.hardware) != os::OK)
+        if (sysHWVersionIdentGet(board, &identity.hardware) != os::OK) {
             continue;
+        }
         sysCPLDSWIdentGet(board, &identity.cpld);
         sysCPLDSWIndexGet(board, &index);
         sysCPLDMinSWIndexGet(board, &minIndex);
@@ -145,12 +148,15 @@ BoardPlan checkUpdateType(int deviceType, int board, BoardIdentity found)
         return found != BoardIdentity{} && found == BoardIdentity{row.previousHwIdent, row.previousCpldIdent};
     };
 
-    if (const os::CpldRelation* row = FindRow(deviceType, board, isPresent))
+    if (const os::CpldRelation* row = FindRow(deviceType, board, isPresent)) {
         return PlanFrom(*row, ECPLDUpdateType::WithoutRisk, false);
-    if (const os::CpldRelation* row = FindRow(deviceType, board, isPrevious))
+    }
+    if (const os::CpldRelation* row = FindRow(deviceType, board, isPrevious)) {
         return PlanFrom(*row, ECPLDUpdateType::WithoutRisk, true);
-    if (const os::CpldRelation* row = FirstRow(deviceType, board))
+    }
+    if (const os::CpldRelation* row = FirstRow(deviceType, board)) {
         return PlanFrom(*row, ECPLDUpdateType::Doubtful, true);
+    }
     return {};
 }
 

@@ -22,23 +22,26 @@ CDispatcherBase::~CDispatcherBase()
 
 bool CDispatcherBase::SetupNetwork(std::uint16_t sendPort, std::uint16_t recvPort, std::uint16_t defaultPort)
 {
-    if (m_driver)
+    if (m_driver) {
         return false;
+    }
 
     m_driver = std::make_unique<CNetworkDriver>();
     if (m_driver->CreateSendSocket(sendPort, defaultPort) && m_driver->CreateRecvSocket(recvPort)) {
         m_receiverTask = os::taskSpawn(os::format("tT9TRecv%04x", recvPort).c_str(), kReceiverPriority, 0,
                                        kReceiverStackSize, &CDispatcherBase::ReceiverTask, this);
     }
-    if (m_receiverTask == os::ERROR)
+    if (m_receiverTask == os::ERROR) {
         m_driver.reset();
+    }
     return m_driver != nullptr;
 }
 
 bool CDispatcherBase::DisconnectNetwork()
 {
-    if (!m_driver)
+    if (!m_driver) {
         return false;
+    }
     os::taskDelete(m_receiverTask);
     m_receiverTask = os::ERROR;
     m_driver.reset();
@@ -48,8 +51,9 @@ bool CDispatcherBase::DisconnectNetwork()
 bool CDispatcherBase::AddConfigManager(CMessageManager* manager)
 {
     const auto slot = std::ranges::find(m_managers, nullptr);
-    if (manager == nullptr || slot == m_managers.end())
+    if (manager == nullptr || slot == m_managers.end()) {
         return false;
+    }
     *slot = manager;
     return true;
 }
@@ -72,14 +76,16 @@ bool CDispatcherBase::SendMessage(const std::string& destination, wire::ByteSpan
 
 void CDispatcherBase::ReceiverTask()
 {
-    for (;;)
+    for (;;) {
         ReceiveOne();
+    }
 }
 
 void CDispatcherBase::ReceiveOne()
 {
-    if (netDrvDebug > 1)
+    if (netDrvDebug > 1) {
         os::printf("(%s) waiting for requests on port %d ...\n", m_driver->TraceName(), m_driver->RecvPort());
+    }
 
     std::uint8_t buffer[kReceiveBufferSize];
     sockaddr_in sender{};
@@ -96,10 +102,11 @@ void CDispatcherBase::ReceiveOne()
                    static_cast<int>(datagram->size()));
     }
 
-    if (CCCIMMessage message; message.Take(*datagram, m_driver->IsOwnSocket(sender)))
+    if (CCCIMMessage message; message.Take(*datagram, m_driver->IsOwnSocket(sender))) {
         DispatchMessage(message);
-    else
+    } else {
         os::logMsg("invalid message received.\n");
+    }
 }
 
 }  // namespace installer

@@ -35,8 +35,9 @@ bool CopyFile(const char* sourceFolder, const char* targetFolder, const char* na
 
 bool MoveFile(const char* sourceFolder, const char* targetFolder, const char* name)
 {
-    if (!CopyFile(sourceFolder, targetFolder, name))
+    if (!CopyFile(sourceFolder, targetFolder, name)) {
         return false;
+    }
     os::remove(Path(sourceFolder, name).c_str());
     return true;
 }
@@ -44,8 +45,9 @@ bool MoveFile(const char* sourceFolder, const char* targetFolder, const char* na
 // A control panel also remembers which mainframe and side panel are its own.
 bool CopyPartnerFiles(const char* sourceFolder, const char* targetFolder)
 {
-    if (!IsControlPanel())
+    if (!IsControlPanel()) {
         return true;
+    }
     const bool mainframeCopied = CopyFile(sourceFolder, targetFolder, "mymf.txt");
     return CopyFile(sourceFolder, targetFolder, "mysp.txt") && mainframeCopied;
 }
@@ -60,10 +62,11 @@ void KeepForNewerSoftware(const char* running)
 
     // The kept copy is lost if the installation fails, so the working copy goes only once the running
     // partition has it too.
-    if (CopyFile(kWorkingFolder, running, name))
+    if (CopyFile(kWorkingFolder, running, name)) {
         MoveFile(kWorkingFolder, kKeepDisk, name);
-    else
+    } else {
         CopyFile(kWorkingFolder, kKeepDisk, name);
+    }
 }
 
 }  // namespace
@@ -71,8 +74,9 @@ void KeepForNewerSoftware(const char* running)
 void SaveEnvironmentFiles(Partition running, Partition target, int versionReplaced, int versionToInstall)
 {
     if (!IsApplicationPartition(running) || !IsApplicationPartition(target) ||
-        os::sysRAMDiskCreate(kKeepDisk, kKeepDiskSize) != os::OK)
+        os::sysRAMDiskCreate(kKeepDisk, kKeepDiskSize) != os::OK) {
         return;
+    }
 
     const bool downgrade = versionToInstall < versionReplaced;
     if (downgrade && running == target) {
@@ -80,10 +84,11 @@ void SaveEnvironmentFiles(Partition running, Partition target, int versionReplac
         return;
     }
     CopyPartnerFiles(PathOf(running), kKeepDisk);
-    if (downgrade)
+    if (downgrade) {
         SettleEnvironmentFile(running);
-    else
+    } else {
         KeepForNewerSoftware(PathOf(running));
+    }
 }
 
 bool RestoreEnvironmentFiles(Partition target)
@@ -108,8 +113,9 @@ bool RemoveEnvironmentFiles()
 {
     bool removed = true;
     for (const std::string& name : os::listDirectory(kRunningFolder)) {
-        if (::fnmatch("envir*.*", name.c_str(), FNM_CASEFOLD) == 0)
+        if (::fnmatch("envir*.*", name.c_str(), FNM_CASEFOLD) == 0) {
             removed &= os::remove(Path(kRunningFolder, name.c_str()).c_str()) == os::OK;
+        }
     }
     return removed;
 }

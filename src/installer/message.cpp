@@ -45,16 +45,18 @@ void ShowMac(const char* label, const MacAddress& mac)
 
 Parameters& Parameters::Bytes(wire::ByteSpan bytes)
 {
-    for (const std::uint8_t byte : bytes)
+    for (const std::uint8_t byte : bytes) {
         m_bytes.push_back(byte);
+    }
     return *this;
 }
 
 Parameters& Parameters::Field(std::string_view text, std::size_t width)
 {
     const std::size_t end = m_bytes.size() + width;
-    for (const char character : text.substr(0, width - 1))
+    for (const char character : text.substr(0, width - 1)) {
         m_bytes.push_back(static_cast<std::uint8_t>(character));
+    }
     m_bytes.resize(end);
     return *this;
 }
@@ -102,8 +104,9 @@ void CCCIMMessage::AddDest(const MacAddress& mac, std::uint32_t address)
 bool CCCIMMessage::AddData(MessageType type, std::uint8_t group, std::uint8_t command,
                            wire::ByteSpan parameters)
 {
-    if (parameters.size() > kMaxParameters)
+    if (parameters.size() > kMaxParameters) {
         return false;
+    }
     Put(kTypeAt, type);
     Put(kGroupAt, group);
     Put(kCommandAt, command);
@@ -115,13 +118,15 @@ bool CCCIMMessage::AddData(MessageType type, std::uint8_t group, std::uint8_t co
 
 bool CCCIMMessage::SetComplete()
 {
-    if ((m_parts & (kPartHead | kPartData)) == 0)
+    if ((m_parts & (kPartHead | kPartData)) == 0) {
         return false;
+    }
 
     // The bytes count as signed.
     std::int32_t sum = 0;
-    for (const std::uint8_t byte : Bytes().first(kChecksumAt))
+    for (const std::uint8_t byte : Bytes().first(kChecksumAt)) {
         sum += static_cast<std::int8_t>(byte);
+    }
     Put(kChecksumAt, sum);
     m_complete = true;
     return true;
@@ -129,8 +134,9 @@ bool CCCIMMessage::SetComplete()
 
 bool CCCIMMessage::Take(wire::ByteSpan datagram, bool fromOwnSocket)
 {
-    if (datagram.size() != kSize || wire::ByteReader(datagram).U32() != kTag)
+    if (datagram.size() != kSize || wire::ByteReader(datagram).U32() != kTag) {
         return false;
+    }
     Release();
     std::ranges::copy(datagram, m_bytes.begin());
     m_parts = kPartHead | kPartData;
@@ -163,8 +169,9 @@ void CCCIMMessage::Show() const
     os::printf("command      : %02x (%d)\n", CommandNumber(), CommandNumber());
     os::printf("paramCount   : %d\n", m_bytes[kCountAt]);
     os::printf("param        : ");
-    for (const std::uint8_t byte : Bytes().subspan(kParametersAt, kParametersShown))
+    for (const std::uint8_t byte : Bytes().subspan(kParametersAt, kParametersShown)) {
         os::printf("%02x ", byte);
+    }
     os::printf("...\n");
     os::printf("checksum     : %08x (%d)\n", Get<std::uint32_t>(kChecksumAt), Get<std::int32_t>(kChecksumAt));
     os::printf("--------------\n");

@@ -18,8 +18,9 @@ std::uint32_t AddressFrom(os::STATUS (*get)(char*, int))
 
 CMessageManager::CMessageManager()
 {
-    if (os::sysEnetAddrGet(0, m_mac.data()) != os::OK)
+    if (os::sysEnetAddrGet(0, m_mac.data()) != os::OK) {
         os::printf("(CSlave::GetMACAddress()): ERROR: sysEnetAddrGet() failed.\n");
+    }
 }
 
 void CMessageManager::PrepareMessage(CCCIMMessage& message) const

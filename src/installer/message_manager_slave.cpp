@@ -25,13 +25,15 @@ bool CMessageManagerSlave::SendMessage(const CCCIMMessage& message, const std::s
 
 bool CMessageManagerSlave::ReplyError(const CCCIMMessage& request)
 {
-    if (request.SourceIP() == 0)
+    if (request.SourceIP() == 0) {
         return false;
+    }
 
     Parameters parameters;
     parameters.U32(static_cast<std::uint32_t>(m_errorCode));
-    if (m_errorCode != ErrorCode::None)
+    if (m_errorCode != ErrorCode::None) {
         parameters.Text(getLastErrorMessage().substr(0, kMaxErrorText));
+    }
     setError(ErrorCode::None);
     return Answer(&request, MessageType::Error, kErrorCommand, parameters);
 }

@@ -16,23 +16,26 @@ namespace {
 int OpenSocket()
 {
     const int socket = os::socket(AF_INET, SOCK_DGRAM, 0);
-    if (socket == os::ERROR)
+    if (socket == os::ERROR) {
         os::printf("Cannot open a datagram socket for sending\n");
+    }
     return socket;
 }
 
 bool Bind(int socket, std::uint16_t port)
 {
-    if (os::bind(socket, os::SocketAddress(INADDR_ANY, port)) == os::OK)
+    if (os::bind(socket, os::SocketAddress(INADDR_ANY, port)) == os::OK) {
         return true;
+    }
     os::printf("socket %d: failed to bind the socket to port %d\n", socket, port);
     return false;
 }
 
 void CloseSocket(int& socket)
 {
-    if (socket != os::ERROR)
+    if (socket != os::ERROR) {
         os::close(socket);
+    }
     socket = os::ERROR;
 }
 
@@ -51,15 +54,17 @@ bool CNetworkDriver::CreateSendSocket(std::uint16_t bindPort, std::uint16_t defa
         return false;
     }
     m_sendSocket = OpenSocket();
-    if (m_sendSocket == os::ERROR)
+    if (m_sendSocket == os::ERROR) {
         return false;
+    }
 
     const int allowed = 1;
     os::setsockopt(m_sendSocket, SOL_SOCKET, SO_BROADCAST, &allowed, sizeof(allowed));
 
     // The socket sends just as well from another port.
-    if (bindPort != 0)
+    if (bindPort != 0) {
         Bind(m_sendSocket, bindPort);
+    }
     m_defaultPort = defaultPort;
     return true;
 }
@@ -105,8 +110,9 @@ bool CNetworkDriver::SendMessage(const std::string& destination, wire::ByteSpan 
         os::printf("invalid socket.\n");
         return false;
     }
-    if (port == 0)
+    if (port == 0) {
         port = m_defaultPort;
+    }
 
     TraceSend(destination, bytes, port);
     in_addr address{};
@@ -114,13 +120,15 @@ bool CNetworkDriver::SendMessage(const std::string& destination, wire::ByteSpan 
         os::printf("socket %d: sending failed.\n", m_sendSocket);
         return false;
     }
-    if (destination != CIM_BROADCAST_ADDRESS)
+    if (destination != CIM_BROADCAST_ADDRESS) {
         return true;
+    }
 
     // A master on the sending station does not hear the broadcast itself.
-    if (netDrvDebug != 0)
+    if (netDrvDebug != 0) {
         os::printf("--> (%s) sending %d bytes to loopback (port %d).\n", TraceName(), int(bytes.size()),
                    port);
+    }
     if (!SendTo(htonl(INADDR_LOOPBACK), bytes, port)) {
         os::printf("socket %d: sending to loopback failed.\n", m_sendSocket);
         return false;
@@ -136,17 +144,20 @@ bool CNetworkDriver::SendTo(std::uint32_t address, wire::ByteSpan bytes, std::ui
 
 void CNetworkDriver::TraceSend(const std::string& destination, wire::ByteSpan bytes, std::uint16_t port) const
 {
-    if (netDrvDebug == 0)
+    if (netDrvDebug == 0) {
         return;
-    if (CCCIMMessage message; netDrvDebug > 1 && message.Take(bytes))
+    }
+    if (CCCIMMessage message; netDrvDebug > 1 && message.Take(bytes)) {
         message.Show();
+    }
 
     const auto length = static_cast<int>(bytes.size());
-    if (destination == CIM_BROADCAST_ADDRESS)
+    if (destination == CIM_BROADCAST_ADDRESS) {
         os::printf("--> (%s) sending %d bytes via broadcast (port %d).\n", TraceName(), length, port);
-    else
+    } else {
         os::printf("--> (%s) sending %d bytes to %s (port %d).\n", TraceName(), length, destination.c_str(),
                    port);
+    }
 }
 
 std::optional<wire::ByteSpan> CNetworkDriver::ReceiveMessage(std::span<std::uint8_t> buffer,

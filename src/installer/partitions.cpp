@@ -16,11 +16,13 @@ const char* PathOf(Partition partition)
 Partition GetCurrentPartition()
 {
     char path[64] = {};
-    if (os::sysCurrentPartitionGet(path, sizeof(path)) != os::OK)
+    if (os::sysCurrentPartitionGet(path, sizeof(path)) != os::OK) {
         return Partition::None;
+    }
     for (const Partition partition : {Partition::Boot, Partition::First, Partition::Second}) {
-        if (std::strcmp(path, PathOf(partition)) == 0)
+        if (std::strcmp(path, PathOf(partition)) == 0) {
             return partition;
+        }
     }
     return Partition::None;
 }
@@ -33,8 +35,9 @@ std::uint16_t GetInstallationStatus(Partition partition)
 ApplicationVersion GetApplicationVersion(Partition partition)
 {
     ApplicationVersion version;
-    if (os::sysApplicationVersionGet(PathOf(partition), &version.number, &version.revision) != os::OK)
+    if (os::sysApplicationVersionGet(PathOf(partition), &version.number, &version.revision) != os::OK) {
         return {};
+    }
     return version;
 }
 

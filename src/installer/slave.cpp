@@ -54,8 +54,9 @@ CSlave::CSlave() = default;
 CSlave::~CSlave()
 {
     for (const char* name : {kCheckTask, kBootInstallTask, kProgressTask}) {
-        if (const os::TASK_ID task = os::taskNameToId(name); task != os::ERROR)
+        if (const os::TASK_ID task = os::taskNameToId(name); task != os::ERROR) {
             os::taskDelete(task);
+        }
     }
     m_dispatcher.reset();
     if (m_logDevice != os::ERROR) {
@@ -68,8 +69,9 @@ CSlave::~CSlave()
 
 CSlave* CSlave::GetInstance()
 {
-    if (m_pTheInstance == nullptr)
+    if (m_pTheInstance == nullptr) {
         m_pTheInstance = new CSlave;
+    }
     return m_pTheInstance;
 }
 
@@ -80,8 +82,9 @@ void CSlave::DeleteInstance()
 
 bool CSlave::Init()
 {
-    if (m_dispatcher)
+    if (m_dispatcher) {
         return true;
+    }
 
     // The receiver task may get a command before this returns, so it comes after all that a command needs.
     m_dispatcher = std::make_unique<CSlaveDispatcher>();
@@ -121,12 +124,14 @@ void CSlave::OpenLogDevice()
 
 void CSlave::StartProcessing()
 {
-    if (!m_dispatcher)
+    if (!m_dispatcher) {
         return;
+    }
     Check();
     SendAlive(nullptr, true);
-    if (m_emergencyBits != 0)
+    if (m_emergencyBits != 0) {
         SendEmergency(nullptr, false);
+    }
     m_processing = true;
 }
 
@@ -137,12 +142,15 @@ void CSlave::Check()
         os::logMsg("CSlave::Check(): no dispatcher.\n");
         return;
     }
-    if (!CheckDate())
+    if (!CheckDate()) {
         m_emergencyBits |= kEmergencyDate;
-    if (!CheckIPAddress())
+    }
+    if (!CheckIPAddress()) {
         m_emergencyBits |= kEmergencyIPAddress;
-    if (!CheckInstallation())
+    }
+    if (!CheckInstallation()) {
         m_emergencyBits |= kEmergencyNoInstallation;
+    }
 }
 
 bool CSlave::CheckDate()
@@ -168,14 +176,16 @@ bool CSlave::CheckInstallation()
 
 bool CSlave::CheckForDuplicateIPInLog()
 {
-    if (m_logDevice == os::ERROR)
+    if (m_logDevice == os::ERROR) {
         return false;
+    }
 
     bool duplicate = false;
     char line[os::kLogRingLineSize] = {};
     while (os::ioctl(m_logDevice, os::kLogRingReadLine, line) == os::OK) {
-        if ((slaveDebug & kDebugLog) != 0)
+        if ((slaveDebug & kDebugLog) != 0) {
             os::printf("CheckForDuplicateIPInLog %s\n", line);
+        }
         duplicate |= NamesAddress(line, GetIPAddress());
     }
     return duplicate;
@@ -183,12 +193,14 @@ bool CSlave::CheckForDuplicateIPInLog()
 
 void CSlave::CheckTask()
 {
-    while (!m_processing)
+    while (!m_processing) {
         os::taskDelay(1);
+    }
 
     // After an update the master resets the frame, so there is nothing left to watch.
-    if (RunPendingCpldUpdate())
+    if (RunPendingCpldUpdate()) {
         return;
+    }
 
     os::printf("CSlave::CheckTask\n");
     for (;;) {
@@ -199,18 +211,21 @@ void CSlave::CheckTask()
 
 void CSlave::CheckCycle()
 {
-    if (os::taskNameToId(kApplicationTask) != os::ERROR)
+    if (os::taskNameToId(kApplicationTask) != os::ERROR) {
         m_status |= kStatusApplicationRuns;
-    else
+    } else {
         m_status &= ~kStatusApplicationRuns;
-    if (m_status != m_statusSent)
+    }
+    if (m_status != m_statusSent) {
         BroadcastStatus();
+    }
 
     // The lock also keeps this task from taking the log line that a change of address is waiting for.
     const os::SemGuard lock(m_addressMutex);
     if ((m_emergencyBits & kEmergencyIPAddress) != 0) {
-        if (CheckIPAddress())
+        if (CheckIPAddress()) {
             EndEmergency(kEmergencyIPAddress);
+        }
     } else if (CheckForDuplicateIPInLog()) {
         m_emergencyBits |= kEmergencyIPAddress;
         SendEmergency(nullptr, false);
@@ -225,8 +240,9 @@ bool CSlave::RunPendingCpldUpdate()
     constexpr int kFailed = -1;
 
     const std::uint8_t flags = os::sysGPRGet();
-    if ((flags & os::kGprCpldPending) == 0)
+    if ((flags & os::kGprCpldPending) == 0) {
         return false;
+    }
 
     const std::optional<std::uint32_t> masterAddress = StoredMasterAddress();
     CCCIMMessage fromMaster;
@@ -236,8 +252,9 @@ bool CSlave::RunPendingCpldUpdate()
 
     const bool mayRun = !IsControlPanel() || WaitForGui();
     os::sysGPRSet(flags & ~(os::kGprCpldPending | os::kGprCpldForced));
-    if (!mayRun)
+    if (!mayRun) {
         return false;
+    }
 
     m_status |= kStatusCpldUpdate;
     BroadcastStatus();
@@ -259,8 +276,9 @@ bool CSlave::WaitForGui()
 
 void CSlave::EndEmergency(std::uint32_t bit)
 {
-    if ((m_emergencyBits & bit) == 0)
+    if ((m_emergencyBits & bit) == 0) {
         return;
+    }
     m_emergencyBits &= ~bit;
     SendEmergency(nullptr, false);
 }
@@ -271,8 +289,9 @@ MODULE_ENTRY int CreateConfigSlave()
 {
     installer::CSlave* const slave = installer::CSlave::GetInstance();
     const bool initialised = slave->Init();
-    if (!initialised)
+    if (!initialised) {
         os::printf("theConfigSlave->Init() failed\n");
+    }
     slave->StartProcessing();
     return initialised ? os::OK : os::ERROR;
 }

@@ -22,8 +22,9 @@ class OutputToLog
 public:
     OutputToLog()
     {
-        if (m_log)
+        if (m_log) {
             os::ioTaskStdSet(0, os::STD_OUT, m_log.Get());
+        }
     }
     ~OutputToLog() { os::ioTaskStdSet(0, os::STD_OUT, os::STD_OUT); }
     OutputToLog(const OutputToLog&) = delete;
@@ -37,12 +38,15 @@ private:
 const char* InstallSelected(const char* bootFolder, os::BootFileSelection selection)
 {
     const char* const target = PathOf(Partition::Boot);
-    if (selection.bootrom && os::sysBootromInstall(bootFolder, target) != os::OK)
+    if (selection.bootrom && os::sysBootromInstall(bootFolder, target) != os::OK) {
         return "installing bootrom failed";
-    if ((selection.bootrom || selection.kernel) && os::sysKernelInstall(bootFolder, target) != os::OK)
+    }
+    if ((selection.bootrom || selection.kernel) && os::sysKernelInstall(bootFolder, target) != os::OK) {
         return "installing kernel failed";
-    if (selection.modules && os::sysModulesInstall(bootFolder, target) != os::OK)
+    }
+    if (selection.modules && os::sysModulesInstall(bootFolder, target) != os::OK) {
         return "installing modules failed";
+    }
     return nullptr;
 }
 
@@ -50,16 +54,18 @@ const char* InstallSelected(const char* bootFolder, os::BootFileSelection select
 
 bool CSlave::OnInstallBootFiles(const CCCIMMessage& request)
 {
-    if (BootInstallRunning())
+    if (BootInstallRunning()) {
         return RefuseSecondBootInstall();
+    }
     m_savedRequest = request;
 
     wire::ByteReader reader = request.ParameterReader();
     const Partition partition{reader.U8()};
     const std::uint8_t selectionMode = reader.U8();
     if (!IsApplicationPartition(partition) ||
-        (GetInstallationStatus(partition) & os::kPartitionInstalled) == 0)
+        (GetInstallationStatus(partition) & os::kPartitionInstalled) == 0) {
         return setError(ErrorCode::PartitionStatus, "no valid installation");
+    }
     return CheckBootInstallationFiles(partition) &&
            SpawnBootfileInstallionTask(
                {.partition = partition, .selectionMode = selectionMode, .keepEnvironment = true});
@@ -67,13 +73,15 @@ bool CSlave::OnInstallBootFiles(const CCCIMMessage& request)
 
 bool CSlave::OnInstallRunningBootFiles(const CCCIMMessage& request)
 {
-    if (BootInstallRunning())
+    if (BootInstallRunning()) {
         return RefuseSecondBootInstall();
+    }
     m_savedRequest = request;
 
     const Partition partition = GetCurrentPartition();
-    if (!IsApplicationPartition(partition))
+    if (!IsApplicationPartition(partition)) {
         return setError(ErrorCode::PartitionStatus, "no valid installation");
+    }
     return CheckBootInstallationFiles(partition) &&
            SpawnBootfileInstallionTask({.partition = partition, .all = true});
 }
@@ -91,18 +99,21 @@ bool CSlave::RefuseSecondBootInstall()
 
 bool CSlave::CheckBootInstallationFiles(Partition partition)
 {
-    if (!os::fileExists(os::format("%s/boot/bootline.dat", PathOf(partition)).c_str()))
+    if (!os::fileExists(os::format("%s/boot/bootline.dat", PathOf(partition)).c_str())) {
         return setError(ErrorCode::InvalidBootFiles, "no bootline.dat");
-    if (!os::fileExists(os::format("%s/boot/script", PathOf(partition)).c_str()))
+    }
+    if (!os::fileExists(os::format("%s/boot/script", PathOf(partition)).c_str())) {
         return setError(ErrorCode::InvalidBootFiles, "no script");
+    }
     return true;
 }
 
 bool CSlave::SpawnBootfileInstallionTask(const BootInstallJob& job)
 {
     if (os::taskSpawn(kBootInstallTask, kBootInstallPriority, 0, kBootInstallStackSize,
-                      &CSlave::BootInstallTask, this, job) != os::ERROR)
+                      &CSlave::BootInstallTask, this, job) != os::ERROR) {
         return true;
+    }
     os::printf("(CSlave::StartInstallation) ERROR: taskSpawn '%s' failed.\n", kBootInstallTask);
     return setError(ErrorCode::Installation, os::format("taskSpawn '%s' failed.\n", kBootInstallTask));
 }
@@ -132,13 +143,15 @@ ECCIMSlaveInstResult CSlave::InstallBootFiles(const BootInstallJob& job)
         job.all ? os::BootFileSelection{true, true, true}
                 : os::sysBootfilesUpdateCheck(bootFolder.c_str(), job.selectionMode);
     os::sysDirAttribSet(bootFolder.c_str(), "+R");
-    if (!ExchangeBootfiles(bootFolder, selection))
+    if (!ExchangeBootfiles(bootFolder, selection)) {
         return ECCIMSlaveInstResult::Failure;
+    }
 
     // Software without CPLD images is still good software, so only what the check has found counts.
     const ECPLDUpdateType pending = CPLDUpdate(PathOf(job.partition), CpldMode::CheckOnly).pending;
-    if (job.keepEnvironment)
+    if (job.keepEnvironment) {
         SettleEnvironmentFile(OtherPartition(job.partition));
+    }
 
     switch (pending) {
     case ECPLDUpdateType::WithoutRisk:
@@ -152,8 +165,9 @@ ECCIMSlaveInstResult CSlave::InstallBootFiles(const BootInstallJob& job)
 
 bool CSlave::ExchangeBootfiles(const std::string& bootFolder, os::BootFileSelection selection)
 {
-    if (!selection.bootrom && !selection.kernel && !selection.modules)
+    if (!selection.bootrom && !selection.kernel && !selection.modules) {
         return true;
+    }
     if (os::saveSystemFilesToRamdisk() != os::OK) {
         os::printf("CSlave::FinishInstallation: saveSystemFilesToRamdisk failed.\n");
         return setError(ErrorCode::ExchangingBootFiles, "saveSystemFilesToRamdisk() failed");
@@ -182,12 +196,13 @@ bool CSlave::ProcessInstruction(const CCCIMMessage& message)
     const Partition partition{reader.U8()};
     const ECCIMSlaveInstResult result =
         installed ? ECCIMSlaveInstResult{reader.U8()} : ECCIMSlaveInstResult::Failure;
-    if (m_prologTaken)
+    if (m_prologTaken) {
         FinishInstallationEpilog(result, !installed);
-    else if (installed && ActivatePartition(partition))
+    } else if (installed && ActivatePartition(partition)) {
         SendPartitionStatus(nullptr);
-    else
+    } else {
         ReplyErrorToSavedRequest();
+    }
     return true;
 }
 

@@ -12,8 +12,9 @@ namespace installer {
 
 bool CSlave::ProcessMessage(const CCCIMMessage& message)
 {
-    if (!message.IsComplete())
+    if (!message.IsComplete()) {
         return false;
+    }
     if ((slaveDebug & kDebugMessages) != 0) {
         os::printf("CSlave::ProcessMessage:\n");
         message.Show();
@@ -23,8 +24,9 @@ bool CSlave::ProcessMessage(const CCCIMMessage& message)
     if (os::HWAccessForbidden != 0) {
         const bool asksAlive =
             message.Type() == MessageType::Command && Command{message.CommandNumber()} == Command::Alive;
-        if (asksAlive)
+        if (asksAlive) {
             SendAlive(&message, false);
+        }
         return asksAlive;
     }
 
@@ -85,17 +87,20 @@ bool CSlave::ProcessCommand(const CCCIMMessage& request)
     };
 
     const Row* const row = std::ranges::find(kCommands, Command{request.CommandNumber()}, &Row::command);
-    if (row == std::end(kCommands))
+    if (row == std::end(kCommands)) {
         return false;
-    if ((row->rules & kAddressedOnly) != 0 && request.DestinationMAC() != GetMACAddress())
+    }
+    if ((row->rules & kAddressedOnly) != 0 && request.DestinationMAC() != GetMACAddress()) {
         return false;
+    }
 
-    if ((row->rules & kNotWhileInstalling) != 0 && InstallationRunning())
+    if ((row->rules & kNotWhileInstalling) != 0 && InstallationRunning()) {
         setError(ErrorCode::Installing);
-    else if (request.ParameterReader().Remaining() < row->parameterBytes)
+    } else if (request.ParameterReader().Remaining() < row->parameterBytes) {
         RefuseParameters();
-    else if ((this->*row->handler)(request))
+    } else if ((this->*row->handler)(request)) {
         return true;
+    }
     ReplyError(request);
     return true;
 }
@@ -113,23 +118,27 @@ bool CSlave::OnCommonStatus(const CCCIMMessage& request)
 
 bool CSlave::OnAlive(const CCCIMMessage& request)
 {
-    if (request.ParameterReader().U8() != kAliveAddressedOnly || request.DestinationMAC() == GetMACAddress())
+    if (request.ParameterReader().U8() != kAliveAddressedOnly ||
+        request.DestinationMAC() == GetMACAddress()) {
         SendAlive(&request, false);
+    }
     return true;
 }
 
 bool CSlave::OnAliveWithInfo(const CCCIMMessage& request)
 {
     SendAlive(&request, true);
-    if (m_emergencyBits != 0)
+    if (m_emergencyBits != 0) {
         SendEmergency(&request, true);
+    }
     return true;
 }
 
 bool CSlave::OnReset(const CCCIMMessage& request)
 {
-    if (InstallationRunning() || BootInstallRunning())
+    if (InstallationRunning() || BootInstallRunning()) {
         return setError(ErrorCode::Common, "installation running");
+    }
 
     switch (ResetKind{request.ParameterReader().U8()}) {
     case ResetKind::Software:

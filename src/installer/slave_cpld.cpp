@@ -66,8 +66,9 @@ std::optional<std::uint16_t> CPLDReadFileVersion(const std::string& folder, std:
 {
     for (const std::string& name : os::listDirectory(os::format("%s/firmware", folder.c_str()).c_str())) {
         for (std::uint16_t index = family; index < family + kFamilySize; ++index) {
-            if (::strcasecmp(name.c_str(), os::format("rb%04d.%03d", cpldIdent, index).c_str()) == 0)
+            if (::strcasecmp(name.c_str(), os::format("rb%04d.%03d", cpldIdent, index).c_str()) == 0) {
                 return index;
+            }
         }
     }
     return std::nullopt;
@@ -75,8 +76,9 @@ std::optional<std::uint16_t> CPLDReadFileVersion(const std::string& folder, std:
 
 const char* ImageVariant(const BoardPlan& plan)
 {
-    if (plan.baAllowed && os::PlxDevice.revision > kLastPlainBridgeRevision)
+    if (plan.baAllowed && os::PlxDevice.revision > kLastPlainBridgeRevision) {
         return "ba";
+    }
     std::uint16_t firstBoard = 0;
     const bool selected =
         plan.bSelector != 0 && sysHWVersionIdentGet(0, &firstBoard) == os::OK && firstBoard == plan.bSelector;
@@ -86,8 +88,9 @@ const char* ImageVariant(const BoardPlan& plan)
 bool WriteRecordField(int board, os::STATUS (*write)(int, std::uint16_t), const char* label,
                       std::uint16_t value)
 {
-    if (write(board, value) != os::OK)
+    if (write(board, value) != os::OK) {
         return false;
+    }
     os::printf("i2c-eeprom of board %d updated (%s: %d)\n", board, label, value);
     return true;
 }
@@ -96,10 +99,12 @@ bool CPLDEepromUpdate(int board, const BoardPlan& plan, std::uint16_t imageIndex
 {
     if (plan.identityChanged &&
         !(WriteRecordField(board, sysHWVersionIdentSet, "hwIdent", plan.identity.hardware) &&
-          WriteRecordField(board, sysCPLDSWIdentSet, "swIdent", plan.identity.cpld)))
+          WriteRecordField(board, sysCPLDSWIdentSet, "swIdent", plan.identity.cpld))) {
         return false;
-    if (!WriteRecordField(board, sysCPLDSWIndexSet, "swIndex", imageIndex))
+    }
+    if (!WriteRecordField(board, sysCPLDSWIndexSet, "swIndex", imageIndex)) {
         return false;
+    }
     const std::uint16_t family = FamilyOf(minIndex);
     return family == minIndex || WriteRecordField(board, sysCPLDMinSWIndexSet, "minSWIndex", family);
 }
@@ -109,8 +114,9 @@ bool CPLDEepromUpdate(int board, const BoardPlan& plan, std::uint16_t imageIndex
 CSlave::CpldOutcome CSlave::CPLDUpdate(const std::string& folder, CpldMode mode)
 {
     for (const int rackType : kRackTypesWithoutUpdate) {
-        if (os::sysRackTypeGet() == rackType)
+        if (os::sysRackTypeGet() == rackType) {
             return {};
+        }
     }
     const int deviceType = os::sysDeviceTypeGet();
     if (!isDeviceKnown(deviceType)) {
@@ -120,8 +126,9 @@ CSlave::CpldOutcome CSlave::CPLDUpdate(const std::string& folder, CpldMode mode)
 
     CpldOutcome outcome;
     for (int board = 0; board < kMaxBoards; ++board) {
-        if (isBoardKnown(deviceType, board) && !CPLDUpdateBoard(folder, board, mode, outcome))
+        if (isBoardKnown(deviceType, board) && !CPLDUpdateBoard(folder, board, mode, outcome)) {
             break;
+        }
     }
     return outcome;
 }
@@ -136,18 +143,21 @@ bool CSlave::CPLDUpdateBoard(const std::string& folder, int board, CpldMode mode
 
     BoardIdentity found;
     sysHWVersionIdentGet(board, &found.hardware);
-    if (sysCPLDSWIdentGet(board, &found.cpld) != os::OK)
+    if (sysCPLDSWIdentGet(board, &found.cpld) != os::OK) {
         return endWith(kCpldRecordError);
+    }
     const BoardPlan plan = checkUpdateType(os::sysDeviceTypeGet(), board, found);
     os::printf("\nUpdating board %d: update type: ", board);
     os::print(mode == CpldMode::Force ? "update was forced!\n" : TextOf(plan.type));
 
     std::uint16_t programmed = 0;
     std::uint16_t minIndex = 0;
-    if (sysCPLDSWIndexGet(board, &programmed) != os::OK || programmed == kBlankIndex)
+    if (sysCPLDSWIndexGet(board, &programmed) != os::OK || programmed == kBlankIndex) {
         programmed = 0;
-    if (sysCPLDMinSWIndexGet(board, &minIndex) != os::OK)
+    }
+    if (sysCPLDMinSWIndexGet(board, &minIndex) != os::OK) {
         return endWith(kCpldRecordError);
+    }
     if (minIndex == kPrototypeMark) {
         os::printf("CSlave::UpdateCPLD: no update for MERLO prototypes\n");
         outcome.pending = ECPLDUpdateType::None;
@@ -164,16 +174,18 @@ bool CSlave::CPLDUpdateBoard(const std::string& folder, int board, CpldMode mode
 
     const bool needed = mode == CpldMode::Force || plan.identityChanged || *index > programmed;
     if (mode == CpldMode::CheckOnly) {
-        if (needed)
+        if (needed) {
             outcome.pending = plan.type;
+        }
         return true;
     }
     if (!needed) {
         os::printf("CSlave::UpdateCPLD: no update necessary\n");
         return true;
     }
-    if (const int result = CPLDDoUpdate(folder, plan, *index); result != kCpldOk)
+    if (const int result = CPLDDoUpdate(folder, plan, *index); result != kCpldOk) {
         return endWith(result);
+    }
     return CPLDEepromUpdate(board, plan, *index, minIndex) || endWith(kCpldRecordError);
 }
 
@@ -184,10 +196,12 @@ int CSlave::CPLDDoUpdate(const std::string& folder, const BoardPlan& plan, std::
     const std::string checksumPath = os::format("%s/firmware/cs%s", folder.c_str(), number.c_str());
 
     const int sum = os::sysFilesumGet(imagePath.c_str());
-    if (sum <= 0)
+    if (sum <= 0) {
         return kCpldNoImage;
-    if (sum != os::sysCSGet(checksumPath.c_str()))
+    }
+    if (sum != os::sysCSGet(checksumPath.c_str())) {
         return kCpldBadChecksum;
+    }
 
     m_cpldImageName = "rb" + number;
     const int result = CPLDProgram(imagePath);
@@ -198,8 +212,9 @@ int CSlave::CPLDDoUpdate(const std::string& folder, const BoardPlan& plan, std::
 int CSlave::CPLDProgram(const std::string& imagePath)
 {
     // The module may be there from an earlier board.
-    if (os::sysModuleLoad(os::kCpldProgrammingModule) != os::OK)
+    if (os::sysModuleLoad(os::kCpldProgrammingModule) != os::OK) {
         os::printf("ERROR: loading CPLD programming module failed\n");
+    }
     const auto program = FindFunction<int(const char*)>("svfProgramCPLD");
     if (program == nullptr) {
         os::printf("ERROR: symbol \"svfProgramCPLD\" not found\n");
@@ -224,8 +239,9 @@ int CSlave::CPLDProgram(const std::string& imagePath)
 void CSlave::CPLDSpawnProgressTask()
 {
     if (os::taskSpawn(kProgressTask, kProgressPriority, 0, kProgressStackSize, &CSlave::CPLDProgressTask,
-                      this) == os::ERROR)
+                      this) == os::ERROR) {
         os::printf("(CSlave::CPLDSpawnProgressTask) ERROR: taskSpawn '%s' failed.\n", kProgressTask);
+    }
 }
 
 void CSlave::CPLDProgressTask()

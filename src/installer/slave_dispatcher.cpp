@@ -15,8 +15,9 @@ constexpr int kEmergencyStackSize = 10000;
 
 bool CSlaveDispatcher::SetupNetwork(std::uint16_t sendPort, std::uint16_t recvPort, std::uint16_t defaultPort)
 {
-    if (!CDispatcherBase::SetupNetwork(sendPort, recvPort, defaultPort))
+    if (!CDispatcherBase::SetupNetwork(sendPort, recvPort, defaultPort)) {
         return false;
+    }
     m_driver->SetTraceName("Slave");
     return StartEmergencyTask();
 }
@@ -25,8 +26,9 @@ bool CSlaveDispatcher::SetupNetwork(std::uint16_t sendPort, std::uint16_t recvPo
 // even start it is short of tasks, and the slave gives up.
 bool CSlaveDispatcher::StartEmergencyTask()
 {
-    if (os::taskSpawn(kEmergencyTask, kEmergencyPriority, 0, kEmergencyStackSize, [] {}) != os::ERROR)
+    if (os::taskSpawn(kEmergencyTask, kEmergencyPriority, 0, kEmergencyStackSize, [] {}) != os::ERROR) {
         return true;
+    }
     os::printf("(CSlaveDispatcher::SetupNetwork) ERROR: taskSpawn '%s' failed.\n", kEmergencyTask);
     return false;
 }

@@ -31,8 +31,9 @@ bool CSlave::OnPrepareInstallation(const CCCIMMessage& request)
     wire::ByteReader reader = request.ParameterReader();
     const Partition requested{reader.I32()};
     const ApplicationVersion version{reader.U16(), reader.U8()};
-    if (!PrepareInstallation(requested, version))
+    if (!PrepareInstallation(requested, version)) {
         return false;
+    }
     Reply(&request, Command::PrepareInstallation, Parameters().Text(PathOf(m_installPartition)));
     return true;
 }
@@ -51,10 +52,12 @@ bool CSlave::PrepareInstallation(Partition requested, ApplicationVersion version
 
     const Partition running = GetCurrentPartition();
     const Partition target = IsApplicationPartition(requested) ? requested : OtherPartition(running);
-    if ((slaveDebug & kDebugInstallation) != 0)
+    if ((slaveDebug & kDebugInstallation) != 0) {
         os::printf("CSlave::PrepareInstallation: preparing %s\n", PathOf(target));
-    if (!StartFileServer())
+    }
+    if (!StartFileServer()) {
         return false;
+    }
 
     SaveEnvironmentFiles(running, target, GetApplicationVersion(running).number, version.number);
     if (!OpenPartition(target, version)) {
@@ -93,8 +96,9 @@ bool CSlave::OpenPartition(Partition target, ApplicationVersion version)
     }
     os::printf("done.\n");
 
-    if (os::sysPartitionStatusSet(path, os::kPartitionPrepared) != os::OK)
+    if (os::sysPartitionStatusSet(path, os::kPartitionPrepared) != os::OK) {
         return setError(ErrorCode::Installation, "access to partition failed");
+    }
     os::sysApplicationVersionSet(path, version.number, version.revision);
 
     if (os::nfsExport(path) != os::OK) {
@@ -118,17 +122,20 @@ bool CSlave::FinishInstallationProlog(const CCCIMMessage& request, ECCIMMasterIn
     }
 
     // Once the boot files are being exchanged it is too late to abort, and too early to begin again.
-    if (m_prologTaken)
+    if (m_prologTaken) {
         return result == ECCIMMasterInstResult::Aborted || RefuseSecondBootInstall();
+    }
 
     m_prologTaken = true;
     m_savedRequest = request;
     StoreMasterAddress(request.SourceIP());
-    if (os::nfsUnexport(PathOf(m_installPartition)) != os::OK)
+    if (os::nfsUnexport(PathOf(m_installPartition)) != os::OK) {
         os::logMsg("CSlave::FinishInstallation: unexporting filesystem failed.\n");
+    }
 
-    if (result == ECCIMMasterInstResult::Failed || result == ECCIMMasterInstResult::Aborted)
+    if (result == ECCIMMasterInstResult::Failed || result == ECCIMMasterInstResult::Aborted) {
         CheckDisk(PathOf(m_installPartition));
+    }
     if (result != ECCIMMasterInstResult::Copied || !VerifyCopy() || !StartBootFilesOfCopy()) {
         DiscardEnvironmentFiles();
         FinishInstallationEpilog(ECCIMSlaveInstResult::Failure, true);
@@ -139,15 +146,17 @@ bool CSlave::FinishInstallationProlog(const CCCIMMessage& request, ECCIMMasterIn
 bool CSlave::VerifyCopy()
 {
     const bool onRamDisk = os::sysRAMDiskCreate(kListingDisk, kListingDiskSize) == os::OK;
-    if (!onRamDisk)
+    if (!onRamDisk) {
         os::printf("CSlave::FinishInstallationProlog: Warning: sysRAMDiskCreate(/rdSlvDirList) failed\n");
+    }
 
     const std::string listing = os::format("%s/srclist.dat", onRamDisk ? kListingDisk : kRunningFolder);
     const bool equal = CompareFileLists(listing);
-    if (onRamDisk)
+    if (onRamDisk) {
         os::sysRAMDiskDestroy(kListingDisk);
-    else
+    } else {
         os::remove(listing.c_str());
+    }
     return equal;
 }
 
@@ -173,8 +182,9 @@ bool CSlave::CompareFileLists(const std::string& listing)
 
 bool CSlave::StartBootFilesOfCopy()
 {
-    if (!RestoreEnvironmentFiles(m_installPartition))
+    if (!RestoreEnvironmentFiles(m_installPartition)) {
         return setError(ErrorCode::Installation, "restoring the environment failed");
+    }
     if (!CheckBootInstallationFiles(m_installPartition)) {
         os::printf("CSlave::FinishInstallation: boot files not ok.\n");
         return false;
@@ -187,8 +197,9 @@ void CSlave::FinishInstallationEpilog(ECCIMSlaveInstResult result, bool error)
     const bool installed = result != ECCIMSlaveInstResult::Failure;
     os::sysPartitionStatusSet(PathOf(m_installPartition),
                               installed ? os::kPartitionInstalled : os::kPartitionFailed);
-    if (installed && !ActivatePartition(m_installPartition))
+    if (installed && !ActivatePartition(m_installPartition)) {
         error = true;
+    }
 
     SendPartitionStatus(nullptr);
     m_status &= ~kStatusInstalling;
@@ -206,8 +217,9 @@ void CSlave::FinishInstallationEpilog(ECCIMSlaveInstResult result, bool error)
 
 bool CSlave::ActivatePartition(Partition partition)
 {
-    if (!IsApplicationPartition(partition) || os::sysPartitionActivate(PathOf(partition)) != os::OK)
+    if (!IsApplicationPartition(partition) || os::sysPartitionActivate(PathOf(partition)) != os::OK) {
         return setError(ErrorCode::PartitionStatus, "activation failed");
+    }
     EndEmergency(kEmergencyNoInstallation);
     m_resetCode |= os::kResetNewSoftware;
     return true;

@@ -22,12 +22,14 @@ constexpr char kOperationalState = 'O';
 bool ClearState(char kind)
 {
     void* address = nullptr;
-    if (os::symFindByName(os::sysSymTbl, "ClearState", &address) != os::OK)
+    if (os::symFindByName(os::sysSymTbl, "ClearState", &address) != os::OK) {
         return false;
+    }
     const auto clearState = reinterpret_cast<int (*)(int, bool)>(address);
     clearState(kind, false);
-    if (IsControlPanel())
+    if (IsControlPanel()) {
         clearState(std::tolower(kind), false);
+    }
     return true;
 }
 
@@ -39,10 +41,12 @@ bool ResetToFactoryState()
         const os::TaskLockGuard lock;
         os::sysSRAMClearAll(0);
         os::sysSRAMInit(1, 0);
-        if (!FormatDisk(kDataPartition))
+        if (!FormatDisk(kDataPartition)) {
             os::printf("formating /flash3 failed.\n");
-        if (!RemoveEnvironmentFiles())
+        }
+        if (!RemoveEnvironmentFiles()) {
             os::printf("removing envir*.* failed.\n");
+        }
     }
     os::taskDelay(kTicksForConsole);
     os::sysHWReset(os::kResetNewSoftware);
@@ -81,8 +85,9 @@ bool CSlave::OnReInit(const CCCIMMessage& request)
 bool CSlave::ReInitComponent(std::uint32_t bits)
 {
     for (const Step& step : kSteps) {
-        if ((bits & step.bit) != 0 && !step.action())
+        if ((bits & step.bit) != 0 && !step.action()) {
             return setError(ErrorCode::Common, step.failure);
+        }
     }
     return true;
 }

@@ -49,8 +49,9 @@ void AddBootVersion(Parameters& info, const char* versionFile)
     int release = 0;
     int update = 0;
     int build = 0;
-    if (os::sysVersionGet(versionFile, &product, &release, &update, &build) != os::OK)
+    if (os::sysVersionGet(versionFile, &product, &release, &update, &build) != os::OK) {
         release = update = 0;
+    }
     info.U16(static_cast<std::uint16_t>(release)).U16(static_cast<std::uint16_t>(update));
 }
 
@@ -76,25 +77,29 @@ std::string CSlave::getLastErrorMessage() const
 // A master that has no address yet can still find the frames.
 void CSlave::SendAlive(const CCCIMMessage* request, bool withInfo)
 {
-    if (request != nullptr && request->SourceIP() == 0)
+    if (request != nullptr && request->SourceIP() == 0) {
         request = nullptr;
+    }
     if (!withInfo) {
         Reply(request, Command::Alive);
         return;
     }
     Reply(request, Command::AliveWithInfo, AliveInformation());
-    if (os::sysNetworkDevicePresent())
+    if (os::sysNetworkDevicePresent()) {
         Reply(request, Command::NetworkDevice, NetworkDeviceReport());
+    }
 }
 
 Parameters CSlave::AliveInformation() const
 {
     char name[32] = {};
-    if (os::sysDeviceNameGet(name, sizeof(name)) != os::OK)
+    if (os::sysDeviceNameGet(name, sizeof(name)) != os::OK) {
         name[0] = '\0';
+    }
     MacAddress networkDeviceMac{};
-    if (os::sysNetworkDeviceEnetAddrGet(networkDeviceMac.data()) != os::OK)
+    if (os::sysNetworkDeviceEnetAddrGet(networkDeviceMac.data()) != os::OK) {
         networkDeviceMac = {};
+    }
 
     Parameters info;
     info.U16(static_cast<std::uint16_t>(os::sysDeviceTypeGet()));
@@ -108,8 +113,9 @@ Parameters CSlave::AliveInformation() const
     info.U16(static_cast<std::uint8_t>(os::sysDeviceGroupGet()));
     info.U16(os::sysApplicationIDGet());
     info.U16(kSlaveVersion);
-    for (const char* versionFile : kBootVersionFiles)
+    for (const char* versionFile : kBootVersionFiles) {
         AddBootVersion(info, versionFile);
+    }
     info.Field(name, kAliveNameWidth);
     info.U16(os::sysSerialNoGet());
     info.U32(GetGateway());
@@ -119,8 +125,9 @@ Parameters CSlave::AliveInformation() const
 
 void CSlave::SendEmergency(const CCCIMMessage* request, bool recheck)
 {
-    if (recheck)
+    if (recheck) {
         Check();
+    }
     SendEmergencyMessage(request, m_emergencyBits);
 }
 
@@ -147,8 +154,9 @@ void CSlave::BroadcastStatus()
 
 void CSlave::ReplyErrorToSavedRequest()
 {
-    if (m_savedRequest.IsComplete())
+    if (m_savedRequest.IsComplete()) {
         ReplyError(m_savedRequest);
+    }
 }
 
 }  // namespace installer

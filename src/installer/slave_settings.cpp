@@ -35,8 +35,9 @@ Parameters NetworkDeviceAddress(os::STATUS (*get)(char*))
 
 bool ApplyAddress(std::uint32_t address, os::AddressScope scope)
 {
-    if (os::sysIPAddressSet(os::DottedAddress(address).c_str(), scope) == os::OK)
+    if (os::sysIPAddressSet(os::DottedAddress(address).c_str(), scope) == os::OK) {
         return true;
+    }
     os::print(scope == os::AddressScope::Stored
                   ? "(CSlave::SetIPAddress) ERROR: sysIPAddressSet() into eeprom failed.\n"
                   : "(CSlave::SetIPAddress) ERROR: sysIPAddressSet() failed.\n");
@@ -49,8 +50,9 @@ bool CSlave::OnIPAddress(const CCCIMMessage& request)
 {
     const os::SemGuard lock(m_addressMutex);
     bool duplicate = false;
-    if (!SetIPAddress(request.ParameterReader().U32(), false, duplicate))
+    if (!SetIPAddress(request.ParameterReader().U32(), false, duplicate)) {
         return false;
+    }
     Reply(nullptr, Command::IPAddress, Parameters().U32(GetIPAddress()));
     return true;
 }
@@ -60,36 +62,42 @@ bool CSlave::SetIPAddress(std::uint32_t address, bool checkOnly, bool& duplicate
 {
     const std::uint32_t previous = GetIPAddress();
     duplicate = false;
-    if (!ApplyAddress(address, os::AddressScope::Interface))
+    if (!ApplyAddress(address, os::AddressScope::Interface)) {
         return setError(ErrorCode::IPAddress, "sysIPAddressSet(netifc) failed");
+    }
 
     os::taskDelay(kDuplicateWaitTicks);
     duplicate = CheckForDuplicateIPInLog();
-    if (checkOnly && address == previous)
+    if (checkOnly && address == previous) {
         return true;
+    }
 
     if (duplicate) {
-        if (!ApplyAddress(previous, os::AddressScope::Both))
+        if (!ApplyAddress(previous, os::AddressScope::Both)) {
             return setError(ErrorCode::IPAddress, "sysIPAddressSet(eeprom) failed");
+        }
         return setError(ErrorCode::IPAddress, "duplicate IP address detected");
     }
-    if (!ApplyAddress(address, os::AddressScope::Stored))
+    if (!ApplyAddress(address, os::AddressScope::Stored)) {
         return setError(ErrorCode::IPAddress, "sysIPAddressSet() failed");
+    }
     return true;
 }
 
 bool CSlave::OnNetmask(const CCCIMMessage& request)
 {
-    if (os::sysSubnetMaskSet(request.ParameterReader().U32BigEndian(), 0) != os::OK)
+    if (os::sysSubnetMaskSet(request.ParameterReader().U32BigEndian(), 0) != os::OK) {
         return false;
+    }
     Reply(nullptr, Command::Netmask, Parameters().U32(GetNetmask()));
     return true;
 }
 
 bool CSlave::OnGateway(const CCCIMMessage& request)
 {
-    if (os::sysGatewaySet(os::DottedAddress(request.ParameterReader().U32()).c_str(), 0) != os::OK)
+    if (os::sysGatewaySet(os::DottedAddress(request.ParameterReader().U32()).c_str(), 0) != os::OK) {
         return false;
+    }
     Reply(nullptr, Command::Gateway, Parameters().U32(GetGateway()));
     return true;
 }
@@ -103,11 +111,13 @@ bool CSlave::OnSetDate(const CCCIMMessage& request)
 
 bool CSlave::SetDate(const os::DateAndTime& date)
 {
-    if (date.hour > 23 || date.minute > 59 || date.second > 59)
+    if (date.hour > 23 || date.minute > 59 || date.second > 59) {
         return setError(ErrorCode::InvalidDate, "invalid time");
+    }
     if (date.year < kFirstSettableYear || date.year > kLastSettableYear ||
-        os::sysDateAndTimeSet(date) != os::OK)
+        os::sysDateAndTimeSet(date) != os::OK) {
         return setError(ErrorCode::InvalidDate, "invalid date");
+    }
     EndEmergency(kEmergencyDate);
     return true;
 }
@@ -125,37 +135,42 @@ bool CSlave::OnDeviceName(const CCCIMMessage& request)
     wire::ByteReader reader = request.ParameterReader();
     const std::size_t room = reader.Remaining();
     const std::string name(reader.Text(room));
-    if (name.size() == room)
+    if (name.size() == room) {
         return RefuseParameters();
+    }
 
     char stored[32] = {};
     if (os::sysDeviceNameSet(name.c_str()) != os::OK ||
-        os::sysDeviceNameGet(stored, sizeof(stored)) != os::OK)
+        os::sysDeviceNameGet(stored, sizeof(stored)) != os::OK) {
         return false;
+    }
     Reply(nullptr, Command::DeviceName, Parameters().Field(stored, kNameReplyWidth));
     return true;
 }
 
 bool CSlave::OnApplicationId(const CCCIMMessage& request)
 {
-    if (os::sysApplicationIDSet(request.ParameterReader().U16()) != os::OK)
+    if (os::sysApplicationIDSet(request.ParameterReader().U16()) != os::OK) {
         return false;
+    }
     Reply(&request, Command::ApplicationId, Parameters().U16(os::sysApplicationIDGet()));
     return true;
 }
 
 bool CSlave::OnNetworkDeviceIPAddress(const CCCIMMessage& request)
 {
-    if (os::sysNetworkDeviceIPSet(os::DottedAddress(NetworkDeviceValue(request)).c_str()) != os::OK)
+    if (os::sysNetworkDeviceIPSet(os::DottedAddress(NetworkDeviceValue(request)).c_str()) != os::OK) {
         return false;
+    }
     Reply(nullptr, Command::NetworkDeviceIPAddress, NetworkDeviceAddress(os::sysNetworkDeviceIPGet));
     return true;
 }
 
 bool CSlave::OnNetworkDeviceNetmask(const CCCIMMessage& request)
 {
-    if (os::sysNetworkDeviceNetmaskSet(ntohl(NetworkDeviceValue(request))) != os::OK)
+    if (os::sysNetworkDeviceNetmaskSet(ntohl(NetworkDeviceValue(request))) != os::OK) {
         return false;
+    }
     std::uint32_t mask = 0;
     os::sysNetworkDeviceNetmaskGet(&mask);
     Reply(nullptr, Command::NetworkDeviceNetmask, Parameters().U8(0).U32(htonl(mask)));
@@ -164,8 +179,9 @@ bool CSlave::OnNetworkDeviceNetmask(const CCCIMMessage& request)
 
 bool CSlave::OnNetworkDeviceGateway(const CCCIMMessage& request)
 {
-    if (os::sysNetworkDeviceGatewaySet(os::DottedAddress(NetworkDeviceValue(request)).c_str()) != os::OK)
+    if (os::sysNetworkDeviceGatewaySet(os::DottedAddress(NetworkDeviceValue(request)).c_str()) != os::OK) {
         return false;
+    }
     Reply(nullptr, Command::NetworkDeviceGateway, NetworkDeviceAddress(os::sysNetworkDeviceGatewayGet));
     return true;
 }

@@ -29,14 +29,16 @@ bool IsControlPanel()
 
 void StoreMasterAddress(std::uint32_t address)
 {
-    if (os::SRAM != nullptr)
+    if (os::SRAM != nullptr) {
         std::memcpy(os::SRAM + kMasterAddressOffset, &address, sizeof(address));
+    }
 }
 
 std::optional<std::uint32_t> StoredMasterAddress()
 {
-    if (os::SRAM == nullptr)
+    if (os::SRAM == nullptr) {
         return std::nullopt;
+    }
     std::uint32_t address = 0;
     std::memcpy(&address, os::SRAM + kMasterAddressOffset, sizeof(address));
     return address;

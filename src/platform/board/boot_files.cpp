@@ -25,8 +25,9 @@ std::optional<Version> VersionIn(const std::string& folder, const char* name)
 {
     Version version{};
     if (sysVersionGet((folder + "/" + name).c_str(), &version[0], &version[1], &version[2], &version[3]) !=
-        OK)
+        OK) {
         return std::nullopt;
+    }
     return version;
 }
 
@@ -43,8 +44,9 @@ STATUS InstallFiles(const std::string& from, const std::string& to, const std::v
     for (const std::string& name : names) {
         taskDelay(kTicksPerFile);
         const std::optional<std::string> contents = readFile((from + "/" + name).c_str());
-        if (!contents || writeFile((to + "/" + name).c_str(), *contents) != OK)
+        if (!contents || writeFile((to + "/" + name).c_str(), *contents) != OK) {
             return ERROR;
+        }
     }
     return OK;
 }
@@ -82,18 +84,21 @@ STATUS sysModulesInstall(const char* bootFolder, const char* bootPartition)
 
 STATUS saveSystemFilesToRamdisk()
 {
-    if (sysRAMDiskCreate(kBackupDisk, kBackupDiskSize) != OK)
+    if (sysRAMDiskCreate(kBackupDisk, kBackupDiskSize) != OK) {
         return ERROR;
-    if (xcopy(kBootPartition, kBackupDisk) == OK)
+    }
+    if (xcopy(kBootPartition, kBackupDisk) == OK) {
         return OK;
+    }
     destroySystemFilesRamdisk();
     return ERROR;
 }
 
 STATUS restoreSystemFilesFromRamdisk()
 {
-    if (!driveExists(kBackupDisk) || dosFsVolFormat(kBootPartition, 0) != OK)
+    if (!driveExists(kBackupDisk) || dosFsVolFormat(kBootPartition, 0) != OK) {
         return ERROR;
+    }
     return xcopy(kBackupDisk, kBootPartition);
 }
 

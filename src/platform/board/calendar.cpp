@@ -23,13 +23,15 @@ constexpr DateAndTime kFactoryDate{2020, 1, 1};
 void board::StartCalendar()
 {
     const std::int64_t offset = Store().calendarOffset;
-    if (offset != 0)
+    if (offset != 0) {
         timeSet(os::time() + offset);
+    }
 
     // Nobody has set a clock without an offset, so its date is still the factory's business.
     const int year = sysDateAndTimeGet().year;
-    if (offset == 0 && (year < kFirstFactoryYear || year > kLastFactoryYear))
+    if (offset == 0 && (year < kFirstFactoryYear || year > kLastFactoryYear)) {
         sysDateAndTimeSet(kFactoryDate);
+    }
 }
 
 STATUS sysDateCheck(const DateAndTime& value)
@@ -42,8 +44,9 @@ STATUS sysDateCheck(const DateAndTime& value)
 
 STATUS sysDateAndTimeSet(const DateAndTime& value)
 {
-    if (sysDateCheck(value) != OK)
+    if (sysDateCheck(value) != OK) {
         return ERROR;
+    }
 
     std::tm fields{};
     fields.tm_year = value.year - kTmBaseYear;

@@ -23,8 +23,9 @@ void StartBoard()
 {
     g_file.emplace("controller.bin", sizeof(ControllerStore));
     const bool firstStart = Store().mark != ControllerStore::kFurnished;
-    if (firstStart)
+    if (firstStart) {
         Store() = {};
+    }
 
     StartIdentity();
     StartCalendar();

@@ -23,12 +23,14 @@ bool Collect(const std::string& folder, const std::string& prefix, bool recursiv
     for (const std::string& name : listDirectory(folder.c_str())) {
         const std::string path = folder + "/" + name;
         FileStatus status{};
-        if (os::stat(path.c_str(), &status) != OK)
+        if (os::stat(path.c_str(), &status) != OK) {
             return false;
-        if (!S_ISDIR(status.st_mode))
+        }
+        if (!S_ISDIR(status.st_mode)) {
             files.push_back({prefix + name, status.st_size});
-        else if (recursive && !Collect(path, prefix + name + "/", true, files))
+        } else if (recursive && !Collect(path, prefix + name + "/", true, files)) {
             return false;
+        }
     }
     return true;
 }
@@ -45,8 +47,9 @@ bool NamesTheListItself(std::string_view line)
 std::optional<std::vector<ListedFile>> listFiles(const char* folder, bool recursive)
 {
     std::vector<ListedFile> files;
-    if (!isDirectory(folder) || !Collect(folder, "", recursive, files))
+    if (!isDirectory(folder) || !Collect(folder, "", recursive, files)) {
         return std::nullopt;
+    }
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     return files;
 }
@@ -54,12 +57,14 @@ std::optional<std::vector<ListedFile>> listFiles(const char* folder, bool recurs
 STATUS dirList(int fd, const char* folder, bool longForm, bool recursive)
 {
     const std::optional<std::vector<ListedFile>> files = listFiles(folder, recursive);
-    if (!files)
+    if (!files) {
         return ERROR;
+    }
     for (const ListedFile& file : *files) {
         const std::string size = longForm ? std::to_string(file.size) + " " : "";
-        if (fdprintf(fd, "%s%s\n", size.c_str(), file.name.c_str()) < 0)
+        if (fdprintf(fd, "%s%s\n", size.c_str(), file.name.c_str()) < 0) {
             return ERROR;
+        }
     }
     return OK;
 }
@@ -67,16 +72,18 @@ STATUS dirList(int fd, const char* folder, bool longForm, bool recursive)
 int sysFileListChecksumGet(const char* listing)
 {
     const std::optional<std::string> text = readFile(listing);
-    if (!text)
+    if (!text) {
         return ERROR;
+    }
 
     std::uint32_t sum = 0;
     for (std::string_view rest = *text; !rest.empty();) {
         const std::string_view line = rest.substr(0, rest.find_first_of("\r\n"));
         rest.remove_prefix(std::min(line.size() + 1, rest.size()));
-        if (!NamesTheListItself(line))
+        if (!NamesTheListItself(line)) {
             sum += static_cast<std::uint32_t>(
                 crc32_z(0, reinterpret_cast<const Bytef*>(line.data()), line.size()));
+        }
     }
     return static_cast<int>(sum & kSumMask);
 }
@@ -84,19 +91,22 @@ int sysFileListChecksumGet(const char* listing)
 int sysFilesumGet(const char* path)
 {
     const std::optional<std::string> contents = readFile(path);
-    if (!contents)
+    if (!contents) {
         return ERROR;
+    }
     std::uint32_t sum = 0;
-    for (const char byte : *contents)
+    for (const char byte : *contents) {
         sum += static_cast<std::uint8_t>(byte);
+    }
     return static_cast<int>(sum & kSumMask);
 }
 
 int sysCSGet(const char* path)
 {
     int value = ERROR;
-    if (const std::optional<std::string> text = readFile(path))
+    if (const std::optional<std::string> text = readFile(path)) {
         std::from_chars(text->data(), text->data() + text->size(), value);
+    }
     return value;
 }
 
@@ -106,17 +116,20 @@ STATUS sysDirAttribSet(const char* folder, const char* attribute)
     constexpr mode_t kWritable = 0644;
 
     const bool protect = std::strcmp(attribute, "+R") == 0;
-    if (!protect && std::strcmp(attribute, "-R") != 0)
+    if (!protect && std::strcmp(attribute, "-R") != 0) {
         return failWith(EINVAL);
+    }
     const std::optional<std::vector<ListedFile>> files = listFiles(folder, true);
-    if (!files)
+    if (!files) {
         return ERROR;
+    }
 
     const std::string hostFolder = rootPath(absolutePath(folder).substr(1));
     for (const ListedFile& file : *files) {
         const std::string path = hostFolder + "/" + file.name;
-        if (::fchmodat(AT_FDCWD, path.c_str(), protect ? kProtected : kWritable, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fchmodat(AT_FDCWD, path.c_str(), protect ? kProtected : kWritable, AT_SYMLINK_NOFOLLOW) != 0) {
             return ERROR;
+        }
     }
     return OK;
 }

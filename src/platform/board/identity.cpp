@@ -41,8 +41,9 @@ STATUS GetAddress(std::uint32_t setting, char* text)
 STATUS SetAddress(std::uint32_t& setting, const char* text)
 {
     const std::uint32_t address = os::inet_addr(text);
-    if (address != INADDR_ANY && !IsStationAddress(address))
+    if (address != INADDR_ANY && !IsStationAddress(address)) {
         return failWith(EINVAL);
+    }
     setting = address;
     return OK;
 }
@@ -50,8 +51,9 @@ STATUS SetAddress(std::uint32_t& setting, const char* text)
 STATUS SetMask(std::uint32_t& setting, std::uint32_t mask)
 {
     const std::uint32_t hostBits = ~mask;
-    if (mask == 0 || (hostBits & (hostBits + 1)) != 0)
+    if (mask == 0 || (hostBits & (hostBits + 1)) != 0) {
         return failWith(EINVAL);
+    }
     setting = mask;
     return OK;
 }
@@ -80,8 +82,9 @@ void board::StartIdentity()
     // A stored address that this host no longer has must not keep the frame from starting.
     const std::uint32_t startAddress = ifAddress();
     const bool moved = Store().startAddress == startAddress && Store().own.address != startAddress;
-    if (!moved || ifAddressChange(Store().own.address) != OK)
+    if (!moved || ifAddressChange(Store().own.address) != OK) {
         Store().own.address = startAddress;
+    }
     Store().startAddress = startAddress;
 }
 
@@ -118,8 +121,9 @@ std::uint16_t sysSerialNoGet()
 STATUS sysDeviceNameGet(char* name, std::size_t size)
 {
     const std::size_t length = ::strnlen(Store().deviceName, sizeof(Store().deviceName) - 1);
-    if (length >= size)
+    if (length >= size) {
         return failWith(ENAMETOOLONG);
+    }
     std::memcpy(name, Store().deviceName, length);
     name[length] = '\0';
     return OK;
@@ -127,8 +131,9 @@ STATUS sysDeviceNameGet(char* name, std::size_t size)
 
 STATUS sysDeviceNameSet(const char* name)
 {
-    if (name == nullptr || std::strlen(name) >= sizeof(Store().deviceName))
+    if (name == nullptr || std::strlen(name) >= sizeof(Store().deviceName)) {
         return failWith(ENAMETOOLONG);
+    }
     std::strcpy(Store().deviceName, name);
     return OK;
 }
@@ -147,8 +152,9 @@ STATUS sysApplicationIDSet(std::uint16_t id)
 STATUS sysVersionGet(const char* fileName, int* first, int* second, int* third, int* fourth)
 {
     const std::optional<std::string> text = readFile(fileName);
-    if (!text)
+    if (!text) {
         return ERROR;
+    }
     const int count = std::sscanf(text->c_str(), "%9d.%9d.%9d.%9d", first, second, third, fourth);
     return count == 4 ? OK : failWith(EINVAL);
 }
@@ -171,12 +177,15 @@ STATUS sysIPAddressGet(char* address, int unit)
 STATUS sysIPAddressSet(const char* text, AddressScope scope)
 {
     const std::uint32_t address = os::inet_addr(text);
-    if (!IsStationAddress(address))
+    if (!IsStationAddress(address)) {
         return failWith(EINVAL);
-    if (scope != AddressScope::Stored && ifAddressChange(address) != OK)
+    }
+    if (scope != AddressScope::Stored && ifAddressChange(address) != OK) {
         return ERROR;
-    if (scope != AddressScope::Interface)
+    }
+    if (scope != AddressScope::Interface) {
         Store().own.address = address;
+    }
     return OK;
 }
 
@@ -192,8 +201,9 @@ STATUS sysGatewaySet(const char* address, int unit)
 
 STATUS sysSubnetMaskGet(std::uint32_t* mask, int unit)
 {
-    if (unit != 0)
+    if (unit != 0) {
         return failWith(ENXIO);
+    }
     *mask = Store().own.netmask;
     return OK;
 }
@@ -205,8 +215,9 @@ STATUS sysSubnetMaskSet(std::uint32_t mask, int unit)
 
 STATUS sys596Init(int run)
 {
-    if (run == 0)
+    if (run == 0) {
         ifShutDown();
+    }
     return run == 0 || ifIsUp() ? OK : failWith(ENETDOWN);
 }
 
@@ -242,8 +253,9 @@ STATUS sysNetworkDeviceIPSet(const char* address)
 
 STATUS sysNetworkDeviceNetmaskGet(std::uint32_t* mask)
 {
-    if (!sysNetworkDevicePresent())
+    if (!sysNetworkDevicePresent()) {
         return failWith(ENODEV);
+    }
     *mask = Store().networkDevice.netmask;
     return OK;
 }

@@ -21,8 +21,9 @@ public:
         std::string_view message(static_cast<const char*>(data), size);
         if (const std::size_t start = message.find(m_filter); start != std::string_view::npos) {
             message.remove_prefix(start);
-            if (m_lines.size() == kLinesKept)
+            if (m_lines.size() == kLinesKept) {
                 m_lines.pop_front();
+            }
             m_lines.emplace_back(message.substr(0, std::min(message.find('\n'), kLogRingLineSize - 1)));
         }
         return static_cast<int>(size);
@@ -35,10 +36,12 @@ public:
             m_filter = text;
             return OK;
         }
-        if (request != kLogRingReadLine || text == nullptr)
+        if (request != kLogRingReadLine || text == nullptr) {
             return failWith(ENOTSUP);
-        if (m_lines.empty())
+        }
+        if (m_lines.empty()) {
             return failWith(EWOULDBLOCK);
+        }
         std::strcpy(text, m_lines.front().c_str());
         m_lines.pop_front();
         return OK;

@@ -22,10 +22,12 @@ MappedFile::MappedFile(const std::string& nameInRoot, std::size_t size) : m_size
         data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         error = errno;
     }
-    if (fd >= 0)
+    if (fd >= 0) {
         ::close(fd);
-    if (data == MAP_FAILED)
+    }
+    if (data == MAP_FAILED) {
         throw StartError("cannot use " + path + ": " + errorText(error));
+    }
     m_data = static_cast<std::uint8_t*>(data);
 }
 

@@ -80,10 +80,12 @@ STATUS sysSRAMClearAll(int value)
 
 STATUS sysSRAMInit(int format, int verbose)
 {
-    if (verbose != 0)
+    if (verbose != 0) {
         os::printf("SRAM: %zu bytes buffered, %zu bytes of state\n", kBufferedSRAMSize, kPartitionSize);
-    if (format == 0)
+    }
+    if (format == 0) {
         return OK;
+    }
     const STATUS ramdisk = sysSRAMRamdiskFormat();
     return sysSRAMAppdiskFormat() == OK ? ramdisk : ERROR;
 }
@@ -91,12 +93,15 @@ STATUS sysSRAMInit(int format, int verbose)
 // A folder takes what room it needs, so the geometry is of no consequence.
 STATUS sysRAMDiskCreate(const char* name, std::size_t size, int, int)
 {
-    if (name == nullptr || size == 0)
+    if (name == nullptr || size == 0) {
         return failWith(EINVAL);
-    if (driveExists(name))
+    }
+    if (driveExists(name)) {
         return failWith(EEXIST);
-    if (driveMount(name) != OK)
+    }
+    if (driveMount(name) != OK) {
         return ERROR;
+    }
     g_ramDisks.insert(name);
 
     // The folder may still hold what an earlier run had there.
@@ -105,8 +110,9 @@ STATUS sysRAMDiskCreate(const char* name, std::size_t size, int, int)
 
 STATUS sysRAMDiskDestroy(const char* name)
 {
-    if (name == nullptr || g_ramDisks.erase(name) == 0)
+    if (name == nullptr || g_ramDisks.erase(name) == 0) {
         return failWith(ENODEV);
+    }
     dosFsVolFormat(name, 0);
     const STATUS status = driveUnmount(name);
     ::rmdir(rootPath(name + 1).c_str());

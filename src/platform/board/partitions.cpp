@@ -35,8 +35,9 @@ int g_running = kFirst;
 int NumberOf(const char* path)
 {
     for (int number = 0; path != nullptr && number < board::kPartitionCount; ++number) {
-        if (std::strcmp(path, kPaths[number]) == 0)
+        if (std::strcmp(path, kPaths[number]) == 0) {
             return number;
+        }
     }
     return failWith(ENODEV);
 }
@@ -50,8 +51,9 @@ bool IsInstalled(int number)
 // Without an active partition, one that was installed earlier is better than none.
 int PartitionToStart()
 {
-    if (IsInstalled(Store().activePartition))
+    if (IsInstalled(Store().activePartition)) {
         return Store().activePartition;
+    }
     return IsInstalled(kSecond) && !IsInstalled(kFirst) ? kSecond : kFirst;
 }
 
@@ -61,16 +63,18 @@ void LinkRunningPartition()
 {
     const fs::path link = rootPath("flash");
     const char* const target = kPaths[g_running] + 1;
-    if (fs::is_directory(fs::symlink_status(link)))
+    if (fs::is_directory(fs::symlink_status(link))) {
         fs::copy(link, rootPath(target), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
     fs::remove_all(link);
     fs::create_directory_symlink(target, link);
 }
 
 void Mount(const char* path)
 {
-    if (driveMount(path) != OK)
+    if (driveMount(path) != OK) {
         throw StartError("cannot use " + rootPath(path + 1) + ": " + errorText(errno));
+    }
 }
 
 void InstallFactorySoftware()
@@ -83,8 +87,9 @@ void InstallFactorySoftware()
 // The new software must be on the disk before the mark that says so.
 void FlushDisk()
 {
-    if (clockIsVirtual())
+    if (clockIsVirtual()) {
         return;
+    }
     hostCall([root = rootPath(".")] {
         const int fd = ::open(root.c_str(), O_RDONLY | O_CLOEXEC);
         ::syncfs(fd);
@@ -110,10 +115,12 @@ SHELL_COMMAND(sysPartitionActivate, "path  start from /flash1 or /flash2 after t
 
 void board::StartPartitions(bool firstStart)
 {
-    for (const char* path : kPaths)
+    for (const char* path : kPaths) {
         Mount(path);
-    if (firstStart)
+    }
+    if (firstStart) {
         InstallFactorySoftware();
+    }
     g_running = PartitionToStart();
 
     driveUnmount("/flash");
@@ -123,15 +130,17 @@ void board::StartPartitions(bool firstStart)
         throw StartError("cannot use " + rootPath("flash") + ": " + error.code().message());
     }
     Mount("/flash");
-    for (const char* folder : {"/flash/appli", "/flash/drv"})
+    for (const char* folder : {"/flash/appli", "/flash/drv"}) {
         os::mkdir(folder);
+    }
 }
 
 std::uint16_t sysPartitionStatusGet(const char* path)
 {
     const int number = NumberOf(path);
-    if (number == ERROR)
+    if (number == ERROR) {
         return 0;
+    }
     const bool active = number != kNone && number == Store().activePartition;
     return Store().partitions[number].status | (active ? kPartitionActive : 0);
 }
@@ -139,19 +148,22 @@ std::uint16_t sysPartitionStatusGet(const char* path)
 STATUS sysPartitionStatusSet(const char* path, std::uint16_t status)
 {
     const int number = NumberOf(path);
-    if (number == ERROR)
+    if (number == ERROR) {
         return ERROR;
+    }
     Store().partitions[number].status = status & ~kPartitionActive;
-    if (number == Store().activePartition && !IsInstalled(number))
+    if (number == Store().activePartition && !IsInstalled(number)) {
         Store().activePartition = kNone;
+    }
     return OK;
 }
 
 STATUS sysPartitionActivate(const char* path)
 {
     const int number = NumberOf(path);
-    if (!IsInstalled(number) || !isDirectory(path))
+    if (!IsInstalled(number) || !isDirectory(path)) {
         return failWith(EINVAL);
+    }
     FlushDisk();
     Store().activePartition = static_cast<std::uint8_t>(number);
     return OK;
@@ -159,8 +171,9 @@ STATUS sysPartitionActivate(const char* path)
 
 STATUS sysCurrentPartitionGet(char* path, std::size_t size)
 {
-    if (size <= std::strlen(kPaths[g_running]))
+    if (size <= std::strlen(kPaths[g_running])) {
         return failWith(ENAMETOOLONG);
+    }
     std::strcpy(path, kPaths[g_running]);
     return OK;
 }
@@ -168,8 +181,9 @@ STATUS sysCurrentPartitionGet(char* path, std::size_t size)
 STATUS sysApplicationVersionGet(const char* path, std::uint16_t* version, std::uint8_t* versionByte)
 {
     const int number = NumberOf(path);
-    if (number == ERROR)
+    if (number == ERROR) {
         return ERROR;
+    }
     *version = Store().partitions[number].version;
     *versionByte = Store().partitions[number].versionByte;
     return OK;
@@ -178,8 +192,9 @@ STATUS sysApplicationVersionGet(const char* path, std::uint16_t* version, std::u
 STATUS sysApplicationVersionSet(const char* path, std::uint16_t version, std::uint8_t versionByte)
 {
     const int number = NumberOf(path);
-    if (number == ERROR)
+    if (number == ERROR) {
         return ERROR;
+    }
     Store().partitions[number].version = version;
     Store().partitions[number].versionByte = versionByte;
     return OK;
@@ -193,14 +208,17 @@ std::uint16_t sysMinVersionToInstall()
 STATUS chkdsk(const char* path, int, int verbosity)
 {
     const std::optional<std::vector<ListedFile>> files = listFiles(path, true);
-    if (!files)
+    if (!files) {
         return ERROR;
-    for (const ListedFile& file : *files) {
-        if (!UniqueFd(os::open((std::string(path) + "/" + file.name).c_str(), O_RDONLY)))
-            return ERROR;
     }
-    if (verbosity != 0)
+    for (const ListedFile& file : *files) {
+        if (!UniqueFd(os::open((std::string(path) + "/" + file.name).c_str(), O_RDONLY))) {
+            return ERROR;
+        }
+    }
+    if (verbosity != 0) {
         os::printf("%s: %zu files, volume is OK\n", path, files->size());
+    }
     return OK;
 }
 

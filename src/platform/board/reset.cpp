@@ -22,8 +22,9 @@ void board::StartReset()
     const bool powerUp = platformConfig().cause == StartCause::PowerUp;
     g_resetIdent = powerUp ? kResetPowerOn : kResetRegister;
     g_cpldUpdateConfirmed = false;
-    if (powerUp)
+    if (powerUp) {
         sysGPRSet(0);
+    }
 }
 
 void sim::SetResetIdent(int ident)
@@ -38,10 +39,11 @@ int sysResetIdent()
 
 void sysHWReset(std::uint32_t code)
 {
-    if (g_cpldUpdateConfirmed && (code & kResetCpldForced) != 0)
+    if (g_cpldUpdateConfirmed && (code & kResetCpldForced) != 0) {
         sysGPRSet(sysGPRGet() | kGprCpldPending | kGprCpldForced);
-    else if (g_cpldUpdateConfirmed && (code & kResetCpldUpdate) != 0)
+    } else if (g_cpldUpdateConfirmed && (code & kResetCpldUpdate) != 0) {
         sysGPRSet(sysGPRGet() | kGprCpldPending);
+    }
     platformReset();
 }
 

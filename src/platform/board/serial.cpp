@@ -72,13 +72,15 @@ private:
 void SerialPort::Start(int portRef)
 {
     m_portRef = portRef;
-    if (clockIsVirtual())
+    if (clockIsVirtual()) {
         return;
+    }
 
     const std::string link = rootPath("dev/port" + std::to_string(portRef));
     m_terminal = std::make_unique<sim::PseudoTerminal>(link, [this](auto bytes) { Receive(bytes); });
-    if (!m_terminal->Open())
+    if (!m_terminal->Open()) {
         logMsg("serial port %d is not connected: %s\n", portRef, errorText(errno));
+    }
 }
 
 void SerialPort::Stop()
@@ -104,8 +106,9 @@ STATUS SerialPort::Request(const DevDrvrParam& param)
         m_callback = param.callback;
         return OK;
     case SerialCode::SetBaudRate:
-        if (param.value <= 0)
+        if (param.value <= 0) {
             return failWith(EINVAL);
+        }
         m_settings.baudRate = param.value;
         return OK;
     case SerialCode::SetDataBits:
@@ -141,17 +144,20 @@ STATUS SerialPort::Request(const DevDrvrParam& param)
 // The transmitter is always empty, so its interrupt comes at once.
 STATUS SerialPort::Transmit(bool withBreak)
 {
-    if (!m_settings.open || m_callback == nullptr)
+    if (!m_settings.open || m_callback == nullptr) {
         return failWith(EBADF);
+    }
 
     const IntLockGuard lock;
     std::vector<std::uint8_t> bytes = FetchBytes();
-    if (!m_settings.transmitter)
+    if (!m_settings.transmitter) {
         return OK;
-    if (m_peer != nullptr)
+    }
+    if (m_peer != nullptr) {
         m_leaving.push_back({std::move(bytes), withBreak});
-    else if (m_terminal)
+    } else if (m_terminal) {
         m_terminal->Write(bytes);
+    }
     return OK;
 }
 
@@ -185,10 +191,12 @@ void SerialPort::Receive(std::span<const std::uint8_t> bytes)
 
 void SerialPort::Raise(SerialCode event, std::span<std::uint8_t> data)
 {
-    if (!m_settings.open || !m_settings.receiver || m_callback == nullptr)
+    if (!m_settings.open || !m_settings.receiver || m_callback == nullptr) {
         return;
-    if (event == SerialCode::BreakReceived && !m_settings.breakDetection)
+    }
+    if (event == SerialCode::BreakReceived && !m_settings.breakDetection) {
         return;
+    }
     DevDrvrParam block{.portRef = m_portRef,
                        .code = event,
                        .data = data.data(),
@@ -199,11 +207,13 @@ void SerialPort::Raise(SerialCode event, std::span<std::uint8_t> data)
 void SerialPort::OnField()
 {
     for (const Transmission& transmission : std::exchange(m_leaving, {})) {
-        if (m_peer != nullptr)
+        if (m_peer != nullptr) {
             m_peer->Deliver(transmission.bytes, transmission.afterBreak);
+        }
     }
-    if (!m_arriving.empty())
+    if (!m_arriving.empty()) {
         DeliverArrivals();
+    }
 }
 
 void SerialPort::DeliverArrivals()
@@ -232,20 +242,24 @@ SerialPort& Port(int portRef)
 
 void StartPorts()
 {
-    if (!clockIsVirtual())
+    if (!clockIsVirtual()) {
         ::mkdir(rootPath("dev").c_str(), 0777);
-    for (int portRef = 1; portRef <= kSerialPortCount; ++portRef)
+    }
+    for (int portRef = 1; portRef <= kSerialPortCount; ++portRef) {
         Port(portRef).Start(portRef);
+    }
     clockHookAdd([] {
-        for (SerialPort& port : g_ports)
+        for (SerialPort& port : g_ports) {
             port.OnField();
+        }
     });
 }
 
 void StopPorts()
 {
-    for (SerialPort& port : g_ports)
+    for (SerialPort& port : g_ports) {
         port.Stop();
+    }
 }
 
 const Service kService{Stage::Hardware, StartPorts, StopPorts};
@@ -254,8 +268,9 @@ const Service kService{Stage::Hardware, StartPorts, StopPorts};
 
 STATUS ObjIoctl(DevDrvrParam* param)
 {
-    if (param == nullptr || param->portRef < 1 || param->portRef > kSerialPortCount)
+    if (param == nullptr || param->portRef < 1 || param->portRef > kSerialPortCount) {
         return failWith(ENXIO);
+    }
     return Port(param->portRef).Request(*param);
 }
 
@@ -273,8 +288,9 @@ SerialPeer::~SerialPeer()
 
 void SerialPeer::Send(std::span<const std::uint8_t> bytes)
 {
-    for (const std::uint8_t byte : bytes)
+    for (const std::uint8_t byte : bytes) {
         Port(m_portRef).Queue(SerialCode::Received, byte);
+    }
 }
 
 void SerialPeer::SendBreak()
@@ -299,12 +315,14 @@ const SerialSettings& SerialPeer::Settings() const
 
 void SerialPeer::Deliver(std::span<const std::uint8_t> bytes, bool afterBreak)
 {
-    if (afterBreak)
+    if (afterBreak) {
         ++m_breaks;
-    if (m_handler)
+    }
+    if (m_handler) {
         m_handler(bytes, afterBreak);
-    else
+    } else {
         m_received.insert(m_received.end(), bytes.begin(), bytes.end());
+    }
 }
 
 }  // namespace sim

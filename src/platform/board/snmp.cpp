@@ -32,16 +32,18 @@ Agent g_agent;
 
 STATUS GetText(const std::string& text, char* buffer, std::size_t size)
 {
-    if (buffer == nullptr || text.size() >= size)
+    if (buffer == nullptr || text.size() >= size) {
         return failWith(EINVAL);
+    }
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return OK;
 }
 
 STATUS SetText(std::string& text, const char* value)
 {
-    if (value == nullptr || std::strlen(value) > kMaxSystemText)
+    if (value == nullptr || std::strlen(value) > kMaxSystemText) {
         return failWith(EINVAL);
+    }
     text = value;
     return OK;
 }
@@ -50,16 +52,18 @@ std::string Joined(std::initializer_list<const char*> texts)
 {
     std::string joined;
     for (const char* text : texts) {
-        if (text != nullptr && *text != '\0')
+        if (text != nullptr && *text != '\0') {
             joined.append(joined.empty() ? "" : " ").append(text);
+        }
     }
     return joined;
 }
 
 void Hold(SnmpNotification notification)
 {
-    if (g_agent.notifications.size() >= kNotificationsKept)
+    if (g_agent.notifications.size() >= kNotificationsKept) {
         g_agent.notifications.pop_front();
+    }
     g_agent.notifications.push_back(std::move(notification));
 }
 

@@ -36,8 +36,9 @@ void PeriodicTask()
     for (;;) {
         taskDelay(sysClkRateGet());
         for (const PeriodicRoutine& routine : g_periodicRoutines) {
-            if (routine != nullptr)
+            if (routine != nullptr) {
                 routine();
+            }
         }
     }
 }
@@ -68,12 +69,14 @@ int sysTestSwitch()
 
 void sysErrorBitSet(int bit, int value)
 {
-    if (bit < 0 || bit >= kErrorBitCount)
+    if (bit < 0 || bit >= kErrorBitCount) {
         return;
-    if (value != 0)
+    }
+    if (value != 0) {
         g_errorBits |= 1U << bit;
-    else
+    } else {
         g_errorBits &= ~(1U << bit);
+    }
 }
 
 std::uint32_t sysErrorBitsGet()
@@ -113,8 +116,9 @@ void sysGPOSet(std::uint32_t levels)
 
 STATUS sysLauflichtTaskAdd(int* id, PeriodicRoutine routine)
 {
-    if (id == nullptr || routine == nullptr)
+    if (id == nullptr || routine == nullptr) {
         return failWith(EINVAL);
+    }
     for (std::size_t slot = 0; slot < g_periodicRoutines.size(); ++slot) {
         if (g_periodicRoutines[slot] == nullptr) {
             g_periodicRoutines[slot] = routine;
@@ -128,8 +132,9 @@ STATUS sysLauflichtTaskAdd(int* id, PeriodicRoutine routine)
 STATUS sysLauflichtTaskDel(int* id, PeriodicRoutine routine)
 {
     if (id == nullptr || *id < 0 || *id >= std::ssize(g_periodicRoutines) ||
-        g_periodicRoutines[*id] != routine)
+        g_periodicRoutines[*id] != routine) {
         return failWith(EINVAL);
+    }
     g_periodicRoutines[*id] = nullptr;
     *id = kNoRegistration;
     return OK;
@@ -141,8 +146,9 @@ STATUS sysEvtBufferSave(const char* host)
     constexpr char kFile[] = "/rdEvents/events.txt";
 
     const std::string text = eventLogText();
-    if (sysRAMDiskCreate(kDisk, text.size() + 1) != OK)
+    if (sysRAMDiskCreate(kDisk, text.size() + 1) != OK) {
         return ERROR;
+    }
     UniqueFd file(writeFile(kFile, text) == OK ? os::open(kFile, O_RDONLY) : ERROR);
     const STATUS status = file ? tftpCopy(host, 0, "events.txt", "put", "binary", file.Get()) : ERROR;
     file.Close();

@@ -31,8 +31,9 @@ std::string vformat(const char* format, std::va_list arguments)
 {
     char* formatted = nullptr;
     const int length = format ? vasprintf(&formatted, format, arguments) : -1;
-    if (length < 0)
+    if (length < 0) {
         return {};
+    }
     std::string text(formatted, static_cast<std::size_t>(length));
     std::free(formatted);
     return text;
@@ -109,10 +110,12 @@ bool readLine(std::string& line)
 {
     line.clear();
     for (int character = getchar(); character != EOF; character = getchar()) {
-        if (character == '\n')
+        if (character == '\n') {
             return true;
-        if (character != '\r')
+        }
+        if (character != '\r') {
             line += static_cast<char>(character);
+        }
     }
     return !line.empty();
 }
@@ -126,15 +129,17 @@ int logMsg(const char* format, ...)
 
     const std::string text = std::string(intContext() ? "interrupt" : taskName(0)) + ": " + message;
     WriteText(ioGlobalStdGet(STD_ERR), text);
-    for (const int fd : LogOutputs(Immortal<LogOutputs>()))
+    for (const int fd : LogOutputs(Immortal<LogOutputs>())) {
         WriteText(fd, text);
+    }
     return static_cast<int>(message.size());
 }
 
 STATUS logFdAdd(int fd)
 {
-    if (fd < 0)
+    if (fd < 0) {
         return failWith(EBADF);
+    }
     Immortal<LogOutputs>().push_back(fd);
     return OK;
 }

@@ -40,8 +40,9 @@ void FlushBacklog(int timeoutMs)
     while (!backlog.empty() && HostIsReady(STDOUT_FILENO, POLLOUT, timeoutMs)) {
         const ssize_t written =
             ::write(STDOUT_FILENO, backlog.data(), std::min<std::size_t>(backlog.size(), PIPE_BUF));
-        if (written < 0 && (errno == EINTR || errno == EAGAIN))
+        if (written < 0 && (errno == EINTR || errno == EAGAIN)) {
             break;
+        }
         backlog.erase(0, written < 0 ? std::string::npos : static_cast<std::size_t>(written));
     }
     errno = error;
@@ -54,13 +55,15 @@ public:
     {
         Console& console = Immortal<Console>();
         if (!console.sink) {
-            if (hostWaitReadable(STDIN_FILENO, WAIT_FOREVER) == ERROR)
+            if (hostWaitReadable(STDIN_FILENO, WAIT_FOREVER) == ERROR) {
                 return ERROR;
+            }
             return static_cast<int>(::read(STDIN_FILENO, buffer, size));
         }
         while (console.typed.empty()) {
-            if (console.readers.Wait(WAIT_FOREVER) == ERROR)
+            if (console.readers.Wait(WAIT_FOREVER) == ERROR) {
                 return ERROR;
+            }
         }
         const std::size_t count = console.typed.copy(static_cast<char*>(buffer), size);
         console.typed.erase(0, count);
@@ -71,10 +74,11 @@ public:
     {
         Console& console = Immortal<Console>();
         const std::string_view text(static_cast<const char*>(data), size);
-        if (console.sink)
+        if (console.sink) {
             console.sink(text);
-        else if (console.backlog.size() < kLargestBacklog)
+        } else if (console.backlog.size() < kLargestBacklog) {
             console.backlog += text;
+        }
         FlushBacklog(0);
         return static_cast<int>(size);
     }

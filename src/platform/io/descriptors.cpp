@@ -44,8 +44,9 @@ bool IsStdFd(int fd)
 
 int Resolve(int fd)
 {
-    if (IsStdFd(fd) && !intContext())
+    if (IsStdFd(fd) && !intContext()) {
         fd = Scheduler::Get().Current().stdFds[fd];
+    }
     return IsStdFd(fd) ? Immortal<Descriptors>().globalStdFds[fd] : fd;
 }
 
@@ -68,8 +69,9 @@ STATUS AwaitInput(int timeout, Condition condition)
 {
     const Deadline deadline(timeout);
     while (!condition()) {
-        if (Immortal<Selecters>().Wait(deadline) == ERROR)
+        if (Immortal<Selecters>().Wait(deadline) == ERROR) {
             return ERROR;
+        }
     }
     return OK;
 }
@@ -77,8 +79,9 @@ STATUS AwaitInput(int timeout, Condition condition)
 int TicksOf(const timeval* timeout)
 {
     constexpr std::int64_t kMicrosecondsPerSecond = 1'000'000;
-    if (!timeout)
+    if (!timeout) {
         return WAIT_FOREVER;
+    }
     const std::int64_t seconds = std::clamp<std::int64_t>(timeout->tv_sec, 0, INT_MAX);
     const std::int64_t microseconds =
         seconds * kMicrosecondsPerSecond + std::max<std::int64_t>(timeout->tv_usec, 0);
@@ -91,8 +94,9 @@ std::vector<int> Members(const fd_set* set, int width)
 {
     std::vector<int> members;
     for (int fd = 0; set && fd < std::min(width, FD_SETSIZE); ++fd) {
-        if (FD_ISSET(fd, set))
+        if (FD_ISSET(fd, set)) {
             members.push_back(fd);
+        }
     }
     return members;
 }
@@ -101,8 +105,9 @@ void ShowDescriptors()
 {
     const std::vector<Descriptor> table = Immortal<Descriptors>().table;
     for (std::size_t fd = 0; fd < table.size(); ++fd) {
-        if (table[fd].channel)
+        if (table[fd].channel) {
             printf("%4zu %s\n", fd, table[fd].name.c_str());
+        }
     }
 }
 SHELL_COMMAND_AS("iosFdShow", &ShowDescriptors, "the open descriptors");
@@ -112,8 +117,9 @@ SHELL_COMMAND_AS("iosFdShow", &ShowDescriptors, "the open descriptors");
 void CloseAllDescriptors()
 {
     Descriptors& descriptors = Immortal<Descriptors>();
-    for (int fd = kConsoleFd + 1; std::cmp_less(fd, descriptors.table.size()); ++fd)
+    for (int fd = kConsoleFd + 1; std::cmp_less(fd, descriptors.table.size()); ++fd) {
         close(fd);
+    }
     descriptors = Descriptors();
 }
 
@@ -152,8 +158,9 @@ std::shared_ptr<Channel> fdChannel(int fd)
 {
     const auto& table = Immortal<Descriptors>().table;
     const auto index = static_cast<std::size_t>(Resolve(fd));
-    if (index < table.size() && table[index].channel)
+    if (index < table.size() && table[index].channel) {
         return table[index].channel;
+    }
     errno = EBADF;
     return nullptr;
 }
@@ -161,8 +168,9 @@ std::shared_ptr<Channel> fdChannel(int fd)
 STATUS close(int fd)
 {
     const auto channel = fd > kConsoleFd ? fdChannel(fd) : nullptr;
-    if (!channel)
+    if (!channel) {
         return failWith(EBADF);
+    }
     Immortal<Descriptors>().table[fd] = {};
     const STATUS status = channel->Close();
     selectWakeup();
@@ -192,18 +200,21 @@ int lseek(int fd, int offset, int whence)
     std::int64_t position = offset;
     if (whence == SEEK_CUR || whence == SEEK_END) {
         const int current = ioctl(fd, FIOWHERE);
-        if (current == ERROR)
+        if (current == ERROR) {
             return ERROR;
+        }
         position += current;
     }
     if (whence == SEEK_END) {
         FileStatus status{};
-        if (os::fstat(fd, &status) == ERROR)
+        if (os::fstat(fd, &status) == ERROR) {
             return ERROR;
+        }
         position = status.st_size + offset;
     }
-    if (position < 0 || position > INT_MAX)
+    if (position < 0 || position > INT_MAX) {
         return failWith(EINVAL);
+    }
     return ioctl(fd, FIOSEEK, position) == ERROR ? ERROR : static_cast<int>(position);
 }
 
@@ -219,8 +230,9 @@ void selectWakeup()
 
 int waitReadable(int fd, int timeout)
 {
-    if (!EnterAndFind(fd))
+    if (!EnterAndFind(fd)) {
         return ERROR;
+    }
     return AwaitInput(timeout, [fd] { return IsReadable(fd); }) == OK ? 1 : 0;
 }
 
@@ -228,19 +240,22 @@ int select(int width, fd_set* readFds, fd_set* writeFds, fd_set* exceptFds, cons
 {
     taskPreemptionPoint();
     const std::vector<int> watched = Members(readFds, width);
-    if (!std::ranges::all_of(watched, [](int fd) { return fdChannel(fd) != nullptr; }))
+    if (!std::ranges::all_of(watched, [](int fd) { return fdChannel(fd) != nullptr; })) {
         return ERROR;
+    }
 
     auto ready = static_cast<int>(Members(writeFds, width).size());
     AwaitInput(TicksOf(timeout), [&] { return ready > 0 || std::ranges::any_of(watched, IsReadable); });
     for (const int fd : watched) {
-        if (IsReadable(fd))
+        if (IsReadable(fd)) {
             ++ready;
-        else
+        } else {
             FD_CLR(fd, readFds);
+        }
     }
-    if (exceptFds)
+    if (exceptFds) {
         FD_ZERO(exceptFds);
+    }
     return ready;
 }
 
@@ -251,8 +266,9 @@ int ioGlobalStdGet(int stdFd)
 
 void ioGlobalStdSet(int stdFd, int fd)
 {
-    if (IsStdFd(stdFd))
+    if (IsStdFd(stdFd)) {
         Immortal<Descriptors>().globalStdFds[stdFd] = Resolve(fd);
+    }
 }
 
 int ioTaskStdGet(int id, int stdFd)
@@ -264,8 +280,9 @@ int ioTaskStdGet(int id, int stdFd)
 void ioTaskStdSet(int id, int stdFd, int fd)
 {
     Task* task = Scheduler::Get().Find(id);
-    if (task && IsStdFd(stdFd))
+    if (task && IsStdFd(stdFd)) {
         task->stdFds[stdFd] = fd;
+    }
 }
 
 }  // namespace os

@@ -27,11 +27,13 @@ bool LiesWithin(const char* path, const char* other)
 DIR* opendir(const char* path)
 {
     const int fd = open(path, O_RDONLY);
-    if (fd == ERROR)
+    if (fd == ERROR) {
         return nullptr;
+    }
     FileStatus status{};
-    if (os::fstat(fd, &status) == OK && S_ISDIR(status.st_mode))
+    if (os::fstat(fd, &status) == OK && S_ISDIR(status.st_mode)) {
         return new DIR{.dd_fd = fd};
+    }
     close(fd);
     errno = ENOTDIR;
     return nullptr;
@@ -45,14 +47,16 @@ dirent* readdir(DIR* directory)
 
 void rewinddir(DIR* directory)
 {
-    if (directory)
+    if (directory) {
         directory->dd_cookie = 0;
+    }
 }
 
 STATUS closedir(DIR* directory)
 {
-    if (!directory)
+    if (!directory) {
         return failWith(EBADF);
+    }
     const int fd = directory->dd_fd;
     delete directory;
     return close(fd);
@@ -63,8 +67,9 @@ std::vector<std::string> listDirectory(const char* path)
     const UniqueFd file(open(path, O_RDONLY));
     DIR directory{.dd_fd = file.Get()};
     std::vector<std::string> names;
-    while (const dirent* entry = file ? readdir(&directory) : nullptr)
+    while (const dirent* entry = file ? readdir(&directory) : nullptr) {
         names.emplace_back(entry->d_name);
+    }
     return names;
 }
 
@@ -91,39 +96,49 @@ STATUS copyStreams(int inFd, int outFd)
     char block[kCopyBlockSize];
     for (;;) {
         const int count = read(inFd, block, sizeof block);
-        if (count <= 0)
+        if (count <= 0) {
             return count == 0 ? OK : ERROR;
-        if (write(outFd, block, static_cast<std::size_t>(count)) != count)
+        }
+        if (write(outFd, block, static_cast<std::size_t>(count)) != count) {
             return ERROR;
+        }
     }
 }
 
 STATUS copy(const char* from, const char* to)
 {
-    if (from && to && LiesWithin(to, from))
+    if (from && to && LiesWithin(to, from)) {
         return failWith(EINVAL);  // creating the copy would empty the original
+    }
     const UniqueFd source(from ? open(from, O_RDONLY) : ERROR);
-    if (from && !source)
+    if (from && !source) {
         return ERROR;
+    }
     UniqueFd target(to ? creat(to, O_WRONLY) : ERROR);
-    if (to && !target)
+    if (to && !target) {
         return ERROR;
-    if (copyStreams(from ? source.Get() : STD_IN, to ? target.Get() : STD_OUT) == ERROR)
+    }
+    if (copyStreams(from ? source.Get() : STD_IN, to ? target.Get() : STD_OUT) == ERROR) {
         return ERROR;
+    }
     return to ? target.Close() : OK;
 }
 
 STATUS xcopy(const char* from, const char* to)
 {
-    if (!from || !to || LiesWithin(to, from))
+    if (!from || !to || LiesWithin(to, from)) {
         return failWith(EINVAL);
-    if (!isDirectory(from))
+    }
+    if (!isDirectory(from)) {
         return copy(from, to);
-    if (!isDirectory(to) && mkdir(to) == ERROR)
+    }
+    if (!isDirectory(to) && mkdir(to) == ERROR) {
         return ERROR;
+    }
     for (const std::string& name : listDirectory(from)) {
-        if (xcopy(Join(from, name).c_str(), Join(to, name).c_str()) == ERROR)
+        if (xcopy(Join(from, name).c_str(), Join(to, name).c_str()) == ERROR) {
             return ERROR;
+        }
     }
     return OK;
 }
@@ -131,12 +146,14 @@ STATUS xcopy(const char* from, const char* to)
 STATUS xdelete(const char* path)
 {
     const std::string absolute = absolutePath(path);
-    if (absolute == "/")
+    if (absolute == "/") {
         return failWith(EBUSY);
+    }
     if (isDirectory(path)) {
         for (const std::string& name : listDirectory(path)) {
-            if (xdelete(Join(path, name).c_str()) == ERROR)
+            if (xdelete(Join(path, name).c_str()) == ERROR) {
                 return ERROR;
+            }
         }
     }
     return driveExists(absolute.c_str()) ? OK : remove(path);

@@ -71,8 +71,9 @@ private:
     template <class Routine, class... Arguments>
     int Call(Routine routine, Arguments... arguments) const
     {
-        if (!m_device->header)
+        if (!m_device->header) {
             return failWith(ENXIO);
+        }
         return routine ? routine(m_file, arguments...) : failWith(ENOTSUP);
     }
 
@@ -83,12 +84,13 @@ private:
 std::shared_ptr<Channel> DriverDevice::Open(const std::string& rest, int flags, int mode)
 {
     Arg file = ERROR;
-    if ((flags & O_CREAT) && driver.create)
+    if ((flags & O_CREAT) && driver.create) {
         file = driver.create(header, rest.c_str(), flags & O_ACCMODE);
-    else if (driver.open)
+    } else if (driver.open) {
         file = driver.open(header, rest.c_str(), flags, mode);
-    else
+    } else {
         errno = ENOTSUP;
+    }
     return file == ERROR ? nullptr : std::make_shared<DriverFile>(shared_from_this(), file);
 }
 
@@ -101,8 +103,9 @@ template <class Condition>
 void DetachDevices(Condition condition)
 {
     std::erase_if(Immortal<Drivers>().devices, [&condition](const std::shared_ptr<DriverDevice>& device) {
-        if (!condition(*device))
+        if (!condition(*device)) {
             return false;
+        }
         device->header = nullptr;
         DeviceRemove(device->name);
         return true;
@@ -123,22 +126,26 @@ STATUS iosDrvRemove(int driver, bool forceClose)
 {
     Drivers& drivers = Immortal<Drivers>();
     const auto installed = drivers.installed.find(driver);
-    if (installed == drivers.installed.end())
+    if (installed == drivers.installed.end()) {
         return failWith(ENXIO);
+    }
 
     std::vector<Arg> openFiles;
     for (const auto& device : drivers.devices) {
-        if (device->driverNumber == driver)
+        if (device->driverNumber == driver) {
             openFiles.insert(openFiles.end(), device->openFiles.begin(), device->openFiles.end());
+        }
     }
-    if (!openFiles.empty() && !forceClose)
+    if (!openFiles.empty() && !forceClose) {
         return failWith(EBUSY);
+    }
 
     const DriverClose closeFile = installed->second.close;
     drivers.installed.erase(installed);
     DetachDevices([driver](const DriverDevice& device) { return device.driverNumber == driver; });
-    if (closeFile)
+    if (closeFile) {
         std::ranges::for_each(openFiles, closeFile);
+    }
     return OK;
 }
 
@@ -146,16 +153,18 @@ STATUS iosDevAdd(DEV_HDR* header, const char* name, int driver)
 {
     Drivers& drivers = Immortal<Drivers>();
     const auto installed = drivers.installed.find(driver);
-    if (!header || !name || installed == drivers.installed.end())
+    if (!header || !name || installed == drivers.installed.end()) {
         return failWith(EINVAL);
+    }
 
     const auto device = std::make_shared<DriverDevice>();
     device->name = name;
     device->driverNumber = driver;
     device->driver = installed->second;
     device->header = header;
-    if (DeviceAdd(device->name, device) == ERROR)
+    if (DeviceAdd(device->name, device) == ERROR) {
         return ERROR;
+    }
     drivers.devices.push_back(device);
     header->drvNum = driver;
     header->name = device->name.c_str();
@@ -172,13 +181,16 @@ DEV_HDR* iosDevFind(const char* path, const char** rest)
     const std::string_view wanted = path ? path : "";
     const DriverDevice* best = nullptr;
     for (const auto& device : Immortal<Drivers>().devices) {
-        if (wanted.starts_with(device->name) && (!best || device->name.size() > best->name.size()))
+        if (wanted.starts_with(device->name) && (!best || device->name.size() > best->name.size())) {
             best = device.get();
+        }
     }
-    if (!best)
+    if (!best) {
         return nullptr;
-    if (rest)
+    }
+    if (rest) {
         *rest = path + best->name.size();
+    }
     return best->header;
 }
 

@@ -36,22 +36,26 @@ public:
 
     int Read(void* buffer, std::size_t size)
     {
-        if (m_writing)
+        if (m_writing) {
             return failWith(EBADF);
+        }
         m_stream.next_out = static_cast<Bytef*>(buffer);
         m_stream.avail_out = static_cast<uInt>(size);
-        while (m_stream.avail_out > 0 && m_state != State::End && !m_failed)
+        while (m_stream.avail_out > 0 && m_state != State::End && !m_failed) {
             ReadStep();
-        if (m_failed)
+        }
+        if (m_failed) {
             return failWith(EIO);
+        }
         m_readPastEnd = m_stream.avail_out > 0;
         return Advance(size - m_stream.avail_out);
     }
 
     int Write(const void* data, std::size_t size)
     {
-        if (!m_writing)
+        if (!m_writing) {
             return failWith(EBADF);
+        }
         m_stream.next_in = static_cast<const Bytef*>(data);
         m_stream.avail_in = static_cast<uInt>(size);
         return Deflate(Z_NO_FLUSH) ? Advance(size) : ERROR;
@@ -59,14 +63,17 @@ public:
 
     int Seek(std::int64_t position)
     {
-        if (m_writing || position < 0)
+        if (m_writing || position < 0) {
             return failWith(EINVAL);
-        if (position < m_position && !Rewind())
+        }
+        if (position < m_position && !Rewind()) {
             return ERROR;
+        }
         char skipped[kBlockSize];
         while (m_position < position) {
-            if (Read(skipped, std::min<std::size_t>(sizeof skipped, position - m_position)) <= 0)
+            if (Read(skipped, std::min<std::size_t>(sizeof skipped, position - m_position)) <= 0) {
                 return ERROR;
+            }
         }
         return m_position;
     }
@@ -100,13 +107,15 @@ private:
     bool Fill(std::size_t wanted)
     {
         while (m_stream.avail_in < wanted) {
-            if (m_stream.avail_in > 0)
+            if (m_stream.avail_in > 0) {
                 std::memmove(m_block, m_stream.next_in, m_stream.avail_in);
+            }
             m_stream.next_in = m_block;
             const int count = read(m_file.Get(), m_block + m_stream.avail_in, kBlockSize - m_stream.avail_in);
             m_failed |= count < 0;
-            if (count <= 0)
+            if (count <= 0) {
                 return false;
+            }
             m_stream.avail_in += static_cast<uInt>(count);
         }
         return true;
@@ -114,15 +123,16 @@ private:
 
     void ReadStep()
     {
-        if (m_state == State::Plain)
+        if (m_state == State::Plain) {
             CopyPlain();
-        else if (m_state == State::InMember)
+        } else if (m_state == State::InMember) {
             Inflate();
-        else if (Fill(sizeof kMagic) && std::memcmp(m_stream.next_in, kMagic, sizeof kMagic) == 0) {
+        } else if (Fill(sizeof kMagic) && std::memcmp(m_stream.next_in, kMagic, sizeof kMagic) == 0) {
             inflateReset(&m_stream);
             m_state = State::InMember;
-        } else  // whatever follows the last member is padding
+        } else {  // whatever follows the last member is padding
             m_state = m_state == State::Start ? State::Plain : State::End;
+        }
     }
 
     void CopyPlain()
@@ -142,10 +152,11 @@ private:
     {
         Fill(1);
         const int result = inflate(&m_stream, Z_NO_FLUSH);
-        if (result == Z_STREAM_END)
+        if (result == Z_STREAM_END) {
             m_state = State::AfterMember;
-        else if (result != Z_OK)
+        } else if (result != Z_OK) {
             m_failed = true;
+        }
     }
 
     bool Deflate(int flush)
@@ -156,16 +167,18 @@ private:
             deflate(&m_stream, flush);
             const auto count = static_cast<int>(kBlockSize - m_stream.avail_out);
             m_failed = count > 0 && write(m_file.Get(), m_block, static_cast<std::size_t>(count)) != count;
-            if (m_stream.avail_out > 0)
+            if (m_stream.avail_out > 0) {
                 break;
+            }
         }
         return !m_failed;
     }
 
     bool Rewind()
     {
-        if (lseek(m_file.Get(), 0, SEEK_SET) == ERROR)
+        if (lseek(m_file.Get(), 0, SEEK_SET) == ERROR) {
             return false;
+        }
         m_stream.avail_in = 0;
         m_state = State::Start;
         m_position = 0;
@@ -208,8 +221,9 @@ int gzgetc(gzFile file)
 
 int gzseek(gzFile file, int offset, int whence)
 {
-    if (!file || whence == SEEK_END)
+    if (!file || whence == SEEK_END) {
         return failWith(EINVAL);
+    }
     return file->Seek(std::int64_t{offset} + (whence == SEEK_CUR ? file->Position() : 0));
 }
 

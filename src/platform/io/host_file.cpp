@@ -72,8 +72,9 @@ private:
     STATUS BytesLeft(int* count) const
     {
         FileStatus status{};
-        if (::fstat(m_hostFd, &status) != 0)
+        if (::fstat(m_hostFd, &status) != 0) {
             return ERROR;
+        }
         *count =
             static_cast<int>(std::clamp<off_t>(status.st_size - ::lseek(m_hostFd, 0, SEEK_CUR), 0, INT_MAX));
         return OK;
@@ -96,10 +97,12 @@ public:
 
     int Ioctl(int request, Arg argument) override
     {
-        if (request == FIOREADDIR)
+        if (request == FIOREADDIR) {
             return NextEntry(*reinterpret_cast<DIR*>(argument));
-        if (request != FIOFSTATGET)
+        }
+        if (request != FIOFSTATGET) {
             return failWith(ENOTSUP);
+        }
         *reinterpret_cast<FileStatus*>(argument) = m_status;
         return OK;
     }
@@ -108,8 +111,9 @@ private:
     STATUS NextEntry(DIR& directory) const
     {
         const auto index = static_cast<std::size_t>(directory.dd_cookie);
-        if (index >= m_names.size())
+        if (index >= m_names.size()) {
             return failWith(0);
+        }
         std::snprintf(directory.dd_dirent.d_name, kMaxPathSize, "%s", m_names[index].c_str());
         ++directory.dd_cookie;
         return OK;
@@ -129,16 +133,19 @@ std::shared_ptr<Channel> OpenListing(std::vector<std::string> names, const FileS
 std::shared_ptr<Channel> OpenHostFile(const std::string& hostPath, const std::string& path, int flags)
 {
     int hostFlags = flags & (O_ACCMODE | O_CREAT | O_EXCL | O_TRUNC | O_APPEND);
-    if ((flags & O_CREAT) && !(flags & O_APPEND))
+    if ((flags & O_CREAT) && !(flags & O_APPEND)) {
         hostFlags |= O_TRUNC;
+    }
     const int hostFd = ::open(hostPath.c_str(), hostFlags | O_CLOEXEC | O_NONBLOCK, kFileMode);
-    if (hostFd < 0)
+    if (hostFd < 0) {
         return nullptr;
+    }
 
     auto file = std::make_shared<HostFile>(hostFd, path);
     FileStatus status{};
-    if (::fstat(hostFd, &status) == 0 && S_ISDIR(status.st_mode))
+    if (::fstat(hostFd, &status) == 0 && S_ISDIR(status.st_mode)) {
         return OpenListing(HostDirectoryNames(hostPath), status);
+    }
     return file;
 }
 
@@ -152,8 +159,9 @@ std::vector<std::string> HostDirectoryNames(const std::string& hostPath)
     std::vector<std::string> names;
     std::error_code error;
     for (std::filesystem::directory_iterator entry(hostPath, error), end; entry != end;
-         entry.increment(error))
+         entry.increment(error)) {
         names.push_back(entry->path().filename().string());
+    }
     std::ranges::sort(names);
     return names;
 }

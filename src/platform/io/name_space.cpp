@@ -41,8 +41,9 @@ std::vector<std::string> Components(const std::string& path)
     std::vector<std::string> components;
     for (std::size_t begin = 0; begin < path.size();) {
         const std::size_t end = std::min(path.find('/', begin), path.size());
-        if (end > begin)
+        if (end > begin) {
             components.push_back(path.substr(begin, end - begin));
+        }
         begin = end + 1;
     }
     return components;
@@ -61,8 +62,9 @@ std::optional<Location> LocateDevice(const std::string& path)
     for (const auto& [name, device] :
          Immortal<NameSpace>().devices)  // sorted, so a longer prefix comes later
     {
-        if (path.starts_with(name))
+        if (path.starts_with(name)) {
             location = Location{.path = path, .device = device, .rest = path.substr(name.size())};
+        }
     }
     return location;
 }
@@ -71,30 +73,35 @@ std::optional<Location> Locate(const char* given)
 {
     taskPreemptionPoint();
     // A device's name need not begin with a slash.
-    if (auto device = given && given[0] != '/' ? LocateDevice(given) : std::nullopt)
+    if (auto device = given && given[0] != '/' ? LocateDevice(given) : std::nullopt) {
         return device;
+    }
 
     const std::string path = absolutePath(given);
-    if (path == "/")
+    if (path == "/") {
         return Location{.path = path};
+    }
 
     std::optional<Location> location = LocateDevice(path);
     const std::string* drive =
         path.empty() ? nullptr : FindIgnoringCase(Immortal<NameSpace>().drives, Components(path).front());
     if (drive) {
         std::string rest = path.substr(1 + drive->size());
-        if (!location || rest.size() < location->rest.size())
+        if (!location || rest.size() < location->rest.size()) {
             location = Location{.path = path, .drive = *drive, .rest = std::move(rest)};
+        }
     }
-    if (!location)
+    if (!location) {
         errno = ENOENT;
+    }
     return location;
 }
 
 std::optional<std::string> HostPathOf(const std::optional<Location>& location)
 {
-    if (!location)
+    if (!location) {
         return std::nullopt;
+    }
     if (location->drive.empty()) {
         errno = ENOTSUP;
         return std::nullopt;
@@ -105,8 +112,9 @@ std::optional<std::string> HostPathOf(const std::optional<Location>& location)
         FileStatus status{};
         if (lstat((hostPath + '/' + name).c_str(), &status) != 0) {
             const std::vector<std::string> names = HostDirectoryNames(hostPath);
-            if (const std::string* existing = FindIgnoringCase(names, name))
+            if (const std::string* existing = FindIgnoringCase(names, name)) {
                 name = *existing;
+            }
         }
         hostPath += '/' + name;
         if (lstat(hostPath.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
@@ -136,8 +144,9 @@ FileStatus TopStatus()
 
 std::shared_ptr<Channel> OpenLocation(const Location& location, int flags, int mode)
 {
-    if (location.device)
+    if (location.device) {
         return location.device->Open(location.rest, flags, mode);
+    }
     if (location.drive.empty()) {
         std::vector<std::string> drives = Immortal<NameSpace>().drives;
         std::ranges::sort(drives);
@@ -172,12 +181,14 @@ private:
 void Start()
 {
     for (const char* drive : kStandardDrives) {
-        if (driveMount(drive) == ERROR || access(rootPath(DriveName(drive)).c_str(), W_OK) != 0)
+        if (driveMount(drive) == ERROR || access(rootPath(DriveName(drive)).c_str(), W_OK) != 0) {
             throw StartError("cannot write to the folder " + rootPath(DriveName(drive)) + ": " +
                              errorText(errno));
+        }
     }
-    for (const char* directory : kStandardDirectories)
+    for (const char* directory : kStandardDirectories) {
         mkdir(directory);
+    }
 }
 
 // Drivers are cut off first: closing a half-written device file would apply it.
@@ -193,10 +204,12 @@ const Service kService{Stage::Io, Start, Stop};
 void ShowDevices()
 {
     const NameSpace names = Immortal<NameSpace>();
-    for (const std::string& drive : names.drives)
+    for (const std::string& drive : names.drives) {
         printf("/%-23s %s\n", drive.c_str(), rootPath(drive).c_str());
-    for (const auto& device : names.devices)
+    }
+    for (const auto& device : names.devices) {
         printf("%s\n", device.first.c_str());
+    }
 }
 SHELL_COMMAND_AS("devs", &ShowDevices, "the drives and devices");
 
@@ -209,8 +222,9 @@ STATUS Device::Remove(const std::string&)
 
 STATUS DeviceAdd(const std::string& name, std::shared_ptr<Device> device)
 {
-    if (name.empty())
+    if (name.empty()) {
         return failWith(EINVAL);
+    }
     return Immortal<NameSpace>().devices.emplace(name, std::move(device)).second ? OK : failWith(EEXIST);
 }
 
@@ -231,19 +245,23 @@ std::optional<std::string> HostPathOf(const char* path)
 
 std::string absolutePath(const char* path)
 {
-    if (!path || !*path)
+    if (!path || !*path) {
         return {};
+    }
     std::string result;
     for (const std::string& name : Components(path[0] == '/' ? path : currentDirectory() + '/' + path)) {
         if (name == "..") {
-            if (result.empty())
+            if (result.empty()) {
                 return {};
+            }
             result.erase(result.rfind('/'));
-        } else if (name != ".")
+        } else if (name != ".") {
             result += '/' + name;
+        }
     }
-    if (result.size() >= kMaxPathSize)
+    if (result.size() >= kMaxPathSize) {
         return {};
+    }
     return result.empty() ? "/" : result;
 }
 
@@ -255,10 +273,12 @@ std::string currentDirectory()
 STATUS chdir(const char* path)
 {
     FileStatus status{};
-    if (os::stat(path, &status) == ERROR)
+    if (os::stat(path, &status) == ERROR) {
         return ERROR;
-    if (!S_ISDIR(status.st_mode))
+    }
+    if (!S_ISDIR(status.st_mode)) {
         return failWith(ENOTDIR);
+    }
     Immortal<NameSpace>().currentDirectory = absolutePath(path);
     return OK;
 }
@@ -303,8 +323,9 @@ STATUS rmdir(const char* path)
 STATUS remove(const char* path)
 {
     const auto location = Locate(path);
-    if (location && location->device)
+    if (location && location->device) {
         return location->device->Remove(location->rest);
+    }
     const auto hostPath = HostPathBelowDrive(location);
     return hostPath ? std::remove(hostPath->c_str()) : ERROR;
 }
@@ -320,24 +341,30 @@ STATUS rename(const char* from, const char* to)
     const auto target = Locate(to);
     const auto hostSource = HostPathBelowDrive(source);
     auto hostTarget = HostPathBelowDrive(target);
-    if (!hostSource || !hostTarget)
+    if (!hostSource || !hostTarget) {
         return ERROR;
-    if (source->drive != target->drive)
+    }
+    if (source->drive != target->drive) {
         return failWith(EXDEV);
-    if (*hostSource == *hostTarget)  // only the case changes
+    }
+    if (*hostSource == *hostTarget) {  // only the case changes
         hostTarget->replace(hostTarget->rfind('/') + 1, std::string::npos, Components(target->rest).back());
+    }
     return std::rename(hostSource->c_str(), hostTarget->c_str());
 }
 
 STATUS driveMount(const char* name)
 {
     const std::string drive = DriveName(name);
-    if (drive.empty() || !platformRunning())
+    if (drive.empty() || !platformRunning()) {
         return failWith(EINVAL);
-    if (driveExists(name))
+    }
+    if (driveExists(name)) {
         return OK;
-    if (::mkdir(rootPath(drive).c_str(), kDirectoryMode) != 0 && errno != EEXIST)
+    }
+    if (::mkdir(rootPath(drive).c_str(), kDirectoryMode) != 0 && errno != EEXIST) {
         return ERROR;
+    }
     Immortal<NameSpace>().drives.push_back(drive);
     return OK;
 }
@@ -361,8 +388,9 @@ std::int64_t driveFreeBytes(const char* name)
 {
     const auto hostPath = HostPathOf(name);
     struct statvfs volume = {};
-    if (!hostPath || statvfs(hostPath->c_str(), &volume) != 0)
+    if (!hostPath || statvfs(hostPath->c_str(), &volume) != 0) {
         return ERROR;
+    }
     return static_cast<std::int64_t>(volume.f_bavail * volume.f_frsize);
 }
 

@@ -39,8 +39,9 @@ ssize_t WriteStream(void* stream, const char* data, std::size_t size)
 int SeekStream(void* stream, off64_t* offset, int whence)
 {
     const int position = lseek(static_cast<Stream*>(stream)->Fd(), static_cast<int>(*offset), whence);
-    if (position == ERROR)
+    if (position == ERROR) {
         return errno == ENOTSUP ? failWith(ESPIPE) : ERROR;  // the library forgives only this one
+    }
     *offset = position;
     return OK;
 }
@@ -73,11 +74,13 @@ int FlagsOf(const char* mode)
 std::FILE* fdopen(int fd, const char* mode)
 {
     auto stream = std::make_unique<Stream>(fd, fdChannel(fd));
-    if (stream->channel.expired())
+    if (stream->channel.expired()) {
         return nullptr;
+    }
     std::FILE* file = fopencookie(stream.get(), mode, {ReadStream, WriteStream, SeekStream, CloseStream});
-    if (!file)
+    if (!file) {
         return nullptr;
+    }
     stream->file = file;
     Immortal<Streams>()[file] = std::move(stream);
     return file;
@@ -89,8 +92,9 @@ UniqueFile openStandardInput()
         return read(STD_IN, buffer, size);
     };
     UniqueFile stream(fopencookie(nullptr, "r", {readInput, nullptr, nullptr, nullptr}));
-    if (stream)
+    if (stream) {
         std::setvbuf(stream.get(), nullptr, _IONBF, 0);
+    }
     return stream;
 }
 
@@ -98,13 +102,16 @@ std::FILE* fopen(const char* path, const char* mode)
 {
     const int flags = mode ? FlagsOf(mode) : ERROR;
     const int fd = flags == ERROR ? failWith(EINVAL) : open(path, flags);
-    if (fd == ERROR)
+    if (fd == ERROR) {
         return nullptr;
-    if (flags & O_APPEND)
+    }
+    if (flags & O_APPEND) {
         lseek(fd, 0, SEEK_END);
+    }
     std::FILE* file = fdopen(fd, mode);
-    if (!file)
+    if (!file) {
         close(fd);
+    }
     return file;
 }
 
@@ -118,16 +125,19 @@ int fileno(std::FILE* file)
 std::optional<std::string> readFile(const char* path)
 {
     const UniqueFd file(open(path, O_RDONLY));
-    if (!file)
+    if (!file) {
         return std::nullopt;
+    }
     std::string contents;
     char block[16 * 1024];
     for (;;) {
         const int count = read(file.Get(), block, sizeof block);
-        if (count < 0)
+        if (count < 0) {
             return std::nullopt;
-        if (count == 0)
+        }
+        if (count == 0) {
             return contents;
+        }
         contents.append(block, static_cast<std::size_t>(count));
     }
 }
@@ -135,12 +145,14 @@ std::optional<std::string> readFile(const char* path)
 STATUS writeFile(const char* path, std::string_view contents)
 {
     UniqueFd file(creat(path, O_WRONLY));
-    if (!file)
+    if (!file) {
         return ERROR;
+    }
     while (!contents.empty()) {
         const int count = write(file.Get(), contents.data(), contents.size());
-        if (count <= 0)
+        if (count <= 0) {
             return ERROR;
+        }
         contents.remove_prefix(std::min(static_cast<std::size_t>(count), contents.size()));
     }
     return file.Close();

@@ -23,8 +23,9 @@ SystemClock& EnterClock()
 SystemClock& EnterTimer()
 {
     SystemClock& clock = EnterClock();
-    if (clock.IsVirtual())
+    if (clock.IsVirtual()) {
         clock.Spin(kNanosecondsPerMicrosecond);
+    }
     return clock;
 }
 
@@ -51,8 +52,9 @@ SHELL_COMMAND(sysClkRateGet, "ticks a second");
 
 STATUS sysClkRateAnnounce(int fieldRate)
 {
-    if (fieldRate < 1 || fieldRate > kHighestRate)
+    if (fieldRate < 1 || fieldRate > kHighestRate) {
         return failWith(EINVAL);
+    }
     EnterClock().rate = fieldRate;
     return OK;
 }
@@ -104,8 +106,9 @@ std::int64_t timeMicroseconds()
 std::time_t time(std::time_t* result)
 {
     const std::time_t now = timeMicroseconds() / kMicrosecondsPerSecond;
-    if (result)
+    if (result) {
         *result = now;
+    }
     return now;
 }
 

@@ -52,8 +52,9 @@ std::string eventLogText()
         const char* task = event.task == 0 ? "interrupt" : taskName(event.task);
         text += format("%8llu +%5d us  %-16s event %d", static_cast<unsigned long long>(event.tick),
                        event.microseconds, task ? task : "(ended)", event.id);
-        for (std::size_t byte = 0; byte < event.size; ++byte)
+        for (std::size_t byte = 0; byte < event.size; ++byte) {
             text += format(" %02x", event.data[byte]);
+        }
         text += '\n';
     }
     return text;

@@ -65,8 +65,9 @@ Fiber* arrivingFiber = nullptr;
 Fiber::Fiber()
 {
     pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) {
         return;
+    }
     void* bottom = nullptr;
     pthread_attr_getstack(&attributes, &bottom, &m_size);
     pthread_attr_destroy(&attributes);
@@ -77,8 +78,9 @@ Fiber::Fiber(std::size_t stackSize, void (*entry)()) : m_entry(entry), m_size(st
 {
     void* mapping = mmap(nullptr, kGuardSize + m_size, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK | MAP_NORESERVE, -1, 0);
-    if (mapping == MAP_FAILED)
+    if (mapping == MAP_FAILED) {
         throw std::bad_alloc();
+    }
     mprotect(mapping, kGuardSize, PROT_NONE);
     m_bottom = static_cast<char*>(mapping) + kGuardSize;
 #if defined(__SANITIZE_ADDRESS__)
@@ -89,8 +91,9 @@ Fiber::Fiber(std::size_t stackSize, void (*entry)()) : m_entry(entry), m_size(st
 
 Fiber::~Fiber()
 {
-    if (!m_entry || m_abandoned)
+    if (!m_entry || m_abandoned) {
         return;
+    }
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_unregister_root_region(m_bottom, m_size);
     ASAN_UNPOISON_MEMORY_REGION(m_bottom, m_size);
@@ -168,8 +171,9 @@ void Fiber::NoteDepth()
 {
     const auto top = reinterpret_cast<std::uintptr_t>(m_bottom) + m_size;
     const std::size_t depth = top - reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    if (depth > m_deepest && depth <= m_size)
+    if (depth > m_deepest && depth <= m_size) {
         m_deepest = depth;
+    }
 }
 
 }  // namespace os

@@ -26,8 +26,9 @@ public:
     Handle Add(std::unique_ptr<Object> object)
     {
         auto slot = std::ranges::find_if(m_slots, [](const Slot& entry) { return !entry.object; });
-        if (slot == m_slots.end())
+        if (slot == m_slots.end()) {
             slot = m_slots.emplace(slot);
+        }
         slot->id = ++m_serial << kSlotBits | static_cast<std::uintptr_t>(slot - m_slots.begin());
         slot->object = std::move(object);
         return reinterpret_cast<Handle>(slot->id);
@@ -38,16 +39,18 @@ public:
     {
         const auto id = reinterpret_cast<std::uintptr_t>(handle);
         const std::size_t index = id & kSlotMask;
-        if (index < m_slots.size() && m_slots[index].id == id && m_slots[index].object)
+        if (index < m_slots.size() && m_slots[index].id == id && m_slots[index].object) {
             return m_slots[index].object.get();
+        }
         errnoSet(S_objLib_OBJ_ID_ERROR);
         return nullptr;
     }
 
     STATUS Remove(Handle handle)
     {
-        if (!Find(handle))
+        if (!Find(handle)) {
             return ERROR;
+        }
         m_slots[reinterpret_cast<std::uintptr_t>(handle) & kSlotMask].object.reset();
         return OK;
     }
@@ -57,8 +60,9 @@ public:
     void ForEach(Visit visit)
     {
         for (std::size_t index = 0; index < m_slots.size(); ++index) {
-            if (m_slots[index].object)
+            if (m_slots[index].object) {
                 visit(*m_slots[index].object);
+            }
         }
     }
 

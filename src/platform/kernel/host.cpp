@@ -48,21 +48,25 @@ void hostUnwatch(int hostFd)
 void PollHost(std::int64_t nanoseconds)
 {
     Watches& watches = Immortal<Watches>();
-    if (watches.empty() && nanoseconds == 0)
+    if (watches.empty() && nanoseconds == 0) {
         return;
+    }
 
     const Scheduler::Interrupt interrupt;
     std::vector<pollfd> descriptors;
-    for (const auto& watch : watches)
+    for (const auto& watch : watches) {
         descriptors.push_back({watch.first, POLLIN, 0});
+    }
     const timespec timeout{nanoseconds / kNanosecondsPerSecond, nanoseconds % kNanosecondsPerSecond};
-    if (ppoll(descriptors.data(), descriptors.size(), &timeout, nullptr) <= 0)
+    if (ppoll(descriptors.data(), descriptors.size(), &timeout, nullptr) <= 0) {
         return;
+    }
 
     for (const pollfd& descriptor : descriptors) {
         const auto watch = watches.find(descriptor.fd);
-        if (descriptor.revents == 0 || watch == watches.end())
+        if (descriptor.revents == 0 || watch == watches.end()) {
             continue;
+        }
         const std::function<void()> routine = watch->second;  // it may unwatch itself
         routine();
     }
@@ -72,8 +76,9 @@ STATUS hostWaitReadable(int hostFd, int timeout)
 {
     Scheduler::Get().Enter();
     pollfd descriptor{hostFd, POLLIN, 0};
-    if (poll(&descriptor, 1, 0) > 0)
+    if (poll(&descriptor, 1, 0) > 0) {
         return OK;
+    }
 
     WaitQueue waiter;
     hostWatch(hostFd, [&waiter, hostFd] {
@@ -87,8 +92,9 @@ STATUS hostWaitReadable(int hostFd, int timeout)
 int hostCall(const std::function<int()>& call)
 {
     const int done = clockIsVirtual() ? -1 : eventfd(0, EFD_CLOEXEC);
-    if (done < 0)
+    if (done < 0) {
         return call();
+    }
 
     int result = 0;
     int error = 0;

@@ -37,23 +37,27 @@ void ClaimRoot(Platform& platform)
     std::error_code error;
     std::filesystem::create_directories(root, error);
     const std::string absolute = error ? "" : std::filesystem::canonical(root, error).string();
-    if (error)
+    if (error) {
         throw StartError("cannot use the folder " + root + ": " + error.message());
+    }
     root = absolute;
 
     platform.rootLock = ::open(rootPath("lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (platform.rootLock < 0)
+    if (platform.rootLock < 0) {
         throw StartError("cannot write to the folder " + root + ": " + errorText(errno));
-    if (flock(platform.rootLock, LOCK_EX | LOCK_NB) != 0)
+    }
+    if (flock(platform.rootLock, LOCK_EX | LOCK_NB) != 0) {
         throw StartError("another frame is using the folder " + root);
+    }
 }
 
 // Latest first, and without regard to delete-safe mutexes: their owners will never run again.
 void DeleteOtherTasks()
 {
     Scheduler& scheduler = Scheduler::Get();
-    while (scheduler.Tasks().size() > 1)
+    while (scheduler.Tasks().size() > 1) {
         scheduler.Kill(*scheduler.Tasks().back());
+    }
 }
 
 }  // namespace
@@ -68,8 +72,9 @@ Service::Service(Stage stage, void (*start)(), void (*stop)())
 void platformStart(const PlatformConfig& config)
 {
     Platform& platform = Immortal<Platform>();
-    if (platform.running)
+    if (platform.running) {
         throw StartError("the platform is running already");
+    }
     platform.config = config;
     platform.running = true;
     platform.stopRequest = StopRequest::None;
@@ -85,8 +90,9 @@ void platformStart(const PlatformConfig& config)
         taskPrioritySet(0, kMostUrgentPriority);
         ClaimRoot(platform);
         while (platform.servicesStarted < platform.services.size()) {
-            if (const auto start = platform.services[platform.servicesStarted++].start)
+            if (const auto start = platform.services[platform.servicesStarted++].start) {
                 start();
+            }
         }
     } catch (const std::exception& error) {
         platformStop();
@@ -98,15 +104,17 @@ void platformStart(const PlatformConfig& config)
 void platformStop()
 {
     Platform& platform = Immortal<Platform>();
-    if (!platform.running)
+    if (!platform.running) {
         return;
+    }
 
     Scheduler& scheduler = Scheduler::Get();
     const int key = intLock();
     DeleteOtherTasks();
     while (platform.servicesStarted > 0) {
-        if (const auto stop = platform.services[--platform.servicesStarted].stop)
+        if (const auto stop = platform.services[--platform.servicesStarted].stop) {
             stop();
+        }
     }
     DeleteOtherTasks();
     scheduler.switchHook = nullptr;
@@ -114,8 +122,9 @@ void platformStop()
     SystemClock::Get().Restart(ClockMode::Virtual);
     intUnlock(key);
 
-    if (platform.rootLock >= 0)
+    if (platform.rootLock >= 0) {
         ::close(platform.rootLock);
+    }
     platform.rootLock = -1;
     platform.running = false;
 }
@@ -143,8 +152,9 @@ std::string rootPath(const std::string& relative)
 void platformRequestStop(StopRequest request)
 {
     Platform& platform = Immortal<Platform>();
-    if (platform.stopRequest == StopRequest::None)
+    if (platform.stopRequest == StopRequest::None) {
         platform.stopRequest = request;
+    }
     platform.stopWaiters.WakeAll();
 }
 
@@ -154,8 +164,9 @@ void platformReset()
     {
         const Scheduler::Interrupt withoutSwitches;
         for (const auto& task : scheduler.Tasks()) {
-            if (task.get() != &scheduler.Root())
+            if (task.get() != &scheduler.Root()) {
                 scheduler.Suspend(*task);
+            }
         }
         platformRequestStop(StopRequest::Reset);
     }
@@ -170,8 +181,9 @@ StopRequest platformStopRequest()
 StopRequest platformAwaitStop(int timeout)
 {
     Platform& platform = Immortal<Platform>();
-    if (platform.stopRequest == StopRequest::None)
+    if (platform.stopRequest == StopRequest::None) {
         platform.stopWaiters.Wait(timeout);
+    }
     return platform.stopRequest;
 }
 
@@ -184,8 +196,9 @@ void taskSwitchHookSet(std::function<void(const std::string&)> hook)
 {
     Scheduler& scheduler = Scheduler::Get();
     scheduler.switchHook = nullptr;
-    if (hook)
+    if (hook) {
         scheduler.switchHook = [hook = std::move(hook)](const Task& task) { hook(task.name); };
+    }
 }
 
 int taskFaultCount()

@@ -63,12 +63,14 @@ private:
         std::vector<std::pair<std::uintptr_t, std::uintptr_t>> gaps;
         std::uintptr_t position = m_begin;
         for (const auto& [start, size] : m_blocks) {
-            if (start > position)
+            if (start > position) {
                 gaps.emplace_back(position, start);
+            }
             position = start + size;
         }
-        if (m_end > position)
+        if (m_end > position) {
             gaps.emplace_back(position, m_end);
+        }
         return gaps;
     }
 
@@ -129,8 +131,9 @@ void* memPartAlignedAlloc(PART_ID id, std::size_t size, std::size_t alignment)
 STATUS memPartFree(PART_ID id, void* block)
 {
     Partition* partition = Immortal<Partitions>().Find(id);
-    if (!partition)
+    if (!partition) {
         return ERROR;
+    }
     return !block || partition->Free(block) ? OK : failWith(S_memLib_BLOCK_ERROR);
 }
 
@@ -141,8 +144,9 @@ STATUS memPartInfoGet(PART_ID id, MEM_PART_STATS* statistics)
         return OK;
     }
     const Partition* partition = Immortal<Partitions>().Find(id);
-    if (!partition)
+    if (!partition) {
         return ERROR;
+    }
     *statistics = partition->Statistics();
     return OK;
 }

@@ -35,10 +35,12 @@ MessageQueue* Await(MSG_Q_ID id, WaitQueue MessageQueue::*waiters, int timeout, 
     Scheduler::Get().Enter();
     const Deadline deadline(timeout);
     while (MessageQueue* queue = Immortal<MessageQueues>().Find(id)) {
-        if (isReady(*queue))
+        if (isReady(*queue)) {
             return queue;
-        if ((queue->*waiters).Wait(deadline) == ERROR)
+        }
+        if ((queue->*waiters).Wait(deadline) == ERROR) {
             break;
+        }
     }
     return nullptr;
 }
@@ -67,16 +69,19 @@ STATUS msgQSend(MSG_Q_ID id, const void* message, std::size_t length, int timeou
     MessageQueue* queue = Await(id, &MessageQueue::senders, timeout, [length](const MessageQueue& candidate) {
         return candidate.messages.size() < candidate.maxMessages || length > candidate.maxLength;
     });
-    if (!queue)
+    if (!queue) {
         return ERROR;
-    if (length > queue->maxLength)
+    }
+    if (length > queue->maxLength) {
         return failWith(S_msgQLib_INVALID_MSG_LENGTH);
+    }
 
     const auto* bytes = static_cast<const char*>(message);
-    if (priority == MSG_PRI_NORMAL)
+    if (priority == MSG_PRI_NORMAL) {
         queue->messages.emplace_back(bytes, bytes + length);
-    else
+    } else {
         queue->messages.emplace_front(bytes, bytes + length);
+    }
     queue->receivers.ReleaseFirst();
     Scheduler::Get().Reschedule();
     return OK;
@@ -86,8 +91,9 @@ int msgQReceive(MSG_Q_ID id, void* buffer, std::size_t size, int timeout)
 {
     MessageQueue* queue = Await(id, &MessageQueue::receivers, timeout,
                                 [](const MessageQueue& candidate) { return !candidate.messages.empty(); });
-    if (!queue)
+    if (!queue) {
         return ERROR;
+    }
 
     const std::size_t length = std::min(size, queue->messages.front().size());
     std::copy_n(queue->messages.front().begin(), length, static_cast<char*>(buffer));

@@ -59,11 +59,13 @@ Scheduler& Scheduler::Get()
 
 Task* Scheduler::Find(TASK_ID id)
 {
-    if (id == 0)
+    if (id == 0) {
         return m_current;
+    }
     for (const auto& task : m_tasks) {
-        if (task->id == id)
+        if (task->id == id) {
             return task.get();
+        }
     }
     errno = S_objLib_OBJ_ID_ERROR;
     return nullptr;
@@ -71,8 +73,9 @@ Task* Scheduler::Find(TASK_ID id)
 
 void Scheduler::RestartIds()
 {
-    if (m_tasks.size() == 1)
+    if (m_tasks.size() == 1) {
         m_lastId = kRootTaskId;
+    }
 }
 
 Scheduler::Interrupt::Interrupt() : m_errno(errno)
@@ -88,8 +91,9 @@ Scheduler::Interrupt::~Interrupt()
 
 void Scheduler::Enter()
 {
-    if (InInterrupt() || m_current->intLocks > 0 || m_current->dying)
+    if (InInterrupt() || m_current->intLocks > 0 || m_current->dying) {
         return;
+    }
     m_current->fiber->NoteDepth();
     SystemClock& clock = SystemClock::Get();
     if (clock.TickIsDue()) {
@@ -101,19 +105,23 @@ void Scheduler::Enter()
 
 void Scheduler::Reschedule()
 {
-    if (InInterrupt() || m_current->dying)
+    if (InInterrupt() || m_current->dying) {
         return;
-    if (m_current->IsReady() && (m_current->taskLocks > 0 || m_current->intLocks > 0))
+    }
+    if (m_current->IsReady() && (m_current->taskLocks > 0 || m_current->intLocks > 0)) {
         return;
+    }
     Task& next = AwaitReadyTask();
-    if (&next != m_current)
+    if (&next != m_current) {
         SwitchTo(next);
+    }
 }
 
 Task& Scheduler::AwaitReadyTask()
 {
-    while (m_ready.empty())
+    while (m_ready.empty()) {
         SystemClock::Get().Idle();
+    }
     return *m_ready.front();
 }
 
@@ -121,8 +129,9 @@ void Scheduler::MakeCurrent(Task& next)
 {
     m_current->savedErrno = errno;
     m_current = &next;
-    if (switchHook)
+    if (switchHook) {
         switchHook(next);
+    }
 }
 
 void Scheduler::SwitchTo(Task& next)
@@ -136,8 +145,9 @@ void Scheduler::SwitchTo(Task& next)
         self.fiber->SwitchTo(*std::exchange(self.returnTo, nullptr)->fiber);
     }
     m_finished.reset();
-    if (self.dying && !self.deletingAnother)
+    if (self.dying && !self.deletingAnother) {
         throw TaskDeleted();
+    }
 }
 
 void Scheduler::RunOn(Task& task, std::function<void()> errand)
@@ -149,18 +159,21 @@ void Scheduler::RunOn(Task& task, std::function<void()> errand)
 
 void Scheduler::AddReady(Task& task)
 {
-    if (!task.IsReady())
+    if (!task.IsReady()) {
         return;
+    }
     auto place = m_ready.begin();
-    while (place != m_ready.end() && (*place)->priority <= task.priority)
+    while (place != m_ready.end() && (*place)->priority <= task.priority) {
         ++place;
+    }
     m_ready.insert(place, &task);
 }
 
 void Scheduler::RemoveReady(Task& task)
 {
-    if (const auto place = std::find(m_ready.begin(), m_ready.end(), &task); place != m_ready.end())
+    if (const auto place = std::find(m_ready.begin(), m_ready.end(), &task); place != m_ready.end()) {
         m_ready.erase(place);
+    }
 }
 
 void Scheduler::GoBehindEquals()
@@ -173,16 +186,19 @@ void Scheduler::UpdatePriority(Task& task)
 {
     int priority = task.basePriority;
     for (const WaitQueue* queue : task.inheritsFrom) {
-        for (const Task* waiter : queue->Waiters())
+        for (const Task* waiter : queue->Waiters()) {
             priority = std::min(priority, waiter->priority);
+        }
     }
-    if (priority == task.priority)
+    if (priority == task.priority) {
         return;
+    }
     task.priority = priority;
     RemoveReady(task);
     AddReady(task);
-    if (task.waitingIn && task.waitingIn->m_heir)
+    if (task.waitingIn && task.waitingIn->m_heir) {
         UpdatePriority(*task.waitingIn->m_heir);
+    }
 }
 
 void Scheduler::Suspend(Task& task)
@@ -193,29 +209,34 @@ void Scheduler::Suspend(Task& task)
 
 void Scheduler::Resume(Task& task)
 {
-    if (!std::exchange(task.suspended, false))
+    if (!std::exchange(task.suspended, false)) {
         return;
-    if (task.passedOver)
+    }
+    if (task.passedOver) {
         Release(task, kWaitPassedOver);
-    else
+    } else {
         AddReady(task);
+    }
 }
 
 int Scheduler::Block(WaitQueue* queue, int timeout)
 {
-    if (InInterrupt())
+    if (InInterrupt()) {
         return S_intLib_NOT_ISR_CALLABLE;
+    }
     Task& self = *m_current;
-    if (self.dying)
+    if (self.dying) {
         return RefuseWait();
+    }
 
     RemoveReady(self);
     self.wakeTick = timeout < 0 ? 0 : SystemClock::Get().Ticks() + static_cast<std::uint64_t>(timeout);
     self.waitingIn = queue;
     if (queue) {
         queue->m_waiters.push_back(&self);
-        if (queue->m_heir)
+        if (queue->m_heir) {
             UpdatePriority(*queue->m_heir);
+        }
     }
     Reschedule();
     return self.waitResult;
@@ -223,10 +244,12 @@ int Scheduler::Block(WaitQueue* queue, int timeout)
 
 int Scheduler::RefuseWait()
 {
-    if (++m_current->refusedWaits > kMostRefusedWaits)
+    if (++m_current->refusedWaits > kMostRefusedWaits) {
         AbandonCurrent();
-    if (std::uncaught_exceptions() == 0)
+    }
+    if (std::uncaught_exceptions() == 0) {
         throw TaskDeleted();  // some handler swallowed the first one
+    }
     return S_objLib_OBJ_DELETED;
 }
 
@@ -235,11 +258,13 @@ void Scheduler::LeaveQueue(Task& task)
     task.wakeTick = 0;
     task.passedOver = false;
     WaitQueue* queue = std::exchange(task.waitingIn, nullptr);
-    if (!queue)
+    if (!queue) {
         return;
+    }
     std::erase(queue->m_waiters, &task);
-    if (queue->m_heir)
+    if (queue->m_heir) {
         UpdatePriority(*queue->m_heir);
+    }
 }
 
 void Scheduler::Release(Task& task, int result)
@@ -254,8 +279,9 @@ void Scheduler::ExpireWaits()
 {
     const std::uint64_t now = SystemClock::Get().Ticks();
     for (const auto& task : m_tasks) {
-        if (task->wakeTick != 0 && task->wakeTick <= now)
+        if (task->wakeTick != 0 && task->wakeTick <= now) {
             Release(*task, task->waitingIn ? S_objLib_OBJ_TIMEOUT : 0);
+        }
     }
 }
 
@@ -305,8 +331,9 @@ void Scheduler::Kill(Task& task)
     LeaveQueue(task);
     task.suspended = true;
     task.dying = true;
-    if (&task == m_current)
+    if (&task == m_current) {
         throw TaskDeleted();
+    }
     if (!task.started) {
         Remove(task);
         m_finished.reset();
@@ -354,10 +381,12 @@ void Scheduler::AbandonCurrent()
 void Scheduler::OnTerminate()
 {
     Scheduler& scheduler = Get();
-    if (scheduler.m_current->dying)
+    if (scheduler.m_current->dying) {
         scheduler.AbandonCurrent();
-    if (hostTerminateHandler)
+    }
+    if (hostTerminateHandler) {
         hostTerminateHandler();
+    }
     std::abort();
 }
 

@@ -35,25 +35,29 @@ public:
     bool TryTake(Task& taker)
     {
         if (!IsMutex()) {
-            if (m_count <= 0)
+            if (m_count <= 0) {
                 return false;
+            }
             --m_count;
             return true;
         }
-        if (m_owner == &taker)
+        if (m_owner == &taker) {
             ++m_count;
-        else if (!m_owner)
+        } else if (!m_owner) {
             SetOwner(&taker);
+        }
         return m_owner == &taker;
     }
 
     void Give()
     {
         if (IsMutex()) {
-            if (--m_count == 0)
+            if (--m_count == 0) {
                 PassOn();
-        } else if (!waiters.ReleaseFirst() && m_count < (m_kind == Kind::Binary ? 1 : INT_MAX))
+            }
+        } else if (!waiters.ReleaseFirst() && m_count < (m_kind == Kind::Binary ? 1 : INT_MAX)) {
             ++m_count;
+        }
     }
 
     void PassOn() { SetOwner(waiters.ReleaseFirst()); }
@@ -62,10 +66,12 @@ public:
     {
         static constexpr const char* kKindNames[] = {"binary", "counting", "mutex"};
         std::string text = format("%s, count %d", kKindNames[static_cast<int>(m_kind)], m_count);
-        if (m_owner)
+        if (m_owner) {
             text += ", owner " + m_owner->name;
-        for (const Task* waiter : waiters.Waiters())
+        }
+        for (const Task* waiter : waiters.Waiters()) {
             text += format("\n  waiting: %s (%d)", waiter->name.c_str(), waiter->priority);
+        }
         return text;
     }
 
@@ -75,13 +81,16 @@ private:
     void SetOwner(Task* owner)
     {
         if (m_options & SEM_DELETE_SAFE) {
-            if (m_owner && --m_owner->deleteGuards == 0)
+            if (m_owner && --m_owner->deleteGuards == 0) {
                 m_owner->deleters.ReleaseAll();
-            if (owner)
+            }
+            if (owner) {
                 ++owner->deleteGuards;
+            }
         }
-        if (m_options & SEM_INVERSION_SAFE)
+        if (m_options & SEM_INVERSION_SAFE) {
             waiters.SetHeir(owner);
+        }
         m_owner = owner;
         m_count = owner ? 1 : 0;
     }
@@ -138,14 +147,18 @@ STATUS semTake(SEM_ID id, int timeout)
     Task& self = scheduler.Current();
     const Deadline deadline(timeout);
     for (; semaphore; semaphore = Immortal<Semaphores>().Find(id)) {
-        if (semaphore->IsMutex() && scheduler.InInterrupt())
+        if (semaphore->IsMutex() && scheduler.InInterrupt()) {
             return failWith(S_intLib_NOT_ISR_CALLABLE);
-        if (semaphore->TryTake(self))
+        }
+        if (semaphore->TryTake(self)) {
             return OK;
-        if (semaphore->waiters.Wait(deadline) == ERROR)
+        }
+        if (semaphore->waiters.Wait(deadline) == ERROR) {
             return ERROR;
-        if (self.waitResult != kWaitPassedOver)
+        }
+        if (self.waitResult != kWaitPassedOver) {
             return OK;  // the giver has handed it over
+        }
     }
     return ERROR;
 }
@@ -154,10 +167,12 @@ STATUS semGive(SEM_ID id)
 {
     Scheduler& scheduler = Scheduler::Get();
     Semaphore* semaphore = Immortal<Semaphores>().Find(id);
-    if (!semaphore)
+    if (!semaphore) {
         return ERROR;
-    if (semaphore->IsMutex() && (scheduler.InInterrupt() || semaphore->Owner() != &scheduler.Current()))
+    }
+    if (semaphore->IsMutex() && (scheduler.InInterrupt() || semaphore->Owner() != &scheduler.Current())) {
         return failWith(S_semLib_INVALID_OPERATION);
+    }
     semaphore->Give();
     scheduler.Enter();
     return OK;
@@ -166,10 +181,12 @@ STATUS semGive(SEM_ID id)
 STATUS semFlush(SEM_ID id)
 {
     Semaphore* semaphore = EnterAndFind(id);
-    if (!semaphore)
+    if (!semaphore) {
         return ERROR;
-    if (semaphore->IsMutex())
+    }
+    if (semaphore->IsMutex()) {
         return failWith(S_semLib_INVALID_OPERATION);
+    }
     semaphore->waiters.WakeAll();
     return OK;
 }
@@ -183,8 +200,9 @@ int semOwner(SEM_ID id)
 STATUS semShow(SEM_ID id)
 {
     const Semaphore* semaphore = EnterAndFind(id);
-    if (!semaphore)
+    if (!semaphore) {
         return ERROR;
+    }
     printf("Semaphore %p: %s\n", static_cast<void*>(id), semaphore->Describe().c_str());
     return OK;
 }
@@ -193,8 +211,9 @@ SHELL_COMMAND(semShow, "id  state and waiters of a semaphore");
 void ReleaseMutexesOf(Task& task)
 {
     Immortal<Semaphores>().ForEach([&task](Semaphore& semaphore) {
-        if (semaphore.Owner() == &task)
+        if (semaphore.Owner() == &task) {
             semaphore.PassOn();
+        }
     });
 }
 

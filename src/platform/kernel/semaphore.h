@@ -44,8 +44,9 @@ public:
     }
     ~SemGuard()
     {
-        if (m_taken)
+        if (m_taken) {
             semGive(m_semaphore);
+        }
     }
     SemGuard(const SemGuard&) = delete;
     SemGuard& operator=(const SemGuard&) = delete;

@@ -49,8 +49,9 @@ STATUS failWith(int number)
 const char* errorText(int number)
 {
     for (const ErrorName& name : kErrorNames) {
-        if (name.number == number)
+        if (name.number == number) {
             return name.text;
+        }
     }
     return std::strerror(number);
 }

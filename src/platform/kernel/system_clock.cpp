@@ -76,18 +76,21 @@ void SystemClock::Tick()
     }
 
     Scheduler::Get().ExpireWaits();
-    for (std::size_t index = 0; index < hooks.size(); ++index)  // a hook may add another
+    for (std::size_t index = 0; index < hooks.size(); ++index) {  // a hook may add another
         hooks[index]();
+    }
     FireDueWatchdogs();
-    if (userRoutine)
+    if (userRoutine) {
         userRoutine();
+    }
 }
 
 void SystemClock::Idle()
 {
     PollHost(IsVirtual() ? 0 : std::max<std::int64_t>(m_nextTickAt - HostTime(), 0));
-    if (IsVirtual() || TickIsDue())
+    if (IsVirtual() || TickIsDue()) {
         Tick();
+    }
 }
 
 std::int64_t SystemClock::AfterTick() const
@@ -102,9 +105,9 @@ void SystemClock::Spin(std::int64_t nanoseconds)
         return;
     }
     const std::int64_t end = HostTime() + nanoseconds;
-    do
+    do {
         Scheduler::Get().Enter();
-    while (HostTime() < end);
+    } while (HostTime() < end);
 }
 
 }  // namespace os

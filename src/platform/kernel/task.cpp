@@ -42,10 +42,12 @@ Task* AwaitDeletable(Scheduler& scheduler, TASK_ID id)
         }
         // After a reset the task is halted for good, and would never give its mutexes back.
         const bool halted = platformStopRequest() == StopRequest::Reset;
-        if (task->deleteGuards == 0 || halted || task == &scheduler.Current())
+        if (task->deleteGuards == 0 || halted || task == &scheduler.Current()) {
             return task;
-        if (task->deleters.Wait(WAIT_FOREVER) == ERROR)
+        }
+        if (task->deleters.Wait(WAIT_FOREVER) == ERROR) {
             return nullptr;
+        }
     }
     return nullptr;
 }
@@ -55,10 +57,12 @@ STATUS ChangeTask(TASK_ID id, Change change)
 {
     Scheduler& scheduler = EnterKernel();
     Task* task = scheduler.Find(id);
-    if (!task)
+    if (!task) {
         return ERROR;
-    if (!task->dying)
+    }
+    if (!task->dying) {
         change(scheduler, *task);
+    }
     scheduler.Reschedule();
     return OK;
 }
@@ -68,10 +72,12 @@ STATUS ChangeTask(TASK_ID id, Change change)
 TASK_ID taskSpawn(const char* name, int priority, int options, int, std::function<void()> entry)
 {
     Scheduler& scheduler = EnterKernel();
-    if (!IsPriority(priority))
+    if (!IsPriority(priority)) {
         return failWith(S_taskLib_ILLEGAL_PRIORITY);
-    if (!entry)
+    }
+    if (!entry) {
         return failWith(EINVAL);
+    }
 
     TASK_ID id = ERROR;
     try {
@@ -87,8 +93,9 @@ STATUS taskDelete(TASK_ID id)
 {
     Scheduler& scheduler = EnterKernel();
     Task* task = AwaitDeletable(scheduler, id);
-    if (!task)
+    if (!task) {
         return ERROR;
+    }
     scheduler.Kill(*task);
     scheduler.Reschedule();
     return OK;
@@ -98,8 +105,9 @@ STATUS taskRestart(TASK_ID id)
 {
     Scheduler& scheduler = EnterKernel();
     Task* task = AwaitDeletable(scheduler, id);
-    if (!task)
+    if (!task) {
         return ERROR;
+    }
     // No switch happens until the old one has gone, so nobody sees the id twice.
     scheduler.Create(task->id, task->name, task->basePriority, task->options, task->entry);
     scheduler.Kill(*task);
@@ -137,8 +145,9 @@ void taskPreemptionPoint()
 
 STATUS taskPrioritySet(TASK_ID id, int priority)
 {
-    if (!IsPriority(priority))
+    if (!IsPriority(priority)) {
         return failWith(S_taskLib_ILLEGAL_PRIORITY);
+    }
     return ChangeTask(id, [priority](Scheduler& scheduler, Task& task) {
         task.basePriority = priority;
         scheduler.UpdatePriority(task);
@@ -150,8 +159,9 @@ SHELL_COMMAND(taskPrioritySet, "task, priority  change a task's priority");
 STATUS taskPriorityGet(TASK_ID id, int* priority)
 {
     const Task* task = EnterKernel().Find(id);
-    if (!task)
+    if (!task) {
         return ERROR;
+    }
     *priority = task->basePriority;
     return OK;
 }
@@ -175,8 +185,9 @@ const char* taskName(TASK_ID id)
 TASK_ID taskNameToId(const char* name)
 {
     for (const auto& task : EnterKernel().Tasks()) {
-        if (name && task->name == name)
+        if (name && task->name == name) {
             return task->id;
+        }
     }
     return failWith(S_taskLib_NAME_NOT_FOUND);
 }
@@ -185,8 +196,9 @@ int taskIdListGet(TASK_ID list[], int maxTasks)
 {
     int count = 0;
     for (const auto& task : EnterKernel().Tasks()) {
-        if (count < maxTasks)
+        if (count < maxTasks) {
             list[count++] = task->id;
+        }
     }
     return count;
 }
@@ -195,8 +207,9 @@ STATUS taskInfoGet(TASK_ID id, TASK_DESC* description)
 {
     Scheduler& scheduler = EnterKernel();
     const Task* task = scheduler.Find(id);
-    if (!task)
+    if (!task) {
         return ERROR;
+    }
 
     const auto size = static_cast<int>(std::min<std::size_t>(task->fiber->StackSize(), INT_MAX));
     const auto used = static_cast<int>(task->fiber->DeepestUse());
@@ -221,8 +234,9 @@ STATUS taskStatusString(TASK_ID id, char* text)
     static constexpr const char* kTexts[] = {"READY", "SUSPEND", "PEND",   "PEND+S",
                                              "DELAY", "DELAY+S", "PEND+T", "PEND+S+T"};
     const Task* task = EnterKernel().Find(id);
-    if (!task)
+    if (!task) {
         return ERROR;
+    }
     std::snprintf(text, kTaskStatusTextSize, "%s", kTexts[StatusOf(*task)]);
     return OK;
 }
@@ -248,8 +262,9 @@ STATUS taskLock()
 STATUS taskUnlock()
 {
     Task& self = Scheduler::Get().Current();
-    if (self.taskLocks > 0)
+    if (self.taskLocks > 0) {
         --self.taskLocks;
+    }
     EnterKernel();
     return OK;
 }

@@ -46,8 +46,9 @@ std::string Describe(const std::vector<void*>& frames)
 
 STATUS taskShow(TASK_ID only)
 {
-    if (only != 0 && taskIdVerify(only) == ERROR)
+    if (only != 0 && taskIdVerify(only) == ERROR) {
         return ERROR;
+    }
     std::vector<TASK_ID> ids(Scheduler::Get().Tasks().size());
     ids.resize(static_cast<std::size_t>(taskIdListGet(ids.data(), static_cast<int>(ids.size()))));
 
@@ -56,8 +57,9 @@ STATUS taskShow(TASK_ID only)
         char status[kTaskStatusTextSize];
         TASK_DESC task;
         if ((only != 0 && id != only) || taskStatusString(id, status) == ERROR ||
-            taskInfoGet(id, &task) == ERROR)
+            taskInfoGet(id, &task) == ERROR) {
             continue;
+        }
         printf("%-20s %#8x %4d  %-9s %8x %9d %8d\n", task.td_name, id, task.td_priority, status,
                task.td_errorStatus, task.td_delay, task.td_stackHigh);
     }
@@ -70,14 +72,16 @@ STATUS tt(TASK_ID id)
 {
     Scheduler& scheduler = Scheduler::Get();
     Task* task = scheduler.Find(id);
-    if (!task)
+    if (!task) {
         return ERROR;
+    }
 
     std::vector<void*> frames;
-    if (task == &scheduler.Current())
+    if (task == &scheduler.Current()) {
         frames = CallStack();
-    else if (task->started && !task->dying)
+    } else if (task->started && !task->dying) {
         scheduler.RunOn(*task, [&frames] { frames = CallStack(); });
+    }
     printErr("Call stack of task '%s':\n%s", task->name.c_str(), Describe(frames).c_str());
     return OK;
 }
@@ -98,8 +102,9 @@ void crashReportInstall()
     struct sigaction action = {};
     action.sa_handler = &ReportCrash;
     action.sa_flags = SA_ONSTACK | SA_RESETHAND;
-    for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+    for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
         sigaction(signal, &action, nullptr);
+    }
 #endif
 }
 

@@ -34,8 +34,9 @@ STATUS wdDelete(WDOG_ID id)
 STATUS wdStart(WDOG_ID id, int delay, std::function<void()> routine)
 {
     Watchdog* watchdog = Immortal<Watchdogs>().Find(id);
-    if (!watchdog)
+    if (!watchdog) {
         return ERROR;
+    }
     watchdog->dueTick = SystemClock::Get().Ticks() + static_cast<std::uint64_t>(std::max(delay, 1));
     watchdog->routine = std::move(routine);
     Scheduler::Get().Enter();
@@ -51,8 +52,9 @@ void FireDueWatchdogs()
 {
     const std::uint64_t now = SystemClock::Get().Ticks();
     Immortal<Watchdogs>().ForEach([now](Watchdog& watchdog) {
-        if (watchdog.routine && watchdog.dueTick <= now)
+        if (watchdog.routine && watchdog.dueTick <= now) {
             std::exchange(watchdog.routine, nullptr)();
+        }
     });
 }
 

@@ -71,43 +71,50 @@ bool CopyToHost(int fd, int hostFd)
     char block[16 * 1024];
     for (;;) {
         const int count = read(fd, block, sizeof block);
-        if (count <= 0)
+        if (count <= 0) {
             return count == 0;
-        if (::write(hostFd, block, static_cast<std::size_t>(count)) != count)
+        }
+        if (::write(hostFd, block, static_cast<std::size_t>(count)) != count) {
             return false;
+        }
     }
 }
 
 MODULE_ID LoadCopy(int fd, const std::string& name, int symbolFlags)
 {
     const int image = memfd_create(name.c_str(), MFD_CLOEXEC);
-    if (image < 0)
+    if (image < 0) {
         return nullptr;
+    }
     MODULE_ID module = nullptr;
-    if (CopyToHost(fd, image))
+    if (CopyToHost(fd, image)) {
         module = Load("/proc/self/fd/" + std::to_string(image), name, symbolFlags, RTLD_NOW);
-    else
+    } else {
         printErr("Cannot read %s: %s\n", name.c_str(), errorText(errno));
+    }
 
     // The host's loader knows a module by its path, so a loaded one keeps its descriptor number.
-    if (!module)
+    if (!module) {
         ::close(image);
+    }
     return module;
 }
 
 void* FindExported(const std::string& name)
 {
     for (const Module& module : Immortal<SymbolTable>().modules) {
-        if (void* address = module.symbolsVisible ? dlsym(module.handle, name.c_str()) : nullptr)
+        if (void* address = module.symbolsVisible ? dlsym(module.handle, name.c_str()) : nullptr) {
             return address;
+        }
     }
     return dlsym(RTLD_DEFAULT, name.c_str());
 }
 
 void ShowModules()
 {
-    for (const Module& module : std::list(Immortal<SymbolTable>().modules))
+    for (const Module& module : std::list(Immortal<SymbolTable>().modules)) {
         puts(module.name.c_str());
+    }
 }
 SHELL_COMMAND_AS("moduleShow", &ShowModules, "the loaded modules, latest first");
 
@@ -122,11 +129,13 @@ MODULE_ID ld(int symbols, bool noAbort, const char* path)
                             : symbols == 1 ? LOAD_ALL_SYMBOLS
                                            : LOAD_NO_SYMBOLS;
     const UniqueFd file(open(path, O_RDONLY));
-    if (!file)
+    if (!file) {
         printErr("Cannot load %s: %s\n", path ? path : "", errorText(errno));
+    }
     const MODULE_ID module = file ? LoadCopy(file.Get(), LastComponent(path), symbolFlags) : nullptr;
-    if (!module && !noAbort)
+    if (!module && !noAbort) {
         shellScriptAbort();
+    }
     return module;
 }
 SHELL_COMMAND(ld, "symbols, noAbort, \"file\"  load a module");
@@ -153,14 +162,16 @@ STATUS installPlugins(const std::string& hostFolder)
     // The copy is made outside the plug-in directory, where a scan would take half of it for a module.
     const fs::path unfinished = rootPath("flash/plugin.tmp");
     try {
-        if (!fs::is_directory(hostFolder))
+        if (!fs::is_directory(hostFolder)) {
             return OK;
+        }
         const fs::path installed = rootPath("flash/appli");
         fs::create_directories(installed);
         for (const fs::directory_entry& plugin : fs::directory_iterator(hostFolder)) {
             const fs::path target = installed / plugin.path().filename();
-            if (fs::exists(target) && fs::last_write_time(target) >= plugin.last_write_time())
+            if (fs::exists(target) && fs::last_write_time(target) >= plugin.last_write_time()) {
                 continue;
+            }
             fs::copy_file(plugin, unfinished, fs::copy_options::overwrite_existing);
             fs::rename(unfinished, target);
         }
@@ -181,8 +192,9 @@ STATUS unldByModuleId(MODULE_ID module, int)
 MODULE_ID moduleFindByName(const char* name)
 {
     for (Module& module : Immortal<SymbolTable>().modules) {
-        if (name && module.name == name)
+        if (name && module.name == name) {
             return &module;
+        }
     }
     return nullptr;
 }
@@ -201,12 +213,14 @@ STATUS symFindByName(SYMTAB_ID, const char* given, void** value, SYM_TYPE* type)
         address = FindExported(name);
     }
     const shell::Symbol* symbol = address ? nullptr : shell::FindSymbol(name);
-    if (!address && !symbol)
+    if (!address && !symbol) {
         return failWith(S_symLib_SYMBOL_NOT_FOUND);
+    }
 
     *value = symbol ? symbol->target : address;
-    if (type)
+    if (type) {
         *type = symbol && symbol->IsVariable() ? SYM_DATA : SYM_TEXT;
+    }
     return OK;
 }
 

@@ -37,13 +37,15 @@ ObjectFile ReadObjectFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     const auto header = ReadArray<ElfW(Ehdr)>(file, 0, sizeof(ElfW(Ehdr)));
-    if (header.empty())
+    if (header.empty()) {
         return {};
+    }
     const auto sections =
         ReadArray<ElfW(Shdr)>(file, header[0].e_shoff, header[0].e_shnum * sizeof(ElfW(Shdr)));
     for (const ElfW(Shdr) & section : sections) {
-        if (section.sh_type != SHT_SYMTAB || section.sh_link >= sections.size())
+        if (section.sh_type != SHT_SYMTAB || section.sh_link >= sections.size()) {
             continue;
+        }
         const ElfW(Shdr)& names = sections[section.sh_link];
         return {ReadArray<ElfW(Sym)>(file, section.sh_offset, section.sh_size),
                 ReadArray<char>(file, names.sh_offset, names.sh_size)};
@@ -55,15 +57,17 @@ const ObjectFile& ObjectFileOf(const link_map& object)
 {
     const std::string path = object.l_name[0] ? object.l_name : "/proc/self/exe";
     const auto [entry, isNew] = Immortal<ObjectFiles>().try_emplace(path);
-    if (isNew)
+    if (isNew) {
         entry->second = ReadObjectFile(path);
+    }
     return entry->second;
 }
 
 std::string Readable(const char* linkerName)
 {
-    if (!std::string_view(linkerName).starts_with("_Z"))
+    if (!std::string_view(linkerName).starts_with("_Z")) {
         return linkerName;
+    }
     char* demangled = abi::__cxa_demangle(linkerName, nullptr, nullptr, nullptr);
     std::string name = demangled ? demangled : linkerName;
     std::free(demangled);
@@ -76,8 +80,9 @@ STATUS symFindByValue(SYMTAB_ID, const void* address, std::string* name, void** 
 {
     Dl_info exported{};
     link_map* object = nullptr;
-    if (!dladdr1(address, &exported, reinterpret_cast<void**>(&object), RTLD_DL_LINKMAP))
+    if (!dladdr1(address, &exported, reinterpret_cast<void**>(&object), RTLD_DL_LINKMAP)) {
         return failWith(S_symLib_SYMBOL_NOT_FOUND);
+    }
 
     const char* linkerName = exported.dli_sname;
     void* start = exported.dli_saddr;
@@ -90,13 +95,16 @@ STATUS symFindByValue(SYMTAB_ID, const void* address, std::string* name, void** 
             break;
         }
     }
-    if (!linkerName)
+    if (!linkerName) {
         return failWith(S_symLib_SYMBOL_NOT_FOUND);
+    }
 
-    if (name)
+    if (name) {
         *name = Readable(linkerName);
-    if (value)
+    }
+    if (value) {
         *value = start;
+    }
     return OK;
 }
 

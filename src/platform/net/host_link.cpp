@@ -28,8 +28,9 @@ public:
     ~HostSocket()
     {
         const int error = errno;
-        if (m_watched)
+        if (m_watched) {
             hostUnwatch(m_fd);
+        }
         ::close(m_fd);
         errno = error;
     }
@@ -47,8 +48,9 @@ public:
         sockaddr_in address = SocketAddress(local.address, local.port);
         socklen_t size = sizeof(address);
         auto* generic = reinterpret_cast<sockaddr*>(&address);
-        if (::bind(m_fd, generic, size) != 0 || ::getsockname(m_fd, generic, &size) != 0)
+        if (::bind(m_fd, generic, size) != 0 || ::getsockname(m_fd, generic, &size) != 0) {
             return false;
+        }
         m_local = {local.address, ntohs(address.sin_port)};
         return true;
     }
@@ -77,8 +79,9 @@ private:
             socklen_t size = sizeof(from);
             const ssize_t length =
                 ::recvfrom(m_fd, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &size);
-            if (length < 0)
+            if (length < 0) {
                 return;
+            }
             receiver({{from.sin_addr.s_addr, ntohs(from.sin_port)}, m_local, {buffer, buffer + length}});
         }
     }
@@ -95,8 +98,9 @@ public:
 
     bool Open(Endpoint local)
     {
-        if (!m_own.Bind(local) || !m_own.Set(SOL_SOCKET, SO_BROADCAST, 1))
+        if (!m_own.Bind(local) || !m_own.Set(SOL_SOCKET, SO_BROADCAST, 1)) {
             return false;
+        }
         m_own.Set(IPPROTO_IP, IP_MULTICAST_IF, in_addr{local.address});
         m_own.Listen(m_receiver);
         return true;
@@ -107,12 +111,14 @@ public:
     STATUS Join(std::uint32_t group) override
     {
         auto listener = std::make_unique<HostSocket>();
-        if (!listener->Set(SOL_SOCKET, SO_REUSEADDR, 1) || !listener->Bind({group, Local().port}))
+        if (!listener->Set(SOL_SOCKET, SO_REUSEADDR, 1) || !listener->Bind({group, Local().port})) {
             return ERROR;
+        }
 
         const ip_mreq membership{{group}, {Local().address}};
-        if (IsGroupAddress(group) && !listener->Set(IPPROTO_IP, IP_ADD_MEMBERSHIP, membership))
+        if (IsGroupAddress(group) && !listener->Set(IPPROTO_IP, IP_ADD_MEMBERSHIP, membership)) {
             return ERROR;
+        }
 
         listener->Listen(m_receiver);
         m_listeners[group] = std::move(listener);
@@ -128,14 +134,17 @@ public:
 
     STATUS Send(Endpoint to, std::span<const std::uint8_t> bytes) override
     {
-        if (m_own.Send(to, bytes))
+        if (m_own.Send(to, bytes)) {
             return OK;
-        if (errno == EAGAIN)
+        }
+        if (errno == EAGAIN) {
             return failWith(ENOBUFS);
+        }
 
         // The host says "invalid" when a loopback address sends to the outside.
-        if (errno == EINVAL && to.port != 0)
+        if (errno == EINVAL && to.port != 0) {
             errno = ENETUNREACH;
+        }
 
         // A broadcast needs no route: without one there is just nobody who hears it.
         return errno == ENETUNREACH && to.address == INADDR_BROADCAST ? OK : ERROR;
@@ -152,8 +161,9 @@ private:
 std::unique_ptr<Link> OpenHostLink(Endpoint local, Link::Receiver receiver)
 {
     auto link = std::make_unique<HostLink>(std::move(receiver));
-    if (!link->Open(local))
+    if (!link->Open(local)) {
         return nullptr;
+    }
     return link;
 }
 

@@ -16,19 +16,22 @@ STATUS inet_aton(const char* text, in_addr* address)
     constexpr int kOctets = 4;
     constexpr int kMaxDigits = 3;
 
-    if (text == nullptr || address == nullptr)
+    if (text == nullptr || address == nullptr) {
         return failWith(EINVAL);
+    }
 
     std::uint32_t value = 0;
     for (int index = 0; index < kOctets; ++index) {
         std::uint32_t octet = 0;
         int digits = 0;
-        for (; digits < kMaxDigits && *text >= '0' && *text <= '9'; ++digits, ++text)
+        for (; digits < kMaxDigits && *text >= '0' && *text <= '9'; ++digits, ++text) {
             octet = octet * 10 + static_cast<std::uint32_t>(*text - '0');
+        }
 
         const char separator = index == kOctets - 1 ? '\0' : '.';
-        if (digits == 0 || octet > 0xFF || *text++ != separator)
+        if (digits == 0 || octet > 0xFF || *text++ != separator) {
             return failWith(EINVAL);
+        }
         value = value << 8 | octet;
     }
     address->s_addr = htonl(value);
@@ -50,8 +53,9 @@ std::string DottedAddress(std::uint32_t address)
 std::uint32_t NetworkOf(std::uint32_t address)
 {
     const std::uint32_t value = ntohl(address);
-    if (IN_CLASSA(value))
+    if (IN_CLASSA(value)) {
         return htonl(value & IN_CLASSA_NET);
+    }
     return htonl(value & (IN_CLASSB(value) ? IN_CLASSB_NET : IN_CLASSC_NET));
 }
 

@@ -24,8 +24,9 @@ Interface g_interface;
 
 STATUS CheckUsable(std::uint32_t address)
 {
-    if (!IsStationAddress(address))
+    if (!IsStationAddress(address)) {
         return failWith(EINVAL);
+    }
     return OpenLink({address, 0}, [](Datagram) {}) ? OK : ERROR;
 }
 
@@ -33,18 +34,21 @@ void StartInterface()
 {
     const std::string& text = platformConfig().address;
     g_interface = {os::inet_addr(text.c_str())};
-    if (!IsStationAddress(g_interface.address))
+    if (!IsStationAddress(g_interface.address)) {
         throw StartError("\"" + text + "\" is not the IPv4 address of a station");
-    if (CheckUsable(g_interface.address) != OK)
+    }
+    if (CheckUsable(g_interface.address) != OK) {
         throw StartError("cannot use the address " + text + ": " + errorText(errno));
+    }
 }
 
 const Service kService{Stage::Io, StartInterface, nullptr};
 
 STATUS AddRoute(std::uint32_t destination, std::uint32_t gateway)
 {
-    if (destination == kInvalidAddress || gateway == kInvalidAddress)
+    if (destination == kInvalidAddress || gateway == kInvalidAddress) {
         return failWith(EINVAL);
+    }
     return g_interface.gatewayByDestination.emplace(destination, gateway).second ? OK : failWith(EEXIST);
 }
 
@@ -61,8 +65,9 @@ SHELL_COMMAND(routeShow, "list the routes that have been added");
 
 STATUS ifAddrGet(const char* interfaceName, char* address)
 {
-    if (interfaceName == nullptr || std::strcmp(interfaceName, kInterfaceName) != 0)
+    if (interfaceName == nullptr || std::strcmp(interfaceName, kInterfaceName) != 0) {
         return failWith(ENXIO);
+    }
     inet_ntoa_b(in_addr{g_interface.address}, address);
     return OK;
 }
@@ -74,11 +79,13 @@ std::uint32_t ifAddress()
 
 STATUS ifAddressChange(std::uint32_t address)
 {
-    if (address != g_interface.address && (CheckUsable(address) != OK || UdpSocket::MoveAll(address) != OK))
+    if (address != g_interface.address && (CheckUsable(address) != OK || UdpSocket::MoveAll(address) != OK)) {
         return ERROR;
+    }
     g_interface.address = address;
-    if (clockIsVirtual() && MemoryLanHasPeerAt(address))
+    if (clockIsVirtual() && MemoryLanHasPeerAt(address)) {
         logMsg("arp: another station is using my IP address %s!\n", DottedAddress(address).c_str());
+    }
     return OK;
 }
 
@@ -106,24 +113,28 @@ STATUS routeNetAdd(const char* network, const char* gateway)
 void routeShow()
 {
     os::printf("%-16s %s\n", "destination", "gateway");
-    for (const auto& [destination, gateway] : g_interface.gatewayByDestination)
+    for (const auto& [destination, gateway] : g_interface.gatewayByDestination) {
         os::printf("%-16s %s\n", DottedAddress(destination).c_str(), DottedAddress(gateway).c_str());
+    }
 }
 
 STATUS gethostname(char* name, std::size_t size)
 {
-    if (size < sizeof(kOwnHostName))
+    if (size < sizeof(kOwnHostName)) {
         return failWith(ENAMETOOLONG);
+    }
     std::memcpy(name, kOwnHostName, sizeof(kOwnHostName));
     return OK;
 }
 
 std::uint32_t hostGetByName(const char* name)
 {
-    if (name != nullptr && std::strcmp(name, kOwnHostName) == 0)
+    if (name != nullptr && std::strcmp(name, kOwnHostName) == 0) {
         return g_interface.address;
-    if (name != nullptr && std::strcmp(name, "localhost") == 0)
+    }
+    if (name != nullptr && std::strcmp(name, "localhost") == 0) {
         return htonl(INADDR_LOOPBACK);
+    }
     return os::inet_addr(name);
 }
 

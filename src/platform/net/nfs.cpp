@@ -41,8 +41,9 @@ void IdleTask()
 void nfsExportShow()
 {
     os::printf("tables on \"%s\"; exported:\n", g_server.tableDrive.c_str());
-    for (const std::string& drive : std::set(g_server.exports))
+    for (const std::string& drive : std::set(g_server.exports)) {
         os::printf("  %s  (copy into %s)\n", drive.c_str(), rootPath(drive.substr(1)).c_str());
+    }
 }
 
 SHELL_COMMAND(nfsExportShow, "list the drives that are open to an installation master");
@@ -57,18 +58,21 @@ STATUS nfsdInit(int maxExports, int priority)
 
 STATUS nfsdHashTableParamsSet(const char* drive)
 {
-    if (!driveExists(drive))
+    if (!driveExists(drive)) {
         return failWith(ENODEV);
+    }
     g_server.tableDrive = drive;
     return OK;
 }
 
 STATUS nfsExport(const char* drive)
 {
-    if (!driveExists(drive))
+    if (!driveExists(drive)) {
         return failWith(ENODEV);
-    if (std::ssize(g_server.exports) >= g_server.maxExports)
+    }
+    if (std::ssize(g_server.exports) >= g_server.maxExports) {
         return failWith(ENOSPC);
+    }
     return g_server.exports.insert(drive).second ? OK : failWith(EEXIST);
 }
 

@@ -19,8 +19,9 @@ std::shared_ptr<UdpSocket> FindSocket(int fd)
     taskPreemptionPoint();
     const std::shared_ptr<Channel> channel = fdChannel(fd);
     auto socket = std::dynamic_pointer_cast<UdpSocket>(channel);
-    if (channel && !socket)
+    if (channel && !socket) {
         errno = ENOTSOCK;
+    }
     return socket;
 }
 
@@ -32,8 +33,9 @@ Endpoint EndpointOf(const sockaddr_in& address)
 STATUS SetSocketOption(UdpSocket& socket, int option, const void* value, std::size_t size)
 {
     int number = 0;
-    if (size != sizeof(number))
+    if (size != sizeof(number)) {
         return failWith(EINVAL);
+    }
     std::memcpy(&number, value, size);
 
     switch (option) {
@@ -51,14 +53,17 @@ STATUS SetSocketOption(UdpSocket& socket, int option, const void* value, std::si
 
 STATUS SetIpOption(UdpSocket& socket, int option, const void* value, std::size_t size)
 {
-    if (option == IP_MULTICAST_TTL)
+    if (option == IP_MULTICAST_TTL) {
         return socket.SetGroupTimeToLive(*static_cast<const std::uint8_t*>(value));
-    if (option != IP_ADD_MEMBERSHIP && option != IP_DROP_MEMBERSHIP)
+    }
+    if (option != IP_ADD_MEMBERSHIP && option != IP_DROP_MEMBERSHIP) {
         return failWith(ENOPROTOOPT);
+    }
 
     ip_mreq membership{};
-    if (size != sizeof(membership))
+    if (size != sizeof(membership)) {
         return failWith(EINVAL);
+    }
     std::memcpy(&membership, value, size);
     const std::uint32_t group = membership.imr_multiaddr.s_addr;
     return option == IP_ADD_MEMBERSHIP ? socket.Join(group) : socket.Leave(group);
@@ -68,8 +73,9 @@ STATUS SetIpOption(UdpSocket& socket, int option, const void* value, std::size_t
 
 int socket(int domain, int type, int protocol)
 {
-    if (domain != AF_INET || type != SOCK_DGRAM || (protocol != 0 && protocol != IPPROTO_UDP))
+    if (domain != AF_INET || type != SOCK_DGRAM || (protocol != 0 && protocol != IPPROTO_UDP)) {
         return failWith(EPROTONOSUPPORT);
+    }
     return fdAllocate(std::make_shared<UdpSocket>(), "(socket)");
 }
 
@@ -82,8 +88,9 @@ STATUS bind(int fd, const sockaddr_in& address)
 STATUS getsockname(int fd, sockaddr_in& address)
 {
     const auto socket = FindSocket(fd);
-    if (!socket)
+    if (!socket) {
         return ERROR;
+    }
     address = SocketAddress(socket->Local().address, socket->Local().port);
     return OK;
 }
@@ -91,12 +98,15 @@ STATUS getsockname(int fd, sockaddr_in& address)
 STATUS setsockopt(int fd, int level, int option, const void* value, std::size_t size)
 {
     const auto socket = FindSocket(fd);
-    if (!socket)
+    if (!socket) {
         return ERROR;
-    if (value == nullptr || size == 0)
+    }
+    if (value == nullptr || size == 0) {
         return failWith(EINVAL);
-    if (level == SOL_SOCKET)
+    }
+    if (level == SOL_SOCKET) {
         return SetSocketOption(*socket, option, value, size);
+    }
     return level == IPPROTO_IP ? SetIpOption(*socket, option, value, size) : failWith(ENOPROTOOPT);
 }
 
@@ -110,11 +120,13 @@ int recvfrom(int fd, void* buffer, std::size_t size, sockaddr_in* from, int tick
 {
     const auto socket = FindSocket(fd);
     const std::optional<Datagram> datagram = socket ? socket->Receive(ticks) : std::nullopt;
-    if (!datagram)
+    if (!datagram) {
         return ERROR;
+    }
 
-    if (from != nullptr)
+    if (from != nullptr) {
         *from = SocketAddress(datagram->from.address, datagram->from.port);
+    }
     const std::size_t length = std::min(size, datagram->bytes.size());
     std::copy_n(datagram->bytes.begin(), length, static_cast<std::uint8_t*>(buffer));
     return static_cast<int>(length);
@@ -123,8 +135,9 @@ int recvfrom(int fd, void* buffer, std::size_t size, sockaddr_in* from, int tick
 STATUS shutdown(int fd, int)
 {
     const auto socket = FindSocket(fd);
-    if (!socket)
+    if (!socket) {
         return ERROR;
+    }
     socket->ShutDown();
     return OK;
 }
@@ -145,8 +158,9 @@ int select(SocketSet& readable, int ticks)
     const timeval timeout{time / kMicrosecondsPerSecond, time % kMicrosecondsPerSecond};
     const int count = os::select(width, &fds, nullptr, nullptr, ticks == WAIT_FOREVER ? nullptr : &timeout);
 
-    for (int fd = 0; fd < width; ++fd)
+    for (int fd = 0; fd < width; ++fd) {
         readable[fd] = count > 0 && FD_ISSET(fd, &fds);
+    }
     return count;
 }
 

@@ -34,8 +34,9 @@ STATUS Deliver(Transfer& transfer, const char* fileName, const char* mode, int f
 STATUS CopyByName(const char* host, const char* remote, const char* local, const char* command, int flags)
 {
     UniqueFd file(local != nullptr ? os::open(local, flags) : failWith(EINVAL));
-    if (file && tftpCopy(host, 0, remote, command, "binary", file.Get()) == OK && file.Close() == OK)
+    if (file && tftpCopy(host, 0, remote, command, "binary", file.Get()) == OK && file.Close() == OK) {
         return OK;
+    }
     os::perror("tftp");
     return ERROR;
 }
@@ -61,16 +62,19 @@ STATUS tftpCopy(const char* host, int port, const char* fileName, const char* co
     const std::uint32_t address = hostGetByName(host);
     const char* const wireMode = mode != nullptr ? WireMode(mode) : nullptr;
     if (!IsStationAddress(address) || port < 0 || port > UINT16_MAX || fileName == nullptr ||
-        command == nullptr || wireMode == nullptr)
+        command == nullptr || wireMode == nullptr) {
         return failWith(EINVAL);
+    }
 
     const std::uint16_t serverPort =
         port != 0 ? static_cast<std::uint16_t>(port) : platformConfig().tftpPeerPort;
     Transfer transfer(Transfer::Role::Client, SocketAddress(address, serverPort));
-    if (std::strcmp(command, "get") == 0)
+    if (std::strcmp(command, "get") == 0) {
         return Fetch(transfer, fileName, wireMode, fd);
-    if (std::strcmp(command, "put") == 0)
+    }
+    if (std::strcmp(command, "put") == 0) {
         return Deliver(transfer, fileName, wireMode, fd);
+    }
     return failWith(EINVAL);
 }
 

@@ -41,30 +41,35 @@ bool IsPublished(std::string_view name)
 // The path that a client may use under this name, or none. Clients that take a URL drop the first slash.
 std::optional<std::string> GrantedPath(const std::string& name)
 {
-    if (name.find("..") != std::string::npos)
+    if (name.find("..") != std::string::npos) {
         return std::nullopt;
-    if (IsPublished(name))
+    }
+    if (IsPublished(name)) {
         return name;
-    if (IsPublished("/" + name))
+    }
+    if (IsPublished("/" + name)) {
         return "/" + name;
+    }
     return std::nullopt;
 }
 
 void RefuseOpening(Transfer& transfer)
 {
-    if (errno == ENOENT || errno == ENODEV)
+    if (errno == ENOENT || errno == ENODEV) {
         transfer.Refuse(ErrorCode::FileNotFound, "File not found");
-    else
+    } else {
         transfer.Refuse(ErrorCode::AccessViolation, "Cannot open the file");
+    }
 }
 
 void ServeRead(Transfer& transfer, const std::string& path)
 {
     const UniqueFd file(os::open(path.c_str(), O_RDONLY));
-    if (!file)
+    if (!file) {
         RefuseOpening(transfer);
-    else if (!transfer.SendFile(file.Get()))
+    } else if (!transfer.SendFile(file.Get())) {
         os::ioctl(file.Get(), FIOABORT);
+    }
 }
 
 // A device judges a file when it is closed, so the client hears of success only after that.
@@ -126,29 +131,36 @@ void TakeRequest(int socket, wire::ByteSpan packet, const sockaddr_in& client)
 
     const bool repeated = std::any_of(g_server.clients.begin(), g_server.clients.end(),
                                       [&](const sockaddr_in& other) { return SameStation(other, client); });
-    if (repeated || opcode == Opcode::Error)
+    if (repeated || opcode == Opcode::Error) {
         return;
-    if ((opcode != Opcode::ReadRequest && opcode != Opcode::WriteRequest) || !reader.Ok() || !WireMode(mode))
+    }
+    if ((opcode != Opcode::ReadRequest && opcode != Opcode::WriteRequest) || !reader.Ok() ||
+        !WireMode(mode)) {
         return SendError(socket, client, ErrorCode::IllegalOperation, "Illegal TFTP operation");
+    }
 
     const std::optional<std::string> path = GrantedPath(name);
-    if (!path)
+    if (!path) {
         return SendError(socket, client, ErrorCode::AccessViolation, "Access violation");
-    if (g_server.clients.size() >= kMaxTransfers)
+    }
+    if (g_server.clients.size() >= kMaxTransfers) {
         return SendError(socket, client, ErrorCode::Undefined, "Too many transfers");
+    }
 
     g_server.clients.push_back(client);
     const char* const taskName = opcode == Opcode::ReadRequest ? "tTftpRead" : "tTftpWrite";
-    if (taskSpawn(taskName, kTransferPriority, 0, kStackSize, TransferTask, opcode, *path, client) == ERROR)
+    if (taskSpawn(taskName, kTransferPriority, 0, kStackSize, TransferTask, opcode, *path, client) == ERROR) {
         ForgetClient(client);
+    }
 }
 
 void ListenerTask(int socket)
 {
     std::uint8_t buffer[kHeaderSize + kBlockSize];
     sockaddr_in client{};
-    for (int length = 0; (length = os::recvfrom(socket, buffer, sizeof(buffer), &client)) >= 0;)
+    for (int length = 0; (length = os::recvfrom(socket, buffer, sizeof(buffer), &client)) >= 0;) {
         TakeRequest(socket, {buffer, static_cast<std::size_t>(length)}, client);
+    }
 }
 
 void StartServer()
@@ -173,8 +185,9 @@ const Service kService{Stage::Servers, StartServer, StopServer};
 void tftpdShow()
 {
     os::printf("%zu transfers running; published:\n", g_server.clients.size());
-    for (const std::string& entry : std::vector(g_server.published))
+    for (const std::string& entry : std::vector(g_server.published)) {
         os::printf("  %s\n", entry.c_str());
+    }
 }
 
 SHELL_COMMAND(tftpdShow, "list what the TFTP server publishes");
@@ -185,10 +198,12 @@ SHELL_COMMAND(tftpdDirectoryRemove, "path  withdraw it again");
 
 STATUS tftpdDirectoryAdd(const char* entry)
 {
-    if (entry == nullptr || *entry == '\0')
+    if (entry == nullptr || *entry == '\0') {
         return failWith(EINVAL);
-    if (std::find(g_server.published.begin(), g_server.published.end(), entry) == g_server.published.end())
+    }
+    if (std::find(g_server.published.begin(), g_server.published.end(), entry) == g_server.published.end()) {
         g_server.published.emplace_back(entry);
+    }
     return OK;
 }
 

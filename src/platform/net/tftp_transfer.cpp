@@ -23,8 +23,9 @@ void AppendWord(Packet& packet, std::uint16_t word)
 
 void AppendText(Packet& packet, std::string_view text)
 {
-    for (const char character : text)
+    for (const char character : text) {
         packet.push_back(static_cast<std::uint8_t>(character));
+    }
     packet.push_back(0);
 }
 
@@ -44,10 +45,12 @@ bool AppendBlock(Packet& packet, int fd)
     packet.resize(filled + kBlockSize);
     while (filled < packet.size()) {
         const int count = os::read(fd, packet.data() + filled, packet.size() - filled);
-        if (count < 0)
+        if (count < 0) {
             return false;
-        if (count == 0)
+        }
+        if (count == 0) {
             break;
+        }
         filled += static_cast<std::size_t>(count);
     }
     packet.resize(filled);
@@ -58,8 +61,9 @@ bool WriteBlock(int fd, wire::ByteSpan block)
 {
     while (!block.empty()) {
         const int count = os::write(fd, block.data(), block.size());
-        if (count <= 0)
+        if (count <= 0) {
             return false;
+        }
         block = block.subspan(std::min(block.size(), static_cast<std::size_t>(count)));
     }
     return true;
@@ -103,8 +107,9 @@ const char* WireMode(std::string_view mode)
     };
     const std::string text(mode);
     for (const auto& [name, wireName] : kNames) {
-        if (::strcasecmp(text.c_str(), name) == 0)
+        if (::strcasecmp(text.c_str(), name) == 0) {
             return wireName;
+        }
     }
     return nullptr;
 }
@@ -140,10 +145,12 @@ bool Transfer::SendFile(int fd)
             Refuse(ErrorCode::Undefined, "Read error");
             return false;
         }
-        if (!Exchange(packet, Opcode::Ack))
+        if (!Exchange(packet, Opcode::Ack)) {
             return false;
-        if (packet.size() < kHeaderSize + kBlockSize)
+        }
+        if (packet.size() < kHeaderSize + kBlockSize) {
             return true;
+        }
     }
 }
 
@@ -151,14 +158,16 @@ bool Transfer::ReceiveFile(int fd, Packet opening)
 {
     for (Packet packet = std::move(opening);; packet = AckPacket(m_block)) {
         ++m_block;
-        if (!Exchange(packet, Opcode::Data))
+        if (!Exchange(packet, Opcode::Data)) {
             return false;
+        }
         if (!WriteBlock(fd, m_payload)) {
             Refuse(ErrorCode::DiskFull, "Write error");
             return false;
         }
-        if (m_payload.size() < kBlockSize)
+        if (m_payload.size() < kBlockSize) {
             return true;
+        }
     }
 }
 
@@ -176,8 +185,9 @@ void Transfer::Refuse(ErrorCode code, std::string_view text)
 void Transfer::Linger()
 {
     const Deadline deadline(kLingerSeconds * sysClkRateGet());
-    while (AwaitReply(Opcode::Data, deadline.Remaining()) == Reply::Expected)
+    while (AwaitReply(Opcode::Data, deadline.Remaining()) == Reply::Expected) {
         Confirm();
+    }
 }
 
 // A failed send is a lost packet like any other.
@@ -193,13 +203,16 @@ bool Transfer::Exchange(const Packet& packet, Opcode answer)
         Send(packet);
         const Deadline deadline(sysClkRateGet());
         Reply reply = Reply::Other;
-        while (reply == Reply::Other)
+        while (reply == Reply::Other) {
             reply = AwaitReply(answer, deadline.Remaining());
-        if (reply != Reply::Silence)
+        }
+        if (reply != Reply::Silence) {
             return reply == Reply::Expected;
+        }
     }
-    if (m_partnerPortKnown)
+    if (m_partnerPortKnown) {
         Refuse(ErrorCode::Undefined, "Timed out");
+    }
     errno = ETIMEDOUT;
     return false;
 }
@@ -209,28 +222,32 @@ Transfer::Reply Transfer::AwaitReply(Opcode answer, int timeout)
     std::uint8_t buffer[kHeaderSize + kBlockSize + 1];
     sockaddr_in from{};
     const int length = os::recvfrom(m_socket.Get(), buffer, sizeof(buffer), &from, timeout);
-    if (length < 0)
+    if (length < 0) {
         return Reply::Silence;
+    }
 
     wire::ByteReader reader({buffer, static_cast<std::size_t>(length)});
     const auto opcode = static_cast<Opcode>(reader.U16BigEndian());
     const std::uint16_t number = reader.U16BigEndian();
-    if (!reader.Ok())
+    if (!reader.Ok()) {
         return Reply::Other;
+    }
 
     const bool fromPartner =
         m_partnerPortKnown ? SameStation(from, m_partner) : from.sin_addr.s_addr == m_partner.sin_addr.s_addr;
     if (!fromPartner) {
-        if (opcode != Opcode::Error)
+        if (opcode != Opcode::Error) {
             SendError(m_socket.Get(), from, ErrorCode::UnknownTransfer, "Unknown transfer ID");
+        }
         return Reply::Other;
     }
     if (opcode == Opcode::Error) {
         errno = ErrorNumberFor(static_cast<ErrorCode>(number));
         return Reply::Refusal;
     }
-    if (opcode != answer || number != m_block || reader.Remaining() > kBlockSize)
+    if (opcode != answer || number != m_block || reader.Remaining() > kBlockSize) {
         return Reply::Other;
+    }
 
     m_partner = from;
     m_partnerPortKnown = true;

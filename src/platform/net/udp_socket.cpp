@@ -51,38 +51,46 @@ STATUS UdpSocket::MoveAll(std::uint32_t address)
     const IntLockGuard lock;
     std::vector<std::pair<UdpSocket*, std::unique_ptr<Link>>> moves;
     for (UdpSocket* socket : AllSockets()) {
-        if (!socket->m_link)
+        if (!socket->m_link) {
             continue;
+        }
         moves.emplace_back(socket, socket->MakeLink({address, socket->Local().port}));
-        if (!moves.back().second)
+        if (!moves.back().second) {
             return ERROR;
+        }
     }
-    for (auto& [socket, link] : moves)
+    for (auto& [socket, link] : moves) {
         socket->m_link = std::move(link);
+    }
     return OK;
 }
 
 std::unique_ptr<Link> UdpSocket::MakeLink(Endpoint local)
 {
     auto link = OpenLink(local, [this](Datagram datagram) { Accept(std::move(datagram)); });
-    if (!link || link->SetGroupTimeToLive(m_groupTimeToLive) != OK)
+    if (!link || link->SetGroupTimeToLive(m_groupTimeToLive) != OK) {
         return nullptr;
+    }
     for (const std::uint32_t group : m_groups) {
-        if (link->Join(group) != OK)
+        if (link->Join(group) != OK) {
             return nullptr;
+        }
     }
     // Where the host will not share the broadcast address, the port is still of use.
-    if (m_hearsBroadcasts)
+    if (m_hearsBroadcasts) {
         link->Join(INADDR_BROADCAST);
+    }
     return link;
 }
 
 STATUS UdpSocket::Bind(Endpoint local)
 {
-    if (m_link)
+    if (m_link) {
         return failWith(EINVAL);
-    if (local.address != INADDR_ANY && local.address != ifAddress())
+    }
+    if (local.address != INADDR_ANY && local.address != ifAddress()) {
         return failWith(EADDRNOTAVAIL);
+    }
 
     m_hearsBroadcasts = local.address == INADDR_ANY && local.port != 0;
     m_link = MakeLink({ifAddress(), local.port});
@@ -96,22 +104,27 @@ Endpoint UdpSocket::Local() const
 
 STATUS UdpSocket::Join(std::uint32_t group)
 {
-    if (!IsGroupAddress(group))
+    if (!IsGroupAddress(group)) {
         return failWith(EINVAL);
-    if (std::find(m_groups.begin(), m_groups.end(), group) != m_groups.end())
+    }
+    if (std::find(m_groups.begin(), m_groups.end(), group) != m_groups.end()) {
         return failWith(EADDRINUSE);
-    if (m_link && m_link->Join(group) != OK)
+    }
+    if (m_link && m_link->Join(group) != OK) {
         return ERROR;
+    }
     m_groups.push_back(group);
     return OK;
 }
 
 STATUS UdpSocket::Leave(std::uint32_t group)
 {
-    if (std::erase(m_groups, group) == 0)
+    if (std::erase(m_groups, group) == 0) {
         return failWith(EADDRNOTAVAIL);
-    if (m_link)
+    }
+    if (m_link) {
         m_link->Leave(group);
+    }
     return OK;
 }
 
@@ -123,23 +136,29 @@ STATUS UdpSocket::SetGroupTimeToLive(std::uint8_t hops)
 
 int UdpSocket::Send(Endpoint to, std::span<const std::uint8_t> bytes)
 {
-    if (m_shutDown)
+    if (m_shutDown) {
         return failWith(ESHUTDOWN);
-    if (bytes.size() > kLargestPayload)
+    }
+    if (bytes.size() > kLargestPayload) {
         return failWith(EMSGSIZE);
-    if (to.address == INADDR_BROADCAST && !m_broadcastAllowed)
+    }
+    if (to.address == INADDR_BROADCAST && !m_broadcastAllowed) {
         return failWith(EACCES);
-    if (!m_link && Bind({}) != OK)
+    }
+    if (!m_link && Bind({}) != OK) {
         return ERROR;
-    if (ifIsUp() && m_link->Send(to, bytes) != OK)
+    }
+    if (ifIsUp() && m_link->Send(to, bytes) != OK) {
         return ERROR;
+    }
     return static_cast<int>(bytes.size());
 }
 
 void UdpSocket::Accept(Datagram datagram)
 {
-    if (!ifIsUp() || m_shutDown || m_inboxBytes + RoomFor(datagram) > kInboxCapacity)
+    if (!ifIsUp() || m_shutDown || m_inboxBytes + RoomFor(datagram) > kInboxCapacity) {
         return;
+    }
     m_inboxBytes += RoomFor(datagram);
     m_inbox.push_back(std::move(datagram));
     m_readers.WakeAll();
@@ -175,8 +194,9 @@ void UdpSocket::ShutDown()
 int UdpSocket::Read(void* buffer, std::size_t size)
 {
     const std::optional<Datagram> datagram = Receive(WAIT_FOREVER);
-    if (!datagram)
+    if (!datagram) {
         return ERROR;
+    }
     const std::size_t length = std::min(size, datagram->bytes.size());
     std::copy_n(datagram->bytes.begin(), length, static_cast<std::uint8_t*>(buffer));
     return static_cast<int>(length);
@@ -185,10 +205,12 @@ int UdpSocket::Read(void* buffer, std::size_t size)
 int UdpSocket::Ioctl(int request, Arg argument)
 {
     int* const value = reinterpret_cast<int*>(argument);
-    if (request != FIONREAD && request != FIONBIO)
+    if (request != FIONREAD && request != FIONBIO) {
         return failWith(ENOTSUP);
-    if (value == nullptr)
+    }
+    if (value == nullptr) {
         return failWith(EINVAL);
+    }
 
     if (request == FIONBIO) {
         m_neverWaits = *value != 0;

@@ -26,17 +26,20 @@ void Help(const char* part)
 
     std::string module;
     for (const Registration& entry : matches) {
-        if (entry.module != module)
+        if (entry.module != module) {
             printf("%s:\n", entry.module.c_str());
+        }
         module = entry.module;
         const Symbol& symbol = *entry.symbol;
         printf("  %-30s %s%s\n", symbol.name, symbol.IsVariable() ? "(variable) " : "", symbol.help);
     }
-    if (matches.empty())
+    if (matches.empty()) {
         printf("No name contains \"%s\".\n", part);
-    if (!part)
+    }
+    if (!part) {
         puts("\nWrite  name 1, 0x2f, \"text\"  or  variable = 1  or  < script ; add  > file  to keep the "
              "output.");
+    }
 }
 SHELL_COMMAND_AS("help", &Help,
                  "[\"text\"]  the commands and variables; those of a module or with the text in their name");
@@ -46,8 +49,9 @@ std::string DateText(std::time_t seconds)
 {
     std::tm fields{};
     char text[32] = "";
-    if (os::localtime_r(&seconds, &fields))
+    if (os::localtime_r(&seconds, &fields)) {
         std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &fields);
+    }
     return text;
 }
 SHELL_COMMAND_AS(
@@ -55,16 +59,18 @@ SHELL_COMMAND_AS(
 
 STATUS Reported(const char* command, STATUS status)
 {
-    if (status == ERROR)
+    if (status == ERROR) {
         perror(command);
+    }
     return status;
 }
 
 STATUS List(const char* given, bool details)
 {
     const std::string path = given ? given : ".";
-    if (!isDirectory(path.c_str()))
+    if (!isDirectory(path.c_str())) {
         return Reported("ls", fileExists(path.c_str()) ? failWith(ENOTDIR) : ERROR);
+    }
     for (const std::string& name : listDirectory(path.c_str())) {
         FileStatus status{};
         if (details && os::stat((path + '/' + name).c_str(), &status) == OK) {

@@ -39,13 +39,13 @@ struct Value
 template <class T>
 constexpr Kind KindOf()
 {
-    if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>)
+    if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
         return Kind::Text;
-    else if constexpr (std::is_pointer_v<T>)
+    } else if constexpr (std::is_pointer_v<T>) {
         return Kind::Pointer;
-    else if constexpr (std::is_floating_point_v<T>)
+    } else if constexpr (std::is_floating_point_v<T>) {
         return Kind::Real;
-    else {
+    } else {
         static_assert(std::is_integral_v<T> || std::is_enum_v<T>, "the shell cannot pass this type");
         return Kind::Integer;
     }
@@ -54,23 +54,25 @@ constexpr Kind KindOf()
 template <class T>
 T FromValue(const Value& value)
 {
-    if constexpr (std::is_pointer_v<T>)
+    if constexpr (std::is_pointer_v<T>) {
         return reinterpret_cast<T>(value.integer);
-    else if constexpr (std::is_floating_point_v<T>)
+    } else if constexpr (std::is_floating_point_v<T>) {
         return static_cast<T>(value.real);
-    else
+    } else {
         return static_cast<T>(value.integer);
+    }
 }
 
 template <class T>
 Value ToValue(T value)
 {
-    if constexpr (std::is_pointer_v<T>)
+    if constexpr (std::is_pointer_v<T>) {
         return {KindOf<T>(), reinterpret_cast<Arg>(value)};
-    else if constexpr (std::is_floating_point_v<T>)
+    } else if constexpr (std::is_floating_point_v<T>) {
         return {Kind::Real, 0, static_cast<double>(value)};
-    else
+    } else {
         return {KindOf<T>(), static_cast<std::int64_t>(value)};
+    }
 }
 
 // An entry of the shell's table, for as long as the object lives.
@@ -124,8 +126,9 @@ private:
             if constexpr (std::is_void_v<Result>) {
                 function(FromValue<Parameters>(arguments[Index])...);
                 return Value{};
-            } else
+            } else {
                 return ToValue(function(FromValue<Parameters>(arguments[Index])...));
+            }
         }
         (std::index_sequence_for<Parameters...>{});
     }

@@ -37,8 +37,9 @@ Value KeptText(const std::string& text)
 
 const Symbol& SymbolNamed(const std::string& name)
 {
-    if (const Symbol* symbol = FindSymbol(name))
+    if (const Symbol* symbol = FindSymbol(name)) {
         return *symbol;
+    }
     throw LineError("undefined symbol: " + name + " (try help)");
 }
 
@@ -48,15 +49,17 @@ Value ValueOfName(const std::string& name)
     const Symbol* symbol = FindSymbol(name);
     if (!symbol || !symbol->IsVariable()) {
         const TASK_ID task = taskNameToId(name.c_str());
-        if (task == ERROR)
+        if (task == ERROR) {
             throw LineError("no variable or task is called " + name + " (text goes between double quotes)");
+        }
         return {Kind::Integer, task, static_cast<double>(task)};
     }
     Value value = symbol->call(symbol->target, nullptr);
-    if (value.kind == Kind::Real)
+    if (value.kind == Kind::Real) {
         value.integer = std::llround(value.real);
-    else
+    } else {
         value.real = static_cast<double>(value.integer);
+    }
     return value;
 }
 
@@ -64,17 +67,20 @@ Value ValueOfName(const std::string& name)
 Value Convert(const Operand& operand, const Symbol& symbol, std::size_t index)
 {
     Value value = operand.number;
-    if (operand.form == Operand::Form::Text)
+    if (operand.form == Operand::Form::Text) {
         value = KeptText(operand.text);
-    else if (operand.form == Operand::Form::Name)
+    } else if (operand.form == Operand::Form::Name) {
         value = ValueOfName(operand.text);
+    }
 
     const Kind wanted = symbol.kinds[index];
-    if (wanted == Kind::Text && value.kind != Kind::Text && value.integer != 0)
+    if (wanted == Kind::Text && value.kind != Kind::Text && value.integer != 0) {
         throw LineError(
             format("%s: argument %zu must be text between double quotes", symbol.name, index + 1));
-    if (value.kind == Kind::Text && wanted != Kind::Text && wanted != Kind::Pointer)
+    }
+    if (value.kind == Kind::Text && wanted != Kind::Text && wanted != Kind::Pointer) {
         throw LineError(format("%s: argument %zu must be a number", symbol.name, index + 1));
+    }
     return value;
 }
 
@@ -82,13 +88,14 @@ void PrintValue(const char* label, const Value& value)
 {
     const auto bits = static_cast<std::uint64_t>(value.integer);
     const bool negativeWord = value.integer < 0 && value.integer >= INT32_MIN;
-    if (value.kind == Kind::Real)
+    if (value.kind == Kind::Real) {
         printf("%s = %g\n", label, value.real);
-    else if (value.kind == Kind::Text && value.integer != 0)
+    } else if (value.kind == Kind::Text && value.integer != 0) {
         printf("%s = \"%s\"\n", label, FromValue<const char*>(value));
-    else if (value.kind != Kind::Void)
+    } else if (value.kind != Kind::Void) {
         printf("%s = %" PRId64 " = 0x%" PRIx64 "\n", label, value.integer,
                negativeWord ? bits & UINT32_MAX : bits);
+    }
 }
 
 // Points the calling task's output at a file for a scope; an empty path changes nothing.
@@ -98,16 +105,18 @@ public:
     Redirection(const std::string& path, bool append)
         : m_file(path.empty() ? ERROR : open(path.c_str(), O_WRONLY | O_CREAT | (append ? O_APPEND : 0)))
     {
-        if (m_file)
+        if (m_file) {
             ioTaskStdSet(0, STD_OUT, m_file.Get());
-        else if (!path.empty())
+        } else if (!path.empty()) {
             throw LineError("cannot write to " + path + ": " + errorText(errno));
+        }
     }
 
     ~Redirection()
     {
-        if (m_file)
+        if (m_file) {
             ioTaskStdSet(0, STD_OUT, m_previous);
+        }
     }
 
 private:
@@ -117,14 +126,17 @@ private:
 
 Value CallFunction(const Symbol& function, const Statement& statement)
 {
-    if (statement.form == Statement::Form::Assignment)
+    if (statement.form == Statement::Form::Assignment) {
         throw LineError(statement.name + " is a command, not a variable");
-    if (statement.operands.size() > function.parameterCount)
+    }
+    if (statement.operands.size() > function.parameterCount) {
         throw LineError(format("too many arguments; usage: %s %s", function.name, function.help));
+    }
 
     std::vector<Value> arguments(function.parameterCount);
-    for (std::size_t index = 0; index < statement.operands.size(); ++index)
+    for (std::size_t index = 0; index < statement.operands.size(); ++index) {
         arguments[index] = Convert(statement.operands[index], function, index);
+    }
 
     const Redirection redirection(statement.outputPath, statement.appendOutput);
     return function.call(function.target, arguments.data());
@@ -132,17 +144,19 @@ Value CallFunction(const Symbol& function, const Statement& statement)
 
 Value UseVariable(const Symbol& variable, const Statement& statement)
 {
-    if (statement.form == Statement::Form::Assignment)
+    if (statement.form == Statement::Form::Assignment) {
         variable.store(variable.target, Convert(statement.operands.front(), variable, 0));
-    else if (!statement.operands.empty())
+    } else if (!statement.operands.empty()) {
         throw LineError(statement.name + " is a variable; set it with " + statement.name + " = value");
+    }
     return variable.call(variable.target, nullptr);
 }
 
 STATUS Run(const Statement& statement, Value& result)
 {
-    if (statement.form == Statement::Form::Empty)
+    if (statement.form == Statement::Form::Empty) {
         return OK;
+    }
     if (statement.form == Statement::Form::Script) {
         const Redirection redirection(statement.outputPath, statement.appendOutput);
         return shellScriptRun(statement.name.c_str());
@@ -166,8 +180,9 @@ STATUS execute(const char* line, std::int64_t* value)
     {
         printErr("%s\n", error.what());
     }
-    if (value)
+    if (value) {
         *value = result.integer;
+    }
     return status;
 }
 
@@ -188,8 +203,9 @@ STATUS shellScriptRun(const char* path)
         failed |= execute(line.c_str()) == ERROR;
     }
     failed |= self.scriptAborted;
-    if (--self.scriptDepth == 0)
+    if (--self.scriptDepth == 0) {
         self.scriptAborted = false;
+    }
     return failed ? ERROR : OK;
 }
 

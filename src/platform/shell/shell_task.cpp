@@ -28,10 +28,12 @@ std::optional<std::string> CommonBeginning(std::string_view start)
     std::optional<std::string> common;
     for (const shell::Registration& entry : shell::Registrations()) {
         const std::string_view name = entry.symbol->name;
-        if (!name.starts_with(start))
+        if (!name.starts_with(start)) {
             continue;
-        if (!common)
+        }
+        if (!common) {
             common = name;
+        }
         common->erase(std::ranges::mismatch(*common, name).in1, common->end());
     }
     return common;
@@ -69,12 +71,14 @@ public:
     {
         int count = 0;
         const char* text = el_gets(m_editor, &count);
-        if (!text)
+        if (!text) {
             return false;
+        }
         line = text;
         line.erase(line.find_last_not_of(" \r\n") + 1);
-        if (!line.empty())
+        if (!line.empty()) {
             history(m_history, &m_event, H_ENTER, line.c_str());
+        }
         return true;
     }
 
@@ -92,8 +96,9 @@ private:
         const LineInfo* line = el_line(editor);
         const std::string start(line->buffer, line->cursor);
         const auto common = CommonBeginning(start);
-        if (!common || common->size() == start.size())
+        if (!common || common->size() == start.size()) {
             return CC_ERROR;
+        }
         el_insertstr(editor, common->c_str() + start.size());
         return CC_REFRESH;
     }
@@ -113,8 +118,9 @@ bool ReadPlainLine(std::string& line)
 void RunShell()
 {
     std::optional<LineEditor> editor;
-    if (consoleIsTerminal())
+    if (consoleIsTerminal()) {
         editor.emplace();
+    }
 
     std::string line;
     while (platformStopRequest() == StopRequest::None) {

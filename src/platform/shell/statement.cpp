@@ -43,12 +43,14 @@ Value ParseNumber(const std::string& word)
     errno = 0;
     if (word.find('.') != std::string::npos) {
         const double real = std::strtod(word.c_str(), &end);
-        if (*end == '\0' && std::fabs(real) < kLargestConvertible)
+        if (*end == '\0' && std::fabs(real) < kLargestConvertible) {
             return {Kind::Real, static_cast<std::int64_t>(real), real};
+        }
     } else {
         const auto integer = static_cast<std::int64_t>(std::strtoull(word.c_str(), &end, 0));
-        if (*end == '\0' && errno == 0)
+        if (*end == '\0' && errno == 0) {
             return IntegerValue(integer);
+        }
     }
     throw LineError("not a number: " + word);
 }
@@ -61,28 +63,33 @@ public:
     Statement Parse()
     {
         Statement statement;
-        if (AtEnd())
+        if (AtEnd()) {
             return statement;
+        }
         if (Accept("<")) {
             statement.form = Statement::Form::Script;
             statement.name = Path();
-        } else
+        } else {
             ParseUse(statement);
+        }
 
         statement.appendOutput = Accept(">>");
-        if (statement.appendOutput || Accept(">"))
+        if (statement.appendOutput || Accept(">")) {
             statement.outputPath = Path();
+        }
         Accept(";");
-        if (!AtEnd())
+        if (!AtEnd()) {
             Fail();
+        }
         return statement;
     }
 
 private:
     void ParseUse(Statement& statement)
     {
-        if (!IsNameStart(Peek()))
+        if (!IsNameStart(Peek())) {
             Fail();
+        }
         statement.name = TakeWhile(IsNamePart);
         if (Accept("=")) {
             statement.form = Statement::Form::Assignment;
@@ -96,33 +103,39 @@ private:
             statement.operands.push_back(ParseOperand());
             Accept(",");
         }
-        if (bracketed && !Accept(")"))
+        if (bracketed && !Accept(")")) {
             Fail();
+        }
     }
 
     Operand ParseOperand()
     {
         const char first = Peek();
-        if (first == '"')
+        if (first == '"') {
             return {.form = Operand::Form::Text, .text = Quoted()};
+        }
         if (first == '\'') {
             const std::string character = Quoted();
-            if (character.size() != 1)
+            if (character.size() != 1) {
                 throw LineError("one character goes between single quotes");
+            }
             return {.number = IntegerValue(static_cast<unsigned char>(character[0]))};
         }
-        if (IsNameStart(first))
+        if (IsNameStart(first)) {
             return {.form = Operand::Form::Name, .text = TakeWhile(IsNamePart)};
-        if (!IsNumberPart(first))
+        }
+        if (!IsNumberPart(first)) {
             Fail();
+        }
         return {.number = ParseNumber(TakeWhile(IsNumberPart))};
     }
 
     std::string Path()
     {
         std::string path = Peek() == '"' ? Quoted() : TakeWhile(IsPathPart);
-        if (path.empty())
+        if (path.empty()) {
             throw LineError("a file name is missing");
+        }
         return path;
     }
 
@@ -130,8 +143,9 @@ private:
     {
         const char quote = Take();
         std::string text;
-        for (char character = Take(); character != quote; character = Take())
+        for (char character = Take(); character != quote; character = Take()) {
             text += character == '\\' ? Escaped(Take()) : character;
+        }
         return text;
     }
 
@@ -145,8 +159,9 @@ private:
 
     char Take()
     {
-        if (m_rest.empty())
+        if (m_rest.empty()) {
             throw LineError("a closing quote is missing");
+        }
         const char character = m_rest.front();
         m_rest.remove_prefix(1);
         return character;
@@ -155,8 +170,9 @@ private:
     std::string TakeWhile(bool (*belongs)(unsigned char))
     {
         std::string word;
-        while (!m_rest.empty() && belongs(m_rest.front()))
+        while (!m_rest.empty() && belongs(m_rest.front())) {
             word += Take();
+        }
         return word;
     }
 
@@ -170,8 +186,9 @@ private:
     bool Accept(std::string_view token)
     {
         Peek();
-        if (!m_rest.starts_with(token))
+        if (!m_rest.starts_with(token)) {
             return false;
+        }
         m_rest.remove_prefix(token.size());
         return true;
     }
@@ -184,8 +201,9 @@ private:
 
     [[noreturn]] void Fail()
     {
-        if (AtEnd())
+        if (AtEnd()) {
             throw LineError("syntax error: the line ends too early");
+        }
         throw LineError("syntax error at: " + std::string(m_rest) + " (text goes between double quotes)");
     }
 

@@ -39,10 +39,12 @@ const Symbol* FindSymbol(std::string_view name)
 {
     const auto& registrations = Registrations();
     for (auto entry = registrations.rbegin(); entry != registrations.rend(); ++entry) {
-        if (name == entry->symbol->name)
+        if (name == entry->symbol->name) {
             return entry->symbol;
-        if (name.starts_with(entry->module) && name == entry->module + ':' + entry->symbol->name)
+        }
+        if (name.starts_with(entry->module) && name == entry->module + ':' + entry->symbol->name) {
             return entry->symbol;
+        }
     }
     return nullptr;
 }

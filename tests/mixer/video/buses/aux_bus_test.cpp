@@ -1,0 +1,117 @@
+// An aux bus's own ways of taking a source: permanent input, source list and coupling mode.
+#include "mixer/video/buses/bus_keywords.h"
+#include "mixer/video/sources/source_numbers.h"
+#include "support/mixer/frame_test.h"
+
+namespace mixer {
+namespace {
+
+using test::Bytes;
+using test::Target;
+
+constexpr int kAux = 3;
+constexpr Target kSetAux{kAuxBusCd, kAux, AuxKeyword::SetAux};
+constexpr Target kPermanent{kAuxBusCd, kAux, AuxKeyword::PermanentInput};
+constexpr Target kSourceList{kAuxBusCd, kAux, AuxKeyword::SetExtAux};
+constexpr _TVideoInputNumber kNone = _TVideoInputNumber::FromPacked(0xFFFFFFFF);
+
+class AuxBusTest : public test::FrameTest
+{
+protected:
+    void Select(Target target, auto... values)
+    {
+        panel->Set(target, values...);
+        // The bus waits for its field.
+        RunFields(2);
+    }
+
+    // Whether the panels were told of a new value of `target` since the panel last forgot what it heard.
+    bool Told(Target target)
+    {
+        RunFields(3);
+        const bool told = panel->HasHeard(target);
+        panel->Forget();
+        return told;
+    }
+};
+
+TEST_F(AuxBusTest, APermanentInputLocksTheBusUntilItIsCleared)
+{
+    Select(kSetAux, _TVideoInputNumber{5});
+    Select(kPermanent, _TVideoInputNumber{12});
+    EXPECT_TRUE(Told(kPermanent));
+    EXPECT_EQ(panel->Read(kSetAux), 12);
+
+    panel->Forget();
+    Select(kSetAux, _TVideoInputNumber{6});
+    EXPECT_FALSE(Told(kSetAux));
+    EXPECT_EQ(panel->Read(kSetAux), 12);
+
+    // The same again changes nothing, and nobody is told.
+    Select(kPermanent, _TVideoInputNumber{12});
+    EXPECT_FALSE(Told(kPermanent));
+
+    // A source that the frame does not have is no permanent input.
+    Select(kPermanent, _TVideoInputNumber{0x70});
+    EXPECT_EQ(panel->Read<Bytes>(kPermanent), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
+    Select(kSetAux, _TVideoInputNumber{6});
+    EXPECT_EQ(panel->Read(kSetAux), 6);
+
+    Select(kPermanent, _TVideoInputNumber{12});
+    Select(kPermanent, kNone);
+    Select(kSetAux, _TVideoInputNumber{7});
+    EXPECT_EQ(panel->Read(kSetAux), 7);
+}
+
+TEST_F(AuxBusTest, ASourceListOfPlainSourcesIsStoredWholeOrNotAtAll)
+{
+    const auto list = [](std::uint8_t count, std::uint8_t first) {
+        Bytes bytes{count};
+        for (std::uint8_t n = 0; n < count; ++n) {
+            bytes.insert(bytes.end(), {std::uint8_t(first + n), 0, 0, 0});
+        }
+        return bytes;
+    };
+    Select(kSourceList, list(3, 4));
+    EXPECT_EQ(panel->Read<Bytes>(kSourceList), list(3, 4));
+    EXPECT_EQ(panel->Read(kSetAux), 4);
+
+    // A list holds seven at most, and an empty one is none.
+    Select(kSourceList, list(8, 10));
+    Select(kSourceList, list(0, 10));
+    EXPECT_EQ(panel->Read<Bytes>(kSourceList), list(3, 4));
+
+    Select(kSourceList, list(7, 10));
+    EXPECT_EQ(panel->Read<Bytes>(kSourceList), list(7, 10));
+
+    // A single selection shortens the list to its main source.
+    Select(kSetAux, _TVideoInputNumber{9});
+    EXPECT_EQ(panel->Read<Bytes>(kSourceList), list(1, 9));
+}
+
+TEST_F(AuxBusTest, OnlyTheSecondCoupleModeKeepsTheOperatorsHandsOff)
+{
+    constexpr Target kMode{kAuxBusCd, kAux, AuxKeyword::CoupleMode};
+    constexpr Target kProgram{Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Program};
+    panel->Set(Target{kAuxBusCd, kAux, AuxKeyword::CoupledTo}, Bytes{Cd::ME1, BankCo::Crossbar, 1, 0});
+    const struct
+    {
+        int mode;
+        bool manual;
+    } modes[] = {{0, true}, {1, false}, {2, true}};
+    for (const auto& [mode, manual] : modes) {
+        panel->Set(kMode, std::uint8_t(mode));
+        Select(kProgram, _TVideoInputNumber{5});
+        EXPECT_EQ(panel->Read(kSetAux), 5) << "mode " << mode;
+        Select(kSetAux, _TVideoInputNumber{6});
+        EXPECT_EQ(panel->Read(kSetAux), manual ? 6 : 5) << "mode " << mode;
+        Select(kProgram, _TVideoInputNumber{8});
+        EXPECT_EQ(panel->Read(kSetAux), 8) << "mode " << mode;
+    }
+    // Three modes only.
+    panel->Set(kMode, std::uint8_t{3});
+    EXPECT_EQ(panel->Read(kMode), 2);
+}
+
+}  // namespace
+}  // namespace mixer

@@ -145,3 +145,65 @@ TEST_F(VideoInputTest, EveryInputHasASectionOfItsOwn)
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+TEST_F(VideoInputTest, IdentsKeepTheirLengthAndOnlyPrintableCharacters)
+{
+    const struct
+    {
+        InputKeyword keyword;
+        std::string text;
+        std::string stored;
+    } cases[] = {
+        {InputKeyword::VideoIdent, "ABCDEF", "ABCD"},
+        {InputKeyword::VideoIdent, "A\x01" "B", "A_B"},
+        {InputKeyword::VideoIdent, "", ""},
+        {InputKeyword::LongVideoIdent, "Camera 12 left", "Camera 1"},
+        {InputKeyword::EnvShortVideoIdent, "VT\x7f" "3", "VT_3"},
+        {InputKeyword::EnvLongVideoIdent, "Studio 3 crane", "Studio 3"},
+    };
+    for (const auto& [keyword, text, stored] : cases) {
+        panel->Set(Input(8, keyword), text);
+        EXPECT_EQ(panel->Read<std::string>(Input(8, keyword)), stored) << static_cast<int>(keyword);
+    }
+
+    // The environment's names stand behind everything and cannot be blank.
+    panel->Set(Input(8, InputKeyword::EnvShortVideoIdent), "    ");
+    EXPECT_EQ(panel->Read<std::string>(Input(8, InputKeyword::EnvShortVideoIdent)), "?");
+    ExpectError("BNameString");
+}
+
+TEST_F(VideoInputTest, ARouterNumberAbove255IsRefusedWhole)
+{
+    for (const InputKeyword keyword : {InputKeyword::IdentXBarOutput, InputKeyword::IdentXBarLevel}) {
+        panel->Set(Input(8, keyword), std::uint16_t{200});
+        panel->Set(Input(8, keyword), std::uint16_t{300});
+        EXPECT_EQ(panel->Read<std::uint16_t>(Input(8, keyword)), 200) << static_cast<int>(keyword);
+        // Every class that applies sets the number as it stands.
+        panel->Increment(Input(8, keyword), std::uint16_t{7});
+        EXPECT_EQ(panel->Read<std::uint16_t>(Input(8, keyword)), 7) << static_cast<int>(keyword);
+    }
+}
+
+TEST_F(VideoInputTest, PreRollAndClipLevelsStayWithinTheirRanges)
+{
+    const Target preroll = Input(8, InputKeyword::PrerollDuration);
+    panel->Set(preroll, std::uint32_t{250});
+    panel->Increment(preroll, std::uint32_t{10});
+    EXPECT_EQ(panel->Read<std::uint32_t>(preroll), 255u);
+
+    const Target clipHi = Input(8, InputKeyword::EnvClipHi);
+    const Target clipLo = Input(8, InputKeyword::EnvClipLo);
+    panel->Set(clipHi, I16(2200));
+    panel->Set(clipLo, I16(1800));
+    EXPECT_EQ(panel->Read<std::int16_t>(clipHi), 2200);
+    EXPECT_EQ(panel->Read<std::int16_t>(clipLo), 1800);
+    panel->Set(Input(8, InputKeyword::EnvSetClipLoHiUnity));
+    EXPECT_EQ(panel->Read<std::int16_t>(clipHi), 2048);
+    EXPECT_EQ(panel->Read<std::int16_t>(clipLo), 2048);
+}
+
+}  // namespace
+}  // namespace mixer

@@ -2,6 +2,7 @@
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/sources/source_numbers.h"
 #include "support/mixer/frame_test.h"
+#include "support/mixer/registers.h"
 
 namespace mixer {
 namespace {
@@ -111,6 +112,35 @@ TEST_F(AuxBusTest, OnlyTheSecondCoupleModeKeepsTheOperatorsHandsOff)
     // Three modes only.
     panel->Set(kMode, std::uint8_t{3});
     EXPECT_EQ(panel->Read(kMode), 2);
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+// Bit 2 of an aux bus's change register blanks the output while the new source settles.
+int ChangeBit(int aux)
+{
+    return test::OnBoard(test::Map().logVideoChange.outputAUX[aux - 1]) >> 2 & 1;
+}
+
+TEST_F(AuxBusTest, ASwitchBlanksTheAuxOutputForTwoFields)
+{
+    for (const int aux : {1, 10}) {
+        const Target select{kAuxBusCd, aux, AuxKeyword::SetAux};
+        panel->Set(select, _TVideoInputNumber{5});
+        int fields = 0;
+        while (test::OnBoard(test::Map().logAux[aux - 1].src) != test::CrossbarCode(5) && fields < 5) {
+            RunFields(1);
+            ++fields;
+        }
+        ASSERT_LT(fields, 5) << "aux " << aux;
+        EXPECT_EQ(ChangeBit(aux), 1) << "aux " << aux;
+        RunFields(2);
+        EXPECT_EQ(ChangeBit(aux), 0) << "aux " << aux;
+    }
 }
 
 }  // namespace

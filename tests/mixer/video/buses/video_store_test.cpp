@@ -48,6 +48,7 @@ TEST_F(VideoStoreTest, FreezeAndGrabMoveTheChannelsOnlyAsTheirRulesAllow)
         const char* frozen;
         int mode;
     } steps[] = {
+        // clang-format off
         {Op::Freeze, 1, 1, "010", 1},  // a field freezes and reads itself out
         {Op::Freeze, 2, 1, "011", 1},  // the other field joins; the read-out stays
         {Op::Freeze, 0, 1, "011", 1},  // no rule freezes the frame over frozen fields
@@ -61,6 +62,7 @@ TEST_F(VideoStoreTest, FreezeAndGrabMoveTheChannelsOnlyAsTheirRulesAllow)
         {Op::Grab, 1, 0, "011", 1},  // a grab of a field over a frozen frame takes both fields
         {Op::Grab, 0, 0, "100", 1},
         {Op::Grab, 2, 0, "011", 1},  // the mode was taken, so it stays
+        // clang-format on
     };
     ASSERT_EQ(Frozen(), "000");
     ASSERT_EQ(OutputMode(), 0);

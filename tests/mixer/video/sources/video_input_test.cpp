@@ -158,10 +158,10 @@ TEST_F(VideoInputTest, IdentsKeepTheirLengthAndOnlyPrintableCharacters)
         std::string stored;
     } cases[] = {
         {InputKeyword::VideoIdent, "ABCDEF", "ABCD"},
-        {InputKeyword::VideoIdent, "A\x01" "B", "A_B"},
+        {InputKeyword::VideoIdent, "A\001B", "A_B"},
         {InputKeyword::VideoIdent, "", ""},
         {InputKeyword::LongVideoIdent, "Camera 12 left", "Camera 1"},
-        {InputKeyword::EnvShortVideoIdent, "VT\x7f" "3", "VT_3"},
+        {InputKeyword::EnvShortVideoIdent, "VT\1773", "VT_3"},
         {InputKeyword::EnvLongVideoIdent, "Studio 3 crane", "Studio 3"},
     };
     for (const auto& [keyword, text, stored] : cases) {

@@ -145,3 +145,46 @@ TEST_F(AuxBusTest, ASwitchBlanksTheAuxOutputForTwoFields)
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+TEST_F(AuxBusTest, AMovedTitleEdgePushesTheOppositeOneAndStaysInThePicture)
+{
+    const auto edge = [](AuxKeyword keyword) { return Target{kAuxBusCd, kAux, keyword}; };
+    const auto title = [&] {
+        std::array<int, 4> edges{};
+        int n = 0;
+        for (const AuxKeyword keyword :
+             {AuxKeyword::TitleLeft, AuxKeyword::TitleRight, AuxKeyword::TitleTop, AuxKeyword::TitleBottom}) {
+            edges[n++] = panel->Read<std::int16_t>(edge(keyword));
+        }
+        return edges;
+    };
+    const struct
+    {
+        AuxKeyword keyword;
+        std::int16_t value;
+        std::array<int, 4> title;  // left, right, top, bottom
+    } moves[] = {
+        {AuxKeyword::TitleLeft, 2047, {1847, 2047, 1024, -1024}},
+        {AuxKeyword::TitleRight, -2048, {-2048, -1848, 1024, -1024}},
+        {AuxKeyword::TitleRight, 0, {-2048, 0, 1024, -1024}},
+        {AuxKeyword::TitleLeft, -100, {-100, 100, 1024, -1024}},
+        {AuxKeyword::TitleBottom, 2000, {-100, 100, 2047, 1847}},
+        {AuxKeyword::TitleTop, -2048, {-100, 100, -1848, -2048}},
+        {AuxKeyword::TitleTop, 500, {-100, 100, 500, -2048}},
+        {AuxKeyword::TitleBottom, 400, {-100, 100, 600, 400}},
+    };
+    panel->Set(edge(AuxKeyword::TitleDefault));
+    ASSERT_EQ(title(), (std::array{-1024, 1024, 1024, -1024}));
+    for (const auto& move : moves) {
+        panel->Set(edge(move.keyword), test::I16(move.value));
+        EXPECT_EQ(title(), move.title) << "edge " << static_cast<int>(move.keyword) << " to " << move.value;
+    }
+    panel->Set(edge(AuxKeyword::TitleDefault));
+    EXPECT_EQ(title(), (std::array{-1024, 1024, 1024, -1024}));
+}
+
+}  // namespace
+}  // namespace mixer

@@ -229,10 +229,13 @@ void CAuxCrosspoint::DriveColCorrection()
     if (Traces()) {
         DebugPrint("%s->%s\n", GetName(), __func__);
     }
-    if (!m_auxCorrAvailable || MainSource().IsExtended()) {
+    if (!m_auxCorrAvailable || m_pcAuxBusCorrection == nullptr) {
         return;
     }
-    if (m_pcAuxBusCorrection != nullptr && !m_pcAuxBusCorrection->ApplyCorrection(MainSource())) {
+    // A bank's bus brings its own correction; the panels still hear that this stage is unchanged.
+    if (MainSource().IsExtended()) {
+        m_pcAuxBusCorrection->GenerateUncalFeedback();
+    } else if (!m_pcAuxBusCorrection->ApplyCorrection(MainSource())) {
         SYSTEM_ERROR("unable to drive AUX color correction\n");
     }
 }

@@ -188,3 +188,24 @@ TEST_F(AuxBusTest, AMovedTitleEdgePushesTheOppositeOneAndStaysInThePicture)
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+// The correction stage of an aux bus tells the panels whether it is neutral after every selection, also when
+// a bank's bus is shown and there is nothing to calculate.
+TEST_F(AuxBusTest, EverySelectionRefreshesTheUncalibratedLampOfTheAuxCorrection)
+{
+    constexpr Target kLamp{0x25, kAux, 7};
+    const _TVideoInputNumber shows[] = {{5}, {0xFF, {Cd::ME1, BankCo::Crossbar}, 1}, {6}};
+    for (const _TVideoInputNumber source : shows) {
+        Select(kSetAux, source);
+        EXPECT_EQ(panel->Read<Bytes>(kSetAux), test::Pack(source));
+        panel->Forget();
+        Select(kSetAux, source);
+        EXPECT_TRUE(Told(kLamp)) << std::hex << source.Packed();
+    }
+}
+
+}  // namespace
+}  // namespace mixer

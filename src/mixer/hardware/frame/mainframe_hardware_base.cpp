@@ -27,6 +27,15 @@ int globalTempDebugLevel = 0;
 SHELL_VARIABLE(globalTempDebugLevel, "above 0: say whether a DSP copy loads its device");
 
 constexpr std::uint32_t kControllerIdentification = kControllerStart + 0xFE;
+// The controller's generation is the top nibble of its identification register.
+constexpr int kGenerationShift = 12;
+constexpr std::uint16_t kGenerationOne = 2;
+constexpr std::uint16_t kGenerationTwo = 3;
+
+// The controller types, as the state dump counts them.
+constexpr int kUnknownController = 0;
+constexpr int kControllerOne = 1;
+constexpr int kControllerTwo = 2;
 constexpr std::array<const char*, 3> kControllerNames{"None/Unknown", "Controller I", "Controller II"};
 
 constexpr int kCheckPriority = 210;
@@ -40,13 +49,13 @@ constexpr const char* kRule = "****************************************\n";
 
 int ReadControllerType()
 {
-    switch (os::busRead16(kControllerIdentification) >> 12) {
-    case 2:
-        return 1;
-    case 3:
-        return 2;
+    switch (os::busRead16(kControllerIdentification) >> kGenerationShift) {
+    case kGenerationOne:
+        return kControllerOne;
+    case kGenerationTwo:
+        return kControllerTwo;
     default:
-        return 0;
+        return kUnknownController;
     }
 }
 

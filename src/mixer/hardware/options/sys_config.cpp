@@ -24,6 +24,7 @@ constexpr std::uint8_t kIdentityRegister = 0x8A;  // its high byte is the number
 constexpr std::uint16_t kUnreadableBoardId = 0xFAAF;
 constexpr std::uint16_t kNoBoardId = 0xFFFF;
 constexpr std::uint8_t kLastExternalInput = 96;
+constexpr std::array<int, 3> kBackplaneEepromSizes{0x100, 0x200, 0x400};  // bytes
 
 // Program, preview, clean feed and first utility output of each bank.
 constexpr std::array<std::array<std::uint8_t, 4>, kBankCount> kBankOutputs{{
@@ -255,7 +256,7 @@ bool CSysConfig::I2CCheckBackplane(const std::uint8_t* image, int length)
     const int inputs = reader.U16();
 
     const std::pair<bool, const char*> checks[] = {
-        {size == 0x100 || size == 0x200 || size == 0x400, "CHECK BACKPLANE EEPROM_SIZE"},
+        {std::ranges::count(kBackplaneEepromSizes, size) != 0, "CHECK BACKPLANE EEPROM_SIZE"},
         {banks >= 1 && banks <= kBankCount, "CHECK BACKPLANE MAINFRAME_TYPE"},
         {rack <= kLastRack, "CHECK BACKPLANE RACK_TYPE"},
         {inputs >= 1 && inputs <= kMaxInputs, "CHECK BACKPLANE NUM_INPUTS"},

@@ -110,6 +110,8 @@ public:
     void HandleFaderCounter();
     void HandleFaderCounterReduce(EFaderParam edge);
     void FirstFaderTouch();
+    // Takes a lever move for the modes that follow it: the first touch after a take is absolute.
+    bool TakeLeverMove(CVideoObjectMsg& msg);
     virtual bool TransformFaderToTransi();
     virtual bool TransformTransiToAmount() { return true; }
     Amount CalculateCorrectLimitation(Amount value) const;

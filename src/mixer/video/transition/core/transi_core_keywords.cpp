@@ -174,6 +174,18 @@ bool CTransiCore::KwFader(CVideoObjectMsg& msg)
     return true;
 }
 
+bool CTransiCore::TakeLeverMove(CVideoObjectMsg& msg)
+{
+    if (m_param->GetFirstFaderTouch()) {
+        msg.argumentClass = AC_ABSOLUTE;
+    }
+    if (!CTransiCore::KwFader(msg)) {
+        return false;
+    }
+    FirstFaderTouch();
+    return true;
+}
+
 bool CTransiCore::KwVCAmount(CVideoObjectMsg& msg)
 {
     ByteReader reader = msg.Reader();

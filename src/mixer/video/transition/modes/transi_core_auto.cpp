@@ -291,13 +291,9 @@ bool CTransiCoreAuto::ResetAll()
 
 bool CTransiCoreAuto::KwFader(CVideoObjectMsg& msg)
 {
-    if (m_param->GetFirstFaderTouch()) {
-        msg.argumentClass = AC_ABSOLUTE;
-    }
-    if (!CTransiCore::KwFader(msg)) {
+    if (!TakeLeverMove(msg)) {
         return false;
     }
-    FirstFaderTouch();
     if (!FaderChanged()) {
         return false;
     }

@@ -134,13 +134,9 @@ void CTransiCoreStandard::TurnAfterCut(int comp)
 
 bool CTransiCoreStandard::KwFader(CVideoObjectMsg& msg)
 {
-    if (m_param->GetFirstFaderTouch()) {
-        msg.argumentClass = AC_ABSOLUTE;
-    }
-    if (!CTransiCore::KwFader(msg)) {
+    if (!TakeLeverMove(msg)) {
         return false;
     }
-    FirstFaderTouch();
     if (!FaderChanged()) {
         return true;
     }

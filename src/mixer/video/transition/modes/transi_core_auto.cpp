@@ -82,7 +82,6 @@ void CTransiCoreAuto::StartAllSelected()
     CAutoTransi& ramp = Ramp();
     ramp.SetEndValue(GetTransEndValue(ramp));
     ramp.SetDuration(FieldsOf(m_param->GetAutoTime(Comp::Master)));
-    ramp.SetTimeSinceStart(0);
     ramp.SetTimeStart(os::tickGet());
     ramp.SetValue(m_param->GetTransitionAddress());
     ramp.SetCurrentValue(m_param->GetTransition());

@@ -80,7 +80,6 @@ void CTransiCoreDsk::StartSelected(int comp)
     CAutoTransi& ramp = RampOf(comp);
     ramp.SetEndValue(GetTransEndValue(comp));
     ramp.SetDuration(FieldsOf(m_param->GetAutoTime(comp)));
-    ramp.SetTimeSinceStart(0);
     ramp.SetStartEvent(EStartEvent::AnnounceStart);
     ramp.SetTimeStart(os::tickGet());
     ramp.SetDskValue(limited ? VC_AMOUNT_MIN : m_param->GetTransition());

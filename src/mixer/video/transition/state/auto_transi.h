@@ -45,8 +45,6 @@ public:
     void SetBelongTo(int owner) { m_belongTo = owner; }
 
     // In ticks.
-    std::uint32_t GetTimeSinceStart() const { return m_timeSinceStart; }
-    void SetTimeSinceStart(std::uint32_t ticks) { m_timeSinceStart = ticks; }
     std::uint32_t GetTimeStart() const { return m_timeStart; }
     void SetTimeStart(std::uint32_t tick) { m_timeStart = tick; }
     std::uint32_t GetDuration() const { return m_duration; }
@@ -75,7 +73,6 @@ public:
     {
         m_started = AutoState::Idle;
         m_duration = 1;
-        m_timeSinceStart = 0;
         m_timeStart = 0;
         m_deltaValue = 0;
     }
@@ -83,7 +80,6 @@ public:
 private:
     int m_started = AutoState::Idle;
     EStartEvent m_startEvent = EStartEvent::None;
-    std::uint32_t m_timeSinceStart = 0;
     std::uint32_t m_timeStart = 0;
     std::uint32_t m_duration = 1;
     int m_currentValue = 0;

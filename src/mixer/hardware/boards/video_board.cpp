@@ -18,6 +18,10 @@ constexpr std::uint32_t kRegStatus = kSlotControlSpace + 0x240;
 constexpr std::uint32_t kRegPresence = kSlotControlSpace + 0x242;
 constexpr std::uint32_t kRegLvdsControl = kSlotControlSpace + 0x260;
 
+// One bit for each FPGA behind a reset register.
+constexpr std::uint8_t kHoldAllInReset = 0xFF;
+constexpr std::uint8_t kReleaseAll = 0;
+
 constexpr std::uint16_t kDeviceTableOffset = 32;
 constexpr std::uint16_t kDeviceEntrySize = 8;
 constexpr int kNumDeviceEntries = 10;
@@ -39,11 +43,11 @@ CVideoBoard::CVideoBoard(const TBoardSlot& slot, const TMapLayouts& maps) : CVid
 
 void CVideoBoard::LCAReset()
 {
-    os::busWrite8(GetBackplaneAddr() + kRegLcaReset1, 0xFF);
-    os::busWrite8(GetBackplaneAddr() + kRegLcaReset2, 0xFF);
+    os::busWrite8(GetBackplaneAddr() + kRegLcaReset1, kHoldAllInReset);
+    os::busWrite8(GetBackplaneAddr() + kRegLcaReset2, kHoldAllInReset);
     os::taskDelay(1);
-    os::busWrite8(GetBackplaneAddr() + kRegLcaReset2, 0);
-    os::busWrite8(GetBackplaneAddr() + kRegLcaReset1, 0);
+    os::busWrite8(GetBackplaneAddr() + kRegLcaReset2, kReleaseAll);
+    os::busWrite8(GetBackplaneAddr() + kRegLcaReset1, kReleaseAll);
 }
 
 void CVideoBoard::UpdateDeviceConfig(CDeviceManager& manager)

@@ -15,6 +15,9 @@
 namespace mixer {
 namespace {
 
+constexpr int kDigitBits = 4;
+constexpr std::uint16_t kDigitMask = 0xF;
+
 // The banks in the order of processing, one hexadecimal digit each: 1 to 3 for M/E1 to M/E3, 4 for PP.
 constexpr std::array<std::uint16_t, 24> kOrders{
     0x1234, 0x1243, 0x1324, 0x1423, 0x1342, 0x1432, 0x2134, 0x2143, 0x3124, 0x4123, 0x3142, 0x4132,
@@ -37,7 +40,7 @@ constexpr bool ComesBefore(std::uint16_t order, int first, int second)
     const auto placeOf = [order](int bank) {
         const int digit = bank == Cd::PP ? kBankCount : bank;
         int fromEnd = 0;
-        while ((order >> (4 * fromEnd) & 0xF) != digit) {
+        while ((order >> (kDigitBits * fromEnd) & kDigitMask) != digit) {
             ++fromEnd;
         }
         return kBankCount - fromEnd;

@@ -6,6 +6,8 @@
 namespace mixer {
 namespace {
 
+// The hardware's codes of the orders that process M/E1 before PP; the codes skip two before every eight
+// orders.
 constexpr bool PutsMe1BeforePp(std::uint8_t code)
 {
     return code <= 0x0C || code == 0x0E || code == 0x10 || code == 0x12;

@@ -17,13 +17,9 @@ bool CTransiCoreBlackPreset::IsSetMethodPossible(std::uint8_t method) const
 
 bool CTransiCoreBlackPreset::KwTransMethod(CVideoObjectMsg& msg)
 {
-    ByteReader reader = msg.Reader();
-    const int index = reader.U8();
-    const std::uint8_t method = reader.U8();
-    if (!reader.Ok() || !IsSetMethodPossible(method)) {
+    if (!via_black::TakeMethod(*this, *m_param, msg, Comp::Key1)) {
         return false;
     }
-    via_black::ApplyMethod(*m_param, index, method, msg.argumentClass, Comp::Key1);
     m_param->SetStateTransViaBlack(State::FirstPart);
     return true;
 }

@@ -17,14 +17,7 @@ bool CTransiCoreBlackPresetAuto::IsSetMethodPossible(std::uint8_t method) const
 
 bool CTransiCoreBlackPresetAuto::KwTransMethod(CVideoObjectMsg& msg)
 {
-    ByteReader reader = msg.Reader();
-    const int index = reader.U8();
-    const std::uint8_t method = reader.U8();
-    if (!reader.Ok() || !IsSetMethodPossible(method)) {
-        return false;
-    }
-    via_black::ApplyMethod(*m_param, index, method, msg.argumentClass, Comp::BgndA);
-    return true;
+    return via_black::TakeMethod(*this, *m_param, msg, Comp::BgndA);
 }
 
 bool CTransiCoreBlackPresetAuto::KwVFadeVia(CVideoObjectMsg& msg)

@@ -50,6 +50,21 @@ bool MayChangeMethod(const CTransiCore& core, const CTransiCoreParam& param, std
 // Stores the method keyword's value and arms or disarms the transition. Components from `firstComp` up to the
 // last keyer can be taken along.
 void ApplyMethod(CTransiCoreParam& param, int index, std::uint8_t method, EArgClass argClass, int firstComp);
+
+// The method keyword (an index and a method), applied when the mode's core lets the method change now. False
+// when it does not, or the message is short.
+template <class Core>
+bool TakeMethod(const Core& core, CTransiCoreParam& param, CVideoObjectMsg& msg, int firstComp)
+{
+    ByteReader reader = msg.Reader();
+    const int index = reader.U8();
+    const std::uint8_t method = reader.U8();
+    if (!reader.Ok() || !core.IsSetMethodPossible(method)) {
+        return false;
+    }
+    ApplyMethod(param, index, method, msg.argumentClass, firstComp);
+    return true;
+}
 // A method is good for one transition.
 void DisarmWhenOver(CTransiCoreParam& param);
 

@@ -30,7 +30,7 @@ constexpr std::uint16_t kFirstPositionPresent = 0x02;
 
 VideoBoard::VideoBoard(int numFpgas) : m_registers(kAddressSpace), m_fpgas(static_cast<std::size_t>(numFpgas))
 {
-    AddPorts({kFpgaInit, kI2cClock + 2 - kFpgaInit});
+    AddPorts({kFpgaSelect, kI2cClock + 2 - kFpgaSelect});
     AddStatusRegisters({kBoardStatus, kStatusAndPresenceSize});
     Set16(kPresence, kFirstPositionPresent);
 }
@@ -131,7 +131,11 @@ std::uint32_t VideoBoard::ReadPort(std::uint32_t address, BusWidth width)
 void VideoBoard::WritePort(std::uint32_t address, std::uint32_t value, BusWidth width)
 {
     Store(address, &value, static_cast<std::size_t>(width));
-    if (address == kFpgaReset || address == kFpgaData) {
+    if (address == kFpgaSelect) {
+        // A byte written here is the first reset register: while it is set, the second one reaches every
+        // FPGA of the board, not only the selected ones. A word is the group selection alone.
+        m_resetAll = width == BusWidth::Byte && static_cast<std::uint8_t>(value) != 0;
+    } else if (address == kFpgaReset || address == kFpgaData) {
         WriteSelectedFpgas(address, static_cast<std::uint8_t>(value));
     } else if (address == kI2cData) {
         m_i2cLines.SetData((value & kI2cLineBit) != 0);
@@ -191,7 +195,7 @@ std::uint16_t VideoBoard::FpgaBits(bool (sim::Fpga::*flag)() const) const
 
 void VideoBoard::WriteSelectedFpgas(std::uint32_t address, std::uint8_t value)
 {
-    unsigned selected = Read16(kFpgaSelect);
+    unsigned selected = address == kFpgaReset && m_resetAll ? ~0U : Read16(kFpgaSelect);
     for (std::size_t index = 0; index < m_fpgas.size() && selected != 0; ++index, selected >>= 1) {
         if ((selected & 1) == 0) {
             continue;

@@ -95,6 +95,7 @@ private:
     I2cBus m_i2c;
     I2cLines m_i2cLines{m_i2c};
     bool m_plugged = true;
+    bool m_resetAll = false;
 };
 
 }  // namespace os::sim

@@ -193,6 +193,17 @@ TEST_F(HardwareTest, ReconfiguringLoadsNewFirmwareAndResumes)
     EXPECT_TRUE(RunUntil([] { return Board(0).IsDoingInOutMap(); }, 2 * kFieldsPerCheck));
 }
 
+// The board reset is one byte wide, yet it must reach a bank board's ninth FPGA too.
+TEST_F(HardwareTest, ReconfiguringReloadsEveryFpgaOfABankBoard)
+{
+    const int ninth = os::sim::kFittedBoards[1].firstFpgaPart + 8;
+    WriteFile(os::sim::FpgaImagePath(ninth, 2), Text(os::sim::MakeFpgaImage(ninth, 2)));
+    Shell("MainframeReconfigureHardware");
+    EXPECT_TRUE(Bank(0).Fpga(8).Done());
+    EXPECT_TRUE(Bank(0).Fpga(8).Stream() == os::sim::MakeFpgaImage(ninth, 2));
+    EXPECT_EQ(Bank(1).Fpga(8).CompletedLoads(), 2);
+}
+
 TEST_F(UnbootedHardwareTest, TheMainBoardTypeChoosesItsFpgaDevices)
 {
     Main().Eeprom().SetWord(12, 7095);

@@ -41,6 +41,25 @@ TEST_F(VideoFrameTest, OverlayAndMatrixPortsReachTheirMemories)
     EXPECT_EQ(os::busRead16(0xA082A3FE), 302);
 }
 
+// The group selection is a word. A byte at the same address is the first reset register, which lets the
+// second one reach every FPGA of the board, the ninth as well.
+TEST_F(VideoFrameTest, TheFirstResetRegisterReachesEveryFpga)
+{
+    constexpr std::uint32_t kSelect = 0xA0810000;
+    constexpr std::uint32_t kInit = 0xA0810010;
+    constexpr std::uint32_t kReset = 0xA0810030;
+    os::busWrite8(kSelect, 0xFF);
+    os::busWrite8(kReset, 0x00);
+    os::busWrite8(kReset, 0x80);
+    EXPECT_EQ(os::busRead16(kInit), 0x01FF);
+
+    os::busWrite8(kSelect, 0);
+    os::busWrite16(kSelect, 0x0100);
+    os::busWrite8(kReset, 0x00);
+    EXPECT_EQ(os::busRead16(kInit), 0x00FF);
+    EXPECT_FALSE(Bank(0).Fpga(8).Init());
+}
+
 TEST_F(VideoFrameTest, APulledBoardAnswersNothingAndComesBackBlank)
 {
     std::uint16_t type = 0;

@@ -183,6 +183,35 @@ TEST_F(CorrectionTest, WhiteAndGainStayInStepAndSynchronisedColoursFollow)
     EXPECT_THAT(levels(RGB_RED), ElementsAre(100, 1023, 1947));
 }
 
+// White is where lift and gain put the top of the picture; each keyword moves one and keeps the other.
+TEST_F(CorrectionTest, WhiteAndGainReachTheirLimitsTogether)
+{
+    const struct
+    {
+        std::vector<std::pair<RgbItem, int>> sets;
+        std::array<int, 3> liftWhiteGain;
+    } cases[] = {
+        {{{RgbItem::White, 4000}}, {0, 2047, 4095}},
+        {{{RgbItem::White, 0}}, {0, 0, 0}},
+        {{{RgbItem::Lift, 2047}}, {2047, 2046, 2047}},
+        {{{RgbItem::Lift, 2047}, {RgbItem::Gain, 4095}}, {2047, 3071, 4095}},
+        {{{RgbItem::Lift, -2048}}, {-2048, -1, 2047}},
+        {{{RgbItem::Lift, -2048}, {RgbItem::White, 2000}}, {-2048, 1023, 4095}},
+        {{{RgbItem::Black, -2048}, {RgbItem::White, -1500}},
+         {-2048, 0, 2049}},  // a panel sets no white below 0
+    };
+    for (const auto& [sets, liftWhiteGain] : cases) {
+        panel->Set(Rgb(RGB_RED, RgbItem::Reset), FILL3);
+        for (const auto& [item, value] : sets) {
+            panel->Set(Rgb(RGB_RED, item), FILL3, I16(value));
+        }
+        const std::array<int, 3> levels{ReadBus(Rgb(RGB_RED, RgbItem::Lift), FILL3),
+                                        ReadBus(Rgb(RGB_RED, RgbItem::White), FILL3),
+                                        ReadBus(Rgb(RGB_RED, RgbItem::Gain), FILL3)};
+        EXPECT_EQ(levels, liftWhiteGain) << static_cast<int>(sets.back().first) << " " << sets.back().second;
+    }
+}
+
 TEST_F(CorrectionTest, TheLowestWhiteSurvivesARestart)
 {
     panel->Set(Rgb(RGB_RED, RgbItem::Gain), PST, I16(0));

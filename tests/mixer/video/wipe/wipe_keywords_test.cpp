@@ -232,6 +232,51 @@ TEST_F(WipeKeywordsTest, TheBankHearsOfDirectionAndOfTheBordersSide)
     Shutdown();
 }
 
+// Some reset values differ from the defaults of a new frame, so that a modifier switched on shows something.
+TEST_F(WipeKeywordsTest, AModifierResetLeavesThePatternAloneAndTellsTheBankOfTheBorder)
+{
+    Set(PatternNo, kCircle);
+    Set(PositionOn, 1);
+    Set(PositionH, I16(300));
+    Set(BorderWidth, I16(50));
+    Set(RotationMode, 1);
+    Set(CombineMode, 1);
+    Set(ModulationDirection, 2);
+    Set(Size, I16(1000));
+    Set(ColBorder1Lum, I16(700));
+
+    int checked = 0;
+    Locked([&] {
+        CVideoObjectMsg check;
+        check.tCdCo = kMeWipe1;
+        check.keyword = Keyword(ResetModifiers);
+        check.bfd = {.check = true};
+        Wipe().ParseMessage(check);
+        checked = check.result;
+    });
+    EXPECT_EQ(checked, CHK_OK);
+    EXPECT_EQ(State().borderWidth, 50) << "a check resets nothing";
+
+    BankListener widths;
+    Listen<&BankListener::OnEvent>(Cd::ME1, BankEvent::WipeBorderWidth, &widths);
+    Set(ResetModifiers);
+    EXPECT_EQ(widths.values, std::vector{100}) << "even without a change of side";
+    const std::pair<WipeKeyword, int> reset[] = {
+        {PositionOn, 0},     {PositionH, 0},     {BorderWidth, 100},         {BorderOpacity, 4095},
+        {RotationMode, 255}, {CombineMode, 255}, {ModulationAmplitude, 409}, {ModulationAmplitudeV, 409},
+    };
+    for (const auto& [keyword, value] : reset) {
+        const test::Bytes answer = panel->Feedback<test::Bytes>({kMeWipe1, keyword});
+        const int got = answer.size() == 1 ? answer[0] : test::Unpack<std::int16_t>(answer);
+        EXPECT_EQ(got, value) << static_cast<int>(keyword);
+    }
+    EXPECT_EQ(State().patternNo, kCircle);
+    EXPECT_EQ(State().size, 1000);
+    EXPECT_EQ(State().modulationDirection, 2);
+    EXPECT_EQ(State().colBorder.tMatte[0].lum, 700);
+    Shutdown();
+}
+
 TEST_F(WipeKeywordsTest, OlderRecordsAreAdaptedAndSettingsAreNeverRecalled)
 {
     _TWipe stored = State();

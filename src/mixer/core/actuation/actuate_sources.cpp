@@ -135,7 +135,9 @@ _TVideoInputNumber CActuate::InputNumber(_TVideoInputNumber& dest, _TVideoInputN
             dest = {};
         }
     } else if (IsStepClass(ac)) {
-        StepSource(dest, value.input, kLastInputIndex, options);
+        // A user without extended sources would find one it stepped onto refused by its check at the next
+        // start, and lose its whole state.
+        StepSource(dest, value.input, options.extended ? kLastInputIndex : kFirstExtInputIndex - 1, options);
     } else if (m_debugLevel > 2) {
         DebugPrint("CActuate::InputNumber: AC not supported!\n");
     }

@@ -82,7 +82,18 @@ std::size_t CVideoObject::TakeStateImage(const CVideoObjectMsg& msg, Block state
 {
     ByteReader reader = msg.Reader();
     const std::size_t announced = reader.U32();
-    return CopyBlock(reader.Bytes(std::min(announced, reader.Remaining())), state, kNoFill);
+    const std::size_t taken =
+        CopyBlock(reader.Bytes(std::min(announced, reader.Remaining())), state, kNoFill);
+    CVideoObjectMsg check;
+    check.tCdCo = m_tCdCo;
+    for (int keyword = 1, last = GetLastKeyword(); keyword <= last; ++keyword) {
+        if (KeywordType(keyword) != Setting::None) {
+            check.bfd = {.check = true};
+            check.keyword = static_cast<std::uint8_t>(keyword);
+            ParseMessage(check);
+        }
+    }
+    return taken;
 }
 
 void CVideoObject::MakeTally(int /*colour*/, std::uint8_t /*keyword*/)

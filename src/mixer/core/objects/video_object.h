@@ -167,8 +167,10 @@ protected:
     // Keyword 0: answers the whole state (its size in 32 bits, then the bytes) or announces that it changed.
     void KwNull(CVideoObjectMsg& msg, ByteSpan state);
     // For classes whose keyword 0 can be set: copies what the message carries in that same form, as far as it
-    // fits, and returns the number of bytes.
-    static std::size_t TakeStateImage(const CVideoObjectMsg& msg, Block state);
+    // fits, and returns the number of bytes. The image comes from outside, so every value in it then passes
+    // its keyword's check, and one that fails goes back to its default: the next start would otherwise find
+    // it and clear the whole object.
+    std::size_t TakeStateImage(const CVideoObjectMsg& msg, Block state);
     // Makes the feedback of the whole object due.
     void AnnounceWholeState();
 

@@ -140,6 +140,15 @@ TEST_F(ActuateTest, SourcesStepThroughTheirList)
     std::uint8_t plain = 0xF2;
     EXPECT_EQ(Actuator().InputNumber(plain, 1, AC_INCREMENT, any), kBlackInput);
 
+    // A user without bank outputs never steps onto one, which its check would refuse.
+    const SourceOptions plainOnly{.extended = false, .noOptionsCheck = true};
+    for (const int step : {1, -1}) {
+        _TVideoInputNumber source{step > 0 ? std::uint8_t{0xF2} : std::uint8_t{0}};
+        Actuator().InputNumber(source, {static_cast<std::uint8_t>(step)}, AC_INCREMENT, plainOnly);
+        EXPECT_FALSE(source.IsExtended()) << step;
+        EXPECT_EQ(Actuator().InputNumberCheck(source, false, plainOnly), CHK_OK) << step;
+    }
+
     _TVideoInputNumber kept = firstOutput;
     EXPECT_EQ(Actuator().InputNumber(kept, {0x70}, AC_ABSOLUTE, any), firstOutput);
 }

@@ -34,6 +34,17 @@ protected:
     int m_announcements = 0;
 };
 
+// The setting takes any byte; the bank shows the keyers that it has.
+TEST_F(BankOptionsTest, APermanentPreviewOfMoreKeyersThanABankHasIsShownForItsOwn)
+{
+    panel->Set(Options(0, Kw::PermDSK_PVW), 255);
+    RunFields(5);
+    Cut(0);
+    EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+    Restart();
+    EXPECT_EQ(panel->Read(Options(0, Kw::PermDSK_PVW)), 255);
+}
+
 TEST_F(BankOptionsTest, SetsAreLimitedAndSurviveARestart)
 {
     const struct

@@ -1,6 +1,7 @@
 // The automatic alignment, its cursor, and the previews that the bank's transition grants.
 #include "keyer_fixture.h"
 
+#include "mixer/storage/state/state_areas.h"
 #include "mixer/video/keyer/alignment/auto_key.h"
 #include "mixer/video/keyer/drive/cursor_image.h"
 #include "platform/sim/video_frame.h"
@@ -181,11 +182,11 @@ TEST_F(KeyAlignmentTest, TheCursorMovesOnlyWhileShownAndStaysInThePicture)
     EXPECT_EQ(Board(Node().rwKeyOpacity), 0x100);
 }
 
-TEST_F(KeyAlignmentTest, AnOversizedCursorFromAStateImageIsDrawnAtTheLargestSize)
+// A state image is checked on arrival; a record that some other way brings an oversized cursor is not.
+TEST_F(KeyAlignmentTest, AnOversizedCursorInTheRecordIsDrawnAtTheLargestSize)
 {
-    _TKey image = State();
-    image.autoCurSize = 32767;
-    panel->Set({kKeyer, Kw::Null}, test::U32(sizeof image), image);
+    auto* record = static_cast<_TKey*>(CVideoState::GetInstance()->GetDataPointer(kKeyer));
+    record->autoCurSize = 32767;
     SetByte(Kw::AutoCurCenter, 0);
     EXPECT_EQ(Pixel(360 - 23, 25 - 23), 3);
     EXPECT_EQ(Pixel(360 - 24, 25 - 23), 0);

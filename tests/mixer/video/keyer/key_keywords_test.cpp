@@ -159,6 +159,15 @@ TEST_F(KeyKeywordsTest, AStateImageReplacesOnlyTheBytesReceived)
     EXPECT_EQ(State().vovOn, 0);
 }
 
+// What a state image brings passes the checks at once, so the next start finds nothing to clear.
+TEST_F(KeyKeywordsTest, AStateImageOfNonsenseIsPutRightAtOnce)
+{
+    panel->Set({kKeyer, Kw::Null}, test::U32(224), test::Bytes(224, 0xFF));
+    EXPECT_EQ(State().fillSource.input, kBlackInput);
+    Restart();
+    EXPECT_THAT(TakeErrors(), testing::Not(testing::Contains(testing::HasSubstr("CheckStateData"))));
+}
+
 // A value that fails its check at the next start would cost the operator the whole keyer.
 TEST_F(KeyKeywordsTest, WhateverAPanelCanSetSurvivesARestartUnchanged)
 {

@@ -130,7 +130,8 @@ void CMeCtrlCom::ActOnControlFlag(int flag)
     case CtrlFlag::PgmConnector:
         return mixer.SetConnector(param.GetPgmConnector());
     case CtrlFlag::PermKeyPreview:
-        return mixer.SetPermKeyPreview(param.GetPermKeyPreview());
+        // The setting takes a whole byte, but a bank has only KEY_COUNT keyers to show.
+        return mixer.SetPermKeyPreview(param.GetPermKeyPreview() & ((1U << KEY_COUNT) - 1));
     case CtrlFlag::AsyncStatus:
         return mixer.OnAsyncChanged();
     case CtrlFlag::MiscFxSend:

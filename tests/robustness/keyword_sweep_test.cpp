@@ -1,0 +1,427 @@
+// Every object of the frame gets every keyword in every argument class, with empty, short, extreme and random
+// values, while fields run. Nothing may crash, hang or trip a sanitizer; reads alone must leave every state
+// record as it was; and a restart must accept whatever the sweep left stored.
+//
+//     FRAME_SWEEP_ROUNDS=20 FRAME_SWEEP_SEED=1234 build/asan/bin/robustness_tests --gtest_filter='*Sweep*'
+//
+// The seed of a run is printed with every failure, so a failing run can be repeated.
+#include "mixer/core/objects/data_base.h"
+#include "mixer/startup/catalogue.h"
+#include "mixer/storage/state/state_areas.h"
+#include "mixer/storage/state/state_record.h"
+#include "mixer/system/system_keywords.h"
+#include "mixer/video/transition/state/transi_state.h"
+#include "support/mixer/frame_test.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <random>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace mixer {
+namespace {
+
+using namespace test;
+
+// Keywords whose job is to take the frame down; they are left out.
+const std::set<std::pair<std::uint16_t, std::uint8_t>> kStopsTheFrame = {
+    {kSystemObject.Word(), static_cast<std::uint8_t>(SystemKeyword::Reset)},
+};
+
+// Room for the messages of one datagram, below what the frame receives.
+constexpr std::size_t kDatagramRoom = 1300;
+
+constexpr ArgClass kWriteClasses[] = {ArgClass::Reserved,
+                                      ArgClass::Absolute,
+                                      ArgClass::Increment,
+                                      ArgClass::Answer,
+                                      ArgClass::AbsoluteInterpolated,
+                                      ArgClass::IncrementInterpolated,
+                                      ArgClass::Event};
+
+int EnvironmentNumber(const char* name, int fallback)
+{
+    const char* text = std::getenv(name);
+    return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
+}
+
+unsigned SweepSeed()
+{
+    const char* text = std::getenv("FRAME_SWEEP_SEED");
+    if (text != nullptr && *text != '\0') {
+        return static_cast<unsigned>(std::strtoul(text, nullptr, 0));
+    }
+    return std::random_device{}();
+}
+
+struct SweptObject
+{
+    _TCmdDestObj address;
+    std::string name;
+    int lastKeyword = 0;
+};
+
+std::vector<SweptObject> ObjectsThatExist()
+{
+    std::vector<SweptObject> objects;
+    FrameTest::Locked([&objects] {
+        const CDataBase* dataBase = CDataBase::GetInstance();
+        for (const CatalogueEntry& entry : Catalogue()) {
+            const PMessageTarget target = dataBase->GetEntryMsgTarget(entry.address);
+            if (target) {
+                objects.push_back({entry.address, entry.name, target->GetLastKeyword()});
+            }
+        }
+    });
+    return objects;
+}
+
+// Values of every shape that a keyword may meet: the fixed ones in turn, then random ones.
+class ValueSource
+{
+public:
+    explicit ValueSource(unsigned seed) : m_random(seed) {}
+
+    static const std::vector<Bytes>& Fixed()
+    {
+        static const std::vector<Bytes> values = [] {
+            std::vector<Bytes> fixed = {
+                {},
+                {0x00},
+                {0x01},
+                {0x7F},
+                {0x80},
+                {0xFF},
+                {0x00, 0x00},
+                {0xFF, 0xFF},
+                {0xFF, 0x7F},
+                {0x00, 0x80},
+                {0x01, 0x00, 0x00},
+                {0x00, 0x00, 0x00, 0x00},
+                {0xFF, 0xFF, 0xFF, 0xFF},
+                {0xFF, 0xFF, 0xFF, 0x7F},
+                {0x00, 0x00, 0x00, 0x80},
+                Pack(std::numeric_limits<float>::quiet_NaN()),
+                Pack(std::numeric_limits<float>::infinity()),
+                Pack(-std::numeric_limits<float>::infinity()),
+                Pack(-1e30f),
+                Pack(std::numeric_limits<float>::denorm_min()),
+                Bytes{0xFF, 'A', 'B'},       // a length that runs past the value
+                Pack(std::string(16, 'N')),  // a name that fills its field
+                Pack(std::string(40, 'L')),  // and one that is too long for any
+                Bytes(31, 0xFF),             // the first long form
+                Bytes(250, 0x80),
+            };
+            return fixed;
+        }();
+        return values;
+    }
+
+    Bytes Next(std::size_t turn)
+    {
+        const std::vector<Bytes>& fixed = Fixed();
+        if (turn % 2 == 0) {
+            return fixed[(turn / 2 + m_random()) % fixed.size()];
+        }
+        return Random();
+    }
+
+    Bytes Random()
+    {
+        // Short values are the common case; now and then one is long.
+        const std::size_t size = m_random() % 8 == 0 ? m_random() % 300 : m_random() % 12;
+        Bytes value(size);
+        const int kind = static_cast<int>(m_random() % 3);
+        for (std::uint8_t& byte : value) {
+            const std::uint32_t r = m_random();
+            byte = kind == 0 ? static_cast<std::uint8_t>(r)
+                             : static_cast<std::uint8_t>(r % 4 == 0 ? 0xFF : r % 3);
+        }
+        return value;
+    }
+
+    std::uint32_t operator()() { return m_random(); }
+
+private:
+    std::mt19937 m_random;
+};
+
+// Records every command it is handed, reads too: that is its job.
+constexpr _TCmdDestObj kCommandTrace{Cd::System, 0x10};
+
+// A transition works out its look-ahead amounts whenever they are asked for.
+bool IsLookAhead(const StateRecord& record, std::size_t offset)
+{
+    constexpr std::size_t first = offsetof(_TTransi, videoComponentPrev);
+    constexpr std::size_t end = first + sizeof(_TTransi::videoComponentPrev);
+    return record.co == BankCo::Transi && record.cd <= Cd::ME3 && record.data.size() == sizeof(_TTransi) &&
+           offset >= first && offset < end;
+}
+
+// The records of the three areas that hold settings, by area, address and place in the chain.
+using Snapshot = std::map<std::string, Bytes>;
+
+Snapshot TakeSnapshot()
+{
+    Snapshot snapshot;
+    const auto add = [&snapshot](const char* area, const CStateArea& state) {
+        std::map<std::uint16_t, int> seen;
+        for (const StateRecord& record : WalkStateRecords(state.Occupied()).records) {
+            const _TCmdDestObj address{record.cd, record.co};
+            if (address == kCommandTrace) {
+                continue;
+            }
+            std::ostringstream key;
+            key << area << " cd " << std::hex << int{record.cd} << " co " << int{record.co} << " #"
+                << seen[address.Word()]++;
+            Bytes bytes(record.data.begin(), record.data.end());
+            for (std::size_t i = 0; i < bytes.size(); ++i) {
+                bytes[i] = IsLookAhead(record, i) ? 0 : bytes[i];
+            }
+            snapshot[key.str()] = bytes;
+        }
+    };
+    FrameTest::Locked([&add] {
+        add("operational", *CVideoState::GetInstance());
+        add("application", *CApplicationState::GetInstance());
+        add("environment", *CEnvironmentState::GetInstance());
+    });
+    return snapshot;
+}
+
+// The records of one object, for a quick look before and after a check.
+Snapshot RecordsOf(_TCmdDestObj address)
+{
+    Snapshot snapshot;
+    const auto add = [&snapshot, address](const char* area, CStateArea& state) {
+        unsigned size = 0;
+        const auto* data = static_cast<const std::uint8_t*>(state.GetDataPointer(address, &size));
+        if (data != nullptr) {
+            snapshot[area] = Bytes(data, data + size);
+        }
+    };
+    FrameTest::Locked([&add] {
+        add("operational", *CVideoState::GetInstance());
+        add("application", *CApplicationState::GetInstance());
+        add("environment", *CEnvironmentState::GetInstance());
+    });
+    return snapshot;
+}
+
+// One line for each byte that differs, with the two values if asked for.
+std::set<std::string> Differences(const Snapshot& before, const Snapshot& after, bool values = false)
+{
+    std::set<std::string> lines;
+    for (const auto& [key, bytes] : before) {
+        const auto found = after.find(key);
+        if (found == after.end()) {
+            lines.insert(key + ": gone");
+            continue;
+        }
+        const Bytes& now = found->second;
+        for (std::size_t i = 0; i < std::min(bytes.size(), now.size()); ++i) {
+            if (bytes[i] != now[i]) {
+                std::ostringstream line;
+                line << key << " byte " << i;
+                if (values) {
+                    line << ": " << std::hex << int{bytes[i]} << " -> " << int{now[i]};
+                }
+                lines.insert(line.str());
+            }
+        }
+    }
+    return lines;
+}
+
+// Where an error entry comes from, so that one fault counts once: its source line, or else its text without
+// numbers.
+std::string Kind(const std::string& entry)
+{
+    static const std::regex badKeyword("CHK_[A-Z_]+ for CD=.., CO=.., KW=..");
+    static const std::regex place("[a-z_]+\\.cpp(:| line )[0-9]+");
+    static const std::regex numbers("(0x)?[0-9a-fA-F]*[0-9][0-9a-fA-F]*");
+    std::smatch match;
+    if (std::regex_search(entry, match, badKeyword) || std::regex_search(entry, match, place)) {
+        return match.str();
+    }
+    return std::regex_replace(entry, numbers, "#");
+}
+
+class KeywordSweep : public FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        m_seed = SweepSeed();
+        m_rounds = std::max(1, EnvironmentNumber("FRAME_SWEEP_ROUNDS", 1));
+        // A bad stored value is then logged with its keyword.
+        Shell("global_LogDetailedCheckResults = 2");
+        std::printf("keyword sweep: seed %u, %d round(s); repeat with FRAME_SWEEP_SEED=%u\n", m_seed,
+                    m_rounds, m_seed);
+        m_objects = ObjectsThatExist();
+    }
+
+    // Sends the messages in as few datagrams as fit.
+    void Send(const std::vector<Message>& messages)
+    {
+        std::vector<Message> batch;
+        std::size_t size = 0;
+        for (const Message& message : messages) {
+            const std::size_t length = Encode(message).size();
+            if (size + length > kDatagramRoom && !batch.empty()) {
+                panel->SendRun(batch);
+                batch.clear();
+                size = 0;
+            }
+            batch.push_back(message);
+            size += length;
+        }
+        if (!batch.empty()) {
+            panel->SendRun(batch);
+        }
+        m_sent += messages.size();
+    }
+
+    // Reads every keyword of every object, bare and with a selector.
+    void ReadEverything(ValueSource& values)
+    {
+        for (const SweptObject& object : m_objects) {
+            std::vector<Message> reads;
+            for (int keyword = 0; keyword <= object.lastKeyword; ++keyword) {
+                const Target target(object.address, keyword);
+                reads.push_back({ArgClass::Read, target, {}});
+                reads.push_back({ArgClass::Read, target, Bytes(1, static_cast<std::uint8_t>(values()))});
+                reads.push_back({ArgClass::Read, target, values.Random()});
+            }
+            Send(reads);
+            NoteErrors(object.name, "read");
+            RunFields(1);
+            panel->Forget();
+        }
+    }
+
+    void WriteEverything(ValueSource& values, int round)
+    {
+        std::size_t turn = static_cast<std::size_t>(round);
+        for (const SweptObject& object : m_objects) {
+            for (int keyword = 0; keyword <= object.lastKeyword; ++keyword) {
+                if (kStopsTheFrame.contains({object.address.Word(), static_cast<std::uint8_t>(keyword)})) {
+                    continue;
+                }
+                const Target target(object.address, keyword);
+                std::vector<Message> messages;
+                for (const ArgClass argClass : kWriteClasses) {
+                    messages.push_back({argClass, target, values.Next(turn++)});
+                    messages.push_back({argClass, target, values.Next(turn++)});
+                }
+                Send(messages);
+                ASSERT_FALSE(ResetRequested()) << object.name << " keyword " << keyword << " reset the frame";
+                const Snapshot unchecked = RecordsOf(object.address);
+                CheckStoredValues({object});
+                std::string corrected;
+                for (const std::string& line : Differences(unchecked, RecordsOf(object.address), true)) {
+                    corrected += "\n  corrected: " + line;
+                }
+                NoteErrors(object.name + " keyword " + std::to_string(keyword) + corrected, "write");
+            }
+            RunFields(1);
+            NoteErrors(object.name + " and a field", "write");
+            CheckStoredValues(m_objects);
+            NoteErrors(object.name + ", in any object", "write");
+            panel->Forget();
+        }
+    }
+
+    // Runs the check of the next start on what the objects now hold. A bad value is logged with its keyword,
+    // and put right.
+    static void CheckStoredValues(const std::vector<SweptObject>& objects)
+    {
+        Locked([&objects] {
+            const CDataBase* dataBase = CDataBase::GetInstance();
+            for (const SweptObject& object : objects) {
+                const PVideoObject target = dataBase->GetEntryVideoObject(object.address);
+                if (target) {
+                    target->CheckStateDataRange(Setting::Operational);
+                    target->CheckStateDataRange(Setting::Application);
+                }
+            }
+        });
+    }
+
+    // Keeps the first object and pass at which each kind of entry turned up.
+    void NoteErrors(const std::string& what, const char* pass)
+    {
+        for (const std::string& entry : TakeErrors()) {
+            const std::string kind = Kind(entry);
+            if (!m_errorKinds.contains(kind)) {
+                m_errorKinds[kind] = std::string(pass) + " of " + what + ":\n" + entry;
+            }
+        }
+    }
+
+    void ReportErrors()
+    {
+        for (const auto& [kind, first] : m_errorKinds) {
+            ADD_FAILURE() << "error log after a " << first;
+        }
+        m_errorKinds.clear();
+    }
+
+    unsigned m_seed = 0;
+    int m_rounds = 1;
+    std::size_t m_sent = 0;
+    std::vector<SweptObject> m_objects;
+    std::map<std::string, std::string> m_errorKinds;
+};
+
+TEST_F(KeywordSweep, NoKeywordValueCrashesReadsChangeNothingAndARestartKeepsWhatWasStored)
+{
+    SCOPED_TRACE("FRAME_SWEEP_SEED=" + std::to_string(m_seed));
+    ASSERT_GT(m_objects.size(), 400U);
+    ValueSource values(m_seed);
+
+    for (int round = 0; round < m_rounds; ++round) {
+        // What moves by itself while as many fields run as the reads take is no finding.
+        RunSeconds(1);
+        const Snapshot settled = TakeSnapshot();
+        RunFields(static_cast<int>(m_objects.size()) + 2);
+        const Snapshot before = TakeSnapshot();
+        const std::set<std::string> moving = Differences(settled, before);
+
+        ReadEverything(values);
+        RunFields(2);
+        std::vector<std::string> changed;
+        std::ranges::set_difference(Differences(before, TakeSnapshot()), moving, std::back_inserter(changed));
+        EXPECT_THAT(changed, testing::IsEmpty()) << "reads changed these bytes in round " << round;
+        if (!moving.empty()) {
+            std::printf("%zu bytes moved by themselves in round %d, e.g. %s\n", moving.size(), round,
+                        moving.begin()->c_str());
+        }
+
+        WriteEverything(values, round);
+        if (HasFatalFailure()) {
+            return;
+        }
+        CheckStoredValues(m_objects);
+        NoteErrors("the end of round " + std::to_string(round), "check");
+    }
+    ReportErrors();
+    std::printf("keyword sweep: %zu messages to %zu objects\n", m_sent, m_objects.size());
+
+    // Whatever is in force now must pass the check of the next start.
+    RunSeconds(2);
+    NoteErrors("the last fields", "run");
+    Restart();
+    NoteErrors("the restart", "check");
+    ReportErrors();
+}
+
+}  // namespace
+}  // namespace mixer

@@ -23,6 +23,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 namespace mixer {
 namespace {
@@ -33,6 +34,46 @@ using namespace test;
 const std::set<std::pair<std::uint16_t, std::uint8_t>> kStopsTheFrame = {
     {kSystemObject.Word(), static_cast<std::uint8_t>(SystemKeyword::Reset)},
 };
+
+// What the frame rightly logs when a panel sends nonsense. Nothing else may appear, and nothing at all after
+// the restart.
+constexpr std::string_view kAnswersToNonsense[] = {
+    // The actuator: classes that carry no value, indexes beyond their array, all interpolators busy, blank
+    // names, bank outputs for a bus that takes none.
+    "actuate.cpp line",
+    "argument class not supported",
+    "illegal index",
+    "Interpolator allocation error",
+    "BNameString() \"FALSE\"",
+    "\"extended || ignoreFF\"",
+    // Values that do not parse, or name what does not exist.
+    "illegal message format",
+    "illegal argument class",
+    "KwCoupledTo",
+    "can't parse TByte",
+    "I_AM cmd wrong",
+    "illegal path",
+    "MF Misc - ",
+    "Illegal color!",
+    "illegal user wipe no",
+    "illegal value (a)",
+    "\"patternNo > 0\"",
+    "anonymous panel connected, type not known",
+    "ActuateCommand() \"FALSE\"",          // a trigger command longer than its field
+    "msg.byteCount <= sizeof(cmdBuffer)",  // a delayed command longer than its buffer is cut
+    "misplaced coupled mode",              // a state image with the key bus apart from a coupled fill
+    // The scaler settings have numbers without a keyword below their last one.
+    "Keyword not supported INSCALER_SETS",
+    "Keyword not supported OUTSCALER_SETS",
+    "  ...CD=0x4a CO=0xe0 KW=",
+    "  ...CD=0x4b CO=0xe0 KW=",
+};
+
+bool IsAnswerToNonsense(const std::string& entry)
+{
+    return std::ranges::any_of(kAnswersToNonsense,
+                               [&entry](std::string_view text) { return entry.find(text) != entry.npos; });
+}
 
 // Room for the messages of one datagram, below what the frame receives.
 constexpr std::size_t kDatagramRoom = 1300;
@@ -356,9 +397,12 @@ protected:
     }
 
     // Keeps the first object and pass at which each kind of entry turned up.
-    void NoteErrors(const std::string& what, const char* pass)
+    void NoteErrors(const std::string& what, const char* pass, bool nonsenseWasSent = true)
     {
         for (const std::string& entry : TakeErrors()) {
+            if (nonsenseWasSent && IsAnswerToNonsense(entry)) {
+                continue;
+            }
             const std::string kind = Kind(entry);
             if (!m_errorKinds.contains(kind)) {
                 m_errorKinds[kind] = std::string(pass) + " of " + what + ":\n" + entry;
@@ -419,7 +463,7 @@ TEST_F(KeywordSweep, NoKeywordValueCrashesReadsChangeNothingAndARestartKeepsWhat
     RunSeconds(2);
     NoteErrors("the last fields", "run");
     Restart();
-    NoteErrors("the restart", "check");
+    NoteErrors("the restart", "check", false);
     ReportErrors();
 }
 

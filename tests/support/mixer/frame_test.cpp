@@ -43,6 +43,12 @@ bool IsRoutine(std::string_view line)
     return std::ranges::any_of(kRoutineTexts, [line](std::string_view text) { return Contains(line, text); });
 }
 
+// More than a time stamp.
+bool HasWords(std::string_view text)
+{
+    return std::ranges::any_of(text, [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+}
+
 bool BeginsWithTimeStamp(std::string_view line)
 {
     return line.size() > 2 && std::isdigit(static_cast<unsigned char>(line[0])) != 0 && line[2] == '-';
@@ -54,6 +60,12 @@ void AppendEntries(std::vector<std::string>& entries, const std::string& log)
     bool open = false;
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) {
+        // An entry without a line end of its own runs into the next one, which may be routine.
+        const std::size_t joint = line.find("    ");
+        if (IsRoutine(line) && joint != line.npos && HasWords(line.substr(0, joint)) &&
+            !IsRoutine(line.substr(0, joint))) {
+            line.erase(joint);
+        }
         if (IsRoutine(line)) {
             // The version line has no end of its own, so the next text is appended to it.
             const std::size_t rest =

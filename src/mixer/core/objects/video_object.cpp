@@ -88,7 +88,8 @@ std::size_t CVideoObject::TakeStateImage(const CVideoObjectMsg& msg, Block state
     check.tCdCo = m_tCdCo;
     for (int keyword = 1, last = GetLastKeyword(); keyword <= last; ++keyword) {
         if (KeywordType(keyword) != Setting::None) {
-            check.bfd = {.check = true};
+            // As for a stored block: the whole object is driven once it is all checked.
+            check.bfd = {.check = true, .checkStored = true};
             check.keyword = static_cast<std::uint8_t>(keyword);
             ParseMessage(check);
         }

@@ -146,6 +146,8 @@ TEST_F(MixerTest, APureVovTransitionFadesOnlyKeysAndAllOfThemThroughTheEffect)
                 << "background " << int{c.background} << ", key 1 " << int{c.keys[0]};
         });
     }
+    // A background that is out is no state for the mixer's background channel.
+    ExpectError("DrvChannel");
 }
 
 TEST_F(MixerTest, FadeToBlackMixesToAnEmptyMattePath)
@@ -191,7 +193,10 @@ TEST_F(MixerTest, EachPreviewModeShowsItsKeyAloneOnPathB)
     {
         int mode;
         int background, fill, key, cursor;
-    } cases[] = {{PVW_KEY2, 0, 1, 1, 0}, {PVW_KEY2 + 1, 4, 4, 1, 0}, {PVW_KEY2 + 2, 0, 1, 5, 1024}};
+    } cases[] = {{PVW_KEY2, 0, 1, 1, 0},
+                 {PVW_KEY2 + 1, 4, 4, 1, 0},
+                 {PVW_KEY2 + 2, 0, 1, 5, 1024},
+                 {PVW_KEY2 + 3, 0, 4, 1, 0}};  // a mask shows as the key signal does
     Cut(kBank, Comp::Key1);
     for (const auto& c : cases) {
         Control([&](CMeCtrlInterface& mixer) { mixer.SetPreviewMode(c.mode); });
@@ -205,6 +210,7 @@ TEST_F(MixerTest, EachPreviewModeShowsItsKeyAloneOnPathB)
     }
     Control([](CMeCtrlInterface& mixer) { mixer.SetPreviewMode(PVW_TRANSITION); });
     EXPECT_EQ(Outputs(), kTransitionOnPreview);
+    EXPECT_THAT(TakeErrors(), testing::IsEmpty());
 }
 
 TEST_F(MixerTest, AKeyThatChangesItsPlaceTakesTheBorderAndABadListChangesNothing)

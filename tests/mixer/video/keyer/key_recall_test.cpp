@@ -58,6 +58,16 @@ TEST_F(KeyRecallTest, ReturningToASourceBringsBackItsSettingsAndItsWipe)
     ExpectLookOf(4, 400);
 }
 
+TEST_F(KeyRecallTest, ASourceWithoutAPlaceInTheMemoryIsKeyedWithoutOne)
+{
+    panel->Set({kAppSettingsCd, 0, AppSettingsKeyword::KeyMemoryAutoSave}, 1);
+    SetByte(Kw::KeyMemoryOn, 1);
+    SetSource(Kw::KeySource, IN_MAIN_LINK_PP);
+    EXPECT_EQ(State().keySource.input, IN_MAIN_LINK_PP);
+    SetSource(Kw::KeySource, 3);
+    EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+}
+
 TEST_F(KeyRecallTest, WithoutAutoSaveOnlyTheSaveKeywordStores)
 {
     panel->Set({kAppSettingsCd, 0, AppSettingsKeyword::KeyMemoryAutoSave}, 0);

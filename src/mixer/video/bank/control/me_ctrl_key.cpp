@@ -117,8 +117,7 @@ void CMeCtrlKey::DrvPreviewChannels()
     } else if (kind == KeyPreview::Aka) {
         Feed(PathB(), stage, own, kBorderChannel);
     } else {
-        // The mixer has no other kind of preview.
-        ASSERT_TEXT(kind == KeyPreview::BlackAndWhite, "false");
+        // The permanent key preview, and a mask preview, show the key signal as the black-and-white one does.
         Feed(PathB(), stage, kMatteChannel, own);
     }
 }

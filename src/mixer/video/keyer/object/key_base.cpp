@@ -15,6 +15,7 @@
 #include "mixer/video/keyer/memory/key_memory.h"
 #include "mixer/video/keyer/object/key_trace.h"
 #include "mixer/video/keyer/stores/shadow_store_driver.h"
+#include "mixer/video/sources/input_table.h"
 #include "platform/io/console.h"
 
 namespace mixer {
@@ -172,6 +173,10 @@ bool CKeyBase::ManageKeyMemory(EKeyMemoRecallType type, bool force)
     }
     const _TCmdDestObj slot{Cd::Input,
                             (IsAmericanizedKey() ? m_state->fillSource : m_state->keySource).input};
+    // A few sources, such as the links from the banks, have no place in the memory.
+    if (GetInputIndexForTAppset(slot.co) >= kSpareInputIndex) {
+        return false;
+    }
     if (type == EKeyMemoRecallType::Recall) {
         return memory->LoadRequest(m_tCdCo, this, slot) == 1;
     }

@@ -2,13 +2,14 @@
 // values, while fields run. Nothing may crash, hang or trip a sanitizer; reads alone must leave every state
 // record as it was; and a restart must accept whatever the sweep left stored.
 //
-//     FRAME_SWEEP_ROUNDS=20 FRAME_SWEEP_SEED=1234 build/asan/bin/robustness_tests --gtest_filter='*Sweep*'
+//     FRAME_SWEEP_ROUNDS=20 FRAME_SWEEP_SEED=random build/asan/bin/robustness_tests --gtest_filter='*Sweep*'
 //
-// The seed of a run is printed with every failure, so a failing run can be repeated.
+// The seed of a run is printed with every failure, so a failing run can be repeated with FRAME_SWEEP_SEED.
 #include "mixer/core/objects/data_base.h"
 #include "mixer/startup/catalogue.h"
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/storage/state/state_record.h"
+#include "mixer/system/environment/environment_keywords.h"
 #include "mixer/system/system_keywords.h"
 #include "mixer/video/transition/state/transi_state.h"
 #include "support/mixer/frame_test.h"
@@ -30,9 +31,11 @@ namespace {
 
 using namespace test;
 
-// Keywords whose job is to take the frame down; they are left out.
+// Keywords whose job is to take the frame down; they are left out. Loading an environment resets the frame
+// once the operator has confirmed, which the sweep may well do.
 const std::set<std::pair<std::uint16_t, std::uint8_t>> kStopsTheFrame = {
     {kSystemObject.Word(), static_cast<std::uint8_t>(SystemKeyword::Reset)},
+    {kEnvironmentObject.Word(), static_cast<std::uint8_t>(EnvironmentKeyword::LoadEnvironment)},
 };
 
 // What the frame rightly logs when a panel sends nonsense. Nothing else may appear, and nothing at all after
@@ -92,13 +95,17 @@ int EnvironmentNumber(const char* name, int fallback)
     return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
 }
 
+// A fixed seed by default, so that a run in CI finds the same as the one before it; "random" for a new one.
 unsigned SweepSeed()
 {
     const char* text = std::getenv("FRAME_SWEEP_SEED");
-    if (text != nullptr && *text != '\0') {
-        return static_cast<unsigned>(std::strtoul(text, nullptr, 0));
+    if (text == nullptr || *text == '\0') {
+        return 1;
     }
-    return std::random_device{}();
+    if (std::string_view(text) == "random") {
+        return std::random_device{}();
+    }
+    return static_cast<unsigned>(std::strtoul(text, nullptr, 0));
 }
 
 struct SweptObject
@@ -316,6 +323,9 @@ protected:
         std::size_t size = 0;
         for (const Message& message : messages) {
             const std::size_t length = Encode(message).size();
+            if (ResetRequested()) {
+                return;
+            }
             if (size + length > kDatagramRoom && !batch.empty()) {
                 panel->SendRun(batch);
                 batch.clear();
@@ -342,6 +352,7 @@ protected:
                 reads.push_back({ArgClass::Read, target, values.Random()});
             }
             Send(reads);
+            ASSERT_FALSE(ResetRequested()) << "a read of " << object.name << " reset the frame";
             NoteErrors(object.name, "read");
             RunFields(1);
             panel->Forget();
@@ -440,6 +451,9 @@ TEST_F(KeywordSweep, NoKeywordValueCrashesReadsChangeNothingAndARestartKeepsWhat
         const std::set<std::string> moving = Differences(settled, before);
 
         ReadEverything(values);
+        if (HasFatalFailure()) {
+            return;
+        }
         RunFields(2);
         std::vector<std::string> changed;
         std::ranges::set_difference(Differences(before, TakeSnapshot()), moving, std::back_inserter(changed));

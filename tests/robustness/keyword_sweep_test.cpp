@@ -58,7 +58,7 @@ constexpr std::string_view kAnswersToNonsense[] = {
     "illegal path",
     "MF Misc - ",
     "Illegal color!",
-    "illegal user wipe no",
+    "illegal user wipe",
     "illegal value (a)",
     "\"patternNo > 0\"",
     "anonymous panel connected, type not known",

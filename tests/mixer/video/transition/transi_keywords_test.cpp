@@ -122,10 +122,17 @@ TEST_F(TransiKeywordsTest, KeyersKeepTheirFixedPlacesAndAnImpossibleMoveIsRefuse
     Set(Kw::KeyPriority, 1, 3);
     EXPECT_THAT(State().keyPriority, ElementsAre(1, 0, 2, 3)) << "keyer 4 stays on top";
 
+    // Keyer 4 gives up the top, and the layered keyer 3 takes it; the next start keeps the lists.
     Set(Kw::NonLayeredKey3, 0);
     Set(Kw::Key4NonReturn, 1);
+    EXPECT_THAT(State().keyPriority, ElementsAre(1, 0, 3, 2));
+    EXPECT_THAT(State().keyPriorityPrev, ElementsAre(0, 1, 3, 2));
     Set(Kw::KeyPriority, 0, 0);
-    EXPECT_THAT(State().keyPriority, ElementsAre(1, 0, 2, 3));
+    EXPECT_THAT(State().keyPriority, ElementsAre(0, 1, 3, 2));
+    Set(Kw::KeyPriority, 2, 0);
+    EXPECT_THAT(State().keyPriority, ElementsAre(0, 1, 3, 2)) << "keyer 3 stays on top";
+    Restart();
+    EXPECT_THAT(State().keyPriority, ElementsAre(0, 1, 3, 2));
 }
 
 TEST_F(TransiKeywordsTest, PreviewPriorityIsSwappedInByTheTransition)

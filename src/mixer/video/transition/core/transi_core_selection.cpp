@@ -442,6 +442,11 @@ bool CTransiCore::DropKey4NonReturn()
 {
     if (m_param->GetKey4NonReturn() != 0) {
         RemoveDvx();
+        // Keyer 4 gives up the top, and a layered keyer 3 takes it: the check of the lists at the next start
+        // would otherwise find them wrong and clear the transition.
+        if (m_param->GetNonLayerKey3() == 0) {
+            MoveKeyerInBothLists(Comp::KeyerOf(Comp::Key3), KEY_COUNT - 1);
+        }
         return true;
     }
     // Keyer 4 now brings the effect device's picture back, on top of everything.

@@ -50,21 +50,23 @@ int FindingsOf(int result)
     }
 }
 
-// One line for each run of changed bytes: the new value, and the old in brackets.
+// A line for each run of changed bytes, and for every eight bytes of a longer run: the offset of its first
+// byte, then each new value with the old in brackets.
 void PrintDifferences(ByteSpan before, ByteSpan after)
 {
-    bool inRun = false;
+    constexpr std::size_t kBytesPerLine = 8;
+    std::size_t inRun = 0;
     for (std::size_t i = 0; i < before.size(); ++i) {
-        const bool differs = before[i] != after[i];
-        if (differs && !inRun) {
-            os::printf("%04x:", static_cast<unsigned>(i));
+        if (before[i] == after[i]) {
+            os::printf("%s", inRun > 0 ? "\n" : "");
+            inRun = 0;
+            continue;
         }
-        if (differs) {
-            os::printf(" %02x(%02x)", after[i], before[i]);
-        } else if (inRun) {
-            os::printf("\n");
+        if (inRun % kBytesPerLine == 0) {
+            os::printf("%s%04x:", inRun > 0 ? "\n" : "", static_cast<unsigned>(i));
         }
-        inRun = differs;
+        os::printf(" %02x(%02x)", after[i], before[i]);
+        ++inRun;
     }
     os::printf("\n");
 }

@@ -210,6 +210,47 @@ TEST_F(VideoObjectTest, StoredBlocksOfAnySizeAreCheckedWithoutTouchingTheLiveSta
     EXPECT_EQ(test::Pack(lamp->live), test::Pack(TLamp{}));
 }
 
+// A state long enough for the byte dump of a corrected block to need more than one line.
+class CSwitchRow : public CVideoObject
+{
+public:
+    CSwitchRow() { UseKeywords(kwFuncSwitchRow); }
+
+    bool Init(_TCmdDestObj cdCo, CVideoState*) override { return CVideoObject::Init(cdCo); }
+    int CheckExtra(Block stored, bool init) override { return CheckBlock(stored, m_state, init, 0); }
+
+private:
+    struct TSwitchRow
+    {
+        std::array<std::uint8_t, 10> switches{};
+    };
+
+    void KwSwitches(CVideoObjectMsg& msg) { Handle(msg, FlagArray{m_state->switches}); }
+
+    static const KeywordTable<CSwitchRow> kwFuncSwitchRow;
+
+    TSwitchRow m_live;
+    TSwitchRow* m_state = &m_live;
+};
+
+constinit const KeywordTable<CSwitchRow> CSwitchRow::kwFuncSwitchRow{
+    {1, Setting::Operational, &CSwitchRow::KwSwitches},
+};
+
+TEST_F(VideoObjectTest, TheDumpOfACorrectedBlockStartsALineEveryEightBytes)
+{
+    CSwitchRow row;
+    row.Init({0x70, 2}, nullptr);
+    Bytes stored{5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
+    Shell("CheckRegDbg 5");
+    const std::string dump =
+        Capture([&] { EXPECT_EQ(row.CheckExtra(stored, false), BLOCK_INVALID | BLOCK_CHANGED); });
+    EXPECT_THAT(dump, testing::HasSubstr("cd 70 co 02 changed\n"
+                                         "0000: 00(05) 00(05) 00(05) 00(05) 00(05) 00(05) 00(05) 00(05)\n"
+                                         "0008: 00(05) 00(05)\n"));
+    EXPECT_EQ(stored, Bytes(10, 0));
+}
+
 TEST_F(VideoObjectTest, ABankChangesApplicationAsAWholeAndSharedObjectsStay)
 {
     CDataBase& dataBase = *CDataBase::GetInstance();

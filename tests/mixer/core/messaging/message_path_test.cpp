@@ -1,4 +1,5 @@
 #include "../probe_frame.h"
+#include "mixer/core/feedback/ext_feedback_ifc.h"
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/core/messaging/msg_box.h"
 #include "mixer/core/messaging/msg_dispatcher.h"
@@ -104,6 +105,89 @@ TEST_F(MessagePath, ALocalCommandSurvivesItsHandlersUseOfTheSharedSender)
     });
     EXPECT_THAT(seen, ElementsAre(3));
     EXPECT_THAT(probe->Values(), ElementsAre(9));
+}
+
+// Where a handler's message goes: by its route, by who sent the command being handled, and by whether an
+// outside subscriber has taken the place of the panels for the while.
+TEST_F(MessagePath, EachRouteTakesItsOwnWay)
+{
+    struct Recorder final : CObject, CExtFeedbackIfc
+    {
+        void DispatchCallback(ByteSpan run) override { values.push_back(run.back()); }
+        void SendMessage(ByteSpan message) override { values.push_back(message.back()); }
+        std::vector<int> values;
+    } recorder;
+    enum class Way
+    {
+        Handler,
+        Recorder,
+        Asker,
+        Panels,
+        Nowhere
+    };
+    // Who sent the command whose handler sends: a panel, the recorder, or the frame itself.
+    enum class From
+    {
+        Panel,
+        Recorder,
+        Frame
+    };
+    const struct
+    {
+        Route route;
+        From from;
+        bool recorderSubscribed;
+        Way way;
+    } cases[] = {
+        {Route::Local, From::Panel, false, Way::Handler},
+        {Route::Sender, From::Panel, false, Way::Asker},
+        {Route::Sender, From::Recorder, false, Way::Recorder},
+        {Route::Sender, From::Frame, false, Way::Asker},
+        {Route::Sender, From::Frame, true, Way::Asker},
+        {Route::Panels, From::Panel, false, Way::Panels},
+        {Route::Panels, From::Panel, true, Way::Recorder},
+        {Route::Panels, From::Recorder, false, Way::Panels},
+        {Route::Nowhere, From::Panel, false, Way::Nowhere},
+    };
+
+    TestPanel other("127.0.0.21");
+    CMsgDispatcher& dispatcher = *CMsgDispatcher::GetInstance();
+    const Bytes hookCommand{0x24, kProbe.cd, kProbe.co, kHook.keyword, 0};
+    std::uint8_t value = 10;
+    for (const auto& c : cases) {
+        ++value;
+        probe->hook = [&](CVideoObjectMsg&) {
+            const EArgClass argClass = c.route == Route::Local ? AC_ABSOLUTE : AC_ANSWER;
+            probe->SharedSender().Send(c.route, argClass, kProbe, ProbeKeyword::Value, value);
+        };
+        probe->changes.clear();
+        recorder.values.clear();
+        panel->Forget();
+        other.Forget();
+        Locked([&] {
+            if (c.recorderSubscribed) {
+                dispatcher.SetExtFeedbackIfc(&recorder);
+            }
+        });
+        if (c.from == From::Panel) {
+            panel->Set(kHook, 0);
+        } else {
+            Locked([&] {
+                dispatcher.DispatchMsg(hookCommand, c.from == From::Recorder ? &recorder : nullptr);
+                dispatcher.ForgetSender(&recorder);
+            });
+        }
+        RunFields(3);
+        Locked([&] { dispatcher.ClearExtFeedbackIfc(); });
+
+        const std::string label = "case " + std::to_string(value - 10);
+        EXPECT_EQ(probe->Values() == std::vector<int>{value}, c.way == Way::Handler) << label;
+        EXPECT_EQ(recorder.values == std::vector<int>{value}, c.way == Way::Recorder) << label;
+        // A command that reaches the handler is fed back to all panels like any other.
+        const bool panelsHear = c.way == Way::Panels || c.way == Way::Handler;
+        EXPECT_EQ(panel->HasHeard(kValue), panelsHear || c.way == Way::Asker) << label;
+        EXPECT_EQ(other.HasHeard(kValue), panelsHear) << label;
+    }
 }
 
 TEST_F(MessagePath, TheLockIsHandedOverBetweenMessagesButNeverInsideAHandler)

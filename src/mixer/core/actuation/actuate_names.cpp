@@ -86,10 +86,10 @@ int CheckName(std::span<char> name, Form form, bool init, const char* def, Blank
     if (init) {
         return Store(name, form, CutToFit(fallback, name)) ? CHK_INIT_OK : CHK_INIT_NOK;
     }
+    // A blank name is no damage: it takes the default, and the check is that of the default.
     const std::string stored = Load(name, form);
     if (IsRejected(stored, name, blank)) {
-        Store(name, form, fallback);
-        return CHK_NOK;
+        return Store(name, form, CutToFit(fallback, name)) ? CHK_OK : CHK_NOK;
     }
     return Store(name, form, stored) ? CHK_OK : CHK_NOK;
 }

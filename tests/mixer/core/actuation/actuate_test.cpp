@@ -119,6 +119,14 @@ TEST_F(ActuateTest, NamesAreCutCleanedAndNeverReadPastTheMessage)
     name = {'A', 'B', 'C'};
     EXPECT_EQ(Actuator().BNameCStringCheck(name, false, "D"), CHK_NOK);
     EXPECT_STREQ(name.data(), "AB");
+
+    // A name that has nothing but blanks and unprintable bytes takes the default, which passes.
+    name = {2, ' ', '\x01'};
+    EXPECT_EQ(Actuator().BNameStringCheck(name, false, "DEF", Blank::Rejected), CHK_OK);
+    EXPECT_THAT(name, ElementsAre(2, 'D', 'E'));
+    name = {' ', ' ', ' '};
+    EXPECT_EQ(Actuator().BNameCStringCheck(name, false, "D", Blank::Rejected), CHK_OK);
+    EXPECT_STREQ(name.data(), "D");
 }
 
 TEST_F(ActuateTest, SourcesStepThroughTheirList)

@@ -140,7 +140,12 @@ ByteSpan CCommandComposer::Finish(const char* valueName)
     if (DebugsDetail(kDebugCompose)) {
         Print();
     }
-    return WriteHeader();
+    const ByteSpan message = WriteHeader();
+    const bool raw = valueName != nullptr && std::string_view(valueName) == kRawValueName;
+    if (raw && DebugsSummary(kDebugCompose) && !message.empty()) {
+        os::printf("m_pBuffer[%zu](AC)=0x%02x\n", m_pos - message.size(), message[0]);
+    }
+    return message;
 }
 
 std::string CCommandComposer::SmallValueText(std::string_view valueName) const

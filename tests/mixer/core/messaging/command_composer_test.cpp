@@ -90,6 +90,18 @@ TEST_F(Messages, DebugOutputDescribesTheMessageAndLeavesItAlone)
     EXPECT_THAT(output, HasSubstr("AC    = READ\nCount= 5  CD= 16  CO= 5  KW= 9\n65 10 05 09 FE FF \n"));
 }
 
+TEST_F(Messages, ARawValueTellsWhereItsHeaderBegins)
+{
+    composer.SetDebugLevel(2);
+    const std::string output = Capture([&] {
+        Compose(Bytes{1, 2});
+        Compose(Bytes(28, 0));
+    });
+    EXPECT_THAT(output, HasSubstr("NewComplete - pData,Size AC=3\n0x01 0x02 \nm_pBuffer[2](AC)=0x65\n"));
+    EXPECT_THAT(output, HasSubstr("m_pBuffer[0](AC)=0x7f\n"));
+    EXPECT_THAT(output, Not(HasSubstr("Standart format")));
+}
+
 TEST_F(Messages, OnlyAShortGapInTheNumbersIsALoss)
 {
     using enum ECheckCommand;

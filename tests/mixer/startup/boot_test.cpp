@@ -112,6 +112,21 @@ TEST_F(UnbootedFrameTest, ShutdownLeavesNoTaskAndNoObject)
     }
 }
 
+TEST_F(FrameTest, EveryObjectOfTheCatalogueThatCanBeBuiltExists)
+{
+    int built = 0;
+    Locked([&built] {
+        const CDataBase* dataBase = CDataBase::GetInstance();
+        for (const CatalogueEntry& entry : Catalogue()) {
+            const bool exists = static_cast<bool>(dataBase->GetEntry(entry.address));
+            EXPECT_EQ(exists, entry.create != nullptr) << entry.name;
+            built += exists ? 1 : 0;
+        }
+    });
+    // The rows left are the transform engines, memories, timelines, the edit list and the outside devices.
+    EXPECT_EQ(built, 454);
+}
+
 TEST_F(FrameTest, StateAndSettingsSurviveEveryKindOfRestart)
 {
     int value = 0;

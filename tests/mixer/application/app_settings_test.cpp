@@ -5,6 +5,8 @@
 #include "support/mixer/frame_test.h"
 #include "support/tftp_peer.h"
 
+#include <limits>
+
 namespace mixer {
 namespace {
 
@@ -48,6 +50,8 @@ TEST_F(AppSettingsTest, TheCropIsSetAsAFloatSteppedByAKnobAndClamped)
     panel->Set(left, 0);
     panel->Increment(left, I16(2000));
     EXPECT_EQ(panel->Feedback<float>(left), -3.5F);
+    panel->Set(left, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(panel->Read<float>(left), -4.16F) << "what is no number is the lower limit";
 }
 
 TEST_F(AppSettingsTest, TheBlankingMaskChangesOnlyWhatItIsToldToAndNotOnARead)
@@ -85,6 +89,14 @@ TEST_F(AppSettingsTest, PanelsGetTheLowestFreeUnitNumber)
     EXPECT_EQ(Settings().GetCpUnitNumber(13), 3);
     EXPECT_EQ(Settings().GetCpUnitNumber(14), 2);
     EXPECT_EQ(panel->ReadAll(AppSetting(AppSettingsKeyword::AllocateDevice)).size(), 3U);
+
+    // Only a type whose high nibble says so is a control panel with a unit number.
+    Locked([] {
+        Settings().AllocatePanel(15, 0, 0x21, 0);
+        Settings().AllocatePanel(16, 0, test::TestPanel::kSidePanel, 0);
+    });
+    EXPECT_EQ(Settings().GetCpUnitNumber(15), 0);
+    EXPECT_EQ(Settings().GetCpUnitNumber(16), 0);
 }
 
 TEST_F(AppSettingsTest, TheFileHasItsEstablishedForm)

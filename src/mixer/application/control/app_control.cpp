@@ -17,11 +17,16 @@ namespace mixer {
 namespace {
 
 constexpr std::uint8_t kWarningDialog = 1;
+constexpr std::uint8_t kDeviceFamilyMask = 0xF0;
+constexpr std::uint8_t kControlPanelFamily = 0x10;
+constexpr std::uint8_t kSidePanelFamily = 0x30;
 constexpr int kWaitForAnnouncementTicks = 20;
 constexpr std::size_t kTriplesPerMessage = 299;
 constexpr int kLoadAndCheck = 3;
 constexpr std::size_t kLongestName = sizeof(TAppSet::Name) - 1;
 constexpr std::size_t kLongestLocation = sizeof(TAppSet::StorageLocation) - 1;
+// A dialog's text with its terminator; a name that would make it longer is left out.
+constexpr std::size_t kLongestDialogText = 250;
 
 CAppSettings* SettingsOf(std::uint8_t application)
 {
@@ -55,10 +60,18 @@ CAppSettings* SlotFor(std::string_view name)
     return slot != slots.end() ? *slot : nullptr;
 }
 
+std::string WithName(std::string text, std::string_view name)
+{
+    if (text.size() + name.size() < kLongestDialogText) {
+        text += name;
+    }
+    return text;
+}
+
 std::string NoSlotText(const std::string& name, const char* verb)
 {
-    return "The maximum number of running applications has been reached. A new application '" +
-           name.substr(0, kLongestName) + "' can't be " + verb + "!";
+    return WithName("The maximum number of running applications has been reached. A new application '", name) +
+           "' can't be " + verb + "!";
 }
 
 void Submit(const CAppLoad::Request& request)
@@ -104,8 +117,10 @@ void CAppControl::InitCPReady()
 void CAppControl::ParseMessage(CVideoObjectMsg& msg)
 {
     const EArgClass ac = msg.argumentClass;
-    if (msg.bfd.actuate && ac != AC_ABSOLUTE && ac != AC_READ && ac != AC_EVENT &&
-        msg.keyword <= m_lastKeyword) {
+    if (msg.keyword > m_lastKeyword) {
+        KwDefault(msg);
+        CMessageTarget::ParseMessage(msg);
+    } else if (msg.bfd.actuate && ac != AC_ABSOLUTE && ac != AC_READ && ac != AC_EVENT) {
         KwDefault(msg);
     } else {
         CMessageTarget::ParseMessage(msg);
@@ -149,8 +164,9 @@ bool CAppControl::WithApplicationLock(const CVideoObjectMsg* msg, Attempt attemp
 void CAppControl::AllocateDevice(std::uint8_t deviceType, std::uint32_t address, std::uint8_t application,
                                  std::uint8_t unitIndex, bool dial)
 {
-    const GenericDeviceType kind = GenericTypeOf(deviceType);
-    const bool isPanel = kind == GenericDeviceType::ControlPanel || kind == GenericDeviceType::SidePanel;
+    // Only the types of control and side panels proper; the device table counts more as control panels.
+    const std::uint8_t family = deviceType & kDeviceFamilyMask;
+    const bool isPanel = family == kControlPanelFamily || family == kSidePanelFamily;
     if (!isPanel || RunningSettingsOf(application) == nullptr) {
         return;
     }
@@ -195,8 +211,11 @@ std::uint8_t CAppControl::GetApplicationNr(std::uint32_t address, std::uint8_t& 
 {
     unitIndex = 0;
     for (const CAppSettings* settings : Slots()) {
+        if (!settings->IsRunning()) {
+            continue;
+        }
         const std::uint8_t application = settings->GetApplicationNr(address, &unitIndex);
-        if (settings->IsRunning() && application != CAppSettings::kNoApplication) {
+        if (application != CAppSettings::kNoApplication) {
             return application;
         }
     }
@@ -239,7 +258,7 @@ void CAppControl::KwAllocateResource(CVideoObjectMsg& msg)
     ByteReader reader = msg.Reader();
     const auto selection = reader.Read<_TCmdDestObj>();
     if (msg.argumentClass == AC_READ && reader.Ok()) {
-        SendAllocations(selection, Route::Sender);
+        SendAllocations(selection, msg.bfd.feedbackMulticast ? Route::Panels : Route::Sender);
         return;
     }
     const std::uint8_t application = reader.U8();
@@ -280,7 +299,7 @@ void CAppControl::KwMakeNewApplication(CVideoObjectMsg& msg)
     }
     if (slot->IsRunning()) {
         Warn(msg, kHeading,
-             "It is not possible to create the new application '" + wanted.name +
+             WithName("It is not possible to create the new application '", wanted.name) +
                  "' because it already exists! Please choose another application name!");
         return;
     }
@@ -407,11 +426,12 @@ void CAppControl::KwLoadApplication(CVideoObjectMsg& msg)
     if (slot == nullptr) {
         Warn(msg, kHeading, NoSlotText(wanted.name, "loaded"));
     } else if (slot->IsRunning() && CWarningDialog::IsDialogOff()) {
-        Warn(msg, kHeading,
-             "You tried to load the application '" + wanted.name +
-                 "' that already exists! Do you really wish to overwrite all the actual settings of '" +
-                 wanted.name + "'?",
-             "Load", "Load and initialize");
+        const std::string text =
+            WithName(WithName("You tried to load the application '", wanted.name) +
+                         "' that already exists! Do you really wish to overwrite all the actual settings of '",
+                     wanted.name) +
+            "'?";
+        Warn(msg, kHeading, text, "Load", "Load and initialize");
     } else {
         WithApplicationLock(
             &msg, {kHeading, "You tried to load an application during a load or save process took action!"},

@@ -16,6 +16,9 @@ namespace mixer {
 namespace {
 
 constexpr std::string_view kDefaultApplicationName = "default";
+// A control panel's device type, in its high nibble.
+constexpr std::uint8_t kDeviceFamilyMask = 0xF0;
+constexpr std::uint8_t kControlPanelFamily = 0x10;
 
 std::uint32_t MyAddress()
 {
@@ -264,7 +267,7 @@ int CAppSettings::GetCpUnitNumber(std::uint32_t address) const
     if (panel == nullptr) {
         return -1;
     }
-    return GenericTypeOf(panel->deviceType) == GenericDeviceType::ControlPanel ? panel->unitIndex : 0;
+    return (panel->deviceType & kDeviceFamilyMask) == kControlPanelFamily ? panel->unitIndex : 0;
 }
 
 void CAppSettings::ByeByePanels()

@@ -289,9 +289,11 @@ void CAppSettings::HandleCrop(CVideoObjectMsg& msg, Le<float>& edge, CropLimits 
                                {.mark = msg.Is(AppSettingsKeyword::ProductionCrop4To3Right)});
             wanted += static_cast<float>(steps) / kCropStepsPerUnit;
         }
-        if (reader.Ok() && !std::isnan(wanted)) {
-            edge = std::clamp(wanted, low, high);
+        if (!reader.Ok()) {
+            return;
         }
+        // What is not a number at all is taken as the lower limit.
+        edge = std::isnan(wanted) ? low : std::clamp(wanted, low, high);
     };
     HandleSetting(msg, Real{edge, low, high, limits.outer}, {.set = move});
 }

@@ -54,6 +54,53 @@ TEST_F(AppSettingsTest, TheCropIsSetAsAFloatSteppedByAKnobAndClamped)
     EXPECT_EQ(panel->Read<float>(left), -4.16F) << "what is no number is the lower limit";
 }
 
+TEST_F(AppSettingsTest, ASettingIsHeldToItsRange)
+{
+    using enum AppSettingsKeyword;
+    const struct
+    {
+        AppSettingsKeyword keyword;
+        int value;
+        int stored;
+    } cases[] = {
+        {FieldDominance, 3, 2}, {AuxPvwBus, 60, 48}, {AkaColor, 2, 1}, {AkaMode, 2, 1},
+        {ColLimitOn, 0, 0},     {GpiEnable, 0, 0},   {DskOptionEnable, 1, 1},
+    };
+    for (const auto& [keyword, value, stored] : cases) {
+        panel->Set(AppSetting(keyword), value);
+        EXPECT_EQ(panel->Read(AppSetting(keyword)), stored) << static_cast<int>(keyword);
+    }
+    panel->Set(AppSetting(ColorLimit), I16(5000));
+    EXPECT_EQ(panel->Read<std::int16_t>(AppSetting(ColorLimit)), 4095);
+    panel->Set(AppSetting(ColorLimit), I16(-3));
+    EXPECT_EQ(panel->Read<std::int16_t>(AppSetting(ColorLimit)), 0);
+}
+
+// The checks at every start switch outside control on and multi-mix mode off; a value out of range has the
+// whole record set up anew.
+TEST_F(AppSettingsTest, TheStartResetsSomeSettingsAndRepairsABadRecord)
+{
+    Record().GpiEnable = 0;
+    Record().AuxEnable = 0;
+    Record().MerloMultiMixMode = 1;
+    Record().Format16To9 = 1;
+    Restart();
+    EXPECT_EQ(Record().GpiEnable, 1);
+    EXPECT_EQ(Record().AuxEnable, 1);
+    EXPECT_EQ(Record().MerloMultiMixMode, 0);
+    EXPECT_EQ(Record().Format16To9, 1);
+
+    Record().ColorLimit = 5000;
+    Record().AkaAlignMode = 7;
+    Restart();
+    ExpectError("Object DEFAULT : 23 good, 2 bad");
+    TakeErrors();
+    EXPECT_EQ(Record().ColorLimit, 4095);
+    EXPECT_EQ(Record().AkaAlignMode, 0);
+    EXPECT_EQ(Record().Format16To9, 0);
+    EXPECT_EQ(panel->Read<std::string>(AppSetting(AppSettingsKeyword::ApplicationName)), "default");
+}
+
 TEST_F(AppSettingsTest, TheBlankingMaskChangesOnlyWhatItIsToldToAndNotOnARead)
 {
     const Target mask = AppSetting(AppSettingsKeyword::VIntervalBlackHD);

@@ -2,9 +2,11 @@
 
 #include "mixer/core/objects/data_base.h"
 #include "mixer/system/system.h"
+#include "platform/io/console.h"
 #include "support/mixer/frame_test.h"
 #include "support/tftp_peer.h"
 
+#include <functional>
 #include <limits>
 
 namespace mixer {
@@ -207,6 +209,64 @@ TEST_F(AppSettingsTest, DamagedLinesAreSkippedAndABrokenOrForeignFileChangesNoth
     EXPECT_EQ(Record().AkaAutoColor, 1);
     EXPECT_EQ(Record().VideoStore_VKLevel, 0);
     EXPECT_EQ(test::Pack(Record().dve[0]), test::Pack(TAppDve{}));
+}
+
+// A section may come again at the end of the file; its lines then win. Each row adds one.
+TEST_F(AppSettingsTest, EachKindOfValueIsReadAsTheFileSays)
+{
+    std::string hex33;
+    for (int i = 1; i <= 33; ++i) {
+        hex33 += os::format("%x ", i);
+    }
+    const struct
+    {
+        const char* lines;
+        std::function<bool(const TAppSet&)> holds;
+        const char* error = nullptr;
+    } cases[] = {
+        {"[GlobalSettings]\r\nAkaAutoColor = \"Red\"\r\nAkaAlignMode = \"alignmode1\"\r\n",
+         [](const TAppSet& r) { return r.AkaAutoColor == 0 && r.AkaAlignMode == 1; }},
+        {"[GlobalSettings]\r\nMerloMultiMixMode = 1\r\nVIntervalBlackHD = \"0x5\"\r\n",
+         [](const TAppSet& r) {
+             return r.MerloMultiMixMode == 0 && r.VIntervalBlackHD[0] == 5U && r.VIntervalBlackHD[1] == 0U;
+         }},
+        {"[Dve1]\r\nStart3 = \"1:2\"\r\nEffectAssign4 = 300\r\nEffectAssign5 = 200\r\n",
+         [](const TAppSet& r) {
+             const auto& effects = r.dve[0].effect;
+             return effects[2].start == std::array<std::uint8_t, 4>{1, 2, 0, 0} && effects[3].assign == 0 &&
+                    effects[4].assign == 200;
+         }},
+        {"[MiscME2]\r\nEnableCutBusEvent = 7\r\nTransitionAbort = 1\r\n",
+         [](const TAppSet& r) { return r.meMisc[2].enableCutBusEvent == 7 && r.meMisc[2].transitionAbort == 1; }},
+        {"[Tally_System2]\r\nTallyIndex = -1,\r\n   2\r\n",
+         [](const TAppSet& r) { return r.tally[2][0] == 0xFFFFFFFFU && r.tally[2][1] == 2U; }},
+        {"[Gpo3]\r\nEvent = \"5 10\"\r\n",
+         [](const TAppSet& r) {
+             const UCdCoPlus& event = r.gpo[2].event;
+             return event.kind == 5 && event.cdCo.cd == 0x10 && event.cdCo.co == 0xFF && event.value[0] == 0;
+         }},
+        {"[ProductionCrop]\r\nCrop4To3Top= \"high\"\r\nCrop16To9Top= \"8.75\"\r\n",
+         [](const TAppSet& r) {
+             return r.ProductionCrop4To3.Top == 3.05F && r.ProductionCrop16To9.Top == 8.75F;
+         }},
+        {"[Location]\r\nServerIP = \"1.2.3\"\r\n", [](const TAppSet&) { return true; },
+         "serverIpAddress illegal!"},
+    };
+    const std::string file = Fetch();
+    for (const auto& [lines, holds, error] : cases) {
+        ASSERT_TRUE(Put(file + lines)) << lines;
+        if (error != nullptr) {
+            ExpectError(error);
+        }
+        EXPECT_TRUE(holds(Record())) << lines;
+    }
+
+    // Command bytes beyond the 32th are dropped; a number that is no byte ends them and clears the first.
+    const std::string gpi = file + "[Gpi1]\r\nCommand = \"" + hex33 + "\"\r\n[Gpi2]\r\nCommand = \"7 8 1ff 9\"\r\n";
+    ASSERT_TRUE(Put(gpi));
+    TakeErrors();
+    EXPECT_EQ(Record().gpi[0].command[31], 32);
+    EXPECT_EQ(test::Pack(Record().gpi[1].command), test::Pack(std::array<std::uint8_t, 32>{0, 8}));
 }
 
 TEST_F(AppSettingsTest, ARenameMovesTheFiles)

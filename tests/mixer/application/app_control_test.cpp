@@ -122,8 +122,9 @@ TEST_F(AppControlTest, ALoadRequestCarriesItsModeAndTheRunningApplication)
 TEST_F(AppControlTest, TheListNamesTheRunningApplicationOnlyWhenRead)
 {
     EXPECT_EQ(panel->Read<Bytes>(Control(AppControlKeyword::AppliList)), test::Pack(1, 1, 0, "default"));
-    EXPECT_TRUE(panel->Ask({test::ArgClass::Absolute, Control(AppControlKeyword::AppliList), {}},
-                           Control(AppControlKeyword::AppliList))
+    EXPECT_TRUE(panel
+                    ->Ask({test::ArgClass::Absolute, Control(AppControlKeyword::AppliList), {}},
+                          Control(AppControlKeyword::AppliList))
                     .empty());
 }
 
@@ -152,7 +153,8 @@ TEST_F(AppControlTest, OnlyPanelsAreAllocated)
         panel->Set(Control(AppControlKeyword::AllocateDevice), deviceType, U32(address), 0);
         RunFields(3);
         EXPECT_EQ(panel->HasHeard(Control(AppControlKeyword::AllocateDevice)), allocated) << deviceType;
-        EXPECT_EQ(Settings().GetApplicationNr(address, nullptr), allocated ? 0 : CAppSettings::kNoApplication);
+        EXPECT_EQ(Settings().GetApplicationNr(address, nullptr),
+                  allocated ? 0 : CAppSettings::kNoApplication);
         if (allocated) {
             EXPECT_EQ(panel->Heard(Control(AppControlKeyword::AllocateDevice)).back().value,
                       test::Pack(deviceType, U32(address), 0));
@@ -167,7 +169,8 @@ TEST_F(AppControlTest, TheAllocationsComeInMessagesOfAtMost299)
     Locked([&] {
         _TCmdDestObj cdCo;
         std::uint16_t application = 0;
-        for (int position = 0; CDataBase::GetInstance()->GetEntryData(position, kAllObjects, cdCo, application);) {
+        for (int position = 0;
+             CDataBase::GetInstance()->GetEntryData(position, kAllObjects, cdCo, application);) {
             allocated += application != 0xFF ? 1 : 0;
         }
     });

@@ -65,7 +65,7 @@ TEST_F(AppSettingsTest, ASettingIsHeldToItsRange)
         int value;
         int stored;
     } cases[] = {
-        {FieldDominance, 3, 2}, {AuxPvwBus, 60, 48}, {AkaColor, 2, 1}, {AkaMode, 2, 1},
+        {FieldDominance, 3, 2}, {AuxPvwBus, 60, 48}, {AkaColor, 2, 1},        {AkaMode, 2, 1},
         {ColLimitOn, 0, 0},     {GpiEnable, 0, 0},   {DskOptionEnable, 1, 1},
     };
     for (const auto& [keyword, value, stored] : cases) {
@@ -237,7 +237,9 @@ TEST_F(AppSettingsTest, EachKindOfValueIsReadAsTheFileSays)
                     effects[4].assign == 200;
          }},
         {"[MiscME2]\r\nEnableCutBusEvent = 7\r\nTransitionAbort = 1\r\n",
-         [](const TAppSet& r) { return r.meMisc[2].enableCutBusEvent == 7 && r.meMisc[2].transitionAbort == 1; }},
+         [](const TAppSet& r) {
+             return r.meMisc[2].enableCutBusEvent == 7 && r.meMisc[2].transitionAbort == 1;
+         }},
         {"[Tally_System2]\r\nTallyIndex = -1,\r\n   2\r\n",
          [](const TAppSet& r) { return r.tally[2][0] == 0xFFFFFFFFU && r.tally[2][1] == 2U; }},
         {"[Gpo3]\r\nEvent = \"5 10\"\r\n",
@@ -262,7 +264,8 @@ TEST_F(AppSettingsTest, EachKindOfValueIsReadAsTheFileSays)
     }
 
     // Command bytes beyond the 32th are dropped; a number that is no byte ends them and clears the first.
-    const std::string gpi = file + "[Gpi1]\r\nCommand = \"" + hex33 + "\"\r\n[Gpi2]\r\nCommand = \"7 8 1ff 9\"\r\n";
+    const std::string gpi =
+        file + "[Gpi1]\r\nCommand = \"" + hex33 + "\"\r\n[Gpi2]\r\nCommand = \"7 8 1ff 9\"\r\n";
     ASSERT_TRUE(Put(gpi));
     TakeErrors();
     EXPECT_EQ(Record().gpi[0].command[31], 32);

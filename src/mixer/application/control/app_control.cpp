@@ -70,7 +70,8 @@ std::string WithName(std::string text, std::string_view name)
 
 std::string NoSlotText(const std::string& name, const char* verb)
 {
-    return WithName("The maximum number of running applications has been reached. A new application '", name) +
+    return WithName("The maximum number of running applications has been reached. A new application '",
+                    name) +
            "' can't be " + verb + "!";
 }
 
@@ -427,9 +428,10 @@ void CAppControl::KwLoadApplication(CVideoObjectMsg& msg)
         Warn(msg, kHeading, NoSlotText(wanted.name, "loaded"));
     } else if (slot->IsRunning() && CWarningDialog::IsDialogOff()) {
         const std::string text =
-            WithName(WithName("You tried to load the application '", wanted.name) +
-                         "' that already exists! Do you really wish to overwrite all the actual settings of '",
-                     wanted.name) +
+            WithName(
+                WithName("You tried to load the application '", wanted.name) +
+                    "' that already exists! Do you really wish to overwrite all the actual settings of '",
+                wanted.name) +
             "'?";
         Warn(msg, kHeading, text, "Load", "Load and initialize");
     } else {

@@ -70,7 +70,7 @@ TEST_F(Sessions, DataTravelsBetweenHostAndDeviceWhileTheSessionLives)
     EXPECT_FALSE(host.Activate(7));
 }
 
-TEST_F(Sessions, EveryRefusalCarriesItsReasonAndNoSessionNumber)
+TEST_F(Sessions, EveryRefusalCarriesItsReason)
 {
     WriteFile("/flash/appli/broken.1", RSE_MODULE_MARKER "/sample/broken#/app#/app/broken#1#today##");
     Boot();
@@ -78,10 +78,10 @@ TEST_F(Sessions, EveryRefusalCarriesItsReasonAndNoSessionNumber)
     EXPECT_EQ(host.RequestSession(1, "/sample/broken", {1}), (SessionReply{0, Result::NoStartRoutine}));
     EXPECT_EQ(host.RequestSession(1, "/sample/deaf", {1}), (SessionReply{0, Result::NoEndPoint}));
 
-    // The factory gives no third object.
+    // The factory gives no third object. The application's refusal comes back with the number it was given.
     ASSERT_TRUE(host.StartSession(1, kConfig, {1}));
     ASSERT_TRUE(host.StartSession(2, kConfig, {2}));
-    EXPECT_EQ(host.RequestSession(3, kConfig, {3}), (SessionReply{0, Result::NoResources}));
+    EXPECT_EQ(host.RequestSession(3, kConfig, {3}), (SessionReply{3, Result::NoResources}));
     EXPECT_THAT(Shell("ShowAllCeps"), Not(HasSubstr("sess2")));
     EXPECT_FALSE(host.Activate(3));
 

@@ -28,7 +28,7 @@ TEST_F(PluginSessions, AreListedAtStartAndLoadedByTheirFirstSession)
             ASSERT_TRUE(host.StartSession(session, config, {session})) << config;
         }
         EXPECT_NE(os::moduleFindByName(file), nullptr);
-        EXPECT_EQ(host.RequestSession(9, config, {6}), (SessionReply{0, whenFull}));
+        EXPECT_EQ(host.RequestSession(9, config, {6}), (SessionReply{9, whenFull}));
         EXPECT_THAT(Shell(start), HasSubstr("already started"));
         for (std::uint8_t session = 1; session <= sessions; ++session) {
             ASSERT_TRUE(host.Terminate(session)) << config;

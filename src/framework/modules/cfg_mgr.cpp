@@ -185,8 +185,9 @@ RetVal CfgMgr::HandleRqstSetupConfig(const CsmMsg& request)
     if (result == Result::Created) {
         return kOk;
     }
+    // A refusal of the manager's own names no session.
     logPrintf("\nHandleRqstSetupConfig: no cep for %s", cepName.c_str());
-    return SendSetupConfigRply(request.GetSourceAddr(), session, result, request.GetHapId());
+    return SendSetupConfigRply(request.GetSourceAddr(), 0, result, request.GetHapId());
 }
 
 CfgMgr::Result CfgMgr::ConvertProtocolToModule(const std::string& configName, std::string& cepName)
@@ -224,7 +225,7 @@ RetVal CfgMgr::HandleSetupConfigRply(const CsmMsg& reply)
                          : kFailed;
 }
 
-// To the host a session number means success, so every refusal goes out with number 0.
+// An application's answer goes on as it came; the host judges it by its result.
 RetVal CfgMgr::SendSetupConfigRply(const CsmAddr& origin, std::uint8_t session, Result result,
                                    std::uint32_t hapId)
 {
@@ -233,8 +234,7 @@ RetVal CfgMgr::SendSetupConfigRply(const CsmAddr& origin, std::uint8_t session, 
         logPrintf("\n-ERROR-:Could not resolve Host I/F MTA CEP\n");
         return kFailed;
     }
-    const std::uint8_t contents[] = {result == Result::Created ? session : std::uint8_t{0},
-                                     static_cast<std::uint8_t>(result)};
+    const std::uint8_t contents[] = {session, static_cast<std::uint8_t>(result)};
     return m_node.Post(
         {hostAgent, m_addr, CSM_MSG_TYPE_HOST_MTA_SERVICE, HostMtaCode::SetupConfigRply, hapId, origin},
         contents);

@@ -142,6 +142,26 @@ TEST_F(Automation, BadBlocksAreRefusedOrDroppedAndNeverReachTheHost)
     EXPECT_THAT(host.TakeData(kSession), ElementsAre(kSwitchForHost));
 }
 
+using AutomationBeforeActivation = PluginTest;
+
+// Until the session starts the link, whole blocks get no answer, but broken ones are refused.
+TEST_F(AutomationBeforeActivation, OnlyBrokenBlocksAreAnswered)
+{
+    os::sim::SerialPeer line(kPort);
+    std::vector<Bytes> received;
+    line.OnReceive([&](auto bytes, bool) { received.push_back(Compose(bytes)); });
+    ASSERT_EQ(host.RequestSession(kSession, kAutomation, {kPort}),
+              (SessionReply{kSession, wire::HapSessionResult::Created}));
+
+    line.Send(kSwitch);
+    RunFields(25);
+    EXPECT_THAT(received, IsEmpty());
+    line.Send(Bytes{2, 5, 1, 1, 1, 5, 12, 0});
+    RunFields(25);
+    EXPECT_THAT(received, ElementsAre(kNak));
+    EXPECT_THAT(host.TakeData(kSession), IsEmpty());
+}
+
 TEST_F(Automation, ResponsesBecomeReportsAndNameLists)
 {
     Tell(Message({{20, 0x41, 1, 33, 3, 3, 1, 12, 4, 1, 99, 2, 0},

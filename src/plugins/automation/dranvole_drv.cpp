@@ -291,11 +291,10 @@ void CDranvoleDrv::AnswerBlock(ByteSpan block)
     }
 }
 
+// Also before the link is started: only whole blocks wait for that.
 void CDranvoleDrv::RefuseBlock(const char* reason)
 {
-    if (m_receptionOn) {
-        TxNak();
-    }
+    TxNak();
     if (diag >= kDiagLevelErrors) {
         logPrintf("RxBytes: %s\n", reason);
     }

@@ -1,8 +1,16 @@
+#include "wipe_test.h"
+
+#include "mixer/hardware/registers/bank/log_wipe.h"
 #include "mixer/video/wipe/drivers/transition_wipe_driver.h"
+#include "mixer/video/wipe/generator/wipe_shape.h"
 #include "mixer/video/wipe/generator/wipe_wash.h"
 #include "mixer/video/wipe/object/wipe_patterns.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace mixer {
 namespace {
@@ -59,6 +67,61 @@ TEST(WipeCalculation, TransitionLimitsGrowWithEdgeAndRotation)
         EXPECT_EQ(clip(1, true), c.end);
         EXPECT_EQ(clip(0, false), c.end);
         EXPECT_EQ(clip(1, false), c.start);
+    }
+}
+
+// Shifts that lie a hair from a whole number: the generator rounds each step to single precision, and a
+// calculation in double would truncate these one away.
+using WipeShapeTest = WipeTest;
+
+TEST_F(WipeShapeTest, ThePatternShiftIsWorkedOutInSinglePrecision)
+{
+    struct Case
+    {
+        int positionH;
+        int positionV;
+        int angle;
+        int ratio;  // with the aspect on
+    };
+    const Case cases[] = {
+        {838, 379, -300, 0},        {-1900, -1052, -271, 0},  {-938, -469, -19, 0},
+        {-1308, 1386, -300, -1024}, {-790, -1847, -300, 700}, {-1789, 1651, -259, 700},
+    };
+    using Shift = std::array<int, 2>;  // C and F
+    // Each operation rounds when `Real` is float; with double only the stored result does.
+    const auto expected = []<typename Real>(const Case& c, Real) {
+        const float aspect = static_cast<float>(c.ratio) / 2047.0F;
+        const float ax = aspect < 0 ? 1 + aspect : 1;
+        const float ay = aspect > 0 ? 1 - aspect : 1;
+        const auto scaled = [](int position) {
+            return std::clamp(static_cast<float>(position) / 1023.0F, -2.0F, 2.0F) * 16383.0F;
+        };
+        const float turn = static_cast<float>(6.283185 * (static_cast<float>(c.angle) / 2047.0F));
+        const Real cosine = static_cast<float>(std::cos(double{turn}));
+        const Real sine = static_cast<float>(std::sin(double{turn}));
+        const Real x = scaled(c.positionH);
+        const Real y = scaled(c.positionV);
+        const auto low16 = [](Real value) {
+            return static_cast<std::int16_t>(static_cast<int>(static_cast<float>(value)));
+        };
+        return Shift{low16(Real{ax} * (sine * y - cosine * x)), low16(Real{ay} * (cosine * y + sine * x))};
+    };
+
+    Set(WipeKeyword::PatternNo, kBox);
+    Set(WipeKeyword::PositionOn, 1);
+    Set(WipeKeyword::AspectOn, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.positionH << ", " << c.positionV << " at " << c.angle);
+        Set(WipeKeyword::PositionH, I16(c.positionH));
+        Set(WipeKeyword::PositionV, I16(c.positionV));
+        Set(WipeKeyword::RotationAngle, I16(c.angle));
+        Set(WipeKeyword::Ratio, I16(c.ratio));
+        RunFields(1);
+        const TLogWipe::Rotation& pattern = Registers().wipeRotation;
+        const Shift onBoard{Signed(pattern.xOffsetC[WIPE_ID_COMPLEX_1A]),
+                            Signed(pattern.yOffsetF[WIPE_ID_COMPLEX_1A])};
+        ASSERT_NE(expected(c, 0.0F), expected(c, 0.0)) << "no longer a case that tells the two apart";
+        EXPECT_EQ(onBoard, expected(c, 0.0F));
     }
 }
 

@@ -7,7 +7,7 @@ namespace {
 
 constexpr double kTurn = 6.283185;
 constexpr float kFarthestPosition = 2;
-constexpr double kPositionScale = 16383;
+constexpr float kPositionScale = 16383;
 constexpr double kSlidingMatrixTravel = 65534;
 constexpr double kSplitScale = 4096;
 constexpr double kUnityMix = 1024;
@@ -27,44 +27,44 @@ struct PictureRatio
 constexpr PictureRatio kRatio4To3{1.3333F, 0.75F};
 constexpr PictureRatio kRatio16To9{1.7777F, 0.5625F};
 
-// The generator's arithmetic is defined on single-precision values, each rounded once.
-double Single(double value)
+float ScaledPosition(float position)
 {
-    return static_cast<float>(value);
+    return std::clamp(position, -kFarthestPosition, kFarthestPosition) * kPositionScale;
 }
 
-double ScaledPosition(float position)
-{
-    return Single(std::clamp(position, -kFarthestPosition, kFarthestPosition) * kPositionScale);
-}
-
-// Moves the centre, turns about it, and squeezes one direction.
+// Moves the centre, turns about it, and squeezes one direction. The generator rounds every product and sum
+// of this block to single precision as it goes, so it is written in floats throughout: worked out in double
+// and rounded once, a shift that lies a hair below a whole number truncates one lower.
 TWipeCoefficients PatternRotation(const TWipeShapeParams& params, bool isMatrix)
 {
-    const double ax = params.aspect < 0 ? Single(1.0 + params.aspect) : 1.0;
-    const double ay = params.aspect > 0 ? Single(1.0 - params.aspect) : 1.0;
-    const double x = ScaledPosition(params.positionX);
-    const double y = ScaledPosition(params.positionY);
-    const double cosine = CosF(kTurn * params.rotation);
-    const double sine = SinF(kTurn * params.rotation);
+    const float ax = params.aspect < 0 ? 1 + params.aspect : 1;
+    const float ay = params.aspect > 0 ? 1 - params.aspect : 1;
+    const float x = ScaledPosition(params.positionX);
+    const float y = ScaledPosition(params.positionY);
+    const float cosine = CosF(kTurn * params.rotation);
+    const float sine = SinF(kTurn * params.rotation);
 
     // The ramps span the picture both ways, whatever its ratio. A matrix evens that out along X, a solid
     // along Y.
     const PictureRatio& ratio = params.format16To9 ? kRatio16To9 : kRatio4To3;
-    const double alongX = isMatrix ? ratio.widthToHeight : 1.0;
-    const double alongY = isMatrix ? 1.0 : ratio.heightToWidth;
-    const auto coefficient = [](double value, double scale) {
-        return Truncate(Single(Single(value * kUnityCoefficient) * scale));
+    const float alongX = isMatrix ? ratio.widthToHeight : 1;
+    const float alongY = isMatrix ? 1 : ratio.heightToWidth;
+    const auto coefficient = [](float value, float scale) {
+        const float unscaled = value * kUnityCoefficient;
+        return Truncate(unscaled * scale);
     };
+    const float shiftX = ax * (sine * y - cosine * x);
+    const float shiftY = ay * (cosine * y + sine * x);
+    // The sliding matrix adds its travel to the shift, and rounds the sum once.
     const double travel =
         params.shape == kShapeSlidingMatrix ? (params.amount - 0.5) * kSlidingMatrixTravel : 0;
 
     return {.a = coefficient(cosine * ax, alongX),
             .b = coefficient(sine * ax, alongY),
-            .c = Truncate(Single(Single(ax * (sine * y - cosine * x)) + travel)),
+            .c = Truncate(static_cast<float>(shiftX + travel)),
             .d = coefficient(-sine * ay, alongX),
             .e = coefficient(cosine * ay, alongY),
-            .f = Truncate(Single(ay * (cosine * y + sine * x)))};
+            .f = Truncate(shiftY)};
 }
 
 // The repetitions that belong to a shape, on top of the operator's.

@@ -85,6 +85,20 @@ TEST_F(WipeRegistersTest, ContinuousRotationAndModulationMoveEachField)
     EXPECT_TRUE(panel->HasHeard({kMeWipe1, RotationAngle}));
 }
 
+// The gain is amplitude times 32767 in single precision; in double, 2339 would give one less.
+TEST_F(WipeRegistersTest, TheModulationGainIsWorkedOutInSinglePrecision)
+{
+    for (const int amplitude : {2339, 4095, 1}) {
+        Set(ModulationAmplitude, I16(amplitude));
+        Set(ModulationOn, 1);
+        RunFields(2);
+        const float share = static_cast<float>(amplitude / 4095.0);
+        EXPECT_EQ(OnBoard(Registers().rwModYGain[0]), static_cast<int>(share * 32767.0F)) << amplitude;
+    }
+    EXPECT_NE(static_cast<int>(static_cast<float>(2339 / 4095.0) * 32767.0F),
+              static_cast<int>(double{static_cast<float>(2339 / 4095.0)} * 32767.0));
+}
+
 TEST_F(WipeRegistersTest, MatrixSplitRepetitionAndCombiningOfTheSecondWipe)
 {
     const auto set = [this](WipeKeyword keyword, auto value) { panel->Set({kMeWipe2, keyword}, value); };

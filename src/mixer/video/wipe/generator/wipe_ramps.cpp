@@ -7,7 +7,8 @@ namespace mixer {
 namespace {
 
 constexpr double kBoxSideScale = 8191;
-constexpr double kFullModulationGain = 32767;
+constexpr float kFullModulationGain =
+    32767;  // the product is worked in single precision, as the board's own code does
 constexpr int kPhaseStep = 218;
 constexpr int kLastPhase = 0xFFFF;
 
@@ -109,7 +110,7 @@ CWipeModulation::Axis CWipeModulation::MakeAxis(const Wave& wave, int init, int 
 {
     phase = !wave.lock && phase <= kLastPhase ? phase + kPhaseStep : 0;
     return {.init = init + phase,
-            .incr = static_cast<std::int16_t>(Truncate(double{wave.frequency} * incr)),
+            .incr = static_cast<std::int16_t>(Truncate(wave.frequency * static_cast<float>(incr))),
             .gain = Truncate(wave.amplitude * kFullModulationGain),
             .waveform = wave.waveform};
 }

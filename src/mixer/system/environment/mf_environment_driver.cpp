@@ -28,12 +28,28 @@ constexpr std::uint16_t Code(EVideoStandard standard)
 }
 
 // Each bank that a signal may pass delays it, and so narrows the window in which an input can be timed in.
+// Only the frame types of one to four banks are known; any other frame is taken as the largest.
 std::int16_t EarliestPixel()
 {
     constexpr std::int16_t kSamplesPerBank = 120;
+    constexpr std::int16_t kWidest = kSamplesPerBank * kBankCount;
     const CSysConfig* pSysConfig = CSysConfig::FindInstance();
-    const int banks = ASSERT(pSysConfig) ? pSysConfig->GetMainframeType() % kBankCount : 0;
-    return static_cast<std::int16_t>(kSamplesPerBank * (banks != 0 ? banks : kBankCount));
+    if (!ASSERT(pSysConfig)) {
+        return kWidest;
+    }
+    switch (pSysConfig->GetMainframeType()) {
+    case 0x71:
+    case 0x81:
+        return kSamplesPerBank;
+    case 0x72:
+    case 0x82:
+        return 2 * kSamplesPerBank;
+    case 0x73:
+    case 0x83:
+        return 3 * kSamplesPerBank;
+    default:
+        return kWidest;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "mixer/system/environment/mf_environment_driver.h"
 
+#include "mixer/hardware/options/sys_config.h"
+
 #include "platform/sim/video_frame.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/registers.h"
@@ -87,6 +89,24 @@ TEST_F(EnvironmentDriver, TimingOfAux1IgnoresJitter)
     os::sim::Main().SetAuxSignal(1, os::sim::Signal::Missing);
     EXPECT_TRUE(measure(103, 400));
     EXPECT_EQ(status.aux1Timing.v.Get(), CMfEnvironmentDriver::kNoSignal);
+}
+
+// The earliest pixel depends on the banks of the frame type; an unknown type is taken as the largest frame.
+TEST_F(EnvironmentDriver, TimingWindowFollowsTheFrameType)
+{
+    CMfEnvironmentDriver driver = MakeDriver();
+    driver.UpdateExtRef();
+    CSysConfig* config = CSysConfig::GetInstance();
+    const int original = config->GetMainframeType();
+    const std::pair<std::uint8_t, int> types[] = {{0x70, 480}, {0x71, 120}, {0x72, 240}, {0x73, 360},
+                                                  {0x80, 480}, {0x81, 120}, {0x82, 240}, {0x83, 360},
+                                                  {0x75, 480}, {0x01, 480}, {0x86, 480}};
+    for (const auto& [type, lowPixel] : types) {
+        config->AssumeMainframeType(type);
+        EXPECT_TRUE(driver.UpdateTiming(true));
+        EXPECT_EQ(status.phasingRange.lowPixel.Get(), lowPixel) << std::hex << int{type};
+    }
+    config->AssumeMainframeType(static_cast<std::uint8_t>(original));
 }
 
 }  // namespace

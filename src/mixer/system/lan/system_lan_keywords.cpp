@@ -119,6 +119,10 @@ void CSystem::KwDDPing(CVideoObjectMsg& msg)
         CDeviceTable::GetInstance()->PongCommand(msg.data);
         return;
     }
+    // The answer goes to the address in the ping; a ping that names none has nobody to answer.
+    if (ping.sender.Get() == 0) {
+        return;
+    }
     const PingValue pong{.sequence = ping.sequence, .sender = CITry::GetInstance()->GetMyIpAddr()};
     SendSystemMessage(ping.sender.Get(), AC_EVENT, SystemKeyword::DDPing, BytesOf(pong));
 }

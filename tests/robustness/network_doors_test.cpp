@@ -1,0 +1,237 @@
+// Mutated datagrams and host messages at the application's doors other than the panel keywords: the
+// hardware service protocol, the ping ports, the LAN introductions, and the queue from the remote-services
+// framework. Each test ends by asking the door, and a panel, something that must still work.
+#include "mixer/hardware/frame/mainframe_hardware_protocol.h"
+#include "mixer/hardware/boards/map_index.h"
+#include "mixer/system/environment/environment_keywords.h"
+#include "mixer/system/lan/device_table.h"
+#include "mixer/system/lan/system_message.h"
+#include "mixer/system/system_keywords.h"
+#include "platform/net/inet.h"
+#include "platform/sim/lan_peer.h"
+#include "support/fuzz.h"
+#include "support/mixer/frame_test.h"
+#include "support/mixer/framework_peer.h"
+#include "wire/host_message.h"
+
+#include <cstring>
+
+namespace mixer {
+namespace {
+
+using namespace test;
+
+constexpr Target kPhase{kEnvironmentObject, EnvironmentKeyword::GenlockPhase};
+
+constexpr Target System(SystemKeyword keyword)
+{
+    return {kSystemObject, keyword};
+}
+
+Bytes Words(std::initializer_list<std::uint32_t> words)
+{
+    Bytes bytes;
+    for (const std::uint32_t word : words) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            bytes.push_back(static_cast<std::uint8_t>(word >> shift));
+        }
+    }
+    return bytes;
+}
+
+// The panel still gets answers, and what it sets sticks.
+void ExpectPanelServed(TestPanel& panel)
+{
+    panel.Set(kPhase, I16(-123));
+    EXPECT_EQ(panel.Read<std::int16_t>(kPhase), -123);
+}
+
+class DoorTest : public FrameTest
+{
+protected:
+    Fuzz fuzz;
+};
+
+TEST_F(DoorTest, TheHardwareServerSurvivesMutatedRequests)
+{
+    // Within the bank boards' spare registers, and the EEPROM of the second bank board.
+    constexpr std::uint32_t kSpare = 0xA0818E00;
+    constexpr std::uint32_t kMagic = 99;
+    const std::vector<Bytes> valid = {
+        Words({1, kMagic}),
+        Words({2, kMagic, kSpare, 8, eOutmap0, 0x12345678, 0x9ABCDEF0}),
+        Words({3, kMagic, kSpare, 64, eOutmap0}),
+        Words({3, kMagic, kSpare, 2500, eOutmap0}),
+        Words({5, kMagic, 0xA0020000, 0, 0xA0, 200, 4}),
+        Words({7, kMagic}),
+        Words({8, kMagic, 0x00030064, 0x01010101}),
+        Words({9, kMagic}),
+        Words({10, kMagic, 0x00010002, 0x00030004}),
+        Words({11, kMagic}),
+        Words({13, kMagic}),
+    };
+    os::sim::LanPeer tool("127.0.0.77");
+    const os::sim::Endpoint server{os::sim::FrameAddress(), CMainframeHardwareProtocol::kPort};
+    for (int round = 0; round < Fuzz::Rounds(600); ++round) {
+        tool.Send(server, fuzz.Mutate(valid[fuzz.Below(static_cast<int>(valid.size()))]));
+        if (fuzz.OneIn(8)) {
+            RunFields(1);
+        }
+        while (tool.Receive()) {
+        }
+    }
+    // The server serves in order, so the answer to a ping comes after whatever it still had to do.
+    tool.Send(server, Words({1, kMagic}));
+    EXPECT_TRUE(RunUntil([&] {
+        while (const auto answer = tool.Receive()) {
+            if (answer->bytes == Words({0, kMagic})) {
+                return true;
+            }
+        }
+        return false;
+    }));
+    ExpectPanelServed(*panel);
+}
+
+TEST_F(DoorTest, ThePingPortsSurviveMutatedPingsAndPongs)
+{
+    // A device that the frame pings, so that its pongs reach the socket that the frame pings from.
+    os::sim::LanPeer device("127.0.0.50", TestPanel::kPingPort);
+    std::optional<os::sim::Endpoint> pinger;
+    device.OnReceive([&](const os::sim::Datagram& ping) { pinger = ping.from; });
+    panel->Set(System(SystemKeyword::IAm), Pack(2, 0, 0, 0, 0, 1, device.Local().address, 0x10, "DEV",
+                                                 os::sim::FrameAddress(), U32(0), 0));
+    ASSERT_TRUE(RunUntil([&] { return pinger.has_value(); }, 2000));
+
+    const os::sim::Endpoint fastPort{os::sim::FrameAddress(), JX48_PING_PORT};
+    const Bytes ping = Pack(U16(11), 0xEA, 0x30, 0x01, 0x33, U16(77), device.Local().address, 1);
+    const Bytes pong = Pack(U16(11), 0xEA, 0x30, 0x01, 0x33, U16(78), device.Local().address, 0);
+    os::sim::LanPeer stranger("127.0.0.51");
+    for (int round = 0; round < Fuzz::Rounds(800); ++round) {
+        const bool toFastPort = fuzz.OneIn(2);
+        stranger.Send(toFastPort ? fastPort : *pinger, fuzz.Mutate(toFastPort ? ping : pong));
+        if (fuzz.OneIn(16)) {
+            RunFields(1);
+        }
+        while (stranger.Receive()) {
+        }
+    }
+    RunFields(2);
+    while (stranger.Receive()) {
+    }
+    Locked([&] {
+        stranger.Send(fastPort, Pack(U16(11), 0xEA, 0x30, 0x01, 0x33, U16(5), stranger.Local().address, 1));
+        EXPECT_EQ(stranger.Receive().value().bytes,
+                  Pack(U16(11), 0xEA, 0x30, 0x01, 0x33, U16(5), os::sim::FrameAddress(), 0));
+    });
+    EXPECT_TRUE(CDeviceTable::GetInstance()->DeviceExists(device.Local().address));
+    ExpectPanelServed(*panel);
+}
+
+TEST_F(DoorTest, TheLanIntroductionsSurviveMutatedValues)
+{
+    const std::uint32_t self = panel->Address();
+    const Bytes identity =
+        Pack(2, 0, 0, 0, 0, 1, os::inet_addr("10.1.0.1"), 0x10, "CP", os::sim::FrameAddress(), U32(0), 0);
+    const struct
+    {
+        ArgClass argClass;
+        SystemKeyword keyword;
+        Bytes value;
+    } valid[] = {
+        {ArgClass::Absolute, SystemKeyword::IAm, identity},
+        {ArgClass::Absolute, SystemKeyword::IAmReady, identity},
+        {ArgClass::Event, SystemKeyword::ITry, identity},
+        {ArgClass::Absolute, SystemKeyword::ITry, {}},
+        {ArgClass::Event, SystemKeyword::ConnectMF, Pack(self, 0x10, "CP")},
+        {ArgClass::Event, SystemKeyword::AttachCP, Pack(self, 0x30)},
+        {ArgClass::Event, SystemKeyword::DialMF, Pack(self)},
+        {ArgClass::Event, SystemKeyword::DDPing, Pack(U16(77), os::inet_addr("10.1.0.2"), 1)},
+        {ArgClass::Event, SystemKeyword::DDPing, Pack(U16(78), os::inet_addr("10.1.0.3"), 0)},
+        {ArgClass::Event, SystemKeyword::SetDeviceName, Pack("MAIN")},
+    };
+    // Logged by design, once for each message: a wrong introduction, one that claims the frame's own
+    // address, and a connection in the name of a device that never introduced itself.
+    // A device at an address that cannot be pinged is reported once.
+    for (const char* expected : {"in IAmCommand()", "cmd wrong", "in ReportConflict()", "SYSTEM_ERROR",
+                                 "in GetApplicationNr()", "anonymous panel connected", "in ReportPingFailure()",
+                                 "SendPing sendTo failed", "funcVal = -1"}) {
+        AllowError(expected);
+    }
+    panel->Connect();
+    for (int round = 0; round < Fuzz::Rounds(600); ++round) {
+        const auto& message = valid[fuzz.Below(static_cast<int>(std::size(valid)))];
+        Bytes value = fuzz.Mutate(message.value);
+        value.resize(std::min<std::size_t>(value.size(), 250));
+        panel->Send(fuzz.OneIn(8) ? static_cast<ArgClass>(fuzz.Below(8)) : message.argClass,
+                    System(message.keyword), value);
+        // A connection in the name of an unknown device waits for its introduction first.
+        RunFields(message.keyword == SystemKeyword::ConnectMF ? 21 : fuzz.Below(2));
+    }
+    RunSeconds(2);
+    panel->Forget();
+    panel->Set(System(SystemKeyword::ITry));
+    EXPECT_TRUE(panel->Await(System(SystemKeyword::IAm)));
+    ExpectPanelServed(*panel);
+}
+
+TEST_F(DoorTest, TheHostQueueSurvivesMutatedMessages)
+{
+    FrameworkPeer framework;
+    framework.Connect();
+    const auto message = [](wire::HapType type, wire::HapCode code, std::uint8_t session, const Bytes& params) {
+        Bytes bytes;
+        wire::AppendHapMessage(bytes,
+                               {.id = 7 | wire::kHapIdReply | wire::kHapIdFramework,
+                                .session = session,
+                                .type = type,
+                                .code = code,
+                                .flags = wire::kHapTypeValid | wire::kHapSessionValid},
+                               params);
+        return bytes;
+    };
+    Bytes service(wire::kHapFrameworkIdentity.begin(), wire::kHapFrameworkIdentity.end());
+    service.resize(wire::kHapServiceRequestSize);
+    const Bytes read = Encode({ArgClass::Read, kPhase, {}});
+    std::vector<Bytes> valid = {
+        message(wire::HapType::Admin, wire::HapCode::RequestService, 0, service),
+        message(wire::HapType::Admin, wire::HapCode::RemoteTickle, 0, Pack(wire::HapClockForm::Ticks, U32(5))),
+        message(wire::HapType::Admin, wire::HapCode::SetSystemClock, 0, Pack(U32(1000), U32(2000))),
+        message(wire::HapType::Admin, wire::HapCode::TerminateService, 0, {}),
+        message(wire::HapType::Config, wire::HapCode::ProtocolsReply, 0, Pack(U16(2), "/tally/serial", "x")),
+        message(wire::HapType::Config, wire::HapCode::SessionReply, 3, Pack(U32(0), 3)),
+        message(wire::HapType::Config, wire::HapCode::ActivateSession, 3, {}),
+        message(wire::HapType::Config, wire::HapCode::DeactivateSession, 3, {}),
+        message(wire::HapType::Config, wire::HapCode::TerminateSession, 3, {}),
+        message(wire::HapType::Ascii, wire::HapCode::None, 1, Pack(3, 0, 1, 2)),
+        message(wire::HapType::Keyword, wire::HapCode::None, 1, read),
+        message(wire::HapType::Mpk, wire::HapCode::None, 1, read),
+        message(wire::HapType::Other, wire::HapCode::None, 2, Pack(1, 2, 3)),
+    };
+    // Two host messages in one queue message.
+    Bytes pair = valid[1];
+    pair[wire::kHapMoreFollowsOffset] = 1;
+    pair.insert(pair.end(), valid[10].begin(), valid[10].end());
+    valid.push_back(pair);
+
+    // A keyword run reaches any object, which reports a keyword that it does not know.
+    AllowError("in OnUnsupportedKeyword()");
+    AllowError("SYSTEM_ERROR");
+    framework.silent = fuzz.OneIn(2);
+    for (int round = 0; round < Fuzz::Rounds(400); ++round) {
+        Bytes bytes = fuzz.Mutate(valid[fuzz.Below(static_cast<int>(valid.size()))]);
+        if (bytes.empty()) {
+            continue;  // a queue carries no empty message
+        }
+        bytes.resize(std::min<std::size_t>(bytes.size(), wire::kToHostQueueMessageSize));
+        framework.SendQueueMessage(bytes);
+    }
+    framework.silent = false;
+    framework.received.clear();
+    framework.Connect();
+    EXPECT_FALSE(framework.Received(wire::HapCode::RequestServiceReply).empty());
+    ExpectPanelServed(*panel);
+}
+
+}  // namespace
+}  // namespace mixer

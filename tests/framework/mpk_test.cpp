@@ -6,6 +6,7 @@
 #include "framework/serial/smpte_cep.h"
 #include "platform/sim/serial_peer.h"
 #include "support/framework/framework_test.h"
+#include "support/fuzz.h"
 
 #include <gmock/gmock.h>
 
@@ -170,6 +171,70 @@ TEST_F(Mpk, TablesAndRingsRefuseWhatDoesNotFit)
     EXPECT_EQ(calls.size(), 9U);
     EXPECT_EQ(supervisor->KillApplication(1), kOk);
     EXPECT_EQ(supervisor->KillPort(0), kFailed);
+}
+
+// One of `valid`, mutated, and no longer than a line carries in a few fields: a frame holds 32 bytes at most.
+Bytes Frame(Fuzz& fuzz, const std::vector<Bytes>& valid)
+{
+    Bytes frame = fuzz.Mutate(valid[fuzz.Below(static_cast<int>(valid.size()))]);
+    frame.resize(std::min<std::size_t>(frame.size(), 48));
+    return frame;
+}
+
+TEST_F(Mpk, MutatedFramesFromADeviceOrAControllerLeaveTheBusWorking)
+{
+    Fuzz fuzz;
+    os::sim::SerialPeer line(1);
+    CMD_PROCESSING_TOUT = 2;
+    const std::vector<Bytes> answers{{4, 0}, {2, 0, 1, 9, 0x55}, {2, 0, 0, 3}, {5, 0}};
+    bool mutating = true;
+    std::size_t clean = 0;
+    line.OnReceive([&](ByteSpan, bool) {
+        if (mutating) {
+            if (!fuzz.OneIn(4)) {
+                line.Send(Frame(fuzz, answers));
+            }
+        } else if (clean < 2) {
+            line.Send(answers[clean++]);
+        }
+    });
+    const int objId = Assign(0x12345);
+    for (int round = 0; round < Fuzz::Rounds(300); ++round) {
+        if (fuzz.OneIn(10)) {
+            supervisor->ProcessSessionMsg(objId, fuzz.Mutate(Bytes{0, 3, 7, 8}));
+        }
+        if (fuzz.OneIn(20)) {
+            line.SendBreak();
+        }
+        RunFields(1);
+    }
+    // Silence loses the device; a sound answer finds it again.
+    mutating = false;
+    clean = 2;
+    RunFields(100);
+    calls.clear();
+    clean = 0;
+    EXPECT_TRUE(RunUntil([] { return std::ranges::count(calls, "event 1 1") > 0; }, 400));
+    EXPECT_EQ(supervisor->DeassignDevice(1, 0x12345, 0), kOk);
+
+    // As a tributary, frames of every kind from the controller.
+    supervisor->SetTributaryMode(0, 1, nullptr);
+    EXPECT_GE(Assign(0x12345, 1), 0);
+    const std::vector<Bytes> frames{MpkAssignAddressFrame(0x12345, 3), MpkResetFrame(3),
+                                    MpkTributaryFrame(3, Bytes{2, 0, 7, 0}), {3, 0xFF},
+                                    MpkInitResponseFrame(3)};
+    for (int round = 0; round < Fuzz::Rounds(300); ++round) {
+        line.Send(Frame(fuzz, frames));
+        RunFields(fuzz.Below(3));
+    }
+    // Whether or not a mutation had connected it, the device takes its address and its reset.
+    RunFields(50);
+    calls.clear();
+    for (const Bytes& frame : {MpkAssignAddressFrame(0x12345, 3), MpkResetFrame(3)}) {
+        line.Send(frame);
+        RunFields(2);
+    }
+    EXPECT_THAT(calls, testing::IsSupersetOf({"command 0", "command 1"}));
 }
 
 CMpkAppIfc* interface = nullptr;

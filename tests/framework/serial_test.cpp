@@ -4,6 +4,7 @@
 #include "framework/serial/protocol_drv.h"
 #include "platform/sim/serial_peer.h"
 #include "support/framework/framework_test.h"
+#include "support/fuzz.h"
 
 #include <gmock/gmock.h>
 
@@ -173,6 +174,84 @@ TEST_F(Serial, TheShellSimulatesAndTracesTraffic)
     EXPECT_EQ(driver->breaks, 1);
     EXPECT_THAT(TakeLog(), testing::ContainsRegex("iP-Queue;[0-9]+;2;0205;\noP-Queue;[0-9]+;2;A1B2;"));
     EXPECT_THAT(Shell("ShowPortTrace"), testing::ContainsRegex("to port .*A1B2\n.*to mta .*0205"));
+}
+
+TEST_F(Serial, MutatedTrafficAndServiceRequestsLeaveThePortWorking)
+{
+    Fuzz fuzz;
+    os::sim::SerialPeer device(kPort);
+    new PlainDriver(0);
+    CsmMsn node;
+    CsmAddr subscriber;
+    CsmAddr cep;
+    node.Activate();
+    node.RegisterCep("/subscriber", subscriber);
+    node.ResolveCepByName("/mta/serial/smpte/port2", cep);
+    const auto ask = [&](std::uint32_t code, ByteSpan contents = {}) {
+        node.Post({cep, subscriber, CSM_MSG_TYPE_SERIAL_MTA_SERVICE, code}, contents);
+    };
+    const auto drain = [&] {
+        while (CsmMsg* msg = node.GetNextMsgWait(0)) {
+            node.ReleaseMsg(msg);
+        }
+        device.Receive();
+    };
+    ask(SerialMtaCode::AddSubscriber);
+    ask(SerialMtaCode::AttachDriver, BytesWithZero("PLAIN"));
+
+    const std::pair<std::uint32_t, Bytes> requests[] = {
+        {SerialMtaCode::Baudrate, {0x00, 0x96, 0, 0}}, {SerialMtaCode::Parity, {0x21}},
+        {SerialMtaCode::Databits, {3}},                {SerialMtaCode::Stopbits, {2}},
+        {SerialMtaCode::AttachDriver, Bytes{'P', 'L', 'A', 'I', 'N', 0}},
+        {SerialMtaCode::Trep, {1, 0, 0, 0}},           {SerialMtaCode::AddSubscriber, {}},
+    };
+    const Bytes traffic{0x42, 1, 2, 3, 4, 5, 6, 7};
+    // What the line carries in a field or two, so that it has drained when the test looks.
+    const auto shortened = [](Bytes bytes) {
+        bytes.resize(std::min<std::size_t>(bytes.size(), 40));
+        return bytes;
+    };
+    for (int round = 0; round < Fuzz::Rounds(400); ++round) {
+        switch (fuzz.Below(5)) {
+        case 0: {
+            const auto& [code, contents] = requests[fuzz.Below(static_cast<int>(std::size(requests)))];
+            ask(fuzz.OneIn(4) ? fuzz.Extreme() : code, fuzz.Mutate(contents));
+            break;
+        }
+        case 1:
+            node.Post({cep, subscriber}, shortened(fuzz.Mutate(traffic)));
+            break;
+        case 2:
+            device.Send(shortened(fuzz.Mutate(traffic)));
+            break;
+        case 3:
+            device.SendBreak();
+            break;
+        default:
+            device.SendLineError(fuzz.OneIn(2) ? os::SerialCode::FramingError : os::SerialCode::Overrun);
+            break;
+        }
+        RunFields(fuzz.Below(3));
+        drain();
+    }
+    // Settled and set up again, the line carries both ways.
+    ask(SerialMtaCode::RemoveSubscriber);
+    ask(SerialMtaCode::AddSubscriber);
+    ask(SerialMtaCode::Baudrate, Bytes{0x00, 0x96, 0, 0});
+    ask(SerialMtaCode::Parity, Bytes{0x21});
+    ask(SerialMtaCode::Databits, Bytes{3});
+    ask(SerialMtaCode::Stopbits, Bytes{1});
+    ask(SerialMtaCode::AttachDriver, BytesWithZero("PLAIN"));
+    RunFields(30);
+    drain();
+    node.Post({cep, subscriber}, Bytes{9, 8});
+    RunFields(5);
+    EXPECT_THAT(device.Receive(), ElementsAre(9, 8));
+    device.Send(Bytes{5});
+    CsmMsg* heard = node.GetNextMsgWait(5);
+    ASSERT_NE(heard, nullptr);
+    EXPECT_EQ(heard->GetDestAddr(), subscriber);
+    node.ReleaseMsg(heard);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/sim/serial_peer.h"
 #include "plugins/plugin_test.h"
+#include "support/fuzz.h"
 
 #include <numeric>
 #include <random>
@@ -238,6 +239,36 @@ TEST_F(Automation, TheHostSetsThePortAndRestartsTheLink)
     Shell("UseFDHigh");
     EXPECT_THAT(Tell(Message({{3, 1, 0}})), ElementsAre(Message({{1, 1, 1, 1}}), kLinkUp[1]));
     EXPECT_THAT(Received(), ElementsAre(kInitRequest));
+}
+
+TEST_F(Automation, MutatedBlocksAndHostMessagesLeaveTheLinkWorking)
+{
+    Fuzz fuzz;
+    const std::vector<Bytes> bodies{{1, 1, 1, 5, 12},    {1, 3, 3, 8, 1},
+                                    {2, 1, 85, 46, 0},   {2, 3, 240, 100, 1, 1},
+                                    Compose(2, 4, 0, 2, 5, "CAM1"sv, 9, "VTR "sv),
+                                    {0, 2, 5, 1, 1, 0, 0, 7, 5, 1, 3, 0, 0, 1}, {2, 1, 7, 255, 1}};
+    const std::vector<Bytes> fromHost{kResponse, kLinkUp[0], kLinkDown[0], Message({{20, 0x82, 17, 9, 1, 240}})};
+    for (int round = 0; round < Fuzz::Rounds(300); ++round) {
+        const Bytes& body = bodies[fuzz.Below(static_cast<int>(bodies.size()))];
+        // Half of the blocks carry a right checksum, so that their contents are read.
+        Bytes block = fuzz.OneIn(2) ? Block(fuzz.Mutate(body)) : fuzz.Mutate(Block(body));
+        block.resize(std::min<std::size_t>(block.size(), 64));
+        line->Send(block);
+        if (fuzz.OneIn(3)) {
+            Bytes data = fuzz.Mutate(fromHost[fuzz.Below(static_cast<int>(fromHost.size()))]);
+            data.resize(std::min<std::size_t>(data.size(), kMostHostData));
+            host.SendData(kSession, data);
+        }
+        answer = fuzz.OneIn(4) ? fuzz.Mutate(kAck) : kAck;
+        RunFields(1 + fuzz.Below(2));
+    }
+    answer = kAck;
+    RunFields(1000);
+    host.TakeData(kSession);
+    Received();
+    EXPECT_THAT(Ask(kSwitch), ElementsAre(kAck));
+    EXPECT_THAT(host.TakeData(kSession), ElementsAre(kSwitchForHost));
 }
 
 }  // namespace

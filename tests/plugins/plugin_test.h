@@ -23,6 +23,9 @@ constexpr const char* kAutomation = "/autoctl/avor_v652";
 constexpr const char* kRouter = "/xbar/identnrx_drv_v689";
 
 constexpr std::uint8_t kSession = 5;
+
+// The most that a host message carries to a session in one piece.
+constexpr std::size_t kMostHostData = 200;
 constexpr std::uint8_t kPort = 2;
 
 class PluginTest : public FrameworkTest

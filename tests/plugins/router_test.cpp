@@ -1,5 +1,6 @@
 #include "platform/sim/serial_peer.h"
 #include "plugins/plugin_test.h"
+#include "support/fuzz.h"
 
 namespace test {
 namespace {
@@ -106,6 +107,34 @@ TEST_F(Router, TheTestGeneratorNames240Outputs)
     const std::vector<Bytes> names = Names({});
     ASSERT_EQ(names.size(), 240U);
     EXPECT_EQ(names.back(), Name(239, "vwxy"));
+}
+
+TEST_F(Router, MutatedFramesAndHostRequestsLeaveTheNamesComing)
+{
+    Fuzz fuzz;
+    const std::vector<Bytes> frames{Frame(1, "CAM1"), Compose(Frame(0x95, "VTR2"), Frame(3, "EXT3")),
+                                    {0x95, 4, 'A'}, {'B', 'C', 'D'}, {kPoll}, {kAllNames}};
+    for (int round = 0; round < Fuzz::Rounds(300); ++round) {
+        Bytes bytes = fuzz.Mutate(frames[fuzz.Below(static_cast<int>(frames.size()))]);
+        bytes.resize(std::min<std::size_t>(bytes.size(), 64));
+        line->Send(bytes);
+        if (fuzz.OneIn(4)) {
+            Bytes data = fuzz.Mutate(Bytes{9, 3, 0, 1});
+            data.resize(std::min<std::size_t>(data.size(), kMostHostData));
+            host.SendData(kSession, data);
+        }
+        RunFields(1 + fuzz.Below(3));
+    }
+    RunFields(100);
+    host.TakeData(kSession);
+    line->Receive();
+    // Stray bytes pile up until the buffer overflows; within a buffer's worth the frames come through again.
+    std::vector<Bytes> names;
+    for (int frame = 0; frame < 6; ++frame) {
+        const std::vector<Bytes> more = Names(Frame(2, "CAM2"));
+        names.insert(names.end(), more.begin(), more.end());
+    }
+    EXPECT_THAT(names, Contains(Name(2, "CAM2")));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "platform/sim/serial_peer.h"
 #include "plugins/plugin_test.h"
 #include "plugins/scripted_server.h"
+#include "support/fuzz.h"
 #include "support/frame_process.h"
 
 #include <fcntl.h>
@@ -227,6 +228,37 @@ TEST_P(BothDialects, AServerThatWasSilentOrNoisyIsControlledAgain)
     server.TakeCommands();
     EXPECT_THAT(Effect(Command('C')), ElementsAre(Bytes{0x20, 0x01}));
     EXPECT_THAT(heard, Contains(Bytes{3, 1, 1, 0, 1, 0, 0, 0, 0, 0}));
+}
+
+TEST_P(BothDialects, MutatedCommandsAndAnswersLeaveTheServerUnderControl)
+{
+    Fuzz fuzz;
+    StockClips(12);
+    const std::vector<Bytes> commands{
+        Command('C'), Command('A'), Command('F', {0x00, 0x80, 0x00}), Command('B', {0x03, 0x00, 0x00}),
+        Command('D', {0xFD}), Command('N', {1, 2, 3, 4}), Select("CLIP0001"), Command('T'), Command('P'),
+        {9, 3, 8, 1}, {9, 6, 1, 1, 0, 0, 0, 0}, {9, 2}, {9, 4, 0xFF, 0xFF, 0xFF, 0xFF}};
+    bool mutating = true;
+    line->OnReceive([&](auto bytes, bool) {
+        Bytes answer = server.Answer(bytes);
+        if (mutating && fuzz.OneIn(2)) {
+            answer = fuzz.Mutate(answer);
+            answer.resize(std::min<std::size_t>(answer.size(), 64));
+        }
+        line->Send(answer);
+    });
+    for (int round = 0; round < Fuzz::Rounds(200); ++round) {
+        Bytes data = fuzz.Mutate(commands[fuzz.Below(static_cast<int>(commands.size()))]);
+        data.resize(std::min<std::size_t>(data.size(), kMostHostData));
+        host.SendData(kSession, data);
+        RunFields(1 + fuzz.Below(4));
+    }
+    mutating = false;
+    Tell({9, 6, 1, 1, 0, 0, 0, 0});
+    Tell(Command('A'), 200);
+    server.TakeCommands();
+    EXPECT_THAT(Effect(Command('C')), ElementsAre(Bytes{0x20, 0x01}));
+    EXPECT_THAT(heard, Contains(ElementsAre(3, 3, 'C', testing::_, testing::_, testing::_)));
 }
 
 TEST_F(VideoServer, OdeticsSelectsEightCharactersByPresetOrByCue)

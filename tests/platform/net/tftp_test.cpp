@@ -2,6 +2,7 @@
 #include "platform/io/directory.h"
 #include "platform/kernel/clock.h"
 #include "platform/net/tftp.h"
+#include "support/fuzz.h"
 #include "support/platform_test.h"
 #include "support/tftp_peer.h"
 
@@ -159,6 +160,104 @@ TEST_F(TftpTest, ClientReportsRefusalAndSilence)
     m_peer.requests.clear();
     EXPECT_EQ(Copy("put", "remote", "/ramdisk/copy"), os::ERROR);
     EXPECT_EQ(m_peer.requests, std::vector<std::string>(6, "put remote"));
+}
+
+using Packet = std::vector<std::uint8_t>;
+
+enum Opcode : std::uint8_t
+{
+    kRead = 1,
+    kWrite = 2,
+    kData = 3,
+    kAck = 4,
+    kError = 5
+};
+
+// With an option that the server does not know.
+Packet Request(Opcode opcode, const std::string& name)
+{
+    const std::string text = std::string{'\0', static_cast<char>(opcode)} + name + std::string("\0octet\0blksize\0001024\0", 20);
+    return {text.begin(), text.end()};
+}
+
+Packet Numbered(Opcode opcode, int block, std::size_t size = 0)
+{
+    Packet packet{0, opcode, static_cast<std::uint8_t>(block >> 8), static_cast<std::uint8_t>(block)};
+    packet.resize(4 + size, 0x5A);
+    return packet;
+}
+
+int BlockOf(const os::sim::Datagram& datagram)
+{
+    return datagram.bytes.size() >= 4 ? datagram.bytes[2] << 8 | datagram.bytes[3] : 0;
+}
+
+TEST_F(TftpTest, MutatedPacketsLeaveServerAndClientWorking)
+{
+    Fuzz fuzz;
+    WriteFile("/ramdisk/secret", "secret");
+    WriteFile("/ramdisk/open/file", Pattern(1500));
+    const os::sim::Endpoint server{os::sim::FrameAddress(), os::sim::FrameTftpPort()};
+    const std::vector<Packet> requests{
+        Request(kRead, "/ramdisk/open/file"), Request(kWrite, "/ramdisk/open/upload"),
+        Request(kWrite, "/device"), Request(kRead, "/device"), Request(kRead, "/ramdisk/open/../secret"),
+        Numbered(kAck, 0), Numbered(kData, 1, 512), Packet{0, kError, 0, 0, 'x', 0}};
+
+    // As a client of the frame: a request, then a few answers to what the transfer sends.
+    os::sim::LanPeer client("127.0.0.5");
+    int steps = 0;
+    client.OnReceive([&](const os::sim::Datagram& datagram) {
+        if (steps-- <= 0 || datagram.bytes.size() < 2) {
+            return;
+        }
+        const bool reading = datagram.bytes[1] == kData;
+        const Packet answer = reading ? Numbered(kAck, BlockOf(datagram)) : Numbered(kData, BlockOf(datagram) + 1, 512);
+        client.Send(datagram.from, fuzz.OneIn(2) ? fuzz.Mutate(answer) : answer);
+    });
+    for (int round = 0; round < Fuzz::Rounds(150); ++round) {
+        steps = fuzz.Below(6);
+        const Packet& request = requests[fuzz.Below(static_cast<int>(requests.size()))];
+        client.Send(server, fuzz.OneIn(3) ? request : fuzz.Mutate(request));
+        RunFields(fuzz.Below(20));
+    }
+
+    // As a server to the frame's client, which gets or puts a file while the answers are mutated.
+    os::sim::LanPeer mutant("127.0.0.3", os::sim::PeerTftpPort());
+    mutant.OnReceive([&](const os::sim::Datagram& datagram) {
+        if (datagram.bytes.size() < 2) {
+            return;
+        }
+        Packet answer;
+        switch (datagram.bytes[1]) {
+        case kRead:
+            answer = Numbered(kData, 1, 512);
+            break;
+        case kAck:
+            answer = Numbered(kData, BlockOf(datagram) + 1, BlockOf(datagram) < 3 ? 512 : 100);
+            break;
+        case kWrite:
+            answer = Numbered(kAck, 0);
+            break;
+        case kData:
+            answer = Numbered(kAck, BlockOf(datagram));
+            break;
+        default:
+            return;
+        }
+        mutant.Send(datagram.from, fuzz.OneIn(3) ? fuzz.Mutate(answer) : answer);
+    });
+    WriteFile("/ramdisk/outgoing", Pattern(2000));
+    for (int round = 0; round < Fuzz::Rounds(20); ++round) {
+        const bool get = fuzz.OneIn(2);
+        const os::UniqueFd file(get ? os::open("/ramdisk/incoming", O_WRONLY | O_CREAT)
+                                    : os::open("/ramdisk/outgoing", O_RDONLY));
+        os::tftpCopy("127.0.0.3", 0, "remote", get ? "get" : "put", "binary", file.Get());
+    }
+
+    // Abandoned transfers time out, and then everything works as before.
+    RunSeconds(30);
+    EXPECT_EQ(ReadFile("/ramdisk/secret"), "secret");
+    ExpectAllFourWays(Pattern(3000));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "mixer/system/lan/device_table.h"
 #include "mixer/system/lan/system_message.h"
 #include "mixer/system/system_keywords.h"
+#include "mixer/video/keyer/external/extern_key_records.h"
+#include "mixer/storage/state/state_areas.h"
 #include "platform/net/inet.h"
 #include "platform/sim/lan_peer.h"
 #include "support/fuzz.h"
@@ -230,6 +232,41 @@ TEST_F(DoorTest, TheHostQueueSurvivesMutatedMessages)
     framework.received.clear();
     framework.Connect();
     EXPECT_FALSE(framework.Received(wire::HapCode::RequestServiceReply).empty());
+    ExpectPanelServed(*panel);
+}
+
+// A device session that the application has opened: the external keyer's, whose device reports its modes.
+TEST_F(DoorTest, ADeviceSessionSurvivesMutatedDataFromItsDevice)
+{
+    constexpr _TCmdDestObj kKeyer{Cd::PP, kFirstExternKeyCo};
+    FrameworkPeer framework;
+    framework.Connect();
+    panel->Set({kKeyer, ExternKeyKeyword::PortNumber}, 3);
+    panel->Set({kKeyer, ExternKeyKeyword::ExtKeyerType}, 0, 1, "dsk9");
+    const FrameworkPeer::Session* device = framework.AwaitSession("/dsk/dsk9");
+    ASSERT_NE(device, nullptr);
+    const std::uint8_t session = device->number;
+    const std::vector<Bytes> valid = {
+        Pack(kExtKeyBlockMark, ExtKeyBlock::KeyMode, _TExternKey::ChromaKey, 1, 0, 0, 0),
+        Pack(kExtKeyBlockMark, ExtKeyBlock::Mask, 1, 0),
+        Pack(kExtKeyBlockMark, ExtKeyBlock::Fader, U16(100), U16(10), 1, U16(200), U16(10), 1),
+    };
+    // A block without its mark is reported, once for each.
+    AllowError("FALSE");
+    for (int round = 0; round < Fuzz::Rounds(300); ++round) {
+        Bytes data = fuzz.Mutate(valid[fuzz.Below(static_cast<int>(valid.size()))]);
+        data.resize(std::min<std::size_t>(data.size(), 400));
+        if (fuzz.OneIn(5)) {
+            framework.SendKeywords(session, Encode({ArgClass::Read, {kKeyer, ExternKeyKeyword::KeyMode}, data}));
+        } else {
+            framework.SendData(session, data);
+        }
+    }
+    framework.SendData(session, Pack(kExtKeyBlockMark, ExtKeyBlock::KeyMode, _TExternKey::LuminanceKey, 0, 0));
+    EXPECT_EQ(panel->Read({kKeyer, ExternKeyKeyword::KeyMode}), _TExternKey::LuminanceKey);
+    framework.SendData(session, valid[0]);
+    EXPECT_EQ(panel->Read({kKeyer, ExternKeyKeyword::KeyMode}), _TExternKey::ChromaKey);
+    EXPECT_EQ(ShellValue("CheckState"), CVideoState::GetInstance()->GetObjectCount());
     ExpectPanelServed(*panel);
 }
 

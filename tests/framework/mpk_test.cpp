@@ -220,8 +220,10 @@ TEST_F(Mpk, MutatedFramesFromADeviceOrAControllerLeaveTheBusWorking)
     // As a tributary, frames of every kind from the controller.
     supervisor->SetTributaryMode(0, 1, nullptr);
     EXPECT_GE(Assign(0x12345, 1), 0);
-    const std::vector<Bytes> frames{MpkAssignAddressFrame(0x12345, 3), MpkResetFrame(3),
-                                    MpkTributaryFrame(3, Bytes{2, 0, 7, 0}), {3, 0xFF},
+    const std::vector<Bytes> frames{MpkAssignAddressFrame(0x12345, 3),
+                                    MpkResetFrame(3),
+                                    MpkTributaryFrame(3, Bytes{2, 0, 7, 0}),
+                                    {3, 0xFF},
                                     MpkInitResponseFrame(3)};
     for (int round = 0; round < Fuzz::Rounds(300); ++round) {
         line.Send(Frame(fuzz, frames));

@@ -200,10 +200,13 @@ TEST_F(Serial, MutatedTrafficAndServiceRequestsLeaveThePortWorking)
     ask(SerialMtaCode::AttachDriver, BytesWithZero("PLAIN"));
 
     const std::pair<std::uint32_t, Bytes> requests[] = {
-        {SerialMtaCode::Baudrate, {0x00, 0x96, 0, 0}}, {SerialMtaCode::Parity, {0x21}},
-        {SerialMtaCode::Databits, {3}},                {SerialMtaCode::Stopbits, {2}},
+        {SerialMtaCode::Baudrate, {0x00, 0x96, 0, 0}},
+        {SerialMtaCode::Parity, {0x21}},
+        {SerialMtaCode::Databits, {3}},
+        {SerialMtaCode::Stopbits, {2}},
         {SerialMtaCode::AttachDriver, Bytes{'P', 'L', 'A', 'I', 'N', 0}},
-        {SerialMtaCode::Trep, {1, 0, 0, 0}},           {SerialMtaCode::AddSubscriber, {}},
+        {SerialMtaCode::Trep, {1, 0, 0, 0}},
+        {SerialMtaCode::AddSubscriber, {}},
     };
     const Bytes traffic{0x42, 1, 2, 3, 4, 5, 6, 7};
     // What the line carries in a field or two, so that it has drained when the test looks.

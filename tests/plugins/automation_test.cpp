@@ -244,11 +244,15 @@ TEST_F(Automation, TheHostSetsThePortAndRestartsTheLink)
 TEST_F(Automation, MutatedBlocksAndHostMessagesLeaveTheLinkWorking)
 {
     Fuzz fuzz;
-    const std::vector<Bytes> bodies{{1, 1, 1, 5, 12},    {1, 3, 3, 8, 1},
-                                    {2, 1, 85, 46, 0},   {2, 3, 240, 100, 1, 1},
+    const std::vector<Bytes> bodies{{1, 1, 1, 5, 12},
+                                    {1, 3, 3, 8, 1},
+                                    {2, 1, 85, 46, 0},
+                                    {2, 3, 240, 100, 1, 1},
                                     Compose(2, 4, 0, 2, 5, "CAM1"sv, 9, "VTR "sv),
-                                    {0, 2, 5, 1, 1, 0, 0, 7, 5, 1, 3, 0, 0, 1}, {2, 1, 7, 255, 1}};
-    const std::vector<Bytes> fromHost{kResponse, kLinkUp[0], kLinkDown[0], Message({{20, 0x82, 17, 9, 1, 240}})};
+                                    {0, 2, 5, 1, 1, 0, 0, 7, 5, 1, 3, 0, 0, 1},
+                                    {2, 1, 7, 255, 1}};
+    const std::vector<Bytes> fromHost{kResponse, kLinkUp[0], kLinkDown[0],
+                                      Message({{20, 0x82, 17, 9, 1, 240}})};
     for (int round = 0; round < Fuzz::Rounds(300); ++round) {
         const Bytes& body = bodies[fuzz.Below(static_cast<int>(bodies.size()))];
         // Half of the blocks carry a right checksum, so that their contents are read.

@@ -113,7 +113,8 @@ TEST_F(Router, MutatedFramesAndHostRequestsLeaveTheNamesComing)
 {
     Fuzz fuzz;
     const std::vector<Bytes> frames{Frame(1, "CAM1"), Compose(Frame(0x95, "VTR2"), Frame(3, "EXT3")),
-                                    {0x95, 4, 'A'}, {'B', 'C', 'D'}, {kPoll}, {kAllNames}};
+                                    {0x95, 4, 'A'},   {'B', 'C', 'D'},
+                                    {kPoll},          {kAllNames}};
     for (int round = 0; round < Fuzz::Rounds(300); ++round) {
         Bytes bytes = fuzz.Mutate(frames[fuzz.Below(static_cast<int>(frames.size()))]);
         bytes.resize(std::min<std::size_t>(bytes.size(), 64));

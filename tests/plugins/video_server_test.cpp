@@ -2,8 +2,8 @@
 #include "platform/sim/serial_peer.h"
 #include "plugins/plugin_test.h"
 #include "plugins/scripted_server.h"
-#include "support/fuzz.h"
 #include "support/frame_process.h"
+#include "support/fuzz.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -234,10 +234,19 @@ TEST_P(BothDialects, MutatedCommandsAndAnswersLeaveTheServerUnderControl)
 {
     Fuzz fuzz;
     StockClips(12);
-    const std::vector<Bytes> commands{
-        Command('C'), Command('A'), Command('F', {0x00, 0x80, 0x00}), Command('B', {0x03, 0x00, 0x00}),
-        Command('D', {0xFD}), Command('N', {1, 2, 3, 4}), Select("CLIP0001"), Command('T'), Command('P'),
-        {9, 3, 8, 1}, {9, 6, 1, 1, 0, 0, 0, 0}, {9, 2}, {9, 4, 0xFF, 0xFF, 0xFF, 0xFF}};
+    const std::vector<Bytes> commands{Command('C'),
+                                      Command('A'),
+                                      Command('F', {0x00, 0x80, 0x00}),
+                                      Command('B', {0x03, 0x00, 0x00}),
+                                      Command('D', {0xFD}),
+                                      Command('N', {1, 2, 3, 4}),
+                                      Select("CLIP0001"),
+                                      Command('T'),
+                                      Command('P'),
+                                      {9, 3, 8, 1},
+                                      {9, 6, 1, 1, 0, 0, 0, 0},
+                                      {9, 2},
+                                      {9, 4, 0xFF, 0xFF, 0xFF, 0xFF}};
     bool mutating = true;
     line->OnReceive([&](auto bytes, bool) {
         Bytes answer = server.Answer(bytes);

@@ -14,7 +14,6 @@
 #include "support/mixer/frame_test.h"
 #include "support/tftp_peer.h"
 
-
 namespace mixer {
 namespace {
 
@@ -99,8 +98,9 @@ TEST_F(DriveFileTest, AMutatedFirmwareImageIsRefusedAndAGoodOneTakenAgain)
     }
     for (int round = 0; round < Fuzz::Rounds(4); ++round) {
         // The wipe matrix is one file among many, and read by other code than the images.
-        const std::string& name =
-            fuzz.OneIn(3) && valid.contains("matrix.pak") ? "matrix.pak" : names[fuzz.Below(static_cast<int>(names.size()))];
+        const std::string& name = fuzz.OneIn(3) && valid.contains("matrix.pak")
+                                      ? "matrix.pak"
+                                      : names[fuzz.Below(static_cast<int>(names.size()))];
         std::string file = fuzz.Mutate(valid[name]);
         if (fuzz.OneIn(2)) {
             file = fuzz.OneIn(2) ? Gzipped(file) : fuzz.Mutate(Gzipped(valid[name]));

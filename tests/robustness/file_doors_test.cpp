@@ -26,8 +26,12 @@ constexpr Target kPhase{kEnvironmentObject, EnvironmentKeyword::GenlockPhase};
 
 // Each file at its first point of contact: the file server, which applies what it is given.
 const char* const kServedFiles[] = {
-    "/state_mf.bin",          "/appli_mf.bin",           "/envir_mf.bin",
-    "/appli/default/state.bin", "/appli/default/appli.ini", "/appli/default/devices.ini",
+    "/state_mf.bin",
+    "/appli_mf.bin",
+    "/envir_mf.bin",
+    "/appli/default/state.bin",
+    "/appli/default/appli.ini",
+    "/appli/default/devices.ini",
     "/appli/default/keymem.bin",
 };
 
@@ -87,7 +91,8 @@ class ApplicationFileDoorTest : public FileDoorTest
 protected:
     void StoreApplication()
     {
-        panel->Set({kDefaultAppSettings, AppSettingsKeyword::StorageLocation}, os::inet_addr("127.0.0.1"), "show");
+        panel->Set({kDefaultAppSettings, AppSettingsKeyword::StorageLocation}, os::inet_addr("127.0.0.1"),
+                   "show");
         panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, 1);
         panel->Set({kAppControl, AppControlKeyword::StoreApplication}, panel->Address(), 0);
         ASSERT_TRUE(panel->Await({kAppControl, AppControlKeyword::StoreAppliReady}, 3000));
@@ -101,8 +106,8 @@ protected:
     bool LoadApplication()
     {
         panel->Forget();
-        panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(), os::inet_addr("127.0.0.1"),
-                   "DEFAULT", "show", 3);
+        panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+                   os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
         return panel->Await({kAppControl, AppControlKeyword::LoadAppliReady}, 3000).has_value();
     }
 

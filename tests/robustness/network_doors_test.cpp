@@ -1,14 +1,14 @@
 // Mutated datagrams and host messages at the application's doors other than the panel keywords: the
 // hardware service protocol, the ping ports, the LAN introductions, and the queue from the remote-services
 // framework. Each test ends by asking the door, and a panel, something that must still work.
-#include "mixer/hardware/frame/mainframe_hardware_protocol.h"
 #include "mixer/hardware/boards/map_index.h"
+#include "mixer/hardware/frame/mainframe_hardware_protocol.h"
+#include "mixer/storage/state/state_areas.h"
 #include "mixer/system/environment/environment_keywords.h"
 #include "mixer/system/lan/device_table.h"
 #include "mixer/system/lan/system_message.h"
 #include "mixer/system/system_keywords.h"
 #include "mixer/video/keyer/external/extern_key_records.h"
-#include "mixer/storage/state/state_areas.h"
 #include "platform/net/inet.h"
 #include "platform/sim/lan_peer.h"
 #include "support/fuzz.h"
@@ -102,7 +102,7 @@ TEST_F(DoorTest, ThePingPortsSurviveMutatedPingsAndPongs)
     std::optional<os::sim::Endpoint> pinger;
     device.OnReceive([&](const os::sim::Datagram& ping) { pinger = ping.from; });
     panel->Set(System(SystemKeyword::IAm), Pack(2, 0, 0, 0, 0, 1, device.Local().address, 0x10, "DEV",
-                                                 os::sim::FrameAddress(), U32(0), 0));
+                                                os::sim::FrameAddress(), U32(0), 0));
     ASSERT_TRUE(RunUntil([&] { return pinger.has_value(); }, 2000));
 
     const os::sim::Endpoint fastPort{os::sim::FrameAddress(), JX48_PING_PORT};
@@ -155,9 +155,9 @@ TEST_F(DoorTest, TheLanIntroductionsSurviveMutatedValues)
     // Logged by design, once for each message: a wrong introduction, one that claims the frame's own
     // address, and a connection in the name of a device that never introduced itself.
     // A device at an address that cannot be pinged is reported once.
-    for (const char* expected : {"in IAmCommand()", "cmd wrong", "in ReportConflict()", "SYSTEM_ERROR",
-                                 "in GetApplicationNr()", "anonymous panel connected", "in ReportPingFailure()",
-                                 "SendPing sendTo failed", "funcVal = -1"}) {
+    for (const char* expected :
+         {"in IAmCommand()", "cmd wrong", "in ReportConflict()", "SYSTEM_ERROR", "in GetApplicationNr()",
+          "anonymous panel connected", "in ReportPingFailure()", "SendPing sendTo failed", "funcVal = -1"}) {
         AllowError(expected);
     }
     panel->Connect();
@@ -181,7 +181,8 @@ TEST_F(DoorTest, TheHostQueueSurvivesMutatedMessages)
 {
     FrameworkPeer framework;
     framework.Connect();
-    const auto message = [](wire::HapType type, wire::HapCode code, std::uint8_t session, const Bytes& params) {
+    const auto message = [](wire::HapType type, wire::HapCode code, std::uint8_t session,
+                            const Bytes& params) {
         Bytes bytes;
         wire::AppendHapMessage(bytes,
                                {.id = 7 | wire::kHapIdReply | wire::kHapIdFramework,
@@ -197,7 +198,8 @@ TEST_F(DoorTest, TheHostQueueSurvivesMutatedMessages)
     const Bytes read = Encode({ArgClass::Read, kPhase, {}});
     std::vector<Bytes> valid = {
         message(wire::HapType::Admin, wire::HapCode::RequestService, 0, service),
-        message(wire::HapType::Admin, wire::HapCode::RemoteTickle, 0, Pack(wire::HapClockForm::Ticks, U32(5))),
+        message(wire::HapType::Admin, wire::HapCode::RemoteTickle, 0,
+                Pack(wire::HapClockForm::Ticks, U32(5))),
         message(wire::HapType::Admin, wire::HapCode::SetSystemClock, 0, Pack(U32(1000), U32(2000))),
         message(wire::HapType::Admin, wire::HapCode::TerminateService, 0, {}),
         message(wire::HapType::Config, wire::HapCode::ProtocolsReply, 0, Pack(U16(2), "/tally/serial", "x")),
@@ -257,12 +259,14 @@ TEST_F(DoorTest, ADeviceSessionSurvivesMutatedDataFromItsDevice)
         Bytes data = fuzz.Mutate(valid[fuzz.Below(static_cast<int>(valid.size()))]);
         data.resize(std::min<std::size_t>(data.size(), 400));
         if (fuzz.OneIn(5)) {
-            framework.SendKeywords(session, Encode({ArgClass::Read, {kKeyer, ExternKeyKeyword::KeyMode}, data}));
+            framework.SendKeywords(session,
+                                   Encode({ArgClass::Read, {kKeyer, ExternKeyKeyword::KeyMode}, data}));
         } else {
             framework.SendData(session, data);
         }
     }
-    framework.SendData(session, Pack(kExtKeyBlockMark, ExtKeyBlock::KeyMode, _TExternKey::LuminanceKey, 0, 0));
+    framework.SendData(session,
+                       Pack(kExtKeyBlockMark, ExtKeyBlock::KeyMode, _TExternKey::LuminanceKey, 0, 0));
     EXPECT_EQ(panel->Read({kKeyer, ExternKeyKeyword::KeyMode}), _TExternKey::LuminanceKey);
     framework.SendData(session, valid[0]);
     EXPECT_EQ(panel->Read({kKeyer, ExternKeyKeyword::KeyMode}), _TExternKey::ChromaKey);

@@ -47,16 +47,19 @@ public:
         return inCi * times;
     }
 
-    int Below(int bound) { return bound <= 0 ? 0 : std::uniform_int_distribution<int>(0, bound - 1)(m_random); }
+    int Below(int bound)
+    {
+        return bound <= 0 ? 0 : std::uniform_int_distribution<int>(0, bound - 1)(m_random);
+    }
     bool OneIn(int chance) { return Below(chance) == 0; }
     std::uint8_t Byte() { return static_cast<std::uint8_t>(Below(256)); }
 
     // A value that sits on an edge of some integer type, or anything.
     std::uint32_t Extreme()
     {
-        static constexpr std::uint32_t kEdges[] = {0,          1,          2,          0x7F,       0x80,
-                                                   0xFF,       0x100,      0x7FFF,     0x8000,     0xFFFF,
-                                                   0x10000,    0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFFE};
+        static constexpr std::uint32_t kEdges[] = {0,       1,          2,          0x7F,       0x80,
+                                                   0xFF,    0x100,      0x7FFF,     0x8000,     0xFFFF,
+                                                   0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFFE};
         return OneIn(4) ? static_cast<std::uint32_t>(m_random()) : kEdges[Below(std::size(kEdges))];
     }
 
@@ -138,8 +141,9 @@ private:
 
     std::string ExtremeText()
     {
-        static const char* const kTexts[] = {"",   "-1", "-2147483648", "4294967296", "99999999999999999999",
-                                             "x",  "1e309", "nan", "0x",         "\"", "=", "[", ";"};
+        static const char* const kTexts[] = {
+            "",   "-1", "-2147483648", "4294967296", "99999999999999999999", "x", "1e309", "nan", "0x",
+            "\"", "=",  "[",           ";"};
         return kTexts[Below(std::size(kTexts))];
     }
 

@@ -176,7 +176,8 @@ enum Opcode : std::uint8_t
 // With an option that the server does not know.
 Packet Request(Opcode opcode, const std::string& name)
 {
-    const std::string text = std::string{'\0', static_cast<char>(opcode)} + name + std::string("\0octet\0blksize\0001024\0", 20);
+    const std::string text =
+        std::string{'\0', static_cast<char>(opcode)} + name + std::string("\0octet\0blksize\0001024\0", 20);
     return {text.begin(), text.end()};
 }
 
@@ -198,10 +199,14 @@ TEST_F(TftpTest, MutatedPacketsLeaveServerAndClientWorking)
     WriteFile("/ramdisk/secret", "secret");
     WriteFile("/ramdisk/open/file", Pattern(1500));
     const os::sim::Endpoint server{os::sim::FrameAddress(), os::sim::FrameTftpPort()};
-    const std::vector<Packet> requests{
-        Request(kRead, "/ramdisk/open/file"), Request(kWrite, "/ramdisk/open/upload"),
-        Request(kWrite, "/device"), Request(kRead, "/device"), Request(kRead, "/ramdisk/open/../secret"),
-        Numbered(kAck, 0), Numbered(kData, 1, 512), Packet{0, kError, 0, 0, 'x', 0}};
+    const std::vector<Packet> requests{Request(kRead, "/ramdisk/open/file"),
+                                       Request(kWrite, "/ramdisk/open/upload"),
+                                       Request(kWrite, "/device"),
+                                       Request(kRead, "/device"),
+                                       Request(kRead, "/ramdisk/open/../secret"),
+                                       Numbered(kAck, 0),
+                                       Numbered(kData, 1, 512),
+                                       Packet{0, kError, 0, 0, 'x', 0}};
 
     // As a client of the frame: a request, then a few answers to what the transfer sends.
     os::sim::LanPeer client("127.0.0.5");
@@ -211,7 +216,8 @@ TEST_F(TftpTest, MutatedPacketsLeaveServerAndClientWorking)
             return;
         }
         const bool reading = datagram.bytes[1] == kData;
-        const Packet answer = reading ? Numbered(kAck, BlockOf(datagram)) : Numbered(kData, BlockOf(datagram) + 1, 512);
+        const Packet answer =
+            reading ? Numbered(kAck, BlockOf(datagram)) : Numbered(kData, BlockOf(datagram) + 1, 512);
         client.Send(datagram.from, fuzz.OneIn(2) ? fuzz.Mutate(answer) : answer);
     });
     for (int round = 0; round < Fuzz::Rounds(150); ++round) {

@@ -9,6 +9,8 @@
 #include "mixer/system/lan/system_message.h"
 #include "mixer/system/system_keywords.h"
 #include "mixer/video/keyer/external/extern_key_records.h"
+#include "platform/board/identity.h"
+#include "platform/board/status.h"
 #include "platform/net/inet.h"
 #include "platform/sim/lan_peer.h"
 #include "support/fuzz.h"
@@ -272,6 +274,41 @@ TEST_F(DoorTest, ADeviceSessionSurvivesMutatedDataFromItsDevice)
     EXPECT_EQ(panel->Read({kKeyer, ExternKeyKeyword::KeyMode}), _TExternKey::ChromaKey);
     EXPECT_EQ(ShellValue("CheckState"), CVideoState::GetInstance()->GetObjectCount());
     ExpectPanelServed(*panel);
+}
+
+class StartDoorTest : public UnbootedFrameTest
+{
+protected:
+    Fuzz fuzz;
+};
+
+// While the frame makes itself known, another station answers each of its calls with a mutated introduction.
+TEST_F(StartDoorTest, TheIntroductionSurvivesMutatedAnswers)
+{
+    EthernetAddress frame{};
+    os::sysEnetAddrGet(0, frame.data());
+    EthernetAddress other = frame;
+    other.back() ^= 0x55;
+    os::sim::LanPeer twin("127.0.0.30", TestPanel::kPanelPort);
+    twin.Join(os::inet_addr("239.0.0.0"));
+    const Bytes answer = Pack(other, twin.Local().address, 0x72, "TWIN");
+    twin.OnReceive([&](const os::sim::Datagram& call) {
+        const auto keyword = fuzz.OneIn(3) ? SystemKeyword::ITry : SystemKeyword::IAm;
+        twin.Send(call.from, fuzz.Mutate(SystemDatagram(AC_ABSOLUTE, keyword, answer)));
+    });
+    // A mutation may claim the frame's own address, which is reported and silences the frame by design.
+    for (const char* expected : {"cmd wrong", "in IAmCommand()", "in ReportConflict()", "SYSTEM_ERROR",
+                                 "Address conflict", "send failed"}) {
+        AllowError(expected);
+    }
+    Boot(Stage::Started);
+    for (int round = 0; round < Fuzz::Rounds(4); ++round) {
+        RunSeconds(3);
+        if ((os::sysErrorBitsGet() >> os::kErrorBitAddressConflict & 1) == 0) {
+            ExpectPanelServed(*panel);
+        }
+        Restart(By::PowerCycle, Stage::Started);
+    }
 }
 
 }  // namespace

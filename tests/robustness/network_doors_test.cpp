@@ -132,6 +132,16 @@ TEST_F(DoorTest, ThePingPortsSurviveMutatedPingsAndPongs)
     ExpectPanelServed(*panel);
 }
 
+// The answer to a ping as a keyword goes to the address in it; one that names none has nobody to answer.
+TEST_F(DoorTest, APingThatNamesNoSenderGoesUnanswered)
+{
+    os::sim::LanPeer named("127.0.0.41", TestPanel::kPanelPort);
+    panel->Event(System(SystemKeyword::DDPing), U16(77), U32(0), 1);
+    panel->Event(System(SystemKeyword::DDPing), U16(78), named.Local().address, 1);
+    RunFields(1);
+    EXPECT_EQ(named.Pending(), 1U);
+}
+
 TEST_F(DoorTest, TheLanIntroductionsSurviveMutatedValues)
 {
     const std::uint32_t self = panel->Address();

@@ -66,6 +66,7 @@ TEST_F(DoorTest, TheHardwareServerSurvivesMutatedRequests)
         Words({2, kMagic, kSpare, 8, eOutmap0, 0x12345678, 0x9ABCDEF0}),
         Words({3, kMagic, kSpare, 64, eOutmap0}),
         Words({3, kMagic, kSpare, 2500, eOutmap0}),
+        Words({4, kMagic, 0xA0020000, 0, 0xA0, 200, 4, 0xCAFEF00D}),
         Words({5, kMagic, 0xA0020000, 0, 0xA0, 200, 4}),
         Words({7, kMagic}),
         Words({8, kMagic, 0x00030064, 0x01010101}),

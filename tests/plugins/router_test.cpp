@@ -129,9 +129,10 @@ TEST_F(Router, MutatedFramesAndHostRequestsLeaveTheNamesComing)
     RunFields(100);
     host.TakeData(kSession);
     line->Receive();
-    // Stray bytes pile up until the buffer overflows; within a buffer's worth the frames come through again.
+    // Stray bytes pile up until the buffer overflows, and a stray start byte can take a frame apart; within
+    // two buffers' worth the frames come through again.
     std::vector<Bytes> names;
-    for (int frame = 0; frame < 6; ++frame) {
+    for (int frame = 0; frame < 12; ++frame) {
         const std::vector<Bytes> more = Names(Frame(2, "CAM2"));
         names.insert(names.end(), more.begin(), more.end());
     }

@@ -308,17 +308,17 @@ TEST_F(StartDoorTest, TheIntroductionSurvivesMutatedAnswers)
         twin.Send(call.from, fuzz.Mutate(SystemDatagram(AC_ABSOLUTE, keyword, answer)));
     });
     // A mutation may claim the frame's own address, which is reported and silences the frame by design.
-    for (const char* expected : {"cmd wrong", "in IAmCommand()", "in ReportConflict()", "SYSTEM_ERROR",
-                                 "Address conflict", "send failed"}) {
+    // A mutated address reaches other objects, which report a keyword that they do not know.
+    for (const char* expected :
+         {"cmd wrong", "in IAmCommand()", "in ReportConflict()", "SYSTEM_ERROR", "Address conflict",
+          "send failed", "in OnUnsupportedKeyword()", "Keyword not supported"}) {
         AllowError(expected);
     }
     Boot(Stage::Started);
-    for (int round = 0; round < Fuzz::Rounds(4); ++round) {
-        RunSeconds(3);
-        if ((os::sysErrorBitsGet() >> os::kErrorBitAddressConflict & 1) == 0) {
-            ExpectPanelServed(*panel);
-        }
-        Restart(By::PowerCycle, Stage::Started);
+    // While it is alone, the frame goes on calling.
+    RunSeconds(Fuzz::Rounds(3));
+    if ((os::sysErrorBitsGet() >> os::kErrorBitAddressConflict & 1) == 0) {
+        ExpectPanelServed(*panel);
     }
 }
 

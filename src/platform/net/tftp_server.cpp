@@ -24,10 +24,16 @@ constexpr int kStackSize = 32000;
 
 constexpr std::size_t kMaxTransfers = 16;
 
+// A stored file's last acknowledgement is repeated for a while in case it was lost. A transfer that lingers
+// no longer counts against kMaxTransfers, so it has a limit of its own: a master that stores many files in a
+// row must not pile up tasks.
+constexpr int kMaxLingering = 16;
+
 struct Server
 {
     std::vector<std::string> published;
     std::vector<sockaddr_in> clients;  // that have a transfer running
+    int lingering = 0;
 };
 
 Server g_server;
@@ -107,9 +113,13 @@ void TransferTask(Opcode opcode, const std::string& path, const sockaddr_in& cli
 
     const bool stored = ServeWrite(transfer, path);
     ForgetClient(client);
-    if (stored) {
-        transfer.Confirm();
+    if (!stored)
+        return;
+    transfer.Confirm();
+    if (g_server.lingering < kMaxLingering) {
+        ++g_server.lingering;
         transfer.Linger();
+        --g_server.lingering;
     }
 }
 

@@ -1,11 +1,14 @@
 #include "platform/io/channel.h"
 #include "platform/io/directory.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/task.h"
 #include "platform/net/tftp.h"
 #include "support/fuzz.h"
 #include "support/platform_test.h"
 #include "support/tftp_peer.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace test {
@@ -160,6 +163,27 @@ TEST_F(TftpTest, ClientReportsRefusalAndSilence)
     m_peer.requests.clear();
     EXPECT_EQ(Copy("put", "remote", "/ramdisk/copy"), os::ERROR);
     EXPECT_EQ(m_peer.requests, std::vector<std::string>(6, "put remote"));
+}
+
+int TasksNamed(const char* name)
+{
+    std::vector<os::TASK_ID> tasks(500);
+    tasks.resize(static_cast<std::size_t>(os::taskIdListGet(tasks.data(), static_cast<int>(tasks.size()))));
+    return static_cast<int>(std::count_if(tasks.begin(), tasks.end(), [name](os::TASK_ID task) {
+        return std::string_view(os::taskName(task)) == name;
+    }));
+}
+
+// Each stored file has its last acknowledgement repeated for a while; a long run of files must not pile up
+// a task for each.
+TEST_F(TftpTest, ManyFilesInARowLeaveBoundedTasksBehind)
+{
+    for (int file = 0; file < 60; ++file)
+        ASSERT_TRUE(m_peer.Put("/ramdisk/open/file" + std::to_string(file), "contents"));
+    EXPECT_LE(TasksNamed("tTftpWrite"), 16);
+    RunSeconds(4);
+    EXPECT_EQ(TasksNamed("tTftpWrite"), 0);
+    EXPECT_EQ(ReadFile("/ramdisk/open/file59"), "contents");
 }
 
 using Packet = std::vector<std::uint8_t>;

@@ -216,9 +216,8 @@ void CMixer::StartOperation()
 
 void CMixer::LogResetInformation()
 {
-    CErrorBox::GetInstance()->WriteTime();
-    ERROR_LOG("Reset Ident => %s\nCurrent SoftwareVersion: %s", ResetReason(os::sysResetIdent()),
-              kVersionRecord.version);
+    CErrorBox::GetInstance()->WriteEntry("Reset Ident => %s\nCurrent SoftwareVersion: %s",
+                                         ResetReason(os::sysResetIdent()), kVersionRecord.version);
 }
 
 void CMixer::CheckStateFrames()

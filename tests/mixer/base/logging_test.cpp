@@ -74,6 +74,30 @@ TEST_F(Logging, TheLogRotatesWhenItWouldPassItsLimit)
     EXPECT_THAT(Shell("ShowErrorBox"), Not(HasSubstr("next")));
 }
 
+// A stamp that still fits must not stay behind in the backup while its report starts the new log.
+TEST_F(Logging, AReportMovesToTheNewLogWhole)
+{
+    os::timeSet(1188317951);
+    CErrorBox& box = *CErrorBox::GetInstance();
+    const std::string stamp = "\n28-08-2007  16:19:11";
+    for (const bool assertion : {false, true}) {
+        for (std::size_t size = Log().size(); size + stamp.size() + 4 < CErrorBox::kDefaultMaxSize; ++size) {
+            box.Write("x");
+        }
+        if (assertion) {
+            box.Assert("a/file.cpp", 9, "Fn", "1 > 2");
+        } else {
+            box.SystemError("a/file.cpp", 7, "Fn", "code %d", 5);
+        }
+        EXPECT_THAT(ReadFile(CErrorBox::kBackupFileName), EndsWith("xxx"));
+        EXPECT_THAT(Log(),
+                    EndsWith(stamp + (assertion ? " Assert : file.cpp:9 Fn() \"1 > 2\"."
+                                                : " SysError in file.cpp line 7 in Fn():\n   code 5")));
+    }
+    box.WriteEntry("Reset Ident => %s", "REGISTER");
+    EXPECT_THAT(Log(), EndsWith(stamp + "    Reset Ident => REGISTER"));
+}
+
 TEST_F(Logging, ALongTextIsCutAndALogThatCannotBeOpenedGoesToTheConsole)
 {
     ERROR_LOG("%s", std::string(250, 'x').c_str());

@@ -67,11 +67,11 @@ CErrorBox::~CErrorBox()
     }
 }
 
+// A report is stored in one piece with its stamp, so that a new log never begins in the middle of it.
 void CErrorBox::Assert(const char* file, int line, const char* function, const char* expression)
 {
     const os::TaskLockGuard lock;
-    WriteTime();
-    Write(" Assert : %s:%i %s() \"%s\".", BaseName(file), line, function, expression);
+    WriteAfter(TimeStamp(), " Assert : %s:%i %s() \"%s\".", BaseName(file), line, function, expression);
     if (m_outMode == TOutMode::Minimal) {
         os::printf("@");
     } else if (m_outMode == TOutMode::Full) {
@@ -83,8 +83,6 @@ void CErrorBox::Assert(const char* file, int line, const char* function, const c
 void CErrorBox::SystemError(const char* file, int line, const char* function, const char* format, ...)
 {
     const os::TaskLockGuard lock;
-    WriteTime();
-    Write(" SysError in %s line %i in %s():\n   ", BaseName(file), line, function);
     if (m_outMode == TOutMode::Full) {
         os::printf("\n SysError in %s line %i in %s():\n", BaseName(file), line, function);
     }
@@ -92,7 +90,9 @@ void CErrorBox::SystemError(const char* file, int line, const char* function, co
     std::va_list arguments;
     va_start(arguments, format);
     Echo(format, arguments);
-    VWrite(format, arguments);
+    VWriteAfter(TimeStamp() +
+                    os::format(" SysError in %s line %i in %s():\n   ", BaseName(file), line, function),
+                format, arguments);
     va_end(arguments);
 
     if (m_breakOn) {
@@ -108,6 +108,16 @@ void CErrorBox::WriteToLogFile(const char* format, ...)
     va_start(arguments, format);
     Echo(format, arguments);
     VWrite(format, arguments);
+    va_end(arguments);
+}
+
+void CErrorBox::WriteEntry(const char* format, ...)
+{
+    const os::TaskLockGuard lock;
+    std::va_list arguments;
+    va_start(arguments, format);
+    Echo(format, arguments);
+    VWriteAfter(TimeStamp() + "    ", format, arguments);
     va_end(arguments);
 }
 
@@ -131,13 +141,28 @@ void CErrorBox::Write(const char* format, ...)
     va_end(arguments);
 }
 
+void CErrorBox::WriteAfter(const std::string& prefix, const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    VWriteAfter(prefix, format, arguments);
+    va_end(arguments);
+}
+
 void CErrorBox::VWrite(const char* format, std::va_list arguments)
+{
+    VWriteAfter({}, format, arguments);
+}
+
+// The text is cut, the prefix is not.
+void CErrorBox::VWriteAfter(const std::string& prefix, const char* format, std::va_list arguments)
 {
     std::array<char, kMaxTextLength + 1> text{};
     const int length = std::vsnprintf(text.data(), text.size(), format, arguments);
+    const std::string piece = prefix + std::string(text.data(), std::clamp(length, 0, kMaxTextLength));
 
     const os::TaskLockGuard lock;
-    Store(text.data(), std::clamp(length, 0, kMaxTextLength));
+    Store(piece.data(), static_cast<std::uint32_t>(piece.size()));
     if (length > kMaxTextLength) {
         SystemError(__FILE__, __LINE__, __func__, "buffer overflow");
         WriteToLogFile("used buffer = %i\n", length);
@@ -167,13 +192,18 @@ void CErrorBox::Store(const char* text, std::uint32_t length)
     }
 }
 
-void CErrorBox::WriteTime()
+std::string CErrorBox::TimeStamp()
 {
     const std::time_t seconds = os::time();
     std::tm now{};
     os::localtime_r(&seconds, &now);
-    Write("\n%02i-%02i-%04i  %02i:%02i:%02i", now.tm_mday, now.tm_mon + 1, now.tm_year + 1900, now.tm_hour,
-          now.tm_min, now.tm_sec);
+    return os::format("\n%02i-%02i-%04i  %02i:%02i:%02i", now.tm_mday, now.tm_mon + 1, now.tm_year + 1900,
+                      now.tm_hour, now.tm_min, now.tm_sec);
+}
+
+void CErrorBox::WriteTime()
+{
+    Write("%s", TimeStamp().c_str());
 }
 
 int CErrorBox::OpenLogFile()

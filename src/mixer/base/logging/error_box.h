@@ -61,6 +61,10 @@ public:
 
     // The new line and time stamp that begin an entry.
     void WriteTime();
+    static std::string TimeStamp();
+
+    // A stamped entry of indented text, like WriteTime and WriteToLogFile but in one piece.
+    [[gnu::format(printf, 2, 3)]] void WriteEntry(const char* format, ...);
 
     // Both give 0, or -1 on failure.
     int OpenLogFile();
@@ -88,6 +92,9 @@ protected:
 
 private:
     void Store(const char* text, std::uint32_t length);
+    [[gnu::format(printf, 3, 4)]] void WriteAfter(const std::string& prefix, const char* format, ...);
+    [[gnu::format(printf, 3, 0)]] void VWriteAfter(const std::string& prefix, const char* format,
+                                                   std::va_list arguments);
     [[gnu::format(printf, 2, 0)]] void Echo(const char* format, std::va_list arguments) const;
 
     static inline CErrorBox* m_pTheInstance = nullptr;

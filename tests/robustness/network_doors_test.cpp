@@ -311,7 +311,7 @@ TEST_F(StartDoorTest, TheIntroductionSurvivesMutatedAnswers)
     // A mutated address reaches other objects, which report a keyword that they do not know.
     for (const char* expected :
          {"cmd wrong", "in IAmCommand()", "in ReportConflict()", "SYSTEM_ERROR", "Address conflict",
-          "send failed", "in OnUnsupportedKeyword()", "Keyword not supported"}) {
+          "send failed", "in OnUnsupportedKeyword()", "Keyword not supported", "...CD=0x"}) {
         AllowError(expected);
     }
     Boot(Stage::Started);

@@ -43,6 +43,15 @@ Bytes Words(std::initializer_list<std::uint32_t> words)
     return bytes;
 }
 
+// Messages whose address is mutated reach any object, and each one reports a keyword that it does not know.
+void AllowUnknownKeywords(FrameTest& test)
+{
+    for (const char* report :
+         {"in OnUnsupportedKeyword()", "SYSTEM_ERROR", "Keyword not supported", "...CD=0x"}) {
+        test.AllowError(report);
+    }
+}
+
 // The panel still gets answers, and what it sets sticks.
 void ExpectPanelServed(TestPanel& panel)
 {
@@ -231,9 +240,7 @@ TEST_F(DoorTest, TheHostQueueSurvivesMutatedMessages)
     pair.insert(pair.end(), valid[10].begin(), valid[10].end());
     valid.push_back(pair);
 
-    // A keyword run reaches any object, which reports a keyword that it does not know.
-    AllowError("in OnUnsupportedKeyword()");
-    AllowError("SYSTEM_ERROR");
+    AllowUnknownKeywords(*this);
     framework.silent = fuzz.OneIn(2);
     for (int round = 0; round < Fuzz::Rounds(400); ++round) {
         Bytes bytes = fuzz.Mutate(valid[fuzz.Below(static_cast<int>(valid.size()))]);
@@ -308,12 +315,11 @@ TEST_F(StartDoorTest, TheIntroductionSurvivesMutatedAnswers)
         twin.Send(call.from, fuzz.Mutate(SystemDatagram(AC_ABSOLUTE, keyword, answer)));
     });
     // A mutation may claim the frame's own address, which is reported and silences the frame by design.
-    // A mutated address reaches other objects, which report a keyword that they do not know.
     for (const char* expected :
-         {"cmd wrong", "in IAmCommand()", "in ReportConflict()", "SYSTEM_ERROR", "Address conflict",
-          "send failed", "in OnUnsupportedKeyword()", "Keyword not supported", "...CD=0x"}) {
+         {"cmd wrong", "in IAmCommand()", "in ReportConflict()", "Address conflict", "send failed"}) {
         AllowError(expected);
     }
+    AllowUnknownKeywords(*this);
     Boot(Stage::Started);
     // While it is alone, the frame goes on calling.
     RunSeconds(Fuzz::Rounds(3));

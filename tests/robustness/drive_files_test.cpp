@@ -35,7 +35,7 @@ std::string Gzipped(const std::string& plain)
     return bytes;
 }
 
-class DriveFileTest : public FrameTest
+class DriveDoorTest : public FrameTest
 {
 protected:
     // A reset with the drives prepared while the application is down.
@@ -66,7 +66,7 @@ protected:
     Fuzz fuzz;
 };
 
-TEST_F(DriveFileTest, AMutatedEnvironmentFileStillLetsTheFrameStart)
+TEST_F(DriveDoorTest, AMutatedEnvironmentFileStillLetsTheFrameStart)
 {
     panel->Set(kPhase, I16(111));
     RunSeconds(2);
@@ -87,7 +87,7 @@ TEST_F(DriveFileTest, AMutatedEnvironmentFileStillLetsTheFrameStart)
     ExpectPanelServed();
 }
 
-TEST_F(DriveFileTest, AMutatedFirmwareImageIsRefusedAndAGoodOneTakenAgain)
+TEST_F(DriveDoorTest, AMutatedFirmwareImageIsRefusedAndAGoodOneTakenAgain)
 {
     const std::string folder = "/flash/firmware/";
     std::vector<std::string> names = os::listDirectory(folder.c_str());
@@ -114,7 +114,7 @@ TEST_F(DriveFileTest, AMutatedFirmwareImageIsRefusedAndAGoodOneTakenAgain)
     }
 }
 
-TEST_F(DriveFileTest, MutatedUserWipesAndPatternMemoriesAreRefusedOrCorrected)
+TEST_F(DriveDoorTest, MutatedUserWipesAndPatternMemoriesAreRefusedOrCorrected)
 {
     const _TCmdDestObj wipe{Cd::ME1, BankCo::Wipe1};
     const std::string userWipes = "/appdisk/app0/usrwipes/";
@@ -145,7 +145,7 @@ TEST_F(DriveFileTest, MutatedUserWipesAndPatternMemoriesAreRefusedOrCorrected)
 }
 
 // The trace lives in the state area, so a state file brings one back with whatever it holds.
-TEST_F(DriveFileTest, AMutatedCommandTraceFromAStateFileIsShownAndSaved)
+TEST_F(DriveDoorTest, AMutatedCommandTraceFromAStateFileIsShownAndSaved)
 {
     constexpr _TCmdDestObj kTrace{Cd::System, 0x10};
     constexpr std::size_t kFileHeaderSize = 58;

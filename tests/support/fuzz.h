@@ -5,8 +5,13 @@
 //         Send(fuzz.Mutate(validDatagram));
 //     }
 //
-// FRAME_FUZZ_SEED repeats a run; FRAME_FUZZ_ROUNDS multiplies every round count, for a longer run than CI
-// takes. A mutation starts from valid input, so that most of it passes the first checks and reaches the
+//     FRAME_FUZZ_ROUNDS=20 FRAME_FUZZ_SEED=random build/asan/bin/robustness_tests --gtest_filter='*Door*'
+//     FRAME_FUZZ_ROUNDS=20 FRAME_FUZZ_SEED=random build/asan/bin/plugins_tests --gtest_filter='*Mutated*'
+//
+// The second form serves the installer, framework, plug-in and platform programs.
+// The seed is fixed unless FRAME_FUZZ_SEED says "random", so that CI finds the same as the run before; a
+// failure names its seed, and FRAME_FUZZ_SEED=<seed> repeats it. FRAME_FUZZ_ROUNDS multiplies every round
+// count. A mutation starts from valid input, so that most of it passes the first checks and reaches the
 // fields behind them.
 #pragma once
 
@@ -20,6 +25,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace test {
@@ -31,7 +37,8 @@ public:
 
     Fuzz() : m_seed(ChooseSeed()), m_random(m_seed)
     {
-        const std::string line = "fuzz seed " + std::to_string(m_seed) + " (FRAME_FUZZ_SEED repeats it)";
+        const std::string line =
+            "fuzz seed " + std::to_string(m_seed) + "; repeat with FRAME_FUZZ_SEED=" + std::to_string(m_seed);
         std::printf("%s\n", line.c_str());
         testing::Test::RecordProperty("fuzz_seed", std::to_string(m_seed));
         m_trace = std::make_unique<testing::ScopedTrace>(__FILE__, __LINE__, line);
@@ -133,10 +140,15 @@ public:
 private:
     static std::uint32_t ChooseSeed()
     {
-        if (const char* seed = std::getenv("FRAME_FUZZ_SEED")) {
-            return static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 0));
+        static constexpr std::uint32_t kFixedSeed = 20061;
+        const char* seed = std::getenv("FRAME_FUZZ_SEED");
+        if (seed == nullptr) {
+            return kFixedSeed;
         }
-        return std::random_device{}();
+        if (std::string_view(seed) == "random") {
+            return std::random_device{}();
+        }
+        return static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 0));
     }
 
     std::string ExtremeText()

@@ -68,13 +68,15 @@ protected:
         panel->Set({wipe, WipeKeyword::PatternNo}, I16(101));
     }
 
-    // Claims what the last file caused, which must not flood the error log. An archive reports each member
-    // that it cannot unpack, by design; those entries are not counted.
+    // Claims what the last file caused, which must not flood the error log. By design an archive reports each
+    // member that it cannot unpack, and the state check each object that it finds damaged; those entries
+    // are not counted.
     void ClaimReports(const std::string& cause, std::size_t files = 1, std::size_t fetches = 1)
     {
         std::vector<std::string> entries = TakeErrors();
         std::erase_if(entries, [](const std::string& entry) {
-            return entry.find("StartFile() \"m_output != nullptr\"") != std::string::npos;
+            return entry.find("StartFile() \"m_output != nullptr\"") != std::string::npos ||
+                   entry.find("CVideoObject :: CheckStateData") != std::string::npos;
         });
         EXPECT_LE(entries.size(), kMostEntriesForAFile * files * fetches)
             << cause << " logged " << testing::PrintToString(entries);

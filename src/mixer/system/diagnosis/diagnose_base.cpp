@@ -36,6 +36,12 @@ std::string Terminated(std::span<const char> name)
     return std::string(TextOf(name));
 }
 
+// What the agent is compared with: a length that the field cannot hold counts as no text.
+std::string StoredText(std::span<const char> name)
+{
+    return static_cast<std::uint8_t>(name[0]) >= name.size() ? std::string() : Terminated(name);
+}
+
 }  // namespace
 
 CDiagnoseBase::CDiagnoseBase() : m_lanTestSender(std::make_unique<CCommandSender>(CMsgBox::kMaxFeedbackSize))
@@ -118,9 +124,15 @@ void CDiagnoseBase::CheckAndReadTrapTargets()
     for (int index = 0; index < kNumTrapTargets; ++index) {
         ReadBackTrapTarget(index);
     }
-    ReadBackText(ptEnvDiagnose->AssetTag, m_snmpDevice->GetAssetTag());
-    ReadBackText(ptEnvDiagnose->Contact, m_snmpDevice->GetContact());
-    ReadBackText(ptEnvDiagnose->Location, m_snmpDevice->GetLocation());
+    const std::string tag = StoredText(ptEnvDiagnose->AssetTag);
+    ReadBackText(ptEnvDiagnose->AssetTag, m_snmpDevice->AssetTagChanged(tag.c_str()),
+                 m_snmpDevice->GetAssetTag());
+    const std::string contact = StoredText(ptEnvDiagnose->Contact);
+    ReadBackText(ptEnvDiagnose->Contact, m_snmpDevice->ContactChanged(contact.c_str()),
+                 m_snmpDevice->GetContact());
+    const std::string location = StoredText(ptEnvDiagnose->Location);
+    ReadBackText(ptEnvDiagnose->Location, m_snmpDevice->LocationChanged(location.c_str()),
+                 m_snmpDevice->GetLocation());
 }
 
 void CDiagnoseBase::ReadBackTrapTarget(int index)
@@ -139,9 +151,9 @@ void CDiagnoseBase::ReadBackTrapTarget(int index)
 }
 
 // A text that does not fit stays in the agent alone.
-void CDiagnoseBase::ReadBackText(std::span<char> stored, std::string_view agentText)
+void CDiagnoseBase::ReadBackText(std::span<char> stored, bool changed, std::string_view agentText)
 {
-    if (agentText != TextOf(stored) && agentText.size() < stored.size()) {
+    if (changed && agentText.size() < stored.size()) {
         SetText(stored, agentText);
         AnnounceEnvSettings(true);
     }

@@ -88,7 +88,7 @@ private:
     void AnnounceEnvSettings(bool changed);
     void HandSettingsToAgent();
     void ReadBackTrapTarget(int index);
-    void ReadBackText(std::span<char> stored, std::string_view agentText);
+    void ReadBackText(std::span<char> stored, bool changed, std::string_view agentText);
 
     void KwDiagnostics(CVideoObjectMsg& msg);
     void KwClearEvents(CVideoObjectMsg&) {}

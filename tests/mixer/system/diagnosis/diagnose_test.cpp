@@ -62,6 +62,19 @@ TEST_F(DiagnosisTest, AFailedFanShowsInTheFileTheCountsTheAlarmAndANotification)
     EXPECT_FALSE(Controller().alarm);
 }
 
+// The counts are for every device on the LAN at once; a panel that asks alone is not answered.
+TEST_F(DiagnosisTest, ANewPanelHearsTheCountsOnlyWithEveryoneElse)
+{
+    TestPanel newcomer("127.0.0.31");
+    newcomer.Connect();
+    newcomer.GoToNormalOperation();
+    EXPECT_THAT(newcomer.ReadAll(Diagnosis(Kw::Diagnostics)), IsEmpty());
+    ASSERT_TRUE(newcomer.Await(Diagnosis(Kw::Diagnostics), 1300));
+    for (const Message& message : newcomer.Heard(Diagnosis(Kw::Diagnostics))) {
+        EXPECT_TRUE(message.multicast) << "at tick " << message.tick;
+    }
+}
+
 TEST_F(DiagnosisTest, EachControllerCheckHasItsLineAndItsMaskBit)
 {
     const struct

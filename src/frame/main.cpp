@@ -36,8 +36,9 @@ void RequireFreePorts()
 {
     for (const std::uint16_t port : {kPanelPort, kPingPort, kHardwarePort, kInstallationPort}) {
         os::UniqueFd probe(os::socket(AF_INET, SOCK_DGRAM, 0));
-        if (os::bind(probe.Get(), os::SocketAddress(os::ifAddress(), port)) == os::OK)
+        if (os::bind(probe.Get(), os::SocketAddress(os::ifAddress(), port)) == os::OK) {
             continue;
+        }
         const char* const reason = os::errorText(errno);
         const std::string line = os::format("cannot listen on %s:%d: %s", OwnAddress().c_str(), port, reason);
         probe.Close();
@@ -66,8 +67,9 @@ os::StopRequest Run(os::PlatformConfig config)
     StartModules();
 
     const os::StopRequest request = os::platformAwaitStop(os::WAIT_FOREVER);
-    if (request == os::StopRequest::Exit)
+    if (request == os::StopRequest::Exit) {
         StopModules();
+    }
     os::platformStop();
     return request;
 }
@@ -75,8 +77,9 @@ os::StopRequest Run(os::PlatformConfig config)
 // Returns only on failure.
 void StartAgain(const std::string& program, std::vector<char*> arguments, os::StartCause thisStart)
 {
-    if (thisStart != os::StartCause::Reset)
+    if (thisStart != os::StartCause::Reset) {
         arguments.push_back(const_cast<char*>(kAfterResetOption));
+    }
     arguments.push_back(nullptr);
     std::fflush(nullptr);
     execv(program.c_str(), arguments.data());
@@ -89,16 +92,18 @@ void StartAgain(const std::string& program, std::vector<char*> arguments, os::St
 int main(int argc, char** argv)
 {
     os::PlatformConfig config;
-    if (const auto exitCode = frame::ParseOptions(argc, argv, config))
+    if (const auto exitCode = frame::ParseOptions(argc, argv, config)) {
         return *exitCode;
+    }
 
     frame::CatchStopSignals();
     os::crashReportInstall();
     try {
         // Read now: once the file is rebuilt, the link no longer names it.
         const std::string program = std::filesystem::read_symlink("/proc/self/exe");
-        if (frame::Run(config) == os::StopRequest::Exit || frame::HoldStopSignals())
+        if (frame::Run(config) == os::StopRequest::Exit || frame::HoldStopSignals()) {
             return EXIT_SUCCESS;
+        }
         frame::StartAgain(program, {argv, argv + argc}, config.cause);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "frame: %s\n", error.what());

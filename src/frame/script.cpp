@@ -33,8 +33,9 @@ bool applicationStarted = false;
 bool CallEntry(const char* name)
 {
     void* entry = nullptr;
-    if (os::symFindByName(os::sysSymTbl, name, &entry) == os::ERROR)
+    if (os::symFindByName(os::sysSymTbl, name, &entry) == os::ERROR) {
         return false;
+    }
     reinterpret_cast<void (*)(int)>(entry)(0);
     return true;
 }
@@ -43,17 +44,20 @@ bool CallEntry(const char* name)
 void RunScript()
 {
     std::string failures;
-    if (os::installBuiltPlugins() == os::ERROR)
+    if (os::installBuiltPlugins() == os::ERROR) {
         failures += " plug-ins";
+    }
     for (const Step& step : kScript) {
-        if (!os::loadBuiltModule(step.module) || !CallEntry(step.entry))
+        if (!os::loadBuiltModule(step.module) || !CallEntry(step.entry)) {
             failures += std::string(" ") + step.module;
+        }
     }
     applicationStarted = true;
 
     os::print("\nThe frame is ready. Type help for the commands, exit to stop.\n");
-    if (!failures.empty())
+    if (!failures.empty()) {
         os::printErr("NOT STARTED:%s\n", failures.c_str());
+    }
     os::shellStart();
 }
 
@@ -66,16 +70,18 @@ void StartModules()
 
 void StopModules()
 {
-    if (!applicationStarted)
+    if (!applicationStarted) {
         return;
+    }
     const os::SEM_ID done = os::semBCreate(os::SEM_Q_FIFO, os::SEM_EMPTY);
     os::taskSpawn("tShutDown", kShutdownPriority, os::VX_FP_TASK, 0, [done] {
         os::shellStop();
         CallEntry("DestroyMixer");
         os::semGive(done);
     });
-    if (os::semTake(done, kShutdownSeconds * os::sysClkRateGet()) == os::ERROR)
+    if (os::semTake(done, kShutdownSeconds * os::sysClkRateGet()) == os::ERROR) {
         os::printErr("The application did not shut down in time.\n");
+    }
 }
 
 }  // namespace frame

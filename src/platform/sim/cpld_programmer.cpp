@@ -43,11 +43,13 @@ int g_progress = 0;
 // One percent a tick.
 int svfProgramCPLD(const char* image)
 {
-    if (image == nullptr || !fileExists(image))
+    if (image == nullptr || !fileExists(image)) {
         return kNoImage;
+    }
     for (g_progress = 0; g_progress < kComplete; ++g_progress) {
-        if (g_progress == kFailsAt && sim::Programmer().failure != 0)
+        if (g_progress == kFailsAt && sim::Programmer().failure != 0) {
             return sim::Programmer().failure;
+        }
         taskDelay(1);
     }
     sim::Programmer().programmed.emplace_back(image);
@@ -101,8 +103,9 @@ void sysPlxIREnable()
 
 STATUS sysModuleLoad(int number)
 {
-    if (number != kCpldProgrammingModule || !sim::Programmer().available)
+    if (number != kCpldProgrammingModule || !sim::Programmer().available) {
         return failWith(ENOENT);
+    }
     g_module.emplace();
     g_progress = 0;
     return OK;

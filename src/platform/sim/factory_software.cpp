@@ -29,24 +29,27 @@ constexpr const char* kBootFiles[][2] = {
 
 void Furnish(const std::string& path, std::string_view contents)
 {
-    if (!fileExists(path.c_str()) && writeFile(path.c_str(), contents) != OK)
+    if (!fileExists(path.c_str()) && writeFile(path.c_str(), contents) != OK) {
         throw StartError("cannot write " + rootPath(path.substr(1)) + ": " + errorText(errno));
+    }
 }
 
 void FurnishBootFiles(const std::string& folder)
 {
     os::mkdir(folder.c_str());
     os::mkdir((folder + "/modules").c_str());
-    for (const auto& [name, contents] : kBootFiles)
+    for (const auto& [name, contents] : kBootFiles) {
         Furnish(folder + "/" + name, contents);
+    }
 }
 
 void FurnishCpldImages(const std::string& folder)
 {
     os::mkdir(folder.c_str());
     for (const CpldRelation& row : DevBoardCPLDRelTable) {
-        if (row.deviceType != sysDeviceTypeGet())
+        if (row.deviceType != sysDeviceTypeGet()) {
             continue;
+        }
         const std::string number = format("%04d.%03d", row.cpldIdent, kCpldImageIndex);
         const std::string image = folder + "/rb" + number;
         Furnish(image, "stand-in CPLD image " + number + "\r\n");

@@ -78,8 +78,9 @@ public:
     void Offer(const Datagram& datagram)
     {
         const Endpoint to = datagram.to;
-        if (to == m_local || (to.port == m_local.port && Contains(m_groups, to.address)))
+        if (to == m_local || (to.port == m_local.port && Contains(m_groups, to.address))) {
             m_receiver(datagram);
+        }
     }
 
 private:
@@ -93,16 +94,19 @@ void Carry(const Datagram& datagram, const sim::LanPeer* sender)
 {
     Lan& lan = TheLan();
     const IntLockGuard lock;
-    if (lan.loss && lan.loss(datagram))
+    if (lan.loss && lan.loss(datagram)) {
         return;
+    }
 
-    for (MemoryLink* link : lan.links)
+    for (MemoryLink* link : lan.links) {
         link->Offer(datagram);
+    }
 
     // A handler may add and remove peers.
     for (sim::LanPeer* peer : std::vector(lan.peers)) {
-        if (peer != sender && Contains(lan.peers, peer) && peer->Hears(datagram.to))
+        if (peer != sender && Contains(lan.peers, peer) && peer->Hears(datagram.to)) {
             peer->Deliver(datagram);
+        }
     }
 }
 
@@ -144,8 +148,9 @@ const Service kService{Stage::Io, StartLan, StopLan};
 
 std::unique_ptr<Link> OpenMemoryLink(Endpoint local, Link::Receiver receiver)
 {
-    if (local.port == 0)
+    if (local.port == 0) {
         local.port = FreePort(local.address);
+    }
     if (FrameUses(local)) {
         errno = EADDRINUSE;
         return nullptr;
@@ -164,8 +169,9 @@ namespace sim {
 
 LanPeer::LanPeer(const char* address, std::uint16_t port) : m_local{os::inet_addr(address), port}
 {
-    if (port == 0)
+    if (port == 0) {
         m_local.port = FreePort(m_local.address);
+    }
     TheLan().peers.push_back(this);
 }
 
@@ -191,8 +197,9 @@ void LanPeer::Send(Endpoint to, std::span<const std::uint8_t> bytes)
 
 std::optional<Datagram> LanPeer::Receive()
 {
-    if (m_inbox.empty())
+    if (m_inbox.empty()) {
         return std::nullopt;
+    }
     Datagram oldest = std::move(m_inbox.front());
     m_inbox.pop_front();
     return oldest;
@@ -206,10 +213,11 @@ bool LanPeer::Hears(Endpoint to) const
 
 void LanPeer::Deliver(const Datagram& datagram)
 {
-    if (m_handler)
+    if (m_handler) {
         m_handler(datagram);
-    else
+    } else {
         m_inbox.push_back(datagram);
+    }
 }
 
 std::uint32_t FrameAddress()

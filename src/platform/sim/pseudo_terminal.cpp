@@ -21,8 +21,9 @@ PseudoTerminal::~PseudoTerminal()
         ::unlink(m_link.c_str());
     }
     for (const int fd : {m_farEnd, m_ownEnd}) {
-        if (fd >= 0)
+        if (fd >= 0) {
             ::close(fd);
+        }
     }
 }
 
@@ -33,16 +34,19 @@ bool PseudoTerminal::Open()
     ::unlink(m_link.c_str());
     char device[64] = {};
     m_ownEnd = ::posix_openpt(kFlags);
-    if (m_ownEnd < 0 || ::unlockpt(m_ownEnd) != 0 || ::ptsname_r(m_ownEnd, device, sizeof(device)) != 0)
+    if (m_ownEnd < 0 || ::unlockpt(m_ownEnd) != 0 || ::ptsname_r(m_ownEnd, device, sizeof(device)) != 0) {
         return false;
+    }
 
     termios settings{};
     m_farEnd = ::open(device, kFlags);
-    if (m_farEnd < 0 || ::tcgetattr(m_farEnd, &settings) != 0)
+    if (m_farEnd < 0 || ::tcgetattr(m_farEnd, &settings) != 0) {
         return false;
+    }
     ::cfmakeraw(&settings);
-    if (::tcsetattr(m_farEnd, TCSANOW, &settings) != 0 || ::symlink(device, m_link.c_str()) != 0)
+    if (::tcsetattr(m_farEnd, TCSANOW, &settings) != 0 || ::symlink(device, m_link.c_str()) != 0) {
         return false;
+    }
 
     hostWatch(m_ownEnd, [this] { Drain(); });
     m_open = true;
@@ -52,16 +56,18 @@ bool PseudoTerminal::Open()
 // A line that nobody listens to fills up; a cable would have lost those bytes too.
 void PseudoTerminal::Write(std::span<const std::uint8_t> bytes)
 {
-    if (m_open && ::write(m_ownEnd, bytes.data(), bytes.size()) != std::ssize(bytes))
+    if (m_open && ::write(m_ownEnd, bytes.data(), bytes.size()) != std::ssize(bytes)) {
         ::tcflush(m_farEnd, TCIFLUSH);
+    }
 }
 
 void PseudoTerminal::Drain()
 {
     std::uint8_t buffer[64];
     const ssize_t length = ::read(m_ownEnd, buffer, sizeof(buffer));
-    if (length > 0)
+    if (length > 0) {
         m_receiver({buffer, static_cast<std::size_t>(length)});
+    }
 }
 
 }  // namespace os::sim

@@ -66,6 +66,12 @@ CEnvironmentSave::~CEnvironmentSave()
     os::semDelete(m_semEnvSave);
 }
 
+bool CEnvironmentSave::CanBeRequested()
+{
+    const CEnvironmentSave* save = FindInstance();
+    return save != nullptr && save->m_semEnvSave != nullptr;
+}
+
 void CEnvironmentSave::SaveEnvironmentSettings()
 {
     ASSERT_TEXT(os::semGive(m_semEnvSave) == os::OK, "FALSE");

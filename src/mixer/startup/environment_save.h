@@ -17,6 +17,9 @@ public:
 
     const char* GetName() const override { return "ENVSAVE"; }
 
+    // Whether the object exists with its semaphore, so that requests can reach the task.
+    static bool CanBeRequested();
+
     // The request, from any task.
     void SaveEnvironmentSettings();
 

@@ -112,7 +112,6 @@ bool CMixer::SpawnServiceTasks()
 
     // PENDING(devices): spawn "tGPI", priority 106, small stack, on CGPI::GPITask.
 
-    NoteSpawn("PTally");
     if (CTallyMf::FindInstance() != nullptr) {
         spawned &= Spawn("PTally", kTallyPriority, kSmallStack, CTallyMf::StartTallyTask);
     } else {
@@ -126,6 +125,11 @@ bool CMixer::SpawnServiceTasks()
         spawned = ReportMissing("StartLoaderTask");
     }
 
+    // The task starts all the same: it would only wait for requests that never come.
+    if (!CEnvironmentSave::CanBeRequested()) {
+        SYSTEM_ERROR("CMixer::global_semEnvSave not created!\n");
+        spawned = false;
+    }
     NoteSpawn("EnvSave");
     spawned &=
         Spawn("EnvSave", kEnvSavePriority, kEnvSaveStack, [] { CEnvironmentSave::GetInstance()->Run(); });

@@ -118,12 +118,17 @@ void CTasks::CommandTask()
 {
     yieldingTasks.command = os::taskIdSelf();
     PassStartBarrier();
+
+    // Without the framework's converter the panels are still served.
+    ASSERT_TEXT(m_pcHapConv != nullptr, "m_pcHapConv != NULL");
     JoinLan();
     for (;;) {
         const bool datagramWaiting = AwaitDatagram();
         const VideoLock lock(ELockRequest::Command);
         CMsgDispatcher::GetInstance()->CheckCommandQueue();
-        m_pcHapConv->PollReceiveQueue();
+        if (m_pcHapConv != nullptr) {
+            m_pcHapConv->PollReceiveQueue();
+        }
         if (datagramWaiting) {
             CMsgBox::GetInstance()->RecvMsgFromSocket();
         }
@@ -163,14 +168,15 @@ void CTasks::FBDemonTask()
 void CTasks::LowPriorityTask()
 {
     PassStartBarrier();
+    // A missing environment object is reported, and the task idles: like the other loops it never ends.
     auto* p_env = FindObject<CMfEnvironment>(kEnvironmentObject);
-    if (!ASSERT(p_env)) {
-        return;
-    }
+    ASSERT(p_env);
     for (;;) {
         os::taskDelay(1);
-        const VideoLock lock;
-        p_env->UpdateStatus();
+        if (p_env != nullptr) {
+            const VideoLock lock;
+            p_env->UpdateStatus();
+        }
     }
 }
 

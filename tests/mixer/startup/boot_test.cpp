@@ -3,10 +3,12 @@
 #include "mixer/base/logging/startup_record.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
+#include "mixer/core/scheduling/video_lock.h"
 #include "mixer/hardware/frame/mainframe_hardware.h"
 #include "mixer/startup/catalogue.h"
 #include "mixer/startup/entry.h"
 #include "mixer/startup/mixer.h"
+#include "mixer/startup/tasks.h"
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/system/environment/environment_keywords.h"
 #include "mixer/video/sources/input_keywords.h"
@@ -15,6 +17,7 @@
 #include "platform/net/socket.h"
 #include "support/mixer/frame_test.h"
 
+#include <regex>
 #include <set>
 
 namespace mixer {
@@ -91,6 +94,56 @@ TEST_F(FrameTest, AnEmptyRootStartsCleanly)
     EXPECT_STREQ(StartupRecord::Get().step.data(), "End of Creation");
     EXPECT_THAT(TakeConsole(), AllOf(HasSubstr("DMA block transfer enabled."), Not(HasSubstr("problems"))));
     EXPECT_THAT(ReadFile("/ramdisk/error.log"), HasSubstr("Reset Ident => POWER_ON ( power up)"));
+}
+
+TEST_F(FrameTest, ThePhasesComeInTheirOrderAndTheTasksAtTheirPriorities)
+{
+    std::vector<int> phases;
+    const std::string console = TakeConsole();
+    const std::regex phaseLine("---operationPhase = ([0-9]+), ");
+    for (auto line = std::sregex_iterator(console.begin(), console.end(), phaseLine);
+         line != std::sregex_iterator(); ++line) {
+        phases.push_back(std::stoi((*line)[1]));
+    }
+    EXPECT_THAT(phases, testing::ElementsAre(2, 3, 4, 5, 6, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 21, 22,
+                                             23, 24, 30, 31, 32, 35, 101, 102, 103));
+
+    struct Task
+    {
+        const char* name;
+        int priority;
+        int stackSize;
+        bool floatingPoint;
+    };
+    const Task tasks[] = {
+        {"PActivity", 40, 80000, false},     {"Command", 100, 80000, true}, {"FBDemon", 145, 10000, false},
+        {"tLowPriority", 201, 10000, false}, {"PTally", 144, 10000, false}, {"AppLoad", 146, 60000, false},
+        {"EnvSave", 254, 20000, false},
+    };
+    for (const Task& task : tasks) {
+        os::TASK_DESC description;
+        ASSERT_EQ(os::taskInfoGet(os::taskNameToId(task.name), &description), os::OK) << task.name;
+        EXPECT_EQ(description.td_priority, task.priority) << task.name;
+        EXPECT_GE(description.td_stackSize, task.stackSize) << task.name;
+        EXPECT_EQ((description.td_options & os::VX_FP_TASK) != 0, task.floatingPoint) << task.name;
+    }
+}
+
+// The loops never end, also when an object that one of them serves is missing.
+TEST_F(PlatformTest, TheLowPriorityTaskIdlesWithoutTheEnvironmentObject)
+{
+    CTasks* tasks = CTasks::GetInstance();
+    tasks->InitSemaphores();
+    os::semGive(semBStart);
+    const os::TASK_ID task =
+        os::taskSpawn("tLowPriority", 201, 0, 10000, [tasks] { tasks->LowPriorityTask(); });
+    RunFields(5);
+
+    EXPECT_EQ(os::taskNameToId("tLowPriority"), task);
+    EXPECT_THAT(ReadFile("/ramdisk/error.log"), HasSubstr("\"p_env\""));
+    os::taskDelete(task);
+    CTasks::DeleteInstance();
+    CErrorBox::DeleteInstance();
 }
 
 TEST_F(UnbootedFrameTest, ShutdownLeavesNoTaskAndNoObject)

@@ -254,7 +254,13 @@ void CVideoInput::Trigger()
     if (command.Decode(StoredCommand()) != CVideoObjectMsg::Decoded::Message) {
         return;
     }
-    const std::uint16_t targetApplication = CDataBase::GetInstance()->GetApplication(command.tCdCo);
+    // A panel may store a command for an object that this frame does not have; like one for another
+    // application, it is not sent.
+    const CDataBase* dataBase = CDataBase::GetInstance();
+    if (!dataBase->HasVideoObjectInAppli(command.tCdCo)) {
+        return;
+    }
+    const std::uint16_t targetApplication = dataBase->GetApplication(command.tCdCo);
     if (targetApplication != GetApplication() || targetApplication == kSharedApplication) {
         return;
     }

@@ -1,5 +1,6 @@
 // Buses from the panel's keyword to the board, to tally and back, in the running frame.
 #include "mixer/application/settings/app_settings_keywords.h"
+#include "mixer/core/objects/data_base.h"
 #include "mixer/hardware/registers/input_patch_panel_tab.h"
 #include "mixer/system/environment/environment_keywords.h"
 #include "mixer/system/environment/environment_records.h"
@@ -160,6 +161,22 @@ TEST_F(BusSelectionTest, OnlyTheSourceThatWillBeTakenFiresItsTrigger)
     RunFields(8);
     EXPECT_EQ(TriggersFired(), 1);
     EXPECT_EQ(TriggersFired(otherCounter), 0);
+    EXPECT_EQ(panel->Read(Program(kBank)), 6);
+}
+
+TEST_F(BusSelectionTest, ATriggerForAnObjectThatTheFrameLacksIsNotSentButThePreRollStillWaits)
+{
+    constexpr _TCmdDestObj kMissing{0x55, 0x77};
+    Locked([] { ASSERT_FALSE(CDataBase::GetInstance()->HasVideoObjectInAppli(kMissing)); });
+    panel->Set(kFieldDominance, FIELD_ANY);
+    panel->Set(Program(kBank), _TVideoInputNumber{4});
+    GivePreRoll(6, 5, Target{kMissing, 1});
+    RunFields(3);
+
+    panel->Set(Program(kBank), _TVideoInputNumber{6});
+    RunFields(3);
+    EXPECT_EQ(panel->Read(Program(kBank)), 4);
+    RunFields(5);
     EXPECT_EQ(panel->Read(Program(kBank)), 6);
 }
 

@@ -4,6 +4,7 @@
 #include "mixer/hardware/options/sys_config.h"
 #include "mixer/system/system.h"
 #include "mixer/video/bank/me_misc_keywords.h"
+#include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/sources/input_keywords.h"
 #include "mixer/video/sources/source_numbers.h"
 
@@ -220,6 +221,33 @@ TEST_F(KeyKeywordsTest, ANewFillWaitsForThePreRollOfItsMachine)
     EXPECT_EQ(State().fillSource.input, 3);
     RunFields(3);
     EXPECT_EQ(State().fillSource.input, 4);
+}
+
+// A pre-roll is searched for the source that the keyer will take, never for the raw value of the message.
+TEST_F(KeyKeywordsTest, ASourceThatTheKeyerRefusesPreRollsNothing)
+{
+    const test::Target started{Cd::ME1, CO_KEY1, Kw::KeyInvert};
+    panel->Set({Cd::Input, 4, InputKeyword::TriggerCommand},
+               test::Encode({test::ArgClass::Absolute, started, {1}}));
+    panel->Set({Cd::Input, 4, InputKeyword::PrerollDuration}, test::U32(10));
+    panel->Set({kKeyer.cd, kMeMiscCo, MeMiscKeyword::EnableCutBusEvent}, kIndex + 1, 1);
+    SetSource(Kw::FillSource, 3);
+    SetSource(Kw::KeySource, 3);
+    // A search through the bank's own program output would find input 4.
+    panel->Set({kKeyer.cd, BankCo::Crossbar, CrossbarKeyword::Program}, _TVideoInputNumber{4});
+
+    const _TVideoInputNumber noSources[]{{0x70}, {kExtendedInput, {0x30, 0x31}, 9}};
+    for (const Kw keyword : {Kw::FillSource, Kw::KeySource}) {
+        for (const _TVideoInputNumber source : noSources) {
+            panel->Set({kKeyer, keyword}, source);
+            ExpectError("extended || ignoreFF");
+        }
+        SetSource(keyword, IN_PROGRAM_PP);
+    }
+    RunFields(12);
+    EXPECT_EQ(State().fillSource.input, 3);
+    EXPECT_EQ(State().keySource.input, 3);
+    EXPECT_EQ(panel->Read(started), 0);
 }
 
 TEST_F(KeyKeywordsTest, SuperBlackClearsItsColourAndTheLimitFollowsTheApplication)

@@ -116,7 +116,12 @@ bool CKeyBase::SourceIsDue(const CVideoObjectMsg& msg, SourceDelays& delays)
     std::uint8_t preRoll = 0;
     if (IsSetClass(msg.argumentClass) && !comesAgain && !delays.schedule->IsTriggerExecution()) {
         const bool fill = &delays == &m_fillDelays;
-        preRoll = SearchForExecutionDelay(source, source, delays.schedule.get(), fill, !fill);
+        // Only a source that the selection will take is pre-rolled: the value itself may name nothing at all.
+        _TVideoInputNumber taken = fill ? m_state->fillSource : m_state->keySource;
+        m_pActuate->InputNumber(taken, source, msg.argumentClass, BusOptions());
+        if (taken == source) {
+            preRoll = SearchForExecutionDelay(taken, taken, delays.schedule.get(), fill, !fill);
+        }
         delays.schedule->Trigger();
     }
     return delays.preRoll->ExecuteNow(msg, preRoll) &&

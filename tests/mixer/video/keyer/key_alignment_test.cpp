@@ -192,6 +192,24 @@ TEST_F(KeyAlignmentTest, AnOversizedCursorInTheRecordIsDrawnAtTheLargestSize)
     EXPECT_EQ(Pixel(360 - 24, 25 - 23), 0);
 }
 
+// The positions of a state image are checked before its size, and must not be pushed out of the picture by
+// it.
+TEST_F(KeyAlignmentTest, AStateImageWithAnOversizedCursorKeepsItsPositionsInThePicture)
+{
+    for (const int size : {32767, 4000, -32768}) {
+        _TKey image = State();
+        image.autoCurSize = static_cast<std::int16_t>(size);
+        image.autoCurPosH = 100;
+        image.autoCurPosV = -100;
+        panel->Set({kKeyer, Kw::Null}, test::U32(sizeof(_TKey)), test::Pack(image));
+        EXPECT_EQ(State().autoCurPosH, 100) << size;
+        EXPECT_EQ(State().autoCurPosV, -100) << size;
+        const _TKey checked = State();
+        Locked([] { Keyer().CheckStateDataRange(Setting::Operational); });
+        EXPECT_EQ(test::Pack(State()), test::Pack(checked)) << size;
+    }
+}
+
 TEST_F(KeyAlignmentTest, ABankShowsOnePreviewAtATime)
 {
     SetByte(Kw::KeyPreview, 2);

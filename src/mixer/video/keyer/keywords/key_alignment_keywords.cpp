@@ -189,12 +189,16 @@ void CKeyBase::CheckAkaCursor(eAkaCursorChanged changed)
         return;
     }
     _TKey& key = *m_state;
+    // A state image has its positions checked before its size: reach no further than the largest cursor, or
+    // a position would be pushed out of the picture.
+    const Range sizes = CursorSizes();
+    const int size = std::clamp<int>(key.autoCurSize, sizes.min, sizes.max);
     switch (changed) {
     case eAkaCursorChanged::PosH:
-        key.autoCurPosH = KeptInside(key.autoCurPosH, HalfWidth(key.autoCurSize));
+        key.autoCurPosH = KeptInside(key.autoCurPosH, HalfWidth(size));
         break;
     case eAkaCursorChanged::PosV:
-        key.autoCurPosV = KeptInside(key.autoCurPosV, HalfHeight(key.autoCurSize));
+        key.autoCurPosV = KeptInside(key.autoCurPosV, HalfHeight(size));
         break;
     case eAkaCursorChanged::Size:
         // Rounding must not take the size below what its own check accepts.

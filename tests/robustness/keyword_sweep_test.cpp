@@ -65,6 +65,8 @@ constexpr std::string_view kAnswersToNonsense[] = {
     "ActuateCommand() \"FALSE\"",          // a trigger command longer than its field
     "msg.byteCount <= sizeof(cmdBuffer)",  // a delayed command longer than its buffer is cut
     "misplaced coupled mode",              // a state image with the key bus apart from a coupled fill
+    "in SetApplication():",                // one co of every cd given to an application
+    "open environment file failed!",       // a store of the environment before any has been saved
     // The scaler settings have numbers without a keyword below their last one.
     "Keyword not supported INSCALER_SETS",
     "Keyword not supported OUTSCALER_SETS",

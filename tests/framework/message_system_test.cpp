@@ -128,6 +128,14 @@ TEST_F(MessageSystem, TheConsoleAgentSendsWhatIsTypedAndShowsWhatComes)
     EXPECT_THAT(log, HasSubstr("msg must be 3, 4 or 5 bytes long"));
     EXPECT_THAT(log, HasSubstr("going away"));
     EXPECT_EQ(NumOfMsgsInUse(), 0);
+
+    // Five passes (two messages, the look-up, the refused length, the quit), each under the help.
+    std::size_t helps = 0;
+    for (std::size_t at = log.find("So, what do you want to do?"); at != std::string::npos;
+         at = log.find("So, what do you want to do?", at + 1)) {
+        ++helps;
+    }
+    EXPECT_EQ(helps, 5U);
 }
 
 TEST_F(MessageSystem, AFullEventQueueKeepsItsOldestEvents)

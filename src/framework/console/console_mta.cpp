@@ -77,7 +77,6 @@ RetVal ConsoleMta::Shutdown()
 RetVal ConsoleMta::EventLoop()
 {
     os::printf("\nConsole MTA is running");
-    PrintHelp();
     RetVal result = kOk;
     while (!m_quit) {
         result = HandleInputFromUser();
@@ -98,8 +97,10 @@ RetVal ConsoleMta::HandleMsgNotify()
     return kOk;
 }
 
+// Each pass begins with the help, so that it stays in view above the prompt.
 RetVal ConsoleMta::HandleInputFromUser()
 {
+    PrintHelp();
     DisplayPrompt();
     std::string line;
     const std::string command = os::readLine(line) ? Trimmed(line) : "Q";

@@ -1,3 +1,4 @@
+#include "framework/csm/csm_pool.h"
 #include "framework/modules/module_descriptor.h"
 #include "framework/mpk/mpk_app_ifc.h"
 #include "framework/mpk/mpk_supvis.h"
@@ -15,6 +16,7 @@ namespace {
 
 using namespace rse;
 using testing::ElementsAre;
+using testing::HasSubstr;
 
 // What the devices and their application have been told, in order.
 std::vector<std::string> calls;
@@ -276,6 +278,18 @@ TEST_F(MpkInterface, EachSlotMakesItsOwnSessions)
     EXPECT_FALSE(host.StartSession(5, "/mpk/b", {}));
     ASSERT_TRUE(host.Terminate(4));
     EXPECT_TRUE(host.StartSession(5, "/mpk/b", {}));
+}
+
+TEST_F(MpkInterface, WithoutSessionsNothingGoesToTheHost)
+{
+    Boot();
+    static SlotTeller prototype;
+    CMpkAppIfc empty(&prototype, 0, 1);
+    EXPECT_EQ(empty.SetBasicCep(0, "/app/mpk/none", 0), kOk);
+    TakeLog();
+    EXPECT_EQ(empty.MessageToHost(CSM_MSG_TYPE_BINARY_DATA, nullptr, 0, Bytes{1}), kFailed);
+    EXPECT_THAT(TakeLog(), HasSubstr("can not find instance"));
+    EXPECT_EQ(NumOfMsgsInUse(), 0);
 }
 
 }  // namespace

@@ -296,8 +296,9 @@ RetVal CSessionAppIfc::MessageToHost(CsmMsgType type, const CSessionObj* object,
 RetVal CSessionAppIfc::SendToHost(CsmMsgType type, const CSessionObj* object, const CsmAddr& fallback,
                                   ByteSpan data)
 {
+    // Without an object the table is not searched, but an interface without any session sends nothing.
     const Session* session = FindSession(object);
-    if (object != nullptr && session == nullptr) {
+    if (session == nullptr && (object != nullptr || m_sessions.empty())) {
         return LogFailure("can not find instance");
     }
     const CsmAddr source = session != nullptr ? session->addr : fallback;

@@ -3,12 +3,14 @@
 #include "mixer/application/settings/app_settings.h"
 #include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/storage/transfer/tftp_copy.h"
 #include "mixer/system/system.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/keyer/memory/key_memory.h"
 #include "mixer/video/keyer/stores/mask_store.h"
 #include "mixer/video/sources/input_keywords.h"
 #include "mixer/video/wipe/object/wipe_keywords.h"
+#include "platform/io/io.h"
 #include "platform/net/inet.h"
 #include "support/mixer/frame_test.h"
 #include "support/tftp_peer.h"
@@ -223,6 +225,27 @@ TEST_F(AppLoadTest, FlexibleResourcesComeBackWithTheApplication)
     EXPECT_EQ(wipe(), -7);
     Locked([] { CSystem::GetInstance()->StopApplication(0); });
     EXPECT_EQ(wipe(), 0);
+}
+
+// Each attempt at a file makes a new driver. Only the one that received the whole file may keep a place with
+// the loader and be checked: otherwise a file that needs many attempts takes every place.
+TEST_F(AppLoadTest, AFileThatTakesSeveralAttemptsHoldsOnePlaceWithTheLoader)
+{
+    ASSERT_EQ(Store(), "");
+    panel->Set(kName, "VTR");
+    server->BreakAfterBlocks(0);
+    EXPECT_EQ(Load(), "");
+    EXPECT_EQ(panel->Read<std::string>(kName), "CAM1");
+    EXPECT_EQ(std::ranges::count(server->requests, "get show\\devices.ini"), 2);
+
+    server->BreakAfterBlocks(1, 16);
+    os::UniqueFd file(os::open("/appli/default/state.bin-APP_LOAD-", O_WRONLY));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(appTFTPCopy("127.0.0.1", 0, "show\\mf1\\state.bin", "get", "binary", file.Get(), 1, 20), 0);
+    EXPECT_EQ(file.Close(), os::OK);
+    const std::string console = Capture([] { FindObject<CAppLoad>(kAppLoader)->CheckHardware(0); });
+    EXPECT_EQ(std::ranges::count(console, '\n'), 1) << console;
+    EXPECT_THAT(console, testing::HasSubstr(" Load application: state is ok."));
 }
 
 TEST_F(AppLoadTest, AStoreThatTheServerRefusesSaysSo)

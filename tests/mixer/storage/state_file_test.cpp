@@ -55,6 +55,11 @@ struct Loader : CDataBaseEntry, FileDriverKeeper
         return 0;
     }
 
+    void RemoveFileDriver(const CFileDriver& driver) override
+    {
+        std::erase_if(drivers, [&driver](const auto& kept) { return kept.get() == &driver; });
+    }
+
     std::vector<std::shared_ptr<CFileDriver>> drivers;
 };
 

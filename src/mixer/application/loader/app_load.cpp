@@ -71,6 +71,11 @@ int CAppLoad::AddFileDriver(std::shared_ptr<CFileDriver> driver)
     return 0;
 }
 
+void CAppLoad::RemoveFileDriver(const CFileDriver& driver)
+{
+    std::erase_if(m_fileDrivers, [&driver](const auto& kept) { return kept.get() == &driver; });
+}
+
 void CAppLoad::LoaderTask()
 {
     for (;;) {
@@ -214,17 +219,18 @@ void CAppLoad::StoreApplication()
     ReportEnd(stored);
 }
 
-void CAppLoad::CheckHardware()
+// A pass works on a copy of the list: a transfer of another task may end while a driver waits for the lock.
+void CAppLoad::CheckHardware(std::uint8_t argument)
 {
-    for (const auto& driver : m_fileDrivers) {
-        driver->Check(m_request.correct);
+    for (const auto& driver : std::vector(m_fileDrivers)) {
+        driver->Check(argument);
     }
 }
 
 void CAppLoad::DriveHardware(int pass)
 {
     const VideoLock lock;
-    for (const auto& driver : m_fileDrivers) {
+    for (const auto& driver : std::vector(m_fileDrivers)) {
         driver->Drive(pass);
     }
 }
@@ -258,7 +264,7 @@ void CAppLoad::LoadObjectFiles()
 bool CAppLoad::ApplyLoadedFiles()
 {
     if (m_request.check) {
-        CheckHardware();
+        CheckHardware(m_request.correct);
     }
     {
         // No field may see the cleared record that lies between these steps.

@@ -58,6 +58,11 @@ public:
     bool HasRequest() const { return m_request.settings != nullptr && !m_request.done; }
     bool AppLoadActive() const { return m_active; }
     int AddFileDriver(std::shared_ptr<CFileDriver> driver) override;
+    void RemoveFileDriver(const CFileDriver& driver) override;
+
+    // The passes over the drivers of the loaded files, in the order in which they registered.
+    void CheckHardware(std::uint8_t argument);
+    void DriveHardware(int pass);
 
     // The body of the task; never returns.
     void LoaderTask();
@@ -73,8 +78,6 @@ private:
     void LoadApplication();
     bool ApplyLoadedFiles();
     void LoadObjectFiles();
-    void CheckHardware();
-    void DriveHardware(int pass);
 
     bool TransferRamFiles();
     bool Transfer(std::string_view file, const std::string& remoteName, int attempts);

@@ -20,7 +20,17 @@ CFileDriver::CFileDriver()
 
 bool CFileDriver::RegisterWithLoader()
 {
-    return m_pcAppLoad != nullptr && m_pcAppLoad->AddFileDriver(shared_from_this()) == 0;
+    m_registered = m_pcAppLoad != nullptr && m_pcAppLoad->AddFileDriver(shared_from_this()) == 0;
+    return m_registered;
+}
+
+void CFileDriver::WithdrawFromLoader()
+{
+    if (!m_registered) {
+        return;
+    }
+    m_registered = false;
+    m_pcAppLoad->RemoveFileDriver(*this);
 }
 
 int DeliverBytes(ByteSpan content, std::size_t& position, std::span<std::uint8_t> buffer)

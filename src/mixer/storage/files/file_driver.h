@@ -79,6 +79,10 @@ public:
     // Keeps the driver beyond the close of its file. -1 when every place is taken.
     virtual int AddFileDriver(std::shared_ptr<CFileDriver> driver) = 0;
 
+    // Lets go of a driver whose file was not taken: it is neither checked nor driven, and its place is free
+    // for the driver of the file's next attempt.
+    virtual void RemoveFileDriver(const CFileDriver& driver) = 0;
+
 protected:
     ~FileDriverKeeper() = default;
 };
@@ -94,6 +98,9 @@ public:
     // True when a refused open is to be expected and needs no entry in the error log.
     virtual bool OpenFailedIsOk() { return false; }
 
+    // For the device, once the file has not been taken: the loader forgets this driver, if it knows it.
+    void WithdrawFromLoader();
+
 protected:
     // For Open, when the loader is writing. False when there is no loader or it has no place left.
     bool RegisterWithLoader();
@@ -102,6 +109,7 @@ protected:
 
 private:
     FileDriverKeeper* m_pcAppLoad = nullptr;
+    bool m_registered = false;
 };
 
 // For Read: copies the next bytes of `content` to `buffer`, advances `position` and gives their number.

@@ -140,7 +140,13 @@ bool ObjectTransfer::Close()
     if (m_mode != FileMode::Write) {
         return true;
     }
-    return fileOk && result != -1 && WriteCopyBack();
+    const bool taken = fileOk && result != -1 && WriteCopyBack();
+    // A file that is begun again gets a new driver, which registers anew; a file that is given up has
+    // nothing to apply. Either way this driver must not hold one of the loader's places.
+    if (!taken && m_fromLoader) {
+        driver->WithdrawFromLoader();
+    }
+    return taken;
 }
 
 // Bytes that the writer did not reach keep what the area holds now.

@@ -161,5 +161,33 @@ TEST(SharedString, ACopyIsSharedUntilItChanges)
     EXPECT_STREQ(*String(), "");
 }
 
+TEST(SharedString, BoundedCopiesLeaveRoomForAllTheyMayTake)
+{
+    const String source("abc");
+    struct Case
+    {
+        const char* start;
+        bool append;
+        std::size_t count;
+        const char* text;
+        std::size_t atLeast;
+    };
+    for (const auto& [start, append, count, text, atLeast] : {
+             Case{"xy", false, 2, "ab", 3},
+             Case{"xy", false, 8, "abc", 9},
+             Case{"xy", true, 2, "xyab", 5},
+             Case{"xy", true, 8, "xyabc", 11},
+         }) {
+        String target(start);
+        if (append) {
+            target.Strncat(source, count);
+        } else {
+            target.Strncpy(source, count);
+        }
+        EXPECT_STREQ(*target, text) << start << count;
+        EXPECT_GE(target.GetLen(), atLeast) << text;
+    }
+}
+
 }  // namespace
 }  // namespace mixer

@@ -44,13 +44,19 @@ public:
 
     String& Strcpy(const String& other) { return *this = other; }
     String& Strcat(const String& other) { return *this += other; }
+    // Both leave room for `count` characters, however many the other text has.
     String& Strncpy(const String& other, std::size_t count)
     {
-        return Replace(0, other.View().substr(0, count));
+        Replace(0, other.View().substr(0, count));
+        Modify(count + 1);
+        return *this;
     }
     String& Strncat(const String& other, std::size_t count)
     {
-        return Replace(Strlen(), other.View().substr(0, count));
+        const std::size_t room = Strlen() + count + 1;
+        Replace(Strlen(), other.View().substr(0, count));
+        Modify(room);
+        return *this;
     }
 
     int Strcmp(const String& other) const { return std::strcmp(**this, *other); }

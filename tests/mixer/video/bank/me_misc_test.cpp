@@ -71,6 +71,29 @@ TEST_F(BankOptionsTest, SetsAreLimitedAndSurviveARestart)
     }
 }
 
+// A step moves an index by its signed value, and a switch toggles whatever the value.
+TEST_F(BankOptionsTest, StepsStopAtTheEndsWrapWhereMarkedAndToggleSwitches)
+{
+    const struct
+    {
+        Kw keyword;
+        int start;
+        int step;
+        int kept;
+    } cases[] = {
+        {Kw::KeyDrop, 127, 1, 0},        {Kw::KeyDrop, 0, -1, 127},           {Kw::DefaultPreview, 1, 1, 0},
+        {Kw::LookAheadPVW, 1, 5, 2},     {Kw::AuxPvwBus, 0, -1, 0},           {Kw::AuxPvwBus, 46, 3, 48},
+        {Kw::PermDSK_PVW, 250, 10, 255}, {Kw::MeCoupleSubstPgmPst, 3, -2, 1}, {Kw::ReplaceAsync, 0, 1, 1},
+        {Kw::ReplaceAsync, 1, 5, 0},     {Kw::OutputRound8PGM, 1, 1, 0},      {Kw::FieldDominance, 2, 1, 2},
+    };
+    for (const auto& c : cases) {
+        panel->Set(Options(2, c.keyword), c.start);
+        panel->Increment(Options(2, c.keyword), c.step);
+        EXPECT_EQ(panel->Read(Options(2, c.keyword)), c.kept)
+            << Options(2, c.keyword) << " from " << c.start << " by " << c.step;
+    }
+}
+
 TEST_F(BankOptionsTest, TheBankHearsOfAChangeButNotOfARepeat)
 {
     Listen<&BankOptionsTest::Announced>(1, BankEvent::SettingsAnnounced, this);

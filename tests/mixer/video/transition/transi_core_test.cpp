@@ -1,7 +1,9 @@
 // The core base on a parameter block of its own, without any bank behind it.
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/video/transition/core/transi_core.h"
+#include "mixer/video/transition/modes/transi_core_color.h"
 #include "mixer/video/transition/state/archi_selection.h"
+#include "mixer/video/transition/state/transi_color_keywords.h"
 #include "support/mixer/frame_test.h"
 
 namespace test {
@@ -233,6 +235,107 @@ TEST_F(TransiCoreTest, BanksShareEveryEffectReceiverButTheTransformEngine)
     while (dve.AddMsgBuffer(Comp::BgndA, Cd::ME2)) {
     }
     EXPECT_EQ(key.GetMsgLength(), 36u);
+}
+
+// The colour core alone: what each keyword stores, which matte events and feedback it raises, and whether it
+// asks for the drive.
+class TransiColorCoreTest : public TransiCoreTest
+{
+protected:
+    using Kw = TransiKeyword;
+
+    void SetUp() override
+    {
+        TransiCoreTest::SetUp();
+        color.Init({Cd::ME1, BankCo::Transi}, &param);
+    }
+
+    struct Step
+    {
+        Kw keyword;
+        EArgClass argClass;
+        int before;
+        int value;
+        int after;
+        std::vector<int> events;
+        bool tally = false;
+        std::vector<int> feedback{};
+        bool drives = true;
+    };
+
+    // The value as the panel sends it: a word for a 16-bit field, else a byte.
+    bool Apply(const TransiColorKeyword& row, EArgClass argClass, int value)
+    {
+        const Bytes bytes = row.word != nullptr ? Pack(I16(value)) : Pack(static_cast<std::uint8_t>(value));
+        CVideoObjectMsg msg;
+        msg.tCdCo = {Cd::ME1, BankCo::Transi};
+        msg.keyword = static_cast<std::uint8_t>(row.keyword);
+        msg.argumentClass = argClass;
+        msg.bfd.actuate = true;
+        msg.data = bytes;
+        return color.KwColor(msg);
+    }
+
+    CTransiCoreColor color;
+};
+
+TEST_F(TransiColorCoreTest, EachKeywordStoresRaisesItsEventsAndAsksForTheDrive)
+{
+    namespace Event = MatteEvent;
+    const auto kw = [](Kw keyword) { return static_cast<int>(keyword); };
+    const Step steps[] = {
+        {Kw::ColorBorder1Hue, AC_INCREMENT, 2040, 10, -2046, {Event::BorderMattes}, false,
+         {kw(Kw::ColorBorder1Chroma), kw(Kw::ColorBorder1Lum)}},
+        {Kw::ColorBorder1Hue, AC_INCREMENT, -2044, -10, 2042, {Event::BorderMattes}, false,
+         {kw(Kw::ColorBorder1Chroma), kw(Kw::ColorBorder1Lum)}},
+        {Kw::ColorBorder2Hue, AC_ABSOLUTE, 0, 2100, 2047, {Event::BorderMattes}, false,
+         {kw(Kw::ColorBorder2Chroma), kw(Kw::ColorBorder2Lum)}},
+        {Kw::ColorBorder1Chroma, AC_INCREMENT, 50, -100, 0, {Event::BorderMattes}, false,
+         {kw(Kw::ColorBorder1Hue), kw(Kw::ColorBorder1Lum)}},
+        {Kw::ColorBorder2Lum, AC_ABSOLUTE, 0, 5000, 4095, {Event::BorderMattes}, false,
+         {kw(Kw::ColorBorder2Hue), kw(Kw::ColorBorder2Chroma)}},
+        {Kw::ColorWashFloat, AC_ABSOLUTE, 6, 4, 6, {}},
+        {Kw::ColorWashFloat, AC_INCREMENT, 6, 1, 16, {Event::WashFloating, Event::BorderMattes}, true},
+        {Kw::ColorWashFloat, AC_INCREMENT, 17, 1, 17, {}},
+        {Kw::ColorWashFloat, AC_INCREMENT, 0, -1, 0, {}},
+        {Kw::ColorWashFloat, AC_INCREMENT, 4, 1, 3, {Event::WashFloating, Event::BorderMattes}, true},
+        {Kw::ColorWashFloat, AC_ABSOLUTE_INTP, 0, 5, 5, {Event::WashFloating, Event::BorderMattes}, true},
+        {Kw::ColorPatternSource, AC_INCREMENT, 6, 1, 16, {Event::PatternSource}, true},
+        {Kw::ColorPatternSource, AC_ABSOLUTE, 16, 0, 16, {}},
+        {Kw::ColorBorderWidth, AC_ABSOLUTE, 0, 100, 100, {Event::BorderWidth}, true},
+        {Kw::ColorBorderWidth, AC_ABSOLUTE, 100, 200, 200, {Event::BorderWidth}},
+        {Kw::ColorBorderWidth, AC_ABSOLUTE, 200, 0, 0, {Event::BorderWidth}, true},
+        {Kw::ColorBorderWidth, AC_ABSOLUTE, 200, 200, 200, {}},
+        {Kw::ColorWashLimitOn, AC_ABSOLUTE, 2, 2, 2, {}, false,
+         {kw(Kw::ColorBorder1Chroma), kw(Kw::ColorBorder1Lum), kw(Kw::ColorBorder2Chroma),
+          kw(Kw::ColorBorder2Lum)}},
+        {Kw::ColorWashLimitOn, AC_INCREMENT, 3, 1, 3, {}, false,
+         {kw(Kw::ColorBorder1Chroma), kw(Kw::ColorBorder1Lum), kw(Kw::ColorBorder2Chroma),
+          kw(Kw::ColorBorder2Lum)}},
+        {Kw::ColorDirection, AC_ABSOLUTE, 0, 1, 1, {Event::Direction}, false, {kw(Kw::ColorDirection)}},
+        {Kw::ColorFlipFlop, AC_INCREMENT_INTP, 0, 0, 1, {Event::FlipFlop}},
+        {Kw::ColorBorderOn, AC_ABSOLUTE, 0, 5, 1, {Event::BorderOn}, true},
+        {Kw::ColorBorderSoftnessOn, AC_INCREMENT, 0, 0, 1, {Event::PatternSoftnessOn}},
+        {Kw::ColorBorder1Source, AC_ABSOLUTE, 0, 2, 2, {Event::BorderMattes}, true},
+        {Kw::ColorBorder2Source, AC_ABSOLUTE, 1, 3, 1, {}},
+        {Kw::ColorSymmetrie, AC_ABSOLUTE, 0, -3000, -2048, {Event::Symmetry}},
+        {Kw::ColorWashOffset, AC_INCREMENT, 2047, 1, 2047, {}},
+        {Kw::ColorWashSoftness, AC_ABSOLUTE_INTP, 10, 20, 10, {}, false, {}, false},
+        {Kw::ColorPatternSoftness, AC_INCREMENT_INTP, 10, 20, 10, {}, false, {}, false},
+    };
+    for (const Step& step : steps) {
+        const TransiColorKeyword& row = *FindTransiColorKeyword(static_cast<std::uint8_t>(step.keyword));
+        param.SetColor(row, step.before);
+        Drained(param.GetMatteFlagArray());
+        Drained(param.GetKwFlag());
+        public_TriggerTally = false;
+
+        EXPECT_EQ(Apply(row, step.argClass, step.value), step.drives) << kw(step.keyword);
+        EXPECT_EQ(param.GetColor(row), step.after) << kw(step.keyword);
+        EXPECT_EQ(Drained(param.GetMatteFlagArray()), step.events) << kw(step.keyword);
+        EXPECT_EQ(public_TriggerTally, step.tally) << kw(step.keyword);
+        EXPECT_EQ(Drained(param.GetKwFlag()), step.feedback) << kw(step.keyword);
+    }
 }
 
 }  // namespace

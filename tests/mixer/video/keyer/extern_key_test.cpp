@@ -1,4 +1,5 @@
 // An external keyer in the running frame, with a recording framework standing in for the device's plug-in.
+#include "mixer/core/objects/data_base.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/keyer/external/extern_key_records.h"
 #include "mixer/video/sources/source_numbers.h"
@@ -230,6 +231,29 @@ TEST_F(ExternKeyTest, ActivationBringsTheDeviceUpToDateAndDrivesSendOneBlock)
                                                                     0x07, 0, 0, 0, 0})));
     panel->Set(At(Kw::KeyPreview), 1);
     EXPECT_THAT(Sent(device), ElementsAre());
+}
+
+// Driving the keyer checks its coupling; a self key is reported only when the check has to copy the fill.
+TEST_F(ExternKeyTest, ACheckReportsASelfKeyOnlyWhenItCopiesTheFill)
+{
+    panel->Set(At(Kw::CoupledMode), _TExternKey::COUPLED_MODE_BUS);
+    panel->Set(At(Kw::FillSource), _TVideoInputNumber{7});
+    EXPECT_EQ(panel->Feedback<_TVideoInputNumber>(At(Kw::KeySource)).input, 7);
+    CVideoObject& keyer = *FindObject<CVideoObject>(kKeyer);
+    RunFields(3);
+    panel->Forget();
+    Locked([&] { keyer.DriveState(); });
+    RunFields(3);
+    EXPECT_FALSE(panel->HasHeard(At(Kw::KeySource)));
+
+    Locked([&] {
+        Bytes stored(sizeof(_TExternKey));
+        ASSERT_EQ(keyer.SaveExtra(stored), int(sizeof(_TExternKey)));
+        stored[offsetof(_TExternKey, KeySrc)] = 9;
+        keyer.RecallExtra(stored, 0);
+        keyer.DriveState();
+    });
+    EXPECT_EQ(panel->Read<_TVideoInputNumber>(At(Kw::KeySource)).input, 7);
 }
 
 // The linear request presets clip and gain, and the next block that carries them has the new values.

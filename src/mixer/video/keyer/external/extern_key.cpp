@@ -139,7 +139,7 @@ void CExternKey::DriveEnvirAndAppli()
 
 void CExternKey::DriveState()
 {
-    DetermineCoupled();
+    DetermineCoupled(CouplingCause::Check);
     DetermineKeyMode();
     AllBlocksToRse(ExtKeyBlock::ChromaKey);
     DriveKeyAndFillSource();

@@ -53,6 +53,15 @@ private:
         std::uint8_t mode = 0;  // 0: nothing for the device to do
     };
 
+    // Why the key source is looked at again. A check also repairs an unknown mode, and reports only a key
+    // source that it has changed.
+    enum class CouplingCause
+    {
+        Check,
+        NewFill,
+        NewMode
+    };
+
     enum class EMaskParamChanged
     {
         PosH,
@@ -82,14 +91,15 @@ private:
                                  bool withWarning);
     void ReportSourcesToAsyncDetector();
     void DriveKeyAndFillSource();
-    void DetermineCoupled();
+    void DetermineCoupled(CouplingCause cause);
     void EvaluateCoupled();
     void TallyBackground(int colour);
     void PassTally(_TCmdDestObj object, std::uint8_t keyword, int colour);
 
     // Keywords.
     void HandleInBlock(CVideoObjectMsg& msg, const KeywordValue& value, ExtKeyBlock block);
-    void HandleSourceChoice(CVideoObjectMsg& msg, const KeywordValue& value, Step after);
+    void HandleSourceChoice(CVideoObjectMsg& msg, const KeywordValue& value, Step after,
+                            CouplingCause checked);
     void HandleMaskParameter(CVideoObjectMsg& msg, Le<std::int16_t>& member, EMaskParamChanged parameter);
     void HandleAuxBus(CVideoObjectMsg& msg, std::uint8_t& bus, ExternKeyKeyword served);
     void DetermineKeyMode();

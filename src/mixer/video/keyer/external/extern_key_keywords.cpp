@@ -309,12 +309,13 @@ void CExternKey::KwFillMatteOn(CVideoObjectMsg& msg)
 }
 
 // These reach the aux buses with every set, whether it asks for the drive or not.
-void CExternKey::HandleSourceChoice(CVideoObjectMsg& msg, const KeywordValue& value, Step after)
+void CExternKey::HandleSourceChoice(CVideoObjectMsg& msg, const KeywordValue& value, Step after,
+                                    CouplingCause checked)
 {
     msg.bfd.drive |= msg.IsSet();
     Handle(msg, value,
            {.after = after,
-            .afterCheck = [this] { DetermineCoupled(); },
+            .afterCheck = [this, checked] { DetermineCoupled(checked); },
             .drive =
                 [&] {
                     DriveKeyAndFillSource();
@@ -326,22 +327,28 @@ void CExternKey::HandleSourceChoice(CVideoObjectMsg& msg, const KeywordValue& va
 
 void CExternKey::KwFillSource(CVideoObjectMsg& msg)
 {
-    HandleSourceChoice(msg, Source{m_state->FillSrc, kPlainSources}, [this] { DetermineCoupled(); });
+    HandleSourceChoice(
+        msg, Source{m_state->FillSrc, kPlainSources}, [this] { DetermineCoupled(CouplingCause::NewFill); },
+        CouplingCause::Check);
 }
 
 // Choosing a key source ends any coupling.
 void CExternKey::KwKeySource(CVideoObjectMsg& msg)
 {
-    HandleSourceChoice(msg, Source{m_state->KeySrc, kPlainSources}, [this] {
-        m_state->Coupled = _TExternKey::COUPLED_MODE_SPLIT;
-        SetFeedbackBit(ExternKeyKeyword::CoupledMode);
-    });
+    HandleSourceChoice(
+        msg, Source{m_state->KeySrc, kPlainSources},
+        [this] {
+            m_state->Coupled = _TExternKey::COUPLED_MODE_SPLIT;
+            SetFeedbackBit(ExternKeyKeyword::CoupledMode);
+        },
+        CouplingCause::Check);
 }
 
 void CExternKey::KwCoupledMode(CVideoObjectMsg& msg)
 {
-    HandleSourceChoice(msg, Index{m_state->Coupled, _TExternKey::COUPLED_MODE_BUS},
-                       [this] { DetermineCoupled(); });
+    HandleSourceChoice(
+        msg, Index{m_state->Coupled, _TExternKey::COUPLED_MODE_BUS},
+        [this] { DetermineCoupled(CouplingCause::NewMode); }, CouplingCause::NewMode);
 }
 
 void CExternKey::CheckBoxMaskParameters(EMaskParamChanged changed)

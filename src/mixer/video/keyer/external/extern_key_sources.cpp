@@ -83,7 +83,7 @@ void CExternKey::DriveKeyAndFillSource()
     }
 }
 
-void CExternKey::DetermineCoupled()
+void CExternKey::DetermineCoupled(CouplingCause cause)
 {
     switch (m_state->Coupled) {
     case _TExternKey::COUPLED_MODE_SPLIT:
@@ -92,10 +92,15 @@ void CExternKey::DetermineCoupled()
         EvaluateCoupled();
         break;
     case _TExternKey::COUPLED_MODE_BUS:
-        m_state->KeySrc = m_state->FillSrc;
-        SetFeedbackBit(ExternKeyKeyword::KeySource);
+        if (cause != CouplingCause::Check || m_state->KeySrc.Packed() != m_state->FillSrc.Packed()) {
+            m_state->KeySrc = m_state->FillSrc;
+            SetFeedbackBit(ExternKeyKeyword::KeySource);
+        }
         break;
     default:
+        if (cause != CouplingCause::Check) {
+            break;
+        }
         m_state->Coupled = _TExternKey::COUPLED_MODE_BUS;
         if (operationPhase > OP_CHECK_OBJECTS) {
             SYSTEM_ERROR("Unknown coupled mode detected, set to default! \n");

@@ -262,6 +262,27 @@ TEST_F(TransiKeywordsTest, DisplayStatusAndStatePrintShowTheBank)
     TakeConsole();
     Transi().OnShowState();
     EXPECT_THAT(TakeConsole(), HasSubstr("ME = 0x1, nTB = 0x10, transition = 0x3fff"));
+
+    // In transition preview the display sees the program as it was, and what the next transition leads to.
+    MoveFader({0});
+    Set(Kw::TransPVW, 1);
+    MoveFader({kFull / 2});
+    ASSERT_EQ(Param().GetCompAmount(Comp::Whole), kFull / 2);
+    Transi().GetUmdStatusData(&status);
+    EXPECT_THAT(status.componentState, ElementsAre(0xFF, 0, 0xFF, 0, 0, 0, 0, 0, 0));
+    EXPECT_THAT(status.componentNext, ElementsAre(0xFF, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0));
+    EXPECT_EQ(status.transitionOn, 1) << "a keyer at rest and off counts";
+
+    // Until the bank may be driven, the record stays as the caller had it.
+    status = {};
+    status.transitionOn = 0x55;
+    Locked([&] {
+        Param().SetDriveAllowed(false);
+        Transi().GetUmdStatusData(&status);
+        Param().SetDriveAllowed(true);
+    });
+    EXPECT_EQ(status.transitionOn, 0x55);
+    EXPECT_THAT(status.componentState, testing::Each(0));
 }
 
 TEST_F(TransiKeywordsTest, KeywordBeyondTheTableIsReported)

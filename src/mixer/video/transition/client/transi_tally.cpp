@@ -79,7 +79,7 @@ std::uint8_t CTransiTally::OnAirDir(int comp) const
 
 bool CTransiTally::IsHeldByPreview(int comp) const
 {
-    return m_pcTransiCoreParam->GetTransitionPreview() != 0 && (comp <= Comp::Key4 || comp == Comp::Whole);
+    return m_pcTransiCoreParam->GetTransitionPreview() != 0 && Comp::IsHeldByPreview(comp);
 }
 
 Amount CTransiTally::LookAheadAmount(int comp) const

@@ -12,9 +12,10 @@ using Status = _TUmdTransiStatus;
 // The look-ahead setting that leaves the choice to the preview mode.
 constexpr std::uint8_t kLookAheadAutomatic = 2;
 
+// The external keyers are not part of transition preview, so their own values stand.
 std::uint8_t StateOnAir(const _TTransi& state, int comp)
 {
-    const bool previewing = state.transitionPvw != 0;
+    const bool previewing = state.transitionPvw != 0 && Comp::IsHeldByPreview(comp);
     const auto& amounts = previewing ? state.videoComponentPrev : state.videoComponentAmount;
     const auto& directions = previewing ? state.transPrevDir : state.transitionDirection;
     const bool selected = (state.nTB & Comp::Bit(comp)) != 0;

@@ -43,6 +43,12 @@ constexpr bool IsKeyer(int comp)
     return comp >= Key1 && comp <= Key4;
 }
 
+// Transition preview keeps the program's values of these aside; the others it leaves alone.
+constexpr bool IsHeldByPreview(int comp)
+{
+    return (comp >= BgndA && comp <= Key4) || comp == Whole;
+}
+
 // Keyers count from 0.
 constexpr int OfKeyer(int keyer)
 {

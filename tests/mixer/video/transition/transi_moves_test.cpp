@@ -2,12 +2,15 @@
 #include "mixer/application/settings/app_settings_keywords.h"
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/video/bank/me_misc_keywords.h"
+#include "mixer/video/keyer/key_keywords.h"
 #include "mixer/video/sources/input_keywords.h"
 #include "mixer/video/sources/source_numbers.h"
 #include "mixer/video/tally/tally_keywords.h"
 #include "mixer/video/tally/tally_table.h"
 #include "mixer/video/transition/modes/mode_test.h"
 #include "platform/kernel/clock.h"
+
+#include <set>
 
 namespace test {
 namespace {
@@ -57,6 +60,21 @@ protected:
             const int bit = TallyPlaces()[FindTallyPlace({Cd::Input, std::uint8_t(input)}, 0)].bit;
             if ((red.at(1 + bit / 8) >> bit % 8 & 1) != 0) {
                 inputs.push_back(input);
+            }
+        }
+        return inputs;
+    }
+
+    // The inputs up to 12 that the red tally reports.
+    std::set<int> InputsOnAir()
+    {
+        RunFields(5);
+        std::set<int> inputs;
+        const Bytes red = panel->ReadAll(Target{kTallyOverAll, TallyKeyword::TallyOut}).at(0);
+        for (int input = 1; input <= 12; ++input) {
+            const int bit = TallyPlaces()[FindTallyPlace({Cd::Input, std::uint8_t(input)}, 0)].bit;
+            if ((red.at(1 + bit / 8) >> bit % 8 & 1) != 0) {
+                inputs.insert(input);
             }
         }
         return inputs;
@@ -240,6 +258,44 @@ TEST_F(TransiMovesTest, TallyShowsBothSourcesInAMixOneAfterItAndNoneAtBlack)
 
     Cut(Comp::FadeToBlack);
     EXPECT_THAT(OnAir(), testing::IsEmpty());
+}
+
+// A clean feed shows the keyers below its layer, the program all that it may show, and black nothing.
+TEST_F(TransiMovesTest, TallyFollowsTheKeyersThatReachEachOutput)
+{
+    for (int keyer = 0; keyer < KEY_COUNT; ++keyer) {
+        const std::uint8_t co = BankCo::Key1 + keyer;
+        panel->Set(Target{kBank, co, KeyKeyword::FillSource}, _TVideoInputNumber{std::uint8_t(7 + keyer)});
+        Cut(Comp::OfKeyer(keyer));
+    }
+    const Target config{kBank, kMeMiscCo, MeMiscKeyword::SetMeOutputConfig};
+    const int cleanFeed = FindTallyPlace({kBank, BankCo::Transi}, BankOutput::CleanFeed);
+    ASSERT_LT(cleanFeed, 256);
+    panel->Set(Target{kTallyCd, 1, TallyKeyword::TallyInIndex}, 0, cleanFeed, 1);
+
+    struct Case
+    {
+        int function;
+        std::set<int> onAir;
+    };
+    const Case cleanFeeds[] = {
+        {OUT_FN_CLEAN, {kFirstSource}},
+        {OUT_FN_CLEAN + 2, {kFirstSource, 7, 8}},
+        {OUT_FN_CLEAN2 + 1, {kFirstSource, 7}},
+    };
+    for (const Case& c : cleanFeeds) {
+        panel->Set(config, ME_OUT_CLEAN, c.function);
+        EXPECT_EQ(InputsOnAir(), c.onAir) << c.function;
+    }
+
+    panel->Set(Target{Cd::PP, BankCo::Crossbar, CrossbarKeyword::Program}, IN_PROGRAM_PP + kBank);
+    EXPECT_EQ(InputsOnAir(), (std::set{kFirstSource, 7, 8, 9, 10}));
+    Set(Kw::Key4NonReturn, 0);
+    EXPECT_EQ(InputsOnAir(), (std::set{kFirstSource, 7, 8, 9}));
+    Set(Kw::NonLayeredKey3, 0);
+    EXPECT_EQ(InputsOnAir(), (std::set{kFirstSource, 7, 8}));
+    Cut(Comp::FadeToBlack);
+    EXPECT_EQ(InputsOnAir(), std::set<int>{});
 }
 
 TEST_F(TransiMovesTest, CutAndAutoWaitForThePreRollOfTheirSourceAndTheFaderDoesNot)

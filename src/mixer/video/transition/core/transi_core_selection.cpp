@@ -2,6 +2,7 @@
 #include "mixer/video/transition/core/transi_core.h"
 
 #include "mixer/core/messaging/command_sender.h"
+#include "mixer/core/scheduling/video_lock.h"
 #include "mixer/video/bank/me_misc.h"
 #include "mixer/video/sources/source_numbers.h"
 #include "platform/io/console.h"
@@ -273,13 +274,16 @@ bool CTransiCore::TakeDefaultPreview()
     return m_param->GetPreviewMode() == before && SetPreview(wanted, true);
 }
 
+// What an output carries decides what its tally shows.
 void CTransiCore::TakeOutputConfig()
 {
     for (int output = ME_OUT_PGM; output < eOutMax; ++output) {
         const std::uint8_t function = Resources().GetOutputConfig(static_cast<EMeOutput>(output));
         const bool blocked =
             output >= ME_OUT_CLEAN && IsBlockedFunction(function, m_param->GetKey4NonReturn() != 0);
-        m_param->SetOutputConfig(output, blocked ? std::uint8_t{OUT_FN_PROGRAM} : function);
+        if (m_param->SetOutputConfig(output, blocked ? std::uint8_t{OUT_FN_PROGRAM} : function)) {
+            public_TriggerTally = true;
+        }
     }
 }
 

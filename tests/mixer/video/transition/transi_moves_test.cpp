@@ -1,6 +1,7 @@
 // Cut, auto, fader and preview of one bank, from the panel to the board and back.
 #include "mixer/application/settings/app_settings_keywords.h"
 #include "mixer/storage/state/state_areas.h"
+#include "mixer/system/environment/environment_records.h"
 #include "mixer/video/bank/me_misc_keywords.h"
 #include "mixer/video/keyer/key_keywords.h"
 #include "mixer/video/sources/input_keywords.h"
@@ -65,19 +66,36 @@ protected:
         return inputs;
     }
 
-    // The inputs up to 12 that the red tally reports.
-    std::set<int> InputsOnAir()
+    // The inputs up to 12 that the tally of that colour reports.
+    std::set<int> InputsOnAir(int colour = TALLY_TYPE_RED)
     {
         RunFields(5);
         std::set<int> inputs;
-        const Bytes red = panel->ReadAll(Target{kTallyOverAll, TallyKeyword::TallyOut}).at(0);
-        for (int input = 1; input <= 12; ++input) {
-            const int bit = TallyPlaces()[FindTallyPlace({Cd::Input, std::uint8_t(input)}, 0)].bit;
-            if ((red.at(1 + bit / 8) >> bit % 8 & 1) != 0) {
-                inputs.insert(input);
+        for (const Bytes& bits : panel->ReadAll(Target{kTallyOverAll, TallyKeyword::TallyOut})) {
+            for (int input = 1; input <= 12 && bits.at(0) == colour; ++input) {
+                const int bit = TallyPlaces()[FindTallyPlace({Cd::Input, std::uint8_t(input)}, 0)].bit;
+                if ((bits.at(1 + bit / 8) >> bit % 8 & 1) != 0) {
+                    inputs.insert(input);
+                }
             }
         }
         return inputs;
+    }
+
+    void SeedTally(int colour, _TCmdDestObj object, std::uint8_t keyword)
+    {
+        const int place = FindTallyPlace(object, keyword);
+        ASSERT_LT(place, 256);
+        panel->Set(Target{kTallyCd, 1, TallyKeyword::TallyInIndex}, colour, place, 1);
+    }
+
+    void FillKeyers()
+    {
+        for (int keyer = 0; keyer < KEY_COUNT; ++keyer) {
+            const std::uint8_t co = BankCo::Key1 + keyer;
+            panel->Set(Target{kBank, co, KeyKeyword::FillSource},
+                       _TVideoInputNumber{std::uint8_t(7 + keyer)});
+        }
     }
 
     static constexpr Target kTriggerCounter{Cd::PP, BankCo::Transi, Kw::ColorWashSoftness};
@@ -263,15 +281,12 @@ TEST_F(TransiMovesTest, TallyShowsBothSourcesInAMixOneAfterItAndNoneAtBlack)
 // A clean feed shows the keyers below its layer, the program all that it may show, and black nothing.
 TEST_F(TransiMovesTest, TallyFollowsTheKeyersThatReachEachOutput)
 {
+    FillKeyers();
     for (int keyer = 0; keyer < KEY_COUNT; ++keyer) {
-        const std::uint8_t co = BankCo::Key1 + keyer;
-        panel->Set(Target{kBank, co, KeyKeyword::FillSource}, _TVideoInputNumber{std::uint8_t(7 + keyer)});
         Cut(Comp::OfKeyer(keyer));
     }
     const Target config{kBank, kMeMiscCo, MeMiscKeyword::SetMeOutputConfig};
-    const int cleanFeed = FindTallyPlace({kBank, BankCo::Transi}, BankOutput::CleanFeed);
-    ASSERT_LT(cleanFeed, 256);
-    panel->Set(Target{kTallyCd, 1, TallyKeyword::TallyInIndex}, 0, cleanFeed, 1);
+    SeedTally(TALLY_TYPE_RED, {kBank, BankCo::Transi}, BankOutput::CleanFeed);
 
     struct Case
     {
@@ -296,6 +311,27 @@ TEST_F(TransiMovesTest, TallyFollowsTheKeyersThatReachEachOutput)
     EXPECT_EQ(InputsOnAir(), (std::set{kFirstSource, 7, 8}));
     Cut(Comp::FadeToBlack);
     EXPECT_EQ(InputsOnAir(), std::set<int>{});
+}
+
+// The look-ahead of a bank on air shows what the next transition leaves on air; after black that is the
+// program picture.
+TEST_F(TransiMovesTest, YellowTallyShowsWhatTheNextTransitionLeavesOnAir)
+{
+    FillKeyers();
+    Cut(Comp::Key1);
+    SeedTally(TALLY_TYPE_RED, {kBank, BankCo::Transi}, BankOutput::Program);
+    using Comp::Bit;
+    const std::pair<int, std::set<int>> selections[] = {
+        {Bit(Comp::BgndA) | Bit(Comp::Key2), {kSecondSource, 7, 8}},
+        {Bit(Comp::Key1), {kFirstSource}},
+        {Bit(Comp::BgndA) | Bit(Comp::Key1) | Bit(Comp::Key3), {kSecondSource, 9}},
+    };
+    for (const auto& [bits, onAir] : selections) {
+        panel->Set(To(Kw::NextTransBits), U16(bits));
+        EXPECT_EQ(InputsOnAir(TALLY_TYPE_YELLOW), onAir) << bits;
+    }
+    Cut(Comp::FadeToBlack);
+    EXPECT_EQ(InputsOnAir(TALLY_TYPE_YELLOW), (std::set{kFirstSource, 7}));
 }
 
 TEST_F(TransiMovesTest, CutAndAutoWaitForThePreRollOfTheirSourceAndTheFaderDoesNot)

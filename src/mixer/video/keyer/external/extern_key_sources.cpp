@@ -122,8 +122,12 @@ void CExternKey::EvaluateCoupled()
     SetFeedbackBit(ExternKeyKeyword::KeySource);
 }
 
+// An aux bus of number 0 stands for none.
 void CExternKey::PassTally(_TCmdDestObj object, std::uint8_t keyword, int colour)
 {
+    if (object.cd == kAuxBusCd && object.co == 0) {
+        return;
+    }
     if (Debugs(kDebugKeyer)) {
         os::printf("extKey-%s calls MakeTally cd=%02x co=%02x kw=%02x color=%02x\n", "MakeTally", object.cd,
                    object.co, keyword, colour);
@@ -181,9 +185,15 @@ void CExternKey::MakeTally(int colour, std::uint8_t keyword)
             PassTally(TransitionOf(Cd::PP), kFirstExternKeyOutput + m_tCdCo.co - kFirstExternKeyCo, colour);
         }
     } else if (keyword == kTallyFill && m_state->FillMatOn == 0 && SetTally(m_tCdCo, keyword)) {
+        if (Debugs(kDebugKeyer)) {
+            os::printf("extKey-%s fill is OnAir\n", __func__);
+        }
         PassTally({kAuxBusCd, m_env->auxBusFill}, kTallyWholeObject, colour);
     } else if (keyword == kTallyKey && ASSERT_TEXT(m_state->KeyMode <= _TExternKey::AdditiveKey, "FALSE") &&
                SetTally(m_tCdCo, keyword)) {
+        if (Debugs(kDebugKeyer)) {
+            os::printf("extKey-%s source is OnAir\n", __func__);
+        }
         PassTally({kAuxBusCd, m_env->auxBusKey}, kTallyWholeObject, colour);
     }
 }

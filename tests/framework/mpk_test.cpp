@@ -20,6 +20,7 @@ using testing::HasSubstr;
 
 // What the devices and their application have been told, in order.
 std::vector<std::string> calls;
+std::vector<std::uint32_t> updates;
 
 // A line protocol with no framing of its own: each transmission is one record.
 class BareDriver : public CProtocolDrv
@@ -37,7 +38,10 @@ public:
 class Device : public CMpkDevice
 {
 public:
-    Device() { deviceParam = {.pCycle = 3, .uCycle = 1000}; }
+    explicit Device(int pCycle = 3, int uCycle = 1000, std::uint8_t pPrior = 0)
+    {
+        deviceParam = {.pPrior = pPrior, .pCycle = pCycle, .uCycle = uCycle};
+    }
 
     void ProcessDevMsg(const TMpkMessage& msg) override
     {
@@ -48,7 +52,11 @@ public:
         calls.push_back(os::format("command %d", cmd.command));
     }
     void ProcessHostMsg(ByteSpan msg) override { m_supervisor->SendCtrlObjectMpkMsg(m_objId, 0, msg); }
-    void Update() override { calls.push_back("update"); }
+    void Update() override
+    {
+        calls.push_back("update");
+        updates.push_back(os::tickGet());
+    }
     void InitDevice() override { calls.push_back("init"); }
     void ShowDeviceStatus() override {}
 };
@@ -81,8 +89,41 @@ protected:
                                         std::make_unique<Device>());
     }
 
+    // A controller's device that acknowledges whatever it is sent. Each frame is heard with its tick.
+    int AssignAnswering(os::sim::SerialPeer& line, int pCycle, int uCycle, std::uint8_t pPrior = 0)
+    {
+        line.OnReceive([&](ByteSpan frame, bool) {
+            heard.push_back({os::tickGet(), Bytes(frame.begin(), frame.end())});
+            if (answering) {
+                line.Send(Bytes{4, 0});
+            }
+        });
+        const int objId = supervisor->AssignDevice(1, "panel", 0x12345, 0, 0, &application,
+                                                   std::make_unique<Device>(pCycle, uCycle, pPrior));
+        RunUntil([] { return std::ranges::count(calls, "event 1 1") > 0; }, 20);
+        return objId;
+    }
+
+    // The ticks between the frames of `size` heard since `from`.
+    std::vector<std::uint32_t> Spacing(std::size_t size, std::size_t from = 0) const
+    {
+        std::vector<std::uint32_t> ticks;
+        for (std::size_t index = from; index < heard.size(); ++index) {
+            if (heard[index].second.size() == size) {
+                ticks.push_back(heard[index].first);
+            }
+        }
+        std::vector<std::uint32_t> spacing;
+        for (std::size_t index = 1; index < ticks.size(); ++index) {
+            spacing.push_back(ticks[index] - ticks[index - 1]);
+        }
+        return spacing;
+    }
+
     CMpkSupvis* supervisor = nullptr;
     Application application;
+    std::vector<std::pair<std::uint32_t, Bytes>> heard;
+    bool answering = true;
 };
 
 TEST(MpkFrames, CarryTheirChecksum)
@@ -90,6 +131,7 @@ TEST(MpkFrames, CarryTheirChecksum)
     EXPECT_THAT(MpkResetFrame(5), ElementsAre(5, 2, 1, 0xF8));
     EXPECT_THAT(MpkAssignAddressFrame(0x12345, 3), ElementsAre(0xFF, 7, 0, 0, 1, 0x23, 0x45, 3, 0x8E));
     EXPECT_THAT(MpkInitResponseFrame(3), ElementsAre(3, 6, 4, 1, 0, 0, 0, 0xF2));
+    EXPECT_THAT(MpkControllerFrame(5, Bytes{7}), ElementsAre(5, 2, 7, 0xF2));
     EXPECT_THAT(MpkTributaryFrame(3, Bytes{2, 0, 0}), ElementsAre(2, 3, 0xFD));
     EXPECT_THAT(MpkTributaryFrame(3, Bytes{4, 9}), ElementsAre(4, 9));
 }
@@ -126,6 +168,14 @@ TEST_F(Mpk, AControllerConnectsPollsAndLosesADevice)
     EXPECT_THAT(heard.at(1), ElementsAre(0, 0xFF));
 
     EXPECT_EQ(supervisor->SendCtrlObjectMpkMsg(objId, 0, Bytes{0, 5, 7}), kFailed);
+    // A queued frame holds 20 bytes.
+    Bytes longest(19, 7);
+    longest[1] = 18;
+    EXPECT_EQ(supervisor->SendCtrlObjectMpkMsg(objId, 0, longest), kOk);
+    longest.push_back(7);
+    longest[1] = 19;
+    EXPECT_EQ(supervisor->SendCtrlObjectMpkMsg(objId, 0, longest), kFailed);
+    RunFields(20);
     supervisor->ProcessSessionMsg(objId, Bytes{0, 3, 7, 8});
     RunFields(3);
     EXPECT_THAT(heard.back(), ElementsAre(0, 3, 7, 8, 0xEE));
@@ -153,6 +203,129 @@ TEST_F(Mpk, ATributaryTakesItsAddressAndLosesItInSilence)
     EXPECT_THAT(calls, ElementsAre("init", "command 0", "event 1 1", "command 1"));
     RunFields(10);
     EXPECT_EQ(calls.back(), "event 1 0");
+}
+
+TEST_F(Mpk, AConnectedDeviceIsPolledAndUpdatedInItsOwnRhythm)
+{
+    os::sim::SerialPeer line(1);
+    AssignAnswering(line, 3, 3);
+    const std::size_t connected = heard.size();
+    updates.clear();
+    RunFields(40);
+    EXPECT_THAT(Spacing(2, connected), testing::Each(3));
+    EXPECT_GE(Spacing(2, connected).size(), 10U);
+    ASSERT_GE(updates.size(), 8U);
+    for (std::size_t index = 1; index < updates.size(); ++index) {
+        EXPECT_EQ(updates[index] - updates[index - 1], 4U);
+    }
+}
+
+// Acknowledgements that come after their command had timed out lengthen the time-out, by a tick for every
+// six of them, up to three ticks more; a long enough run of timely answers forgets the late ones.
+TEST_F(Mpk, LateAcknowledgementsLengthenTheCommandTimeout)
+{
+    struct Case
+    {
+        int lateAcks;
+        int timelyAnswers;
+        int moreLateAcks;
+        std::uint32_t timeout;
+    };
+    for (const Case& c : {Case{0, 0, 0, 2}, Case{5, 0, 0, 2}, Case{6, 0, 0, 3}, Case{12, 0, 0, 4},
+                          Case{18, 0, 0, 5}, Case{30, 0, 0, 5}, Case{5, 10, 1, 3}, Case{5, 11, 1, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.lateAcks << " late, " << c.timelyAnswers << " timely");
+        os::sim::SerialPeer line(1);
+        CMD_PROCESSING_TOUT = 0;
+        heard.clear();
+        answering = true;
+        const int objId = AssignAnswering(line, 1000, 1000);
+        answering = false;
+        std::uint32_t timeout = 2;
+        const auto command = [&] { supervisor->SendCtrlObjectMpkMsg(objId, 0, Bytes{0, 2, 7}); };
+        const auto answer = [&] {
+            supervisor->ProcessCtrlMpkMsg(0, TMpkMessage{.control = MpkControl::Ack});
+            RunFields(1);
+        };
+        // Each late one is followed by a timely one, which keeps the device connected.
+        const auto late = [&](int count) {
+            for (int round = 0; round < count; ++round) {
+                command();
+                RunFields(static_cast<int>(timeout) + 1);
+                answer();
+                command();
+                answer();
+                if (round % 6 == 5 && timeout < 5) {
+                    ++timeout;
+                }
+            }
+        };
+        late(c.lateAcks);
+        for (int round = 0; round < c.timelyAnswers; ++round) {
+            command();
+            answer();
+        }
+        late(c.moreLateAcks);
+
+        // What comes after the time-out is no answer, and reaches no device.
+        command();
+        RunFields(static_cast<int>(timeout) + 1);
+        supervisor->ProcessCtrlMpkMsg(0, TMpkMessage{.control = MpkControl::Message, .command = 9});
+        RunFields(1);
+        EXPECT_THAT(calls, testing::Not(testing::Contains("message 9")));
+        command();
+        answer();
+
+        const std::size_t from = heard.size();
+        command();
+        command();
+        RunFields(12);
+        ASSERT_THAT(Spacing(4, from), testing::SizeIs(1));
+        EXPECT_EQ(Spacing(4, from).front(), c.timeout);
+        EXPECT_EQ(supervisor->DeassignDevice(1, 0x12345, 0), kOk);
+        calls.clear();
+    }
+}
+
+TEST_F(Mpk, AFullSendQueueDropsItsTenOldestFramesAndSlowsThePolls)
+{
+    os::sim::SerialPeer line(1);
+    // Its polls go through the other queue.
+    const int objId = AssignAnswering(line, 3, 1000, 1);
+    const std::size_t from = heard.size();
+    TakeLog();
+    {
+        const TaskLockGuard burst;
+        for (std::uint8_t number = 0; number <= 140; ++number) {
+            EXPECT_EQ(supervisor->SendCtrlObjectMpkMsg(objId, 0, Bytes{0, 3, 7, number}), kOk);
+        }
+    }
+    EXPECT_THAT(TakeLog(), HasSubstr("MPK: sendQueue 0 port 0 full"));
+    const auto numbers = [&] {
+        Bytes sent;
+        for (std::size_t index = from; index < heard.size(); ++index) {
+            if (heard[index].second.size() == 5) {
+                sent.push_back(heard[index].second[3]);
+            }
+        }
+        return sent;
+    };
+    ASSERT_TRUE(RunUntil([&] { return numbers().size() == 131; }, 2000));
+
+    // The first frame left at once unless a poll was still waiting for its answer.
+    Bytes expected;
+    if (numbers().front() == 0) {
+        expected.push_back(0);
+    }
+    for (int number = expected.empty() ? 10 : 11; number <= 140; ++number) {
+        expected.push_back(static_cast<std::uint8_t>(number));
+    }
+    EXPECT_EQ(numbers(), expected);
+
+    RunFields(5);
+    const std::size_t drained = heard.size();
+    RunFields(40);
+    EXPECT_THAT(Spacing(2, drained), testing::Each(4));
+    EXPECT_GE(Spacing(2, drained).size(), 8U);
 }
 
 TEST_F(Mpk, TablesAndRingsRefuseWhatDoesNotFit)

@@ -26,6 +26,27 @@ constexpr TestCommand kTestCommands[] = {
 
 }  // namespace
 
+CSoftwareSelftest::CSoftwareSelftest()
+{
+    if (s_instance != nullptr) {
+        os::print("\nOnly one instance of CSoftwareTest allowed !!!\n");
+    } else {
+        s_instance = this;
+    }
+}
+
+CSoftwareSelftest::~CSoftwareSelftest()
+{
+    if (s_instance == this) {
+        s_instance = nullptr;
+    }
+}
+
+CSoftwareSelftest* CSoftwareSelftest::GetInstance()
+{
+    return s_instance != nullptr ? s_instance : new CSoftwareSelftest();
+}
+
 void CSoftwareSelftest::Start()
 {
     if (const CSoftwareSelftest* selftest = FindInstance()) {

@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+
 namespace mixer {
 namespace {
 
@@ -151,6 +153,40 @@ TEST_F(DeviceFiles, ConfigurationKeepsOneEntryForEachDevice)
     EXPECT_EQ(entry.GetExistingSrcFileName(), "/flash/newer");
     config.AddEntryIgnore("/lca/a");
     EXPECT_EQ(entry.GetExistingSrcFileName(), "");
+}
+
+// A long line is taken in pieces of 199 characters, each a line of its own; the variable names the file to
+// read, and the default one stands in for a missing file.
+TEST_F(DeviceFiles, ConfigurationFileIsFoundAndReadInPieces)
+{
+    const std::string first = "/flash/a /lca/long";
+    WriteFile("/flash/other.cfg", first + std::string(199 - first.size(), ' ') +
+                                      "/flash/b /lca/tail 7\n"
+                                      "/flash/c /lca/last 1 2 3");
+    WriteFile("/flash/device.cfg", "/flash/d /lca/default\n");
+    ::setenv("DEVICE_CONFIG_FILE", "/flash/other.cfg", 1);
+    CDeviceConfig named("NAMED");
+    ASSERT_TRUE(named.Load(nullptr));
+    std::vector<std::string> paths;
+    for (const CDeviceConfig::Entry& entry : named.Entries()) {
+        paths.push_back(entry.GetDevicePath());
+    }
+    EXPECT_THAT(paths, ElementsAre("/lca/long", "/lca/tail", "/lca/last"));
+    EXPECT_THAT(std::next(named.Entries().begin())->parameters, ElementsAre(7, 0, 0));
+    EXPECT_THAT(named.Entries().back().parameters, ElementsAre(1, 2, 3));
+
+    ::setenv("DEVICE_CONFIG_FILE", "/flash/missing.cfg", 1);
+    CDeviceConfig fallback("FALLBACK");
+    ASSERT_TRUE(fallback.Load(nullptr));
+    ASSERT_EQ(fallback.Entries().size(), 1u);
+    EXPECT_EQ(fallback.Entries().front().GetDevicePath(), "/lca/default");
+
+    os::remove("/flash/device.cfg");
+    CDeviceConfig empty("EMPTY");
+    EXPECT_THAT(Capture([&] { EXPECT_FALSE(empty.Load(nullptr)); }),
+                HasSubstr("cannot open file \"/flash/device.cfg\""));
+    EXPECT_TRUE(empty.Entries().empty());
+    ::unsetenv("DEVICE_CONFIG_FILE");
 }
 
 }  // namespace

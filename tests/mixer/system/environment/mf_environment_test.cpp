@@ -5,6 +5,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/hardware/registers/input_patch_panel_tab.h"
 #include "mixer/hardware/registers/main_board/log_genlock.h"
+#include "mixer/system/environment/software_selftest.h"
 #include "platform/io/directory.h"
 #include "platform/kernel/clock.h"
 #include "platform/net/inet.h"
@@ -342,6 +343,16 @@ TEST_F(EnvironmentTest, TheSelfTestWaitsForTheLock)
     });
     RunFields(1);
     EXPECT_EQ(os::taskIdVerify(task), os::ERROR);
+}
+
+TEST_F(EnvironmentTest, ASecondSelfTestLeavesTheFirstInPlace)
+{
+    CSoftwareSelftest* first = CSoftwareSelftest::FindInstance();
+    ASSERT_NE(first, nullptr);
+    auto second = std::make_unique<CSoftwareSelftest>();
+    EXPECT_THAT(TakeConsole(), HasSubstr("Only one instance of CSoftwareTest allowed !!!"));
+    second.reset();
+    EXPECT_EQ(CSoftwareSelftest::FindInstance(), first);
 }
 
 }  // namespace

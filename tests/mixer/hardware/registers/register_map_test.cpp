@@ -14,6 +14,7 @@ using test::BackplaneAddress;
 using test::Map;
 using test::OnBoard;
 using test::OnBoardAt;
+using testing::AllOf;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -240,6 +241,28 @@ TEST_F(RegisterMap, PatchReachesACrosspointWithItsNextWrite)
 
     aux.SetSrc(5);
     EXPECT_EQ(*aux.src->src, 0x0D);
+}
+
+// A whole table is taken unchecked for the entries given; the others map to themselves again.
+TEST_F(RegisterMap, PatchTableLoadsTheEntriesGivenAndResetsTheRest)
+{
+    CInputPatchPanelTab& patch = *CInputPatchPanelTab::GetInstance();
+    std::array<std::uint8_t, 300> table{};
+    table.fill(7);
+    patch.SetTable(table.size(), table.data());
+    patch.SetActive(true);
+    EXPECT_EQ(patch.GetPhysInput(0xFF), 7);
+
+    table[0xA0] = 3;
+    patch.SetTable(97, table.data());
+    for (const auto& [logical, physical] : {std::pair{0, 7}, {96, 7}, {97, 97}, {0xA0, 0xA0}, {0xFF, 0xFF}}) {
+        EXPECT_EQ(patch.GetPhysInput(static_cast<std::uint8_t>(logical)), physical) << logical;
+    }
+    EXPECT_THAT(Shell("spp_test"), AllOf(HasSubstr("m_inputPatchPanelActive      = 01"),
+                                         HasSubstr("\n00/07 01/07 "), HasSubstr("\n60/07 61/61 62/62 "),
+                                         HasSubstr("f8/f8 f9/f9 fa/fa fb/fb fc/fc fd/fd fe/fe ff/ff \n")));
+    patch.SetTable(0, nullptr);
+    patch.SetActive(false);
 }
 
 TEST_F(RegisterMap, WritesWithoutHardwareAndRebuildsChangeNoImage)

@@ -153,6 +153,17 @@ int CMaskStore::SaveExtra(Block dst)
     return dst.size() >= sizeof(TMaskStore) ? SaveBlock(dst, BytesOf(*m_state)) : 0;
 }
 
+// A record of another bank may name a pattern whose wipe this bank lacks.
+int CMaskStore::RecallExtra(ByteSpan src, std::uint16_t)
+{
+    const int taken = RecallBlock(src, WritableBytesOf(*m_state), kNoFill);
+    if (!IsAvailable(m_state->storeSource)) {
+        m_state->storeSource = TMaskStore::Key1;
+        SetFeedbackBit(MaskStoreKeyword::StoreSource);
+    }
+    return taken;
+}
+
 int CMaskStore::RecallPartOfObject(EPartOfVideoObject part, std::uint8_t keyword, ByteSpan)
 {
     if (Debugs(kDebugStore)) {

@@ -77,10 +77,7 @@ public:
     bool OnShowState() override;
 
     int SaveExtra(Block dst) override;
-    int RecallExtra(ByteSpan src, std::uint16_t) override
-    {
-        return RecallBlock(src, WritableBytesOf(*m_state), kNoFill);
-    }
+    int RecallExtra(ByteSpan src, std::uint16_t) override;
     int CheckExtra(Block stored, bool init) override { return CheckBlock(stored, m_state, init, 0); }
     int RecallPartOfObject(EPartOfVideoObject part, std::uint8_t keyword, ByteSpan src) override;
     int PrepareInterpolation(CVideoObjectInterpolator* interpolator) override;

@@ -4,6 +4,7 @@
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/events/event_manager.h"
+#include "mixer/core/messaging/ip_address.h"
 #include "platform/board/status.h"
 #include "platform/io/io.h"
 #include "platform/kernel/clock.h"
@@ -27,6 +28,13 @@ void StopTask(os::TASK_ID task, int socket)
     if (socket != os::ERROR) {
         os::close(socket);
     }
+}
+
+// No device answers to zero, to a group or to the broadcast address: pinging one would speak to nobody or to
+// the whole LAN.
+bool IsDeviceAddress(std::uint32_t address)
+{
+    return address != 0 && !CIPAddress::IsAMulticastAddress(address);
 }
 
 }  // namespace
@@ -152,7 +160,7 @@ void CDeviceTable::IAmCommand(IAmOrigin origin, ByteSpan value)
 {
     Trace(0, "IAmCommand");
     const std::optional<TDEVICE_INFO> device = DecodeAnnouncement(value);
-    if (!device) {
+    if (!device || (origin != IAmOrigin::Myself && !IsDeviceAddress(device->ipAddr))) {
         SYSTEM_ERROR("I_AM cmd wrong");
         return;
     }
@@ -282,6 +290,9 @@ void CDeviceTable::SetMyself(const TDEVICE_INFO& device)
 void CDeviceTable::AddHost(const TDEVICE_INFO& device)
 {
     Trace(0, "AddHost");
+    if (!IsDeviceAddress(device.ipAddr)) {
+        return;
+    }
     if (TTABLE_ENTRY* known = FindEntry(device.ipAddr)) {
         UpdateEntry(*known, device);
         return;

@@ -188,6 +188,21 @@ TEST_F(LanTest, AnnouncementsAreReadWithinTheirBounds)
     EXPECT_FALSE(Exists("10.0.0.2"));
 }
 
+TEST_F(LanTest, NoAddressOfAGroupOrOfNobodyIsEntered)
+{
+    for (const char* address : {"0.0.0.0", "255.255.255.255", "239.0.0.0", "224.0.0.1"}) {
+        SCOPED_TRACE(address);
+        panel->Set(System(SystemKeyword::IAm), Announcement(address, 0x10));
+        ExpectError("I_AM cmd wrong");
+        panel->Event(System(SystemKeyword::DDPing), U16(5), os::inet_addr(address), 0);
+        RunFields(2);
+        EXPECT_FALSE(Exists(address));
+    }
+    EXPECT_THAT(Shell("DevtabShow"), HasSubstr("known Devices: 0"));
+    RunSeconds(3);
+    EXPECT_THAT(TakeErrors(), Not(testing::Contains(HasSubstr("sendTo failed"))));
+}
+
 TEST_F(LanTest, TheTableGrowsAndAMainframeTakesItsHostsAlong)
 {
     panel->Set(System(SystemKeyword::IAm), Announcement("10.0.0.1", 0x00));

@@ -97,6 +97,19 @@ TEST_F(TransiKeywordsTest, AnswersHaveTheirOwnLayouts)
     EXPECT_EQ(panel->Ask({ArgClass::Read, To(Kw::VCAmount)}, To(Kw::SetPrev)).size(), 16u);
 }
 
+TEST_F(TransiKeywordsTest, TheLookAheadLeavesTheFadeToBlackAsItIs)
+{
+    Set(Kw::PVWMode, PVW_AUTOMATIC);
+    Select({Comp::BgndA, Comp::FadeToBlack});
+    panel->Ask({ArgClass::Read, To(Kw::SetPrev)}, To(Kw::SetPrev));
+    EXPECT_EQ(State().videoComponentPrev[Comp::FadeToBlack].Get(),
+              State().videoComponentAmount[Comp::FadeToBlack].Get());
+    EXPECT_EQ(State().videoComponentPrev[Comp::BgndA].Get(), 0);
+    bool consistent = false;
+    Locked([&] { consistent = Transi().CheckStateDataConsistence(false); });
+    EXPECT_TRUE(consistent);
+}
+
 TEST_F(TransiKeywordsTest, PanelsGetOnlyChangedPositionsUntilANewPanelComes)
 {
     Cut(Comp::Key1);

@@ -279,8 +279,10 @@ void CTransi::UpdateLookAheadAmounts()
         if (comp == Comp::Spare1 || comp == Comp::Spare2) {
             continue;
         }
+        // The fade to black is never previewed, and the check at each start holds it to that.
+        const bool looksAhead = m_param.IsSelected(comp) && comp != Comp::FadeToBlack;
         const Amount next = m_param.GetTranDir(comp) != TransDir::FadeOut ? VC_AMOUNT_MAX : VC_AMOUNT_MIN;
-        m_param.SetCompAmountPrev(m_param.IsSelected(comp) ? next : m_param.GetCompAmount(comp), comp, false);
+        m_param.SetCompAmountPrev(looksAhead ? next : m_param.GetCompAmount(comp), comp, false);
     }
 }
 

@@ -264,6 +264,19 @@ Snapshot RecordsOf(_TCmdDestObj address)
     return snapshot;
 }
 
+// What a slow counter moves shows in its low byte long before its high byte turns over, so the other byte of
+// a 16-bit field counts as moving too.
+std::set<std::string> WithWholeWords(const std::set<std::string>& moving)
+{
+    std::set<std::string> words = moving;
+    for (const std::string& line : moving) {
+        const std::size_t at = line.rfind(' ') + 1;
+        const int offset = std::stoi(line.substr(at));
+        words.insert(line.substr(0, at) + std::to_string(offset ^ 1));
+    }
+    return words;
+}
+
 // One line for each byte that differs, with the two values if asked for.
 std::set<std::string> Differences(const Snapshot& before, const Snapshot& after, bool values = false)
 {
@@ -450,7 +463,7 @@ TEST_F(KeywordSweep, NoKeywordValueCrashesReadsChangeNothingAndARestartKeepsWhat
         const Snapshot settled = TakeSnapshot();
         RunFields(static_cast<int>(m_objects.size()) + 2);
         const Snapshot before = TakeSnapshot();
-        const std::set<std::string> moving = Differences(settled, before);
+        const std::set<std::string> moving = WithWholeWords(Differences(settled, before));
 
         ReadEverything(values);
         if (HasFatalFailure()) {

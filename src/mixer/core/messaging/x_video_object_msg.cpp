@@ -7,12 +7,27 @@
 
 namespace mixer {
 
-void CXVideoObjectMsg::Append(ByteSpan bytes)
+void CXVideoObjectMsg::AppendByte(std::uint8_t value)
 {
-    if (data.size() + bytes.size() > bufferSize) {
+    if (!HasRoomFor(sizeof value)) {
         SYSTEM_ERROR("buffer overflow");
         return;
     }
+    Append(BytesOf(value));
+}
+
+void CXVideoObjectMsg::AppendWord(std::int16_t value)
+{
+    if (!HasRoomFor(sizeof value)) {
+        SYSTEM_ERROR("buffer overflow");
+        return;
+    }
+    Append(BytesOf(value));
+}
+
+// The callers have made sure that the bytes fit.
+void CXVideoObjectMsg::Append(ByteSpan bytes)
+{
     std::ranges::copy(bytes, m_buffer.begin() + data.size());
     data = ByteSpan(m_buffer).first(data.size() + bytes.size());
 }

@@ -23,8 +23,9 @@ public:
     const char* GetName() const override { return "XVOMSG"; }
 
     void Clear() { data = {}; }
-    void AppendByte(std::uint8_t value) { Append(BytesOf(value)); }
-    void AppendWord(std::int16_t value) { Append(BytesOf(value)); }
+    // A value that no longer fits is left out, and reported under the name of the call that brought it.
+    void AppendByte(std::uint8_t value);
+    void AppendWord(std::int16_t value);
 
     // Sends what was appended since the last Clear.
     void SendToObject(_TCmdDestObj dest, Keyword kw, EArgClass argClass);
@@ -39,6 +40,7 @@ public:
     void SendCommandToObject(_TCmdDestObj dest, Keyword kw, EArgClass argClass, ByteSpan value);
 
 private:
+    bool HasRoomFor(std::size_t bytes) const { return data.size() + bytes <= bufferSize; }
     void Append(ByteSpan bytes);
     void SetSender(const sockaddr_in* sender);
 

@@ -130,7 +130,20 @@ TEST_F(VideoObjectTest, AnotherObjectsByteFitsAByteAndAWordKeyword)
         }
         EXPECT_EQ(message.GetDataSize(), CXVideoObjectMsg::bufferSize);
     });
-    ExpectError("buffer overflow");
+    ExpectError("in AppendByte():\n   buffer overflow");
+
+    // A word needs two free bytes.
+    Locked([] {
+        CXVideoObjectMsg message(kActuateAndDrive);
+        for (std::size_t i = 1; i < CXVideoObjectMsg::bufferSize; ++i) {
+            message.AppendByte(1);
+        }
+        message.AppendWord(-1);
+        EXPECT_EQ(message.GetDataSize(), CXVideoObjectMsg::bufferSize - 1);
+        message.AppendByte(2);
+        EXPECT_EQ(message.data.back(), 2);
+    });
+    ExpectError("in AppendWord():\n   buffer overflow");
 }
 
 TEST_F(VideoObjectTest, ShortValuesAndAnswersChangeNothing)

@@ -1,3 +1,4 @@
+#include "mixer/base/logging/debug_output.h"
 #include "mixer/hardware/boards/lca/chained_lca_device.h"
 #include "mixer/hardware/boards/lca/parallel_lca_device.h"
 #include "mixer/hardware/boards/lca/serial_lca_device.h"
@@ -121,6 +122,65 @@ TEST_F(LcaDeviceTest, AChainGivesEachFpgaItsShare)
     EXPECT_EQ(Bank(0).Read8(0x702), 0xFF);
     EXPECT_EQ(device.Close(), 0);
     EXPECT_EQ(device.GetSize(), 30);
+}
+
+// The size is that of the last load until the next one writes; the plain device takes any open.
+TEST_F(LcaDeviceTest, TheSizeOfALoadOutlastsTheNextOpen)
+{
+    CParallelLcaDevice device("lca", kFpga2, {}, &m_board);
+    ASSERT_EQ(device.CopyFrom(m_image.c_str()), m_size);
+    ASSERT_EQ(device.Open(O_RDONLY), 0);
+    EXPECT_EQ(device.GetSize(), m_size);
+    EXPECT_EQ(device.Close(), 0);
+    ASSERT_EQ(device.Open(O_WRONLY), 0);
+    EXPECT_EQ(device.GetSize(), m_size);
+    EXPECT_EQ(device.Write("ab", 2), 2);
+    EXPECT_EQ(device.GetSize(), 2);
+    device.Close();
+
+    CLcaDevice plain("plain");
+    EXPECT_EQ(plain.Open(O_RDWR), 0);
+    EXPECT_EQ(plain.Write("ab", 2), 2);
+    EXPECT_EQ(plain.GetSize(), 0);
+    EXPECT_EQ(plain.Close(), 0);
+}
+
+// A chain names the bytes of a write from level 5 on and lists them from level 10; a serial device traces
+// none of its writes.
+TEST_F(LcaDeviceTest, WritesAreTracedByKind)
+{
+    DebugInit();
+    const TLcaChainLink links[] = {{0x700, 10}};
+    CParallelChainedLcaDevice chain("chain", kFpga2, &m_board, links);
+    chain.SetDebug(0x10);
+    chain.SetDebugLevel(5);
+    ASSERT_EQ(chain.Open(O_WRONLY), 0);
+    EXPECT_EQ(
+        Capture([&] { chain.Write("ab", 2); }),
+        "CParallelChainedLcaDevice::Write() : 2 bytes data : CParallelChainedLcaDevice::Write() : 2 bytes\n");
+    chain.SetDebugLevel(10);
+    EXPECT_EQ(Capture([&] { chain.Write("c", 1); }), "CParallelChainedLcaDevice::Write() : 1 bytes data : 63 "
+                                                     "\nCParallelChainedLcaDevice::Write() : 1 bytes\n");
+    chain.SetDebugLevel(0);
+    chain.Close();
+
+    CParallelLcaDevice parallel("lca", kFpga2, {}, &m_board);
+    parallel.SetDebug(0x10);
+    parallel.SetDebugLevel(5);
+    ASSERT_EQ(parallel.Open(O_WRONLY), 0);
+    EXPECT_EQ(Capture([&] { parallel.Write("ab", 2); }), "CLcaDeviceFile::Write() : 2 bytes\n");
+    parallel.SetDebugLevel(0);
+    parallel.Close();
+
+    CSerialLcaDevice serial("serial", {.program = {kBank0 + TLcaRegisters::kReset, 0x80},
+                                       .dataAddress = kBank0 + 0x704,
+                                       .init = {kBank0 + TLcaRegisters::kInit, 4},
+                                       .done = {kBank0 + 0x706, 1}});
+    serial.SetDebug(0x10);
+    serial.SetDebugLevel(10);
+    os::busWrite16(kBank0 + TLcaRegisters::kGroupSelect, 4);
+    ASSERT_EQ(serial.Open(O_WRONLY), 0);
+    EXPECT_EQ(Capture([&] { EXPECT_EQ(serial.Write("ab", 2), 2); }), "");
 }
 
 TEST_F(LcaDeviceTest, ASerialLoadShiftsTheLowestBitFirstAndStopsAtDone)

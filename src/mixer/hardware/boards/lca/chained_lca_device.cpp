@@ -42,7 +42,7 @@ bool CParallelChainedLcaDevice::OnShowState()
 
 int CParallelChainedLcaDevice::Open(int mode)
 {
-    if (CLcaDevice::Open(mode) != 0) {
+    if (OpenForLoad(mode) != 0) {
         return -1;
     }
     m_current = 0;
@@ -77,7 +77,7 @@ int CParallelChainedLcaDevice::Write(const char* buffer, int length)
             FinishLink();
         }
     }
-    return Account(buffer, taken);
+    return Account(buffer, taken, WriteTrace::HeadAboveFour);
 }
 
 void CParallelChainedLcaDevice::FinishLink()

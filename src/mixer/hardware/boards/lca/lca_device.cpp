@@ -7,7 +7,7 @@
 
 namespace mixer {
 
-int CLcaDevice::Open(int mode)
+int CLcaDevice::OpenForLoad(int mode)
 {
     CDeviceFile::Open(mode);
     const bool forWriting = (mode & O_WRONLY) != 0;
@@ -35,21 +35,27 @@ bool CLcaDevice::Poll(int polls, FunctionRef<bool()> condition)
     return false;
 }
 
-int CLcaDevice::Account(const char* buffer, int taken)
+int CLcaDevice::Account(const char* buffer, int taken, WriteTrace trace)
 {
     constexpr int kTraceWrites = 4;
     constexpr int kTraceData = 9;
-    if (Traces(kTraceData)) {
-        DebugPrint("%s::Write() : %d bytes data : ", TraceName(), taken);
-        for (int index = 0; index < taken; ++index) {
-            DebugPrint("%-2.2x ", static_cast<std::uint8_t>(buffer[index]));
+    if (trace != WriteTrace::None) {
+        const int headLevel = trace == WriteTrace::HeadAboveFour ? kTraceWrites : kTraceData;
+        if (Traces(headLevel)) {
+            DebugPrint("%s::Write() : %d bytes data : ", TraceName(), taken);
         }
-        DebugPrint("\n");
-    }
-    if (Traces(kTraceWrites)) {
-        DebugPrint("%s::Write() : %d bytes\n", TraceName(), taken);
+        if (Traces(kTraceData)) {
+            for (int index = 0; index < taken; ++index) {
+                DebugPrint("%-2.2x ", static_cast<std::uint8_t>(buffer[index]));
+            }
+            DebugPrint("\n");
+        }
+        if (Traces(kTraceWrites)) {
+            DebugPrint("%s::Write() : %d bytes\n", TraceName(), taken);
+        }
     }
     m_bytesWritten += taken;
+    m_size = m_bytesWritten;
     return taken;
 }
 

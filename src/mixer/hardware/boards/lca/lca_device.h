@@ -13,11 +13,11 @@ class CLcaDevice : public CDeviceFile
 public:
     using CDeviceFile::CDeviceFile;
 
-    int Open(int mode) override;
     int Read(char* /*buffer*/, int length) override { return length; }
     int Write(const char* /*buffer*/, int length) override { return length; }
     bool IsDone() override { return true; }
-    int GetSize() override { return m_bytesWritten; }
+    // The bytes of the last load, or of the one under way; an open leaves it.
+    int GetSize() override { return m_size; }
 
 protected:
     static constexpr int kResetTicks = 2;
@@ -27,6 +27,17 @@ protected:
     // What follows a configuration, to clock the FPGA into operation.
     static constexpr std::uint8_t kStartUpClock = 0xFF;
 
+    // How much of its writes a device traces from which debug level.
+    enum class WriteTrace
+    {
+        None,
+        DataAboveNine,  // the bytes from above 9, their count from above 4
+        HeadAboveFour,  // as DataAboveNine, but the line that leads the bytes from above 4
+    };
+
+    // Writing resets the FPGA and waits until it is ready; reading only marks it done. Any other mode fails
+    // and leaves the device free.
+    int OpenForLoad(int mode);
     // Resets the FPGA; true once it is ready for its configuration.
     virtual bool ProgramPrepare() { return true; }
     virtual const char* TraceName() const { return "CLcaDeviceFile"; }
@@ -34,11 +45,12 @@ protected:
     // Asks up to `polls` times, and waits a tick after each "no".
     static bool Poll(int polls, FunctionRef<bool()> condition);
     // Counts and traces what a write has taken.
-    int Account(const char* buffer, int taken);
+    int Account(const char* buffer, int taken, WriteTrace trace = WriteTrace::DataAboveNine);
     void TraceInitTimeout(const char* className) const;
     static void ShowEnd();
 
     int m_bytesWritten = 0;  // since the last open
+    int m_size = 0;
 };
 
 }  // namespace mixer

@@ -42,12 +42,12 @@ bool CParallelLcaDevice::OnShowState()
 int CParallelLcaDevice::Open(int mode)
 {
     if (m_board == nullptr) {
-        return CLcaDevice::Open(mode);
+        return OpenForLoad(mode);
     }
     // The board must not hear of this open while another user still has the device.
     SemTake(os::WAIT_FOREVER);
     m_board->LCAOpen(this);
-    const int status = CLcaDevice::Open(mode);
+    const int status = OpenForLoad(mode);
     if (status != 0) {
         m_board->LCAClose(this);
     }

@@ -39,6 +39,11 @@ bool CSerialLcaDevice::OnShowState()
     return true;
 }
 
+int CSerialLcaDevice::Open(int mode)
+{
+    return OpenForLoad(mode);
+}
+
 bool CSerialLcaDevice::ProgramPrepare()
 {
     m_pins.programEnable.Write(true);
@@ -74,7 +79,7 @@ int CSerialLcaDevice::Write(const char* buffer, int length)
         m_doneBeforeEOF = true;
         os::printf("CLcaDeviceFile::Write() : Done before EOF : count=%d\n", length - taken);
     }
-    return Account(buffer, taken);
+    return Account(buffer, taken, WriteTrace::None);
 }
 
 int CSerialLcaDevice::Close()

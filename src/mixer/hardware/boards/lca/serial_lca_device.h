@@ -32,6 +32,7 @@ public:
 
     bool OnShowState() override;
 
+    int Open(int mode) override;
     // Takes nothing more once the FPGA is done.
     int Write(const char* buffer, int length) override;
     int Close() override;

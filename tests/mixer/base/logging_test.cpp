@@ -1,5 +1,6 @@
 #include "mixer/base/logging/debug_out.h"
 #include "mixer/base/logging/debug_output.h"
+#include "mixer/base/logging/level_trace.h"
 #include "mixer/base/logging/net_log.h"
 #include "mixer/base/logging/startup_record.h"
 #include "mixer/base/logging/transition_error_box.h"
@@ -11,6 +12,9 @@
 #include "support/platform_test.h"
 
 #include <gmock/gmock.h>
+
+#include <string>
+#include <utility>
 
 namespace mixer {
 namespace {
@@ -145,6 +149,23 @@ TEST_F(Logging, DebugOutputGoesWhereTheShellSendsIt)
     EXPECT_THAT(Shell("DebugLog \"no/dir\""), HasSubstr("open /ramdisk/no/dir fails !"));
     EXPECT_EQ(Capture(print), "n=1");
     EXPECT_EQ(ReadFile("/ramdisk/t1"), "n=1");
+}
+
+TEST_F(Logging, ALevelTracePrintsOnlyTheLinesItsLevelReaches)
+{
+    int traceLevel = 0;
+    const CLevelTrace trace{traceLevel};
+    const auto print = [&] {
+        trace(1, "one %d;", 1);
+        trace(3, "three;");
+        trace(0, "always;");
+    };
+    const std::pair<int, std::string> cases[] = {
+        {-1, ""}, {0, "always;"}, {1, "one 1;always;"}, {2, "one 1;always;"}, {5, "one 1;three;always;"}};
+    for (const auto& [level, printed] : cases) {
+        traceLevel = level;
+        EXPECT_EQ(Capture(print), printed) << "level " << level;
+    }
 }
 
 TEST_F(Logging, AnUnfinishedStartIsReportedWithItsStep)

@@ -27,17 +27,6 @@ SHELL_VARIABLE(extFDDiag, "how much the external feedback daemons print, 0 to 5"
 SHELL_COMMAND_AS(
     "SetExtFDDiag", +[](int level) { extFDDiag = level; }, "level  set extFDDiag");
 
-void ExtFeedbackTrace(int level, const char* format, ...)
-{
-    if (extFDDiag < level) {
-        return;
-    }
-    std::va_list arguments;
-    va_start(arguments, format);
-    os::vprintf(format, arguments);
-    va_end(arguments);
-}
-
 CKwNode::CKwNode(std::uint8_t keyword) : m_keyword(keyword)
 {
     ExtFeedbackTrace(kTraceNodes, "-> CKwNode (%02x, %p)\n", m_keyword, static_cast<void*>(this));

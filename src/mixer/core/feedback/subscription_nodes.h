@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mixer/base/containers/bit_array.h"
+#include "mixer/base/logging/level_trace.h"
 #include "mixer/core/feedback/ext_feedback_ifc.h"
 
 #include <map>
@@ -17,7 +18,7 @@ class CMessageTarget;
 extern int extFDDiag;
 
 // Prints if extFDDiag is at least `level`.
-[[gnu::format(printf, 2, 3)]] void ExtFeedbackTrace(int level, const char* format, ...);
+inline constexpr CLevelTrace ExtFeedbackTrace{extFDDiag};
 
 class CKwNode
 {

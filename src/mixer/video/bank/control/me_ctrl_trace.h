@@ -1,6 +1,8 @@
 // The console trace of all bank controls.
 #pragma once
 
+#include "mixer/base/logging/level_trace.h"
+
 namespace mixer {
 
 // 0 off, 1 the calls of the interface, up to 5 for ever more of the drivers.
@@ -9,6 +11,6 @@ extern int g_nMeCtrlTraceLevel;
 inline constexpr int kMaxMeCtrlTraceLevel = 5;
 
 // Prints from trace level `level` on.
-[[gnu::format(printf, 2, 3)]] void TraceMeCtrl(int level, const char* format, ...);
+inline constexpr CLevelTrace TraceMeCtrl{g_nMeCtrlTraceLevel};
 
 }  // namespace mixer

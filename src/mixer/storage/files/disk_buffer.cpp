@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "mixer/base/logging/error_box.h"
-#include "mixer/base/logging/level_trace.h"
 #include "mixer/storage/files/folder.h"
 #include "platform/io/console.h"
 #include "platform/io/directory.h"
@@ -21,9 +20,15 @@ constexpr ClearFolderTexts kClearTexts{"CDiskBuffer: can not read file status\r\
                                        "CDiskBuffer: can not delete file\r\n",
                                        "CDiskBuffer: readdir error\r\n"};
 
-// Any level from 1 on shows every file operation.
-constexpr int kTraceFileOperations = 1;
-constexpr CLevelTrace Trace{CDiskBuffer::s_debugLevel};
+[[gnu::format(printf, 1, 2)]] void Trace(const char* format, ...)
+{
+    if (CDiskBuffer::s_debugLevel != 0) {
+        std::va_list arguments;
+        va_start(arguments, format);
+        os::vprintf(format, arguments);
+        va_end(arguments);
+    }
+}
 
 std::size_t ChunkSizeFor(int inputFd)
 {
@@ -88,19 +93,19 @@ std::string CDiskBuffer::GetDevFileName(Device device, std::string_view path) co
 
 int CDiskBuffer::MakeDir(Device device, const std::string& path) const
 {
-    Trace(kTraceFileOperations, "CDiskBuffer::MakeDir dev=%i, file=%s\n", device, path.c_str());
+    Trace("CDiskBuffer::MakeDir dev=%i, file=%s\n", device, path.c_str());
     const std::string mirror = GetDevFileName(device, path);
     if (os::mkdir(mirror.c_str()) == os::ERROR) {
         SYSTEM_ERROR("CDiskBuffer: cant create CDiskBuffer dir!");
         ERROR_LOG("dir = '%s'", mirror.c_str());
     }
-    Trace(kTraceFileOperations, "   device file=%s\n", mirror.c_str());
+    Trace("   device file=%s\n", mirror.c_str());
     return 0;
 }
 
 int CDiskBuffer::ClearDirectory(Device device, const std::string& folder) const
 {
-    Trace(kTraceFileOperations, "CDiskBuffer::ClearDirectory\n");
+    Trace("CDiskBuffer::ClearDirectory\n");
     return ClearFolder(GetDevFileName(device, folder), kClearTexts);
 }
 
@@ -115,21 +120,20 @@ int CDiskBuffer::Delete(Device device, const std::string& path) const
 
 int CDiskBuffer::CopyFile(Device device, const std::string& path) const
 {
-    Trace(kTraceFileOperations, "CDiskBuffer::CopyFile dev=%i, file=%s\n", device, path.c_str());
+    Trace("CDiskBuffer::CopyFile dev=%i, file=%s\n", device, path.c_str());
     return CopyFile(path, GetDevFileName(device, path));
 }
 
 int CDiskBuffer::CopyDir(Device device, const std::string& folder, bool withSubFolders) const
 {
     const std::string mirror = GetDevFileName(device, folder);
-    Trace(kTraceFileOperations, "COPY DIR DEV'%s' => '%s'\n", folder.c_str(), mirror.c_str());
+    Trace("COPY DIR DEV'%s' => '%s'\n", folder.c_str(), mirror.c_str());
     return CopyDir(folder, mirror, withSubFolders);
 }
 
 int CDiskBuffer::RenameFile(Device device, const std::string& oldPath, const std::string& newPath) const
 {
-    Trace(kTraceFileOperations, "CDiskBuffer::RenameFile dev=%i, file=%s to file=%s\n", device,
-          oldPath.c_str(), newPath.c_str());
+    Trace("CDiskBuffer::RenameFile dev=%i, file=%s to file=%s\n", device, oldPath.c_str(), newPath.c_str());
     const std::string newMirror = GetDevFileName(device, newPath);
     if (os::rename(GetDevFileName(device, oldPath).c_str(), newMirror.c_str()) == os::ERROR) {
         return CopyFile(newPath, newMirror);
@@ -140,7 +144,7 @@ int CDiskBuffer::RenameFile(Device device, const std::string& oldPath, const std
 // The target is not touched unless the source opens, and a file is not emptied by copying it onto itself.
 int CDiskBuffer::CopyFile(const std::string& source, const std::string& target)
 {
-    Trace(kTraceFileOperations, "COPY '%s' => '%s'\n", source.c_str(), target.c_str());
+    Trace("COPY '%s' => '%s'\n", source.c_str(), target.c_str());
     const os::UniqueFd input(os::open(source.c_str(), O_RDONLY));
     if (input && source == target) {
         return 0;
@@ -156,7 +160,7 @@ int CDiskBuffer::CopyFile(const std::string& source, const std::string& target)
 
 int CDiskBuffer::CopyDir(const std::string& source, const std::string& target, bool withSubFolders)
 {
-    Trace(kTraceFileOperations, "COPY DIR '%s' => '%s'\n", source.c_str(), target.c_str());
+    Trace("COPY DIR '%s' => '%s'\n", source.c_str(), target.c_str());
     const auto entries = ListFolder(source);
     if (!entries) {
         os::printf("open dir '%s' error\n", source.c_str());

@@ -462,6 +462,28 @@ TEST_F(TransiMovesTest, AllStopClearsTheBankAndLeavesItWorking)
     EXPECT_TRUE(HasSwapped());
 }
 
+// A move of single components ends with the all-stop, whether it keeps the amounts or not.
+TEST_F(TransiMovesTest, AllStopEndsTheMovesOfSingleComponents)
+{
+    for (const int keep : {0, int(kAllStopKeep)}) {
+        SCOPED_TRACE(keep);
+        const bool swapped = HasSwapped();
+        SetAutoTime(25, Comp::BgndA);
+        SetAutoTime(25, Comp::Key1);
+        Auto(Comp::BgndA);
+        Auto(Comp::Key1);
+        RunFields(10);
+        ASSERT_NE(Param().GetDskAutoRun(), 0);
+        Set(Kw::AllStop, keep);
+        const int key = Param().GetCompAmount(Comp::Key1);
+        RunFields(60);
+        EXPECT_EQ(HasSwapped(), swapped);
+        EXPECT_EQ(Param().GetCompAmount(Comp::Key1), key);
+        EXPECT_EQ(Param().GetDskAutoRun(), 0);
+        Set(Kw::AllStop, 0);
+    }
+}
+
 TEST_F(TransiMovesTest, SelectionTimesAndKeysOnAirSurviveARestart)
 {
     Cut(Comp::Key1);

@@ -394,9 +394,8 @@ bool CTransiCore::KillTransition(bool keep)
         m_param->SetType(TransType::Mix, Comp::Master);
     }
     for (int comp = Comp::BgndA; comp < Comp::Whole; ++comp) {
-        if (comp >= Comp::Key1) {
-            StopIndependentAuto(comp);
-        }
+        // The backgrounds' own move stops too: left running, it would swap the buses after the stop.
+        StopIndependentAuto(comp);
         m_param->GetAutoTransi(comp)->SetBelongTo(AutoOwner::Free);
         if (keep) {
             continue;

@@ -89,6 +89,8 @@ public:
     ByteSpan Complete();
 
     std::uint16_t GetCmdLength() const;
+    // The bytes that can still be appended to the open message.
+    std::size_t Room() const { return m_eState == ST_APPEND ? m_buffer.size() - m_pos : 0; }
     void Clear();
     void Print();
 

@@ -1,0 +1,14 @@
+#include "mixer/recall/edit_lists/editor/atl_edit_responder.h"
+
+#include <algorithm>
+
+namespace mixer {
+
+void CTrackResponse::SetName(std::string_view text)
+{
+    const std::size_t length = std::min(text.size(), kMaxName);
+    std::copy_n(text.begin(), length, name.begin());
+    nameLength = static_cast<std::uint8_t>(length);
+}
+
+}  // namespace mixer

@@ -42,6 +42,9 @@ public:
         return value;
     }
 
+    // Where the member lies, for a distance within its record.
+    const void* Address() const { return m_place; }
+
 private:
     template <typename>
     friend class ArrayRef;
@@ -65,6 +68,7 @@ public:
     }
 
     int Size() const { return m_size; }
+    const void* Address() const { return m_first; }
 
     Ref<T> operator[](int index) const
     {

@@ -1,0 +1,82 @@
+#include "mixer/video/transform/parameters/kw_param.h"
+
+#include <cstdio>
+
+namespace mixer {
+
+int CKWParam::actuate(CVideoObjectMsg& /*msg*/)
+{
+    std::printf("ERROR CKWParam::actuate called\n");
+    return KWP_DONE;
+}
+
+int CKWParam::check(CVideoObjectMsg& msg)
+{
+    msg.result = CHK_NONE;
+    return KWP_DONE;
+}
+
+int CKWParam::feedback(CVideoObjectMsg& /*msg*/, _TCmdDestObj& /*dest*/)
+{
+    std::printf("ERROR CKWParam::feedback called\n");
+    return KWP_DONE;
+}
+
+int CKWParam::drive(CVideoObjectMsg& /*msg*/)
+{
+    std::printf("ERROR CKWParam::drive called\n");
+    return KWP_DONE;
+}
+
+void CKWParam::setVal(CADT& /*holder*/)
+{
+    std::printf("ERROR CKWParam::setVal called\n");
+}
+
+void CKWParam::setVal(CADTMulti& /*holder*/)
+{
+    std::printf("ERROR CKWParam::setVal called\n");
+}
+
+void CKWParam::setVal(CADTBuf& /*holder*/)
+{
+    std::printf("ERROR CKWParam::setVal called\n");
+}
+
+void CKWParam::setValC(CADT& /*holder*/)
+{
+    std::printf("ERROR CKWParam::setValC called\n");
+}
+
+void CKWParam::setValC(CADTMulti& /*holder*/)
+{
+    std::printf("ERROR CKWParam::setValC called\n");
+}
+
+void CKWParam::setValC(CADTBuf& /*holder*/)
+{
+    std::printf("ERROR CKWParam::setValC called\n");
+}
+
+void CKWParam::getVal(CADT& /*holder*/)
+{
+    std::printf("ERROR CKWParam::getVal called\n");
+}
+
+void CKWParam::getVal(CADTMulti& /*holder*/)
+{
+    std::printf("ERROR CKWParam::getVal called\n");
+}
+
+void CKWParam::getVal(CADTBuf& /*holder*/)
+{
+    std::printf("ERROR CKWParam::getVal called\n");
+}
+
+int CKWParam::getPtrDiff(unsigned char* /*base*/) const
+{
+    std::printf("CKWParam::getPtrDiff()\n");
+    return 0;
+}
+
+}  // namespace mixer

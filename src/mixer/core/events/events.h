@@ -26,10 +26,19 @@ enum class SystemEvent
     GpiTriggered = 18,           // the GPI object
     ColorLimiterChanged = 19,    // as AppSettingsChanged
     AutoTransitionStarted = 20,  // 2
-    MemoryRecalled = 23,         // 1 at the beginning, then 2 and 0; the memory's cd or 0xFF
+    MemoryRecalled = 23,         // a RecallPhase: Running, Done, Idle; the memory's cd or 0xFF
     TallyRefreshed = 25,         // the tally object, its data, kAllObjects
     GenlockStarted = 26,
     Spare27 = 27,
+};
+
+// The first argument of SystemEvent::MemoryRecalled: a recall begins, every object has its recalled state,
+// and the recall is over.
+enum class RecallPhase
+{
+    Idle = 0,
+    Running = 1,
+    Done = 2,
 };
 
 // Events within one bank, on the manager whose number is the bank's cd.

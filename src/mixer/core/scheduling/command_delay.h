@@ -63,7 +63,8 @@ private:
     JobId m_job;
     bool m_delayedExecution = false;
     CVideoObjectMsg m_storedMsg;
-    std::array<std::uint8_t, 32> cmdBuffer{};
+    // Room for the longest value that is held: a memory's select by name, with a 32-character name.
+    std::array<std::uint8_t, 64> cmdBuffer{};
 };
 
 }  // namespace mixer

@@ -3,6 +3,7 @@
 // Used under the video-object lock.
 #pragma once
 
+#include "mixer/core/events/events.h"
 #include "mixer/core/objects/video_object.h"
 #include "mixer/core/scheduling/command_delay.h"
 #include "mixer/video/sources/bus_master.h"
@@ -10,14 +11,6 @@
 namespace mixer {
 
 struct TAppSet;
-
-// The first argument of SystemEvent::MemoryRecalled.
-enum class RecallPhase
-{
-    Idle = 0,
-    Running = 1,
-    Done = 2  // every object has its recalled state
-};
 
 class CSingleBus : public CVideoObject, public CBusMaster
 {

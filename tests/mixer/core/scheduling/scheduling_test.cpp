@@ -162,6 +162,29 @@ TEST_F(CommandDelay, AReplacementKeepsTheDueTickAndAStepIsNeverHeld)
     EXPECT_EQ(probe->changes[1].tick, start + 5);
 }
 
+// A select by name: a register byte, the length and 32 characters, and a destination byte.
+TEST_F(CommandDelay, AHeldValueOfANameWithThirtyTwoCharactersArrivesWhole)
+{
+    std::vector<std::uint8_t> value{7, 32};
+    for (char letter = 'A'; value.size() < 34; ++letter) {
+        value.push_back(static_cast<std::uint8_t>(letter));
+    }
+    value.push_back(1);
+    ASSERT_EQ(value.size(), 35U);
+
+    std::vector<std::vector<std::uint8_t>> ran;
+    probe->hook = [&](CVideoObjectMsg& msg) {
+        if (msg.IsSet() && probe->delay.ExecuteNow(msg, 3)) {
+            ran.emplace_back(msg.data.begin(), msg.data.end());
+        }
+    };
+    panel->Set(kHook, value);
+    EXPECT_TRUE(ran.empty());
+    RunFields(5);
+    ASSERT_EQ(ran.size(), 1U);
+    EXPECT_EQ(ran[0], value);
+}
+
 TEST_F(CommandDelay, AnOversizedValueIsReportedAndCut)
 {
     panel->Set(kLate, Bytes(200, 6));

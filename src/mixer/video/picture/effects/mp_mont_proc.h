@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mixer/core/actuation/value_ref.h"
+#include "mixer/core/events/events.h"
 #include "mixer/core/messaging/route.h"
 #include "mixer/core/scheduling/command_delay.h"
 #include "mixer/video/picture/effects/mont_proc_driver.h"
@@ -12,8 +13,6 @@
 #include "mixer/video/sources/bus_master.h"
 
 namespace mixer {
-
-enum class RecallPhase;
 
 class CMpMontProc : public CLimitedColorObject, public CBusMaster
 {

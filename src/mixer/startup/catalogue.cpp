@@ -46,6 +46,9 @@
 #include "mixer/video/keyer/memory/key_memory.h"
 #include "mixer/video/keyer/stores/mask_store.h"
 
+// Outside devices
+#include "mixer/devices/gpi/gpi.h"
+
 // Wipes
 #include "mixer/video/wipe/object/wipe.h"
 
@@ -204,7 +207,7 @@ constexpr Row kRows[] = {
     {0x19, {0x01, 0x04}, "AUXCP{n}", nullptr},  // PENDING(devices): CAuxCp
     {0x1F, {0x01, 0x04}, "VSDCTL{n}", nullptr},  // PENDING(devices): CVsdCtl
     {0x16, {0x01, 0x20}, "GPO{n}", nullptr},  // PENDING(devices): CGPO
-    {0x15, {0x01, 0x08}, "GPI{n}", nullptr},  // PENDING(devices): CGPI
+    {kGpiCd, {0x01, kGpiCount}, "GPI{n}", Make<CGPI>},
 
     {0x18, 0x00, "TallyOverAll", Make<CTally>},
     {0x18, {0x01, 0x04}, "Tally{n}", Make<CTally>},

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mixer/base/counted_name.h"
+#include "mixer/base/logging/error_box.h"
 #include "mixer/core/actuation/keyword_values.h"
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/messaging/command_sender.h"
@@ -106,6 +107,35 @@ void CDeviceSession::StopDeviceSession(std::uint8_t typeId)
 {
     BeforeSessionStop(typeId);
     StopSession(typeId);
+}
+
+void CDeviceSession::ParseMessage(CVideoObjectMsg& msg)
+{
+    CRseSession::ParseMessage(msg);
+    const bool announced = (msg.bfd.actuate && msg.argumentClass != AC_READ) || msg.bfd.drive;
+    if (msg.keyword <= GetLastKeyword() && KeywordType(msg.keyword) == Setting::Environment && announced) {
+        AnnounceEnvSettings(msg.bfd.actuate);
+    }
+}
+
+void CDeviceSession::KwSessionNull(CVideoObjectMsg& msg)
+{
+    msg.bfd.fromSocket = false;
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+}
+
+void CDeviceSession::OnUnsupportedKeyword(const CVideoObjectMsg& msg)
+{
+    ERROR_LOG("Keyword not supported %s \n  ...CD=0x%x CO=0x%x KW=0x%x\n", GetName(), m_tCdCo.cd, m_tCdCo.co,
+              msg.keyword);
+}
+
+void CDeviceSession::ShowSessionSettings(std::span<const char> type, std::uint8_t port) const
+{
+    os::printf("\n type     = %d '%s'", type[0], std::string(TextOf(type)).c_str());
+    os::printf("\n port     = %d", port);
 }
 
 void CDeviceSession::AnnounceRecord(ByteSpan record, bool save)

@@ -63,6 +63,17 @@ protected:
     // Event 4 with the record, and with `save` the request to write the environment file.
     void AnnounceRecord(ByteSpan record, bool save);
 
+    // Runs the handler; after a set, read or drive of an environment keyword the settings are announced.
+    void ParseMessage(CVideoObjectMsg& msg) override;
+
+    // The answer handler of these objects: nothing but "no check".
+    void KwSessionNull(CVideoObjectMsg& msg);
+
+    // The lines of the show-state that these objects share.
+    void ShowSessionSettings(std::span<const char> type, std::uint8_t port) const;
+
+    void OnUnsupportedKeyword(const CVideoObjectMsg& msg) override;
+
     // The answer of the Type keyword: sub-code 0, one name, the name.
     void SendType(Route route, Keyword keyword, TypeField type);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/io/console.h"
+
 namespace mixer {
 namespace {
 
@@ -18,10 +20,10 @@ constexpr std::int32_t kFileStopBitsMaximum = 4;
 
 }  // namespace
 
-void AddSerialSettings(TSettingList& list, const TSerialSettings& serial)
+void AddSerialSettings(TSettingList& list, const TSerialSettings& serial, std::uint8_t defaultParity)
 {
     list.AddSetting("Parity", serial.parity,
-                    Decimal{.defaultValue = TSerialSettings::kDefaultParity, .maximum = kFileParityMaximum});
+                    Decimal{.defaultValue = defaultParity, .maximum = kFileParityMaximum});
     list.AddSetting(
         "Baudrate", serial.baudRate,
         Decimal{.defaultValue = TSerialSettings::kDefaultBaudRate, .maximum = kFileBaudRateMaximum});
@@ -49,6 +51,14 @@ bool CheckSerialSettings(TSerialSettings& serial)
         sound = false;
     }
     return sound;
+}
+
+void ShowSerialSettings(const TSerialSettings& serial)
+{
+    os::printf("\n parity   = %d", serial.parity);
+    os::printf("\n stopbit  = %d", serial.stopBits);
+    os::printf("\n trep     = %d", serial.trep);
+    os::printf("\n baudrate = %d", static_cast<int>(serial.baudRate.Get()));
 }
 
 }  // namespace mixer

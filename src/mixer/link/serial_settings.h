@@ -23,11 +23,16 @@ struct TSerialSettings
 };
 static_assert(Record<TSerialSettings> && sizeof(TSerialSettings) == 7);
 
-// "Parity", "Baudrate", "Stopbit" and "Trep", in the order of the file.
-void AddSerialSettings(TSettingList& list, const TSerialSettings& serial);
+// "Parity", "Baudrate", "Stopbit" and "Trep", in the order of the file. Objects differ in the parity that
+// they default to.
+void AddSerialSettings(TSettingList& list, const TSerialSettings& serial,
+                       std::uint8_t defaultParity = TSerialSettings::kDefaultParity);
 
 // Puts what no port can do back to something it can; the file may hold any value up to its maxima.
 // True when the settings were already sound.
 bool CheckSerialSettings(TSerialSettings& serial);
+
+// Its lines in a show-state.
+void ShowSerialSettings(const TSerialSettings& serial);
 
 }  // namespace mixer

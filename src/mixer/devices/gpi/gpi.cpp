@@ -1,6 +1,7 @@
 #include "mixer/devices/gpi/gpi.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "mixer/application/settings/app_set.h"
 #include "mixer/base/logging/debug_output.h"
@@ -70,7 +71,13 @@ CGPI::CGPI() : m_unstoredApp(std::make_unique<TAppGpi>()), m_app(m_unstoredApp.g
     UseKeywords(kwFuncGPI);
 }
 
-CGPI::~CGPI() = default;
+// The first input to go takes the semaphore with it; the next start makes a new one.
+CGPI::~CGPI()
+{
+    if (semBTriggerGPI != nullptr) {
+        os::semDelete(std::exchange(semBTriggerGPI, nullptr));
+    }
+}
 
 bool CGPI::Init(_TCmdDestObj cdCo, CVideoState* state)
 {
@@ -195,8 +202,8 @@ void CGPI::GPITask()
             return;
         }
     }
-    for (;;) {
-        os::semTake(semBTriggerGPI, os::WAIT_FOREVER);
+    // The semaphore goes with the inputs; then the task has nothing left to serve.
+    while (semBTriggerGPI != nullptr && os::semTake(semBTriggerGPI, os::WAIT_FOREVER) == os::OK) {
         for (CGPI* const input : inputs) {
             input->CheckGpi();
         }

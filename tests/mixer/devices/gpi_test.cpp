@@ -109,9 +109,6 @@ TEST_F(GpiTest, OnlyAWholeCommandIsStoredAndAFunctionClearsIt)
         {{}, {0}},
     };
     for (const auto& row : cases) {
-        if (row.value.size() > 1 && (row.value[0] & kGpiLengthMask) == kGpiLongLength) {
-            AllowError("FALSE");
-        }
         panel->Set(Gpi(GpiKeyword::Command), row.value);
         EXPECT_EQ(panel->Read<Bytes>(Gpi(GpiKeyword::Command)), row.stored);
         panel->Set(Gpi(GpiKeyword::Command), kSelectFive);

@@ -446,7 +446,10 @@ void CGPI::KwCommand(CVideoObjectMsg& msg)
         if (carried.empty()) {
             m_app->command.fill(0);
         } else if ((carried[0] & kGpiLengthMask) == kGpiLongLength) {
-            ASSERT_TEXT(false, "FALSE");
+            // A panel's mistake, and no fault of the frame: the command stays as it was.
+            if (Traces()) {
+                DebugPrint("\n%s: a command of the long form is not stored\n", GetName());
+            }
         } else if (const std::size_t length = GpiCommandLength(carried[0]);
                    length <= kCommandLength && length <= carried.size()) {
             m_app->command.fill(0);

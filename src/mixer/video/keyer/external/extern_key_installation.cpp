@@ -102,7 +102,7 @@ void CExternKey::KwPortNumber(CVideoObjectMsg& msg)
 
 void CExternKey::SetType(const CVideoObjectMsg& msg, std::string_view name)
 {
-    if (IsNone(name)) {
+    if (name.starts_with("none")) {
         SetText(m_env->ExtKeyType, name);
         StopSession(T_EXT_DSK);
         return;

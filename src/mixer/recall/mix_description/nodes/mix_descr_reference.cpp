@@ -1,0 +1,217 @@
+#include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
+
+#include "mixer/recall/memories/files/input_stream.h"
+#include "mixer/recall/memories/files/output_stream.h"
+#include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
+
+#include <cstring>
+
+namespace mixer {
+namespace {
+
+// A path travels as a counted string.
+constexpr int kPathBuffer = 256;
+
+}  // namespace
+
+int CMixDescrReference::s_created = 0;
+int CMixDescrReference::s_destroyed = 0;
+
+CMixDescrReference::CMixDescrReference(const char* name) : CMixDescrNode(name)
+{
+    ++s_created;
+}
+
+CMixDescrReference::CMixDescrReference(CMixDescrNode* target, const char* name)
+    : CMixDescrNode(name != nullptr || target == nullptr ? name : std::string(target->GetName()).c_str()),
+      m_target(target)
+{
+    ++s_created;
+    if (target != nullptr) {
+        SetPath(std::string(target->GetName()).c_str());
+    }
+}
+
+CMixDescrReference::CMixDescrReference(const CMixDescrReference& other)
+    : CMixDescrNode(other), m_target(other.m_target)
+{
+    ++s_created;
+    SetPath(other.m_path);
+}
+
+CMixDescrReference::CMixDescrReference(CInputStream& stream) : CMixDescrNode(stream)
+{
+    ++s_created;
+    char path[kPathBuffer] = {};
+    stream.Read(path, kPathBuffer);
+    if (path[0] == '\0') {
+        return;
+    }
+    SetPath(path);
+    if (CMixDescrNode* tree = FindTree(path); tree != nullptr) {
+        const CMixDescrPtr cursor(tree, path, 1);
+        if (cursor.Level() > 0) {
+            m_target = *cursor;
+        }
+    }
+}
+
+CMixDescrReference::~CMixDescrReference()
+{
+    --s_destroyed;
+    CStaticNode::Free(m_path);
+}
+
+void CMixDescrReference::SetPath(const char* path)
+{
+    CStaticNode::Free(m_path);
+    m_path = nullptr;
+    if (path == nullptr || path[0] == '\0') {
+        return;
+    }
+    const std::size_t size = std::strlen(path) + 1;
+    m_path = static_cast<char*>(CStaticNode::Alloc(size));
+    if (m_path != nullptr) {
+        std::memcpy(m_path, path, size);
+    }
+}
+
+CMixDescrReference& CMixDescrReference::Link(CMixDescrNode* target, const char* path)
+{
+    Unlink();
+    m_target = target;
+    SetPath(path);
+    return *this;
+}
+
+CMixDescrReference& CMixDescrReference::Unlink()
+{
+    m_target = nullptr;
+    SetPath(nullptr);
+    return *this;
+}
+
+const char* CMixDescrReference::GetPath() const
+{
+    return m_target != nullptr && m_path != nullptr && m_path[0] != '\0' ? m_path : nullptr;
+}
+
+CMixDescrNode& CMixDescrReference::SetTlids(std::uint32_t tlid, std::uint32_t old)
+{
+    if (m_target != nullptr) {
+        m_target->SetTlids(tlid, old);
+    }
+    return *this;
+}
+
+CMixDescrNode& CMixDescrReference::ResetTlids(std::uint32_t old, std::uint32_t tlid)
+{
+    if (m_target != nullptr) {
+        m_target->ResetTlids(old, tlid);
+    }
+    return *this;
+}
+
+CMixDescrNode* CMixDescrReference::Dereference(CMixDescrNode* parent)
+{
+    if (m_target == nullptr) {
+        return this;
+    }
+    CMixDescrNode* copy = m_target->Duplicate();
+    copy->PrefixReferencePath(m_path);
+    if (parent != nullptr) {
+        parent->ReplaceInSubtree(this, copy);
+    }
+    delete this;
+    return copy->Dereference(parent);
+}
+
+CMixDescrNode& CMixDescrReference::Prefix(const char* prefix)
+{
+    const std::string head = prefix == nullptr ? std::string() : std::string(prefix);
+    if (m_path == nullptr) {
+        SetPath(head.c_str());
+        return *this;
+    }
+    SetPath((head + "/" + m_path).c_str());
+    return *this;
+}
+
+void CMixDescrReference::TellSequenceTheView()
+{
+    if (m_attachedTimeline != nullptr) {
+        // PENDING(sequences): CSequence::DefineMemoView with this node's view flag.
+    }
+}
+
+CMixDescrNode& CMixDescrReference::DefineMemo(std::uint32_t mask)
+{
+    CMixDescrNode::DefineMemo(mask);
+    TellSequenceTheView();
+    return *this;
+}
+
+CMixDescrNode& CMixDescrReference::DefineMemo(std::uint32_t mask, std::uint32_t value, std::uint32_t direct,
+                                              std::uint32_t inherited)
+{
+    CMixDescrNode::DefineMemo(mask, value, direct, inherited);
+    TellSequenceTheView();
+    return *this;
+}
+
+CMixDescrNode* CMixDescrReference::Child(std::uint32_t trackId)
+{
+    return m_target != nullptr && m_target->TrackId(trackId) ? m_target : nullptr;
+}
+
+std::uint16_t CMixDescrReference::TrackOptions() const
+{
+    const std::uint16_t options = CMixDescrNode::TrackOptions();
+    return m_attachedTimeline != nullptr ? options | MixDescrOption::Subscribed : options;
+}
+
+CMixDescrNode* CMixDescrReference::TrackCopy() const
+{
+    return new CMixDescrReference(*this);
+}
+
+CMixDescrNode* CMixDescrReference::Duplicate() const
+{
+    return new CMixDescrReference(*this);
+}
+
+CMixDescrNode& CMixDescrReference::AttachTimeline(CSequence* sequence)
+{
+    m_attachedTimeline = sequence;
+    // PENDING(sequences): CSequence::AttachTrack with this node, then DefineMemoView with its view flag.
+    TellSequenceTheView();
+    return *this;
+}
+
+CMixDescrNode& CMixDescrReference::DetachTimeline()
+{
+    if (m_attachedTimeline != nullptr) {
+        // PENDING(sequences): CSequence::DetachTrack.
+        m_attachedTimeline = nullptr;
+    }
+    return *this;
+}
+
+std::string_view CMixDescrReference::GetName() const
+{
+    const std::string_view own = CMixDescrNode::GetName();
+    return m_target != nullptr && own.empty() ? m_target->GetName() : own;
+}
+
+std::string CMixDescrReference::Print() const
+{
+    const bool hasPath = m_path != nullptr && m_path[0] != '\0';
+    return std::string("REF ") + (hasPath ? m_path : "-") + " " + PrintNode();
+}
+
+int CMixDescrReference::Write(COutputStream& stream) const
+{
+    return WriteHead(stream, MixDescrRecord::Reference) + stream.Write(m_path);
+}
+
+}  // namespace mixer

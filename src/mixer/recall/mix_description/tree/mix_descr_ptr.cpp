@@ -1,0 +1,395 @@
+#include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
+
+#include "mixer/recall/mix_description/nodes/mix_descr_node.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_trace.h"
+#include "platform/io/console.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace mixer {
+namespace {
+
+constexpr std::uint8_t kNoVisitLimit = 255;
+
+}  // namespace
+
+CMixDescrPtr::CMixDescrPtr(std::uint8_t followReferences) : m_followReferences(followReferences) {}
+
+CMixDescrPtr::CMixDescrPtr(CMixDescrNode* root, std::uint8_t followReferences)
+    : CMixDescrPtr(followReferences)
+{
+    Down(root);
+}
+
+CMixDescrPtr::CMixDescrPtr(CMixDescrNode* root, const char* path, std::uint8_t followReferences)
+    : CMixDescrPtr(followReferences)
+{
+    bool failed = false;
+    while (!failed && path != nullptr && *path != '\0') {
+        while (*path == '/') {
+            ++path;
+        }
+        // A name longer than a node's runs on into the next component.
+        std::string component;
+        while (*path != '\0' && *path != '/' && component.size() < kMixDescrNameLength) {
+            component += *path++;
+        }
+        CMixDescrNode* candidate = m_path.empty() ? root : (**this)->GetSubtree(component.c_str());
+        if (candidate != nullptr) {
+            Down(candidate);
+            if (CMixDescrNode::IsReference(candidate) && **candidate != nullptr) {
+                Down(**candidate);
+            }
+        }
+        failed = candidate == nullptr || !(**this)->Named(component);
+        if (failed && sPrintAtl != 0) {
+            os::printf("CMixDescrPtr::CMixDescrPtr node %p not named %s\n", static_cast<void*>(candidate),
+                       component.c_str());
+        }
+    }
+    if (failed) {
+        while (!m_path.empty()) {
+            Up();
+        }
+        m_level = 0;
+    }
+}
+
+CMixDescrPtr::CMixDescrPtr(const CMixDescrPtr& other)
+    : m_path(other.m_path), m_level(other.m_level), m_cdco(other.m_cdco), m_offset(other.m_offset),
+      m_length(other.m_length), m_followReferences(other.m_followReferences),
+      m_stopAtReferences(other.m_stopAtReferences), m_objectsOnly(other.m_objectsOnly),
+      m_tracksOnly(other.m_tracksOnly), m_visitLevel(other.m_visitLevel), m_subtreeRoot(other.m_subtreeRoot)
+{
+}
+
+CMixDescrPtr& CMixDescrPtr::operator=(const CMixDescrPtr& other)
+{
+    if (this != &other) {
+        const std::uint32_t finished = m_subtreesFinished;
+        *this = CMixDescrPtr(other);
+        m_subtreesFinished = finished;
+    }
+    return *this;
+}
+
+CMixDescrPtr& CMixDescrPtr::Init()
+{
+    m_path.clear();
+    m_level = 0;
+    m_cdco = nullptr;
+    m_offset = kNoOffset;
+    m_length = 0;
+    return *this;
+}
+
+CMixDescrPtr& CMixDescrPtr::FollowReferences()
+{
+    m_followReferences = 1;
+    return *this;
+}
+
+CMixDescrPtr& CMixDescrPtr::DontFollowReferences()
+{
+    m_followReferences = 0;
+    return *this;
+}
+
+CMixDescrPtr& CMixDescrPtr::StopAtReferences()
+{
+    m_stopAtReferences = 1;
+    return *this;
+}
+
+CMixDescrPtr& CMixDescrPtr::DontStopAtReferences()
+{
+    m_stopAtReferences = 0;
+    return *this;
+}
+
+CMixDescrPtr& CMixDescrPtr::VisitObjectsOnly()
+{
+    m_objectsOnly = 1;
+    m_tracksOnly = 0;
+    return *this;
+}
+
+CMixDescrPtr& CMixDescrPtr::VisitTracksOnly()
+{
+    m_objectsOnly = 0;
+    m_tracksOnly = 1;
+    return *this;
+}
+
+CMixDescrPtr& CMixDescrPtr::VisitLevel(std::uint8_t level)
+{
+    m_visitLevel = level;
+    return *this;
+}
+
+CMixDescrPtr& CMixDescrPtr::VisitAll()
+{
+    m_objectsOnly = 0;
+    m_tracksOnly = 0;
+    m_visitLevel = kNoVisitLimit;
+    m_subtreeRoot = nullptr;
+    return *this;
+}
+
+CMixDescrPtr& CMixDescrPtr::VisitThisSubtreeOnly()
+{
+    m_subtreeRoot = **this;
+    return *this;
+}
+
+bool CMixDescrPtr::FollowsThrough(const CMixDescrNode* node) const
+{
+    return m_followReferences != 0 && CMixDescrNode::IsReference(node);
+}
+
+CMixDescrPtr& CMixDescrPtr::Down(CMixDescrNode* node)
+{
+    if (node == nullptr) {
+        return *this;
+    }
+    m_path.push_back(node);
+    if (!FollowsThrough(node)) {
+        ++m_level;
+    }
+    if (m_cdco == nullptr) {
+        m_cdco = node->GetCdco();
+    }
+    if (m_offset == kNoOffset) {
+        m_length = node->GetLength();
+        m_offset = node->GetOffset();
+    }
+    return *this;
+}
+
+CMixDescrPtr& CMixDescrPtr::Up(CMixDescrNode* node)
+{
+    if (node != nullptr && node != **this) {
+        return *this;
+    }
+    CMixDescrNode* left = nullptr;
+    if (!m_path.empty()) {
+        left = m_path.back();
+        m_path.pop_back();
+    }
+    if (!FollowsThrough(left)) {
+        --m_level;
+    }
+    if (left == nullptr) {
+        return *this;
+    }
+    if (m_offset != kNoOffset && left->GetOffset() == m_offset) {
+        m_offset = kNoOffset;
+    }
+    if (m_cdco != nullptr && left->GetCdco() == m_cdco) {
+        m_cdco = nullptr;
+    }
+    return *this;
+}
+
+bool CMixDescrPtr::OnPath(const CMixDescrNode* node) const
+{
+    return std::find(m_path.begin(), m_path.end(), node) != m_path.end();
+}
+
+bool CMixDescrPtr::SkipsOver(const CMixDescrNode* node) const
+{
+    return (FollowsThrough(node) && m_stopAtReferences == 0) ||
+           (m_objectsOnly != 0 && node->GetCdco() == nullptr) ||
+           (m_tracksOnly != 0 && node->GetOffset() == kNoOffset);
+}
+
+CMixDescrPtr& CMixDescrPtr::operator++()
+{
+    m_subtreesFinished = 0;
+    bool endedAtSubtree = false;
+    while (CMixDescrNode* node = **this) {
+        if (FollowsThrough(node) && **node != nullptr && !OnPath(**node)) {
+            Down(**node);
+        } else if (CMixDescrNode::HasSubtree(node) && (node->GetCdco() == nullptr || m_objectsOnly == 0) &&
+                   m_level < m_visitLevel) {
+            Down(node->GetSubtree(false));
+        } else {
+            CMixDescrNode* left = nullptr;
+            do {
+                left = **this;
+                if (m_subtreeRoot != nullptr && left == m_subtreeRoot) {
+                    endedAtSubtree = true;
+                    break;
+                }
+                Up();
+                if (!FollowsThrough(left)) {
+                    ++m_subtreesFinished;
+                }
+            } while (left != nullptr && left->GetNext() == nullptr);
+            if (endedAtSubtree) {
+                break;
+            }
+            if (left == nullptr) {
+                continue;
+            }
+            Down(left->GetNext());
+        }
+        if (!SkipsOver(**this)) {
+            break;
+        }
+    }
+    if (endedAtSubtree) {
+        while (!m_path.empty()) {
+            Up();
+        }
+    }
+    return *this;
+}
+
+bool CMixDescrPtr::Seek(const char* name)
+{
+    const std::string_view wanted = name == nullptr ? std::string_view() : std::string_view(name);
+    while (**this != nullptr && !(**this)->Named(wanted)) {
+        ++*this;
+    }
+    return **this != nullptr;
+}
+
+bool CMixDescrPtr::Seek(const _TCmdDestObj& cdco)
+{
+    while (**this != nullptr) {
+        if (m_cdco == nullptr) {
+            ++*this;
+            continue;
+        }
+        if (*m_cdco == cdco) {
+            return true;
+        }
+        // Out of the object that does not match, and on behind it: a plain step from its parent would only
+        // enter it again.
+        const _TCmdDestObj* inside = m_cdco;
+        while (**this != nullptr && (**this)->GetCdco() != inside) {
+            Up();
+        }
+        const std::uint8_t visitLevel = m_visitLevel;
+        m_visitLevel = m_level;
+        ++*this;
+        m_visitLevel = visitLevel;
+    }
+    return false;
+}
+
+CMixDescrPtr& CMixDescrPtr::Append(CMixDescrNode* node)
+{
+    while (**this != nullptr) {
+        if ((**this)->AppendToSubtree(node)) {
+            return Down(node);
+        }
+        Up();
+    }
+    return *this;
+}
+
+bool CMixDescrPtr::GetPath(char* buffer, std::size_t size) const
+{
+    if (size == 0) {
+        return false;
+    }
+    buffer[0] = '\0';
+    std::string path;
+    for (const CMixDescrNode* node : m_path) {
+        if (CMixDescrNode::IsReference(node)) {
+            continue;
+        }
+        path += '/';
+        path.append(node->GetName().substr(0, kMixDescrNameLength));
+        if (sPrintAtl != 0) {
+            os::printf("CMixDescrPtr::GetPath %s ...\n", path.c_str());
+        }
+    }
+    if (path.size() >= size) {
+        return false;
+    }
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    if (sPrintAtl != 0) {
+        os::printf("CMixDescrPtr::GetPath %s done.\n", buffer);
+    }
+    return true;
+}
+
+std::string CMixDescrPtr::GetPath() const
+{
+    std::string path;
+    for (const CMixDescrNode* node : m_path) {
+        if (!CMixDescrNode::IsReference(node)) {
+            path += '/';
+            path.append(node->GetName());
+        }
+    }
+    return path;
+}
+
+bool CMixDescrPtr::PathGoesThroughReference(int n) const
+{
+    const auto references = std::count_if(m_path.begin(), m_path.end(), [](const CMixDescrNode* node) {
+        return CMixDescrNode::IsReference(node);
+    });
+    return references > n;
+}
+
+CMixDescrPtr& CMixDescrPtr::DuplicatePath(CMixDescrNode* parent)
+{
+    if (m_path.empty()) {
+        return *this;
+    }
+    CMixDescrPtr fresh(1);
+    CMixDescrNode* first = m_path.front();
+    fresh.Down(CMixDescrNode::IsReference(first) ? first : new CMixDescrReference(first, nullptr));
+    std::size_t next = 0;
+    for (;;) {
+        if (CMixDescrNode::IsReference(m_path[next])) {
+            ++next;
+        }
+        ++next;
+        CMixDescrNode* top = *fresh;
+        fresh.Up();
+        CMixDescrNode* own = top->Dereference(parent);
+        fresh.Down(own);
+        parent = own;
+        if (next >= m_path.size()) {
+            break;
+        }
+        CMixDescrNode* child = own->GetSubtree(std::string(m_path[next]->GetName()).c_str());
+        if (child == nullptr) {
+            break;
+        }
+        fresh.Down(child);
+    }
+    *this = fresh;
+    return *this;
+}
+
+CMixDescrPtr& CMixDescrPtr::operator-=(const CMixDescrPtr& other)
+{
+    CMixDescrPtr copy(other);
+    std::size_t searchEnd = m_path.size();
+    while (*copy != nullptr) {
+        const auto begin = m_path.begin();
+        const auto found =
+            std::find(std::make_reverse_iterator(begin + static_cast<std::ptrdiff_t>(searchEnd)),
+                      std::make_reverse_iterator(begin), *copy);
+        if (found == std::make_reverse_iterator(begin)) {
+            break;
+        }
+        const auto at = std::prev(found.base());
+        searchEnd = static_cast<std::size_t>(at - begin);
+        m_path.erase(at);
+        copy.Up();
+    }
+    m_level = static_cast<std::uint8_t>(m_level - (other.m_level - copy.m_level));
+    return *this;
+}
+
+}  // namespace mixer

@@ -1,0 +1,339 @@
+// The tree-wide operations of the mix description: the tree stream, the catalog of roots, the track search,
+// deleting and printing trees.
+#include "mixer/base/logging/pager.h"
+#include "mixer/recall/memories/files/input_stream.h"
+#include "mixer/recall/memories/files/output_stream.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_node.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_object.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_track.h"
+#include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
+#include "platform/io/console.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mixer {
+namespace {
+
+// While the start-up phase lasts, a new tree whose name begins so links the references that wait for it.
+constexpr const char* kStartupTreePrefix = "JX48";
+constexpr int kStartupTreePrefixLength = 4;
+constexpr int kLinesPerPage = 20;
+constexpr std::size_t kPrintLine = 80;
+
+struct Catalog
+{
+    bool exists = false;
+    std::vector<CMixDescrNode*> roots;
+    std::uint8_t startupOver = 0;
+};
+
+Catalog& TheCatalog()
+{
+    static Catalog catalog;
+    return catalog;
+}
+
+CMixDescrNode* ReadNode(std::uint8_t type, CInputStream& stream)
+{
+    switch (type) {
+    case MixDescrRecord::Reference:
+        return new CMixDescrReference(stream);
+    case MixDescrRecord::Object:
+        return new CMixDescrObject(stream);
+    case MixDescrRecord::CdcoObject:
+        return new CMixDescrCdcoObject(stream);
+    case MixDescrRecord::Binary:
+        return new CMixDescrTrackBinary(stream);
+    case MixDescrRecord::Boolean:
+        return new CMixDescrTrackBoolean(stream);
+    case MixDescrRecord::UInt16:
+        return new CMixDescrTrackUInt16(stream);
+    case MixDescrRecord::Int16:
+        return new CMixDescrTrackInt16(stream);
+    default:
+        return nullptr;
+    }
+}
+
+void LinkWaiting(CMixDescrNode* candidate, CMixDescrNode* root, const std::string& name)
+{
+    // A reference catalogued as a root of that name would otherwise stand for itself.
+    auto* reference = candidate == root ? nullptr : dynamic_cast<CMixDescrReference*>(candidate);
+    if (reference != nullptr && **reference == nullptr && reference->MatchPath(name.c_str(), -1)) {
+        reference->Link(root, name.c_str());
+    }
+}
+
+}  // namespace
+
+int CMixDescrNode::WriteTree(const CMixDescrNode* root, COutputStream& stream)
+{
+    CMixDescrPtr cursor(const_cast<CMixDescrNode*>(root), 1);
+    cursor.DontFollowReferences().VisitAll();
+    int total = 0;
+    while (const CMixDescrNode* node = *cursor) {
+        total += node->Write(stream);
+        ++cursor;
+        for (std::uint32_t closed = 0; closed < cursor.SubtreesFinished(); ++closed) {
+            total += stream.Write(MixDescrRecord::EndMark);
+        }
+    }
+    return total;
+}
+
+CMixDescrNode* CMixDescrNode::ReadTree(CInputStream& stream)
+{
+    CMixDescrNode* root = nullptr;
+    // Records below a reference or a track are read and not kept.
+    std::vector<CMixDescrNode*> refused;
+    CMixDescrPtr cursor(1);
+    const auto fail = [&]() -> CMixDescrNode* {
+        DeleteTree(root);
+        for (CMixDescrNode* node : refused) {
+            DeleteTree(node);
+        }
+        return nullptr;
+    };
+    for (;;) {
+        std::uint8_t type = MixDescrRecord::EndMark;
+        stream.Read(type);
+        if (!stream.Good()) {
+            return fail();
+        }
+        if (type == MixDescrRecord::EndMark) {
+            if (*cursor == nullptr) {
+                for (CMixDescrNode* node : refused) {
+                    DeleteTree(node);
+                }
+                return root;
+            }
+            cursor.Up();
+            continue;
+        }
+        CMixDescrNode* node = ReadNode(type, stream);
+        if (node == nullptr) {
+            return fail();
+        }
+        if (!stream.Good()) {
+            delete node;
+            return fail();
+        }
+        if (*cursor == nullptr) {
+            if (root != nullptr) {
+                delete node;
+                return fail();
+            }
+            root = node;
+        } else if (!(*cursor)->AppendToSubtree(node)) {
+            refused.push_back(node);
+        }
+        cursor.Down(node);
+    }
+}
+
+void CMixDescrNode::CatalogTree(CMixDescrNode* root)
+{
+    Catalog& catalog = TheCatalog();
+    catalog.exists = true;
+    if (root == nullptr) {
+        catalog.startupOver = 1;
+        return;
+    }
+    catalog.roots.push_back(root);
+    const std::string name(root->GetName().substr(0, kMixDescrNameLength));
+    if (catalog.startupOver != 0 || !root->MatchPath(kStartupTreePrefix, kStartupTreePrefixLength)) {
+        return;
+    }
+    for (CMixDescrNode* catalogued : catalog.roots) {
+        if (IsReference(catalogued) && **catalogued == nullptr) {
+            LinkWaiting(catalogued, root, name);
+            continue;
+        }
+        if (CMixDescrNode* first = catalogued->NthChild(0); first != nullptr) {
+            LinkWaiting(first, root, name);
+        }
+    }
+}
+
+void CMixDescrNode::UncatalogTree(CMixDescrNode* root)
+{
+    auto& roots = TheCatalog().roots;
+    if (const auto found = std::find(roots.begin(), roots.end(), root); found != roots.end()) {
+        roots.erase(found);
+    }
+}
+
+CMixDescrNode* CMixDescrNode::FindTree(const char* path)
+{
+    for (CMixDescrNode* root : TheCatalog().roots) {
+        if (root->MatchPath(path, -1)) {
+            return root;
+        }
+    }
+    return nullptr;
+}
+
+CMixDescrNode* CMixDescrNode::FindTree(std::uint32_t trackId)
+{
+    for (CMixDescrNode* root : TheCatalog().roots) {
+        if (root->TrackId(trackId)) {
+            return root;
+        }
+    }
+    return nullptr;
+}
+
+int CMixDescrNode::CatalogSize()
+{
+    return static_cast<int>(TheCatalog().roots.size());
+}
+
+bool CMixDescrNode::CatalogExists()
+{
+    return TheCatalog().exists;
+}
+
+std::vector<CMixDescrNode*> CMixDescrNode::CataloguedTrees()
+{
+    return TheCatalog().roots;
+}
+
+void CMixDescrNode::ResetCatalog(std::uint32_t lastTrackId)
+{
+    TheCatalog() = Catalog();
+    s_trackid = lastTrackId;
+}
+
+CMixDescrPtr CMixDescrNode::FindTrack(CMixDescrNode* root, std::uint32_t trackId, std::uint32_t parentId)
+{
+    CMixDescrPtr cursor(1);
+    if (root == nullptr) {
+        return cursor;
+    }
+    cursor.Down(root);
+    cursor.FollowReferences().StopAtReferences().VisitAll();
+    while (CMixDescrNode* node = *cursor) {
+        if (trackId != kAnyId && node->TrackId(trackId)) {
+            return cursor;
+        }
+        if (parentId != kAnyId && node->TrackId(parentId)) {
+            if (CMixDescrNode* child = node->Child(trackId); child != nullptr) {
+                return cursor.Down(child);
+            }
+            return cursor.Init();
+        }
+        ++cursor;
+    }
+    return cursor.Init();
+}
+
+void CMixDescrNode::DeleteTree(CMixDescrNode* node)
+{
+    UncatalogTree(node);
+    while (node != nullptr) {
+        DeleteTree(node->GetSubtree(true));
+        CMixDescrNode* next = node->GetNext();
+        delete node;
+        node = next;
+    }
+}
+
+std::vector<CMixDescrNode::PrintLine> CMixDescrNode::TreeLines(CMixDescrNode* root)
+{
+    std::vector<PrintLine> lines;
+    if (root == nullptr) {
+        return lines;
+    }
+    CMixDescrPtr cursor(root, 1);
+    cursor.DontFollowReferences().VisitAll();
+    const auto add = [&](int indent, const std::string& text, bool counted) {
+        std::string line(static_cast<std::size_t>(indent), ' ');
+        line += text;
+        // Deep trees and long reference paths are cut to the line.
+        line.resize(std::min(line.size(), kPrintLine - 1));
+        lines.push_back({line, counted});
+    };
+    int previous = 0;
+    while (*cursor != nullptr) {
+        const int level = cursor.Level();
+        for (; level < previous; --previous) {
+            add(previous, "END", false);
+        }
+        add(level, (*cursor)->Print(), true);
+        previous = level;
+        ++cursor;
+    }
+    for (; previous != 0; --previous) {
+        add(previous, "END", true);
+    }
+    return lines;
+}
+
+void CMixDescrNode::PrintPaged(const std::vector<PrintLine>& lines)
+{
+    int counted = 0;
+    for (const PrintLine& line : lines) {
+        os::printf("%s\n", line.text.c_str());
+        if (line.counted && ++counted > kLinesPerPage) {
+            counted = 0;
+            if (PressQEnterToQuit()) {
+                return;
+            }
+        }
+    }
+}
+
+void CMixDescrNode::PrintTree(CMixDescrNode* root)
+{
+    PrintPaged(TreeLines(root));
+}
+
+CMixDescrNode* CMixDescrNode::DereferenceTrack(const char* treePath, const char* trackPath,
+                                               const char* otherTreePath)
+{
+    CMixDescrNode* tree = FindTree(treePath);
+    if (tree == nullptr) {
+        return nullptr;
+    }
+    CMixDescrPtr track(tree, trackPath, 1);
+    CMixDescrPtr above(track);
+    while (*above != nullptr && !IsReference(*above)) {
+        above.Up();
+    }
+    if (*above == nullptr) {
+        return tree;
+    }
+    CMixDescrNode* reference = *above;
+    above.Up();
+    bool forgotten = false;
+    if (*above == nullptr) {
+        if (otherTreePath != nullptr && **reference != FindTree(otherTreePath)) {
+            return reference;
+        }
+        UncatalogTree(tree);
+        forgotten = true;
+    }
+    track -= above;
+    track.DuplicatePath(*above);
+    if (!forgotten) {
+        return tree;
+    }
+    while (*track != nullptr && track.Level() > 1) {
+        track.Up();
+    }
+    CMixDescrNode* root = *track;
+    if (root == nullptr) {
+        return nullptr;
+    }
+    if (!root->Named(treePath)) {
+        root = new CMixDescrReference(root, treePath);
+    }
+    CatalogTree(root);
+    return root;
+}
+
+}  // namespace mixer

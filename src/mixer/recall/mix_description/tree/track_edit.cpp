@@ -1,0 +1,427 @@
+// The edit-list clients' view of the catalogued trees: every node is a track, found by its track id within a
+// tree found by its root's. These requests list, rename, set options of, add, delete, move and copy tracks,
+// and answer through a responder: one record per track reported, or one error.
+#include "mixer/recall/edit_lists/editor/atl_edit_responder.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_node.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_object.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
+#include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
+#include "mixer/recall/mix_description/tree/track_data_subscription.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+namespace mixer {
+namespace {
+
+using Code = std::uint32_t;
+
+void Error(CAtlEditResponder* responder, std::uint32_t tree, std::uint32_t track, Code code)
+{
+    CAtlEditResponder::AtlError(responder, CAtlError(tree, track, kAnyId, code));
+}
+
+void Report(CAtlEditResponder* responder, std::uint32_t tree, std::uint32_t track)
+{
+    CMixDescrNode::TrackRequest(tree, kAnyId, track, responder);
+}
+
+// PENDING(edit_lists): CAdvancedTimeline::GetAtlByAtlId(atl)->ConsolidateTracks() where that timeline exists.
+void ConsolidateTimeline(std::uint32_t /*atlId*/) {}
+
+// PENDING(edit_lists): CAdvancedTimeline::_TrackCanAddChild; a tree that no timeline owns takes any source.
+bool CanAddChild(std::uint32_t /*treeId*/, std::uint32_t /*sourceTreeId*/, std::uint32_t /*sourceTrackId*/)
+{
+    return true;
+}
+
+// PENDING(edit_lists): CAdvancedTimeline::SubscriptionRegistry(), which the first timeline makes; without a
+// timeline nobody subscribes.
+CTrackDataSubscriptionRegistry* Registry()
+{
+    return nullptr;
+}
+
+void MarkSubscriptions(std::uint32_t treeId, const CMixDescrPtr& cursor)
+{
+    if (CTrackDataSubscriptionRegistry* registry = Registry(); registry != nullptr) {
+        registry->Send(treeId, cursor);
+    }
+}
+
+// A node that takes a place below a subscribed node inherits its subscriptions.
+void InheritSubscriptions(CMixDescrNode& node, std::uint32_t treeId, const CMixDescrPtr& destination)
+{
+    const std::uint32_t count = (*destination)->Subscriptions(true, true);
+    if (count == 0) {
+        return;
+    }
+    node.DefineMemo(MixDescrOption::SubscribedAbove, MixDescrOption::SubscribedAbove, 0, count);
+    MarkSubscriptions(treeId, destination);
+}
+
+// Whether `target` is `node` or lies in its subtree, references followed.
+bool Reaches(const CMixDescrNode* node, const CMixDescrNode* target, std::set<const CMixDescrNode*>& seen)
+{
+    if (node == nullptr || !seen.insert(node).second) {
+        return false;
+    }
+    if (node == target) {
+        return true;
+    }
+    if (CMixDescrNode::IsReference(node)) {
+        return Reaches(**node, target, seen);
+    }
+    for (const CMixDescrNode* child = node->GetSubtree(false); child != nullptr; child = child->GetNext()) {
+        if (Reaches(child, target, seen)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether hanging `node` below `destination` would let a walk that follows references come round to where
+// it started: the node reaches the destination, or one of its references does.
+bool MakesCycle(const CMixDescrNode* node, const CMixDescrNode* destination)
+{
+    std::set<const CMixDescrNode*> seen;
+    return Reaches(node, destination, seen);
+}
+
+// Whether the node or anything below it belongs to a builder that keeps pointers into it.
+bool HoldsFixed(CMixDescrNode* node)
+{
+    CMixDescrPtr walk(node, 0);
+    walk.VisitThisSubtreeOnly();
+    for (; *walk != nullptr; ++walk) {
+        if ((*walk)->Fixed()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// References anywhere that stand for a node of the subtree would be left pointing at freed nodes.
+void UnlinkReferencesInto(CMixDescrNode* subtree)
+{
+    std::set<const CMixDescrNode*> doomed;
+    CMixDescrPtr walk(subtree, 0);
+    walk.VisitThisSubtreeOnly();
+    for (; *walk != nullptr; ++walk) {
+        doomed.insert(*walk);
+    }
+    for (CMixDescrNode* root : CMixDescrNode::CataloguedTrees()) {
+        for (CMixDescrPtr tree(root, 0); *tree != nullptr; ++tree) {
+            auto* reference = dynamic_cast<CMixDescrReference*>(*tree);
+            if (reference != nullptr && doomed.count(**reference) != 0) {
+                reference->Unlink();
+            }
+        }
+    }
+}
+
+void RecomputeUpwards(CMixDescrPtr cursor, std::uint32_t treeId, CAtlEditResponder* responder)
+{
+    for (; *cursor != nullptr; cursor.Up()) {
+        (*cursor)->DefineMemo(MixDescrOption::ViewEdit);
+        Report(responder, treeId, (*cursor)->TrackId());
+    }
+}
+
+CTrackResponse RecordOf(const CMixDescrNode& node, std::uint32_t treeId, std::uint32_t parentId,
+                        std::uint16_t options)
+{
+    CTrackResponse record(treeId, node.TrackId(), parentId, node.NumberOfChildren(), node.TrackType(),
+                          options);
+    record.SetName(node.GetName().substr(0, static_cast<std::size_t>(node.GetNameLength())));
+    return record;
+}
+
+}  // namespace
+
+void CMixDescrNode::TrackRequest(std::uint32_t treeId, std::uint32_t parentId, std::uint32_t trackId,
+                                 CAtlEditResponder* responder)
+{
+    if (!CatalogExists()) {
+        return;
+    }
+    const bool anyTree = treeId == kAnyId;
+    for (CMixDescrNode* root : CataloguedTrees()) {
+        if (!anyTree && !root->TrackId(treeId)) {
+            continue;
+        }
+        const std::uint32_t rootId = root->TrackId();
+        std::uint16_t through = 0;
+        std::uint32_t parent = parentId;
+        CMixDescrNode* node = root;
+        const bool searched = parentId != kAnyId || trackId != kAnyId;
+        if (searched) {
+            CMixDescrPtr cursor = FindTrack(root, parentId != kAnyId ? parentId : trackId, kAnyId);
+            if (parentId == kAnyId && *cursor != nullptr) {
+                CMixDescrNode* track = *cursor;
+                cursor.Up();
+                if (*cursor != nullptr) {
+                    parent = (*cursor)->TrackId();
+                } else {
+                    cursor.Down(track);
+                }
+            }
+            node = *cursor;
+            if (node != nullptr && cursor.PathGoesThroughReference(0)) {
+                through = MixDescrOption::TimelineEdit;
+            }
+            if (node == nullptr && !anyTree) {
+                Error(responder, rootId, parentId, AtlErrorCode::NoTrack);
+                return;
+            }
+        }
+        const bool listing = parent != kAnyId;
+        for (int i = 0; node != nullptr; ++i) {
+            CMixDescrNode* candidate = listing ? node->NthChild(i) : node;
+            if (candidate == nullptr) {
+                if (i == 0) {
+                    Error(responder, rootId, parentId, AtlErrorCode::NoChildren);
+                }
+                break;
+            }
+            if (trackId != kAnyId && !candidate->TrackId(trackId)) {
+                if (!listing) {
+                    break;
+                }
+                continue;
+            }
+            const auto options = static_cast<std::uint16_t>(candidate->TrackOptions() | through);
+            CAtlEditResponder::TrackResponse(responder, RecordOf(*candidate, rootId, parent, options));
+            if (!listing || trackId != kAnyId) {
+                break;
+            }
+        }
+        if (!anyTree || (searched && node != nullptr)) {
+            return;
+        }
+    }
+    if (!anyTree) {
+        Error(responder, treeId, kAnyId, AtlErrorCode::NoTimeline);
+    }
+}
+
+void CMixDescrNode::TrackParentRequest(std::uint32_t treeId, std::uint32_t trackId,
+                                       CAtlEditResponder* responder)
+{
+    TrackRequest(treeId, kAnyId, trackId, responder);
+}
+
+void CMixDescrNode::TrackOptionsSet(std::uint32_t treeId, std::uint32_t trackId, std::uint16_t mask,
+                                    std::uint16_t value, CAtlEditResponder* responder)
+{
+    CMixDescrNode* tree = FindTree(treeId);
+    if (tree == nullptr) {
+        Error(responder, treeId, kAnyId, AtlErrorCode::NoTimeline);
+        return;
+    }
+    CMixDescrPtr cursor = FindTrack(tree, trackId, kAnyId);
+    if (*cursor == nullptr) {
+        Error(responder, treeId, trackId, AtlErrorCode::NoTrack);
+        return;
+    }
+    const std::uint32_t viewEdit = mask & MixDescrOption::ViewEdit;
+    (*cursor)->DefineMemo(viewEdit, value, 1, 1);
+    Report(responder, treeId, trackId);
+    cursor.Up();
+    for (; *cursor != nullptr; cursor.Up()) {
+        (*cursor)->DefineMemo(viewEdit);
+        Report(responder, treeId, (*cursor)->TrackId());
+    }
+}
+
+void CMixDescrNode::TrackNameSet(std::uint32_t treeId, std::uint32_t trackId, const char* name,
+                                 CAtlEditResponder* responder)
+{
+    CMixDescrNode* tree = FindTree(treeId);
+    if (tree == nullptr) {
+        Error(responder, treeId, kAnyId, AtlErrorCode::NoTimeline);
+        return;
+    }
+    CMixDescrPtr cursor = FindTrack(tree, trackId, kAnyId);
+    if (*cursor == nullptr) {
+        Error(responder, treeId, trackId, AtlErrorCode::NoTrack);
+        return;
+    }
+    (*cursor)->SetName(name == nullptr ? "" : name);
+    Report(responder, treeId, trackId);
+}
+
+void CMixDescrNode::TrackAddChild(std::uint32_t treeId, std::uint32_t parentId, const char* name,
+                                  std::uint32_t sourceTreeId, std::uint32_t sourceTrackId, std::uint8_t share,
+                                  CAtlEditResponder* responder)
+{
+    if (treeId == kAnyId && parentId == kAnyId) {
+        auto* root = new CMixDescrObject(name);
+        CatalogTree(root);
+        CAtlEditResponder::TrackResponse(responder,
+                                         RecordOf(*root, root->TrackId(), kAnyId, root->TrackOptions()));
+        return;
+    }
+    CMixDescrNode* tree = FindTree(treeId);
+    if (tree == nullptr) {
+        Error(responder, treeId, kAnyId, AtlErrorCode::NoTimeline);
+        return;
+    }
+    const CMixDescrPtr destination = FindTrack(tree, parentId, kAnyId);
+    CMixDescrNode* source = nullptr;
+    const bool withSource = sourceTreeId != kAnyId && sourceTrackId != kAnyId;
+    if (withSource) {
+        CMixDescrNode* sourceTree = FindTree(sourceTreeId);
+        if (sourceTree == nullptr) {
+            Error(responder, sourceTreeId, kAnyId, AtlErrorCode::NoTimeline);
+            return;
+        }
+        source = *FindTrack(sourceTree, sourceTrackId, kAnyId);
+        if (source == nullptr || !CanAddChild(treeId, sourceTreeId, sourceTrackId) ||
+            (share != 0 && source->TrackType() != MixDescrTrackType::Object)) {
+            Error(responder, sourceTreeId, sourceTrackId, AtlErrorCode::NoTrack);
+            return;
+        }
+    }
+    if (*destination == nullptr) {
+        Error(responder, treeId, parentId, AtlErrorCode::NoTrack);
+        return;
+    }
+    CMixDescrNode* node = nullptr;
+    if (source == nullptr) {
+        node = new CMixDescrObject(name);
+    } else if (share == 0) {
+        node = new CMixDescrReference(source, name);
+    } else {
+        node = new CMixDescrObject(name, *static_cast<CMixDescrObject*>(source));
+    }
+    // A node below its own target would send every walk that follows references round for ever.
+    if (MakesCycle(node, *destination) || !(*destination)->AppendToSubtree(node)) {
+        delete node;
+        Error(responder, treeId, parentId, AtlErrorCode::AddRefused);
+        return;
+    }
+    if (withSource) {
+        ConsolidateTimeline(treeId);
+    }
+    InheritSubscriptions(*node, treeId, destination);
+    Report(responder, treeId, node->TrackId());
+}
+
+void CMixDescrNode::TrackDelete(std::uint32_t treeId, std::uint32_t trackId, CAtlEditResponder* responder)
+{
+    CMixDescrNode* tree = FindTree(treeId);
+    if (tree == nullptr) {
+        Error(responder, treeId, kAnyId, AtlErrorCode::NoTimeline);
+        return;
+    }
+    CMixDescrPtr cursor = FindTrack(tree, trackId, kAnyId);
+    CMixDescrNode* node = *cursor;
+    if (node == nullptr) {
+        Error(responder, treeId, trackId, AtlErrorCode::NoTrack);
+        return;
+    }
+    cursor.Up();
+    if (*cursor == nullptr) {
+        Error(responder, treeId, trackId, AtlErrorCode::NoParent);
+        return;
+    }
+    if (HoldsFixed(node) || (*cursor)->RemoveFromSubtree(node) == nullptr) {
+        Error(responder, treeId, trackId, AtlErrorCode::RemoveRefused);
+        return;
+    }
+    UnlinkReferencesInto(node);
+    const int destroyed = CMixDescrReference::Destroyed();
+    DeleteTree(node);
+    if (CMixDescrReference::Destroyed() != destroyed) {
+        ConsolidateTimeline(treeId);
+    }
+    MarkSubscriptions(treeId, cursor);
+    Report(responder, treeId, (*cursor)->TrackId());
+}
+
+void CMixDescrNode::TrackMove(std::uint32_t treeId, std::uint32_t trackId, std::uint32_t destinationTreeId,
+                              std::uint32_t destinationParentId, CAtlEditResponder* responder)
+{
+    CMixDescrNode* tree = FindTree(treeId);
+    CMixDescrNode* destinationTree = FindTree(destinationTreeId);
+    if (tree == nullptr || destinationTree == nullptr) {
+        Error(responder, tree == nullptr ? treeId : destinationTreeId, kAnyId, AtlErrorCode::NoTimeline);
+        return;
+    }
+    CMixDescrPtr source = FindTrack(tree, trackId, kAnyId);
+    const CMixDescrPtr destination = FindTrack(destinationTree, destinationParentId, kAnyId);
+    if (*source == nullptr) {
+        Error(responder, treeId, trackId, AtlErrorCode::NoTrack);
+        return;
+    }
+    if (*destination == nullptr) {
+        Error(responder, destinationTreeId, destinationParentId, AtlErrorCode::NoTrack);
+        return;
+    }
+    CMixDescrNode* node = *source;
+    source.Up();
+    if (*source == nullptr) {
+        Error(responder, treeId, trackId, AtlErrorCode::NoParent);
+        return;
+    }
+    CMixDescrNode* oldParent = *source;
+    if (HoldsFixed(node) || oldParent->RemoveFromSubtree(node) == nullptr) {
+        Error(responder, treeId, trackId, AtlErrorCode::RemoveRefused);
+        return;
+    }
+    // Into its own subtree, or below a node that refers back to it, the track would hold itself.
+    if (MakesCycle(node, *destination) || !(*destination)->AppendToSubtree(node)) {
+        oldParent->AppendToSubtree(node);
+        Error(responder, destinationTreeId, destinationParentId, AtlErrorCode::AddRefused);
+        return;
+    }
+    if (oldParent->Subscriptions(true, true) != 0) {
+        MarkSubscriptions(treeId, source);
+    }
+    node->DefineMemo(MixDescrOption::Subscribed | MixDescrOption::SubscribedAbove, 0, kAnyId, kAnyId);
+    ConsolidateTimeline(treeId);
+    ConsolidateTimeline(destinationTreeId);
+    InheritSubscriptions(*node, destinationTreeId, destination);
+    Report(responder, destinationTreeId, node->TrackId());
+    Report(responder, treeId, oldParent->TrackId());
+    RecomputeUpwards(destination, destinationTreeId, responder);
+    RecomputeUpwards(source, treeId, responder);
+}
+
+void CMixDescrNode::TrackCopy(std::uint32_t treeId, std::uint32_t trackId, std::uint32_t destinationTreeId,
+                              std::uint32_t destinationParentId, CAtlEditResponder* responder)
+{
+    CMixDescrNode* tree = FindTree(treeId);
+    CMixDescrNode* destinationTree = FindTree(destinationTreeId);
+    if (tree == nullptr || destinationTree == nullptr) {
+        Error(responder, tree == nullptr ? treeId : destinationTreeId, kAnyId, AtlErrorCode::NoTimeline);
+        return;
+    }
+    const CMixDescrPtr source = FindTrack(tree, trackId, kAnyId);
+    const CMixDescrPtr destination = FindTrack(destinationTree, destinationParentId, kAnyId);
+    if (*source == nullptr) {
+        Error(responder, treeId, trackId, AtlErrorCode::NoTrack);
+        return;
+    }
+    if (*destination == nullptr) {
+        Error(responder, destinationTreeId, destinationParentId, AtlErrorCode::NoTrack);
+        return;
+    }
+    const int created = CMixDescrReference::Created();
+    CMixDescrNode* copy = (*source)->TrackCopy();
+    if (copy == nullptr || MakesCycle(copy, *destination) || !(*destination)->AppendToSubtree(copy)) {
+        DeleteTree(copy);
+        Error(responder, destinationTreeId, destinationParentId, AtlErrorCode::AddRefused);
+        return;
+    }
+    if (CMixDescrReference::Created() != created) {
+        ConsolidateTimeline(destinationTreeId);
+    }
+    InheritSubscriptions(*copy, destinationTreeId, destination);
+    Report(responder, destinationTreeId, copy->TrackId());
+    RecomputeUpwards(destination, destinationTreeId, responder);
+}
+
+}  // namespace mixer

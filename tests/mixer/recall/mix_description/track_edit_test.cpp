@@ -1,0 +1,326 @@
+#include "mixer/recall/edit_lists/editor/atl_edit_responder.h"
+#include "mixer/recall/mix_description/tree/track_data_subscription.h"
+#include "mixer/recall/sequences/tracks/track_data_response.h"
+#include "tree_fixture.h"
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+
+namespace mixer::test {
+namespace {
+
+using testing::ElementsAre;
+
+// Keeps what the operations answer, as a line each.
+class Answers : public CAtlEditResponder
+{
+public:
+    std::vector<std::string> lines;
+    std::vector<CTrackResponse> tracks;
+    std::vector<CAtlError> errors;
+    bool giveAddress = true;
+    bool acceptFeedback = true;
+    int feedbacks = 0;
+
+protected:
+    void _TrackResponse(const CTrackResponse& answer) override
+    {
+        tracks.push_back(answer);
+        lines.push_back(std::string(answer.Name()));
+    }
+    void _AtlError(const CAtlError& answer) override
+    {
+        errors.push_back(answer);
+        lines.push_back("error " + std::to_string(answer.code));
+    }
+    void _TrackDataResponse(const CTrackDataResponseMsg&) override {}
+    void _TrackObjectDetailsResponse(const CTrackDataResponseMsg&) override {}
+    void _AtlCursor(const CAtlCursor&) override {}
+    void _AtlEditResponse(const CAtlEditResponse&) override {}
+    bool _Subscribe(std::uint8_t* address, int length) override
+    {
+        if (giveAddress) {
+            std::memset(address, 7, static_cast<std::size_t>(length));
+        }
+        return giveAddress;
+    }
+    bool _Feedback(std::uint8_t* address, int) override
+    {
+        feedbacks += address != nullptr ? 1 : 0;
+        return acceptFeedback;
+    }
+};
+
+class TrackEditTest : public MixDescrTest
+{
+protected:
+    // Tree T (tracks A with A1, A2, and B) and bank tree X (X1), which T refers to through R.
+    void SetUp() override
+    {
+        MixDescrTest::SetUp();
+        tree = Own(new CMixDescrObject("T"));
+        a = Object(tree, "A");
+        a1 = Leaf(a, "A1");
+        Leaf(a, "A2");
+        b = Leaf(tree, "B");
+        bank = Own(new CMixDescrObject("X"));
+        x1 = Leaf(bank, "X1");
+        reference = new CMixDescrReference(bank, "R");
+        tree->AppendToSubtree(reference);
+        CMixDescrNode::CatalogTree(tree);
+        CMixDescrNode::CatalogTree(bank);
+    }
+
+    std::uint32_t T() const { return tree->TrackId(); }
+
+    CMixDescrObject* tree = nullptr;
+    CMixDescrObject* a = nullptr;
+    CMixDescrNode* a1 = nullptr;
+    CMixDescrNode* b = nullptr;
+    CMixDescrObject* bank = nullptr;
+    CMixDescrNode* x1 = nullptr;
+    CMixDescrReference* reference = nullptr;
+    Answers answers;
+};
+
+TEST_F(TrackEditTest, RequestsListRootsChildrenAndParents)
+{
+    CMixDescrNode::TrackRequest(kAnyId, kAnyId, kAnyId, &answers);
+    EXPECT_THAT(answers.lines, ElementsAre("T", "X"));
+    EXPECT_EQ(answers.tracks[0].parentId, kAnyId);
+
+    answers = {};
+    CMixDescrNode::TrackRequest(T(), a->TrackId(), kAnyId, &answers);
+    EXPECT_THAT(answers.lines, ElementsAre("A1", "A2"));
+    EXPECT_EQ(answers.tracks[0].parentId, a->TrackId());
+    EXPECT_EQ(answers.tracks[0].childCount, 0xFFFF);
+
+    answers = {};
+    CMixDescrNode::TrackParentRequest(T(), a1->TrackId(), &answers);
+    ASSERT_EQ(answers.tracks.size(), 1U);
+    EXPECT_EQ(answers.tracks[0].parentId, a->TrackId());
+    EXPECT_EQ(answers.tracks[0].options, 0x66);
+
+    answers = {};
+    CMixDescrNode::TrackParentRequest(T(), x1->TrackId(), &answers);
+    ASSERT_EQ(answers.tracks.size(), 1U);
+    EXPECT_EQ(answers.tracks[0].options & MixDescrOption::TimelineEdit, MixDescrOption::TimelineEdit);
+
+    answers = {};
+    CMixDescrNode::TrackRequest(T(), reference->TrackId(), kAnyId, &answers);
+    EXPECT_THAT(answers.lines, ElementsAre("X"));
+
+    answers = {};
+    CMixDescrNode::TrackParentRequest(T(), T(), &answers);
+    ASSERT_EQ(answers.tracks.size(), 1U);
+    EXPECT_EQ(answers.tracks[0].parentId, kAnyId);
+}
+
+TEST_F(TrackEditTest, RequestErrorsSayWhatIsMissing)
+{
+    struct Case
+    {
+        std::uint32_t tree, parent, track;
+        std::uint32_t code;
+    };
+    const Case cases[] = {
+        {0x4242, kAnyId, kAnyId, AtlErrorCode::NoTimeline},
+        {T(), 0x4242, kAnyId, AtlErrorCode::NoTrack},
+        {T(), b->TrackId(), kAnyId, AtlErrorCode::NoChildren},
+    };
+    for (const Case& c : cases) {
+        answers = {};
+        CMixDescrNode::TrackRequest(c.tree, c.parent, c.track, &answers);
+        ASSERT_EQ(answers.errors.size(), 1U);
+        EXPECT_EQ(answers.errors[0].code, c.code);
+        EXPECT_TRUE(answers.tracks.empty());
+    }
+    answers = {};
+    CMixDescrNode::TrackRequest(kAnyId, 0x4242, kAnyId, &answers);
+    EXPECT_TRUE(answers.lines.empty());
+}
+
+TEST_F(TrackEditTest, OptionsAndNamesChangeAndReportUpwards)
+{
+    CMixDescrNode::TrackOptionsSet(T(), a1->TrackId(), 0xFFFF, 0, &answers);
+    EXPECT_EQ(a1->DefineMemo(), 0x00);
+    EXPECT_THAT(answers.lines, ElementsAre("A1", "A", "T"));
+    EXPECT_EQ(a->DefineMemo(), 0x06);
+
+    answers = {};
+    CMixDescrNode::TrackNameSet(T(), b->TrackId(), "ABCDEFGHIJKL", &answers);
+    EXPECT_THAT(answers.lines, ElementsAre("ABCDEFGH"));
+}
+
+TEST_F(TrackEditTest, ChildrenAreAddedAsObjectsReferencesOrShares)
+{
+    CMixDescrNode::TrackAddChild(kAnyId, kAnyId, "NEW", kAnyId, kAnyId, 0, &answers);
+    ASSERT_EQ(answers.tracks.size(), 1U);
+    CMixDescrNode* made = CMixDescrNode::FindTree(answers.tracks[0].trackId);
+    ASSERT_NE(made, nullptr);
+    Own(made);
+    EXPECT_EQ(answers.tracks[0].treeId, made->TrackId());
+    EXPECT_EQ(answers.tracks[0].childCount, 0);
+
+    answers = {};
+    CMixDescrNode::TrackAddChild(T(), a->TrackId(), "REF", bank->TrackId(), x1->TrackId(), 0, &answers);
+    ASSERT_EQ(a->NumberOfChildren(), 3);
+    EXPECT_EQ(**a->NthChild(2), x1);
+
+    answers = {};
+    CMixDescrNode::TrackAddChild(T(), b->TrackId(), "NO", kAnyId, kAnyId, 0, &answers);
+    ASSERT_EQ(answers.errors.size(), 1U);
+    EXPECT_EQ(answers.errors[0].code, AtlErrorCode::AddRefused);
+
+    answers = {};
+    CMixDescrNode::TrackAddChild(T(), a->TrackId(), "SH", T(), reference->TrackId(), 1, &answers);
+    ASSERT_EQ(answers.errors.size(), 1U);
+    EXPECT_EQ(answers.errors[0].code, AtlErrorCode::NoTrack);
+    EXPECT_EQ(answers.errors[0].b, reference->TrackId());
+}
+
+TEST_F(TrackEditTest, AReferenceBelowItsOwnTargetIsRefused)
+{
+    CMixDescrNode::TrackAddChild(T(), a->TrackId(), "LOOP", T(), a->TrackId(), 0, &answers);
+    ASSERT_EQ(answers.errors.size(), 1U);
+    EXPECT_EQ(answers.errors[0].code, AtlErrorCode::AddRefused);
+    EXPECT_EQ(a->NumberOfChildren(), 2);
+
+    answers = {};
+    CMixDescrNode::TrackCopy(T(), reference->TrackId(), bank->TrackId(), bank->TrackId(), &answers);
+    ASSERT_EQ(answers.errors.size(), 1U);
+    EXPECT_EQ(answers.errors[0].code, AtlErrorCode::AddRefused);
+    EXPECT_EQ(bank->NumberOfChildren(), 1);
+
+    answers = {};
+    CMixDescrNode::TrackMove(T(), a->TrackId(), T(), a1->TrackId(), &answers);
+    ASSERT_EQ(answers.errors.size(), 1U);
+    EXPECT_EQ(answers.errors[0].code, AtlErrorCode::AddRefused);
+    EXPECT_EQ(tree->NthChild(2), a);  // back at the end of its parent
+}
+
+TEST_F(TrackEditTest, DeletesKeepRootsTargetsAndFixedNodes)
+{
+    struct Case
+    {
+        std::uint32_t track;
+        std::uint32_t code;
+    };
+    x1->SetFixed();
+    for (const Case& c :
+         {Case{T(), AtlErrorCode::NoParent}, Case{bank->TrackId(), AtlErrorCode::RemoveRefused},
+          Case{x1->TrackId(), AtlErrorCode::RemoveRefused}}) {
+        answers = {};
+        CMixDescrNode::TrackDelete(T(), c.track, &answers);
+        ASSERT_EQ(answers.errors.size(), 1U) << c.track;
+        EXPECT_EQ(answers.errors[0].code, c.code);
+    }
+
+    answers = {};
+    CMixDescrNode::TrackDelete(T(), a->TrackId(), &answers);
+    EXPECT_THAT(answers.lines, ElementsAre("T"));
+    EXPECT_EQ(tree->NumberOfChildren(), 2);
+}
+
+TEST_F(TrackEditTest, DeletingATargetUnlinksTheReferencesToIt)
+{
+    CMixDescrObject* other = Own(new CMixDescrObject("O"));
+    auto* toB = new CMixDescrReference(b, nullptr);
+    other->AppendToSubtree(toB);
+    CMixDescrNode::CatalogTree(other);
+    CMixDescrNode::TrackDelete(T(), b->TrackId(), &answers);
+    EXPECT_EQ(**toB, nullptr);
+}
+
+TEST_F(TrackEditTest, MovesAndCopiesTakeTheEndOfTheNewParent)
+{
+    CMixDescrNode::TrackMove(T(), b->TrackId(), T(), T(), &answers);
+    EXPECT_EQ(tree->NthChild(2), b);
+    EXPECT_THAT(answers.lines, ElementsAre("B", "T", "T", "T"));
+
+    answers = {};
+    CMixDescrNode::TrackCopy(T(), a->TrackId(), bank->TrackId(), bank->TrackId(), &answers);
+    ASSERT_EQ(bank->NumberOfChildren(), 2);
+    CMixDescrNode* copy = bank->NthChild(1);
+    EXPECT_EQ(copy->TrackType(), MixDescrTrackType::Object);
+    EXPECT_EQ(copy->NumberOfChildren(), 2);
+    EXPECT_EQ(**copy->NthChild(0), a1);
+}
+
+TEST_F(TrackEditTest, ANullResponderStillEdits)
+{
+    CMixDescrNode::TrackNameSet(T(), b->TrackId(), "QUIET", nullptr);
+    EXPECT_EQ(b->GetName(), "QUIET");
+}
+
+TEST(TrackDataSubscription, WindowsWidenToCoverEveryChange)
+{
+    CMixDescrPtr cursor(1);
+    CAdvancedTimeline* const timeline = nullptr;
+    Answers responder;
+    struct Case
+    {
+        std::uint32_t start, end, wantedStart, wantedEnd;
+    };
+    for (const Case& c : {Case{300, 350, 100, 350}, Case{10, 20, 10, 210}, Case{150, 160, 100, 210},
+                          Case{50, 150, 50, 250}}) {
+        CTrackDataSubscription subscription(1, 2, timeline, cursor, &responder);
+        subscription.Widen(100, 200);
+        subscription.Widen(c.start, c.end);
+        EXPECT_EQ(subscription.Start(), c.wantedStart) << c.start;
+        EXPECT_EQ(subscription.End(), c.wantedEnd) << c.start;
+    }
+    CTrackDataSubscription whole(1, 2, timeline, cursor, &responder);
+    whole.Send();
+    whole.Widen(300, 400);
+    EXPECT_EQ(whole.Start(), 0U);
+    EXPECT_EQ(whole.End(), CTrackDataSubscription::kTrackEnd);
+    whole.Widen(CTrackDataSubscription::kIdle, 5);
+    EXPECT_EQ(whole.End(), CTrackDataSubscription::kTrackEnd);
+}
+
+TEST_F(TrackEditTest, SubscriptionsComeAndGoByTrackAndResponder)
+{
+    CMixDescrPtr cursor(1);
+    CAdvancedTimeline* const timeline = nullptr;
+    CTrackDataSubscriptionRegistry registry;
+    Answers silent;
+    silent.giveAddress = false;
+    registry.Subscribe(1, 5, timeline, cursor, &silent);
+    EXPECT_TRUE(registry.Subscriptions().empty());
+
+    registry.Subscribe(1, 5, timeline, cursor, &answers);
+    registry.Subscribe(1, 5, timeline, cursor, &answers);
+    registry.Subscribe(1, 6, timeline, cursor, &answers);
+    registry.Subscribe(2, 5, timeline, cursor, &answers);
+    EXPECT_TRUE(registry.Unsubscribe(1, 5, timeline, cursor, &answers));
+    EXPECT_EQ(registry.Subscriptions().size(), 3U);
+    EXPECT_TRUE(registry.Unsubscribe(1, timeline, &answers));
+    ASSERT_EQ(registry.Subscriptions().size(), 1U);
+    EXPECT_EQ(registry.Subscriptions()[0]->AtlId(), 2U);
+}
+
+TEST_F(TrackEditTest, AChangeMarksTheSubscriptionsOfItsNodeAndItsSubscribedAncestors)
+{
+    CMixDescrPtr anyCursor(1);
+    CAdvancedTimeline* const timeline = nullptr;
+    CTrackDataSubscriptionRegistry registry;
+    registry.Subscribe(T(), a->TrackId(), timeline, anyCursor, &answers);
+    a->DefineMemo(0x08, 0x08, 1, 0);
+
+    registry.Send(T(), CMixDescrNode::FindTrack(tree, b->TrackId(), kAnyId));
+    EXPECT_EQ(registry.Subscriptions()[0]->Start(), CTrackDataSubscription::kIdle);
+
+    registry.Send(T(), CMixDescrNode::FindTrack(tree, a1->TrackId(), kAnyId));
+    EXPECT_EQ(registry.Subscriptions()[0]->Start(), 0U);
+    EXPECT_EQ(registry.Subscriptions()[0]->End(), CTrackDataSubscription::kTrackEnd);
+
+    answers.acceptFeedback = false;
+    registry.SendSubscriptions();
+    EXPECT_EQ(answers.feedbacks, 1);
+    EXPECT_EQ(registry.Subscriptions()[0]->Start(), CTrackDataSubscription::kIdle);
+}
+
+}  // namespace
+}  // namespace mixer::test

@@ -1,0 +1,66 @@
+// Small trees for the mix-description tests: built by hand, catalogued where the test needs it, and taken
+// down at the end with the catalog.
+#pragma once
+
+#include "mixer/recall/mix_description/nodes/mix_descr_object.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_track.h"
+#include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace mixer::test {
+
+class MixDescrTest : public testing::Test
+{
+protected:
+    void SetUp() override { CMixDescrNode::ResetCatalog(); }
+    void TearDown() override
+    {
+        for (CMixDescrNode* root : m_owned) {
+            CMixDescrNode::DeleteTree(root);
+        }
+        CMixDescrNode::ResetCatalog();
+    }
+
+    // The root is deleted at the end of the test.
+    template <typename Node>
+    Node* Own(Node* root)
+    {
+        m_owned.push_back(root);
+        return root;
+    }
+
+    static CMixDescrObject* Object(CMixDescrNode* parent, const char* name)
+    {
+        auto* object = new CMixDescrObject(name);
+        parent->AppendToSubtree(object);
+        return object;
+    }
+
+    static CMixDescrTrackBinary* Leaf(CMixDescrNode* parent, const char* name, std::uint32_t offset = 0,
+                                      std::uint32_t length = 1)
+    {
+        auto* leaf = new CMixDescrTrackBinary(offset, length, name);
+        parent->AppendToSubtree(leaf);
+        return leaf;
+    }
+
+    // The names that a walk from the cursor stops at, the cursor's own first.
+    static std::vector<std::string> Walk(CMixDescrPtr cursor)
+    {
+        std::vector<std::string> names;
+        for (; *cursor != nullptr; ++cursor) {
+            names.emplace_back((*cursor)->GetName());
+        }
+        return names;
+    }
+
+private:
+    std::vector<CMixDescrNode*> m_owned;
+};
+
+}  // namespace mixer::test

@@ -1,0 +1,292 @@
+#include "mixer/recall/memories/files/byte_streams.h"
+#include "tree_fixture.h"
+
+#include <gmock/gmock.h>
+
+namespace mixer::test {
+namespace {
+
+using testing::ElementsAre;
+
+class TreeTest : public MixDescrTest
+{
+protected:
+    // ROOT with A (A1, A2) and B.
+    void SetUp() override
+    {
+        MixDescrTest::SetUp();
+        root = Own(new CMixDescrObject("ROOT"));
+        a = Object(root, "A");
+        a1 = Leaf(a, "A1", 0, 2);
+        a2 = Leaf(a, "A2", 2, 2);
+        b = Leaf(root, "B", 4, 2);
+    }
+
+    static std::vector<std::uint8_t> Written(const CMixDescrNode* tree)
+    {
+        COutputStreamBytes stream;
+        const int written = CMixDescrNode::WriteTree(tree, stream);
+        EXPECT_EQ(written, static_cast<int>(stream.Bytes().size()));
+        return stream.Bytes();
+    }
+
+    static CMixDescrNode* Read(const std::vector<std::uint8_t>& bytes)
+    {
+        CInputStreamBytes stream(bytes);
+        return CMixDescrNode::ReadTree(stream);
+    }
+
+    CMixDescrObject* root = nullptr;
+    CMixDescrObject* a = nullptr;
+    CMixDescrNode* a1 = nullptr;
+    CMixDescrNode* a2 = nullptr;
+    CMixDescrNode* b = nullptr;
+};
+
+TEST_F(TreeTest, AWalkVisitsInPreorderAndCountsTheSubtreesItLeaves)
+{
+    CMixDescrPtr cursor(root, 0);
+    std::vector<std::string> names;
+    std::vector<std::uint32_t> finished;
+    while (*cursor != nullptr) {
+        ++cursor;
+        names.emplace_back(*cursor == nullptr ? "-" : std::string((*cursor)->GetName()));
+        finished.push_back(cursor.SubtreesFinished());
+    }
+    EXPECT_THAT(names, ElementsAre("A", "A1", "A2", "B", "-"));
+    EXPECT_THAT(finished, ElementsAre(0, 0, 1, 2, 3));
+    EXPECT_EQ(cursor.Level(), 255);
+}
+
+TEST_F(TreeTest, SettingsLimitWhereAWalkStops)
+{
+    auto* objectA = new CMixDescrCdcoObject({1, 1}, "A");
+    root->ReplaceInSubtree(a, objectA);
+    objectA->AppendToSubtree(a->RemoveFromSubtree(a1));
+    delete a;
+    EXPECT_THAT(Walk(CMixDescrPtr(root, 0).VisitObjectsOnly()), ElementsAre("ROOT", "A"));
+    EXPECT_THAT(Walk(CMixDescrPtr(root, 0).VisitLevel(2)), ElementsAre("ROOT", "A", "B"));
+    EXPECT_THAT(Walk(CMixDescrPtr(root, 0).VisitTracksOnly()), ElementsAre("ROOT", "A1", "B"));
+
+    CMixDescrPtr inside(root, 0);
+    ++inside;
+    inside.VisitThisSubtreeOnly();
+    EXPECT_THAT(Walk(inside), ElementsAre("A", "A1"));
+}
+
+TEST_F(TreeTest, PathsLeadFromTheRootOrNowhere)
+{
+    const CMixDescrPtr found(root, "/ROOT/A/A1", 0);
+    EXPECT_EQ(*found, a1);
+    EXPECT_EQ(found.Level(), 3);
+    EXPECT_EQ(found.GetPath(), "/ROOT/A/A1");
+    EXPECT_EQ(found.GetOffset(), 0U);
+    EXPECT_EQ(found.GetLength(), 2U);
+    for (const char* path : {"ROOT/C", "ROOT/A/", "OTHER/A", ""}) {
+        const CMixDescrPtr lost(root, path, 0);
+        EXPECT_EQ(*lost, nullptr) << path;
+        EXPECT_EQ(lost.Level(), 0) << path;
+    }
+
+    char buffer[16];
+    EXPECT_TRUE(found.GetPath(buffer, sizeof(buffer)));
+    EXPECT_STREQ(buffer, "/ROOT/A/A1");
+    char tooShort[10];
+    EXPECT_FALSE(found.GetPath(tooShort, sizeof(tooShort)));
+}
+
+TEST_F(TreeTest, FollowedReferencesLeadIntoTheirTargetAndOutAgain)
+{
+    CMixDescrObject* other = Own(new CMixDescrObject("X"));
+    CMixDescrNode* x1 = Leaf(other, "X1");
+    auto* reference = new CMixDescrReference(other, nullptr);
+    root->AppendToSubtree(reference);
+
+    EXPECT_THAT(Walk(CMixDescrPtr(root, 1)), ElementsAre("ROOT", "A", "A1", "A2", "B", "X", "X1"));
+    EXPECT_THAT(Walk(CMixDescrPtr(root, 1).StopAtReferences()),
+                ElementsAre("ROOT", "A", "A1", "A2", "B", "X", "X", "X1"));
+    EXPECT_THAT(Walk(CMixDescrPtr(root, 0)), ElementsAre("ROOT", "A", "A1", "A2", "B", "X"));
+
+    CMixDescrPtr cursor(root, 1);
+    while (*cursor != x1) {
+        ++cursor;
+    }
+    EXPECT_EQ(cursor.GetPath(), "/ROOT/X/X1");
+    EXPECT_TRUE(cursor.PathGoesThroughReference(0));
+    EXPECT_FALSE(cursor.PathGoesThroughReference(1));
+    const CMixDescrPtr copy(cursor);
+    ++cursor;
+    EXPECT_EQ(*copy, x1);
+    EXPECT_EQ(*cursor, nullptr);
+}
+
+TEST_F(TreeTest, AReferenceToAnAncestorIsNotFollowedRoundAgain)
+{
+    a->AppendToSubtree(new CMixDescrReference(root, "LOOP"));
+    EXPECT_THAT(Walk(CMixDescrPtr(root, 1)), ElementsAre("ROOT", "A", "A1", "A2", "B"));
+    EXPECT_EQ(*CMixDescrNode::FindTrack(root, 0x12345, kAnyId), nullptr);
+}
+
+TEST_F(TreeTest, AppendClimbsToTheFirstNodeThatTakesChildren)
+{
+    CMixDescrPtr cursor(root, "ROOT/A/A1", 0);
+    auto* a3 = new CMixDescrTrackBinary(4, 2, "A3");
+    cursor.Append(a3);
+    EXPECT_EQ(*cursor, a3);
+    EXPECT_EQ(cursor.Level(), 3);
+    EXPECT_EQ(a->NthChild(2), a3);
+}
+
+TEST_F(TreeTest, SeekFindsNamesAndObjects)
+{
+    auto* object = new CMixDescrCdcoObject({1, 2}, "CD01CO02");
+    auto* second = new CMixDescrCdcoObject({1, 3}, "CD01CO03");
+    root->AppendToSubtree(object);
+    root->AppendToSubtree(second);
+    Leaf(object, "T");
+    Leaf(second, "U");
+    CMixDescrPtr byName(root, 0);
+    EXPECT_TRUE(byName.Seek("B"));
+    EXPECT_EQ(*byName, b);
+    CMixDescrPtr byCdco(root, 0);
+    EXPECT_TRUE(byCdco.Seek(_TCmdDestObj{1, 3}));
+    EXPECT_EQ(*byCdco, second);
+    EXPECT_FALSE(byCdco.Seek(_TCmdDestObj{2, 2}));
+}
+
+TEST_F(TreeTest, RelativePathsAndPrivateCopies)
+{
+    CMixDescrPtr track(root, "ROOT/A/A1", 0);
+    CMixDescrPtr group(root, "ROOT/A", 0);
+    group.Up();
+    track -= group;
+    ASSERT_EQ(track.Path().size(), 2U);
+    EXPECT_EQ(track.Path()[0], a);
+    EXPECT_EQ(track.Level(), 2);
+}
+
+TEST_F(TreeTest, AnObjectWithoutChildrenIsSixBytes)
+{
+    CMixDescrObject* single = Own(new CMixDescrObject("A"));
+    EXPECT_THAT(Written(single), ElementsAre(1, 1, 'A', 0, 255, 255));
+}
+
+TEST_F(TreeTest, ATimelineTreeIsWrittenAndReadBack)
+{
+    CMixDescrObject* timeline = Own(new CMixDescrObject("ATL0001"));
+    auto* reference = new CMixDescrReference("JX48ME0");
+    reference->Link(nullptr, nullptr);
+    timeline->AppendToSubtree(reference);
+    CMixDescrObject bank("JX48ME0");
+    reference->Link(&bank, "JX48ME0");
+    const std::vector<std::uint8_t> bytes = Written(timeline);
+    ASSERT_EQ(bytes.size(), 30U);
+    EXPECT_EQ(bytes[10], MixDescrRecord::Reference);
+    EXPECT_EQ(bytes[19], 7);
+
+    CMixDescrNode* unlinked = Own(Read(bytes));
+    ASSERT_NE(unlinked, nullptr);
+    ASSERT_EQ(unlinked->NumberOfChildren(), 1);
+    EXPECT_EQ(**unlinked->NthChild(0), nullptr);
+    EXPECT_EQ(Written(unlinked), bytes);
+    EXPECT_NE(unlinked->TrackId(), timeline->TrackId());
+
+    CMixDescrNode::CatalogTree(&bank);
+    CMixDescrNode::CatalogTree(nullptr);
+    CMixDescrNode* linked = Own(Read(bytes));
+    ASSERT_NE(linked, nullptr);
+    EXPECT_EQ(**linked->NthChild(0), &bank);
+    CMixDescrNode::UncatalogTree(&bank);
+}
+
+TEST_F(TreeTest, BadStreamsGiveNoTree)
+{
+    const std::vector<std::uint8_t> tree = Written(root);
+    EXPECT_NE(Own(Read(tree)), nullptr);
+    EXPECT_EQ(Read({255}), nullptr);
+    EXPECT_EQ(Read({}), nullptr);
+    EXPECT_EQ(Read({3, 1, 'A', 0, 255, 255}), nullptr);
+    EXPECT_EQ(Read({20, 1, 'A', 0, 255, 255}), nullptr);
+    // A second node where the tree's last end mark belongs.
+    EXPECT_EQ(Read({1, 1, 'A', 0, 255, 1, 1, 'B', 0, 255, 255}), nullptr);
+    // Cut anywhere, the tree ends and nothing is built on.
+    for (std::size_t length = 1; length < tree.size(); ++length) {
+        EXPECT_EQ(Read(std::vector<std::uint8_t>(tree.begin(), tree.begin() + static_cast<long>(length))),
+                  nullptr)
+            << length;
+    }
+}
+
+TEST_F(TreeTest, ChildrenOfAReferenceAreReadAndDropped)
+{
+    // A reference with a child object, then a sibling track.
+    const std::vector<std::uint8_t> bytes = {1,   1,  'R', 0, 0, 1, 'X', 0, 1, 1, 'C', 0, 255, 255, 16,  1,
+                                             'T', 11, 4,   0, 0, 0, 0,   0, 0, 2, 0,   0, 0,   255, 255, 255};
+    CMixDescrNode* tree = Own(Read(bytes));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->NumberOfChildren(), 2);
+    EXPECT_EQ(tree->NthChild(0)->TrackType(), MixDescrTrackType::Reference);
+    EXPECT_EQ(tree->NthChild(1)->GetOffset(), 4U);
+    EXPECT_EQ(tree->NthChild(1)->GetLength(), 2U);
+}
+
+TEST_F(TreeTest, TheCatalogFindsRootsByNameAndIdAndLinksAtStartUp)
+{
+    CMixDescrObject* first = Own(new CMixDescrObject("JX48ME0"));
+    CMixDescrObject* second = Own(new CMixDescrObject("JX48ME01"));
+    auto* waitingRoot = Own(new CMixDescrReference("JX48ME1"));
+    CMixDescrObject* holder = Own(new CMixDescrObject("HOLDER"));
+    auto* waitingChild = new CMixDescrReference("JX48ME1");
+    holder->AppendToSubtree(waitingChild);
+    CMixDescrObject* deep = Object(holder, "DEEP");
+    auto* waitingDeep = new CMixDescrReference("JX48ME1");
+    deep->AppendToSubtree(waitingDeep);
+    for (CMixDescrNode* tree : std::initializer_list<CMixDescrNode*>{first, second, waitingRoot, holder}) {
+        CMixDescrNode::CatalogTree(tree);
+    }
+    EXPECT_EQ(CMixDescrNode::FindTree("/JX48ME0/MISC"), first);
+    EXPECT_EQ(CMixDescrNode::FindTree(second->TrackId()), second);
+    EXPECT_EQ(CMixDescrNode::FindTree("NONE"), nullptr);
+
+    CMixDescrObject* me1 = Own(new CMixDescrObject("JX48ME1"));
+    CMixDescrNode::CatalogTree(me1);
+    EXPECT_EQ(**waitingRoot, me1);
+    EXPECT_EQ(**waitingChild, me1);
+    EXPECT_EQ(**waitingDeep, nullptr);
+
+    CMixDescrNode::CatalogTree(nullptr);
+    waitingChild->Unlink();
+    CMixDescrObject* again = Own(new CMixDescrObject("JX48ME1"));
+    CMixDescrNode::CatalogTree(again);
+    EXPECT_EQ(**waitingChild, nullptr);
+}
+
+TEST_F(TreeTest, FindTrackGoesThroughReferencesAndByParent)
+{
+    CMixDescrNode::CatalogTree(root);
+    CMixDescrObject* other = Own(new CMixDescrObject("X"));
+    CMixDescrNode* x1 = Leaf(other, "X1");
+    auto* reference = new CMixDescrReference(other, nullptr);
+    root->AppendToSubtree(reference);
+
+    const CMixDescrPtr found = CMixDescrNode::FindTrack(root, x1->TrackId(), kAnyId);
+    EXPECT_EQ(*found, x1);
+    EXPECT_TRUE(found.PathGoesThroughReference(0));
+    EXPECT_EQ(*CMixDescrNode::FindTrack(root, a1->TrackId(), a->TrackId()), a1);
+    EXPECT_EQ(*CMixDescrNode::FindTrack(root, b->TrackId(), a->TrackId()), nullptr);
+    EXPECT_EQ(*CMixDescrNode::FindTrack(root, other->TrackId(), reference->TrackId()), other);
+}
+
+TEST_F(TreeTest, DeletingAReferenceLeavesItsTarget)
+{
+    CMixDescrObject* other = Own(new CMixDescrObject("X"));
+    Leaf(other, "X1");
+    CMixDescrNode::CatalogTree(other);
+    auto* reference = new CMixDescrReference(other, nullptr);
+    CMixDescrNode::DeleteTree(reference);
+    EXPECT_EQ(other->NumberOfChildren(), 1);
+    EXPECT_EQ(CMixDescrNode::CatalogSize(), 1);
+}
+
+}  // namespace
+}  // namespace mixer::test

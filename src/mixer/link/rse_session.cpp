@@ -114,9 +114,18 @@ bool CRseSession::CheckTypeId(std::uint8_t typeId, const char* operation) const
     return true;
 }
 
+bool CRseSession::IsNone(std::string_view name)
+{
+    constexpr std::string_view kNone = "none";
+    return name.size() >= kNone.size() &&
+           std::ranges::equal(name.substr(0, kNone.size()), kNone, [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
 bool CRseSession::VerifyProtocolName(std::string_view name)
 {
-    return !name.empty() && name.size() <= kMaxTypeLength && !name.starts_with("none") &&
+    return !name.empty() && name.size() <= kMaxTypeLength && !IsNone(name) &&
            std::ranges::all_of(name, [](char c) { return c >= ' ' && c <= 'z'; });
 }
 

@@ -78,6 +78,9 @@ public:
     // 1 to 30 characters from blank to 'z' that do not begin with "none". Give it the characters alone.
     static bool VerifyProtocolName(std::string_view name);
 
+    // The name begins with "none", in any case: the file's default "None" names no protocol either.
+    static bool IsNone(std::string_view name);
+
     // The session that was last started on a port, even if it has stopped since.
     static std::optional<PortProtocol> GetCurrentProtocol(std::uint8_t port);
 

@@ -46,6 +46,11 @@
 #include "mixer/video/keyer/memory/key_memory.h"
 #include "mixer/video/keyer/stores/mask_store.h"
 
+// Outside devices
+#include "mixer/devices/automation/ext_automation_control.h"
+#include "mixer/devices/gpi/gpi.h"
+#include "mixer/devices/pbus/ext_pbus.h"
+
 // Wipes
 #include "mixer/video/wipe/object/wipe.h"
 
@@ -204,15 +209,15 @@ constexpr Row kRows[] = {
     {0x19, {0x01, 0x04}, "AUXCP{n}", nullptr},  // PENDING(devices): CAuxCp
     {0x1F, {0x01, 0x04}, "VSDCTL{n}", nullptr},  // PENDING(devices): CVsdCtl
     {0x16, {0x01, 0x20}, "GPO{n}", nullptr},  // PENDING(devices): CGPO
-    {0x15, {0x01, 0x08}, "GPI{n}", nullptr},  // PENDING(devices): CGPI
+    {kGpiCd, {0x01, kGpiCount}, "GPI{n}", Make<CGPI>},
 
     {0x18, 0x00, "TallyOverAll", Make<CTally>},
     {0x18, {0x01, 0x04}, "Tally{n}", Make<CTally>},
 
     {0x1B, 0x01, "XBarIdent", nullptr},  // PENDING(devices): CXBar
-    {0x44, 0x01, "PBUS", nullptr},  // PENDING(devices): CExtPBus
+    {kPBusCd, 0x01, "PBUS", Make<CExtPBus>},
     {0x45, 0x01, "Esam", nullptr},  // PENDING(devices): CExtEsam2
-    {0x46, {0x01, 0x02}, "AUTO_CTRL{n}", nullptr},  // PENDING(devices): CExtAutomationControl
+    {kAutomationCd, {0x01, 0x02}, "AUTO_CTRL{n}", Make<CExtAutomationControl>},
     {0x48, 0x01, "VTREMUSETS", nullptr},  // PENDING(devices): CVtrEmuSettings
     {0x47, {0x01, 0x05}, "VTREMU{n}", nullptr},  // PENDING(devices): CVtrEmulation
 

@@ -10,11 +10,14 @@
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/core/objects/operation_phase.h"
 #include "mixer/hardware/frame/mainframe_hardware.h"
+#include "mixer/hardware/registers/board_addresses.h"
 #include "mixer/hardware/registers/register_access.h"
 #include "mixer/startup/emergency_save.h"
 #include "mixer/startup/startup_trace.h"
 #include "mixer/storage/files/ram_files.h"
 #include "mixer/system/diagnosis/cmd_trace.h"
+#include "mixer/video/transform/calc/te_manager.h"
+#include "mixer/video/transform/hardware/te_adapted2_me_board.h"
 #include "platform/board/memory.h"
 #include "platform/board/reset.h"
 #include "platform/board/status.h"
@@ -104,6 +107,8 @@ CMixer::~CMixer()
         return;
     }
     StopTasks();
+    m_transformManager.reset();
+    m_transformBoards.clear();
     DeleteToolObjects();
     os::sysRAMDiskDestroy(kApplicationDisk);
     operationPhase = OP_START_MIXER;
@@ -163,7 +168,7 @@ void CMixer::CreateObjects()
     BeginStep("InitVideoObjects");
     InitVideoObjects();
 
-    // PENDING(transform): a CTEAdapted2MEBoard for each bank, then the CTEManager.
+    CreateTransformEngine();
 
     BeginStep("InitVideoObjects");
     InitVideoHardwareDrivers();
@@ -212,6 +217,15 @@ void CMixer::StartOperation()
     SpawnAndStartTasks();
     StartupTrace(1, "Tasks spawned!\n");
     StartHardwareProcessing();
+}
+
+// The boards of every bank before the manager, which pairs each calculator with its channel's objects.
+void CMixer::CreateTransformEngine()
+{
+    for (std::uint8_t bank = 0; bank < kMappedBanks; ++bank) {
+        m_transformBoards.push_back(std::make_unique<CTEAdapted2MEBoard>(bank));
+    }
+    m_transformManager = std::make_unique<CTEManager>();
 }
 
 void CMixer::LogResetInformation()

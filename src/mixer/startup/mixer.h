@@ -17,6 +17,8 @@ namespace mixer {
 
 class CCommandSender;
 class CFeedbackDemon;
+class CTEAdapted2MEBoard;
+class CTEManager;
 
 // 0 leaves the boards alone after start-up: no register images are written, and no board is checked.
 extern int automaticHardwareProcessingStart;
@@ -71,6 +73,7 @@ private:
     void StopTasks();
     void DeleteVideoObjects();
     void DeleteToolObjects();
+    void CreateTransformEngine();
 
     static inline int nInstanceCount = 0;
 
@@ -79,6 +82,8 @@ private:
     std::unique_ptr<CCommandSender> pcCommandSender;
     std::unique_ptr<CFeedbackDemon> pcFeedbackDemon;
     std::vector<os::TASK_ID> m_tasks;
+    std::vector<std::unique_ptr<CTEAdapted2MEBoard>> m_transformBoards;
+    std::unique_ptr<CTEManager> m_transformManager;
 };
 
 }  // namespace mixer

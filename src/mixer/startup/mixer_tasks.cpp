@@ -7,6 +7,7 @@
 #include "mixer/core/feedback/ext_feedback_ifc.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/video_lock.h"
+#include "mixer/devices/gpi/gpi.h"
 #include "mixer/hardware/frame/mainframe_hardware.h"
 #include "mixer/startup/environment_save.h"
 #include "mixer/startup/startup_trace.h"
@@ -40,6 +41,7 @@ constexpr MainTask kMainTasks[] = {
 };
 
 constexpr int kTallyPriority = 144;
+constexpr int kGpiPriority = 106;
 constexpr int kLoaderPriority = 146;
 constexpr int kLoaderStack = 60000;
 constexpr int kEnvSavePriority = 254;
@@ -110,7 +112,7 @@ bool CMixer::SpawnServiceTasks()
 {
     bool spawned = true;
 
-    // PENDING(devices): spawn "tGPI", priority 106, small stack, on CGPI::GPITask.
+    spawned &= Spawn("tGPI", kGpiPriority, kSmallStack, CGPI::GPITask);
 
     if (CTallyMf::FindInstance() != nullptr) {
         spawned &= Spawn("PTally", kTallyPriority, kSmallStack, CTallyMf::StartTallyTask);

@@ -1,5 +1,6 @@
 #include "platform/sim/bank_board.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -43,6 +44,13 @@ constexpr std::uint16_t kSomeLinesOff = 17;
 
 constexpr std::array<std::uint32_t, 3> kTransformEngineStatus{0xB002, 0xB802, 0xC002};
 
+// The filter devices' packet registers: a write of the control word hands the address and the data words to
+// the devices whose select bits it sets, as many words as its high byte says.
+constexpr std::uint32_t kFilterPacketControl = 0xB03C;
+constexpr std::uint32_t kFilterPacketAddress = 0xB03E;
+constexpr std::uint32_t kFilterPacketData = 0xB040;
+constexpr int kFilterPacketMaxWords = 8;
+
 struct TimerChannel
 {
     std::uint32_t timer;
@@ -79,6 +87,7 @@ BankBoard::BankBoard() : VideoBoard(kNumFpgas), m_matrixRam(std::size_t{kMatrixP
 {
     AddPorts({kOverlayData, 2});
     AddPorts({kMatrixWindow, kMatrixPageSize});
+    AddPorts({kFilterPacketControl, 2});
     for (std::uint32_t keyer = 0; keyer < kNumKeyers; ++keyer) {
         AddStatusRegisters({kMixerBlock + keyer * kMixerBlockStep + kPickerCbSum, kPickerSize});
     }
@@ -155,8 +164,30 @@ void BankBoard::WritePort(std::uint32_t address, std::uint32_t value, BusWidth w
         return;
     }
     VideoBoard::WritePort(address, value, width);
+    if (address == kFilterPacketControl && width == BusWidth::Word) {
+        TakeFilterPacket(static_cast<std::uint16_t>(value));
+    }
     if (address == kOverlayData) {
         m_overlay[Read16(kOverlayIndex)] = static_cast<std::uint16_t>(value);
+    }
+}
+
+const std::vector<FilterPacket>& BankBoard::FilterPackets(int device) const
+{
+    return m_filterPackets.at(static_cast<std::size_t>(device));
+}
+
+void BankBoard::TakeFilterPacket(std::uint16_t control)
+{
+    const int count = std::min(control >> 8, kFilterPacketMaxWords);
+    FilterPacket packet{Read16(kFilterPacketAddress), {}};
+    for (int i = 0; i < count; ++i) {
+        packet.words.push_back(Read16(kFilterPacketData + 2 * static_cast<std::uint32_t>(i)));
+    }
+    for (int device = 0; device < kNumFilterDevices; ++device) {
+        if ((control & 1U << device) != 0) {
+            m_filterPackets[static_cast<std::size_t>(device)].push_back(packet);
+        }
     }
 }
 

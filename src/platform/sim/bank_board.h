@@ -4,7 +4,9 @@
 
 #include "platform/sim/video_board.h"
 
+#include <array>
 #include <map>
+#include <vector>
 
 namespace os::sim {
 
@@ -23,10 +25,18 @@ enum class BankBus
     Utility
 };
 
+// One transfer that a filter device of the transform engine took: its register address and data words.
+struct FilterPacket
+{
+    std::uint16_t address = 0;
+    std::vector<std::uint16_t> words;
+};
+
 class BankBoard : public VideoBoard
 {
 public:
     static constexpr int kNumFpgas = 9;
+    static constexpr int kNumFilterDevices = 6;
     static constexpr std::uint32_t kMatrixPageWords = 512;
 
     struct Colour
@@ -46,13 +56,18 @@ public:
     std::uint16_t OverlayWord(std::uint16_t index) const;
     std::uint16_t MatrixWord(std::uint32_t page, std::uint32_t index) const;
 
+    // What filter device 0 to 5 has taken since the board started, in order.
+    const std::vector<FilterPacket>& FilterPackets(int device) const;
+
 private:
     std::uint32_t ReadPort(std::uint32_t address, BusWidth width) override;
     void WritePort(std::uint32_t address, std::uint32_t value, BusWidth width) override;
     void SetPickerSum(std::uint32_t address, int sum);
+    void TakeFilterPacket(std::uint16_t control);
 
     std::map<std::uint16_t, std::uint16_t> m_overlay;
     std::vector<std::uint8_t> m_matrixRam;
+    std::array<std::vector<FilterPacket>, kNumFilterDevices> m_filterPackets;
 };
 
 }  // namespace os::sim

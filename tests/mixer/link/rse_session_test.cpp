@@ -437,7 +437,8 @@ TEST_F(RseSessionTest, ThePortObjectReportsAndKillsItsSession)
 
 TEST(ProtocolNames, OnlyUsableOnesPass)
 {
-    for (const std::string& name : {""s, "none"s, "nonesuch"s, "a{b"s, "a\xE4"s, std::string(31, 'x')}) {
+    for (const std::string& name :
+         {""s, "none"s, "None"s, "NONEsuch"s, "nonesuch"s, "a{b"s, "a\xE4"s, std::string(31, 'x')}) {
         EXPECT_FALSE(CRseSession::VerifyProtocolName(name)) << name;
     }
     EXPECT_TRUE(CRseSession::VerifyProtocolName(std::string(30, 'z')));

@@ -118,7 +118,7 @@ TEST_F(FrameTest, ThePhasesComeInTheirOrderAndTheTasksAtTheirPriorities)
     const Task tasks[] = {
         {"PActivity", 40, 80000, false},     {"Command", 100, 80000, true}, {"FBDemon", 145, 10000, false},
         {"tLowPriority", 201, 10000, false}, {"PTally", 144, 10000, false}, {"AppLoad", 146, 60000, false},
-        {"EnvSave", 254, 20000, false},
+        {"EnvSave", 254, 20000, false},      {"tGPI", 106, 10000, false},
     };
     for (const Task& task : tasks) {
         os::TASK_DESC description;
@@ -176,8 +176,8 @@ TEST_F(FrameTest, EveryObjectOfTheCatalogueThatCanBeBuiltExists)
             built += exists ? 1 : 0;
         }
     });
-    // The rows left are the transform engines, memories, timelines, the edit list and the outside devices.
-    EXPECT_EQ(built, 454);
+    // The rows left are the transform engines, memories, timelines, the edit list and most outside devices.
+    EXPECT_EQ(built, 465);
 }
 
 TEST_F(FrameTest, StateAndSettingsSurviveEveryKindOfRestart)

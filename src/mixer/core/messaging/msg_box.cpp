@@ -132,8 +132,9 @@ void CMsgBox::SendFeedback()
     const sockaddr_in to = AddressOf(m_feedbackToWhom);
 
     // A read from inside the frame, before any panel has spoken, has nobody to answer.
+    const bool toSender = m_feedbackToWhom == Route::Sender;
     if (m_feedbackToWhom != Route::Nowhere &&
-        (m_feedbackToWhom != Route::Sender || GetSenderAddress() != 0)) {
+        (!toSender || (GetSenderAddress() != 0 && !IsLoopback(GetSenderAddress())))) {
         SendDatagram(datagram, to);
     }
 }
@@ -174,11 +175,38 @@ void CMsgBox::SendMessageTo(ByteSpan run, Route destination)
 
 void CMsgBox::SendMessageTo(ByteSpan run, std::uint32_t address)
 {
+    if (IsLoopback(address)) {
+        DispatchFromLoopback(run);
+        return;
+    }
     SendRun(run, os::SocketAddress(address, JX48_PORT));
+}
+
+bool CMsgBox::IsLoopback(std::uint32_t address)
+{
+    return address == htonl(INADDR_LOOPBACK);
+}
+
+// The frame's own inputs speak to it as a panel at 127.0.0.1 would. Such a run is handled at once, as a
+// datagram from that address; what it answers its sender goes nowhere.
+void CMsgBox::DispatchFromLoopback(ByteSpan run)
+{
+    SendFeedback();
+    const sockaddr_in previous =
+        std::exchange(m_recvAddr, os::SocketAddress(htonl(INADDR_LOOPBACK), JX48_PORT));
+    if (Debugs(kDebugTraffic)) {
+        PrintMessage(run, &m_recvAddr, "DispatchFromLoopback");
+    }
+    CMsgDispatcher::GetInstance()->DispatchMsgOnce(run, *this, m_recvAddr);
+    SendFeedback();
+    m_recvAddr = previous;
 }
 
 void CMsgBox::SendRun(ByteSpan run, const sockaddr_in& to)
 {
+    if (IsLoopback(to.sin_addr.s_addr)) {
+        return;
+    }
     if (kLengthFieldSize + run.size() >= kMaxDatagramSize) {
         SYSTEM_ERROR("CMsgBox::SendMessage: msg too long\n");
         return;

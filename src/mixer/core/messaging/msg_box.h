@@ -39,6 +39,7 @@ public:
     // go to the panel port whatever port a command came from.
     void SendMessage(ByteSpan run) { SendMessageTo(run, Route::Sender); }
     void SendMessageTo(ByteSpan run, Route destination);
+    // To 127.0.0.1 the run is dispatched at once, as a datagram from there; nothing is sent to that address.
     void SendMessageTo(ByteSpan run, std::uint32_t address);
 
     // Bytes that already have their length field. For Route::Sender the address counts: 0 is the frame
@@ -52,6 +53,8 @@ public:
     std::uint32_t GetLastMulticastFeedbackMessageNumber() const;
 
 private:
+    static bool IsLoopback(std::uint32_t address);
+    void DispatchFromLoopback(ByteSpan run);
     void ProcessMessage(ByteSpan datagram) override;
     sockaddr_in AddressOf(Route destination) const;
     sockaddr_in AddressOf(std::uint32_t address, std::uint16_t port) const;

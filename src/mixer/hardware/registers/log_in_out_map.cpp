@@ -134,19 +134,42 @@ TLogAKA* CLogInOutMap::GetLogAka(std::uint8_t bank, std::uint8_t key) const
     return bank < kMappedBanks && key < kKeyersPerBank ? &m_ptLogMixer->logME[bank].logKey[key].aka : nullptr;
 }
 
+namespace {
+
+// Bytes of each transform-engine window that the transform keyers and boards write.
+constexpr int kTEFilterWindowBytes = 0x400;
+constexpr int kTEOutputWindowBytes = 0x200;
+constexpr int kTETransformWindowBytes = 0x3600;
+
+// A bank without a board keeps its windows on the node's dummy word, behind which the transform keyers would
+// write thousands of words: such a bank has no window. Callers ask again after a rebuild of the map.
+std::int16_t* TEWindow(std::int16_t* start, int bytes)
+{
+    const CMainframeHardware* hardware = CMainframeHardware::FindInstance();
+    return hardware != nullptr && start != nullptr && hardware->IsValidMapPtr(start, bytes) ? start : nullptr;
+}
+
+}  // namespace
+
 std::int16_t* CLogInOutMap::GetLogTEFilterControl(std::uint8_t bank) const
 {
-    return bank < kMappedBanks ? m_ptLogMixer->logME[bank].logTE.filterControlStart : nullptr;
+    return bank < kMappedBanks
+               ? TEWindow(m_ptLogMixer->logME[bank].logTE.filterControlStart, kTEFilterWindowBytes)
+               : nullptr;
 }
 
 std::int16_t* CLogInOutMap::GetLogTEOutputRecursive(std::uint8_t bank) const
 {
-    return bank < kMappedBanks ? m_ptLogMixer->logME[bank].logTE.outputRecursiveStart : nullptr;
+    return bank < kMappedBanks
+               ? TEWindow(m_ptLogMixer->logME[bank].logTE.outputRecursiveStart, kTEOutputWindowBytes)
+               : nullptr;
 }
 
 std::int16_t* CLogInOutMap::GetLogTETransformEngine(std::uint8_t bank) const
 {
-    return bank < kMappedBanks ? m_ptLogMixer->logME[bank].logTE.transformEngineStart : nullptr;
+    return bank < kMappedBanks
+               ? TEWindow(m_ptLogMixer->logME[bank].logTE.transformEngineStart, kTETransformWindowBytes)
+               : nullptr;
 }
 
 TLogVideoChange* CLogInOutMap::GetLogVideoChangeMap() const

@@ -102,7 +102,7 @@ void CExternKey::KwPortNumber(CVideoObjectMsg& msg)
 
 void CExternKey::SetType(const CVideoObjectMsg& msg, std::string_view name)
 {
-    if (name.starts_with("none")) {
+    if (IsNone(name)) {
         SetText(m_env->ExtKeyType, name);
         StopSession(T_EXT_DSK);
         return;

@@ -1,0 +1,149 @@
+#include "mixer/link/device_session.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "mixer/base/counted_name.h"
+#include "mixer/base/logging/error_box.h"
+#include "mixer/core/actuation/keyword_values.h"
+#include "mixer/core/events/event_manager.h"
+#include "mixer/core/messaging/command_sender.h"
+#include "platform/io/console.h"
+
+namespace mixer {
+namespace {
+
+constexpr std::string_view kNone = "none";
+
+bool SameIgnoringCase(std::string_view a, std::string_view b)
+{
+    return std::ranges::equal(a, b, [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+}  // namespace
+
+bool CDeviceSession::IsNoneName(std::string_view name, NoneMatch match)
+{
+    if (match == NoneMatch::FirstFour) {
+        return IsNone(name);
+    }
+    return name.size() <= kNone.size() && SameIgnoringCase(name, kNone.substr(0, name.size()));
+}
+
+void CDeviceSession::StoreType(TypeField type, std::string_view name)
+{
+    std::ranges::fill(type, '\0');
+    SetText(type.first(type.size() - 1), name);
+}
+
+void CDeviceSession::HandlePort(CVideoObjectMsg& msg, std::uint8_t& port, const KeywordOptions& options,
+                                Step afterCheck)
+{
+    const std::uint8_t before = port;
+    const auto startOrStop = [&] {
+        if (port == 0) {
+            StopDeviceSession(options.typeId);
+            return;
+        }
+        StartSession(options.typeId, msg);
+        if (IsConfirmPending()) {
+            port = before;
+        }
+    };
+    Handle(msg, Index{port, options.portMaximum}, {.after = startOrStop, .afterCheck = afterCheck});
+}
+
+void CDeviceSession::HandleType(CVideoObjectMsg& msg, TypeField type, const KeywordOptions& options)
+{
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+    if (!msg.bfd.actuate || msg.argumentClass == AC_ANSWER) {
+        return;
+    }
+    ByteReader reader = msg.Reader();
+    const auto request = static_cast<TypeRequest>(reader.U8());
+    if (!reader.Ok()) {
+        return;
+    }
+    if (request == TypeRequest::ProtocolList) {
+        GetPortProtocols(options.typeId);
+    } else if (request == TypeRequest::SetName) {
+        reader.Skip(1);
+        const std::string_view name = reader.CountedText();
+        if (msg.IsSet() && reader.Ok()) {
+            if (IsNoneName(name, options.none)) {
+                StoreType(type, name);
+                StopDeviceSession(options.typeId);
+                AfterTypeNone(options.typeId);
+            } else if (VerifyProtocolName(name)) {
+                std::string before(type.begin(), type.end());
+                StoreType(type, name);
+                BeforeTypeStart(options.typeId);
+                StartSession(options.typeId, msg);
+                if (IsConfirmPending()) {
+                    std::ranges::copy(before, type.begin());
+                }
+            } else {
+                os::printf("%s: wrong type setting %x %s ", options.tag, static_cast<unsigned>(name.size()),
+                           std::string(name).c_str());
+            }
+        }
+        SendType(options.typeAnswer, msg.keyword, type);
+    }
+    MarkFeedback(msg);
+}
+
+void CDeviceSession::SendType(Route route, Keyword keyword, TypeField type)
+{
+    m_pCommandSender->Send(route, AC_ANSWER, m_tCdCo, keyword, TypeRequest::SetName, std::uint8_t{1},
+                           TextOf(type));
+}
+
+void CDeviceSession::StopDeviceSession(std::uint8_t typeId)
+{
+    BeforeSessionStop(typeId);
+    StopSession(typeId);
+}
+
+void CDeviceSession::ParseMessage(CVideoObjectMsg& msg)
+{
+    CRseSession::ParseMessage(msg);
+    const bool announced = (msg.bfd.actuate && msg.argumentClass != AC_READ) || msg.bfd.drive;
+    if (msg.keyword <= GetLastKeyword() && KeywordType(msg.keyword) == Setting::Environment && announced) {
+        AnnounceEnvSettings(msg.bfd.actuate);
+    }
+}
+
+void CDeviceSession::KwSessionNull(CVideoObjectMsg& msg)
+{
+    msg.bfd.fromSocket = false;
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+}
+
+void CDeviceSession::OnUnsupportedKeyword(const CVideoObjectMsg& msg)
+{
+    ERROR_LOG("Keyword not supported %s \n  ...CD=0x%x CO=0x%x KW=0x%x\n", GetName(), m_tCdCo.cd, m_tCdCo.co,
+              msg.keyword);
+}
+
+void CDeviceSession::ShowSessionSettings(std::span<const char> type, std::uint8_t port) const
+{
+    os::printf("\n type     = %d '%s'", type[0], std::string(TextOf(type)).c_str());
+    os::printf("\n port     = %d", port);
+}
+
+void CDeviceSession::AnnounceRecord(ByteSpan record, bool save)
+{
+    Trigger(SystemEvent::EnvSettingsAnnounced, m_tCdCo, record.data(), kAllObjects);
+    if (save) {
+        Trigger(SystemEvent::EnvironmentChanged);
+    }
+}
+
+}  // namespace mixer

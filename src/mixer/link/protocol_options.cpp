@@ -1,0 +1,119 @@
+#include "mixer/link/protocol_options.h"
+
+#include <vector>
+
+#include "mixer/core/messaging/command_sender.h"
+#include "mixer/link/device_session.h"
+#include "platform/io/console.h"
+
+namespace mixer {
+
+void CProtocolOptions::Send(Request request, std::initializer_list<ByteSpan> values)
+{
+    std::vector<std::uint8_t> message{m_setup.code, static_cast<std::uint8_t>(request)};
+    for (const ByteSpan value : values) {
+        message.insert(message.end(), value.begin(), value.end());
+    }
+    m_owner.SessionMsg(m_setup.typeId, message);
+}
+
+// The host offers no options of its own.
+void CProtocolOptions::Negotiate()
+{
+    constexpr Le<std::uint32_t> kHostOptions{0};
+    m_names.Clear();
+    const std::uint8_t version = m_version != nullptr ? *m_version : 0;
+    Send(Request::HostInformation, {BytesOf(kInterfaceVersion), BytesOf(version), BytesOf(kHostOptions)});
+    Send(Request::Names);
+    m_mask = 0;
+    Send(Request::Mask);
+    if (m_resetPending || m_options == nullptr) {
+        m_owner.SetFeedbackBit(m_setup.listKeyword);
+        m_resetPending = false;
+        if (m_options != nullptr) {
+            *m_options = 0;
+        }
+        Send(Request::SetDefaults, {BytesOf(kHostOptions)});
+        return;
+    }
+    Send(Request::SetAll, {BytesOf(*m_options)});
+}
+
+bool CProtocolOptions::Receive(ByteSpan message)
+{
+    ByteReader reader(message);
+    if (reader.U8() != m_setup.code) {
+        return false;
+    }
+    const auto request = static_cast<Request>(reader.U8());
+    switch (request) {
+    case Request::Mask:
+        if (const std::uint32_t mask = reader.U32(); reader.Ok()) {
+            m_mask = mask;
+        }
+        break;
+    case Request::Names:
+        m_names.Buffer2OptionNames(reader.Rest());
+        m_owner.SetFeedbackBit(m_setup.listKeyword);
+        break;
+    case Request::SetOne:
+    case Request::SetAll:
+    case Request::SetDefaults:
+        if (const std::uint32_t options = reader.U32(); reader.Ok() && m_options != nullptr) {
+            *m_options = options;
+            m_owner.SetFeedbackBit(m_setup.optionKeyword);
+        }
+        break;
+    case Request::HostInformation:
+        if (const std::uint8_t version = reader.U8(); reader.Ok() && m_version != nullptr) {
+            *m_version = version;
+        }
+        break;
+    }
+    return true;
+}
+
+void CProtocolOptions::KwOptionList(CVideoObjectMsg& msg)
+{
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+    if (msg.bfd.actuate && msg.argumentClass == AC_READ) {
+        Send(Request::Names);
+    }
+    if (msg.bfd.feedbackMulticast) {
+        const std::vector<std::uint8_t> names = m_names.OptionNames2Buffer();
+        m_owner.m_pCommandSender->Send(Route::Panels, AC_ANSWER, m_owner.m_tCdCo, msg.keyword,
+                                       ByteSpan(names));
+    }
+}
+
+// The plug-in reports the options in force, and that answers the panels.
+void CProtocolOptions::KwSetOption(CVideoObjectMsg& msg)
+{
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        const std::uint8_t index = reader.U8();
+        const std::uint8_t value = reader.U8();
+        constexpr std::uint8_t kOptionBits = 32;
+        if (reader.Ok() && index < kOptionBits && (m_mask & (1U << index)) != 0) {
+            Send(Request::SetOne, {BytesOf(index), BytesOf(value)});
+        }
+    }
+    m_owner.Answer(msg, Le<std::uint32_t>{Selected()});
+}
+
+void CProtocolOptions::Show() const
+{
+    os::printf("\n options: interface version %d, options version %d, host options 0", kInterfaceVersion,
+               m_version != nullptr ? *m_version : 0);
+    os::printf("\n option mask %08x, selected %08x", m_mask, Selected());
+    for (const CProtocolOptionInfo::Option& option : m_names.Options()) {
+        os::printf("\n  bit %2d %s", option.id, option.name.c_str());
+    }
+}
+
+}  // namespace mixer

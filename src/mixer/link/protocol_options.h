@@ -1,0 +1,81 @@
+// The protocol options of a device session: at each activation the object tells the plug-in what it holds and
+// learns which options the plug-in has; panels read their names and switch them one by one. The selected
+// options and the version of the set live in the object's environment record. Objects differ in the code of
+// the option messages and in the keywords that report names and options. Called under semMVideoObject.
+#pragma once
+
+#include <cstdint>
+
+#include "mixer/base/le.h"
+#include "mixer/core/messaging/keyword.h"
+#include "mixer/link/protocol_option_info.h"
+
+namespace mixer {
+
+class CDeviceSession;
+class CVideoObjectMsg;
+
+class CProtocolOptions
+{
+public:
+    struct Setup
+    {
+        std::uint8_t typeId = 0;
+        std::uint8_t code = 0;  // the first byte of every option message, both ways
+        Keyword listKeyword = 0;
+        Keyword optionKeyword = 0;
+    };
+
+    // The second byte of an option message.
+    enum class Request : std::uint8_t
+    {
+        Mask = 1,
+        Names = 2,
+        SetOne = 3,
+        SetAll = 4,
+        SetDefaults = 5,
+        HostInformation = 6,
+    };
+
+    static constexpr std::uint8_t kInterfaceVersion = 1;
+
+    CProtocolOptions(CDeviceSession& owner, const Setup& setup) : m_owner(owner), m_setup(setup) {}
+
+    // Where the selected options and the version of the set are stored.
+    void Attach(Le<std::uint32_t>* options, std::uint8_t* version)
+    {
+        m_options = options;
+        m_version = version;
+    }
+
+    // A new type: the next negotiation puts the plug-in's defaults in force.
+    void ResetOnNextNegotiation() { m_resetPending = true; }
+    void ClearNames() { m_names.Clear(); }
+
+    void Negotiate();
+
+    // A message of the option code from the plug-in. False for one that is not an option message.
+    bool Receive(ByteSpan message);
+
+    // The keywords: a read asks the plug-in for the names; a set switches one option that the plug-in has.
+    void KwOptionList(CVideoObjectMsg& msg);
+    void KwSetOption(CVideoObjectMsg& msg);
+
+    std::uint32_t Mask() const { return m_mask; }
+    std::uint32_t Selected() const { return m_options != nullptr ? m_options->Get() : 0; }
+    const CProtocolOptionInfo& Names() const { return m_names; }
+    void Show() const;
+
+private:
+    void Send(Request request, std::initializer_list<ByteSpan> values = {});
+
+    CDeviceSession& m_owner;
+    Setup m_setup;
+    CProtocolOptionInfo m_names;
+    Le<std::uint32_t>* m_options = nullptr;
+    std::uint8_t* m_version = nullptr;
+    std::uint32_t m_mask = 0;
+    bool m_resetPending = false;
+};
+
+}  // namespace mixer

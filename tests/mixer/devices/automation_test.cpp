@@ -1,0 +1,154 @@
+#include "mixer/devices/automation/ext_automation_control.h"
+
+#include "mixer/core/feedback/warning_target.h"
+#include "mixer/video/buses/bus_keywords.h"
+#include "support/mixer/frame_test.h"
+#include "support/mixer/framework_peer.h"
+
+namespace mixer {
+namespace {
+
+using test::Bytes;
+using test::Target;
+using testing::HasSubstr;
+using wire::CGCMEnum;
+
+constexpr Target Auto(AutomationKeyword keyword, int co = 1)
+{
+    return {kAutomationCd, co, keyword};
+}
+
+constexpr Target kProgram{Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Program};
+constexpr std::uint8_t kProgramKeyword = static_cast<std::uint8_t>(CrossbarKeyword::Program);
+
+Bytes SystemCommand(CGCMEnum::TSystemCmdCode code, const Bytes& parameters)
+{
+    wire::CExtAutoCtrlMsg message;
+    message.NewSegment();
+    message.Segment().BuildSystemCommand(code, parameters);
+    message.CompleteSegment();
+    const ByteSpan bytes = message.GetMessage();
+    return {bytes.begin(), bytes.end()};
+}
+
+Bytes Elements(CGCMEnum::TCommandType type, std::uint8_t cd, std::uint8_t co, std::uint8_t kw,
+               const Bytes& data)
+{
+    wire::CExtAutoCtrlMsg message;
+    message.NewElementList(type, CGCMEnum::ceCdCo, cd, co, CGCMEnum::ceStandard);
+    message.AddElement(kw, data);
+    message.CompleteSegment();
+    const ByteSpan bytes = message.GetMessage();
+    return {bytes.begin(), bytes.end()};
+}
+
+class AutomationTest : public test::FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        framework.emplace();
+        framework->Connect();
+    }
+    void TearDown() override
+    {
+        framework.reset();
+        FrameTest::TearDown();
+    }
+
+    test::FrameworkPeer::Session* Open(int port)
+    {
+        panel->Set(Auto(AutomationKeyword::Type), std::uint8_t{0}, std::uint8_t{1}, "avor_v652");
+        panel->Set(Auto(AutomationKeyword::Port), port);
+        return framework->AwaitSession("/autoctl/avor_v652");
+    }
+
+    std::optional<test::FrameworkPeer> framework;
+};
+
+TEST_F(AutomationTest, AScriptSwitchesACrosspointAndHearsItsFeedback)
+{
+    test::FrameworkPeer::Session* session = Open(2);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->ports, Bytes{2});
+
+    framework->SendData(session->number, SystemCommand(CGCMEnum::ceInitRequest, {1}));
+    framework->SendData(session->number, Elements(CGCMEnum::ceNCSRequestUpdate, Cd::ME1, BankCo::Crossbar,
+                                                  kProgramKeyword, {}));
+    framework->SendData(session->number,
+                        Elements(CGCMEnum::ceNCSCommand, Cd::ME1, BankCo::Crossbar, kProgramKeyword, {7}));
+    RunFields(5);
+    framework->Settle();
+    EXPECT_EQ(panel->Read<Bytes>(kProgram).at(0), 7);
+
+    // The last response carries the program bus with its new source.
+    ASSERT_FALSE(session->data.empty());
+    wire::CExtAutoCtrlMsg response;
+    ASSERT_EQ(response.TakeMessage(session->data.back()), CGCMEnum::ceOk);
+    ASSERT_TRUE(response.StepFirstSegment());
+    EXPECT_EQ(response.Segment().GetCommandType(), CGCMEnum::ceNCSResponse);
+    const auto element = response.Segment().GetFirstElement();
+    ASSERT_TRUE(element);
+    EXPECT_EQ(element->number, kProgramKeyword);
+    EXPECT_EQ(element->data.front(), 7);
+}
+
+TEST_F(AutomationTest, AnInitRequestWithoutItsParameterOpensNothing)
+{
+    test::FrameworkPeer::Session* session = Open(3);
+    ASSERT_NE(session, nullptr);
+    framework->SendData(session->number, SystemCommand(CGCMEnum::ceInitRequest, {}));
+    framework->SendData(session->number,
+                        Elements(CGCMEnum::ceNCSCommand, Cd::ME1, BankCo::Crossbar, kProgramKeyword, {9}));
+    RunFields(3);
+    EXPECT_NE(panel->Read<Bytes>(kProgram).at(0), 9);
+}
+
+TEST_F(AutomationTest, NoneInAnyCaseAndShortNamesStopTheSessionAndTheCheckRepairsTheLine)
+{
+    ASSERT_NE(Open(2), nullptr);
+    for (const char* none : {"no", "None"}) {
+        panel->Set(Auto(AutomationKeyword::Type), std::uint8_t{0}, std::uint8_t{1}, "avor_v652");
+        ASSERT_NE(framework->AwaitSession("/autoctl/avor_v652"), nullptr);
+        panel->Set(Auto(AutomationKeyword::Type), std::uint8_t{0}, std::uint8_t{1}, none);
+        EXPECT_EQ(framework->AwaitSession("/autoctl/avor_v652"), nullptr) << none;
+    }
+    panel->Set(Auto(AutomationKeyword::Type), std::uint8_t{0}, std::uint8_t{1}, std::string(31, 'x'));
+    EXPECT_THAT(TakeConsole(), HasSubstr("ExtAutomationControl: wrong type setting 1f"));
+    EXPECT_EQ(panel->Read<Bytes>(Auto(AutomationKeyword::Type), std::uint8_t{0}),
+              test::Pack(std::uint8_t{0}, std::uint8_t{1}, "None"));
+}
+
+TEST_F(AutomationTest, ASecondProtocolOnABusyPortAsksTheOperatorAndConfirmMovesIt)
+{
+    ASSERT_NE(Open(2), nullptr);
+    panel->Set(Auto(AutomationKeyword::Type, 2), std::uint8_t{0}, std::uint8_t{1}, "other");
+    panel->Set(Auto(AutomationKeyword::Port, 2), 2);
+    framework->Settle();
+    const auto dialogs = panel->Heard({kWarningTarget, WarningKeyword::WarningDialog});
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_THAT(std::string(dialogs.back().value.begin(), dialogs.back().value.end()),
+                HasSubstr("Port Conflict"));
+    EXPECT_EQ(panel->Read(Auto(AutomationKeyword::Port, 2)), 0) << "the old port stays until confirmed";
+
+    panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, true);
+    panel->Set(Auto(AutomationKeyword::Port, 2), 2);
+    EXPECT_EQ(panel->Feedback(Auto(AutomationKeyword::Port)), 0);
+    EXPECT_EQ(framework->AwaitSession("/autoctl/other")->ports, Bytes{2});
+}
+
+TEST_F(AutomationTest, SettingsSurviveARestart)
+{
+    ASSERT_NE(Open(4), nullptr);
+    framework.reset();
+    RunSeconds(3);
+    EXPECT_THAT(ReadFile("/ramdisk/environ.ini"),
+                HasSubstr("[AUTO_CTRL1]\r\nType=avor_v652\r\nPort=4\r\nParity=2\r\nBaudrate=38400\r\n"
+                          "Stopbit=1\r\nTrep=0\r\n"));
+    Restart(By::Stop);
+    EXPECT_EQ(panel->Read(Auto(AutomationKeyword::Port)), 4);
+}
+
+}  // namespace
+}  // namespace mixer

@@ -1,0 +1,144 @@
+#include "mixer/devices/gpi/gpi.h"
+
+#include "mixer/devices/gpi/gpi_functions.h"
+#include "mixer/video/buses/bus_keywords.h"
+#include "mixer/video/transition/state/transi_keywords.h"
+#include "platform/sim/controller.h"
+#include "support/mixer/frame_test.h"
+
+namespace mixer {
+namespace {
+
+using test::Bytes;
+using test::Target;
+
+constexpr Target Gpi(GpiKeyword keyword, int input = 1)
+{
+    return {kGpiCd, input, keyword};
+}
+
+constexpr Target kProgram{Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Program};
+constexpr Target kTransition{Cd::PP, BankCo::Transi, TransiKeyword::Transition};
+
+// Selects source 5 on the program bus of ME1, as a panel sends it.
+const Bytes kSelectFive{0x24, Cd::ME1, BankCo::Crossbar, static_cast<std::uint8_t>(CrossbarKeyword::Program),
+                        5};
+
+class GpiTest : public test::FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        RunFields(2);
+    }
+
+    static void Level(std::uint32_t levels)
+    {
+        os::sim::Controller().gpiLevels = levels;
+        RunFields(3);
+    }
+
+    void Arm(const Bytes& command, std::uint8_t edge)
+    {
+        panel->Set(Gpi(GpiKeyword::Command), command);
+        panel->Set(Gpi(GpiKeyword::Edge), edge);
+        panel->Set(Gpi(GpiKeyword::Enable), 1);
+    }
+
+    std::uint8_t Program() { return panel->Read<Bytes>(kProgram).at(0); }
+};
+
+TEST_F(GpiTest, ARisingInputFiresItsCommandOnceAndAFallingOneNothing)
+{
+    Arm(kSelectFive, TEnvGpi::Rising);
+    panel->Set(kProgram, 3);
+    Level(1);
+    EXPECT_EQ(Program(), 5);
+
+    panel->Set(kProgram, 3);
+    RunFields(5);
+    EXPECT_EQ(Program(), 3) << "a held input fires once";
+    Level(0);
+    EXPECT_EQ(Program(), 3);
+    Level(1);
+    EXPECT_EQ(Program(), 5);
+}
+
+TEST_F(GpiTest, EitherEdgeFiresOnEveryChangeAndDisabledInputsOnNone)
+{
+    Arm(kSelectFive, TEnvGpi::Either);
+    Level(1);
+    panel->Set(kProgram, 3);
+    Level(0);
+    EXPECT_EQ(Program(), 5);
+
+    panel->Set(Gpi(GpiKeyword::Enable), 0);
+    panel->Set(kProgram, 3);
+    Level(1);
+    Level(0);
+    EXPECT_EQ(Program(), 3);
+
+    // A trigger from a panel asks neither edge nor enable.
+    panel->Event(Gpi(GpiKeyword::Trigger));
+    RunFields(2);
+    EXPECT_EQ(Program(), 5);
+}
+
+TEST_F(GpiTest, AnInputStartsTheAutoTransitionOfItsBank)
+{
+    panel->Set(Gpi(GpiKeyword::Function, 2), std::uint16_t{GpiFunction::FirstTransition});
+    panel->Set(Gpi(GpiKeyword::Enable, 2), 1);
+    EXPECT_EQ(panel->Read<std::uint16_t>(Gpi(GpiKeyword::Function, 2)), GpiFunction::FirstTransition);
+    Level(2);
+    RunFields(5);
+    EXPECT_GT(panel->Read<std::int16_t>(kTransition), 0);
+}
+
+TEST_F(GpiTest, OnlyAWholeCommandIsStoredAndAFunctionClearsIt)
+{
+    Arm(kSelectFive, TEnvGpi::Rising);
+    const struct
+    {
+        Bytes value;
+        Bytes stored;
+    } cases[] = {
+        {{0x24, 1, 1, 1}, kSelectFive},  // one byte short of what its header says
+        {{0x3F, 1, 1, 1, 5}, kSelectFive},
+        {{0x23, 1, 1, 1}, {0x23, 1, 1, 1}},
+        {{}, {0}},
+    };
+    for (const auto& row : cases) {
+        panel->Set(Gpi(GpiKeyword::Command), row.value);
+        EXPECT_EQ(panel->Read<Bytes>(Gpi(GpiKeyword::Command)), row.stored);
+        panel->Set(Gpi(GpiKeyword::Command), kSelectFive);
+    }
+
+    panel->Set(Gpi(GpiKeyword::Function), std::uint16_t{GpiFunction::FirstMemory});
+    EXPECT_EQ(panel->Read<Bytes>(Gpi(GpiKeyword::Command)), Bytes{0});
+}
+
+TEST_F(GpiTest, TheTableHoldsEveryFunctionOnce)
+{
+    EXPECT_EQ(kGpiFunctionValues[3], 0x100);
+    EXPECT_EQ(kGpiFunctionValues[13], 0x10E);
+    EXPECT_EQ(kGpiFunctionValues[58], 0x1000);
+    EXPECT_EQ(kGpiFunctionValues[63], 0x1010);
+    EXPECT_EQ(GpiTableCommand(0x30D, 1), (std::array<std::uint8_t, 5>{0xE4, 2, 0x08, 0x05, 13}));
+    EXPECT_EQ(GpiTableCommand(0x1010, 1), (std::array<std::uint8_t, 5>{0x24, 0x1E, 1, 0x02, 0x02}));
+    EXPECT_EQ(GpiTableCommand(0x10B, 1), std::nullopt);
+}
+
+TEST_F(GpiTest, TheEdgeSurvivesARestartAndTheFileHoldsIt)
+{
+    panel->Set(Gpi(GpiKeyword::Edge, 3), TEnvGpi::Falling);
+    panel->Set(Gpi(GpiKeyword::Name, 3), "Door");
+    RunSeconds(3);
+    EXPECT_THAT(ReadFile("/ramdisk/environ.ini"), testing::HasSubstr("[GPI3]\r\nEdge=Falling\r\n"));
+    Restart(By::Stop);
+    EXPECT_EQ(panel->Read(Gpi(GpiKeyword::Edge, 3)), TEnvGpi::Falling);
+    EXPECT_EQ(panel->Read<std::string>(Gpi(GpiKeyword::Name, 3)), "Door");
+}
+
+}  // namespace
+}  // namespace mixer

@@ -1,0 +1,109 @@
+#include "mixer/devices/pbus/ext_pbus.h"
+
+#include "mixer/core/objects/data_base.h"
+#include "support/mixer/frame_test.h"
+#include "support/mixer/framework_peer.h"
+
+namespace mixer {
+namespace {
+
+using test::Bytes;
+using test::Target;
+using testing::ElementsAre;
+using Kw = PBusKeyword;
+
+constexpr Target PBus(Kw keyword)
+{
+    return {kPBusCd, 1, keyword};
+}
+
+class PBusTest : public test::UnbootedFrameTest
+{
+protected:
+    void TearDown() override
+    {
+        framework.reset();
+        FrameTest::TearDown();
+    }
+
+    // The frame starts with `environment` in its file, and the session is open on port 3.
+    test::FrameworkPeer::Session* Start(const std::string& environment = "")
+    {
+        if (!environment.empty()) {
+            WriteFile("/flash/environ.ini", "device:JX48 MAINFRAME\n\n[PBUS]\r\n" + environment);
+        }
+        Boot();
+        framework.emplace();
+        framework->Connect();
+        panel->Set(PBus(Kw::Type), std::uint8_t{0}, std::uint8_t{1}, "bus");
+        panel->Set(PBus(Kw::Port), 3);
+        return framework->AwaitSession("/pbus/bus");
+    }
+
+    static void Fire(std::uint32_t mask, std::uint8_t type, std::uint16_t number)
+    {
+        Locked([&] { FindObject<CExtPBus>({kPBusCd, 1})->TimelineEvent(mask, type, number); });
+    }
+
+    std::optional<test::FrameworkPeer> framework;
+};
+
+TEST_F(PBusTest, CommandsReachTheBusMaskedByTheSendMask)
+{
+    test::FrameworkPeer::Session* session = Start();
+    ASSERT_NE(session, nullptr);
+    EXPECT_THAT(session->data, ElementsAre(Bytes{0x20, 0x12, 1, 1, 0, 0x00, 0x96, 0, 0}));
+
+    Fire(0x000005, 3, 7);
+    panel->Set(PBus(Kw::Enable), std::uint32_t{4});
+    Fire(0x000005, 3, 7);
+    Fire(0x000005, 0, 7);
+    Fire(0x000005, 4, 7);
+    panel->Event(PBus(Kw::CmdLearn), std::uint16_t{0x10}, std::uint32_t{1});
+    panel->Event(PBus(Kw::CmdTrigger), std::uint16_t{16}, std::uint32_t{1});
+    panel->Event(PBus(Kw::CmdRegister), std::uint16_t{300}, std::uint32_t{0x800000});
+    framework->Settle();
+    EXPECT_THAT(session->data,
+                ElementsAre(Bytes{0x20, 0x12, 1, 1, 0, 0x00, 0x96, 0, 0}, Bytes{0x21, 4, 7, 0, 5, 0, 0, 0},
+                            Bytes{0x21, 4, 7, 0, 4, 0, 0, 0}, Bytes{0x21, 1, 0x10, 0, 1, 0, 0},
+                            Bytes{0x21, 2, 0x2C, 1, 0, 0, 0x80, 0}));
+}
+
+TEST_F(PBusTest, MachinesTriggersAndNamesAreKeptWithinTheirTables)
+{
+    ASSERT_NE(Start("Machine1=?old\r\nTriggerName=A,B C,D\r\n"), nullptr);
+    panel->Set(PBus(Kw::Trigger), std::uint8_t{2}, std::uint8_t{5}, std::uint8_t{0xA0});
+    EXPECT_EQ(panel->Read<Bytes>(PBus(Kw::Trigger)), (Bytes{2, 5, 0}));
+    panel->Set(PBus(Kw::Trigger), std::uint8_t{24}, std::uint8_t{5}, std::uint8_t{3});
+    panel->Set(PBus(Kw::Trigger), std::uint8_t{2}, std::uint8_t{16}, std::uint8_t{3});
+    EXPECT_EQ(panel->Read<Bytes>(PBus(Kw::MachineTriggerReference), std::uint8_t{2}).at(7), 0);
+
+    panel->Set(PBus(Kw::Activate), std::uint32_t{6});
+    EXPECT_EQ(panel->Read<std::uint32_t>(PBus(Kw::Activate)), 6u);
+
+    const Bytes names = panel->Read<Bytes>(PBus(Kw::MachineNameList));
+    EXPECT_EQ(names.at(0), 24);
+    EXPECT_EQ(Bytes(names.begin() + 2, names.begin() + 6), (Bytes{4, 'n', 'o', 'n'}));
+    const Bytes triggers = panel->Read<Bytes>(PBus(Kw::TriggerNameList));
+    EXPECT_EQ(Bytes(triggers.begin(), triggers.begin() + 6), (Bytes{16, 1, 'A', 1, 'B', 0}));
+    const Bytes defaults = panel->Read<Bytes>(PBus(Kw::TriggerDefaultNameList));
+    EXPECT_EQ(Bytes(defaults.begin(), defaults.begin() + 5), (Bytes{32, 4, 'T', 'r', 'g'}));
+    EXPECT_EQ(panel->Read<std::uint16_t>(PBus(Kw::RegisterCount)), 4095);
+}
+
+TEST_F(PBusTest, TheNamesGoBackIntoTheFile)
+{
+    ASSERT_NE(Start(), nullptr);
+    panel->Set(PBus(Kw::Machine), std::uint8_t{0}, "VTR A");
+    panel->Set(PBus(Kw::TriggerName), std::uint8_t{1}, "Go");
+    panel->Set(PBus(Kw::Machine), std::uint8_t{1}, "far too long");
+    RunSeconds(3);
+    const std::string file = ReadFile("/ramdisk/environ.ini");
+    EXPECT_THAT(file, testing::HasSubstr("[PBUS]\r\nType=bus\r\nPort=3\r\nParity=1\r\nBaudrate=38400\r\n"));
+    EXPECT_THAT(file,
+                testing::HasSubstr("TriggerName=,Go,,,,,,,,,,,,,,\r\nMachine0=\"VTR A\"\r\nTriggerRef0="));
+    EXPECT_THAT(file, testing::HasSubstr("Machine1=\r\n"));
+}
+
+}  // namespace
+}  // namespace mixer

@@ -63,6 +63,8 @@
 #include "mixer/video/picture/scaler/scaler.h"
 #include "mixer/video/picture/scaler/scaler_settings.h"
 
+#include "mixer/recall/timelines/view/timelines_vid_obj.h"
+
 #include <string_view>
 
 namespace mixer {
@@ -146,7 +148,7 @@ constexpr Row kRows[] = {
     {Cd::ME3, {0xB1, 0xB4}, "ME3_TE_GLOBAL{n}", nullptr},
     {Cd::ME3, 0xA0, "ME3_TE_MASTER1", nullptr},
 
-    {0x53, 0x01, "TIMELINES_VIEW", nullptr},  // PENDING(timelines): CTimelinesVidObj
+    {0x53, 0x01, "TIMELINES_VIEW", Make<CTimelinesVidObj>},
 
     {kBanks, {0x20, 0x23}, "{bank}_KEY{n}", Make<CKey>},
 

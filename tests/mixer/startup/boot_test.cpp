@@ -176,8 +176,8 @@ TEST_F(FrameTest, EveryObjectOfTheCatalogueThatCanBeBuiltExists)
             built += exists ? 1 : 0;
         }
     });
-    // The rows left are the transform engines, memories, timelines, the edit list and most outside devices.
-    EXPECT_EQ(built, 465);
+    // The rows left are the transform engines, memories, the edit list and most outside devices.
+    EXPECT_EQ(built, 466);
 }
 
 TEST_F(FrameTest, StateAndSettingsSurviveEveryKindOfRestart)

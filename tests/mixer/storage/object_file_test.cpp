@@ -98,6 +98,23 @@ TEST_F(ObjectFileTest, OpensAreRefusedWhileBusyDuringStartUpAndUnderStrangeNames
     operationPhase = OP_NORMAL;
 }
 
+// The effect devices pick the effect by the name behind theirs; one too long to keep is refused, where it
+// would otherwise reach the effect named before.
+TEST_F(ObjectFileTest, AnEffectDeviceRefusesANameTooLongToKeep)
+{
+    const auto failure = [](const std::string& path) {
+        return os::UniqueFd(os::open(path.c_str(), O_RDONLY)) ? 0 : errno;
+    };
+    for (const char* type : {"tl_eff", "TE_EFFS"}) {
+        OBJ_DEV* effects = CObjectFile::GetInstance()->ObjDeviceCreate(
+            {.name = "/effects", .includeHeader = false, .fileType = type, .fileFormat = "TLEF_BIN"});
+        ASSERT_NE(effects, nullptr);
+        EXPECT_EQ(failure("/effects/" + std::string(31, 'e')), ENAMETOOLONG) << type;
+        EXPECT_NE(failure("/effects/0/eff012.qte"), ENAMETOOLONG) << type;
+        CObjectFile::GetInstance()->ObjDeviceDelete(effects);
+    }
+}
+
 // Applying an application file checks the application's name, which deletes its files and creates them anew.
 TEST_F(ObjectFileTest, ADeviceMayBeDeletedAndCreatedAnewWhileItIsOpen)
 {

@@ -16,7 +16,6 @@ extern int g_maxNumSendPerTick;
 extern int g_printExtraFbFieldDelays;
 
 // The timelines object works out its feedback bits only when they are about to be read.
-// PENDING(timelines): CTimelinesVidObj derives from this.
 class CFeedbackPreparerIfc
 {
 public:

@@ -24,6 +24,10 @@ constexpr std::size_t kMaxSuffixLength = 31;
 constexpr std::string_view kTypesWithAnySuffix[] = {"TE_EFFS", "tl_eff", kVideoStore1FileType,
                                                     kVideoStore2FileType};
 
+// The effect devices select the effect by the suffix: one too long to keep would reach the effect named
+// before, so it is refused.
+constexpr std::string_view kTypesWithKeptSuffix[] = {"TE_EFFS", "tl_eff"};
+
 std::map<std::string, FileDriverFactory, std::less<>>& Factories()
 {
     static std::map<std::string, FileDriverFactory, std::less<>> factories;
@@ -131,8 +135,9 @@ bool OBJ_DEV::AcceptSuffix(std::string_view suffix)
     }
     if (suffix.size() <= kMaxSuffixLength) {
         m_nameSuffix = suffix;
+        return true;
     }
-    return true;
+    return std::ranges::find(kTypesWithKeptSuffix, m_spec.fileType) == std::end(kTypesWithKeptSuffix);
 }
 
 int OBJ_DEV::ObjRead(os::Arg file, char* buffer, std::size_t size)

@@ -41,6 +41,17 @@ enum class eTLBindDataType : int
     kTLBoolEventOnKeyframeType = 16,
 };
 
+// The path type that a path binding keeps in each keyframe.
+enum eTLPathType : std::int32_t
+{
+    kTLPathLinear = 0,
+    kTLPathEased = 1,  // zero derivatives at the keyframe
+    kTLPathCurve = 2,
+    kTLPathEasedPause = 3,  // eased, with a keyframe stop on it
+    kTLPathCurvePause = 4,  // curve, with a keyframe stop on it
+    kTLPathNone = 5,        // a keyframe without a path
+};
+
 enum eTLBindState : int
 {
     kTLBindCreated = 0,     // a template in a level's list

@@ -78,7 +78,14 @@ public:
 
 private:
     // Holds the level's mutex for a scope; the mutex is recursive for its owner.
-    class Lock;
+    class Lock
+    {
+    public:
+        explicit Lock(const CTimelineLevel& level) : m_guard(level.mMutex) {}
+
+    private:
+        os::SemGuard m_guard;
+    };
 
     // Makes `effect` current; changing it drops the clipboard.
     void Select(std::int16_t effect);

@@ -1,0 +1,700 @@
+// The keyframe data buffer: lookups, purge and restore, and the merging of two keyframes.
+
+#include "mixer/base/logging/debug_output.h"
+#include "mixer/base/logging/error_box.h"
+#include "mixer/recall/sequences/elements/seq_memo_ifc.h"
+#include "mixer/recall/sequences/elements/seq_trace.h"
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace mixer {
+
+namespace KeyframeEntry {
+
+std::uint32_t SizeWord(const std::uint8_t* entry)
+{
+    return static_cast<std::uint32_t>(entry[2] | entry[3] << 8 | entry[4] << 16) |
+           static_cast<std::uint32_t>(entry[5]) << 24;
+}
+
+void SetSizeWord(std::uint8_t* entry, std::uint32_t word)
+{
+    entry[2] = static_cast<std::uint8_t>(word);
+    entry[3] = static_cast<std::uint8_t>(word >> 8);
+    entry[4] = static_cast<std::uint8_t>(word >> 16);
+    entry[5] = static_cast<std::uint8_t>(word >> 24);
+}
+
+}  // namespace KeyframeEntry
+
+namespace {
+
+namespace Entry = KeyframeEntry;
+
+std::uint32_t MarkOf(EPlayDirection direction)
+{
+    return direction == PLAY_FORWARD ? kForwardMark : kReverseMark;
+}
+
+bool SameData(const std::uint8_t* a, const std::uint8_t* b)
+{
+    const std::uint32_t length = Entry::Length(a);
+    return length == Entry::Length(b) && std::memcmp(a + Entry::HeadSize, b + Entry::HeadSize, length) == 0;
+}
+
+}  // namespace
+
+bool KeyframeLayoutHolds(const std::uint8_t* buffer, std::int64_t size, std::int64_t count,
+                         std::int64_t purged)
+{
+    if (size < 0 || count < 0 || purged < 0 || (size > 0 && buffer == nullptr)) {
+        return false;
+    }
+    std::int64_t at = 0;
+    for (std::int64_t index = 0; index < count; ++index) {
+        if (at + Entry::HeadSize > size) {
+            return false;
+        }
+        at += Entry::HeadSize + Entry::Length(buffer + at);
+        if (at > size) {
+            return false;
+        }
+    }
+    return at + Entry::PurgedItemSize * purged == size;
+}
+
+// --- walking the buffer
+
+std::uint8_t* CSeqKeyframe::FindEntry(_TCmdDestObj cdco) const
+{
+    std::uint8_t* entry = m_pKeyframeDataBuffer;
+    for (int index = 0; index < m_videoObjectCount; ++index) {
+        if (Entry::Cdco(entry) == cdco) {
+            return entry;
+        }
+        entry += Entry::Size(entry);
+    }
+    return nullptr;
+}
+
+std::uint8_t* CSeqKeyframe::PurgedList() const
+{
+    if (m_pKeyframeDataBuffer == nullptr) {
+        return nullptr;
+    }
+    return m_pKeyframeDataBuffer + m_dataBufferSize - Entry::PurgedItemSize * m_purgedCdcos;
+}
+
+std::uint8_t* CSeqKeyframe::FindPurged(_TCmdDestObj cdco) const
+{
+    std::uint8_t* item = PurgedList();
+    for (int index = 0; index < m_purgedCdcos; ++index, item += Entry::PurgedItemSize) {
+        if (item[0] == cdco.cd && item[1] == cdco.co) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+void CSeqKeyframe::ClearMarks()
+{
+    std::uint8_t* entry = m_pKeyframeDataBuffer;
+    for (int index = 0; index < m_videoObjectCount; ++index) {
+        Entry::SetSizeWord(entry, Entry::Length(entry));
+        entry += Entry::Size(entry);
+    }
+}
+
+void CSeqKeyframe::ShrinkTo(int size)
+{
+    if (size <= 0) {
+        FreeBuffer();
+        return;
+    }
+    std::uint8_t* const block = CopyBlock(m_pKeyframeDataBuffer, size, "CSeqKeyframe");
+    m_dataBufferSize = size;
+    if (block == nullptr) {
+        // The larger block serves on.
+        return;
+    }
+    CStaticNode::Free(m_pKeyframeDataBuffer);
+    m_pKeyframeDataBuffer = block;
+}
+
+void CSeqKeyframe::Empty()
+{
+    FreeBuffer();
+    m_videoObjectCount = 0;
+    m_purgedCdcos = 0;
+    m_purged = 0;
+}
+
+CSeqKeyframe& CSeqKeyframe::SetPurgeMask(std::uint32_t mask)
+{
+    std::uint8_t* entry = m_pKeyframeDataBuffer;
+    for (int index = 0; index < m_videoObjectCount; ++index) {
+        Entry::SetSizeWord(entry, Entry::Length(entry) | (mask & Entry::MarkBits));
+        entry += Entry::Size(entry);
+    }
+    return *this;
+}
+
+// --- lookups
+
+void CSeqKeyframe::LocalSearch(__GetPurgedKeyframeData& lookup, std::uint8_t followPurged,
+                               std::uint8_t followMissing) const
+{
+    lookup.current = nullptr;
+    if (const std::uint8_t* entry = FindEntry(lookup.cdco); entry != nullptr) {
+        lookup.result = entry;
+        return;
+    }
+    if (followMissing != 0) {
+        lookup.current = const_cast<CSeqKeyframe*>(this);
+        return;
+    }
+    const std::uint8_t* const item = FindPurged(lookup.cdco);
+    if (item == nullptr) {
+        return;
+    }
+    if (followPurged != 0) {
+        lookup.current = const_cast<CSeqKeyframe*>(this);
+    } else {
+        lookup.result = item;
+    }
+}
+
+void CSeqKeyframe::PurgedStep(__GetPurgedKeyframeData& lookup)
+{
+    CSeqDataframe* const from = lookup.current;
+    lookup.current = nullptr;
+    CSequenceObject* const previous = from->GetPreviousObject(lookup.direction, 0);
+    if (previous == nullptr) {
+        return;
+    }
+    CSequenceObject* const found = previous->GetNextKeyframe(Opposite(lookup.direction), 0, nullptr);
+    if (found == nullptr) {
+        return;
+    }
+    if (const auto* keyframe = dynamic_cast<const CSeqKeyframe*>(found); keyframe != nullptr) {
+        keyframe->LocalSearch(lookup, 1, 1);
+        return;
+    }
+    // A trackframe holds no entries of whole objects: the lookup goes on behind it.
+    lookup.current = static_cast<CSeqDataframe*>(found);
+}
+
+const std::uint8_t* CSeqKeyframe::GetKeyframeData(_TCmdDestObj cdco, std::uint8_t followPurged,
+                                                  EPlayDirection direction, std::uint8_t followMissing) const
+{
+    __GetPurgedKeyframeData lookup{nullptr, cdco, direction, nullptr};
+    LocalSearch(lookup, followPurged, followMissing);
+    while (lookup.current != nullptr) {
+        PurgedStep(lookup);
+    }
+    return lookup.result;
+}
+
+const std::uint8_t* CSeqKeyframe::GetKeyframeData(_TCmdDestObj cdco, std::uint8_t followPurged) const
+{
+    return GetKeyframeData(cdco, followPurged, PLAY_FORWARD, 0);
+}
+
+const std::uint8_t* CSeqKeyframe::GetPurgedKeyframeData(_TCmdDestObj cdco, EPlayDirection direction) const
+{
+    __GetPurgedKeyframeData lookup{const_cast<CSeqKeyframe*>(this), cdco, direction, nullptr};
+    while (lookup.current != nullptr) {
+        PurgedStep(lookup);
+    }
+    return lookup.result;
+}
+
+// --- purge
+
+void CSeqKeyframe::_PreserveKeyframeData(__PreserveKeyframeData& walk)
+{
+    if (this == walk.origin) {
+        walk.current = nullptr;
+        walk.result = 0;
+        return;
+    }
+    const std::uint8_t* const mine = FindEntry(Entry::Cdco(walk.data));
+    if (mine == nullptr) {
+        CSequenceObject::_PreserveKeyframeData(walk);
+        return;
+    }
+    walk.current = nullptr;
+    walk.result = SameData(mine, walk.data) ? 0 : 1;
+    if (walk.result != 0 && sPrintKfr != 0) {
+        const std::string origin = walk.origin->GetName();
+        DebugPrint("%s preserved because of %s\n", origin.c_str(), GetName());
+    }
+}
+
+std::uint32_t CSeqKeyframe::PurgeKeyframeData()
+{
+    std::uint32_t freed = PurgeKeyframeData(GetPreviousObject(PLAY_FORWARD, 0), PLAY_FORWARD);
+    freed += PurgeKeyframeData(GetPreviousObject(PLAY_REVERSE, 0), PLAY_REVERSE);
+    return freed;
+}
+
+std::uint32_t CSeqKeyframe::PurgeKeyframeData(CSequenceObject* previous, EPlayDirection direction)
+{
+    if (m_pKeyframeDataBuffer == nullptr) {
+        return 0;
+    }
+    const auto traceBuffer = [this] {
+        if (sPrintKfr != 0) {
+            DebugPrint("%s: Purge buffer %x size %d count %d purged %d\n", GetName(),
+                       static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(m_pKeyframeDataBuffer)),
+                       m_dataBufferSize, m_videoObjectCount, m_purgedCdcos);
+        }
+    };
+    traceBuffer();
+    if (previous == nullptr || m_purged != 0) {
+        return 0;
+    }
+    const std::uint32_t mark = MarkOf(direction);
+    std::uint8_t* const buffer = m_pKeyframeDataBuffer;
+    int read = 0;
+    int write = 0;
+    int dropped = 0;  // bytes of the entries dropped in this pass
+    std::vector<_TCmdDestObj> items;
+    const int entries = m_videoObjectCount;
+    for (int index = 0; index < entries; ++index) {
+        std::uint8_t* const entry = buffer + read;
+        const int size = Entry::Size(entry);
+        if (previous->PreserveKeyframeData(this, entry, direction, 0) == 0) {
+            Entry::SetSizeWord(entry, Entry::SizeWord(entry) | mark);
+            if (sPrintKfr != 0) {
+                DebugPrint("%s: cd %02x co %02x flags %x.\n", GetName(), entry[0], entry[1],
+                           static_cast<unsigned>(Entry::Marks(entry)));
+            }
+        }
+        read += size;
+        if (Entry::Marks(entry) == Entry::MarkBits) {
+            items.push_back(Entry::Cdco(entry));
+            dropped += size;
+            continue;
+        }
+        if (write != read - size) {
+            std::memmove(buffer + write, entry, static_cast<std::size_t>(size));
+        }
+        write += size;
+    }
+    const int newItems = static_cast<int>(items.size());
+    const int freed = dropped - Entry::PurgedItemSize * newItems;
+    if (newItems > 0) {
+        // The newest item first, then those of this pass before it, then the list of earlier passes.
+        const int earlier = Entry::PurgedItemSize * m_purgedCdcos;
+        std::memmove(buffer + write + Entry::PurgedItemSize * newItems, buffer + read,
+                     static_cast<std::size_t>(earlier));
+        std::uint8_t* item = buffer + write;
+        for (auto it = items.rbegin(); it != items.rend(); ++it, item += Entry::PurgedItemSize) {
+            item[0] = it->cd;
+            item[1] = it->co;
+        }
+        m_videoObjectCount -= newItems;
+        m_purgedCdcos += newItems;
+        ASSERT_TEXT(write + freed + Entry::PurgedItemSize * m_purgedCdcos == m_dataBufferSize,
+                    "pCurrDataBuffer+purged-cdcos+m_purgedCdcos * sizeof (TUInt16) == "
+                    "m_pKeyframeDataBuffer+m_dataBufferSize");
+        ShrinkTo(m_dataBufferSize - freed);
+    }
+    if (sPrintKfr != 0) {
+        DebugPrint("%s: %d bytes purged.\n", GetName(), freed);
+    }
+    traceBuffer();
+    if (direction == PLAY_REVERSE) {
+        m_purged = 1;
+    }
+    return static_cast<std::uint32_t>(freed);
+}
+
+std::uint32_t CSequenceObject::PurgeKeyframeData(CSequenceObject* first)
+{
+    std::uint32_t freed = 0;
+    for (CSequenceObject* element = first; element != nullptr; element = element->GetNextObject(0)) {
+        if (!element->IsInternalKeyframe()) {
+            continue;
+        }
+        // A trackframe is internal too, but keeps no purge state.
+        if (auto* keyframe = dynamic_cast<CSeqKeyframe*>(element); keyframe != nullptr) {
+            freed += keyframe->PurgeKeyframeData();
+        }
+    }
+    return freed;
+}
+
+std::uint32_t CSeqKeyframe::PurgeMarkedKeyframeData()
+{
+    if (m_pKeyframeDataBuffer == nullptr) {
+        return 0;
+    }
+    std::uint8_t* const buffer = m_pKeyframeDataBuffer;
+    int read = 0;
+    int write = 0;
+    int removedCount = 0;
+    const int entries = m_videoObjectCount;
+    for (int index = 0; index < entries; ++index) {
+        std::uint8_t* const entry = buffer + read;
+        const int size = Entry::Size(entry);
+        read += size;
+        if (Entry::Marks(entry) == Entry::MarkBits) {
+            ++removedCount;
+            continue;
+        }
+        if (write != read - size) {
+            std::memmove(buffer + write, entry, static_cast<std::size_t>(size));
+        }
+        write += size;
+    }
+    const int removed = read - write;
+    if (removed == 0) {
+        return 0;
+    }
+    std::memmove(buffer + write, buffer + read,
+                 static_cast<std::size_t>(Entry::PurgedItemSize * m_purgedCdcos));
+    m_videoObjectCount -= removedCount;
+    ShrinkTo(m_dataBufferSize - removed);
+    return static_cast<std::uint32_t>(removed);
+}
+
+// --- restore
+
+std::uint32_t CSeqKeyframe::RestoreKeyframeData(std::uint8_t keepBuffer)
+{
+    if (m_purged == 0) {
+        if (sPrintKfr != 0) {
+            DebugPrint("CSeqKeyframe::RestoreKeyframeData keyframe %s is not purged.\n", GetName());
+        }
+        return 0;
+    }
+    if (sPrintKfr != 0) {
+        DebugPrint("Restore: buffer %x size %d count %d purged %d\n",
+                   static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(m_pKeyframeDataBuffer)),
+                   m_dataBufferSize, m_videoObjectCount, m_purgedCdcos);
+    }
+    if (keepBuffer == 0) {
+        ClearMarks();
+    }
+    struct Item
+    {
+        _TCmdDestObj cdco;
+        const std::uint8_t* entry = nullptr;
+    };
+    std::vector<Item> items;
+    const std::uint8_t* listed = PurgedList();
+    int found = 0;
+    int foundBytes = 0;
+    for (int index = 0; index < m_purgedCdcos; ++index, listed += Entry::PurgedItemSize) {
+        const _TCmdDestObj cdco{listed[0], listed[1]};
+        const std::uint8_t* const entry = GetPurgedKeyframeData(cdco, PLAY_FORWARD);
+        items.push_back({cdco, entry});
+        if (entry != nullptr) {
+            ++found;
+            foundBytes += Entry::Size(entry);
+        }
+    }
+    const int entriesSize = m_dataBufferSize - Entry::PurgedItemSize * m_purgedCdcos;
+    const int missing = m_purgedCdcos - found;
+    const int oldSize = m_dataBufferSize;
+    const int newSize = oldSize + foundBytes - Entry::PurgedItemSize * found;
+    if (found > 0) {
+        auto* const block = static_cast<std::uint8_t*>(CStaticNode::Alloc(static_cast<std::size_t>(newSize)));
+        if (block == nullptr) {
+            return 0xFFFFFFFF;
+        }
+        std::memcpy(block, m_pKeyframeDataBuffer, static_cast<std::size_t>(entriesSize));
+        std::uint8_t* restore = block + entriesSize;
+        std::uint8_t* missingItem = block + newSize - Entry::PurgedItemSize * missing;
+        for (const Item& item : items) {
+            if (item.entry != nullptr) {
+                const int size = Entry::Size(item.entry);
+                std::memcpy(restore, item.entry, static_cast<std::size_t>(size));
+                Entry::SetSizeWord(restore, Entry::Length(restore));
+                restore += size;
+                ++m_videoObjectCount;
+                continue;
+            }
+            missingItem[0] = item.cdco.cd;
+            missingItem[1] = item.cdco.co;
+            missingItem += Entry::PurgedItemSize;
+        }
+        if (keepBuffer == 0) {
+            CStaticNode::Free(m_pKeyframeDataBuffer);
+        }
+        m_pKeyframeDataBuffer = block;
+        m_dataBufferSize = newSize;
+        if (keepBuffer != 0) {
+            ClearMarks();
+        }
+        ASSERT_TEXT(restore + missing * Entry::PurgedItemSize == m_pKeyframeDataBuffer + m_dataBufferSize,
+                    "pRestore + purged * sizeof (TUInt16) == m_pKeyframeDataBuffer + m_dataBufferSize");
+    }
+    for (const Item& item : items) {
+        if (item.entry == nullptr) {
+            std::printf("cd %02x co %02x not restored.\n", item.cdco.cd, item.cdco.co);
+            ASSERT_FAILED("FALSE");
+        }
+    }
+    m_purgedCdcos = missing;
+    m_purged = 0;
+    return static_cast<std::uint32_t>(newSize - oldSize);
+}
+
+CSeqKeyframe& CSeqKeyframe::DistributeKeyframeData()
+{
+    const std::uint8_t* entry = m_pKeyframeDataBuffer;
+    const int entries = m_videoObjectCount;
+    for (int index = 0; index < entries && entry != nullptr; ++index) {
+        // The walks restore other keyframes only: this buffer stays where it is.
+        CSequenceObject::DistributeKeyframeData(this, entry, PLAY_FORWARD, 0);
+        CSequenceObject::DistributeKeyframeData(this, entry, PLAY_REVERSE, 0);
+        entry += Entry::Size(entry);
+    }
+    return *this;
+}
+
+void CSeqKeyframe::_DistributeKeyframeData(__DistributeKeyframeData& walk)
+{
+    const _TCmdDestObj cdco = Entry::Cdco(walk.data);
+    if (sPrintKfr != 0) {
+        DebugPrint("CSeqKeyframe::DistributeKeyframeData to %x from %x cdco %02x %02x.\n",
+                   static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)),
+                   static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(walk.origin)), cdco.cd, cdco.co);
+    }
+    if (this == walk.origin) {
+        walk.current = nullptr;
+        return;
+    }
+    if (FindEntry(cdco) != nullptr) {
+        RestoreKeyframeData(0);
+        walk.current = nullptr;
+        return;
+    }
+    if (FindPurged(cdco) != nullptr) {
+        if (sPrintKfr != 0) {
+            DebugPrint("CSeqKeyframe::DistributeKeyframeData restore.\n");
+        }
+        RestoreKeyframeData(0);
+        walk.current = nullptr;
+        return;
+    }
+    if (sPrintKfr != 0) {
+        DebugPrint("CSeqKeyframe::DistributeKeyframeData continue.\n");
+    }
+    CSequenceObject::_DistributeKeyframeData(walk);
+}
+
+void CSeqKeyframe::_RestoreNextKeyframe(__RestoreNextKeyframe& walk)
+{
+    RestoreKeyframeData(0);
+    walk.current = nullptr;
+}
+
+// --- merging
+
+CSeqKeyframe& CSeqKeyframe::Accumulate(CSeqKeyframe& source, std::uint8_t steal, std::uint8_t keepPurge)
+{
+    if (keepPurge == 0) {
+        RestoreKeyframeData(0);
+        source.RestoreKeyframeData(0);
+    }
+    if (sPrintKfr != 0) {
+        DebugPrint("CSeqKeyframe::Accumulate: buf %p size %d cdcos %d to buf %p size %d cdcos %d.\n",
+                   static_cast<void*>(source.m_pKeyframeDataBuffer), source.m_dataBufferSize,
+                   source.m_videoObjectCount, static_cast<void*>(m_pKeyframeDataBuffer), m_dataBufferSize,
+                   m_videoObjectCount);
+    }
+    if (source.m_pKeyframeDataBuffer == nullptr) {
+        if (sPrintKfr != 0) {
+            DebugPrint("CSeqKeyframe::Accumulate: nothing to accumulate.\n");
+        }
+        return *this;
+    }
+    if (m_pKeyframeDataBuffer == nullptr && steal != 0) {
+        m_pKeyframeDataBuffer = source.m_pKeyframeDataBuffer;
+        m_dataBufferSize = source.m_dataBufferSize;
+        m_videoObjectCount = source.m_videoObjectCount;
+        source.m_pKeyframeDataBuffer = nullptr;
+        source.m_dataBufferSize = 0;
+        source.m_videoObjectCount = 0;
+        if (sPrintKfr != 0) {
+            DebugPrint("CSeqKeyframe::Accumulate: steal data buf %p size %d cdcos %d.\n",
+                       static_cast<void*>(m_pKeyframeDataBuffer), m_dataBufferSize, m_videoObjectCount);
+        }
+        return *this;
+    }
+    int removed = 0;
+    if (keepPurge == 0 && m_pKeyframeDataBuffer != nullptr) {
+        // The source's data takes the place of this keyframe's for the objects that both hold.
+        std::uint8_t* const buffer = m_pKeyframeDataBuffer;
+        int read = 0;
+        int write = 0;
+        const int entries = m_videoObjectCount;
+        for (int index = 0; index < entries; ++index) {
+            std::uint8_t* const entry = buffer + read;
+            const int size = Entry::Size(entry);
+            read += size;
+            if (source.GetKeyframeData(Entry::Cdco(entry), 1) != nullptr) {
+                --m_videoObjectCount;
+                continue;
+            }
+            if (write != read - size) {
+                std::memmove(buffer + write, entry, static_cast<std::size_t>(size));
+            }
+            write += size;
+        }
+        removed = read - write;
+        std::memmove(buffer + write, buffer + read,
+                     static_cast<std::size_t>(Entry::PurgedItemSize * m_purgedCdcos));
+    }
+    const int kept = m_dataBufferSize - removed;
+    const int grown = kept + source.m_dataBufferSize;
+    if (grown > kMaxKeyframeData) {
+        // A record this large could not be read back from its memory file.
+        SYSTEM_ERROR("keyframe of %d bytes refused, at most %d fit into a memory file.\n", grown,
+                     kMaxKeyframeData);
+        m_dataBufferSize = kept;
+        return *this;
+    }
+    if (source.m_dataBufferSize > removed) {
+        auto* const block = static_cast<std::uint8_t*>(CStaticNode::Alloc(static_cast<std::size_t>(grown)));
+        if (block == nullptr) {
+            ASSERT_FAILED("FALSE");
+            DebugPrint("CSeqKeyframe::Accumulate: Can't allocate %d bytes memory.\n", grown);
+            m_dataBufferSize = kept;
+            return *this;
+        }
+        if (kept > 0) {
+            std::memcpy(block, m_pKeyframeDataBuffer, static_cast<std::size_t>(kept));
+        }
+        CStaticNode::Free(m_pKeyframeDataBuffer);
+        m_pKeyframeDataBuffer = block;
+    }
+    if (source.m_dataBufferSize > 0) {
+        const int entriesEnd = kept - Entry::PurgedItemSize * m_purgedCdcos;
+        const bool keepList = m_purged != 0 && m_purgedCdcos > 0;
+        if (keepList) {
+            std::memmove(m_pKeyframeDataBuffer + entriesEnd + source.m_dataBufferSize,
+                         m_pKeyframeDataBuffer + entriesEnd,
+                         static_cast<std::size_t>(Entry::PurgedItemSize * m_purgedCdcos));
+        } else {
+            m_purgedCdcos = 0;
+        }
+        std::memcpy(m_pKeyframeDataBuffer + entriesEnd, source.m_pKeyframeDataBuffer,
+                    static_cast<std::size_t>(source.m_dataBufferSize));
+        m_dataBufferSize = entriesEnd + source.m_dataBufferSize + Entry::PurgedItemSize * m_purgedCdcos;
+        m_videoObjectCount += source.m_videoObjectCount;
+        m_purgedCdcos += source.m_purgedCdcos;
+    } else {
+        m_dataBufferSize = kept;
+    }
+    if (sPrintKfr != 0) {
+        DebugPrint("CSeqKeyframe::Accumulate: accumulated buf %p size %d cdcos %d.\n",
+                   static_cast<void*>(m_pKeyframeDataBuffer), m_dataBufferSize, m_videoObjectCount);
+    }
+    return *this;
+}
+
+CSeqKeyframe::CSeqKeyframe(CSeqKeyframe& first, CSeqKeyframe& last, std::uint8_t all) : CSeqKeyframe(first)
+{
+    if (m_pKeyframeDataBuffer == nullptr) {
+        return;
+    }
+    std::uint8_t* const buffer = m_pKeyframeDataBuffer;
+    int read = 0;
+    int write = 0;
+    int keptCount = 0;
+    const int entries = m_videoObjectCount;
+    for (int index = 0; index < entries; ++index) {
+        std::uint8_t* const entry = buffer + read;
+        const int size = Entry::Size(entry);
+        read += size;
+        bool keep = false;
+        if (all != 0 || Entry::Marks(entry) == kReverseMark) {
+            Entry::SetSizeWord(entry, Entry::Length(entry));
+            auto* const atFirst = const_cast<std::uint8_t*>(first.GetKeyframeData(Entry::Cdco(entry), 0));
+            auto* const atLast = const_cast<std::uint8_t*>(last.GetKeyframeData(Entry::Cdco(entry), 0));
+            const bool lastFits = atLast != nullptr && atFirst != nullptr &&
+                                  (all != 0 || Entry::Marks(atLast) == kForwardMark) &&
+                                  // A purged item is no entry of its own.
+                                  atLast < last.PurgedList() && atFirst < first.PurgedList();
+            if (lastFits && SameData(atFirst, atLast)) {
+                keep = true;
+                Entry::SetSizeWord(atFirst, Entry::Length(atFirst) | Entry::MarkBits);
+                Entry::SetSizeWord(atLast, Entry::Length(atLast) | Entry::MarkBits);
+            }
+        }
+        if (!keep) {
+            continue;
+        }
+        if (write != read - size) {
+            std::memmove(buffer + write, entry, static_cast<std::size_t>(size));
+        }
+        write += size;
+        ++keptCount;
+    }
+    // The copy's purged list is not kept; the buffer keeps its block.
+    m_dataBufferSize = write;
+    m_videoObjectCount = keptCount;
+    m_purgedCdcos = 0;
+    m_purged = 0;
+    if (m_dataBufferSize == 0) {
+        FreeBuffer();
+        return;
+    }
+    first.PurgeMarkedKeyframeData();
+    last.PurgeMarkedKeyframeData();
+}
+
+CSeqDataframe& CSeqKeyframe::Copy(CSeqDataframe& source)
+{
+    DistributeKeyframeData();
+    Empty();
+    auto* const keyframe = dynamic_cast<CSeqKeyframe*>(&source);
+    if (!ASSERT(keyframe != nullptr)) {
+        return *this;
+    }
+    std::uint8_t* const savedBuffer = keyframe->m_pKeyframeDataBuffer;
+    const int savedSize = keyframe->m_dataBufferSize;
+    const int savedCount = keyframe->m_videoObjectCount;
+    const int savedPurgedCdcos = keyframe->m_purgedCdcos;
+    const std::uint8_t savedPurged = keyframe->m_purged;
+    keyframe->RestoreKeyframeData(1);
+    const bool changed = keyframe->m_pKeyframeDataBuffer != savedBuffer;
+    if (keyframe->m_pKeyframeDataBuffer != nullptr && keyframe->m_dataBufferSize > 0) {
+        if (!changed) {
+            m_pKeyframeDataBuffer =
+                CopyBlock(keyframe->m_pKeyframeDataBuffer, keyframe->m_dataBufferSize, "CSeqKeyframe::Copy");
+            if (m_pKeyframeDataBuffer != nullptr) {
+                m_dataBufferSize = keyframe->m_dataBufferSize;
+                m_videoObjectCount = keyframe->m_videoObjectCount;
+                m_purgedCdcos = keyframe->m_purgedCdcos;
+                ClearMarks();
+            }
+        } else {
+            m_pKeyframeDataBuffer = keyframe->m_pKeyframeDataBuffer;
+            m_dataBufferSize = keyframe->m_dataBufferSize;
+            m_videoObjectCount = keyframe->m_videoObjectCount;
+            m_purgedCdcos = keyframe->m_purgedCdcos;
+            keyframe->m_pKeyframeDataBuffer = nullptr;
+            keyframe->m_dataBufferSize = 0;
+        }
+    }
+    if (changed) {
+        keyframe->FreeBuffer();
+        keyframe->m_pKeyframeDataBuffer = savedBuffer;
+        keyframe->m_dataBufferSize = savedSize;
+        keyframe->m_videoObjectCount = savedCount;
+        keyframe->m_purgedCdcos = savedPurgedCdcos;
+    }
+    keyframe->m_purged = savedPurged;
+    return *this;
+}
+
+}  // namespace mixer

@@ -1,0 +1,426 @@
+#include "mixer/recall/sequences/sequence/sequence.h"
+
+#include "mixer/base/logging/debug_output.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_node.h"
+#include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
+#include "mixer/recall/sequences/elements/seq_trace.h"
+#include "mixer/recall/sequences/elements/sequence_object.h"
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/recall/sequences/structure/seq_start_end_symbol.h"
+#include "mixer/recall/sequences/transitions/seq_transition.h"
+#include "mixer/system/system.h"
+
+#include <cstring>
+
+namespace mixer {
+
+bool IsValidPathName(const char* path)
+{
+    if (path == nullptr) {
+        return false;
+    }
+    for (const char* at = path; *at != '\0'; ++at) {
+        const char c = *at;
+        const bool valid = c == '/' || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                           (c >= 'a' && c <= 'z');
+        if (!valid) {
+            return false;
+        }
+    }
+    return true;
+}
+
+CSequence::CSequence(CSeqMemoIfc* memo) : m_pMemo(memo) {}
+
+CSequence::~CSequence()
+{
+    Delete();
+    CStaticNode::Free(m_pathName);
+}
+
+void CSequence::DeleteElements()
+{
+    CSequenceObject* element = m_pFirstObject;
+    while (element != nullptr) {
+        CSequenceObject* const next = element->GetNextObject(0);
+        // Loops are unpaired first: a partner must not point at a deleted element.
+        element->Disconnect();
+        delete element;
+        element = next;
+    }
+    m_pFirstObject = nullptr;
+    m_pLastObject = nullptr;
+    m_pCursorObject = nullptr;
+    m_pCurrentObject = nullptr;
+    m_pPrevStopKeyframe = nullptr;
+    m_pNextStopKeyframe = nullptr;
+    m_pTrackCursorObject = nullptr;
+    m_pTrackPrevObject = nullptr;
+    m_pFirstPlayed = nullptr;
+    m_numObjects = 0;
+}
+
+void CSequence::Delete()
+{
+    DetachTree(0);
+    DeleteElements();
+}
+
+void CSequence::Init(CSeqMemoIfc* memo)
+{
+    Delete();
+    Append(new CSeqStartEndSymbol(memo, PLAY_FORWARD));
+    Append(new CSeqStartEndSymbol(memo, PLAY_REVERSE));
+}
+
+void CSequence::Append(CSequenceObject* element)
+{
+    if (element == nullptr) {
+        return;
+    }
+    if (m_pLastObject == nullptr) {
+        m_pFirstObject = element;
+        m_pLastObject = element;
+        m_pCursorObject = element;
+    } else {
+        m_pLastObject->Append(element, 0);
+        m_pLastObject = element;
+    }
+    ++m_numObjects;
+}
+
+int CSequence::IndexOf(const CSequenceObject* element) const
+{
+    int index = 0;
+    for (const CSequenceObject* at = m_pFirstObject; at != nullptr; at = at->GetNextObject(0), ++index) {
+        if (at == element) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+// --- queries
+
+bool CSequence::IsEmpty() const
+{
+    if (m_numObjects == 0) {
+        return true;
+    }
+    return m_numObjects == 2 && m_pFirstObject->IsSequenceStart(PLAY_FORWARD) &&
+           m_pLastObject->IsSequenceEnd(PLAY_FORWARD);
+}
+
+bool CSequence::IsSnapshot() const
+{
+    const bool americanized = CSystem::GetInstance()->IsAmericanizedTMem();
+    if (m_numObjects != (americanized ? 5 : 4)) {
+        return false;
+    }
+    const CSequenceObject* const second = m_pFirstObject->GetNextObject(0);
+    const CSequenceObject* beforeLast = m_pLastObject->GetPreviousObject(0);
+    if (!second->IsTransition() || second->GetDuration(nullptr) != 0) {
+        return false;
+    }
+    if (americanized) {
+        if (!beforeLast->IsTransition() || beforeLast->GetDuration(nullptr) != 0) {
+            return false;
+        }
+        beforeLast = beforeLast->GetPreviousObject(0);
+    }
+    return beforeLast->IsInternalKeyframe() && beforeLast->GetDuration(nullptr) == 0;
+}
+
+std::uint8_t CSequence::Type() const
+{
+    return IsSnapshot() ? SeqFileType::Snapshot : SeqFileType::Sequence;
+}
+
+CSequenceObject* CSequence::GetKeyframe(int n) const
+{
+    if (n >= 0) {
+        for (CSequenceObject* at = m_pFirstObject; at != nullptr; at = at->GetNextObject(0)) {
+            if (at->IsKeyframe() && n-- == 0) {
+                return at;
+            }
+        }
+        return nullptr;
+    }
+    for (CSequenceObject* at = m_pLastObject; at != nullptr; at = at->GetPreviousObject(0)) {
+        if (at->IsKeyframe() && ++n == 0) {
+            return at;
+        }
+    }
+    return nullptr;
+}
+
+CSequenceObject* CSequence::GetTransition(int n) const
+{
+    for (CSequenceObject* at = m_pFirstObject; at != nullptr; at = at->GetNextObject(0)) {
+        if (at->IsTransition() && n-- == 0) {
+            return at;
+        }
+    }
+    return nullptr;
+}
+
+CSequenceObject* CSequence::GetFirstTransition() const
+{
+    return GetTransition(0);
+}
+
+CSequenceObject* CSequence::GetLastTransition() const
+{
+    for (CSequenceObject* at = m_pLastObject; at != nullptr; at = at->GetPreviousObject(0)) {
+        if (at->IsTransition()) {
+            return at;
+        }
+    }
+    return nullptr;
+}
+
+bool CSequence::Contains(const CMemoObject* object) const
+{
+    for (const CSequenceObject* at = m_pFirstObject; at != nullptr; at = at->GetNextObject(0)) {
+        if (at->Contains(object)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int CSequence::Check(std::uint8_t flag)
+{
+    int bits = 0;
+    for (CSequenceObject* at = m_pFirstObject; at != nullptr; at = at->GetNextObject(0)) {
+        bits |= at->Check(flag);
+    }
+    return bits;
+}
+
+int CSequence::Transfer(std::uint8_t sourceCd, std::uint8_t destCd, std::uint8_t remove, std::uint32_t memoId)
+{
+    for (CSequenceObject* at = m_pFirstObject; at != nullptr; at = at->GetNextObject(0)) {
+        at->Transfer(sourceCd, destCd, remove, memoId);
+    }
+    CSequenceObject::PurgeKeyframeData(m_pFirstObject);
+    return 0;
+}
+
+int CSequence::GetActualKeyframe(CSeqKeyframe* out)
+{
+    if (out == nullptr || m_pCursorObject == nullptr) {
+        return -1;
+    }
+    CSequenceObject* const cursor = m_pCursorObject;
+    CSequenceObject* const next = cursor->GetNextObject(0);
+    CSequenceObject* const previous = cursor->GetPreviousObject(0);
+    CSequenceObject* chosen = nullptr;
+    if (cursor->IsTransition()) {
+        chosen = next;
+    } else if (cursor->IsKeyframe()) {
+        chosen = cursor;
+    } else if (previous != nullptr && previous->IsKeyframe()) {
+        chosen = previous;
+    } else if (next != nullptr && next->IsTransition()) {
+        chosen = next->GetNextObject(0);
+    }
+    if (chosen == nullptr || !chosen->IsKeyframe()) {
+        return -1;
+    }
+    out->Copy(*static_cast<CSeqDataframe*>(chosen));
+    return 0;
+}
+
+void CSequence::ModifyAllKeyframes(CSeqMemoIfc* /*memo*/, std::uint8_t what, const CSeqKeyframe* from,
+                                   const CSeqKeyframe* to, std::uint32_t transitionTime,
+                                   std::uint32_t holdTime, std::uint16_t start, std::uint16_t stop,
+                                   std::uint8_t transitionType)
+{
+    if (sPrintTrk != 0) {
+        DebugPrint("CSequence::ModifyAllKeyframes: trtm %d, htm %d, start %d, stop %d, trtype %d\n",
+                   static_cast<int>(transitionTime), static_cast<int>(holdTime), start, stop, transitionType);
+    }
+    int number = 0;
+    for (CSequenceObject* at = m_pFirstObject; at != nullptr; ++number) {
+        // A transition may replace itself while its keyframe changes it.
+        CSequenceObject* const next = at->GetNextObject(0);
+        if (at->IsKeyframe() && number >= start && number <= stop) {
+            static_cast<CSeqDataframe*>(at)->Modify(what, from, to, transitionTime, holdTime, transitionType);
+        }
+        at = next;
+    }
+    CSequenceObject::PurgeKeyframeData(m_pFirstObject);
+    // PENDING(sequences): the play engine's UpdateTotalTime follows here.
+}
+
+void CSequence::CopyTrack(CSeqMemoIfc* /*memo*/, CSequence& dest, const CMixDescrPtr& subtree) const
+{
+    for (const CSequenceObject* at = m_pFirstObject; at != nullptr; at = at->GetNextObject(0)) {
+        CSequenceObject* const copy = at->CopyTrack(subtree);
+        if (copy == nullptr) {
+            continue;
+        }
+        dest.Append(copy);
+        copy->Connect();
+    }
+    // PENDING(sequences): the track edits tidy the copy (TrackCleanup) before both lists are purged.
+    CSequenceObject::PurgeKeyframeData(m_pFirstObject);
+    CSequenceObject::PurgeKeyframeData(dest.m_pFirstObject);
+}
+
+void CSequence::SyncContinue(int units)
+{
+    m_syncCount += units;
+    if (sPrintAtl != 0) {
+        DebugPrint("CSequence::SyncContinue %d -> %d\n", units, m_syncCount);
+    }
+}
+
+// --- the bound subtree
+
+const char* CSequence::GetPathName() const
+{
+    return m_pathName != nullptr ? m_pathName : "";
+}
+
+bool CSequence::HasPathName(const char* path) const
+{
+    return m_pathName != nullptr && path != nullptr && std::strcmp(m_pathName, path) == 0;
+}
+
+int CSequence::ParentPathLength(const char* path) const
+{
+    const char* p = path;
+    const char* q = m_pathName;
+    if (p == nullptr || q == nullptr) {
+        return 0;
+    }
+    if (*q != '/' && *q != '\0') {
+        while (*p == '/') {
+            ++p;
+        }
+    }
+    if (*p != '/' && *p != '\0') {
+        while (*q == '/') {
+            ++q;
+        }
+    }
+    const std::size_t length = std::strlen(q);
+    return std::strncmp(p, q, length) == 0 ? static_cast<int>(length) : 0;
+}
+
+void CSequence::StorePath(const char* path)
+{
+    CStaticNode::Free(m_pathName);
+    const std::size_t length = std::strlen(path);
+    m_pathName = static_cast<char*>(CStaticNode::Alloc(length + 1));
+    if (m_pathName != nullptr) {
+        std::memcpy(m_pathName, path, length + 1);
+    }
+}
+
+void CSequence::SetPathName(const char* name, const char* prefix)
+{
+    DetachTree(0);
+    const std::size_t prefixLength = prefix != nullptr ? std::strlen(prefix) : 0;
+    const std::size_t nameLength = name != nullptr ? std::strlen(name) : 0;
+    CStaticNode::Free(m_pathName);
+    m_pathName = static_cast<char*>(CStaticNode::Alloc(prefixLength + nameLength + 1));
+    if (m_pathName != nullptr) {
+        if (prefixLength > 0) {
+            std::memcpy(m_pathName, prefix, prefixLength);
+        }
+        if (nameLength > 0) {
+            std::memcpy(m_pathName + prefixLength, name, nameLength);
+        }
+        m_pathName[prefixLength + nameLength] = '\0';
+    }
+    if (sPrintTrk != 0) {
+        DebugPrint("CSequence::SetPathName %s, %s -> %s\n", name != nullptr ? name : "",
+                   prefix != nullptr ? prefix : "", GetPathName());
+    }
+    AttachTree(0);
+}
+
+void CSequence::SetTlid(std::uint32_t tlid)
+{
+    DetachTree(0);
+    m_tlid = tlid;
+    AttachTree(0);
+}
+
+void CSequence::Attach(CSequenceClient& client)
+{
+    if (m_pClient == &client) {
+        return;
+    }
+    DetachTree(0);
+    m_pClient = &client;
+    AttachTree(0);
+}
+
+void CSequence::Detach(CSequenceClient& /*client*/)
+{
+    DetachTree(0);
+    m_pClient = nullptr;
+}
+
+void CSequence::AttachTrack(CMixDescrNode& node)
+{
+    DetachTree(0);
+    m_trackId = node.TrackId();
+    AttachTree(0);
+}
+
+void CSequence::DetachTrack()
+{
+    DetachTree(0);
+    m_trackId = 0xFFFFFFFF;
+}
+
+void CSequence::AttachTree(std::uint8_t force)
+{
+    const bool asked = force != 0 || m_treeAttachRequested != 0;
+    const bool validTlid = m_tlid != 0 && m_tlid != 0xFFFFFFFF;
+    if (asked && m_pClient != nullptr && m_treeAttached == 0 && validTlid && m_pathName != nullptr) {
+        const CMixDescrPtr node(CMixDescrNode::FindTree(m_pathName), m_pathName, 1);
+        if (node.Level() > 0 && *node != nullptr) {
+            // The whole subtree takes the timeline's id.
+            (*node)->SetTlids(m_tlid, kAnyId);
+        }
+        m_treeAttached = 1;
+    } else if (sPrintTrk != 0 && m_treeAttached == 0) {
+        if (!asked) {
+            DebugPrint("CSequence::AttachTree not attached\n");
+        }
+        if (m_pClient == nullptr) {
+            DebugPrint("CSequence::AttachTree no client\n");
+        }
+        if (!validTlid) {
+            DebugPrint("CSequence::AttachTree no tlid\n");
+        }
+        if (m_pathName == nullptr) {
+            DebugPrint("CSequence::AttachTree no pathName\n");
+        }
+    }
+    m_treeAttachRequested |= force;
+}
+
+void CSequence::DetachTree(std::uint8_t clear)
+{
+    if (clear != 0) {
+        m_treeAttachRequested = 0;
+    }
+    if (m_treeAttached != 0 && m_tlid != 0 && m_tlid != 0xFFFFFFFF && m_pathName != nullptr) {
+        const CMixDescrPtr node(CMixDescrNode::FindTree(m_pathName), m_pathName, 1);
+        if (node.Level() > 0 && *node != nullptr) {
+            const auto& path = node.Path();
+            const CMixDescrNode* const parent = path.size() > 1 ? path[path.size() - 2] : nullptr;
+            (*node)->ResetTlids(m_tlid, CMixDescrNode::Tlid(parent));
+        }
+        m_treeAttached = 0;
+    }
+}
+
+}  // namespace mixer

@@ -1,0 +1,231 @@
+// The sequence record of memory files, and the older layouts that it still reads.
+
+#include "mixer/base/logging/debug_output.h"
+#include "mixer/base/logging/error_box.h"
+#include "mixer/recall/memories/files/input_stream.h"
+#include "mixer/recall/memories/files/output_stream.h"
+#include "mixer/recall/sequences/elements/seq_memo_ifc.h"
+#include "mixer/recall/sequences/elements/seq_trace.h"
+#include "mixer/recall/sequences/elements/sequence_object.h"
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/structure/seq_loop.h"
+#include "mixer/recall/sequences/transitions/seq_transition.h"
+#include "mixer/system/system.h"
+
+#include <array>
+#include <memory>
+
+namespace mixer {
+namespace {
+
+// In front of the elements: the state that the first and last keyframes share follows.
+constexpr std::uint8_t kCombinedMarker = 0xF0;
+constexpr std::size_t kPathBufferSize = 256;
+
+CSeqKeyframe* AsKeyframe(CSequenceObject* element)
+{
+    return dynamic_cast<CSeqKeyframe*>(element);
+}
+
+}  // namespace
+
+int CSequence::Read(CInputStream& stream)
+{
+    return Read(m_pMemo, stream);
+}
+
+void CSequence::SpreadCombined(CSeqKeyframe& combined)
+{
+    CSeqKeyframe* const first = AsKeyframe(GetKeyframe(0));
+    CSeqKeyframe* const last = AsKeyframe(GetKeyframe(-1));
+    if (first == nullptr || last == nullptr || first == last) {
+        return;
+    }
+    // Each keyframe gets the shared entries back with the mark that it had.
+    combined.SetPurgeMask(kReverseMark);
+    first->Accumulate(combined, 0, 1);
+    combined.SetPurgeMask(kForwardMark);
+    last->Accumulate(combined, 0, 1);
+}
+
+void CSequence::InsertDefaultTransition(CSeqMemoIfc* memo)
+{
+    CSequenceObject* const keyframe = GetKeyframe(0);
+    if (keyframe == nullptr) {
+        return;
+    }
+    CSequenceObject* const first = GetFirstTransition();
+    for (CSequenceObject* at = keyframe; at != nullptr; at = at->GetPreviousObject(0)) {
+        if (at == first) {
+            return;
+        }
+    }
+    keyframe->Insert(new CSeqTransition(memo), 0);
+    if (m_pFirstObject == keyframe) {
+        m_pFirstObject = keyframe->GetPreviousObject(0);
+    }
+    ++m_numObjects;
+}
+
+void CSequence::ReadElements(CSeqMemoIfc* memo, CInputStream& stream, int /*version*/)
+{
+    while (stream.Good()) {
+        CSequenceObject* const element = CSequenceObject::Build(memo, stream);
+        if (sPrintRd != 0) {
+            DebugPrint("CSequence::Read: pSequenceObject:%p\n", static_cast<void*>(element));
+        }
+        if (element == nullptr) {
+            return;
+        }
+        Append(element);
+        if (element->IsLoopEnd(PLAY_FORWARD) && !static_cast<CSeqLoop*>(element)->IsConnected()) {
+            if (sPrintRd != 0) {
+                DebugPrint("CSequence::Read: is loop end but not connected -> delete the object.\n");
+            }
+            m_pLastObject = element->GetPreviousObject(0);
+            if (m_pFirstObject == element) {
+                m_pFirstObject = nullptr;
+                m_pCursorObject = nullptr;
+            }
+            element->CSequenceObject::Remove();
+            delete element;
+            --m_numObjects;
+        }
+    }
+}
+
+int CSequence::Read(CSeqMemoIfc* memo, CInputStream& stream)
+{
+    const int type = stream.FileType();
+    const int version = stream.FileVersionIndex();
+    if (type == SeqFileType::Snapshot) {
+        Init(memo);
+        const bool americanized = CSystem::GetInstance()->IsAmericanizedTMem();
+        auto* const keyframe = new CSeqKeyframe(memo, std::uint8_t{1});
+        CSequenceObject* const end = m_pLastObject;
+        end->Insert(new CSeqTransition(memo), 0);
+        end->Insert(keyframe, 0);
+        m_numObjects += 2;
+        if (americanized) {
+            end->Insert(new CSeqTransition(memo), 0);
+            ++m_numObjects;
+        }
+        m_pCursorObject = m_pFirstObject;
+        keyframe->ReadSnapshot(stream);
+        return 0;
+    }
+    Delete();
+    // PENDING(memories): the memory-object names, from file version 1.2 on.
+    auto combined = std::make_unique<CSeqKeyframe>(memo, std::uint8_t{0});
+    std::uint8_t marker = 0;
+    if (stream.Good()) {
+        if (version < 3) {
+            std::uint16_t count = 0;
+            stream.Read(count);
+            if (sPrintRd != 0) {
+                DebugPrint("CSequence::Read: seqObjCount:%d\n", count);
+            }
+        } else {
+            stream.Read(m_tlid);
+            stream.Read(m_synchronize);
+            std::array<char, kPathBufferSize> path{};
+            stream.Read(path.data(), static_cast<int>(path.size()));
+            if (path[0] == '\0' || !IsValidPathName(path.data())) {
+                SYSTEM_ERROR("in CSequence::Read: invalid pathname changed to /JX48.\n");
+                SetPathName(kDefaultPath, nullptr);
+            } else {
+                SetPathName(path.data(), nullptr);
+            }
+            if (sPrintRd != 0) {
+                DebugPrint("CSequence::Read: fileVersion:1.3 m_tlid:%x m_synchronize:%x pathName:%p\n",
+                           static_cast<unsigned>(m_tlid), m_synchronize, static_cast<void*>(m_pathName));
+            }
+            stream.Read(marker);
+            if (marker == kCombinedMarker) {
+                combined->Read(stream, 0);
+            } else if (stream.Good()) {
+                stream.Putback(1);
+            }
+        }
+        ReadElements(memo, stream, version);
+    }
+    if (marker == kCombinedMarker && !stream.Bad()) {
+        SpreadCombined(*combined);
+    }
+    combined.reset();
+    const bool framed = m_pFirstObject != nullptr && m_pFirstObject->IsSequenceStart(PLAY_FORWARD) &&
+                        m_pLastObject->IsSequenceEnd(PLAY_FORWARD);
+    const bool accepted =
+        !stream.Bad() && m_pFirstObject != nullptr && (type == SeqFileType::Timeline || framed);
+    if (!accepted) {
+        if (sPrintRd != 0) {
+            DebugPrint("CSequence::Read: Init.\n");
+        }
+        Init(memo);
+        return 0;
+    }
+    m_pTrackCursorObject = m_pFirstObject;
+    m_trackCursorObjectStart = 0;
+    m_trackCursorTime = 0;
+    m_trackPosition = 0;
+    m_pTrackPrevObject = nullptr;
+    InsertDefaultTransition(memo);
+    // PENDING(sequences): the player hears the element count, the total time is taken and the cursor goes to
+    // element 1 (NumSeqObjects, UpdateTotalTime, the cursor operations).
+    m_pCursorObject =
+        m_pFirstObject->GetNextObject(0) != nullptr ? m_pFirstObject->GetNextObject(0) : m_pFirstObject;
+    int number = 0;
+    for (CSequenceObject* at = m_pFirstObject; at != nullptr; at = at->GetNextObject(0)) {
+        if (at->IsInternalKeyframe()) {
+            static_cast<CSeqDataframe*>(at)->SetKeyframeNumber(++number);
+        }
+    }
+    return 0;
+}
+
+int CSequence::Write(COutputStream& stream) const
+{
+    if (IsSnapshot()) {
+        if (CSeqKeyframe* const keyframe = AsKeyframe(GetKeyframe(0)); keyframe != nullptr) {
+            return static_cast<int>(keyframe->WriteSnapshot(stream));
+        }
+    }
+    if (sPrintWrt != 0) {
+        DebugPrint("CSequence::Write: start.\n");
+    }
+    // PENDING(memories): the memory-object names go first.
+    int count = stream.Write(m_tlid);
+    count += stream.Write(m_synchronize);
+    if (m_pathName == nullptr || m_pathName[0] == '\0' || !IsValidPathName(m_pathName)) {
+        // Reported once: the sequence keeps the path it was written with.
+        SYSTEM_ERROR("in CSequence::Write: invalid pathname changed to /JX48.\n");
+        const_cast<CSequence*>(this)->StorePath(kDefaultPath);
+    }
+    count += stream.Write(m_pathName);
+    CSeqKeyframe* const first = AsKeyframe(GetKeyframe(0));
+    CSeqKeyframe* const last = AsKeyframe(GetKeyframe(-1));
+    std::unique_ptr<CSeqKeyframe> combined;
+    if (first != nullptr && last != nullptr && first != last && first->GetVideoObjectCount() > 1 &&
+        last->GetVideoObjectCount() > 1) {
+        combined = std::make_unique<CSeqKeyframe>(*first, *last, std::uint8_t{0});
+        count += stream.Write(kCombinedMarker);
+        count += static_cast<int>(combined->Write(stream, 0));
+    }
+    for (const CSequenceObject* at = m_pFirstObject; at != nullptr; at = at->GetNextObject(0)) {
+        if (sPrintWrt != 0) {
+            DebugPrint("CSequence::Write: write object.\n");
+        }
+        count += static_cast<int>(at->Write(stream, 1));
+    }
+    if (combined != nullptr) {
+        const_cast<CSequence*>(this)->SpreadCombined(*combined);
+    }
+    count += stream.Write(SeqType::EndOfList);
+    if (sPrintWrt != 0) {
+        DebugPrint("CSequence::Write: end.\n");
+    }
+    return count;
+}
+
+}  // namespace mixer

@@ -1,0 +1,150 @@
+#include "mixer/recall/sequences/structure/seq_extern_sequence.h"
+
+#include "mixer/base/logging/error_box.h"
+#include "mixer/core/messaging/command_sender.h"
+#include "mixer/recall/sequences/elements/element_fields.h"
+#include "mixer/recall/sequences/elements/element_kinds.h"
+#include "mixer/recall/sequences/elements/seq_memo_ifc.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequence_object_record.h"
+
+#include <cstdio>
+
+namespace mixer {
+
+CSeqExternSequence::CSeqExternSequence(CSeqMemoIfc* memo, std::uint16_t reg)
+    : CSequenceObject(memo), m_register(reg)
+{
+}
+
+CSeqExternSequence::~CSeqExternSequence() = default;
+
+const char* CSeqExternSequence::GetName() const
+{
+    std::snprintf(s_buffer, sizeof s_buffer, "SEXTSEQ%d", m_register);
+    return s_buffer;
+}
+
+CSequenceObject& CSeqExternSequence::Read(CInputStream& stream, std::uint8_t withSize)
+{
+    return ReadElement(*this, stream, withSize);
+}
+
+std::uint32_t CSeqExternSequence::Write(COutputStream& stream, std::uint8_t withHeader) const
+{
+    return WriteElement(*this, stream, withHeader);
+}
+
+CSequenceObject* CSeqExternSequence::NestedEnd(EPlayDirection direction) const
+{
+    if (m_pSequence == nullptr) {
+        return nullptr;
+    }
+    return direction == PLAY_FORWARD ? m_pSequence->GetFirstObject() : m_pSequence->GetLastObject();
+}
+
+CSequenceObject* CSeqExternSequence::GetNextExecutionObject(EPlayDirection direction)
+{
+    CSequenceObject* const nested = NestedEnd(direction);
+    return nested != nullptr ? nested : GetNextObject(direction, 1);
+}
+
+void CSeqExternSequence::_GetNextKeyframe(__GetNextKeyframe& walk)
+{
+    CSequenceObject* const nested = NestedEnd(walk.direction);
+    walk.current = nested != nullptr ? nested : GetNextObject(walk.direction, 1);
+}
+
+void CSeqExternSequence::_PreserveKeyframeData(__PreserveKeyframeData& walk)
+{
+    walk.current = nullptr;
+    walk.result = 1;
+}
+
+void CSeqExternSequence::_DistributeKeyframeData(__DistributeKeyframeData& walk)
+{
+    walk.current = nullptr;
+}
+
+int CSeqExternSequence::PrepareExecute(CSeqMemoIfc* /*memo*/, EPlayDirection /*direction*/)
+{
+    m_state = EXECUTED;
+    return 0;
+}
+
+int CSeqExternSequence::Execute(CSeqMemoIfc*, std::uint32_t, std::uint32_t, CFixpoint, EPlayDirection)
+{
+    m_state = EXECUTED;
+    return 1;
+}
+
+CSequenceObject& CSeqExternSequence::Reset(CSeqMemoIfc* memo)
+{
+    if (m_inReset != 0) {
+        return *this;
+    }
+    m_inReset = 1;
+    if (memo != nullptr && m_loadFailed == 0 && m_pSequence == nullptr) {
+        // PENDING(memories): the register's sequence is read into a nested sequence, after the check that it
+        // would not contain itself (CMemoObject::Recursive, CMemo::ReadRegister). Until then the element
+        // plays as nothing.
+        m_loadFailed = 1;
+    }
+    m_inReset = 0;
+    return *this;
+}
+
+std::uint32_t CSeqExternSequence::GetDuration(CSeqMemoIfc* memo) const
+{
+    if (m_state == EXECUTED) {
+        return 0;
+    }
+    if (m_pSequence == nullptr && m_loadFailed == 0 && memo != nullptr) {
+        const_cast<CSeqExternSequence*>(this)->Reset(memo);
+    }
+    if (m_pSequence == nullptr) {
+        return 0;
+    }
+    // PENDING(sequences): the nested sequence's strict total in fields, shifted into frames.
+    return 0;
+}
+
+bool CSeqExternSequence::Contains(const CMemoObject* object) const
+{
+    if (m_pSequence == nullptr) {
+        return object == nullptr;
+    }
+    // PENDING(memories): whether the object is the nested sequence's memory-object part.
+    return false;
+}
+
+const CSequenceObject& CSeqExternSequence::AppendTo(CCommandSender& sender) const
+{
+    sender.Append(SeqObjKind::ExternSequence, std::uint32_t{0}, m_register);
+    return *this;
+}
+
+int CSeqExternSequence::ChangeParameters(TSequenceObject& record)
+{
+    m_register = record.objectIdentity;
+    return 0;
+}
+
+CSequenceObject* CSeqExternSequence::TrackObjectModify(std::uint32_t id, std::uint32_t value)
+{
+    if (id == TrackObjectId(0)) {
+        m_register = static_cast<std::uint16_t>(value);
+    }
+    return this;
+}
+
+CSequenceObject* CSeqExternSequence::TrackObjectClip(std::uint32_t, std::uint32_t, std::uint8_t cut)
+{
+    if (cut == 0) {
+        return new CSeqExternSequence(m_pMemo, m_register);
+    }
+    Remove();
+    return this;
+}
+
+}  // namespace mixer

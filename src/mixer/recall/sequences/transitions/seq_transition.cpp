@@ -1,0 +1,385 @@
+#include "mixer/recall/sequences/transitions/seq_transition.h"
+
+#include "mixer/base/logging/debug_output.h"
+#include "mixer/core/messaging/command_sender.h"
+#include "mixer/recall/sequences/elements/element_fields.h"
+#include "mixer/recall/sequences/elements/element_kinds.h"
+#include "mixer/recall/sequences/elements/seq_memo_ifc.h"
+#include "mixer/recall/sequences/elements/seq_trace.h"
+#include "mixer/recall/sequences/keyframes/seq_dataframe.h"
+#include "mixer/recall/sequences/sequence_object_record.h"
+#include "mixer/recall/sequences/transitions/seq_trans_s_linear.h"
+
+#include <cstdio>
+
+namespace mixer {
+namespace {
+
+// A transition may drive and dissolve, but never recalls on its own.
+constexpr std::uint8_t kDrive = 1;
+constexpr std::uint8_t kRecall = 0;
+constexpr std::uint8_t kInterpolate = 1;
+
+// The elapsed time with which a transition executes its target at the switch point.
+constexpr std::uint32_t kAtSwitchPoint = 0xFFFFFFFF;
+
+constexpr SeqRecallSwitches kPrepareReversedTarget{1, 1, 1, 1, 0, 0, 0, 0};
+constexpr SeqRecallSwitches kDriveOnce{1, 0, 0, 0, 0, 0, 1, 0};
+constexpr SeqRecallSwitches kRelease{1, 0, 0, 0, 0, 0, 0, 1};
+
+std::uint32_t MarkOf(EPlayDirection direction)
+{
+    return direction == PLAY_FORWARD ? kForwardMark : kReverseMark;
+}
+
+enum ETransitionCurve : std::uint32_t
+{
+    CurveNone = 0,
+    CurveLinear = 1,
+    CurveSLinear = 2,
+    CurveTcb = 3,
+};
+
+}  // namespace
+
+CSeqTransition::CSeqTransition(CSeqMemoIfc* memo)
+    : CSequenceObject(memo), CSeqInterpolator(kDrive, kRecall, kInterpolate)
+{
+    CSequenceObject::TraceCall("CSeqTransition::CSeqTransition (CMemo *)");
+}
+
+CSeqTransition::CSeqTransition(CSeqMemoIfc* memo, std::uint32_t frames) : CSeqTransition(memo, frames, frames)
+{
+}
+
+CSeqTransition::CSeqTransition(CSeqMemoIfc* memo, std::uint32_t frames, std::uint32_t switchPoint)
+    : CSequenceObject(memo), CSeqInterpolator(kDrive, kRecall, kInterpolate), m_duration(frames),
+      m_switchPoint(switchPoint), m_unscaledDuration(kUndetermined), m_unscaledSwitchPoint(kUndetermined)
+{
+    CSeqTransition::Rescale();
+}
+
+CSeqTransition::CSeqTransition(const CSeqTransition& other)
+    : CSequenceObject(other), CSeqInterpolator(kDrive, kRecall, kInterpolate), m_duration(other.m_duration),
+      m_switchPoint(other.m_duration), m_unscaledDuration(other.m_unscaledDuration),
+      m_unscaledSwitchPoint(other.m_unscaledDuration)
+{
+}
+
+const char* CSeqTransition::GetName() const
+{
+    std::snprintf(s_buffer, sizeof s_buffer, "STRANSI");
+    return s_buffer;
+}
+
+CSequenceObject& CSeqTransition::Read(CInputStream& stream, std::uint8_t withSize)
+{
+    return ReadElement(*this, stream, withSize);
+}
+
+std::uint32_t CSeqTransition::Write(COutputStream& stream, std::uint8_t withHeader) const
+{
+    return WriteElement(*this, stream, withHeader);
+}
+
+CSequenceObject& CSeqTransition::Rescale()
+{
+    _Rescale(m_unscaledDuration, m_duration, 1);
+    _Rescale(m_unscaledSwitchPoint, m_switchPoint, 0);
+    return *this;
+}
+
+CSeqTransition& CSeqTransition::PrepareInterpolation(std::uint32_t elapsed, CFixpoint fraction)
+{
+    m_factor.fraction(elapsed, 2 * m_duration, fraction.Raw());
+    return *this;
+}
+
+bool CSeqTransition::SwitchesInside(EPlayDirection direction) const
+{
+    return direction == PLAY_FORWARD ? m_switchPoint < m_duration : m_switchPoint != 0;
+}
+
+int CSeqTransition::PrepareExecute(CSeqMemoIfc* memo, EPlayDirection direction)
+{
+    CSequenceObject::TraceCall("int CSeqTransition::PrepareExecute (CMemo *, EPlayDirection)");
+    auto* const target = static_cast<CSeqDataframe*>(GetNextKeyframe(direction, 1, nullptr));
+    if (target == nullptr) {
+        m_state = EXECUTED;
+        return 0;
+    }
+    target->SetTransitionDuration(2 * m_duration);
+    if (target->PrepareExecute(memo, direction) == 0) {
+        m_switched = 0;
+        m_preparedDirection = direction;
+        m_currentDirection = direction;
+        m_state = PREPARED;
+    } else {
+        m_state = EXECUTED;
+    }
+    target->SetTransitionDuration(0);
+    return 0;
+}
+
+int CSeqTransition::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint32_t elapsedFields,
+                            CFixpoint elapsedFraction, EPlayDirection direction)
+{
+    CSequenceObject::TraceCall(
+        "int CSeqTransition::Execute (CMemo *, unsigned int, unsigned int, CFixpoint, EPlayDirection)");
+    std::uint32_t elapsed = elapsedFields;
+    CFixpoint fraction = elapsedFraction;
+    const std::uint64_t fields = 2 * std::uint64_t{m_duration};
+    m_driveAllowed = 1;
+    if (m_state == PREPARED) {
+        m_state = EXECUTING;
+    }
+    if (m_state == EXECUTING) {
+        if (direction != m_currentDirection) {
+            if (CSequenceObject* old = GetNextKeyframe(m_currentDirection, 1, nullptr); old != nullptr) {
+                old->SetState(STOPPED);
+            }
+            m_switched = m_switched != 0 ? 0 : 1;
+            m_currentDirection = direction;
+            if (auto* target = static_cast<CSeqDataframe*>(GetNextKeyframe(direction, 1, nullptr));
+                target != nullptr) {
+                if (m_switched == 0) {
+                    if (memo != nullptr) {
+                        memo->Recall(kDefineMemoObjects, target, MarkOf(direction), kPrepareReversedTarget);
+                    }
+                    target->SetState(PREPARED);
+                } else {
+                    target->SetState(EXECUTED);
+                }
+            }
+        }
+        if (direction != m_preparedDirection) {
+            if (sPrintRel != 0) {
+                DebugPrint("CSeqTransition::Execute %d convert play direction ...",
+                           static_cast<int>(elapsed));
+            }
+            if (elapsed < fields) {
+                elapsed = static_cast<std::uint32_t>(fields - elapsed - 1);
+                fraction = -fraction;
+                if (sPrintRel != 0) {
+                    DebugPrint(" now %d.\n", static_cast<int>(elapsed));
+                }
+            } else {
+                elapsed = 0;
+                fraction = CFixpoint();
+                m_state = EXECUTED;
+                if (sPrintRel != 0) {
+                    DebugPrint(" now %d, finish transition.\n", static_cast<int>(elapsed));
+                }
+            }
+        }
+        const bool reachedSwitch =
+            direction == PLAY_FORWARD
+                ? m_switchPoint < m_duration && 2 * std::uint64_t{m_switchPoint} <= elapsed
+                : m_switchPoint != 0 && 2 * std::uint64_t{m_duration - m_switchPoint} <= elapsed;
+        if (m_switched == 0 && reachedSwitch) {
+            if (CSequenceObject* target = GetNextKeyframe(direction, 1, nullptr); target != nullptr) {
+                target->Execute(memo, 0, kAtSwitchPoint, direction);
+                m_switched = 1;
+                m_driveAllowed = 0;
+            }
+        }
+        if (m_duration != 0 && elapsed >= fields) {
+            elapsed = static_cast<std::uint32_t>(fields - 1);
+            fraction = CFixpoint(0xFFFFFFFF);
+            m_state = EXECUTED;
+        }
+        if (elapsed < fields) {
+            PrepareInterpolation(elapsed, fraction);
+            if (memo != nullptr) {
+                memo->Dissolve(*this);
+            }
+        } else {
+            m_state = EXECUTED;
+        }
+        if (m_driveAllowed == 0 && memo != nullptr) {
+            memo->Recall(kDefineMemoObjects, nullptr, 0, kDriveOnce);
+        }
+    }
+    if (m_state != EXECUTED) {
+        return 0;
+    }
+    if (sPrintRel != 0) {
+        DebugPrint("Finish transition.\n");
+    }
+    if (memo != nullptr) {
+        memo->FinishTransition(m_switched);
+        if (SwitchesInside(m_currentDirection)) {
+            memo->Recall(kDefineMemoObjects, nullptr, 0, kRelease);
+        }
+    }
+    return 1;
+}
+
+int CSeqTransition::View(CSeqMemoIfc* memo)
+{
+    CSequenceObject* const next = GetNextKeyframe(PLAY_FORWARD, 1, nullptr);
+    return next != nullptr ? next->View(memo) : 0;
+}
+
+const CSequenceObject& CSeqTransition::AppendTo(CCommandSender& sender) const
+{
+    sender.Append(SeqObjKind::TransitionLinear, m_duration);
+    return *this;
+}
+
+int CSeqTransition::ChangeParameters(TSequenceObject& record)
+{
+    CSequenceObject::TraceCall("int CSeqTransition::ChangeParameters (TSequenceObject &)");
+    ChangeTransitionTime(record.duration);
+    return 0;
+}
+
+CSeqTransition& CSeqTransition::ChangeTransitionTime(std::uint32_t frames)
+{
+    m_duration = frames;
+    m_switchPoint = frames;
+    m_unscaledDuration = kUndetermined;
+    m_unscaledSwitchPoint = kUndetermined;
+    Rescale();
+    return *this;
+}
+
+CSeqTransition& CSeqTransition::ChangeTransitionParameters(int /*count*/, std::uint32_t* /*values*/)
+{
+    return *this;
+}
+
+CSeqTransition& CSeqTransition::ChangeTransitionType(TSequenceObject& record)
+{
+    switch (record.seqObjType) {
+    case SeqObjKind::TransitionLinear:
+    case SeqObjKind::TransitionLinear2:
+        return ChangeTransitionType(CurveLinear);
+    case SeqObjKind::TransitionSLinear:
+        return ChangeTransitionType(CurveSLinear);
+    case SeqObjKind::TransitionTcb:
+        return ChangeTransitionType(CurveTcb);
+    default:
+        return ChangeTransitionType(CurveNone);
+    }
+}
+
+CSeqTransition& CSeqTransition::ChangeTransitionType(std::uint32_t curve)
+{
+    CSeqTransition* replacement = nullptr;
+    if (curve == CurveLinear) {
+        replacement = new CSeqTransition(*this);
+    } else if (curve == CurveSLinear) {
+        replacement = new CSeqTranSLinear(*this);
+    } else {
+        return *this;
+    }
+    ReplaceWith(*replacement);
+    delete this;
+    return *replacement;
+}
+
+CSequenceObject* CSeqTransition::CopyTrack(const CMixDescrPtr& /*subtree*/) const
+{
+    return new CSeqTransition(*this);
+}
+
+std::uint8_t CSeqTransition::TrackObjectType(int index) const
+{
+    return index == 0 ? 1 : 0;
+}
+
+std::uint32_t CSeqTransition::TrackObjectParameter(int index) const
+{
+    return index == 0 ? m_duration : kNoTrackObject;
+}
+
+CSeqTransition* CSeqTransition::MakePiece(std::uint32_t frames, std::uint32_t switchPoint) const
+{
+    return new CSeqTransition(m_pMemo, frames, switchPoint);
+}
+
+CSequenceObject* CSeqTransition::TrackInsert(std::uint32_t time)
+{
+    if (time == 0) {
+        return this;
+    }
+    CSequenceObject* const next = GetNextObject(0);
+    if (time >= m_duration || next == nullptr || !next->IsKeyframe()) {
+        return nullptr;
+    }
+    CSeqTransition* const rest =
+        MakePiece(m_duration - time, m_switchPoint > time ? m_switchPoint - time : 0);
+    CSequenceObject* const copy = static_cast<CSeqDataframe*>(next)->CopyKeyframe();
+    m_duration = time;
+    if (m_switchPoint > time) {
+        m_switchPoint = time;
+    }
+    Append(copy, 1);
+    copy->Append(rest, 0);
+    return rest;
+}
+
+CSequenceObject* CSeqTransition::TrackObjectModify(std::uint32_t id, std::uint32_t value)
+{
+    if (id == TrackObjectId(0)) {
+        m_duration = value;
+    }
+    return this;
+}
+
+CSequenceObject* CSeqTransition::TrackObjectClip(std::uint32_t start, std::uint32_t rest, std::uint8_t cut)
+{
+    if (cut != 0 && start == 0 && rest == 0) {
+        Remove();
+        return this;
+    }
+    const std::uint32_t frames = m_duration - start - rest;
+    // A switch point before the window switches the piece at its start.
+    std::uint32_t switchPoint = m_switchPoint > start ? m_switchPoint - start : 0;
+    if (m_switchPoint > m_duration - rest) {
+        switchPoint -= rest;
+    }
+    switchPoint = std::min(switchPoint, frames);
+    CSeqTransition* const piece = MakePiece(frames, switchPoint);
+    if (cut != 0) {
+        m_duration = start + rest;
+        m_switchPoint = std::min(m_switchPoint, m_duration);
+    }
+    return piece;
+}
+
+void CSeqTransition::_SubtractAddTime(__SubtractAddTime& walk)
+{
+    if (walk.subtract != 0) {
+        if (walk.subtract < m_duration) {
+            m_duration -= walk.subtract;
+            walk.subtract = 0;
+            m_switchPoint = std::min(m_switchPoint, m_duration);
+            if (walk.add == 0) {
+                walk.current = nullptr;
+                walk.result = this;
+                return;
+            }
+        } else {
+            walk.subtract = walk.subtract - m_duration + 1;
+            m_duration = 1;
+            m_switchPoint = std::min(m_switchPoint, std::uint32_t{1});
+        }
+        CSequenceObject::_SubtractAddTime(walk);
+        return;
+    }
+    if (walk.add != 0) {
+        if (m_switchPoint == m_duration) {
+            m_switchPoint += walk.add;
+        }
+        m_duration += walk.add;
+        walk.add = 0;
+        walk.current = nullptr;
+        walk.result = this;
+        return;
+    }
+    CSequenceObject::_SubtractAddTime(walk);
+}
+
+}  // namespace mixer

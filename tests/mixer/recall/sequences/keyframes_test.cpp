@@ -1,0 +1,414 @@
+#include "seq_test_memo.h"
+
+#include "mixer/recall/sequences/elements/element_kinds.h"
+#include "mixer/recall/sequences/keyframes/seq_extern_snapshot.h"
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/recall/sequences/keyframes/seq_trackframe.h"
+#include "mixer/recall/sequences/structure/seq_start_end_symbol.h"
+#include "mixer/recall/sequences/transitions/seq_transition.h"
+#include "mixer/recall/sequences/waits/seq_wait_time.h"
+#include "support/mixer/frame_test.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace mixer {
+namespace {
+
+using namespace test_seq;
+namespace E = KeyframeEntry;
+
+constexpr _TCmdDestObj kA{1, 0x20};
+constexpr _TCmdDestObj kB{1, 0x21};
+
+std::unique_ptr<CSeqKeyframe> Keyframe(const Bytes& data, int count, std::uint16_t number = 1, int purged = 0,
+                                       std::uint8_t purgedFlag = 0)
+{
+    return std::make_unique<CSeqKeyframe>(nullptr, number, 0, data.data(),
+                                          static_cast<std::uint16_t>(data.size()), count, purged, purgedFlag);
+}
+
+Bytes BufferOf(const CSeqKeyframe& keyframe)
+{
+    const std::uint8_t* data = keyframe.GetKeyframeData();
+    return data == nullptr ? Bytes{} : Bytes(data, data + keyframe.GetKeyframeDataSize());
+}
+
+// start, then transition and keyframe for each buffer, then end.
+class KeyframeList
+{
+public:
+    explicit KeyframeList(const std::vector<Bytes>& buffers)
+    {
+        m_elements.push_back(std::make_unique<CSeqStartEndSymbol>(nullptr, PLAY_FORWARD));
+        std::uint16_t number = 1;
+        for (const Bytes& buffer : buffers) {
+            m_elements.push_back(std::make_unique<CSeqTransition>(nullptr, 10));
+            auto keyframe = Keyframe(buffer, CountEntries(buffer), number++);
+            keyframes.push_back(keyframe.get());
+            m_elements.push_back(std::move(keyframe));
+        }
+        m_elements.push_back(std::make_unique<CSeqStartEndSymbol>(nullptr, PLAY_REVERSE));
+        for (std::size_t index = 1; index < m_elements.size(); ++index) {
+            m_elements[index - 1]->Append(m_elements[index].get(), 0);
+        }
+    }
+
+    CSequenceObject* First() const { return m_elements.front().get(); }
+
+    std::vector<CSeqKeyframe*> keyframes;
+
+private:
+    static int CountEntries(const Bytes& buffer)
+    {
+        int count = 0;
+        for (std::size_t at = 0; at < buffer.size();
+             at += static_cast<std::size_t>(E::Size(buffer.data() + at))) {
+            ++count;
+        }
+        return count;
+    }
+
+    std::vector<std::unique_ptr<CSequenceObject>> m_elements;
+};
+
+TEST(Keyframe, APurgeDropsWhatBothNeighboursGiveAndARestoreBringsItBack)
+{
+    KeyframeList list({Join({Entry(1, 0x20, {1}), Entry(1, 0x21, {2})}),
+                       Join({Entry(1, 0x20, {1}), Entry(1, 0x21, {3, 3})}),
+                       Join({Entry(1, 0x20, {1}), Entry(1, 0x21, {3, 3})})});
+    CSeqKeyframe& first = *list.keyframes[0];
+    CSeqKeyframe& middle = *list.keyframes[1];
+    CSeqKeyframe& last = *list.keyframes[2];
+
+    const std::uint32_t freed = CSequenceObject::PurgeKeyframeData(list.First());
+    EXPECT_EQ(freed, 7U - 2U);
+
+    // Nothing comes before the first keyframe in forward play: it keeps all, A marked for reverse play.
+    EXPECT_EQ(BufferOf(first), Join({Entry(1, 0x20, {1}, kReverseMark), Entry(1, 0x21, {2})}));
+    // A equals both neighbours and is gone; B is needed forward only.
+    EXPECT_EQ(BufferOf(middle), Join({Entry(1, 0x21, {3, 3}, kReverseMark), Bytes{1, 0x20}}));
+    EXPECT_EQ(middle.GetVideoObjectCount(), 1);
+    EXPECT_EQ(middle.GetPurgedCdcos(), 1);
+    EXPECT_TRUE(middle.IsPurged());
+    // Forward play brings both from before, and nothing follows in reverse.
+    EXPECT_EQ(BufferOf(last),
+              Join({Entry(1, 0x20, {1}, kForwardMark), Entry(1, 0x21, {3, 3}, kForwardMark)}));
+
+    const std::uint8_t* const item = middle.GetKeyframeData(kA, 0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item, middle.GetKeyframeData() + middle.GetKeyframeDataSize() - 2);
+    EXPECT_EQ(middle.GetKeyframeData(kA, 1), first.GetKeyframeData());
+
+    EXPECT_EQ(CSequenceObject::PurgeKeyframeData(list.First()), 0U);
+
+    EXPECT_EQ(middle.RestoreKeyframeData(0), 5U);
+    EXPECT_EQ(BufferOf(middle), Join({Entry(1, 0x21, {3, 3}), Entry(1, 0x20, {1})}));
+    EXPECT_EQ(middle.GetPurgedCdcos(), 0);
+    EXPECT_FALSE(middle.IsPurged());
+    EXPECT_EQ(middle.RestoreKeyframeData(0), 0U);
+}
+
+TEST(Keyframe, AKeyframeThatRepeatsItsNeighboursShrinksToItsPurgedList)
+{
+    KeyframeList list({Entry(1, 0x20, {5, 6}), Entry(1, 0x20, {5, 6}), Entry(1, 0x20, {5, 6})});
+    CSequenceObject::PurgeKeyframeData(list.First());
+    const CSeqKeyframe& middle = *list.keyframes[1];
+    EXPECT_EQ(BufferOf(middle), (Bytes{1, 0x20}));
+    EXPECT_EQ(middle.GetVideoObjectCount(), 0);
+    EXPECT_EQ(middle.GetPurgedCdcos(), 1);
+}
+
+TEST(Keyframe, AnExternSnapshotStopsThePurgeAgainstStateBeforeIt)
+{
+    CSeqStartEndSymbol start(nullptr, PLAY_FORWARD);
+    const Bytes data = Entry(1, 0x20, {7});
+    auto earlier = Keyframe(data, 1, 1);
+    CSeqExternSnapshot snapshot(nullptr, 5, 0);
+    auto later = Keyframe(data, 1, 2);
+    CSeqStartEndSymbol end(nullptr, PLAY_REVERSE);
+    start.Append(earlier.get(), 0);
+    earlier->Append(&snapshot, 0);
+    snapshot.Append(later.get(), 0);
+    later->Append(&end, 0);
+    CSequenceObject::PurgeKeyframeData(&start);
+    EXPECT_EQ(BufferOf(*later), data);
+    EXPECT_EQ(BufferOf(*earlier), data);
+}
+
+TEST(Keyframe, TheCombinedKeyframeHoldsWhatFirstAndLastShareAndGivesItBack)
+{
+    auto first = Keyframe(Join({Entry(1, 0x20, {1, 2}, kReverseMark), Entry(1, 0x21, {3})}), 2);
+    auto last = Keyframe(Join({Entry(1, 0x21, {4}), Entry(1, 0x20, {1, 2}, kForwardMark)}), 2);
+
+    CSeqKeyframe combined(*first, *last, 0);
+    EXPECT_EQ(BufferOf(combined), Entry(1, 0x20, {1, 2}));
+    EXPECT_EQ(BufferOf(*first), Entry(1, 0x21, {3}));
+    EXPECT_EQ(BufferOf(*last), Entry(1, 0x21, {4}));
+
+    combined.SetPurgeMask(kReverseMark);
+    first->Accumulate(combined, 0, 1);
+    combined.SetPurgeMask(kForwardMark);
+    last->Accumulate(combined, 0, 1);
+    EXPECT_EQ(BufferOf(*first), Join({Entry(1, 0x21, {3}), Entry(1, 0x20, {1, 2}, kReverseMark)}));
+    EXPECT_EQ(BufferOf(*last), Join({Entry(1, 0x21, {4}), Entry(1, 0x20, {1, 2}, kForwardMark)}));
+
+    // Nothing shared: the combined keyframe is empty and neither changes.
+    auto other = Keyframe(Entry(1, 0x20, {9, 9}, kForwardMark), 1);
+    const CSeqKeyframe none(*first, *other, 0);
+    EXPECT_EQ(none.GetKeyframeDataSize(), 0);
+    EXPECT_EQ(BufferOf(*other), Entry(1, 0x20, {9, 9}, kForwardMark));
+}
+
+TEST(Keyframe, AccumulateLetsTheSourceWinAndStealsIntoAnEmptyKeyframe)
+{
+    auto target = Keyframe(Join({Entry(1, 0x20, {1}), Entry(1, 0x21, {2})}), 2);
+    auto source = Keyframe(Entry(1, 0x20, {8, 8}), 1);
+    target->Accumulate(*source, 0, 0);
+    EXPECT_EQ(BufferOf(*target), Join({Entry(1, 0x21, {2}), Entry(1, 0x20, {8, 8})}));
+    EXPECT_EQ(target->GetVideoObjectCount(), 2);
+    EXPECT_EQ(BufferOf(*source), Entry(1, 0x20, {8, 8}));
+
+    CSeqKeyframe empty(nullptr, std::uint8_t{0});
+    empty.Accumulate(*source, 1, 0);
+    EXPECT_EQ(BufferOf(empty), Entry(1, 0x20, {8, 8}));
+    EXPECT_EQ(source->GetKeyframeData(), nullptr);
+    EXPECT_EQ(source->GetVideoObjectCount(), 0);
+}
+
+TEST(Keyframe, CopyTakesTheWholeDataWithoutMarks)
+{
+    KeyframeList list(
+        {Entry(1, 0x20, {5}), Join({Entry(1, 0x20, {5}), Entry(1, 0x21, {6})}), Entry(1, 0x20, {5})});
+    CSequenceObject::PurgeKeyframeData(list.First());
+    const Bytes purged = BufferOf(*list.keyframes[1]);
+    CSeqKeyframe copy(nullptr, std::uint8_t{0});
+    copy.Copy(*list.keyframes[1]);
+    EXPECT_EQ(BufferOf(copy), Join({Entry(1, 0x21, {6}), Entry(1, 0x20, {5})}));
+    // The source stays purged as it was.
+    EXPECT_EQ(BufferOf(*list.keyframes[1]), purged);
+    EXPECT_TRUE(list.keyframes[1]->IsPurged());
+}
+
+Bytes KeyframeRecord(const Bytes& buffer, std::int32_t count, std::int32_t purged, std::uint8_t flag = 0)
+{
+    Bytes record{SeqType::Keyframe, 0, 0};
+    Put32(record, 25);
+    Put32(record, static_cast<std::uint32_t>(buffer.size()));
+    Put32(record, 0);
+    record.insert(record.end(), buffer.begin(), buffer.end());
+    Put32(record, static_cast<std::uint32_t>(count));
+    Put32(record, static_cast<std::uint32_t>(purged));
+    record.push_back(flag);
+    return record;
+}
+
+// Entry lengths and counts come from a file: every one must lie inside the buffer and fill it exactly.
+TEST(Keyframe, ARecordWhoseEntriesDoNotFillItsBufferIsRefusedAndLeavesNothing)
+{
+    const Bytes two = Join({Entry(1, 0x20, {1, 2}), Entry(1, 0x21, {3})});
+    Bytes overlong = two;
+    overlong[2] = 0xF0;  // the first length runs far past the buffer
+    Bytes huge = two;
+    huge[5] = 0x3F;  // a length near 2^30: a 32-bit sum would wrap
+    struct Case
+    {
+        const char* what;
+        Bytes record;
+        bool accepted;
+    };
+    const Case cases[]{
+        {"sound", KeyframeRecord(two, 2, 0), true},
+        {"sound, purged", KeyframeRecord(Join({two, Bytes{2, 8}}), 2, 1, 1), true},
+        {"entry past the end", KeyframeRecord(overlong, 2, 0), false},
+        {"length that wraps", KeyframeRecord(huge, 2, 0), false},
+        {"more entries than bytes", KeyframeRecord(two, 3, 0), false},
+        {"purged count too small", KeyframeRecord(Join({two, Bytes{2, 8}}), 2, 0, 1), false},
+        {"purged count too large", KeyframeRecord(two, 2, 1, 1), false},
+        {"negative count", KeyframeRecord(two, -1, 0), false},
+        {"negative purged count", KeyframeRecord(two, 2, -4), false},
+    };
+    for (const Case& c : cases) {
+        CInputStreamBytes in(c.record, 4);
+        const std::unique_ptr<CSequenceObject> element(CSequenceObject::Build(nullptr, in));
+        ASSERT_NE(element, nullptr) << c.what;
+        const auto& keyframe = static_cast<const CSeqKeyframe&>(*element);
+        EXPECT_EQ(in.Bad(), !c.accepted) << c.what;
+        if (c.accepted) {
+            EXPECT_EQ(keyframe.GetVideoObjectCount(), 2) << c.what;
+            continue;
+        }
+        EXPECT_EQ(keyframe.GetKeyframeData(), nullptr) << c.what;
+        EXPECT_EQ(keyframe.GetVideoObjectCount(), 0) << c.what;
+        EXPECT_EQ(keyframe.GetPurgedCdcos(), 0) << c.what;
+    }
+}
+
+TEST(Keyframe, OldLayoutsAreCheckedTheSameWay)
+{
+    // Version 1.2: size, kind, the parameter record and its four empty texts, a u16 count, a 32-bit size
+    // and the entries.
+    const auto v2 = [](std::uint16_t count, const Bytes& buffer) {
+        Bytes record{0, 0, SeqObjKind::Keyframe};
+        record.resize(3 + 33 + 4);
+        record.push_back(static_cast<std::uint8_t>(count));
+        record.push_back(static_cast<std::uint8_t>(count >> 8));
+        Put32(record, static_cast<std::uint32_t>(buffer.size()));
+        record.insert(record.end(), buffer.begin(), buffer.end());
+        return record;
+    };
+    const Bytes entries = Join({Entry(1, 0x20, {1}), Entry(1, 0x21, {2})});
+    for (const auto& [count, accepted] : {std::pair{2, true}, std::pair{3, false}, std::pair{1, false}}) {
+        const Bytes record = v2(static_cast<std::uint16_t>(count), entries);
+        CInputStreamBytes in(record, 2);
+        const std::unique_ptr<CSequenceObject> element(CSequenceObject::Build(nullptr, in));
+        ASSERT_NE(element, nullptr);
+        const auto& keyframe = static_cast<const CSeqKeyframe&>(*element);
+        EXPECT_EQ(keyframe.GetVideoObjectCount(), accepted ? 2 : 0) << count;
+        EXPECT_EQ(in.Bad(), !accepted) << count;
+    }
+}
+
+TEST(Keyframe, RecordsReadBackAndVersion13HasNoUnscaledHoldTime)
+{
+    // Version 1.3 lacks the unscaled hold time: the buffer size is followed by the data at once.
+    Bytes old{SeqType::Keyframe, 0, 0};
+    Put32(old, 25);
+    Put32(old, 8);
+    const Bytes entry = Entry(2, 8, {4, 5});
+    old.insert(old.end(), entry.begin(), entry.end());
+    Put32(old, 1);
+    Put32(old, 0);
+    old.push_back(0);
+    CInputStreamBytes in(old, 3);
+    const std::unique_ptr<CSequenceObject> element(CSequenceObject::Build(nullptr, in));
+    ASSERT_NE(element, nullptr);
+    EXPECT_FALSE(in.Bad());
+    EXPECT_EQ(BufferOf(static_cast<CSeqKeyframe&>(*element)), entry);
+    EXPECT_EQ(element->GetDuration(nullptr), 25U);
+}
+
+TEST(Keyframe, EditorDataReplacesOnlyEntriesOfTheSameSizeAndStopsAtWhatDoesNotFit)
+{
+    auto keyframe = Keyframe(Join({Entry(1, 0x20, {1, 1}), Entry(1, 0x21, {2})}), 2);
+    Bytes given = Join({Entry(1, 0x21, {7}), Entry(1, 0x20, {9}), Entry(1, 0x20, {5, 5})});
+    keyframe->ChangeData(static_cast<int>(given.size()), given.data());
+    EXPECT_EQ(BufferOf(*keyframe), Join({Entry(1, 0x20, {5, 5}), Entry(1, 0x21, {7})}));
+
+    // A length that claims more than was sent ends the run; one near 2^30 does not wrap.
+    Bytes lying = Join({Entry(1, 0x21, {3}), Entry(1, 0x20, {6, 6})});
+    lying[5] = 0x3F;
+    keyframe->ChangeData(static_cast<int>(lying.size()), lying.data());
+    EXPECT_EQ(BufferOf(*keyframe), Join({Entry(1, 0x20, {5, 5}), Entry(1, 0x21, {7})}));
+}
+
+TEST(Keyframe, TrackObjectsAndDetails)
+{
+    const Bytes data = Entry(1, 8, {1, 2, 3});
+    auto keyframe = std::make_unique<CSeqKeyframe>(nullptr, 4, 30, data.data(), 9, 1, 0, 0);
+    EXPECT_EQ(keyframe->TrackObjects(), 2);
+    EXPECT_EQ(keyframe->TrackObjectType(0), 5);
+    EXPECT_EQ(keyframe->TrackObjectParameter(0), 4U);
+    EXPECT_EQ(keyframe->TrackObjectType(1), 6);
+    EXPECT_EQ(keyframe->TrackObjectParameter(1), 30U);
+    EXPECT_EQ(keyframe->TrackObjectParameter(2), kNoTrackObject);
+
+    EXPECT_EQ(keyframe->TrackObjectDetails(nullptr), 18);
+    Bytes details(18);
+    keyframe->TrackObjectDetails(details.data());
+    EXPECT_EQ(details, Join({Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0}, data}));
+
+    const std::uint8_t slice[] = {7, 7};
+    const CSeqTrackframe frame(nullptr, 1, 10, _TCmdDestObj{1, 0x20}, 0x104, slice, 2);
+    Bytes frameDetails(8);
+    EXPECT_EQ(frame.TrackObjectDetails(frameDetails.data()), 8);
+    EXPECT_EQ(frameDetails, (Bytes{1, 0x20, 4, 1, 0, 0, 7, 7}));
+}
+
+TEST(Keyframe, HoldTimesSplitClipAndAbsorbTime)
+{
+    CSeqStartEndSymbol start(nullptr, PLAY_FORWARD);
+    auto keyframe = std::make_unique<CSeqKeyframe>(nullptr, 1, 100);
+    CSeqStartEndSymbol end(nullptr, PLAY_REVERSE);
+    start.Append(keyframe.get(), 0);
+    keyframe->Append(&end, 0);
+
+    EXPECT_EQ(keyframe->TrackInsert(100), nullptr);
+    const std::unique_ptr<CSequenceObject> rest(keyframe->TrackInsert(40));
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(keyframe->GetDuration(nullptr), 40U);
+    EXPECT_EQ(rest->GetDuration(nullptr), 60U);
+    EXPECT_EQ(keyframe->GetNextObject(0), rest.get());
+    rest->Remove();
+
+    // Subtracting more than the hold goes on to the next element.
+    EXPECT_EQ(keyframe->SubtractAddTime(50, 0, PLAY_FORWARD), nullptr);
+    EXPECT_EQ(keyframe->GetDuration(nullptr), 0U);
+    EXPECT_EQ(keyframe->SubtractAddTime(0, 10, PLAY_FORWARD), keyframe.get());
+    EXPECT_EQ(keyframe->GetDuration(nullptr), 10U);
+
+    // Cutting the whole keyframe takes it out of the list with its hold.
+    EXPECT_EQ(keyframe->TrackObjectClip(0, 0, 1), keyframe.get());
+    EXPECT_EQ(start.GetNextObject(0), &end);
+    EXPECT_EQ(keyframe->GetDuration(nullptr), 10U);
+}
+
+TEST(Keyframe, PlayRecallsInTwoStepsAndHolds)
+{
+    TestMemo memo;
+    const Bytes data = Entry(1, 8, {1});
+    CSeqKeyframe keyframe(&memo, 3, 2, data.data(), 7, 1, 0, 0);
+    keyframe.PrepareExecute(&memo, PLAY_REVERSE);
+    ASSERT_EQ(memo.recalls.size(), 1U);
+    EXPECT_EQ(memo.recalls[0].dataframe, &keyframe);
+    EXPECT_EQ(memo.recalls[0].mask, kReverseMark);
+    EXPECT_EQ(memo.recalls[0].switches.prepare, 1);
+    EXPECT_EQ(memo.recalls[0].switches.drive, 0);
+
+    // At a transition's switch point: recalled, not driven, and play does not go on.
+    EXPECT_EQ(keyframe.Execute(&memo, 0, 0xFFFFFFFF, PLAY_REVERSE), 0);
+    EXPECT_TRUE(keyframe.Executing());
+    ASSERT_EQ(memo.recalls.size(), 2U);
+    EXPECT_EQ(memo.recalls[1].dataframe, nullptr);
+    EXPECT_EQ(memo.recalls[1].switches.recall, 1);
+    EXPECT_EQ(memo.recalls[1].switches.drive, 0);
+
+    EXPECT_EQ(keyframe.Execute(&memo, 0, 3, PLAY_REVERSE), 0);
+    EXPECT_EQ(keyframe.Execute(&memo, 0, 4, PLAY_REVERSE), 1);
+    EXPECT_TRUE(keyframe.Executed());
+    EXPECT_EQ(memo.recalls.size(), 2U);
+    EXPECT_EQ(memo.keyframesDone, std::vector<int>{3});
+}
+
+using KeyframeErrorTest = test::UnbootedFrameTest;
+
+// A capture that large could be written to its register but never read back.
+TEST_F(KeyframeErrorTest, ACaptureAbove32767BytesIsRefusedAndChangesNothing)
+{
+    auto keyframe = Keyframe(Entry(1, 8, {1}), 1);
+    const Bytes before = BufferOf(*keyframe);
+    Bytes large(32768, 0);
+    large[0] = kA.cd;
+    large[1] = kA.co;
+    E::SetSizeWord(large.data(), 32768 - 6);
+    auto* const block = static_cast<std::uint8_t*>(CStaticNode::Alloc(large.size()));
+    std::copy(large.begin(), large.end(), block);
+    keyframe->Assign(block, static_cast<std::uint16_t>(large.size()), 1, 1);
+    ExpectError("keyframe of 32768 bytes refused");
+    EXPECT_EQ(BufferOf(*keyframe), before);
+    EXPECT_EQ(keyframe->GetVideoObjectCount(), 1);
+}
+
+TEST_F(KeyframeErrorTest, ACheckFindsHalfABankAndObjectsThatAreNotThere)
+{
+    auto keyframe = Keyframe(Entry(1, 8, {1}), 1);
+    const int bits = keyframe->Check(0);
+    EXPECT_EQ(bits & 0x01, 0x01);
+    EXPECT_EQ(bits & 0x08, 0x08);
+    EXPECT_EQ(bits & 0x80, 0);
+}
+
+}  // namespace
+}  // namespace mixer

@@ -1,0 +1,193 @@
+#include "seq_test_memo.h"
+
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/structure/seq_loop.h"
+#include "mixer/recall/sequences/structure/seq_start_end_symbol.h"
+#include "mixer/recall/sequences/transitions/seq_transition.h"
+#include "mixer/recall/sequences/waits/seq_wait_time.h"
+#include "support/mixer/frame_test.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace mixer {
+namespace {
+
+using namespace test_seq;
+using SequenceRecordTest = test::FrameTest;
+
+CSeqKeyframe* NewKeyframe(const Bytes& data, int count, std::uint16_t number)
+{
+    return new CSeqKeyframe(nullptr, number, 10, data.data(), static_cast<std::uint16_t>(data.size()), count,
+                            0, 0);
+}
+
+Bytes BufferOf(const CSequenceObject* element)
+{
+    const auto* keyframe = static_cast<const CSeqKeyframe*>(element);
+    const std::uint8_t* data = keyframe->GetKeyframeData();
+    return data == nullptr ? Bytes{} : Bytes(data, data + keyframe->GetKeyframeDataSize());
+}
+
+// The entries of a keyframe in any order: the shared ones come back behind the others.
+std::vector<Bytes> EntriesOf(const CSequenceObject* element)
+{
+    const Bytes buffer = BufferOf(element);
+    std::vector<Bytes> entries;
+    for (std::size_t at = 0; at + KeyframeEntry::HeadSize <= buffer.size();) {
+        const auto size = static_cast<std::size_t>(KeyframeEntry::Size(buffer.data() + at));
+        entries.emplace_back(buffer.begin() + static_cast<std::ptrdiff_t>(at),
+                             buffer.begin() + static_cast<std::ptrdiff_t>(at + size));
+        at += size;
+    }
+    std::ranges::sort(entries);
+    return entries;
+}
+
+void Fill(CSequence& sequence, const Bytes& first, const Bytes& last)
+{
+    sequence.Append(new CSeqStartEndSymbol(nullptr, PLAY_FORWARD));
+    sequence.Append(new CSeqTransition(nullptr, 0));
+    sequence.Append(NewKeyframe(first, 2, 1));
+    sequence.Append(new CSeqTransition(nullptr, 10));
+    sequence.Append(new CSeqWaitTime(nullptr, 7));
+    sequence.Append(NewKeyframe(last, 2, 2));
+    sequence.Append(new CSeqStartEndSymbol(nullptr, PLAY_REVERSE));
+}
+
+Bytes Written(const CSequence& sequence)
+{
+    COutputStreamBytes out;
+    const int count = sequence.Write(out);
+    EXPECT_EQ(count, static_cast<int>(out.Bytes().size()));
+    return out.Bytes();
+}
+
+TEST_F(SequenceRecordTest, TheStateThatFirstAndLastKeyframeShareIsStoredOnceAndComesBack)
+{
+    Locked([] {
+        CSequence sequence(nullptr);
+        sequence.SetPathName("/JX48ME1", nullptr);
+        Fill(sequence, Join({Entry(1, 0x20, {1, 1, 1}), Entry(1, 0x21, {2})}),
+             Join({Entry(1, 0x20, {1, 1, 1}), Entry(1, 0x21, {3})}));
+        CSequenceObject::PurgeKeyframeData(sequence.GetFirstObject());
+        const std::vector<Bytes> first = EntriesOf(sequence.GetKeyframe(0));
+        const std::vector<Bytes> last = EntriesOf(sequence.GetKeyframe(-1));
+
+        const Bytes bytes = Written(sequence);
+        // The shared entry went into the combined keyframe in front of the elements...
+        const std::size_t marker = 4 + 1 + 1 + 8;
+        ASSERT_GT(bytes.size(), marker);
+        EXPECT_EQ(bytes[marker], 0xF0);
+        // ...and both keyframes have it back with the marks they had.
+        EXPECT_EQ(EntriesOf(sequence.GetKeyframe(0)), first);
+        EXPECT_EQ(EntriesOf(sequence.GetKeyframe(-1)), last);
+
+        CInputStreamBytes in(bytes, 4, SeqFileType::Sequence);
+        CSequence back(nullptr);
+        back.Read(in);
+        EXPECT_FALSE(in.Bad());
+        EXPECT_EQ(back.GetNumObjects(), 7);
+        EXPECT_STREQ(back.GetPathName(), "/JX48ME1");
+        EXPECT_EQ(EntriesOf(back.GetKeyframe(0)), first);
+        EXPECT_EQ(EntriesOf(back.GetKeyframe(-1)), last);
+        EXPECT_EQ(Written(back), bytes);
+    });
+}
+
+TEST_F(SequenceRecordTest, KeyframesOfOneObjectEachAreWrittenWithoutTheCombinedKeyframe)
+{
+    Locked([] {
+        CSequence sequence(nullptr);
+        sequence.SetPathName("/JX48ME1", nullptr);
+        sequence.Append(new CSeqStartEndSymbol(nullptr, PLAY_FORWARD));
+        sequence.Append(new CSeqTransition(nullptr, 0));
+        const Bytes one = Entry(1, 0x20, {4});
+        sequence.Append(NewKeyframe(one, 1, 1));
+        sequence.Append(new CSeqStartEndSymbol(nullptr, PLAY_REVERSE));
+        const Bytes bytes = Written(sequence);
+        EXPECT_EQ(bytes[4 + 1 + 1 + 8], SeqType::SequenceStart);
+    });
+}
+
+TEST_F(SequenceRecordTest, APathThatNamesNoNodeIsStoredAsTheDefaultOnceAndSaidOnce)
+{
+    EXPECT_TRUE(IsValidPathName("/JX48PP/CD01CO0e"));
+    for (const char* path : {"/JX48-ME", "/JX48 ME", "a.b"}) {
+        EXPECT_FALSE(IsValidPathName(path)) << path;
+    }
+    Locked([] {
+        CSequence sequence(nullptr);
+        sequence.Init(nullptr);
+        Written(sequence);
+        EXPECT_STREQ(sequence.GetPathName(), CSequence::kDefaultPath);
+    });
+    ExpectError("in CSequence::Write: invalid pathname changed to /JX48.");
+    Locked([] {
+        CSequence sequence(nullptr);
+        sequence.Init(nullptr);
+        sequence.SetPathName("/JX48", nullptr);
+        Written(sequence);
+    });
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
+TEST_F(SequenceRecordTest, ABrokenListIsReplacedByAnEmptySequence)
+{
+    Locked([] {
+        CSequence sequence(nullptr);
+        sequence.SetPathName("/JX48ME2", nullptr);
+        Fill(sequence, Join({Entry(1, 0x20, {1}), Entry(1, 0x21, {2})}),
+             Join({Entry(1, 0x20, {1}), Entry(1, 0x21, {3})}));
+        Bytes bytes = Written(sequence);
+        // An element code that names nothing, in place of the end symbol.
+        const auto end = std::find(bytes.rbegin(), bytes.rend(), SeqType::SequenceEnd);
+        ASSERT_NE(end, bytes.rend());
+        *end = 22;
+        CInputStreamBytes in(bytes, 4, SeqFileType::Sequence);
+        CSequence back(nullptr);
+        back.Read(in);
+        EXPECT_TRUE(back.IsEmpty());
+        EXPECT_EQ(back.GetNumObjects(), 2);
+
+        // A timeline track needs no start and end symbols; a sequence does.
+        CSequence track(nullptr);
+        track.SetPathName("/JX48ME2", nullptr);
+        track.Append(new CSeqWaitTime(nullptr, 3));
+        const Bytes trackBytes = Written(track);
+        CInputStreamBytes asTrack(trackBytes, 4, SeqFileType::Timeline);
+        CSequence readTrack(nullptr);
+        readTrack.Read(asTrack);
+        EXPECT_EQ(readTrack.GetNumObjects(), 1);
+        CInputStreamBytes asSequence(trackBytes, 4, SeqFileType::Sequence);
+        readTrack.Read(asSequence);
+        EXPECT_TRUE(readTrack.IsEmpty());
+    });
+}
+
+TEST_F(SequenceRecordTest, AnUnpairedLoopEndIsDroppedAndAFirstKeyframeGetsItsTransition)
+{
+    Locked([] {
+        CSequence sequence(nullptr);
+        sequence.SetPathName("/JX48ME1", nullptr);
+        sequence.Append(new CSeqStartEndSymbol(nullptr, PLAY_FORWARD));
+        sequence.Append(new CSeqLoop(nullptr, PLAY_REVERSE, 0, 2, 0));
+        const Bytes one = Entry(1, 0x20, {4});
+        sequence.Append(NewKeyframe(one, 1, 1));
+        sequence.Append(new CSeqStartEndSymbol(nullptr, PLAY_REVERSE));
+        CInputStreamBytes in(Written(sequence), 4, SeqFileType::Sequence);
+        CSequence back(nullptr);
+        back.Read(in);
+        ASSERT_EQ(back.GetNumObjects(), 4);
+        const CSequenceObject* const second = back.GetFirstObject()->GetNextObject(0);
+        EXPECT_TRUE(second->IsTransition());
+        EXPECT_TRUE(second->GetNextObject(0)->IsKeyframe());
+    });
+}
+
+}  // namespace
+}  // namespace mixer

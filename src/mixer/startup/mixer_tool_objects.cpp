@@ -1,5 +1,6 @@
 // The objects that serve the video objects: creating them, introducing them to each other, and deleting them.
 #include "mixer/startup/mixer.h"
+#include "mixer/video/transform/parameters/kw_param.h"
 
 #include "mixer/application/control/app_control_keywords.h"
 #include "mixer/application/settings/app_settings_keywords.h"
@@ -137,7 +138,7 @@ void CMixer::MakeObjectsKnown()
 {
     CMessageTarget::SetPtrToActuate(CActuate::GetInstance());
     CMessageTarget::SetPtrToCommandSender(pcCommandSender.get());
-    // PENDING(transform): CKWParam::setPtrToCommandSender with the same sender.
+    CKWParam::setPtrToCommandSender(pcCommandSender.get());
 
     CTasks* tasks = CTasks::GetInstance();
     tasks->SetMessageBox();

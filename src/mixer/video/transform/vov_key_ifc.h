@@ -6,7 +6,7 @@
 
 namespace mixer {
 
-// PENDING(transform): nothing implements this yet.
+// The transform channel of the same number implements it.
 class CVovKeyIfc
 {
 public:

@@ -398,28 +398,29 @@ TEST(KWParamConstrainedTest, CropFollowsThePictureFormat)
     LeVectorF4 crop{4, -4, 3, -3};
     CKWParamVectorF4ProdCropConstrained param(crop, 5);
     param.actuate(*Msg::Of(AC_ABSOLUTE, B(6), 10.0F));
-    EXPECT_EQ(param.getVal()[0], kScreenUnits625Max4X3Right);
+    EXPECT_EQ(param.getVal()[0], static_cast<float>(kScreenUnits625Max4X3Right));
     param.actuate(*Msg::Of(AC_ABSOLUTE, B(8), 10.0F));
-    EXPECT_EQ(param.getVal()[2], kScreenUnitsMax4X3Top);
+    EXPECT_EQ(param.getVal()[2], static_cast<float>(kScreenUnitsMax4X3Top));
 
     param = CVectorF4(4, -4, 3, -3);
-    EXPECT_TRUE(param.setAspectRatioType(kAspect16x9));
+    EXPECT_TRUE(param.setAspectRatioType(kVideoAspect16x9));
     EXPECT_EQ(param.getVal(), CVectorF4(16, -16, 9, -9));
-    EXPECT_FALSE(param.setAspectRatioType(kAspect16x9));
-    EXPECT_TRUE(param.setAspectRatioType(kAspect4x3));
+    EXPECT_FALSE(param.setAspectRatioType(kVideoAspect16x9));
+    EXPECT_TRUE(param.setAspectRatioType(kVideoAspect4x3));
     EXPECT_EQ(param.getVal(), CVectorF4(4, -4, 3, -3));
 
-    param = CVectorF4(kScreenUnits625Max4X3Right, -kScreenUnits625Max4X3Right, 3.08F, -3.08F);
-    param.setAspectRatioType(kAspect16x9);
-    EXPECT_EQ(param.getVal(),
-              CVectorF4(kScreenUnitsMax16X9Right, -kScreenUnitsMax16X9Right, 9.1125F, -9.1125F));
+    param = CVectorF4(static_cast<float>(kScreenUnits625Max4X3Right),
+                      -static_cast<float>(kScreenUnits625Max4X3Right), 3.08F, -3.08F);
+    param.setAspectRatioType(kVideoAspect16x9);
+    EXPECT_EQ(param.getVal(), CVectorF4(static_cast<float>(kScreenUnitsMax16X9Right),
+                                        -static_cast<float>(kScreenUnitsMax16X9Right), 9.1125F, -9.1125F));
 }
 
 TEST(KWParamConstrainedTest, ProductionCropLimitsEveryEdge)
 {
     LeVectorF4 crop{4, -4, 3, -3};
     CKWParamVectorF4ProdCropConstrained param(crop, 5);
-    param.setLimits(kAspect4x3, {3.5F, -3.5F, 2.5F, -2.5F});
+    param.setLimits(kVideoAspect4x3, {3.5F, -3.5F, 2.5F, -2.5F});
     param.actuate(*Msg::Of(AC_ABSOLUTE, B(7), -4.0F));
     EXPECT_EQ(param.getVal()[1], -3.5F);
     param.actuate(*Msg::Of(AC_ABSOLUTE, B(6), -4.0F));
@@ -437,7 +438,7 @@ TEST(KWParamConstrainedTest, PageRadiusHasARangeForEachFormat)
     CKWParamVectorF3PageRadiusAspectConstrained param(page, 0);
     param.actuate(*Msg::Of(AC_ABSOLUTE, B(1), 0.1F));
     EXPECT_EQ(param.getVal()[0], 0.125F);
-    param.setAspectRatioType(kAspect16x9);
+    param.setAspectRatioType(kVideoAspect16x9);
     param.actuate(*Msg::Of(AC_ABSOLUTE, B(1), 0.1F));
     EXPECT_EQ(param.getVal()[0], 0.5F);
     param.setDefault();

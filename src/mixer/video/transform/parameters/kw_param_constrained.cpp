@@ -17,9 +17,6 @@ constexpr float kStrobePeriodStep = 1.0F / 64.0F;
 // Not quite a third: the factor that the format change has always used.
 constexpr double kOneThird = 0.333333333;
 
-constexpr float kMinPageRadius = 0.125F;
-constexpr float kMaxPageRadius = 8.0F;
-
 }  // namespace
 
 template <int N>
@@ -131,8 +128,8 @@ bool TKWParamAspectConstrained<N>::setAspectRatioType(eVideoAspect aspect)
     if (aspect == m_aspect) {
         return false;
     }
-    const bool to16x9 = m_aspect == kAspect4x3;
-    m_aspect = to16x9 ? kAspect16x9 : kAspect4x3;
+    const bool to16x9 = m_aspect == kVideoAspect4x3;
+    m_aspect = to16x9 ? kVideoAspect16x9 : kVideoAspect4x3;
     const Value& factors = to16x9 ? m_to16x9 : m_to4x3;
     Value value = getVal();
     for (int c = 0; c < N; ++c) {
@@ -192,7 +189,7 @@ CKWParamVectorF4ProdCropConstrained::CKWParamVectorF4ProdCropConstrained(ArrayRe
 
 bool CKWParamVectorF4ProdCropConstrained::setLimits(eVideoAspect aspect, const CVectorF4& limits)
 {
-    Set& set = m_sets[aspect == kAspect4x3 ? kAspect4x3 : kAspect16x9];
+    Set& set = m_sets[aspect == kVideoAspect4x3 ? kVideoAspect4x3 : kVideoAspect16x9];
     const float right = limits[0];
     const float left = limits[1];
     const float top = limits[2];

@@ -11,8 +11,8 @@ namespace mixer {
 
 enum eVideoAspect : std::int32_t
 {
-    kAspect4x3 = 0,
-    kAspect16x9 = 1,
+    kVideoAspect4x3 = 0,
+    kVideoAspect16x9 = 1,
 };
 
 // Set while the console should show the keyframe events that reach the output recursion.
@@ -47,6 +47,12 @@ public:
     // False when the format is already in force.
     bool setAspectRatioType(eVideoAspect aspect);
     eVideoAspect getAspectRatioType() const { return m_aspect; }
+    // Takes the format for the limits and the default without touching the value, which a restart restored
+    // in that format.
+    void adoptAspectRatioType(eVideoAspect aspect)
+    {
+        m_aspect = aspect == kVideoAspect4x3 ? kVideoAspect4x3 : kVideoAspect16x9;
+    }
 
     Value getVal() const;
     operator Value() const { return getVal(); }
@@ -67,7 +73,7 @@ protected:
 
     ArrayRef<float> m_Val;
     Set m_sets[2];
-    eVideoAspect m_aspect = kAspect4x3;
+    eVideoAspect m_aspect = kVideoAspect4x3;
     std::uint8_t m_IndexBase;
 
 private:

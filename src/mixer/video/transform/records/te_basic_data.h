@@ -5,6 +5,7 @@
 // it every field. Used under the video-object lock.
 #pragma once
 
+#include "mixer/video/transform/calc/te_constants.h"
 #include "mixer/video/transform/records/te_vectors.h"
 #include "mixer/video/transform/records/tl_path_tcb.h"
 
@@ -12,16 +13,6 @@
 #include <cstdint>
 
 namespace mixer {
-
-// Limits of the unbounded values.
-inline constexpr float kFMin = -1000000.0F;
-inline constexpr float kFMax = 1000000.0F;
-
-// The perspective z that a level takes by default, by the bank's picture format.
-inline constexpr float vIZAspect4x3PerspectiveZDefault = 0.06F;
-inline constexpr float vIZAspect16x9PerspectiveZDefault = 0.0164F;
-inline constexpr float vIZPerspectiveMin = 1e-20F;
-inline constexpr float vIZPerspectiveMax = 100.0F;
 
 struct CTEBasicData
 {

@@ -14,16 +14,6 @@
 
 namespace mixer {
 
-// The edges of the clean picture and of the largest one, in screen units.
-inline constexpr float kScreenUnitsClean4X3Right = 4.0F;
-inline constexpr float kScreenUnitsClean4X3Top = 3.0F;
-inline constexpr float kScreenUnitsClean16X9Right = 16.0F;
-inline constexpr float kScreenUnitsClean16X9Top = 9.0F;
-inline constexpr float kScreenUnits625Max4X3Right = 4.173913043478261F;
-inline constexpr float kScreenUnitsMax4X3Top = 3.08F;
-inline constexpr float kScreenUnitsMax16X9Right = 16.271186440677965F;
-inline constexpr float kScreenUnitsMax16X9Top = 9.1125F;
-
 struct CTEKeyerFrameParams
 {
     Le<float> mSkewX = 0.0F;
@@ -31,8 +21,7 @@ struct CTEKeyerFrameParams
     Le<float> mAspectX = 1.0F;
     Le<float> mAspectY = 1.0F;
     Le<float> mAspectRatio = 1.0F;
-    LeVectorF4 mCropPos{kScreenUnitsClean4X3Right, -kScreenUnitsClean4X3Right, kScreenUnitsClean4X3Top,
-                        -kScreenUnitsClean4X3Top};  // right, left, top, bottom
+    LeVectorF4 mCropPos{4.0F, -4.0F, 3.0F, -3.0F};  // right, left, top, bottom: the clean 4:3 picture
     LeVectorF4 mCropSof{};                          // right, left, top, bottom
 };
 static_assert(Record<CTEKeyerFrameParams> && sizeof(CTEKeyerFrameParams) == 52);

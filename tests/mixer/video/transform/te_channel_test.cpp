@@ -1,0 +1,217 @@
+#include "mixer/application/settings/app_settings_keywords.h"
+#include "mixer/core/objects/data_base.h"
+#include "mixer/video/transform/channel/te_channel_vid_obj.h"
+#include "support/mixer/frame_test.h"
+
+#include <cstring>
+
+namespace mixer {
+namespace {
+
+using TEChannelTest = test::FrameTest;
+using test::Bytes;
+using test::U32;
+
+constexpr std::uint8_t kChannel1 = 0xA1;
+constexpr test::Target kKeyerFrame{Cd::ME1, kChannel1, 41};
+constexpr test::Target kDefaults{Cd::ME1, kChannel1, 16};
+constexpr test::Target kFormat{kDefaultAppSettings, AppSettingsKeyword::Format16To9};
+
+float FloatAt(const Bytes& answer, std::size_t index)
+{
+    float value = 0.0F;
+    std::memcpy(&value, answer.data() + 1 + 4 * index, sizeof value);
+    return value;
+}
+
+// Right, left, top and bottom of the keyer frame's crop.
+CVectorF4 Crop(test::TestPanel& panel)
+{
+    const Bytes frame = panel.Read<Bytes>(kKeyerFrame);
+    return {FloatAt(frame, 5), FloatAt(frame, 6), FloatAt(frame, 7), FloatAt(frame, 8)};
+}
+
+CTEChannelVidObj& Channel(std::uint8_t cd = Cd::ME1, std::uint8_t co = kChannel1)
+{
+    return *CDataBase::GetInstance()->GetVideoObject({cd, co}).TryAs<CTEChannelVidObj>();
+}
+
+TEST_F(TEChannelTest, DefaultsFollowTheBanksFormatAndHoldAfterARestart)
+{
+    panel->Set(kKeyerFrame, 6, 2.0f);
+    panel->Set(kDefaults, 1);
+    EXPECT_EQ(Crop(*panel), CVectorF4(4, -4, 3, -3));
+
+    panel->Set(kFormat, 1);
+    RunFields(2);
+    EXPECT_EQ(Crop(*panel), CVectorF4(16, -16, 9, -9));
+    panel->Set(kKeyerFrame, 6, 10.0f);
+    panel->Set(kDefaults, 1);
+    EXPECT_EQ(Crop(*panel), CVectorF4(16, -16, 9, -9));
+
+    panel->Set(kKeyerFrame, 6, 15.0f);
+    Restart();
+    EXPECT_EQ(Crop(*panel), CVectorF4(15, -16, 9, -9));
+    // The limits are the 16:9 ones, not those of 4:3.
+    panel->Set(kKeyerFrame, 7, -12.0f);
+    EXPECT_EQ(Crop(*panel)[1], -12.0F);
+    panel->Set(kDefaults, 1);
+    EXPECT_EQ(Crop(*panel), CVectorF4(16, -16, 9, -9));
+    EXPECT_EQ(FloatAt(panel->Read<Bytes>({Cd::ME1, kChannel1, 3}), 14), vIZAspect16x9PerspectiveZDefault);
+}
+
+TEST_F(TEChannelTest, TheKeyerFrameClampsToTheProductionCropAndAnswersWhole)
+{
+    panel->Set(kKeyerFrame, 6, 5.0f);
+    EXPECT_EQ(Crop(*panel)[0],
+              panel->Read<float>({kDefaultAppSettings, AppSettingsKeyword::ProductionCrop4To3Right}));
+    panel->Set(kKeyerFrame, 14, 1.0f);
+    const Bytes frame = panel->Read<Bytes>(kKeyerFrame, 2);
+    ASSERT_EQ(frame.size(), 1 + sizeof(CTEKeyerFrameParams));
+    EXPECT_EQ(frame[0], 0);
+
+    panel->Set({kDefaultAppSettings, AppSettingsKeyword::ProductionCrop4To3Right}, 3.5F);
+    RunFields(2);
+    panel->Set(kKeyerFrame, 6, 5.0f);
+    EXPECT_EQ(Crop(*panel)[0], 3.5F);
+}
+
+TEST_F(TEChannelTest, KeywordZeroAnswersTheWholeRecordInOneMessage)
+{
+    const Bytes image = panel->Read<Bytes>({Cd::ME1, kChannel1, 0});
+    ASSERT_EQ(image.size(), 4 + sizeof(TTEChannelState));
+    std::uint32_t length = 0;
+    std::memcpy(&length, image.data(), sizeof length);
+    EXPECT_EQ(length, sizeof(TTEChannelState));
+}
+
+TEST_F(TEChannelTest, AllDefaultsKeepTheSourcesAndKeys)
+{
+    panel->Set({Cd::ME1, kChannel1, 39}, U32(7));
+    panel->Set({Cd::ME1, kChannel1, 44}, 1);
+    panel->Set(kDefaults, 1);
+    EXPECT_EQ(panel->Read<std::uint32_t>({Cd::ME1, kChannel1, 39}), 7U);
+    EXPECT_EQ(panel->Read<std::int32_t>({Cd::ME1, kChannel1, 44}), 0);
+    EXPECT_EQ(panel->Read<std::int32_t>({Cd::ME1, kChannel1, 165}), 1);
+}
+
+TEST_F(TEChannelTest, AReadOfTheDefaultsKeywordChangesNothingOnAChannel)
+{
+    panel->Set({Cd::ME1, kChannel1, 54}, 1, 2.0f);  // shadow offset x
+    panel->Set(kDefaults, 14);
+    EXPECT_EQ(FloatAt(panel->Read<Bytes>({Cd::ME1, kChannel1, 54}), 0), 0.5F);
+    panel->Set({Cd::ME1, kChannel1, 54}, 1, 2.0f);
+    panel->ReadAll(kDefaults);
+    RunFields(2);
+    EXPECT_EQ(FloatAt(panel->Read<Bytes>({Cd::ME1, kChannel1, 54}), 0), 2.0F);
+}
+
+TEST_F(TEChannelTest, ValuesThatAreNoNumbersAreRefused)
+{
+    panel->Set({Cd::ME1, kChannel1, 54}, 1, 2.0f);
+    for (const float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        panel->Set({Cd::ME1, kChannel1, 54}, 1, bad);
+        panel->Set({Cd::ME1, kChannel1, 111}, bad);
+    }
+    EXPECT_EQ(FloatAt(panel->Read<Bytes>({Cd::ME1, kChannel1, 54}), 0), 2.0F);
+    EXPECT_EQ(panel->Read<float>({Cd::ME1, kChannel1, 111}), 0.0F);
+}
+
+TEST_F(TEChannelTest, AChannelListsItsBindingsInTheirStoredOrder)
+{
+    Locked([] {
+        CTEChannelVidObj& channel = Channel();
+        CTLDataID id;
+        eTLBindDataType type{};
+        CKWParam* value = nullptr;
+        CKWParam* path = nullptr;
+        std::vector<std::pair<int, CKWParam*>> records;
+        channel.getFirstBinding(id, type, value);
+        records.emplace_back(id.getKW(), nullptr);
+        int last = 0;
+        while ((last = channel.getNextBinding(id, type, static_cast<std::int16_t>(last), value, path)) >= 0) {
+            records.emplace_back(id.getKW(), path);
+        }
+        ASSERT_EQ(records.size(), 144U);
+        EXPECT_EQ(records[17].first, 44);
+        EXPECT_EQ(records[74].first, 52);
+        EXPECT_EQ(records[142].first, 164);
+        EXPECT_EQ(records[23].second, records[22].second);
+        EXPECT_EQ(channel.getBindIndexForFileLoad(143), 143);
+        EXPECT_EQ(channel.getBindIndexForFileLoad(144), -2);
+        EXPECT_EQ(channel.getBindIndexForFileLoad(-2), -2);
+    });
+}
+
+TEST_F(TEChannelTest, ASnapshotFromAFileIsCheckedAsItArrives)
+{
+    Locked([] {
+        CTEChannelVidObj& channel = Channel();
+        CTEChannelWBDataAll bad;
+        bad.mAdvanced.mORMatteMode = 4;
+        bad.mKeyer.mFrameParams.mAspectX = 99.0F;
+        bad.mBasic.mLocatePath.mPathType = 9;
+        CADTBuf holder;
+        holder.setBuf(reinterpret_cast<std::uint8_t*>(&bad), sizeof bad);
+        channel.KWParam(0).setVal(holder);
+        const TTEChannelState& state = channel.ChannelRecord();
+        EXPECT_EQ(state.advanced.mORMatteMode, 2);
+        EXPECT_EQ(state.keyer.mFrameParams.mAspectX.Get(), 12.34F);
+        EXPECT_EQ(state.view.mBasic.mLocatePath.mPathType, 2);
+    });
+}
+
+TEST_F(TEChannelTest, FrillsFollowTheRecords)
+{
+    Locked([] {
+        CTEChannelVidObj& channel = Channel();
+        CTEAdvancedKeyerData& a = channel.ChannelRecord().advanced;
+        a.mORTrailWindDirectionSpeed[0] = 1.125F;
+        a.mORDecayStarDecayBlur[0] = 0.5F;
+        a.mORDecayStarDecayBlur[1] = 0.5F;
+        a.mWarpMode = 7;
+        a.mORMatteMode = 2;
+        a.mORMatteHueSatBrightSpeed = {10.0F, 1.0F, 1.0F, 3.0F};
+        channel.ChannelRecord().keyer.mFrameParams.mAspectRatio = 0.0F;
+        channel.fieldCalc(kFieldCalcBefore);
+        const CTEFrills& f = channel.Frills();
+        EXPECT_EQ(f.mOutputRecur.mWindDirection, 45.0F);
+        EXPECT_EQ(f.mOutputRecur.mDecay, 0.25F);
+        EXPECT_EQ(f.mOutputRecur.mStarDecay, 0.0625F);
+        EXPECT_EQ(f.mWarps.mWarpMode, kWarpOff);
+        EXPECT_EQ(a.mWarpMode, 0);
+        EXPECT_EQ(channel.ChannelRecord().keyer.mFrameParams.mAspectRatio.Get(), 0.01F);
+        // A change to the rainbow starts it at the hue for one field, then runs it at the speed.
+        EXPECT_EQ(f.mOutputRecur.mMatteMode, 4);
+        EXPECT_EQ(f.mOutputRecur.mMatte.mHue, 10.0F);
+        channel.fieldCalc(kFieldCalcBefore);
+        EXPECT_EQ(f.mOutputRecur.mMatteMode, 2);
+        EXPECT_EQ(f.mOutputRecur.mMatte.mHue, 3.0F);
+    });
+}
+
+TEST_F(TEChannelTest, AStoredMatteModeOfFourIsReportedOncePerChange)
+{
+    Locked([] {
+        CTEChannelVidObj& channel = Channel();
+        channel.ChannelRecord().advanced.mORMatteMode = 4;
+        for (int field = 0; field < 5; ++field) {
+            channel.fieldCalc(kFieldCalcBefore);
+        }
+    });
+    int reports = 0;
+    for (const std::string& entry : TakeErrors()) {
+        reports += entry.find("Illegal startRainbowFill") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(reports, 1);
+}
+
+TEST_F(TEChannelTest, TheDeviceKeywordsGoToTheDevicePart)
+{
+    const Bytes state = panel->Read<Bytes>({Cd::ME1, kChannel1, 79});
+    EXPECT_EQ(state.size(), TVtrCtlOperational::kVtrStateSize);
+}
+
+}  // namespace
+}  // namespace mixer

@@ -459,9 +459,14 @@ TEST(KWParamConstrainedTest, HueWrapsOnceTheOthersClamp)
     EXPECT_EQ(param.getVal()[1], 1.0F);
     param.actuate(*Msg::Of(AC_ABSOLUTE, B(1), 400.0F));
     EXPECT_EQ(param.getVal()[0], 360.0F);
+    // A step of more than a whole range stops at the limit: what a keyword takes passes its check.
+    param.actuate(*Msg::Of(AC_INCREMENT, B(1), std::int16_t{32767}));
+    EXPECT_EQ(param.getVal()[0], 360.0F);
+    param.actuate(*Msg::Of(AC_INCREMENT, B(1), std::int16_t{-32768}));
+    EXPECT_EQ(param.getVal()[0], 0.0F);
 
     param.actuate(*Msg::Of(AC_ABSOLUTE, B(0), 1.0F, 0.5F));
-    EXPECT_EQ(param.getVal(), CVectorF3(360, 1, 1));
+    EXPECT_EQ(param.getVal(), CVectorF3(0, 1, 1));
     param.actuate(*Msg::Of(AC_ABSOLUTE, B(0), 10.0F, 0.5F, 0.25F));
     EXPECT_EQ(param.getVal(), CVectorF3(10, 0.5F, 0.25F));
 }

@@ -1,5 +1,6 @@
 #include "mixer/video/transform/parameters/kw_param_vector.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace mixer {
@@ -140,7 +141,8 @@ int TKWParamVector<N>::Actuate(CVideoObjectMsg& msg, const Rules& rules)
         } else if (value > m_Max[0]) {
             value -= range;
         }
-        m_Val[0].Set(value);
+        // A step of more than one range would still lie outside after the wrap, and fail its own check.
+        m_Val[0].Set(std::clamp(value, m_Min[0], m_Max[0]));
         return KWP_DONE;
     }
     Value one = getVal();

@@ -251,6 +251,8 @@ public:
 
     // The kind codes that old files store instead of type codes, translated; 0 for none.
     static std::uint8_t TypeFromOldKind(std::uint32_t kind);
+    // By the panel's kind code: the type code that it stands for in files before version 1.3.
+    static const std::uint8_t m_seqObjTypeTab[24];
 
 protected:
     // Scales one duration by the memory's factor. `base` is the unscaled value: 0 when none is kept,

@@ -13,8 +13,31 @@
 namespace mixer {
 namespace {
 
-// Files before version 1.3 frame each element with the panel's kind code; this gives its type code.
-constexpr std::array<std::uint8_t, 24> kSeqObjTypeTab{
+// Version 1.0 holds a short form of the parameter record.
+constexpr int kOldRecordV0Size = 12;
+// Versions 1.1 and 1.2 hold its bytes 3 to 35.
+constexpr int kOldRecordSkipped = 3;
+// Version 1.2 follows the record with four texts that nothing uses.
+constexpr int kOldRecordTexts = 4;
+constexpr int kOldRecordTextSize = 128;
+
+TSequenceObject DecodeOldRecordV0(const std::uint8_t* bytes)
+{
+    TSequenceObject record;
+    record.holdTime = static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+    record.duration = static_cast<std::uint16_t>(bytes[2] | bytes[3] << 8);
+    record.loopCount = bytes[6];
+    record.objectIdentity = bytes[7];
+    record.tension = bytes[8];
+    record.bias = bytes[9];
+    record.continuity = bytes[10];
+    record.weight = bytes[11];
+    return record;
+}
+
+}  // namespace
+
+const std::uint8_t CSequenceObject::m_seqObjTypeTab[24]{
     0,
     SeqType::SequenceStart,
     SeqType::SequenceEnd,
@@ -41,33 +64,9 @@ constexpr std::array<std::uint8_t, 24> kSeqObjTypeTab{
     SeqType::TriggerCommand,
 };
 
-// Version 1.0 holds a short form of the parameter record.
-constexpr int kOldRecordV0Size = 12;
-// Versions 1.1 and 1.2 hold its bytes 3 to 35.
-constexpr int kOldRecordSkipped = 3;
-// Version 1.2 follows the record with four texts that nothing uses.
-constexpr int kOldRecordTexts = 4;
-constexpr int kOldRecordTextSize = 128;
-
-TSequenceObject DecodeOldRecordV0(const std::uint8_t* bytes)
-{
-    TSequenceObject record;
-    record.holdTime = static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
-    record.duration = static_cast<std::uint16_t>(bytes[2] | bytes[3] << 8);
-    record.loopCount = bytes[6];
-    record.objectIdentity = bytes[7];
-    record.tension = bytes[8];
-    record.bias = bytes[9];
-    record.continuity = bytes[10];
-    record.weight = bytes[11];
-    return record;
-}
-
-}  // namespace
-
 std::uint8_t CSequenceObject::TypeFromOldKind(std::uint32_t kind)
 {
-    return kind < kSeqObjTypeTab.size() ? kSeqObjTypeTab[kind] : 0;
+    return kind < std::size(m_seqObjTypeTab) ? m_seqObjTypeTab[kind] : 0;
 }
 
 COutputStream& CSequenceObject::DevNull()

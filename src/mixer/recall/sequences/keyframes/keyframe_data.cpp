@@ -114,7 +114,8 @@ void CSeqKeyframe::ShrinkTo(int size)
         FreeBuffer();
         return;
     }
-    std::uint8_t* const block = CopyBlock(m_pKeyframeDataBuffer, size, "CSeqKeyframe");
+    std::uint8_t* const block =
+        CopyBlock(m_pKeyframeDataBuffer, size, "CSeqKeyframe: Can't allocate %d bytes memory.\n");
     m_dataBufferSize = size;
     if (block == nullptr) {
         // The larger block serves on.
@@ -144,8 +145,8 @@ CSeqKeyframe& CSeqKeyframe::SetPurgeMask(std::uint32_t mask)
 
 // --- lookups
 
-void CSeqKeyframe::LocalSearch(__GetPurgedKeyframeData& lookup, std::uint8_t followPurged,
-                               std::uint8_t followMissing) const
+void CSeqKeyframe::_GetKeyframeData(__GetPurgedKeyframeData& lookup, std::uint8_t followPurged,
+                                    std::uint8_t followMissing) const
 {
     lookup.current = nullptr;
     if (const std::uint8_t* entry = FindEntry(lookup.cdco); entry != nullptr) {
@@ -167,7 +168,7 @@ void CSeqKeyframe::LocalSearch(__GetPurgedKeyframeData& lookup, std::uint8_t fol
     }
 }
 
-void CSeqKeyframe::PurgedStep(__GetPurgedKeyframeData& lookup)
+void CSeqKeyframe::_GetPurgedKeyframeData(__GetPurgedKeyframeData& lookup)
 {
     CSeqDataframe* const from = lookup.current;
     lookup.current = nullptr;
@@ -180,7 +181,7 @@ void CSeqKeyframe::PurgedStep(__GetPurgedKeyframeData& lookup)
         return;
     }
     if (const auto* keyframe = dynamic_cast<const CSeqKeyframe*>(found); keyframe != nullptr) {
-        keyframe->LocalSearch(lookup, 1, 1);
+        keyframe->_GetKeyframeData(lookup, 1, 1);
         return;
     }
     // A trackframe holds no entries of whole objects: the lookup goes on behind it.
@@ -191,9 +192,9 @@ const std::uint8_t* CSeqKeyframe::GetKeyframeData(_TCmdDestObj cdco, std::uint8_
                                                   EPlayDirection direction, std::uint8_t followMissing) const
 {
     __GetPurgedKeyframeData lookup{nullptr, cdco, direction, nullptr};
-    LocalSearch(lookup, followPurged, followMissing);
+    _GetKeyframeData(lookup, followPurged, followMissing);
     while (lookup.current != nullptr) {
-        PurgedStep(lookup);
+        _GetPurgedKeyframeData(lookup);
     }
     return lookup.result;
 }
@@ -207,7 +208,7 @@ const std::uint8_t* CSeqKeyframe::GetPurgedKeyframeData(_TCmdDestObj cdco, EPlay
 {
     __GetPurgedKeyframeData lookup{const_cast<CSeqKeyframe*>(this), cdco, direction, nullptr};
     while (lookup.current != nullptr) {
-        PurgedStep(lookup);
+        _GetPurgedKeyframeData(lookup);
     }
     return lookup.result;
 }
@@ -428,7 +429,9 @@ std::uint32_t CSeqKeyframe::RestoreKeyframeData(std::uint8_t keepBuffer)
             CStaticNode::Free(m_pKeyframeDataBuffer);
         }
         m_pKeyframeDataBuffer = block;
+        const int size = static_cast<int>(restore - block) + Entry::PurgedItemSize * missing;
         m_dataBufferSize = newSize;
+        ASSERT_TEXT(m_dataBufferSize == size, "m_dataBufferSize == newsize");
         if (keepBuffer != 0) {
             ClearMarks();
         }
@@ -669,8 +672,8 @@ CSeqDataframe& CSeqKeyframe::Copy(CSeqDataframe& source)
     const bool changed = keyframe->m_pKeyframeDataBuffer != savedBuffer;
     if (keyframe->m_pKeyframeDataBuffer != nullptr && keyframe->m_dataBufferSize > 0) {
         if (!changed) {
-            m_pKeyframeDataBuffer =
-                CopyBlock(keyframe->m_pKeyframeDataBuffer, keyframe->m_dataBufferSize, "CSeqKeyframe::Copy");
+            m_pKeyframeDataBuffer = CopyBlock(keyframe->m_pKeyframeDataBuffer, keyframe->m_dataBufferSize,
+                                              "CSeqKeyframe::Copy: Can't allocate %d bytes memory.\n");
             if (m_pKeyframeDataBuffer != nullptr) {
                 m_dataBufferSize = keyframe->m_dataBufferSize;
                 m_videoObjectCount = keyframe->m_videoObjectCount;

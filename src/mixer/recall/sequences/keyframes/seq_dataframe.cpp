@@ -49,7 +49,8 @@ CSeqDataframe::CSeqDataframe(CSeqMemoIfc* memo, std::uint16_t number, std::uint3
               "unsigned int)");
     CSeqDataframe::Rescale();
     if (data != nullptr) {
-        m_pKeyframeDataBuffer = CopyBlock(data, size, "CSeqDataframe::CSeqDataframe");
+        m_pKeyframeDataBuffer =
+            CopyBlock(data, size, "CSeqDataframe::CSeqDataframe: Can't allocate %d bytes memory.\n");
         m_dataBufferSize = m_pKeyframeDataBuffer != nullptr ? size : 0;
     }
 }
@@ -60,8 +61,8 @@ CSeqDataframe::CSeqDataframe(const CSeqDataframe& other)
 {
     TraceCall("CSeqDataframe::CSeqDataframe (const CSeqDataframe &)");
     if (other.m_pKeyframeDataBuffer != nullptr && other.m_dataBufferSize > 0) {
-        m_pKeyframeDataBuffer =
-            CopyBlock(other.m_pKeyframeDataBuffer, other.m_dataBufferSize, "CSeqDataframe::CSeqDataframe");
+        m_pKeyframeDataBuffer = CopyBlock(other.m_pKeyframeDataBuffer, other.m_dataBufferSize,
+                                          "CSeqDataframe::CSeqDataframe: Can't allocate %d bytes memory.\n");
         m_dataBufferSize = m_pKeyframeDataBuffer != nullptr ? other.m_dataBufferSize : 0;
     }
 }
@@ -71,7 +72,7 @@ CSeqDataframe::~CSeqDataframe()
     FreeBuffer();
 }
 
-std::uint8_t* CSeqDataframe::CopyBlock(const std::uint8_t* data, int size, const char* what)
+std::uint8_t* CSeqDataframe::CopyBlock(const std::uint8_t* data, int size, const char* failure)
 {
     if (size <= 0) {
         return nullptr;
@@ -79,7 +80,7 @@ std::uint8_t* CSeqDataframe::CopyBlock(const std::uint8_t* data, int size, const
     auto* const block = static_cast<std::uint8_t*>(CStaticNode::Alloc(static_cast<std::size_t>(size)));
     if (block == nullptr) {
         ASSERT_FAILED("FALSE");
-        DebugPrint("%s: Can't allocate %d bytes memory.\n", what, size);
+        DebugPrint(failure, size);
         return nullptr;
     }
     if (data != nullptr) {

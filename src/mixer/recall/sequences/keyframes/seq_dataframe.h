@@ -81,8 +81,8 @@ protected:
     // Reads what WriteDataframe wrote; a buffer above kMaxKeyframeData fails the stream and is not kept.
     void ReadDataframe(CInputStream& stream, std::uint8_t withSize);
     void FreeBuffer();
-    // A copy of `size` bytes, or null (with a report) when none can be had.
-    static std::uint8_t* CopyBlock(const std::uint8_t* data, int size, const char* what);
+    // A copy of `size` bytes, or null when none can be had; `failure` then prints with the size.
+    static std::uint8_t* CopyBlock(const std::uint8_t* data, int size, const char* failure);
 
     std::uint16_t m_keyframeNumber = 0;
     std::uint32_t m_holdTime = 0;          // frames, as rescaled

@@ -135,6 +135,14 @@ CSequenceObject& CSeqKeyframe::Read(CInputStream& stream, std::uint8_t withSize)
     return *this;
 }
 
+void CSeqKeyframe::TraceAssign(const std::uint8_t* block, int size, int count)
+{
+    if (sPrintRd != 0) {
+        DebugPrint("CSeqKeyframe::Read: assign pObjectList:%p dataBufferSize:%d videoObjectCount:%d\n",
+                   static_cast<const void*>(block), size, count);
+    }
+}
+
 void CSeqKeyframe::ReadOldLayout(CInputStream& stream)
 {
     const int version = stream.FileVersionIndex();
@@ -170,6 +178,7 @@ void CSeqKeyframe::ReadOldLayout(CInputStream& stream)
             stream.Read(static_cast<std::uint8_t*>(nullptr), -1);
             return;
         }
+        TraceAssign(block, size, count);
         Assign(block, static_cast<std::uint16_t>(size), count, 1);
         return;
     }
@@ -209,6 +218,7 @@ void CSeqKeyframe::ReadOldLayout(CInputStream& stream)
         stream.Read(static_cast<std::uint8_t*>(nullptr), -1);
         return;
     }
+    TraceAssign(block, static_cast<int>(total), count);
     Assign(block, static_cast<std::uint16_t>(total), count, 1);
 }
 

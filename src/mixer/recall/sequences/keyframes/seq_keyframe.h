@@ -152,9 +152,9 @@ protected:
     void ClearMarks();
 
     // --- lookup steps
-    void LocalSearch(__GetPurgedKeyframeData& lookup, std::uint8_t followPurged,
-                     std::uint8_t followMissing) const;
-    static void PurgedStep(__GetPurgedKeyframeData& lookup);
+    void _GetKeyframeData(__GetPurgedKeyframeData& lookup, std::uint8_t followPurged,
+                          std::uint8_t followMissing) const;
+    static void _GetPurgedKeyframeData(__GetPurgedKeyframeData& lookup);
 
     std::int32_t m_videoObjectCount = 0;
     std::int32_t m_purgedCdcos = 0;
@@ -162,6 +162,7 @@ protected:
 
 private:
     void ReadOldLayout(CInputStream& stream);
+    static void TraceAssign(const std::uint8_t* block, int size, int count);
 };
 
 }  // namespace mixer

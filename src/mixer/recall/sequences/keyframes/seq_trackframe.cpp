@@ -169,7 +169,8 @@ CSequenceObject* CSeqTrackframe::TrackObjectClip(std::uint32_t start, std::uint3
 CSeqDataframe& CSeqTrackframe::Assign(std::uint8_t* buffer, std::uint16_t size, std::uint16_t, std::uint8_t)
 {
     if (m_pKeyframeDataBuffer == nullptr) {
-        m_pKeyframeDataBuffer = CopyBlock(nullptr, size, "CSeqTrackframe::Assign");
+        m_pKeyframeDataBuffer =
+            CopyBlock(nullptr, size, "CSeqTrackframe::Assign: Can't allocate %d bytes memory.\n");
         m_dataBufferSize = m_pKeyframeDataBuffer != nullptr ? size : 0;
     }
     if (m_pKeyframeDataBuffer != nullptr && buffer != nullptr && m_dataBufferSize >= size) {

@@ -76,6 +76,10 @@ public:
     std::uint16_t GetNumObjects() const { return m_numObjects; }
     // The place of an element in the list, or -1.
     int IndexOf(const CSequenceObject* element) const;
+    int GetFirstKeyframeIndex() const { return IndexOf(GetKeyframe(0)); }
+    int GetLastKeyframeIndex() const { return IndexOf(GetKeyframe(-1)); }
+    // The place of the last element, plus one.
+    int GetNumberOfObjects() const { return IndexOf(m_pLastObject) + 1; }
 
     // Null is ignored; the first element also becomes the cursor.
     void Append(CSequenceObject* element);

@@ -4,6 +4,7 @@
 #include "mixer/recall/sequences/keyframes/seq_extern_snapshot.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/keyframes/seq_trackframe.h"
+#include "mixer/recall/sequences/structure/seq_loop.h"
 #include "mixer/recall/sequences/structure/seq_start_end_symbol.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
 #include "mixer/recall/sequences/waits/seq_wait_time.h"
@@ -408,6 +409,32 @@ TEST_F(KeyframeErrorTest, ACheckFindsHalfABankAndObjectsThatAreNotThere)
     EXPECT_EQ(bits & 0x01, 0x01);
     EXPECT_EQ(bits & 0x08, 0x08);
     EXPECT_EQ(bits & 0x80, 0);
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+// start, K1, loop begin, K2, K3, loop end, end: the second pass reaches K2 from K3.
+TEST(Keyframe, AKeyframeInsideALoopKeepsWhatTheSecondPassNeeds)
+{
+    CSeqStartEndSymbol start(nullptr, PLAY_FORWARD);
+    auto first = Keyframe(Entry(1, 0x20, {1}), 1, 1);
+    CSeqLoop begin(nullptr, PLAY_FORWARD, 1, 2, 0);
+    auto inside = Keyframe(Entry(1, 0x20, {1}), 1, 2);
+    auto last = Keyframe(Entry(1, 0x20, {2}), 1, 3);
+    CSeqLoop end(nullptr, PLAY_REVERSE, 1, 2, &begin, 0);
+    CSeqStartEndSymbol stop(nullptr, PLAY_REVERSE);
+    std::vector<CSequenceObject*> list{&start, first.get(), &begin, inside.get(), last.get(), &end, &stop};
+    for (std::size_t index = 1; index < list.size(); ++index) {
+        list[index - 1]->Append(list[index], 0);
+    }
+    CSequenceObject::PurgeKeyframeData(&start);
+    // Equal to K1 before the loop, but not to K3 at the end of the first pass.
+    EXPECT_EQ(E::Marks(inside->GetKeyframeData()) & kForwardMark, 0U);
+    begin.Disconnect();
 }
 
 }  // namespace

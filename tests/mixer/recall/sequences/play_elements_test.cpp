@@ -11,12 +11,15 @@
 #include "mixer/recall/sequences/triggers/seq_trigger_command.h"
 #include "mixer/recall/sequences/triggers/seq_trigger_gpo.h"
 #include "mixer/recall/sequences/triggers/seq_trigger_make_memo.h"
+#include "mixer/recall/sequences/triggers/seq_trigger_pbus.h"
 #include "mixer/recall/sequences/triggers/seq_trigger_tmc.h"
 #include "mixer/recall/sequences/waits/seq_wait_gpi.h"
 #include "mixer/recall/sequences/waits/seq_wait_master_track.h"
 #include "mixer/recall/sequences/waits/seq_wait_time.h"
+#include "mixer/recall/sequences/waits/seq_wait_time_of_day.h"
 #include "mixer/recall/sequences/waits/seq_wait_timecode.h"
 #include "mixer/recall/sequences/waits/seq_wait_user.h"
+#include "platform/kernel/clock.h"
 #include "support/mixer/frame_test.h"
 
 #include <gtest/gtest.h>
@@ -493,6 +496,76 @@ TEST(SequenceEnd, TheEndOfPlayFlipsOrHoldsUnderTapeControl)
     // Met forward, the start does not end play.
     EXPECT_EQ(start.Execute(&memo, 0, 0, PLAY_FORWARD), 1);
     EXPECT_EQ(memo.flipFlops, 1);
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+using TimeOfDayWaitTest = test::UnbootedFrameTest;
+
+std::time_t AtTime(int hour, int minute)
+{
+    std::tm fields{};
+    fields.tm_year = 126;
+    fields.tm_mon = 11;
+    fields.tm_mday = 28;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    return os::mktime(&fields);
+}
+
+TEST_F(TimeOfDayWaitTest, ATimeAlreadyPastWaitsUntilTheClockHasPassedMidnight)
+{
+    test_seq::TestMemo memo;
+    CSeqWaitTimeOfDay wait(&memo, TBinaryTime(0, 20, 0, 0));
+    os::timeSet(AtTime(23, 50));
+    wait.PrepareExecute(&memo, PLAY_FORWARD);
+    EXPECT_EQ(wait.Execute(&memo, 0, 0, PLAY_FORWARD), 0);
+    os::timeSet(AtTime(23, 59));
+    EXPECT_EQ(wait.Execute(&memo, 0, 1, PLAY_FORWARD), 0);
+    os::timeSet(AtTime(0, 10) + 86400);
+    EXPECT_EQ(wait.Execute(&memo, 0, 2, PLAY_FORWARD), 0);
+    os::timeSet(AtTime(0, 20) + 86400);
+    EXPECT_EQ(wait.Execute(&memo, 0, 3, PLAY_FORWARD), 1);
+
+    // A time later today ends when the clock reaches it.
+    CSeqWaitTimeOfDay later(&memo, TBinaryTime(23, 59, 0, 0));
+    os::timeSet(AtTime(0, 10));
+    later.PrepareExecute(&memo, PLAY_FORWARD);
+    EXPECT_EQ(later.Execute(&memo, 0, 0, PLAY_FORWARD), 0);
+    os::timeSet(AtTime(23, 59));
+    EXPECT_EQ(later.Execute(&memo, 0, 1, PLAY_FORWARD), 1);
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+using TriggerFrameTest = test::FrameTest;
+
+TEST_F(TriggerFrameTest, TriggersReachTheInputsAndTheBusOfTheFrameAndReportWhatIsNotThere)
+{
+    test_seq::TestMemo memo;
+    Locked([&memo] {
+        // Output number 0x45 runs the trigger of input 5; no output object exists for 0x03 or 0x5F.
+        for (const std::uint8_t output : {0x45, 0x03, 0x5F}) {
+            CSeqTriggerGPO trigger(&memo, output);
+            trigger.PrepareExecute(&memo, PLAY_FORWARD);
+            EXPECT_EQ(trigger.Execute(&memo, 0, 0, PLAY_FORWARD), 1);
+            EXPECT_TRUE(trigger.Executed());
+        }
+        CSeqTriggerPBus pbus(&memo, 0x3, 3, 12);
+        pbus.PrepareExecute(&memo, PLAY_FORWARD);
+        EXPECT_EQ(pbus.Execute(&memo, 0, 0, PLAY_FORWARD), 1);
+        EXPECT_EQ(pbus.Target(), CSeqTriggerPBus::kPBusObject);
+    });
+    ExpectError("CSeqTriggerGPO::Execute cd:16 co:03 not found");
+    ExpectError("CSeqTriggerGPO::Execute cd:16 co:5f not found");
 }
 
 }  // namespace

@@ -50,6 +50,41 @@ void WritePath(std::uint8_t* bytes, const CTLPathTCB& path)
     std::memcpy(bytes, &path, sizeof(path));
 }
 
+// The path of a keyframe from its parameter, and back.
+void StoreLivePath(CKWParamPathTCB* param, std::uint8_t* bytes)
+{
+    if (param == nullptr) {
+        return;
+    }
+    CADTMulti holder;
+    param->getVal(holder);
+    CTLPathTCB path;
+    holder.getVal(path);
+    WritePath(bytes, path);
+}
+
+void SetLivePath(CKWParamPathTCB* param, const CTLPathTCB& path)
+{
+    if (param == nullptr) {
+        return;
+    }
+    CADTMulti holder;
+    holder.setVal(path);
+    param->setVal(holder);
+}
+
+// What an edit changed from the old to the new path, carried over to the target's. True when it changed.
+bool CarryPathChange(bool relative, const std::uint8_t* now, const std::uint8_t* old, std::uint8_t* target)
+{
+    CTLPathTCB targetPath = ReadPath(target);
+    const CTLPathTCB newPath = ReadPath(now);
+    const CTLPathTCB oldPath = ReadPath(old);
+    const bool changed = relative ? addRelativeChange(targetPath, newPath, oldPath)
+                                  : addAbsoluteChange(targetPath, newPath, oldPath);
+    WritePath(target, targetPath);
+    return changed;
+}
+
 struct Factors
 {
     float a = 0;
@@ -176,17 +211,6 @@ void TTLBindFloatPath<N>::SetLive(const Value& value) const
 }
 
 template <int N>
-void TTLBindFloatPath<N>::SetPath(const CTLPathTCB& path) const
-{
-    if (mpKWPath == nullptr) {
-        return;
-    }
-    CADTMulti holder;
-    holder.setVal(path);
-    mpKWPath->setVal(holder);
-}
-
-template <int N>
 void TTLBindFloatPath<N>::calcDerivatives(CCalcDerivPayload& payload)
 {
     if (payload.mpCurrKF == nullptr) {
@@ -273,7 +297,7 @@ void TTLBindFloatPath<N>::interpolate(const CInterpStatePayload& state)
         }
         combine(v, curveMessages[N - 1]);
     }
-    SetPath(path);
+    SetLivePath(mpKWPath, path);
     MarkFeedback(mDataID.getKW());
     if (mpKWPath != nullptr) {
         MarkFeedback(mpKWPath->getKW());
@@ -325,14 +349,9 @@ bool TTLBindFloatPath<N>::compareAndModify(const CKFModifyPayload& payload)
         }
     }
     WriteVector<N>(target + Layout::kValue, targetValue);
-    CTLPathTCB targetPath = ReadPath(target + Layout::kPath);
-    const CTLPathTCB newPath = ReadPath(now + Layout::kPath);
-    const CTLPathTCB oldPath = ReadPath(old + Layout::kPath);
-    changed = (relative ? addRelativeChange(targetPath, newPath, oldPath)
-                        : addAbsoluteChange(targetPath, newPath, oldPath)) ||
-              changed;
-    WritePath(target + Layout::kPath, targetPath);
-    return changed;
+    const bool pathChanged =
+        CarryPathChange(relative, now + Layout::kPath, old + Layout::kPath, target + Layout::kPath);
+    return pathChanged || changed;
 }
 
 template <int N>
@@ -342,13 +361,7 @@ void TTLBindFloatPath<N>::getKFValue(std::uint8_t* keyframe)
         return;
     }
     WriteVector<N>(At(keyframe) + Layout::kValue, Live());
-    if (mpKWPath != nullptr) {
-        CADTMulti holder;
-        mpKWPath->getVal(holder);
-        CTLPathTCB path;
-        holder.getVal(path);
-        WritePath(At(keyframe) + Layout::kPath, path);
-    }
+    StoreLivePath(mpKWPath, At(keyframe) + Layout::kPath);
 }
 
 template <int N>
@@ -429,15 +442,6 @@ void CTLBindFloatQuatWPath::SetLive(const CVectorQuat& value) const
         CADTMulti holder;
         holder.setVal(value);
         mpKWParam->setVal(holder);
-    }
-}
-
-void CTLBindFloatQuatWPath::SetPath(const CTLPathTCB& path) const
-{
-    if (mpKWPath != nullptr) {
-        CADTMulti holder;
-        holder.setVal(path);
-        mpKWPath->setVal(holder);
     }
 }
 
@@ -544,7 +548,7 @@ void CTLBindFloatQuatWPath::interpolate(const CInterpStatePayload& state)
                              ReadQuat(next + Layout::kIn), ReadQuat(next + Layout::kValue), state.mFraction);
         combine(q, " ERROR safeTouchInterpErr2 quat");
     }
-    SetPath(path);
+    SetLivePath(mpKWPath, path);
     MarkFeedback(mDataID.getKW());
     if (mpKWPath != nullptr) {
         MarkFeedback(mpKWPath->getKW());
@@ -594,14 +598,9 @@ bool CTLBindFloatQuatWPath::compareAndModify(const CKFModifyPayload& payload)
         }
         changed = true;
     }
-    CTLPathTCB targetPath = ReadPath(target + Layout::kPath);
-    const CTLPathTCB newPath = ReadPath(now + Layout::kPath);
-    const CTLPathTCB oldPath = ReadPath(old + Layout::kPath);
-    changed = (relative ? addRelativeChange(targetPath, newPath, oldPath)
-                        : addAbsoluteChange(targetPath, newPath, oldPath)) ||
-              changed;
-    WritePath(target + Layout::kPath, targetPath);
-    return changed;
+    const bool pathChanged =
+        CarryPathChange(relative, now + Layout::kPath, old + Layout::kPath, target + Layout::kPath);
+    return pathChanged || changed;
 }
 
 void CTLBindFloatQuatWPath::getKFValue(std::uint8_t* keyframe)
@@ -610,13 +609,7 @@ void CTLBindFloatQuatWPath::getKFValue(std::uint8_t* keyframe)
         return;
     }
     WriteVector<4>(At(keyframe) + Layout::kValue, Live());
-    if (mpKWPath != nullptr) {
-        CADTMulti holder;
-        mpKWPath->getVal(holder);
-        CTLPathTCB path;
-        holder.getVal(path);
-        WritePath(At(keyframe) + Layout::kPath, path);
-    }
+    StoreLivePath(mpKWPath, At(keyframe) + Layout::kPath);
 }
 
 void CTLBindFloatQuatWPath::getSnapKFValue(std::uint8_t* keyframe, CTLSnapIF* snapshot)

@@ -23,6 +23,11 @@ struct TPathMemLayout
     static constexpr int kPath = 12 * N;
     static constexpr int kSize = kPath + static_cast<int>(sizeof(CTLPathTCB));
 };
+using CFloat1XPathMem = TPathMemLayout<1>;
+using CFloat2XPathMem = TPathMemLayout<2>;
+using CFloat3XPathMem = TPathMemLayout<3>;
+using CFloat4XPathMem = TPathMemLayout<4>;
+using CFloatQuatPathMem = TPathMemLayout<4>;  // the incoming and outgoing control rotations for derivatives
 static_assert(TPathMemLayout<1>::kSize == 26 && TPathMemLayout<2>::kSize == 38);
 static_assert(TPathMemLayout<3>::kSize == 50 && TPathMemLayout<4>::kSize == 62);
 
@@ -54,7 +59,6 @@ private:
     static const char* Name();
     Value Live() const;
     void SetLive(const Value& value) const;
-    void SetPath(const CTLPathTCB& path) const;
 
     Value mZeroPoint;
 };
@@ -67,7 +71,7 @@ using CTLBindFloat4XWPath = TTLBindFloatPath<4>;
 class CTLBindFloatQuatWPath final : public CTLBind
 {
 public:
-    using Layout = TPathMemLayout<4>;
+    using Layout = CFloatQuatPathMem;
 
     CTLBindFloatQuatWPath(const CTLDataID& id, CVideoObject* object, std::int16_t index, CKWParam* param,
                           CKWParamPathTCB* path);
@@ -96,7 +100,6 @@ public:
 private:
     CVectorQuat Live() const;
     void SetLive(const CVectorQuat& value) const;
-    void SetPath(const CTLPathTCB& path) const;
 
     CVectorQuat mZeroPoint;
 };

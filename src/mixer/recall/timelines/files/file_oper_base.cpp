@@ -277,6 +277,9 @@ int CFileOperBase::ReceiveHeaderEnd(const char* data, int length)
         Trace("load old version snapshot file!\n");
         m_fileType = kOldSnapshotFile;
         m_bufferSize = kOldSnapshotSize;
+        if (m_nTrace != 0) {
+            os::printf("  m_bufferSize = %i\n", m_bufferSize);
+        }
         if (static_cast<int>(sizeof(SFileHeader)) + bodyLength > m_bufferSize) {
             SYSTEM_ERROR("ERROR: try to load a wrong file!");
             Fail(kRejectedFile);
@@ -310,6 +313,10 @@ int CFileOperBase::ReceiveHeaderEnd(const char* data, int length)
     m_entryCounter = static_cast<int>(std::min<std::uint32_t>(m_header.entryCount, kMaxFileSize));
     std::memcpy(m_receive.data() + kBlockHead, body, static_cast<std::size_t>(bodyLength));
     m_bufferByteCount = kBlockHead + bodyLength;
+    if (m_nTrace != 0) {
+        os::printf("  m_bufferSize (%i)\n  m_bufferByteCount (%i)\nwrite return (%i)\n", m_bufferSize,
+                   m_bufferByteCount, length);
+    }
     return length;
 }
 

@@ -267,7 +267,7 @@ eTLPosition CTimeline::insertKF(const CTLTime& time, eTLKFInsertMode mode)
     if (mKFLine.empty() && mLocalTime != CTLTime(0)) {
         mLocalTime = CTLTime(0);
     }
-    if (mLocalTime >= CTLTime(0)) {
+    if (mLocalTime >= CTLTime(kTLTimeZero)) {
         const KFIter added = localInsertKF(mLocalTime, fromClipboard);
         if (added == mKFLine.end()) {
             return static_cast<eTLPosition>(mLastPosition);

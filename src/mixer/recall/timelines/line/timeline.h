@@ -33,6 +33,9 @@ inline constexpr std::size_t kBitsetBoundBits_Size = 255;
 using CBoundBits = std::bitset<kBitsetBoundBits_Size>;
 using CBindArray = std::vector<std::unique_ptr<CTLBind>>;
 
+// The start of every line's local time; no keyframe lies before it.
+inline constexpr double kTLTimeZero = 0;
+
 // Position of the cursor against the effect, as the line reports it; the same numbers as the run state's
 // position transitions.
 enum eTLPosition : int

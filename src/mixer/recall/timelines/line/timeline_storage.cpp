@@ -24,7 +24,7 @@ constexpr int kKludgeWarpsOffset = 358;
 constexpr int kKludgeWarpsSize = 450;
 constexpr int kKludgeSnapshotMin = 808;
 
-std::array<std::uint8_t, kKludgeWarpsSize> KludgeDefaultWarpsVals()
+std::array<std::uint8_t, kKludgeWarpsSize> MakeDefaultWarps()
 {
     struct Bytes
     {
@@ -67,6 +67,8 @@ std::array<std::uint8_t, kKludgeWarpsSize> KludgeDefaultWarpsVals()
     }
     return block;
 }
+
+const std::array<std::uint8_t, kKludgeWarpsSize> kKludgeDefaultWarpsVals = MakeDefaultWarps();
 
 }  // namespace
 
@@ -191,8 +193,8 @@ void CTimeline::loadSnapShot(CTLFileOper& file)
     mSnapShot.set(CTLDataID(), data, static_cast<std::int16_t>(size));
     if (file.getVersionNo() < CTLFileOper::vIZ_EFF_FileVer5 && file.getLevel() <= TEChan4 &&
         size > kKludgeSnapshotMin && mSnapShot.getBuffer() != nullptr) {
-        const auto block = KludgeDefaultWarpsVals();
-        std::memcpy(mSnapShot.getBuffer() + kKludgeWarpsOffset, block.data(), block.size());
+        std::memcpy(mSnapShot.getBuffer() + kKludgeWarpsOffset, kKludgeDefaultWarpsVals.data(),
+                    kKludgeDefaultWarpsVals.size());
     }
     file.releaseSnapshotBuffer();
 }

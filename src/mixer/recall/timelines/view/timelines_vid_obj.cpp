@@ -5,12 +5,15 @@
 #include "mixer/core/messaging/video_object_msg.h"
 #include "mixer/recall/timelines/level/timeline_if.h"
 #include "platform/io/console.h"
+#include "platform/shell/command.h"
 
 #include <new>
 
 namespace mixer {
 
 std::uint16_t R_TestMask2 = 0;
+SHELL_VARIABLE(R_TestMask2,
+               "traces of the timelines view: 1 registration, 2 changes and messages, 4 projected lines");
 
 constinit const KeywordTable<CTimelinesVidObj> CTimelinesVidObj::mKWFuncList{
     {TimelinesKeyword::Null, Setting::None, &CTimelinesVidObj::KwNull},
@@ -23,6 +26,9 @@ namespace {
 
 // The levels of four banks.
 constexpr std::size_t kReservedViews = 36;
+
+// A check result that the state check takes as no answer.
+constexpr int kNoCheckAnswer = 255;
 
 }  // namespace
 
@@ -107,6 +113,31 @@ void CTimelinesVidObj::SendLevelView(CTimelineLevelDataView& view, const CVideoO
     Send(msg, size);
 }
 
+void CTimelinesVidObj::ParseMessage(CVideoObjectMsg& msg)
+{
+    if (Traces(2)) {
+        os::printf("CTimelinesVidObj::ParseMessage() : kw=0x%-2.2x\n", msg.keyword);
+    }
+    CVideoObject::ParseMessage(msg);
+}
+
+// The phases that the data keywords treat alike: the name of the handler, actuate (nothing to do) and check.
+void CTimelinesVidObj::ActuateAndCheck(CVideoObjectMsg& msg, const char* name, int checkResult) const
+{
+    if (Traces(2)) {
+        os::printf("CTimelinesVidObj::%s\n", name);
+    }
+    if (msg.bfd.actuate && Traces(1)) {
+        os::printf(":actuate\n");
+    }
+    if (msg.bfd.check) {
+        if (Traces(1)) {
+            os::printf(":check\n");
+        }
+        msg.result = checkResult;
+    }
+}
+
 void CTimelinesVidObj::KwNull(CVideoObjectMsg& /*msg*/)
 {
     if (Traces(2)) {
@@ -116,18 +147,7 @@ void CTimelinesVidObj::KwNull(CVideoObjectMsg& /*msg*/)
 
 void CTimelinesVidObj::KwTimelineDataView(CVideoObjectMsg& msg)
 {
-    if (Traces(2)) {
-        os::printf("CTimelinesVidObj::KwTimelineDataView\n");
-    }
-    if (msg.bfd.actuate && Traces(1)) {
-        os::printf(":actuate\n");
-    }
-    if (msg.bfd.check) {
-        if (Traces(1)) {
-            os::printf(":check\n");
-        }
-        msg.result = CHK_OK;
-    }
+    ActuateAndCheck(msg, "KwTimelineDataView", CHK_OK);
     if (msg.bfd.feedbackUnicast) {
         if (Traces(1)) {
             os::printf(":feedback uni\n");
@@ -171,18 +191,7 @@ void CTimelinesVidObj::KwTimelineDataView(CVideoObjectMsg& msg)
 
 void CTimelinesVidObj::KwProjectedKFLine(CVideoObjectMsg& msg)
 {
-    if (Traces(2)) {
-        os::printf("CTimelinesVidObj::KwProjectedKFLine\n");
-    }
-    if (msg.bfd.actuate && Traces(1)) {
-        os::printf(":actuate\n");
-    }
-    if (msg.bfd.check) {
-        if (Traces(1)) {
-            os::printf(":check\n");
-        }
-        msg.result = 255;
-    }
+    ActuateAndCheck(msg, "KwProjectedKFLine", kNoCheckAnswer);
     if (msg.AnyFeedback()) {
         if (Traces(1)) {
             os::printf(":feedback %s", msg.bfd.feedbackMulticast ? "multicast \n" : "\n");
@@ -207,18 +216,7 @@ void CTimelinesVidObj::KwProjectedKFLine(CVideoObjectMsg& msg)
 
 void CTimelinesVidObj::KwTimelineRunCursors(CVideoObjectMsg& msg)
 {
-    if (Traces(2)) {
-        os::printf("CTimelinesVidObj::KwTimelineRunCursors\n");
-    }
-    if (msg.bfd.actuate && Traces(1)) {
-        os::printf(":actuate\n");
-    }
-    if (msg.bfd.check) {
-        if (Traces(1)) {
-            os::printf(":check\n");
-        }
-        msg.result = 255;
-    }
+    ActuateAndCheck(msg, "KwTimelineRunCursors", kNoCheckAnswer);
     if (msg.bfd.feedbackUnicast && Traces(1)) {
         os::printf(":feedbackUnicast\n");
     }

@@ -49,6 +49,7 @@ public:
     int SaveExtra(Block dst) override;
     int RecallExtra(ByteSpan src, std::uint16_t options) override;
     void DriveState() override {}
+    void ParseMessage(CVideoObjectMsg& msg) override;
 
     bool registerTimeline(CTimelineIF* level, const CViewTLID& id);
     void prepareFeedback() override;
@@ -72,6 +73,7 @@ private:
     static const KeywordTable<CTimelinesVidObj> mKWFuncList;
 
     void OnUnsupportedKeyword(const CVideoObjectMsg& msg) override;
+    void ActuateAndCheck(CVideoObjectMsg& msg, const char* name, int checkResult) const;
     // Builds the view's message and sends it with the request's feedback kind.
     void SendLevelView(CTimelineLevelDataView& view, const CVideoObjectMsg& msg, const char* errorName);
     void Send(const CVideoObjectMsg& msg, std::int16_t size);

@@ -50,6 +50,7 @@
 #include "mixer/devices/automation/ext_automation_control.h"
 #include "mixer/devices/gpi/gpi.h"
 #include "mixer/devices/pbus/ext_pbus.h"
+#include "mixer/devices/router_ident/xbar.h"
 
 // Transform engines
 #include "mixer/video/transform/channel/te_channel_vid_obj.h"
@@ -220,7 +221,7 @@ constexpr Row kRows[] = {
     {0x18, 0x00, "TallyOverAll", Make<CTally>},
     {0x18, {0x01, 0x04}, "Tally{n}", Make<CTally>},
 
-    {0x1B, 0x01, "XBarIdent", nullptr},  // PENDING(devices): CXBar
+    {kXBarAddress.cd, kXBarAddress.co, "XBarIdent", Make<CXBar>},
     {kPBusCd, 0x01, "PBUS", Make<CExtPBus>},
     {0x45, 0x01, "Esam", nullptr},  // PENDING(devices): CExtEsam2
     {kAutomationCd, {0x01, 0x02}, "AUTO_CTRL{n}", Make<CExtAutomationControl>},

@@ -42,7 +42,7 @@ void CProtocolOptions::Negotiate()
 bool CProtocolOptions::Receive(ByteSpan message)
 {
     ByteReader reader(message);
-    if (reader.U8() != m_setup.code) {
+    if (reader.U8() != (m_setup.replyCode != 0 ? m_setup.replyCode : m_setup.code)) {
         return false;
     }
     const auto request = static_cast<Request>(reader.U8());

@@ -21,7 +21,8 @@ public:
     struct Setup
     {
         std::uint8_t typeId = 0;
-        std::uint8_t code = 0;  // the first byte of every option message, both ways
+        std::uint8_t code = 0;       // the first byte of every option message to the plug-in
+        std::uint8_t replyCode = 0;  // and of its answers; 0 for the same code
         Keyword listKeyword = 0;
         Keyword optionKeyword = 0;
     };

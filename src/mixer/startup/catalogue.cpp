@@ -48,6 +48,9 @@
 
 // Outside devices
 #include "mixer/devices/automation/ext_automation_control.h"
+#include "mixer/devices/ext_aux_bus/ext_aux_bus.h"
+#include "mixer/devices/ext_aux_bus/ext_aux_bus_com.h"
+#include "mixer/devices/ext_aux_bus/ext_aux_bus_name.h"
 #include "mixer/devices/gpi/gpi.h"
 #include "mixer/devices/pbus/ext_pbus.h"
 #include "mixer/devices/router_ident/xbar.h"
@@ -233,9 +236,9 @@ constexpr Row kRows[] = {
     {0x4A, {0x01, 0x1E}, "INSCALER{n}", Make<CScaler>},
     {0x4B, {0x01, 0x0C}, "OUTSCALER{n}", Make<CScaler>},
 
-    {0x1C, 0x01, "ExtAuxBus", nullptr},  // PENDING(devices): CExtAuxBus
-    {0x10, 0x90, "EABusName", nullptr},  // PENDING(devices): CExtAuxBusName
-    {0x10, {0x91, 0x9F}, "EABus{i}", nullptr},  // PENDING(devices): CExtAuxBusCom
+    {kExtAuxBusSession.cd, kExtAuxBusSession.co, "ExtAuxBus", Make<CExtAuxBus>},
+    {kExtAuxBusCd, kExtAuxBusNameCo, "EABusName", Make<CExtAuxBusName>},
+    {kExtAuxBusCd, {kFirstExtAuxBusCo, kLastExtAuxBusCo}, "EABus{i}", Make<CExtAuxBusCom>},
 
     {kBanks, 0x0E, "{bank}_MEMO", nullptr},  // PENDING(memories): CMemo
     {0x1E, 0x00, "DEF_APP_MEMO", nullptr},  // PENDING(memories): CMemo

@@ -1,0 +1,146 @@
+#include "mixer/devices/ext_aux_bus/ext_aux_bus.h"
+
+#include "mixer/core/objects/data_base.h"
+#include "mixer/devices/ext_aux_bus/ext_aux_bus_com.h"
+#include "mixer/devices/ext_aux_bus/ext_aux_bus_name.h"
+#include "support/mixer/frame_test.h"
+#include "support/mixer/framework_peer.h"
+
+namespace mixer {
+namespace {
+
+using test::Bytes;
+using test::Target;
+using testing::Contains;
+using Kw = ExtAuxBusKeyword;
+
+constexpr Target Session(Kw keyword)
+{
+    return {kExtAuxBusSession, keyword};
+}
+
+constexpr Target Bus(int index)
+{
+    return {kExtAuxBusCd, kFirstExtAuxBusCo + index, ExtAuxBusComKeyword::SetRouter};
+}
+
+constexpr Target kName{kExtAuxBusCd, kExtAuxBusNameCo, ExtAuxBusNameKeyword::Name};
+
+class ExtAuxBusTest : public test::FrameTest
+{
+protected:
+    void TearDown() override
+    {
+        framework.reset();
+        FrameTest::TearDown();
+    }
+
+    // A router of `levels` levels, three inputs and ten outputs that names its sources one by one.
+    test::FrameworkPeer::Session* Configure(std::uint8_t highestLevel)
+    {
+        framework.emplace();
+        framework->Connect();
+        panel->Set(Session(Kw::Type), std::uint8_t{0}, std::uint8_t{1}, "router");
+        panel->Set(Session(Kw::Port), 4);
+        test::FrameworkPeer::Session* session = framework->AwaitSession("/auxbus/router");
+        if (session == nullptr) {
+            return nullptr;
+        }
+        for (const Bytes& reply :
+             {Bytes{0x11, 1}, Bytes{0x12, highestLevel}, Bytes{0x13, 3}, Bytes{0x14, 10}}) {
+            framework->SendData(session->number, reply);
+        }
+        for (std::uint8_t level = 0; level <= highestLevel; ++level) {
+            for (std::uint8_t input = 1; input <= kExtAuxSources; ++input) {
+                framework->SendData(session->number, {0x15, 0x17, input, level, 'S', 'R', 'C',
+                                                      static_cast<std::uint8_t>('0' + input % 10)});
+            }
+        }
+        return session;
+    }
+
+    std::uint8_t ActiveSource(int bus)
+    {
+        std::uint8_t source = 0;
+        Locked([&] {
+            source =
+                FindObject<CExtAuxBusCom>({kExtAuxBusCd, static_cast<std::uint8_t>(kFirstExtAuxBusCo + bus)})
+                    ->GetActiveInput();
+        });
+        return source;
+    }
+
+    std::optional<test::FrameworkPeer> framework;
+};
+
+TEST_F(ExtAuxBusTest, TheRouterIsConfiguredNamedAndSwitchedAndItsReportSetsTheBus)
+{
+    test::FrameworkPeer::Session* session = Configure(1);
+    ASSERT_NE(session, nullptr);
+    EXPECT_THAT(session->data, Contains(Bytes{0x10, 15}));
+    EXPECT_THAT(session->data, Contains(Bytes{0x15, 0x17, 96, 1}));
+    EXPECT_THAT(session->data, Contains(Bytes{0x16}));
+    Locked([] {
+        const auto* bus = FindObject<CExtAuxBus>(kExtAuxBusSession);
+        EXPECT_TRUE(bus->NamesComplete());
+        EXPECT_EQ(bus->NameLevels(), 2u);
+        TExtAuxBusApplication names{};
+        ASSERT_TRUE(bus->InputName(1, names));
+        EXPECT_STREQ(names[2].data(), "SRC3");
+    });
+
+    panel->Set(Session(Kw::Output), std::uint8_t{0}, std::uint8_t{5});
+    panel->Set(Session(Kw::Level), std::uint8_t{0}, std::uint8_t{1});
+    EXPECT_EQ(panel->Read<Bytes>(Session(Kw::Output)), (Bytes{0, 5}));
+    panel->Set(Bus(0), 3);
+    framework->Settle();
+    EXPECT_EQ(session->data.back(), (Bytes{0x0B, 0, 5, 3, 1}));
+
+    // The panels see what the router switched, not what was asked.
+    EXPECT_EQ(ActiveSource(0), 3);
+    framework->SendData(session->number, {0x1A, 5, 1, 2});
+    EXPECT_EQ(ActiveSource(0), 2);
+    framework->SendData(session->number, {0x1A, 5, 1, 0});
+    framework->SendData(session->number, {0x1A, 5, 1, 4});
+    EXPECT_EQ(ActiveSource(0), 2) << "source 0 and sources beyond the router's inputs are skipped";
+}
+
+TEST_F(ExtAuxBusTest, NamesFromPanelsAndRouterStayInsideTheTable)
+{
+    // A block for a level that the table does not have yet is dropped.
+    Bytes block(1 + sizeof(TExtAuxBusApplication), 'x');
+    block[0] = 3;
+    panel->Set(Session(Kw::AuxName), block);
+    panel->Set(Session(Kw::LevelCount), std::uint8_t{200});
+    Locked([] { EXPECT_EQ(FindObject<CExtAuxBus>(kExtAuxBusSession)->NameLevels(), 0u); });
+
+    test::FrameworkPeer::Session* session = Configure(0);
+    ASSERT_NE(session, nullptr);
+    framework->SendData(session->number, {0x22, 0, 0, 'Z', 'E', 'R', 'O', 97, 0, 'O', 'V', 'E', 'R', 2, 0,
+                                          'T', 'W', 'O', '!'});
+    framework->SendData(session->number, {0x22, 1, 5, 'L', 'E', 'V', '5'});
+    Locked([] {
+        TExtAuxBusApplication names{};
+        ASSERT_TRUE(FindObject<CExtAuxBus>(kExtAuxBusSession)->InputName(0, names));
+        EXPECT_STREQ(names[1].data(), "TWO!");
+        EXPECT_STREQ(names[0].data(), "SRC1");
+        EXPECT_STREQ(names[95].data(), "SRC6");
+    });
+}
+
+TEST_F(ExtAuxBusTest, TheSourceNamesAreKeptToFourCharactersAndTheirIndices)
+{
+    panel->Set(kName, std::uint8_t{96}, "ABCDEF");
+    panel->Set(kName, std::uint8_t{0}, "ZERO");
+    panel->Set(kName, std::uint8_t{97}, "OVER");
+    const Bytes answer = panel->Read<Bytes>(kName);
+    EXPECT_EQ(answer, test::Pack(std::uint8_t{96}, "ABCD"));
+    Locked([] {
+        auto* names = FindObject<CExtAuxBusName>({kExtAuxBusCd, kExtAuxBusNameCo});
+        EXPECT_STREQ(names->GetInputName(0, 95), "ABCD");
+        EXPECT_EQ(names->GetInputName(0, 96), nullptr);
+    });
+}
+
+}  // namespace
+}  // namespace mixer

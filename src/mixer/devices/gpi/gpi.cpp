@@ -287,7 +287,13 @@ void CGPI::UpdateStaticFlag()
 bool CGPI::BelongsToMyApplication(std::span<const std::uint8_t> command) const
 {
     const _TCmdDestObj target{command[kHeaderCd], command[kHeaderCo]};
-    const std::uint16_t targetApplication = CDataBase::GetInstance()->GetApplication(target);
+    const CDataBase& dataBase = *CDataBase::GetInstance();
+
+    // A bank memory, say, that this frame does not have.
+    if (!dataBase.GetEntry(target)) {
+        return false;
+    }
+    const std::uint16_t targetApplication = dataBase.GetApplication(target);
     if (Traces()) {
         DebugPrint("\nCGPI::Trigger: GPI%d (app=%#x) cmd to CD=%#x CO=%#x (app=%#x)\n", m_tCdCo.co,
                    GetApplication(), target.cd, target.co, targetApplication);

@@ -10,7 +10,7 @@
 
 namespace mixer {
 
-// PENDING(memories): nothing implements this yet.
+// The memory state buffer implements it.
 class CVideoObjectInterpolator
 {
 public:

@@ -9,6 +9,7 @@
 #include "mixer/devices/transport/vtr_ctl_operational.h"
 #include "mixer/recall/memories/memo_registers.h"
 #include "mixer/recall/sequences/sequence_object_record.h"
+#include "mixer/video/bank/bank_values.h"
 
 #include <array>
 #include <cstddef>
@@ -19,7 +20,6 @@ namespace mixer {
 // The bank memories are cd 0 to 3 (and the half bank, cd 4) at co 0x0E; the application memory is cd 0x1E co
 // 0.
 inline constexpr std::uint8_t kMemoCo = 0x0E;
-inline constexpr std::uint8_t CD_HALF_ME = 4;
 inline constexpr std::uint8_t CD_APP_MEMO = 0x1E;
 inline constexpr std::uint8_t kAppMemoCo = 0;
 inline constexpr std::uint8_t MAX_ME = 4;

@@ -1,17 +1,29 @@
 // The memory state buffer: the one registry of every video object whose state a memory can store, recall and
-// dissolve, arranged in the mix-description trees of the banks. It keeps each object's record and its
-// define-memo membership, and copies states between the objects and the dataframes of registers and
-// sequences. The memories, their sequences and the edit lists call it under the video-object lock.
+// dissolve. It knows each object's state block and the values in it that may move gradually, arranged per
+// bank in the mix-description trees "JX48" and "JX48PP" to "JX48ME3", and keeps a record with a slot for each
+// object. Memories, sequences and edit lists store object states into dataframes, recall them (with bank
+// relocation, define-memo and application limits, and a skip of unchanged states), dissolve field by field,
+// and let each sequence track hold the objects it moves. One instance, made by the first memory that asks;
+// everything runs under the video lock, and passes over the records never nest.
 #pragma once
 
 #include "mixer/core/objects/cmd_dest_obj.h"
+#include "mixer/core/objects/video_object_interpolator.h"
+#include "mixer/recall/memories/state_records/memo_state_access.h"
+#include "mixer/recall/memories/state_records/memo_state_cdco_set.h"
+#include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace mixer {
 
 class CMemoStateBufferClient;
-class CMemoStateCdco;
+class CMixDescrObject;
+class CRecallModifiers;
 class CSeqDataframe;
 class CSeqInterpolator;
 class CSequence;
@@ -19,69 +31,189 @@ class CVideoObject;
 struct TDefineMemo;
 struct TMemo;
 
-class CMemoStateBuffer
+// The trees' fixed ids, out of the range that nodes are numbered from.
+inline constexpr std::uint32_t kMixerTreeId = 0xFFFFB41C;
+inline constexpr std::uint32_t kFirstBankTreeId = 0xFFFFFFF0;
+inline constexpr int kMemoBanks = 4;
+
+// Selectors of a store or recall.
+inline constexpr std::uint8_t kAllBankObjects = 253;
+inline constexpr std::uint8_t kDefineMemoSelector = 254;
+inline constexpr std::uint8_t kAllObjectsSelector = 255;
+inline constexpr std::uint8_t kAnyCo = 255;
+
+// The cd of the default memory, which recalls into any bank.
+inline constexpr std::uint8_t kDefaultMemoCd = 0x1E;
+
+class CMemoStateBuffer final : public CVideoObjectInterpolator
 {
 public:
+    enum class eProcess
+    {
+        None = 0,
+        Size = 1,
+        Allocate = 2,
+        Dissolve = 3,
+        RemoveDefineMemo = 4,
+        RemoveDefineMemoAndApplication = 5,
+        Store = 6,
+        StoreSize = 7,
+        StoreCopy = 8,
+        Recall = 9,
+        Show = 10,
+        AssignApplication = 11,
+        DefineMemoMiscInt = 12,
+        DefineMemoMiscExt = 13,
+        Benchmark = 14,
+    };
+
     // With `create` the buffer is made on first use; without, null until then.
     static CMemoStateBuffer* GetInstance(std::uint8_t create);
     static void DeleteInstance();
+    // A consistency check of the lookups, `repetitions` times; prints the ticks it took.
+    static void Benchmark(int repetitions, int mode);
 
-    // Registers every video object once.
+    CMemoStateBuffer(const CMemoStateBuffer&) = delete;
+    CMemoStateBuffer& operator=(const CMemoStateBuffer&) = delete;
+    ~CMemoStateBuffer();
+
+    const char* GetName() const { return "DEF_MEMO_TREE"; }
+
+    // Registers every video object once: its record, its node in the trees, its tracks and its slot.
     void Init();
+    CMemoStateBuffer& Register(CVideoObject* object, _TCmdDestObj cdco);
 
-    // The memory that holds a bank (cd 0 to 3), 0 for none and for any other cd.
+    // What an object registers from its PrepareInterpolation.
+    int BeginRegister(const void* state) override;
+    int RegisterAnalog(const Le<std::int16_t>& value, Keyword keyword, std::uint16_t index) override;
+    int EndRegister() override;
+
+    // A cursor on the root, at the group of cd/co, and with `seekObject` on the object's own node.
+    CMixDescrPtr MixerDescription(int cd, int co, std::uint8_t seekObject);
+    bool IsMiscInt(_TCmdDestObj cdco) const;
+    bool IsMiscExt(_TCmdDestObj cdco) const;
+    bool IsMisc(_TCmdDestObj cdco) const;
+    CMixDescrObject* GetMixer() const { return m_root; }
+    CMixDescrObject* GetMixerME(int bank) const;
+    void ShowMixer() const;
+    // Every record, two lines each, paged after every eleven records.
+    void Show();
+    // The same text, for a caller that pages it without the video lock.
+    std::vector<std::string> ShowLines() const;
+
+    // The record of an object; null when it is not registered. Never creates one.
+    CMemoStateCdco* DefineMemo(_TCmdDestObj cdco) const { return m_records.Find(cdco.Word()); }
+    CMemoStateCdco* DefineMemo(std::uint16_t cdco) const { return m_records.Find(cdco); }
+    CMemoStateCdco* DefineMemo(std::uint8_t cd, std::uint8_t co) const
+    {
+        return DefineMemo(_TCmdDestObj{cd, co});
+    }
+    int RecordCount() const { return m_records.Count(); }
+
+    // The memory that last recalled a bank through the default memory; 0 for none and for any other bank.
     _TCmdDestObj MEinUse(int bank) const;
 
-    // Captures the states of the selected objects into `dataframe`: with `whole` the whole define-memo set,
-    // else what the sequence has touched. The bytes stored; 0 or less stored nothing.
-    int Store(CMemoStateBufferClient* client, CSequence* sequence, std::uint8_t cd, std::uint8_t co,
-              std::uint32_t defineMemoId, CSeqDataframe* dataframe, std::uint8_t whole,
-              std::uint8_t referenceBank);
+    // Define-memo and application ids are single bits of one mask; 0 when all 32 are taken.
+    std::uint32_t AllocDefineMemoId();
+    CMemoStateBuffer& ClearDefineMemo(std::uint32_t id, std::uint8_t release);
+    CMemoStateBuffer& ClearApplication(std::uint32_t id, std::uint8_t release);
+    CMemoStateBuffer& DefineMemoMiscInt(std::uint32_t id, std::uint8_t add);
+    CMemoStateBuffer& DefineMemoMiscExt(std::uint32_t id, std::uint8_t add);
+    // Lists the objects of the application that are not yet in the set `id` (with `write`, also adds them
+    // to it); gives the number that took part.
+    int AssignApplicationToDefineMemo(_TCmdDestObj memo, std::uint32_t applicationMask, std::uint32_t id,
+                                      TDefineMemo* entries, int count, std::uint8_t write);
 
-    // Recalls `dataframe` into the selected objects: cd/co one object, co 0xFF a whole cd, cd 0xFD the banks,
-    // cd 0xFF every cd, or with `defineMemo` the define-memo set. `direction` is the purge mark of the play
-    // direction, 0 for a plain recall. 0 when recalled.
+    // Captures the selected objects into `dataframe`; with `capture` 0, what the sequence holds already.
+    // Gives the bytes stored, 0 when nothing was (the dataframe is then unchanged).
+    int Store(CMemoStateBufferClient* client, CSequence* sequence, std::uint8_t cd, std::uint8_t co,
+              std::uint32_t mask, CSeqDataframe* dataframe, std::uint8_t capture,
+              std::uint8_t relocationBank);
+    // Captures what a tree position names: a track, an object, or a group or bank.
+    int Store(const CMixDescrPtr& position, CMemoStateBufferClient* client, CSequence* sequence,
+              CSeqDataframe* dataframe, std::uint8_t live);
+    // Recalls a dataframe into the selected objects. `direction` is the purge mark of the play direction,
+    // 0 for a plain recall. Always 0.
     int Recall(_TCmdDestObj memo, const TMemo* memoState, CMemoStateBufferClient* client, CSequence* sequence,
-               std::uint8_t cd, std::uint8_t co, std::uint32_t defineMemoId, const CSeqDataframe* dataframe,
+               std::uint8_t cd, std::uint8_t co, std::uint32_t mask, const CSeqDataframe* dataframe,
                std::uint32_t direction, std::uint8_t relocate, std::uint8_t defineMemo,
                std::uint8_t application, std::uint8_t stateCheck, std::uint8_t recall, std::uint8_t prepare,
                std::uint8_t drive, std::uint8_t release, std::uint8_t autoRecall);
-
+    // The same for a trackframe: one field of one object.
+    int RecallTrack(_TCmdDestObj memo, const TMemo* memoState, CMemoStateBufferClient* client,
+                    CSequence* sequence, std::uint8_t cd, std::uint8_t co, std::uint32_t mask,
+                    const CSeqDataframe* dataframe, std::uint8_t relocate, std::uint8_t defineMemo,
+                    std::uint8_t application, std::uint8_t recall, std::uint8_t prepare, std::uint8_t drive,
+                    std::uint8_t release, std::uint8_t autoRecall);
     CMemoStateBuffer& Dissolve(const CSeqInterpolator& interpolator, CMemoStateBufferClient* client,
                                CSequence* sequence);
-    int FinishTransition(CMemoStateBufferClient* client, CSequence* sequence, std::uint8_t flag);
-    int Release(CMemoStateBufferClient* client, CSequence* sequence, std::uint32_t defineMemoId);
+    int FinishTransition(CMemoStateBufferClient* client, CSequence* sequence, std::uint8_t done);
+    int Release(CMemoStateBufferClient* client, CSequence* sequence, std::uint32_t mask);
+    // Stops a running bank memory once per recall of the default memory.
+    CMemoStateBuffer& StopMEMemo(std::uint8_t bank);
 
-    // Define-memo sets: an id is one bit of 32. 0 when all are taken.
-    std::uint32_t AllocDefineMemoId();
-    CMemoStateBuffer& ClearDefineMemo(std::uint32_t defineMemoId, std::uint8_t release);
-    CMemoStateBuffer& ClearApplication(std::uint32_t defineMemoId, std::uint8_t release);
-    CMemoStateBuffer& DefineMemoMiscInt(std::uint32_t defineMemoId, std::uint8_t include);
-    CMemoStateBuffer& DefineMemoMiscExt(std::uint32_t defineMemoId, std::uint8_t include);
-    bool IsMisc(_TCmdDestObj cdco) const;
-    bool IsMiscInt(_TCmdDestObj cdco) const;
-    bool IsMiscExt(_TCmdDestObj cdco) const;
-    // Appends to `entries` every object of the application not yet in the set `temporaryId`; the count
-    // appended.
-    int AssignApplicationToDefineMemo(_TCmdDestObj memo, std::uint32_t applicationMask,
-                                      std::uint32_t temporaryId, TDefineMemo* entries, int count,
-                                      std::uint8_t write);
+    // The objects that a sequence holds now.
+    const CMemoStateAccessList& AccessList(const CSequence* sequence) { return m_access[sequence]; }
 
-    // The record of an object, or null when it has none.
-    CMemoStateCdco* DefineMemo(_TCmdDestObj cdco);
-    CMemoStateCdco* DefineMemo(std::uint8_t cd, std::uint8_t co);
-};
+private:
+    CMemoStateBuffer();
 
-// The record of one object in the buffer.
-class CMemoStateCdco
-{
-public:
-    int StateBufferSize() const;
-    bool IsInsideDefineMemo(std::uint32_t defineMemoId) const;
-    bool IsInsideApplication(std::uint32_t defineMemoId) const;
-    void AddDefineMemo(std::uint32_t defineMemoId);
-    void RemoveDefineMemo(std::uint32_t defineMemoId);
-    void AddApplication(std::uint32_t defineMemoId);
+    // Whether a record is taken by a selector; the recall's own variant ignores the application mask.
+    bool Selected(const CMemoStateCdco& record, bool forRecall) const;
+    void Allocate();
+    void ForAllVideoObjects(FunctionRef<bool(CMemoStateCdco&)> visitor) const;
+    const char* GroupName(_TCmdDestObj cdco) const;
+    CMemoStateCdco* RelocationSource(const CMemoStateCdco& record) const;
+    bool RecallEntry(const std::uint8_t* entry, std::uint32_t length, std::uint32_t sizeWord,
+                     const CSequence* sequence, CMemoStateBufferClient* client);
+    void RecallPass();
+
+    static std::unique_ptr<CMemoStateBuffer> s_instance;
+    static int m_benchmark;
+
+    std::uint8_t m_initialised = 0;
+    // The trees: the root owns the groups, the banks show them.
+    CMixDescrObject* m_root = nullptr;
+    std::array<CMixDescrObject*, kMemoBanks> m_banks{};
+    CMemoStateCdcoSet m_records;
+    CMemoStateAccess m_access;
+    std::vector<std::uint8_t> m_copyBlock;
+    std::array<_TCmdDestObj, kMemoBanks> m_meInUse{};
+    std::uint32_t m_defineMemoBitmask = 0;
+
+    // The context of the pass that runs.
+    struct Pass
+    {
+        eProcess process = eProcess::None;
+        std::uint32_t id = 0;
+        std::uint8_t selectorCd = 0;
+        std::uint8_t selectorCo = 0;
+        std::uint32_t mask = 0;
+        int total = 0;
+        CMemoStateAccessList* list = nullptr;
+        std::uint8_t relocationBank = 0xFF;
+        std::uint8_t recall = 0;
+        std::uint8_t drive = 0;
+        _TCmdDestObj memo;
+        const TMemo* memoState = nullptr;
+        std::array<std::uint8_t, kMemoBanks> bankStopped{};
+        CRecallModifiers* modifiers = nullptr;
+        std::uint32_t tlid = 0xFFFFFFFF;
+        std::uint8_t autoRecall = 0;
+        CSequence* sequence = nullptr;
+        std::uint32_t direction = 0;
+        std::uint8_t prepare = 0;
+        std::uint8_t relocateFlag = 0;
+        std::uint8_t defineMemoFlag = 0;
+        std::uint8_t applicationFlag = 0;
+        std::uint8_t stateCheck = 0;
+        std::uint16_t memoApplication = 0;
+        const CSeqDataframe* dataframe = nullptr;
+        std::array<CMemoStateCdco*, kMemoBanks> transitionRecord{};
+        std::array<CMemoStateCdco*, kMemoBanks> crosspointRecord{};
+    };
+    Pass m_pass;
+    CMemoStateCdco* m_registering = nullptr;
 };
 
 }  // namespace mixer

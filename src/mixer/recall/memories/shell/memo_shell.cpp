@@ -1,0 +1,289 @@
+// The memories' shell commands: the trace and test switches, the views of the state buffer and its trees, and
+// one command per tree request of the edit-list editor, whose answers the shell responder prints.
+#include "mixer/base/logging/pager.h"
+#include "mixer/core/scheduling/video_lock.h"
+#include "mixer/recall/memories/memo_state_buffer.h"
+#include "mixer/recall/memories/shell/atl_edit_responder_shl.h"
+#include "mixer/recall/memories/shell/memo_trace.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_object.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_trace.h"
+#include "platform/io/console.h"
+#include "platform/shell/command.h"
+
+#include <string>
+#include <vector>
+
+namespace mixer {
+
+std::uint8_t sPrintDir = 0;
+std::uint8_t sPrintDis = 0;
+std::uint8_t sPrintInt = 0;
+std::uint8_t sPrintPos = 0;
+std::uint8_t sPrintRcv = 0;
+std::uint8_t sPrintStr = 0;
+std::uint8_t sPrintRclDetails = 0;
+std::uint8_t sStateCheck = 1;
+std::uint8_t sDissolve = 1;
+std::uint32_t sTrackNo = 0;
+std::array<std::uint32_t, kTestedTracks> sMemoTrackOffset{};
+std::array<std::uint32_t, kTestedTracks> sMemoTrackSpeedup{};
+
+namespace {
+
+constexpr char kHelp[] = "MemoPrintAtl prints information advanced timelines\n"
+                         "MemoPrintDir prints sequence play direction changes\n"
+                         "MemoPrintDis prints information dissolves\n"
+                         "MemoPrintInt prints information about the interpolation prepared\n"
+                         "MemoPrintKfr prints information about keyframes\n"
+                         "MemoPrintPos prints position of sequence vtr control\n"
+                         "MemoPrintRcv prints information about received messages\n"
+                         "MemoPrintRcl prints information about keyframe recalls\n"
+                         "MemoPrintRd  prints information when reading files\n"
+                         "MemoPrintRel prints relative ticks when playing a sequence\n"
+                         "MemoPrintStr prints information about keyframe/snapshot storings\n"
+                         "MemoPrintTrf prints information about snapshot/timeline/atl transfers\n"
+                         "MemoPrintTrk prints information about track operations\n"
+                         "MemoPrintWrt prints information when writing files\n"
+                         "MemoPrintAll prints all of the above\n"
+                         "\n"
+                         "Use MemoHideXxx to disable printing\n"
+                         "Use MemoNoPurge (MemoPurge) to turn purging off (on)\n";
+
+// The fourteen print switches, in the order of the help.
+std::uint8_t* const kPrintSwitches[] = {&sPrintAtl, &sPrintDir, &sPrintDis, &sPrintInt, &sPrintKfr,
+                                        &sPrintPos, &sPrintRcv, &sPrintRcl, &sPrintRd,  &sPrintRel,
+                                        &sPrintStr, &sPrintTrf, &sPrintTrk, &sPrintWrt};
+
+void MemoHelp()
+{
+    os::print(kHelp);
+}
+SHELL_COMMAND(MemoHelp, "list the trace switches of the memories");
+
+void SetAll(std::uint8_t on)
+{
+    for (std::uint8_t* flag : kPrintSwitches) {
+        *flag = on;
+    }
+}
+
+}  // namespace
+
+// clang-format off
+#define MEMO_SWITCH(Name, flag, help)                                                                        \
+    SHELL_COMMAND_AS("MemoPrint" #Name, +[] { flag = 1; }, "trace " help);                                  \
+    SHELL_COMMAND_AS("MemoHide" #Name, +[] { flag = 0; }, "stop the trace of " help)
+// clang-format on
+
+MEMO_SWITCH(Atl, sPrintAtl, "advanced timelines");
+MEMO_SWITCH(Dir, sPrintDir, "sequence play direction changes");
+MEMO_SWITCH(Dis, sPrintDis, "dissolves");
+MEMO_SWITCH(Int, sPrintInt, "the interpolation prepared");
+MEMO_SWITCH(Kfr, sPrintKfr, "keyframes");
+MEMO_SWITCH(Pos, sPrintPos, "sequence tape control");
+MEMO_SWITCH(Rcv, sPrintRcv, "received messages");
+MEMO_SWITCH(Rcl, sPrintRcl, "keyframe recalls");
+MEMO_SWITCH(Rd, sPrintRd, "reading memory files");
+MEMO_SWITCH(Rel, sPrintRel, "relative ticks of sequence play");
+MEMO_SWITCH(Str, sPrintStr, "keyframe and snapshot stores");
+MEMO_SWITCH(Trf, sPrintTrf, "transfers between banks");
+MEMO_SWITCH(Trk, sPrintTrk, "track operations");
+MEMO_SWITCH(Wrt, sPrintWrt, "writing memory files");
+#undef MEMO_SWITCH
+
+SHELL_COMMAND_AS(
+    "MemoPrintAll", +[] { SetAll(1); }, "all memory traces on");
+SHELL_COMMAND_AS(
+    "MemoHideAll", +[] { SetAll(0); }, "all memory traces off");
+SHELL_COMMAND_AS(
+    "MemoNoPurge", +[] { sNoPurge = 1; }, "keyframes keep their data, recalls take equal states");
+SHELL_COMMAND_AS(
+    "MemoPurge", +[] { sNoPurge = 0; }, "keyframes purge their data again");
+SHELL_COMMAND_AS(
+    "MemoNoDissolve", +[] { sDissolve = 0; }, "clear the dissolve switch, which nothing reads");
+SHELL_COMMAND_AS(
+    "MemoDissolve", +[] { sDissolve = 1; }, "set the dissolve switch");
+SHELL_COMMAND_AS(
+    "MemoStopEot", +[](int stop) { sMemoStopAtEot = stop != 0 ? 1 : 0; },
+    "stop  whether a sequence stops at its end");
+SHELL_COMMAND_AS(
+    "MemoTrackNo", +[](int track) { sTrackNo = ~static_cast<std::uint32_t>(track); },
+    "track  play only that track of an advanced timeline; -1 all");
+SHELL_COMMAND_AS(
+    "MemoStateCheck", +[] { sStateCheck = 1; }, "recalls check the stored states");
+SHELL_COMMAND_AS(
+    "MemoNoStateCheck", +[] { sStateCheck = 0; }, "recalls leave the stored states unchecked");
+SHELL_COMMAND_AS(
+    "MemoPrintStateCheck", +[] { os::printf("\nstateCheck=%d\n", sStateCheck); },
+    "print the state check switch");
+
+namespace {
+
+// Only the tracks that the tables hold; another number is refused.
+int SetTrackEntry(std::array<std::uint32_t, kTestedTracks>& table, int track, int value, const char* what)
+{
+    if (track < 0 || static_cast<std::size_t>(track) >= table.size()) {
+        os::printf("%s: track %d is not 0 to %d.\n", what, track, static_cast<int>(table.size()) - 1);
+        return -1;
+    }
+    table[static_cast<std::size_t>(track)] = static_cast<std::uint32_t>(value);
+    return 0;
+}
+
+int MemoTrackOffset(int track, int offset)
+{
+    return SetTrackEntry(sMemoTrackOffset, track, offset, "MemoTrackOffset");
+}
+SHELL_COMMAND(MemoTrackOffset, "track offset  delay a track of an advanced timeline");
+
+int MemoTrackSpeedup(int track, int percent)
+{
+    return SetTrackEntry(sMemoTrackSpeedup, track, percent, "MemoTrackSpeedup");
+}
+SHELL_COMMAND(MemoTrackSpeedup, "track percent  speed a track of an advanced timeline up");
+
+void MemoShowState()
+{
+    std::vector<std::string> lines;
+    {
+        // The records are read under the lock; the operator is waited for without it.
+        const VideoLock lock;
+        if (CMemoStateBuffer* buffer = CMemoStateBuffer::GetInstance(0); buffer != nullptr) {
+            lines = buffer->ShowLines();
+        }
+    }
+    int shown = 0;
+    for (const std::string& text : lines) {
+        os::print(text);
+        shown += 2;
+        if (shown > 20) {
+            shown = 0;
+            if (PressQEnterToQuit()) {
+                return;
+            }
+        }
+    }
+}
+SHELL_COMMAND(MemoShowState, "print every record of the memory state buffer");
+
+void MemoShowCdco(int cd, int co)
+{
+    std::string text;
+    {
+        const VideoLock lock;
+        const CMemoStateBuffer* buffer = CMemoStateBuffer::GetInstance(0);
+        const CMemoStateCdco* record =
+            buffer == nullptr || cd < 0 || cd > 0xFF || co < 0 || co > 0xFF
+                ? nullptr
+                : buffer->DefineMemo(static_cast<std::uint8_t>(cd), static_cast<std::uint8_t>(co));
+        if (record != nullptr) {
+            text = record->ShowText();
+        }
+    }
+    os::print(text);
+}
+SHELL_COMMAND(MemoShowCdco, "cd co  print the state buffer's record of one object");
+
+void PrintTreeUnlocked(CMixDescrNode* (*find)(const char*), const char* path)
+{
+    std::vector<CMixDescrNode::PrintLine> lines;
+    {
+        const VideoLock lock;
+        lines = CMixDescrNode::TreeLines(find(path));
+    }
+    CMixDescrNode::PrintPaged(lines);
+}
+
+void MemoShowMixer()
+{
+    PrintTreeUnlocked(
+        +[](const char*) -> CMixDescrNode* {
+            const CMemoStateBuffer* buffer = CMemoStateBuffer::GetInstance(0);
+            return buffer == nullptr ? nullptr : static_cast<CMixDescrNode*>(buffer->GetMixer());
+        },
+        nullptr);
+}
+SHELL_COMMAND(MemoShowMixer, "print the state buffer's whole tree");
+
+void MemoPrintTree(const char* path)
+{
+    if (path == nullptr) {
+        return;
+    }
+    PrintTreeUnlocked(
+        +[](const char* name) { return CMixDescrNode::FindTree(name); }, path);
+}
+SHELL_COMMAND(MemoPrintTree, "\"path\"  print a catalogued mix-description tree");
+
+// Runs one tree request of the editor under the lock, its answers printed behind the command's name.
+template <typename Request>
+void Edit(const char* command, Request request)
+{
+    CAtlEditResponderShl responder(command);
+    const VideoLock lock;
+    request(&responder);
+}
+
+}  // namespace
+
+SHELL_COMMAND_AS(
+    "MemoTrackRequest",
+    +[](std::uint32_t atl, std::uint32_t track) {
+        Edit("MemoTrackRequest",
+             [&](CAtlEditResponder* r) { CMixDescrNode::TrackRequest(atl, track, kAnyId, r); });
+    },
+    "atl parent  list a tree's tracks below a parent");
+SHELL_COMMAND_AS(
+    "MemoTrackParentRequest",
+    +[](std::uint32_t atl, std::uint32_t track) {
+        Edit("MemoTrackParentRequest",
+             [&](CAtlEditResponder* r) { CMixDescrNode::TrackParentRequest(atl, track, r); });
+    },
+    "atl track  report a track with its parent");
+SHELL_COMMAND_AS(
+    "MemoTrackOptionsSet",
+    +[](std::uint32_t atl, std::uint32_t track, std::uint16_t mask, std::uint16_t value) {
+        Edit("MemoTrackOptionsSet",
+             [&](CAtlEditResponder* r) { CMixDescrNode::TrackOptionsSet(atl, track, mask, value, r); });
+    },
+    "atl track mask value  set the view and edit options of a track");
+SHELL_COMMAND_AS(
+    "MemoTrackNameSet",
+    +[](std::uint32_t atl, std::uint32_t track, const char* name) {
+        Edit("MemoTrackNameSet",
+             [&](CAtlEditResponder* r) { CMixDescrNode::TrackNameSet(atl, track, name, r); });
+    },
+    "atl track \"name\"  rename a track");
+SHELL_COMMAND_AS(
+    "MemoTrackAddChild",
+    +[](std::uint32_t atl, std::uint32_t track, const char* name, std::uint32_t sourceTree,
+        std::uint32_t sourceTrack, std::uint8_t share) {
+        Edit("MemoTrackAddChild", [&](CAtlEditResponder* r) {
+            CMixDescrNode::TrackAddChild(atl, track, name, sourceTree, sourceTrack, share, r);
+        });
+    },
+    "atl parent \"name\" sourceTree sourceTrack share  add a track");
+SHELL_COMMAND_AS(
+    "MemoTrackDelete",
+    +[](std::uint32_t atl, std::uint32_t track) {
+        Edit("MemoTrackDelete", [&](CAtlEditResponder* r) { CMixDescrNode::TrackDelete(atl, track, r); });
+    },
+    "atl track  delete a track and what lies below it");
+SHELL_COMMAND_AS(
+    "MemoTrackMove",
+    +[](std::uint32_t atl, std::uint32_t track, std::uint32_t tree, std::uint32_t parent) {
+        Edit("MemoTrackMove",
+             [&](CAtlEditResponder* r) { CMixDescrNode::TrackMove(atl, track, tree, parent, r); });
+    },
+    "atl track tree parent  move a track below another parent");
+SHELL_COMMAND_AS(
+    "MemoTrackCopy",
+    +[](std::uint32_t atl, std::uint32_t track, std::uint32_t tree, std::uint32_t parent) {
+        Edit("MemoTrackCopy",
+             [&](CAtlEditResponder* r) { CMixDescrNode::TrackCopy(atl, track, tree, parent, r); });
+    },
+    "atl track tree parent  copy a track below another parent");
+// PENDING(edit_lists): the commands of the timeline requests (MemoTrackDataRequest to MemoAtlTapePreset) call
+// the advanced timeline's request operations, which are not there yet.
+
+}  // namespace mixer

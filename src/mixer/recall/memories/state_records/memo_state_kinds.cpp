@@ -1,0 +1,375 @@
+#include "mixer/recall/memories/state_records/memo_state_kinds.h"
+
+#include "mixer/core/objects/recall_modifiers.h"
+#include "mixer/core/objects/video_input_number.h"
+#include "mixer/recall/memories/memo_state.h"
+#include "mixer/recall/memories/shell/memo_trace.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_object.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_track.h"
+#include "mixer/video/transition/object/transi.h"
+#include "mixer/video/transition/state/transi_state.h"
+#include "mixer/video/wipe/object/wipe_state.h"
+#include "platform/io/console.h"
+
+#include <cstring>
+
+namespace mixer {
+namespace {
+
+// The first byte of a bank output as a source.
+constexpr std::uint8_t kFirstBankOutput = 160;
+constexpr std::uint8_t kLastBankOutput = 223;
+
+constexpr std::uint32_t kForwardPlay = 0x40000000;
+constexpr std::uint32_t kReversePlay = 0x80000000;
+constexpr std::int32_t kFullAmount = 32767;
+
+// The components of a transition that this kind treats apart.
+constexpr std::uint16_t kInterpolatedBackground = 1;
+constexpr std::uint16_t kSecondBackground = 2;
+constexpr std::uint16_t kWholeTransition = 15;
+constexpr std::uint16_t kOwnDirectionComponents = 0x6078;  // 3 to 6, 13 and 14
+
+constexpr std::uint16_t Bit(unsigned component)
+{
+    return component < 16 ? static_cast<std::uint16_t>(1U << component) : 0;
+}
+
+bool OwnDirection(unsigned component)
+{
+    return (kOwnDirectionComponents & Bit(component)) != 0;
+}
+
+// Strictly between the ends of a transition.
+bool Between(std::int32_t amount)
+{
+    return amount >= 1 && amount <= kFullAmount - 1;
+}
+
+template <typename Value>
+Value Load(const std::uint8_t* state, std::size_t offset)
+{
+    Value value{};
+    std::memcpy(&value, state + offset, sizeof(value));
+    return value;
+}
+
+constexpr std::size_t kRotAngle = offsetof(_TWipe, rotationAngle);
+constexpr std::size_t kRotOn = offsetof(_TWipe, rotationOn);
+constexpr std::size_t kRotMode = offsetof(_TWipe, rotationMode);
+static_assert(kRotAngle == 42 && kRotOn == 110 && kRotMode == 134);
+
+bool Rotates(const std::uint8_t* state)
+{
+    return state[kRotOn] != 0 && state[kRotMode] != 0;
+}
+
+constexpr std::size_t kAmounts = offsetof(_TTransi, videoComponentAmount);
+constexpr std::size_t kInterpolateFlag = offsetof(_TTransi, interpolateComponentMe);
+constexpr std::size_t kDirections = offsetof(_TTransi, transitionDirection);
+constexpr std::size_t kLayered = offsetof(_TTransi, layered);
+constexpr std::size_t kPgmPstSwapped = offsetof(_TTransi, pgmPstSwapped);
+static_assert(kAmounts == 6 && kInterpolateFlag == 138 && kDirections == 172 && kLayered == 190 &&
+              kPgmPstSwapped == 230);
+
+// Older, shorter records hold all of these too.
+constexpr int kTransiFieldsRead = static_cast<int>(kLayered + 1);
+
+std::int32_t AmountIn(const std::uint8_t* state, unsigned component)
+{
+    return Load<std::int16_t>(state, kAmounts + 2 * component);
+}
+
+}  // namespace
+
+bool SetMEToBlack(_TVideoInputNumber& source)
+{
+    if (source.input < kFirstBankOutput || source.input > kLastBankOutput) {
+        return false;
+    }
+    source = {};
+    std::memset(static_cast<void*>(&source), 0, sizeof(source));
+    return true;
+}
+
+void CMemoStateCdcoTransition::SwapBank(bool presetOn)
+{
+    if (auto* transi = dynamic_cast<CTransi*>(m_pObject); transi != nullptr) {
+        transi->SwapPgmPst(presetOn);
+    }
+}
+
+int CMemoStateCdcoTransition::Recall(std::uint8_t recallExtra, std::uint8_t drive, _TCmdDestObj target,
+                                     const TMemo* memo, CRecallModifiers* modifiers, CSequence* sequence)
+{
+    if (recallExtra != 0 && (modifiers == nullptr || !modifiers->Has(CRecallModifiers::Dataframe))) {
+        // PENDING(sequences): a sequence that plays its first transition of duration zero counts as not
+        // playing.
+        const std::uint8_t playing = sequence != nullptr ? 1 : 0;
+        SwapPgmPst(playing, memo == nullptr ? 0 : memo->bgdXptDisable);
+    }
+    return CMemoStateCdco::Recall(recallExtra, drive, target, memo, modifiers, sequence);
+}
+
+void CMemoStateCdcoTransition::SwapPgmPst(std::uint8_t playing, std::uint8_t xptDisable)
+{
+    if (playing == 0 || xptDisable == 0 || m_pBuffer == nullptr || m_pState == nullptr) {
+        return;
+    }
+    const std::int32_t length = StoredLength();
+    const std::size_t swappedAt = HasOldTransiLayout(static_cast<std::size_t>(std::max(length, 0)))
+                                      ? kPgmPstSwapped - 1
+                                      : kPgmPstSwapped;
+    if (length <= static_cast<std::int32_t>(swappedAt) || length <= static_cast<std::int32_t>(kLayered)) {
+        return;
+    }
+    const std::uint8_t* stored = StoredData();
+    if (stored[kLayered] == 0 && stored[swappedAt] != m_pState[kPgmPstSwapped]) {
+        SwapBank(false);
+    }
+}
+
+void CMemoStateCdcoTransition::FinishTransition(std::uint8_t done)
+{
+    if (done == 0 || m_pBuffer == nullptr || m_pObject == nullptr) {
+        return;
+    }
+    if (StoredLength() < static_cast<std::int32_t>(kAmounts + 2 * kSecondBackground + 2)) {
+        return;
+    }
+    if (AmountIn(StoredData(), kSecondBackground) == kFullAmount) {
+        SwapBank(false);
+        m_pObject->DriveState();
+    }
+}
+
+int CMemoStateCdcoTransition::PrepareInterpolation(std::uint32_t tlid, std::uint32_t direction,
+                                                   std::uint8_t fromBuffer)
+{
+    if (fromBuffer != 0) {
+        return CMemoStateCdco::PrepareInterpolation(tlid, direction, fromBuffer);
+    }
+    CMixDescrNode* const head = m_pDescription == nullptr ? nullptr : m_pDescription->GetSubtree(false);
+    // Both images must hold every field that is read below.
+    if (head == nullptr || m_pObject == nullptr || m_pBuffer == nullptr || m_pState == nullptr ||
+        StoredLength() < kTransiFieldsRead || StateLength() < kTransiFieldsRead) {
+        return 0;
+    }
+    m_pObject->StartInterpolation(0);
+    const std::uint8_t* const live = m_pState;
+    std::uint8_t* const stored = StoredData();
+    const bool reverse = direction == kReversePlay;
+    const std::uint16_t next = Load<std::uint16_t>(reverse ? stored : live, 0);
+    std::uint16_t selectedChanging = 0;
+    std::uint16_t individual = 0;
+    std::uint16_t amountMoving = 0;
+
+    const auto tracksOfTimeline = [&](auto step) {
+        for (CMixDescrNode* node = head; node != nullptr;) {
+            CMixDescrNode* const following = node->GetNext();
+            auto* track = dynamic_cast<CMixDescrTrackInt16*>(node);
+            if (track != nullptr && CMixDescrNode::Tlid(node, tlid)) {
+                step(*track);
+            }
+            node = following;
+        }
+    };
+
+    tracksOfTimeline([&](CMixDescrTrackInt16& track) {
+        const unsigned component = track.Index();
+        if (component == kInterpolatedBackground) {
+            if (stored[kInterpolateFlag] != live[kInterpolateFlag]) {
+                selectedChanging |= Bit(kInterpolatedBackground) | Bit(kSecondBackground);
+            }
+            return;
+        }
+        if (!OwnDirection(component)) {
+            return;
+        }
+        const bool directionChanges = live[kDirections + component] != stored[kDirections + component];
+        const std::int32_t liveAmount = AmountIn(live, component);
+        const std::int32_t storedAmount = AmountIn(stored, component);
+        const bool amountChanges =
+            !directionChanges && liveAmount != storedAmount && (Between(liveAmount) || Between(storedAmount));
+        if (!directionChanges && !amountChanges) {
+            return;
+        }
+        ((next & Bit(component)) != 0 ? selectedChanging : individual) |= Bit(component);
+        if (amountChanges) {
+            amountMoving |= Bit(component);
+        }
+    });
+
+    if (selectedChanging == next || (selectedChanging & Bit(kInterpolatedBackground)) != 0) {
+        // The transition runs as a whole.
+        individual |= Bit(kWholeTransition);
+        selectedChanging &= static_cast<std::uint16_t>(~Bit(kInterpolatedBackground));
+    } else {
+        individual |= selectedChanging;
+    }
+
+    int moving = 0;
+    std::uint16_t gathered = 0;
+    CMixDescrNode* first = head;
+    const bool whole = tlid == 0 || tlid == kAnyId;
+    tracksOfTimeline([&](CMixDescrTrackInt16& track) {
+        const unsigned component = track.Index();
+        const std::uint16_t bit = Bit(component);
+        const bool alone = (individual & bit) != 0;
+        const auto runFromTo = [&](std::int32_t begin, std::int32_t end) {
+            track.Interpolate(static_cast<std::int16_t>(begin), static_cast<std::int16_t>(end));
+            track.Interpolate(stored, nullptr);
+        };
+        if (alone && (amountMoving & bit) != 0) {
+            track.Interpolate(live, stored);
+        } else if (alone && component == kWholeTransition) {
+            std::int32_t begin = track.BeginValue();
+            std::int32_t end = track.EndValue();
+            if (reverse) {
+                if (begin == kFullAmount) {
+                    end = 0;
+                } else if (end == kFullAmount) {
+                    end = 0;
+                    if ((selectedChanging & Bit(kSecondBackground)) != 0) {
+                        m_swapArmed = 1;
+                    }
+                } else if (end == 0) {
+                    begin = kFullAmount;
+                }
+            } else if (end == 0) {
+                end = kFullAmount;
+            } else if (begin == kFullAmount) {
+                begin = 0;
+                if ((selectedChanging & Bit(kSecondBackground)) != 0) {
+                    SwapBank(true);
+                    m_pObject->DriveState();
+                }
+            } else if (Between(begin) || Between(end)) {
+                begin = AmountIn(live, kWholeTransition);
+                end = kFullAmount;
+            }
+            runFromTo(begin, end);
+        } else if (alone && OwnDirection(component)) {
+            std::int32_t begin = AmountIn(live, component);
+            std::int32_t end = AmountIn(stored, component);
+            const std::uint8_t liveDirection = live[kDirections + component];
+            if (liveDirection == 0) {
+                begin = Between(begin) ? begin : kFullAmount;
+                end = Between(end) ? end : 0;
+                begin -= reverse ? 2 : 0;
+                runFromTo(begin, end);
+            } else if (liveDirection == 1) {
+                begin = Between(begin) ? begin : 0;
+                end = Between(end) ? end : kFullAmount;
+                begin += reverse ? 2 : 0;
+                runFromTo(begin, end);
+            }
+        } else if (!alone && OwnDirection(component)) {
+            track.Interpolate(live, live);
+        } else {
+            track.Interpolate(live, stored);
+        }
+        if (!track.Included() || (gathered & bit) != 0) {
+            return;
+        }
+        ++moving;
+        if (sPrintInt != 0) {
+            os::printf(
+                "Include CMemoStateCdco::PrepareInterpolation transi %p cd %02x co %02x keyw %d index %d "
+                "begin %d end %d\n",
+                static_cast<void*>(this), m_cdco.cd, m_cdco.co, track.Keyword(), track.Index(),
+                track.EndValue() - track.Increment(), track.EndValue());
+        }
+        if (!whole) {
+            return;
+        }
+        gathered |= bit;
+        if (&track != first) {
+            m_pDescription->RearrangeSubtree(&track, first);
+        } else {
+            first = first->GetNext();
+        }
+    });
+    return moving;
+}
+
+int CMemoStateCdcoWipe::Recall(std::uint8_t recallExtra, std::uint8_t drive, _TCmdDestObj target,
+                               const TMemo* memo, CRecallModifiers* modifiers, CSequence* sequence)
+{
+    const bool fits = StoredLength() >= static_cast<std::int32_t>(kRotMode + 1) &&
+                      StateLength() >= static_cast<int>(kRotMode + 1);
+    if (recallExtra != 0 && fits && m_pState != nullptr && (Rotates(StoredData()) || Rotates(m_pState))) {
+        // A rotating pattern keeps turning from where it is.
+        std::memcpy(StoredData() + kRotAngle, m_pState + kRotAngle, sizeof(std::int16_t));
+    }
+    return CMemoStateCdco::Recall(recallExtra, drive, target, memo, modifiers, sequence);
+}
+
+int CMemoStateCdcoWipe::Dissolve(std::uint32_t tlid, const CSeqInterpolator* interpolator)
+{
+    const bool fits = m_pState != nullptr && StateLength() >= static_cast<int>(kRotMode + 1);
+    return DissolveTracks(tlid, interpolator, [&](const CMixDescrTrack& track) {
+        const bool rotates = fits && Rotates(m_pState);
+        if (sPrintDis != 0) {
+            os::printf(
+                "CMemoStateBuffer::ProcessDissolve %p cd %02x co %02x rotOn %d rotSpeed %d rotAngleOffset "
+                "%d.\n",
+                static_cast<void*>(this), m_cdco.cd, m_cdco.co, fits ? m_pState[kRotOn] : 0,
+                fits && m_pState[kRotMode] != 0 ? 1 : 0, static_cast<int>(kRotAngle));
+        }
+        return rotates && track.GetOffset() == kRotAngle;
+    });
+}
+
+int CMemoStateCdcoSources::Store(_TCmdDestObj target, std::uint8_t retarget, std::uint8_t*& out,
+                                 int& remaining, int& count)
+{
+    std::uint8_t* const block = out;
+    const int before = count;
+    CMemoStateCdco::Store(target, 0, out, remaining, count);
+    if (retarget == 0 || count == before) {
+        return 0;
+    }
+    const std::int32_t length = StoredLength();
+    for (const int offset : SourceOffsets()) {
+        if (offset + static_cast<int>(sizeof(_TVideoInputNumber)) > length) {
+            continue;
+        }
+        _TVideoInputNumber source;
+        std::uint8_t* const at = block + kStateBlockHeader + offset;
+        std::memcpy(static_cast<void*>(&source), at, sizeof(source));
+        if (SetMEToBlack(source)) {
+            std::memcpy(at, static_cast<const void*>(&source), sizeof(source));
+        }
+    }
+    return 0;
+}
+
+std::span<const int> CMemoStateCdcoXPointMEBus::SourceOffsets() const
+{
+    static constexpr int kOffsets[] = {0, 4};
+    return kOffsets;
+}
+
+int CMemoStateCdcoXPointMEBus::Recall(std::uint8_t recallExtra, std::uint8_t drive, _TCmdDestObj target,
+                                      const TMemo* memo, CRecallModifiers* modifiers, CSequence* sequence)
+{
+    if (memo != nullptr && memo->bgdXptDisable != 0) {
+        return 0;
+    }
+    return CMemoStateCdco::Recall(recallExtra, drive, target, memo, modifiers, sequence);
+}
+
+std::span<const int> CMemoStateCdcoKey::SourceOffsets() const
+{
+    static constexpr int kOffsets[] = {56, 60};
+    return kOffsets;
+}
+
+std::span<const int> CMemoStateCdcoMaskBus::SourceOffsets() const
+{
+    static constexpr int kOffsets[] = {0};
+    return kOffsets;
+}
+
+}  // namespace mixer

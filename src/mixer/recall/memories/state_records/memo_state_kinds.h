@@ -1,0 +1,98 @@
+// The records of the five bank objects whose store, recall or dissolve needs more than the plain record: the
+// transition, the two wipes, the program/preset crosspoint bus, the keyers and the mask bus. The kinds add no
+// fields; CMemoStateCdco::Make picks one by the object's address.
+#pragma once
+
+#include "mixer/recall/memories/state_records/memo_state_cdco.h"
+
+#include <span>
+
+namespace mixer {
+
+struct _TVideoInputNumber;
+
+// Where the special objects of a bank (cd 0 to 3) lie.
+inline constexpr std::uint8_t kLastBankCd = 3;
+inline constexpr std::uint8_t kCrosspointBusCo = 0x01;
+inline constexpr std::uint8_t kMaskBusCo = 0x03;
+inline constexpr std::uint8_t kTransitionCo = 0x08;
+inline constexpr std::uint8_t kFirstWipeCo = 0x10;
+inline constexpr std::uint8_t kFirstKeyCo = 0x20;
+inline constexpr int kKeyers = 4;
+
+// A bank output used as a source becomes black: a state copied from another bank must not select itself.
+bool SetMEToBlack(_TVideoInputNumber& source);
+
+class CMemoStateCdcoTransition : public CMemoStateCdco
+{
+public:
+    using CMemoStateCdco::CMemoStateCdco;
+
+    int Recall(std::uint8_t recallExtra, std::uint8_t drive, _TCmdDestObj target, const TMemo* memo,
+               CRecallModifiers* modifiers, CSequence* sequence) override;
+    int PrepareInterpolation(std::uint32_t tlid, std::uint32_t direction, std::uint8_t fromBuffer) override;
+    void SwapPgmPst(std::uint8_t playing, std::uint8_t xptDisable) override;
+    void FinishTransition(std::uint8_t done) override;
+    bool InterpolateIdenticalState() const override { return true; }
+    bool IsTransition() const override { return true; }
+
+private:
+    void SwapBank(bool presetOn);
+};
+
+class CMemoStateCdcoWipe : public CMemoStateCdco
+{
+public:
+    using CMemoStateCdco::CMemoStateCdco;
+
+    int Recall(std::uint8_t recallExtra, std::uint8_t drive, _TCmdDestObj target, const TMemo* memo,
+               CRecallModifiers* modifiers, CSequence* sequence) override;
+    int Dissolve(std::uint32_t tlid, const CSeqInterpolator* interpolator) override;
+};
+
+// The three kinds whose store into another bank's memory blackens bank outputs instead of relabelling.
+class CMemoStateCdcoSources : public CMemoStateCdco
+{
+public:
+    using CMemoStateCdco::CMemoStateCdco;
+
+    int Store(_TCmdDestObj target, std::uint8_t retarget, std::uint8_t*& out, int& remaining,
+              int& count) override;
+
+protected:
+    // The offsets of the sources in the object's state.
+    virtual std::span<const int> SourceOffsets() const = 0;
+};
+
+class CMemoStateCdcoXPointMEBus : public CMemoStateCdcoSources
+{
+public:
+    using CMemoStateCdcoSources::CMemoStateCdcoSources;
+
+    int Recall(std::uint8_t recallExtra, std::uint8_t drive, _TCmdDestObj target, const TMemo* memo,
+               CRecallModifiers* modifiers, CSequence* sequence) override;
+    bool IsXPointMEBus() const override { return true; }
+
+protected:
+    std::span<const int> SourceOffsets() const override;
+};
+
+class CMemoStateCdcoKey : public CMemoStateCdcoSources
+{
+public:
+    using CMemoStateCdcoSources::CMemoStateCdcoSources;
+
+protected:
+    std::span<const int> SourceOffsets() const override;
+};
+
+class CMemoStateCdcoMaskBus : public CMemoStateCdcoSources
+{
+public:
+    using CMemoStateCdcoSources::CMemoStateCdcoSources;
+
+protected:
+    std::span<const int> SourceOffsets() const override;
+};
+
+}  // namespace mixer

@@ -1,0 +1,78 @@
+#include "mixer/recall/memories/memo_state_buffer.h"
+#include "mixer/recall/memories/shell/memo_trace.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_trace.h"
+#include "platform/shell/shell.h"
+#include "support/mixer/frame_test.h"
+
+#include <gmock/gmock.h>
+
+namespace mixer {
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+class MemoShellTest : public test::FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        test::FrameTest::SetUp();
+        Locked([] { CMemoStateBuffer::GetInstance(1)->Init(); });
+    }
+    void TearDown() override
+    {
+        Locked([] { CMemoStateBuffer::DeleteInstance(); });
+        test::FrameTest::TearDown();
+    }
+
+    static std::string Run(const char* line)
+    {
+        return Capture([&] { os::execute(line); });
+    }
+};
+
+TEST_F(MemoShellTest, SwitchesAreSetAndTheTrackTablesRefuseOtherTracks)
+{
+    EXPECT_THAT(Run("MemoHelp"), StartsWith("MemoPrintAtl prints information advanced timelines\n"));
+    Run("MemoPrintAll");
+    EXPECT_EQ(sPrintAtl, 1);
+    EXPECT_EQ(sPrintWrt, 1);
+    Run("MemoHideAll");
+    EXPECT_EQ(sPrintDis, 0);
+    Run("MemoTrackNo 2");
+    EXPECT_EQ(sTrackNo, ~2U);
+    Run("MemoTrackNo -1");
+    EXPECT_EQ(sTrackNo, 0U);
+    Run("MemoStopEot 5");
+    EXPECT_EQ(sMemoStopAtEot, 1);
+    Run("MemoTrackSpeedup 9, 50");
+    EXPECT_EQ(sMemoTrackSpeedup[9], 50U);
+    EXPECT_THAT(Run("MemoTrackOffset 10, 5"), HasSubstr("not 0 to 9"));
+    EXPECT_THAT(Run("MemoTrackSpeedup -1, 5"), HasSubstr("not 0 to 9"));
+    EXPECT_EQ(Run("MemoPrintStateCheck"), "\nstateCheck=1\n");
+}
+
+TEST_F(MemoShellTest, RecordsAndTreesAreShown)
+{
+    EXPECT_THAT(Run("MemoShowCdco 0, 48"), StartsWith("00 30: obj "));
+    const int records = CMemoStateBuffer::GetInstance(0)->RecordCount();
+    EXPECT_EQ(Run("MemoShowCdco 7, 7"), "");
+    EXPECT_EQ(CMemoStateBuffer::GetInstance(0)->RecordCount(), records);
+    // A tree small enough for one page.
+    Run("MemoTrackAddChild 0xFFFFFFFF, 0xFFFFFFFF, \"SMALL\", 0xFFFFFFFF, 0xFFFFFFFF, 0");
+    EXPECT_EQ(Run("MemoPrintTree \"SMALL\""), " OBJ SMALL (tlid=0 defm=66)\n END\n");
+    EXPECT_EQ(Run("MemoPrintTree \"NOWHERE\""), "");
+}
+
+TEST_F(MemoShellTest, TreeRequestsPrintTheEditorsAnswers)
+{
+    EXPECT_THAT(Run("MemoTrackRequest 0xFFFFFFF0, 0xFFFFFFFF"),
+                StartsWith("MemoTrackRequest:\n  TrackResponse: JX48PP\n  Id fffffff0 Parent ffffffff Type "
+                           "01 Children 003"));
+    EXPECT_EQ(Run("MemoTrackParentRequest 0x1234, 5"),
+              "MemoTrackParentRequest:\n  AtlError: atl 00001234 not found.\n");
+}
+
+}  // namespace
+}  // namespace mixer

@@ -1,0 +1,233 @@
+#include "mixer/recall/memories/memo_state_buffer.h"
+
+#include "mixer/recall/memories/state_records/memo_state_kinds.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_object.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_track.h"
+#include "mixer/recall/sequences/seq_interpolator.h"
+#include "mixer/video/keyer/stores/mask_store.h"
+#include "support/mixer/frame_test.h"
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+
+namespace mixer {
+namespace {
+
+using testing::ElementsAre;
+
+class StateBufferTest : public test::FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        test::FrameTest::SetUp();
+        Locked([this] {
+            buffer = CMemoStateBuffer::GetInstance(1);
+            buffer->Init();
+        });
+    }
+    void TearDown() override
+    {
+        Locked([] { CMemoStateBuffer::DeleteInstance(); });
+        test::FrameTest::TearDown();
+    }
+
+    static std::vector<std::string> Children(const CMixDescrNode* node)
+    {
+        std::vector<std::string> names;
+        for (const CMixDescrNode* child = node->GetSubtree(false); child != nullptr;
+             child = child->GetNext()) {
+            names.emplace_back(child->GetName());
+        }
+        return names;
+    }
+
+    CMemoStateBuffer* buffer = nullptr;
+};
+
+TEST_F(StateBufferTest, TheTreesHoldTheGroupsAndEachBankShowsItsOwn)
+{
+    EXPECT_THAT(Children(buffer->GetMixer()),
+                ElementsAre("PP", "ME1", "ME2", "ME3", "MISC INT", "MISC EXT", "MISC"));
+    EXPECT_EQ(buffer->GetMixer()->TrackId(), kMixerTreeId);
+    for (int bank = 0; bank < kMemoBanks; ++bank) {
+        const CMixDescrObject* tree = buffer->GetMixerME(bank);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->TrackId(), kFirstBankTreeId + static_cast<std::uint32_t>(bank));
+        EXPECT_EQ(CMixDescrNode::FindTree(std::string(tree->GetName()).c_str()), tree);
+    }
+    EXPECT_EQ(buffer->GetMixerME(4), nullptr);
+    EXPECT_EQ(buffer->GetMixerME(0)->GetName(), "JX48PP");
+    EXPECT_EQ(buffer->GetMixerME(3)->GetName(), "JX48ME3");
+    EXPECT_EQ(buffer->MEinUse(4), _TCmdDestObj{});
+
+    // The mask store of bank 0 is seen in its bank's tree and in no other.
+    const CMixDescrPtr own(buffer->GetMixerME(0), "JX48PP/PP/CD00CO30", 1);
+    EXPECT_NE(*own, nullptr);
+    EXPECT_EQ(*CMixDescrPtr(buffer->GetMixerME(1), "JX48ME1/ME1/CD00CO30", 1), nullptr);
+    // An aux bus is an internal misc object, seen from every bank.
+    for (const char* path : {"JX48PP/MISC INT/CD10CO01", "JX48ME3/MISC INT/CD10CO01"}) {
+        const CMixDescrPtr misc(buffer->GetMixerME(path[5] == 'P' ? 0 : 3), path, 1);
+        EXPECT_NE(*misc, nullptr) << path;
+    }
+}
+
+TEST_F(StateBufferTest, AnObjectsNodeHoldsItsValuesThenBinaryTracksOverTheRest)
+{
+    const CMemoStateCdco* record = buffer->DefineMemo(_TCmdDestObj{0, kMaskStoreCo});
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->StateBufferSize(), static_cast<int>(sizeof(TMaskStore)) + 6);
+    ASSERT_NE(record->m_pDescription, nullptr);
+    EXPECT_EQ(record->m_pDescription->GetName(), "CD00CO30");
+    EXPECT_THAT(Children(record->m_pDescription), ElementsAre("INT0000", "INT0002", "BIN0004"));
+    EXPECT_EQ(record->m_pDescription->NthChild(2)->GetLength(), sizeof(TMaskStore) - 4);
+    EXPECT_NE(record->m_pBuffer, nullptr);
+    // The memories themselves have no record, and a lookup never makes one.
+    const int records = buffer->RecordCount();
+    EXPECT_EQ(buffer->DefineMemo(_TCmdDestObj{0, 0x0E}), nullptr);
+    EXPECT_EQ(buffer->RecordCount(), records);
+}
+
+TEST_F(StateBufferTest, SlotsFollowOneAnotherInStepsOfSixteen)
+{
+    const CMemoStateCdco* first = nullptr;
+    const CMemoStateCdco* second = nullptr;
+    // Two neighbours in key order: co 0x30 of banks 0 and 1.
+    first = buffer->DefineMemo(_TCmdDestObj{0, kMaskStoreCo});
+    second = buffer->DefineMemo(_TCmdDestObj{1, kMaskStoreCo});
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->m_pBuffer - first->m_pBuffer, 32);
+}
+
+TEST_F(StateBufferTest, MiscGroupsFollowTheirTables)
+{
+    struct Case
+    {
+        _TCmdDestObj cdco;
+        bool internal, external, other;
+    };
+    const Case cases[] = {
+        {{0x10, 0x30}, true, false, false},  {{0x10, 0x91}, false, true, false},
+        {{0x10, 0x90}, false, false, true},  {{0x11, 0x61}, false, false, false},
+        {{0x11, 0xF8}, true, false, false},  {{0x15, 0x01}, false, false, true},
+        {{0x26, 0x01}, false, false, false}, {{0x53, 0x01}, false, false, true},
+        {{0x00, 0x01}, false, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(buffer->IsMiscInt(c.cdco), c.internal) << int{c.cdco.cd} << " " << int{c.cdco.co};
+        EXPECT_EQ(buffer->IsMiscExt(c.cdco), c.external) << int{c.cdco.cd} << " " << int{c.cdco.co};
+        EXPECT_EQ(buffer->IsMisc(c.cdco), c.other) << int{c.cdco.cd} << " " << int{c.cdco.co};
+    }
+}
+
+TEST_F(StateBufferTest, DefineMemoIdsAreTheLowestFreeBits)
+{
+    EXPECT_EQ(buffer->AllocDefineMemoId(), 0x1U);
+    EXPECT_EQ(buffer->AllocDefineMemoId(), 0x2U);
+    buffer->ClearDefineMemo(0x1, 1);
+    EXPECT_EQ(buffer->AllocDefineMemoId(), 0x1U);
+    for (int id = 2; id < 32; ++id) {
+        buffer->AllocDefineMemoId();
+    }
+    EXPECT_EQ(buffer->AllocDefineMemoId(), 0U);
+}
+
+TEST_F(StateBufferTest, AMiscDefineMemoTakesTheInternalOrExternalObjects)
+{
+    const std::uint32_t id = buffer->AllocDefineMemoId();
+    buffer->DefineMemoMiscInt(id, 1);
+    EXPECT_TRUE(buffer->DefineMemo(0x10, 0x01)->IsInsideDefineMemo(id));
+    EXPECT_FALSE(buffer->DefineMemo(0, kMaskStoreCo)->IsInsideDefineMemo(id));
+    buffer->DefineMemoMiscInt(id, 0);
+    EXPECT_FALSE(buffer->DefineMemo(0x10, 0x01)->IsInsideDefineMemo(id));
+}
+
+TEST_F(StateBufferTest, ADissolveMovesTheValuesAndKeepsTheSlotWithThem)
+{
+    CMemoStateCdco* record = buffer->DefineMemo(_TCmdDestObj{0, kMaskStoreCo});
+    ASSERT_NE(record, nullptr);
+    Locked([&] {
+        std::memcpy(record->m_pBuffer + 6, record->m_pState, sizeof(TMaskStore));
+        record->SetStoredSizeWord(sizeof(TMaskStore));
+        const std::int16_t from = 0;
+        const std::int16_t to = 1000;
+        std::memcpy(record->m_pState, &from, 2);
+        std::memcpy(record->StoredData(), &to, 2);
+        EXPECT_EQ(record->PrepareInterpolation(kAnyId, 0, 0), 1);
+        const CSeqInterpolator halfWay(CFixpoint(0x80000000), 1, 1, 1);
+        record->Dissolve(kAnyId, &halfWay);
+    });
+    std::int16_t live = 0;
+    std::memcpy(&live, record->m_pState, 2);
+    EXPECT_EQ(live, 500);
+    EXPECT_EQ(std::memcmp(record->m_pState, record->StoredData(), 2), 0);
+}
+
+TEST(StateRecord, OneTrackAtATimeHoldsAnObject)
+{
+    CMemoStateCdco record(_TCmdDestObj{4, 1});
+    EXPECT_TRUE(record.Access(0x1));
+    EXPECT_TRUE(record.Access(0x1));
+    EXPECT_FALSE(record.Access(0x2));
+    EXPECT_TRUE(record.Access(0));
+    record.Release(0x1);
+    EXPECT_TRUE(record.Access(0x2));
+}
+
+TEST(StateRecord, BankObjectsGetTheirKinds)
+{
+    CMemoStateCdcoSet records;
+    EXPECT_NE(dynamic_cast<CMemoStateCdcoKey*>(&records.SetCdco({2, 34})), nullptr);
+    EXPECT_EQ(typeid(records.SetCdco({4, 8})), typeid(CMemoStateCdco));
+    EXPECT_TRUE(records.SetCdco({1, kTransitionCo}).IsTransition());
+    EXPECT_TRUE(records.SetCdco({0, kCrosspointBusCo}).IsXPointMEBus());
+    CMemoStateCdco& filled = records.SetCdco({3, kMaskBusCo});
+    filled.m_defineMemo = 5;
+    EXPECT_EQ(records.SetCdco({3, kMaskBusCo}).m_defineMemo, 0U);
+    EXPECT_EQ(records.Find(_TCmdDestObj{9, 9}.Word()), nullptr);
+    CMemoStateCdco* made = &records.FindOrCreate(_TCmdDestObj{9, 9}.Word());
+    EXPECT_EQ(records.Find(_TCmdDestObj{9, 9}.Word()), made);
+
+    std::vector<std::uint16_t> order;
+    records.Forward([&](CMemoStateCdco& record) {
+        order.push_back(record.Key());
+        return order.size() < 3;
+    });
+    EXPECT_EQ(order.size(), 3U);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+}
+
+TEST(StateRecord, AStoreCopiesTheBlockOnlyWhenItFits)
+{
+    std::uint8_t slot[32] = {1, 2, 10, 0, 0, 0};
+    CMemoStateCdco record(_TCmdDestObj{1, 2});
+    record.m_pBuffer = slot;
+    std::uint8_t out[32] = {};
+    std::uint8_t* cursor = out;
+    int room = 15;
+    int count = 0;
+    record.Store({}, 0, cursor, room, count);
+    EXPECT_EQ(count, 0);
+    room = 16;
+    record.Store({2, 2}, 1, cursor, room, count);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(cursor - out, 16);
+    EXPECT_EQ(out[0], 2);
+    EXPECT_EQ(room, 0);
+}
+
+TEST(StateRecord, OnlyBankOutputsTurnBlack)
+{
+    for (const auto& [input, black] :
+         {std::pair<std::uint8_t, bool>{159, false}, {160, true}, {223, true}, {224, false}}) {
+        _TVideoInputNumber source;
+        source.input = input;
+        EXPECT_EQ(SetMEToBlack(source), black) << int{input};
+        EXPECT_EQ(source.input, black ? 0 : input);
+    }
+}
+
+}  // namespace
+}  // namespace mixer

@@ -1,0 +1,138 @@
+#include "mixer/recall/memories/memo_state_buffer.h"
+
+#include "mixer/recall/memories/memo_state.h"
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/video/keyer/stores/mask_store.h"
+#include "support/mixer/frame_test.h"
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+
+namespace mixer {
+namespace {
+
+constexpr test::Target PositionH(std::uint8_t bank)
+{
+    return {bank, kMaskStoreCo, MaskStoreKeyword::PositionH};
+}
+
+constexpr _TCmdDestObj kBankMemo{1, 0x0E};
+
+class StateStoreTest : public test::FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        test::FrameTest::SetUp();
+        Locked([this] {
+            buffer = CMemoStateBuffer::GetInstance(1);
+            buffer->Init();
+        });
+    }
+    void TearDown() override
+    {
+        Locked([] { CMemoStateBuffer::DeleteInstance(); });
+        test::FrameTest::TearDown();
+    }
+
+    int Store(CSeqKeyframe& keyframe, std::uint8_t cd, std::uint8_t co, std::uint8_t relocation = 0xFF)
+    {
+        int stored = 0;
+        Locked([&] { stored = buffer->Store(nullptr, nullptr, cd, co, 0, &keyframe, 1, relocation); });
+        return stored;
+    }
+
+    void Recall(const CSeqKeyframe& keyframe, std::uint8_t cd, std::uint8_t co)
+    {
+        Locked([&] {
+            buffer->Recall(kBankMemo, nullptr, nullptr, nullptr, cd, co, 0, &keyframe, 0, 0, 0, 0, 1, 1, 1, 1,
+                           1, 0);
+        });
+    }
+
+    static std::int16_t EntryValue(const CSeqKeyframe& keyframe)
+    {
+        std::int16_t value = 0;
+        std::memcpy(&value, keyframe.GetKeyframeData() + 6, sizeof(value));
+        return value;
+    }
+
+    CMemoStateBuffer* buffer = nullptr;
+};
+
+TEST_F(StateStoreTest, AStoreTakesTheSelectedObjectsAsEntries)
+{
+    panel->Set(PositionH(0), test::I16(123));
+    CSeqKeyframe keyframe(nullptr, 0);
+    EXPECT_EQ(Store(keyframe, 0, kMaskStoreCo), static_cast<int>(sizeof(TMaskStore)) + 6);
+    ASSERT_EQ(keyframe.GetVideoObjectCount(), 1);
+    const std::uint8_t* entry = keyframe.GetKeyframeData();
+    EXPECT_EQ(entry[0], 0);
+    EXPECT_EQ(entry[1], kMaskStoreCo);
+    EXPECT_EQ(entry[2], sizeof(TMaskStore));
+    EXPECT_EQ(EntryValue(keyframe), 123);
+
+    CSeqKeyframe banks(nullptr, 0);
+    EXPECT_GT(Store(banks, kAllBankObjects, kMaskStoreCo), 0);
+    EXPECT_EQ(banks.GetVideoObjectCount(), 4);
+}
+
+TEST_F(StateStoreTest, ARelocatedStoreWritesTheOtherBanksStateUnderItsOwnAddress)
+{
+    panel->Set(PositionH(1), test::I16(10));
+    panel->Set(PositionH(2), test::I16(77));
+    CSeqKeyframe keyframe(nullptr, 0);
+    EXPECT_GT(Store(keyframe, 1, kMaskStoreCo, 2), 0);
+    ASSERT_EQ(keyframe.GetVideoObjectCount(), 1);
+    EXPECT_EQ(keyframe.GetKeyframeData()[0], 1);
+    EXPECT_EQ(EntryValue(keyframe), 77);
+}
+
+TEST_F(StateStoreTest, ARecallBringsTheStoredStateBackAndDrivesIt)
+{
+    panel->Set(PositionH(1), test::I16(200));
+    CSeqKeyframe keyframe(nullptr, 0);
+    ASSERT_GT(Store(keyframe, 1, kMaskStoreCo), 0);
+    panel->Set(PositionH(1), test::I16(-50));
+    ASSERT_EQ(panel->Read<std::int16_t>(PositionH(1)), -50);
+
+    Recall(keyframe, 1, kMaskStoreCo);
+    RunFields(2);
+    EXPECT_EQ(panel->Read<std::int16_t>(PositionH(1)), 200);
+    // The recall released what it took.
+    Locked([&] { EXPECT_TRUE(buffer->AccessList(nullptr).Empty()); });
+}
+
+TEST_F(StateStoreTest, ARecallOfAnotherSelectionLeavesTheObjectAlone)
+{
+    panel->Set(PositionH(1), test::I16(200));
+    CSeqKeyframe keyframe(nullptr, 0);
+    ASSERT_GT(Store(keyframe, 1, kMaskStoreCo), 0);
+    panel->Set(PositionH(1), test::I16(-50));
+    Recall(keyframe, 2, kMaskStoreCo);
+    RunFields(2);
+    EXPECT_EQ(panel->Read<std::int16_t>(PositionH(1)), -50);
+}
+
+TEST_F(StateStoreTest, ADefaultMemoryRecallRelocatedToAnotherBankLandsThere)
+{
+    panel->Set(PositionH(1), test::I16(200));
+    CSeqKeyframe keyframe(nullptr, 0);
+    ASSERT_GT(Store(keyframe, 1, kMaskStoreCo), 0);
+    TMemo memo;
+    memo.relocate = 1;
+    memo.defRelDestinationCd = 2;
+    Locked([&] {
+        buffer->Recall({kDefaultMemoCd, 0}, &memo, nullptr, nullptr, 1, kMaskStoreCo, 0, &keyframe, 0, 1, 0,
+                       0, 1, 1, 1, 1, 1, 0);
+    });
+    RunFields(2);
+    EXPECT_EQ(panel->Read<std::int16_t>(PositionH(2)), 200);
+    EXPECT_EQ(memo.recallCounter, 1);
+    // The bank is free again once the recall has released it.
+    EXPECT_EQ(buffer->MEinUse(2), _TCmdDestObj{});
+}
+
+}  // namespace
+}  // namespace mixer

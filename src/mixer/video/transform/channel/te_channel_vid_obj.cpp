@@ -284,26 +284,6 @@ void CTEChannelVidObj::processApplyEditToAllXFormPaths(CVideoObjectMsg& msg)
     }
 }
 
-int CTEChannelVidObj::getNextBinding(CTLDataID& id, eTLBindDataType& type, std::int16_t last,
-                                     CKWParam*& value, CKWParam*& path)
-{
-    if (last < kBindings - 1) {
-        return CTECommonVidObj::getNextBinding(id, type, last, value, path);
-    }
-    const int next = last + 1;
-    if (next >= static_cast<int>(m_bindData.size())) {
-        return -2;
-    }
-    m_bindingCount = static_cast<std::int16_t>(next);
-    const CTLLevelBindData& binding = m_bindData[static_cast<std::size_t>(next)];
-    id.setKW(binding.keyword);
-    id.setINDX(binding.index);
-    type = binding.type;
-    value = binding.value;
-    path = binding.path;
-    return next;
-}
-
 void CTEChannelVidObj::getPayload(CTEPayload& payload)
 {
     payload.mpChannelTransInfo = &mTransInfo;

@@ -84,8 +84,6 @@ public:
 
     void* getBuffer() override { return m_pChanBuffer; }
     std::int16_t getBindingCount() override { return kChannelBindings; }
-    int getNextBinding(CTLDataID& id, eTLBindDataType& type, std::int16_t last, CKWParam*& value,
-                       CKWParam*& path) override;
 
     void getPayload(CTEPayload& payload) override;
     void fieldCalc(eFieldCalcAction action) override;

@@ -177,6 +177,8 @@ protected:
     void writeValsToTransInfo();
     void updateSourceTargetParameters();
     void SetPerspectiveDefault(float z);
+    // The vectors of the target view in the order of its answer block.
+    std::array<LeVectorF3*, 6> TargetViewVectors() const;
 
     // The whole record and its transform part.
     CTEBasicDataPlusUserView* m_pStateData = nullptr;

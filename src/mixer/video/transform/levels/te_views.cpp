@@ -159,13 +159,17 @@ void CTECommonVidObj::writeSourceViewPayload()
     }
 }
 
+std::array<LeVectorF3*, 6> CTECommonVidObj::TargetViewVectors() const
+{
+    CTEBasicDataPlusUserView& view = *m_pStateData;
+    return {&view.mLocateTarget, &view.mLocateAxisTarget,   &view.mBasic.mSpinTarget,
+            &view.mRotateTarget, &view.mBasic.mPerspective, &view.mBasic.mPostLocate};
+}
+
 void CTECommonVidObj::writeTargetViewPayload()
 {
-    const CTEBasicDataPlusUserView& view = *m_pStateData;
-    const LeVectorF3* const vectors[] = {&view.mLocateTarget,       &view.mLocateAxisTarget,
-                                         &view.mBasic.mSpinTarget,  &view.mRotateTarget,
-                                         &view.mBasic.mPerspective, &view.mBasic.mPostLocate};
-    for (std::size_t v = 0; v < std::size(vectors); ++v) {
+    const std::array<LeVectorF3*, 6> vectors = TargetViewVectors();
+    for (std::size_t v = 0; v < vectors.size(); ++v) {
         for (std::size_t i = 0; i < 3; ++i) {
             m3DTargetParamsBlock[3 * v + i] = (*vectors[v])[i];
         }
@@ -185,10 +189,8 @@ void CTECommonVidObj::readSourceViewPayload()
 
 void CTECommonVidObj::readTargetViewPayload()
 {
-    CTEBasicDataPlusUserView& view = *m_pStateData;
-    LeVectorF3* const vectors[] = {&view.mLocateTarget, &view.mLocateAxisTarget,   &view.mBasic.mSpinTarget,
-                                   &view.mRotateTarget, &view.mBasic.mPerspective, &view.mBasic.mPostLocate};
-    for (std::size_t v = 0; v < std::size(vectors); ++v) {
+    const std::array<LeVectorF3*, 6> vectors = TargetViewVectors();
+    for (std::size_t v = 0; v < vectors.size(); ++v) {
         for (std::size_t i = 0; i < 3; ++i) {
             (*vectors[v])[i] = m3DTargetParamsBlock[3 * v + i];
         }

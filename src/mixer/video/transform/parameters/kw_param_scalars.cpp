@@ -31,22 +31,6 @@ int CKWParamFloat::actuate(CVideoObjectMsg& msg)
     return KWP_DONE;
 }
 
-int CKWParamFloat::feedback(CVideoObjectMsg& msg, _TCmdDestObj& dest)
-{
-    AnswerEach(msg, dest, m_Val.Get());
-    return KWP_DONE;
-}
-
-void CKWParamFloat::setValC(CADT& /*holder*/)
-{
-    std::printf("CKWParamFloat::setValC NOT IMPLEMENTED YET\n");
-}
-
-void CKWParamFloat::dump()
-{
-    std::printf("CKWParamFloat: m_Val=%g\n", double{m_Val.Get()});
-}
-
 int CKWParamUInt32::actuate(CVideoObjectMsg& msg)
 {
     ByteReader reader = msg.Reader();
@@ -70,22 +54,6 @@ int CKWParamUInt32::actuate(CVideoObjectMsg& msg)
         m_Val.Set(static_cast<std::uint32_t>(value));
     }
     return KWP_DONE;
-}
-
-int CKWParamUInt32::feedback(CVideoObjectMsg& msg, _TCmdDestObj& dest)
-{
-    AnswerEach(msg, dest, m_Val.Get());
-    return KWP_DONE;
-}
-
-void CKWParamUInt32::setValC(CADT& /*holder*/)
-{
-    std::printf("CKWParamUInt32::setValC NOT IMPLEMENTED YET\n");
-}
-
-void CKWParamUInt32::dump()
-{
-    std::printf("CKWParamUInt32: m_Val=%u\n", static_cast<unsigned>(m_Val.Get()));
 }
 
 int CKWParamUInt16::actuate(CVideoObjectMsg& msg)
@@ -118,22 +86,6 @@ int CKWParamUInt16::actuate(CVideoObjectMsg& msg)
     }
     m_Val.Set(static_cast<std::uint16_t>(result));
     return KWP_DONE;
-}
-
-int CKWParamUInt16::feedback(CVideoObjectMsg& msg, _TCmdDestObj& dest)
-{
-    AnswerEach(msg, dest, m_Val.Get());
-    return KWP_DONE;
-}
-
-void CKWParamUInt16::setValC(CADT& /*holder*/)
-{
-    std::printf("CKWParamUInt16::setValC NOT IMPLEMENTED YET\n");
-}
-
-void CKWParamUInt16::dump()
-{
-    std::printf("CKWParamUInt16: m_Val=%u\n", static_cast<unsigned>(m_Val.Get()));
 }
 
 int CKWParamByteEnum::actuate(CVideoObjectMsg& msg)
@@ -171,21 +123,10 @@ int CKWParamByteEnum::Apply(const CVideoObjectMsg& msg, std::size_t skip)
     return KWP_DONE;
 }
 
-int CKWParamByteEnum::feedback(CVideoObjectMsg& msg, _TCmdDestObj& dest)
-{
-    AnswerEach(msg, dest, m_Val.Get());
-    return KWP_DONE;
-}
-
 void CKWParamByteEnum::setValC(CADT& holder)
 {
     std::uint8_t value = 0;
     m_Val.Set(Clamped(holder.getVal(value)));
-}
-
-void CKWParamByteEnum::dump()
-{
-    std::printf("CKWParamByteEnum: m_Val=%u\n", unsigned{m_Val.Get()});
 }
 
 int CKWParamBool::actuate(CVideoObjectMsg& msg)

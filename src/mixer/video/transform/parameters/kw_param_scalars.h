@@ -7,7 +7,9 @@
 #include "mixer/core/actuation/value_ref.h"
 #include "mixer/video/transform/parameters/kw_param.h"
 
+#include <cstdio>
 #include <functional>
+#include <type_traits>
 
 namespace mixer {
 
@@ -29,11 +31,26 @@ public:
         return KWP_DONE;
     }
 
+    int feedback(CVideoObjectMsg& msg, _TCmdDestObj& dest) override
+    {
+        AnswerEach(msg, dest, m_Val.Get());
+        return KWP_DONE;
+    }
     int drive(CVideoObjectMsg& /*msg*/) override { return KWP_DONE; }
     void setVal(CADT& holder) override
     {
         T value{};
         m_Val.Set(holder.getVal(value));
+    }
+    // The timelines never ask a number class but the enumerations for a clamped value.
+    void setValC(CADT& /*holder*/) override { std::printf("%s::setValC NOT IMPLEMENTED YET\n", m_name); }
+    void dump() override
+    {
+        if constexpr (std::is_floating_point_v<T>) {
+            std::printf("%s: m_Val=%g\n", m_name, double{m_Val.Get()});
+        } else {
+            std::printf("%s: m_Val=%u\n", m_name, static_cast<unsigned>(m_Val.Get()));
+        }
     }
     void getVal(CADT& holder) override { holder.setVal(m_Val.Get()); }
     void setDefault() override { m_Val.Set(m_Default); }
@@ -49,7 +66,8 @@ public:
     bool operator==(const TKWParamNumber& other) const { return getVal() == other.getVal(); }
 
 protected:
-    TKWParamNumber(Ref<T> value, T def, T min, T max) : m_Val(value), m_Default(def), m_Min(min), m_Max(max)
+    TKWParamNumber(const char* name, Ref<T> value, T def, T min, T max)
+        : m_Val(value), m_Default(def), m_Min(min), m_Max(max), m_name(name)
     {
     }
 
@@ -59,31 +77,31 @@ protected:
     T m_Default;
     T m_Min;
     T m_Max;
+
+private:
+    const char* m_name;
 };
 
 class CKWParamFloat : public TKWParamNumber<float>
 {
 public:
-    CKWParamFloat(Ref<float> value, float def, float min, float max) : TKWParamNumber(value, def, min, max) {}
+    CKWParamFloat(Ref<float> value, float def, float min, float max)
+        : TKWParamNumber("CKWParamFloat", value, def, min, max)
+    {
+    }
 
     int actuate(CVideoObjectMsg& msg) override;
-    int feedback(CVideoObjectMsg& msg, _TCmdDestObj& dest) override;
-    void setValC(CADT& holder) override;
-    void dump() override;
 };
 
 class CKWParamUInt32 : public TKWParamNumber<std::uint32_t>
 {
 public:
     CKWParamUInt32(Ref<std::uint32_t> value, std::uint32_t def, std::uint32_t min, std::uint32_t max)
-        : TKWParamNumber(value, def, min, max)
+        : TKWParamNumber("CKWParamUInt32", value, def, min, max)
     {
     }
 
     int actuate(CVideoObjectMsg& msg) override;
-    int feedback(CVideoObjectMsg& msg, _TCmdDestObj& dest) override;
-    void setValC(CADT& holder) override;
-    void dump() override;
 };
 
 class CKWParamUInt16 : public TKWParamNumber<std::uint16_t>
@@ -91,14 +109,11 @@ class CKWParamUInt16 : public TKWParamNumber<std::uint16_t>
 public:
     CKWParamUInt16(Ref<std::uint16_t> value, std::uint16_t def, std::uint16_t min, std::uint16_t max,
                    bool wrap)
-        : TKWParamNumber(value, def, min, max), m_Wrap(wrap)
+        : TKWParamNumber("CKWParamUInt16", value, def, min, max), m_Wrap(wrap)
     {
     }
 
     int actuate(CVideoObjectMsg& msg) override;
-    int feedback(CVideoObjectMsg& msg, _TCmdDestObj& dest) override;
-    void setValC(CADT& holder) override;
-    void dump() override;
 
 private:
     bool m_Wrap;
@@ -109,14 +124,12 @@ class CKWParamByteEnum : public TKWParamNumber<std::uint8_t>
 public:
     // The wrap flag is kept for the tables' sake; a step past the top starts again at the first value.
     CKWParamByteEnum(Ref<std::uint8_t> value, std::uint8_t def, std::uint8_t min, std::uint8_t max, bool wrap)
-        : TKWParamNumber(value, def, min, max), m_Wrap(wrap)
+        : TKWParamNumber("CKWParamByteEnum", value, def, min, max), m_Wrap(wrap)
     {
     }
 
     int actuate(CVideoObjectMsg& msg) override;
-    int feedback(CVideoObjectMsg& msg, _TCmdDestObj& dest) override;
     void setValC(CADT& holder) override;
-    void dump() override;
 
 protected:
     // The value byte is the first argument byte, or the second for the variant with a leading byte.

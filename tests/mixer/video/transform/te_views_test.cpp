@@ -1,0 +1,186 @@
+#include "mixer/core/objects/data_base.h"
+#include "mixer/recall/timelines/time/tl_run_state.h"
+#include "mixer/video/transform/channel/te_channel_vid_obj.h"
+#include "mixer/video/transform/levels/te_common_vid_obj.h"
+#include "support/mixer/frame_test.h"
+
+#include <cmath>
+
+namespace mixer {
+namespace {
+
+using TEViewTest = test::FrameTest;
+
+constexpr std::uint8_t kGlobal1 = 0xB1;
+constexpr std::uint8_t kChannel1 = 0xA1;
+constexpr float kHalfRoot2 = 0.70710677F;
+
+CTECommonVidObj& Level(std::uint8_t co = kGlobal1)
+{
+    return *CDataBase::GetInstance()->GetVideoObject({Cd::ME1, co}).TryAs<CTECommonVidObj>();
+}
+
+// The rotation matrix of a unit quaternion, as the calculation deposits it.
+CMatrixF3x3 MatrixOf(const CVectorQuat& q)
+{
+    const float x = q[0];
+    const float y = q[1];
+    const float z = q[2];
+    const float w = q[3];
+    return {{1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y)},
+            {2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x)},
+            {2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)}};
+}
+
+void ExpectNear(const CVectorF4& actual, const CVectorF4& expected)
+{
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(actual[i], expected[i], 1e-5) << i;
+    }
+}
+
+void ExpectNear(const CVectorF3& actual, const CVectorF3& expected)
+{
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(actual[i], expected[i], 1e-5) << i;
+    }
+}
+
+TEST_F(TEViewTest, AnEulerSettingTurnsTheRotationBeforeTheCalculation)
+{
+    const std::pair<int, CVectorQuat> cases[] = {{10, {0, kHalfRoot2, 0, kHalfRoot2}},
+                                                 {11, {-kHalfRoot2, 0, 0, kHalfRoot2}},
+                                                 {12, {0, 0, -kHalfRoot2, kHalfRoot2}}};
+    for (const auto& [index, rotation] : cases) {
+        panel->Set({Cd::ME1, kGlobal1, 16}, 1);
+        panel->Set({Cd::ME1, kGlobal1, 3}, 10, 0.0f);
+        panel->Set({Cd::ME1, kGlobal1, 3}, 11, 0.0f);
+        panel->Set({Cd::ME1, kGlobal1, 3}, 12, 0.0f);
+        panel->Set({Cd::ME1, kGlobal1, 3}, index, 0.25f);
+        Locked([&rotation] {
+            CTECommonVidObj& level = Level();
+            EXPECT_TRUE(level.rotateEulerIsChanged());
+            level.fieldCalc(kFieldCalcBefore);
+            EXPECT_FALSE(level.rotateEulerIsChanged());
+            ExpectNear(ToQuat(level.StateRecord().mBasic.mRotate), rotation);
+            EXPECT_TRUE(level.TransInfo().mRotateChanged);
+        });
+    }
+}
+
+TEST_F(TEViewTest, ANewRotationMatrixGivesTheSmallerEulerTriple)
+{
+    const std::pair<CVectorF3, CVectorF3> cases[] = {
+        {{0.1F, 0.2F, 0.3F}, {0.1F, 0.2F, 0.3F}}, {{0.5F, 0, 0.5F}, {0, -0.5F, 0}}, {{0, 0, 0}, {0, 0, 0}}};
+    for (const auto& [euler, expected] : cases) {
+        for (int i = 0; i < 3; ++i) {
+            panel->Set({Cd::ME1, kGlobal1, 3}, 10 + i, euler[i]);
+        }
+        Locked([&expected] {
+            CTECommonVidObj& level = Level();
+            level.fieldCalc(kFieldCalcBefore);
+            level.RefData().mRotateMatrix = MatrixOf(ToQuat(level.StateRecord().mBasic.mRotate));
+            level.RefData().mRotateMatrixChanged = true;
+            level.fieldCalc(kFieldCalcAfter);
+            ExpectNear(level.RotateEuler(), expected);
+            ExpectNear(ToVector(level.StateRecord().mRotateTarget), expected);
+            EXPECT_FALSE(level.RefData().mRotateMatrixChanged);
+        });
+    }
+}
+
+TEST_F(TEViewTest, WithoutTurnsTheViewsAreTheWorkingLocate)
+{
+    Locked([] {
+        CTECommonVidObj& level = Level();
+        CTEBasicDataPlusUserView& view = level.StateRecord();
+        Store(view.mBasic.mLocate, CVectorF3(1, 2, 3));
+        Store(view.mBasic.mLocateAxis, CVectorF3(0.5F, 0, 0));
+        level.fieldCalc(kFieldCalcAfter);
+        EXPECT_EQ(ToVector(view.mLocateTarget), CVectorF3(1, 2, 3));
+        EXPECT_EQ(ToVector(view.mLocateSource), CVectorF3(1, 2, 3));
+        EXPECT_EQ(ToVector(view.mLocateAxisSource), CVectorF3(0.5F, 0, 0));
+        EXPECT_EQ(ToVector(view.mLocateAxisTarget), CVectorF3(1.5F, 2, 3));
+    });
+    panel->Set({Cd::ME1, kGlobal1, 3}, 1, 4.0f);
+    panel->Set({Cd::ME1, kGlobal1, 2}, 2, 9.0f);  // dropped: the target edit of the same field wins
+    Locked([] {
+        CTECommonVidObj& level = Level();
+        level.fieldCalc(kFieldCalcBefore);
+        EXPECT_EQ(ToVector(level.StateRecord().mBasic.mLocate), CVectorF3(4, 2, 3));
+    });
+}
+
+TEST_F(TEViewTest, AQuarterTurnAboutTheAxisPointComesBackThroughTheLocateConversion)
+{
+    Locked([] {
+        CTECommonVidObj& level = Level();
+        CTEBasicDataPlusUserView& view = level.StateRecord();
+        Store(view.mBasic.mLocate, CVectorF3(0, 0, 0));
+        Store(view.mBasic.mLocateAxis, CVectorF3(1, 0, 0));
+        level.RefData().mSpinRotateMatrix = CMatrixF3x3({0, -1, 0}, {1, 0, 0}, {0, 0, 1});
+        level.RefData().mSpinRotateSizeMatrix = level.RefData().mSpinRotateMatrix;
+        level.RefData().mSpinRotateSizeInverse.inverse(level.RefData().mSpinRotateSizeMatrix);
+        level.fieldCalc(kFieldCalcAfter);
+        const CVectorF3 target = ToVector(view.mLocateTarget);
+        EXPECT_NEAR(std::sqrt(target % target), std::sqrt(2.0F), 1e-6);
+    });
+    Locked([] {
+        CTECommonVidObj& level = Level();
+        const CVectorF3 target = ToVector(level.StateRecord().mLocateTarget);
+        CVideoObjectMsg msg;
+        msg.argumentClass = AC_ABSOLUTE;
+        msg.keyword = 3;
+        msg.bfd.actuate = true;
+        std::array<std::uint8_t, 5> data{1};
+        const float x = target[0];
+        std::memcpy(&data[1], &x, sizeof x);
+        msg.data = ByteSpan(data);
+        level.ParseMessage(msg);
+        level.fieldCalc(kFieldCalcBefore);
+        ExpectNear(ToVector(level.StateRecord().mBasic.mLocate), CVectorF3(0, 0, 0));
+    });
+}
+
+TEST_F(TEViewTest, AnEditOfOnePathReachesEveryPathWhenAskedAndASpinGroupOnItsOwn)
+{
+    const auto tension = [this](int keyword) {
+        return panel->Read<test::Bytes>({Cd::ME1, kChannel1, keyword});
+    };
+    const auto tensionOf = [&](int keyword) {
+        const test::Bytes path = tension(keyword);
+        float value = 0;
+        std::memcpy(&value, path.data() + 1, sizeof value);
+        return value;
+    };
+    panel->Set({Cd::ME1, kChannel1, 9}, 1, 3.0f);
+    EXPECT_EQ(tensionOf(10), 0.0F);
+    panel->Set({Cd::ME1, kChannel1, 9}, 17, 3.0f);
+    EXPECT_EQ(tensionOf(10), 3.0F);
+    EXPECT_EQ(tensionOf(11), 3.0F);
+    EXPECT_EQ(tensionOf(6), 0.0F);
+
+    panel->Set({Cd::ME1, kChannel1, 14}, 1);
+    panel->Set({Cd::ME1, kChannel1, 7}, 1, -2.0f);
+    for (const int keyword : {4, 5, 6, 8, 9, 10, 11, 12, 13, 48, 49}) {
+        EXPECT_EQ(tensionOf(keyword), -2.0F) << keyword;
+    }
+    EXPECT_EQ(tensionOf(50), 0.0F);
+}
+
+TEST_F(TEViewTest, ARunStateReportGoesToThePanelsWithTheDeviceStatus)
+{
+    Locked([] {
+        CTLRunState state;
+        CDataBase::GetInstance()
+            ->GetVideoObject({Cd::ME1, kChannel1})
+            .TryAs<CTEChannelVidObj>()
+            ->setTLRunStateChange(state);
+    });
+    const std::optional<test::Message> status = panel->Await({Cd::ME1, kChannel1, 79});
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->value.size(), TVtrCtlOperational::kVtrStateSize);
+}
+
+}  // namespace
+}  // namespace mixer

@@ -157,6 +157,38 @@ TEST_F(TimelineStorageTest, MalformedEntriesSetTheirErrorCodes)
     EXPECT_THAT(TakeConsole(), HasSubstr("ERROR: mBindIndx=7 too big for mBindArray.size()=7"));
 }
 
+TEST_F(TimelineStorageTest, OldEffectFilesGetTheDefaultWarpsAndLoseTheDemonstrationWarps)
+{
+    for (const int level : {2, 5}) {
+        levels[1]->deleteEffect(kEffect);
+        CTLFileOper file;
+        file.setLevel(level);
+        std::uint8_t* data = nullptr;
+        ASSERT_TRUE(file.newSnapshotBuffer(900, data));
+        std::memset(data, 0xEE, 900);
+        std::vector<std::int16_t> indexes{1, 24, 2};
+        ASSERT_TRUE(file.newBoundElementBuffer(static_cast<int>(indexes.size() * 4), data));
+        for (std::size_t i = 0; i < indexes.size(); ++i) {
+            std::memcpy(data + 4 * i, &indexes[i], 2);
+        }
+        file.setEffectNo(kEffect);
+        file.setVersionNo(CTLFileOper::vIZ_EFF_FileVer4);
+        levels[1]->load(file);
+        CTimeline& line = levels[1]->effect(kEffect).line();
+        ASSERT_EQ(line.snapshot().getSnapSize(), 900);
+        const std::uint8_t* bytes = line.snapshot().data();
+        float half = 0;
+        std::memcpy(&half, bytes + 358 + 2, sizeof(half));
+        EXPECT_EQ(level == 2 ? half : 0.5F, 0.5F) << level;
+        EXPECT_EQ(bytes[357], 0xEE);
+        EXPECT_EQ(bytes[808], 0xEE);
+        EXPECT_EQ(bytes[358], level == 2 ? 0 : 0xEE);
+        EXPECT_EQ(line.boundList().size(), 1U);
+        EXPECT_EQ(file.getErrorCode(), 0);
+    }
+    EXPECT_THAT(TakeConsole(), HasSubstr("NAB demo WARPS not supported"));
+}
+
 TEST_F(TimelineStorageTest, TheContainerRefusesWhatItCannotTake)
 {
     CTLFileOper small;

@@ -31,6 +31,7 @@ public:
     virtual void get(const CTLDataID& id, CTLSnapIF* snapshot);
     std::int16_t getSnapSize() const override { return static_cast<std::int16_t>(mBuf.size()); }
     std::uint8_t* getBuffer() override { return mBuf.empty() ? nullptr : mBuf.data(); }
+    const std::uint8_t* data() const { return mBuf.empty() ? nullptr : mBuf.data(); }
 
     void dump() const;
 

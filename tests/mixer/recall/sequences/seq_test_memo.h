@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mixer::test_seq {
@@ -87,7 +88,8 @@ public:
         sends.push_back({address, port, destination, Bytes(bytes, bytes + length)});
     }
     void TriggerMAKEMEMO(_TCmdDestObj, std::uint8_t value) override { makeMemos.push_back(value); }
-    int ReadRegister(CMemoObject&, std::uint8_t, std::uint8_t) override { return -1; }
+    // Reads what `registers` holds for the register: a sequence record of a current file.
+    int ReadRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t force) override;
     const CVideoObject* AsVideoObject() const override { return nullptr; }
 
     struct Wait
@@ -117,6 +119,8 @@ public:
     int flipFlops = 0;
     std::vector<Send> sends;
     std::vector<std::uint8_t> makeMemos;
+    std::vector<std::pair<std::uint8_t, Bytes>> registers;
+    int registerReads = 0;
 };
 
 }  // namespace mixer::test_seq

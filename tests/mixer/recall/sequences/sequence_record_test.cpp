@@ -2,6 +2,7 @@
 
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/structure/seq_extern_sequence.h"
 #include "mixer/recall/sequences/structure/seq_loop.h"
 #include "mixer/recall/sequences/structure/seq_start_end_symbol.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -72,6 +74,7 @@ TEST_F(SequenceRecordTest, TheStateThatFirstAndLastKeyframeShareIsStoredOnceAndC
     Locked([] {
         CSequence sequence(nullptr);
         sequence.SetPathName("/JX48ME1", nullptr);
+        sequence.SetNames("OPEN9", "OPENING", "", "");
         Fill(sequence, Join({Entry(1, 0x20, {1, 1, 1}), Entry(1, 0x21, {2})}),
              Join({Entry(1, 0x20, {1, 1, 1}), Entry(1, 0x21, {3})}));
         CSequenceObject::PurgeKeyframeData(sequence.GetFirstObject());
@@ -80,7 +83,8 @@ TEST_F(SequenceRecordTest, TheStateThatFirstAndLastKeyframeShareIsStoredOnceAndC
 
         const Bytes bytes = Written(sequence);
         // The shared entry went into the combined keyframe in front of the elements...
-        const std::size_t marker = 4 + 1 + 1 + 8;
+        // Names (each a length byte and its characters), timeline id, synchronize, path.
+        const std::size_t marker = (1 + 4) + (1 + 7) + 1 + 1 + 4 + 1 + 1 + 8;
         ASSERT_GT(bytes.size(), marker);
         EXPECT_EQ(bytes[marker], 0xF0);
         // ...and both keyframes have it back with the marks they had.
@@ -93,6 +97,12 @@ TEST_F(SequenceRecordTest, TheStateThatFirstAndLastKeyframeShareIsStoredOnceAndC
         EXPECT_FALSE(in.Bad());
         EXPECT_EQ(back.GetNumObjects(), 7);
         EXPECT_STREQ(back.GetPathName(), "/JX48ME1");
+        std::array<char, 5> shortName{};
+        std::array<char, 9> normName{};
+        back.GetNames(shortName.data(), shortName.size(), normName.data(), normName.size(), nullptr, 0,
+                      nullptr, 0);
+        EXPECT_STREQ(shortName.data(), "OPEN");
+        EXPECT_STREQ(normName.data(), "OPENING");
         EXPECT_EQ(EntriesOf(back.GetKeyframe(0)), first);
         EXPECT_EQ(EntriesOf(back.GetKeyframe(-1)), last);
         EXPECT_EQ(Written(back), bytes);
@@ -110,7 +120,7 @@ TEST_F(SequenceRecordTest, KeyframesOfOneObjectEachAreWrittenWithoutTheCombinedK
         sequence.Append(NewKeyframe(one, 1, 1));
         sequence.Append(new CSeqStartEndSymbol(nullptr, PLAY_REVERSE));
         const Bytes bytes = Written(sequence);
-        EXPECT_EQ(bytes[4 + 1 + 1 + 8], SeqType::SequenceStart);
+        EXPECT_EQ(bytes[4 + 4 + 1 + 1 + 8], SeqType::SequenceStart);
     });
 }
 
@@ -186,6 +196,57 @@ TEST_F(SequenceRecordTest, AnUnpairedLoopEndIsDroppedAndAFirstKeyframeGetsItsTra
         const CSequenceObject* const second = back.GetFirstObject()->GetNextObject(0);
         EXPECT_TRUE(second->IsTransition());
         EXPECT_TRUE(second->GetNextObject(0)->IsKeyframe());
+    });
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+TEST_F(SequenceRecordTest, AnExternSequencePlaysItsRegisterInItsPlaceButNeverItself)
+{
+    test_seq::TestMemo memo;
+    Locked([&memo] {
+        CSequence nested(&memo);
+        nested.SetPathName("/JX48ME1", nullptr);
+        nested.Append(new CSeqStartEndSymbol(&memo, PLAY_FORWARD));
+        nested.Append(new CSeqWaitTime(&memo, 3));
+        nested.Append(new CSeqStartEndSymbol(&memo, PLAY_REVERSE));
+        memo.registers.emplace_back(5, Written(nested));
+
+        CSequence outer(&memo);
+        outer.SetPathName("/JX48ME1", nullptr);
+        outer.Append(new CSeqStartEndSymbol(&memo, PLAY_FORWARD));
+        auto* const plays = new CSeqExternSequence(&memo, 5);
+        outer.Append(plays);
+        outer.Append(new CSeqStartEndSymbol(&memo, PLAY_REVERSE));
+        outer.Recursive(7, nullptr);
+        memo.registers.emplace_back(7, Bytes{});
+
+        plays->Reset(&memo);
+        ASSERT_NE(plays->Nested(), nullptr);
+        CSequenceObject* const first = plays->GetNextExecutionObject(PLAY_FORWARD);
+        EXPECT_EQ(first, plays->Nested()->GetFirstObject());
+        // The nested list is left into the outer one.
+        EXPECT_EQ(plays->Nested()->GetLastObject()->GetNextObject(1), outer.GetLastObject());
+        EXPECT_TRUE(outer.Contains(plays->Nested()));
+
+        // Register 7 holds the outer sequence itself.
+        memo.registers.back().second = Written(outer);
+        auto* const itself = new CSeqExternSequence(&memo, 7);
+        outer.GetLastObject()->Insert(itself, 0);
+        itself->Reset(&memo);
+        EXPECT_TRUE(itself->LoadFailed());
+        EXPECT_EQ(itself->Nested(), nullptr);
+        EXPECT_EQ(itself->GetNextExecutionObject(PLAY_FORWARD), outer.GetLastObject());
+        // It never tries again.
+        const int reads = memo.registerReads;
+        itself->Reset(&memo);
+        EXPECT_EQ(memo.registerReads, reads);
+        itself->Remove();
+        delete itself;
     });
 }
 

@@ -81,14 +81,20 @@ void CSeqExternSnapshot::_RestoreNextKeyframe(__RestoreNextKeyframe& walk)
     walk.current = nullptr;
 }
 
-CSequenceObject& CSeqExternSnapshot::Reset(CSeqMemoIfc* /*memo*/)
+CSequenceObject& CSeqExternSnapshot::Reset(CSeqMemoIfc* memo)
 {
     TraceCall("CSequenceObject &CSeqExternSnapshot::Reset (CMemo *)");
-    if (m_pKeyframeDataBuffer != nullptr) {
+    if (m_pKeyframeDataBuffer != nullptr || memo == nullptr) {
         return *this;
     }
-    // PENDING(memories): load the register's snapshot into this keyframe's memory-object part
-    // (CMemo::ReadRegister with the register and force 1), then put the number and hold times back.
+    // The register's snapshot record overwrites the number and the hold times with its own.
+    const std::uint16_t reg = m_keyframeNumber;
+    const std::uint32_t hold = m_holdTime;
+    const std::uint32_t unscaled = m_unscaledHoldTime;
+    memo->ReadRegister(*this, static_cast<std::uint8_t>(reg), 1);
+    m_keyframeNumber = reg;
+    m_holdTime = hold;
+    m_unscaledHoldTime = unscaled;
     return *this;
 }
 
@@ -153,7 +159,7 @@ CSequenceObject* CSeqExternSnapshot::TrackObjectClip(std::uint32_t start, std::u
         return piece;
     }
     if (cut == 0) {
-        return new CSeqExternSnapshot(m_pMemo, Register(), m_holdTime - rest);
+        return new CSeqExternSnapshot(m_pMemo, SnapshotRegister(), m_holdTime - rest);
     }
     if (rest > 0) {
         Append(new CSeqWaitTime(m_pMemo, rest), 0);

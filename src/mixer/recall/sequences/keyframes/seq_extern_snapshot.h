@@ -39,7 +39,8 @@ public:
     using CSeqKeyframe::PurgeKeyframeData;
     std::uint32_t PurgeKeyframeData(CSequenceObject*, EPlayDirection) override { return 0; }
 
-    std::uint8_t Register() const { return static_cast<std::uint8_t>(m_keyframeNumber); }
+    // The register that it names (its keyframe number).
+    std::uint8_t SnapshotRegister() const { return static_cast<std::uint8_t>(m_keyframeNumber); }
 };
 
 }  // namespace mixer

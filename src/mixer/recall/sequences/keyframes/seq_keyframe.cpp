@@ -32,20 +32,17 @@ constexpr std::uint32_t kAtSwitchPoint = 0xFFFFFFFF;
 
 }  // namespace
 
-CSeqKeyframe::CSeqKeyframe(CSeqMemoIfc* memo, std::uint8_t /*names*/) : CSeqDataframe(memo)
-{
-    // PENDING(memories): the memory-object part, which keeps the register names when asked to.
-}
+CSeqKeyframe::CSeqKeyframe(CSeqMemoIfc* memo, std::uint8_t names) : CSeqDataframe(memo), CMemoObject(names) {}
 
 CSeqKeyframe::CSeqKeyframe(CSeqMemoIfc* memo, std::uint16_t number, std::uint32_t holdTime)
-    : CSeqDataframe(memo, number, holdTime)
+    : CSeqDataframe(memo, number, holdTime), CMemoObject(0)
 {
 }
 
 CSeqKeyframe::CSeqKeyframe(CSeqMemoIfc* memo, std::uint16_t number, std::uint32_t holdTime,
                            const std::uint8_t* data, std::uint16_t size, int count, int purgedCdcos,
                            std::uint8_t purged)
-    : CSeqDataframe(memo, number, holdTime, data, size), m_videoObjectCount(count),
+    : CSeqDataframe(memo, number, holdTime, data, size), CMemoObject(0), m_videoObjectCount(count),
       m_purgedCdcos(purgedCdcos), m_purged(purged)
 {
     if (!KeyframeLayoutHolds(m_pKeyframeDataBuffer, m_dataBufferSize, m_videoObjectCount, m_purgedCdcos)) {
@@ -60,8 +57,8 @@ CSeqKeyframe::CSeqKeyframe(CSeqMemoIfc* memo, std::uint16_t number, std::uint32_
 }
 
 CSeqKeyframe::CSeqKeyframe(const CSeqKeyframe& other)
-    : CSeqDataframe(other), m_videoObjectCount(other.m_videoObjectCount), m_purgedCdcos(other.m_purgedCdcos),
-      m_purged(other.m_purged)
+    : CSeqDataframe(other), CMemoObject(0), m_videoObjectCount(other.m_videoObjectCount),
+      m_purgedCdcos(other.m_purgedCdcos), m_purged(other.m_purged)
 {
     if (m_pKeyframeDataBuffer == nullptr) {
         m_videoObjectCount = 0;
@@ -235,18 +232,18 @@ std::uint32_t CSeqKeyframe::Write(COutputStream& stream, std::uint8_t withHeader
     return static_cast<std::uint32_t>(count);
 }
 
-std::uint32_t CSeqKeyframe::WriteSnapshot(COutputStream& stream) const
+int CSeqKeyframe::Write(COutputStream& stream) const
 {
-    // PENDING(memories): the memory-object record with the register names goes first.
+    CMemoObject::Write(stream);
     int count = stream.Write(kSnapshotFixedFirst);
     count += stream.Write(std::uint16_t{0});
     count += stream.Write(std::uint8_t{0});
-    return static_cast<std::uint32_t>(count) + Write(stream, 0);
+    return count + static_cast<int>(Write(stream, 0));
 }
 
-CSeqKeyframe& CSeqKeyframe::ReadSnapshot(CInputStream& stream)
+int CSeqKeyframe::Read(CInputStream& stream)
 {
-    // PENDING(memories): the memory-object record with the register names comes first.
+    CMemoObject::Read(stream);
     std::uint16_t first = 0;
     stream.Read(first);
     std::uint16_t second = 0;
@@ -259,14 +256,18 @@ CSeqKeyframe& CSeqKeyframe::ReadSnapshot(CInputStream& stream)
         stream.Read(third);
     }
     Read(stream, 0);
-    return *this;
+    return 0;
 }
 
-CSeqKeyframe& CSeqKeyframe::DeleteSnapshot()
+void CSeqKeyframe::Delete()
 {
     Clear();
     Empty();
-    return *this;
+}
+
+void CSeqKeyframe::Init()
+{
+    Delete();
 }
 
 // --- buffer ownership

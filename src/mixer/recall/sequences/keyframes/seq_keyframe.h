@@ -12,6 +12,7 @@
 // Called under the video lock.
 #pragma once
 
+#include "mixer/recall/memories/memo_object.h"
 #include "mixer/recall/sequences/keyframes/seq_dataframe.h"
 
 #include <cstdint>
@@ -48,7 +49,7 @@ inline _TCmdDestObj Cdco(const std::uint8_t* entry)
 bool KeyframeLayoutHolds(const std::uint8_t* buffer, std::int64_t size, std::int64_t count,
                          std::int64_t purged);
 
-class CSeqKeyframe : public CSeqDataframe
+class CSeqKeyframe : public CSeqDataframe, public CMemoObject
 {
 public:
     // The lookup of an object's data through earlier keyframes.
@@ -69,6 +70,7 @@ public:
     // The state that a sequence's first and last keyframes share; takes it out of both.
     CSeqKeyframe(CSeqKeyframe& first, CSeqKeyframe& last, std::uint8_t all);
     ~CSeqKeyframe() override = default;
+    CSeqKeyframe& operator=(const CSeqKeyframe&) = delete;
 
     const char* GetName() const override;
     std::uint8_t TypeCode() const override { return SeqType::Keyframe; }
@@ -129,12 +131,16 @@ public:
     // Re-records the keyframe from the live state.
     void ChangeKeyframeData(CSeqMemoIfc* memo, TSequenceObject& record);
 
-    // The snapshot register record: the fixed fields and the keyframe body.
-    std::uint32_t WriteSnapshot(COutputStream& stream) const;
-    CSeqKeyframe& ReadSnapshot(CInputStream& stream);
-    // The memory-object operations of a snapshot register.
-    CSeqKeyframe& DeleteSnapshot();
-    int Type() const { return 1; }
+    // --- the snapshot register: the memory-object record, fixed fields, then the keyframe body
+    using CSequenceObject::Read;
+    using CSequenceObject::Write;
+    int Read(CInputStream& stream) override;
+    int Write(COutputStream& stream) const override;
+    std::uint8_t Type() const override { return 1; }
+    // Empties the keyframe.
+    void Delete() override;
+    void Init() override;
+    using CSequenceObject::Contains;
 
 protected:
     // Empties the keyframe when a record's entries do not fill its buffer; gives whether they do.

@@ -30,7 +30,7 @@ bool IsValidPathName(const char* path)
     return true;
 }
 
-CSequence::CSequence(CSeqMemoIfc* memo) : m_pMemo(memo) {}
+CSequence::CSequence(CSeqMemoIfc* memo) : CMemoObject(1), m_pMemo(memo) {}
 
 CSequence::~CSequence()
 {
@@ -177,6 +177,29 @@ CSequenceObject* CSequence::GetLastTransition() const
         }
     }
     return nullptr;
+}
+
+void CSequence::GetNames(char* shortName, std::size_t shortSize, char* normName, std::size_t normSize,
+                         char* longName, std::size_t longSize, char* text, std::size_t textSize) const
+{
+    const CSeqKeyframe* const keyframe =
+        IsSnapshot() ? dynamic_cast<const CSeqKeyframe*>(GetKeyframe(0)) : nullptr;
+    if (keyframe != nullptr) {
+        keyframe->GetNames(shortName, shortSize, normName, normSize, longName, longSize, text, textSize);
+        return;
+    }
+    CMemoObject::GetNames(shortName, shortSize, normName, normSize, longName, longSize, text, textSize);
+}
+
+void CSequence::SetNames(const char* shortName, const char* normName, const char* longName, const char* text)
+{
+    CMemoObject::SetNames(shortName, normName, longName, text);
+    if (!IsSnapshot()) {
+        return;
+    }
+    if (auto* keyframe = dynamic_cast<CSeqKeyframe*>(GetKeyframe(0)); keyframe != nullptr) {
+        keyframe->SetNames(shortName, normName, longName, text);
+    }
 }
 
 bool CSequence::Contains(const CMemoObject* object) const

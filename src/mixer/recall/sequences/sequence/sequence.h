@@ -7,6 +7,7 @@
 
 #include "mixer/base/containers/static_node.h"
 #include "mixer/base/math/fixpoint.h"
+#include "mixer/recall/memories/memo_object.h"
 #include "mixer/recall/sequences/play_direction.h"
 
 #include <cstdint>
@@ -33,8 +34,7 @@ inline constexpr int Timeline = 3;
 // Whether a path names nodes only: '/', '_', digits and ASCII letters.
 bool IsValidPathName(const char* path);
 
-// PENDING(memories): the memory-object part (names, register, flags) once its body exists.
-class CSequence : public CStaticNode
+class CSequence : public CStaticNode, public CMemoObject
 {
 public:
     // The path that a sequence without a valid one is given.
@@ -43,23 +43,32 @@ public:
     explicit CSequence(CSeqMemoIfc* memo);
     CSequence(const CSequence&) = delete;
     CSequence& operator=(const CSequence&) = delete;
-    virtual ~CSequence();
+    ~CSequence() override;
+
+    using CStaticNode::operator new;
+    using CStaticNode::operator delete;
 
     // --- register content
-    virtual int Read(CInputStream& stream);
+    int Read(CInputStream& stream) override;
     virtual int Read(CSeqMemoIfc* memo, CInputStream& stream);
-    virtual int Write(COutputStream& stream) const;
+    int Write(COutputStream& stream) const override;
     // 1 for the snapshot shape, 2 otherwise.
-    virtual std::uint8_t Type() const;
-    virtual bool IsEmpty() const;
-    virtual int Transfer(std::uint8_t sourceCd, std::uint8_t destCd, std::uint8_t remove,
-                         std::uint32_t memoId);
+    std::uint8_t Type() const override;
+    bool IsEmpty() const override;
+    int Transfer(std::uint8_t sourceCd, std::uint8_t destCd, std::uint8_t remove,
+                 std::uint32_t memoId) override;
+    // A snapshot keeps its names in its keyframe.
+    void GetNames(char* shortName, std::size_t shortSize, char* normName, std::size_t normSize,
+                  char* longName, std::size_t longSize, char* text, std::size_t textSize) const override;
+    void SetNames(const char* shortName, const char* normName, const char* longName,
+                  const char* text) override;
     // Deletes every element and unbinds the subtree.
-    virtual void Delete();
-    virtual int Check(std::uint8_t flag);
-    virtual bool Contains(const CMemoObject* object) const;
+    void Delete() override;
+    int Check(std::uint8_t flag) override;
+    bool Contains(const CMemoObject* object) const override;
     // An empty sequence: a start and an end symbol.
     virtual void Init(CSeqMemoIfc* memo);
+    using CMemoObject::Init;
 
     // --- list
     bool IsSnapshot() const;

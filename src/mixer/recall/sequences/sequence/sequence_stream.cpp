@@ -112,11 +112,13 @@ int CSequence::Read(CSeqMemoIfc* memo, CInputStream& stream)
             ++m_numObjects;
         }
         m_pCursorObject = m_pFirstObject;
-        keyframe->ReadSnapshot(stream);
+        keyframe->Read(stream);
         return 0;
     }
     Delete();
-    // PENDING(memories): the memory-object names, from file version 1.2 on.
+    if (stream.Good()) {
+        CMemoObject::Read(stream);
+    }
     auto combined = std::make_unique<CSeqKeyframe>(memo, std::uint8_t{0});
     std::uint8_t marker = 0;
     if (stream.Good()) {
@@ -188,14 +190,14 @@ int CSequence::Write(COutputStream& stream) const
 {
     if (IsSnapshot()) {
         if (CSeqKeyframe* const keyframe = AsKeyframe(GetKeyframe(0)); keyframe != nullptr) {
-            return static_cast<int>(keyframe->WriteSnapshot(stream));
+            return keyframe->Write(stream);
         }
     }
     if (sPrintWrt != 0) {
         DebugPrint("CSequence::Write: start.\n");
     }
-    // PENDING(memories): the memory-object names go first.
-    int count = stream.Write(m_tlid);
+    int count = CMemoObject::Write(stream);
+    count += stream.Write(m_tlid);
     count += stream.Write(m_synchronize);
     if (m_pathName == nullptr || m_pathName[0] == '\0' || !IsValidPathName(m_pathName)) {
         // Reported once: the sequence keeps the path it was written with.

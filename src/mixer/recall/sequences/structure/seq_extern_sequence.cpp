@@ -78,6 +78,24 @@ int CSeqExternSequence::Execute(CSeqMemoIfc*, std::uint32_t, std::uint32_t, CFix
     return 1;
 }
 
+void CSeqExternSequence::Load(CSeqMemoIfc& memo)
+{
+    m_pSequence = std::make_unique<CSequence>(&memo);
+    const auto reg = static_cast<std::uint8_t>(m_register);
+    // A register that would play itself is not loaded.
+    const bool loaded = !m_pSequence->Recursive(reg, nullptr) &&
+                        memo.ReadRegister(*m_pSequence, reg, 1) == 0 &&
+                        m_pSequence->GetFirstObject() != nullptr && m_pSequence->GetLastObject() != nullptr;
+    if (!loaded) {
+        m_pSequence.reset();
+        m_loadFailed = 1;
+        return;
+    }
+    // Play leaves the nested list into the outer one on both sides.
+    m_pSequence->GetFirstObject()->SetExit(m_pPrev);
+    m_pSequence->GetLastObject()->SetExit(m_pNext);
+}
+
 CSequenceObject& CSeqExternSequence::Reset(CSeqMemoIfc* memo)
 {
     if (m_inReset != 0) {
@@ -85,10 +103,14 @@ CSequenceObject& CSeqExternSequence::Reset(CSeqMemoIfc* memo)
     }
     m_inReset = 1;
     if (memo != nullptr && m_loadFailed == 0 && m_pSequence == nullptr) {
-        // PENDING(memories): the register's sequence is read into a nested sequence, after the check that it
-        // would not contain itself (CMemoObject::Recursive, CMemo::ReadRegister). Until then the element
-        // plays as nothing.
-        m_loadFailed = 1;
+        Load(*memo);
+    }
+    if (m_pSequence != nullptr) {
+        // PENDING(sequences): the nested sequence's own play state is reset with it (CSequence::Reset).
+        for (CSequenceObject* at = m_pSequence->GetFirstObject(); at != nullptr; at = at->GetNextObject(0)) {
+            at->SetState(STOPPED);
+            at->Reset(memo);
+        }
     }
     m_inReset = 0;
     return *this;
@@ -114,8 +136,7 @@ bool CSeqExternSequence::Contains(const CMemoObject* object) const
     if (m_pSequence == nullptr) {
         return object == nullptr;
     }
-    // PENDING(memories): whether the object is the nested sequence's memory-object part.
-    return false;
+    return object == m_pSequence.get();
 }
 
 const CSequenceObject& CSeqExternSequence::AppendTo(CCommandSender& sender) const

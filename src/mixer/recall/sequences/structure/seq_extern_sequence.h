@@ -54,6 +54,7 @@ public:
 
 private:
     CSequenceObject* NestedEnd(EPlayDirection direction) const;
+    void Load(CSeqMemoIfc& memo);
 
     std::uint16_t m_register = 0;
     std::unique_ptr<CSequence> m_pSequence;

@@ -104,3 +104,28 @@ TEST_F(TELevelTest, ABankIn16To9TakesItsPerspectiveAndKeepsItAfterARestart)
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+TEST_F(TELevelTest, AForwardedDefaultsEditResetsAGlobalLevelButNotAChannel)
+{
+    Locked([] {
+        CVideoObjectMsg msg;
+        msg.argumentClass = AC_ABSOLUTE;
+        msg.keyword = kSetDefaults;
+        msg.bfd.actuate = true;
+        const std::array<std::uint8_t, 1> mode{vIZSetDefaultMode_SpinTarget};
+        msg.data = ByteSpan(mode);
+        for (const std::uint8_t co : {kGlobal1, std::uint8_t{0xA1}}) {
+            CTECommonVidObj& level = Level(Cd::ME1, co);
+            level.StateRecord().mBasic.mSpinTarget[0] = 0.25F;
+            level.parseForwardedMessage(msg);
+            EXPECT_EQ(level.StateRecord().mBasic.mSpinTarget[0].Get(), co == kGlobal1 ? 0.0F : 0.25F)
+                << int{co};
+        }
+    });
+}
+
+}  // namespace
+}  // namespace mixer

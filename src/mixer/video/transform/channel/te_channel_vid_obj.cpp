@@ -46,6 +46,7 @@ CKWParam& CTEChannelVidObj::UnusedParam()
 
 CTEChannelVidObj::CTEChannelVidObj() : CWuvVtrDev(static_cast<CVideoObject&>(*this), 0)
 {
+    m_defaultsWhenForwarded = false;
     m_pChanStateData = &m_channelStandIn;
     m_pKeyerData = &m_channelStandIn.keyer;
     m_pChanBuffer = reinterpret_cast<std::uint8_t*>(&m_channelStandIn.view.mBasic);

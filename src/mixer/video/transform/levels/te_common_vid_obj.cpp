@@ -194,12 +194,16 @@ void CTECommonVidObj::parseForwardedMessage(CVideoObjectMsg& msg)
     if (!msg.bfd.actuate) {
         return;
     }
-    if (ParamOf(msg.keyword).actuate(msg) == KWP_OWNER_HANDLER) {
-        if (static_cast<TECommonKeyword>(msg.keyword) == TECommonKeyword::Source3D) {
-            actuate3DSourceParams(msg);
-        } else if (static_cast<TECommonKeyword>(msg.keyword) == TECommonKeyword::Target3D) {
-            actuate3DTargetParams(msg);
-        }
+    const int answer = ParamOf(msg.keyword).actuate(msg);
+    const auto keyword = static_cast<TECommonKeyword>(msg.keyword);
+    if (answer == KWP_OWNER_HANDLER && keyword == TECommonKeyword::Source3D) {
+        actuate3DSourceParams(msg);
+    } else if (answer == KWP_OWNER_HANDLER && keyword == TECommonKeyword::Target3D) {
+        actuate3DTargetParams(msg);
+    } else if (answer == KWP_OWNER_OPERATION && keyword == TECommonKeyword::SetDefaults &&
+               m_defaultsWhenForwarded) {
+        // The other levels of the gang take the defaults as the edit reaches them, not at a feedback pass.
+        setDefaults(static_cast<eTESetDefaultMode>(static_cast<int>(*mSetDefaultsParam)));
     }
     setFeedbackBit(msg.keyword);
     if (m_bApplyEditToAllXFormPaths != 0) {

@@ -212,7 +212,8 @@ protected:
     bool mLocateAxisSourceChanged = false;
     bool mLocateAxisTargetChanged = false;
     bool mRotateEulerIsChanged = false;
-    bool m_bGangActive = true;  // global levels are always ganged
+    bool m_bGangActive = true;            // global levels are always ganged
+    bool m_defaultsWhenForwarded = true;  // a channel's defaults come by its own actuation only
     std::uint8_t m_bApplyEditToAllXFormPaths = 0;
 
 private:

@@ -4,6 +4,8 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/video_object.h"
+#include "mixer/recall/memories/memo_state_buffer.h"
+#include "mixer/recall/memories/state_records/memo_state_cdco.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
 #include "mixer/recall/sequences/elements/seq_memo_ifc.h"
@@ -67,8 +69,14 @@ CSeqDataframe& CSeqKeyframe::Modify(std::uint8_t mode, const CSeqKeyframe* from,
                 DebugPrint("CSeqKeyframe::Modify: keyframe %d cd %02x co %02x size %d\n", m_keyframeNumber,
                            entry[0], entry[1], static_cast<int>(length));
             }
-            // PENDING(memories): the object's memorised-state record applies the edit to the state image
-            // (CMemoStateBuffer::DefineMemo(cdco)->Modify(image, mode, before, after)).
+            // The object's tracks decide what the edit changes in the state image.
+            const CMemoStateBuffer* const buffer = CMemoStateBuffer::GetInstance(0);
+            const CMemoStateCdco* const record =
+                buffer != nullptr ? buffer->DefineMemo(Entry::Cdco(entry)) : nullptr;
+            if (record != nullptr) {
+                record->Modify(entry + Entry::HeadSize, mode, before + Entry::HeadSize,
+                               after + Entry::HeadSize);
+            }
         }
     }
     return CSeqDataframe::Modify(mode, from, to, transitionTime, holdTime, transitionType);

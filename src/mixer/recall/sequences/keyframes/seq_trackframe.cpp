@@ -3,6 +3,8 @@
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/recall/memories/files/input_stream.h"
 #include "mixer/recall/memories/files/output_stream.h"
+#include "mixer/recall/memories/memo_state_buffer.h"
+#include "mixer/recall/memories/state_records/memo_state_cdco.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/recall/sequences/elements/seq_memo_ifc.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
@@ -10,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace mixer {
 namespace {
@@ -210,8 +213,19 @@ CSeqDataframe& CSeqTrackframe::Modify(std::uint8_t mode, const CSeqKeyframe* fro
                           Entry::SizeWord(before) == Entry::SizeWord(after);
         if (fits && std::memcmp(before + Entry::HeadSize + m_offset, after + Entry::HeadSize + m_offset,
                                 static_cast<std::size_t>(m_dataBufferSize)) != 0) {
-            // PENDING(memories): the object's memorised-state record applies the edit to the track at the
-            // offset (CMemoStateBuffer::DefineMemo(cdco)->Modify with the slice as the state image).
+            // The track edits a whole state image; only the slice's own bytes come back, so a track longer
+            // than the slice cannot reach beyond it.
+            const CMemoStateBuffer* const buffer = CMemoStateBuffer::GetInstance(0);
+            const CMemoStateCdco* const record = buffer != nullptr ? buffer->DefineMemo(m_cdco) : nullptr;
+            if (record != nullptr) {
+                const std::uint8_t* const image = before + Entry::HeadSize;
+                std::vector<std::uint8_t> whole(image, image + Entry::Length(before));
+                std::memcpy(whole.data() + m_offset, m_pKeyframeDataBuffer,
+                            static_cast<std::size_t>(m_dataBufferSize));
+                record->Modify(whole.data(), m_offset, mode, image, after + Entry::HeadSize);
+                std::memcpy(m_pKeyframeDataBuffer, whole.data() + m_offset,
+                            static_cast<std::size_t>(m_dataBufferSize));
+            }
         }
     }
     return CSeqDataframe::Modify(mode, from, to, transitionTime, holdTime, transitionType);

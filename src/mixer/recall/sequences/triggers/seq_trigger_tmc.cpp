@@ -10,17 +10,12 @@
 #include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/recall/sequences/elements/seq_memo_ifc.h"
 #include "mixer/recall/sequences/sequence_object_record.h"
+#include "mixer/video/transform/vov_vtr_ifc.h"
 
 #include <bit>
 #include <cstdio>
 
 namespace mixer {
-namespace {
-
-// What the transform-engine objects answer GetInterface with for their timeline.
-constexpr int kTimelineInterface = 0x3d87fd;
-
-}  // namespace
 
 CSeqTriggerTMC::CSeqTriggerTMC(CSeqMemoIfc* memo, std::uint16_t device, std::uint32_t command,
                                const TBinaryTime& time)
@@ -65,11 +60,15 @@ void CSeqTriggerTMC::Fire(CSeqMemoIfc& memo)
             device->TimelineTMC(m_parameter, m_timecode);
             return;
         }
-        if (object->GetInterface(kTimelineInterface) != nullptr) {
+        if (auto* const timeline = static_cast<CVovVtrIfc*>(object->GetInterface(CVovVtrIfc::kInterfaceId));
+            timeline != nullptr) {
             if (itself) {
                 return;
             }
-            // PENDING(transform): the transform-engine timeline takes the command (TimelineTMC_VOV).
+            if (m_debugLevel > 2 && (m_debugMask & 0x10) != 0) {
+                DebugPrint("send tmc to cd:%02x co:%02x\r\n", m_target.cd, m_target.co);
+            }
+            timeline->TimelineTMC_VOV(m_parameter, m_timecode);
             return;
         }
     }

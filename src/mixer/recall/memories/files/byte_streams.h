@@ -31,7 +31,9 @@ public:
     // Bytes not read yet.
     std::size_t Remaining() const { return m_bytes.size() - m_cursor; }
 
-private:
+protected:
+    CInputStreamBytes() = default;
+
     std::vector<std::uint8_t> m_bytes;
     std::size_t m_cursor = 0;
     bool m_fail = false;

@@ -18,6 +18,7 @@
 #include "mixer/recall/mix_description/nodes/mix_descr_track.h"
 #include "mixer/recall/sequences/keyframes/seq_dataframe.h"
 #include "mixer/recall/sequences/seq_interpolator.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/storage/state/state_areas.h"
 #include "platform/io/console.h"
 
@@ -35,11 +36,10 @@ constexpr std::uint32_t kNoPlayDirection = 0;
 // signed one.
 constexpr int kLargestCapture = 0x7FFF;
 
-// PENDING(sequences): the timeline id of a sequence; until sequences exist every track is a basic timeline's,
-// which plays all tracks.
-std::uint32_t TimelineOf(const CSequence* /*sequence*/)
+// A recall without a sequence takes every track, as a basic timeline's one track does.
+std::uint32_t TimelineOf(const CSequence* sequence)
 {
-    return kAnyId;
+    return sequence == nullptr ? kAnyId : sequence->Tlid();
 }
 
 std::uint32_t LoadWord(const std::uint8_t* at)

@@ -3,6 +3,7 @@
 #include "mixer/recall/memories/files/input_stream.h"
 #include "mixer/recall/memories/files/output_stream.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
 
 #include <cstring>
 
@@ -183,7 +184,9 @@ CMixDescrNode* CMixDescrReference::Duplicate() const
 CMixDescrNode& CMixDescrReference::AttachTimeline(CSequence* sequence)
 {
     m_attachedTimeline = sequence;
-    // PENDING(sequences): CSequence::AttachTrack with this node, then DefineMemoView with its view flag.
+    if (sequence != nullptr) {
+        sequence->AttachTrack(*this);
+    }
     TellSequenceTheView();
     return *this;
 }
@@ -191,7 +194,7 @@ CMixDescrNode& CMixDescrReference::AttachTimeline(CSequence* sequence)
 CMixDescrNode& CMixDescrReference::DetachTimeline()
 {
     if (m_attachedTimeline != nullptr) {
-        // PENDING(sequences): CSequence::DetachTrack.
+        m_attachedTimeline->DetachTrack();
         m_attachedTimeline = nullptr;
     }
     return *this;

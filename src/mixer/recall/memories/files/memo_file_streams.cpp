@@ -1,0 +1,379 @@
+#include "mixer/recall/memories/files/memo_file_streams.h"
+
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/storage/files/file_header.h"
+#include "mixer/system/system.h"
+#include "platform/io/directory.h"
+#include "platform/io/io.h"
+#include "platform/kernel/clock.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+
+namespace mixer {
+namespace {
+
+constexpr std::string_view kFileType = "TMEM";
+constexpr std::string_view kVersions[kMemoFileVersions] = {"VERSION: 1.0", "VERSION: 1.1", "VERSION: 1.2",
+                                                           "VERSION: 1.3", "VERSION: 1.4"};
+constexpr std::uint8_t kMostProtection = 255;
+
+std::unique_ptr<TFileHeader> ReferenceHeader()
+{
+    CFileHeaderParser parser;
+    auto header = parser.CreateFileHeader(0, kFrameHwVersion, kFileType, kFormatBinObject, kVersions);
+    if (header != nullptr) {
+        header->binary = true;
+        header->user = TFileHeader::User::Stream;
+    }
+    return header;
+}
+
+std::string RegisterPath(const char* directory, std::uint8_t reg)
+{
+    std::string path = directory == nullptr ? std::string() : std::string(directory);
+    path += CMemoObject::GetFileName(reg);
+    return path.substr(0, os::kMaxPathSize - 1);
+}
+
+// Beside the register, under a name that no register has.
+std::string TemporaryPath(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, name) + "~" + path.substr(name);
+}
+
+}  // namespace
+
+CInputStreamMemo::CInputStreamMemo(CSeqMemoIfc* memo, const char* path, int bytes) : m_memo(memo)
+{
+    m_versionIndex = -1;
+    Init(path, bytes);
+}
+
+CInputStreamMemo::CInputStreamMemo(CSeqMemoIfc* memo, const char* directory, std::uint8_t reg, int bytes)
+    : m_memo(memo)
+{
+    m_versionIndex = -1;
+    Init(RegisterPath(directory, reg).c_str(), bytes);
+}
+
+void CInputStreamMemo::Init(const char* path, int bytes)
+{
+    m_fileName = path == nullptr ? std::string() : std::string(path).substr(0, os::kMaxPathSize - 1);
+    const os::UniqueFd file(os::open(m_fileName.c_str(), O_RDONLY));
+    os::FileStatus status{};
+    if (!file || os::fstat(file.Get(), &status) != os::OK) {
+        m_fail = true;
+        return;
+    }
+    const auto size = static_cast<std::int64_t>(status.st_size);
+    const std::int64_t wanted = bytes <= 0 || bytes > size ? size : bytes;
+    if (wanted <= 0) {
+        return;
+    }
+    m_bytes.resize(static_cast<std::size_t>(wanted));
+    if (os::read(file.Get(), m_bytes.data(), m_bytes.size()) != static_cast<int>(wanted)) {
+        m_bytes.clear();
+        m_fail = true;
+    }
+}
+
+int CInputStreamMemo::ReadAndParseFileHeader()
+{
+    if (m_fail) {
+        return -1;
+    }
+    const auto header = ReferenceHeader();
+    ByteSpan block(m_bytes);
+    int versionIndex = -1;
+    CFileHeaderParser parser;
+    if (header == nullptr || parser.ParseFileHeader(*header, block, versionIndex) != HeaderResult::Complete ||
+        versionIndex < 0) {
+        m_fail = true;
+        return -1;
+    }
+    m_versionIndex = versionIndex;
+    m_cursor = m_bytes.size() - block.size();
+    return static_cast<int>(m_cursor);
+}
+
+int CInputStreamMemo::Read(CFileInfo& info)
+{
+    if (ReadAndParseFileHeader() <= 0) {
+        return 0;
+    }
+    CFileInfo block;
+    const int count = Read(reinterpret_cast<std::uint8_t*>(&block), static_cast<int>(sizeof(block)));
+    if (count <= 0 || Bad()) {
+        m_fail = true;
+        return 0;
+    }
+    block.ConvertNames();
+    info = block;
+    m_info = block;
+    return count;
+}
+
+CInputStreamMemo& CInputStreamMemo::Read(CMemoObject& object)
+{
+    CFileInfo info;
+    if (Read(info) <= 0) {
+        m_fail = true;
+        return *this;
+    }
+    object.SetAmericanized(info.americanized);
+    object.SetDualModeEdit(info.dualModeEdit);
+    object.SetEffectDuration(info.effectDuration);
+    object.Read(*this);
+    return *this;
+}
+
+CMemoObject* CInputStreamMemo::Read()
+{
+    CFileInfo info;
+    if (Read(info) <= 0) {
+        m_fail = true;
+        return nullptr;
+    }
+    std::unique_ptr<CMemoObject> object;
+    switch (info.type) {
+    case REG_TYPE_SNAPSHOT:
+        object = std::make_unique<CSeqKeyframe>(m_memo, 1);
+        break;
+    case REG_TYPE_SEQUENCE:
+        object = std::make_unique<CSequence>(m_memo);
+        break;
+    default:
+        // PENDING(edit_lists): type 3, the advanced timeline, once its record can be read.
+        m_fail = true;
+        return nullptr;
+    }
+    object->SetAmericanized(info.americanized);
+    object->SetDualModeEdit(info.dualModeEdit);
+    object->SetEffectDuration(info.effectDuration);
+    object->Read(*this);
+    return object.release();
+}
+
+std::vector<std::uint8_t> CInputStreamMemo::TakeBuffer()
+{
+    std::vector<std::uint8_t> bytes = std::move(m_bytes);
+    m_bytes.clear();
+    m_cursor = 0;
+    return bytes;
+}
+
+int CInputStreamMemo::Protect(std::uint8_t mode, std::uint8_t& value)
+{
+    CFileInfo info;
+    if (Read(info) <= 0) {
+        return -1;
+    }
+    if (mode == 1 || mode == 2) {
+        // Counting stops at the top instead of coming round to "not protected".
+        info.protection =
+            mode == 1 ? value
+                      : static_cast<std::uint8_t>(std::min<int>(info.protection + 1, kMostProtection));
+        value = info.protection;
+        COutputStreamMemo writer(m_memo, m_fileName.c_str(), 0, 0);
+        const int result = writer.Write(*this, info);
+        return writer.Close() == 0 ? result : -1;
+    }
+    value = info.protection;
+    m_cursor = 0;
+    return mode == 3 ? 0 : -1;
+}
+
+std::uint8_t CInputStreamMemo::Protected()
+{
+    std::uint8_t value = 0;
+    return Protect(3, value) == 0 ? value : 0;
+}
+
+COutputStreamMemo::COutputStreamMemo(CSeqMemoIfc* memo, const char* path, int bufferSize,
+                                     std::uint8_t readExisting)
+    : m_bufferSize(static_cast<std::size_t>(std::max(bufferSize, 0))), m_memo(memo)
+{
+    Init(path, readExisting);
+}
+
+COutputStreamMemo::COutputStreamMemo(CSeqMemoIfc* memo, const char* directory, std::uint8_t reg,
+                                     int bufferSize, std::uint8_t readExisting)
+    : m_bufferSize(static_cast<std::size_t>(std::max(bufferSize, 0))), m_memo(memo)
+{
+    Init(RegisterPath(directory, reg).c_str(), readExisting);
+}
+
+COutputStreamMemo::~COutputStreamMemo()
+{
+    Close();
+}
+
+void COutputStreamMemo::Init(const char* path, std::uint8_t readExisting)
+{
+    m_fileName = path == nullptr ? std::string() : std::string(path).substr(0, os::kMaxPathSize - 1);
+    m_temporaryName = TemporaryPath(m_fileName);
+    if (readExisting != 0) {
+        CInputStreamMemo existing(m_memo, m_fileName.c_str());
+        CFileInfo info;
+        if (existing.Read(info) > 0) {
+            if (info.protection != 0) {
+                // A protected register keeps its file.
+                m_fail = true;
+                return;
+            }
+            m_replaced.Read(existing);
+            m_versionIndex = existing.FileVersionIndex();
+            m_info = info;
+        }
+    }
+    m_buffer.reserve(m_bufferSize);
+    m_fd = os::open(m_temporaryName.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+    if (m_fd < 0) {
+        m_fail = true;
+    }
+}
+
+bool COutputStreamMemo::Flush(const std::uint8_t* bytes, std::size_t count)
+{
+    if (count == 0) {
+        return true;
+    }
+    if (os::write(m_fd, bytes, count) != static_cast<int>(count)) {
+        m_fail = true;
+        return false;
+    }
+    return true;
+}
+
+int COutputStreamMemo::Write(const std::uint8_t* bytes, int count)
+{
+    if (m_fail || m_fd < 0) {
+        return -1;
+    }
+    if (count <= 0) {
+        return 0;
+    }
+    std::size_t left = static_cast<std::size_t>(count);
+    // The buffer goes out whole each time it fills; without one, everything goes out at once.
+    while (m_bufferSize != 0 && m_buffer.size() + left >= m_bufferSize) {
+        const std::size_t taken = m_bufferSize - m_buffer.size();
+        m_buffer.insert(m_buffer.end(), bytes, bytes + taken);
+        if (!Flush(m_buffer.data(), m_buffer.size())) {
+            return -1;
+        }
+        m_buffer.clear();
+        bytes += taken;
+        left -= taken;
+    }
+    m_buffer.insert(m_buffer.end(), bytes, bytes + left);
+    return count;
+}
+
+void COutputStreamMemo::Abandon()
+{
+    if (m_fd >= 0) {
+        os::close(m_fd);
+        m_fd = -1;
+    }
+    os::remove(m_temporaryName.c_str());
+}
+
+int COutputStreamMemo::Close()
+{
+    if (m_fd < 0) {
+        return m_fail ? -1 : 0;
+    }
+    const bool written = !m_fail && Flush(m_buffer.data(), m_buffer.size());
+    m_buffer.clear();
+    // The register changes only when the whole new file is safe on the drive.
+    const bool safe = written && os::fsync(m_fd) == os::OK;
+    const bool closed = os::close(m_fd) == os::OK;
+    m_fd = -1;
+    if (!safe || !closed || os::rename(m_temporaryName.c_str(), m_fileName.c_str()) != os::OK) {
+        m_fail = true;
+        os::remove(m_temporaryName.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+int COutputStreamMemo::WriteFileHeader()
+{
+    const auto header = ReferenceHeader();
+    if (header == nullptr) {
+        return -1;
+    }
+    CFileHeaderParser parser;
+    const std::vector<std::uint8_t> bytes = parser.GenerateHeader(*header);
+    return Write(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+COutputStreamMemo& COutputStreamMemo::Write(const CMemoObject& object)
+{
+    if (m_fail || m_fd < 0) {
+        return *this;
+    }
+    const int header = WriteFileHeader();
+    if (header <= 0) {
+        m_fail = true;
+        return *this;
+    }
+    m_info.magic = CFileInfo::m_magicKey;
+    const std::time_t now = os::time();
+    std::tm local{};
+    if (os::localtime_r(&now, &local) != nullptr) {
+        m_info.created = TFileTime::From(local);
+    }
+    m_info.type = object.Type();
+    m_info.americanized = object.Americanized() != 0 ? 1 : 0;
+    const CSystem* system = CSystem::FindInstance();
+    const bool americanizedTMem = system != nullptr && system->IsAmericanizedTMem();
+    m_info.dualModeEdit =
+        (object.Americanized() != 0) == americanizedTMem ? (object.DualModeEdit() != 0 ? 1 : 0) : 1;
+    m_info.effectDuration = object.EffectDuration();
+    m_versionIndex = kMemoFileVersions - 1;
+    if (Write(reinterpret_cast<const std::uint8_t*>(&m_info), static_cast<int>(sizeof(m_info))) < 0) {
+        m_fail = true;
+        return *this;
+    }
+    object.Write(*this);
+    return *this;
+}
+
+int COutputStreamMemo::Write(CInputStreamMemo& reader, const CFileInfo& info)
+{
+    if (m_fail || m_fd < 0 || !reader.Good()) {
+        return -1;
+    }
+    CFileInfo old;
+    if (reader.Read(old) <= 0) {
+        return -1;
+    }
+    const std::size_t blockAt =
+        static_cast<std::size_t>(reader.FileSize()) - reader.Remaining() - sizeof(CFileInfo);
+    std::vector<std::uint8_t> file = reader.TakeBuffer();
+    std::memcpy(file.data() + blockAt, &info, sizeof(info));
+    m_info = info;
+    m_buffer.clear();
+    // The whole file goes out at the close.
+    const std::size_t size = m_bufferSize;
+    m_bufferSize = 0;
+    Write(file.data(), static_cast<int>(file.size()));
+    m_bufferSize = size;
+    return static_cast<int>(file.size());
+}
+
+void COutputStreamMemo::GetNames(char* shortName, std::size_t shortSize, char* normName, std::size_t normSize,
+                                 char* longName, std::size_t longSize, char* text, std::size_t textSize) const
+{
+    if (!m_fail) {
+        m_replaced.GetNames(shortName, shortSize, normName, normSize, longName, longSize, text, textSize);
+    }
+}
+
+}  // namespace mixer

@@ -1,0 +1,110 @@
+// The register files of the memories: a text header ("DEVICE:JX48", "TMEM", "BIN_OBJECT", the version), a
+// zero byte and a 32-bit count, the information block, then the record of the object that the register holds.
+// The reader takes the whole file into memory at once; the writer writes a file of its own beside the
+// register and puts it in the register's place only once it is complete and safe on the drive, so a failed
+// write or a power cut leaves the old register. Used by one task at a time, under the video lock.
+#pragma once
+
+#include "mixer/recall/memories/files/byte_streams.h"
+#include "mixer/recall/memories/files/file_info.h"
+#include "mixer/recall/memories/memo_object.h"
+
+#include <string>
+#include <vector>
+
+namespace mixer {
+
+class CSeqMemoIfc;
+
+// The versions a reader takes, oldest first; writers write the last.
+inline constexpr int kMemoFileVersions = 5;
+inline constexpr int kBinaryTailSize = 5;
+// What the memories give a writer to collect in before it writes.
+inline constexpr int kMemoFileBuffer = 16384;
+
+class CInputStreamMemo : public CInputStreamBytes
+{
+public:
+    // `bytes` 0: the whole file.
+    CInputStreamMemo(CSeqMemoIfc* memo, const char* path, int bytes = 0);
+    CInputStreamMemo(CSeqMemoIfc* memo, const char* directory, std::uint8_t reg, int bytes);
+
+    int FileType() const override { return m_info.type; }
+
+    // Places the reader behind the header; the version's place in the list becomes the file version index.
+    int ReadAndParseFileHeader();
+    // The header and the information block, its names made C strings. Positive when both were read.
+    int Read(CFileInfo& info);
+    using CInputStreamBytes::Read;
+    // The information and the given object's record.
+    CInputStreamMemo& Read(CMemoObject& object);
+    // A new object of the type that the information names, with its record read; null, and the stream
+    // failed, when the file holds none.
+    CMemoObject* Read();
+    // Mode 1 sets the protection count, 2 adds one to it (up to 255) and reports it, and both write the file
+    // anew; mode 3 only reports it. -1 on failure.
+    int Protect(std::uint8_t mode, std::uint8_t& value);
+    std::uint8_t Protected();
+
+    const char* FileName() const { return m_fileName.c_str(); }
+    const CFileInfo& Info() const { return m_info; }
+    // Hands the whole file over to a writer that rewrites it.
+    std::vector<std::uint8_t> TakeBuffer();
+
+private:
+    void Init(const char* path, int bytes);
+
+    std::string m_fileName;
+    CFileInfo m_info;
+    CSeqMemoIfc* m_memo = nullptr;
+};
+
+class COutputStreamMemo : public COutputStream
+{
+public:
+    // With `readExisting` the register that is there is read first: a protected one makes the writer fail.
+    COutputStreamMemo(CSeqMemoIfc* memo, const char* path, int bufferSize, std::uint8_t readExisting);
+    COutputStreamMemo(CSeqMemoIfc* memo, const char* directory, std::uint8_t reg, int bufferSize,
+                      std::uint8_t readExisting);
+    ~COutputStreamMemo() override;
+
+    int Write(const std::uint8_t* bytes, int count) override;
+    using COutputStream::Write;
+    // Writes what is left, makes the file safe and gives it the register's name. 0, or -1 when the register
+    // was left as it was.
+    int Close() override;
+    bool Good() const override { return !m_fail; }
+    bool Fail() const override { return m_fail; }
+    bool Bad() const override { return m_fail; }
+
+    int WriteFileHeader();
+    // The information block and the object's record.
+    COutputStreamMemo& Write(const CMemoObject& object);
+    // The file that `reader` read, with new information. Gives the file's size, -1 on failure.
+    int Write(CInputStreamMemo& reader, const CFileInfo& info);
+
+    // Of the register that was there, or of what was written.
+    int FileType() const { return m_info.type; }
+    int FileVersionIndex() const { return m_versionIndex; }
+    void GetNames(char* shortName, std::size_t shortSize, char* normName, std::size_t normSize,
+                  char* longName, std::size_t longSize, char* text, std::size_t textSize) const;
+
+private:
+    void Init(const char* path, std::uint8_t readExisting);
+    bool Flush(const std::uint8_t* bytes, std::size_t count);
+    void Abandon();
+
+    std::string m_fileName;
+    std::string m_temporaryName;
+    int m_fd = -1;
+    std::vector<std::uint8_t> m_buffer;
+    std::size_t m_bufferSize = 0;
+    bool m_fail = false;
+    int m_versionIndex = -1;
+    CFileInfo m_info;
+    // The object header of the register that was there.
+    CMemoObject m_replaced{0};
+    CSeqMemoIfc* m_memo = nullptr;
+};
+
+}  // namespace mixer

@@ -1,0 +1,264 @@
+#include "mixer/recall/memories/files/memo_file_streams.h"
+
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "platform/io/directory.h"
+#include "platform/io/io.h"
+#include "support/mixer/frame_test.h"
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+
+namespace mixer {
+namespace {
+
+constexpr const char* kFolder = "/ramdisk/memo/";
+constexpr const char* kRegister = "/ramdisk/memo/reg.5";
+constexpr const char* kHeaderLines = "DEVICE:JX48\r\nTMEM\r\nBIN_OBJECT\r\nVERSION: 1.4\r\n";
+
+std::vector<std::uint8_t> FileBytes(const char* path)
+{
+    std::vector<std::uint8_t> bytes;
+    const os::UniqueFd file(os::open(path, O_RDONLY));
+    std::uint8_t chunk[512];
+    for (int got = 0; file && (got = os::read(file.Get(), chunk, sizeof(chunk))) > 0;) {
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    return bytes;
+}
+
+void PutFile(const char* path, const std::vector<std::uint8_t>& bytes)
+{
+    const os::UniqueFd file(os::open(path, O_WRONLY | O_CREAT | O_TRUNC));
+    os::write(file.Get(), bytes.data(), bytes.size());
+}
+
+class MemoFileTest : public test::FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        test::FrameTest::SetUp();
+        os::mkdir("/ramdisk/memo");
+    }
+
+    static void WriteNamed(const char* shortName)
+    {
+        CMemoObject object(1);
+        object.SetNames(shortName, "NORMAL", "LONG NAME", "TEXT");
+        COutputStreamMemo writer(nullptr, kFolder, 5, kMemoFileBuffer, 1);
+        writer.Write(object);
+        ASSERT_EQ(writer.Close(), 0);
+    }
+};
+
+TEST_F(MemoFileTest, ARegisterFileHasItsHeaderInformationAndNames)
+{
+    WriteNamed("SHRT");
+    const std::vector<std::uint8_t> bytes = FileBytes(kRegister);
+    ASSERT_GE(bytes.size(), 194U);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 45), kHeaderLines);
+    EXPECT_THAT(std::vector<std::uint8_t>(bytes.begin() + 45, bytes.begin() + 50), testing::Each(0));
+    EXPECT_EQ(std::memcmp(bytes.data() + 50, CFileInfo::m_magicKey.data(), 12), 0);
+    EXPECT_EQ(bytes[62], REG_TYPE_EMPTY);
+    EXPECT_EQ(bytes[114], 0);  // not protected
+    EXPECT_EQ(bytes[194], 4);  // the short name's length
+    EXPECT_FALSE(os::fileExists("/ramdisk/memo/~reg.5"));
+
+    CMemoObject back(0);
+    CInputStreamMemo reader(nullptr, kFolder, 5, 0);
+    reader.Read(back);
+    EXPECT_TRUE(reader.Good());
+    EXPECT_EQ(reader.FileVersionIndex(), 4);
+    char shortName[5];
+    char text[128];
+    back.GetNames(shortName, sizeof(shortName), nullptr, 0, nullptr, 0, text, sizeof(text));
+    EXPECT_STREQ(shortName, "SHRT");
+    EXPECT_STREQ(text, "TEXT");
+}
+
+TEST_F(MemoFileTest, ASnapshotComesBackAsAKeyframe)
+{
+    {
+        CSeqKeyframe snapshot(nullptr, 1);
+        snapshot.SetNames("SN05", "", "", "");
+        snapshot.SetEffectDuration(TBinaryTime(0, 0, 2, 0));
+        COutputStreamMemo writer(nullptr, kFolder, 5, kMemoFileBuffer, 1);
+        writer.Write(snapshot);
+        ASSERT_EQ(writer.Close(), 0);
+    }
+    EXPECT_EQ(FileBytes(kRegister)[62], REG_TYPE_SNAPSHOT);
+    CInputStreamMemo reader(nullptr, kFolder, 5, 0);
+    const std::unique_ptr<CMemoObject> object(reader.Read());
+    auto* keyframe = dynamic_cast<CSeqKeyframe*>(object.get());
+    ASSERT_NE(keyframe, nullptr);
+    EXPECT_EQ(keyframe->EffectDuration(), TBinaryTime(0, 0, 2, 0));
+    char shortName[5];
+    keyframe->GetNames(shortName, sizeof(shortName), nullptr, 0, nullptr, 0, nullptr, 0);
+    EXPECT_STREQ(shortName, "SN05");
+}
+
+TEST_F(MemoFileTest, OlderVersionsAreReadAndNamesComeOnlyFromOneTwoOn)
+{
+    for (const auto& [line, index] :
+         {std::pair<std::string, int>{"version: 1.2  ", 2}, {"VERSION: 1.1", 1}}) {
+        std::string text = "DEVICE:JX48\r\nTMEM\r\nBIN_OBJECT\r\n" + line + "\r\n";
+        std::vector<std::uint8_t> bytes(text.begin(), text.end());
+        bytes.insert(bytes.end(), 5, 0);
+        CFileInfo info;
+        info.name1 = {5, 'A', 'B', 'C', 'D', 'E'};
+        std::fill(info.name2.begin(), info.name2.end(), 'x');
+        const auto* raw = reinterpret_cast<const std::uint8_t*>(&info);
+        bytes.insert(bytes.end(), raw, raw + sizeof(info));
+        for (const char* name : {"S", "N", "L", "T"}) {
+            bytes.push_back(1);
+            bytes.push_back(static_cast<std::uint8_t>(name[0]));
+        }
+        PutFile(kRegister, bytes);
+
+        CInputStreamMemo reader(nullptr, kRegister);
+        CFileInfo read;
+        EXPECT_GT(reader.Read(read), 0) << line;
+        EXPECT_EQ(reader.FileVersionIndex(), index);
+        EXPECT_STREQ(read.name1.data(), "ABCDE");
+        EXPECT_STREQ(read.name2.data(), "");
+
+        CMemoObject object(0);
+        CInputStreamMemo again(nullptr, kRegister);
+        again.Read(object);
+        char shortName[5] = "?";
+        object.GetNames(shortName, sizeof(shortName), nullptr, 0, nullptr, 0, nullptr, 0);
+        EXPECT_STREQ(shortName, index >= 2 ? "S" : "") << line;
+    }
+}
+
+TEST_F(MemoFileTest, ABadHeaderFailsTheReader)
+{
+    PutFile(kRegister, {'D', 'E', 'V', '\r', '\n'});
+    CInputStreamMemo reader(nullptr, kRegister);
+    CFileInfo info;
+    EXPECT_LE(reader.Read(info), 0);
+    EXPECT_TRUE(reader.Bad());
+    TakeErrors();
+
+    CInputStreamMemo missing(nullptr, "/ramdisk/memo/reg.77");
+    EXPECT_TRUE(missing.Bad());
+}
+
+TEST_F(MemoFileTest, AProtectedRegisterRefusesAWriterAndKeepsItsFile)
+{
+    WriteNamed("OLD");
+    std::uint8_t value = 0;
+    CInputStreamMemo reader(nullptr, kRegister);
+    EXPECT_GT(reader.Protect(2, value), 0);
+    EXPECT_EQ(value, 1);
+    const std::vector<std::uint8_t> before = FileBytes(kRegister);
+    EXPECT_EQ(before[114], 1);
+    CInputStreamMemo check(nullptr, kRegister);
+    EXPECT_EQ(check.Protected(), 1);
+
+    CMemoObject object(1);
+    object.SetNames("NEW", "", "", "");
+    COutputStreamMemo writer(nullptr, kFolder, 5, kMemoFileBuffer, 1);
+    EXPECT_TRUE(writer.Fail());
+    writer.Write(object);
+    EXPECT_EQ(writer.Close(), -1);
+    EXPECT_EQ(FileBytes(kRegister), before);
+
+    // Protection stops counting at its top.
+    CInputStreamMemo top(nullptr, kRegister);
+    value = 255;
+    top.Protect(1, value);
+    CInputStreamMemo more(nullptr, kRegister);
+    more.Protect(2, value);
+    EXPECT_EQ(value, 255);
+}
+
+TEST_F(MemoFileTest, TheRegisterChangesOnlyWhenTheNewFileIsComplete)
+{
+    WriteNamed("OLD");
+    const std::vector<std::uint8_t> before = FileBytes(kRegister);
+    {
+        COutputStreamMemo writer(nullptr, kFolder, 5, kMemoFileBuffer, 1);
+        std::vector<std::uint8_t> big(40000, 0xAB);
+        writer.Write(big.data(), 16384);
+        EXPECT_EQ(FileBytes("/ramdisk/memo/~reg.5").size(), 16384U);
+        writer.Write(big.data(), static_cast<int>(big.size()) - 16384);
+        EXPECT_EQ(FileBytes("/ramdisk/memo/~reg.5").size(), 32768U);
+        EXPECT_EQ(FileBytes(kRegister), before);
+        EXPECT_EQ(writer.Close(), 0);
+    }
+    EXPECT_EQ(FileBytes(kRegister).size(), 40000U);
+    EXPECT_FALSE(os::fileExists("/ramdisk/memo/~reg.5"));
+}
+
+TEST(MemoStreams, CountedStringsNegativeCountsAndPutback)
+{
+    std::vector<std::uint8_t> bytes = {10, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'Z'};
+    bytes.resize(60, 'q');
+    CInputStreamBytes stream(bytes);
+    char name[8];
+    EXPECT_EQ(stream.Read(name, 8), 11);
+    EXPECT_STREQ(name, "ABCDEFG");
+    std::uint8_t skipped[39];
+    EXPECT_EQ(stream.Read(skipped, 39), 39);
+    EXPECT_EQ(stream.Putback(100), 50);
+    EXPECT_EQ(stream.Read(static_cast<std::uint8_t*>(nullptr), -1), 0);
+    EXPECT_TRUE(stream.Fail());
+    EXPECT_TRUE(stream.Bad());
+    std::uint8_t byte = 0;
+    EXPECT_EQ(stream.Read(byte), 0);
+    EXPECT_FALSE(stream.Good());
+
+    std::uint32_t word = 7;
+    CInputStreamBytes shortStream(std::vector<std::uint8_t>{1, 2});
+    EXPECT_EQ(shortStream.Read(word), 2);
+    EXPECT_FALSE(shortStream.Good());
+    EXPECT_FALSE(shortStream.Bad());
+}
+
+TEST(MemoStreams, DefaultNamesFitTheirFields)
+{
+    CFileInfoMemo info;
+    info.ResetNames(230, REG_TYPE_SNAPSHOT);
+    EXPECT_STREQ(info.shortName.data(), "RSET");
+    EXPECT_STREQ(info.normName.data(), "RESET e6");
+    EXPECT_STREQ(info.longName.data(), "RESET e6");
+    info.ResetNames(7, REG_TYPE_SEQUENCE);
+    EXPECT_STREQ(info.normName.data(), "TL07----");
+    info.ResetNames(100, REG_TYPE_SNAPSHOT);
+    EXPECT_STREQ(info.shortName.data(), "SN10");
+    EXPECT_STREQ(info.normName.data(), "SN100---");
+    info.ResetNames(3, REG_TYPE_TIMELINE);
+    EXPECT_STREQ(info.longName.data(), "A-TIMELINE 03");
+
+    info.ResetNames(3, REG_TYPE_SNAPSHOT);
+    std::strcpy(info.longName.data(), "MY SHOW");
+    info.UpdateNames(3, 4, REG_TYPE_SNAPSHOT, REG_TYPE_SNAPSHOT);
+    EXPECT_STREQ(info.shortName.data(), "SN04");
+    EXPECT_STREQ(info.longName.data(), "MY SHOW");
+}
+
+TEST(MemoObjects, NamesAreCutAndFilesNamedByRange)
+{
+    CMemoObject object(0);
+    char shortName[5] = "?";
+    object.GetNames(shortName, sizeof(shortName), nullptr, 0, nullptr, 0, nullptr, 0);
+    EXPECT_STREQ(shortName, "");
+    object.SetNames("SEVENCH", "EIGHTCH9", std::string(31, 'l').c_str(), std::string(127, 't').c_str());
+    char normName[9];
+    char longName[32];
+    object.GetNames(shortName, sizeof(shortName), normName, sizeof(normName), longName, sizeof(longName),
+                    nullptr, 0);
+    EXPECT_STREQ(shortName, "SEVE");
+    EXPECT_STREQ(normName, "EIGHTCH9");
+    EXPECT_EQ(std::strlen(longName), 31U);
+    EXPECT_STREQ(CMemoObject::GetFileName(237), "reg.237");
+    EXPECT_STREQ(CMemoObject::GetFileName(238), "undo.238");
+    EXPECT_STREQ(CMemoObject::GetFileName(0), "reg.0");
+}
+
+}  // namespace
+}  // namespace mixer

@@ -67,6 +67,7 @@ constexpr std::string_view kAnswersToNonsense[] = {
     "misplaced coupled mode",              // a state image with the key bus apart from a coupled fill
     "in SetApplication():",                // one co of every cd given to an application
     "open environment file failed!",       // a store of the environment before any has been saved
+    "atl_editor_requests.cpp line",        // an edit-list request that does not decode names its parser
     // The scaler settings have numbers without a keyword below their last one.
     "Keyword not supported INSCALER_SETS",
     "Keyword not supported OUTSCALER_SETS",

@@ -59,6 +59,9 @@
 #include "mixer/video/transform/channel/te_channel_vid_obj.h"
 #include "mixer/video/transform/levels/te_common_vid_obj.h"
 
+// Edit lists
+#include "mixer/recall/edit_lists/editor/atl_editor.h"
+
 // Wipes
 #include "mixer/video/wipe/object/wipe.h"
 
@@ -243,7 +246,7 @@ constexpr Row kRows[] = {
     {kBanks, 0x0E, "{bank}_MEMO", nullptr},  // PENDING(memories): CMemo
     {0x1E, 0x00, "DEF_APP_MEMO", nullptr},  // PENDING(memories): CMemo
 
-    {0x50, 0x01, "ATL_EDITOR", nullptr},  // PENDING(edit_lists): CAtlEditor
+    {0x50, 0x01, "ATL_EDITOR", Make<CAtlEditor>},
 
     {0x22, 0x10, "MFMISC", Make<CMFMisc>},
 

@@ -118,7 +118,7 @@ TEST_F(FrameTest, ThePhasesComeInTheirOrderAndTheTasksAtTheirPriorities)
     const Task tasks[] = {
         {"PActivity", 40, 80000, false},     {"Command", 100, 80000, true}, {"FBDemon", 145, 10000, false},
         {"tLowPriority", 201, 10000, false}, {"PTally", 144, 10000, false}, {"AppLoad", 146, 60000, false},
-        {"EnvSave", 254, 20000, false},      {"tGPI", 106, 10000, false},
+        {"EnvSave", 254, 20000, false},      {"tGPI", 106, 10000, false},   {"tAtlEditor", 160, 10000, false},
     };
     for (const Task& task : tasks) {
         os::TASK_DESC description;
@@ -177,7 +177,7 @@ TEST_F(FrameTest, EveryObjectOfTheCatalogueThatCanBeBuiltExists)
         }
     });
     // The rows left are the transform masters, memories, the edit list and most outside devices.
-    EXPECT_EQ(built, 516);
+    EXPECT_EQ(built, 517);
 }
 
 TEST_F(FrameTest, StateAndSettingsSurviveEveryKindOfRestart)

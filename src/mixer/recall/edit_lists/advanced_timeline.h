@@ -1,54 +1,91 @@
 // A timeline of memory tracks: what a register holds when it is more than a snapshot or one sequence, what
-// the edit-list editor edits, and what a memory's player plays. A basic timeline has one track that refers to
-// a whole bank. Timelines are memory objects, so registers read and write them; the memory also makes empty
-// ones as containers when it copies and checks registers. Used under the video-object lock.
+// the edit-list editor edits, and what a memory's player plays. Each track is a sequence bound to one part of
+// a bank's mix description: the timeline's own small tree holds a reference into the bank tree for each
+// track, and ConsolidateTracks keeps references and tracks in step. A basic timeline has one track that
+// refers to the whole bank, and is stored as that sequence, so plain sequences and snapshots load into a
+// timeline and back unchanged. Timelines are memory objects, so registers read and write them; the memory
+// also makes empty ones as containers when it copies and checks registers.
+//
+// No lock of its own: the command task, the periodic task and the editor's task all call it under the video
+// lock, which also guards the list of live timelines and the class-wide counters.
 #pragma once
 
 #include "mixer/base/containers/static_node.h"
 #include "mixer/base/math/fixpoint.h"
 #include "mixer/recall/memories/memo_object.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_object.h"
 #include "mixer/recall/sequences/play_direction.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace mixer {
 
+class CAtlEditResponder;
 class CMemo;
+class CMixDescrPtr;
 class CSeqKeyframe;
 class CSequence;
 class CSequenceClient;
+class CTrackDataResponse;
+class CTrackDataSubscriptionRegistry;
 
 class CAdvancedTimeline : public CStaticNode, public CMemoObject
 {
 public:
+    using CStaticNode::operator new;
+    using CStaticNode::operator delete;
+
+    // The tag in front of the record of a timeline that is not basic.
+    static constexpr std::uint32_t kRecordTag = 0xB41CAFF0;
+    static constexpr std::size_t kNameSize = 9;  // eight characters and the terminator
+
     // The memory's own timelines pass edit 0, no name, tree 0xFFFFFFFF and no path; the player names its own
     // after the memory; the editor's edit start passes edit 1.
     CAdvancedTimeline(CMemo* memo, std::uint8_t edit, const char* name, std::uint32_t treeId,
                       const char* path);
+    CAdvancedTimeline(const CAdvancedTimeline&) = delete;
+    CAdvancedTimeline& operator=(const CAdvancedTimeline&) = delete;
     ~CAdvancedTimeline() override;
 
+    // --- the player
     void Attach(CSequenceClient& client);
     void Detach(CSequenceClient& client);
-    bool AttachedToClient() const;
+    bool AttachedToClient() const { return m_pClient != nullptr; }
+    CMemo* GetMemo() const { return m_pMemo; }
 
-    int NumberOfTracks() const;
-    int GetCurrentTrackIndex() const;
-    // -1 is the current track.
+    // --- tracks
+    int NumberOfTracks() const { return m_numberOfTracks; }
+    int GetCurrentTrackIndex() const { return m_currentTrack; }
+    // -1 is the current track; null outside the tracks. The non-const form makes a missing track.
     CSequence* GetTrack(int n);
     const CSequence* GetTrack(int n) const;
     void RemoveTrack(int n);
     void RemoveTracks();
     void ConsolidateTracks();
+    CSequence* GetTrackByTrackId(std::uint32_t id);
+    const CSequence* GetTrackByTrackId(std::uint32_t id) const;
 
-    std::uint32_t GetAtlId() const;
-    bool AtlId(std::uint32_t id) const;
+    // --- identity
+    std::uint32_t GetAtlId() const { return m_atlNode.TrackId(); }
+    bool AtlId(std::uint32_t id) const { return GetAtlId() == id; }
+    // Only the editor's own timelines may be stopped, and with that deleted.
     bool AllowEditStop() const;
+    const char* GetTimelineName() const { return m_pTimelineName.data(); }
+    const char* GetMixerName() const { return m_pMixerName.data(); }
+    CMixDescrObject& GetAtlNode() { return m_atlNode; }
     static CAdvancedTimeline* GetAtlByAtlId(std::uint32_t id);
+    static CTrackDataSubscriptionRegistry* SubscriptionRegistry();
+    // Whether the track-tree edits may add a child to the tree of that timeline.
+    static bool _TrackCanAddChild(std::uint32_t atlId, std::uint32_t unused, std::uint32_t trackId);
 
     bool IsBasicTimeline() const;
     bool IsSnapshot() const;
     bool HasKeyframes() const;
 
+    // --- the memory object
     std::uint8_t Type() const override;
     bool IsEmpty() const override;
     void SetNames(const char* shortName, const char* normName, const char* longName,
@@ -57,26 +94,173 @@ public:
                   char* longName, std::size_t longSize, char* text, std::size_t textSize) const override;
     void Delete() override;
     void Init() override;
-    // The or of the tracks' results: 0 not in order, 2 a state too small, 3 an object not found, 4 changed,
-    // 7 fatal.
     int Check(std::uint8_t mode) override;
     bool Contains(const CMemoObject* other) const override;
     // Banks 0 to 3, 255 any other memory. 0 on success, -1 when the target bank has no tree.
     int Transfer(std::uint8_t fromBank, std::uint8_t toBank, std::uint8_t remove,
                  std::uint32_t value) override;
+    // Appends the path rewritten for the other bank to `newPath`.
+    void TransferPathName(std::uint8_t fromBank, std::uint8_t toBank, const char* oldPath,
+                          char* newPath) const;
     int Read(CInputStream& stream) override;
     int Write(COutputStream& stream) const override;
 
-    // Playback.
+    // --- playback
     void Reset(CMemo* memo, EPlayDirection direction);
     std::uint32_t Eot() const;
+    // One step of every track, following the track cursors: the memory's timeline mode.
     int Play(CMemo* memo, std::uint8_t mode);
+    // Every running track to a time; the or of the tracks' results.
     int Play(CMemo* memo, std::uint32_t ticks, CFixpoint fraction, std::uint32_t range, std::uint8_t mode,
              std::uint8_t flag);
+    // Grants synchronisation units to every track but the master track 0.
     void SyncContinue(int ticks);
     void ModifyAllKeyframes(CMemo* memo, std::uint8_t mode, const CSeqKeyframe* from, const CSeqKeyframe* to,
                             std::uint32_t transitionTime, std::uint32_t holdTime, std::uint16_t startIndex,
                             std::uint16_t stopIndex, std::uint8_t transitionType);
+
+    // --- track editing: each answers through the responder, which may be null
+    CAdvancedTimeline& TrackDataRequest(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t mode,
+                                        std::uint32_t w1, std::uint32_t w2, std::uint32_t w3,
+                                        std::uint32_t w4, CAtlEditResponder* responder);
+    CAdvancedTimeline& TrackObjectDetails(std::uint32_t atlId, std::uint32_t trackId, std::uint32_t objectId,
+                                          CAtlEditResponder* responder);
+    CAdvancedTimeline& TrackInsertLoop(std::uint32_t atlId, std::uint32_t loopCount, std::uint32_t trackId,
+                                       std::uint32_t firstObjectId, std::uint32_t lastObjectId,
+                                       CAtlEditResponder* responder);
+    CAdvancedTimeline& TrackInsert(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t first,
+                                   std::uint8_t type, std::uint32_t value, std::uint8_t insertMode,
+                                   std::uint32_t holdTime, CAtlEditResponder* responder);
+    CAdvancedTimeline& TrackDeleteObject(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t deleteMode,
+                                         std::uint32_t objectId, CAtlEditResponder* responder);
+    CAdvancedTimeline& TrackClipRange(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t clipMode,
+                                      std::uint32_t firstObjectId, std::uint32_t lastObjectId,
+                                      std::uint32_t startTime, std::uint32_t endTime,
+                                      CAtlEditResponder* responder);
+    CAdvancedTimeline& TrackInsertClipboard(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t value,
+                                            CAtlEditResponder* responder);
+    CAdvancedTimeline& TrackKeyframeUpdate(std::uint32_t atlId, std::uint32_t trackId, std::uint32_t source,
+                                           std::uint32_t target, CAtlEditResponder* responder);
+    CAdvancedTimeline& TrackObjectModify(std::uint32_t atlId, std::uint32_t trackId, std::uint32_t objectId,
+                                         std::uint32_t value, CAtlEditResponder* responder);
+    CAdvancedTimeline& TrackTransitionModify(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t mask,
+                                             std::uint8_t type, std::uint32_t duration, std::uint32_t startId,
+                                             std::uint32_t endId, std::uint32_t startTime,
+                                             std::uint32_t endTime, int count, std::uint32_t* parameters,
+                                             CAtlEditResponder* responder);
+    CAdvancedTimeline& TrackKeyframeModify(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t mask,
+                                           std::uint32_t hold, std::uint32_t startId, std::uint32_t endId,
+                                           std::uint32_t startTime, std::uint32_t endTime, int length,
+                                           std::uint8_t* data, CAtlEditResponder* responder);
+    CAdvancedTimeline& SetCursor(std::uint32_t atlId, std::uint32_t trackId, std::uint32_t cursorTime,
+                                 std::uint32_t objectId, std::uint8_t updateVideo,
+                                 CAtlEditResponder* responder);
+    CAdvancedTimeline& TrackSnapCursor(std::uint32_t atlId, std::uint32_t trackId,
+                                       CAtlEditResponder* responder);
+    CAdvancedTimeline& ConsolidateCursorPositions();
+    CAdvancedTimeline& AtlTapeMotion(std::uint32_t atlId, std::uint8_t motion, std::int16_t speed,
+                                     CAtlEditResponder* responder);
+    CAdvancedTimeline& AtlTapePreset(std::uint32_t atlId, std::uint8_t operation, std::uint32_t value,
+                                     CAtlEditResponder* responder);
+
+    // --- the requests, by atl id; 0xFFFFFFFF serves every timeline where the request allows it
+    static void _TrackDataRequest(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t mode,
+                                  std::uint32_t w1, std::uint32_t w2, std::uint32_t w3, std::uint32_t w4,
+                                  CAtlEditResponder* responder);
+    static void _TrackObjectDetails(std::uint32_t atlId, std::uint32_t trackId, std::uint32_t objectId,
+                                    CAtlEditResponder* responder);
+    static void _TrackInsertLoop(std::uint32_t atlId, std::uint32_t loopCount, std::uint32_t trackId,
+                                 std::uint32_t firstObjectId, std::uint32_t lastObjectId,
+                                 CAtlEditResponder* responder);
+    static void _TrackInsertObject(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t first,
+                                   std::uint8_t type, std::uint32_t value, CAtlEditResponder* responder);
+    static void _TrackInsertKeyframe(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t first,
+                                     std::uint8_t transitionType, std::uint32_t value, std::uint32_t holdTime,
+                                     CAtlEditResponder* responder);
+    static void _TrackDeleteObject(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t deleteMode,
+                                   std::uint32_t objectId, CAtlEditResponder* responder);
+    static void _TrackClipRange(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t clipMode,
+                                std::uint32_t firstObjectId, std::uint32_t lastObjectId,
+                                std::uint32_t startTime, std::uint32_t endTime, CAtlEditResponder* responder);
+    static void _TrackInsertClipboard(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t value,
+                                      CAtlEditResponder* responder);
+    static void _TrackKeyframeUpdate(std::uint32_t atlId, std::uint32_t trackId, std::uint32_t source,
+                                     std::uint32_t target, CAtlEditResponder* responder);
+    static void _TrackObjectModify(std::uint32_t atlId, std::uint32_t trackId, std::uint32_t objectId,
+                                   std::uint32_t value, CAtlEditResponder* responder);
+    static void _TrackTransitionModify(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t mask,
+                                       std::uint8_t type, std::uint32_t duration, std::uint32_t startId,
+                                       std::uint32_t endId, std::uint32_t startTime, std::uint32_t endTime,
+                                       int count, std::uint32_t* parameters, CAtlEditResponder* responder);
+    static void _TrackKeyframeModify(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t mask,
+                                     std::uint32_t hold, std::uint32_t startId, std::uint32_t endId,
+                                     std::uint32_t startTime, std::uint32_t endTime, int length,
+                                     std::uint8_t* data, CAtlEditResponder* responder);
+    static void _AtlCursor(std::uint32_t atlId, std::uint32_t trackId, std::uint32_t cursorTime,
+                           std::uint32_t objectId, std::uint8_t updateVideo, CAtlEditResponder* responder);
+    static void _TrackSnapCursor(std::uint32_t atlId, std::uint32_t trackId, CAtlEditResponder* responder);
+    static void _AtlEditStart(std::uint8_t cd, std::uint8_t co, std::uint8_t reg, std::uint32_t treeId,
+                              const char* name, CAtlEditResponder* responder);
+    static void _AtlEditStop(std::uint32_t atlId, CAtlEditResponder* responder);
+    static void _AtlTapeMotion(std::uint32_t atlId, std::uint8_t motion, std::int16_t speed,
+                               CAtlEditResponder* responder);
+    static void _AtlTapePreset(std::uint32_t atlId, std::uint8_t operation, std::uint32_t value,
+                               CAtlEditResponder* responder);
+
+    // For the tests: the live timelines in the order they were made.
+    static const std::vector<CAdvancedTimeline*>& Timelines();
+
+private:
+    // What a track operation accepts, and what follows it.
+    struct TrackWalk
+    {
+        bool everyTrack = true;     // 0xFFFFFFFF walks every track
+        bool groups = true;         // the id of a node above tracks walks its tracks
+        bool editMarked = false;    // in such walks only the tracks with the edit flag
+        bool videoTracks = false;   // in such walks only the tracks that update the video
+        bool unknownAlways = true;  // error 4 also when the request went to every timeline
+        bool consolidate = false;   // the cursors of all video tracks are brought together afterwards
+    };
+    // Serves the tracks the id names; `serve` gets the track's node and its sequence.
+    template <typename Serve>
+    CAdvancedTimeline& ForTracks(std::uint32_t atlId, std::uint32_t trackId, CAtlEditResponder* responder,
+                                 const TrackWalk& walk, Serve&& serve);
+    // The common answer of an edit: the data to the requester and the subscribers, then the cursor.
+    void Answer(std::uint32_t atlId, CMixDescrNode& node, CSequence& track,
+                const CTrackDataResponse& response, CAtlEditResponder* responder, bool cursor);
+    void AnswerCursor(std::uint32_t atlId, const CMixDescrNode& node, const CSequence& track,
+                      CAtlEditResponder* responder);
+    void SetTrackCursor(CSequence& track, std::uint32_t cursorTime, std::uint32_t objectId);
+    // Applies a cursor time to every track that updates the video.
+    void SpreadCursor(std::uint32_t atlId, std::uint32_t cursorTime, CAtlEditResponder* responder);
+
+    // A track made or found anew, attached to the client and its reference, with a fresh timeline id.
+    void AttachTrack(int index, CMixDescrNode& reference, CMixDescrPtr& cursor);
+    void PrepareTrack0();
+    std::uint32_t NextTlid();
+    // The mixer name for a bank: 0 the program/preset bank, 1 to 3 the banks, anything else the whole mixer.
+    static void MixerNameOf(std::uint8_t bank, std::array<char, kNameSize>& name);
+
+    CMemo* m_pMemo = nullptr;
+    CSequenceClient* m_pClient = nullptr;
+    std::array<char, kNameSize> m_pTimelineName{};
+    std::array<char, kNameSize> m_pMixerName{};
+    CMixDescrObject m_atlNode;
+    std::vector<std::unique_ptr<CSequence>> m_tracks;
+    int m_numberOfTracks = 1;
+    int m_currentTrack = 0;
+    std::uint32_t m_cursorTc = 0;
+    std::uint8_t m_playEnabled = 1;
+    std::uint8_t m_cursorTraced = 1;
+    std::uint8_t m_tapeMotion = 0;
+    std::int16_t m_tapeSpeed = 0;  // 256 is normal speed forward
+    std::uint32_t m_tapePosition = 0;
+    std::uint32_t m_presetIn = 0;
+    std::uint32_t m_presetOut = 0;
+
+    static std::uint32_t sTimelineNumber;
+    // Timeline ids of tracks: one counter for every timeline, so no two live timelines share one.
+    static std::uint32_t s_lastTlid;
 };
 
 }  // namespace mixer

@@ -91,6 +91,11 @@ public:
     // Reads what `registers` holds for the register: a sequence record of a current file.
     int ReadRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t force) override;
     const CVideoObject* AsVideoObject() const override { return nullptr; }
+    std::uint8_t GetOperationMode() const override { return operationMode; }
+    bool KeepPlayingAfterCue() const override { return false; }
+    void StopAtKeyframe() override { ++keyframeStops; }
+    bool ClipboardCut(std::uint8_t, CSequenceObject*, int) override { return false; }
+    int ClipboardPaste(std::uint8_t, CSequenceObject*, std::uint8_t, CSequenceObject*) override { return 0; }
 
     struct Wait
     {
@@ -121,6 +126,8 @@ public:
     std::vector<std::uint8_t> makeMemos;
     std::vector<std::pair<std::uint8_t, Bytes>> registers;
     int registerReads = 0;
+    std::uint8_t operationMode = 2;  // auto
+    int keyframeStops = 0;
 };
 
 }  // namespace mixer::test_seq

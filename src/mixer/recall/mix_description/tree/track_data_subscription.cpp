@@ -1,5 +1,6 @@
 #include "mixer/recall/mix_description/tree/track_data_subscription.h"
 
+#include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/edit_lists/editor/atl_edit_responder.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "mixer/recall/sequences/tracks/track_data_response.h"
@@ -137,9 +138,12 @@ void CTrackDataSubscriptionRegistry::SendSubscriptions()
         }
         CAtlEditResponder* responder = subscription->Responder();
         if (CAtlEditResponder::Feedback(responder, subscription->Subscriber(), kAddressLength)) {
-            // PENDING(edit_lists): CAdvancedTimeline::_TrackDataRequest with the atl id, the track id, a
-            // plain request and the window, answered by `responder` to the subscriber.
-            (void)kPlainRequest;
+            const std::uint32_t end = subscription->End() == CTrackDataSubscription::kTrackEnd
+                                          ? CTrackDataSubscription::kIdle
+                                          : subscription->End();
+            CAdvancedTimeline::_TrackDataRequest(
+                subscription->AtlId(), subscription->TrackId(), kPlainRequest, CTrackDataSubscription::kIdle,
+                CTrackDataSubscription::kIdle, subscription->Start(), end, responder);
             CAtlEditResponder::Feedback(responder, nullptr, 0);
         }
         subscription->Idle();

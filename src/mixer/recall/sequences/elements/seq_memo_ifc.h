@@ -12,6 +12,7 @@ namespace mixer {
 class CMemoObject;
 class CSeqDataframe;
 class CSeqInterpolator;
+class CSequenceObject;
 class CVideoObject;
 
 // The marks of a keyframe entry that the recall of one play direction leaves out.
@@ -79,6 +80,18 @@ public:
 
     // The memory as an object of the database, so that a trigger can tell it from its other targets.
     virtual const CVideoObject* AsVideoObject() const = 0;
+
+    // What the play engine and the edit commands of a sequence ask.
+    virtual std::uint8_t GetOperationMode() const = 0;
+    // A cue holds play on the last element instead of ending it.
+    virtual bool KeepPlayingAfterCue() const = 0;
+    // Play stands at the keyframe that keyframe stepping stops at.
+    virtual void StopAtKeyframe() = 0;
+    // True when the clipboard took the element, which it then owns; `index` is where it stood.
+    virtual bool ClipboardCut(std::uint8_t clipboard, CSequenceObject* element, int index) = 0;
+    // Links copies of the clipboard's elements in front of `cursor`, in their order; gives their number.
+    virtual int ClipboardPaste(std::uint8_t clipboard, CSequenceObject* cursor, std::uint8_t purge,
+                               CSequenceObject* first) = 0;
 
 protected:
     ~CSeqMemoIfc() = default;

@@ -60,19 +60,6 @@ void CSequence::DeleteElements()
     m_numObjects = 0;
 }
 
-void CSequence::Delete()
-{
-    DetachTree(0);
-    DeleteElements();
-}
-
-void CSequence::Init(CSeqMemoIfc* memo)
-{
-    Delete();
-    Append(new CSeqStartEndSymbol(memo, PLAY_FORWARD));
-    Append(new CSeqStartEndSymbol(memo, PLAY_REVERSE));
-}
-
 void CSequence::Append(CSequenceObject* element)
 {
     if (element == nullptr) {
@@ -255,7 +242,7 @@ int CSequence::GetActualKeyframe(CSeqKeyframe* out)
     return 0;
 }
 
-void CSequence::ModifyAllKeyframes(CSeqMemoIfc* /*memo*/, std::uint8_t what, const CSeqKeyframe* from,
+void CSequence::ModifyAllKeyframes(CSeqMemoIfc* memo, std::uint8_t what, const CSeqKeyframe* from,
                                    const CSeqKeyframe* to, std::uint32_t transitionTime,
                                    std::uint32_t holdTime, std::uint16_t start, std::uint16_t stop,
                                    std::uint8_t transitionType)
@@ -274,10 +261,10 @@ void CSequence::ModifyAllKeyframes(CSeqMemoIfc* /*memo*/, std::uint8_t what, con
         at = next;
     }
     CSequenceObject::PurgeKeyframeData(m_pFirstObject);
-    // PENDING(sequences): the play engine's UpdateTotalTime follows here.
+    UpdateTotalTime(memo);
 }
 
-void CSequence::CopyTrack(CSeqMemoIfc* /*memo*/, CSequence& dest, const CMixDescrPtr& subtree) const
+void CSequence::CopyTrack(CSeqMemoIfc* memo, CSequence& dest, const CMixDescrPtr& subtree) const
 {
     for (const CSequenceObject* at = m_pFirstObject; at != nullptr; at = at->GetNextObject(0)) {
         CSequenceObject* const copy = at->CopyTrack(subtree);
@@ -287,7 +274,9 @@ void CSequence::CopyTrack(CSeqMemoIfc* /*memo*/, CSequence& dest, const CMixDesc
         dest.Append(copy);
         copy->Connect();
     }
-    // PENDING(sequences): the track edits tidy the copy (TrackCleanup) before both lists are purged.
+    CSequenceObject* first = dest.m_pFirstObject;
+    CSequenceObject* last = dest.m_pLastObject;
+    dest.TrackCleanup(memo, first, last);
     CSequenceObject::PurgeKeyframeData(m_pFirstObject);
     CSequenceObject::PurgeKeyframeData(dest.m_pFirstObject);
 }

@@ -23,6 +23,8 @@ class CSeqKeyframe;
 class CSeqMemoIfc;
 class CSequenceClient;
 class CSequenceObject;
+class CTrackDataResponse;
+struct TSequenceObject;
 
 // The file types of memory files that hold a sequence.
 namespace SeqFileType {
@@ -39,6 +41,12 @@ class CSequence : public CStaticNode, public CMemoObject
 public:
     // The path that a sequence without a valid one is given.
     static constexpr const char* kDefaultPath = "/JX48";
+    // A time or duration that is not known in advance.
+    static constexpr std::uint32_t kEndless = 0xFFFFFFFF;
+    // The window of a follow step, in ticks.
+    static constexpr std::uint32_t kFollowWindow = 100;
+    // The direction that stands for the present one in ControlPlayDirection.
+    static constexpr EPlayDirection kEffectiveDirection = static_cast<EPlayDirection>(255);
 
     explicit CSequence(CSeqMemoIfc* memo);
     CSequence(const CSequence&) = delete;
@@ -120,6 +128,162 @@ public:
     CSequenceClient* Client() const { return m_pClient; }
     std::uint32_t TrackId() const { return m_trackId; }
 
+    // --- reports to the client; nothing without one
+    void NumSeqObjects();
+    void TotalTime(std::uint32_t fields);
+    void CursorIndex(int index);
+    void CursorTime(std::uint32_t fields);
+    void TapeTime(std::uint32_t fields);
+    void InsideLoop(std::uint8_t inside);
+    void StopSequencePlay(std::uint8_t keep);
+
+    // --- play (sequence_play.cpp)
+    CSequenceObject* Reset(CSeqMemoIfc* memo, EPlayDirection direction, std::uint32_t tlid,
+                           std::uint8_t attach);
+    // Fields; kEndless when strict and any duration is not known.
+    std::uint32_t GetDuration(CSeqMemoIfc* memo, std::uint8_t strict);
+    std::uint32_t UpdateTotalTime(CSeqMemoIfc* memo);
+    // One step to a relative time. 1 when the step ended because the track asked for synchronisation.
+    int Play(CSeqMemoIfc* memo, std::uint32_t relTick, CFixpoint relFrac, std::uint32_t window, int mode,
+             int tickOffset, CSequenceObject* stopAt, std::uint8_t stopAtKeyframe);
+    // One step that follows the track cursor.
+    int Play(CSeqMemoIfc* memo, int mode, std::uint8_t forced);
+    CSequenceObject* PlayAdvance(CSeqMemoIfc* memo, std::uint32_t ticks, std::uint8_t keep);
+    int Continue(CSeqMemoIfc* memo);
+    bool Stopped() const;
+    bool ControlPlayDirection(CSeqMemoIfc* memo, std::uint32_t& relTick, CFixpoint& relFrac, int mode,
+                              EPlayDirection direction);
+    CSequence& ControlPlayDirection(CSeqMemoIfc* memo, int mode, EPlayDirection direction);
+    int TimecodeDirection() const;
+    std::uint32_t Eot() const { return m_totalTime; }
+    std::uint32_t Eot(std::uint8_t next, std::uint8_t restore);
+    void StopAtFirstKeyframe(CSeqMemoIfc* memo, EPlayDirection direction);
+    bool IsPlayingFirstZeroTransition() const;
+    int TapeSpeed() const;
+    void PlayOffset(int fields);
+    std::uint32_t PlayLength() const { return m_playLength; }
+    void SetPlayLength(std::uint32_t fields) { m_playLength = fields; }
+    std::uint32_t PlayStartTick() const { return m_playStartTick; }
+    void SetPlayStartTick(std::uint32_t tick) { m_playStartTick = tick; }
+    EPlayDirection Direction() const { return m_direction; }
+    bool Reversed() const { return m_reversed != 0; }
+    std::int32_t CursorTimeFields() const { return static_cast<std::int32_t>(m_cursorTime); }
+    void GetElapsedTime(std::uint32_t relTick, CFixpoint relFrac, int& ticks, CFixpoint& frac) const;
+    void AdjustTransitionStartDelay(std::uint32_t relTick, CFixpoint relFrac);
+    void AdjustTransitionDelay(std::uint32_t lag, std::uint32_t ticks, CFixpoint frac);
+
+    // --- the edit cursor and element edits (sequence_cursor.cpp); 0 done, -1 refused
+    void Empty();
+    CSequenceObject* GetObject(int index) const;
+    int GetObjectIndex(const CSequenceObject* element) const
+    {
+        return element == nullptr ? -1 : IndexOf(element);
+    }
+    int GetObjectIndex() const { return GetObjectIndex(m_pCursorObject); }
+    CSequenceObject* GetPrevTransition() const;
+    CSequenceObject* GetNextTransition() const;
+    int SetCursor(int index);
+    int SetCursor(CSequenceObject* element, std::uint8_t allowTransition, std::uint8_t keepEnd);
+    int AdvanceCursor();
+    int RecedeCursor();
+    void UpdateCursorTime();
+    int Insert(CSeqMemoIfc* memo, CSequenceObject* element, std::uint8_t before, std::uint8_t restore,
+               std::uint8_t purge);
+    int Move(CSeqMemoIfc* memo, CSequenceObject* element, std::uint8_t before);
+    int InsertBeforeCursor(CSeqMemoIfc* memo, CSequenceObject* element, std::uint8_t restore,
+                           std::uint8_t purge);
+    int InsertBehindCursor(CSeqMemoIfc* memo, CSequenceObject* element, std::uint8_t restore,
+                           std::uint8_t purge);
+    int MoveBeforeCursor(CSeqMemoIfc* memo, CSequenceObject* element);
+    int MoveBehindCursor(CSeqMemoIfc* memo, CSequenceObject* element);
+    int RemoveObject(CSeqMemoIfc* memo, CSequenceObject* element, std::uint8_t purge,
+                     std::uint8_t allowTransition);
+    int DeleteObject(CSeqMemoIfc* memo, int index, std::uint8_t purge);
+    int DeleteObject(CSeqMemoIfc* memo, CSequenceObject* element, std::uint8_t purge, std::uint8_t command,
+                     std::uint8_t clipboard);
+    int Paste(CSeqMemoIfc* memo, std::uint8_t clipboard, std::uint8_t purge);
+    int InsertLoopEnd(CSeqMemoIfc* memo, CSequenceObject* loopEnd);
+    void UpdateKeyframeNumbers();
+    int NumberOfKeyframesBefore(int index) const;
+    bool HasKeyframes() const;
+    CSequenceObject* GetPrevLoopBegin(std::uint8_t includeCursor) const;
+    CSequenceObject* GetNextLoopEnd() const;
+    bool IsInsideLoop() const { return GetNextLoopEnd() != nullptr; }
+
+    // --- the track cursor; times in frames, -1 for none given
+    int SetCursor(std::uint32_t time, std::uint32_t id);
+    std::uint32_t GetTrackCursorTime(std::uint32_t id) const;
+    CSequenceObject* GetTrackCursorObject() const { return m_pTrackCursorObject; }
+    std::uint32_t GetTrackCursorObjectStartTime() const { return m_trackCursorObjectStart; }
+    std::uint32_t GetTrackCursorTime() const { return m_trackCursorTime; }
+    std::uint32_t GetCursorTc() const { return m_trackCursorTime; }
+    CSequenceObject* TrackNextKeyframe(std::uint8_t setCursor, std::uint8_t transitions,
+                                       std::uint8_t backward, std::uint8_t forward);
+    std::uint8_t TrackUpdateVideo() const { return m_trackUpdateVideo; }
+    CSequence& TrackUpdateVideo(std::uint8_t on);
+    // Does nothing for a null sequence.
+    static CSequence* DefineMemoView(CSequence* sequence, std::uint8_t on);
+    std::uint8_t DefineMemoView() const { return m_defineMemoView; }
+
+    // --- the panel's edit commands (sequence_modify.cpp)
+    int Modify(std::uint8_t operationMode, TSequenceObject& record, std::uint8_t insertBefore,
+               CSeqMemoIfc* memo, std::uint32_t autoTime, std::uint8_t clipBoardIndex);
+    int ChangeParameters(CSeqMemoIfc* memo, TSequenceObject& record, std::uint8_t changeData);
+
+    // --- the editor's track operations (sequence_tracks.cpp); each answers the changed range
+    CSequence& TrackDataRead(CTrackDataResponse& response, std::uint32_t startId, std::uint32_t endId,
+                             std::uint32_t startTime, std::uint32_t endTime, std::uint8_t details);
+    CSequence& TrackDataRequest(CTrackDataResponse& response, std::uint8_t kind, std::uint32_t startId,
+                                std::uint32_t endId, std::uint32_t startTime, std::uint32_t endTime);
+    CSequence& TrackObjectDetails(CTrackDataResponse& response, std::uint32_t id);
+    CSequence& TrackInsertLoop(CSeqMemoIfc* memo, CTrackDataResponse& response, std::uint32_t count,
+                               std::uint32_t firstId, std::uint32_t lastId);
+    CSequence& TrackInsert(CSeqMemoIfc* memo, CTrackDataResponse* response, std::uint8_t ripple,
+                           std::uint8_t type, std::uint32_t parameter, std::uint8_t mode, std::uint32_t hold);
+    CSequence& TrackDeleteObject(CSeqMemoIfc* memo, CTrackDataResponse& response, std::uint8_t ripple,
+                                 std::uint32_t id);
+    CSequence& TrackClipRange(CSeqMemoIfc* memo, CTrackDataResponse& response, std::uint8_t mode,
+                              std::uint32_t startId, std::uint32_t endId, std::uint32_t startTime,
+                              std::uint32_t endTime);
+    CSequence& TrackInsertClipboard(CSeqMemoIfc* memo, CTrackDataResponse& response, std::uint8_t ripple);
+    CSequence& TrackKeyframeUpdate(CTrackDataResponse& response, std::uint32_t sourceId,
+                                   std::uint32_t targetId);
+    CSequence& TrackObjectModify(CTrackDataResponse& response, std::uint32_t id, std::uint32_t value);
+    CSequence& TrackTransitionModify(CTrackDataResponse& response, std::uint8_t mask, std::uint8_t type,
+                                     std::uint32_t duration, std::uint32_t startId, std::uint32_t endId,
+                                     std::uint32_t startTime, std::uint32_t endTime, int count,
+                                     std::uint32_t* parameters);
+    CSequence& TrackKeyframeModify(CTrackDataResponse& response, std::uint8_t mask, std::uint32_t hold,
+                                   std::uint32_t startId, std::uint32_t endId, std::uint32_t startTime,
+                                   std::uint32_t endTime, int length, std::uint8_t* data);
+    CSequence& TrackSnapCursor(CTrackDataResponse& response);
+    void TrackCleanup(CSeqMemoIfc* memo, CSequenceObject*& rangeStart, CSequenceObject*& rangeEnd);
+    static void EmptyClipBoard(CSequenceObject*& chain);
+    CSequenceObject* TrackClipList() const { return m_pTrackClipList; }
+
+private:
+    void PlaceTrackCursor();
+    void PrepareTrackCursor();
+    // Stores the live state into a keyframe through the sequence's tree, when it has one.
+    void StoreLive(CSequenceObject* keyframe);
+    void RangeRead(CTrackDataResponse& response, const CSequenceObject* from, const CSequenceObject* to);
+    void Purge();
+    bool IsStopKeyframe(const CSequenceObject* element, std::uint8_t stopAtKeyframe) const;
+    // The transition rule and the americanized end step of the edit cursor.
+    CSequenceObject* CursorRules(CSequenceObject* element, int& index, bool endStep,
+                                 bool transitionRule) const;
+    int PlaceEditCursor(CSequenceObject* element, int index);
+    int InsertKeyframe(CSeqMemoIfc* memo, CSequenceObject* keyframe, std::uint8_t insertBefore,
+                       std::uint32_t autoTime);
+    int InsertKeyframeAmericanized(CSeqMemoIfc* memo, CSequenceObject* keyframe, std::uint8_t insertBefore,
+                                   std::uint32_t autoTime);
+    int InsertCommand(CSeqMemoIfc* memo, TSequenceObject& record, std::uint8_t insertBefore,
+                      std::uint32_t autoTime, CSequenceObject* keyframe);
+    int DeleteCommand(CSeqMemoIfc* memo, std::uint8_t command, const TSequenceObject& record,
+                      std::uint8_t clipboard);
+    int PasteCommand(CSeqMemoIfc* memo, std::uint8_t insertBefore, std::uint32_t autoTime,
+                     std::uint8_t clipboard);
+
 private:
     void ReadElements(CSeqMemoIfc* memo, CInputStream& stream, int version);
     // Gives the first and last keyframes the state that the combined keyframe holds for both.
@@ -154,11 +318,26 @@ private:
     std::uint8_t m_trackUpdateVideo = 1;
     std::uint8_t m_defineMemoView = 1;
     CSequenceObject* m_pTrackClipList = nullptr;
+
+    // Play state, in fields.
+    std::uint32_t m_totalTime = 0;
+    std::uint32_t m_playLength = 0;
+    std::uint32_t m_playStartTick = 0xFFFFFFFF;
+    std::uint32_t m_waitStartTick = 0;
     CSequenceObject* m_pFirstPlayed = nullptr;
+    std::uint32_t m_exeTick = 0;
     CFixpoint m_exeFrac;
+    std::uint32_t m_delayTicks = 0;
     CFixpoint m_delayFrac;
+    CFixpoint m_delayScale;
+    std::uint8_t m_waitPending = 0;
+    EPlayDirection m_direction = PLAY_FORWARD;
+    std::uint32_t m_lastRelTick = 0;
     CFixpoint m_lastRelFrac;
+    std::uint8_t m_reversed = 0;
+    std::uint32_t m_pivotTick = 0;
     CFixpoint m_pivotFrac;
+    std::uint32_t m_cursorTime = 0;  // read as signed
     CFixpoint m_cursorFrac;
 };
 

@@ -173,16 +173,10 @@ int CSequence::Read(CSeqMemoIfc* memo, CInputStream& stream)
     m_trackPosition = 0;
     m_pTrackPrevObject = nullptr;
     InsertDefaultTransition(memo);
-    // PENDING(sequences): the player hears the element count, the total time is taken and the cursor goes to
-    // element 1 (NumSeqObjects, UpdateTotalTime, the cursor operations).
-    m_pCursorObject =
-        m_pFirstObject->GetNextObject(0) != nullptr ? m_pFirstObject->GetNextObject(0) : m_pFirstObject;
-    int number = 0;
-    for (CSequenceObject* at = m_pFirstObject; at != nullptr; at = at->GetNextObject(0)) {
-        if (at->IsInternalKeyframe()) {
-            static_cast<CSeqDataframe*>(at)->SetKeyframeNumber(++number);
-        }
-    }
+    NumSeqObjects();
+    UpdateTotalTime(nullptr);
+    SetCursor(1);
+    UpdateKeyframeNumbers();
     return 0;
 }
 

@@ -1,0 +1,721 @@
+#include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/edit_lists/timeline/timeline_memo.h"
+
+#include "mixer/base/logging/error_box.h"
+#include "mixer/recall/memories/files/input_stream.h"
+#include "mixer/recall/memories/files/output_stream.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
+#include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
+#include "mixer/recall/mix_description/tree/track_data_subscription.h"
+#include "mixer/recall/sequences/elements/seq_trace.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequence_client.h"
+#include "mixer/system/system.h"
+#include "platform/io/console.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace mixer {
+
+std::uint32_t CAdvancedTimeline::sTimelineNumber = 0;
+std::uint32_t CAdvancedTimeline::s_lastTlid = 0;
+
+namespace {
+
+constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+constexpr const char* kModelName = "JX48";
+constexpr std::size_t kModelPrefix = 2;  // a bank tree's name begins like the model's
+constexpr std::size_t kMaxPath = 255;
+
+std::vector<CAdvancedTimeline*>& LiveTimelines()
+{
+    static std::vector<CAdvancedTimeline*> s_timelines;
+    return s_timelines;
+}
+
+void CopyName(std::array<char, CAdvancedTimeline::kNameSize>& target, std::string_view name)
+{
+    target.fill('\0');
+    std::copy_n(name.begin(), std::min(name.size(), target.size() - 1), target.begin());
+}
+
+CMixDescrReference* AsReference(CMixDescrNode* node)
+{
+    return CMixDescrNode::IsReference(node) ? static_cast<CMixDescrReference*>(node) : nullptr;
+}
+
+// Walks the timeline's own tree, stopping at references and not following them.
+CMixDescrPtr OwnTreeCursor(CMixDescrNode& root)
+{
+    CMixDescrPtr cursor(&root, 0);
+    cursor.DontFollowReferences().StopAtReferences().VisitAll();
+    return cursor;
+}
+
+}  // namespace
+
+CAdvancedTimeline::CAdvancedTimeline(CMemo* memo, std::uint8_t edit, const char* name, std::uint32_t treeId,
+                                     const char* path)
+    : CMemoObject(1), m_pMemo(memo), m_atlNode("")
+{
+    if (path == nullptr) {
+        path = name;
+    }
+    CopyName(m_pMixerName, kModelName);
+    if (name != nullptr && name[0] != '\0') {
+        CopyName(m_pTimelineName, name);
+    } else {
+        std::array<char, 16> text{};
+        std::snprintf(text.data(), text.size(), "ATL%04x", ++sTimelineNumber);
+        CopyName(m_pTimelineName, text.data());
+    }
+    if (treeId != kNoId) {
+        if (const CMixDescrNode* tree = CMixDescrNode::FindTree(treeId)) {
+            CopyName(m_pMixerName,
+                     tree->GetName().substr(0, static_cast<std::size_t>(tree->GetNameLength())));
+        }
+    } else if (path != nullptr) {
+        // A memory's name tells its bank: PP_MEMO, ME1_MEMO to ME3_MEMO.
+        const std::string_view text(path);
+        const bool pp = text.starts_with("PP_MEMO");
+        const bool me = text.size() >= 8 && text.starts_with("ME") && text[2] >= '1' && text[2] <= '3' &&
+                        text.substr(3).starts_with("_MEMO");
+        if (pp || me) {
+            CopyName(m_pMixerName, std::string(kModelName) + std::string(text.substr(0, text.find('_'))));
+        }
+    }
+    CSequence* track0 = GetTrack(0);
+    if (edit != 0) {
+        track0->Init(ElementMemo(m_pMemo));
+        track0->AttachTree(1);
+    }
+    m_atlNode.SetName(m_pTimelineName.data());
+    m_atlNode.DefineMemo(MixDescrOption::TimelineEdit, edit != 0 ? MixDescrOption::TimelineEdit : 0, 1, 1);
+    PrepareTrack0();
+    auto* reference =
+        new CMixDescrReference(CMixDescrNode::FindTree(m_pMixerName.data()), m_pMixerName.data());
+    reference->AttachTimeline(track0);
+    m_atlNode.AppendToSubtree(reference);
+    CMixDescrNode::CatalogTree(&m_atlNode);
+    SubscriptionRegistry();
+    LiveTimelines().push_back(this);
+}
+
+CAdvancedTimeline::~CAdvancedTimeline()
+{
+    if (CSequenceClient* client = m_pClient) {
+        Detach(*client);
+        CSequenceClient::Detach(client, *this);
+    }
+    std::erase(LiveTimelines(), this);
+    while (CMixDescrNode* child = m_atlNode.GetSubtree(false)) {
+        child->DetachTimeline();
+        m_atlNode.RemoveFromSubtree(child);
+        CMixDescrNode::DeleteTree(child);
+    }
+    for (int n = m_numberOfTracks - 1; n >= 0; --n) {
+        RemoveTrack(n);
+    }
+    m_tracks.clear();
+    CMixDescrNode::UncatalogTree(&m_atlNode);
+}
+
+const std::vector<CAdvancedTimeline*>& CAdvancedTimeline::Timelines()
+{
+    return LiveTimelines();
+}
+
+std::uint32_t CAdvancedTimeline::NextTlid()
+{
+    do {
+        ++s_lastTlid;
+    } while (s_lastTlid == 0 || s_lastTlid == kNoId);
+    return s_lastTlid;
+}
+
+void CAdvancedTimeline::PrepareTrack0()
+{
+    CSequence* track0 = GetTrack(0);
+    track0->SetTlid(kNoId);
+    track0->SetPathName(m_pMixerName.data(), "/");
+    if (AllowEditStop()) {
+        track0->AttachTree(1);
+    }
+}
+
+void CAdvancedTimeline::Attach(CSequenceClient& client)
+{
+    m_pClient = &client;
+    for (int n = 0; n < m_numberOfTracks; ++n) {
+        if (CSequence* track = GetTrack(n)) {
+            track->Attach(*m_pClient);
+        }
+    }
+}
+
+void CAdvancedTimeline::Detach(CSequenceClient& client)
+{
+    if (m_pClient != &client) {
+        return;
+    }
+    m_pClient = nullptr;
+    for (int n = 0; n < m_numberOfTracks; ++n) {
+        if (CSequence* track = GetTrack(n)) {
+            track->Detach(client);
+        }
+    }
+}
+
+CSequence* CAdvancedTimeline::GetTrack(int n)
+{
+    if (n < -1 || n >= m_numberOfTracks) {
+        return nullptr;
+    }
+    const auto index = static_cast<std::size_t>(n == -1 ? m_currentTrack : n);
+    if (m_tracks.size() <= index) {
+        m_tracks.resize(index + 1);
+    }
+    if (m_tracks[index] == nullptr) {
+        m_tracks[index].reset(new CSequence(ElementMemo(m_pMemo)));
+    }
+    if (m_pClient != nullptr) {
+        m_tracks[index]->Attach(*m_pClient);
+    }
+    return m_tracks[index].get();
+}
+
+const CSequence* CAdvancedTimeline::GetTrack(int n) const
+{
+    if (n < -1 || n >= m_numberOfTracks) {
+        return nullptr;
+    }
+    const auto index = static_cast<std::size_t>(n == -1 ? m_currentTrack : n);
+    return index < m_tracks.size() ? m_tracks[index].get() : nullptr;
+}
+
+void CAdvancedTimeline::RemoveTrack(int n)
+{
+    if (n < 0 || n >= m_numberOfTracks) {
+        return;
+    }
+    if (sPrintTrk != 0) {
+        os::printf("CAdvancedTimeline::RemoveTrack %d\n", n);
+    }
+    const auto index = static_cast<std::size_t>(n);
+    if (index < m_tracks.size() && m_tracks[index] != nullptr) {
+        // No reference may keep a track that is gone.
+        for (CMixDescrPtr cursor = OwnTreeCursor(m_atlNode); *cursor != nullptr; ++cursor) {
+            if ((*cursor)->AttachedTimeline() == m_tracks[index].get()) {
+                (*cursor)->DetachTimeline();
+            }
+        }
+        m_tracks[index].reset();
+    }
+    if (n == m_numberOfTracks - 1) {
+        --m_numberOfTracks;
+    }
+}
+
+void CAdvancedTimeline::RemoveTracks()
+{
+    while (CMixDescrNode* child = m_atlNode.GetSubtree(false)) {
+        child->DetachTimeline();
+        m_atlNode.RemoveFromSubtree(child);
+        CMixDescrNode::DeleteTree(child);
+    }
+    while (m_numberOfTracks > 0) {
+        RemoveTrack(m_numberOfTracks - 1);
+    }
+    m_numberOfTracks = 1;
+    m_currentTrack = 0;
+    PrepareTrack0();
+    auto* reference =
+        new CMixDescrReference(CMixDescrNode::FindTree(m_pMixerName.data()), m_pMixerName.data());
+    reference->AttachTimeline(GetTrack(0));
+    m_atlNode.AppendToSubtree(reference);
+    ConsolidateTracks();
+}
+
+void CAdvancedTimeline::AttachTrack(int index, CMixDescrNode& reference, CMixDescrPtr& cursor)
+{
+    CSequence* track = GetTrack(index);
+    const std::uint32_t tlid = index == 0 ? 0 : NextTlid();
+    track->SetTlid(tlid);
+    if (AllowEditStop()) {
+        track->AttachTree(1);
+    }
+    reference.AttachTimeline(track);
+    if (sPrintTrk != 0) {
+        os::printf("  attach track %d tlid %08x\n", index, tlid);
+    }
+    if (reference.Subscriptions(true, true) != 0) {
+        SubscriptionRegistry()->Send(GetAtlId(), cursor);
+    }
+}
+
+// Every linked reference ends up with exactly one track, and the tracks that no reference carries go.
+void CAdvancedTimeline::ConsolidateTracks()
+{
+    if (sPrintTrk != 0) {
+        os::printf("ConsolidateTracks for %d tracks ...\n", m_numberOfTracks);
+    }
+    std::vector<CSequence*> unclaimed;
+    for (int n = 0; n < m_numberOfTracks; ++n) {
+        unclaimed.push_back(GetTrack(n));
+    }
+    CMixDescrNode* const bankTree = CMixDescrNode::FindTree(m_pMixerName.data());
+    for (CMixDescrPtr cursor = OwnTreeCursor(m_atlNode); *cursor != nullptr; ++cursor) {
+        CMixDescrReference* reference = AsReference(*cursor);
+        if (reference == nullptr || **reference == nullptr) {
+            continue;
+        }
+        if (sPrintTrk != 0) {
+            os::printf("  reference %.8s found\n", std::string(reference->GetName()).c_str());
+        }
+        if (reference->AttachedTimeline() == nullptr) {
+            if (sPrintTrk != 0) {
+                os::printf("  no timeline attached\n");
+            }
+            CMixDescrNode* target = **reference;
+            CMixDescrPtr found = CMixDescrNode::FindTrack(bankTree, target->TrackId(), kNoId);
+            std::array<char, kMaxPath + 1> path{};
+            if (*found != nullptr) {
+                found.GetPath(path.data(), path.size());
+                reference->Link(target, path.data());
+            } else {
+                reference->Unlink();
+            }
+            if (**reference != nullptr) {
+                if (sPrintTrk != 0) {
+                    os::printf("  path %s\n  find timeline ...\n", path.data());
+                }
+                int index = -1;
+                for (int n = 0; n < m_numberOfTracks && index < 0; ++n) {
+                    if (GetTrack(n)->HasPathName(path.data())) {
+                        index = n;
+                    }
+                }
+                if (index < 0) {
+                    if (sPrintTrk != 0) {
+                        os::printf("  create new timeline ...\n");
+                    }
+                    index = m_numberOfTracks++;
+                    CSequence* track = GetTrack(index);
+                    track->SetPathName(path.data(), nullptr);
+                    unclaimed.insert(unclaimed.begin(), track);
+                    int parent = -1;
+                    int longest = 0;
+                    for (int n = 0; n < index; ++n) {
+                        const int length = GetTrack(n)->ParentPathLength(path.data());
+                        if (length > longest) {
+                            longest = length;
+                            parent = n;
+                        }
+                    }
+                    if (parent >= 0) {
+                        if (sPrintTrk != 0) {
+                            os::printf("  find parent %s (%d)\n  copy track\n",
+                                       GetTrack(parent)->GetPathName(), parent);
+                        }
+                        GetTrack(parent)->CopyTrack(ElementMemo(m_pMemo), *track, found);
+                    }
+                }
+                AttachTrack(index, *reference, cursor);
+            }
+        }
+        if (CSequence* attached = reference->AttachedTimeline()) {
+            if (sPrintTrk != 0) {
+                os::printf("  find attached timeline ...\n");
+            }
+            const auto claimed = std::find(unclaimed.begin(), unclaimed.end(), attached);
+            if (claimed != unclaimed.end()) {
+                if (sPrintTrk != 0) {
+                    os::printf("  timeline found\n");
+                }
+                unclaimed.erase(claimed);
+            } else {
+                // Another reference has the track already.
+                if (sPrintTrk != 0) {
+                    os::printf("  timeline not found\n");
+                }
+                reference->Unlink();
+                reference->DetachTimeline();
+                if (reference->Subscriptions(true, true) != 0) {
+                    SubscriptionRegistry()->Send(GetAtlId(), cursor);
+                }
+            }
+        }
+    }
+    if (sPrintTrk != 0) {
+        os::printf("  remove timelines ...\n");
+    }
+    for (CSequence* track : unclaimed) {
+        for (int n = m_numberOfTracks - 1; n >= 0; --n) {
+            if (m_tracks[static_cast<std::size_t>(n)].get() != track) {
+                continue;
+            }
+            if (sPrintTrk != 0) {
+                os::printf("  remove timeline %d\n", n);
+            }
+            const int last = m_numberOfTracks - 1;
+            std::swap(m_tracks[static_cast<std::size_t>(n)], m_tracks[static_cast<std::size_t>(last)]);
+            RemoveTrack(last);
+            break;
+        }
+    }
+    if (sPrintTrk != 0) {
+        os::printf("ConsolidateTracks done.\n");
+    }
+}
+
+CSequence* CAdvancedTimeline::GetTrackByTrackId(std::uint32_t id)
+{
+    CMixDescrPtr found = CMixDescrNode::FindTrack(&m_atlNode, id, kNoId);
+    return *found == nullptr ? nullptr : (*found)->AttachedTimeline();
+}
+
+const CSequence* CAdvancedTimeline::GetTrackByTrackId(std::uint32_t id) const
+{
+    return const_cast<CAdvancedTimeline*>(this)->GetTrackByTrackId(id);
+}
+
+bool CAdvancedTimeline::AllowEditStop() const
+{
+    return (m_atlNode.DefineMemo() & MixDescrOption::TimelineEdit) != 0;
+}
+
+CAdvancedTimeline* CAdvancedTimeline::GetAtlByAtlId(std::uint32_t id)
+{
+    for (CAdvancedTimeline* timeline : LiveTimelines()) {
+        if (timeline->AtlId(id)) {
+            return timeline;
+        }
+    }
+    return nullptr;
+}
+
+CTrackDataSubscriptionRegistry* CAdvancedTimeline::SubscriptionRegistry()
+{
+    static CTrackDataSubscriptionRegistry s_registry;
+    return &s_registry;
+}
+
+bool CAdvancedTimeline::_TrackCanAddChild(std::uint32_t atlId, std::uint32_t, std::uint32_t trackId)
+{
+    const CAdvancedTimeline* timeline = GetAtlByAtlId(atlId);
+    if (timeline == nullptr) {
+        return true;
+    }
+    CMixDescrNode* tree = CMixDescrNode::FindTree(timeline->m_pMixerName.data());
+    return tree != nullptr && *CMixDescrNode::FindTrack(tree, trackId, kNoId) != nullptr;
+}
+
+bool CAdvancedTimeline::IsBasicTimeline() const
+{
+    if (m_numberOfTracks != 1) {
+        return false;
+    }
+    CMixDescrNode* first = m_atlNode.GetSubtree(false);
+    return CMixDescrNode::IsReference(first) && **first != nullptr &&
+           **first == CMixDescrNode::FindTree(m_pMixerName.data());
+}
+
+bool CAdvancedTimeline::IsSnapshot() const
+{
+    const CSequence* track0 = GetTrack(0);
+    return IsBasicTimeline() && track0 != nullptr && track0->IsSnapshot();
+}
+
+bool CAdvancedTimeline::HasKeyframes() const
+{
+    for (int n = 0; n < m_numberOfTracks; ++n) {
+        const CSequence* track = GetTrack(n);
+        if (track != nullptr && track->HasKeyframes()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint8_t CAdvancedTimeline::Type() const
+{
+    const CSequence* track0 = GetTrack(0);
+    if (IsBasicTimeline() && track0 != nullptr) {
+        return track0->Type();
+    }
+    return REG_TYPE_TIMELINE;
+}
+
+bool CAdvancedTimeline::IsEmpty() const
+{
+    if (m_numberOfTracks < 1) {
+        return true;
+    }
+    if (!IsBasicTimeline()) {
+        return false;
+    }
+    const CSequence* track0 = GetTrack(0);
+    return track0 == nullptr || track0->IsEmpty();
+}
+
+void CAdvancedTimeline::SetNames(const char* shortName, const char* normName, const char* longName,
+                                 const char* text)
+{
+    CMemoObject::SetNames(shortName, normName, longName, text);
+    if (IsBasicTimeline()) {
+        GetTrack(0)->SetNames(shortName, normName, longName, text);
+    }
+}
+
+void CAdvancedTimeline::GetNames(char* shortName, std::size_t shortSize, char* normName, std::size_t normSize,
+                                 char* longName, std::size_t longSize, char* text, std::size_t textSize) const
+{
+    const CSequence* track0 = GetTrack(0);
+    if (IsBasicTimeline() && track0 != nullptr) {
+        track0->GetNames(shortName, shortSize, normName, normSize, longName, longSize, text, textSize);
+        return;
+    }
+    CMemoObject::GetNames(shortName, shortSize, normName, normSize, longName, longSize, text, textSize);
+}
+
+void CAdvancedTimeline::Delete()
+{
+    RemoveTracks();
+}
+
+void CAdvancedTimeline::Init()
+{
+    Delete();
+    GetTrack(0)->Init(ElementMemo(m_pMemo));
+    const CSystem* system = CSystem::FindInstance();
+    SetAmericanized(system != nullptr && system->IsAmericanizedTMem() ? 1 : 0);
+    SetDualModeEdit(0);
+}
+
+int CAdvancedTimeline::Check(std::uint8_t mode)
+{
+    int result = 0;
+    for (int n = 0; n < m_numberOfTracks; ++n) {
+        if (CSequence* track = GetTrack(n)) {
+            result |= track->Check(mode);
+        }
+    }
+    return result;
+}
+
+bool CAdvancedTimeline::Contains(const CMemoObject* other) const
+{
+    for (int n = 0; n < m_numberOfTracks; ++n) {
+        const CSequence* track = GetTrack(n);
+        if (track != nullptr && track->Contains(other)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CAdvancedTimeline::MixerNameOf(std::uint8_t bank, std::array<char, kNameSize>& name)
+{
+    std::string text = kModelName;
+    if (bank == 0) {
+        text += "PP";
+    } else if (bank < kBankCount) {
+        text += "ME" + std::to_string(bank);
+    }
+    CopyName(name, text);
+}
+
+int CAdvancedTimeline::Transfer(std::uint8_t fromBank, std::uint8_t toBank, std::uint8_t remove,
+                                std::uint32_t value)
+{
+    if (fromBank == toBank) {
+        return 0;
+    }
+    const std::array<char, kNameSize> oldName = m_pMixerName;
+    if (sPrintTrf != 0) {
+        os::printf("CAdvancedTimeline::Transfer: old m_pMixerName: %s\n", oldName.data());
+    }
+    MixerNameOf(toBank, m_pMixerName);
+    CMixDescrNode* newTree = CMixDescrNode::FindTree(m_pMixerName.data());
+    if (newTree == nullptr) {
+        m_pMixerName = oldName;
+        return -1;
+    }
+    if (sPrintTrf != 0) {
+        os::printf("CAdvancedTimeline::Transfer: new m_pMixerName: %s\n", m_pMixerName.data());
+    }
+    for (CMixDescrPtr cursor = OwnTreeCursor(m_atlNode); *cursor != nullptr; ++cursor) {
+        CMixDescrReference* reference = AsReference(*cursor);
+        if (reference == nullptr || **reference == nullptr) {
+            continue;
+        }
+        if (sPrintTrf != 0) {
+            os::printf("  reference %.8s found\n", std::string(reference->GetName()).c_str());
+        }
+        reference->DetachTimeline();
+        const char* oldPath = reference->GetPath();
+        std::array<char, kMaxPath + 1> newPath{};
+        if (oldPath != nullptr) {
+            if (sPrintTrf != 0) {
+                os::printf("  path: %s\n", oldPath);
+            }
+            TransferPathName(fromBank, toBank, oldPath, newPath.data());
+        }
+        if (newPath[0] == '\0') {
+            continue;
+        }
+        if (sPrintTrf != 0) {
+            os::printf("  transfer path name done: new path: %s\n", newPath.data());
+        }
+        const char* relative = newPath.data();
+        while (*relative == '/') {
+            ++relative;
+        }
+        CMixDescrPtr found(newTree, relative, 1);
+        if (*found == nullptr) {
+            if (sPrintTrf != 0) {
+                os::printf("  unlink: %p\n", static_cast<void*>(reference));
+            }
+            reference->Unlink();
+        } else {
+            if (sPrintTrf != 0) {
+                os::printf("  old ref:%p new pointer: %p\n", static_cast<void*>(**reference),
+                           static_cast<void*>(*found));
+            }
+            reference->Link(*found, newPath.data());
+        }
+    }
+    for (int n = 0; n < m_numberOfTracks; ++n) {
+        CSequence* track = GetTrack(n);
+        track->Transfer(fromBank, toBank, remove, value);
+        std::array<char, kMaxPath + 1> newPath{};
+        TransferPathName(fromBank, toBank, track->GetPathName(), newPath.data());
+        if (newPath[0] != '\0') {
+            track->SetPathName(newPath.data(), nullptr);
+        }
+    }
+    ConsolidateTracks();
+    return 0;
+}
+
+void CAdvancedTimeline::TransferPathName(std::uint8_t fromBank, std::uint8_t toBank, const char* oldPath,
+                                         char* newPath) const
+{
+    if (oldPath == nullptr) {
+        return;
+    }
+    if (sPrintTrf != 0) {
+        os::printf("  old path: %s\n", oldPath);
+    }
+    std::string result(newPath);
+    const std::string_view path(oldPath);
+    std::size_t position = 0;
+    while (position <= path.size()) {
+        const std::size_t slash = path.find('/', position);
+        const std::string_view element = path.substr(
+            position, slash == std::string_view::npos ? std::string_view::npos : slash - position);
+        if (!element.empty()) {
+            if (sPrintTrf != 0) {
+                os::printf("  found subpath: /%.*s \n", static_cast<int>(element.size()), element.data());
+            }
+            if (element.substr(0, kModelPrefix) == std::string_view(kModelName).substr(0, kModelPrefix)) {
+                result += m_pMixerName.data();
+            } else if (fromBank < kBankCount && toBank < kBankCount &&
+                       (element.starts_with("ME") || element.starts_with("PP"))) {
+                result += toBank == 0 ? std::string("PP") : "ME" + std::to_string(toBank);
+            } else if (fromBank < kBankCount && toBank < kBankCount && element.starts_with("CD0") &&
+                       element.size() >= 4) {
+                std::string changed(element);
+                changed[3] = static_cast<char>('0' + toBank);
+                result += changed;
+            } else {
+                result += element;
+            }
+        }
+        if (slash == std::string_view::npos) {
+            break;
+        }
+        result += '/';
+        position = slash + 1;
+    }
+    result.resize(std::min(result.size(), kMaxPath));
+    std::memcpy(newPath, result.c_str(), result.size() + 1);
+    if (sPrintTrf != 0) {
+        os::printf("  new path: %s\n", newPath);
+    }
+}
+
+int CAdvancedTimeline::Write(COutputStream& stream) const
+{
+    const CSequence* track0 = GetTrack(0);
+    if (IsBasicTimeline() && track0 != nullptr) {
+        return track0->Write(stream);
+    }
+    int bytes = CMemoObject::Write(stream);
+    bytes += stream.Write(kRecordTag);
+    bytes += stream.Write(m_pTimelineName.data());
+    bytes += stream.Write(m_pMixerName.data());
+    bytes += CMixDescrNode::WriteTree(&m_atlNode, stream);
+    bytes += stream.Write(static_cast<std::int32_t>(m_numberOfTracks));
+    for (int n = 0; n < m_numberOfTracks; ++n) {
+        if (const CSequence* track = GetTrack(n)) {
+            bytes += track->Write(stream);
+        }
+    }
+    return bytes;
+}
+
+int CAdvancedTimeline::Read(CInputStream& stream)
+{
+    constexpr int kSequenceFile = 2;
+    constexpr int kSnapshotFile = 1;
+    RemoveTracks();
+    if (stream.FileType() == kSequenceFile || stream.FileType() == kSnapshotFile) {
+        return GetTrack(0)->Read(ElementMemo(m_pMemo), stream);
+    }
+    int bytes = CMemoObject::Read(stream);
+    if (stream.Good()) {
+        std::uint32_t tag = 0;
+        bytes += stream.Read(tag);
+        if (tag != kRecordTag) {
+            stream.Read(static_cast<std::uint8_t*>(nullptr), -1);
+        } else {
+            bytes += stream.Read(m_pTimelineName.data(), static_cast<int>(kNameSize));
+            bytes += stream.Read(m_pMixerName.data(), static_cast<int>(kNameSize));
+            if (CMixDescrNode* root = CMixDescrNode::ReadTree(stream)) {
+                const bool edit = AllowEditStop();
+                while (CMixDescrNode* child = m_atlNode.GetSubtree(false)) {
+                    child->DetachTimeline();
+                    m_atlNode.RemoveFromSubtree(child);
+                    CMixDescrNode::DeleteTree(child);
+                }
+                m_atlNode.Replace(*root);
+                m_atlNode.DefineMemo(MixDescrOption::TimelineEdit, edit ? MixDescrOption::TimelineEdit : 0, 1,
+                                     1);
+                delete root;
+            }
+            std::int32_t count = 0;
+            bytes += stream.Read(count);
+            // Every track takes bytes of its own: a count that the file cannot hold is no count.
+            if (count < 1 || count > stream.FileSize()) {
+                stream.Read(static_cast<std::uint8_t*>(nullptr), -1);
+            } else {
+                m_numberOfTracks = count;
+                for (int n = 0; n < count && stream.Good(); ++n) {
+                    bytes += GetTrack(n)->Read(ElementMemo(m_pMemo), stream);
+                }
+            }
+        }
+    }
+    if (stream.Good()) {
+        ConsolidateTracks();
+    } else {
+        RemoveTracks();
+    }
+    return bytes;
+}
+
+}  // namespace mixer

@@ -1,0 +1,155 @@
+// Playback of a timeline: each call is handed on to every track, with m_currentTrack on the track being
+// stepped, so that a track's elements and the player reach it as the current one. The memory shell's test
+// settings play one track alone, or start tracks late or faster.
+#include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/edit_lists/timeline/timeline_memo.h"
+#include "mixer/recall/memories/shell/memo_trace.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_trace.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequence_client.h"
+#include "platform/io/console.h"
+#include "platform/kernel/clock.h"
+
+namespace mixer {
+namespace {
+
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
+constexpr std::uint32_t kPercent = 100;
+
+bool Selected(int track)
+{
+    return sTrackNo == 0 || static_cast<std::uint32_t>(track) == ~sTrackNo;
+}
+
+// Scales t + f by (100 + s) / 100.
+void SpeedUp(std::uint32_t speedup, std::uint32_t& ticks, CFixpoint& frac)
+{
+    const std::uint32_t whole = ticks * (kPercent + speedup) / kPercent;
+    // The fraction grows by f * s / 100; what passes one tick goes to the ticks.
+    const std::uint64_t grown = std::uint64_t{frac.Raw()} * (kPercent + speedup) / kPercent;
+    ticks = whole + static_cast<std::uint32_t>(grown >> 32);
+    frac = CFixpoint(static_cast<std::uint32_t>(grown));
+}
+
+}  // namespace
+
+void CAdvancedTimeline::Reset(CMemo* memo, EPlayDirection direction)
+{
+    const bool basic = IsBasicTimeline();
+    for (int n = 0; n < m_numberOfTracks; ++n) {
+        if (CSequence* track = GetTrack(n)) {
+            track->Reset(ElementMemo(memo), direction, basic ? kNone : static_cast<std::uint32_t>(n), 1);
+        }
+    }
+}
+
+std::uint32_t CAdvancedTimeline::Eot() const
+{
+    const CSequence* track0 = GetTrack(0);
+    return m_numberOfTracks < 1 || track0 == nullptr ? kNone : track0->Eot();
+}
+
+int CAdvancedTimeline::Play(CMemo* memo, std::uint8_t mode)
+{
+    if (m_playEnabled == 0) {
+        return 0;
+    }
+    const std::uint8_t tracing = sPrintTrk;
+    if (m_cursorTraced == 0) {
+        sPrintTrk = 1;
+        m_cursorTraced = 1;
+    }
+    int result = 0;
+    do {
+        const std::uint8_t again = result != 0 ? 1 : 0;
+        result = 0;
+        for (int n = 0; n < m_numberOfTracks; ++n) {
+            m_currentTrack = n;
+            if (CSequence* track = GetTrack(n)) {
+                result |= track->Play(ElementMemo(memo), mode, again);
+            }
+            m_currentTrack = 0;
+        }
+    } while (result != 0);
+    sPrintTrk = tracing;
+    return 0;
+}
+
+int CAdvancedTimeline::Play(CMemo* memo, std::uint32_t ticks, CFixpoint fraction, std::uint32_t range,
+                            std::uint8_t mode, std::uint8_t flag)
+{
+    const std::uint32_t entry = os::tickGet();
+    int running = 0;
+    for (;;) {
+        int result = 0;
+        for (int n = 0; n < m_numberOfTracks; ++n) {
+            CSequence* track = GetTrack(n);
+            if (track == nullptr) {
+                continue;
+            }
+            if (!Selected(n)) {
+                if (n == 0) {
+                    CSequenceClient::Synchronize(m_pClient, *track, 1);
+                }
+                continue;
+            }
+            if (sPrintAtl != 0) {
+                os::printf("\nCSequencer::Play track %d\n", n);
+            }
+            if (!track->Stopped()) {
+                std::uint32_t t = ticks;
+                CFixpoint f = fraction;
+                const bool tested = n >= 1 && static_cast<std::size_t>(n) < kTestedTracks;
+                if (tested && sMemoTrackOffset[static_cast<std::size_t>(n)] != 0) {
+                    const std::uint32_t offset = sMemoTrackOffset[static_cast<std::size_t>(n)];
+                    if (ticks < offset) {
+                        continue;
+                    }
+                    t = ticks - offset;
+                }
+                if (tested && sMemoTrackSpeedup[static_cast<std::size_t>(n)] != 0) {
+                    SpeedUp(sMemoTrackSpeedup[static_cast<std::size_t>(n)], t, f);
+                }
+                m_currentTrack = n;
+                result |= track->Play(ElementMemo(memo), t, f, range, mode,
+                                      static_cast<int>(entry - os::tickGet()), nullptr, flag);
+                m_currentTrack = 0;
+            }
+            if (!track->Stopped()) {
+                ++running;
+            }
+        }
+        if (running == 0 || result == 0) {
+            if (running == 0) {
+                if (CSequence* track0 = GetTrack(0)) {
+                    CSequenceClient::StopSequencePlay(m_pClient, *track0, 0);
+                }
+            }
+            return result;
+        }
+    }
+}
+
+void CAdvancedTimeline::SyncContinue(int ticks)
+{
+    for (int n = 1; n < m_numberOfTracks; ++n) {
+        if (CSequence* track = GetTrack(n)) {
+            track->SyncContinue(ticks);
+        }
+    }
+}
+
+void CAdvancedTimeline::ModifyAllKeyframes(CMemo* memo, std::uint8_t mode, const CSeqKeyframe* from,
+                                           const CSeqKeyframe* to, std::uint32_t transitionTime,
+                                           std::uint32_t holdTime, std::uint16_t startIndex,
+                                           std::uint16_t stopIndex, std::uint8_t transitionType)
+{
+    for (int n = 0; n < m_numberOfTracks; ++n) {
+        if (CSequence* track = GetTrack(n)) {
+            track->ModifyAllKeyframes(ElementMemo(memo), mode, from, to, transitionTime, holdTime, startIndex,
+                                      stopIndex, transitionType);
+        }
+    }
+}
+
+}  // namespace mixer

@@ -1,0 +1,733 @@
+// The server side of the edit-list editor's track requests: an entry point finds the timeline by its atl id,
+// the member operation finds the track or the group of tracks by track id in the timeline's own tree, hands
+// the edit to the track's sequence, and answers through the responder: the changed part of the track, its
+// cursor, or an error. Edit start and edit stop make and delete the timeline of a register being edited.
+#include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/edit_lists/editor/atl_edit_responder.h"
+#include "mixer/recall/edit_lists/timeline/timeline_memo.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
+#include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
+#include "mixer/recall/mix_description/tree/track_data_subscription.h"
+#include "mixer/recall/sequences/elements/sequence_object.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/tracks/track_data_response.h"
+
+namespace mixer {
+namespace {
+
+constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+constexpr std::uint8_t kMemoryless = 0xFF;
+constexpr std::uint8_t kInsertKeyframeMode = 5;
+constexpr std::uint8_t kFirstTransitionType = 1;
+constexpr std::uint8_t kLastTransitionType = 3;
+
+namespace DataMode {
+constexpr std::uint8_t Read = 0;
+constexpr std::uint8_t UnsubscribeAll = 1;
+constexpr std::uint8_t Unsubscribe = 2;
+constexpr std::uint8_t SubscribeAndRead = 3;
+}  // namespace DataMode
+
+void Error(CAtlEditResponder* responder, std::uint32_t a, std::uint32_t b, std::uint32_t c,
+           std::uint32_t code)
+{
+    CAtlEditResponder::AtlError(responder, CAtlError(a, b, c, code));
+}
+
+CMixDescrPtr OwnTreeCursor(CMixDescrNode& root)
+{
+    CMixDescrPtr cursor(&root, 0);
+    cursor.DontFollowReferences().StopAtReferences().VisitAll();
+    return cursor;
+}
+
+// Serves the timeline of the id, or with 0xFFFFFFFF every one where the request allows it.
+template <typename Call>
+void ForTimelines(std::uint32_t atlId, CAtlEditResponder* responder, bool acceptAll, bool errorAfterAll,
+                  Call&& call)
+{
+    if (atlId == kNoId && acceptAll) {
+        // A copy: an answer may lead to a change of the list.
+        const std::vector<CAdvancedTimeline*> timelines = CAdvancedTimeline::Timelines();
+        for (CAdvancedTimeline* timeline : timelines) {
+            call(*timeline);
+        }
+        if (errorAfterAll) {
+            Error(responder, atlId, kNoId, kNoId, AtlErrorCode::NoTimeline);
+        }
+        return;
+    }
+    CAdvancedTimeline* timeline = atlId == kNoId ? nullptr : CAdvancedTimeline::GetAtlByAtlId(atlId);
+    if (timeline == nullptr) {
+        Error(responder, atlId, kNoId, kNoId, AtlErrorCode::NoTimeline);
+        return;
+    }
+    call(*timeline);
+}
+
+}  // namespace
+
+template <typename Serve>
+CAdvancedTimeline& CAdvancedTimeline::ForTracks(std::uint32_t atlId, std::uint32_t trackId,
+                                                CAtlEditResponder* responder, const TrackWalk& walk,
+                                                Serve&& serve)
+{
+    CMixDescrPtr cursor = OwnTreeCursor(m_atlNode);
+    if (trackId != kNoId) {
+        while (*cursor != nullptr && !(*cursor)->TrackId(trackId)) {
+            ++cursor;
+        }
+        CMixDescrNode* node = *cursor;
+        if (node == nullptr) {
+            if (walk.unknownAlways || atlId != kNoId) {
+                Error(responder, atlId, trackId, kNoId, AtlErrorCode::NoTrack);
+            }
+            return *this;
+        }
+        if (CSequence* track = node->AttachedTimeline()) {
+            serve(*node, *track, cursor);
+        } else if (!walk.groups || CMixDescrNode::IsReference(node)) {
+            Error(responder, atlId, trackId, kNoId, AtlErrorCode::NoTrackData);
+        } else {
+            cursor.VisitThisSubtreeOnly();
+            for (++cursor; *cursor != nullptr; ++cursor) {
+                CMixDescrNode* member = *cursor;
+                CSequence* memberTrack = member->AttachedTimeline();
+                if (memberTrack != nullptr && (!walk.editMarked || member->DefineMemoEdit())) {
+                    serve(*member, *memberTrack, cursor);
+                }
+            }
+        }
+    } else if (!walk.everyTrack) {
+        Error(responder, atlId, trackId, kNoId, AtlErrorCode::NoTrack);
+        return *this;
+    } else {
+        for (; *cursor != nullptr; ++cursor) {
+            CMixDescrNode* node = *cursor;
+            CSequence* track = node->AttachedTimeline();
+            if (track != nullptr && (!walk.editMarked || node->DefineMemoEdit())) {
+                serve(*node, *track, cursor);
+            }
+        }
+    }
+    if (walk.consolidate) {
+        ConsolidateCursorPositions();
+    }
+    return *this;
+}
+
+void CAdvancedTimeline::AnswerCursor(std::uint32_t atlId, const CMixDescrNode& node, const CSequence& track,
+                                     CAtlEditResponder* responder)
+{
+    const CSequenceObject* object = track.GetTrackCursorObject();
+    CAtlEditResponder::AtlCursor(
+        responder, CAtlCursor(atlId, node.TrackId(), object == nullptr ? kNoId : object->GetTrackObjectId(),
+                              track.GetTrackCursorObjectStartTime(), track.GetTrackCursorTime()));
+}
+
+void CAdvancedTimeline::Answer(std::uint32_t atlId, CMixDescrNode& node, CSequence& track,
+                               const CTrackDataResponse& response, CAtlEditResponder* responder, bool cursor)
+{
+    CAtlEditResponder::TrackDataResponse(responder, CTrackDataResponseMsg(atlId, response));
+    if (cursor) {
+        AnswerCursor(atlId, node, track, responder);
+    }
+}
+
+namespace {
+
+// Tells the node's subscribers what changed.
+void Notify(CAdvancedTimeline& timeline, CMixDescrNode& node, const CMixDescrPtr& cursor,
+            const CTrackDataResponse& response)
+{
+    if (node.Subscriptions(true, true) != 0) {
+        CAdvancedTimeline::SubscriptionRegistry()->Send(timeline.GetAtlId(), cursor, response);
+    }
+}
+
+}  // namespace
+
+CAdvancedTimeline& CAdvancedTimeline::TrackDataRequest(std::uint32_t atlId, std::uint32_t trackId,
+                                                       std::uint8_t mode, std::uint32_t w1, std::uint32_t w2,
+                                                       std::uint32_t w3, std::uint32_t w4,
+                                                       CAtlEditResponder* responder)
+{
+    CTrackDataSubscriptionRegistry* registry = SubscriptionRegistry();
+    const auto subscriptions = [&](CMixDescrNode& node, const CMixDescrPtr& cursor) {
+        if (mode == DataMode::SubscribeAndRead) {
+            registry->Subscribe(GetAtlId(), node.TrackId(), this, cursor, responder);
+            node.DefineMemo(MixDescrOption::Subscribed, MixDescrOption::Subscribed, 1, 0);
+        } else if (mode == DataMode::Unsubscribe) {
+            if (registry->Unsubscribe(GetAtlId(), node.TrackId(), this, cursor, responder)) {
+                node.DefineMemo(MixDescrOption::Subscribed, 0, 1, 0);
+            }
+        }
+    };
+    const bool reads = mode == DataMode::Read || mode == DataMode::SubscribeAndRead;
+    const auto serveTrack = [&](CMixDescrNode& node, CSequence& track, const CMixDescrPtr& cursor) {
+        subscriptions(node, cursor);
+        if (reads) {
+            CTrackDataResponse response(node.TrackId());
+            track.TrackDataRequest(response, mode, w1, w2, w3, w4);
+            CAtlEditResponder::TrackDataResponse(responder, CTrackDataResponseMsg(atlId, response));
+        }
+    };
+
+    CMixDescrPtr cursor = OwnTreeCursor(m_atlNode);
+    if (trackId == kNoId) {
+        for (; *cursor != nullptr; ++cursor) {
+            if (CSequence* track = (*cursor)->AttachedTimeline()) {
+                serveTrack(**cursor, *track, cursor);
+            }
+        }
+        return *this;
+    }
+    while (*cursor != nullptr && !(*cursor)->TrackId(trackId)) {
+        ++cursor;
+    }
+    CMixDescrNode* node = *cursor;
+    if (node == nullptr) {
+        if (atlId != kNoId) {
+            Error(responder, atlId, trackId, kNoId, AtlErrorCode::NoTrack);
+        }
+        return *this;
+    }
+    if (CSequence* track = node->AttachedTimeline()) {
+        serveTrack(*node, *track, cursor);
+        return *this;
+    }
+    // A group: one answer for all its tracks, laid over each other.
+    subscriptions(*node, cursor);
+    if (!reads) {
+        return *this;
+    }
+    CTrackDataResponse merged(node->TrackId());
+    if (!CMixDescrNode::IsReference(node)) {
+        cursor.VisitThisSubtreeOnly();
+        for (++cursor; *cursor != nullptr; ++cursor) {
+            if (CSequence* track = (*cursor)->AttachedTimeline()) {
+                CTrackDataResponse response((*cursor)->TrackId());
+                track->TrackDataRequest(response, mode, w1, w2, w3, w4);
+                merged = merged + response;
+            }
+        }
+    }
+    CAtlEditResponder::TrackDataResponse(responder, CTrackDataResponseMsg(atlId, merged));
+    return *this;
+}
+
+CAdvancedTimeline& CAdvancedTimeline::TrackObjectDetails(std::uint32_t atlId, std::uint32_t trackId,
+                                                         std::uint32_t objectId, CAtlEditResponder* responder)
+{
+    return ForTracks(atlId, trackId, responder, {.groups = false},
+                     [&](CMixDescrNode& node, CSequence& track, CMixDescrPtr&) {
+                         CTrackDataResponse response(node.TrackId());
+                         track.TrackObjectDetails(response, objectId);
+                         CAtlEditResponder::TrackObjectDetailsResponse(
+                             responder, CTrackDataResponseMsg(atlId, response));
+                     });
+}
+
+CAdvancedTimeline& CAdvancedTimeline::TrackInsertLoop(std::uint32_t atlId, std::uint32_t loopCount,
+                                                      std::uint32_t trackId, std::uint32_t firstObjectId,
+                                                      std::uint32_t lastObjectId,
+                                                      CAtlEditResponder* responder)
+{
+    return ForTracks(atlId, trackId, responder, {.everyTrack = false, .groups = false},
+                     [&](CMixDescrNode& node, CSequence& track, CMixDescrPtr& cursor) {
+                         CTrackDataResponse response(node.TrackId());
+                         track.TrackInsertLoop(ElementMemo(m_pMemo), response, loopCount, firstObjectId,
+                                               lastObjectId);
+                         Notify(*this, node, cursor, response);
+                         Answer(atlId, node, track, response, responder, false);
+                     });
+}
+
+CAdvancedTimeline& CAdvancedTimeline::TrackInsert(std::uint32_t atlId, std::uint32_t trackId,
+                                                  std::uint8_t first, std::uint8_t type, std::uint32_t value,
+                                                  std::uint8_t insertMode, std::uint32_t holdTime,
+                                                  CAtlEditResponder* responder)
+{
+    return ForTracks(atlId, trackId, responder, {.editMarked = true, .consolidate = true},
+                     [&](CMixDescrNode& node, CSequence& track, CMixDescrPtr& cursor) {
+                         CTrackDataResponse response(node.TrackId());
+                         track.TrackInsert(ElementMemo(m_pMemo), &response, first, type, value, insertMode,
+                                           holdTime);
+                         Notify(*this, node, cursor, response);
+                         Answer(atlId, node, track, response, responder, true);
+                     });
+}
+
+CAdvancedTimeline& CAdvancedTimeline::TrackDeleteObject(std::uint32_t atlId, std::uint32_t trackId,
+                                                        std::uint8_t deleteMode, std::uint32_t objectId,
+                                                        CAtlEditResponder* responder)
+{
+    return ForTracks(atlId, trackId, responder, {.groups = false, .consolidate = true},
+                     [&](CMixDescrNode& node, CSequence& track, CMixDescrPtr& cursor) {
+                         CTrackDataResponse response(node.TrackId());
+                         track.TrackDeleteObject(ElementMemo(m_pMemo), response, deleteMode, objectId);
+                         Notify(*this, node, cursor, response);
+                         Answer(atlId, node, track, response, responder, true);
+                     });
+}
+
+CAdvancedTimeline& CAdvancedTimeline::TrackClipRange(std::uint32_t atlId, std::uint32_t trackId,
+                                                     std::uint8_t clipMode, std::uint32_t firstObjectId,
+                                                     std::uint32_t lastObjectId, std::uint32_t startTime,
+                                                     std::uint32_t endTime, CAtlEditResponder* responder)
+{
+    return ForTracks(atlId, trackId, responder,
+                     {.editMarked = true, .unknownAlways = false, .consolidate = true},
+                     [&](CMixDescrNode& node, CSequence& track, CMixDescrPtr& cursor) {
+                         CTrackDataResponse response(node.TrackId());
+                         track.TrackClipRange(ElementMemo(m_pMemo), response, clipMode, firstObjectId,
+                                              lastObjectId, startTime, endTime);
+                         Notify(*this, node, cursor, response);
+                         Answer(atlId, node, track, response, responder, true);
+                     });
+}
+
+CAdvancedTimeline& CAdvancedTimeline::TrackInsertClipboard(std::uint32_t atlId, std::uint32_t trackId,
+                                                           std::uint8_t value, CAtlEditResponder* responder)
+{
+    return ForTracks(atlId, trackId, responder,
+                     {.editMarked = true, .unknownAlways = false, .consolidate = true},
+                     [&](CMixDescrNode& node, CSequence& track, CMixDescrPtr& cursor) {
+                         CTrackDataResponse response(node.TrackId());
+                         track.TrackInsertClipboard(ElementMemo(m_pMemo), response, value);
+                         Notify(*this, node, cursor, response);
+                         Answer(atlId, node, track, response, responder, true);
+                     });
+}
+
+CAdvancedTimeline& CAdvancedTimeline::TrackKeyframeUpdate(std::uint32_t atlId, std::uint32_t trackId,
+                                                          std::uint32_t source, std::uint32_t target,
+                                                          CAtlEditResponder* responder)
+{
+    return ForTracks(atlId, trackId, responder, {.editMarked = true},
+                     [&](CMixDescrNode& node, CSequence& track, CMixDescrPtr& cursor) {
+                         CTrackDataResponse response(node.TrackId());
+                         track.TrackKeyframeUpdate(response, source, target);
+                         Notify(*this, node, cursor, response);
+                         Answer(atlId, node, track, response, responder, false);
+                     });
+}
+
+CAdvancedTimeline& CAdvancedTimeline::TrackObjectModify(std::uint32_t atlId, std::uint32_t trackId,
+                                                        std::uint32_t objectId, std::uint32_t value,
+                                                        CAtlEditResponder* responder)
+{
+    return ForTracks(atlId, trackId, responder, {.consolidate = true},
+                     [&](CMixDescrNode& node, CSequence& track, CMixDescrPtr& cursor) {
+                         CTrackDataResponse response(node.TrackId());
+                         track.TrackObjectModify(response, objectId, value);
+                         Notify(*this, node, cursor, response);
+                         Answer(atlId, node, track, response, responder, true);
+                     });
+}
+
+CAdvancedTimeline&
+CAdvancedTimeline::TrackTransitionModify(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t mask,
+                                         std::uint8_t type, std::uint32_t duration, std::uint32_t startId,
+                                         std::uint32_t endId, std::uint32_t startTime, std::uint32_t endTime,
+                                         int count, std::uint32_t* parameters, CAtlEditResponder* responder)
+{
+    return ForTracks(atlId, trackId, responder, {.editMarked = true, .consolidate = true},
+                     [&](CMixDescrNode& node, CSequence& track, CMixDescrPtr& cursor) {
+                         CTrackDataResponse response(node.TrackId());
+                         track.TrackTransitionModify(response, mask, type, duration, startId, endId,
+                                                     startTime, endTime, count, parameters);
+                         Notify(*this, node, cursor, response);
+                         Answer(atlId, node, track, response, responder, true);
+                     });
+}
+
+CAdvancedTimeline& CAdvancedTimeline::TrackKeyframeModify(std::uint32_t atlId, std::uint32_t trackId,
+                                                          std::uint8_t mask, std::uint32_t hold,
+                                                          std::uint32_t startId, std::uint32_t endId,
+                                                          std::uint32_t startTime, std::uint32_t endTime,
+                                                          int length, std::uint8_t* data,
+                                                          CAtlEditResponder* responder)
+{
+    return ForTracks(atlId, trackId, responder, {.editMarked = true, .consolidate = true},
+                     [&](CMixDescrNode& node, CSequence& track, CMixDescrPtr& cursor) {
+                         CTrackDataResponse response(node.TrackId());
+                         track.TrackKeyframeModify(response, mask, hold, startId, endId, startTime, endTime,
+                                                   length, data);
+                         Notify(*this, node, cursor, response);
+                         Answer(atlId, node, track, response, responder, true);
+                     });
+}
+
+CAdvancedTimeline& CAdvancedTimeline::TrackSnapCursor(std::uint32_t atlId, std::uint32_t trackId,
+                                                      CAtlEditResponder* responder)
+{
+    return ForTracks(atlId, trackId, responder, {.editMarked = true},
+                     [&](CMixDescrNode& node, CSequence& track, CMixDescrPtr& cursor) {
+                         CTrackDataResponse response(node.TrackId());
+                         track.TrackSnapCursor(response);
+                         Notify(*this, node, cursor, response);
+                         Answer(atlId, node, track, response, responder, true);
+                     });
+}
+
+void CAdvancedTimeline::SpreadCursor(std::uint32_t atlId, std::uint32_t cursorTime,
+                                     CAtlEditResponder* responder)
+{
+    for (CMixDescrPtr cursor = OwnTreeCursor(m_atlNode); *cursor != nullptr; ++cursor) {
+        CSequence* track = (*cursor)->AttachedTimeline();
+        if (track == nullptr || track->TrackUpdateVideo() == 0) {
+            continue;
+        }
+        track->SetCursor(cursorTime, kNoId);
+        AnswerCursor(atlId, **cursor, *track, responder);
+    }
+}
+
+CAdvancedTimeline& CAdvancedTimeline::SetCursor(std::uint32_t atlId, std::uint32_t trackId,
+                                                std::uint32_t cursorTime, std::uint32_t objectId,
+                                                std::uint8_t updateVideo, CAtlEditResponder* responder)
+{
+    // Single steps hold off while the cursors move.
+    m_playEnabled = 0;
+    if (objectId == kNoId) {
+        trackId = kNoId;
+    }
+    const bool moves = cursorTime != kNoId || objectId != kNoId;
+    // Gives false when the call ends with this track.
+    const auto serve = [&](CMixDescrNode& node, CSequence& track, bool walking) {
+        if (responder != nullptr) {
+            track.TrackUpdateVideo(updateVideo);
+        }
+        if (walking && track.TrackUpdateVideo() == 0) {
+            return true;
+        }
+        if (!moves) {
+            return true;
+        }
+        const std::uint32_t before = track.GetCursorTc();
+        track.SetCursor(cursorTime, objectId);
+        AnswerCursor(atlId, node, track, responder);
+        if (objectId == kNoId) {
+            return true;
+        }
+        if (track.GetCursorTc() != before) {
+            SpreadCursor(atlId, track.GetCursorTc(), responder);
+        }
+        return false;
+    };
+
+    CMixDescrPtr cursor = OwnTreeCursor(m_atlNode);
+    bool walking = trackId == kNoId;
+    if (!walking) {
+        while (*cursor != nullptr && !(*cursor)->TrackId(trackId)) {
+            ++cursor;
+        }
+        CMixDescrNode* node = *cursor;
+        if (node == nullptr) {
+            Error(responder, atlId, trackId, kNoId, AtlErrorCode::NoTrack);
+        } else if (CSequence* track = node->AttachedTimeline()) {
+            serve(*node, *track, false);
+        } else if (CMixDescrNode::IsReference(node)) {
+            Error(responder, atlId, trackId, kNoId, AtlErrorCode::NoTrackData);
+        } else {
+            cursor.VisitThisSubtreeOnly();
+            ++cursor;
+            walking = true;
+        }
+    }
+    if (walking) {
+        for (; *cursor != nullptr; ++cursor) {
+            CSequence* track = (*cursor)->AttachedTimeline();
+            if (track != nullptr && !serve(**cursor, *track, true)) {
+                break;
+            }
+        }
+    }
+    m_playEnabled = 1;
+    m_cursorTraced = 0;
+    return *this;
+}
+
+CAdvancedTimeline& CAdvancedTimeline::ConsolidateCursorPositions()
+{
+    std::uint32_t smallest = kNoId;
+    for (CMixDescrPtr cursor = OwnTreeCursor(m_atlNode); *cursor != nullptr; ++cursor) {
+        const CSequence* track = (*cursor)->AttachedTimeline();
+        if (track != nullptr && track->TrackUpdateVideo() != 0 && track->GetCursorTc() < smallest) {
+            smallest = track->GetCursorTc();
+        }
+    }
+    if (smallest != m_cursorTc) {
+        m_cursorTc = smallest;
+        SetCursor(kNoId, kNoId, smallest, kNoId, 0, nullptr);
+    }
+    return *this;
+}
+
+CAdvancedTimeline& CAdvancedTimeline::AtlTapeMotion(std::uint32_t atlId, std::uint8_t motion,
+                                                    std::int16_t speed, CAtlEditResponder* responder)
+{
+    constexpr std::int16_t kNormal = 256;
+    constexpr std::int16_t kFast = 8192;
+    switch (motion) {
+    case 0:
+    case 5:
+        m_tapeSpeed = 0;
+        break;
+    case 1:
+        m_tapeSpeed = kNormal;
+        break;
+    case 2:
+        m_tapeSpeed = -kNormal;
+        break;
+    case 3:
+        m_tapeSpeed = kFast;
+        break;
+    case 4:
+        m_tapeSpeed = -kFast;
+        break;
+    case 6:
+    case 7:
+    case 8:
+        m_tapeSpeed = speed;
+        break;
+    case 9:
+    case 10:
+        break;
+    default:
+        Error(responder, atlId, motion, kNoId, AtlErrorCode::UnknownTapeMotion);
+        return *this;
+    }
+    m_tapeMotion = motion;
+    return *this;
+}
+
+CAdvancedTimeline& CAdvancedTimeline::AtlTapePreset(std::uint32_t atlId, std::uint8_t operation,
+                                                    std::uint32_t value, CAtlEditResponder* responder)
+{
+    switch (operation) {
+    case 0:
+        m_presetIn = m_tapePosition;
+        break;
+    case 1:
+        m_presetOut = m_tapePosition;
+        break;
+    case 2:
+        m_presetIn = value;
+        break;
+    case 3:
+        m_presetOut = value;
+        break;
+    case 4:
+        ++m_presetIn;
+        break;
+    case 5:
+        m_presetIn -= m_presetIn != 0 ? 1 : 0;
+        break;
+    case 6:
+        ++m_presetOut;
+        break;
+    case 7:
+        m_presetOut -= m_presetOut != 0 ? 1 : 0;
+        break;
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+        break;
+    default:
+        Error(responder, atlId, operation, kNoId, AtlErrorCode::UnknownTapePreset);
+        break;
+    }
+    return *this;
+}
+
+void CAdvancedTimeline::_TrackDataRequest(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t mode,
+                                          std::uint32_t w1, std::uint32_t w2, std::uint32_t w3,
+                                          std::uint32_t w4, CAtlEditResponder* responder)
+{
+    ForTimelines(atlId, responder, true, false, [&](CAdvancedTimeline& timeline) {
+        if (mode == DataMode::UnsubscribeAll) {
+            SubscriptionRegistry()->Unsubscribe(timeline.GetAtlId(), &timeline, responder);
+        } else {
+            timeline.TrackDataRequest(atlId, trackId, mode, w1, w2, w3, w4, responder);
+        }
+    });
+}
+
+void CAdvancedTimeline::_TrackObjectDetails(std::uint32_t atlId, std::uint32_t trackId,
+                                            std::uint32_t objectId, CAtlEditResponder* responder)
+{
+    ForTimelines(atlId, responder, true, false, [&](CAdvancedTimeline& timeline) {
+        timeline.TrackObjectDetails(atlId, trackId, objectId, responder);
+    });
+}
+
+void CAdvancedTimeline::_TrackInsertLoop(std::uint32_t atlId, std::uint32_t loopCount, std::uint32_t trackId,
+                                         std::uint32_t firstObjectId, std::uint32_t lastObjectId,
+                                         CAtlEditResponder* responder)
+{
+    ForTimelines(atlId, responder, true, false, [&](CAdvancedTimeline& timeline) {
+        timeline.TrackInsertLoop(atlId, loopCount, trackId, firstObjectId, lastObjectId, responder);
+    });
+}
+
+void CAdvancedTimeline::_TrackInsertObject(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t first,
+                                           std::uint8_t type, std::uint32_t value,
+                                           CAtlEditResponder* responder)
+{
+    ForTimelines(atlId, responder, true, false, [&](CAdvancedTimeline& timeline) {
+        timeline.TrackInsert(atlId, trackId, first, type, value, 0, 0, responder);
+    });
+}
+
+void CAdvancedTimeline::_TrackInsertKeyframe(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t first,
+                                             std::uint8_t transitionType, std::uint32_t value,
+                                             std::uint32_t holdTime, CAtlEditResponder* responder)
+{
+    if (transitionType < kFirstTransitionType || transitionType > kLastTransitionType) {
+        Error(responder, atlId, kNoId, transitionType, AtlErrorCode::WrongTransitionType);
+        return;
+    }
+    ForTimelines(atlId, responder, true, false, [&](CAdvancedTimeline& timeline) {
+        timeline.TrackInsert(atlId, trackId, first, transitionType, value, kInsertKeyframeMode, holdTime,
+                             responder);
+    });
+}
+
+void CAdvancedTimeline::_TrackDeleteObject(std::uint32_t atlId, std::uint32_t trackId,
+                                           std::uint8_t deleteMode, std::uint32_t objectId,
+                                           CAtlEditResponder* responder)
+{
+    ForTimelines(atlId, responder, true, false, [&](CAdvancedTimeline& timeline) {
+        timeline.TrackDeleteObject(atlId, trackId, deleteMode, objectId, responder);
+    });
+}
+
+void CAdvancedTimeline::_TrackClipRange(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t clipMode,
+                                        std::uint32_t firstObjectId, std::uint32_t lastObjectId,
+                                        std::uint32_t startTime, std::uint32_t endTime,
+                                        CAtlEditResponder* responder)
+{
+    ForTimelines(atlId, responder, true, false, [&](CAdvancedTimeline& timeline) {
+        timeline.TrackClipRange(atlId, trackId, clipMode, firstObjectId, lastObjectId, startTime, endTime,
+                                responder);
+    });
+}
+
+void CAdvancedTimeline::_TrackInsertClipboard(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t value,
+                                              CAtlEditResponder* responder)
+{
+    ForTimelines(atlId, responder, true, false, [&](CAdvancedTimeline& timeline) {
+        timeline.TrackInsertClipboard(atlId, trackId, value, responder);
+    });
+}
+
+void CAdvancedTimeline::_TrackKeyframeUpdate(std::uint32_t atlId, std::uint32_t trackId, std::uint32_t source,
+                                             std::uint32_t target, CAtlEditResponder* responder)
+{
+    ForTimelines(atlId, responder, true, false, [&](CAdvancedTimeline& timeline) {
+        timeline.TrackKeyframeUpdate(atlId, trackId, source, target, responder);
+    });
+}
+
+void CAdvancedTimeline::_TrackObjectModify(std::uint32_t atlId, std::uint32_t trackId, std::uint32_t objectId,
+                                           std::uint32_t value, CAtlEditResponder* responder)
+{
+    ForTimelines(atlId, responder, true, false, [&](CAdvancedTimeline& timeline) {
+        timeline.TrackObjectModify(atlId, trackId, objectId, value, responder);
+    });
+}
+
+void CAdvancedTimeline::_TrackTransitionModify(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t mask,
+                                               std::uint8_t type, std::uint32_t duration,
+                                               std::uint32_t startId, std::uint32_t endId,
+                                               std::uint32_t startTime, std::uint32_t endTime, int count,
+                                               std::uint32_t* parameters, CAtlEditResponder* responder)
+{
+    ForTimelines(atlId, responder, true, false, [&](CAdvancedTimeline& timeline) {
+        timeline.TrackTransitionModify(atlId, trackId, mask, type, duration, startId, endId, startTime,
+                                       endTime, count, parameters, responder);
+    });
+}
+
+void CAdvancedTimeline::_TrackKeyframeModify(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t mask,
+                                             std::uint32_t hold, std::uint32_t startId, std::uint32_t endId,
+                                             std::uint32_t startTime, std::uint32_t endTime, int length,
+                                             std::uint8_t* data, CAtlEditResponder* responder)
+{
+    ForTimelines(atlId, responder, true, false, [&](CAdvancedTimeline& timeline) {
+        timeline.TrackKeyframeModify(atlId, trackId, mask, hold, startId, endId, startTime, endTime, length,
+                                     data, responder);
+    });
+}
+
+void CAdvancedTimeline::_AtlCursor(std::uint32_t atlId, std::uint32_t trackId, std::uint32_t cursorTime,
+                                   std::uint32_t objectId, std::uint8_t updateVideo,
+                                   CAtlEditResponder* responder)
+{
+    ForTimelines(atlId, responder, false, false, [&](CAdvancedTimeline& timeline) {
+        timeline.SetCursor(atlId, trackId, cursorTime, objectId, updateVideo, responder);
+    });
+}
+
+void CAdvancedTimeline::_TrackSnapCursor(std::uint32_t atlId, std::uint32_t trackId,
+                                         CAtlEditResponder* responder)
+{
+    ForTimelines(atlId, responder, false, false,
+                 [&](CAdvancedTimeline& timeline) { timeline.TrackSnapCursor(atlId, trackId, responder); });
+}
+
+void CAdvancedTimeline::_AtlTapeMotion(std::uint32_t atlId, std::uint8_t motion, std::int16_t speed,
+                                       CAtlEditResponder* responder)
+{
+    ForTimelines(atlId, responder, true, true, [&](CAdvancedTimeline& timeline) {
+        timeline.AtlTapeMotion(atlId, motion, speed, responder);
+    });
+}
+
+void CAdvancedTimeline::_AtlTapePreset(std::uint32_t atlId, std::uint8_t operation, std::uint32_t value,
+                                       CAtlEditResponder* responder)
+{
+    ForTimelines(atlId, responder, true, true, [&](CAdvancedTimeline& timeline) {
+        timeline.AtlTapePreset(atlId, operation, value, responder);
+    });
+}
+
+void CAdvancedTimeline::_AtlEditStart(std::uint8_t cd, std::uint8_t co, std::uint8_t reg,
+                                      std::uint32_t treeId, const char* name, CAtlEditResponder* responder)
+{
+    const std::uint32_t address = std::uint32_t{cd} << 16 | std::uint32_t{co} << 8 | reg;
+    CMemo* memo = nullptr;
+    if (!(cd == kMemoryless && co == kMemoryless && reg == kMemoryless)) {
+        memo = FindMemo(cd, co);
+        if (memo == nullptr) {
+            Error(responder, address, kNoId, kNoId, AtlErrorCode::EditStartFailed);
+            return;
+        }
+    }
+    auto* timeline = new CAdvancedTimeline(memo, 1, name, treeId, MemoName(memo));
+    if (memo != nullptr && !AttachToMemo(memo, *timeline, reg)) {
+        delete timeline;
+        Error(responder, address, kNoId, kNoId, AtlErrorCode::EditStartFailed);
+        return;
+    }
+    CAtlEditResponder::AtlEditResponse(responder, CAtlEditResponse(timeline->GetAtlId(), cd, co, reg));
+}
+
+void CAdvancedTimeline::_AtlEditStop(std::uint32_t atlId, CAtlEditResponder* responder)
+{
+    CAdvancedTimeline* timeline = atlId == kNoId ? nullptr : GetAtlByAtlId(atlId);
+    if (timeline == nullptr) {
+        Error(responder, atlId, kNoId, kNoId, AtlErrorCode::NoTimeline);
+        return;
+    }
+    if (!timeline->AllowEditStop()) {
+        Error(responder, atlId, kNoId, kNoId, AtlErrorCode::EditStopRefused);
+        return;
+    }
+    delete timeline;
+}
+
+}  // namespace mixer

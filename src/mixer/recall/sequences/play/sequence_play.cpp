@@ -1,0 +1,779 @@
+// The play engine of a sequence: it walks the element list in time. The caller hands it a relative time that
+// grows from step to step (or shrinks, for reverse play in fade and timeline modes); elements are prepared,
+// executed and finished so that each starts when the relative time reaches the sum of the durations before
+// it. Late transitions are compressed so that they still end on time. Times are fields with a fraction.
+#include "mixer/base/logging/error_box.h"
+#include "mixer/recall/memories/memo_state.h"
+#include "mixer/recall/memories/shell/memo_trace.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_trace.h"
+#include "mixer/recall/sequences/elements/seq_memo_ifc.h"
+#include "mixer/recall/sequences/elements/sequence_object.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequence_client.h"
+#include "mixer/recall/sequences/structure/seq_loop.h"
+#include "mixer/recall/sequences/waits/seq_wait_user.h"
+#include "mixer/system/system.h"
+#include "platform/io/console.h"
+#include "platform/kernel/clock.h"
+
+#include <array>
+
+namespace mixer {
+
+namespace {
+
+constexpr std::size_t kMaxLoopDepth = 100;
+constexpr int kModeFade = OP_MODE_FADE;
+constexpr int kModeTimeline = OP_MODE_ATL;
+
+bool FollowsTime(int mode)
+{
+    return mode == kModeFade || mode == kModeTimeline;
+}
+
+// A time of whole fields and a fraction as one 64-bit number, for sums with carry.
+std::uint64_t Join(std::uint32_t tick, CFixpoint frac)
+{
+    return std::uint64_t{tick} << 32 | frac.Raw();
+}
+
+void Split(std::uint64_t value, std::uint32_t& tick, CFixpoint& frac)
+{
+    tick = static_cast<std::uint32_t>(value >> 32);
+    frac = CFixpoint(static_cast<std::uint32_t>(value));
+}
+
+template <typename Whole>
+void SubtractFraction(CFixpoint& frac, CFixpoint other, Whole& whole)
+{
+    if (frac < other) {
+        --whole;
+    }
+    frac = frac - other;
+}
+
+const char* NameOf(const CSequenceObject* element)
+{
+    return element == nullptr ? "" : element->GetName();
+}
+
+char Sign(bool reversed)
+{
+    return reversed ? '-' : '+';
+}
+
+bool AmericanizedTMem()
+{
+    const CSystem* system = CSystem::FindInstance();
+    return system != nullptr && system->IsAmericanizedTMem();
+}
+
+}  // namespace
+
+CSequenceObject* CSequence::Reset(CSeqMemoIfc* memo, EPlayDirection direction, std::uint32_t tlid,
+                                  std::uint8_t attach)
+{
+    m_tlid = tlid;
+    for (CSequenceObject* element = m_pFirstObject; element != nullptr; element = element->GetNextObject(0)) {
+        element->SetState(CSequenceObject::STOPPED);
+        element->Reset(memo);
+    }
+    m_pCurrentObject = direction == PLAY_REVERSE ? m_pLastObject : m_pFirstObject;
+    m_pPrevStopKeyframe = nullptr;
+    m_pNextStopKeyframe = nullptr;
+    m_totalTime = GetDuration(memo, 1);
+    m_playLength = m_totalTime;
+    m_playStartTick = kEndless;
+    m_pFirstPlayed = nullptr;
+    m_exeTick = 0;
+    m_exeFrac = CFixpoint();
+    m_delayTicks = 0;
+    m_delayFrac = CFixpoint();
+    m_waitPending = 0;
+    m_direction = direction;
+    m_lastRelTick = 0;
+    m_lastRelFrac = CFixpoint();
+    m_reversed = 0;
+    m_cursorTime = direction != PLAY_FORWARD && m_totalTime != kEndless ? m_totalTime : 0;
+    m_cursorFrac = CFixpoint();
+    CSequenceClient::Reset(m_pClient);
+    if (attach != 0) {
+        AttachTree(1);
+    }
+    return m_pCurrentObject;
+}
+
+// Loops nest in a stack of running sums: a loop end multiplies the time of its body by its count.
+std::uint32_t CSequence::GetDuration(CSeqMemoIfc* memo, std::uint8_t strict)
+{
+    std::array<std::uint32_t, kMaxLoopDepth> sums{};
+    std::size_t depth = 0;
+    bool known = true;
+    for (CSequenceObject* element = m_pFirstObject; element != nullptr; element = element->GetNextObject(0)) {
+        element->SetAbsoluteTime(sums[depth]);
+        const std::uint32_t frames = element->GetDuration(memo);
+        if (frames != kEndless) {
+            sums[depth] += 2 * frames;
+        } else {
+            known = false;
+        }
+        if (element->IsLoopBegin(PLAY_FORWARD)) {
+            if (depth < kMaxLoopDepth - 1) {
+                sums[depth + 1] = sums[depth];
+                ++depth;
+            }
+        } else if (element->IsLoopEnd(PLAY_FORWARD) && depth > 0) {
+            const auto* loop = dynamic_cast<const CSeqLoop*>(element);
+            const std::uint32_t count = loop == nullptr ? 1 : loop->LoopCount();
+            const std::uint32_t body = sums[depth] - sums[depth - 1];
+            if (count != 0) {
+                sums[depth - 1] += count * body;
+            } else {
+                known = false;
+                if (strict == 0) {
+                    sums[depth - 1] += body;
+                }
+            }
+            --depth;
+        }
+    }
+    return strict != 0 && !known ? kEndless : sums[0];
+}
+
+std::uint32_t CSequence::UpdateTotalTime(CSeqMemoIfc* memo)
+{
+    const std::uint32_t total = GetDuration(memo, 0);
+    TotalTime(total);
+    UpdateCursorTime();
+    return total;
+}
+
+bool CSequence::IsStopKeyframe(const CSequenceObject* element, std::uint8_t stopAtKeyframe) const
+{
+    if (stopAtKeyframe == 0) {
+        return false;
+    }
+    return m_reversed == 0 ? element == m_pNextStopKeyframe : element == m_pPrevStopKeyframe;
+}
+
+int CSequence::Play(CSeqMemoIfc* memo, std::uint32_t relTick, CFixpoint relFrac, std::uint32_t window,
+                    int mode, int tickOffset, CSequenceObject* stopAt, std::uint8_t stopAtKeyframe)
+{
+    int result = 0;
+    std::uint32_t cur = os::tickGet() + static_cast<std::uint32_t>(tickOffset);
+    const std::uint32_t end = cur + window;
+    if (sPrintAtl != 0) {
+        os::printf("CSequence::Play %p %s rel %d, curr %d, end %d, exe %d\n",
+                   static_cast<void*>(m_pCurrentObject), NameOf(m_pCurrentObject), static_cast<int>(relTick),
+                   static_cast<int>(cur), static_cast<int>(end), static_cast<int>(m_exeTick));
+    }
+    const bool tracesRel = sPrintRel != 0 && m_pCurrentObject != nullptr && !m_pCurrentObject->Waiting();
+    if (tracesRel) {
+        os::printf("relTick %d.%08x\n", static_cast<int>(relTick), relFrac.Raw());
+    }
+    if (!ControlPlayDirection(memo, relTick, relFrac, mode, kEffectiveDirection)) {
+        return 0;
+    }
+    if (tracesRel) {
+        os::printf("relTick %d.%08x %c obj %p exeTick %d\n", static_cast<int>(relTick), relFrac.Raw(),
+                   Sign(m_reversed != 0), static_cast<void*>(m_pCurrentObject), static_cast<int>(m_exeTick));
+    }
+
+    enum class Stop
+    {
+        None,
+        Time,
+        Window
+    } stop = Stop::None;
+    bool go = true;
+    while (m_pCurrentObject != nullptr && go) {
+        CSequenceObject* element = m_pCurrentObject;
+        const bool due = static_cast<std::int32_t>(relTick) > static_cast<std::int32_t>(m_exeTick) ||
+                         (relTick == m_exeTick && relFrac >= m_exeFrac);
+        if (!due) {
+            stop = Stop::Time;
+            break;
+        }
+        if (!(cur <= end && cur + window >= end)) {
+            stop = Stop::Window;
+            break;
+        }
+        if (m_waitPending != 0) {
+            // A wait that ended under tape control lets the next element start now.
+            if (sPrintRel != 0 && static_cast<std::int32_t>(relTick - m_exeTick) > 0) {
+                os::printf("Wait finished %d fields too late\n", static_cast<int>(relTick - m_exeTick));
+            }
+            m_exeTick = relTick;
+            m_exeFrac = relFrac;
+            m_waitPending = 0;
+        }
+        if (m_pFirstPlayed == nullptr && (element->IsTransition() || element->IsKeyframe())) {
+            m_pFirstPlayed = element;
+        }
+        if (sPrintRel != 0 && !element->Waiting()) {
+            os::printf("Play %d %s state %d\n", static_cast<int>(m_trackId), element->GetName(),
+                       element->State());
+        }
+        if (element->Stopped()) {
+            element->PrepareExecute(memo, m_direction);
+        }
+        bool waitedBefore = element->Waiting();
+        go = element->Executed() && !IsStopKeyframe(element, stopAtKeyframe);
+        if (sPrintRel != 0 && element->Executed() && IsStopKeyframe(element, stopAtKeyframe)) {
+            os::printf("Stopped at keyframe (%c).\n", Sign(m_reversed != 0));
+        }
+        if (element->Prepared() && !FollowsTime(mode)) {
+            AdjustTransitionStartDelay(relTick, relFrac);
+        }
+        if (element->Prepared() || element->Waiting()) {
+            const int granted = element->SyncContinue(m_synchronize != 0 ? m_syncCount : 1);
+            m_syncCount -= granted;
+            if (!element->Prepared() && !element->Waiting()) {
+                go = true;
+                waitedBefore = false;
+            }
+        }
+        if (element->Prepared() || element->Waiting() || element->Executing()) {
+            int ela = 0;
+            CFixpoint elaFrac;
+            GetElapsedTime(relTick, relFrac, ela, elaFrac);
+            if (ela >= 0) {
+                if ((sPrintRel != 0 || sPrintAtl != 0) && !element->Waiting()) {
+                    os::printf("elaTick %d.%08x.\n", ela, elaFrac.Raw());
+                }
+                CursorTime(m_cursorTime);
+                const int executed =
+                    element->Execute(memo, cur, static_cast<std::uint32_t>(ela), elaFrac, m_direction);
+                go = executed != 0 && !IsStopKeyframe(element, stopAtKeyframe);
+                if (sPrintRel != 0 && !element->Waiting()) {
+                    os::printf("Execute was %d\n", go ? 1 : 0);
+                }
+            }
+            if (!FollowsTime(mode)) {
+                AdjustTransitionDelay((os::tickGet() + static_cast<std::uint32_t>(tickOffset)) - cur,
+                                      static_cast<std::uint32_t>(ela), elaFrac);
+            }
+        }
+        if (element->Waiting() && !waitedBefore) {
+            m_waitStartTick = cur - static_cast<std::uint32_t>(tickOffset);
+            if (sPrintRel != 0) {
+                os::printf("WaitStart at %d - %d = %d (%d)\n", static_cast<int>(cur), tickOffset,
+                           static_cast<int>(m_waitStartTick), static_cast<int>(os::tickGet()));
+            }
+        }
+        bool finished = false;
+        while (element != nullptr && element->Executed() && !IsStopKeyframe(element, stopAtKeyframe)) {
+            finished = true;
+            if (sPrintRel != 0) {
+                os::printf("Executed %d\n", go ? 1 : 0);
+            }
+            if (CSequenceClient::Synchronize(m_pClient, *this, element->SyncTracks(PLAY_FORWARD)) && go) {
+                if (sPrintAtl != 0) {
+                    os::printf("Synchronize -> stop.\n");
+                }
+                result = 1;
+                go = false;
+            }
+            if (element == stopAt) {
+                if (sPrintAtl != 0) {
+                    os::printf("Stop at cursor object.\n");
+                }
+                result = 0;
+                go = false;
+                break;
+            }
+            std::uint32_t frames = 0;
+            if (waitedBefore) {
+                frames = FollowsTime(mode)
+                             ? 0
+                             : ((cur - static_cast<std::uint32_t>(tickOffset)) - m_waitStartTick) >> 1;
+                if (sPrintRel != 0) {
+                    os::printf("WaitEnd at %d - %d = %d (%d)\n", static_cast<int>(cur), tickOffset,
+                               static_cast<int>(cur - static_cast<std::uint32_t>(tickOffset)),
+                               static_cast<int>(os::tickGet()));
+                }
+            } else {
+                frames = element->GetDuration(nullptr);
+            }
+            const bool keep = (memo != nullptr && memo->KeepPlayingAfterCue()) || stopAt != nullptr;
+            PlayAdvance(memo, frames == kEndless ? 0 : 2 * frames, keep ? 1 : 0);
+            if (m_pCurrentObject == element) {
+                if (sPrintAtl != 0) {
+                    os::printf("Stop m_pCurrentObject == pPrevObject\n");
+                }
+                result = 0;
+                go = false;
+                break;
+            }
+            if (const int index = GetObjectIndex(m_pCurrentObject); index >= 0) {
+                CursorIndex(index);
+            }
+            if (sPrintRel != 0) {
+                os::printf("Executed %d\n", go ? 1 : 0);
+            }
+            element = m_pCurrentObject;
+            if (!go) {
+                break;
+            }
+        }
+        // An element that neither finished nor moved on cannot get further at the same relative time: one
+        // more pass would only run it again, with the video lock held. A command trigger that has nothing to
+        // send stayed prepared this way.
+        if (!finished && m_pCurrentObject == element && !element->Executed()) {
+            go = false;
+        }
+        cur = os::tickGet() + static_cast<std::uint32_t>(tickOffset);
+    }
+
+    if (m_pCurrentObject == nullptr) {
+        if (sPrintAtl != 0) {
+            os::printf("Stop !m_pCurrentObject\n");
+        }
+        return 0;
+    }
+    if (sPrintAtl != 0) {
+        if (stop == Stop::Time) {
+            os::printf("Stop reltick\n");
+        } else if (stop == Stop::Window) {
+            os::printf("Stop currtick %d\n", static_cast<int>(cur));
+        } else if (!go) {
+            os::printf("Stop !execute %s\n", m_pCurrentObject->GetName());
+        }
+        if (result == 1) {
+            os::printf("Continue ...\n");
+        }
+    }
+    if (m_pCurrentObject->Executed() && IsStopKeyframe(m_pCurrentObject, stopAtKeyframe) && memo != nullptr) {
+        memo->StopAtKeyframe();
+    }
+    return result;
+}
+
+CSequenceObject* CSequence::PlayAdvance(CSeqMemoIfc* memo, std::uint32_t ticks, std::uint8_t keep)
+{
+    CSequenceObject* const finished = m_pCurrentObject;
+    if (finished != nullptr) {
+        finished->FinishExecute(memo, PLAY_FORWARD);
+    }
+    if (keep == 0 && (finished == nullptr || finished->GetNextExecutionObject(m_direction) == nullptr)) {
+        return finished;
+    }
+    m_delayTicks = 0;
+    m_delayFrac = CFixpoint();
+    m_exeTick += ticks;
+    m_waitPending =
+        memo != nullptr && memo->GetCurrentTMCStatus() != 0 && finished != nullptr && finished->IsWait();
+    m_pCurrentObject = finished == nullptr ? nullptr : finished->GetNextExecutionObject(m_direction);
+    return m_pCurrentObject;
+}
+
+int CSequence::Continue(CSeqMemoIfc* memo)
+{
+    if (m_pCurrentObject == nullptr || !m_pCurrentObject->Waiting()) {
+        return 0;
+    }
+    const int mode = memo == nullptr ? int{OP_MODE_CUT} : int{memo->GetOperationMode()};
+    if (sPrintRel != 0) {
+        os::printf("WaitEnd at %d\n", static_cast<int>(os::tickGet()));
+    }
+    PlayAdvance(memo, FollowsTime(mode) ? 0 : os::tickGet() - m_waitStartTick, 0);
+    return 0;
+}
+
+bool CSequence::Stopped() const
+{
+    if (m_defineMemoView == 0 || m_pCurrentObject == nullptr) {
+        return true;
+    }
+    return m_pCurrentObject->State() > CSequenceObject::WAITING;
+}
+
+void CSequence::GetElapsedTime(std::uint32_t relTick, CFixpoint relFrac, int& ticks, CFixpoint& frac) const
+{
+    ticks = static_cast<int>(relTick - m_exeTick - m_delayTicks);
+    frac = relFrac;
+    SubtractFraction(frac, m_exeFrac, ticks);
+    SubtractFraction(frac, m_delayFrac, ticks);
+    if (m_delayTicks == 0) {
+        return;
+    }
+    // Stretched by (1 + s).
+    CFixpoint rest;
+    const int whole = m_delayScale.times(ticks, rest);
+    ticks += whole;
+    const CFixpoint part = frac * m_delayScale;
+    frac.addc(part, ticks);
+    frac.addc(rest, ticks);
+}
+
+// A transition that starts late by less than half its length begins at its start all the same, and its
+// elapsed time runs faster, so that it ends when it would have ended on time.
+void CSequence::AdjustTransitionStartDelay(std::uint32_t relTick, CFixpoint relFrac)
+{
+    const CSequenceObject* transition = m_pCurrentObject;
+    if (transition == nullptr || !transition->IsTransition() ||
+        static_cast<std::int32_t>(relTick) <= static_cast<std::int32_t>(m_exeTick)) {
+        return;
+    }
+    const std::uint32_t late = relTick - m_exeTick;
+    const std::uint32_t frames = transition->GetDuration(m_pMemo);
+    if (static_cast<std::int32_t>(late) >= static_cast<std::int32_t>(frames)) {
+        return;
+    }
+    std::uint32_t delay = late;
+    CFixpoint delayFrac = relFrac;
+    SubtractFraction(delayFrac, m_exeFrac, delay);
+    const std::uint32_t rest = 2 * frames - delay - 2;
+    // A factor of 2 or more cannot be held: such a transition plays late rather than not at all.
+    if (delay >= rest) {
+        return;
+    }
+    m_delayTicks = delay;
+    m_delayFrac = delayFrac;
+    m_delayScale = CFixpoint(m_delayTicks, rest, m_delayFrac.Raw());
+}
+
+// A step that took real time while the transition ran compresses the rest of it.
+void CSequence::AdjustTransitionDelay(std::uint32_t lag, std::uint32_t ticks, CFixpoint)
+{
+    const CSequenceObject* transition = m_pCurrentObject;
+    if (transition == nullptr || !transition->IsTransition() || lag == 0) {
+        return;
+    }
+    const std::uint32_t length = 2 * transition->GetDuration(m_pMemo);
+    if (!(ticks + 2 * lag + 1 < length)) {
+        return;
+    }
+    if (m_delayTicks == 0) {
+        m_delayScale = CFixpoint();
+    }
+    const CFixpoint f(lag, length - ticks - lag - 1, 0);
+    CFixpoint g = f;
+    unsigned carry = 0;
+    if (m_delayScale != CFixpoint()) {
+        g.addc(f * m_delayScale, carry);
+        g.addc(m_delayScale, carry);
+    }
+    if (carry != 0) {
+        return;
+    }
+    m_delayScale = g;
+    CFixpoint h(f.Raw() / 2, (g.Raw() / 2) | 0x80000000u, 0);
+    CFixpoint rest;
+    m_delayTicks += static_cast<std::uint32_t>(h.times(static_cast<std::int32_t>(length), rest));
+    m_delayFrac.addc(rest, m_delayTicks);
+}
+
+bool CSequence::ControlPlayDirection(CSeqMemoIfc* memo, std::uint32_t& relTick, CFixpoint& relFrac, int mode,
+                                     EPlayDirection direction)
+{
+    const bool forwardCursor = (m_direction == PLAY_FORWARD) != (m_reversed != 0);
+    if (direction == kEffectiveDirection) {
+        const bool waitsEndless = m_pCurrentObject != nullptr && m_pCurrentObject->Waiting() &&
+                                  m_pCurrentObject->GetDuration(memo) == kEndless;
+        if (!waitsEndless) {
+            const auto old = static_cast<std::int32_t>(m_cursorTime);
+            const bool finite = m_totalTime != kEndless;
+            if (forwardCursor) {
+                m_cursorTime += relTick - m_lastRelTick;
+                m_cursorFrac.addc(relFrac, m_cursorTime);
+                SubtractFraction(m_cursorFrac, m_lastRelFrac, m_cursorTime);
+                const auto now = static_cast<std::int32_t>(m_cursorTime);
+                if (finite && old < 0 && now >= 0) {
+                    m_cursorTime = 0;
+                    m_cursorFrac = CFixpoint();
+                } else if (finite && now >= 0 && m_cursorTime >= m_totalTime) {
+                    m_cursorTime = m_totalTime;
+                    m_cursorFrac = CFixpoint();
+                }
+            } else {
+                m_cursorTime -= relTick - m_lastRelTick;
+                SubtractFraction(m_cursorFrac, relFrac, m_cursorTime);
+                m_cursorFrac.addc(m_lastRelFrac, m_cursorTime);
+                const auto now = static_cast<std::int32_t>(m_cursorTime);
+                if (finite && old >= 0 && now < 0) {
+                    m_cursorTime = 0;
+                    m_cursorFrac = CFixpoint();
+                } else if (finite && now < 0 &&
+                           static_cast<std::uint32_t>(-static_cast<std::int64_t>(now)) >= m_totalTime) {
+                    m_cursorTime = 0 - m_totalTime;
+                    m_cursorFrac = CFixpoint();
+                }
+            }
+            TapeTime(m_cursorTime);
+        }
+    }
+
+    bool change = false;
+    if (direction != kEffectiveDirection) {
+        change = direction != m_direction;
+    } else if (m_reversed == 0) {
+        change = relTick < m_lastRelTick || (relTick == m_lastRelTick && relFrac < m_lastRelFrac);
+    } else {
+        change = relTick > m_lastRelTick || (relTick == m_lastRelTick && relFrac > m_lastRelFrac);
+    }
+    const std::uint64_t pivot = Join(m_pivotTick, m_pivotFrac);
+    if (!change) {
+        m_lastRelTick = relTick;
+        m_lastRelFrac = relFrac;
+        if (m_reversed != 0) {
+            Split(2 * pivot - Join(relTick, relFrac), relTick, relFrac);
+        }
+        return true;
+    }
+    m_lastRelTick = relTick;
+    m_lastRelFrac = relFrac;
+    if (!FollowsTime(mode)) {
+        return false;
+    }
+    if (sPrintDir != 0) {
+        os::printf("change dir, objExeTime was %d.%08x\n", static_cast<int>(m_exeTick), m_exeFrac.Raw());
+    }
+    m_direction = m_direction == PLAY_FORWARD ? PLAY_REVERSE : PLAY_FORWARD;
+    if (m_reversed == 0) {
+        m_pivotTick = relTick;
+        m_pivotFrac = relFrac;
+    }
+    m_reversed ^= 1;
+    const std::uint64_t newPivot = Join(m_pivotTick, m_pivotFrac);
+    if (m_reversed != 0) {
+        Split(2 * newPivot - Join(relTick, relFrac), relTick, relFrac);
+    }
+    std::uint32_t frames = 0;
+    if (m_pCurrentObject != nullptr) {
+        frames = m_pCurrentObject->GetDuration(memo);
+        if (frames == kEndless) {
+            frames = 0;
+        }
+    }
+    Split(2 * newPivot - Join(m_exeTick, m_exeFrac) - (std::uint64_t{2 * frames} << 32), m_exeTick,
+          m_exeFrac);
+    if (sPrintDir != 0) {
+        os::printf("change dir, objExeTime now %d.%08x\n", static_cast<int>(m_exeTick), m_exeFrac.Raw());
+    }
+    if (m_pCurrentObject != nullptr && m_pCurrentObject->Executed()) {
+        m_pCurrentObject->FinishExecute(memo, PLAY_FORWARD);
+    }
+    return true;
+}
+
+CSequence& CSequence::ControlPlayDirection(CSeqMemoIfc* memo, int mode, EPlayDirection direction)
+{
+    if (direction == kEffectiveDirection) {
+        direction = m_reversed != 0 ? Opposite(m_direction) : m_direction;
+    }
+    if (direction == m_direction) {
+        return *this;
+    }
+    std::uint32_t relTick = m_lastRelTick;
+    CFixpoint relFrac = m_lastRelFrac;
+    ControlPlayDirection(memo, relTick, relFrac, mode, direction);
+    return *this;
+}
+
+int CSequence::TimecodeDirection() const
+{
+    return (m_direction == PLAY_FORWARD) != (m_reversed != 0) ? 1 : -1;
+}
+
+std::uint32_t CSequence::Eot(std::uint8_t next, std::uint8_t restore)
+{
+    if (sPrintPos != 0) {
+        os::printf("CSequence::Eot %d %d %p dir %c.\n", next, restore, static_cast<void*>(m_pCurrentObject),
+                   Sign(m_direction != PLAY_FORWARD));
+    }
+    if (next == 0) {
+        if (restore != 0) {
+            m_pNextStopKeyframe = m_pPrevStopKeyframe;
+            return m_totalTime;
+        }
+        return m_pNextStopKeyframe != nullptr ? 0 : m_totalTime;
+    }
+    if (m_pCurrentObject == nullptr) {
+        return m_totalTime;
+    }
+    m_pPrevStopKeyframe = m_pNextStopKeyframe;
+    std::uint32_t frames = 0;
+    m_pNextStopKeyframe = m_pCurrentObject->GetNextKeyframe(m_direction, 1, &frames);
+    if (m_pNextStopKeyframe != nullptr) {
+        // The last keyframe needs no stop: play runs on to the end.
+        CSequenceObject* after = m_pNextStopKeyframe->GetNextObject(m_direction, 0);
+        if (after != nullptr && after->IsTransition() && after->GetDuration(nullptr) == 0) {
+            after = after->GetNextObject(m_direction, 0);
+        }
+        if (after != nullptr && after->IsSequenceEnd(m_direction)) {
+            m_pNextStopKeyframe = nullptr;
+        }
+    }
+    return 2 * frames + m_exeTick;
+}
+
+// Play halts right after the first keyframe: a user wait that holds once is linked in behind it.
+void CSequence::StopAtFirstKeyframe(CSeqMemoIfc* memo, EPlayDirection direction)
+{
+    const bool americanized = AmericanizedTMem();
+    CSequenceObject* element = direction == PLAY_REVERSE ? m_pLastObject : m_pFirstObject;
+    while (element != nullptr && !element->IsKeyframe()) {
+        if (element->IsLoopBegin(direction) && !americanized) {
+            break;
+        }
+        element = element->GetNextObject(direction, 0);
+    }
+    if (element != nullptr && element->IsKeyframe()) {
+        element = element->GetNextObject(direction, 0);
+        if (direction == PLAY_REVERSE && element != nullptr && element->IsLoopBegin(direction)) {
+            element = element->GetPreviousObject(direction, 0);
+        }
+    }
+    if (element != nullptr) {
+        element->Insert(new CSeqWaitUser(memo, 1), 0);
+    }
+}
+
+bool CSequence::IsPlayingFirstZeroTransition() const
+{
+    const CSequenceObject* first = m_pFirstPlayed;
+    if (m_reversed != 0 || first == nullptr) {
+        return false;
+    }
+    if (!(first->IsTransition() && first->GetDuration(nullptr) == 0) && !first->IsKeyframe()) {
+        return false;
+    }
+    const CSequenceObject* current = m_pCurrentObject;
+    if (current == nullptr) {
+        return false;
+    }
+    return current == first || (current->IsKeyframe() && current->GetPreviousObject(0) == first);
+}
+
+int CSequence::TapeSpeed() const
+{
+    constexpr std::uint32_t kNormalSpeed = 256;
+    if (m_totalTime == 0) {
+        return static_cast<int>(kNormalSpeed);
+    }
+    if (m_playLength == 0) {
+        return -1;
+    }
+    return static_cast<int>(m_totalTime * kNormalSpeed / m_playLength);
+}
+
+void CSequence::PlayOffset(int fields)
+{
+    const auto offset = static_cast<std::uint32_t>(fields);
+    m_exeTick += offset;
+    m_lastRelTick += offset;
+    m_pivotTick += offset;
+}
+
+namespace {
+
+std::uint32_t MemoFrames(const CSequenceObject* element, CSeqMemoIfc* memo)
+{
+    const std::uint32_t frames = element->GetDuration(memo);
+    return frames == CSequence::kEndless ? 0 : frames;
+}
+
+bool TracesTrack()
+{
+    return sPrintRel != 0 && sPrintTrk != 0;
+}
+
+}  // namespace
+
+// The follow step: play moves to where the editor's track cursor stands, by the distance that the cursor
+// moved since the last step.
+int CSequence::Play(CSeqMemoIfc* memo, int mode, std::uint8_t forced)
+{
+    CSequenceObject* const object = m_pTrackCursorObject;
+    if (forced != 0) {
+        return Play(memo, 2 * m_trackPosition, CFixpoint(), kFollowWindow, mode, 0, object, 0);
+    }
+    const std::uint32_t offset = m_trackCursorTime - m_trackCursorObjectStart;
+    const std::uint32_t prevOffset = m_trackPrevTime - m_trackPrevStart;
+    if (TracesTrack()) {
+        os::printf("Play FollowATL %d, Obj %p, prevObj %p, tc %d, prevTc %d\n", m_trackUpdateVideo,
+                   static_cast<void*>(object), static_cast<void*>(m_pTrackPrevObject),
+                   static_cast<int>(offset), static_cast<int>(prevOffset));
+    }
+    if (object == nullptr || m_trackUpdateVideo == 0 || m_defineMemoView == 0) {
+        return 0;
+    }
+    if (object == m_pTrackPrevObject && offset == prevOffset) {
+        return 0;
+    }
+
+    CSequenceObject* from = m_pFirstObject;
+    std::int64_t distance = 0;
+    CSequenceObject* const prev = m_pTrackPrevObject;
+    if (m_pCurrentObject == nullptr || m_pCurrentObject != prev) {
+        if (TracesTrack()) {
+            os::printf("Play prev not pcActualSeqObject.\n");
+        }
+    } else if (object == prev) {
+        from = prev;
+        distance = static_cast<std::int64_t>(m_trackCursorTime) - m_trackPrevTime;
+    } else {
+        // Where does the previous element lie: before the cursor element or after it?
+        std::int64_t between = 0;
+        bool found = false;
+        for (CSequenceObject* e = prev->GetNextObject(0); e != nullptr; e = e->GetNextObject(0)) {
+            if (e == object) {
+                found = true;
+                distance = (MemoFrames(prev, memo) - std::int64_t{prevOffset}) + between + offset;
+                break;
+            }
+            between += MemoFrames(e, memo);
+        }
+        if (!found) {
+            between = 0;
+            for (CSequenceObject* e = object->GetNextObject(0); e != nullptr; e = e->GetNextObject(0)) {
+                if (e == prev) {
+                    found = true;
+                    distance = -((MemoFrames(object, memo) - std::int64_t{offset}) + between + prevOffset);
+                    break;
+                }
+                between += MemoFrames(e, memo);
+            }
+        }
+        if (found) {
+            from = prev;
+        } else if (TracesTrack()) {
+            os::printf("Play prev not found.\n");
+        }
+    }
+
+    if (from == m_pFirstObject && distance == 0) {
+        Reset(memo, PLAY_FORWARD, m_tlid, 0);
+        m_trackPosition = m_trackCursorTime;
+        if (TracesTrack()) {
+            os::printf("Play reset timeline.\n");
+        }
+    } else {
+        if (TracesTrack()) {
+            os::printf("Play offset %d.\n", static_cast<int>(distance));
+        }
+        m_trackPosition += static_cast<std::uint32_t>(distance);
+        if (m_trackPosition != m_trackCursorTime) {
+            const std::uint32_t error = m_trackCursorTime - m_trackPosition;
+            if (TracesTrack()) {
+                os::printf("Adjust timescale %d.\n", static_cast<int>(error));
+            }
+            m_lastRelTick -= 2 * error;
+            m_pivotTick -= 2 * error;
+            m_exeTick = m_reversed != 0 ? m_exeTick + 2 * error : m_exeTick - 2 * error;
+            m_trackPosition = m_trackCursorTime;
+        }
+    }
+    if (TracesTrack()) {
+        os::printf("Play from %p to %p, tc %d\n", static_cast<void*>(m_pCurrentObject),
+                   static_cast<void*>(object), static_cast<int>(m_trackPosition));
+    }
+    const int result = Play(memo, 2 * m_trackPosition, CFixpoint(), kFollowWindow, mode, 0, object, 0);
+    m_pTrackPrevObject = object;
+    m_trackPrevStart = m_trackCursorObjectStart;
+    m_trackPrevTime = m_trackCursorTime;
+    return result;
+}
+
+}  // namespace mixer

@@ -1,0 +1,197 @@
+#include "mixer/recall/edit_lists/editor/atl_editor.h"
+
+#include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "support/mixer/frame_test.h"
+#include "wire/byte_reader.h"
+
+namespace mixer {
+namespace {
+
+using test::ArgClass;
+using test::Bytes;
+using test::U16;
+using test::U32;
+
+constexpr std::uint32_t kAll = 0xFFFFFFFF;
+constexpr int kNoMemory = 255;
+
+constexpr test::Target Editor(AtlEditorKeyword keyword)
+{
+    return {kAtlEditorAddress, keyword};
+}
+
+class AtlEditorTest : public test::FrameTest
+{
+protected:
+    template <typename... Values>
+    std::vector<Bytes> Request(ArgClass argClass, AtlEditorKeyword keyword, AtlEditorKeyword answer,
+                               const Values&... values)
+    {
+        return panel->Ask({argClass, Editor(keyword), test::Pack(values...)}, Editor(answer));
+    }
+
+    // An edit timeline of no memory; its atl id.
+    std::uint32_t StartEdit()
+    {
+        const std::vector<Bytes> answers =
+            Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart, AtlEditorKeyword::AtlEdit, kNoMemory,
+                    kNoMemory, kNoMemory);
+        EXPECT_EQ(answers.size(), 1u);
+        return answers.empty() ? 0 : ByteReader(answers.front()).U32();
+    }
+
+    // The error answers to a request: code by code.
+    std::vector<std::uint32_t> Errors(const std::vector<Bytes>& answers)
+    {
+        std::vector<std::uint32_t> codes;
+        for (const Bytes& answer : answers) {
+            ByteReader reader(answer);
+            reader.Skip(4 + 1 + 4 + 4);
+            codes.push_back(reader.U32());
+        }
+        return codes;
+    }
+
+    // The track data of every track of a timeline: its first answer.
+    Bytes TrackData(std::uint32_t atlId, std::uint8_t action = 0)
+    {
+        const std::vector<Bytes> answers =
+            Request(ArgClass::Read, AtlEditorKeyword::TrackDataRequest, AtlEditorKeyword::TrackData,
+                    U32(atlId), int{action}, U32(kAll), U32(kAll), U32(kAll), U32(kAll), U16(1), U32(kAll));
+        return answers.empty() ? Bytes{} : answers.front();
+    }
+};
+
+TEST_F(AtlEditorTest, AnEditStartedWithoutAMemoryAnswersItsTrackAndAnEditStopEndsIt)
+{
+    const std::uint32_t atlId = StartEdit();
+    ASSERT_NE(atlId, 0u);
+    Locked([atlId] { EXPECT_NE(CAdvancedTimeline::GetAtlByAtlId(atlId), nullptr); });
+
+    // atl id, one response: track id, start 0, the two symbols of an empty track.
+    const Bytes bytes = TrackData(atlId);
+    ByteReader data(bytes);
+    EXPECT_EQ(data.U32(), atlId);
+    EXPECT_EQ(data.U16(), 1);
+    data.U32();
+    EXPECT_EQ(data.U32(), 0u);
+    ASSERT_EQ(data.U16(), 2);
+    data.U32();
+    EXPECT_EQ(data.U8(), 14);  // the start symbol
+    data.U32();
+    data.U32();
+    EXPECT_EQ(data.U8(), 15);  // the end symbol
+
+    EXPECT_TRUE(
+        Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStop, AtlEditorKeyword::Error, U32(atlId))
+            .empty());
+    Locked([atlId] { EXPECT_EQ(CAdvancedTimeline::GetAtlByAtlId(atlId), nullptr); });
+    EXPECT_EQ(Errors(Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStop, AtlEditorKeyword::Error,
+                             U32(atlId))),
+              (std::vector<std::uint32_t>{AtlErrorCode::NoTimeline}));
+}
+
+TEST_F(AtlEditorTest, ErrorsCarryTheRequestsKeywordAndTheirCode)
+{
+    const std::uint32_t atlId = StartEdit();
+    struct Case
+    {
+        AtlEditorKeyword keyword;
+        Bytes value;
+        std::uint32_t code;
+    };
+    const Case cases[] = {
+        {AtlEditorKeyword::AtlEditStop, test::Pack(U32(kAll)), AtlErrorCode::NoTimeline},
+        {AtlEditorKeyword::AtlTapeMotion, test::Pack(U32(atlId), 12, test::I16(0)),
+         AtlErrorCode::UnknownTapeMotion},
+        {AtlEditorKeyword::AtlTapePreset, test::Pack(U32(atlId), 12, U32(0)),
+         AtlErrorCode::UnknownTapePreset},
+        {AtlEditorKeyword::TrackInsertKeyframe,
+         test::Pack(U32(atlId), 0, 4, U32(25), U32(10), U16(1), U32(kAll)),
+         AtlErrorCode::WrongTransitionType},
+        {AtlEditorKeyword::TrackInsertLoop, test::Pack(U32(atlId), U32(3), U16(1), U32(kAll), U32(1), U32(2)),
+         AtlErrorCode::NoTrack},
+        {AtlEditorKeyword::AtlEditStart, test::Pack(1, 0x0E, 5), AtlErrorCode::EditStartFailed},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Bytes> answers =
+            panel->Ask({ArgClass::Absolute, Editor(c.keyword), c.value}, Editor(AtlEditorKeyword::Error));
+        ASSERT_EQ(answers.size(), 1u) << static_cast<int>(c.keyword);
+        ByteReader reader(answers.front());
+        reader.U32();
+        EXPECT_EQ(reader.U8(), static_cast<std::uint8_t>(c.keyword));
+        reader.Skip(8);
+        EXPECT_EQ(reader.U32(), c.code) << static_cast<int>(c.keyword);
+    }
+}
+
+TEST_F(AtlEditorTest, AShortRequestGetsNoAnswerAndOneLineNamingItsParser)
+{
+    EXPECT_TRUE(panel
+                    ->Ask({ArgClass::Absolute, Editor(AtlEditorKeyword::AtlEditStop), Bytes{1, 2}},
+                          Editor(AtlEditorKeyword::Error))
+                    .empty());
+    RunFields(5);
+    const std::vector<std::string> errors = TakeErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors.front().find("AtlEditStop"), std::string::npos) << errors.front();
+    EXPECT_NE(errors.front().find("in ParseAtlEditStopMsg ()."), std::string::npos) << errors.front();
+}
+
+TEST_F(AtlEditorTest, AnswersAndRequestsOfTheWrongClassAreNotServed)
+{
+    // The editor's own answer numbers and the answer class are no requests; a read of an edit is dropped.
+    for (const auto& [argClass, keyword] : {std::pair{ArgClass::Answer, AtlEditorKeyword::AtlEditStart},
+                                            std::pair{ArgClass::Absolute, AtlEditorKeyword::AtlEdit},
+                                            std::pair{ArgClass::Read, AtlEditorKeyword::AtlEditStart}}) {
+        EXPECT_TRUE(panel
+                        ->Ask({argClass, Editor(keyword), test::Pack(kNoMemory, kNoMemory, kNoMemory)},
+                              Editor(AtlEditorKeyword::AtlEdit))
+                        .empty());
+    }
+    Locked([] { EXPECT_TRUE(CAdvancedTimeline::Timelines().empty()); });
+}
+
+TEST_F(AtlEditorTest, TheRootsIncludeAnEditTimelinesTree)
+{
+    const std::uint32_t atlId = StartEdit();
+    const std::vector<Bytes> records = Request(ArgClass::Read, AtlEditorKeyword::TrackRequest,
+                                               AtlEditorKeyword::TrackResponse, U32(kAll), U16(1), U32(kAll));
+    bool found = false;
+    for (const Bytes& record : records) {
+        ByteReader reader(record);
+        const std::uint32_t tree = reader.U32();
+        EXPECT_EQ(reader.U16(), 1);
+        found = found || (tree == atlId && reader.U32() == atlId);
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(AtlEditorTest, ASubscribedPanelHearsAnotherPanelsEdit)
+{
+    const std::uint32_t atlId = StartEdit();
+    const Bytes subscribed = TrackData(atlId, 3);  // subscribe and read
+    ByteReader data(subscribed);
+    data.U32();
+    data.U16();
+    const std::uint32_t trackId = data.U32();
+
+    test::TestPanel other("127.0.0.21");
+    other.Send(ArgClass::Absolute, Editor(AtlEditorKeyword::TrackInsertObject), U32(atlId), 0, 12, U32(10),
+               U16(1), U32(trackId));
+    RunFields(10);
+    EXPECT_FALSE(other.HasHeard(Editor(AtlEditorKeyword::Error)));
+    // The inserting panel gets its answer, the subscriber the change.
+    EXPECT_TRUE(other.HasHeard(Editor(AtlEditorKeyword::TrackData)));
+    bool heardWait = false;
+    for (const test::Message& message : panel->Heard(Editor(AtlEditorKeyword::TrackData))) {
+        for (std::size_t at = 0; at + 5 <= message.value.size(); ++at) {
+            heardWait = heardWait || (message.value[at] == 12 && message.value.size() >= at + 5 &&
+                                      ByteReader(ByteSpan(message.value).subspan(at + 1)).U32() == 10);
+        }
+    }
+    EXPECT_TRUE(heardWait);
+}
+
+}  // namespace
+}  // namespace mixer

@@ -1,0 +1,205 @@
+#include "seq_test_memo.h"
+
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/structure/seq_loop.h"
+#include "mixer/recall/sequences/tracks/track_data_response.h"
+#include "mixer/recall/sequences/transitions/seq_transition.h"
+#include "mixer/recall/sequences/triggers/seq_trigger_command.h"
+#include "mixer/recall/sequences/waits/seq_wait_time.h"
+#include "mixer/recall/sequences/waits/seq_wait_user.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace mixer {
+namespace {
+
+using namespace test_seq;
+
+constexpr int kAuto = 2;
+constexpr std::uint32_t kWindow = 100;
+constexpr std::uint32_t kAll = 0xFFFFFFFF;
+constexpr std::uint32_t kPanelAddress = 0x1400007F;  // 127.0.0.20 in network order
+constexpr std::uint16_t kPanelPort = 0xB41C;
+
+// An element that never gets past prepared, however often it runs.
+class CStuck : public CSequenceObject
+{
+public:
+    using CSequenceObject::CSequenceObject;
+    std::uint8_t TypeCode() const override { return SeqType::TriggerCommand; }
+    int PrepareExecute(CSeqMemoIfc*, EPlayDirection) override
+    {
+        SetState(PREPARED);
+        return 0;
+    }
+    int Execute(CSeqMemoIfc*, std::uint32_t, std::uint32_t, CFixpoint, EPlayDirection) override
+    {
+        ++runs;
+        return 1;
+    }
+    const CSequenceObject& AppendTo(CCommandSender&) const override { return *this; }
+    int ChangeParameters(TSequenceObject&) override { return 0; }
+    CSequenceObject* TrackObjectClip(std::uint32_t, std::uint32_t, std::uint8_t) override { return nullptr; }
+
+    int runs = 0;
+};
+
+class SequencePlayTest : public testing::Test
+{
+protected:
+    SequencePlayTest() { sequence.Init(&memo); }
+
+    // Links the elements in front of the end symbol, in this order.
+    void Build(std::initializer_list<CSequenceObject*> elements)
+    {
+        for (CSequenceObject* element : elements) {
+            sequence.SetCursor(sequence.GetObject(sequence.GetNumberOfObjects() - 1), 1, 1);
+            ASSERT_EQ(sequence.InsertBeforeCursor(&memo, element, 0, 0), 0);
+        }
+    }
+
+    CSeqTriggerCommand* Trigger(std::uint32_t address, std::uint8_t destination)
+    {
+        static constexpr std::array<std::uint8_t, 5> kCommand{0x21, 0x01, 0x08, 0x06, 0x00};
+        return new CSeqTriggerCommand(&memo, "CUT", address, kPanelPort, destination, kCommand.size(),
+                                      kCommand.data());
+    }
+
+    // Plays in AUTO from relative time `from` to `to`, one field at a time.
+    void PlayFields(std::uint32_t from, std::uint32_t to)
+    {
+        for (std::uint32_t tick = from; tick <= to; ++tick) {
+            sequence.Play(&memo, tick, CFixpoint(), kWindow, kAuto, 0, nullptr, 0);
+        }
+    }
+
+    TestMemo memo;
+    CSequence sequence{&memo};
+};
+
+TEST_F(SequencePlayTest, AKeyframeAWaitALoopOfThreeAndACommandTriggerPlayInOrder)
+{
+    auto* begin = new CSeqLoop(&memo, PLAY_FORWARD, 0, 3, std::uint8_t{0});
+    auto* end = new CSeqLoop(&memo, PLAY_REVERSE, 0, 3, begin, 0);
+    Build({new CSeqTransition(&memo, 0), new CSeqKeyframe(&memo, 1, 0), new CSeqWaitTime(&memo, 10), begin,
+           new CSeqWaitTime(&memo, 2), end, Trigger(kPanelAddress, 1)});
+    // 10 frames of waiting, then three passes of 2 frames: 32 fields.
+    EXPECT_EQ(sequence.GetDuration(&memo, 1), 32u);
+
+    sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+    PlayFields(0, 0);
+    EXPECT_FALSE(memo.recalls.empty());  // the keyframe at once
+    PlayFields(1, 30);
+    EXPECT_TRUE(memo.sends.empty());  // the loop is not over yet
+    PlayFields(31, 34);
+    ASSERT_EQ(memo.sends.size(), 1u);
+    EXPECT_EQ(memo.sends.front().address, kPanelAddress);
+    EXPECT_EQ(memo.sends.front().bytes, (Bytes{0x21, 0x01, 0x08, 0x06, 0x00}));
+    PlayFields(35, 40);
+    EXPECT_EQ(memo.sends.size(), 1u);
+}
+
+TEST_F(SequencePlayTest, AUserWaitHoldsPlayUntilItIsContinued)
+{
+    Build({new CSeqWaitUser(&memo, -1), Trigger(kPanelAddress, 1)});
+    sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+    PlayFields(0, 100);
+    EXPECT_TRUE(memo.sends.empty());
+    sequence.Continue(&memo);
+    PlayFields(101, 102);
+    EXPECT_EQ(memo.sends.size(), 1u);
+}
+
+TEST_F(SequencePlayTest, AnElementThatStaysPreparedEndsTheStepInsteadOfRunningForEver)
+{
+    auto* stuck = new CStuck(&memo);
+    Build({stuck, Trigger(0, 0)});
+    sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+    PlayFields(0, 3);
+    EXPECT_EQ(stuck->runs, 4);  // once a step
+    EXPECT_TRUE(memo.sends.empty());
+}
+
+TEST_F(SequencePlayTest, ATransitionThatStartsLateIsCompressedToEndOnTime)
+{
+    Build({new CSeqTransition(&memo, 25), new CSeqKeyframe(&memo, 1, 0)});
+    sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+    PlayFields(3, 3);  // three fields late
+    int ticks = 0;
+    CFixpoint frac;
+    sequence.GetElapsedTime(48, CFixpoint(), ticks, frac);
+    // What the transition sees: the fields rounded by their fraction.
+    EXPECT_EQ(ticks + (frac.Raw() >= 0x80000000u ? 1 : 0), 48);
+    sequence.GetElapsedTime(10, CFixpoint(), ticks, frac);
+    EXPECT_EQ(ticks, 7);
+}
+
+TEST_F(SequencePlayTest, ACompressionThatWouldDoubleTheSpeedIsSkipped)
+{
+    Build({new CSeqTransition(&memo, 4), new CSeqKeyframe(&memo, 1, 0)});
+    sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+    PlayFields(3, 3);  // late by all but one frame of its four
+    int ticks = 0;
+    CFixpoint frac;
+    sequence.GetElapsedTime(5, CFixpoint(), ticks, frac);
+    EXPECT_EQ(ticks, 5);
+}
+
+TEST_F(SequencePlayTest, RelativeTimeRunningBackInAutoPlaysNothing)
+{
+    Build({new CSeqWaitTime(&memo, 5), Trigger(kPanelAddress, 1)});
+    sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+    PlayFields(0, 5);
+    EXPECT_EQ(sequence.Play(&memo, 2, CFixpoint(), kWindow, kAuto, 0, nullptr, 0), 0);
+    EXPECT_EQ(sequence.Direction(), PLAY_FORWARD);
+    EXPECT_FALSE(sequence.Reversed());
+}
+
+TEST_F(SequencePlayTest, TheTrackCursorFindsElementsByTimeAndById)
+{
+    auto* wait = new CSeqWaitTime(&memo, 50);
+    auto* second = new CSeqWaitTime(&memo, 20);
+    Build({wait, second});
+    sequence.SetCursor(60u, kAll);
+    EXPECT_EQ(sequence.GetTrackCursorObject(), second);
+    EXPECT_EQ(sequence.GetTrackCursorObjectStartTime(), 50u);
+    EXPECT_EQ(sequence.GetTrackCursorTime(), 60u);
+    sequence.SetCursor(kAll, wait->GetTrackObjectId());
+    EXPECT_EQ(sequence.GetTrackCursorObject(), wait);
+    EXPECT_EQ(sequence.GetTrackCursorTime(), 0u);
+    // Beyond the end: the last element, at its start.
+    sequence.SetCursor(500u, kAll);
+    EXPECT_EQ(sequence.GetTrackCursorTime(), sequence.GetTrackCursorObjectStartTime());
+}
+
+TEST_F(SequencePlayTest, ARangeWhoseEndLiesBeforeItsStartLeavesTheTrackAsItIs)
+{
+    Build({new CSeqWaitTime(&memo, 50), new CSeqWaitTime(&memo, 20)});
+    const int count = sequence.GetNumberOfObjects();
+    CTrackDataResponse response(1);
+    sequence.TrackClipRange(&memo, response, 4, kAll, kAll, 40, 10);
+    EXPECT_EQ(sequence.GetNumberOfObjects(), count);
+    EXPECT_EQ(sequence.GetDuration(&memo, 1), 140u);
+    EXPECT_TRUE(response.Empty());
+}
+
+TEST_F(SequencePlayTest, AnInsertedWaitWithRippleMovesWhatFollows)
+{
+    Build({new CSeqWaitTime(&memo, 100), new CSeqWaitTime(&memo, 10)});
+    sequence.SetCursor(40u, kAll);
+    CTrackDataResponse response(1);
+    sequence.TrackInsert(&memo, &response, 1, TrackObjectType::WaitTime, 50, 0, 0);
+    EXPECT_EQ(sequence.GetDuration(&memo, 1), 2u * 160);
+    EXPECT_FALSE(response.Empty());
+    CTrackDataResponse plain(1);
+    sequence.SetCursor(10u, kAll);
+    sequence.TrackInsert(&memo, &plain, 0, TrackObjectType::WaitTime, 5, 0, 0);
+    EXPECT_EQ(sequence.GetDuration(&memo, 1), 2u * 160);  // without ripple the time is taken from later waits
+}
+
+}  // namespace
+}  // namespace mixer

@@ -25,10 +25,14 @@ void CProtocolOptions::Negotiate()
     const std::uint8_t version = m_version != nullptr ? *m_version : 0;
     Send(Request::HostInformation, {BytesOf(kInterfaceVersion), BytesOf(version), BytesOf(kHostOptions)});
     Send(Request::Names);
-    m_mask = 0;
-    Send(Request::Mask);
+    if (m_setup.asksForMask) {
+        m_mask = 0;
+        Send(Request::Mask);
+    }
     if (m_resetPending || m_options == nullptr) {
-        m_owner.SetFeedbackBit(m_setup.listKeyword);
+        if (m_setup.asksForMask) {
+            m_owner.SetFeedbackBit(m_setup.listKeyword);
+        }
         m_resetPending = false;
         if (m_options != nullptr) {
             *m_options = 0;
@@ -99,7 +103,8 @@ void CProtocolOptions::KwSetOption(CVideoObjectMsg& msg)
         const std::uint8_t index = reader.U8();
         const std::uint8_t value = reader.U8();
         constexpr std::uint8_t kOptionBits = 32;
-        if (reader.Ok() && index < kOptionBits && (m_mask & (1U << index)) != 0) {
+        const bool offered = !m_setup.asksForMask || (index < kOptionBits && (m_mask & (1U << index)) != 0);
+        if (reader.Ok() && offered) {
             Send(Request::SetOne, {BytesOf(index), BytesOf(value)});
         }
     }

@@ -25,6 +25,9 @@ public:
         std::uint8_t replyCode = 0;  // and of its answers; 0 for the same code
         Keyword listKeyword = 0;
         Keyword optionKeyword = 0;
+        // The plug-in reports which options it has; without it, the panels may switch any option, and a
+        // reset does not announce the names again.
+        bool asksForMask = true;
     };
 
     // The second byte of an option message.

@@ -47,6 +47,7 @@
 #include "mixer/video/keyer/stores/mask_store.h"
 
 // Outside devices
+#include "mixer/devices/audio_mixer/ext_esam2.h"
 #include "mixer/devices/automation/ext_automation_control.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus_com.h"
@@ -229,7 +230,7 @@ constexpr Row kRows[] = {
 
     {kXBarAddress.cd, kXBarAddress.co, "XBarIdent", Make<CXBar>},
     {kPBusCd, 0x01, "PBUS", Make<CExtPBus>},
-    {0x45, 0x01, "Esam", nullptr},  // PENDING(devices): CExtEsam2
+    {kEsamAddress.cd, kEsamAddress.co, "Esam", Make<CExtEsam2>},
     {kAutomationCd, {0x01, 0x02}, "AUTO_CTRL{n}", Make<CExtAutomationControl>},
     {0x48, 0x01, "VTREMUSETS", nullptr},  // PENDING(devices): CVtrEmuSettings
     {0x47, {0x01, 0x05}, "VTREMU{n}", nullptr},  // PENDING(devices): CVtrEmulation

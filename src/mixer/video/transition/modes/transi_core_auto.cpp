@@ -1,6 +1,8 @@
 #include "mixer/video/transition/modes/transi_core_auto.h"
 
+#include "mixer/core/objects/video_object.h"
 #include "mixer/video/transition/modes/component_moves.h"
+#include "mixer/video/transition/state/audio_switcher_ifc.h"
 #include "platform/kernel/clock.h"
 
 #include <cstdlib>
@@ -72,8 +74,18 @@ void CTransiCoreAuto::PrepareAllSelectedTransition()
     if (!resumes) {
         CheckType();
         m_firstAutoField = true;
-        // PENDING(devices): with background A selected, the audio switcher (CExtEsam2::SetAudioCompAmount) is
-        // to start its own automatic transition of this auto time.
+        TellAudioSwitcher();
+    }
+}
+
+// An audio mixer that follows this bank runs an auto of its own, when the programme side moves.
+void CTransiCoreAuto::TellAudioSwitcher()
+{
+    auto* const audio = dynamic_cast<CAudioSwitcherIfc*>(m_param->GetAudioSwitcher());
+    if (audio != nullptr && m_param->IsSelected(Comp::BgndA)) {
+        audio->SetAudioCompAmount(
+            VC_AMOUNT_MAX, static_cast<std::int16_t>(m_param->GetAutoTime(Comp::Master)),
+            CAudioSwitcherIfc::kAuto, static_cast<std::uint8_t>(m_param->GetAutoDir()), m_cmdDest);
     }
 }
 

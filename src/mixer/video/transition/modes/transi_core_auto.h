@@ -64,6 +64,7 @@ protected:
 private:
     void PrepareAllSelectedTransition();
     void StartAllSelected();
+    void TellAudioSwitcher();
     Amount GetTransEndValue(const CAutoTransi& ramp);
     std::uint16_t CalculateAuto(CAutoTransi& ramp) const;
     void EndRamp();

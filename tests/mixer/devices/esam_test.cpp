@@ -1,0 +1,113 @@
+#include "mixer/devices/audio_mixer/ext_esam2.h"
+
+#include "mixer/devices/ext_aux_bus/ext_aux_bus_com.h"
+#include "mixer/devices/ext_aux_bus/ext_aux_bus_names.h"
+#include "mixer/video/buses/bus_keywords.h"
+#include "mixer/video/transition/state/transi_keywords.h"
+#include "support/mixer/frame_test.h"
+#include "support/mixer/framework_peer.h"
+
+namespace mixer {
+namespace {
+
+using test::Bytes;
+using test::Target;
+using testing::Contains;
+using testing::Not;
+using Kw = EsamKeyword;
+
+constexpr Target Esam(Kw keyword)
+{
+    return {kEsamAddress, keyword};
+}
+
+constexpr Target kProgram{Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Program};
+constexpr Target kPreset{Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Preset};
+constexpr Target kAuto{Cd::ME1, BankCo::Transi, TransiKeyword::StartAuto};
+constexpr Target kFirstBus{kExtAuxBusCd, kFirstExtAuxBusCo, ExtAuxBusComKeyword::SetRouter};
+
+class EsamTest : public test::FrameTest
+{
+protected:
+    void TearDown() override
+    {
+        framework.reset();
+        FrameTest::TearDown();
+    }
+
+    // Input 5 and external button 10 carry audio source 3, whose channels are 0x11 and 0x22.
+    test::FrameworkPeer::Session* Open()
+    {
+        panel->Set(Esam(Kw::Bus), std::uint8_t{Cd::ME1});
+        panel->Set(Esam(Kw::Input), std::uint8_t{4}, std::uint8_t{3});
+        panel->Set(Esam(Kw::ExtAux), std::uint8_t{9}, std::uint8_t{3});
+        panel->Set(Esam(Kw::AudioKanal), std::uint8_t{2}, std::uint32_t{0x11}, std::uint32_t{0x22});
+        panel->Set(Esam(Kw::Name), std::uint8_t{2}, std::uint8_t{3}, "MIC");
+        panel->Set(Esam(Kw::ExtAuxPrg), std::uint8_t{1});
+        framework.emplace();
+        framework->Connect();
+        panel->Set(Esam(Kw::Type), std::uint8_t{0}, std::uint8_t{1}, "esam");
+        panel->Set(Esam(Kw::Port), 2);
+        return framework->AwaitSession("/esam/esam");
+    }
+
+    std::optional<test::FrameworkPeer> framework;
+};
+
+const Bytes kProgramAudio{0x21, 0, 0x11, 0, 0, 0, 0x22, 0, 0, 0};
+
+TEST_F(EsamTest, ACutOnTheFollowedBankSendsTheMasksAndLightsTheButtonAndAnAutoItsTime)
+{
+    test::FrameworkPeer::Session* session = Open();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->data.at(0), (Bytes{0x20, 0x12, 2, 1, 0, 0x00, 0x96, 0, 0}));
+    EXPECT_THAT(session->data, Contains(Bytes{9, 6, 1, 0, 0, 0, 0, 0}));
+    EXPECT_THAT(session->data, Not(Contains(Bytes{9, 1})));
+
+    panel->Forget();
+    panel->Set(kProgram, 5);
+    framework->Settle();
+    EXPECT_EQ(session->data.back(), kProgramAudio);
+    const auto lit = panel->Await(kFirstBus);
+    ASSERT_TRUE(lit);
+    EXPECT_EQ(lit->value, test::Pack(std::uint32_t{10}));
+
+    // Input 6 has no audio; another bank is not followed.
+    const std::size_t sent = session->data.size();
+    panel->Set(kPreset, 6);
+    panel->Set({Cd::ME2, BankCo::Crossbar, CrossbarKeyword::Program}, 5);
+    framework->Settle();
+    EXPECT_EQ(session->data.size(), sent);
+
+    panel->Event(kAuto, std::uint8_t{0});
+    RunFields(2);
+    framework->Settle();
+    ASSERT_GT(session->data.size(), sent);
+    EXPECT_EQ(Bytes(session->data[sent].begin(), session->data[sent].begin() + 2), (Bytes{0x21, 3}));
+}
+
+TEST_F(EsamTest, TheExternalAuxBusForTheProgramSendsItsButtonsAudio)
+{
+    test::FrameworkPeer::Session* session = Open();
+    ASSERT_NE(session, nullptr);
+    panel->Set(kFirstBus, 10);
+    framework->Settle();
+    EXPECT_EQ(session->data.back(), (Bytes{0x21, 4, 0x11, 0, 0, 0, 0x22, 0, 0, 0}));
+}
+
+TEST_F(EsamTest, OutOfRangeArgumentsAreNotStoredAndTheBusAnswersKeepTheirWidths)
+{
+    panel->Set(Esam(Kw::ExtAuxPrg), std::uint8_t{16});
+    EXPECT_EQ(panel->Read<Bytes>(Esam(Kw::ExtAuxPrg)), Bytes{0});
+    panel->Set(Esam(Kw::ExtAuxPre), std::uint8_t{2});
+    EXPECT_EQ(panel->Read<Bytes>(Esam(Kw::ExtAuxPre)), (Bytes{2, 0, 0, 0}));
+    panel->Set(Esam(Kw::Bus), std::uint8_t{7});
+    EXPECT_EQ(panel->Read<Bytes>(Esam(Kw::Bus)), Bytes{0xFF});
+    panel->Set(Esam(Kw::Input), std::uint8_t{4}, std::uint8_t{65});
+    EXPECT_EQ(panel->Read<Bytes>(Esam(Kw::Input), std::uint8_t{4}), (Bytes{4, 0}));
+    panel->Set(Esam(Kw::Name), std::uint8_t{1}, std::uint8_t{5}, "LONGER");
+    EXPECT_EQ(panel->Read<Bytes>(Esam(Kw::Name), std::uint8_t{1}), (Bytes{1, 0, 0, 0, 0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace mixer

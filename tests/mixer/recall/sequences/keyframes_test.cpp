@@ -439,3 +439,26 @@ TEST(Keyframe, AKeyframeInsideALoopKeepsWhatTheSecondPassNeeds)
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+TEST(Keyframe, ATransferMovesOneBankOrKeepsOnlyTheDestination)
+{
+    const Bytes data = Join({Entry(1, 8, {1}), Entry(2, 8, {2}), Entry(0x11, 3, {3}), Entry(1, 0x40, {4})});
+    auto keyframe = Keyframe(data, 4);
+    EXPECT_EQ(keyframe->Transfer(1, 4, 0, 0), 0);
+    EXPECT_EQ(BufferOf(*keyframe), data);
+
+    keyframe->Transfer(1, 3, 0, 0);
+    EXPECT_EQ(BufferOf(*keyframe),
+              Join({Entry(3, 8, {1}), Entry(2, 8, {2}), Entry(0x11, 3, {3}), Entry(3, 0x40, {4})}));
+
+    // From all banks, with removal: what belongs to another bank goes, objects outside the banks stay.
+    keyframe->Transfer(0xFF, 3, 1, 0);
+    EXPECT_EQ(BufferOf(*keyframe), Join({Entry(3, 8, {1}), Entry(0x11, 3, {3}), Entry(3, 0x40, {4})}));
+    EXPECT_EQ(keyframe->GetVideoObjectCount(), 3);
+}
+
+}  // namespace
+}  // namespace mixer

@@ -108,6 +108,37 @@ void CSeqKeyframe::ClearMarks()
     }
 }
 
+int CSeqKeyframe::DropEntries(FunctionRef<bool(std::uint8_t* entry)> drop)
+{
+    std::uint8_t* const buffer = m_pKeyframeDataBuffer;
+    if (buffer == nullptr) {
+        return 0;
+    }
+    int read = 0;
+    int write = 0;
+    const int entries = m_videoObjectCount;
+    for (int index = 0; index < entries; ++index) {
+        std::uint8_t* const entry = buffer + read;
+        const int size = Entry::Size(entry);
+        read += size;
+        if (drop(entry)) {
+            --m_videoObjectCount;
+            continue;
+        }
+        if (write != read - size) {
+            std::memmove(buffer + write, entry, static_cast<std::size_t>(size));
+        }
+        write += size;
+    }
+    const int removed = read - write;
+    if (removed > 0) {
+        std::memmove(buffer + write, buffer + read,
+                     static_cast<std::size_t>(Entry::PurgedItemSize * m_purgedCdcos));
+        m_dataBufferSize -= removed;
+    }
+    return removed;
+}
+
 void CSeqKeyframe::ShrinkTo(int size)
 {
     if (size <= 0) {
@@ -332,35 +363,12 @@ std::uint32_t CSequenceObject::PurgeKeyframeData(CSequenceObject* first)
 
 std::uint32_t CSeqKeyframe::PurgeMarkedKeyframeData()
 {
-    if (m_pKeyframeDataBuffer == nullptr) {
-        return 0;
+    // Unlike a purge, the list of purged objects does not grow: the data lives on in a combined keyframe.
+    const int removed =
+        DropEntries([](std::uint8_t* entry) { return Entry::Marks(entry) == Entry::MarkBits; });
+    if (removed > 0) {
+        ShrinkTo(m_dataBufferSize);
     }
-    std::uint8_t* const buffer = m_pKeyframeDataBuffer;
-    int read = 0;
-    int write = 0;
-    int removedCount = 0;
-    const int entries = m_videoObjectCount;
-    for (int index = 0; index < entries; ++index) {
-        std::uint8_t* const entry = buffer + read;
-        const int size = Entry::Size(entry);
-        read += size;
-        if (Entry::Marks(entry) == Entry::MarkBits) {
-            ++removedCount;
-            continue;
-        }
-        if (write != read - size) {
-            std::memmove(buffer + write, entry, static_cast<std::size_t>(size));
-        }
-        write += size;
-    }
-    const int removed = read - write;
-    if (removed == 0) {
-        return 0;
-    }
-    std::memmove(buffer + write, buffer + read,
-                 static_cast<std::size_t>(Entry::PurgedItemSize * m_purgedCdcos));
-    m_videoObjectCount -= removedCount;
-    ShrinkTo(m_dataBufferSize - removed);
     return static_cast<std::uint32_t>(removed);
 }
 
@@ -533,30 +541,13 @@ CSeqKeyframe& CSeqKeyframe::Accumulate(CSeqKeyframe& source, std::uint8_t steal,
         return *this;
     }
     int removed = 0;
-    if (keepPurge == 0 && m_pKeyframeDataBuffer != nullptr) {
+    if (keepPurge == 0) {
         // The source's data takes the place of this keyframe's for the objects that both hold.
-        std::uint8_t* const buffer = m_pKeyframeDataBuffer;
-        int read = 0;
-        int write = 0;
-        const int entries = m_videoObjectCount;
-        for (int index = 0; index < entries; ++index) {
-            std::uint8_t* const entry = buffer + read;
-            const int size = Entry::Size(entry);
-            read += size;
-            if (source.GetKeyframeData(Entry::Cdco(entry), 1) != nullptr) {
-                --m_videoObjectCount;
-                continue;
-            }
-            if (write != read - size) {
-                std::memmove(buffer + write, entry, static_cast<std::size_t>(size));
-            }
-            write += size;
-        }
-        removed = read - write;
-        std::memmove(buffer + write, buffer + read,
-                     static_cast<std::size_t>(Entry::PurgedItemSize * m_purgedCdcos));
+        removed = DropEntries([&source](std::uint8_t* entry) {
+            return source.GetKeyframeData(Entry::Cdco(entry), 1) != nullptr;
+        });
     }
-    const int kept = m_dataBufferSize - removed;
+    const int kept = m_dataBufferSize;
     const int grown = kept + source.m_dataBufferSize;
     if (grown > kMaxKeyframeData) {
         // A record this large could not be read back from its memory file.

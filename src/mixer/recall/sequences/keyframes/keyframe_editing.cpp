@@ -190,15 +190,10 @@ int CSeqKeyframe::Transfer(std::uint8_t sourceCd, std::uint8_t destCd, std::uint
     if (m_pKeyframeDataBuffer == nullptr || m_dataBufferSize == 0) {
         return 0;
     }
-    std::uint8_t* const buffer = m_pKeyframeDataBuffer;
-    int read = 0;
-    int write = 0;
-    int removedCount = 0;
-    const int entries = m_videoObjectCount;
-    for (int index = 0; index < entries; ++index) {
-        std::uint8_t* const entry = buffer + read;
-        const int size = Entry::Size(entry);
-        read += size;
+    const int oldSize = m_dataBufferSize;
+    const int oldCount = m_videoObjectCount;
+    // Entries of the source bank move; with all banks as the source, those of the other banks go.
+    const int removed = DropEntries([=](std::uint8_t* entry) {
         const std::uint8_t cd = entry[0];
         if (sourceCd < kBankCount && cd == sourceCd) {
             if (sPrintTrf != 0) {
@@ -207,30 +202,24 @@ int CSeqKeyframe::Transfer(std::uint8_t sourceCd, std::uint8_t destCd, std::uint
                            cd, entry[1], sourceCd, destCd, remove, static_cast<unsigned>(memoId));
             }
             entry[0] = destCd;
-        } else if (sourceCd >= kBankCount && remove != 0 && cd < kBankCount && cd != destCd) {
-            if (sPrintTrf != 0) {
-                DebugPrint("CSeqKeyframe::Transfer: remove cd:%x co:%x sourceCd:%x destCd:%x\nremove:%d "
-                           "defineMemoId:%x\n",
-                           cd, entry[1], sourceCd, destCd, remove, static_cast<unsigned>(memoId));
-            }
-            ++removedCount;
-            continue;
+            return false;
         }
-        if (write != read - size) {
-            std::memmove(buffer + write, entry, static_cast<std::size_t>(size));
+        if (sourceCd < kBankCount || remove == 0 || cd >= kBankCount || cd == destCd) {
+            return false;
         }
-        write += size;
-    }
-    const int removed = read - write;
+        if (sPrintTrf != 0) {
+            DebugPrint("CSeqKeyframe::Transfer: remove cd:%x co:%x sourceCd:%x destCd:%x\nremove:%d "
+                       "defineMemoId:%x\n",
+                       cd, entry[1], sourceCd, destCd, remove, static_cast<unsigned>(memoId));
+        }
+        return true;
+    });
     if (sPrintTrf != 0) {
         DebugPrint("CSeqKeyframe::Transfer:  oldBufferSize:%d removeSize:%d\noldNumObj:%d numRemoveObj:%d\n",
-                   m_dataBufferSize, removed, m_videoObjectCount, removedCount);
+                   oldSize, removed, oldCount, oldCount - m_videoObjectCount);
     }
     if (removed > 0) {
-        std::memmove(buffer + write, buffer + read,
-                     static_cast<std::size_t>(Entry::PurgedItemSize * m_purgedCdcos));
-        m_videoObjectCount -= removedCount;
-        ShrinkTo(m_dataBufferSize - removed);
+        ShrinkTo(m_dataBufferSize);
         if (sPrintTrf != 0) {
             DebugPrint("CSeqKeyframe::Transfer:  newBufferSize:%d newNumObj:%d\n", m_dataBufferSize,
                        m_videoObjectCount);

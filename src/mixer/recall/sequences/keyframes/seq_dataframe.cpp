@@ -4,6 +4,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/recall/memories/files/input_stream.h"
 #include "mixer/recall/memories/files/output_stream.h"
+#include "mixer/recall/sequences/elements/seq_memo_ifc.h"
 #include "mixer/recall/sequences/elements/seq_trace.h"
 #include "mixer/recall/sequences/sequence_object_record.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
@@ -24,8 +25,14 @@ enum DataframeTrackObject : int
 constexpr std::uint8_t kFrameObjectType = 5;
 constexpr std::uint8_t kHoldObjectType = 6;
 
-constexpr std::uint8_t kModeTimesOnly = 5;
 constexpr std::uint8_t kTypeUnchanged = 0xFF;
+
+// How a dataframe takes part in a recall: prepared when play reaches it, then recalled and driven; at a
+// transition's switch point recalled without driving.
+constexpr SeqRecallSwitches kPrepare{1, 1, 1, 1, 0, 1, 0, 0};
+constexpr SeqRecallSwitches kRecallAndDrive{1, 0, 0, 0, 1, 0, 1, 1};
+constexpr SeqRecallSwitches kRecallAtSwitchPoint{1, 0, 0, 0, 1, 0, 0, 0};
+constexpr std::uint32_t kAtSwitchPoint = 0xFFFFFFFF;
 
 }  // namespace
 
@@ -142,6 +149,44 @@ int CSeqDataframe::ChangeParameters(TSequenceObject& record)
     m_unscaledHoldTime = kUndetermined;
     Rescale();
     return 0;
+}
+
+// --- play
+
+void CSeqDataframe::PrepareRecall(CSeqMemoIfc* memo, EPlayDirection direction)
+{
+    if (m_state == EXECUTED) {
+        // Met again, as in a loop: the state is still in place.
+        m_state = PREPARED;
+        return;
+    }
+    if (m_state != STOPPED) {
+        return;
+    }
+    if (memo != nullptr) {
+        memo->Recall(kDefineMemoObjects, this, direction == PLAY_FORWARD ? kForwardMark : kReverseMark,
+                     kPrepare);
+    }
+    m_state = PREPARED;
+}
+
+int CSeqDataframe::ExecuteRecall(CSeqMemoIfc* memo, std::uint32_t elapsed)
+{
+    if (m_state == PREPARED) {
+        m_state = EXECUTING;
+        if (memo != nullptr) {
+            memo->Recall(kDefineMemoObjects, nullptr, 0,
+                         elapsed == kAtSwitchPoint ? kRecallAtSwitchPoint : kRecallAndDrive);
+        }
+        if (elapsed == kAtSwitchPoint) {
+            return 0;
+        }
+    }
+    if (elapsed < 2 * std::uint64_t{m_holdTime}) {
+        return 0;
+    }
+    m_state = EXECUTED;
+    return 1;
 }
 
 // --- records

@@ -81,6 +81,10 @@ protected:
     // Reads what WriteDataframe wrote; a buffer above kMaxKeyframeData fails the stream and is not kept.
     void ReadDataframe(CInputStream& stream, std::uint8_t withSize);
     void FreeBuffer();
+    // The play that every dataframe kind shares: prepared through the memory with the mark of the play
+    // direction, then recalled and driven, then held for the hold time. ExecuteRecall answers 1 once held.
+    void PrepareRecall(CSeqMemoIfc* memo, EPlayDirection direction);
+    int ExecuteRecall(CSeqMemoIfc* memo, std::uint32_t elapsed);
     // A copy of `size` bytes, or null when none can be had; `failure` then prints with the size.
     static std::uint8_t* CopyBlock(const std::uint8_t* data, int size, const char* failure);
 

@@ -22,13 +22,7 @@ namespace Entry = KeyframeEntry;
 constexpr std::uint16_t kSnapshotFixedFirst = 1;
 
 // How the keyframe takes part in a recall: prepared when play reaches it, then recalled and driven.
-constexpr SeqRecallSwitches kPrepare{1, 1, 1, 1, 0, 1, 0, 0};
-constexpr SeqRecallSwitches kRecallAndDrive{1, 0, 0, 0, 1, 0, 1, 1};
-constexpr SeqRecallSwitches kRecallAtSwitchPoint{1, 0, 0, 0, 1, 0, 0, 0};
 constexpr SeqRecallSwitches kView{1, 1, 1, 1, 1, 0, 1, 1};
-
-// The elapsed time with which a transition executes its target keyframe at the switch point.
-constexpr std::uint32_t kAtSwitchPoint = 0xFFFFFFFF;
 
 }  // namespace
 
@@ -331,14 +325,8 @@ int CSeqKeyframe::PrepareExecute(CSeqMemoIfc* memo, EPlayDirection direction)
         if (sPrintKfr != 0) {
             TraceEntries("\nCSeqKeyframe::PrepareExecute #%d\n");
         }
-        if (memo != nullptr) {
-            memo->Recall(kDefineMemoObjects, this, direction == PLAY_FORWARD ? kForwardMark : kReverseMark,
-                         kPrepare);
-        }
-        m_state = PREPARED;
-    } else if (m_state == EXECUTED) {
-        m_state = PREPARED;
     }
+    PrepareRecall(memo, direction);
     return 0;
 }
 
@@ -346,20 +334,9 @@ int CSeqKeyframe::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint32
                           EPlayDirection /*direction*/)
 {
     TraceCall("int CSeqKeyframe::Execute (CMemo *, unsigned int, unsigned int, EPlayDirection)");
-    if (m_state == PREPARED) {
-        m_state = EXECUTING;
-        if (memo != nullptr) {
-            memo->Recall(kDefineMemoObjects, nullptr, 0,
-                         elapsed == kAtSwitchPoint ? kRecallAtSwitchPoint : kRecallAndDrive);
-        }
-        if (elapsed == kAtSwitchPoint) {
-            return 0;
-        }
-    }
-    if (elapsed < 2 * std::uint64_t{m_holdTime}) {
+    if (ExecuteRecall(memo, elapsed) == 0) {
         return 0;
     }
-    m_state = EXECUTED;
     if (memo != nullptr) {
         memo->RecallKfDone(m_keyframeNumber);
     }

@@ -12,6 +12,7 @@
 // Called under the video lock.
 #pragma once
 
+#include "mixer/base/function_ref.h"
 #include "mixer/recall/memories/memo_object.h"
 #include "mixer/recall/sequences/keyframes/seq_dataframe.h"
 
@@ -156,6 +157,9 @@ protected:
     // Takes a block of `size` for the buffer when it is smaller than the one in use.
     void ShrinkTo(int size);
     void ClearMarks();
+    // Takes out, in one pass in place, the entries for which `drop` answers true; the others keep their
+    // order and the purged list moves down behind them. Gives the bytes taken out; the block stays as it is.
+    int DropEntries(FunctionRef<bool(std::uint8_t* entry)> drop);
 
     // --- lookup steps
     void _GetKeyframeData(__GetPurgedKeyframeData& lookup, std::uint8_t followPurged,

@@ -19,11 +19,7 @@ namespace {
 
 namespace Entry = KeyframeEntry;
 
-constexpr SeqRecallSwitches kPrepare{1, 1, 1, 1, 0, 1, 0, 0};
-constexpr SeqRecallSwitches kRecallAndDrive{1, 0, 0, 0, 1, 0, 1, 1};
-constexpr SeqRecallSwitches kRecallAtSwitchPoint{1, 0, 0, 0, 1, 0, 0, 0};
 constexpr SeqRecallSwitches kView{1, 1, 1, 1, 1, 0, 1, 1};
-constexpr std::uint32_t kAtSwitchPoint = 0xFFFFFFFF;
 constexpr std::uint8_t kModeTimesOnly = 5;
 
 }  // namespace
@@ -86,36 +82,14 @@ std::uint32_t CSeqTrackframe::Write(COutputStream& stream, std::uint8_t withHead
 int CSeqTrackframe::PrepareExecute(CSeqMemoIfc* memo, EPlayDirection direction)
 {
     TraceCall("int CSeqTrackframe::PrepareExecute (CMemo *, EPlayDirection)");
-    if (m_state == STOPPED) {
-        if (memo != nullptr) {
-            memo->Recall(kDefineMemoObjects, this, direction == PLAY_FORWARD ? kForwardMark : kReverseMark,
-                         kPrepare);
-        }
-        m_state = PREPARED;
-    } else if (m_state == EXECUTED) {
-        m_state = PREPARED;
-    }
+    PrepareRecall(memo, direction);
     return 0;
 }
 
 int CSeqTrackframe::Execute(CSeqMemoIfc* memo, std::uint32_t, std::uint32_t elapsed, EPlayDirection)
 {
     TraceCall("int CSeqTrackframe::Execute (CMemo *, unsigned int, unsigned int, EPlayDirection)");
-    if (m_state == PREPARED) {
-        m_state = EXECUTING;
-        if (memo != nullptr) {
-            memo->Recall(kDefineMemoObjects, nullptr, 0,
-                         elapsed == kAtSwitchPoint ? kRecallAtSwitchPoint : kRecallAndDrive);
-        }
-        if (elapsed == kAtSwitchPoint) {
-            return 0;
-        }
-    }
-    if (elapsed < 2 * std::uint64_t{m_holdTime}) {
-        return 0;
-    }
-    m_state = EXECUTED;
-    return 1;
+    return ExecuteRecall(memo, elapsed);
 }
 
 int CSeqTrackframe::View(CSeqMemoIfc* memo)

@@ -76,6 +76,22 @@ CSequenceObject* CSeqLoop::GetNextExecutionObject(EPlayDirection direction)
     return GetNextObject(direction, 1);
 }
 
+bool CSeqLoop::CountNesting(int& depth, bool entering) const
+{
+    if (m_pPartner == nullptr) {
+        return false;
+    }
+    if (entering) {
+        ++depth;
+        return false;
+    }
+    if (depth == 0) {
+        return false;
+    }
+    --depth;
+    return true;
+}
+
 void CSeqLoop::_GetNextKeyframe(__GetNextKeyframe& walk)
 {
     if (walk.followLoops == 0 || m_pPartner == nullptr || !ClosesLoop(walk.direction) || !JumpTaken() ||
@@ -94,15 +110,7 @@ void CSeqLoop::_GetNextKeyframe(__GetNextKeyframe& walk)
 void CSeqLoop::_PreserveKeyframeData(__PreserveKeyframeData& walk)
 {
     CSequenceObject* const previous = GetPreviousObject(walk.direction, 0);
-    bool left = false;
-    if (m_pPartner != nullptr) {
-        if (ClosesLoop(walk.direction)) {
-            ++walk.count;
-        } else if (walk.count > 0) {
-            --walk.count;
-            left = true;
-        }
-    }
+    const bool left = CountNesting(walk.count, ClosesLoop(walk.direction));
     walk.current = nullptr;
     std::uint8_t needed = 0;
     if (previous != nullptr) {
@@ -118,15 +126,7 @@ void CSeqLoop::_PreserveKeyframeData(__PreserveKeyframeData& walk)
 void CSeqLoop::_DistributeKeyframeData(__DistributeKeyframeData& walk)
 {
     CSequenceObject* const previous = GetPreviousObject(walk.direction, 0);
-    bool left = false;
-    if (m_pPartner != nullptr) {
-        if (ClosesLoop(walk.direction)) {
-            ++walk.count;
-        } else if (walk.count > 0) {
-            --walk.count;
-            left = true;
-        }
-    }
+    const bool left = CountNesting(walk.count, ClosesLoop(walk.direction));
     walk.current = previous != walk.origin ? previous : nullptr;
     if (m_pPartner != nullptr && !ClosesLoop(walk.direction) && !left) {
         m_pPartner->DistributeKeyframeData(walk.origin, walk.data, walk.direction, walk.count);
@@ -137,15 +137,7 @@ void CSeqLoop::_RestoreNextKeyframe(__RestoreNextKeyframe& walk)
 {
     CSequenceObject* const next = GetNextObject(walk.direction, 0);
     walk.current = next != walk.origin ? next : nullptr;
-    bool left = false;
-    if (m_pPartner != nullptr) {
-        if (!ClosesLoop(walk.direction)) {
-            ++walk.count;
-        } else if (walk.count > 0) {
-            --walk.count;
-            left = true;
-        }
-    }
+    const bool left = CountNesting(walk.count, !ClosesLoop(walk.direction));
     if (m_pPartner != nullptr && ClosesLoop(walk.direction) && !left) {
         m_pPartner->RestoreNextKeyframe(walk.origin, walk.direction, walk.count);
     }

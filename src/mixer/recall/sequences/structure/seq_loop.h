@@ -69,6 +69,9 @@ private:
     // Whether play that closes the loop now goes back to its begin.
     bool JumpTaken() const { return m_loopCount == 0 || m_passCount + 1 < m_loopCount; }
     void Pair(CSeqLoop& other);
+    // The loop depth of a walk that passes this end, entering the loop body or leaving it; true when the
+    // walk leaves a loop that it had entered.
+    bool CountNesting(int& depth, bool entering) const;
 
     std::uint16_t m_loopId = 0;
     std::uint8_t m_loopCount = 0;  // 0: endless

@@ -277,6 +277,19 @@ TEST_F(NodeTest, ModifyMergesBytesOrValuesByMode)
     }
 }
 
+TEST_F(NodeTest, AModificationLeavesTracksBeyondAShorterImage)
+{
+    CMixDescrCdcoObject object({1, 2}, "CD01CO02");
+    Leaf(&object, "A", 0, 2);
+    Leaf(&object, "B", 2, 2);
+    const std::uint8_t oldImage[2] = {1, 1};
+    const std::uint8_t newImage[2] = {2, 2};
+    std::uint8_t destination[4] = {1, 1, 7, 7};
+    object.Modify(destination, ModifyMode::All, oldImage, newImage, 2);
+    EXPECT_THAT(destination, ElementsAre(2, 2, 7, 7));
+    CMixDescrNode::DeleteTree(object.GetSubtree(true));
+}
+
 TEST_F(NodeTest, CopyTracksTakesOneTimelineAndStaysInsideTheImage)
 {
     CMixDescrCdcoObject object({1, 2}, "CD01CO02");

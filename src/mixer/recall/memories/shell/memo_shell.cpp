@@ -2,6 +2,7 @@
 // one command per tree request of the edit-list editor, whose answers the shell responder prints.
 #include "mixer/base/logging/pager.h"
 #include "mixer/core/scheduling/video_lock.h"
+#include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/shell/atl_edit_responder_shl.h"
 #include "mixer/recall/memories/shell/memo_trace.h"
@@ -283,7 +284,145 @@ SHELL_COMMAND_AS(
              [&](CAtlEditResponder* r) { CMixDescrNode::TrackCopy(atl, track, tree, parent, r); });
     },
     "atl track tree parent  copy a track below another parent");
-// PENDING(edit_lists): the commands of the timeline requests (MemoTrackDataRequest to MemoAtlTapePreset) call
-// the advanced timeline's request operations, which are not there yet.
+using U32 = std::uint32_t;
+using U8 = std::uint8_t;
+using Atl = CAdvancedTimeline;
+
+SHELL_COMMAND_AS(
+    "MemoTrackDataRequest",
+    +[](U32 atl, U32 track, U8 mode, U32 w1, U32 w2, U32 w3, U32 w4) {
+        Edit("MemoTrackDataRequest",
+             [&](CAtlEditResponder* r) { Atl::_TrackDataRequest(atl, track, mode, w1, w2, w3, w4, r); });
+    },
+    "atl track mode w1 w2 w3 w4  request a track's data");
+SHELL_COMMAND_AS(
+    "MemoTrackObjectDetails",
+    +[](U32 atl, U32 track, U32 object) {
+        Edit("MemoTrackObjectDetails",
+             [&](CAtlEditResponder* r) { Atl::_TrackObjectDetails(atl, track, object, r); });
+    },
+    "atl track object  request an element's details");
+SHELL_COMMAND_AS(
+    "MemoTrackInsertLoop",
+    +[](U32 atl, U32 track, U32 a, U32 b, U32 c) {
+        Edit("MemoTrackInsertLoop",
+             [&](CAtlEditResponder* r) { Atl::_TrackInsertLoop(atl, track, a, b, c, r); });
+    },
+    "atl track a b c  insert a loop");
+SHELL_COMMAND_AS(
+    "MemoTrackInsertObject",
+    +[](U32 atl, U32 track, U8 a, U8 b, U32 c) {
+        Edit("MemoTrackInsertObject",
+             [&](CAtlEditResponder* r) { Atl::_TrackInsertObject(atl, track, a, b, c, r); });
+    },
+    "atl track a b c  insert an element");
+SHELL_COMMAND_AS(
+    "MemoTrackInsertKeyframe",
+    +[](U32 atl, U32 track, U8 a, U8 b, U32 c, U32 d) {
+        Edit("MemoTrackInsertKeyframe",
+             [&](CAtlEditResponder* r) { Atl::_TrackInsertKeyframe(atl, track, a, b, c, d, r); });
+    },
+    "atl track a b c d  insert a keyframe");
+SHELL_COMMAND_AS(
+    "MemoTrackDeleteObject",
+    +[](U32 atl, U32 track, U8 a, U32 b) {
+        Edit("MemoTrackDeleteObject",
+             [&](CAtlEditResponder* r) { Atl::_TrackDeleteObject(atl, track, a, b, r); });
+    },
+    "atl track mode object  delete an element");
+SHELL_COMMAND_AS(
+    "MemoTrackClipRange",
+    +[](U32 atl, U32 track, U8 a, U32 b, U32 c, U32 d, U32 e) {
+        Edit("MemoTrackClipRange",
+             [&](CAtlEditResponder* r) { Atl::_TrackClipRange(atl, track, a, b, c, d, e, r); });
+    },
+    "atl track mode first last start end  clip a range");
+SHELL_COMMAND_AS(
+    "MemoTrackInsertClipboard",
+    +[](U32 atl, U32 track, U8 a) {
+        Edit("MemoTrackInsertClipboard",
+             [&](CAtlEditResponder* r) { Atl::_TrackInsertClipboard(atl, track, a, r); });
+    },
+    "atl track clipboard  insert a clipboard");
+SHELL_COMMAND_AS(
+    "MemoTrackKeyframeUpdate",
+    +[](U32 atl, U32 track, U32 a, U32 b) {
+        Edit("MemoTrackKeyframeUpdate",
+             [&](CAtlEditResponder* r) { Atl::_TrackKeyframeUpdate(atl, track, a, b, r); });
+    },
+    "atl track source target  update a keyframe");
+SHELL_COMMAND_AS(
+    "MemoTrackObjectModify",
+    +[](U32 atl, U32 track, U32 a, U32 b) {
+        Edit("MemoTrackObjectModify",
+             [&](CAtlEditResponder* r) { Atl::_TrackObjectModify(atl, track, a, b, r); });
+    },
+    "atl track object value  change an element");
+SHELL_COMMAND_AS(
+    "MemoTrackTransitionModify",
+    +[](U32 atl, U32 track, U32 object, U8 a, U8 b, U32 c) {
+        Edit("MemoTrackTransitionModify", [&](CAtlEditResponder* r) {
+            Atl::_TrackTransitionModify(atl, track, a, b, c, object, object, kAnyId, kAnyId, 0, nullptr, r);
+        });
+    },
+    "atl track object mask type duration  change one transition");
+SHELL_COMMAND_AS(
+    "MemoTrackTransitionModifyRange",
+    +[](U32 atl, U32 track, U8 a, U8 b, U32 c, U32 first, U32 last, U32 d, U32 e) {
+        Edit("MemoTrackTransitionModifyRange", [&](CAtlEditResponder* r) {
+            Atl::_TrackTransitionModify(atl, track, a, b, c, first, last, d, e, 0, nullptr, r);
+        });
+    },
+    "atl track mask type duration first last start end  change the transitions of a range");
+SHELL_COMMAND_AS(
+    "MemoTrackKeyframeModify",
+    +[](U32 atl, U32 track, U32 object, U8 a, U32 b) {
+        Edit("MemoTrackKeyframeModify", [&](CAtlEditResponder* r) {
+            Atl::_TrackKeyframeModify(atl, track, a, b, object, object, kAnyId, kAnyId, 0, nullptr, r);
+        });
+    },
+    "atl track object mask hold  change one keyframe");
+SHELL_COMMAND_AS(
+    "MemoTrackKeyframeModifyRange",
+    +[](U32 atl, U32 track, U8 a, U32 b, U32 first, U32 last, U32 c, U32 d) {
+        Edit("MemoTrackKeyframeModifyRange", [&](CAtlEditResponder* r) {
+            Atl::_TrackKeyframeModify(atl, track, a, b, first, last, c, d, 0, nullptr, r);
+        });
+    },
+    "atl track mask hold first last start end  change the keyframes of a range");
+SHELL_COMMAND_AS(
+    "MemoAtlCursor",
+    +[](U32 atl, U32 track, U32 a, U32 b, U8 c) {
+        Edit("MemoAtlCursor", [&](CAtlEditResponder* r) { Atl::_AtlCursor(atl, track, a, b, c, r); });
+    },
+    "atl track time object video  move a track's cursor");
+SHELL_COMMAND_AS(
+    "MemoTrackSnapCursor",
+    +[](U32 atl, U32 track) {
+        Edit("MemoTrackSnapCursor", [&](CAtlEditResponder* r) { Atl::_TrackSnapCursor(atl, track, r); });
+    },
+    "atl track  snap a track's cursor");
+SHELL_COMMAND_AS(
+    "MemoAtlEditStart",
+    +[](U8 a, U8 b, U8 c, U32 d, const char* name) {
+        Edit("MemoAtlEditStart", [&](CAtlEditResponder* r) { Atl::_AtlEditStart(a, b, c, d, name, r); });
+    },
+    "cd co register tree \"name\"  start editing a register");
+SHELL_COMMAND_AS(
+    "MemoAtlEditStop",
+    +[](U32 atl) { Edit("MemoAtlEditStop", [&](CAtlEditResponder* r) { Atl::_AtlEditStop(atl, r); }); },
+    "atl  stop editing");
+SHELL_COMMAND_AS(
+    "MemoAtlTapeMotion",
+    +[](U32 atl, U8 command, std::int16_t value) {
+        Edit("MemoAtlTapeMotion", [&](CAtlEditResponder* r) { Atl::_AtlTapeMotion(atl, command, value, r); });
+    },
+    "atl command value  tape motion of an edit timeline");
+SHELL_COMMAND_AS(
+    "MemoAtlTapePreset",
+    +[](U32 atl, U8 command, U32 value) {
+        Edit("MemoAtlTapePreset", [&](CAtlEditResponder* r) { Atl::_AtlTapePreset(atl, command, value, r); });
+    },
+    "atl command value  tape preset of an edit timeline");
 
 }  // namespace mixer

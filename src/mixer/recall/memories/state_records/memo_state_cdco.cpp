@@ -272,21 +272,24 @@ void CMemoStateCdco::Show() const
 }
 
 const CMemoStateCdco& CMemoStateCdco::Modify(std::uint8_t* data, std::uint8_t mode,
-                                             const std::uint8_t* oldImage, const std::uint8_t* newImage) const
+                                             const std::uint8_t* oldImage, const std::uint8_t* newImage,
+                                             std::uint32_t length) const
 {
     if (m_pDescription != nullptr) {
-        m_pDescription->Modify(data, mode, oldImage, newImage);
+        m_pDescription->Modify(data, mode, oldImage, newImage, length);
     }
     return *this;
 }
 
 const CMemoStateCdco& CMemoStateCdco::Modify(std::uint8_t* data, std::uint32_t offset, std::uint8_t mode,
-                                             const std::uint8_t* oldImage, const std::uint8_t* newImage) const
+                                             const std::uint8_t* oldImage, const std::uint8_t* newImage,
+                                             std::uint32_t length) const
 {
     if (m_pDescription == nullptr) {
         return *this;
     }
-    if (CMixDescrTrack* track = TrackOf(m_pDescription->GetSubtree(offset)); track != nullptr) {
+    CMixDescrTrack* track = TrackOf(m_pDescription->GetSubtree(offset));
+    if (track != nullptr && std::uint64_t{offset} + track->GetLength() <= length) {
         track->Modify(data, mode, oldImage, newImage);
     }
     return *this;

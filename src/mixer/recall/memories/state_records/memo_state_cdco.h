@@ -84,11 +84,13 @@ public:
     // Two lines for the console.
     std::string ShowText() const;
     void Show() const;
-    // A keyframe modification of this object's image `data`, over all its tracks or the one at `offset`.
+    // A keyframe modification of this object's image `data`, over all its tracks or the one at `offset`. A
+    // track that reaches beyond `length` bytes of the images is left out.
     const CMemoStateCdco& Modify(std::uint8_t* data, std::uint8_t mode, const std::uint8_t* oldImage,
-                                 const std::uint8_t* newImage) const;
+                                 const std::uint8_t* newImage, std::uint32_t length = 0xFFFFFFFF) const;
     const CMemoStateCdco& Modify(std::uint8_t* data, std::uint32_t offset, std::uint8_t mode,
-                                 const std::uint8_t* oldImage, const std::uint8_t* newImage) const;
+                                 const std::uint8_t* oldImage, const std::uint8_t* newImage,
+                                 std::uint32_t length = 0xFFFFFFFF) const;
 
     // The slot: its size word read as a signed length (a purge mark makes it negative), and its data.
     std::int32_t StoredLength() const;

@@ -6,6 +6,7 @@
 #include "mixer/recall/memories/shell/memo_trace.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_object.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_track.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/video/transition/object/transi.h"
 #include "mixer/video/transition/state/transi_state.h"
 #include "mixer/video/wipe/object/wipe_state.h"
@@ -103,9 +104,8 @@ int CMemoStateCdcoTransition::Recall(std::uint8_t recallExtra, std::uint8_t driv
                                      const TMemo* memo, CRecallModifiers* modifiers, CSequence* sequence)
 {
     if (recallExtra != 0 && (modifiers == nullptr || !modifiers->Has(CRecallModifiers::Dataframe))) {
-        // PENDING(sequences): a sequence that plays its first transition of duration zero counts as not
-        // playing.
-        const std::uint8_t playing = sequence != nullptr ? 1 : 0;
+        // A sequence that plays its first transition of no duration counts as not playing.
+        const std::uint8_t playing = sequence != nullptr && !sequence->IsPlayingFirstZeroTransition() ? 1 : 0;
         SwapPgmPst(playing, memo == nullptr ? 0 : memo->bgdXptDisable);
     }
     return CMemoStateCdco::Recall(recallExtra, drive, target, memo, modifiers, sequence);

@@ -310,12 +310,13 @@ CMixDescrObject& CMixDescrObject::FillSubtreeWithBinaryTracks(std::uint32_t leng
 }
 
 const CMixDescrObject& CMixDescrObject::Modify(std::uint8_t* state, std::uint8_t mode,
-                                               const std::uint8_t* oldImage,
-                                               const std::uint8_t* newImage) const
+                                               const std::uint8_t* oldImage, const std::uint8_t* newImage,
+                                               std::uint32_t limit) const
 {
     for (CMixDescrNode* child = *m_listInUse; child != nullptr; child = child->GetNext()) {
         // A cd/co object of the state buffer holds tracks only; anything else has nothing to merge.
-        if (child->GetOffset() != kNoOffset && !IsReference(child)) {
+        const std::uint64_t end = std::uint64_t{child->GetOffset()} + child->GetLength();
+        if (child->GetOffset() != kNoOffset && !IsReference(child) && end <= limit) {
             static_cast<CMixDescrTrack*>(child)->Modify(state, mode, oldImage, newImage);
         }
     }

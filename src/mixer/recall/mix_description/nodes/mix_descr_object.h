@@ -54,9 +54,10 @@ public:
     CMixDescrObject& RearrangeSubtree(CMixDescrNode* node, CMixDescrNode* before);
     // Covers every byte of a state record of `length` that no child covers with binary tracks.
     CMixDescrObject& FillSubtreeWithBinaryTracks(std::uint32_t length);
-    // A keyframe modification, track by track: see CMixDescrTrack::Modify.
+    // A keyframe modification, track by track: see CMixDescrTrack::Modify. Tracks that reach beyond `limit`
+    // bytes (a shorter image of an older layout) are left out.
     const CMixDescrObject& Modify(std::uint8_t* state, std::uint8_t mode, const std::uint8_t* oldImage,
-                                  const std::uint8_t* newImage) const;
+                                  const std::uint8_t* newImage, std::uint32_t limit = kNoOffset) const;
     // Copies the fields of the tracks of one timeline (all of `size` for any) and gives the bytes copied.
     int CopyTracks(std::uint8_t* destination, const std::uint8_t* source, int size, std::uint32_t tlid);
 

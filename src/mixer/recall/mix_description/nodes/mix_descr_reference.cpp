@@ -140,9 +140,7 @@ CMixDescrNode& CMixDescrReference::Prefix(const char* prefix)
 
 void CMixDescrReference::TellSequenceTheView()
 {
-    if (m_attachedTimeline != nullptr) {
-        // PENDING(sequences): CSequence::DefineMemoView with this node's view flag.
-    }
+    CSequence::DefineMemoView(m_attachedTimeline, DefineMemoView() ? 1 : 0);
 }
 
 CMixDescrNode& CMixDescrReference::DefineMemo(std::uint32_t mask)

@@ -1,6 +1,7 @@
 // The edit-list clients' view of the catalogued trees: every node is a track, found by its track id within a
 // tree found by its root's. These requests list, rename, set options of, add, delete, move and copy tracks,
 // and answer through a responder: one record per track reported, or one error.
+#include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/edit_lists/editor/atl_edit_responder.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_object.h"
@@ -27,20 +28,22 @@ void Report(CAtlEditResponder* responder, std::uint32_t tree, std::uint32_t trac
     CMixDescrNode::TrackRequest(tree, kAnyId, track, responder);
 }
 
-// PENDING(edit_lists): CAdvancedTimeline::GetAtlByAtlId(atl)->ConsolidateTracks() where that timeline exists.
-void ConsolidateTimeline(std::uint32_t /*atlId*/) {}
-
-// PENDING(edit_lists): CAdvancedTimeline::_TrackCanAddChild; a tree that no timeline owns takes any source.
-bool CanAddChild(std::uint32_t /*treeId*/, std::uint32_t /*sourceTreeId*/, std::uint32_t /*sourceTrackId*/)
+// A timeline whose tree changed its references takes its tracks from the tree again.
+void ConsolidateTimeline(std::uint32_t atlId)
 {
-    return true;
+    if (CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId); timeline != nullptr) {
+        timeline->ConsolidateTracks();
+    }
 }
 
-// PENDING(edit_lists): CAdvancedTimeline::SubscriptionRegistry(), which the first timeline makes; without a
-// timeline nobody subscribes.
+bool CanAddChild(std::uint32_t treeId, std::uint32_t sourceTreeId, std::uint32_t sourceTrackId)
+{
+    return CAdvancedTimeline::_TrackCanAddChild(treeId, sourceTreeId, sourceTrackId);
+}
+
 CTrackDataSubscriptionRegistry* Registry()
 {
-    return nullptr;
+    return CAdvancedTimeline::SubscriptionRegistry();
 }
 
 void MarkSubscriptions(std::uint32_t treeId, const CMixDescrPtr& cursor)

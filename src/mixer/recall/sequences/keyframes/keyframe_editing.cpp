@@ -75,7 +75,7 @@ CSeqDataframe& CSeqKeyframe::Modify(std::uint8_t mode, const CSeqKeyframe* from,
                 buffer != nullptr ? buffer->DefineMemo(Entry::Cdco(entry)) : nullptr;
             if (record != nullptr) {
                 record->Modify(entry + Entry::HeadSize, mode, before + Entry::HeadSize,
-                               after + Entry::HeadSize);
+                               after + Entry::HeadSize, length);
             }
         }
     }

@@ -196,7 +196,8 @@ CSeqDataframe& CSeqTrackframe::Modify(std::uint8_t mode, const CSeqKeyframe* fro
                 std::vector<std::uint8_t> whole(image, image + Entry::Length(before));
                 std::memcpy(whole.data() + m_offset, m_pKeyframeDataBuffer,
                             static_cast<std::size_t>(m_dataBufferSize));
-                record->Modify(whole.data(), m_offset, mode, image, after + Entry::HeadSize);
+                record->Modify(whole.data(), m_offset, mode, image, after + Entry::HeadSize,
+                               static_cast<std::uint32_t>(whole.size()));
                 std::memcpy(m_pKeyframeDataBuffer, whole.data() + m_offset,
                             static_cast<std::size_t>(m_dataBufferSize));
             }

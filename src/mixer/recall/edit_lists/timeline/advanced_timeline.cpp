@@ -237,6 +237,13 @@ void CAdvancedTimeline::RemoveTracks()
     reference->AttachTimeline(GetTrack(0));
     m_atlNode.AppendToSubtree(reference);
     ConsolidateTracks();
+    // Without its bank tree the reference has no target and the consolidation took the track: the timeline
+    // keeps one empty track all the same, which register contents are read into.
+    if (m_numberOfTracks == 0) {
+        m_numberOfTracks = 1;
+        PrepareTrack0();
+        reference->AttachTimeline(GetTrack(0));
+    }
 }
 
 void CAdvancedTimeline::AttachTrack(int index, CMixDescrNode& reference, CMixDescrPtr& cursor)
@@ -489,7 +496,9 @@ void CAdvancedTimeline::Delete()
 void CAdvancedTimeline::Init()
 {
     Delete();
-    GetTrack(0)->Init(ElementMemo(m_pMemo));
+    if (CSequence* track0 = GetTrack(0)) {
+        track0->Init(ElementMemo(m_pMemo));
+    }
     const CSystem* system = CSystem::FindInstance();
     SetAmericanized(system != nullptr && system->IsAmericanizedTMem() ? 1 : 0);
     SetDualModeEdit(0);
@@ -674,7 +683,8 @@ int CAdvancedTimeline::Read(CInputStream& stream)
     constexpr int kSnapshotFile = 1;
     RemoveTracks();
     if (stream.FileType() == kSequenceFile || stream.FileType() == kSnapshotFile) {
-        return GetTrack(0)->Read(ElementMemo(m_pMemo), stream);
+        CSequence* track0 = GetTrack(0);
+        return track0 == nullptr ? 0 : track0->Read(ElementMemo(m_pMemo), stream);
     }
     int bytes = CMemoObject::Read(stream);
     if (stream.Good()) {

@@ -1,0 +1,126 @@
+#include "mixer/recall/edit_lists/advanced_timeline.h"
+
+#include "mixer/recall/memories/files/byte_streams.h"
+#include "mixer/recall/memories/memo_state_buffer.h"
+#include "mixer/recall/memories/shell/memo_trace.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
+#include "support/mixer/frame_test.h"
+
+#include <string>
+
+namespace mixer {
+namespace {
+
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+class AdvancedTimelineTest : public test::FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        test::FrameTest::SetUp();
+        // The bank trees that timelines refer to come with the memory state buffer.
+        Locked([] { CMemoStateBuffer::GetInstance(1); });
+    }
+};
+
+TEST_F(AdvancedTimelineTest, NamesComeFromACounterOrAreCutAndTheMixerNameFromTheMemorysName)
+{
+    Locked([] {
+        CAdvancedTimeline first(nullptr, 0, nullptr, kNone, nullptr);
+        CAdvancedTimeline second(nullptr, 0, "", kNone, nullptr);
+        EXPECT_STREQ(first.GetTimelineName(), "ATL0001");
+        EXPECT_STREQ(second.GetTimelineName(), "ATL0002");
+        CAdvancedTimeline named(nullptr, 0, "ABCDEFGHIJ", kNone, nullptr);
+        EXPECT_STREQ(named.GetTimelineName(), "ABCDEFGH");
+
+        for (const auto& [path, mixer] :
+             {std::pair{"ME2_MEMO", "JX48ME2"}, std::pair{"PP_MEMO", "JX48PP"}, std::pair{"ME4_MEMO", "JX48"},
+              std::pair{"ME0_MEMO", "JX48"}, std::pair{"AUX_MEMO", "JX48"}}) {
+            const CAdvancedTimeline timeline(nullptr, 0, nullptr, kNone, path);
+            EXPECT_STREQ(timeline.GetMixerName(), mixer) << path;
+        }
+    });
+}
+
+TEST_F(AdvancedTimelineTest, ABasicTimelineIsStoredAsItsSequenceAndABadTagLeavesOneEmptyTrack)
+{
+    Locked([] {
+        CAdvancedTimeline timeline(nullptr, 1, nullptr, kNone, "ME1_MEMO");
+        ASSERT_TRUE(timeline.IsBasicTimeline());
+        EXPECT_EQ(timeline.Type(), REG_TYPE_SEQUENCE);
+        COutputStreamBytes asTimeline;
+        COutputStreamBytes asSequence;
+        timeline.Write(asTimeline);
+        timeline.GetTrack(0)->Write(asSequence);
+        EXPECT_EQ(asTimeline.Bytes(), asSequence.Bytes());
+
+        // Names, then a tag that is not the timeline's.
+        const std::vector<std::uint8_t> bad{0, 0, 0, 0, 0xF0, 0xAF, 0x1C, 0xB5, 1, 'A'};
+        CInputStreamBytes stream(bad, 4, REG_TYPE_TIMELINE);
+        timeline.Read(stream);
+        EXPECT_FALSE(stream.Good());
+        EXPECT_EQ(timeline.NumberOfTracks(), 1);
+        EXPECT_TRUE(timeline.IsBasicTimeline());
+    });
+}
+
+TEST_F(AdvancedTimelineTest, ATrackCountThatTheFileCannotHoldFailsTheRecord)
+{
+    Locked([] {
+        CAdvancedTimeline source(nullptr, 0, "SRC", kNone, "ME1_MEMO");
+        COutputStreamBytes written;
+        // A record of a timeline that is not basic, by hand: names, tag, names, an empty tree, a count.
+        for (int i = 0; i < 4; ++i) {
+            written.Write(static_cast<std::uint8_t>(0));
+        }
+        written.Write(CAdvancedTimeline::kRecordTag);
+        written.Write("T");
+        written.Write("JX48ME1");
+        CMixDescrNode::WriteTree(&source.GetAtlNode(), written);
+        for (const std::int32_t count : {0, -1, 0x7FFFFFFF}) {
+            COutputStreamBytes record;
+            record.Write(written.Bytes().data(), static_cast<int>(written.Bytes().size()));
+            record.Write(count);
+            CAdvancedTimeline timeline(nullptr, 0, nullptr, kNone, nullptr);
+            CInputStreamBytes stream(record.Bytes(), 4, REG_TYPE_TIMELINE);
+            timeline.Read(stream);
+            EXPECT_FALSE(stream.Good()) << count;
+            EXPECT_EQ(timeline.NumberOfTracks(), 1) << count;
+        }
+    });
+}
+
+TEST_F(AdvancedTimelineTest, AMoveToAnotherBankRewritesTheBankElementsOfAPath)
+{
+    Locked([] {
+        CAdvancedTimeline timeline(nullptr, 0, nullptr, kNone, "ME1_MEMO");
+        EXPECT_EQ(timeline.Transfer(1, 1, 0, 0), 0);
+        EXPECT_STREQ(timeline.GetMixerName(), "JX48ME1");
+        ASSERT_EQ(timeline.Transfer(1, 2, 0, 0), 0);
+        EXPECT_STREQ(timeline.GetMixerName(), "JX48ME2");
+        char path[256] = "";
+        timeline.TransferPathName(1, 2, "/JX48ME1/ME1/CD01CO05/X", path);
+        EXPECT_STREQ(path, "/JX48ME2/ME2/CD02CO05/X");
+        char other[256] = "";
+        ASSERT_EQ(timeline.Transfer(2, 255, 0, 0), 0);
+        timeline.TransferPathName(2, 255, "/JX48ME2/ME2/CD02CO05", other);
+        EXPECT_STREQ(other, "/JX48/ME2/CD02CO05");
+    });
+}
+
+TEST_F(AdvancedTimelineTest, TimelineIdsOfTracksAreNeverNoneAndNeverShared)
+{
+    Locked([] {
+        CAdvancedTimeline a(nullptr, 0, nullptr, kNone, "ME1_MEMO");
+        CAdvancedTimeline b(nullptr, 0, nullptr, kNone, "ME2_MEMO");
+        EXPECT_NE(a.GetAtlId(), b.GetAtlId());
+        EXPECT_EQ(CAdvancedTimeline::GetAtlByAtlId(b.GetAtlId()), &b);
+        EXPECT_TRUE(CAdvancedTimeline::_TrackCanAddChild(0x7FFFFFF0, 0, 1));
+        a.Reset(nullptr, PLAY_FORWARD);
+        EXPECT_EQ(a.GetTrack(0)->Tlid(), kNone);  // the one track of a basic timeline
+    });
+}
+
+}  // namespace
+}  // namespace mixer

@@ -215,3 +215,24 @@ TEST_F(TEChannelTest, TheDeviceKeywordsGoToTheDevicePart)
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+TEST_F(TEChannelTest, ALightTakesOneValueAndAnswersItsWholeRecord)
+{
+    const test::Target light2{Cd::ME1, kChannel1, 153};
+    panel->Set(light2, 12, 90.0f);  // the hue of the light's colour
+    panel->Set(light2, 1, 7);       // the type: at most 3
+    const Bytes record = panel->Read<Bytes>(light2, 12);
+    ASSERT_EQ(record.size(), 1 + sizeof(CTELightParams));
+    EXPECT_EQ(record[1], 3);
+    float hue = 0.0F;
+    std::memcpy(&hue, record.data() + 1 + offsetof(CTELightParams, mLightColor), sizeof hue);
+    EXPECT_EQ(hue, 90.0F);
+    panel->Set(light2, 20, 1.0f);  // no such entry
+    EXPECT_EQ(panel->Read<Bytes>(light2, 1), record);
+}
+
+}  // namespace
+}  // namespace mixer

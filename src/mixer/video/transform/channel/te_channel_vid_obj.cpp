@@ -345,7 +345,7 @@ void CTEChannelVidObj::setDefaults(eTESetDefaultMode mode)
         CTECommonVidObj::setDefaults(mode);
         m_keyerFrameParams[1]->setDefault();
         setFeedbackBit(KwNumber(Kw::KeyerFrame));
-        applied = "vIZSetDefaultMode_Geom";
+        applied = "       applied  to vIZSetDefaultMode_Geom\n";
         break;
     case vIZSetDefaultMode_All:
         CTECommonVidObj::setDefaults(mode);
@@ -367,27 +367,27 @@ void CTEChannelVidObj::setDefaults(eTESetDefaultMode mode)
         }
         m_pChanStateData->advanced.ClearReserved();
         setFeedbackBit(0);
-        applied = "ALL";
+        applied = "       applied  to ALL\n";
         break;
     case vIZSetDefaultMode_Skew:
         m_keyerFrameParams[1]->setDefault();
         setFeedbackBit(KwNumber(Kw::KeyerFrame));
-        applied = "vIZSetDefaultMode_Skew";
+        applied = "       applied  to vIZSetDefaultMode_Skew\n";
         break;
     case vIZSetDefaultMode_Aspect:
         m_keyerFrameParams[3]->setDefault();
         setFeedbackBit(KwNumber(Kw::KeyerFrame));
-        applied = "vIZSetDefaultMode_Aspect";
+        applied = "       applied  to vIZSetDefaultMode_Aspect\n";
         break;
     case vIZSetDefaultMode_DropShadow:
         ParamOf(KwNumber(Kw::ShadowOffset)).setDefault();
         setFeedbackBit(KwNumber(Kw::ShadowOffset));
-        applied = "vIZSetDefaultMode_DropShadow";
+        applied = "       applied  to vIZSetDefaultMode_DropShadow\n";
         break;
     case vIZSetDefaultMode_DropShadowColor:
         ParamOf(KwNumber(Kw::ShadowColor)).setDefault();
         setFeedbackBit(KwNumber(Kw::ShadowColor));
-        applied = "vIZSetDefaultMode_DropShadowColor";
+        applied = "       applied  to vIZSetDefaultMode_DropShadowColor\n";
         break;
     default:
         if (mode >= 0 && mode <= vIZSetDefaultMode_PostLocate) {
@@ -396,7 +396,7 @@ void CTEChannelVidObj::setDefaults(eTESetDefaultMode mode)
         break;
     }
     if (applied != nullptr && Traces(2)) {
-        DebugPrint("       applied  to %s\n", applied);
+        DebugPrint("%s", applied);
     }
 }
 

@@ -128,6 +128,7 @@ protected:
     void DriveMarkOut(const BcdTime& timecode) override;
 
 private:
+    const char* WholeStateTrace() const override { return "\n CTEChannelVidObj  kKwNull called"; }
     static CKWParam& UnusedParam();
     void initChannelKWParams();
     void initKeyerFrameParams();

@@ -94,7 +94,7 @@ void CTECommonVidObj::ReportUnknownKeyword(const CVideoObjectMsg& msg, const cha
 void CTECommonVidObj::WholeState(CVideoObjectMsg& msg)
 {
     if (Traces(2)) {
-        DebugPrint("\n CTECommonVidObj  KwNull called");
+        DebugPrint("%s", WholeStateTrace());
     }
     KwNull(msg, m_stateImage);
 }

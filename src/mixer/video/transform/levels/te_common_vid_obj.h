@@ -156,6 +156,7 @@ protected:
     bool IsActuated(const CVideoObjectMsg& msg) const;
     void ReportUnknownKeyword(const CVideoObjectMsg& msg, const char* operation) const;
     void WholeState(CVideoObjectMsg& msg);
+    virtual const char* WholeStateTrace() const { return "\n CTECommonVidObj  KwNull called"; }
 
     // The keyword's parameter, never null.
     CKWParam& ParamOf(std::uint8_t keyword) const { return *m_kwParams[keyword]; }

@@ -31,23 +31,26 @@ CVectorF3 Flip(const CVectorF3& v)
     return {v[0], v[1], -v[2]};
 }
 
-const char* ModeName(int mode)
+// What the trace says a mode has reset.
+const char* AppliedLine(int mode)
 {
-    static constexpr const char* kNames[] = {"vIZSetDefaultMode_Geom",
-                                             "vIZSetDefaultMode_Geom",
-                                             "vIZSetDefaultMode_LocateSource",
-                                             "vIZSetDefaultMode_LocateAxisSource",
-                                             "vIZSetDefaultMode_RotateSource",
-                                             "vIZSetDefaultMode_SpinSource",
-                                             "vIZSetDefaultMode_LocateTarget",
-                                             "vIZSetDefaultMode_LocateAxisTarget",
-                                             "vIZSetDefaultMode_RotateSource",
-                                             "vIZSetDefaultMode_SpinTarget",
-                                             nullptr,
-                                             nullptr,
-                                             "vIZSetDefaultMode_Perspective",
-                                             "vIZSetDefaultMode_PostLocate"};
-    return mode >= 0 && mode < static_cast<int>(std::size(kNames)) ? kNames[mode] : nullptr;
+    static constexpr const char* kLines[] = {
+        "       applied  to vIZSetDefaultMode_Geom\n",
+        "       applied  to vIZSetDefaultMode_Geom\n",
+        "       applied  to vIZSetDefaultMode_LocateSource\n",
+        "       applied  to vIZSetDefaultMode_LocateAxisSource\n",
+        "       applied  to vIZSetDefaultMode_RotateSource\n",
+        "       applied  to vIZSetDefaultMode_SpinSource\n",
+        "       applied  to vIZSetDefaultMode_LocateTarget\n",
+        "       applied  to vIZSetDefaultMode_LocateAxisTarget\n",
+        "       applied  to vIZSetDefaultMode_RotateSource\n",
+        "       applied  to vIZSetDefaultMode_SpinTarget\n",
+        nullptr,
+        nullptr,
+        "       applied  to vIZSetDefaultMode_Perspective\n",
+        "       applied  to vIZSetDefaultMode_PostLocate\n",
+    };
+    return mode >= 0 && mode < static_cast<int>(std::size(kLines)) ? kLines[mode] : nullptr;
 }
 
 }  // namespace
@@ -340,8 +343,8 @@ void CTECommonVidObj::setDefaults(eTESetDefaultMode mode)
     default:
         break;
     }
-    if (const char* name = ModeName(mode); name != nullptr && Traces(2)) {
-        DebugPrint("       applied  to %s\n", name);
+    if (const char* line = AppliedLine(mode); line != nullptr && Traces(2)) {
+        DebugPrint("%s", line);
     }
     mViewChanged = true;
 }

@@ -1,5 +1,6 @@
 #include "mixer/recall/memories/files/memo_file_streams.h"
 
+#include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "platform/io/directory.h"
 #include "platform/io/io.h"
@@ -98,6 +99,22 @@ TEST_F(MemoFileTest, ASnapshotComesBackAsAKeyframe)
     char shortName[5];
     keyframe->GetNames(shortName, sizeof(shortName), nullptr, 0, nullptr, 0, nullptr, 0);
     EXPECT_STREQ(shortName, "SN05");
+}
+
+TEST_F(MemoFileTest, ATimelineFileComesBackAsATimeline)
+{
+    Locked([] {
+        {
+            CAdvancedTimeline timeline(nullptr, 0, nullptr, 0xFFFFFFFF, nullptr);
+            COutputStreamMemo writer(nullptr, kFolder, 5, kMemoFileBuffer, 1);
+            writer.Write(timeline);
+            ASSERT_EQ(writer.Close(), 0);
+        }
+        CInputStreamMemo reader(nullptr, kFolder, 5, 0);
+        const std::unique_ptr<CMemoObject> object(reader.Read());
+        EXPECT_NE(dynamic_cast<CAdvancedTimeline*>(object.get()), nullptr);
+        EXPECT_EQ(FileBytes(kRegister)[62], REG_TYPE_TIMELINE);
+    });
 }
 
 TEST_F(MemoFileTest, OlderVersionsAreReadAndNamesComeOnlyFromOneTwoOn)

@@ -1,5 +1,7 @@
 #include "mixer/recall/memories/files/memo_file_streams.h"
 
+#include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/storage/files/file_header.h"
@@ -147,8 +149,11 @@ CMemoObject* CInputStreamMemo::Read()
     case REG_TYPE_SEQUENCE:
         object = std::make_unique<CSequence>(m_memo);
         break;
+    case REG_TYPE_TIMELINE:
+        // PENDING(memories): the timeline is made for the stream's memory once a CMemo is one.
+        object = std::make_unique<CAdvancedTimeline>(nullptr, 0, nullptr, kAnyId, nullptr);
+        break;
     default:
-        // PENDING(edit_lists): type 3, the advanced timeline, once its record can be read.
         m_fail = true;
         return nullptr;
     }

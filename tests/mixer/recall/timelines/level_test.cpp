@@ -311,6 +311,28 @@ TEST_F(TimelineLevelTest, AModifyCarriesAChangeOverRelativelyOrAbsolutely)
     EXPECT_EQ(positionAt(600), CVectorF3(13, 7, 3));
 }
 
+TEST_F(TimelineLevelTest, OfTwoStopsInOneFieldOnlyTheFirstIsHandedBack)
+{
+    SizeRamp();
+    Motion(kTMRewind);
+    Field();
+    Motion(kTMPlay);
+    CTriggerQueue triggers;
+    triggers.push(CTriggerData(100, 7, kTriggerActionMarker, 1));
+    triggers.push(CTriggerData(100, 8, kTriggerActionKeyframeStop, 1));
+    triggers.push(CTriggerData(100, 8, kTriggerActionTimelineEffEnd_Slave, 1));
+    level->processTriggers(triggers);
+    ASSERT_EQ(triggers.size(), 1U);
+    EXPECT_EQ(triggers.front().getAction(), kTriggerActionMarker);
+    EXPECT_EQ(triggers.front().getTarget(), TEChan1);
+    EXPECT_EQ(level->runState().getVal(), T::kTLStIndepStopAtStart);
+    EXPECT_EQ(Log().find("processTriggers"), std::string::npos);
+
+    triggers.push(CTriggerData(-1, 12, kTriggerActionEffectStart, 120));
+    level->processTriggers(triggers);
+    EXPECT_THAT(Log(), HasSubstr("processTriggers"));
+}
+
 TEST_F(TimelineLevelTest, ResyncToAnotherEffectMarksTheViewOnce)
 {
     SizeRamp();

@@ -208,6 +208,32 @@ TEST_F(KeyframeLineTest, TriggersAreQueuedOnceAndAMarkerStopsTheRun)
     EXPECT_EQ(projection.front().getEffectNum(), 4);
 }
 
+TEST_F(KeyframeLineTest, ARecallToPlayFiresTheTriggersAgainAndAPlayDoesNot)
+{
+    Insert(0);
+    Insert(600);
+    Line().insertTrigger(CTriggerData(100, 2, kTriggerActionEffectStart, 0));
+    const auto queuedUpTo = [this](double time, eTLResyncAction action) {
+        CTLTime at(0);
+        CTLTime local;
+        Line().resync(at, action, local);
+        CTriggerQueue triggers;
+        at = CTLTime(time);
+        Line().interp(at, triggers, local, 0);
+        return triggers.size();
+    };
+    EXPECT_EQ(queuedUpTo(200, kTLResyncRecallPlay), 1U);
+    EXPECT_EQ(queuedUpTo(200, kTLResyncRecallPlay), 1U);
+    EXPECT_EQ(queuedUpTo(200, kTLResyncPlay), 1U);
+    CTLTime at(300);
+    CTLTime local;
+    Line().resync(at, kTLResyncPlay, local);
+    CTriggerQueue triggers;
+    at = CTLTime(400);
+    Line().interp(at, triggers, local, 0);
+    EXPECT_TRUE(triggers.empty());
+}
+
 TEST_F(KeyframeLineTest, AKeyframeStopPausesThePathAndItsDeleteLooksOneFieldOfTheStandardBack)
 {
     object.SetSize(0);

@@ -1,7 +1,10 @@
 #include "mixer/recall/memories/memo_state_buffer.h"
 
 #include "mixer/recall/memories/memo_state.h"
+#include "mixer/recall/memories/memo_state_buffer_client.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/recall/sequences/seq_interpolator.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/video/keyer/stores/mask_store.h"
 #include "support/mixer/frame_test.h"
 
@@ -132,6 +135,103 @@ TEST_F(StateStoreTest, ADefaultMemoryRecallRelocatedToAnotherBankLandsThere)
     EXPECT_EQ(memo.recallCounter, 1);
     // The bank is free again once the recall has released it.
     EXPECT_EQ(buffer->MEinUse(2), _TCmdDestObj{});
+}
+
+// Hears which objects another sequence holds.
+class Player : public CMemoStateBufferClient
+{
+public:
+    void AccessDenied(CSequence* sequence, std::uint16_t cdco) override
+    {
+        denied.emplace_back(sequence, cdco);
+    }
+    std::vector<std::pair<CSequence*, std::uint16_t>> denied;
+};
+
+TEST_F(StateStoreTest, ADefineMemoRecallTakesOnlyTheObjectsOfItsSet)
+{
+    panel->Set(PositionH(1), test::I16(11));
+    panel->Set(PositionH(2), test::I16(22));
+    CSeqKeyframe keyframe(nullptr, 0);
+    ASSERT_GT(Store(keyframe, kAllBankObjects, kMaskStoreCo), 0);
+    panel->Set(PositionH(1), test::I16(0));
+    panel->Set(PositionH(2), test::I16(0));
+    Locked([&] {
+        const std::uint32_t id = buffer->AllocDefineMemoId();
+        buffer->DefineMemo(2, kMaskStoreCo)->AddDefineMemo(id);
+        buffer->Recall(kBankMemo, nullptr, nullptr, nullptr, kDefineMemoSelector, kAnyCo, id, &keyframe, 0, 0,
+                       1, 0, 1, 1, 1, 1, 1, 0);
+    });
+    RunFields(2);
+    EXPECT_EQ(panel->Read<std::int16_t>(PositionH(1)), 0);
+    EXPECT_EQ(panel->Read<std::int16_t>(PositionH(2)), 22);
+}
+
+TEST_F(StateStoreTest, ATrackHoldsItsObjectsUntilItReleasesThem)
+{
+    panel->Set(PositionH(1), test::I16(300));
+    CSeqKeyframe keyframe(nullptr, 0);
+    ASSERT_GT(Store(keyframe, 1, kMaskStoreCo), 0);
+    panel->Set(PositionH(1), test::I16(0));
+    CSequence first(nullptr);
+    CSequence second(nullptr);
+    Player player;
+    const auto prepare = [&](CSequence& sequence, std::uint32_t track) {
+        buffer->Recall(kBankMemo, nullptr, &player, &sequence, 1, kMaskStoreCo, track, &keyframe, 0, 0, 0, 0,
+                       1, 0, 1, 0, 0, 0);
+    };
+    Locked([&] {
+        prepare(first, 0x1);
+        EXPECT_EQ(buffer->AccessList(&first).Records().size(), 1U);
+        prepare(second, 0x2);
+        EXPECT_TRUE(buffer->AccessList(&second).Records().empty());
+        buffer->Release(&player, &first, 0x1);
+        prepare(second, 0x2);
+        EXPECT_EQ(buffer->AccessList(&second).Records().size(), 1U);
+        buffer->Release(&player, &second, 0x2);
+    });
+    ASSERT_EQ(player.denied.size(), 1U);
+    EXPECT_EQ(player.denied[0].first, &second);
+    EXPECT_EQ(player.denied[0].second, (_TCmdDestObj{1, kMaskStoreCo}.Word()));
+}
+
+TEST_F(StateStoreTest, AnUnchangedStateIsNotTakenWhenTheStateIsChecked)
+{
+    CSeqKeyframe keyframe(nullptr, 0);
+    ASSERT_GT(Store(keyframe, 1, kMaskStoreCo), 0);
+    Locked([&] {
+        buffer->Recall(kBankMemo, nullptr, nullptr, nullptr, 1, kMaskStoreCo, 0, &keyframe, 0, 0, 0, 0, 1, 0,
+                       1, 0, 0, 0);
+        EXPECT_TRUE(buffer->AccessList(nullptr).Records().empty());
+        buffer->Recall(kBankMemo, nullptr, nullptr, nullptr, 1, kMaskStoreCo, 0, &keyframe, 0, 0, 0, 0, 0, 0,
+                       1, 0, 0, 0);
+        EXPECT_EQ(buffer->AccessList(nullptr).Records().size(), 1U);
+        buffer->Release(nullptr, nullptr, 0);
+    });
+}
+
+TEST_F(StateStoreTest, ADissolveMovesFromTheLiveStateToTheRecalledOne)
+{
+    panel->Set(PositionH(1), test::I16(1000));
+    CSeqKeyframe keyframe(nullptr, 0);
+    ASSERT_GT(Store(keyframe, 1, kMaskStoreCo), 0);
+    panel->Set(PositionH(1), test::I16(0));
+    Locked([&] {
+        buffer->Recall(kBankMemo, nullptr, nullptr, nullptr, 1, kMaskStoreCo, 0, &keyframe, 0, 0, 0, 0, 1, 0,
+                       1, 0, 0, 0);
+        buffer->Dissolve(CSeqInterpolator(CFixpoint(0x40000000), 1, 1, 1), nullptr, nullptr);
+    });
+    EXPECT_EQ(panel->Read<std::int16_t>(PositionH(1)), 250);
+    Locked([&] { buffer->Dissolve(CSeqInterpolator(CFixpoint(0x80000000), 1, 1, 1), nullptr, nullptr); });
+    EXPECT_EQ(panel->Read<std::int16_t>(PositionH(1)), 500);
+    // The slot follows the dissolve, so the end of the recall keeps where the last field left the value.
+    Locked([&] {
+        buffer->Dissolve(CSeqInterpolator(CFixpoint(0xFFFFFFFF), 1, 1, 1), nullptr, nullptr);
+        buffer->Recall(kBankMemo, nullptr, nullptr, nullptr, 1, kMaskStoreCo, 0, nullptr, 0, 0, 0, 0, 0, 1, 0,
+                       1, 1, 0);
+        EXPECT_TRUE(buffer->AccessList(nullptr).Records().empty());
+    });
+    EXPECT_EQ(panel->Read<std::int16_t>(PositionH(1)), 1000);
 }
 
 }  // namespace

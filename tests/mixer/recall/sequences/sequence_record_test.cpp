@@ -6,7 +6,9 @@
 #include "mixer/recall/sequences/structure/seq_loop.h"
 #include "mixer/recall/sequences/structure/seq_start_end_symbol.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
+#include "mixer/recall/sequences/triggers/seq_trigger_command.h"
 #include "mixer/recall/sequences/waits/seq_wait_time.h"
+#include "support/fuzz.h"
 #include "support/mixer/frame_test.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +250,52 @@ TEST_F(SequenceRecordTest, AnExternSequencePlaysItsRegisterInItsPlaceButNeverIts
         itself->Remove();
         delete itself;
     });
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+// Whatever a damaged file holds, the reader leaves a list whose keyframes fill their buffers exactly.
+TEST_F(SequenceRecordTest, AMutatedRecordLeavesASoundSequence)
+{
+    Locked([] {
+        CSequence sequence(nullptr);
+        sequence.SetPathName("/JX48ME1", nullptr);
+        sequence.SetNames("A", "B", "C", "D");
+        Fill(sequence, Join({Entry(1, 0x20, {1, 1, 1}), Entry(1, 0x21, {2}), Entry(2, 8, {5, 5})}),
+             Join({Entry(1, 0x20, {1, 1, 1}), Entry(1, 0x21, {3}), Entry(2, 8, {5, 5})}));
+        sequence.GetLastObject()->Insert(new CSeqLoop(nullptr, PLAY_REVERSE, 0, 3, 1), 0);
+        const std::uint8_t command[] = {1, 2, 3};
+        sequence.GetLastObject()->Insert(new CSeqTriggerCommand(nullptr, "X", 1, 2, 3, 3, command), 0);
+        CSequenceObject::PurgeKeyframeData(sequence.GetFirstObject());
+        const Bytes valid = Written(sequence);
+
+        test::Fuzz fuzz;
+        for (int round = 0; round < test::Fuzz::Rounds(300); ++round) {
+            const Bytes bytes = fuzz.Mutate(valid);
+            for (const int version : {1, 2, 3, 4}) {
+                CInputStreamBytes in(bytes, version, SeqFileType::Sequence);
+                CSequence back(nullptr);
+                back.Read(in);
+                ASSERT_NE(back.GetFirstObject(), nullptr);
+                for (const CSequenceObject* at = back.GetFirstObject(); at != nullptr;
+                     at = at->GetNextObject(0)) {
+                    if (const auto* keyframe = dynamic_cast<const CSeqKeyframe*>(at); keyframe != nullptr) {
+                        ASSERT_TRUE(
+                            KeyframeLayoutHolds(keyframe->GetKeyframeData(), keyframe->GetKeyframeDataSize(),
+                                                keyframe->GetVideoObjectCount(), keyframe->GetPurgedCdcos()));
+                    }
+                }
+                CSequenceObject::PurgeKeyframeData(back.GetFirstObject());
+                Written(back);
+            }
+        }
+    });
+    // Reading damaged lists may report paths and keyframes that were refused.
+    TakeErrors();
 }
 
 }  // namespace

@@ -167,6 +167,53 @@ TEST_F(KeyframeLineTest, InsertingBeforeTheStartMovesTheLineAndDeletingClosesThe
     EXPECT_EQ(Line().deleteKeyFrame(CTLTime(0), kTLKFDeleteKeep), kTLPosBeforeStart);
 }
 
+TEST_F(KeyframeLineTest, ADurationMovesTheLaterKeyframesAndARangeModifyStaysInItsRange)
+{
+    for (const double time : {0.0, 300.0, 600.0, 900.0}) {
+        object.record.count = static_cast<std::uint16_t>(time / 100 + 1);
+        Insert(time);
+    }
+    CTimelineModifyInfo info;
+    info.m_position = CTLTime(300);
+    info.m_duration = CTLTime(150);
+    Line().modifyKeyframeDuration(info);
+    std::vector<double> times;
+    for (const auto& [time, keyframe] : Line().keyframes()) {
+        times.push_back(time.get());
+    }
+    EXPECT_EQ(times, (std::vector<double>{0, 300, 450, 750}));
+    info.m_duration = CTLTime(0);
+    Line().modifyKeyframeDuration(info);
+    EXPECT_THAT(TakeConsole(), HasSubstr("ERROR: invalid shiftAmount == -150"));
+    info.m_position = CTLTime(750);
+    info.m_duration = CTLTime(50);
+    Line().modifyKeyframeDuration(info);
+    EXPECT_EQ(std::prev(Line().keyframes().end())->first.get(), 750);
+
+    // A held value is copied in every mode: the keyframe at 450 takes 12, and so does the one at 300, the
+    // only other in the range.
+    object.record.count = 12;
+    info.m_mode = kTLKFModifyRangeRelative;
+    info.m_position = CTLTime(450);
+    info.m_rangeStart = CTLTime(200);
+    info.m_rangeEnd = CTLTime(500);
+    Line().modifyKeyFrame(info);
+    const int offset = Line().boundList().front()->getOffset();
+    std::vector<int> counts;
+    for (const auto& [time, keyframe] : Line().keyframes()) {
+        std::uint16_t count = 0;
+        std::memcpy(&count, keyframe.getBuf() + offset, sizeof(count));
+        counts.push_back(count);
+    }
+    EXPECT_EQ(counts, (std::vector<int>{1, 12, 12, 10}));
+
+    info.m_rangeStart = CTLTime(2000);
+    info.m_rangeEnd = CTLTime(3000);
+    object.record.count = 20;
+    Line().modifyKeyFrame(info);
+    EXPECT_THAT(TakeConsole(), HasSubstr("Range out of bounds"));
+}
+
 TEST_F(KeyframeLineTest, TriggersAreQueuedOnceAndAMarkerStopsTheRun)
 {
     object.SetSize(1);

@@ -251,6 +251,15 @@ TEST_F(TimelineStorageTest, TheContainerRefusesWhatItCannotTake)
     foreign[4] = 'X';
     Receive(unknown, foreign, foreign.size());
     EXPECT_EQ(unknown.getFileType(), CFileOperBase::kRejectedFile);
+    EXPECT_THAT(Log(), HasSubstr("Unknown file format!"));
+
+    // The first effect files were a raw snapshot: taken whole, with no entries.
+    const std::uint32_t oldVersion = CFileOperBase::vIZ_EFF_FileVer1;
+    std::memcpy(foreign.data(), &oldVersion, 4);
+    CTLFileOper old;
+    Receive(old, foreign, 5);
+    EXPECT_EQ(old.getFileType(), CFileOperBase::kOldSnapshotFile);
+    EXPECT_EQ(old.entryCount(), 0);
 }
 
 TEST_F(TimelineStorageTest, EntriesFillBlocksAndAnOversizedOneSpoilsTheImage)

@@ -118,6 +118,22 @@ void CDeviceSession::ParseMessage(CVideoObjectMsg& msg)
     }
 }
 
+bool CDeviceSession::NormalisePanelMessage(CVideoObjectMsg& msg)
+{
+    if (msg.bfd.fromSocket) {
+        msg.bfd.fieldDelay = false;
+        msg.bfd.specialAction = false;
+        msg.bfd.feedbackUnicast = false;
+        msg.bfd.fromSocket = false;
+    }
+    if (msg.bfd.fieldDelay || msg.bfd.timeStamp) {
+        msg.bfd.fieldDelay = false;
+        msg.bfd.timeStamp = false;
+        return false;
+    }
+    return true;
+}
+
 void CDeviceSession::KwSessionNull(CVideoObjectMsg& msg)
 {
     msg.bfd.fromSocket = false;

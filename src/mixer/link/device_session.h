@@ -66,6 +66,10 @@ protected:
     // Runs the handler; after a set, read or drive of an environment keyword the settings are announced.
     void ParseMessage(CVideoObjectMsg& msg) override;
 
+    // For the keywords that a panel sets but does not read alone: a message from a panel loses its unicast
+    // answer and its special requests, and a time-stamped one is dropped. False for a dropped message.
+    static bool NormalisePanelMessage(CVideoObjectMsg& msg);
+
     // The answer handler of these objects: nothing but "no check".
     void KwSessionNull(CVideoObjectMsg& msg);
 

@@ -49,6 +49,7 @@
 // Outside devices
 #include "mixer/devices/audio_mixer/ext_esam2.h"
 #include "mixer/devices/automation/ext_automation_control.h"
+#include "mixer/devices/aux_panel/aux_cp.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus_com.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus_name.h"
@@ -220,7 +221,7 @@ constexpr Row kRows[] = {
     {0x1D, 0x20, "RAMRECCOMMON", nullptr},  // PENDING(devices): CRamRecCommon
     {0x1D, {0x01, 0x04}, "VTRCTL{n}", nullptr},  // PENDING(devices): CVtrCtl
     {0x1A, 0x01, "UMD", nullptr},  // PENDING(devices): CUmd
-    {0x19, {0x01, 0x04}, "AUXCP{n}", nullptr},  // PENDING(devices): CAuxCp
+    {kAuxCpCd, {0x01, 0x04}, "AUXCP{n}", Make<CAuxCp>},
     {0x1F, {0x01, 0x04}, "VSDCTL{n}", nullptr},  // PENDING(devices): CVsdCtl
     {0x16, {0x01, 0x20}, "GPO{n}", nullptr},  // PENDING(devices): CGPO
     {kGpiCd, {0x01, kGpiCount}, "GPI{n}", Make<CGPI>},

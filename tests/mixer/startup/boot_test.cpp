@@ -177,7 +177,7 @@ TEST_F(FrameTest, EveryObjectOfTheCatalogueThatCanBeBuiltExists)
         }
     });
     // The rows left are the transform masters, memories, the edit list and most outside devices.
-    EXPECT_EQ(built, 518);
+    EXPECT_EQ(built, 522);
 }
 
 TEST_F(FrameTest, StateAndSettingsSurviveEveryKindOfRestart)

@@ -101,32 +101,16 @@ int CXBar::SaveEnvironmentSettings(FILE* file)
     return WriteEnvironmentSection(file, GetName(), EnvSettingList(), *m_ptEnvXBar) < 0 ? -1 : 1;
 }
 
-// A panel's Port or Type is answered to all panels through the feedback, never to the sender alone.
-bool CXBar::Preamble(CVideoObjectMsg& msg) const
-{
-    if (msg.bfd.fromSocket) {
-        msg.bfd.fieldDelay = false;
-        msg.bfd.specialAction = false;
-        msg.bfd.feedbackUnicast = false;
-        msg.bfd.fromSocket = false;
-    }
-    if (msg.bfd.timeStamp) {
-        msg.bfd.timeStamp = false;
-        return false;
-    }
-    return true;
-}
-
 void CXBar::KwPort(CVideoObjectMsg& msg)
 {
-    if (Preamble(msg)) {
+    if (NormalisePanelMessage(msg)) {
         HandlePort(msg, m_ptEnvXBar->port, kSessionKeywords);
     }
 }
 
 void CXBar::KwType(CVideoObjectMsg& msg)
 {
-    if (Preamble(msg)) {
+    if (NormalisePanelMessage(msg)) {
         HandleType(msg, m_ptEnvXBar->type, kSessionKeywords);
     }
 }

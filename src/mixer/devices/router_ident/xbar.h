@@ -118,7 +118,6 @@ private:
     bool IncludeVideoInput(std::uint32_t input, std::uint16_t output);
     void SendMessageToInput(std::uint32_t input, const std::array<char, 8>& name);
 
-    bool Preamble(CVideoObjectMsg& msg) const;
     void KwPort(CVideoObjectMsg& msg);
     void KwType(CVideoObjectMsg& msg);
     void KwOptionList(CVideoObjectMsg& msg) { m_options.KwOptionList(msg); }

@@ -1,0 +1,122 @@
+#include "mixer/devices/aux_panel/aux_cp.h"
+
+#include "mixer/core/objects/data_base.h"
+#include "mixer/video/buses/bus_keywords.h"
+#include "support/mixer/frame_test.h"
+#include "support/mixer/framework_peer.h"
+#include "support/tftp_peer.h"
+
+namespace mixer {
+namespace {
+
+using test::Bytes;
+using test::Target;
+using Kw = AuxCpKeyword;
+
+constexpr Target Panel(Kw keyword)
+{
+    return {kAuxCpCd, 1, keyword};
+}
+
+constexpr std::uint8_t kAuxBus = 3;
+constexpr Target kAux{0x10, kAuxBus, AuxKeyword::SetAux};
+
+class AuxCpTest : public test::FrameTest
+{
+protected:
+    void TearDown() override
+    {
+        framework.reset();
+        FrameTest::TearDown();
+    }
+
+    // Delegation 1 selects aux bus 3; key 1 carries source 5 and key 2 source 7.
+    test::FrameworkPeer::Session* Open()
+    {
+        panel->Set(Panel(Kw::DelegationFunct), std::uint8_t{0}, std::uint8_t{16}, std::uint8_t{0x10}, kAuxBus,
+                   static_cast<std::uint8_t>(AuxKeyword::SetAux));
+        panel->Set(Panel(Kw::Assign), std::uint8_t{0}, std::uint8_t{5});
+        panel->Set(Panel(Kw::Assign), std::uint8_t{1}, std::uint8_t{7});
+        panel->Set(Panel(Kw::Enable), 1);
+        panel->Set(Panel(Kw::MpkAddr), std::uint8_t{0}, std::uint32_t{0x12});
+        framework.emplace();
+        framework->Connect();
+        panel->Set(Panel(Kw::Type), std::uint8_t{0}, std::uint8_t{1}, "keys");
+        panel->Set(Panel(Kw::Port), 3);
+        return framework->AwaitSession("/auxcp/keys");
+    }
+
+    static Bytes KeyLamps(std::initializer_list<int> lit)
+    {
+        Bytes lamps(102, 0);
+        lamps[0] = 3;
+        for (const int key : lit) {
+            lamps[2 + key] = 1;
+        }
+        return lamps;
+    }
+
+    std::optional<test::FrameworkPeer> framework;
+};
+
+TEST_F(AuxCpTest, AKeyPressSwitchesTheAuxBusAndLightsItsLamp)
+{
+    test::FrameworkPeer::Session* session = Open();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->data.at(0), (Bytes{2, 1, 3, 0x12, 0, 0, 0}));
+
+    framework->SendData(session->number, {2, 10, 2, 10});
+    EXPECT_EQ(panel->Read<Bytes>(Panel(Kw::NoOfKeys)), (Bytes{30, 2, 10}));
+    framework->SendData(session->number, {3, 0, 1, 0});
+    RunFields(5);
+    framework->Settle();
+    EXPECT_EQ(panel->Read<Bytes>(kAux).at(0), 5);
+    EXPECT_EQ(session->data.back(), KeyLamps({0, 5})) << "key 6 has source 5 by default";
+    Locked([] { EXPECT_EQ(FindObject<CAuxCp>({kAuxCpCd, 1})->DelegationLamps()[0], 1); });
+
+    // A held key acts once; the second key selects its own source.
+    panel->Set(kAux, _TVideoInputNumber{9});
+    RunFields(2);
+    framework->SendData(session->number, {3, 0, 1, 0});
+    RunFields(3);
+    EXPECT_EQ(panel->Read<Bytes>(kAux).at(0), 9);
+    framework->SendData(session->number, {3, 0, 0, 1});
+    RunFields(5);
+    framework->Settle();
+    EXPECT_EQ(panel->Read<Bytes>(kAux).at(0), 7);
+    EXPECT_EQ(session->data.back(), KeyLamps({1, 7}));
+}
+
+TEST_F(AuxCpTest, PageKeysShiftTheInputKeys)
+{
+    test::FrameworkPeer::Session* session = Open();
+    ASSERT_NE(session, nullptr);
+    panel->Set(Panel(Kw::DelegationFunct), std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{0}, std::uint8_t{0},
+               std::uint8_t{0});
+    panel->Set(Panel(Kw::Assign), std::uint8_t{80}, std::uint8_t{4});
+    framework->SendData(session->number, {2, 40, 4, 40});
+    framework->SendData(session->number, {3, 1, 0, 1});
+    framework->SendData(session->number, {3, 0, 1});
+    RunFields(5);
+    EXPECT_EQ(panel->Read<Bytes>(kAux).at(0), 4) << "physical key 1 on page 2 is logical key 81";
+}
+
+TEST_F(AuxCpTest, TheDelegationsAndKeysTravelInTheApplicationFile)
+{
+    panel->Set(Panel(Kw::DelegationFunct), std::uint8_t{2}, std::uint8_t{17}, std::uint8_t{0x10},
+               std::uint8_t{0x91}, std::uint8_t{1});
+    panel->Set(Panel(Kw::Assign), std::uint8_t{3}, std::uint8_t{12});
+    test::TftpPeer client;
+    std::string file = client.Get("/appli/default/appli.ini").value_or("");
+    EXPECT_NE(file.find("[AUXCP1]\r\nDelegation1 = \"0x00 0x00 0x00 0x00\"\r\n"), std::string::npos);
+    EXPECT_NE(file.find("Delegation3 = \"0x11 0x10 0x91 0x01\"\r\n"), std::string::npos);
+    EXPECT_NE(file.find("Key4 = 12\r\n"), std::string::npos);
+
+    const std::string line = "Key4 = 12\r\n";
+    file.replace(file.find(line), line.size(), "Key4 = 14\r\n");
+    ASSERT_TRUE(client.Put("/appli/default/appli.ini", file));
+    Locked([] { EXPECT_EQ(FindObject<CAuxCp>({kAuxCpCd, 1})->Application().key[3], 14); });
+}
+
+}  // namespace
+}  // namespace mixer

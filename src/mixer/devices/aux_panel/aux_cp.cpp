@@ -812,8 +812,9 @@ void CAuxCp::KwEnable(CVideoObjectMsg& msg)
     }
     if (msg.IsSet()) {
         ByteReader reader = msg.Reader();
+        // As a flag, which its own check accepts.
         if (const std::uint8_t enable = reader.U8(); reader.Ok()) {
-            m_ptOpAuxCp->enable = enable;
+            m_pActuate->Bool(m_ptOpAuxCp->enable, enable, msg.argumentClass);
         }
         MarkFeedback(msg);
     }

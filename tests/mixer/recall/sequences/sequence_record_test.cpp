@@ -300,3 +300,21 @@ TEST_F(SequenceRecordTest, AMutatedRecordLeavesASoundSequence)
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+TEST(SequencePath, AParentPathMatchesWithOrWithoutItsLeadingSlash)
+{
+    CSequence sequence(nullptr);
+    sequence.SetPathName("JX48ME0", nullptr);
+    EXPECT_EQ(sequence.ParentPathLength("/JX48ME0/CD01"), 7);
+    sequence.SetPathName("ME1", "/JX48");
+    EXPECT_STREQ(sequence.GetPathName(), "/JX48ME1");
+    EXPECT_TRUE(sequence.HasPathName("/JX48ME1"));
+    EXPECT_EQ(sequence.ParentPathLength("/JX48ME0/CD01"), 0);
+    EXPECT_EQ(sequence.ParentPathLength("/JX48ME1/CD01"), 8);
+}
+
+}  // namespace
+}  // namespace mixer

@@ -30,7 +30,7 @@ CSeqWaitTimecode::CSeqWaitTimecode(CSeqMemoIfc* memo, std::uint32_t device)
 {
     m_pVtrDevice = FindDevice(_TCmdDestObj::FromWord(m_device));
     if (m_pVtrDevice != nullptr) {
-        m_pVtrDevice->GetTimecode(m_timecode, VtrTime{});
+        m_pVtrDevice->GetTimecode(m_timecode, VtrTime::Current);
     }
 }
 
@@ -69,7 +69,7 @@ std::uint32_t CSeqWaitTimecode::WaitValue() const
 bool CSeqWaitTimecode::Sample()
 {
     m_now = TBinaryTime();
-    if (m_pVtrDevice != nullptr && m_pVtrDevice->GetTimecode(m_now, VtrTime{})) {
+    if (m_pVtrDevice != nullptr && m_pVtrDevice->GetTimecode(m_now, VtrTime::Current)) {
         return true;
     }
     const _TCmdDestObj device = _TCmdDestObj::FromWord(m_device);

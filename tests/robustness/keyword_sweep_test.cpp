@@ -54,6 +54,9 @@ constexpr std::string_view kAnswersToNonsense[] = {
     "illegal argument class",
     "KwCoupledTo",
     "can't parse TByte",
+    "can't parse String",
+    "memo - parse",  // a memory's message that does not parse, and the log line that follows it
+    "parser error",
     "I_AM cmd wrong",
     "illegal path",
     "MF Misc - ",

@@ -67,6 +67,9 @@
 // Wipes
 #include "mixer/video/wipe/object/wipe.h"
 
+// Memories
+#include "mixer/recall/memories/object/memo.h"
+
 // Pictures
 #include "mixer/video/picture/background/color_background.h"
 #include "mixer/video/picture/correction/aux_bus_correction.h"
@@ -245,8 +248,8 @@ constexpr Row kRows[] = {
     {kExtAuxBusCd, kExtAuxBusNameCo, "EABusName", Make<CExtAuxBusName>},
     {kExtAuxBusCd, {kFirstExtAuxBusCo, kLastExtAuxBusCo}, "EABus{i}", Make<CExtAuxBusCom>},
 
-    {kBanks, 0x0E, "{bank}_MEMO", nullptr},  // PENDING(memories): CMemo
-    {0x1E, 0x00, "DEF_APP_MEMO", nullptr},  // PENDING(memories): CMemo
+    {kBanks, 0x0E, "{bank}_MEMO", Make<CMemo>},
+    {0x1E, 0x00, "DEF_APP_MEMO", Make<CMemo>},
 
     {0x50, 0x01, "ATL_EDITOR", Make<CAtlEditor>},
 

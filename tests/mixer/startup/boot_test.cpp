@@ -176,8 +176,8 @@ TEST_F(FrameTest, EveryObjectOfTheCatalogueThatCanBeBuiltExists)
             built += exists ? 1 : 0;
         }
     });
-    // The rows left are the transform masters, memories, the edit list and most outside devices.
-    EXPECT_EQ(built, 522);
+    // The rows left are the transform masters, the edit list and most outside devices.
+    EXPECT_EQ(built, 527);
 }
 
 TEST_F(FrameTest, StateAndSettingsSurviveEveryKindOfRestart)

@@ -8,6 +8,8 @@ namespace mixer {
 namespace {
 
 constexpr Range kLever{0, 0x7FFF};
+// The track ball is signed: below 0 it jogs backwards. Its check takes every value that the set stores.
+constexpr Range kTrackBall{INT16_MIN, INT16_MAX};
 constexpr std::uint8_t kTmcTrackBallTimeout = 4;
 
 enum class GotoTarget : std::uint8_t
@@ -200,7 +202,7 @@ void CWuvVtrDev::KwTrackBall(CVideoObjectMsg& msg)
         MarkFeedback(msg, {VtrKeyword::TrackBall, VtrKeyword::VtrState});
     }
     if (msg.bfd.check) {
-        msg.result = Actuator().AnalogCheck(ptVtrCtl->trackBall, kLever, msg.bfd.andInit);
+        msg.result = Actuator().AnalogCheck(ptVtrCtl->trackBall, kTrackBall, msg.bfd.andInit);
     }
     m_owner.Answer(msg, ptVtrCtl->trackBall);
 }

@@ -65,4 +65,6 @@ enum class MemoKeyword : std::uint8_t
     Last = 79,
 };
 
+inline constexpr int kMemoKeywordCount = static_cast<int>(MemoKeyword::Last) + 1;
+
 }  // namespace mixer

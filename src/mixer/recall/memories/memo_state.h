@@ -58,6 +58,24 @@ enum EWaitStatus : std::uint8_t
     WAIT_STATE_WAITING = 1,
 };
 
+// What a waiting player waits for.
+enum EWaitFor : std::uint8_t
+{
+    WAIT_CONTINUE = 0,  // no wait
+    WAIT_USER = 1,      // until the operator continues
+    WAIT_TIME = 2,
+    WAIT_GPI = 3,
+    WAIT_TAPE_PAUSE = 4,
+    WAIT_TIME_OF_DAY = 5,
+    WAIT_TIMECODE = 7,
+    WAIT_STOP_AT_NEXT_KEYFRAME = 8,
+};
+
+// A continue request's second byte: end only a wait for the user.
+inline constexpr std::uint8_t WAIT_CONTINUE_USER_WAIT_ONLY = 1;
+// The co of waitGpi when no GPI is awaited.
+inline constexpr std::uint8_t kNoGpi = 1;
+
 // One object of a memory's define-memo list.
 struct TDefineMemo
 {

@@ -1,0 +1,253 @@
+#include "mixer/recall/memories/object/memo.h"
+
+#include "mixer/application/settings/app_set.h"
+#include "mixer/base/logging/error_box.h"
+#include "mixer/core/actuation/actuate.h"
+#include "mixer/core/events/event_manager.h"
+#include "mixer/core/objects/data_base.h"
+#include "mixer/core/objects/operation_phase.h"
+#include "mixer/core/scheduling/video_lock.h"
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/recall/sequences/sequencer.h"
+#include "platform/io/console.h"
+#include "platform/kernel/status.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace mixer {
+namespace {
+
+constexpr std::uint32_t kDebugSettings = 0x10;
+constexpr std::size_t kBankMemoryLimit = 16;
+
+// The keywords whose outside messages wait for their field.
+constexpr MemoKeyword kDelayedKeywords[] = {MemoKeyword::Select, MemoKeyword::Operation,
+                                            MemoKeyword::RecallSnapshot, MemoKeyword::Undo,
+                                            MemoKeyword::Pause};
+
+}  // namespace
+
+CMemo::CMemo() : CSeqInterpolator(1, 0, 1)
+{
+    s_catalogue.push_back(this);
+    // PENDING(sequences): the two working keyframes, CSeqKeyframe(this, 0), once the keyframes exist.
+    m_pDiskBuffer = std::make_unique<CDiskBuffer>("/flash3", "/appram");
+    std::snprintf(m_diskName.data(), m_diskName.size(), "%s", "/ramdisk");
+    UseKeywords(kwFuncMemo());
+}
+
+CMemo::~CMemo()
+{
+    std::erase(s_catalogue, this);
+    if (s_catalogue.empty()) {
+        s_memoMeCount = 0;
+    }
+}
+
+CMemo* CMemo::GetMemo(std::uint8_t cd, std::uint8_t co)
+{
+    for (CMemo* memo : s_catalogue) {
+        if (memo->m_tCdCo.cd == cd && memo->m_tCdCo.co == co) {
+            return memo;
+        }
+    }
+    return nullptr;
+}
+
+void CMemo::ForAllMemos(void (CMemo::*function)(std::uint8_t), std::uint8_t argument)
+{
+    for (CMemo* memo : s_catalogue) {
+        (memo->*function)(argument);
+    }
+}
+
+bool CMemo::Init(_TCmdDestObj cdCo, CVideoState* state)
+{
+    if (!CMemoBase::Init(cdCo, state)) {
+        return false;
+    }
+    if (IsBankCd(cdCo.cd)) {
+        if (ASSERT(static_cast<std::size_t>(s_memoMeCount) < kBankMemoryLimit)) {
+            s_memoMe[static_cast<std::size_t>(s_memoMeCount++)] = cdCo.cd;
+        }
+    }
+    // PENDING(sequences): the player, CSequencer(this, GetName()), once the sequencer exists.
+
+    if (MakeDirectory(cdCo) != 0) {
+        SYSTEM_ERROR("memo - create directory error\n");
+        ERROR_LOG("create directory error 0x%x in module CD=0x%x CO=0x%x memo\n", os::errnoGet(), cdCo.cd,
+                  cdCo.co);
+        return false;
+    }
+    if (m_pDiskBuffer != nullptr) {
+        m_pDiskBuffer->CopyDir(CDiskBuffer::kDevice2, m_registerPath.data(), true);
+    }
+    if (InitRegisterList(0, 0, kNoRegister) != 0) {
+        return false;
+    }
+    InstallHWDrivers();
+
+    Listen<&CMemo::AppSettingsChanged>(SystemEvent::AppSettingsChanged, this);
+    Listen<&CMemo::AllocationChanged>(SystemEvent::AllocationChanged, this);
+    Listen<&CMemo::Tick>(SystemEvent::FieldTick, this);
+    Listen<&CMemo::InitCP>(SystemEvent::PanelInNormalOperation, this);
+    Listen<&CMemo::GpiTriggered>(SystemEvent::GpiTriggered, this);
+    return true;
+}
+
+void CMemo::InstallHWDrivers()
+{
+    for (const MemoKeyword keyword : kDelayedKeywords) {
+        std::unique_ptr<CCommandDelay>& delay = m_pcFDKw[static_cast<std::size_t>(keyword)];
+        if (delay == nullptr) {
+            delay = std::make_unique<CCommandDelay>(this);
+        }
+    }
+}
+
+CCommandDelay* CMemo::DelayOf(MemoKeyword keyword) const
+{
+    return m_pcFDKw[static_cast<std::size_t>(keyword)].get();
+}
+
+bool CMemo::CheckStateDataConsistence(bool correct)
+{
+    CMemoBase::CheckStateDataConsistence(correct);
+    m_ptMemo->memoStateVersion = kMemoStateVersion;
+    // PENDING(memories): CMemoStateBuffer::Init, once the memory state buffer exists.
+    AllocationChanged();
+    return true;
+}
+
+int CMemo::RecallExtra(ByteSpan src, std::uint16_t options)
+{
+    const int result = CMemoBase::RecallExtra(src, options);
+    CheckDefineMemo(1);
+    InitDefineMemoTree();
+    return result;
+}
+
+void CMemo::DriveState()
+{
+    CVideoObject::DriveState();
+    // PENDING(memories): the program register into the player's timeline, once registers can be read.
+}
+
+std::uint16_t CMemo::Application() const
+{
+    if (m_tCdCo.cd == CD_APP_MEMO) {
+        return m_tCdCo.co;
+    }
+    return m_pDataBase->GetApplication(m_tCdCo);
+}
+
+// Which objects belong to the memory: a bank memory takes its own bank and what belongs to no bank, the
+// application memory everything of its application.
+bool CMemo::BelongsToMemory(_TCmdDestObj object) const
+{
+    if (m_tCdCo.cd == CD_APP_MEMO) {
+        return m_pDataBase->GetApplication(object) == m_tCdCo.co;
+    }
+    if (m_pDataBase->GetApplication(object) != Application()) {
+        return false;
+    }
+    return object.cd == m_tCdCo.cd || object.cd > CD_HALF_ME;
+}
+
+void CMemo::AllocationChanged()
+{
+    // PENDING(memories): the membership of every object of the application, AddApplication(m_defineMemoID) on
+    // its record of the memory state buffer, once the buffer exists; until then the memory has no id.
+    CheckDefineMemo(1);
+    InitDefineMemoTree();
+}
+
+void CMemo::AppSettingsChanged(std::uint16_t application, const TAppSet* settings, _TCmdDestObj meant)
+{
+    ASSERT(operationPhase > OP_CHECK_DATA_CONSISTENCE);
+    if (settings == nullptr || !(meant == kAllObjects || meant == m_tCdCo) || application != Application()) {
+        return;
+    }
+    if (m_debugLevel > 3 && Debugs(kDebugSettings)) {
+        os::printf("Application%x Settings changed: p=%p\n", application, static_cast<const void*>(settings));
+    }
+    if (settings->FieldDominance != 0) {
+        m_ptMemo->undoEnable = 0;
+        SetFeedbackBit(MemoKeyword::UndoEnable);
+    }
+    for (const std::unique_ptr<CCommandDelay>& delay : m_pcFDKw) {
+        if (delay != nullptr) {
+            delay->SetFieldDominancePreset(settings->FieldDominance);
+        }
+    }
+}
+
+void CMemo::InitCP()
+{
+    CWuvVtrDev::InitCP();
+}
+
+// The GPI task fires this without the video-object lock, and the wait lives in the state record.
+void CMemo::GpiTriggered(_TCmdDestObj gpi)
+{
+    const VideoLock lock;
+    if (TraceOn()) {
+        os::printf("CMemo::_GpiTriggered: CD:%x CO:%x\n", gpi.cd, gpi.co);
+    }
+    if (m_ptMemo->waitStatus != WAIT_STATE_WAITING || m_ptMemo->waitForWhat != WAIT_GPI ||
+        gpi.co != m_ptMemo->waitGpi) {
+        return;
+    }
+    if (TraceOn()) {
+        os::printf("CMemo::_GpiTriggered: it's for me.\n");
+    }
+    m_ptMemo->waitStatus = WAIT_STATE_RUNNING;
+    m_ptMemo->waitForWhat = WAIT_CONTINUE;
+    m_ptMemo->waitGpi = kNoGpi;
+    // PENDING(sequences): the player continues, CSequencer::Continue.
+    DoWait(WAIT_CONTINUE, 0);
+}
+
+void CMemo::UpdateProgramPreset(std::uint8_t reg)
+{
+    const TRegisterListEntry* const entry = RegisterListEntry(reg);
+    if (entry == nullptr) {
+        return;
+    }
+    CActuate& actuate = *CActuate::GetInstance();
+    const auto take = [&](std::span<char> shortName, std::span<char> normName, std::span<char> longName,
+                          std::span<char> text, std::uint8_t& type) {
+        const auto view = [](const auto& field) {
+            return std::string_view(field.data(), strnlen(field.data(), field.size()));
+        };
+        actuate.BNamePCString(shortName, view(entry->shortName), AC_ABSOLUTE);
+        actuate.BNamePCString(normName, view(entry->normalName), AC_ABSOLUTE);
+        actuate.BNamePCString(longName, view(entry->longName), AC_ABSOLUTE);
+        actuate.BNamePCString(text, view(entry->text), AC_ABSOLUTE);
+        actuate.BIndex(type, entry->type, AC_ABSOLUTE, Range{0, REG_TYPE_TIMELINE});
+    };
+    TMemo& memo = *m_ptMemo;
+    if (reg == memo.pgmRegisterIndex) {
+        take(memo.pgmShortRegisterName, memo.pgmNormRegisterName, memo.pgmRegisterName, memo.pgmRegisterText,
+             memo.pgmRegisterType);
+    }
+    if (reg == memo.prstRegisterIndex) {
+        take(memo.prstShortRegisterName, memo.prstNormRegisterName, memo.prstRegisterName,
+             memo.prstRegisterText, memo.prstRegisterType);
+    }
+}
+
+void CMemo::ProgramPreset(int takeProgram, int keepPreset)
+{
+    const std::uint8_t preset = m_ptMemo->prstRegisterIndex;
+    const std::uint8_t program = m_ptMemo->pgmRegisterIndex;
+    if (keepPreset == 0) {
+        Select(MEMO_PRESET, program);
+    }
+    if (takeProgram == 1) {
+        Select(MEMO_PROGRAM, preset);
+    }
+}
+
+}  // namespace mixer

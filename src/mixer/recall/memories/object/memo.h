@@ -1,0 +1,228 @@
+// A memory: the object that keeps the state of a bank (or of the whole application) in numbered registers,
+// recalls it, plays sequences and timelines from it, and answers panels and edit controllers like a VTR. The
+// four bank memories and the application memory are created at start-up and live until shutdown. It is its
+// own interpolator: the fader's position is the factor of a dissolve.
+//
+// Every keyword but 0 runs in five parts, Postpone, Actuate, Check, Drive and Feedback, which one table of
+// parts names for each keyword (memo_keywords.cpp). Keywords run in the command task and Tick in the periodic
+// task, both under the video-object lock; the GPI callback takes that lock itself.
+#pragma once
+
+#include "mixer/core/actuation/value_ref.h"
+#include "mixer/core/scheduling/command_delay.h"
+#include "mixer/recall/memories/object/memo_base.h"
+#include "mixer/recall/sequences/seq_interpolator.h"
+#include "mixer/storage/files/disk_buffer.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace mixer {
+
+class CAdvancedTimeline;
+class CSeqKeyframe;
+class CSequencer;
+struct TAppSet;
+
+class CMemo : public CSeqInterpolator, public CMemoBase
+{
+public:
+    // Where a select goes.
+    enum EDestination : std::uint8_t
+    {
+        MEMO_PROGRAM = 0,
+        MEMO_PRESET = 1,
+    };
+
+    CMemo();
+    ~CMemo() override;
+
+    bool Init(_TCmdDestObj cdCo, CVideoState* state) override;
+    bool CheckStateDataConsistence(bool correct) override;
+    int RecallExtra(ByteSpan src, std::uint16_t options) override;
+    void DriveState() override;
+    bool OnShowState() override;
+
+    // The catalogue: every memory, in the order of creation.
+    static CMemo* GetMemo(std::uint8_t cd, std::uint8_t co);
+    static void ForAllMemos(void (CMemo::*function)(std::uint8_t), std::uint8_t argument);
+    static const std::vector<CMemo*>& Catalogue() { return s_catalogue; }
+
+    double GetScaleFactor() const { return m_scaleFactor; }
+    std::uint32_t GetDefineMemoID() const { return m_defineMemoID; }
+
+    // The program and preset fields follow the register list.
+    void UpdateProgramPreset(std::uint8_t reg);
+    // (1, 0) swaps program and preset; (1, -1) makes the preset the program as well.
+    void ProgramPreset(int takeProgram, int keepPreset);
+    // Applies the index, the names and the type of a destination, and tells the panels. The new index.
+    std::uint8_t Select(std::uint8_t destination, std::uint8_t reg);
+
+    // Starts (kind not 0) or ends a wait of the player, and tells the panels.
+    void DoWait(std::uint8_t kind, std::uint32_t value);
+
+    // Event callbacks.
+    void Tick();
+    void AppSettingsChanged(std::uint16_t application, const TAppSet* settings, _TCmdDestObj meant);
+    void AllocationChanged();
+    void GpiTriggered(_TCmdDestObj gpi);
+    void InitCP();
+
+    // Define-memo.
+    void InitDefineMemoTree();
+    void InitDefineMemoFromTree();
+    bool CheckDefineMemo(std::uint8_t flag);
+
+    // The parts of one keyword. Null parts are the plain ones: no postponement, the value's own actuate and
+    // check (255 without a value), and the value as the answer.
+    struct KeywordParts;
+
+private:
+    friend struct KeywordParts;
+
+    static const KeywordTable<CMemo>& kwFuncMemo();
+    static const KeywordParts& PartsOf(std::uint8_t keyword);
+    void KwTrajectory(CVideoObjectMsg& /*msg*/) {}
+
+    void InstallHWDrivers();
+    std::uint16_t Application() const;
+
+    // The one handler of every five-part keyword.
+    void KwParts(CVideoObjectMsg& msg);
+    void RunParts(CVideoObjectMsg& msg, const KeywordParts& parts);
+    bool ActuateValue(CVideoObjectMsg& msg, const KeywordParts& parts);
+    Ref<std::int16_t> AnalogOf(const KeywordParts& parts);
+    void CheckValue(CVideoObjectMsg& msg, const KeywordParts& parts);
+    void AnswerValue(const CVideoObjectMsg& msg, const KeywordParts& parts);
+    // A message of the memory to itself, handled at once: actuate, multicast feedback and drive.
+    void SendSelf(MemoKeyword keyword, std::initializer_list<std::uint8_t> value);
+    bool Postponed(CVideoObjectMsg& msg);
+    CCommandDelay* DelayOf(MemoKeyword keyword) const;
+    void AnswerPanels(MemoKeyword keyword, std::initializer_list<ByteSpan> value);
+
+    // Select, keyword 1.
+    bool KwSelectPostpone(CVideoObjectMsg& msg);
+    bool KwSelectActuate(CVideoObjectMsg& msg);
+    void KwSelectCheck(CVideoObjectMsg& msg);
+    void KwSelectFeedback(CVideoObjectMsg& msg);
+    void ApplySelect(EArgClass argClass, std::uint8_t destination, std::uint8_t reg);
+    void SelectProgramEpilog();
+
+    // Operation, keyword 2, and the waits, keyword 22.
+    bool KwOperationPostpone(CVideoObjectMsg& msg);
+    bool KwOperationActuate(CVideoObjectMsg& msg);
+    // The Operation actuate part alone, as the memory's own request.
+    bool OperationRequest(std::uint8_t mode);
+    void KwOperationCheck(CVideoObjectMsg& msg);
+    void KwOperationFeedback(CVideoObjectMsg& msg);
+    bool KwPausePostpone(CVideoObjectMsg& msg);
+    bool KwPauseActuate(CVideoObjectMsg& msg);
+    void KwPauseCheck(CVideoObjectMsg& msg);
+    void KwPauseFeedback(CVideoObjectMsg& msg);
+    int PlayTimeline(std::uint8_t reg, std::uint8_t mode);
+    void StopTimelinePlay();
+    void SendMode();
+    // A message whose answers go to the panels.
+    static CVideoObjectMsg PanelsMessage();
+    void StopTape();
+    bool Waiting() const { return m_ptMemo->waitStatus != WAIT_STATE_RUNNING; }
+
+    // The fader and the play parameters.
+    bool KwTBarActuate(CVideoObjectMsg& msg);
+    bool KwStopNextKFrameActuate(CVideoObjectMsg& msg);
+    bool KwAutoTimeActuate(CVideoObjectMsg& msg);
+    void KwAutoTimeCheck(CVideoObjectMsg& msg);
+    void KwCountdownCheck(CVideoObjectMsg& msg);
+    bool KwEffectDurationActuate(CVideoObjectMsg& msg);
+    void KwEffectDurationCheck(CVideoObjectMsg& msg);
+    void KwEffectDurationFeedback(CVideoObjectMsg& msg);
+    void FadeTo(std::int16_t previous);
+    void SetFaderFactor(std::int16_t position);
+
+    // Define-memo, keywords 8 to 13.
+    bool KwDefineMemoActuate(CVideoObjectMsg& msg);
+    void KwDefineMemoFeedback(CVideoObjectMsg& msg);
+    void KwWholeDefineMemoCheck(CVideoObjectMsg& msg);
+    bool KwDefineRelocationActuate(CVideoObjectMsg& msg);
+    void KwDefineRelocationCheck(CVideoObjectMsg& msg);
+    void KwDefineRelocationFeedback(CVideoObjectMsg& msg);
+    bool BelongsToMemory(_TCmdDestObj object) const;
+    // Whether a record of the define-memo list is the memory's to change.
+    bool RecordBelongs(const TDefineMemo& record) const;
+    std::span<TDefineMemo> RecordsInUse();
+    void ReleaseCrossbarHold(std::uint8_t cd);
+
+    // Recall, store and undo, keywords 3 to 6.
+    bool KwRecallPostpone(CVideoObjectMsg& msg) { return msg.IsSet() && Postponed(msg); }
+    bool KwRecallSnapshotActuate(CVideoObjectMsg& msg);
+    bool KwStoreSnapshotActuate(CVideoObjectMsg& msg);
+    bool KwUndoPostpone(CVideoObjectMsg& msg) { return msg.IsSet() && Postponed(msg); }
+    bool KwUndoActuate(CVideoObjectMsg& msg);
+    // Register, cd and co; false, without a report, for a register that does not exist.
+    bool ParseStoreRecallMsg(const CVideoObjectMsg& msg, std::uint8_t& reg, std::uint8_t& cd,
+                             std::uint8_t& co);
+    int CutSnapshot(std::uint8_t reg);
+    void StopSelf();
+
+    // The register keywords that stand on the register list alone.
+    int UpdateRegisterList(std::uint8_t reg, std::uint8_t type, std::uint8_t protection,
+                           std::string_view shortName, std::string_view normName, std::string_view longName,
+                           std::string_view text, std::uint32_t size);
+    int InitRegisterList(std::uint8_t check, std::uint8_t repair, std::uint8_t reg);
+    // The file of a register; -1 for a register that has none. `shared` names the shared places of the reset
+    // and undo registers.
+    int GetFileName(std::uint8_t reg, std::span<char> name, bool shared) const;
+    // Chooses the disk and makes the memory's directory: 0, or -1.
+    int MakeDirectory(_TCmdDestObj cdCo);
+    bool KwDirActuate(CVideoObjectMsg& msg);
+    void KwDirCheck(CVideoObjectMsg& msg);
+    void SendDirectoryUpdate(std::uint8_t reg, const CVideoObjectMsg& to);
+
+    // The tape-style device: what the transport keywords and the timelines ask of the memory.
+    void DriveStop() override;
+    void DriveStopFromTimeline() override;
+    void DrivePause() override;
+    void DrivePlay() override;
+    void DriveRecord() override {}
+    void DriveVariable(std::int32_t speed) override;
+    void DriveShuttle(std::int32_t speed) override;
+    void DriveJog(std::int32_t speed) override;
+    void DriveReady(std::uint8_t /*standby*/) override {}
+    void DriveTargetSearch(const BcdTime& timecode) override;
+    void DriveStep(std::int32_t direction) override;
+    void TimelineTMC(std::uint32_t command, const TBinaryTime& value) override;
+    using CWuvVtrDev::GetTimecode;
+    bool GetTimecode(TBinaryTime& out, VtrTime which) const override;
+
+    static inline std::vector<CMemo*> s_catalogue;
+    // The cds of the bank memories that exist.
+    static inline std::array<std::uint8_t, 16> s_memoMe{};
+    static inline int s_memoMeCount = 0;
+
+    std::uint32_t m_defineMemoID = 0;
+    std::uint8_t m_lastPgmSnapshot = 0;
+    std::uint8_t m_lastPrstSnapshot = 0;
+    std::array<std::unique_ptr<CCommandDelay>, static_cast<std::size_t>(MemoKeyword::Last) + 1> m_pcFDKw;
+    std::uint32_t m_selectSenderAddress = 0;
+    // PENDING(sequences): the two working keyframes and the player come with the keyframes and the sequencer.
+    std::array<std::unique_ptr<CSeqKeyframe>, 2> m_workKeyframes;
+    std::unique_ptr<CSequencer> m_pMemoSequencer;
+    std::uint8_t m_faderLock = 0;
+    std::uint8_t m_stopAtNextKeyframe = 0;
+    std::array<char, 255> m_registerPath{};
+    std::array<char, 32> m_diskName{};
+    std::uint8_t m_playing = 0;
+    std::uint8_t m_recallRegister = 0;
+    std::uint8_t m_recallPending = 0;
+    std::uint8_t m_undoStoreRegister = kNoRegister;
+    std::uint8_t m_keepPlayingAfterCue = 0;
+    std::uint8_t m_cutFromOperation7 = 0;
+    // Looked up once the frame is on air; null when the bank has no transform engine.
+    CVideoObject* m_pTEMaster = nullptr;
+    bool m_teMasterLookedUp = false;
+    std::unique_ptr<CDiskBuffer> m_pDiskBuffer;
+    double m_scaleFactor = 0.0;
+};
+
+}  // namespace mixer

@@ -1,0 +1,273 @@
+#include "mixer/base/logging/error_box.h"
+#include "mixer/core/actuation/actuate.h"
+#include "mixer/core/objects/data_base.h"
+#include "mixer/recall/memories/object/memo_parts.h"
+#include "mixer/video/buses/bus_keywords.h"
+#include "platform/io/console.h"
+
+#include <algorithm>
+
+namespace mixer {
+namespace {
+
+// The pseudo-object of the groups in define-memo messages: co 4 the internal, co 5 the external
+// miscellaneous group; in the list answer its co n reports group bit n.
+constexpr std::uint8_t kGroupCd = 0x24;
+constexpr std::uint8_t kMiscIntCo = 4;
+constexpr std::uint8_t kMiscExtCo = 5;
+constexpr std::uint8_t kMiscIntBit = 0x10;
+constexpr std::uint8_t kMiscExtBit = 0x20;
+constexpr std::uint8_t kHalfBankBit = 0x80;
+constexpr std::uint8_t kEvery = 0xFF;
+constexpr std::uint8_t kUnused = 0xFF;
+
+constexpr std::size_t kGroupRecords = 8;
+constexpr std::size_t kFirstAnswerRecords = 292;
+constexpr std::size_t kFurtherAnswerRecords = 300;
+constexpr std::uint16_t kFurtherAnswerMark = 0x8000;
+
+constexpr std::array<std::uint8_t, 4> kBanks{0, 1, 2, 3};
+
+constexpr std::uint32_t kDebugDefineMemo = 0x8000;
+
+std::uint8_t GroupBit(std::uint8_t cd)
+{
+    if (cd < MAX_ME) {
+        return static_cast<std::uint8_t>(1U << cd);
+    }
+    return cd == CD_HALF_ME ? kHalfBankBit : 0;
+}
+
+ByteSpan RecordBytes(std::span<const TDefineMemo> records)
+{
+    return {reinterpret_cast<const std::uint8_t*>(records.data()), records.size_bytes()};
+}
+
+}  // namespace
+
+std::span<TDefineMemo> CMemo::RecordsInUse()
+{
+    const std::size_t used = std::min<std::size_t>(m_ptMemo->numDefineMemoObjects, kDefineMemoEntries);
+    return std::span<TDefineMemo>(m_ptMemo->defineMemo).first(used);
+}
+
+bool CMemo::RecordBelongs(const TDefineMemo& record) const
+{
+    const std::uint16_t application = m_pDataBase->GetApplication({record.cd, record.co});
+    if (m_tCdCo.cd == CD_APP_MEMO) {
+        return application == m_tCdCo.co;
+    }
+    return application == Application();
+}
+
+// ---- Keyword 8 ----
+
+bool CMemo::KwDefineMemoActuate(CVideoObjectMsg& msg)
+{
+    if (!msg.bfd.actuate || msg.argumentClass != AC_ABSOLUTE) {
+        return true;
+    }
+    ByteReader reader = msg.Reader();
+    const std::uint8_t cd = reader.U8();
+    const std::uint8_t co = reader.U8();
+    const std::uint8_t action = reader.U8();
+    if (!reader.Ok()) {
+        const char* const field = msg.GetDataSize() == 0 ? "cd" : msg.GetDataSize() == 1 ? "co" : "action";
+        SYSTEM_ERROR("can't parse TByte %s in ParseDefineMemoMsg.", field);
+        SYSTEM_ERROR("memo - parse define memo msg error\n");
+        ERROR_LOG("parser error no.: in parse define memo message...\n");
+        return false;
+    }
+    // A count beyond the list is a damaged record: it is reported and the list is taken as empty.
+    if (!ASSERT(m_ptMemo->numDefineMemoObjects <= kDefineMemoEntries)) {
+        m_ptMemo->numDefineMemoObjects = 0;
+    }
+    CActuate& actuate = *CActuate::GetInstance();
+    TMemo& memo = *m_ptMemo;
+    const auto setGroupBit = [&](std::uint8_t bit) {
+        memo.DefineMemoGrp = static_cast<std::uint8_t>(memo.DefineMemoGrp & ~bit);
+        if (action != 0) {
+            memo.DefineMemoGrp = static_cast<std::uint8_t>(memo.DefineMemoGrp | bit);
+        }
+    };
+    const auto include = [&](TDefineMemo& record) {
+        actuate.Bool(record.included, action != 0 ? 1 : 0, AC_ABSOLUTE);
+    };
+
+    if (cd == kGroupCd) {
+        if (co == kMiscIntCo || co == kMiscExtCo) {
+            setGroupBit(co == kMiscIntCo ? kMiscIntBit : kMiscExtBit);
+            // PENDING(memories): the miscellaneous group into or out of the state buffer's set, and each
+            // record's flag from that set.
+        }
+    } else if (cd == kEvery) {
+        for (TDefineMemo& record : RecordsInUse()) {
+            if (record.cd != kEvery && RecordBelongs(record)) {
+                include(record);
+            }
+        }
+    } else if (co == kEvery) {
+        setGroupBit(GroupBit(cd));
+        for (TDefineMemo& record : RecordsInUse()) {
+            if (record.cd == cd && RecordBelongs(record)) {
+                include(record);
+            }
+        }
+        if (IsBankCd(cd) && action != 0) {
+            ReleaseCrossbarHold(cd);
+        }
+    } else {
+        for (TDefineMemo& record : RecordsInUse()) {
+            if (record.cd == cd && record.co == co && RecordBelongs(record)) {
+                include(record);
+                break;
+            }
+        }
+    }
+    InitDefineMemoTree();
+    return true;
+}
+
+// A bank taken into the define-memo no longer holds its crossbar's sources for this memory.
+void CMemo::ReleaseCrossbarHold(std::uint8_t cd)
+{
+    const PVideoObject crossbar = m_pDataBase->GetVideoObject({cd, 0x01}, true);
+    if (crossbar == nullptr) {
+        return;
+    }
+    const std::array<std::uint8_t, 3> release{m_tCdCo.cd, m_tCdCo.co, 0};
+    for (const CrossbarKeyword keyword : {CrossbarKeyword::MemoPgmHold, CrossbarKeyword::MemoPstHold}) {
+        CVideoObjectMsg msg;
+        msg.argumentClass = AC_ABSOLUTE;
+        msg.keyword = static_cast<std::uint8_t>(keyword);
+        msg.tCdCo = {cd, 0x01};
+        msg.bfd.actuate = true;
+        msg.data = release;
+        crossbar->ParseMessage(msg);
+    }
+}
+
+// The list in use, then the group bits, in messages of keyword 11.
+void CMemo::KwDefineMemoFeedback(CVideoObjectMsg& msg)
+{
+    if (!msg.AnyFeedback()) {
+        return;
+    }
+    const std::span<TDefineMemo> records = RecordsInUse();
+    if (records.empty()) {
+        return;
+    }
+    std::array<TDefineMemo, kGroupRecords> groups{};
+    for (std::uint8_t bit = 0; bit < kGroupRecords; ++bit) {
+        groups[bit] = {kGroupCd, bit, static_cast<std::uint8_t>((m_ptMemo->DefineMemoGrp >> bit) & 1U)};
+    }
+    const std::size_t first = std::min(records.size(), kFirstAnswerRecords);
+    const Le<std::uint16_t> firstHeader = static_cast<std::uint16_t>(first + kGroupRecords);
+    SendAnswer(msg, AC_ANSWER, MemoKeyword::WholeDefineMemo,
+               {BytesOf(firstHeader), RecordBytes(records.first(first)), BytesOf(groups)});
+    for (std::size_t sent = first; sent < records.size();) {
+        const std::size_t count = std::min(records.size() - sent, kFurtherAnswerRecords);
+        const Le<std::uint16_t> header = static_cast<std::uint16_t>(count | kFurtherAnswerMark);
+        SendAnswer(msg, AC_ANSWER, MemoKeyword::WholeDefineMemo,
+                   {BytesOf(header), RecordBytes(records.subspan(sent, count))});
+        sent += count;
+    }
+}
+
+// ---- Keyword 11 ----
+
+void CMemo::KwWholeDefineMemoCheck(CVideoObjectMsg& msg)
+{
+    if (!msg.bfd.check) {
+        return;
+    }
+    if (msg.bfd.andInit) {
+        m_ptMemo->defineMemo = {};
+        m_ptMemo->numDefineMemoObjects = 0;
+        InitDefineMemoTree();
+        msg.result = CHK_INIT_OK;
+        return;
+    }
+    CheckDefineMemo(0);
+    msg.result = CHK_OK;
+}
+
+// ---- Keyword 13 ----
+
+bool CMemo::KwDefineRelocationActuate(CVideoObjectMsg& msg)
+{
+    if (!msg.IsSet()) {
+        return true;
+    }
+    ByteReader reader = msg.Reader();
+    const std::uint8_t source = reader.U8();
+    const std::uint8_t destination = reader.U8();
+    if (!reader.Ok()) {
+        return false;
+    }
+    CActuate& actuate = *CActuate::GetInstance();
+    actuate.BEnum(m_ptMemo->defRelSourceCd, source, msg.argumentClass, kBanks);
+    actuate.BEnum(m_ptMemo->defRelDestinationCd, destination, msg.argumentClass, kBanks);
+    return true;
+}
+
+void CMemo::KwDefineRelocationCheck(CVideoObjectMsg& msg)
+{
+    if (msg.bfd.check) {
+        std::span<std::uint8_t> banks(&m_ptMemo->defRelSourceCd, 2);
+        msg.result = CActuate::GetInstance()->BEnumArrayCheck(banks, kBanks, msg.bfd.andInit);
+    }
+}
+
+void CMemo::KwDefineRelocationFeedback(CVideoObjectMsg& msg)
+{
+    Answer(msg, m_ptMemo->defRelSourceCd, m_ptMemo->defRelDestinationCd);
+}
+
+// ---- The list and the state buffer's set ----
+
+void CMemo::InitDefineMemoTree()
+{
+    // PENDING(memories): the state buffer's set and the group byte from the list, with the rule that a bank's
+    // misc object follows its transition; without the buffer the memory has no set.
+}
+
+void CMemo::InitDefineMemoFromTree()
+{
+    // Only a memory with a set of the state buffer has anything to take back.
+    if (m_defineMemoID == 0 || m_ptMemo->recallDefineMemo == 0) {
+        return;
+    }
+    // PENDING(memories): the included flags and the group byte from the state buffer's set.
+}
+
+bool CMemo::CheckDefineMemo(std::uint8_t /*flag*/)
+{
+    TMemo& memo = *m_ptMemo;
+    const bool trace = DebugsDetail(kDebugDefineMemo);
+    // PENDING(memories): with a state-buffer id, foreign and duplicate records are dropped and the
+    // application's missing objects appended.
+    if (memo.numDefineMemoObjects > kDefineMemoEntries) {
+        if (trace) {
+            os::printf("check define memo: wrong number of entries %d.\n", memo.numDefineMemoObjects.Get());
+        }
+        std::ranges::fill(WritableBytesOf(memo.defineMemo), kUnused);
+        memo.numDefineMemoObjects = 0;
+        return true;
+    }
+    for (TDefineMemo& record : RecordsInUse()) {
+        if (record.included > 1) {
+            record.included = m_tCdCo.cd == CD_APP_MEMO || record.cd <= CD_HALF_ME ? 1 : 0;
+            if (trace) {
+                os::printf("check define memo: init entry cd %02x co %02x to %d.\n", record.cd, record.co,
+                           record.included);
+            }
+        }
+    }
+    if (trace) {
+        os::printf("check define memo: %d entries.\n", memo.numDefineMemoObjects.Get());
+    }
+    return true;
+}
+
+}  // namespace mixer

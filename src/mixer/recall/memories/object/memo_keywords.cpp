@@ -1,0 +1,335 @@
+#include "mixer/base/logging/error_box.h"
+#include "mixer/core/actuation/actuate.h"
+#include "mixer/recall/memories/object/memo_parts.h"
+
+#include <cstring>
+
+namespace mixer {
+namespace {
+
+using Parts = CMemo::KeywordParts;
+using Kind = Parts::Kind;
+
+constexpr Range kFaderRange{0, 0x7FFF};
+constexpr Range kCurveRange{-2048, 2047};
+constexpr Range kFrameCount{0, 9999};
+
+constexpr Parts Flag(MemoKeyword keyword, std::uint8_t TMemo::*field, int def = 0)
+{
+    return {.keyword = keyword, .kind = Kind::Flag, .flag = field, .def = static_cast<std::int16_t>(def)};
+}
+
+constexpr Parts Curve(MemoKeyword keyword, Le<std::int16_t> TMemo::*field)
+{
+    return {.keyword = keyword, .kind = Kind::Analog, .analog = field, .range = kCurveRange, .wraps = true};
+}
+
+}  // namespace
+
+const CMemo::KeywordParts& CMemo::PartsOf(std::uint8_t keyword)
+{
+    static constexpr Parts kTBar{.keyword = MemoKeyword::TBar,
+                                 .kind = Kind::Analog,
+                                 .analog = &TMemo::tBarPosition,
+                                 .range = kFaderRange,
+                                 .actuate = &CMemo::KwTBarActuate};
+
+    static constexpr Parts kRows[] = {
+        {.keyword = MemoKeyword::Select,
+         .postpone = &CMemo::KwSelectPostpone,
+         .actuate = &CMemo::KwSelectActuate,
+         .check = &CMemo::KwSelectCheck,
+         .feedback = &CMemo::KwSelectFeedback},
+        {.keyword = MemoKeyword::Operation,
+         .postpone = &CMemo::KwOperationPostpone,
+         .actuate = &CMemo::KwOperationActuate,
+         .check = &CMemo::KwOperationCheck,
+         .feedback = &CMemo::KwOperationFeedback},
+        {.keyword = MemoKeyword::RecallSnapshot,
+         .postpone = &CMemo::KwRecallPostpone,
+         .actuate = &CMemo::KwRecallSnapshotActuate},
+        {.keyword = MemoKeyword::StoreSnapshot, .actuate = &CMemo::KwStoreSnapshotActuate},
+        {.keyword = MemoKeyword::StoreAccumulate, .actuate = &CMemo::KwStoreSnapshotActuate},
+        {.keyword = MemoKeyword::Undo, .postpone = &CMemo::KwUndoPostpone, .actuate = &CMemo::KwUndoActuate},
+        {.keyword = MemoKeyword::DefineMemo,
+         .actuate = &CMemo::KwDefineMemoActuate,
+         .feedback = &CMemo::KwDefineMemoFeedback},
+        Flag(MemoKeyword::BgdXptDisable, &TMemo::bgdXptDisable),
+        Flag(MemoKeyword::KeyXptDisable, &TMemo::keyXptDisable),
+        {.keyword = MemoKeyword::WholeDefineMemo, .settable = false, .check = &CMemo::KwWholeDefineMemoCheck},
+        Flag(MemoKeyword::Relocate, &TMemo::relocate),
+        {.keyword = MemoKeyword::DefineRelocation,
+         .actuate = &CMemo::KwDefineRelocationActuate,
+         .check = &CMemo::KwDefineRelocationCheck,
+         .feedback = &CMemo::KwDefineRelocationFeedback},
+        kTBar,
+        Flag(MemoKeyword::TBarDirection, &TMemo::tBarDirection),
+        Flag(MemoKeyword::PlayDirection, &TMemo::playDirection),
+        Flag(MemoKeyword::Reverse, &TMemo::reverse),
+        Flag(MemoKeyword::FlipFlop, &TMemo::flipFlop),
+        {.keyword = MemoKeyword::StopNextKFrame,
+         .kind = Kind::Flag,
+         .flag = &TMemo::stopNextKFrame,
+         .actuate = &CMemo::KwStopNextKFrameActuate},
+        {.keyword = MemoKeyword::Pause,
+         .postpone = &CMemo::KwPausePostpone,
+         .actuate = &CMemo::KwPauseActuate,
+         .check = &CMemo::KwPauseCheck,
+         .feedback = &CMemo::KwPauseFeedback},
+        {.keyword = MemoKeyword::Loop, .kind = Kind::Flag, .flag = &TMemo::loop, .settable = false},
+        {.keyword = MemoKeyword::AutoTime,
+         .kind = Kind::Analog,
+         .word = &TMemo::autoTime,
+         .range = kFrameCount,
+         .actuate = &CMemo::KwAutoTimeActuate,
+         .check = &CMemo::KwAutoTimeCheck},
+        Curve(MemoKeyword::Tension, &TMemo::tension),
+        Curve(MemoKeyword::Bias, &TMemo::bias),
+        Curve(MemoKeyword::Continuity, &TMemo::continuity),
+        Curve(MemoKeyword::Weight, &TMemo::weight),
+        {.keyword = MemoKeyword::Countdown,
+         .kind = Kind::Analog,
+         .word = &TMemo::countdown,
+         .range = kFrameCount,
+         .settable = false,
+         .check = &CMemo::KwCountdownCheck},
+        {.keyword = MemoKeyword::Dir, .actuate = &CMemo::KwDirActuate, .check = &CMemo::KwDirCheck},
+        Flag(MemoKeyword::UndoEnable, &TMemo::undoEnable, 1),
+        Flag(MemoKeyword::DefMemoAutoRecall, &TMemo::recallDefineMemo, 1),
+        Flag(MemoKeyword::AutoRun, &TMemo::autoRun, 1),
+        Flag(MemoKeyword::EffectDissolve, &TMemo::effectDissolve, 1),
+        {.keyword = MemoKeyword::EffectDuration,
+         .actuate = &CMemo::KwEffectDurationActuate,
+         .check = &CMemo::KwEffectDurationCheck,
+         .feedback = &CMemo::KwEffectDurationFeedback},
+    };
+    static constexpr std::array<Parts, kMemoKeywordCount> kParts = [] {
+        std::array<Parts, kMemoKeywordCount> parts{};
+        for (std::size_t keyword = 0; keyword < parts.size(); ++keyword) {
+            parts[keyword].keyword = static_cast<MemoKeyword>(keyword);
+        }
+        for (const Parts& row : kRows) {
+            parts[static_cast<std::size_t>(row.keyword)] = row;
+        }
+        parts[static_cast<std::size_t>(MemoKeyword::DeviceTBar)] = kTBar;
+        return parts;
+    }();
+    return kParts[keyword < kParts.size() ? keyword : 0];
+}
+
+const KeywordTable<CMemo>& CMemo::kwFuncMemo()
+{
+    // Every keyword counts as operational. Keyword 0 answers the state image; 25 does nothing at all; the
+    // device keywords but the fader go to the device part.
+    static constexpr KeywordTable<CMemo> kTable = [] {
+        KeywordTable<CMemo> table{};
+        for (int keyword = 0; keyword < kMemoKeywordCount; ++keyword) {
+            table.Add({keyword, Setting::Operational, &CMemo::KwParts});
+        }
+        table.Add({MemoKeyword::Null, Setting::Operational, &CMemo::KwNull});
+        table.Add({MemoKeyword::Trajectory, Setting::Operational, &CMemo::KwTrajectory});
+        for (int keyword = kFirstVtrKeyword; keyword < kMemoKeywordCount; ++keyword) {
+            table.Add({keyword, Setting::Operational, &CMemo::KwDefault});
+        }
+        table.Add({MemoKeyword::DeviceTBar, Setting::Operational, &CMemo::KwParts});
+        return table;
+    }();
+    return kTable;
+}
+
+void CMemo::KwParts(CVideoObjectMsg& msg)
+{
+    const KeywordParts& parts = PartsOf(msg.keyword);
+    if (parts.postpone != nullptr && (this->*parts.postpone)(msg)) {
+        return;
+    }
+    const bool acted = parts.actuate != nullptr ? (this->*parts.actuate)(msg) : ActuateValue(msg, parts);
+    if (!acted) {
+        return;
+    }
+    if (parts.check != nullptr) {
+        (this->*parts.check)(msg);
+    } else {
+        CheckValue(msg, parts);
+    }
+    if (parts.feedback != nullptr) {
+        (this->*parts.feedback)(msg);
+    } else {
+        AnswerValue(msg, parts);
+    }
+}
+
+// The plain actuate: nothing to do is success; a value too short or a number that did not move ends the
+// keyword.
+bool CMemo::ActuateValue(CVideoObjectMsg& msg, const KeywordParts& parts)
+{
+    if (!msg.IsSet() || !parts.settable || parts.kind == Kind::None) {
+        return true;
+    }
+    CActuate& actuate = *CActuate::GetInstance();
+    ByteReader reader = msg.Reader();
+    if (parts.kind == Kind::Flag) {
+        const std::uint8_t value = reader.U8();
+        if (reader.Ok()) {
+            actuate.Bool(m_ptMemo->*parts.flag, value, msg.argumentClass);
+        }
+        return reader.Ok();
+    }
+    const std::int16_t value = reader.I16();
+    if (!reader.Ok()) {
+        return false;
+    }
+    const Ref<std::int16_t> member = AnalogOf(parts);
+    const std::int16_t previous = member.Get();
+    const AnalogAddress address{m_tCdCo, msg.keyword, -1, &msg.senderAddr};
+    const AnalogStatus status = actuate.Analog(address, member, value, msg.argumentClass, parts.range,
+                                               {.wrap = parts.wraps ? Wrap::Yes : Wrap::No});
+    return status == AnalogStatus::Applied && member.Get() != previous;
+}
+
+Ref<std::int16_t> CMemo::AnalogOf(const KeywordParts& parts)
+{
+    if (parts.word != nullptr) {
+        return m_ptMemo->*parts.word;
+    }
+    return m_ptMemo->*parts.analog;
+}
+
+void CMemo::CheckValue(CVideoObjectMsg& msg, const KeywordParts& parts)
+{
+    if (!msg.bfd.check) {
+        return;
+    }
+    CActuate& actuate = *CActuate::GetInstance();
+    switch (parts.kind) {
+    case Kind::Flag:
+        msg.result =
+            actuate.BoolCheck(m_ptMemo->*parts.flag, msg.bfd.andInit, static_cast<std::uint8_t>(parts.def));
+        break;
+    case Kind::Analog:
+        msg.result = actuate.AnalogCheck(AnalogOf(parts), parts.range, msg.bfd.andInit, parts.def);
+        break;
+    case Kind::None:
+        msg.result = CHK_NONE;
+        break;
+    }
+}
+
+void CMemo::AnswerValue(const CVideoObjectMsg& msg, const KeywordParts& parts)
+{
+    if (!msg.AnyFeedback()) {
+        return;
+    }
+    if (parts.kind == Kind::Flag) {
+        Answer(msg, m_ptMemo->*parts.flag);
+    } else if (parts.kind == Kind::Analog) {
+        Answer(msg, Le<std::int16_t>(AnalogOf(parts).Get()));
+    }
+}
+
+// An outside message waits for its field; a held one is asked again, so that the delay lets it go.
+bool CMemo::Postponed(CVideoObjectMsg& msg)
+{
+    CCommandDelay* const delay = m_pcFDKw[msg.keyword].get();
+    if (delay == nullptr) {
+        return false;
+    }
+    if (delay->IsDelayedExecution()) {
+        return !delay->ExecuteNow(msg);
+    }
+    return !msg.command.empty() && !delay->ExecuteNow(msg);
+}
+
+void CMemo::SendSelf(MemoKeyword keyword, std::initializer_list<std::uint8_t> value)
+{
+    const std::vector<std::uint8_t> bytes(value);
+    CVideoObjectMsg msg;
+    msg.argumentClass = AC_ABSOLUTE;
+    msg.keyword = static_cast<std::uint8_t>(keyword);
+    msg.tCdCo = m_tCdCo;
+    msg.bfd.actuate = true;
+    msg.bfd.feedbackMulticast = true;
+    msg.bfd.drive = true;
+    msg.data = bytes;
+    ParseMessage(msg);
+}
+
+void CMemo::AnswerPanels(MemoKeyword keyword, std::initializer_list<ByteSpan> value)
+{
+    CVideoObjectMsg msg;
+    msg.bfd.feedbackMulticast = true;
+    SendAnswer(msg, AC_ANSWER, keyword, value);
+}
+
+// ---- Settings of the play that need more than their value ----
+
+bool CMemo::KwStopNextKFrameActuate(CVideoObjectMsg& msg)
+{
+    if (m_ptMemo->operationMode != OP_MODE_STOP) {
+        return true;
+    }
+    return ActuateValue(msg, PartsOf(msg.keyword));
+}
+
+bool CMemo::KwAutoTimeActuate(CVideoObjectMsg& msg)
+{
+    if (!msg.IsSet()) {
+        return true;
+    }
+    if (!ActuateValue(msg, PartsOf(msg.keyword))) {
+        return false;
+    }
+    m_ptMemo->countdown = 0;
+    m_playing = 0;
+    SetFeedbackBit(MemoKeyword::Countdown);
+    return true;
+}
+
+// One second in frames.
+void CMemo::KwAutoTimeCheck(CVideoObjectMsg& msg)
+{
+    if (msg.bfd.check) {
+        const auto def = static_cast<std::int16_t>(TBinaryTime::FieldsPerSecond() / 2);
+        msg.result =
+            CActuate::GetInstance()->AnalogCheck(m_ptMemo->autoTime, kFrameCount, msg.bfd.andInit, def);
+    }
+}
+
+void CMemo::KwCountdownCheck(CVideoObjectMsg& msg)
+{
+    if (msg.bfd.check) {
+        CActuate::GetInstance()->AnalogCheck(m_ptMemo->countdown, kFrameCount, true);
+        msg.result = CHK_OK;
+    }
+}
+
+bool CMemo::KwEffectDurationActuate(CVideoObjectMsg& msg)
+{
+    if (!msg.IsSet()) {
+        return true;
+    }
+    ByteReader reader = msg.Reader();
+    const BcdTime time = reader.Read<BcdTime>();
+    if (!reader.Ok()) {
+        return false;
+    }
+    CActuate::GetInstance()->BinaryTime(m_ptMemo->effectDuration, TBinaryTime(time), msg.argumentClass);
+    // PENDING(memories): the player's timeline into undo register 238 with the new duration, and the rescaled
+    // play, come with the register files and the sequencer.
+    return true;
+}
+
+void CMemo::KwEffectDurationCheck(CVideoObjectMsg& msg)
+{
+    if (msg.bfd.check) {
+        m_ptMemo->effectDuration = TBinaryTime();
+        msg.result = CHK_OK;
+    }
+}
+
+void CMemo::KwEffectDurationFeedback(CVideoObjectMsg& msg)
+{
+    Answer(msg, m_ptMemo->effectDuration.ToBcd());
+}
+
+}  // namespace mixer

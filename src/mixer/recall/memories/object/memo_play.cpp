@@ -1,0 +1,437 @@
+#include "mixer/base/logging/error_box.h"
+#include "mixer/core/actuation/actuate.h"
+#include "mixer/core/objects/data_base.h"
+#include "mixer/core/objects/operation_phase.h"
+#include "mixer/recall/memories/object/memo_parts.h"
+#include "mixer/system/system.h"
+#include "platform/io/console.h"
+#include "platform/kernel/clock.h"
+
+#include <cstring>
+
+namespace mixer {
+namespace {
+
+constexpr std::uint8_t kTEMasterCo = 0xA0;
+constexpr std::int16_t kFaderStart = 0;
+constexpr std::int16_t kFaderEnd = 0x7FFF;
+// A lever that leaves an end by less than this starts a fade from that end.
+constexpr std::int16_t kFaderLeaveWindow = 0x400;
+constexpr std::uint32_t kFaderDenominator = 0x8000;
+
+// The GPIs that a wait can name: inputs 1 to 32 and the frame's own 0x81 to 0x86.
+constexpr std::array<std::uint8_t, 38> kGpiList = [] {
+    std::array<std::uint8_t, 38> list{};
+    std::uint8_t next = 0;
+    for (std::uint8_t co = 1; co <= 32; ++co) {
+        list[next++] = co;
+    }
+    for (std::uint8_t co = 0x81; co <= 0x86; ++co) {
+        list[next++] = co;
+    }
+    return list;
+}();
+
+constexpr bool IsPlaying(std::uint8_t mode)
+{
+    return mode == OP_MODE_CUT || mode == OP_MODE_AUTO || mode == OP_MODE_FADE;
+}
+
+constexpr bool IsEditing(std::uint8_t mode)
+{
+    return mode == OP_MODE_EDIT || mode == OP_MODE_ATL;
+}
+
+constexpr bool IsPlayable(std::uint8_t type)
+{
+    return type == REG_TYPE_SNAPSHOT || type == REG_TYPE_SEQUENCE || type == REG_TYPE_TIMELINE;
+}
+
+constexpr bool AtEnd(std::int16_t position)
+{
+    return position == kFaderStart || position == kFaderEnd;
+}
+
+bool Americanized()
+{
+    const CSystem* const system = CSystem::FindInstance();
+    return system != nullptr && system->IsAmericanizedTMem();
+}
+
+}  // namespace
+
+// ---- Operation, keyword 2 ----
+
+bool CMemo::KwOperationPostpone(CVideoObjectMsg& msg)
+{
+    if (!msg.bfd.actuate || (msg.argumentClass != AC_ABSOLUTE && msg.argumentClass != AC_EVENT)) {
+        return false;
+    }
+    ByteReader reader = msg.Reader();
+    const std::uint8_t requested = reader.U8();
+    return reader.Ok() && requested != OP_MODE_STOP && Postponed(msg);
+}
+
+bool CMemo::OperationRequest(std::uint8_t mode)
+{
+    const std::array<std::uint8_t, 1> value{mode};
+    CVideoObjectMsg msg;
+    msg.argumentClass = AC_ABSOLUTE;
+    msg.keyword = static_cast<std::uint8_t>(MemoKeyword::Operation);
+    msg.tCdCo = m_tCdCo;
+    msg.bfd.actuate = true;
+    msg.data = value;
+    return KwOperationActuate(msg);
+}
+
+bool CMemo::KwOperationActuate(CVideoObjectMsg& msg)
+{
+    if (!msg.bfd.actuate || (msg.argumentClass != AC_ABSOLUTE && msg.argumentClass != AC_EVENT)) {
+        return true;
+    }
+    msg.argumentClass = AC_ABSOLUTE;
+    ByteReader reader = msg.Reader();
+    std::uint8_t requested = reader.U8();
+    if (!reader.Ok()) {
+        return false;
+    }
+    m_cutFromOperation7 = requested == OP_MODE_CUT_THROUGH ? 1 : 0;
+    if (requested == OP_MODE_CUT_THROUGH) {
+        requested = OP_MODE_CUT;
+    }
+    TMemo& memo = *m_ptMemo;
+    // PENDING(memories): a bank that another memory plays is not started (CMemoStateBuffer::MEinUse).
+
+    if (memo.operationMode == OP_MODE_STOP && requested != OP_MODE_STOP) {
+        m_keepPlayingAfterCue = 0;
+        memo.vtrCtl.tc = {};
+        m_selectSenderAddress = msg.senderAddr.sin_addr.s_addr;
+        if (memo.waitStatus != WAIT_STATE_RUNNING || memo.waitForWhat != WAIT_CONTINUE) {
+            DoWait(WAIT_CONTINUE, 0);
+        }
+        memo.recallCounter = 0;
+    }
+    if (memo.operationMode != OP_MODE_STOP && requested == OP_MODE_STOP &&
+        memo.vtrCtl.tmcState != VTRCTL_STOP) {
+        memo.vtrCtl.tmcState = VTRCTL_STOP;
+        SetFeedbackBit(VtrKeyword::Tmc);
+    }
+    if (memo.operationMode != OP_MODE_STOP && requested == OP_MODE_EDIT) {
+        StopSelf();
+    }
+
+    const std::uint8_t now = memo.operationMode;
+    const std::uint8_t preset = memo.prstRegisterType;
+    const bool americanized = Americanized();
+    if (now == OP_MODE_STOP && preset == REG_TYPE_SNAPSHOT && requested == OP_MODE_CUT &&
+        !(americanized && memo.effectDissolve != 0)) {
+        // PENDING(memories): the preset register into the player's timeline, then CutSnapshot; a register
+        // cannot be read until the memory file streams exist.
+        return false;
+    }
+    if (now == OP_MODE_STOP && IsPlayable(preset) &&
+        (requested == OP_MODE_CUT || (requested == OP_MODE_AUTO && memo.autoTime != 0) ||
+         requested == OP_MODE_FADE)) {
+        if (PlayTimeline(memo.prstRegisterIndex, requested) != 0) {
+            return false;
+        }
+        ProgramPreset(1, -1);
+        SetFeedbackBit(MemoKeyword::Select);
+    } else if (IsEditing(requested) && preset <= REG_TYPE_TIMELINE &&
+               (now == OP_MODE_STOP || (americanized && IsPlaying(now)))) {
+        // PENDING(memories): an edit starts from the preset register in the player's timeline, with undo
+        // copies in registers 238 and 239; it needs the sequencer and the memory file streams.
+        return false;
+    } else if (IsPlaying(now) && IsPlayable(preset)) {
+        StopTimelinePlay();
+    } else if (IsEditing(now) && !IsEditing(requested)) {
+        // PENDING(sequences): an edit of the player's timeline is saved into the preset register (or dropped
+        // by CANCEL) once the player exists; until then there is nothing to save.
+        memo.operationMode = OP_MODE_STOP;
+        SendDirectoryUpdate(memo.prstRegisterIndex, PanelsMessage());
+        if (americanized && requested == OP_MODE_AUTO) {
+            SendSelf(MemoKeyword::Operation, {OP_MODE_AUTO});
+        }
+    } else if (requested == OP_MODE_STOP) {
+        memo.operationMode = OP_MODE_STOP;
+    }
+    if (memo.operationMode == OP_MODE_STOP && memo.vtrCtl.tmcState != VTRCTL_STOP) {
+        StopTape();
+    }
+    return true;
+}
+
+// Any mode that is no mode becomes STOP, whether or not the check may initialise.
+void CMemo::KwOperationCheck(CVideoObjectMsg& msg)
+{
+    if (!msg.bfd.check) {
+        return;
+    }
+    if (m_ptMemo->operationMode > OP_MODE_CUT_THROUGH) {
+        m_ptMemo->operationMode = OP_MODE_STOP;
+    }
+    msg.result = CHK_OK;
+}
+
+void CMemo::KwOperationFeedback(CVideoObjectMsg& msg)
+{
+    if (IsExternalFeedback()) {
+        Answer(msg, std::uint8_t{0}, m_ptMemo->pgmRegisterIndex);
+        return;
+    }
+    Answer(msg, m_ptMemo->operationMode);
+}
+
+CVideoObjectMsg CMemo::PanelsMessage()
+{
+    CVideoObjectMsg msg;
+    msg.bfd.feedbackMulticast = true;
+    return msg;
+}
+
+void CMemo::SendMode()
+{
+    AnswerPanels(MemoKeyword::Operation, {BytesOf(m_ptMemo->operationMode)});
+}
+
+// The device part's stop, as the tape-motion keyword of a panel.
+void CMemo::StopTape()
+{
+    const std::array<std::uint8_t, 1> stop{VTRCTL_STOP};
+    CVideoObjectMsg msg;
+    msg.argumentClass = AC_ABSOLUTE;
+    msg.keyword = static_cast<std::uint8_t>(VtrKeyword::Tmc);
+    msg.tCdCo = m_tCdCo;
+    msg.bfd.actuate = true;
+    msg.bfd.feedbackMulticast = true;
+    msg.bfd.drive = true;
+    msg.data = stop;
+    CWuvVtrDev::ParseMessage(msg);
+}
+
+int CMemo::PlayTimeline(std::uint8_t /*reg*/, std::uint8_t mode)
+{
+    m_playing = 0;
+    if (!IsPlaying(mode)) {
+        if (TraceOn()) {
+            os::printf("CMemo::PlayTimeline: wrong operation mode.\n");
+        }
+        return -1;
+    }
+    // PENDING(sequences): the undo snapshot, the register in the player's timeline and the player's
+    // preparation come with the sequencer and the memory file streams; until then play cannot start.
+    if (TraceOn()) {
+        os::printf("CMemo::PlayTimeline: PreparePlay failed.\n");
+    }
+    m_ptMemo->operationMode = OP_MODE_STOP;
+    if (mode == OP_MODE_CUT) {
+        SendMode();
+    }
+    return -1;
+}
+
+void CMemo::StopTimelinePlay()
+{
+    TMemo& memo = *m_ptMemo;
+    if (memo.operationMode == OP_MODE_AUTO && memo.prstRegisterType == REG_TYPE_SNAPSHOT) {
+        ProgramPreset(1, 0);
+    }
+    memo.operationMode = OP_MODE_STOP;
+    SendMode();
+    if (Waiting()) {
+        DoWait(WAIT_CONTINUE, 0);
+    }
+    m_playing = 0;
+    // PENDING(memories): the memory's hold on its objects is released through the memory state buffer.
+    InitDefineMemoFromTree();
+    if (memo.vtrCtl.tmcState != VTRCTL_STOP) {
+        StopTape();
+    }
+}
+
+// ---- Waits, keyword 22 ----
+
+void CMemo::DoWait(std::uint8_t kind, std::uint32_t value)
+{
+    TMemo& memo = *m_ptMemo;
+    if (kind == WAIT_CONTINUE) {
+        // PENDING(sequences): the player continues, or stops at the next keyframe after a stop at one.
+        memo.waitStatus = WAIT_STATE_RUNNING;
+        memo.waitGpi = kNoGpi;
+        memo.waitTimecode = TBinaryTime();
+    } else {
+        memo.waitStatus = WAIT_STATE_WAITING;
+        memo.waitGpi = kNoGpi;
+        memo.waitTimecode = TBinaryTime();
+        if (kind == WAIT_GPI) {
+            memo.waitGpi = static_cast<std::uint8_t>(value);
+        } else if (kind == WAIT_TIME) {
+            memo.waitTimecode = TBinaryTime(value * 2);
+        } else if (kind == WAIT_TIME_OF_DAY || kind == WAIT_TIMECODE) {
+            // The element hands the four timecode bytes over in memory order.
+            std::array<std::uint8_t, 4> bytes{};
+            std::memcpy(bytes.data(), &value, bytes.size());
+            memo.waitTimecode = TBinaryTime(bytes[0], bytes[1], bytes[2], bytes[3]);
+        }
+    }
+    memo.waitForWhat = kind;
+    AnswerPanels(MemoKeyword::Pause,
+                 {BytesOf(memo.waitForWhat), BytesOf(memo.waitTimecode.ToBcd()), BytesOf(memo.waitGpi)});
+    if (kind == WAIT_USER) {
+        InitDefineMemoFromTree();
+    }
+}
+
+bool CMemo::KwPausePostpone(CVideoObjectMsg& msg)
+{
+    return msg.IsSet() && Postponed(msg);
+}
+
+bool CMemo::KwPauseActuate(CVideoObjectMsg& msg)
+{
+    if (!msg.IsSet()) {
+        return true;
+    }
+    ByteReader reader = msg.Reader();
+    if (reader.U8() != WAIT_CONTINUE || !reader.Ok()) {
+        return true;
+    }
+    const bool userWaitOnly = msg.GetDataSize() >= 2 && reader.U8() == WAIT_CONTINUE_USER_WAIT_ONLY;
+    if (userWaitOnly && Waiting() && m_ptMemo->waitForWhat != WAIT_USER) {
+        return false;
+    }
+    DoWait(WAIT_CONTINUE, 0);
+    return true;
+}
+
+void CMemo::KwPauseCheck(CVideoObjectMsg& msg)
+{
+    if (!msg.bfd.check) {
+        return;
+    }
+    CActuate& actuate = *CActuate::GetInstance();
+    const bool init = msg.bfd.andInit;
+    m_ptMemo->waitTimecode = TBinaryTime();
+    msg.result = actuate.BIndexCheck(m_ptMemo->waitForWhat, WAIT_STOP_AT_NEXT_KEYFRAME, init);
+    KwCheckReturn(msg, actuate.BIndexCheck(m_ptMemo->waitStatus, WAIT_STATE_WAITING, init));
+    KwCheckReturn(msg, actuate.BEnumCheck(m_ptMemo->waitGpi, kGpiList, init, kNoGpi));
+}
+
+void CMemo::KwPauseFeedback(CVideoObjectMsg& msg)
+{
+    Answer(msg, m_ptMemo->waitForWhat, m_ptMemo->waitTimecode.ToBcd(), m_ptMemo->waitGpi);
+}
+
+// ---- The field tick ----
+
+void CMemo::Tick()
+{
+    if (m_recallPending != 0) {
+        const CCommandDelay* const delay = DelayOf(MemoKeyword::Operation);
+        if (delay != nullptr && !delay->ExecuteNow()) {
+            return;
+        }
+        m_recallPending = 0;
+    }
+    // PENDING(memories): a pending cut recall goes through the memory state buffer here, and ends the tick.
+    JogTout();
+    // PENDING(sequences): the player's step in ATL, CUT, AUTO and FADE, and the countdown of an automatic
+    // run.
+    if (operationPhase > OP_INIT && !m_teMasterLookedUp) {
+        m_teMasterLookedUp = true;
+        m_pTEMaster = m_pDataBase->GetVideoObject({m_tCdCo.cd, kTEMasterCo}, true).Get();
+    }
+    // PENDING(transform): the bank's transform-engine field calculation, CTEMaster::fieldCalc, when the
+    // master exists.
+}
+
+// ---- The fader, keywords 16 and 68 ----
+
+void CMemo::SetFaderFactor(std::int16_t position)
+{
+    const bool forward = m_ptMemo->tBarDirection != 0;
+    const std::int16_t farEnd = forward ? kFaderEnd : kFaderStart;
+    if (position == farEnd) {
+        SetFactor(CFixpoint(0xFFFFFFFFU));
+        return;
+    }
+    const auto travelled = static_cast<std::uint32_t>(forward ? position : kFaderEnd - position);
+    SetFactor(CFixpoint(travelled, kFaderDenominator, 0));
+}
+
+bool CMemo::KwTBarActuate(CVideoObjectMsg& msg)
+{
+    // PENDING(devices): with a VTR emulation bound to this memory the lever goes to the device part.
+    if (!msg.IsSet()) {
+        return true;
+    }
+    TMemo& memo = *m_ptMemo;
+    const std::int16_t previous = memo.tBarPosition;
+    if (!ActuateValue(msg, PartsOf(msg.keyword))) {
+        return false;
+    }
+    const std::int16_t position = memo.tBarPosition;
+    if (IfTrace("KwTBarActuate", "m_faderLock", m_faderLock != 0)) {
+        if (memo.operationMode == OP_MODE_FADE) {
+            if (AtEnd(position)) {
+                m_faderLock = 0;
+            }
+            return false;
+        }
+        m_faderLock = 0;
+    }
+    std::int16_t step = position;
+    const bool leaving = (previous == kFaderStart && position < kFaderLeaveWindow) ||
+                         (previous == kFaderEnd && position > kFaderEnd - kFaderLeaveWindow);
+    if (IfTrace(
+            "KwTBarActuate",
+            "(previousTBarPosition == 0x0000 && m_ptMemo->tBarPosition < 0x400) || (previousTBarPosition == "
+            "0x7fff && m_ptMemo->tBarPosition > 0x7bff)",
+            leaving)) {
+        SendSelf(MemoKeyword::TBarDirection, {static_cast<std::uint8_t>(previous == kFaderStart ? 1 : 0)});
+        if (memo.operationMode == OP_MODE_STOP) {
+            SendSelf(MemoKeyword::Operation, {OP_MODE_FADE});
+        } else if (memo.operationMode == OP_MODE_FADE) {
+            if (Waiting() && memo.waitForWhat == WAIT_STOP_AT_NEXT_KEYFRAME) {
+                DoWait(WAIT_CONTINUE, 0xFFFFFFFF);
+            }
+            // PENDING(sequences): otherwise, with a stop at the next keyframe armed, the player is told.
+        }
+        step = previous;
+    }
+    FadeTo(step);
+    if (IfTrace("KwTBarActuate", "m_ptMemo->tBarPosition == 0x0000 || m_ptMemo->tBarPosition == 0x7fff",
+                AtEnd(memo.tBarPosition))) {
+        SendSelf(MemoKeyword::TBarDirection,
+                 {static_cast<std::uint8_t>(memo.tBarPosition == kFaderStart ? 1 : 0)});
+    }
+    return true;
+}
+
+// Plays the fade at `step` and then at the lever's position, and ends it at either end.
+void CMemo::FadeTo(std::int16_t step)
+{
+    TMemo& memo = *m_ptMemo;
+    const std::int16_t position = memo.tBarPosition;
+    while (IfTrace("FadeTo", "m_ptMemo->operationMode == OP_MODE_FADE", memo.operationMode == OP_MODE_FADE)) {
+        SetFaderFactor(step);
+        // PENDING(sequences): the player plays the program register at the factor.
+        const bool forward = memo.tBarDirection != 0;
+        const std::int16_t farEnd = forward ? kFaderEnd : kFaderStart;
+        const std::int16_t startEnd = forward ? kFaderStart : kFaderEnd;
+        if (step == farEnd || (step == startEnd && step == position)) {
+            // PENDING(sequences): a player standing at a keyframe keeps the fade going to the next one.
+            if (step == farEnd) {
+                ProgramPreset(1, -1);
+            }
+            SendSelf(MemoKeyword::Operation, {OP_MODE_STOP});
+            return;
+        }
+        if (step == position) {
+            return;
+        }
+        step = position;
+    }
+}
+
+}  // namespace mixer

@@ -1,0 +1,389 @@
+#include "mixer/base/logging/error_box.h"
+#include "mixer/core/actuation/actuate.h"
+#include "mixer/recall/memories/object/memo_parts.h"
+
+#include <cstring>
+
+namespace mixer {
+namespace {
+
+// Register names of the list, zero-terminated in their fields.
+template <std::size_t N>
+std::string_view View(const std::array<char, N>& field)
+{
+    return {field.data(), strnlen(field.data(), N)};
+}
+
+template <std::size_t N>
+void Put(std::array<char, N>& field, std::string_view text)
+{
+    field = {};
+    text.copy(field.data(), std::min(text.size(), N - 1));
+}
+
+constexpr std::string_view kBlankShortName = "    ";
+constexpr std::string_view kBlankNormalName = "        ";
+constexpr std::size_t kLongestSelectName = 32;
+
+ByteSpan TextBytes(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+void ParseError(const char* field, const char* function)
+{
+    SYSTEM_ERROR("can't parse %s in %s.", field, function);
+}
+
+}  // namespace
+
+// ---- Select, keyword 1 ----
+
+bool CMemo::KwSelectPostpone(CVideoObjectMsg& msg)
+{
+    return msg.argumentClass != AC_READ && Postponed(msg);
+}
+
+bool CMemo::KwSelectActuate(CVideoObjectMsg& msg)
+{
+    // Feedback and check passes carry no value, whatever their class.
+    if (!msg.bfd.actuate || msg.argumentClass == AC_RESERVED || msg.argumentClass == AC_READ) {
+        return true;
+    }
+    ByteReader reader = msg.Reader();
+    const std::uint8_t destination = reader.U8();
+    if (!reader.Ok()) {
+        ParseError("TByte destination", "ParseSelectMsg");
+    }
+    std::uint8_t reg = reader.U8();
+    if (reader.Ok() && msg.GetDataSize() < 2) {
+        ParseError("TByte index", "ParseSelectMsg");
+    }
+    std::string_view name;
+    if (reader.Ok() && reader.Remaining() > 0) {
+        const std::uint8_t length = reader.U8();
+        const ByteSpan text = reader.Bytes(length);
+        if (!reader.Ok()) {
+            ParseError("String name", "ParseSelectMsg");
+        }
+        name = std::string_view(reinterpret_cast<const char*>(text.data()),
+                                std::min<std::size_t>(text.size(), kLongestSelectName));
+    }
+    bool good = reader.Ok() && (destination == MEMO_PROGRAM || destination == MEMO_PRESET);
+    if (good && reg == kNoRegister) {
+        good = GetRegisterIndex(name, reg);
+    }
+    if (!good) {
+        SYSTEM_ERROR("memo - parse select msg error\n");
+        ERROR_LOG("parser error no.: in parse select message...\n");
+        return false;
+    }
+
+    if (destination == MEMO_PROGRAM) {
+        m_selectSenderAddress = msg.senderAddr.sin_addr.s_addr;
+    }
+    if (m_ptMemo->operationMode != OP_MODE_STOP) {
+        StopSelf();
+    }
+    ApplySelect(msg.argumentClass, destination, reg);
+    if (destination == MEMO_PROGRAM && msg.argumentClass == AC_ABSOLUTE) {
+        SelectProgramEpilog();
+    }
+    return true;
+}
+
+void CMemo::SelectProgramEpilog()
+{
+    const std::uint8_t type = m_ptMemo->pgmRegisterType;
+    if (type == REG_TYPE_SEQUENCE || type == REG_TYPE_TIMELINE) {
+        ProgramPreset(-1, 0);
+    }
+    const std::uint8_t program = m_ptMemo->pgmRegisterIndex;
+    AnswerPanels(MemoKeyword::Select, {BytesOf(std::uint8_t{MEMO_PROGRAM}), BytesOf(program)});
+    if (type == REG_TYPE_SNAPSHOT) {
+        CutSnapshot(program);
+        m_ptMemo->operationMode = OP_MODE_STOP;
+        SetFeedbackBit(MemoKeyword::Operation);
+    } else if ((type == REG_TYPE_SEQUENCE || type == REG_TYPE_TIMELINE) &&
+               PlayTimeline(program, OP_MODE_CUT) == 0) {
+        m_ptMemo->vtrCtl.tmcState = m_ptMemo->reverse != 0 ? VTRCTL_REV_PLAY : VTRCTL_PLAY;
+        SetFeedbackBit(VtrKeyword::Tmc);
+    }
+}
+
+void CMemo::ApplySelect(EArgClass argClass, std::uint8_t destination, std::uint8_t reg)
+{
+    CActuate& actuate = *CActuate::GetInstance();
+    TMemo& memo = *m_ptMemo;
+    const bool program = destination == MEMO_PROGRAM;
+    std::uint8_t& index = program ? memo.pgmRegisterIndex : memo.prstRegisterIndex;
+    actuate.BIndex(index, reg, argClass, Range{0, MEMO_USER_REGISTERS - 1});
+    const TRegisterListEntry* const entry = RegisterListEntry(index);
+    if (entry == nullptr) {
+        return;
+    }
+    actuate.BNamePCString(program ? std::span<char>(memo.pgmShortRegisterName) : memo.prstShortRegisterName,
+                          View(entry->shortName), argClass);
+    actuate.BNamePCString(program ? std::span<char>(memo.pgmNormRegisterName) : memo.prstNormRegisterName,
+                          View(entry->normalName), argClass);
+    actuate.BNamePCString(program ? std::span<char>(memo.pgmRegisterName) : memo.prstRegisterName,
+                          View(entry->longName), argClass);
+    actuate.BNamePCString(program ? std::span<char>(memo.pgmRegisterText) : memo.prstRegisterText,
+                          View(entry->text), argClass);
+    actuate.BIndex(program ? memo.pgmRegisterType : memo.prstRegisterType, entry->type, argClass,
+                   Range{0, REG_TYPE_TIMELINE});
+}
+
+std::uint8_t CMemo::Select(std::uint8_t destination, std::uint8_t reg)
+{
+    ApplySelect(AC_ABSOLUTE, destination, reg);
+    const std::uint8_t index =
+        destination == MEMO_PROGRAM ? m_ptMemo->pgmRegisterIndex : m_ptMemo->prstRegisterIndex;
+    AnswerPanels(MemoKeyword::Select, {BytesOf(destination), BytesOf(index)});
+    return index;
+}
+
+void CMemo::KwSelectCheck(CVideoObjectMsg& msg)
+{
+    if (!msg.bfd.check) {
+        return;
+    }
+    CActuate& actuate = *CActuate::GetInstance();
+    const TRegisterListEntry fallback{};
+    const TRegisterListEntry& first = RegisterListEntry(0) != nullptr ? *RegisterListEntry(0) : fallback;
+    const bool init = msg.bfd.andInit;
+    TMemo& memo = *m_ptMemo;
+    msg.result = CHK_OK;
+    const auto side = [&](std::uint8_t& index, std::span<char> shortName, std::span<char> normName,
+                          std::span<char> longName, std::span<char> text, std::uint8_t& type) {
+        KwCheckReturn(msg, actuate.BIndexCheck(index, MEMO_USER_REGISTERS - 1, init));
+        KwCheckReturn(msg, actuate.BNameStringCheck(shortName, init, first.shortName.data()));
+        KwCheckReturn(msg, actuate.BNameStringCheck(normName, init, first.normalName.data()));
+        KwCheckReturn(msg, actuate.BNameStringCheck(longName, init, first.longName.data()));
+        KwCheckReturn(msg, actuate.BNameStringCheck(text, init, first.text.data()));
+        KwCheckReturn(msg, actuate.BIndexCheck(type, REG_TYPE_TIMELINE, init, first.type));
+    };
+    side(memo.pgmRegisterIndex, memo.pgmShortRegisterName, memo.pgmNormRegisterName, memo.pgmRegisterName,
+         memo.pgmRegisterText, memo.pgmRegisterType);
+    side(memo.prstRegisterIndex, memo.prstShortRegisterName, memo.prstNormRegisterName, memo.prstRegisterName,
+         memo.prstRegisterText, memo.prstRegisterType);
+}
+
+void CMemo::KwSelectFeedback(CVideoObjectMsg& msg)
+{
+    if (!msg.AnyFeedback()) {
+        return;
+    }
+    const std::uint8_t program = m_ptMemo->pgmRegisterIndex;
+    const std::uint8_t preset = m_ptMemo->prstRegisterIndex;
+    // Both sides go where the message asks: a feedback pass has no requester of its own.
+    Answer(msg, std::uint8_t{MEMO_PROGRAM}, program);
+    if (!IsExternalFeedback()) {
+        Answer(msg, std::uint8_t{MEMO_PRESET}, preset);
+    }
+}
+
+// The memory's own stop: its Operation keyword with STOP, as a panel would send it.
+void CMemo::StopSelf()
+{
+    SendSelf(MemoKeyword::Operation, {OP_MODE_STOP});
+}
+
+// ---- Recall, store and undo ----
+
+bool CMemo::ParseStoreRecallMsg(const CVideoObjectMsg& msg, std::uint8_t& reg, std::uint8_t& cd,
+                                std::uint8_t& co)
+{
+    ByteReader reader = msg.Reader();
+    reg = reader.U8();
+    if (!reader.Ok()) {
+        ParseError("TByte index", "ParseStoreRecallMsg");
+        return false;
+    }
+    cd = reader.U8();
+    if (!reader.Ok()) {
+        ParseError("TByte cd", "ParseStoreRecallMsg");
+        return false;
+    }
+    co = reader.U8();
+    if (!reader.Ok()) {
+        ParseError("TByte co", "ParseStoreRecallMsg");
+        return false;
+    }
+    // PENDING(memories): an object named by cd and co must have a record in the memory state buffer.
+    return HasRegisterFile(reg);
+}
+
+bool CMemo::KwRecallSnapshotActuate(CVideoObjectMsg& msg)
+{
+    if (!msg.bfd.actuate || msg.argumentClass != AC_EVENT) {
+        return true;
+    }
+    std::uint8_t reg = 0;
+    std::uint8_t cd = 0;
+    std::uint8_t co = 0;
+    if (!ParseStoreRecallMsg(msg, reg, cd, co)) {
+        SYSTEM_ERROR("memo - parse recall snapshot msg error\n");
+        ERROR_LOG("parser error no.: in parse recall snapshot message...\n");
+        return false;
+    }
+    if (!isUserRegister(reg)) {
+        // PENDING(memories): reset and undo registers are recalled at once through the memory state buffer,
+        // which reads them from their files.
+        return false;
+    }
+    if (GetRegisterType(reg) == REG_TYPE_EMPTY) {
+        return true;
+    }
+    // A cut through the preset.
+    if (m_ptMemo->operationMode != OP_MODE_STOP) {
+        OperationRequest(OP_MODE_STOP);
+    }
+    ApplySelect(AC_ABSOLUTE, MEMO_PRESET, reg);
+    OperationRequest(OP_MODE_CUT);
+    SetFeedbackBit(MemoKeyword::Operation);
+    return true;
+}
+
+bool CMemo::KwStoreSnapshotActuate(CVideoObjectMsg& msg)
+{
+    if (!msg.bfd.actuate || msg.argumentClass != AC_EVENT || m_ptMemo->operationMode != OP_MODE_STOP) {
+        return true;
+    }
+    std::uint8_t reg = 0;
+    std::uint8_t cd = 0;
+    std::uint8_t co = 0;
+    if (!ParseStoreRecallMsg(msg, reg, cd, co)) {
+        SYSTEM_ERROR("memo - parse store snapshot msg error\n");
+        ERROR_LOG("parser error no.: in parse store snapshot message...\n");
+        return false;
+    }
+    // PENDING(memories): the states of the define-memo set into a keyframe, through the memory state buffer,
+    // and the keyframe into the register's file, through the memory file streams. Until they exist nothing
+    // can be stored, and the keyword fails.
+    return false;
+}
+
+bool CMemo::KwUndoActuate(CVideoObjectMsg& msg)
+{
+    if (!msg.bfd.actuate || msg.argumentClass != AC_EVENT) {
+        return true;
+    }
+    if (m_ptMemo->operationMode != OP_MODE_STOP) {
+        StopSelf();
+    }
+    if (m_ptMemo->undoEnable != 0) {
+        CutSnapshot(kUndoSnapshotRegister);
+    }
+    return true;
+}
+
+int CMemo::CutSnapshot(std::uint8_t /*reg*/)
+{
+    m_playing = 0;
+    // PENDING(memories): the undo snapshot, and the register read into a keyframe that the next tick recalls,
+    // come with the memory state buffer, the keyframes and the memory file streams.
+    return -1;
+}
+
+// ---- The register list ----
+
+int CMemo::UpdateRegisterList(std::uint8_t reg, std::uint8_t type, std::uint8_t protection,
+                              std::string_view shortName, std::string_view normName,
+                              std::string_view longName, std::string_view text, std::uint32_t size)
+{
+    if (!isUserRegister(reg) || m_ptRegisterList == nullptr) {
+        return -1;
+    }
+    TRegisterListEntry& entry = (*m_ptRegisterList)[reg];
+    entry.registerNumber = reg;
+    entry.type = type;
+    entry.protection = protection;
+    entry.spare3 = 0;
+    Put(entry.shortName, shortName.substr(0, kShortNameSize - 1));
+    Put(entry.normalName, normName.substr(0, kNormalNameSize - 1));
+    Put(entry.longName, longName);
+    Put(entry.text, text);
+    entry.size = type == REG_TYPE_EMPTY ? 0 : size;
+    entry.spare188 = 0;
+    return 0;
+}
+
+int CMemo::InitRegisterList(std::uint8_t /*check*/, std::uint8_t /*repair*/, std::uint8_t reg)
+{
+    const std::uint8_t first = isUserRegister(reg) ? reg : 0;
+    const std::uint8_t last = isUserRegister(reg) ? reg : MEMO_USER_REGISTERS - 1;
+    for (unsigned n = first; n <= last; ++n) {
+        // PENDING(memories): the type, protection, names and size from the register's file, and the content
+        // check, come with the memory file streams. A register whose file cannot be read is listed empty.
+        UpdateRegisterList(static_cast<std::uint8_t>(n), REG_TYPE_EMPTY, 0, kBlankShortName, kBlankNormalName,
+                           "", "", 0);
+    }
+    return 0;
+}
+
+void CMemo::SendDirectoryUpdate(std::uint8_t reg, const CVideoObjectMsg& to)
+{
+    const TRegisterListEntry* const entry = RegisterListEntry(reg);
+    if (entry == nullptr) {
+        return;
+    }
+    if (reg == m_ptMemo->pgmRegisterIndex || reg == m_ptMemo->prstRegisterIndex) {
+        UpdateProgramPreset(reg);
+    }
+    const std::array<std::string_view, 4> names{View(entry->shortName), View(entry->normalName),
+                                                View(entry->longName), View(entry->text)};
+    std::array<std::uint8_t, 4> lengths{};
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        lengths[n] = static_cast<std::uint8_t>(names[n].size());
+    }
+    const Le<std::uint32_t> size = entry->size;
+    SendAnswer(to, AC_ANSWER, MemoKeyword::Dir,
+               {BytesOf(entry->registerNumber), BytesOf(entry->type), BytesOf(lengths[0]),
+                TextBytes(names[0]), BytesOf(lengths[1]), TextBytes(names[1]), BytesOf(lengths[2]),
+                TextBytes(names[2]), BytesOf(lengths[3]), TextBytes(names[3]), BytesOf(size),
+                BytesOf(entry->protection)});
+}
+
+bool CMemo::KwDirActuate(CVideoObjectMsg& msg)
+{
+    if (!msg.bfd.actuate || msg.argumentClass != AC_READ) {
+        return true;
+    }
+    ByteReader reader = msg.Reader();
+    const std::uint8_t reg = reader.U8();
+    if (!reader.Ok() || !isUserRegister(reg)) {
+        SYSTEM_ERROR("memo - parse directory msg error\n");
+        ERROR_LOG("parser error in parse directory message...\n");
+        return false;
+    }
+    CVideoObjectMsg toSender = msg;
+    toSender.bfd.feedbackUnicast = true;
+    toSender.bfd.feedbackMulticast = false;
+    SendDirectoryUpdate(reg, toSender);
+    return true;
+}
+
+void CMemo::KwDirCheck(CVideoObjectMsg& msg)
+{
+    if (!msg.bfd.check || m_ptRegisterList == nullptr) {
+        return;
+    }
+    msg.result = CHK_OK;
+    if (msg.bfd.andInit && InitRegisterList(0, 0, kNoRegister) != 0) {
+        return;
+    }
+    CActuate& actuate = *CActuate::GetInstance();
+    const bool init = msg.bfd.andInit;
+    for (std::uint8_t reg = 0; reg < MEMO_USER_REGISTERS; ++reg) {
+        TRegisterListEntry& entry = (*m_ptRegisterList)[reg];
+        KwCheckReturn(msg, actuate.BIndexCheck(entry.registerNumber, MEMO_USER_REGISTERS - 1, init, reg));
+        KwCheckReturn(msg, actuate.BIndexCheck(entry.type, REG_TYPE_TIMELINE, init));
+        KwCheckReturn(msg, actuate.BNameCStringCheck(entry.shortName, init, kBlankShortName.data()));
+        KwCheckReturn(msg, actuate.BNameCStringCheck(entry.normalName, init, kBlankNormalName.data()));
+        KwCheckReturn(msg, actuate.BNameCStringCheck(entry.longName, init, ""));
+        KwCheckReturn(msg, actuate.BNameCStringCheck(entry.text, init, ""));
+    }
+}
+
+}  // namespace mixer

@@ -1,0 +1,55 @@
+#include "mixer/recall/memories/object/register_list_file.h"
+
+#include "mixer/core/scheduling/video_lock.h"
+#include "mixer/storage/files/default_file_driver.h"
+#include "mixer/storage/files/object_file.h"
+#include "platform/net/tftp.h"
+
+#include <memory>
+
+namespace mixer {
+namespace {
+
+constexpr std::string_view kRegisterListVersion = "VERSION: 1.1";
+
+class CRegisterListFileDriver : public CDefaultFiledriver
+{
+public:
+    using CDefaultFiledriver::CDefaultFiledriver;
+
+    int Open(const FileOpenRequest& request) override
+    {
+        if (request.mode != FileMode::Read) {
+            return -1;
+        }
+        return CDefaultFiledriver::Open(request);
+    }
+
+    const char* GetName() const override { return "REGLST_FD"; }
+};
+
+const FileDriverRegistration kRegisterListFiles{
+    kRegisterListFileType,
+    [](const ObjectDeviceSpec& device) { return std::make_shared<CRegisterListFileDriver>(device.area); }};
+
+}  // namespace
+
+OBJ_DEV* PublishRegisterList(std::span<std::uint8_t> block)
+{
+    ObjectDeviceSpec spec{.name = kRegisterListFileName,
+                          .area = block,
+                          .sema = semMVideoObject,
+                          .appNr = 0,
+                          .includeHeader = true,
+                          .objNr = 0,
+                          .fileType = kRegisterListFileType,
+                          .fileFormat = std::string(kFormatBinObject),
+                          .fileVersion = std::string(kRegisterListVersion)};
+    OBJ_DEV* const device = CObjectFile::GetInstance()->ObjDeviceCreate(std::move(spec));
+    if (device != nullptr) {
+        os::tftpdDirectoryAdd("reglst");
+    }
+    return device;
+}
+
+}  // namespace mixer

@@ -1,0 +1,296 @@
+#include "mixer/core/events/event_manager.h"
+#include "mixer/core/scheduling/video_lock.h"
+#include "mixer/recall/memories/object/memo.h"
+#include "support/mixer/frame_test.h"
+#include "support/tftp_peer.h"
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+#include <string>
+
+namespace mixer {
+namespace {
+
+using test::ArgClass;
+using test::Bytes;
+using test::I16;
+using test::Target;
+using ::testing::ElementsAre;
+
+constexpr _TCmdDestObj kMe1Memo{1, kMemoCo};
+constexpr Target kSelect{kMe1Memo, MemoKeyword::Select};
+constexpr Target kOperation{kMe1Memo, MemoKeyword::Operation};
+constexpr Target kDefineMemo{kMe1Memo, MemoKeyword::DefineMemo};
+constexpr Target kWholeDefineMemo{kMe1Memo, MemoKeyword::WholeDefineMemo};
+constexpr Target kTBar{kMe1Memo, MemoKeyword::TBar};
+constexpr Target kDeviceTBar{kMe1Memo, MemoKeyword::DeviceTBar};
+constexpr Target kPause{kMe1Memo, MemoKeyword::Pause};
+constexpr Target kAutoTime{kMe1Memo, MemoKeyword::AutoTime};
+constexpr Target kTension{kMe1Memo, MemoKeyword::Tension};
+constexpr Target kNull{kMe1Memo, MemoKeyword::Null};
+constexpr Target kVtrState{kMe1Memo, VtrKeyword::VtrState};
+constexpr Target kDir{kMe1Memo, MemoKeyword::Dir};
+
+class MemoTest : public test::FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
+        ASSERT_NE(memo, nullptr);
+    }
+
+    // The record, as start-up and the player write it.
+    TMemo& Record() { return const_cast<TMemo&>(memo->State()); }
+
+    int Check(MemoKeyword keyword, bool init = false)
+    {
+        int result = 0;
+        Locked([&] {
+            CVideoObjectMsg msg;
+            msg.keyword = static_cast<std::uint8_t>(keyword);
+            msg.tCdCo = kMe1Memo;
+            msg.bfd.check = true;
+            msg.bfd.andInit = init;
+            memo->ParseMessage(msg);
+            result = msg.result;
+        });
+        return result;
+    }
+
+    CMemo* memo = nullptr;
+};
+
+TEST_F(MemoTest, TheFiveMemoriesAreCataloguedInTheOrderOfCreation)
+{
+    std::vector<std::string> names;
+    for (const CMemo* each : CMemo::Catalogue()) {
+        names.emplace_back(each->GetName());
+    }
+    EXPECT_THAT(names, ElementsAre("PP_MEMO", "ME1_MEMO", "ME2_MEMO", "ME3_MEMO", "DEF_APP_MEMO"));
+    EXPECT_EQ(CMemo::GetMemo(CD_APP_MEMO, kAppMemoCo), CMemo::Catalogue().back());
+    EXPECT_EQ(CMemo::GetMemo(CD_HALF_ME, kMemoCo), nullptr);
+}
+
+TEST_F(MemoTest, KeywordZeroAnswersTheHeadAndTheTailOfTheRecord)
+{
+    Record().effectDuration = TBinaryTime(1, 2, 3, 4);
+    Record().vtrCtl.autoCue = 1;
+    Record().pgmRegisterIndex = 9;
+    const Bytes answer = panel->Read<Bytes>(kNull);
+    ASSERT_EQ(answer.size(), 4 + TMemo::kImageSize);
+    const ByteSpan image = ByteSpan(answer).subspan(4);
+    EXPECT_TRUE(std::ranges::equal(image.first(TMemo::kHeadSize), Record().Head()));
+    EXPECT_TRUE(std::ranges::equal(image.subspan(TMemo::kHeadSize), Record().Tail()));
+    EXPECT_EQ(image[0], 9);
+    EXPECT_EQ(image[TMemo::kHeadSize], 1) << "the effect duration begins the tail";
+}
+
+TEST_F(MemoTest, KeywordsBeyondTheTableAreRefusedAndTheDeviceKeywordsReachTheDevicePart)
+{
+    panel->Set(Target{kMe1Memo, 80}, 1);
+    ExpectError("memo - keyword not supported");
+
+    const Bytes state = panel->Read<Bytes>(kVtrState);
+    ASSERT_EQ(state.size(), TVtrCtlOperational::kVtrStateSize);
+    EXPECT_EQ(state[51 - 30], 1) << "a memory is always connected";
+
+    EXPECT_EQ(Check(static_cast<MemoKeyword>(14)), CHK_NONE);
+    EXPECT_TRUE(panel->ReadAll(Target{kMe1Memo, MemoKeyword::Trajectory}).empty());
+}
+
+TEST_F(MemoTest, BothFaderKeywordsMoveTheOneLever)
+{
+    panel->Set(kDeviceTBar, I16(0x5000));
+    EXPECT_EQ(panel->Read<std::int16_t>(kTBar), 0x5000);
+    panel->Set(kTBar, I16(0x7FFF));
+    EXPECT_EQ(panel->Read<std::int16_t>(kDeviceTBar), 0x7FFF);
+    EXPECT_EQ(Record().tBarDirection, 0) << "resting at the far end, the next fade runs back";
+    panel->Set(kTBar, I16(0));
+    EXPECT_EQ(Record().tBarDirection, 1);
+}
+
+TEST_F(MemoTest, PlayParametersKeepTheirLimits)
+{
+    panel->Set(kTension, I16(2047));
+    panel->Increment(kTension, I16(1));
+    EXPECT_EQ(panel->Read<std::int16_t>(kTension), -2048);
+
+    panel->Set(kAutoTime, I16(9999));
+    panel->Increment(kAutoTime, I16(1));
+    EXPECT_EQ(panel->Read<std::int16_t>(kAutoTime), 9999);
+
+    Record().autoTime = 20000;
+    EXPECT_EQ(Check(MemoKeyword::AutoTime, true), CHK_INIT_OK);
+    EXPECT_EQ(Record().autoTime.Get(), TBinaryTime::FieldsPerSecond() / 2);
+
+    Record().countdown = 12000;
+    EXPECT_EQ(Check(MemoKeyword::Countdown), CHK_OK);
+    EXPECT_EQ(Record().countdown.Get(), 0) << "an impossible countdown goes whatever the check may do";
+}
+
+TEST_F(MemoTest, AnOperationModeThatIsNoModeStops)
+{
+    Record().operationMode = 9;
+    EXPECT_EQ(Check(MemoKeyword::Operation), CHK_OK);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+
+    // Every register is empty: a start changes nothing.
+    panel->Set(kOperation, OP_MODE_CUT);
+    EXPECT_EQ(panel->Read(kOperation), OP_MODE_STOP);
+    panel->Set(kOperation, OP_MODE_AUTO);
+    EXPECT_EQ(panel->Read(kOperation), OP_MODE_STOP);
+}
+
+TEST_F(MemoTest, AWaitIsReportedAndAContinueForTheUserAloneLeavesAGpiWait)
+{
+    Locked([&] { memo->DoWait(WAIT_GPI, 5); });
+    EXPECT_EQ(Record().waitStatus, WAIT_STATE_WAITING);
+    EXPECT_EQ(panel->Read<Bytes>(kPause), (Bytes{WAIT_GPI, 0, 0, 0, 0, 5}));
+
+    panel->Set(kPause, 0, 1);
+    RunFields(2);
+    EXPECT_EQ(Record().waitForWhat, WAIT_GPI);
+    Trigger(SystemEvent::GpiTriggered, _TCmdDestObj{0x15, 6});
+    EXPECT_EQ(Record().waitForWhat, WAIT_GPI) << "another GPI";
+    Trigger(SystemEvent::GpiTriggered, _TCmdDestObj{0x77, 5});
+    EXPECT_EQ(Record().waitForWhat, WAIT_CONTINUE) << "only the co counts";
+    EXPECT_EQ(Record().waitGpi, kNoGpi);
+
+    Locked([&] { memo->DoWait(WAIT_TIME, 25); });
+    EXPECT_EQ(Record().waitTimecode.Fields(), 50U);
+    panel->Set(kPause, 0);
+    RunFields(2);
+    EXPECT_EQ(Record().waitStatus, WAIT_STATE_RUNNING);
+}
+
+TEST_F(MemoTest, ProgramAndPresetSwapOrFollow)
+{
+    const auto set = [&](int program, int preset, int take, int keep) {
+        Locked([&] {
+            memo->Select(CMemo::MEMO_PROGRAM, static_cast<std::uint8_t>(program));
+            memo->Select(CMemo::MEMO_PRESET, static_cast<std::uint8_t>(preset));
+            memo->ProgramPreset(take, keep);
+        });
+        return std::pair<int, int>{Record().pgmRegisterIndex, Record().prstRegisterIndex};
+    };
+    EXPECT_EQ(set(3, 7, 1, 0), (std::pair{7, 3}));
+    EXPECT_EQ(set(3, 7, 1, -1), (std::pair{7, 7}));
+    EXPECT_EQ(set(3, 7, -1, 0), (std::pair{3, 3}));
+}
+
+TEST_F(MemoTest, ASelectNamesARegisterByNumberOrByNameAndIsAnsweredForBothSides)
+{
+    // Selects wait for the dominant field of the application's setting.
+    panel->Set(kSelect, CMemo::MEMO_PRESET, 42);
+    RunFields(2);
+    EXPECT_EQ(Record().prstRegisterIndex, 42);
+    const std::vector<Bytes> answers = panel->ReadAll(kSelect);
+    EXPECT_THAT(answers, ElementsAre(Bytes{0, 0}, Bytes{1, 42}));
+    EXPECT_EQ(panel->Feedback<Bytes>(kSelect), (Bytes{1, 42}));
+
+    panel->Set(kSelect, CMemo::MEMO_PRESET, 0xFF, "");
+    RunFields(2);
+    EXPECT_EQ(Record().prstRegisterIndex, 0) << "every long name is empty, and the lowest wins";
+
+    panel->Set(kSelect, 2, 5);
+    RunFields(2);
+    ExpectError("memo - parse select msg error");
+    panel->Set(kSelect, CMemo::MEMO_PRESET, 0xFF, "NONE");
+    RunFields(2);
+    ExpectError("memo - parse select msg error");
+    RunFields(5);
+    EXPECT_EQ(Record().prstRegisterIndex, 0);
+}
+
+TEST_F(MemoTest, TheDirectoryEntryOfAnEmptyRegisterHasBlankNames)
+{
+    const std::vector<Bytes> answers = panel->ReadAll(kDir, 7);
+    ASSERT_EQ(answers.size(), 1U);
+    EXPECT_EQ(answers[0], test::Pack(7, REG_TYPE_EMPTY, "    ", "        ", "", "", test::U32(0), 0));
+    panel->ReadAll(kDir, 100);
+    ExpectError("memo - parse directory msg error");
+}
+
+class DefineMemoTest : public MemoTest
+{
+protected:
+    void Fill(int count, std::uint8_t cd = 0x10)
+    {
+        for (int n = 0; n < count; ++n) {
+            Record().defineMemo[static_cast<std::size_t>(n)] = {cd, static_cast<std::uint8_t>(n % 0x30 + 1),
+                                                                0};
+        }
+        Record().numDefineMemoObjects = static_cast<std::uint16_t>(count);
+    }
+};
+
+TEST_F(DefineMemoTest, TheListIsAnsweredInChunksBehindTheGroupBits)
+{
+    Fill(293);
+    Record().DefineMemoGrp = 0x02;
+    const std::vector<Bytes> answers = panel->Ask({ArgClass::Read, kDefineMemo, {}}, kWholeDefineMemo);
+    ASSERT_EQ(answers.size(), 2U);
+    EXPECT_EQ(answers[0].size(), 2 + 300 * 3U);
+    EXPECT_EQ(answers[0][0] | answers[0][1] << 8, 300);
+    const Bytes groups(answers[0].end() - 24, answers[0].end());
+    EXPECT_EQ((Bytes{groups.begin(), groups.begin() + 6}), (Bytes{0x24, 0, 0, 0x24, 1, 1}));
+    EXPECT_EQ(answers[1], (Bytes{0x01, 0x80, 0x10, 293 % 0x30, 0}));
+}
+
+TEST_F(DefineMemoTest, AWholeBankOrEverythingIsIncludedAtOnce)
+{
+    Fill(3, 0x10);
+    Record().defineMemo[3] = {1, 0x08, 0};
+    Record().numDefineMemoObjects = 4;
+    panel->Set(kDefineMemo, 0xFF, 0xFF, 1);
+    EXPECT_EQ(Record().defineMemo[0].included, 1);
+    EXPECT_EQ(Record().defineMemo[3].included, 1);
+
+    panel->Set(kDefineMemo, 1, 0xFF, 0);
+    EXPECT_EQ(Record().defineMemo[3].included, 0);
+    EXPECT_EQ(Record().defineMemo[0].included, 1);
+    EXPECT_EQ(Record().DefineMemoGrp & 0x02, 0);
+    panel->Set(kDefineMemo, 1, 0xFF, 1);
+    EXPECT_EQ(Record().DefineMemoGrp & 0x02, 0x02);
+
+    panel->Set(kDefineMemo, 0x10, 0x02, 0);
+    EXPECT_EQ(Record().defineMemo[1].included, 0);
+    EXPECT_EQ(Record().defineMemo[2].included, 1);
+}
+
+TEST_F(DefineMemoTest, ACountBeyondTheListIsReportedAndTakenAsEmpty)
+{
+    Record().numDefineMemoObjects = 761;
+    panel->Set(kDefineMemo, 0xFF, 0xFF, 1);
+    ExpectError("numDefineMemoObjects <= kDefineMemoEntries");
+    EXPECT_EQ(Record().numDefineMemoObjects.Get(), 0);
+    EXPECT_TRUE(panel->Ask({ArgClass::Read, kDefineMemo, {}}, kWholeDefineMemo).empty());
+
+    Fill(2);
+    EXPECT_EQ(Check(MemoKeyword::WholeDefineMemo, true), CHK_INIT_OK);
+    EXPECT_EQ(Record().numDefineMemoObjects.Get(), 0);
+}
+
+TEST_F(MemoTest, TheRegisterListIsServedAndCannotBeWritten)
+{
+    test::TftpPeer client;
+    const std::optional<std::string> file = client.Get("reglst.bin");
+    ASSERT_TRUE(file.has_value());
+    ASSERT_GE(file->size(), 115200U);
+    const std::string body = file->substr(file->size() - 115200);
+    // Slot 1 is ME1's; its entry 7 carries its number and blank names.
+    const std::size_t entry = 1 * 19200 + 7 * 192;
+    EXPECT_EQ(body[entry], 7);
+    EXPECT_EQ(body.substr(entry + 4, 5), std::string("    \0", 5));
+    EXPECT_NE(file->find("TMEM_REGLST_MF"), std::string::npos);
+
+    EXPECT_FALSE(client.Put("reglst.bin", *file));
+    TakeErrors();
+    EXPECT_EQ(client.Get("reglst.bin"), file);
+}
+
+}  // namespace
+}  // namespace mixer

@@ -359,10 +359,22 @@ protected:
         m_sent += messages.size();
     }
 
+    // Each object draws from a source of its own, so that the values one object gets do not depend on how
+    // many objects come before it: a new object leaves the findings of the others as they were.
+    ValueSource ValuesFor(const SweptObject& object, int round, unsigned pass) const
+    {
+        std::seed_seq seeds{m_seed, static_cast<unsigned>(round), pass,
+                            static_cast<unsigned>(object.address.Word())};
+        std::uint32_t seed = 0;
+        seeds.generate(&seed, &seed + 1);
+        return ValueSource(seed);
+    }
+
     // Reads every keyword of every object, bare and with a selector.
-    void ReadEverything(ValueSource& values)
+    void ReadEverything(int round)
     {
         for (const SweptObject& object : m_objects) {
+            ValueSource values = ValuesFor(object, round, 0);
             std::vector<Message> reads;
             for (int keyword = 0; keyword <= object.lastKeyword; ++keyword) {
                 const Target target(object.address, keyword);
@@ -378,10 +390,11 @@ protected:
         }
     }
 
-    void WriteEverything(ValueSource& values, int round)
+    void WriteEverything(int round)
     {
-        std::size_t turn = static_cast<std::size_t>(round);
         for (const SweptObject& object : m_objects) {
+            ValueSource values = ValuesFor(object, round, 1);
+            std::size_t turn = static_cast<std::size_t>(round);
             for (int keyword = 0; keyword <= object.lastKeyword; ++keyword) {
                 if (kStopsTheFrame.contains({object.address.Word(), static_cast<std::uint8_t>(keyword)})) {
                     continue;
@@ -459,8 +472,6 @@ TEST_F(KeywordSweep, NoKeywordValueCrashesReadsChangeNothingAndARestartKeepsWhat
 {
     SCOPED_TRACE("FRAME_SWEEP_SEED=" + std::to_string(m_seed));
     ASSERT_GT(m_objects.size(), 400U);
-    ValueSource values(m_seed);
-
     for (int round = 0; round < m_rounds; ++round) {
         // What moves by itself while as many fields run as the reads take is no finding.
         RunSeconds(1);
@@ -469,7 +480,7 @@ TEST_F(KeywordSweep, NoKeywordValueCrashesReadsChangeNothingAndARestartKeepsWhat
         const Snapshot before = TakeSnapshot();
         const std::set<std::string> moving = WithWholeWords(Differences(settled, before));
 
-        ReadEverything(values);
+        ReadEverything(round);
         if (HasFatalFailure()) {
             return;
         }
@@ -482,7 +493,7 @@ TEST_F(KeywordSweep, NoKeywordValueCrashesReadsChangeNothingAndARestartKeepsWhat
                         moving.begin()->c_str());
         }
 
-        WriteEverything(values, round);
+        WriteEverything(round);
         if (HasFatalFailure()) {
             return;
         }

@@ -294,12 +294,10 @@ void CWuvVtrDev::KwMark(CVideoObjectMsg& msg, std::uint8_t& valid, BcdTime& mark
         if (!reader.Ok()) {
             return;
         }
-        if (mode == MarkMode::CurrentTime) {
-            mark = MaskTimecode(ptVtrCtl->tc);
-            valid = 1;
-        } else if (mode == MarkMode::Timecode) {
-            const BcdTime time = reader.Read<BcdTime>();
-            if (!reader.Ok()) {
+        // A mark that is no time would be cleared by the next start's check: it is not taken.
+        if (mode == MarkMode::CurrentTime || mode == MarkMode::Timecode) {
+            const BcdTime time = mode == MarkMode::Timecode ? reader.Read<BcdTime>() : ptVtrCtl->tc;
+            if (!reader.Ok() || !TBinaryTime(MaskTimecode(time)).IsValid()) {
                 return;
             }
             mark = MaskTimecode(time);

@@ -188,6 +188,8 @@ TEST_F(TapeDeviceTest, AGotoCuesToAValidMarkOnlyAndAnyTransportCommandEndsIt)
 
     panel->Set(kInMark, 1, Bytes{0x81, 0x22, 0x33, 0x44});
     EXPECT_EQ(panel->Read<Bytes>(kInMark), (Bytes{1, 0x01, 0x22, 0x33, 0x04})) << "the flag bits are dropped";
+    panel->Set(kInMark, 1, Bytes{0x25, 0x00, 0x00, 0x00});
+    EXPECT_EQ(panel->Read<Bytes>(kInMark), (Bytes{1, 0x01, 0x22, 0x33, 0x04})) << "no time, no mark";
     panel->Set(kGoto, 0);
     EXPECT_THAT(device->calls, ElementsAre("Search 01:22:33:04"));
     EXPECT_EQ(panel->Read<Bytes>(kGoto), (Bytes{1, 0x01, 0x22, 0x33, 0x04}));

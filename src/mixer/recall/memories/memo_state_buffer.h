@@ -8,6 +8,7 @@
 #pragma once
 
 #include "mixer/core/objects/cmd_dest_obj.h"
+#include "mixer/core/objects/object.h"
 #include "mixer/core/objects/video_object_interpolator.h"
 #include "mixer/recall/memories/state_records/memo_state_access.h"
 #include "mixer/recall/memories/state_records/memo_state_cdco_set.h"
@@ -45,7 +46,7 @@ inline constexpr std::uint8_t kAnyCo = 255;
 // The cd of the default memory, which recalls into any bank.
 inline constexpr std::uint8_t kDefaultMemoCd = 0x1E;
 
-class CMemoStateBuffer final : public CVideoObjectInterpolator
+class CMemoStateBuffer final : public CObject, public CVideoObjectInterpolator
 {
 public:
     enum class eProcess
@@ -77,7 +78,7 @@ public:
     CMemoStateBuffer& operator=(const CMemoStateBuffer&) = delete;
     ~CMemoStateBuffer();
 
-    const char* GetName() const { return "DEF_MEMO_TREE"; }
+    const char* GetName() const override { return "DEF_MEMO_TREE"; }
 
     // Registers every video object once: its record, its node in the trees, its tracks and its slot.
     void Init();
@@ -158,6 +159,8 @@ public:
 private:
     CMemoStateBuffer();
 
+    void TraceCall(const char* signature) const;
+    bool TracesIds() const;
     // Whether a record is taken by a selector; the recall's own variant ignores the application mask.
     bool Selected(const CMemoStateCdco& record, bool forRecall) const;
     void Allocate();

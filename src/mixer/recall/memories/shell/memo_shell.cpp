@@ -70,27 +70,44 @@ void SetAll(std::uint8_t on)
 
 }  // namespace
 
-// clang-format off
-#define MEMO_SWITCH(Name, flag, help)                                                                        \
-    SHELL_COMMAND_AS("MemoPrint" #Name, +[] { flag = 1; }, "trace " help);                                  \
-    SHELL_COMMAND_AS("MemoHide" #Name, +[] { flag = 0; }, "stop the trace of " help)
-// clang-format on
+namespace {
 
-MEMO_SWITCH(Atl, sPrintAtl, "advanced timelines");
-MEMO_SWITCH(Dir, sPrintDir, "sequence play direction changes");
-MEMO_SWITCH(Dis, sPrintDis, "dissolves");
-MEMO_SWITCH(Int, sPrintInt, "the interpolation prepared");
-MEMO_SWITCH(Kfr, sPrintKfr, "keyframes");
-MEMO_SWITCH(Pos, sPrintPos, "sequence tape control");
-MEMO_SWITCH(Rcv, sPrintRcv, "received messages");
-MEMO_SWITCH(Rcl, sPrintRcl, "keyframe recalls");
-MEMO_SWITCH(Rd, sPrintRd, "reading memory files");
-MEMO_SWITCH(Rel, sPrintRel, "relative ticks of sequence play");
-MEMO_SWITCH(Str, sPrintStr, "keyframe and snapshot stores");
-MEMO_SWITCH(Trf, sPrintTrf, "transfers between banks");
-MEMO_SWITCH(Trk, sPrintTrk, "track operations");
-MEMO_SWITCH(Wrt, sPrintWrt, "writing memory files");
-#undef MEMO_SWITCH
+template <std::uint8_t* Flag, std::uint8_t Value>
+void SetSwitch()
+{
+    *Flag = Value;
+}
+
+}  // namespace
+
+SHELL_COMMAND_AS("MemoPrintAtl", &SetSwitch<&sPrintAtl, 1>, "trace advanced timelines");
+SHELL_COMMAND_AS("MemoHideAtl", &SetSwitch<&sPrintAtl, 0>, "stop the trace of advanced timelines");
+SHELL_COMMAND_AS("MemoPrintDir", &SetSwitch<&sPrintDir, 1>, "trace sequence play direction changes");
+SHELL_COMMAND_AS("MemoHideDir", &SetSwitch<&sPrintDir, 0>, "stop the trace of play direction changes");
+SHELL_COMMAND_AS("MemoPrintDis", &SetSwitch<&sPrintDis, 1>, "trace dissolves");
+SHELL_COMMAND_AS("MemoHideDis", &SetSwitch<&sPrintDis, 0>, "stop the trace of dissolves");
+SHELL_COMMAND_AS("MemoPrintInt", &SetSwitch<&sPrintInt, 1>, "trace the interpolation prepared");
+SHELL_COMMAND_AS("MemoHideInt", &SetSwitch<&sPrintInt, 0>, "stop the trace of the interpolation prepared");
+SHELL_COMMAND_AS("MemoPrintKfr", &SetSwitch<&sPrintKfr, 1>, "trace keyframes");
+SHELL_COMMAND_AS("MemoHideKfr", &SetSwitch<&sPrintKfr, 0>, "stop the trace of keyframes");
+SHELL_COMMAND_AS("MemoPrintPos", &SetSwitch<&sPrintPos, 1>, "trace sequence tape control");
+SHELL_COMMAND_AS("MemoHidePos", &SetSwitch<&sPrintPos, 0>, "stop the trace of sequence tape control");
+SHELL_COMMAND_AS("MemoPrintRcv", &SetSwitch<&sPrintRcv, 1>, "trace received messages");
+SHELL_COMMAND_AS("MemoHideRcv", &SetSwitch<&sPrintRcv, 0>, "stop the trace of received messages");
+SHELL_COMMAND_AS("MemoPrintRcl", &SetSwitch<&sPrintRcl, 1>, "trace keyframe recalls");
+SHELL_COMMAND_AS("MemoHideRcl", &SetSwitch<&sPrintRcl, 0>, "stop the trace of keyframe recalls");
+SHELL_COMMAND_AS("MemoPrintRd", &SetSwitch<&sPrintRd, 1>, "trace reading memory files");
+SHELL_COMMAND_AS("MemoHideRd", &SetSwitch<&sPrintRd, 0>, "stop the trace of reading memory files");
+SHELL_COMMAND_AS("MemoPrintRel", &SetSwitch<&sPrintRel, 1>, "trace relative ticks of sequence play");
+SHELL_COMMAND_AS("MemoHideRel", &SetSwitch<&sPrintRel, 0>, "stop the trace of relative ticks");
+SHELL_COMMAND_AS("MemoPrintStr", &SetSwitch<&sPrintStr, 1>, "trace keyframe and snapshot stores");
+SHELL_COMMAND_AS("MemoHideStr", &SetSwitch<&sPrintStr, 0>, "stop the trace of stores");
+SHELL_COMMAND_AS("MemoPrintTrf", &SetSwitch<&sPrintTrf, 1>, "trace transfers between banks");
+SHELL_COMMAND_AS("MemoHideTrf", &SetSwitch<&sPrintTrf, 0>, "stop the trace of transfers");
+SHELL_COMMAND_AS("MemoPrintTrk", &SetSwitch<&sPrintTrk, 1>, "trace track operations");
+SHELL_COMMAND_AS("MemoHideTrk", &SetSwitch<&sPrintTrk, 0>, "stop the trace of track operations");
+SHELL_COMMAND_AS("MemoPrintWrt", &SetSwitch<&sPrintWrt, 1>, "trace writing memory files");
+SHELL_COMMAND_AS("MemoHideWrt", &SetSwitch<&sPrintWrt, 0>, "stop the trace of writing memory files");
 
 SHELL_COMMAND_AS(
     "MemoPrintAll", +[] { SetAll(1); }, "all memory traces on");

@@ -29,6 +29,8 @@ constexpr const char* kMiscInternal = "MISC INT";
 constexpr const char* kMiscExternal = "MISC EXT";
 constexpr const char* kMisc = "MISC";
 constexpr int kShowLinesPerPage = 20;
+constexpr std::uint32_t kDebugCalls = 0x1000;
+constexpr std::uint32_t kDebugIds = 0x10;
 
 // A slot holds a block with at least one spare byte, in steps of 16.
 constexpr int SlotSize(int blockSize)
@@ -46,40 +48,75 @@ struct CoRange
 struct MiscEntry
 {
     std::uint8_t cd;
-    std::initializer_list<CoRange> cos;
+    std::span<const CoRange> cos;
 };
 
-// clang-format off
-const MiscEntry kMiscIntTable[] = {
-    {0x10, {{0x01, 0x30}}},                                                                    // aux buses
-    {0x11, {{0x00, 0x60}, {0x80, 0x8E}, {0x90, 0x92}, {0x98, 0x99}, {0xA0, 0xA4}, {0xB0, 0xB4},
-            {0xB8, 0xBD}, {0xC0, 0xCB}, {0xD0, 0xF8}}},                                        // video inputs
-    {0x12, {{0x01, 0x03}}},                                                                    // colour generators
-    {0x13, {{0x10, 0x13}, {0x18, 0x18}, {0x20, 0x20}}},                                        // DVx channels
-    {0x14, {{0x01, 0x03}, {0x10, 0x15}, {0x20, 0x21}}},                                        // stores
-    {0x1D, {{0x10, 0x15}, {0x20, 0x20}}},                                                      // internal VTRs
-    {0x25, {{0x01, 0x30}}},                                                                    // aux corrections
+// The co lists of the misc tables, by what the objects are.
+constexpr CoRange coAuxBusInt[] = {{0x01, 0x30}};
+constexpr CoRange coVideoIn[] = {{0x00, 0x60}, {0x80, 0x8E}, {0x90, 0x92}, {0x98, 0x99}, {0xA0, 0xA4},
+                                 {0xB0, 0xB4}, {0xB8, 0xBD}, {0xC0, 0xCB}, {0xD0, 0xF8}};
+constexpr CoRange coColGen[] = {{0x01, 0x03}};
+constexpr CoRange coDVxChan[] = {{0x10, 0x13}, {0x18, 0x18}, {0x20, 0x20}};
+constexpr CoRange coStore[] = {{0x01, 0x03}, {0x10, 0x15}, {0x20, 0x21}};
+constexpr CoRange coVtrCtrlInt[] = {{0x10, 0x15}, {0x20, 0x20}};
+constexpr CoRange coAuxCorr[] = {{0x01, 0x30}};
+constexpr CoRange coAuxBusExt[] = {{0x91, 0x9F}};
+constexpr CoRange coDVEChan[] = {{0x01, 0x04}};
+constexpr CoRange coVtrCtrl[] = {{0x01, 0x04}};
+constexpr CoRange coEABusName[] = {{0x90, 0x90}};
+constexpr CoRange coGPI[] = {{0x01, 0x20}, {0x81, 0x86}};
+constexpr CoRange coGPO[] = {{0x01, 0x86}};
+constexpr CoRange coPort[] = {{0x01, 0x0F}, {0x21, 0x26}};
+constexpr CoRange coTally[] = {{0x00, 0x04}};
+constexpr CoRange coAuxCp[] = {{0x01, 0x0A}, {0x21, 0x2A}};
+constexpr CoRange coUMD[] = {{0x01, 0x01}};
+constexpr CoRange coXBarIdent[] = {{0x01, 0x01}};
+constexpr CoRange coExtAuxBus[] = {{0x01, 0x01}};
+constexpr CoRange coEditCtrl[] = {{0x01, 0x04}};
+constexpr CoRange coMainframe[] = {{0x01, 0x02}, {0x10, 0x11}};
+constexpr CoRange coDiagnose[] = {{0x04, 0x05}, {0x10, 0x10}};
+constexpr CoRange coQuiver[] = {{0x01, 0x01}};
+constexpr CoRange coSubsTab[] = {{0x01, 0x0F}};
+constexpr CoRange coPBus[] = {{0x01, 0x01}};
+constexpr CoRange coESAM[] = {{0x01, 0x01}};
+constexpr CoRange coAutoCtrl[] = {{0x01, 0x02}};
+constexpr CoRange coVtrEmu[] = {{0x01, 0x05}};
+constexpr CoRange coVtrEmuSet[] = {{0x01, 0x01}};
+constexpr CoRange coInputScaler[] = {{0x01, 0x1E}, {0xE0, 0xE0}};
+constexpr CoRange coOutputScaler[] = {{0x01, 0x0C}, {0xE0, 0xE0}};
+constexpr CoRange coAtlEditor[] = {{0x01, 0x01}};
+constexpr CoRange coTimelinesView1[] = {{0x01, 0x01}};
+
+const MiscEntry coMiscInt[] = {
+    {0x10, coAuxBusInt}, {0x11, coVideoIn},    {0x12, coColGen},  {0x13, coDVxChan},
+    {0x14, coStore},     {0x1D, coVtrCtrlInt}, {0x25, coAuxCorr},
 };
-const MiscEntry kMiscExtTable[] = {
-    {0x10, {{0x91, 0x9F}}},  // outside aux buses
-    {0x13, {{0x01, 0x04}}},  // DVE channels
-    {0x1D, {{0x01, 0x04}}},  // VTR control
+const MiscEntry coMiscExt[] = {{0x10, coAuxBusExt}, {0x13, coDVEChan}, {0x1D, coVtrCtrl}};
+const MiscEntry coMisc[] = {
+    {0x10, coEABusName},
+    {0x15, coGPI},
+    {0x16, coGPO},
+    {0x17, coPort},
+    {0x18, coTally},
+    {0x19, coAuxCp},
+    {0x1A, coUMD},
+    {0x1B, coXBarIdent},
+    {0x1C, coExtAuxBus},
+    {0x1F, coEditCtrl},
+    {0x22, coMainframe},
+    {0x30, coDiagnose},
+    {0x42, coQuiver},
+    {0x43, coSubsTab},
+    {0x44, coPBus},
+    {0x45, coESAM},
+    {0x46, coAutoCtrl},
+    {0x47, coVtrEmu},
+    {0x48, coVtrEmuSet},
+    {0x4A, coInputScaler},
+    {0x4B, coOutputScaler},
+    {0x50, coAtlEditor},
+    {0x53, coTimelinesView1},
 };
-const MiscEntry kMiscTable[] = {
-    {0x10, {{0x90, 0x90}}},                             {0x15, {{0x01, 0x20}, {0x81, 0x86}}},  // GPIs
-    {0x16, {{0x01, 0x86}}},                             {0x17, {{0x01, 0x0F}, {0x21, 0x26}}},  // ports
-    {0x18, {{0x00, 0x04}}},                             {0x19, {{0x01, 0x0A}, {0x21, 0x2A}}},  // aux panels
-    {0x1A, {{0x01, 0x01}}},                             {0x1B, {{0x01, 0x01}}},
-    {0x1C, {{0x01, 0x01}}},                             {0x1F, {{0x01, 0x04}}},
-    {0x22, {{0x01, 0x02}, {0x10, 0x11}}},               {0x30, {{0x04, 0x05}, {0x10, 0x10}}},
-    {0x42, {{0x01, 0x01}}},                             {0x43, {{0x01, 0x0F}}},
-    {0x44, {{0x01, 0x01}}},                             {0x45, {{0x01, 0x01}}},
-    {0x46, {{0x01, 0x02}}},                             {0x47, {{0x01, 0x05}}},
-    {0x48, {{0x01, 0x01}}},                             {0x4A, {{0x01, 0x1E}, {0xE0, 0xE0}}},
-    {0x4B, {{0x01, 0x0C}, {0xE0, 0xE0}}},               {0x50, {{0x01, 0x01}}},
-    {0x53, {{0x01, 0x01}}},
-};
-// clang-format on
 
 bool InTable(std::span<const MiscEntry> table, _TCmdDestObj cdco)
 {
@@ -156,17 +193,17 @@ CMixDescrObject* CMemoStateBuffer::GetMixerME(int bank) const
 
 bool CMemoStateBuffer::IsMiscInt(_TCmdDestObj cdco) const
 {
-    return InTable(kMiscIntTable, cdco);
+    return InTable(coMiscInt, cdco);
 }
 
 bool CMemoStateBuffer::IsMiscExt(_TCmdDestObj cdco) const
 {
-    return InTable(kMiscExtTable, cdco);
+    return InTable(coMiscExt, cdco);
 }
 
 bool CMemoStateBuffer::IsMisc(_TCmdDestObj cdco) const
 {
-    return InTable(kMiscTable, cdco);
+    return InTable(coMisc, cdco);
 }
 
 const char* CMemoStateBuffer::GroupName(_TCmdDestObj cdco) const
@@ -325,19 +362,43 @@ _TCmdDestObj CMemoStateBuffer::MEinUse(int bank) const
     return bank >= 0 && bank < kMemoBanks ? m_meInUse[static_cast<std::size_t>(bank)] : _TCmdDestObj{};
 }
 
+void CMemoStateBuffer::TraceCall(const char* signature) const
+{
+    if (GetDebugLevel() > 1 && (GetDebug() & kDebugCalls) != 0) {
+        os::printf("%s\n", signature);
+    }
+}
+
+bool CMemoStateBuffer::TracesIds() const
+{
+    return GetDebugLevel() > 1 && (GetDebug() & kDebugIds) != 0;
+}
+
 std::uint32_t CMemoStateBuffer::AllocDefineMemoId()
 {
-    for (std::uint32_t bit = 1; bit != 0; bit <<= 1) {
+    TraceCall("TUInt32 CMemoStateBuffer::AllocDefineMemoId ()");
+    if (TracesIds()) {
+        os::printf("m_defineMemoBitmask: %x\r\n", m_defineMemoBitmask);
+    }
+    std::uint32_t id = 0;
+    for (std::uint32_t bit = 1; bit != 0 && id == 0; bit <<= 1) {
         if ((m_defineMemoBitmask & bit) == 0) {
             m_defineMemoBitmask |= bit;
-            return bit;
+            id = bit;
         }
     }
-    return 0;
+    if (TracesIds()) {
+        os::printf("new m_defineMemoBitmask: %x\r\n", m_defineMemoBitmask);
+    }
+    return id;
 }
 
 CMemoStateBuffer& CMemoStateBuffer::ClearDefineMemo(std::uint32_t id, std::uint8_t release)
 {
+    TraceCall("CMemoStateBuffer &CMemoStateBuffer::ClearDefineMemo (unsigned int, unsigned char)");
+    if (TracesIds()) {
+        os::printf("Remove Define Memo Id: %x from tree...\r\n", id);
+    }
     ForAllVideoObjects([&](CMemoStateCdco& record) {
         record.RemoveDefineMemo(id);
         if (release != 0) {
@@ -353,6 +414,10 @@ CMemoStateBuffer& CMemoStateBuffer::ClearDefineMemo(std::uint32_t id, std::uint8
 
 CMemoStateBuffer& CMemoStateBuffer::ClearApplication(std::uint32_t id, std::uint8_t release)
 {
+    TraceCall("CMemoStateBuffer &CMemoStateBuffer::ClearApplication (unsigned int, unsigned char)");
+    if (TracesIds()) {
+        os::printf("Remove application Id: %x from tree...\r\n", id);
+    }
     ForAllVideoObjects([&](CMemoStateCdco& record) {
         record.RemoveDefineMemo(id);
         record.RemoveApplication(id);
@@ -390,6 +455,9 @@ int CMemoStateBuffer::AssignApplicationToDefineMemo(_TCmdDestObj memo, std::uint
                                                     std::uint32_t id, TDefineMemo* entries, int count,
                                                     std::uint8_t write)
 {
+    TraceCall(
+        "int CMemoStateBuffer::AssignApplicationToDefineMemo (_TCmdDestObj, unsigned int, unsigned int, "
+        "TDefineMemo *, int, unsigned char)");
     int left = count;
     TDefineMemo* entry = entries;
     ForAllVideoObjects([&](CMemoStateCdco& record) {

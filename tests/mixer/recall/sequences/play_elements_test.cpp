@@ -570,3 +570,67 @@ TEST_F(TriggerFrameTest, TriggersReachTheInputsAndTheBusOfTheFrameAndReportWhatI
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+using namespace test_seq;
+
+// start, K0, transition, K1, end.
+class Reversal
+{
+public:
+    Reversal(TestMemo& memo, std::uint32_t switchPoint)
+        : start(&memo, PLAY_FORWARD), from(&memo, 0, 0), transition(&memo, 10, switchPoint), to(&memo, 1, 0),
+          end(&memo, PLAY_REVERSE)
+    {
+        start.Append(&from, 0);
+        from.Append(&transition, 0);
+        transition.Append(&to, 0);
+        to.Append(&end, 0);
+        transition.PrepareExecute(&memo, PLAY_FORWARD);
+    }
+
+    CSeqStartEndSymbol start;
+    CSeqKeyframe from;
+    CSeqTransition transition;
+    CSeqKeyframe to;
+    CSeqStartEndSymbol end;
+};
+
+TEST(Transition, ReversedBeforeTheSwitchTheStartingKeyframeIsAlreadyInPlace)
+{
+    TestMemo memo;
+    Reversal play(memo, 10);
+    play.transition.Execute(&memo, 0, 5, CFixpoint(), PLAY_FORWARD);
+    memo.recalls.clear();
+    EXPECT_EQ(play.transition.Execute(&memo, 0, 6, CFixpoint(), PLAY_REVERSE), 0);
+    EXPECT_TRUE(play.to.Stopped());
+    EXPECT_TRUE(play.from.Executed());
+    EXPECT_TRUE(memo.recalls.empty());
+    // Played back from where it was: 20 - 6 - 1 fields of the forward run.
+    EXPECT_EQ(memo.dissolves.back(), CFixpoint(13, 20, 0).Raw());
+}
+
+TEST(Transition, ReversedAfterTheSwitchTheStartingKeyframeIsPreparedAgain)
+{
+    TestMemo memo;
+    Reversal play(memo, 0);
+    play.transition.Execute(&memo, 0, 2, CFixpoint(), PLAY_FORWARD);
+    EXPECT_TRUE(play.to.Executing());
+    memo.recalls.clear();
+    play.transition.Execute(&memo, 0, 3, CFixpoint(), PLAY_REVERSE);
+    EXPECT_TRUE(play.to.Stopped());
+    EXPECT_TRUE(play.from.Prepared());
+    ASSERT_FALSE(memo.recalls.empty());
+    const RecordedRecall& recall = memo.recalls.front();
+    EXPECT_EQ(recall.dataframe, &play.from);
+    EXPECT_EQ(recall.mask, kReverseMark);
+    EXPECT_EQ(recall.switches.relocate + recall.switches.defineMemo + recall.switches.application +
+                  recall.switches.stateCheck,
+              4);
+    EXPECT_EQ(recall.switches.recall + recall.switches.drive + recall.switches.release, 0);
+}
+
+}  // namespace
+}  // namespace mixer

@@ -2,6 +2,7 @@
 
 #include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/memories/memo_state_buffer_client.h"
+#include "mixer/recall/memories/state_records/memo_state_kinds.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/seq_interpolator.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
@@ -135,6 +136,29 @@ TEST_F(StateStoreTest, ADefaultMemoryRecallRelocatedToAnotherBankLandsThere)
     EXPECT_EQ(memo.recallCounter, 1);
     // The bank is free again once the recall has released it.
     EXPECT_EQ(buffer->MEinUse(2), _TCmdDestObj{});
+}
+
+TEST_F(StateStoreTest, TheCrosspointsStayWhenTheMemoryKeepsTheBackgroundSources)
+{
+    constexpr test::Target program{1, kCrosspointBusCo, 1};
+    panel->Set(program, 5);
+    CSeqKeyframe keyframe(nullptr, 0);
+    ASSERT_GT(Store(keyframe, 1, kCrosspointBusCo), 0);
+    panel->Set(program, 3);
+    TMemo memo;
+    memo.bgdXptDisable = 1;
+    const auto recall = [&] {
+        Locked([&] {
+            buffer->Recall(kBankMemo, &memo, nullptr, nullptr, 1, kCrosspointBusCo, 0, &keyframe, 0, 0, 0, 0,
+                           1, 1, 1, 1, 1, 0);
+        });
+        RunFields(2);
+    };
+    recall();
+    EXPECT_EQ(panel->Read(program), 3);
+    memo.bgdXptDisable = 0;
+    recall();
+    EXPECT_EQ(panel->Read(program), 5);
 }
 
 // Hears which objects another sequence holds.

@@ -277,6 +277,24 @@ TEST_F(TreeTest, FindTrackGoesThroughReferencesAndByParent)
     EXPECT_EQ(*CMixDescrNode::FindTrack(root, other->TrackId(), reference->TrackId()), other);
 }
 
+TEST_F(TreeTest, APrintedTreeClosesEachLevelWithEnd)
+{
+    CMixDescrObject* small = Own(new CMixDescrObject("S"));
+    Leaf(small, "A");
+    Leaf(small, "B");
+    std::vector<std::string> lines;
+    for (const CMixDescrNode::PrintLine& line : CMixDescrNode::TreeLines(small)) {
+        lines.push_back(line.text);
+    }
+    EXPECT_THAT(lines, ElementsAre(" OBJ S (tlid=0 defm=66)", "  BINTRK A (tlid=0 defm=66) 0000 0001",
+                                   "  BINTRK B (tlid=0 defm=66) 0000 0001", "  END", " END"));
+    // The END lines inside a tree do not count for the pages, those at its end do.
+    const auto inner = CMixDescrNode::TreeLines(root);
+    EXPECT_FALSE(inner[4].counted);
+    EXPECT_EQ(inner[4].text, "   END");
+    EXPECT_TRUE(inner.back().counted);
+}
+
 TEST_F(TreeTest, DeletingAReferenceLeavesItsTarget)
 {
     CMixDescrObject* other = Own(new CMixDescrObject("X"));

@@ -54,6 +54,7 @@
 #include "mixer/devices/ext_aux_bus/ext_aux_bus_com.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus_name.h"
 #include "mixer/devices/gpi/gpi.h"
+#include "mixer/devices/gpo/gpo.h"
 #include "mixer/devices/pbus/ext_pbus.h"
 #include "mixer/devices/router_ident/xbar.h"
 
@@ -226,7 +227,7 @@ constexpr Row kRows[] = {
     {0x1A, 0x01, "UMD", nullptr},  // PENDING(devices): CUmd
     {kAuxCpCd, {0x01, 0x04}, "AUXCP{n}", Make<CAuxCp>},
     {0x1F, {0x01, 0x04}, "VSDCTL{n}", nullptr},  // PENDING(devices): CVsdCtl
-    {0x16, {0x01, 0x20}, "GPO{n}", nullptr},  // PENDING(devices): CGPO
+    {kGpoCd, {0x01, kGpoCount}, "GPO{n}", Make<CGPO>},
     {kGpiCd, {0x01, kGpiCount}, "GPI{n}", Make<CGPI>},
 
     {0x18, 0x00, "TallyOverAll", Make<CTally>},

@@ -177,7 +177,7 @@ TEST_F(FrameTest, EveryObjectOfTheCatalogueThatCanBeBuiltExists)
         }
     });
     // The rows left are the transform masters, the edit list and most outside devices.
-    EXPECT_EQ(built, 527);
+    EXPECT_EQ(built, 559);
 }
 
 TEST_F(FrameTest, StateAndSettingsSurviveEveryKindOfRestart)

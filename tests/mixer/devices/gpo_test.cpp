@@ -1,0 +1,78 @@
+#include "mixer/devices/gpo/gpo.h"
+
+#include "mixer/core/objects/data_base.h"
+#include "platform/kernel/clock.h"
+#include "platform/sim/controller.h"
+#include "support/mixer/frame_test.h"
+
+namespace mixer {
+namespace {
+
+using test::Target;
+
+constexpr Target Gpo(GpoKeyword keyword, int output = 1)
+{
+    return {kGpoCd, output, keyword};
+}
+
+using GpoTest = test::FrameTest;
+
+std::uint32_t Board()
+{
+    return os::sim::Controller().gpoLevels;
+}
+
+TEST_F(GpoTest, AStaticOutputTogglesAndAPulseClosesOnTheNextTickForItsDuration)
+{
+    panel->Set(Gpo(GpoKeyword::Enable, 1), 1);
+    panel->Set(Gpo(GpoKeyword::Shape, 1), 1);
+    panel->Event(Gpo(GpoKeyword::Trigger, 1));
+    RunFields(1);
+    EXPECT_EQ(Board() & 1, 1u);
+    panel->Event(Gpo(GpoKeyword::Trigger, 1));
+    RunFields(1);
+    EXPECT_EQ(Board() & 1, 0u);
+
+    panel->Set(Gpo(GpoKeyword::Enable, 2), 1);
+    panel->Set(Gpo(GpoKeyword::PulseDuration, 2), 10);
+    int fieldsPerSecond = 0;
+    Locked([&] { fieldsPerSecond = FindObject<CGPO>({kGpoCd, 2})->FieldsPerSecond(); });
+    panel->Event(Gpo(GpoKeyword::Trigger, 2));
+    RunFields(2);
+    EXPECT_EQ(Board() & 2, 2u);
+    const int pulse = os::sysClkRateGet() * 10 / fieldsPerSecond;
+    RunFields(pulse - 2);
+    EXPECT_EQ(Board() & 2, 2u);
+    RunFields(3);
+    EXPECT_EQ(Board() & 2, 0u);
+}
+
+TEST_F(GpoTest, ADisabledOutputAndATriggerWithoutDriveDoNothing)
+{
+    panel->Set(Gpo(GpoKeyword::Shape, 3), 1);
+    panel->Set(Gpo(GpoKeyword::Enable, 3), 0);
+    panel->Event(Gpo(GpoKeyword::Trigger, 3));
+    RunFields(2);
+    EXPECT_EQ(Board() & 4, 0u);
+    panel->Event(Gpo(GpoKeyword::Trigger, 3));
+    panel->Set(Gpo(GpoKeyword::Enable, 3), 1);
+    panel->Send(test::ArgClass::Absolute, Gpo(GpoKeyword::Trigger, 3));
+    RunFields(2);
+    EXPECT_EQ(Board() & 4, 0u) << "a trigger is an event";
+}
+
+TEST_F(GpoTest, AnOutputFollowsATallyBit)
+{
+    panel->Set(Gpo(GpoKeyword::TriggerEvent, 4), CGPO::kTallyEvent, std::uint8_t{0x18}, std::uint8_t{0},
+               std::uint16_t{0}, std::uint16_t{17});
+    EXPECT_EQ(panel->Read(Gpo(GpoKeyword::Shape, 4)), 1);
+    EXPECT_EQ(panel->Read<test::Bytes>(Gpo(GpoKeyword::TriggerEvent, 4)),
+              (test::Bytes{CGPO::kTallyEvent, 0x18, 0, 0, 0, 17, 0}));
+    panel->Set(Gpo(GpoKeyword::TriggerEvent, 4), CGPO::kNoEvent, std::uint8_t{0}, std::uint8_t{8},
+               std::uint16_t{0}, std::uint16_t{0});
+    RunFields(2);
+    EXPECT_EQ(Board() & 8, 0u);
+}
+
+}  // namespace
+}  // namespace mixer

@@ -24,7 +24,7 @@
 namespace mixer {
 
 class CAtlEditResponder;
-class CMemo;
+class CSeqMemoIfc;
 class CMixDescrPtr;
 class CSeqKeyframe;
 class CSequence;
@@ -44,7 +44,7 @@ public:
 
     // The memory's own timelines pass edit 0, no name, tree 0xFFFFFFFF and no path; the player names its own
     // after the memory; the editor's edit start passes edit 1.
-    CAdvancedTimeline(CMemo* memo, std::uint8_t edit, const char* name, std::uint32_t treeId,
+    CAdvancedTimeline(CSeqMemoIfc* memo, std::uint8_t edit, const char* name, std::uint32_t treeId,
                       const char* path);
     CAdvancedTimeline(const CAdvancedTimeline&) = delete;
     CAdvancedTimeline& operator=(const CAdvancedTimeline&) = delete;
@@ -54,7 +54,7 @@ public:
     void Attach(CSequenceClient& client);
     void Detach(CSequenceClient& client);
     bool AttachedToClient() const { return m_pClient != nullptr; }
-    CMemo* GetMemo() const { return m_pMemo; }
+    CSeqMemoIfc* GetMemo() const { return m_pMemo; }
 
     // --- tracks
     int NumberOfTracks() const { return m_numberOfTracks; }
@@ -106,18 +106,18 @@ public:
     int Write(COutputStream& stream) const override;
 
     // --- playback
-    void Reset(CMemo* memo, EPlayDirection direction);
+    void Reset(CSeqMemoIfc* memo, EPlayDirection direction);
     std::uint32_t Eot() const;
     // One step of every track, following the track cursors: the memory's timeline mode.
-    int Play(CMemo* memo, std::uint8_t mode);
+    int Play(CSeqMemoIfc* memo, std::uint8_t mode);
     // Every running track to a time; the or of the tracks' results.
-    int Play(CMemo* memo, std::uint32_t ticks, CFixpoint fraction, std::uint32_t range, std::uint8_t mode,
-             std::uint8_t flag);
+    int Play(CSeqMemoIfc* memo, std::uint32_t ticks, CFixpoint fraction, std::uint32_t range,
+             std::uint8_t mode, std::uint8_t flag);
     // Grants synchronisation units to every track but the master track 0.
     void SyncContinue(int ticks);
-    void ModifyAllKeyframes(CMemo* memo, std::uint8_t mode, const CSeqKeyframe* from, const CSeqKeyframe* to,
-                            std::uint32_t transitionTime, std::uint32_t holdTime, std::uint16_t startIndex,
-                            std::uint16_t stopIndex, std::uint8_t transitionType);
+    void ModifyAllKeyframes(CSeqMemoIfc* memo, std::uint8_t mode, const CSeqKeyframe* from,
+                            const CSeqKeyframe* to, std::uint32_t transitionTime, std::uint32_t holdTime,
+                            std::uint16_t startIndex, std::uint16_t stopIndex, std::uint8_t transitionType);
 
     // --- track editing: each answers through the responder, which may be null
     CAdvancedTimeline& TrackDataRequest(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t mode,
@@ -241,7 +241,7 @@ private:
     // The mixer name for a bank: 0 the program/preset bank, 1 to 3 the banks, anything else the whole mixer.
     static void MixerNameOf(std::uint8_t bank, std::array<char, kNameSize>& name);
 
-    CMemo* m_pMemo = nullptr;
+    CSeqMemoIfc* m_pMemo = nullptr;
     CSequenceClient* m_pClient = nullptr;
     std::array<char, kNameSize> m_pTimelineName{};
     std::array<char, kNameSize> m_pMixerName{};

@@ -16,14 +16,15 @@
 
 namespace mixer {
 
-class CMemo;
+class CSeqMemoIfc;
 class CSeqInterpolator;
 class CSequence;
+class CSequenceObject;
 
 class CSequencer : public CObject, public CSequenceClient, public CMemoStateBufferClient
 {
 public:
-    CSequencer(CMemo* memo, const char* name);
+    CSequencer(CSeqMemoIfc* memo, const char* name);
     ~CSequencer() override;
 
     const char* GetName() const override;
@@ -77,7 +78,10 @@ protected:
     void _Reset() override;
 
 private:
-    CMemo* m_pMemo = nullptr;
+    void ReportTapeStatus();
+    bool IsCurrentTrack(const CSequence& sequence) const;
+
+    CSeqMemoIfc* m_pMemo = nullptr;
     CAdvancedTimeline m_ownTimeline;
     CAdvancedTimeline* m_pCurrentTimeline = &m_ownTimeline;
     std::uint32_t m_elapsedTicks = 0;
@@ -94,7 +98,7 @@ private:
     int m_tapeSavedSpeed = 0;
     std::uint8_t m_tapeCuePending = 0;
     std::uint8_t m_lastShow = 0;
-    const void* m_pLastViewed = nullptr;
+    const CSequenceObject* m_pLastViewed = nullptr;
 };
 
 }  // namespace mixer

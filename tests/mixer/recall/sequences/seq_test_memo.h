@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mixer/recall/memories/files/byte_streams.h"
+#include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/sequences/elements/seq_memo_ifc.h"
 
 #include <cstdint>
@@ -91,11 +92,22 @@ public:
     // Reads what `registers` holds for the register: a sequence record of a current file.
     int ReadRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t force) override;
     const CVideoObject* AsVideoObject() const override { return nullptr; }
-    std::uint8_t GetOperationMode() const override { return operationMode; }
+    std::uint8_t GetOperationMode() const override { return state.operationMode; }
     bool KeepPlayingAfterCue() const override { return false; }
     void StopAtKeyframe() override { ++keyframeStops; }
     bool ClipboardCut(std::uint8_t, CSequenceObject*, int) override { return false; }
     int ClipboardPaste(std::uint8_t, CSequenceObject*, std::uint8_t, CSequenceObject*) override { return 0; }
+    TMemo& MemoState() override { return state; }
+    void MemoFeedback(std::uint8_t keyword) override { feedback.push_back(keyword); }
+    std::uint8_t StopAtNextKeyframeLatch() const override { return stopAtNextKeyframe; }
+    void TapeStatus(std::uint8_t mode, EPlayDirection, int speed, int) override
+    {
+        tapeMode = mode;
+        reportedSpeed = speed;
+    }
+    void StopOperation() override { ++stops; }
+    bool Attach(CAdvancedTimeline&, std::uint8_t, std::uint8_t) override { return false; }
+    bool Detach(CAdvancedTimeline&, std::uint8_t) override { return false; }
 
     struct Wait
     {
@@ -126,8 +138,13 @@ public:
     std::vector<std::uint8_t> makeMemos;
     std::vector<std::pair<std::uint8_t, Bytes>> registers;
     int registerReads = 0;
-    std::uint8_t operationMode = 2;  // auto
     int keyframeStops = 0;
+    TMemo state;
+    std::vector<std::uint8_t> feedback;
+    std::uint8_t stopAtNextKeyframe = 0;
+    std::uint8_t tapeMode = 0;
+    int reportedSpeed = 0;
+    int stops = 0;
 };
 
 }  // namespace mixer::test_seq

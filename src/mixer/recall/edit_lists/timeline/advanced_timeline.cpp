@@ -57,8 +57,8 @@ CMixDescrPtr OwnTreeCursor(CMixDescrNode& root)
 
 }  // namespace
 
-CAdvancedTimeline::CAdvancedTimeline(CMemo* memo, std::uint8_t edit, const char* name, std::uint32_t treeId,
-                                     const char* path)
+CAdvancedTimeline::CAdvancedTimeline(CSeqMemoIfc* memo, std::uint8_t edit, const char* name,
+                                     std::uint32_t treeId, const char* path)
     : CMemoObject(1), m_pMemo(memo), m_atlNode("")
 {
     if (path == nullptr) {
@@ -89,7 +89,7 @@ CAdvancedTimeline::CAdvancedTimeline(CMemo* memo, std::uint8_t edit, const char*
     }
     CSequence* track0 = GetTrack(0);
     if (edit != 0) {
-        track0->Init(ElementMemo(m_pMemo));
+        track0->Init(m_pMemo);
         track0->AttachTree(1);
     }
     m_atlNode.SetName(m_pTimelineName.data());
@@ -179,7 +179,7 @@ CSequence* CAdvancedTimeline::GetTrack(int n)
         m_tracks.resize(index + 1);
     }
     if (m_tracks[index] == nullptr) {
-        m_tracks[index].reset(new CSequence(ElementMemo(m_pMemo)));
+        m_tracks[index].reset(new CSequence(m_pMemo));
     }
     if (m_pClient != nullptr) {
         m_tracks[index]->Attach(*m_pClient);
@@ -327,7 +327,7 @@ void CAdvancedTimeline::ConsolidateTracks()
                             os::printf("  find parent %s (%d)\n  copy track\n",
                                        GetTrack(parent)->GetPathName(), parent);
                         }
-                        GetTrack(parent)->CopyTrack(ElementMemo(m_pMemo), *track, found);
+                        GetTrack(parent)->CopyTrack(m_pMemo, *track, found);
                     }
                 }
                 AttachTrack(index, *reference, cursor);
@@ -497,7 +497,7 @@ void CAdvancedTimeline::Init()
 {
     Delete();
     if (CSequence* track0 = GetTrack(0)) {
-        track0->Init(ElementMemo(m_pMemo));
+        track0->Init(m_pMemo);
     }
     const CSystem* system = CSystem::FindInstance();
     SetAmericanized(system != nullptr && system->IsAmericanizedTMem() ? 1 : 0);
@@ -684,7 +684,7 @@ int CAdvancedTimeline::Read(CInputStream& stream)
     RemoveTracks();
     if (stream.FileType() == kSequenceFile || stream.FileType() == kSnapshotFile) {
         CSequence* track0 = GetTrack(0);
-        return track0 == nullptr ? 0 : track0->Read(ElementMemo(m_pMemo), stream);
+        return track0 == nullptr ? 0 : track0->Read(m_pMemo, stream);
     }
     int bytes = CMemoObject::Read(stream);
     if (stream.Good()) {
@@ -715,7 +715,7 @@ int CAdvancedTimeline::Read(CInputStream& stream)
             } else {
                 m_numberOfTracks = count;
                 for (int n = 0; n < count && stream.Good(); ++n) {
-                    bytes += GetTrack(n)->Read(ElementMemo(m_pMemo), stream);
+                    bytes += GetTrack(n)->Read(m_pMemo, stream);
                 }
             }
         }

@@ -33,12 +33,12 @@ void SpeedUp(std::uint32_t speedup, std::uint32_t& ticks, CFixpoint& frac)
 
 }  // namespace
 
-void CAdvancedTimeline::Reset(CMemo* memo, EPlayDirection direction)
+void CAdvancedTimeline::Reset(CSeqMemoIfc* memo, EPlayDirection direction)
 {
     const bool basic = IsBasicTimeline();
     for (int n = 0; n < m_numberOfTracks; ++n) {
         if (CSequence* track = GetTrack(n)) {
-            track->Reset(ElementMemo(memo), direction, basic ? kNone : static_cast<std::uint32_t>(n), 1);
+            track->Reset(memo, direction, basic ? kNone : static_cast<std::uint32_t>(n), 1);
         }
     }
 }
@@ -49,7 +49,7 @@ std::uint32_t CAdvancedTimeline::Eot() const
     return m_numberOfTracks < 1 || track0 == nullptr ? kNone : track0->Eot();
 }
 
-int CAdvancedTimeline::Play(CMemo* memo, std::uint8_t mode)
+int CAdvancedTimeline::Play(CSeqMemoIfc* memo, std::uint8_t mode)
 {
     if (m_playEnabled == 0) {
         return 0;
@@ -66,7 +66,7 @@ int CAdvancedTimeline::Play(CMemo* memo, std::uint8_t mode)
         for (int n = 0; n < m_numberOfTracks; ++n) {
             m_currentTrack = n;
             if (CSequence* track = GetTrack(n)) {
-                result |= track->Play(ElementMemo(memo), mode, again);
+                result |= track->Play(memo, mode, again);
             }
             m_currentTrack = 0;
         }
@@ -75,7 +75,7 @@ int CAdvancedTimeline::Play(CMemo* memo, std::uint8_t mode)
     return 0;
 }
 
-int CAdvancedTimeline::Play(CMemo* memo, std::uint32_t ticks, CFixpoint fraction, std::uint32_t range,
+int CAdvancedTimeline::Play(CSeqMemoIfc* memo, std::uint32_t ticks, CFixpoint fraction, std::uint32_t range,
                             std::uint8_t mode, std::uint8_t flag)
 {
     const std::uint32_t entry = os::tickGet();
@@ -111,8 +111,8 @@ int CAdvancedTimeline::Play(CMemo* memo, std::uint32_t ticks, CFixpoint fraction
                     SpeedUp(sMemoTrackSpeedup[static_cast<std::size_t>(n)], t, f);
                 }
                 m_currentTrack = n;
-                result |= track->Play(ElementMemo(memo), t, f, range, mode,
-                                      static_cast<int>(entry - os::tickGet()), nullptr, flag);
+                result |= track->Play(memo, t, f, range, mode, static_cast<int>(entry - os::tickGet()),
+                                      nullptr, flag);
                 m_currentTrack = 0;
             }
             if (!track->Stopped()) {
@@ -139,15 +139,15 @@ void CAdvancedTimeline::SyncContinue(int ticks)
     }
 }
 
-void CAdvancedTimeline::ModifyAllKeyframes(CMemo* memo, std::uint8_t mode, const CSeqKeyframe* from,
+void CAdvancedTimeline::ModifyAllKeyframes(CSeqMemoIfc* memo, std::uint8_t mode, const CSeqKeyframe* from,
                                            const CSeqKeyframe* to, std::uint32_t transitionTime,
                                            std::uint32_t holdTime, std::uint16_t startIndex,
                                            std::uint16_t stopIndex, std::uint8_t transitionType)
 {
     for (int n = 0; n < m_numberOfTracks; ++n) {
         if (CSequence* track = GetTrack(n)) {
-            track->ModifyAllKeyframes(ElementMemo(memo), mode, from, to, transitionTime, holdTime, startIndex,
-                                      stopIndex, transitionType);
+            track->ModifyAllKeyframes(memo, mode, from, to, transitionTime, holdTime, startIndex, stopIndex,
+                                      transitionType);
         }
     }
 }

@@ -2,12 +2,15 @@
 // the member operation finds the track or the group of tracks by track id in the timeline's own tree, hands
 // the edit to the track's sequence, and answers through the responder: the changed part of the track, its
 // cursor, or an error. Edit start and edit stop make and delete the timeline of a register being edited.
+#include "mixer/core/objects/data_base.h"
+#include "mixer/core/objects/video_object.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/edit_lists/editor/atl_edit_responder.h"
 #include "mixer/recall/edit_lists/timeline/timeline_memo.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
 #include "mixer/recall/mix_description/tree/track_data_subscription.h"
+#include "mixer/recall/sequences/elements/seq_memo_ifc.h"
 #include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/tracks/track_data_response.h"
@@ -66,6 +69,18 @@ void ForTimelines(std::uint32_t atlId, CAtlEditResponder* responder, bool accept
 }
 
 }  // namespace
+
+CSeqMemoIfc* FindMemo(std::uint8_t cd, std::uint8_t co)
+{
+    const PVideoObject object = CDataBase::GetInstance()->GetVideoObject(_TCmdDestObj{cd, co}, 1);
+    return object.TryAs<CSeqMemoIfc>();
+}
+
+const char* MemoName(const CSeqMemoIfc* memo)
+{
+    const CVideoObject* object = memo == nullptr ? nullptr : memo->AsVideoObject();
+    return object == nullptr ? nullptr : object->GetName();
+}
 
 template <typename Serve>
 CAdvancedTimeline& CAdvancedTimeline::ForTracks(std::uint32_t atlId, std::uint32_t trackId,
@@ -236,8 +251,7 @@ CAdvancedTimeline& CAdvancedTimeline::TrackInsertLoop(std::uint32_t atlId, std::
     return ForTracks(atlId, trackId, responder, {.everyTrack = false, .groups = false},
                      [&](CMixDescrNode& node, CSequence& track, CMixDescrPtr& cursor) {
                          CTrackDataResponse response(node.TrackId());
-                         track.TrackInsertLoop(ElementMemo(m_pMemo), response, loopCount, firstObjectId,
-                                               lastObjectId);
+                         track.TrackInsertLoop(m_pMemo, response, loopCount, firstObjectId, lastObjectId);
                          Notify(*this, node, cursor, response);
                          Answer(atlId, node, track, response, responder, false);
                      });
@@ -251,8 +265,7 @@ CAdvancedTimeline& CAdvancedTimeline::TrackInsert(std::uint32_t atlId, std::uint
     return ForTracks(atlId, trackId, responder, {.editMarked = true, .consolidate = true},
                      [&](CMixDescrNode& node, CSequence& track, CMixDescrPtr& cursor) {
                          CTrackDataResponse response(node.TrackId());
-                         track.TrackInsert(ElementMemo(m_pMemo), &response, first, type, value, insertMode,
-                                           holdTime);
+                         track.TrackInsert(m_pMemo, &response, first, type, value, insertMode, holdTime);
                          Notify(*this, node, cursor, response);
                          Answer(atlId, node, track, response, responder, true);
                      });
@@ -265,7 +278,7 @@ CAdvancedTimeline& CAdvancedTimeline::TrackDeleteObject(std::uint32_t atlId, std
     return ForTracks(atlId, trackId, responder, {.groups = false, .consolidate = true},
                      [&](CMixDescrNode& node, CSequence& track, CMixDescrPtr& cursor) {
                          CTrackDataResponse response(node.TrackId());
-                         track.TrackDeleteObject(ElementMemo(m_pMemo), response, deleteMode, objectId);
+                         track.TrackDeleteObject(m_pMemo, response, deleteMode, objectId);
                          Notify(*this, node, cursor, response);
                          Answer(atlId, node, track, response, responder, true);
                      });
@@ -280,8 +293,8 @@ CAdvancedTimeline& CAdvancedTimeline::TrackClipRange(std::uint32_t atlId, std::u
                      {.editMarked = true, .unknownAlways = false, .consolidate = true},
                      [&](CMixDescrNode& node, CSequence& track, CMixDescrPtr& cursor) {
                          CTrackDataResponse response(node.TrackId());
-                         track.TrackClipRange(ElementMemo(m_pMemo), response, clipMode, firstObjectId,
-                                              lastObjectId, startTime, endTime);
+                         track.TrackClipRange(m_pMemo, response, clipMode, firstObjectId, lastObjectId,
+                                              startTime, endTime);
                          Notify(*this, node, cursor, response);
                          Answer(atlId, node, track, response, responder, true);
                      });
@@ -294,7 +307,7 @@ CAdvancedTimeline& CAdvancedTimeline::TrackInsertClipboard(std::uint32_t atlId, 
                      {.editMarked = true, .unknownAlways = false, .consolidate = true},
                      [&](CMixDescrNode& node, CSequence& track, CMixDescrPtr& cursor) {
                          CTrackDataResponse response(node.TrackId());
-                         track.TrackInsertClipboard(ElementMemo(m_pMemo), response, value);
+                         track.TrackInsertClipboard(m_pMemo, response, value);
                          Notify(*this, node, cursor, response);
                          Answer(atlId, node, track, response, responder, true);
                      });
@@ -699,7 +712,7 @@ void CAdvancedTimeline::_AtlEditStart(std::uint8_t cd, std::uint8_t co, std::uin
                                       std::uint32_t treeId, const char* name, CAtlEditResponder* responder)
 {
     const std::uint32_t address = std::uint32_t{cd} << 16 | std::uint32_t{co} << 8 | reg;
-    CMemo* memo = nullptr;
+    CSeqMemoIfc* memo = nullptr;
     if (!(cd == kMemoryless && co == kMemoryless && reg == kMemoryless)) {
         memo = FindMemo(cd, co);
         if (memo == nullptr) {
@@ -708,7 +721,7 @@ void CAdvancedTimeline::_AtlEditStart(std::uint8_t cd, std::uint8_t co, std::uin
         }
     }
     auto* timeline = new CAdvancedTimeline(memo, 1, name, treeId, MemoName(memo));
-    if (memo != nullptr && !AttachToMemo(memo, *timeline, reg)) {
+    if (memo != nullptr && !memo->Attach(*timeline, reg, 1)) {
         delete timeline;
         Error(responder, address, kNoId, kNoId, AtlErrorCode::EditStartFailed);
         return;

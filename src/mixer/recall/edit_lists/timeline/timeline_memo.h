@@ -1,5 +1,4 @@
-// How a timeline hands its memory on to its tracks, whose elements know a memory only by its element
-// interface.
+// How the edit-list requests find the memory of an edit start, and hand it the timeline.
 #pragma once
 
 #include <cstdint>
@@ -7,30 +6,12 @@
 namespace mixer {
 
 class CAdvancedTimeline;
-class CMemo;
 class CSeqMemoIfc;
 
-// PENDING(memories): CMemo as its elements' CSeqMemoIfc; until then tracks play without a memory.
-inline CSeqMemoIfc* ElementMemo(CMemo* /*memo*/)
-{
-    return nullptr;
-}
+// The memory registered under cd/co, or null.
+CSeqMemoIfc* FindMemo(std::uint8_t cd, std::uint8_t co);
 
-// PENDING(memories): CMemo::GetMemo; until then no memory is found, and an edit start needs none.
-inline CMemo* FindMemo(std::uint8_t /*cd*/, std::uint8_t /*co*/)
-{
-    return nullptr;
-}
-
-// PENDING(memories): CMemo::Attach, which plays the timeline for the register, and the memory's name.
-inline bool AttachToMemo(CMemo* /*memo*/, CAdvancedTimeline& /*timeline*/, std::uint8_t /*reg*/)
-{
-    return false;
-}
-
-inline const char* MemoName(const CMemo* /*memo*/)
-{
-    return nullptr;
-}
+// The memory's name: a timeline of a memory refers to its bank by it.
+const char* MemoName(const CSeqMemoIfc* memo);
 
 }  // namespace mixer

@@ -4,16 +4,19 @@
 #pragma once
 
 #include "mixer/core/objects/cmd_dest_obj.h"
+#include "mixer/recall/sequences/play_direction.h"
 
 #include <cstdint>
 
 namespace mixer {
 
+class CAdvancedTimeline;
 class CMemoObject;
 class CSeqDataframe;
 class CSeqInterpolator;
 class CSequenceObject;
 class CVideoObject;
+struct TMemo;
 
 // The marks of a keyframe entry that the recall of one play direction leaves out.
 inline constexpr std::uint32_t kForwardMark = 0x40000000;
@@ -92,6 +95,19 @@ public:
     // Links copies of the clipboard's elements in front of `cursor`, in their order; gives their number.
     virtual int ClipboardPaste(std::uint8_t clipboard, CSequenceObject* cursor, std::uint8_t purge,
                                CSequenceObject* first) = 0;
+
+    // What the memory's player and its timelines ask. The player writes what its sequence reports into the
+    // memory's state and marks the keyword for the panels.
+    virtual TMemo& MemoState() = 0;
+    virtual void MemoFeedback(std::uint8_t keyword) = 0;
+    // The latch that makes fade play stop at the next keyframe.
+    virtual std::uint8_t StopAtNextKeyframeLatch() const = 0;
+    virtual void TapeStatus(std::uint8_t tapeMode, EPlayDirection direction, int speed, int savedSpeed) = 0;
+    // Stops the memory as its operation keyword does with stop, and answers nobody.
+    virtual void StopOperation() = 0;
+    // The memory plays the timeline for the register (false while it plays something else), or lets it go.
+    virtual bool Attach(CAdvancedTimeline& timeline, std::uint8_t reg, std::uint8_t notify) = 0;
+    virtual bool Detach(CAdvancedTimeline& timeline, std::uint8_t notify) = 0;
 
 protected:
     ~CSeqMemoIfc() = default;

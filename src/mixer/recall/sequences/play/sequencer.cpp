@@ -1,0 +1,565 @@
+#include "mixer/recall/sequences/sequencer.h"
+
+#include "mixer/base/logging/debug_output.h"
+#include "mixer/base/logging/error_box.h"
+#include "mixer/base/time/binary_time.h"
+#include "mixer/core/objects/video_object.h"
+#include "mixer/recall/memories/memo_keywords.h"
+#include "mixer/recall/memories/memo_state.h"
+#include "mixer/recall/memories/memo_state_buffer.h"
+#include "mixer/recall/memories/shell/memo_trace.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_trace.h"
+#include "mixer/recall/sequences/elements/seq_memo_ifc.h"
+#include "mixer/recall/sequences/elements/sequence_object.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/transitions/seq_transition.h"
+#include "mixer/system/system.h"
+#include "platform/io/console.h"
+
+#include <array>
+#include <cstdio>
+
+namespace mixer {
+namespace {
+
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
+constexpr std::uint32_t kDebugTimes = 0x10;
+constexpr std::uint32_t kDebugCalls = 0x1000;
+constexpr int kPositionShift = 8;  // the tape position counts 1/256 field
+constexpr int kWrapFields = 0x10000;
+constexpr int kWrapPosition = kWrapFields << kPositionShift;
+constexpr int kPositionLimit = 2 * kWrapPosition;
+constexpr int kFramePosition = 2 << kPositionShift;
+constexpr std::uint32_t kSecondsPerDay = 86400;
+
+bool Americanized()
+{
+    const CSystem* system = CSystem::FindInstance();
+    return system != nullptr && system->IsAmericanizedTMem();
+}
+
+void PrintTime(const char* title, std::uint32_t fields)
+{
+    const TBinaryTime time(fields);
+    DebugPrint("%s: %02d:%02d:%02d:%02d.%01d\r\n", title, time.hours, time.minutes, time.seconds,
+               time.fields / 2, time.fields % 2);
+}
+
+}  // namespace
+
+CSequencer::CSequencer(CSeqMemoIfc* memo, const char* name)
+    : m_pMemo(memo), m_ownTimeline(memo, 0, name, kNone, nullptr)
+{
+    if (m_pMemo != nullptr) {
+        m_pMemo->MemoState().numSeqObjects = 0;
+        m_pMemo->MemoFeedback(static_cast<std::uint8_t>(MemoKeyword::TotalObjects));
+    }
+    m_ownTimeline.Attach(*this);
+}
+
+CSequencer::~CSequencer()
+{
+    m_pCurrentTimeline->RemoveTracks();
+    m_pCurrentTimeline->Detach(*this);
+    if (m_pCurrentTimeline != &m_ownTimeline) {
+        m_ownTimeline.Detach(*this);
+    }
+}
+
+const char* CSequencer::GetName() const
+{
+    static std::array<char, 64> s_name{};
+    const CVideoObject* memo = m_pMemo == nullptr ? nullptr : m_pMemo->AsVideoObject();
+    std::snprintf(s_name.data(), s_name.size(), "%s_SEQ", memo == nullptr ? "" : memo->GetName());
+    return s_name.data();
+}
+
+bool CSequencer::OnShowState()
+{
+    os::printf("------------------------------- CSequencer -----------------------------------\n");
+    os::printf("Current sequence:\n");
+    if (const CSequence* track = GetCurrentTrack()) {
+        for (const CSequenceObject* element = track->GetFirstObject(); element != nullptr;
+             element = element->GetNextObject(0)) {
+            element->Printf();
+        }
+    }
+    os::printf("End current sequence.\n");
+    os::printf("------------------------------------------------------------------------------\n");
+    return true;
+}
+
+void CSequencer::AccessDenied(CSequence*, std::uint16_t) {}
+
+CSequence* CSequencer::GetCurrentTrack()
+{
+    CSequence* track = m_pCurrentTimeline->GetTrack(-1);
+    ASSERT_TEXT(track != nullptr, "m_pCurrentTimeline->GetTrack ()");
+    return track;
+}
+
+const CSequence* CSequencer::GetCurrentTrack() const
+{
+    const CSequence* track = std::as_const(*m_pCurrentTimeline).GetTrack(-1);
+    ASSERT_TEXT(track != nullptr, "m_pCurrentTimeline->GetTrack ()");
+    return track;
+}
+
+bool CSequencer::IsCurrentTrack(const CSequence& sequence) const
+{
+    return std::as_const(*m_pCurrentTimeline).GetTrack(-1) == &sequence;
+}
+
+bool CSequencer::Detach(CAdvancedTimeline& timeline)
+{
+    if (&timeline != m_pCurrentTimeline) {
+        return false;
+    }
+    timeline.Detach(*this);
+    m_pCurrentTimeline = &m_ownTimeline;
+    m_ownTimeline.Attach(*this);
+    return true;
+}
+
+int CSequencer::Play()
+{
+    const std::uint8_t mode =
+        m_pMemo == nullptr ? std::uint8_t{OP_MODE_ATL} : m_pMemo->MemoState().operationMode;
+    return m_pCurrentTimeline->Play(m_pMemo, mode);
+}
+
+int CSequencer::Play(std::uint32_t relTick, CFixpoint relFrac, std::uint32_t window,
+                     std::uint8_t stopAtKeyframe)
+{
+    std::uint8_t mode = m_pMemo == nullptr ? std::uint8_t{OP_MODE_AUTO} : m_pMemo->MemoState().operationMode;
+    if (mode == OP_MODE_CUT && m_tapeMode != 0) {
+        mode = OP_MODE_FADE;
+    }
+    return m_pCurrentTimeline->Play(m_pMemo, relTick, relFrac, window, mode, stopAtKeyframe);
+}
+
+int CSequencer::Play(std::uint32_t now, std::uint32_t window)
+{
+    CSequence* track = GetCurrentTrack();
+    if (track == nullptr) {
+        return 0;
+    }
+    if (track->PlayStartTick() == kNone) {
+        track->SetPlayStartTick(now);
+    }
+    const std::uint32_t elapsed = now - track->PlayStartTick();
+    m_elapsedTicks = elapsed;
+    std::uint32_t rel = elapsed;
+    CFixpoint frac;
+    const std::uint32_t length = track->PlayLength();
+    const std::uint32_t total = track->Eot();
+    if (length != total && length != 0) {
+        // The sequence is played in its play length: the time runs at total / length.
+        CFixpoint part;
+        const std::uint32_t whole = part.fraction(elapsed, length, 0);
+        const std::uint64_t scaled = std::uint64_t{part.Raw()} * total;
+        rel = whole * total + static_cast<std::uint32_t>(scaled >> 32);
+        frac = CFixpoint(static_cast<std::uint32_t>(scaled));
+    }
+    return Play(rel, frac, window, m_stopKeyframeNumber >= 0 ? 1 : 0);
+}
+
+int CSequencer::Play(std::uint32_t now, int, std::uint32_t window)
+{
+    if (m_tapeMode == 0) {
+        return Play(now, window);
+    }
+    if (m_tapeLastTick == kNone) {
+        m_tapeLastTick = now;
+    }
+    if (m_tapeSpeed == 0 && m_tapeCuePending == 0) {
+        m_tapeLastTick = now;
+        return 0;
+    }
+    m_tapePosition += static_cast<int>((now - m_tapeLastTick) & 0x7FFFFFFF) * m_tapeSpeed;
+    m_tapeLastTick = now;
+    m_tapeCuePending = 0;
+    if (m_tapeEot != kNone) {
+        const int end = static_cast<int>(m_tapeEot << kPositionShift);
+        if (m_tapePosition < 0) {
+            m_tapePosition = 0;
+        } else if (m_tapePosition > end) {
+            m_tapePosition = end;
+        }
+    }
+    // Positions stay small: the track's time base moves instead.
+    CSequence* track0 = m_pCurrentTimeline->GetTrack(0);
+    if (m_tapePosition < 0) {
+        if (track0 != nullptr) {
+            track0->PlayOffset(kWrapFields);
+        }
+        m_tapePosition += kWrapPosition;
+        m_rangeStart += kWrapFields;
+        m_rangeEnd += kWrapFields;
+    } else if (m_tapePosition > kPositionLimit) {
+        if (track0 != nullptr) {
+            track0->PlayOffset(-kWrapFields);
+        }
+        m_tapePosition -= kWrapPosition;
+        m_rangeStart -= kWrapFields;
+        m_rangeEnd -= kWrapFields;
+    }
+    if (sPrintPos != 0) {
+        os::printf("pos %08x\n", static_cast<unsigned>(m_tapePosition));
+    }
+    const auto position = static_cast<std::uint32_t>(m_tapePosition);
+    return Play(position >> kPositionShift, CFixpoint(position << (32 - kPositionShift)), window,
+                m_stopKeyframeNumber >= 0 ? 1 : 0);
+}
+
+int CSequencer::Play(CFixpoint position, std::uint32_t window)
+{
+    const bool stepping = m_stopKeyframeNumber >= 0;
+    std::uint32_t length = m_rangeEnd - m_rangeStart;
+    if (!stepping) {
+        const CSequence* track = GetCurrentTrack();
+        length = track == nullptr ? 0 : track->Eot();
+    }
+    std::uint32_t time = length;
+    CFixpoint frac;
+    if (position != CFixpoint(kNone)) {
+        const std::uint64_t product = std::uint64_t{position.Raw()} * length;
+        time = static_cast<std::uint32_t>(product >> 32);
+        frac = CFixpoint(static_cast<std::uint32_t>(product));
+    }
+    if (stepping && time <= kNone - m_rangeStart) {
+        time += m_rangeStart;
+    }
+    return Play(time, frac, window, stepping ? 1 : 0);
+}
+
+int CSequencer::Play(CFixpoint, std::uint32_t now, std::uint32_t window)
+{
+    if (m_stopKeyframeNumber < 0 || m_rangeStartTick == kNone) {
+        return 0;
+    }
+    const std::uint32_t elapsed = now - m_rangeStartTick;
+    const std::uint32_t length = m_rangeEnd - m_rangeStart;
+    CFixpoint position(kNone);
+    if (elapsed >= length) {
+        m_rangeStartTick = kNone;
+    } else {
+        position = CFixpoint(elapsed, length, 0);
+    }
+    return Play(position, window);
+}
+
+int CSequencer::PreparePlay(EPlayDirection direction, std::uint8_t stopAtFirstKeyframe)
+{
+    if (Traces(3) && (m_debugMask & kDebugCalls) != 0) {
+        DebugPrint("%s\n", "int CSequencer::PreparePlay (EPlayDirection, unsigned char)");
+    }
+    if (m_pMemo == nullptr) {
+        return -1;
+    }
+    const TMemo& state = m_pMemo->MemoState();
+    const int mode = state.operationMode;
+    const bool hasKeyframes = m_pCurrentTimeline->HasKeyframes();
+    const bool dissolve = Americanized() && state.effectDissolve != 0;
+    CSequence* track0 = m_pCurrentTimeline->GetTrack(0);
+    if (track0 != nullptr && m_pCurrentTimeline->IsSnapshot()) {
+        if (mode == OP_MODE_AUTO || mode == OP_MODE_FADE || dissolve) {
+            if (auto* transition = dynamic_cast<CSeqTransition*>(track0->GetTransition(0))) {
+                const std::uint32_t frames =
+                    mode == OP_MODE_AUTO ? std::uint32_t{state.autoTime}
+                                         : static_cast<std::uint32_t>(TBinaryTime::FieldsPerSecond()) / 2;
+                transition->ChangeTransitionTime(frames);
+            }
+        }
+    } else if (track0 != nullptr) {
+        if (dissolve) {
+            auto* transition = dynamic_cast<CSeqTransition*>(
+                direction == PLAY_FORWARD ? track0->GetFirstTransition() : track0->GetLastTransition());
+            if (transition != nullptr && transition->GetDuration(m_pMemo) == 0) {
+                transition->ChangeTransitionTime(state.autoTime);
+            }
+        }
+        if (hasKeyframes && stopAtFirstKeyframe != 0) {
+            track0->StopAtFirstKeyframe(m_pMemo, direction);
+        }
+    }
+    m_pCurrentTimeline->Reset(m_pMemo, direction);
+    m_elapsedTicks = 0;
+    m_stopKeyframeNumber = -1;
+    m_rangeStart = 0;
+    m_rangeEnd = 0;
+    m_rangeStartTick = kNone;
+    CSequence* track = GetCurrentTrack();
+    if (track != nullptr && mode == OP_MODE_AUTO) {
+        track->SetPlayLength(2 * std::uint32_t{state.autoTime});
+    }
+    if (track != nullptr && (mode == OP_MODE_AUTO || mode == OP_MODE_FADE) && track->Eot() == kNone) {
+        if (!(m_pMemo->StopAtNextKeyframeLatch() != 0 && hasKeyframes)) {
+            return -1;
+        }
+    }
+    if (hasKeyframes) {
+        m_pMemo->AutoRecallInit();
+    }
+    m_tapeMode = 0;
+    m_tapeDirection = direction;
+    m_tapeSpeed = 0;
+    m_tapePosition = 0;
+    m_tapeLastTick = kNone;
+    m_tapeEot = m_pCurrentTimeline->Eot();
+    ReportTapeStatus();
+    return 0;
+}
+
+int CSequencer::Continue()
+{
+    if (Traces(3) && (m_debugMask & kDebugCalls) != 0) {
+        DebugPrint("%s\n", "int CSequencer::Continue ()");
+    }
+    CSequence* track0 = m_pCurrentTimeline->GetTrack(0);
+    return track0 == nullptr ? 0 : track0->Continue(m_pMemo);
+}
+
+void CSequencer::StopAtNextKeyframe(std::uint32_t now)
+{
+    ++m_stopKeyframeNumber;
+    m_rangeStart = m_rangeEnd;
+    if (CSequence* track0 = m_pCurrentTimeline->GetTrack(0)) {
+        track0->ControlPlayDirection(nullptr, OP_MODE_FADE, CSequence::kEffectiveDirection);
+        m_rangeEnd = track0->Eot(1, 0);
+    }
+    m_rangeStartTick = now;
+    if (sPrintPos != 0) {
+        os::printf("CSequencer::StopAtNextKeyframe #%d start %d stop %d eot %d.\n", m_stopKeyframeNumber,
+                   static_cast<int>(m_rangeStart), static_cast<int>(m_rangeEnd), static_cast<int>(m_tapeEot));
+    }
+}
+
+void CSequencer::StopAtPreviousKeyframe()
+{
+    --m_stopKeyframeNumber;
+    m_rangeEnd = m_rangeStart;
+    if (CSequence* track0 = m_pCurrentTimeline->GetTrack(0)) {
+        track0->Eot(0, 1);
+    }
+    if (sPrintPos != 0) {
+        os::printf("CSequencer::StopAtPreviousKeyframe #%d start %d stop %d eot %d.\n", m_stopKeyframeNumber,
+                   static_cast<int>(m_rangeStart), static_cast<int>(m_rangeEnd), static_cast<int>(m_tapeEot));
+    }
+}
+
+bool CSequencer::StoppedAtKeyframe() const
+{
+    auto* track0 = const_cast<CSequence*>(std::as_const(*m_pCurrentTimeline).GetTrack(0));
+    const bool stopped = m_stopKeyframeNumber >= 0 && track0 != nullptr && track0->Eot(0, 0) == 0;
+    if (sPrintPos != 0) {
+        os::printf("CSequencer::StoppedAtKeyframe #%d start %d stop %d eot %d.\n", m_stopKeyframeNumber,
+                   static_cast<int>(m_rangeStart), static_cast<int>(m_rangeEnd), static_cast<int>(m_tapeEot));
+    }
+    return stopped;
+}
+
+void CSequencer::ReportTapeStatus()
+{
+    if (m_pMemo != nullptr) {
+        m_pMemo->TapeStatus(m_tapeMode, m_tapeDirection, m_tapeSpeed, m_tapeSavedSpeed);
+    }
+}
+
+void CSequencer::TapeSpeed(int speed, std::uint8_t tapeMode)
+{
+    if (sPrintPos != 0) {
+        os::printf("CSequencer::TapeSpeed %d (%d)\n", speed, tapeMode);
+    }
+    m_tapeSpeed = m_tapeDirection == PLAY_REVERSE ? -speed : speed;
+    m_tapeSavedSpeed = 0;
+    m_tapeMode |= tapeMode;
+    ReportTapeStatus();
+}
+
+// A pause keeps the running speed, a second one resumes it, and a pause while stopped starts at `speed`.
+void CSequencer::TapePause(int speed)
+{
+    if (m_tapeSpeed == 0 && m_tapeSavedSpeed == 0) {
+        m_tapeSavedSpeed = speed;
+    }
+    std::swap(m_tapeSpeed, m_tapeSavedSpeed);
+    ReportTapeStatus();
+}
+
+void CSequencer::TapeStep(int fields)
+{
+    m_tapeSpeed = 0;
+    m_tapePosition += fields << kPositionShift;
+    if (m_tapePosition < 0) {
+        m_tapePosition = 0;
+    }
+    ReportTapeStatus();
+}
+
+void CSequencer::TapeCue(int frames)
+{
+    m_tapeSpeed = 0;
+    m_tapeCuePending = 1;
+    const CSequence* track0 = std::as_const(*m_pCurrentTimeline).GetTrack(0);
+    const int direction = track0 == nullptr ? 1 : track0->TimecodeDirection();
+    m_tapePosition += direction * (frames << kPositionShift);
+    m_tapePosition -= m_tapePosition % kFramePosition;
+    if (m_tapePosition < 0) {
+        m_tapePosition = 0;
+    }
+    ReportTapeStatus();
+}
+
+std::uint32_t CSequencer::ElapsedTicks()
+{
+    return ++m_elapsedTicks;
+}
+
+void CSequencer::DoAutoDissolve(const CSeqInterpolator& interpolator)
+{
+    if (Traces(3) && (m_debugMask & kDebugCalls) != 0) {
+        DebugPrint("%s\n", "void CSequencer::DoAutoDissolve (const CSeqInterpolator &)");
+    }
+    if (CMemoStateBuffer* buffer = CMemoStateBuffer::GetInstance(1)) {
+        buffer->Dissolve(interpolator, this, GetCurrentTrack());
+    }
+}
+
+void CSequencer::_NumSeqObjects(CSequence& sequence, int count)
+{
+    if (m_pMemo == nullptr || !IsCurrentTrack(sequence)) {
+        return;
+    }
+    m_pMemo->MemoState().numSeqObjects = static_cast<std::uint16_t>(count);
+    m_pMemo->MemoFeedback(static_cast<std::uint8_t>(MemoKeyword::TotalObjects));
+}
+
+void CSequencer::_TotalTime(CSequence& sequence, std::uint32_t fields)
+{
+    if (m_pMemo == nullptr || !IsCurrentTrack(sequence)) {
+        return;
+    }
+    TMemo& state = m_pMemo->MemoState();
+    const TBinaryTime total(fields);
+    state.totalTimecode = total;
+    m_pMemo->MemoFeedback(static_cast<std::uint8_t>(MemoKeyword::TotalTime));
+    if (state.effectDuration.Fields() != 0 && state.effectDuration != total) {
+        state.effectDuration = total;
+        m_pMemo->MemoFeedback(static_cast<std::uint8_t>(MemoKeyword::EffectDuration));
+    }
+    if (Traces(2)) {
+        PrintTime("Sequence total time", fields);
+    }
+}
+
+void CSequencer::_CursorIndex(CSequence& sequence, int index)
+{
+    if (m_pMemo == nullptr || !IsCurrentTrack(sequence)) {
+        return;
+    }
+    TMemo& state = m_pMemo->MemoState();
+    state.seqObjectIndex = static_cast<std::uint16_t>(index);
+    m_pMemo->MemoFeedback(static_cast<std::uint8_t>(MemoKeyword::CursorIndex));
+    if (state.operationMode == OP_MODE_EDIT && state.show != 0) {
+        CSequenceObject* element = sequence.GetObject(index);
+        if (element != nullptr && (element != m_pLastViewed || state.show != m_lastShow)) {
+            element->View(m_pMemo);
+        }
+        m_pLastViewed = element;
+    }
+    m_lastShow = state.show;
+}
+
+void CSequencer::_CursorTime(CSequence& sequence, std::uint32_t fields)
+{
+    if (m_pMemo == nullptr || !IsCurrentTrack(sequence)) {
+        return;
+    }
+    m_pMemo->MemoState().cursorTimecode = TBinaryTime(fields);
+    m_pMemo->MemoFeedback(static_cast<std::uint8_t>(MemoKeyword::CursorTime));
+    if (Traces(2)) {
+        PrintTime("Sequence cursor time", fields);
+    }
+}
+
+// A tape played back past its start shows the time of the day before.
+void CSequencer::_TapeTime(CSequence& sequence, std::uint32_t fields)
+{
+    if (m_pMemo == nullptr || !IsCurrentTrack(sequence)) {
+        return;
+    }
+    auto time = static_cast<std::int32_t>(fields);
+    if (time < 0) {
+        const auto rate = static_cast<std::uint32_t>(TBinaryTime::FieldsPerSecond()) & 0xFF;
+        time += static_cast<std::int32_t>(rate * kSecondsPerDay);
+    }
+    m_pMemo->MemoState().vtrCtl.tc = TBinaryTime(time).ToBcd();
+    m_pMemo->MemoFeedback(static_cast<std::uint8_t>(MemoKeyword::Last));
+}
+
+void CSequencer::_InsideLoop(CSequence& sequence, std::uint8_t inside)
+{
+    if (m_pMemo == nullptr || !IsCurrentTrack(sequence)) {
+        return;
+    }
+    m_pMemo->MemoState().loop = inside;
+    m_pMemo->MemoFeedback(static_cast<std::uint8_t>(MemoKeyword::Loop));
+}
+
+void CSequencer::_StopSequencePlay(CSequence& sequence, std::uint8_t keep)
+{
+    if (sPrintAtl != 0) {
+        os::printf("StopSequencePlay %d\n", keep);
+    }
+    if (Traces(3) && (m_debugMask & kDebugCalls) != 0) {
+        DebugPrint("%s\n", "void CSequencer::_StopSequencePlay (CSequence &, unsigned char)");
+    }
+    if (m_pMemo == nullptr || !IsCurrentTrack(sequence) || keep != 0) {
+        return;
+    }
+    m_pMemo->StopOperation();
+}
+
+bool CSequencer::_Synchronize(CSequence& sequence, int units)
+{
+    if (Traces(3) && (m_debugMask & kDebugCalls) != 0) {
+        DebugPrint("%s\n", "TBool CSequencer::_Synchronize (CSequence &, int)");
+    }
+    if (units == 0 || std::as_const(*m_pCurrentTimeline).GetTrack(0) != &sequence) {
+        return false;
+    }
+    if (sPrintAtl != 0) {
+        os::printf("CSequencer::Synchronize %d\n", units);
+    }
+    m_pCurrentTimeline->SyncContinue(units);
+    return true;
+}
+
+void CSequencer::_Attach(CAdvancedTimeline& timeline)
+{
+    m_pCurrentTimeline->Detach(*this);
+    m_pCurrentTimeline = &timeline;
+    timeline.Attach(*this);
+}
+
+void CSequencer::_Detach(CAdvancedTimeline& timeline)
+{
+    if (&timeline != m_pCurrentTimeline) {
+        return;
+    }
+    if (m_pMemo != nullptr) {
+        m_pMemo->Detach(timeline, 1);
+    }
+    timeline.Detach(*this);
+    m_pCurrentTimeline = &m_ownTimeline;
+    m_ownTimeline.Attach(*this);
+}
+
+void CSequencer::_Reset()
+{
+    m_pLastViewed = nullptr;
+    m_lastShow = 0;
+}
+
+}  // namespace mixer

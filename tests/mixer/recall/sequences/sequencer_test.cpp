@@ -1,0 +1,108 @@
+#include "seq_test_memo.h"
+
+#include "mixer/recall/memories/memo_keywords.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequence_client.h"
+#include "mixer/recall/sequences/sequencer.h"
+#include "mixer/recall/sequences/waits/seq_wait_time.h"
+#include "mixer/recall/sequences/waits/seq_wait_user.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace mixer {
+namespace {
+
+using namespace test_seq;
+
+constexpr std::uint32_t kWindow = 100;
+constexpr std::uint32_t kStart = 1000;
+
+class SequencerTest : public testing::Test
+{
+protected:
+    // The memory's own track, with one element before its end.
+    CSequence& Track(CSequenceObject* element)
+    {
+        CSequence& track = *player.GetCurrentTrack();
+        track.Init(&memo);
+        track.SetCursor(1);
+        track.InsertBeforeCursor(&memo, element, 0, 0);
+        return track;
+    }
+
+    TestMemo memo;
+    CSequencer player{&memo, "ME1_MEMO"};
+};
+
+TEST_F(SequencerTest, TapePlayAtDoubleSpeedRunsTwoFieldsATickAndBackwardsStopsAtTheStart)
+{
+    memo.state.operationMode = OP_MODE_CUT;
+    CSequence& track = Track(new CSeqWaitTime(&memo, 100));
+    ASSERT_EQ(player.PreparePlay(PLAY_FORWARD, 0), 0);
+    player.TapeSpeed(512, 1);
+    EXPECT_EQ(memo.tapeMode, 1);
+    player.Play(kStart, 0, kWindow);
+    player.Play(kStart + 10, 0, kWindow);
+    EXPECT_EQ(track.CursorTimeFields(), 20);
+
+    player.TapeSpeed(-256, 1);
+    player.Play(kStart + 40, 0, kWindow);
+    EXPECT_EQ(track.CursorTimeFields(), 0);
+}
+
+TEST_F(SequencerTest, ACueLandsOnAWholeFrameAndPlaysOnceAtSpeedNought)
+{
+    memo.state.operationMode = OP_MODE_CUT;
+    CSequence& track = Track(new CSeqWaitTime(&memo, 100));
+    ASSERT_EQ(player.PreparePlay(PLAY_FORWARD, 0), 0);
+    player.TapeSpeed(0, 1);
+    player.TapeCue(3);  // three fields, brought down to one frame
+    player.Play(kStart, 0, kWindow);
+    EXPECT_EQ(track.CursorTimeFields(), 2);
+    player.Play(kStart + 5, 0, kWindow);
+    EXPECT_EQ(track.CursorTimeFields(), 2);
+}
+
+TEST_F(SequencerTest, APauseKeepsTheSpeedAndASecondOneResumesIt)
+{
+    memo.state.operationMode = OP_MODE_CUT;
+    Track(new CSeqWaitTime(&memo, 100));
+    ASSERT_EQ(player.PreparePlay(PLAY_FORWARD, 0), 0);
+    player.TapeSpeed(256, 1);
+    player.TapePause(128);
+    EXPECT_EQ(memo.reportedSpeed, 0);
+    player.TapePause(128);
+    EXPECT_EQ(memo.reportedSpeed, 256);
+}
+
+TEST_F(SequencerTest, AnEndlessSequenceWithoutKeyframesCannotPlayInAuto)
+{
+    memo.state.operationMode = OP_MODE_AUTO;
+    Track(new CSeqWaitUser(&memo, -1));
+    EXPECT_EQ(player.PreparePlay(PLAY_FORWARD, 0), -1);
+}
+
+TEST_F(SequencerTest, TheReportsOfTheCurrentTrackReachTheMemorysStateAndAnotherTracksDoNot)
+{
+    CSequence& track = Track(new CSeqWaitTime(&memo, 10));
+    CSequenceClient::NumSeqObjects(&player, track, 3);
+    EXPECT_EQ(memo.state.numSeqObjects, 3);
+    EXPECT_NE(std::find(memo.feedback.begin(), memo.feedback.end(),
+                        static_cast<std::uint8_t>(MemoKeyword::TotalObjects)),
+              memo.feedback.end());
+
+    CSequence other(&memo);
+    CSequenceClient::NumSeqObjects(&player, other, 9);
+    EXPECT_EQ(memo.state.numSeqObjects, 3);
+
+    // A tape played back past its start shows the day before: -50 fields at 50 fields a second.
+    CSequenceClient::TapeTime(&player, track, static_cast<std::uint32_t>(-50));
+    const BcdTime expected = TBinaryTime(std::uint32_t{86400 * 50 - 50}).ToBcd();
+    EXPECT_EQ(std::memcmp(&memo.state.vtrCtl.tc, &expected, sizeof(expected)), 0);
+}
+
+}  // namespace
+}  // namespace mixer

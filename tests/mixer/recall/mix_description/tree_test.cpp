@@ -209,6 +209,13 @@ TEST_F(TreeTest, BadStreamsGiveNoTree)
     EXPECT_EQ(Read({20, 1, 'A', 0, 255, 255}), nullptr);
     // A second node where the tree's last end mark belongs.
     EXPECT_EQ(Read({1, 1, 'A', 0, 255, 1, 1, 'B', 0, 255, 255}), nullptr);
+    // Nested deeper than any tree of the frame.
+    std::vector<std::uint8_t> deep;
+    for (int level = 0; level < 300; ++level) {
+        deep.insert(deep.end(), {1, 1, 'D', 0});
+    }
+    deep.insert(deep.end(), 301, 255);
+    EXPECT_EQ(Read(deep), nullptr);
     // Cut anywhere, the tree ends and nothing is built on.
     for (std::size_t length = 1; length < tree.size(); ++length) {
         EXPECT_EQ(Read(std::vector<std::uint8_t>(tree.begin(), tree.begin() + static_cast<long>(length))),

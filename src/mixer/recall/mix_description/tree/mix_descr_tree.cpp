@@ -23,6 +23,9 @@ constexpr const char* kStartupTreePrefix = "JX48";
 constexpr int kStartupTreePrefixLength = 4;
 constexpr int kLinesPerPage = 20;
 constexpr std::size_t kPrintLine = 80;
+// A cursor counts levels in 8 bits, and deleting a tree recurses once a level: a stream that nests deeper
+// holds no tree of this system.
+constexpr std::size_t kDeepestTree = 250;
 
 struct Catalog
 {
@@ -132,6 +135,9 @@ CMixDescrNode* CMixDescrNode::ReadTree(CInputStream& stream)
             refused.push_back(node);
         }
         cursor.Down(node);
+        if (cursor.Path().size() > kDeepestTree) {
+            return fail();
+        }
     }
 }
 

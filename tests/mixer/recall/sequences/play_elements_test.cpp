@@ -552,8 +552,9 @@ TEST_F(TriggerFrameTest, TriggersReachTheInputsAndTheBusOfTheFrameAndReportWhatI
 {
     test_seq::TestMemo memo;
     Locked([&memo] {
-        // Output number 0x45 runs the trigger of input 5; no output object exists for 0x03 or 0x5F.
-        for (const std::uint8_t output : {0x45, 0x03, 0x5F}) {
+        // Output number 0x45 runs the trigger of input 5 and 0x03 fires output 3; the frame has no output
+        // 0x30, and 0x5F would be input 0x1F.
+        for (const std::uint8_t output : {0x45, 0x03, 0x30, 0x5F}) {
             CSeqTriggerGPO trigger(&memo, output);
             trigger.PrepareExecute(&memo, PLAY_FORWARD);
             EXPECT_EQ(trigger.Execute(&memo, 0, 0, PLAY_FORWARD), 1);
@@ -564,7 +565,7 @@ TEST_F(TriggerFrameTest, TriggersReachTheInputsAndTheBusOfTheFrameAndReportWhatI
         EXPECT_EQ(pbus.Execute(&memo, 0, 0, PLAY_FORWARD), 1);
         EXPECT_EQ(pbus.Target(), CSeqTriggerPBus::kPBusObject);
     });
-    ExpectError("CSeqTriggerGPO::Execute cd:16 co:03 not found");
+    ExpectError("CSeqTriggerGPO::Execute cd:16 co:30 not found");
     ExpectError("CSeqTriggerGPO::Execute cd:16 co:5f not found");
 }
 

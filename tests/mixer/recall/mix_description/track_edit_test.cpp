@@ -233,6 +233,16 @@ TEST_F(TrackEditTest, DeletingATargetUnlinksTheReferencesToIt)
     EXPECT_EQ(**toB, nullptr);
 }
 
+TEST_F(TrackEditTest, DeletingASharedObjectLeavesItsSharerEmpty)
+{
+    CMixDescrNode::TrackAddChild(bank->TrackId(), bank->TrackId(), "SH", T(), a->TrackId(), 1, &answers);
+    ASSERT_EQ(bank->NumberOfChildren(), 2);
+    CMixDescrNode* sharer = bank->NthChild(1);
+    EXPECT_EQ(sharer->NumberOfChildren(), 2);
+    CMixDescrNode::TrackDelete(T(), a->TrackId(), &answers);
+    EXPECT_EQ(sharer->NumberOfChildren(), 0);
+}
+
 TEST_F(TrackEditTest, MovesAndCopiesTakeTheEndOfTheNewParent)
 {
     CMixDescrNode::TrackMove(T(), b->TrackId(), T(), T(), &answers);

@@ -48,6 +48,18 @@ public:
     std::string Print() const override;
     int Write(COutputStream& stream) const override;
 
+    // Whether this object shows the children of `other` without owning them.
+    bool SharesChildrenOf(const CMixDescrObject& other) const
+    {
+        return this != &other && m_listInUse == &other.m_ownFirst;
+    }
+    // Shows its own children again, as when another's are about to go.
+    CMixDescrObject& StopSharing()
+    {
+        m_listInUse = &m_ownFirst;
+        return *this;
+    }
+
     // Gives `dest` references to each of this object's children, named as they are.
     const CMixDescrObject& DuplicateSubtree(CMixDescrObject* dest) const;
     // Moves the child `node` in front of the child `before`.

@@ -105,20 +105,33 @@ bool HoldsFixed(CMixDescrNode* node)
     return false;
 }
 
-// References anywhere that stand for a node of the subtree would be left pointing at freed nodes.
+// References anywhere that stand for a node of the subtree, and objects that show the children of one of its
+// objects, would be left pointing at freed nodes.
 void UnlinkReferencesInto(CMixDescrNode* subtree)
 {
     std::set<const CMixDescrNode*> doomed;
+    std::vector<const CMixDescrObject*> doomedObjects;
     CMixDescrPtr walk(subtree, 0);
     walk.VisitThisSubtreeOnly();
     for (; *walk != nullptr; ++walk) {
         doomed.insert(*walk);
+        if (const auto* object = dynamic_cast<const CMixDescrObject*>(*walk); object != nullptr) {
+            doomedObjects.push_back(object);
+        }
     }
     for (CMixDescrNode* root : CMixDescrNode::CataloguedTrees()) {
         for (CMixDescrPtr tree(root, 0); *tree != nullptr; ++tree) {
-            auto* reference = dynamic_cast<CMixDescrReference*>(*tree);
-            if (reference != nullptr && doomed.count(**reference) != 0) {
-                reference->Unlink();
+            if (auto* reference = dynamic_cast<CMixDescrReference*>(*tree); reference != nullptr) {
+                if (doomed.count(**reference) != 0) {
+                    reference->Unlink();
+                }
+                continue;
+            }
+            auto* object = dynamic_cast<CMixDescrObject*>(*tree);
+            for (const CMixDescrObject* gone : doomedObjects) {
+                if (object != nullptr && object->SharesChildrenOf(*gone)) {
+                    object->StopSharing();
+                }
             }
         }
     }

@@ -243,8 +243,10 @@ TEST_F(DefineMemoTest, TheListIsAnsweredInChunksBehindTheGroupBits)
 TEST_F(DefineMemoTest, AWholeBankOrEverythingIsIncludedAtOnce)
 {
     Fill(3, 0x10);
+    // A bank's transition and its misc object go together.
     Record().defineMemo[3] = {1, 0x08, 0};
-    Record().numDefineMemoObjects = 4;
+    Record().defineMemo[4] = {1, 0x40, 0};
+    Record().numDefineMemoObjects = 5;
     panel->Set(kDefineMemo, 0xFF, 0xFF, 1);
     EXPECT_EQ(Record().defineMemo[0].included, 1);
     EXPECT_EQ(Record().defineMemo[3].included, 1);

@@ -124,13 +124,18 @@ TEST_F(StateBufferTest, MiscGroupsFollowTheirTables)
 
 TEST_F(StateBufferTest, DefineMemoIdsAreTheLowestFreeBits)
 {
-    EXPECT_EQ(buffer->AllocDefineMemoId(), 0x1U);
-    EXPECT_EQ(buffer->AllocDefineMemoId(), 0x2U);
-    buffer->ClearDefineMemo(0x1, 1);
-    EXPECT_EQ(buffer->AllocDefineMemoId(), 0x1U);
-    for (int id = 2; id < 32; ++id) {
-        buffer->AllocDefineMemoId();
+    // The memories hold ids of their own from the start.
+    const std::uint32_t first = buffer->AllocDefineMemoId();
+    ASSERT_NE(first, 0U);
+    EXPECT_EQ(first & (first - 1), 0U) << "one bit";
+    EXPECT_EQ(buffer->AllocDefineMemoId(), first << 1);
+    buffer->ClearDefineMemo(first, 1);
+    EXPECT_EQ(buffer->AllocDefineMemoId(), first);
+    int more = 0;
+    while (buffer->AllocDefineMemoId() != 0) {
+        ++more;
     }
+    EXPECT_LE(more, 30);
     EXPECT_EQ(buffer->AllocDefineMemoId(), 0U);
 }
 

@@ -7,6 +7,8 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
 #include "mixer/core/scheduling/video_lock.h"
+#include "mixer/recall/memories/memo_state_buffer.h"
+#include "mixer/recall/memories/state_records/memo_state_cdco.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequencer.h"
 #include "platform/io/console.h"
@@ -40,8 +42,10 @@ CMemo::CMemo() : CSeqInterpolator(1, 0, 1)
 CMemo::~CMemo()
 {
     std::erase(s_catalogue, this);
+    // The state buffer serves the memories alone, and goes with the last of them.
     if (s_catalogue.empty()) {
         s_memoMeCount = 0;
+        CMemoStateBuffer::DeleteInstance();
     }
 }
 
@@ -115,7 +119,7 @@ bool CMemo::CheckStateDataConsistence(bool correct)
 {
     CMemoBase::CheckStateDataConsistence(correct);
     m_ptMemo->memoStateVersion = kMemoStateVersion;
-    // PENDING(memories): CMemoStateBuffer::Init, once the memory state buffer exists.
+    CMemoStateBuffer::GetInstance(1)->Init();
     AllocationChanged();
     return true;
 }
@@ -142,23 +146,23 @@ std::uint16_t CMemo::Application() const
     return m_pDataBase->GetApplication(m_tCdCo);
 }
 
-// Which objects belong to the memory: a bank memory takes its own bank and what belongs to no bank, the
-// application memory everything of its application.
-bool CMemo::BelongsToMemory(_TCmdDestObj object) const
-{
-    if (m_tCdCo.cd == CD_APP_MEMO) {
-        return m_pDataBase->GetApplication(object) == m_tCdCo.co;
-    }
-    if (m_pDataBase->GetApplication(object) != Application()) {
-        return false;
-    }
-    return object.cd == m_tCdCo.cd || object.cd > CD_HALF_ME;
-}
-
 void CMemo::AllocationChanged()
 {
-    // PENDING(memories): the membership of every object of the application, AddApplication(m_defineMemoID) on
-    // its record of the memory state buffer, once the buffer exists; until then the memory has no id.
+    CMemoStateBuffer& buffer = *CMemoStateBuffer::GetInstance(1);
+    if (m_defineMemoID == 0) {
+        m_defineMemoID = buffer.AllocDefineMemoId();
+    } else {
+        buffer.ClearApplication(m_defineMemoID, 0);
+    }
+    const std::uint16_t application = Application();
+    int position = 0;
+    while (const PDataBaseEntry entry = m_pDataBase->GetEntryWithAppNo(application, position)) {
+        const _TCmdDestObj object = entry->GetCmdDestObj();
+        const bool taken = m_tCdCo.cd == CD_APP_MEMO || object.cd == m_tCdCo.cd || object.cd > CD_HALF_ME;
+        if (CMemoStateCdco* const record = buffer.DefineMemo(object); taken && record != nullptr) {
+            record->AddApplication(m_defineMemoID);
+        }
+    }
     CheckDefineMemo(1);
     InitDefineMemoTree();
 }

@@ -21,6 +21,7 @@
 namespace mixer {
 
 class CAdvancedTimeline;
+class CMemoStateBuffer;
 class CSeqKeyframe;
 class CSequencer;
 struct TAppSet;
@@ -147,11 +148,13 @@ private:
     bool KwDefineRelocationActuate(CVideoObjectMsg& msg);
     void KwDefineRelocationCheck(CVideoObjectMsg& msg);
     void KwDefineRelocationFeedback(CVideoObjectMsg& msg);
-    bool BelongsToMemory(_TCmdDestObj object) const;
     // Whether a record of the define-memo list is the memory's to change.
     bool RecordBelongs(const TDefineMemo& record) const;
     std::span<TDefineMemo> RecordsInUse();
     void ReleaseCrossbarHold(std::uint8_t cd);
+    void TakeMiscGroup(bool internal, std::uint8_t action);
+    std::uint8_t GroupBitsOf(const CMemoStateBuffer& buffer, const TDefineMemo& record) const;
+    void SyncBankMisc(CMemoStateBuffer& buffer, const char* function);
 
     // Recall, store and undo, keywords 3 to 6.
     bool KwRecallPostpone(CVideoObjectMsg& msg) { return msg.IsSet() && Postponed(msg); }

@@ -32,7 +32,6 @@ public:
     const char* GetKeywordName(int /*keyword*/) const override { return ""; }
     CVtrIfc* GetVtrInterface() override { return this; }
     bool CheckStateDataConsistence(bool correct) override;
-    int SaveExtra(Block dst) override { return SaveBlock(dst, BytesOf(*m_ptMemo)); }
     int RecallExtra(ByteSpan src, std::uint16_t options) override;
     int CheckExtra(Block stored, bool init) override { return CheckBlock(stored, m_ptMemo, init, 0); }
 

@@ -1,7 +1,9 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/actuation/actuate.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/object/memo_parts.h"
+#include "mixer/recall/memories/state_records/memo_state_cdco.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "platform/io/console.h"
 
@@ -97,8 +99,7 @@ bool CMemo::KwDefineMemoActuate(CVideoObjectMsg& msg)
     if (cd == kGroupCd) {
         if (co == kMiscIntCo || co == kMiscExtCo) {
             setGroupBit(co == kMiscIntCo ? kMiscIntBit : kMiscExtBit);
-            // PENDING(memories): the miscellaneous group into or out of the state buffer's set, and each
-            // record's flag from that set.
+            TakeMiscGroup(co == kMiscIntCo, action);
         }
     } else if (cd == kEvery) {
         for (TDefineMemo& record : RecordsInUse()) {
@@ -126,6 +127,25 @@ bool CMemo::KwDefineMemoActuate(CVideoObjectMsg& msg)
     }
     InitDefineMemoTree();
     return true;
+}
+
+// The state buffer puts a miscellaneous group into the set or takes it out; the list follows the set.
+void CMemo::TakeMiscGroup(bool internal, std::uint8_t action)
+{
+    CMemoStateBuffer& buffer = *CMemoStateBuffer::GetInstance(1);
+    if (m_defineMemoID == 0) {
+        return;
+    }
+    if (internal) {
+        buffer.DefineMemoMiscInt(m_defineMemoID, action);
+    } else {
+        buffer.DefineMemoMiscExt(m_defineMemoID, action);
+    }
+    for (TDefineMemo& record : m_ptMemo->defineMemo) {
+        if (const CMemoStateCdco* const state = buffer.DefineMemo(record.cd, record.co)) {
+            record.included = state->IsInsideDefineMemo(m_defineMemoID) ? 1 : 0;
+        }
+    }
 }
 
 // A bank taken into the define-memo no longer holds its crossbar's sources for this memory.
@@ -226,46 +246,181 @@ void CMemo::KwDefineRelocationFeedback(CVideoObjectMsg& msg)
 
 // ---- The list and the state buffer's set ----
 
+namespace {
+
+constexpr std::uint8_t kTransiCo = 0x08;
+constexpr std::uint8_t kMeMiscCo = 0x40;
+
+bool InSet(const CMemoStateBuffer& buffer, _TCmdDestObj object, std::uint32_t id)
+{
+    const CMemoStateCdco* const record = buffer.DefineMemo(object);
+    return record != nullptr && record->IsInsideDefineMemo(id);
+}
+
+}  // namespace
+
+std::uint8_t CMemo::GroupBitsOf(const CMemoStateBuffer& buffer, const TDefineMemo& record) const
+{
+    const _TCmdDestObj object{record.cd, record.co};
+    if (const std::uint8_t bank = GroupBit(record.cd); bank != 0) {
+        return bank;
+    }
+    if (buffer.IsMiscInt(object)) {
+        return kMiscIntBit;
+    }
+    return buffer.IsMiscExt(object) ? kMiscExtBit : 0;
+}
+
+// A bank's misc object belongs to the set exactly when its transition does.
+void CMemo::SyncBankMisc(CMemoStateBuffer& buffer, const char* function)
+{
+    for (int n = 0; n < s_memoMeCount; ++n) {
+        const std::uint8_t cd = s_memoMe[static_cast<std::size_t>(n)];
+        CMemoStateCdco* const misc = buffer.DefineMemo(cd, kMeMiscCo);
+        const bool transi = InSet(buffer, {cd, kTransiCo}, m_defineMemoID);
+        if (misc == nullptr || misc->IsInsideDefineMemo(m_defineMemoID) == transi) {
+            continue;
+        }
+        SYSTEM_ERROR("in CMemo::%s. TRANSI and ME_MISC not synced.\n", function);
+        m_ptMemo->DefineMemoGrp = static_cast<std::uint8_t>(m_ptMemo->DefineMemoGrp & ~GroupBit(cd));
+        for (TDefineMemo& record : RecordsInUse()) {
+            if (record.cd != cd) {
+                continue;
+            }
+            if (record.co == kMeMiscCo) {
+                record.included = transi ? 1 : 0;
+            }
+            if (record.included != 0) {
+                m_ptMemo->DefineMemoGrp = static_cast<std::uint8_t>(m_ptMemo->DefineMemoGrp | GroupBit(cd));
+            }
+        }
+        if (transi) {
+            misc->AddDefineMemo(m_defineMemoID);
+        } else {
+            misc->RemoveDefineMemo(m_defineMemoID);
+        }
+    }
+}
+
 void CMemo::InitDefineMemoTree()
 {
-    // PENDING(memories): the state buffer's set and the group byte from the list, with the rule that a bank's
-    // misc object follows its transition; without the buffer the memory has no set.
+    CMemoStateBuffer& buffer = *CMemoStateBuffer::GetInstance(1);
+    if (m_defineMemoID == 0) {
+        m_defineMemoID = buffer.AllocDefineMemoId();
+    } else {
+        buffer.ClearDefineMemo(m_defineMemoID, 0);
+    }
+    if (m_defineMemoID == 0) {
+        return;
+    }
+    const std::uint8_t before = m_ptMemo->DefineMemoGrp;
+    // The miscellaneous groups are chosen by keyword; the banks follow from the list.
+    std::uint8_t groups = static_cast<std::uint8_t>(before & (kMiscIntBit | kMiscExtBit));
+    if (m_ptMemo->numDefineMemoObjects <= kDefineMemoEntries) {
+        for (TDefineMemo& record : RecordsInUse()) {
+            if (record.included == 0) {
+                continue;
+            }
+            const _TCmdDestObj object{record.cd, record.co};
+            const std::uint8_t bits = GroupBitsOf(buffer, record);
+            if (bits == 0 && buffer.IsMisc(object)) {
+                record.included = 0;
+                continue;
+            }
+            if (bits == 0) {
+                os::printf("Define memo - no misc group for cd %02x, co %02x.\n", record.cd, record.co);
+            }
+            groups = static_cast<std::uint8_t>(groups | bits);
+            if (CMemoStateCdco* const state = buffer.DefineMemo(object)) {
+                state->AddDefineMemo(m_defineMemoID);
+            }
+        }
+    }
+    m_ptMemo->DefineMemoGrp = groups;
+    SyncBankMisc(buffer, "InitDefineMemoTree");
+    if (m_ptMemo->DefineMemoGrp != before) {
+        SetFeedbackBit(MemoKeyword::DefineMemo);
+    }
 }
 
 void CMemo::InitDefineMemoFromTree()
 {
-    // Only a memory with a set of the state buffer has anything to take back.
     if (m_defineMemoID == 0 || m_ptMemo->recallDefineMemo == 0) {
         return;
     }
-    // PENDING(memories): the included flags and the group byte from the state buffer's set.
+    CMemoStateBuffer& buffer = *CMemoStateBuffer::GetInstance(1);
+    SyncBankMisc(buffer, "InitDefineMemoFromTree");
+    std::uint8_t groups = 0;
+    for (TDefineMemo& record : RecordsInUse()) {
+        record.included = InSet(buffer, {record.cd, record.co}, m_defineMemoID) ? 1 : 0;
+        if (record.included != 0) {
+            groups = static_cast<std::uint8_t>(groups | GroupBitsOf(buffer, record));
+        }
+    }
+    m_ptMemo->DefineMemoGrp = groups;
+    SetFeedbackBit(MemoKeyword::DefineMemo);
 }
 
-bool CMemo::CheckDefineMemo(std::uint8_t /*flag*/)
+bool CMemo::CheckDefineMemo(std::uint8_t flag)
 {
     TMemo& memo = *m_ptMemo;
     const bool trace = DebugsDetail(kDebugDefineMemo);
-    // PENDING(memories): with a state-buffer id, foreign and duplicate records are dropped and the
-    // application's missing objects appended.
+    CMemoStateBuffer* const buffer = m_defineMemoID != 0 ? CMemoStateBuffer::GetInstance(flag) : nullptr;
+    const std::uint32_t temporary = buffer != nullptr ? buffer->AllocDefineMemoId() : 0;
     if (memo.numDefineMemoObjects > kDefineMemoEntries) {
         if (trace) {
             os::printf("check define memo: wrong number of entries %d.\n", memo.numDefineMemoObjects.Get());
         }
         std::ranges::fill(WritableBytesOf(memo.defineMemo), kUnused);
         memo.numDefineMemoObjects = 0;
-        return true;
-    }
-    for (TDefineMemo& record : RecordsInUse()) {
-        if (record.included > 1) {
-            record.included = m_tCdCo.cd == CD_APP_MEMO || record.cd <= CD_HALF_ME ? 1 : 0;
+    } else {
+        std::size_t kept = 0;
+        for (TDefineMemo& record : RecordsInUse()) {
+            if (record.included > 1) {
+                record.included = m_tCdCo.cd == CD_APP_MEMO || record.cd <= CD_HALF_ME ? 1 : 0;
+                if (trace) {
+                    os::printf("check define memo: init entry cd %02x co %02x to %d.\n", record.cd, record.co,
+                               record.included);
+                }
+            }
+            CMemoStateCdco* const state =
+                buffer != nullptr ? buffer->DefineMemo(record.cd, record.co) : nullptr;
+            const bool keep =
+                buffer == nullptr || (state != nullptr && state->IsInsideApplication(m_defineMemoID) &&
+                                      (temporary == 0 || !state->IsInsideDefineMemo(temporary)));
+            if (!keep) {
+                if (trace) {
+                    os::printf("check define memo: removed entry cd %02x co %02x.\n", record.cd, record.co);
+                }
+                continue;
+            }
+            if (state != nullptr && temporary != 0) {
+                state->AddDefineMemo(temporary);
+            }
+            memo.defineMemo[kept++] = record;
+        }
+        const std::size_t removed = memo.numDefineMemoObjects - kept;
+        std::ranges::fill(WritableBytesOf(memo.defineMemo).subspan(kept * sizeof(TDefineMemo)), kUnused);
+        memo.numDefineMemoObjects = static_cast<std::uint16_t>(kept);
+        if (trace && removed > 0) {
+            os::printf("check define memo: removed %zu entries.\n", removed);
+        }
+        if (buffer != nullptr && temporary != 0) {
+            const int added = buffer->AssignApplicationToDefineMemo(
+                m_tCdCo, m_defineMemoID, temporary, memo.defineMemo.data() + kept,
+                static_cast<int>(kDefineMemoEntries - kept), 1);
+            memo.numDefineMemoObjects =
+                static_cast<std::uint16_t>(kept + static_cast<std::size_t>(std::max(added, 0)));
             if (trace) {
-                os::printf("check define memo: init entry cd %02x co %02x to %d.\n", record.cd, record.co,
-                           record.included);
+                os::printf("check define memo: %d entries added.\n", added);
             }
         }
     }
     if (trace) {
         os::printf("check define memo: %d entries.\n", memo.numDefineMemoObjects.Get());
+    }
+    if (buffer != nullptr && temporary != 0) {
+        buffer->ClearDefineMemo(temporary, 1);
     }
     return true;
 }

@@ -234,6 +234,8 @@ TEST_F(SequenceRecordTest, AnExternSequencePlaysItsRegisterInItsPlaceButNeverIts
         // The nested list is left into the outer one.
         EXPECT_EQ(plays->Nested()->GetLastObject()->GetNextObject(1), outer.GetLastObject());
         EXPECT_TRUE(outer.Contains(plays->Nested()));
+        // Its nested sequence's fields, counted in frames.
+        EXPECT_EQ(plays->GetDuration(&memo), 3U);
 
         // Register 7 holds the outer sequence itself.
         memo.registers.back().second = Written(outer);

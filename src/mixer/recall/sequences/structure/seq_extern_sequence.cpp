@@ -11,6 +11,12 @@
 #include <cstdio>
 
 namespace mixer {
+namespace {
+
+// Every track of the nested sequence plays.
+constexpr std::uint32_t kAnyTimeline = 0xFFFFFFFF;
+
+}  // namespace
 
 CSeqExternSequence::CSeqExternSequence(CSeqMemoIfc* memo, std::uint16_t reg)
     : CSequenceObject(memo), m_register(reg)
@@ -106,11 +112,7 @@ CSequenceObject& CSeqExternSequence::Reset(CSeqMemoIfc* memo)
         Load(*memo);
     }
     if (m_pSequence != nullptr) {
-        // PENDING(sequences): the nested sequence's own play state is reset with it (CSequence::Reset).
-        for (CSequenceObject* at = m_pSequence->GetFirstObject(); at != nullptr; at = at->GetNextObject(0)) {
-            at->SetState(STOPPED);
-            at->Reset(memo);
-        }
+        m_pSequence->Reset(memo, PLAY_FORWARD, kAnyTimeline, 1);
     }
     m_inReset = 0;
     return *this;
@@ -127,8 +129,9 @@ std::uint32_t CSeqExternSequence::GetDuration(CSeqMemoIfc* memo) const
     if (m_pSequence == nullptr) {
         return 0;
     }
-    // PENDING(sequences): the nested sequence's strict total in fields, shifted into frames.
-    return 0;
+    // The nested total counts fields; an undetermined one stays undetermined.
+    const std::uint32_t fields = m_pSequence->GetDuration(memo, 1);
+    return fields == kUndetermined ? fields : fields >> 1;
 }
 
 bool CSeqExternSequence::Contains(const CMemoObject* object) const

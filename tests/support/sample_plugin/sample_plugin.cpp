@@ -5,8 +5,21 @@
 #include "framework/serial/port_drv.h"
 #include "framework/serial/protocol_drv.h"
 
-RSE_MODULE_DESCRIPTORS(RSE_MODULE_MARKER
-                       "/sample/frames#/app/sample#/app/sample/frames#Version1.0#Created: today#&"  //
+// Beside its own protocols it stands in for the devices whose protocol modules this system does not ship, so
+// that their objects can be tried against a terminal. Two editor types hold a "/" of their own.
+#define SAMPLE_FRAMES(protocol) protocol "#/app/sample#/app/sample/frames#Version1.0#Created: today#&"
+RSE_MODULE_DESCRIPTORS(RSE_MODULE_MARKER SAMPLE_FRAMES("/sample/frames")     //
+                       RSE_MODULE_MARKER SAMPLE_FRAMES("/auxcp/sample")      //
+                       RSE_MODULE_MARKER SAMPLE_FRAMES("/pbus/sample")       //
+                       RSE_MODULE_MARKER SAMPLE_FRAMES("/auxbus/sample")     //
+                       RSE_MODULE_MARKER SAMPLE_FRAMES("/esam/sample")       //
+                       RSE_MODULE_MARKER SAMPLE_FRAMES("/quiver/sample")     //
+                       RSE_MODULE_MARKER SAMPLE_FRAMES("/umd/umd3a")         //
+                       RSE_MODULE_MARKER SAMPLE_FRAMES("/dve/sample")        //
+                       RSE_MODULE_MARKER SAMPLE_FRAMES("/auxctl/sample")     //
+                       RSE_MODULE_MARKER SAMPLE_FRAMES("/vsd/jx48")          //
+                       RSE_MODULE_MARKER SAMPLE_FRAMES("/vsd/qor/model100")  //
+                       RSE_MODULE_MARKER SAMPLE_FRAMES("/vsd/qor/model200")  //
                        RSE_MODULE_MARKER
                        "/sample/deaf#/app/sample#/app/sample/deaf#Version1.0#Created: today##");
 

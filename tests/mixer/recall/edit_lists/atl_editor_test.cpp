@@ -1,6 +1,8 @@
 #include "mixer/recall/edit_lists/editor/atl_editor.h"
 
 #include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/memories/memo_state_buffer.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "support/mixer/frame_test.h"
 #include "wire/byte_reader.h"
 
@@ -150,6 +152,20 @@ TEST_F(AtlEditorTest, AnswersAndRequestsOfTheWrongClassAreNotServed)
                         .empty());
     }
     Locked([] { EXPECT_TRUE(CAdvancedTimeline::Timelines().empty()); });
+}
+
+TEST_F(AtlEditorTest, AReferenceBelowItsOwnTargetIsRefused)
+{
+    std::uint32_t tree = 0;
+    Locked([&tree] {
+        CMemoStateBuffer::GetInstance(1);
+        tree = CMixDescrNode::FindTree("JX48")->TrackId();
+    });
+    // A reference to the bank tree among its own children would never end a walk.
+    const std::vector<Bytes> answers =
+        Request(ArgClass::Absolute, AtlEditorKeyword::TrackAddChild, AtlEditorKeyword::Error, U32(tree),
+                U32(tree), "LOOP", U32(tree), U32(tree), 0);
+    EXPECT_EQ(Errors(answers), (std::vector<std::uint32_t>{AtlErrorCode::AddRefused}));
 }
 
 TEST_F(AtlEditorTest, TheRootsIncludeAnEditTimelinesTree)

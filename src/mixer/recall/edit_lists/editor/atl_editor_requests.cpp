@@ -188,7 +188,8 @@ void CAtlEditor::TrackRequest(TAtlEditMsg& request)
         if (!args.Get(atlId, "atlid") || !TrackList(args, tracks)) {
             return false;
         }
-        os::printf("CAtlEditor::TrackRequest: atlid:%x numTracks:%zu\n", atlId, tracks.size());
+        os::printf("CAtlEditor::TrackRequest: atlid:%x numTracks:%d\n", atlId,
+                   static_cast<int>(tracks.size()));
         for (const std::uint32_t track : tracks) {
             CMixDescrNode::TrackRequest(atlId, track, kAll, this);
         }

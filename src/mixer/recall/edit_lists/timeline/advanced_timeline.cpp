@@ -280,7 +280,8 @@ void CAdvancedTimeline::ConsolidateTracks()
             continue;
         }
         if (sPrintTrk != 0) {
-            os::printf("  reference %.8s found\n", std::string(reference->GetName()).c_str());
+            os::printf("  reference %s found\n",
+                       std::string(reference->GetName().substr(0, kMixDescrNameLength)).c_str());
         }
         if (reference->AttachedTimeline() == nullptr) {
             if (sPrintTrk != 0) {
@@ -562,7 +563,8 @@ int CAdvancedTimeline::Transfer(std::uint8_t fromBank, std::uint8_t toBank, std:
             continue;
         }
         if (sPrintTrf != 0) {
-            os::printf("  reference %.8s found\n", std::string(reference->GetName()).c_str());
+            os::printf("  reference %s found\n",
+                       std::string(reference->GetName().substr(0, kMixDescrNameLength)).c_str());
         }
         reference->DetachTimeline();
         const char* oldPath = reference->GetPath();
@@ -627,16 +629,26 @@ void CAdvancedTimeline::TransferPathName(std::uint8_t fromBank, std::uint8_t toB
         const std::string_view element = path.substr(
             position, slash == std::string_view::npos ? std::string_view::npos : slash - position);
         if (!element.empty()) {
+            const std::string text(element);
             if (sPrintTrf != 0) {
-                os::printf("  found subpath: /%.*s \n", static_cast<int>(element.size()), element.data());
+                os::printf("  found subpath: /%s \n", text.c_str());
             }
             if (element.substr(0, kModelPrefix) == std::string_view(kModelName).substr(0, kModelPrefix)) {
+                if (sPrintTrf != 0) {
+                    os::printf("  found Wuv in subpath: /%s \n", text.c_str());
+                }
                 result += m_pMixerName.data();
             } else if (fromBank < kBankCount && toBank < kBankCount &&
                        (element.starts_with("ME") || element.starts_with("PP"))) {
+                if (sPrintTrf != 0) {
+                    os::printf("  found ME in subpath: /%s \n", text.c_str());
+                }
                 result += toBank == 0 ? std::string("PP") : "ME" + std::to_string(toBank);
             } else if (fromBank < kBankCount && toBank < kBankCount && element.starts_with("CD0") &&
                        element.size() >= 4) {
+                if (sPrintTrf != 0) {
+                    os::printf("  found CD0X in subpath: /%s \n", text.c_str());
+                }
                 std::string changed(element);
                 changed[3] = static_cast<char>('0' + toBank);
                 result += changed;

@@ -38,11 +38,18 @@ bool Americanized()
     return system != nullptr && system->IsAmericanizedTMem();
 }
 
-void PrintTime(const char* title, std::uint32_t fields)
+void PrintTime(bool total, std::uint32_t fields)
 {
     const TBinaryTime time(fields);
-    DebugPrint("%s: %02d:%02d:%02d:%02d.%01d\r\n", title, time.hours, time.minutes, time.seconds,
-               time.fields / 2, time.fields % 2);
+    const int frames = time.fields / 2;
+    const int field = time.fields % 2;
+    if (total) {
+        DebugPrint("Sequence total time: %02d:%02d:%02d:%02d.%01d\r\n", time.hours, time.minutes,
+                   time.seconds, frames, field);
+    } else {
+        DebugPrint("Sequence cursor time: %02d:%02d:%02d:%02d.%01d\r\n", time.hours, time.minutes,
+                   time.seconds, frames, field);
+    }
 }
 
 }  // namespace
@@ -449,7 +456,7 @@ void CSequencer::_TotalTime(CSequence& sequence, std::uint32_t fields)
         m_pMemo->MemoFeedback(static_cast<std::uint8_t>(MemoKeyword::EffectDuration));
     }
     if (Traces(2)) {
-        PrintTime("Sequence total time", fields);
+        PrintTime(true, fields);
     }
 }
 
@@ -479,7 +486,7 @@ void CSequencer::_CursorTime(CSequence& sequence, std::uint32_t fields)
     m_pMemo->MemoState().cursorTimecode = TBinaryTime(fields);
     m_pMemo->MemoFeedback(static_cast<std::uint8_t>(MemoKeyword::CursorTime));
     if (Traces(2)) {
-        PrintTime("Sequence cursor time", fields);
+        PrintTime(false, fields);
     }
 }
 

@@ -171,7 +171,8 @@ private:
                      const CSequence* sequence, CMemoStateBufferClient* client);
     void RecallPass();
 
-    static std::unique_ptr<CMemoStateBuffer> s_instance;
+    // Taken down by DeleteInstance, never by the exit of the program: the tree catalog may be gone by then.
+    static CMemoStateBuffer* s_instance;
     static int m_benchmark;
 
     std::uint8_t m_initialised = 0;

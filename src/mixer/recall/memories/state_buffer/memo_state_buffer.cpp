@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace mixer {
 namespace {
@@ -136,21 +137,21 @@ std::string ObjectName(_TCmdDestObj cdco)
 
 }  // namespace
 
-std::unique_ptr<CMemoStateBuffer> CMemoStateBuffer::s_instance;
+CMemoStateBuffer* CMemoStateBuffer::s_instance = nullptr;
 int CMemoStateBuffer::m_benchmark = 0;
 
 CMemoStateBuffer* CMemoStateBuffer::GetInstance(std::uint8_t create)
 {
     if (s_instance == nullptr && create != 0) {
-        s_instance.reset(new CMemoStateBuffer());
+        s_instance = new CMemoStateBuffer();
         ASSERT_TEXT(s_instance != nullptr, "m_pTheInstance != NULL");
     }
-    return s_instance.get();
+    return s_instance;
 }
 
 void CMemoStateBuffer::DeleteInstance()
 {
-    s_instance.reset();
+    delete std::exchange(s_instance, nullptr);
 }
 
 CMemoStateBuffer::CMemoStateBuffer()

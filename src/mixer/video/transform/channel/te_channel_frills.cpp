@@ -4,6 +4,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/video/transform/channel/te_channel_vid_obj.h"
+#include "platform/io/console.h"
 
 #include <cmath>
 #include <cstdio>
@@ -53,7 +54,7 @@ int CTEChannelVidObj::actuateKeyerFrameParams(CVideoObjectMsg& msg)
         return 0;
     }
     if (i >= kKeyerFrameEntries) {
-        std::printf("CTEChannelVidObj::actuateKeyerFrameParams invalid paramIndex =%d\n", i);
+        os::printf("CTEChannelVidObj::actuateKeyerFrameParams invalid paramIndex =%d\n", i);
         return i;
     }
     if (Traces(2)) {
@@ -97,11 +98,11 @@ int CTEChannelVidObj::actuateLightParams(CVideoObjectMsg& msg)
         DebugPrint(" paramIndex = %d ", i);
     }
     if (i >= kLightEntries) {
-        std::printf("CTEChannelVidObj::actuateLightParams invalid paramIndex =%d\n", i);
+        os::printf("CTEChannelVidObj::actuateLightParams invalid paramIndex =%d\n", i);
         return i;
     }
     if (n < 0 || n >= kTELights) {
-        std::printf("Invalid index=%d in actuateLightParams\n", n);
+        os::printf("Invalid index=%d in actuateLightParams\n", n);
         return 0;
     }
     m_lightParams[static_cast<std::size_t>(n)][i]->actuate(msg);
@@ -112,7 +113,7 @@ int CTEChannelVidObj::checkLightParams(CVideoObjectMsg& msg)
 {
     const int n = msg.keyword - kLight1;
     if (n < 0 || n >= kTELights) {
-        std::printf("Invalid index=%d in actuateLightParams\n", n);
+        os::printf("Invalid index=%d in actuateLightParams\n", n);
         return 0;
     }
     for (const int entry : {1, 2, 3, 6, 9, 12, 15, 17}) {
@@ -125,7 +126,7 @@ int CTEChannelVidObj::feedbackLightParams(CVideoObjectMsg& msg)
 {
     const int n = msg.keyword - kLight1;
     if (n < 0 || n >= kTELights) {
-        std::printf("Invalid index=%d in actuateLightParams\n", n);
+        os::printf("Invalid index=%d in actuateLightParams\n", n);
         return 0;
     }
     const Route route = msg.bfd.feedbackUnicast ? Route::Sender : Route::Panels;
@@ -226,13 +227,13 @@ void CTEChannelVidObj::writeValsToFrills_Warps(std::uint8_t menu, CTEAdvancedKey
         } else if (h == 2) {
             mode = kWarpModulation4;
         } else if (h != 0) {
-            std::printf("Unknown H modulation: %d\n", h);
+            os::printf("Unknown H modulation: %d\n", h);
         } else if (v == 1) {
             mode = kWarpModulation4;
         } else if (v == 2) {
             mode = kWarpModulation3;
         } else if (v != 0) {
-            std::printf("Unknown V modulation: %d\n", v);
+            os::printf("Unknown V modulation: %d\n", v);
         }
         w.mWarpMode = mode;
         CTEWarpsModHor& hor = w.mModHor;

@@ -7,6 +7,7 @@
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/recall/timelines/time/tl_run_state.h"
 #include "mixer/video/transform/channel/te_channel_vid_obj.h"
+#include "platform/io/console.h"
 
 #include <cstdio>
 
@@ -130,7 +131,7 @@ void CTEChannelVidObj::DriveShuttle(std::int32_t speed)
         SendTapeMotion(kTmRewind, 1.0F, nullptr, true);
     } else {
         const float shuttle = f / kShuttleUnits;
-        std::printf("calling TEMaster with float shSpeed=%g", double{shuttle});
+        os::printf("calling TEMaster with float shSpeed=%g", double{shuttle});
         SendTapeMotion(kTmShuttle, shuttle, nullptr, true);
     }
 }
@@ -138,8 +139,8 @@ void CTEChannelVidObj::DriveShuttle(std::int32_t speed)
 void CTEChannelVidObj::DriveJog(std::int32_t speed)
 {
     const auto jog = static_cast<float>(speed >> 12);
-    std::printf("CTEChannelVidObj::DriveJog, speed = %x jogspeed = %g\n", static_cast<unsigned>(speed),
-                double{jog});
+    os::printf("CTEChannelVidObj::DriveJog, speed = %x jogspeed = %g\n", static_cast<unsigned>(speed),
+               double{jog});
     SendTapeMotion(kTmJog, jog, nullptr, true);
 }
 

@@ -8,6 +8,7 @@
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/video/bank/me_misc.h"
 #include "mixer/video/keyer/key_interfaces.h"
+#include "platform/io/console.h"
 
 #include <cstdio>
 
@@ -485,33 +486,33 @@ void* CTEChannelVidObj::GetInterface(int number)
 
 bool CTEChannelVidObj::OnShowState()
 {
-    std::printf("\n*** TE CHANNEL ***");
-    std::printf("\n         ********CWuvVtrDev::OnShowState()********");
+    os::printf("\n*** TE CHANNEL ***");
+    os::printf("\n         ********CWuvVtrDev::OnShowState()********");
     CWuvVtrDev::OnShowState();
-    std::printf("\n\n********CTEChannelVidObj::OnShowState()********");
+    os::printf("\n\n********CTEChannelVidObj::OnShowState()********");
     m_pChanStateData->view.dump();
     m_pKeyerData->dump();
     m_pChanStateData->advanced.dump();
     const CTEProductionCrop& c43 = mTEKeyerFrameInfo.mProductionCrop4x3;
     const CTEProductionCrop& c169 = mTEKeyerFrameInfo.mProductionCrop16by9;
-    std::printf("\n Production Crops\n");
-    std::printf("mCurrentAspectRatioType = %d\n", mCurrentAspectRatioType);
-    std::printf("mTEKeyerFrameInfo.mProductionCrop4x3.mLeft=   %g\n", double{c43.mLeft});
-    std::printf("mTEKeyerFrameInfo.mProductionCrop4x3.mRight=  %g\n", double{c43.mRight});
-    std::printf("mTEKeyerFrameInfo.mProductionCrop4x3.mTop=    %g\n", double{c43.mTop});
-    std::printf("mTEKeyerFrameInfo.mProductionCrop4x3.mBottom= %g\n", double{c43.mBottom});
-    std::printf("mTEKeyerFrameInfo.mProductionCrop16by9.mLeft=  %g\n", double{c169.mLeft});
-    std::printf("mTEKeyerFrameInfo.mProductionCrop16by9.mRight= %g\n", double{c169.mRight});
-    std::printf("mTEKeyerFrameInfo.mProductionCrop16by9.mTop=   %g\n", double{c169.mTop});
-    std::printf("mTEKeyerFrameInfo.mProductionCrop16by9.mBottom=%g\n", double{c169.mBottom});
-    std::printf("\n isBackNear == %d\n", isBackNear() ? 1 : 0);
-    std::printf(" m_bApplyEditToAllXFormPaths == %d\n", int{m_bApplyEditToAllXFormPaths});
-    std::printf("\nOutputRecur strobe Event counter = %u\n", unsigned{mStrobeTypeParam->StrobeCounter()});
-    std::printf("OutputRecur  mbORLoopReset = %d\n", int{m_pChanStateData->advanced.mbORLoopReset});
-    std::printf("OutputRecur resetLoop KeyframeEvent counter = %u\n",
-                unsigned{mLoopResetParam->EventCounter()});
-    std::printf("OutputRecur resetLoop onAKeyframe = %d\n", mLoopResetParam->OnAKeyframe() ? 1 : 0);
-    std::printf("\nOutputRecur mbORMatteRainbowModeTriggered= %d\n", mbORMatteRainbowModeTriggered ? 1 : 0);
+    os::printf("\n Production Crops\n");
+    os::printf("mCurrentAspectRatioType = %d\n", mCurrentAspectRatioType);
+    os::printf("mTEKeyerFrameInfo.mProductionCrop4x3.mLeft=   %g\n", double{c43.mLeft});
+    os::printf("mTEKeyerFrameInfo.mProductionCrop4x3.mRight=  %g\n", double{c43.mRight});
+    os::printf("mTEKeyerFrameInfo.mProductionCrop4x3.mTop=    %g\n", double{c43.mTop});
+    os::printf("mTEKeyerFrameInfo.mProductionCrop4x3.mBottom= %g\n", double{c43.mBottom});
+    os::printf("mTEKeyerFrameInfo.mProductionCrop16by9.mLeft=  %g\n", double{c169.mLeft});
+    os::printf("mTEKeyerFrameInfo.mProductionCrop16by9.mRight= %g\n", double{c169.mRight});
+    os::printf("mTEKeyerFrameInfo.mProductionCrop16by9.mTop=   %g\n", double{c169.mTop});
+    os::printf("mTEKeyerFrameInfo.mProductionCrop16by9.mBottom=%g\n", double{c169.mBottom});
+    os::printf("\n isBackNear == %d\n", isBackNear() ? 1 : 0);
+    os::printf(" m_bApplyEditToAllXFormPaths == %d\n", int{m_bApplyEditToAllXFormPaths});
+    os::printf("\nOutputRecur strobe Event counter = %u\n", unsigned{mStrobeTypeParam->StrobeCounter()});
+    os::printf("OutputRecur  mbORLoopReset = %d\n", int{m_pChanStateData->advanced.mbORLoopReset});
+    os::printf("OutputRecur resetLoop KeyframeEvent counter = %u\n",
+               unsigned{mLoopResetParam->EventCounter()});
+    os::printf("OutputRecur resetLoop onAKeyframe = %d\n", mLoopResetParam->OnAKeyframe() ? 1 : 0);
+    os::printf("\nOutputRecur mbORMatteRainbowModeTriggered= %d\n", mbORMatteRainbowModeTriggered ? 1 : 0);
     return true;
 }
 

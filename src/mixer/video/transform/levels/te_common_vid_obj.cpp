@@ -6,6 +6,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/video/bank/me_misc.h"
+#include "platform/io/console.h"
 
 #include <cstdio>
 
@@ -87,8 +88,8 @@ bool CTECommonVidObj::IsActuated(const CVideoObjectMsg& msg) const
 void CTECommonVidObj::ReportUnknownKeyword(const CVideoObjectMsg& msg, const char* operation) const
 {
     SYSTEM_ERROR("   SYSTEM_ERROR in %s", operation);
-    std::printf("Keyword not supported %s \n  ...CD=0x%x CO=0x%x KW=0x%x\n", GetName(), m_tCdCo.cd,
-                m_tCdCo.co, msg.keyword);
+    os::printf("Keyword not supported %s \n  ...CD=0x%x CO=0x%x KW=0x%x\n", GetName(), m_tCdCo.cd, m_tCdCo.co,
+               msg.keyword);
 }
 
 void CTECommonVidObj::WholeState(CVideoObjectMsg& msg)
@@ -251,7 +252,7 @@ void CTECommonVidObj::processApplyEditToAllXFormPaths(CVideoObjectMsg& msg)
 void CTECommonVidObj::processSpinPathGang(CVideoObjectMsg& msg)
 {
     if (msg.keyword < kFirstSpinPath || msg.keyword > kLastSpinPath) {
-        std::printf("Error, invalid keyword in CTECommonVidObj::processSpinPathGang =%d\n", msg.keyword);
+        os::printf("Error, invalid keyword in CTECommonVidObj::processSpinPathGang =%d\n", msg.keyword);
         return;
     }
     // The three axes of the source spin, or of the target spin.
@@ -322,9 +323,9 @@ void CTECommonVidObj::fieldCalc(eFieldCalcAction action)
 
 bool CTECommonVidObj::OnShowState()
 {
-    std::printf("\n\n********CTECommonVidObj::OnShowState()********");
+    os::printf("\n\n********CTECommonVidObj::OnShowState()********");
     m_pStateData->dump();
-    std::printf("\n m_bApplyEditToAllXFormPaths == %d\n", int{m_bApplyEditToAllXFormPaths});
+    os::printf("\n m_bApplyEditToAllXFormPaths == %d\n", int{m_bApplyEditToAllXFormPaths});
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/video/bank/me_misc.h"
 #include "mixer/video/transform/levels/te_common_vid_obj.h"
+#include "platform/io/console.h"
 
 #include <cmath>
 #include <cstdio>
@@ -93,7 +94,7 @@ void CTECommonVidObj::actuate3DTargetParams(CVideoObjectMsg& msg)
         DebugPrint(" paramIndex = %d ", i);
     }
     if (i >= kTargetEntries) {
-        std::printf("\nERROR: CTECommonVidObj::actuate3DTargetParams with unsupported index=%d", i);
+        os::printf("\nERROR: CTECommonVidObj::actuate3DTargetParams with unsupported index=%d", i);
         return;
     }
     if (i >= 10 && i <= 12) {

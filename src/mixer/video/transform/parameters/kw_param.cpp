@@ -1,4 +1,5 @@
 #include "mixer/video/transform/parameters/kw_param.h"
+#include "platform/io/console.h"
 
 #include <cstdio>
 
@@ -6,7 +7,7 @@ namespace mixer {
 
 int CKWParam::actuate(CVideoObjectMsg& /*msg*/)
 {
-    std::printf("ERROR CKWParam::actuate called\n");
+    os::printf("ERROR CKWParam::actuate called\n");
     return KWP_DONE;
 }
 
@@ -18,64 +19,64 @@ int CKWParam::check(CVideoObjectMsg& msg)
 
 int CKWParam::feedback(CVideoObjectMsg& /*msg*/, _TCmdDestObj& /*dest*/)
 {
-    std::printf("ERROR CKWParam::feedback called\n");
+    os::printf("ERROR CKWParam::feedback called\n");
     return KWP_DONE;
 }
 
 int CKWParam::drive(CVideoObjectMsg& /*msg*/)
 {
-    std::printf("ERROR CKWParam::drive called\n");
+    os::printf("ERROR CKWParam::drive called\n");
     return KWP_DONE;
 }
 
 void CKWParam::setVal(CADT& /*holder*/)
 {
-    std::printf("ERROR CKWParam::setVal called\n");
+    os::printf("ERROR CKWParam::setVal called\n");
 }
 
 void CKWParam::setVal(CADTMulti& /*holder*/)
 {
-    std::printf("ERROR CKWParam::setVal called\n");
+    os::printf("ERROR CKWParam::setVal called\n");
 }
 
 void CKWParam::setVal(CADTBuf& /*holder*/)
 {
-    std::printf("ERROR CKWParam::setVal called\n");
+    os::printf("ERROR CKWParam::setVal called\n");
 }
 
 void CKWParam::setValC(CADT& /*holder*/)
 {
-    std::printf("ERROR CKWParam::setValC called\n");
+    os::printf("ERROR CKWParam::setValC called\n");
 }
 
 void CKWParam::setValC(CADTMulti& /*holder*/)
 {
-    std::printf("ERROR CKWParam::setValC called\n");
+    os::printf("ERROR CKWParam::setValC called\n");
 }
 
 void CKWParam::setValC(CADTBuf& /*holder*/)
 {
-    std::printf("ERROR CKWParam::setValC called\n");
+    os::printf("ERROR CKWParam::setValC called\n");
 }
 
 void CKWParam::getVal(CADT& /*holder*/)
 {
-    std::printf("ERROR CKWParam::getVal called\n");
+    os::printf("ERROR CKWParam::getVal called\n");
 }
 
 void CKWParam::getVal(CADTMulti& /*holder*/)
 {
-    std::printf("ERROR CKWParam::getVal called\n");
+    os::printf("ERROR CKWParam::getVal called\n");
 }
 
 void CKWParam::getVal(CADTBuf& /*holder*/)
 {
-    std::printf("ERROR CKWParam::getVal called\n");
+    os::printf("ERROR CKWParam::getVal called\n");
 }
 
 int CKWParam::getPtrDiff(unsigned char* /*base*/) const
 {
-    std::printf("CKWParam::getPtrDiff()\n");
+    os::printf("CKWParam::getPtrDiff()\n");
     return 0;
 }
 

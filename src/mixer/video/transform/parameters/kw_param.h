@@ -8,6 +8,7 @@
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/core/messaging/video_object_msg.h"
 #include "mixer/video/transform/parameters/value_holders.h"
+#include "platform/io/console.h"
 
 #include <cmath>
 #include <cstdint>
@@ -105,7 +106,7 @@ protected:
         if (std::isfinite(value)) {
             return true;
         }
-        std::printf("ERROR: %s refuses a value that is not a finite number\n", who);
+        os::printf("ERROR: %s refuses a value that is not a finite number\n", who);
         return false;
     }
 

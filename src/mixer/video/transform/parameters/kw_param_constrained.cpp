@@ -1,6 +1,7 @@
 #include "mixer/video/transform/parameters/kw_param_constrained.h"
 
 #include "mixer/video/transform/records/te_keyer_data.h"
+#include "platform/io/console.h"
 
 #include <cstdio>
 
@@ -57,7 +58,7 @@ int TKWParamAspectConstrained<N>::actuate(CVideoObjectMsg& msg)
     }
     const auto p = static_cast<std::uint16_t>(first - m_IndexBase);
     if (p > N) {
-        std::printf(" illegal paramIndex =%d\n", int{static_cast<std::int8_t>(first)});
+        os::printf(" illegal paramIndex =%d\n", int{static_cast<std::int8_t>(first)});
         return KWP_DONE;
     }
     const EArgClass argClass = msg.argumentClass;
@@ -143,11 +144,11 @@ template <int N>
 void TKWParamAspectConstrained<N>::dump()
 {
     const Value v = getVal();
-    std::printf("%s mVal = ", m_name);
+    os::printf("%s mVal = ", m_name);
     for (int i = 0; i < N; ++i) {
-        std::printf(i > 0 ? "\t%g" : "%g", double{v[i]});
+        os::printf(i > 0 ? "\t%g" : "%g", double{v[i]});
     }
-    std::printf("\n");
+    os::printf("\n");
 }
 
 template class TKWParamAspectConstrained<3>;
@@ -282,7 +283,7 @@ void CKWParamBoolEventOnKeyframe::bumpEventCounter()
 {
     ++m_eventCounter;
     if (R_TestShowStrobe != 0) {
-        std::printf("Reset event count = %u\n", unsigned{m_eventCounter});
+        os::printf("Reset event count = %u\n", unsigned{m_eventCounter});
     }
 }
 
@@ -293,7 +294,7 @@ void CKWParamByteEnumStrobeOnKeyframe::setVal(CADTMulti& /*holder*/)
     }
     ++m_strobeCounter;
     if (R_TestShowStrobe != 0) {
-        std::printf(" Strobe count = %u\n", unsigned{m_strobeCounter});
+        os::printf(" Strobe count = %u\n", unsigned{m_strobeCounter});
     }
 }
 

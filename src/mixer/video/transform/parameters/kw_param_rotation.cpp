@@ -1,4 +1,5 @@
 #include "mixer/video/transform/parameters/kw_param_rotation.h"
+#include "platform/io/console.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -43,12 +44,12 @@ int CKWParamQuaternion::actuate(CVideoObjectMsg& msg)
     }
     const int index = int{first} - m_IndexBase;
     if (index <= 0 || index > 3) {
-        std::printf("CKWParamQuaternion::actuate() illegal paramIndex =%d, index=%d\n",
-                    int{static_cast<std::int8_t>(first)}, index);
+        os::printf("CKWParamQuaternion::actuate() illegal paramIndex =%d, index=%d\n",
+                   int{static_cast<std::int8_t>(first)}, index);
         return KWP_DONE;
     }
     if (IsSetClass(msg.argumentClass)) {
-        std::printf("ERROR: should have called mIndx3DSourceParamsPtr for absolute set\n");
+        os::printf("ERROR: should have called mIndx3DSourceParamsPtr for absolute set\n");
         return KWP_DONE;
     }
     return Step(msg, index, false);
@@ -63,12 +64,12 @@ int CKWParamQuaternion::actuateSource(CVideoObjectMsg& msg)
     }
     const int index = int{first} - m_IndexBase - 1;
     if (index <= 0 || index > 3) {
-        std::printf("CKWParamQuaternion::actuate() illegal paramIndex =%d, index=%d\n",
-                    int{static_cast<std::int8_t>(first)}, index);
+        os::printf("CKWParamQuaternion::actuate() illegal paramIndex =%d, index=%d\n",
+                   int{static_cast<std::int8_t>(first)}, index);
         return KWP_DONE;
     }
     if (IsSetClass(msg.argumentClass)) {
-        std::printf("ERROR: rotate cannot be set absolute in source space since it must end up being zero\n");
+        os::printf("ERROR: rotate cannot be set absolute in source space since it must end up being zero\n");
         return KWP_DONE;
     }
     return Step(msg, index, true);
@@ -130,14 +131,14 @@ void CKWParamQuaternion::setVal(CADTMulti& holder)
 
 void CKWParamQuaternion::setValC(CADTMulti& /*holder*/)
 {
-    std::printf("CKWParamQuaternion::setValC NOT IMPLEMENTED YET\n");
+    os::printf("CKWParamQuaternion::setValC NOT IMPLEMENTED YET\n");
 }
 
 void CKWParamQuaternion::dump()
 {
     const CVectorQuat v = getVal();
-    std::printf("CKWParamQuaternion: m_Val=%g\t%g\t%g\t%g\n", double{v[0]}, double{v[1]}, double{v[2]},
-                double{v[3]});
+    os::printf("CKWParamQuaternion: m_Val=%g\t%g\t%g\t%g\n", double{v[0]}, double{v[1]}, double{v[2]},
+               double{v[3]});
 }
 
 float CKWParamQuaternion::constrainQuatInput(float v)
@@ -166,7 +167,7 @@ int CKWParamPathTCB::actuate(CVideoObjectMsg& msg)
     }
     const int answer = index > kPathHold ? KWP_OWNER_OPERATION : KWP_DONE;
     if (index >= kPathIndexEnd) {
-        std::printf(" illegal paramIndx in CKWParamPathTCB::actuate =%d\n", int{index});
+        os::printf(" illegal paramIndx in CKWParamPathTCB::actuate =%d\n", int{index});
         return answer;
     }
     const int field = index > kPathGroupOffset ? index - kPathGroupOffset : index;
@@ -176,8 +177,8 @@ int CKWParamPathTCB::actuate(CVideoObjectMsg& msg)
     if (IsSetClass(argClass) || argClass == AC_ANSWER) {
         if (index == kPathAll) {
             if (msg.GetDataSize() < 1 + sizeof(CTLPathTCB)) {
-                std::printf("ERROR: CKWParamPathTCB msg.GetDataSize()==%u and (sizeof(CTLPathTCB)+1)==%d\n",
-                            msg.GetDataSize(), static_cast<int>(1 + sizeof(CTLPathTCB)));
+                os::printf("ERROR: CKWParamPathTCB msg.GetDataSize()==%u and (sizeof(CTLPathTCB)+1)==%d\n",
+                           msg.GetDataSize(), static_cast<int>(1 + sizeof(CTLPathTCB)));
             } else {
                 CTLPathTCB path;
                 std::memcpy(&path, reader.Bytes(sizeof path).data(), sizeof path);
@@ -257,14 +258,14 @@ int CKWParamPathTCB::feedback(CVideoObjectMsg& msg, _TCmdDestObj& dest)
 
 void CKWParamPathTCB::setValC(CADTMulti& /*holder*/)
 {
-    std::printf("CKWParamPathTCB::setValC NOT IMPLEMENTED YET\n");
+    os::printf("CKWParamPathTCB::setValC NOT IMPLEMENTED YET\n");
 }
 
 void CKWParamPathTCB::dump()
 {
-    std::printf("CKWParamPathTCB: Ten==%g, Cont==%g, Bias==%g, mPathType==%d, mHold==%d\n",
-                double{m_Val.mTension}, double{m_Val.mContinuity}, double{m_Val.mBias}, int{m_Val.mPathType},
-                int{m_Val.mHold});
+    os::printf("CKWParamPathTCB: Ten==%g, Cont==%g, Bias==%g, mPathType==%d, mHold==%d\n",
+               double{m_Val.mTension}, double{m_Val.mContinuity}, double{m_Val.mBias}, int{m_Val.mPathType},
+               int{m_Val.mHold});
 }
 
 }  // namespace mixer

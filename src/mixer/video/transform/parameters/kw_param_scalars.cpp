@@ -1,4 +1,5 @@
 #include "mixer/video/transform/parameters/kw_param_scalars.h"
+#include "platform/io/console.h"
 
 #include <cstdio>
 #include <cstring>
@@ -160,7 +161,7 @@ void CKWParamBool::setVal(CADT& holder)
 
 void CKWParamBool::dump()
 {
-    std::printf("CKWParamBool: m_Val=%d\n", getVal() ? 1 : 0);
+    os::printf("CKWParamBool: m_Val=%d\n", getVal() ? 1 : 0);
 }
 
 int CKWParamBool1::actuate(CVideoObjectMsg& msg)
@@ -195,7 +196,7 @@ int CKWParamOpByBool::actuate(CVideoObjectMsg& msg)
 
 void CKWParamOpByBool::dump()
 {
-    std::printf("CKWParamOpByBool: m_Val=%d\n", getVal() ? 1 : 0);
+    os::printf("CKWParamOpByBool: m_Val=%d\n", getVal() ? 1 : 0);
 }
 
 int CKWParamOpByMode::actuate(CVideoObjectMsg& msg)
@@ -210,7 +211,7 @@ int CKWParamOpByMode::actuate(CVideoObjectMsg& msg)
 
 void CKWParamOpByMode::dump()
 {
-    std::printf("CKWParamOpByMode: m_Val=%d\n", static_cast<int>(m_Val));
+    os::printf("CKWParamOpByMode: m_Val=%d\n", static_cast<int>(m_Val));
 }
 
 int CKWParamSnapshot::check(CVideoObjectMsg& msg)
@@ -224,16 +225,16 @@ void CKWParamSnapshot::setVal(CADTBuf& holder)
     std::int16_t length = 0;
     const std::uint8_t* const bytes = holder.getBuf(length);
     if (bytes == nullptr) {
-        std::printf("ERROR:CKWParamSnapshot::setVal with NULL pTemp\n");
+        os::printf("ERROR:CKWParamSnapshot::setVal with NULL pTemp\n");
         return;
     }
     if (length < 0) {
-        std::printf("ERROR CKWParamSnapshot::setVal with effect snapshot size = %d < 0\n", length);
+        os::printf("ERROR CKWParamSnapshot::setVal with effect snapshot size = %d < 0\n", length);
         return;
     }
     if (length > m_Size) {
-        std::printf("ERROR CKWParamSnapshot::setVal with effect snapshot size = %d > workbuf size==%d\n",
-                    length, m_Size);
+        os::printf("ERROR CKWParamSnapshot::setVal with effect snapshot size = %d > workbuf size==%d\n",
+                   length, m_Size);
         return;
     }
     std::memmove(m_pData, bytes, static_cast<std::size_t>(length));
@@ -244,13 +245,13 @@ void CKWParamSnapshot::setVal(CADTBuf& holder)
 
 void CKWParamSnapshot::dump()
 {
-    std::printf("CKWParamSnapshot::dump() m_pData=%p m_Size=%d\n", static_cast<void*>(m_pData), m_Size);
+    os::printf("CKWParamSnapshot::dump() m_pData=%p m_Size=%d\n", static_cast<void*>(m_pData), m_Size);
 }
 
 void CKWParamIndexed::dump()
 {
-    std::printf("CKWParamIndexed: m_NumItems=%d, m_pVals=%lu, m_Size=%d\n", m_NumItems,
-                static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(m_pVals)), m_Size);
+    os::printf("CKWParamIndexed: m_NumItems=%d, m_pVals=%lu, m_Size=%d\n", m_NumItems,
+               static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(m_pVals)), m_Size);
 }
 
 }  // namespace mixer

@@ -6,6 +6,7 @@
 
 #include "mixer/core/actuation/value_ref.h"
 #include "mixer/video/transform/parameters/kw_param.h"
+#include "platform/io/console.h"
 
 #include <cstdio>
 #include <functional>
@@ -43,13 +44,13 @@ public:
         m_Val.Set(holder.getVal(value));
     }
     // The timelines never ask a number class but the enumerations for a clamped value.
-    void setValC(CADT& /*holder*/) override { std::printf("%s::setValC NOT IMPLEMENTED YET\n", m_name); }
+    void setValC(CADT& /*holder*/) override { os::printf("%s::setValC NOT IMPLEMENTED YET\n", m_name); }
     void dump() override
     {
         if constexpr (std::is_floating_point_v<T>) {
-            std::printf("%s: m_Val=%g\n", m_name, double{m_Val.Get()});
+            os::printf("%s: m_Val=%g\n", m_name, double{m_Val.Get()});
         } else {
-            std::printf("%s: m_Val=%u\n", m_name, static_cast<unsigned>(m_Val.Get()));
+            os::printf("%s: m_Val=%u\n", m_name, static_cast<unsigned>(m_Val.Get()));
         }
     }
     void getVal(CADT& holder) override { holder.setVal(m_Val.Get()); }

@@ -1,4 +1,5 @@
 #include "mixer/video/transform/parameters/kw_param_vector.h"
+#include "platform/io/console.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -83,7 +84,7 @@ int TKWParamVector<N>::Actuate(CVideoObjectMsg& msg, const Rules& rules)
     }
     const int index = int{first} - m_IndexBase;
     if (index < 0 || index > N) {
-        std::printf("%s%d\n", rules.illegalIndex, int{static_cast<std::int8_t>(first)});
+        os::printf("%s%d\n", rules.illegalIndex, int{static_cast<std::int8_t>(first)});
         return KWP_DONE;
     }
     const EArgClass argClass = msg.argumentClass;
@@ -94,15 +95,15 @@ int TKWParamVector<N>::Actuate(CVideoObjectMsg& msg, const Rules& rules)
         const bool tooShort = msg.GetDataSize() < kWholeSize<N>;
         if (!accepted) {
             if (rules.wholeWrongClass != nullptr && tooShort) {
-                std::printf(rules.wholeTooShort, msg.GetDataSize(), static_cast<int>(kWholeSize<N>));
+                os::printf(rules.wholeTooShort, msg.GetDataSize(), static_cast<int>(kWholeSize<N>));
             } else if (rules.wholeWrongClass != nullptr) {
-                std::printf(rules.wholeWrongClass, static_cast<int>(argClass));
+                os::printf(rules.wholeWrongClass, static_cast<int>(argClass));
             }
             return KWP_DONE;
         }
         if (tooShort) {
             if (rules.wholeTooShort != nullptr) {
-                std::printf(rules.wholeTooShort, msg.GetDataSize(), static_cast<int>(kWholeSize<N>));
+                os::printf(rules.wholeTooShort, msg.GetDataSize(), static_cast<int>(kWholeSize<N>));
             }
             return KWP_DONE;
         }
@@ -127,7 +128,7 @@ int TKWParamVector<N>::Actuate(CVideoObjectMsg& msg, const Rules& rules)
         value = m_Val[c].Get() + static_cast<float>(reader.I16()) * unit;
     } else {
         if (rules.unsupportedClass != nullptr) {
-            std::printf("%s%d\n", rules.unsupportedClass, static_cast<int>(argClass));
+            os::printf("%s%d\n", rules.unsupportedClass, static_cast<int>(argClass));
         }
         return KWP_DONE;
     }
@@ -267,14 +268,14 @@ void TKWParamVector<N>::dump()
 {
     const Value v = getVal();
     if constexpr (N == 1) {
-        std::printf("CKWParamVectorF1: m_Val=%g\n", double{v[0]});
+        os::printf("CKWParamVectorF1: m_Val=%g\n", double{v[0]});
     } else if constexpr (N == 2) {
-        std::printf("CKWParamVectorF2: m_Val=%g %g\n", double{v[0]}, double{v[1]});
+        os::printf("CKWParamVectorF2: m_Val=%g %g\n", double{v[0]}, double{v[1]});
     } else if constexpr (N == 3) {
-        std::printf("CKWParamVectorF3: m_Val= %g, %g, %g\n", double{v[0]}, double{v[1]}, double{v[2]});
+        os::printf("CKWParamVectorF3: m_Val= %g, %g, %g\n", double{v[0]}, double{v[1]}, double{v[2]});
     } else {
-        std::printf("CKWParamVectorF4: m_Val=%g\t%g\t%g\t%g\n", double{v[0]}, double{v[1]}, double{v[2]},
-                    double{v[3]});
+        os::printf("CKWParamVectorF4: m_Val=%g\t%g\t%g\t%g\n", double{v[0]}, double{v[1]}, double{v[2]},
+                   double{v[3]});
     }
 }
 

@@ -1,4 +1,5 @@
 #include "mixer/video/transform/records/te_keyer_data.h"
+#include "platform/io/console.h"
 
 #include <cstdio>
 
@@ -9,24 +10,24 @@ template <std::size_t N>
 void DumpVector(const char* label, const std::array<Le<float>, N>& v)
 {
     if constexpr (N == 1) {
-        std::printf(label, double{v[0]});
+        os::printf(label, double{v[0]});
     } else if constexpr (N == 2) {
-        std::printf(label, double{v[0]}, double{v[1]});
+        os::printf(label, double{v[0]}, double{v[1]});
     } else if constexpr (N == 3) {
-        std::printf(label, double{v[0]}, double{v[1]}, double{v[2]});
+        os::printf(label, double{v[0]}, double{v[1]}, double{v[2]});
     } else {
-        std::printf(label, double{v[0]}, double{v[1]}, double{v[2]}, double{v[3]});
+        os::printf(label, double{v[0]}, double{v[1]}, double{v[2]}, double{v[3]});
     }
 }
 
 void DumpInt(const char* label, unsigned value)
 {
-    std::printf(label, static_cast<int>(value));
+    os::printf(label, static_cast<int>(value));
 }
 
 void DumpFloat(const char* label, float value)
 {
-    std::printf(label, double{value});
+    os::printf(label, double{value});
 }
 
 }  // namespace
@@ -34,20 +35,20 @@ void DumpFloat(const char* label, float value)
 void CTEKeyerData::dump() const
 {
     const CTEKeyerFrameParams& f = mFrameParams;
-    std::printf("\n\n\tCTEKeyerData DUMP\n");
+    os::printf("\n\n\tCTEKeyerData DUMP\n");
     DumpInt("\n mCropOn=\t\t\t%d", mCropOn);
     DumpInt("\n mFrontHorizRevOn=\t\t%d", mFrontHorizRevOn);
     DumpInt("\n mFrontVertRevOn=\t\t%d", mFrontVertRevOn);
     DumpInt("\n mBackHorizRevOn=\t\t%d", mBackHorizRevOn);
     DumpInt("\n mBackVertRevOn=\t\t%d", mBackVertRevOn);
     DumpInt("\n mFullRasterOn=\t\t\t%d", mFullRasterOn);
-    std::printf("\n ");
+    os::printf("\n ");
     DumpInt("\n mFrontVideoSource=\t\t%d", mFrontVideoSource);
     DumpInt("\n mBackVideoSource=\t\t%d", mBackVideoSource);
     DumpInt("\n mFrontVideoKey=\t\t%d", mFrontVideoKey);
     DumpInt("\n mBackVideoKey=\t\t%d", mBackVideoKey);
     DumpInt("\n mChannelPriority=\t\t%d", mChannelPriority);
-    std::printf("\n      CTEKeyerFrameParams:");
+    os::printf("\n      CTEKeyerFrameParams:");
     DumpFloat("\n mSkewX=\t\t\t%e", f.mSkewX);
     DumpFloat("\n mSkewY=\t\t\t%e", f.mSkewY);
     DumpFloat("\n mAspectX=\t\t\t%e", f.mAspectX);
@@ -55,12 +56,12 @@ void CTEKeyerData::dump() const
     DumpFloat("\n mAspectRatio=\t\t\t%e", f.mAspectRatio);
     DumpVector("\n mCropPos right%e left%e    top%e  bot%e", f.mCropPos);
     DumpVector("\n mCropSof right%e left%e    top%e  bot%e", f.mCropSof);
-    std::printf("\n");
-    std::printf("\n Path params");
+    os::printf("\n");
+    os::printf("\n Path params");
     DumpPath("\n mSkewPath=  %e\t%e\t%e type\t%d hold\t%d", mSkewPath);
     DumpPath("\n mAspectPath=%e\t%e\t%e type\t%d hold\t%d", mAspectPath);
     DumpPath("\n mCropPath=  %e\t%e\t%e type\t%d hold\t%d", mCropPath);
-    std::printf("\n");
+    os::printf("\n");
 }
 
 void CTEAdvancedKeyerData::ClearReserved()
@@ -76,8 +77,8 @@ void CTEAdvancedKeyerData::ClearReserved()
 
 void CTEAdvancedKeyerData::dump() const
 {
-    std::printf("\n\nCTEAdvancedKeyerData DUMP\n");
-    std::printf("\nDrop Shadow");
+    os::printf("\n\nCTEAdvancedKeyerData DUMP\n");
+    os::printf("\nDrop Shadow");
     DumpInt("\n mTEShadowOn=   \t\t\t%d", mTEShadowOn);
     DumpInt("\n mTEShadowCropState=   \t\t\t%d", mTEShadowCropState);
     DumpVector("\n mShadowOffsetXOffsetYScaleOpac =\t%e\t%e\t%e\t%e", mShadowOffsetXOffsetYScaleOpac);
@@ -88,7 +89,7 @@ void CTEAdvancedKeyerData::dump() const
     DumpInt("\n mWarpMode=   \t\t\t%d", mWarpMode);
     DumpPath("\n mSwirkWarpPath=      %e\t%e\t%e type\t%d hold\t%d", mSwirkWarpPath);
 
-    std::printf("\nPageTurn");
+    os::printf("\nPageTurn");
     DumpInt("\n mPageTurnShowSides=   \t\t\t%d", mPageTurnShowSides);
     DumpInt("\n mbPageBackIsMatte=   \t\t\t%d", mbPageBackIsMatte);
     DumpInt("\n mPageTurnDirection=   \t\t\t%d", mPageTurnDirection);
@@ -98,31 +99,31 @@ void CTEAdvancedKeyerData::dump() const
     DumpVector("\n mPageTurnBackHueSatBright=    \t\t%e\t%e\t%e", mPageTurnBackHueSatBright);
     DumpVector("\n mPageTurnSplitAxisPosHor Vert=  \t%e\t%e", mPageTurnSplitAxisPosHorVert);
 
-    std::printf("\nModulate Position/Size Params");
+    os::printf("\nModulate Position/Size Params");
     DumpInt("\n mModHorMode=   \t\t\t%d", mModHorMode);
     DumpInt("\n mModHorPattern=   \t\t\t%d", mModHorPattern);
     DumpInt("\n mbModHorPhaseLocked=   \t\t\t%d", mbModHorPhaseLocked);
     DumpInt("\n mbModHorPatternPlusOnly=   \t\t\t%d", mbModHorPatternPlusOnly);
     DumpInt("\n mbModHorCycleLimitEnable=   \t\t\t%d", mbModHorCycleLimitEnable);
-    std::printf("\n ");
+    os::printf("\n ");
     DumpInt("\n mbModVertModeFollowHor=   \t\t\t%d", mbModVertModeFollowHor);
     DumpInt("\n mModVertMode=   \t\t\t%d", mModVertMode);
     DumpInt("\n mModVertPattern=   \t\t\t%d", mModVertPattern);
     DumpInt("\n mbModVertPhaseLocked=   \t\t\t%d", mbModVertPhaseLocked);
     DumpInt("\n mbModVertPatternPlusOnly=   \t\t\t%d", mbModVertPatternPlusOnly);
     DumpInt("\n mbModVertCycleLimitEnable=   \t\t\t%d", mbModVertCycleLimitEnable);
-    std::printf("\n");
+    os::printf("\n");
     DumpVector("\n mModHorCenterXCenterYAngle=\t%e\t%e\t%e", mModHorCenterXCenterYAngle);
     DumpVector("\n mModHorAmpFreqPhase=    \t%e\t%e\t%e", mModHorAmpFreqPhase);
     DumpFloat("\n mModHorPhaseSpeed=\t\t%e", mModHorPhaseSpeed);
     DumpInt("\n mModHorCycleCount=\t\t%d", mModHorCycleCount);
-    std::printf("\n");
+    os::printf("\n");
     DumpVector("\n mModVert CenterX,CenterY,Angle= \t%e\t%e\t%e", mModVertCenterXCenterYAngle);
     DumpVector("\n mModVert Amp,Freq,Phase=    \t%e\t%e\t%e", mModVertAmpFreqPhase);
     DumpFloat("\n mModVert PhaseSpeed=\t\t%e", mModVertPhaseSpeed);
     DumpInt("\n mModVert CycleCount=\t\t%d", mModVertCycleCount);
 
-    std::printf("\n\n*****Slits Params");
+    os::printf("\n\n*****Slits Params");
     DumpInt("\n mSlitsPattern =     \t%d", mSlitsPattern);
     DumpInt("\n mbSlitsModPhaseLocked=   \t\t\t%d", mbSlitsModPhaseLocked);
     DumpInt("\n mbSlitsPatternPlusOnly=   \t\t\t%d", mbSlitsPatternPlusOnly);
@@ -133,7 +134,7 @@ void CTEAdvancedKeyerData::dump() const
     DumpFloat("\n mSlitsModPhaseSpeed=\t\t\t%e", mSlitsModPhaseSpeed);
     DumpInt("\n mSlitsCycleCount=\t\t\t%d", mSlitsCycleCount);
 
-    std::printf("\n\n*****Splits and Mirrors");
+    os::printf("\n\n*****Splits and Mirrors");
     DumpInt("\n mbSplitsMode=   \t\t\t%d", mbSplitsMode);
     DumpInt("\n mbSplitsDoubleImage=   \t\t\t%d", mbSplitsDoubleImage);
     DumpInt("\n mbSplitsMirrorRight=   \t\t\t%d", mbSplitsMirrorRight);
@@ -145,26 +146,26 @@ void CTEAdvancedKeyerData::dump() const
     DumpVector("\n mSplitsSepRightLeftTopBottom=\t%e\t%e\t%e\t%e", mSplitsSepRightLeftTopBottom);
     DumpVector("\n mSplitsAxisHorVert=    \t%e\t%e", mSplitsAxisHorVert);
 
-    std::printf("\n\n****Defocus");
+    os::printf("\n\n****Defocus");
     DumpInt("\n mDefocusMode= \t%d", mDefocusMode);
     DumpInt("\n mbDefocusNAMMatteEnable= \t%d", mbDefocusNAMMatteEnable);
     DumpVector("\n mDefocusVideoAmountAspectNAMRatio =\t%e\t%e\t%e", mDefocusVideoAmountAspectNAMRatio);
     DumpVector("\n mDefocusNAMMatteHueSatBright =\t%e\t%e\t%e", mDefocusNAMMatteHueSatBright);
     DumpPath("\n mDefocusPath=      %e\t%e\t%e type\t%d hold\t%d", mDefocusPath);
 
-    std::printf("\n\n****TEGlow");
+    os::printf("\n\n****TEGlow");
     DumpInt("\n mTEGlowMode= \t%d", mTEGlowMode);
-    std::printf("\n mTEGlowWidthAspectOpac=\t%e\t%e\t%e", double{mTEGlowWidthAspectOpac[0]},
-                double{mTEGlowWidthAspectOpac[1]}, double{mTEGlowWidthAspectOpac[2]});
+    os::printf("\n mTEGlowWidthAspectOpac=\t%e\t%e\t%e", double{mTEGlowWidthAspectOpac[0]},
+               double{mTEGlowWidthAspectOpac[1]}, double{mTEGlowWidthAspectOpac[2]});
     DumpVector("\n mTEGlowHueSatBright =\t%e\t%e\t%e", mTEGlowHueSatBright);
     DumpPath("\n mTEGlowPath=      %e\t%e\t%e type\t%d hold\t%d", mTEGlowPath);
 
-    std::printf("\n\n****TELighting");
+    os::printf("\n\n****TELighting");
     DumpVector("\n mAmbientHueSatBrightIntensity =\t%e\t%e\t%e\t%e", mAmbientHueSatBrightIntensity);
     DumpPath("\n mAmbientShadingPath=      %e\t%e\t%e type\t%d hold\t%d", mAmbientShadingPath);
     for (int light = 0; light < kTELights; ++light) {
         const CTELightParams& l = mLights[light];
-        std::printf("\n\n   ****Light%d", light);
+        os::printf("\n\n   ****Light%d", light);
         DumpInt("\n mLightType = \t%d", l.mLightType);
         DumpInt("\n mbIndepFlareIntensityOn = \t%d", l.mbIndepFlareIntensityOn);
         DumpVector("\n mLightPosition =\t%e\t%e\t%e", l.mLightPosition);
@@ -177,7 +178,7 @@ void CTEAdvancedKeyerData::dump() const
         DumpPath("\n mLightAttribPath=      %e\t%e\t%e type\t%d hold\t%d", mLightAttribPath[light]);
     }
 
-    std::printf("\n\n****Output Recursive");
+    os::printf("\n\n****Output Recursive");
     DumpInt("\n mbORLoopOn = \t%d", mbORLoopOn);
     DumpInt("\n mbORForceStrobe = \t%d", mbORForceStrobe);
     DumpInt("\n mbORShowPicture = \t%d", mbORShowPicture);
@@ -192,7 +193,7 @@ void CTEAdvancedKeyerData::dump() const
     DumpPath("\n mORPath=      %e\t%e\t%e type\t%d hold\t%d", mORPath);
     DumpVector("\n mORMatteHueSatBrightSpeed =\t\t%e\t%e\t%e\t%e", mORMatteHueSatBrightSpeed);
 
-    std::printf("\n\n****RIPPLE and SPHERE");
+    os::printf("\n\n****RIPPLE and SPHERE");
     DumpInt("\n mRipplePattern = \t%d", mRipplePattern);
     DumpInt("\n mbRipplePatternPlusOnly = \t%d", mbRipplePatternPlusOnly);
     DumpInt("\n mbRippleCycleLimitEnable = \t%d", mbRippleCycleLimitEnable);

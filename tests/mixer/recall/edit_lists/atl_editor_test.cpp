@@ -154,6 +154,28 @@ TEST_F(AtlEditorTest, AnswersAndRequestsOfTheWrongClassAreNotServed)
     Locked([] { EXPECT_TRUE(CAdvancedTimeline::Timelines().empty()); });
 }
 
+TEST_F(AtlEditorTest, ARequestToEveryTimelineFindsTheTrackInOneAndOnlyEditsComplainElsewhere)
+{
+    const std::uint32_t first = StartEdit();
+    StartEdit();
+    const Bytes firstData = TrackData(first);
+    ByteReader data(firstData);
+    data.Skip(4 + 2);
+    const std::uint32_t track = data.U32();
+
+    // The other timeline lacks the track: an insert says so, a clip of a range does not.
+    EXPECT_EQ(Errors(Request(ArgClass::Absolute, AtlEditorKeyword::TrackInsertObject, AtlEditorKeyword::Error,
+                             U32(kAll), 0, 12, U32(5), U16(1), U32(track))),
+              (std::vector<std::uint32_t>{AtlErrorCode::NoTrack}));
+    EXPECT_TRUE(Request(ArgClass::Absolute, AtlEditorKeyword::TrackClipRange, AtlEditorKeyword::Error,
+                        U32(kAll), 0, U32(kAll), U32(kAll), U32(0), U32(2), U16(1), U32(track))
+                    .empty());
+    // The timeline's root stands for all its tracks, but details are given of one track only.
+    EXPECT_EQ(Errors(Request(ArgClass::Read, AtlEditorKeyword::TrackObjectDetails, AtlEditorKeyword::Error,
+                             U32(first), U16(1), U32(first), U16(1), U32(1))),
+              (std::vector<std::uint32_t>{AtlErrorCode::NoTrackData}));
+}
+
 TEST_F(AtlEditorTest, AReferenceBelowItsOwnTargetIsRefused)
 {
     std::uint32_t tree = 0;

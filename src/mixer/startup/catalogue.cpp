@@ -57,6 +57,7 @@
 #include "mixer/devices/gpo/gpo.h"
 #include "mixer/devices/pbus/ext_pbus.h"
 #include "mixer/devices/router_ident/xbar.h"
+#include "mixer/devices/umd/umd.h"
 
 // Transform engines
 #include "mixer/video/transform/channel/te_channel_vid_obj.h"
@@ -224,7 +225,7 @@ constexpr Row kRows[] = {
     {0x1D, {0x10, 0x13}, "RAMRECCHANNEL{n}", nullptr},  // PENDING(devices): CRamRecChannel
     {0x1D, 0x20, "RAMRECCOMMON", nullptr},  // PENDING(devices): CRamRecCommon
     {0x1D, {0x01, 0x04}, "VTRCTL{n}", nullptr},  // PENDING(devices): CVtrCtl
-    {0x1A, 0x01, "UMD", nullptr},  // PENDING(devices): CUmd
+    {kUmdAddress.cd, kUmdAddress.co, "UMD", Make<CUmd>},
     {kAuxCpCd, {0x01, 0x04}, "AUXCP{n}", Make<CAuxCp>},
     {0x1F, {0x01, 0x04}, "VSDCTL{n}", nullptr},  // PENDING(devices): CVsdCtl
     {kGpoCd, {0x01, kGpoCount}, "GPO{n}", Make<CGPO>},

@@ -177,7 +177,7 @@ TEST_F(FrameTest, EveryObjectOfTheCatalogueThatCanBeBuiltExists)
         }
     });
     // The rows left are the transform masters, the edit list and most outside devices.
-    EXPECT_EQ(built, 559);
+    EXPECT_EQ(built, 560);
 }
 
 TEST_F(FrameTest, StateAndSettingsSurviveEveryKindOfRestart)

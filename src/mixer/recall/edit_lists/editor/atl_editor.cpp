@@ -11,6 +11,8 @@
 #include "mixer/recall/sequences/tracks/track_data_response.h"
 #include "platform/io/console.h"
 
+#include <vector>
+
 namespace mixer {
 namespace {
 
@@ -110,6 +112,13 @@ CAtlEditor::~CAtlEditor()
 {
     if (m_task != os::ERROR) {
         os::taskDelete(std::exchange(m_task, os::ERROR));
+    }
+    // The edit timelines are the editor's: the ones that no edit stop ended go with it.
+    const std::vector<CAdvancedTimeline*> timelines = CAdvancedTimeline::Timelines();
+    for (CAdvancedTimeline* timeline : timelines) {
+        if (timeline->AllowEditStop()) {
+            delete timeline;
+        }
     }
     os::semDelete(m_semMsgSignal);
     os::semDelete(m_semMsgBuffer);

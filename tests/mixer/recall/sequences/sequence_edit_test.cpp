@@ -86,6 +86,19 @@ TEST_F(SequenceEditTest, UnknownCommandsAndKindsAreRefused)
     EXPECT_EQ(sequence.GetNumberOfObjects(), 2);
 }
 
+TEST_F(SequenceEditTest, ACommandTriggerCopiesItsCommandAndALongerOneIsRefused)
+{
+    TSequenceObjectTriggerCmd record;
+    record.seqObjType = 23;
+    record.cmdlen = 3;
+    record.cmd[0] = 0x21;
+    ASSERT_EQ(sequence.Modify(kInsert, record, 1, &memo, kAutoTime, kNoClipboard), 0);
+    EXPECT_EQ(sequence.GetNumberOfObjects(), 3);
+    record.cmdlen = TSequenceObjectTriggerCmd::kLongestCommand + 1;
+    EXPECT_EQ(sequence.Modify(kInsert, record, 1, &memo, kAutoTime, kNoClipboard), -1);
+    EXPECT_EQ(sequence.GetNumberOfObjects(), 3);
+}
+
 TEST_F(SequenceEditTest, AnEmptySequencePutsTheEditCursorOnItsEnd)
 {
     EXPECT_EQ(sequence.SetCursor(0), 0);

@@ -137,12 +137,14 @@ CSequenceObject* Build(CSeqMemoIfc* memo, TSequenceObject& record)
     case Kind::TriggerPBus:
         return new CSeqTriggerPBus(memo, record.tmc, record.loopCount, identity);
     case Kind::TriggerCommand: {
-        // The memory's keyword handler always hands over the whole record with the command.
+        // The memory's keyword handler always hands over the whole record with the command; one longer than
+        // the element's record holds is refused.
         auto& command = static_cast<TSequenceObjectTriggerCmd&>(record);
-        const std::uint16_t length =
-            std::min<std::uint16_t>(command.cmdlen, TSequenceObjectTriggerCmd::kLongestCommand);
+        if (command.cmdlen > TSequenceObjectTriggerCmd::kLongestCommand) {
+            return nullptr;
+        }
         return new CSeqTriggerCommand(memo, command.name.data(), command.ip, command.port,
-                                      command.destination, length, command.cmd.data());
+                                      command.destination, command.cmdlen, command.cmd.data());
     }
     default:
         return nullptr;

@@ -154,6 +154,40 @@ TEST_F(TreeTest, SeekFindsNamesAndObjects)
     EXPECT_FALSE(byCdco.Seek(_TCmdDestObj{2, 2}));
 }
 
+TEST_F(TreeTest, AnAssignedCursorStandsWhereTheOtherStood)
+{
+    CMixDescrPtr cursor(1);
+    cursor = CMixDescrPtr(root, "ROOT/A/A2", 0).VisitObjectsOnly();
+    EXPECT_EQ(*cursor, a2);
+    EXPECT_EQ(cursor.Level(), 3);
+    ++cursor;
+    EXPECT_EQ(*cursor, nullptr);  // objects only: B is no object
+    cursor = cursor;
+    EXPECT_EQ(*cursor, nullptr);
+}
+
+TEST_F(TreeTest, APrivateCopyOfAPathLeavesTheOriginal)
+{
+    CMixDescrObject* other = Own(new CMixDescrObject("X"));
+    CMixDescrNode* x1 = Leaf(other, "X1");
+    auto* reference = new CMixDescrReference(other, nullptr);
+    root->AppendToSubtree(reference);
+    CMixDescrPtr cursor(root, "ROOT/X/X1", 1);
+    ASSERT_EQ(*cursor, x1);
+    // Relative to the root, the path starts at the reference.
+    CMixDescrPtr above(cursor);
+    above.Up().Up().Up();
+    cursor -= above;
+    ASSERT_EQ(cursor.Path().front(), reference);
+    cursor.DuplicatePath(root);
+    ASSERT_NE(*cursor, nullptr);
+    EXPECT_NE(*cursor, x1);
+    EXPECT_EQ((*cursor)->GetName(), "X1");
+    // The bank's own tree still has its track; the root now holds a private object in the reference's place.
+    EXPECT_EQ(other->NthChild(0), x1);
+    EXPECT_EQ(root->NthChild(2)->TrackType(), MixDescrTrackType::Object);
+}
+
 TEST_F(TreeTest, RelativePathsAndPrivateCopies)
 {
     CMixDescrPtr track(root, "ROOT/A/A1", 0);

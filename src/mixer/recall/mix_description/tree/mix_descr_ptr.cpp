@@ -67,11 +67,21 @@ CMixDescrPtr::CMixDescrPtr(const CMixDescrPtr& other)
 
 CMixDescrPtr& CMixDescrPtr::operator=(const CMixDescrPtr& other)
 {
-    if (this != &other) {
-        const std::uint32_t finished = m_subtreesFinished;
-        *this = CMixDescrPtr(other);
-        m_subtreesFinished = finished;
+    if (this == &other) {
+        return *this;
     }
+    // Everything but the count of the last step.
+    m_path = other.m_path;
+    m_level = other.m_level;
+    m_cdco = other.m_cdco;
+    m_offset = other.m_offset;
+    m_length = other.m_length;
+    m_followReferences = other.m_followReferences;
+    m_stopAtReferences = other.m_stopAtReferences;
+    m_objectsOnly = other.m_objectsOnly;
+    m_tracksOnly = other.m_tracksOnly;
+    m_visitLevel = other.m_visitLevel;
+    m_subtreeRoot = other.m_subtreeRoot;
     return *this;
 }
 

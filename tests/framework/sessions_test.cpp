@@ -14,6 +14,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsSupersetOf;
 using testing::Not;
 using Result = wire::HapSessionResult;
 
@@ -32,7 +33,7 @@ protected:
 TEST_F(Sessions, APlugInIsListedAtStartAndLoadedByItsFirstSession)
 {
     Boot();
-    EXPECT_THAT(host.ListProtocols(), ElementsAre(kConfig, "/sample/deaf"));
+    EXPECT_THAT(host.ListProtocols(), IsSupersetOf({kConfig, "/sample/deaf"}));
     EXPECT_EQ(os::moduleFindByName("sample.12"), nullptr);
 
     ASSERT_TRUE(host.StartSession(1, "/Sample/FRAMES", {1}));

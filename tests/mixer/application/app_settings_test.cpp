@@ -242,10 +242,10 @@ TEST_F(AppSettingsTest, EachKindOfValueIsReadAsTheFileSays)
          }},
         {"[Tally_System2]\r\nTallyIndex = -1,\r\n   2\r\n",
          [](const TAppSet& r) { return r.tally[2][0] == 0xFFFFFFFFU && r.tally[2][1] == 2U; }},
-        {"[Gpo3]\r\nEvent = \"5 10\"\r\n",
+        {"[Gpo3]\r\nEvent = \"19 18 1\"\r\n",
          [](const TAppSet& r) {
              const UCdCoPlus& event = r.gpo[2].event;
-             return event.kind == 5 && event.cdCo.cd == 0x10 && event.cdCo.co == 0xFF && event.value[0] == 0;
+             return event.kind == 0x19 && event.cdCo.cd == 0x18 && event.cdCo.co == 1 && event.value[0] == 0;
          }},
         {"[ProductionCrop]\r\nCrop4To3Top= \"high\"\r\nCrop16To9Top= \"8.75\"\r\n",
          [](const TAppSet& r) {

@@ -113,7 +113,8 @@ TEST_F(AtlEditorTest, ErrorsCarryTheRequestsKeywordAndTheirCode)
          AtlErrorCode::WrongTransitionType},
         {AtlEditorKeyword::TrackInsertLoop, test::Pack(U32(atlId), U32(3), U16(1), U32(kAll), U32(1), U32(2)),
          AtlErrorCode::NoTrack},
-        {AtlEditorKeyword::AtlEditStart, test::Pack(1, 0x0E, 5), AtlErrorCode::EditStartFailed},
+        {AtlEditorKeyword::AtlEditStart, test::Pack(4, 0x0E, 5),
+         AtlErrorCode::EditStartFailed},  // no such memory
     };
     for (const Case& c : cases) {
         const std::vector<Bytes> answers =
@@ -151,7 +152,12 @@ TEST_F(AtlEditorTest, AnswersAndRequestsOfTheWrongClassAreNotServed)
                               Editor(AtlEditorKeyword::AtlEdit))
                         .empty());
     }
-    Locked([] { EXPECT_TRUE(CAdvancedTimeline::Timelines().empty()); });
+    // The memories' players keep their own timelines; no edit has begun.
+    Locked([] {
+        for (const CAdvancedTimeline* timeline : CAdvancedTimeline::Timelines()) {
+            EXPECT_FALSE(timeline->AllowEditStop());
+        }
+    });
 }
 
 TEST_F(AtlEditorTest, ARequestToEveryTimelineFindsTheTrackInOneAndOnlyEditsComplainElsewhere)

@@ -296,3 +296,45 @@ TEST_F(MemoTest, TheRegisterListIsServedAndCannotBeWritten)
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+class MemoRegisterTest : public MemoTest
+{
+protected:
+    static constexpr Target kProgram{1, 1, 1};  // ME1's crossbar, program
+    static constexpr Target kStore{kMe1Memo, MemoKeyword::StoreSnapshot};
+    static constexpr Target kRecall{kMe1Memo, MemoKeyword::RecallSnapshot};
+    static constexpr Target kUndo{kMe1Memo, MemoKeyword::Undo};
+};
+
+TEST_F(MemoRegisterTest, AStoredBankComesBackWithARecallAndAnUndoTakesItBack)
+{
+    Record().undoEnable = 1;
+    panel->Set(kProgram, 5);
+    RunFields(2);
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    const TRegisterListEntry* entry = memo->RegisterListEntry(5);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->type, REG_TYPE_SNAPSHOT);
+    EXPECT_STREQ(entry->shortName.data(), "SN05");
+    EXPECT_GT(entry->size.Get(), 0U);
+    EXPECT_EQ(Record().pgmRegisterIndex, 5);
+
+    panel->Set(kProgram, 3);
+    RunFields(2);
+    EXPECT_EQ(panel->Read<Bytes>(kProgram).front(), 3);
+    panel->Event(kRecall, 5, 0, 0);
+    RunFields(4);
+    EXPECT_EQ(panel->Read<Bytes>(kProgram).front(), 5);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+
+    panel->Event(kUndo);
+    RunFields(4);
+    EXPECT_EQ(panel->Read<Bytes>(kProgram).front(), 3) << "the bank as it was before the recall";
+}
+
+}  // namespace
+}  // namespace mixer

@@ -33,7 +33,9 @@ constexpr MemoKeyword kDelayedKeywords[] = {MemoKeyword::Select, MemoKeyword::Op
 CMemo::CMemo() : CSeqInterpolator(1, 0, 1)
 {
     s_catalogue.push_back(this);
-    // PENDING(sequences): the two working keyframes, CSeqKeyframe(this, 0), once the keyframes exist.
+    for (std::unique_ptr<CSeqKeyframe>& keyframe : m_workKeyframes) {
+        keyframe = std::make_unique<CSeqKeyframe>(this, std::uint8_t{0});
+    }
     m_pDiskBuffer = std::make_unique<CDiskBuffer>("/flash3", "/appram");
     std::snprintf(m_diskName.data(), m_diskName.size(), "%s", "/ramdisk");
     UseKeywords(kwFuncMemo());
@@ -76,7 +78,7 @@ bool CMemo::Init(_TCmdDestObj cdCo, CVideoState* state)
             s_memoMe[static_cast<std::size_t>(s_memoMeCount++)] = cdCo.cd;
         }
     }
-    // PENDING(sequences): the player, CSequencer(this, GetName()), once the sequencer exists.
+    m_pMemoSequencer = std::make_unique<CSequencer>(this, GetName());
 
     if (MakeDirectory(cdCo) != 0) {
         SYSTEM_ERROR("memo - create directory error\n");
@@ -135,7 +137,9 @@ int CMemo::RecallExtra(ByteSpan src, std::uint16_t options)
 void CMemo::DriveState()
 {
     CVideoObject::DriveState();
-    // PENDING(memories): the program register into the player's timeline, once registers can be read.
+    if (m_pMemoSequencer != nullptr && m_pMemoSequencer->GetCurrentTimeline() != nullptr) {
+        ReadRegister(*m_pMemoSequencer->GetCurrentTimeline(), m_ptMemo->pgmRegisterIndex, 1);
+    }
 }
 
 std::uint16_t CMemo::Application() const

@@ -10,12 +10,15 @@
 
 #include "mixer/core/actuation/value_ref.h"
 #include "mixer/core/scheduling/command_delay.h"
+#include "mixer/recall/memories/files/file_info.h"
 #include "mixer/recall/memories/object/memo_base.h"
+#include "mixer/recall/sequences/elements/seq_memo_ifc.h"
 #include "mixer/recall/sequences/seq_interpolator.h"
 #include "mixer/storage/files/disk_buffer.h"
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace mixer {
@@ -26,7 +29,7 @@ class CSeqKeyframe;
 class CSequencer;
 struct TAppSet;
 
-class CMemo : public CSeqInterpolator, public CMemoBase
+class CMemo : public CSeqInterpolator, public CMemoBase, public CSeqMemoIfc
 {
 public:
     // Where a select goes.
@@ -50,7 +53,46 @@ public:
     static void ForAllMemos(void (CMemo::*function)(std::uint8_t), std::uint8_t argument);
     static const std::vector<CMemo*>& Catalogue() { return s_catalogue; }
 
-    double GetScaleFactor() const { return m_scaleFactor; }
+    // What the sequences and their elements ask of the memory.
+    int Recall(_TCmdDestObj selector, const CSeqDataframe* dataframe, std::uint32_t markMask,
+               const SeqRecallSwitches& switches) override;
+    int Store(_TCmdDestObj selector, CSeqDataframe* dataframe, std::uint8_t capture) override;
+    void Dissolve(const CSeqInterpolator& interpolator) override;
+    int FinishTransition(std::uint8_t switched) override;
+    void RecallKfDone(int keyframeNumber) override;
+    void AutoRecallInit() override;
+    double GetScaleFactor() const override { return m_scaleFactor; }
+    std::uint8_t GetCurrentTMCStatus() const override { return CWuvVtrDev::GetCurrentTMCStatus(); }
+    bool TapeControl() const override;
+    void TapeSpeed(int speed) override;
+    void FlipFlop() override;
+    void SendCommand(std::uint32_t address, std::uint16_t port, std::uint8_t destination,
+                     std::uint16_t length, const std::uint8_t* bytes) override;
+    void TriggerMAKEMEMO(_TCmdDestObj destination, std::uint8_t value) override;
+    // The register's file into `object`. With `readOnly` a missing file fails and leaves the object empty;
+    // without, a missing file is a new, empty register, and a protected one is refused.
+    int ReadRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t readOnly) override;
+    const CVideoObject* AsVideoObject() const override { return this; }
+    std::uint8_t GetOperationMode() const override { return CMemoBase::GetOperationMode(); }
+    bool KeepPlayingAfterCue() const override { return m_keepPlayingAfterCue != 0; }
+    void StopAtKeyframe() override;
+    bool ClipboardCut(std::uint8_t clipboard, CSequenceObject* element, int index) override;
+    int ClipboardPaste(std::uint8_t clipboard, CSequenceObject* cursor, std::uint8_t purge,
+                       CSequenceObject* first) override;
+
+    TMemo& MemoState() override { return *m_ptMemo; }
+    void MemoFeedback(std::uint8_t keyword) override { SetFeedbackBit(keyword); }
+    std::uint8_t StopAtNextKeyframeLatch() const override { return m_stopAtNextKeyframe; }
+    void TapeStatus(std::uint8_t tapeMode, EPlayDirection direction, int speed, int savedSpeed) override;
+    void StopOperation() override { OperationRequest(OP_MODE_STOP); }
+    bool Attach(CAdvancedTimeline& timeline, std::uint8_t reg, std::uint8_t notify) override;
+    bool Detach(CAdvancedTimeline& timeline, std::uint8_t notify) override;
+
+    // Register files. 0, or -1.
+    int WriteRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t keepNames);
+    int GetFileInfo(std::uint8_t reg, CFileInfoMemo& info, bool withNames, std::uint32_t* size);
+    std::uint8_t FileProtected(std::uint8_t reg);
+    int DeleteFile(std::uint8_t reg);
     std::uint32_t GetDefineMemoID() const { return m_defineMemoID; }
 
     // The program and preset fields follow the register list.
@@ -61,7 +103,7 @@ public:
     std::uint8_t Select(std::uint8_t destination, std::uint8_t reg);
 
     // Starts (kind not 0) or ends a wait of the player, and tells the panels.
-    void DoWait(std::uint8_t kind, std::uint32_t value);
+    void DoWait(std::uint8_t kind, std::uint32_t value) override;
 
     // Event callbacks.
     void Tick();
@@ -72,7 +114,7 @@ public:
 
     // Define-memo.
     void InitDefineMemoTree();
-    void InitDefineMemoFromTree();
+    void InitDefineMemoFromTree() override;
     bool CheckDefineMemo(std::uint8_t flag);
 
     // The parts of one keyword. Null parts are the plain ones: no postponement, the value's own actuate and
@@ -166,6 +208,15 @@ private:
     bool ParseStoreRecallMsg(const CVideoObjectMsg& msg, std::uint8_t& reg, std::uint8_t& cd,
                              std::uint8_t& co);
     int CutSnapshot(std::uint8_t reg);
+    bool RecallAtOnce(std::uint8_t reg, std::uint8_t cd, std::uint8_t co);
+    int StoreSnapshot(std::uint8_t reg, std::uint8_t cd, std::uint8_t co, std::uint32_t handle,
+                      bool accumulate, std::uint8_t referenceBank);
+    int StoreUndoSnapshot();
+    int SaveUndoStoreRegister(std::uint8_t reg);
+    void RecallPendingCut();
+    // The file that the register is read from, and the one that it is written to.
+    std::string ReadPath(std::uint8_t reg) const;
+    std::string WritePath(std::uint8_t reg) const;
     void StopSelf();
 
     // The register keywords that stand on the register list alone.
@@ -208,7 +259,6 @@ private:
     std::uint8_t m_lastPrstSnapshot = 0;
     std::array<std::unique_ptr<CCommandDelay>, static_cast<std::size_t>(MemoKeyword::Last) + 1> m_pcFDKw;
     std::uint32_t m_selectSenderAddress = 0;
-    // PENDING(sequences): the two working keyframes and the player come with the keyframes and the sequencer.
     std::array<std::unique_ptr<CSeqKeyframe>, 2> m_workKeyframes;
     std::unique_ptr<CSequencer> m_pMemoSequencer;
     std::uint8_t m_faderLock = 0;
@@ -219,6 +269,8 @@ private:
     std::uint8_t m_recallRegister = 0;
     std::uint8_t m_recallPending = 0;
     std::uint8_t m_undoStoreRegister = kNoRegister;
+    CFileInfoMemo m_undoStoreFileInfo;
+    std::unique_ptr<CSeqKeyframe> m_pRecallKeyframe;
     std::uint8_t m_keepPlayingAfterCue = 0;
     std::uint8_t m_cutFromOperation7 = 0;
     // Looked up once the frame is on air; null when the bank has no transform engine.

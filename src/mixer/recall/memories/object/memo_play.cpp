@@ -3,6 +3,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
 #include "mixer/recall/memories/object/memo_parts.h"
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/system/system.h"
 #include "platform/io/console.h"
 #include "platform/kernel/clock.h"
@@ -125,13 +126,16 @@ bool CMemo::KwOperationActuate(CVideoObjectMsg& msg)
     const bool americanized = Americanized();
     if (now == OP_MODE_STOP && preset == REG_TYPE_SNAPSHOT && requested == OP_MODE_CUT &&
         !(americanized && memo.effectDissolve != 0)) {
-        // PENDING(memories): the preset register into the player's timeline, then CutSnapshot; a register
-        // cannot be read until the memory file streams exist.
-        return false;
-    }
-    if (now == OP_MODE_STOP && IsPlayable(preset) &&
-        (requested == OP_MODE_CUT || (requested == OP_MODE_AUTO && memo.autoTime != 0) ||
-         requested == OP_MODE_FADE)) {
+        // PENDING(sequences): the preset register is also read into the player's timeline.
+        const int cut = CutSnapshot(memo.prstRegisterIndex);
+        ProgramPreset(1, 0);
+        memo.operationMode = OP_MODE_STOP;
+        if (cut != 0) {
+            return false;
+        }
+    } else if (now == OP_MODE_STOP && IsPlayable(preset) &&
+               (requested == OP_MODE_CUT || (requested == OP_MODE_AUTO && memo.autoTime != 0) ||
+                requested == OP_MODE_FADE)) {
         if (PlayTimeline(memo.prstRegisterIndex, requested) != 0) {
             return false;
         }
@@ -139,8 +143,8 @@ bool CMemo::KwOperationActuate(CVideoObjectMsg& msg)
         SetFeedbackBit(MemoKeyword::Select);
     } else if (IsEditing(requested) && preset <= REG_TYPE_TIMELINE &&
                (now == OP_MODE_STOP || (americanized && IsPlaying(now)))) {
-        // PENDING(memories): an edit starts from the preset register in the player's timeline, with undo
-        // copies in registers 238 and 239; it needs the sequencer and the memory file streams.
+        // PENDING(sequences): an edit starts from the preset register in the player's timeline, with undo
+        // copies in registers 238 and 239.
         return false;
     } else if (IsPlaying(now) && IsPlayable(preset)) {
         StopTimelinePlay();
@@ -333,7 +337,10 @@ void CMemo::Tick()
         }
         m_recallPending = 0;
     }
-    // PENDING(memories): a pending cut recall goes through the memory state buffer here, and ends the tick.
+    if (m_pRecallKeyframe != nullptr) {
+        RecallPendingCut();
+        return;
+    }
     JogTout();
     // PENDING(sequences): the player's step in ATL, CUT, AUTO and FADE, and the countdown of an automatic
     // run.

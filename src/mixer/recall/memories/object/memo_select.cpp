@@ -1,6 +1,9 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/actuation/actuate.h"
+#include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/object/memo_parts.h"
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "platform/io/directory.h"
 
 #include <cstring>
 
@@ -228,9 +231,7 @@ bool CMemo::KwRecallSnapshotActuate(CVideoObjectMsg& msg)
         return false;
     }
     if (!isUserRegister(reg)) {
-        // PENDING(memories): reset and undo registers are recalled at once through the memory state buffer,
-        // which reads them from their files.
-        return false;
+        return RecallAtOnce(reg, cd, co);
     }
     if (GetRegisterType(reg) == REG_TYPE_EMPTY) {
         return true;
@@ -258,10 +259,59 @@ bool CMemo::KwStoreSnapshotActuate(CVideoObjectMsg& msg)
         ERROR_LOG("parser error no.: in parse store snapshot message...\n");
         return false;
     }
-    // PENDING(memories): the states of the define-memo set into a keyframe, through the memory state buffer,
-    // and the keyframe into the register's file, through the memory file streams. Until they exist nothing
-    // can be stored, and the keyword fails.
-    return false;
+    std::uint8_t referenceBank = kNoRegister;
+    if (m_tCdCo.cd == CD_APP_MEMO && isResetRegister(reg) && IsBankCd(cd) && co == 0xFF) {
+        referenceBank = cd;
+        cd = 0xFF;
+    }
+    if (isUserRegister(reg)) {
+        SaveUndoStoreRegister(reg);
+    }
+    const bool accumulate = msg.keyword == static_cast<std::uint8_t>(MemoKeyword::StoreAccumulate);
+    if (StoreSnapshot(reg, cd, co, m_defineMemoID, accumulate, referenceBank) != 0) {
+        return false;
+    }
+    if (!isUserRegister(reg)) {
+        // A reset register also goes to the shared reset directory.
+        if (isResetRegister(reg) || m_pDiskBuffer == nullptr) {
+            std::array<char, 300> from{};
+            std::array<char, 300> to{};
+            if (GetFileName(reg, from, false) != 0 || GetFileName(reg, to, true) != 0) {
+                return false;
+            }
+            if (std::string_view(from.data()) != std::string_view(to.data()) &&
+                os::copy(from.data(), to.data()) != os::OK) {
+                return false;
+            }
+        }
+        return true;
+    }
+    Select(MEMO_PROGRAM, reg);
+    // PENDING(sequences): the stored register becomes the player's working timeline.
+    return true;
+}
+
+// A reset or undo register goes to the objects at once, without the preset.
+bool CMemo::RecallAtOnce(std::uint8_t reg, std::uint8_t cd, std::uint8_t co)
+{
+    CSeqKeyframe keyframe(this, std::uint8_t{0});
+    if (ReadRegister(keyframe, reg, 1) != 0 || StoreUndoSnapshot() != 0) {
+        return false;
+    }
+    const bool reset = isResetRegister(reg);
+    const std::uint8_t selectCd = reset ? (IsBankCd(m_tCdCo.cd) ? m_tCdCo.cd : 0xFF) : cd;
+    const std::uint8_t selectCo = reset ? 0xFF : co;
+    const std::uint8_t background = m_ptMemo->bgdXptDisable;
+    const std::uint8_t key = m_ptMemo->keyXptDisable;
+    m_ptMemo->bgdXptDisable = 0;
+    m_ptMemo->keyXptDisable = 0;
+    // PENDING(sequences): the player is the client, and its current track the sequence.
+    const int result = CMemoStateBuffer::GetInstance(1)->Recall(m_tCdCo, m_ptMemo, nullptr, nullptr, selectCd,
+                                                                selectCo, m_defineMemoID, &keyframe, 0, 0, 0,
+                                                                1, reset ? 1 : 0, 1, 0, 1, 1, 0);
+    m_ptMemo->bgdXptDisable = background;
+    m_ptMemo->keyXptDisable = key;
+    return result == 0;
 }
 
 bool CMemo::KwUndoActuate(CVideoObjectMsg& msg)
@@ -276,14 +326,6 @@ bool CMemo::KwUndoActuate(CVideoObjectMsg& msg)
         CutSnapshot(kUndoSnapshotRegister);
     }
     return true;
-}
-
-int CMemo::CutSnapshot(std::uint8_t /*reg*/)
-{
-    m_playing = 0;
-    // PENDING(memories): the undo snapshot, and the register read into a keyframe that the next tick recalls,
-    // come with the memory state buffer, the keyframes and the memory file streams.
-    return -1;
 }
 
 // ---- The register list ----
@@ -311,13 +353,25 @@ int CMemo::UpdateRegisterList(std::uint8_t reg, std::uint8_t type, std::uint8_t 
 
 int CMemo::InitRegisterList(std::uint8_t /*check*/, std::uint8_t /*repair*/, std::uint8_t reg)
 {
-    const std::uint8_t first = isUserRegister(reg) ? reg : 0;
-    const std::uint8_t last = isUserRegister(reg) ? reg : MEMO_USER_REGISTERS - 1;
+    const unsigned first = isUserRegister(reg) ? reg : 0;
+    const unsigned last = isUserRegister(reg) ? reg : MEMO_USER_REGISTERS - 1U;
     for (unsigned n = first; n <= last; ++n) {
-        // PENDING(memories): the type, protection, names and size from the register's file, and the content
-        // check, come with the memory file streams. A register whose file cannot be read is listed empty.
-        UpdateRegisterList(static_cast<std::uint8_t>(n), REG_TYPE_EMPTY, 0, kBlankShortName, kBlankNormalName,
-                           "", "", 0);
+        const auto number = static_cast<std::uint8_t>(n);
+        CFileInfoMemo info;
+        std::uint32_t size = 0;
+        if (GetFileInfo(number, info, true, &size) != 0) {
+            UpdateRegisterList(number, REG_TYPE_EMPTY, 0, kBlankShortName, kBlankNormalName, "", "", 0);
+            continue;
+        }
+        // PENDING(edit_lists): the check of a register's content, with the timeline's Check.
+        UpdateRegisterList(number, info.info.type, info.info.protection, View(info.shortName),
+                           View(info.normName), View(info.longName), View(info.text), size);
+    }
+    if (isUserRegister(reg) && m_pDiskBuffer != nullptr) {
+        std::array<char, 300> name{};
+        if (GetFileName(reg, name, false) == 0) {
+            m_pDiskBuffer->CopyFile(CDiskBuffer::kDevice2, name.data());
+        }
     }
     return 0;
 }

@@ -1,0 +1,362 @@
+#include "mixer/base/logging/error_box.h"
+#include "mixer/recall/memories/files/memo_file_streams.h"
+#include "mixer/recall/memories/memo_state_buffer.h"
+#include "mixer/recall/memories/object/memo_parts.h"
+#include "mixer/recall/memories/shell/memo_trace.h"
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/system/system.h"
+#include "platform/io/console.h"
+#include "platform/io/directory.h"
+
+#include <cstring>
+
+namespace mixer {
+namespace {
+
+constexpr std::uint32_t kDebugRegisters = 0x8000;
+constexpr std::uint32_t kSizeFromFile = 0xFFFFFFFF;
+
+template <std::size_t N>
+std::string_view View(const std::array<char, N>& field)
+{
+    return {field.data(), strnlen(field.data(), N)};
+}
+
+bool Americanized()
+{
+    const CSystem* const system = CSystem::FindInstance();
+    return system != nullptr && system->IsAmericanizedTMem();
+}
+
+struct Names
+{
+    std::array<char, kShortNameSize> shortName{};
+    std::array<char, kNormalNameSize> normName{};
+    std::array<char, kLongNameSize> longName{};
+    std::array<char, kTextNameSize> text{};
+
+    void From(const CMemoObject& object)
+    {
+        object.GetNames(shortName.data(), shortName.size(), normName.data(), normName.size(), longName.data(),
+                        longName.size(), text.data(), text.size());
+    }
+    void To(CMemoObject& object) const
+    {
+        object.SetNames(shortName.data(), normName.data(), longName.data(), text.data());
+    }
+    void From(const CFileInfoMemo& info)
+    {
+        shortName = info.shortName;
+        normName = info.normName;
+        longName = info.longName;
+        text = info.text;
+    }
+    void To(CFileInfoMemo& info) const
+    {
+        info.shortName = shortName;
+        info.normName = normName;
+        info.longName = longName;
+        info.text = text;
+    }
+};
+
+}  // namespace
+
+std::string CMemo::ReadPath(std::uint8_t reg) const
+{
+    std::array<char, 300> name{};
+    if (GetFileName(reg, name, reg <= kLastResetRegister) != 0) {
+        return {};
+    }
+    // User and undo registers are read from their copies on the RAM device.
+    if (m_pDiskBuffer != nullptr && !isResetRegister(reg)) {
+        return m_pDiskBuffer->GetDevFileName(CDiskBuffer::kDevice2, name.data());
+    }
+    return name.data();
+}
+
+std::string CMemo::WritePath(std::uint8_t reg) const
+{
+    std::array<char, 300> name{};
+    if (GetFileName(reg, name, false) != 0) {
+        return {};
+    }
+    // Undo registers live on the RAM device only.
+    if (m_pDiskBuffer != nullptr && isUndoRegister(reg)) {
+        return m_pDiskBuffer->GetDevFileName(CDiskBuffer::kDevice2, name.data());
+    }
+    return name.data();
+}
+
+int CMemo::GetFileInfo(std::uint8_t reg, CFileInfoMemo& info, bool withNames, std::uint32_t* size)
+{
+    info.info.type = REG_TYPE_EMPTY;
+    if (size != nullptr) {
+        *size = 0;
+    }
+    std::array<char, 300> name{};
+    if (GetFileName(reg, name, true) != 0) {
+        return -1;
+    }
+    CInputStreamMemo reader(this, name.data());
+    if (reader.Bad() || reader.Read(info.info) < 1) {
+        return -1;
+    }
+    if (size != nullptr) {
+        *size = static_cast<std::uint32_t>(reader.FileSize());
+    }
+    if (withNames) {
+        CInputStreamMemo again(this, name.data());
+        CMemoObject names(1);
+        again.Read(names);
+        if (again.Bad()) {
+            return -1;
+        }
+        Names taken;
+        taken.From(names);
+        taken.To(info);
+    }
+    return 0;
+}
+
+std::uint8_t CMemo::FileProtected(std::uint8_t reg)
+{
+    CFileInfoMemo info;
+    return GetFileInfo(reg, info, false, nullptr) == 0 ? info.info.protection : 0;
+}
+
+int CMemo::ReadRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t readOnly)
+{
+    const bool trace = DebugsDetail(kDebugRegisters);
+    const std::string path = ReadPath(reg);
+    if (path.empty()) {
+        return -1;
+    }
+    if (readOnly == 0 && FileProtected(reg) != 0) {
+        if (trace) {
+            os::printf("CMemo::ReadRegister %d: file is protected.\n", reg);
+        }
+        return -1;
+    }
+    CInputStreamMemo reader(this, path.c_str());
+    if (reader.Bad()) {
+        if (trace) {
+            os::printf("CMemo::ReadRegister %d: can't open file.\n", reg);
+        }
+        if (readOnly != 0) {
+            object.Delete();
+            return -1;
+        }
+        object.Init();
+        return 0;
+    }
+    reader.Read(object);
+    if (reader.Bad()) {
+        if (trace) {
+            os::printf("CMemo::ReadRegister %d: read error.\n", reg);
+        }
+        object.Delete();
+        return -1;
+    }
+    object.Recursive(reg, nullptr);
+    // PENDING(sequences): play is rescaled around the new effect duration (UpdateScaling) with the player.
+    m_ptMemo->effectDuration = object.EffectDuration();
+    SetFeedbackBit(MemoKeyword::EffectDuration);
+    return 0;
+}
+
+int CMemo::WriteRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t keepNames)
+{
+    if (object.IsEmpty()) {
+        DeleteFile(reg);
+        return 0;
+    }
+    object.SetEffectDuration(m_ptMemo->effectDuration);
+    const std::string path = WritePath(reg);
+    if (path.empty()) {
+        return -1;
+    }
+    // A protected register is never overwritten: the writer fails at once.
+    COutputStreamMemo writer(this, path.c_str(), kMemoFileBuffer, 1);
+    if (!writer.Good()) {
+        return -1;
+    }
+    if (keepNames == 0) {
+        Names names;
+        names.From(object);
+        if (names.shortName[0] == '\0') {
+            writer.GetNames(names.shortName.data(), names.shortName.size(), names.normName.data(),
+                            names.normName.size(), names.longName.data(), names.longName.size(),
+                            names.text.data(), names.text.size());
+        }
+        CFileInfoMemo defaults;
+        names.To(defaults);
+        const auto oldType = static_cast<std::uint8_t>(writer.FileType());
+        if (oldType != REG_TYPE_EMPTY && writer.FileVersionIndex() >= 2 && names.shortName[0] != '\0') {
+            if (oldType != object.Type()) {
+                defaults.UpdateNames(reg, reg, oldType, object.Type());
+            }
+        } else if (names.shortName[0] == '\0' || !isUndoRegister(reg)) {
+            defaults.ResetNames(reg, object.Type());
+        }
+        names.From(defaults);
+        names.To(object);
+    }
+    writer.Write(object);
+    if (!writer.Good() || writer.Close() != 0) {
+        SYSTEM_ERROR("in WriteRegister () ... \n");
+        return -1;
+    }
+    Names written;
+    written.From(object);
+    UpdateRegisterList(reg, object.Type(), 0, View(written.shortName), View(written.normName),
+                       View(written.longName), View(written.text), kSizeFromFile);
+    if (reg <= kLastResetRegister && m_pDiskBuffer != nullptr) {
+        m_pDiskBuffer->CopyFile(CDiskBuffer::kDevice2, path);
+    }
+    if (isUserRegister(reg)) {
+        SendDirectoryUpdate(reg, PanelsMessage());
+    }
+    return 0;
+}
+
+int CMemo::DeleteFile(std::uint8_t reg)
+{
+    std::array<char, 300> name{};
+    CFileInfoMemo info;
+    if (GetFileName(reg, name, true) != 0 || GetFileInfo(reg, info, false, nullptr) != 0 ||
+        info.info.protection != 0 || os::remove(name.data()) != os::OK) {
+        return -1;
+    }
+    if (m_pDiskBuffer != nullptr) {
+        m_pDiskBuffer->Delete(CDiskBuffer::kDevice2, name.data());
+    }
+    CFileInfoMemo blank;
+    blank.ResetNames(reg, REG_TYPE_EMPTY);
+    UpdateRegisterList(reg, REG_TYPE_EMPTY, 0, View(blank.shortName), View(blank.normName),
+                       View(blank.longName), View(blank.text), 0);
+    return 0;
+}
+
+// ---- Store, undo and the cut of a snapshot ----
+
+int CMemo::StoreSnapshot(std::uint8_t reg, std::uint8_t cd, std::uint8_t co, std::uint32_t handle,
+                         bool accumulate, std::uint8_t referenceBank)
+{
+    const bool trace = DebugsDetail(kDebugRegisters);
+    CSeqKeyframe stored(this, std::uint8_t{0});
+    if (accumulate && ReadRegister(stored, reg, 1) != 0) {
+        if (trace) {
+            os::printf("CMemo::StoreSnapshot: can't read register %d.\n", reg);
+        }
+        return -1;
+    }
+    CSeqKeyframe taken(this, std::uint8_t{0});
+    // PENDING(sequences): the player is the state buffer's client, and its current track the sequence.
+    const std::uint32_t mask = isResetRegister(reg) ? 0 : handle;
+    if (CMemoStateBuffer::GetInstance(1)->Store(nullptr, nullptr, cd, co, mask, &taken, 1, referenceBank) <=
+        0) {
+        if (trace) {
+            os::printf("CMemo::StoreSnapshot: no data stored.\n");
+        }
+        return -1;
+    }
+    stored.Accumulate(taken, 1, 0);
+    stored.SetAmericanized(Americanized() ? 1 : 0);
+    if (WriteRegister(stored, reg, 0) != 0) {
+        if (trace) {
+            os::printf("CMemo::StoreSnapshot: can't write register %d.\n", reg);
+        }
+        return -1;
+    }
+    // PENDING(sequences): in the americanized mode with an effect dissolve the register gets its dissolve.
+    if (trace) {
+        os::printf("CMemo::StoreSnapshot: successful.\n");
+    }
+    return 0;
+}
+
+int CMemo::StoreUndoSnapshot()
+{
+    if (m_ptMemo->undoEnable == 0) {
+        return 0;
+    }
+    return StoreSnapshot(kUndoSnapshotRegister, 0xFF, 0xFF, m_defineMemoID, false, 0xFF);
+}
+
+// The register that a store replaces goes to undo register 239, so that an undo edit can bring it back. Only
+// a good copy arms the undo.
+int CMemo::SaveUndoStoreRegister(std::uint8_t reg)
+{
+    CFileInfoMemo info;
+    if (GetFileInfo(reg, info, false, nullptr) != 0 || info.info.type == REG_TYPE_EMPTY) {
+        return 0;
+    }
+    std::array<char, 300> from{};
+    if (GetFileName(reg, from, true) != 0) {
+        return -1;
+    }
+    if (os::copy(from.data(), WritePath(kUndoStoreRegister).c_str()) != os::OK) {
+        return -1;
+    }
+    CFileInfoMemo named;
+    if (GetFileInfo(reg, named, true, nullptr) != 0) {
+        return -1;
+    }
+    m_undoStoreRegister = reg;
+    m_undoStoreFileInfo = named;
+    return 0;
+}
+
+int CMemo::CutSnapshot(std::uint8_t reg)
+{
+    const bool trace = DebugsDetail(kDebugRegisters);
+    m_playing = 0;
+    if (isUserRegister(reg) && StoreUndoSnapshot() != 0) {
+        if (trace) {
+            os::printf("CMemo::CutSnapshot: can't store undo snapshot.\n");
+        }
+        return -1;
+    }
+    m_pRecallKeyframe = std::make_unique<CSeqKeyframe>(this, std::uint16_t{0}, std::uint32_t{0});
+    m_recallRegister = reg;
+    if (ReadRegister(*m_pRecallKeyframe, reg, 1) != 0) {
+        if (trace) {
+            os::printf("CMemo::CutSnapshot: can't read register %d.\n", reg);
+        }
+        m_pRecallKeyframe.reset();
+        return -1;
+    }
+    if (isUserRegister(reg)) {
+        m_ptMemo->operationMode = OP_MODE_CUT;
+        SendMode();
+        AutoRecallInit();
+    }
+    m_recallPending = 1;
+    return 0;
+}
+
+// The second half of a cut, in the tick of the field that the delay lets through.
+void CMemo::RecallPendingCut()
+{
+    const bool user = isUserRegister(m_recallRegister);
+    const bool trace = DebugsDetail(kDebugRegisters);
+    // PENDING(sequences): the player is the client, and its current track the sequence.
+    const int result = CMemoStateBuffer::GetInstance(1)->Recall(
+        m_tCdCo, m_ptMemo, nullptr, nullptr, user ? 0xFE : 0xFF, 0xFF, m_defineMemoID,
+        m_pRecallKeyframe.get(), 0, user ? 1 : 0, user ? 1 : 0, 1, sStateCheck, 1, 0, 1, 1,
+        user ? m_ptMemo->recallDefineMemo : 0);
+    if (result == 0) {
+        if (trace) {
+            os::printf("CMemo::CutSnapshot: successful.\n");
+        }
+        if (user) {
+            InitDefineMemoFromTree();
+        }
+    } else if (trace) {
+        os::printf("CMemo::CutSnapshot: no data recalled.\n");
+    }
+    m_pRecallKeyframe.reset();
+}
+
+}  // namespace mixer

@@ -1,0 +1,176 @@
+#include "mixer/core/messaging/command_sender.h"
+#include "mixer/core/messaging/msg_box.h"
+#include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/memories/memo_state_buffer.h"
+#include "mixer/recall/memories/object/memo_parts.h"
+#include "mixer/recall/sequences/sequencer.h"
+#include "mixer/system/system.h"
+
+namespace mixer {
+namespace {
+
+constexpr std::uint8_t kMakeMemoKeyword = 19;
+
+}  // namespace
+
+// PENDING(sequences): the player is the state buffer's client and its current track the sequence, once the
+// sequencer exists; until then the memory recalls and stores as a client of its own.
+int CMemo::Recall(_TCmdDestObj selector, const CSeqDataframe* dataframe, std::uint32_t markMask,
+                  const SeqRecallSwitches& switches)
+{
+    return CMemoStateBuffer::GetInstance(1)->Recall(
+        m_tCdCo, m_ptMemo, nullptr, nullptr, selector.cd, selector.co, m_defineMemoID, dataframe, markMask,
+        switches.relocate, switches.defineMemo, switches.application, switches.stateCheck, switches.recall,
+        switches.prepare, switches.drive, switches.release, m_ptMemo->recallDefineMemo);
+}
+
+int CMemo::Store(_TCmdDestObj selector, CSeqDataframe* dataframe, std::uint8_t capture)
+{
+    return CMemoStateBuffer::GetInstance(1)->Store(nullptr, nullptr, selector.cd, selector.co, m_defineMemoID,
+                                                   dataframe, capture, kNoRegister);
+}
+
+void CMemo::Dissolve(const CSeqInterpolator& interpolator)
+{
+    CMemoStateBuffer::GetInstance(1)->Dissolve(interpolator, nullptr, nullptr);
+}
+
+int CMemo::FinishTransition(std::uint8_t switched)
+{
+    return CMemoStateBuffer::GetInstance(1)->FinishTransition(nullptr, nullptr, switched);
+}
+
+// In the americanized mode a keyframe's dissolve is used once.
+void CMemo::RecallKfDone(int /*keyframeNumber*/)
+{
+    const CSystem* const system = CSystem::FindInstance();
+    if (system != nullptr && system->IsAmericanizedTMem() && m_ptMemo->effectDissolve != 0) {
+        m_ptMemo->effectDissolve = 0;
+        SetFeedbackBit(MemoKeyword::EffectDissolve);
+    }
+}
+
+// A recall with the define-memo auto recall brings its own set: the memory's is emptied first.
+void CMemo::AutoRecallInit()
+{
+    if (m_ptMemo->recallDefineMemo != 0 && m_defineMemoID != 0) {
+        CMemoStateBuffer::GetInstance(1)->ClearDefineMemo(m_defineMemoID, 0);
+    }
+}
+
+bool CMemo::TapeControl() const
+{
+    // PENDING(sequences): in CUT, the player's tape-control flag.
+    return false;
+}
+
+void CMemo::TapeSpeed(int /*speed*/)
+{
+    // PENDING(sequences): the player's tape speed, without tape control.
+}
+
+void CMemo::FlipFlop()
+{
+    // PENDING(sequences): at the end of track 0 of a sequence or timeline register, with flip-flop on, the
+    // direction of play turns; the register and the track come from the player.
+}
+
+void CMemo::StopAtKeyframe()
+{
+    // PENDING(sequences): a keyframe reached with the stop armed turns CUT and AUTO into FADE and waits; the
+    // register and the track come from the player.
+}
+
+bool CMemo::ClipboardCut(std::uint8_t /*clipboard*/, CSequenceObject* /*element*/, int /*index*/)
+{
+    // PENDING(memories): the three clipboards of sequence editing; without them the element is not kept.
+    return false;
+}
+
+int CMemo::ClipboardPaste(std::uint8_t /*clipboard*/, CSequenceObject* /*cursor*/, std::uint8_t /*purge*/,
+                          CSequenceObject* /*first*/)
+{
+    // PENDING(memories): the three clipboards of sequence editing; an empty clipboard pastes nothing.
+    return 0;
+}
+
+void CMemo::SendCommand(std::uint32_t address, std::uint16_t port, std::uint8_t destination,
+                        std::uint16_t length, const std::uint8_t* bytes)
+{
+    if (length == 0 || bytes == nullptr) {
+        return;
+    }
+    if (CMsgBox* const box = CMsgBox::FindInstance()) {
+        box->SendMessageTo(ByteSpan(bytes, length), address, port, static_cast<Route>(destination));
+    }
+}
+
+// The panel that selected the program or started play hears the make-memo trigger.
+void CMemo::TriggerMAKEMEMO(_TCmdDestObj destination, std::uint8_t value)
+{
+    if (m_pCommandSender == nullptr) {
+        return;
+    }
+    m_pCommandSender->New(AC_EVENT, destination, kMakeMemoKeyword, value);
+    m_pCommandSender->DoSendTo(m_selectSenderAddress);
+}
+
+// The tape status follows the player's speed while a sequence or timeline plays in CUT or AUTO.
+void CMemo::TapeStatus(std::uint8_t /*tapeMode*/, EPlayDirection direction, int speed, int savedSpeed)
+{
+    TMemo& memo = *m_ptMemo;
+    const bool playing = memo.operationMode == OP_MODE_CUT || memo.operationMode == OP_MODE_AUTO;
+    const bool track =
+        memo.prstRegisterType == REG_TYPE_SEQUENCE || memo.prstRegisterType == REG_TYPE_TIMELINE;
+    if (!playing || !track) {
+        return;
+    }
+    if (direction == PLAY_REVERSE) {
+        speed = -speed;
+    }
+    std::uint8_t status = memo.vtrCtl.tmcState;
+    if (speed < 0 && status != VTRCTL_REV_PLAY && status != VTRCTL_REWIND) {
+        status = VTRCTL_REV_PLAY;
+    } else if (speed == 0 && status != VTRCTL_STOP && status != VTRCTL_JOG) {
+        status = VTRCTL_STOP;
+    } else if (speed > 0 && status != VTRCTL_PLAY && status != VTRCTL_FAST_FORWARD) {
+        status = VTRCTL_PLAY;
+    }
+    if (status != memo.vtrCtl.tmcState) {
+        memo.vtrCtl.tmcState = status;
+        SetFeedbackBit(VtrKeyword::Tmc);
+    }
+    if (speed == 0 && !Waiting() && savedSpeed != 0) {
+        DoWait(WAIT_TAPE_PAUSE, 0);
+    } else if (speed != 0 && Waiting() && memo.waitForWhat == WAIT_TAPE_PAUSE) {
+        DoWait(WAIT_CONTINUE, 0);
+    }
+}
+
+// An edit start of the editor: a stopped memory plays the timeline for the register, in ATL.
+bool CMemo::Attach(CAdvancedTimeline& timeline, std::uint8_t reg, std::uint8_t notify)
+{
+    if (m_pMemoSequencer == nullptr) {
+        return false;
+    }
+    if (m_ptMemo->operationMode != OP_MODE_STOP) {
+        return m_pMemoSequencer->GetCurrentTimeline() == &timeline;
+    }
+    CSequenceClient::Attach(m_pMemoSequencer.get(), timeline);
+    if (notify != 0) {
+        SendSelf(MemoKeyword::Select, {MEMO_PRESET, reg});
+        SendSelf(MemoKeyword::Operation, {OP_MODE_ATL});
+    }
+    return true;
+}
+
+bool CMemo::Detach(CAdvancedTimeline& timeline, std::uint8_t notify)
+{
+    if (m_pMemoSequencer != nullptr && m_pMemoSequencer->GetCurrentTimeline() == &timeline &&
+        m_ptMemo->operationMode != OP_MODE_STOP && notify != 0) {
+        SendSelf(MemoKeyword::Operation, {OP_MODE_STOP});
+    }
+    return true;
+}
+
+}  // namespace mixer

@@ -94,7 +94,8 @@ CAdvancedTimeline& CAdvancedTimeline::ForTracks(std::uint32_t atlId, std::uint32
         }
         CMixDescrNode* node = *cursor;
         if (node == nullptr) {
-            if (walk.unknownAlways || atlId != kNoId) {
+            // Of a request to every timeline only the edits complain; the memories' own timelines keep quiet.
+            if (atlId != kNoId || (walk.unknownAlways && AllowEditStop())) {
                 Error(responder, atlId, trackId, kNoId, AtlErrorCode::NoTrack);
             }
             return *this;

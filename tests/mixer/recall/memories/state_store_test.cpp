@@ -161,6 +161,31 @@ TEST_F(StateStoreTest, TheCrosspointsStayWhenTheMemoryKeepsTheBackgroundSources)
     EXPECT_EQ(panel->Read(program), 5);
 }
 
+TEST_F(StateStoreTest, AStoreFromATreePositionTakesTheObjectsBelowIt)
+{
+    panel->Set(PositionH(1), test::I16(44));
+    CSeqKeyframe one(nullptr, 0);
+    CSeqKeyframe bank(nullptr, 0);
+    Locked([&] {
+        const CMixDescrPtr object = buffer->MixerDescription(1, kMaskStoreCo, 1);
+        EXPECT_GT(buffer->Store(object, nullptr, nullptr, &one, 1), 0);
+        const CMixDescrPtr group = buffer->MixerDescription(1, kMaskStoreCo, 0);
+        EXPECT_GT(buffer->Store(group, nullptr, nullptr, &bank, 1), 0);
+    });
+    ASSERT_EQ(one.GetVideoObjectCount(), 1);
+    EXPECT_EQ(one.GetKeyframeData()[0], 1);
+    EXPECT_EQ(one.GetKeyframeData()[1], kMaskStoreCo);
+    EXPECT_EQ(EntryValue(one), 44);
+    EXPECT_GT(bank.GetVideoObjectCount(), 5);
+    const std::uint8_t* entry = bank.GetKeyframeData();
+    for (int index = 0; index < bank.GetVideoObjectCount(); ++index) {
+        EXPECT_EQ(entry[0], 1) << index;
+        std::uint32_t length = 0;
+        std::memcpy(&length, entry + 2, 4);
+        entry += 6 + length;
+    }
+}
+
 // Hears which objects another sequence holds.
 class Player : public CMemoStateBufferClient
 {

@@ -188,6 +188,23 @@ TEST_F(TreeTest, APrivateCopyOfAPathLeavesTheOriginal)
     EXPECT_EQ(root->NthChild(2)->TrackType(), MixDescrTrackType::Object);
 }
 
+TEST_F(TreeTest, DereferencingATrackGivesTheTreeItsOwnCopyOfThePath)
+{
+    CMixDescrObject* other = Own(new CMixDescrObject("X"));
+    CMixDescrNode* x1 = Leaf(other, "X1");
+    root->AppendToSubtree(new CMixDescrReference(other, nullptr));
+    CMixDescrNode::CatalogTree(root);
+    CMixDescrNode::CatalogTree(other);
+    EXPECT_EQ(CMixDescrNode::DereferenceTrack("ROOT", "ROOT/X/X1", nullptr), root);
+    CMixDescrNode* copy = root->NthChild(2);
+    EXPECT_EQ(copy->TrackType(), MixDescrTrackType::Object);
+    EXPECT_NE(copy->NthChild(0), x1);
+    EXPECT_EQ(copy->NthChild(0)->GetName(), "X1");
+    EXPECT_EQ(other->NthChild(0), x1);
+    EXPECT_EQ(CMixDescrNode::DereferenceTrack("NONE", "NONE/X", nullptr), nullptr);
+    EXPECT_EQ(CMixDescrNode::DereferenceTrack("ROOT", "ROOT/A/A1", nullptr), root);
+}
+
 TEST_F(TreeTest, RelativePathsAndPrivateCopies)
 {
     CMixDescrPtr track(root, "ROOT/A/A1", 0);

@@ -104,5 +104,41 @@ TEST_F(SequencerTest, TheReportsOfTheCurrentTrackReachTheMemorysStateAndAnotherT
     EXPECT_EQ(std::memcmp(&memo.state.vtrCtl.tc, &expected, sizeof(expected)), 0);
 }
 
+TEST_F(SequencerTest, TheTBarPlaysToAFractionOfTheTrack)
+{
+    memo.state.operationMode = OP_MODE_FADE;
+    CSequence& track = Track(new CSeqWaitTime(&memo, 100));
+    ASSERT_EQ(player.PreparePlay(PLAY_FORWARD, 0), 0);
+    player.Play(CFixpoint(0x40000000), kWindow);  // a quarter of 200 fields
+    EXPECT_EQ(track.CursorTimeFields(), 50);
+    player.Play(CFixpoint(0xFFFFFFFF), kWindow);  // the whole way
+    EXPECT_EQ(track.CursorTimeFields(), 200);
+}
+
+TEST_F(SequencerTest, RealTimePlayRunsInThePlayLength)
+{
+    memo.state.operationMode = OP_MODE_CUT;
+    CSequence& track = Track(new CSeqWaitTime(&memo, 50));  // 100 fields
+    ASSERT_EQ(player.PreparePlay(PLAY_FORWARD, 0), 0);
+    track.SetPlayLength(50);
+    player.Play(kStart, kWindow);
+    player.Play(kStart + 25, kWindow);
+    EXPECT_EQ(track.CursorTimeFields(), 50);
+    EXPECT_EQ(player.ElapsedTicks(), 26u);
+}
+
+TEST_F(SequencerTest, ContinueReleasesAUserWaitOfTheFirstTrack)
+{
+    memo.state.operationMode = OP_MODE_CUT;
+    CSequence& track = Track(new CSeqWaitUser(&memo, -1));
+    ASSERT_EQ(player.PreparePlay(PLAY_FORWARD, 0), 0);
+    player.Play(kStart, kWindow);
+    player.Play(kStart + 10, kWindow);
+    ASSERT_NE(track.GetActualObject(), nullptr);
+    EXPECT_TRUE(track.GetActualObject()->Waiting());
+    player.Continue();
+    EXPECT_TRUE(track.GetActualObject()->IsSequenceEnd(PLAY_FORWARD));
+}
+
 }  // namespace
 }  // namespace mixer

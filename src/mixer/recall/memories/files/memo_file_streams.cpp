@@ -1,6 +1,7 @@
 #include "mixer/recall/memories/files/memo_file_streams.h"
 
 #include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/memories/object/memo.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
@@ -150,8 +151,8 @@ CMemoObject* CInputStreamMemo::Read()
         object = std::make_unique<CSequence>(m_memo);
         break;
     case REG_TYPE_TIMELINE:
-        // PENDING(memories): the timeline is made for the stream's memory once a CMemo is one.
-        object = std::make_unique<CAdvancedTimeline>(nullptr, 0, nullptr, kAnyId, nullptr);
+        object =
+            std::make_unique<CAdvancedTimeline>(dynamic_cast<CMemo*>(m_memo), 0, nullptr, kAnyId, nullptr);
         break;
     default:
         m_fail = true;

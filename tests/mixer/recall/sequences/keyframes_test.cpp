@@ -1,5 +1,9 @@
 #include "seq_test_memo.h"
 
+#include "mixer/recall/memories/memo_state_buffer.h"
+#include "mixer/recall/memories/state_records/memo_state_cdco.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_object.h"
+#include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/recall/sequences/keyframes/seq_extern_snapshot.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
@@ -458,6 +462,61 @@ TEST(Keyframe, ATransferMovesOneBankOrKeepsOnlyTheDestination)
     keyframe->Transfer(0xFF, 3, 1, 0);
     EXPECT_EQ(BufferOf(*keyframe), Join({Entry(3, 8, {1}), Entry(0x11, 3, {3}), Entry(3, 0x40, {4})}));
     EXPECT_EQ(keyframe->GetVideoObjectCount(), 3);
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+using KeyframeTreeTest = test::FrameTest;
+
+// Copying a track of a bank's tree takes from a keyframe what lies under the cursor.
+TEST_F(KeyframeTreeTest, ACopyOfATrackTakesTheWholeKeyframeAnObjectOrOneTrack)
+{
+    Locked([] {
+        CMemoStateBuffer* const buffer = CMemoStateBuffer::GetInstance(0);
+        ASSERT_NE(buffer, nullptr);
+        constexpr _TCmdDestObj kMaskStore{0, 0x30};
+        const CMemoStateCdco* const record = buffer->DefineMemo(kMaskStore);
+        ASSERT_NE(record, nullptr);
+        Bytes state(static_cast<std::size_t>(record->StateBufferSize() - E::HeadSize));
+        for (std::size_t index = 0; index < state.size(); ++index) {
+            state[index] = static_cast<std::uint8_t>(index + 1);
+        }
+        Bytes data{kMaskStore.cd, kMaskStore.co, 0, 0, 0, 0};
+        E::SetSizeWord(data.data(), static_cast<std::uint32_t>(state.size()));
+        data.insert(data.end(), state.begin(), state.end());
+        const Bytes other = Entry(0, 0x08, {9});
+        const Bytes both = Join({data, other});
+        CSeqKeyframe keyframe(nullptr, 2, 40, both.data(), static_cast<std::uint16_t>(both.size()), 2, 0, 0);
+        CMixDescrNode* const tree = buffer->GetMixerME(0);
+
+        const std::unique_ptr<CSequenceObject> whole(keyframe.CopyTrack(CMixDescrPtr(tree, "JX48PP/PP", 1)));
+        EXPECT_EQ(BufferOf(static_cast<CSeqKeyframe&>(*whole)), both);
+
+        const std::unique_ptr<CSequenceObject> object(
+            keyframe.CopyTrack(CMixDescrPtr(tree, "JX48PP/PP/CD00CO30", 1)));
+        ASSERT_EQ(object->TypeCode(), SeqType::Keyframe);
+        EXPECT_EQ(BufferOf(static_cast<CSeqKeyframe&>(*object)), data);
+
+        const std::unique_ptr<CSequenceObject> track(
+            keyframe.CopyTrack(CMixDescrPtr(tree, "JX48PP/PP/CD00CO30/INT0002", 1)));
+        ASSERT_EQ(track->TypeCode(), SeqType::Trackframe);
+        const auto& frame = static_cast<const CSeqTrackframe&>(*track);
+        EXPECT_EQ(frame.GetOffset(), 2U);
+        EXPECT_EQ(*frame.GetCdco(), kMaskStore);
+        EXPECT_EQ(Bytes(frame.GetKeyframeData(), frame.GetKeyframeData() + frame.GetKeyframeDataSize()),
+                  (Bytes{3, 4}));
+        EXPECT_EQ(track->GetDuration(nullptr), 40U);
+
+        // An object that the keyframe does not hold keeps the copy's time only.
+        const std::unique_ptr<CSequenceObject> none(
+            keyframe.CopyTrack(CMixDescrPtr(buffer->GetMixerME(1), "JX48ME1/ME1/CD01CO30", 1)));
+        EXPECT_EQ(none->TypeCode(), SeqType::WaitTime);
+        EXPECT_EQ(none->GetDuration(nullptr), 40U);
+    });
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ constexpr std::string_view kAnswersToNonsense[] = {
     "can't parse String",
     "memo - parse",  // a memory's message that does not parse, and the log line that follows it
     "parser error",
+    "register failed",  // a memory's register keyword for a register that is not there or is protected
+    "Can't get file info of register",
     "I_AM cmd wrong",
     "illegal path",
     "MF Misc - ",

@@ -1,6 +1,7 @@
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/recall/memories/object/memo.h"
+#include "platform/io/directory.h"
 #include "support/mixer/frame_test.h"
 #include "support/tftp_peer.h"
 
@@ -334,6 +335,45 @@ TEST_F(MemoRegisterTest, AStoredBankComesBackWithARecallAndAnUndoTakesItBack)
     panel->Event(kUndo);
     RunFields(4);
     EXPECT_EQ(panel->Read<Bytes>(kProgram).front(), 3) << "the bank as it was before the recall";
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+TEST_F(MemoRegisterTest, AProtectedRegisterRefusesAStoreAndADeleteAndKeepsItsFile)
+{
+    constexpr Target kProtect{kMe1Memo, MemoKeyword::DeleteProtect};
+    constexpr Target kDelete{kMe1Memo, MemoKeyword::Delete};
+    constexpr Target kFileInfo{kMe1Memo, MemoKeyword::FileInfo};
+    const auto file = [] { return ReadFile("/flash3/tmem_me1/reg.5"); };
+
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    const Bytes info = panel->Read<Bytes>(kFileInfo, 5);
+    ASSERT_GE(info.size(), 2U);
+    EXPECT_EQ(info[1], REG_TYPE_SNAPSHOT);
+
+    panel->Set(kProtect, 5, 1);
+    EXPECT_EQ(memo->RegisterListEntry(5)->protection, 1);
+    const std::string stored = file();
+    ASSERT_FALSE(stored.empty());
+    panel->Set(kProgram, 7);
+    RunFields(2);
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    EXPECT_EQ(file(), stored) << "byte for byte";
+    panel->Event(kDelete, 5);
+    ExpectError("Delete register failed");
+    EXPECT_EQ(memo->RegisterListEntry(5)->type, REG_TYPE_SNAPSHOT);
+
+    panel->Set(kProtect, 5, 0);
+    panel->Event(kDelete, 5);
+    RunFields(1);
+    EXPECT_EQ(memo->RegisterListEntry(5)->type, REG_TYPE_EMPTY);
+    EXPECT_FALSE(os::fileExists("/flash3/tmem_me1/reg.5"));
 }
 
 }  // namespace

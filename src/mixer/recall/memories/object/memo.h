@@ -230,6 +230,12 @@ private:
     // Chooses the disk and makes the memory's directory: 0, or -1.
     int MakeDirectory(_TCmdDestObj cdCo);
     bool KwDirActuate(CVideoObjectMsg& msg);
+    bool KwInitRegisterListActuate(CVideoObjectMsg& msg);
+    bool KwFileInfoActuate(CVideoObjectMsg& msg);
+    bool KwDeleteActuate(CVideoObjectMsg& msg);
+    bool KwDeleteProtectActuate(CVideoObjectMsg& msg);
+    // Mode is an argument class: ABSOLUTE sets the protection, INCREMENT adds one (up to 255), READ reads it.
+    int FileProtect(std::uint8_t reg, std::uint8_t mode, std::uint8_t& value);
     void KwDirCheck(CVideoObjectMsg& msg);
     void SendDirectoryUpdate(std::uint8_t reg, const CVideoObjectMsg& to);
 

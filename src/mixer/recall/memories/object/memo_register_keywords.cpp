@@ -1,0 +1,154 @@
+#include "mixer/base/logging/error_box.h"
+#include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/memories/files/memo_file_streams.h"
+#include "mixer/recall/memories/object/memo_parts.h"
+#include "mixer/recall/sequences/sequencer.h"
+
+#include <cstring>
+
+namespace mixer {
+namespace {
+
+constexpr int kYearBase = 1900;
+
+enum TmField : std::size_t
+{
+    TM_SEC = 0,
+    TM_MIN = 1,
+    TM_HOUR = 2,
+    TM_MDAY = 3,
+    TM_MON = 4,
+    TM_YEAR = 5,
+};
+
+template <std::size_t N>
+std::string_view View(const std::array<char, N>& field)
+{
+    return {field.data(), strnlen(field.data(), N)};
+}
+
+ByteSpan TextBytes(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+bool IsEvent(const CVideoObjectMsg& msg)
+{
+    return msg.bfd.actuate && msg.argumentClass == AC_EVENT;
+}
+
+}  // namespace
+
+int CMemo::FileProtect(std::uint8_t reg, std::uint8_t mode, std::uint8_t& value)
+{
+    std::array<char, 300> name{};
+    if (GetFileName(reg, name, true) != 0) {
+        return -1;
+    }
+    CInputStreamMemo reader(this, name.data());
+    if (reader.Bad() || reader.Protect(mode, value) < 0) {
+        return -1;
+    }
+    if ((mode == AC_ABSOLUTE || mode == AC_INCREMENT) && m_pDiskBuffer != nullptr) {
+        m_pDiskBuffer->CopyFile(CDiskBuffer::kDevice2, name.data());
+    }
+    return 0;
+}
+
+bool CMemo::KwInitRegisterListActuate(CVideoObjectMsg& msg)
+{
+    if (!IsEvent(msg)) {
+        return true;
+    }
+    ByteReader reader = msg.Reader();
+    const std::uint8_t reg = reader.U8();
+    if (!reader.Ok()) {
+        SYSTEM_ERROR("can't parse TByte index in ParseInitRegisterListMsg.");
+        return false;
+    }
+    InitRegisterList(0, 0, reg);
+    AnswerPanels(MemoKeyword::InitRegisterList, {BytesOf(reg)});
+    return true;
+}
+
+bool CMemo::KwFileInfoActuate(CVideoObjectMsg& msg)
+{
+    if (!msg.bfd.actuate || msg.argumentClass != AC_READ) {
+        return true;
+    }
+    ByteReader reader = msg.Reader();
+    const std::uint8_t reg = reader.U8();
+    CFileInfoMemo info;
+    std::uint32_t size = 0;
+    if (!reader.Ok() || !isUserRegister(reg) || GetFileInfo(reg, info, false, &size) != 0) {
+        SYSTEM_ERROR("Can't get file info of register.\n");
+        ERROR_LOG("Can't get file info of register %d.\n", reg);
+        return false;
+    }
+    const auto& time = info.info.created.fields;
+    const Le<std::uint16_t> year = static_cast<std::uint16_t>(time[TM_YEAR].Get() + kYearBase);
+    const std::array<std::uint8_t, 5> clock{
+        static_cast<std::uint8_t>(time[TM_MON].Get() + 1), static_cast<std::uint8_t>(time[TM_MDAY].Get()),
+        static_cast<std::uint8_t>(time[TM_HOUR].Get()), static_cast<std::uint8_t>(time[TM_MIN].Get()),
+        static_cast<std::uint8_t>(time[TM_SEC].Get())};
+    const std::string_view field = View(info.info.name2);
+    const auto fieldLength = static_cast<std::uint8_t>(field.size());
+    const std::array<std::uint8_t, 4> noNames{};
+    const Le<std::uint32_t> fileSize = size;
+    CVideoObjectMsg toSender = msg;
+    toSender.bfd.feedbackUnicast = true;
+    toSender.bfd.feedbackMulticast = false;
+    SendAnswer(toSender, AC_ANSWER, MemoKeyword::FileInfo,
+               {BytesOf(reg), BytesOf(info.info.type), BytesOf(year), BytesOf(clock),
+                BytesOf(info.info.protection), BytesOf(fieldLength), TextBytes(field), BytesOf(noNames),
+                BytesOf(fileSize)});
+    return true;
+}
+
+bool CMemo::KwDeleteActuate(CVideoObjectMsg& msg)
+{
+    if (!IsEvent(msg)) {
+        return true;
+    }
+    ByteReader reader = msg.Reader();
+    const std::uint8_t reg = reader.U8();
+    if (!reader.Ok() || !isUserRegister(reg) || SaveUndoStoreRegister(reg) != 0 || DeleteFile(reg) != 0) {
+        SYSTEM_ERROR("Delete register failed.\n");
+        ERROR_LOG("Delete register %d failed.\n", reg);
+        return false;
+    }
+    if (m_pMemoSequencer != nullptr && m_pMemoSequencer->GetCurrentTimeline() != nullptr) {
+        m_pMemoSequencer->GetCurrentTimeline()->RemoveTracks();
+    }
+    SendDirectoryUpdate(reg, PanelsMessage());
+    return true;
+}
+
+bool CMemo::KwDeleteProtectActuate(CVideoObjectMsg& msg)
+{
+    const EArgClass argClass = msg.argumentClass;
+    if (!msg.bfd.actuate || (argClass != AC_ABSOLUTE && argClass != AC_INCREMENT && argClass != AC_READ)) {
+        return true;
+    }
+    ByteReader reader = msg.Reader();
+    const std::uint8_t reg = reader.U8();
+    std::uint8_t value = reader.U8();
+    const bool parsed = reader.Ok() || (argClass == AC_READ && msg.GetDataSize() == 1);
+    if (!parsed || !isUserRegister(reg) || GetRegisterType(reg) == REG_TYPE_EMPTY ||
+        FileProtect(reg, argClass, value) != 0) {
+        SYSTEM_ERROR("Protect register failed.\n");
+        ERROR_LOG("Protect register %d protection %d failed.\n", reg, value);
+        return false;
+    }
+    AnswerPanels(MemoKeyword::DeleteProtect, {BytesOf(reg), BytesOf(value)});
+    CFileInfoMemo info;
+    std::uint32_t size = 0;
+    if (GetFileInfo(reg, info, true, &size) == 0) {
+        UpdateRegisterList(reg, info.info.type, value, View(info.shortName), View(info.normName),
+                           View(info.longName), View(info.text), size);
+    }
+    SendDirectoryUpdate(reg, PanelsMessage());
+    return true;
+}
+
+}  // namespace mixer

@@ -73,6 +73,8 @@ constexpr std::string_view kAnswersToNonsense[] = {
     "in SetApplication():",                // one co of every cd given to an application
     "open environment file failed!",       // a store of the environment before any has been saved
     "atl_editor_requests.cpp line",        // an edit-list request that does not decode names its parser
+    "Failed: CutCopyPasteSwap",            // an effect action on effects that do not allow it
+    "TEMaster::copyEffect ERROR",
     // The scaler settings have numbers without a keyword below their last one.
     "Keyword not supported INSCALER_SETS",
     "Keyword not supported OUTSCALER_SETS",

@@ -62,6 +62,7 @@
 // Transform engines
 #include "mixer/video/transform/channel/te_channel_vid_obj.h"
 #include "mixer/video/transform/levels/te_common_vid_obj.h"
+#include "mixer/video/transform/master/te_master.h"
 
 // Edit lists
 #include "mixer/recall/edit_lists/editor/atl_editor.h"
@@ -152,19 +153,18 @@ constexpr Row kRows[] = {
     {Cd::ME3, {0x18, 0x1A}, "ME3_KWIPE{n}", Make<CKeyerWipeVO>},
     {Cd::ME3, 0x1B, "ME3_kWIPE4", Make<CKeyerWipeVO>},
 
-    // PENDING(transform): the CTEMaster of each bank
     {Cd::PP, {0xA1, 0xA4}, "TE_CHAN{n}", Make<CTEChannelVidObj>},
     {Cd::PP, {0xB1, 0xB4}, "TE_GLOBAL{n}", Make<CTECommonVidObj>},
-    {Cd::PP, 0xA0, "TE_MASTER1", nullptr},
+    {Cd::PP, 0xA0, "TE_MASTER1", Make<CTEMaster>},
     {Cd::ME1, {0xA1, 0xA4}, "ME1_TE_CHAN{n}", Make<CTEChannelVidObj>},
     {Cd::ME1, {0xB1, 0xB4}, "ME1_TE_GLOBAL{n}", Make<CTECommonVidObj>},
-    {Cd::ME1, 0xA0, "ME1_TE_MASTER1", nullptr},
+    {Cd::ME1, 0xA0, "ME1_TE_MASTER1", Make<CTEMaster>},
     {Cd::ME2, {0xA1, 0xA4}, "ME2_TE_CHAN{n}", Make<CTEChannelVidObj>},
     {Cd::ME2, {0xB1, 0xB4}, "ME2_TE_GLOBAL{n}", Make<CTECommonVidObj>},
-    {Cd::ME2, 0xA0, "ME2_TE_MASTER1", nullptr},
+    {Cd::ME2, 0xA0, "ME2_TE_MASTER1", Make<CTEMaster>},
     {Cd::ME3, {0xA1, 0xA4}, "ME3_TE_CHAN{n}", Make<CTEChannelVidObj>},
     {Cd::ME3, {0xB1, 0xB4}, "ME3_TE_GLOBAL{n}", Make<CTECommonVidObj>},
-    {Cd::ME3, 0xA0, "ME3_TE_MASTER1", nullptr},
+    {Cd::ME3, 0xA0, "ME3_TE_MASTER1", Make<CTEMaster>},
 
     {0x53, 0x01, "TIMELINES_VIEW", Make<CTimelinesVidObj>},
 

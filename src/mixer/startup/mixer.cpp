@@ -18,6 +18,7 @@
 #include "mixer/system/diagnosis/cmd_trace.h"
 #include "mixer/video/transform/calc/te_manager.h"
 #include "mixer/video/transform/hardware/te_adapted2_me_board.h"
+#include "mixer/video/transform/master/te_master.h"
 #include "platform/board/memory.h"
 #include "platform/board/reset.h"
 #include "platform/board/status.h"
@@ -251,8 +252,11 @@ void CMixer::FinalizeCreationPhase()
 
     SetOperationPhase(OP_PERIODIC_REFRESH_HW);
     SetOperationPhase(OP_LOAD_VOV_EFFECTS);
-    // PENDING(transform): BeginLoadToRam of the program bank's CTEMaster, or a line on the console without
-    // one.
+    if (CTEMaster* master = CTEMaster::Find(0)) {
+        master->BeginLoadToRam();
+    } else {
+        os::printf("No transform master: no effects are loaded.\n");
+    }
 }
 
 // After a fatal finding the trace holds the commands that led up to it, until somebody has looked.

@@ -176,8 +176,8 @@ TEST_F(FrameTest, EveryObjectOfTheCatalogueThatCanBeBuiltExists)
             built += exists ? 1 : 0;
         }
     });
-    // The rows left are the transform masters, the edit list and most outside devices.
-    EXPECT_EQ(built, 560);
+    // The rows left are the edit list and most outside devices.
+    EXPECT_EQ(built, 564);
 }
 
 TEST_F(FrameTest, StateAndSettingsSurviveEveryKindOfRestart)

@@ -12,6 +12,8 @@ namespace {
 using testing::HasSubstr;
 
 constexpr test::Target kDataView{0x53, 0x01, 1};
+// A read answers every level, also the nine of each bank's master.
+constexpr std::size_t kBankLevels = 4 * 9;
 constexpr test::Target kProjected{0x53, 0x01, 2};
 
 double TimeAt(const test::Bytes& bytes, std::size_t offset)
@@ -37,6 +39,12 @@ protected:
                 view->registerTimeline(levels[i].get(), CViewTLID(1, static_cast<std::uint8_t>(i), 0));
             }
         });
+        // The banks' own levels change with the first standard of the frame, and stay marked until a panel
+        // has read them once, itself.
+        RunSeconds(3);
+        panel->ReadAll(kDataView);
+        RunFields(4);
+        panel->Forget();
     }
 
     void TearDown() override
@@ -112,7 +120,7 @@ TEST_F(TimelinesViewTest, PanelsReceiveTheLevelsAndTheProjectedLine)
     Insert(1, 450, 5);
     RunFields(2);
     EXPECT_EQ(panel->Heard(kDataView).size(), 2U);
-    EXPECT_EQ(panel->ReadAll(kDataView).size(), 2U);
+    EXPECT_EQ(panel->ReadAll(kDataView).size(), kBankLevels + 2U);
     panel->Forget();
     Locked([this] { levels[0]->effect(0).setDirty(true); });
     RunFields(2);
@@ -130,7 +138,7 @@ TEST_F(TimelinesViewTest, AViewTooLargeForOneMessageIsRefusedWithItsLine)
     EXPECT_TRUE(panel->Heard(kDataView).empty());
     EXPECT_THAT(TakeConsole(), HasSubstr("a view of 1378 bytes does not fit one message, not sent"));
     Insert(1, 170 * 6.0, 1);
-    EXPECT_EQ(panel->ReadAll(kDataView).size(), 1U);
+    EXPECT_EQ(panel->ReadAll(kDataView).size(), kBankLevels + 1U);
 }
 
 TEST_F(TimelinesViewTest, KeywordsAboveTheLastAreReported)

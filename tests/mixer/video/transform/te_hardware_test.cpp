@@ -8,11 +8,37 @@
 #include "support/mixer/frame_test.h"
 
 #include <numeric>
+#include <utility>
 
 namespace mixer {
 namespace {
 
-using TEHardwareTest = test::FrameTest;
+// The keyers are fed records directly, as a field of the manager would: the bank masters' own field
+// calculation is stood aside for the test, so that it does not overwrite them with the channels' values.
+class TEHardwareTest : public test::FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        test::FrameTest::SetUp();
+        Locked([&] {
+            m_manager = std::exchange(CTEManageIF::mpManager, &m_bare);
+            for (int id = 0; id < kEquippedBanks * 4; ++id) {
+                CTELLHal::Instance()->keyerAt(static_cast<eTEHalChanID>(id))->restartDelayLine();
+            }
+        });
+    }
+
+    void TearDown() override
+    {
+        Locked([&] { CTEManageIF::mpManager = m_manager; });
+        test::FrameTest::TearDown();
+    }
+
+private:
+    CTEManageIF m_bare;
+    CTEManageIF* m_manager = nullptr;
+};
 
 constexpr std::uint32_t kFilterWindow = 0xB000;
 constexpr std::uint32_t kEngineWindow = 0xC000;
@@ -279,10 +305,10 @@ TEST_F(TEHardwareTest, BanksWithoutABoardWriteNoOtherBanksRegisters)
 TEST_F(TEHardwareTest, InvalidChannelsAreReportedTwice)
 {
     Locked([] {
-        CTEManageIF::mpManager->halCalc(4, 0);
-        CTEManageIF::mpManager->halCalc(0, 16);
-        CTEManageIF::mpManager->halCalc(5, 5);
-        CTEManageIF::mpManager->halCalc(3, 3);
+        CTEManager::mpThis->halCalc(4, 0);
+        CTEManager::mpThis->halCalc(0, 16);
+        CTEManager::mpThis->halCalc(5, 5);
+        CTEManager::mpThis->halCalc(3, 3);
     });
     ExpectError("TE HAL calc error, invalid chan");
     EXPECT_EQ(TakeErrors().size(), 0U);

@@ -91,6 +91,9 @@ TEST_F(TEViewTest, ANewRotationMatrixGivesTheSmallerEulerTriple)
 
 TEST_F(TEViewTest, WithoutTurnsTheViewsAreTheWorkingLocate)
 {
+    // The views follow what the bank's calculation left: that of a level at its defaults.
+    panel->Set({Cd::ME1, kGlobal1, 16}, std::uint8_t{1});
+    RunFields(2);
     Locked([] {
         CTECommonVidObj& level = Level();
         CTEBasicDataPlusUserView& view = level.StateRecord();

@@ -23,6 +23,8 @@
 
 namespace mixer {
 
+class CTEMaster;
+
 class CAdvancedTimeline;
 class CMemoStateBuffer;
 class CSeqKeyframe;
@@ -280,7 +282,7 @@ private:
     std::uint8_t m_keepPlayingAfterCue = 0;
     std::uint8_t m_cutFromOperation7 = 0;
     // Looked up once the frame is on air; null when the bank has no transform engine.
-    CVideoObject* m_pTEMaster = nullptr;
+    CTEMaster* m_pTEMaster = nullptr;
     bool m_teMasterLookedUp = false;
     std::unique_ptr<CDiskBuffer> m_pDiskBuffer;
     double m_scaleFactor = 0.0;

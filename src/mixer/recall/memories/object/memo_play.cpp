@@ -5,6 +5,7 @@
 #include "mixer/recall/memories/object/memo_parts.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/system/system.h"
+#include "mixer/video/transform/master/te_master.h"
 #include "platform/io/console.h"
 #include "platform/kernel/clock.h"
 
@@ -13,7 +14,6 @@
 namespace mixer {
 namespace {
 
-constexpr std::uint8_t kTEMasterCo = 0xA0;
 constexpr std::int16_t kFaderStart = 0;
 constexpr std::int16_t kFaderEnd = 0x7FFF;
 // A lever that leaves an end by less than this starts a fade from that end.
@@ -346,10 +346,11 @@ void CMemo::Tick()
     // run.
     if (operationPhase > OP_INIT && !m_teMasterLookedUp) {
         m_teMasterLookedUp = true;
-        m_pTEMaster = m_pDataBase->GetVideoObject({m_tCdCo.cd, kTEMasterCo}, true).Get();
+        m_pTEMaster = FindObject<CTEMaster>({m_tCdCo.cd, CTEMaster::kCo});
     }
-    // PENDING(transform): the bank's transform-engine field calculation, CTEMaster::fieldCalc, when the
-    // master exists.
+    if (m_pTEMaster != nullptr) {
+        m_pTEMaster->fieldCalc(0);
+    }
 }
 
 // ---- The fader, keywords 16 and 68 ----

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "mixer/core/objects/object.h"
+#include "mixer/recall/timelines/time/tl_convert.h"
 #include "mixer/video/transform/calc/te_calc.h"
 #include "mixer/video/transform/calc/te_manage_ifc.h"
 
@@ -17,8 +18,6 @@ class CTELLHal;
 
 inline constexpr int kTEChannelsPerBank = 4;
 inline constexpr int kTEChannels = 16;
-inline constexpr std::uint8_t kTEChannelCo = 0xA1;  // channels 1 to 4: 0xa1 to 0xa4
-inline constexpr std::uint8_t kTEGlobalCo = 0xB1;   // global levels 1 to 4: 0xb1 to 0xb4
 
 // What the manager needs of a channel or a global object: the addresses of its records. The objects derive
 // from it; the manager finds them by cd and co.

@@ -4,6 +4,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/video/transform/channel/te_channel_vid_obj.h"
+#include "mixer/video/transform/master/te_master.h"
 #include "platform/io/console.h"
 
 #include <cmath>
@@ -148,8 +149,7 @@ void CTEChannelVidObj::writeValsToFrills()
     CTEKeyerFrameParams& frame = k.mFrameParams;
 
     f.mCropOn = k.mCropOn != 0;
-    // PENDING(transform): CTEMaster::isGlobalOn for this channel; without a master the global level is off.
-    f.mGlobalOn = false;
+    f.mGlobalOn = mpTEMaster != nullptr && mpTEMaster->isGlobalOn(m_tCdCo);
     f.mFrontHorRev = k.mFrontHorizRevOn != 0;
     f.mFrontVertRev = k.mFrontVertRevOn != 0;
     f.mBackHorRev = k.mBackHorizRevOn != 0;

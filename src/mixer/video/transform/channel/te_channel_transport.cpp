@@ -7,6 +7,7 @@
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/recall/timelines/time/tl_run_state.h"
 #include "mixer/video/transform/channel/te_channel_vid_obj.h"
+#include "mixer/video/transform/master/te_master.h"
 #include "platform/io/console.h"
 
 #include <cstdio>
@@ -48,15 +49,12 @@ constexpr float kNormalSpeed = 65536.0F;
 
 bool CTEChannelVidObj::SendTapeMotion(std::uint8_t code, float speed, const TBinaryTime* time, bool showState)
 {
-    (void)code;
-    (void)speed;
-    (void)time;
-    // PENDING(transform): CTEMaster::executeTapeMotionCmd(code, CTLConvert::convertCOToLevel(co), speed,
-    // time) answers the level's run state, which goes into m_runState (and into tmcState when showState);
-    // without a master nothing runs.
     if (mpTEMaster == nullptr) {
         return false;
     }
+    const CTLRunState& state =
+        mpTEMaster->executeTapeMotionCmd(code, CTLConvert::convertCOToLevel(m_tCdCo.co), speed, time);
+    m_runState = static_cast<std::int32_t>(state.getVal());
     if (showState) {
         ShowTmcState();
     }

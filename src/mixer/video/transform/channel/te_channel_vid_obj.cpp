@@ -8,6 +8,7 @@
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/video/bank/me_misc.h"
 #include "mixer/video/keyer/key_interfaces.h"
+#include "mixer/video/transform/master/te_master.h"
 #include "platform/io/console.h"
 
 #include <cstdio>
@@ -77,8 +78,8 @@ bool CTEChannelVidObj::Init(_TCmdDestObj cdCo, CVideoState* state)
     m_vtrState->connected = 1;
     m_vtrState->sessionActive = 1;
 
-    // PENDING(transform): mpTEMaster from the bank's CTEMaster at co 0xa0, for gangs, the effect version and
-    // the transport.
+    // The bank's master, for gangs, the effect version and the transport; created before the levels start.
+    mpTEMaster = FindObject<CTEMaster>({cdCo.cd, CTEMaster::kCo});
     const auto keyCo = static_cast<std::uint8_t>(cdCo.co + kKeyCoOffset);
     if (CVideoObject* key =
             CDataBase::GetInstance()->GetVideoObject({cdCo.cd, keyCo}).TryAs<CVideoObject>()) {
@@ -306,9 +307,8 @@ void CTEChannelVidObj::fieldCalc(eFieldCalcAction action)
 
 void CTEChannelVidObj::HandSourcesToKey()
 {
-    // PENDING(transform): only for an effect newer than vIZ_EFF_FileVer5
-    // (CTEMaster::getCurrentEffectFileVersion); without a master nothing is handed over.
-    if (mpTEMaster == nullptr) {
+    // Effects of the fifth version and older leave the key's sources alone.
+    if (mpTEMaster == nullptr || mpTEMaster->getCurrentEffectFileVersion() <= vIZ_EFF_FileVer5) {
         return;
     }
     const bool back = isBackNear();

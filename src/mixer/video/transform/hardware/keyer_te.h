@@ -7,6 +7,7 @@
 // under the video-object lock; allocates nothing.
 #pragma once
 
+#include "mixer/recall/timelines/time/tl_convert.h"
 #include "mixer/video/transform/calc/te_ll.h"
 #include "mixer/video/transform/calc/te_matrix4x4.h"
 
@@ -17,14 +18,6 @@ namespace mixer {
 
 class CTEAdapted2MEBoard;
 struct YUVcomponents;
-
-enum MEIdType : std::uint8_t
-{
-    kME1 = 0,
-    kME2 = 1,
-    kME3 = 2,
-    kME4 = 3,
-};
 
 enum KeyerIDType : std::uint8_t
 {
@@ -97,6 +90,12 @@ public:
     cKeyerTE(MEIdType me, KeyerIDType keyer, CTEAdapted2MEBoard* board);
 
     void TransformCalcs(bool is625, const CTELL& values);
+    // The next record fills the whole delay line, as the first after construction does.
+    void restartDelayLine()
+    {
+        mFirstFill = true;
+        mDelayIndex = 0;
+    }
     void showRegisters();
     void revMatrixPrint() const {}
 

@@ -6,6 +6,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/video/bank/me_misc.h"
+#include "mixer/video/transform/master/te_master.h"
 #include "platform/io/console.h"
 
 #include <cstdio>
@@ -221,8 +222,11 @@ void CTECommonVidObj::processGangEdits(CVideoObjectMsg& msg)
     if (!m_bGangActive) {
         return;
     }
-    // PENDING(transform): CTEMaster::forwardGangMessage hands the edit to the other members of the gang;
-    // until the bank has a master, the edit stays on this level.
+    // The master hands the edit to the other members of the gang.
+    if (CTEMaster* master = FindObject<CTEMaster>({m_tCdCo.cd, CTEMaster::kCo})) {
+        CVideoObjectMsg forwarded = msg;
+        master->forwardGangMessage(forwarded);
+    }
 }
 
 void CTECommonVidObj::processApplyEditToAllXFormPaths(CVideoObjectMsg& msg)

@@ -1,0 +1,258 @@
+// The master's effect clipboard (copy, cut, paste, move, swap and undo between effect numbers, with the
+// backups in effects 101 and 102) and its keyframe clipboard inside the current effect.
+#include "mixer/base/logging/debug_output.h"
+#include "mixer/base/logging/error_box.h"
+#include "mixer/recall/timelines/files/tl_file_oper.h"
+#include "mixer/video/transform/master/te_master.h"
+#include "platform/io/console.h"
+
+namespace mixer {
+namespace {
+
+constexpr std::uint32_t kDebugMaster = 0x10;
+constexpr unsigned kUndoTraceLevel = 3;
+
+enum ClipboardAction : std::uint8_t
+{
+    kCopy = 1,
+    kCut = 2,
+    kPaste = 4,
+    kCopyDirect = 5,
+    kMove = 6,
+    kSwap = 8,
+    kUndo = 16,
+};
+
+bool IsUserEffect(int effect)
+{
+    return effect >= 0 && effect < kTEUserEffects;
+}
+
+}  // namespace
+
+bool CTEMaster::copyEffect(std::uint8_t source, std::uint8_t destination)
+{
+    if (source >= kTEEffectSlots || destination >= kTEEffectSlots) {
+        if (Debugs(kDebugMaster)) {
+            DebugPrint("ERROR: invalid register");
+        }
+        return false;
+    }
+    if (isEffectEmpty(source)) {
+        deleteEffectLevels(destination);
+        deleteEffectHdr(destination);
+        return false;
+    }
+    CTLFileOper file;
+    file.setCd(bank());
+    file.setEffectNo(source);
+    saveEffectData(source, file);
+    if (file.getErrorCode() != 0) {
+        if (Debugs(kDebugMaster)) {
+            DebugPrint("ERROR: CTEMaster::copyEffect save fileOp error %d", file.getErrorCode());
+        }
+    } else {
+        file.setEffectNo(destination);
+        loadEffectData(destination, file);
+        if (file.getErrorCode() == 0) {
+            if (Debugs(kDebugMaster)) {
+                DebugPrint("move success");
+            }
+            return true;
+        }
+        if (Debugs(kDebugMaster)) {
+            DebugPrint("ERROR: CTEMaster::copyEffect load fileOp error %d", file.getErrorCode());
+        }
+    }
+    SYSTEM_ERROR("TEMaster::copyEffect ERROR ");
+    ERROR_LOG("...fileOp errCode %d, sourceEff %d", file.getErrorCode(), source);
+    return false;
+}
+
+bool CTEMaster::backUpSourceEffect(std::uint8_t effect)
+{
+    if (isEffectEmpty(effect)) {
+        deleteEffectLevels(kTESourceBackup);
+        deleteEffectHdr(kTESourceBackup);
+        return true;
+    }
+    return copyEffect(effect, kTESourceBackup);
+}
+
+bool CTEMaster::backUpDestEffect(std::uint8_t effect)
+{
+    if (isEffectEmpty(effect)) {
+        deleteEffectLevels(kTEDestBackup);
+        deleteEffectHdr(kTEDestBackup);
+        return true;
+    }
+    return copyEffect(effect, kTEDestBackup);
+}
+
+void CTEMaster::effectCutCopyPasteSwap()
+{
+    const ClipboardRequest& request = mEffectClipboardRequest;
+    const std::uint8_t source = request.sourceEffect;
+    const std::uint8_t dest = request.destEffect;
+    const bool sourceOk = IsUserEffect(source);
+    const bool destOk = IsUserEffect(dest);
+    const bool pairOk = sourceOk && destOk && source != dest;
+    const auto save = [this](std::uint8_t effect) { saveToFileByEffectNum(effect, false); };
+    const auto remove = [this](std::uint8_t effect) {
+        deleteEffectLevels(effect);
+        deleteEffectHdr(effect);
+        deleteEffectFile(effect);
+        MarkEffect(kSetGetEffectInfo, effect);
+    };
+    const auto touched = [this](std::uint8_t effect) { MarkEffect(kSetGetEffectInfo, effect); };
+
+    bool ok = false;
+    switch (request.action) {
+    case kCopy:
+        ok = sourceOk && backUpSourceEffect(source);
+        break;
+    case kCut:
+        ok = sourceOk && backUpSourceEffect(source) && !isEffectEmpty(source);
+        if (ok) {
+            remove(source);
+        }
+        break;
+    case kPaste:
+        ok = destOk && backUpDestEffect(dest) && copyEffect(kTESourceBackup, dest);
+        if (ok) {
+            save(dest);
+            touched(dest);
+        }
+        break;
+    case kCopyDirect:
+        ok = pairOk && backUpDestEffect(dest) && copyEffect(source, dest);
+        if (ok) {
+            save(dest);
+            touched(dest);
+        }
+        break;
+    case kMove:
+        ok = pairOk && backUpDestEffect(dest) && backUpSourceEffect(source) && copyEffect(source, dest);
+        if (ok) {
+            remove(source);
+            save(dest);
+            touched(dest);
+        }
+        break;
+    case kSwap:
+        ok = pairOk && backUpDestEffect(dest) && backUpSourceEffect(source) &&
+             copyEffect(kTESourceBackup, dest) && copyEffect(kTEDestBackup, source);
+        if (ok) {
+            save(dest);
+            save(source);
+            touched(dest);
+            touched(source);
+            Mark(TEMasterKeyword::GetEffectInfo);
+        }
+        break;
+    case kUndo:
+        switch (request.previousAction) {
+        case kCut:
+            ok = sourceOk && copyEffect(kTESourceBackup, source);
+            if (ok) {
+                save(source);
+                touched(source);
+            }
+            break;
+        case kPaste:
+        case kCopyDirect:
+            ok = destOk && copyEffect(kTEDestBackup, dest);
+            if (ok) {
+                save(dest);
+                touched(dest);
+                Mark(TEMasterKeyword::GetEffectInfo);
+            }
+            break;
+        case kMove:
+        case kSwap:
+            ok = pairOk && copyEffect(kTESourceBackup, source) && copyEffect(kTEDestBackup, dest);
+            if (ok) {
+                save(source);
+                save(dest);
+                touched(source);
+                touched(dest);
+                Mark(TEMasterKeyword::GetEffectInfo);
+            }
+            break;
+        default:
+            os::printf("ERROR  CTEMaster::effectCutCopyPasteSwap() UNDO, prevAction %d not supported\n",
+                       request.previousAction);
+            break;
+        }
+        break;
+    default:
+        os::printf("ERROR  CTEMaster::effectCutCopyPasteSwap() action %d not supported\n", request.action);
+        break;
+    }
+
+    if (!ok) {
+        SYSTEM_ERROR("Failed: CutCopyPasteSwap ");
+        ERROR_LOG(", mode %d, destination", request.action);
+        if (Debugs(kDebugMaster)) {
+            DebugPrint("CutCopyPasteSwap FAIL: source %d, destination %d\n", source, dest);
+        }
+        return;
+    }
+    if (Debugs(kDebugMaster)) {
+        DebugPrint("CutCopyPasteSwap SUCCESS: source %d, destination %d \n", source, dest);
+    }
+}
+
+void CTEMaster::keyframeCutCopyPaste()
+{
+    if (CurrentLocked()) {
+        if (Debugs(kDebugMaster)) {
+            DebugPrint("Effect locked\n");
+        }
+        return;
+    }
+    const TimelineLock lock(*this);
+    const std::uint8_t effect = CurrentRegNum();
+    if (isEffectEmpty(effect)) {
+        return;
+    }
+    stopToEdit();
+    const KeyframeClipboardRequest& request = mKeyframeClipboardRequest;
+    CKeyframeCutCopyPasteInfo info;
+    info.mOperation = static_cast<std::uint16_t>(request.mode);
+    info.mKeyframeTime = request.sourceTime;
+    info.mKeyframeTime.setIs60Hz(true);
+    info.mPasteTime = request.destTime;
+    info.mPasteTime.setIs60Hz(true);
+    info.mShift = ActiveKFDuration;
+    info.mShift.setIs60Hz(true);
+    switch (request.mode) {
+    case CKeyframeCutCopyPasteInfo::kCopy:
+    case CKeyframeCutCopyPasteInfo::kCut:
+    case CKeyframeCutCopyPasteInfo::kPasteAfter:
+    case CKeyframeCutCopyPasteInfo::kPasteBefore:
+        for (int level = TEChan1; level <= Global4; ++level) {
+            if (isLevelDelegated(static_cast<eTimelineLevels>(level))) {
+                Level(level)->keyframeCutCopyPaste(info, effect);
+            }
+        }
+        if (info.mPasteMoved) {
+            m_TEMasterExtTime = m_TEMasterExtTime + ActiveKFDuration;
+        }
+        mPositionsChanged = true;
+        break;
+    case CKeyframeCutCopyPasteInfo::kUndo:
+        if (GetDebugLevel() >= kUndoTraceLevel) {
+            DebugPrint("UNDO NOT SUPPORTED");
+        }
+        break;
+    default:
+        break;
+    }
+    updateProjections(effect);
+    mKFDurationFromUser = false;
+    updateKFDuration();
+    Mark(TEMasterKeyword::EditCursorTime);
+}
+
+}  // namespace mixer

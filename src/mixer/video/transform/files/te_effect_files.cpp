@@ -1,0 +1,380 @@
+// The master's effect files: names and paths, the save and load of one effect by copying between its device
+// file and its flash file, the loading of all effects at start-up, the header image of all effects, and the
+// application archives of a bank's effects.
+#include "mixer/base/logging/debug_output.h"
+#include "mixer/base/logging/error_box.h"
+#include "mixer/core/scheduling/video_lock.h"
+#include "mixer/storage/files/file_header.h"
+#include "mixer/storage/files/object_file.h"
+#include "mixer/storage/transfer/archive_file_driver.h"
+#include "mixer/video/transform/master/te_master.h"
+#include "platform/io/console.h"
+#include "platform/io/directory.h"
+#include "platform/io/io.h"
+#include "platform/kernel/task.h"
+#include "platform/net/tftp.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace mixer {
+namespace {
+
+constexpr std::uint32_t kDebugMaster = 0x10;
+constexpr int kPathBufferSize = 63;
+constexpr int kShortestPath = 16;
+constexpr int kShortestFolder = 8;
+constexpr int kShortestFileName = 8;
+constexpr int kLoadAllDelayTicks = 50;
+constexpr int kFilePermissions = 0644;
+
+constexpr const char* pkFlashPathName[] = {"/flash3/TE_EFF0/", "/flash3/TE_EFF1/", "/flash3/TE_EFF2/",
+                                           "/flash3/TE_EFF3/"};
+constexpr const char* pkTEDriverPathName[] = {"/TE_EFF0/", "/TE_EFF1/", "/TE_EFF2/", "/TE_EFF3/"};
+constexpr const char* kTEDeviceName = "/TE_EFF";
+constexpr const char* kHeaderDeviceName = "/tl_eff";
+constexpr const char* kTemporarySuffix = ".tmp";
+constexpr const char* kSetAsideSuffix = ".old";
+
+int BuildPath(const char* folder, std::int16_t effect, char* destination, std::int16_t size, const char* name)
+{
+    if (destination == nullptr || size <= 0) {
+        return 0;
+    }
+    destination[0] = '\0';
+    std::array<char, 16> file{};
+    const int fileLength = CTEMaster::convertTEEffectNumToFileName(effect, file.data(), file.size());
+    const int folderLength = static_cast<int>(std::strlen(folder));
+    if (folderLength < kShortestFolder || fileLength <= kShortestFileName) {
+        return 0;
+    }
+    if (folderLength + fileLength >= size) {
+        os::printf("\nERROR: CTEMaster::%s bufSize=%d too small for pathname=%d ", name, size,
+                   folderLength + fileLength);
+        return 0;
+    }
+    return std::snprintf(destination, static_cast<std::size_t>(size), "%s%s", folder, file.data());
+}
+
+void ClearFolder(const std::string& folder)
+{
+    for (const std::string& name : os::listDirectory(folder.c_str())) {
+        os::remove((folder + "/" + name).c_str());
+    }
+}
+
+}  // namespace
+
+int nTEMasterRemoveTaskDelay = 1;
+
+int TE_copy(const char* source, const char* destination)
+{
+    const int in = source != nullptr ? os::open(source, O_RDONLY) : os::ioGlobalStdGet(0);
+    if (in < 0) {
+        return -1;
+    }
+    const int out = destination != nullptr
+                        ? os::open(destination, O_WRONLY | O_CREAT | O_TRUNC, kFilePermissions)
+                        : os::ioGlobalStdGet(1);
+    if (out < 0) {
+        os::printErr("Can't write to \"%s\", errno %p\n", destination != nullptr ? destination : "",
+                     reinterpret_cast<void*>(static_cast<std::intptr_t>(errno)));
+        if (source != nullptr) {
+            os::close(in);
+        }
+        return -1;
+    }
+    int result = os::copyStreams(in, out) == os::OK ? 0 : -1;
+    if (source != nullptr) {
+        os::close(in);
+    }
+    if (destination != nullptr && os::close(out) != os::OK) {
+        result = -1;
+    }
+    return result;
+}
+
+int CTEMaster::convertTEEffectNumToFileName(std::int16_t effect, char* buffer, std::int16_t size)
+{
+    if (buffer == nullptr || size <= 0) {
+        return 0;
+    }
+    buffer[0] = '\0';
+    if (effect == kTEAllEffectsFile && size >= 11) {
+        return std::snprintf(buffer, static_cast<std::size_t>(size), "effALL.qte");
+    }
+    if (effect < 0 || effect >= kTEUserEffects || size < 11) {
+        return 0;
+    }
+    return std::snprintf(buffer, static_cast<std::size_t>(size), "eff%03d.qte", effect);
+}
+
+// The number sits in the two characters before the extension, behind a '0'; anything but two digits names
+// no effect.
+int CTEMaster::convertTEFileNameToEffectNum(const char* name)
+{
+    constexpr std::size_t kShortest = 4;
+    constexpr std::size_t kLongest = 30;
+    if (name == nullptr) {
+        return -1;
+    }
+    const std::size_t length = strnlen(name, kLongest + 1);
+    if (length < kShortest || length > kLongest) {
+        return -1;
+    }
+    int number = -1;
+    for (std::size_t dot = 3; dot < length; ++dot) {
+        if (name[dot] != '.') {
+            continue;
+        }
+        const char lead = name[dot - 3];
+        const char tens = name[dot - 2];
+        const char ones = name[dot - 1];
+        if (lead == '0' && std::isdigit(static_cast<unsigned char>(tens)) != 0 &&
+            std::isdigit(static_cast<unsigned char>(ones)) != 0) {
+            number = (tens - '0') * 10 + (ones - '0');
+        } else if ((lead == 'A' || lead == 'a') && (tens == 'L' || tens == 'l')) {
+            number = kTEAllEffectsFile;
+        }
+    }
+    return number;
+}
+
+int CTEMaster::buildTEFlashFilePathname(std::int16_t effect, char* destination, std::int16_t size) const
+{
+    return BuildPath(pkFlashPathName[bank() % kBanks], effect, destination, size, "buildTEFlashFilePathname");
+}
+
+int CTEMaster::buildTEDriverFilePathname(std::int16_t effect, char* destination, std::int16_t size) const
+{
+    return BuildPath(pkTEDriverPathName[bank() % kBanks], effect, destination, size,
+                     "buildTEDriverFilePathname");
+}
+
+void CTEMaster::deleteEffectFile(std::uint8_t effect)
+{
+    std::array<char, kPathBufferSize> path{};
+    if (buildTEFlashFilePathname(effect, path.data(), path.size()) > 15) {
+        if (Debugs(kDebugMaster)) {
+            DebugPrint("\n deleteEffectFile():  %s", path.data());
+        }
+        os::remove(path.data());
+    }
+}
+
+// The old file stays until the new one is whole: a failed write leaves it as it was.
+void CTEMaster::ReplaceFlashFile(const char* devicePath, const char* flashPath)
+{
+    std::string temporary(flashPath);
+    temporary.replace(temporary.rfind('.'), std::string::npos, kTemporarySuffix);
+    os::remove(temporary.c_str());
+    os::taskDelay(nTEMasterRemoveTaskDelay);
+    if (TE_copy(devicePath, temporary.c_str()) != 0 || os::rename(temporary.c_str(), flashPath) != os::OK) {
+        os::remove(temporary.c_str());
+        if (Debugs(kDebugMaster)) {
+            DebugPrint("\nFILE SAVE FAILED: CTEMaster::saveToFileByEffectNum");
+        }
+        return;
+    }
+    if (Debugs(kDebugMaster)) {
+        DebugPrint("\n TEMaster Copy status OK");
+    }
+}
+
+int CTEMaster::saveToFileByEffectNum(std::int16_t effect, bool storeEnables)
+{
+    // Slots 100 to 102 live in memory only; beyond them there is no slot.
+    if (effect < 0 || effect >= kTEEffectSlots) {
+        return -1;
+    }
+    const auto slot = static_cast<std::uint8_t>(effect);
+    if (areLevelsEmpty(slot)) {
+        deleteEffectHdr(slot);
+    }
+    if (isEffectEmpty(slot)) {
+        deleteEffectFile(slot);
+        return 0;
+    }
+    if (storeEnables) {
+        Header(slot).Enables = mEditingStateInfo.EnableMask;
+    }
+    std::array<char, kPathBufferSize> device{};
+    std::array<char, kPathBufferSize> flash{};
+    if (buildTEDriverFilePathname(effect, device.data(), device.size()) < kShortestPath ||
+        buildTEFlashFilePathname(effect, flash.data(), flash.size()) < kShortestPath) {
+        return -1;
+    }
+    ReplaceFlashFile(device.data(), flash.data());
+    return 0;
+}
+
+int CTEMaster::loadFromFileByEffectNum(std::int16_t effect)
+{
+    if (effect < 0 || effect >= kTEEffectSlots) {
+        return -1;
+    }
+    std::array<char, kPathBufferSize> device{};
+    std::array<char, kPathBufferSize> flash{};
+    if (buildTEDriverFilePathname(effect, device.data(), device.size()) < kShortestPath ||
+        buildTEFlashFilePathname(effect, flash.data(), flash.size()) < kShortestPath) {
+        return -1;
+    }
+    if (!os::fileExists(flash.data())) {
+        return -1;
+    }
+    const int result = TE_copy(flash.data(), device.data());
+    if (Debugs(kDebugMaster)) {
+        DebugPrint(result == 0 ? "\n TEMaster Copy status OK" : "\n TEMaster Copy status ERROR");
+    }
+    return result;
+}
+
+void CTEMaster::makeDefaultEffectName(std::uint8_t)
+{
+    const std::uint8_t effect = mpOper->mEffectNumber;
+    if (effect >= kTEEffectSlots || !Header(effect).hasResetName()) {
+        return;
+    }
+    std::array<char, 16> file{};
+    convertTEEffectNumToFileName(effect, file.data(), file.size());
+    CTEMasterRegHdr& header = Header(effect);
+    header.Name = {};
+    std::memcpy(header.Name.data(), file.data(), 6);
+    if (header.Name[0] == '\0') {
+        header.Name[0] = '-';
+        return;
+    }
+    if (Debugs(kDebugMaster)) {
+        DebugPrint("Generated effectName = %s", header.Name.data());
+    }
+    Mark(TEMasterKeyword::EffectName);
+    MarkEffect(kSetEffectName, effect);
+}
+
+int CTEMaster::saveAllEffectHdrData(std::uint8_t* buffer, std::size_t size) const
+{
+    if (buffer == nullptr || size < kHeaderImageSize) {
+        return 0;
+    }
+    std::memcpy(buffer, mEffectInfo.data(), kHeaderImageSize);
+    return static_cast<int>(kHeaderImageSize);
+}
+
+// The headers come from the effect files; the image is not taken back.
+int CTEMaster::loadAllEffectHdrData(const std::uint8_t*, std::size_t)
+{
+    if (Debugs(kDebugMaster)) {
+        DebugPrint("\nCTEMaster::loadAllEffectHdrData CALLED");
+    }
+    return 0;
+}
+
+void CTEMaster::startLoadAllFromFlashDisk(CTEMaster* master)
+{
+    if (master == nullptr) {
+        return;
+    }
+    os::taskDelay(kLoadAllDelayTicks);
+    for (int effect = 0; effect < kTEUserEffects; ++effect) {
+        master->loadFromFileByEffectNum(static_cast<std::int16_t>(effect));
+    }
+    os::printf("\nTEMaster::  RAM Load Done.");
+}
+
+void CTEMaster::startLoadAllMEFromFlashDisk()
+{
+    for (CTEMaster* master : mpThis) {
+        if (master != nullptr) {
+            startLoadAllFromFlashDisk(master);
+        }
+    }
+}
+
+void CTEMaster::CreateEffectDevices()
+{
+    if (s_pTEFileObjDev == nullptr) {
+        s_pTEFileObjDev =
+            CObjectFile::GetInstance()->ObjDeviceCreate({.name = kTEDeviceName,
+                                                         .appNr = kCo,
+                                                         .includeHeader = true,
+                                                         .hwVersion = std::string(kQsdHwVersion),
+                                                         .fileType = "TE_EFFS",
+                                                         .fileFormat = "TE_BIN",
+                                                         .fileVersion = "070328"});
+    }
+    os::tftpdDirectoryAdd(kTEDeviceName);
+    const std::string folder(pkFlashPathName[bank() % kBanks]);
+    const std::string folderName = folder.substr(0, folder.size() - 1);
+    if (!os::isDirectory(folderName.c_str()) && os::mkdir(folderName.c_str()) != os::OK) {
+        os::printf("ERROR: CTEMaster::Init() Failed to create directory %s", folderName.c_str());
+    }
+    if (s_pTLEffHeaderInfoFileObjDev == nullptr) {
+        s_pTLEffHeaderInfoFileObjDev =
+            CObjectFile::GetInstance()->ObjDeviceCreate({.name = kHeaderDeviceName,
+                                                         .appNr = 0,
+                                                         .includeHeader = false,
+                                                         .hwVersion = std::string(kQsdHwVersion),
+                                                         .fileType = "tl_eff",
+                                                         .fileFormat = "TLEF_BIN",
+                                                         .fileVersion = "050318"});
+        os::tftpdDirectoryAdd(kHeaderDeviceName);
+    }
+}
+
+bool CTEMaster::LoadApplicationArchive(const char* server, const char* path)
+{
+    const std::string folder(pkFlashPathName[bank() % kBanks]);
+    const std::string live = folder.substr(0, folder.size() - 1);
+    const std::string setAside = live + kSetAsideSuffix;
+    // The effects in use stay on flash until the archive is in: they are set aside, not cleared.
+    ClearFolder(setAside);
+    os::rmdir(setAside.c_str());
+    if (os::isDirectory(live.c_str()) && os::rename(live.c_str(), setAside.c_str()) != os::OK) {
+        return false;
+    }
+    if (os::mkdir(live.c_str()) != os::OK && !os::isDirectory(live.c_str())) {
+        os::printf("ERROR: CTEMaster::Init() Failed to create directory %s", live.c_str());
+    }
+    const auto type = static_cast<AppliFileTypeData::FileType>(AppliFileTypeData::FILE_TE_EFF0 + bank());
+    if (CArchiveFileDriver::loadArchive(type, path, server) != 0) {
+        ClearFolder(live);
+        os::rmdir(live.c_str());
+        os::rename(setAside.c_str(), live.c_str());
+        return false;
+    }
+    ClearFolder(setAside);
+    os::rmdir(setAside.c_str());
+    return true;
+}
+
+int CTEMaster::LoadApplicationFiles(std::uint8_t, const char* server, const char* path, bool, bool)
+{
+    if (!ASSERT_TEXT(server != nullptr && path != nullptr, "FALSE")) {
+        return -1;
+    }
+    if (bank() >= kBanks) {
+        return -1;
+    }
+    if (!LoadApplicationArchive(server, path)) {
+        return -1;
+    }
+    {
+        const VideoLock lock;
+        for (int effect = 0; effect < kTEEffectSlots; ++effect) {
+            const auto slot = static_cast<std::uint8_t>(effect);
+            if (!isEffectEmpty(slot)) {
+                deleteEffectLevels(slot);
+                deleteEffectHdr(slot);
+            }
+        }
+    }
+    startLoadAllFromFlashDisk(this);
+    const VideoLock lock;
+    MarkAllEffects(kSetGetEffectInfo);
+    Mark(TEMasterKeyword::GetEffectInfo);
+    return 0;
+}
+
+}  // namespace mixer

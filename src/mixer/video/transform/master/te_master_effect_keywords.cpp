@@ -1,0 +1,344 @@
+// The master's keywords that name an effect: its attributes, its header and the positions of the levels,
+// and the clipboard requests.
+#include "mixer/base/logging/debug_output.h"
+#include "mixer/base/logging/error_box.h"
+#include "mixer/core/actuation/actuate.h"
+#include "mixer/core/messaging/command_sender.h"
+#include "mixer/video/transform/master/te_master.h"
+
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace mixer {
+namespace {
+
+using Kw = TEMasterKeyword;
+
+constexpr std::uint32_t kDebugMaster = 0x10;
+constexpr std::uint8_t kLastPlaybackMode = 2;
+constexpr std::uint8_t kLastSavedVelquorMode = 2;
+constexpr std::uint16_t kLastEnables = 15;
+constexpr std::uint8_t kLastClipboardAction = 16;
+constexpr std::uint8_t kLastClipboardBank = 4;
+constexpr std::uint16_t kLastKeyframeMode = 128;
+
+constexpr std::uint8_t kActionPaste = 4;
+constexpr std::uint8_t kActionCopyDirect = 5;
+constexpr std::uint8_t kActionMove = 6;
+constexpr std::uint8_t kActionUndo = 16;
+
+}  // namespace
+
+// Sets an attribute of effect `effect` unless it is locked; a change is saved at once, or when the edit of
+// the current effect ends.
+template <typename Apply>
+void CTEMaster::SetEffectAttribute(CVideoObjectMsg& msg, EffectSet set, std::uint8_t effect, Apply apply)
+{
+    if (Header(effect).Lock != 0) {
+        if (Debugs(kDebugMaster)) {
+            DebugPrint("Effect %d locked\n", effect);
+        }
+        return;
+    }
+    if (!apply(Header(effect))) {
+        return;
+    }
+    SetFeedbackBit(msg.keyword);
+    MarkEffect(set, effect);
+    if (effect != mpOper->mEffectNumber) {
+        saveToFileByEffectNum(effect, false);
+    } else if (mEditingStateInfo.EditMode != 1) {
+        saveToFileByEffectNum(effect, true);
+    }
+}
+
+// The multicast answer of an attribute: one message for each effect that is due, in rising order.
+template <typename Value>
+void CTEMaster::AnswerEffectSet(const CVideoObjectMsg& msg, EffectSet set, Value value)
+{
+    if (!msg.bfd.feedbackMulticast || m_pCommandSender == nullptr) {
+        return;
+    }
+    EffectBits& due = mEffectFeedbackSets[static_cast<std::size_t>(set)];
+    for (int effect = 0; effect < kTEUserEffects; ++effect) {
+        if (!due.test(static_cast<std::size_t>(effect))) {
+            continue;
+        }
+        due.reset(static_cast<std::size_t>(effect));
+        m_pCommandSender->New(AC_ANSWER, m_tCdCo, msg.keyword, static_cast<std::uint8_t>(effect));
+        value(Header(effect));
+        m_pCommandSender->DoSend(Route::Panels);
+    }
+}
+
+namespace {
+
+// The effect number that every attribute keyword starts with.
+bool ReadEffect(CActuate& actuate, ByteReader& reader, std::uint8_t& effect, EArgClass argClass)
+{
+    const std::uint8_t argument = reader.U8();
+    if (!reader.Ok()) {
+        return false;
+    }
+    effect = 0;
+    actuate.BIndex(effect, argument, argClass, Range{0, kTEUserEffects - 1});
+    return true;
+}
+
+}  // namespace
+
+void CTEMaster::KwLock(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        std::uint8_t effect = 0;
+        const bool named = ReadEffect(*m_pActuate, reader, effect, msg.argumentClass);
+        const std::uint8_t argument = reader.U8();
+        if (named && reader.Ok()) {
+            CTEMasterRegHdr& header = Header(effect);
+            if (mEditingStateInfo.EditMode != 1) {
+                m_pActuate->Bool(header.Lock, argument, msg.argumentClass);
+                saveToFileByEffectNum(effect, effect == mpOper->mEffectNumber);
+                Mark(Kw::Lock);
+                MarkEffect(kSetLock, effect);
+            } else if (header.Lock != 0) {
+                header.Lock = 0;
+                SYSTEM_ERROR(" TEMaster KwLock Illegal state eff locked and in edit mode");
+            }
+        }
+    }
+    AnswerEffectSet(msg, kSetLock,
+                    [this](const CTEMasterRegHdr& header) { m_pCommandSender->Append(header.Lock); });
+}
+
+void CTEMaster::KwUsePriorities(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        std::uint8_t effect = 0;
+        const bool named = ReadEffect(*m_pActuate, reader, effect, msg.argumentClass);
+        const std::uint8_t argument = reader.U8();
+        if (named && reader.Ok()) {
+            SetEffectAttribute(msg, kSetUsePriorities, effect, [&](CTEMasterRegHdr& header) {
+                std::uint8_t value = header.UsePriorities;
+                m_pActuate->Bool(value, argument, msg.argumentClass);
+                const bool changed = value != header.UsePriorities;
+                header.UsePriorities = value;
+                return changed;
+            });
+        }
+    }
+    AnswerEffectSet(msg, kSetUsePriorities, [this](const CTEMasterRegHdr& header) {
+        m_pCommandSender->Append(header.UsePriorities);
+    });
+}
+
+void CTEMaster::KwPlaybackMode(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        std::uint8_t effect = 0;
+        const bool named = ReadEffect(*m_pActuate, reader, effect, msg.argumentClass);
+        const std::uint8_t argument = reader.U8();
+        if (named && reader.Ok()) {
+            SetEffectAttribute(msg, kSetPlaybackMode, effect, [&](CTEMasterRegHdr& header) {
+                std::uint8_t value = header.PlaybackMode;
+                m_pActuate->BIndex(value, argument, msg.argumentClass, Range{0, kLastPlaybackMode});
+                const bool changed = value != header.PlaybackMode;
+                header.PlaybackMode = value;
+                return changed;
+            });
+        }
+    }
+    AnswerEffectSet(msg, kSetPlaybackMode,
+                    [this](const CTEMasterRegHdr& header) { m_pCommandSender->Append(header.PlaybackMode); });
+}
+
+void CTEMaster::KwSavedVelquorMode(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        std::uint8_t effect = 0;
+        const bool named = ReadEffect(*m_pActuate, reader, effect, msg.argumentClass);
+        const std::uint8_t argument = reader.U8();
+        if (named && reader.Ok() && EnableVelquor == 1) {
+            SetEffectAttribute(msg, kSetSavedVelquorMode, effect, [&](CTEMasterRegHdr& header) {
+                std::uint8_t value = header.SavedVelquorMode;
+                m_pActuate->BIndex(value, argument, msg.argumentClass, Range{0, kLastSavedVelquorMode});
+                const bool changed = value != header.SavedVelquorMode;
+                header.SavedVelquorMode = value;
+                return changed;
+            });
+        }
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_OK;
+    }
+    AnswerEffectSet(msg, kSetSavedVelquorMode, [this](const CTEMasterRegHdr& header) {
+        m_pCommandSender->Append(header.SavedVelquorMode);
+    });
+}
+
+void CTEMaster::KwEffectName(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        std::uint8_t effect = 0;
+        if (ReadEffect(*m_pActuate, reader, effect, msg.argumentClass) && reader.Remaining() > 0) {
+            const ByteSpan text = reader.Rest();
+            SetEffectAttribute(msg, kSetEffectName, effect, [&](CTEMasterRegHdr& header) {
+                std::array<char, CTEMasterRegHdr::kNameSize> name{};
+                m_pActuate->BNameString(name, text, msg.argumentClass);
+                name.back() = '\0';
+                if (std::strncmp(name.data(), header.Name.data(), name.size()) == 0) {
+                    return false;
+                }
+                header.Name = name;
+                return true;
+            });
+        }
+    }
+    AnswerEffectSet(msg, kSetEffectName, [this](const CTEMasterRegHdr& header) {
+        const std::string_view name(header.Name.data(), strnlen(header.Name.data(), header.Name.size() - 1));
+        m_pCommandSender->Append(static_cast<std::uint8_t>(name.size()));
+        m_pCommandSender->Append(ByteSpan(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()));
+    });
+}
+
+void CTEMaster::KwGetEnableByEffNum(CVideoObjectMsg& msg)
+{
+    if (msg.bfd.check) {
+        msg.result = CHK_OK;
+    }
+    AnswerEffectSet(msg, kSetGetEnableByEffNum, [this](const CTEMasterRegHdr& header) {
+        m_pCommandSender->Append(static_cast<std::uint16_t>(header.Enables & kLastEnables));
+    });
+}
+
+void CTEMaster::SendHeader(const CVideoObjectMsg& msg, const CTEMasterRegHdr& header)
+{
+    m_pCommandSender->New(AC_ANSWER, m_tCdCo, msg.keyword);
+    m_pCommandSender->Append(BytesOf(header));
+    m_pCommandSender->DoSend(msg.bfd.feedbackMulticast ? Route::Panels : Route::Sender);
+}
+
+void CTEMaster::KwGetEffectInfo(CVideoObjectMsg& msg)
+{
+    if (msg.bfd.check && msg.bfd.andInit) {
+        msg.result = CHK_INIT_OK;
+    }
+    if (!msg.AnyFeedback() || m_pCommandSender == nullptr) {
+        return;
+    }
+    SendHeader(msg, *mpCurrentEffectInfo);
+    EffectBits& due = mEffectFeedbackSets[kSetGetEffectInfo];
+    for (int effect = 0; effect < kTEUserEffects; ++effect) {
+        if (due.test(static_cast<std::size_t>(effect))) {
+            due.reset(static_cast<std::size_t>(effect));
+            SendHeader(msg, Header(effect));
+        }
+    }
+}
+
+void CTEMaster::KwEffectPositions(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet() && Debugs(kDebugMaster)) {
+        DebugPrint(":actuate  NOT SUPPORTED on frame: Read only");
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+    if (!msg.bfd.feedbackMulticast || m_pCommandSender == nullptr) {
+        return;
+    }
+    for (int level = 0; level < kTimelineLevelCount; ++level) {
+        std::int16_t effect = CurrentRegNum();
+        CTLTime time;
+        CTLTime lineTime;
+        Level(level)->readPosition(effect, time, lineTime);
+        m_EffectPositions[static_cast<std::size_t>(level)] = level == TEMaster ? lineTime.get() : time.get();
+    }
+    m_pCommandSender->New(AC_ANSWER, m_tCdCo, msg.keyword);
+    for (const double position : m_EffectPositions) {
+        m_pCommandSender->Append(std::uint8_t{0});
+        m_pCommandSender->Append(Le<double>(position));
+    }
+    m_pCommandSender->DoSend(Route::Panels);
+}
+
+// ---- clipboards
+
+void CTEMaster::KwEffectCutCopyPasteSwap(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        std::array<std::uint8_t, 5> arguments{};
+        for (std::uint8_t& argument : arguments) {
+            argument = reader.U8();
+        }
+        if (!reader.Ok()) {
+            return;
+        }
+        std::uint8_t action = 0;
+        std::uint8_t sourceBank = 0;
+        std::uint8_t source = 0;
+        std::uint8_t destBank = 0;
+        std::uint8_t dest = 0;
+        m_pActuate->BIndex(action, arguments[0], AC_ABSOLUTE, Range{0, kLastClipboardAction});
+        m_pActuate->BIndex(sourceBank, arguments[1], AC_ABSOLUTE, Range{0, kLastClipboardBank});
+        m_pActuate->BIndex(source, arguments[2], AC_ABSOLUTE, Range{0, kTEEffectSlots - 1});
+        m_pActuate->BIndex(destBank, arguments[3], AC_ABSOLUTE, Range{0, kLastClipboardBank});
+        m_pActuate->BIndex(dest, arguments[4], AC_ABSOLUTE, Range{0, kTEEffectSlots - 1});
+        const bool pastes = action == kActionPaste || action == kActionCopyDirect || action == kActionMove;
+        if (pastes && Header(dest).Lock != 0) {
+            if (Debugs(kDebugMaster)) {
+                DebugPrint(" actuate: Action blocked: paste target effect %d effect is locked.", dest);
+            }
+            return;
+        }
+        ClipboardRequest& request = mEffectClipboardRequest;
+        if (action == kActionUndo) {
+            request.previousAction = request.action;
+            request.action = kActionUndo;
+        } else {
+            request = {action, sourceBank, source, destBank, dest, request.previousAction};
+        }
+        effectCutCopyPasteSwap();
+        MarkEffect(kSetGetEffectInfo, request.sourceEffect);
+        MarkEffect(kSetGetEffectInfo, request.destEffect);
+        Mark(Kw::GetEffectInfo);
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+}
+
+void CTEMaster::KwKeyframeCutCopyPaste(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        const std::uint16_t argument = reader.U16();
+        const float sourceTime = reader.F32();
+        const float destTime = reader.F32();
+        if (!reader.Ok()) {
+            return;
+        }
+        std::uint16_t mode = 0;
+        m_pActuate->WIndex(mode, argument, msg.argumentClass, kLastKeyframeMode);
+        if (mode != kLastKeyframeMode && std::isfinite(sourceTime) && std::isfinite(destTime)) {
+            KeyframeClipboardRequest& request = mKeyframeClipboardRequest;
+            request.previousMode = request.mode;
+            request.mode = mode;
+            request.sourceTime = sourceTime;
+            request.destTime = destTime;
+            keyframeCutCopyPaste();
+        }
+        Mark(Kw::GetEffectInfo);
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+}
+
+}  // namespace mixer

@@ -1,0 +1,837 @@
+// The master's keyword table and the handlers of transport, store and recall, and the edit state.
+#include "mixer/base/logging/debug_output.h"
+#include "mixer/base/logging/error_box.h"
+#include "mixer/core/actuation/actuate.h"
+#include "mixer/core/actuation/keyword_values.h"
+#include "mixer/core/messaging/command_sender.h"
+#include "mixer/core/objects/operation_phase.h"
+#include "mixer/core/scheduling/command_delay.h"
+#include "mixer/recall/timelines/view/timelines_vid_obj.h"
+#include "mixer/video/transform/master/te_master.h"
+#include "platform/io/console.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mixer {
+namespace {
+
+using Kw = TEMasterKeyword;
+
+constexpr std::uint32_t kDebugMaster = 0x10;
+constexpr std::uint8_t kLastLevelArgument = 3;
+constexpr std::uint8_t kLastDeleteMode = 3;
+constexpr std::uint8_t kLastTapeMotion = 32;
+constexpr std::uint16_t kLastGangMask = 31;
+constexpr std::uint16_t kLastMask = 255;
+constexpr std::uint8_t kLastVelquorMode = 3;
+constexpr Range kStep{-2048, 2047};
+constexpr float kMinEffectDuration = 2.0F;
+constexpr float kMinKeyframeDuration = 0.5F;
+constexpr float kMaxKeyframeDuration = 1080000.0F;
+constexpr float kMinPause = 1.0F / 60;
+constexpr float kMaxPause = 36000.0F;
+constexpr std::uint16_t kChannelBits = 0x000F;
+
+const CTLTime kZeroTime = [] {
+    CTLTime zero(0);
+    zero.setIs60Hz(true);
+    return zero;
+}();
+
+std::int64_t Millis(double time)
+{
+    return static_cast<std::int64_t>(std::floor((time + 0.0005) * 1000));
+}
+
+}  // namespace
+
+int EnableVelquor = 1;
+
+constinit const KeywordTable<CTEMaster> CTEMaster::mMasterKWFuncList{
+    {Kw::Null, Setting::None, &CTEMaster::KwNull},
+    {Kw::RecallRegister, Setting::Operational, &CTEMaster::KwRecallRegister},
+    {Kw::Run, Setting::None, &CTEMaster::KwRun},
+    {Kw::Stop, Setting::None, &CTEMaster::KwStop},
+    {Kw::ControlRun, Setting::None, &CTEMaster::KwControlRun},
+    {Kw::Reverse, Setting::None, &CTEMaster::KwReverse},
+    {Kw::Rewind, Setting::None, &CTEMaster::KwRewind},
+    {Kw::FastForward, Setting::None, &CTEMaster::KwFastForward},
+    {Kw::AutoRun, Setting::Operational, &CTEMaster::KwAutoRun},
+    {Kw::Store, Setting::None, &CTEMaster::KwStore},
+    {Kw::Save, Setting::None, &CTEMaster::KwSave},
+    {Kw::StartUpLoad, Setting::None, &CTEMaster::KwStartUpLoad},
+    {Kw::Load, Setting::None, &CTEMaster::KwLoad},
+    {Kw::RestoreToDefault, Setting::None, &CTEMaster::KwRestoreToDefault},
+    {Kw::DeleteEffect, Setting::None, &CTEMaster::KwDeleteEffect},
+    {Kw::InsertBefore, Setting::None, &CTEMaster::KwInsertBefore},
+    {Kw::InsertAfter, Setting::None, &CTEMaster::KwInsertAfter},
+    {Kw::EffectDuration, Setting::None, &CTEMaster::KwEffectDuration},
+    {Kw::ConstantDuration, Setting::None, &CTEMaster::KwConstantDuration},
+    {Kw::StartTime, Setting::None, &CTEMaster::KwStartTime},
+    {Kw::Modify, Setting::None, &CTEMaster::KwModify},
+    {Kw::DeleteKeyframe, Setting::None, &CTEMaster::KwDeleteKeyframe},
+    {Kw::EffectCutCopyPasteSwap, Setting::None, &CTEMaster::KwEffectCutCopyPasteSwap},
+    {Kw::KeyframeCutCopyPaste, Setting::None, &CTEMaster::KwKeyframeCutCopyPaste},
+    {Kw::KeyframeDuration, Setting::None, &CTEMaster::KwKeyframeDuration},
+    {Kw::SetPause, Setting::None, &CTEMaster::KwSetPause},
+    {Kw::InsertUserWait, Setting::None, &CTEMaster::KwInsertUserWait},
+    {Kw::EditMode, Setting::None, &CTEMaster::KwEditMode},
+    {Kw::GangEditMask, Setting::None, &CTEMaster::KwGangEditMask},
+    {Kw::Enable, Setting::None, &CTEMaster::KwEnable},
+    {Kw::Delegate, Setting::None, &CTEMaster::KwDelegate},
+    {Kw::Lock, Setting::None, &CTEMaster::KwLock},
+    {Kw::UsePriorities, Setting::None, &CTEMaster::KwUsePriorities},
+    {Kw::PlaybackMode, Setting::None, &CTEMaster::KwPlaybackMode},
+    {Kw::GetEnableByEffNum, Setting::None, &CTEMaster::KwGetEnableByEffNum},
+    {Kw::SavedVelquorMode, Setting::None, &CTEMaster::KwSavedVelquorMode},
+    {Kw::EditCursorTime, Setting::None, &CTEMaster::KwEditCursorTime},
+    {Kw::GoToKeyframe, Setting::None, &CTEMaster::KwGoToKeyframe},
+    {Kw::EffectPositions, Setting::None, &CTEMaster::KwEffectPositions},
+    {Kw::ChannelEffNums, Setting::None, &CTEMaster::KwChannelEffNums},
+    {Kw::EffectName, Setting::None, &CTEMaster::KwEffectName},
+    {Kw::GetEffectInfo, Setting::None, &CTEMaster::KwGetEffectInfo},
+    {Kw::VelquorMode, Setting::None, &CTEMaster::KwVelquorMode},
+    {Kw::TapeMotion, Setting::None, &CTEMaster::KwTapeMotion},
+};
+
+void CTEMaster::SetFeedbacksForKeywordType(Setting type)
+{
+    if (static_cast<char>(type) != '<') {
+        return;
+    }
+    SetFeedbackBits(
+        {Kw::EffectDuration, Kw::EditMode, Kw::GangEditMask, Kw::Enable, Kw::Delegate, Kw::ChannelEffNums});
+    if (mpTimelinesVidObj != nullptr) {
+        mpTimelinesVidObj->SetFeedbackBits(
+            {TimelinesKeyword::TimelineDataView, TimelinesKeyword::ProjectedKFLine});
+    }
+}
+
+void CTEMaster::KwNull(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet() && Debugs(kDebugMaster)) {
+        DebugPrint("\n CTEMaster::KwNull called");
+    }
+}
+
+// ---- transport
+
+void CTEMaster::TransportKeyword(CVideoObjectMsg& msg, void (CTEMaster::*operation)(eTimelineLevels),
+                                 int result)
+{
+    if (msg.IsSet()) {
+        std::uint8_t level = 5;
+        ByteReader reader = msg.Reader();
+        const std::uint8_t argument = reader.U8();
+        if (reader.Ok()) {
+            m_pActuate->BIndex(level, argument, msg.argumentClass, Range{0, kLastLevelArgument});
+            (this->*operation)(static_cast<eTimelineLevels>(level));
+        }
+    }
+    if (msg.bfd.check && result != 0) {
+        msg.result = result;
+    }
+}
+
+void CTEMaster::KwRun(CVideoObjectMsg& msg)
+{
+    TransportKeyword(msg, &CTEMaster::run, CHK_OK);
+}
+
+void CTEMaster::KwStop(CVideoObjectMsg& msg)
+{
+    TransportKeyword(msg, &CTEMaster::stop, CHK_OK);
+}
+
+void CTEMaster::KwReverse(CVideoObjectMsg& msg)
+{
+    TransportKeyword(msg, &CTEMaster::reversePlay, 0);
+}
+
+void CTEMaster::KwRewind(CVideoObjectMsg& msg)
+{
+    TransportKeyword(msg, &CTEMaster::rewind, 0);
+}
+
+void CTEMaster::KwFastForward(CVideoObjectMsg& msg)
+{
+    TransportKeyword(msg, &CTEMaster::fastForward, 0);
+}
+
+void CTEMaster::KwControlRun(CVideoObjectMsg& msg)
+{
+    if (msg.bfd.drive) {
+        const TimelineLock lock(*this);
+        if (!isEffectEmpty(CurrentRegNum())) {
+            m_TEMasterExtTime = mpOper->mEffectPosHist[0] *
+                                static_cast<double>(mEditingStateInfo.mCurrentEffectDuration) /
+                                TTEMasterOper::kFullPosition;
+            m_TEMasterExtTime.setIs60Hz(true);
+            goToMasterExtTime();
+        }
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+}
+
+void CTEMaster::KwTapeMotion(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        const std::uint8_t argument = reader.U8();
+        if (reader.Ok() && mpFieldDominanceDelay->ExecuteNow(msg)) {
+            m_pActuate->BIndex(TapeMotionCmd, argument, msg.argumentClass, Range{0, kLastTapeMotion});
+            if (!msg.bfd.feedbackUnicast) {
+                Mark(Kw::TapeMotion);
+            }
+            executeTapeMotionCmd(TapeMotionCmd, TEMaster, 1.0F, nullptr);
+        }
+    }
+    Answer(msg, TapeMotionCmd);
+}
+
+void CTEMaster::KwAutoRun(CVideoObjectMsg& msg)
+{
+    Handle(msg, Flag{mpOper->AutoRun});
+}
+
+// ---- store and recall
+
+void CTEMaster::KwRecallRegister(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        std::uint8_t effect = kTEDefaultEffect;
+        ByteReader reader = msg.Reader();
+        const std::uint8_t argument = reader.U8();
+        if (reader.Ok()) {
+            m_pActuate->BIndex(effect, argument, msg.argumentClass, Range{0, kTEUserEffects - 1});
+            if (mEditingStateInfo.EditMode != 0 && effect != mpOper->mEffectNumber) {
+                mEditingStateInfo.EditMode = 0;
+                saveToFileByEffectNum(mpOper->mEffectNumber, true);
+                Mark(Kw::EditMode);
+                MarkEffect(kSetGetEffectInfo, mpOper->mEffectNumber);
+            }
+            saveEffectNumHistory(effect);
+            mpOper->mEffectNumber = effect;
+            if (isEffectEmpty(effect)) {
+                deleteEffectLevels(effect);
+                deleteEffectHdr(effect);
+            }
+            m_TEMasterExtTime = 0;
+            recallKeyframe(effect);
+        }
+    }
+    if (msg.bfd.check) {
+        // 100 is the idle value that a restart finds; above it nothing is recalled.
+        msg.result = m_pActuate->BIndexCheck(mpOper->mEffectNumber, kTEDefaultEffect, msg.bfd.andInit,
+                                             kTEDefaultEffect);
+        if (msg.bfd.andInit) {
+            const std::uint8_t autoRun = mpOper->AutoRun;
+            *mpOper = TTEMasterOper{};
+            mpOper->AutoRun = autoRun;
+        }
+        if (operationPhase == OP_CHECK_VIDEO_OBJECTS) {
+            mResyncAfterLoad = true;
+            if (Debugs(kDebugMaster)) {
+                DebugPrint("START UP SYNC IN operPhase=%d effNum=%d\n", operationPhase,
+                           mpOper->mEffectNumber);
+            }
+        }
+    }
+    Answer(msg, mpOper->mEffectNumber);
+}
+
+void CTEMaster::KwStore(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        std::uint8_t effect = kTEDefaultEffect;
+        ByteReader reader = msg.Reader();
+        const std::uint8_t argument = reader.U8();
+        if (reader.Ok()) {
+            m_pActuate->BIndex(effect, argument, msg.argumentClass, Range{0, kTEUserEffects - 1});
+            saveEffectNumHistory(effect);
+            mpOper->mEffectNumber = effect;
+            if (Header(effect).Lock != 0) {
+                return;
+            }
+            store(effect);
+            Mark(Kw::Store);
+            Mark(Kw::GetEffectInfo);
+        }
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_OK;
+    }
+    Answer(msg, mpOper->mEffectNumber);
+}
+
+void CTEMaster::KwSave(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        saveToFileByEffectNum(mpOper->mEffectNumber, true);
+        Mark(Kw::GetEffectInfo);
+    }
+}
+
+void CTEMaster::KwStartUpLoad(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        startLoadAllFromFlashDisk(this);
+    }
+}
+
+void CTEMaster::KwLoad(CVideoObjectMsg& msg)
+{
+    if (!msg.IsSet()) {
+        return;
+    }
+    std::uint8_t effect = kTEDefaultEffect;
+    ByteReader reader = msg.Reader();
+    const std::uint8_t argument = reader.U8();
+    if (!reader.Ok()) {
+        return;
+    }
+    m_pActuate->BIndex(effect, argument, msg.argumentClass, Range{0, kTEUserEffects - 1});
+    loadFromFileByEffectNum(effect);
+    if (effect == mpOper->mEffectNumber) {
+        recallKeyframe(effect);
+    }
+}
+
+void CTEMaster::KwRestoreToDefault(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet() && msg.GetDataSize() >= 1) {
+        recallKeyframe(kTEDefaultEffect);
+    }
+}
+
+void CTEMaster::KwDeleteEffect(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        std::uint8_t effect = 0;
+        ByteReader reader = msg.Reader();
+        const std::uint8_t argument = reader.U8();
+        if (!reader.Ok()) {
+            return;
+        }
+        m_pActuate->BIndex(effect, argument, AC_ABSOLUTE, Range{0, kTEUserEffects - 1});
+        if (Header(effect).Lock != 0) {
+            if (Debugs(kDebugMaster)) {
+                DebugPrint(" actuate: delete %d blocked, effect is locked.", effect);
+            }
+        } else if (isEffectEmpty(effect)) {
+            if (Debugs(kDebugMaster)) {
+                DebugPrint(" -skipped, empty");
+            }
+        } else if (effect != CurrentRegNum()) {
+            deleteEffectLevels(effect);
+            deleteEffectHdr(effect);
+            deleteEffectFile(effect);
+        } else {
+            const TimelineLock lock(*this);
+            stopToEdit();
+            deleteEffectLevels(effect);
+            deleteEffectHdr(effect);
+            deleteEffectFile(effect);
+            mEditingStateInfo.EditMode = 0;
+        }
+        MarkEffect(kSetGetEffectInfo, effect);
+        Mark(Kw::GetEffectInfo);
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_OK;
+    }
+}
+
+// ---- keyframes
+
+void CTEMaster::KwInsertBefore(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet() && !CurrentLocked()) {
+        insertKeyframe(true);
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+}
+
+void CTEMaster::KwInsertAfter(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet() && !CurrentLocked()) {
+        insertKeyframe(false);
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+}
+
+void CTEMaster::KwDeleteKeyframe(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        std::uint8_t mode = 0;
+        ByteReader reader = msg.Reader();
+        const std::uint8_t argument = reader.U8();
+        if (reader.Ok()) {
+            m_pActuate->BIndex(mode, argument, AC_ABSOLUTE, Range{0, kLastDeleteMode});
+            if (mode == kTLKFDeleteRipple && mEditingStateInfo.ConstantDuration != 0) {
+                mode = kTLKFDeleteKeep;
+            }
+            if (!CurrentLocked()) {
+                deleteKF(static_cast<eTLKFDeleteMode>(mode));
+            }
+        }
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_OK;
+    }
+}
+
+void CTEMaster::KwEffectDuration(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet() && msg.argumentClass == AC_ABSOLUTE) {
+        if (CurrentLocked()) {
+            return;
+        }
+        ByteReader reader = msg.Reader();
+        const float argument = reader.F32();
+        if (reader.Ok() && std::isfinite(argument)) {
+            const float duration = std::max(argument, kMinEffectDuration);
+            const float current = mEditingStateInfo.mCurrentEffectDuration;
+            if (duration != current && current >= kMinEffectDuration) {
+                const TimelineLock lock(*this);
+                stopToEdit();
+                for (int level = TEChan1; level <= Global4; ++level) {
+                    if (isLevelDelegated(static_cast<eTimelineLevels>(level))) {
+                        Level(level)->scaleEffect(CurrentRegNum(), static_cast<double>(current) / duration,
+                                                  255);
+                    }
+                }
+                updateProjections(CurrentRegNum());
+                Mark(Kw::EffectDuration);
+            }
+        }
+    }
+    if (msg.bfd.check && mEditingStateInfo.mCurrentEffectDuration >= 0) {
+        msg.result = CHK_OK;
+    }
+    Answer(msg, mEditingStateInfo.mCurrentEffectDuration);
+}
+
+void CTEMaster::KwConstantDuration(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        const std::uint8_t argument = reader.U8();
+        if (reader.Ok()) {
+            m_pActuate->Bool(mEditingStateInfo.ConstantDuration, argument, msg.argumentClass);
+            Mark(Kw::ConstantDuration);
+        }
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_OK;
+    }
+    Answer(msg, mEditingStateInfo.ConstantDuration);
+}
+
+void CTEMaster::KwStartTime(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet() && !CurrentLocked()) {
+        ByteReader reader = msg.Reader();
+        const std::uint8_t effect = CurrentRegNum();
+        if (msg.argumentClass == AC_ABSOLUTE) {
+            float start = reader.F32();
+            if (reader.Ok() && std::isfinite(start)) {
+                start = start > 0 ? -start : start;
+                const TimelineLock lock(*this);
+                stopToEdit();
+                for (int level = TEChan1; level <= Global4; ++level) {
+                    if (isLevelDelegated(static_cast<eTimelineLevels>(level))) {
+                        Level(level)->setStartTime(effect, start, false, 255);
+                    }
+                }
+                updateProjections(effect);
+            }
+        } else if (IsStepClass(msg.argumentClass)) {
+            const std::int16_t step = std::clamp<std::int16_t>(reader.I16(), kStep.min, kStep.max);
+            if (reader.Ok() && step != 0) {
+                const TimelineLock lock(*this);
+                stopToEdit();
+                for (int level = TEChan1; level <= Global4; ++level) {
+                    if (isLevelDelegated(static_cast<eTimelineLevels>(level))) {
+                        Level(level)->setStartTime(effect, step, true, 255);
+                    }
+                }
+                updateProjections(effect);
+            }
+        }
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_OK;
+    }
+}
+
+void CTEMaster::KwModify(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet() && msg.GetDataSize() > 0) {
+        ByteReader reader = msg.Reader();
+        std::uint8_t mode = 0;
+        m_pActuate->BIndex(mode, reader.U8(), AC_ABSOLUTE, Range{0, 4});
+        std::uint16_t first = 0;
+        std::uint16_t last = 0;
+        bool range = false;
+        if (mode > 2 && msg.GetDataSize() > 4) {
+            m_pActuate->WIndex(first, reader.U16(), msg.argumentClass, 1024);
+            m_pActuate->WIndex(last, reader.U16(), msg.argumentClass, 1024);
+            range = true;
+        }
+        if (range && last <= first) {
+            if (Debugs(kDebugMaster)) {
+                DebugPrint("INVALID RANGE: beginKF= %d, lastKF= %d", first, last);
+            }
+        } else if (!CurrentLocked()) {
+            const TimelineLock lock(*this);
+            const std::uint8_t effect = CurrentRegNum();
+            stopToEdit();
+            if (isAnyDelegatedLevelOnAKeyframe()) {
+                CTimelineModifyInfo info;
+                info.m_mode = static_cast<eTLKFModifyMode>(mode);
+                info.m_rangeStart = m_TEMasterLocalTime;
+                info.m_rangeEnd = m_TEMasterLocalTime;
+                if (mode > 2 && mpTimelinesVidObj != nullptr) {
+                    info.m_rangeStart = mpTimelinesVidObj->getTimeByKeyframeNum(bank(), first);
+                    info.m_rangeEnd = mpTimelinesVidObj->getTimeByKeyframeNum(bank(), last);
+                }
+                info.m_duration = ActiveKFDuration;
+                info.m_changeDuration = mKFDurationFromUser;
+                info.m_position = m_TEMasterLocalTime;
+                for (int level = TEChan1; level <= Global4; ++level) {
+                    if (isLevelDelegated(static_cast<eTimelineLevels>(level))) {
+                        Level(level)->modifyKF(info, effect);
+                    }
+                }
+                updateProjections(effect);
+                mKFDurationFromUser = false;
+                updateKFDuration();
+            } else {
+                if (Debugs(kDebugMaster)) {
+                    DebugPrint("\nModify not on a keyframe, insertKeyframe\n");
+                }
+                insertKeyframe(false);
+            }
+        }
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+}
+
+void CTEMaster::KwKeyframeDuration(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        const float argument = reader.F32();
+        if (reader.Ok() && std::isfinite(argument)) {
+            float duration = 0;
+            m_pActuate->Float(duration, argument, msg.argumentClass, kMinKeyframeDuration,
+                              kMaxKeyframeDuration);
+            ActiveKFDuration = duration;
+            mKFDurationFromUser = true;
+            Mark(Kw::KeyframeDuration);
+        }
+    }
+    if (msg.bfd.check) {
+        const std::int64_t value = Millis(ActiveKFDuration.get());
+        const bool below = value < Millis(kMinKeyframeDuration);
+        const bool above = value > Millis(kMaxKeyframeDuration);
+        if (msg.bfd.andInit) {
+            msg.result = below || above ? CHK_INIT_NOK : CHK_INIT_OK;
+            if (below || above) {
+                ActiveKFDuration = CTLTime::kUnitsPerSecond;
+            }
+        } else if (below || above) {
+            ActiveKFDuration = below ? kMinKeyframeDuration : kMaxKeyframeDuration;
+            msg.result = CHK_NOK;
+        } else {
+            msg.result = CHK_OK;
+        }
+    }
+    Answer(msg, static_cast<float>(ActiveKFDuration.get()));
+}
+
+// A pause is parsed and kept nowhere.
+void CTEMaster::KwSetPause(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet() && !CurrentLocked()) {
+        ByteReader reader = msg.Reader();
+        std::uint8_t pause = 0;
+        float duration = 0;
+        std::uint8_t mask = 0;
+        m_pActuate->Bool(pause, reader.U8(), msg.argumentClass);
+        const float argument = reader.F32();
+        if (std::isfinite(argument)) {
+            m_pActuate->Float(duration, argument, msg.argumentClass, kMinPause, kMaxPause);
+        }
+        m_pActuate->BIndex(mask, reader.U8(), msg.argumentClass, Range{0, 15});
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_OK;
+    }
+}
+
+void CTEMaster::KwInsertUserWait(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet() && !CurrentLocked()) {
+        ByteReader reader = msg.Reader();
+        std::uint8_t insert = 0;
+        const std::uint8_t argument = reader.U8();
+        if (reader.Ok()) {
+            m_pActuate->Bool(insert, argument, AC_ABSOLUTE);
+            const TimelineLock lock(*this);
+            stopToEdit();
+            const std::uint8_t effect = CurrentRegNum();
+            if (CurrentLocked()) {
+                if (Debugs(kDebugMaster)) {
+                    DebugPrint("Effect locked\n");
+                }
+            } else {
+                CTriggerData trigger(m_TEMasterLocalTime.get(), TEMaster, kTriggerActionKeyframeStop, effect);
+                for (int level = TEChan1; level <= Global4; ++level) {
+                    if (!isLevelDelegated(static_cast<eTimelineLevels>(level))) {
+                        continue;
+                    }
+                    if (insert != 0) {
+                        Level(level)->insertTrigger(trigger, effect, 15);
+                    } else {
+                        Level(level)->deleteTrigger(trigger, effect, kTLTriggerDeleteNormal, 0);
+                    }
+                }
+                updateProjections(effect);
+            }
+        }
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_OK;
+    }
+}
+
+// ---- edit state
+
+void CTEMaster::KwEditMode(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        const std::uint8_t argument = reader.U8();
+        const std::uint8_t effect = mpOper->mEffectNumber;
+        if (!reader.Ok()) {
+            return;
+        }
+        if (effect < kTEEffectSlots && Header(effect).Lock != 0) {
+            if (Debugs(kDebugMaster)) {
+                DebugPrint(" IGNORED because the effect is locked");
+            }
+        } else {
+            std::uint8_t mode = 0;
+            m_pActuate->Bool(mode, argument, msg.argumentClass);
+            const std::uint8_t before = mEditingStateInfo.EditMode;
+            mEditingStateInfo.EditMode = mode;
+            Mark(Kw::EditMode);
+            if (before == 1 && mode == 0) {
+                updateProjections(effect);
+                saveToFileByEffectNum(effect, true);
+                Mark(Kw::GetEffectInfo);
+            } else if (before == 0 && mode == 1) {
+                makeDefaultEffectName();
+            }
+        }
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_OK;
+    }
+    Answer(msg, mEditingStateInfo.EditMode);
+}
+
+void CTEMaster::KwGangEditMask(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        const std::uint16_t argument = reader.U16();
+        if (reader.Ok()) {
+            const std::uint16_t before = mEditingStateInfo.GangEditMask;
+            m_pActuate->WIndex(mEditingStateInfo.GangEditMask, argument, msg.argumentClass, kLastGangMask);
+            if (mEditingStateInfo.GangEditMask != before) {
+                notifyGangEditMaskChanged();
+            }
+            Mark(Kw::GangEditMask);
+        }
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_OK;
+    }
+    Answer(msg, mEditingStateInfo.GangEditMask);
+}
+
+void CTEMaster::KwEnable(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        const std::uint16_t argument = reader.U16();
+        if (reader.Ok()) {
+            EditingState& edit = mEditingStateInfo;
+            const std::uint16_t before = edit.EnableMask;
+            m_pActuate->WIndex(edit.EnableMask, argument, msg.argumentClass, kLastMask);
+            if (edit.EnableMask != before) {
+                // A global level plays only beside its channel.
+                edit.EnableMask =
+                    static_cast<std::uint16_t>((edit.EnableMask & kChannelBits) |
+                                               (edit.EnableMask & ((edit.EnableMask & kChannelBits) << 4)));
+                bool added = false;
+                for (int channel = 0; channel < kChannels; ++channel) {
+                    const std::uint16_t bit = 1U << channel;
+                    if ((before & bit) != 0 && (edit.EnableMask & bit) == 0) {
+                        edit.CurrentEffectNums[static_cast<std::size_t>(channel)] = kTENoEffect;
+                    }
+                    added = added || ((before & bit) == 0 && (edit.EnableMask & bit) != 0);
+                }
+                if (added) {
+                    edit.DelegateMask = edit.EnableMask;
+                }
+                constrainDelegateMask(edit.EnableMask);
+                Mark(Kw::Enable);
+                Mark(Kw::Delegate);
+                updateProjections(mpOper->mEffectNumber);
+            }
+        }
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_OK;
+    }
+    Answer(msg, mEditingStateInfo.EnableMask);
+}
+
+void CTEMaster::KwDelegate(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        const std::uint16_t argument = reader.U16();
+        if (reader.Ok()) {
+            const std::uint16_t before = mEditingStateInfo.DelegateMask;
+            m_pActuate->WIndex(mEditingStateInfo.DelegateMask, argument, msg.argumentClass, kLastMask);
+            if (mEditingStateInfo.DelegateMask != before) {
+                constrainDelegateMask(mEditingStateInfo.EnableMask);
+                Mark(Kw::Delegate);
+            }
+        }
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_OK;
+    }
+    Answer(msg, mEditingStateInfo.DelegateMask);
+}
+
+void CTEMaster::ResyncToCursor()
+{
+    const std::uint8_t effect = CurrentRegNum();
+    if (isEffectEmpty(effect)) {
+        return;
+    }
+    TopLevel()->resync(effect, m_TEMasterExtTime, kTLResyncLocateLocal, m_TEMasterLocalTime);
+    resyncEnabledLevels(effect, m_TEMasterLocalTime, kTLResyncLocate, kZeroTime);
+}
+
+void CTEMaster::KwEditCursorTime(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        const TimelineLock lock(*this);
+        ByteReader reader = msg.Reader();
+        bool moved = false;
+        if (msg.argumentClass == AC_ABSOLUTE) {
+            const float time = reader.F32();
+            if (reader.Ok() && std::isfinite(time)) {
+                mEditCursorTime = std::max(time, 0.0F);
+                m_TEMasterLocalTime = mEditCursorTime;
+                moved = true;
+            }
+        } else if (IsStepClass(msg.argumentClass)) {
+            const std::int16_t step = std::clamp<std::int16_t>(reader.I16(), kStep.min, kStep.max);
+            if (reader.Ok()) {
+                m_TEMasterLocalTime =
+                    static_cast<double>(static_cast<float>(m_TEMasterLocalTime.get()) + step);
+                moved = true;
+            }
+        } else {
+            os::printf("\nUnsupported, arg class == %d", msg.argumentClass);
+        }
+        if (moved && !isEffectEmpty(CurrentRegNum())) {
+            ResyncToCursor();
+            TapeMotionCmd = kTMGoToTimecode;
+            Mark(Kw::TapeMotion);
+            Mark(Kw::EditCursorTime);
+            mPositionsChanged = true;
+        }
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_OK;
+    }
+    mEditCursorTime = m_TEMasterLocalTime;
+    Answer(msg, static_cast<float>(m_TEMasterLocalTime.get()));
+}
+
+void CTEMaster::KwGoToKeyframe(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        const TimelineLock lock(*this);
+        ByteReader reader = msg.Reader();
+        CTLTime target(0);
+        if (mpTimelinesVidObj != nullptr) {
+            if (msg.argumentClass == AC_ABSOLUTE) {
+                std::uint16_t number = 0;
+                m_pActuate->WIndex(number, reader.U16(), AC_ABSOLUTE, 512);
+                target = mpTimelinesVidObj->getTimeByKeyframeNum(bank(), number);
+            } else if (IsStepClass(msg.argumentClass)) {
+                const std::int16_t direction = std::clamp<std::int16_t>(reader.I16(), -1, 1);
+                target = direction == -1
+                             ? mpTimelinesVidObj->getTimePrevKeyframe(bank(), m_TEMasterLocalTime)
+                             : mpTimelinesVidObj->getTimeNextKeyframe(bank(), m_TEMasterLocalTime);
+            }
+        }
+        m_TEMasterLocalTime = target;
+        ResyncToCursor();
+        Mark(Kw::EditCursorTime);
+        mPositionsChanged = true;
+        updateKFDuration();
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+}
+
+void CTEMaster::KwChannelEffNums(CVideoObjectMsg& msg)
+{
+    if (msg.bfd.check && msg.bfd.andInit) {
+        msg.result = CHK_INIT_OK;
+    }
+    Answer(msg, mEditingStateInfo.CurrentEffectNums);
+}
+
+void CTEMaster::KwVelquorMode(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        std::uint8_t mode = 0;
+        const std::uint8_t argument = reader.U8();
+        if (reader.Ok() && EnableVelquor == 1) {
+            m_pActuate->BIndex(mode, argument, msg.argumentClass, Range{0, kLastVelquorMode});
+            VelquorMode = mode;
+            Mark(Kw::VelquorMode);
+        }
+    }
+    if (msg.bfd.check) {
+        VelquorMode = 0;
+        msg.result = CHK_OK;
+    }
+    Answer(msg, VelquorMode);
+}
+
+}  // namespace mixer

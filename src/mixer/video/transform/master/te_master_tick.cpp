@@ -1,0 +1,472 @@
+// The master's field: follow the standard, advance the levels and act on their triggers, run repeat and
+// bounce, have the channels calculated, and order them for the transition.
+#include "mixer/base/logging/debug_output.h"
+#include "mixer/base/logging/error_box.h"
+#include "mixer/base/time/binary_time.h"
+#include "mixer/system/environment/mf_environment.h"
+#include "mixer/video/transform/calc/te_manage_ifc.h"
+#include "mixer/video/transform/channel/te_channel_vid_obj.h"
+#include "mixer/video/transform/levels/te_common_vid_obj.h"
+#include "mixer/video/transform/master/te_master.h"
+#include "mixer/video/transition/client/transi_ifcs.h"
+#include "platform/io/console.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mixer {
+namespace {
+
+constexpr std::uint32_t kDebugMaster = 0x10;
+constexpr std::uint8_t kHighestPriority = 3;
+
+const CTLTime kZeroTime = [] {
+    CTLTime zero(0);
+    zero.setIs60Hz(true);
+    return zero;
+}();
+
+bool Is50Hz(EVideoStandard standard)
+{
+    switch (static_cast<std::uint32_t>(standard)) {
+    case 1:
+    case 13:
+    case 37:
+    case 45:
+    case 77:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool InRange(std::uint32_t state, std::uint32_t first, std::uint32_t last)
+{
+    return state >= first && state <= last;
+}
+
+// The level stops or cues on its own: it is left alone while it is not enabled.
+bool LeftAloneWhenDisabled(std::uint32_t state)
+{
+    return InRange(state, 3, 7) || InRange(state, 13, 23);
+}
+
+// While these run, the keyframe duration shown stays.
+bool KeepsKeyframeDuration(std::uint32_t state)
+{
+    return InRange(state, 14, 17) || InRange(state, 20, 23) || InRange(state, 25, 28) ||
+           InRange(state, 31, 34);
+}
+
+}  // namespace
+
+int R_TestShowPriorities = 0;
+int R_TestTC_Dump = 0;
+
+void CTEMaster::fieldCalc(std::uint16_t)
+{
+    setVideoStandard();
+    fieldTick();
+    if (CTEManageIF::mpManager == nullptr) {
+        static CTEManageIF bare;
+        CTEManageIF::mpManager = &bare;
+    }
+    CTEManageIF* const manager = CTEManageIF::mpManager;
+    for (int channel = 0; channel < kChannels; ++channel) {
+        const auto index = static_cast<std::size_t>(channel);
+        if (mpChannels[index] != nullptr) {
+            mpChannels[index]->fieldCalc(kFieldCalcBefore);
+        }
+        if (mpGlobals[index] != nullptr) {
+            mpGlobals[index]->fieldCalc(kFieldCalcBefore);
+        }
+        manager->halCalc(m_tCdCo.cd, static_cast<unsigned char>(channel));
+    }
+    for (int channel = 0; channel < kChannels; ++channel) {
+        const auto index = static_cast<std::size_t>(channel);
+        if (mpChannels[index] != nullptr) {
+            mpChannels[index]->fieldCalc(kFieldCalcAfter);
+        }
+        if (mpGlobals[index] != nullptr) {
+            mpGlobals[index]->fieldCalc(kFieldCalcAfter);
+        }
+    }
+    processChannelPriorities();
+}
+
+void CTEMaster::setVideoStandard()
+{
+    const EVideoStandard standard = GetCurrentStandard();
+    if (standard == mLastVideoStandard) {
+        return;
+    }
+    mLastVideoStandard = standard;
+    const bool is60Hz = !Is50Hz(standard);
+    if (Debugs(kDebugMaster)) {
+        DebugPrint(is60Hz ? "CTEMaster::setVideoStandard() changed to 60Hz"
+                          : "CTEMaster::setVideoStandard() changed to 50Hz");
+    }
+    const TimelineLock lock(*this);
+    for (CTLTime* time : {&mEditCursorTime, &m_TEMasterExtTime, &m_TEMasterLocalTime}) {
+        time->setIs60Hz(is60Hz);
+        *time = 0;
+    }
+    RunState(mTopLevel) = TopLevel()->tapeMotionCmd(kTMStop, 0, 1.0F, nullptr);
+    for (int level = TEChan1; level <= Global4; ++level) {
+        CTLTime zero = kZeroTime;
+        CTLTime out = kZeroTime;
+        RunState(level) = Level(level)->resync(CurrentRegNum(), zero, kTLResyncStop, out);
+    }
+    for (const auto& level : mpLevels) {
+        level->setVideoStd(is60Hz);
+    }
+    Mark(TEMasterKeyword::EditCursorTime);
+    mPositionsChanged = true;
+}
+
+void CTEMaster::fieldTick()
+{
+    const TimelineLock lock(*this);
+    CTLTime scratch(0);
+    interp(m_TEMasterExtTime, mTriggerQueue, scratch);
+    if (mNewEffectLoaded) {
+        if (mpTransiPP != nullptr) {
+            mpTransiPP->newVOVEffectLoaded();
+        }
+        mNewEffectLoaded = false;
+    }
+    for (int level = TEChan1; level <= TEChan4; ++level) {
+        const auto index = static_cast<std::size_t>(level);
+        CTEChannelVidObj* channel = mpChannels[static_cast<std::size_t>(level - TEChan1)];
+        if (channel == nullptr || !channel->isVTREmulationActive()) {
+            continue;
+        }
+        if (m_TLRunState[index] != mLastReportedRunState[index]) {
+            channel->setTLRunStateChange(m_TLRunState[index]);
+            mLastReportedRunState[index] = m_TLRunState[index];
+        }
+        if (m_EffectPositions[index] != mLastVtrPosition[index].get()) {
+            mLastVtrPosition[index] = m_EffectPositions[index];
+            mLastVtrPosition[index].setIs60Hz(true);
+            TBinaryTime timecode;
+            mLastVtrPosition[index].getTimecode(timecode);
+            channel->setVTRtimecode(timecode);
+            if (R_TestTC_Dump > 0) {
+                os::printf("m_EffectPositions[i].m_position %g TC change to : %d:%d:%d:%d\n",
+                           m_EffectPositions[index], timecode.hours, timecode.minutes, timecode.seconds,
+                           timecode.fields);
+            }
+        }
+    }
+}
+
+const CTLRunState& CTEMaster::interp(const CTLTime& extTime, CTriggerQueue& triggers, CTLTime& scratch)
+{
+    const CTLTime localBefore = m_TEMasterLocalTime;
+    if (CurrentRegNum() >= kTEUserEffects) {
+        return runState(mTopLevel);
+    }
+    bool masterChanged = false;
+    m_TEMasterExtTime = extTime;
+    RunState(mTopLevel) =
+        TopLevel()->interp(m_TEMasterExtTime, triggers, m_TEMasterLocalTime, masterChanged, 0);
+    std::int16_t effect = CurrentRegNum();
+    TopLevel()->readPosition(effect, m_TEMasterExtTime, m_TEMasterLocalTime);
+    m_EffectPositions[static_cast<std::size_t>(mTopLevel)] = m_TEMasterLocalTime.get();
+
+    if (effect != CurrentRegNum() && effect >= 0 && effect < kTEEffectSlots &&
+        Header(effect).RegNum != effect) {
+        os::printf(" ERROR file got saved with invalid regNum %d setting to %d\n", Header(effect).getRegNum(),
+                   effect);
+        Header(effect).RegNum = static_cast<std::uint16_t>(effect);
+    }
+    processTriggers(triggers);
+    if (localBefore != m_TEMasterLocalTime) {
+        Mark(TEMasterKeyword::EditCursorTime);
+        Mark(TEMasterKeyword::EffectPositions);
+    }
+
+    const std::uint32_t topState = runState(mTopLevel).getVal();
+    const std::uint8_t playback = mpCurrentEffectInfo->PlaybackMode;
+    if ((topState == 6 || topState == 11) && TapeMotionCmd == kTMPlay) {
+        resyncEnabledLevels(CurrentRegNum(), kZeroTime, kTLResyncCue, kZeroTime);
+        TapeMotionCmd = kTMFastForward;
+        Mark(TEMasterKeyword::TapeMotion);
+        if (mPlaybackRepeatStep == 0) {
+            mPlaybackRepeatStep = playback == 1 ? 1 : playback == 2 ? 3 : 0;
+        }
+    } else if ((topState == 4 || topState == 9) && TapeMotionCmd == kTMReversePlay) {
+        resyncEnabledLevels(CurrentRegNum(), kZeroTime, kTLResyncCue, kZeroTime);
+        TapeMotionCmd = kTMRewind;
+        Mark(TEMasterKeyword::TapeMotion);
+        if (mPlaybackRepeatStep == 0) {
+            mPlaybackRepeatStep = playback == 1 ? 3 : playback == 2 ? 1 : 0;
+        }
+    }
+
+    bool historyWritten = false;
+    for (int level = TEChan1; level <= Global4; ++level) {
+        const auto index = static_cast<std::size_t>(level);
+        const auto which = static_cast<eTimelineLevels>(level);
+        const std::size_t channel = static_cast<std::size_t>(CTLConvert::convertLevelToChannel(which));
+        const CTLTime& duration = mChannelEffectDuration[channel];
+        bool changed = false;
+        CTLTime position = m_TEMasterLocalTime;
+        if (isLevelEnabled(which)) {
+            RunState(level) = Level(level)->interp(m_TEMasterLocalTime, triggers, scratch, changed, 0);
+            Level(level)->readPosition(effect, position, scratch);
+            m_EffectPositions[index] = position.get();
+            if (changed) {
+                if (position != m_TEMasterLocalTime) {
+                    m_TEMasterLocalTime = position;
+                    m_EffectPositions[static_cast<std::size_t>(mTopLevel)] = position.get();
+                }
+                if (!historyWritten && duration > CTLTime(0)) {
+                    mpOper->mEffectPosHist[0] = ScaledPosition(position, duration);
+                    historyWritten = true;
+                }
+            }
+            processTriggers(triggers);
+        } else {
+            if (LeftAloneWhenDisabled(runState(level).getVal())) {
+                continue;
+            }
+            RunState(level) = Level(level)->interp(m_TEMasterLocalTime, triggers, scratch, changed, 0);
+            std::int16_t levelEffect = effect;
+            Level(level)->readPosition(levelEffect, position, scratch);
+            m_EffectPositions[index] = position.get();
+            if (changed && duration > CTLTime(0)) {
+                for (std::size_t slot = 1; slot < mpOper->mEffectNumHist.size(); ++slot) {
+                    if (mpOper->mEffectNumHist[slot] == levelEffect) {
+                        mpOper->mEffectPosHist[slot] = ScaledPosition(position, duration);
+                    }
+                }
+            }
+        }
+        if (changed) {
+            mPositionsChanged = true;
+        }
+    }
+
+    if (mPositionsChanged) {
+        Mark(TEMasterKeyword::EffectPositions);
+        Mark(TEMasterKeyword::EditCursorTime);
+        mPositionsChanged = false;
+        if (!KeepsKeyframeDuration(runState(mTopLevel).getVal())) {
+            updateKFDuration();
+        }
+    }
+
+    switch (mPlaybackRepeatStep) {
+    case 1:
+        sendTapeMotionToEffect(kTMRewind, 1.0F, nullptr);
+        mPlaybackRepeatStep = 2;
+        break;
+    case 2:
+        sendTapeMotionToEffect(kTMPlay, 1.0F, nullptr);
+        mPlaybackRepeatStep = 0;
+        break;
+    case 3:
+        sendTapeMotionToEffect(kTMFastForward, 1.0F, nullptr);
+        mPlaybackRepeatStep = 4;
+        break;
+    case 4:
+        sendTapeMotionToEffect(kTMReversePlay, 1.0F, nullptr);
+        mPlaybackRepeatStep = 0;
+        break;
+    default:
+        break;
+    }
+    return runState(mTopLevel);
+}
+
+void CTEMaster::processTriggers(CTriggerQueue& triggers)
+{
+    while (!triggers.empty()) {
+        const CTriggerData trigger = triggers.front();
+        triggers.pop();
+        const int target = trigger.getTarget();
+        const int effect = trigger.getEffectNum();
+        // A trigger from an effect file may name a level or effect that does not exist: it would index past
+        // the levels, so it is reported and dropped.
+        if (trigger.getTriggerTime() < CTLTime(0) || target >= kTimelineLevelCount ||
+            effect >= kTEUserEffects) {
+            SYSTEM_ERROR("CTEMaster::processTriggers called with invalid trigger");
+            continue;
+        }
+        const auto action = static_cast<std::uint32_t>(trigger.getAction());
+        if (action == kTriggerActionEffectStart) {
+            continue;
+        }
+        if (action != kTriggerActionMarker && action != kTriggerActionKeyframeStop) {
+            os::printf(" Unknown trigger action %u\n", action);
+            continue;
+        }
+        if (effect == CurrentRegNum()) {
+            for (int level = TEMaster; level < target; ++level) {
+                if (isLevelEnabled(static_cast<eTimelineLevels>(level))) {
+                    CTLTime at = m_TEMasterLocalTime;
+                    CTLTime zero = kZeroTime;
+                    RunState(level) =
+                        Level(level)->resync(static_cast<std::int16_t>(effect), at, kTLResyncLocate, zero);
+                }
+            }
+            for (int level = target + 1; level < kTimelineLevelCount; ++level) {
+                if (isLevelEnabled(static_cast<eTimelineLevels>(level))) {
+                    CTLTime zero = kZeroTime;
+                    CTLTime out = kZeroTime;
+                    RunState(level) =
+                        Level(level)->resync(static_cast<std::int16_t>(effect), zero, kTLResyncCue, out);
+                }
+            }
+            TapeMotionCmd = kTMPause;
+            Mark(TEMasterKeyword::TapeMotion);
+            continue;
+        }
+        ASSERT_TEXT(target != TEMaster, "trigLevel == level");
+        for (int level = TEChan1; level < kTimelineLevelCount; ++level) {
+            if (level == target) {
+                continue;
+            }
+            const auto channel = static_cast<std::size_t>(
+                CTLConvert::convertLevelToChannel(static_cast<eTimelineLevels>(level)));
+            const std::uint8_t shown = level <= TEChan4 ? mEditingStateInfo.CurrentEffectNums[channel]
+                                                        : mCurrentGlobalEffectNum[channel];
+            if (shown != effect) {
+                continue;
+            }
+            RunState(level) =
+                Level(level)->tapeMotionCmd(level < target ? kTMStop : kTMCue, 0, 1.0F, nullptr);
+        }
+    }
+}
+
+void CTEMaster::processChannelPriorities()
+{
+    for (unsigned channel = 0; channel < kChannels; ++channel) {
+        CTEChannelVidObj* object = mpChannels[channel];
+        if (object == nullptr) {
+            continue;
+        }
+        float depth = 0;
+        mChannelPriority[channel] = static_cast<std::uint8_t>(
+            std::min<std::uint16_t>(object->getPriorityAndZDepth(depth), kHighestPriority));
+        mChannelDepth[channel] = depth;
+        const bool visible = object->isVisible();
+        mTallyStatus.changed[channel] = visible != mTallyStatus.visible[channel];
+        mTallyStatus.visible[channel] = visible;
+    }
+
+    const CChannelList before = mChannelOrder;
+    mChannelOrder = CChannelList{};
+    for (std::uint8_t order = 0; order < kChannels; ++order) {
+        int chosen = -1;
+        int bestPriority = 0x7F;
+        float bestDepth = -1000000.0F;
+        for (unsigned channel = 0; channel < kChannels; ++channel) {
+            if (mChannelOrder.GetSingleChannel(channel) != CChannelList::kNone) {
+                continue;
+            }
+            const int priority = mChannelPriority[channel];
+            const float depth = mChannelDepth[channel];
+            if (priority < bestPriority || (priority == bestPriority && !(depth < bestDepth))) {
+                chosen = static_cast<int>(channel);
+                bestPriority = priority;
+                bestDepth = depth;
+            }
+        }
+        if (chosen >= 0) {
+            mChannelOrder.SetSingleChannel(static_cast<unsigned>(chosen), order);
+        }
+    }
+
+    bool orderChanged = false;
+    for (unsigned channel = 0; channel < kChannels; ++channel) {
+        orderChanged =
+            orderChanged || mChannelOrder.GetSingleChannel(channel) != before.GetSingleChannel(channel);
+    }
+    const bool usePriorities = mpCurrentEffectInfo->UsePriorities != 0;
+    if (R_TestShowPriorities != 0 && usePriorities && orderChanged) {
+        os::printf("Channel, ChanPriority, final priority, and depth:\n");
+        for (unsigned channel = 0; channel < kChannels; ++channel) {
+            os::printf("Chan%u %d %d %g\n", channel + 1, mChannelPriority[channel],
+                       mChannelOrder.GetSingleChannel(channel), static_cast<double>(mChannelDepth[channel]));
+        }
+    }
+    if (mpTransiPP == nullptr) {
+        return;
+    }
+    if (usePriorities && orderChanged) {
+        mpTransiPP->SetChannelPriority(&mChannelOrder);
+    }
+    if (std::ranges::any_of(mTallyStatus.changed, [](bool changed) { return changed; })) {
+        mpTransiPP->TallyStatus(&mTallyStatus);
+    }
+}
+
+void CTEMaster::updateProjections(std::uint8_t effect)
+{
+    CTriggerQueue projection;
+    for (int level = TEChan1; level <= Global4; ++level) {
+        if (isLevelEnabled(static_cast<eTimelineLevels>(level))) {
+            Level(level)->readProjectionElements(projection, effect);
+        }
+    }
+    Level(TEMaster)->writeProjectionElements(projection, effect);
+    rereadEffectDuration(effect);
+}
+
+void CTEMaster::rereadEffectDuration(std::uint8_t effect)
+{
+    CTLTime start;
+    CTLTime end;
+    Level(TEMaster)->readEndTimes(effect, start, end, true);
+    const auto duration = static_cast<float>(end.get() - start.get());
+    if (duration != mEditingStateInfo.mCurrentEffectDuration) {
+        mEditingStateInfo.mCurrentEffectDuration = duration;
+        Mark(TEMasterKeyword::EffectDuration);
+    }
+    for (int level = TEChan1; level <= Global4; ++level) {
+        const auto which = static_cast<eTimelineLevels>(level);
+        if (!isLevelEnabled(which)) {
+            continue;
+        }
+        CTriggerData trigger(end.get(), static_cast<std::uint16_t>(level), kTriggerActionTimelineEffEnd_Slave,
+                             effect);
+        Level(level)->insertTrigger(trigger, effect, 15);
+        mChannelEffectDuration[static_cast<std::size_t>(CTLConvert::convertLevelToChannel(which))] =
+            static_cast<double>(mEditingStateInfo.mCurrentEffectDuration);
+    }
+}
+
+void CTEMaster::stopToEdit()
+{
+    if (CurrentLocked()) {
+        if (Debugs(kDebugMaster)) {
+            DebugPrint("ERROR: stopToEdit called and effect is locked\n");
+        }
+        return;
+    }
+    RunState(mTopLevel) = TopLevel()->tapeMotionCmd(kTMStop, 0, 1.0F, nullptr);
+    for (int level = TEChan1; level <= Global4; ++level) {
+        CTLTime zero = kZeroTime;
+        CTLTime out = kZeroTime;
+        RunState(level) = Level(level)->resync(CurrentRegNum(), zero, kTLResyncStop, out);
+    }
+    mEditingStateInfo.EditMode = 1;
+    TapeMotionCmd = kTMGoToTimecode;
+    Mark(TEMasterKeyword::TapeMotion);
+    Mark(TEMasterKeyword::EditMode);
+    Mark(TEMasterKeyword::GetEffectInfo);
+}
+
+void CTEMaster::showSyncVals()
+{
+    for (int level = 0; level < kTimelineLevelCount; ++level) {
+        os::printf("\tlevel: %d", level);
+        Level(level)->showSyncVals();
+    }
+    os::printf("\n");
+}
+
+}  // namespace mixer

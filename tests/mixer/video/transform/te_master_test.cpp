@@ -1,0 +1,302 @@
+#include "mixer/core/objects/data_base.h"
+#include "mixer/recall/timelines/files/tl_file_oper.h"
+#include "mixer/video/transform/effects/te_old_records.h"
+#include "mixer/video/transform/levels/te_common_vid_obj.h"
+#include "mixer/video/transform/master/te_master.h"
+#include "platform/io/directory.h"
+#include "platform/io/stream.h"
+#include "support/mixer/frame_test.h"
+
+#include <cstring>
+#include <string>
+
+namespace mixer {
+namespace {
+
+using TEMasterTest = test::FrameTest;
+using Kw = TEMasterKeyword;
+
+constexpr std::uint8_t kChannel1 = 0xA1;
+constexpr std::uint8_t kSetDefaults = 16;
+
+test::Target Master(std::uint8_t bank, Kw keyword)
+{
+    return {bank, CTEMaster::kCo, static_cast<std::uint8_t>(keyword)};
+}
+
+CTEMaster& TheMaster(std::uint8_t bank)
+{
+    return *CTEMaster::Find(bank);
+}
+
+std::string NameOf(const CTEMasterRegHdr& header)
+{
+    return std::string(header.Name.data(), strnlen(header.Name.data(), header.Name.size()));
+}
+
+float SizeOf(std::uint8_t bank, std::uint8_t co)
+{
+    auto* level = CDataBase::GetInstance()->GetVideoObject({bank, co}).TryAs<CTECommonVidObj>();
+    return level->StateRecord().mBasic.mSize;
+}
+
+TEST(TEMasterNames, EffectFileNamesAndNumbers)
+{
+    const std::pair<const char*, int> names[] = {
+        {"eff012.qte", 12},  {"0/eff012.qte", 12}, {"eff099.qte", 99},  {"effALL.qte", 104},
+        {"effall.qte", 104}, {"eff123.qte", -1},   {"effX12.qte", -1},  {"eff0a1.qte", -1},
+        {"eff0-1.qte", -1},  {"e.q", -1},          {"3/eff000.qte", 0},
+    };
+    for (const auto& [name, number] : names) {
+        EXPECT_EQ(CTEMaster::convertTEFileNameToEffectNum(name), number) << name;
+    }
+    std::array<char, 16> buffer{};
+    EXPECT_EQ(CTEMaster::convertTEEffectNumToFileName(5, buffer.data(), 11), 10);
+    EXPECT_STREQ(buffer.data(), "eff005.qte");
+    EXPECT_EQ(CTEMaster::convertTEEffectNumToFileName(5, buffer.data(), 10), 0);
+    EXPECT_STREQ(buffer.data(), "");
+    CTEMaster::convertTEEffectNumToFileName(104, buffer.data(), 16);
+    EXPECT_STREQ(buffer.data(), "effALL.qte");
+    EXPECT_EQ(CTEMaster::convertTEEffectNumToFileName(100, buffer.data(), 16), 0);
+}
+
+TEST(TEMasterRecords, HeaderResetKeepsItsNumberAndOldRecordsHaveTheirSizes)
+{
+    CTEMasterRegHdr header;
+    header.RegNum = 7;
+    std::strcpy(header.Name.data(), "wipe in");
+    header.Lock = 1;
+    header.Enables = 3;
+    EXPECT_TRUE(header.reset(7));
+    EXPECT_TRUE(header.hasResetName());
+    EXPECT_EQ(header.Name[2], 'p');  // the tail of the name stays
+    EXPECT_EQ(header.Lock, 0);
+    EXPECT_EQ(header.Enables, 0x00FF);
+    EXPECT_EQ(header.UsePriorities, 1);
+
+    old_CTEChannelWBDataAll old;
+    old.mBasic.mSize = 2.0F;
+    old.mBasic.mLocate = {1.0F, 2.0F, 3.0F, 9.0F};
+    old.mKeyer.mFlags[0] = 1;
+    old.mKeyer.mFrameParams.mSkewX = 0.5F;
+    CTEChannelWBDataAll converted;
+    copyOldChAllToNewChAll(converted, old);
+    EXPECT_EQ(converted.mBasic.mSize, 2.0F);
+    EXPECT_EQ(converted.mBasic.mLocate[2], 3.0F);
+    EXPECT_EQ(converted.mKeyer.mCropOn, 1);
+    EXPECT_EQ(converted.mKeyer.mFrameParams.mSkewX, 0.5F);
+    EXPECT_EQ(converted.mBasic.mLocatePath.mPathType, CTLPathTCB::kFactoryPathType);
+}
+
+TEST_F(TEMasterTest, DelegationShrinksToTheMaskAndGlobalsGoTogether)
+{
+    Locked([] {
+        CTEMaster& master = TheMaster(Cd::ME1);
+        EXPECT_FALSE(master.constrainDelegateMask(0x00FF));
+        EXPECT_TRUE(master.constrainDelegateMask(0x0003));
+        EXPECT_EQ(master.GetEditingState().DelegateMask, 0x00F3);
+        EXPECT_TRUE(master.isLevelEnabled(Global4));
+        EXPECT_TRUE(master.isLevelDelegated(Global1));
+        EXPECT_FALSE(master.isLevelDelegated(TEChan3));
+    });
+    panel->Set(Master(Cd::ME1, Kw::Enable), std::uint16_t{0x0022});
+    EXPECT_EQ(panel->Read<std::uint16_t>(Master(Cd::ME1, Kw::Enable)), 0x0022);
+    Locked([] {
+        CTEMaster& master = TheMaster(Cd::ME1);
+        EXPECT_TRUE(master.isLevelEnabled(Global2));
+        EXPECT_FALSE(master.isLevelEnabled(Global1));
+    });
+    // A global bit whose channel is off is dropped.
+    panel->Set(Master(Cd::ME1, Kw::Enable), std::uint16_t{0x0041});
+    EXPECT_EQ(panel->Read<std::uint16_t>(Master(Cd::ME1, Kw::Enable)), 0x0001);
+}
+
+TEST_F(TEMasterTest, TheHistoryDropsEffectsThatNewerOnesCover)
+{
+    panel->Set(Master(Cd::ME1, Kw::Enable), std::uint16_t{0x0003});
+    panel->Set(Master(Cd::ME1, Kw::Store), std::uint8_t{5});
+    panel->Set(Master(Cd::ME1, Kw::Enable), std::uint16_t{0x0001});
+    panel->Set(Master(Cd::ME1, Kw::Store), std::uint8_t{7});
+    panel->Set(Master(Cd::ME1, Kw::Store), std::uint8_t{9});
+    RunFields(2);
+    Locked([] {
+        CTEMaster& master = TheMaster(Cd::ME1);
+        TTEMasterOper record;
+        record.mEffectNumber = 5;
+        record.mEffectNumHist = {5, 7, 103, 103};
+        std::array<std::uint8_t, sizeof record> image{};
+        std::memcpy(image.data(), &record, sizeof record);
+        master.RecallExtra(image, 0);
+        EXPECT_EQ(master.Oper().mEffectNumHist, (std::array<std::uint8_t, 4>{5, 7, 103, 103}));
+        // 9 covers 7 (channel 1); 5 still plays channel 2.
+        master.saveEffectNumHistory(9);
+        EXPECT_EQ(master.Oper().mEffectNumHist, (std::array<std::uint8_t, 4>{9, 5, 103, 103}));
+        master.saveEffectNumHistory(100);
+        EXPECT_EQ(master.Oper().mEffectNumHist[0], 9);
+    });
+}
+
+// Memories and state files come from outside: their numbers are kept within the slots.
+TEST_F(TEMasterTest, ARecalledRecordKeepsItsNumbersWithinTheSlots)
+{
+    Locked([] {
+        CTEMaster& master = TheMaster(Cd::PP);
+        TTEMasterOper record;
+        record.mEffectNumber = 150;
+        record.mEffectNumHist = {150, 120, 2, 255};
+        std::array<std::uint8_t, sizeof record> image{};
+        std::memcpy(image.data(), &record, sizeof record);
+        master.RecallExtra(image, 0);
+        EXPECT_EQ(master.Oper().mEffectNumber, kTEDefaultEffect);
+        EXPECT_EQ(master.Oper().AutoRun, 1);
+        EXPECT_EQ(master.Oper().mEffectNumHist, (std::array<std::uint8_t, 4>{103, 103, 103, 103}));
+
+        record.mEffectNumber = 3;
+        record.mEffectNumHist = {3, 120, 2, 255};
+        std::memcpy(image.data(), &record, sizeof record);
+        master.RecallExtra(image, 0);
+        EXPECT_EQ(master.Oper().mEffectNumber, 3);
+        EXPECT_EQ(master.Oper().mEffectNumHist[1], 103);
+        EXPECT_EQ(master.Oper().mEffectNumHist[3], 103);
+
+        std::array<std::uint8_t, 15> tooSmall{};
+        EXPECT_EQ(master.SaveExtra(tooSmall), 0);
+    });
+}
+
+// The idle value 100 passes the check, so that a restart keeps "no effect".
+TEST_F(TEMasterTest, NoEffectSurvivesARestart)
+{
+    panel->Set(Master(Cd::ME1, Kw::RestoreToDefault), std::uint8_t{0});
+    Locked([] {
+        TTEMasterOper record;
+        std::array<std::uint8_t, sizeof record> image{};
+        std::memcpy(image.data(), &record, sizeof record);
+        TheMaster(Cd::ME1).RecallExtra(image, 0);
+    });
+    EXPECT_EQ(panel->Read<std::uint8_t>(Master(Cd::ME1, Kw::RecallRegister)), kTEDefaultEffect);
+    Restart();
+    EXPECT_EQ(panel->Read<std::uint8_t>(Master(Cd::ME1, Kw::RecallRegister)), kTEDefaultEffect);
+}
+
+TEST_F(TEMasterTest, AnEffectTravelsThroughFlashAndTheEffectDevices)
+{
+    panel->Set({Cd::ME1, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Cd::ME1, Kw::Enable), std::uint16_t{0x0011});
+    panel->Set(Master(Cd::ME1, Kw::Store), std::uint8_t{5});
+    panel->Set(Master(Cd::ME1, Kw::EditMode), std::uint8_t{0});
+    RunFields(2);
+    EXPECT_TRUE(os::fileExists("/flash3/TE_EFF1/eff005.qte"));
+    EXPECT_FALSE(os::fileExists("/flash3/TE_EFF1/eff005.tmp"));
+    Locked([] { EXPECT_EQ(NameOf(TheMaster(Cd::ME1).EffectInfo(5)), "eff005"); });
+
+    Restart();
+    RunSeconds(3);
+    Locked([] {
+        const CTEMasterRegHdr& header = TheMaster(Cd::ME1).EffectInfo(5);
+        EXPECT_EQ(NameOf(header), "eff005");
+        EXPECT_EQ(header.Enables, 0x0011);
+        EXPECT_FALSE(TheMaster(Cd::ME1).areLevelsEmpty(5));
+    });
+
+    const std::optional<std::string> file = os::readFile("/TE_EFF1/eff005.qte");
+    ASSERT_TRUE(file);
+    EXPECT_GT(file->size(), sizeof(CTEMasterRegHdr));
+    EXPECT_EQ(os::writeFile("/TE_EFF0/eff007.qte", *file), os::OK);
+    Locked([] {
+        const CTEMasterRegHdr& header = TheMaster(Cd::PP).EffectInfo(7);
+        EXPECT_EQ(header.getRegNum(), 7);
+        EXPECT_EQ(NameOf(header), "eff005");
+        EXPECT_FALSE(TheMaster(Cd::PP).areLevelsEmpty(7));
+    });
+
+    // It plays the same on the other bank: the channel takes the stored picture.
+    EXPECT_EQ(SizeOf(Cd::PP, kChannel1), 0.0F);
+    panel->Set(Master(Cd::PP, Kw::RecallRegister), std::uint8_t{7});
+    RunFields(4);
+    EXPECT_EQ(SizeOf(Cd::PP, kChannel1), 1.0F);
+    EXPECT_EQ(panel->Read<std::uint16_t>(Master(Cd::PP, Kw::Enable)), 0x0011);
+}
+
+TEST_F(TEMasterTest, ADamagedEffectFileIsRefusedAndChangesNothing)
+{
+    panel->Set({Cd::PP, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Cd::PP, Kw::Store), std::uint8_t{3});
+    RunFields(2);
+    const std::optional<std::string> file = os::readFile("/TE_EFF0/eff003.qte");
+    ASSERT_TRUE(file);
+    std::string damaged = *file;
+    damaged.resize(damaged.size() - 20);
+    EXPECT_NE(os::writeFile("/TE_EFF0/eff003.qte", damaged), os::OK);
+    Locked([] {
+        EXPECT_EQ(NameOf(TheMaster(Cd::PP).EffectInfo(3)), "eff003");
+        EXPECT_FALSE(TheMaster(Cd::PP).areLevelsEmpty(3));
+    });
+    // The header file and the files of slots beyond 99 are no effects.
+    EXPECT_FALSE(os::readFile("/TE_EFF0/effALL.qte"));
+    EXPECT_FALSE(os::readFile("/TE_EFF0/eff100.qte"));
+    ExpectError("Invalid file name in TEFileDriver::Open(), aborting..");
+    ExpectError("spec. filedriver Open() failure!");
+}
+
+TEST_F(TEMasterTest, TheHeaderDeviceGivesAllHeadersAndTakesNothingBack)
+{
+    panel->Set(Master(Cd::ME1, Kw::Store), std::uint8_t{2});
+    RunFields(2);
+    const std::optional<std::string> image = os::readFile("/tl_eff1/headers");
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->size(), CTEMaster::kHeaderImageSize);
+    CTEMasterRegHdr second;
+    std::memcpy(&second, image->data() + 2 * sizeof second, sizeof second);
+    EXPECT_EQ(NameOf(second), "eff002");
+    EXPECT_EQ(os::writeFile("/tl_eff1/headers", std::string(image->size(), '\0')), os::OK);
+    Locked([] { EXPECT_EQ(NameOf(TheMaster(Cd::ME1).EffectInfo(2)), "eff002"); });
+    AllowError("CTLEffHdrFileDriver::Write transfer size is bigger than buffer");
+    EXPECT_NE(os::writeFile("/tl_eff1/headers", std::string(image->size() + 1, '\0')), os::OK);
+    TakeErrors();
+}
+
+TEST_F(TEMasterTest, AnInvalidTriggerIsReportedAndDropped)
+{
+    Locked([] {
+        CTriggerQueue triggers;
+        triggers.push(CTriggerData(10.0, 12, kTriggerActionMarker, 3));
+        triggers.push(CTriggerData(10.0, 2, kTriggerActionMarker, 150));
+        TheMaster(Cd::PP).processTriggers(triggers);
+        EXPECT_TRUE(triggers.empty());
+    });
+    ExpectError("CTEMaster::processTriggers called with invalid trigger");
+}
+
+TEST_F(TEMasterTest, TransportFollowsTheTopLevelAndStopShowsTen)
+{
+    panel->Set({Cd::ME1, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Cd::ME1, Kw::Store), std::uint8_t{4});
+    panel->Set(Master(Cd::ME1, Kw::EditMode), std::uint8_t{0});
+    panel->Set(Master(Cd::ME1, Kw::Run), std::uint8_t{0});
+    EXPECT_EQ(panel->Read<std::uint8_t>(Master(Cd::ME1, Kw::TapeMotion)), kTMPlay);
+    panel->Set(Master(Cd::ME1, Kw::Stop), std::uint8_t{0});
+    EXPECT_EQ(panel->Read<std::uint8_t>(Master(Cd::ME1, Kw::TapeMotion)), kTMPause);
+    // Unlisted motions are stored and answered, and move nothing.
+    panel->Set(Master(Cd::ME1, Kw::TapeMotion), std::uint8_t{12});
+    RunFields(2);
+    EXPECT_EQ(panel->Read<std::uint8_t>(Master(Cd::ME1, Kw::TapeMotion)), 12);
+}
+
+TEST_F(TEMasterTest, GroupArchitectureNamesEachChannelsEffect)
+{
+    panel->Set(Master(Cd::ME1, Kw::Enable), std::uint16_t{0x0001});
+    panel->Set(Master(Cd::ME1, Kw::Store), std::uint8_t{5});
+    RunFields(2);
+    Locked([] {
+        CEffectNumber numbers;
+        EXPECT_TRUE(TheMaster(Cd::ME1).GetGroupArchitecture(&numbers));
+        EXPECT_EQ(numbers.GetEffectNumber(0), 5);
+        EXPECT_EQ(numbers.GetEffectNumber(1), CEffectNumber::kNone);
+        EXPECT_EQ(TheMaster(Cd::ME1).GetGroupArchitecture(), 0x0001);
+        EXPECT_FALSE(TheMaster(Cd::ME1).GetGroupArchitecture(nullptr));
+    });
+}
+
+}  // namespace
+}  // namespace mixer

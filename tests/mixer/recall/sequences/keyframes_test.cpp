@@ -521,3 +521,49 @@ TEST_F(KeyframeTreeTest, ACopyOfATrackTakesTheWholeKeyframeAnObjectOrOneTrack)
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+// A value edit from one stored state to another: the keyframe takes the new values, and a trackframe whose
+// slice is shorter than its track takes only what its slice holds.
+TEST_F(KeyframeTreeTest, AValueEditChangesWhatTheObjectsTracksSayAndNoMoreThanASliceHolds)
+{
+    Locked([] {
+        CMemoStateBuffer* const buffer = CMemoStateBuffer::GetInstance(0);
+        ASSERT_NE(buffer, nullptr);
+        constexpr _TCmdDestObj kMaskStore{0, 0x30};
+        const CMemoStateCdco* const record = buffer->DefineMemo(kMaskStore);
+        ASSERT_NE(record, nullptr);
+        const auto length = static_cast<std::size_t>(record->StateBufferSize() - E::HeadSize);
+        const auto entryOf = [&](std::uint8_t second) {
+            Bytes entry{kMaskStore.cd, kMaskStore.co, 0, 0, 0, 0};
+            E::SetSizeWord(entry.data(), static_cast<std::uint32_t>(length));
+            entry.resize(E::HeadSize + length, 0);
+            entry[E::HeadSize + 2] = second;
+            return entry;
+        };
+        const Bytes before = entryOf(0x10);
+        const Bytes after = entryOf(0x20);
+        auto from = Keyframe(before, 1, 1);
+        auto to = Keyframe(after, 1, 2);
+        auto edited = Keyframe(entryOf(0x10), 1, 3);
+        edited->Modify(0, from.get(), to.get(), kUndetermined, kUndetermined, 0xFF);
+        EXPECT_EQ(BufferOf(*edited), after);
+
+        // Times only: nothing of the state changes.
+        auto timesOnly = Keyframe(entryOf(0x10), 1, 4);
+        timesOnly->Modify(5, from.get(), to.get(), kUndetermined, 9, 0xFF);
+        EXPECT_EQ(BufferOf(*timesOnly), before);
+        EXPECT_EQ(timesOnly->GetDuration(nullptr), 9U);
+
+        const std::uint8_t byte[] = {0x10};
+        CSeqTrackframe slice(nullptr, 1, 0, kMaskStore, 2, byte, 1);
+        slice.Modify(0, from.get(), to.get(), kUndetermined, kUndetermined, 0xFF);
+        EXPECT_EQ(slice.GetKeyframeData()[0], 0x20);
+        EXPECT_EQ(slice.GetKeyframeDataSize(), 1);
+    });
+}
+
+}  // namespace
+}  // namespace mixer

@@ -42,7 +42,7 @@ protected:
         panel->Set(Esam(Kw::Input), std::uint8_t{4}, std::uint8_t{3});
         panel->Set(Esam(Kw::ExtAux), std::uint8_t{9}, std::uint8_t{3});
         panel->Set(Esam(Kw::AudioKanal), std::uint8_t{2}, std::uint32_t{0x11}, std::uint32_t{0x22});
-        panel->Set(Esam(Kw::Name), std::uint8_t{2}, std::uint8_t{3}, "MIC");
+        panel->Set(Esam(Kw::Name), std::uint8_t{2}, "MIC");
         panel->Set(Esam(Kw::ExtAuxPrg), std::uint8_t{1});
         framework.emplace();
         framework->Connect();
@@ -105,7 +105,7 @@ TEST_F(EsamTest, OutOfRangeArgumentsAreNotStoredAndTheBusAnswersKeepTheirWidths)
     EXPECT_EQ(panel->Read<Bytes>(Esam(Kw::Bus)), Bytes{0xFF});
     panel->Set(Esam(Kw::Input), std::uint8_t{4}, std::uint8_t{65});
     EXPECT_EQ(panel->Read<Bytes>(Esam(Kw::Input), std::uint8_t{4}), (Bytes{4, 0}));
-    panel->Set(Esam(Kw::Name), std::uint8_t{1}, std::uint8_t{5}, "LONGER");
+    panel->Set(Esam(Kw::Name), std::uint8_t{1}, "LONGE");
     EXPECT_EQ(panel->Read<Bytes>(Esam(Kw::Name), std::uint8_t{1}), (Bytes{1, 0, 0, 0, 0, 0, 0}));
 }
 

@@ -129,6 +129,9 @@ private:
     static const KeywordTable<CMemo>& kwFuncMemo();
     static const KeywordParts& PartsOf(std::uint8_t keyword);
     void KwTrajectory(CVideoObjectMsg& /*msg*/) {}
+    // Keyword 0 is the base's; the table calls it through a member of this class, since a handler of a base
+    // that lies behind the first one would be called on a moved `this`, which the sanitizers report.
+    void KwStateImage(CVideoObjectMsg& msg) { KwNull(msg); }
 
     void InstallHWDrivers();
     std::uint16_t Application() const;

@@ -130,10 +130,10 @@ const KeywordTable<CMemo>& CMemo::kwFuncMemo()
         for (int keyword = 0; keyword < kMemoKeywordCount; ++keyword) {
             table.Add({keyword, Setting::Operational, &CMemo::KwParts});
         }
-        table.Add({MemoKeyword::Null, Setting::Operational, &CMemo::KwNull});
+        table.Add({MemoKeyword::Null, Setting::Operational, &CMemo::KwStateImage});
         table.Add({MemoKeyword::Trajectory, Setting::Operational, &CMemo::KwTrajectory});
         for (int keyword = kFirstVtrKeyword; keyword < kMemoKeywordCount; ++keyword) {
-            table.Add({keyword, Setting::Operational, &CMemo::KwDefault});
+            table.Add({keyword, Setting::Operational});  // to the device part, through KwDefault
         }
         table.Add({MemoKeyword::DeviceTBar, Setting::Operational, &CMemo::KwParts});
         return table;

@@ -2,12 +2,14 @@
 
 #include "mixer/video/transform/records/te_keyer_data.h"
 #include "platform/io/console.h"
+#include "platform/shell/command.h"
 
 #include <cstdio>
 
 namespace mixer {
 
 std::int32_t R_TestShowStrobe = 0;
+SHELL_VARIABLE(R_TestShowStrobe, "not 0: the console shows the keyframe events of the output recursion");
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "mixer/core/objects/data_base.h"
+#include "mixer/recall/memories/object/memo.h"
 #include "mixer/recall/timelines/files/tl_file_oper.h"
 #include "mixer/video/transform/effects/te_old_records.h"
 #include "mixer/video/transform/levels/te_common_vid_obj.h"
@@ -296,6 +297,82 @@ TEST_F(TEMasterTest, GroupArchitectureNamesEachChannelsEffect)
         EXPECT_EQ(TheMaster(Cd::ME1).GetGroupArchitecture(), 0x0001);
         EXPECT_FALSE(TheMaster(Cd::ME1).GetGroupArchitecture(nullptr));
     });
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+// The transition moves the effect along its duration, and a memory's copy of the master brings the effect and
+// its position back.
+TEST_F(TEMasterTest, TheTransitionMovesTheEffectAndARecallRestoresItsPosition)
+{
+    panel->Set({Cd::ME1, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Cd::ME1, Kw::Store), std::uint8_t{5});
+    panel->Set(Master(Cd::ME1, Kw::EditCursorTime), 300.0F);
+    panel->Set(Master(Cd::ME1, Kw::InsertAfter));
+    panel->Set(Master(Cd::ME1, Kw::EditMode), std::uint8_t{0});
+    EXPECT_EQ(panel->Read<float>(Master(Cd::ME1, Kw::EffectDuration)), 300.0F);
+
+    std::array<std::uint8_t, sizeof(TTEMasterOper)> saved{};
+    Locked([&] {
+        CTEMaster& master = TheMaster(Cd::ME1);
+        auto* transition = static_cast<CTransiDveIfc*>(master.GetInterface(CTransiDveIfc::kInterfaceId));
+        ASSERT_NE(transition, nullptr);
+        transition->SetTransitionAmount(16384);
+        EXPECT_NEAR(master.masterExtTime().get(), 150.0, 0.01);
+        EXPECT_EQ(master.SaveExtra(saved), static_cast<int>(sizeof saved));
+        transition->SetTransitionAmount(0);
+        EXPECT_EQ(master.masterExtTime().get(), 0.0);
+    });
+    TTEMasterOper record;
+    std::memcpy(&record, saved.data(), sizeof record);
+    EXPECT_EQ(record.mEffectNumber, 5);
+    EXPECT_EQ(record.mEffectPosHist[0], 16384);
+
+    Locked([&] {
+        CTEMaster& master = TheMaster(Cd::ME1);
+        master.RecallExtra(saved, 0x30);
+        EXPECT_EQ(master.Oper().mEffectNumber, 5);
+        EXPECT_EQ(master.masterExtTime().get(), 150.0);
+    });
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+TEST_F(TEMasterTest, AMemoryRecallBringsBackTheEffectAndItsPosition)
+{
+    constexpr _TCmdDestObj kMemo{Cd::ME1, kMemoCo};
+    panel->Set({Cd::ME1, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Cd::ME1, Kw::Store), std::uint8_t{5});
+    panel->Set(Master(Cd::ME1, Kw::EditCursorTime), 300.0F);
+    panel->Set(Master(Cd::ME1, Kw::InsertAfter));
+    panel->Set(Master(Cd::ME1, Kw::EditMode), std::uint8_t{0});
+    RunFields(2);
+    const auto moveTo = [](std::uint16_t amount) {
+        Locked([&] {
+            static_cast<CTransiDveIfc*>(TheMaster(Cd::ME1).GetInterface(CTransiDveIfc::kInterfaceId))
+                ->SetTransitionAmount(amount);
+        });
+    };
+    moveTo(16384);
+    panel->Event({kMemo, MemoKeyword::StoreSnapshot}, 6, 0xFE, 0xFF);
+    RunFields(2);
+
+    panel->Set(Master(Cd::ME1, Kw::RestoreToDefault), std::uint8_t{0});
+    panel->Set(Master(Cd::ME1, Kw::Store), std::uint8_t{8});
+    moveTo(0);
+    RunFields(2);
+    panel->Event({kMemo, MemoKeyword::RecallSnapshot}, 6, 0, 0);
+    RunFields(4);
+    EXPECT_EQ(panel->Read<std::uint8_t>(Master(Cd::ME1, Kw::RecallRegister)), 5);
+    Locked([] { EXPECT_NEAR(TheMaster(Cd::ME1).masterExtTime().get(), 150.0, 0.5); });
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ class CSeqKeyframe;
 class CSequencer;
 struct TAppSet;
 
-class CMemo : public CSeqInterpolator, public CMemoBase, public CSeqMemoIfc
+class CMemo : public CMemoBase, public CSeqInterpolator, public CSeqMemoIfc
 {
 public:
     // Where a select goes.

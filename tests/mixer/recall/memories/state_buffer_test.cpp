@@ -5,6 +5,8 @@
 #include "mixer/recall/mix_description/nodes/mix_descr_track.h"
 #include "mixer/recall/sequences/seq_interpolator.h"
 #include "mixer/video/keyer/stores/mask_store.h"
+#include "mixer/video/transition/state/transi_keywords.h"
+#include "mixer/video/transition/state/transi_state.h"
 #include "support/mixer/frame_test.h"
 
 #include <gmock/gmock.h>
@@ -231,6 +233,64 @@ TEST(StateRecord, OnlyBankOutputsTurnBlack)
         source.input = input;
         EXPECT_EQ(SetMEToBlack(source), black) << int{input};
         EXPECT_EQ(source.input, black ? 0 : input);
+    }
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+// A transition record over two images of the transition's state, with tracks for components 3, 4 and 15.
+class TransitionRecordTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        record.m_pObject = &object;
+        record.m_pState = reinterpret_cast<std::uint8_t*>(&live);
+        record.m_pBuffer = slot.data();
+        record.m_pDescription = &node;
+        record.m_stateBufferSize = sizeof(_TTransi) + 6;
+        record.SetStoredSizeWord(sizeof(_TTransi));
+        for (const std::uint16_t component : {3, 4, 15}) {
+            node.AppendToSubtree(new CMixDescrTrackInt16(Keyword(TransiKeyword::VCAmount).number, component,
+                                                         static_cast<std::uint32_t>(6 + 2 * component),
+                                                         "AMT"));
+        }
+    }
+    void TearDown() override { CMixDescrNode::DeleteTree(node.GetSubtree(true)); }
+
+    _TTransi& Stored() { return *reinterpret_cast<_TTransi*>(record.StoredData()); }
+
+    CMaskStore object;
+    _TTransi live;
+    std::array<std::uint8_t, sizeof(_TTransi) + 16> slot{};
+    CMixDescrCdcoObject node{_TCmdDestObj{1, kTransitionCo}, "CD01CO08"};
+    CMemoStateCdcoTransition record{_TCmdDestObj{1, kTransitionCo}};
+};
+
+TEST_F(TransitionRecordTest, ComponentsRunAloneOrTheTransitionRunsAsAWhole)
+{
+    struct Case
+    {
+        std::uint16_t next;  // the components selected for the next transition
+        std::int16_t three;  // their stored amounts; both are 100 live
+        std::int16_t four;
+        int moving;
+    };
+    // Changing and selected: the whole transition runs; changing but not selected: the component runs alone.
+    const Case cases[] = {{0x0008, 200, 300, 2}, {0x0018, 200, 300, 1}, {0x0008, 100, 250, 1}};
+    for (const Case& c : cases) {
+        live = {};
+        live.nTB = c.next;
+        live.videoComponentAmount[3] = 100;
+        live.videoComponentAmount[4] = 100;
+        Stored() = live;
+        Stored().videoComponentAmount[3] = c.three;
+        Stored().videoComponentAmount[4] = c.four;
+        EXPECT_EQ(record.PrepareInterpolation(kAnyId, 0, 0), c.moving) << c.next << " " << c.three;
     }
 }
 

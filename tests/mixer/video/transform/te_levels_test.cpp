@@ -129,3 +129,23 @@ TEST_F(TELevelTest, AForwardedDefaultsEditResetsAGlobalLevelButNotAChannel)
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+TEST_F(TELevelTest, AFreshFrameStartsEveryLevelAtItsDefaults)
+{
+    // The first start of this software clears every object: the levels then hold their defaults.
+    for (const std::uint8_t co : {kGlobal1, std::uint8_t{0xA1}}) {
+        EXPECT_EQ(FloatAt(panel->Read<Bytes>({Cd::ME1, co, 2}), 0), 1.0F) << int{co};
+    }
+    const Bytes frame = panel->Read<Bytes>({Cd::ME1, 0xA1, 41});
+    EXPECT_EQ(FloatAt(frame, 2), 1.0F);
+    EXPECT_EQ(FloatAt(frame, 5), 4.0F);
+    panel->Set({Cd::ME1, kGlobal1, 2}, 1, 0.5f);
+    Restart();
+    EXPECT_EQ(FloatAt(panel->Read<Bytes>({Cd::ME1, kGlobal1, 2}), 0), 0.5F);
+}
+
+}  // namespace
+}  // namespace mixer

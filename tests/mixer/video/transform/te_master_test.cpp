@@ -212,7 +212,8 @@ TEST_F(TEMasterTest, AnEffectTravelsThroughFlashAndTheEffectDevices)
     });
 
     // It plays the same on the other bank: the channel takes the stored picture.
-    EXPECT_EQ(SizeOf(Cd::PP, kChannel1), 0.0F);
+    panel->Set({Cd::PP, kChannel1, 2}, std::uint8_t{1}, 0.5F);
+    EXPECT_EQ(SizeOf(Cd::PP, kChannel1), 0.5F);
     panel->Set(Master(Cd::PP, Kw::RecallRegister), std::uint8_t{7});
     RunFields(4);
     EXPECT_EQ(SizeOf(Cd::PP, kChannel1), 1.0F);

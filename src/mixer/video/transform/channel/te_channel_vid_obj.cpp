@@ -152,6 +152,7 @@ void CTEChannelVidObj::ParseMessage(CVideoObjectMsg& msg)
         if (Traces(4)) {
             DebugPrint(" check: kw=0x%x \n", keyword);
         }
+        m_clearRequested = m_clearRequested || (msg.bfd.andInit && !msg.bfd.checkStored);
         if (param.check(msg) == KWP_OWNER_HANDLER) {
             if (keyword == KwNumber(Kw::KeyerFrame)) {
                 checkKeyerFrameParams(msg);

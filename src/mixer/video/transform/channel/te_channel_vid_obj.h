@@ -76,7 +76,10 @@ public:
     std::uint8_t GetLastKeyword() const override { return static_cast<std::uint8_t>(TEChannelKeyword::Last); }
     Setting KeywordType(int keyword) const override;
     const char* GetKeywordName(int /*keyword*/) const override { return ""; }
-    bool CheckStateDataConsistence(bool /*correct*/) override { return true; }
+    bool CheckStateDataConsistence(bool correct) override
+    {
+        return CTECommonVidObj::CheckStateDataConsistence(correct);
+    }
     void* GetInterface(int number) override;
     bool OnShowState() override;
     int SaveExtra(Block dst) override;

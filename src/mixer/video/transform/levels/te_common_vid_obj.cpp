@@ -122,6 +122,7 @@ void CTECommonVidObj::ParseMessage(CVideoObjectMsg& msg)
         if (Traces(4)) {
             DebugPrint(" check: kw=0x%x \n", msg.keyword);
         }
+        m_clearRequested = m_clearRequested || (msg.bfd.andInit && !msg.bfd.checkStored);
         if (param.check(msg) == KWP_OWNER_HANDLER) {
             if (keyword == TECommonKeyword::Source3D) {
                 check3DSourceParams(msg);
@@ -323,6 +324,15 @@ void CTECommonVidObj::fieldCalc(eFieldCalcAction action)
     } else if (action == kFieldCalcAfter) {
         updateSourceTargetParameters();
     }
+}
+
+bool CTECommonVidObj::CheckStateDataConsistence(bool correct)
+{
+    if (correct && m_clearRequested) {
+        setDefaults(vIZSetDefaultMode_All);
+    }
+    m_clearRequested = false;
+    return true;
 }
 
 bool CTECommonVidObj::OnShowState()

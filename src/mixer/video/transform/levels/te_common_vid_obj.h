@@ -98,6 +98,9 @@ public:
     std::uint8_t GetLastKeyword() const override { return static_cast<std::uint8_t>(TECommonKeyword::Last); }
     Setting KeywordType(int keyword) const override;
     void DriveState() override {}
+    // After the frame has cleared the object's keywords (a new software version, or too many bad values),
+    // the whole level goes back to its defaults: the check alone would keep a size of 0 and the like.
+    bool CheckStateDataConsistence(bool correct) override;
     bool OnShowState() override;
     int SaveExtra(Block /*dst*/) override { return 0; }
     int RecallExtra(ByteSpan /*src*/, std::uint16_t /*options*/) override { return 0; }
@@ -215,6 +218,7 @@ protected:
     bool mRotateEulerIsChanged = false;
     bool m_bGangActive = true;            // global levels are always ganged
     bool m_defaultsWhenForwarded = true;  // a channel's defaults come by its own actuation only
+    bool m_clearRequested = false;        // the frame has asked the keywords for their defaults
     std::uint8_t m_bApplyEditToAllXFormPaths = 0;
 
 private:

@@ -378,3 +378,41 @@ TEST_F(TEMasterTest, AMemoryRecallBringsBackTheEffectAndItsPosition)
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+TEST_F(TEMasterTest, ASwapKeepsBothBackupsAndAnUndoRestoresThem)
+{
+    const test::Target clipboard = Master(Cd::ME1, Kw::EffectCutCopyPasteSwap);
+    const test::Target name = Master(Cd::ME1, Kw::EffectName);
+    panel->Set(Master(Cd::ME1, Kw::Store), std::uint8_t{1});
+    panel->Set(Master(Cd::ME1, Kw::Store), std::uint8_t{2});
+    panel->Set(name, std::uint8_t{1}, std::uint8_t{3}, 'o', 'n', 'e');
+    panel->Set(name, std::uint8_t{2}, std::uint8_t{3}, 't', 'w', 'o');
+    RunFields(2);
+    const auto names = [] {
+        return std::pair{NameOf(TheMaster(Cd::ME1).EffectInfo(1)), NameOf(TheMaster(Cd::ME1).EffectInfo(2))};
+    };
+
+    panel->Set(clipboard, std::uint8_t{8}, std::uint8_t{1}, std::uint8_t{1}, std::uint8_t{1}, std::uint8_t{2});
+    RunFields(2);
+    Locked([&] {
+        EXPECT_EQ(names(), (std::pair<std::string, std::string>{"two", "one"}));
+        EXPECT_EQ(NameOf(TheMaster(Cd::ME1).EffectInfo(kTESourceBackup)), "one");
+        EXPECT_EQ(NameOf(TheMaster(Cd::ME1).EffectInfo(kTEDestBackup)), "two");
+    });
+    panel->Set(clipboard, std::uint8_t{16}, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0});
+    RunFields(2);
+    Locked([&] { EXPECT_EQ(names(), (std::pair<std::string, std::string>{"one", "two"})); });
+
+    // A second undo has an undo before it, and a move onto itself touches nothing.
+    panel->Set(clipboard, std::uint8_t{16}, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0});
+    panel->Set(clipboard, std::uint8_t{6}, std::uint8_t{1}, std::uint8_t{1}, std::uint8_t{1}, std::uint8_t{1});
+    RunFields(2);
+    Locked([&] { EXPECT_EQ(names(), (std::pair<std::string, std::string>{"one", "two"})); });
+    ExpectError("Failed: CutCopyPasteSwap");
+}
+
+}  // namespace
+}  // namespace mixer

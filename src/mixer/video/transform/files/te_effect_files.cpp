@@ -271,12 +271,14 @@ int CTEMaster::loadAllEffectHdrData(const std::uint8_t*, std::size_t)
     return 0;
 }
 
-void CTEMaster::startLoadAllFromFlashDisk(CTEMaster* master)
+void CTEMaster::startLoadAllFromFlashDisk(CTEMaster* master, bool settle)
 {
     if (master == nullptr) {
         return;
     }
-    os::taskDelay(kLoadAllDelayTicks);
+    if (settle) {
+        os::taskDelay(kLoadAllDelayTicks);
+    }
     for (int effect = 0; effect < kTEUserEffects; ++effect) {
         master->loadFromFileByEffectNum(static_cast<std::int16_t>(effect));
     }

@@ -255,7 +255,8 @@ public:
     void makeDefaultEffectName(std::uint8_t unused = 0);
     int saveAllEffectHdrData(std::uint8_t* buffer, std::size_t size) const;
     int loadAllEffectHdrData(const std::uint8_t* buffer, std::size_t size);
-    static void startLoadAllFromFlashDisk(CTEMaster* master);
+    // `settle`: wait for the start to settle first, as the loading task does.
+    static void startLoadAllFromFlashDisk(CTEMaster* master, bool settle = true);
     static void startLoadAllMEFromFlashDisk();
 
     // Clipboards.

@@ -185,11 +185,17 @@ void CTEMaster::KwEffectName(CVideoObjectMsg& msg)
     if (msg.IsSet()) {
         ByteReader reader = msg.Reader();
         std::uint8_t effect = 0;
-        if (ReadEffect(*m_pActuate, reader, effect, msg.argumentClass) && reader.Remaining() > 0) {
-            const ByteSpan text = reader.Rest();
+        const bool named = ReadEffect(*m_pActuate, reader, effect, msg.argumentClass);
+        const std::uint8_t length = reader.U8();
+        const ByteSpan characters = reader.Bytes(length);
+        if (named && reader.Ok()) {
+            // The header keeps the name as a C string, as the effect files carry it.
+            const std::string_view text(reinterpret_cast<const char*>(characters.data()), characters.size());
             SetEffectAttribute(msg, kSetEffectName, effect, [&](CTEMasterRegHdr& header) {
                 std::array<char, CTEMasterRegHdr::kNameSize> name{};
-                m_pActuate->BNameString(name, text, msg.argumentClass);
+                if (!m_pActuate->BNameCCString(name, text, msg.argumentClass)) {
+                    return false;
+                }
                 name.back() = '\0';
                 if (std::strncmp(name.data(), header.Name.data(), name.size()) == 0) {
                     return false;

@@ -277,8 +277,10 @@ void CTEMaster::KwSave(CVideoObjectMsg& msg)
 
 void CTEMaster::KwStartUpLoad(CVideoObjectMsg& msg)
 {
+    // The command task holds the video-object lock: it loads at once, without the settling wait of the start,
+    // which would hold every field for a second.
     if (msg.IsSet()) {
-        startLoadAllFromFlashDisk(this);
+        startLoadAllFromFlashDisk(this, false);
     }
 }
 

@@ -110,7 +110,7 @@ TEST_F(ObjectFileTest, AnEffectDeviceRefusesANameTooLongToKeep)
             {.name = "/effects", .includeHeader = false, .fileType = type, .fileFormat = "TLEF_BIN"});
         ASSERT_NE(effects, nullptr);
         EXPECT_EQ(failure("/effects/" + std::string(31, 'e')), ENAMETOOLONG) << type;
-        EXPECT_NE(failure("/effects/0/eff012.qte"), ENAMETOOLONG) << type;
+        EXPECT_EQ(failure("/effects0eff012.qte"), 0) << type;
         CObjectFile::GetInstance()->ObjDeviceDelete(effects);
     }
 }

@@ -20,10 +20,11 @@ void CProtocolOptions::Send(Request request, std::initializer_list<ByteSpan> val
 // The host offers no options of its own.
 void CProtocolOptions::Negotiate()
 {
-    constexpr Le<std::uint32_t> kHostOptions{0};
+    constexpr Le<std::uint32_t> kNoOptions{0};
+    const Le<std::uint32_t> hostOptions{m_setup.hostOptions};
     m_names.Clear();
     const std::uint8_t version = m_version != nullptr ? *m_version : 0;
-    Send(Request::HostInformation, {BytesOf(kInterfaceVersion), BytesOf(version), BytesOf(kHostOptions)});
+    Send(Request::HostInformation, {BytesOf(kInterfaceVersion), BytesOf(version), BytesOf(hostOptions)});
     Send(Request::Names);
     if (m_setup.asksForMask) {
         m_mask = 0;
@@ -37,7 +38,7 @@ void CProtocolOptions::Negotiate()
         if (m_options != nullptr) {
             *m_options = 0;
         }
-        Send(Request::SetDefaults, {BytesOf(kHostOptions)});
+        Send(Request::SetDefaults, {BytesOf(kNoOptions)});
         return;
     }
     Send(Request::SetAll, {BytesOf(*m_options)});

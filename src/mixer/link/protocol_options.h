@@ -28,6 +28,7 @@ public:
         // The plug-in reports which options it has; without it, the panels may switch any option, and a
         // reset does not announce the names again.
         bool asksForMask = true;
+        std::uint32_t hostOptions = 0;  // what the host offers of its own
     };
 
     // The second byte of an option message.

@@ -50,6 +50,7 @@
 #include "mixer/devices/audio_mixer/ext_esam2.h"
 #include "mixer/devices/automation/ext_automation_control.h"
 #include "mixer/devices/aux_panel/aux_cp.h"
+#include "mixer/devices/editor/vsd_ctl.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus_com.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus_name.h"
@@ -227,7 +228,7 @@ constexpr Row kRows[] = {
     {0x1D, {0x01, 0x04}, "VTRCTL{n}", nullptr},  // PENDING(devices): CVtrCtl
     {kUmdAddress.cd, kUmdAddress.co, "UMD", Make<CUmd>},
     {kAuxCpCd, {0x01, 0x04}, "AUXCP{n}", Make<CAuxCp>},
-    {0x1F, {0x01, 0x04}, "VSDCTL{n}", nullptr},  // PENDING(devices): CVsdCtl
+    {kVsdCtlCd, {0x01, 0x04}, "VSDCTL{n}", Make<CVsdCtl>},
     {kGpoCd, {0x01, kGpoCount}, "GPO{n}", Make<CGPO>},
     {kGpiCd, {0x01, kGpiCount}, "GPI{n}", Make<CGPI>},
 

@@ -1,0 +1,112 @@
+#include "mixer/devices/editor/vsd_ctl.h"
+
+#include "mixer/video/buses/bus_keywords.h"
+#include "support/mixer/frame_test.h"
+#include "support/mixer/framework_peer.h"
+#include "support/tftp_peer.h"
+
+namespace mixer {
+namespace {
+
+using test::Bytes;
+using test::Target;
+using testing::Contains;
+using testing::HasSubstr;
+using Kw = VsdCtlKeyword;
+
+constexpr Target Editor(Kw keyword)
+{
+    return {kVsdCtlCd, 2, keyword};
+}
+
+constexpr Target kMe2Program{Cd::ME2, BankCo::Crossbar, CrossbarKeyword::Program};
+
+class VsdCtlTest : public test::UnbootedFrameTest
+{
+protected:
+    void TearDown() override
+    {
+        framework.reset();
+        FrameTest::TearDown();
+    }
+
+    test::FrameworkPeer::Session* Open(const char* type)
+    {
+        framework.emplace();
+        framework->Connect();
+        panel->Set(Editor(Kw::Enable), 1);
+        panel->Set(Editor(Kw::Type), std::uint8_t{0}, std::uint8_t{1}, type);
+        panel->Set(Editor(Kw::Port), 2);
+        return framework->AwaitSession(std::string("/vsd/") + type);
+    }
+
+    std::optional<test::FrameworkPeer> framework;
+};
+
+TEST_F(VsdCtlTest, AnEditorsCrosspointCommandReachesTheMappedBankAndItsAnswerComesBackMapped)
+{
+    Boot();
+    test::FrameworkPeer::Session* session = Open("jx48");
+    ASSERT_NE(session, nullptr);
+    EXPECT_THAT(session->data, Contains(Bytes{9, 6, 1, 0, 0, 0, 0, 0x80}));
+    EXPECT_THAT(session->data, Contains(Bytes{9, 5, 0, 0, 0, 0}));
+
+    panel->Set(Editor(Kw::MeMapping), std::uint8_t{1}, std::uint8_t{2});
+    framework->SendData(session->number, {8, 0x27, 1, 1, 1, 5, 0, 0, 0});
+    RunFields(3);
+    EXPECT_EQ(panel->Read<Bytes>(kMe2Program).at(0), 5);
+
+    session->data.clear();
+    framework->SendData(session->number, {8, 0x63, 1, 1, 1});
+    framework->Settle();
+    ASSERT_FALSE(session->data.empty());
+    const Bytes& answer = session->data.back();
+    ASSERT_GE(answer.size(), 6u);
+    EXPECT_EQ(Bytes(answer.begin(), answer.begin() + 2), (Bytes{8, 0x87}));
+    EXPECT_EQ(Bytes(answer.begin() + 2, answer.begin() + 6), (Bytes{1, 1, 1, 5}))
+        << "bank 2 answers as the editor's 1";
+
+    // Disabled, the editor may still read but no longer set.
+    panel->Set(Editor(Kw::Enable), 0);
+    framework->SendData(session->number, {8, 0x27, 1, 1, 1, 7, 0, 0, 0});
+    RunFields(3);
+    EXPECT_EQ(panel->Read<Bytes>(kMe2Program).at(0), 5);
+}
+
+TEST_F(VsdCtlTest, AMapFileOnTheFlashRemapsASourceAndABadLineIsReportedWithItsNumber)
+{
+    WriteFile("/flash/qor100.map",
+              "# the studio's own\nmap 9 -> 0x11  # camera 17\nmaps 1 2\nmap 80 1\nmap 0x\n");
+    Boot();
+    EXPECT_THAT(TakeConsole(),
+                AllOf(HasSubstr("unknown keyword maps in line 3 (skipping line)"),
+                      HasSubstr("index out of range (line 4)"), HasSubstr("parse error in line 5")));
+    Locked([] { EXPECT_EQ(CVsdCtl::DefaultInputMap(CVsdCtl::Model100).map[9], 0x11); });
+
+    test::FrameworkPeer::Session* session = Open("qor/model100");
+    ASSERT_NE(session, nullptr);
+    panel->Set(Editor(Kw::MeMapping), std::uint8_t{1}, std::uint8_t{2});
+    framework->SendData(session->number, {8, 0x27, 1, 1, 1, 9, 0, 0, 0});
+    RunFields(3);
+    EXPECT_EQ(panel->Read<Bytes>(kMe2Program).at(0), 0x11);
+}
+
+TEST_F(VsdCtlTest, TheMapsTravelInTheApplicationFile)
+{
+    Boot();
+    panel->Set(Editor(Kw::AuxBusMapping), std::uint8_t{5}, std::uint8_t{12});
+    panel->Set(Editor(Kw::AuxPvwMode), std::uint8_t{255});
+    test::TftpPeer client;
+    std::string file = client.Get("/appli/default/appli.ini").value_or("");
+    EXPECT_THAT(file, HasSubstr("[VSDCTL2]\r\nMeMap = 0,1,2,3,4\r\nAuxMap = 1,2,3,4,12,6,"));
+    EXPECT_THAT(file, HasSubstr("Input80 = 79\r\nDskMap = 0\r\nAuxPvwMode = 255\r\n"));
+    const std::string line = "Input80 = 79\r\n";
+    file.replace(file.find("[VSDCTL2]"), 0, "");
+    const std::size_t section = file.find("[VSDCTL2]");
+    file.replace(file.find(line, section), line.size(), "Input80 = 33\r\n");
+    ASSERT_TRUE(client.Put("/appli/default/appli.ini", file));
+    EXPECT_THAT(client.Get("/appli/default/appli.ini").value_or(""), HasSubstr("Input80 = 33\r\n"));
+}
+
+}  // namespace
+}  // namespace mixer

@@ -395,20 +395,24 @@ TEST_F(TEMasterTest, ASwapKeepsBothBackupsAndAnUndoRestoresThem)
         return std::pair{NameOf(TheMaster(Cd::ME1).EffectInfo(1)), NameOf(TheMaster(Cd::ME1).EffectInfo(2))};
     };
 
-    panel->Set(clipboard, std::uint8_t{8}, std::uint8_t{1}, std::uint8_t{1}, std::uint8_t{1}, std::uint8_t{2});
+    panel->Set(clipboard, std::uint8_t{8}, std::uint8_t{1}, std::uint8_t{1}, std::uint8_t{1},
+               std::uint8_t{2});
     RunFields(2);
     Locked([&] {
         EXPECT_EQ(names(), (std::pair<std::string, std::string>{"two", "one"}));
         EXPECT_EQ(NameOf(TheMaster(Cd::ME1).EffectInfo(kTESourceBackup)), "one");
         EXPECT_EQ(NameOf(TheMaster(Cd::ME1).EffectInfo(kTEDestBackup)), "two");
     });
-    panel->Set(clipboard, std::uint8_t{16}, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0});
+    panel->Set(clipboard, std::uint8_t{16}, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0},
+               std::uint8_t{0});
     RunFields(2);
     Locked([&] { EXPECT_EQ(names(), (std::pair<std::string, std::string>{"one", "two"})); });
 
     // A second undo has an undo before it, and a move onto itself touches nothing.
-    panel->Set(clipboard, std::uint8_t{16}, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0});
-    panel->Set(clipboard, std::uint8_t{6}, std::uint8_t{1}, std::uint8_t{1}, std::uint8_t{1}, std::uint8_t{1});
+    panel->Set(clipboard, std::uint8_t{16}, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0},
+               std::uint8_t{0});
+    panel->Set(clipboard, std::uint8_t{6}, std::uint8_t{1}, std::uint8_t{1}, std::uint8_t{1},
+               std::uint8_t{1});
     RunFields(2);
     Locked([&] { EXPECT_EQ(names(), (std::pair<std::string, std::string>{"one", "two"})); });
     ExpectError("Failed: CutCopyPasteSwap");

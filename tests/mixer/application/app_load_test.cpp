@@ -1,4 +1,5 @@
 #include "mixer/application/loader/app_load.h"
+#include "mixer/recall/memories/object/memo.h"
 
 #include "mixer/application/settings/app_settings.h"
 #include "mixer/core/feedback/warning_target.h"
@@ -265,6 +266,46 @@ TEST_F(AppLoadTest, ASecondStoreGetsTheDialogEvenInTheSameDatagram)
     };
     EXPECT_EQ(std::ranges::count_if(panel->Heard(), isRefusal), 1);
     EXPECT_EQ(std::ranges::count(server->requests, "put show/devices.ini"), 1);
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+TEST_F(AppLoadTest, AStoredApplicationCarriesTheMemoryRegistersAndAFailedLoadKeepsThem)
+{
+    constexpr _TCmdDestObj kMe1Memo{1, kMemoCo};
+    const auto registerType = [&](int reg) {
+        int type = -1;
+        Locked([&] {
+            type = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co)->GetRegisterType(static_cast<std::uint8_t>(reg));
+        });
+        return type;
+    };
+    panel->Event({kMe1Memo, MemoKeyword::StoreSnapshot}, 5, 0xFE, 0xFF);
+    RunFields(2);
+    ASSERT_EQ(registerType(5), REG_TYPE_SNAPSHOT);
+    ASSERT_EQ(Store(), "");
+    EXPECT_TRUE(std::ranges::any_of(
+        server->files, [](const auto& file) { return file.first.find("tmem_me1") != std::string::npos; }));
+
+    panel->Event({kMe1Memo, MemoKeyword::Delete}, 5);
+    RunFields(1);
+    ASSERT_EQ(registerType(5), REG_TYPE_EMPTY);
+    ASSERT_EQ(Load(), "");
+    EXPECT_EQ(registerType(5), REG_TYPE_SNAPSHOT);
+    const std::string stored = ReadFile("/flash3/tmem_me1/reg.5");
+    EXPECT_FALSE(stored.empty());
+
+    // Without its archive on the server the bank's registers stay as they are.
+    std::erase_if(server->files,
+                  [](const auto& file) { return file.first.find("tmem_me1") != std::string::npos; });
+    Load();
+    TakeErrors();
+    EXPECT_EQ(registerType(5), REG_TYPE_SNAPSHOT);
+    EXPECT_EQ(ReadFile("/flash3/tmem_me1/reg.5"), stored);
 }
 
 }  // namespace

@@ -322,6 +322,7 @@ TEST_F(MemoRegisterTest, AStoredBankComesBackWithARecallAndAnUndoTakesItBack)
     EXPECT_EQ(entry->type, REG_TYPE_SNAPSHOT);
     EXPECT_STREQ(entry->shortName.data(), "SN05");
     EXPECT_GT(entry->size.Get(), 0U);
+    EXPECT_EQ(entry->size.Get(), ReadFile("/flash3/tmem_me1/reg.5").size());
     EXPECT_EQ(Record().pgmRegisterIndex, 5);
 
     panel->Set(kProgram, 3);

@@ -15,6 +15,7 @@
 #include "mixer/recall/sequences/elements/seq_memo_ifc.h"
 #include "mixer/recall/sequences/seq_interpolator.h"
 #include "mixer/storage/files/disk_buffer.h"
+#include "mixer/storage/transfer/appli_file_types.h"
 
 #include <array>
 #include <memory>
@@ -48,6 +49,10 @@ public:
     bool CheckStateDataConsistence(bool correct) override;
     int RecallExtra(ByteSpan src, std::uint16_t options) override;
     void DriveState() override;
+    int GetApplicationFilesTitle(std::span<char> title, std::uint8_t application) const override;
+    int SaveApplicationFiles(std::uint8_t application, const char* server, const char* path) override;
+    int LoadApplicationFiles(std::uint8_t application, const char* server, const char* path, bool check,
+                             bool correct) override;
     bool OnShowState() override;
 
     // The catalogue: every memory, in the order of creation.
@@ -134,6 +139,9 @@ private:
     void KwStateImage(CVideoObjectMsg& msg) { KwNull(msg); }
 
     void InstallHWDrivers();
+    bool ServesApplication(std::uint8_t application) const;
+    bool ArchiveType(AppliFileTypeData::FileType& type) const;
+    static int ClearFiles(const std::string& directory);
     std::uint16_t Application() const;
 
     // The one handler of every five-part keyword.
@@ -234,6 +242,7 @@ private:
     int GetFileName(std::uint8_t reg, std::span<char> name, bool shared) const;
     // Chooses the disk and makes the memory's directory: 0, or -1.
     int MakeDirectory(_TCmdDestObj cdCo);
+    void MirrorDirectory(const std::string& path) const;
     bool KwDirActuate(CVideoObjectMsg& msg);
     bool KwInitRegisterListActuate(CVideoObjectMsg& msg);
     bool KwFileInfoActuate(CVideoObjectMsg& msg);

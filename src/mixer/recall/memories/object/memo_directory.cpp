@@ -43,6 +43,15 @@ int CMemo::GetFileName(std::uint8_t reg, std::span<char> name, bool shared) cons
     return written < 0 || static_cast<std::size_t>(written) >= name.size() ? -1 : 0;
 }
 
+// The directory's copy on the RAM device, made once.
+void CMemo::MirrorDirectory(const std::string& path) const
+{
+    if (m_pDiskBuffer != nullptr &&
+        !os::isDirectory(m_pDiskBuffer->GetDevFileName(CDiskBuffer::kDevice2, path).c_str())) {
+        m_pDiskBuffer->MakeDir(CDiskBuffer::kDevice2, path);
+    }
+}
+
 int CMemo::MakeDirectory(_TCmdDestObj cdCo)
 {
     const char* disk = kFlashDisk;
@@ -67,9 +76,7 @@ int CMemo::MakeDirectory(_TCmdDestObj cdCo)
         if (!os::isDirectory(path.c_str()) && os::mkdir(path.c_str()) != os::OK) {
             return -1;
         }
-        if (m_pDiskBuffer != nullptr) {
-            m_pDiskBuffer->MakeDir(CDiskBuffer::kDevice2, path);
-        }
+        MirrorDirectory(path);
         path += "/tmem";
     } else if (cdCo.cd <= CD_HALF_ME && cdCo.co == kMemoCo) {
         path = os::format("%s/tmem_me%hu", disk, static_cast<unsigned short>(cdCo.cd));
@@ -77,9 +84,7 @@ int CMemo::MakeDirectory(_TCmdDestObj cdCo)
         return -1;
     }
     std::snprintf(m_registerPath.data(), m_registerPath.size(), "%s", path.c_str());
-    if (m_pDiskBuffer != nullptr) {
-        m_pDiskBuffer->MakeDir(CDiskBuffer::kDevice2, path);
-    }
+    MirrorDirectory(path);
     if (os::isDirectory(path.c_str())) {
         return 0;
     }

@@ -346,6 +346,11 @@ int CMemo::UpdateRegisterList(std::uint8_t reg, std::uint8_t type, std::uint8_t 
     Put(entry.normalName, normName.substr(0, kNormalNameSize - 1));
     Put(entry.longName, longName);
     Put(entry.text, text);
+    if (size == 0xFFFFFFFF) {
+        CFileInfoMemo info;
+        size = 0;
+        GetFileInfo(reg, info, false, &size);
+    }
     entry.size = type == REG_TYPE_EMPTY ? 0 : size;
     entry.spare188 = 0;
     return 0;

@@ -1,0 +1,133 @@
+#include "mixer/base/logging/error_box.h"
+#include "mixer/core/scheduling/video_lock.h"
+#include "mixer/recall/memories/object/memo_parts.h"
+#include "mixer/storage/transfer/archive_file_driver.h"
+#include "platform/io/console.h"
+#include "platform/io/directory.h"
+
+#include <string>
+
+namespace mixer {
+namespace {
+
+constexpr std::size_t kShortestTitle = 21;
+
+}  // namespace
+
+// The application memory answers for the application of its co, a bank memory for its own.
+bool CMemo::ServesApplication(std::uint8_t application) const
+{
+    return application == Application();
+}
+
+bool CMemo::ArchiveType(AppliFileTypeData::FileType& type) const
+{
+    if (m_tCdCo.cd == CD_APP_MEMO) {
+        type = AppliFileTypeData::FILE_TMEM_APP;
+        return true;
+    }
+    if (m_tCdCo.cd <= CD_HALF_ME) {
+        type = static_cast<AppliFileTypeData::FileType>(AppliFileTypeData::FILE_TMEM_ME0 + m_tCdCo.cd);
+        return true;
+    }
+    return ASSERT_TEXT(false, "FALSE");
+}
+
+int CMemo::GetApplicationFilesTitle(std::span<char> title, std::uint8_t application) const
+{
+    if (!ServesApplication(application)) {
+        return 0;
+    }
+    if (!ASSERT(title.size() >= kShortestTitle)) {
+        return 0;
+    }
+    if (m_tCdCo.cd == CD_APP_MEMO) {
+        return std::snprintf(title.data(), title.size(), "RoX/A-Memo App%i", m_tCdCo.co);
+    }
+    if (m_tCdCo.cd == 0) {
+        return std::snprintf(title.data(), title.size(), "RoX/A-Memo PP");
+    }
+    return std::snprintf(title.data(), title.size(), "RoX/A-Memo M/E%i", m_tCdCo.cd);
+}
+
+int CMemo::SaveApplicationFiles(std::uint8_t application, const char* server, const char* path)
+{
+    if (!ServesApplication(application)) {
+        return 0;
+    }
+    if (!ASSERT(server != nullptr && path != nullptr)) {
+        return -1;
+    }
+    AppliFileTypeData::FileType type = AppliFileTypeData::FILE_TMEM_APP;
+    if (!ArchiveType(type)) {
+        return 0;
+    }
+    return CArchiveFileDriver::saveArchive(type, path, server);
+}
+
+// The transfer runs without the video lock; the directory and the list that handlers and the tick read change
+// under it. The registers in place are kept aside until the archive has come, so that a failed load leaves
+// them as they were, and the list follows the directory either way.
+int CMemo::LoadApplicationFiles(std::uint8_t application, const char* server, const char* path, bool check,
+                                bool correct)
+{
+    if (!ServesApplication(application)) {
+        return 0;
+    }
+    if (!ASSERT(server != nullptr && path != nullptr)) {
+        return -1;
+    }
+    AppliFileTypeData::FileType type = AppliFileTypeData::FILE_TMEM_APP;
+    if (!ArchiveType(type)) {
+        return 0;
+    }
+    std::string directory;
+    {
+        const VideoLock lock;
+        if (MakeDirectory(m_tCdCo) != 0) {
+            return -1;
+        }
+        directory = m_registerPath.data();
+    }
+    const std::string aside = directory + ".old";
+    os::xdelete(aside.c_str());
+    const bool keptAside = os::xcopy(directory.c_str(), aside.c_str()) == os::OK;
+    const int loaded =
+        keptAside && ClearFiles(directory) == 0 ? CArchiveFileDriver::loadArchive(type, path, server) : -1;
+    if (loaded != 0 && keptAside) {
+        ClearFiles(directory);
+        os::xcopy(aside.c_str(), directory.c_str());
+    }
+    os::xdelete(aside.c_str());
+    if (loaded != 0 && !keptAside) {
+        SYSTEM_ERROR("CMemo::LoadApplicationFiles: clear directory error.\n");
+        os::printf("CD%02x CO%02x Memo: can not clear directory %s.\n", m_tCdCo.cd, m_tCdCo.co,
+                   directory.c_str());
+    }
+    const VideoLock lock;
+    if (m_pDiskBuffer != nullptr) {
+        m_pDiskBuffer->ClearDirectory(CDiskBuffer::kDevice2, directory);
+        m_pDiskBuffer->CopyDir(CDiskBuffer::kDevice2, directory, true);
+    }
+    InitRegisterList(check ? 1 : 0, correct ? 1 : 0, kNoRegister);
+    return loaded == 0 ? 0 : -1;
+}
+
+// Removes the regular files of the memory directory. -1 after a file that could not be removed.
+int CMemo::ClearFiles(const std::string& directory)
+{
+    int result = 0;
+    for (const std::string& name : os::listDirectory(directory.c_str())) {
+        const std::string file = directory + "/" + name;
+        if (os::isDirectory(file.c_str())) {
+            continue;
+        }
+        if (os::remove(file.c_str()) != os::OK) {
+            os::printf("can not delete file\r\n");
+            result = -1;
+        }
+    }
+    return result;
+}
+
+}  // namespace mixer

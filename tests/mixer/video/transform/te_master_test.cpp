@@ -420,3 +420,39 @@ TEST_F(TEMasterTest, ASwapKeepsBothBackupsAndAnUndoRestoresThem)
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+// Keyframes at 0 and 2 seconds: a run moves the master along the effect and ends at its end; with repeat the
+// effect starts again.
+TEST_F(TEMasterTest, ARunPlaysToTheEndAndARepeatStartsAgain)
+{
+    panel->Set({Cd::ME1, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Cd::ME1, Kw::Store), std::uint8_t{5});
+    panel->Set(Master(Cd::ME1, Kw::EditCursorTime), 600.0F);
+    panel->Set(Master(Cd::ME1, Kw::InsertAfter));
+    panel->Set(Master(Cd::ME1, Kw::EditMode), std::uint8_t{0});
+    panel->Set(Master(Cd::ME1, Kw::EditCursorTime), 0.0F);
+    ASSERT_EQ(panel->Read<float>(Master(Cd::ME1, Kw::EffectDuration)), 600.0F);
+
+    panel->Set(Master(Cd::ME1, Kw::Run), std::uint8_t{0});
+    RunFields(30);
+    double halfway = 0;
+    Locked([&] { halfway = TheMaster(Cd::ME1).masterLocalTime().get(); });
+    EXPECT_GT(halfway, 0.0);
+    EXPECT_LT(halfway, 600.0);
+    RunSeconds(3);
+    Locked([] { EXPECT_NEAR(TheMaster(Cd::ME1).masterLocalTime().get(), 600.0, 6.0); });
+    EXPECT_EQ(panel->Read<std::uint8_t>(Master(Cd::ME1, Kw::TapeMotion)), kTMFastForward);
+
+    panel->Set(Master(Cd::ME1, Kw::PlaybackMode), std::uint8_t{5}, std::uint8_t{1});
+    panel->Set(Master(Cd::ME1, Kw::Rewind), std::uint8_t{0});
+    panel->Set(Master(Cd::ME1, Kw::Run), std::uint8_t{0});
+    RunSeconds(3);
+    // Repeated: a rewind, then a play, each time the end is reached.
+    EXPECT_EQ(panel->Read<std::uint8_t>(Master(Cd::ME1, Kw::TapeMotion)), kTMPlay);
+}
+
+}  // namespace
+}  // namespace mixer

@@ -69,17 +69,20 @@ bool CTEChannelVidObj::Init(_TCmdDestObj cdCo, CVideoState* state)
 
     initChannelKWParams();
 
-    m_vtrState = std::make_unique<TVtrCtlOperational>();
-    if (!CWuvVtrDev::Init(m_vtrState.get(), cdCo)) {
+    m_pVtrState = std::make_unique<TVtrCtlOperational>();
+    if (!CWuvVtrDev::Init(m_pVtrState.get(), cdCo)) {
         SYSTEM_ERROR(" TEChannel : CWuvVtrDev failed to init");
         result = false;
     }
     // The timeline level of the channel is always there: run-state reports reach the panels.
-    m_vtrState->connected = 1;
-    m_vtrState->sessionActive = 1;
+    m_pVtrState->connected = 1;
+    m_pVtrState->sessionActive = 1;
 
     // The bank's master, for gangs, the effect version and the transport; created before the levels start.
     mpTEMaster = FindObject<CTEMaster>({cdCo.cd, CTEMaster::kCo});
+    if (mpTEMaster == nullptr) {
+        SYSTEM_ERROR("ERROR in CTEChannelVidObj::init mpTEMaster  returned null");
+    }
     const auto keyCo = static_cast<std::uint8_t>(cdCo.co + kKeyCoOffset);
     if (CVideoObject* key =
             CDataBase::GetInstance()->GetVideoObject({cdCo.cd, keyCo}).TryAs<CVideoObject>()) {

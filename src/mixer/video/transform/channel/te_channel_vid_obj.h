@@ -174,7 +174,7 @@ private:
     bool mbORMatteRainbowModeTriggered = false;
     std::uint8_t m_lastMatteModeReported = 0;  // a matte mode of 4 is reported once per change
     std::int16_t mCurrentAspectRatioType = kVideoAspect4x3;
-    std::unique_ptr<TVtrCtlOperational> m_vtrState;
+    std::unique_ptr<TVtrCtlOperational> m_pVtrState;
     CKWParamVectorF4ProdCropConstrained* mCropParam = nullptr;
     CKWParamVectorF4ProdCropConstrained* mShadowCropParam = nullptr;
     CKWParamVectorF3PageRadiusAspectConstrained* mPageParam = nullptr;

@@ -2,19 +2,20 @@
 
 #include "mixer/core/messaging/x_video_object_msg.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/recall/memories/memo_keywords.h"
+#include "mixer/recall/memories/memo_state.h"
 
 namespace mixer {
 namespace {
 
-// PENDING(memories): take the addresses, keywords and registers from the memories' own header.
-constexpr std::uint8_t kBankMemoryCo = 0x0E;
-constexpr std::uint8_t kDefaultMemoryCd = 0x1E;
-constexpr std::uint8_t kOperationKeyword = 2;
-constexpr std::uint8_t kRecallSnapshotKeyword = 3;
-constexpr std::uint8_t kStoreSnapshotKeyword = 4;
-constexpr std::uint8_t kOperationStop = 0;
-constexpr int kFirstDefaultRegister = 224;  // one for each type of reset
-constexpr int kFirstUndoRegister = 240;
+constexpr std::uint8_t kBankMemoryCo = kMemoCo;
+constexpr std::uint8_t kDefaultMemoryCd = CD_APP_MEMO;
+constexpr auto kOperationKeyword = static_cast<std::uint8_t>(MemoKeyword::Operation);
+constexpr auto kRecallSnapshotKeyword = static_cast<std::uint8_t>(MemoKeyword::RecallSnapshot);
+constexpr auto kStoreSnapshotKeyword = static_cast<std::uint8_t>(MemoKeyword::StoreSnapshot);
+constexpr std::uint8_t kOperationStop = OP_MODE_STOP;
+constexpr int kFirstDefaultRegister = kFirstResetRegister;         // one for each type of reset
+constexpr int kFirstResetUndoRegister = kFirstSharedUndoRegister;  // the bank reset's own undo copies
 
 // PENDING(transform): the same for the transform engine's objects.
 constexpr std::uint8_t kFirstChannelCo = 0xA1;
@@ -93,7 +94,7 @@ bool CResetMemory::Reset(EResetType type, std::uint8_t destination, std::uint8_t
 
 void CResetMemory::StoreResetUndoState(_TCmdDestObj memory)
 {
-    StoreSnapshot(memory, kFirstUndoRegister + m_resetUndoWrite);
+    StoreSnapshot(memory, kFirstResetUndoRegister + m_resetUndoWrite);
     m_resetUndoMemo[m_resetUndoWrite] = memory;
     m_resetUndoWrite = (m_resetUndoWrite + 1) % kUndoRegisters;
     if (m_resetUndoWrite == m_resetUndoOldest) {
@@ -111,7 +112,7 @@ bool CResetMemory::UndoReset()
     if (!Exists(memory)) {
         return false;
     }
-    SendSnapshot(memory, kRecallSnapshotKeyword, kFirstUndoRegister + m_resetUndoWrite);
+    SendSnapshot(memory, kRecallSnapshotKeyword, kFirstResetUndoRegister + m_resetUndoWrite);
     return true;
 }
 

@@ -456,3 +456,27 @@ TEST_F(TEMasterTest, ARunPlaysToTheEndAndARepeatStartsAgain)
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+// The front first: the smallest priority, then the larger depth, then the higher channel.
+TEST_F(TEMasterTest, ChannelsAreOrderedByPriorityThenDepthThenNumber)
+{
+    RunFields(2);
+    Locked([] {
+        const CChannelList& order = TheMaster(Cd::ME1).channelOrder();
+        EXPECT_EQ(order.GetSingleChannel(3), 0);
+        EXPECT_EQ(order.GetSingleChannel(0), 3);
+    });
+    panel->Set({Cd::ME1, 0xA4, 45}, std::uint16_t{7});
+    RunFields(2);
+    Locked([] {
+        const CChannelList& order = TheMaster(Cd::ME1).channelOrder();
+        EXPECT_EQ(order.GetSingleChannel(3), 3);  // a priority above 3 counts as 3, the last
+        EXPECT_EQ(order.GetSingleChannel(2), 0);
+    });
+}
+
+}  // namespace
+}  // namespace mixer

@@ -1,5 +1,6 @@
 #include "mixer/application/settings/app_settings_keywords.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/video/bank/transfer/reset_memory.h"
 #include "mixer/video/transform/channel/te_channel_vid_obj.h"
 #include "support/mixer/frame_test.h"
 
@@ -232,6 +233,24 @@ TEST_F(TEChannelTest, ALightTakesOneValueAndAnswersItsWholeRecord)
     EXPECT_EQ(hue, 90.0F);
     panel->Set(light2, 20, 1.0f);  // no such entry
     EXPECT_EQ(panel->Read<Bytes>(light2, 1), record);
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+TEST_F(TEChannelTest, AResetOfTheBankBringsItsTransformLevelsBackToTheirDefaults)
+{
+    panel->Set(kKeyerFrame, 6, 2.0f);
+    panel->Set({Cd::ME1, 0xB1, 3}, 7, 0.25f);
+    bool reset = false;
+    Locked([&reset] { reset = CResetMemory().Reset(EResetType::Factory, Cd::ME1, 0); });
+    ASSERT_TRUE(reset);
+    RunFields(2);
+    EXPECT_EQ(Crop(*panel)[0], 4.0F);
+    EXPECT_EQ(FloatAt(panel->Read<Bytes>({Cd::ME1, 0xB1, 3}), 6), 0.0F);
 }
 
 }  // namespace

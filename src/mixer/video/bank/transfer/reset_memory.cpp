@@ -17,7 +17,7 @@ constexpr std::uint8_t kOperationStop = OP_MODE_STOP;
 constexpr int kFirstDefaultRegister = kFirstResetRegister;         // one for each type of reset
 constexpr int kFirstResetUndoRegister = kFirstSharedUndoRegister;  // the bank reset's own undo copies
 
-// PENDING(transform): the same for the transform engine's objects.
+// The transform engine's channels and global levels take their defaults by their own keywords.
 constexpr std::uint8_t kFirstChannelCo = 0xA1;
 constexpr std::uint8_t kFirstCommonCo = 0xB1;
 constexpr int kChannels = 4;

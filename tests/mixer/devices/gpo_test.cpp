@@ -1,6 +1,8 @@
 #include "mixer/devices/gpo/gpo.h"
 
+#include "mixer/core/events/event_manager.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/video/tally/tally.h"
 #include "platform/kernel/clock.h"
 #include "platform/sim/controller.h"
 #include "support/mixer/frame_test.h"
@@ -68,6 +70,24 @@ TEST_F(GpoTest, AnOutputFollowsATallyBit)
     EXPECT_EQ(panel->Read(Gpo(GpoKeyword::Shape, 4)), 1);
     EXPECT_EQ(panel->Read<test::Bytes>(Gpo(GpoKeyword::TriggerEvent, 4)),
               (test::Bytes{CGPO::kTallyEvent, 0x18, 0, 0, 0, 17, 0}));
+
+    // A refresh of the tally object with red bit 17 set closes the output, one without opens it again.
+    const auto refresh = [](bool on) {
+        Locked([on] {
+            _TTally record;
+            if (on) {
+                record.tallyBits[TALLY_TYPE_RED].Set(17);
+            }
+            Trigger(SystemEvent::TallyRefreshed, _TCmdDestObj{0x18, 0}, &record, kAllObjects);
+        });
+        RunFields(1);
+    };
+    refresh(true);
+    EXPECT_EQ(Board() & 8, 8u);
+    refresh(false);
+    EXPECT_EQ(Board() & 8, 0u);
+    refresh(true);
+
     panel->Set(Gpo(GpoKeyword::TriggerEvent, 4), CGPO::kNoEvent, std::uint8_t{0}, std::uint8_t{8},
                std::uint16_t{0}, std::uint16_t{0});
     RunFields(2);

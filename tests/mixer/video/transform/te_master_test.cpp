@@ -480,3 +480,17 @@ TEST_F(TEMasterTest, ChannelsAreOrderedByPriorityThenDepthThenNumber)
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+TEST_F(TEMasterTest, AStoreTellsThePanelsTheEnablesOfTheEffect)
+{
+    panel->Set(Master(Cd::ME1, Kw::Enable), std::uint16_t{0x0013});
+    panel->Set(Master(Cd::ME1, Kw::Store), std::uint8_t{6});
+    EXPECT_EQ(panel->Feedback<test::Bytes>(Master(Cd::ME1, Kw::GetEnableByEffNum)),
+              (test::Bytes{6, 0x13, 0x00}));
+}
+
+}  // namespace
+}  // namespace mixer

@@ -173,6 +173,9 @@ void CTEMaster::loadEffectData(std::int16_t effect, CTLFileOper& file)
         } else {
             MarkEffect(kSetGetEffectInfo, effect);
         }
+        // Nothing else tells the panels the enables that a file brought.
+        MarkEffect(kSetGetEnableByEffNum, effect);
+        Mark(TEMasterKeyword::GetEnableByEffNum);
         Mark(TEMasterKeyword::GetEffectInfo);
         break;
     }

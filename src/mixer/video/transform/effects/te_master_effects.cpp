@@ -89,6 +89,8 @@ void CTEMaster::store(std::uint8_t effect)
         return;
     }
     header.Enables = mEditingStateInfo.EnableMask;
+    MarkEffect(kSetGetEnableByEffNum, effect);
+    Mark(TEMasterKeyword::GetEnableByEffNum);
     header.MasterKFcount = 1;
     mEditingStateInfo.DelegateMask = mEditingStateInfo.EnableMask | kGlobalBits;
     {

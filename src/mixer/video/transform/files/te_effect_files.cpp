@@ -197,8 +197,10 @@ int CTEMaster::saveToFileByEffectNum(std::int16_t effect, bool storeEnables)
         deleteEffectFile(slot);
         return 0;
     }
-    if (storeEnables) {
+    if (storeEnables && Header(slot).Enables != mEditingStateInfo.EnableMask) {
         Header(slot).Enables = mEditingStateInfo.EnableMask;
+        MarkEffect(kSetGetEnableByEffNum, slot);
+        Mark(TEMasterKeyword::GetEnableByEffNum);
     }
     std::array<char, kPathBufferSize> device{};
     std::array<char, kPathBufferSize> flash{};

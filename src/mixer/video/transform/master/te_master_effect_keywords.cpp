@@ -18,7 +18,6 @@ using Kw = TEMasterKeyword;
 constexpr std::uint32_t kDebugMaster = 0x10;
 constexpr std::uint8_t kLastPlaybackMode = 2;
 constexpr std::uint8_t kLastSavedVelquorMode = 2;
-constexpr std::uint16_t kLastEnables = 15;
 constexpr std::uint8_t kLastClipboardAction = 16;
 constexpr std::uint8_t kLastClipboardBank = 4;
 constexpr std::uint16_t kLastKeyframeMode = 128;
@@ -218,7 +217,7 @@ void CTEMaster::KwGetEnableByEffNum(CVideoObjectMsg& msg)
         msg.result = CHK_OK;
     }
     AnswerEffectSet(msg, kSetGetEnableByEffNum, [this](const CTEMasterRegHdr& header) {
-        m_pCommandSender->Append(static_cast<std::uint16_t>(header.Enables & kLastEnables));
+        m_pCommandSender->Append(static_cast<std::uint16_t>(header.Enables));
     });
 }
 

@@ -1,6 +1,8 @@
 #include "mixer/recall/edit_lists/editor/atl_editor.h"
 
 #include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/memories/memo_keywords.h"
+#include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "support/mixer/frame_test.h"
@@ -91,6 +93,28 @@ TEST_F(AtlEditorTest, AnEditStartedWithoutAMemoryAnswersItsTrackAndAnEditStopEnd
     EXPECT_EQ(Errors(Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStop, AtlEditorKeyword::Error,
                              U32(atlId))),
               (std::vector<std::uint32_t>{AtlErrorCode::NoTimeline}));
+}
+
+TEST_F(AtlEditorTest, AnEditOfABankRegisterIsPlayedByItsMemoryUntilTheEditStops)
+{
+    constexpr test::Target kOperation{Cd::ME1, kMemoCo, MemoKeyword::Operation};
+    const std::vector<Bytes> answers = Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart,
+                                               AtlEditorKeyword::AtlEdit, int{Cd::ME1}, int{kMemoCo}, 5);
+    ASSERT_EQ(answers.size(), 1u);
+    ByteReader reader(answers.front());
+    const std::uint32_t atlId = reader.U32();
+    EXPECT_EQ(reader.U8(), Cd::ME1);
+    EXPECT_EQ(reader.U8(), kMemoCo);
+    EXPECT_EQ(reader.U8(), 5);
+    RunFields(5);
+    EXPECT_EQ(panel->Read(kOperation), OP_MODE_ATL);
+
+    EXPECT_TRUE(
+        Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStop, AtlEditorKeyword::Error, U32(atlId))
+            .empty());
+    RunFields(5);
+    EXPECT_EQ(panel->Read(kOperation), OP_MODE_STOP);
+    Locked([atlId] { EXPECT_EQ(CAdvancedTimeline::GetAtlByAtlId(atlId), nullptr); });
 }
 
 TEST_F(AtlEditorTest, ErrorsCarryTheRequestsKeywordAndTheirCode)

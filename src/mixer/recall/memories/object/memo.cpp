@@ -213,7 +213,9 @@ void CMemo::GpiTriggered(_TCmdDestObj gpi)
     m_ptMemo->waitStatus = WAIT_STATE_RUNNING;
     m_ptMemo->waitForWhat = WAIT_CONTINUE;
     m_ptMemo->waitGpi = kNoGpi;
-    // PENDING(sequences): the player continues, CSequencer::Continue.
+    if (m_pMemoSequencer != nullptr) {
+        m_pMemoSequencer->Continue();
+    }
     DoWait(WAIT_CONTINUE, 0);
 }
 

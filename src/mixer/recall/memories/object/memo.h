@@ -32,6 +32,8 @@ class CSeqKeyframe;
 class CSequencer;
 struct TAppSet;
 
+extern std::uint8_t allowEmemDualEdit;
+
 class CMemo : public CMemoBase, public CSeqInterpolator, public CSeqMemoIfc
 {
 public:
@@ -177,6 +179,10 @@ private:
     void KwPauseCheck(CVideoObjectMsg& msg);
     void KwPauseFeedback(CVideoObjectMsg& msg);
     int PlayTimeline(std::uint8_t reg, std::uint8_t mode);
+    int PreparePlayer(std::uint8_t reg, std::uint8_t mode);
+    bool EnterEdit(std::uint8_t mode, const CVideoObjectMsg& msg);
+    int EndEditTimeline(std::uint8_t reg, std::uint8_t save);
+    void PlayStep();
     void StopTimelinePlay();
     void SendMode();
     // A message whose answers go to the panels.

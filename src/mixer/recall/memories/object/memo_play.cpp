@@ -1,9 +1,14 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/actuation/actuate.h"
+#include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
+#include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/object/memo_parts.h"
+#include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequencer.h"
 #include "mixer/system/system.h"
 #include "mixer/video/transform/master/te_master.h"
 #include "platform/io/console.h"
@@ -12,6 +17,9 @@
 #include <cstring>
 
 namespace mixer {
+
+// Lets an edit begin on a register made in the other T-memory mode, after a warning.
+std::uint8_t allowEmemDualEdit = 0;
 namespace {
 
 constexpr std::int16_t kFaderStart = 0;
@@ -143,14 +151,19 @@ bool CMemo::KwOperationActuate(CVideoObjectMsg& msg)
         SetFeedbackBit(MemoKeyword::Select);
     } else if (IsEditing(requested) && preset <= REG_TYPE_TIMELINE &&
                (now == OP_MODE_STOP || (americanized && IsPlaying(now)))) {
-        // PENDING(sequences): an edit starts from the preset register in the player's timeline, with undo
-        // copies in registers 238 and 239.
-        return false;
+        if (!EnterEdit(requested, msg)) {
+            return false;
+        }
     } else if (IsPlaying(now) && IsPlayable(preset)) {
         StopTimelinePlay();
     } else if (IsEditing(now) && !IsEditing(requested)) {
-        // PENDING(sequences): an edit of the player's timeline is saved into the preset register (or dropped
-        // by CANCEL) once the player exists; until then there is nothing to save.
+        if (EndEditTimeline(memo.prstRegisterIndex, requested != OP_MODE_CANCEL ? 1 : 0) != 0) {
+            return false;
+        }
+        if (requested == OP_MODE_CANCEL && m_pMemoSequencer != nullptr &&
+            m_pMemoSequencer->GetCurrentTimeline() != nullptr) {
+            ReadRegister(*m_pMemoSequencer->GetCurrentTimeline(), memo.pgmRegisterIndex, 1);
+        }
         memo.operationMode = OP_MODE_STOP;
         SendDirectoryUpdate(memo.prstRegisterIndex, PanelsMessage());
         if (americanized && requested == OP_MODE_AUTO) {
@@ -213,7 +226,7 @@ void CMemo::StopTape()
     CWuvVtrDev::ParseMessage(msg);
 }
 
-int CMemo::PlayTimeline(std::uint8_t /*reg*/, std::uint8_t mode)
+int CMemo::PlayTimeline(std::uint8_t reg, std::uint8_t mode)
 {
     m_playing = 0;
     if (!IsPlaying(mode)) {
@@ -222,16 +235,139 @@ int CMemo::PlayTimeline(std::uint8_t /*reg*/, std::uint8_t mode)
         }
         return -1;
     }
-    // PENDING(sequences): the undo snapshot, the register in the player's timeline and the player's
-    // preparation come with the sequencer and the memory file streams; until then play cannot start.
-    if (TraceOn()) {
-        os::printf("CMemo::PlayTimeline: PreparePlay failed.\n");
+    TMemo& memo = *m_ptMemo;
+    memo.operationMode = mode;
+    if (mode == OP_MODE_CUT) {
+        SendMode();
     }
-    m_ptMemo->operationMode = OP_MODE_STOP;
+    if (PreparePlayer(reg, mode) == 0) {
+        m_playing = 1;
+        m_recallPending = 1;
+        if (TraceOn()) {
+            os::printf("CMemo::PlayTimeline: successful.\n");
+        }
+        return 0;
+    }
+    memo.operationMode = OP_MODE_STOP;
     if (mode == OP_MODE_CUT) {
         SendMode();
     }
     return -1;
+}
+
+// An edit begins on the preset register in the player's current timeline: an attached edit-list timeline or
+// the memory's own. Registers 238 and 239 keep what undo needs. False when the edit cannot begin.
+bool CMemo::EnterEdit(std::uint8_t mode, const CVideoObjectMsg& msg)
+{
+    TMemo& memo = *m_ptMemo;
+    CAdvancedTimeline* timeline =
+        m_pMemoSequencer == nullptr ? nullptr : m_pMemoSequencer->GetCurrentTimeline();
+    if (timeline == nullptr) {
+        return false;
+    }
+    const bool americanized = Americanized();
+    int cursor = 1;
+    if (americanized && memo.seqObjectIndex != 0xFFFF) {
+        cursor = memo.seqObjectIndex;
+    }
+    if (memo.autoRun == 0 && cursor > 1) {
+        --cursor;
+    }
+    if (ReadRegister(*timeline, memo.prstRegisterIndex, 0) != 0) {
+        return false;
+    }
+    if (CWarningDialog::IsDialogOff() && (timeline->Americanized() != 0) != americanized) {
+        CWarningDialog dialog;
+        if (allowEmemDualEdit != 0) {
+            dialog.New(
+                1, "WARNING!", "Register format conflict",
+                "The register you are about to edit has been created in a different mode.\r\nEditing the "
+                "timeline in your current mode can lead to unexpected results.\r\nDo you want to proceed "
+                "into edit mode?");
+            dialog.AddChoice("OK", "Activate edit mode", msg.command);
+        } else {
+            dialog.New(
+                1, "ERROR!", "Register format conflict",
+                "The register you are trying to edit has been created in a different mode.\r\nIt can not be "
+                "edited in your current mode.");
+        }
+        dialog.Execute();
+        return false;
+    }
+    if (memo.prstRegisterType != REG_TYPE_EMPTY) {
+        WriteRegister(*timeline, kUndoStoreRegister, 1);
+        m_undoStoreRegister = memo.prstRegisterIndex;
+        GetFileInfo(memo.prstRegisterIndex, m_undoStoreFileInfo, true, nullptr);
+    }
+    WriteRegister(*timeline, kUndoEditRegister, 1);
+    ProgramPreset(1, -1);
+    timeline->Reset(this, PLAY_FORWARD);
+    // PENDING(memories): the clipboards 2, 1 and 0 start editing (CMemoClipboard::StartEdit).
+    memo.operationMode = mode;
+    memo.seqObjectIndex = static_cast<std::uint16_t>(cursor);
+    if (CSequence* track = m_pMemoSequencer->GetCurrentTrack()) {
+        track->SetCursor(cursor);
+    }
+    SetFeedbackBit(MemoKeyword::CursorIndex);
+    return true;
+}
+
+// The end of an edit: the editor's own timeline goes back to the editor, the memory's edit is saved or not.
+int CMemo::EndEditTimeline(std::uint8_t reg, std::uint8_t save)
+{
+    if (m_pMemoSequencer == nullptr) {
+        return 0;
+    }
+    CAdvancedTimeline* timeline = m_pMemoSequencer->GetCurrentTimeline();
+    if (m_pMemoSequencer->HasAttachedTimeline() && timeline != nullptr && timeline->AttachedToClient()) {
+        m_pMemoSequencer->Detach(*timeline);
+        return 0;
+    }
+    return save != 0 && timeline != nullptr ? WriteRegister(*timeline, reg, 1) : 0;
+}
+
+// Reads the register into the player's timeline and prepares it to play; 0 when it can.
+int CMemo::PreparePlayer(std::uint8_t reg, std::uint8_t mode)
+{
+    TMemo& memo = *m_ptMemo;
+    if (StoreUndoSnapshot() < 0) {
+        if (TraceOn()) {
+            os::printf("CMemo::PlayTimeline: can't store undo snapshot.\n");
+        }
+        return -1;
+    }
+    const TRegisterListEntry* const entry = RegisterListEntry(reg);
+    const std::uint8_t type = entry == nullptr ? std::uint8_t{REG_TYPE_EMPTY} : entry->type;
+    const EPlayDirection direction =
+        type != REG_TYPE_SNAPSHOT && memo.reverse != 0 ? PLAY_REVERSE : PLAY_FORWARD;
+    bool stopAtKeyframes = memo.autoRun == 0 && memo.stopNextKFrame == 0 && m_cutFromOperation7 == 0 &&
+                           mode == OP_MODE_CUT && (type == REG_TYPE_SEQUENCE || type == REG_TYPE_TIMELINE);
+    m_cutFromOperation7 = 0;
+    CAdvancedTimeline* timeline =
+        m_pMemoSequencer == nullptr ? nullptr : m_pMemoSequencer->GetCurrentTimeline();
+    if (!IsPlayable(type) || timeline == nullptr || ReadRegister(*timeline, reg, 1) != 0) {
+        if (TraceOn()) {
+            os::printf("CMemo::PlayTimeline: wrong file type.\n");
+        }
+        return -1;
+    }
+    if (const CSequence* track = m_pMemoSequencer->GetCurrentTrack()) {
+        const CSequenceObject* first = track->GetFirstTransition();
+        if (memo.effectDissolve == 0 && first != nullptr && first->GetDuration(this) != 0) {
+            memo.effectDissolve = 1;
+            SetFeedbackBit(MemoKeyword::EffectDissolve);
+        }
+        if (track->GetObjectIndex(track->GetKeyframe(0)) == track->GetObjectIndex(track->GetKeyframe(-1))) {
+            stopAtKeyframes = false;
+        }
+    }
+    if (m_pMemoSequencer->PreparePlay(direction, stopAtKeyframes ? 1 : 0) != 0) {
+        if (TraceOn()) {
+            os::printf("CMemo::PlayTimeline: PreparePlay failed.\n");
+        }
+        return -1;
+    }
+    return 0;
 }
 
 void CMemo::StopTimelinePlay()
@@ -259,7 +395,13 @@ void CMemo::DoWait(std::uint8_t kind, std::uint32_t value)
 {
     TMemo& memo = *m_ptMemo;
     if (kind == WAIT_CONTINUE) {
-        // PENDING(sequences): the player continues, or stops at the next keyframe after a stop at one.
+        if (memo.operationMode != OP_MODE_STOP && Waiting() && m_pMemoSequencer != nullptr) {
+            if (memo.waitForWhat == WAIT_STOP_AT_NEXT_KEYFRAME) {
+                m_pMemoSequencer->StopAtNextKeyframe(os::tickGet() | value);
+            } else if (memo.waitForWhat != WAIT_TAPE_PAUSE) {
+                m_pMemoSequencer->Continue();
+            }
+        }
         memo.waitStatus = WAIT_STATE_RUNNING;
         memo.waitGpi = kNoGpi;
         memo.waitTimecode = TBinaryTime();
@@ -342,14 +484,42 @@ void CMemo::Tick()
         return;
     }
     JogTout();
-    // PENDING(sequences): the player's step in ATL, CUT, AUTO and FADE, and the countdown of an automatic
-    // run.
+    PlayStep();
     if (operationPhase > OP_INIT && !m_teMasterLookedUp) {
         m_teMasterLookedUp = true;
         m_pTEMaster = FindObject<CTEMaster>({m_tCdCo.cd, CTEMaster::kCo});
     }
     if (m_pTEMaster != nullptr) {
         m_pTEMaster->fieldCalc(0);
+    }
+}
+
+// One step of the player in the memory's mode; in AUTO the countdown follows.
+void CMemo::PlayStep()
+{
+    constexpr std::uint32_t kRealTimeWindow = 200;
+    constexpr std::uint32_t kKeyframeRunWindow = 0xFFFF;
+    TMemo& memo = *m_ptMemo;
+    if (m_pMemoSequencer == nullptr) {
+        return;
+    }
+    if (memo.operationMode == OP_MODE_ATL) {
+        m_pMemoSequencer->Play();
+        return;
+    }
+    if (m_playing == 0 || !IsPlayable(memo.pgmRegisterType)) {
+        return;
+    }
+    if (memo.operationMode == OP_MODE_CUT || memo.operationMode == OP_MODE_AUTO) {
+        m_pMemoSequencer->Play(os::tickGet(), 0, kRealTimeWindow);
+    }
+    if (memo.operationMode == OP_MODE_AUTO) {
+        const int left = 2 * int{memo.autoTime} - static_cast<int>(m_pMemoSequencer->ElapsedTicks());
+        memo.countdown = static_cast<std::uint16_t>(left > 0 ? (left + 1) >> 1 : 0);
+        SetFeedbackBit(MemoKeyword::Countdown);
+    }
+    if (memo.operationMode == OP_MODE_FADE && m_stopAtNextKeyframe != 0 && !Waiting()) {
+        m_pMemoSequencer->Play(CFixpoint(), os::tickGet(), kKeyframeRunWindow);
     }
 }
 

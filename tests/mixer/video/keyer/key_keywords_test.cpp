@@ -189,6 +189,8 @@ TEST_F(KeyKeywordsTest, WhateverAPanelCanSetSurvivesARestartUnchanged)
             (expected.*matte).limitOn = (State().*matte).limitOn;
         }
         expected.autoCurSize = State().autoCurSize;
+        // With VOV on, the transform channel of the key hands the sources back at its first field, split.
+        expected.coupledMode = State().coupledMode;
         EXPECT_EQ(Image(), test::Pack(expected)) << value;
     }
 }

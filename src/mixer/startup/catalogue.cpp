@@ -57,6 +57,8 @@
 #include "mixer/devices/gpi/gpi.h"
 #include "mixer/devices/gpo/gpo.h"
 #include "mixer/devices/pbus/ext_pbus.h"
+#include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
+#include "mixer/devices/ram_recorder/store/ram_rec_common.h"
 #include "mixer/devices/router_ident/xbar.h"
 #include "mixer/devices/umd/umd.h"
 
@@ -223,8 +225,8 @@ constexpr Row kRows[] = {
     {0x13, {0x10, 0x13}, "DVXCHANNEL{n}", nullptr},  // PENDING(devices): CDVxChannel
     {0x13, 0x18, "DVXCHANNELG", nullptr},  // PENDING(devices): CDVxChannel
     {0x13, 0x20, "DVXCOMMON", nullptr},  // PENDING(devices): CDVxCommon
-    {0x1D, {0x10, 0x13}, "RAMRECCHANNEL{n}", nullptr},  // PENDING(devices): CRamRecChannel
-    {0x1D, 0x20, "RAMRECCOMMON", nullptr},  // PENDING(devices): CRamRecCommon
+    {kRamRecCd, {0x10, 0x13}, "RAMRECCHANNEL{n}", Make<CRamRecChannel>},
+    {kRamRecCd, kRamRecCommonCo, "RAMRECCOMMON", Make<CRamRecCommon>},
     {0x1D, {0x01, 0x04}, "VTRCTL{n}", nullptr},  // PENDING(devices): CVtrCtl
     {kUmdAddress.cd, kUmdAddress.co, "UMD", Make<CUmd>},
     {kAuxCpCd, {0x01, 0x04}, "AUXCP{n}", Make<CAuxCp>},

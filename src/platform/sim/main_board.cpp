@@ -120,6 +120,9 @@ void MainBoard::WritePort(std::uint32_t address, std::uint32_t value, BusWidth w
 {
     if (address == kPortData) {
         NextRecorderWord() = value;
+        if (m_portAddress == kCommandBlock + RamRecorderController::kCommandWords * sizeof(std::uint32_t)) {
+            m_recorder.Run();
+        }
         return;
     }
     if (address == kDmaData && Read32(kDmaCommand) == kDmaCommandWrite) {
@@ -131,7 +134,7 @@ void MainBoard::WritePort(std::uint32_t address, std::uint32_t value, BusWidth w
     if (address == kPortAddress) {
         m_portAddress = value;
     } else if (address == kDmaAddress) {
-        m_dmaAddress = value;
+        m_dmaAddress = value * kAddressUnit;
     }
     VideoBoard::WritePort(address, value, width);
 }
@@ -160,7 +163,7 @@ void MainBoard::StoreEmptyMetadata()
     const std::uint32_t checksum = sysComputeChecksum32(metadata.data(), kMetadataCheckedSize);
     std::memcpy(&metadata[kMetadataCheckedSize], &checksum, sizeof checksum);
     WriteRecorderMemory(kMetadataAddress, metadata);
-    RecorderWord(kMetadataAddressWord) = kMetadataAddress;
+    RecorderWord(kMetadataAddressWord) = kMetadataAddress / kAddressUnit;
 }
 
 }  // namespace os::sim

@@ -2,6 +2,7 @@
 // ports and memory of the RAM recorder. It starts healthy, locked to a 625-line reference.
 #pragma once
 
+#include "platform/sim/ram_recorder_controller.h"
 #include "platform/sim/video_board.h"
 
 #include <array>
@@ -28,8 +29,10 @@ public:
     static constexpr std::uint32_t kMetadataAddressWord = kStatusBlock + 326 * 4;
     static constexpr std::uint32_t kCommandBlock = 0x800;
 
-    // Where the recorder keeps its metadata, which starts empty but valid.
+    // Where the recorder keeps its metadata, which starts empty but valid. The recorder's own addresses, in
+    // its status block and in the DMA address register, count 256-byte units.
     static constexpr std::uint32_t kMetadataAddress = 0x0FF00000;
+    static constexpr std::uint32_t kAddressUnit = 256;
 
     MainBoard();
 
@@ -46,6 +49,7 @@ public:
     std::uint32_t& RecorderWord(std::uint32_t portAddress);
     std::vector<std::uint8_t> ReadRecorderMemory(std::uint32_t address, std::size_t size);
     void WriteRecorderMemory(std::uint32_t address, std::span<const std::uint8_t> data);
+    RamRecorderController& Recorder() { return m_recorder; }
 
 private:
     static constexpr std::size_t kPortWords = 1024;
@@ -58,6 +62,7 @@ private:
     void StoreEmptyMetadata();
 
     std::array<std::uint32_t, kPortWords> m_portArea{};
+    RamRecorderController m_recorder{m_portArea};
     std::map<std::uint32_t, std::array<std::uint8_t, kPageSize>> m_memoryPages;
     std::uint8_t* m_lastPage = nullptr;
     std::uint32_t m_lastPageNumber = 0;

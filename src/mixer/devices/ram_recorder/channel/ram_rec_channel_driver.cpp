@@ -1,0 +1,458 @@
+#include "mixer/devices/ram_recorder/channel/ram_rec_channel_driver.h"
+
+#include "mixer/base/logging/debug_output.h"
+#include "mixer/base/logging/error_box.h"
+#include "mixer/core/objects/data_base.h"
+#include "mixer/core/scheduling/video_lock.h"
+#include "mixer/devices/ram_recorder/channel/ram_rec_channel_state.h"
+#include "mixer/devices/ram_recorder/ram_rec_meta.h"
+#include "mixer/devices/ram_recorder/store/ram_rec_common.h"
+#include "mixer/devices/ram_recorder/store/ram_rec_common_driver.h"
+#include "mixer/hardware/registers/log_in_out_map.h"
+#include "mixer/hardware/registers/main_board/log_ram_rec_channel.h"
+#include "platform/io/console.h"
+
+#include <algorithm>
+#include <string>
+
+namespace mixer {
+namespace {
+
+// The state bits of the channel's status area.
+constexpr std::uint32_t kStateRecord = 0x00001;
+constexpr std::uint32_t kStateStop = 0x00010;
+constexpr std::uint32_t kStateTallyBits = kStateRecord | kStateStop;
+constexpr std::uint32_t kStateRecordingEnded = 0x1007F;
+constexpr std::uint32_t kStateTransportBits = 0x300FF;
+constexpr std::uint32_t kStateForcedStop = 0x20000;
+
+constexpr std::uint8_t kTmcStop = 0;
+constexpr std::uint8_t kTmcPlay = 1;
+constexpr std::uint8_t kTmcRevPlay = 2;
+constexpr std::uint8_t kTmcStill = 5;
+constexpr std::uint8_t kTmcVariable = 8;
+constexpr std::uint8_t kTmcRecord = 9;
+constexpr std::uint8_t kTmcPause = 10;
+constexpr std::uint8_t kTmcDelayLine = 16;
+constexpr std::uint8_t kTmcRecordNewClip = 17;
+
+constexpr std::uint32_t kOffsetFieldMask = 0xFFFF;
+
+// Which transport state each status bit stands for, and which states it leaves as they are.
+struct StateBit
+{
+    std::uint32_t bit;
+    std::uint8_t state;
+    std::uint8_t keep1;
+    std::uint8_t keep2;
+};
+
+constexpr StateBit kStateBits[] = {
+    {0x00001, kTmcRecord, kTmcRecord, kTmcRecord},
+    {0x00002, kTmcPause, kTmcPause, kTmcPause},
+    {0x00004, kTmcPlay, kTmcPlay, kTmcRevPlay},
+    {0x00008, kTmcStill, kTmcStill, kTmcStill},
+    {0x00010, kTmcStop, kTmcStop, kTmcStop},
+    {0x00020, kTmcDelayLine, kTmcDelayLine, kTmcDelayLine},
+    {0x00040, kTmcVariable, kTmcVariable, kTmcRevPlay},
+    {0x00080, kTmcRecordNewClip, kTmcRecordNewClip, kTmcStill},
+};
+
+std::uint32_t FieldsOf(const BcdTime& time)
+{
+    return TBinaryTime(time).Fields();
+}
+
+}  // namespace
+
+CRamRecChannelBaseDriver::CRamRecChannelBaseDriver(const _TCmdDestObj& cmdDest,
+                                                   TRamRecChannelOperational* operational,
+                                                   _TRamRecChannelVolatile* volatileState)
+    : CVideoHardwareDriver(cmdDest, cmdDest.co >= kRamRecFirstChannelCo && cmdDest.co <= 0x15
+                                        ? "RAMRECCHANNEL" + std::to_string(cmdDest.co - 0x0F) + "_DRV"
+                                        : std::string("RAMRECCHANNEL?_DRV")),
+      m_pOperational(operational), m_pVolatile(volatileState)
+{
+}
+
+void CRamRecChannelBaseDriver::InitDriver()
+{
+    m_pCommonDriver = nullptr;
+    if (auto* common = FindObject<CRamRecCommon>({kRamRecCd, kRamRecCommonCo})) {
+        m_pCommonDriver = common->GetDriver();
+    }
+}
+
+bool CRamRecChannelBaseDriver::OnShowState() const
+{
+    os::printf("******* CRamRecChannelBaseDriver *******\n");
+    os::printf("m_pCommonDriver=%p\n", static_cast<const void*>(m_pCommonDriver));
+    return true;
+}
+
+CRamRecChannelDriver::CRamRecChannelDriver(const _TCmdDestObj& cmdDest,
+                                           TRamRecChannelOperational* operational,
+                                           _TRamRecChannelVolatile* volatileState)
+    : CRamRecChannelBaseDriver(cmdDest, operational, volatileState)
+{
+    CLogInOutMap* map = CLogInOutMap::FindInstance();
+    if (!ASSERT_TEXT(map != nullptr, "m_pcLM")) {
+        return;
+    }
+    m_pLogChannel = map->GetNode<TLogRamRecChannel>(cmdDest);
+    if (m_pLogChannel == nullptr || m_pLogChannel->chOut == nullptr || m_pLogChannel->chIn == nullptr ||
+        m_pLogChannel->rrMeta == nullptr) {
+        m_pLogChannel = nullptr;
+        return;
+    }
+    m_pCommandArea = m_pLogChannel->chOut;
+    m_pStatusArea = m_pLogChannel->chIn;
+    m_pStatusBlock = m_pLogChannel->rrIn;
+    m_pMetaBlock = reinterpret_cast<_TRamRecCommonMeta*>(m_pLogChannel->rrMeta);
+}
+
+void CRamRecChannelDriver::MarkMetaChanged() const
+{
+    m_pMetaBlock->MarkChanged();
+}
+
+TRamRecClipRecord* CRamRecChannelDriver::SelectedRecord() const
+{
+    if (m_pCommandArea == nullptr) {
+        return nullptr;
+    }
+    const std::uint32_t clip = m_pCommandArea->clipId;
+    if (IsRamRecClip(clip)) {
+        return &m_pMetaBlock->clips[clip];
+    }
+    const std::uint32_t slot = m_pCommandArea->position / 2;
+    if (clip == kRamRecStillClip && slot <= kRamRecLastStill) {
+        return &m_pMetaBlock->stills[slot];
+    }
+    return nullptr;
+}
+
+void CRamRecChannelDriver::DriveMarkIn(const TBinaryTime& time)
+{
+    if (m_pCommandArea == nullptr) {
+        return;
+    }
+    m_pCommandArea->markIn = time.Fields();
+    if (TRamRecClipRecord* record = SelectedRecord()) {
+        record->markIn = time.Fields();
+        MarkMetaChanged();
+    }
+}
+
+void CRamRecChannelDriver::DriveMarkOut(const TBinaryTime& time)
+{
+    if (m_pCommandArea == nullptr) {
+        return;
+    }
+    m_pCommandArea->markOut = time.Fields();
+    if (TRamRecClipRecord* record = SelectedRecord()) {
+        record->markOut = time.Fields();
+        MarkMetaChanged();
+    }
+}
+
+void CRamRecChannelDriver::DrivePlayLoopCount()
+{
+    if (m_pCommandArea == nullptr) {
+        return;
+    }
+    m_pCommandArea->loopCount = m_pOperational->playLoopCount;
+    if (TRamRecClipRecord* record = SelectedRecord()) {
+        record->loopCount = m_pOperational->playLoopCount.Get();
+        MarkMetaChanged();
+    }
+}
+
+void CRamRecChannelDriver::DrivePlayMode()
+{
+    if (m_pCommandArea == nullptr) {
+        return;
+    }
+    m_pCommandArea->mode = m_pOperational->playMode;
+    if (TRamRecClipRecord* record = SelectedRecord()) {
+        record->mode = m_pOperational->playMode;
+        MarkMetaChanged();
+    }
+}
+
+void CRamRecChannelDriver::DrivePlayOffset()
+{
+    if (m_pCommandArea == nullptr) {
+        return;
+    }
+    const std::uint32_t offset = FieldsOf(m_pOperational->playOffset) & kOffsetFieldMask;
+    m_pCommandArea->offset = offset;
+    if (TRamRecClipRecord* record = SelectedRecord()) {
+        record->offset = offset;
+        MarkMetaChanged();
+    }
+}
+
+void CRamRecChannelDriver::DriveReadOutPlay()
+{
+    if (m_pCommandArea == nullptr) {
+        return;
+    }
+    const std::uint32_t bits = (m_pOperational->readOutPlay & 3U) << TRamRecClipRecord::kPlayReadOutShift;
+    m_pCommandArea->options.word = (m_pCommandArea->options.word & ~TRamRecClipRecord::kPlayReadOut) | bits;
+    if (TRamRecClipRecord* record = SelectedRecord()) {
+        record->options = (record->options & ~TRamRecClipRecord::kPlayReadOut) | bits;
+        MarkMetaChanged();
+    }
+}
+
+void CRamRecChannelDriver::DriveReadOutStill()
+{
+    if (m_pCommandArea == nullptr) {
+        return;
+    }
+    const std::uint32_t bits = m_pOperational->readOutStill & TRamRecClipRecord::kStillReadOut;
+    m_pCommandArea->options.word = (m_pCommandArea->options.word & ~TRamRecClipRecord::kStillReadOut) | bits;
+    if (TRamRecClipRecord* record = SelectedRecord()) {
+        record->options = (record->options & ~TRamRecClipRecord::kStillReadOut) | bits;
+        MarkMetaChanged();
+    }
+}
+
+void CRamRecChannelDriver::DriveSource()
+{
+    if (m_pLogChannel != nullptr) {
+        m_pLogChannel->SetSrc(static_cast<EVideoInputNumber>(m_pOperational->source.input));
+    }
+}
+
+void CRamRecChannelDriver::DriveRecordLen()
+{
+    if (m_pCommandArea != nullptr) {
+        m_pCommandArea->recordLength = FieldsOf(m_pOperational->recordLen);
+    }
+}
+
+void CRamRecChannelDriver::DriveClipID()
+{
+    if (m_pCommandArea == nullptr) {
+        return;
+    }
+    const std::uint32_t clip = m_pOperational->activeClipId;
+    m_pCommandArea->clipId = clip;
+    if (IsRamRecClip(clip)) {
+        m_pCommandArea->options.outputBlack = 0;
+        return;
+    }
+    const std::uint32_t slot = m_pCommandArea->position / 2;
+    if (clip == kRamRecStillClip && slot <= kRamRecLastStill) {
+        m_pCommandArea->options.outputBlack =
+            (m_pMetaBlock->stills[slot].options & TRamRecClipRecord::kOutputBlack) != 0 ? 1U : 0U;
+    }
+}
+
+void CRamRecChannelDriver::DriveOptionOutBlack(std::uint8_t black)
+{
+    if (m_pCommandArea != nullptr) {
+        m_pCommandArea->options.outputBlack = black & 1U;
+    }
+}
+
+void CRamRecChannelDriver::Post(std::uint32_t command)
+{
+    m_pCommandArea->TMC = command;
+    ++m_pCommandArea->TMCCounter;
+    m_pendingCommand = command;
+}
+
+void CRamRecChannelDriver::DrivePlay(std::uint8_t command)
+{
+    if (m_pCommandArea == nullptr) {
+        return;
+    }
+    const auto kind = static_cast<RamRecCommand>(command);
+    if (kind == RamRecCommand::Record) {
+        m_pCommandArea->options.outputBlack = 0;
+        if (TRamRecClipRecord* record = SelectedRecord()) {
+            record->options = record->options & ~TRamRecClipRecord::kOutputBlack;
+            MarkMetaChanged();
+        }
+    } else if (kind == RamRecCommand::Stop || kind == RamRecCommand::RecordNewClip) {
+        m_pCommandArea->options.outputBlack = 0;
+    }
+    Post(command);
+}
+
+void CRamRecChannelDriver::DrivePlayGoto(const TBinaryTime& time)
+{
+    if (m_pCommandArea == nullptr) {
+        return;
+    }
+    m_pCommandArea->position = time.Fields();
+    Post(static_cast<std::uint32_t>(RamRecCommand::Goto));
+}
+
+void CRamRecChannelDriver::Transport(RamRecCommand command, int speed)
+{
+    if (m_pCommandArea == nullptr) {
+        return;
+    }
+    m_pCommandArea->speed = static_cast<std::uint32_t>(speed);
+    Post(static_cast<std::uint32_t>(command));
+}
+
+void CRamRecChannelDriver::CopyPlaySettings(TRamRecClipRecord& record) const
+{
+    record.markIn = m_pCommandArea->markIn;
+    record.markOut = m_pCommandArea->markOut;
+    record.mode = m_pCommandArea->mode;
+    record.offset = m_pCommandArea->offset;
+    record.loopCount = m_pCommandArea->loopCount;
+    const std::uint32_t keep = ~(TRamRecClipRecord::kPlayReadOut | TRamRecClipRecord::kOutputBlack);
+    const std::uint32_t take =
+        m_pCommandArea->options.word & (TRamRecClipRecord::kPlayReadOut | TRamRecClipRecord::kOutputBlack);
+    record.options = (record.options & keep) | take;
+}
+
+int CRamRecChannelDriver::GenerateClipName()
+{
+    const std::uint32_t clip = m_pStatusArea->currentNewClipID;
+    if (!IsRamRecClip(clip)) {
+        return 0;
+    }
+    TRamRecClipRecord& record = m_pMetaBlock->clips[clip];
+    record.StampNow();
+    record.SetName(os::format("ramChan%iClip%i", m_cmdDest.co - 0x0F, static_cast<int>(clip)));
+    record.version = 1;
+    CopyPlaySettings(record);
+    MarkMetaChanged();
+    return kChangeClipMeta;
+}
+
+int CRamRecChannelDriver::GenerateCreateDate()
+{
+    const std::uint32_t clip = m_pCommandArea->clipId;
+    const std::uint32_t slot = m_pCommandArea->position / 2;
+    if (IsRamRecClip(clip)) {
+        TRamRecClipRecord& record = m_pMetaBlock->clips[clip];
+        record.StampNow();
+        CopyPlaySettings(record);
+        MarkMetaChanged();
+        return kChangeClipMeta;
+    }
+    if (clip != kRamRecStillClip || slot > kRamRecLastStill) {
+        return 0;
+    }
+    TRamRecStillRecord& still = m_pMetaBlock->stills[slot];
+    still.StampNow();
+    if (still.version != 1) {
+        const std::uint16_t relation = still.relation;
+        if (still.isKey != 0 && relation <= kRamRecLastStill) {
+            still.SetName(os::format("ramStill%i__k", m_pMetaBlock->stills[relation].virtualStill.Get()));
+        } else {
+            still.SetName(os::format("ramStill%i", still.virtualStill.Get()));
+        }
+        still.version = 1;
+    }
+    still.mode = m_pCommandArea->mode;
+    const std::uint32_t mask = TRamRecClipRecord::kStillReadOut | TRamRecClipRecord::kOutputBlack;
+    still.options = (still.options & ~mask) | (m_pCommandArea->options.word & mask);
+    MarkMetaChanged();
+    return kChangeStillMeta;
+}
+
+int CRamRecChannelDriver::CheckState()
+{
+    if (m_pStatusArea == nullptr) {
+        return 0;
+    }
+    const std::uint32_t state = m_pStatusArea->currentState;
+    int result = 0;
+    if ((state & kStateTallyBits) != m_lastTallyBits) {
+        m_lastTallyBits = state & kStateTallyBits;
+        public_TriggerTally = true;
+    }
+
+    const std::uint32_t pending = m_pendingCommand;
+    const bool recording = (state & kStateRecord) != 0;
+    if (pending == static_cast<std::uint32_t>(RamRecCommand::RecordNewClip) && recording) {
+        result = GenerateClipName() | kChangeNewClip;
+        const std::uint32_t clip = m_pStatusArea->currentNewClipID;
+        m_pOperational->activeClipId = static_cast<std::uint16_t>(clip);
+        m_pCommandArea->clipId = clip;
+        m_pendingCommand = kCompleted;
+    } else if (pending == static_cast<std::uint32_t>(RamRecCommand::Record) && recording) {
+        result |= GenerateCreateDate();
+        m_pendingCommand = kCompleted;
+    } else if (pending == static_cast<std::uint32_t>(RamRecCommand::TrimClip) ||
+               (pending == kCompleted && (state & kStateRecordingEnded) != kStateRecord)) {
+        MarkMetaChanged();
+        result |= kChangeClipMeta;
+        m_pendingCommand = static_cast<std::uint32_t>(RamRecCommand::Pause);
+    } else if (pending == static_cast<std::uint32_t>(RamRecCommand::StepBack) ||
+               pending == static_cast<std::uint32_t>(RamRecCommand::StepForward)) {
+        const std::uint32_t position = m_pStatusArea->currentPosition;
+        if (m_pOperational->activeClipId == kRamRecStillClip && position / 2 <= kRamRecLastStill) {
+            m_pCommandArea->position = position;
+            m_pOperational->activeStillId = static_cast<std::uint16_t>(position / 2);
+            result |= kChangeStillStep;
+        }
+        m_pendingCommand = recording ? kCompleted : static_cast<std::uint32_t>(RamRecCommand::Pause);
+    }
+
+    std::uint8_t& tmcState = m_pOperational->vtrCtl.tmcState;
+    for (const StateBit& entry : kStateBits) {
+        if ((state & kStateTransportBits & entry.bit) == 0 || tmcState == entry.keep1 ||
+            tmcState == entry.keep2 || tmcState == entry.state) {
+            continue;
+        }
+        tmcState = entry.state;
+        result |= kChangeTapeMotion;
+    }
+    if ((state & kStateForcedStop) != 0) {
+        Post(static_cast<std::uint32_t>(RamRecCommand::Stop));
+        tmcState = kTmcStop;
+        result |= kChangeTapeMotion;
+    }
+    return result;
+}
+
+int CRamRecChannelDriver::CheckFeedback()
+{
+    if (m_pStatusArea == nullptr) {
+        return 0;
+    }
+    int result = 0;
+    if (m_pStatusArea->updateCounter != m_lastStatusSeq) {
+        m_lastStatusSeq = m_pStatusArea->updateCounter;
+        m_pOperational->vtrCtl.tc = TBinaryTime(m_pStatusArea->currentPosition).ToBcd();
+        result |= kChangePosition | CheckState();
+    }
+    const std::uint32_t framesPerBlock = m_pStatusBlock->framesPerRamAllocUnit;
+    const std::uint32_t blocks = m_pStatusBlock->numRamAllocationUntits;
+    if (framesPerBlock == m_lastFramesPerBlock && blocks == m_lastBlockCount) {
+        return result;
+    }
+    m_lastFramesPerBlock = framesPerBlock;
+    m_lastBlockCount = blocks;
+    const std::uint64_t fields =
+        std::min<std::uint64_t>(std::uint64_t{framesPerBlock} * blocks * 2, UINT32_MAX);
+    m_pVolatile->recordLenMax = TBinaryTime(static_cast<std::uint32_t>(fields)).ToBcd();
+    if (m_pCommonDriver != nullptr) {
+        m_pCommonDriver->ResetUpdateRamMapCounter();
+    }
+    return result;
+}
+
+void CRamRecChannelDriver::PrintState() const
+{
+    OnShowState();
+    os::printf("m_pendingCommand=%u m_lastStatusSeq=%u m_lastTallyBits=%#x\n", m_pendingCommand,
+               m_lastStatusSeq, m_lastTallyBits);
+    if (m_pCommandArea != nullptr) {
+        os::printf("TMC=%u TMCCounter=%u clipId=%u position=%u\n", m_pCommandArea->TMC,
+                   m_pCommandArea->TMCCounter, m_pCommandArea->clipId, m_pCommandArea->position);
+    }
+}
+
+}  // namespace mixer

@@ -1,0 +1,453 @@
+#include "mixer/core/actuation/keyword_values.h"
+#include "mixer/core/events/event_manager.h"
+#include "mixer/core/objects/data_base.h"
+#include "mixer/core/scheduling/video_lock.h"
+#include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
+#include "mixer/devices/ram_recorder/ram_rec_meta.h"
+#include "mixer/devices/ram_recorder/store/ram_rec_common.h"
+#include "platform/io/console.h"
+
+namespace mixer {
+namespace {
+
+using Kw = RamRecChannelKeyword;
+
+constexpr std::uint8_t kMaxReadOut = 3;
+constexpr std::uint8_t kMaxPlayMode = 5;
+constexpr std::uint16_t kMaxLoadClip = 99;
+constexpr std::uint8_t kMaxBreakOut = 3;
+constexpr std::uint8_t kKeyModeStepOwn = 2;
+constexpr std::uint8_t kKeyModePaired = 1;
+
+// The flag bits of a timecode that a cleared one keeps: the second field of seconds, those of frames.
+BcdTime KeepFlags(const BcdTime& time)
+{
+    return {0, 0, static_cast<std::uint8_t>(time[2] & kBcdSecondField),
+            static_cast<std::uint8_t>(time[3] & ~kBcdFramesMask)};
+}
+
+// A timecode as the panels send it: four BCD bytes whose flag bits are dropped on the way in.
+class Timecode final : public KeywordValue
+{
+public:
+    Timecode(BcdTime& member, bool defaultsToOneSecond) : m_member(member), m_oneSecond(defaultsToOneSecond)
+    {
+    }
+
+    bool Apply(const CVideoObjectMsg& msg, _TCmdDestObj) const override
+    {
+        ByteReader reader = msg.Reader();
+        const ByteSpan bytes = reader.Bytes(4);
+        if (!reader.Ok()) {
+            return false;
+        }
+        m_member = {static_cast<std::uint8_t>(bytes[0] & kBcdHoursMask),
+                    static_cast<std::uint8_t>(bytes[1] & kBcdMinutesMask),
+                    static_cast<std::uint8_t>(bytes[2] & kBcdSecondsMask),
+                    static_cast<std::uint8_t>(bytes[3] & kBcdFramesMask)};
+        return true;
+    }
+
+    int Check(bool init) const override
+    {
+        if (init && m_oneSecond) {
+            m_member = TBinaryTime(0, 0, 1, 0).ToBcd();
+            return CHK_INIT_OK;
+        }
+        if (TBinaryTime(m_member).IsValid()) {
+            return CHK_OK;
+        }
+        m_member = {};
+        return CHK_NOK;
+    }
+
+    void Answer(const CVideoObjectMsg& msg, CMessageTarget& owner) const override
+    {
+        owner.Answer(msg, m_member);
+    }
+
+private:
+    BcdTime& m_member;
+    bool m_oneSecond = false;
+};
+
+}  // namespace
+
+void CRamRecChannel::KwSource(CVideoObjectMsg& msg)
+{
+    Handle(msg, Source{m_state->source},
+           {.after =
+                [this] {
+                    public_TriggerTally = true;
+                    if (m_pcRamRecCommon != nullptr) {
+                        m_pcRamRecCommon->SetRelatedRamInput(m_tCdCo.co, m_state->source);
+                    }
+                },
+            .drive =
+                [this] {
+                    m_pcRamRecChannelDrv->DriveSource();
+                    Trigger(SystemEvent::AuxCrosspointChanged, m_tCdCo.cd, m_tCdCo.co,
+                            m_state->source.Packed());
+                }});
+}
+
+void CRamRecChannel::SetInput(const _TVideoInputNumber& source)
+{
+    m_state->source = source;
+    SetFeedbackBit(Kw::Source);
+    m_pcRamRecChannelDrv->DriveSource();
+    Trigger(SystemEvent::AuxCrosspointChanged, m_tCdCo.cd, m_tCdCo.co, m_state->source.Packed());
+}
+
+void CRamRecChannel::KwReadOutStill(CVideoObjectMsg& msg)
+{
+    Handle(msg, Index{m_state->readOutStill, kMaxReadOut, kMaxReadOut},
+           {.after =
+                [this] {
+                    if (m_pcRamRecCommon == nullptr) {
+                        return;
+                    }
+                    m_pcRamRecCommon->SetRelatedReadOut(m_tCdCo.co, m_state->readOutStill);
+                    if (KeyMode() == kKeyModePaired) {
+                        m_pcRamRecCommon->LoadRelatedChannel(m_tCdCo.co, m_state->activeStillId);
+                        m_keyStillIdx = m_state->activeStillId;
+                    }
+                },
+            .drive = [this] { m_pcRamRecChannelDrv->DriveReadOutStill(); }});
+}
+
+void CRamRecChannel::SetReadOut(std::uint8_t mode)
+{
+    if (mode > kMaxReadOut) {
+        return;
+    }
+    m_state->readOutStill = mode;
+    SetFeedbackBit(Kw::ReadOutStill);
+    m_pcRamRecChannelDrv->DriveReadOutStill();
+}
+
+void CRamRecChannel::KwReadOutPlay(CVideoObjectMsg& msg)
+{
+    Handle(msg, Index{m_state->readOutPlay, kMaxReadOut, kMaxReadOut},
+           [this] { m_pcRamRecChannelDrv->DriveReadOutPlay(); });
+}
+
+void CRamRecChannel::KwPlayMode(CVideoObjectMsg& msg)
+{
+    Handle(msg, Index{m_state->playMode, kMaxPlayMode}, [this] { m_pcRamRecChannelDrv->DrivePlayMode(); });
+}
+
+void CRamRecChannel::KwPlayOffset(CVideoObjectMsg& msg)
+{
+    Handle(msg, Timecode{m_state->playOffset, false}, [this] { m_pcRamRecChannelDrv->DrivePlayOffset(); });
+}
+
+void CRamRecChannel::KwPlayLoopCount(CVideoObjectMsg& msg)
+{
+    Handle(msg, WordIndex{m_state->playLoopCount, 0xFFFF, 1},
+           [this] { m_pcRamRecChannelDrv->DrivePlayLoopCount(); });
+}
+
+void CRamRecChannel::KwRecordClip(CVideoObjectMsg& msg)
+{
+    if (msg.argumentClass == AC_ANSWER) {
+        return;
+    }
+    Handle(msg, WordIndex{m_state->activeClipId, 0xFFFF, 1},
+           {.alsoMarks = {Kw::LoadStill, Kw::LoadClip, Kw::PlayMode, Kw::PlayOffset, Kw::PlayLoopCount,
+                          Kw::RecordLen, Kw::ReadOutStill},
+            .drive = [this] {
+                m_pcRamRecChannelDrv->DriveClipID();
+                DriveRecordId();
+            }});
+}
+
+void CRamRecChannel::DriveRecordId()
+{
+    ptVtrCtl->setSpeed = 0x10000;
+    Transport(RamRecCommand::RecordIntoClip);
+}
+
+void CRamRecChannel::KwRecordLen(CVideoObjectMsg& msg)
+{
+    Handle(msg, Timecode{m_state->recordLen, true}, [this] { m_pcRamRecChannelDrv->DriveRecordLen(); });
+}
+
+void CRamRecChannel::KwLoadClip(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        const std::uint16_t clip = std::min<std::uint16_t>(msg.Reader().U16(), kMaxLoadClip);
+        if (msg.GetDataSize() < 2 || !CheckInList(clip)) {
+            os::printf("CRamRecChannel::KwLoadClip: no clip %#x\n", clip);
+            return;
+        }
+        m_state->activeClipId = clip;
+        const TRamRecClipRecord& record = m_pMeta->clips[clip];
+        m_state->playMode = static_cast<std::uint8_t>(record.mode & 0xFF);
+        m_state->playLoopCount = static_cast<std::uint16_t>(record.loopCount & 0xFFFF);
+        m_state->readOutPlay = static_cast<std::uint8_t>((record.options & TRamRecClipRecord::kPlayReadOut) >>
+                                                         TRamRecClipRecord::kPlayReadOutShift);
+        m_state->playOffset = KeepFlags(m_state->playOffset);
+        m_state->vtrCtl.cueUpMark = KeepFlags(m_state->vtrCtl.cueUpMark);
+        CVideoObject::MarkFeedback(
+            msg, {Kw::LoadClip, Kw::PlayMode, Kw::PlayOffset, Kw::PlayLoopCount, Kw::ReadOutPlay});
+    }
+    if (msg.bfd.check) {
+        const bool valid = m_state->activeClipId <= kMaxLoadClip || m_state->activeClipId == kRamRecStillClip;
+        msg.result = msg.bfd.andInit ? CHK_INIT_OK : valid ? CHK_OK : CHK_NOK;
+        if (msg.bfd.andInit || !valid) {
+            m_state->activeClipId = 1;
+        }
+    }
+    Answer(msg, m_state->activeClipId);
+    if (msg.bfd.drive) {
+        DriveTargetSearch(m_state->vtrCtl.cueUpMark);
+        m_pcRamRecChannelDrv->DriveClipID();
+        m_pcRamRecChannelDrv->DrivePlayOffset();
+        m_pcRamRecChannelDrv->DrivePlayMode();
+        m_pcRamRecChannelDrv->DrivePlayLoopCount();
+        m_pcRamRecChannelDrv->DriveReadOutPlay();
+    }
+}
+
+// A still is two fields of the still clip: slot h lies at field 2h.
+void CRamRecChannel::SetLoadStillParameter(std::uint16_t slot)
+{
+    const std::uint32_t field = slot <= kRamRecLastStill ? 2U * slot : 0;
+    m_state->vtrCtl.cueUpMark = TBinaryTime(field).ToBcd();
+    m_state->playOffset = KeepFlags(m_state->playOffset);
+    if (m_pMeta != nullptr) {
+        m_state->playMode = 0;
+        m_state->playLoopCount = 1;
+        const std::uint16_t still = m_state->activeStillId;
+        if (still <= kRamRecLastStill) {
+            m_state->readOutPlay =
+                static_cast<std::uint8_t>(m_pMeta->stills[still].options & TRamRecClipRecord::kStillReadOut);
+        }
+    }
+    m_state->recordLen = TBinaryTime(std::uint32_t{2}).ToBcd();
+}
+
+void CRamRecChannel::DriveLoadedStill()
+{
+    DriveTargetSearch(m_state->vtrCtl.cueUpMark);
+    m_pcRamRecChannelDrv->DriveClipID();
+    m_pcRamRecChannelDrv->DrivePlayOffset();
+    m_pcRamRecChannelDrv->DrivePlayMode();
+    m_pcRamRecChannelDrv->DrivePlayLoopCount();
+    m_pcRamRecChannelDrv->DriveReadOutStill();
+    m_pcRamRecChannelDrv->DriveRecordLen();
+}
+
+void CRamRecChannel::KwLoadStill(CVideoObjectMsg& msg)
+{
+    std::uint16_t still = m_state->activeStillId;
+    const bool isSet = Handle(msg, WordIndex{still, kRamRecLastStill, 1},
+                              {.alsoMarks = {Kw::LoadClip, Kw::PlayMode, Kw::PlayOffset, Kw::PlayLoopCount,
+                                             Kw::RecordLen, Kw::ReadOutStill}});
+    if (!isSet) {
+        if (msg.bfd.check && !msg.bfd.checkStored) {
+            m_state->activeStillId = still;
+        }
+        return;
+    }
+    if (m_pcRamRecCommon != nullptr) {
+        const std::uint16_t slot = m_pcRamRecCommon->GetRelatedHWStill(still);
+        if (slot == kRamRecNone) {
+            return;
+        }
+        m_keyStillIdx = still;
+        if (m_state->activeClipId != kRamRecStillClip || KeyMode() != kKeyModeStepOwn) {
+            m_state->activeClipId = kRamRecStillClip;
+            m_state->activeStillId = still;
+            SetLoadStillParameter(slot);
+        }
+        m_pcRamRecCommon->LoadRelatedChannel(m_tCdCo.co, still);
+    }
+    if (msg.bfd.drive) {
+        DriveLoadedStill();
+    }
+}
+
+void CRamRecChannel::KwRecordStill(CVideoObjectMsg& msg)
+{
+    if (msg.argumentClass == AC_ANSWER) {
+        return;
+    }
+    std::uint16_t still = m_state->activeStillId <= kRamRecLastStill ? m_state->activeStillId.Get() : 0;
+    const bool isSet = Handle(msg, WordIndex{still, kRamRecLastStill, 1},
+                              {.alsoMarks = {Kw::LoadClip, Kw::PlayMode, Kw::PlayOffset, Kw::PlayLoopCount,
+                                             Kw::RecordLen, Kw::ReadOutStill, Kw::LoadStill}});
+    if (!isSet || m_pcRamRecCommon == nullptr) {
+        return;
+    }
+    const std::uint16_t slot = m_pcRamRecCommon->GetHWStill(still);
+    const bool ownSteps = KeyMode() == kKeyModeStepOwn;
+    if (slot == kRamRecNone || (ownSteps && m_pcRamRecCommon->GetRelatedHWStill(still) == kRamRecNone)) {
+        return;
+    }
+    m_state->activeClipId = kRamRecStillClip;
+    m_state->activeStillId = still;
+    m_keyStillIdx = still;
+    SetLoadStillParameter(slot);
+    m_pcRamRecCommon->SetHWStill(still, slot);
+    m_pcRamRecCommon->RecordRelatedStill(m_tCdCo.co, still);
+    if (msg.bfd.drive) {
+        DriveLoadedStill();
+        if (!ownSteps) {
+            DriveRecord();
+        }
+    }
+}
+
+void CRamRecChannel::LoadStill(std::uint16_t still)
+{
+    if (still > kRamRecLastStill || m_pcRamRecCommon == nullptr) {
+        return;
+    }
+    m_state->activeClipId = kRamRecStillClip;
+    m_state->activeStillId = still;
+    SetLoadStillParameter(m_pcRamRecCommon->GetKeyHWStill(still));
+    SetFeedbackBits({Kw::LoadStill, Kw::LoadClip, Kw::PlayMode, Kw::PlayOffset, Kw::PlayLoopCount,
+                     Kw::RecordLen, Kw::ReadOutStill});
+    DriveLoadedStill();
+}
+
+void CRamRecChannel::RecordStill(std::uint16_t still)
+{
+    if (still > kRamRecLastStill) {
+        return;
+    }
+    m_stillRecording = 1;
+    LoadStill(still);
+    Transport(RamRecCommand::Record);
+}
+
+void CRamRecChannel::DeleteActiveStill(std::uint16_t slot)
+{
+    if (m_state->activeClipId != kRamRecStillClip || slot > kRamRecLastStill) {
+        return;
+    }
+    if (TBinaryTime(std::uint32_t{2U * slot}) == TBinaryTime(m_state->vtrCtl.cueUpMark) &&
+        m_state->vtrCtl.tmcState != 0) {
+        m_pcRamRecChannelDrv->DriveOptionOutBlack(1);
+    }
+}
+
+void CRamRecChannel::DeleteActiveClip(std::uint16_t clip)
+{
+    if (m_state->activeClipId != clip) {
+        return;
+    }
+    m_state->activeClipId = 0;
+    m_pcRamRecChannelDrv->DriveClipID();
+    SetFeedbackBit(Kw::LoadClip);
+}
+
+void CRamRecChannel::KwStillDelete(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet() && m_pcRamRecCommon != nullptr) {
+        ByteReader reader = msg.Reader();
+        const std::uint16_t still = reader.U16();
+        if (!reader.Ok()) {
+            return;
+        }
+        m_pcRamRecCommon->SetDeletedStill(std::min<std::uint16_t>(still, kRamRecLastStill));
+        CVideoObject::MarkFeedback(msg);
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+    const std::uint16_t deleted = m_pcRamRecCommon != nullptr ? m_pcRamRecCommon->GetDeletedStill() : 0;
+    Answer(msg, deleted);
+    if (msg.bfd.drive && m_pcRamRecCommon != nullptr) {
+        m_pcRamRecCommon->DriveDeletedStill(m_tCdCo.co);
+    }
+}
+
+void CRamRecChannel::KwFreeNumOfFields(CVideoObjectMsg& msg)
+{
+    if (msg.argumentClass == AC_ANSWER) {
+        return;
+    }
+    if (msg.IsSet()) {
+        CVideoObject::MarkFeedback(msg);
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+    Answer(msg, m_volatile.recordLenMax);
+}
+
+void CRamRecChannel::KwPlayPositioner(CVideoObjectMsg& msg)
+{
+    Handle(msg, Flag{m_state->positioner}, [this] { m_pcRamRecChannelDrv->DrivePlayPositioner(); });
+}
+
+void CRamRecChannel::KwHoldPosition(CVideoObjectMsg& msg)
+{
+    if (msg.argumentClass != AC_ANSWER) {
+        Handle(msg, Flag{m_state->holdPosition});
+    }
+}
+
+void CRamRecChannel::KwSavePlayPosition(CVideoObjectMsg& msg)
+{
+    if (msg.argumentClass == AC_EVENT) {
+        HandleCommand(msg, {}, [this] { m_pcRamRecChannelDrv->DriveSavePlayPosition(); });
+    }
+}
+
+void CRamRecChannel::KwBounce(CVideoObjectMsg& msg)
+{
+    Handle(msg, Flag{m_state->bounce}, [this] { m_pcRamRecChannelDrv->DriveBounce(); });
+}
+
+void CRamRecChannel::KwBreakOutPreSelect(CVideoObjectMsg& msg)
+{
+    Handle(msg, Index{m_state->breakOutPreSelect, kMaxBreakOut},
+           {.afterCheck = [this] { m_volatile.breakOut = 0; }});
+}
+
+void CRamRecChannel::KwBreakOut(CVideoObjectMsg& msg)
+{
+    if (msg.argumentClass != AC_EVENT && !msg.AnyFeedback() && !msg.bfd.check) {
+        return;
+    }
+    const std::uint8_t preselection = m_state->breakOutPreSelect;
+    if (preselection < 1 || preselection > kMaxBreakOut) {
+        return;
+    }
+    if (msg.IsSet() && msg.argumentClass == AC_EVENT) {
+        m_volatile.breakOut = preselection;
+        CVideoObject::MarkFeedback(msg);
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+    Answer(msg, m_volatile.breakOut);
+    if (msg.bfd.drive) {
+        m_pcRamRecChannelDrv->DriveBreakOut();
+    }
+}
+
+// Turning the static key off hands the record length on to the next channel.
+void CRamRecChannel::KwStaticKey(CVideoObjectMsg& msg)
+{
+    const bool isSet = Handle(msg, Flag{m_state->staticKey});
+    if (!isSet || m_state->staticKey != 0) {
+        return;
+    }
+    CVideoObjectMsg length;
+    length.argumentClass = AC_ABSOLUTE;
+    length.tCdCo = {m_tCdCo.cd, static_cast<std::uint8_t>(m_tCdCo.co + 1)};
+    length.keyword = static_cast<std::uint8_t>(Kw::RecordLen);
+    length.data = m_state->recordLen;
+    length.bfd.actuate = true;
+    length.bfd.drive = true;
+    if (auto* next = FindObject<CVideoObject>(length.tCdCo)) {
+        next->ParseMessage(length);
+    }
+}
+
+}  // namespace mixer

@@ -1,0 +1,332 @@
+#include "mixer/devices/ram_recorder/store/ram_rec_common_driver.h"
+
+#include "mixer/base/logging/error_box.h"
+#include "mixer/core/objects/data_base.h"
+#include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
+#include "mixer/devices/ram_recorder/ram_rec_meta.h"
+#include "mixer/devices/ram_recorder/store/ram_rec_common_state.h"
+#include "mixer/hardware/boards/video_board_base.h"
+#include "mixer/hardware/frame/mainframe_hardware.h"
+#include "mixer/hardware/registers/log_in_out_map.h"
+#include "mixer/hardware/registers/main_board/log_ram_rec_channel.h"
+#include "mixer/video/tally/tally_walk.h"
+#include "platform/board/eeprom_driver_factory.h"
+#include "platform/board/i2c.h"
+#include "platform/board/i2c_driver_ifc.h"
+#include "platform/io/console.h"
+
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace mixer {
+namespace {
+
+constexpr std::uint32_t kCommandDeleteClip = 1;
+constexpr std::uint32_t kCommandWriteClip = 3;
+constexpr std::uint32_t kPendingDeleteClip = 1;
+constexpr std::uint32_t kPendingWriteClip = 3;
+constexpr std::uint32_t kPendingDeleteFill = 1024;
+constexpr std::uint32_t kPendingDeleteKey = 2048;
+
+constexpr std::uint32_t kStateRecord = 0x01;
+constexpr std::uint32_t kStateStop = 0x10;
+constexpr std::uint32_t kFreeTimeBlockLimit = 256;
+
+constexpr std::uint8_t kSpdDevice = 0xA0;
+constexpr std::uint16_t kSpdGeometry = 3;  // row bits, column bits, module banks
+constexpr std::uint16_t kSpdBankDensity = 31;
+
+bool IsKeyName(std::string_view name)
+{
+    return name.find("__k") != std::string_view::npos || name.find("__K") != std::string_view::npos;
+}
+
+}  // namespace
+
+CRamRecCommonDriver::CRamRecCommonDriver(const _TCmdDestObj& cmdDest, _TRamRecCommonOperational* operational,
+                                         _TRamRecCommonMeta*& meta,
+                                         _TRamRecCommonOperationalVolatile* volatileState)
+    : CVideoHardwareDriver(cmdDest, "RAMRECCOMMON_DRV"), m_pOperational(operational),
+      ptStateVol(volatileState)
+{
+    if (CLogInOutMap* map = CLogInOutMap::FindInstance()) {
+        if (auto* node = map->GetNode<TLogRamRecChannel>({kRamRecCd, kRamRecFirstChannelCo})) {
+            m_pCommandBlock = node->rrOut;
+            m_pStatusBlock = node->rrIn;
+            ptMeta = reinterpret_cast<_TRamRecCommonMeta*>(node->rrMeta);
+        }
+    }
+    if (m_pCommandBlock == nullptr || m_pStatusBlock == nullptr) {
+        m_pCommandBlock = nullptr;
+        m_pStatusBlock = nullptr;
+        ptMeta = nullptr;
+    }
+    meta = ptMeta;
+    InitSODIMM();
+    // PENDING(devices): the recorder's picture device "/pix/ramrec" and its frame transfers.
+}
+
+void CRamRecCommonDriver::InitSODIMM()
+{
+    if (m_pCommandBlock == nullptr) {
+        return;
+    }
+    os::CEepromDriverFactory* factory = os::CEepromDriverFactory::GetInstance();
+    if (!ASSERT_TEXT(factory != nullptr, "pEepromDrvFactory")) {
+        return;
+    }
+    constexpr const char* kModules[] = {"sdram1", "sdram2"};
+    constexpr const char* kErrors[] = {"ERROR: eeprom for ramrecorder SDRAM1 not accessible.\n",
+                                       "ERROR: eeprom for ramrecorder SDRAM2 not accessible.\n"};
+    std::uint32_t* words[] = {&m_pCommandBlock->SODIMMConfig_0, &m_pCommandBlock->SODIMMConfig_1};
+    for (int module = 0; module < 2; ++module) {
+        os::CI2CDriverIfc* eeprom = factory->GetI2CDriverIfc(kModules[module]);
+        if (eeprom == nullptr) {
+            os::printf("%s", kErrors[module]);
+            continue;
+        }
+        std::array<std::uint8_t, 4> description{};
+        if (!eeprom->Read(kSpdDevice, kSpdGeometry, description.data(), 3) ||
+            !eeprom->Read(kSpdDevice, kSpdBankDensity, &description[3], 1)) {
+            description = {};
+        }
+        std::memcpy(words[module], description.data(), description.size());
+    }
+}
+
+void CRamRecCommonDriver::InitDriver()
+{
+    for (int index = 0; index < kRamRecChannelCount; ++index) {
+        const auto co = static_cast<std::uint8_t>(kRamRecFirstChannelCo + index);
+        auto* channel = FindObject<CRamRecChannel>({kRamRecCd, co});
+        m_channelStates[static_cast<std::size_t>(index)] =
+            channel != nullptr ? channel->GetOperational() : nullptr;
+    }
+}
+
+bool CRamRecCommonDriver::IsMetaDataReady() const
+{
+    CMainframeHardware* hardware = CMainframeHardware::FindInstance();
+    const CVideoBoardBase* board = hardware != nullptr ? hardware->GetBoardFromBackplaneAddr(0) : nullptr;
+    return board != nullptr && board->IsMapReady();
+}
+
+void CRamRecCommonDriver::DriveVideoStandard(std::uint8_t standard)
+{
+    if (m_pCommandBlock != nullptr) {
+        m_pCommandBlock->videoStandard = standard;
+    }
+}
+
+void CRamRecCommonDriver::DriveDeleteClip(std::uint16_t clip)
+{
+    if (!IsRamRecClip(clip) || m_pCommandBlock == nullptr || ptMeta == nullptr) {
+        return;
+    }
+    m_pCommandBlock->Command = kCommandDeleteClip;
+    m_pCommandBlock->CommandClipId = clip;
+    ++m_pCommandBlock->CommandCounter;
+    ptMeta->clips[clip].Clear();
+    ptMeta->MarkChanged();
+    m_pendingCommand = kPendingDeleteClip;
+    m_lastDeletedClip = clip;
+}
+
+void CRamRecCommonDriver::DriveTransferWriteClip(std::uint16_t fields)
+{
+    if (m_pCommandBlock == nullptr) {
+        return;
+    }
+    m_pCommandBlock->Command = kCommandWriteClip;
+    m_pCommandBlock->CommandClipLength = fields;
+    ++m_pCommandBlock->CommandCounter;
+    m_pendingCommand = kPendingWriteClip;
+}
+
+void CRamRecCommonDriver::DriveDeleteStill(std::uint16_t slot, std::uint8_t isKey)
+{
+    if (slot > kRamRecLastStill || m_pCommandBlock == nullptr || ptMeta == nullptr) {
+        return;
+    }
+    TRamRecStillRecord& still = ptMeta->stills[slot];
+    still.Clear();
+    still.virtualStill = kRamRecNone;
+    still.relation = kRamRecNone;
+    still.isKey = 0;
+    still.options = still.options | TRamRecClipRecord::kOutputBlack;
+    ptMeta->MarkChanged();
+    // The recorder hears nothing of this; the next poll must report it all the same.
+    m_updateCounter2 = 0;
+    m_lastDeletedStill = slot;
+    m_pendingCommand = isKey != 0 ? kPendingDeleteKey : kPendingDeleteFill;
+}
+
+int CRamRecCommonDriver::CheckCommonCommand()
+{
+    int result = 0;
+    switch (std::exchange(m_pendingCommand, 0U)) {
+    case kPendingDeleteClip:
+        result = kCommonClipInfo;
+        break;
+    case kPendingDeleteFill:
+        result = kCommonStillInfo;
+        break;
+    case kPendingDeleteKey:
+        result = kCommonWholeLists;
+        break;
+    case kPendingWriteClip:
+        result = kCommonClipWrite;
+        break;
+    default:
+        break;
+    }
+    if (CalculateFreeMem()) {
+        result |= kCommonFreeMemory;
+    }
+    return result;
+}
+
+bool CRamRecCommonDriver::CalculateFreeMem()
+{
+    const std::uint32_t blocks = m_pStatusBlock->numRamAllocationUntits;
+    if (blocks >= kFreeTimeBlockLimit || ptStateVol == nullptr) {
+        return false;
+    }
+    std::uint32_t freeBlocks = 0;
+    for (std::uint32_t entry = 0; entry < blocks; ++entry) {
+        const auto& mapping = m_pStatusBlock->tables.ramMapping[entry];
+        freeBlocks += mapping[0] == 0 && mapping[1] == 0 ? 1 : 0;
+    }
+    const std::uint64_t fields = std::uint64_t{freeBlocks} * m_pStatusBlock->framesPerRamAllocUnit * 2;
+    ptStateVol->freeMem =
+        TBinaryTime(static_cast<std::uint32_t>(std::min<std::uint64_t>(fields, UINT32_MAX))).ToBcd();
+    return true;
+}
+
+int CRamRecCommonDriver::CheckFeedback()
+{
+    if (m_pStatusBlock == nullptr || ptMeta == nullptr) {
+        return 0;
+    }
+    int result = 0;
+    if (m_pStatusBlock->ramMappingUpdateCounter != m_updateCounter1 ||
+        m_pStatusBlock->clipLengthUpdateCounter != m_updateCounter2 ||
+        m_pStatusBlock->reserved != m_updateCounter3) {
+        m_updateCounter1 = m_pStatusBlock->ramMappingUpdateCounter;
+        m_updateCounter2 = m_pStatusBlock->clipLengthUpdateCounter;
+        m_updateCounter3 = m_pStatusBlock->reserved;
+        std::memcpy(static_cast<void*>(ptMeta), &m_pStatusBlock->tables, _TRamRecCommonMeta::kCheckedSize);
+        result = CheckCommonCommand();
+        ptMeta->checksum = os::sysComputeChecksum32(ptMeta, _TRamRecCommonMeta::kCheckedSize);
+    }
+    if (m_relationRebuild == 0 && IsMetaDataReady()) {
+        ++m_relationRebuild;
+        ReconstructRelationTabel();
+        result = kCommonWholeLists;
+    }
+    return result;
+}
+
+void CRamRecCommonDriver::ReconstructRelationTabel()
+{
+    if (ptMeta == nullptr || ptStateVol == nullptr) {
+        return;
+    }
+    std::vector<std::uint16_t> keys;
+    for (std::uint16_t slot = 0; slot < kRamRecStillSlots; ++slot) {
+        TRamRecStillRecord& still = ptMeta->stills[slot];
+        if (still.IsUsed() && IsKeyName(still.Name())) {
+            keys.push_back(slot);
+            still.isKey = 1;
+            ptMeta->MarkChanged();
+        }
+    }
+    std::vector<bool> taken(keys.size(), false);
+    for (std::uint16_t slot = 0; slot < kRamRecStillSlots; ++slot) {
+        TRamRecStillRecord& fill = ptMeta->stills[slot];
+        const std::uint16_t v = fill.virtualStill;
+        if (!fill.IsUsed() || IsKeyName(fill.Name()) || v > kRamRecLastStill) {
+            continue;
+        }
+        TRamRecVirtualStill& entry = ptStateVol->virtualStills[v];
+        fill.relation = kRamRecNone;
+        entry.hwRelation = kRamRecNone;
+        entry.hwIdx = slot;
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            TRamRecStillRecord& key = ptMeta->stills[keys[k]];
+            if (taken[k] || key.Name().find(fill.Name()) == std::string_view::npos) {
+                continue;
+            }
+            taken[k] = true;
+            fill.relation = keys[k];
+            key.relation = slot;
+            entry.hwRelation = keys[k];
+            break;
+        }
+        ptMeta->MarkChanged();
+    }
+}
+
+std::uint32_t CRamRecCommonDriver::GetReadPixNumFrames() const
+{
+    if (ptMeta == nullptr || ptStateVol == nullptr) {
+        return 0;
+    }
+    if (ptStateVol->pixTransferReadClip == kRamRecStillClip) {
+        return 1;
+    }
+    return ptMeta->ClipFrames(ptStateVol->pixTransferReadClip);
+}
+
+_TVideoInputNumber CRamRecCommonDriver::GetActiveSource(std::uint8_t channel) const
+{
+    const TRamRecChannelOperational* state =
+        channel < m_channelStates.size() ? m_channelStates[channel] : nullptr;
+    return state != nullptr ? state->source : _TVideoInputNumber{};
+}
+
+void CRamRecCommonDriver::MakeTally(int tally, std::uint8_t, const _TCmdDestObj& channel)
+{
+    const int index = channel.co - kRamRecFirstChannelCo;
+    if (m_pStatusBlock == nullptr || index < 0 || index >= kRamRecChannelCount) {
+        return;
+    }
+    const std::uint32_t state = m_pStatusBlock->channel[static_cast<std::size_t>(index)].currentState;
+    if ((state & kStateRecord) == 0 && state != kStateStop) {
+        return;
+    }
+    std::uint8_t keyword = 0;
+    const _TCmdDestObj input = GetCoCdOfInput(GetActiveSource(static_cast<std::uint8_t>(index)), keyword);
+    if (auto* object = FindObject<CVideoObject>(input)) {
+        object->MakeTally(tally, keyword);
+    }
+}
+
+bool CRamRecCommonDriver::OnShowState()
+{
+    os::printf("******* CRamRecCommonBaseDriver *******\n");
+    os::printf("this=%p, ptMeta=%p\n", static_cast<void*>(this), static_cast<void*>(ptMeta));
+    if (ptMeta == nullptr) {
+        return true;
+    }
+    os::printf("\n\nptMeta.ramMapping[...] \n");
+    for (std::size_t entry = 0; entry < _TRamRecCommonMeta::kMapEntries; ++entry) {
+        os::printf("%02x.%02x|%s", ptMeta->ramMapping[entry][0], ptMeta->ramMapping[entry][1],
+                   entry % 8 == 7 ? "\n" : "");
+    }
+    os::printf("\n\nptMeta.clipLength[...] \n");
+    for (std::size_t entry = 0; entry < _TRamRecCommonMeta::kMapEntries; ++entry) {
+        const std::uint16_t word = ptMeta->clipLength[entry];
+        os::printf("%04x.%02x|%s", word & _TRamRecCommonMeta::kClipLengthMask, word >> 13,
+                   entry % 8 == 7 ? "\n" : "");
+    }
+    os::printf("\n\nptMeta.trimInfo[...] \n");
+    for (std::size_t entry = 0; entry < _TRamRecCommonMeta::kMapEntries; ++entry) {
+        os::printf("%02x|%s", ptMeta->trimInfo[entry], entry % 8 == 7 ? "\n" : "");
+    }
+    os::printf("\n\nptMeta.checksum %x\n", ptMeta->checksum.Get());
+    return true;
+}
+
+}  // namespace mixer

@@ -1,0 +1,737 @@
+#include "mixer/core/actuation/keyword_values.h"
+#include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
+#include "mixer/devices/ram_recorder/store/ram_rec_common.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace mixer {
+namespace {
+
+using Kw = RamRecCommonKeyword;
+
+constexpr std::size_t kEntriesPerMessage = 20;
+constexpr std::uint8_t kMaxKeyMode = 2;
+constexpr std::uint8_t kMaxTransferChannel = 3;
+constexpr std::uint8_t kCrossbarSize = 8;
+constexpr std::array<std::uint8_t, 4> kDefaultGroups{1, 2, 4, 8};
+constexpr std::array<std::uint8_t, 2> kDefaultGroupReserve{16, 32};
+constexpr std::array<std::uint8_t, 4> kDefaultIpAddress{192, 168, 1, 90};
+constexpr std::size_t kMaxNameLength = kRamRecNameSize - 1;
+constexpr std::size_t kMaxRemarkLength = kRamRecRemarkSize - 1;
+
+bool IsKeyName(std::string_view name)
+{
+    return name.find("__k") != std::string_view::npos || name.find("__K") != std::string_view::npos;
+}
+
+// Each channel is in its own group, and all members of a group name the same group.
+bool CheckArchitectureGroup(const std::array<std::uint8_t, 4>& groups)
+{
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if ((groups[i] & (1U << i)) == 0) {
+            return false;
+        }
+        for (std::size_t j = 0; j < groups.size(); ++j) {
+            if ((groups[i] & (1U << j)) != 0 && groups[j] != groups[i]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void Append(std::vector<std::uint8_t>& out, ByteSpan bytes)
+{
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+template <typename T>
+void AppendValue(std::vector<std::uint8_t>& out, const T& value)
+{
+    Append(out, BytesOf(value));
+}
+
+// A name or remark field as it goes out: always zero-filled, never longer than its field.
+template <std::size_t N>
+std::array<char, N> FixedText(std::string_view text)
+{
+    std::array<char, N> field{};
+    std::copy_n(text.begin(), std::min(text.size(), N - 1), field.begin());
+    return field;
+}
+
+}  // namespace
+
+constinit const KeywordTable<CRamRecCommon> CRamRecCommon::kwFuncRamRecCommon{
+    {Kw::Null, Setting::None, &CRamRecCommon::KwNull},
+    {Kw::FreeMemory, Setting::None, &CRamRecCommon::KwFreeMemory},
+    {Kw::PixTransferWriteStill, Setting::None, &CRamRecCommon::KwPixTransferWriteStill},
+    {Kw::PixTransferReadStill, Setting::None, &CRamRecCommon::KwPixTransferReadStill},
+    {Kw::PixTransferWriteClip, Setting::None, &CRamRecCommon::KwPixTransferWriteClip},
+    {Kw::PixTransferReadClip, Setting::None, &CRamRecCommon::KwPixTransferReadClip},
+    {Kw::StillInfos, Setting::None, &CRamRecCommon::KwStillInfos},
+    {Kw::StillInfo, Setting::None, &CRamRecCommon::KwStillInfo},
+    {Kw::ClipInfos, Setting::None, &CRamRecCommon::KwClipInfos},
+    {Kw::ClipInfo, Setting::None, &CRamRecCommon::KwClipInfo},
+    {Kw::ClipDelete, Setting::None, &CRamRecCommon::KwClipDelete},
+    {Kw::PixFrames, Setting::None, &CRamRecCommon::KwPixFrames},
+    {Kw::PixTransferChannel, Setting::Operational, &CRamRecCommon::KwPixTransferChannel},
+    {Kw::OutputCrossbar, Setting::Operational, &CRamRecCommon::KwOutputCrossbar},
+    {Kw::ArchitectureGroup, Setting::Operational, &CRamRecCommon::KwArchitectureGroup},
+    {Kw::IpAddr, Setting::Environment, &CRamRecCommon::KwIpAddr},
+    {Kw::RenameClip, Setting::None, &CRamRecCommon::KwRenameClip},
+    {Kw::RenameStill, Setting::None, &CRamRecCommon::KwRenameStill},
+    {Kw::SetRemarkClip, Setting::None, &CRamRecCommon::KwSetRemarkClip},
+    {Kw::SetRemarkStill, Setting::None, &CRamRecCommon::KwSetRemarkStill},
+    {Kw::RelatedStillTable, Setting::None, &CRamRecCommon::KwRelatedStillTable},
+    {Kw::SetVideoKeyMode1, Setting::Operational, &CRamRecCommon::KwSetVideoKeyMode1},
+    {Kw::SetVideoKeyMode2, Setting::Operational, &CRamRecCommon::KwSetVideoKeyMode2},
+    {Keyword{25}, Setting::Operational, &CRamRecCommon::KwDefault},
+    {Kw::GetListQhd, Setting::Operational, &CRamRecCommon::KwGetListQhd},
+    {Kw::MoveImage, Setting::None, &CRamRecCommon::KwMoveImage},
+    {Kw::DeleteSection, Setting::None, &CRamRecCommon::KwDeleteSection},
+    {Kw::JoinSplitKey, Setting::None, &CRamRecCommon::KwJoinSplitKey},
+    {Kw::SetVideoKeyMode3, Setting::Operational, &CRamRecCommon::KwSetVideoKeyMode3},
+};
+
+void CRamRecCommon::KwFreeMemory(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        MarkFeedback(msg);
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+    if (msg.AnyFeedback()) {
+        CVideoObjectMsg all = msg;
+        all.bfd.feedbackUnicast = false;
+        all.bfd.feedbackMulticast = true;
+        Answer(all, m_volatile.freeMem);
+    }
+}
+
+void CRamRecCommon::SelectWriteStill(std::string_view name, std::uint16_t still)
+{
+    const std::uint16_t fill = m_volatile.HwIdx(still);
+    const std::uint16_t key = m_volatile.HwRelation(still);
+    std::uint16_t freeSlot = kRamRecNone;
+    bool duplicate = false;
+    for (std::uint16_t slot = 0; slot < kRamRecStillSlots; ++slot) {
+        const TRamRecStillRecord& record = ptMeta->stills[slot];
+        if (!record.IsUsed()) {
+            freeSlot = std::min(freeSlot, slot);
+        } else if (record.Name() == name && slot != fill && slot != key) {
+            duplicate = true;
+        }
+    }
+    const auto refuse = [this] { m_transferStill = kRamRecNone; };
+    if (duplicate) {
+        refuse();
+        return;
+    }
+    if (!IsKeyName(name)) {
+        if (fill == kRamRecNone) {
+            if (freeSlot == kRamRecNone) {
+                refuse();
+                return;
+            }
+            m_volatile.writeStillSlot = freeSlot;
+            SetHWStill(still, freeSlot);
+            m_volatile.virtualStills[still].hwRelation = kRamRecNone;
+            ptMeta->stills[freeSlot].relation = kRamRecNone;
+            ptMeta->stills[freeSlot].isKey = 0;
+            ptMeta->MarkChanged();
+            return;
+        }
+        m_volatile.writeStillSlot = fill;
+        if (key != kRamRecNone) {
+            DriveDeletedKeyStill(key);
+            m_volatile.virtualStills[still].hwRelation = kRamRecNone;
+        }
+        return;
+    }
+    if (fill > kRamRecLastStill || name.find(ptMeta->stills[fill].Name()) == std::string_view::npos) {
+        refuse();
+        return;
+    }
+    if (key != kRamRecNone) {
+        m_volatile.writeStillSlot = key;
+        return;
+    }
+    if (freeSlot == kRamRecNone) {
+        refuse();
+        return;
+    }
+    m_volatile.writeStillSlot = freeSlot;
+    TRamRecStillRecord& keyRecord = ptMeta->stills[freeSlot];
+    keyRecord.virtualStill = 0;
+    keyRecord.relation = fill;
+    keyRecord.isKey = 1;
+    ptMeta->stills[fill].relation = freeSlot;
+    m_volatile.virtualStills[still].hwRelation = freeSlot;
+    ptMeta->MarkChanged();
+}
+
+void CRamRecCommon::KwPixTransferWriteStill(CVideoObjectMsg& msg)
+{
+    if (msg.argumentClass == AC_ANSWER) {
+        return;
+    }
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        const std::string_view name = reader.Text(kRamRecNameSize);
+        const std::uint16_t still = std::min<std::uint16_t>(reader.U16(), kRamRecLastStill);
+        if (!reader.Ok()) {
+            return;
+        }
+        m_volatile.pixTransferWriteStill = FixedText<kRamRecNameSize>(name);
+        m_transferStill = still;
+        if (ptMeta == nullptr) {
+            m_transferStill = kRamRecNone;
+        } else {
+            const auto& stored = m_volatile.pixTransferWriteStill;
+            SelectWriteStill({stored.data(), ::strnlen(stored.data(), stored.size())}, still);
+        }
+        MarkFeedback(msg);
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+    Answer(msg, m_volatile.pixTransferWriteStill, m_transferStill, std::uint8_t{0});
+    if (msg.bfd.drive && m_transferStill != kRamRecNone) {
+        m_pcRamRecCommonDrv->DriveTransferWriteStill();
+    }
+}
+
+void CRamRecCommon::KwPixTransferReadStill(CVideoObjectMsg& msg)
+{
+    if (msg.argumentClass == AC_ANSWER) {
+        return;
+    }
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        const std::uint16_t still = reader.U16();
+        const std::uint8_t fill = reader.U8();
+        if (!reader.Ok()) {
+            return;
+        }
+        m_volatile.pixTransferReadClip = kRamRecStillClip;
+        m_transferStill = static_cast<std::uint16_t>(still % kRamRecStillSlots);
+        m_readFill = fill;
+        m_volatile.pixTransferReadStill =
+            fill == 1 ? m_volatile.HwIdx(m_transferStill) : m_volatile.HwRelation(m_transferStill);
+        MarkFeedback(msg, {Kw::PixTransferReadStill, Kw::PixTransferReadClip});
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+    Answer(msg, m_transferStill, m_readFill);
+}
+
+void CRamRecCommon::KwPixTransferWriteClip(CVideoObjectMsg& msg)
+{
+    if (msg.argumentClass == AC_ANSWER) {
+        return;
+    }
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        const std::string_view name = reader.Text(kRamRecNameSize);
+        const std::uint16_t frames = reader.U16();
+        if (!reader.Ok()) {
+            return;
+        }
+        m_volatile.pixTransferWriteClip = FixedText<kRamRecNameSize>(name);
+        const std::uint32_t max = m_channels[0] != nullptr ? m_channels[0]->GetMaxRecordLen() : 0;
+        const std::uint32_t fields = std::min<std::uint32_t>(2U * frames, max);
+        m_volatile.writeClipLength = static_cast<std::uint16_t>(std::min<std::uint32_t>(fields, 0xFFFF));
+        if (m_volatile.writeClipLength == 0) {
+            return;
+        }
+        m_volatile.writeStillSlot = kRamRecStillClip;
+        MarkFeedback(msg);
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+    Answer(msg, m_volatile.pixTransferWriteClip, m_volatile.writeClipLength, m_transferStill,
+           std::uint8_t{0});
+    if (msg.bfd.drive && m_volatile.writeClipLength != 0) {
+        m_pcRamRecCommonDrv->DriveTransferWriteClip(m_volatile.writeClipLength);
+    }
+}
+
+void CRamRecCommon::KwPixTransferReadClip(CVideoObjectMsg& msg)
+{
+    if (msg.argumentClass == AC_ANSWER) {
+        return;
+    }
+    Handle(msg, WordIndex{m_volatile.pixTransferReadClip, kRamRecLastClip}.Wrapping());
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+}
+
+void CRamRecCommon::AnswerStill(const CVideoObjectMsg& msg, std::uint16_t slot, bool withRemark)
+{
+    const TRamRecStillRecord& record = ptMeta->stills[slot];
+    std::vector<std::uint8_t> entry;
+    AppendValue(entry, slot);
+    AppendValue(entry, FixedText<kRamRecNameSize>(record.Name()));
+    AppendValue(entry, record.version);
+    Append(entry, record.Date());
+    if (withRemark) {
+        AppendValue(entry, FixedText<kRamRecRemarkSize>(record.Remark()));
+    }
+    Answer(msg, ByteSpan(entry));
+}
+
+void CRamRecCommon::AnswerClip(const CVideoObjectMsg& msg, std::uint16_t clip, bool withRemark)
+{
+    const TRamRecClipRecord& record = ptMeta->clips[clip];
+    std::vector<std::uint8_t> entry;
+    AppendValue(entry, clip);
+    AppendValue(entry, FixedText<kRamRecNameSize>(record.Name()));
+    AppendValue(entry, record.version);
+    Append(entry, record.Date());
+    if (withRemark) {
+        AppendValue(entry, FixedText<kRamRecRemarkSize>(record.Remark()));
+    }
+    AppendValue(entry, ptMeta->ClipFrames(clip));
+    Answer(msg, ByteSpan(entry));
+}
+
+void CRamRecCommon::KwStillInfos(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        MarkFeedback(msg);
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+    if (!msg.AnyFeedback() || ptMeta == nullptr) {
+        return;
+    }
+    std::vector<std::uint8_t> part;
+    for (std::uint16_t slot = 0; slot < kRamRecStillSlots; ++slot) {
+        const TRamRecStillRecord& record = ptMeta->stills[slot];
+        AppendValue(part, slot);
+        AppendValue(part, FixedText<kRamRecNameSize>(record.Name()));
+        AppendValue(part, record.version);
+        Append(part, record.Date());
+        if ((slot + 1) % kEntriesPerMessage == 0) {
+            Answer(msg, ByteSpan(part));
+            part.clear();
+        }
+    }
+    m_stillInfoPending = 0;
+}
+
+void CRamRecCommon::KwStillInfo(CVideoObjectMsg& msg)
+{
+    if (msg.argumentClass == AC_ANSWER) {
+        return;
+    }
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        const std::uint16_t slot = std::min<std::uint16_t>(reader.U16(), kRamRecLastStill);
+        if (!reader.Ok() || slot == 0) {
+            return;
+        }
+        m_stillInfo = slot;
+        MarkFeedback(msg);
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+    if (!msg.AnyFeedback()) {
+        return;
+    }
+    if (m_stillInfo <= kRamRecLastStill && ptMeta != nullptr) {
+        AnswerStill(msg, m_stillInfo, true);
+    }
+    m_stillInfoPending = 0;
+}
+
+void CRamRecCommon::KwClipInfos(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        MarkFeedback(msg);
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+    if (!msg.AnyFeedback() || ptMeta == nullptr) {
+        return;
+    }
+    std::vector<std::uint8_t> part;
+    for (std::uint16_t clip = 0; clip <= kRamRecLastClip; ++clip) {
+        if (clip != 0 && clip % kEntriesPerMessage == 0) {
+            Answer(msg, ByteSpan(part));
+            part.clear();
+        }
+        const TRamRecClipRecord& record = ptMeta->clips[clip];
+        AppendValue(part, clip);
+        AppendValue(part, FixedText<kRamRecNameSize>(record.Name()));
+        AppendValue(part, record.version);
+        Append(part, record.Date());
+        AppendValue(part, ptMeta->ClipFrames(clip));
+    }
+    Answer(msg, ByteSpan(part));
+    m_clipInfoPending = 0;
+}
+
+void CRamRecCommon::KwClipInfo(CVideoObjectMsg& msg)
+{
+    if (msg.argumentClass == AC_ANSWER) {
+        return;
+    }
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        const std::uint16_t clip = std::min<std::uint16_t>(reader.U16(), kRamRecLastClip);
+        if (!reader.Ok() || clip == 0) {
+            return;
+        }
+        m_clipInfo = clip;
+        MarkFeedback(msg);
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+    if (!msg.AnyFeedback()) {
+        return;
+    }
+    if (IsRamRecClip(m_clipInfo) && ptMeta != nullptr) {
+        AnswerClip(msg, m_clipInfo, true);
+    }
+    m_clipInfoPending = 0;
+}
+
+void CRamRecCommon::KwClipDelete(CVideoObjectMsg& msg)
+{
+    Handle(msg, WordIndex{m_volatile.deleteClip, kRamRecLastClip}, [this] {
+        const std::uint16_t clip = m_volatile.deleteClip;
+        if (!CheckInList(clip)) {
+            return;
+        }
+        for (CRamRecChannel* channel : m_channels) {
+            if (channel != nullptr) {
+                channel->DeleteActiveClip(clip);
+            }
+        }
+        m_pcRamRecCommonDrv->DriveDeleteClip(clip);
+    });
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+}
+
+void CRamRecCommon::KwPixFrames(CVideoObjectMsg& msg)
+{
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+    Answer(msg, m_pcRamRecCommonDrv->GetReadPixNumFrames(), std::uint32_t{0});
+}
+
+void CRamRecCommon::KwPixTransferChannel(CVideoObjectMsg& msg)
+{
+    if (msg.argumentClass != AC_ANSWER) {
+        Handle(msg, Index{m_state->pixTransferChannel, kMaxTransferChannel}.Wrapping());
+    }
+}
+
+void CRamRecCommon::KwOutputCrossbar(CVideoObjectMsg& msg)
+{
+    if (msg.argumentClass == AC_ANSWER) {
+        return;
+    }
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        if (msg.GetDataSize() >= kCrossbarSize) {
+            const ByteSpan all = reader.Bytes(kCrossbarSize);
+            std::copy(all.begin(), all.end(), m_state->outputCrossbar.begin());
+        } else {
+            const std::uint8_t index = std::min<std::uint8_t>(reader.U8(), kCrossbarSize);
+            const std::uint8_t value = reader.U8();
+            if (!reader.Ok()) {
+                return;
+            }
+            if (msg.bfd.drive && index < kCrossbarSize) {
+                m_state->outputCrossbar[index] = value;
+            }
+        }
+        MarkFeedback(msg);
+    }
+    if (msg.bfd.check) {
+        if (msg.bfd.andInit) {
+            m_pcRamRecCommonDrv->InitOutputCrossbar();
+        }
+        msg.result = CHK_OK;
+    }
+    Answer(msg, m_state->outputCrossbar);
+    if (msg.bfd.drive) {
+        m_pcRamRecCommonDrv->DriveOutputCrossbar();
+    }
+}
+
+void CRamRecCommon::KwArchitectureGroup(CVideoObjectMsg& msg)
+{
+    if (msg.argumentClass == AC_ANSWER) {
+        return;
+    }
+    if (msg.IsSet()) {
+        std::array<std::uint8_t, 4> groups = kDefaultGroups;
+        const ByteSpan given = msg.data.first(std::min<std::size_t>(msg.data.size(), groups.size()));
+        std::copy(given.begin(), given.end(), groups.begin());
+        if (CheckArchitectureGroup(groups)) {
+            m_state->architectureGroup = groups;
+        }
+        MarkFeedback(msg);
+    }
+    if (msg.bfd.check) {
+        if (msg.bfd.andInit || !CheckArchitectureGroup(m_state->architectureGroup)) {
+            msg.result = msg.bfd.andInit ? CHK_INIT_OK : CHK_NOK;
+            m_state->architectureGroup = kDefaultGroups;
+            m_state->reserved12 = kDefaultGroupReserve;
+        } else {
+            msg.result = CHK_OK;
+        }
+    }
+    Answer(msg, m_state->architectureGroup);
+    if (msg.bfd.drive) {
+        m_pcRamRecCommonDrv->DriveArchitectureGroup();
+    }
+}
+
+void CRamRecCommon::KwIpAddr(CVideoObjectMsg& msg)
+{
+    if (msg.argumentClass == AC_ANSWER) {
+        return;
+    }
+    auto& address = m_ptRamRecCommonEnv->ipAddr;
+    if (msg.IsSet()) {
+        const ByteSpan given = msg.data.first(std::min<std::size_t>(msg.data.size(), address.size()));
+        std::copy(given.begin(), given.end(), address.begin());
+        MarkFeedback(msg);
+        AnnounceEnvSettings(true);
+    }
+    if (msg.bfd.check) {
+        if (msg.bfd.andInit) {
+            address = kDefaultIpAddress;
+        }
+        msg.result = CHK_OK;
+    }
+    const std::uint8_t* reported = m_pcRamRecCommonDrv->GetIPAddress();
+    Answer(msg, reported != nullptr ? ByteSpan(reported, address.size()) : ByteSpan(address));
+    if (msg.bfd.drive) {
+        m_pcRamRecCommonDrv->DriveIPAddress(address.data());
+    }
+}
+
+void CRamRecCommon::KwRenameClip(CVideoObjectMsg& msg)
+{
+    ByteReader reader = msg.Reader();
+    const std::uint16_t clip = std::min<std::uint16_t>(reader.U16(), kRamRecLastClip);
+    const std::string_view text = reader.CountedText();
+    if (msg.IsSet()) {
+        if (msg.GetDataSize() < 2) {
+            return;
+        }
+        m_volatile.renameClip = clip;
+        m_clipInfo = clip;
+        MarkFeedback(msg, {Kw::RenameClip, Kw::ClipInfo});
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+        m_volatile.renameClip = kRamRecNone;
+    }
+    if (msg.AnyFeedback() && IsRamRecClip(m_volatile.renameClip) && ptMeta != nullptr) {
+        AnswerText(msg, ptMeta->clips[m_volatile.renameClip].Name());
+    }
+    if (msg.bfd.drive && reader.Ok() && CheckInList(m_volatile.renameClip) && text.size() <= kMaxNameLength) {
+        ptMeta->clips[m_volatile.renameClip].SetName(text);
+        ptMeta->MarkChanged();
+    }
+}
+
+void CRamRecCommon::KwRenameStill(CVideoObjectMsg& msg)
+{
+    ByteReader reader = msg.Reader();
+    const std::uint16_t still = std::min<std::uint16_t>(reader.U16(), kRamRecLastStill);
+    const std::string_view text = reader.CountedText();
+    if (msg.IsSet()) {
+        if (msg.GetDataSize() < 2) {
+            return;
+        }
+        m_volatile.renameStill = still;
+        if (m_volatile.HwIdx(still) == kRamRecNone) {
+            return;
+        }
+        m_stillInfo = m_volatile.HwIdx(still);
+        MarkFeedback(msg, {Kw::RenameStill, Kw::StillInfos});
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+        m_volatile.renameStill = kRamRecNone;
+    }
+    const std::uint16_t fill = m_volatile.HwIdx(m_volatile.renameStill);
+    const std::uint16_t key = m_volatile.HwRelation(m_volatile.renameStill);
+    if (ptMeta == nullptr || fill > kRamRecLastStill) {
+        return;
+    }
+    if (msg.AnyFeedback()) {
+        AnswerAs(msg, msg.keyword, fill, static_cast<std::uint8_t>(ptMeta->stills[fill].Name().size()),
+                 ByteSpan(reinterpret_cast<const std::uint8_t*>(ptMeta->stills[fill].Name().data()),
+                          ptMeta->stills[fill].Name().size()));
+        if (key <= kRamRecLastStill) {
+            const std::string_view keyName = ptMeta->stills[key].Name();
+            AnswerAs(msg, msg.keyword, key, static_cast<std::uint8_t>(keyName.size()),
+                     ByteSpan(reinterpret_cast<const std::uint8_t*>(keyName.data()), keyName.size()));
+        }
+    }
+    if (!msg.bfd.drive || !reader.Ok() || text.size() > kMaxNameLength) {
+        return;
+    }
+    for (std::uint16_t slot = 0; slot < kRamRecStillSlots; ++slot) {
+        if (slot != fill && ptMeta->stills[slot].IsUsed() && ptMeta->stills[slot].Name() == text) {
+            return;
+        }
+    }
+    ptMeta->stills[fill].SetName(text);
+    if (key <= kRamRecLastStill) {
+        // A long fill name leaves its key the end of the field; the "__k" always stays.
+        const std::string shortened(text.substr(0, kMaxNameLength - 3));
+        ptMeta->stills[key].SetName(shortened + "__k");
+    }
+    ptMeta->MarkChanged();
+}
+
+void CRamRecCommon::KwSetRemarkClip(CVideoObjectMsg& msg)
+{
+    ByteReader reader = msg.Reader();
+    const std::uint16_t clip = std::min<std::uint16_t>(reader.U16(), kRamRecLastClip);
+    const std::string_view text = reader.CountedText();
+    if (msg.IsSet()) {
+        if (msg.GetDataSize() < 2) {
+            return;
+        }
+        m_volatile.parameterA = clip;
+        if (clip == 0) {
+            return;
+        }
+        m_clipInfo = clip;
+        MarkFeedback(msg, {Kw::SetRemarkClip, Kw::ClipInfo});
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+    const std::uint16_t target = m_volatile.parameterA;
+    if (msg.AnyFeedback() && IsRamRecClip(target) && ptMeta != nullptr) {
+        Answer(msg, target, FixedText<kRamRecRemarkSize>(ptMeta->clips[target].Remark()));
+    }
+    if (msg.bfd.drive && reader.Ok() && CheckInList(target) && text.size() <= kMaxRemarkLength) {
+        ptMeta->clips[target].SetRemark(text);
+        ptMeta->MarkChanged();
+    }
+}
+
+void CRamRecCommon::KwSetRemarkStill(CVideoObjectMsg& msg)
+{
+    ByteReader reader = msg.Reader();
+    const std::uint16_t slot = std::min<std::uint16_t>(reader.U16(), kRamRecLastStill);
+    const std::string_view text = reader.CountedText();
+    if (msg.IsSet()) {
+        if (msg.GetDataSize() < 2) {
+            return;
+        }
+        m_volatile.parameterB = slot;
+        if (slot == 0) {
+            return;
+        }
+        m_stillInfo = slot;
+        MarkFeedback(msg, {Kw::SetRemarkStill, Kw::StillInfo});
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+    const std::uint16_t target = m_volatile.parameterB;
+    if (ptMeta == nullptr || target > kRamRecLastStill) {
+        return;
+    }
+    Answer(msg, target, FixedText<kRamRecRemarkSize>(ptMeta->stills[target].Remark()));
+    if (msg.bfd.drive && reader.Ok() && text.size() <= kMaxRemarkLength) {
+        ptMeta->stills[target].SetRemark(text);
+        ptMeta->MarkChanged();
+    }
+}
+
+void CRamRecCommon::KwRelatedStillTable(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        MarkFeedback(msg);
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+    Answer(msg, m_volatile.virtualStills);
+}
+
+void CRamRecCommon::KwKeyMode(CVideoObjectMsg& msg, std::uint8_t& mode)
+{
+    Handle(msg, Index{mode, kMaxKeyMode}, [this] { m_pcRamRecCommonDrv->DriveVideoMode(); });
+}
+
+void CRamRecCommon::KwGetListQhd(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        MarkFeedback(msg);
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+}
+
+void CRamRecCommon::KwMoveImage(CVideoObjectMsg& msg)
+{
+    HandleCommand(
+        msg,
+        [&] {
+            ByteReader reader = msg.Reader();
+            const std::uint16_t first = reader.U16();
+            const std::uint16_t second = reader.U16();
+            if (reader.Ok()) {
+                m_volatile.parameterA = first;
+                m_volatile.parameterB = second;
+            }
+        },
+        [this] { m_pcRamRecCommonDrv->DriveMoveImage(m_volatile.parameterA); });
+}
+
+void CRamRecCommon::KwDeleteSection(CVideoObjectMsg& msg)
+{
+    Handle(msg, Index{m_deleteSection, 3},
+           [this] { m_pcRamRecCommonDrv->DriveDeleteSection(m_deleteSection); });
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+}
+
+void CRamRecCommon::KwJoinSplitKey(CVideoObjectMsg& msg)
+{
+    HandleCommand(
+        msg,
+        [&] {
+            ByteReader reader = msg.Reader();
+            const std::uint16_t first = reader.U16();
+            const std::uint16_t second = reader.U16();
+            if (reader.Ok()) {
+                m_volatile.parameterA = first;
+                m_volatile.parameterB = second;
+            }
+        },
+        [this] { m_pcRamRecCommonDrv->DriveJoinSpitImage(m_volatile.parameterA); });
+}
+
+}  // namespace mixer

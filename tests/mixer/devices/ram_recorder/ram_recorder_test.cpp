@@ -1,0 +1,211 @@
+#include "mixer/core/objects/data_base.h"
+#include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
+#include "mixer/devices/ram_recorder/store/ram_rec_common.h"
+#include "platform/board/calendar.h"
+#include "platform/kernel/clock.h"
+#include "platform/sim/video_frame.h"
+#include "support/mixer/frame_test.h"
+
+#include <cstring>
+#include <string>
+
+namespace mixer {
+namespace {
+
+using test::Bytes;
+using test::Target;
+using Kw = RamRecChannelKeyword;
+using CommonKw = RamRecCommonKeyword;
+
+constexpr std::size_t kStillEntry = 42;
+constexpr std::size_t kClipEntry = 44;
+
+Target Channel(int number, auto keyword)
+{
+    return {kRamRecCd, kRamRecFirstChannelCo + number - 1, keyword};
+}
+
+Target Common(CommonKw keyword)
+{
+    return {kRamRecCd, kRamRecCommonCo, keyword};
+}
+
+struct Entry
+{
+    std::uint16_t number = 0;
+    std::string name;
+    std::uint8_t version = 0;
+    std::uint8_t day = 0;
+    std::uint8_t month = 0;
+    std::uint16_t year = 0;
+    std::uint16_t frames = 0;
+};
+
+Entry Decode(const Bytes& bytes, std::size_t at, bool clip)
+{
+    Entry entry;
+    std::memcpy(&entry.number, &bytes[at], 2);
+    const char* name = reinterpret_cast<const char*>(&bytes[at + 2]);
+    entry.name.assign(name, ::strnlen(name, 32));
+    entry.version = bytes[at + 34];
+    entry.day = bytes[at + 35];
+    entry.month = bytes[at + 36];
+    std::memcpy(&entry.year, &bytes[at + 37], 2);
+    if (clip) {
+        std::memcpy(&entry.frames, &bytes[at + 42], 2);
+    }
+    return entry;
+}
+
+class RamRecorderTest : public test::FrameTest
+{
+protected:
+    // The whole still list, in slot order.
+    std::vector<Entry> Stills()
+    {
+        std::vector<Entry> stills;
+        for (const Bytes& part : panel->ReadAll(Common(CommonKw::StillInfos))) {
+            for (std::size_t at = 0; at + kStillEntry <= part.size(); at += kStillEntry) {
+                stills.push_back(Decode(part, at, false));
+            }
+        }
+        return stills;
+    }
+
+    std::vector<Entry> Clips()
+    {
+        std::vector<Entry> clips;
+        for (const Bytes& part : panel->ReadAll(Common(CommonKw::ClipInfos))) {
+            for (std::size_t at = 0; at + kClipEntry <= part.size(); at += kClipEntry) {
+                clips.push_back(Decode(part, at, true));
+            }
+        }
+        return clips;
+    }
+
+    static TRamRecChannelOperational State(int number)
+    {
+        TRamRecChannelOperational state;
+        Locked([&] {
+            state =
+                FindObject<CRamRecChannel>({kRamRecCd, static_cast<std::uint8_t>(0x0F + number)})->State();
+        });
+        return state;
+    }
+
+    static void ExpectToday(const Entry& entry)
+    {
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        os::sysDateGet(&year, &month, &day);
+        EXPECT_EQ(entry.year, year);
+        EXPECT_EQ(entry.month, month);
+        EXPECT_EQ(entry.day, day);
+    }
+};
+
+TEST_F(RamRecorderTest, RecordingAStillNamesItInTheListWithTodaysDate)
+{
+    panel->Set(Channel(1, Kw::RecordStill), std::uint16_t{5});
+    RunFields(10);
+
+    const std::vector<Entry> stills = Stills();
+    ASSERT_EQ(stills.size(), 100u);
+    EXPECT_EQ(stills[5].number, 5);
+    EXPECT_EQ(stills[5].name, "ramStill5");
+    EXPECT_EQ(stills[5].version, 1);
+    ExpectToday(stills[5]);
+    EXPECT_EQ(stills[4].name, "");
+
+    const TRamRecChannelOperational state = State(1);
+    EXPECT_EQ(state.activeClipId, kRamRecStillClip);
+    EXPECT_EQ(state.activeStillId, 5);
+    EXPECT_EQ(panel->Read<std::uint16_t>(Channel(1, Kw::LoadStill)), 5);
+    EXPECT_EQ(os::sim::Main().Recorder().Position(0), 12u)
+        << "still 5 lies at field 10, and takes two fields";
+}
+
+TEST_F(RamRecorderTest, ARecordedClipIsNamedAndPlaysOnTheRecorder)
+{
+    panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{17});
+    RunFields(20);
+    EXPECT_EQ(State(1).vtrCtl.tmcState, 9) << "the recorder reports the recording";
+    panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{0});
+    RunFields(4);
+
+    const std::vector<Entry> clips = Clips();
+    ASSERT_EQ(clips.size(), 251u);
+    EXPECT_EQ(clips[1].name, "ramChan1Clip1");
+    ExpectToday(clips[1]);
+    EXPECT_GE(clips[1].frames, 9);
+    EXPECT_EQ(State(1).activeClipId, 1);
+    EXPECT_EQ(State(1).vtrCtl.tmcState, 0);
+
+    panel->Set(Channel(1, Kw::LoadClip), std::uint16_t{1});
+    panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{1});
+    RunFields(6);
+    EXPECT_EQ(panel->Read<std::uint8_t>(Channel(1, VtrKeyword::Tmc)), 1);
+    EXPECT_EQ(State(1).vtrCtl.tmcState, 1);
+    const std::uint32_t position = os::sim::Main().Recorder().Position(0);
+    EXPECT_GT(position, 0u);
+    const Bytes status = panel->Read<Bytes>(Channel(1, VtrKeyword::VtrState));
+    ASSERT_GE(status.size(), 8u);
+    const std::uint32_t reported = TBinaryTime(BcdTime{status[4], status[5], status[6], status[7]}).Fields();
+    EXPECT_GT(reported, 0u) << "keyword 79 follows the position, a field or two behind the recorder";
+    EXPECT_LE(position - reported, 2u);
+
+    panel->Set(Channel(1, Kw::LoadClip), std::uint16_t{7});
+    EXPECT_EQ(State(1).activeClipId, 1) << "a clip that the recorder lacks is not loaded";
+}
+
+TEST_F(RamRecorderTest, InKeyModeOneAStillRecordsItsKeyOnTheSecondChannel)
+{
+    panel->Set(Common(CommonKw::SetVideoKeyMode1), std::uint8_t{1});
+    panel->Set(Channel(1, Kw::RecordStill), std::uint16_t{3});
+    RunFields(12);
+
+    const std::vector<Entry> stills = Stills();
+    ASSERT_EQ(stills.size(), 100u);
+    EXPECT_EQ(stills[3].name, "ramStill3");
+    EXPECT_EQ(stills[1].name, "ramStill3__k") << "the first free slot but 0 holds the key";
+    EXPECT_EQ(State(2).activeClipId, kRamRecStillClip);
+    EXPECT_EQ(State(2).activeStillId, 3);
+}
+
+TEST_F(RamRecorderTest, DeletingAStillEmptiesItsSlot)
+{
+    panel->Set(Channel(1, Kw::RecordStill), std::uint16_t{2});
+    RunFields(10);
+    panel->Set(Channel(1, Kw::StillDelete), std::uint16_t{2});
+    RunFields(4);
+    EXPECT_EQ(Stills()[2].name, "");
+    EXPECT_EQ(panel->Read<std::uint16_t>(Channel(1, Kw::StillDelete)), 2);
+}
+
+TEST_F(RamRecorderTest, TheTransitionScrubsBetweenTheMarksOnTheRightField)
+{
+    struct Case
+    {
+        std::uint16_t amount;
+        std::uint32_t outSeconds;
+        std::uint32_t firstField;  // the target on the first field; the second lies one on
+    };
+    for (const Case& c : {Case{32767, 1, 50}, Case{0, 1, 0}, Case{32767, 3600, 180000}}) {
+        Locked([&] {
+            auto* channel = FindObject<CRamRecChannel>({kRamRecCd, kRamRecFirstChannelCo});
+            TVtrCtlOperational& vtr = channel->GetOperational()->vtrCtl;
+            vtr.inMarkValid = 1;
+            vtr.inMark = TBinaryTime(0, 0, 0, 0).ToBcd();
+            vtr.outMarkValid = 1;
+            vtr.outMark = TBinaryTime(std::uint32_t{c.outSeconds * 50}).ToBcd();
+            channel->SetTransitionAmount(c.amount);
+        });
+        const std::uint32_t expected = c.firstField + (os::sysClkField() != 0 ? 1 : 0);
+        RunFields(1);
+        EXPECT_EQ(os::sim::Main().Recorder().Position(0), expected) << "amount " << c.amount;
+    }
+}
+
+}  // namespace
+}  // namespace mixer

@@ -207,5 +207,25 @@ TEST_F(RamRecorderTest, TheTransitionScrubsBetweenTheMarksOnTheRightField)
     }
 }
 
+TEST_F(RamRecorderTest, TheActiveAreaKeepsThePlayAreaInsideTheRecordArea)
+{
+    const auto area = [&](Kw keyword) { return panel->Read<std::int16_t>(Channel(1, keyword)); };
+    panel->Set(Channel(1, Kw::ActiveAreaRecEndY), std::int16_t{600});
+    EXPECT_EQ(area(Kw::ActiveAreaRecEndY), 576) << "a 625-line picture ends below its last whole line";
+    panel->Set(Channel(1, Kw::ActiveAreaRecordPosY), std::int16_t{600});
+    EXPECT_EQ(area(Kw::ActiveAreaRecordPosY), 574);
+
+    panel->Set(Channel(1, Kw::ActiveAreaRecordPosX), std::int16_t{150});
+    panel->Set(Channel(1, Kw::ActiveAreaPlayEndX), std::int16_t{400});
+    panel->Set(Channel(1, Kw::ActiveAreaRecEndX), std::int16_t{100});
+    EXPECT_EQ(area(Kw::ActiveAreaRecordPosX), 99);
+    EXPECT_EQ(area(Kw::ActiveAreaPlayEndX), 100);
+    EXPECT_LT(area(Kw::ActiveAreaPlayOutPosX), 100);
+
+    panel->Set(Channel(1, Kw::PlayOutPositionX), std::int16_t{-300});
+    Restart();
+    EXPECT_EQ(area(Kw::PlayOutPositionX), -300) << "a negative position passes the start-up check";
+}
+
 }  // namespace
 }  // namespace mixer

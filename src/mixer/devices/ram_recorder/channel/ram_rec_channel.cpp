@@ -9,6 +9,7 @@
 #include "mixer/devices/ram_recorder/ram_rec_meta.h"
 #include "mixer/devices/ram_recorder/store/ram_rec_common.h"
 #include "mixer/storage/state/state_areas.h"
+#include "mixer/system/environment/mf_environment.h"
 #include "mixer/video/tally/tally_walk.h"
 #include "platform/io/console.h"
 #include "platform/kernel/clock.h"
@@ -61,7 +62,15 @@ constexpr KeywordTable<CRamRecChannel> CRamRecChannel::MakeKeywords()
         {Kw::BreakOut, Setting::None, &CRamRecChannel::KwBreakOut},
         {Kw::StaticKey, Setting::Operational, &CRamRecChannel::KwStaticKey},
     };
-    // PENDING(devices): the active area, keywords 8 to 13, 20, 21, 25 to 28.
+    for (const Kw keyword : {Kw::ActiveAreaRecEndX, Kw::ActiveAreaRecEndY, Kw::ActiveAreaRecordPosX,
+                             Kw::ActiveAreaRecordPosY, Kw::ActiveAreaPlayOutPosX, Kw::ActiveAreaPlayOutPosY,
+                             Kw::ActiveAreaPlayEndX, Kw::ActiveAreaPlayEndY}) {
+        table.Add({keyword, Setting::Operational, &CRamRecChannel::KwActiveArea});
+    }
+    table.Add({Kw::PlayOutPositionX, Setting::Operational, &CRamRecChannel::KwPlayOutPositionX});
+    table.Add({Kw::PlayOutPositionY, Setting::Operational, &CRamRecChannel::KwPlayOutPositionY});
+    table.Add({Kw::SetRecordDefault, Setting::None, &CRamRecChannel::KwSetRecordDefault});
+    table.Add({Kw::SetPlayDefault, Setting::None, &CRamRecChannel::KwSetPlayDefault});
     CWuvVtrDev::AddDeviceKeywords(table, &CRamRecChannel::KwDevice);
     return table;
 }
@@ -94,11 +103,20 @@ bool CRamRecChannel::Init(_TCmdDestObj cdCo, CVideoState* state)
     m_pcRamRecChannelDrv = std::make_unique<CRamRecChannelDriver>(cdCo, m_state, &m_volatile);
     m_pcRamRecCommon = FindObject<CRamRecCommon>({kRamRecCd, kRamRecCommonCo});
     ASSERT_TEXT(m_pcRamRecCommon != nullptr, "m_pcRamRecCommon != NULL");
+    m_videoStandard = GetCurrentStandard();
+    Listen<&CRamRecChannel::VideoStandardChanged>(SystemEvent::VideoStandardChanged, this);
     // Memories and old state files may name a still that no table holds.
     if (m_state->activeStillId > kRamRecLastStill) {
         m_state->activeStillId = kRamRecNone;
     }
     return result;
+}
+
+// The standard gives the active area its limits. The stored area stays as the operator left it; the default
+// keywords fit it to the new picture.
+void CRamRecChannel::VideoStandardChanged(bool)
+{
+    m_videoStandard = GetCurrentStandard();
 }
 
 void CRamRecChannel::OnUnsupportedKeyword(const CVideoObjectMsg& msg)

@@ -28,15 +28,27 @@ enum class RamRecChannelKeyword : std::uint8_t
     PlayOffset = 5,
     PlayLoopCount = 6,
     RecordClip = 7,
+    ActiveAreaRecEndX = 8,
+    ActiveAreaRecEndY = 9,
+    ActiveAreaRecordPosX = 10,
+    ActiveAreaRecordPosY = 11,
+    ActiveAreaPlayOutPosX = 12,
+    ActiveAreaPlayOutPosY = 13,
     RecordLen = 14,
     LoadClip = 15,
     LoadStill = 16,
     RecordStill = 17,
     StillDelete = 18,
     FreeNumOfFields = 19,
+    ActiveAreaPlayEndX = 20,
+    ActiveAreaPlayEndY = 21,
     PlayPositioner = 22,
     HoldPosition = 23,
     SavePlayPosition = 24,
+    PlayOutPositionX = 25,
+    PlayOutPositionY = 26,
+    SetRecordDefault = 27,
+    SetPlayDefault = 28,
     Bounce = 29,
     BreakOutPreSelect = 30,
     BreakOut = 31,
@@ -135,6 +147,17 @@ private:
     void DriveRecordId();
     std::uint8_t KeyMode() const;
     void StepStill(std::int32_t direction);
+    void VideoStandardChanged(bool changed);
+
+    // The active area: the part of the picture that is recorded, the part of it that is played, and where.
+    bool AreaLimit(bool vertical, bool end, int& limit) const;
+    void CheckActiveArea(int rule);
+    void DriveAllActiveArea();
+    void KwActiveArea(CVideoObjectMsg& msg);
+    void KwPlayOutPositionX(CVideoObjectMsg& msg);
+    void KwPlayOutPositionY(CVideoObjectMsg& msg);
+    void KwSetRecordDefault(CVideoObjectMsg& msg);
+    void KwSetPlayDefault(CVideoObjectMsg& msg);
 
     void KwNull(CVideoObjectMsg& msg) { CVideoObject::KwNull(msg, BytesOf(*m_state)); }
     void KwDevice(CVideoObjectMsg& msg) { CWuvVtrDev::ParseMessage(msg); }
@@ -167,6 +190,7 @@ private:
     _TRamRecCommonMeta* m_pMeta = nullptr;
     std::uint8_t m_stillRecording = 0;
     std::uint16_t m_keyStillIdx = kRamRecNone;
+    EVideoStandard m_videoStandard{};
     std::unique_ptr<CRamRecChannelBaseDriver> m_pcRamRecChannelDrv;
 };
 

@@ -41,10 +41,15 @@ public:
         if (!reader.Ok()) {
             return false;
         }
-        m_member = {static_cast<std::uint8_t>(bytes[0] & kBcdHoursMask),
-                    static_cast<std::uint8_t>(bytes[1] & kBcdMinutesMask),
-                    static_cast<std::uint8_t>(bytes[2] & kBcdSecondsMask),
-                    static_cast<std::uint8_t>(bytes[3] & kBcdFramesMask)};
+        const BcdTime time{static_cast<std::uint8_t>(bytes[0] & kBcdHoursMask),
+                           static_cast<std::uint8_t>(bytes[1] & kBcdMinutesMask),
+                           static_cast<std::uint8_t>(bytes[2] & kBcdSecondsMask),
+                           static_cast<std::uint8_t>(bytes[3] & kBcdFramesMask)};
+        // The start-up check clears a time that is no time, so a set does not take one.
+        if (!TBinaryTime(time).IsValid()) {
+            return false;
+        }
+        m_member = time;
         return true;
     }
 
@@ -153,7 +158,7 @@ void CRamRecChannel::KwRecordClip(CVideoObjectMsg& msg)
     if (msg.argumentClass == AC_ANSWER) {
         return;
     }
-    Handle(msg, WordIndex{m_state->activeClipId, 0xFFFF, 1},
+    Handle(msg, WordIndex{m_state->activeClipId, kRamRecLastClip, 1},
            {.alsoMarks = {Kw::LoadStill, Kw::LoadClip, Kw::PlayMode, Kw::PlayOffset, Kw::PlayLoopCount,
                           Kw::RecordLen, Kw::ReadOutStill},
             .drive = [this] {
@@ -193,7 +198,9 @@ void CRamRecChannel::KwLoadClip(CVideoObjectMsg& msg)
             msg, {Kw::LoadClip, Kw::PlayMode, Kw::PlayOffset, Kw::PlayLoopCount, Kw::ReadOutPlay});
     }
     if (msg.bfd.check) {
-        const bool valid = m_state->activeClipId <= kMaxLoadClip || m_state->activeClipId == kRamRecStillClip;
+        // Recorded clips may lie above the loadable 99, and the start-up check keeps them.
+        const bool valid =
+            m_state->activeClipId <= kRamRecLastClip || m_state->activeClipId == kRamRecStillClip;
         msg.result = msg.bfd.andInit ? CHK_INIT_OK : valid ? CHK_OK : CHK_NOK;
         if (msg.bfd.andInit || !valid) {
             m_state->activeClipId = 1;

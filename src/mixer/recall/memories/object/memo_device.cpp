@@ -1,8 +1,14 @@
 #include "mixer/base/time/binary_time.h"
 #include "mixer/recall/memories/object/memo_parts.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequence_client.h"
+#include "mixer/recall/sequences/sequencer.h"
 
 namespace mixer {
 namespace {
+
+constexpr int kNormalTapeSpeed = 0x100;
+constexpr int kSpeedShift = 8;
 
 constexpr std::uint32_t kRegisterSelectShift = 24;
 constexpr std::uint32_t kRegisterSelectMask = 0x7F;
@@ -18,7 +24,10 @@ bool IsPlayingMode(std::uint8_t mode)
 void CMemo::DriveStop()
 {
     m_keepPlayingAfterCue = 0;
-    // PENDING(sequences): in CUT under tape control the player's speed becomes 0 and the memory stays in CUT.
+    if (m_ptMemo->operationMode == OP_MODE_CUT && TapeControl()) {
+        m_pMemoSequencer->TapeSpeed(0, 0);
+        return;
+    }
     DriveStopFromTimeline();
 }
 
@@ -32,7 +41,9 @@ void CMemo::DriveStopFromTimeline()
 
 void CMemo::DrivePause()
 {
-    // PENDING(sequences): in CUT, AUTO and FADE the player's pause toggles, with normal speed to resume.
+    if (IsPlayingMode(m_ptMemo->operationMode) && m_pMemoSequencer != nullptr) {
+        m_pMemoSequencer->TapePause(m_ptMemo->reverse != 0 ? -kNormalTapeSpeed : kNormalTapeSpeed);
+    }
 }
 
 void CMemo::DrivePlay()
@@ -41,22 +52,38 @@ void CMemo::DrivePlay()
         SendSelf(MemoKeyword::Operation, {OP_MODE_STOP});
     }
     m_keepPlayingAfterCue = 0;
-    if (m_ptMemo->operationMode == OP_MODE_STOP) {
+    const bool started = m_ptMemo->operationMode == OP_MODE_STOP;
+    if (started) {
         SendSelf(MemoKeyword::Reverse, {0});
         SendSelf(MemoKeyword::Operation, {OP_MODE_CUT});
     }
-    // PENDING(sequences): in CUT the player plays at normal speed under tape control.
+    // A play started here is under tape control; one already running keeps its control as it is.
+    if (m_ptMemo->operationMode == OP_MODE_CUT && m_pMemoSequencer != nullptr) {
+        m_pMemoSequencer->TapeSpeed(kNormalTapeSpeed, started ? 1 : 0);
+    }
 }
 
 void CMemo::DriveVariable(std::int32_t speed)
 {
     m_keepPlayingAfterCue = 0;
-    if (m_ptMemo->operationMode == OP_MODE_STOP) {
+    const bool started = m_ptMemo->operationMode == OP_MODE_STOP;
+    if (started) {
         SendSelf(MemoKeyword::Reverse, {static_cast<std::uint8_t>(speed < 0 ? 1 : 0)});
         SendSelf(MemoKeyword::Operation, {OP_MODE_CUT});
     }
-    // PENDING(sequences): in CUT the player's tape time and its speed; the device part's 16.16 speed becomes
-    // the player's 24.8 by a shift of 8.
+    if (m_ptMemo->operationMode != OP_MODE_CUT || m_pMemoSequencer == nullptr) {
+        return;
+    }
+    // The device part's 16.16 speed is the player's 24.8.
+    const int playerSpeed = speed >> kSpeedShift;
+    if (started) {
+        if (CSequence* track = m_pMemoSequencer->GetCurrentTrack()) {
+            CSequenceClient::TapeTime(m_pMemoSequencer.get(), *track, 0);
+        }
+        m_pMemoSequencer->TapeSpeed(playerSpeed, 1);
+    } else {
+        m_pMemoSequencer->TapeSpeed(playerSpeed, 0);
+    }
 }
 
 void CMemo::DriveShuttle(std::int32_t speed)
@@ -69,18 +96,32 @@ void CMemo::DriveJog(std::int32_t speed)
     DriveVariable(speed);
 }
 
-void CMemo::DriveStep(std::int32_t /*direction*/)
+void CMemo::DriveStep(std::int32_t direction)
 {
     DriveVariable(0);
-    // PENDING(sequences): the player steps on by the low byte of the count, in fields.
+    if (m_pMemoSequencer != nullptr) {
+        m_pMemoSequencer->TapeStep(direction & 0xFF);
+    }
 }
 
 // A cue halts variable play and moves the player the shortest way round the clock.
-void CMemo::DriveTargetSearch(const BcdTime& /*timecode*/)
+void CMemo::DriveTargetSearch(const BcdTime& timecode)
 {
+    const bool wasStopped = m_ptMemo->operationMode == OP_MODE_STOP;
     DriveVariable(0);
     m_keepPlayingAfterCue = 1;
-    // PENDING(sequences): the player moves by the difference to the target (CSequencer::TapeCue).
+    const auto target = static_cast<std::int64_t>(TBinaryTime(timecode).Fields());
+    const auto current = static_cast<std::int64_t>(TBinaryTime(m_ptMemo->vtrCtl.tc).Fields());
+    const std::int64_t half = static_cast<std::int64_t>(TBinaryTime(12, 0, 0, 0).Fields());
+    std::int64_t distance = wasStopped ? target : target - current;
+    if (distance > half) {
+        distance -= 2 * half;
+    } else if (distance < -half) {
+        distance += 2 * half;
+    }
+    if (m_pMemoSequencer != nullptr) {
+        m_pMemoSequencer->TapeCue(static_cast<int>(distance));
+    }
     m_ptMemo->vtrCtl.cueUpDone = 1;
     SetFeedbackBit(VtrKeyword::VtrState);
 }

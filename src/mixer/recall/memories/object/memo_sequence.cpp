@@ -60,13 +60,15 @@ void CMemo::AutoRecallInit()
 
 bool CMemo::TapeControl() const
 {
-    // PENDING(sequences): in CUT, the player's tape-control flag.
-    return false;
+    return m_ptMemo->operationMode == OP_MODE_CUT && m_pMemoSequencer != nullptr &&
+           m_pMemoSequencer->TapeMode();
 }
 
-void CMemo::TapeSpeed(int /*speed*/)
+void CMemo::TapeSpeed(int speed)
 {
-    // PENDING(sequences): the player's tape speed, without tape control.
+    if (m_pMemoSequencer != nullptr) {
+        m_pMemoSequencer->TapeSpeed(speed, 0);
+    }
 }
 
 void CMemo::FlipFlop()

@@ -272,7 +272,8 @@ TEST_F(MixerTest, AKeyThatComesInThroughTheEffectIsHiddenForTheLoopDelay)
     });
     EXPECT_EQ(Bypass(StageOf(1)), kOnNoPath);
     EXPECT_FALSE(GoesThroughEffect(1));
-    RunFields(5);
+    // The bank's transform master is an effect device too, whose own delay the transition may send.
+    RunFields(12);
     EXPECT_EQ(Bypass(StageOf(1)), kOnAllPaths);
     EXPECT_TRUE(GoesThroughEffect(1));
 }

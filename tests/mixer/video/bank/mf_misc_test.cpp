@@ -4,6 +4,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/video/keyer/matte/color_block.h"
 #include "mixer/video/sources/source_numbers.h"
+#include "mixer/video/transform/master/te_master.h"
 #include "mixer/video/transition/state/transi_state.h"
 #include "support/mixer/registers.h"
 
@@ -45,9 +46,12 @@ protected:
             auto* object = FindObject<CVideoObject>({std::uint8_t(cd), std::uint8_t(co)});
             image.resize(object != nullptr ? object->SaveExtra(image) : 0);
         });
-        // No recall brings a transition's limit back.
+        // No recall brings a transition's limit back, nor the transform master's automatic run.
         if (co == BankCo::Transi) {
             std::fill_n(image.begin() + offsetof(_TTransi, limit), sizeof(Amount), 0);
+        }
+        if (co == CTEMaster::kCo && image.size() > offsetof(TTEMasterOper, AutoRun)) {
+            image[offsetof(TTEMasterOper, AutoRun)] = 0;
         }
         return image;
     }

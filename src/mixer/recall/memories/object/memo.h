@@ -29,7 +29,9 @@ class CTEMaster;
 class CAdvancedTimeline;
 class CMemoStateBuffer;
 class CSeqKeyframe;
+class CSequence;
 class CSequencer;
+class CMemoStateBufferClient;
 struct TAppSet;
 
 extern std::uint8_t allowEmemDualEdit;
@@ -180,6 +182,8 @@ private:
     void KwPauseFeedback(CVideoObjectMsg& msg);
     int PlayTimeline(std::uint8_t reg, std::uint8_t mode);
     int PreparePlayer(std::uint8_t reg, std::uint8_t mode);
+    CMemoStateBufferClient* PlayerClient() const;
+    CSequence* PlayerTrack() const;
     bool EnterEdit(std::uint8_t mode, const CVideoObjectMsg& msg);
     int EndEditTimeline(std::uint8_t reg, std::uint8_t save);
     void PlayStep();

@@ -252,10 +252,9 @@ int CMemo::StoreSnapshot(std::uint8_t reg, std::uint8_t cd, std::uint8_t co, std
         return -1;
     }
     CSeqKeyframe taken(this, std::uint8_t{0});
-    // PENDING(sequences): the player is the state buffer's client, and its current track the sequence.
     const std::uint32_t mask = isResetRegister(reg) ? 0 : handle;
-    if (CMemoStateBuffer::GetInstance(1)->Store(nullptr, nullptr, cd, co, mask, &taken, 1, referenceBank) <=
-        0) {
+    if (CMemoStateBuffer::GetInstance(1)->Store(PlayerClient(), PlayerTrack(), cd, co, mask, &taken, 1,
+                                                referenceBank) <= 0) {
         if (trace) {
             os::printf("CMemo::StoreSnapshot: no data stored.\n");
         }
@@ -341,9 +340,8 @@ void CMemo::RecallPendingCut()
 {
     const bool user = isUserRegister(m_recallRegister);
     const bool trace = DebugsDetail(kDebugRegisters);
-    // PENDING(sequences): the player is the client, and its current track the sequence.
     const int result = CMemoStateBuffer::GetInstance(1)->Recall(
-        m_tCdCo, m_ptMemo, nullptr, nullptr, user ? 0xFE : 0xFF, 0xFF, m_defineMemoID,
+        m_tCdCo, m_ptMemo, PlayerClient(), PlayerTrack(), user ? 0xFE : 0xFF, 0xFF, m_defineMemoID,
         m_pRecallKeyframe.get(), 0, user ? 1 : 0, user ? 1 : 0, 1, sStateCheck, 1, 0, 1, 1,
         user ? m_ptMemo->recallDefineMemo : 0);
     if (result == 0) {

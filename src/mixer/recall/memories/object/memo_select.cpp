@@ -305,10 +305,9 @@ bool CMemo::RecallAtOnce(std::uint8_t reg, std::uint8_t cd, std::uint8_t co)
     const std::uint8_t key = m_ptMemo->keyXptDisable;
     m_ptMemo->bgdXptDisable = 0;
     m_ptMemo->keyXptDisable = 0;
-    // PENDING(sequences): the player is the client, and its current track the sequence.
-    const int result = CMemoStateBuffer::GetInstance(1)->Recall(m_tCdCo, m_ptMemo, nullptr, nullptr, selectCd,
-                                                                selectCo, m_defineMemoID, &keyframe, 0, 0, 0,
-                                                                1, reset ? 1 : 0, 1, 0, 1, 1, 0);
+    const int result = CMemoStateBuffer::GetInstance(1)->Recall(
+        m_tCdCo, m_ptMemo, PlayerClient(), PlayerTrack(), selectCd, selectCo, m_defineMemoID, &keyframe, 0, 0,
+        0, 1, reset ? 1 : 0, 1, 0, 1, 1, 0);
     m_ptMemo->bgdXptDisable = background;
     m_ptMemo->keyXptDisable = key;
     return result == 0;

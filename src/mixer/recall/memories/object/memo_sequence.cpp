@@ -13,31 +13,40 @@ constexpr std::uint8_t kMakeMemoKeyword = 19;
 
 }  // namespace
 
-// PENDING(sequences): the player is the state buffer's client and its current track the sequence, once the
-// sequencer exists; until then the memory recalls and stores as a client of its own.
+// The player is the state buffer's client, and its current track the sequence that holds the objects.
+CMemoStateBufferClient* CMemo::PlayerClient() const
+{
+    return m_pMemoSequencer.get();
+}
+
+CSequence* CMemo::PlayerTrack() const
+{
+    return m_pMemoSequencer == nullptr ? nullptr : m_pMemoSequencer->GetCurrentTimeline()->GetTrack(-1);
+}
+
 int CMemo::Recall(_TCmdDestObj selector, const CSeqDataframe* dataframe, std::uint32_t markMask,
                   const SeqRecallSwitches& switches)
 {
     return CMemoStateBuffer::GetInstance(1)->Recall(
-        m_tCdCo, m_ptMemo, nullptr, nullptr, selector.cd, selector.co, m_defineMemoID, dataframe, markMask,
-        switches.relocate, switches.defineMemo, switches.application, switches.stateCheck, switches.recall,
-        switches.prepare, switches.drive, switches.release, m_ptMemo->recallDefineMemo);
+        m_tCdCo, m_ptMemo, PlayerClient(), PlayerTrack(), selector.cd, selector.co, m_defineMemoID, dataframe,
+        markMask, switches.relocate, switches.defineMemo, switches.application, switches.stateCheck,
+        switches.recall, switches.prepare, switches.drive, switches.release, m_ptMemo->recallDefineMemo);
 }
 
 int CMemo::Store(_TCmdDestObj selector, CSeqDataframe* dataframe, std::uint8_t capture)
 {
-    return CMemoStateBuffer::GetInstance(1)->Store(nullptr, nullptr, selector.cd, selector.co, m_defineMemoID,
-                                                   dataframe, capture, kNoRegister);
+    return CMemoStateBuffer::GetInstance(1)->Store(PlayerClient(), PlayerTrack(), selector.cd, selector.co,
+                                                   m_defineMemoID, dataframe, capture, kNoRegister);
 }
 
 void CMemo::Dissolve(const CSeqInterpolator& interpolator)
 {
-    CMemoStateBuffer::GetInstance(1)->Dissolve(interpolator, nullptr, nullptr);
+    CMemoStateBuffer::GetInstance(1)->Dissolve(interpolator, PlayerClient(), PlayerTrack());
 }
 
 int CMemo::FinishTransition(std::uint8_t switched)
 {
-    return CMemoStateBuffer::GetInstance(1)->FinishTransition(nullptr, nullptr, switched);
+    return CMemoStateBuffer::GetInstance(1)->FinishTransition(PlayerClient(), PlayerTrack(), switched);
 }
 
 // In the americanized mode a keyframe's dissolve is used once.

@@ -59,6 +59,8 @@ constexpr std::string_view kAnswersToNonsense[] = {
     "parser error",
     "register failed",  // a memory's register keyword for a register that is not there or is protected
     "Can't get file info of register",
+    "Can't change names",
+    "in CMemo::RenameFile.",
     "I_AM cmd wrong",
     "illegal path",
     "MF Misc - ",

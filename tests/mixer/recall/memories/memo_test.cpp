@@ -379,3 +379,31 @@ TEST_F(MemoRegisterTest, AProtectedRegisterRefusesAStoreAndADeleteAndKeepsItsFil
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+TEST_F(MemoRegisterTest, ANameChangesOneKindAndARenameAllFour)
+{
+    constexpr Target kName{kMe1Memo, MemoKeyword::Name};
+    constexpr Target kRename{kMe1Memo, MemoKeyword::Rename};
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set(kName, 5, LONG_NAME, "OPENING TITLES");
+    const TRegisterListEntry* entry = memo->RegisterListEntry(5);
+    EXPECT_STREQ(entry->longName.data(), "OPENING TITLES");
+    EXPECT_STREQ(entry->shortName.data(), "SN05") << "the other names stay";
+
+    panel->Event(kRename, 5, "CLOSER");
+    EXPECT_STREQ(entry->shortName.data(), "CLOS");
+    EXPECT_STREQ(entry->normalName.data(), "CLOSER");
+    EXPECT_STREQ(entry->longName.data(), "CLOSER");
+    EXPECT_EQ(panel->ReadAll(kDir, 5).front(), test::Pack(5, REG_TYPE_SNAPSHOT, "CLOS", "CLOSER", "CLOSER",
+                                                          "CLOSER", test::U32(entry->size.Get()), 0));
+
+    panel->Event(kRename, 6, "NONE");
+    ExpectError("Rename register failed");
+}
+
+}  // namespace
+}  // namespace mixer

@@ -258,6 +258,11 @@ private:
     bool KwFileInfoActuate(CVideoObjectMsg& msg);
     bool KwDeleteActuate(CVideoObjectMsg& msg);
     bool KwDeleteProtectActuate(CVideoObjectMsg& msg);
+    bool KwNameActuate(CVideoObjectMsg& msg);
+    bool KwRenameActuate(CVideoObjectMsg& msg);
+    int RenameFile(std::uint8_t reg, std::uint8_t kind, std::string_view shortName, std::string_view normName,
+                   std::string_view longName, std::string_view text);
+    int RenameFile(std::uint8_t reg, std::string_view text);
     // Mode is an argument class: ABSOLUTE sets the protection, INCREMENT adds one (up to 255), READ reads it.
     int FileProtect(std::uint8_t reg, std::uint8_t mode, std::uint8_t& value);
     void KwDirCheck(CVideoObjectMsg& msg);

@@ -97,6 +97,8 @@ const CMemo::KeywordParts& CMemo::PartsOf(std::uint8_t keyword)
         {.keyword = MemoKeyword::FileInfo, .actuate = &CMemo::KwFileInfoActuate},
         {.keyword = MemoKeyword::Dir, .actuate = &CMemo::KwDirActuate, .check = &CMemo::KwDirCheck},
         {.keyword = MemoKeyword::Delete, .actuate = &CMemo::KwDeleteActuate},
+        {.keyword = MemoKeyword::Name, .actuate = &CMemo::KwNameActuate},
+        {.keyword = MemoKeyword::Rename, .actuate = &CMemo::KwRenameActuate},
         {.keyword = MemoKeyword::DeleteProtect, .actuate = &CMemo::KwDeleteProtectActuate},
         Flag(MemoKeyword::UndoEnable, &TMemo::undoEnable, 1),
         Flag(MemoKeyword::DefMemoAutoRecall, &TMemo::recallDefineMemo, 1),

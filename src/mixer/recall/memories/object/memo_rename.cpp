@@ -1,0 +1,131 @@
+#include "mixer/base/logging/error_box.h"
+#include "mixer/recall/memories/files/memo_file_streams.h"
+#include "mixer/recall/memories/object/memo_parts.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace mixer {
+namespace {
+
+template <std::size_t N>
+std::string_view View(const std::array<char, N>& field)
+{
+    return {field.data(), strnlen(field.data(), N)};
+}
+
+template <std::size_t N>
+void Put(std::array<char, N>& field, std::string_view text)
+{
+    field = {};
+    text.copy(field.data(), std::min(text.size(), N - 1));
+}
+
+bool Takes(std::uint8_t kind, std::uint8_t name)
+{
+    return kind == ALL_NAMES || kind == name;
+}
+
+}  // namespace
+
+// Gives a register's object new names and writes it back; a protected register fails at the writer.
+int CMemo::RenameFile(std::uint8_t reg, std::uint8_t kind, std::string_view shortName,
+                      std::string_view normName, std::string_view longName, std::string_view text)
+{
+    std::array<char, 300> name{};
+    if (GetFileName(reg, name, true) != 0) {
+        return -1;
+    }
+    std::unique_ptr<CMemoObject> object;
+    int versionIndex = 0;
+    {
+        CInputStreamMemo reader(this, name.data());
+        object.reset(reader.Bad() ? nullptr : reader.Read());
+        versionIndex = reader.FileVersionIndex();
+        if (object == nullptr || reader.Bad()) {
+            return -1;
+        }
+    }
+    CFileInfoMemo names;
+    object->GetNames(names.shortName.data(), names.shortName.size(), names.normName.data(),
+                     names.normName.size(), names.longName.data(), names.longName.size(), names.text.data(),
+                     names.text.size());
+    if (versionIndex <= 1 || names.normName[0] == '\0') {
+        names.ResetNames(reg, object->Type());
+    }
+    if (Takes(kind, SHORT_NAME)) {
+        Put(names.shortName, shortName);
+    }
+    if (Takes(kind, NORMAL_NAME)) {
+        Put(names.normName, normName);
+    }
+    if (Takes(kind, LONG_NAME)) {
+        Put(names.longName, longName);
+    }
+    if (Takes(kind, TEXT_NAME)) {
+        Put(names.text, text);
+    }
+    object->SetNames(names.shortName.data(), names.normName.data(), names.longName.data(), names.text.data());
+    COutputStreamMemo writer(this, name.data(), kMemoFileBuffer, 1);
+    if (writer.Good()) {
+        writer.Write(*object);
+    }
+    if (!writer.Good() || writer.Close() != 0) {
+        SYSTEM_ERROR("in CMemo::RenameFile.\n");
+        return -1;
+    }
+    UpdateRegisterList(reg, object->Type(), 0, View(names.shortName), View(names.normName),
+                       View(names.longName), View(names.text), 0xFFFFFFFF);
+    if (m_pDiskBuffer != nullptr) {
+        m_pDiskBuffer->CopyFile(CDiskBuffer::kDevice2, name.data());
+    }
+    return 0;
+}
+
+// The one text for all four names.
+int CMemo::RenameFile(std::uint8_t reg, std::string_view text)
+{
+    return RenameFile(reg, ALL_NAMES, text, text, text, text);
+}
+
+bool CMemo::KwNameActuate(CVideoObjectMsg& msg)
+{
+    if (!msg.bfd.actuate || msg.argumentClass != AC_ABSOLUTE) {
+        return true;
+    }
+    ByteReader reader = msg.Reader();
+    const std::uint8_t reg = reader.U8();
+    const std::uint8_t kind = reader.U8();
+    const std::string_view text =
+        reader.Remaining() > 0 ? reader.CountedText().substr(0, kTextNameSize - 1) : "";
+    const bool kindKnown = kind == ALL_NAMES || kind <= TEXT_NAME;
+    if (!reader.Ok() || !kindKnown || !isUserRegister(reg) ||
+        RenameFile(reg, kind, text.substr(0, kShortNameSize - 1), text.substr(0, kNormalNameSize - 1),
+                   text.substr(0, kLongNameSize - 1), text) != 0) {
+        SYSTEM_ERROR("Can't change names of register.");
+        ERROR_LOG("Can't change names %d of register %d.\n", kind, reg);
+        return false;
+    }
+    SendDirectoryUpdate(reg, PanelsMessage());
+    return true;
+}
+
+bool CMemo::KwRenameActuate(CVideoObjectMsg& msg)
+{
+    if (!msg.bfd.actuate || msg.argumentClass != AC_EVENT) {
+        return true;
+    }
+    ByteReader reader = msg.Reader();
+    const std::uint8_t reg = reader.U8();
+    const std::string_view text = reader.Remaining() > 0 ? reader.CountedText() : "";
+    if (!reader.Ok() || !isUserRegister(reg) || RenameFile(reg, text) != 0) {
+        SYSTEM_ERROR("Rename register failed.\n");
+        ERROR_LOG("Rename register %d failed.\n", reg);
+        return false;
+    }
+    SendDirectoryUpdate(reg, PanelsMessage());
+    return true;
+}
+
+}  // namespace mixer

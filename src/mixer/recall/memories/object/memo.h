@@ -184,6 +184,7 @@ private:
     int PreparePlayer(std::uint8_t reg, std::uint8_t mode);
     CMemoStateBufferClient* PlayerClient() const;
     CSequence* PlayerTrack() const;
+    bool PlaysFirstTrackOfSequence() const;
     bool EnterEdit(std::uint8_t mode, const CVideoObjectMsg& msg);
     int EndEditTimeline(std::uint8_t reg, std::uint8_t save);
     void PlayStep();

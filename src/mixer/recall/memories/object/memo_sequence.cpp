@@ -9,6 +9,9 @@
 namespace mixer {
 namespace {
 
+constexpr std::int16_t kLeverStart = 0;
+constexpr std::int16_t kLeverEnd = 0x7FFF;
+
 constexpr std::uint8_t kMakeMemoKeyword = 19;
 
 }  // namespace
@@ -80,16 +83,47 @@ void CMemo::TapeSpeed(int speed)
     }
 }
 
-void CMemo::FlipFlop()
+// Whether the player stands on track 0 of a user register that holds a sequence or a timeline.
+bool CMemo::PlaysFirstTrackOfSequence() const
 {
-    // PENDING(sequences): at the end of track 0 of a sequence or timeline register, with flip-flop on, the
-    // direction of play turns; the register and the track come from the player.
+    if (m_pMemoSequencer == nullptr) {
+        return false;
+    }
+    const CAdvancedTimeline* timeline = m_pMemoSequencer->GetCurrentTimeline();
+    const std::uint8_t reg = timeline->Register();
+    const TRegisterListEntry* entry = reg < MEMO_USER_REGISTERS ? RegisterListEntry(reg) : nullptr;
+    return entry != nullptr && (entry->type == REG_TYPE_SEQUENCE || entry->type == REG_TYPE_TIMELINE) &&
+           timeline->GetCurrentTrackIndex() == 0;
 }
 
+// At the end of the track the direction of play turns.
+void CMemo::FlipFlop()
+{
+    if (m_ptMemo->flipFlop == 0 || !PlaysFirstTrackOfSequence()) {
+        return;
+    }
+    m_ptMemo->reverse = m_ptMemo->reverse != 0 ? 0 : 1;
+    SetFeedbackBit(MemoKeyword::Reverse);
+}
+
+// A keyframe reached with the stop armed turns CUT and AUTO into FADE, which the lever then drives on.
 void CMemo::StopAtKeyframe()
 {
-    // PENDING(sequences): a keyframe reached with the stop armed turns CUT and AUTO into FADE and waits; the
-    // register and the track come from the player.
+    if (m_stopAtNextKeyframe == 0 || !PlaysFirstTrackOfSequence()) {
+        return;
+    }
+    TMemo& memo = *m_ptMemo;
+    if (memo.operationMode == OP_MODE_CUT || memo.operationMode == OP_MODE_AUTO) {
+        memo.operationMode = OP_MODE_FADE;
+        SetFeedbackBit(MemoKeyword::Operation);
+        // The lever must first be brought to an end before it drives the fade.
+        if (memo.tBarPosition != kLeverStart && memo.tBarPosition != kLeverEnd) {
+            m_faderLock = 1;
+        }
+    }
+    if (!Waiting()) {
+        DoWait(WAIT_STOP_AT_NEXT_KEYFRAME, 0);
+    }
 }
 
 bool CMemo::ClipboardCut(std::uint8_t /*clipboard*/, CSequenceObject* /*element*/, int /*index*/)

@@ -13,8 +13,9 @@ constexpr int kCloseLockTimeoutTicks = 100;
 
 // These types are no memory areas. Their files do not open while their drivers are missing.
 constexpr std::string_view kTypesWithOwnDriver[] = {
-    "TE_EFFS", "tl_eff",
-    "RAM_REC_BIN",  // PENDING(devices): register the RAM recorder's metadata file driver
+    "TE_EFFS",
+    "tl_eff",
+    "RAM_REC_BIN",
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/sim/video_frame.h"
 #include "support/mixer/frame_test.h"
+#include "support/tftp_peer.h"
 
 #include <cstring>
 #include <string>
@@ -225,6 +226,41 @@ TEST_F(RamRecorderTest, TheActiveAreaKeepsThePlayAreaInsideTheRecordArea)
     panel->Set(Channel(1, Kw::PlayOutPositionX), std::int16_t{-300});
     Restart();
     EXPECT_EQ(area(Kw::PlayOutPositionX), -300) << "a negative position passes the start-up check";
+}
+
+TEST_F(RamRecorderTest, TheMetadataFileCarriesTheCatalogueAndOnlyASoundOneIsTakenBack)
+{
+    panel->Set(Channel(1, Kw::RecordStill), std::uint16_t{5});
+    RunFields(10);
+
+    test::TftpPeer client;
+    const std::optional<std::string> file = client.Get("rr_meta.bin");
+    ASSERT_TRUE(file.has_value());
+    constexpr std::size_t kBody = 53824;
+    ASSERT_GE(file->size(), kBody);
+    const std::size_t body = file->size() - kBody;
+    const std::size_t still5 = body + 38224 + 5 * 156;
+    EXPECT_EQ(file->substr(still5, 10), std::string("ramStill5\0", 10));
+    std::uint32_t firstCount = 0;
+    std::memcpy(&firstCount, file->data() + body, 4);
+    EXPECT_EQ(firstCount, 400u);
+
+    std::string edited = *file;
+    edited.replace(still5, 7, std::string("Edited\0", 7));
+    ASSERT_TRUE(client.Put("rr_meta.bin", edited));
+    RunFields(2);
+    EXPECT_EQ(Stills()[5].name, "Edited");
+
+    std::string damaged = edited;
+    damaged.replace(still5, 6, "Broken");
+    const std::uint32_t tooLong = 401;
+    std::memcpy(damaged.data() + body, &tooLong, 4);
+    EXPECT_FALSE(client.Put("rr_meta.bin", damaged));
+    TakeErrors();
+    EXPECT_EQ(Stills()[5].name, "Edited") << "a damaged file changes nothing";
+    EXPECT_FALSE(client.Put("rr_meta.bin", edited.substr(0, edited.size() - 100))) << "nor does a cut one";
+    TakeErrors();
+    EXPECT_EQ(Stills()[5].name, "Edited");
 }
 
 }  // namespace

@@ -407,3 +407,38 @@ TEST_F(MemoRegisterTest, ANameChangesOneKindAndARenameAllFour)
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+TEST_F(MemoRegisterTest, AReassignSwapsTwoRegistersOrMovesOneToAFreeNumber)
+{
+    constexpr Target kReassign{kMe1Memo, MemoKeyword::Reassign};
+    constexpr Target kName{kMe1Memo, MemoKeyword::Name};
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Event(kStore, 7, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set(kName, 5, LONG_NAME, "FIVE");
+    panel->Set(kName, 7, LONG_NAME, "SEVEN");
+    const std::string five = ReadFile("/flash3/tmem_me1/reg.5");
+    const std::string seven = ReadFile("/flash3/tmem_me1/reg.7");
+
+    panel->Event(kReassign, 5, 7);
+    EXPECT_EQ(ReadFile("/flash3/tmem_me1/reg.7"), five);
+    EXPECT_EQ(ReadFile("/flash3/tmem_me1/reg.5"), seven);
+    EXPECT_STREQ(memo->RegisterListEntry(7)->longName.data(), "FIVE");
+    EXPECT_STREQ(memo->RegisterListEntry(5)->longName.data(), "SEVEN");
+    EXPECT_FALSE(os::fileExists("/flash3/tmem_me1/.tmp"));
+
+    panel->Event(kReassign, 5, 9);
+    EXPECT_EQ(ReadFile("/flash3/tmem_me1/reg.9"), seven);
+    EXPECT_FALSE(os::fileExists("/flash3/tmem_me1/reg.5"));
+    EXPECT_EQ(memo->RegisterListEntry(5)->type, REG_TYPE_EMPTY);
+
+    panel->Event(kReassign, 5, 9);
+    ExpectError("Reassign register failed");
+}
+
+}  // namespace
+}  // namespace mixer

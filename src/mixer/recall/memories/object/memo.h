@@ -261,6 +261,10 @@ private:
     bool KwDeleteProtectActuate(CVideoObjectMsg& msg);
     bool KwNameActuate(CVideoObjectMsg& msg);
     bool KwRenameActuate(CVideoObjectMsg& msg);
+    bool KwReassignActuate(CVideoObjectMsg& msg);
+    int ReassignFile(std::uint8_t from, std::uint8_t to);
+    // A register's list entry from its file's information, or blank for a register without one.
+    void ListFromInfo(std::uint8_t reg, const CFileInfoMemo& info, bool present);
     int RenameFile(std::uint8_t reg, std::uint8_t kind, std::string_view shortName, std::string_view normName,
                    std::string_view longName, std::string_view text);
     int RenameFile(std::uint8_t reg, std::string_view text);

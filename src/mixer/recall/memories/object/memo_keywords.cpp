@@ -99,6 +99,7 @@ const CMemo::KeywordParts& CMemo::PartsOf(std::uint8_t keyword)
         {.keyword = MemoKeyword::Delete, .actuate = &CMemo::KwDeleteActuate},
         {.keyword = MemoKeyword::Name, .actuate = &CMemo::KwNameActuate},
         {.keyword = MemoKeyword::Rename, .actuate = &CMemo::KwRenameActuate},
+        {.keyword = MemoKeyword::Reassign, .actuate = &CMemo::KwReassignActuate},
         {.keyword = MemoKeyword::DeleteProtect, .actuate = &CMemo::KwDeleteProtectActuate},
         Flag(MemoKeyword::UndoEnable, &TMemo::undoEnable, 1),
         Flag(MemoKeyword::DefMemoAutoRecall, &TMemo::recallDefineMemo, 1),

@@ -1,0 +1,102 @@
+#include "mixer/base/logging/error_box.h"
+#include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/memories/object/memo_parts.h"
+#include "mixer/recall/sequences/sequencer.h"
+#include "platform/io/directory.h"
+
+#include <cstring>
+#include <string>
+
+namespace mixer {
+namespace {
+
+template <std::size_t N>
+std::string_view View(const std::array<char, N>& field)
+{
+    return {field.data(), strnlen(field.data(), N)};
+}
+
+}  // namespace
+
+void CMemo::ListFromInfo(std::uint8_t reg, const CFileInfoMemo& info, bool present)
+{
+    if (!present) {
+        CFileInfoMemo blank;
+        blank.ResetNames(reg, REG_TYPE_EMPTY);
+        UpdateRegisterList(reg, REG_TYPE_EMPTY, 0, View(blank.shortName), View(blank.normName),
+                           View(blank.longName), View(blank.text), 0);
+        return;
+    }
+    UpdateRegisterList(reg, info.info.type, info.info.protection, View(info.shortName), View(info.normName),
+                       View(info.longName), View(info.text), 0xFFFFFFFF);
+}
+
+// Moves a register to another number; an occupied number gives its register the old one. The occupant waits
+// under a temporary name, and goes back to its own when the move fails, so that no register is lost.
+int CMemo::ReassignFile(std::uint8_t from, std::uint8_t to)
+{
+    std::array<char, 300> source{};
+    std::array<char, 300> destination{};
+    if (GetFileName(from, source, true) != 0 || GetFileName(to, destination, true) != 0) {
+        return -1;
+    }
+    CFileInfoMemo moving;
+    if (GetFileInfo(from, moving, true, nullptr) != 0 || moving.info.protection != 0) {
+        return -1;
+    }
+    CFileInfoMemo occupant;
+    const bool occupied = GetFileInfo(to, occupant, true, nullptr) == 0;
+    if (occupied && occupant.info.protection != 0) {
+        return -1;
+    }
+    const std::string aside = std::string(m_registerPath.data()) + "/.tmp";
+    if (occupied && os::rename(destination.data(), aside.c_str()) != os::OK) {
+        return -1;
+    }
+    if (os::rename(source.data(), destination.data()) != os::OK) {
+        if (occupied) {
+            os::rename(aside.c_str(), destination.data());
+        }
+        return -1;
+    }
+    if (occupied && os::rename(aside.c_str(), source.data()) != os::OK) {
+        os::rename(destination.data(), source.data());
+        os::rename(aside.c_str(), destination.data());
+        return -1;
+    }
+    if (m_pDiskBuffer != nullptr) {
+        m_pDiskBuffer->CopyFile(CDiskBuffer::kDevice2, destination.data());
+        if (occupied) {
+            m_pDiskBuffer->CopyFile(CDiskBuffer::kDevice2, source.data());
+        } else {
+            m_pDiskBuffer->Delete(CDiskBuffer::kDevice2, source.data());
+        }
+    }
+    ListFromInfo(to, moving, true);
+    ListFromInfo(from, occupant, occupied && occupant.info.type != REG_TYPE_EMPTY);
+    return 0;
+}
+
+bool CMemo::KwReassignActuate(CVideoObjectMsg& msg)
+{
+    if (!msg.bfd.actuate || msg.argumentClass != AC_EVENT) {
+        return true;
+    }
+    ByteReader reader = msg.Reader();
+    const std::uint8_t from = reader.U8();
+    const std::uint8_t to = reader.U8();
+    if (!reader.Ok() || !isUserRegister(from) || !isUserRegister(to) || from == to ||
+        ReassignFile(from, to) != 0) {
+        SYSTEM_ERROR("Reassign register failed.\n");
+        ERROR_LOG("Reassign register %d to %d failed.\n", from, to);
+        return false;
+    }
+    if (m_pMemoSequencer != nullptr && m_pMemoSequencer->GetCurrentTimeline() != nullptr) {
+        ReadRegister(*m_pMemoSequencer->GetCurrentTimeline(), m_ptMemo->pgmRegisterIndex, 1);
+    }
+    SendDirectoryUpdate(from, PanelsMessage());
+    SendDirectoryUpdate(to, PanelsMessage());
+    return true;
+}
+
+}  // namespace mixer

@@ -24,6 +24,8 @@ namespace {
 
 constexpr std::int16_t kFaderStart = 0;
 constexpr std::int16_t kFaderEnd = 0x7FFF;
+// A fade step is never cut short by the clock.
+constexpr std::uint32_t kFadeWindow = 0xFFFF;
 // A lever that leaves an end by less than this starts a fade from that end.
 constexpr std::int16_t kFaderLeaveWindow = 0x400;
 constexpr std::uint32_t kFaderDenominator = 0x8000;
@@ -572,8 +574,9 @@ bool CMemo::KwTBarActuate(CVideoObjectMsg& msg)
         } else if (memo.operationMode == OP_MODE_FADE) {
             if (Waiting() && memo.waitForWhat == WAIT_STOP_AT_NEXT_KEYFRAME) {
                 DoWait(WAIT_CONTINUE, 0xFFFFFFFF);
+            } else if (m_stopAtNextKeyframe != 0 && m_pMemoSequencer != nullptr) {
+                m_pMemoSequencer->StopAtNextKeyframe(0xFFFFFFFF);
             }
-            // PENDING(sequences): otherwise, with a stop at the next keyframe armed, the player is told.
         }
         step = previous;
     }
@@ -593,17 +596,29 @@ void CMemo::FadeTo(std::int16_t step)
     const std::int16_t position = memo.tBarPosition;
     while (IfTrace("FadeTo", "m_ptMemo->operationMode == OP_MODE_FADE", memo.operationMode == OP_MODE_FADE)) {
         SetFaderFactor(step);
-        // PENDING(sequences): the player plays the program register at the factor.
+        if (IsPlayable(memo.pgmRegisterType) && m_pMemoSequencer != nullptr) {
+            m_pMemoSequencer->Play(Factor(), kFadeWindow);
+        }
         const bool forward = memo.tBarDirection != 0;
         const std::int16_t farEnd = forward ? kFaderEnd : kFaderStart;
         const std::int16_t startEnd = forward ? kFaderStart : kFaderEnd;
         if (step == farEnd || (step == startEnd && step == position)) {
-            // PENDING(sequences): a player standing at a keyframe keeps the fade going to the next one.
-            if (step == farEnd) {
-                ProgramPreset(1, -1);
+            // A player standing at a keyframe keeps the fade going: back to the one before, or on at the
+            // next.
+            if (IfTrace("FadeTo", "m_stopAtNextKeyframe && m_pMemoSequencer->StoppedAtKeyframe ()",
+                        m_stopAtNextKeyframe != 0 && m_pMemoSequencer != nullptr &&
+                            m_pMemoSequencer->StoppedAtKeyframe())) {
+                if (step == farEnd) {
+                    return;
+                }
+                m_pMemoSequencer->StopAtPreviousKeyframe();
+            } else {
+                if (step == farEnd) {
+                    ProgramPreset(1, -1);
+                }
+                SendSelf(MemoKeyword::Operation, {OP_MODE_STOP});
+                return;
             }
-            SendSelf(MemoKeyword::Operation, {OP_MODE_STOP});
-            return;
         }
         if (step == position) {
             return;

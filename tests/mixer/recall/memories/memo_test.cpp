@@ -442,3 +442,23 @@ TEST_F(MemoRegisterTest, AReassignSwapsTwoRegistersOrMovesOneToAFreeNumber)
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+TEST_F(MemoRegisterTest, ACopyTakesTheNumbersDefaultNamesOrANewOne)
+{
+    constexpr Target kCopy{kMe1Memo, MemoKeyword::Copy};
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Event(kCopy, 5, 8);
+    EXPECT_STREQ(memo->RegisterListEntry(8)->shortName.data(), "SN08");
+    EXPECT_EQ(memo->RegisterListEntry(8)->type, REG_TYPE_SNAPSHOT);
+    panel->Event(kCopy, 5, 9, "SECOND");
+    EXPECT_STREQ(memo->RegisterListEntry(9)->longName.data(), "SECOND");
+    panel->Event(kCopy, 5, 5);
+    ExpectError("Copy register failed");
+}
+
+}  // namespace
+}  // namespace mixer

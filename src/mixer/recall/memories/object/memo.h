@@ -262,6 +262,8 @@ private:
     bool KwNameActuate(CVideoObjectMsg& msg);
     bool KwRenameActuate(CVideoObjectMsg& msg);
     bool KwReassignActuate(CVideoObjectMsg& msg);
+    bool KwCopyActuate(CVideoObjectMsg& msg);
+    int CopyFile(std::uint8_t from, std::uint8_t to, std::string_view newName);
     int ReassignFile(std::uint8_t from, std::uint8_t to);
     // A register's list entry from its file's information, or blank for a register without one.
     void ListFromInfo(std::uint8_t reg, const CFileInfoMemo& info, bool present);

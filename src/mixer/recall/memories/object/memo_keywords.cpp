@@ -100,6 +100,7 @@ const CMemo::KeywordParts& CMemo::PartsOf(std::uint8_t keyword)
         {.keyword = MemoKeyword::Name, .actuate = &CMemo::KwNameActuate},
         {.keyword = MemoKeyword::Rename, .actuate = &CMemo::KwRenameActuate},
         {.keyword = MemoKeyword::Reassign, .actuate = &CMemo::KwReassignActuate},
+        {.keyword = MemoKeyword::Copy, .actuate = &CMemo::KwCopyActuate},
         {.keyword = MemoKeyword::DeleteProtect, .actuate = &CMemo::KwDeleteProtectActuate},
         Flag(MemoKeyword::UndoEnable, &TMemo::undoEnable, 1),
         Flag(MemoKeyword::DefMemoAutoRecall, &TMemo::recallDefineMemo, 1),

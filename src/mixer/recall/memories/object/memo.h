@@ -185,6 +185,8 @@ private:
     CMemoStateBufferClient* PlayerClient() const;
     CSequence* PlayerTrack() const;
     bool PlaysFirstTrackOfSequence() const;
+    void UpdateScaleFactor();
+    void UpdateScaling(bool send);
     bool EnterEdit(std::uint8_t mode, const CVideoObjectMsg& msg);
     int EndEditTimeline(std::uint8_t reg, std::uint8_t save);
     void PlayStep();

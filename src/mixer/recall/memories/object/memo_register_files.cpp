@@ -1,9 +1,12 @@
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/messaging/command_sender.h"
 #include "mixer/recall/memories/files/memo_file_streams.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/object/memo_parts.h"
 #include "mixer/recall/memories/shell/memo_trace.h"
+#include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/system/system.h"
 #include "platform/io/console.h"
 #include "platform/io/directory.h"
@@ -159,10 +162,49 @@ int CMemo::ReadRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t read
         return -1;
     }
     object.Recursive(reg, nullptr);
-    // PENDING(sequences): play is rescaled around the new effect duration (UpdateScaling) with the player.
+    // Play is rescaled around the new effect duration: first back to the elements' own times.
+    m_ptMemo->effectDuration = TBinaryTime();
+    UpdateScaling(false);
     m_ptMemo->effectDuration = object.EffectDuration();
+    UpdateScaling(true);
     SetFeedbackBit(MemoKeyword::EffectDuration);
     return 0;
+}
+
+void CMemo::UpdateScaleFactor()
+{
+    const double total = m_ptMemo->totalTimecode.Fields();
+    const double effect = m_ptMemo->effectDuration.Fields();
+    if (total == 0.0 || effect == 0.0) {
+        m_scaleFactor = 0.0;
+    } else if (m_scaleFactor == 0.0) {
+        m_scaleFactor = effect / total;
+    } else {
+        // The total is then already scaled.
+        m_scaleFactor = effect * m_scaleFactor / total;
+    }
+}
+
+// Every element of the player's track takes the scale; with `send` the panels hear each one anew.
+void CMemo::UpdateScaling(bool send)
+{
+    UpdateScaleFactor();
+    CSequenceObject::ResetCutoff();
+    CSequence* track = PlayerTrack();
+    if (track == nullptr) {
+        return;
+    }
+    std::uint16_t index = 0;
+    for (CSequenceObject* element = track->GetFirstObject(); element != nullptr;
+         element = element->GetNextObject(0), ++index) {
+        element->Rescale();
+        if (send) {
+            m_pCommandSender->New(AC_ANSWER, m_tCdCo, MemoKeyword::SequenceObject, index, std::uint8_t{0});
+            element->AppendTo(*m_pCommandSender);
+            m_pCommandSender->DoSend(Route::Panels);
+        }
+    }
+    track->UpdateTotalTime(this);
 }
 
 int CMemo::WriteRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t keepNames)

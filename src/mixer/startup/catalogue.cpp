@@ -50,6 +50,7 @@
 #include "mixer/devices/audio_mixer/ext_esam2.h"
 #include "mixer/devices/automation/ext_automation_control.h"
 #include "mixer/devices/aux_panel/aux_cp.h"
+#include "mixer/devices/dvx/dvx_common.h"
 #include "mixer/devices/editor/vsd_ctl.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus_com.h"
@@ -224,7 +225,7 @@ constexpr Row kRows[] = {
     {0x13, {0x01, 0x02}, "DVE{n}", nullptr},  // PENDING(devices): CExtDve
     {0x13, {0x10, 0x13}, "DVXCHANNEL{n}", nullptr},  // PENDING(devices): CDVxChannel
     {0x13, 0x18, "DVXCHANNELG", nullptr},  // PENDING(devices): CDVxChannel
-    {0x13, 0x20, "DVXCOMMON", nullptr},  // PENDING(devices): CDVxCommon
+    {kDVxCd, kDVxCommonCo, "DVXCOMMON", Make<CDVxCommon>},
     {kRamRecCd, {0x10, 0x13}, "RAMRECCHANNEL{n}", Make<CRamRecChannel>},
     {kRamRecCd, kRamRecCommonCo, "RAMRECCOMMON", Make<CRamRecCommon>},
     {0x1D, {0x01, 0x04}, "VTRCTL{n}", nullptr},  // PENDING(devices): CVtrCtl

@@ -4,6 +4,7 @@
 
 #include "mixer/storage/files/object_file.h"
 #include "mixer/storage/transfer/tftp_copy.h"
+#include "platform/io/directory.h"
 #include "platform/io/io.h"
 
 namespace mixer {
@@ -14,6 +15,15 @@ using FileType = AppliFileTypeData::FileType;
 constexpr int kRetryDelayTicks = 25;
 constexpr int kRetries = 8;
 constexpr int kFilePermissions = 0644;
+constexpr const char* kSetAsideSuffix = ".old";
+
+void RemoveFolder(const std::string& folder)
+{
+    for (const std::string& name : os::listDirectory(folder.c_str())) {
+        os::remove((folder + "/" + name).c_str());
+    }
+    os::rmdir(folder.c_str());
+}
 
 struct ArchiveRegistrations
 {
@@ -64,6 +74,27 @@ int CArchiveFileDriver::saveArchive(FileType type, const std::string& folder, co
 int CArchiveFileDriver::loadArchive(FileType type, const std::string& folder, const std::string& server)
 {
     return Transfer(type, folder, server, "get", O_WRONLY);
+}
+
+int CArchiveFileDriver::loadArchiveReplacing(FileType type, const std::string& live,
+                                             const std::string& folder, const std::string& server)
+{
+    const std::string setAside = live + kSetAsideSuffix;
+    RemoveFolder(setAside);
+    if (os::isDirectory(live.c_str()) && os::rename(live.c_str(), setAside.c_str()) != os::OK) {
+        return -1;
+    }
+    if (os::mkdir(live.c_str()) != os::OK && !os::isDirectory(live.c_str())) {
+        os::rename(setAside.c_str(), live.c_str());
+        return -1;
+    }
+    if (loadArchive(type, folder, server) != 0) {
+        RemoveFolder(live);
+        os::rename(setAside.c_str(), live.c_str());
+        return -1;
+    }
+    RemoveFolder(setAside);
+    return 0;
 }
 
 int CArchiveFileDriver::Open(const FileOpenRequest& request)

@@ -22,6 +22,10 @@ public:
                            const std::string& server);
     static int loadArchive(AppliFileTypeData::FileType type, const std::string& folder,
                            const std::string& server);
+    // The same into `live`, the frame's folder of the type, whose files stay as they were unless the whole
+    // archive comes in: they are set aside for the transfer, and put back when it fails.
+    static int loadArchiveReplacing(AppliFileTypeData::FileType type, const std::string& live,
+                                    const std::string& folder, const std::string& server);
 
     int Open(const FileOpenRequest& request) override;
     int Read(std::span<std::uint8_t> buffer) override { return m_archive.serialize(buffer); }

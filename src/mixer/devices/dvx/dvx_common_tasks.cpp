@@ -1,0 +1,402 @@
+// The store's slow work, in tasks of its own: loading the effects from their files, saving the work buffer,
+// the file operations on effects, and the channels' feedback poll. File work runs without the video lock;
+// the lock is taken for the records and the driver.
+#include "mixer/base/logging/debug_output.h"
+#include "mixer/base/logging/error_box.h"
+#include "mixer/core/objects/data_base.h"
+#include "mixer/core/scheduling/video_lock.h"
+#include "mixer/devices/dvx/dvx_common.h"
+#include "mixer/storage/transfer/archive_file_driver.h"
+#include "platform/io/console.h"
+#include "platform/io/directory.h"
+#include "platform/shell/command.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace mixer {
+namespace {
+
+using Kw = DVxCommonKeyword;
+
+constexpr int kFeedbackPriority = 102;
+constexpr int kWorkPriority = 101;
+constexpr int kFeedbackStack = 4096;
+constexpr int kFileStack = 4096;
+constexpr int kLoadStack = 16384;
+constexpr int kIdWaitTicks = 5;
+constexpr int kProcessingWaitTicks = 2;
+constexpr const char* s_dirNameTemplate = "/appdisk/app%d/dvx/";
+constexpr std::string_view kFilesTitle = "DVx Effects";
+constexpr std::uint16_t kNoApplication = 255;
+
+}  // namespace
+
+bool CDVxCommon::TasksIdle() const
+{
+    return loadTaskID == os::ERROR && saveTaskID == os::ERROR;
+}
+
+std::string CDVxCommon::GetEffectsDirectory() const
+{
+    const std::uint16_t application = CDataBase::GetInstance() != nullptr
+                                          ? CDataBase::GetInstance()->GetApplication({kDVxCd, kDVxCommonCo})
+                                          : kNoApplication;
+    return os::format(s_dirNameTemplate, application);
+}
+
+void CDVxCommon::StartFeedbackTask()
+{
+    if (feedbackTaskID == os::ERROR) {
+        feedbackTaskID =
+            os::taskSpawn("tDVxFeedback", kFeedbackPriority, 0, kFeedbackStack, [this] { FeedbackTask(); });
+    }
+}
+
+void CDVxCommon::StartFileTask(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second)
+{
+    if (fileTaskID == os::ERROR) {
+        fileTaskID = os::taskSpawn("tDVxFile", kWorkPriority, 0, kFileStack,
+                                   [this, operation, first, second] { FileTask(operation, first, second); });
+    }
+}
+
+void CDVxCommon::StartLoadTask()
+{
+    if (loadTaskID == os::ERROR) {
+        loadTaskID = os::taskSpawn("tDVxLoad", kWorkPriority, 0, kLoadStack, [this] { LoadTask(); });
+    }
+}
+
+void CDVxCommon::StartSaveTask(std::uint8_t source, std::uint8_t destination)
+{
+    if (saveTaskID == os::ERROR) {
+        saveTaskID = os::taskSpawn("tDVxSave", kWorkPriority, 0, kLoadStack,
+                                   [this, source, destination] { SaveTask(source, destination); });
+    }
+}
+
+// A task that clears its own id at its end must not run before its spawner has stored that id.
+void CDVxCommon::WaitForOwnId(const os::TASK_ID& id) const
+{
+    while (id == os::ERROR) {
+        os::taskDelay(kIdWaitTicks);
+    }
+}
+
+void CDVxCommon::FeedbackTask()
+{
+    for (;;) {
+        os::taskDelay(1);
+        CheckFeedback();
+        // PENDING(dvx): CDVxChannel::CheckFeedback of each channel that exists.
+    }
+}
+
+void CDVxCommon::FileTask(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second)
+{
+    switch (operation) {
+    case DVX_FILE_DELETE:
+        DeleteDVxEffect(first);
+        break;
+    case DVX_FILE_COPY:
+        CopyDVxEffect(first, second);
+        break;
+    case DVX_FILE_MOVE:
+        MoveDVxEffect(first, second);
+        break;
+    case DVX_FILE_SWAP:
+        SwapDVxEffects(first, second);
+        break;
+    }
+    fileTaskID = os::ERROR;
+}
+
+void CDVxCommon::LoadAllDVxEffects(bool clear, bool inTask)
+{
+    if (clear) {
+        for (CDVxEffect& effect : m_pDVxEffects) {
+            effect.Clear();
+        }
+    }
+    if (inTask) {
+        StartLoadTask();
+        return;
+    }
+    loadTaskID = 0;
+    LoadTask();
+}
+
+void CDVxCommon::LoadTask()
+{
+    WaitForOwnId(loadTaskID);
+    // The work buffer is never loaded from a file.
+    const auto loadAll = [this](bool withFrames) {
+        for (std::uint8_t n = 0; n < kDVxEffects; ++n) {
+            m_pDVxEffects[n].LoadFromFile(*this, n, withFrames);
+            os::printf(".");
+        }
+    };
+    if (!m_pcDVxCommonDrv->IsDVxPresent()) {
+        os::printf("Loading DVxEffects internally ");
+        const VideoLock lock;
+        loadAll(false);
+    } else if (!m_pcDVxCommonDrv->IsVideoProcessing()) {
+        os::printf("Loading DVxEffects delayed ...");
+    } else if (m_pcDVxCommonDrv->DriveStartLoadAllDVxEffects()) {
+        os::printf("Loading DVxEffects ");
+        {
+            const VideoLock lock;
+            loadAll(true);
+        }
+        if (!m_pcDVxCommonDrv->DriveEndLoadAllDVxEffects()) {
+            os::printf("CDVxCommon::LoadTask() : EndLoadAllDVxEffects failed !\n");
+        }
+        os::taskDelay(kProcessingWaitTicks);
+        const VideoLock lock;
+        SelectEffect(m_pOperational->lastEffectPlay, DVX_LOAD_PLAY);
+    } else {
+        os::printf("CDVxCommon::LoadTask() : StartLoadAllDVxEffects failed !\n");
+        const VideoLock lock;
+        loadAll(false);
+        TransiNotifyDVxEffectChanged();
+    }
+    os::printf(" done\n");
+    const VideoLock lock;
+    loadTaskID = os::ERROR;
+    m_feedbackEffects.SetAllBits(kDVxRecords);
+    SetFeedbackBits({Kw::GetDVxEffectInfo, Kw::LoadPlayDVxEffect});
+}
+
+void CDVxCommon::SaveTask(std::uint8_t source, std::uint8_t destination)
+{
+    WaitForOwnId(saveTaskID);
+    if (GetDebugLevel() != 0) {
+        DebugPrint("CDVxCommon::SaveTask() : Saving DVxEffect %d as %d ...\n", source, destination);
+    }
+    const bool saved = m_pDVxEffects[destination].SaveToFile(*this, &m_pDVxEffects[source]);
+    {
+        const VideoLock lock;
+        if (destination < kDVxWorkBuffer) {
+            m_pcDVxCommonDrv->DriveSaveEffectNo(destination);
+        }
+        TriggerGetDVxEffectInfo(destination);
+        saveTaskID = os::ERROR;
+    }
+    if (GetDebugLevel() != 0) {
+        DebugPrint(saved ? " done\n" : " failed\n");
+    }
+}
+
+bool CDVxCommon::SaveEffect(std::uint8_t source, std::uint8_t destination)
+{
+    if (GetDebugLevel() != 0) {
+        DebugPrint("SaveEffect() : effectNo=%d ==> %d\n", source, destination);
+    }
+    if (source != kDVxWorkBuffer || destination > kDVxWorkBuffer) {
+        if (GetDebugLevel() != 0) {
+            DebugPrint("CDVxCommon::SaveEffect(src=%d,dst=%d) not implemented yet !\n", source, destination);
+        }
+        return false;
+    }
+    if (destination != kDVxWorkBuffer && m_pDVxEffects[destination].IsDeleteProtected()) {
+        return false;
+    }
+    StartSaveTask(source, destination);
+    return true;
+}
+
+void CDVxCommon::MarkChanged(std::initializer_list<std::uint8_t> effects)
+{
+    for (const std::uint8_t effectNo : effects) {
+        TriggerGetDVxEffectInfo(effectNo);
+    }
+}
+
+bool CDVxCommon::DeleteDVxEffect(std::uint8_t effectNo)
+{
+    if (effectNo >= kDVxEffects || !m_pDVxEffects[effectNo].HasFile()) {
+        return false;
+    }
+    if (os::unlink(CDVxEffect::GetFilename(*this, effectNo).c_str()) != os::OK) {
+        return false;
+    }
+    const VideoLock lock;
+    m_pDVxEffects[effectNo].Clear();
+    m_pcDVxCommonDrv->DriveDeleteDVxEffect(effectNo);
+    MarkChanged({effectNo});
+    return true;
+}
+
+bool CDVxCommon::CopyDVxEffect(std::uint8_t source, std::uint8_t destination)
+{
+    if (source >= kDVxEffects || destination >= kDVxEffects || !m_pDVxEffects[source].HasFile()) {
+        return false;
+    }
+    const std::string from = CDVxEffect::GetFilename(*this, source);
+    const std::string to = CDVxEffect::GetFilename(*this, destination);
+    if (os::fileExists(to.c_str()) && os::remove(to.c_str()) != os::OK) {
+        return false;
+    }
+    if (os::copy(from.c_str(), to.c_str()) != os::OK) {
+        return false;
+    }
+    const VideoLock lock;
+    m_pDVxEffects[destination].Copy(m_pDVxEffects[source], false);
+    m_pcDVxCommonDrv->DriveCopyDVxEffect(source, destination);
+    MarkChanged({destination});
+    return true;
+}
+
+bool CDVxCommon::MoveDVxEffect(std::uint8_t source, std::uint8_t destination)
+{
+    if (source >= kDVxEffects || destination >= kDVxEffects || !m_pDVxEffects[source].HasFile()) {
+        return false;
+    }
+    const std::string from = CDVxEffect::GetFilename(*this, source);
+    const std::string to = CDVxEffect::GetFilename(*this, destination);
+    if (os::fileExists(to.c_str()) && os::remove(to.c_str()) != os::OK) {
+        return false;
+    }
+    if (os::rename(from.c_str(), to.c_str()) != os::OK) {
+        return false;
+    }
+    const VideoLock lock;
+    m_pDVxEffects[destination].Copy(m_pDVxEffects[source], false);
+    m_pDVxEffects[source].Clear();
+    m_pcDVxCommonDrv->DriveMoveDVxEffect(source, destination);
+    MarkChanged({source, destination});
+    return true;
+}
+
+// Three renames through a temporary name; a failed one undoes those before it, so that each effect keeps
+// its own file.
+bool CDVxCommon::SwapDVxEffects(std::uint8_t first, std::uint8_t second)
+{
+    if (first >= kDVxEffects || second >= kDVxEffects) {
+        return false;
+    }
+    const bool firstHasFile = m_pDVxEffects[first].HasFile();
+    const bool secondHasFile = m_pDVxEffects[second].HasFile();
+    if (!firstHasFile || !secondHasFile) {
+        if (firstHasFile) {
+            return MoveDVxEffect(first, second);
+        }
+        return secondHasFile && MoveDVxEffect(second, first);
+    }
+    const std::string a = CDVxEffect::GetFilename(*this, first);
+    const std::string b = CDVxEffect::GetFilename(*this, second);
+    const std::string t = CDVxEffect::GetTempFilename(*this);
+    if (os::rename(a.c_str(), t.c_str()) != os::OK) {
+        return false;
+    }
+    if (os::rename(b.c_str(), a.c_str()) != os::OK) {
+        os::rename(t.c_str(), a.c_str());
+        return false;
+    }
+    if (os::rename(t.c_str(), b.c_str()) != os::OK) {
+        os::rename(a.c_str(), b.c_str());
+        os::rename(t.c_str(), a.c_str());
+        return false;
+    }
+    const CDVxEffect kept(m_pDVxEffects[first]);
+    const VideoLock lock;
+    m_pDVxEffects[first].Copy(m_pDVxEffects[second], false);
+    m_pDVxEffects[second].Copy(kept, false);
+    m_pcDVxCommonDrv->DriveSwapDVxEffects(first, second);
+    MarkChanged({first, second});
+    return true;
+}
+
+void CDVxCommon::DriveEnvirAndAppli()
+{
+    StartFeedbackTask();
+    const std::string directory = GetEffectsDirectory();
+    const std::string folder = directory.substr(0, directory.size() - 1);
+    if (!os::isDirectory(folder.c_str())) {
+        const bool made = os::mkdir(folder.c_str()) == os::OK;
+        if (GetDebugLevel() != 0) {
+            DebugPrint(made ? "DVx effects folder \"%s\" created\n"
+                            : "DVx effects folder \"%s\" not created\n",
+                       folder.c_str());
+        }
+    }
+    LoadAllDVxEffects(false, true);
+}
+
+int CDVxCommon::SaveApplicationFiles(std::uint8_t application, const char* server, const char* path)
+{
+    if (GetDebugLevel() != 0) {
+        DebugPrint("CDvxCommon::SaveApplicationFiles() appNo=%d  m_appNr=%d\npPathName=\"%s\"\n", application,
+                   CDataBase::GetInstance()->GetApplication(m_tCdCo), path != nullptr ? path : "");
+    }
+    if (!ASSERT_TEXT(server != nullptr && path != nullptr, "FALSE")) {
+        return -1;
+    }
+    return CArchiveFileDriver::saveArchive(AppliFileTypeData::FILE_DVX, path, server);
+}
+
+// The effects in use stay until the whole archive is in.
+int CDVxCommon::LoadApplicationFiles(std::uint8_t application, const char* server, const char* path, bool,
+                                     bool)
+{
+    if (!ASSERT_TEXT(server != nullptr && path != nullptr, "FALSE")) {
+        return -1;
+    }
+    if (GetDebugLevel() != 0) {
+        DebugPrint("CDVxCommon::LoadApplicationFiles() appNo=%d  m_appNr=%d\npPathName=\"%s\"\n", application,
+                   CDataBase::GetInstance()->GetApplication(m_tCdCo), path);
+    }
+    const std::string directory = GetEffectsDirectory();
+    const std::string folder = directory.substr(0, directory.size() - 1);
+    const int result =
+        CArchiveFileDriver::loadArchiveReplacing(AppliFileTypeData::FILE_DVX, folder, path, server);
+    if (result == 0) {
+        LoadAllDVxEffects(true, true);
+    }
+    return result;
+}
+
+int CDVxCommon::GetApplicationFilesTitle(std::span<char> title, std::uint8_t) const
+{
+    if (!ASSERT_TEXT(title.size() > kFilesTitle.size(), "size > strlen(buff)")) {
+        return 0;
+    }
+    std::copy(kFilesTitle.begin(), kFilesTitle.end(), title.begin());
+    title[kFilesTitle.size()] = '\0';
+    return static_cast<int>(kFilesTitle.size());
+}
+
+namespace {
+
+PVideoObject FindStore()
+{
+    return CDataBase::GetInstance()->GetVideoObject({kDVxCd, kDVxCommonCo}, true);
+}
+
+int DVxCommonReloadDVxEffects()
+{
+    if (const PVideoObject store = FindStore()) {
+        const VideoLock lock;
+        store->DriveEnvirAndAppli();
+    }
+    return 0;
+}
+
+int DVxCommonSetSaveEffectMode(int mode)
+{
+    if (const PVideoObject store = FindStore()) {
+        if (auto* common = store.As<CDVxCommon>()) {
+            common->SetSaveEffectMode(static_cast<EDVxSaveEffectMode>(mode));
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+SHELL_COMMAND(DVxCommonReloadDVxEffects, "load the DVx effects from their files again");
+SHELL_COMMAND(DVxCommonSetSaveEffectMode,
+              "mode  1: save DVx frames from the frame cache, else from the channels");
+
+}  // namespace mixer

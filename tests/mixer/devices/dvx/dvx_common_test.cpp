@@ -1,0 +1,227 @@
+// The DVx effect store as a panel sees it: saving the work buffer, naming, protecting, the file operations,
+// the effect information, and the effects folder travelling with the application.
+#include "mixer/application/control/app_control.h"
+#include "mixer/application/settings/app_settings.h"
+#include "mixer/core/feedback/warning_target.h"
+#include "mixer/devices/dvx/dvx_common.h"
+#include "platform/io/directory.h"
+#include "platform/io/stream.h"
+#include "support/mixer/frame_test.h"
+#include "support/tftp_peer.h"
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+#include <map>
+
+namespace mixer {
+namespace {
+
+using Kw = DVxCommonKeyword;
+using test::Bytes;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+const std::string kFolder = "/appdisk/app0/dvx/";
+
+test::Target At(Kw keyword)
+{
+    return {kDVxCd, kDVxCommonCo, keyword};
+}
+
+std::string Unzip(const std::string& path)
+{
+    std::string contents;
+    const os::gzFile file = os::gzopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return contents;
+    }
+    std::array<char, 4096> block{};
+    int bytes = 0;
+    while ((bytes = os::gzread(file, block.data(), block.size())) > 0) {
+        contents.append(block.data(), static_cast<std::size_t>(bytes));
+    }
+    os::gzclose(file);
+    return contents;
+}
+
+class DVxCommonTest : public test::FrameTest
+{
+protected:
+    static std::vector<std::string> Files() { return os::listDirectory(kFolder.c_str()); }
+
+    // Names the work buffer and saves it as `effect`, then waits for the save task.
+    void SaveAs(std::uint8_t effect, const std::string& name)
+    {
+        panel->Set(At(Kw::DVxEffectIdent), std::uint8_t{kDVxWorkBuffer}, name);
+        panel->Set(At(Kw::SaveDVxEffect), effect);
+        RunFields(5);
+    }
+
+    std::string NameOf(std::uint8_t effect)
+    {
+        const Bytes answer = panel->Read<Bytes>(At(Kw::DVxEffectIdent), effect);
+        return answer.size() < 2 ? "?" : std::string(answer.begin() + 2, answer.end());
+    }
+
+    // The has-file byte of the effect information.
+    int HasFile(std::uint8_t effect)
+    {
+        const Bytes answer = panel->Read<Bytes>(At(Kw::GetDVxEffectInfo), effect);
+        return answer.size() == 1 + 80 + 5 * 16 + 2 ? answer.back() : -1;
+    }
+
+    void StoreApplication()
+    {
+        server = std::make_unique<test::TftpPeer>();
+        panel->Connect();
+        panel->Set({kDefaultAppSettings, AppSettingsKeyword::StorageLocation}, os::inet_addr("127.0.0.1"),
+                   "show");
+        panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, 1);
+        panel->Set({kAppControl, AppControlKeyword::StoreApplication}, panel->Address(), 0);
+        ASSERT_TRUE(panel->Await({kAppControl, AppControlKeyword::StoreAppliReady}, 3000));
+        for (const auto& [name, contents] : std::map(server->files)) {
+            server->files[std::string(name).replace(name.find('/'), 1, "\\")] = contents;
+        }
+    }
+
+    void LoadApplication()
+    {
+        panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+                   os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+        ASSERT_TRUE(panel->Await({kAppControl, AppControlKeyword::LoadAppliReady}, 3000));
+        RunFields(10);
+    }
+
+    void TearDown() override
+    {
+        server.reset();
+        FrameTest::TearDown();
+    }
+
+    std::unique_ptr<test::TftpPeer> server;
+};
+
+TEST_F(DVxCommonTest, TheWorkBufferSavedAsSevenIsAGzipFileAndItsInformationReachesThePanel)
+{
+    panel->Set(At(Kw::ArchitectureGroup), std::uint8_t{3}, std::uint8_t{3}, std::uint8_t{0}, std::uint8_t{0});
+    RunFields(2);
+    SaveAs(7, "Tumble");
+    ASSERT_THAT(Files(), ElementsAre("effct007.dvx"));
+    EXPECT_EQ(ReadFile(kFolder + "effct007.dvx").substr(0, 2), "\x1f\x8b");
+    const std::string file = Unzip(kFolder + "effct007.dvx");
+    EXPECT_EQ(file.substr(0, 49), "device:JX48\r\nDVXEFFECT_MF\r\nBIN_DVX\r\nVersion 1.0\r\n");
+    EXPECT_STREQ(file.data() + 58, "Tumble");
+    EXPECT_EQ(file[54 + 80 + 4], 3) << "the group architecture of channel 0";
+
+    const Bytes info = panel->Read<Bytes>(At(Kw::GetDVxEffectInfo), std::uint8_t{7});
+    ASSERT_EQ(info.size(), 1u + 80 + 5 * 16 + 2);
+    EXPECT_EQ(info[0], 7);
+    EXPECT_STREQ(reinterpret_cast<const char*>(info.data() + 5), "Tumble");
+    EXPECT_EQ(info[1 + 80 + 16 + 4], 3) << "the group architecture of channel 1";
+    EXPECT_EQ(info[info.size() - 2], 0) << "a unicast answer is never followed by more";
+    EXPECT_EQ(info.back(), 1);
+    EXPECT_EQ(HasFile(8), 0);
+    EXPECT_EQ(panel->Read<Bytes>(At(Kw::GetCurrentState)), (Bytes{0, 7, 1}))
+        << "last played, edited, play mode";
+}
+
+TEST_F(DVxCommonTest, ProtectionStopsASaveAndANameRewriteButNotTheFileOperations)
+{
+    SaveAs(7, "First");
+    panel->Set(At(Kw::DeleteProtect), std::uint8_t{7}, std::uint8_t{1});
+    RunFields(2);
+    SaveAs(7, "Second");
+    EXPECT_STREQ(Unzip(kFolder + "effct007.dvx").data() + 58, "First");
+    panel->Set(At(Kw::DVxEffectIdent), std::uint8_t{7}, "Renamed");
+    RunFields(2);
+    EXPECT_STREQ(Unzip(kFolder + "effct007.dvx").data() + 58, "First");
+
+    // No file, no protection and no answer.
+    panel->Set(At(Kw::DeleteProtect), std::uint8_t{9}, std::uint8_t{1});
+    EXPECT_THAT(panel->ReadAll(At(Kw::DeleteProtect), std::uint8_t{9}), testing::SizeIs(1));
+
+    panel->Set(At(Kw::CopyDVxEffect), std::uint8_t{7}, std::uint8_t{8});
+    RunFields(3);
+    EXPECT_THAT(Files(), testing::UnorderedElementsAre("effct007.dvx", "effct008.dvx"));
+    EXPECT_EQ(panel->Read<Bytes>(At(Kw::DeleteProtect), std::uint8_t{8}), (Bytes{8, 1}));
+    panel->Set(At(Kw::DeleteDVxEffect), std::uint8_t{7});
+    RunFields(3);
+    EXPECT_THAT(Files(), ElementsAre("effct008.dvx"));
+    EXPECT_EQ(HasFile(7), 0);
+}
+
+TEST_F(DVxCommonTest, MoveAndSwapShowInTheFolderAndInTheNames)
+{
+    SaveAs(3, "Three");
+    SaveAs(5, "Five");
+    panel->Set(At(Kw::SwapDVxEffects), std::uint8_t{3}, std::uint8_t{5});
+    RunFields(3);
+    EXPECT_STREQ(Unzip(kFolder + "effct003.dvx").data() + 58, "Five");
+    EXPECT_STREQ(Unzip(kFolder + "effct005.dvx").data() + 58, "Three");
+    EXPECT_EQ(NameOf(3), "Five");
+    EXPECT_EQ(NameOf(5), "Three");
+
+    // Only the second has a file: it moves to the first number.
+    panel->Set(At(Kw::SwapDVxEffects), std::uint8_t{9}, std::uint8_t{5});
+    RunFields(3);
+    EXPECT_THAT(Files(), testing::UnorderedElementsAre("effct003.dvx", "effct009.dvx"));
+    EXPECT_EQ(NameOf(9), "Three");
+    EXPECT_EQ(NameOf(5), "");
+
+    panel->Set(At(Kw::MoveDVxEffect), std::uint8_t{3}, std::uint8_t{9});
+    RunFields(3);
+    EXPECT_THAT(Files(), ElementsAre("effct009.dvx"));
+    EXPECT_EQ(NameOf(9), "Five");
+    EXPECT_EQ(HasFile(3), 0);
+}
+
+TEST_F(DVxCommonTest, TheEffectsTravelWithTheApplicationAndAFailedLoadKeepsThem)
+{
+    SaveAs(4, "Spiral");
+    StoreApplication();
+    panel->Set(At(Kw::DeleteDVxEffect), std::uint8_t{4});
+    SaveAs(6, "Later");
+    RunFields(3);
+    EXPECT_THAT(Files(), ElementsAre("effct006.dvx"));
+    LoadApplication();
+    EXPECT_THAT(Files(), ElementsAre("effct004.dvx"));
+    EXPECT_EQ(NameOf(4), "Spiral");
+    EXPECT_EQ(NameOf(6), "");
+
+    // An archive that cannot be fetched leaves the effects as they are.
+    for (auto& [name, contents] : server->files) {
+        if (name.find(".dvx") != std::string::npos || name.find("dvx") != std::string::npos) {
+            contents = "damaged";
+        }
+    }
+    panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+               os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+    panel->Await({kAppControl, AppControlKeyword::LoadAppliReady}, 3000);
+    RunFields(10);
+    EXPECT_THAT(Files(), ElementsAre("effct004.dvx"));
+    TakeErrors();
+}
+
+TEST_F(DVxCommonTest, TheDirectoryListSendsOneEffectPerPassWithFilesOnly)
+{
+    SaveAs(2, "Two");
+    SaveAs(11, "Eleven");
+    RunFields(130);
+    panel->Forget();
+    panel->Event(At(Kw::InitDirectoryList), std::uint8_t{1});
+    RunFields(5);
+    const std::vector<test::Message> heard = panel->Heard(At(Kw::GetDVxEffectInfo));
+    ASSERT_EQ(heard.size(), 2u);
+    const Bytes one = heard[0].As<Bytes>();
+    const Bytes two = heard[1].As<Bytes>();
+    ASSERT_EQ(one.size(), 163u);
+    ASSERT_EQ(two.size(), 163u);
+    EXPECT_EQ(one[0], 2);
+    EXPECT_EQ(one[161], 1) << "more to come";
+    EXPECT_EQ(two[0], 11);
+    EXPECT_EQ(two[161], 0);
+}
+
+}  // namespace
+}  // namespace mixer

@@ -62,6 +62,7 @@
 #include "mixer/devices/ram_recorder/store/ram_rec_common.h"
 #include "mixer/devices/router_ident/xbar.h"
 #include "mixer/devices/umd/umd.h"
+#include "mixer/devices/vtr_emulation/vtr_emu_settings.h"
 
 // Transform engines
 #include "mixer/video/transform/channel/te_channel_vid_obj.h"
@@ -242,7 +243,7 @@ constexpr Row kRows[] = {
     {kPBusCd, 0x01, "PBUS", Make<CExtPBus>},
     {kEsamAddress.cd, kEsamAddress.co, "Esam", Make<CExtEsam2>},
     {kAutomationCd, {0x01, 0x02}, "AUTO_CTRL{n}", Make<CExtAutomationControl>},
-    {0x48, 0x01, "VTREMUSETS", nullptr},  // PENDING(devices): CVtrEmuSettings
+    {kVtrEmuSettingsAddress.cd, kVtrEmuSettingsAddress.co, "VTREMUSETS", Make<CVtrEmuSettings>},
     {0x47, {0x01, 0x05}, "VTREMU{n}", nullptr},  // PENDING(devices): CVtrEmulation
 
     {0x4A, 0xE0, "INSCALER_SETS", Make<CScalerSettings>},

@@ -185,6 +185,7 @@ private:
     CMemoStateBufferClient* PlayerClient() const;
     CSequence* PlayerTrack() const;
     bool PlaysFirstTrackOfSequence() const;
+    void StartPlayer(std::uint8_t mode, std::uint8_t preset);
     void UpdateScaleFactor();
     void UpdateScaling(bool send);
     bool EnterEdit(std::uint8_t mode, const CVideoObjectMsg& msg);

@@ -14,6 +14,7 @@
 #include "platform/io/console.h"
 #include "platform/kernel/clock.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace mixer {
@@ -24,6 +25,8 @@ namespace {
 
 constexpr std::int16_t kFaderStart = 0;
 constexpr std::int16_t kFaderEnd = 0x7FFF;
+// Normal tape speed, with an 8-bit fraction.
+constexpr int kNormalSpeed = 0x100;
 // A fade step is never cut short by the clock.
 constexpr std::uint32_t kFadeWindow = 0xFFFF;
 // A lever that leaves an end by less than this starts a fade from that end.
@@ -136,7 +139,10 @@ bool CMemo::KwOperationActuate(CVideoObjectMsg& msg)
     const bool americanized = Americanized();
     if (now == OP_MODE_STOP && preset == REG_TYPE_SNAPSHOT && requested == OP_MODE_CUT &&
         !(americanized && memo.effectDissolve != 0)) {
-        // PENDING(sequences): the preset register is also read into the player's timeline.
+        if (m_pMemoSequencer == nullptr ||
+            ReadRegister(*m_pMemoSequencer->GetCurrentTimeline(), memo.prstRegisterIndex, 1) != 0) {
+            return false;
+        }
         const int cut = CutSnapshot(memo.prstRegisterIndex);
         ProgramPreset(1, 0);
         memo.operationMode = OP_MODE_STOP;
@@ -151,6 +157,7 @@ bool CMemo::KwOperationActuate(CVideoObjectMsg& msg)
         }
         ProgramPreset(1, -1);
         SetFeedbackBit(MemoKeyword::Select);
+        StartPlayer(requested, preset);
     } else if (IsEditing(requested) && preset <= REG_TYPE_TIMELINE &&
                (now == OP_MODE_STOP || (americanized && IsPlaying(now)))) {
         if (!EnterEdit(requested, msg)) {
@@ -326,6 +333,34 @@ int CMemo::EndEditTimeline(std::uint8_t reg, std::uint8_t save)
         return 0;
     }
     return save != 0 && timeline != nullptr ? WriteRegister(*timeline, reg, 1) : 0;
+}
+
+// A run that has begun: the tape status and the player's speed follow the mode, and an armed stop at the next
+// keyframe goes to the player.
+void CMemo::StartPlayer(std::uint8_t mode, std::uint8_t preset)
+{
+    TMemo& memo = *m_ptMemo;
+    const bool sequence = preset == REG_TYPE_SEQUENCE || preset == REG_TYPE_TIMELINE;
+    if (sequence && (mode == OP_MODE_CUT || mode == OP_MODE_AUTO)) {
+        memo.vtrCtl.tmcState = memo.reverse != 0 ? VTRCTL_REV_PLAY : VTRCTL_PLAY;
+        SetFeedbackBit(VtrKeyword::Tmc);
+    }
+    int speed = 0;
+    if (mode == OP_MODE_AUTO) {
+        const CSequence* track = m_pMemoSequencer->GetCurrentTrack();
+        speed = track == nullptr ? kNormalSpeed : track->TapeSpeed();
+    } else if (mode == OP_MODE_CUT) {
+        speed = kNormalSpeed;
+    }
+    speed = std::abs(speed);
+    if (memo.reverse != 0 && preset != REG_TYPE_SNAPSHOT) {
+        speed = -speed;
+    }
+    m_pMemoSequencer->TapeSpeed(speed, mode != OP_MODE_FADE ? 1 : 0);
+    m_stopAtNextKeyframe = mode == OP_MODE_AUTO ? 0 : memo.stopNextKFrame;
+    if (m_stopAtNextKeyframe != 0) {
+        m_pMemoSequencer->StopAtNextKeyframe(0xFFFFFFFF);
+    }
 }
 
 // Reads the register into the player's timeline and prepares it to play; 0 when it can.

@@ -1,8 +1,10 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/actuation/actuate.h"
+#include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/object/memo_parts.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/recall/sequences/sequencer.h"
 #include "platform/io/directory.h"
 
 #include <cstring>
@@ -287,7 +289,10 @@ bool CMemo::KwStoreSnapshotActuate(CVideoObjectMsg& msg)
         return true;
     }
     Select(MEMO_PROGRAM, reg);
-    // PENDING(sequences): the stored register becomes the player's working timeline.
+    // The stored register becomes the player's working timeline.
+    if (m_pMemoSequencer != nullptr) {
+        ReadRegister(*m_pMemoSequencer->GetCurrentTimeline(), reg, 1);
+    }
     return true;
 }
 

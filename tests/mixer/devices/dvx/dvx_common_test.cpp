@@ -176,6 +176,19 @@ TEST_F(DVxCommonTest, MoveAndSwapShowInTheFolderAndInTheNames)
     EXPECT_EQ(HasFile(3), 0);
 }
 
+TEST_F(DVxCommonTest, ASwapThatFailsHalfWayPutsTheFilesBack)
+{
+    SaveAs(3, "Three");
+    SaveAs(5, "Five");
+    os::remove((kFolder + "effct005.dvx").c_str());  // gone behind the store's back
+    panel->Set(At(Kw::SwapDVxEffects), std::uint8_t{3}, std::uint8_t{5});
+    RunFields(3);
+    EXPECT_THAT(Files(), ElementsAre("effct003.dvx"));
+    EXPECT_STREQ(Unzip(kFolder + "effct003.dvx").data() + 58, "Three");
+    EXPECT_EQ(NameOf(3), "Three");
+    EXPECT_EQ(NameOf(5), "Five");
+}
+
 TEST_F(DVxCommonTest, TheEffectsTravelWithTheApplicationAndAFailedLoadKeepsThem)
 {
     SaveAs(4, "Spiral");

@@ -185,6 +185,14 @@ TEST_F(KeyRecallTest, TheTransformEngineSetsTheSourcesOnlyWhenItHasTheKeyer)
     EXPECT_EQ(Board(Node().fillSrc), test::CrossbarCode(5));
     EXPECT_EQ(Board(Node().keySrc), test::CrossbarCode(6));
     EXPECT_EQ(State().coupledMode, COUPLED_MODE_SPLIT);
+
+    // Nor does it bring what the keyer's own selection would refuse: a source that no list holds, or the
+    // keyer's own bank.
+    for (const std::uint8_t refused : {std::uint8_t{0x70}, std::uint8_t{IN_PROGRAM_PP}}) {
+        Locked([keyer, refused] { keyer->SetSources({7}, {refused}); });
+        EXPECT_EQ(State().fillSource.input, 5) << int{refused};
+        EXPECT_EQ(State().keySource.input, 6) << int{refused};
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "mixer/video/keyer/object/key_base.h"
 
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/actuation/source_rules.h"
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/core/messaging/x_video_object_msg.h"
 #include "mixer/core/scheduling/command_delay.h"
@@ -133,6 +134,16 @@ bool CKeyBase::CanBeTimed(int busSlot, _TVideoInputNumber source) const
     CMeTiming* pcMeTiming = CMeTiming::GetInstance();
     return ASSERT_TEXT(pcMeTiming != nullptr, "pcMeTiming != NULL") &&
            pcMeTiming->DetermineMeTiming(m_tCdCo.cd, busSlot, source, true);
+}
+
+bool CKeyBase::PassesSourceCheck(_TVideoInputNumber source) const
+{
+    // A bus takes no extended source; asked about a plain one that no list holds, the check would complain.
+    if (source.IsExtended() || GetInputListIndex(source, true, false) < 0) {
+        return false;
+    }
+    _TVideoInputNumber checked = source;
+    return m_pActuate->InputNumberCheck(checked, false, BusOptions()) == CHK_OK && checked == source;
 }
 
 // Applies the message to `source`. False when the bank cannot take the result in time.

@@ -336,8 +336,13 @@ void CKey::SetSources(CVideoInputNumber fill, CVideoInputNumber key)
     }
 }
 
+// The channel's sources come from panels and effect files: the keyer takes only what its own selection would
+// keep, so that the next start finds nothing to clear.
 void CKey::VovSourceHandling(CVideoInputNumber fill, CVideoInputNumber key)
 {
+    if (!PassesSourceCheck(fill) || !PassesSourceCheck(key)) {
+        return;
+    }
     if (!CanBeTimed(FillBusSlot(KeyerIndex()), fill) || !CanBeTimed(KeyBusSlot(KeyerIndex()), key)) {
         return;
     }

@@ -220,6 +220,8 @@ protected:
     static Axes AxesOf(const CVideoObjectMsg& msg);
 
     bool CanBeTimed(int busSlot, _TVideoInputNumber source) const;
+    // Whether the source passes the check that the next start makes of a selected one.
+    bool PassesSourceCheck(_TVideoInputNumber source) const;
     void SetFullOpacity();
     void DriveSourcesAndKeyMode();
     void DriveWash(const Matte& matte);

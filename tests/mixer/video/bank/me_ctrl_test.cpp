@@ -263,17 +263,22 @@ TEST_F(MixerTest, AKeyEntersTheEffectAfterTheLoopDelayUnlessItIsWithdrawn)
 
 TEST_F(MixerTest, AKeyThatComesInThroughTheEffectIsHiddenForTheLoopDelay)
 {
+    // The bank's transform master is its effect and sets a loop delay at the start, so the key has to be in
+    // the effect's path before it fades in.
     Control([](CMeCtrlInterface& mixer) {
-        mixer.SetComponentVov(Comp::Key2, 1);
         mixer.SetLoopDelayTime(4);
+        mixer.SetComponentVov(Comp::Key2, 1);
+    });
+    RunFields(4);
+    ASSERT_TRUE(GoesThroughEffect(1));
+    Control([](CMeCtrlInterface& mixer) {
         mixer.SetTransitionType(Comp::Key2, TransType::Vov);
         mixer.SetComponentStatus(Comp::Key2, COMP_FADE_IN);
         mixer.SetComponentAmount(Comp::Whole, 100);
     });
     EXPECT_EQ(Bypass(StageOf(1)), kOnNoPath);
     EXPECT_FALSE(GoesThroughEffect(1));
-    // The bank's transform master is an effect device too, whose own delay the transition may send.
-    RunFields(12);
+    RunFields(5);
     EXPECT_EQ(Bypass(StageOf(1)), kOnAllPaths);
     EXPECT_TRUE(GoesThroughEffect(1));
 }

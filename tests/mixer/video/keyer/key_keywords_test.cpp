@@ -189,8 +189,11 @@ TEST_F(KeyKeywordsTest, WhateverAPanelCanSetSurvivesARestartUnchanged)
             (expected.*matte).limitOn = (State().*matte).limitOn;
         }
         expected.autoCurSize = State().autoCurSize;
-        // With VOV on, the transform channel of the key hands the sources back at its first field, split.
-        expected.coupledMode = State().coupledMode;
+        // A keyer in the effect loop that follows the loop's sources takes them back from its transform
+        // channel at the first field, and with them fill and key apart.
+        if (expected.vovOn != 0 && expected.useVovSource != 0) {
+            expected.coupledMode = COUPLED_MODE_SPLIT;
+        }
         EXPECT_EQ(Image(), test::Pack(expected)) << value;
     }
 }

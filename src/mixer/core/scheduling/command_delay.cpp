@@ -3,6 +3,7 @@
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/message_target.h"
+#include "mixer/core/scheduling/field_parity.h"
 #include "platform/kernel/clock.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ void CCommandDelay::SetFieldDominancePreset(int fdPreset)
 
 bool CCommandDelay::ExecuteNow() const
 {
-    return m_fdPreset == FIELD_ANY || os::sysClkField() == m_fdPreset - FIELD_1;
+    return m_fdPreset == FIELD_ANY || CurrentFieldIndex() == m_fdPreset - FIELD_1;
 }
 
 bool CCommandDelay::ExecuteNow(const CVideoObjectMsg& msg)

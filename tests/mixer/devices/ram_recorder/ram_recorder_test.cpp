@@ -228,6 +228,35 @@ TEST_F(RamRecorderTest, TheActiveAreaKeepsThePlayAreaInsideTheRecordArea)
     EXPECT_EQ(area(Kw::PlayOutPositionX), -300) << "a negative position passes the start-up check";
 }
 
+TEST_F(RamRecorderTest, AFrameHasAnAddressOnlyInABlockOfTheMemoryMap)
+{
+    panel->Set(Channel(1, Kw::RecordStill), std::uint16_t{5});
+    RunFields(10);
+    panel->Set(Common(CommonKw::PixTransferReadStill), std::uint16_t{5}, std::uint8_t{1});
+    std::uint32_t standard = 0;
+    std::uint32_t still = 0;
+    bool stillFound = false;
+    bool clipFound = true;
+    std::uint32_t clipAddress = 1;
+    Locked([&] {
+        const CRamRecCommonDriver* driver =
+            FindObject<CRamRecCommon>({kRamRecCd, kRamRecCommonCo})->GetDriver();
+        standard = driver->GetReadStandard();
+        stillFound = driver->GetReadFrameAddress(0, still);
+    });
+    EXPECT_EQ(standard, 1u) << "625 lines";
+    ASSERT_TRUE(stillFound);
+    EXPECT_EQ(still, 5u * 4905) << "the stills lie in the first blocks, a raw frame apart";
+
+    panel->Set(Common(CommonKw::PixTransferReadClip), std::uint16_t{9});
+    Locked([&] {
+        const CRamRecCommonDriver* driver =
+            FindObject<CRamRecCommon>({kRamRecCd, kRamRecCommonCo})->GetDriver();
+        clipFound = driver->GetReadFrameAddress(0, clipAddress);
+    });
+    EXPECT_FALSE(clipFound) << "a clip without blocks has no frame at address 0";
+}
+
 TEST_F(RamRecorderTest, TheMetadataFileCarriesTheCatalogueAndOnlyASoundOneIsTakenBack)
 {
     panel->Set(Channel(1, Kw::RecordStill), std::uint16_t{5});

@@ -279,6 +279,72 @@ std::uint32_t CRamRecCommonDriver::GetReadPixNumFrames() const
     return ptMeta->ClipFrames(ptStateVol->pixTransferReadClip);
 }
 
+std::uint32_t CRamRecCommonDriver::GetWritePixNumFrames() const
+{
+    if (ptMeta == nullptr || ptStateVol == nullptr || m_pStatusBlock == nullptr) {
+        return 0;
+    }
+    if (ptStateVol->writeStillSlot != kRamRecStillClip) {
+        return 1;
+    }
+    return ptMeta->ClipFrames(m_pStatusBlock->createdClipID);
+}
+
+// A raw frame takes 4905 units at 625 lines and 4112 at 525; the block's entry in the map gives the start.
+bool CRamRecCommonDriver::FrameAddress(std::uint32_t owner, std::uint32_t index, std::uint32_t& address) const
+{
+    address = 0;
+    if (ptMeta == nullptr || m_pStatusBlock == nullptr) {
+        return false;
+    }
+    const std::uint32_t standard = GetReadStandard();
+    const std::uint32_t units = standard == 1 ? 4905 : standard == 2 || standard == 0x102 ? 4112 : 0;
+    const std::uint32_t framesPerBlock = m_pStatusBlock->framesPerRamAllocUnit;
+    if (units == 0 || framesPerBlock == 0) {
+        return false;
+    }
+    const std::uint32_t sequence = index / framesPerBlock;
+    const std::uint32_t rest = index % framesPerBlock;
+    for (std::uint32_t entry = 0; entry < _TRamRecCommonMeta::kMapEntries; ++entry) {
+        const auto& mapping = ptMeta->ramMapping[entry];
+        if (mapping[1] == owner && mapping[0] == sequence) {
+            address = (entry * framesPerBlock + rest) * units;
+            return true;
+        }
+    }
+    // Address 0 is a real frame of the first block: a frame without a block fails instead.
+    return false;
+}
+
+bool CRamRecCommonDriver::GetReadFrameAddress(std::uint32_t frame, std::uint32_t& address) const
+{
+    address = 0;
+    if (ptStateVol == nullptr || m_pStatusBlock == nullptr) {
+        return false;
+    }
+    const std::uint32_t clip = ptStateVol->pixTransferReadClip;
+    if (clip == kRamRecStillClip) {
+        return ptStateVol->pixTransferReadStill <= kRamRecLastStill &&
+               FrameAddress(kRamRecStillClip, ptStateVol->pixTransferReadStill, address);
+    }
+    return IsRamRecClip(clip) && FrameAddress(clip, frame + m_pStatusBlock->tables.reserved[clip], address);
+}
+
+bool CRamRecCommonDriver::GetWriteFrameAddress(std::uint32_t frame, std::uint32_t& address) const
+{
+    address = 0;
+    if (ptStateVol == nullptr || m_pStatusBlock == nullptr) {
+        return false;
+    }
+    if (ptStateVol->writeStillSlot != kRamRecStillClip) {
+        return ptStateVol->writeStillSlot <= kRamRecLastStill &&
+               FrameAddress(kRamRecStillClip, ptStateVol->writeStillSlot, address);
+    }
+    // The recorder names the clip being written; only a real clip has blocks.
+    const std::uint32_t clip = m_pStatusBlock->createdClipID & 0xFFFF;
+    return IsRamRecClip(clip) && FrameAddress(clip, frame, address);
+}
+
 _TVideoInputNumber CRamRecCommonDriver::GetActiveSource(std::uint8_t channel) const
 {
     const TRamRecChannelOperational* state =

@@ -74,12 +74,23 @@ public:
     // Pairs each still fill with its "__k" key, and fills the virtual still table from the still records.
     void ReconstructRelationTabel();
 
-    // The frame counts of the transfers, and the free recording time (Part of the volatile record).
+    // For the picture transfers: frame counts, the standard word, and where a frame lies in the recorder's
+    // memory in 256-byte units. A frame that no block of the memory map holds has no address: false.
     std::uint32_t GetReadPixNumFrames() const;
+    std::uint32_t GetWritePixNumFrames() const;
+    std::uint32_t GetReadStandard() const
+    {
+        return m_pCommandBlock != nullptr ? m_pCommandBlock->videoStandard : 0;
+    }
+    std::uint32_t GetWriteStandard() const { return GetReadStandard(); }
+    bool GetReadFrameAddress(std::uint32_t frame, std::uint32_t& address) const;
+    bool GetWriteFrameAddress(std::uint32_t frame, std::uint32_t& address) const;
+    // The free recording time, into the volatile record.
     bool CalculateFreeMem();
 
 private:
     int CheckCommonCommand();
+    bool FrameAddress(std::uint32_t owner, std::uint32_t index, std::uint32_t& address) const;
     void InitSODIMM();
 
     std::uint32_t m_updateCounter1 = 0;

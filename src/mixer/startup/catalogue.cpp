@@ -55,6 +55,7 @@
 #include "mixer/devices/ext_aux_bus/ext_aux_bus.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus_com.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus_name.h"
+#include "mixer/devices/external_dve/ext_dve.h"
 #include "mixer/devices/gpi/gpi.h"
 #include "mixer/devices/gpo/gpo.h"
 #include "mixer/devices/pbus/ext_pbus.h"
@@ -223,7 +224,7 @@ constexpr Row kRows[] = {
 
     {0x17, {0x01, 0x0F}, "PORT{n}", Make<CSerPort>},
 
-    {0x13, {0x01, 0x02}, "DVE{n}", nullptr},  // PENDING(devices): CExtDve
+    {kExtDveCd, {0x01, 0x02}, "DVE{n}", Make<CExtDve>},
     {0x13, {0x10, 0x13}, "DVXCHANNEL{n}", nullptr},  // PENDING(devices): CDVxChannel
     {0x13, 0x18, "DVXCHANNELG", nullptr},  // PENDING(devices): CDVxChannel
     {kDVxCd, kDVxCommonCo, "DVXCOMMON", Make<CDVxCommon>},

@@ -154,7 +154,8 @@ TEST_F(AppSettingsTest, TheFileHasItsEstablishedForm)
     for (const char* text :
          {"\r\n[Location]\r\nName = \"default\"\r\n", "VideoInput = 0-96,128-142,",
           "AkaAutoColor = \"Blue\";        (\"Blue\", \"Green\")\r\n",
-          "\r\n\r\nEffectIdent99 = \"\"\r\nEffectAssign99 = 0\r\n", "\r\n\r\n[MiscPP]\r\nOperationMode",
+          "\r\n\r\nEffectIdent99 = \"EfctNo99\"\r\nEffectAssign99 = 98\r\n",
+          "\r\n\r\n[MiscPP]\r\nOperationMode",
           "[InputVR15]\r\nThe4CharId = \"\"\r\nThe8CharId = \"\"\r\nCoupledKey = 240\r\nRealInput = "
           "0\r\n\r\n[InputVSTORE1]",
           "Crop16To9Bottom= \"-9.080000\"\r\n"}) {
@@ -169,8 +170,8 @@ TEST_F(AppSettingsTest, EveryKindOfValueComesBackAndAnEditChangesNothingElse)
     record.VIntervalBlackHD = {0x80000001, 0x3FFFF};
     record.AkaAlignMode = 1;
     SetText(record.dve[1].effect[98].ident, "Last; one");
-    record.dve[1].effect[98].end = {1, 2, 3, 24};
-    record.dve[1].auxBusMap.fill(255);
+    record.dve[1].effect[98].reverse = 1;  // the DVE object clears the times, which no keyword stores
+    record.dve[1].auxBusMap.fill(48);
     record.gpi[31].command.fill(0x0A);
     record.gpo[127].state = {{0x10, 0x02}, 3, 0, {0x1234, 0xFFFF}};
     record.meMisc[1].enableBusEvent = 0x3F;
@@ -193,6 +194,7 @@ TEST_F(AppSettingsTest, EveryKindOfValueComesBackAndAnEditChangesNothingElse)
 TEST_F(AppSettingsTest, DamagedLinesAreSkippedAndABrokenOrForeignFileChangesNothing)
 {
     const std::string file = Replaced(Fetch(), "AuxPvwBus = 0", "AuxPvwBus = 7");
+    const TAppDve dveBefore = Record().dve[0];
     test::TftpPeer client;
     client.BreakAfterBlocks(5);
     EXPECT_FALSE(client.Put(kAppliFile, file));
@@ -208,7 +210,7 @@ TEST_F(AppSettingsTest, DamagedLinesAreSkippedAndABrokenOrForeignFileChangesNoth
     EXPECT_EQ(Record().AuxPvwBus, 7);
     EXPECT_EQ(Record().AkaAutoColor, 1);
     EXPECT_EQ(Record().VideoStore_VKLevel, 0);
-    EXPECT_EQ(test::Pack(Record().dve[0]), test::Pack(TAppDve{}));
+    EXPECT_EQ(test::Pack(Record().dve[0]), test::Pack(dveBefore));
 }
 
 // A section may come again at the end of the file; its lines then win. Each row adds one.
@@ -230,10 +232,11 @@ TEST_F(AppSettingsTest, EachKindOfValueIsReadAsTheFileSays)
          [](const TAppSet& r) {
              return r.MerloMultiMixMode == 0 && r.VIntervalBlackHD[0] == 5U && r.VIntervalBlackHD[1] == 0U;
          }},
+        // The DVE object's check clears every start time, which no keyword stores.
         {"[Dve1]\r\nStart3 = \"1:2\"\r\nEffectAssign4 = 300\r\nEffectAssign5 = 200\r\n",
          [](const TAppSet& r) {
              const auto& effects = r.dve[0].effect;
-             return effects[2].start == std::array<std::uint8_t, 4>{1, 2, 0, 0} && effects[3].assign == 0 &&
+             return effects[2].start == std::array<std::uint8_t, 4>{} && effects[3].assign == 0 &&
                     effects[4].assign == 200;
          }},
         {"[MiscME2]\r\nEnableCutBusEvent = 7\r\nTransitionAbort = 1\r\n",

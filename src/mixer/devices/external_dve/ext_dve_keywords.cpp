@@ -37,12 +37,6 @@ _TVideoInputNumber KeyOf(const _TVideoInputNumber& output)
     return key;
 }
 
-// A set stores the remote number as a sign-extended byte, so the check takes every such number.
-bool IsStorableRemoteNo(std::uint16_t value)
-{
-    return value <= INT8_MAX || value >= static_cast<std::uint16_t>(INT8_MIN);
-}
-
 }  // namespace
 
 constinit const KeywordTable<CExtDve> CExtDve::kwFuncExtDve = [] {
@@ -190,13 +184,14 @@ void CExtDve::KwEffectNo(CVideoObjectMsg& msg)
     Handle(msg, Index{m_state->effectNo, kLastEffect}, [this] { DriveEffectNo(); });
 }
 
-// The effect table: a set names one effect; a check covers all of them; an answer lists all of them.
+// The effect table: a set names one effect; a check covers all of them; an answer lists all of them. A
+// panel's index beyond the table ends the handling quietly.
 void CExtDve::KwEffectIdent(CVideoObjectMsg& msg)
 {
     ByteReader reader = msg.Reader();
     const std::uint8_t index = reader.U8();
     if (msg.IsSet()) {
-        if (!ASSERT_TEXT(reader.Ok() && index <= kLastEffect, "FALSE")) {
+        if (!reader.Ok() || index > kLastEffect) {
             return;
         }
         m_pActuate->BNameString(m_app->effect[index].ident, reader.Rest(), msg.argumentClass);
@@ -222,13 +217,14 @@ void CExtDve::KwEffectIdent(CVideoObjectMsg& msg)
     }
 }
 
+// A set stores the remote number as a sign-extended byte, so the check takes any number a set can leave.
 void CExtDve::KwEffectAssign(CVideoObjectMsg& msg)
 {
     ByteReader reader = msg.Reader();
     const std::uint8_t index = reader.U8();
     const auto remote = static_cast<std::int8_t>(reader.U8());
     if (msg.IsSet()) {
-        if (!ASSERT_TEXT(reader.Ok() && index <= kLastEffect, "FALSE")) {
+        if (!reader.Ok() || index > kLastEffect) {
             return;
         }
         m_pActuate->WIndex(m_app->effect[index].assign, static_cast<std::uint16_t>(remote), msg.argumentClass,
@@ -236,14 +232,15 @@ void CExtDve::KwEffectAssign(CVideoObjectMsg& msg)
         CMessageTarget::MarkFeedback(msg);
     }
     if (msg.bfd.check) {
-        msg.result = msg.bfd.andInit ? CHK_INIT_OK : CHK_OK;
+        int result = CHK_NONE;
         for (std::uint8_t i = 0; i <= kLastEffect; ++i) {
-            Le<std::uint16_t>& assign = m_app->effect[i].assign;
-            if (msg.bfd.andInit || !IsStorableRemoteNo(assign)) {
-                msg.result = msg.bfd.andInit ? CHK_INIT_OK : CHK_NOK;
-                assign = i;
+            const int found =
+                m_pActuate->WIndexCheck(m_app->effect[i].assign, UINT16_MAX, msg.bfd.andInit, i);
+            if (result == CHK_NONE || found == CHK_NOK || found == CHK_INIT_NOK) {
+                result = found;
             }
         }
+        msg.result = result;
     }
     if (msg.AnyFeedback()) {
         const Route route = msg.bfd.feedbackMulticast ? Route::Panels : Route::Sender;
@@ -259,7 +256,7 @@ void CExtDve::KwEffectReverse(CVideoObjectMsg& msg)
     const std::uint8_t index = reader.U8();
     const std::uint8_t reverse = reader.U8();
     if (msg.IsSet()) {
-        if (!ASSERT_TEXT(reader.Ok() && index <= kLastEffect, "FALSE")) {
+        if (!reader.Ok() || index > kLastEffect) {
             return;
         }
         m_pActuate->Bool(m_app->effect[index].reverse, reverse, msg.argumentClass);
@@ -289,7 +286,7 @@ void CExtDve::HandleEffectTimes(CVideoObjectMsg& msg, bool start)
     if (msg.IsSet()) {
         ByteReader reader = msg.Reader();
         const std::uint8_t index = reader.U8();
-        if (!ASSERT_TEXT(reader.Ok() && index <= kLastEffect, "FALSE")) {
+        if (!reader.Ok() || index > kLastEffect) {
             return;
         }
         CMessageTarget::MarkFeedback(msg);

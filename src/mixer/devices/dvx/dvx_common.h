@@ -235,6 +235,7 @@ private:
     void SaveTask(std::uint8_t source, std::uint8_t destination);
     void WaitForOwnId(const os::TASK_ID& id) const;
     void MarkChanged(std::initializer_list<std::uint8_t> effects);
+    bool TransferEffectFile(std::uint8_t source, std::uint8_t destination, bool move);
     void AnswerEffectInfo(const CVideoObjectMsg& msg, std::uint8_t effectNo, Route route, bool more);
     bool ReadEffectNumber(CVideoObjectMsg& msg, ByteReader& reader, std::uint8_t& effectNo,
                           std::uint8_t last);

@@ -228,7 +228,9 @@ bool CDVxCommon::DeleteDVxEffect(std::uint8_t effectNo)
     return true;
 }
 
-bool CDVxCommon::CopyDVxEffect(std::uint8_t source, std::uint8_t destination)
+// The file part of a copy or a move: the destination's file goes first, then the source's file is copied or
+// renamed to its name. No record changes here.
+bool CDVxCommon::TransferEffectFile(std::uint8_t source, std::uint8_t destination, bool move)
 {
     if (source >= kDVxEffects || destination >= kDVxEffects || !m_pDVxEffects[source].HasFile()) {
         return false;
@@ -238,7 +240,13 @@ bool CDVxCommon::CopyDVxEffect(std::uint8_t source, std::uint8_t destination)
     if (os::fileExists(to.c_str()) && os::remove(to.c_str()) != os::OK) {
         return false;
     }
-    if (os::copy(from.c_str(), to.c_str()) != os::OK) {
+    const os::STATUS done = move ? os::rename(from.c_str(), to.c_str()) : os::copy(from.c_str(), to.c_str());
+    return done == os::OK;
+}
+
+bool CDVxCommon::CopyDVxEffect(std::uint8_t source, std::uint8_t destination)
+{
+    if (!TransferEffectFile(source, destination, false)) {
         return false;
     }
     const VideoLock lock;
@@ -250,15 +258,7 @@ bool CDVxCommon::CopyDVxEffect(std::uint8_t source, std::uint8_t destination)
 
 bool CDVxCommon::MoveDVxEffect(std::uint8_t source, std::uint8_t destination)
 {
-    if (source >= kDVxEffects || destination >= kDVxEffects || !m_pDVxEffects[source].HasFile()) {
-        return false;
-    }
-    const std::string from = CDVxEffect::GetFilename(*this, source);
-    const std::string to = CDVxEffect::GetFilename(*this, destination);
-    if (os::fileExists(to.c_str()) && os::remove(to.c_str()) != os::OK) {
-        return false;
-    }
-    if (os::rename(from.c_str(), to.c_str()) != os::OK) {
+    if (!TransferEffectFile(source, destination, true)) {
         return false;
     }
     const VideoLock lock;

@@ -2,6 +2,7 @@
 
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/recall/sequences/elements/seq_memo_ifc.h"
+#include "platform/io/console.h"
 
 #include <cstdio>
 
@@ -322,7 +323,7 @@ int CSequenceObject::Check(std::uint8_t)
 
 const CSequenceObject& CSequenceObject::Printf() const
 {
-    std::printf(" %s %p\n", GetName(), static_cast<const void*>(this));
+    os::printf(" %s %p\n", GetName(), static_cast<const void*>(this));
     return *this;
 }
 

@@ -5,6 +5,7 @@
 #include "mixer/recall/sequences/elements/seq_memo_ifc.h"
 #include "mixer/recall/sequences/elements/seq_trace.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "platform/io/console.h"
 
 #include <cstdio>
 #include <cstring>
@@ -448,7 +449,7 @@ std::uint32_t CSeqKeyframe::RestoreKeyframeData(std::uint8_t keepBuffer)
     }
     for (const Item& item : items) {
         if (item.entry == nullptr) {
-            std::printf("cd %02x co %02x not restored.\n", item.cdco.cd, item.cdco.co);
+            os::printf("cd %02x co %02x not restored.\n", item.cdco.cd, item.cdco.co);
             ASSERT_FAILED("FALSE");
         }
     }

@@ -9,6 +9,7 @@
 #include "mixer/recall/sequences/elements/seq_memo_ifc.h"
 #include "mixer/recall/sequences/elements/seq_trace.h"
 #include "mixer/recall/sequences/sequence_object_record.h"
+#include "platform/io/console.h"
 
 #include <cstdio>
 #include <cstring>
@@ -378,8 +379,8 @@ const CSequenceObject& CSeqKeyframe::AppendTo(CCommandSender& sender) const
 
 const CSequenceObject& CSeqKeyframe::Printf() const
 {
-    std::printf(" %s %p ptr %p size %d\n", GetName(), static_cast<const void*>(this),
-                static_cast<const void*>(m_pKeyframeDataBuffer), m_dataBufferSize);
+    os::printf(" %s %p ptr %p size %d\n", GetName(), static_cast<const void*>(this),
+               static_cast<const void*>(m_pKeyframeDataBuffer), m_dataBufferSize);
     return *this;
 }
 

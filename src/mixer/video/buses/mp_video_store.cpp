@@ -175,14 +175,16 @@ void CMpVideoStore::KwFreeze(CVideoObjectMsg& msg)
 {
     if (msg.IsSet()) {
         ByteReader reader = msg.Reader();
-        const std::uint8_t channel = std::min<std::uint8_t>(reader.U8(), Field2);
+        const std::uint8_t channel = reader.U8();
         const std::uint8_t value = reader.U8();
         if (!reader.Ok()) {
             return;
         }
-        m_pState->freezeIndex = channel;
-        std::uint8_t wanted = m_pState->freezeOn[channel];
-        ApplyFreezeRule(msg, FreezeTab, channel, m_pActuate->Bool(wanted, value, msg.argumentClass) != 0);
+        m_pState->freezeIndex = std::min<std::uint8_t>(channel, Field2);
+        // A channel past the last is refused by the array rule; as no rule names it, the flags stay.
+        auto wanted = m_pState->freezeOn;
+        const std::uint8_t freeze = m_pActuate->BoolArray(wanted, channel, value, msg.argumentClass);
+        ApplyFreezeRule(msg, FreezeTab, channel, freeze != 0);
     }
     if (msg.bfd.check) {
         msg.result = m_pActuate->BoolArrayCheck(m_pState->freezeOn, msg.bfd.andInit);

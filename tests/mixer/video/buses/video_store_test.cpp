@@ -55,7 +55,9 @@ TEST_F(VideoStoreTest, FreezeAndGrabMoveTheChannelsOnlyAsTheirRulesAllow)
         {Op::Mode, 0, 0, "011", 0},
         {Op::Freeze, 1, 0, "001", 2},  // the field left over is read out, as the mode was free
         {Op::Freeze, 2, 0, "000", 2},
-        {Op::Freeze, 7, 1, "001", 2},  // a channel past the last is the last
+        {Op::Freeze, 2, 1, "001", 2},
+        {Op::Freeze, 3, 0, "001", 2},  // a channel past the last is refused, not taken as the last
+        {Op::Freeze, 7, 0, "001", 2},
         {Op::Freeze, 2, 0, "000", 2},
         {Op::Freeze, 0, 1, "100", 2},
         {Op::Mode, 0, 0, "100", 0},
@@ -82,6 +84,8 @@ TEST_F(VideoStoreTest, FreezeAndGrabMoveTheChannelsOnlyAsTheirRulesAllow)
         EXPECT_EQ(Frozen(), step.frozen) << "after step to " << step.frozen;
         EXPECT_EQ(OutputMode(), step.mode) << "after step to " << step.frozen;
     }
+    ExpectError("index=3, size=3");
+    ExpectError("index=7, size=3");
 }
 
 // This frame has no video store option, which leaves only the external aux path.

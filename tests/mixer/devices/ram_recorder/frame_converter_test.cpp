@@ -1,5 +1,6 @@
 #include "mixer/devices/ram_recorder/pictures/bit_stream.h"
 #include "mixer/devices/ram_recorder/pictures/sintrel_ram_rec_converter.h"
+#include "mixer/devices/ram_recorder/pictures/sintrel_ram_rec_stream_converter.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,44 @@ TEST(FrameConverterTest, CorruptDifferencesStayInsideTheirSample)
     ASSERT_TRUE(BitReader_Skip(&reader, (kBlanking525 + 1440) * 10));
     EXPECT_EQ(BitReader_ReadBits(&reader, 10), 512U) << "the next line's blanking is untouched";
     EXPECT_EQ(BitReader_ReadBits(&reader, 10), 64U);
+}
+
+TEST(FrameConverterTest, AStreamInPortionsOfAnySizeGivesTheRawFrame)
+{
+    const std::vector<std::uint32_t> raw = RawFrame();
+    ConvertInfo_FromRamRec from{.standard = k525,
+                                .flags = 1,
+                                .source = raw.data(),
+                                .sourceSize = static_cast<std::uint32_t>(raw.size() * 4)};
+    ASSERT_EQ(CSintrelRamRecConverter::Convert_FromRamRec(&from), 0U);
+    // Some noise before the frame, which the header search passes over.
+    std::vector<std::uint32_t> stream{0x12345678U, 0xFFFFFFFFU, 7U};
+    const auto* picture = reinterpret_cast<const std::uint32_t*>(from.producedBuffer.data());
+    stream.insert(stream.end(), picture, picture + from.produced / 4);
+
+    for (const std::uint32_t portion : {1000U, 20U}) {
+        CSintrelRamRecStreamConverter_ToRamRec converter;
+        ASSERT_EQ(converter.Initialize(k525, 1), 0U);
+        EXPECT_EQ(converter.Initialize(k525, 1), 3U);
+        std::vector<std::uint32_t> out(raw.size(), 0xDEADBEEFU);
+        ASSERT_EQ(converter.SetRawDataBuffer(out.data(), static_cast<std::uint32_t>(out.size() * 4)), 0U);
+        std::size_t offset = 0;
+        std::uint32_t result = 0;
+        while (offset < stream.size() && result == 0) {
+            std::uint32_t length =
+                static_cast<std::uint32_t>(std::min<std::size_t>(portion / 4, stream.size() - offset) * 4);
+            result = converter.ProcessData(stream.data() + offset, &length);
+            offset += length / 4;
+        }
+        if (result == 0) {
+            std::uint32_t none = 0;
+            result = converter.ProcessData(stream.data(), &none);
+        }
+        ASSERT_EQ(result, 1U) << portion;
+        const auto mismatch = std::mismatch(raw.begin(), raw.end(), out.begin());
+        EXPECT_EQ(mismatch.first, raw.end())
+            << "portions of " << portion << ", first difference at word " << (mismatch.first - raw.begin());
+    }
 }
 
 }  // namespace

@@ -152,6 +152,7 @@ private:
     void KwMoveImage(CVideoObjectMsg& msg);
     void KwDeleteSection(CVideoObjectMsg& msg);
     void KwJoinSplitKey(CVideoObjectMsg& msg);
+    void KwTwoImages(CVideoObjectMsg& msg, void (CRamRecCommonDriver::*drive)(int));
 
     void SelectWriteStill(std::string_view name, std::uint16_t still);
     void AnswerStill(const CVideoObjectMsg& msg, std::uint16_t slot, bool withRemark);

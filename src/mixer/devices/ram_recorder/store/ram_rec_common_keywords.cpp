@@ -693,7 +693,8 @@ void CRamRecCommon::KwGetListQhd(CVideoObjectMsg& msg)
     }
 }
 
-void CRamRecCommon::KwMoveImage(CVideoObjectMsg& msg)
+// Keywords 27 and 29 keep their two image numbers; the recorder has nothing to do with them.
+void CRamRecCommon::KwTwoImages(CVideoObjectMsg& msg, void (CRamRecCommonDriver::*drive)(int))
 {
     HandleCommand(
         msg,
@@ -706,7 +707,12 @@ void CRamRecCommon::KwMoveImage(CVideoObjectMsg& msg)
                 m_volatile.parameterB = second;
             }
         },
-        [this] { m_pcRamRecCommonDrv->DriveMoveImage(m_volatile.parameterA); });
+        [&] { (m_pcRamRecCommonDrv.get()->*drive)(m_volatile.parameterA); });
+}
+
+void CRamRecCommon::KwMoveImage(CVideoObjectMsg& msg)
+{
+    KwTwoImages(msg, &CRamRecCommonDriver::DriveMoveImage);
 }
 
 void CRamRecCommon::KwDeleteSection(CVideoObjectMsg& msg)
@@ -720,18 +726,7 @@ void CRamRecCommon::KwDeleteSection(CVideoObjectMsg& msg)
 
 void CRamRecCommon::KwJoinSplitKey(CVideoObjectMsg& msg)
 {
-    HandleCommand(
-        msg,
-        [&] {
-            ByteReader reader = msg.Reader();
-            const std::uint16_t first = reader.U16();
-            const std::uint16_t second = reader.U16();
-            if (reader.Ok()) {
-                m_volatile.parameterA = first;
-                m_volatile.parameterB = second;
-            }
-        },
-        [this] { m_pcRamRecCommonDrv->DriveJoinSpitImage(m_volatile.parameterA); });
+    KwTwoImages(msg, &CRamRecCommonDriver::DriveJoinSpitImage);
 }
 
 }  // namespace mixer

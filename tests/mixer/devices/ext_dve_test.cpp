@@ -64,6 +64,20 @@ TEST_F(ExtDveTest, TheFillReachesItsAuxBus)
     EXPECT_EQ(panel->Read<Bytes>(Aux(5)).at(0), 3);
 }
 
+TEST_F(ExtDveTest, MovingTheVideoSendReleasesTheOldAuxBusAndSwitchesTheNewOne)
+{
+    StartWith("AuxBusVideo1=5\r\n");
+    panel->Set(Dve(Kw::Fill), std::uint8_t{3}, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0});
+    panel->Set(Dve(Kw::AuxBusVideo1), std::uint8_t{9});
+    panel->Set(Aux(5), std::uint8_t{4}, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0});
+    Locked([] {
+        EXPECT_EQ(FindAuxBus(9)->getVideoSource().input, 3);
+        EXPECT_EQ(FindAuxBus(5)->getVideoSource().input, 4);
+        EXPECT_EQ(Object().State().fill.input, 3);
+        EXPECT_EQ(Object().Environment().auxBusVideo1, 9);
+    });
+}
+
 TEST_F(ExtDveTest, ABankOutputAsFillBringsItsKeyAndAnUnkeyedOutputLeavesTheKey)
 {
     StartWith("AuxBusVideo1=5\r\nAuxBusKey1=6\r\n");

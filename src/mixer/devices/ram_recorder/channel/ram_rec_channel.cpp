@@ -62,11 +62,15 @@ constexpr KeywordTable<CRamRecChannel> CRamRecChannel::MakeKeywords()
         {Kw::BreakOut, Setting::None, &CRamRecChannel::KwBreakOut},
         {Kw::StaticKey, Setting::Operational, &CRamRecChannel::KwStaticKey},
     };
-    for (const Kw keyword : {Kw::ActiveAreaRecEndX, Kw::ActiveAreaRecEndY, Kw::ActiveAreaRecordPosX,
-                             Kw::ActiveAreaRecordPosY, Kw::ActiveAreaPlayOutPosX, Kw::ActiveAreaPlayOutPosY,
-                             Kw::ActiveAreaPlayEndX, Kw::ActiveAreaPlayEndY}) {
-        table.Add({keyword, Setting::Operational, &CRamRecChannel::KwActiveArea});
-    }
+    // The area keywords share one handler over the table of their edges.
+    table.Add({Kw::ActiveAreaRecEndX, Setting::Operational, &CRamRecChannel::KwActiveAreaRecEndX});
+    table.Add({Kw::ActiveAreaRecEndY, Setting::Operational, &CRamRecChannel::KwActiveAreaRecEndY});
+    table.Add({Kw::ActiveAreaRecordPosX, Setting::Operational, &CRamRecChannel::KwActiveAreaRecordPosX});
+    table.Add({Kw::ActiveAreaRecordPosY, Setting::Operational, &CRamRecChannel::KwActiveAreaRecordPosY});
+    table.Add({Kw::ActiveAreaPlayOutPosX, Setting::Operational, &CRamRecChannel::KwActiveAreaPlayOutPosX});
+    table.Add({Kw::ActiveAreaPlayOutPosY, Setting::Operational, &CRamRecChannel::KwActiveAreaPlayOutPosY});
+    table.Add({Kw::ActiveAreaPlayEndX, Setting::Operational, &CRamRecChannel::KwActiveAreaPlayEndX});
+    table.Add({Kw::ActiveAreaPlayEndY, Setting::Operational, &CRamRecChannel::KwActiveAreaPlayEndY});
     table.Add({Kw::PlayOutPositionX, Setting::Operational, &CRamRecChannel::KwPlayOutPositionX});
     table.Add({Kw::PlayOutPositionY, Setting::Operational, &CRamRecChannel::KwPlayOutPositionY});
     table.Add({Kw::SetRecordDefault, Setting::None, &CRamRecChannel::KwSetRecordDefault});
@@ -101,6 +105,7 @@ bool CRamRecChannel::Init(_TCmdDestObj cdCo, CVideoState* state)
                        : 0;
     m_volatile.m_indexInTAppset = m_channelIdx;
     m_pcRamRecChannelDrv = std::make_unique<CRamRecChannelDriver>(cdCo, m_state, &m_volatile);
+    ASSERT_TEXT(m_pcRamRecChannelDrv != nullptr, "m_pcRamRecChannelDrv != NULL");
     m_pcRamRecCommon = FindObject<CRamRecCommon>({kRamRecCd, kRamRecCommonCo});
     ASSERT_TEXT(m_pcRamRecCommon != nullptr, "m_pcRamRecCommon != NULL");
     m_videoStandard = GetCurrentStandard();
@@ -429,6 +434,7 @@ bool CRamRecChannel::OnShowState()
     os::printf("readout play %d\n", m_state->readOutPlay);
     os::printf("static Key %d\n", m_state->staticKey);
     os::printf("Positioner %d Hold %d\n", m_state->positioner, m_state->holdPosition);
+    os::printf("Video standard %#x\n", static_cast<unsigned>(m_videoStandard));
     os::printf("Driver :\n");
     m_pcRamRecChannelDrv->OnShowState();
     CWuvVtrDev::OnShowState();

@@ -154,6 +154,14 @@ private:
     void CheckActiveArea(int rule);
     void DriveAllActiveArea();
     void KwActiveArea(CVideoObjectMsg& msg);
+    void KwActiveAreaRecEndX(CVideoObjectMsg& msg) { KwActiveArea(msg); }
+    void KwActiveAreaRecEndY(CVideoObjectMsg& msg) { KwActiveArea(msg); }
+    void KwActiveAreaRecordPosX(CVideoObjectMsg& msg) { KwActiveArea(msg); }
+    void KwActiveAreaRecordPosY(CVideoObjectMsg& msg) { KwActiveArea(msg); }
+    void KwActiveAreaPlayOutPosX(CVideoObjectMsg& msg) { KwActiveArea(msg); }
+    void KwActiveAreaPlayOutPosY(CVideoObjectMsg& msg) { KwActiveArea(msg); }
+    void KwActiveAreaPlayEndX(CVideoObjectMsg& msg) { KwActiveArea(msg); }
+    void KwActiveAreaPlayEndY(CVideoObjectMsg& msg) { KwActiveArea(msg); }
     void KwPlayOutPositionX(CVideoObjectMsg& msg);
     void KwPlayOutPositionY(CVideoObjectMsg& msg);
     void KwSetRecordDefault(CVideoObjectMsg& msg);

@@ -37,6 +37,7 @@ constexpr std::uint8_t kTmcDelayLine = 16;
 constexpr std::uint8_t kTmcRecordNewClip = 17;
 
 constexpr std::uint32_t kOffsetFieldMask = 0xFFFF;
+constexpr std::uint32_t kDebugDriver = 0x10;
 
 // Which transport state each status bit stands for, and which states it leaves as they are.
 struct StateBit
@@ -137,6 +138,9 @@ void CRamRecChannelDriver::DriveMarkIn(const TBinaryTime& time)
     if (m_pCommandArea == nullptr) {
         return;
     }
+    if (Debugs(kDebugDriver)) {
+        DebugPrint("DriveMarkIn() : fields=%d", static_cast<int>(time.Fields()));
+    }
     m_pCommandArea->markIn = time.Fields();
     if (TRamRecClipRecord* record = SelectedRecord()) {
         record->markIn = time.Fields();
@@ -148,6 +152,9 @@ void CRamRecChannelDriver::DriveMarkOut(const TBinaryTime& time)
 {
     if (m_pCommandArea == nullptr) {
         return;
+    }
+    if (Debugs(kDebugDriver)) {
+        DebugPrint("DriveMarkOut() : fields=%d", static_cast<int>(time.Fields()));
     }
     m_pCommandArea->markOut = time.Fields();
     if (TRamRecClipRecord* record = SelectedRecord()) {

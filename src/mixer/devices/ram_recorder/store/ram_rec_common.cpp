@@ -22,6 +22,7 @@ namespace {
 using Kw = RamRecCommonKeyword;
 
 constexpr std::uint8_t kKeyModeStepOwn = 2;
+constexpr std::uint32_t kDebugMessages = 0x10;
 constexpr int kFeedbackPriority = 102;
 constexpr int kFeedbackStack = 4096;
 constexpr std::uint8_t kMetadataMainframeTypes[] = {0x70, 0x80};
@@ -85,6 +86,7 @@ bool CRamRecCommon::Init(_TCmdDestObj cdCo, CVideoState* state)
         }
     }
     m_pcRamRecCommonDrv = std::make_unique<CRamRecCommonDriver>(cdCo, m_state, ptMeta, &m_volatile);
+    ASSERT_TEXT(m_pcRamRecCommonDrv != nullptr, "m_pcRamRecCommonDrv != NULL");
     for (int index = 0; index < kRamRecChannelCount; ++index) {
         const auto co = static_cast<std::uint8_t>(kRamRecFirstChannelCo + index);
         CRamRecChannel* channel = FindObject<CRamRecChannel>({kRamRecCd, co});
@@ -100,6 +102,14 @@ bool CRamRecCommon::Init(_TCmdDestObj cdCo, CVideoState* state)
         config != nullptr ? static_cast<std::uint8_t>(config->GetMainframeType() & 0xF0) : 0;
     m_metaDataCapable = std::ranges::find(kMetadataMainframeTypes, type) != std::end(kMetadataMainframeTypes);
     return result;
+}
+
+void CRamRecCommon::ParseMessage(CVideoObjectMsg& msg)
+{
+    if (Debugs(kDebugMessages)) {
+        DebugPrint("CRamRecCommon::ParseMessage() : kw=0x%-2.2x\n", msg.keyword);
+    }
+    CVideoObject::ParseMessage(msg);
 }
 
 void CRamRecCommon::OnUnsupportedKeyword(const CVideoObjectMsg& msg)

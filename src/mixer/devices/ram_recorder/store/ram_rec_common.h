@@ -56,6 +56,7 @@ public:
     ~CRamRecCommon() override;
 
     bool Init(_TCmdDestObj cdCo, CVideoState* state) override;
+    void ParseMessage(CVideoObjectMsg& msg) override;
     void InitEnvironmentSettings() override;
     int SaveEnvironmentSettings(FILE* file) override;
     void DriveEnvirAndAppli() override;

@@ -54,6 +54,14 @@ TEST_F(Logging, ReportsAreStampedAndOnlyAnAssertionLightsTheErrorBit)
     EXPECT_THAT(Log(), ContainsRegex(" Assert : logging_test.cpp:[0-9]+ TestBody\\(\\) \"1 > 2\"\\.$"));
     EXPECT_TRUE(AssertionBit());
 
+    // A line that follows no report of its own, as after a stamped entry, is stamped and starts its own line.
+    CErrorBox::GetInstance()->WriteEntry("Reset Ident => %s", "REGISTER");
+    ERROR_LOG("%s line %d: shut down\n", "table.cpp", 92);
+    ERROR_LOG("gone\n");
+    EXPECT_THAT(Log(), EndsWith("\n28-08-2007  16:19:11    Reset Ident => REGISTER"
+                                "\n28-08-2007  16:19:11    table.cpp line 92: shut down\n"
+                                "\n28-08-2007  16:19:11    gone\n"));
+
     const std::string before = Log();
     CErrorBox::DeleteInstance();
     CErrorBox::GetInstance();

@@ -72,6 +72,7 @@ void CErrorBox::Assert(const char* file, int line, const char* function, const c
 {
     const os::TaskLockGuard lock;
     WriteAfter(TimeStamp(), " Assert : %s:%i %s() \"%s\".", BaseName(file), line, function, expression);
+    m_openReport = os::taskIdSelf();
     if (m_outMode == TOutMode::Minimal) {
         os::printf("@");
     } else if (m_outMode == TOutMode::Full) {
@@ -94,6 +95,7 @@ void CErrorBox::SystemError(const char* file, int line, const char* function, co
                     os::format(" SysError in %s line %i in %s():\n   ", BaseName(file), line, function),
                 format, arguments);
     va_end(arguments);
+    m_openReport = os::taskIdSelf();
 
     if (m_breakOn) {
         ArgumentFilter(BaseName(file), line);
@@ -103,11 +105,13 @@ void CErrorBox::SystemError(const char* file, int line, const char* function, co
 void CErrorBox::WriteToLogFile(const char* format, ...)
 {
     const os::TaskLockGuard lock;
-    Write("    ");
     std::va_list arguments;
     va_start(arguments, format);
     Echo(format, arguments);
-    VWrite(format, arguments);
+    // Text that follows no assertion or system error of its own task is a report itself, with a line and a
+    // stamp.
+    const bool continues = m_openReport == os::taskIdSelf();
+    VWriteAfter(continues ? std::string("    ") : TimeStamp() + "    ", format, arguments);
     va_end(arguments);
 }
 
@@ -119,6 +123,7 @@ void CErrorBox::WriteEntry(const char* format, ...)
     Echo(format, arguments);
     VWriteAfter(TimeStamp() + "    ", format, arguments);
     va_end(arguments);
+    m_openReport = kNoReport;
 }
 
 void CErrorBox::Echo(const char* format, std::va_list arguments) const

@@ -105,6 +105,9 @@ private:
     const char* m_backupFileName = nullptr;
     int m_fd = -1;
     TOutMode m_outMode = TOutMode::None;
+    // The task whose assertion or system error was the last entry; its further lines continue that entry.
+    static constexpr int kNoReport = 0;
+    int m_openReport = kNoReport;
     bool m_rotating = false;
     bool m_breakOn = false;
     std::string m_breakFile;  // empty matches every file

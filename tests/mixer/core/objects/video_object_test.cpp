@@ -191,8 +191,7 @@ TEST_F(VideoObjectTest, AGapIsSilentAndAKeywordPastTheTableIsLogged)
     panel->Set({kLamp, 3}, 1);
     EXPECT_THAT(TakeErrors(), ElementsAre());
     panel->Set({kLamp, 5}, 1);
-    ExpectError("Keyword not supported A_LAMP_WITH_A_L ");
-    ExpectError("CD=0x70 CO=0x1 KW=0x5");
+    ExpectError("Keyword not supported A_LAMP_WITH_A_L \n  ...CD=0x70 CO=0x1 KW=0x5");
 }
 
 TEST_F(VideoObjectTest, OneBadValueClearsTheObjectButAllBadAreOnlyCorrected)

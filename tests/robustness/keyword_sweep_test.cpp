@@ -56,6 +56,7 @@ constexpr std::string_view kAnswersToNonsense[] = {
     "can't parse TByte",
     "can't parse String",
     "memo - parse",  // a memory's message that does not parse, and the log line that follows it
+    "memo - store modify all keyframes",  // a change of all keyframes whose selection captures nothing
     "parser error",
     "register failed",  // a memory's register keyword for a register that is not there or is protected
     "Can't get file info of register",

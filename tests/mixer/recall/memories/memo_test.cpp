@@ -1,6 +1,7 @@
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/recall/memories/object/memo.h"
+#include "mixer/recall/sequences/elements/element_kinds.h"
 #include "platform/io/directory.h"
 #include "support/mixer/frame_test.h"
 #include "support/tftp_peer.h"
@@ -458,6 +459,131 @@ TEST_F(MemoRegisterTest, ACopyTakesTheNumbersDefaultNamesOrANewOne)
     EXPECT_STREQ(memo->RegisterListEntry(9)->longName.data(), "SECOND");
     panel->Event(kCopy, 5, 5);
     ExpectError("Copy register failed");
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+class ModifyAllTest : public MemoRegisterTest
+{
+protected:
+    static constexpr Target kModify{kMe1Memo, MemoKeyword::ModifyAllKeyframes};
+    static constexpr Target kElement{kMe1Memo, MemoKeyword::SequenceObject};
+    static constexpr std::uint8_t kWorking = 255;
+
+    void SetUp() override
+    {
+        MemoRegisterTest::SetUp();
+        panel->Set(kProgram, 5);
+        RunFields(2);
+        panel->Event(kStore, 5, 0xFE, 0xFF);
+        RunFields(2);
+        ASSERT_EQ(Record().pgmRegisterIndex, 5);
+        panel->Set(kSelect, CMemo::MEMO_PRESET, 5);
+        RunFields(2);
+        ASSERT_EQ(Record().prstRegisterIndex, 5);
+    }
+
+    void Edit()
+    {
+        panel->Set(kOperation, OP_MODE_EDIT);
+        RunFields(2);
+        ASSERT_EQ(Record().operationMode, OP_MODE_EDIT);
+    }
+
+    // Keyword 7 with the objects of the bank, the times and the first range field.
+    void Modify(std::uint8_t stage, std::uint8_t mode, std::uint16_t hold = 0xFFFF)
+    {
+        panel->Forget();
+        panel->Event(kModify, kWorking, stage, mode, std::uint8_t{1}, std::uint8_t{0xFF},
+                     std::uint16_t{0xFFFF}, hold);
+        RunFields(2);
+    }
+
+    // The hold times that the element answers report, keyframes only.
+    std::vector<std::uint32_t> HeardHoldTimes() const
+    {
+        std::vector<std::uint32_t> holds;
+        for (const test::Message& message : panel->Heard(kElement)) {
+            const test::Bytes& bytes = message.value;
+            if (bytes.size() >= 8 && bytes[3] == SeqObjKind::Keyframe) {
+                std::uint32_t hold = 0;
+                std::memcpy(&hold, &bytes[4], sizeof hold);
+                holds.push_back(hold);
+            }
+        }
+        return holds;
+    }
+};
+
+TEST_F(ModifyAllTest, DurationsOnlyChangesTheWorkingTimelineAtOnceAndSwitchesToEdit)
+{
+    Modify(CMemo::MODIFY_FINISH, CMemo::MODIFY_DURATIONS_ONLY, 40);
+    EXPECT_EQ(Record().operationMode, OP_MODE_EDIT);
+    Modify(CMemo::MODIFY_FINISH, CMemo::MODIFY_DURATIONS_ONLY, 45);
+    EXPECT_THAT(HeardHoldTimes(), ElementsAre(45U));
+    EXPECT_EQ(memo->ModifyAllKeyframesStage(), 0U) << "durations only leave the stages alone";
+}
+
+TEST_F(ModifyAllTest, AFinishNeedsAStartAndARepeatNeedsAFinish)
+{
+    Edit();
+    Modify(CMemo::MODIFY_FINISH, 0, 30);
+    EXPECT_FALSE(panel->HasHeard(kElement)) << "a finish without a start";
+    Modify(CMemo::MODIFY_START, 0, 30);
+    EXPECT_EQ(memo->ModifyAllKeyframesStage(), 1U);
+    EXPECT_FALSE(panel->HasHeard(kElement));
+    Modify(CMemo::MODIFY_REPEAT, 0);
+    EXPECT_FALSE(panel->HasHeard(kElement)) << "a repeat right after a start";
+    Modify(CMemo::MODIFY_FINISH, 0);
+    EXPECT_EQ(memo->ModifyAllKeyframesStage(), 2U);
+    EXPECT_THAT(HeardHoldTimes(), ElementsAre(30U)) << "the start's hold time is kept by the finish";
+    Modify(CMemo::MODIFY_REPEAT, 0, 50);
+    EXPECT_THAT(HeardHoldTimes(), ElementsAre(30U)) << "a repeat applies what was captured";
+    EXPECT_EQ(memo->ModifyAllKeyframesStage(), 2U);
+}
+
+TEST_F(ModifyAllTest, AFinishFromTheActualKeyframeNeedsNoStart)
+{
+    Edit();
+    Modify(CMemo::MODIFY_FINISH_ACTUAL, 0, 25);
+    EXPECT_EQ(memo->ModifyAllKeyframesStage(), 2U);
+    EXPECT_THAT(HeardHoldTimes(), ElementsAre(25U));
+}
+
+TEST_F(ModifyAllTest, AStoppedMemoryChangesAStoredRegisterOnlyWhenItHoldsOne)
+{
+    Modify(CMemo::MODIFY_FINISH, CMemo::MODIFY_DURATIONS_ONLY, 60);
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    ASSERT_EQ(Record().operationMode, OP_MODE_STOP);
+    int stored = 0;
+    int empty = 0;
+    int working = 0;
+    Locked([&] {
+        stored = memo->ModifyAllKeyframes(5, CMemo::MODIFY_DURATIONS_ONLY, 0, 0xFFFF);
+        empty = memo->ModifyAllKeyframes(6, CMemo::MODIFY_DURATIONS_ONLY, 0, 0xFFFF);
+        working = memo->ModifyAllKeyframes(kWorking, CMemo::MODIFY_DURATIONS_ONLY, 0, 0xFFFF);
+    });
+    EXPECT_EQ(stored, 0);
+    EXPECT_EQ(empty, -1);
+    EXPECT_EQ(working, -1) << "the working timeline is changed in edit mode only";
+}
+
+TEST_F(ModifyAllTest, AMessageWithoutItsRequiredFieldsIsRefused)
+{
+    Edit();
+    panel->Forget();
+    panel->Event(kModify, kWorking, std::uint8_t{CMemo::MODIFY_START});
+    RunFields(2);
+    ExpectError("can't parse TByte mode in ParseModifyAllKeyframesMsg.");
+    ExpectError("memo - parse msg modify all keyframes error");
+    EXPECT_FALSE(panel->HasHeard(kElement));
+    EXPECT_EQ(memo->ModifyAllKeyframesStage(), 0U);
+    EXPECT_EQ(Check(MemoKeyword::ModifyAllKeyframes), 255);
 }
 
 }  // namespace

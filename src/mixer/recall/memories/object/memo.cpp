@@ -33,6 +33,9 @@ constexpr MemoKeyword kDelayedKeywords[] = {MemoKeyword::Select, MemoKeyword::Op
 CMemo::CMemo() : CSeqInterpolator(1, 0, 1)
 {
     s_catalogue.push_back(this);
+    for (std::unique_ptr<CSeqKeyframe>& keyframe : m_pModifyAllKeyframes) {
+        keyframe = std::make_unique<CSeqKeyframe>(this, std::uint8_t{0});
+    }
     for (std::unique_ptr<CSeqKeyframe>& keyframe : m_workKeyframes) {
         keyframe = std::make_unique<CSeqKeyframe>(this, std::uint8_t{0});
     }

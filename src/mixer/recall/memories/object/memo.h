@@ -105,6 +105,19 @@ public:
     std::uint8_t FileProtected(std::uint8_t reg);
     int DeleteFile(std::uint8_t reg);
     std::uint32_t GetDefineMemoID() const { return m_defineMemoID; }
+    // The stages of a change of all keyframes, and the mode that changes times and type only.
+    enum : std::uint8_t
+    {
+        MODIFY_START = 0,
+        MODIFY_FINISH = 1,
+        MODIFY_REPEAT = 2,
+        MODIFY_FINISH_ACTUAL = 3
+    };
+    static constexpr std::uint8_t MODIFY_DURATIONS_ONLY = 5;
+    // Applies the captured change to the working timeline (255) or a stored register; 0 when applied.
+    int ModifyAllKeyframes(std::uint8_t index, std::uint8_t mode, std::uint16_t startIndex,
+                           std::uint16_t stopIndex);
+    std::uint32_t ModifyAllKeyframesStage() const { return m_modifyAllKeyframesStage; }
 
     // The program and preset fields follow the register list.
     void UpdateProgramPreset(std::uint8_t reg);
@@ -266,6 +279,11 @@ private:
     bool KwRenameActuate(CVideoObjectMsg& msg);
     bool KwReassignActuate(CVideoObjectMsg& msg);
     bool KwCopyActuate(CVideoObjectMsg& msg);
+    bool KwModifyAllKeyframesActuate(CVideoObjectMsg& msg);
+    void KwModifyAllKeyframesCheck(CVideoObjectMsg& msg);
+    void ApplyModifyAll(CAdvancedTimeline& timeline, std::uint8_t mode, std::uint16_t startIndex,
+                        std::uint16_t stopIndex);
+    void SendElements(std::uint16_t startIndex, std::uint16_t stopIndex);
     int CopyFile(std::uint8_t from, std::uint8_t to, std::string_view newName);
     int ReassignFile(std::uint8_t from, std::uint8_t to);
     // A register's list entry from its file's information, or blank for a register without one.
@@ -306,6 +324,11 @@ private:
     std::uint32_t m_selectSenderAddress = 0;
     std::array<std::unique_ptr<CSeqKeyframe>, 2> m_workKeyframes;
     std::unique_ptr<CSequencer> m_pMemoSequencer;
+    std::array<std::unique_ptr<CSeqKeyframe>, 2> m_pModifyAllKeyframes;
+    std::uint32_t m_modifyAllKeyframesStage = 0;
+    std::uint16_t m_modifyTransitionTime = 0xFFFF;
+    std::uint16_t m_modifyHoldTime = 0xFFFF;
+    std::uint8_t m_modifyTransitionType = 0xFF;
     std::uint8_t m_faderLock = 0;
     std::uint8_t m_stopAtNextKeyframe = 0;
     std::array<char, 255> m_registerPath{};

@@ -50,6 +50,9 @@ const CMemo::KeywordParts& CMemo::PartsOf(std::uint8_t keyword)
          .actuate = &CMemo::KwRecallSnapshotActuate},
         {.keyword = MemoKeyword::StoreSnapshot, .actuate = &CMemo::KwStoreSnapshotActuate},
         {.keyword = MemoKeyword::StoreAccumulate, .actuate = &CMemo::KwStoreSnapshotActuate},
+        {.keyword = MemoKeyword::ModifyAllKeyframes,
+         .actuate = &CMemo::KwModifyAllKeyframesActuate,
+         .check = &CMemo::KwModifyAllKeyframesCheck},
         {.keyword = MemoKeyword::Undo, .postpone = &CMemo::KwUndoPostpone, .actuate = &CMemo::KwUndoActuate},
         {.keyword = MemoKeyword::DefineMemo,
          .actuate = &CMemo::KwDefineMemoActuate,
@@ -300,6 +303,13 @@ void CMemo::KwAutoTimeCheck(CVideoObjectMsg& msg)
         const auto def = static_cast<std::int16_t>(TBinaryTime::FieldsPerSecond() / 2);
         msg.result =
             CActuate::GetInstance()->AnalogCheck(m_ptMemo->autoTime, kFrameCount, msg.bfd.andInit, def);
+    }
+}
+
+void CMemo::KwModifyAllKeyframesCheck(CVideoObjectMsg& msg)
+{
+    if (msg.bfd.check) {
+        msg.result = 255;
     }
 }
 

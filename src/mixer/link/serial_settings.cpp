@@ -20,7 +20,8 @@ constexpr std::int32_t kFileStopBitsMaximum = 4;
 
 }  // namespace
 
-void AddSerialSettings(TSettingList& list, const TSerialSettings& serial, std::uint8_t defaultParity)
+void AddSerialSettings(TSettingList& list, const TSerialSettings& serial, std::uint8_t defaultParity,
+                       const char* repeatKey)
 {
     list.AddSetting("Parity", serial.parity,
                     Decimal{.defaultValue = defaultParity, .maximum = kFileParityMaximum});
@@ -30,7 +31,7 @@ void AddSerialSettings(TSettingList& list, const TSerialSettings& serial, std::u
     list.AddSetting(
         "Stopbit", serial.stopBits,
         Decimal{.defaultValue = TSerialSettings::kDefaultStopBits, .maximum = kFileStopBitsMaximum});
-    list.AddSetting("Trep", serial.trep, Decimal{.maximum = kHighestTrep});
+    list.AddSetting(repeatKey, serial.trep, Decimal{.maximum = kHighestTrep});
 }
 
 bool CheckSerialSettings(TSerialSettings& serial)

@@ -25,8 +25,10 @@ static_assert(Record<TSerialSettings> && sizeof(TSerialSettings) == 7);
 
 // "Parity", "Baudrate", "Stopbit" and "Trep", in the order of the file. Objects differ in the parity that
 // they default to.
+// Some files name the repeat flag differently.
 void AddSerialSettings(TSettingList& list, const TSerialSettings& serial,
-                       std::uint8_t defaultParity = TSerialSettings::kDefaultParity);
+                       std::uint8_t defaultParity = TSerialSettings::kDefaultParity,
+                       const char* repeatKey = "Trep");
 
 // Puts what no port can do back to something it can; the file may hold any value up to its maxima.
 // True when the settings were already sound.

@@ -64,6 +64,7 @@
 #include "mixer/devices/router_ident/xbar.h"
 #include "mixer/devices/umd/umd.h"
 #include "mixer/devices/vtr_emulation/vtr_emu_settings.h"
+#include "mixer/devices/vtr_emulation/vtr_emulation.h"
 
 // Transform engines
 #include "mixer/video/transform/channel/te_channel_vid_obj.h"
@@ -245,7 +246,7 @@ constexpr Row kRows[] = {
     {kEsamAddress.cd, kEsamAddress.co, "Esam", Make<CExtEsam2>},
     {kAutomationCd, {0x01, 0x02}, "AUTO_CTRL{n}", Make<CExtAutomationControl>},
     {kVtrEmuSettingsAddress.cd, kVtrEmuSettingsAddress.co, "VTREMUSETS", Make<CVtrEmuSettings>},
-    {0x47, {0x01, 0x05}, "VTREMU{n}", nullptr},  // PENDING(devices): CVtrEmulation
+    {kVtrEmulationCd, {0x01, 0x05}, "VTREMU{n}", Make<CVtrEmulation>},
 
     {0x4A, 0xE0, "INSCALER_SETS", Make<CScalerSettings>},
     {0x4B, 0xE0, "OUTSCALER_SETS", Make<CScalerSettings>},

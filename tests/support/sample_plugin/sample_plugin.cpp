@@ -17,6 +17,7 @@ RSE_MODULE_DESCRIPTORS(RSE_MODULE_MARKER SAMPLE_FRAMES("/sample/frames")     //
                        RSE_MODULE_MARKER SAMPLE_FRAMES("/umd/umd3a")         //
                        RSE_MODULE_MARKER SAMPLE_FRAMES("/dve/sample")        //
                        RSE_MODULE_MARKER SAMPLE_FRAMES("/auxctl/sample")     //
+                       RSE_MODULE_MARKER SAMPLE_FRAMES("/vtremu/sample")     //
                        RSE_MODULE_MARKER SAMPLE_FRAMES("/vsd/jx48")          //
                        RSE_MODULE_MARKER SAMPLE_FRAMES("/vsd/qor/model100")  //
                        RSE_MODULE_MARKER SAMPLE_FRAMES("/vsd/qor/model200")  //

@@ -1,0 +1,443 @@
+#include <array>
+#include <cstring>
+
+#include "mixer/base/logging/debug_output.h"
+#include "mixer/core/scheduling/field_parity.h"
+#include "mixer/core/scheduling/video_lock.h"
+#include "mixer/devices/vtr_emulation/vtr_emulation.h"
+#include "platform/kernel/clock.h"
+
+namespace mixer {
+namespace {
+
+constexpr std::uint8_t kTapeMotion = 65;
+constexpr std::uint8_t kTrackBall = 67;
+constexpr std::uint8_t kTBar = 68;
+constexpr std::uint8_t kGoto = 69;
+constexpr std::uint8_t kInMark = 70;
+constexpr std::uint8_t kOutMark = 71;
+constexpr std::uint8_t kVtrState = 79;
+constexpr std::uint8_t kNoPreroll = 99;
+constexpr std::uint32_t kEditLead = 4;  // ticks by which an edit's time already lies ahead of the device
+
+constexpr std::uint8_t kMessage = 3;
+constexpr std::uint8_t kCommand = 1;
+constexpr std::uint8_t kRequest = 2;
+
+VtrEmuTimecode FromWire(ByteSpan bytes)
+{
+    return {bytes[3], bytes[2], bytes[1], bytes[0]};
+}
+
+}  // namespace
+
+void CVtrEmulation::SessionMsgCallback(std::uint8_t typeId, const HapContent& message)
+{
+    const ByteSpan data = message.data;
+    if (typeId != 0 || m_pRequestIfc == nullptr || m_pOperational->enable == 0 || data.size() < 3 ||
+        data[0] != kMessage) {
+        return;
+    }
+    if (data[1] == kCommand) {
+        HandleCommand(data[2], data.subspan(3), message);
+    } else if (data[1] == kRequest) {
+        HandleRequest(data[2], data.subspan(3), message);
+    }
+}
+
+void CVtrEmulation::SendToDevice(std::uint8_t keyword, ByteSpan data, const HapContent& message, bool first,
+                                 std::uint32_t executeAt, bool timed)
+{
+    const _TCmdDestObj device{m_device.cd, m_device.co};
+    if (first) {
+        if (message.executionTime) {
+            m_pRequestIfc->SendCommandEx(message.time, device, Keyword{keyword}, data, nullptr);
+        } else {
+            m_pRequestIfc->SendCommand(device, Keyword{keyword}, data, this);
+        }
+        return;
+    }
+    if (timed) {
+        m_pRequestIfc->SendCommandEx(executeAt, device, Keyword{keyword}, data, nullptr);
+    } else if (message.executionTime) {
+        m_pRequestIfc->SendCommandEx(message.time, device, Keyword{keyword}, data, nullptr);
+    } else {
+        m_pRequestIfc->SendCommand(device, Keyword{keyword}, data, nullptr);
+    }
+}
+
+void CVtrEmulation::HandleCommand(std::uint8_t code, ByteSpan arguments, const HapContent& message)
+{
+    const bool withArguments = arguments.size() >= 2;
+    const ByteSpan two = withArguments ? arguments.first(2) : ByteSpan{};
+    const std::array<std::uint8_t, 1> motion{code};
+    if (m_preroll.Running()) {
+        switch (code) {
+        case 0:
+            m_preroll.End();
+            break;
+        case 1:
+            m_preroll.SetSpeed(CPrerollSimulation::kPlaySpeed);
+            m_lastTmc = 1;
+            return;
+        case 8:
+            if (!withArguments) {
+                return;
+            }
+            SendToDevice(kTBar, two, message, true, 0, false);
+            m_preroll.SetSpeed(ConvertSpeed(static_cast<std::uint16_t>(two[0] | two[1] << 8)));
+            m_lastTmc = 8;
+            return;
+        default:
+            return;
+        }
+    }
+    switch (code) {
+    case 0:
+        m_lastTmc = 0;
+        if (m_correction.fldOffset != 0) {
+            m_stopPending = 1;
+            SendToDevice(kTapeMotion, motion, message, false,
+                         os::tickGet() + static_cast<std::uint32_t>(m_correction.fldOffset), true);
+        } else {
+            SendToDevice(kTapeMotion, motion, message, false, 0, false);
+        }
+        return;
+    case 1: {
+        m_lastTmc = 1;
+        const bool align = (m_playField == 0 || m_playField == 1) && CurrentFieldIndex() != m_playField;
+        SendToDevice(kTapeMotion, motion, message, false, os::tickGet() + 1, align);
+        return;
+    }
+    case 3:
+    case 4:
+        m_lastTmc = code;
+        SendToDevice(kTapeMotion, motion, message, false, 0, false);
+        return;
+    case 5:
+    case 9:
+    case 10:
+        SendToDevice(kTapeMotion, motion, message, false, 0, false);
+        return;
+    case 6:
+    case 8:
+        if (!withArguments) {
+            return;
+        }
+        SendToDevice(kTBar, two, message, true, 0, false);
+        SendToDevice(kTapeMotion, motion, message, false, 0, false);
+        m_lastTmc = code;
+        return;
+    case 7:
+        if (!withArguments) {
+            return;
+        }
+        SendToDevice(kTapeMotion, motion, message, true, 0, false);
+        SendToDevice(kTrackBall, two, message, false, 0, false);
+        m_lastTmc = 7;
+        return;
+    default:
+        if (Traces(1)) {
+            DebugPrint("CVtrEmulation::SessionMsgCallback: unknown command.\n");
+        }
+        return;
+    }
+}
+
+void CVtrEmulation::HandleRequest(std::uint8_t code, ByteSpan arguments, const HapContent& message)
+{
+    switch (code) {
+    case 1: {
+        if (arguments.size() < 4) {
+            return;
+        }
+        const VtrEmuTimecode cue = FromWire(arguments);
+        if (cue[0] == 0x23 && m_playDelay != kNoPreroll) {
+            m_preroll.SetUp(cue);
+            const std::array<std::uint8_t, 5> start{2, 0, 0, 0, 0};
+            SendToDevice(kGoto, start, message, false, 0, false);
+        } else {
+            const std::array<std::uint8_t, 5> go{2, cue[0], cue[1], cue[2], cue[3]};
+            SendToDevice(kGoto, go, message, false, 0, false);
+        }
+        return;
+    }
+    case 4:
+    case 5: {
+        const std::uint8_t keyword = code == 4 ? kInMark : kOutMark;
+        if (arguments.size() >= 4) {
+            const VtrEmuTimecode mark = FromWire(arguments);
+            const std::array<std::uint8_t, 5> set{1, mark[0], mark[1], mark[2], mark[3]};
+            SendToDevice(keyword, set, message, false, 0, false);
+        } else if (arguments.empty()) {
+            const std::array<std::uint8_t, 1> clear{0};
+            SendToDevice(keyword, clear, message, false, 0, false);
+        }
+        return;
+    }
+    case 13:
+    case 14: {
+        if (arguments.empty()) {
+            return;
+        }
+        const std::uint8_t keyword = code == 13 ? kInMark : kOutMark;
+        const VtrEmuTimecode& point = code == 13 ? m_inPoint : m_outPoint;
+        if (arguments[0] == 0) {
+            const std::array<std::uint8_t, 1> current{2};
+            SendToDevice(keyword, current, message, false, 0, false);
+        } else {
+            const std::array<std::uint8_t, 5> set{1, point[0], point[1], point[2], point[3]};
+            SendToDevice(keyword, set, message, false, 0, false);
+        }
+        return;
+    }
+    case 16:
+        if (!arguments.empty()) {
+            m_editEnable = arguments[0];
+        }
+        return;
+    case 17: {
+        if (!message.executionTime || m_editEnable == 0) {
+            if (Traces(1)) {
+                DebugPrint("CVtrEmulation::SessionMsgCallback: EditOn not executed!\n");
+            }
+            return;
+        }
+        m_recordPending = 1;
+        const std::uint32_t at = message.time + static_cast<std::uint32_t>(m_recOnDelay) - kEditLead;
+        m_preroll.SetRecordTick(at);
+        if (m_preroll.PlayQueued() && m_preroll.PlayTick() >= at && Traces(1)) {
+            DebugPrint("CVtrEmulation: EditOn - error: psPlay (%d) after record (%d)!\n",
+                       m_preroll.PlayTick(), at);
+        }
+        const std::array<std::uint8_t, 1> record{9};
+        SendToDevice(kTapeMotion, record, message, false, at, true);
+        return;
+    }
+    case 18: {
+        if (!message.executionTime || m_editEnable == 0) {
+            if (Traces(1)) {
+                DebugPrint("CVtrEmulation::SessionMsgCallback: EditOff not executed!\n");
+            }
+            return;
+        }
+        if (m_recordPending == 0) {
+            return;
+        }
+        m_recordPending = 0;
+        const std::array<std::uint8_t, 1> play{1};
+        SendToDevice(kTapeMotion, play, message, false,
+                     message.time + static_cast<std::uint32_t>(m_recOffDelay) - kEditLead, true);
+        m_lastTmc = 1;
+        return;
+    }
+    default:
+        if (Traces(1)) {
+            DebugPrint("CVtrEmulation::SessionMsgCallback: unknown command.\n");
+        }
+        return;
+    }
+}
+
+void CVtrEmulation::SendVtrStateToSession()
+{
+    if (m_vtrStatus == m_lastStatusSent) {
+        return;
+    }
+    m_lastStatusSent = m_vtrStatus;
+    const std::uint32_t s = m_vtrStatus;
+    const std::array<std::uint8_t, 7> message{3,
+                                              3,
+                                              3,
+                                              static_cast<std::uint8_t>(s),
+                                              static_cast<std::uint8_t>(s >> 8),
+                                              static_cast<std::uint8_t>(s >> 16),
+                                              static_cast<std::uint8_t>(s >> 24)};
+    SessionMsg(0, message);
+}
+
+void CVtrEmulation::SendTapeMotionStateToSession(std::uint8_t state)
+{
+    const std::uint32_t bits = state < 32 ? 1u << state : 0;
+    if (bits == m_lastMotionSent) {
+        return;
+    }
+    m_lastMotionSent = bits;
+    const std::array<std::uint8_t, 7> message{3,
+                                              3,
+                                              4,
+                                              static_cast<std::uint8_t>(bits),
+                                              static_cast<std::uint8_t>(bits >> 8),
+                                              static_cast<std::uint8_t>(bits >> 16),
+                                              static_cast<std::uint8_t>(bits >> 24)};
+    SessionMsg(0, message);
+}
+
+void CVtrEmulation::SendMark(std::uint8_t which, const VtrEmuTimecode& tc)
+{
+    const std::array<std::uint8_t, 7> message{3, 2, which, tc[3], tc[2], tc[1], tc[0]};
+    SessionMsg(0, message);
+}
+
+void CVtrEmulation::SendTimecodeToSession(VtrEmuTimecode timecode, bool force)
+{
+    for (std::uint8_t& byte : timecode) {
+        byte &= 0x7F;
+    }
+    if (timecode == m_lastTc && !force) {
+        return;
+    }
+    const bool playing = m_lastTmc == 1 || m_lastTmc == 9;
+    if (playing) {
+        SetStatusBit(2, true);
+        SendVtrStateToSession();
+    }
+    VtrEmuTimecode reported = timecode;
+    if (m_correction.fldOffset != 0 && (m_lastTmc == 1 || m_lastTmc == 8)) {
+        CPrerollSimulation clock;
+        clock.SetRate(m_fps);
+        clock.SetUp(timecode);
+        const std::int32_t fields = clock.Position() + m_correction.fldOffset;
+        const std::int32_t day = 24 * 3600 * m_fps;
+        clock.SetUp({0, 0, 0, 0});
+        // Forward from the start of the day by the shifted count, wrapping at midnight.
+        const std::int32_t wrapped = ((fields % day) + day) % day;
+        const std::int32_t perHour = 3600 * m_fps;
+        const std::int32_t perMinute = 60 * m_fps;
+        const auto bcd = [](std::int32_t v) { return static_cast<std::uint8_t>((v / 10) << 4 | v % 10); };
+        reported = {bcd(wrapped / perHour), bcd(wrapped % perHour / perMinute),
+                    bcd(wrapped % perMinute / m_fps), bcd(wrapped % m_fps / 2)};
+    }
+    if (m_stopPending == 0) {
+        m_delayLine.QueueOrSend(os::tickGet(), reported);
+    }
+    m_lastTc = timecode;
+}
+
+void CVtrEmulation::SendMessage(ByteSpan message)
+{
+    if (message.size() < 4) {
+        return;
+    }
+    constexpr std::uint8_t kLengthBits = 0x1F;
+    const bool longForm = (message[0] & kLengthBits) == kLengthBits;
+    const std::size_t at = longForm ? 5 : 3;
+    if (message.size() <= at) {
+        return;
+    }
+    const std::uint8_t keyword = message[at];
+    const ByteSpan values = message.subspan(at + 1);
+    const VideoLock lock;
+    if (m_preroll.Running()) {
+        if (keyword == kTapeMotion && !values.empty() && values[0] == 9) {
+            m_lastTmc = 9;
+            if (m_lastTmcSent != 9) {
+                SendTapeMotionStateToSession(9);
+                m_lastTmcSent = 9;
+            }
+        }
+        return;
+    }
+    if (values.empty()) {
+        return;
+    }
+    switch (keyword) {
+    case kTapeMotion: {
+        const std::uint8_t v = values[0];
+        if (m_lastTmc != 1 && m_lastTmc != 9) {
+            SetStatusBit(2, false);
+            SendVtrStateToSession();
+        }
+        if (v == 0) {
+            if (m_lastTmc == 6 || m_lastTmc == 7 || m_lastTmc == 8) {
+                return;
+            }
+            m_stopPending = 0;
+            SendTimecodeToSession(m_curTc, true);
+            m_lastTmc = m_lastTmcSent = 0;
+            SendTapeMotionStateToSession(0);
+            return;
+        }
+        if (v == 9) {
+            m_lastTmc = 9;
+        }
+        if (m_lastTmcSent != m_lastTmc) {
+            SendTapeMotionStateToSession(m_lastTmc);
+            m_lastTmcSent = m_lastTmc;
+        }
+        return;
+    }
+    case kTBar:
+        if (m_lastTmcSent != m_lastTmc) {
+            SendTapeMotionStateToSession(m_lastTmc);
+            m_lastTmcSent = m_lastTmc;
+        }
+        return;
+    case kGoto:
+        if (values[0] <= 1) {
+            SetStatusBit(7, values[0] == 1);
+            SendVtrStateToSession();
+        }
+        return;
+    case kInMark:
+    case kOutMark: {
+        const bool in = keyword == kInMark;
+        const bool set = values[0] == 1 && values.size() >= 5;
+        if (set) {
+            VtrEmuTimecode& point = in ? m_inPoint : m_outPoint;
+            std::memcpy(point.data(), values.data() + 1, 4);
+            SendMark(in ? 4 : 5, point);
+        }
+        SetStatusBit(in ? 9 : 10, set);
+        SendVtrStateToSession();
+        return;
+    }
+    case kVtrState:
+        if (values.size() >= 8) {
+            std::memcpy(m_curTc.data(), values.data() + 4, 4);
+            SendTimecodeToSession(m_curTc, false);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void CVtrEmulation::TickTrigger()
+{
+    const std::uint32_t now = os::tickGet();
+    m_delayLine.LookAndSend(now);
+    if (!m_preroll.Running()) {
+        return;
+    }
+    const CPrerollSimulation::Step step = m_preroll.Tick(now, m_lastTmc, m_playDelay);
+    if (step.cueUp) {
+        SetStatusBit(7, true);
+        SendVtrStateToSession();
+    }
+    if (step.moving) {
+        SetStatusBit(7, false);
+        SendVtrStateToSession();
+    }
+    if (step.clearPlaying) {
+        SetStatusBit(2, false);
+        SendVtrStateToSession();
+    }
+    if (step.sendMotion) {
+        SendTapeMotionStateToSession(m_lastTmc);
+        m_lastTmcSent = m_lastTmc;
+    }
+    if (step.queuePlay && m_pRequestIfc != nullptr) {
+        const std::array<std::uint8_t, 1> motion{m_lastTmc};
+        m_pRequestIfc->SendCommandEx(step.playTick, {m_device.cd, m_device.co}, Keyword{kTapeMotion}, motion,
+                                     nullptr);
+        if (Traces(1)) {
+            DebugPrint("CVtrEmulation::TickTrigger: Play queued to %d (%d)!\n", step.playTick, now);
+        }
+    }
+    if (step.report) {
+        SendTimecodeToSession(step.timecode, false);
+    }
+}
+
+}  // namespace mixer

@@ -588,3 +588,42 @@ TEST_F(ModifyAllTest, AMessageWithoutItsRequiredFieldsIsRefused)
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+TEST_F(MemoTest, TheEditCountsAndTimesAreSetReadAndClearedByTheirChecks)
+{
+    constexpr Target kTotalObjects{kMe1Memo, MemoKeyword::TotalObjects};
+    constexpr Target kCursorTime{kMe1Memo, MemoKeyword::CursorTime};
+    constexpr Target kView{kMe1Memo, MemoKeyword::View};
+    constexpr Target kTotalTime{kMe1Memo, MemoKeyword::TotalTime};
+    panel->Set(kTotalObjects, std::uint16_t{12});
+    RunFields(2);
+    EXPECT_EQ(Record().numSeqObjects.Get(), 12);
+    EXPECT_EQ(panel->Read<std::uint16_t>(kTotalObjects), 12);
+    panel->Set(kTotalObjects, std::uint16_t{10000});
+    RunFields(2);
+    EXPECT_LE(Record().numSeqObjects.Get(), 9999) << "the count keeps its range";
+
+    panel->Set(kCursorTime, Bytes{0x00, 0x00, 0x02, 0x05});
+    RunFields(2);
+    EXPECT_THAT(panel->Read<Bytes>(kCursorTime), ElementsAre(0x00, 0x00, 0x02, 0x05));
+    Record().totalTimecode = Record().cursorTimecode;
+    EXPECT_THAT(panel->Read<Bytes>(kTotalTime), ElementsAre(0x00, 0x00, 0x02, 0x05));
+    panel->Set(kView, std::uint8_t{0});
+    RunFields(2);
+    EXPECT_EQ(Record().show, 0);
+
+    EXPECT_EQ(Check(MemoKeyword::TotalObjects), CHK_OK);
+    EXPECT_EQ(Record().numSeqObjects.Get(), 0);
+    EXPECT_EQ(Check(MemoKeyword::CursorTime), CHK_OK);
+    EXPECT_THAT(panel->Read<Bytes>(kCursorTime), ElementsAre(0, 0, 0, 0));
+    EXPECT_EQ(Check(MemoKeyword::TotalTime), CHK_OK);
+    EXPECT_THAT(panel->Read<Bytes>(kTotalTime), ElementsAre(0, 0, 0, 0));
+    Check(MemoKeyword::View, true);
+    EXPECT_EQ(Record().show, 1) << "the view's default";
+}
+
+}  // namespace
+}  // namespace mixer

@@ -281,6 +281,15 @@ private:
     bool KwCopyActuate(CVideoObjectMsg& msg);
     bool KwModifyAllKeyframesActuate(CVideoObjectMsg& msg);
     void KwModifyAllKeyframesCheck(CVideoObjectMsg& msg);
+    void KwTotalObjectsCheck(CVideoObjectMsg& msg);
+    void KwTotalObjectsFeedback(CVideoObjectMsg& msg);
+    bool KwNoActuate(CVideoObjectMsg& msg);
+    void KwTotalTimeCheck(CVideoObjectMsg& msg);
+    void KwTotalTimeFeedback(CVideoObjectMsg& msg);
+    bool KwCursorTimeActuate(CVideoObjectMsg& msg);
+    void KwCursorTimeCheck(CVideoObjectMsg& msg);
+    void KwCursorTimeFeedback(CVideoObjectMsg& msg);
+    bool KwViewActuate(CVideoObjectMsg& msg);
     void ApplyModifyAll(CAdvancedTimeline& timeline, std::uint8_t mode, std::uint16_t startIndex,
                         std::uint16_t stopIndex);
     void SendElements(std::uint16_t startIndex, std::uint16_t stopIndex);

@@ -1,6 +1,8 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/actuation/actuate.h"
 #include "mixer/recall/memories/object/memo_parts.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequencer.h"
 
 #include <cstring>
 
@@ -97,6 +99,25 @@ const CMemo::KeywordParts& CMemo::PartsOf(std::uint8_t keyword)
          .settable = false,
          .check = &CMemo::KwCountdownCheck},
         {.keyword = MemoKeyword::InitRegisterList, .actuate = &CMemo::KwInitRegisterListActuate},
+        {.keyword = MemoKeyword::TotalObjects,
+         .kind = Kind::Analog,
+         .word = &TMemo::numSeqObjects,
+         .range = kFrameCount,
+         .check = &CMemo::KwTotalObjectsCheck,
+         .feedback = &CMemo::KwTotalObjectsFeedback},
+        {.keyword = MemoKeyword::TotalTime,
+         .actuate = &CMemo::KwNoActuate,
+         .check = &CMemo::KwTotalTimeCheck,
+         .feedback = &CMemo::KwTotalTimeFeedback},
+        {.keyword = MemoKeyword::CursorTime,
+         .actuate = &CMemo::KwCursorTimeActuate,
+         .check = &CMemo::KwCursorTimeCheck,
+         .feedback = &CMemo::KwCursorTimeFeedback},
+        {.keyword = MemoKeyword::View,
+         .kind = Kind::Flag,
+         .flag = &TMemo::show,
+         .def = 1,
+         .actuate = &CMemo::KwViewActuate},
         {.keyword = MemoKeyword::FileInfo, .actuate = &CMemo::KwFileInfoActuate},
         {.keyword = MemoKeyword::Dir, .actuate = &CMemo::KwDirActuate, .check = &CMemo::KwDirCheck},
         {.keyword = MemoKeyword::Delete, .actuate = &CMemo::KwDeleteActuate},
@@ -304,6 +325,78 @@ void CMemo::KwAutoTimeCheck(CVideoObjectMsg& msg)
         msg.result =
             CActuate::GetInstance()->AnalogCheck(m_ptMemo->autoTime, kFrameCount, msg.bfd.andInit, def);
     }
+}
+
+// The element count, the total time and the cursor time also follow the sequence under edit.
+void CMemo::KwTotalObjectsCheck(CVideoObjectMsg& msg)
+{
+    if (msg.bfd.check) {
+        m_ptMemo->numSeqObjects = 0;
+        msg.result = CHK_OK;
+    }
+}
+
+void CMemo::KwTotalObjectsFeedback(CVideoObjectMsg& msg)
+{
+    Answer(msg, m_ptMemo->numSeqObjects);
+}
+
+bool CMemo::KwNoActuate(CVideoObjectMsg& /*msg*/)
+{
+    return true;
+}
+
+void CMemo::KwTotalTimeCheck(CVideoObjectMsg& msg)
+{
+    if (msg.bfd.check) {
+        m_ptMemo->totalTimecode = TBinaryTime();
+        msg.result = CHK_OK;
+    }
+}
+
+void CMemo::KwTotalTimeFeedback(CVideoObjectMsg& msg)
+{
+    Answer(msg, m_ptMemo->totalTimecode.ToBcd());
+}
+
+bool CMemo::KwCursorTimeActuate(CVideoObjectMsg& msg)
+{
+    if (!msg.IsSet()) {
+        return true;
+    }
+    ByteReader reader = msg.Reader();
+    const BcdTime time = reader.Read<BcdTime>();
+    if (reader.Ok()) {
+        CActuate::GetInstance()->BinaryTime(m_ptMemo->cursorTimecode, TBinaryTime(time), msg.argumentClass);
+    }
+    return true;
+}
+
+void CMemo::KwCursorTimeCheck(CVideoObjectMsg& msg)
+{
+    if (msg.bfd.check) {
+        m_ptMemo->cursorTimecode = TBinaryTime();
+        msg.result = CHK_OK;
+    }
+}
+
+void CMemo::KwCursorTimeFeedback(CVideoObjectMsg& msg)
+{
+    Answer(msg, m_ptMemo->cursorTimecode.ToBcd());
+}
+
+// In edit mode the track's cursor goes back to the cursor index when the view changes.
+bool CMemo::KwViewActuate(CVideoObjectMsg& msg)
+{
+    if (!ActuateValue(msg, PartsOf(msg.keyword))) {
+        return false;
+    }
+    if (msg.IsSet() && m_ptMemo->operationMode == OP_MODE_EDIT && m_pMemoSequencer != nullptr) {
+        if (CSequence* track = m_pMemoSequencer->GetCurrentTrack()) {
+            track->SetCursor(static_cast<int>(m_ptMemo->seqObjectIndex.Get()));
+        }
+    }
+    return true;
 }
 
 void CMemo::KwModifyAllKeyframesCheck(CVideoObjectMsg& msg)

@@ -432,9 +432,16 @@ void CVtrEmulation::InitInternals()
     if (m_tCdCo.cd == kVtrEmulationCd) {
         TakeFieldRate();
     }
-    m_delayLine.Reset([this](const VtrEmuTimecode& tc, std::uint32_t, std::uint32_t) {
+    m_delayLine.Reset([this](const VtrEmuTimecode& tc, std::uint32_t generated, std::uint32_t due) {
         const std::array<std::uint8_t, 7> message{3, 3, 1, tc[3], tc[2], tc[1], tc[0]};
         SessionMsg(0, message);
+        if (VETraces(m_tCdCo.co)) {
+            std::array<char, 96> line{};
+            std::snprintf(line.data(), line.size(), "%d: %02x:%02x:%02x:%02x -> %u -> %u (%u f%d)\n",
+                          m_tCdCo.co, tc[0], tc[1], tc[2], tc[3], generated, due, os::tickGet(),
+                          CurrentFieldIndex());
+            VEBufCat(line.data());
+        }
     });
     m_delayLine.SetSendAt(2);
     m_delayLine.SetDelay(0);

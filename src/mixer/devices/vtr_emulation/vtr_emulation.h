@@ -77,6 +77,15 @@ const TVtrDeviceInfo* GetDeviceByID(std::uint8_t id, std::uint8_t idx);
 const TVtrDeviceInfo* GetDeviceByIndex(int index);
 int GetIndexOfDevice(const TVtrDeviceInfo& device);
 
+// The shared trace buffer: whether emulation `co` is traced, and an append that gives false when the text
+// does not fit or tracing is off. Shell: enableVEDebug, disableVEDebug, clearVEBuf, printVEBuf, setVE*.
+bool VETraces(std::uint8_t co);
+bool VEBufCat(const char* text);
+void enableVEDebug(int mask);
+void disableVEDebug(int mask);
+void clearVEBuf();
+int setVEFldCorr(int co, int value);
+
 class CVtrEmulation : public CDeviceSession, public CExtFeedbackIfc
 {
 public:
@@ -102,6 +111,17 @@ public:
     static bool VtrObjectConnected(_TCmdDestObj cdCo);
 
     bool IsAttached() const { return m_pRequestIfc != nullptr; }
+
+    // Timing by hand, for the service shell.
+    void SetFldCorr(std::int32_t fields)
+    {
+        m_correction = FieldCorrectionOf(fields);
+        m_delayLine.SetDelay(m_correction.tcDelay);
+    }
+    void SetPlayDelay(std::int32_t ticks) { m_playDelay = ticks; }
+    void SetRecOnDelay(std::int32_t ticks) { m_recOnDelay = ticks; }
+    void SetRecOffDelay(std::int32_t ticks) { m_recOffDelay = ticks; }
+    void SetSendAt(std::uint8_t rule) { m_delayLine.SetSendAt(rule); }
     const TVtrDeviceInfo& Device() const { return m_device; }
 
 private:

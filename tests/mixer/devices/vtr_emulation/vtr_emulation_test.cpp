@@ -96,6 +96,20 @@ TEST_F(VtrEmulationTest, AnIndexOutsideTheTableDetachesAndTheListNamesEveryRow)
     EXPECT_EQ(Bytes(list.begin() + 1, list.begin() + 6), (Bytes{4, 'n', 'o', 'n', 'e'}));
 }
 
+TEST_F(VtrEmulationTest, TheShellSetsTimingOfAnObjectThatExistsAndTheBufferGoesWithItsSemaphore)
+{
+    EXPECT_EQ(setVEFldCorr(1, -2), 0);
+    EXPECT_EQ(setVEFldCorr(6, -2), -1);
+    enableVEDebug(1);
+    EXPECT_TRUE(VETraces(1));
+    EXPECT_FALSE(VETraces(2));
+    EXPECT_TRUE(VEBufCat("line\n"));
+    disableVEDebug(255);
+    EXPECT_FALSE(VETraces(1));
+    EXPECT_FALSE(VEBufCat("line\n"));  // the buffer is gone
+    clearVEBuf();
+}
+
 TEST_F(VtrEmulationTest, PortAndTypeSurviveARestart)
 {
     ASSERT_NE(Open(4), nullptr);

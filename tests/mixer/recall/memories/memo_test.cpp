@@ -625,5 +625,26 @@ TEST_F(MemoTest, TheEditCountsAndTimesAreSetReadAndClearedByTheirChecks)
     EXPECT_EQ(Record().show, 1) << "the view's default";
 }
 
+TEST_F(ModifyAllTest, TheCursorMovesInEditModeOnlyAndStaysInsideTheTrack)
+{
+    constexpr Target kCursorIndex{kMe1Memo, MemoKeyword::CursorIndex};
+    const std::uint16_t before = Record().seqObjectIndex.Get();
+    panel->Set(kCursorIndex, std::uint16_t{1});
+    RunFields(2);
+    EXPECT_EQ(Record().seqObjectIndex.Get(), before) << "a stopped memory keeps its cursor";
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+
+    Edit();
+    const std::uint16_t count = Record().numSeqObjects.Get();
+    ASSERT_GE(count, 2);
+    panel->Set(kCursorIndex, std::uint16_t{9000});
+    RunFields(2);
+    // Kept to the last element; the track may then settle its cursor on the element it can stand on.
+    EXPECT_LE(Record().seqObjectIndex.Get(), count);
+    EXPECT_EQ(panel->Read<std::uint16_t>(kCursorIndex), Record().seqObjectIndex.Get());
+    EXPECT_EQ(Check(MemoKeyword::CursorIndex), CHK_OK);
+    EXPECT_EQ(Record().seqObjectIndex.Get(), 1);
+}
+
 }  // namespace
 }  // namespace mixer

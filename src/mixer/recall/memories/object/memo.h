@@ -286,6 +286,9 @@ private:
     bool KwNoActuate(CVideoObjectMsg& msg);
     void KwTotalTimeCheck(CVideoObjectMsg& msg);
     void KwTotalTimeFeedback(CVideoObjectMsg& msg);
+    bool KwCursorIndexActuate(CVideoObjectMsg& msg);
+    void KwCursorIndexCheck(CVideoObjectMsg& msg);
+    void KwCursorIndexFeedback(CVideoObjectMsg& msg);
     bool KwCursorTimeActuate(CVideoObjectMsg& msg);
     void KwCursorTimeCheck(CVideoObjectMsg& msg);
     void KwCursorTimeFeedback(CVideoObjectMsg& msg);

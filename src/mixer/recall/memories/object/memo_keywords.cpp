@@ -3,6 +3,7 @@
 #include "mixer/recall/memories/object/memo_parts.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequencer.h"
+#include "mixer/system/system.h"
 
 #include <cstring>
 
@@ -15,6 +16,7 @@ using Kind = Parts::Kind;
 constexpr Range kFaderRange{0, 0x7FFF};
 constexpr Range kCurveRange{-2048, 2047};
 constexpr Range kFrameCount{0, 9999};
+constexpr Range kCursorRange{1, 9999};
 
 constexpr Parts Flag(MemoKeyword keyword, std::uint8_t TMemo::*field, int def = 0)
 {
@@ -109,6 +111,13 @@ const CMemo::KeywordParts& CMemo::PartsOf(std::uint8_t keyword)
          .actuate = &CMemo::KwNoActuate,
          .check = &CMemo::KwTotalTimeCheck,
          .feedback = &CMemo::KwTotalTimeFeedback},
+        {.keyword = MemoKeyword::CursorIndex,
+         .kind = Kind::Analog,
+         .word = &TMemo::seqObjectIndex,
+         .range = kCursorRange,
+         .actuate = &CMemo::KwCursorIndexActuate,
+         .check = &CMemo::KwCursorIndexCheck,
+         .feedback = &CMemo::KwCursorIndexFeedback},
         {.keyword = MemoKeyword::CursorTime,
          .actuate = &CMemo::KwCursorTimeActuate,
          .check = &CMemo::KwCursorTimeCheck,
@@ -357,6 +366,58 @@ void CMemo::KwTotalTimeCheck(CVideoObjectMsg& msg)
 void CMemo::KwTotalTimeFeedback(CVideoObjectMsg& msg)
 {
     Answer(msg, m_ptMemo->totalTimecode.ToBcd());
+}
+
+// Outside edit mode the cursor moves only in the americanized mode, which first starts an edit of the preset
+// register unless it is protected.
+bool CMemo::KwCursorIndexActuate(CVideoObjectMsg& msg)
+{
+    if (!msg.IsSet()) {
+        return true;
+    }
+    if (m_ptMemo->operationMode != OP_MODE_EDIT) {
+        const CSystem* const system = CSystem::FindInstance();
+        if (system == nullptr || !system->IsAmericanizedTMem() ||
+            FileProtected(m_ptMemo->prstRegisterIndex) != 0) {
+            return false;
+        }
+        const std::array<std::uint8_t, 1> edit{OP_MODE_EDIT};
+        CVideoObjectMsg operation;
+        operation.argumentClass = AC_ABSOLUTE;
+        operation.keyword = static_cast<std::uint8_t>(MemoKeyword::Operation);
+        operation.tCdCo = m_tCdCo;
+        operation.bfd.actuate = true;
+        operation.bfd.feedbackMulticast = true;
+        operation.bfd.drive = true;
+        operation.data = edit;
+        KwParts(operation);
+    }
+    if (!ActuateValue(msg, PartsOf(msg.keyword))) {
+        return false;
+    }
+    const std::uint16_t count = m_ptMemo->numSeqObjects.Get();
+    if (m_ptMemo->seqObjectIndex.Get() >= count) {
+        m_ptMemo->seqObjectIndex = static_cast<std::uint16_t>(count > 0 ? count - 1 : 0);
+    }
+    if (m_pMemoSequencer != nullptr) {
+        if (CSequence* track = m_pMemoSequencer->GetCurrentTrack()) {
+            track->SetCursor(static_cast<int>(m_ptMemo->seqObjectIndex.Get()));
+        }
+    }
+    return true;
+}
+
+void CMemo::KwCursorIndexCheck(CVideoObjectMsg& msg)
+{
+    if (msg.bfd.check) {
+        m_ptMemo->seqObjectIndex = 1;
+        msg.result = CHK_OK;
+    }
+}
+
+void CMemo::KwCursorIndexFeedback(CVideoObjectMsg& msg)
+{
+    Answer(msg, m_ptMemo->seqObjectIndex);
 }
 
 bool CMemo::KwCursorTimeActuate(CVideoObjectMsg& msg)

@@ -84,6 +84,7 @@ bool VEBufCat(const char* text);
 void enableVEDebug(int mask);
 void disableVEDebug(int mask);
 void clearVEBuf();
+void printVEBuf();
 int setVEFldCorr(int co, int value);
 
 class CVtrEmulation : public CDeviceSession, public CExtFeedbackIfc

@@ -1,4 +1,5 @@
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "mixer/base/logging/debug_output.h"
@@ -34,6 +35,16 @@ VtrEmuTimecode FromWire(ByteSpan bytes)
 void CVtrEmulation::SessionMsgCallback(std::uint8_t typeId, const HapContent& message)
 {
     const ByteSpan data = message.data;
+    if (VETraces(m_tCdCo.co) && VEBufCat("\nVEMsg: ")) {
+        for (const std::uint8_t byte : data) {
+            std::array<char, 4> text{};
+            std::snprintf(text.data(), text.size(), "%02x ", byte);
+            if (!VEBufCat(text.data())) {
+                break;
+            }
+        }
+        VEBufCat("\n");
+    }
     if (typeId != 0 || m_pRequestIfc == nullptr || m_pOperational->enable == 0 || data.size() < 3 ||
         data[0] != kMessage) {
         return;

@@ -77,10 +77,14 @@ TEST_F(VtrEmulationTest, AfterAPlayTheEditorHearsTheMotionStatePlay)
     ASSERT_NE(session, nullptr);
     RunFields(4);
     framework->Settle();
+    enableVEDebug(1);
     framework->SendData(session->number, Bytes{3, 1, 1});
     RunFields(6);
     framework->Settle();
     EXPECT_TRUE(Holds(*session, Bytes{3, 3, 4, 2, 0, 0, 0}));
+    const std::string printed = Capture([] { printVEBuf(); });
+    disableVEDebug(255);
+    EXPECT_THAT(printed, HasSubstr("\nVEMsg: 03 01 01 \n"));
 }
 
 TEST_F(VtrEmulationTest, AnIndexOutsideTheTableDetachesAndTheListNamesEveryRow)

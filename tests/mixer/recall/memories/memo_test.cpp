@@ -625,6 +625,38 @@ TEST_F(MemoTest, TheEditCountsAndTimesAreSetReadAndClearedByTheirChecks)
     EXPECT_EQ(Record().show, 1) << "the view's default";
 }
 
+TEST_F(ModifyAllTest, ARequestRunsToTheEndSymbolAndStopsWhereTheTrackEnds)
+{
+    constexpr Target kRequest{kMe1Memo, MemoKeyword::SeqObjectRequest};
+    constexpr Target kTotalObjects{kMe1Memo, MemoKeyword::TotalObjects};
+    Edit();
+    const auto heardIndexes = [this] {
+        std::vector<int> indexes;
+        for (const test::Message& message : panel->Heard(kElement)) {
+            indexes.push_back(message.value.at(0) | (message.value.at(1) << 8));
+        }
+        return indexes;
+    };
+    panel->Forget();
+    panel->Event(kRequest, std::uint16_t{1}, std::uint16_t{0});
+    RunFields(2);
+    EXPECT_THAT(heardIndexes(), ElementsAre(0));
+    panel->Forget();
+    panel->Event(kRequest, std::uint16_t{50}, std::uint16_t{0});
+    RunFields(2);
+    const std::vector<int> whole = heardIndexes();
+    ASSERT_GE(whole.size(), 2U);
+    EXPECT_EQ(panel->Heard(kElement).back().value.at(3), SeqObjKind::SequenceEnd) << "on to the end symbol";
+
+    panel->Set(kTotalObjects, std::uint16_t{40});
+    RunFields(2);
+    panel->Forget();
+    panel->Event(kRequest, std::uint16_t{60}, std::uint16_t{1});
+    RunFields(2);
+    EXPECT_EQ(heardIndexes(), std::vector<int>(whole.begin() + 1, whole.end()))
+        << "a count set too high ends at the last element";
+}
+
 TEST_F(ModifyAllTest, TheCursorMovesInEditModeOnlyAndStaysInsideTheTrack)
 {
     constexpr Target kCursorIndex{kMe1Memo, MemoKeyword::CursorIndex};

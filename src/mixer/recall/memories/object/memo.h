@@ -286,6 +286,7 @@ private:
     bool KwNoActuate(CVideoObjectMsg& msg);
     void KwTotalTimeCheck(CVideoObjectMsg& msg);
     void KwTotalTimeFeedback(CVideoObjectMsg& msg);
+    bool KwSeqObjectRequestActuate(CVideoObjectMsg& msg);
     bool KwCursorIndexActuate(CVideoObjectMsg& msg);
     void KwCursorIndexCheck(CVideoObjectMsg& msg);
     void KwCursorIndexFeedback(CVideoObjectMsg& msg);

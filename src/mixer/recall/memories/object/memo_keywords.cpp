@@ -1,6 +1,8 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/actuation/actuate.h"
+#include "mixer/core/messaging/command_sender.h"
 #include "mixer/recall/memories/object/memo_parts.h"
+#include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequencer.h"
 #include "mixer/system/system.h"
@@ -101,6 +103,9 @@ const CMemo::KeywordParts& CMemo::PartsOf(std::uint8_t keyword)
          .settable = false,
          .check = &CMemo::KwCountdownCheck},
         {.keyword = MemoKeyword::InitRegisterList, .actuate = &CMemo::KwInitRegisterListActuate},
+        {.keyword = MemoKeyword::SeqObjectRequest,
+         .actuate = &CMemo::KwSeqObjectRequestActuate,
+         .check = &CMemo::KwModifyAllKeyframesCheck},
         {.keyword = MemoKeyword::TotalObjects,
          .kind = Kind::Analog,
          .word = &TMemo::numSeqObjects,
@@ -366,6 +371,49 @@ void CMemo::KwTotalTimeCheck(CVideoObjectMsg& msg)
 void CMemo::KwTotalTimeFeedback(CVideoObjectMsg& msg)
 {
     Answer(msg, m_ptMemo->totalTimecode.ToBcd());
+}
+
+// A run of elements to the sender. A run that reaches past the count is cut there and then runs on to the
+// track's end symbol; it stops at the first element the track does not have, whatever the count says.
+bool CMemo::KwSeqObjectRequestActuate(CVideoObjectMsg& msg)
+{
+    if (!msg.bfd.actuate ||
+        (msg.argumentClass != AC_ABSOLUTE && msg.argumentClass != AC_EVENT && msg.argumentClass != AC_READ)) {
+        return true;
+    }
+    std::uint16_t wanted = 4;
+    std::uint16_t first = 0;
+    if (!msg.data.empty()) {
+        ByteReader reader = msg.Reader();
+        wanted = reader.U16();
+        first = reader.U16();
+        if (!reader.Ok()) {
+            SYSTEM_ERROR("memo - parse seq obj request msg error\n");
+            ERROR_LOG("parser error in parse sequence object request message...\n");
+            return false;
+        }
+    }
+    const std::uint16_t count = m_ptMemo->numSeqObjects.Get();
+    CSequence* track = m_pMemoSequencer != nullptr ? m_pMemoSequencer->GetCurrentTrack() : nullptr;
+    if (first >= count || track == nullptr || m_pCommandSender == nullptr || wanted == 0) {
+        return true;
+    }
+    const bool cut = wanted > count - first;
+    const std::uint32_t last = first + static_cast<std::uint32_t>(cut ? count - first : wanted) - 1;
+    for (std::uint32_t index = first; index <= 0xFFFF; ++index) {
+        const CSequenceObject* element = track->GetObject(static_cast<int>(index));
+        if (element == nullptr) {
+            break;
+        }
+        m_pCommandSender->New(AC_ANSWER, m_tCdCo, MemoKeyword::SequenceObject,
+                              static_cast<std::uint16_t>(index), std::uint8_t{0});
+        element->AppendTo(*m_pCommandSender);
+        m_pCommandSender->DoSend(Route::Sender);
+        if (index >= last && (!cut || element->IsSequenceEnd(PLAY_FORWARD))) {
+            break;
+        }
+    }
+    return true;
 }
 
 // Outside edit mode the cursor moves only in the americanized mode, which first starts an edit of the preset

@@ -108,8 +108,6 @@ CMixer::~CMixer()
         return;
     }
     StopTasks();
-    m_transformManager.reset();
-    m_transformBoards.clear();
     DeleteToolObjects();
     os::sysRAMDiskDestroy(kApplicationDisk);
     operationPhase = OP_START_MIXER;

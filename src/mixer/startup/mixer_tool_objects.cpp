@@ -1,5 +1,7 @@
 // The objects that serve the video objects: creating them, introducing them to each other, and deleting them.
 #include "mixer/startup/mixer.h"
+#include "mixer/video/transform/calc/te_manager.h"
+#include "mixer/video/transform/hardware/te_adapted2_me_board.h"
 #include "mixer/video/transform/parameters/kw_param.h"
 
 #include "mixer/application/control/app_control_keywords.h"
@@ -189,9 +191,10 @@ void CMixer::DeleteVideoObjects()
 
 void CMixer::DeleteToolObjects()
 {
+    // The calculators borrow the records of the channels, and the boards' keyers their windows.
+    m_transformManager.reset();
+    m_transformBoards.clear();
     DeleteVideoObjects();
-
-    // PENDING(transform): delete the CTEManager and the bank adapters.
 
     CResourceDve::DeleteInstance();
     CHAPconv::DeleteInstance();

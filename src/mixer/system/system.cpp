@@ -12,6 +12,7 @@
 #include "mixer/system/lan/itry.h"
 #include "mixer/system/users/user_list.h"
 #include "mixer/video/tally/async_detector.h"
+#include "mixer/video/transform/hardware/keyer_te.h"
 #include "platform/board/calendar.h"
 #include "platform/board/reset.h"
 #include "platform/io/console.h"
@@ -91,7 +92,8 @@ void ApplyToTask(const char* name, os::STATUS (*operation)(os::TASK_ID))
 void BeginExternAccess()
 {
     os::print("Enable extern HW access!\n");
-    // PENDING(transform): set R_TestTESkipHWWrite.
+    // The transform keyers then leave the board to whoever works on it from outside.
+    R_TestTESkipHWWrite = 1;
 
     CAsyncDetector::EnableAsyncDetector(false);
     for (const char* name : kPeriodicTasks) {
@@ -106,8 +108,7 @@ void EndExternAccess()
     std::for_each(kPeriodicTasks.rbegin(), kPeriodicTasks.rend(),
                   [](const char* name) { ApplyToTask(name, os::taskResume); });
     CAsyncDetector::EnableAsyncDetector(true);
-
-    // PENDING(transform): clear R_TestTESkipHWWrite.
+    R_TestTESkipHWWrite = 0;
 
     RunScriptIfPresent(kExternAccessOffScript);
 }

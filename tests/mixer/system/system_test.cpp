@@ -1,6 +1,7 @@
 #include "mixer/system/system.h"
 
 #include "mixer/core/messaging/video_object_msg.h"
+#include "mixer/video/transform/hardware/keyer_te.h"
 #include "platform/kernel/task.h"
 #include "support/mixer/frame_test.h"
 
@@ -78,11 +79,13 @@ TEST_F(SystemTest, ExternalAccessStopsThePeriodicTasksAndAReadDoesNotEndIt)
     RunSeconds(3);
     EXPECT_TRUE(stopped());
     EXPECT_EQ(ShellValue("terminal_type"), 5);
+    EXPECT_EQ(R_TestTESkipHWWrite, 1) << "the transform keyers keep off the board";
 
     panel->Set(access, 0);
     RunSeconds(3);
     EXPECT_FALSE(stopped());
     EXPECT_EQ(ShellValue("terminal_type"), 6);
+    EXPECT_EQ(R_TestTESkipHWWrite, 0);
 
     // A step needs no value: from off it switches on.
     panel->Increment(access);

@@ -72,7 +72,7 @@ TEST_F(TECalcTest, TheIdentityGivesTheEyeDistanceAndTheCentreDepth)
     EXPECT_NEAR(out.mMatrix(3, 3), 1.0 + 0.06 * 3.0, 1e-7);
     EXPECT_EQ(out.mMatrix(0, 3), 1.0);
     EXPECT_FLOAT_EQ(static_cast<float>(out.mWarps.mEyeZ), 0.06F);
-    EXPECT_FALSE(ref.mFrontVisible);
+    EXPECT_FALSE(ref.mBackNear) << "an unturned picture shows its front";
 }
 
 TEST_F(TECalcTest, TheNearSideSwapBlanksAPictureWhoseBackStaysNear)
@@ -83,7 +83,7 @@ TEST_F(TECalcTest, TheNearSideSwapBlanksAPictureWhoseBackStaysNear)
     frills.mCubeOn = true;
     calc.CalcTEResults();
     EXPECT_TRUE(calc.getTELLref().mBlank);
-    EXPECT_TRUE(ref.mFrontVisible);
+    EXPECT_TRUE(ref.mBackNear);
     EXPECT_TRUE(ref.mRotateMatrixChanged);
     EXPECT_FALSE(info.mRotateChanged);
 
@@ -158,15 +158,35 @@ TEST_F(TECalcTest, SplitSeparationsAddUpPerEdge)
     EXPECT_FALSE(splits.mMirrorLeft);
 }
 
+// Each side has its own pair of switches; the picture shows the pair of the side that faces the viewer.
 TEST_F(TECalcTest, MirrorSwitchesNegateColumnsOfTheSideInFront)
 {
-    frills.mBackHorRev = true;
-    calc.CalcTEResults();
-    EXPECT_LT(calc.getTELLref().mMatrix(0, 0), 0.0);
-    frills.mBackHorRev = false;
-    frills.mFrontVertRev = true;
-    calc.CalcTEResults();
-    EXPECT_GT(calc.getTELLref().mMatrix(1, 1), 0.0);
+    struct Case
+    {
+        bool turned;  // half a turn about y: the back faces the viewer
+        bool CTEFrills::*flip;
+        int column;
+        bool negated;
+    };
+    const Case cases[] = {
+        {false, &CTEFrills::mFrontHorRev, 0, true}, {false, &CTEFrills::mFrontVertRev, 1, true},
+        {false, &CTEFrills::mBackHorRev, 0, false}, {false, &CTEFrills::mBackVertRev, 1, false},
+        {true, &CTEFrills::mBackHorRev, 0, true},   {true, &CTEFrills::mBackVertRev, 1, true},
+        {true, &CTEFrills::mFrontHorRev, 0, false}, {true, &CTEFrills::mFrontVertRev, 1, false},
+    };
+    for (const Case& c : cases) {
+        info.mRotate = c.turned ? CVectorQuat{0.0F, 1.0F, 0.0F, 0.0F} : CVectorQuat{0.0F, 0.0F, 0.0F, 1.0F};
+        info.mRotateChanged = true;
+        frills.*c.flip = false;
+        calc.CalcTEResults();
+        const double plain = calc.getTELLref().mMatrix(c.column, c.column);
+        frills.*c.flip = true;
+        calc.CalcTEResults();
+        const double flipped = calc.getTELLref().mMatrix(c.column, c.column);
+        frills.*c.flip = false;
+        EXPECT_EQ(ref.mBackNear, c.turned);
+        EXPECT_EQ(flipped, c.negated ? -plain : plain) << c.turned << " column " << c.column;
+    }
 }
 
 }  // namespace

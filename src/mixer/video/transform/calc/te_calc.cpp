@@ -350,8 +350,10 @@ void CTECalc::calcNearSide()
     } else {
         mBackSide = true;
     }
-    const bool mirrorH = mBackSide ? mpFrills->mBackHorRev : mpFrills->mFrontHorRev;
-    const bool mirrorV = mBackSide ? mpFrills->mBackVertRev : mpFrills->mFrontVertRev;
+    // The switches of the side that the viewer sees: an unturned picture shows its front.
+    const bool backFaces = !mBackSide;
+    const bool mirrorH = backFaces ? mpFrills->mBackHorRev : mpFrills->mFrontHorRev;
+    const bool mirrorV = backFaces ? mpFrills->mBackVertRev : mpFrills->mFrontVertRev;
     for (int row = 0; row < 4; ++row) {
         if (mirrorH) {
             mResult(row, 0) = -mResult(row, 0);
@@ -462,7 +464,7 @@ void CTECalc::outputResultsToLocaleTERef()
     CTERefData& ref = *mpLocaleTERef;
     const CCrop& crop = mTELL.mCrop;
     ref.mOnScreen = crop.mTop > crop.mBottom && crop.mRight > crop.mLeft && calcOnScreenTally();
-    ref.mFrontVisible = !mBackSide;
+    ref.mBackNear = !mBackSide;
     if (mRotate.isChanged()) {
         mRotate.setChanged(false);
         ref.mRotateMatrix = Upper3x3(mRotate);

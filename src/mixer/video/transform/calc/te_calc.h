@@ -107,6 +107,8 @@ private:
     CMatrix4x4 mLocalMatrix;
     CMatrix4x4 mGlobalMatrix;
 
+    // Clear only after nearer-side code 1, when the picture's normal points away from the eye: then its back
+    // faces the viewer. Set for the front and edge-on.
     bool mBackSide = true;
     bool mBlank = false;
     bool mGlobalOn = false;

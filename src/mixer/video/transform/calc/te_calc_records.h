@@ -120,9 +120,9 @@ struct CTEFrills
 struct CTERefData
 {
     bool mOnScreen = false;
-    // The negation of the calculator's back-side state: true after a field in which the picture's normal
-    // pointed away from the eye (nearer-side code 1), false otherwise and at the start.
-    bool mFrontVisible = false;
+    // True after a field in which the picture's normal pointed away from the eye (nearer-side code 1): the
+    // back of the picture faces the viewer. False otherwise and at the start.
+    bool mBackNear = false;
     CMatrixF3x3 mRotateMatrix;           // R, written only when the rotation changed
     CMatrixF3x3 mSpinRotateSizeMatrix;   // L = A * scale
     CMatrixF3x3 mSpinRotateSizeInverse;  // L inverse; its flag is set while L is singular

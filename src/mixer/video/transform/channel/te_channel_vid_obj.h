@@ -99,7 +99,7 @@ public:
     // The priority, and the depth that the calculation left, for the master's order of the channels.
     std::uint16_t getPriorityAndZDepth(float& depth) const;
     bool isVisible() const { return mRefData.mOnScreen; }
-    bool isBackNear() const { return !mRefData.mFrontVisible; }
+    bool isBackNear() const { return mRefData.mBackNear; }
 
     // Run state and timecode of the channel's timeline level, from the master's field tick.
     void setTLRunStateChange(const CTLRunState& state);

@@ -1,5 +1,7 @@
 #include "mixer/recall/timelines/files/tl_file_oper.h"
 #include "mixer/recall/timelines/level/timeline_level.h"
+#include "platform/io/directory.h"
+#include "platform/io/stream.h"
 #include "test_level_object.h"
 #include "timeline_fixture.h"
 
@@ -260,6 +262,42 @@ TEST_F(TimelineStorageTest, TheContainerRefusesWhatItCannotTake)
     Receive(old, foreign, 5);
     EXPECT_EQ(old.getFileType(), CFileOperBase::kOldSnapshotFile);
     EXPECT_EQ(old.entryCount(), 0);
+}
+
+// The raw image travels through a file and back; a damaged file changes nothing.
+TEST_F(TimelineStorageTest, TheImageGoesToAFileAndComesBack)
+{
+    for (const auto& [time, size] : {std::pair{0.0, 1.0F}, {300.0, 7.0F}}) {
+        CTLTime at(time);
+        source.SetSize(size);
+        levels[0]->insertKF(at, kEffect, kTLKFInsertCapture, kTLMainLineMask);
+    }
+    CTLFileOper saved;
+    Save(saved);
+    const std::vector<std::uint8_t> image = Image(saved);
+    ASSERT_TRUE(saved.saveToFile("/ramdisk/effect.raw"));
+    EXPECT_FALSE(os::fileExists("/ramdisk/effect.raw.tmp"));
+    const std::optional<std::string> file = os::readFile("/ramdisk/effect.raw");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(std::vector<std::uint8_t>(file->begin(), file->end()), image);
+
+    CTLFileOper loaded;
+    ASSERT_TRUE(loaded.loadFromFile("/ramdisk/effect.raw"));
+    EXPECT_EQ(Image(loaded), image);
+    Load(loaded);
+    EXPECT_EQ(loaded.getErrorCode(), 0);
+    EXPECT_EQ(levels[1]->effect(kEffect).line().keyframes().size(), 2U);
+
+    // Cut short, not a container at all, or missing: refused, and the container keeps what it had.
+    for (const std::string& bad :
+         {file->substr(0, file->size() - 5), std::string(file->size(), 'x'), file->substr(0, 20)}) {
+        ASSERT_EQ(os::writeFile("/ramdisk/bad.raw", bad), os::OK);
+        EXPECT_FALSE(loaded.loadFromFile("/ramdisk/bad.raw")) << bad.size();
+        EXPECT_EQ(Image(loaded), image);
+    }
+    EXPECT_FALSE(loaded.loadFromFile("/ramdisk/none.raw"));
+    EXPECT_FALSE(saved.saveToFile("/nodrive/effect.raw"));
+    EXPECT_THAT(Log(), HasSubstr("cannot write /nodrive/effect.raw"));
 }
 
 TEST_F(TimelineStorageTest, EntriesFillBlocksAndAnOversizedOneSpoilsTheImage)

@@ -2,11 +2,15 @@
 
 #include "mixer/base/logging/error_box.h"
 #include "platform/io/console.h"
+#include "platform/io/directory.h"
+#include "platform/io/stream.h"
 #include "platform/shell/command.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <string>
 
 namespace mixer {
 
@@ -352,6 +356,42 @@ int CFileOperBase::write(const char* data, int length)
     std::memcpy(m_receive.data() + m_bufferByteCount, data, static_cast<std::size_t>(length));
     m_bufferByteCount += length;
     return length;
+}
+
+bool CFileOperBase::saveToFile(const char* path)
+{
+    std::string image(static_cast<std::size_t>(getSize()), '\0');
+    if (!saveToBuffer(getSize(), reinterpret_cast<std::uint8_t*>(image.data()))) {
+        return false;
+    }
+    const std::string temporary = std::string(path) + ".tmp";
+    if (os::writeFile(temporary.c_str(), image) != os::OK || os::rename(temporary.c_str(), path) != os::OK) {
+        os::remove(temporary.c_str());
+        SYSTEM_ERROR("CFileOperBase::saveToFile: cannot write %s", path);
+        return false;
+    }
+    return true;
+}
+
+bool CFileOperBase::loadFromFile(const char* path)
+{
+    const std::optional<std::string> file = os::readFile(path);
+    if (!file || file->size() < sizeof(SFileHeader) || file->size() > kMaxFileSize + sizeof(SFileHeader)) {
+        SYSTEM_ERROR("CFileOperBase::loadFromFile: cannot take %s", path);
+        return false;
+    }
+    const auto takeIn = [&file](CFileOperBase& container) {
+        container.clear();
+        container.open(1);
+        const bool taken = container.write(file->data(), static_cast<int>(file->size())) >= 0;
+        container.close();
+        return taken && container.getFileType() != kRejectedFile;
+    };
+    CFileOperBase trial;
+    if (!takeIn(trial)) {
+        return false;
+    }
+    return takeIn(*this);
 }
 
 bool CFileOperBase::saveToBuffer(int capacity, std::uint8_t* image)

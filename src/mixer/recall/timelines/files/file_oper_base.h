@@ -94,6 +94,12 @@ public:
     int getSize() const { return static_cast<int>(sizeof(SFileHeader)) + m_totalEntryBytes; }
     bool saveToBuffer(int capacity, std::uint8_t* image);
     bool loadFromBuffer(int length, std::uint8_t* image);
+    // The image of `saveToBuffer` as a file of its own, to look at an effect away from the frame. It is
+    // written under a temporary name and then renamed, so a failed write leaves the old file.
+    bool saveToFile(const char* path);
+    // Takes such a file, or an effect file, with the checks of a file written in; a file that they refuse
+    // leaves the container as it was.
+    bool loadFromFile(const char* path);
     bool nextEntry(SEntry*& entry);
     bool findEntry(int id, SBlock*& block, SEntry*& entry, bool moveCursor);
     bool isEntryExist(int id);

@@ -52,6 +52,7 @@ CTEChannelVidObj::CTEChannelVidObj() : CWuvVtrDev(static_cast<CVideoObject&>(*th
     m_pChanStateData = &m_channelStandIn;
     m_pKeyerData = &m_channelStandIn.keyer;
     m_pChanBuffer = reinterpret_cast<std::uint8_t*>(&m_channelStandIn.view.mBasic);
+    m_lastKeyword = static_cast<std::uint8_t>(TEChannelKeyword::Last);
 }
 
 CTEChannelVidObj::~CTEChannelVidObj() = default;

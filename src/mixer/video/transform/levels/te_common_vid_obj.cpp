@@ -31,6 +31,8 @@ CTECommonVidObj::CTECommonVidObj()
 {
     m_pStateData = &m_standIn;
     m_pBuffer = reinterpret_cast<std::uint8_t*>(&m_standIn.mBasic);
+    // The parameters have no keyword table: without this the feedback pass would drop every mark.
+    m_lastKeyword = static_cast<std::uint8_t>(TECommonKeyword::Last);
 }
 
 CTECommonVidObj::~CTECommonVidObj() = default;

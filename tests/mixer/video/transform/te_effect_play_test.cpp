@@ -1,0 +1,265 @@
+// An effect of the first bank made, played, stopped and recalled by a panel, watched where the studio sees
+// it: the channel's picture size, the transform engine's words on the board, the channel's transport status
+// and the timeline views that every panel of the group hears.
+#include "mixer/core/objects/data_base.h"
+#include "mixer/devices/transport/vtr_ctl_operational.h"
+#include "mixer/devices/transport/vtr_keywords.h"
+#include "mixer/recall/timelines/level/timeline_if.h"
+#include "mixer/video/transform/calc/te_constants.h"
+#include "mixer/video/transform/levels/te_common_vid_obj.h"
+#include "mixer/video/transform/master/te_master.h"
+#include "platform/sim/video_frame.h"
+#include "support/mixer/frame_test.h"
+
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace mixer {
+namespace {
+
+using Kw = TEMasterKeyword;
+using test::Target;
+
+constexpr std::uint8_t kChannel1 = 0xA1;
+constexpr std::uint8_t kSetDefaults = 16;
+constexpr std::uint8_t kSourceView = 2;  // entry 1 of the 3D source keyword is the size
+constexpr std::uint8_t kEffect = 5;
+constexpr float kEnd = 600.0F;  // two seconds in timeline units
+constexpr float kStartSize = 1.0F;
+constexpr float kEndSize = 2.0F;
+constexpr Target kDataView{0x53, 0x01, 1};
+constexpr Target kProjected{0x53, 0x01, 2};
+constexpr Target kChannelTmc{Cd::ME1, kChannel1, VtrKeyword::Tmc};
+constexpr Target kChannelVtrState{Cd::ME1, kChannel1, VtrKeyword::VtrState};
+// The transport status that the channel shows while its level stands, and while it plays after the master.
+constexpr int kStatusStopped = 0;
+constexpr int kStatusSlavePlay = 1;
+
+constexpr Target Master(Kw keyword)
+{
+    return {Cd::ME1, CTEMaster::kCo, static_cast<std::uint8_t>(keyword)};
+}
+
+float Size()
+{
+    float size = 0;
+    test::FrameTest::Locked([&] {
+        auto* channel =
+            CDataBase::GetInstance()->GetVideoObject({Cd::ME1, kChannel1}).TryAs<CTECommonVidObj>();
+        size = channel->StateRecord().mBasic.mSize;
+    });
+    return size;
+}
+
+// The horizontal step of keyer 1's picture plane on the first bank's engine.
+std::uint16_t PlaneStep()
+{
+    constexpr std::uint32_t kEngineWindow = 0xC000;
+    constexpr int kWord = kTransformsBaseRegisterOffsetCh0 + kPlaneXoffset + kDeltaXOffset;
+    return os::sim::Bank(Cd::ME1).Read16(kEngineWindow + 2 * kWord);
+}
+
+double TimeAt(const test::Bytes& bytes, std::size_t offset)
+{
+    double time = 0;
+    std::memcpy(&time, bytes.data() + offset, sizeof time);
+    return time;
+}
+
+class TEEffectPlayTest : public test::FrameTest
+{
+protected:
+    // Effect 5 on channel 1 alone: the picture whole at 0, twice as large two seconds later.
+    void MakeEffect()
+    {
+        panel->Set({Cd::ME1, kChannel1, kSetDefaults}, std::uint8_t{1});
+        panel->Set(Master(Kw::Enable), std::uint16_t{0x0001});
+        panel->Set(Master(Kw::Store), kEffect);
+        panel->Set(Master(Kw::EditCursorTime), kEnd);
+        SetSize(kEndSize);
+        panel->Set(Master(Kw::InsertAfter));
+        panel->Set(Master(Kw::EditMode), std::uint8_t{0});
+        panel->Set(Master(Kw::EditCursorTime), 0.0F);
+        RunFields(10);
+        ASSERT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), kEnd);
+        ASSERT_EQ(Size(), kStartSize);
+    }
+
+    void SetSize(float size) { panel->Set({Cd::ME1, kChannel1, kSourceView}, std::uint8_t{1}, size); }
+
+    float Cursor() { return panel->Read<float>(Master(Kw::EditCursorTime)); }
+
+    // The keyframe times of channel 1's level in the last view of it that the panel heard.
+    std::vector<double> HeardKeyframes(test::TestPanel& listener)
+    {
+        std::vector<double> times;
+        for (const test::Message& message : listener.Heard(kDataView)) {
+            const test::Bytes& view = message.value;
+            if (view.size() < 18 || view[0] != TEChan1 || view[1] != Cd::ME1) {
+                continue;
+            }
+            times.clear();
+            const std::size_t keyframes = view[8];
+            const std::size_t first = 18 + 10 * std::size_t{view[6]};
+            for (std::size_t index = 0; index < keyframes && first + 8 * index + 8 <= view.size(); ++index) {
+                times.push_back(TimeAt(view, first + 8 * index));
+            }
+        }
+        return times;
+    }
+};
+
+// Play runs the picture along the interpolation, one step each field, and halts at the end; the transport
+// status follows the level's run state and every change of it reaches the panels.
+TEST_F(TEEffectPlayTest, PlayMovesTheRegistersEveryFieldAndStopsAtTheEnd)
+{
+    MakeEffect();
+    panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+    const std::uint16_t still = PlaneStep();
+    EXPECT_EQ(panel->Read(kChannelTmc), kStatusStopped);
+    panel->Forget();
+
+    panel->Set(Master(Kw::Run), std::uint8_t{0});
+    std::vector<float> sizes;
+    std::vector<std::uint16_t> steps;
+    for (int field = 0; field < 130; ++field) {
+        RunFields(1);
+        sizes.push_back(Size());
+        steps.push_back(PlaneStep());
+    }
+    EXPECT_EQ(panel->Read(kChannelTmc), kStatusStopped) << "stopped at the end";
+    // Half-way the curve passes the mean of the two keyframes.
+    const auto halfway = std::find_if(sizes.begin(), sizes.end(), [](float size) { return size >= 1.5F; });
+    ASSERT_NE(halfway, sizes.end());
+    const auto fields = halfway - sizes.begin();
+    EXPECT_NEAR(fields, 50, 2) << "300 units at 50 fields a second";
+
+    int sizeMoves = 0;
+    int stepMoves = 0;
+    for (std::size_t field = 1; field < sizes.size(); ++field) {
+        EXPECT_GE(sizes[field], sizes[field - 1]);
+        EXPECT_LE(steps[field], steps[field - 1]) << "a larger picture takes smaller steps";
+        sizeMoves += sizes[field] != sizes[field - 1] ? 1 : 0;
+        stepMoves += steps[field] != steps[field - 1] ? 1 : 0;
+    }
+    EXPECT_GE(sizeMoves, 95);
+    EXPECT_EQ(stepMoves, sizeMoves) << "each new size reaches the board";
+    EXPECT_EQ(sizes.back(), kEndSize);
+    EXPECT_LT(steps.back(), still);
+    EXPECT_EQ(sizes[sizes.size() - 20], kEndSize);
+    EXPECT_EQ(steps[steps.size() - 10], steps.back());
+
+    // The channel's level follows the master's clock: it showed slave play until it stopped. Its transport
+    // state went to the panels with the time code of every field.
+    const std::vector<test::Message> reports = panel->Heard(kChannelVtrState);
+    ASSERT_GE(reports.size(), 90U);
+    std::set<test::Bytes> timecodes;
+    for (const test::Message& report : reports) {
+        ASSERT_EQ(report.value.size(), TVtrCtlOperational::kVtrStateSize);
+        timecodes.insert(test::Bytes(report.value.begin() + 4, report.value.begin() + 8));
+    }
+    EXPECT_GE(timecodes.size(), 90U);
+
+    panel->Set(Master(Kw::Rewind), std::uint8_t{0});
+    panel->Set(Master(Kw::Run), std::uint8_t{0});
+    RunFields(20);
+    EXPECT_EQ(panel->Read(kChannelTmc), kStatusSlavePlay);
+    RunSeconds(3);
+    EXPECT_EQ(panel->Read(kChannelTmc), kStatusStopped);
+}
+
+// A keyframe stop halts a run where it stands; the next play finishes the effect.
+TEST_F(TEEffectPlayTest, AKeyframeStopHaltsTheRunAndPlayFinishesIt)
+{
+    MakeEffect();
+    panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+    panel->Set(Master(Kw::EditCursorTime), 300.0F);
+    RunFields(2);
+    panel->Set(Master(Kw::InsertUserWait), std::uint8_t{1});
+    panel->Set(Master(Kw::EditCursorTime), 0.0F);
+    RunFields(2);
+
+    panel->Set(Master(Kw::Run), std::uint8_t{0});
+    RunSeconds(2);
+    const float halted = Size();
+    EXPECT_NEAR(halted, 1.5F, 1e-3F);
+    RunFields(20);
+    EXPECT_EQ(Size(), halted) << "it waits";
+    EXPECT_EQ(panel->Read(kChannelTmc), kStatusStopped);
+
+    panel->Set(Master(Kw::Run), std::uint8_t{0});
+    RunSeconds(2);
+    EXPECT_EQ(Size(), kEndSize);
+}
+
+// With the relative recall the effect's path starts from the picture as it is on air.
+TEST_F(TEEffectPlayTest, ARelativeRecallStartsAtTheLiveValue)
+{
+    MakeEffect();
+    panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+    panel->Set(Master(Kw::VelquorMode), std::uint8_t{2});
+    panel->Set(Master(Kw::RestoreToDefault), std::uint8_t{0});
+    SetSize(0.5F);
+    RunFields(2);
+
+    panel->Set(Master(Kw::RecallRegister), kEffect);
+    RunFields(4);
+    EXPECT_EQ(Size(), 0.5F);
+    panel->Set(Master(Kw::Run), std::uint8_t{0});
+    RunSeconds(3);
+    EXPECT_NEAR(Size(), 0.5F + (kEndSize - kStartSize), 1e-5F);
+
+    // The absolute recall goes back to the stored path.
+    panel->Set(Master(Kw::VelquorMode), std::uint8_t{1});
+    panel->Set(Master(Kw::RecallRegister), kEffect);
+    RunFields(4);
+    EXPECT_EQ(Size(), kStartSize);
+}
+
+// Every panel of the group hears the levels and the projected line as they change; "next keyframe" walks
+// the keyframes, and a pasted keyframe moves the later ones on.
+TEST_F(TEEffectPlayTest, PanelsHearTheLevelsAndAPasteShiftsTheLaterKeyframes)
+{
+    test::TestPanel other("127.0.0.21");
+    MakeEffect();
+    panel->Set(Master(Kw::EditCursorTime), 300.0F);
+    SetSize(1.25F);
+    panel->Set(Master(Kw::InsertAfter));
+    RunFields(4);
+    EXPECT_EQ(HeardKeyframes(other), (std::vector<double>{0, 300, 600}));
+    EXPECT_EQ(HeardKeyframes(*panel), (std::vector<double>{0, 300, 600}));
+    EXPECT_TRUE(other.HasHeard(kProjected));
+    EXPECT_TRUE(other.HasHeard({Cd::ME1, kChannel1, kSourceView})) << "the other panel sees the new size";
+    other.Forget();
+    panel->Set({Cd::ME1, 0xB1, kSourceView}, std::uint8_t{1}, 0.75F);
+    EXPECT_TRUE(other.Await({Cd::ME1, 0xB1, kSourceView})) << "and the global level's";
+
+    panel->Set(Master(Kw::EditCursorTime), 0.0F);
+    panel->Increment(Master(Kw::GoToKeyframe), std::int16_t{1});
+    EXPECT_EQ(Cursor(), 300.0F);
+    panel->Increment(Master(Kw::GoToKeyframe), std::int16_t{1});
+    EXPECT_EQ(Cursor(), 600.0F);
+    panel->Increment(Master(Kw::GoToKeyframe), std::int16_t{-1});
+    EXPECT_EQ(Cursor(), 300.0F);
+
+    // Copy the first keyframe and paste it after the one at 300: the one at 600 moves on by a keyframe's
+    // duration, and the copy takes its place.
+    panel->Set(Master(Kw::KeyframeDuration), 300.0F);
+    panel->Set(Master(Kw::KeyframeCutCopyPaste), std::uint16_t{CKeyframeCutCopyPasteInfo::kCopy}, 0.0F, 0.0F);
+    other.Forget();
+    panel->Set(Master(Kw::KeyframeCutCopyPaste), std::uint16_t{CKeyframeCutCopyPasteInfo::kPasteAfter}, 0.0F,
+               300.0F);
+    RunFields(4);
+    EXPECT_EQ(HeardKeyframes(other), (std::vector<double>{0, 300, 600, 900}));
+    EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), 900.0F);
+    panel->Set(Master(Kw::EditCursorTime), 600.0F);
+    RunFields(2);
+    EXPECT_EQ(Size(), kStartSize) << "the copy of the first keyframe";
+    panel->Set(Master(Kw::EditCursorTime), 900.0F);
+    RunFields(2);
+    EXPECT_EQ(Size(), kEndSize) << "the old last keyframe, moved on";
+}
+
+}  // namespace
+}  // namespace mixer

@@ -1,11 +1,17 @@
 #include "mixer/devices/ram_recorder/store/ram_rec_common_driver.h"
 
+#include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
+#include "mixer/devices/ram_recorder/pictures/picture_device_ram_rec_qsd.h"
+#include "mixer/devices/ram_recorder/pictures/pix_header.h"
+#include "mixer/devices/ram_recorder/pictures/ram_rec_file_transfer_support.h"
 #include "mixer/devices/ram_recorder/ram_rec_meta.h"
 #include "mixer/devices/ram_recorder/store/ram_rec_common_state.h"
-#include "mixer/hardware/boards/video_board_base.h"
+#include "mixer/hardware/boards/video_board_parallel_qsd.h"
+#include "mixer/hardware/firmware/device_directory.h"
+#include "mixer/hardware/firmware/device_file_link.h"
 #include "mixer/hardware/frame/mainframe_hardware.h"
 #include "mixer/hardware/registers/log_in_out_map.h"
 #include "mixer/hardware/registers/main_board/log_ram_rec_channel.h"
@@ -15,6 +21,7 @@
 #include "platform/board/i2c_driver_ifc.h"
 #include "platform/io/console.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -33,9 +40,20 @@ constexpr std::uint32_t kStateRecord = 0x01;
 constexpr std::uint32_t kStateStop = 0x10;
 constexpr std::uint32_t kFreeTimeBlockLimit = 256;
 
+constexpr const char* kPictureDeviceName = "DEV_PIX_KP2090-0-0";
+constexpr const char* kPictureFileName = "kp2090-0-0";
+constexpr const char* kPictureLinkName = "DEV_PIX_RAMREC";
+constexpr const char* kPictureLinkFileName = "ramrec";
+
 constexpr std::uint8_t kSpdDevice = 0xA0;
 constexpr std::uint16_t kSpdGeometry = 3;  // row bits, column bits, module banks
 constexpr std::uint16_t kSpdBankDensity = 31;
+
+// A name from a panel may fill its field without a terminator.
+std::string_view FieldText(std::span<const char> field)
+{
+    return {field.data(), static_cast<std::size_t>(std::ranges::find(field, '\0') - field.begin())};
+}
 
 bool IsKeyName(std::string_view name)
 {
@@ -48,7 +66,8 @@ CRamRecCommonDriver::CRamRecCommonDriver(const _TCmdDestObj& cmdDest, _TRamRecCo
                                          _TRamRecCommonMeta*& meta,
                                          _TRamRecCommonOperationalVolatile* volatileState)
     : CVideoHardwareDriver(cmdDest, "RAMRECCOMMON_DRV"), m_pOperational(operational),
-      ptStateVol(volatileState)
+      ptStateVol(volatileState), m_pcFileTransfer(std::make_unique<CRamRecFileTransferSupport>(
+                                     RAMREC_FTS_FRAME_BUFFER_COUNT, RAMREC_FTS_MAX_FRAME_SIZE))
 {
     if (CLogInOutMap* map = CLogInOutMap::FindInstance()) {
         if (auto* node = map->GetNode<TLogRamRecChannel>({kRamRecCd, kRamRecFirstChannelCo})) {
@@ -64,7 +83,30 @@ CRamRecCommonDriver::CRamRecCommonDriver(const _TCmdDestObj& cmdDest, _TRamRecCo
     }
     meta = ptMeta;
     InitSODIMM();
-    // PENDING(devices): the recorder's picture device "/pix/ramrec" and its frame transfers.
+    AddPictureDevice();
+}
+
+CRamRecCommonDriver::~CRamRecCommonDriver()
+{
+    // The directory keeps the device beyond this driver; it must not reach back.
+    const CMainframeHardware* hardware = CMainframeHardware::FindInstance();
+    const CDeviceDirectory* directory = hardware != nullptr ? hardware->GetPixDirectory() : nullptr;
+    if (directory != nullptr && directory->GetDevice(kPictureFileName) == m_pictureDevice &&
+        m_pictureDevice != nullptr) {
+        m_pictureDevice->ForgetDriver();
+    }
+}
+
+void CRamRecCommonDriver::AddPictureDevice()
+{
+    const CMainframeHardware* hardware = CMainframeHardware::FindInstance();
+    CDeviceDirectory* directory = hardware != nullptr ? hardware->GetPixDirectory() : nullptr;
+    if (directory == nullptr) {
+        return;
+    }
+    auto device = std::make_unique<CPictureDeviceRamRecQsd>(kPictureDeviceName, this);
+    m_pictureDevice =
+        static_cast<CPictureDeviceRamRecQsd*>(directory->AddDevice(kPictureFileName, std::move(device)));
 }
 
 void CRamRecCommonDriver::InitSODIMM()
@@ -97,6 +139,17 @@ void CRamRecCommonDriver::InitSODIMM()
 
 void CRamRecCommonDriver::InitDriver()
 {
+    const CMainframeHardware* hardware = CMainframeHardware::FindInstance();
+    CDeviceDirectory* directory = hardware != nullptr ? hardware->GetPixDirectory() : nullptr;
+    if (m_pictureDevice != nullptr && directory != nullptr && !m_linkAdded) {
+        m_linkAdded = true;
+        directory->AddDevice(kPictureLinkFileName,
+                             std::make_unique<CDeviceFileLink>(kPictureLinkName, m_pictureDevice));
+    }
+    if (m_pcFileTransfer != nullptr) {
+        ASSERT_TEXT(m_pcFileTransfer->Initialize(this),
+                    "m_pcFileTransfer->Initialize((CRamRecTransferIfc*)this)");
+    }
     for (int index = 0; index < kRamRecChannelCount; ++index) {
         const auto co = static_cast<std::uint8_t>(kRamRecFirstChannelCo + index);
         auto* channel = FindObject<CRamRecChannel>({kRamRecCd, co});
@@ -367,6 +420,201 @@ void CRamRecCommonDriver::MakeTally(int tally, std::uint8_t, const _TCmdDestObj&
     if (auto* object = FindObject<CVideoObject>(input)) {
         object->MakeTally(tally, keyword);
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Picture transfers
+
+CVideoBoardParallelQSD* CRamRecCommonDriver::MainBoard() const
+{
+    CMainframeHardware* hardware = CMainframeHardware::FindInstance();
+    CVideoBoardBase* board = hardware != nullptr ? hardware->GetBoardFromBackplaneAddr(0) : nullptr;
+    return dynamic_cast<CVideoBoardParallelQSD*>(board);
+}
+
+int CRamRecCommonDriver::StartReadDmaTransfer(std::uint32_t address) const
+{
+    if (CVideoBoardParallelQSD* board = MainBoard()) {
+        board->StartReadDmaTransfer(address);
+    }
+    return 0;
+}
+
+int CRamRecCommonDriver::StartWriteDmaTransfer(std::uint32_t address) const
+{
+    if (CVideoBoardParallelQSD* board = MainBoard()) {
+        board->StartWriteDmaTransfer(address);
+    }
+    return 0;
+}
+
+void CRamRecCommonDriver::TransferReady() const
+{
+    if (CVideoBoardParallelQSD* board = MainBoard()) {
+        board->StopReadDmaTransfer();
+    }
+}
+
+int CRamRecCommonDriver::DrivePixOpenRead()
+{
+    if (m_pCommandBlock == nullptr || m_pStatusBlock == nullptr || ptMeta == nullptr ||
+        ptStateVol == nullptr) {
+        return -1;
+    }
+    const std::uint16_t clip = ptStateVol->pixTransferReadClip;
+    if (Debugs(0x10)) {
+        DebugPrint("PixOpenRead() clip#%d\n", clip);
+    }
+    const bool clipDue = IsRamRecClip(clip) && ptMeta->ClipFrames(clip) != 0;
+    const bool stillDue = clip == kRamRecStillClip && ptStateVol->pixTransferReadStill <= kRamRecLastStill;
+    if (!(clipDue || stillDue) || m_pcFileTransfer == nullptr) {
+        return -1;
+    }
+    return m_pcFileTransfer->ReadDataStart();
+}
+
+int CRamRecCommonDriver::DrivePixRead(void* buffer, int size)
+{
+    return m_pcFileTransfer != nullptr ? m_pcFileTransfer->ReadData(static_cast<char*>(buffer), size, 0) : 0;
+}
+
+int CRamRecCommonDriver::DrivePixCloseRead()
+{
+    return m_pcFileTransfer != nullptr ? m_pcFileTransfer->ReadDataEnd() : -1;
+}
+
+int CRamRecCommonDriver::DrivePixOpenWrite()
+{
+    return m_pcFileTransfer != nullptr ? m_pcFileTransfer->WriteDataStart(0) : -1;
+}
+
+int CRamRecCommonDriver::DrivePixWrite(const void* data, int size)
+{
+    return m_pcFileTransfer != nullptr ? m_pcFileTransfer->WriteData(static_cast<const char*>(data), size)
+                                       : 0;
+}
+
+int CRamRecCommonDriver::DrivePixCloseWrite()
+{
+    return m_pcFileTransfer != nullptr ? m_pcFileTransfer->WriteDataEnd() : -1;
+}
+
+const TRamRecClipRecord* CRamRecCommonDriver::ReadRecord() const
+{
+    if (ptMeta == nullptr || ptStateVol == nullptr) {
+        return nullptr;
+    }
+    const std::uint16_t clip = ptStateVol->pixTransferReadClip;
+    if (clip == kRamRecStillClip) {
+        const std::uint16_t slot = ptStateVol->pixTransferReadStill;
+        return slot <= kRamRecLastStill ? &ptMeta->stills[slot] : nullptr;
+    }
+    return clip < ptMeta->clips.size() ? &ptMeta->clips[clip] : nullptr;
+}
+
+const char* CRamRecCommonDriver::GetClipname() const
+{
+    const TRamRecClipRecord* record = ReadRecord();
+    return record != nullptr ? record->name.data() : nullptr;
+}
+
+std::span<const std::uint8_t> CRamRecCommonDriver::GetClipDate() const
+{
+    const TRamRecClipRecord* record = ReadRecord();
+    return record != nullptr ? record->Date() : std::span<const std::uint8_t>{};
+}
+
+std::uint8_t CRamRecCommonDriver::GetClipVersion() const
+{
+    const TRamRecClipRecord* record = ReadRecord();
+    return record != nullptr ? record->version : 0;
+}
+
+std::uint32_t CRamRecCommonDriver::GetClipMode() const
+{
+    const TRamRecClipRecord* record = ReadRecord();
+    return record != nullptr ? record->mode.Get() : 0;
+}
+
+std::uint32_t CRamRecCommonDriver::GetClipOptions() const
+{
+    const TRamRecClipRecord* record = ReadRecord();
+    return record != nullptr ? record->options.Get() : 0;
+}
+
+std::uint32_t CRamRecCommonDriver::GetClipMarkIn() const
+{
+    const TRamRecClipRecord* record = ReadRecord();
+    return record != nullptr ? record->markIn.Get() : 0;
+}
+
+std::uint32_t CRamRecCommonDriver::GetClipMarkOut() const
+{
+    const TRamRecClipRecord* record = ReadRecord();
+    return record != nullptr ? record->markOut.Get() : 0;
+}
+
+std::uint32_t CRamRecCommonDriver::GetClipOffset() const
+{
+    const TRamRecClipRecord* record = ReadRecord();
+    return record != nullptr ? record->offset.Get() : 0;
+}
+
+std::uint32_t CRamRecCommonDriver::GetClipLoopCount() const
+{
+    const TRamRecClipRecord* record = ReadRecord();
+    return record != nullptr ? record->loopCount.Get() : 0;
+}
+
+std::string_view CRamRecCommonDriver::GetClipRemark() const
+{
+    const TRamRecClipRecord* record = ReadRecord();
+    return record != nullptr ? record->Remark() : std::string_view{};
+}
+
+void CRamRecCommonDriver::WriteHeaderIntoMeta(const CPixHeader& header)
+{
+    if (ptMeta == nullptr) {
+        return;
+    }
+    if (ptStateVol == nullptr || m_pStatusBlock == nullptr) {
+        os::printf(" CRamRecCommonBaseDriver::WriteHeaderIntoMeta kein ptStateVol pointer\n");
+        return;
+    }
+    TRamRecClipRecord* record = nullptr;
+    std::string_view name;
+    if (ptStateVol->writeStillSlot == kRamRecStillClip) {
+        // Only a real clip has a record of its own.
+        const std::uint32_t clip = m_pStatusBlock->createdClipID & 0xFFFF;
+        record = IsRamRecClip(clip) ? &ptMeta->clips[clip] : nullptr;
+        name = FieldText(ptStateVol->pixTransferWriteClip);
+    } else if (ptStateVol->writeStillSlot <= kRamRecLastStill) {
+        record = &ptMeta->stills[ptStateVol->writeStillSlot];
+        name = FieldText(ptStateVol->pixTransferWriteStill);
+    }
+    if (record == nullptr) {
+        return;
+    }
+    record->SetName(name);
+    const std::array<std::uint8_t, TRamRecClipRecord::kDateSize> date{
+        header.day,
+        header.month,
+        static_cast<std::uint8_t>(header.year & 0xFF),
+        static_cast<std::uint8_t>(header.year >> 8),
+        header.hour,
+        header.minute,
+        header.second};
+    std::ranges::copy(date, record->Date().begin());
+    record->version = header.version;
+    record->mode = header.mode;
+    record->options = header.options & ~TRamRecClipRecord::kOutputBlack;
+    record->position = header.position;
+    record->markIn = header.markIn;
+    record->markOut = header.markOut;
+    record->offset = header.offset;
+    record->loopCount = header.loopCount;
+    ptMeta->MarkChanged();
+    m_relationRebuild = 0;
 }
 
 bool CRamRecCommonDriver::OnShowState()

@@ -1,20 +1,31 @@
 // The driver of what the RAM recorder's channels share: the recorder's command block (memory modules, video
 // standard, clip deletes and clip writes), the mirror of the recorder's memory map into the metadata block,
-// the pairing of still fills with their keys, and the tally of the inputs that a channel records. The store
-// calls the commands under the video-object lock; its feedback task polls CheckFeedback without it.
+// the pairing of still fills with their keys, the tally of the inputs that a channel records, and the
+// picture device through which stills and clips travel as files. The store calls the commands under the
+// video-object lock; its feedback task polls CheckFeedback without it; the picture operations run in the task
+// that serves the file transfer.
 #pragma once
 
 #include "mixer/core/objects/cmd_dest_obj.h"
 #include "mixer/core/objects/video_input_number.h"
+#include "mixer/devices/ram_recorder/pictures/ram_rec_transfer_ifc.h"
+#include "mixer/devices/ram_recorder/ram_rec_meta.h"
 #include "mixer/hardware/registers/main_board/ram_recorder_windows.h"
 #include "mixer/hardware/registers/video_hardware_driver.h"
 
 #include <array>
+#include <memory>
+#include <span>
+#include <string_view>
 
 namespace mixer {
 
+class CPictureDeviceRamRecQsd;
 class CRamRecChannel;
-class CVideoBoardBase;
+class CRamRecFileTransferSupport;
+class CVideoBoardParallelQSD;
+struct CPixHeader;
+struct TRamRecClipRecord;
 struct _TRamRecCommonMeta;
 struct _TRamRecCommonOperational;
 struct _TRamRecCommonOperationalVolatile;
@@ -32,11 +43,17 @@ enum RamRecCommonChange : int
     kCommonStillWrite = 0x40,
 };
 
-class CRamRecCommonDriver : public CVideoHardwareDriver
+class CRamRecCommonDriver : public CVideoHardwareDriver, public CRamRecTransferIfc
 {
 public:
+    // The bus address of the recorder's picture data port.
+    static constexpr std::uint32_t kPictureDataPort = 0xA08084D0;
+
     CRamRecCommonDriver(const _TCmdDestObj& cmdDest, _TRamRecCommonOperational* operational,
                         _TRamRecCommonMeta*& meta, _TRamRecCommonOperationalVolatile* volatileState);
+    ~CRamRecCommonDriver() override;
+    CRamRecCommonDriver(const CRamRecCommonDriver&) = delete;
+    CRamRecCommonDriver& operator=(const CRamRecCommonDriver&) = delete;
 
     void InitDriver() override;
     bool OnShowState() override;
@@ -75,21 +92,66 @@ public:
     void ReconstructRelationTabel();
 
     // For the picture transfers: frame counts, the standard word, and where a frame lies in the recorder's
-    // memory in 256-byte units. A frame that no block of the memory map holds has no address: false.
-    std::uint32_t GetReadPixNumFrames() const;
-    std::uint32_t GetWritePixNumFrames() const;
-    std::uint32_t GetReadStandard() const
+    // memory in 256-byte units. A frame that no block of the memory map holds has no address: false. The
+    // starts take the main board's transfer lock, and TransferReady gives it back.
+    std::uint32_t GetReadPixNumFrames() const override;
+    std::uint32_t GetWritePixNumFrames() const override;
+    std::uint32_t GetReadStandard() const override
     {
         return m_pCommandBlock != nullptr ? m_pCommandBlock->videoStandard : 0;
     }
-    std::uint32_t GetWriteStandard() const { return GetReadStandard(); }
-    bool GetReadFrameAddress(std::uint32_t frame, std::uint32_t& address) const;
-    bool GetWriteFrameAddress(std::uint32_t frame, std::uint32_t& address) const;
+    std::uint32_t GetWriteStandard() const override { return GetReadStandard(); }
+    bool GetReadFrameAddress(std::uint32_t frame, std::uint32_t& address) const override;
+    bool GetWriteFrameAddress(std::uint32_t frame, std::uint32_t& address) const override;
+    int StartReadDmaTransfer(std::uint32_t address) const override;
+    int StartWriteDmaTransfer(std::uint32_t address) const override;
+    void TransferReady() const override;
+    std::uint32_t GetDmaAddress() const override { return kPictureDataPort; }
+
+    // The picture device's way to the pictures: the clip or still that the store selected for reading, and
+    // the one that receives a written file.
+    int DrivePixOpenRead();
+    int DrivePixRead(void* buffer, int size);
+    int DrivePixCloseRead();
+    int DrivePixOpenWrite();
+    int DrivePixWrite(const void* data, int size);
+    int DrivePixCloseWrite();
+    // This recorder has no use for these.
+    void DrivePixFlushWrite() {}
+    void DSPSetTrigger() {}
+    void ReadTransferBuffer() {}
+    void WriteTransferBuffer() {}
+    int DrivePixReadAligned() { return 0; }
+    int DrivePixWriteAligned() { return 0; }
+    int GetPixBytesTransferredWrite() const { return 0; }
+    int GetPixFrameCounter() const { return 0; }
+    bool WaitForStatus(std::uint16_t /*status*/) const { return false; }
+    std::uint32_t GetPixNumFrames() const { return GetReadPixNumFrames(); }
+
+    // The record being read: the selected clip, or the selected still slot.
+    const char* GetClipname() const;
+    std::span<const std::uint8_t> GetClipDate() const;
+    std::uint8_t GetClipVersion() const;
+    std::uint32_t GetClipMode() const;
+    std::uint32_t GetClipOptions() const;
+    std::uint32_t GetClipPosition() const { return 0; }
+    std::uint32_t GetClipMarkIn() const;
+    std::uint32_t GetClipMarkOut() const;
+    std::uint32_t GetClipOffset() const;
+    std::uint32_t GetClipLoopCount() const;
+    std::string_view GetClipRemark() const;
+    std::size_t GetClipRemarkLen() const { return kRamRecRemarkSize; }
+
+    // A written picture's header goes into the record that received it; its name is the one selected.
+    void WriteHeaderIntoMeta(const CPixHeader& header);
     // The free recording time, into the volatile record.
     bool CalculateFreeMem();
 
 private:
     int CheckCommonCommand();
+    const TRamRecClipRecord* ReadRecord() const;
+    CVideoBoardParallelQSD* MainBoard() const;
+    void AddPictureDevice();
     bool FrameAddress(std::uint32_t owner, std::uint32_t index, std::uint32_t& address) const;
     void InitSODIMM();
 
@@ -106,6 +168,9 @@ private:
     std::uint16_t m_lastDeletedClip = 0;
     std::uint16_t m_lastDeletedStill = 99;
     std::array<TRamRecChannelOperational*, 4> m_channelStates{};
+    CPictureDeviceRamRecQsd* m_pictureDevice = nullptr;  // the picture directory owns it
+    bool m_linkAdded = false;
+    std::unique_ptr<CRamRecFileTransferSupport> m_pcFileTransfer;
 };
 
 }  // namespace mixer

@@ -1,0 +1,364 @@
+#include "mixer/core/objects/data_base.h"
+#include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
+#include "mixer/devices/ram_recorder/pictures/bit_stream.h"
+#include "mixer/devices/ram_recorder/pictures/sintrel_ram_rec_converter.h"
+#include "mixer/devices/ram_recorder/store/ram_rec_common.h"
+#include "platform/board/calendar.h"
+#include "platform/board/dma.h"
+#include "platform/sim/video_frame.h"
+#include "support/mixer/frame_test.h"
+#include "support/tftp_peer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+namespace mixer {
+namespace {
+
+using Kw = RamRecChannelKeyword;
+using CommonKw = RamRecCommonKeyword;
+using test::Target;
+
+constexpr std::size_t kFileHeader = 50;
+constexpr std::size_t kSeparator = 4;
+constexpr std::size_t kStreamHeaders = 512;
+constexpr std::size_t kStillEntry = 42;
+
+Target Channel(int number, auto keyword)
+{
+    return {kRamRecCd, kRamRecFirstChannelCo + number - 1, keyword};
+}
+
+Target Common(CommonKw keyword)
+{
+    return {kRamRecCd, kRamRecCommonCo, keyword};
+}
+
+std::array<char, kRamRecNameSize> Name(std::string_view text)
+{
+    std::array<char, kRamRecNameSize> name{};
+    std::copy_n(text.begin(), std::min(text.size(), name.size()), name.begin());
+    return name;
+}
+
+struct Raster
+{
+    std::uint32_t blanking;
+    std::array<std::uint32_t, 2> fieldWords;
+    std::array<std::uint32_t, 2> active;
+    std::array<std::uint32_t, 2> total;
+};
+
+constexpr Raster k625Raster{280, {156992, 156928}, {288, 288}, {313, 312}};
+constexpr Raster k525Raster{268, {131840, 131328}, {244, 243}, {263, 262}};
+
+// A raw frame as the recorder keeps it: black blanking, smooth lines that differ with `seed`.
+std::string RawFrame(std::uint32_t standard, std::uint32_t seed)
+{
+    const Raster& raster = standard == 1 ? k625Raster : k525Raster;
+    std::vector<std::uint32_t> words(raster.fieldWords[0] + raster.fieldWords[1], 0);
+    std::uint32_t* field = words.data();
+    for (std::size_t f = 0; f < 2; ++f) {
+        tagBITWRITER writer;
+        BitWriter_Initialize(&writer, field, raster.fieldWords[f], 0, 0);
+        for (std::uint32_t line = 0; line < raster.total[f]; ++line) {
+            for (std::uint32_t n = 0; n < raster.blanking; ++n) {
+                BitWriter_WriteBits(&writer, n % 2 == 0 ? 512 : 64, 10);
+            }
+            for (std::uint32_t i = 0; line < raster.active[f] && i < 1440; ++i) {
+                BitWriter_WriteBits(&writer, (i * 3 + line * 13 + seed * 101) % 1024, 10);
+            }
+        }
+        BitWriter_Flush(&writer);
+        field += raster.fieldWords[f];
+    }
+    return {reinterpret_cast<const char*>(words.data()), words.size() * 4};
+}
+
+// The frame as a file carries it.
+std::string PictureFrame(std::uint32_t standard, const std::string& raw)
+{
+    ConvertInfo_FromRamRec from{.standard = standard,
+                                .flags = 1,
+                                .source = raw.data(),
+                                .sourceSize = static_cast<std::uint32_t>(raw.size())};
+    EXPECT_EQ(CSintrelRamRecConverter::Convert_FromRamRec(&from), 0U);
+    return {reinterpret_cast<const char*>(from.producedBuffer.data()), from.produced};
+}
+
+class PictureTransferTest : public test::FrameTest
+{
+protected:
+    static CRamRecCommon& Store() { return *FindObject<CRamRecCommon>({kRamRecCd, kRamRecCommonCo}); }
+
+    // Where the frame that is selected for reading, or the one that a write fills, lies: in bytes.
+    static std::uint32_t FrameByte(std::uint32_t frame, bool read)
+    {
+        std::uint32_t units = 0;
+        bool found = false;
+        Locked([&] {
+            const CRamRecCommonDriver* driver = Store().GetDriver();
+            found =
+                read ? driver->GetReadFrameAddress(frame, units) : driver->GetWriteFrameAddress(frame, units);
+        });
+        EXPECT_TRUE(found) << "frame " << frame;
+        return units * 256;
+    }
+
+    static void PutIntoRecorder(std::uint32_t byte, const std::string& raw)
+    {
+        os::sim::Main().WriteRecorderMemory(
+            byte, mixer::ByteSpan(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()));
+    }
+
+    static std::string InRecorder(std::uint32_t byte, std::size_t size)
+    {
+        const std::vector<std::uint8_t> bytes = os::sim::Main().ReadRecorderMemory(byte, size);
+        return {bytes.begin(), bytes.end()};
+    }
+
+    static std::uint16_t WriteStillSlot()
+    {
+        std::uint16_t slot = 0;
+        Locked([&] { slot = Store().Volatile().writeStillSlot; });
+        return slot;
+    }
+
+    std::string StillName(std::uint16_t slot)
+    {
+        std::string name;
+        std::size_t index = 0;
+        for (const test::Bytes& part : panel->ReadAll(Common(CommonKw::StillInfos))) {
+            for (std::size_t at = 0; at + kStillEntry <= part.size(); at += kStillEntry, ++index) {
+                if (index == slot) {
+                    const char* text = reinterpret_cast<const char*>(&part[at + 2]);
+                    name.assign(text, ::strnlen(text, kRamRecNameSize));
+                }
+            }
+        }
+        return name;
+    }
+
+    std::string ClipName(std::uint16_t clip)
+    {
+        constexpr std::size_t kClipEntry = 44;
+        std::string name;
+        std::size_t index = 0;
+        for (const test::Bytes& part : panel->ReadAll(Common(CommonKw::ClipInfos))) {
+            for (std::size_t at = 0; at + kClipEntry <= part.size(); at += kClipEntry, ++index) {
+                if (index == clip) {
+                    const char* text = reinterpret_cast<const char*>(&part[at + 2]);
+                    name.assign(text, ::strnlen(text, kRamRecNameSize));
+                }
+            }
+        }
+        return name;
+    }
+
+    // Records still `still` on channel 1, gives its frame a picture and selects it for reading.
+    std::string StillWithPicture(std::uint16_t still, std::uint32_t standard, std::uint32_t seed)
+    {
+        panel->Set(Channel(1, Kw::RecordStill), still);
+        RunFields(10);
+        panel->Set(Common(CommonKw::PixTransferReadStill), still, 1);
+        const std::string raw = RawFrame(standard, seed);
+        PutIntoRecorder(FrameByte(0, true), raw);
+        return raw;
+    }
+
+    test::TftpPeer client;
+};
+
+TEST_F(PictureTransferTest, AStillTravelsAsAPixStreamAndLoadsIntoTheSlotThatKeywordThreeChose)
+{
+    const std::string raw = StillWithPicture(5, 1, 0);
+    const std::optional<std::string> file = client.Get("/pix/ramrec");
+    ASSERT_TRUE(file.has_value());
+    ASSERT_GT(file->size(), kStreamHeaders);
+
+    EXPECT_EQ(file->substr(0, kFileHeader),
+              std::string("device:JX48\r\nPIXSTREAM_MF\r\nBIN_PIX\r\nVersion 1.0\r\n\0", 50));
+    EXPECT_EQ(file->substr(kFileHeader, kSeparator), std::string(4, '\xFF'));
+    const std::string header =
+        file->substr(kFileHeader + kSeparator, kStreamHeaders - kFileHeader - kSeparator);
+    EXPECT_EQ(header.back(), '\0') << "the headers end at byte 512";
+    EXPECT_EQ(header.find('\0'), header.size() - 1);
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    os::sysDateGet(&year, &month, &day);
+    const std::string date =
+        "date=" + std::to_string(day) + " " + std::to_string(month) + " " + std::to_string(year);
+    EXPECT_TRUE(header.starts_with("creator=QSD\r\nnumframes=1\r\n" + date)) << header;
+    EXPECT_NE(header.find("\r\nstandard=720x625_50i\r\nversion=1\r\nmode="), std::string::npos) << header;
+    const std::size_t remark = header.find("\r\nloop=1\r\nremark=");
+    ASSERT_NE(remark, std::string::npos) << header;
+    EXPECT_EQ(header.find_first_not_of(' ', remark + 17), header.size() - 1) << "an empty remark, padded";
+    EXPECT_EQ(file->substr(kStreamHeaders), PictureFrame(1, raw)) << "the picture data is the coded frame";
+
+    // Keyword 3 names the still and picks its slot; the file's picture and date go there.
+    panel->Set(Common(CommonKw::PixTransferWriteStill), Name("Back"), test::U16(7));
+    const std::uint16_t slot = WriteStillSlot();
+    ASSERT_LE(slot, kRamRecLastStill);
+    ASSERT_NE(slot, 5);
+    ASSERT_TRUE(client.Put("/pix/ramrec", *file));
+    RunFields(4);
+    EXPECT_EQ(InRecorder(FrameByte(0, false), raw.size()), raw) << "the raw frame is back, in slot " << slot;
+    EXPECT_EQ(StillName(slot), "Back");
+
+    panel->Set(Channel(1, Kw::LoadStill), test::U16(7));
+    RunFields(2);
+    Locked([&] {
+        const auto* channel = FindObject<CRamRecChannel>({kRamRecCd, kRamRecFirstChannelCo});
+        EXPECT_EQ(channel->State().activeStillId, 7) << "the loaded picture plays";
+    });
+    EXPECT_EQ(
+        os::sim::Main().ReadRecorderMemory(os::sim::MainBoard::kMetadataAddress + 38704 + slot * 156u, 5),
+        (std::vector<std::uint8_t>{'B', 'a', 'c', 'k', 0}))
+        << "and the recorder's own catalogue has it";
+}
+
+TEST_F(PictureTransferTest, AClipReadsFrameByFrameAndWritesIntoTheClipThatKeywordFiveStarts)
+{
+    panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{17});
+    RunFields(12);
+    panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{0});
+    RunFields(4);
+    panel->Set(Common(CommonKw::PixTransferReadClip), test::U16(1));
+    std::string expected;
+    std::vector<std::string> raws;
+    for (std::uint32_t frame = 0; frame < 3; ++frame) {
+        raws.push_back(RawFrame(1, frame + 1));
+        PutIntoRecorder(FrameByte(frame, true), raws.back());
+        expected += PictureFrame(1, raws.back());
+    }
+    std::uint32_t frames = 0;
+    Locked([&] { frames = Store().GetDriver()->GetReadPixNumFrames(); });
+    ASSERT_GE(frames, 3u);
+    for (std::uint32_t frame = 3; frame < frames; ++frame) {
+        expected += PictureFrame(1, InRecorder(FrameByte(frame, true), raws[0].size()));
+    }
+
+    // TFTP blocks straddle the frames, so requests run on into the next frame.
+    const std::optional<std::string> file = client.Get("/pix/ramrec");
+    ASSERT_TRUE(file.has_value());
+    EXPECT_NE(file->find("numframes=" + std::to_string(frames) + "\r\n"), std::string::npos);
+    EXPECT_EQ(file->size(), kStreamHeaders + expected.size());
+    EXPECT_TRUE(file->substr(kStreamHeaders) == expected) << "every frame of the clip, in order";
+
+    panel->Set(Common(CommonKw::PixTransferWriteClip), Name("Again"), test::U16(frames));
+    RunFields(4);
+    ASSERT_TRUE(client.Put("/pix/ramrec", *file)) << "a file that ends at a frame's end";
+    RunFields(4);
+    for (std::uint32_t frame = 0; frame < 3; ++frame) {
+        EXPECT_TRUE(InRecorder(FrameByte(frame, false), raws[frame].size()) == raws[frame])
+            << "frame " << frame;
+    }
+    EXPECT_EQ(ClipName(2), "Again");
+}
+
+TEST_F(PictureTransferTest, AFileCutInsideAFrameIsFinishedWithZeros)
+{
+    const std::string raw = StillWithPicture(2, 1, 3);
+    const std::string file = client.Get("/pix/ramrec").value_or("");
+    ASSERT_GT(file.size(), kStreamHeaders);
+    panel->Set(Common(CommonKw::PixTransferWriteStill), Name("Half"), test::U16(8));
+    const std::uint32_t target = FrameByte(0, false);
+    PutIntoRecorder(target, std::string(raw.size(), '\x55'));
+
+    const std::size_t half = kStreamHeaders + (file.size() - kStreamHeaders) / 2 / 4 * 4;
+    ASSERT_TRUE(client.Put("/pix/ramrec", file.substr(0, half)));
+    const std::string written = InRecorder(target, raw.size());
+    EXPECT_EQ(written.substr(0, 1000), raw.substr(0, 1000)) << "the frame begins as the file does";
+    EXPECT_EQ(written.substr(raw.size() - 1000), std::string(1000, '\0')) << "and ends in zeros";
+}
+
+// A frame that fails in any way gives the board's transfer lock back, so the next picture and the
+// recorder's catalogue still get through.
+TEST_F(PictureTransferTest, AFailedFrameLeavesTheRecorderFreeForTheNext)
+{
+    const std::string raw = StillWithPicture(4, 1, 5);
+    const std::string file = client.Get("/pix/ramrec").value_or("");
+    ASSERT_GT(file.size(), kStreamHeaders);
+    enum class Fault
+    {
+        RefusedStart,
+        NeverEnds,
+        NoPlace
+    };
+    for (const Fault fault : {Fault::RefusedStart, Fault::NeverEnds, Fault::NoPlace}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        os::sim::DmaFaults& faults = os::sim::Frame().dmaFaults;
+        std::string put = file;
+        if (fault == Fault::NoPlace) {
+            // A clip of two frames has one block of eight: the ninth frame has no place.
+            panel->Set(Common(CommonKw::PixTransferWriteClip), Name("Nowhere"), test::U16(2));
+            RunFields(4);
+            for (int frame = 1; frame < 9; ++frame) {
+                put += file.substr(kStreamHeaders);
+            }
+        } else {
+            panel->Set(Common(CommonKw::PixTransferWriteStill), Name("Fail"), test::U16(9));
+        }
+        faults.refuseStart = fault == Fault::RefusedStart;
+        faults.stall = fault == Fault::NeverEnds;
+        EXPECT_FALSE(client.Put("/pix/ramrec", put));
+        faults = {};
+        os::DmaDriverGet(0)->Service();
+        RunFields(4);
+        TakeErrors();
+
+        panel->Set(Common(CommonKw::PixTransferWriteStill), Name("Next"), test::U16(6));
+        const std::uint16_t slot = WriteStillSlot();
+        ASSERT_TRUE(client.Put("/pix/ramrec", file));
+        EXPECT_TRUE(InRecorder(FrameByte(0, false), raw.size()) == raw);
+        RunFields(4);
+        EXPECT_EQ(
+            os::sim::Main().ReadRecorderMemory(os::sim::MainBoard::kMetadataAddress + 38704 + slot * 156u, 5),
+            (std::vector<std::uint8_t>{'N', 'e', 'x', 't', 0}))
+            << "the catalogue is written back";
+        ASSERT_TRUE(client.Get("/pix/ramrec").has_value()) << "and a read still runs";
+    }
+}
+
+TEST_F(PictureTransferTest, OnlyAPixStreamOfTheFramesStandardLoads)
+{
+    os::sim::Main().SetReference(os::sim::Reference::Lines525);
+    RunSeconds(2);
+    const std::string raw = StillWithPicture(3, 0x102, 9);
+    const std::string file = client.Get("/pix/ramrec").value_or("");
+    ASSERT_GT(file.size(), kStreamHeaders);
+    ASSERT_NE(file.find("standard=720x525_59iLB\r\n"), std::string::npos);
+
+    // The header keeps its 512 bytes: what a shorter standard name frees goes into the padding.
+    const auto withStandard = [&](const std::string& standard) {
+        std::string changed = file;
+        const std::size_t shorter = 13 - standard.size();
+        changed.replace(changed.find("720x525_59iLB"), 13, standard);
+        changed.insert(kStreamHeaders - 1 - shorter, shorter, ' ');
+        return changed;
+    };
+    struct Case
+    {
+        std::string standard;
+        bool loads;
+    };
+    for (const Case& c :
+         {Case{"720x525_59i", true}, Case{"720x625_50i", false}, Case{"720x525_59iLB", true}}) {
+        panel->Set(Common(CommonKw::PixTransferWriteStill), Name("Std"), test::U16(11));
+        EXPECT_EQ(client.Put("/pix/ramrec", withStandard(c.standard)), c.loads) << c.standard;
+        TakeErrors();
+    }
+
+    std::string foreign = file;
+    foreign.replace(44, 3, "2.0");
+    EXPECT_TRUE(client.Put("/pix/ramrec", foreign)) << "only the first 36 characters are compared";
+    foreign.replace(0, 6, "DEVICE");
+    EXPECT_FALSE(client.Put("/pix/ramrec", foreign));
+    TakeErrors();
+}
+
+}  // namespace
+}  // namespace mixer

@@ -1,6 +1,8 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
 #include "mixer/devices/ram_recorder/store/ram_rec_common.h"
+#include "mixer/video/transition/state/transi_components.h"
+#include "mixer/video/transition/state/transi_keywords.h"
 #include "platform/board/calendar.h"
 #include "platform/kernel/clock.h"
 #include "platform/sim/video_frame.h"
@@ -205,6 +207,31 @@ TEST_F(RamRecorderTest, TheTransitionScrubsBetweenTheMarksOnTheRightField)
         const std::uint32_t expected = c.firstField + (os::sysClkField() != 0 ? 1 : 0);
         RunFields(1);
         EXPECT_EQ(os::sim::Main().Recorder().Position(0), expected) << "amount " << c.amount;
+    }
+}
+
+// The bank's first misc function is RAM recorder 1: the fader's stroke is the channel's way from in to out.
+TEST_F(RamRecorderTest, WithTheRecorderAsEffectReceiverTheBanksFaderScrubsTheChannel)
+{
+    constexpr std::uint8_t kMarkTimecode = 1;
+    panel->Set(Channel(1, VtrKeyword::InMark), kMarkTimecode, TBinaryTime(0, 0, 2, 0).ToBcd());
+    panel->Set(Channel(1, VtrKeyword::OutMark), kMarkTimecode, TBinaryTime(0, 0, 4, 0).ToBcd());
+    const auto bank = [](TransiKeyword keyword) { return Target{Cd::ME1, BankCo::Transi, keyword}; };
+    constexpr std::uint8_t kRamRecorder1 = 10;
+    panel->Set(bank(TransiKeyword::CompMiscFunc), 0, kRamRecorder1);
+    panel->Set(bank(TransiKeyword::NextTransBits), test::U16(Comp::kBackgroundBits | Comp::Bit(Comp::Misc1)));
+    RunFields(3);
+
+    const std::uint32_t in = 2 * 50;
+    const std::uint32_t range = 2 * 50;
+    constexpr int kFull = VC_AMOUNT_MAX;
+    for (const int fader : {kFull / 4, kFull / 2, kFull * 3 / 4, kFull}) {
+        panel->Set(bank(TransiKeyword::Fader), test::I16(fader));
+        RunFields(3);
+        const std::uint32_t position = os::sim::Main().Recorder().Position(0);
+        const std::uint32_t expected = in + static_cast<std::uint32_t>(std::int64_t{fader} * range / kFull);
+        EXPECT_LE(position > expected ? position - expected : expected - position, 1u)
+            << "fader " << fader << ": on the field of the right parity, within one of " << expected;
     }
 }
 

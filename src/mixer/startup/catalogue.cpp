@@ -50,6 +50,7 @@
 #include "mixer/devices/audio_mixer/ext_esam2.h"
 #include "mixer/devices/automation/ext_automation_control.h"
 #include "mixer/devices/aux_panel/aux_cp.h"
+#include "mixer/devices/dvx/dvx_channel.h"
 #include "mixer/devices/dvx/dvx_common.h"
 #include "mixer/devices/editor/vsd_ctl.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus.h"
@@ -226,8 +227,8 @@ constexpr Row kRows[] = {
     {0x17, {0x01, 0x0F}, "PORT{n}", Make<CSerPort>},
 
     {kExtDveCd, {0x01, 0x02}, "DVE{n}", Make<CExtDve>},
-    {0x13, {0x10, 0x13}, "DVXCHANNEL{n}", nullptr},  // PENDING(devices): CDVxChannel
-    {0x13, 0x18, "DVXCHANNELG", nullptr},  // PENDING(devices): CDVxChannel
+    {kDVxCd, {0x10, 0x13}, "DVXCHANNEL{n}", Make<CDVxChannel>},
+    {kDVxCd, 0x18, "DVXCHANNELG", Make<CDVxChannel>},
     {kDVxCd, kDVxCommonCo, "DVXCOMMON", Make<CDVxCommon>},
     {kRamRecCd, {0x10, 0x13}, "RAMRECCHANNEL{n}", Make<CRamRecChannel>},
     {kRamRecCd, kRamRecCommonCo, "RAMRECCOMMON", Make<CRamRecCommon>},

@@ -38,6 +38,17 @@ struct TAppDve
     std::uint8_t keyBusCoupled = 0;
 };
 
+// A DVx channel's entry.
+struct _TDVxChannelApplication
+{
+    std::int8_t identLength = 0;
+    std::array<char, 21> ident{};
+    std::uint8_t reverse = 0;
+    std::uint8_t keyBusCoupled = 0;
+    std::array<std::uint8_t, 4> reserved{};
+};
+static_assert(sizeof(_TDVxChannelApplication) == 28);
+
 struct TAppGpi
 {
     CountedName<32> name{};
@@ -169,7 +180,7 @@ struct TAppSet
     std::array<TAppMeMisc, 5> meMisc{};  // the last is the half bank's
     std::array<_TVidInpApp, 179> videoInput{};
     std::array<TAuxCrspApplication, 48> auxBus{};
-    std::array<std::uint8_t, 140> dvxChannel{};
+    std::array<_TDVxChannelApplication, 5> dvxChannel{};
     std::array<TAppTallyIndex, 5> tally{};
 
     Le<std::uint16_t> VideoStore_VKLevel;
@@ -183,6 +194,7 @@ static_assert(offsetof(TAppSet, ColorLimit) == 0x00F8 && offsetof(TAppSet, Field
 static_assert(offsetof(TAppSet, dve) == 0x0126 && offsetof(TAppSet, gpi) == 0x1730);
 static_assert(offsetof(TAppSet, gpo) == 0x1FB0 && offsetof(TAppSet, meMisc) == 0x37B0);
 static_assert(offsetof(TAppSet, videoInput) == 0x3832 && offsetof(TAppSet, auxBus) == 0x462E);
+static_assert(offsetof(TAppSet, dvxChannel) == 18926);
 static_assert(offsetof(TAppSet, tally) == 0x4A7A && offsetof(TAppSet, ProductionCrop4To3) == 0x4AF6);
 
 // The settings objects have the application's number as their co.

@@ -1,5 +1,5 @@
-// The driver of a DVx effects channel. This frame has no such hardware: every drive is empty and every query
-// gives 0 or false.
+// The driver of a DVx effects channel. It is handed the channel's operational and volatile records. This
+// frame has no such hardware: every drive is empty and every query gives 0 or false.
 #pragma once
 
 #include "mixer/base/time/binary_time.h"
@@ -10,18 +10,22 @@
 namespace mixer {
 
 struct _TDVxFrame;
+struct _TDVxChannelOperational;
+struct _TDVxChannelVolatile;
 
 class CDVxChannelDriver : public CXBarBaseDriver
 {
 public:
-    explicit CDVxChannelDriver(const _TCmdDestObj& cmdDest)
-        : CXBarBaseDriver(cmdDest, os::format("DVXCHANNEL%c_DRV", Letter(cmdDest.co)))
+    explicit CDVxChannelDriver(const _TCmdDestObj& cmdDest, _TDVxChannelOperational* operational = nullptr,
+                               _TDVxChannelVolatile* volatileState = nullptr, std::uint8_t channelIdx = 0)
+        : CXBarBaseDriver(cmdDest, os::format("DVXCHANNEL%c_DRV", Letter(cmdDest.co))),
+          m_operational(operational), m_volatile(volatileState), m_channelIdx(channelIdx)
     {
     }
 
     bool OnShowState() override
     {
-        os::printf("*** CDVxChannelBaseDriver ***\nchannelIdx=%d\n", 0);
+        os::printf("*** CDVxChannelBaseDriver ***\nchannelIdx=%d\n", m_channelIdx);
         return true;
     }
 
@@ -73,14 +77,14 @@ public:
 
     int CheckFeedback() { return 0; }
 
-    bool GetAutoKey() { return false; }
-    bool GetFreeze() { return false; }
-    bool GetMirrorSource() { return false; }
-    bool GetMirrorSourceFar() { return false; }
-    bool GetPageTurn() { return false; }
-    bool GetPause() { return false; }
-    bool GetReadOut() { return false; }
-    bool GetWashMode() { return false; }
+    std::uint8_t GetAutoKey() { return 0; }
+    std::uint8_t GetFreeze() { return 0; }
+    std::uint8_t GetMirrorSource() { return 0; }
+    std::uint8_t GetMirrorSourceFar() { return 0; }
+    std::uint8_t GetPageTurn() { return 0; }
+    std::uint8_t GetPause() { return 0; }
+    std::uint8_t GetReadOut() { return 0; }
+    std::uint8_t GetWashMode() { return 0; }
 
     int GetGeometricParams() { return 0; }
     int GetTransTypes() { return 0; }
@@ -89,6 +93,10 @@ public:
     int WriteDVxFrames(std::uint32_t, std::uint32_t, const _TDVxFrame*) { return 0; }
 
 private:
+    _TDVxChannelOperational* m_operational = nullptr;
+    _TDVxChannelVolatile* m_volatile = nullptr;
+    std::uint8_t m_channelIdx = 0;
+
     static char Letter(std::uint8_t co)
     {
         using namespace node_address;

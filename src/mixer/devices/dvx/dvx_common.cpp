@@ -4,6 +4,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/devices/dvx/dvx_channel.h"
 #include "mixer/devices/dvx/dvx_frame.h"
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/system/environment/mf_environment.h"
@@ -118,7 +119,9 @@ bool CDVxCommon::Init(_TCmdDestObj cdCo, CVideoState* state)
         ok = false;
     }
     m_pcDVxCommonDrv = std::make_unique<CDVxCommonDriver>(cdCo);
-    // PENDING(dvx): the five channels, found by kDVxCd and DVxCoTable once the channel objects exist.
+    for (std::size_t c = 0; c < kDVxChannels; ++c) {
+        m_pDVxChannel[c] = FindObject<CDVxChannel>({kDVxCd, DVxCoTable[c]});
+    }
     Listen<&CDVxCommon::SetVideoStandard>(SystemEvent::VideoStandardChanged, this);
     for (std::uint8_t bank = 0; bank < kBanks; ++bank) {
         const PVideoObject transition = CDataBase::GetInstance()->GetVideoObject({bank, kTransitionCo}, true);
@@ -183,6 +186,11 @@ CDriverInitIfc* CDVxCommon::GetVideoHardwareDriver(int index) const
 void CDVxCommon::MakeTally(int colour, std::uint8_t keyword)
 {
     m_pcDVxCommonDrv->MakeTally(colour, keyword, m_tCdCo);
+}
+
+void CDVxCommon::MakeTally(int colour, std::uint8_t keyword, _TCmdDestObj channel)
+{
+    m_pcDVxCommonDrv->MakeTally(colour, keyword, channel);
 }
 
 std::uint8_t CDVxCommon::GetCurrentEffect(std::uint8_t channel) const
@@ -348,14 +356,15 @@ int CDVxCommon::ReadDVxFrames(std::uint8_t channel, std::uint32_t start, std::ui
     if (dvxSaveEffectMode == DVX_SAVE_FROM_CACHE) {
         return m_pcDVxCommonDrv->ReadDVxFramesFromCache(channel, start, count, frames);
     }
-    // PENDING(dvx): the channel's own frame read, once the channel objects exist.
-    return 0;
+    CDVxChannel* owner = channel < kDVxChannels ? m_pDVxChannel[channel] : nullptr;
+    return owner != nullptr ? owner->ReadDVxFrames(start, count, frames) : 0;
 }
 
-int CDVxCommon::WriteDVxFrames(std::uint8_t, std::uint32_t, std::uint32_t, const _TDVxFrame*)
+int CDVxCommon::WriteDVxFrames(std::uint8_t channel, std::uint32_t start, std::uint32_t count,
+                               const _TDVxFrame* frames)
 {
-    // PENDING(dvx): the channel's frame write, once the channel objects exist.
-    return 0;
+    CDVxChannel* owner = channel < kDVxChannels ? m_pDVxChannel[channel] : nullptr;
+    return owner != nullptr ? owner->WriteDVxFrames(start, count, frames) : 0;
 }
 
 void CDVxCommon::TriggerGetDVxEffectInfo(std::uint8_t effectNo)
@@ -397,7 +406,9 @@ void CDVxCommon::SelectEffect(std::uint8_t effectNo, EDVxLoadEffectMode mode)
         if (source.IsChannelUsed(c)) {
             TakeActiveArchitecture(c, source);
             active.currentEffect[c] = current;
-            // PENDING(dvx): the channel's own SelectEffect(sourceNo, mode).
+            if (m_pDVxChannel[c] != nullptr) {
+                m_pDVxChannel[c]->SelectEffect(sourceNo, mode);
+            }
         } else if (active.currentEffect[c] != current) {
             TakeActiveArchitecture(c, m_pDVxEffects[active.currentEffect[c] % kDVxRecords]);
         } else {
@@ -407,7 +418,9 @@ void CDVxCommon::SelectEffect(std::uint8_t effectNo, EDVxLoadEffectMode mode)
             active.archOutput[c] = kOutputAlone;
             active.playbackOptions[c] = 0;
         }
-        // PENDING(dvx): the channel's loop off (SetDveLoop(0)).
+        if (m_pDVxChannel[c] != nullptr) {
+            m_pDVxChannel[c]->SetDveLoop(0);
+        }
     }
     CheckAndCorrectArchitectures(current);
     m_pcDVxCommonDrv->DriveArchitectureGroup();
@@ -475,27 +488,50 @@ _TVideoInputNumber CDVxCommon::GetDveKeyOutput(std::uint8_t channel) const
     return _TVideoInputNumber::FromPacked(row != nullptr ? row->key : 0);
 }
 
-void CDVxCommon::SetDveInput(std::uint8_t channel, FxStreams, bool)
+// The channels of the given channel's group that count themselves in it too. A channel other than the given
+// one takes part only with input architecture 1.
+template <typename Call>
+void CDVxCommon::ForEachOfGroup(std::uint8_t channel, Call call)
 {
     if (channel >= kDVxArchChannels) {
         return;
     }
-    // PENDING(dvx): each channel of the group takes the streams (CDVxChannel::SetDveInput).
-}
-
-void CDVxCommon::SetDveLoop(std::uint8_t channel, std::uint8_t)
-{
-    if (channel >= kDVxArchChannels) {
-        return;
+    const std::uint8_t group = m_pVolatile->archGroup[channel];
+    for (std::uint8_t c = 0; c < kDVxArchChannels; ++c) {
+        const auto bit = static_cast<std::uint8_t>(1u << c);
+        if ((group & bit) == 0 || (m_pVolatile->archGroup[c] & bit) == 0 || m_pDVxChannel[c] == nullptr) {
+            continue;
+        }
+        if (c != channel && m_pVolatile->archInput[c] != 1) {
+            continue;
+        }
+        call(*m_pDVxChannel[c]);
     }
-    // PENDING(dvx): each channel of the group switches its loop (CDVxChannel::SetDveLoop).
 }
 
+void CDVxCommon::SetDveInput(std::uint8_t channel, FxStreams streams, bool)
+{
+    ForEachOfGroup(channel, [streams](CDVxChannel& member) { member.SetDveInput(streams); });
+}
+
+void CDVxCommon::SetDveLoop(std::uint8_t channel, std::uint8_t loop)
+{
+    ForEachOfGroup(channel, [loop](CDVxChannel& member) { member.SetDveLoop(loop); });
+}
+
+// A keyword for a whole group: each channel of the sender's group handles it once, the sender too.
 void CDVxCommon::ParseMessageClients(CVideoObject* channel, CVideoObjectMsg& msg)
 {
-    // PENDING(dvx): the group's channels handle the keyword once each, the sending one included.
-    (void)channel;
-    (void)msg;
+    const auto* sender = dynamic_cast<CDVxChannel*>(channel);
+    if (sender == nullptr || sender->GetChannelIdx() >= kDVxChannels) {
+        return;
+    }
+    const std::uint8_t group = m_pVolatile->archGroup[sender->GetChannelIdx()];
+    for (std::uint8_t c = 0; c < kDVxArchChannels; ++c) {
+        if ((group & (1u << c)) != 0 && m_pDVxChannel[c] != nullptr) {
+            m_pDVxChannel[c]->ParseGroupMessage(msg);
+        }
+    }
 }
 
 void CDVxCommon::TransiNotifyDVxEffectChanged()
@@ -527,9 +563,10 @@ void CDVxCommon::TransiCheckFxStream(FxStreams streams, std::uint8_t receiverCo)
     TransiCheckFxStream(streams.front().GetInputCd(), streams, receiverCo);
 }
 
+// Without streams this lets the bank's transition know that the channel no longer takes the bank.
 void CDVxCommon::TransiCheckFxStream(std::uint8_t bank, FxStreams streams, std::uint8_t receiverCo)
 {
-    if (streams.empty() || bank >= m_transiDVxIfc.size() || m_transiDVxIfc[bank] == nullptr) {
+    if (bank >= m_transiDVxIfc.size() || m_transiDVxIfc[bank] == nullptr) {
         return;
     }
     m_transiDVxIfc[bank]->CheckFxStream(streams, receiverCo);

@@ -156,6 +156,8 @@ public:
     int GetApplicationFilesTitle(std::span<char> title, std::uint8_t application) const override;
     CDriverInitIfc* GetVideoHardwareDriver(int index) const override;
     void MakeTally(int colour, std::uint8_t keyword) override;
+    // A channel on air: the hardware's tally of that channel.
+    void MakeTally(int colour, std::uint8_t keyword, _TCmdDestObj channel);
     bool OnShowState() override;
 
     // Runs in the load task, or at once in the caller (see LoadAllDVxEffects).
@@ -234,6 +236,8 @@ private:
     void FileTask(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second);
     void SaveTask(std::uint8_t source, std::uint8_t destination);
     void WaitForOwnId(const os::TASK_ID& id) const;
+    template <typename Call>
+    void ForEachOfGroup(std::uint8_t channel, Call call);
     void MarkChanged(std::initializer_list<std::uint8_t> effects);
     bool TransferEffectFile(std::uint8_t source, std::uint8_t destination, bool move);
     void AnswerEffectInfo(const CVideoObjectMsg& msg, std::uint8_t effectNo, Route route, bool more);

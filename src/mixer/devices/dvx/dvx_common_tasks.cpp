@@ -5,6 +5,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/video_lock.h"
+#include "mixer/devices/dvx/dvx_channel.h"
 #include "mixer/devices/dvx/dvx_common.h"
 #include "mixer/storage/transfer/archive_file_driver.h"
 #include "platform/io/console.h"
@@ -89,7 +90,11 @@ void CDVxCommon::FeedbackTask()
     for (;;) {
         os::taskDelay(1);
         CheckFeedback();
-        // PENDING(dvx): CDVxChannel::CheckFeedback of each channel that exists.
+        for (CDVxChannel* channel : m_pDVxChannel) {
+            if (channel != nullptr) {
+                channel->CheckFeedback();
+            }
+        }
     }
 }
 
@@ -141,6 +146,8 @@ void CDVxCommon::LoadTask()
         os::printf("Loading DVxEffects internally ");
         const VideoLock lock;
         loadAll(false);
+        // The start drove the last played effect before its record was there: the channels take it now.
+        SelectEffect(m_pOperational->lastEffectPlay, DVX_LOAD_PLAY);
     } else if (!m_pcDVxCommonDrv->IsVideoProcessing()) {
         os::printf("Loading DVxEffects delayed ...");
     } else if (m_pcDVxCommonDrv->DriveStartLoadAllDVxEffects()) {

@@ -1,7 +1,5 @@
 // The objects that serve the video objects: creating them, introducing them to each other, and deleting them.
 #include "mixer/startup/mixer.h"
-#include "mixer/video/transform/calc/te_manager.h"
-#include "mixer/video/transform/hardware/te_adapted2_me_board.h"
 #include "mixer/video/transform/parameters/kw_param.h"
 
 #include "mixer/application/control/app_control_keywords.h"
@@ -43,6 +41,8 @@
 #include "mixer/video/picture/correction/rgb_corr.h"
 #include "mixer/video/sources/input_definition.h"
 #include "mixer/video/tally/tally_mf.h"
+#include "mixer/video/transform/calc/te_manager.h"
+#include "mixer/video/transform/hardware/te_adapted2_me_board.h"
 #include "mixer/video/transition/resources/resource_dve.h"
 #include "mixer/video/wipe/object/wipe.h"
 

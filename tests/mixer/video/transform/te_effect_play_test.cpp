@@ -8,6 +8,15 @@
 #include "mixer/video/transform/calc/te_constants.h"
 #include "mixer/video/transform/levels/te_common_vid_obj.h"
 #include "mixer/video/transform/master/te_master.h"
+#include "mixer/video/keyer/key_keywords.h"
+#include "mixer/video/transition/state/transi_components.h"
+#include "mixer/video/transition/state/transi_keywords.h"
+#include "mixer/video/sources/input_keywords.h"
+#include "mixer/video/sources/source_numbers.h"
+#include "mixer/video/tally/tally_keywords.h"
+#include "mixer/video/tally/tally_table.h"
+#include "mixer/video/buses/bus_keywords.h"
+#include "mixer/video/transition/object/transi.h"
 #include "platform/sim/video_frame.h"
 #include "support/mixer/frame_test.h"
 
@@ -70,11 +79,27 @@ double TimeAt(const test::Bytes& bytes, std::size_t offset)
 class TEEffectPlayTest : public test::FrameTest
 {
 protected:
+    // The inputs among the first twenty that have a red tally.
+    std::set<int> OnAir()
+    {
+        RunFields(6);
+        const test::Bytes red = panel->Read<test::Bytes>({kTallyOverAll, TallyKeyword::TallyOut});
+        std::set<int> inputs;
+        for (int input = 1; input <= 20; ++input) {
+            const int bit =
+                TallyPlaces().at(FindTallyPlace({Cd::Input, static_cast<std::uint8_t>(input)}, 0)).bit;
+            if ((red.at(1 + bit / 8) >> bit % 8 & 1) != 0) {
+                inputs.insert(input);
+            }
+        }
+        return inputs;
+    }
+
     // Effect 5 on channel 1 alone: the picture whole at 0, twice as large two seconds later.
-    void MakeEffect()
+    void MakeEffect(std::uint16_t channels = 0x0001)
     {
         panel->Set({Cd::ME1, kChannel1, kSetDefaults}, std::uint8_t{1});
-        panel->Set(Master(Kw::Enable), std::uint16_t{0x0001});
+        panel->Set(Master(Kw::Enable), channels);
         panel->Set(Master(Kw::Store), kEffect);
         panel->Set(Master(Kw::EditCursorTime), kEnd);
         SetSize(kEndSize);
@@ -259,6 +284,70 @@ TEST_F(TEEffectPlayTest, PanelsHearTheLevelsAndAPasteShiftsTheLaterKeyframes)
     panel->Set(Master(Kw::EditCursorTime), 900.0F);
     RunFields(2);
     EXPECT_EQ(Size(), kEndSize) << "the old last keyframe, moved on";
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+std::array<int, 2> KeyPriorities()
+{
+    std::array<int, 2> priorities{};
+    test::FrameTest::Locked([&] {
+        const CTransiCoreParam& transition =
+            *FindObject<CTransi>({Cd::ME1, BankCo::Transi})->GetTransiCoreParam();
+        priorities = {transition.GetKeyerPri(0), transition.GetKeyerPri(1)};
+    });
+    return priorities;
+}
+
+// A transition of the whole bank through the effect: key 1 comes in through channel 1 while the effect runs
+// along the transition. Its fill is on air while the channel's picture is on the screen, and the order of the
+// channels becomes the order of the keys.
+TEST_F(TEEffectPlayTest, ABankTransitionThroughTheEffectDrivesItAndItsTallyAndOrder)
+{
+    constexpr std::uint8_t kChannel2 = 0xA2;
+    constexpr std::uint8_t kChannelPriority = 45;
+    const auto transition = [](TransiKeyword keyword) { return Target{Cd::ME1, BankCo::Transi, keyword}; };
+    MakeEffect(0x0003);
+    panel->Set({Cd::ME1, BankCo::Key1, KeyKeyword::FillSource}, _TVideoInputNumber{7});
+    for (const int keyer : {0, 1}) {
+        panel->Set({Cd::ME1, BankCo::Key1 + keyer, KeyKeyword::VovOn}, 1);
+    }
+    panel->Set(transition(TransiKeyword::NextTrans), Comp::Key1, 1);
+    panel->Set(transition(TransiKeyword::NextTrans), Comp::BgndA, 0);
+    panel->Set(transition(TransiKeyword::TransitionType), 0, TransType::Vov);
+    panel->Set(transition(TransiKeyword::AutoTime), 0, test::U16(50));
+    panel->Set({Cd::PP, BankCo::Crossbar, CrossbarKeyword::Program},
+               _TVideoInputNumber{static_cast<std::uint8_t>(IN_PROGRAM_PP + Cd::ME1)});
+    EXPECT_THAT(OnAir(), testing::IsEmpty());
+
+    panel->Event(transition(TransiKeyword::StartAuto), Comp::Master);
+    RunFields(50);
+    EXPECT_NEAR(Size(), (kStartSize + kEndSize) / 2, 0.2F) << "half-way through the transition";
+    EXPECT_EQ(OnAir(), std::set<int>{7});
+    RunFields(60);
+    EXPECT_EQ(Size(), kEndSize);
+    EXPECT_EQ(OnAir(), std::set<int>{7});
+
+    // Out of the picture, off air.
+    panel->Set({Cd::ME1, kChannel1, kSourceView}, std::uint8_t{2}, 100.0F);
+    EXPECT_THAT(OnAir(), testing::IsEmpty());
+    panel->Set({Cd::ME1, kChannel1, kSourceView}, std::uint8_t{2}, 0.0F);
+    EXPECT_EQ(OnAir(), std::set<int>{7});
+
+    // Channel 2 in front: key 2 goes before key 1, and back.
+    const std::array<int, 2> before = KeyPriorities();
+    panel->Set({Cd::ME1, kChannel2, kChannelPriority}, std::uint16_t{3});
+    panel->Set({Cd::ME1, kChannel1, kChannelPriority}, std::uint16_t{0});
+    RunFields(4);
+    EXPECT_EQ(KeyPriorities(), (std::array<int, 2>{before[1], before[0]}));
+    panel->Set({Cd::ME1, kChannel1, kChannelPriority}, std::uint16_t{3});
+    panel->Set({Cd::ME1, kChannel2, kChannelPriority}, std::uint16_t{0});
+    RunFields(4);
+    EXPECT_EQ(KeyPriorities(), before);
 }
 
 }  // namespace

@@ -1,9 +1,16 @@
-// A short show, played through one panel from connecting to loading the stored application after a restart.
-// Each step is checked where an operator and the studio would see it: feedback, tally and the boards.
+// A short show, played through one panel from connecting to loading the stored application after a restart:
+// cuts, mixes, wipes and keys, a memory recalled by a dissolve, an effect of the transform engine run by a
+// transition, a still of the RAM recorder keyed, and a GPI. Each step is checked where an operator and the
+// studio would see it: feedback, tally and the boards.
 #include "mixer/application/control/app_control_keywords.h"
 #include "mixer/application/settings/app_settings_keywords.h"
 #include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/devices/gpi/gpi.h"
+#include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
+#include "mixer/recall/memories/memo_keywords.h"
+#include "mixer/recall/memories/memo_state.h"
+#include "mixer/recall/memories/object/memo.h"
 #include "mixer/system/system_keywords.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/keyer/key_keywords.h"
@@ -11,11 +18,16 @@
 #include "mixer/video/sources/source_numbers.h"
 #include "mixer/video/tally/tally_keywords.h"
 #include "mixer/video/tally/tally_table.h"
+#include "mixer/video/transform/calc/te_constants.h"
+#include "mixer/video/transform/levels/te_common_vid_obj.h"
+#include "mixer/video/transform/master/te_master.h"
 #include "mixer/video/transition/state/transi_components.h"
 #include "mixer/video/transition/state/transi_keywords.h"
 #include "mixer/video/wipe/generator/wipe_wash.h"
 #include "mixer/video/wipe/object/wipe_keywords.h"
 #include "platform/net/inet.h"
+#include "platform/sim/controller.h"
+#include "platform/sim/video_frame.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/registers.h"
 #include "support/tftp_peer.h"
@@ -68,6 +80,27 @@ constexpr Target Aux(AuxKeyword keyword)
 {
     return {kAuxBusCd, 1, keyword};
 }
+
+constexpr _TCmdDestObj kMemo{Cd::ME1, kMemoCo};
+constexpr int kRegister = 5;
+constexpr Target kOpacity{Cd::ME1, BankCo::Key1, KeyKeyword::KeyOpacity};
+
+constexpr std::uint8_t kEffect = 5;
+constexpr std::uint8_t kChannel1 = 0xA1;
+constexpr std::uint8_t kSourceView = 2;  // entry 1 is the picture's size
+constexpr Target TransformMaster(TEMasterKeyword keyword)
+{
+    return {Cd::ME1, CTEMaster::kCo, static_cast<std::uint8_t>(keyword)};
+}
+
+constexpr Target Gpi(GpiKeyword keyword)
+{
+    return {kGpiCd, 1, keyword};
+}
+
+// A panel's set of input 5 on the preset bus of bank 1, as a GPI fires it.
+const test::Bytes kPresetFive{0x24, Cd::ME1, BankCo::Crossbar,
+                              static_cast<std::uint8_t>(CrossbarKeyword::Preset), 5};
 
 constexpr Target kStore{kAppControl, AppControlKeyword::StoreApplication};
 constexpr Target kStored{kAppControl, AppControlKeyword::StoreAppliReady};
@@ -165,6 +198,63 @@ protected:
         return std::string(reader.CountedText());
     }
 
+    // Effect 5 on channel 1 of bank 1: the picture whole at its start, twice as large two seconds on.
+    void MakeEffect()
+    {
+        const auto size = [this](float value) {
+            panel->Set({Cd::ME1, kChannel1, kSourceView}, std::uint8_t{1}, value);
+        };
+        panel->Set({Cd::ME1, kChannel1, 16}, std::uint8_t{1});  // the defaults
+        panel->Set(TransformMaster(TEMasterKeyword::Enable), std::uint16_t{0x0001});
+        panel->Set(TransformMaster(TEMasterKeyword::Store), kEffect);
+        panel->Set(TransformMaster(TEMasterKeyword::EditCursorTime), 600.0F);
+        size(2.0F);
+        panel->Set(TransformMaster(TEMasterKeyword::InsertAfter));
+        panel->Set(TransformMaster(TEMasterKeyword::EditMode), std::uint8_t{0});
+        panel->Set(TransformMaster(TEMasterKeyword::EditCursorTime), 0.0F);
+        panel->Set(TransformMaster(TEMasterKeyword::AutoRun), std::uint8_t{0});
+        RunFields(10);
+    }
+
+    static float PictureSize()
+    {
+        float size = 0;
+        Locked([&] { size = FindObject<CTECommonVidObj>({Cd::ME1, kChannel1})->StateRecord().mBasic.mSize; });
+        return size;
+    }
+
+    // The horizontal step of keyer 1's picture plane on bank 1's transform engine.
+    static std::uint16_t PlaneStep()
+    {
+        constexpr std::uint32_t kEngineWindow = 0xC000;
+        constexpr int kWord = kTransformsBaseRegisterOffsetCh0 + kPlaneXoffset + kDeltaXOffset;
+        return os::sim::Bank(Cd::ME1).Read16(kEngineWindow + 2 * kWord);
+    }
+
+    static bool HasEffect()
+    {
+        bool stored = false;
+        Locked([&] { stored = !CTEMaster::Find(Cd::ME1)->areLevelsEmpty(kEffect); });
+        return stored;
+    }
+
+    static int RegisterType()
+    {
+        int type = -1;
+        Locked([&] {
+            const TRegisterListEntry* entry =
+                CMemo::GetMemo(kMemo.cd, kMemo.co)->RegisterListEntry(kRegister);
+            type = entry != nullptr ? entry->type : -1;
+        });
+        return type;
+    }
+
+    static void GpiLevel(std::uint32_t levels)
+    {
+        os::sim::Controller().gpiLevels = levels;
+        RunFields(3);
+    }
+
     std::unique_ptr<test::TftpPeer> server;
 };
 
@@ -258,6 +348,83 @@ TEST_F(ShowTest, AShowFromConnectingToLoadingTheStoredApplication)
     EXPECT_EQ(OnBoard(test::Map().logAux[0].src), CrossbarCode(9));
     EXPECT_EQ(OnAir(), Sources{9});
 
+    // Bank 1 goes into memory register 5; changed, it comes back by a dissolve of ten frames: the key's
+    // opacity moves on the way, and the crosspoints change at its end.
+    panel->Set(kOpacity, I16(4000));
+    Settle();
+    panel->Event({kMemo, MemoKeyword::StoreSnapshot}, kRegister, 0xFE, 0xFF);
+    RunFields(2);
+    Switch(Program(Cd::ME1), 3);
+    panel->Set(kOpacity, I16(1000));
+    Settle();
+    EXPECT_EQ(OnAir(), Sources{3});
+    panel->Set({kMemo, MemoKeyword::Select}, 1, kRegister);
+    panel->Set({kMemo, MemoKeyword::AutoTime}, U16(10));
+    panel->Set({kMemo, MemoKeyword::Operation}, OP_MODE_AUTO);
+    RunFields(9);
+    const int halfway = panel->Read<std::int16_t>(kOpacity);
+    EXPECT_GT(halfway, 1500);
+    EXPECT_LT(halfway, 3500);
+    EXPECT_EQ(OnBoard(Bank(Cd::ME1).logCrossbar.programSrc), CrossbarCode(3));
+    RunFields(20);
+    EXPECT_EQ(panel->Read<std::int16_t>(kOpacity), 4000);
+    EXPECT_EQ(panel->Read(Program(Cd::ME1)), 9);
+    EXPECT_EQ(OnBoard(Bank(Cd::ME1).logCrossbar.programSrc), CrossbarCode(9));
+    EXPECT_EQ(OnAir(), Sources{9});
+    panel->Set({kMemo, MemoKeyword::Operation}, OP_MODE_STOP);
+
+    // The caption comes in through the transform engine: a transition of the bank through the effect runs the
+    // effect from its timeline, and the caption's tally follows the picture.
+    MakeEffect();
+    const std::uint16_t wholePicture = PlaneStep();
+    const Target firstKey{Cd::ME1, BankCo::Key1, KeyKeyword::FillSource};
+    panel->Set(firstKey, _TVideoInputNumber{7});
+    panel->Set({Cd::ME1, BankCo::Key1, KeyKeyword::VovOn}, 1);
+    panel->Set(Transi(Cd::ME1, TransiKeyword::NextTrans), Comp::Key1, 1);
+    panel->Set(Transi(Cd::ME1, TransiKeyword::NextTrans), Comp::BgndA, 0);
+    panel->Set(Transi(Cd::ME1, TransiKeyword::TransitionType), 0, TransType::Vov);
+    panel->Set(Transi(Cd::ME1, TransiKeyword::AutoTime), 0, U16(50));
+    panel->Event(Transi(Cd::ME1, TransiKeyword::StartAuto), Comp::Master);
+    RunFields(50);
+    EXPECT_NEAR(PictureSize(), 1.5F, 0.2F) << "half-way through the transition, half-way through the effect";
+    EXPECT_EQ(OnAir(), (Sources{7, 9}));
+    RunFields(60);
+    EXPECT_EQ(PictureSize(), 2.0F);
+    EXPECT_LT(PlaneStep(), wholePicture) << "the larger picture on the engine";
+    EXPECT_EQ(OnAir(), (Sources{7, 9}));
+    panel->Set({Cd::ME1, kChannel1, kSourceView}, std::uint8_t{2}, 100.0F);
+    EXPECT_EQ(OnAir(), Sources{9}) << "the picture moved off the screen";
+    panel->Set({Cd::ME1, kChannel1, kSourceView}, std::uint8_t{2}, 0.0F);
+    Cut(Cd::ME1);
+    EXPECT_EQ(OnAir(), Sources{9});
+    panel->Set(Transi(Cd::ME1, TransiKeyword::NextTrans), Comp::BgndA, 1);
+    panel->Set(Transi(Cd::ME1, TransiKeyword::NextTrans), Comp::Key1, 0);
+    panel->Set(Transi(Cd::ME1, TransiKeyword::TransitionType), 0, TransType::Mix);
+
+    // A still recorded on RAM recorder channel 1 and keyed by the second keyer of bank 1.
+    const Target recorder{kRamRecCd, kRamRecFirstChannelCo, RamRecChannelKeyword::RecordStill};
+    panel->Set(recorder, std::uint16_t{1});
+    RunFields(10);
+    EXPECT_EQ(panel->Read<std::uint16_t>({kRamRecCd, kRamRecFirstChannelCo, RamRecChannelKeyword::LoadStill}),
+              1);
+    panel->Set({Cd::ME1, BankCo::Key1 + 1, KeyKeyword::FillSource}, _TVideoInputNumber{IN_RAM_RECORDER_1});
+    Settle();
+    EXPECT_EQ(OnBoard(Bank(Cd::ME1).logKey[1].fillSrc), CrossbarCode(IN_RAM_RECORDER_1));
+    Cut(Cd::ME1, Comp::OfKeyer(1));
+    EXPECT_TRUE(HasKey(Cd::ME1, 1));
+    Cut(Cd::ME1, Comp::OfKeyer(1));
+    EXPECT_FALSE(HasKey(Cd::ME1, 1));
+
+    // A GPI sets the preset of bank 1.
+    panel->Set(Gpi(GpiKeyword::Command), kPresetFive);
+    panel->Set(Gpi(GpiKeyword::Edge), TEnvGpi::Rising);
+    panel->Set(Gpi(GpiKeyword::Enable), 1);
+    GpiLevel(1);
+    EXPECT_EQ(panel->Feedback(Preset(Cd::ME1)), 5);
+    EXPECT_EQ(OnBoard(Bank(Cd::ME1).logCrossbar.presetSrc), CrossbarCode(5));
+    GpiLevel(0);
+    Switch(Preset(Cd::ME1), 10);
+
     // Fade to black takes everything off air; the aux bus is no output of the bank.
     Cut(Cd::PP, Comp::FadeToBlack);
     EXPECT_THAT(OnAir(), IsEmpty());
@@ -274,7 +441,13 @@ TEST_F(ShowTest, AShowFromConnectingToLoadingTheStoredApplication)
     EXPECT_TRUE(server->files.contains("show/mf1\\appli.ini"));
     panel->Set(Name(3), "SPR");
     panel->Set(Aux(AuxKeyword::CoupledTo), 0, 0, 0, 0);
+    panel->Event({kMemo, MemoKeyword::Delete}, kRegister);
+    panel->Set(TransformMaster(TEMasterKeyword::DeleteEffect), kEffect);
+    panel->Set(Gpi(GpiKeyword::Command), test::Bytes{0x24, Cd::ME1, BankCo::Crossbar,
+                                                     static_cast<std::uint8_t>(CrossbarKeyword::Preset), 6});
     Settle();
+    EXPECT_FALSE(HasEffect());
+    EXPECT_EQ(RegisterType(), REG_TYPE_EMPTY);
 
     Restart();
     EXPECT_EQ(panel->Read(Program(Cd::PP)), kMe1Output);
@@ -296,6 +469,14 @@ TEST_F(ShowTest, AShowFromConnectingToLoadingTheStoredApplication)
     ASSERT_EQ(Outcome(kLoaded), "");
     EXPECT_EQ(panel->Read<std::string>(Name(3)), "CAM1");
     EXPECT_EQ(panel->Read<std::uint32_t>(Aux(AuxKeyword::CoupledTo)), 0x00010101U);
+    // The memory register, the effect and the GPI's command come back with it.
+    EXPECT_TRUE(HasEffect());
+    EXPECT_EQ(RegisterType(), REG_TYPE_SNAPSHOT);
+    EXPECT_EQ(panel->Read<test::Bytes>(Gpi(GpiKeyword::Command)), kPresetFive);
+    Switch(Program(Cd::ME1), 3);
+    panel->Event({kMemo, MemoKeyword::RecallSnapshot}, kRegister, 0, 0);
+    RunFields(4);
+    EXPECT_EQ(OnBoard(Bank(Cd::ME1).logCrossbar.programSrc), CrossbarCode(9));
     Cut(Cd::ME1);
     EXPECT_EQ(OnBoard(test::Map().logAux[0].src), CrossbarCode(10));
 

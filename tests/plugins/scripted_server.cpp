@@ -98,6 +98,22 @@ void ScriptedServer::Follow(std::uint8_t transportCommand)
     }
 }
 
+// The clip that a duration request names, or else the one listed last.
+std::size_t ScriptedServer::DurationIndex(const Bytes& command) const
+{
+    const bool amp = command[1] == 0x17;
+    const std::size_t idOffset = amp ? 6 : 2;
+    std::string id(command.begin() + static_cast<std::ptrdiff_t>(std::min(idOffset, command.size())),
+                   command.end());
+    id.erase(id.find_last_not_of('\0') + 1);
+    for (std::size_t clip = 0; clip < clips.size(); ++clip) {
+        if (clips[clip] == id || (!amp && clips[clip].substr(0, 8) == id)) {
+            return clip;
+        }
+    }
+    return m_nextClip - 1;
+}
+
 Bytes ScriptedServer::AnswerAboutClips(const Bytes& command)
 {
     if (!forgedClipAnswers.empty()) {
@@ -105,7 +121,7 @@ Bytes ScriptedServer::AnswerAboutClips(const Bytes& command)
         forgedClipAnswers.erase(forgedClipAnswers.begin());
         return answer;
     }
-    const Bytes flaggedDuration = Compose(0x40 | (m_nextClip - 1), 0x83, 0x82, 0xC1);
+    const Bytes flaggedDuration = Compose(0x40 | DurationIndex(command), 0x83, 0x82, 0xC1);
     switch (command[1]) {
     case 0x16:
         return knowsDurations ? Compose(0x88, 0x16, 9, 9, 9, 9, flaggedDuration) : kAck;

@@ -31,6 +31,7 @@ public:
 private:
     Bytes Execute(const Bytes& command);
     Bytes AnswerAboutClips(const Bytes& command);
+    std::size_t DurationIndex(const Bytes& command) const;
     void Follow(std::uint8_t transportCommand);
 
     Bytes m_received;

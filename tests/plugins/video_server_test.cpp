@@ -150,6 +150,26 @@ TEST_P(BothDialects, TransportCommandsReachTheServerAndItsStateComesBack)
     }
 }
 
+TEST_P(BothDialects, StandbyAndTheHostsDurationQuestionReachTheServer)
+{
+    EXPECT_THAT(Effect(Command('H', {1})), ElementsAre(Bytes{0x20, 0x05}));
+    EXPECT_THAT(Effect(Command('H', {0})), ElementsAre(Bytes{0x20, 0x04}));
+    EXPECT_THAT(Effect(Command('H')), IsEmpty());
+
+    StockClips(3);
+    const Bytes asked = Compose(3, 0, 'R', 8, "CLIP0002"sv);
+    EXPECT_THAT(Effect(asked), testing::SizeIs(1));
+    EXPECT_THAT(heard, Contains(Compose(3, 0, 'R', 8, "CLIP0002"sv, 2, 3, 2, 1)))
+        << "the clip named as asked, its duration frames first without flags";
+    EXPECT_THAT(Effect(Command('R', {5, 'A'})), IsEmpty());
+
+    server.knowsDurations = false;
+    Effect(asked);
+    for (const Bytes& message : heard) {
+        EXPECT_FALSE(message.size() > 2 && message[2] == 'R') << "a refused question has no answer";
+    }
+}
+
 TEST_P(BothDialects, TimecodeAndStatusComeOnceForEachChange)
 {
     server.ltc = {0x64, 0xD9, 0xB0, 0xD0};

@@ -64,6 +64,7 @@
 #include "mixer/devices/ram_recorder/store/ram_rec_common.h"
 #include "mixer/devices/router_ident/xbar.h"
 #include "mixer/devices/umd/umd.h"
+#include "mixer/devices/vtr_control/vtr_ctl.h"
 #include "mixer/devices/vtr_emulation/vtr_emu_settings.h"
 #include "mixer/devices/vtr_emulation/vtr_emulation.h"
 
@@ -232,7 +233,7 @@ constexpr Row kRows[] = {
     {kDVxCd, kDVxCommonCo, "DVXCOMMON", Make<CDVxCommon>},
     {kRamRecCd, {0x10, 0x13}, "RAMRECCHANNEL{n}", Make<CRamRecChannel>},
     {kRamRecCd, kRamRecCommonCo, "RAMRECCOMMON", Make<CRamRecCommon>},
-    {0x1D, {0x01, 0x04}, "VTRCTL{n}", nullptr},  // PENDING(devices): CVtrCtl
+    {kVtrCtlCd, {0x01, kVtrCtlCount}, "VTRCTL{n}", Make<CVtrCtl>},
     {kUmdAddress.cd, kUmdAddress.co, "UMD", Make<CUmd>},
     {kAuxCpCd, {0x01, 0x04}, "AUXCP{n}", Make<CAuxCp>},
     {kVsdCtlCd, {0x01, 0x04}, "VSDCTL{n}", Make<CVsdCtl>},

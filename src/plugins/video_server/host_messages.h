@@ -22,9 +22,11 @@ enum class Letter : std::uint8_t
     Play = 'C',
     Step = 'D',     // signed count
     Shuttle = 'F',  // speed
+    Ready = 'H',    // standby on (1) or off (0)
     Record = 'K',
     TargetSearch = 'N',  // timecode, hours first
     ListClips = 'P',
+    Duration = 'R',    // counted identifier; answered with the identifier and its duration, frames first
     SelectClip = 'S',  // counted identifier
     LastSelectedClip = 'T',
 };

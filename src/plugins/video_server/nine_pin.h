@@ -19,6 +19,8 @@ namespace cmd {
 constexpr Command Stop{0x20, 0x00};
 constexpr Command Play{0x20, 0x01};
 constexpr Command Record{0x20, 0x02};
+constexpr Command StandbyOff{0x20, 0x04};
+constexpr Command StandbyOn{0x20, 0x05};
 constexpr Command FastForward{0x20, 0x10};
 constexpr Command VariableForward{0x20, 0x12};
 constexpr Command ShuttleForward{0x20, 0x13};

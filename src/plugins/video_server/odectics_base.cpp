@@ -133,6 +133,8 @@ bool COdecticsBase::ExecuteCommand(Letter letter, ByteReader arguments)
         return WithArgument<HostSpeed>(arguments, [this](const HostSpeed& speed) { Shuttle(speed); });
     case Letter::Step:
         return WithArgument<std::int8_t>(arguments, [this](std::int8_t count) { Step(count); });
+    case Letter::Ready:
+        return WithArgument<std::uint8_t>(arguments, [this](std::uint8_t on) { Standby(on != 0); });
     case Letter::TargetSearch:
         return WithArgument<Timecode>(arguments, [this](const Timecode& target) { TargetSearch(target); });
     default:
@@ -153,6 +155,11 @@ void COdecticsBase::Play()
 void COdecticsBase::Record()
 {
     MsgToPort(cmd::Record);
+}
+
+void COdecticsBase::Standby(bool on)
+{
+    MsgToPort(on ? cmd::StandbyOn : cmd::StandbyOff);
 }
 
 void COdecticsBase::Step(std::int8_t count)

@@ -48,6 +48,7 @@ protected:
     virtual void Variable(const HostSpeed& speed) = 0;
     void Play();
     void Record();
+    void Standby(bool on);
     void Step(std::int8_t count);
     void TargetSearch(const Timecode& hoursFirst);
 

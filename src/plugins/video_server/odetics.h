@@ -55,6 +55,8 @@ protected:
     static Bytes ShortId(ByteSpan name);
     static void TraceClips(const std::string& text);
     void SelectByPresets(ByteSpan name);
+    // The host asks for one clip's duration; the answer names the clip as the host did.
+    void RequestDuration(ByteSpan name);
     void TakeListId(ByteSpan id);
     void TakeDuration(std::optional<ByteSpan> timecode);
 
@@ -131,6 +133,7 @@ private:
     bool m_listTrace = false;
     int m_listTotal = 0;
     std::optional<Bytes> m_awaitingDuration;  // the clip whose duration has been asked for
+    std::optional<Bytes> m_hostDuration;      // the clip whose duration the host has asked for
 
     Clip m_previewClip;
     os::UniqueFile m_playlist;

@@ -48,6 +48,13 @@ bool COdetics::ExecuteCommand(Letter letter, ByteReader arguments)
     case Letter::LastSelectedClip:
         ReportLastSelectedID();
         return true;
+    case Letter::Duration: {
+        const ByteSpan name = arguments.Bytes(arguments.U8());
+        if (arguments.Ok()) {
+            RequestDuration(name);
+        }
+        return arguments.Ok();
+    }
     default:
         return COdecticsBase::ExecuteCommand(letter, arguments);
     }
@@ -153,6 +160,7 @@ void COdetics::BeginListTransfer()
     m_listTotal = 0;
     m_list.clear();
     m_awaitingDuration.reset();
+    m_hostDuration.reset();
     GetFirstFileID();
 }
 
@@ -186,15 +194,30 @@ bool COdetics::GetDuration(ByteSpan id)
     return true;
 }
 
+// A list transfer asks for durations of its own, so the host's question waits for none.
+void COdetics::RequestDuration(ByteSpan name)
+{
+    if (m_listRunning || name.size() > kMaxIdSize) {
+        TraceClips("Odetics::RequestDuration refused\n");
+        return;
+    }
+    if (GetDuration(ClipIdOf(name))) {
+        m_hostDuration = Compose(name);
+    }
+}
+
 // An answer that was still on its way when the transfer was stopped must not start it again.
 void COdetics::HandleClipReturn(ByteSpan message)
 {
-    if (!m_listRunning) {
+    if (!m_listRunning && !m_hostDuration) {
         return;
     }
     switch (static_cast<ClipReturn>(message[1])) {
     case ClipReturn::FirstId:
     case ClipReturn::NextId:
+        if (!m_listRunning) {
+            break;
+        }
         if (const std::uint8_t count = CountOf(message.front()); count != 0) {
             IDfromServer(DataOf(message), count);
         } else {
@@ -239,9 +262,18 @@ void COdetics::DurationFromServer(std::optional<ByteSpan> data)
     TakeDuration(data);
 }
 
-// A timecode that is cut short counts as 0.
+// A timecode that is cut short counts as 0. A server that refuses the host's question leaves it unanswered.
 void COdetics::TakeDuration(std::optional<ByteSpan> timecode)
 {
+    if (m_hostDuration) {
+        const Bytes name = *std::exchange(m_hostDuration, std::nullopt);
+        if (timecode) {
+            const Timecode duration = WithoutFlags(ByteReader(*timecode).Read<Timecode>());
+            MsgToHost(
+                Compose(HostKind::Device, Topic::Command, Letter::Duration, name.size(), name, duration));
+        }
+        return;
+    }
     if (!m_awaitingDuration) {
         return;
     }

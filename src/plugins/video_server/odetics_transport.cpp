@@ -91,7 +91,7 @@ void COdetics::HandleNotice(ByteReader notice)
         StatusUpdate(true);
         break;
     case Notice::NoDataReturned:
-        if (m_listRunning && IsDurationRequest(notice.Read<Command>())) {
+        if ((m_listRunning || m_hostDuration) && IsDurationRequest(notice.Read<Command>())) {
             DurationFromServer(std::nullopt);
         }
         break;

@@ -177,7 +177,7 @@ TEST_F(FrameTest, EveryObjectOfTheCatalogueThatCanBeBuiltExists)
         }
     });
     // The rows left are the edit list and most outside devices.
-    EXPECT_EQ(built, 587);
+    EXPECT_EQ(built, 591);
 }
 
 TEST_F(FrameTest, StateAndSettingsSurviveEveryKindOfRestart)

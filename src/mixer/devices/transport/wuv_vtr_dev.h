@@ -124,6 +124,17 @@ protected:
     void AddClip(std::string_view name, std::uint32_t length);
     void ClearClips();
     void EndFileRequest() { m_fileRequestBusy = 0; }
+    bool FileRequestBusy() const { return m_fileRequestBusy != 0; }
+    // The panel that made the last clip request, in network order; 0 for none.
+    std::uint32_t RequesterAddress() const { return m_requesterAddr; }
+    // The commanded motion that a device's report of variable speed is read against.
+    bool JogActive() const { return m_jogActive != 0; }
+    bool RevPlayActive() const { return m_revPlay != 0; }
+    void ClearMotionFlags()
+    {
+        m_jogActive = 0;
+        m_revPlay = 0;
+    }
     std::int32_t GetSetSpeed() const { return m_setSpeed; }
     bool CueUpInProgress() const { return m_cueUp != 0; }
     void EndCueUp();

@@ -418,6 +418,7 @@ void CWuvVtrDev::KwStartFile(CVideoObjectMsg& msg)
             AnswerSender(msg, {BytesOf(std::uint8_t{CLIP_BUSY})});
         } else if (ClipsAvailable()) {
             const std::string_view name = ClipName(msg);
+            m_requesterAddr = msg.senderAddr.sin_addr.s_addr;
             GetStartFile(name);
             if (name.size() <= kLongestEchoedClipName) {
                 const auto length = static_cast<std::uint8_t>(name.size());

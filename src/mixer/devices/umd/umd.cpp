@@ -145,8 +145,7 @@ bool CUmd::Init(_TCmdDestObj cdCo, CVideoState*)
     for (std::size_t bank = 0; bank < kBanksWithTransition; ++bank) {
         m_transiPt[bank] = FindObject<CTransi>({static_cast<std::uint8_t>(bank), kTransiCo});
     }
-    // PENDING(devices): the VTR-style devices at cd 0x1D co 1 to 4 and the external DVEs at cd 0x13 co 1 and
-    // 2; until they exist the timecode displays show zeros and the DVE displays blanks.
+    // The timecode displays show the VTR controls' current time.
     for (std::size_t device = 0; device < m_vtrctlPt.size(); ++device) {
         if (auto* object = FindObject<CVideoObject>({kVtrCd, static_cast<std::uint8_t>(device + 1)})) {
             m_vtrctlPt[device] = object->GetVtrInterface();

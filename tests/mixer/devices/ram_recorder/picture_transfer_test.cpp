@@ -1,10 +1,12 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
 #include "mixer/devices/ram_recorder/pictures/bit_stream.h"
+#include "mixer/devices/ram_recorder/pictures/picture_device_ram_rec_qsd.h"
 #include "mixer/devices/ram_recorder/pictures/sintrel_ram_rec_converter.h"
 #include "mixer/devices/ram_recorder/store/ram_rec_common.h"
 #include "platform/board/calendar.h"
 #include "platform/board/dma.h"
+#include "platform/io/io.h"
 #include "platform/sim/video_frame.h"
 #include "support/mixer/frame_test.h"
 #include "support/tftp_peer.h"
@@ -358,6 +360,86 @@ TEST_F(PictureTransferTest, OnlyAPixStreamOfTheFramesStandardLoads)
     foreign.replace(0, 6, "DEVICE");
     EXPECT_FALSE(client.Put("/pix/ramrec", foreign));
     TakeErrors();
+}
+
+TEST_F(PictureTransferTest, TheStreamComesOutAByteAtATimeAndEndsInZeroReads)
+{
+    EXPECT_FALSE(client.Get("/pix/ramrec").has_value()) << "nothing is selected for reading";
+    TakeErrors();
+    const std::string raw = StillWithPicture(1, 1, 2);
+    const std::string picture = PictureFrame(1, raw);
+
+    const int fd = os::open("/pix/ramrec", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::string bytes;
+    char byte = 0;
+    while (bytes.size() < kStreamHeaders + 10 && os::read(fd, &byte, 1) == 1) {
+        bytes.push_back(byte);
+    }
+    std::vector<char> rest(picture.size());
+    int count = 0;
+    while ((count = os::read(fd, rest.data(), rest.size())) > 0) {
+        bytes.append(rest.data(), static_cast<std::size_t>(count));
+    }
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(os::read(fd, rest.data(), rest.size()), 0) << "a read after the data are done";
+    EXPECT_EQ(os::close(fd), os::OK);
+    ASSERT_EQ(bytes.size(), kStreamHeaders + picture.size());
+    EXPECT_EQ(bytes.substr(kFileHeader, kSeparator), std::string(4, '\xFF'));
+    EXPECT_EQ(bytes[kStreamHeaders - 1], '\0');
+    EXPECT_TRUE(bytes.substr(kStreamHeaders) == picture);
+
+    // One reader at a time: the transfer refuses a second start while one runs.
+    Locked([] {
+        CRamRecCommonDriver& driver = *Store().GetDriver();
+        EXPECT_EQ(driver.DrivePixOpenRead(), 0);
+        EXPECT_EQ(driver.DrivePixOpenRead(), -1);
+        EXPECT_EQ(driver.DrivePixCloseRead(), 0);
+        EXPECT_EQ(driver.DrivePixCloseRead(), -1) << "nothing left to end";
+    });
+}
+
+TEST_F(PictureTransferTest, AWrittenHeaderFillsItsFieldsWithinTheirBounds)
+{
+    CPictureDeviceRamRecQsd device("TEST_PIX", nullptr);
+    const std::string remark(90, 'r');
+    const std::string header = std::string(CPictureDevice::s_fileHeader) + std::string(4, '\xFF') +
+                               "creator=QSDX\r\nnumframes=3\r\ndate=24 12 2026 23 59 58\r\nversion=258\r\n"
+                               "mode=-1\r\nmarkin=100\r\nloop=7\r\nno equals sign\r\nremark=abc\r\n\0";
+    ASSERT_EQ(device.Open(CPictureDevice::kWriteMode), 0);
+    EXPECT_EQ(device.Write(header.data(), static_cast<int>(header.size())), static_cast<int>(header.size()));
+    const CPixHeader& fields = device.PixHeader();
+    EXPECT_EQ(std::string(fields.creator.data(), 4), "QSDX");
+    EXPECT_EQ(fields.numFrames, 3u);
+    EXPECT_EQ(fields.day, 24);
+    EXPECT_EQ(fields.year, 2026);
+    EXPECT_EQ(fields.second, 58);
+    EXPECT_EQ(fields.version, 2) << "the low byte";
+    EXPECT_EQ(fields.mode, 0xFFFFFFFFu);
+    EXPECT_EQ(fields.markIn, 100u);
+    EXPECT_EQ(fields.loopCount, 7u);
+    EXPECT_EQ(std::string(fields.remark.data(), 4), std::string("abc\0", 4));
+    EXPECT_TRUE(std::all_of(fields.remark.begin() + 3, fields.remark.end(), [](char c) { return c == 0; }));
+    EXPECT_EQ(device.Close(), -1) << "a header without a picture loads nothing";
+
+    ASSERT_EQ(device.Open(CPictureDevice::kWriteMode), 0);
+    const std::string longRemark =
+        std::string(CPictureDevice::s_fileHeader) + std::string(4, '\xFF') + "remark=" + remark + "\r\n\0";
+    device.Write(longRemark.data(), static_cast<int>(longRemark.size()));
+    EXPECT_EQ(std::string(device.PixHeader().remark.data(), kRamRecRemarkSize),
+              remark.substr(0, kRamRecRemarkSize));
+    device.Close();
+    EXPECT_EQ(device.Open(2), -1) << "only reading and writing";
+
+    // The device with the base header tells frames and standard only.
+    StillWithPicture(1, 1, 0);
+    CPictureDeviceRamRec base("TEST_BASE", Store().GetDriver());
+    ASSERT_EQ(base.Open(CPictureDevice::kReadMode), 0);
+    std::string start(kFileHeader + kSeparator + 60, '\x55');
+    EXPECT_EQ(base.Read(start.data(), static_cast<int>(start.size())), static_cast<int>(start.size()));
+    const std::string text = "numframes=1\r\nthumbnail=0\r\nstandard=720x625_50i";
+    EXPECT_EQ(start.substr(kFileHeader + kSeparator, text.size() + 1), text + '\0');
+    EXPECT_EQ(base.Close(), 0);
 }
 
 }  // namespace

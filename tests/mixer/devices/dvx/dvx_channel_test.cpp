@@ -4,6 +4,8 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/devices/dvx/dvx_channel.h"
 #include "mixer/devices/dvx/dvx_common.h"
+#include "platform/io/directory.h"
+#include "platform/io/stream.h"
 #include "support/mixer/frame_test.h"
 
 #include <gmock/gmock.h>
@@ -24,6 +26,7 @@ constexpr std::uint8_t kChannel2 = 0x11;
 constexpr std::uint8_t kChannel3 = 0x12;
 constexpr std::uint8_t kGlobal = 0x18;
 constexpr std::size_t kFrameFeedbackSize = 4 + sizeof(_TDVxFrame);
+const std::string kFolder = "/appdisk/app0/dvx/";
 
 test::Target At(std::uint8_t co, auto keyword)
 {
@@ -92,6 +95,31 @@ TEST_F(DVxChannelTest, AnEffectSavedAsSevenPlaysOnItsChannelsAndEditingItSwitche
     EXPECT_EQ(ReadMode(kChannel2), (Bytes{DVX_CHANNEL_PLAY, 7}));
 }
 
+// The save reads the frames from the channels, which give none here, and a save that cannot write its file
+// leaves the old file, the name and the play as they were.
+TEST_F(DVxChannelTest, AFailedSaveFromTheChannelsKeepsTheOldFileAndTheChannelsPlayOn)
+{
+    Shell("DVxCommonSetSaveEffectMode 0");
+    SavePair(7);
+    panel->Set(Store(StoreKw::LoadPlayDVxEffect), 7);
+    RunFields(2);
+    const std::string before = ReadFile(kFolder + "effct007.dvx");
+    ASSERT_EQ(before.substr(0, 2), "\x1f\x8b");
+
+    // The next temporary name is taken by a folder.
+    std::string last;
+    Locked([&last] { last = CDVxEffect::GetTempFilename(*TheStore()); });
+    const std::uint32_t n = std::stoul(last.substr(kFolder.size(), 8), nullptr, 16);
+    os::mkdir(os::format("%s%08x.tmp", kFolder.c_str(), n + 1).c_str());
+    panel->Set(Store(StoreKw::DVxEffectIdent), std::uint8_t{kDVxWorkBuffer}, "Other");
+    panel->Set(Store(StoreKw::SaveDVxEffect), 7);
+    RunFields(5);
+    EXPECT_EQ(ReadFile(kFolder + "effct007.dvx"), before);
+    const Bytes name = panel->Read<Bytes>(Store(StoreKw::DVxEffectIdent), 7);
+    EXPECT_EQ(std::string(name.begin() + 2, name.end()), "Tumble");
+    EXPECT_EQ(ReadMode(kChannel1), (Bytes{DVX_CHANNEL_PLAY, 7}));
+}
+
 TEST_F(DVxChannelTest, ThePanelHearsTheFixedAnswersAndNothingForTheIdent)
 {
     EXPECT_EQ(panel->Read(At(kChannel1, Kw::NumEffects)), 120);
@@ -101,6 +129,34 @@ TEST_F(DVxChannelTest, ThePanelHearsTheFixedAnswersAndNothingForTheIdent)
     panel->Set(At(kGlobal, Kw::KeyBusCoupled), 0);
     EXPECT_EQ(panel->Read(At(kGlobal, Kw::KeyBusCoupled)), 0);
     EXPECT_EQ(panel->Read(At(kChannel1, Kw::SourceInhibit)), 3);
+
+    // The current effect as feedback to all panels, and a mode that is none corrected without a verdict.
+    panel->Forget();
+    Locked([] {
+        CVideoObjectMsg read;
+        read.tCdCo = {kDVxCd, kChannel2};
+        read.keyword = static_cast<std::uint8_t>(Kw::EffectNo);
+        read.argumentClass = AC_READ;
+        read.bfd.actuate = true;
+        read.bfd.feedbackMulticast = true;
+        Channel(kChannel2)->ParseMessage(read);
+
+        Channel(kChannel2)->SetChannelMode(7);
+        CVideoObjectMsg check;
+        check.keyword = static_cast<std::uint8_t>(Kw::ChannelMode);
+        check.bfd.check = true;
+        Channel(kChannel2)->ParseMessage(check);
+        EXPECT_EQ(check.result, CHK_NONE);
+        EXPECT_EQ(Channel(kChannel2)->GetChannelMode(), DVX_CHANNEL_PLAY);
+    });
+    RunFields(2);
+    // The read answers at once and marks the feedback, which answers again.
+    const std::vector<test::Message> heard = panel->Heard(At(kChannel2, Kw::EffectNo));
+    ASSERT_THAT(heard, SizeIs(2));
+    for (const test::Message& message : heard) {
+        EXPECT_TRUE(message.multicast);
+        EXPECT_EQ(message.As(), 0);
+    }
 }
 
 TEST_F(DVxChannelTest, ASourceListOfAPlainInputKeepsOneAndABadCountChangesNothing)
@@ -234,6 +290,13 @@ TEST_F(DVxChannelTest, TheStoreHandsGroupCallsToTheChannelsOfTheGroupOnly)
         // The third channel plays no effect, so it has no group.
         store.ParseMessageClients(Channel(kChannel3), msg);
         EXPECT_EQ(Channel(kChannel3)->State().sourceInhibit, 3);
+    });
+    // A source from a panel ends the list of looped outputs.
+    panel->Set(At(kChannel1, Kw::Source), test::U32(5));
+    Locked([] {
+        EXPECT_EQ(Channel(kChannel1)->State().sourceNum, 1);
+        EXPECT_EQ(Channel(kChannel1)->State().source[0].input, 5);
+        EXPECT_EQ(Channel(kChannel1)->Volatile().loopInput, 0xFF);
     });
     // Selecting an effect ends every loop.
     panel->Set(Store(StoreKw::LoadPlayDVxEffect), 7);

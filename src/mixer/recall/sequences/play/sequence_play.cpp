@@ -90,6 +90,7 @@ CSequenceObject* CSequence::Reset(CSeqMemoIfc* memo, EPlayDirection direction, s
     m_delayTicks = 0;
     m_delayFrac = CFixpoint();
     m_waitPending = 0;
+    m_playEnded = 0;
     m_direction = direction;
     m_lastRelTick = 0;
     m_lastRelFrac = CFixpoint();
@@ -188,6 +189,17 @@ int CSequence::Play(CSeqMemoIfc* memo, std::uint32_t relTick, CFixpoint relFrac,
     bool go = true;
     while (m_pCurrentObject != nullptr && go) {
         CSequenceObject* element = m_pCurrentObject;
+        // A wait that ended under tape control lets the next element start now. This comes before the time
+        // gate: the wait's own time may have run ahead of the tape, which stops at the end of the track, and
+        // the element behind it would never be due.
+        if (m_waitPending != 0) {
+            if (sPrintRel != 0 && static_cast<std::int32_t>(relTick - m_exeTick) > 0) {
+                os::printf("Wait finished %d fields too late\n", static_cast<int>(relTick - m_exeTick));
+            }
+            m_exeTick = relTick;
+            m_exeFrac = relFrac;
+            m_waitPending = 0;
+        }
         const bool due = static_cast<std::int32_t>(relTick) > static_cast<std::int32_t>(m_exeTick) ||
                          (relTick == m_exeTick && relFrac >= m_exeFrac);
         if (!due) {
@@ -197,15 +209,6 @@ int CSequence::Play(CSeqMemoIfc* memo, std::uint32_t relTick, CFixpoint relFrac,
         if (!(cur <= end && cur + window >= end)) {
             stop = Stop::Window;
             break;
-        }
-        if (m_waitPending != 0) {
-            // A wait that ended under tape control lets the next element start now.
-            if (sPrintRel != 0 && static_cast<std::int32_t>(relTick - m_exeTick) > 0) {
-                os::printf("Wait finished %d fields too late\n", static_cast<int>(relTick - m_exeTick));
-            }
-            m_exeTick = relTick;
-            m_exeFrac = relFrac;
-            m_waitPending = 0;
         }
         if (m_pFirstPlayed == nullptr && (element->IsTransition() || element->IsKeyframe())) {
             m_pFirstPlayed = element;
@@ -301,6 +304,10 @@ int CSequence::Play(CSeqMemoIfc* memo, std::uint32_t relTick, CFixpoint relFrac,
                 if (sPrintAtl != 0) {
                     os::printf("Stop m_pCurrentObject == pPrevObject\n");
                 }
+                // An edit timeline stays where it ends; any other play is over at its end.
+                if (mode != OP_MODE_ATL && element->IsSequenceEnd(m_direction)) {
+                    m_playEnded = 1;
+                }
                 result = 0;
                 go = false;
                 break;
@@ -360,9 +367,12 @@ CSequenceObject* CSequence::PlayAdvance(CSeqMemoIfc* memo, std::uint32_t ticks, 
     }
     m_delayTicks = 0;
     m_delayFrac = CFixpoint();
+    m_playEnded = 0;
     m_exeTick += ticks;
-    m_waitPending =
-        memo != nullptr && memo->GetCurrentTMCStatus() != 0 && finished != nullptr && finished->IsWait();
+    // Kept until the next pass takes it: the elements of no time that follow the wait move on first.
+    if (memo != nullptr && memo->GetCurrentTMCStatus() != 0 && finished != nullptr && finished->IsWait()) {
+        m_waitPending = 1;
+    }
     m_pCurrentObject = finished == nullptr ? nullptr : finished->GetNextExecutionObject(m_direction);
     return m_pCurrentObject;
 }
@@ -382,7 +392,7 @@ int CSequence::Continue(CSeqMemoIfc* memo)
 
 bool CSequence::Stopped() const
 {
-    if (m_defineMemoView == 0 || m_pCurrentObject == nullptr) {
+    if (m_defineMemoView == 0 || m_pCurrentObject == nullptr || m_playEnded != 0) {
         return true;
     }
     return m_pCurrentObject->State() > CSequenceObject::WAITING;

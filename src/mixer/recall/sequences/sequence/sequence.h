@@ -331,6 +331,8 @@ private:
     CFixpoint m_delayFrac;
     CFixpoint m_delayScale;
     std::uint8_t m_waitPending = 0;
+    // The symbol that ends play in the play direction has run and play stands on it: the run is over.
+    std::uint8_t m_playEnded = 0;
     EPlayDirection m_direction = PLAY_FORWARD;
     std::uint32_t m_lastRelTick = 0;
     CFixpoint m_lastRelFrac;

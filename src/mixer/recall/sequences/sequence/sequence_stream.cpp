@@ -112,6 +112,8 @@ int CSequence::Read(CSeqMemoIfc* memo, CInputStream& stream)
             ++m_numObjects;
         }
         m_pCursorObject = m_pFirstObject;
+        // The memory shows the count of the shape, as the inserts of an edit would have told it.
+        NumSeqObjects();
         keyframe->Read(stream);
         return 0;
     }

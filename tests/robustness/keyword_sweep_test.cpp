@@ -6,6 +6,8 @@
 //
 // The seed of a run is printed with every failure, so a failing run can be repeated with FRAME_SWEEP_SEED.
 #include "mixer/core/objects/data_base.h"
+#include "mixer/recall/memories/memo_keywords.h"
+#include "mixer/recall/memories/memo_state.h"
 #include "mixer/startup/catalogue.h"
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/storage/state/state_record.h"
@@ -38,6 +40,15 @@ const std::set<std::pair<std::uint16_t, std::uint8_t>> kStopsTheFrame = {
     {kEnvironmentObject.Word(), static_cast<std::uint8_t>(EnvironmentKeyword::LoadEnvironment)},
 };
 
+// Reads that act by design, left out of the read pass: a memory answers an element of its sequence only in
+// edit mode, and enters it first.
+bool ReadActs(const _TCmdDestObj address, int keyword)
+{
+    const bool memory =
+        (address.cd < MAX_ME && address.co == kMemoCo) || (address.cd == CD_APP_MEMO && address.co == 0);
+    return memory && keyword == static_cast<int>(MemoKeyword::SequenceObject);
+}
+
 // What the frame rightly logs when a panel sends nonsense. Nothing else may appear, and nothing at all after
 // the restart.
 constexpr std::string_view kAnswersToNonsense[] = {
@@ -55,10 +66,15 @@ constexpr std::string_view kAnswersToNonsense[] = {
     "KwCoupledTo",
     "can't parse TByte",
     "can't parse String",
+    "can't parse TUInt",
     "memo - parse",  // a memory's message that does not parse, and the log line that follows it
     "memo - store modify all keyframes",  // a change of all keyframes whose selection captures nothing
     "parser error",
     "register failed",  // a memory's register keyword for a register that is not there or is protected
+    "Copy local remote failed",  // a copy between memories with codes that name no register or memory
+    "Memo is not in operation mode STOP",
+    "no free register",
+    "copy can't overwrite register",
     "Can't get file info of register",
     "Can't change names",
     "in CMemo::RenameFile.",
@@ -384,6 +400,9 @@ protected:
             ValueSource values = ValuesFor(object, round, 0);
             std::vector<Message> reads;
             for (int keyword = 0; keyword <= object.lastKeyword; ++keyword) {
+                if (ReadActs(object.address, keyword)) {
+                    continue;
+                }
                 const Target target(object.address, keyword);
                 reads.push_back({ArgClass::Read, target, {}});
                 reads.push_back({ArgClass::Read, target, Bytes(1, static_cast<std::uint8_t>(values()))});

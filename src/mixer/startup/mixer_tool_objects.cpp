@@ -24,6 +24,7 @@
 #include "mixer/hardware/options/sys_config.h"
 #include "mixer/hardware/registers/input_patch_panel_tab.h"
 #include "mixer/link/hap_conv.h"
+#include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/startup/environment_save.h"
 #include "mixer/startup/startup_trace.h"
 #include "mixer/startup/task_list.h"
@@ -184,6 +185,9 @@ void CMixer::DeleteVideoObjects()
     // What a destructor announces must not reach a listener that has gone before it.
     DeleteEventManagers();
     CDataBase::DeleteInstance();
+    // Made by the first memory that needed it; the memories take it down with the last of them, and this
+    // holds when none of them came to be.
+    CMemoStateBuffer::DeleteInstance();
     DeleteWipeServices();
     CMessageTarget::SetPtrToActuate(nullptr);
     CMessageTarget::SetPtrToCommandSender(nullptr);

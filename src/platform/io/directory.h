@@ -75,5 +75,12 @@ bool driveExists(const char* name);
 STATUS dosFsVolFormat(const char* name, int options);
 // Free bytes, or ERROR.
 std::int64_t driveFreeBytes(const char* name);
+// The size of a drive and what is free of it, in bytes.
+struct DriveSpace
+{
+    std::int64_t totalBytes = 0;
+    std::int64_t freeBytes = 0;
+};
+STATUS driveSpace(const char* name, DriveSpace& space);
 
 }  // namespace os

@@ -394,4 +394,16 @@ std::int64_t driveFreeBytes(const char* name)
     return static_cast<std::int64_t>(volume.f_bavail * volume.f_frsize);
 }
 
+STATUS driveSpace(const char* name, DriveSpace& space)
+{
+    const auto hostPath = HostPathOf(name);
+    struct statvfs volume = {};
+    if (!hostPath || statvfs(hostPath->c_str(), &volume) != 0) {
+        return ERROR;
+    }
+    space.totalBytes = static_cast<std::int64_t>(volume.f_blocks * volume.f_frsize);
+    space.freeBytes = static_cast<std::int64_t>(volume.f_bfree * volume.f_frsize);
+    return OK;
+}
+
 }  // namespace os

@@ -329,7 +329,7 @@ TEST_F(MemoRegisterTest, AStoredBankComesBackWithARecallAndAnUndoTakesItBack)
     panel->Set(kProgram, 3);
     RunFields(2);
     EXPECT_EQ(panel->Read<Bytes>(kProgram).front(), 3);
-    panel->Event(kRecall, 5, 0, 0);
+    panel->Event(kRecall, 5, 0xFE, 0xFF);
     RunFields(4);
     EXPECT_EQ(panel->Read<Bytes>(kProgram).front(), 5);
     EXPECT_EQ(Record().operationMode, OP_MODE_STOP);

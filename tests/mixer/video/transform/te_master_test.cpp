@@ -370,7 +370,7 @@ TEST_F(TEMasterTest, AMemoryRecallBringsBackTheEffectAndItsPosition)
     panel->Set(Master(Cd::ME1, Kw::Store), std::uint8_t{8});
     moveTo(0);
     RunFields(2);
-    panel->Event({kMemo, MemoKeyword::RecallSnapshot}, 6, 0, 0);
+    panel->Event({kMemo, MemoKeyword::RecallSnapshot}, 6, 0xFE, 0xFF);
     RunFields(4);
     EXPECT_EQ(panel->Read<std::uint8_t>(Master(Cd::ME1, Kw::RecallRegister)), 5);
     Locked([] { EXPECT_NEAR(TheMaster(Cd::ME1).masterExtTime().get(), 150.0, 0.5); });

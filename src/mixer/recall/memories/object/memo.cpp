@@ -7,6 +7,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
 #include "mixer/core/scheduling/video_lock.h"
+#include "mixer/recall/memories/editing/memo_clipboard.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/state_records/memo_state_cdco.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
@@ -39,6 +40,9 @@ CMemo::CMemo() : CSeqInterpolator(1, 0, 1)
     for (std::unique_ptr<CSeqKeyframe>& keyframe : m_workKeyframes) {
         keyframe = std::make_unique<CSeqKeyframe>(this, std::uint8_t{0});
     }
+    for (std::unique_ptr<CMemoClipboard>& clipboard : m_clipboards) {
+        clipboard = std::make_unique<CMemoClipboard>(this);
+    }
     m_pDiskBuffer = std::make_unique<CDiskBuffer>("/flash3", "/appram");
     std::snprintf(m_diskName.data(), m_diskName.size(), "%s", "/ramdisk");
     UseKeywords(kwFuncMemo());
@@ -52,6 +56,11 @@ CMemo::~CMemo()
         s_memoMeCount = 0;
         CMemoStateBuffer::DeleteInstance();
     }
+}
+
+CMemoClipboard* CMemo::Clipboard(std::uint8_t index) const
+{
+    return index < m_clipboards.size() ? m_clipboards[index].get() : nullptr;
 }
 
 CMemo* CMemo::GetMemo(std::uint8_t cd, std::uint8_t co)

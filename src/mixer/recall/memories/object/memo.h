@@ -27,6 +27,7 @@ namespace mixer {
 class CTEMaster;
 
 class CAdvancedTimeline;
+class CMemoClipboard;
 class CMemoStateBuffer;
 class CSeqKeyframe;
 class CSequence;
@@ -104,6 +105,21 @@ public:
     int GetFileInfo(std::uint8_t reg, CFileInfoMemo& info, bool withNames, std::uint32_t* size);
     std::uint8_t FileProtected(std::uint8_t reg);
     int DeleteFile(std::uint8_t reg);
+    // Copies a register between memories through its content; the destination memory carries it out. 0, or
+    // -1.
+    int CopyRegister(_TCmdDestObj destination, std::uint8_t toReg, _TCmdDestObj source, std::uint8_t fromReg,
+                     std::uint8_t mode, std::uint8_t overwrite, std::uint8_t remove);
+    // The disk's size and what is used of it, in bytes; 0, or -1 when the disk cannot tell.
+    int Space(std::uint32_t& total, std::uint32_t& used) const;
+    // Keeps the space figures in the state and sends them.
+    void SendSpaceUpdate(const CVideoObjectMsg& to);
+    // Every memory tells the panels.
+    static void SendSpaceUpdate();
+    // Checks (and with `save` repairs) a stored register's content; the result bits of the timeline check.
+    int CheckRegister(std::uint8_t reg, std::uint8_t save, std::uint8_t print);
+    // The clipboards of sequence editing, 0 to 2.
+    static constexpr std::size_t kClipboards = 3;
+    CMemoClipboard* Clipboard(std::uint8_t index) const;
     std::uint32_t GetDefineMemoID() const { return m_defineMemoID; }
     // The stages of a change of all keyframes, and the mode that changes times and type only.
     enum : std::uint8_t
@@ -252,6 +268,7 @@ private:
     int StoreSnapshot(std::uint8_t reg, std::uint8_t cd, std::uint8_t co, std::uint32_t handle,
                       bool accumulate, std::uint8_t referenceBank);
     int StoreUndoSnapshot();
+    bool GiveDissolve(std::uint8_t reg);
     int SaveUndoStoreRegister(std::uint8_t reg);
     void RecallPendingCut();
     // The file that the register is read from, and the one that it is written to.
@@ -294,6 +311,21 @@ private:
     void KwCursorTimeCheck(CVideoObjectMsg& msg);
     void KwCursorTimeFeedback(CVideoObjectMsg& msg);
     bool KwViewActuate(CVideoObjectMsg& msg);
+    // Sequence editing, keyword 33, and the undo of an edit, keyword 51.
+    bool KwSequenceObjectActuate(CVideoObjectMsg& msg);
+    void KwSequenceObjectCheck(CVideoObjectMsg& msg);
+    bool KwUndoEditActuate(CVideoObjectMsg& msg);
+    void UndoLastEdit();
+    void UndoLastStore();
+    // The memory's own Operation keyword asking for edit mode, as a panel's message would.
+    void RequestEdit();
+    void StartEditClipboards();
+    void SendTrackElements();
+    // The disk space, keyword 40, and the copy between memories, keyword 58.
+    bool KwSpaceActuate(CVideoObjectMsg& msg);
+    void KwSpaceCheck(CVideoObjectMsg& msg);
+    void KwSpaceFeedback(CVideoObjectMsg& msg);
+    bool KwCopyRegFromToActuate(CVideoObjectMsg& msg);
     void ApplyModifyAll(CAdvancedTimeline& timeline, std::uint8_t mode, std::uint16_t startIndex,
                         std::uint16_t stopIndex);
     void SendElements(std::uint16_t startIndex, std::uint16_t stopIndex);
@@ -337,6 +369,7 @@ private:
     std::uint32_t m_selectSenderAddress = 0;
     std::array<std::unique_ptr<CSeqKeyframe>, 2> m_workKeyframes;
     std::unique_ptr<CSequencer> m_pMemoSequencer;
+    std::array<std::unique_ptr<CMemoClipboard>, kClipboards> m_clipboards;
     std::array<std::unique_ptr<CSeqKeyframe>, 2> m_pModifyAllKeyframes;
     std::uint32_t m_modifyAllKeyframesStage = 0;
     std::uint16_t m_modifyTransitionTime = 0xFFFF;

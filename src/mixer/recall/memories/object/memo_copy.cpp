@@ -1,7 +1,9 @@
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/messaging/command_sender.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/object/memo_parts.h"
 #include "mixer/recall/sequences/sequencer.h"
+#include "platform/io/console.h"
 #include "platform/io/directory.h"
 
 #include <cstring>
@@ -77,6 +79,174 @@ bool CMemo::KwCopyActuate(CVideoObjectMsg& msg)
     }
     if (isUserRegister(to)) {
         SendDirectoryUpdate(to, PanelsMessage());
+    }
+    return true;
+}
+
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+// The register codes of a copy between memories.
+constexpr std::uint8_t kFirstTenGroup = 0xB0;
+constexpr std::uint8_t kLastTenGroup = 0xB9;
+constexpr std::uint8_t kAllRegisters = 0xBA;
+constexpr std::uint8_t kGroupDigit = 0x0F;
+constexpr std::uint8_t kMaxCopyMode = 3;
+constexpr std::uint8_t kMaxOverwriteMode = 2;
+constexpr std::uint8_t kOverwriteNever = 0;
+constexpr std::uint8_t kNoBank = 0xFF;
+constexpr std::uint32_t kDebugRegisters = 0x8000;
+// The frame runs one application, and its memory has co 0.
+constexpr std::uint8_t kApplications = 1;
+
+bool IsRegisterCode(std::uint8_t code)
+{
+    return isUserRegister(code) || (code >= kFirstTenGroup && code <= kAllRegisters) || code == kNoRegister;
+}
+
+// A memory that another can copy with: a bank's, the half bank's or the application's.
+bool IsMemoryAddress(std::uint8_t cd, std::uint8_t co)
+{
+    if (cd < MAX_ME || cd == CD_HALF_ME) {
+        return co == kMemoCo;
+    }
+    return cd == CD_APP_MEMO && co < kApplications;
+}
+
+std::uint8_t BankOf(std::uint8_t cd)
+{
+    return cd < MAX_ME ? cd : kNoBank;
+}
+
+// A group of ten or all registers starts at its first and gives the count; a single register counts one.
+void Expand(std::uint8_t& index, int& count)
+{
+    if (index >= kFirstTenGroup && index <= kLastTenGroup) {
+        count = 10;
+        index = static_cast<std::uint8_t>(10 * (index & kGroupDigit));
+    } else if (index == kAllRegisters) {
+        count = MEMO_USER_REGISTERS;
+        index = 0;
+    }
+}
+
+}  // namespace
+
+int CMemo::CopyRegister(_TCmdDestObj destination, std::uint8_t toReg, _TCmdDestObj source,
+                        std::uint8_t fromReg, std::uint8_t mode, std::uint8_t overwrite, std::uint8_t remove)
+{
+    if (DebugsDetail(kDebugRegisters)) {
+        os::printf("CD:%x CO:%x Memo CopyRegister()\n", m_tCdCo.cd, m_tCdCo.co);
+    }
+    if (!ASSERT((isUserRegister(toReg) || toReg == kNoRegister) && isUserRegister(fromReg))) {
+        return -1;
+    }
+    if (m_ptMemo->operationMode != OP_MODE_STOP) {
+        SYSTEM_ERROR("RoX/A Memo is not in operation mode STOP.\n");
+        return -1;
+    }
+    if (destination.cd != m_tCdCo.cd || destination.co != m_tCdCo.co) {
+        CMemo* const target = GetMemo(destination.cd, destination.co);
+        return target == nullptr
+                   ? -1
+                   : target->CopyRegister(destination, toReg, source, fromReg, mode, overwrite, remove);
+    }
+    const CMemo* const from = GetMemo(source.cd, source.co);
+    if (from == nullptr) {
+        return -1;
+    }
+    if (toReg == kNoRegister) {
+        const unsigned start = m_ptMemo->prstRegisterIndex % MEMO_USER_REGISTERS;
+        for (unsigned step = 0; step < MEMO_USER_REGISTERS; ++step) {
+            const auto candidate = static_cast<std::uint8_t>((start + step) % MEMO_USER_REGISTERS);
+            if (GetRegisterType(candidate) == REG_TYPE_EMPTY) {
+                toReg = candidate;
+                break;
+            }
+        }
+        if (toReg == kNoRegister) {
+            SYSTEM_ERROR("no free register.\n");
+            return -1;
+        }
+    }
+    if (GetRegisterType(toReg) != REG_TYPE_EMPTY && overwrite == kOverwriteNever) {
+        SYSTEM_ERROR("copy can't overwrite register.\n");
+        return -1;
+    }
+    // The register's content, whatever it is, travels in a timeline, which also moves it to the other bank.
+    CAdvancedTimeline container(this, 0, nullptr, kAnyId, nullptr);
+    const bool copied = const_cast<CMemo*>(from)->ReadRegister(container, fromReg, 1) == 0 &&
+                        container.Transfer(BankOf(source.cd), BankOf(destination.cd), remove, 0) == 0 &&
+                        WriteRegister(container, toReg, source.cd != destination.cd ? 1 : 0) == 0;
+    if (!copied) {
+        SYSTEM_ERROR("copy register failed.\n");
+        return -1;
+    }
+    return 0;
+}
+
+bool CMemo::KwCopyRegFromToActuate(CVideoObjectMsg& msg)
+{
+    if (!msg.bfd.actuate || msg.argumentClass != AC_EVENT) {
+        return true;
+    }
+    ByteReader reader = msg.Reader();
+    const std::uint8_t mode = reader.U8();
+    const std::uint8_t localCode = reader.U8();
+    const std::uint8_t remoteCode = reader.U8();
+    const std::uint8_t remoteCd = reader.U8();
+    const std::uint8_t remoteCo = reader.U8();
+    const std::uint8_t overwrite = reader.U8();
+    const std::uint8_t remove = reader.U8();
+    const bool self = remoteCd == m_tCdCo.cd && remoteCo == m_tCdCo.co;
+    const bool good = reader.Ok() && mode <= kMaxCopyMode && IsRegisterCode(localCode) &&
+                      IsRegisterCode(remoteCode) && IsMemoryAddress(remoteCd, remoteCo) &&
+                      !(self && localCode == remoteCode) && overwrite <= kMaxOverwriteMode;
+    if (!good) {
+        SYSTEM_ERROR("Copy local remote failed.\n");
+        ERROR_LOG("Copy local %02x %02x %d remote %02x %02x %d mode %d overwrite %d remove %d failed.\n",
+                  m_tCdCo.cd, m_tCdCo.co, localCode, remoteCd, remoteCo, remoteCode, mode, overwrite, remove);
+        return false;
+    }
+    CMemo* const remote = GetMemo(remoteCd, remoteCo);
+    if (remote == nullptr) {
+        return true;
+    }
+    int count = 1;
+    std::uint8_t local = localCode;
+    std::uint8_t other = remoteCode;
+    Expand(local, count);
+    Expand(other, count);
+    const bool fromRemote = mode == 0 || mode == 2;
+    for (int n = 0; n < count; ++n) {
+        if (local != kNoRegister) {
+            local %= MEMO_USER_REGISTERS;
+        }
+        if (other != kNoRegister) {
+            other %= MEMO_USER_REGISTERS;
+        }
+        CMemo& sourceMemo = fromRemote ? *remote : *this;
+        CMemo& targetMemo = fromRemote ? *this : *remote;
+        const std::uint8_t from = fromRemote ? other : local;
+        const std::uint8_t to = fromRemote ? local : other;
+        const bool worth = isUserRegister(from) && sourceMemo.GetRegisterType(from) != REG_TYPE_EMPTY &&
+                           (targetMemo.GetRegisterType(to) == REG_TYPE_EMPTY || overwrite != kOverwriteNever);
+        if (worth) {
+            CopyRegister(targetMemo.m_tCdCo, to, sourceMemo.m_tCdCo, from, mode, overwrite, remove);
+        }
+        if (local != kNoRegister) {
+            ++local;
+        }
+        if (other != kNoRegister) {
+            ++other;
+        }
+    }
+    if (m_pCommandSender != nullptr) {
+        m_pCommandSender->New(AC_ANSWER, m_tCdCo, MemoKeyword::CopyRegFromTo, mode, localCode, remoteCode,
+                              remoteCd, remoteCo, overwrite, remove);
+        m_pCommandSender->DoSend(Route::Sender);
     }
     return true;
 }

@@ -1,8 +1,11 @@
 #include "mixer/base/logging/error_box.h"
+#include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/object/memo_parts.h"
 #include "platform/io/console.h"
 #include "platform/io/directory.h"
 
+#include <array>
+#include <cstdio>
 #include <string>
 
 namespace mixer {
@@ -20,6 +23,13 @@ std::string& ResetRegisterPath()
 }
 
 const char* const UndoRegisterPath = kRamDisk;
+
+std::string Hex(std::uint8_t value)
+{
+    std::array<char, 3> text{};
+    std::snprintf(text.data(), text.size(), "%02x", value);
+    return text.data();
+}
 
 }  // namespace
 
@@ -89,6 +99,74 @@ int CMemo::MakeDirectory(_TCmdDestObj cdCo)
         return 0;
     }
     return os::mkdir(path.c_str()) == os::OK ? 0 : -1;
+}
+
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+// What the check of a register's content reports.
+namespace RegisterCheck {
+constexpr int NotInOrder = 0x01;
+constexpr int StateTooSmall = 0x04;
+constexpr int ObjectNotFound = 0x08;
+constexpr int Changed = 0x10;
+constexpr int Fatal = 0x80;
+}  // namespace RegisterCheck
+
+bool Has(int bits, int bit)
+{
+    return (bits & bit) != 0;
+}
+
+}  // namespace
+
+// The content is read into a timeline of its own, whatever kind it is, and checked object by object; a
+// repaired content is written back when asked to.
+int CMemo::CheckRegister(std::uint8_t reg, std::uint8_t save, std::uint8_t print)
+{
+    namespace C = RegisterCheck;
+    CAdvancedTimeline timeline(this, 0, nullptr, kAnyId, nullptr);
+    if (ReadRegister(timeline, reg, 1) != 0) {
+        return 0;
+    }
+    const int bits = timeline.Check(save);
+    bool saved = false;
+    if (save != 0 && Has(bits, C::Changed) && !Has(bits, C::Fatal)) {
+        saved = WriteRegister(timeline, reg, 0) == 0;
+    }
+    if (print == 0) {
+        return bits;
+    }
+    std::string line =
+        "Check: memo " + Hex(m_tCdCo.cd) + " " + Hex(m_tCdCo.co) + " register " + std::to_string(reg) + " is";
+    if (Has(bits, C::Fatal) && Has(bits, C::NotInOrder)) {
+        line += " fatally";
+    } else if (Has(bits, C::Changed)) {
+        line += " changed";
+        if (save != 0) {
+            line += saved ? " and saved" : " but not saved";
+        }
+    }
+    if (!Has(bits, C::Changed)) {
+        line += Has(bits, C::NotInOrder) ? " not ok" : " ok";
+    }
+    if (Has(bits, C::StateTooSmall) || Has(bits, C::ObjectNotFound)) {
+        const bool bad = (Has(bits, C::NotInOrder) || Has(bits, C::Fatal)) && !Has(bits, C::Changed);
+        line += bad ? " and" : " but";
+        if (Has(bits, C::StateTooSmall)) {
+            line += " some state was too small";
+            if (Has(bits, C::ObjectNotFound)) {
+                line += " and";
+            }
+        }
+        if (Has(bits, C::ObjectNotFound)) {
+            line += " some object was not found";
+        }
+    }
+    os::printf("%s.\n", line.c_str());
+    return bits;
 }
 
 }  // namespace mixer

@@ -1,6 +1,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/actuation/actuate.h"
 #include "mixer/core/messaging/command_sender.h"
+#include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/object/memo_parts.h"
 #include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
@@ -106,6 +107,9 @@ const CMemo::KeywordParts& CMemo::PartsOf(std::uint8_t keyword)
         {.keyword = MemoKeyword::SeqObjectRequest,
          .actuate = &CMemo::KwSeqObjectRequestActuate,
          .check = &CMemo::KwModifyAllKeyframesCheck},
+        {.keyword = MemoKeyword::SequenceObject,
+         .actuate = &CMemo::KwSequenceObjectActuate,
+         .check = &CMemo::KwSequenceObjectCheck},
         {.keyword = MemoKeyword::TotalObjects,
          .kind = Kind::Analog,
          .word = &TMemo::numSeqObjects,
@@ -132,6 +136,10 @@ const CMemo::KeywordParts& CMemo::PartsOf(std::uint8_t keyword)
          .flag = &TMemo::show,
          .def = 1,
          .actuate = &CMemo::KwViewActuate},
+        {.keyword = MemoKeyword::Space,
+         .actuate = &CMemo::KwSpaceActuate,
+         .check = &CMemo::KwSpaceCheck,
+         .feedback = &CMemo::KwSpaceFeedback},
         {.keyword = MemoKeyword::FileInfo, .actuate = &CMemo::KwFileInfoActuate},
         {.keyword = MemoKeyword::Dir, .actuate = &CMemo::KwDirActuate, .check = &CMemo::KwDirCheck},
         {.keyword = MemoKeyword::Delete, .actuate = &CMemo::KwDeleteActuate},
@@ -143,11 +151,13 @@ const CMemo::KeywordParts& CMemo::PartsOf(std::uint8_t keyword)
         Flag(MemoKeyword::UndoEnable, &TMemo::undoEnable, 1),
         Flag(MemoKeyword::DefMemoAutoRecall, &TMemo::recallDefineMemo, 1),
         Flag(MemoKeyword::AutoRun, &TMemo::autoRun, 1),
+        {.keyword = MemoKeyword::UndoEdit, .actuate = &CMemo::KwUndoEditActuate},
         Flag(MemoKeyword::EffectDissolve, &TMemo::effectDissolve, 1),
         {.keyword = MemoKeyword::EffectDuration,
          .actuate = &CMemo::KwEffectDurationActuate,
          .check = &CMemo::KwEffectDurationCheck,
          .feedback = &CMemo::KwEffectDurationFeedback},
+        {.keyword = MemoKeyword::CopyRegFromTo, .actuate = &CMemo::KwCopyRegFromToActuate},
     };
     static constexpr std::array<Parts, kMemoKeywordCount> kParts = [] {
         std::array<Parts, kMemoKeywordCount> parts{};
@@ -429,16 +439,7 @@ bool CMemo::KwCursorIndexActuate(CVideoObjectMsg& msg)
             FileProtected(m_ptMemo->prstRegisterIndex) != 0) {
             return false;
         }
-        const std::array<std::uint8_t, 1> edit{OP_MODE_EDIT};
-        CVideoObjectMsg operation;
-        operation.argumentClass = AC_ABSOLUTE;
-        operation.keyword = static_cast<std::uint8_t>(MemoKeyword::Operation);
-        operation.tCdCo = m_tCdCo;
-        operation.bfd.actuate = true;
-        operation.bfd.feedbackMulticast = true;
-        operation.bfd.drive = true;
-        operation.data = edit;
-        KwParts(operation);
+        RequestEdit();
     }
     if (!ActuateValue(msg, PartsOf(msg.keyword))) {
         return false;
@@ -534,8 +535,13 @@ bool CMemo::KwEffectDurationActuate(CVideoObjectMsg& msg)
         return false;
     }
     CActuate::GetInstance()->BinaryTime(m_ptMemo->effectDuration, TBinaryTime(time), msg.argumentClass);
-    // PENDING(memories): the player's timeline into undo register 238 with the new duration, and the rescaled
-    // play, come with the register files and the sequencer.
+    // The working timeline, with its new duration, is what an undo of the next edit goes back to.
+    if (msg.argumentClass != AC_READ && m_pMemoSequencer != nullptr) {
+        if (CAdvancedTimeline* timeline = m_pMemoSequencer->GetCurrentTimeline()) {
+            WriteRegister(*timeline, kUndoEditRegister, 0);
+        }
+        UpdateScaling(true);
+    }
     return true;
 }
 

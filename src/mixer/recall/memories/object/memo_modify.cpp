@@ -66,16 +66,7 @@ bool CMemo::KwModifyAllKeyframesActuate(CVideoObjectMsg& msg)
         return true;
     }
     if (m_ptMemo->operationMode != OP_MODE_EDIT) {
-        const std::array<std::uint8_t, 1> edit{OP_MODE_EDIT};
-        CVideoObjectMsg operation;
-        operation.argumentClass = AC_ABSOLUTE;
-        operation.keyword = static_cast<std::uint8_t>(MemoKeyword::Operation);
-        operation.tCdCo = m_tCdCo;
-        operation.bfd.actuate = true;
-        operation.bfd.feedbackMulticast = true;
-        operation.bfd.drive = true;
-        operation.data = edit;
-        KwParts(operation);
+        RequestEdit();
     }
     if (m_ptMemo->operationMode != OP_MODE_STOP && m_ptMemo->operationMode != OP_MODE_EDIT) {
         return true;

@@ -4,6 +4,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/object/memo_parts.h"
 #include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
@@ -114,7 +115,14 @@ bool CMemo::KwOperationActuate(CVideoObjectMsg& msg)
         requested = OP_MODE_CUT;
     }
     TMemo& memo = *m_ptMemo;
-    // PENDING(memories): a bank that another memory plays is not started (CMemoStateBuffer::MEinUse).
+    // A bank that another memory plays is not started.
+    if (memo.operationMode == OP_MODE_STOP && requested != OP_MODE_STOP && IsBank()) {
+        const _TCmdDestObj holder = CMemoStateBuffer::GetInstance(1)->MEinUse(m_tCdCo.cd);
+        const CMemo* const playing = GetMemo(holder.cd, holder.co);
+        if (playing != nullptr && playing->GetOperationMode() != OP_MODE_STOP) {
+            requested = OP_MODE_STOP;
+        }
+    }
 
     if (memo.operationMode == OP_MODE_STOP && requested != OP_MODE_STOP) {
         m_keepPlayingAfterCue = 0;
@@ -311,7 +319,7 @@ bool CMemo::EnterEdit(std::uint8_t mode, const CVideoObjectMsg& msg)
     WriteRegister(*timeline, kUndoEditRegister, 1);
     ProgramPreset(1, -1);
     timeline->Reset(this, PLAY_FORWARD);
-    // PENDING(memories): the clipboards 2, 1 and 0 start editing (CMemoClipboard::StartEdit).
+    StartEditClipboards();
     memo.operationMode = mode;
     memo.seqObjectIndex = static_cast<std::uint16_t>(cursor);
     if (CSequence* track = m_pMemoSequencer->GetCurrentTrack()) {
@@ -419,7 +427,10 @@ void CMemo::StopTimelinePlay()
         DoWait(WAIT_CONTINUE, 0);
     }
     m_playing = 0;
-    // PENDING(memories): the memory's hold on its objects is released through the memory state buffer.
+    // The objects that the play held are free for other tracks again.
+    SeqRecallSwitches release;
+    release.release = 1;
+    Recall(_TCmdDestObj{0xFF, 0xFF}, nullptr, 0, release);
     InitDefineMemoFromTree();
     if (memo.vtrCtl.tmcState != VTRCTL_STOP) {
         StopTape();

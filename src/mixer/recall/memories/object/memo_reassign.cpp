@@ -74,6 +74,7 @@ int CMemo::ReassignFile(std::uint8_t from, std::uint8_t to)
     }
     ListFromInfo(to, moving, true);
     ListFromInfo(from, occupant, occupied && occupant.info.type != REG_TYPE_EMPTY);
+    SendSpaceUpdate();
     return 0;
 }
 

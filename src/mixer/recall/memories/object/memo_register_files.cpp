@@ -1,12 +1,15 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/messaging/command_sender.h"
+#include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/files/memo_file_streams.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/object/memo_parts.h"
 #include "mixer/recall/memories/shell/memo_trace.h"
+#include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequencer.h"
 #include "mixer/system/system.h"
 #include "platform/io/console.h"
 #include "platform/io/directory.h"
@@ -259,6 +262,7 @@ int CMemo::WriteRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t kee
     if (isUserRegister(reg)) {
         SendDirectoryUpdate(reg, PanelsMessage());
     }
+    SendSpaceUpdate();
     return 0;
 }
 
@@ -277,6 +281,7 @@ int CMemo::DeleteFile(std::uint8_t reg)
     blank.ResetNames(reg, REG_TYPE_EMPTY);
     UpdateRegisterList(reg, REG_TYPE_EMPTY, 0, View(blank.shortName), View(blank.normName),
                        View(blank.longName), View(blank.text), 0);
+    SendSpaceUpdate();
     return 0;
 }
 
@@ -310,11 +315,37 @@ int CMemo::StoreSnapshot(std::uint8_t reg, std::uint8_t cd, std::uint8_t co, std
         }
         return -1;
     }
-    // PENDING(sequences): in the americanized mode with an effect dissolve the register gets its dissolve.
+    if (Americanized() && m_ptMemo->effectDissolve != 0 && !GiveDissolve(reg)) {
+        if (trace) {
+            os::printf("CMemo::StoreSnapshot: can't write register %d.\n", reg);
+        }
+        return -1;
+    }
     if (trace) {
         os::printf("CMemo::StoreSnapshot: successful.\n");
     }
     return 0;
+}
+
+// In the americanized layout a stored snapshot leads out of its keyframe with a transition of the auto time,
+// so that the next recall dissolves.
+bool CMemo::GiveDissolve(std::uint8_t reg)
+{
+    constexpr std::uint8_t kChangeParameters = 4;
+    constexpr std::uint8_t kNoClipboard = 0xFF;
+    CAdvancedTimeline* const timeline =
+        m_pMemoSequencer == nullptr ? nullptr : m_pMemoSequencer->GetCurrentTimeline();
+    if (timeline == nullptr || ReadRegister(*timeline, reg, 0) != 0) {
+        return false;
+    }
+    if (CSequence* track = m_pMemoSequencer->GetCurrentTrack()) {
+        TSequenceObject record;
+        record.seqObjIndex = 1;
+        record.seqObjType = SeqObjKind::TransitionLinear;
+        record.duration = m_ptMemo->autoTime.Get();
+        track->Modify(kChangeParameters, record, 1, this, 0, kNoClipboard);
+    }
+    return WriteRegister(*timeline, reg, 0) == 0;
 }
 
 int CMemo::StoreUndoSnapshot()

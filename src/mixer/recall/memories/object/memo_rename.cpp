@@ -77,6 +77,7 @@ int CMemo::RenameFile(std::uint8_t reg, std::uint8_t kind, std::string_view shor
     }
     UpdateRegisterList(reg, object->Type(), 0, View(names.shortName), View(names.normName),
                        View(names.longName), View(names.text), 0xFFFFFFFF);
+    SendSpaceUpdate();
     if (m_pDiskBuffer != nullptr) {
         m_pDiskBuffer->CopyFile(CDiskBuffer::kDevice2, name.data());
     }

@@ -3,6 +3,7 @@
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/object/memo_parts.h"
+#include "mixer/recall/memories/state_records/memo_state_cdco.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequencer.h"
 #include "platform/io/directory.h"
@@ -215,7 +216,13 @@ bool CMemo::ParseStoreRecallMsg(const CVideoObjectMsg& msg, std::uint8_t& reg, s
         ParseError("TByte co", "ParseStoreRecallMsg");
         return false;
     }
-    // PENDING(memories): an object named by cd and co must have a record in the memory state buffer.
+    // One object named by its cd and co must be one whose state the memories keep.
+    if (cd < 0xFE && co < 0xFE) {
+        const CMemoStateCdco* const record = CMemoStateBuffer::GetInstance(1)->DefineMemo(cd, co);
+        if (record == nullptr || record->StateBufferSize() == 0) {
+            return false;
+        }
+    }
     return HasRegisterFile(reg);
 }
 
@@ -360,7 +367,7 @@ int CMemo::UpdateRegisterList(std::uint8_t reg, std::uint8_t type, std::uint8_t 
     return 0;
 }
 
-int CMemo::InitRegisterList(std::uint8_t /*check*/, std::uint8_t /*repair*/, std::uint8_t reg)
+int CMemo::InitRegisterList(std::uint8_t check, std::uint8_t repair, std::uint8_t reg)
 {
     const unsigned first = isUserRegister(reg) ? reg : 0;
     const unsigned last = isUserRegister(reg) ? reg : MEMO_USER_REGISTERS - 1U;
@@ -372,9 +379,11 @@ int CMemo::InitRegisterList(std::uint8_t /*check*/, std::uint8_t /*repair*/, std
             UpdateRegisterList(number, REG_TYPE_EMPTY, 0, kBlankShortName, kBlankNormalName, "", "", 0);
             continue;
         }
-        // PENDING(edit_lists): the check of a register's content, with the timeline's Check.
         UpdateRegisterList(number, info.info.type, info.info.protection, View(info.shortName),
                            View(info.normName), View(info.longName), View(info.text), size);
+        if (check != 0 && info.info.type != REG_TYPE_EMPTY) {
+            CheckRegister(number, repair, 0);
+        }
     }
     if (isUserRegister(reg) && m_pDiskBuffer != nullptr) {
         std::array<char, 300> name{};

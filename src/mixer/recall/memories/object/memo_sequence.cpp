@@ -1,6 +1,7 @@
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/core/messaging/msg_box.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/memories/editing/memo_clipboard.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/object/memo_parts.h"
 #include "mixer/recall/sequences/sequencer.h"
@@ -126,17 +127,18 @@ void CMemo::StopAtKeyframe()
     }
 }
 
-bool CMemo::ClipboardCut(std::uint8_t /*clipboard*/, CSequenceObject* /*element*/, int /*index*/)
+// A clipboard past the third takes nothing, and the sequence deletes the element.
+bool CMemo::ClipboardCut(std::uint8_t clipboard, CSequenceObject* element, int index)
 {
-    // PENDING(memories): the three clipboards of sequence editing; without them the element is not kept.
-    return false;
+    CMemoClipboard* const target = Clipboard(clipboard);
+    return target != nullptr && target->Cut(element, index);
 }
 
-int CMemo::ClipboardPaste(std::uint8_t /*clipboard*/, CSequenceObject* /*cursor*/, std::uint8_t /*purge*/,
-                          CSequenceObject* /*first*/)
+int CMemo::ClipboardPaste(std::uint8_t clipboard, CSequenceObject* cursor, std::uint8_t purge,
+                          CSequenceObject* first)
 {
-    // PENDING(memories): the three clipboards of sequence editing; an empty clipboard pastes nothing.
-    return 0;
+    CMemoClipboard* const source = Clipboard(clipboard);
+    return source == nullptr ? 0 : source->Paste(cursor, purge, first);
 }
 
 void CMemo::SendCommand(std::uint32_t address, std::uint16_t port, std::uint8_t destination,

@@ -1,0 +1,111 @@
+#include "mixer/recall/memories/editing/memo_clipboard.h"
+
+#include "mixer/recall/sequences/elements/sequence_object.h"
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+
+#include <iterator>
+
+namespace mixer {
+
+CMemoClipboard::CMemoClipboard(CSeqMemoIfc* memo)
+    : m_memo(memo), m_keyframe(std::make_unique<CSeqKeyframe>(memo, std::uint8_t{0}))
+{
+}
+
+CMemoClipboard::~CMemoClipboard()
+{
+    Purge();
+}
+
+void CMemoClipboard::Purge()
+{
+    m_entries.clear();
+    m_current = m_entries.end();
+    m_keyframe->Delete();
+    m_editStart = false;
+}
+
+// The clipboard keyframe keeps what the taken keyframes have in common; every keyframe already taken is
+// first made whole from it, since the common part is about to change.
+void CMemoClipboard::GatherKeyframe(CSeqKeyframe& taken)
+{
+    if (m_keyframe->GetVideoObjectCount() == 0) {
+        m_keyframe->Accumulate(taken, 1, 0);
+        return;
+    }
+    CSeqKeyframe combined(*m_keyframe, taken, 1);
+    for (Entry& entry : m_entries) {
+        if (entry.element->IsInternalKeyframe()) {
+            static_cast<CSeqKeyframe&>(*entry.element).Accumulate(*m_keyframe, 0, 0);
+        }
+    }
+    m_keyframe->Delete();
+    m_keyframe->Accumulate(combined, 1, 0);
+}
+
+// Where an element taken from `position` goes: the entries stay in the order of their places, and one that
+// follows a keyframe of the same place stays behind it.
+CMemoClipboard::Entries::iterator CMemoClipboard::PlaceFor(int position)
+{
+    auto at = m_current != m_entries.end() ? m_current : std::prev(m_entries.end());
+    while (at->position > position) {
+        if (at == m_entries.begin()) {
+            break;
+        }
+        --at;
+    }
+    while (at != m_entries.end() && at->position <= position) {
+        ++at;
+    }
+    if (at != m_entries.end() && at->element->IsKeyframe()) {
+        ++at;
+    }
+    return at;
+}
+
+bool CMemoClipboard::Cut(CSequenceObject* element, int position)
+{
+    if (element == nullptr) {
+        return false;
+    }
+    if (m_editStart) {
+        Purge();
+    }
+    if (element->IsInternalKeyframe()) {
+        GatherKeyframe(static_cast<CSeqKeyframe&>(*element));
+    }
+    const auto place = m_entries.empty() ? m_entries.end() : PlaceFor(position);
+    m_current = m_entries.insert(place, Entry{std::unique_ptr<CSequenceObject>(element), position});
+    return true;
+}
+
+int CMemoClipboard::Paste(CSequenceObject* cursor, std::uint8_t restore, CSequenceObject* first)
+{
+    if (cursor == nullptr) {
+        return 0;
+    }
+    int pasted = 0;
+    for (const Entry& entry : m_entries) {
+        CSequenceObject* const copy = entry.element->TrackObjectClip(0, 0, 0);
+        if (copy == nullptr) {
+            continue;
+        }
+        const bool keyframe = copy->IsInternalKeyframe();
+        if (keyframe) {
+            static_cast<CSeqKeyframe&>(*copy).Accumulate(*m_keyframe, 0, 0);
+        }
+        cursor->Insert(copy, restore);
+        if (keyframe && restore != 0 && first != nullptr) {
+            CSequenceObject::PurgeKeyframeData(first);
+        }
+        if (copy->IsLoopBegin(PLAY_FORWARD)) {
+            copy->Disconnect();
+        } else if (copy->IsLoopEnd(PLAY_FORWARD)) {
+            copy->Connect();
+        }
+        ++pasted;
+    }
+    return pasted;
+}
+
+}  // namespace mixer

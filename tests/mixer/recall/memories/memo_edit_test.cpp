@@ -1,0 +1,534 @@
+#include "mixer/core/scheduling/video_lock.h"
+#include "mixer/recall/memories/editing/memo_clipboard.h"
+#include "mixer/recall/memories/object/memo.h"
+#include "mixer/recall/sequences/elements/element_kinds.h"
+#include "platform/io/console.h"
+#include "platform/io/directory.h"
+#include "support/mixer/frame_test.h"
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+#include <string>
+
+namespace mixer {
+namespace {
+
+using test::Bytes;
+using test::Target;
+using ::testing::ElementsAre;
+
+constexpr _TCmdDestObj kMe1Memo{1, kMemoCo};
+constexpr _TCmdDestObj kMe2Memo{2, kMemoCo};
+constexpr Target kSelect{kMe1Memo, MemoKeyword::Select};
+constexpr Target kOperation{kMe1Memo, MemoKeyword::Operation};
+constexpr Target kStore{kMe1Memo, MemoKeyword::StoreSnapshot};
+constexpr Target kElement{kMe1Memo, MemoKeyword::SequenceObject};
+constexpr Target kUndoEdit{kMe1Memo, MemoKeyword::UndoEdit};
+constexpr Target kCursorIndex{kMe1Memo, MemoKeyword::CursorIndex};
+constexpr Target kProgram{1, 1, 1};  // ME1's crossbar, program
+
+// Keyword 33's edit operations.
+constexpr std::uint8_t kInsert = 1;
+constexpr std::uint8_t kDelete = 3;
+constexpr std::uint8_t kCut = 5;
+constexpr std::uint8_t kCopy = 6;
+constexpr std::uint8_t kPaste = 7;
+constexpr std::uint8_t kInsertAfter = 8;
+
+std::uint16_t IndexOf(const Bytes& answer)
+{
+    return static_cast<std::uint16_t>(answer.at(0) | answer.at(1) << 8);
+}
+
+// ME1 holds its bank in register 5, which is also its preset.
+class MemoEditTest : public test::FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
+        ASSERT_NE(memo, nullptr);
+        panel->Set(kProgram, 5);
+        RunFields(2);
+        panel->Event(kStore, 5, 0xFE, 0xFF);
+        RunFields(2);
+        panel->Set(kSelect, CMemo::MEMO_PRESET, 5);
+        RunFields(2);
+        ASSERT_EQ(Record().prstRegisterIndex, 5);
+    }
+
+    TMemo& Record() { return const_cast<TMemo&>(memo->State()); }
+
+    void Edit()
+    {
+        panel->Set(kOperation, OP_MODE_EDIT);
+        RunFields(2);
+        ASSERT_EQ(Record().operationMode, OP_MODE_EDIT);
+    }
+
+    // The kinds of the track's elements, as a run of requests reads them.
+    std::vector<std::uint8_t> Kinds()
+    {
+        std::vector<std::uint8_t> kinds;
+        for (std::uint16_t index = 0; index < Record().numSeqObjects.Get(); ++index) {
+            const std::vector<Bytes> answers = panel->ReadAll(kElement, index);
+            if (!answers.empty()) {
+                kinds.push_back(answers.front().at(3));
+            }
+        }
+        return kinds;
+    }
+
+    // The answers that the panels heard for keyword 33.
+    std::vector<Bytes> HeardEdits() const
+    {
+        std::vector<Bytes> heard;
+        for (const test::Message& message : panel->Heard(kElement)) {
+            heard.push_back(message.value);
+        }
+        return heard;
+    }
+
+    std::uint16_t IndexOfKind(std::uint8_t kind)
+    {
+        const std::vector<std::uint8_t> kinds = Kinds();
+        const auto at = std::ranges::find(kinds, kind);
+        return static_cast<std::uint16_t>(at - kinds.begin());
+    }
+
+    CMemo* memo = nullptr;
+};
+
+TEST_F(MemoEditTest, AReadOfAStoppedMemoryEntersEditFirstAndAnswersTheElement)
+{
+    ASSERT_EQ(Record().operationMode, OP_MODE_STOP);
+    const std::vector<Bytes> answers = panel->ReadAll(kElement, std::uint16_t{0});
+    EXPECT_EQ(Record().operationMode, OP_MODE_EDIT);
+    ASSERT_EQ(answers.size(), 1U);
+    EXPECT_THAT(answers[0], ElementsAre(0, 0, 0, SeqObjKind::SequenceStart));
+    EXPECT_EQ(Kinds(), (std::vector<std::uint8_t>{SeqObjKind::SequenceStart, SeqObjKind::TransitionLinear,
+                                                  SeqObjKind::Keyframe, SeqObjKind::SequenceEnd}));
+    EXPECT_TRUE(panel->ReadAll(kElement, Record().numSeqObjects.Get()).empty()) << "past the count";
+}
+
+TEST_F(MemoEditTest, InsertedElementsReadBackExactlyAndAnUndoDropsTheLastEdit)
+{
+    Edit();
+    const std::vector<std::uint8_t> before = Kinds();
+    const std::uint16_t end = IndexOfKind(SeqObjKind::SequenceEnd);
+
+    // A wait of 10 frames and a command trigger before the end symbol, told to the panels as sent.
+    panel->Forget();
+    panel->Event(kElement, end, kInsert, SeqObjKind::WaitTime, test::U32(10));
+    RunFields(2);
+    ASSERT_EQ(HeardEdits().size(), 1U);
+    EXPECT_EQ(HeardEdits()[0], test::Pack(end, kInsert, SeqObjKind::WaitTime, test::U32(10)));
+    const Bytes trigger = test::Pack(SeqObjKind::TriggerCommand, "TAKE", test::U32(0x0100007F),
+                                     std::uint16_t{4000}, std::uint8_t{0}, std::uint16_t{3}, 'G', 'O', '!');
+    panel->Event(kElement, static_cast<std::uint16_t>(end + 1), kInsert, trigger);
+    RunFields(2);
+
+    const std::uint16_t wait = IndexOfKind(SeqObjKind::WaitTime);
+    EXPECT_EQ(panel->ReadAll(kElement, wait).front(),
+              test::Pack(wait, std::uint8_t{0}, SeqObjKind::WaitTime, test::U32(10)));
+    const std::uint16_t command = IndexOfKind(SeqObjKind::TriggerCommand);
+    EXPECT_EQ(panel->ReadAll(kElement, command).front(), test::Pack(command, std::uint8_t{0}, trigger));
+    EXPECT_EQ(Record().seqObject.seqObjType, SeqObjKind::TriggerCommand) << "the last edited element";
+
+    // Register 238 holds the track as it was before the last edit.
+    panel->Forget();
+    panel->Event(kUndoEdit);
+    RunFields(2);
+    std::vector<std::uint8_t> undone = Kinds();
+    EXPECT_EQ(std::ranges::count(undone, SeqObjKind::TriggerCommand), 0);
+    EXPECT_EQ(std::ranges::count(undone, SeqObjKind::WaitTime), 1);
+    EXPECT_EQ(undone.size(), before.size() + 1);
+    // Every element goes to the panels after an undo, the last of them in track order.
+    const std::vector<Bytes> heard = HeardEdits();
+    ASSERT_GE(heard.size(), undone.size());
+    for (std::size_t n = 0; n < undone.size(); ++n) {
+        const Bytes& answer = heard[heard.size() - undone.size() + n];
+        EXPECT_EQ(IndexOf(answer), n);
+        EXPECT_EQ(answer.at(3), undone[n]);
+    }
+}
+
+TEST_F(MemoEditTest, ARequestThatDoesNotParseIsRefusedAndChangesNothing)
+{
+    Edit();
+    const std::vector<std::uint8_t> before = Kinds();
+    const std::uint16_t end = IndexOfKind(SeqObjKind::SequenceEnd);
+    const auto refused = [&](const Bytes& request, const char* why) {
+        panel->Forget();
+        panel->Event(kElement, request);
+        RunFields(2);
+        ExpectError(why);
+        ExpectError("memo - parse seq obj msg error");
+        EXPECT_FALSE(panel->HasHeard(kElement));
+        EXPECT_EQ(Kinds(), before);
+    };
+    refused(test::Pack(end, kInsert, SeqObjKind::WaitTime, std::uint16_t{10}),
+            "can't parse TUInt32 obj.duration in ParseSequenceObjectMsg.");
+    refused(test::Pack(end, kInsert, SeqObjKind::Trackframe, test::U32(0), std::uint16_t{0}),
+            "can't parse TByte obj.seqObjType in ParseSequenceObjectMsg.");
+    Bytes tooLong = test::Pack(end, kInsert, SeqObjKind::TriggerCommand, "X", test::U32(0x0100007F),
+                               std::uint16_t{4000}, std::uint8_t{0}, std::uint16_t{1024});
+    tooLong.resize(tooLong.size() + 1024, 'x');
+    refused(tooLong, "can't parse TUInt16 obj.cmdlen in ParseSequenceObjectMsg.");
+    refused(test::Pack(std::uint8_t{1}), "can't parse TUInt16 obj.seqObjIndex in ParseSequenceObjectMsg.");
+}
+
+TEST_F(MemoEditTest, CutElementsGoToTheClipboardInTheirOrderAndPasteAsOftenAsWanted)
+{
+    Edit();
+    const std::uint16_t end = IndexOfKind(SeqObjKind::SequenceEnd);
+    panel->Event(kElement, end, kInsert, SeqObjKind::WaitTime, test::U32(10));
+    RunFields(2);
+    panel->Event(kElement, static_cast<std::uint16_t>(end + 1), kInsert, SeqObjKind::WaitTime, test::U32(20));
+    RunFields(2);
+    const std::uint16_t first = IndexOfKind(SeqObjKind::WaitTime);
+
+    // The second cut is taken first; the clipboard still lists them in the order of the track.
+    panel->Forget();
+    panel->Event(kElement, static_cast<std::uint16_t>(first + 1), kCut, std::uint8_t{1});
+    RunFields(2);
+    EXPECT_THAT(HeardEdits(),
+                ElementsAre(test::Pack(static_cast<std::uint16_t>(first + 1), kDelete, std::uint8_t{1})))
+        << "a cut is told as a delete";
+    panel->Event(kElement, first, kCut, std::uint8_t{1});
+    RunFields(2);
+    EXPECT_EQ(std::ranges::count(Kinds(), SeqObjKind::WaitTime), 0);
+    ASSERT_EQ(memo->Clipboard(1)->Count(), 2);
+
+    const std::uint16_t before = IndexOfKind(SeqObjKind::SequenceEnd);
+    panel->Forget();
+    panel->Event(kElement, before, kPaste, std::uint8_t{1});
+    RunFields(2);
+    EXPECT_THAT(HeardEdits(), ElementsAre(test::Pack(before, kInsert, std::uint8_t{1})))
+        << "a paste is told as an insert";
+    const std::uint16_t pasted = IndexOfKind(SeqObjKind::WaitTime);
+    EXPECT_EQ(panel->ReadAll(kElement, pasted).front(),
+              test::Pack(pasted, std::uint8_t{0}, SeqObjKind::WaitTime, test::U32(10)));
+    EXPECT_EQ(panel->ReadAll(kElement, static_cast<std::uint16_t>(pasted + 1)).front(),
+              test::Pack(static_cast<std::uint16_t>(pasted + 1), std::uint8_t{0}, SeqObjKind::WaitTime,
+                         test::U32(20)));
+    panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kPaste, std::uint8_t{1});
+    RunFields(2);
+    EXPECT_EQ(std::ranges::count(Kinds(), SeqObjKind::WaitTime), 4) << "the clipboard keeps its content";
+
+    // A copy leaves the track and the panels alone, and a new edit's first cut replaces the content.
+    panel->Forget();
+    panel->Event(kElement, pasted, kCopy, std::uint8_t{2});
+    RunFields(2);
+    EXPECT_FALSE(panel->HasHeard(kElement));
+    EXPECT_EQ(memo->Clipboard(2)->Count(), 1);
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    Edit();
+    EXPECT_TRUE(memo->Clipboard(1)->EditStarted());
+    panel->Event(kElement, IndexOfKind(SeqObjKind::WaitTime), kCut, std::uint8_t{1});
+    RunFields(2);
+    EXPECT_EQ(memo->Clipboard(1)->Count(), 1);
+
+    // Element 0xFFFF with a cut empties the clipboard and answers nothing.
+    panel->Forget();
+    panel->Event(kElement, std::uint16_t{0xFFFF}, kCut, std::uint8_t{1});
+    RunFields(2);
+    EXPECT_EQ(memo->Clipboard(1)->Count(), 0);
+    EXPECT_FALSE(panel->HasHeard(kElement));
+}
+
+TEST_F(MemoEditTest, AnInsertAfterIsToldAsAnInsert)
+{
+    Edit();
+    const std::uint16_t keyframe = IndexOfKind(SeqObjKind::Keyframe);
+    panel->Forget();
+    panel->Event(kElement, keyframe, kInsertAfter, SeqObjKind::WaitUser);
+    RunFields(2);
+    EXPECT_THAT(HeardEdits(), ElementsAre(test::Pack(keyframe, kInsert, SeqObjKind::WaitUser)));
+    EXPECT_EQ(std::ranges::count(Kinds(), SeqObjKind::WaitUser), 1);
+}
+
+TEST_F(MemoEditTest, AnUndoEditOutsideEditBringsBackTheStoredRegisterButNeverOverAProtection)
+{
+    constexpr Target kName{kMe1Memo, MemoKeyword::Name};
+    constexpr Target kProtect{kMe1Memo, MemoKeyword::DeleteProtect};
+    constexpr Target kRecall{kMe1Memo, MemoKeyword::RecallSnapshot};
+    const auto file = [] { return ReadFile("/flash3/tmem_me1/reg.5"); };
+    const auto recalled = [&] {
+        panel->Set(kProgram, 3);
+        RunFields(2);
+        panel->Event(kRecall, 5, 0xFE, 0xFF);
+        RunFields(4);
+        return panel->Read<Bytes>(kProgram).front();
+    };
+    // Register 5 holds program 5 and the name FIRST; a store of program 7 replaces it.
+    panel->Set(kName, 5, LONG_NAME, "FIRST");
+    panel->Set(kProgram, 7);
+    RunFields(2);
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    ASSERT_EQ(recalled(), 7);
+
+    panel->Event(kUndoEdit);
+    RunFields(2);
+    EXPECT_STREQ(memo->RegisterListEntry(5)->longName.data(), "FIRST");
+    EXPECT_FALSE(os::fileExists("/flash3/tmem_me1/~reg.5"));
+    EXPECT_EQ(recalled(), 5);
+    panel->Event(kUndoEdit);
+    RunFields(2);
+    EXPECT_EQ(recalled(), 5) << "the same file again";
+
+    panel->Set(kProgram, 9);
+    RunFields(2);
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set(kProtect, 5, 1);
+    const std::string protectedFile = file();
+    panel->Event(kUndoEdit);
+    RunFields(2);
+    EXPECT_TRUE(file() == protectedFile) << "a protected register is not rewritten";
+    EXPECT_EQ(recalled(), 9);
+}
+
+TEST_F(MemoEditTest, TheSpaceFiguresOfTheDiskGoToEveryPanel)
+{
+    constexpr Target kSpace{kMe1Memo, MemoKeyword::Space};
+    panel->Forget();
+    panel->Event(kSpace);
+    RunFields(2);
+    int memories = 0;
+    for (const test::Message& message : panel->Heard()) {
+        if (message.target.keyword == static_cast<std::uint8_t>(MemoKeyword::Space)) {
+            ++memories;
+            ASSERT_EQ(message.value.size(), 8U);
+            std::uint32_t total = 0;
+            std::uint32_t used = 0;
+            std::memcpy(&total, message.value.data(), 4);
+            std::memcpy(&used, message.value.data() + 4, 4);
+            EXPECT_GT(total, 0U);
+            EXPECT_LE(used, total);
+        }
+    }
+    EXPECT_GE(memories, static_cast<int>(CMemo::Catalogue().size())) << "each memory, and the answer";
+    EXPECT_GT(Record().totalBytes.Get(), 0U);
+}
+
+TEST_F(MemoEditTest, ACheckOfAStoredRegisterReportsItsContent)
+{
+    int bits = -1;
+    const std::string printed = Capture([&] { Locked([&] { bits = memo->CheckRegister(5, 0, 1); }); });
+    EXPECT_EQ(bits, 0);
+    EXPECT_EQ(printed, "Check: memo 01 0e register 5 is ok.\n");
+    Locked([&] { bits = memo->CheckRegister(6, 0, 1); });
+    EXPECT_EQ(bits, 0) << "an empty register cannot be read";
+}
+
+class MemoCopyTest : public MemoEditTest
+{
+protected:
+    static constexpr Target kCopyFromTo{kMe1Memo, MemoKeyword::CopyRegFromTo};
+};
+
+TEST_F(MemoCopyTest, ARegisterCopiedFromMe1ToMe2PlaysThere)
+{
+    constexpr Target kMe2Program{2, 1, 1};
+    constexpr Target kMe2Recall{kMe2Memo, MemoKeyword::RecallSnapshot};
+    const CMemo* const me2 = CMemo::GetMemo(kMe2Memo.cd, kMe2Memo.co);
+    ASSERT_NE(me2, nullptr);
+    panel->Forget();
+    // Mode 1: from this memory to the other.
+    panel->Event(kCopyFromTo, 1, 5, 7, kMe2Memo.cd, kMe2Memo.co, 0, 0);
+    RunFields(2);
+    EXPECT_THAT(panel->Heard(kCopyFromTo).at(0).value, ElementsAre(1, 5, 7, 2, kMemoCo, 0, 0));
+    ASSERT_EQ(me2->GetRegisterType(7), REG_TYPE_SNAPSHOT);
+    EXPECT_STREQ(me2->RegisterListEntry(7)->shortName.data(), "SN05") << "another bank keeps the names";
+
+    panel->Set(kMe2Program, 3);
+    RunFields(2);
+    panel->Event(kMe2Recall, 7, 0xFE, 0xFF);
+    RunFields(4);
+    EXPECT_EQ(panel->Read<Bytes>(kMe2Program).front(), 5) << "ME1's program, now on ME2";
+    EXPECT_EQ(panel->Read<Bytes>(kProgram).front(), 5);
+}
+
+TEST_F(MemoCopyTest, ACopyOfTenSkipsEmptySourcesAndOccupiedPlacesAndTakesTheFirstFreeOne)
+{
+    CMemo* const me2 = CMemo::GetMemo(kMe2Memo.cd, kMe2Memo.co);
+    // ME1 registers 0 to 9 into ME2 0 to 9: only 5 holds anything.
+    panel->Event(kCopyFromTo, 1, 0xB0, 0xB0, kMe2Memo.cd, kMe2Memo.co, 0, 0);
+    RunFields(2);
+    EXPECT_EQ(me2->GetRegisterType(5), REG_TYPE_SNAPSHOT);
+    EXPECT_EQ(me2->GetRegisterType(4), REG_TYPE_EMPTY);
+    const std::string five = ReadFile("/flash3/tmem_me2/reg.5");
+    panel->Set(kProgram, 9);
+    RunFields(2);
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Event(kCopyFromTo, 1, 5, 5, kMe2Memo.cd, kMe2Memo.co, 0, 0);
+    RunFields(2);
+    EXPECT_TRUE(ReadFile("/flash3/tmem_me2/reg.5") == five) << "overwrite 0 keeps an occupied register";
+    panel->Event(kCopyFromTo, 1, 5, 0xFF, kMe2Memo.cd, kMe2Memo.co, 0, 0);
+    RunFields(2);
+    EXPECT_EQ(me2->GetRegisterType(0), REG_TYPE_SNAPSHOT) << "the first free one from ME2's preset, 0";
+
+    // Refused: an impossible mode, a register code, a memory that is no memory, a copy onto itself.
+    const auto refused = [&](auto... request) {
+        panel->Forget();
+        panel->Event(kCopyFromTo, request...);
+        RunFields(2);
+        ExpectError("Copy local remote failed.");
+        EXPECT_FALSE(panel->HasHeard(kCopyFromTo));
+    };
+    refused(4, 5, 5, 2, kMemoCo, 0, 0);
+    refused(1, 120, 5, 2, kMemoCo, 0, 0);
+    refused(1, 5, 5, 0x10, 1, 0, 0);
+    refused(1, 5, 5, kMe1Memo.cd, kMemoCo, 0, 0);
+    refused(1, 5, 5, 2, kMemoCo, 3, 0);
+    panel->Forget();
+    panel->Event(kCopyFromTo, 1, 5, 5, CD_HALF_ME, kMemoCo, 0, 0);
+    RunFields(2);
+    EXPECT_FALSE(panel->HasHeard(kCopyFromTo)) << "a memory that the frame has not: no answer, no error";
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+constexpr Target kPause{kMe1Memo, MemoKeyword::Pause};
+constexpr Target kTapeMotion{kMe1Memo, VtrKeyword::Tmc};
+// Where the command triggers send: a keyword message that the test panel hears as any other.
+constexpr Target kTriggered{0x77, 1, 1};
+
+// Register 5 of ME1 holds a sequence: its keyframe, a wait of 10 frames, a loop of 3 around a command
+// trigger, a wait for the user and a last command trigger.
+class MemoSequenceTest : public MemoEditTest
+{
+protected:
+    void SetUp() override
+    {
+        MemoEditTest::SetUp();
+        Edit();
+        InsertBeforeEnd(test::Pack(SeqObjKind::WaitTime, test::U32(10)));
+        // A loop begin comes with its end, and the cursor stands on that end: the trigger goes inside.
+        InsertBeforeEnd(test::Pack(SeqObjKind::LoopBegin, 3));
+        InsertAtCursor(Trigger('G'));
+        InsertBeforeEnd(test::Pack(SeqObjKind::WaitUser));
+        InsertBeforeEnd(Trigger('D'));
+        ASSERT_EQ(Kinds(), (std::vector<std::uint8_t>{SeqObjKind::SequenceStart, SeqObjKind::TransitionLinear,
+                                                      SeqObjKind::Keyframe, SeqObjKind::WaitTime,
+                                                      SeqObjKind::LoopBegin, SeqObjKind::TriggerCommand,
+                                                      SeqObjKind::LoopEnd, SeqObjKind::WaitUser,
+                                                      SeqObjKind::TriggerCommand, SeqObjKind::SequenceEnd}));
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(2);
+        ASSERT_EQ(memo->GetRegisterType(5), REG_TYPE_SEQUENCE);
+        panel->Set(kProgram, 3);
+        RunFields(2);
+        panel->Forget();
+    }
+
+    // An insert goes before the element under the edit cursor.
+    void InsertBeforeEnd(const Bytes& element)
+    {
+        const std::uint16_t end = IndexOfKind(SeqObjKind::SequenceEnd);
+        panel->Set(kCursorIndex, end);
+        RunFields(2);
+        panel->Event(kElement, end, kInsert, element);
+        RunFields(2);
+    }
+
+    void InsertAtCursor(const Bytes& element)
+    {
+        panel->Event(kElement, Record().seqObjectIndex.Get(), kInsert, element);
+        RunFields(2);
+    }
+
+    Bytes Trigger(char mark) const
+    {
+        const Bytes run = test::Encode({test::ArgClass::Answer, kTriggered, test::Pack(mark)});
+        const Bytes message = test::Pack(test::U16(static_cast<int>(run.size())), run);
+        return test::Pack(SeqObjKind::TriggerCommand, "CUE", test::U32(panel->Address()),
+                          std::uint16_t{test::TestPanel::kPanelPort}, std::uint8_t{0},
+                          static_cast<std::uint16_t>(message.size()), message);
+    }
+
+    // The marks of the triggers that reached the test panel, in order.
+    std::string Triggered() const
+    {
+        std::string marks;
+        for (const test::Message& message : panel->Heard(kTriggered)) {
+            marks += static_cast<char>(message.value.at(0));
+        }
+        return marks;
+    }
+
+    std::uint8_t ProgramSource() { return panel->Read<Bytes>(kProgram).front(); }
+};
+
+TEST_F(MemoSequenceTest, ATapeMotionPlayRunsTheElementsInOrderAndAUserWaitHoldsItUntilAContinue)
+{
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    RunFields(2);
+    EXPECT_EQ(Record().operationMode, OP_MODE_CUT);
+    EXPECT_EQ(Record().vtrCtl.tmcState, VTRCTL_PLAY);
+    EXPECT_EQ(ProgramSource(), 5) << "the keyframe";
+    EXPECT_EQ(Triggered(), "") << "the wait of 10 frames";
+    RunFields(16);
+    EXPECT_EQ(Triggered(), "");
+    RunFields(10);
+    EXPECT_EQ(Triggered(), "GGG") << "the loop of 3";
+    EXPECT_EQ(Record().waitForWhat, WAIT_USER);
+    EXPECT_EQ(panel->Feedback<Bytes>(kPause).front(), WAIT_USER);
+    RunFields(50);
+    EXPECT_EQ(Triggered(), "GGG") << "held by the user wait";
+
+    panel->Set(kPause, WAIT_CONTINUE);
+    RunFields(4);
+    EXPECT_EQ(Triggered(), "GGGD");
+    EXPECT_EQ(Record().waitStatus, WAIT_STATE_RUNNING);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP) << "the end of the sequence ends the play";
+    EXPECT_EQ(Record().vtrCtl.tmcState, VTRCTL_STOP);
+}
+
+// An auto run plays the whole track in the auto time, under tape control: the waits and triggers act, each at
+// its share of the run.
+TEST_F(MemoSequenceTest, InAutoARunWithAnEndPlaysItsWaitsAndTriggersInTheAutoTimeAndStops)
+{
+    constexpr Target kAutoTime{kMe1Memo, MemoKeyword::AutoTime};
+    panel->Set(kAutoTime, std::uint16_t{50});
+    RunFields(2);
+    panel->Set(kOperation, OP_MODE_AUTO);
+    RunFields(2);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP) << "a wait for the user leaves the run without an end";
+    EXPECT_EQ(ProgramSource(), 3);
+
+    Edit();
+    panel->Event(kElement, IndexOfKind(SeqObjKind::WaitUser), kDelete);
+    RunFields(2);
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    panel->Forget();
+    panel->Set(kOperation, OP_MODE_AUTO);
+    RunFields(4);
+    EXPECT_EQ(Record().operationMode, OP_MODE_AUTO);
+    EXPECT_EQ(Record().vtrCtl.tmcState, VTRCTL_PLAY);
+    EXPECT_EQ(ProgramSource(), 5) << "the keyframe";
+    // The wait is the only element with a time of its own: it takes the run up to its end.
+    EXPECT_EQ(Record().waitForWhat, WAIT_TIME);
+    EXPECT_EQ(panel->Feedback<Bytes>(kPause).front(), WAIT_TIME);
+    RunFields(80);
+    EXPECT_EQ(Triggered(), "");
+    EXPECT_EQ(Record().operationMode, OP_MODE_AUTO);
+    ASSERT_TRUE(RunUntil([&] { return Record().operationMode == OP_MODE_STOP; }, 30)) << "the run ends";
+    EXPECT_EQ(Triggered(), "GGGD");
+    EXPECT_EQ(Record().waitStatus, WAIT_STATE_RUNNING);
+    EXPECT_EQ(Record().vtrCtl.tmcState, VTRCTL_STOP);
+}
+
+}  // namespace
+}  // namespace mixer

@@ -474,7 +474,7 @@ TEST_F(ShowTest, AShowFromConnectingToLoadingTheStoredApplication)
     EXPECT_EQ(RegisterType(), REG_TYPE_SNAPSHOT);
     EXPECT_EQ(panel->Read<test::Bytes>(Gpi(GpiKeyword::Command)), kPresetFive);
     Switch(Program(Cd::ME1), 3);
-    panel->Event({kMemo, MemoKeyword::RecallSnapshot}, kRegister, 0, 0);
+    panel->Event({kMemo, MemoKeyword::RecallSnapshot}, kRegister, 0xFE, 0xFF);
     RunFields(4);
     EXPECT_EQ(OnBoard(Bank(Cd::ME1).logCrossbar.programSrc), CrossbarCode(9));
     Cut(Cd::ME1);

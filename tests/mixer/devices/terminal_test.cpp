@@ -108,5 +108,50 @@ TEST(AuxPanelOnATerminal, AKeyOnTheTerminalSwitchesAnAuxBusAndItsLampComesBack)
     EXPECT_EQ(frame.Stop(), 0) << frame.Output();
 }
 
+// VTR emulation 1 on the terminal of port 2, attached to RAM recorder channel 1: the editor's play, stop and
+// cue reach the channel, and the editor hears the emulation announce itself.
+TEST(VtrEmulationOnATerminal, TheEditorsPlayStopAndCueDriveTheRecorderChannel)
+{
+    const TemporaryFolder root;
+    std::filesystem::create_directories(root.Path() + "/flash/appli");
+    std::filesystem::copy_file(SAMPLE_PLUGIN, root.Path() + "/flash/appli/sample.12");
+    FrameProcess frame(root.Path(), FrameProcess::UniqueAddress());
+    ASSERT_TRUE(frame.WaitUntilReady());
+    const std::string granted = "The Host has granted our service request.";
+    ASSERT_TRUE(frame.Output().find(granted) != std::string::npos || frame.WaitFor(granted))
+        << frame.Output();
+
+    // Enabled, attached to row 22 (RamRec1), the type "sample" on port 2.
+    frame.Shell("Cmd2 \"01 47 01 06 01\"");
+    frame.Shell("Cmd2 \"01 47 01 04 16\"");
+    Terminal terminal(root.Path() + "/dev/port2");
+    ASSERT_TRUE(terminal.Open());
+    frame.Shell("Cmd2 \"01 47 01 02 00 01 06 73 61 6d 70 6c 65\"");
+    frame.Shell("Cmd2 \"01 47 01 01 02\"");
+    for (int round = 0; round < 60 && frame.Shell("ShowRseSessions").find("ACTIVATED") == std::string::npos;
+         ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    ASSERT_TRUE(terminal.Await({3, 2, 0x21, 1})) << frame.Shell("ShowRseSessionsExt");
+
+    const auto channelAnswers = [&](const std::string& keyword, const std::string& answer) {
+        for (int round = 0; round < 100; ++round) {
+            if (frame.Shell("Cmd2 \"03 1d 10 " + keyword + "\"").find(answer) != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    terminal.Send({3, 1, 1});
+    EXPECT_TRUE(channelAnswers("41", "04 1d 10 41 01")) << "play";
+    EXPECT_TRUE(terminal.Await({3, 3, 4, 2, 0, 0, 0})) << "the editor hears the motion play";
+    terminal.Send({3, 1, 0});
+    EXPECT_TRUE(channelAnswers("41", "04 1d 10 41 00")) << "stop";
+    terminal.Send({3, 2, 1, 0x04, 0x03, 0x02, 0x01});
+    EXPECT_TRUE(channelAnswers("45", "01 02 03 04")) << "a cue to 01:02:03:04";
+    EXPECT_EQ(frame.Stop(), 0) << frame.Output();
+}
+
 }  // namespace
 }  // namespace test

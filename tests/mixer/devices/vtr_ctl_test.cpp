@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mixer/core/objects/data_base.h"
+#include "mixer/devices/umd/umd.h"
 #include "platform/sim/video_frame.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
@@ -354,6 +355,24 @@ TEST_F(VtrCtlTest, FourVtrControlsKeepTheirDelayAndAnswerTheirType)
     panel->Send(test::ArgClass::Read, Vtr(VtrCtlKeyword::Type), 0);
     EXPECT_EQ(panel->Feedback<Bytes>(Vtr(VtrCtlKeyword::Type)), test::Pack(0, 1, "None"));
     Locked([] { EXPECT_NE(FindObject<CVtrCtl>({kVtrCtlCd, 4}), nullptr); });
+}
+
+// A display assigned the first VTR's timecode shows the time that the machine reports.
+TEST_F(VtrCtlTest, AnUnderMonitorDisplayShowsTheMachinesTimecode)
+{
+    panel->Set({kUmdAddress, UmdKeyword::Assign}, std::uint8_t{0}, std::uint16_t{0xC8});
+    panel->Set({kUmdAddress, UmdKeyword::Port}, 4);
+    test::FrameworkPeer::Session* display = framework->AwaitSession("/umd/umd3a");
+    ASSERT_NE(display, nullptr);
+    ASSERT_NE(Open(), nullptr);
+    Report({3, 2, 0x10, 0x20, 0x30, 0x04});
+    RunFields(30);
+    framework->Settle();
+    const Bytes shown = test::Pack(0, Bytes{'1', '0', '2', '0', '3', '0', '0', '4'}, 0);
+    EXPECT_TRUE(std::ranges::any_of(display->data, [&](const Bytes& message) {
+        return message.size() > 3 && message[0] == 3 && message[1] == 0 &&
+               std::search(message.begin(), message.end(), shown.begin(), shown.end()) != message.end();
+    }));
 }
 
 }  // namespace

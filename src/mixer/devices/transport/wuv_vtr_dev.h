@@ -52,6 +52,9 @@ public:
                                             void (Owner::*forward)(CVideoObjectMsg&),
                                             std::uint8_t last = kLastVtrKeyword);
 
+    // The device's lever, for an owner whose own lever keyword is handed over to it.
+    void HandleTBar(CVideoObjectMsg& msg) { KwTBar(msg); }
+
     // For SystemEvent::PanelInNormalOperation: a new panel hears the goto and the marks.
     void InitCP();
     // Every field: an idle jog stops a few fields after the last track-ball movement.

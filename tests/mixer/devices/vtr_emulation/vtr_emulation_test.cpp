@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
+#include "mixer/application/settings/app_settings.h"
+#include "mixer/base/time/binary_time.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
+#include "mixer/devices/transport/vtr_ctl_operational.h"
+#include "mixer/devices/transport/vtr_ifc.h"
+#include "mixer/recall/memories/memo_keywords.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
 
@@ -112,6 +118,157 @@ TEST_F(VtrEmulationTest, TheShellSetsTimingOfAnObjectThatExistsAndTheBufferGoesW
     EXPECT_FALSE(VETraces(1));
     EXPECT_FALSE(VEBufCat("line\n"));  // the buffer is gone
     clearVEBuf();
+}
+
+// Records a clip on RAM recorder channel 1, attaches emulation 1 to it and lets the editor play it: what the
+// channel played and what the editor heard, in fields.
+struct PlayedAndHeard
+{
+    std::vector<std::uint32_t> played;
+    std::vector<std::uint32_t> heard;
+};
+
+constexpr Target kChannelTmc{kRamRecCd, kRamRecFirstChannelCo, VtrKeyword::Tmc};
+
+PlayedAndHeard PlayForTheEditor(test::TestPanel& panel, test::FrameworkPeer& framework, int fields)
+{
+    PlayedAndHeard result;
+    panel.Set(kChannelTmc, VTRCTL_RECORD_NEW_CLIP);
+    test::PlatformTest::RunFields(80);
+    panel.Set(kChannelTmc, VTRCTL_STOP);
+    test::PlatformTest::RunFields(4);
+    panel.Set({kRamRecCd, kRamRecFirstChannelCo, RamRecChannelKeyword::LoadClip}, std::uint16_t{1});
+    panel.Set(Emu(VtrEmuKeyword::Enable), 1);
+    panel.Set(Emu(VtrEmuKeyword::Attach), kRamRec1);
+    panel.Set(Emu(VtrEmuKeyword::Type), std::uint8_t{0}, std::uint8_t{1}, "sample");
+    panel.Set(Emu(VtrEmuKeyword::Port), 3);
+    test::FrameworkPeer::Session* session = framework.AwaitSession("/vtremu/sample");
+    if (session == nullptr) {
+        ADD_FAILURE() << "no session";
+        return result;
+    }
+    test::PlatformTest::RunFields(4);
+    session->data.clear();
+    framework.SendData(session->number, Bytes{3, 1, 1});
+    for (int field = 0; field < fields; ++field) {
+        test::PlatformTest::RunFields(1);
+        const Bytes state = panel.Read<Bytes>({kRamRecCd, kRamRecFirstChannelCo, VtrKeyword::VtrState});
+        result.played.push_back(TBinaryTime(BcdTime{state[4], state[5], state[6], state[7]}).Fields());
+    }
+    framework.Settle();
+    for (const Bytes& message : session->data) {
+        if (message.size() == 7 && message[0] == 3 && message[1] == 3 && message[2] == 1) {
+            const BcdTime hoursFirst{message[6], message[5], message[4], message[3]};
+            result.heard.push_back(TBinaryTime(hoursFirst).Fields());
+        }
+    }
+    return result;
+}
+
+// The editor's play, stop and cue drive RAM recorder channel 1, and while it plays the editor hears the
+// channel's timecode two fields ahead: the field correction of a RAM recorder.
+TEST_F(VtrEmulationTest, AnEditorDrivesTheRecorderChannelAndHearsItsTimecodeTwoFieldsAhead)
+{
+    const PlayedAndHeard run = PlayForTheEditor(*panel, *framework, 20);
+    EXPECT_EQ(panel->Read(kChannelTmc), VTRCTL_PLAY);
+    ASSERT_FALSE(run.heard.empty());
+    EXPECT_GT(run.played.back(), run.played.front()) << "the channel plays its clip";
+    EXPECT_EQ(run.heard.back(), run.played.back() + 2);
+
+    test::FrameworkPeer::Session* session = framework->AwaitSession("/vtremu/sample");
+    ASSERT_NE(session, nullptr);
+    framework->SendData(session->number, Bytes{3, 1, 0});
+    RunFields(6);
+    EXPECT_EQ(panel->Read(kChannelTmc), VTRCTL_STOP);
+    framework->SendData(session->number, Bytes{3, 2, 1, 0x04, 0x00, 0x00, 0x00});
+    RunFields(6);
+    const Bytes cue = panel->Read<Bytes>({kRamRecCd, kRamRecFirstChannelCo, VtrKeyword::Goto});
+    EXPECT_EQ(Bytes(cue.begin() + 1, cue.end()), (Bytes{0x00, 0x00, 0x00, 0x04})) << "a cue to frame 4";
+}
+
+// A cue to a time before midnight starts the preroll: the device waits at its start while the editor hears
+// the tape run, and plays from the moment the tape stands its play delay before midnight.
+TEST_F(VtrEmulationTest, APrerollFromBeforeMidnightStartsTheChannelItsPlayDelayBeforeMidnight)
+{
+    panel->Set(kChannelTmc, VTRCTL_RECORD_NEW_CLIP);
+    RunFields(20);
+    panel->Set(kChannelTmc, VTRCTL_STOP);
+    RunFields(4);
+    panel->Set(Emu(VtrEmuKeyword::Enable), 1);
+    panel->Set(Emu(VtrEmuKeyword::Attach), kRamRec1);
+    test::FrameworkPeer::Session* session = Open(3);
+    ASSERT_NE(session, nullptr);
+    RunFields(4);
+    framework->SendData(session->number, Bytes{3, 2, 1, 0x00, 0x55, 0x59, 0x23});
+    RunFields(4);
+    const Bytes cue = panel->Read<Bytes>({kRamRecCd, kRamRecFirstChannelCo, VtrKeyword::Goto});
+    EXPECT_EQ(Bytes(cue.begin() + 1, cue.end()), (Bytes{0, 0, 0, 0})) << "the device waits at its start";
+    session->data.clear();
+    framework->SendData(session->number, Bytes{3, 1, 1});
+    // The last time the editor heard before the channel moved off.
+    BcdTime lastHeard{};
+    bool playing = false;
+    for (int field = 0; field < 300 && !playing; ++field) {
+        RunFields(1);
+        playing = panel->Read(kChannelTmc) == VTRCTL_PLAY;
+        framework->Settle();
+        for (const Bytes& message : session->data) {
+            if (!playing && message.size() == 7 && message[0] == 3 && message[1] == 3 && message[2] == 1) {
+                lastHeard = BcdTime{message[6], message[5], message[4], message[3]};
+            }
+        }
+        session->data.clear();
+    }
+    ASSERT_TRUE(playing) << "the channel never played";
+    EXPECT_EQ(lastHeard, (BcdTime{0x23, 0x59, 0x59, 0x24})) << "two fields, the play delay, before midnight";
+}
+
+// The environment's timing section gives RAM recorders a field correction of 4 in place of 2.
+class VtrEmulationRetimedTest : public test::UnbootedFrameTest
+{
+};
+
+TEST_F(VtrEmulationRetimedTest, TheSettingsSectionChangesTheTiming)
+{
+    WriteFile("/flash/environ.ini", "device:JX48 MAINFRAME\n\n[VTREMUSETS]\r\nSet3=4,-1,4,2,4,3\r\n");
+    Boot();
+    test::FrameworkPeer framework;
+    framework.Connect();
+    const PlayedAndHeard run = PlayForTheEditor(*panel, framework, 20);
+    ASSERT_FALSE(run.heard.empty());
+    EXPECT_EQ(run.heard.back(), run.played.back() + 4);
+}
+
+// While an edit controller drives the preset memory, its lever is the machine's and starts no fade.
+TEST_F(VtrEmulationTest, TheFaderOfAMemoryDrivenByAnEditorGoesToItsMachinePart)
+{
+    constexpr int kPresetMemoRow = 2;
+    constexpr _TCmdDestObj kPresetMemo{0x00, 0x0E};
+    const auto machineLever = [&] {
+        std::int16_t lever = -1;
+        Locked([&] { lever = FindObject<CVideoObject>(kPresetMemo)->GetVtrInterface()->GetState()->tbar; });
+        return lever;
+    };
+    panel->Set(Emu(VtrEmuKeyword::Enable), 1);
+    panel->Set(Emu(VtrEmuKeyword::Attach), kPresetMemoRow);
+    panel->Set({kDefaultAppSettings, AppSettingsKeyword::VtrEnable}, 1);
+    ASSERT_NE(Open(3), nullptr);
+    RunFields(4);
+    for (const MemoKeyword lever : {MemoKeyword::TBar, MemoKeyword::DeviceTBar}) {
+        panel->Set({kPresetMemo, lever}, test::I16(0x300));
+        EXPECT_EQ(machineLever(), 0x300);
+        EXPECT_EQ(panel->Read({kPresetMemo, MemoKeyword::TBarDirection}), 0)
+            << "the memory's own fader rests";
+        panel->Set({kPresetMemo, lever}, test::I16(0));
+    }
+
+    // Without the application's VTR flag the lever is the memory's again.
+    panel->Set({kDefaultAppSettings, AppSettingsKeyword::VtrEnable}, 0);
+    RunFields(2);
+    panel->Set({kPresetMemo, MemoKeyword::TBar}, test::I16(0x200));
+    EXPECT_EQ(machineLever(), 0);
+    EXPECT_EQ(panel->Read<std::int16_t>({kPresetMemo, MemoKeyword::TBar}), 0x200);
+    EXPECT_EQ(panel->Read({kPresetMemo, MemoKeyword::TBarDirection}), 1) << "leaving its end turns it";
 }
 
 TEST_F(VtrEmulationTest, PortAndTypeSurviveARestart)

@@ -3,6 +3,7 @@
 #include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
+#include "mixer/devices/vtr_emulation/vtr_emulation.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/object/memo_parts.h"
@@ -587,7 +588,11 @@ void CMemo::SetFaderFactor(std::int16_t position)
 
 bool CMemo::KwTBarActuate(CVideoObjectMsg& msg)
 {
-    // PENDING(devices): with a VTR emulation bound to this memory the lever goes to the device part.
+    // An edit controller drives this memory like a tape machine: the lever is the machine's.
+    if (CVtrEmulation::VtrObjectConnected(m_tCdCo)) {
+        HandleTBar(msg);
+        return false;
+    }
     if (!msg.IsSet()) {
         return true;
     }

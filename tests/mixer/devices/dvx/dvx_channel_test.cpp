@@ -176,6 +176,12 @@ TEST_F(DVxChannelTest, ASourceListOfAPlainInputKeepsOneAndABadCountChangesNothin
     }
     panel->Set(At(kChannel1, Kw::SourceExt), 3, test::U32(9), test::U32(10), test::U32(11));
     EXPECT_EQ(panel->Read<Bytes>(At(kChannel1, Kw::SourceExt)), (Bytes{1, 9, 0, 0, 0}));
+
+    // Bank outputs are offered to the bank's transition, which loops its effects through its own transform
+    // engine in this frame and takes none of them.
+    const Bytes keyOfMe1{0xFF, 1, 0x20, 1};
+    panel->Set(At(kChannel1, Kw::SourceExt), 2, keyOfMe1, keyOfMe1);
+    EXPECT_EQ(panel->Read<Bytes>(At(kChannel1, Kw::SourceExt)), (Bytes{1, 9, 0, 0, 0}));
     EXPECT_EQ(panel->Read<Bytes>(At(kChannel1, Kw::Source)), (Bytes{9, 0, 0, 0}));
 
     // The channel is a bus: what it shows is the main source.

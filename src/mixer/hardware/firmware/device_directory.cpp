@@ -211,9 +211,12 @@ int CDeviceDirectory::DeviceWrite(int number, const char* data, int size)
 
 int CDeviceDirectory::DeviceIoctl(int number, int request, os::Arg argument)
 {
-    const CDeviceFile* device = EntryAt(number);
+    CDeviceFile* device = EntryAt(number);
     if (device == nullptr && number != kDirectoryItself) {
         return os::ERROR;
+    }
+    if (request == os::FIOABORT) {
+        return device != nullptr && device->IsOpen() ? device->Abort() : os::ERROR;
     }
     const char* name = device != nullptr ? device->GetFileName() : GetDirName();
 

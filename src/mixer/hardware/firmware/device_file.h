@@ -33,6 +33,8 @@ public:
     virtual int Close();
     virtual int Read(char* buffer, int length);
     virtual int Write(const char* buffer, int length);
+    // The transfer through the I/O system broke off: a device that can must not apply what it has got.
+    virtual int Abort() { return 0; }
 
     // Loads the device. Returns the bytes copied, 0 if it is ignored or busy, -1 on failure.
     virtual int CopyFrom(const char* source);

@@ -17,6 +17,7 @@ public:
     int Close() override;
     int Read(char* buffer, int length) override;
     int Write(const char* buffer, int length) override;
+    int Abort() override { return m_link != nullptr ? m_link->Abort() : -1; }
     using CDeviceFile::CopyFrom;
     int CopyFrom(const char* source) override;
     int CopyTo(const char* destination) override;

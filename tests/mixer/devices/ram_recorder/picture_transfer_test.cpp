@@ -277,6 +277,24 @@ TEST_F(PictureTransferTest, AFileCutInsideAFrameIsFinishedWithZeros)
     EXPECT_EQ(written.substr(raw.size() - 1000), std::string(1000, '\0')) << "and ends in zeros";
 }
 
+TEST_F(PictureTransferTest, AWriteThatBreaksOffLeavesTheFrameInTheRecorderAsItWas)
+{
+    const std::string raw = StillWithPicture(2, 1, 4);
+    const std::string file = client.Get("/pix/ramrec").value_or("");
+    ASSERT_GT(file.size(), kStreamHeaders);
+    panel->Set(Common(CommonKw::PixTransferWriteStill), Name("Broken"), test::U16(8));
+    const std::uint32_t target = FrameByte(0, false);
+    const std::string before(raw.size(), '\x55');
+    PutIntoRecorder(target, before);
+
+    client.BreakAfterBlocks(100);
+    EXPECT_FALSE(client.Put("/pix/ramrec", file));
+    TakeErrors();
+    EXPECT_TRUE(InRecorder(target, raw.size()) == before) << "no half frame finished with zeros";
+    ASSERT_TRUE(client.Put("/pix/ramrec", file)) << "and the next write goes through";
+    EXPECT_TRUE(InRecorder(target, raw.size()) == raw);
+}
+
 // A frame that fails in any way gives the board's transfer lock back, so the next picture and the
 // recorder's catalogue still get through.
 TEST_F(PictureTransferTest, AFailedFrameLeavesTheRecorderFreeForTheNext)

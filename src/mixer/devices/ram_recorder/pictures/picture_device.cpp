@@ -47,7 +47,8 @@ int CPictureDevice::Close()
     if (GetMode() == kReadMode) {
         ReadDataEnd();
     } else if (GetMode() == kWriteMode) {
-        const int end = WriteDataEnd();
+        // A frame of a write that failed is not finished with zeros over the picture that was there.
+        const int end = HasError() ? WriteDataAbort() : WriteDataEnd();
         result = end < 0 || HasError() ? -1 : 0;
     }
     CDeviceFile::Close();
@@ -55,6 +56,12 @@ int CPictureDevice::Close()
     m_line.clear();
     DeletePixHeader();
     return result;
+}
+
+int CPictureDevice::Abort()
+{
+    SetError(true);
+    return 0;
 }
 
 void CPictureDevice::SetPixHeader(std::string_view text, std::size_t capacity)

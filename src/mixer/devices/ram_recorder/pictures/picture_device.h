@@ -36,6 +36,8 @@ public:
     int Close() override;
     int Read(char* buffer, int length) override;
     int Write(const char* buffer, int length) override;
+    // A written picture that broke off is given up at Close, not finished.
+    int Abort() override;
     int GetSize() override { return 0; }
     bool IsDone() override { return true; }
 
@@ -81,6 +83,8 @@ protected:
     virtual int WriteData(const char* data, int length) = 0;
     virtual int WriteDataEnd() = 0;
     virtual int WriteDataStart() = 0;
+    // Gives up a write without finishing its last frame.
+    virtual int WriteDataAbort() = 0;
 
     static const char* CurrentStandardName();
 

@@ -53,6 +53,11 @@ int CPictureDeviceRamRec::WriteDataEnd()
     return m_driver != nullptr ? m_driver->DrivePixCloseWrite() : -1;
 }
 
+int CPictureDeviceRamRec::WriteDataAbort()
+{
+    return m_driver != nullptr ? m_driver->DrivePixAbortWrite() : -1;
+}
+
 bool CPictureDeviceRamRec::OnShowState()
 {
     CPictureDevice::OnShowState();

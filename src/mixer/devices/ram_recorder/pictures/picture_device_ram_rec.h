@@ -32,6 +32,7 @@ protected:
     int WriteData(const char* data, int length) override;
     int WriteDataEnd() override;
     int WriteDataStart() override;
+    int WriteDataAbort() override;
 
 private:
     CRamRecCommonDriver* m_driver = nullptr;

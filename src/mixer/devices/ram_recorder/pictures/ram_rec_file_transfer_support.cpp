@@ -503,6 +503,22 @@ int CRamRecFileTransferSupport::WriteDataEnd()
     return 0;
 }
 
+int CRamRecFileTransferSupport::WriteDataAbort()
+{
+    if (WriteTraces(kTraceEntry)) {
+        os::logMsg("entering WriteDataAbort()\n");
+    }
+    bool sending = false;
+    for (int index = 0; index < static_cast<int>(m_buffers.size()); ++index) {
+        sending = sending || StateOf(index) == kToDevice;
+    }
+    if (sending && !DmaSemaTake()) {
+        AbortDma();
+    }
+    ClearWrite();
+    return 0;
+}
+
 void CRamRecFileTransferSupport::ClearWrite()
 {
     m_dmaFrameCounter = 0;

@@ -51,6 +51,8 @@ public:
     int WriteDataStart(std::uint8_t continuation);
     int WriteData(const char* data, int length);
     int WriteDataEnd();
+    // Gives the write up: a frame under way is not finished, one on its way to the recorder is waited for.
+    int WriteDataAbort();
     void ClearWrite();
 
     // A second read is refused while one runs. ReadData gives 0 once every frame has been handed out.

@@ -499,6 +499,11 @@ int CRamRecCommonDriver::DrivePixCloseWrite()
     return m_pcFileTransfer != nullptr ? m_pcFileTransfer->WriteDataEnd() : -1;
 }
 
+int CRamRecCommonDriver::DrivePixAbortWrite()
+{
+    return m_pcFileTransfer != nullptr ? m_pcFileTransfer->WriteDataAbort() : -1;
+}
+
 const TRamRecClipRecord* CRamRecCommonDriver::ReadRecord() const
 {
     if (ptMeta == nullptr || ptStateVol == nullptr) {

@@ -116,6 +116,7 @@ public:
     int DrivePixOpenWrite();
     int DrivePixWrite(const void* data, int size);
     int DrivePixCloseWrite();
+    int DrivePixAbortWrite();
     // This recorder has no use for these.
     void DrivePixFlushWrite() {}
     void DSPSetTrigger() {}

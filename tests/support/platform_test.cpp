@@ -180,6 +180,11 @@ std::string PlatformTest::TakeConsole()
     return std::exchange(consoleText, {});
 }
 
+void PlatformTest::ReserveConsole(std::size_t bytes)
+{
+    consoleText.reserve(consoleText.size() + bytes);
+}
+
 void PlatformTest::TypeOnConsole(const std::string& text)
 {
     os::consoleType(text);

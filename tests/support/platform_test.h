@@ -46,6 +46,8 @@ public:
     // Everything else that was printed since the last call. It is shown when a test fails, and as it
     // comes when FRAME_TEST_CONSOLE is set in the environment.
     static std::string TakeConsole();
+    // Makes room for `bytes` more of console output, so that printing them allocates nothing.
+    static void ReserveConsole(std::size_t bytes);
     // Queues input for tasks that read the console.
     static void TypeOnConsole(const std::string& text);
 

@@ -11,42 +11,87 @@
 #include "platform/kernel/task.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 
 namespace mixer {
 namespace {
 
+// Text put together in room that the caller owns, so that recording a message allocates nothing. What does
+// not fit is left off.
+class LineBuffer
+{
+public:
+    explicit LineBuffer(std::span<char> room) : m_room(room) {}
+
+    [[gnu::format(printf, 2, 3)]] void Add(const char* format, ...)
+    {
+        if (m_used + 1 >= m_room.size()) {
+            return;
+        }
+        std::va_list arguments;
+        va_start(arguments, format);
+        const int length = std::vsnprintf(m_room.data() + m_used, m_room.size() - m_used, format, arguments);
+        va_end(arguments);
+        m_used = std::min(m_used + static_cast<std::size_t>(std::max(length, 0)), m_room.size() - 1);
+    }
+
+    // The last character, such as the blank after the last byte, becomes `end`.
+    void EndWith(char end)
+    {
+        if (m_used > 0) {
+            m_room[m_used - 1] = end;
+        }
+    }
+
+    std::string_view Text() const { return {m_room.data(), m_used}; }
+
+    const char* CString()
+    {
+        m_room[m_used] = '\0';
+        return m_room.data();
+    }
+
+private:
+    std::span<char> m_room;
+    std::size_t m_used = 0;
+};
+
 // With the date in front when there is a text to put between the two.
-std::string TimeText(std::time_t seconds, const char* afterDate)
+void AddTime(LineBuffer& line, std::time_t seconds, const char* afterDate)
 {
     std::tm time{};
     os::localtime_r(&seconds, &time);
-    const std::string date =
-        afterDate != nullptr
-            ? os::format("%02i-%02i-%04i%s", time.tm_mday, time.tm_mon + 1, time.tm_year + 1900, afterDate)
-            : "";
-    return date + os::format("%02i:%02i:%02i ", time.tm_hour, time.tm_min, time.tm_sec);
+    if (afterDate != nullptr) {
+        line.Add("%02i-%02i-%04i%s", time.tm_mday, time.tm_mon + 1, time.tm_year + 1900, afterDate);
+    }
+    line.Add("%02i:%02i:%02i ", time.tm_hour, time.tm_min, time.tm_sec);
 }
 
-std::string HexText(ByteSpan bytes)
+void AddHex(LineBuffer& line, ByteSpan bytes)
 {
-    std::string text;
     for (const std::uint8_t byte : bytes) {
-        text += os::format("%02X ", byte);
+        line.Add("%02X ", byte);
     }
-    return text;
 }
+
+void AddEntry(LineBuffer& line, const _TCmdTraceEntry& entry, bool forFile)
+{
+    AddTime(line, entry.timeStamp.Get(), forFile ? "  " : nullptr);
+    line.Add("%s ", entry.ArgClassStr(forFile));
+    AddHex(line, entry.HeldBytes());
+    line.Add("%s", entry.IsComplete() ? "" : "....");
+}
+
+// Long enough for an entry of 20 bytes in either form.
+using EntryRoom = std::array<char, 128>;
 
 std::string EntryText(const _TCmdTraceEntry& entry, bool forFile)
 {
-    return TimeText(entry.timeStamp.Get(), forFile ? "  " : nullptr) + entry.ArgClassStr(forFile) + " " +
-           HexText(entry.HeldBytes()) + (entry.IsComplete() ? "" : "....");
-}
-
-void PrintNetLog(const CVideoObjectMsg& msg)
-{
-    std::string line = TimeText(os::time(), " ") + "=> " + HexText(WithoutPasswords(msg.command));
-    line.back() = '\n';
-    CNetLog::WriteString(line.c_str());
+    EntryRoom room{};
+    LineBuffer line(room);
+    AddEntry(line, entry, forFile);
+    return std::string(line.Text());
 }
 
 // A command that was cut or blanked is not the one that was sent, and is left out.
@@ -56,7 +101,13 @@ void ExecEntry(const _TCmdTraceEntry& entry)
     if (msg.Decode(entry.msgBytes) != CVideoObjectMsg::Decoded::Message || CarriesPassword(msg)) {
         return;
     }
-    Cmd2((os::format("%02x ", msg.argumentClass) + HexText(msg.command.last(msg.GetByteCount()))).c_str());
+    std::array<char, 200> room{};
+    LineBuffer text(room);
+    text.Add("%02x ", msg.argumentClass);
+    for (const std::uint8_t byte : msg.command.last(msg.GetByteCount())) {
+        text.Add("%02x ", byte);
+    }
+    Cmd2(text.CString());
 }
 
 // False when the operator has had enough.
@@ -192,11 +243,38 @@ void CCmdTrace::TraceMessage(const CVideoObjectMsg& msg)
     ++m_pState->logCount;
 
     if (m_bScreenOutput) {
-        os::printf("> %s\n", EntryText(entry, false).c_str());
+        EntryRoom room{};
+        LineBuffer line(room);
+        line.Add("> ");
+        AddEntry(line, entry, false);
+        line.Add("\n");
+        os::print(line.Text());
     }
     if (CNetLog::IsActive()) {
         PrintNetLog(msg);
     }
+}
+
+// The whole message, not only what the record keeps; a password's bytes go out as zeros.
+void CCmdTrace::PrintNetLog(const CVideoObjectMsg& msg)
+{
+    if (m_pBuffer == nullptr) {
+        m_pBuffer.reset(new (std::nothrow) char[kNetLogSize]);
+    }
+    if (m_pBuffer == nullptr) {
+        ASSERT_TEXT(false, "m_pBuffer");
+        return;
+    }
+    LineBuffer line({m_pBuffer.get(), kNetLogSize});
+    AddTime(line, os::time(), " ");
+    line.Add("=> ");
+    const std::size_t shown = msg.command.size() - (CarriesPassword(msg) ? msg.data.size() : 0);
+    AddHex(line, msg.command.first(shown));
+    for (std::size_t hidden = shown; hidden < msg.command.size(); ++hidden) {
+        line.Add("00 ");
+    }
+    line.EndWith('\n');
+    CNetLog::WriteString(line.CString());
 }
 
 std::string CCmdTrace::Listing(bool forFile) const

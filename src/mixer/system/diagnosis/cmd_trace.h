@@ -7,6 +7,7 @@
 #include "mixer/core/objects/video_object.h"
 #include "mixer/system/diagnosis/cmd_trace_record.h"
 
+#include <memory>
 #include <string>
 
 namespace mixer {
@@ -49,6 +50,7 @@ public:
 private:
     static void HookMessage(const CVideoObjectMsg& msg);
     void TraceMessage(const CVideoObjectMsg& msg);
+    void PrintNetLog(const CVideoObjectMsg& msg);
     void KwNull(CVideoObjectMsg& msg);
 
     static inline CCmdTrace* s_pThis = nullptr;
@@ -57,6 +59,10 @@ private:
     bool m_bActive = false;
     bool m_bScreenOutput = false;
     CCmdFilter m_filter;
+
+    // The line for the log server is built here; it is allocated once, when the first one is sent.
+    static constexpr std::size_t kNetLogSize = 8192;
+    std::unique_ptr<char[]> m_pBuffer;
 };
 
 }  // namespace mixer

@@ -1,8 +1,38 @@
 #include "mixer/base/logging/net_log.h"
 #include "mixer/core/feedback/warning_dialog.h"
+#include "mixer/core/messaging/msg_dispatcher.h"
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/system/diagnosis/cmd_trace.h"
 #include "support/mixer/frame_test.h"
+
+#include <cstdlib>
+#include <new>
+
+// Every allocation of this test program is counted, to show which work allocates. The replacements pair
+// malloc with free, which the compiler cannot see through.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+long allocations = 0;
+}
+
+void* operator new(std::size_t size)
+{
+    ++allocations;
+    if (void* memory = std::malloc(size != 0 ? size : 1)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace mixer {
 namespace {
@@ -85,6 +115,33 @@ TEST_F(CommandTrace, PasswordsReachNeitherTheRecordNorTheConsoleNorTheLogServer)
         EXPECT_THAT(output, HasSubstr("2B 30 01 15 00 00"));
         EXPECT_THAT(output, Not(HasSubstr("5A")));
     }
+}
+
+// The dispatcher hands the message to the trace, which records it, prints it and sends it to the log
+// server; no log server is named here, so nothing leaves, but the line is still made.
+TEST_F(CommandTrace, RecordingPrintingAndLoggingAllocateNothing)
+{
+    const std::vector<std::uint8_t> run{0x24, kIgnored.cd, kIgnored.co, kIgnored.keyword, 7};
+    const auto allocationsOfTen = [&run] {
+        const long before = allocations;
+        for (int count = 0; count < 10; ++count) {
+            FrameTest::Locked([&run] { CMsgDispatcher::GetInstance()->DispatchMsg(run); });
+        }
+        return allocations - before;
+    };
+    Shell("CmdTraceStop");
+    allocationsOfTen();
+    const long untraced = allocationsOfTen();
+
+    Shell("NetLogStart");
+    Shell("CmdTraceOut 1");
+    Shell("CmdTraceStart");
+    ReserveConsole(4096);
+    allocationsOfTen();
+    const std::uint32_t recorded = Stored().logCount;
+    EXPECT_EQ(allocationsOfTen(), untraced);
+    EXPECT_EQ(Stored().logCount, recorded + 10);
+    EXPECT_THAT(TakeConsole(), ContainsRegex("> ..:..:.. sa 24 30 02 03 07 \n"));
 }
 
 }  // namespace

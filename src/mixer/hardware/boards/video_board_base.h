@@ -184,6 +184,7 @@ public:
     virtual EDeviceCheckAlive DSPCheckAlive(bool /*mapsAreStale*/) { return EDeviceCheckAlive::Alive; }
     void DSPSetTrigger() { m_dspTriggered = true; }
     virtual void DSPTrigger() { m_dspTriggered = false; }
+    bool IsDSPTriggered() const { return m_dspTriggered; }
 
     // I2C. False for an index without a driver.
 

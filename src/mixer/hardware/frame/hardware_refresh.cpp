@@ -127,13 +127,12 @@ void CMainframeHardwareBase::ReadInmaps()
     }
 }
 
+// Every board's DSP trigger is taken each field, as the DMA path takes it, whether or not the board moves
+// maps: a stopped board keeps no trigger from before it stopped.
 void CMainframeHardwareBase::WriteOutmaps()
 {
     for (const auto& board : m_boards) {
-        if (!board->IsDoingInOutMap()) {
-            continue;
-        }
-        for (int map = 0; map < NumActiveMaps(); ++map) {
+        for (int map = 0; board->IsDoingInOutMap() && map < NumActiveMaps(); ++map) {
             board->WriteOutmap(map != 0);
         }
         if (m_periodicDSPTrigger) {

@@ -84,6 +84,22 @@ TEST_F(HardwareTest, ALateRefreshIsDroppedAndCounted)
     EXPECT_EQ(os::sysErrorBitsGet() & 1 << os::kErrorBitLateRefresh, 0U);
 }
 
+TEST_F(HardwareTest, EveryBoardTakesItsDspTriggerEachFieldWhetherOrNotItMovesMaps)
+{
+    for (const bool dma : {true, false}) {
+        Locked([&] {
+            Hardware().EnableHWCheckTask(false);
+            Hardware().EnableDMABlockTransfer(dma);
+            Board(1).SetDoingInOutMap(false);
+            Board(1).DSPSetTrigger();
+            Board(2).DSPSetTrigger();
+        });
+        RunFields(1);
+        EXPECT_FALSE(Board(1).IsDSPTriggered()) << "dma " << dma;
+        EXPECT_FALSE(Board(2).IsDSPTriggered()) << "dma " << dma;
+    }
+}
+
 TEST_F(HardwareTest, PreProcessingFollowsTheStandardAndItsSwitch)
 {
     int calls = 0;

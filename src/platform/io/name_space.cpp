@@ -215,6 +215,15 @@ SHELL_COMMAND_AS("devs", &ShowDevices, "the drives and devices");
 
 }  // namespace
 
+std::vector<std::string> DeviceNames()
+{
+    std::vector<std::string> names;
+    for (const auto& device : Immortal<NameSpace>().devices) {
+        names.push_back(device.first);
+    }
+    return names;
+}
+
 STATUS Device::Remove(const std::string&)
 {
     return failWith(ENOTSUP);

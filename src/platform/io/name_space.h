@@ -24,6 +24,8 @@ public:
 // ERROR for a name that is taken.
 STATUS DeviceAdd(const std::string& name, std::shared_ptr<Device> device);
 void DeviceRemove(const std::string& name);
+// In the order of their names.
+std::vector<std::string> DeviceNames();
 
 // The host's name for a path on a drive, in the case that the existing names have. Nothing, with `errno`
 // set, for a path that leads to a device, to no drive, or through a symbolic link.

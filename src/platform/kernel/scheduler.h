@@ -48,6 +48,7 @@ struct Task
     std::function<void()> errand;
 
     int savedErrno = 0;
+    std::string failureText;
     std::array<int, 3> stdFds{0, 1, 2};
     int scriptDepth = 0;
     bool scriptAborted = false;

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <new>
+#include <utility>
 
 namespace os {
 namespace {
@@ -180,6 +181,19 @@ const char* taskName(TASK_ID id)
 {
     const Task* task = Scheduler::Get().Find(id);
     return task ? task->name.c_str() : nullptr;
+}
+
+void taskFailureTextSet(const char* text)
+{
+    std::string& kept = Scheduler::Get().Current().failureText;
+    if (kept.empty() && text != nullptr) {
+        kept = text;
+    }
+}
+
+std::string taskFailureTextTake()
+{
+    return std::exchange(Scheduler::Get().Current().failureText, {});
 }
 
 TASK_ID taskNameToId(const char* name)

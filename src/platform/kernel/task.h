@@ -5,6 +5,7 @@
 #include "platform/kernel/status.h"
 
 #include <functional>
+#include <string>
 
 namespace os {
 
@@ -74,6 +75,12 @@ STATUS taskIdVerify(TASK_ID task);
 const char* taskName(TASK_ID task);
 // ERROR for an unknown name.
 TASK_ID taskNameToId(const char* name);
+// Beside `errno`, a task may leave a text that says why its latest failure came, for whoever reports the
+// failure outward, such as the file server to its client. The first text since the last take is kept: the
+// cause comes before its consequences. Take returns it and clears it; it is empty when none was left.
+void taskFailureTextSet(const char* text);
+std::string taskFailureTextTake();
+
 // Fills `list` and returns the number of ids stored.
 int taskIdListGet(TASK_ID list[], int maxTasks);
 STATUS taskInfoGet(TASK_ID task, TASK_DESC* description);

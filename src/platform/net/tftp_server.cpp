@@ -1,5 +1,6 @@
 // The file server: "tTftpd" takes the requests, and each transfer gets a task of its own.
 #include "platform/io/console.h"
+#include "platform/io/name_space.h"
 #include "platform/kernel/lifecycle.h"
 #include "platform/kernel/task.h"
 #include "platform/net/interface.h"
@@ -192,11 +193,31 @@ void StopServer()
 
 const Service kService{Stage::Servers, StartServer, StopServer};
 
+// A published entry is a beginning of names, so the devices that it opens to are shown by their own names,
+// which a client can fetch: "/state_mf" publishes "/state_mf.bin". An entry that is a device itself or a
+// folder is shown as it is; the names below it are the device's or the folder's.
 void tftpdShow()
 {
+    const std::vector<std::string> devices = DeviceNames();
+    std::vector<std::string> shown;
+    for (const std::string& entry : g_server.published) {
+        bool opensToDevices = false;
+        for (const std::string& device : devices) {
+            if (!device.starts_with(entry)) {
+                continue;
+            }
+            opensToDevices = true;
+            if (std::find(shown.begin(), shown.end(), device) == shown.end()) {
+                shown.push_back(device);
+            }
+        }
+        if (!opensToDevices && std::find(shown.begin(), shown.end(), entry) == shown.end()) {
+            shown.push_back(entry);
+        }
+    }
     os::printf("%zu transfers running; published:\n", g_server.clients.size());
-    for (const std::string& entry : std::vector(g_server.published)) {
-        os::printf("  %s\n", entry.c_str());
+    for (const std::string& name : shown) {
+        os::printf("  %s\n", name.c_str());
     }
 }
 

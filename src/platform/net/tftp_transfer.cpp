@@ -1,6 +1,7 @@
 #include "platform/net/tftp_transfer.h"
 
 #include "platform/kernel/clock.h"
+#include "platform/kernel/task.h"
 #include "platform/kernel/wait_queue.h"
 
 #include <cerrno>
@@ -14,6 +15,28 @@ namespace {
 // A packet is repeated once a second.
 constexpr int kAttempts = 6;
 constexpr int kLingerSeconds = 3;
+
+// Room enough for a reason of a few lines, well inside one packet.
+constexpr std::size_t kMaxReasonLength = 200;
+
+// The reason that the task's module left, on one line, or else the platform's own.
+std::string ReasonFor(std::string_view ownText)
+{
+    const std::string left = taskFailureTextTake();
+    std::string reason;
+    for (const char character : left) {
+        const bool blank = character == ' ' || character == '\t' || character == '\r' || character == '\n';
+        if (!blank) {
+            reason += character;
+        } else if (!reason.empty() && reason.back() != ' ') {
+            reason += ' ';
+        }
+    }
+    while (!reason.empty() && reason.back() == ' ') {
+        reason.pop_back();
+    }
+    return reason.empty() ? std::string(ownText) : reason.substr(0, kMaxReasonLength);
+}
 
 void AppendWord(Packet& packet, std::uint16_t word)
 {
@@ -130,6 +153,8 @@ Transfer::Transfer(Role role, const sockaddr_in& partner)
     : m_socket(os::socket(AF_INET, SOCK_DGRAM, 0)), m_partner(partner),
       m_partnerPortKnown(role == Role::Server)
 {
+    // Whatever the task left before has nothing to do with this file.
+    taskFailureTextTake();
 }
 
 bool Transfer::AskToSend(const Packet& request)
@@ -178,7 +203,7 @@ void Transfer::Confirm()
 
 void Transfer::Refuse(ErrorCode code, std::string_view text)
 {
-    SendError(m_socket.Get(), m_partner, code, text);
+    SendError(m_socket.Get(), m_partner, code, ReasonFor(text));
     errno = ErrorNumberFor(code);
 }
 

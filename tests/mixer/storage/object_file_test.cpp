@@ -72,14 +72,27 @@ TEST_F(ObjectFileTest, ABrokenForeignOrOversizedFileChangesNothing)
     EXPECT_FALSE(client.Put("/list.bin", kHeader + std::string(2000, 'x')));
     RunFields(2);
     EXPECT_FALSE(client.Put("/list.bin", kHeader.substr(0, 20)));
+    EXPECT_EQ(client.errorText, "File refused");
+    // The client hears the reason that the frame gives.
     EXPECT_FALSE(client.Put("/list.bin", "DEVICE:JX48\r\nOTHER\r\nBIN_OBJECT\r\n"));
+    EXPECT_EQ(client.errorText, "received header FILE-TYPE illegal");
     ExpectError("FILE-TYPE illegal");
     EXPECT_FALSE(client.Put("/list.bin", kHeader + std::string(2001, 'x')));
+    EXPECT_EQ(client.errorText, "illegal file size!");
     ExpectError("illegal file size!");
     EXPECT_EQ(Area(), before);
 
     EXPECT_TRUE(client.Put("/list.bin", kHeader + std::string(2000, 'x')));
     EXPECT_EQ(Area(), std::string(2000, 'x'));
+}
+
+TEST_F(ObjectFileTest, TheServerListsTheNamesThatCanBeFetched)
+{
+    const std::string listing = Shell("tftpdShow");
+    EXPECT_THAT(listing, testing::HasSubstr("\n  /list.bin\n"));
+    EXPECT_THAT(listing, testing::HasSubstr("\n  /state_mf.bin\n"));
+    EXPECT_THAT(listing, testing::Not(testing::HasSubstr("\n  /state_mf\n")));
+    EXPECT_EQ(client.Get("/state_mf.bin").has_value(), true);
 }
 
 TEST_F(ObjectFileTest, OpensAreRefusedWhileBusyDuringStartUpAndUnderStrangeNames)

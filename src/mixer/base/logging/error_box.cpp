@@ -91,6 +91,7 @@ void CErrorBox::SystemError(const char* file, int line, const char* function, co
     std::va_list arguments;
     va_start(arguments, format);
     Echo(format, arguments);
+    LeaveFailureText(format, arguments);
     VWriteAfter(TimeStamp() +
                     os::format(" SysError in %s line %i in %s():\n   ", BaseName(file), line, function),
                 format, arguments);
@@ -124,6 +125,17 @@ void CErrorBox::WriteEntry(const char* format, ...)
     VWriteAfter(TimeStamp() + "    ", format, arguments);
     va_end(arguments);
     m_openReport = kNoReport;
+}
+
+// The task's caller may pass the reason on, as the file server does to a client whose file is refused.
+void CErrorBox::LeaveFailureText(const char* format, std::va_list arguments)
+{
+    std::array<char, kMaxTextLength + 1> text{};
+    std::va_list copy;
+    va_copy(copy, arguments);
+    std::vsnprintf(text.data(), text.size(), format, copy);
+    va_end(copy);
+    os::taskFailureTextSet(text.data());
 }
 
 void CErrorBox::Echo(const char* format, std::va_list arguments) const

@@ -95,6 +95,7 @@ private:
     [[gnu::format(printf, 3, 4)]] void WriteAfter(const std::string& prefix, const char* format, ...);
     [[gnu::format(printf, 3, 0)]] void VWriteAfter(const std::string& prefix, const char* format,
                                                    std::va_list arguments);
+    [[gnu::format(printf, 1, 0)]] static void LeaveFailureText(const char* format, std::va_list arguments);
     [[gnu::format(printf, 2, 0)]] void Echo(const char* format, std::va_list arguments) const;
 
     static inline CErrorBox* m_pTheInstance = nullptr;

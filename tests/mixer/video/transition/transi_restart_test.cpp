@@ -28,5 +28,34 @@ TEST_F(TransiRestartTest, AFadeToBlackByCutOrAutoSurvivesARestartWithoutRepair)
     EXPECT_THAT(TakeErrors(), testing::IsEmpty());
 }
 
+// The ramp itself is not kept: the bank stays on the mix where the restart found it, and the next auto runs
+// the rest of the way in the whole auto time.
+TEST_F(TransiRestartTest, AnAutoThatARestartInterruptsStaysWhereItWasUntilTheNextAuto)
+{
+    SetAutoTime(100);
+    Auto();
+    RunFields(100);
+    const int level = MixLevel();
+    ASSERT_GT(level, kFullLevel / 4);
+    ASSERT_LT(level, kFullLevel * 3 / 4);
+
+    // The board showed the field before the one that the state kept.
+    Restart();
+    const int restarted = MixLevel();
+    EXPECT_NEAR(restarted, level, kFullLevel / 200 + 1);
+    RunFields(50);
+    EXPECT_EQ(MixLevel(), restarted);
+    EXPECT_FALSE(HasSwapped());
+
+    Auto();
+    RunFields(150);
+    EXPECT_GT(MixLevel(), level);
+    EXPECT_FALSE(HasSwapped());
+    RunFields(60);
+    EXPECT_TRUE(HasSwapped());
+    EXPECT_EQ(MixLevel(), 0);
+    EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+}
+
 }  // namespace
 }  // namespace test

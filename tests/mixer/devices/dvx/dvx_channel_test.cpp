@@ -159,6 +159,19 @@ TEST_F(DVxChannelTest, ThePanelHearsTheFixedAnswersAndNothingForTheIdent)
     }
 }
 
+TEST_F(DVxChannelTest, TheStatePrintShowsTheRecordsAndTheDriverOfTheChannel)
+{
+    panel->Set(At(kGlobal, Kw::Source), test::U32(5));
+    const std::string state = Shell("ShowState \"DVXCHANNELG\"");
+    for (const char* line : {"sizeof(TDVxFrame)=0x0120\n",
+                             "channelMode=2  currentFrame=0  numFrames=1  framesFree=0  effectNo=0\n",
+                             "source=00000005  sourceFar=00000000  sourceNum=1  sourceInhibit=3 \n",
+                             "transi : loopMode=0 loopInput=0xff\n", "m_indexInTAppset=4  m_ptDVxApp=",
+                             "reverse=0  keyBusCoupled=1\n", "channelIdx=4\n"}) {
+        EXPECT_THAT(state, testing::HasSubstr(line));
+    }
+}
+
 TEST_F(DVxChannelTest, ASourceListOfAPlainInputKeepsOneAndABadCountChangesNothing)
 {
     panel->Set(At(kChannel1, Kw::Source), test::U32(5));

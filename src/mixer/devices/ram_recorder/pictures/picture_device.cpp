@@ -339,9 +339,8 @@ bool CPictureDevice::CheckStandard(std::string_view value, bool plainFor525Enhan
         return true;
     }
     SetError(true);
-    os::printf("Invalid videostandard <%.*s> ! Current standard is <%.*s> !\n",
-               static_cast<int>(value.size()), value.data(), static_cast<int>(current.size()),
-               current.data());
+    os::printf("Invalid videostandard <%s> ! Current standard is <%s> !\n", std::string(value).c_str(),
+               std::string(current).c_str());
     return false;
 }
 

@@ -220,6 +220,9 @@ TEST_F(PictureTransferTest, AStillTravelsAsAPixStreamAndLoadsIntoTheSlotThatKeyw
         os::sim::Main().ReadRecorderMemory(os::sim::MainBoard::kMetadataAddress + 38704 + slot * 156u, 5),
         (std::vector<std::uint8_t>{'B', 'a', 'c', 'k', 0}))
         << "and the recorder's own catalogue has it";
+    const std::string meta = client.Get("rr_meta.bin").value_or("");
+    EXPECT_NE(meta.find(std::string("Back\0", 5)), std::string::npos) << "as has the metadata file";
+    EXPECT_NE(meta.find(std::string("ramStill5\0", 10)), std::string::npos);
 }
 
 TEST_F(PictureTransferTest, AClipReadsFrameByFrameAndWritesIntoTheClipThatKeywordFiveStarts)

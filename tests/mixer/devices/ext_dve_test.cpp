@@ -1,9 +1,16 @@
 #include "mixer/devices/external_dve/ext_dve.h"
 
 #include "mixer/application/settings/app_set.h"
+#include "mixer/base/time/binary_time.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/video/buses/aux_crosspoint.h"
 #include "mixer/video/buses/bus_keywords.h"
+#include "mixer/video/tally/tally_keywords.h"
+#include "mixer/video/tally/tally_table.h"
+#include "mixer/video/tally/tally_walk.h"
+#include "mixer/video/transition/resources/effect_receiver.h"
+#include "mixer/video/transition/resources/resource_handler.h"
+#include "platform/kernel/clock.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
 
@@ -54,6 +61,26 @@ protected:
 
     static CExtDve& Object() { return *FindObject<CExtDve>({kExtDveCd, 1}); }
 
+    // The red array that the over-all tally object sends, and whether an input's bit is set in it.
+    Bytes RedTally()
+    {
+        RunFields(5);
+        for (const Bytes& answer : panel->ReadAll(Target{kTallyOverAll, TallyKeyword::TallyOut})) {
+            if (answer.size() == 65 && answer[0] == TALLY_TYPE_RED) {
+                return Bytes(answer.begin() + 1, answer.end());
+            }
+        }
+        ADD_FAILURE() << "no red tally";
+        return Bytes(64, 0);
+    }
+
+    static bool Lit(const Bytes& colour, int input)
+    {
+        const int bit =
+            TallyPlaces()[FindTallyPlace({Cd::Input, std::uint8_t(input)}, kTallyWholeObject)].bit;
+        return (colour[bit / 8] >> bit % 8 & 1) != 0;
+    }
+
     std::optional<test::FrameworkPeer> framework;
 };
 
@@ -62,6 +89,26 @@ TEST_F(ExtDveTest, TheFillReachesItsAuxBus)
     StartWith("AuxBusVideo1=5\r\nAuxBusKey1=6\r\n");
     panel->Set(Dve(Kw::Fill), std::uint8_t{3}, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0});
     EXPECT_EQ(panel->Read<Bytes>(Aux(5)).at(0), 3);
+}
+
+// The aux bus hands a panel's selection to its owner, which takes it as its fill and, coupled, the input's
+// key.
+TEST_F(ExtDveTest, APanelSelectionOnTheFillsAuxBusBecomesTheFillAndBringsTheCoupledKey)
+{
+    StartWith("AuxBusVideo1=5\r\nAuxBusKey1=6\r\n");
+    panel->Set({0x11, 4, 8}, std::uint8_t{8});
+    panel->Set(Dve(Kw::KeyBusCoupled), 1);
+    panel->Set(Dve(Kw::Fill), std::uint8_t{3}, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0});
+    RunFields(3);
+    panel->Forget();
+
+    panel->Set(Aux(5), std::uint8_t{4}, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0});
+    EXPECT_EQ(panel->Feedback<Bytes>(Dve(Kw::Fill)).at(0), 4);
+    EXPECT_EQ(panel->Feedback<Bytes>(Dve(Kw::Key)).at(0), 8);
+    RunFields(5);
+    EXPECT_EQ(panel->Read<Bytes>(Aux(5)).at(0), 4);
+    EXPECT_EQ(panel->Read<Bytes>(Aux(6)).at(0), 8);
+    EXPECT_EQ(panel->Read<Bytes>(Dve(Kw::Fill)).at(0), 4);
 }
 
 TEST_F(ExtDveTest, MovingTheVideoSendReleasesTheOldAuxBusAndSwitchesTheNewOne)
@@ -160,6 +207,133 @@ TEST_F(ExtDveTest, TheUnitsPanelDrivesTheMappedAuxBusAndHearsEachAnswerAlone)
     EXPECT_EQ(session->data.front().at(0), 0x08);
     EXPECT_EQ(session->data.front().at(2), kExtDveCd);
     EXPECT_EQ(session->data.front().at(3), 1);
+}
+
+// The transitions read the unit's returns and delay from the object; an input that carries a return passes
+// its tally on to the sends, as far as the tally setting lets it.
+TEST_F(ExtDveTest, ItsReturnsReachTheTransitionsAndTheirTallyLightsTheSendsSources)
+{
+    StartWith("VideoInput=10\r\nKeyInput=11\r\nDelay=8\r\nAuxBusVideo1=5\r\nAuxBusKey1=6\r\n");
+    Locked([] {
+        CResourceHandler handler;
+        handler.Init({Cd::PP, BankCo::Transi});
+        handler.SetEffectParameter();
+        const CEffectParameter& video =
+            *handler.GetEffectReceiver(RECEIVER_EXT_DVE1)->GetEffectParameter(CEffectReceiver::kVideo);
+        EXPECT_EQ(video.GetDelay(), 8);
+        EXPECT_EQ(video.GetReturnVideo(), 10);
+        EXPECT_EQ(video.GetReturnKey(), 11);
+    });
+    panel->Set(Dve(Kw::Fill), _TVideoInputNumber{3});
+    panel->Set(Dve(Kw::Key), _TVideoInputNumber{4});
+    // The return on air or not, and whether the send's source is then red: the aux bus's own tally is
+    // its owner's to pass, unless the unit is tallied outside only.
+    const struct
+    {
+        std::uint8_t tally;
+        std::uint8_t program;
+        bool fillOnAir;
+    } cases[] = {{TExtDveEnvironment::Intern, 10, true},
+                 {TExtDveEnvironment::Intern, 1, false},
+                 {TExtDveEnvironment::ExternOnly, 10, false},
+                 {TExtDveEnvironment::ExternOnly, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.tally) << " " << int(c.program));
+        panel->Set(Dve(Kw::Tally), c.tally);
+        panel->Set({Cd::PP, BankCo::Crossbar, CrossbarKeyword::Program}, _TVideoInputNumber{c.program});
+        const Bytes red = RedTally();
+        EXPECT_TRUE(Lit(red, c.program));
+        EXPECT_EQ(Lit(red, 3), c.fillOnAir);
+        EXPECT_EQ(Lit(red, 4), c.fillOnAir) << "the key return counts as on air with the unit";
+    }
+}
+
+// The device part's speeds become the unit's transport codes.
+TEST_F(ExtDveTest, ItsTransportGoesToTheUnitAsPlayStopAndSpeedCodes)
+{
+    Boot();
+    test::FrameworkPeer::Session* session = OpenSession(Kw::Type, Kw::Port, 3, "/dve/unit");
+    ASSERT_NE(session, nullptr);
+    // Speeds in hundredths of normal speed, and the code that each one sends.
+    const struct
+    {
+        int hundredths;
+        std::uint8_t code;
+    } speeds[] = {{10, 4}, {-10, 4}, {50, 3}, {100, 3}, {120, 6}, {-50, 5}, {-100, 5}, {-120, 7}};
+    for (const auto& speed : speeds) {
+        SCOPED_TRACE(speed.hundredths);
+        session->data.clear();
+        // Five thousand and the speed, written as hhmm.ssff.
+        const int number = 500000 + speed.hundredths;
+        TBinaryTime value;
+        value.hours = static_cast<std::uint8_t>(number / 10000);
+        value.minutes = static_cast<std::uint8_t>(number / 100 % 100);
+        value.seconds = static_cast<std::uint8_t>(number % 100);
+        Locked([&] {
+            Object().GetVtrInterface()->TimelineTMC(static_cast<std::uint32_t>(TimelineTmc::Variable), value);
+        });
+        framework->Settle();
+        EXPECT_THAT(session->data, ElementsAre(Bytes{3, speed.code}));
+    }
+    session->data.clear();
+    Locked([] {
+        Object().GetVtrInterface()->TimelineTMC(static_cast<std::uint32_t>(TimelineTmc::Play), TBinaryTime{});
+        Object().GetVtrInterface()->TimelineTMC(static_cast<std::uint32_t>(TimelineTmc::Stop), TBinaryTime{});
+    });
+    framework->Settle();
+    EXPECT_THAT(session->data, ElementsAre(Bytes{3, 3}, Bytes{3, 4}));
+}
+
+// A command of the unit's panel that names its own time is carried out the control delay after it, or, as an
+// execution time, one field before that.
+TEST_F(ExtDveTest, ATimedCommandFromTheUnitsPanelWaitsForTheControlDelay)
+{
+    StartWith("CtrlDelay=3\r\n");
+    panel->Set(Dve(Kw::AuxBusMapping), std::uint8_t{3}, std::uint8_t{9});
+    Locked([] {
+        TAppSet* settings = FindAppSet(Object().GetApplication());
+        ASSERT_NE(settings, nullptr);
+        settings->AuxEnable = 1;
+        Object().InitApplicationSettings();
+    });
+    const struct
+    {
+        bool executionTime;
+        int fieldsLater;
+        std::uint8_t input;
+    } cases[] = {{false, 4, 6}, {true, 1, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fieldsLater);
+        const Bytes command{0x08, 0x27, 0x10, 3, 1, c.input, 0, 0, 0};
+        Locked([&] {
+            const HapContent message{.data = ByteSpan(command),
+                                     .timeValid = true,
+                                     .executionTime = c.executionTime,
+                                     .time = static_cast<std::uint32_t>(os::tickGet())};
+            Object().SessionMsgCallback(CExtDve::kAuxCtlSession, message);
+        });
+        RunFields(c.fieldsLater - 1);
+        Locked([&] { EXPECT_NE(FindAuxBus(9)->getVideoSource().input, c.input); });
+        RunFields(2);
+        Locked([&] { EXPECT_EQ(FindAuxBus(9)->getVideoSource().input, c.input); });
+    }
+}
+
+TEST_F(ExtDveTest, ItsStateShowsTheSourcesTheSettingsAndTheEffectTable)
+{
+    StartWith("VideoInput=10\r\nAuxBusVideo1=5\r\nCtrlDelay=2\r\n");
+    panel->Set(Dve(Kw::Fill), _TVideoInputNumber{3});
+    panel->Set(Dve(Kw::EffectIdent), std::uint8_t{1}, "Spin");
+    TypeOnConsole(std::string(30, '\n'));
+    std::string shown;
+    Locked([&] { shown = Capture([] { Object().OnShowState(); }); });
+    EXPECT_THAT(shown, testing::AllOf(testing::HasSubstr("----------------- ExtDve state"),
+                                      testing::HasSubstr("fill = 00000003"),
+                                      testing::HasSubstr("delay = 6, ctrlDelay = 2, tally = 0"),
+                                      testing::HasSubstr("videoInput = 10, keyInput = 0"),
+                                      testing::HasSubstr("auxBusVideo1 = 5, auxBusKey1 = 0"),
+                                      testing::HasSubstr("effect  2: 'Spin'"),
+                                      testing::HasSubstr("effect 99: 'EfctNo99'")));
 }
 
 }  // namespace

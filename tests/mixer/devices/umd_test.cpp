@@ -1,6 +1,7 @@
 #include "mixer/devices/umd/umd.h"
 
 #include "mixer/core/objects/data_base.h"
+#include "mixer/devices/external_dve/ext_dve.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
@@ -85,6 +86,27 @@ TEST_F(UmdTest, ADisplayShowsTheCentredIdentOfItsAuxBusAndItsLedFollowsTheTally)
     RunFields(10);
     framework->Settle();
     EXPECT_THAT(Entries(*session, 1, 2), Contains(Bytes{1, 3}));
+}
+
+// DVE1's video send goes out on aux bus 5 and its key send on none.
+TEST_F(UmdTest, ADveDisplayShowsTheSourceOfItsSendsAuxBus)
+{
+    panel->Set({kExtDveCd, 1, ExtDveKeyword::AuxBusVideo1}, std::uint8_t{5});
+    panel->Set({kExtDveCd, 1, ExtDveKeyword::Fill}, _TVideoInputNumber{7});
+    panel->Set(Umd(Kw::Assign), std::uint8_t{0}, std::uint16_t{0xF1});
+    panel->Set(Umd(Kw::Assign), std::uint8_t{1}, std::uint16_t{0xF0});
+    test::FrameworkPeer::Session* session = Open();
+    ASSERT_NE(session, nullptr);
+    RunFields(10);
+    framework->Settle();
+    EXPECT_THAT(Entries(*session, 0, 10), Contains(Text(0, "  IN07  ")));
+    EXPECT_THAT(Entries(*session, 0, 10), Contains(Text(1, "        ")));
+
+    session->data.clear();
+    panel->Set({kExtDveCd, 1, ExtDveKeyword::Fill}, _TVideoInputNumber{9});
+    RunFields(10);
+    framework->Settle();
+    EXPECT_THAT(Entries(*session, 0, 10), Contains(Text(0, "  IN09  ")));
 }
 
 TEST_F(UmdTest, AddressesAndTallySettingsStayWithinWhatTheirChecksTake)

@@ -14,6 +14,7 @@
 #include "mixer/devices/transport/vtr_ctl_operational.h"
 #include "mixer/devices/transport/wuv_vtr_dev.h"
 #include "mixer/link/device_session.h"
+#include "mixer/video/transition/resources/transi_dve_ifc.h"
 
 namespace mixer {
 
@@ -102,7 +103,7 @@ static_assert(Record<TExtDveEnvironment> && sizeof(TExtDveEnvironment) == 80);
 static_assert(offsetof(TExtDveEnvironment, port) == 64 && offsetof(TExtDveEnvironment, videoInput) == 68 &&
               offsetof(TExtDveEnvironment, keyInput) == 69 && offsetof(TExtDveEnvironment, ctrlDelay) == 74);
 
-class CExtDve : public CDeviceSession, public CWuvVtrDev
+class CExtDve : public CDeviceSession, public CWuvVtrDev, public CExtDveReturnIfc
 {
 public:
     // Session type 0 drives the unit, 1 takes commands from its panel.
@@ -139,9 +140,9 @@ public:
     int DeAssignAuxBus(_TCmdDestObj user, std::uint8_t kind) override;
     void MakeTally(int colour, std::uint8_t keyword) override;
 
-    std::uint8_t GetVidInput() const { return m_env->videoInput; }
-    std::uint8_t GetKeyInput() const { return m_env->keyInput; }
-    std::uint8_t GetDelay() const { return m_env->delay; }
+    std::uint8_t GetVidInput() const override { return m_env->videoInput; }
+    std::uint8_t GetKeyInput() const override { return m_env->keyInput; }
+    std::uint8_t GetDelay() const override { return m_env->delay; }
     std::uint8_t GetVideo1AuxBus() const { return m_env->auxBusVideo1; }
     std::uint8_t GetKey1AuxBus() const { return m_env->auxBusKey1; }
 

@@ -14,6 +14,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
 #include "mixer/core/scheduling/video_lock.h"
+#include "mixer/devices/external_dve/ext_dve.h"
 #include "mixer/devices/transport/vtr_ifc.h"
 #include "mixer/devices/transport/vtr_keywords.h"
 #include "mixer/hardware/options/sys_options.h"
@@ -145,6 +146,11 @@ bool CUmd::Init(_TCmdDestObj cdCo, CVideoState*)
     for (std::size_t bank = 0; bank < kBanksWithTransition; ++bank) {
         m_transiPt[bank] = FindObject<CTransi>({static_cast<std::uint8_t>(bank), kTransiCo});
     }
+    for (std::size_t dve = 0; dve < m_extDvePt.size(); ++dve) {
+        m_extDvePt[dve] = FindObject<CExtDve>({kExtDveCd, static_cast<std::uint8_t>(dve + 1)});
+    }
+    ASSERT_TEXT(m_extDvePt[0] != nullptr, "m_extDve1Pt!= NULL");
+    ASSERT_TEXT(m_extDvePt[1] != nullptr, "m_extDve2Pt!= NULL");
     // The timecode displays show the VTR controls' current time.
     for (std::size_t device = 0; device < m_vtrctlPt.size(); ++device) {
         if (auto* object = FindObject<CVideoObject>({kVtrCd, static_cast<std::uint8_t>(device + 1)})) {
@@ -208,8 +214,7 @@ void CUmd::MeCrspChanged(std::uint8_t bank, std::uint8_t bus, _TVideoInputNumber
 
 void CUmd::EnvSetChanged(_TCmdDestObj announcer)
 {
-    constexpr std::uint8_t kDveCd = 0x13;
-    if (announcer.cd == kDveCd) {
+    if (announcer.cd == kExtDveCd) {
         RequestUpdate();
     }
 }
@@ -258,7 +263,13 @@ void CUmd::Cycle()
             m_tallyPt->GetYellowTally(m_yellowTally);
             leds = leds || red != m_redTally || yellow != m_yellowTally;
         }
-        // PENDING(devices): the aux buses of the external DVEs (CExtDve::GetKey1AuxBus, GetVideo1AuxBus).
+        // Key, then video, of each DVE; a move of a send alone redraws nothing.
+        for (std::size_t dve = 0; dve < m_extDvePt.size(); ++dve) {
+            if (m_extDvePt[dve] != nullptr) {
+                m_dveAuxBus[2 * dve] = m_extDvePt[dve]->GetKey1AuxBus();
+                m_dveAuxBus[2 * dve + 1] = m_extDvePt[dve]->GetVideo1AuxBus();
+            }
+        }
         if (ptEnvUmd->periodicUpdate != 0) {
             if (m_periodicCycles > kPeriodicCycles) {
                 m_periodicCycles = 0;

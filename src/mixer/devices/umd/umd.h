@@ -24,6 +24,7 @@ namespace mixer {
 
 class CTally;
 class CTransi;
+class CExtDve;
 class CVtrIfc;
 
 inline constexpr _TCmdDestObj kUmdAddress{0x1A, 0x01};
@@ -144,6 +145,7 @@ private:
     std::array<CTransi*, 4> m_transiPt{};
     CTally* m_tallyPt = nullptr;
     std::array<CVtrIfc*, 4> m_vtrctlPt{};
+    std::array<CExtDve*, 2> m_extDvePt{};
     std::array<_TVideoInputNumber, 48> m_auxCrosspoint{};
     std::array<std::array<_TVideoInputNumber, 12>, 5> m_busCrosspoint{};
     std::array<_TUmdTransiStatus, 5> m_transiStatus{};

@@ -11,6 +11,7 @@
 #include "mixer/system/system.h"
 #include "mixer/video/sources/input_table.h"
 #include "mixer/video/tally/tally_walk.h"
+#include "mixer/video/transition/resources/transi_dve_ifc.h"
 #include "platform/io/console.h"
 
 namespace mixer {
@@ -18,10 +19,7 @@ namespace {
 
 constexpr _TCmdDestObj kRouter{0x1B, 1};
 
-// PENDING(devices): the external effects devices and their environment record.
 constexpr std::uint8_t kExternalDveCd = 0x13;
-constexpr std::size_t kDveVideoReturnOffset = 68;
-constexpr std::size_t kDveKeyReturnOffset = 69;
 
 void AddKeyData(TSettingList& list, const _TVidInpEnv& env)
 {
@@ -224,12 +222,15 @@ void CVideoInput::AnnounceCorrection(CorrectionChange change)
     mixer::Trigger(SystemEvent::InputCorrectionChanged, m_tCdCo.cd, m_tCdCo.co, change);
 }
 
-void CVideoInput::SetEnvSettingsCopy(_TCmdDestObj announcer, const std::uint8_t* record)
+// Of the effects devices only the external DVEs return on inputs. Their return inputs are asked of the
+// device itself, since the other devices of its address announce records of other sizes.
+void CVideoInput::SetEnvSettingsCopy(_TCmdDestObj announcer, const std::uint8_t* /*record*/)
 {
     if (announcer.cd != kExternalDveCd) {
         return;
     }
-    if (record[kDveVideoReturnOffset] == m_tCdCo.co || record[kDveKeyReturnOffset] == m_tCdCo.co) {
+    const auto* dve = dynamic_cast<const CExtDveReturnIfc*>(FindObject<CVideoObject>(announcer));
+    if (dve != nullptr && (dve->GetVidInput() == m_tCdCo.co || dve->GetKeyInput() == m_tCdCo.co)) {
         m_dveUser = announcer;
     } else if (m_dveUser == announcer) {
         m_dveUser = {};

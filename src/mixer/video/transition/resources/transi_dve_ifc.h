@@ -83,8 +83,8 @@ public:
     virtual bool IsVisible(std::uint8_t channel) const = 0;
 };
 
-// What a transition asks of an external DVE, which is otherwise driven by keywords.
-// PENDING(devices): the external DVE objects implement this.
+// What a transition, and an input that carries a return, ask of an external DVE, which is otherwise driven by
+// keywords.
 class CExtDveReturnIfc
 {
 public:

@@ -4,6 +4,7 @@
 #include "mixer/video/transition/modes/transi_core_color.h"
 #include "mixer/video/transition/state/archi_selection.h"
 #include "mixer/video/transition/state/transi_color_keywords.h"
+#include "mixer/video/transition/state/transi_keywords.h"
 #include "support/mixer/frame_test.h"
 
 namespace test {
@@ -213,6 +214,36 @@ TEST_F(TransiCoreTest, KeyersOfOneEffectMoveTogetherOrNotAtAll)
     param.SetTranDir(TransDir::FadeOut, Comp::Key2);
     EXPECT_EQ(CArchiSelection(param, groups, kOne).SwitchToEffect(), kOne);
     EXPECT_EQ(param.GetType(Comp::Key1), TransType::Mix);
+}
+
+// Outside layer mode a transition through black cannot loop a background through the effect device: the
+// loop keyword takes only what the bank's check keeps at the next start.
+TEST_F(TransiCoreTest, TheLoopIsRefusedWhereTheChecksWouldTakeItBack)
+{
+    param.SetLayerMode(0);
+    param.SetFxComponent(1, Comp::BgndA, false);
+    const auto loop = [&](std::uint8_t on) {
+        const Bytes value{on};
+        CVideoObjectMsg msg;
+        msg.tCdCo = {Cd::ME1, BankCo::Transi};
+        msg.keyword = static_cast<std::uint8_t>(TransiKeyword::Loop);
+        msg.bfd.actuate = true;
+        msg.data = value;
+        return core.KwLoop(msg);
+    };
+    const struct
+    {
+        std::uint8_t method;
+        bool taken;
+    } cases[] = {{TransMethod::Direct, true}, {TransMethod::Via, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.method));
+        EXPECT_TRUE(loop(0));
+        param.SetMethod(c.method, 0);
+        EXPECT_EQ(loop(1), c.taken);
+        EXPECT_EQ(param.GetLoop(), c.taken ? 1 : 0);
+        EXPECT_EQ(core.DveLoopBlocked(false, false), false) << "what is kept passes the check";
+    }
 }
 
 TEST_F(TransiCoreTest, BanksShareEveryEffectReceiverButTheTransformEngine)

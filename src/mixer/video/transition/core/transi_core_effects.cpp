@@ -467,9 +467,21 @@ void CTransiCore::TakeKeyerOutOfEffects(int comp, int lastFxComp)
     }
 }
 
+// A loop that the bank's check would take back at the next start is refused here already.
 bool CTransiCore::KwLoop(CVideoObjectMsg& msg)
 {
-    if (msg.data.empty() || !CheckLoop(msg.data[0] != 0)) {
+    if (msg.data.empty()) {
+        return false;
+    }
+    const bool on = msg.data[0] != 0;
+    const bool loop = m_param->GetLoop() != 0;
+    const bool loopOn = m_param->GetLoopOn();
+    if (!CheckLoop(on)) {
+        return false;
+    }
+    if (on && DveLoopBlocked(false, false)) {
+        m_param->SetLoop(loop);
+        m_param->SetLoopOn(loopOn);
         return false;
     }
     if (m_param->GetLoop() != 0) {

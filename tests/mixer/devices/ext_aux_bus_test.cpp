@@ -3,6 +3,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus_com.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus_name.h"
+#include "mixer/video/sources/input_keywords.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
 
@@ -36,7 +37,7 @@ protected:
     }
 
     // A router of `levels` levels, three inputs and ten outputs that names its sources one by one.
-    test::FrameworkPeer::Session* Configure(std::uint8_t highestLevel)
+    test::FrameworkPeer::Session* Configure(std::uint8_t highestLevel, std::uint8_t capabilities = 1)
     {
         framework.emplace();
         framework->Connect();
@@ -47,7 +48,7 @@ protected:
             return nullptr;
         }
         for (const Bytes& reply :
-             {Bytes{0x11, 1}, Bytes{0x12, highestLevel}, Bytes{0x13, 3}, Bytes{0x14, 10}}) {
+             {Bytes{0x11, capabilities}, Bytes{0x12, highestLevel}, Bytes{0x13, 3}, Bytes{0x14, 10}}) {
             framework->SendData(session->number, reply);
         }
         for (std::uint8_t level = 0; level <= highestLevel; ++level) {
@@ -103,6 +104,25 @@ TEST_F(ExtAuxBusTest, TheRouterIsConfiguredNamedAndSwitchedAndItsReportSetsTheBu
     framework->SendData(session->number, {0x1A, 5, 1, 0});
     framework->SendData(session->number, {0x1A, 5, 1, 4});
     EXPECT_EQ(ActiveSource(0), 2) << "source 0 and sources beyond the router's inputs are skipped";
+}
+
+// A router that keeps the inputs' names hears which of its outputs feeds an input, as soon as that changes.
+TEST_F(ExtAuxBusTest, ARouterThatKeepsTheInputNamesLearnsEachInputsFeed)
+{
+    test::FrameworkPeer::Session* session = Configure(1, 4);
+    ASSERT_NE(session, nullptr);
+    constexpr auto kInput = 7;
+    panel->Set({Cd::Input, kInput, InputKeyword::IdentXBarOutput}, std::uint16_t{3});
+    panel->Set({Cd::Input, kInput, InputKeyword::IdentXBarLevel}, std::uint16_t{1});
+    session->data.clear();
+    panel->Set({Cd::Input, kInput, InputKeyword::IdentXBarActive}, 1);
+    framework->Settle();
+    EXPECT_THAT(session->data, Contains(Bytes{0x25, 1, 1, 3}));
+
+    session->data.clear();
+    panel->Set({Cd::Input, kInput, InputKeyword::IdentXBarOutput}, std::uint16_t{9});
+    framework->Settle();
+    EXPECT_THAT(session->data, Contains(Bytes{0x25, 1, 1, 9}));
 }
 
 TEST_F(ExtAuxBusTest, NamesFromPanelsAndRouterStayInsideTheTable)

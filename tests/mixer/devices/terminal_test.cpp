@@ -2,70 +2,16 @@
 // what the object sends reaches the terminal of its port, and what the terminal says reaches the object.
 #include "support/frame_process.h"
 #include "support/platform_test.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "support/terminal.h"
 
 #include <gmock/gmock.h>
 
-#include <array>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
 namespace test {
 namespace {
-
-// The sample plug-in frames each message with a length byte.
-class Terminal
-{
-public:
-    explicit Terminal(const std::string& path) : m_fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {}
-    ~Terminal()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Terminal(const Terminal&) = delete;
-    Terminal& operator=(const Terminal&) = delete;
-
-    bool Open() const { return m_fd >= 0; }
-
-    void Send(const std::vector<std::uint8_t>& message)
-    {
-        std::vector<std::uint8_t> frame{static_cast<std::uint8_t>(message.size())};
-        frame.insert(frame.end(), message.begin(), message.end());
-        EXPECT_EQ(::write(m_fd, frame.data(), frame.size()), std::ssize(frame));
-    }
-
-    // Waits for a frame that begins with `prefix`, for a few seconds.
-    std::optional<std::vector<std::uint8_t>> Await(const std::vector<std::uint8_t>& prefix)
-    {
-        for (int round = 0; round < 500; ++round) {
-            std::array<std::uint8_t, 512> bytes{};
-            const ssize_t count = ::read(m_fd, bytes.data(), bytes.size());
-            if (count > 0) {
-                m_pending.insert(m_pending.end(), bytes.begin(), bytes.begin() + count);
-            }
-            while (!m_pending.empty() && m_pending.size() > m_pending.front()) {
-                std::vector<std::uint8_t> frame(m_pending.begin() + 1,
-                                                m_pending.begin() + 1 + m_pending.front());
-                m_pending.erase(m_pending.begin(), m_pending.begin() + 1 + frame.size());
-                if (frame.size() >= prefix.size() &&
-                    std::equal(prefix.begin(), prefix.end(), frame.begin())) {
-                    return frame;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return std::nullopt;
-    }
-
-private:
-    int m_fd = -1;
-    std::vector<std::uint8_t> m_pending;
-};
 
 TEST(AuxPanelOnATerminal, AKeyOnTheTerminalSwitchesAnAuxBusAndItsLampComesBack)
 {

@@ -101,10 +101,15 @@ int CXBar::SaveEnvironmentSettings(FILE* file)
     return WriteEnvironmentSection(file, GetName(), EnvSettingList(), *m_ptEnvXBar) < 0 ? -1 : 1;
 }
 
+// A panel never gets a unicast answer here, so its read is answered to all panels.
 void CXBar::KwPort(CVideoObjectMsg& msg)
 {
-    if (NormalisePanelMessage(msg)) {
-        HandlePort(msg, m_ptEnvXBar->port, kSessionKeywords);
+    if (!NormalisePanelMessage(msg)) {
+        return;
+    }
+    HandlePort(msg, m_ptEnvXBar->port, kSessionKeywords);
+    if (msg.bfd.actuate && msg.argumentClass == AC_READ && !msg.bfd.feedbackUnicast) {
+        SetFeedbackBit(XBarKeyword::Port);
     }
 }
 
@@ -266,7 +271,7 @@ void CXBar::EnvUpdateSetting(_TCmdDestObj announcer, const void*, _TCmdDestObj)
         SendMessageToInput(input, m_outputs[output].name);
     }
     if (level != kNoLevel) {
-        // PENDING(devices): the external aux buses learn which input the output feeds.
+        // The external aux buses pass the new feed on to a router that keeps the inputs' names.
         m_pcCmdSend->Send(Route::Local, AC_ABSOLUTE, kExtAuxBusAddress, kExtAuxBusRouterInput, level,
                           Le<std::uint16_t>{output});
     }

@@ -1,0 +1,473 @@
+// The outside devices against the real frame on real time: a panel on the host's sockets sets them up, and
+// each device speaks on a terminal of the frame's serial ports, through the real plug-ins where the frame has
+// them and through the sample plug-in, which frames every message with a length byte, where it has none.
+#include "mixer/core/feedback/warning_target.h"
+#include "mixer/devices/audio_mixer/ext_esam2.h"
+#include "mixer/devices/automation/ext_automation_control.h"
+#include "mixer/devices/aux_panel/aux_cp.h"
+#include "mixer/devices/editor/vsd_ctl.h"
+#include "mixer/devices/ext_aux_bus/ext_aux_bus.h"
+#include "mixer/devices/ext_aux_bus/ext_aux_bus_com.h"
+#include "mixer/devices/external_dve/ext_dve.h"
+#include "mixer/devices/gpi/gpi.h"
+#include "mixer/devices/gpi/gpi_functions.h"
+#include "mixer/devices/gpo/gpo.h"
+#include "mixer/devices/pbus/ext_pbus.h"
+#include "mixer/devices/router_ident/xbar.h"
+#include "mixer/devices/umd/umd.h"
+#include "mixer/video/buses/bus_keywords.h"
+#include "mixer/video/sources/input_keywords.h"
+#include "mixer/video/tally/tally_table.h"
+#include "mixer/video/tally/tally_walk.h"
+#include "mixer/video/transition/state/transi_keywords.h"
+#include "support/frame_process.h"
+#include "support/mixer/host_panel.h"
+#include "support/platform_test.h"
+#include "support/terminal.h"
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <thread>
+
+namespace mixer {
+namespace {
+
+using test::Bytes;
+using test::Message;
+using test::Pack;
+using test::Target;
+using test::Terminal;
+using testing::HasSubstr;
+
+class DevicesOnATerminal : public testing::Test
+{
+protected:
+    // A new root with the sample plug-in beside the frame's own, and `environment` as its environ.ini.
+    void Start(const std::string& environment = "")
+    {
+        std::filesystem::create_directories(m_root.Path() + "/flash/appli");
+        std::filesystem::copy_file(SAMPLE_PLUGIN, m_root.Path() + "/flash/appli/sample.12");
+        if (!environment.empty()) {
+            std::ofstream(m_root.Path() + "/flash/environ.ini") << "device:JX48 MAINFRAME\n\n" << environment;
+        }
+        Restart();
+    }
+
+    // The frame again on the same root, and the panel connected to it.
+    void Restart()
+    {
+        if (frame) {
+            ASSERT_EQ(frame->Stop(), 0) << frame->Output();
+        }
+        panel = std::make_unique<test::HostPanel>(test::FrameProcess::UniqueAddress(1), m_address);
+        frame = std::make_unique<test::FrameProcess>(m_root.Path(), m_address,
+                                                     std::vector<std::string>{"--tftp-port", TftpPort()});
+        ASSERT_TRUE(frame->WaitUntilReady()) << frame->Output();
+        ASSERT_TRUE(panel->Connect()) << frame->Output();
+        const std::string granted = "The Host has granted our service request.";
+        ASSERT_TRUE(frame->Output().find(granted) != std::string::npos || frame->WaitFor(granted))
+            << frame->Output();
+    }
+
+    void TearDown() override
+    {
+        if (frame) {
+            EXPECT_EQ(frame->Stop(), 0) << frame->Output();
+        }
+    }
+
+    // Waits for what the frame says of the keyword afterwards: an answer, or for the device objects that
+    // answer a panel through their feedback, the feedback.
+    template <typename... Values>
+    void Set(Target target, const Values&... values)
+    {
+        panel->Send({test::ArgClass::Absolute, target, Pack(values...)});
+        panel->Await(target, 2'000);
+    }
+
+    Bytes Value(Target target, const Bytes& selector = {})
+    {
+        panel->Send({test::ArgClass::Read, target, selector});
+        const std::optional<Message> answer = panel->Await(target, 5'000);
+        return answer ? answer->value : Bytes{};
+    }
+
+    std::unique_ptr<Terminal> OpenTerminal(int port) const
+    {
+        auto terminal = std::make_unique<Terminal>(m_root.Path() + "/dev/port" + std::to_string(port));
+        EXPECT_TRUE(terminal->Open()) << "no terminal for port " << port;
+        return terminal;
+    }
+
+    // Until the frame's session list shows the object's session running; the framework counts as ready some
+    // tickles after its start.
+    bool AwaitActive(const std::string& object)
+    {
+        for (int round = 0; round < 80; ++round) {
+            const std::string list = frame->Shell("ShowRseSessions");
+            for (std::size_t at = list.find(" " + object + " "); at != std::string::npos;
+                 at = list.find(" " + object + " ", at + 1)) {
+                const std::size_t end = list.find('\n', at);
+                if (list.substr(at, end - at).find("ACTIVATED") != std::string::npos) {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return false;
+    }
+
+    std::string Root() const { return m_root.Path(); }
+    std::string Address() const { return m_address; }
+    static std::string TftpPort() { return std::to_string(20'000 + getpid() % 20'000); }
+
+    std::unique_ptr<test::HostPanel> panel;
+    std::unique_ptr<test::FrameProcess> frame;
+
+private:
+    test::TemporaryFolder m_root;
+    std::string m_address = test::FrameProcess::UniqueAddress(0);
+};
+
+// The automation plug-in's blocks: start byte, length, type, code and data, and a checksum that makes their
+// sum zero. Every block is acknowledged with one byte.
+Bytes Block(const Bytes& body)
+{
+    Bytes block{0x02, static_cast<std::uint8_t>(body.size())};
+    block.insert(block.end(), body.begin(), body.end());
+    block.push_back(static_cast<std::uint8_t>(-std::accumulate(body.begin(), body.end(), 0)));
+    return block;
+}
+
+const Bytes kAck{0x06};
+const Bytes kInitRequest{0x02, 0x02, 0x00, 0x01, 0xFF};
+
+constexpr Target Input(int input, InputKeyword keyword)
+{
+    return {Cd::Input, input, keyword};
+}
+
+constexpr Target kMe1Program{Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Program};
+
+constexpr Target Automation(AutomationKeyword keyword, int co = 1)
+{
+    return {kAutomationCd, co, keyword};
+}
+
+TEST_F(DevicesOnATerminal, AnAutomationScriptSwitchesACrosspointAndHearsItAndAPortConflictIsAsked)
+{
+    Start();
+    const auto line = OpenTerminal(2);
+    Set(Automation(AutomationKeyword::Type), std::uint8_t{0}, std::uint8_t{1}, "avor_v652");
+    Set(Automation(AutomationKeyword::Port), 2);
+    ASSERT_TRUE(line->AwaitRaw(kInitRequest, 20'000)) << frame->Shell("ShowRseSessions") << frame->Output();
+    line->Write(kAck);
+
+    // Bank 1's program bus is followed, reported as it stands, and then switched to input 12.
+    line->Write(Block({1, 3, 1, 0, 1}));
+    EXPECT_TRUE(line->AwaitRaw(kAck));
+    EXPECT_TRUE(line->AwaitRaw({0x02, 5, 1, 2, 1, 0}));
+    line->Write(kAck);
+    line->Write(Block({1, 1, 1, 0, 12}));
+    EXPECT_TRUE(line->AwaitRaw(kAck));
+    EXPECT_TRUE(line->AwaitRaw({0x02, 5, 1, 2, 1, 0, 12})) << "the crosspoint's report";
+    line->Write(kAck);
+    EXPECT_EQ(Value(kMe1Program), Pack(_TVideoInputNumber{12}));
+
+    // The second automation link asks for the port of the first, and takes it on Confirm.
+    Set(Automation(AutomationKeyword::Type, 2), std::uint8_t{0}, std::uint8_t{1}, "avor_v652");
+    panel->Send({test::ArgClass::Absolute, Automation(AutomationKeyword::Port, 2), Pack(2)});
+    const std::optional<Message> dialog = panel->Await({kWarningTarget, WarningKeyword::WarningDialog});
+    ASSERT_TRUE(dialog);
+    EXPECT_THAT(std::string(dialog->value.begin(), dialog->value.end()), HasSubstr("Port Conflict"));
+    EXPECT_EQ(Value(Automation(AutomationKeyword::Port, 2)), Bytes{0})
+        << "the old port stays until confirmed";
+
+    Set({kWarningTarget, WarningKeyword::WarningDialogOn}, true);
+    Set(Automation(AutomationKeyword::Port, 2), 2);
+    EXPECT_EQ(Value(Automation(AutomationKeyword::Port, 2)), Bytes{2});
+    EXPECT_EQ(Value(Automation(AutomationKeyword::Port)), Bytes{0});
+    EXPECT_TRUE(line->AwaitRaw(kInitRequest, 20'000)) << "the link starts again for the second";
+}
+
+// The router plug-in names the inputs that a router output feeds; the external aux buses, through the sample
+// plug-in, send a selection to the router and show what the router reports.
+TEST_F(DevicesOnATerminal, TheRouterNamesItsInputsAndAnExternalAuxBusFollowsItsReport)
+{
+    Start();
+    for (const int input : {3, 4}) {
+        Set(Input(input, InputKeyword::IdentXBarOutput), std::uint16_t{5});
+        Set(Input(input, InputKeyword::IdentXBarLevel), std::uint16_t{0});
+        Set(Input(input, InputKeyword::IdentXBarActive), 1);
+    }
+    const auto router = OpenTerminal(3);
+    Set({kXBarAddress, XBarKeyword::Type}, std::uint8_t{0}, std::uint8_t{1}, "identnrx_drv_v689");
+    Set({kXBarAddress, XBarKeyword::Port}, 3);
+    ASSERT_TRUE(AwaitActive("XBarIdent")) << frame->Shell("ShowRseSessions");
+    // The router answers the plug-in's request for all names, which comes some seconds after the start.
+    EXPECT_TRUE(router->AwaitRaw({0xBE}, 45'000));
+    router->Write({0x95, 5, 'C', 'A', 'M', '5'});
+    bool named = false;
+    for (int round = 0; round < 50 && !named; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        named = Value(Input(3, InputKeyword::VideoIdent)) == Pack("CAM5");
+    }
+    EXPECT_TRUE(named) << frame->Shell("ShowState \"XBarIdent\"") << frame->Shell("ShowRseSessionsExt");
+    EXPECT_EQ(Value(Input(4, InputKeyword::VideoIdent)), Pack("CAM5"));
+
+    const auto buses = OpenTerminal(4);
+    Set({kExtAuxBusSession, ExtAuxBusKeyword::Type}, std::uint8_t{0}, std::uint8_t{1}, "sample");
+    Set({kExtAuxBusSession, ExtAuxBusKeyword::Port}, 4);
+    ASSERT_TRUE(buses->Await({0x10, 15}, 20'000)) << frame->Shell("ShowRseSessions");
+    // One level above the first, three inputs, ten outputs.
+    for (const Bytes& reply : {Bytes{0x11, 1}, Bytes{0x12, 1}, Bytes{0x13, 3}, Bytes{0x14, 10}}) {
+        buses->Send(reply);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Set({kExtAuxBusSession, ExtAuxBusKeyword::Output}, std::uint8_t{0}, std::uint8_t{5});
+    Set({kExtAuxBusSession, ExtAuxBusKeyword::Level}, std::uint8_t{0}, std::uint8_t{1});
+    const Target bus{kExtAuxBusCd, kFirstExtAuxBusCo, ExtAuxBusComKeyword::SetRouter};
+    Set(bus, std::uint32_t{3});
+    EXPECT_TRUE(buses->Await({0x0B, 0, 5, 3, 1})) << "bus, output, source and level";
+
+    buses->Send({0x1A, 5, 1, 2});
+    const std::optional<Message> shown = panel->Await(bus, 5'000);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->value, Bytes{2});
+}
+
+// The audio mixer follows ME1: input 5 carries audio source 3, whose channels are 0x11 and 0x22.
+TEST_F(DevicesOnATerminal, ACutOnTheFollowedBankSendsTheAudioMixerItsMasksAndAnAutoItsTime)
+{
+    using Kw = EsamKeyword;
+    Start();
+    Set({kEsamAddress, Kw::Bus}, std::uint8_t{Cd::ME1});
+    Set({kEsamAddress, Kw::Input}, std::uint8_t{4}, std::uint8_t{3});
+    Set({kEsamAddress, Kw::AudioKanal}, std::uint8_t{2}, std::uint32_t{0x11}, std::uint32_t{0x22});
+    const auto mixer = OpenTerminal(2);
+    Set({kEsamAddress, Kw::Type}, std::uint8_t{0}, std::uint8_t{1}, "sample");
+    Set({kEsamAddress, Kw::Port}, 2);
+    ASSERT_TRUE(mixer->Await({0x20, 0x12, 2}, 20'000)) << frame->Shell("ShowRseSessions");
+
+    Set(kMe1Program, _TVideoInputNumber{5});
+    EXPECT_TRUE(mixer->Await({0x21, 0, 0x11, 0, 0, 0, 0x22, 0, 0, 0}));
+    panel->Send({test::ArgClass::Event, {Cd::ME1, BankCo::Transi, TransiKeyword::StartAuto}, Pack(0)});
+    EXPECT_TRUE(mixer->Await({0x21, 3})) << "the auto's time";
+}
+
+// The editor speaks the native map of its type; a bank map sends its bank 1 to the frame's bank 2.
+TEST_F(DevicesOnATerminal, AnEditorOnPortTwoStartsSwitchesTheMappedBankAndHearsTheAnswer)
+{
+    using Kw = VsdCtlKeyword;
+    Start();
+    const Target editor{kVsdCtlCd, 2, Kw::Enable};
+    const auto line = OpenTerminal(2);
+    Set(editor, 1);
+    Set({kVsdCtlCd, 2, Kw::MeMapping}, std::uint8_t{1}, std::uint8_t{2});
+    Set({kVsdCtlCd, 2, Kw::Type}, std::uint8_t{0}, std::uint8_t{1}, "jx48");
+    Set({kVsdCtlCd, 2, Kw::Port}, 2);
+    EXPECT_TRUE(line->Await({9, 6, 1, 0, 0, 0, 0, 0x80}, 20'000)) << frame->Shell("ShowRseSessions");
+
+    line->Send({8, 0x27, 1, 1, 1, 5, 0, 0, 0});
+    bool switched = false;
+    for (int round = 0; round < 50 && !switched; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        switched =
+            Value({Cd::ME2, BankCo::Crossbar, CrossbarKeyword::Program}) == Pack(_TVideoInputNumber{5});
+    }
+    EXPECT_TRUE(switched);
+    line->Send({8, 0x63, 1, 1, 1});
+    EXPECT_TRUE(line->Await({8, 0x87, 1, 1, 1, 5})) << "bank 2 answers as the editor's 1";
+}
+
+// Display 1 shows aux bus 5 and display 2 input 7, whose LED follows its tally.
+TEST_F(DevicesOnATerminal, ADisplayShowsTheCentredIdentOfWhatAuxFiveCarriesAndItsLedFollowsTheTally)
+{
+    using Kw = UmdKeyword;
+    Start();
+    Set({kUmdAddress, Kw::Assign}, std::uint8_t{0}, std::uint16_t{0xE4});
+    Set({kUmdAddress, Kw::Assign}, std::uint8_t{1}, std::uint16_t{0x07});
+    Set({kUmdAddress, Kw::EnableTally}, 1);
+    const auto line = OpenTerminal(4);
+    Set({kUmdAddress, Kw::Port}, 4);
+    ASSERT_TRUE(line->Await({2, 4, 0x20, 3}, 20'000)) << frame->Shell("ShowRseSessions");
+
+    // Text messages hold entries of display, eight characters and a zero; LED messages of display and LED
+    // byte.
+    const auto awaitEntry = [&](std::uint8_t kind, std::size_t size, const Bytes& entry) {
+        for (int round = 0; round < 40; ++round) {
+            const std::optional<Bytes> message = line->Await({3, kind}, 2'000);
+            for (std::size_t at = 3; message && at + size <= message->size(); at += size) {
+                if (std::equal(entry.begin(), entry.end(), message->begin() + static_cast<long>(at))) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    Set({kAuxBusCd, 5, AuxKeyword::SetAux}, _TVideoInputNumber{7});
+    EXPECT_TRUE(awaitEntry(0, 10, {0, ' ', ' ', 'I', 'N', '0', '7', ' ', ' ', 0}));
+    Set({Cd::PP, BankCo::Crossbar, CrossbarKeyword::Program}, _TVideoInputNumber{7});
+    EXPECT_TRUE(awaitEntry(1, 2, {1, 3})) << "input 7 on air";
+}
+
+// The general-purpose inputs and outputs, seen in the shell's simGPI and simGPO.
+TEST_F(DevicesOnATerminal, TheContactsFireOnARisingEdgeAndTheOutputsFollowTallyEventAndPulse)
+{
+    Start();
+    const Bytes selectFive{0x24, Cd::ME1, BankCo::Crossbar,
+                           static_cast<std::uint8_t>(CrossbarKeyword::Program), 5};
+    Set({kGpiCd, 1, GpiKeyword::Command}, selectFive);
+    Set({kGpiCd, 1, GpiKeyword::Edge}, std::uint8_t{TEnvGpi::Rising});
+    Set({kGpiCd, 1, GpiKeyword::Enable}, 1);
+    Set({kGpiCd, 2, GpiKeyword::Function}, std::uint16_t{GpiFunction::FirstTransition});
+    Set({kGpiCd, 2, GpiKeyword::Enable}, 1);
+    Set(kMe1Program, _TVideoInputNumber{3});
+    const auto program = [&] {
+        const Bytes value = Value(kMe1Program);
+        return value.empty() ? -1 : value.front();
+    };
+    const auto wait = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
+
+    frame->Shell("simGPI = 1");
+    wait();
+    EXPECT_EQ(program(), 5);
+    Set(kMe1Program, _TVideoInputNumber{3});
+    frame->Shell("simGPI = 0");
+    wait();
+    EXPECT_EQ(program(), 3) << "a falling edge sends nothing";
+    frame->Shell("simGPI = 2");
+    wait();
+    EXPECT_GT(test::Unpack<std::int16_t>(Value({Cd::PP, BankCo::Transi, TransiKeyword::Transition})), 0)
+        << "GPI 2 starts PP's auto";
+
+    const auto outputs = [&] {
+        // "simGPO = 3 = 0x3"
+        const std::string shown = frame->Shell("simGPO");
+        const std::size_t value = shown.find("simGPO = ");
+        return value == std::string::npos ? -1 : std::stoi(shown.substr(value + 9));
+    };
+    // Output 1 is static and toggles on each trigger; output 2 closes for a pulse of a hundred fields.
+    Set({kGpoCd, 1, GpoKeyword::Enable}, 1);
+    Set({kGpoCd, 1, GpoKeyword::Shape}, 1);
+    panel->Send({test::ArgClass::Event, {kGpoCd, 1, GpoKeyword::Trigger}, {}});
+    wait();
+    EXPECT_EQ(outputs() & 1, 1);
+    panel->Send({test::ArgClass::Event, {kGpoCd, 1, GpoKeyword::Trigger}, {}});
+    wait();
+    EXPECT_EQ(outputs() & 1, 0);
+    Set({kGpoCd, 2, GpoKeyword::Enable}, 1);
+    Set({kGpoCd, 2, GpoKeyword::PulseDuration}, 100);
+    panel->Send({test::ArgClass::Event, {kGpoCd, 2, GpoKeyword::Trigger}, {}});
+    bool closed = false;
+    for (int round = 0; round < 40 && !closed; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        closed = (outputs() & 2) != 0;
+    }
+    EXPECT_TRUE(closed);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_EQ(outputs() & 2, 0) << "open again after a hundred fields";
+
+    // Output 4 follows the red bit of input 7.
+    const int bit = TallyPlaces()[FindTallyPlace({Cd::Input, 7}, kTallyWholeObject)].bit;
+    Set({kGpoCd, 4, GpoKeyword::TriggerEvent}, CGPO::kTallyEvent, std::uint8_t{0x18}, std::uint8_t{0},
+        std::uint16_t{0}, static_cast<std::uint16_t>(bit));
+    Set({Cd::PP, BankCo::Crossbar, CrossbarKeyword::Program}, _TVideoInputNumber{7});
+    wait();
+    EXPECT_EQ(outputs() & 8, 8);
+    Set({Cd::PP, BankCo::Crossbar, CrossbarKeyword::Program}, _TVideoInputNumber{8});
+    wait();
+    EXPECT_EQ(outputs() & 8, 0);
+}
+
+int Curl(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), {"curl", "--silent", "--noproxy", "*", "--max-time", "20"});
+    test::ChildProcess curl(arguments);
+    return curl.Wait();
+}
+
+std::string HostFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// One setting or more of each device, in the environment and in the application. The environment file
+// lies on the frame's RAM disk; the application file is fetched and put back by TFTP.
+TEST_F(DevicesOnATerminal, EveryDevicesSettingsSurviveARestartAndTheFilesComeBackUnchanged)
+{
+    Start();
+    const struct
+    {
+        Target target;
+        Bytes value;
+    } settings[] = {
+        {{kAuxCpCd, 1, AuxCpKeyword::Port}, Pack(3)},
+        {{kAutomationCd, 1, AutomationKeyword::Port}, Pack(4)},
+        {{kPBusCd, 1, PBusKeyword::Port}, Pack(5)},
+        {{kXBarAddress, XBarKeyword::Port}, Pack(6)},
+        {{kExtAuxBusSession, ExtAuxBusKeyword::Port}, Pack(1)},
+        {{kEsamAddress, EsamKeyword::Port}, Pack(2)},
+        {{kUmdAddress, UmdKeyword::Port}, Pack(3)},
+        {{kVsdCtlCd, 3, VsdCtlKeyword::Port}, Pack(5)},
+        {{kExtDveCd, 1, ExtDveKeyword::Port}, Pack(7)},
+        {{kExtDveCd, 2, ExtDveKeyword::CtrlDelay}, Pack(4)},
+        {{kGpiCd, 3, GpiKeyword::Edge}, Pack(std::uint8_t{TEnvGpi::Falling})},
+        {{kGpoCd, 2, GpoKeyword::PulseDuration}, Pack(12)},
+        {{kEsamAddress, EsamKeyword::Bus}, Pack(std::uint8_t{Cd::ME2})},
+        {{kExtDveCd, 1, ExtDveKeyword::KeyBusCoupled}, Pack(1)},
+    };
+    for (const auto& setting : settings) {
+        Set(setting.target, setting.value);
+    }
+    Set({kAuxCpCd, 1, AuxCpKeyword::Assign}, std::uint8_t{3}, std::uint8_t{12});
+    Set({kVsdCtlCd, 2, VsdCtlKeyword::MeMapping}, std::uint8_t{1}, std::uint8_t{2});
+    Set({kUmdAddress, UmdKeyword::Assign}, std::uint8_t{5}, std::uint16_t{0x20});
+    Set({kExtAuxBusSession, ExtAuxBusKeyword::Output}, std::uint8_t{2}, std::uint8_t{7});
+    // The environment file is written once the changes have come to rest.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::string environment = HostFile(Root() + "/ramdisk/environ.ini");
+    const char* const lines[] = {"[AUXCP1]\r\nType=None\r\nPort=3\r\n",
+                                 "[AUTO_CTRL1]\r\nType=None\r\nPort=4\r\n",
+                                 "[XBarIdent]\r\nType=None\r\nPort=6\r\n",
+                                 "[VSDCTL3]\r\nType=None\r\nPort=5\r\n",
+                                 "[GPI3]\r\nEdge=Falling\r\n",
+                                 "ExtAuxBus3=7\r\n",
+                                 "Display6Assign=0x0020\r\n"};
+    for (const char* line : lines) {
+        EXPECT_NE(environment.find(line), std::string::npos) << line;
+    }
+
+    Restart();
+    for (const auto& setting : settings) {
+        EXPECT_EQ(Value(setting.target), setting.value) << setting.target;
+    }
+    const std::string kept = HostFile(Root() + "/flash/environ.ini");
+    for (const char* line : lines) {
+        EXPECT_NE(kept.find(line), std::string::npos) << line;
+    }
+
+    const std::string server = "tftp://" + Address() + ":" + TftpPort();
+    const std::string folder = Root() + "/host";
+    std::filesystem::create_directories(folder);
+    const std::string file = "/appli/default/appli.ini";
+    ASSERT_EQ(Curl({"--output", folder + "/first", server + "/" + file}), 0);
+    const std::string application = HostFile(folder + "/first");
+    EXPECT_NE(application.find("Key4 = 12\r\n"), std::string::npos);
+    EXPECT_NE(application.find("[VSDCTL2]\r\nMeMap = 0,2,"), std::string::npos);
+    ASSERT_EQ(Curl({"--upload-file", folder + "/first", server + file}), 0);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_EQ(Curl({"--output", folder + "/second", server + "/" + file}), 0);
+    EXPECT_TRUE(HostFile(folder + "/second") == application) << "the application file changed on its way";
+    for (const auto& setting : settings) {
+        EXPECT_EQ(Value(setting.target), setting.value) << setting.target;
+    }
+}
+
+}  // namespace
+}  // namespace mixer

@@ -1,0 +1,120 @@
+// The far end of one of the frame's serial ports, a pseudo-terminal that the `frame` program lays in its
+// root's dev folder. Bytes go as they are; the sample plug-in's frames carry a length byte in front.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace test {
+
+class Terminal
+{
+public:
+    using Bytes = std::vector<std::uint8_t>;
+
+    explicit Terminal(const std::string& path) : m_fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {}
+    ~Terminal()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    bool Open() const { return m_fd >= 0; }
+
+    bool Write(const Bytes& bytes) const
+    {
+        return ::write(m_fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    }
+
+    // What has arrived and not been taken, after waiting up to `waitMs` for at least `atLeast` bytes.
+    Bytes Take(std::size_t atLeast = 1, int waitMs = 5'000)
+    {
+        for (int waited = 0; m_pending.size() < atLeast && waited < waitMs; waited += kPollMs) {
+            if (!ReadSome()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+            }
+        }
+        ReadSome();
+        return std::exchange(m_pending, {});
+    }
+
+    // Waits up to `waitMs` for `bytes` to arrive and drops everything up to their end; false when they do
+    // not.
+    bool AwaitRaw(const Bytes& bytes, int waitMs = 5'000)
+    {
+        for (int waited = 0;; waited += kPollMs) {
+            const auto found = std::ranges::search(m_pending, bytes);
+            if (!found.empty()) {
+                m_pending.erase(m_pending.begin(), found.end());
+                return true;
+            }
+            if (waited >= waitMs) {
+                return false;
+            }
+            if (!ReadSome()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+            }
+        }
+    }
+
+    // A frame of the sample plug-in.
+    bool Send(const Bytes& message) const
+    {
+        Bytes frame{static_cast<std::uint8_t>(message.size())};
+        frame.insert(frame.end(), message.begin(), message.end());
+        return Write(frame);
+    }
+
+    // Waits up to `waitMs` for a frame of the sample plug-in that begins with `prefix`; earlier ones are
+    // dropped.
+    std::optional<Bytes> Await(const Bytes& prefix, int waitMs = 5'000)
+    {
+        for (int waited = 0;; waited += kPollMs) {
+            while (!m_pending.empty() && m_pending.size() > m_pending.front()) {
+                Bytes frame(m_pending.begin() + 1, m_pending.begin() + 1 + m_pending.front());
+                m_pending.erase(m_pending.begin(), m_pending.begin() + 1 + static_cast<long>(frame.size()));
+                if (frame.size() >= prefix.size() &&
+                    std::equal(prefix.begin(), prefix.end(), frame.begin())) {
+                    return frame;
+                }
+            }
+            if (waited >= waitMs) {
+                return std::nullopt;
+            }
+            if (!ReadSome()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+            }
+        }
+    }
+
+private:
+    static constexpr int kPollMs = 10;
+
+    bool ReadSome()
+    {
+        std::array<std::uint8_t, 512> bytes{};
+        const ssize_t count = ::read(m_fd, bytes.data(), bytes.size());
+        if (count <= 0) {
+            return false;
+        }
+        m_pending.insert(m_pending.end(), bytes.begin(), bytes.begin() + count);
+        return true;
+    }
+
+    int m_fd = -1;
+    Bytes m_pending;
+};
+
+}  // namespace test

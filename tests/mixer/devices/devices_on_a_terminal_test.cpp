@@ -384,6 +384,41 @@ TEST_F(DevicesOnATerminal, TheContactsFireOnARisingEdgeAndTheOutputsFollowTallyE
     EXPECT_EQ(outputs() & 8, 0);
 }
 
+// DVE1 with aux bus 5 as its video send and aux bus 6 as its key send, its control session on the sample
+// plug-in.
+TEST_F(DevicesOnATerminal, AnOutsideDveKeepsItsFillOnItsAuxBusAndTellsItsUnitOfEachChange)
+{
+    using Kw = ExtDveKeyword;
+    Start("[DVE1]\r\nAuxBusVideo1=5\r\nAuxBusKey1=6\r\n");
+    const Target aux5{kAuxBusCd, 5, AuxKeyword::SetAux};
+    const Target fill{kExtDveCd, 1, Kw::Fill};
+    Set({Cd::Input, 4, InputKeyword::KeyCoupled}, std::uint8_t{8});
+    Set({kExtDveCd, 1, Kw::KeyBusCoupled}, 1);
+    Set(fill, _TVideoInputNumber{3});
+    EXPECT_EQ(Value(aux5), Pack(_TVideoInputNumber{3})) << "aux 5 shows the fill";
+
+    // A panel's selection on aux 5 becomes the fill, and the coupled key follows on aux 6.
+    panel->Send({test::ArgClass::Absolute, aux5, Pack(_TVideoInputNumber{4})});
+    const std::optional<Message> fed = panel->Await(fill, 5'000);
+    ASSERT_TRUE(fed);
+    EXPECT_EQ(fed->value, Pack(_TVideoInputNumber{4}));
+    EXPECT_EQ(Value(fill), Pack(_TVideoInputNumber{4}));
+    EXPECT_EQ(Value({kExtDveCd, 1, Kw::Key}), Pack(_TVideoInputNumber{8}));
+    EXPECT_EQ(Value({kAuxBusCd, 6, AuxKeyword::SetAux}), Pack(_TVideoInputNumber{8}));
+
+    // The session starts with the unit's configuration, effect number and control; then one message for
+    // each tick in which the control changed.
+    const auto unit = OpenTerminal(2);
+    Set({kExtDveCd, 1, Kw::Type}, std::uint8_t{0}, std::uint8_t{1}, "sample");
+    Set({kExtDveCd, 1, Kw::Port}, 2);
+    ASSERT_TRUE(unit->Await({0x02, 2}, 20'000)) << frame->Shell("ShowRseSessions");
+    EXPECT_TRUE(unit->Await({0x03, 9, 0}));
+    EXPECT_TRUE(unit->Await({0x03, 8, 0, 0}));
+    Set({kExtDveCd, 1, Kw::Control}, std::int16_t{1000});
+    EXPECT_TRUE(unit->Await({0x03, 8, 0xE8, 0x03}));
+    EXPECT_FALSE(unit->Await({0x03, 8}, 500)) << "no change, no message";
+}
+
 int Curl(std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), {"curl", "--silent", "--noproxy", "*", "--max-time", "20"});

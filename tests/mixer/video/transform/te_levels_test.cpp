@@ -149,3 +149,21 @@ TEST_F(TELevelTest, AFreshFrameStartsEveryLevelAtItsDefaults)
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+TEST_F(TELevelTest, ViewsWorkedOutPastTheirLimitsStayWithinThemAndARestartKeepsTheGeometry)
+{
+    // At half size a target position at the limit lies twice as far out in the picture's own space.
+    panel->Set({Cd::ME1, kGlobal1, 2}, 1, 0.5f);
+    panel->Set({Cd::ME1, kGlobal1, kTarget3D}, 1, 1e6f);
+    RunFields(2);
+    EXPECT_EQ(FloatAt(panel->Read<Bytes>({Cd::ME1, kGlobal1, 2}), 1), 1e6F);
+    Restart();
+    EXPECT_EQ(FloatAt(panel->Read<Bytes>({Cd::ME1, kGlobal1, 2}), 0), 0.5F);
+    EXPECT_EQ(FloatAt(panel->Read<Bytes>({Cd::ME1, kGlobal1, kTarget3D}), 0), 1e6F);
+}
+
+}  // namespace
+}  // namespace mixer

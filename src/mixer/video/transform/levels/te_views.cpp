@@ -8,6 +8,7 @@
 #include "mixer/video/transform/levels/te_common_vid_obj.h"
 #include "platform/io/console.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -30,6 +31,19 @@ CVectorF3 Flip(const LeVectorF3& v)
 CVectorF3 Flip(const CVectorF3& v)
 {
     return {v[0], v[1], -v[2]};
+}
+
+// The view vectors are worked out from the geometry after every field, and a small size or float rounding can
+// take them past the limits that their keywords and the check of the next start hold them to; that check
+// would then reset the geometry. They are stored within those limits, and a component that is no number keeps
+// its value.
+void StoreView(LeVectorF3& stored, const CVectorF3& value)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isnan(value[i])) {
+            stored[static_cast<std::size_t>(i)] = std::clamp(value[i], kFMin, kFMax);
+        }
+    }
 }
 
 // What the trace says a mode has reset.
@@ -270,13 +284,14 @@ void CTECommonVidObj::updateSourceTargetParameters()
     const CVectorF3 axis = Flip(basic.mLocateAxis);
     const CVectorF3 locate = Flip(basic.mLocate);
     const CVectorF3 turnedAxis = a * axis;
-    Store(view.mLocateTarget, Flip(locate + axis - turnedAxis));
+    const CVectorF3 target = Flip(locate + axis - turnedAxis);
+    StoreView(view.mLocateTarget, target);
     if (!lInverse.determinantWasZero()) {
-        Store(view.mLocateSource, Flip(lInverse * Flip(view.mLocateTarget)));
+        StoreView(view.mLocateSource, Flip(lInverse * Flip(target)));
     }
-    Store(view.mLocateAxisTarget, ToVector(basic.mLocateAxis) + ToVector(basic.mLocate));
+    StoreView(view.mLocateAxisTarget, ToVector(basic.mLocateAxis) + ToVector(basic.mLocate));
     if (!lInverse.determinantWasZero()) {
-        Store(view.mLocateAxisSource, Flip(lInverse * turnedAxis));
+        StoreView(view.mLocateAxisSource, Flip(lInverse * turnedAxis));
     }
     (void)l;
     updateEulers();

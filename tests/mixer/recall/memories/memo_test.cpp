@@ -461,6 +461,42 @@ TEST_F(MemoRegisterTest, ACopyTakesTheNumbersDefaultNamesOrANewOne)
     ExpectError("Copy register failed");
 }
 
+TEST_F(MemoRegisterTest, AFileOfAnUnknownTypeIsListedEmptyAndTheOtherRegistersStay)
+{
+    constexpr std::size_t kTypeByte = 62;
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    panel->Event(kStore, 6, 0xFE, 0xFF);
+    RunFields(2);
+    std::string file = ReadFile("/flash3/tmem_me1/reg.5");
+    ASSERT_GT(file.size(), kTypeByte);
+    ASSERT_EQ(file[kTypeByte], REG_TYPE_SNAPSHOT);
+    file[kTypeByte] = 9;
+    WriteFile("/flash3/tmem_me1/reg.5", file);
+    Restart();
+    memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->RegisterListEntry(5)->type, REG_TYPE_EMPTY);
+    EXPECT_EQ(memo->RegisterListEntry(6)->type, REG_TYPE_SNAPSHOT);
+    EXPECT_STREQ(memo->RegisterListEntry(6)->shortName.data(), "SN06");
+}
+
+TEST_F(MemoRegisterTest, ANameWithControlCharactersIsListedAsTheCheckOfTheNextStartWantsIt)
+{
+    constexpr Target kCopy{kMe1Memo, MemoKeyword::Copy};
+    constexpr Target kName{kMe1Memo, MemoKeyword::Name};
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Event(kCopy, 5, 9, "TAB\tBELL\a");
+    panel->Set(kName, 5, LONG_NAME, "LINE\r\n");
+    EXPECT_STREQ(memo->RegisterListEntry(9)->longName.data(), "TAB_BELL_");
+    EXPECT_STREQ(memo->RegisterListEntry(5)->longName.data(), "LINE__");
+    Restart();
+    memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_STREQ(memo->RegisterListEntry(9)->longName.data(), "TAB_BELL_");
+    EXPECT_STREQ(memo->RegisterListEntry(5)->longName.data(), "LINE__");
+}
+
 }  // namespace
 }  // namespace mixer
 

@@ -2,6 +2,7 @@
 #include "mixer/recall/memories/files/memo_file_streams.h"
 #include "mixer/recall/memories/object/memo_parts.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,11 +16,14 @@ std::string_view View(const std::array<char, N>& field)
     return {field.data(), strnlen(field.data(), N)};
 }
 
+// A name keeps the printable characters, and '_' stands for any other, as the check of the list wants it.
 template <std::size_t N>
 void Put(std::array<char, N>& field, std::string_view text)
 {
     field = {};
     text.copy(field.data(), std::min(text.size(), N - 1));
+    std::replace_if(
+        field.begin(), field.end() - 1, [](char c) { return c != '\0' && (c < ' ' || c > '~'); }, '_');
 }
 
 bool Takes(std::uint8_t kind, std::uint8_t name)

@@ -8,6 +8,7 @@
 #include "mixer/recall/sequences/sequencer.h"
 #include "platform/io/directory.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace mixer {
@@ -20,11 +21,14 @@ std::string_view View(const std::array<char, N>& field)
     return {field.data(), strnlen(field.data(), N)};
 }
 
+// A name keeps the printable characters, and '_' stands for any other, as the check of the list wants it.
 template <std::size_t N>
 void Put(std::array<char, N>& field, std::string_view text)
 {
     field = {};
     text.copy(field.data(), std::min(text.size(), N - 1));
+    std::replace_if(
+        field.begin(), field.end() - 1, [](char c) { return c != '\0' && (c < ' ' || c > '~'); }, '_');
 }
 
 constexpr std::string_view kBlankShortName = "    ";
@@ -350,6 +354,11 @@ int CMemo::UpdateRegisterList(std::uint8_t reg, std::uint8_t type, std::uint8_t 
     }
     TRegisterListEntry& entry = (*m_ptRegisterList)[reg];
     entry.registerNumber = reg;
+    // A file that names a type no register has is listed as empty, as the check of the next start would
+    // list it; that check would otherwise clear the whole memory.
+    if (type > REG_TYPE_TIMELINE) {
+        type = REG_TYPE_EMPTY;
+    }
     entry.type = type;
     entry.protection = protection;
     entry.spare3 = 0;

@@ -1,6 +1,7 @@
 #include "mixer/devices/editor/vsd_ctl.h"
 
 #include "mixer/video/buses/bus_keywords.h"
+#include "platform/io/directory.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
 #include "support/tftp_peer.h"
@@ -89,6 +90,34 @@ TEST_F(VsdCtlTest, AMapFileOnTheFlashRemapsASourceAndABadLineIsReportedWithItsNu
     framework->SendData(session->number, {8, 0x27, 1, 1, 1, 9, 0, 0, 0});
     RunFields(3);
     EXPECT_EQ(panel->Read<Bytes>(kMe2Program).at(0), 0x11);
+}
+
+TEST_F(VsdCtlTest, ANumberTooLongForAnyTypeIsAParseErrorOfItsLine)
+{
+    WriteFile("/flash/native.map", "map 99999999999999999999 1\nmap 3 0x10000000000000000\nmap 4 7\n");
+    Boot();
+    EXPECT_THAT(TakeConsole(), AllOf(HasSubstr("parse error in line 1"), HasSubstr("parse error in line 2")));
+    Locked([] { EXPECT_EQ(CVsdCtl::DefaultInputMap(CVsdCtl::Native).map[4], 7); });
+}
+
+TEST_F(VsdCtlTest, EachStartReadsTheMapFilesAsTheyAreThen)
+{
+    const auto native9 = [] {
+        std::uint8_t source = 0;
+        Locked([&source] { source = CVsdCtl::DefaultInputMap(CVsdCtl::Native).map[9]; });
+        return source;
+    };
+    Boot();
+    const std::uint8_t builtIn = native9();
+    WriteFile("/flash/native.map", "map 9 0x11\n");
+    Restart();
+    EXPECT_EQ(native9(), 0x11);
+    WriteFile("/flash/native.map", "map 9 0x12\n");
+    Restart();
+    EXPECT_EQ(native9(), 0x12);
+    os::remove("/flash/native.map");
+    Restart();
+    EXPECT_EQ(native9(), builtIn);
 }
 
 TEST_F(VsdCtlTest, TheMapsTravelInTheApplicationFile)

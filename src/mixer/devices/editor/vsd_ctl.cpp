@@ -101,6 +101,11 @@ CVsdCtl::CVsdCtl()
     UseKeywords(kwFuncVsdCtl);
 }
 
+CVsdCtl::~CVsdCtl()
+{
+    ForgetVSDInputMappings();
+}
+
 bool CVsdCtl::Init(_TCmdDestObj cdCo, CVideoState* state)
 {
     CVideoObject::Init(cdCo);

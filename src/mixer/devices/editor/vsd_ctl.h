@@ -96,6 +96,7 @@ public:
     };
 
     CVsdCtl();
+    ~CVsdCtl() override;
 
     bool Init(_TCmdDestObj cdCo, CVideoState* state) override;
     void InitEnvironmentSettings() override;
@@ -107,9 +108,11 @@ public:
     // The controller's answers, on their way back to it.
     void DispatchCallback(ByteSpan run) override;
 
-    // The built-in maps, and the map files that change them: read once, or again when forced.
+    // The built-in maps, and the map files that change them: read once a start, or again when forced. The
+    // end of an editor takes the maps back to the built-in ones, so that the next start reads the files anew.
     static TVsdCtlDefaultInputMap& DefaultInputMap(DefaultMap map);
     static void LoadVSDInputMappings(bool force);
+    static void ForgetVSDInputMappings();
     static bool LoadMapFromFile(const char* path, DefaultMap map);
 
     void MapInput(std::uint8_t& source) const;

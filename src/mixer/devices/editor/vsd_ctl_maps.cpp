@@ -1,6 +1,7 @@
 // The editor's maps: the built-in source maps and their files, the translation both ways, and the section in
 // appli.ini.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -68,7 +69,14 @@ std::optional<long> Number(const std::string& token)
         !std::ranges::all_of(digits, [hex](char c) { return hex ? std::isxdigit(c) : std::isdigit(c); })) {
         return std::nullopt;
     }
-    return std::stol(digits, nullptr, hex ? 16 : 10);
+    // A number too long for its type is no number, not a reason to stop the frame.
+    long value = 0;
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
+    if (error != std::errc{} || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 }  // namespace
@@ -87,6 +95,12 @@ void CVsdCtl::LoadVSDInputMappings(bool force)
     LoadMapFromFile("/flash/qor100.map", Model100);
     LoadMapFromFile("/flash/qor200.map", Model200);
     alreadyLoad = true;
+}
+
+void CVsdCtl::ForgetVSDInputMappings()
+{
+    Maps() = BuiltInMaps();
+    alreadyLoad = false;
 }
 
 // A line "map index value"; "-", ":" and ">" separate like blanks, and "#" begins a comment.

@@ -3,8 +3,12 @@
 // as it comes back in a state file. The frame must start, refuse or correct, and go on serving the panels.
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/devices/editor/vsd_ctl.h"
+#include "mixer/recall/memories/memo_keywords.h"
+#include "mixer/recall/memories/object/memo.h"
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/system/environment/environment_keywords.h"
+#include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/wipe/object/wipe_keywords.h"
 #include "platform/io/directory.h"
 #include "platform/io/io.h"
@@ -177,6 +181,81 @@ TEST_F(DriveDoorTest, AMutatedCommandTraceFromAStateFileIsShownAndSaved)
     }
     EXPECT_GT(accepted, 0) << "no state file reached the trace";
     ExpectPanelServed();
+}
+
+// The editors' source maps are text files on the flash, read line by line at the start; a line that does
+// not parse is skipped with its number.
+TEST_F(DriveDoorTest, MutatedEditorMapFilesAreReadLineByLineAtTheStart)
+{
+    const std::string valid = "# the studio's own\nmap 9 -> 0x11  # camera 17\nmap 0x50 1\nmap 12:0xFE\n";
+    const char* const files[] = {"/flash/native.map", "/flash/qor100.map", "/flash/qor200.map"};
+    for (int round = 0; round < Fuzz::Rounds(6); ++round) {
+        RestartWith(
+            [&] {
+                for (const char* file : files) {
+                    WriteFile(file, fuzz.MutateText(valid));
+                }
+            },
+            Stage::OnAir);
+        ExpectPanelServed();
+        ClaimReports("the editor map files");
+    }
+    RestartWith(
+        [&] {
+            for (const char* file : files) {
+                WriteFile(file, valid);
+            }
+        },
+        Stage::OnAir);
+    ExpectPanelServed();
+    Locked([] {
+        for (const auto map : {CVsdCtl::Native, CVsdCtl::Model100, CVsdCtl::Model200}) {
+            EXPECT_EQ(CVsdCtl::DefaultInputMap(map).map[9], 0x11) << map;
+            EXPECT_EQ(CVsdCtl::DefaultInputMap(map).map[12], 0xFE) << map;
+        }
+    });
+}
+
+// A memory's registers are files on the flash: the start builds the register list from them, and a recall
+// reads the register's file.
+constexpr Target kProgram{Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Program};
+constexpr _TCmdDestObj kMemo{Cd::ME1, kMemoCo};
+
+TEST_F(DriveDoorTest, MutatedRegisterFilesAreRefusedOrCorrectedAtTheStartAndAtARecall)
+{
+    const std::string file = "/flash3/tmem_me1/reg.5";
+    const auto store = [this](std::uint8_t source, std::uint8_t reg) {
+        panel->Set(kProgram, source);
+        RunFields(2);
+        panel->Event({kMemo, MemoKeyword::StoreSnapshot}, reg, 0xFE, 0xFF);
+        RunFields(2);
+    };
+    // Recalls a register and gives the source on program afterwards.
+    const auto recall = [this](std::uint8_t reg) {
+        panel->Set(kProgram, 3);
+        RunFields(2);
+        panel->Event({kMemo, MemoKeyword::RecallSnapshot}, reg, 0xFE, 0xFF);
+        RunFields(4);
+        return panel->Read<Bytes>(kProgram).at(0);
+    };
+    store(5, 5);
+    store(6, 6);
+    const std::string valid = ReadFile(file);
+    ASSERT_FALSE(valid.empty());
+    for (int round = 0; round < Fuzz::Rounds(8); ++round) {
+        WriteFile(file, fuzz.Mutate(valid));
+        recall(5);
+        ClaimReports("a recall of a mutated register");
+        RestartWith([&] { WriteFile(file, fuzz.Mutate(valid)); }, Stage::OnAir);
+        panel->ReadAll({kMemo, MemoKeyword::Dir}, 5);
+        recall(5);
+        EXPECT_EQ(recall(6), 6) << "the other register";
+        ExpectPanelServed();
+        ClaimReports("a start with a mutated register");
+    }
+    EXPECT_EQ(ShellValue("CheckState"), CVideoState::GetInstance()->GetObjectCount());
+    RestartWith([&] { WriteFile(file, valid); }, Stage::OnAir);
+    EXPECT_EQ(recall(5), 5);
 }
 
 }  // namespace

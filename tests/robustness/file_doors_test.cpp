@@ -5,8 +5,16 @@
 #include "mixer/application/settings/app_settings_keywords.h"
 #include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/devices/dvx/dvx_common.h"
+#include "mixer/devices/dvx/dvx_effect.h"
+#include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
+#include "mixer/devices/ram_recorder/store/ram_rec_common.h"
+#include "mixer/recall/memories/memo_keywords.h"
+#include "mixer/recall/memories/object/memo.h"
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/system/environment/environment_keywords.h"
+#include "mixer/video/buses/bus_keywords.h"
+#include "mixer/video/transform/master/te_master.h"
 #include "mixer/video/wipe/object/wipe_keywords.h"
 #include "platform/io/directory.h"
 #include "platform/io/io.h"
@@ -161,6 +169,99 @@ TEST_F(ApplicationFileDoorTest, AnApplicationLoadRefusesOrCorrectsMutatedFiles)
     server.files = stored;
     EXPECT_TRUE(LoadApplication());
     ExpectSoundAndRestartable();
+}
+
+// What the memories, the transform engine, the DVx effects and the RAM recorder keep, as the file server
+// gives it: the register list, the register and effect archives, one effect, the effect headers and the
+// recorder's bookkeeping.
+const char* const kRecallFiles[] = {
+    "reglst.bin",          "/appfiles/tmem_me1", "/appfiles/te_eff1", "/appfiles/dvx",
+    "/TE_EFF1/eff005.qte", "/tl_eff1/headers",   "rr_meta.bin",
+};
+
+// The list is served only.
+bool IsReadOnly(const std::string& name)
+{
+    return name == "reglst.bin";
+}
+
+constexpr Target kMe1Program{Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Program};
+constexpr _TCmdDestObj kMe1Memo{Cd::ME1, kMemoCo};
+constexpr Target kDVxName{kDVxCd, kDVxCommonCo, DVxCommonKeyword::DVxEffectIdent};
+constexpr Target kStillInfos{kRamRecCd, kRamRecCommonCo, RamRecCommonKeyword::StillInfos};
+
+class RecallFileDoorTest : public FileDoorTest
+{
+protected:
+    // Register 5 of ME1 with source 5 on program, effect 5 of ME1's transform engine, DVx effect 7 and still
+    // 5 of recorder channel 1, so that every file holds something.
+    void StoreOneOfEach()
+    {
+        panel->Set(kMe1Program, 5);
+        RunFields(2);
+        panel->Event({kMe1Memo, MemoKeyword::StoreSnapshot}, 5, 0xFE, 0xFF);
+        panel->Set({Cd::ME1, CTEMaster::kCo, TEMasterKeyword::Store}, std::uint8_t{5});
+        panel->Set(kDVxName, std::uint8_t{kDVxWorkBuffer}, "TUMBLE");
+        panel->Set({kDVxCd, kDVxCommonCo, DVxCommonKeyword::SaveDVxEffect}, std::uint8_t{7});
+        panel->Set({kRamRecCd, kRamRecFirstChannelCo, RamRecChannelKeyword::RecordStill}, std::uint16_t{5});
+        RunFields(10);
+    }
+
+    // Each of them comes back as it was stored. The simulated recorder starts empty after a reset.
+    void ExpectOneOfEach(bool withStill = true)
+    {
+        panel->Set(kMe1Program, 3);
+        RunFields(2);
+        panel->Event({kMe1Memo, MemoKeyword::RecallSnapshot}, 5, 0xFE, 0xFF);
+        RunFields(4);
+        EXPECT_EQ(panel->Read<Bytes>(kMe1Program).at(0), 5) << "register 5";
+        Locked([] { EXPECT_FALSE(CTEMaster::Find(Cd::ME1)->areLevelsEmpty(5)) << "effect 5"; });
+        const Bytes name = panel->Read<Bytes>(kDVxName, std::uint8_t{7});
+        EXPECT_EQ(std::string(name.begin() + std::min<std::size_t>(2, name.size()), name.end()), "TUMBLE");
+        if (!withStill) {
+            return;
+        }
+        Bytes stills;
+        for (const Bytes& part : panel->ReadAll(kStillInfos)) {
+            stills.insert(stills.end(), part.begin(), part.end());
+        }
+        constexpr std::size_t kStillEntry = 42;
+        ASSERT_GE(stills.size(), 6 * kStillEntry);
+        EXPECT_EQ(std::string(stills.begin() + 5 * kStillEntry + 2, stills.begin() + 5 * kStillEntry + 11),
+                  "ramStill5");
+    }
+};
+
+TEST_F(RecallFileDoorTest, TheFileServerRefusesOrCorrectsMutatedMemoryEffectAndRecorderFiles)
+{
+    StoreOneOfEach();
+    std::map<std::string, std::string> valid;
+    for (const char* name : kRecallFiles) {
+        valid[name] = TftpPeer().Get(name).value_or("");
+        ASSERT_FALSE(valid[name].empty()) << name;
+    }
+    int taken = 0;
+    for (int round = 0; round < Fuzz::Rounds(60); ++round) {
+        const std::string name = kRecallFiles[fuzz.Below(static_cast<int>(std::size(kRecallFiles)))];
+        TftpPeer client;
+        const bool took = client.Put(name, fuzz.Mutate(valid[name]));
+        EXPECT_FALSE(took && IsReadOnly(name)) << name;
+        taken += took ? 1 : 0;
+        RunFields(1 + fuzz.Below(4));
+        ClaimReports(name);
+    }
+    EXPECT_GT(taken, 0) << "no mutated file was taken";
+    // Every door still serves, takes its own file back and gives what was stored.
+    for (const char* name : kRecallFiles) {
+        TftpPeer client;
+        EXPECT_TRUE(client.Get(name).has_value()) << name;
+        EXPECT_EQ(client.Put(name, valid[name]), !IsReadOnly(name)) << name;
+        RunFields(4);
+    }
+    TakeErrors();  // the list refuses its put
+    ExpectOneOfEach();
+    ExpectSoundAndRestartable();
+    ExpectOneOfEach(false);
 }
 
 }  // namespace

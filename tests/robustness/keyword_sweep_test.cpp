@@ -5,6 +5,8 @@
 //     FRAME_SWEEP_ROUNDS=20 FRAME_SWEEP_SEED=random build/asan/bin/robustness_tests --gtest_filter='*Sweep*'
 //
 // The seed of a run is printed with every failure, so a failing run can be repeated with FRAME_SWEEP_SEED.
+// Each object draws values of its own, so FRAME_SWEEP_OBJECTS='ME1_TE_.*' repeats a finding on the objects
+// whose names match, in a fraction of the time. FRAME_SWEEP_TRACE=1 names each object as its writes begin.
 #include "mixer/core/objects/data_base.h"
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_state.h"
@@ -13,6 +15,7 @@
 #include "mixer/storage/state/state_record.h"
 #include "mixer/system/environment/environment_keywords.h"
 #include "mixer/system/system_keywords.h"
+#include "mixer/video/sources/video_input.h"
 #include "mixer/video/transition/state/transi_state.h"
 #include "support/mixer/frame_test.h"
 
@@ -146,12 +149,14 @@ struct SweptObject
 
 std::vector<SweptObject> ObjectsThatExist()
 {
+    const char* only = std::getenv("FRAME_SWEEP_OBJECTS");
+    const std::regex names(only != nullptr && *only != '\0' ? only : ".*");
     std::vector<SweptObject> objects;
-    FrameTest::Locked([&objects] {
+    FrameTest::Locked([&objects, &names] {
         const CDataBase* dataBase = CDataBase::GetInstance();
         for (const CatalogueEntry& entry : Catalogue()) {
             const PMessageTarget target = dataBase->GetEntryMsgTarget(entry.address);
-            if (target) {
+            if (target && std::regex_match(entry.name, names)) {
                 objects.push_back({entry.address, entry.name, target->GetLastKeyword()});
             }
         }
@@ -241,6 +246,16 @@ bool IsLookAhead(const StateRecord& record, std::size_t offset)
            offset >= first && offset < end;
 }
 
+// An input's uncalibrated flags say whether its corrections change the picture, and every answer about them
+// works them out afresh before it is sent: a read may bring a flag up to date.
+bool IsUncalibratedFlag(const StateRecord& record, std::size_t offset)
+{
+    constexpr std::size_t procAmp = offsetof(_TVidInp, correction) + offsetof(_TColCorr, corrUncalibrate);
+    constexpr std::size_t rgb = offsetof(_TVidInp, rgb) + offsetof(_TRgbCorr, uncalibrate);
+    return record.cd == Cd::Input && record.data.size() == sizeof(_TVidInp) &&
+           (offset == procAmp || (offset >= rgb && offset < rgb + sizeof(_TRgbCorr::uncalibrate)));
+}
+
 // The records of the three areas that hold settings, by area, address and place in the chain.
 using Snapshot = std::map<std::string, Bytes>;
 
@@ -259,7 +274,7 @@ Snapshot TakeSnapshot()
                 << seen[address.Word()]++;
             Bytes bytes(record.data.begin(), record.data.end());
             for (std::size_t i = 0; i < bytes.size(); ++i) {
-                bytes[i] = IsLookAhead(record, i) ? 0 : bytes[i];
+                bytes[i] = IsLookAhead(record, i) || IsUncalibratedFlag(record, i) ? 0 : bytes[i];
             }
             snapshot[key.str()] = bytes;
         }
@@ -351,6 +366,7 @@ protected:
         FrameTest::SetUp();
         m_seed = SweepSeed();
         m_rounds = std::max(1, EnvironmentNumber("FRAME_SWEEP_ROUNDS", 1));
+        m_trace = EnvironmentNumber("FRAME_SWEEP_TRACE", 0) != 0;
         // A bad stored value is then logged with its keyword.
         Shell("global_LogDetailedCheckResults = 2");
         std::printf("keyword sweep: seed %u, %d round(s); repeat with FRAME_SWEEP_SEED=%u\n", m_seed,
@@ -419,6 +435,10 @@ protected:
     void WriteEverything(int round)
     {
         for (const SweptObject& object : m_objects) {
+            if (m_trace) {
+                std::printf("keyword sweep: writes to %s in round %d\n", object.name.c_str(), round);
+                std::fflush(stdout);
+            }
             ValueSource values = ValuesFor(object, round, 1);
             std::size_t turn = static_cast<std::size_t>(round);
             for (int keyword = 0; keyword <= object.lastKeyword; ++keyword) {
@@ -443,8 +463,13 @@ protected:
             }
             RunFields(1);
             NoteErrors(object.name + " and a field", "write");
+            const Snapshot unchecked = TakeSnapshot();
             CheckStoredValues(m_objects);
-            NoteErrors(object.name + ", in any object", "write");
+            std::string corrected;
+            for (const std::string& line : Differences(unchecked, TakeSnapshot(), true)) {
+                corrected += "\n  corrected: " + line;
+            }
+            NoteErrors(object.name + ", in any object" + corrected, "write");
             panel->Forget();
         }
     }
@@ -489,6 +514,7 @@ protected:
 
     unsigned m_seed = 0;
     int m_rounds = 1;
+    bool m_trace = false;  // names each object as its writes begin, for a run that hangs
     std::size_t m_sent = 0;
     std::vector<SweptObject> m_objects;
     std::map<std::string, std::string> m_errorKinds;
@@ -497,7 +523,9 @@ protected:
 TEST_F(KeywordSweep, NoKeywordValueCrashesReadsChangeNothingAndARestartKeepsWhatWasStored)
 {
     SCOPED_TRACE("FRAME_SWEEP_SEED=" + std::to_string(m_seed));
-    ASSERT_GT(m_objects.size(), 400U);
+    if (std::getenv("FRAME_SWEEP_OBJECTS") == nullptr) {
+        ASSERT_GT(m_objects.size(), 400U);
+    }
     for (int round = 0; round < m_rounds; ++round) {
         // What moves by itself while as many fields run as the reads take is no finding.
         RunSeconds(1);

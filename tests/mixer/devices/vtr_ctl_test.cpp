@@ -357,6 +357,19 @@ TEST_F(VtrCtlTest, FourVtrControlsKeepTheirDelayAndAnswerTheirType)
     Locked([] { EXPECT_NE(FindObject<CVtrCtl>({kVtrCtlCd, 4}), nullptr); });
 }
 
+TEST_F(VtrCtlTest, TheShowStateNamesTheTypeThePortAndTheOptions)
+{
+    ASSERT_NE(Open(), nullptr);
+    Report(test::Pack(9, 2, 1, 8, "durations"));
+    Report({9, 6, 3});
+    const std::string shown = Capture([] { Vtr1().OnShowState(); });
+    for (const char* line : {"\n type     = 12 'odetics_v687'", "\n port     = 2",
+                             "options version 3, host option mask e0000000",
+                             "option  8 bit 00000100 'durations'", "sessionActive=1"}) {
+        EXPECT_THAT(shown, testing::HasSubstr(line));
+    }
+}
+
 // A display assigned the first VTR's timecode shows the time that the machine reports.
 TEST_F(VtrCtlTest, AnUnderMonitorDisplayShowsTheMachinesTimecode)
 {

@@ -4,13 +4,17 @@
 
 #include "mixer/application/settings/app_settings.h"
 #include "mixer/base/time/binary_time.h"
+#include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
 #include "mixer/devices/transport/vtr_ctl_operational.h"
 #include "mixer/devices/transport/vtr_ifc.h"
 #include "mixer/recall/memories/memo_keywords.h"
+#include "mixer/system/environment/environment_keywords.h"
+#include "platform/net/inet.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
+#include "support/tftp_peer.h"
 
 namespace mixer {
 namespace {
@@ -130,39 +134,54 @@ struct PlayedAndHeard
 
 constexpr Target kChannelTmc{kRamRecCd, kRamRecFirstChannelCo, VtrKeyword::Tmc};
 
-PlayedAndHeard PlayForTheEditor(test::TestPanel& panel, test::FrameworkPeer& framework, int fields)
+// Emulation 1 on the framework's session, attached to the channel.
+test::FrameworkPeer::Session* OpenOnTheChannel(test::TestPanel& panel, test::FrameworkPeer& framework)
 {
-    PlayedAndHeard result;
-    panel.Set(kChannelTmc, VTRCTL_RECORD_NEW_CLIP);
-    test::PlatformTest::RunFields(80);
-    panel.Set(kChannelTmc, VTRCTL_STOP);
-    test::PlatformTest::RunFields(4);
-    panel.Set({kRamRecCd, kRamRecFirstChannelCo, RamRecChannelKeyword::LoadClip}, std::uint16_t{1});
     panel.Set(Emu(VtrEmuKeyword::Enable), 1);
     panel.Set(Emu(VtrEmuKeyword::Attach), kRamRec1);
     panel.Set(Emu(VtrEmuKeyword::Type), std::uint8_t{0}, std::uint8_t{1}, "sample");
     panel.Set(Emu(VtrEmuKeyword::Port), 3);
-    test::FrameworkPeer::Session* session = framework.AwaitSession("/vtremu/sample");
-    if (session == nullptr) {
-        ADD_FAILURE() << "no session";
-        return result;
-    }
+    return framework.AwaitSession("/vtremu/sample");
+}
+
+// The editor plays the channel's clip for some fields.
+PlayedAndHeard ListenToThePlay(test::TestPanel& panel, test::FrameworkPeer& framework,
+                               test::FrameworkPeer::Session& session, int fields)
+{
+    PlayedAndHeard result;
     test::PlatformTest::RunFields(4);
-    session->data.clear();
-    framework.SendData(session->number, Bytes{3, 1, 1});
+    session.data.clear();
+    framework.SendData(session.number, Bytes{3, 1, 1});
     for (int field = 0; field < fields; ++field) {
         test::PlatformTest::RunFields(1);
         const Bytes state = panel.Read<Bytes>({kRamRecCd, kRamRecFirstChannelCo, VtrKeyword::VtrState});
         result.played.push_back(TBinaryTime(BcdTime{state[4], state[5], state[6], state[7]}).Fields());
     }
     framework.Settle();
-    for (const Bytes& message : session->data) {
+    for (const Bytes& message : session.data) {
         if (message.size() == 7 && message[0] == 3 && message[1] == 3 && message[2] == 1) {
             const BcdTime hoursFirst{message[6], message[5], message[4], message[3]};
             result.heard.push_back(TBinaryTime(hoursFirst).Fields());
         }
     }
+    framework.SendData(session.number, Bytes{3, 1, 0});
+    test::PlatformTest::RunFields(4);
     return result;
+}
+
+PlayedAndHeard PlayForTheEditor(test::TestPanel& panel, test::FrameworkPeer& framework, int fields)
+{
+    panel.Set(kChannelTmc, VTRCTL_RECORD_NEW_CLIP);
+    test::PlatformTest::RunFields(80);
+    panel.Set(kChannelTmc, VTRCTL_STOP);
+    test::PlatformTest::RunFields(4);
+    panel.Set({kRamRecCd, kRamRecFirstChannelCo, RamRecChannelKeyword::LoadClip}, std::uint16_t{1});
+    test::FrameworkPeer::Session* session = OpenOnTheChannel(panel, framework);
+    if (session == nullptr) {
+        ADD_FAILURE() << "no session";
+        return {};
+    }
+    return ListenToThePlay(panel, framework, *session, fields);
 }
 
 // The editor's play, stop and cue drive RAM recorder channel 1, and while it plays the editor hears the
@@ -170,16 +189,13 @@ PlayedAndHeard PlayForTheEditor(test::TestPanel& panel, test::FrameworkPeer& fra
 TEST_F(VtrEmulationTest, AnEditorDrivesTheRecorderChannelAndHearsItsTimecodeTwoFieldsAhead)
 {
     const PlayedAndHeard run = PlayForTheEditor(*panel, *framework, 20);
-    EXPECT_EQ(panel->Read(kChannelTmc), VTRCTL_PLAY);
     ASSERT_FALSE(run.heard.empty());
     EXPECT_GT(run.played.back(), run.played.front()) << "the channel plays its clip";
     EXPECT_EQ(run.heard.back(), run.played.back() + 2);
+    EXPECT_EQ(panel->Read(kChannelTmc), VTRCTL_STOP) << "after the editor's stop";
 
     test::FrameworkPeer::Session* session = framework->AwaitSession("/vtremu/sample");
     ASSERT_NE(session, nullptr);
-    framework->SendData(session->number, Bytes{3, 1, 0});
-    RunFields(6);
-    EXPECT_EQ(panel->Read(kChannelTmc), VTRCTL_STOP);
     framework->SendData(session->number, Bytes{3, 2, 1, 0x04, 0x00, 0x00, 0x00});
     RunFields(6);
     const Bytes cue = panel->Read<Bytes>({kRamRecCd, kRamRecFirstChannelCo, VtrKeyword::Goto});
@@ -223,18 +239,41 @@ TEST_F(VtrEmulationTest, APrerollFromBeforeMidnightStartsTheChannelItsPlayDelayB
     EXPECT_EQ(lastHeard, (BcdTime{0x23, 0x59, 0x59, 0x24})) << "two fields, the play delay, before midnight";
 }
 
-// The environment's timing section gives RAM recorders a field correction of 4 in place of 2.
-class VtrEmulationRetimedTest : public test::UnbootedFrameTest
+// The timing section, edited and loaded into the running frame, retimes the emulation once the load's reset
+// is over: a field correction of 4 in place of 2.
+TEST_F(VtrEmulationTest, ALoadedTimingSectionRetimesTheEmulation)
 {
-};
+    PlayedAndHeard run = PlayForTheEditor(*panel, *framework, 10);
+    ASSERT_FALSE(run.heard.empty());
+    EXPECT_EQ(run.heard.back(), run.played.back() + 2);
 
-TEST_F(VtrEmulationRetimedTest, TheSettingsSectionChangesTheTiming)
-{
-    WriteFile("/flash/environ.ini", "device:JX48 MAINFRAME\n\n[VTREMUSETS]\r\nSet3=4,-1,4,2,4,3\r\n");
-    Boot();
-    test::FrameworkPeer framework;
-    framework.Connect();
-    const PlayedAndHeard run = PlayForTheEditor(*panel, framework, 20);
+    // The environment file reaches the flash with a restart.
+    RunSeconds(3);
+    framework.reset();
+    Restart();
+    framework.emplace();
+    framework->Connect();
+    test::TftpPeer server;
+    const auto transfer = [this](EnvironmentKeyword keyword) {
+        panel->Event({kEnvironmentObject, keyword}, os::inet_addr("127.0.0.1"), "C:\\show");
+    };
+    transfer(EnvironmentKeyword::StoreEnvironment);
+    RunSeconds(1);
+    std::string& file = server.files["C:\\show\\environ.ini"];
+    const std::string line = "Set3=4,-1,2,2,4,3\r\n";
+    ASSERT_NE(file.find(line), std::string::npos) << file;
+    file.replace(file.find(line), line.size(), "Set3=4,-1,4,2,4,3\r\n");
+    panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, 1);
+    transfer(EnvironmentKeyword::LoadEnvironment);
+    ASSERT_TRUE(RunUntil(ResetRequested, 5000));
+    framework.reset();
+    Restart();
+    framework.emplace();
+    framework->Connect();
+
+    test::FrameworkPeer::Session* session = framework->AwaitSession("/vtremu/sample");
+    ASSERT_NE(session, nullptr) << "port and type survive the load";
+    run = ListenToThePlay(*panel, *framework, *session, 10);
     ASSERT_FALSE(run.heard.empty());
     EXPECT_EQ(run.heard.back(), run.played.back() + 4);
 }

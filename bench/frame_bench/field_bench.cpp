@@ -5,14 +5,22 @@
 
 #include "measures.h"
 
+#include <array>
+#include <limits>
+
 #include "mixer/application/settings/app_set.h"
 #include "mixer/application/settings/app_settings_keywords.h"
 #include "mixer/core/messaging/msg_box.h"
 #include "mixer/core/objects/cmd_dest_obj.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/hardware/registers/board_addresses.h"
+#include "mixer/recall/memories/memo_keywords.h"
+#include "mixer/recall/memories/memo_state.h"
 #include "mixer/system/diagnosis/cmd_trace.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/keyer/key_keywords.h"
+#include "mixer/video/transform/levels/te_common_vid_obj.h"
+#include "mixer/video/transform/master/te_master.h"
 #include "mixer/video/transition/object/transi.h"
 #include "mixer/video/transition/state/transi_components.h"
 #include "mixer/video/transition/state/transi_keywords.h"
@@ -45,6 +53,37 @@ constexpr Target ProgramBus(int bank)
     return {bank, BankCo::Crossbar, CrossbarKeyword::Program};
 }
 
+constexpr Target Memory(int bank, MemoKeyword keyword)
+{
+    return {bank, kMemoCo, keyword};
+}
+
+constexpr Target TransformMaster(int bank, TEMasterKeyword keyword)
+{
+    return {bank, CTEMaster::kCo, static_cast<std::uint8_t>(keyword)};
+}
+
+// The transform effect that every channel of the equipped banks plays, over and over: two keyframes a second
+// apart between which each channel's picture shrinks, turns and moves while a light on it brightens.
+constexpr std::uint8_t kBusyEffect = 9;
+constexpr float kEffectLength = 300.0F;
+constexpr std::uint8_t kFirstChannelCo = 0xA1;
+constexpr std::uint8_t kFirstGlobalCo = 0xB1;
+constexpr std::uint8_t kChannelDefaults = 16;
+constexpr std::uint8_t kSourceView = 2;  // entry 1 the size, 2 to 4 the position
+constexpr std::uint8_t kTargetView = 3;  // entries 7 to 9 the spin
+constexpr std::uint8_t kFirstLight = 152;
+constexpr std::uint8_t kLightType = 1;
+constexpr std::uint8_t kLightIntensity = 9;
+constexpr std::uint8_t kPointLight = 1;
+constexpr std::uint8_t kRepeat = 1;
+
+// The bank whose memory dissolves while the others are busy, and the register it dissolves to.
+constexpr int kDissolvingBank = Cd::ME2;
+constexpr int kDissolveRegister = 7;
+constexpr int kDissolveFrames = 50;
+constexpr int kFieldsOfADissolve = 2 * kDissolveFrames + 6;
+
 class FieldBench : public test::FrameTest
 {
 protected:
@@ -71,7 +110,67 @@ protected:
                 panel->Event(Transi(bank, TransiKeyword::Cut), Comp::OfKeyer(keyer));
             }
         }
+        for (int bank = 0; bank < kEquippedBanks; ++bank) {
+            RunEffect(bank);
+        }
+        PrepareDissolve();
         RunFields(3);
+    }
+
+    // Every channel and global level of the bank in one effect of two keyframes, played with repeat.
+    void RunEffect(int bank)
+    {
+        const auto eachChannel = [](const auto& action) {
+            for (std::uint8_t channel = 0; channel < CTEMaster::kChannels; ++channel) {
+                action(static_cast<std::uint8_t>(kFirstChannelCo + channel));
+            }
+        };
+        eachChannel([&](std::uint8_t co) {
+            panel->Set({bank, co, kChannelDefaults}, std::uint8_t{1});
+            panel->Set({bank, co, kFirstLight}, kLightType, kPointLight);
+        });
+        panel->Set(TransformMaster(bank, TEMasterKeyword::Enable), std::uint16_t{0x00FF});
+        panel->Set(TransformMaster(bank, TEMasterKeyword::Store), kBusyEffect);
+        panel->Set(TransformMaster(bank, TEMasterKeyword::EditCursorTime), kEffectLength);
+        eachChannel([&](std::uint8_t co) {
+            panel->Set({bank, co, kSourceView}, std::uint8_t{1}, 0.5F);
+            panel->Set({bank, co, kSourceView}, std::uint8_t{2}, 1.5F);
+            panel->Set({bank, co, kTargetView}, std::uint8_t{8}, 0.25F);
+            panel->Set({bank, co, kFirstLight}, kLightIntensity, 1.0F);
+        });
+        for (std::uint8_t global = 0; global < CTEMaster::kChannels; ++global) {
+            panel->Set({bank, static_cast<std::uint8_t>(kFirstGlobalCo + global), kSourceView},
+                       std::uint8_t{1}, 0.8F);
+        }
+        panel->Set(TransformMaster(bank, TEMasterKeyword::InsertAfter));
+        panel->Set(TransformMaster(bank, TEMasterKeyword::EditMode), std::uint8_t{0});
+        panel->Set(TransformMaster(bank, TEMasterKeyword::PlaybackMode), kBusyEffect, kRepeat);
+        panel->Set(TransformMaster(bank, TEMasterKeyword::Rewind), std::uint8_t{0});
+        panel->Set(TransformMaster(bank, TEMasterKeyword::Run), std::uint8_t{0});
+    }
+
+    // A register of the dissolving bank with other opacities than the knobs give.
+    void PrepareDissolve()
+    {
+        for (int keyer = 0; keyer < KEY_COUNT; ++keyer) {
+            panel->Set(Opacity(kDissolvingBank, keyer), I16(100));
+        }
+        RunFields(2);
+        panel->Event(Memory(kDissolvingBank, MemoKeyword::StoreSnapshot), kDissolveRegister, 0xFE, 0xFF);
+        panel->Set(Memory(kDissolvingBank, MemoKeyword::AutoTime), U16(kDissolveFrames));
+        RunFields(2);
+    }
+
+    // The picture size of the first channel of `bank`.
+    static float ChannelSize(int bank)
+    {
+        float size = 0;
+        Locked([&] {
+            size = FindObject<CTECommonVidObj>({static_cast<std::uint8_t>(bank), kFirstChannelCo})
+                       ->StateRecord()
+                       .mBasic.mSize;
+        });
+        return size;
     }
 
     // One field of the busy frame: the panel turns its knobs, and each bank starts a new wipe when the last
@@ -85,6 +184,12 @@ protected:
                                   test::Pack(static_cast<int>(Comp::Master))});
             }
             panel->SendRun(starts);
+        }
+        if (m_field % kFieldsOfADissolve == 0) {
+            panel->SendRun({{test::ArgClass::Absolute, Memory(kDissolvingBank, MemoKeyword::Select),
+                             test::Pack(1, kDissolveRegister)},
+                            {test::ArgClass::Absolute, Memory(kDissolvingBank, MemoKeyword::Operation),
+                             test::Pack(static_cast<int>(OP_MODE_AUTO))}});
         }
         std::vector<Message> knobs;
         const int opacity = 2048 + (m_field % 64) * 32;
@@ -141,6 +246,13 @@ TEST_F(FieldBench, Busy)
     const std::uint16_t before = clip();
     BusyField();
     ASSERT_NE(clip(), before) << "the wipe of the first bank stands still";
+    for (int bank = 0; bank < kEquippedBanks; ++bank) {
+        const float size = ChannelSize(bank);
+        BusyField();
+        ASSERT_NE(ChannelSize(bank), size) << "the effect of bank " << bank << " stands still";
+    }
+    ASSERT_EQ(panel->Read(Memory(kDissolvingBank, MemoKeyword::Operation)), OP_MODE_AUTO)
+        << "the memory does not dissolve";
     for (int bank = 0; bank < kBankCount; ++bank) {
         const CTransiCoreParam& transition =
             *FindObject<CTransi>({static_cast<std::uint8_t>(bank), BankCo::Transi})->GetTransiCoreParam();
@@ -149,11 +261,16 @@ TEST_F(FieldBench, Busy)
                 << "keyer " << keyer + 1 << " of bank " << bank << " is off";
         }
     }
+    panel->SetDeaf(true);
     const std::vector<double> samples =
         TimeFields(static_cast<int>(bench::Setting("FRAME_BENCH_SAMPLES", 3000)), [this] { BusyField(); });
+    panel->SetDeaf(false);
     const double p99 = bench::Percentile(samples, 0.99);
-    bench::Report("CPU for one busy field, p99 (mean " + bench::Milliseconds(bench::Mean(samples)) + ")",
-                  bench::Milliseconds(p99), "1 ms", p99 <= 1e-3);
+    bench::Report("CPU for one busy field, p99 (mean " + bench::Milliseconds(bench::Mean(samples)) +
+                      "): wipes with borders, all keyers, knobs, " +
+                      std::to_string(2 * CTEMaster::kChannels) +
+                      " transform channels with lights, a memory dissolving",
+                  bench::Milliseconds(p99), "0.5 ms", p99 <= 0.5e-3);
 }
 
 TEST_F(FieldBench, MessagesInFullDatagrams)
@@ -228,6 +345,50 @@ TEST_F(FieldBench, CommandToRegister)
                   std::to_string(worst) + " refresh(es)", "1 refresh", worst <= 1);
 }
 
+// A memory recall of a whole bank in the busy frame: how many refreshes from the command to the bank's
+// crosspoints on the board, and the processor time from the command to that refresh.
+TEST_F(FieldBench, MemoryRecallOfABank)
+{
+    constexpr int kBank = Cd::ME1;
+    constexpr int kRegister = 8;
+    constexpr std::uint8_t kStored = 5;
+    MakeBusy();
+    TimeFields(200, [this] { BusyField(); });
+    panel->Set(ProgramBus(kBank), _TVideoInputNumber{kStored});
+    RunFields(3);
+    panel->Event(Memory(kBank, MemoKeyword::StoreSnapshot), kRegister, 0xFE, 0xFF);
+    RunFields(3);
+
+    const std::uint16_t stored = test::CrossbarCode(kStored);
+    int worstRefreshes = 0;
+    double worstCpu = 0;
+    panel->SetDeaf(true);
+    for (int trial = 0; trial < 20; ++trial) {
+        panel->Set(ProgramBus(kBank), _TVideoInputNumber{static_cast<std::uint8_t>(1 + trial % 3)});
+        for (int field = 0; field < 3 + trial % 2; ++field) {
+            BusyField();
+        }
+        const double start = bench::ProcessCpuSeconds();
+        panel->Event(Memory(kBank, MemoKeyword::RecallSnapshot), kRegister, 0, 0);
+        // The field in which the command task takes the datagram, after that field's tick; the memory's next
+        // tick recalls the register, and the refresh after it carries the bank to the board.
+        RunFields(1);
+        int refreshes = 0;
+        while (test::OnBoard(test::Map().logME[kBank].logCrossbar.programSrc) != stored && refreshes < 10) {
+            RunFields(1);
+            ++refreshes;
+        }
+        worstCpu = std::max(worstCpu, bench::ProcessCpuSeconds() - start);
+        worstRefreshes = std::max(worstRefreshes, refreshes);
+    }
+    panel->SetDeaf(false);
+    bench::Report("memory recall of a whole bank in the busy frame, from the field that takes the command to "
+                  "the board registers, worst of 20",
+                  std::to_string(worstRefreshes) + " refresh(es)", "1 refresh", worstRefreshes <= 1);
+    bench::Report("CPU of the two fields that take and apply that recall, worst of 20",
+                  bench::Milliseconds(worstCpu), "2 ms", worstCpu <= 2e-3);
+}
+
 TEST_F(FieldBench, Memory)
 {
     MakeBusy();
@@ -235,13 +396,17 @@ TEST_F(FieldBench, Memory)
     for (long field = 0; field < fields / 10; ++field) {
         BusyField();
     }
-    // The heap swings by some hundred kilobytes as buffers fill and empty, so the peaks of the first and the
-    // last quarter are compared: a leak of a few bytes a field shows there. A page or two of resident memory
-    // comes with the host; less than a byte a field is no growth.
+    // The heap swings by some hundred kilobytes as buffers fill and empty, but it comes back to the same
+    // floor again and again. So the run is cut into windows, and the floor of the last window is compared
+    // with that of the first: a leak of a few bytes a field lifts it by megabytes, one late allocation by a
+    // few bytes. Less than a byte in sixteen fields is no growth; nor is a page or two of resident memory
+    // that the host takes.
+    constexpr int kWindows = 8;
+    std::array<std::int64_t, kWindows> floors{};
+    floors.fill(std::numeric_limits<std::int64_t>::max());
+    panel->SetDeaf(true);
     const std::int64_t residentBefore = bench::ResidentBytes();
     std::int64_t peakResident = residentBefore;
-    std::int64_t firstHeapPeak = 0;
-    std::int64_t lastHeapPeak = 0;
     const double start = bench::Now();
     for (long field = 0; field < fields; ++field) {
         BusyField();
@@ -249,23 +414,23 @@ TEST_F(FieldBench, Memory)
             continue;
         }
         peakResident = std::max(peakResident, bench::ResidentBytes());
-        if (field < fields / 4) {
-            firstHeapPeak = std::max(firstHeapPeak, bench::HeapBytes());
-        } else if (field >= fields - fields / 4) {
-            lastHeapPeak = std::max(lastHeapPeak, bench::HeapBytes());
-        }
+        std::int64_t& floor = floors[static_cast<std::size_t>(field * kWindows / fields)];
+        floor = std::min(floor, bench::HeapBytes());
         // What the frame prints is kept by the bench until taken.
         TakeConsole();
     }
+    panel->SetDeaf(false);
     const double seconds = bench::Now() - start;
     const std::int64_t residentGrowth = bench::ResidentBytes() - residentBefore;
-    const std::int64_t heapGrowth = lastHeapPeak - firstHeapPeak;
+    const std::int64_t heapGrowth = floors.back() - floors.front();
+    const std::int64_t fieldsBetween = fields - fields / kWindows;
     bench::Report("resident memory, busy (peak)", bench::Megabytes(peakResident), "64 MB",
                   peakResident <= 64LL << 20);
     bench::Report("growth over " + std::to_string(fields) + " busy fields (" +
                       std::to_string(static_cast<int>(seconds)) + " s): resident " +
-                      std::to_string(residentGrowth / 1024) + " kB, heap peaks",
-                  std::to_string(heapGrowth) + " bytes", "none", heapGrowth <= 0 && residentGrowth < fields);
+                      std::to_string(residentGrowth / 1024) + " kB, heap floor",
+                  std::to_string(heapGrowth) + " bytes", "none",
+                  heapGrowth * 16 < fieldsBetween && residentGrowth < fields);
 }
 
 }  // namespace

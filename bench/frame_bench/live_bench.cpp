@@ -251,8 +251,8 @@ protected:
         const double barePercentile = bench::Percentile(bare, 0.99);
         bench::Report("field tick lateness p99, " + when + " (" + std::to_string(frame.size()) +
                           " ticks; bare timer " + bench::Milliseconds(barePercentile) + ")",
-                      bench::Milliseconds(framePercentile), "bare + 1 ms",
-                      framePercentile <= barePercentile + 1e-3);
+                      bench::Milliseconds(framePercentile), "bare + 0.5 ms",
+                      framePercentile <= barePercentile + 0.5e-3);
     }
 
     static inline std::uint64_t skipped = 0;
@@ -291,7 +291,7 @@ TEST_F(LiveBench, LoopbackAndTickLateness)
 
     bench::Report("single-command datagrams served over loopback (bare receive loop " +
                       bench::Rate(bareRate) + ")",
-                  bench::Rate(servedRate), "bare / 4", servedRate >= bareRate / 4);
+                  bench::Rate(servedRate), "bare x 3/4", servedRate >= bareRate * 3 / 4);
     ReportLateness("under that flood", floodFrame, floodBare);
     bench::Report("refreshes skipped, idle and under the flood", std::to_string(skipped), "0", skipped == 0);
 }

@@ -198,6 +198,9 @@ void TestPanel::OnDatagram(const os::sim::Datagram& datagram)
         return;
     }
     ++m_datagrams;
+    if (m_deaf) {
+        return;
+    }
     for (Message& message : MessagesOf(datagram)) {
         message.multicast = os::IsGroupAddress(datagram.to.address);
         message.tick = os::tickGet();

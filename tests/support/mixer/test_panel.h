@@ -103,6 +103,8 @@ public:
     void GoToNormalOperation();
     // A silent panel answers neither pings nor ITry.
     void SetSilent(bool silent) { m_silent = silent; }
+    // A deaf panel counts the datagrams it gets and keeps none: a benchmark then times the frame alone.
+    void SetDeaf(bool deaf) { m_deaf = deaf; }
     int PingsSeen() const { return m_pingsSeen; }
 
     // Commands; wire_values.h tells how values are written.
@@ -192,6 +194,7 @@ private:
     bool m_announced = false;
     bool m_connected = false;
     bool m_silent = false;
+    bool m_deaf = false;
 };
 
 }  // namespace test

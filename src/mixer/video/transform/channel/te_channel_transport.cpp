@@ -5,6 +5,8 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/base/time/binary_time.h"
 #include "mixer/core/messaging/command_sender.h"
+#include "mixer/devices/transport/vtr_keywords.h"
+#include "mixer/recall/timelines/level/timeline_if.h"
 #include "mixer/recall/timelines/time/tl_run_state.h"
 #include "mixer/video/transform/channel/te_channel_vid_obj.h"
 #include "mixer/video/transform/master/te_master.h"
@@ -16,30 +18,6 @@ namespace mixer {
 namespace {
 
 using Kw = TEChannelKeyword;
-
-// Tape-motion commands of the master.
-enum ETapeMotion : std::uint8_t
-{
-    kTmStop = 0,
-    kTmRun = 1,
-    kTmReversePlay = 2,
-    kTmFastForward = 3,
-    kTmRewind = 4,
-    kTmShuttle = 6,
-    kTmJog = 7,
-    kTmVariable = 8,
-    kTmPause = 10,
-    kTmGotoTimecode = 11,
-};
-
-// Commands of the memory sequencer's tape-motion triggers.
-enum ETimelineCommand : std::uint32_t
-{
-    kTlStop = 0,
-    kTlRun = 1,
-    kTlWind = 3,
-    kTlReverse = 10,
-};
 
 constexpr float kFastShuttle = 7994.0F;
 constexpr float kShuttleUnits = 250.0F;
@@ -74,7 +52,7 @@ void CTEChannelVidObj::DriveStop()
     if (Traces(0)) {
         DebugPrint(" CTEChannelVidObj::DriveStop ");
     }
-    SendTapeMotion(kTmStop, 1.0F, nullptr, true);
+    SendTapeMotion(kTMStop, 1.0F, nullptr, true);
 }
 
 void CTEChannelVidObj::DrivePause()
@@ -82,7 +60,7 @@ void CTEChannelVidObj::DrivePause()
     if (Traces(0)) {
         DebugPrint(" CTEChannelVidObj::DrivePause ");
     }
-    SendTapeMotion(kTmPause, 1.0F, nullptr, true);
+    SendTapeMotion(kTMPause, 1.0F, nullptr, true);
 }
 
 void CTEChannelVidObj::DrivePlay()
@@ -90,7 +68,7 @@ void CTEChannelVidObj::DrivePlay()
     if (Traces(0)) {
         DebugPrint(" CTEChannelVidObj::DrivePlay ");
     }
-    SendTapeMotion(kTmRun, 1.0F, nullptr, true);
+    SendTapeMotion(kTMPlay, 1.0F, nullptr, true);
 }
 
 void CTEChannelVidObj::DriveRecord()
@@ -114,9 +92,9 @@ void CTEChannelVidObj::DriveVariable(std::int32_t speed)
     v = std::min(v, 3.0F);
     v = std::max(v, -1.0F);
     if (v == -1.0F) {
-        SendTapeMotion(kTmReversePlay, 1.0F, nullptr, true);
+        SendTapeMotion(kTMReversePlay, 1.0F, nullptr, true);
     } else {
-        SendTapeMotion(kTmVariable, v, nullptr, true);
+        SendTapeMotion(kTMVariable, v, nullptr, true);
     }
 }
 
@@ -124,13 +102,13 @@ void CTEChannelVidObj::DriveShuttle(std::int32_t speed)
 {
     const auto f = static_cast<float>(speed >> 8);
     if (f >= kFastShuttle) {
-        SendTapeMotion(kTmFastForward, 1.0F, nullptr, true);
+        SendTapeMotion(kTMFastForward, 1.0F, nullptr, true);
     } else if (f <= -kFastShuttle) {
-        SendTapeMotion(kTmRewind, 1.0F, nullptr, true);
+        SendTapeMotion(kTMRewind, 1.0F, nullptr, true);
     } else {
         const float shuttle = f / kShuttleUnits;
         os::printf("calling TEMaster with float shSpeed=%g", double{shuttle});
-        SendTapeMotion(kTmShuttle, shuttle, nullptr, true);
+        SendTapeMotion(kTMShuttle, shuttle, nullptr, true);
     }
 }
 
@@ -139,7 +117,7 @@ void CTEChannelVidObj::DriveJog(std::int32_t speed)
     const auto jog = static_cast<float>(speed >> 12);
     os::printf("CTEChannelVidObj::DriveJog, speed = %x jogspeed = %g\n", static_cast<unsigned>(speed),
                double{jog});
-    SendTapeMotion(kTmJog, jog, nullptr, true);
+    SendTapeMotion(kTMJog, jog, nullptr, true);
 }
 
 void CTEChannelVidObj::DriveStep(std::int32_t direction)
@@ -148,7 +126,7 @@ void CTEChannelVidObj::DriveStep(std::int32_t direction)
         DebugPrint("\nCTEChannelVidObj::DriveStep, steps = %d ", static_cast<int>(direction));
     }
     if (direction == 1 || direction == -1) {
-        SendTapeMotion(kTmJog, static_cast<float>(direction), nullptr, false);
+        SendTapeMotion(kTMJog, static_cast<float>(direction), nullptr, false);
     }
     ShowTmcState();
 }
@@ -160,7 +138,7 @@ void CTEChannelVidObj::GoTo(const BcdTime& timecode, const char* operation)
                    timecode[2], timecode[3]);
     }
     const TBinaryTime time(timecode, false);
-    SendTapeMotion(kTmGotoTimecode, 0.0F, &time, true);
+    SendTapeMotion(kTMGoToTimecode, 0.0F, &time, true);
 }
 
 void CTEChannelVidObj::DriveTargetSearch(const BcdTime& timecode)
@@ -183,19 +161,19 @@ int CTEChannelVidObj::TimelineTMC_VOV(std::uint32_t command, const TBinaryTime& 
     if (Traces(4)) {
         DebugPrint(" TimelineTMC tmc=");
     }
-    switch (command) {
-    case kTlStop:
-        SendTapeMotion(kTmStop, 1.0F, nullptr, false);
+    switch (static_cast<TimelineTmc>(command)) {
+    case TimelineTmc::Stop:
+        SendTapeMotion(kTMStop, 1.0F, nullptr, false);
         break;
-    case kTlRun:
-        SendTapeMotion(kTmRun, 1.0F, nullptr, false);
+    case TimelineTmc::Play:
+        SendTapeMotion(kTMPlay, 1.0F, nullptr, false);
         break;
-    case kTlWind:
-        SendTapeMotion(time > TBinaryTime(std::int32_t{0x7FFFFF}) ? kTmFastForward : kTmRewind, 1.0F, nullptr,
+    case TimelineTmc::Shuttle:  // winds to the end that the time points to
+        SendTapeMotion(time > TBinaryTime(std::int32_t{0x7FFFFF}) ? kTMFastForward : kTMRewind, 1.0F, nullptr,
                        false);
         break;
-    case kTlReverse:
-        SendTapeMotion(kTmReversePlay, 1.0F, nullptr, false);
+    case TimelineTmc::Reverse:
+        SendTapeMotion(kTMReversePlay, 1.0F, nullptr, false);
         break;
     default:
         break;

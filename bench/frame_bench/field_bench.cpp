@@ -64,7 +64,7 @@ constexpr Target TransformMaster(int bank, TEMasterKeyword keyword)
 }
 
 // The transform effect that every channel of the equipped banks plays, over and over: two keyframes a second
-// apart between which each channel's picture shrinks, turns and moves while a light on it brightens.
+// apart between which each channel's rippled picture shrinks, turns and moves while a light on it brightens.
 constexpr std::uint8_t kBusyEffect = 9;
 constexpr float kEffectLength = 300.0F;
 constexpr std::uint8_t kFirstChannelCo = 0xA1;
@@ -76,6 +76,8 @@ constexpr std::uint8_t kFirstLight = 152;
 constexpr std::uint8_t kLightType = 1;
 constexpr std::uint8_t kLightIntensity = 9;
 constexpr std::uint8_t kPointLight = 1;
+constexpr std::uint8_t kWarpMode = 86;
+constexpr std::uint8_t kRipple = 5;
 constexpr std::uint8_t kRepeat = 1;
 
 // The bank whose memory dissolves while the others are busy, and the register it dissolves to.
@@ -128,6 +130,7 @@ protected:
         eachChannel([&](std::uint8_t co) {
             panel->Set({bank, co, kChannelDefaults}, std::uint8_t{1});
             panel->Set({bank, co, kFirstLight}, kLightType, kPointLight);
+            panel->Set({bank, co, kWarpMode}, kRipple);
         });
         panel->Set(TransformMaster(bank, TEMasterKeyword::Enable), std::uint16_t{0x00FF});
         panel->Set(TransformMaster(bank, TEMasterKeyword::Store), kBusyEffect);
@@ -250,6 +253,7 @@ TEST_F(FieldBench, Busy)
         const float size = ChannelSize(bank);
         BusyField();
         ASSERT_NE(ChannelSize(bank), size) << "the effect of bank " << bank << " stands still";
+        ASSERT_EQ(panel->Read({bank, kFirstChannelCo, kWarpMode}), kRipple) << "no warp on bank " << bank;
     }
     ASSERT_EQ(panel->Read(Memory(kDissolvingBank, MemoKeyword::Operation)), OP_MODE_AUTO)
         << "the memory does not dissolve";
@@ -269,7 +273,7 @@ TEST_F(FieldBench, Busy)
     bench::Report("CPU for one busy field, p99 (mean " + bench::Milliseconds(bench::Mean(samples)) +
                       "): wipes with borders, all keyers, knobs, " +
                       std::to_string(2 * CTEMaster::kChannels) +
-                      " transform channels with lights, a memory dissolving",
+                      " transform channels with lights and warps, a memory dissolving",
                   bench::Milliseconds(p99), "0.5 ms", p99 <= 0.5e-3);
 }
 

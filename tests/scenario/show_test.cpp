@@ -4,10 +4,13 @@
 // studio would see it: feedback, tally and the boards.
 #include "mixer/application/control/app_control_keywords.h"
 #include "mixer/application/settings/app_settings_keywords.h"
+#include "mixer/base/time/binary_time.h"
 #include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/devices/gpi/gpi.h"
 #include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
+#include "mixer/devices/transport/vtr_keywords.h"
+#include "mixer/devices/vtr_emulation/vtr_emulation.h"
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/memories/object/memo.h"
@@ -29,6 +32,7 @@
 #include "platform/sim/controller.h"
 #include "platform/sim/video_frame.h"
 #include "support/mixer/frame_test.h"
+#include "support/mixer/framework_peer.h"
 #include "support/mixer/registers.h"
 #include "support/tftp_peer.h"
 
@@ -92,6 +96,17 @@ constexpr Target TransformMaster(TEMasterKeyword keyword)
 {
     return {Cd::ME1, CTEMaster::kCo, static_cast<std::uint8_t>(keyword)};
 }
+
+constexpr Target Recorder(auto keyword)
+{
+    return {kRamRecCd, kRamRecFirstChannelCo, keyword};
+}
+
+constexpr Target Emulation(VtrEmuKeyword keyword)
+{
+    return {kVtrEmulationCd, 1, keyword};
+}
+constexpr int kEmulatedRecorder = 22;  // RAM recorder channel 1 in the emulation's table of devices
 
 constexpr Target Gpi(GpiKeyword keyword)
 {
@@ -247,6 +262,13 @@ protected:
             type = entry != nullptr ? entry->type : -1;
         });
         return type;
+    }
+
+    // The channel's time code, in fields.
+    std::uint32_t RecorderTime()
+    {
+        const test::Bytes state = panel->Read<test::Bytes>(Recorder(VtrKeyword::VtrState));
+        return TBinaryTime(BcdTime{state.at(4), state.at(5), state.at(6), state.at(7)}).Fields();
     }
 
     static void GpiLevel(std::uint32_t levels)
@@ -414,6 +436,44 @@ TEST_F(ShowTest, AShowFromConnectingToLoadingTheStoredApplication)
     EXPECT_TRUE(HasKey(Cd::ME1, 1));
     Cut(Cd::ME1, Comp::OfKeyer(1));
     EXPECT_FALSE(HasKey(Cd::ME1, 1));
+
+    // An editor drives the recorder through VTR emulation 1: a clip recorded on channel 1 plays at the
+    // editor's play, the editor hears its time code two fields ahead, and its stop stops the channel.
+    {
+        test::FrameworkPeer framework;
+        framework.Connect();
+        panel->Set(Recorder(VtrKeyword::Tmc), VTRCTL_RECORD_NEW_CLIP);
+        RunFields(80);
+        panel->Set(Recorder(VtrKeyword::Tmc), VTRCTL_STOP);
+        RunFields(4);
+        panel->Set(Recorder(RamRecChannelKeyword::LoadClip), std::uint16_t{1});
+        panel->Set(Emulation(VtrEmuKeyword::Enable), 1);
+        panel->Set(Emulation(VtrEmuKeyword::Attach), kEmulatedRecorder);
+        panel->Set(Emulation(VtrEmuKeyword::Type), std::uint8_t{0}, std::uint8_t{1}, "sample");
+        panel->Set(Emulation(VtrEmuKeyword::Port), 3);
+        test::FrameworkPeer::Session* editor = framework.AwaitSession("/vtremu/sample");
+        ASSERT_NE(editor, nullptr);
+        RunFields(4);
+        const std::uint32_t before = RecorderTime();
+        editor->data.clear();
+        framework.SendData(editor->number, test::Bytes{3, 1, 1});  // play
+        RunFields(20);
+        const std::uint32_t played = RecorderTime();
+        EXPECT_GT(played, before) << "the channel plays its clip";
+        framework.Settle();
+        std::uint32_t heard = 0;
+        for (const test::Bytes& message : editor->data) {
+            if (message.size() == 7 && message[0] == 3 && message[1] == 3 && message[2] == 1) {
+                heard = TBinaryTime(BcdTime{message[6], message[5], message[4], message[3]}).Fields();
+            }
+        }
+        EXPECT_GT(heard, before) << "the editor hears the time code run";
+        framework.SendData(editor->number, test::Bytes{3, 1, 0});  // stop
+        RunFields(4);
+        EXPECT_EQ(panel->Read(Recorder(VtrKeyword::Tmc)), VTRCTL_STOP) << "after the editor's stop";
+        panel->Set(Emulation(VtrEmuKeyword::Port), 0);
+        RunFields(4);
+    }
 
     // A GPI sets the preset of bank 1.
     panel->Set(Gpi(GpiKeyword::Command), kPresetFive);

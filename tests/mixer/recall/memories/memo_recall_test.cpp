@@ -1,4 +1,6 @@
+#include "mixer/base/containers/static_node.h"
 #include "mixer/recall/memories/object/memo.h"
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/video/keyer/stores/mask_store.h"
 #include "mixer/video/picture/correction/bus_correction.h"
 #include "mixer/video/picture/correction/col_corr.h"
@@ -139,6 +141,106 @@ TEST_F(MemoRecallTest, ADefaultMemoryRecallRelocatedToBank2LandsThere)
     ASSERT_FALSE(answers.empty());
     EXPECT_EQ(test::Unpack<std::int16_t>({answers[0].begin() + 1, answers[0].end()}), 321);
     EXPECT_EQ(Brightness(), 0) << "ME1 itself is left alone";
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+TEST_F(MemoRecallTest, TheWholeFrameGoesIntoOneRegisterAndComesBack)
+{
+    constexpr Target kAppStore{CD_APP_MEMO, 0, MemoKeyword::StoreSnapshot};
+    constexpr Target kAppRecall{CD_APP_MEMO, 0, MemoKeyword::RecallSnapshot};
+    const CMemo* const app = CMemo::GetMemo(CD_APP_MEMO, 0);
+    panel->Set(kBrightness, EColCorrBus::PGM, I16(444));
+    RunFields(2);
+    panel->Event(kAppStore, 6, 0xFF, 0xFF);
+    RunFields(2);
+    ASSERT_EQ(app->GetRegisterType(6), REG_TYPE_SNAPSHOT);
+    EXPECT_GT(app->RegisterListEntry(6)->size.Get(), 20000U) << "every object of the frame";
+    panel->Set(kBrightness, EColCorrBus::PGM, I16(0));
+    RunFields(2);
+    panel->Event(kAppRecall, 6, 0xFE, 0xFF);
+    RunFields(4);
+    EXPECT_EQ(Brightness(), 444);
+}
+
+// A keyframe holds more than half of what a memory file's 16-bit sizes can carry, and no more.
+TEST_F(MemoRecallTest, AKeyframeAsLargeAsTheFileCarriesIsWrittenAndReadBackWhole)
+{
+    const auto keyframeOf = [](std::size_t length) {
+        std::vector<std::uint8_t> data(KeyframeEntry::HeadSize + length, 0x5A);
+        data[0] = 1;
+        data[1] = kBusCorrectionCo;
+        KeyframeEntry::SetSizeWord(data.data(), static_cast<std::uint32_t>(length));
+        return data;
+    };
+    const std::vector<std::uint8_t> large = keyframeOf(40000);
+    Locked([&] {
+        auto* block = static_cast<std::uint8_t*>(CStaticNode::Alloc(large.size()));
+        std::copy(large.begin(), large.end(), block);
+        CSeqKeyframe written(memo, std::uint8_t{0});
+        written.Assign(block, static_cast<std::uint16_t>(large.size()), 1, 1);
+        ASSERT_EQ(written.GetVideoObjectCount(), 1);
+        ASSERT_EQ(memo->WriteRegister(written, 8, 0), 0);
+        CSeqKeyframe read(memo, std::uint8_t{0});
+        ASSERT_EQ(memo->ReadRegister(read, 8, 1), 0);
+        const std::uint8_t* entry = read.GetKeyframeData({1, kBusCorrectionCo}, 0);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(KeyframeEntry::Length(entry), 40000U);
+        EXPECT_TRUE(std::equal(large.begin(), large.end(), entry));
+    });
+
+    const std::vector<std::uint8_t> tooLarge = keyframeOf(kMaxKeyframeData);
+    Locked([&] {
+        auto* block = static_cast<std::uint8_t*>(CStaticNode::Alloc(tooLarge.size()));
+        std::copy(tooLarge.begin(), tooLarge.end(), block);
+        CSeqKeyframe refused(memo, std::uint8_t{0});
+        refused.Assign(block, static_cast<std::uint16_t>(tooLarge.size()), 1, 1);
+        EXPECT_EQ(refused.GetVideoObjectCount(), 0);
+    });
+    ExpectError("keyframe of 65286 bytes refused");
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+TEST_F(MemoRecallTest, RegistersNamesAutoTimesAndTheDefineMemoListSurviveARestart)
+{
+    constexpr Target kName{kMe1Memo, MemoKeyword::Name};
+    constexpr Target kDefineMemo{kMe1Memo, MemoKeyword::DefineMemo};
+    panel->Set(kName, 5, LONG_NAME, "OPENER");
+    panel->Set(kAutoTime, std::uint16_t{33});
+    panel->Set(kDefineMemo, 1, kBusCorrectionCo, 0);
+    RunFields(2);
+    const auto included = [](const CMemo& memory) {
+        const TMemo& state = memory.State();
+        for (std::size_t n = 0; n < state.numDefineMemoObjects.Get(); ++n) {
+            const TDefineMemo& entry = state.defineMemo[n];
+            if (entry.cd == 1 && entry.co == kBusCorrectionCo) {
+                return static_cast<int>(entry.included);
+            }
+        }
+        return -1;
+    };
+    ASSERT_EQ(included(*memo), 0);
+    const std::string file = ReadFile("/flash3/tmem_me1/reg.5");
+
+    Restart();
+    const CMemo* const again = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetRegisterType(5), REG_TYPE_SNAPSHOT);
+    EXPECT_STREQ(again->RegisterListEntry(5)->longName.data(), "OPENER");
+    EXPECT_EQ(again->GetRegisterType(6), REG_TYPE_SNAPSHOT);
+    EXPECT_TRUE(ReadFile("/flash3/tmem_me1/reg.5") == file);
+    EXPECT_EQ(again->State().autoTime.Get(), 33);
+    EXPECT_EQ(included(*again), 0) << "the object left out of the define memo stays out";
+    EXPECT_EQ(panel->ReadAll({kMe1Memo, MemoKeyword::Dir}, 5).front().at(1), REG_TYPE_SNAPSHOT);
 }
 
 }  // namespace

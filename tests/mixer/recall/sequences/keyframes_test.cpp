@@ -390,18 +390,19 @@ TEST(Keyframe, PlayRecallsInTwoStepsAndHolds)
 using KeyframeErrorTest = test::UnbootedFrameTest;
 
 // A capture that large could be written to its register but never read back.
-TEST_F(KeyframeErrorTest, ACaptureAbove32767BytesIsRefusedAndChangesNothing)
+TEST_F(KeyframeErrorTest, ACaptureAboveWhatAMemoryFileCarriesIsRefusedAndChangesNothing)
 {
+    constexpr std::size_t kTooLarge = kMaxKeyframeData + 1;
     auto keyframe = Keyframe(Entry(1, 8, {1}), 1);
     const Bytes before = BufferOf(*keyframe);
-    Bytes large(32768, 0);
+    Bytes large(kTooLarge, 0);
     large[0] = kA.cd;
     large[1] = kA.co;
-    E::SetSizeWord(large.data(), 32768 - 6);
+    E::SetSizeWord(large.data(), kTooLarge - 6);
     auto* const block = static_cast<std::uint8_t*>(CStaticNode::Alloc(large.size()));
     std::copy(large.begin(), large.end(), block);
     keyframe->Assign(block, static_cast<std::uint16_t>(large.size()), 1, 1);
-    ExpectError("keyframe of 32768 bytes refused");
+    ExpectError("keyframe of 65281 bytes refused");
     EXPECT_EQ(BufferOf(*keyframe), before);
     EXPECT_EQ(keyframe->GetVideoObjectCount(), 1);
 }

@@ -32,9 +32,8 @@ constexpr std::uint8_t kOperationModeKeyword = 2;
 constexpr std::uint8_t kOperationStop = 0;
 constexpr std::uint8_t kOperationEdit = 4;
 constexpr std::uint32_t kNoPlayDirection = 0;
-// A dataframe's buffer and entry count travel as 16-bit values, and a stored record is read back with a
-// signed one.
-constexpr int kLargestCapture = 0x7FFF;
+// A capture must fit a keyframe that a memory file can give back.
+constexpr int kLargestCapture = kMaxKeyframeData;
 
 // A recall without a sequence takes every track, as a basic timeline's one track does.
 std::uint32_t TimelineOf(const CSequence* sequence)

@@ -12,8 +12,11 @@ namespace mixer {
 
 class CSeqKeyframe;
 
-// A stored record of one element holds at most this much state: larger buffers could not be read back.
-inline constexpr int kMaxKeyframeData = 0x7FFF;
+// A stored record of one element holds at most this much state. Buffer and entry count travel as 16-bit
+// values, and so does the body size of a keyframe element in a sequence: the state, and the fields around it,
+// must fit in 65535 bytes. (A whole frame's state is about 28 KB, and grows with every record that the frame
+// gains.)
+inline constexpr int kMaxKeyframeData = 0xFF00;
 
 class CSeqDataframe : public CSequenceObject
 {

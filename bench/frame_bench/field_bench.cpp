@@ -373,7 +373,7 @@ TEST_F(FieldBench, MemoryRecallOfABank)
             BusyField();
         }
         const double start = bench::ProcessCpuSeconds();
-        panel->Event(Memory(kBank, MemoKeyword::RecallSnapshot), kRegister, 0, 0);
+        panel->Event(Memory(kBank, MemoKeyword::RecallSnapshot), kRegister, 0xFE, 0xFF);
         // The field in which the command task takes the datagram, after that field's tick; the memory's next
         // tick recalls the register, and the refresh after it carries the bank to the board.
         RunFields(1);

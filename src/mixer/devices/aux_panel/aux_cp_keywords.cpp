@@ -1,0 +1,313 @@
+#include "mixer/devices/aux_panel/aux_cp.h"
+#include "mixer/devices/aux_panel/aux_cp_protocol.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "mixer/application/settings/app_set.h"
+#include "mixer/base/logging/debug_output.h"
+#include "mixer/base/logging/error_box.h"
+#include "mixer/core/actuation/actuate.h"
+#include "mixer/core/events/event_manager.h"
+#include "mixer/core/feedback/warning_dialog.h"
+#include "mixer/core/messaging/command_sender.h"
+#include "mixer/core/objects/data_base.h"
+#include "mixer/core/scheduling/video_lock.h"
+#include "mixer/storage/ini/setting_text.h"
+#include "mixer/storage/state/state_areas.h"
+#include "platform/io/console.h"
+
+namespace mixer {
+
+using namespace aux_cp;
+
+void CAuxCp::KwPort(CVideoObjectMsg& msg)
+{
+    HandlePort(msg, m_ptEnvAuxCp->port, kSessionKeywords);
+}
+
+void CAuxCp::KwType(CVideoObjectMsg& msg)
+{
+    HandleType(msg, m_ptEnvAuxCp->type, kSessionKeywords);
+}
+
+void CAuxCp::KwMpkAddr(CVideoObjectMsg& msg)
+{
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        const std::uint8_t index = reader.U8();
+        const std::uint32_t address = reader.U32();
+        if (reader.Ok() && index == 0 && msg.argumentClass == AC_ABSOLUTE &&
+            address != m_ptEnvAuxCp->mpkAddr) {
+            m_ptEnvAuxCp->mpkAddr = address;
+            AnnounceEnvSettings(true);
+            SendConfiguration();
+            MarkFeedback(msg);
+        }
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+    Answer(msg, std::uint8_t{0}, m_ptEnvAuxCp->mpkAddr);
+}
+
+void CAuxCp::KwDelegationFunct(CVideoObjectMsg& msg)
+{
+    if (!NormalisePanelMessage(msg)) {
+        return;
+    }
+    TAppAuxCp& app = *m_ptAppAuxCp;
+    TOpAuxCp& op = *m_ptOpAuxCp;
+    TEnvAuxCp& env = *m_ptEnvAuxCp;
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        const std::uint8_t d = reader.U8();
+        TAuxCpDelegation wanted{
+            .function = reader.U8(), .q1 = reader.U8(), .q2 = reader.U8(), .q3 = reader.U8()};
+        if (!reader.Ok() || d > kLastDelegation || wanted.function >= Function::Refused) {
+            return;
+        }
+        TAuxCpDelegation& entry = app.delegation[d];
+        const TAuxCpDelegation old = entry;
+        if ((old.function == Function::Page1 && wanted.function != Function::Page1) ||
+            (old.function == Function::Page2 && wanted.function != Function::Page2)) {
+            op.page = 0;
+        }
+        const bool shared = std::ranges::count_if(app.delegation, [&](const TAuxCpDelegation& other) {
+                                return SameEntry(other, old);
+                            }) > 1;
+        entry = wanted;
+        if (m_physicalDelegations == 2) {
+            if (env.delegationKeys == 3 && (!IsPageFunction(0) || !IsPageFunction(1))) {
+                env.delegationKeys = 2;
+                op.activeDelegation = d;
+                SetFeedbackBit(AuxCpKeyword::NoOfKeys);
+            } else if (env.delegationKeys == 2 && IsPageFunction(0) && IsPageFunction(1)) {
+                env.delegationKeys = 3;
+                op.activeDelegation = 2;
+                SetFeedbackBit(AuxCpKeyword::NoOfKeys);
+            }
+        }
+        MoveOffPageKeys();
+        if (m_pRequest != nullptr) {
+            if (!shared) {
+                ReleaseFeedbackOf(old);
+            }
+            RequestFeedbackOf(wanted);
+            UpdateLamps(false);
+        }
+        MarkFeedback(msg);
+    }
+    if (msg.bfd.check) {
+        msg.result = msg.bfd.andInit ? CHK_INIT_OK : CHK_OK;
+        bool anyPage = false;
+        for (TAuxCpDelegation& entry : app.delegation) {
+            if (msg.bfd.andInit || entry.function > Function::Refused) {
+                entry.function = Function::None;
+            }
+            anyPage = anyPage || entry.function == Function::Page1 || entry.function == Function::Page2;
+        }
+        if (msg.bfd.andInit || !anyPage) {
+            op.page = 0;
+        }
+    }
+    if (msg.AnyFeedback()) {
+        for (std::uint8_t d = 0; d < kAuxCpDelegations; ++d) {
+            const TAuxCpDelegation& entry = app.delegation[d];
+            SendAnswer(msg, AC_ANSWER, msg.keyword,
+                       {BytesOf(d), BytesOf(entry.function), BytesOf(entry.q1), BytesOf(entry.q2),
+                        BytesOf(entry.q3)});
+        }
+    }
+}
+
+void CAuxCp::KwAssign(CVideoObjectMsg& msg)
+{
+    if (!NormalisePanelMessage(msg)) {
+        return;
+    }
+    TAppAuxCp& app = *m_ptAppAuxCp;
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        const std::uint8_t key = reader.U8();
+        const std::uint8_t source = reader.U8();
+        if (reader.Ok() && key <= kLastKey) {
+            if (source == TAppAuxCp::kNoSource) {
+                app.key[key] = source;
+            } else {
+                m_pActuate->InputNumber(app.key[key], source, msg.argumentClass, {.wrap = Wrap::No});
+            }
+            UpdateLamps(false);
+            m_pCommandSender->Send(Route::Panels, AC_ANSWER, m_tCdCo, msg.keyword, key, app.key[key]);
+        }
+        m_feedbackBits.Reset(msg.keyword);
+    }
+    if (msg.bfd.check) {
+        if (msg.bfd.andInit) {
+            app.key = defaultAssignment;
+            msg.result = CHK_INIT_OK;
+        } else {
+            for (std::size_t key = 0; key < kAuxCpKeys; ++key) {
+                std::uint8_t& source = app.key[key];
+                if (source == TAppAuxCp::kNoSource) {
+                    continue;
+                }
+                const std::uint8_t before = source;
+                if (m_pActuate->InputNumberCheck(source, false, {.ignoreFF = true}) != CHK_OK) {
+                    source = defaultAssignment[key];
+                    if (source != before) {
+                        source = TAppAuxCp::kNoSource;
+                    }
+                }
+            }
+            msg.result = CHK_OK;
+        }
+    }
+    if (msg.bfd.feedbackUnicast || msg.bfd.feedbackMulticast) {
+        m_pCommandSender->SendArray(msg.bfd.feedbackUnicast ? Route::Sender : Route::Panels, AC_ANSWER,
+                                    m_tCdCo, msg.keyword, app.key);
+    }
+}
+
+// The keywords that only act: they have no check, and a read does nothing.
+bool CAuxCp::BeginCommand(CVideoObjectMsg& msg)
+{
+    if (!NormalisePanelMessage(msg)) {
+        return false;
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+    return msg.IsSet();
+}
+
+void CAuxCp::KwResetAssign(CVideoObjectMsg& msg)
+{
+    if (!BeginCommand(msg)) {
+        return;
+    }
+    ByteReader reader = msg.Reader();
+    const std::uint8_t mode = reader.U8();
+    if (!reader.Ok()) {
+        return;
+    }
+    constexpr std::uint8_t kDefaults = 0;
+    constexpr std::uint8_t kNothing = 255;
+    if (mode == kDefaults) {
+        m_ptAppAuxCp->key = defaultAssignment;
+    } else if (mode == kNothing) {
+        m_ptAppAuxCp->key.fill(TAppAuxCp::kNoSource);
+    } else if (mode == 2 || mode == 3) {
+        CWarningDialog dialog;
+        dialog.New(0, "USER INFO", "", "Sorry - not supported in E-Box");
+        dialog.Execute(0);
+    }
+    UpdateLamps(false);
+    SetFeedbackBit(AuxCpKeyword::Assign);
+}
+
+void CAuxCp::KwEnable(CVideoObjectMsg& msg)
+{
+    if (!NormalisePanelMessage(msg)) {
+        return;
+    }
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        // As a flag, which its own check accepts.
+        if (const std::uint8_t enable = reader.U8(); reader.Ok()) {
+            m_pActuate->Bool(m_ptOpAuxCp->enable, enable, msg.argumentClass);
+        }
+        MarkFeedback(msg);
+    }
+    if (msg.bfd.check) {
+        msg.result = m_pActuate->BoolCheck(m_ptOpAuxCp->enable, msg.bfd.andInit, 0);
+    }
+    Answer(msg, m_ptOpAuxCp->enable);
+}
+
+// Before the panel has reported, the panels see what a panel could have at most, or nothing without a type.
+void CAuxCp::KwNoOfKeys(CVideoObjectMsg& msg)
+{
+    if (!NormalisePanelMessage(msg)) {
+        return;
+    }
+    if (msg.bfd.actuate && msg.argumentClass == AC_READ) {
+        msg.bfd.feedbackUnicast = true;
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+    TEnvAuxCp& env = *m_ptEnvAuxCp;
+    if (msg.bfd.feedbackUnicast) {
+        m_pCommandSender->Send(Route::Sender, AC_ANSWER, m_tCdCo, msg.keyword, env.inputKeys,
+                               env.delegationKeys, env.inputKeyOffset);
+    }
+    if (msg.bfd.feedbackMulticast) {
+        if (!SessionIsReady(0)) {
+            const std::string_view type = TextOf(env.type);
+            const bool noType = IsNone(type) || !VerifyProtocolName(type);
+            constexpr std::uint8_t kMostKeys = 100;
+            constexpr std::uint8_t kMostDelegations = 6;
+            env.inputKeys = noType ? 0 : kMostKeys;
+            env.delegationKeys = noType ? 0 : kMostDelegations;
+            env.inputKeyOffset = noType ? 0 : kMostKeys;
+        }
+        m_pCommandSender->Send(Route::Panels, AC_ANSWER, m_tCdCo, msg.keyword, env.inputKeys,
+                               env.delegationKeys, env.inputKeyOffset);
+    }
+}
+
+void CAuxCp::KwSetLamp(CVideoObjectMsg& msg)
+{
+    if (!BeginCommand(msg)) {
+        return;
+    }
+    ByteReader reader = msg.Reader();
+    const std::uint16_t selector = reader.U16();
+    const std::uint8_t value = reader.U8();
+    if (!reader.Ok()) {
+        return;
+    }
+    constexpr std::uint16_t kEveryLamp = 0xFFFF;
+    const std::uint8_t low = selector & 0xFF;
+    const std::uint8_t high = selector >> 8;
+    if (selector == kEveryLamp) {
+        m_keyLamps.fill(value);
+        m_delegationLamps.fill(value);
+    } else if (high == 0 && low <= kLastKey) {
+        m_keyLamps[low] = value;
+    } else if (high == 1 && low <= kLastDelegation) {
+        m_delegationLamps[low] = value;
+    }
+    UpdateLamps(false);
+    MarkFeedback(msg);
+}
+
+void CAuxCp::KwButton(CVideoObjectMsg& msg)
+{
+    if (!NormalisePanelMessage(msg)) {
+        return;
+    }
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
+    if (!msg.bfd.actuate || msg.argumentClass == AC_ANSWER) {
+        return;
+    }
+    ByteReader reader = msg.Reader();
+    const std::uint16_t selector = reader.U16();
+    if (!reader.Ok()) {
+        return;
+    }
+    const std::uint8_t low = selector & 0xFF;
+    const std::uint8_t high = selector >> 8;
+    if (high == 0 && low <= kLastKey) {
+        m_pCommandSender->Send(Route::Sender, AC_ANSWER, m_tCdCo, msg.keyword, m_keyLamps[low]);
+    } else if (high == 1 && low <= kLastDelegation) {
+        m_pCommandSender->Send(Route::Sender, AC_ANSWER, m_tCdCo, msg.keyword, m_delegationLamps[low]);
+    }
+}
+
+}  // namespace mixer

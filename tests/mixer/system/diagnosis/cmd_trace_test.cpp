@@ -8,20 +8,48 @@
 #include <cstdlib>
 #include <new>
 
-// Every allocation of this test program is counted, to show which work allocates. The replacements pair
-// malloc with free, which the compiler cannot see through.
+// Every allocation of this test program is counted, to show which work allocates. Each replacement of the
+// unaligned forms pairs malloc with free, all of them, so that the sanitizers see one kind of allocation; the
+// compiler cannot see through that.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
-long allocations = 0;
-}
 
-void* operator new(std::size_t size)
+long allocations = 0;
+
+void* CountedAllocation(std::size_t size) noexcept
 {
     ++allocations;
-    if (void* memory = std::malloc(size != 0 ? size : 1)) {
+    return std::malloc(size != 0 ? size : 1);
+}
+
+void* CountedOrThrow(std::size_t size)
+{
+    if (void* memory = CountedAllocation(size)) {
         return memory;
     }
     throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    return CountedOrThrow(size);
+}
+
+void* operator new[](std::size_t size)
+{
+    return CountedOrThrow(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return CountedAllocation(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return CountedAllocation(size);
 }
 
 void operator delete(void* memory) noexcept
@@ -29,7 +57,27 @@ void operator delete(void* memory) noexcept
     std::free(memory);
 }
 
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+
 void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
 {
     std::free(memory);
 }

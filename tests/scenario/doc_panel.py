@@ -253,11 +253,17 @@ def play(panel, frame):
     return failures
 
 
+def unique_address(last):
+    """An address of the loopback network of this process's own, so that runs side by side do not meet."""
+    pid = os.getpid()
+    return "127.%d.%d.%d" % (1 + (pid >> 8) % 128, pid % 256, last)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", help="start this frame program on a root of its own")
-    parser.add_argument("--frame", default="127.0.0.61", help="the frame's address")
-    parser.add_argument("--address", default="127.0.0.62", help="the panel's address")
+    parser.add_argument("--frame", default=unique_address(61), help="the frame's address")
+    parser.add_argument("--address", default=unique_address(62), help="the panel's address")
     arguments = parser.parse_args()
 
     frame = None

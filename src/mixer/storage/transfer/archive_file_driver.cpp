@@ -1,8 +1,11 @@
 #include "mixer/storage/transfer/archive_file_driver.h"
 
+#include <array>
 #include <charconv>
+#include <vector>
 
 #include "mixer/storage/files/object_file.h"
+#include "mixer/storage/transfer/archive_check.h"
 #include "mixer/storage/transfer/tftp_copy.h"
 #include "platform/io/directory.h"
 #include "platform/io/io.h"
@@ -16,6 +19,20 @@ constexpr int kRetryDelayTicks = 25;
 constexpr int kRetries = 8;
 constexpr int kFilePermissions = 0644;
 constexpr const char* kSetAsideSuffix = ".old";
+// Where a written archive is unpacked while its owner has still to accept it.
+constexpr const char* kIncomingSuffix = ".in";
+
+std::array<CArchiveCheck*, static_cast<std::size_t>(AppliFileTypeData::kFirstPanelType)>& Checks()
+{
+    static std::array<CArchiveCheck*, static_cast<std::size_t>(AppliFileTypeData::kFirstPanelType)> checks{};
+    return checks;
+}
+
+CArchiveCheck* CheckOf(FileType type)
+{
+    const auto index = static_cast<std::size_t>(type);
+    return index < Checks().size() ? Checks()[index] : nullptr;
+}
 
 void RemoveFolder(const std::string& folder)
 {
@@ -66,6 +83,14 @@ int Transfer(FileType type, const std::string& folder, const std::string& server
 
 }  // namespace
 
+void SetArchiveCheck(FileType type, CArchiveCheck* check)
+{
+    const auto index = static_cast<std::size_t>(type);
+    if (index < Checks().size()) {
+        Checks()[index] = check;
+    }
+}
+
 int CArchiveFileDriver::saveArchive(FileType type, const std::string& folder, const std::string& server)
 {
     return Transfer(type, folder, server, "put", O_RDONLY);
@@ -105,7 +130,16 @@ int CArchiveFileDriver::Open(const FileOpenRequest& request)
     if (m_mode == FileMode::Read) {
         m_archive.createArchive(folder, type.pattern, type.name);
     } else if (m_mode == FileMode::Write) {
-        m_archive.openArchive(folder, type.name);
+        m_live = folder;
+        m_incoming.clear();
+        if (CheckOf(m_type) != nullptr) {
+            m_incoming = folder + kIncomingSuffix;
+            RemoveFolder(m_incoming);
+            if (os::mkdir(m_incoming.c_str()) != os::OK) {
+                return -1;
+            }
+        }
+        m_archive.openArchive(m_incoming.empty() ? folder : m_incoming, type.name);
     }
     return 0;
 }
@@ -117,7 +151,25 @@ int CArchiveFileDriver::Write(ByteSpan bytes)
 
 int CArchiveFileDriver::Close(bool, int)
 {
-    return m_mode != FileMode::Write || m_archive.finishUnpacking() ? 0 : -1;
+    if (m_mode != FileMode::Write) {
+        return 0;
+    }
+    const bool whole = m_archive.finishUnpacking();
+    if (m_incoming.empty()) {
+        return whole ? 0 : -1;
+    }
+    CArchiveCheck* const check = CheckOf(m_type);
+    bool accepted = whole && check != nullptr && check->Accepts(m_type, m_incoming);
+    for (const std::string& name :
+         accepted ? os::listDirectory(m_incoming.c_str()) : std::vector<std::string>{}) {
+        accepted = os::rename((m_incoming + "/" + name).c_str(), (m_live + "/" + name).c_str()) == os::OK &&
+                   accepted;
+    }
+    RemoveFolder(m_incoming);
+    if (accepted) {
+        check->Replaced(m_type);
+    }
+    return accepted ? 0 : -1;
 }
 
 }  // namespace mixer

@@ -36,6 +36,8 @@ public:
 private:
     AppliFileTypeData::FileType m_type = AppliFileTypeData::FILE_APPLI;
     CFileArchive m_archive;
+    std::string m_live;      // the folder that a written archive is for
+    std::string m_incoming;  // where it is unpacked first, when the folder's owner checks it
 };
 
 }  // namespace mixer

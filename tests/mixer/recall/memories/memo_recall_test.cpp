@@ -1,11 +1,14 @@
 #include "mixer/base/containers/static_node.h"
 #include "mixer/recall/memories/object/memo.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/storage/transfer/file_archive.h"
 #include "mixer/video/keyer/stores/mask_store.h"
 #include "mixer/video/picture/correction/bus_correction.h"
 #include "mixer/video/picture/correction/col_corr.h"
+#include "platform/io/directory.h"
 #include "platform/kernel/clock.h"
 #include "support/mixer/frame_test.h"
+#include "support/tftp_peer.h"
 
 #include <algorithm>
 #include <map>
@@ -241,6 +244,49 @@ TEST_F(MemoRecallTest, RegistersNamesAutoTimesAndTheDefineMemoListSurviveARestar
     EXPECT_EQ(again->State().autoTime.Get(), 33);
     EXPECT_EQ(included(*again), 0) << "the object left out of the define memo stays out";
     EXPECT_EQ(panel->ReadAll({kMe1Memo, MemoKeyword::Dir}, 5).front().at(1), REG_TYPE_SNAPSHOT);
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+std::string Member(const std::string& name, const std::string& content)
+{
+    CFileArchive::FileHead head;
+    name.copy(head.name.data(), head.name.size());
+    head.size = static_cast<std::uint32_t>(content.size());
+    return std::string(BytesOf(head).begin(), BytesOf(head).end()) + content;
+}
+
+// The registers travel as the archive of the memory's folder; one put back whole comes in, a damaged one
+// changes nothing.
+TEST_F(MemoRecallTest, ARegisterArchivePutBackIsCheckedAndADamagedOneChangesNothing)
+{
+    constexpr const char* kArchive = "/appfiles/tmem_me1";
+    test::TftpPeer client;
+    const std::optional<std::string> archive = client.Get(kArchive);
+    ASSERT_TRUE(archive.has_value());
+    const std::string five = ReadFile("/flash3/tmem_me1/reg.5");
+    const std::size_t at = archive->find(five);
+    ASSERT_NE(at, std::string::npos) << "reg.5 inside the archive";
+    const std::size_t head = sizeof(CFileArchive::FileHead);
+    const std::string header = archive->substr(0, at - head);
+
+    // Register 9 as a copy of register 5, and register 5 damaged beyond its file header.
+    std::string damaged = five;
+    std::fill(damaged.begin() + 60, damaged.end(), 'x');
+    EXPECT_FALSE(client.Put(kArchive, header + Member("reg.9", five) + Member("reg.5", damaged)));
+    ExpectError("register reg.5 of the archive refused");
+    EXPECT_TRUE(ReadFile("/flash3/tmem_me1/reg.5") == five);
+    EXPECT_FALSE(os::fileExists("/flash3/tmem_me1/reg.9")) << "nothing of the archive comes in";
+    EXPECT_EQ(memo->GetRegisterType(9), REG_TYPE_EMPTY);
+
+    EXPECT_TRUE(client.Put(kArchive, header + Member("reg.9", five)));
+    EXPECT_TRUE(ReadFile("/flash3/tmem_me1/reg.9") == five);
+    EXPECT_EQ(memo->GetRegisterType(9), REG_TYPE_SNAPSHOT) << "the register list knows it at once";
+    EXPECT_TRUE(ReadFile("/flash3/tmem_me1/reg.5") == five);
 }
 
 }  // namespace

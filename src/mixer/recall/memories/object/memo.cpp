@@ -8,6 +8,7 @@
 #include "mixer/core/objects/operation_phase.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/recall/memories/editing/memo_clipboard.h"
+#include "mixer/recall/memories/files/memo_archive_check.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/state_records/memo_state_cdco.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
@@ -50,6 +51,10 @@ CMemo::CMemo() : CSeqInterpolator(1, 0, 1)
 
 CMemo::~CMemo()
 {
+    AppliFileTypeData::FileType type = AppliFileTypeData::FILE_TMEM_APP;
+    if (m_pArchiveCheck != nullptr && ArchiveType(type)) {
+        SetArchiveCheck(type, nullptr);
+    }
     std::erase(s_catalogue, this);
     // The state buffer serves the memories alone, and goes with the last of them.
     if (s_catalogue.empty()) {
@@ -103,6 +108,12 @@ bool CMemo::Init(_TCmdDestObj cdCo, CVideoState* state)
     }
     if (InitRegisterList(0, 0, kNoRegister) != 0) {
         return false;
+    }
+    // Registers that come by an archive must be memory files before they replace these.
+    AppliFileTypeData::FileType type = AppliFileTypeData::FILE_TMEM_APP;
+    if (ArchiveType(type)) {
+        m_pArchiveCheck = std::make_unique<CMemoArchiveCheck>(*this);
+        SetArchiveCheck(type, m_pArchiveCheck.get());
     }
     InstallHWDrivers();
 

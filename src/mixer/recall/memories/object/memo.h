@@ -27,6 +27,7 @@ namespace mixer {
 class CTEMaster;
 
 class CAdvancedTimeline;
+class CMemoArchiveCheck;
 class CMemoClipboard;
 class CMemoStateBuffer;
 class CSeqKeyframe;
@@ -117,6 +118,8 @@ public:
     static void SendSpaceUpdate();
     // Checks (and with `save` repairs) a stored register's content; the result bits of the timeline check.
     int CheckRegister(std::uint8_t reg, std::uint8_t save, std::uint8_t print);
+    // Register files that an archive brought have taken the place of the old ones.
+    void RegistersArrived();
     // The clipboards of sequence editing, 0 to 2.
     static constexpr std::size_t kClipboards = 3;
     CMemoClipboard* Clipboard(std::uint8_t index) const;
@@ -391,6 +394,7 @@ private:
     CTEMaster* m_pTEMaster = nullptr;
     bool m_teMasterLookedUp = false;
     std::unique_ptr<CDiskBuffer> m_pDiskBuffer;
+    std::unique_ptr<CMemoArchiveCheck> m_pArchiveCheck;
     double m_scaleFactor = 0.0;
 };
 

@@ -113,6 +113,15 @@ int CMemo::LoadApplicationFiles(std::uint8_t application, const char* server, co
     return loaded == 0 ? 0 : -1;
 }
 
+void CMemo::RegistersArrived()
+{
+    if (m_pDiskBuffer != nullptr) {
+        m_pDiskBuffer->ClearDirectory(CDiskBuffer::kDevice2, m_registerPath.data());
+        m_pDiskBuffer->CopyDir(CDiskBuffer::kDevice2, m_registerPath.data(), true);
+    }
+    InitRegisterList(0, 0, kNoRegister);
+}
+
 // Removes the regular files of the memory directory. -1 after a file that could not be removed.
 int CMemo::ClearFiles(const std::string& directory)
 {

@@ -1,0 +1,47 @@
+#include "mixer/recall/memories/files/memo_archive_check.h"
+
+#include "mixer/base/logging/error_box.h"
+#include "mixer/core/scheduling/video_lock.h"
+#include "mixer/recall/memories/files/memo_file_streams.h"
+#include "mixer/recall/memories/memo_object.h"
+#include "mixer/recall/memories/object/memo.h"
+#include "platform/io/directory.h"
+
+#include <memory>
+
+namespace mixer {
+namespace {
+
+// Register files are "reg.N" and "undo.N"; the folder holds nothing else that a memory reads.
+bool IsRegisterFile(const std::string& name)
+{
+    return name.starts_with("reg.") || name.starts_with("undo.");
+}
+
+}  // namespace
+
+bool CMemoArchiveCheck::Accepts(AppliFileTypeData::FileType /*type*/, const std::string& folder)
+{
+    const VideoLock lock;
+    for (const std::string& name : os::listDirectory(folder.c_str())) {
+        if (!IsRegisterFile(name)) {
+            continue;
+        }
+        const std::string path = folder + "/" + name;
+        CInputStreamMemo stream(&m_memo, path.c_str());
+        const std::unique_ptr<CMemoObject> object(stream.Bad() ? nullptr : stream.Read());
+        if (object == nullptr || stream.Bad()) {
+            SYSTEM_ERROR("register %s of the archive refused: it is no memory file.\n", name.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+void CMemoArchiveCheck::Replaced(AppliFileTypeData::FileType /*type*/)
+{
+    const VideoLock lock;
+    m_memo.RegistersArrived();
+}
+
+}  // namespace mixer

@@ -91,7 +91,8 @@ Setting CExtDve::KeywordType(int keyword) const
     if (!ASSERT_TEXT(keyword <= Keyword(ExtDveKeyword::Last).number, "keyword <= LAST_KW_EXTDVE")) {
         return Setting::None;
     }
-    if (keyword == Keyword(VtrKeyword::InMark).number || keyword == Keyword(VtrKeyword::OutMark).number ||
+    // Of the transport keywords the motion, the standby and the machine's state count as operational.
+    if (keyword == Keyword(VtrKeyword::Tmc).number || keyword == Keyword(VtrKeyword::StandBy).number ||
         keyword == Keyword(VtrKeyword::VtrState).number) {
         return Setting::Operational;
     }

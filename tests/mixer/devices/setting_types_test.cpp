@@ -1,0 +1,64 @@
+// The kind of setting of each keyword of the outside devices' objects decides which state file keeps it and
+// when its value is announced: one letter a keyword, from keyword 0 to the object's last one.
+#include <string>
+
+#include "mixer/core/objects/data_base.h"
+#include "mixer/core/objects/video_object.h"
+#include "mixer/devices/audio_mixer/ext_esam2.h"
+#include "mixer/devices/aux_panel/aux_cp.h"
+#include "mixer/devices/editor/vsd_ctl.h"
+#include "mixer/devices/ext_aux_bus/ext_aux_bus.h"
+#include "mixer/devices/external_dve/ext_dve.h"
+#include "mixer/devices/gpo/gpo.h"
+#include "mixer/devices/pbus/ext_pbus.h"
+#include "mixer/devices/ram_recorder/ram_rec_meta.h"
+#include "mixer/devices/router_ident/xbar.h"
+#include "support/mixer/frame_test.h"
+
+namespace mixer {
+namespace {
+
+struct Expected
+{
+    _TCmdDestObj address;
+    const char* types;
+};
+
+constexpr Expected kDevices[] = {
+    {{kAuxCpCd, 0x01}, "-EEE----AA------OO------------------"},
+    {{kAuxCpCd, 0x04}, "-EEE----AA------OO------------------"},
+    {{kGpoCd, 0x01}, "-AAA----OOO-----EEEE"},
+    {{kVsdCtlCd, 0x02}, "-EEE-E--AAAAAA--O-"},
+    {{kPBusCd, 0x01}, "-EEEEE---OE------"},
+    {kEsamAddress, "-EEAAAAAAA----EE-"},
+    {kExtAuxBusSession, "-EEE-E--------E---------------------"},
+    {kXBarAddress, "-EE-E----"},
+    {{kExtDveCd, 0x01}, "-OO-----OOOOAAA-EEEEEEEEE-AAAA--EEEEOO---------------------------OO------------O"},
+    {{kExtDveCd, 0x02}, "-OO-----OOOOAAA-EEEEEEEEE-AAAA--EEEEOO---------------------------OO------------O"},
+    // Keyword 25 of the RAM recorder store is unused and counts as operational, as its neighbours do.
+    {{kRamRecCd, kRamRecCommonCo}, "--------------OOOE-----OOOO---O"},
+};
+
+using SettingTypesTest = test::FrameTest;
+
+TEST_F(SettingTypesTest, EachDeviceObjectGivesEveryKeywordItsKindOfSetting)
+{
+    Locked([] {
+        for (const auto& [address, types] : kDevices) {
+            SCOPED_TRACE(testing::Message()
+                         << std::hex << "cd 0x" << int{address.cd} << " co 0x" << int{address.co});
+            const CVideoObject* object = FindObject<CVideoObject>(address);
+            ASSERT_NE(object, nullptr);
+            const std::string expected = types;
+            ASSERT_EQ(object->GetLastKeyword() + 1u, expected.size());
+            std::string seen;
+            for (int keyword = 0; keyword <= object->GetLastKeyword(); ++keyword) {
+                seen += static_cast<char>(object->KeywordType(keyword));
+            }
+            EXPECT_EQ(seen, expected);
+        }
+    });
+}
+
+}  // namespace
+}  // namespace mixer

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mixer/base/counted_name.h"
+#include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/actuation/keyword_values.h"
 #include "mixer/core/events/event_manager.h"
@@ -69,12 +70,21 @@ void CDeviceSession::HandleType(CVideoObjectMsg& msg, TypeField type, const Keyw
     if (!reader.Ok()) {
         return;
     }
+    const bool traced = TracesType(options);
     if (request == TypeRequest::ProtocolList) {
+        if (traced && options.traceListAndAnswer) {
+            DebugPrint("\n\r%s: get protocols", options.tag);
+        }
         GetPortProtocols(options.typeId);
     } else if (request == TypeRequest::SetName) {
         reader.Skip(1);
         const std::string_view name = reader.CountedText();
         if (msg.IsSet() && reader.Ok()) {
+            if (traced) {
+                DebugPrint("\n\r%s: set protocol %s",
+                           options.setTraceTag != nullptr ? options.setTraceTag : options.tag,
+                           std::string(name).c_str());
+            }
             if (IsNoneName(name, options.none)) {
                 StoreType(type, name);
                 StopDeviceSession(options.typeId);
@@ -88,11 +98,21 @@ void CDeviceSession::HandleType(CVideoObjectMsg& msg, TypeField type, const Keyw
                     std::ranges::copy(before, type.begin());
                 }
             } else {
-                os::printf("%s: wrong type setting %x %s ", options.tag, static_cast<unsigned>(name.size()),
-                           std::string(name).c_str());
+                os::printf("%s: wrong type setting %x %s%s", options.tag, static_cast<unsigned>(name.size()),
+                           std::string(name).c_str(), options.wrongTypeEnd);
             }
         }
         SendType(options.typeAnswer, msg.keyword, type);
+        if (traced && options.traceListAndAnswer) {
+            const std::string_view text = TextOf(type);
+            DebugPrint("\ntype param to SP: ");
+            for (const unsigned byte : {0u, 1u, static_cast<unsigned>(text.size())}) {
+                DebugPrint("%2X ", byte);
+            }
+            for (const char c : text) {
+                DebugPrint("%2X ", static_cast<unsigned char>(c));
+            }
+        }
     }
     MarkFeedback(msg);
 }
@@ -101,6 +121,14 @@ void CDeviceSession::SendType(Route route, Keyword keyword, TypeField type)
 {
     m_pCommandSender->Send(route, AC_ANSWER, m_tCdCo, keyword, TypeRequest::SetName, std::uint8_t{1},
                            TextOf(type));
+}
+
+bool CDeviceSession::TracesType(const KeywordOptions& options) const
+{
+    if (options.traceCategory == 0) {
+        return false;
+    }
+    return options.traceDetail ? DebugsDetail(options.traceCategory) : Debugs(options.traceCategory);
 }
 
 void CDeviceSession::StopDeviceSession(std::uint8_t typeId)

@@ -43,6 +43,14 @@ public:
         NoneMatch none = NoneMatch::FirstFour;
         Route typeAnswer = Route::Panels;  // where a set or read of the type is answered
         const char* tag = "";              // names the object on the console
+        const char* wrongTypeEnd = " ";    // closes the line of a refused type name
+        // The traces of the type keyword: on with this debug category (0: none), only at the detail levels
+        // when asked; the set trace may name the object otherwise, and the list request and the answer's
+        // bytes may go untraced.
+        std::uint32_t traceCategory = 0;
+        bool traceDetail = false;
+        const char* setTraceTag = nullptr;
+        bool traceListAndAnswer = true;
     };
 
     // The name stands for no protocol.
@@ -80,6 +88,7 @@ protected:
 
     // The answer of the Type keyword: sub-code 0, one name, the name.
     void SendType(Route route, Keyword keyword, TypeField type);
+    bool TracesType(const KeywordOptions& options) const;
 
     // Hooks of the Type keyword around the session.
     virtual void BeforeSessionStop(std::uint8_t /*typeId*/) {}

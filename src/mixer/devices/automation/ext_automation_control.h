@@ -81,7 +81,9 @@ private:
     static constexpr KeywordOptions kSessionKeywords{.portMaximum = 15,
                                                      .none = NoneMatch::OverLength,
                                                      .typeAnswer = Route::Sender,
-                                                     .tag = "ExtAutomationControl"};
+                                                     .tag = "ExtAutomationControl",
+                                                     .traceCategory = 0x8000,
+                                                     .traceDetail = true};
 
     void SessionMsgCallback(std::uint8_t typeId, const HapContent& message) override;
     void AnnounceEnvSettings(bool save) override;

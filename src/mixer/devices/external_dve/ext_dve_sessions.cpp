@@ -27,6 +27,7 @@ constexpr std::int32_t kFastSpeed = 76800;
 
 constexpr std::uint8_t kAuxBusCd = 0x10;
 constexpr std::uint32_t kDebugSessions = 0x8000;
+constexpr std::uint32_t kDebugTypes = 0x20;
 
 // The unit's panel sends one keyword message behind the leading byte: header, cd, co, keyword, value.
 constexpr std::size_t kHeaderByte = 0;
@@ -40,7 +41,12 @@ constexpr std::size_t kLongestAnswer = 254;
 
 constexpr CDeviceSession::KeywordOptions SessionKeywords(std::uint8_t typeId)
 {
-    return {.typeId = typeId, .portMaximum = 15, .typeAnswer = Route::Sender, .tag = "DVE"};
+    return {.typeId = typeId,
+            .portMaximum = 15,
+            .typeAnswer = Route::Sender,
+            .tag = "DVE",
+            .traceCategory = kDebugTypes,
+            .traceListAndAnswer = typeId == CExtDve::kDveSession};
 }
 
 std::uint8_t SpeedCode(std::int32_t speed)

@@ -101,8 +101,14 @@ private:
     };
 
     static const KeywordTable<CExtPBus> kwFuncPBus;
-    static constexpr KeywordOptions kSessionKeywords{
-        .portMaximum = 15, .none = NoneMatch::OverLength, .typeAnswer = Route::Panels, .tag = "ExtPBus"};
+    // The set trace names the mirrored device, as the unit's own tools expect it.
+    static constexpr KeywordOptions kSessionKeywords{.portMaximum = 15,
+                                                     .none = NoneMatch::OverLength,
+                                                     .typeAnswer = Route::Panels,
+                                                     .tag = "ExtPBus",
+                                                     .traceCategory = 0x8000,
+                                                     .traceDetail = true,
+                                                     .setTraceTag = "ExtQuiver"};
 
     void SessionMsgCallback(std::uint8_t typeId, const HapContent& message) override;
     void SessionInitCallback(std::uint8_t typeId) override;

@@ -127,8 +127,11 @@ public:
 
 private:
     static const KeywordTable<CVtrEmulation> kwFuncVtrEmu;
-    static constexpr KeywordOptions kSessionKeywords{
-        .portMaximum = 15, .none = NoneMatch::OverLength, .typeAnswer = Route::Panels, .tag = "VtrEmulation"};
+    static constexpr KeywordOptions kSessionKeywords{.portMaximum = 15,
+                                                     .none = NoneMatch::OverLength,
+                                                     .typeAnswer = Route::Panels,
+                                                     .tag = "VtrEmulation",
+                                                     .wrongTypeEnd = "\n"};
 
     void SessionMsgCallback(std::uint8_t typeId, const HapContent& message) override;
     void SessionInitCallback(std::uint8_t typeId) override;

@@ -103,6 +103,15 @@ const TVtrDeviceInfo* GetDeviceByIndex(int index)
     return index >= 1 && index < kVtrDeviceCount ? &VtrDeviceTab()[index] : nullptr;
 }
 
+void GetDeviceNames(std::vector<std::uint8_t>& list)
+{
+    for (const TVtrDeviceInfo& row : VtrDeviceTab()) {
+        const std::size_t length = strnlen(row.name.data(), row.name.size());
+        list.push_back(static_cast<std::uint8_t>(length));
+        list.insert(list.end(), row.name.begin(), row.name.begin() + static_cast<std::ptrdiff_t>(length));
+    }
+}
+
 int GetIndexOfDevice(const TVtrDeviceInfo& device)
 {
     const auto& table = VtrDeviceTab();
@@ -256,11 +265,7 @@ void CVtrEmulation::KwDeviceList(CVideoObjectMsg& msg)
     }
     if (msg.bfd.feedbackMulticast) {
         std::vector<std::uint8_t> list{static_cast<std::uint8_t>(kVtrDeviceCount)};
-        for (const TVtrDeviceInfo& row : VtrDeviceTab()) {
-            const std::size_t length = strnlen(row.name.data(), row.name.size());
-            list.push_back(static_cast<std::uint8_t>(length));
-            list.insert(list.end(), row.name.begin(), row.name.begin() + static_cast<std::ptrdiff_t>(length));
-        }
+        GetDeviceNames(list);
         m_pCommandSender->Send(Route::Panels, AC_ANSWER, m_tCdCo, msg.keyword, ByteSpan(list));
     }
 }
@@ -403,12 +408,12 @@ void CVtrEmulation::AppSettingsChanged(std::uint16_t application, TAppSet* setti
     SetFeedbackBit(VtrEmuKeyword::Attach);
 }
 
-void CVtrEmulation::TakeFieldRate()
+void CVtrEmulation::TakeFieldRate(const char* caller)
 {
     const VideoStandardData* data = GetVideoStandardData(GetCurrentStandard());
     if (data == nullptr || data->verticalRate == 0) {
         if (Traces(1)) {
-            DebugPrint("CVtrEmulation: GetVideoStandardData() failed\n");
+            DebugPrint("CVtrEmulation::%s: GetVideoStandardData() failed\n", caller);
         }
         return;
     }
@@ -418,7 +423,7 @@ void CVtrEmulation::TakeFieldRate()
 
 void CVtrEmulation::VideoNormChanged()
 {
-    TakeFieldRate();
+    TakeFieldRate("VideoNormChanged");
     if (Traces(1)) {
         DebugPrint("CVtrEmulation::VideoNormChanged: fps: %d, drpFrm: %d\n", m_fps, 0);
     }
@@ -430,7 +435,7 @@ void CVtrEmulation::InitInternals()
     m_preroll = CPrerollSimulation{};
     m_preroll.SetRate(m_fps);
     if (m_tCdCo.cd == kVtrEmulationCd) {
-        TakeFieldRate();
+        TakeFieldRate("InitInternals");
     }
     m_delayLine.Reset([this](const VtrEmuTimecode& tc, std::uint32_t generated, std::uint32_t due) {
         const std::array<std::uint8_t, 7> message{3, 3, 1, tc[3], tc[2], tc[1], tc[0]};

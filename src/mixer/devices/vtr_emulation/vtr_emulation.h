@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "mixer/core/feedback/ext_feedback_ifc.h"
 #include "mixer/devices/vtr_emulation/vtr_emu_timing.h"
@@ -76,6 +77,8 @@ inline constexpr int kVtrDeviceCount = 28;
 const TVtrDeviceInfo* GetDeviceByID(std::uint8_t id, std::uint8_t idx);
 const TVtrDeviceInfo* GetDeviceByIndex(int index);
 int GetIndexOfDevice(const TVtrDeviceInfo& device);
+// Appends the name of every row, "none" first, each behind its length byte.
+void GetDeviceNames(std::vector<std::uint8_t>& list);
 
 // The shared trace buffer: whether emulation `co` is traced, and an append that gives false when the text
 // does not fit or tracing is off. Shell: enableVEDebug, disableVEDebug, clearVEBuf, printVEBuf, setVE*.
@@ -151,7 +154,7 @@ private:
     void AppSettingsChanged(std::uint16_t application, TAppSet* settings, _TCmdDestObj meant);
     void VideoNormChanged();
     void InitInternals();
-    void TakeFieldRate();
+    void TakeFieldRate(const char* caller);
 
     // Towards the device.
     void SendToDevice(std::uint8_t keyword, ByteSpan data, const HapContent& message, bool first,

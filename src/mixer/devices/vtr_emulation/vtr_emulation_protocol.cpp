@@ -68,13 +68,29 @@ void CVtrEmulation::SendToDevice(std::uint8_t keyword, ByteSpan data, const HapC
         }
         return;
     }
-    if (timed) {
-        m_pRequestIfc->SendCommandEx(executeAt, device, Keyword{keyword}, data, nullptr);
-    } else if (message.executionTime) {
-        m_pRequestIfc->SendCommandEx(message.time, device, Keyword{keyword}, data, nullptr);
+    const bool delayedStop = timed && keyword == kTapeMotion && !data.empty() && data[0] == 0;
+    const std::uint32_t at = timed ? executeAt : message.time;
+    if (timed || message.executionTime) {
+        m_pRequestIfc->SendCommandEx(at, device, Keyword{keyword}, data, nullptr);
     } else {
         m_pRequestIfc->SendCommand(device, Keyword{keyword}, data, nullptr);
     }
+    if (!VETraces(m_tCdCo.co)) {
+        return;
+    }
+    // The execution time, and in brackets how many ticks ahead of now it lies.
+    const std::uint32_t now = os::tickGet();
+    const int field = CurrentFieldIndex();
+    std::array<char, 96> line{};
+    if (timed || message.executionTime) {
+        std::snprintf(line.data(), line.size(),
+                      delayedStop ? "  tick %u, field: %d, exec time %u (%d) (PR)\n"
+                                  : "  tick %u, field: %d, exec time %u (%d)\n",
+                      now, field, at, static_cast<int>(at - now));
+    } else {
+        std::snprintf(line.data(), line.size(), "  tick %u, field: %d\n", now, field);
+    }
+    VEBufCat(line.data());
 }
 
 void CVtrEmulation::HandleCommand(std::uint8_t code, ByteSpan arguments, const HapContent& message)
@@ -427,6 +443,9 @@ void CVtrEmulation::TickTrigger()
         SendVtrStateToSession();
     }
     if (step.moving) {
+        if (Traces(1)) {
+            DebugPrint("CVtrEmulation::preroll simulation start\n");
+        }
         SetStatusBit(7, false);
         SendVtrStateToSession();
     }

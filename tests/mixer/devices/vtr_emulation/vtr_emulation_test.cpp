@@ -95,6 +95,10 @@ TEST_F(VtrEmulationTest, AfterAPlayTheEditorHearsTheMotionStatePlay)
     const std::string printed = Capture([] { printVEBuf(); });
     disableVEDebug(255);
     EXPECT_THAT(printed, HasSubstr("\nVEMsg: 03 01 01 \n"));
+    // The play goes to the device on the field it plays from, and the trace says when.
+    EXPECT_THAT(printed,
+                testing::ContainsRegex(
+                    "\nVEMsg: 03 01 01 \n  tick [0-9]+, field: [01](, exec time [0-9]+ \\([01]\\))?\n"));
 }
 
 TEST_F(VtrEmulationTest, AnIndexOutsideTheTableDetachesAndTheListNamesEveryRow)
@@ -108,6 +112,15 @@ TEST_F(VtrEmulationTest, AnIndexOutsideTheTableDetachesAndTheListNamesEveryRow)
     ASSERT_GE(list.size(), 6u);
     EXPECT_EQ(list[0], kVtrDeviceCount);
     EXPECT_EQ(Bytes(list.begin() + 1, list.begin() + 6), (Bytes{4, 'n', 'o', 'n', 'e'}));
+    const std::string names(list.begin(), list.end());
+    for (const char* name : {"\x0a"
+                             "DPMPPChan1",
+                             "\x0b"
+                             "VOVMe3Chan4",
+                             "\x07"
+                             "RamRec6"}) {
+        EXPECT_THAT(names, HasSubstr(name));
+    }
 }
 
 TEST_F(VtrEmulationTest, TheShellSetsTimingOfAnObjectThatExistsAndTheBufferGoesWithItsSemaphore)

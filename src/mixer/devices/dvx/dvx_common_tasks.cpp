@@ -356,6 +356,10 @@ int CDVxCommon::LoadApplicationFiles(std::uint8_t application, const char* serve
     }
     const std::string directory = GetEffectsDirectory();
     const std::string folder = directory.substr(0, directory.size() - 1);
+    if (GetDebugLevel() != 0) {
+        DebugPrint("CDVxCommon::LoadApplicationFiles() : mkdir(%s)\n", folder.c_str());
+    }
+    os::mkdir(folder.c_str());  // it may be there already
     const int result =
         CArchiveFileDriver::loadArchiveReplacing(AppliFileTypeData::FILE_DVX, folder, path, server);
     if (result == 0) {

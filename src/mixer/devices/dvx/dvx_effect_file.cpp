@@ -7,6 +7,7 @@
 #include "mixer/devices/dvx/dvx_frame_store.h"
 #include "platform/io/directory.h"
 #include "platform/io/stream.h"
+#include "platform/kernel/task.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,6 +21,8 @@ constexpr std::size_t s_headerCharsToCompare = 36;  // up to and with the line "
 constexpr std::uint32_t kFramesPerChunk = 32;
 constexpr std::size_t kCopyBlock = 4096;
 constexpr std::uint32_t kHeaderRewriteNo = 999;
+constexpr std::uint32_t kSlowTraceLevel = 19;
+constexpr int kSlowTracePause = 100;  // ticks after each line of the slow trace
 constexpr std::size_t kHeaderSizeField = sizeof(std::uint32_t);
 
 // Closes on every path that does not hand the file on.
@@ -214,12 +217,24 @@ bool CDVxEffect::SaveToFile(CDVxFrameStore& store, const CDVxEffect* source)
         written = WriteRecord(file, lineHeader);
     }
 
+    // At the deepest debug level the writer goes slowly enough to be followed on the console.
+    const bool slow = GetDebugLevel() > kSlowTraceLevel;
     std::array<_TDVxFrame, kFramesPerChunk> frames{};
     for (std::uint8_t c = 0; written && c < kDVxChannels; ++c) {
+        if (slow) {
+            DebugPrint("CDVxEffect::SaveToFile() : saving channel #%d\n", c);
+            os::taskDelay(kSlowTracePause);
+        }
         std::uint32_t start = store.GetStartFrameAbsolute(from.GetEffectNo(), c);
         std::uint32_t remaining = saved.GetNumFrames(c);
         while (written && remaining > 0) {
             const std::uint32_t chunk = std::min(kFramesPerChunk, remaining);
+            if (slow) {
+                DebugPrint(
+                    "CDVxEffect::SaveToFile() : ReadDVxFrames : idx=%d startFrameAbs=%u framesToDo=%u\n", c,
+                    start, chunk);
+                os::taskDelay(kSlowTracePause);
+            }
             const int done =
                 std::clamp(store.ReadDVxFrames(c, start, chunk, frames.data()), 0, static_cast<int>(chunk));
             if (done == 0) {
@@ -236,6 +251,10 @@ bool CDVxEffect::SaveToFile(CDVxFrameStore& store, const CDVxEffect* source)
             start += static_cast<std::uint32_t>(done);
             remaining -= static_cast<std::uint32_t>(done);
         }
+    }
+    if (slow) {
+        DebugPrint("CDVxEffect::SaveToFile() : saving channels done\n");
+        os::taskDelay(kSlowTracePause);
     }
 
     written = file.Close() && written;

@@ -1,11 +1,13 @@
 // The DVx effect record: its architecture rules, and its effect file as written, read back, rewritten and
 // refused.
+#include "mixer/base/logging/debug_output.h"
 #include "mixer/devices/dvx/dvx_effect.h"
 #include "mixer/devices/dvx/dvx_frame.h"
 #include "mixer/devices/dvx/dvx_frame_store.h"
 #include "platform/io/console.h"
 #include "platform/io/directory.h"
 #include "platform/io/stream.h"
+#include "platform/kernel/clock.h"
 #include "support/platform_test.h"
 
 #include <gmock/gmock.h>
@@ -227,6 +229,28 @@ TEST_F(DVxEffectTest, TheWorkBufferSavedAsSevenIsAGzipFileThatLoadsBack)
     memory.writes = 0;
     ASSERT_TRUE(loaded.LoadFromFile(memory, 7, false));
     EXPECT_EQ(memory.writes, 0u);
+}
+
+// At the deepest debug level each channel and each portion is announced, and the writer pauses after each
+// line.
+TEST_F(DVxEffectTest, TheSlowTraceOfASaveFollowsEachChannelAndPortion)
+{
+    CDVxEffect seven;
+    seven.SetEffectNo(7);
+    seven.SetDebugLevel(20);
+    DebugInit();
+    TakeConsole();
+    const std::uint32_t before = os::tickGet();
+    ASSERT_TRUE(seven.SaveToFile(memory, &work));
+    const std::string printed = TakeConsole();
+    EXPECT_THAT(printed,
+                testing::HasSubstr("CDVxEffect::SaveToFile() : saving channel #0\n"
+                                   "CDVxEffect::SaveToFile() : ReadDVxFrames : idx=0 startFrameAbs=3840 "
+                                   "framesToDo=3\n"));
+    EXPECT_THAT(printed, testing::HasSubstr("CDVxEffect::SaveToFile() : saving channel #4\n"));
+    EXPECT_THAT(printed, testing::HasSubstr("CDVxEffect::SaveToFile() : saving channels done\n"));
+    // Five channels, five portions and the closing line.
+    EXPECT_GE(os::tickGet() - before, 11u * 100u);
 }
 
 TEST_F(DVxEffectTest, ALongNameIsCutAndAHeaderRewriteKeepsTheRest)

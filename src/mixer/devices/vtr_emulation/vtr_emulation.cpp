@@ -151,15 +151,15 @@ bool CVtrEmulation::Init(_TCmdDestObj cdCo, CVideoState* state)
         SYSTEM_ERROR("CVtrEmulation::Init: no operational state for cd 0x%x co 0x%x\n", cdCo.cd, cdCo.co);
         return false;
     }
-    const bool bound = BindState(m_pEnvironment, CEnvironmentState::GetInstance(), cdCo, "VtrEmulation");
+    const bool bound = BindState(ptEnvVtrEmulation, CEnvironmentState::GetInstance(), cdCo, "VtrEmulation");
     if (!bound) {
         os::printf("size %d\n", static_cast<int>(sizeof(TEnvVtrEmulation)));
     }
-    ASSERT_TEXT(bound, "m_pEnvironment != NULL");
+    ASSERT_TEXT(bound, "ptEnvVtrEmulation != NULL");
     InitSession();
     InitSessionPointer(0, {.folder = "/vtremu/",
-                           .type = m_pEnvironment->type,
-                           .ports = {&m_pEnvironment->port, 1},
+                           .type = ptEnvVtrEmulation->type,
+                           .ports = {&ptEnvVtrEmulation->port, 1},
                            .typeKeyword = VtrEmuKeyword::Type,
                            .portKeyword = VtrEmuKeyword::Port});
     const TVtrDeviceInfo* device = GetDeviceByID(m_pOperational->deviceID, m_pOperational->deviceIdx);
@@ -172,17 +172,17 @@ bool CVtrEmulation::Init(_TCmdDestObj cdCo, CVideoState* state)
 
 void CVtrEmulation::InitEnvironmentSettings()
 {
-    ReadEnvironmentSection(GetName(), EnvSettingList(), *m_pEnvironment);
+    ReadEnvironmentSection(GetName(), EnvSettingList(), *ptEnvVtrEmulation);
 }
 
 int CVtrEmulation::SaveEnvironmentSettings(FILE* file)
 {
-    return WriteEnvironmentSection(file, GetName(), EnvSettingList(), *m_pEnvironment) < 0 ? -1 : 1;
+    return WriteEnvironmentSection(file, GetName(), EnvSettingList(), *ptEnvVtrEmulation) < 0 ? -1 : 1;
 }
 
 void CVtrEmulation::AnnounceEnvSettings(bool save)
 {
-    AnnounceRecord(BytesOf(*m_pEnvironment), save);
+    AnnounceRecord(BytesOf(*ptEnvVtrEmulation), save);
 }
 
 const char* CVtrEmulation::GetMenuType(std::uint8_t) const
@@ -210,13 +210,13 @@ int CVtrEmulation::CheckExtra(Block stored, bool init)
 
 void CVtrEmulation::KwPort(CVideoObjectMsg& msg)
 {
-    HandlePort(msg, m_pEnvironment->port, kSessionKeywords,
-               [this] { CheckSerialSettings(m_pEnvironment->serial); });
+    HandlePort(msg, ptEnvVtrEmulation->port, kSessionKeywords,
+               [this] { CheckSerialSettings(ptEnvVtrEmulation->serial); });
 }
 
 void CVtrEmulation::KwType(CVideoObjectMsg& msg)
 {
-    HandleType(msg, m_pEnvironment->type, kSessionKeywords);
+    HandleType(msg, ptEnvVtrEmulation->type, kSessionKeywords);
     if (msg.IsSet()) {
         SetFeedbackBit(VtrEmuKeyword::Type);
     }
@@ -472,8 +472,8 @@ bool CVtrEmulation::OnShowState()
                static_cast<int>(m_correction.fldOffset), m_correction.tcDelay, static_cast<int>(m_playDelay),
                static_cast<int>(m_recOnDelay), static_cast<int>(m_recOffDelay),
                static_cast<int>(m_playField));
-    ShowSessionSettings(m_pEnvironment->type, m_pEnvironment->port);
-    ShowSerialSettings(m_pEnvironment->serial);
+    ShowSessionSettings(ptEnvVtrEmulation->type, ptEnvVtrEmulation->port);
+    ShowSerialSettings(ptEnvVtrEmulation->serial);
     return true;
 }
 

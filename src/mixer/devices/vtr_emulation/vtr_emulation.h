@@ -164,6 +164,9 @@ private:
 
     // Towards the plug-in.
     void SendVtrStateToSession();
+    // The status bit that tells the editor the machine stands cued up at its goto point, and the status.
+    void SendCueUpToSession(bool cued);
+    static constexpr int kCuedUpBit = 7;
     void SendTapeMotionStateToSession(std::uint8_t state);
     void SendTimecodeToSession(VtrEmuTimecode timecode, bool force);
     void SendMark(std::uint8_t which, const VtrEmuTimecode& timecode);
@@ -177,7 +180,7 @@ private:
 
     TEnvVtrEmulation m_standInEnv;
     TOpVtrEmulation m_standInOp;
-    TEnvVtrEmulation* m_pEnvironment = &m_standInEnv;
+    TEnvVtrEmulation* ptEnvVtrEmulation = &m_standInEnv;
     TOpVtrEmulation* m_pOperational = &m_standInOp;
     TVtrDeviceInfo m_device{};
     CExtRequestIfc* m_pRequestIfc = nullptr;

@@ -402,8 +402,7 @@ void CVtrEmulation::SendMessage(ByteSpan message)
         return;
     case kGoto:
         if (values[0] <= 1) {
-            SetStatusBit(7, values[0] == 1);
-            SendVtrStateToSession();
+            SendCueUpToSession(values[0] == 1);
         }
         return;
     case kInMark:
@@ -430,6 +429,12 @@ void CVtrEmulation::SendMessage(ByteSpan message)
     }
 }
 
+void CVtrEmulation::SendCueUpToSession(bool cued)
+{
+    SetStatusBit(kCuedUpBit, cued);
+    SendVtrStateToSession();
+}
+
 void CVtrEmulation::TickTrigger()
 {
     const std::uint32_t now = os::tickGet();
@@ -439,15 +444,13 @@ void CVtrEmulation::TickTrigger()
     }
     const CPrerollSimulation::Step step = m_preroll.Tick(now, m_lastTmc, m_playDelay);
     if (step.cueUp) {
-        SetStatusBit(7, true);
-        SendVtrStateToSession();
+        SendCueUpToSession(true);
     }
     if (step.moving) {
         if (Traces(1)) {
             DebugPrint("CVtrEmulation::preroll simulation start\n");
         }
-        SetStatusBit(7, false);
-        SendVtrStateToSession();
+        SendCueUpToSession(false);
     }
     if (step.clearPlaying) {
         SetStatusBit(2, false);

@@ -119,6 +119,9 @@ int CRamRecFileDriver::Read(std::span<std::uint8_t> buffer)
         std::min(m_buffer.size() - std::min(m_position, m_buffer.size()), buffer.size());
     std::memcpy(buffer.data(), m_buffer.data() + m_position, count);
     m_position += count;
+    if (GetDebugLevel() > 2) {
+        DebugPrint("Bytes read = %d", static_cast<int>(count));
+    }
     return static_cast<int>(count);
 }
 
@@ -179,7 +182,7 @@ int CRamRecFileDriver::Close(bool fileOk, int)
     }
     m_buffer.clear();
     m_position = 0;
-    if (Debugs(kDebugFile)) {
+    if (GetDebugLevel() > 2) {
         DebugPrint("\n CRamRecFileDriver::Closed");
     }
     return result;

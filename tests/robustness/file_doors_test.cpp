@@ -264,5 +264,34 @@ TEST_F(RecallFileDoorTest, TheFileServerRefusesOrCorrectsMutatedMemoryEffectAndR
     ExpectOneOfEach(false);
 }
 
+// A still of the recorder leaves and comes back as a pix stream, into the slot that the panel chose first.
+TEST_F(RecallFileDoorTest, MutatedPixStreamsAreRefusedOrLoadedAndAGoodOneGoesThroughAfterwards)
+{
+    constexpr Target kReadStill{kRamRecCd, kRamRecCommonCo, RamRecCommonKeyword::PixTransferReadStill};
+    constexpr Target kWriteStill{kRamRecCd, kRamRecCommonCo, RamRecCommonKeyword::PixTransferWriteStill};
+    std::array<char, kRamRecNameSize> name{};
+    std::ranges::copy(std::string_view("BACK"), name.begin());
+    panel->Set({kRamRecCd, kRamRecFirstChannelCo, RamRecChannelKeyword::RecordStill}, std::uint16_t{5});
+    RunFields(10);
+    panel->Set(kReadStill, std::uint16_t{5}, std::uint8_t{1});
+    const std::string valid = TftpPeer().Get("/pix/ramrec").value_or("");
+    ASSERT_FALSE(valid.empty());
+    int taken = 0;
+    for (int round = 0; round < Fuzz::Rounds(30); ++round) {
+        panel->Set(kWriteStill, name, std::uint16_t{7});
+        taken += TftpPeer().Put("/pix/ramrec", fuzz.Mutate(valid)) ? 1 : 0;
+        RunFields(1 + fuzz.Below(4));
+        ClaimReports("a pix stream");
+    }
+    EXPECT_GT(taken, 0) << "no mutated stream was taken";
+    panel->Set(kWriteStill, name, std::uint16_t{7});
+    EXPECT_TRUE(TftpPeer().Put("/pix/ramrec", valid));
+    RunFields(4);
+    panel->Set(kReadStill, std::uint16_t{5}, std::uint8_t{1});
+    EXPECT_EQ(TftpPeer().Get("/pix/ramrec").value_or(""), valid);
+    ClaimReports("a good pix stream");
+    ExpectSoundAndRestartable();
+}
+
 }  // namespace
 }  // namespace mixer

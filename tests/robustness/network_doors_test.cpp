@@ -1,8 +1,20 @@
 // Mutated datagrams and host messages at the application's doors other than the panel keywords: the
 // hardware service protocol, the ping ports, the LAN introductions, and the queue from the remote-services
 // framework. Each test ends by asking the door, and a panel, something that must still work.
+#include "mixer/devices/audio_mixer/ext_esam2.h"
+#include "mixer/devices/automation/ext_automation_control.h"
+#include "mixer/devices/aux_panel/aux_cp.h"
+#include "mixer/devices/editor/vsd_ctl.h"
+#include "mixer/devices/ext_aux_bus/ext_aux_bus.h"
+#include "mixer/devices/external_dve/ext_dve.h"
+#include "mixer/devices/pbus/ext_pbus.h"
+#include "mixer/devices/router_ident/xbar.h"
+#include "mixer/devices/umd/umd.h"
+#include "mixer/devices/vtr_control/vtr_ctl.h"
+#include "mixer/devices/vtr_emulation/vtr_emulation.h"
 #include "mixer/hardware/boards/map_index.h"
 #include "mixer/hardware/frame/mainframe_hardware_protocol.h"
+#include "mixer/recall/edit_lists/editor/atl_editor.h"
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/system/environment/environment_keywords.h"
 #include "mixer/system/lan/device_table.h"
@@ -16,6 +28,7 @@
 #include "support/fuzz.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
+#include "wire/byte_reader.h"
 #include "wire/host_message.h"
 
 #include <cstring>
@@ -326,6 +339,218 @@ TEST_F(StartDoorTest, TheIntroductionSurvivesMutatedAnswers)
     if ((os::sysErrorBitsGet() >> os::kErrorBitAddressConflict & 1) == 0) {
         ExpectPanelServed(*panel);
     }
+}
+
+constexpr Target Editor(AtlEditorKeyword keyword)
+{
+    return {kAtlEditorAddress, keyword};
+}
+
+// Starts an edit timeline of no memory and gives its id, or 0 when none is answered.
+std::uint32_t StartEdit(TestPanel& panel)
+{
+    constexpr int kNoMemory = 255;
+    const std::vector<Bytes> answers = panel.Ask(
+        {ArgClass::Absolute, Editor(AtlEditorKeyword::AtlEditStart), Pack(kNoMemory, kNoMemory, kNoMemory)},
+        Editor(AtlEditorKeyword::AtlEdit));
+    return answers.size() == 1 ? ByteReader(answers.front()).U32() : 0;
+}
+
+// The edit-list editor's requests, each from a valid one: the editor's task serves them one by one.
+TEST_F(DoorTest, TheEditListEditorSurvivesMutatedRequests)
+{
+    constexpr std::uint32_t kAll = 0xFFFFFFFF;
+    const std::uint32_t atl = StartEdit(*panel);
+    ASSERT_NE(atl, 0U);
+    const std::vector<Bytes> data =
+        panel->Ask({ArgClass::Read, Editor(AtlEditorKeyword::TrackDataRequest),
+                    Pack(U32(atl), 0, U32(kAll), U32(kAll), U32(kAll), U32(kAll), U16(1), U32(kAll))},
+                   Editor(AtlEditorKeyword::TrackData));
+    ASSERT_FALSE(data.empty());
+    ByteReader reader(data.front());
+    reader.Skip(4 + 2);
+    const std::uint32_t track = reader.U32();
+    using Kw = AtlEditorKeyword;
+    const std::vector<Message> valid = {
+        {ArgClass::Absolute, Editor(Kw::AtlEditStart), Pack(255, 255, 255)},
+        {ArgClass::Absolute, Editor(Kw::AtlEditStop), Pack(U32(atl))},
+        {ArgClass::Absolute, Editor(Kw::AtlTapeMotion), Pack(U32(atl), 1, I16(0))},
+        {ArgClass::Absolute, Editor(Kw::AtlTapePreset), Pack(U32(atl), 1, U32(0))},
+        {ArgClass::Absolute, Editor(Kw::TrackInsertKeyframe),
+         Pack(U32(atl), 0, 4, U32(25), U32(10), U16(1), U32(track))},
+        {ArgClass::Absolute, Editor(Kw::TrackInsertLoop),
+         Pack(U32(atl), U32(3), U16(1), U32(track), U32(1), U32(2))},
+        {ArgClass::Absolute, Editor(Kw::TrackInsertObject),
+         Pack(U32(atl), 0, 12, U32(10), U16(1), U32(track))},
+        {ArgClass::Absolute, Editor(Kw::TrackClipRange),
+         Pack(U32(kAll), 0, U32(kAll), U32(kAll), U32(0), U32(2), U16(1), U32(track))},
+        {ArgClass::Absolute, Editor(Kw::TrackAddChild),
+         Pack(U32(atl), U32(track), "LOOP", U32(track), U32(atl), 0)},
+        {ArgClass::Absolute, Editor(Kw::TrackDeleteObject), Pack(U32(atl), U32(1), U16(1), U32(track))},
+        {ArgClass::Absolute, Editor(Kw::AtlCursorIndex), Pack(U32(atl), U32(1))},
+        {ArgClass::Read, Editor(Kw::TrackObjectDetails), Pack(U32(atl), U16(1), U32(track), U16(1), U32(1))},
+        {ArgClass::Read, Editor(Kw::TrackRequest), Pack(U32(kAll), U16(1), U32(kAll))},
+        {ArgClass::Read, Editor(Kw::TrackDataRequest),
+         Pack(U32(atl), 3, U32(kAll), U32(kAll), U32(kAll), U32(kAll), U16(1), U32(kAll))},
+    };
+    // A request that does not decode is reported with its parser; one of a keyword the editor lacks as such.
+    for (const char* report :
+         {"atl_editor_requests.cpp line", "illegal message format", "parser", "keyword not supported"}) {
+        AllowError(report);
+    }
+    AllowUnknownKeywords(*this);
+    for (int round = 0; round < Fuzz::Rounds(300); ++round) {
+        Message message = valid[fuzz.Below(static_cast<int>(valid.size()))];
+        message.value = fuzz.Mutate(message.value);
+        message.value.resize(std::min<std::size_t>(message.value.size(), 1200));
+        if (fuzz.OneIn(8)) {
+            message.target.keyword = static_cast<std::uint8_t>(fuzz.Below(64));
+        }
+        if (fuzz.OneIn(8)) {
+            message.argClass = static_cast<ArgClass>(fuzz.Below(8));
+        }
+        panel->SendRun({message});
+        if (fuzz.OneIn(6)) {
+            RunFields(1 + fuzz.Below(3));
+        }
+        panel->Forget();
+    }
+    RunFields(10);
+    // A new edit starts and answers its track; the state stays sound and survives a start.
+    EXPECT_NE(StartEdit(*panel), 0U);
+    EXPECT_EQ(ShellValue("CheckState"), CVideoState::GetInstance()->GetObjectCount());
+    RunSeconds(2);
+    Restart();
+    EXPECT_NE(StartEdit(*panel), 0U);
+    ExpectPanelServed(*panel);
+}
+
+// The session of each outside device that a serial line connects: its type and port keywords, the protocol
+// that the framework opens, and what its device says, as the devices' own tests have it.
+struct DeviceLine
+{
+    const char* name;
+    Target type;  // keyword 0 when the object has a fixed type
+    Target port;
+    const char* typeName;
+    const char* protocol;
+    std::vector<Bytes> valid;
+};
+
+std::vector<DeviceLine> DeviceLines()
+{
+    return {
+        {"aux panel",
+         {kAuxCpCd, 1, AuxCpKeyword::Type},
+         {kAuxCpCd, 1, AuxCpKeyword::Port},
+         "keys",
+         "/auxcp/keys",
+         {{2, 10, 2, 10}, {3, 0, 1, 0}, {3, 0, 0, 1}}},
+        {"automation",
+         {kAutomationCd, 1, AutomationKeyword::Type},
+         {kAutomationCd, 1, AutomationKeyword::Port},
+         "avor_v652",
+         "/autoctl/avor_v652",
+         {{0x02, 0x02, 0x00, 0x01, 0xFF}, {1, 0, 0, 1, 2, 3}}},
+        {"audio mixer",
+         {kEsamAddress, EsamKeyword::Type},
+         {kEsamAddress, EsamKeyword::Port},
+         "esam",
+         "/esam/esam",
+         {{2, 1, 0}, {3, 0, 1, 2, 3}}},
+        {"outside aux buses",
+         {kExtAuxBusSession, ExtAuxBusKeyword::Type},
+         {kExtAuxBusSession, ExtAuxBusKeyword::Port},
+         "router",
+         "/auxbus/router",
+         {{0x15, 0x17, 3, 1, 'S', 'R', 'C'}, {0x1A, 5, 1, 2}, {0x22, 1, 5, 'L', 'E', 'V', '5'}}},
+        {"pbus",
+         {kPBusCd, 1, PBusKeyword::Type},
+         {kPBusCd, 1, PBusKeyword::Port},
+         "bus",
+         "/pbus/bus",
+         {{2, 1, 0}, {3, 0, 1}}},
+        {"display", {}, {kUmdAddress, UmdKeyword::Port}, "", "/umd/umd3a", {{2, 1, 0}, {3, 0, 1}}},
+        {"editor",
+         {kVsdCtlCd, 2, VsdCtlKeyword::Type},
+         {kVsdCtlCd, 2, VsdCtlKeyword::Port},
+         "jx48",
+         "/vsd/jx48",
+         {{8, 0x27, 1, 1, 1, 5, 0, 0, 0}, {8, 0x63, 1, 1, 1}}},
+        {"router names",
+         {kXBarAddress, XBarKeyword::Type},
+         {kXBarAddress, XBarKeyword::Port},
+         "identnrx_drv_v689",
+         "/xbar/identnrx_drv_v689",
+         {{3, 5, 0, 'C', 'A', 'M', '1'}, {3, 5, 0}}},
+        {"VTR emulation",
+         {kVtrEmulationCd, 1, VtrEmuKeyword::Type},
+         {kVtrEmulationCd, 1, VtrEmuKeyword::Port},
+         "sample",
+         "/vtremu/sample",
+         {{3, 1, 1}, {3, 2, 0x21, 1}, {2, 0x11}}},
+        {"outside DVE",
+         {kExtDveCd, 1, ExtDveKeyword::Type},
+         {kExtDveCd, 1, ExtDveKeyword::Port},
+         "unit",
+         "/dve/unit",
+         {{2, 3}, {3, 9, 0}}},
+        {"outside DVE's panel",
+         {kExtDveCd, 1, ExtDveKeyword::CtrlType},
+         {kExtDveCd, 1, ExtDveKeyword::CtrlPort},
+         "unit",
+         "/auxctl/unit",
+         {{0x08, 0x27, 0x10, 3, 1, 6, 0, 0, 0}, {0x08, 0x63, 0x13, 2, 12}}},
+        {"VTR control",
+         {kVtrCtlCd, 1, VtrCtlKeyword::Type},
+         {kVtrCtlCd, 1, VtrCtlKeyword::Port},
+         "odetics_v687",
+         "/vtr/odetics_v687",
+         {{9, 4, 0x05, 0, 0, 0x80},
+          {9, 6, 3},
+          {3, 1, 1, 0, 1, 0, 0, 1, 0, 1},
+          {3, 2, 0x10, 0x20, 0x30, 0x05, 0x11, 0x21, 0x31, 0x06, 0, 0, 1, 2}}},
+    };
+}
+
+// What every outside device sends on its serial line comes to its object through its session: each gets
+// mutated messages, and afterwards its session still runs, its object answers, and the state is sound. (The
+// mirror is left out: a start creates none.)
+TEST_F(DoorTest, EveryDeviceSessionSurvivesMutatedDataFromItsDevice)
+{
+    FrameworkPeer framework;
+    framework.Connect();
+    // The devices report what they do not understand, each in its own words.
+    AllowError("");
+    for (const DeviceLine& line : DeviceLines()) {
+        SCOPED_TRACE(line.name);
+        if (line.type.keyword != 0) {
+            panel->Set(line.type, std::uint8_t{0}, std::uint8_t{1}, line.typeName);
+        }
+        panel->Set(line.port, 2);
+        const FrameworkPeer::Session* session = framework.AwaitSession(line.protocol);
+        ASSERT_NE(session, nullptr);
+        const std::uint8_t number = session->number;
+        for (int round = 0; round < Fuzz::Rounds(60); ++round) {
+            const Bytes& valid =
+                line.valid[static_cast<std::size_t>(fuzz.Below(static_cast<int>(line.valid.size())))];
+            Bytes data = fuzz.Mutate(valid);
+            data.resize(std::min<std::size_t>(data.size(), 400));
+            framework.SendData(number, data);
+            if (fuzz.OneIn(8)) {
+                RunFields(1 + fuzz.Below(3));
+            }
+        }
+        RunFields(5);
+        EXPECT_NE(framework.AwaitSession(line.protocol), nullptr);
+        EXPECT_EQ(ShellValue("CheckState"), CVideoState::GetInstance()->GetObjectCount());
+        panel->Set(line.port, 0);
+        framework.Settle();
+    }
+    ExpectPanelServed(*panel);
+    RunSeconds(2);
+    Restart();
+    ExpectPanelServed(*panel);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
-// The `frame` program killed without warning while a panel works and the environment file is being saved,
-// and a flash drive that fills up. Real time and real sockets; each kill costs a start of the program.
+// The `frame` program killed without warning while a panel works, the environment file is being saved,
+// memories are stored and effects saved, and a flash drive that fills up. Real time and real sockets; each
+// kill costs a start of the program.
 //
 //     FRAME_KILLS=100 FRAME_KILL_SEED=1234 scenario_tests --gtest_filter='KillTest.*'
 #include "mixer/core/objects/video_input_number.h"
+#include "mixer/recall/memories/memo_keywords.h"
+#include "mixer/recall/memories/object/memo.h"
 #include "mixer/system/environment/environment_keywords.h"
 #include "mixer/video/buses/bus_keywords.h"
+#include "mixer/video/transform/master/te_master.h"
 #include "support/frame_process.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/host_panel.h"
@@ -17,8 +21,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -69,6 +75,32 @@ std::string Outline(const std::string& file)
         }
     }
     return outline + file.substr(file.size() - std::min<std::size_t>(file.size(), 24));
+}
+
+// A register of bank 2's memory, which stores the source on bank 2's program: after a kill it recalls the
+// source of its last store that the frame had answered, or of the one that was under way.
+struct Register
+{
+    int number = 0;
+    std::optional<int> stored;
+    std::optional<int> underWay;
+
+    bool Accepts(int source) const { return source == stored || source == underWay; }
+};
+
+constexpr _TCmdDestObj kMe2Memo{Cd::ME2, mixer::kMemoCo};
+constexpr Target kMe2Program{Cd::ME2, BankCo::Crossbar, CrossbarKeyword::Program};
+constexpr Target kStoreEffect{Cd::ME1, CTEMaster::kCo, TEMasterKeyword::Store};
+constexpr int kEffects = 3;
+
+std::string RegisterFile(int number)
+{
+    return "flash3/tmem_me2/reg." + std::to_string(number);
+}
+
+std::string EffectFile(int number)
+{
+    return "flash3/TE_EFF1/eff00" + std::to_string(number) + ".qte";
 }
 
 // A bus whose last fed-back source the frame must have after a kill, unless a later one had reached it.
@@ -125,14 +157,108 @@ protected:
         }
     }
 
+    // Every register and effect file is one that the frame wrote whole before, or the one under way at the
+    // kill; either becomes a known one.
+    void ExpectKnownFiles(const std::set<std::string>& underWay)
+    {
+        for (const auto& [name, versions] : m_versions) {
+            if (!std::filesystem::exists(InRoot(name))) {
+                continue;
+            }
+            const std::string contents = HostFile(InRoot(name));
+            if (!versions.contains(contents)) {
+                EXPECT_TRUE(underWay.contains(name)) << name << " is no file that the frame wrote";
+            }
+        }
+        for (const std::string& name : underWay) {
+            if (std::filesystem::exists(InRoot(name))) {
+                m_versions[name].insert(HostFile(InRoot(name)));
+            }
+        }
+    }
+
+    // Stores the source on bank 2's program in a register, and takes the file as whole once the frame has
+    // answered a read that it served after the store.
+    bool Store(HostPanel& panel, Register& reg, int source, Clock::time_point deadline)
+    {
+        Bus program{kMe2Program};
+        if (!Switch(panel, program, source, deadline)) {
+            return false;
+        }
+        reg.underWay = source;
+        panel.Send({ArgClass::Event,
+                    {kMe2Memo, MemoKeyword::StoreSnapshot},
+                    Pack(static_cast<std::uint8_t>(reg.number), 0xFE, 0xFF)});
+        const Target dir{kMe2Memo, MemoKeyword::Dir};
+        panel.Send({ArgClass::Read, dir, Pack(static_cast<std::uint8_t>(reg.number))});
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0 || !panel.Await(dir, static_cast<int>(left))) {
+            return false;
+        }
+        reg.stored = source;
+        reg.underWay.reset();
+        m_versions[RegisterFile(reg.number)].insert(HostFile(InRoot(RegisterFile(reg.number))));
+        return true;
+    }
+
+    // Saves an effect of bank 1's transform engine; a read of the engine after it comes once it is written.
+    bool SaveEffect(HostPanel& panel, int effect, Clock::time_point deadline)
+    {
+        panel.Send({ArgClass::Absolute, kStoreEffect, Pack(static_cast<std::uint8_t>(effect))});
+        const Target recalled{Cd::ME1, CTEMaster::kCo, TEMasterKeyword::RecallRegister};
+        panel.Send({ArgClass::Read, recalled, {}});
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0 || !panel.Await(recalled, static_cast<int>(left))) {
+            return false;
+        }
+        if (std::filesystem::exists(InRoot(EffectFile(effect)))) {
+            m_versions[EffectFile(effect)].insert(HostFile(InRoot(EffectFile(effect))));
+        }
+        return true;
+    }
+
+    // Recalls each register that holds something, and gives the number of those that brought back a source
+    // they may.
+    int ExpectRegistersRecalled(HostPanel& panel, std::vector<Register>& registers)
+    {
+        int recalled = 0;
+        for (Register& reg : registers) {
+            if (!reg.stored && !reg.underWay) {
+                continue;
+            }
+            panel.Send({ArgClass::Event,
+                        {kMe2Memo, MemoKeyword::RecallSnapshot},
+                        Pack(static_cast<std::uint8_t>(reg.number), 0xFE, 0xFF)});
+            std::this_thread::sleep_for(milliseconds(200));
+            const auto answer = panel.Read(kMe2Program);
+            if (!answer) {
+                ADD_FAILURE() << "no answer from bank 2's program";
+                continue;
+            }
+            const int source = answer->As<_TVideoInputNumber>().input;
+            // A register that had never been stored whole may have been left empty by the kill.
+            const bool empty = !reg.stored && !std::filesystem::exists(InRoot(RegisterFile(reg.number)));
+            EXPECT_TRUE(reg.Accepts(source) || empty)
+                << "register " << reg.number << " recalls " << source << ", stored was "
+                << reg.stored.value_or(-1) << ", under way " << reg.underWay.value_or(-1);
+            if (reg.Accepts(source)) {
+                reg.stored = source;
+                ++recalled;
+            }
+            reg.underWay.reset();
+        }
+        return recalled;
+    }
+
     TemporaryFolder m_folder;
     std::string m_root = m_folder.Path() + "/root";
+    std::map<std::string, std::set<std::string>> m_versions;
     std::string m_address = FrameProcess::UniqueAddress(0);
     std::string m_panelAddress = FrameProcess::UniqueAddress(1);
     std::string m_wholeOutline;
 };
 
-TEST_F(KillTest, EachStartAfterAKillHasTheFedBackCrosspointsAndAWholeEnvironmentFile)
+TEST_F(KillTest, EachStartAfterAKillHasTheFedBackCrosspointsWholeFilesAndTheStoredRegisters)
 {
     const auto kills = static_cast<int>(FromEnvironment("FRAME_KILLS", kKillsInCi));
     const auto seed = static_cast<unsigned>(FromEnvironment("FRAME_KILL_SEED", std::random_device()()));
@@ -149,6 +275,11 @@ TEST_F(KillTest, EachStartAfterAKillHasTheFedBackCrosspointsAndAWholeEnvironment
                            {{Cd::PP, BankCo::Crossbar, CrossbarKeyword::Preset}},
                            {{Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Program}},
                            {{kAuxBusCd, 1, AuxKeyword::SetAux}}};
+    std::vector<Register> registers{{1}, {2}, {3}};
+    int stores = 0;
+    int saves = 0;
+    int recalls = 0;
+    std::set<std::string> underWay;
 
     for (int round = 0; round <= kills; ++round) {
         SCOPED_TRACE("round " + std::to_string(round) + " of seed " + std::to_string(seed));
@@ -180,6 +311,9 @@ TEST_F(KillTest, EachStartAfterAKillHasTheFedBackCrosspointsAndAWholeEnvironment
             bus.sentSince.clear();
         }
         ExpectWholeEnvironmentFiles("at the start");
+        ExpectKnownFiles(underWay);
+        underWay.clear();
+        recalls += ExpectRegistersRecalled(panel, registers);
         if (round == kills) {
             EXPECT_EQ(frame.Stop(), 0);
             break;
@@ -201,6 +335,19 @@ TEST_F(KillTest, EachStartAfterAKillHasTheFedBackCrosspointsAndAWholeEnvironment
             ASSERT_FALSE(m_wholeOutline.empty()) << "the environment file was not saved";
         }
         while (Clock::now() < kill) {
+            const int work = uniform(0, 5);
+            if (work == 0) {
+                Register& reg = registers[uniform(0, static_cast<int>(registers.size()) - 1)];
+                underWay.insert(RegisterFile(reg.number));
+                stores += Store(panel, reg, uniform(1, 20), kill);
+                continue;
+            }
+            if (work == 1) {
+                const int effect = uniform(1, kEffects);
+                underWay.insert(EffectFile(effect));
+                saves += SaveEffect(panel, effect, kill);
+                continue;
+            }
             Bus& bus = buses[uniform(0, static_cast<int>(buses.size()) - 1)];
             fedBack +=
                 Switch(panel, bus, uniform(1, 20), std::min(kill, Clock::now() + milliseconds(kFeedbackMs)));
@@ -215,6 +362,10 @@ TEST_F(KillTest, EachStartAfterAKillHasTheFedBackCrosspointsAndAWholeEnvironment
         ExpectWholeEnvironmentFiles("after the kill");
     }
     EXPECT_GT(fedBack, kills) << "the panel hardly worked";
+    std::cout << stores << " stores and " << saves << " effect saves answered, " << recalls
+              << " recalls checked" << std::endl;
+    EXPECT_GT(stores, 0);
+    EXPECT_GT(recalls, 0);
     EXPECT_THAT(UnusualEntries(HostFile(InRoot("ramdisk/error.bak")) + HostFile(InRoot("ramdisk/error.log"))),
                 testing::IsEmpty());
 }

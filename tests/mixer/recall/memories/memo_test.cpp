@@ -480,6 +480,22 @@ TEST_F(MemoRegisterTest, AFileOfAnUnknownTypeIsListedEmptyAndTheOtherRegistersSt
     EXPECT_STREQ(memo->RegisterListEntry(6)->shortName.data(), "SN06");
 }
 
+TEST_F(MemoRegisterTest, TheProgramAndPresetRegistersCopyFollowTheListWithoutARead)
+{
+    constexpr Target kInitList{kMe1Memo, MemoKeyword::InitRegisterList};
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set(kSelect, CMemo::MEMO_PRESET, 5);
+    RunFields(2);
+    ASSERT_EQ(Record().prstRegisterIndex, 5);
+    ASSERT_EQ(Record().prstRegisterType, REG_TYPE_SNAPSHOT);
+    os::remove("/flash3/tmem_me1/reg.5");
+    panel->Event(kInitList, 5);
+    RunFields(2);
+    EXPECT_EQ(memo->RegisterListEntry(5)->type, REG_TYPE_EMPTY);
+    EXPECT_EQ(Record().prstRegisterType, REG_TYPE_EMPTY);
+}
+
 TEST_F(MemoRegisterTest, ANameWithControlCharactersIsListedAsTheCheckOfTheNextStartWantsIt)
 {
     constexpr Target kCopy{kMe1Memo, MemoKeyword::Copy};

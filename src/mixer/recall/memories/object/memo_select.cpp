@@ -373,6 +373,8 @@ int CMemo::UpdateRegisterList(std::uint8_t reg, std::uint8_t type, std::uint8_t 
     }
     entry.size = type == REG_TYPE_EMPTY ? 0 : size;
     entry.spare188 = 0;
+    // The memory keeps a copy of the program and preset registers' entries, which must follow them.
+    UpdateProgramPreset(reg);
     return 0;
 }
 

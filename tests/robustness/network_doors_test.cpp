@@ -520,8 +520,12 @@ TEST_F(DoorTest, EveryDeviceSessionSurvivesMutatedDataFromItsDevice)
 {
     FrameworkPeer framework;
     framework.Connect();
-    // The devices report what they do not understand, each in its own words.
-    AllowError("");
+    // Devices that carry keyword commands reach any object, and a mutated command names what does not exist
+    // or does not parse.
+    AllowUnknownKeywords(*this);
+    for (const char* report : {"ReportMissing()", "parse msg error", "parser error"}) {
+        AllowError(report);
+    }
     for (const DeviceLine& line : DeviceLines()) {
         SCOPED_TRACE(line.name);
         if (line.type.keyword != 0) {

@@ -213,6 +213,22 @@ TEST_F(AppSettingsTest, DamagedLinesAreSkippedAndABrokenOrForeignFileChangesNoth
     EXPECT_EQ(test::Pack(Record().dve[0]), test::Pack(dveBefore));
 }
 
+// What a file leaves out takes the value of a cleared application; for a DVE's aux bus map that is each bus
+// to itself, which its check accepts, so the rest of the DVE's section is taken as it stands.
+TEST_F(AppSettingsTest, ADveSectionWithoutItsAuxBusMapKeepsTheRestAndMapsEachBusToItself)
+{
+    Record().dve[0].auxBusMap.fill(7);
+    std::string file = Replaced(Fetch(), "EffectIdent1 = \"EfctNo1\"", "EffectIdent1 = \"Spin\"");
+    const std::size_t map = file.find("AuxBusMap = ");
+    ASSERT_NE(map, std::string::npos);
+    file.erase(map, file.find("\r\n", map) + 2 - map);
+
+    ASSERT_TRUE(Put(file));
+    RunFields(2);
+    EXPECT_EQ(TextOf(Record().dve[0].effect[0].ident), "Spin");
+    EXPECT_EQ(Record().dve[0].auxBusMap, TAppDve::kIdentityMap);
+}
+
 // A section may come again at the end of the file; its lines then win. Each row adds one.
 TEST_F(AppSettingsTest, EachKindOfValueIsReadAsTheFileSays)
 {

@@ -33,8 +33,18 @@ struct TAppDveEffect
 
 struct TAppDve
 {
+    // A cleared application maps each aux bus to itself, which is what the DVE's check asks for: an
+    // application file that leaves the map out must not make the check clear the whole DVE.
+    static constexpr std::array<std::uint8_t, 48> kIdentityMap = [] {
+        std::array<std::uint8_t, 48> map{};
+        for (std::size_t aux = 0; aux < map.size(); ++aux) {
+            map[aux] = static_cast<std::uint8_t>(aux + 1);
+        }
+        return map;
+    }();
+
     std::array<TAppDveEffect, 99> effect{};
-    std::array<std::uint8_t, 48> auxBusMap{};
+    std::array<std::uint8_t, 48> auxBusMap = kIdentityMap;
     std::uint8_t keyBusCoupled = 0;
 };
 

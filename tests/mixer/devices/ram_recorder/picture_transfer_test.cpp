@@ -346,6 +346,44 @@ TEST_F(PictureTransferTest, AFailedFrameLeavesTheRecorderFreeForTheNext)
     }
 }
 
+// A clip whose length runs past its blocks fails at the first frame without a place; the buffer taken for
+// that frame goes back with the others, so failed reads never use the transfer up.
+TEST_F(PictureTransferTest, AClipReadThatMeetsAFrameWithoutAPlaceGivesEveryBufferBack)
+{
+    panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{17});
+    RunFields(12);
+    panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{0});
+    RunFields(4);
+    panel->Set(Common(CommonKw::PixTransferReadClip), test::U16(1));
+    const std::optional<std::string> whole = client.Get("/pix/ramrec");
+    ASSERT_TRUE(whole.has_value());
+    std::uint16_t length = 0;
+    Locked([&] {
+        Le<std::uint16_t>& stored = Store().GetMetaData()->clipLength[1];
+        length = stored;
+        stored = static_cast<std::uint16_t>((length & ~_TRamRecCommonMeta::kClipLengthMask) | 2000);
+    });
+    ASSERT_NE(length & _TRamRecCommonMeta::kClipLengthMask, 0) << "the clip was recorded";
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const int fd = os::open("/pix/ramrec", O_RDONLY);
+        ASSERT_GE(fd, 0);
+        std::vector<char> portion(100000);
+        std::size_t delivered = 0;
+        int count = 0;
+        while ((count = os::read(fd, portion.data(), portion.size())) > 0) {
+            delivered += static_cast<std::size_t>(count);
+        }
+        EXPECT_EQ(count, -1) << "the frame without a place fails the read";
+        EXPECT_GE(delivered, whole->size()) << "after every frame that has one";
+        os::close(fd);
+        TakeErrors();
+    }
+
+    Locked([&] { Store().GetMetaData()->clipLength[1] = length; });
+    EXPECT_TRUE(client.Get("/pix/ramrec") == whole) << "the clip reads whole again";
+}
+
 TEST_F(PictureTransferTest, OnlyAPixStreamOfTheFramesStandardLoads)
 {
     os::sim::Main().SetReference(os::sim::Reference::Lines525);

@@ -614,8 +614,11 @@ bool CRamRecFileTransferSupport::FetchNextFrame()
         }
         m_readBuffer = next;
         if (!DmaStartFromDevice()) {
+            // The buffer taken for the next frame goes back too: no DMA will ever fill it.
             os::logMsg("CRamRecFileTransferSupport::ReadData: starting DMA failed.\n");
             FreeFrameBuffer(fetched);
+            FreeFrameBuffer(next);
+            m_readBuffer = -1;
             return false;
         }
     }

@@ -3,6 +3,7 @@
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/core/scheduling/video_lock.h"
 #include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
 #include "mixer/devices/ram_recorder/pictures/picture_device_ram_rec_qsd.h"
 #include "mixer/devices/ram_recorder/pictures/pix_header.h"
@@ -577,8 +578,10 @@ std::string_view CRamRecCommonDriver::GetClipRemark() const
     return record != nullptr ? record->Remark() : std::string_view{};
 }
 
+// Runs in the task of the file transfer, beside the keywords that rename and delete the same records.
 void CRamRecCommonDriver::WriteHeaderIntoMeta(const CPixHeader& header)
 {
+    const VideoLock lock;
     if (ptMeta == nullptr) {
         return;
     }

@@ -10,10 +10,35 @@
 
 namespace mixer {
 
+// Four one-bit flags in bits 0 to 3 and a 12-bit field above them, stored as one 16-bit word.
+struct _BFD_dvxKeyFrameHeaderFlags
+{
+    static constexpr int kFlags = 4;
+    static constexpr std::uint16_t kFieldMask = 0x0FFF;
+
+    Le<std::uint16_t> word;
+
+    bool Flag(int index) const { return index >= 0 && index < kFlags && (word >> index & 1U) != 0; }
+    void SetFlag(int index, bool on)
+    {
+        if (index < 0 || index >= kFlags) {
+            return;
+        }
+        const auto bit = static_cast<std::uint16_t>(1U << index);
+        word = static_cast<std::uint16_t>(on ? word | bit : word & ~bit);
+    }
+    std::uint16_t Field() const { return static_cast<std::uint16_t>(word >> kFlags & kFieldMask); }
+    void SetField(std::uint16_t value)
+    {
+        word = static_cast<std::uint16_t>((word & ((1U << kFlags) - 1)) | (value & kFieldMask) << kFlags);
+    }
+};
+static_assert(sizeof(_BFD_dvxKeyFrameHeaderFlags) == 2);
+
 struct _TDVxFrameHeader
 {
     Le<std::uint16_t> effectNo;
-    Le<std::uint16_t> flags;         // four one-bit flags in bits 0 to 3, a 12-bit field above them
+    _BFD_dvxKeyFrameHeaderFlags flags;
     Le<std::uint16_t> currentFrame;  // the frame's index within its line
     Le<std::uint16_t> numFrames{1};  // frames of the line
     Le<std::uint32_t> tcStart;

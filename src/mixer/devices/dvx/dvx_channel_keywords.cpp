@@ -123,6 +123,12 @@ void CDVxChannel::KwSource(CVideoObjectMsg& msg)
 {
     _TVideoInputNumber& main = m_state->source[0];
     if (msg.IsSet()) {
+        // A value too short for a source changes nothing, the looped bank included.
+        ByteReader probe = msg.Reader();
+        probe.Read<_TVideoInputNumber>();
+        if (!probe.Ok()) {
+            return;
+        }
         if (main.IsExtended()) {
             TransiClearFxStream(main.tCdCo.cd);
         }

@@ -14,6 +14,7 @@
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/memories/object/memo.h"
+#include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/system/system_keywords.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/keyer/key_keywords.h"
@@ -88,6 +89,11 @@ constexpr Target Aux(AuxKeyword keyword)
 constexpr _TCmdDestObj kMemo{Cd::ME1, kMemoCo};
 constexpr int kRegister = 5;
 constexpr Target kOpacity{Cd::ME1, BankCo::Key1, KeyKeyword::KeyOpacity};
+constexpr int kSequenceRegister = 6;
+constexpr Target kElement{kMemo, MemoKeyword::SequenceObject};
+constexpr std::uint8_t kInsertElement = 1;
+// Where the sequence's command triggers send: a message that the panel hears as any other.
+constexpr Target kTriggered{0x77, 1, 1};
 
 constexpr std::uint8_t kEffect = 5;
 constexpr std::uint8_t kChannel1 = 0xA1;
@@ -264,6 +270,40 @@ protected:
         return type;
     }
 
+    // An insert goes before the element under the memory's edit cursor.
+    void InsertElement(std::uint16_t before, const test::Bytes& element)
+    {
+        panel->Set({kMemo, MemoKeyword::CursorIndex}, before);
+        RunFields(2);
+        panel->Event(kElement, before, kInsertElement, element);
+        RunFields(2);
+    }
+
+    // The index of the sequence's end, as the memory counts its elements.
+    std::uint16_t SequenceEnd()
+    {
+        const CMemo& memory = *CMemo::GetMemo(kMemo.cd, kMemo.co);
+        return static_cast<std::uint16_t>(memory.State().numSeqObjects.Get() - 1);
+    }
+
+    test::Bytes Trigger(char mark) const
+    {
+        const test::Bytes run = test::Encode({test::ArgClass::Answer, kTriggered, test::Pack(mark)});
+        const test::Bytes message = test::Pack(U16(static_cast<int>(run.size())), run);
+        return test::Pack(SeqObjKind::TriggerCommand, "CUE", test::U32(panel->Address()),
+                          std::uint16_t{test::TestPanel::kPanelPort}, std::uint8_t{0},
+                          static_cast<std::uint16_t>(message.size()), message);
+    }
+
+    std::string Triggered() const
+    {
+        std::string marks;
+        for (const test::Message& message : panel->Heard(kTriggered)) {
+            marks += static_cast<char>(message.value.at(0));
+        }
+        return marks;
+    }
+
     // The channel's time code, in fields.
     std::uint32_t RecorderTime()
     {
@@ -394,6 +434,36 @@ TEST_F(ShowTest, AShowFromConnectingToLoadingTheStoredApplication)
     EXPECT_EQ(OnBoard(Bank(Cd::ME1).logCrossbar.programSrc), CrossbarCode(9));
     EXPECT_EQ(OnAir(), Sources{9});
     panel->Set({kMemo, MemoKeyword::Operation}, OP_MODE_STOP);
+
+    // Register 6 becomes a sequence: the bank's keyframe, a wait of ten frames and a loop of three around a
+    // command trigger. Played like a tape, it cuts to the keyframe, waits, and fires the trigger three times.
+    panel->Event({kMemo, MemoKeyword::StoreSnapshot}, kSequenceRegister, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set({kMemo, MemoKeyword::Select}, 1, kSequenceRegister);
+    panel->Set({kMemo, MemoKeyword::Operation}, OP_MODE_EDIT);
+    RunFields(2);
+    InsertElement(SequenceEnd(), test::Pack(SeqObjKind::WaitTime, test::U32(10)));
+    InsertElement(SequenceEnd(), test::Pack(SeqObjKind::LoopBegin, 3));
+    // The loop's end comes with its begin, and the cursor stands on it: the trigger goes inside.
+    panel->Event(kElement, CMemo::GetMemo(kMemo.cd, kMemo.co)->State().seqObjectIndex.Get(), kInsertElement,
+                 Trigger('G'));
+    RunFields(2);
+    panel->Set({kMemo, MemoKeyword::Operation}, OP_MODE_STOP);
+    RunFields(2);
+    EXPECT_EQ(CMemo::GetMemo(kMemo.cd, kMemo.co)->GetRegisterType(kSequenceRegister), REG_TYPE_SEQUENCE);
+    Switch(Program(Cd::ME1), 3);
+    EXPECT_EQ(OnAir(), Sources{3});
+    panel->Forget();
+    panel->Set({kMemo, VtrKeyword::Tmc}, VTRCTL_PLAY);
+    RunFields(2);
+    EXPECT_EQ(OnBoard(Bank(Cd::ME1).logCrossbar.programSrc), CrossbarCode(9)) << "the keyframe";
+    RunFields(16);
+    EXPECT_EQ(Triggered(), "") << "the wait of ten frames";
+    RunFields(10);
+    EXPECT_EQ(Triggered(), "GGG") << "the loop of three";
+    RunFields(10);
+    EXPECT_EQ(panel->Read({kMemo, MemoKeyword::Operation}), OP_MODE_STOP) << "the end of the sequence";
+    EXPECT_EQ(OnAir(), Sources{9});
 
     // The caption comes in through the transform engine: a transition of the bank through the effect runs the
     // effect from its timeline, and the caption's tally follows the picture.

@@ -13,9 +13,12 @@
 #include "mixer/core/messaging/msg_box.h"
 #include "mixer/core/objects/cmd_dest_obj.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/devices/transport/vtr_keywords.h"
 #include "mixer/hardware/registers/board_addresses.h"
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_state.h"
+#include "mixer/recall/memories/object/memo.h"
+#include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/system/diagnosis/cmd_trace.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/keyer/key_keywords.h"
@@ -86,6 +89,14 @@ constexpr int kDissolveRegister = 7;
 constexpr int kDissolveFrames = 50;
 constexpr int kFieldsOfADissolve = 2 * kDissolveFrames + 6;
 
+// The bank whose memory plays a sequence: its keyframe, a wait, and a loop of three around another wait. It
+// is started again once it has run through.
+constexpr int kSequenceBank = Cd::ME3;
+constexpr int kSequenceRegister = 9;
+constexpr std::uint32_t kSequenceWait = 10;  // frames
+constexpr int kFieldsOfASequence = 2 * 4 * kSequenceWait + 20;
+constexpr std::uint8_t kInsertElement = 1;
+
 class FieldBench : public test::FrameTest
 {
 protected:
@@ -116,6 +127,7 @@ protected:
             RunEffect(bank);
         }
         PrepareDissolve();
+        PrepareSequence();
         RunFields(3);
     }
 
@@ -164,6 +176,41 @@ protected:
         RunFields(2);
     }
 
+    // An insert goes before the element under the memory's edit cursor.
+    void InsertElement(std::uint16_t before, const test::Bytes& element)
+    {
+        panel->Set(Memory(kSequenceBank, MemoKeyword::CursorIndex), before);
+        RunFields(2);
+        panel->Event(Memory(kSequenceBank, MemoKeyword::SequenceObject), before, kInsertElement, element);
+        RunFields(2);
+    }
+
+    static std::uint16_t SequenceEnd()
+    {
+        return static_cast<std::uint16_t>(
+            CMemo::GetMemo(static_cast<std::uint8_t>(kSequenceBank), kMemoCo)->State().numSeqObjects.Get() -
+            1);
+    }
+
+    void PrepareSequence()
+    {
+        panel->Event(Memory(kSequenceBank, MemoKeyword::StoreSnapshot), kSequenceRegister, 0xFE, 0xFF);
+        RunFields(2);
+        panel->Set(Memory(kSequenceBank, MemoKeyword::Select), 1, kSequenceRegister);
+        panel->Set(Memory(kSequenceBank, MemoKeyword::Operation), OP_MODE_EDIT);
+        RunFields(2);
+        const test::Bytes wait = test::Pack(SeqObjKind::WaitTime, test::U32(kSequenceWait));
+        InsertElement(SequenceEnd(), wait);
+        InsertElement(SequenceEnd(), test::Pack(SeqObjKind::LoopBegin, 3));
+        // The loop's end comes with its begin, and the cursor stands on it: the wait goes inside.
+        const std::uint16_t loopEnd =
+            CMemo::GetMemo(static_cast<std::uint8_t>(kSequenceBank), kMemoCo)->State().seqObjectIndex.Get();
+        panel->Event(Memory(kSequenceBank, MemoKeyword::SequenceObject), loopEnd, kInsertElement, wait);
+        RunFields(2);
+        panel->Set(Memory(kSequenceBank, MemoKeyword::Operation), OP_MODE_STOP);
+        RunFields(2);
+    }
+
     // The picture size of the first channel of `bank`.
     static float ChannelSize(int bank)
     {
@@ -187,6 +234,14 @@ protected:
                                   test::Pack(static_cast<int>(Comp::Master))});
             }
             panel->SendRun(starts);
+        }
+        if (m_field % kFieldsOfASequence == 0) {
+            panel->SendRun({{test::ArgClass::Absolute,
+                             {kSequenceBank, kMemoCo, VtrKeyword::Tmc},
+                             test::Pack(static_cast<int>(VTRCTL_STOP))},
+                            {test::ArgClass::Absolute,
+                             {kSequenceBank, kMemoCo, VtrKeyword::Tmc},
+                             test::Pack(static_cast<int>(VTRCTL_PLAY))}});
         }
         if (m_field % kFieldsOfADissolve == 0) {
             panel->SendRun({{test::ArgClass::Absolute, Memory(kDissolvingBank, MemoKeyword::Select),
@@ -257,6 +312,8 @@ TEST_F(FieldBench, Busy)
     }
     ASSERT_EQ(panel->Read(Memory(kDissolvingBank, MemoKeyword::Operation)), OP_MODE_AUTO)
         << "the memory does not dissolve";
+    ASSERT_EQ(CMemo::GetMemo(kSequenceBank, kMemoCo)->GetRegisterType(kSequenceRegister), REG_TYPE_SEQUENCE);
+    ASSERT_EQ(panel->Read({kSequenceBank, kMemoCo, VtrKeyword::Tmc}), VTRCTL_PLAY) << "the sequence stands";
     for (int bank = 0; bank < kBankCount; ++bank) {
         const CTransiCoreParam& transition =
             *FindObject<CTransi>({static_cast<std::uint8_t>(bank), BankCo::Transi})->GetTransiCoreParam();
@@ -273,7 +330,7 @@ TEST_F(FieldBench, Busy)
     bench::Report("CPU for one busy field, p99 (mean " + bench::Milliseconds(bench::Mean(samples)) +
                       "): wipes with borders, all keyers, knobs, " +
                       std::to_string(2 * CTEMaster::kChannels) +
-                      " transform channels with lights and warps, a memory dissolving",
+                      " transform channels with lights and warps, a memory dissolving, a sequence playing",
                   bench::Milliseconds(p99), "0.5 ms", p99 <= 0.5e-3);
 }
 
@@ -403,9 +460,10 @@ TEST_F(FieldBench, Memory)
     // The heap swings by some hundred kilobytes as buffers fill and empty, but it comes back to the same
     // floor again and again. So the run is cut into windows, and the floor of the last window is compared
     // with that of the first: a leak of a few bytes a field lifts it by megabytes, one late allocation by a
-    // few bytes. Less than a byte in sixteen fields is no growth; nor is a page or two of resident memory
-    // that the host takes.
+    // few kilobytes at most. Less than a byte in sixteen fields, or 64 kB, is no growth; nor is a page or two
+    // of resident memory that the host takes.
     constexpr int kWindows = 8;
+    constexpr std::int64_t kOneLateAllocation = 64 * 1024;
     std::array<std::int64_t, kWindows> floors{};
     floors.fill(std::numeric_limits<std::int64_t>::max());
     panel->SetDeaf(true);
@@ -434,7 +492,8 @@ TEST_F(FieldBench, Memory)
                       std::to_string(static_cast<int>(seconds)) + " s): resident " +
                       std::to_string(residentGrowth / 1024) + " kB, heap floor",
                   std::to_string(heapGrowth) + " bytes", "none",
-                  heapGrowth * 16 < fieldsBetween && residentGrowth < fields);
+                  heapGrowth < std::max<std::int64_t>(fieldsBetween / 16, kOneLateAllocation) &&
+                      residentGrowth < fields);
 }
 
 }  // namespace

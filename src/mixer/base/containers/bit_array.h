@@ -96,7 +96,15 @@ public:
         return Holds(n.value) && (m_words[n.value / kWordBits] & MaskOf(n.value)) != 0;
     }
 
-    bool AnyBitSet() const { return m_words != Words{}; }
+    // The feedback demon asks every object this every field: an or over the words, with no call.
+    bool AnyBitSet() const
+    {
+        std::uint32_t any = 0;
+        for (const std::uint32_t word : m_words) {
+            any |= word;
+        }
+        return any != 0;
+    }
 
     // Takes the lowest set bit at or above `pos` out of this array and leaves `pos` behind it. When there is
     // none, gives kNoBit and leaves `pos` at 0 for the next walk.

@@ -144,11 +144,29 @@ class Panel:
     def answers(self, cd, co, keyword, since=0):
         return [m for _, m in self.heard[since:] if m[0] == ANSWER and m[1:4] == (cd, co, keyword)]
 
-    def read(self, cd, co, keyword, seconds=0.5):
+    def read(self, cd, co, keyword, settle=0.2, patience=10.0):
+        """The values of the answers to a read: it waits for the first, then a little for any others."""
         since = len(self.heard)
         self.send(message(READ, cd, co, keyword))
-        self.listen(seconds)
+        deadline = time.time() + patience
+        while not self.answers(cd, co, keyword, since) and time.time() < deadline:
+            self.listen(0.05)
+        self.listen(settle)
         return [m[4] for m in self.answers(cd, co, keyword, since)]
+
+    def await_feedback(self, cd, co, keyword, since, patience=10.0):
+        """The values that the panel group heard for the keyword since then, once there is one."""
+        deadline = time.time() + patience
+        while time.time() < deadline:
+            heard = [
+                m[4]
+                for to_group, m in self.heard[since:]
+                if to_group and m[0] == ANSWER and m[1:4] == (cd, co, keyword)
+            ]
+            if heard:
+                return heard
+            self.listen(0.05)
+        return []
 
 
 def expect(condition, what):
@@ -186,13 +204,16 @@ def play(panel, frame):
     # Identity, then the connection, once the frame takes it.
     panel.introduce(I_AM_READY)
     ack = []
-    for _ in range(120):
-        panel.send(message(SET, *SYSTEM, CONNECT_MF, socket.inet_aton(panel.address) + bytes([0x10]) + name_value(panel.name)))
+    deadline = time.time() + 150
+    while time.time() < deadline:
+        connect = socket.inet_aton(panel.address) + bytes([0x10]) + name_value(panel.name)
+        panel.send(message(SET, *SYSTEM, CONNECT_MF, connect))
         panel.listen(0.5)
         ack = panel.answers(*SYSTEM, CONNECT_MF_ACK)
         if ack:
             break
-    check(bool(ack) and ack[-1][4][:4] == socket.inet_aton(panel.panel_group), "ConnectMFAck names the panel group")
+    group = socket.inet_aton(panel.panel_group)
+    check(bool(ack) and ack[-1][4][:4] == group, "ConnectMFAck names the panel group")
     panel.send(message(EVENT, *SYSTEM, PANEL_TO_NORMAL_OPERATION))
 
     # Registers follow some fifteen seconds after the start; commands are taken before.
@@ -205,12 +226,12 @@ def play(panel, frame):
 
     # An event that takes a value needs it: the cut names its component, 00 for all that are selected.
     panel.send(message(EVENT, PP, TRANSITION, CUT))
-    check(panel.read(PP, CROSSBAR, PROGRAM)[-1:] == [bytes([5, 0, 0, 0])], "a cut without its value byte changes nothing")
+    unchanged = panel.read(PP, CROSSBAR, PROGRAM)[-1:] == [bytes([5, 0, 0, 0])]
+    check(unchanged, "a cut without its value byte changes nothing")
     since = len(panel.heard)
     panel.send(message(EVENT, PP, TRANSITION, CUT, bytes([0])))
-    panel.listen(0.5)
-    fed_back = [m for to_group, m in panel.heard[since:] if to_group and m[0] == ANSWER and m[1:4] == (PP, CROSSBAR, PROGRAM)]
-    check(fed_back and fed_back[-1][4] == bytes([3, 0, 0, 0]), "the cut puts input 3 on program, and every panel hears it")
+    fed_back = panel.await_feedback(PP, CROSSBAR, PROGRAM, since)
+    check(fed_back[-1:] == [bytes([3, 0, 0, 0])], "the cut puts input 3 on program, and every panel hears it")
 
     # Aux buses take only the four-byte form.
     AUX, AUX1 = 0x10, 0x01
@@ -223,25 +244,35 @@ def play(panel, frame):
 
     # Names of input 5: the frame's own (environment) and the application's, which wins when it is set.
     INPUTS, INPUT5 = 0x11, 0x05
-    panel.send(message(SET, INPUTS, INPUT5, 0x12, name_value("CAM5")), message(SET, INPUTS, INPUT5, 0x13, name_value("CAMERA 5")))
-    check(panel.read(INPUTS, INPUT5, 0x12)[-1:] == [name_value("CAM5")], "input 5 is named CAM5 in the environment")
+    panel.send(
+        message(SET, INPUTS, INPUT5, 0x12, name_value("CAM5")),
+        message(SET, INPUTS, INPUT5, 0x13, name_value("CAMERA 5")),
+    )
+    check(panel.read(INPUTS, INPUT5, 0x12)[-1:] == [name_value("CAM5")], "input 5 is named CAM5 by the frame")
     check(panel.read(INPUTS, INPUT5, 0x13)[-1:] == [name_value("CAMERA 5")], "and CAMERA 5 as its long name")
     panel.send(message(SET, INPUTS, INPUT5, 0x07, name_value("HOST")))
     check(panel.read(INPUTS, INPUT5, 0x07)[-1:] == [name_value("HOST")], "the application calls it HOST")
 
-    # Tally: a read of keyword 2 answers red, green and yellow, a colour byte and 64 bytes of bits each.
-    panel.listen(1.0)
-    tally = panel.read(0x18, 0x00, 2, seconds=1.0)
-    colours = {value[0]: value[1:] for value in tally if len(value) == 65}
+    # Tally: a read of keyword 2 answers red, green and yellow, a colour byte and 64 bytes of bits each. The
+    # frame works it out in a task of its own, so the panel asks until it has caught up with the cut.
+    bit = lambda bits, n: bits[n // 8] >> (n % 8) & 1
+    colours = {}
+    deadline = time.time() + 30
+    while time.time() < deadline:
+        tally = panel.read(0x18, 0x00, 2, settle=0.5)
+        colours = {value[0]: value[1:] for value in tally if len(value) == 65}
+        if bit(colours.get(0, bytes(64)), 3 - 1):
+            break
+        panel.listen(0.5)
     check(sorted(colours) == [0, 1, 2], "tally answers three colours of 512 bits")
     red = colours.get(0, bytes(64))
-    bit = lambda bits, n: bits[n // 8] >> (n % 8) & 1
     check(bit(red, 3 - 1) == 1 and bit(red, 5 - 1) == 0, "input 3, on air, is red; input 5 is not")
 
     # Feedback to the group ends each datagram with a numbered check message.
     panel.listen(2.0)
     numbers = panel.checks
-    check(len(numbers) > 2 and all(b == a + 1 for a, b in zip(numbers, numbers[1:])), "check messages count up by one")
+    counting = len(numbers) > 2 and all(b == a + 1 for a, b in zip(numbers, numbers[1:]))
+    check(counting, "check messages count up by one")
     check(panel.pings > 0, "the frame pings the panel, and the panel answers")
 
     if frame is not None:
@@ -249,7 +280,8 @@ def play(panel, frame):
         check(panel.address in listing, "DevtabShow lists the panel")
 
     sets = sorted({(m[1], m[2], m[3]) for _, m in panel.heard if m[0] == SET})
-    print("class 1 messages heard from the frame (cd, co, keyword):", ", ".join("%02x %02x %02x" % s for s in sets))
+    heard = ", ".join("%02x %02x %02x" % s for s in sets)
+    print("class 1 messages heard from the frame (cd, co, keyword):", heard)
     return failures
 
 

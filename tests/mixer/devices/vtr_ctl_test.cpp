@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/devices/umd/umd.h"
 #include "platform/sim/video_frame.h"
@@ -355,6 +356,33 @@ TEST_F(VtrCtlTest, FourVtrControlsKeepTheirDelayAndAnswerTheirType)
     panel->Send(test::ArgClass::Read, Vtr(VtrCtlKeyword::Type), 0);
     EXPECT_EQ(panel->Feedback<Bytes>(Vtr(VtrCtlKeyword::Type)), test::Pack(0, 1, "None"));
     Locked([] { EXPECT_NE(FindObject<CVtrCtl>({kVtrCtlCd, 4}), nullptr); });
+}
+
+// The operator is asked before one machine takes another's port; the question names the machine that
+// holds it, and the second keeps its own port until the operator confirms.
+TEST_F(VtrCtlTest, ASecondMachineOnTheFirstsPortAsksTheOperatorAndKeepsItsPortUntilConfirmed)
+{
+    ASSERT_NE(Open(2), nullptr);
+    panel->Set(Vtr(VtrCtlKeyword::Type, 2), std::uint8_t{0}, std::uint8_t{1}, "amp_v687");
+    panel->Set(Vtr(VtrCtlKeyword::Port, 2), 2);
+    framework->Settle();
+    const auto dialogs = panel->Heard({kWarningTarget, WarningKeyword::WarningDialog});
+    ASSERT_FALSE(dialogs.empty());
+    const std::string text(dialogs.back().value.begin(), dialogs.back().value.end());
+    EXPECT_THAT(text, testing::HasSubstr("Port Conflict"));
+    EXPECT_THAT(text, testing::HasSubstr("'odetics_v687' (VTR 1)"));
+    EXPECT_EQ(panel->Read(Vtr(VtrCtlKeyword::Port, 2)), 0) << "the old port stays until confirmed";
+    EXPECT_EQ(panel->Read(Vtr(VtrCtlKeyword::Port)), 2);
+
+    panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, true);
+    panel->Set(Vtr(VtrCtlKeyword::Port, 2), 2);
+    EXPECT_NE(framework->AwaitSession("/vtr/amp_v687"), nullptr);
+    EXPECT_EQ(panel->Read(Vtr(VtrCtlKeyword::Port, 2)), 2);
+    EXPECT_EQ(panel->Read(Vtr(VtrCtlKeyword::Port)), 0) << "the first machine has given its port up";
+
+    panel->Set(Vtr(VtrCtlKeyword::Port, 2), 0);
+    EXPECT_EQ(framework->AwaitSession("/vtr/amp_v687"), nullptr) << "port 0 stops the session";
+    EXPECT_EQ(panel->Read(Vtr(VtrCtlKeyword::Port, 2)), 0);
 }
 
 TEST_F(VtrCtlTest, TheShowStateNamesTheTypeThePortAndTheOptions)

@@ -85,7 +85,8 @@ struct TDefineMemo
 };
 static_assert(Record<TDefineMemo> && sizeof(TDefineMemo) == 3);
 
-inline constexpr std::size_t kDefineMemoEntries = 760;
+// The records of a define-memo list: one for every video object that a memory can hold.
+inline constexpr std::size_t MAX_VIDEO_OBJECTS = 760;
 inline constexpr std::uint8_t kMemoStateVersion = 2;
 
 struct TMemo
@@ -141,7 +142,7 @@ struct TMemo
     TBinaryTime totalTimecode;
     Le<std::uint32_t> totalBytes;  // of the memory's disk
     Le<std::uint32_t> usedBytes;
-    std::array<TDefineMemo, kDefineMemoEntries> defineMemo{};
+    std::array<TDefineMemo, MAX_VIDEO_OBJECTS> defineMemo{};
     TBinaryTime effectDuration;  // of the program register
     std::array<std::uint8_t, 12> spare2456{};
     std::uint8_t undoEnable = 0;

@@ -1,6 +1,8 @@
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/shell/memo_trace.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_trace.h"
+#include "mixer/recall/sequences/waits/seq_wait_time_of_day.h"
+#include "platform/kernel/clock.h"
 #include "platform/shell/shell.h"
 #include "support/mixer/frame_test.h"
 
@@ -72,6 +74,29 @@ TEST_F(MemoShellTest, TreeRequestsPrintTheEditorsAnswers)
                            "01 Children 003"));
     EXPECT_EQ(Run("MemoTrackParentRequest 0x1234, 5"),
               "MemoTrackParentRequest:\n  AtlError: atl 00001234 not found.\n");
+}
+
+TEST_F(MemoShellTest, TickModuloSetsThePhaseThatTheTimeOfDayCountsFieldsFrom)
+{
+    const std::string out = Run("TickModulo");
+    EXPECT_THAT(out, StartsWith("TickModulo:\ntime:"));
+    EXPECT_THAT(out, HasSubstr(" clkRate:50 modulo:"));
+    EXPECT_THAT(out, HasSubstr("End of TickModulo.\nvalue = "));
+    // Right after the change of second the time of day stands at its first field.
+    const int rate = os::sysClkRateGet();
+    EXPECT_EQ(globalTickModulo, static_cast<int>(os::tickGet() % static_cast<std::uint32_t>(rate)));
+    TBinaryTime now;
+    EXPECT_EQ(HRSystemTime(now), 0);
+    EXPECT_EQ(now.fields, 0);
+
+    os::tickSet(53);  // remainder 3
+    globalTickModulo = 7;
+    EXPECT_EQ(HRSystemTime(now), 0);
+    EXPECT_EQ(now.fields, 46);
+    globalTickModulo = rate;  // no field of this rate
+    EXPECT_EQ(HRSystemTime(now), -1);
+    EXPECT_EQ(now, TBinaryTime());
+    globalTickModulo = 0;
 }
 
 }  // namespace

@@ -76,6 +76,18 @@ TEST_F(MemoTest, TheFiveMemoriesAreCataloguedInTheOrderOfCreation)
     EXPECT_EQ(CMemo::GetMemo(CD_HALF_ME, kMemoCo), nullptr);
 }
 
+TEST_F(MemoTest, TheFolderNameLeavesRoomForAFileAndTheClockRateIsTheStandards)
+{
+    std::array<char, 32> folder{};
+    EXPECT_EQ(memo->GetDirectoryName(folder), 0);
+    EXPECT_STREQ(folder.data(), "/flash3/tmem_me1/");
+    std::array<char, 8> tooShort{};
+    EXPECT_EQ(memo->GetDirectoryName(tooShort), -1);
+    EXPECT_EQ(memo->GetDirectoryName({}), -1);
+    EXPECT_EQ(CMemo::GetClockRateFromEnv(), 50);
+    EXPECT_EQ(CMemo::GetDropFrameFromEnv(), 0);
+}
+
 TEST_F(MemoTest, KeywordZeroAnswersTheHeadAndTheTailOfTheRecord)
 {
     Record().effectDuration = TBinaryTime(1, 2, 3, 4);
@@ -269,7 +281,7 @@ TEST_F(DefineMemoTest, ACountBeyondTheListIsReportedAndTakenAsEmpty)
 {
     Record().numDefineMemoObjects = 761;
     panel->Set(kDefineMemo, 0xFF, 0xFF, 1);
-    ExpectError("numDefineMemoObjects <= kDefineMemoEntries");
+    ExpectError("numDefineMemoObjects <= MAX_VIDEO_OBJECTS");
     EXPECT_EQ(Record().numDefineMemoObjects.Get(), 0);
     EXPECT_TRUE(panel->Ask({ArgClass::Read, kDefineMemo, {}}, kWholeDefineMemo).empty());
 
@@ -446,6 +458,76 @@ TEST_F(MemoRegisterTest, AReassignSwapsTwoRegistersOrMovesOneToAFreeNumber)
 
 namespace mixer {
 namespace {
+
+TEST_F(MemoRegisterTest, AShortRegisterMessageNamesItsParserAndTheFieldItLacks)
+{
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    const std::string five = ReadFile("/flash3/tmem_me1/reg.5");
+    const struct
+    {
+        MemoKeyword keyword;
+        ArgClass argClass;
+        Bytes data;
+        const char* parse;
+        const char* failure;
+    } kCases[] = {
+        {MemoKeyword::Delete,
+         ArgClass::Event,
+         {},
+         "can't parse TByte regIndex in ParseDeleteMsg.",
+         "Delete register failed"},
+        {MemoKeyword::Reassign,
+         ArgClass::Event,
+         {5},
+         "can't parse TByte newRegIndex in ParseReassignMsg.",
+         "Reassign register failed"},
+        {MemoKeyword::Copy,
+         ArgClass::Event,
+         {5},
+         "can't parse TByte newRegIndex in ParseCopyMsg.",
+         "Copy register failed"},
+        {MemoKeyword::Rename,
+         ArgClass::Event,
+         {},
+         "can't parse TByte regIndex in ParseRenameMsg.",
+         "Rename register failed"},
+        {MemoKeyword::Name,
+         ArgClass::Absolute,
+         {5},
+         "can't parse TByte nameType in ParseNameMsg.",
+         "Can't change names of register"},
+        {MemoKeyword::DeleteProtect,
+         ArgClass::Absolute,
+         {5},
+         "can't parse TByte deleteProtection in ParseDeleteProtectMsg.",
+         "Protect register failed"},
+        {MemoKeyword::Dir,
+         ArgClass::Read,
+         {},
+         "can't parse TByte regIndex in ParseDirectoryMsg.",
+         "memo - parse directory msg error"},
+        {MemoKeyword::CopyRegFromTo,
+         ArgClass::Event,
+         {0, 5, 6},
+         "can't parse TByte remoteCD in ParseCopyFromToMsg.",
+         "Copy local remote failed"},
+    };
+    for (const auto& each : kCases) {
+        SCOPED_TRACE(each.parse);
+        panel->SendRun({{each.argClass, Target{kMe1Memo, each.keyword}, each.data}});
+        RunFields(2);
+        ExpectError(each.parse);
+        ExpectError(each.failure);
+    }
+    EXPECT_EQ(ReadFile("/flash3/tmem_me1/reg.5"), five);
+    EXPECT_EQ(memo->RegisterListEntry(5)->type, REG_TYPE_SNAPSHOT);
+
+    // The register list's rebuild takes every register when the message names none.
+    constexpr Target kInitList{kMe1Memo, MemoKeyword::InitRegisterList};
+    panel->SendRun({{ArgClass::Event, kInitList, {}}});
+    EXPECT_EQ(panel->Feedback<std::uint8_t>(kInitList), 0xFF);
+}
 
 TEST_F(MemoRegisterTest, ACopyTakesTheNumbersDefaultNamesOrANewOne)
 {

@@ -558,6 +558,10 @@ int CAdvancedTimeline::Transfer(std::uint8_t fromBank, std::uint8_t toBank, std:
         os::printf("CAdvancedTimeline::Transfer: new m_pMixerName: %s\n", m_pMixerName.data());
     }
     for (CMixDescrPtr cursor = OwnTreeCursor(m_atlNode); *cursor != nullptr; ++cursor) {
+        if (sPrintTrf != 0) {
+            os::printf("  node %s found\n",
+                       std::string((*cursor)->GetName().substr(0, kMixDescrNameLength)).c_str());
+        }
         CMixDescrReference* reference = AsReference(*cursor);
         if (reference == nullptr || **reference == nullptr) {
             continue;

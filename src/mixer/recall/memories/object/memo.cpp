@@ -34,7 +34,7 @@ constexpr MemoKeyword kDelayedKeywords[] = {MemoKeyword::Select, MemoKeyword::Op
 
 CMemo::CMemo() : CSeqInterpolator(1, 0, 1)
 {
-    s_catalogue.push_back(this);
+    RegisterMemo(this);
     for (std::unique_ptr<CSeqKeyframe>& keyframe : m_pModifyAllKeyframes) {
         keyframe = std::make_unique<CSeqKeyframe>(this, std::uint8_t{0});
     }
@@ -47,6 +47,18 @@ CMemo::CMemo() : CSeqInterpolator(1, 0, 1)
     m_pDiskBuffer = std::make_unique<CDiskBuffer>("/flash3", "/appram");
     std::snprintf(m_diskName.data(), m_diskName.size(), "%s", "/ramdisk");
     UseKeywords(kwFuncMemo());
+}
+
+void CMemo::RegisterMemo(CMemo* memo)
+{
+    s_catalogue.push_back(memo);
+}
+
+std::uint8_t CMemo::GetClockRateFromEnv()
+{
+    constexpr int kNoStandardRate = 50;
+    const int rate = TBinaryTime::FieldsPerSecond();
+    return static_cast<std::uint8_t>(rate > 0 && rate <= 0xFF ? rate : kNoStandardRate);
 }
 
 CMemo::~CMemo()
@@ -117,8 +129,17 @@ bool CMemo::Init(_TCmdDestObj cdCo, CVideoState* state)
     }
     InstallHWDrivers();
 
+    if (TraceOn()) {
+        os::printf("add AppSettingsChanged to global event manager...\n");
+    }
     Listen<&CMemo::AppSettingsChanged>(SystemEvent::AppSettingsChanged, this);
+    if (TraceOn()) {
+        os::printf("add AllocationChanged to global event manager...\n");
+    }
     Listen<&CMemo::AllocationChanged>(SystemEvent::AllocationChanged, this);
+    if (TraceOn()) {
+        os::printf("add Tick to global event manager...\n");
+    }
     Listen<&CMemo::Tick>(SystemEvent::FieldTick, this);
     Listen<&CMemo::InitCP>(SystemEvent::PanelInNormalOperation, this);
     Listen<&CMemo::GpiTriggered>(SystemEvent::GpiTriggered, this);

@@ -61,10 +61,19 @@ public:
                              bool correct) override;
     bool OnShowState() override;
 
-    // The catalogue: every memory, in the order of creation.
+    // The catalogue: every memory, in the order of creation. Each memory registers itself when it is made.
+    static void RegisterMemo(CMemo* memo);
     static CMemo* GetMemo(std::uint8_t cd, std::uint8_t co);
     static void ForAllMemos(void (CMemo::*function)(std::uint8_t), std::uint8_t argument);
     static const std::vector<CMemo*>& Catalogue() { return s_catalogue; }
+
+    // Fields a second of the current standard, 50 where it gives none; time code is never drop-frame here.
+    static std::uint8_t GetClockRateFromEnv();
+    static std::uint8_t GetDropFrameFromEnv() { return 0; }
+
+    // The memory's folder, with a closing '/' for a name to follow; -1 without room for it.
+    int GetDirectoryName(std::span<char> name) const;
+    const char* GetPathName() const { return m_registerPath.data(); }
 
     // What the sequences and their elements ask of the memory.
     int Recall(_TCmdDestObj selector, const CSeqDataframe* dataframe, std::uint32_t markMask,
@@ -199,7 +208,10 @@ private:
     void KwSelectCheck(CVideoObjectMsg& msg);
     void KwSelectFeedback(CVideoObjectMsg& msg);
     void ApplySelect(EArgClass argClass, std::uint8_t destination, std::uint8_t reg);
-    void SelectProgramEpilog();
+    // Before a select applies: the program side remembers its sender, and a running memory stops first.
+    void KwSelectActuateProlog(const CVideoObjectMsg& msg, std::uint8_t destination);
+    // After a select of the program applied: the panels hear of it, and the register is cut or played.
+    void KwSelectActuateEpilog(const CVideoObjectMsg& msg, std::uint8_t destination);
 
     // Operation, keyword 2, and the waits, keyword 22.
     bool KwOperationPostpone(CVideoObjectMsg& msg);
@@ -258,7 +270,7 @@ private:
     void SyncBankMisc(CMemoStateBuffer& buffer, const char* function);
 
     // Recall, store and undo, keywords 3 to 6.
-    bool KwRecallPostpone(CVideoObjectMsg& msg) { return msg.IsSet() && Postponed(msg); }
+    bool KwRecallSnapshotPostpone(CVideoObjectMsg& msg) { return msg.IsSet() && Postponed(msg); }
     bool KwRecallSnapshotActuate(CVideoObjectMsg& msg);
     bool KwStoreSnapshotActuate(CVideoObjectMsg& msg);
     bool KwUndoPostpone(CVideoObjectMsg& msg) { return msg.IsSet() && Postponed(msg); }

@@ -87,7 +87,7 @@ int CMemo::LoadApplicationFiles(std::uint8_t application, const char* server, co
         if (MakeDirectory(m_tCdCo) != 0) {
             return -1;
         }
-        directory = m_registerPath.data();
+        directory = GetPathName();
     }
     const std::string aside = directory + ".old";
     os::xdelete(aside.c_str());

@@ -1,6 +1,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/memories/object/memo_parsing.h"
 #include "mixer/recall/memories/object/memo_parts.h"
 #include "mixer/recall/sequences/sequencer.h"
 #include "platform/io/console.h"
@@ -63,12 +64,13 @@ bool CMemo::KwCopyActuate(CVideoObjectMsg& msg)
         return true;
     }
     ByteReader reader = msg.Reader();
-    const std::uint8_t from = reader.U8();
-    const std::uint8_t to = reader.U8();
-    const std::string_view name = reader.Ok() && reader.Remaining() > 0 ? reader.CountedText() : "";
-    const bool good = reader.Ok() && isUserRegister(from) && (isUserRegister(to) || isResetRegister(to)) &&
-                      (!isUserRegister(to) || SaveUndoStoreRegister(to) == 0) &&
-                      CopyFile(from, to, name) == 0;
+    std::uint8_t from = 0;
+    std::uint8_t to = 0;
+    const bool parsed = ParseMemoBytes(reader, "ParseCopyMsg", {{"regIndex", &from}, {"newRegIndex", &to}});
+    const std::string_view name = parsed && reader.Remaining() > 0 ? reader.CountedText() : "";
+    const bool good =
+        parsed && reader.Ok() && isUserRegister(from) && (isUserRegister(to) || isResetRegister(to)) &&
+        (!isUserRegister(to) || SaveUndoStoreRegister(to) == 0) && CopyFile(from, to, name) == 0;
     if (!good) {
         SYSTEM_ERROR("Copy register failed.\n");
         ERROR_LOG("Copy register %d to %d failed.\n", from, to);
@@ -93,8 +95,8 @@ constexpr std::uint8_t kFirstTenGroup = 0xB0;
 constexpr std::uint8_t kLastTenGroup = 0xB9;
 constexpr std::uint8_t kAllRegisters = 0xBA;
 constexpr std::uint8_t kGroupDigit = 0x0F;
-constexpr std::uint8_t kMaxCopyMode = 3;
-constexpr std::uint8_t kMaxOverwriteMode = 2;
+constexpr std::uint8_t MAX_COPY_MODE = 3;
+constexpr std::uint8_t MAX_OVERWRITE_MODE = 2;
 constexpr std::uint8_t kOverwriteNever = 0;
 constexpr std::uint8_t kNoBank = 0xFF;
 constexpr std::uint32_t kDebugRegisters = 0x8000;
@@ -193,17 +195,25 @@ bool CMemo::KwCopyRegFromToActuate(CVideoObjectMsg& msg)
         return true;
     }
     ByteReader reader = msg.Reader();
-    const std::uint8_t mode = reader.U8();
-    const std::uint8_t localCode = reader.U8();
-    const std::uint8_t remoteCode = reader.U8();
-    const std::uint8_t remoteCd = reader.U8();
-    const std::uint8_t remoteCo = reader.U8();
-    const std::uint8_t overwrite = reader.U8();
-    const std::uint8_t remove = reader.U8();
+    std::uint8_t mode = 0;
+    std::uint8_t localCode = kNoRegister;
+    std::uint8_t remoteCode = kNoRegister;
+    std::uint8_t remoteCd = 0;
+    std::uint8_t remoteCo = 0;
+    std::uint8_t overwrite = kOverwriteNever;
+    std::uint8_t remove = 0;
+    const bool parsed = ParseMemoBytes(reader, "ParseCopyFromToMsg",
+                                       {{"action", &mode},
+                                        {"localIndex", &localCode},
+                                        {"remoteIndex", &remoteCode},
+                                        {"remoteCD", &remoteCd},
+                                        {"remoteCO", &remoteCo},
+                                        {"overwrite", &overwrite},
+                                        {"removeNotControlableObjects", &remove}});
     const bool self = remoteCd == m_tCdCo.cd && remoteCo == m_tCdCo.co;
-    const bool good = reader.Ok() && mode <= kMaxCopyMode && IsRegisterCode(localCode) &&
+    const bool good = parsed && mode <= MAX_COPY_MODE && IsRegisterCode(localCode) &&
                       IsRegisterCode(remoteCode) && IsMemoryAddress(remoteCd, remoteCo) &&
-                      !(self && localCode == remoteCode) && overwrite <= kMaxOverwriteMode;
+                      !(self && localCode == remoteCode) && overwrite <= MAX_OVERWRITE_MODE;
     if (!good) {
         SYSTEM_ERROR("Copy local remote failed.\n");
         ERROR_LOG("Copy local %02x %02x %d remote %02x %02x %d mode %d overwrite %d remove %d failed.\n",

@@ -49,7 +49,7 @@ ByteSpan RecordBytes(std::span<const TDefineMemo> records)
 
 std::span<TDefineMemo> CMemo::RecordsInUse()
 {
-    const std::size_t used = std::min<std::size_t>(m_ptMemo->numDefineMemoObjects, kDefineMemoEntries);
+    const std::size_t used = std::min<std::size_t>(m_ptMemo->numDefineMemoObjects, MAX_VIDEO_OBJECTS);
     return std::span<TDefineMemo>(m_ptMemo->defineMemo).first(used);
 }
 
@@ -81,7 +81,7 @@ bool CMemo::KwDefineMemoActuate(CVideoObjectMsg& msg)
         return false;
     }
     // A count beyond the list is a damaged record: it is reported and the list is taken as empty.
-    if (!ASSERT(m_ptMemo->numDefineMemoObjects <= kDefineMemoEntries)) {
+    if (!ASSERT(m_ptMemo->numDefineMemoObjects <= MAX_VIDEO_OBJECTS)) {
         m_ptMemo->numDefineMemoObjects = 0;
     }
     CActuate& actuate = *CActuate::GetInstance();
@@ -316,7 +316,7 @@ void CMemo::InitDefineMemoTree()
     const std::uint8_t before = m_ptMemo->DefineMemoGrp;
     // The miscellaneous groups are chosen by keyword; the banks follow from the list.
     std::uint8_t groups = static_cast<std::uint8_t>(before & (kMiscIntBit | kMiscExtBit));
-    if (m_ptMemo->numDefineMemoObjects <= kDefineMemoEntries) {
+    if (m_ptMemo->numDefineMemoObjects <= MAX_VIDEO_OBJECTS) {
         for (TDefineMemo& record : RecordsInUse()) {
             if (record.included == 0) {
                 continue;
@@ -367,7 +367,7 @@ bool CMemo::CheckDefineMemo(std::uint8_t flag)
     const bool trace = DebugsDetail(kDebugDefineMemo);
     CMemoStateBuffer* const buffer = m_defineMemoID != 0 ? CMemoStateBuffer::GetInstance(flag) : nullptr;
     const std::uint32_t temporary = buffer != nullptr ? buffer->AllocDefineMemoId() : 0;
-    if (memo.numDefineMemoObjects > kDefineMemoEntries) {
+    if (memo.numDefineMemoObjects > MAX_VIDEO_OBJECTS) {
         if (trace) {
             os::printf("check define memo: wrong number of entries %d.\n", memo.numDefineMemoObjects.Get());
         }
@@ -403,12 +403,12 @@ bool CMemo::CheckDefineMemo(std::uint8_t flag)
         std::ranges::fill(WritableBytesOf(memo.defineMemo).subspan(kept * sizeof(TDefineMemo)), kUnused);
         memo.numDefineMemoObjects = static_cast<std::uint16_t>(kept);
         if (trace && removed > 0) {
-            os::printf("check define memo: removed %zu entries.\n", removed);
+            os::printf("check define memo: removed %d entries.\n", static_cast<int>(removed));
         }
         if (buffer != nullptr && temporary != 0) {
             const int added = buffer->AssignApplicationToDefineMemo(
                 m_tCdCo, m_defineMemoID, temporary, memo.defineMemo.data() + kept,
-                static_cast<int>(kDefineMemoEntries - kept), 1);
+                static_cast<int>(MAX_VIDEO_OBJECTS - kept), 1);
             memo.numDefineMemoObjects =
                 static_cast<std::uint16_t>(kept + static_cast<std::size_t>(std::max(added, 0)));
             if (trace) {

@@ -33,6 +33,15 @@ std::string Hex(std::uint8_t value)
 
 }  // namespace
 
+int CMemo::GetDirectoryName(std::span<char> name) const
+{
+    if (name.empty()) {
+        return -1;
+    }
+    const int written = std::snprintf(name.data(), name.size(), "%s/", GetPathName());
+    return written >= 0 && static_cast<std::size_t>(written) < name.size() ? 0 : -1;
+}
+
 int CMemo::GetFileName(std::uint8_t reg, std::span<char> name, bool shared) const
 {
     if (!ASSERT(!name.empty())) {

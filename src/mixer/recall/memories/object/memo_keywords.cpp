@@ -53,7 +53,7 @@ const CMemo::KeywordParts& CMemo::PartsOf(std::uint8_t keyword)
          .check = &CMemo::KwOperationCheck,
          .feedback = &CMemo::KwOperationFeedback},
         {.keyword = MemoKeyword::RecallSnapshot,
-         .postpone = &CMemo::KwRecallPostpone,
+         .postpone = &CMemo::KwRecallSnapshotPostpone,
          .actuate = &CMemo::KwRecallSnapshotActuate},
         {.keyword = MemoKeyword::StoreSnapshot, .actuate = &CMemo::KwStoreSnapshotActuate},
         {.keyword = MemoKeyword::StoreAccumulate, .actuate = &CMemo::KwStoreSnapshotActuate},
@@ -345,7 +345,7 @@ bool CMemo::KwAutoTimeActuate(CVideoObjectMsg& msg)
 void CMemo::KwAutoTimeCheck(CVideoObjectMsg& msg)
 {
     if (msg.bfd.check) {
-        const auto def = static_cast<std::int16_t>(TBinaryTime::FieldsPerSecond() / 2);
+        const auto def = static_cast<std::int16_t>(GetClockRateFromEnv() / 2);
         msg.result =
             CActuate::GetInstance()->AnalogCheck(m_ptMemo->autoTime, kFrameCount, msg.bfd.andInit, def);
     }

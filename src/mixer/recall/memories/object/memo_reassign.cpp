@@ -1,5 +1,6 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/memories/object/memo_parsing.h"
 #include "mixer/recall/memories/object/memo_parts.h"
 #include "mixer/recall/sequences/sequencer.h"
 #include "platform/io/directory.h"
@@ -49,7 +50,11 @@ int CMemo::ReassignFile(std::uint8_t from, std::uint8_t to)
     if (occupied && occupant.info.protection != 0) {
         return -1;
     }
-    const std::string aside = std::string(m_registerPath.data()) + "/.tmp";
+    std::array<char, 300> folder{};
+    if (GetDirectoryName(folder) != 0) {
+        return -1;
+    }
+    const std::string aside = std::string(folder.data()) + ".tmp";
     if (occupied && os::rename(destination.data(), aside.c_str()) != os::OK) {
         return -1;
     }
@@ -84,10 +89,10 @@ bool CMemo::KwReassignActuate(CVideoObjectMsg& msg)
         return true;
     }
     ByteReader reader = msg.Reader();
-    const std::uint8_t from = reader.U8();
-    const std::uint8_t to = reader.U8();
-    if (!reader.Ok() || !isUserRegister(from) || !isUserRegister(to) || from == to ||
-        ReassignFile(from, to) != 0) {
+    std::uint8_t from = 0;
+    std::uint8_t to = 0;
+    if (!ParseMemoBytes(reader, "ParseReassignMsg", {{"regIndex", &from}, {"newRegIndex", &to}}) ||
+        !isUserRegister(from) || !isUserRegister(to) || from == to || ReassignFile(from, to) != 0) {
         SYSTEM_ERROR("Reassign register failed.\n");
         ERROR_LOG("Reassign register %d to %d failed.\n", from, to);
         return false;

@@ -1,6 +1,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/files/memo_file_streams.h"
+#include "mixer/recall/memories/object/memo_parsing.h"
 #include "mixer/recall/memories/object/memo_parts.h"
 #include "mixer/recall/sequences/sequencer.h"
 
@@ -60,12 +61,9 @@ bool CMemo::KwInitRegisterListActuate(CVideoObjectMsg& msg)
     if (!IsEvent(msg)) {
         return true;
     }
+    // Without a register the whole list is rebuilt.
     ByteReader reader = msg.Reader();
-    const std::uint8_t reg = reader.U8();
-    if (!reader.Ok()) {
-        SYSTEM_ERROR("can't parse TByte index in ParseInitRegisterListMsg.");
-        return false;
-    }
+    const std::uint8_t reg = reader.Remaining() > 0 ? reader.U8() : kNoRegister;
     InitRegisterList(0, 0, reg);
     AnswerPanels(MemoKeyword::InitRegisterList, {BytesOf(reg)});
     return true;
@@ -111,8 +109,9 @@ bool CMemo::KwDeleteActuate(CVideoObjectMsg& msg)
         return true;
     }
     ByteReader reader = msg.Reader();
-    const std::uint8_t reg = reader.U8();
-    if (!reader.Ok() || !isUserRegister(reg) || SaveUndoStoreRegister(reg) != 0 || DeleteFile(reg) != 0) {
+    std::uint8_t reg = 0;
+    if (!ParseMemoBytes(reader, "ParseDeleteMsg", {{"regIndex", &reg}}) || !isUserRegister(reg) ||
+        SaveUndoStoreRegister(reg) != 0 || DeleteFile(reg) != 0) {
         SYSTEM_ERROR("Delete register failed.\n");
         ERROR_LOG("Delete register %d failed.\n", reg);
         return false;
@@ -130,10 +129,14 @@ bool CMemo::KwDeleteProtectActuate(CVideoObjectMsg& msg)
     if (!msg.bfd.actuate || (argClass != AC_ABSOLUTE && argClass != AC_INCREMENT && argClass != AC_READ)) {
         return true;
     }
+    // A read may leave the protection out: it is answered, not applied.
     ByteReader reader = msg.Reader();
-    const std::uint8_t reg = reader.U8();
-    std::uint8_t value = reader.U8();
-    const bool parsed = reader.Ok() || (argClass == AC_READ && msg.GetDataSize() == 1);
+    std::uint8_t reg = 0;
+    std::uint8_t value = 0;
+    const bool readOnly = argClass == AC_READ && msg.GetDataSize() == 1;
+    const bool parsed = readOnly ? ParseMemoBytes(reader, "ParseDeleteProtectMsg", {{"regIndex", &reg}})
+                                 : ParseMemoBytes(reader, "ParseDeleteProtectMsg",
+                                                  {{"regIndex", &reg}, {"deleteProtection", &value}});
     if (!parsed || !isUserRegister(reg) || GetRegisterType(reg) == REG_TYPE_EMPTY ||
         FileProtect(reg, argClass, value) != 0) {
         SYSTEM_ERROR("Protect register failed.\n");

@@ -1,5 +1,6 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/recall/memories/files/memo_file_streams.h"
+#include "mixer/recall/memories/object/memo_parsing.h"
 #include "mixer/recall/memories/object/memo_parts.h"
 
 #include <algorithm>
@@ -100,12 +101,13 @@ bool CMemo::KwNameActuate(CVideoObjectMsg& msg)
         return true;
     }
     ByteReader reader = msg.Reader();
-    const std::uint8_t reg = reader.U8();
-    const std::uint8_t kind = reader.U8();
+    std::uint8_t reg = 0;
+    std::uint8_t kind = 0;
+    const bool parsed = ParseMemoBytes(reader, "ParseNameMsg", {{"regIndex", &reg}, {"nameType", &kind}});
     const std::string_view text =
-        reader.Remaining() > 0 ? reader.CountedText().substr(0, kTextNameSize - 1) : "";
+        parsed && reader.Remaining() > 0 ? reader.CountedText().substr(0, kTextNameSize - 1) : "";
     const bool kindKnown = kind == ALL_NAMES || kind <= TEXT_NAME;
-    if (!reader.Ok() || !kindKnown || !isUserRegister(reg) ||
+    if (!parsed || !reader.Ok() || !kindKnown || !isUserRegister(reg) ||
         RenameFile(reg, kind, text.substr(0, kShortNameSize - 1), text.substr(0, kNormalNameSize - 1),
                    text.substr(0, kLongNameSize - 1), text) != 0) {
         SYSTEM_ERROR("Can't change names of register.");
@@ -122,9 +124,10 @@ bool CMemo::KwRenameActuate(CVideoObjectMsg& msg)
         return true;
     }
     ByteReader reader = msg.Reader();
-    const std::uint8_t reg = reader.U8();
-    const std::string_view text = reader.Remaining() > 0 ? reader.CountedText() : "";
-    if (!reader.Ok() || !isUserRegister(reg) || RenameFile(reg, text) != 0) {
+    std::uint8_t reg = 0;
+    const bool parsed = ParseMemoBytes(reader, "ParseRenameMsg", {{"regIndex", &reg}});
+    const std::string_view text = parsed && reader.Remaining() > 0 ? reader.CountedText() : "";
+    if (!parsed || !reader.Ok() || !isUserRegister(reg) || RenameFile(reg, text) != 0) {
         SYSTEM_ERROR("Rename register failed.\n");
         ERROR_LOG("Rename register %d failed.\n", reg);
         return false;

@@ -2,6 +2,7 @@
 #include "mixer/core/actuation/actuate.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
+#include "mixer/recall/memories/object/memo_parsing.h"
 #include "mixer/recall/memories/object/memo_parts.h"
 #include "mixer/recall/memories/state_records/memo_state_cdco.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
@@ -89,21 +90,27 @@ bool CMemo::KwSelectActuate(CVideoObjectMsg& msg)
         return false;
     }
 
+    KwSelectActuateProlog(msg, destination);
+    ApplySelect(msg.argumentClass, destination, reg);
+    KwSelectActuateEpilog(msg, destination);
+    return true;
+}
+
+void CMemo::KwSelectActuateProlog(const CVideoObjectMsg& msg, std::uint8_t destination)
+{
     if (destination == MEMO_PROGRAM) {
         m_selectSenderAddress = msg.senderAddr.sin_addr.s_addr;
     }
     if (m_ptMemo->operationMode != OP_MODE_STOP) {
         StopSelf();
     }
-    ApplySelect(msg.argumentClass, destination, reg);
-    if (destination == MEMO_PROGRAM && msg.argumentClass == AC_ABSOLUTE) {
-        SelectProgramEpilog();
-    }
-    return true;
 }
 
-void CMemo::SelectProgramEpilog()
+void CMemo::KwSelectActuateEpilog(const CVideoObjectMsg& msg, std::uint8_t destination)
 {
+    if (destination != MEMO_PROGRAM || msg.argumentClass != AC_ABSOLUTE) {
+        return;
+    }
     const std::uint8_t type = m_ptMemo->pgmRegisterType;
     if (type == REG_TYPE_SEQUENCE || type == REG_TYPE_TIMELINE) {
         ProgramPreset(-1, 0);
@@ -434,8 +441,8 @@ bool CMemo::KwDirActuate(CVideoObjectMsg& msg)
         return true;
     }
     ByteReader reader = msg.Reader();
-    const std::uint8_t reg = reader.U8();
-    if (!reader.Ok() || !isUserRegister(reg)) {
+    std::uint8_t reg = 0;
+    if (!ParseMemoBytes(reader, "ParseDirectoryMsg", {{"regIndex", &reg}}) || !isUserRegister(reg)) {
         SYSTEM_ERROR("memo - parse directory msg error\n");
         ERROR_LOG("parser error in parse directory message...\n");
         return false;

@@ -8,7 +8,10 @@
 #include "mixer/recall/memories/shell/memo_trace.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_object.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_trace.h"
+#include "mixer/recall/sequences/waits/seq_wait_time_of_day.h"
 #include "platform/io/console.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/task.h"
 #include "platform/shell/command.h"
 
 #include <string>
@@ -159,6 +162,37 @@ int MemoTrackSpeedup(int track, int percent)
     return SetTrackEntry(sMemoTrackSpeedup, track, percent, "MemoTrackSpeedup");
 }
 SHELL_COMMAND(MemoTrackSpeedup, "track percent  speed a track of an advanced timeline up");
+
+// Finds the tick at which the calendar's second changes, so that a time-of-day wait counts its fields from
+// there. The calendar follows the tick, so two seconds of ticks always see a change; past that the phase is
+// left as it was.
+int TickModulo()
+{
+    os::printf("TickModulo:\n");
+    const int rate = os::sysClkRateGet();
+    if (rate <= 0) {
+        os::printf("End of TickModulo.\n");
+        return globalTickModulo;
+    }
+    const std::time_t start = os::time();
+    for (int polls = 0; polls <= 2 * rate; ++polls) {
+        const std::time_t seconds = os::time();
+        std::tm fields{};
+        os::localtime_r(&seconds, &fields);
+        const std::uint32_t tick = os::tickGet();
+        const int modulo = static_cast<int>(tick % static_cast<std::uint32_t>(rate));
+        os::printf("time:%02d:%02d:%02d currTick:%d clkRate:%d modulo:%d\n", fields.tm_hour, fields.tm_min,
+                   fields.tm_sec, static_cast<int>(tick), rate, modulo);
+        if (seconds != start) {
+            globalTickModulo = modulo;
+            break;
+        }
+        os::taskDelay(1);
+    }
+    os::printf("End of TickModulo.\n");
+    return globalTickModulo;
+}
+SHELL_COMMAND(TickModulo, "measure the tick at which the clock's second changes");
 
 void MemoShowState()
 {

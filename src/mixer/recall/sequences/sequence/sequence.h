@@ -226,7 +226,11 @@ public:
     std::uint8_t DefineMemoView() const { return m_defineMemoView; }
 
     // --- the panel's edit commands (sequence_modify.cpp)
-    int Modify(std::uint8_t operationMode, TSequenceObject& record, std::uint8_t insertBefore,
+    // The commands that file an element in a clipboard, as Modify and DeleteObject take them.
+    static constexpr std::uint8_t SEQ_OBJ_OP_CUT = 5;
+    static constexpr std::uint8_t SEQ_OBJ_OP_COPY = 6;
+
+    int Modify(std::uint8_t operationMode, TSequenceObject& aSequenceObject, std::uint8_t insertBefore,
                CSeqMemoIfc* memo, std::uint32_t autoTime, std::uint8_t clipBoardIndex);
     int ChangeParameters(CSeqMemoIfc* memo, TSequenceObject& record, std::uint8_t changeData);
 

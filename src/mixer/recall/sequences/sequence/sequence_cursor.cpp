@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr std::uint8_t kPlainDelete = 3;
-constexpr std::uint8_t kCopy = 6;
 constexpr std::uint8_t kNoClipboardNumber = 0xFF;
 
 bool AmericanizedTMem()
@@ -427,7 +426,7 @@ int CSequence::DeleteObject(CSeqMemoIfc* memo, CSequenceObject* element, std::ui
         index = GetObjectIndex(element);
     }
     CSequenceObject* handed = element;
-    if (command == kCopy) {
+    if (command == SEQ_OBJ_OP_COPY) {
         if (element == m_pCursorObject && !AmericanizedTMem()) {
             AdvanceCursor();
         }

@@ -54,8 +54,8 @@ constexpr std::uint8_t Insert = 1;
 constexpr std::uint8_t Modify = 2;
 constexpr std::uint8_t Delete = 3;
 constexpr std::uint8_t ChangeParameters = 4;
-constexpr std::uint8_t Cut = 5;
-constexpr std::uint8_t Copy = 6;
+constexpr std::uint8_t Cut = CSequence::SEQ_OBJ_OP_CUT;
+constexpr std::uint8_t Copy = CSequence::SEQ_OBJ_OP_COPY;
 constexpr std::uint8_t Paste = 7;
 }  // namespace Command
 

@@ -11,17 +11,23 @@
 
 namespace mixer {
 
-void HRSystemTime(TBinaryTime& now)
+int globalTickModulo = 0;
+
+int HRSystemTime(TBinaryTime& now)
 {
+    now = TBinaryTime();
     const std::time_t seconds = os::time();
     std::tm fields{};
-    if (os::localtime_r(&seconds, &fields) == nullptr) {
-        now = TBinaryTime();
-        return;
-    }
     const int rate = os::sysClkRateGet();
-    const int field = rate > 0 ? static_cast<int>(os::tickGet() % static_cast<std::uint32_t>(rate)) : 0;
+    if (os::localtime_r(&seconds, &fields) == nullptr || rate <= 0 || globalTickModulo >= rate) {
+        return -1;
+    }
+    int field = static_cast<int>(os::tickGet() % static_cast<std::uint32_t>(rate)) - globalTickModulo;
+    if (field < 0) {
+        field += rate;
+    }
     now = TBinaryTime(fields.tm_hour, fields.tm_min, fields.tm_sec, field);
+    return 0;
 }
 
 std::uint8_t CSeqWaitTimeOfDay::WaitKind() const

@@ -45,7 +45,11 @@ private:
     TBinaryTime m_now;
 };
 
-// The local time of day, with the field within the current second.
-void HRSystemTime(TBinaryTime& now);
+// The tick phase at which the calendar's second last changed, as TickModulo measured it; 0 until then.
+extern int globalTickModulo;
+
+// The local time of day, with the fields elapsed since the calendar's second changed. 0, or -1 with the time
+// cleared when the calendar cannot be read or the measured phase is no field of the current rate.
+int HRSystemTime(TBinaryTime& now);
 
 }  // namespace mixer

@@ -93,6 +93,12 @@ TEST_F(ObjectFileTest, TheServerListsTheNamesThatCanBeFetched)
     EXPECT_THAT(listing, testing::HasSubstr("\n  /state_mf.bin\n"));
     EXPECT_THAT(listing, testing::Not(testing::HasSubstr("\n  /state_mf\n")));
     EXPECT_EQ(client.Get("/state_mf.bin").has_value(), true);
+
+    // A device that refuses the name tells the client why.
+    EXPECT_FALSE(client.Get("/TE_EFF").has_value());
+    EXPECT_EQ(client.errorText, "illegal object file name!");
+    ExpectError("illegal object file name!");
+    ExpectError("spec. filedriver Open() failure!");
 }
 
 TEST_F(ObjectFileTest, OpensAreRefusedWhileBusyDuringStartUpAndUnderStrangeNames)

@@ -91,6 +91,34 @@ TEST_F(PBusTest, MachinesTriggersAndNamesAreKeptWithinTheirTables)
     EXPECT_EQ(panel->Read<std::uint16_t>(PBus(Kw::RegisterCount)), 4095);
 }
 
+// With the trace switched on each keyword that acts shows its arguments, and where it wrote them.
+TEST_F(PBusTest, TheTraceShowsWhatEachKeywordTook)
+{
+    ASSERT_NE(Start(), nullptr);
+    Locked([] {
+        auto* pbus = FindObject<CExtPBus>({kPBusCd, 1});
+        ASSERT_NE(pbus, nullptr);
+        pbus->SetDebug(0x10);
+        pbus->SetDebugLevel(1);
+    });
+    TakeConsole();
+    panel->Set(PBus(Kw::Machine), std::uint8_t{3}, "VTR A");
+    panel->Set(PBus(Kw::Trigger), std::uint8_t{2}, std::uint8_t{5}, std::uint8_t{7});
+    panel->Set(PBus(Kw::Activate), std::uint32_t{0x20006});
+    panel->Set(PBus(Kw::Enable), std::uint32_t{4});
+    panel->Set(PBus(Kw::TriggerName), std::uint8_t{9}, "Roll");
+    panel->Event(PBus(Kw::CmdTrigger), std::uint16_t{7}, std::uint32_t{0x105});
+    panel->Event(PBus(Kw::CmdRegister), std::uint16_t{300}, std::uint32_t{1});
+    panel->Event(PBus(Kw::CmdLearn), std::uint16_t{0x10}, std::uint32_t{1});
+    const std::string printed = TakeConsole();
+    for (const char* line :
+         {"\ntest: 3 5 56 54 52 20 pos 3\n", "\ntestTrig: 2 5 7 pos 5\n", "\ntestEnable: 6 2 \n",
+          "\ntestKwEnable: 4 0 \n", "\ntestTrigname: 9 4 52 pos 9\n", "\ntestSendTrig: 7 0 5 1 0 0 \n",
+          "\ntestSendReg: 2c 1 1 0 0 0 \n", "\ntestSendSave: 10 0 1 0 0 0 \n"}) {
+        EXPECT_THAT(printed, testing::HasSubstr(line));
+    }
+}
+
 TEST_F(PBusTest, TheNamesGoBackIntoTheFile)
 {
     ASSERT_NE(Start(), nullptr);

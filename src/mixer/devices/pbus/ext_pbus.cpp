@@ -279,12 +279,37 @@ void CExtPBus::FireFromPanel(CVideoObjectMsg& msg, Command command, std::size_t 
     if (!reader.Ok() || (command == Trigger && (number & 0xFF) > kLastUserTrigger)) {
         return;
     }
-    if (Traces()) {
-        DebugPrint("\ntestSend: %x %x %x \n", command, number, mask);
-    }
+    const auto b = FirstBytes(msg);
+    const char* const names[] = {"", "testSendSave", "testSendReg", "", "testSendTrig"};
+    TraceKeyword(names[command], {b[0], b[1], b[2], b[3], b[4], b[5]});
     if (msg.bfd.drive) {
         SendCommand(command, number, mask, length);
     }
+}
+
+void CExtPBus::TraceKeyword(const char* name, std::initializer_list<unsigned> values, int position) const
+{
+    if (!Traces()) {
+        return;
+    }
+    DebugPrint("\n%s:", name);
+    for (const unsigned value : values) {
+        DebugPrint(" %x", value);
+    }
+    if (position >= 0) {
+        DebugPrint(" pos %d\n", position);
+    } else {
+        DebugPrint(" \n");
+    }
+}
+
+std::array<unsigned, 6> CExtPBus::FirstBytes(const CVideoObjectMsg& msg)
+{
+    std::array<unsigned, 6> bytes{};
+    for (std::size_t i = 0; i < bytes.size() && i < msg.data.size(); ++i) {
+        bytes[i] = msg.data[i];
+    }
+    return bytes;
 }
 
 const char* CExtPBus::ReferencedName(std::uint8_t reference) const
@@ -318,6 +343,8 @@ void CExtPBus::KwMachine(CVideoObjectMsg& msg)
                 StoreName(m_machines[machine].name, name);
             }
             m_answerMachine = machine;
+            const auto b = FirstBytes(msg);
+            TraceKeyword("test", {b[0], b[1], b[2], b[3], b[4], b[5]}, machine);
         }
         MarkFeedback(msg);
     }
@@ -345,6 +372,7 @@ void CExtPBus::KwTrigger(CVideoObjectMsg& msg)
             m_machines[machine].triggerRefs[slot] = ValidReference(reference) ? reference : 0;
             m_answerTriggerMachine = machine;
             m_answerSlot = slot;
+            TraceKeyword("testTrig", {machine, slot, reference}, slot);
         }
         MarkFeedback(msg);
     }
@@ -364,6 +392,7 @@ void CExtPBus::KwActivate(CVideoObjectMsg& msg)
             for (std::size_t m = 0; m < kPBusMachines; ++m) {
                 m_machines[m].enable = (mask >> m) & 1U;
             }
+            TraceKeyword("testEnable", {mask & 0xFFFFU, mask >> 16});
         }
         MarkFeedback(msg);
     }
@@ -400,6 +429,7 @@ void CExtPBus::KwEnable(CVideoObjectMsg& msg)
         ByteReader reader = msg.Reader();
         if (const std::uint32_t mask = reader.U32(); reader.Ok()) {
             m_state->sendMask = mask;
+            TraceKeyword("testKwEnable", {mask & 0xFFFFU, mask >> 16});
         }
         MarkFeedback(msg);
     }
@@ -421,6 +451,8 @@ void CExtPBus::KwTriggerName(CVideoObjectMsg& msg)
                 StoreName(m_triggerNames[trigger], name);
             }
             m_answerTrigger = trigger;
+            const auto b = FirstBytes(msg);
+            TraceKeyword("testTrigname", {b[0], b[1], b[2]}, trigger);
         }
         MarkFeedback(msg);
     }

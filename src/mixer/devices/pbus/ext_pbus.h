@@ -119,6 +119,11 @@ private:
     void UpdateEnvironStructur();
     void SendCommand(Command command, std::uint16_t number, std::uint32_t mask, std::size_t length);
     void FireFromPanel(CVideoObjectMsg& msg, Command command, std::size_t length);
+    // The trace of a keyword that acts: its name, the values in hexadecimal, and the table place it wrote
+    // when it has one (negative: none).
+    void TraceKeyword(const char* name, std::initializer_list<unsigned> values, int position = -1) const;
+    // The first value bytes of a message, 0 where it has fewer.
+    static std::array<unsigned, 6> FirstBytes(const CVideoObjectMsg& msg);
     const char* ReferencedName(std::uint8_t reference) const;
 
     void KwPort(CVideoObjectMsg& msg);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "mixer/base/logging/debug_output.h"
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/link/device_session.h"
 #include "platform/io/console.h"
@@ -107,6 +108,8 @@ void CProtocolOptions::KwSetOption(CVideoObjectMsg& msg)
         const bool offered = !m_setup.asksForMask || (index < kOptionBits && (m_mask & (1U << index)) != 0);
         if (reader.Ok() && offered) {
             Send(Request::SetOne, {BytesOf(index), BytesOf(value)});
+        } else if (reader.Ok() && m_setup.traceClass != nullptr && m_owner.GetDebugLevel() != 0) {
+            DebugPrint("%s::SendProtocolOption (invalid option index %d)\n", m_setup.traceClass, index);
         }
     }
     m_owner.Answer(msg, Le<std::uint32_t>{Selected()});
@@ -114,9 +117,12 @@ void CProtocolOptions::KwSetOption(CVideoObjectMsg& msg)
 
 void CProtocolOptions::Show() const
 {
-    os::printf("\n options: interface version %d, options version %d, host options 0", kInterfaceVersion,
-               m_version != nullptr ? *m_version : 0);
-    os::printf("\n option mask %08x, selected %08x", m_mask, Selected());
+    os::printf("\n Interface Version %d", kInterfaceVersion);
+    os::printf("\n Options Version %d", m_version != nullptr ? *m_version : 0);
+    os::printf("\n Host Option Mask 0x%08x", m_setup.hostOptions);
+    os::printf("\n Overall Option Mask 0x%08x", m_mask);
+    os::printf("\n Selected Options 0x%08x", Selected());
+    os::printf("\n Option Names");
     for (const CProtocolOptionInfo::Option& option : m_names.Options()) {
         os::printf("\n  bit %2d %s", option.id, option.name.c_str());
     }

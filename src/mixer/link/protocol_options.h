@@ -29,6 +29,8 @@ public:
         // reset does not announce the names again.
         bool asksForMask = true;
         std::uint32_t hostOptions = 0;  // what the host offers of its own
+        // Names the owner in the debug line of an option that the plug-in does not have; none for no line.
+        const char* traceClass = nullptr;
     };
 
     // The second byte of an option message.

@@ -1,5 +1,6 @@
 #include "mixer/devices/editor/vsd_ctl.h"
 
+#include "mixer/core/objects/data_base.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "platform/io/directory.h"
 #include "support/mixer/frame_test.h"
@@ -72,6 +73,35 @@ TEST_F(VsdCtlTest, AnEditorsCrosspointCommandReachesTheMappedBankAndItsAnswerCom
     framework->SendData(session->number, {8, 0x27, 1, 1, 1, 7, 0, 0, 0});
     RunFields(3);
     EXPECT_EQ(panel->Read<Bytes>(kMe2Program).at(0), 5);
+}
+
+// The plug-in offers options 0 and 2; a panel's wish for option 1 goes nowhere, and says so under debug.
+TEST_F(VsdCtlTest, AnOptionThatThePlugInLacksIsNotSentAndTheStateShowsTheMasks)
+{
+    Boot();
+    test::FrameworkPeer::Session* session = Open("jx48");
+    ASSERT_NE(session, nullptr);
+    framework->SendData(session->number, {9, 1, 5, 0, 0, 0});
+    framework->Settle();
+    Locked([] {
+        auto* editor = FindObject<CVsdCtl>({kVsdCtlCd, 2});
+        ASSERT_NE(editor, nullptr);
+        editor->SetDebugLevel(1);
+    });
+    session->data.clear();
+    TakeConsole();
+    panel->Set(Editor(Kw::SetOption), std::uint8_t{1}, std::uint8_t{1});
+    panel->Set(Editor(Kw::SetOption), std::uint8_t{2}, std::uint8_t{1});
+    framework->Settle();
+    EXPECT_THAT(session->data, Contains(Bytes{9, 3, 2, 1}));
+    EXPECT_THAT(session->data, testing::Not(Contains(Bytes{9, 3, 1, 1})));
+    EXPECT_THAT(TakeConsole(), HasSubstr("CVsdCtl::SendProtocolOption (invalid option index 1)\n"));
+
+    Locked([] { FindObject<CVsdCtl>({kVsdCtlCd, 2})->OnShowState(); });
+    const std::string shown = TakeConsole();
+    EXPECT_THAT(shown, HasSubstr("\n Host Option Mask 0x80000000"));
+    EXPECT_THAT(shown, HasSubstr("\n Overall Option Mask 0x00000005"));
+    EXPECT_THAT(shown, HasSubstr("\n Selected Options 0x"));
 }
 
 TEST_F(VsdCtlTest, AMapFileOnTheFlashRemapsASourceAndABadLineIsReportedWithItsNumber)

@@ -96,7 +96,8 @@ CVsdCtl::CVsdCtl()
     : CAppSettingsDriver(kVsdEntryKeys), m_options(*this, {.code = kOptionCode,
                                                            .listKeyword = VsdCtlKeyword::OptionList,
                                                            .optionKeyword = VsdCtlKeyword::SetOption,
-                                                           .hostOptions = kHostOptionMask})
+                                                           .hostOptions = kHostOptionMask,
+                                                           .traceClass = "CVsdCtl"})
 {
     UseKeywords(kwFuncVsdCtl);
 }

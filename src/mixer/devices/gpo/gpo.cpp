@@ -26,6 +26,10 @@ constexpr std::uint8_t kTallyCd = 0x18;
 constexpr std::uint8_t kTransitionCo = 0x08;
 constexpr std::uint16_t kFollowsNothing = 511;
 constexpr std::uint16_t kHighestTallyBit = 512;
+// The board address of the outputs' level register and the range of the overall status, as the state print
+// names them; nothing else uses them, since the platform writes the levels.
+constexpr std::uint32_t kGpoHardwareAddress = 0xC0000104;
+constexpr int kGpoStatusBits = 128;
 constexpr std::uint16_t kHighestColour = 2;
 
 constexpr std::uint8_t kCds[] = {0, 1, 2, 3, kTallyCd};
@@ -405,7 +409,8 @@ bool CGPO::OnShowState()
                state.kind, state.cdCo.cd, state.cdCo.co, state.value[0].Get(), state.value[1].Get());
     os::printf(" shape=%d idleState=%d pulseDuration=%d attachedInput=%d\n", m_env->shape, m_env->idleState,
                m_env->pulseDuration, m_env->attachedInput);
-    os::printf("Overall status 1..%d: %08x. My Bit is %#x\n", kGpoCount, myGPOProxy, m_bit);
+    os::printf("address of GPO HW0x%x. Overall status 1..%d: %08x. My Bit is %#x\n", kGpoHardwareAddress,
+               kGpoStatusBits, myGPOProxy, m_bit);
     os::printf("--------------------------------\n");
     return true;
 }

@@ -123,6 +123,16 @@ TEST_F(VtrEmulationTest, AnIndexOutsideTheTableDetachesAndTheListNamesEveryRow)
     }
 }
 
+TEST_F(VtrEmulationTest, ARefusedTypeIsReportedOnALineOfItsOwnAndTheOldOneStays)
+{
+    TakeConsole();
+    panel->Set(Emu(VtrEmuKeyword::Type), std::uint8_t{0}, std::uint8_t{1}, std::string(31, 'x'));
+    EXPECT_THAT(TakeConsole(),
+                HasSubstr("VtrEmulation: wrong type setting 1f " + std::string(31, 'x') + "\n"));
+    EXPECT_EQ(panel->Feedback<Bytes>(Emu(VtrEmuKeyword::Type)),
+              test::Pack(std::uint8_t{0}, std::uint8_t{1}, "None"));
+}
+
 TEST_F(VtrEmulationTest, TheShellSetsTimingOfAnObjectThatExistsAndTheBufferGoesWithItsSemaphore)
 {
     EXPECT_EQ(setVEFldCorr(1, -2), 0);

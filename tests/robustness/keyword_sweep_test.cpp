@@ -8,6 +8,8 @@
 // Each object draws values of its own, so FRAME_SWEEP_OBJECTS='ME1_TE_.*' repeats a finding on the objects
 // whose names match, in a fraction of the time. FRAME_SWEEP_TRACE=1 names each object as its writes begin.
 #include "mixer/core/objects/data_base.h"
+#include "mixer/devices/transport/vtr_ctl_operational.h"
+#include "mixer/devices/transport/vtr_ifc.h"
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_state.h"
 #include "mixer/startup/catalogue.h"
@@ -69,6 +71,7 @@ constexpr std::string_view kAnswersToNonsense[] = {
     "KwCoupledTo",
     "can't parse TByte",
     "can't parse String",
+    "in ParseSequenceObjectMsg",  // a sequence element whose fields do not parse
     "can't parse TUInt",
     "memo - parse",  // a memory's message that does not parse, and the log line that follows it
     "memo - store modify all keyframes",  // a change of all keyframes whose selection captures nothing
@@ -256,13 +259,33 @@ bool IsUncalibratedFlag(const StateRecord& record, std::size_t offset)
            (offset == procAmp || (offset >= rgb && offset < rgb + sizeof(_TRgbCorr::uncalibrate)));
 }
 
+// A VTR-style device copies its commanded speed into its state block just before each answer of its state.
+std::set<const std::uint8_t*> SetSpeedBytes()
+{
+    std::set<const std::uint8_t*> bytes;
+    const CDataBase* dataBase = CDataBase::GetInstance();
+    for (const CatalogueEntry& entry : Catalogue()) {
+        const PVideoObject object = dataBase->GetEntryVideoObject(entry.address);
+        const auto* device = object ? dynamic_cast<const CVtrIfc*>(object.Get()) : nullptr;
+        const TVtrCtlOperational* state = device != nullptr ? device->GetState() : nullptr;
+        if (state != nullptr) {
+            const auto* first = reinterpret_cast<const std::uint8_t*>(&state->setSpeed);
+            for (std::size_t i = 0; i < sizeof(state->setSpeed); ++i) {
+                bytes.insert(first + i);
+            }
+        }
+    }
+    return bytes;
+}
+
 // The records of the three areas that hold settings, by area, address and place in the chain.
 using Snapshot = std::map<std::string, Bytes>;
 
 Snapshot TakeSnapshot()
 {
     Snapshot snapshot;
-    const auto add = [&snapshot](const char* area, const CStateArea& state) {
+    std::set<const std::uint8_t*> setSpeed;
+    const auto add = [&snapshot, &setSpeed](const char* area, const CStateArea& state) {
         std::map<std::uint16_t, int> seen;
         for (const StateRecord& record : WalkStateRecords(state.Occupied()).records) {
             const _TCmdDestObj address{record.cd, record.co};
@@ -274,12 +297,15 @@ Snapshot TakeSnapshot()
                 << seen[address.Word()]++;
             Bytes bytes(record.data.begin(), record.data.end());
             for (std::size_t i = 0; i < bytes.size(); ++i) {
-                bytes[i] = IsLookAhead(record, i) || IsUncalibratedFlag(record, i) ? 0 : bytes[i];
+                const bool recomputed = IsLookAhead(record, i) || IsUncalibratedFlag(record, i) ||
+                                        setSpeed.contains(record.data.data() + i);
+                bytes[i] = recomputed ? 0 : bytes[i];
             }
             snapshot[key.str()] = bytes;
         }
     };
-    FrameTest::Locked([&add] {
+    FrameTest::Locked([&add, &setSpeed] {
+        setSpeed = SetSpeedBytes();
         add("operational", *CVideoState::GetInstance());
         add("application", *CApplicationState::GetInstance());
         add("environment", *CEnvironmentState::GetInstance());

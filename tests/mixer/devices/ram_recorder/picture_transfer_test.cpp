@@ -499,6 +499,15 @@ TEST_F(PictureTransferTest, AWrittenHeaderFillsItsFieldsWithinTheirBounds)
     const std::string text = "numframes=1\r\nthumbnail=0\r\nstandard=720x625_50i";
     EXPECT_EQ(start.substr(kFileHeader + kSeparator, text.size() + 1), text + '\0');
     EXPECT_EQ(base.Close(), 0);
+
+    // A name from the recorder that fills its field has no 0 after it, and is read no further.
+    Locked([] {
+        TRamRecStillRecord& still = Store().GetMetaData()->stills.at(Store().Volatile().pixTransferReadStill);
+        const auto name = still.name;
+        still.name.fill('n');
+        EXPECT_EQ(Store().GetDriver()->GetClipname(), std::string(kRamRecNameSize, 'n'));
+        still.name = name;
+    });
 }
 
 }  // namespace

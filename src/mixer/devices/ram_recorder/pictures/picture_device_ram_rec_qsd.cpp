@@ -118,9 +118,9 @@ bool CPictureDeviceRamRecQsd::ParsePixHeaderLineEntry(std::string_view key, std:
     return false;
 }
 
-const char* CPictureDeviceRamRecQsd::GetClipname() const
+std::string_view CPictureDeviceRamRecQsd::GetClipname() const
 {
-    return Driver() != nullptr ? Driver()->GetClipname() : nullptr;
+    return Driver() != nullptr ? Driver()->GetClipname() : std::string_view{};
 }
 
 std::span<const std::uint8_t> CPictureDeviceRamRecQsd::GetClipDate() const

@@ -25,7 +25,8 @@ public:
     int Open(int mode) override;
     const CPixHeader& PixHeader() const { return m_pixHeader; }
 
-    const char* GetClipname() const;
+    // The name as far as its field holds it: a name from the recorder need not end in a 0.
+    std::string_view GetClipname() const;
     std::span<const std::uint8_t> GetClipDate() const;
     std::uint8_t GetClipVersion() const;
     std::uint32_t GetClipMode() const;

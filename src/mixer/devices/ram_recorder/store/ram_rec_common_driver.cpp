@@ -518,10 +518,10 @@ const TRamRecClipRecord* CRamRecCommonDriver::ReadRecord() const
     return clip < ptMeta->clips.size() ? &ptMeta->clips[clip] : nullptr;
 }
 
-const char* CRamRecCommonDriver::GetClipname() const
+std::string_view CRamRecCommonDriver::GetClipname() const
 {
     const TRamRecClipRecord* record = ReadRecord();
-    return record != nullptr ? record->name.data() : nullptr;
+    return record != nullptr ? record->Name() : std::string_view{};
 }
 
 std::span<const std::uint8_t> CRamRecCommonDriver::GetClipDate() const

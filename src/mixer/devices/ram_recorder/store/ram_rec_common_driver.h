@@ -130,7 +130,7 @@ public:
     std::uint32_t GetPixNumFrames() const { return GetReadPixNumFrames(); }
 
     // The record being read: the selected clip, or the selected still slot.
-    const char* GetClipname() const;
+    std::string_view GetClipname() const;
     std::span<const std::uint8_t> GetClipDate() const;
     std::uint8_t GetClipVersion() const;
     std::uint32_t GetClipMode() const;

@@ -241,6 +241,21 @@ protected:
     }
 };
 
+TEST_F(DefineMemoTest, ABanksMiscObjectFollowsItsTransitionAndTheRebuildSaysSo)
+{
+    constexpr std::uint8_t kTransi = 0x08;
+    constexpr std::uint8_t kMeMisc = 0x40;
+    Record().defineMemo[0] = {1, kTransi, 1};
+    Record().defineMemo[1] = {1, kMeMisc, 0};
+    Record().numDefineMemoObjects = 2;
+    Locked([this] { memo->InitDefineMemoTree(); });
+    ExpectError("in CMemo::InitDefineMemoTree. TRANSI and ME_MISC not synced.");
+    EXPECT_EQ(Record().defineMemo[1].included, 1);
+    EXPECT_EQ(Record().DefineMemoGrp & 0x02, 0x02);
+    // Once they agree the rebuild is quiet.
+    Locked([this] { memo->InitDefineMemoTree(); });
+}
+
 TEST_F(DefineMemoTest, TheListIsAnsweredInChunksBehindTheGroupBits)
 {
     Fill(293);

@@ -8,6 +8,7 @@
 #include "platform/io/console.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace mixer {
 namespace {
@@ -281,7 +282,16 @@ void CMemo::SyncBankMisc(CMemoStateBuffer& buffer, const char* function)
         if (misc == nullptr || misc->IsInsideDefineMemo(m_defineMemoID) == transi) {
             continue;
         }
-        SYSTEM_ERROR("in CMemo::%s. TRANSI and ME_MISC not synced.\n", function);
+        // Reported under the name of the rebuild that found it.
+        if (std::strcmp(function, "InitDefineMemoFromTree") == 0) {
+            CErrorBox::GetInstance()->SystemError(
+                __FILE__, __LINE__, function,
+                "in CMemo::InitDefineMemoFromTree. TRANSI and ME_MISC not synced.\n");
+        } else {
+            CErrorBox::GetInstance()->SystemError(
+                __FILE__, __LINE__, function,
+                "in CMemo::InitDefineMemoTree. TRANSI and ME_MISC not synced.\n");
+        }
         m_ptMemo->DefineMemoGrp = static_cast<std::uint8_t>(m_ptMemo->DefineMemoGrp & ~GroupBit(cd));
         for (TDefineMemo& record : RecordsInUse()) {
             if (record.cd != cd) {

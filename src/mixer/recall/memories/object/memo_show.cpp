@@ -24,10 +24,10 @@ std::string Text(const std::array<char, N>& field)
     return std::string(field.data() + 1, length);
 }
 
-std::string Time(const TBinaryTime& time)
+// A time code as hours, minutes, seconds, frame and field, into the line's own format.
+std::string Timecode(const char* format, const TBinaryTime& time)
 {
-    return os::format("%02d:%02d:%02d:%02d.%01d", time.hours, time.minutes, time.seconds, time.fields / 2,
-                      time.fields & 1);
+    return os::format(format, time.hours, time.minutes, time.seconds, time.fields / 2, time.fields & 1);
 }
 
 }  // namespace
@@ -84,11 +84,11 @@ bool CMemo::OnShowState()
         second += os::format("\n CMemo::OnShowState : this=%p", static_cast<const void*>(this));
         second += os::format("\n CMemo::OnShowState : m_ptMemo=%p", static_cast<const void*>(m_ptMemo));
         second += os::format("\n MemoStateVersion: %01d", m.memoStateVersion);
-        second += "\n Wait Timecode : " + Time(m.waitTimecode);
+        second += Timecode("\n Wait Timecode : %02d:%02d:%02d:%02d.%01d", m.waitTimecode);
         second += os::format("\n Countdown : %04d", m.countdown.Get());
         second += os::format("\n DefineMemoGrp : %08x", m.DefineMemoGrp);
         second += os::format("\n Loop : %01x", m.loop);
-        second += "\n Cursor Timecode : " + Time(m.cursorTimecode);
+        second += Timecode("\n Cursor Timecode : %02d:%02d:%02d:%02d.%01d", m.cursorTimecode);
         second += os::format("\n index:%04d type:%01d   holdTime:%04d duration:%04d   loopCount:%03d",
                              element.seqObjIndex.Get(), element.seqObjType, element.holdTime.Get(),
                              element.duration.Get(), element.loopCount);
@@ -96,7 +96,7 @@ bool CMemo::OnShowState()
             os::format("\n objectIdentity :%03d tension :%04d bias    :%04d continuity:%04d weight   :%04d",
                        element.objectIdentity.Get(), element.tension.Get(), element.bias.Get(),
                        element.continuity.Get(), element.weight.Get());
-        second += "\n Total Timecode : " + Time(m.totalTimecode);
+        second += Timecode("\n Total Timecode : %02d:%02d:%02d:%02d.%01d", m.totalTimecode);
         second += os::format("\n UndoEnable       : %01x", m.undoEnable);
         second += os::format("\n RecallDefineMemo : %01x", m.recallDefineMemo);
         second += os::format("\n AutoRun          : %01x", m.autoRun);
@@ -107,10 +107,10 @@ bool CMemo::OnShowState()
         second +=
             os::format("\n prstRegisterIndex : %02d prstRegisterType : %01x   prstShortRegisterName : %s",
                        m.prstRegisterIndex, m.prstRegisterType, Text(m.prstShortRegisterName).c_str());
-        second += "\n pgmNormRegisterName  : " + Text(m.pgmNormRegisterName);
-        second += "\n prstNormRegisterName : " + Text(m.prstNormRegisterName);
-        second += "\n pgmRegisterText  : " + Text(m.pgmRegisterText);
-        second += "\n prstNormRegisterText : " + Text(m.prstRegisterText);
+        second += os::format("\n pgmNormRegisterName  : %s", Text(m.pgmNormRegisterName).c_str());
+        second += os::format("\n prstNormRegisterName : %s", Text(m.prstNormRegisterName).c_str());
+        second += os::format("\n pgmRegisterText  : %s", Text(m.pgmRegisterText).c_str());
+        second += os::format("\n prstNormRegisterText : %s", Text(m.prstRegisterText).c_str());
 
         entries.push_back(os::format("\n DefineMemo: numObjects:%d", m.numDefineMemoObjects.Get()));
         int number = 0;

@@ -335,9 +335,10 @@ int CMixDescrObject::CopyTracks(std::uint8_t* destination, const std::uint8_t* s
         const std::uint32_t length = child->GetLength();
         if (!Tlid(child, tlid)) {
             if (sPrintAtl != 0) {
-                os::printf("CMixDescrObject::CopyTracks could not copy tlid %d to %.*s tlid %d\n",
-                           static_cast<int>(tlid), child->GetNameLength(), child->GetName().data(),
-                           static_cast<int>(child->Tlid()));
+                const std::string name(child->GetName().data(),
+                                       static_cast<std::size_t>(child->GetNameLength()));
+                os::printf("CMixDescrObject::CopyTracks could not copy tlid %d to %s tlid %d\n",
+                           static_cast<int>(tlid), name.c_str(), static_cast<int>(child->Tlid()));
             }
             continue;
         }

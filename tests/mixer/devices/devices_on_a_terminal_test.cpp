@@ -143,6 +143,19 @@ Bytes Block(const Bytes& body)
     return block;
 }
 
+int Curl(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), {"curl", "--silent", "--noproxy", "*", "--max-time", "20"});
+    test::ChildProcess curl(arguments);
+    return curl.Wait();
+}
+
+std::string HostFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
 const Bytes kAck{0x06};
 const Bytes kInitRequest{0x02, 0x02, 0x00, 0x01, 0xFF};
 
@@ -284,6 +297,38 @@ TEST_F(DevicesOnATerminal, AnEditorOnPortTwoStartsSwitchesTheMappedBankAndHearsT
     EXPECT_TRUE(line->Await({8, 0x87, 1, 1, 1, 5})) << "bank 2 answers as the editor's 1";
 }
 
+// A map file for the second editor model, put on the flash by TFTP, is read at the next start: its good lines
+// remap sources, each bad one is reported with its number.
+TEST_F(DevicesOnATerminal, AnEditorMapFilePutByTftpRemapsASourceAtTheNextStart)
+{
+    using Kw = VsdCtlKeyword;
+    Start();
+    frame->Shell("tftpdDirectoryAdd \"/flash\"");
+    const std::string map = Root() + "/qor100.map";
+    std::ofstream(map) << "# the studio's own\nmap 9 -> 0x11  # camera 17\nmaps 1 2\nmap 80 1\nmap 0x\n";
+    ASSERT_EQ(Curl({"--upload-file", map, "tftp://" + Address() + ":" + TftpPort() + "/flash/qor100.map"}),
+              0);
+    Restart();
+    EXPECT_THAT(frame->Output(),
+                testing::AllOf(HasSubstr("unknown keyword maps in line 3 (skipping line)"),
+                               HasSubstr("index out of range (line 4)"), HasSubstr("parse error in line 5")));
+
+    const auto line = OpenTerminal(2);
+    Set({kVsdCtlCd, 2, Kw::Enable}, 1);
+    Set({kVsdCtlCd, 2, Kw::MeMapping}, std::uint8_t{1}, std::uint8_t{2});
+    Set({kVsdCtlCd, 2, Kw::Type}, std::uint8_t{0}, std::uint8_t{1}, "qor/model100");
+    Set({kVsdCtlCd, 2, Kw::Port}, 2);
+    ASSERT_TRUE(line->Await({9}, 20'000)) << frame->Shell("ShowRseSessions");
+    line->Send({8, 0x27, 1, 1, 1, 9, 0, 0, 0});
+    bool remapped = false;
+    for (int round = 0; round < 50 && !remapped; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        remapped =
+            Value({Cd::ME2, BankCo::Crossbar, CrossbarKeyword::Program}) == Pack(_TVideoInputNumber{0x11});
+    }
+    EXPECT_TRUE(remapped) << "the editor's source 9 is input 17";
+}
+
 // Display 1 shows aux bus 5 and display 2 input 7, whose LED follows its tally.
 TEST_F(DevicesOnATerminal, ADisplayShowsTheCentredIdentOfWhatAuxFiveCarriesAndItsLedFollowsTheTally)
 {
@@ -417,19 +462,6 @@ TEST_F(DevicesOnATerminal, AnOutsideDveKeepsItsFillOnItsAuxBusAndTellsItsUnitOfE
     Set({kExtDveCd, 1, Kw::Control}, std::int16_t{1000});
     EXPECT_TRUE(unit->Await({0x03, 8, 0xE8, 0x03}));
     EXPECT_FALSE(unit->Await({0x03, 8}, 500)) << "no change, no message";
-}
-
-int Curl(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), {"curl", "--silent", "--noproxy", "*", "--max-time", "20"});
-    test::ChildProcess curl(arguments);
-    return curl.Wait();
-}
-
-std::string HostFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
 }
 
 // One setting or more of each device, in the environment and in the application. The environment file

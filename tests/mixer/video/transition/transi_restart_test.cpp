@@ -28,6 +28,17 @@ TEST_F(TransiRestartTest, AFadeToBlackByCutOrAutoSurvivesARestartWithoutRepair)
     EXPECT_THAT(TakeErrors(), testing::IsEmpty());
 }
 
+TEST_F(TransiRestartTest, AFadeToBlackSetHalfWayByItsAmountSurvivesARestartWithoutRepair)
+{
+    Set(Kw::VCAmount, Comp::FadeToBlack, I16(kFull / 2));
+    const Amount half = Param().GetCompAmount(Comp::FadeToBlack);
+    ASSERT_GT(half, 0);
+    ASSERT_LT(half, kFull);
+    Restart();
+    EXPECT_EQ(Param().GetCompAmount(Comp::FadeToBlack), half);
+    EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+}
+
 // The ramp itself is not kept: the bank stays on the mix where the restart found it, and the next auto runs
 // the rest of the way in the whole auto time.
 TEST_F(TransiRestartTest, AnAutoThatARestartInterruptsStaysWhereItWasUntilTheNextAuto)

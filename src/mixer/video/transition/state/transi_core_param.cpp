@@ -117,6 +117,10 @@ void CTransiCoreParam::SetCompAmount(Amount amount, int comp)
         public_TriggerTally = true;
     }
     m_state->videoComponentAmount[comp] = amount;
+    // The fade to black is never previewed, and the check at each start expects both amounts alike.
+    if (comp == Comp::FadeToBlack) {
+        m_state->videoComponentPrev[comp] = amount;
+    }
 
     if (comp == Comp::Whole) {
         for (int keyer = Comp::Key1; keyer <= Comp::Key4; ++keyer) {

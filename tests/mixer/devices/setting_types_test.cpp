@@ -9,10 +9,13 @@
 #include "mixer/devices/editor/vsd_ctl.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus.h"
 #include "mixer/devices/external_dve/ext_dve.h"
+#include "mixer/devices/gpi/gpi.h"
 #include "mixer/devices/gpo/gpo.h"
 #include "mixer/devices/pbus/ext_pbus.h"
 #include "mixer/devices/ram_recorder/ram_rec_meta.h"
 #include "mixer/devices/router_ident/xbar.h"
+#include "mixer/devices/umd/umd.h"
+#include "mixer/devices/vtr_emulation/vtr_emulation.h"
 #include "support/mixer/frame_test.h"
 
 namespace mixer {
@@ -28,6 +31,10 @@ constexpr Expected kDevices[] = {
     {{kAuxCpCd, 0x01}, "-EEE----AA------OO------------------"},
     {{kAuxCpCd, 0x04}, "-EEE----AA------OO------------------"},
     {{kGpoCd, 0x01}, "-AAA----OOO-----EEEE"},
+    {{kGpiCd, 0x01}, "-OAAOEA"},
+    {{kGpiCd, 0x08}, "-OAAOEA"},
+    {kUmdAddress, "-EEE-EEEE"},
+    {{kVtrEmulationCd, 0x01}, "-EE-OOO"},
     {{kVsdCtlCd, 0x02}, "-EEE-E--AAAAAA--O-"},
     {{kPBusCd, 0x01}, "-EEEEE---OE------"},
     {kEsamAddress, "-EEAAAAAAA----EE-"},

@@ -1,11 +1,14 @@
 // The kind of setting of each keyword of the outside devices' objects decides which state file keeps it and
 // when its value is announced: one letter a keyword, from keyword 0 to the object's last one.
 #include <string>
+#include <vector>
 
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/video_object.h"
 #include "mixer/devices/audio_mixer/ext_esam2.h"
+#include "mixer/devices/automation/ext_automation_control.h"
 #include "mixer/devices/aux_panel/aux_cp.h"
+#include "mixer/devices/dvx/dvx_common.h"
 #include "mixer/devices/editor/vsd_ctl.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus.h"
 #include "mixer/devices/external_dve/ext_dve.h"
@@ -15,6 +18,7 @@
 #include "mixer/devices/ram_recorder/ram_rec_meta.h"
 #include "mixer/devices/router_ident/xbar.h"
 #include "mixer/devices/umd/umd.h"
+#include "mixer/devices/vtr_control/vtr_ctl.h"
 #include "mixer/devices/vtr_emulation/vtr_emulation.h"
 #include "support/mixer/frame_test.h"
 
@@ -24,10 +28,21 @@ namespace {
 struct Expected
 {
     _TCmdDestObj address;
-    const char* types;
+    std::string types;
 };
 
-constexpr Expected kDevices[] = {
+// The objects with a VTR-style part: their own keywords' types, then up to `last` none but the device
+// keywords of `device`, which are operational.
+std::string WithDevice(std::string own, std::size_t last, std::initializer_list<int> device)
+{
+    own.resize(last + 1, '-');
+    for (const int keyword : device) {
+        own[static_cast<std::size_t>(keyword)] = 'O';
+    }
+    return own;
+}
+
+const std::vector<Expected> kDevices{
     {{kAuxCpCd, 0x01}, "-EEE----AA------OO------------------"},
     {{kAuxCpCd, 0x04}, "-EEE----AA------OO------------------"},
     {{kGpoCd, 0x01}, "-AAA----OOO-----EEEE"},
@@ -37,6 +52,7 @@ constexpr Expected kDevices[] = {
     {{kVtrEmulationCd, 0x01}, "-EE-OOO"},
     {{kVsdCtlCd, 0x02}, "-EEE-E--AAAAAA--O-"},
     {{kPBusCd, 0x01}, "-EEEEE---OE------"},
+    {{kAutomationCd, 0x01}, "-EE-"},
     {kEsamAddress, "-EEAAAAAAA----EE-"},
     {kExtAuxBusSession, "-EEE-E--------E---------------------"},
     {kXBarAddress, "-EE-E----"},
@@ -44,6 +60,11 @@ constexpr Expected kDevices[] = {
     {{kExtDveCd, 0x02}, "-OO-----OOOOAAA-EEEEEEEEE-AAAA--EEEEOO---------------------------OO------------O"},
     // Keyword 25 of the RAM recorder store is unused and counts as operational, as its neighbours do.
     {{kRamRecCd, kRamRecCommonCo}, "--------------OOOE-----OOOO---O"},
+    {{kRamRecCd, kRamRecFirstChannelCo},
+     WithDevice("-OOOOOO-OOOOOOOOO---OOOO-OO--OO-O", 143, {65, 66, 69, 70, 71, 74, 79})},
+    {{kVtrCtlCd, 0x01}, WithDevice(std::string(32, '-') + "EEE-E", 85, {65, 66, 70, 71, 79})},
+    {{kDVxCd, kDVxCommonCo}, WithDevice("-OO----------OOO", 47, {})},
+    {{kDVxCd, 0x10}, WithDevice("-OO-----O-O---O--------------A", 143, {129})},
 };
 
 using SettingTypesTest = test::FrameTest;
@@ -51,12 +72,11 @@ using SettingTypesTest = test::FrameTest;
 TEST_F(SettingTypesTest, EachDeviceObjectGivesEveryKeywordItsKindOfSetting)
 {
     Locked([] {
-        for (const auto& [address, types] : kDevices) {
+        for (const auto& [address, expected] : kDevices) {
             SCOPED_TRACE(testing::Message()
                          << std::hex << "cd 0x" << int{address.cd} << " co 0x" << int{address.co});
             const CVideoObject* object = FindObject<CVideoObject>(address);
             ASSERT_NE(object, nullptr);
-            const std::string expected = types;
             ASSERT_EQ(object->GetLastKeyword() + 1u, expected.size());
             std::string seen;
             for (int keyword = 0; keyword <= object->GetLastKeyword(); ++keyword) {

@@ -46,11 +46,17 @@ public:
     void KwDefault(CVideoObjectMsg& msg);
 
     // Puts rows for the device keywords, up to `last`, into an owner's table, each naming the owner's handler
-    // that passes the message on to ParseMessage.
+    // that passes the message on to ParseMessage. The keywords of `operational` (bit n for keyword 65 + n)
+    // count as operational settings, the others as none.
     template <typename Owner>
-    static constexpr void AddDeviceKeywords(KeywordTable<Owner>& table,
-                                            void (Owner::*forward)(CVideoObjectMsg&),
-                                            std::uint8_t last = kLastVtrKeyword);
+    static constexpr void
+    AddDeviceKeywords(KeywordTable<Owner>& table, void (Owner::*forward)(CVideoObjectMsg&),
+                      std::uint8_t last = kLastVtrKeyword, std::uint32_t operational = kAllDeviceKeywords);
+    static constexpr std::uint32_t kAllDeviceKeywords = 0xFFFFFFFF;
+    static constexpr std::uint32_t DeviceKeywordBit(VtrKeyword keyword)
+    {
+        return 1U << (static_cast<std::uint8_t>(keyword) - kFirstVtrKeyword);
+    }
 
     // The device's lever, for an owner whose own lever keyword is handed over to it.
     void HandleTBar(CVideoObjectMsg& msg) { KwTBar(msg); }
@@ -194,10 +200,12 @@ private:
 
 template <typename Owner>
 constexpr void CWuvVtrDev::AddDeviceKeywords(KeywordTable<Owner>& table,
-                                             void (Owner::*forward)(CVideoObjectMsg&), std::uint8_t last)
+                                             void (Owner::*forward)(CVideoObjectMsg&), std::uint8_t last,
+                                             std::uint32_t operational)
 {
     for (int keyword = kFirstVtrKeyword; keyword <= last; ++keyword) {
-        table.Add({static_cast<std::uint8_t>(keyword), Setting::Operational, forward});
+        const bool kept = (operational >> (keyword - kFirstVtrKeyword) & 1U) != 0;
+        table.Add({static_cast<std::uint8_t>(keyword), kept ? Setting::Operational : Setting::None, forward});
     }
 }
 

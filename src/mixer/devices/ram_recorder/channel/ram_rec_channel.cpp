@@ -75,7 +75,13 @@ constexpr KeywordTable<CRamRecChannel> CRamRecChannel::MakeKeywords()
     table.Add({Kw::PlayOutPositionY, Setting::Operational, &CRamRecChannel::KwPlayOutPositionY});
     table.Add({Kw::SetRecordDefault, Setting::None, &CRamRecChannel::KwSetRecordDefault});
     table.Add({Kw::SetPlayDefault, Setting::None, &CRamRecChannel::KwSetPlayDefault});
-    CWuvVtrDev::AddDeviceKeywords(table, &CRamRecChannel::KwDevice);
+    // The motion, standby, goto, marks, auto-cue and the machine's state are kept with the channel's state.
+    constexpr std::uint32_t kKept =
+        DeviceKeywordBit(VtrKeyword::Tmc) | DeviceKeywordBit(VtrKeyword::StandBy) |
+        DeviceKeywordBit(VtrKeyword::Goto) | DeviceKeywordBit(VtrKeyword::InMark) |
+        DeviceKeywordBit(VtrKeyword::OutMark) | DeviceKeywordBit(VtrKeyword::AutoCue) |
+        DeviceKeywordBit(VtrKeyword::VtrState);
+    CWuvVtrDev::AddDeviceKeywords(table, &CRamRecChannel::KwDevice, kLastVtrKeyword, kKept);
     return table;
 }
 

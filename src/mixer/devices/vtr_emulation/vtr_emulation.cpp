@@ -15,6 +15,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/field_parity.h"
 #include "mixer/core/scheduling/video_lock.h"
+#include "mixer/devices/transport/wuv_vtr_dev.h"
 #include "mixer/devices/vtr_emulation/vtr_emu_settings.h"
 #include "mixer/storage/ini/setting_text.h"
 #include "mixer/storage/state/state_areas.h"
@@ -323,8 +324,10 @@ bool CVtrEmulation::Attach(const TVtrDeviceInfo* device)
         return false;
     }
     // Only a device with a tape-machine part can be driven; one that is not built yet is simply absent.
-    auto* object = FindObject<CVideoObject>({device->cd, device->co});
-    if (object == nullptr || object->GetVtrInterface() == nullptr) {
+    // The part is asked for itself: a transform channel has one, but lends no tape-machine interface to
+    // sequences and timecode waits.
+    const CDataBase* dataBase = CDataBase::FindInstance();
+    if (dataBase == nullptr || dataBase->GetEntry({device->cd, device->co}).TryAs<CWuvVtrDev>() == nullptr) {
         if (Traces(1)) {
             DebugPrint("CVtrEmulation::Attach: no such device\n");
         }

@@ -9,8 +9,11 @@
 #include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
 #include "mixer/devices/transport/vtr_ctl_operational.h"
 #include "mixer/devices/transport/vtr_ifc.h"
+#include "mixer/devices/transport/vtr_keywords.h"
+#include "mixer/devices/transport/wuv_vtr_dev.h"
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/system/environment/environment_keywords.h"
+#include "mixer/video/transform/master/te_master.h"
 #include "platform/net/inet.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
@@ -331,6 +334,120 @@ TEST_F(VtrEmulationTest, TheFaderOfAMemoryDrivenByAnEditorGoesToItsMachinePart)
     EXPECT_EQ(machineLever(), 0);
     EXPECT_EQ(panel->Read<std::int16_t>({kPresetMemo, MemoKeyword::TBar}), 0x200);
     EXPECT_EQ(panel->Read({kPresetMemo, MemoKeyword::TBarDirection}), 1) << "leaving its end turns it";
+}
+
+// Transform channel 1 of the first bank, row 10 of the device table, with effect 5 on it alone: the picture
+// grows for two seconds.
+constexpr int kVovMe1Chan1 = 10;
+constexpr std::uint8_t kChannel1 = 0xA1;
+constexpr Target kTransformTmc{0x01, kChannel1, VtrKeyword::Tmc};
+constexpr Target kTransformState{0x01, kChannel1, VtrKeyword::VtrState};
+
+void MakeTransformEffect(test::TestPanel& panel)
+{
+    constexpr std::uint8_t kSetDefaults = 16;
+    constexpr std::uint8_t kSourceView = 2;
+    const auto master = [](TEMasterKeyword keyword) {
+        return Target{0x01, CTEMaster::kCo, static_cast<std::uint8_t>(keyword)};
+    };
+    panel.Set({0x01, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel.Set(master(TEMasterKeyword::Enable), std::uint16_t{1});
+    panel.Set(master(TEMasterKeyword::Store), 5);
+    panel.Set(master(TEMasterKeyword::EditCursorTime), 600.0F);
+    panel.Set({0x01, kChannel1, kSourceView}, std::uint8_t{1}, 2.0F);
+    panel.Set(master(TEMasterKeyword::InsertAfter));
+    panel.Set(master(TEMasterKeyword::EditMode), std::uint8_t{0});
+    panel.Set(master(TEMasterKeyword::EditCursorTime), 0.0F);
+    panel.Set(master(TEMasterKeyword::AutoRun), std::uint8_t{0});
+    test::PlatformTest::RunFields(10);
+}
+
+std::uint32_t TransformTime(test::TestPanel& panel)
+{
+    const Bytes state = panel.Read<Bytes>(kTransformState);
+    return TBinaryTime(CWuvVtrDev::MaskTimecode(BcdTime{state[4], state[5], state[6], state[7]})).Fields();
+}
+
+// The timecodes that the editor heard, in fields.
+std::vector<std::uint32_t> HeardTimes(const test::FrameworkPeer::Session& session)
+{
+    std::vector<std::uint32_t> times;
+    for (const Bytes& message : session.data) {
+        if (message.size() == 7 && message[0] == 3 && message[1] == 3 && message[2] == 1) {
+            times.push_back(TBinaryTime(BcdTime{message[6], message[5], message[4], message[3]}).Fields());
+        }
+    }
+    return times;
+}
+
+// A transform channel has a tape-machine part but lends no interface to sequences: the editor drives it all
+// the same. Play runs its timeline and the channel's state follows; stop halts it; a cue moves it.
+TEST_F(VtrEmulationTest, AnEditorsPlayStopAndCueDriveTransformChannelOneAsTheyDriveTheRecorder)
+{
+    MakeTransformEffect(*panel);
+    panel->Set(Emu(VtrEmuKeyword::Enable), 1);
+    panel->Set(Emu(VtrEmuKeyword::Attach), kVovMe1Chan1);
+    test::FrameworkPeer::Session* session = Open(3);
+    ASSERT_NE(session, nullptr);
+    RunFields(4);
+    framework->Settle();
+    session->data.clear();
+    const std::uint32_t start = TransformTime(*panel);
+
+    framework->SendData(session->number, Bytes{3, 1, 1});
+    RunFields(20);
+    EXPECT_EQ(panel->Read(kTransformTmc), VTRCTL_PLAY);
+    const std::uint32_t played = TransformTime(*panel);
+    EXPECT_GT(played, start + 20) << "the channel's timeline runs";
+    framework->Settle();
+    const std::vector<std::uint32_t> heard = HeardTimes(*session);
+    ASSERT_GE(heard.size(), 10u) << "the channel's state reaches the editor as timecode";
+    EXPECT_TRUE(std::ranges::is_sorted(heard));
+    EXPECT_GT(heard.back(), heard.front());
+
+    framework->SendData(session->number, Bytes{3, 1, 0});
+    RunFields(4);
+    EXPECT_EQ(panel->Read(kTransformTmc), VTRCTL_STOP);
+    const std::uint32_t stopped = TransformTime(*panel);
+    RunFields(10);
+    EXPECT_EQ(TransformTime(*panel), stopped) << "the timeline stands";
+    framework->Settle();
+    EXPECT_THAT(session->data, testing::Contains(Bytes{3, 3, 4, 1, 0, 0, 0})) << "the editor hears stop";
+
+    framework->SendData(session->number, Bytes{3, 2, 1, 0x00, 0x01, 0x00, 0x00});
+    RunFields(4);
+    EXPECT_EQ(panel->Read<Bytes>({0x01, kChannel1, VtrKeyword::Goto}), (Bytes{1, 0x00, 0x00, 0x01, 0x00}));
+    EXPECT_EQ(TransformTime(*panel), TBinaryTime(BcdTime{0x00, 0x00, 0x01, 0x00}).Fields())
+        << "a cue to one second";
+}
+
+// Every device of the table that the frame has is reached the same way: the editor's cue arrives at it.
+// The table's last two recorders are not built, and an emulation stays unattached to them.
+TEST_F(VtrEmulationTest, TheEditorsCueReachesEveryDeviceOfTheTableThatExists)
+{
+    panel->Set(Emu(VtrEmuKeyword::Enable), 1);
+    test::FrameworkPeer::Session* session = Open(3);
+    ASSERT_NE(session, nullptr);
+    RunFields(4);
+    for (int row = 1; row < kVtrDeviceCount; ++row) {
+        const TVtrDeviceInfo& device = *GetDeviceByIndex(row);
+        SCOPED_TRACE(device.name.data());
+        panel->Set(Emu(VtrEmuKeyword::Attach), row);
+        RunFields(2);
+        bool attached = false;
+        Locked([&] { attached = FindObject<CVtrEmulation>({kVtrEmulationCd, 1})->IsAttached(); });
+        const bool built = row <= kRamRec1 + 3;
+        ASSERT_EQ(attached, built);
+        if (!built) {
+            continue;
+        }
+        const BcdTime target{0x01, 0x02, 0x03, static_cast<std::uint8_t>(row / 10 << 4 | row % 10)};
+        framework->SendData(session->number, Bytes{3, 2, 1, target[3], target[2], target[1], target[0]});
+        RunFields(4);
+        const Bytes cue = panel->Read<Bytes>({device.cd, device.co, VtrKeyword::Goto});
+        ASSERT_EQ(cue.size(), 5u);
+        EXPECT_EQ(Bytes(cue.begin() + 1, cue.end()), (Bytes{target.begin(), target.end()}));
+    }
 }
 
 TEST_F(VtrEmulationTest, PortAndTypeSurviveARestart)

@@ -5,9 +5,12 @@
 
 #include "mixer/base/le.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 namespace mixer {
 
@@ -100,6 +103,23 @@ static_assert(Record<TRegisterListEntry> && sizeof(TRegisterListEntry) == 192);
 static_assert(offsetof(TRegisterListEntry, shortName) == 4 && offsetof(TRegisterListEntry, normalName) == 12);
 static_assert(offsetof(TRegisterListEntry, longName) == 24 && offsetof(TRegisterListEntry, text) == 56);
 static_assert(offsetof(TRegisterListEntry, size) == 184);
+
+// A name field as text, up to its zero.
+template <std::size_t N>
+std::string_view NameView(const std::array<char, N>& field)
+{
+    return {field.data(), ::strnlen(field.data(), N)};
+}
+
+// A name keeps the printable characters, and '_' stands for any other, as the check of the list wants it.
+template <std::size_t N>
+void PutName(std::array<char, N>& field, std::string_view text)
+{
+    field = {};
+    text.copy(field.data(), std::min(text.size(), N - 1));
+    std::replace_if(
+        field.begin(), field.end() - 1, [](char c) { return c != '\0' && (c < ' ' || c > '~'); }, '_');
+}
 
 // Each memory has a slot of 100 entries in one block: banks 0 to 3 slots 0 to 3, the application memory slot
 // 4, the half bank slot 5.

@@ -11,16 +11,6 @@
 #include <string>
 
 namespace mixer {
-namespace {
-
-template <std::size_t N>
-std::string_view View(const std::array<char, N>& field)
-{
-    return {field.data(), strnlen(field.data(), N)};
-}
-
-}  // namespace
-
 // Copies a register's file to another number, a user or a reset register; the copy is unprotected, and a user
 // copy is named anew or keeps the names that were the source's own.
 int CMemo::CopyFile(std::uint8_t from, std::uint8_t to, std::string_view newName)
@@ -54,8 +44,8 @@ int CMemo::CopyFile(std::uint8_t from, std::uint8_t to, std::string_view newName
         return RenameFile(to, newName);
     }
     info.UpdateNames(from, to, info.info.type, info.info.type);
-    return RenameFile(to, ALL_NAMES, View(info.shortName), View(info.normName), View(info.longName),
-                      View(info.text));
+    return RenameFile(to, ALL_NAMES, NameView(info.shortName), NameView(info.normName),
+                      NameView(info.longName), NameView(info.text));
 }
 
 bool CMemo::KwCopyActuate(CVideoObjectMsg& msg)

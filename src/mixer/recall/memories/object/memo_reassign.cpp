@@ -9,27 +9,17 @@
 #include <string>
 
 namespace mixer {
-namespace {
-
-template <std::size_t N>
-std::string_view View(const std::array<char, N>& field)
-{
-    return {field.data(), strnlen(field.data(), N)};
-}
-
-}  // namespace
-
 void CMemo::ListFromInfo(std::uint8_t reg, const CFileInfoMemo& info, bool present)
 {
     if (!present) {
         CFileInfoMemo blank;
         blank.ResetNames(reg, REG_TYPE_EMPTY);
-        UpdateRegisterList(reg, REG_TYPE_EMPTY, 0, View(blank.shortName), View(blank.normName),
-                           View(blank.longName), View(blank.text), 0);
+        UpdateRegisterList(reg, REG_TYPE_EMPTY, 0, NameView(blank.shortName), NameView(blank.normName),
+                           NameView(blank.longName), NameView(blank.text), 0);
         return;
     }
-    UpdateRegisterList(reg, info.info.type, info.info.protection, View(info.shortName), View(info.normName),
-                       View(info.longName), View(info.text), 0xFFFFFFFF);
+    UpdateRegisterList(reg, info.info.type, info.info.protection, NameView(info.shortName),
+                       NameView(info.normName), NameView(info.longName), NameView(info.text), 0xFFFFFFFF);
 }
 
 // Moves a register to another number; an occupied number gives its register the old one. The occupant waits

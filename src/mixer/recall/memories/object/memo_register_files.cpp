@@ -22,12 +22,6 @@ namespace {
 constexpr std::uint32_t kDebugRegisters = 0x8000;
 constexpr std::uint32_t kSizeFromFile = 0xFFFFFFFF;
 
-template <std::size_t N>
-std::string_view View(const std::array<char, N>& field)
-{
-    return {field.data(), strnlen(field.data(), N)};
-}
-
 bool Americanized()
 {
     const CSystem* const system = CSystem::FindInstance();
@@ -254,8 +248,8 @@ int CMemo::WriteRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t kee
     }
     Names written;
     written.From(object);
-    UpdateRegisterList(reg, object.Type(), 0, View(written.shortName), View(written.normName),
-                       View(written.longName), View(written.text), kSizeFromFile);
+    UpdateRegisterList(reg, object.Type(), 0, NameView(written.shortName), NameView(written.normName),
+                       NameView(written.longName), NameView(written.text), kSizeFromFile);
     if (reg <= kLastResetRegister && m_pDiskBuffer != nullptr) {
         m_pDiskBuffer->CopyFile(CDiskBuffer::kDevice2, path);
     }
@@ -279,8 +273,8 @@ int CMemo::DeleteFile(std::uint8_t reg)
     }
     CFileInfoMemo blank;
     blank.ResetNames(reg, REG_TYPE_EMPTY);
-    UpdateRegisterList(reg, REG_TYPE_EMPTY, 0, View(blank.shortName), View(blank.normName),
-                       View(blank.longName), View(blank.text), 0);
+    UpdateRegisterList(reg, REG_TYPE_EMPTY, 0, NameView(blank.shortName), NameView(blank.normName),
+                       NameView(blank.longName), NameView(blank.text), 0);
     SendSpaceUpdate();
     return 0;
 }

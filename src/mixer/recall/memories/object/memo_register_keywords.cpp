@@ -22,12 +22,6 @@ enum TmField : std::size_t
     TM_YEAR = 5,
 };
 
-template <std::size_t N>
-std::string_view View(const std::array<char, N>& field)
-{
-    return {field.data(), strnlen(field.data(), N)};
-}
-
 ByteSpan TextBytes(std::string_view text)
 {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -89,7 +83,7 @@ bool CMemo::KwFileInfoActuate(CVideoObjectMsg& msg)
         static_cast<std::uint8_t>(time[TM_MON].Get() + 1), static_cast<std::uint8_t>(time[TM_MDAY].Get()),
         static_cast<std::uint8_t>(time[TM_HOUR].Get()), static_cast<std::uint8_t>(time[TM_MIN].Get()),
         static_cast<std::uint8_t>(time[TM_SEC].Get())};
-    const std::string_view field = View(info.info.name2);
+    const std::string_view field = NameView(info.info.name2);
     const auto fieldLength = static_cast<std::uint8_t>(field.size());
     const std::array<std::uint8_t, 4> noNames{};
     const Le<std::uint32_t> fileSize = size;
@@ -147,8 +141,8 @@ bool CMemo::KwDeleteProtectActuate(CVideoObjectMsg& msg)
     CFileInfoMemo info;
     std::uint32_t size = 0;
     if (GetFileInfo(reg, info, true, &size) == 0) {
-        UpdateRegisterList(reg, info.info.type, value, View(info.shortName), View(info.normName),
-                           View(info.longName), View(info.text), size);
+        UpdateRegisterList(reg, info.info.type, value, NameView(info.shortName), NameView(info.normName),
+                           NameView(info.longName), NameView(info.text), size);
     }
     SendDirectoryUpdate(reg, PanelsMessage());
     return true;

@@ -11,22 +11,6 @@
 namespace mixer {
 namespace {
 
-template <std::size_t N>
-std::string_view View(const std::array<char, N>& field)
-{
-    return {field.data(), strnlen(field.data(), N)};
-}
-
-// A name keeps the printable characters, and '_' stands for any other, as the check of the list wants it.
-template <std::size_t N>
-void Put(std::array<char, N>& field, std::string_view text)
-{
-    field = {};
-    text.copy(field.data(), std::min(text.size(), N - 1));
-    std::replace_if(
-        field.begin(), field.end() - 1, [](char c) { return c != '\0' && (c < ' ' || c > '~'); }, '_');
-}
-
 bool Takes(std::uint8_t kind, std::uint8_t name)
 {
     return kind == ALL_NAMES || kind == name;
@@ -60,16 +44,16 @@ int CMemo::RenameFile(std::uint8_t reg, std::uint8_t kind, std::string_view shor
         names.ResetNames(reg, object->Type());
     }
     if (Takes(kind, SHORT_NAME)) {
-        Put(names.shortName, shortName);
+        PutName(names.shortName, shortName);
     }
     if (Takes(kind, NORMAL_NAME)) {
-        Put(names.normName, normName);
+        PutName(names.normName, normName);
     }
     if (Takes(kind, LONG_NAME)) {
-        Put(names.longName, longName);
+        PutName(names.longName, longName);
     }
     if (Takes(kind, TEXT_NAME)) {
-        Put(names.text, text);
+        PutName(names.text, text);
     }
     object->SetNames(names.shortName.data(), names.normName.data(), names.longName.data(), names.text.data());
     COutputStreamMemo writer(this, name.data(), kMemoFileBuffer, 1);
@@ -80,8 +64,8 @@ int CMemo::RenameFile(std::uint8_t reg, std::uint8_t kind, std::string_view shor
         SYSTEM_ERROR("in CMemo::RenameFile.\n");
         return -1;
     }
-    UpdateRegisterList(reg, object->Type(), 0, View(names.shortName), View(names.normName),
-                       View(names.longName), View(names.text), 0xFFFFFFFF);
+    UpdateRegisterList(reg, object->Type(), 0, NameView(names.shortName), NameView(names.normName),
+                       NameView(names.longName), NameView(names.text), 0xFFFFFFFF);
     SendSpaceUpdate();
     if (m_pDiskBuffer != nullptr) {
         m_pDiskBuffer->CopyFile(CDiskBuffer::kDevice2, name.data());

@@ -15,23 +15,6 @@
 namespace mixer {
 namespace {
 
-// Register names of the list, zero-terminated in their fields.
-template <std::size_t N>
-std::string_view View(const std::array<char, N>& field)
-{
-    return {field.data(), strnlen(field.data(), N)};
-}
-
-// A name keeps the printable characters, and '_' stands for any other, as the check of the list wants it.
-template <std::size_t N>
-void Put(std::array<char, N>& field, std::string_view text)
-{
-    field = {};
-    text.copy(field.data(), std::min(text.size(), N - 1));
-    std::replace_if(
-        field.begin(), field.end() - 1, [](char c) { return c != '\0' && (c < ' ' || c > '~'); }, '_');
-}
-
 constexpr std::string_view kBlankShortName = "    ";
 constexpr std::string_view kBlankNormalName = "        ";
 constexpr std::size_t kLongestSelectName = 32;
@@ -140,13 +123,13 @@ void CMemo::ApplySelect(EArgClass argClass, std::uint8_t destination, std::uint8
         return;
     }
     actuate.BNamePCString(program ? std::span<char>(memo.pgmShortRegisterName) : memo.prstShortRegisterName,
-                          View(entry->shortName), argClass);
+                          NameView(entry->shortName), argClass);
     actuate.BNamePCString(program ? std::span<char>(memo.pgmNormRegisterName) : memo.prstNormRegisterName,
-                          View(entry->normalName), argClass);
+                          NameView(entry->normalName), argClass);
     actuate.BNamePCString(program ? std::span<char>(memo.pgmRegisterName) : memo.prstRegisterName,
-                          View(entry->longName), argClass);
+                          NameView(entry->longName), argClass);
     actuate.BNamePCString(program ? std::span<char>(memo.pgmRegisterText) : memo.prstRegisterText,
-                          View(entry->text), argClass);
+                          NameView(entry->text), argClass);
     actuate.BIndex(program ? memo.pgmRegisterType : memo.prstRegisterType, entry->type, argClass,
                    Range{0, REG_TYPE_TIMELINE});
 }
@@ -369,10 +352,10 @@ int CMemo::UpdateRegisterList(std::uint8_t reg, std::uint8_t type, std::uint8_t 
     entry.type = type;
     entry.protection = protection;
     entry.spare3 = 0;
-    Put(entry.shortName, shortName.substr(0, kShortNameSize - 1));
-    Put(entry.normalName, normName.substr(0, kNormalNameSize - 1));
-    Put(entry.longName, longName);
-    Put(entry.text, text);
+    PutName(entry.shortName, shortName.substr(0, kShortNameSize - 1));
+    PutName(entry.normalName, normName.substr(0, kNormalNameSize - 1));
+    PutName(entry.longName, longName);
+    PutName(entry.text, text);
     if (size == 0xFFFFFFFF) {
         CFileInfoMemo info;
         size = 0;
@@ -397,8 +380,8 @@ int CMemo::InitRegisterList(std::uint8_t check, std::uint8_t repair, std::uint8_
             UpdateRegisterList(number, REG_TYPE_EMPTY, 0, kBlankShortName, kBlankNormalName, "", "", 0);
             continue;
         }
-        UpdateRegisterList(number, info.info.type, info.info.protection, View(info.shortName),
-                           View(info.normName), View(info.longName), View(info.text), size);
+        UpdateRegisterList(number, info.info.type, info.info.protection, NameView(info.shortName),
+                           NameView(info.normName), NameView(info.longName), NameView(info.text), size);
         if (check != 0 && info.info.type != REG_TYPE_EMPTY) {
             CheckRegister(number, repair, 0);
         }
@@ -421,8 +404,8 @@ void CMemo::SendDirectoryUpdate(std::uint8_t reg, const CVideoObjectMsg& to)
     if (reg == m_ptMemo->pgmRegisterIndex || reg == m_ptMemo->prstRegisterIndex) {
         UpdateProgramPreset(reg);
     }
-    const std::array<std::string_view, 4> names{View(entry->shortName), View(entry->normalName),
-                                                View(entry->longName), View(entry->text)};
+    const std::array<std::string_view, 4> names{NameView(entry->shortName), NameView(entry->normalName),
+                                                NameView(entry->longName), NameView(entry->text)};
     std::array<std::uint8_t, 4> lengths{};
     for (std::size_t n = 0; n < names.size(); ++n) {
         lengths[n] = static_cast<std::uint8_t>(names[n].size());

@@ -35,12 +35,6 @@ constexpr std::uint16_t kWholeClipboard = 0xFFFF;
 constexpr std::uint16_t kNoCursor = 0xFFFF;
 constexpr std::size_t kCommandNameLength = 31;
 
-template <std::size_t N>
-std::string_view View(const std::array<char, N>& field)
-{
-    return {field.data(), ::strnlen(field.data(), N)};
-}
-
 bool UsesClipboard(std::uint8_t mode)
 {
     return mode == SeqEdit::Cut || mode == SeqEdit::Copy || mode == SeqEdit::Paste ||
@@ -381,8 +375,8 @@ void CMemo::UndoLastStore()
         return;
     }
     const CFileInfoMemo& names = m_undoStoreFileInfo;
-    RenameFile(reg, ALL_NAMES, View(names.shortName), View(names.normName), View(names.longName),
-               View(names.text));
+    RenameFile(reg, ALL_NAMES, NameView(names.shortName), NameView(names.normName), NameView(names.longName),
+               NameView(names.text));
     if (reg == m_ptMemo->pgmRegisterIndex && m_pMemoSequencer != nullptr &&
         m_pMemoSequencer->GetCurrentTimeline() != nullptr) {
         ReadRegister(*m_pMemoSequencer->GetCurrentTimeline(), reg, 1);

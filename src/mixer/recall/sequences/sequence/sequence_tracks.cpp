@@ -199,14 +199,20 @@ void CSequence::RangeRead(CTrackDataResponse& response, const CSequenceObject* f
     }
 }
 
-CSequence& CSequence::TrackDataRead(CTrackDataResponse& response, std::uint32_t startId, std::uint32_t endId,
-                                    std::uint32_t startTime, std::uint32_t endTime, std::uint8_t details)
+namespace {
+
+// Walks a range of the track, from an element id or a time to another, and gives each element inside it
+// to `change`, which may replace it; `first` and `last` receive the range's ends.
+template <typename Change>
+void ForRange(CSequenceObject* list, std::uint32_t startId, std::uint32_t endId, std::uint32_t startTime,
+              std::uint32_t endTime, CTrackDataResponse& response, CSequenceObject*& first,
+              CSequenceObject*& last, Change&& change)
 {
     bool idPending = startId != kNone;
     bool timePending = startTime != kNone;
     std::uint32_t t = 0;
     response.StartTime(0);
-    for (CSequenceObject* element = m_pFirstObject; element != nullptr; element = Next(element)) {
+    for (CSequenceObject* element = list; element != nullptr; element = Next(element)) {
         const std::uint32_t d = Frames(element);
         if (idPending && element->HasTrackObjectId(startId)) {
             idPending = false;
@@ -217,13 +223,31 @@ CSequence& CSequence::TrackDataRead(CTrackDataResponse& response, std::uint32_t 
             response.StartTime(t);
         }
         if (!idPending && !timePending) {
-            Answer(response, *element, details != 0);
+            element = change(element);
+            if (first == nullptr) {
+                first = element;
+            }
+            last = element;
         }
         if ((endId != kNone && element->HasTrackObjectId(endId)) || (endTime != kNone && endTime < t + d)) {
             break;
         }
         t += d;
     }
+}
+
+}  // namespace
+
+CSequence& CSequence::TrackDataRead(CTrackDataResponse& response, std::uint32_t startId, std::uint32_t endId,
+                                    std::uint32_t startTime, std::uint32_t endTime, std::uint8_t details)
+{
+    CSequenceObject* first = nullptr;
+    CSequenceObject* last = nullptr;
+    ForRange(m_pFirstObject, startId, endId, startTime, endTime, response, first, last,
+             [&](CSequenceObject* element) {
+                 Answer(response, *element, details != 0);
+                 return element;
+             });
     return *this;
 }
 
@@ -794,45 +818,6 @@ CSequence& CSequence::TrackObjectModify(CTrackDataResponse& response, std::uint3
     TrackDataRead(response, id, id, kNone, kNone, 0);
     return *this;
 }
-
-namespace {
-
-// Walks the range as the range read does and gives each element inside it to `change`, which may replace
-// it; `first` and `last` receive the range's ends.
-template <typename Change>
-void ForRange(CSequenceObject* list, std::uint32_t startId, std::uint32_t endId, std::uint32_t startTime,
-              std::uint32_t endTime, CTrackDataResponse& response, CSequenceObject*& first,
-              CSequenceObject*& last, Change&& change)
-{
-    bool idPending = startId != kNone;
-    bool timePending = startTime != kNone;
-    std::uint32_t t = 0;
-    response.StartTime(0);
-    for (CSequenceObject* element = list; element != nullptr; element = Next(element)) {
-        const std::uint32_t d = Frames(element);
-        if (idPending && element->HasTrackObjectId(startId)) {
-            idPending = false;
-            response.StartTime(t);
-        }
-        if (timePending && (startTime <= t || startTime < t + d)) {
-            timePending = false;
-            response.StartTime(t);
-        }
-        if (!idPending && !timePending) {
-            element = change(element);
-            if (first == nullptr) {
-                first = element;
-            }
-            last = element;
-        }
-        if ((endId != kNone && element->HasTrackObjectId(endId)) || (endTime != kNone && endTime < t + d)) {
-            break;
-        }
-        t += d;
-    }
-}
-
-}  // namespace
 
 CSequence& CSequence::TrackTransitionModify(CTrackDataResponse& response, std::uint8_t mask,
                                             std::uint8_t type, std::uint32_t duration, std::uint32_t startId,

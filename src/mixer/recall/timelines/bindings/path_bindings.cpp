@@ -327,11 +327,8 @@ bool TTLBindFloatPath<N>::compareAndModify(const CKFModifyPayload& payload)
     if (!payload.isValid()) {
         return false;
     }
-    const bool relative =
-        payload.m_mode == kTLKFModifyAllRelative || payload.m_mode == kTLKFModifyRangeRelative;
-    const bool absolute =
-        payload.m_mode == kTLKFModifyAllAbsolute || payload.m_mode == kTLKFModifyRangeAbsolute;
-    if (!relative && !absolute) {
+    const bool relative = payload.isRelative();
+    if (!relative && !payload.isAbsolute()) {
         return false;
     }
     const std::uint8_t* now = At(payload.m_pNewKF);
@@ -575,11 +572,8 @@ bool CTLBindFloatQuatWPath::compareAndModify(const CKFModifyPayload& payload)
     if (!payload.isValid()) {
         return false;
     }
-    const bool relative =
-        payload.m_mode == kTLKFModifyAllRelative || payload.m_mode == kTLKFModifyRangeRelative;
-    const bool absolute =
-        payload.m_mode == kTLKFModifyAllAbsolute || payload.m_mode == kTLKFModifyRangeAbsolute;
-    if (!relative && !absolute) {
+    const bool relative = payload.isRelative();
+    if (!relative && !payload.isAbsolute()) {
         return false;
     }
     const std::uint8_t* now = At(payload.m_pNewKF);

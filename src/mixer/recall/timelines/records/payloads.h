@@ -59,6 +59,9 @@ struct CCalcDerivPayload
 struct CKFModifyPayload
 {
     bool isValid() const { return m_pOldKF != nullptr && m_pNewKF != nullptr && m_pTargetKF != nullptr; }
+    // The change is added to the others' values, or it sets them.
+    bool isRelative() const { return m_mode == kTLKFModifyAllRelative || m_mode == kTLKFModifyRangeRelative; }
+    bool isAbsolute() const { return m_mode == kTLKFModifyAllAbsolute || m_mode == kTLKFModifyRangeAbsolute; }
 
     const std::uint8_t* m_pOldKF = nullptr;
     const std::uint8_t* m_pNewKF = nullptr;

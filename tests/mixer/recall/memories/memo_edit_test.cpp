@@ -240,6 +240,53 @@ TEST_F(MemoEditTest, CutElementsGoToTheClipboardInTheirOrderAndPasteAsOftenAsWan
     EXPECT_FALSE(panel->HasHeard(kElement));
 }
 
+// A keyframe cut into a clipboard leaves its data there; the pasted copy is whole again and recalls its
+// state.
+TEST_F(MemoEditTest, KeyframesCutAndPastedKeepTheStatesTheyHeld)
+{
+    constexpr Target kRecall{kMe1Memo, MemoKeyword::RecallSnapshot};
+    const auto recalled = [&] {
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(2);
+        panel->Set(kProgram, 3);
+        RunFields(2);
+        panel->Event(kRecall, 5, 0xFE, 0xFF);
+        RunFields(4);
+        return panel->Read<Bytes>(kProgram).front();
+    };
+    const auto keyframes = [&] { return std::ranges::count(Kinds(), SeqObjKind::Keyframe); };
+    // A second keyframe, of program 7, behind the first one of program 5.
+    Edit();
+    panel->Set(kProgram, 7);
+    RunFields(2);
+    panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kInsert, SeqObjKind::Keyframe, test::U32(0),
+                 std::uint16_t{0});
+    RunFields(2);
+    ASSERT_EQ(keyframes(), 2);
+    const std::uint8_t stored = recalled();
+    ASSERT_EQ(stored, 7);
+
+    // The later keyframe is cut first, so that the second cut gathers what the two have in common.
+    Edit();
+    std::vector<std::uint8_t> kinds = Kinds();
+    const auto last = static_cast<std::uint16_t>(
+        kinds.rend() - std::ranges::find(kinds.rbegin(), kinds.rend(), SeqObjKind::Keyframe) - 1);
+    panel->Event(kElement, last, kCut, std::uint8_t{0});
+    RunFields(2);
+    panel->Event(kElement, IndexOfKind(SeqObjKind::Keyframe), kCut, std::uint8_t{0});
+    RunFields(2);
+    ASSERT_EQ(keyframes(), 0);
+    ASSERT_GE(memo->Clipboard(0)->Count(), 2);
+
+    // Pasted while the bank shows another program: the copies bring their own states, not the live one.
+    panel->Set(kProgram, 9);
+    RunFields(2);
+    panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kPaste, std::uint8_t{0});
+    RunFields(2);
+    ASSERT_EQ(keyframes(), 2);
+    EXPECT_EQ(recalled(), stored);
+}
+
 TEST_F(MemoEditTest, AnInsertAfterIsToldAsAnInsert)
 {
     Edit();

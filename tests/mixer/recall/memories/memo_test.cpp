@@ -804,6 +804,15 @@ TEST_F(ModifyAllTest, ARequestRunsToTheEndSymbolAndStopsWhereTheTrackEnds)
     RunFields(2);
     EXPECT_EQ(heardIndexes(), std::vector<int>(whole.begin() + 1, whole.end()))
         << "a count set too high ends at the last element";
+
+    // A request without its two numbers, empty or short, is refused and answered with nothing.
+    for (const Bytes& request : {Bytes{}, test::Pack(std::uint16_t{4}, std::uint8_t{0})}) {
+        panel->Forget();
+        panel->Event(kRequest, request);
+        RunFields(2);
+        ExpectError("memo - parse seq obj request msg error");
+        EXPECT_FALSE(panel->HasHeard(kElement)) << request.size() << " bytes";
+    }
 }
 
 TEST_F(ModifyAllTest, TheCursorMovesInEditModeOnlyAndStaysInsideTheTrack)

@@ -391,17 +391,14 @@ bool CMemo::KwSeqObjectRequestActuate(CVideoObjectMsg& msg)
         (msg.argumentClass != AC_ABSOLUTE && msg.argumentClass != AC_EVENT && msg.argumentClass != AC_READ)) {
         return true;
     }
-    std::uint16_t wanted = 4;
-    std::uint16_t first = 0;
-    if (!msg.data.empty()) {
-        ByteReader reader = msg.Reader();
-        wanted = reader.U16();
-        first = reader.U16();
-        if (!reader.Ok()) {
-            SYSTEM_ERROR("memo - parse seq obj request msg error\n");
-            ERROR_LOG("parser error in parse sequence object request message...\n");
-            return false;
-        }
+    // Both fields are needed: a request without them, empty or short, asks for nothing that can be answered.
+    ByteReader reader = msg.Reader();
+    const std::uint16_t wanted = reader.U16();
+    const std::uint16_t first = reader.U16();
+    if (!reader.Ok()) {
+        SYSTEM_ERROR("memo - parse seq obj request msg error\n");
+        ERROR_LOG("parser error in parse sequence object request message...\n");
+        return false;
     }
     const std::uint16_t count = m_ptMemo->numSeqObjects.Get();
     CSequence* track = m_pMemoSequencer != nullptr ? m_pMemoSequencer->GetCurrentTrack() : nullptr;

@@ -39,6 +39,28 @@ TEST_F(TransiRestartTest, AFadeToBlackSetHalfWayByItsAmountSurvivesARestartWitho
     EXPECT_THAT(TakeErrors(), testing::IsEmpty());
 }
 
+// The backgrounds go as a pair: once they run on their own, the bank's transition leaves both of them out.
+TEST_F(TransiRestartTest, BackgroundsThatRunOnTheirOwnLeaveTheTransitionTogetherAndARestartKeepsThat)
+{
+    Set(Kw::PVWMode, int{PVW_AUTOMATIC});
+    ASSERT_EQ(Param().GetPreviewMode(), PVW_AUTOMATIC);
+    Select({Comp::BgndA, Comp::BgndB, Comp::Key1});
+    SetAutoTime(50, Comp::BgndA);
+    Auto(Comp::BgndA);
+    RunFields(10);
+    MoveFader({kFull / 4, kFull / 2});
+    Settle();
+    const int bits = Param().GetNextTransition();
+    EXPECT_EQ(bits & Comp::Bit(Comp::BgndA) ? 1 : 0, bits & Comp::Bit(Comp::BgndB) ? 1 : 0)
+        << std::hex << bits;
+    const Amount previewA = Param().GetCompAmountPrev(Comp::BgndA);
+    const Amount previewB = Param().GetCompAmountPrev(Comp::BgndB);
+    Restart();
+    EXPECT_EQ(Param().GetCompAmountPrev(Comp::BgndA), previewA);
+    EXPECT_EQ(Param().GetCompAmountPrev(Comp::BgndB), previewB);
+    EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+}
+
 // The ramp itself is not kept: the bank stays on the mix where the restart found it, and the next auto runs
 // the rest of the way in the whole auto time.
 TEST_F(TransiRestartTest, AnAutoThatARestartInterruptsStaysWhereItWasUntilTheNextAuto)

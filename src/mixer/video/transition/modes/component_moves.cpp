@@ -64,12 +64,14 @@ Amount LimitCutTarget(const CTransiCoreParam& param, int comp, bool upwards, Amo
     return from == lowest ? highest : lowest;
 }
 
+// The backgrounds are selected as a pair, and leave the selection as one.
 bool Deselect(CTransiCoreParam& param, int comp)
 {
     if (!param.IsSelected(comp)) {
         return false;
     }
-    param.SetNextTransition(param.GetNextTransition() & ~Comp::Bit(comp));
+    const std::uint16_t leaving = Comp::IsBackground(comp) ? Comp::kBackgroundBits : Comp::Bit(comp);
+    param.SetNextTransition(param.GetNextTransition() & ~leaving);
     param.SetFeedbackFlag(TransiKeyword::NextTransBits);
     return true;
 }

@@ -230,7 +230,6 @@ private:
                 const CTrackDataResponse& response, CAtlEditResponder* responder, bool cursor);
     void AnswerCursor(std::uint32_t atlId, const CMixDescrNode& node, const CSequence& track,
                       CAtlEditResponder* responder);
-    void SetTrackCursor(CSequence& track, std::uint32_t cursorTime, std::uint32_t objectId);
     // Applies a cursor time to every track that updates the video.
     void SpreadCursor(std::uint32_t atlId, std::uint32_t cursorTime, CAtlEditResponder* responder);
 

@@ -166,7 +166,6 @@ private:
     void Allocate();
     void ForAllVideoObjects(FunctionRef<bool(CMemoStateCdco&)> visitor) const;
     const char* GroupName(_TCmdDestObj cdco) const;
-    CMemoStateCdco* RelocationSource(const CMemoStateCdco& record) const;
     bool RecallEntry(const std::uint8_t* entry, std::uint32_t length, std::uint32_t sizeWord,
                      const CSequence* sequence, CMemoStateBufferClient* client);
     void RecallPass();

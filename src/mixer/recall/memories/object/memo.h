@@ -191,7 +191,6 @@ private:
 
     // The one handler of every five-part keyword.
     void KwParts(CVideoObjectMsg& msg);
-    void RunParts(CVideoObjectMsg& msg, const KeywordParts& parts);
     bool ActuateValue(CVideoObjectMsg& msg, const KeywordParts& parts);
     Ref<std::int16_t> AnalogOf(const KeywordParts& parts);
     void CheckValue(CVideoObjectMsg& msg, const KeywordParts& parts);

@@ -11,6 +11,7 @@
 #include <string>
 
 namespace mixer {
+
 // Copies a register's file to another number, a user or a reset register; the copy is unprotected, and a user
 // copy is named anew or keeps the names that were the source's own.
 int CMemo::CopyFile(std::uint8_t from, std::uint8_t to, std::string_view newName)

@@ -9,6 +9,7 @@
 #include <string>
 
 namespace mixer {
+
 void CMemo::ListFromInfo(std::uint8_t reg, const CFileInfoMemo& info, bool present)
 {
     if (!present) {

@@ -277,6 +277,9 @@ private:
     CSequenceObject* CursorRules(CSequenceObject* element, int& index, bool endStep,
                                  bool transitionRule) const;
     int PlaceEditCursor(CSequenceObject* element, int index);
+    // Counts an element just linked in, puts the cursor on it (or past a transition before an element) and
+    // purges what a restore left behind.
+    int Inserted(CSeqMemoIfc* memo, CSequenceObject* element, bool pastTransition, bool purge);
     int InsertKeyframe(CSeqMemoIfc* memo, CSequenceObject* keyframe, std::uint8_t insertBefore,
                        std::uint32_t autoTime);
     int InsertKeyframeAmericanized(CSeqMemoIfc* memo, CSequenceObject* keyframe, std::uint8_t insertBefore,

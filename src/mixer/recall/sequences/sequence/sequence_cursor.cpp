@@ -291,18 +291,7 @@ int CSequence::InsertBeforeCursor(CSeqMemoIfc* memo, CSequenceObject* element, s
     if (Prev(element) == nullptr) {
         m_pFirstObject = element;
     }
-    if (element->IsInternalKeyframe()) {
-        UpdateKeyframeNumbers();
-    }
-    ++m_numObjects;
-    NumSeqObjects();
-    UpdateTotalTime(memo);
-    CSequenceObject* cursor = element->IsTransition() && Next(element) != nullptr ? Next(element) : element;
-    SetCursor(cursor, 0, 0);
-    if (restore != 0 && purge != 0) {
-        CSequenceObject::PurgeKeyframeData(m_pFirstObject);
-    }
-    return 0;
+    return Inserted(memo, element, true, restore != 0 && purge != 0);
 }
 
 int CSequence::InsertBehindCursor(CSeqMemoIfc* memo, CSequenceObject* element, std::uint8_t restore,
@@ -322,14 +311,23 @@ int CSequence::InsertBehindCursor(CSeqMemoIfc* memo, CSequenceObject* element, s
     if (Next(element) == nullptr) {
         m_pLastObject = element;
     }
+    return Inserted(memo, element, false, restore != 0 && purge != 0);
+}
+
+int CSequence::Inserted(CSeqMemoIfc* memo, CSequenceObject* element, bool pastTransition, bool purge)
+{
     if (element->IsInternalKeyframe()) {
         UpdateKeyframeNumbers();
     }
     ++m_numObjects;
     NumSeqObjects();
     UpdateTotalTime(memo);
-    SetCursor(element, 0, 0);
-    if (restore != 0 && purge != 0) {
+    CSequenceObject* cursor = element;
+    if (pastTransition && element->IsTransition() && Next(element) != nullptr) {
+        cursor = Next(element);
+    }
+    SetCursor(cursor, 0, 0);
+    if (purge) {
         CSequenceObject::PurgeKeyframeData(m_pFirstObject);
     }
     return 0;

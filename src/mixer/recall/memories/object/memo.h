@@ -326,8 +326,8 @@ private:
     void KwCursorTimeFeedback(CVideoObjectMsg& msg);
     bool KwViewActuate(CVideoObjectMsg& msg);
     // Sequence editing, keyword 33, and the undo of an edit, keyword 51.
-    bool KwSequenceObjectActuate(CVideoObjectMsg& msg);
-    void KwSequenceObjectCheck(CVideoObjectMsg& msg);
+    bool KwSeqObjectActuate(CVideoObjectMsg& msg);
+    void KwSeqObjectCheck(CVideoObjectMsg& msg);
     bool KwUndoEditActuate(CVideoObjectMsg& msg);
     void UndoLastEdit();
     void UndoLastStore();

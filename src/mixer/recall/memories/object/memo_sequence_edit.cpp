@@ -191,7 +191,7 @@ void CMemo::StartEditClipboards()
 
 // Reading an element needs edit mode as much as changing one does: a memory that stands still enters it
 // first.
-bool CMemo::KwSequenceObjectActuate(CVideoObjectMsg& msg)
+bool CMemo::KwSeqObjectActuate(CVideoObjectMsg& msg)
 {
     if (!msg.bfd.actuate ||
         (msg.argumentClass != AC_ABSOLUTE && msg.argumentClass != AC_EVENT && msg.argumentClass != AC_READ)) {
@@ -288,7 +288,7 @@ bool CMemo::KwSequenceObjectActuate(CVideoObjectMsg& msg)
     return true;
 }
 
-void CMemo::KwSequenceObjectCheck(CVideoObjectMsg& msg)
+void CMemo::KwSeqObjectCheck(CVideoObjectMsg& msg)
 {
     if (msg.bfd.check) {
         m_ptMemo->seqObject = TSequenceObject();

@@ -61,6 +61,32 @@ TEST_F(TransiRestartTest, BackgroundsThatRunOnTheirOwnLeaveTheTransitionTogether
     EXPECT_THAT(TakeErrors(), testing::IsEmpty());
 }
 
+// Through black, outside layer mode, a background cannot loop through the effect device. A loop that a later
+// change of the effect components blocks goes off at once, and a restart finds it as it was left.
+TEST_F(TransiRestartTest, ALoopThatTheEffectComponentsBlockGoesOffAtOnceAndARestartKeepsThat)
+{
+    const auto effects = [&](std::initializer_list<int> components) {
+        std::vector<std::uint8_t> flags(VID_COMP_COUNT, 0);
+        for (const int comp : components) {
+            flags[comp] = 1;
+        }
+        Set(Kw::CombinedFxComponent, Bytes(flags.begin(), flags.end()));
+    };
+    Locked([] { Param().SetLayerMode(0); });
+    Set(Kw::TransMethod, 0, int{TransMethod::Via});
+    ASSERT_EQ(Param().GetMethod(0), TransMethod::Via);
+    effects({Comp::Key1});
+    Set(Kw::Loop, 1);
+    ASSERT_EQ(Param().GetLoop(), 1);
+
+    effects({Comp::BgndA, Comp::Key1});
+    EXPECT_EQ(Param().GetLoop(), 0);
+    EXPECT_EQ(Told(Kw::Loop), 0);
+    Restart();
+    EXPECT_EQ(Param().GetLoop(), 0);
+    EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+}
+
 // The ramp itself is not kept: the bank stays on the mix where the restart found it, and the next auto runs
 // the rest of the way in the whole auto time.
 TEST_F(TransiRestartTest, AnAutoThatARestartInterruptsStaysWhereItWasUntilTheNextAuto)

@@ -313,7 +313,8 @@ void CTransiCoreClient::SetPreviewBack(bool wasOn)
 bool CTransiCoreClient::MeSettingsChanged()
 {
     const bool wasOn = m_param.GetTransitionPreview() != 0;
-    const bool changed = m_core->MeSettingsChanged();
+    bool changed = m_core->MeSettingsChanged();
+    changed |= m_core->DropBlockedLoop();
     FollowTransitionPreview(wasOn);
     FindHalfMePartner();
     m_core->Drive();

@@ -97,6 +97,7 @@ protected:
     bool SetDveReturns(bool changed, int receiver);
     bool DropKey4NonReturn() { return m_core->DropKey4NonReturn(); }
     bool DropMultiMixMode() { return m_core->DropMultiMixMode(); }
+    bool DropBlockedLoop() { return m_core->DropBlockedLoop(); }
 
     int SaveExtra(std::span<std::uint8_t> dst);
     int RecallExtra(ByteSpan src, std::uint16_t options);

@@ -194,6 +194,8 @@ public:
     virtual void CheckFxCondition();
     virtual bool CheckLoop(bool on);
     bool DveLoopBlocked(bool manyDves, bool skip) const;
+    // A loop that a later setting blocks goes off at once, as the check at the next start would take it back.
+    bool DropBlockedLoop();
     bool DveHasChanged();
     // `mode` is the keyword of the keyer output that is sent: 2 for the key.
     virtual bool SetFxStream(FxStreams streams, std::uint8_t mode);

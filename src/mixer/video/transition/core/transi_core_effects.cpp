@@ -121,6 +121,16 @@ bool CTransiCore::DveLoopBlocked(bool manyDves, bool skip) const
            (HasFx(Comp::BgndA, Comp::Key4) || loop || manyDves || Checker().GetDveNum() > 1);
 }
 
+bool CTransiCore::DropBlockedLoop()
+{
+    if (m_param->GetLoop() == 0 || !DveLoopBlocked(false, false)) {
+        return false;
+    }
+    m_param->SetLoop(false);
+    CheckLoop(false);
+    return true;
+}
+
 bool CTransiCore::DveHasChanged()
 {
     if (!Resources().IsSelected()) {

@@ -198,7 +198,8 @@ bool CTransiCoreExtra::CheckModes()
         m_param->SetTransitionPreview(false);
     }
     m_param->SetFxDisable(false);
-    const bool loopBlocked = DveLoopBlocked(false, false);
+    // Only a loop that was on is a repair: a blocked loop that is already off needs none.
+    const bool loopBlocked = m_param->GetLoop() != 0 && DveLoopBlocked(false, false);
     if (loopBlocked) {
         m_param->SetLoop(false);
     }

@@ -268,6 +268,9 @@ void CTransi::KWCombinedFxComponent(CVideoObjectMsg& msg)
             m_pActuate->BoolArray(m_ptTransi->FxComponenten, comp, msg.data[comp], msg.argumentClass);
         }
         MarkFeedback(msg);
+        if (DropBlockedLoop()) {
+            MarkFeedback(msg, {Kw::Loop});
+        }
     }
     if (msg.bfd.check) {
         msg.result = FlagArray{m_ptTransi->FxComponenten}.Check(msg.bfd.andInit);

@@ -398,7 +398,8 @@ TEST_F(VtrEmulationTest, AnEditorsPlayStopAndCueDriveTransformChannelOneAsTheyDr
     RunFields(20);
     EXPECT_EQ(panel->Read(kTransformTmc), VTRCTL_PLAY);
     const std::uint32_t played = TransformTime(*panel);
-    EXPECT_GT(played, start + 20) << "the channel's timeline runs";
+    EXPECT_GE(played, start + 15) << "the channel's timeline runs";
+    EXPECT_LE(played, start + 20) << "its timecode moves one field for each field played";
     framework->Settle();
     const std::vector<std::uint32_t> heard = HeardTimes(*session);
     ASSERT_GE(heard.size(), 10u) << "the channel's state reaches the editor as timecode";

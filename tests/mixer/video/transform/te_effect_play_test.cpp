@@ -20,6 +20,7 @@
 #include "platform/sim/video_frame.h"
 #include "support/mixer/frame_test.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -192,6 +193,54 @@ TEST_F(TEEffectPlayTest, PlayMovesTheRegistersEveryFieldAndStopsAtTheEnd)
     EXPECT_EQ(panel->Read(kChannelTmc), kStatusSlavePlay);
     RunSeconds(3);
     EXPECT_EQ(panel->Read(kChannelTmc), kStatusStopped);
+}
+
+// The channel's time code counts the frames of the running standard: 25 a second at 625 lines, 30 at 525.
+// Each field of the play moves it by one field, and the end of the two-second effect reads 00:00:02:00.
+TEST_F(TEEffectPlayTest, TheChannelTimecodeCountsTheFramesOfTheStandard)
+{
+    MakeEffect();
+    panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+    struct Case
+    {
+        os::sim::Reference reference;
+        int fieldsPerSecond;
+    };
+    for (const auto [reference, fieldsPerSecond] :
+         {Case{os::sim::Reference::Lines625, 50}, Case{os::sim::Reference::Lines525, 60}}) {
+        SCOPED_TRACE(fieldsPerSecond);
+        os::sim::Main().SetReference(reference);
+        RunSeconds(2);
+        panel->Set(Master(Kw::Rewind), std::uint8_t{0});
+        RunFields(4);
+        panel->Forget();
+        panel->Set(Master(Kw::Run), std::uint8_t{0});
+        RunFields(fieldsPerSecond * 2 + 30);
+        ASSERT_EQ(panel->Read(kChannelTmc), kStatusStopped);
+
+        const std::vector<test::Message> reports = panel->Heard(kChannelVtrState);
+        ASSERT_GE(reports.size(), static_cast<std::size_t>(fieldsPerSecond * 2 - 10));
+        const auto bcd = [](std::uint8_t byte) { return byte / 16 * 10 + byte % 16; };
+        int previous = -1;
+        int highestFrame = 0;
+        for (const test::Message& report : reports) {
+            ASSERT_EQ(report.value.size(), TVtrCtlOperational::kVtrStateSize);
+            const std::uint8_t* tc = report.value.data() + 4;
+            const int frame = bcd(tc[3]);
+            const int seconds = bcd(tc[2] & 0x7F);
+            const int fields =
+                ((bcd(tc[0]) * 60 + bcd(tc[1])) * 60 + seconds) * fieldsPerSecond + 2 * frame + (tc[2] >> 7);
+            highestFrame = std::max(highestFrame, frame);
+            if (previous >= 0) {
+                EXPECT_GE(fields, previous);
+                EXPECT_LE(fields - previous, 1) << "one field at a time";
+            }
+            previous = fields;
+        }
+        EXPECT_EQ(highestFrame, fieldsPerSecond / 2 - 1);
+        const test::Bytes last(reports.back().value.begin() + 4, reports.back().value.begin() + 8);
+        EXPECT_EQ(last, (test::Bytes{0x00, 0x00, 0x02, 0x00}));
+    }
 }
 
 // A keyframe stop halts a run where it stands; the next play finishes the effect.

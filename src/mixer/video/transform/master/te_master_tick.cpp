@@ -147,7 +147,9 @@ void CTEMaster::fieldTick()
         }
         if (m_EffectPositions[index] != mLastVtrPosition[index].get()) {
             mLastVtrPosition[index] = m_EffectPositions[index];
-            mLastVtrPosition[index].setIs60Hz(true);
+            // The timecode counts the fields of the running standard, as the master's own times do: at 625
+            // lines a second holds 25 frames, not 30.
+            mLastVtrPosition[index].setIs60Hz(m_TEMasterLocalTime.is60Hz());
             TBinaryTime timecode;
             mLastVtrPosition[index].getTimecode(timecode);
             channel->setVTRtimecode(timecode);

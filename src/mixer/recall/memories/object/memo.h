@@ -132,7 +132,6 @@ public:
     // The clipboards of sequence editing, 0 to 2.
     static constexpr std::size_t kClipboards = 3;
     CMemoClipboard* Clipboard(std::uint8_t index) const;
-    std::uint32_t GetDefineMemoID() const { return m_defineMemoID; }
     // The stages of a change of all keyframes, and the mode that changes times and type only.
     enum : std::uint8_t
     {

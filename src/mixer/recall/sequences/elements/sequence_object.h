@@ -241,7 +241,6 @@ public:
     CSeqMemoIfc* GetMemo() const { return m_pMemo; }
     void SetAbsoluteTime(std::uint32_t fields) { m_absoluteTime = fields; }
     void SetExit(CSequenceObject* exit) { m_pExit = exit; }
-    CSequenceObject* GetExit() const { return m_pExit; }
 
     // Reads one element record, or gives null at the end of the list (the stream stays good) and at a code
     // it does not know (the stream goes bad).

@@ -71,7 +71,6 @@ public:
     std::uint8_t* GetKeyframeData() { return m_pKeyframeDataBuffer; }
     const std::uint8_t* GetKeyframeData() const { return m_pKeyframeDataBuffer; }
     int GetKeyframeDataSize() const { return m_dataBufferSize; }
-    std::uint32_t GetHoldTime() const { return m_holdTime; }
     std::uint32_t GetTransitionDuration() const { return m_transitionDuration; }
     CSeqDataframe& SetTransitionDuration(std::uint32_t fields);
     CSeqDataframe& ChangeHoldTime(std::uint32_t frames);

@@ -89,7 +89,6 @@ public:
     CSequenceObject* GetLastObject() const { return m_pLastObject; }
     CSequenceObject* GetActualObject() const { return m_pCurrentObject; }
     CSequenceObject* GetCursorObject() const { return m_pCursorObject; }
-    void SetCursorObject(CSequenceObject* element) { m_pCursorObject = element; }
     std::uint16_t GetNumObjects() const { return m_numObjects; }
     // The place of an element in the list, or -1.
     int IndexOf(const CSequenceObject* element) const;
@@ -109,8 +108,6 @@ public:
     void CopyTrack(CSeqMemoIfc* memo, CSequence& dest, const CMixDescrPtr& subtree) const;
     void Synchronize(std::uint8_t on) { m_synchronize = on; }
     void SyncContinue(int units);
-    std::uint8_t Synchronizes() const { return m_synchronize; }
-    int SyncCount() const { return m_syncCount; }
 
     // --- the bound subtree
     std::uint32_t Tlid() const { return m_tlid; }
@@ -263,7 +260,6 @@ public:
     CSequence& TrackSnapCursor(CTrackDataResponse& response);
     void TrackCleanup(CSeqMemoIfc* memo, CSequenceObject*& rangeStart, CSequenceObject*& rangeEnd);
     static void EmptyClipBoard(CSequenceObject*& chain);
-    CSequenceObject* TrackClipList() const { return m_pTrackClipList; }
 
 private:
     void PlaceTrackCursor();

@@ -107,7 +107,6 @@ public:
     const CVideoObject* getpCWB() const { return mpObject; }
     std::int16_t getKFMemSize() const { return mKFMemSize; }
     CKWParam* getKWParam() const { return mpKWParam; }
-    CKWParamPathTCB* getKWPath() const { return mpKWPath; }
 
 protected:
     CTLBind(const CTLDataID& id, CVideoObject* object, std::int16_t kfMemSize, std::int16_t bindIndex,

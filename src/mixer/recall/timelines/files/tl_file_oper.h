@@ -45,12 +45,10 @@ public:
     bool setEffectNo(int effect);
     int getEffectNo() const { return m_effectNo; }
     bool setCd(std::uint8_t cd);
-    std::uint8_t getCd() const { return m_cd; }
     bool setTimelineNo(int timeline);
     int getTimelineNo() const { return m_timelineNo; }
     bool setLevel(int level);
     int getLevel() const { return m_level; }
-    int getLevelIndex() const { return m_levelIndex; }
     static int getIdOffset(int levelIndex, int n) { return (levelIndex << 8) | n; }
 
     bool newMasterRegisterHdr(int size, std::uint8_t*& data);

@@ -122,7 +122,6 @@ public:
     bool getKeyframes();
     void calcHermiteBasis();
     void resync(CTLTime& time, eTLResyncAction action, CTLTime& lineTime);
-    const CInterpStatePayload& interpState() const { return mInterpState; }
 
     // Triggers.
     void insertTrigger(CTriggerData trigger);

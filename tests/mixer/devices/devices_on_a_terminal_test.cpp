@@ -15,6 +15,8 @@
 #include "mixer/devices/pbus/ext_pbus.h"
 #include "mixer/devices/router_ident/xbar.h"
 #include "mixer/devices/umd/umd.h"
+#include "mixer/devices/vtr_emulation/vtr_emulation.h"
+#include "mixer/system/environment/environment_keywords.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/sources/input_keywords.h"
 #include "mixer/video/tally/tally_table.h"
@@ -26,6 +28,11 @@
 #include "support/terminal.h"
 
 #include <gmock/gmock.h>
+
+#include <arpa/inet.h>
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -64,8 +71,9 @@ protected:
             ASSERT_EQ(frame->Stop(), 0) << frame->Output();
         }
         panel = std::make_unique<test::HostPanel>(test::FrameProcess::UniqueAddress(1), m_address);
-        frame = std::make_unique<test::FrameProcess>(m_root.Path(), m_address,
-                                                     std::vector<std::string>{"--tftp-port", TftpPort()});
+        std::vector<std::string> options{"--tftp-port", TftpPort()};
+        options.insert(options.end(), frameOptions.begin(), frameOptions.end());
+        frame = std::make_unique<test::FrameProcess>(m_root.Path(), m_address, options);
         ASSERT_TRUE(frame->WaitUntilReady()) << frame->Output();
         ASSERT_TRUE(panel->Connect()) << frame->Output();
         const std::string granted = "The Host has granted our service request.";
@@ -127,6 +135,8 @@ protected:
 
     std::unique_ptr<test::HostPanel> panel;
     std::unique_ptr<test::FrameProcess> frame;
+    // Added to the frame's command line at each start.
+    std::vector<std::string> frameOptions;
 
 private:
     test::TemporaryFolder m_root;
@@ -163,6 +173,43 @@ constexpr Target Input(int input, InputKeyword keyword)
 {
     return {Cd::Input, input, keyword};
 }
+
+struct DeviceSetting
+{
+    Target target;
+    Bytes value;
+};
+
+// One environment setting or more of each device that has them.
+std::vector<DeviceSetting> DeviceSettings()
+{
+    return {
+        {{kAuxCpCd, 1, AuxCpKeyword::Port}, Pack(3)},
+        {{kAutomationCd, 1, AutomationKeyword::Port}, Pack(4)},
+        {{kPBusCd, 1, PBusKeyword::Port}, Pack(5)},
+        {{kXBarAddress, XBarKeyword::Port}, Pack(6)},
+        {{kExtAuxBusSession, ExtAuxBusKeyword::Port}, Pack(1)},
+        {{kEsamAddress, EsamKeyword::Port}, Pack(2)},
+        {{kUmdAddress, UmdKeyword::Port}, Pack(3)},
+        {{kVsdCtlCd, 3, VsdCtlKeyword::Port}, Pack(5)},
+        {{kExtDveCd, 1, ExtDveKeyword::Port}, Pack(7)},
+        {{kExtDveCd, 2, ExtDveKeyword::CtrlDelay}, Pack(4)},
+        {{kGpiCd, 3, GpiKeyword::Edge}, Pack(std::uint8_t{TEnvGpi::Falling})},
+        {{kGpoCd, 2, GpoKeyword::PulseDuration}, Pack(12)},
+        {{kEsamAddress, EsamKeyword::Bus}, Pack(std::uint8_t{Cd::ME2})},
+        {{kExtDveCd, 1, ExtDveKeyword::KeyBusCoupled}, Pack(1)},
+        {{kVtrEmulationCd, 2, VtrEmuKeyword::Port}, Pack(8)},
+    };
+}
+
+// Some of them as the environment file writes them.
+const char* const kEnvironmentLines[] = {"[AUXCP1]\r\nType=None\r\nPort=3\r\n",
+                                         "[AUTO_CTRL1]\r\nType=None\r\nPort=4\r\n",
+                                         "[XBarIdent]\r\nType=None\r\nPort=6\r\n",
+                                         "[VSDCTL3]\r\nType=None\r\nPort=5\r\n",
+                                         "[GPI3]\r\nEdge=Falling\r\n",
+                                         "ExtAuxBus3=7\r\n",
+                                         "Display6Assign=0x0020\r\n"};
 
 constexpr Target kMe1Program{Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Program};
 
@@ -469,26 +516,7 @@ TEST_F(DevicesOnATerminal, AnOutsideDveKeepsItsFillOnItsAuxBusAndTellsItsUnitOfE
 TEST_F(DevicesOnATerminal, EveryDevicesSettingsSurviveARestartAndTheFilesComeBackUnchanged)
 {
     Start();
-    const struct
-    {
-        Target target;
-        Bytes value;
-    } settings[] = {
-        {{kAuxCpCd, 1, AuxCpKeyword::Port}, Pack(3)},
-        {{kAutomationCd, 1, AutomationKeyword::Port}, Pack(4)},
-        {{kPBusCd, 1, PBusKeyword::Port}, Pack(5)},
-        {{kXBarAddress, XBarKeyword::Port}, Pack(6)},
-        {{kExtAuxBusSession, ExtAuxBusKeyword::Port}, Pack(1)},
-        {{kEsamAddress, EsamKeyword::Port}, Pack(2)},
-        {{kUmdAddress, UmdKeyword::Port}, Pack(3)},
-        {{kVsdCtlCd, 3, VsdCtlKeyword::Port}, Pack(5)},
-        {{kExtDveCd, 1, ExtDveKeyword::Port}, Pack(7)},
-        {{kExtDveCd, 2, ExtDveKeyword::CtrlDelay}, Pack(4)},
-        {{kGpiCd, 3, GpiKeyword::Edge}, Pack(std::uint8_t{TEnvGpi::Falling})},
-        {{kGpoCd, 2, GpoKeyword::PulseDuration}, Pack(12)},
-        {{kEsamAddress, EsamKeyword::Bus}, Pack(std::uint8_t{Cd::ME2})},
-        {{kExtDveCd, 1, ExtDveKeyword::KeyBusCoupled}, Pack(1)},
-    };
+    const std::vector<DeviceSetting> settings = DeviceSettings();
     for (const auto& setting : settings) {
         Set(setting.target, setting.value);
     }
@@ -499,14 +527,7 @@ TEST_F(DevicesOnATerminal, EveryDevicesSettingsSurviveARestartAndTheFilesComeBac
     // The environment file is written once the changes have come to rest.
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const std::string environment = HostFile(Root() + "/ramdisk/environ.ini");
-    const char* const lines[] = {"[AUXCP1]\r\nType=None\r\nPort=3\r\n",
-                                 "[AUTO_CTRL1]\r\nType=None\r\nPort=4\r\n",
-                                 "[XBarIdent]\r\nType=None\r\nPort=6\r\n",
-                                 "[VSDCTL3]\r\nType=None\r\nPort=5\r\n",
-                                 "[GPI3]\r\nEdge=Falling\r\n",
-                                 "ExtAuxBus3=7\r\n",
-                                 "Display6Assign=0x0020\r\n"};
-    for (const char* line : lines) {
+    for (const char* line : kEnvironmentLines) {
         EXPECT_NE(environment.find(line), std::string::npos) << line;
     }
 
@@ -515,7 +536,7 @@ TEST_F(DevicesOnATerminal, EveryDevicesSettingsSurviveARestartAndTheFilesComeBac
         EXPECT_EQ(Value(setting.target), setting.value) << setting.target;
     }
     const std::string kept = HostFile(Root() + "/flash/environ.ini");
-    for (const char* line : lines) {
+    for (const char* line : kEnvironmentLines) {
         EXPECT_NE(kept.find(line), std::string::npos) << line;
     }
 
@@ -534,6 +555,87 @@ TEST_F(DevicesOnATerminal, EveryDevicesSettingsSurviveARestartAndTheFilesComeBac
     for (const auto& setting : settings) {
         EXPECT_EQ(Value(setting.target), setting.value) << setting.target;
     }
+}
+
+// The environment goes to an outside server and comes back from it. The frame names the file within the
+// folder with a backslash, which this server keeps as part of the name, on the way out and back alike.
+TEST_F(DevicesOnATerminal, TheEnvironmentGoesToAnOutsideServerAndComesBackThroughCurlUnchanged)
+{
+    const std::string program = TEST_ATFTPD;
+    if (!std::filesystem::exists(program)) {
+        if (std::getenv("CI") != nullptr) {
+            FAIL() << program << " is missing: scripts/setup --test-servers unpacks it";
+        }
+        GTEST_SKIP() << program << " is missing: scripts/setup --test-servers unpacks it";
+    }
+    const std::string served = Root() + "/served";
+    std::filesystem::create_directories(served);
+    const std::string serverAddress = test::FrameProcess::UniqueAddress(2);
+    const std::string serverPort = std::to_string(std::stoi(TftpPort()) + 1);
+    const std::string owner = std::string(getpwuid(getuid())->pw_name) + "." + getgrgid(getgid())->gr_name;
+    test::ChildProcess server({program, "--daemon", "--no-fork", "--logfile", "-", "--user", owner, "--port",
+                               serverPort, "--bind-address", serverAddress, served});
+    ASSERT_TRUE(server.WaitFor("started")) << server.Output();
+    frameOptions = {"--tftp-peer-port", serverPort};
+    Start();
+
+    const std::vector<DeviceSetting> settings = DeviceSettings();
+    for (const auto& setting : settings) {
+        Set(setting.target, setting.value);
+    }
+    Set({kUmdAddress, UmdKeyword::Assign}, std::uint8_t{5}, std::uint16_t{0x20});
+    Set({kExtAuxBusSession, ExtAuxBusKeyword::Output}, std::uint8_t{2}, std::uint8_t{7});
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::string written = HostFile(Root() + "/ramdisk/environ.ini");
+    ASSERT_FALSE(written.empty());
+
+    const std::string stored = served + "/show\\environ.ini";
+    const Target store{kEnvironmentObject, EnvironmentKeyword::StoreEnvironment};
+    const Target load{kEnvironmentObject, EnvironmentKeyword::LoadEnvironment};
+    const auto storeAndAwait = [&] {
+        std::filesystem::remove(stored);
+        panel->Send({test::ArgClass::Event, store, Pack(inet_addr(serverAddress.c_str()), "show")});
+        for (int round = 0; round < 100 && !std::filesystem::exists(stored); ++round) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        // A bit longer, until the transfer has come to its end.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        return HostFile(stored);
+    };
+    const std::string first = storeAndAwait();
+    EXPECT_TRUE(first == written) << "the server holds something else than the frame's file:\n" << first;
+
+    const std::string url = "tftp://" + serverAddress + ":" + serverPort + "/show\\environ.ini";
+    const std::string folder = Root() + "/host";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(Curl({"--output", folder + "/environ.ini", url}), 0) << server.Output();
+    const std::string fetched = HostFile(folder + "/environ.ini");
+    EXPECT_TRUE(fetched == first);
+    for (const char* line : kEnvironmentLines) {
+        EXPECT_NE(fetched.find(line), std::string::npos) << line;
+    }
+    ASSERT_EQ(Curl({"--upload-file", folder + "/environ.ini", url}), 0) << server.Output();
+    EXPECT_TRUE(HostFile(stored) == first) << "the environment file changed on its way back";
+
+    // Changed since the store: the load brings back what the server holds.
+    Set({kAuxCpCd, 1, AuxCpKeyword::Port}, Pack(0));
+    Set({kGpiCd, 3, GpiKeyword::Edge}, Pack(std::uint8_t{TEnvGpi::Rising}));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    Set({kWarningTarget, WarningKeyword::WarningDialogOn}, Pack(1));
+    panel->Send({test::ArgClass::Absolute, load, Pack(inet_addr(serverAddress.c_str()), "show")});
+    ASSERT_TRUE(frame->WaitFor("after a reset")) << frame->Output();
+    ASSERT_TRUE(frame->WaitUntilReady()) << frame->Output();
+    // The frame's first call after its start waits for this panel on its socket.
+    ASSERT_TRUE(panel->Connect()) << frame->Output();
+    for (const auto& setting : settings) {
+        EXPECT_EQ(Value(setting.target), setting.value) << setting.target;
+    }
+
+    Restart();
+    for (const auto& setting : settings) {
+        EXPECT_EQ(Value(setting.target), setting.value) << setting.target;
+    }
+    EXPECT_TRUE(storeAndAwait() == first) << "a second store gave other bytes";
 }
 
 }  // namespace

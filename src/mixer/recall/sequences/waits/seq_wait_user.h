@@ -22,7 +22,6 @@ public:
     std::uint32_t TrackObjectParameter(int index) const override { return index == 0 ? 0 : kNoTrackObject; }
     CSequenceObject* TrackObjectClip(std::uint32_t start, std::uint32_t rest, std::uint8_t cut) override;
 
-
     template <class Self, class Visit>
     static void Fields(Self& /*self*/, Visit& /*field*/)
     {

@@ -17,9 +17,7 @@ TEST(RealFrame, ShakesHandsWithTheApplicationAndLinksAPlugIn)
 
     FrameProcess frame(root.Path(), FrameProcess::UniqueAddress());
     ASSERT_TRUE(frame.WaitUntilReady());
-    const std::string granted = "The Host has granted our service request.";
-    ASSERT_TRUE(frame.Output().find(granted) != std::string::npos || frame.WaitFor(granted))
-        << frame.Output();
+    ASSERT_TRUE(frame.WaitUntilGranted()) << frame.Output();
     frame.Shell("StartLoader \"sample.12\"");
     EXPECT_THAT(frame.Shell("ShowProtocolDrv"), testing::HasSubstr("SAMPLE_DRIVER"));
     EXPECT_EQ(frame.Stop(), 0) << frame.Output();

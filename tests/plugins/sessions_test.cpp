@@ -78,9 +78,7 @@ TEST(RealFrame, InstallsListsAndLoadsItsPlugIns)
     const TemporaryFolder root;
     FrameProcess frame(root.Path(), FrameProcess::UniqueAddress());
     ASSERT_TRUE(frame.WaitUntilReady());
-    const std::string granted = "The Host has granted our service request.";
-    ASSERT_TRUE(frame.Output().find(granted) != std::string::npos || frame.WaitFor(granted))
-        << frame.Output();
+    ASSERT_TRUE(frame.WaitUntilGranted()) << frame.Output();
 
     const std::string listed = frame.Shell("ModMgrAppShow");
     frame.Shell("StartLoader");

@@ -27,47 +27,12 @@ using test::Terminal;
 constexpr Target kMe2Program{Cd::ME2, BankCo::Crossbar, CrossbarKeyword::Program};
 constexpr int kRamRecorder1 = 22;  // the emulation's row of recorder channel 1
 
-class LinesOnATerminal : public testing::Test
+class LinesOnATerminal : public test::FrameOnTerminals
 {
 protected:
-    void SetUp() override
-    {
-        std::filesystem::create_directories(m_root.Path() + "/flash/appli");
-        std::filesystem::copy_file(SAMPLE_PLUGIN, m_root.Path() + "/flash/appli/sample.12");
-        Start();
-    }
+    LinesOnATerminal() : FrameOnTerminals(SAMPLE_PLUGIN) {}
 
-    void Start()
-    {
-        panel = std::make_unique<test::HostPanel>(test::FrameProcess::UniqueAddress(1), m_address);
-        frame = std::make_unique<test::FrameProcess>(m_root.Path(), m_address);
-        ASSERT_TRUE(frame->WaitUntilReady()) << frame->Output();
-        ASSERT_TRUE(panel->Connect()) << frame->Output();
-        const std::string granted = "The Host has granted our service request.";
-        ASSERT_TRUE(frame->Output().find(granted) != std::string::npos || frame->WaitFor(granted))
-            << frame->Output();
-    }
-
-    void TearDown() override
-    {
-        if (frame) {
-            EXPECT_EQ(frame->Stop(), 0) << frame->Output();
-        }
-    }
-
-    template <typename... Values>
-    void Set(Target target, const Values&... values)
-    {
-        panel->Send({test::ArgClass::Absolute, target, Pack(values...)});
-        panel->Await(target, 2'000);
-    }
-
-    std::unique_ptr<Terminal> OpenTerminal(int port) const
-    {
-        auto terminal = std::make_unique<Terminal>(m_root.Path() + "/dev/port" + std::to_string(port));
-        EXPECT_TRUE(terminal->Open()) << "no terminal for port " << port;
-        return terminal;
-    }
+    void SetUp() override { StartFrame(); }
 
     // A frame cut short leaves the plug-in waiting for the rest: zeros end it, and each further zero is an
     // empty frame.
@@ -86,13 +51,7 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(fuzz.Below(15)));
     }
 
-    std::unique_ptr<test::HostPanel> panel;
-    std::unique_ptr<test::FrameProcess> frame;
     test::Fuzz fuzz;
-
-private:
-    test::TemporaryFolder m_root;
-    std::string m_address = test::FrameProcess::UniqueAddress(0);
 };
 
 TEST_F(LinesOnATerminal, AnEditorsAndAVtrEmulationsLinesSurviveMutatedBytes)
@@ -141,7 +100,7 @@ TEST_F(LinesOnATerminal, AnEditorsAndAVtrEmulationsLinesSurviveMutatedBytes)
     EXPECT_NE(frame->Shell("CheckState").find("value = "), std::string::npos);
     EXPECT_EQ(frame->Stop(), 0) << frame->Output();
     frame.reset();
-    Start();
+    StartFrame();
 }
 
 }  // namespace

@@ -147,6 +147,12 @@ bool FrameProcess::WaitUntilReady()
     return WaitFor("The frame is ready.");
 }
 
+bool FrameProcess::WaitUntilGranted()
+{
+    const std::string granted = "The Host has granted our service request.";
+    return m_output.find(granted) != std::string::npos || WaitFor(granted);
+}
+
 std::string FrameProcess::Shell(const std::string& line)
 {
     const std::string marker = "[end of answer]\n";

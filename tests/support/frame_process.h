@@ -50,6 +50,9 @@ public:
 
     // Waits until the start-up script has run.
     bool WaitUntilReady();
+    // Waits until the application has granted the framework's service request, which may come before the
+    // script ends or after it; device sessions can start from then on.
+    bool WaitUntilGranted();
     // Runs a shell line and returns what was printed meanwhile.
     std::string Shell(const std::string& line);
     // Stops it with SIGTERM and returns the exit code.

@@ -1,6 +1,13 @@
 // The far end of one of the frame's serial ports, a pseudo-terminal that the `frame` program lays in its
 // root's dev folder. Bytes go as they are; the sample plug-in's frames carry a length byte in front.
+// `FrameOnTerminals` is the fixture of the tests that run the real frame with its devices on such terminals.
 #pragma once
+
+#include "support/frame_process.h"
+#include "support/mixer/host_panel.h"
+#include "support/platform_test.h"
+
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,6 +16,8 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -115,6 +124,66 @@ private:
 
     int m_fd = -1;
     Bytes m_pending;
+};
+
+// The real frame on real time, on a root of its own with the sample plug-in (at `plugin`) laid beside the
+// frame's own, and a panel on the host's sockets.
+class FrameOnTerminals : public testing::Test
+{
+protected:
+    explicit FrameOnTerminals(const std::string& plugin)
+    {
+        std::filesystem::create_directories(m_root.Path() + "/flash/appli");
+        std::filesystem::copy_file(plugin, m_root.Path() + "/flash/appli/sample.12");
+    }
+
+    void TearDown() override
+    {
+        if (frame) {
+            EXPECT_EQ(frame->Stop(), 0) << frame->Output();
+        }
+    }
+
+    // Stops the frame if it runs, starts it again with `options` and connects a new panel. Device sessions
+    // can be set up as soon as it returns: the framework has had its service granted.
+    void StartFrame(const std::vector<std::string>& options = {})
+    {
+        if (frame) {
+            ASSERT_EQ(frame->Stop(), 0) << frame->Output();
+            frame.reset();
+        }
+        panel = std::make_unique<HostPanel>(FrameProcess::UniqueAddress(1), m_address);
+        frame = std::make_unique<FrameProcess>(m_root.Path(), m_address, options);
+        ASSERT_TRUE(frame->WaitUntilReady()) << frame->Output();
+        ASSERT_TRUE(panel->Connect()) << frame->Output();
+        ASSERT_TRUE(frame->WaitUntilGranted()) << frame->Output();
+    }
+
+    // Waits for what the frame says of the keyword afterwards: an answer, or for the device objects that
+    // answer a panel through their feedback, the feedback.
+    template <typename... Values>
+    void Set(Target target, const Values&... values)
+    {
+        panel->Send({ArgClass::Absolute, target, Pack(values...)});
+        panel->Await(target, 2'000);
+    }
+
+    std::unique_ptr<Terminal> OpenTerminal(int port) const
+    {
+        auto terminal = std::make_unique<Terminal>(m_root.Path() + "/dev/port" + std::to_string(port));
+        EXPECT_TRUE(terminal->Open()) << "no terminal for port " << port;
+        return terminal;
+    }
+
+    std::string Root() const { return m_root.Path(); }
+    std::string Address() const { return m_address; }
+
+    std::unique_ptr<HostPanel> panel;
+    std::unique_ptr<FrameProcess> frame;
+
+private:
+    TemporaryFolder m_root;
+    std::string m_address = FrameProcess::UniqueAddress(0);
 };
 
 }  // namespace test

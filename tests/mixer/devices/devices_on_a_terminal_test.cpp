@@ -50,16 +50,16 @@ using test::Target;
 using test::Terminal;
 using testing::HasSubstr;
 
-class DevicesOnATerminal : public testing::Test
+class DevicesOnATerminal : public test::FrameOnTerminals
 {
 protected:
-    // A new root with the sample plug-in beside the frame's own, and `environment` as its environ.ini.
+    DevicesOnATerminal() : FrameOnTerminals(SAMPLE_PLUGIN) {}
+
+    // The first start, with `environment` as the root's environ.ini.
     void Start(const std::string& environment = "")
     {
-        std::filesystem::create_directories(m_root.Path() + "/flash/appli");
-        std::filesystem::copy_file(SAMPLE_PLUGIN, m_root.Path() + "/flash/appli/sample.12");
         if (!environment.empty()) {
-            std::ofstream(m_root.Path() + "/flash/environ.ini") << "device:JX48 MAINFRAME\n\n" << environment;
+            std::ofstream(Root() + "/flash/environ.ini") << "device:JX48 MAINFRAME\n\n" << environment;
         }
         Restart();
     }
@@ -67,34 +67,9 @@ protected:
     // The frame again on the same root, and the panel connected to it.
     void Restart()
     {
-        if (frame) {
-            ASSERT_EQ(frame->Stop(), 0) << frame->Output();
-        }
-        panel = std::make_unique<test::HostPanel>(test::FrameProcess::UniqueAddress(1), m_address);
         std::vector<std::string> options{"--tftp-port", TftpPort()};
         options.insert(options.end(), frameOptions.begin(), frameOptions.end());
-        frame = std::make_unique<test::FrameProcess>(m_root.Path(), m_address, options);
-        ASSERT_TRUE(frame->WaitUntilReady()) << frame->Output();
-        ASSERT_TRUE(panel->Connect()) << frame->Output();
-        const std::string granted = "The Host has granted our service request.";
-        ASSERT_TRUE(frame->Output().find(granted) != std::string::npos || frame->WaitFor(granted))
-            << frame->Output();
-    }
-
-    void TearDown() override
-    {
-        if (frame) {
-            EXPECT_EQ(frame->Stop(), 0) << frame->Output();
-        }
-    }
-
-    // Waits for what the frame says of the keyword afterwards: an answer, or for the device objects that
-    // answer a panel through their feedback, the feedback.
-    template <typename... Values>
-    void Set(Target target, const Values&... values)
-    {
-        panel->Send({test::ArgClass::Absolute, target, Pack(values...)});
-        panel->Await(target, 2'000);
+        StartFrame(options);
     }
 
     Bytes Value(Target target, const Bytes& selector = {})
@@ -102,13 +77,6 @@ protected:
         panel->Send({test::ArgClass::Read, target, selector});
         const std::optional<Message> answer = panel->Await(target, 5'000);
         return answer ? answer->value : Bytes{};
-    }
-
-    std::unique_ptr<Terminal> OpenTerminal(int port) const
-    {
-        auto terminal = std::make_unique<Terminal>(m_root.Path() + "/dev/port" + std::to_string(port));
-        EXPECT_TRUE(terminal->Open()) << "no terminal for port " << port;
-        return terminal;
     }
 
     // Until the frame's session list shows the object's session running; the framework counts as ready some
@@ -129,18 +97,10 @@ protected:
         return false;
     }
 
-    std::string Root() const { return m_root.Path(); }
-    std::string Address() const { return m_address; }
     static std::string TftpPort() { return std::to_string(20'000 + getpid() % 20'000); }
 
-    std::unique_ptr<test::HostPanel> panel;
-    std::unique_ptr<test::FrameProcess> frame;
     // Added to the frame's command line at each start.
     std::vector<std::string> frameOptions;
-
-private:
-    test::TemporaryFolder m_root;
-    std::string m_address = test::FrameProcess::UniqueAddress(0);
 };
 
 // The automation plug-in's blocks: start byte, length, type, code and data, and a checksum that makes their

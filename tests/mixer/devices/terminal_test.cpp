@@ -20,9 +20,7 @@ TEST(AuxPanelOnATerminal, AKeyOnTheTerminalSwitchesAnAuxBusAndItsLampComesBack)
     std::filesystem::copy_file(SAMPLE_PLUGIN, root.Path() + "/flash/appli/sample.12");
     FrameProcess frame(root.Path(), FrameProcess::UniqueAddress());
     ASSERT_TRUE(frame.WaitUntilReady());
-    const std::string granted = "The Host has granted our service request.";
-    ASSERT_TRUE(frame.Output().find(granted) != std::string::npos || frame.WaitFor(granted))
-        << frame.Output();
+    ASSERT_TRUE(frame.WaitUntilGranted()) << frame.Output();
 
     // Delegation 1 selects aux bus 3, key 1 source 5; the type "sample" on port 2.
     frame.Shell("Cmd2 \"01 19 01 08 00 10 10 03 01\"");
@@ -63,9 +61,7 @@ TEST(VtrEmulationOnATerminal, TheEditorsPlayStopAndCueDriveTheRecorderChannel)
     std::filesystem::copy_file(SAMPLE_PLUGIN, root.Path() + "/flash/appli/sample.12");
     FrameProcess frame(root.Path(), FrameProcess::UniqueAddress());
     ASSERT_TRUE(frame.WaitUntilReady());
-    const std::string granted = "The Host has granted our service request.";
-    ASSERT_TRUE(frame.Output().find(granted) != std::string::npos || frame.WaitFor(granted))
-        << frame.Output();
+    ASSERT_TRUE(frame.WaitUntilGranted()) << frame.Output();
 
     // Enabled, attached to row 22 (RamRec1), the type "sample" on port 2.
     frame.Shell("Cmd2 \"01 47 01 06 01\"");

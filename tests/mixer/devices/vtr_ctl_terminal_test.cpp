@@ -123,9 +123,7 @@ TEST(VtrCtlOnATerminal, PlaysTheMachineShowsItsStatusAndListsClipsToTheAskingPan
     test::HostPanel other(test::FrameProcess::UniqueAddress(2), frameAddress);
     test::FrameProcess frame(root.Path(), frameAddress);
     ASSERT_TRUE(frame.WaitUntilReady()) << frame.Output();
-    const std::string granted = "The Host has granted our service request.";
-    ASSERT_TRUE(frame.Output().find(granted) != std::string::npos || frame.WaitFor(granted))
-        << frame.Output();
+    ASSERT_TRUE(frame.WaitUntilGranted()) << frame.Output();
 
     Machine machine(root.Path() + "/dev/port2");
     ASSERT_TRUE(machine.Open());

@@ -16,6 +16,8 @@
 #include "platform/io/console.h"
 #include "platform/shell/command.h"
 
+#include <algorithm>
+
 namespace mixer {
 namespace {
 
@@ -29,6 +31,9 @@ constexpr int kFirstBankOnAirBit = 32;
 constexpr std::array<int, kBankCount> kBackgroundOnAirBits{36, 71, 74, 77};
 constexpr int kFirstKeyerOnAirBit = 37;
 constexpr int kSummarisedKeyers = 3;
+
+// Room for the objects without a place that a busy pass walks through, so that passes seldom allocate.
+constexpr std::size_t kWalkedWithoutPlaceReserve = 64;
 
 bool NewTriggerArrived()
 {
@@ -69,6 +74,7 @@ SHELL_COMMAND(CalcTally, "calculate the tally again");
 CTallyMf::CTallyMf()
 {
     SetDebug(kDefaultDebugMask);
+    m_walkedWithoutPlace.reserve(kWalkedWithoutPlaceReserve);
     semBCalcTally = os::semBCreate(os::SEM_Q_PRIORITY, os::SEM_EMPTY);
     CVideoObject::SetTallySink(this);
     Listen<&CTallyMf::DriveTally>(SystemEvent::FieldTick, this);
@@ -113,10 +119,7 @@ bool CTallyMf::SetTally(_TCmdDestObj object, std::uint8_t keyword)
 {
     const int place = GetTallyObjIndex(object, keyword);
     if (place < 0) {
-        if (Traces()) {
-            DebugPrint("CTallyMf::SetTally: object %04x / kw %02x not known\n", object.Word(), keyword);
-        }
-        return true;
+        return WalkWithoutPlace(object, keyword);
     }
 
     Mark& mark = m_marks[place];
@@ -135,6 +138,25 @@ bool CTallyMf::SetTally(_TCmdDestObj object, std::uint8_t keyword)
     }
     mark.onAir = true;
     mark.walked = true;
+    return true;
+}
+
+// An object without a place of its own is walked through once a pass, as one with a place is: a second visit
+// would only walk the same sources again. A special bus is one such: the callers that reach it mark its
+// place, which is under its input keyword, and it walks on as the object as a whole.
+bool CTallyMf::WalkWithoutPlace(_TCmdDestObj object, std::uint8_t keyword)
+{
+    const std::uint32_t key = object.Word() | std::uint32_t{keyword} << 16;
+    if (std::ranges::find(m_walkedWithoutPlace, key) != m_walkedWithoutPlace.end()) {
+        if (Traces()) {
+            DebugPrint("CTallyMf::SetTally: already calculated\n");
+        }
+        return false;
+    }
+    if (Traces()) {
+        DebugPrint("CTallyMf::SetTally: object %04x / kw %02x not known\n", object.Word(), keyword);
+    }
+    m_walkedWithoutPlace.push_back(key);
     return true;
 }
 
@@ -248,6 +270,7 @@ void CTallyMf::RunPass(int tally, int colour)
     for (Mark& mark : m_marks) {
         mark = {.included = mark.included};
     }
+    m_walkedWithoutPlace.clear();
     GetExternTally(m_tallyIn[tally], colour);
     if (colour == TALLY_TYPE_YELLOW) {
         MakeLookAheadTally();

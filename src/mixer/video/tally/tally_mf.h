@@ -17,6 +17,8 @@
 #include "mixer/video/tally/tally_table.h"
 #include "mixer/video/tally/tally_walk.h"
 
+#include <vector>
+
 namespace mixer {
 
 class CAppSettings;
@@ -52,7 +54,8 @@ public:
     // The body of the tally task.
     static void StartTallyTask() { GetInstance()->TallyTask(); }
 
-    // True when the caller is to walk into its sources; so also for an object that has no place.
+    // True when the caller is to walk into its sources: the first time in a pass that an object is asked for
+    // with this keyword, also where it has no place.
     bool SetTally(_TCmdDestObj object, std::uint8_t keyword);
     void ReportOnAir(_TCmdDestObj object, std::uint8_t keyword) override { SetTally(object, keyword); }
 
@@ -97,6 +100,7 @@ private:
     void MakeTally(int colour);
     void MakeLookAheadTally();
     void MakeTallyExtension(int colour, int place);
+    bool WalkWithoutPlace(_TCmdDestObj object, std::uint8_t keyword);
     void NoteRedBanks();
     void MakeMonTally(const TTallyIn& tallyIn, tTallyBitArray& out) const;
     void UpdateOutput(tTallyBitArray& out) const;
@@ -117,6 +121,9 @@ private:
 
     std::array<TTallyIn, kTallyObjectCount> m_tallyIn{};
     std::array<Mark, NUMBER_OF_TALLY_OBJECTS> m_marks{};
+    // The objects and keywords without a place that the running pass has walked through, by cd, co and
+    // keyword as one word.
+    std::vector<std::uint32_t> m_walkedWithoutPlace;
     std::array<bool, kTallyBankCount> m_bankIsRed{};  // left by a tally object's red pass for its yellow one
     std::array<Outputs, kTallyObjectCount> m_tallyOut{};
 };

@@ -263,16 +263,24 @@ int CMeMisc::RecallExtra(ByteSpan src, std::uint16_t)
     return taken;
 }
 
+// A recall can bring back a device and a loop together; both go in one pass, so that the next start finds
+// nothing left to drop.
 bool CMeMisc::DropSelectionBlockedByFxSend()
 {
-    if (GetFxSend() == 0 || (State().selectedDve == 0 && State().loopOver == 0)) {
+    if (GetFxSend() == 0 || ptMeMisc == nullptr) {
         return false;
     }
-    const bool selected = ptMeMisc->selectedDve != 0;
-    (selected ? ptMeMisc->selectedDve : ptMeMisc->loopOver) = 0;
-    DebugPrint("\n CMeMisc :: CheckStateDataConsistence: ptMeMisc->%s is deselected in ME %d \n",
-               selected ? "selectedDve" : "loopOver", m_meNo);
-    return true;
+    bool dropped = false;
+    for (const auto& [field, name] :
+         {std::pair{&_TMeMisc::selectedDve, "selectedDve"}, std::pair{&_TMeMisc::loopOver, "loopOver"}}) {
+        if (ptMeMisc->*field != 0) {
+            ptMeMisc->*field = 0;
+            DebugPrint("\n CMeMisc :: CheckStateDataConsistence: ptMeMisc->%s is deselected in ME %d \n",
+                       name, m_meNo);
+            dropped = true;
+        }
+    }
+    return dropped;
 }
 
 bool CMeMisc::CheckStateDataConsistence(bool)

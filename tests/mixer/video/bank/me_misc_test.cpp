@@ -145,6 +145,30 @@ TEST_F(BankOptionsTest, TheEffectSendAndADeviceSelectionExcludeEachOther)
     EXPECT_TRUE(HeardDialog("Loop-Selection"));
 }
 
+// A recall made while the effect send is on brings back a device and a loop stored before it: the recall
+// drops both at once, and the next start finds nothing to take back.
+TEST_F(BankOptionsTest, ARecallDropsADeviceAndALoopThatTheEffectSendBlocksTogether)
+{
+    _TMeMisc saved;
+    EXPECT_EQ(SetAndRead(1, Kw::SelectedDve, 2), 2);
+    EXPECT_EQ(SetAndRead(1, Kw::LoopOver, 1), 1);
+    Locked([&] { ASSERT_EQ(FindMeMisc(1)->SaveExtra(WritableBytesOf(saved)), 24); });
+    ASSERT_EQ(saved.selectedDve, 2);
+    ASSERT_EQ(saved.loopOver, 1);
+    panel->Set(Options(1, Kw::SelectedDve), 0);
+    panel->Set(Options(1, Kw::LoopOver), 0);
+    ASSERT_EQ(SetAndRead(1, Kw::FxSend, 3), 3);
+
+    Locked([&] { FindMeMisc(1)->RecallExtra(BytesOf(saved), 0); });
+    EXPECT_EQ(panel->Read(Options(1, Kw::SelectedDve)), 0);
+    EXPECT_EQ(panel->Read(Options(1, Kw::LoopOver)), 0);
+    RunSeconds(2);
+    Restart();
+    EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+    EXPECT_EQ(panel->Read(Options(1, Kw::FxSend)), 3);
+    EXPECT_EQ(panel->Read(Options(1, Kw::LoopOver)), 0);
+}
+
 // The transition makes the selected device the controlled one.
 TEST_F(BankOptionsTest, AControlledDvxChannelSurvivesARestartAndGoesWithItsChannel)
 {

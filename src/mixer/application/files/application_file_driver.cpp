@@ -32,13 +32,24 @@ bool IsSectionHeader(std::string_view line)
 
 }  // namespace
 
-// What a file leaves out gets the value that it has here.
+// What a file leaves out gets the value that it has here: that of a cleared application, unless the next
+// start would not keep it. Every start switches outside control on, and an aux bus's title area of nothing
+// at all is no rectangle, so those come as the start leaves them and as the aux bus sets them by default.
 CApplicationFileDriver::CApplicationFileDriver()
     : CApplicationTextFile("CApplicationFileDriver"), CParser(AppFileSections(), AppFileKeys())
 {
-    CAppSettings::ClearAppSettings(m_content.m_appSet, CAppSettings::EClearSettings::Settings);
-    m_content.m_appSet.ProductionCrop4To3 = {-4, 4, 3, -3};
-    m_content.m_appSet.ProductionCrop16To9 = {-16, 16, 9, -9};
+    TAppSet& settings = m_content.m_appSet;
+    CAppSettings::ClearAppSettings(settings, CAppSettings::EClearSettings::Settings);
+    settings.ProductionCrop4To3 = {-4, 4, 3, -3};
+    settings.ProductionCrop16To9 = {-16, 16, 9, -9};
+    for (const auto control : {&TAppSet::GpiEnable, &TAppSet::EditEnable, &TAppSet::VtrEnable,
+                               &TAppSet::GpoEnable, &TAppSet::AuxEnable}) {
+        settings.*control = 1;
+    }
+    for (TAuxCrspApplication& aux : settings.auxBus) {
+        aux.TitleLeft = aux.TitleBottom = static_cast<std::int16_t>(-TAuxCrspApplication::kDefaultTitleEdge);
+        aux.TitleRight = aux.TitleTop = TAuxCrspApplication::kDefaultTitleEdge;
+    }
 }
 
 int CApplicationFileDriver::OpenExternal(CBasicFileDriver& driver)

@@ -129,6 +129,9 @@ struct TAuxCoupled
 
 struct TAuxCrspApplication
 {
+    // The title area by default, from the centre: left and bottom at minus this, right and top at plus.
+    static constexpr std::int16_t kDefaultTitleEdge = 1024;
+
     TAuxCoupled coupled;
     std::uint8_t CoupleMode = 0;
     std::uint8_t reserved = 0;

@@ -139,7 +139,7 @@ private:
     void CpNormalOpPhase() { SetFeedbackBit(VsdCtlKeyword::OptionList); }
 
     int GenerateLine(std::span<char> line) override;
-    void InitSettingsBuffer() override { m_settingsBuffer = {}; }
+    void InitSettingsBuffer() override;
     void DriveMySettings(int appNr) override;
     void OnEntryInt(int section, int entry, int parameter, int value) override;
     void OnEntryIntNumberedKey(int section, int keyNumber, int entry, int parameter, int value) override;

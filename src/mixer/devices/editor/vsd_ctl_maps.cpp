@@ -230,6 +230,17 @@ int CVsdCtl::GenerateLine(std::span<char> line)
     return CLineInterface::kNoMoreLines;
 }
 
+// What the section leaves out is cleared, but for the aux map: each of its entries that the file does not
+// give maps the editor's aux bus to the switcher's of the same number, as the check of the map reads an empty
+// entry. Until the next start an entry of 0 would send the editor's commands for that aux bus nowhere.
+void CVsdCtl::InitSettingsBuffer()
+{
+    m_settingsBuffer = {};
+    for (std::size_t i = 0; i < m_settingsBuffer.auxMap.size(); ++i) {
+        m_settingsBuffer.auxMap[i] = static_cast<std::uint8_t>(i + 1);
+    }
+}
+
 void CVsdCtl::OnEntryInt(int, int entry, int parameter, int value)
 {
     TAppVsdCtl& app = m_settingsBuffer;

@@ -10,7 +10,7 @@ namespace mixer {
 namespace {
 
 constexpr Range kMarkerPosition{-2048, 2047};  // picture edge to picture edge, from the left and the bottom
-constexpr int kDefaultTitleEdge = 1024;        // from the centre
+constexpr int kDefaultTitleEdge = TAuxCrspApplication::kDefaultTitleEdge;
 constexpr int kSmallestTitle = 200;
 
 }  // namespace

@@ -221,6 +221,14 @@ std::string CScaler::SettingsLine(int number)
     return os::format("%s = %s", kEntryKeys[0].name, ScalerLineOf(m_tFileRecord, ScalerLineFields()).c_str());
 }
 
+// The standard on the switcher's side follows the system's: a file that does not give it leaves it so, where
+// a cleared record would say "Automatic" until the next start.
+void CScaler::InitSettingsBuffer()
+{
+    m_tFileRecord = {};
+    ScalerFieldOf(SwitcherSide()).Put(m_tFileRecord, static_cast<int>(GetCurrentStandard()));
+}
+
 void CScaler::OnEntryInt(int, int entry, int parameter, int value)
 {
     TraceEntry(entry, value);

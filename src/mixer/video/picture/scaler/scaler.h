@@ -96,7 +96,7 @@ private:
 
     std::string SettingsLine(int number) override;
     void FillSettingsBuffer() override { m_tFileRecord.application = *m_ptScalerApp; }
-    void InitSettingsBuffer() override { m_tFileRecord = {}; }
+    void InitSettingsBuffer() override;
     void TakeSettingsBuffer() override;
     void OnEntryInt(int section, int entry, int parameter, int value) override;
 

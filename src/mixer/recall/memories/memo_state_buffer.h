@@ -166,9 +166,18 @@ private:
     void Allocate();
     void ForAllVideoObjects(FunctionRef<bool(CMemoStateCdco&)> visitor) const;
     const char* GroupName(_TCmdDestObj cdco) const;
+    // The phases of a recall of a dataframe.
+    void AnnounceRecallEnd(std::uint8_t eventObject);
+    CRecallModifiers RecallModifiers(const TMemo* memoState, bool withDataframe, std::uint8_t recall,
+                                     std::uint8_t drive, std::uint8_t release);
+    void ReadDataframe(const CSeqDataframe& dataframe, CSequence* sequence, CMemoStateBufferClient* client);
     bool RecallEntry(const std::uint8_t* entry, std::uint32_t length, std::uint32_t sizeWord,
                      const CSequence* sequence, CMemoStateBufferClient* client);
+    void SwapArmedCrosspoints();
+    void RecallSelected(std::uint8_t recall, std::uint8_t drive, bool everyObject);
     void RecallPass();
+    void ReleaseRecalled(CMemoStateBufferClient* client, CSequence* sequence, _TCmdDestObj memo,
+                         std::uint32_t mask);
 
     // Taken down by DeleteInstance, never by the exit of the program: the tree catalog may be gone by then.
     static CMemoStateBuffer* s_instance;

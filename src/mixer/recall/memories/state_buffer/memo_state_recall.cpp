@@ -336,38 +336,72 @@ int CMemoStateBuffer::Recall(_TCmdDestObj memo, const TMemo* memoState, CMemoSta
         RecallTrack(memo, memoState, client, sequence, cd, co, mask, dataframe, relocate, defineMemo,
                     application, recall, prepare, drive, release, autoRecall);
         if (announce) {
-            Trigger(SystemEvent::MemoryRecalled, RecallPhase::Done, eventObject, 0);
-            Trigger(SystemEvent::MemoryRecalled, RecallPhase::Idle, eventObject, 0);
+            AnnounceRecallEnd(eventObject);
         }
         return 0;
     }
-    m_pass = Pass();
-    m_pass.list = &list;
-    m_pass.memo = memo;
-    m_pass.memoState = memoState;
-    m_pass.selectorCd = cd;
-    m_pass.selectorCo = co;
-    m_pass.mask = mask;
-    m_pass.tlid = tlid;
-    m_pass.sequence = sequence;
-    m_pass.direction = direction;
-    m_pass.prepare = prepare;
-    m_pass.relocateFlag = relocate;
-    m_pass.defineMemoFlag = defineMemo;
-    m_pass.applicationFlag = application;
-    m_pass.stateCheck = stateCheck;
-    m_pass.autoRecall = autoRecall;
-    m_pass.dataframe = dataframe;
+    m_pass = Pass{.selectorCd = cd,
+                  .selectorCo = co,
+                  .mask = mask,
+                  .list = &list,
+                  .memo = memo,
+                  .memoState = memoState,
+                  .tlid = tlid,
+                  .autoRecall = autoRecall,
+                  .sequence = sequence,
+                  .direction = direction,
+                  .prepare = prepare,
+                  .relocateFlag = relocate,
+                  .defineMemoFlag = defineMemo,
+                  .applicationFlag = application,
+                  .stateCheck = stateCheck,
+                  .dataframe = dataframe};
+    CRecallModifiers modifiers = RecallModifiers(memoState, dataframe != nullptr, recall, drive, release);
+    m_pass.modifiers = &modifiers;
 
+    if (dataframe != nullptr) {
+        ReadDataframe(*dataframe, sequence, client);
+    }
+    if (prepare != 0) {
+        SwapArmedCrosspoints();
+    }
+    if (recall != 0 || drive != 0) {
+        const bool relocating =
+            relocate != 0 &&
+            ((memoState != nullptr && memoState->relocate != 0 && memo.cd == kDefaultMemoCd) ||
+             cd == kAllBankObjects);
+        RecallSelected(recall, drive, relocating || (cd == kDefineMemoSelector && mask == 0));
+    }
+    if (release != 0) {
+        ReleaseRecalled(client, sequence, memo, mask);
+    }
+    if (announce) {
+        AnnounceRecallEnd(eventObject);
+    }
+    m_pass.modifiers = nullptr;
+    m_pass.list = nullptr;
+    return 0;
+}
+
+void CMemoStateBuffer::AnnounceRecallEnd(std::uint8_t eventObject)
+{
+    Trigger(SystemEvent::MemoryRecalled, RecallPhase::Done, eventObject, 0);
+    Trigger(SystemEvent::MemoryRecalled, RecallPhase::Idle, eventObject, 0);
+}
+
+// What the objects are told of the recall. Counts a recall in the memory's record.
+CRecallModifiers CMemoStateBuffer::RecallModifiers(const TMemo* memoState, bool withDataframe,
+                                                   std::uint8_t recall, std::uint8_t drive,
+                                                   std::uint8_t release)
+{
     CRecallModifiers modifiers;
     if (memoState != nullptr) {
         modifiers.Set(CRecallModifiers::BgdXptDisable, memoState->bgdXptDisable != 0);
         modifiers.Set(CRecallModifiers::KeyXptDisable, memoState->keyXptDisable != 0);
         modifiers.Set(CRecallModifiers::EditMode, memoState->operationMode == kOperationEdit);
     }
-    modifiers.Set(CRecallModifiers::AutoRecall, autoRecall != 0);
-    modifiers.Set(CRecallModifiers::Dataframe,
-                  dataframe != nullptr && recall != 0 && drive != 0 && release != 0);
+    modifiers.Set(CRecallModifiers::AutoRecall, m_pass.autoRecall != 0);
+    modifiers.Set(CRecallModifiers::Dataframe, withDataframe && recall != 0 && drive != 0 && release != 0);
     if (recall != 0 && memoState != nullptr) {
         // The recall counter lives in the memory's record; a recall that finds it at 0 is the first since it
         // wrapped, and it never comes back to 0 by counting.
@@ -377,87 +411,81 @@ int CMemoStateBuffer::Recall(_TCmdDestObj memo, const TMemo* memoState, CMemoSta
             ++*counter;
         }
     }
-    m_pass.modifiers = &modifiers;
+    return modifiers;
+}
 
-    if (dataframe != nullptr) {
-        const CDataBase* dataBase = CDataBase::FindInstance();
-        m_pass.memoApplication = application != 0 && dataBase != nullptr ? dataBase->GetApplication(memo) : 0;
-        list.Release(mask);
-        const std::uint8_t* entry = dataframe->GetKeyframeData();
-        // Entries are read only as far as the buffer holds them: a damaged count or length ends the walk.
-        std::size_t left = entry == nullptr
-                               ? 0
-                               : static_cast<std::size_t>(std::max<int>(dataframe->GetKeyframeDataSize(), 0));
-        for (int index = 0; index < dataframe->GetVideoObjectCount() && left >= kStateBlockHeader; ++index) {
-            const std::uint32_t sizeWord = LoadWord(entry + 2);
-            const std::uint32_t length = sizeWord & kStateLengthBits;
-            if (length > left - kStateBlockHeader) {
-                break;
-            }
-            RecallEntry(entry, length, sizeWord, sequence, client);
-            entry += kStateBlockHeader + length;
-            left -= kStateBlockHeader + length;
+// Takes each entry of the dataframe into the record of its object, as far as the pass selects it.
+void CMemoStateBuffer::ReadDataframe(const CSeqDataframe& dataframe, CSequence* sequence,
+                                     CMemoStateBufferClient* client)
+{
+    const CDataBase* dataBase = CDataBase::FindInstance();
+    m_pass.memoApplication =
+        m_pass.applicationFlag != 0 && dataBase != nullptr ? dataBase->GetApplication(m_pass.memo) : 0;
+    m_pass.list->Release(m_pass.mask);
+    const std::uint8_t* entry = dataframe.GetKeyframeData();
+    // Entries are read only as far as the buffer holds them: a damaged count or length ends the walk.
+    std::size_t left =
+        entry == nullptr ? 0 : static_cast<std::size_t>(std::max<int>(dataframe.GetKeyframeDataSize(), 0));
+    for (int index = 0; index < dataframe.GetVideoObjectCount() && left >= kStateBlockHeader; ++index) {
+        const std::uint32_t sizeWord = LoadWord(entry + 2);
+        const std::uint32_t length = sizeWord & kStateLengthBits;
+        if (length > left - kStateBlockHeader) {
+            break;
         }
+        RecallEntry(entry, length, sizeWord, sequence, client);
+        entry += kStateBlockHeader + length;
+        left -= kStateBlockHeader + length;
     }
+}
 
-    if (prepare != 0) {
-        for (int bank = 0; bank < kMemoBanks; ++bank) {
-            CMemoStateCdco* transition = m_pass.transitionRecord[static_cast<std::size_t>(bank)];
-            if (transition == nullptr || transition->m_swapArmed == 0) {
-                continue;
-            }
-            CMemoStateCdco* crosspoint = m_pass.crosspointRecord[static_cast<std::size_t>(bank)];
-            if (crosspoint == nullptr || crosspoint->StoredLength() < 8) {
-                transition->m_swapArmed = 0;
-                continue;
-            }
-            // Program and preset change places in the recorded crosspoint.
-            std::uint8_t* data = crosspoint->StoredData();
-            std::uint8_t program[4];
-            std::memcpy(program, data, 4);
-            std::memmove(data, data + 4, 4);
-            std::memcpy(data + 4, program, 4);
+// Program and preset change places in the recorded crosspoint of each bank whose transition asks for it.
+void CMemoStateBuffer::SwapArmedCrosspoints()
+{
+    for (int bank = 0; bank < kMemoBanks; ++bank) {
+        CMemoStateCdco* transition = m_pass.transitionRecord[static_cast<std::size_t>(bank)];
+        if (transition == nullptr || transition->m_swapArmed == 0) {
+            continue;
         }
+        CMemoStateCdco* crosspoint = m_pass.crosspointRecord[static_cast<std::size_t>(bank)];
+        if (crosspoint == nullptr || crosspoint->StoredLength() < 8) {
+            transition->m_swapArmed = 0;
+            continue;
+        }
+        std::uint8_t* data = crosspoint->StoredData();
+        std::uint8_t program[4];
+        std::memcpy(program, data, 4);
+        std::memmove(data, data + 4, 4);
+        std::memcpy(data + 4, program, 4);
     }
+}
 
-    if (recall != 0 || drive != 0) {
-        m_pass.recall = recall;
-        m_pass.drive = drive;
-        if (cd == kDefineMemoSelector && mask == 0) {
-            m_pass.selectorCd = kAllObjectsSelector;
-            m_pass.selectorCo = kAnyCo;
-        }
-        const bool relocating =
-            relocate != 0 &&
-            ((memoState != nullptr && memoState->relocate != 0 && memo.cd == kDefaultMemoCd) ||
-             cd == kAllBankObjects);
-        if (relocating) {
-            m_pass.selectorCd = kAllObjectsSelector;
-            m_pass.selectorCo = kAnyCo;
-        }
-        RecallPass();
+// A define memo without groups, and a relocating recall, reach every object that the dataframe gave.
+void CMemoStateBuffer::RecallSelected(std::uint8_t recall, std::uint8_t drive, bool everyObject)
+{
+    m_pass.recall = recall;
+    m_pass.drive = drive;
+    if (everyObject) {
+        m_pass.selectorCd = kAllObjectsSelector;
+        m_pass.selectorCo = kAnyCo;
     }
+    RecallPass();
+}
 
-    if (release != 0) {
-        if (sPrintInt != 0) {
-            os::printf("CMemoStateBuffer::Recall release.\n");
-        }
-        Release(client, sequence, mask);
-        if (memo.cd == kDefaultMemoCd) {
-            for (int bank = kMemoBanks - 1; bank >= 0; --bank) {
-                if (m_meInUse[static_cast<std::size_t>(bank)] == memo) {
-                    m_meInUse[static_cast<std::size_t>(bank)] = {};
-                }
+// Gives back what the recall held, and the banks that the default memory had in use.
+void CMemoStateBuffer::ReleaseRecalled(CMemoStateBufferClient* client, CSequence* sequence, _TCmdDestObj memo,
+                                       std::uint32_t mask)
+{
+    if (sPrintInt != 0) {
+        os::printf("CMemoStateBuffer::Recall release.\n");
+    }
+    Release(client, sequence, mask);
+    if (memo.cd == kDefaultMemoCd) {
+        for (int bank = kMemoBanks - 1; bank >= 0; --bank) {
+            if (m_meInUse[static_cast<std::size_t>(bank)] == memo) {
+                m_meInUse[static_cast<std::size_t>(bank)] = {};
             }
         }
     }
-    if (announce) {
-        Trigger(SystemEvent::MemoryRecalled, RecallPhase::Done, eventObject, 0);
-        Trigger(SystemEvent::MemoryRecalled, RecallPhase::Idle, eventObject, 0);
-    }
-    m_pass.modifiers = nullptr;
-    m_pass.list = nullptr;
-    return 0;
 }
 
 bool CMemoStateBuffer::RecallEntry(const std::uint8_t* entry, std::uint32_t length, std::uint32_t sizeWord,

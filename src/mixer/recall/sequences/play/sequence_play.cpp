@@ -157,181 +157,263 @@ bool CSequence::IsStopKeyframe(const CSequenceObject* element, std::uint8_t stop
     return m_reversed == 0 ? element == m_pNextStopKeyframe : element == m_pPrevStopKeyframe;
 }
 
+// One call of Play: what it was asked, and how far it has come.
+struct CSequence::PlayStep
+{
+    std::uint32_t Now() const { return os::tickGet() + static_cast<std::uint32_t>(tickOffset); }
+
+    CSeqMemoIfc* memo = nullptr;
+    std::uint32_t relTick = 0;
+    CFixpoint relFrac;
+    std::uint32_t window = 0;
+    int mode = 0;
+    int tickOffset = 0;
+    CSequenceObject* stopAt = nullptr;
+    std::uint8_t stopAtKeyframe = 0;
+    std::uint32_t cur = 0;  // the tick now, moved by the offset
+    std::uint32_t end = 0;
+    PlayStop stop = PlayStop::None;
+    bool go = true;
+    int result = 0;
+};
+
 int CSequence::Play(CSeqMemoIfc* memo, std::uint32_t relTick, CFixpoint relFrac, std::uint32_t window,
                     int mode, int tickOffset, CSequenceObject* stopAt, std::uint8_t stopAtKeyframe)
 {
-    int result = 0;
-    std::uint32_t cur = os::tickGet() + static_cast<std::uint32_t>(tickOffset);
-    const std::uint32_t end = cur + window;
-    if (sPrintAtl != 0) {
-        os::printf("CSequence::Play %p %s rel %d, curr %d, end %d, exe %d\n",
-                   static_cast<void*>(m_pCurrentObject), NameOf(m_pCurrentObject), static_cast<int>(relTick),
-                   static_cast<int>(cur), static_cast<int>(end), static_cast<int>(m_exeTick));
-    }
-    const bool tracesRel = sPrintRel != 0 && m_pCurrentObject != nullptr && !m_pCurrentObject->Waiting();
-    if (tracesRel) {
-        os::printf("relTick %d.%08x\n", static_cast<int>(relTick), relFrac.Raw());
-    }
-    if (!ControlPlayDirection(memo, relTick, relFrac, mode, kEffectiveDirection)) {
+    PlayStep step{.memo = memo,
+                  .relTick = relTick,
+                  .relFrac = relFrac,
+                  .window = window,
+                  .mode = mode,
+                  .tickOffset = tickOffset,
+                  .stopAt = stopAt,
+                  .stopAtKeyframe = stopAtKeyframe};
+    step.cur = step.Now();
+    step.end = step.cur + window;
+    if (!BeginPlayStep(step)) {
         return 0;
     }
-    if (tracesRel) {
-        os::printf("relTick %d.%08x %c obj %p exeTick %d\n", static_cast<int>(relTick), relFrac.Raw(),
-                   Sign(m_reversed != 0), static_cast<void*>(m_pCurrentObject), static_cast<int>(m_exeTick));
-    }
-
-    enum class Stop
-    {
-        None,
-        Time,
-        Window
-    } stop = Stop::None;
-    bool go = true;
-    while (m_pCurrentObject != nullptr && go) {
+    while (m_pCurrentObject != nullptr && step.go) {
         CSequenceObject* element = m_pCurrentObject;
-        // A wait that ended under tape control lets the next element start now. This comes before the time
-        // gate: the wait's own time may have run ahead of the tape, which stops at the end of the track, and
-        // the element behind it would never be due.
-        if (m_waitPending != 0) {
-            if (sPrintRel != 0 && static_cast<std::int32_t>(relTick - m_exeTick) > 0) {
-                os::printf("Wait finished %d fields too late\n", static_cast<int>(relTick - m_exeTick));
-            }
-            m_exeTick = relTick;
-            m_exeFrac = relFrac;
-            m_waitPending = 0;
-        }
-        const bool due = static_cast<std::int32_t>(relTick) > static_cast<std::int32_t>(m_exeTick) ||
-                         (relTick == m_exeTick && relFrac >= m_exeFrac);
-        if (!due) {
-            stop = Stop::Time;
+        TakeEndedWait(step);
+        step.stop = PlayStopBefore(step);
+        if (step.stop != PlayStop::None) {
             break;
         }
-        if (!(cur <= end && cur + window >= end)) {
-            stop = Stop::Window;
-            break;
-        }
-        if (m_pFirstPlayed == nullptr && (element->IsTransition() || element->IsKeyframe())) {
-            m_pFirstPlayed = element;
-        }
-        if (sPrintRel != 0 && !element->Waiting()) {
-            os::printf("Play %d %s state %d\n", static_cast<int>(m_trackId), element->GetName(),
-                       element->State());
-        }
-        if (element->Stopped()) {
-            element->PrepareExecute(memo, m_direction);
-        }
-        bool waitedBefore = element->Waiting();
-        go = element->Executed() && !IsStopKeyframe(element, stopAtKeyframe);
-        if (sPrintRel != 0 && element->Executed() && IsStopKeyframe(element, stopAtKeyframe)) {
-            os::printf("Stopped at keyframe (%c).\n", Sign(m_reversed != 0));
-        }
-        if (element->Prepared() && !FollowsTime(mode)) {
-            AdjustTransitionStartDelay(relTick, relFrac);
-        }
-        if (element->Prepared() || element->Waiting()) {
-            const int granted = element->SyncContinue(m_synchronize != 0 ? m_syncCount : 1);
-            m_syncCount -= granted;
-            if (!element->Prepared() && !element->Waiting()) {
-                go = true;
-                waitedBefore = false;
-            }
-        }
-        if (element->Prepared() || element->Waiting() || element->Executing()) {
-            int ela = 0;
-            CFixpoint elaFrac;
-            GetElapsedTime(relTick, relFrac, ela, elaFrac);
-            if (ela >= 0) {
-                if ((sPrintRel != 0 || sPrintAtl != 0) && !element->Waiting()) {
-                    os::printf("elaTick %d.%08x.\n", ela, elaFrac.Raw());
-                }
-                CursorTime(m_cursorTime);
-                const int executed =
-                    element->Execute(memo, cur, static_cast<std::uint32_t>(ela), elaFrac, m_direction);
-                go = executed != 0 && !IsStopKeyframe(element, stopAtKeyframe);
-                if (sPrintRel != 0 && !element->Waiting()) {
-                    os::printf("Execute was %d\n", go ? 1 : 0);
-                }
-            }
-            if (!FollowsTime(mode)) {
-                AdjustTransitionDelay((os::tickGet() + static_cast<std::uint32_t>(tickOffset)) - cur,
-                                      static_cast<std::uint32_t>(ela), elaFrac);
-            }
-        }
-        if (element->Waiting() && !waitedBefore) {
-            m_waitStartTick = cur - static_cast<std::uint32_t>(tickOffset);
-            if (sPrintRel != 0) {
-                os::printf("WaitStart at %d - %d = %d (%d)\n", static_cast<int>(cur), tickOffset,
-                           static_cast<int>(m_waitStartTick), static_cast<int>(os::tickGet()));
-            }
-        }
-        bool finished = false;
-        while (element != nullptr && element->Executed() && !IsStopKeyframe(element, stopAtKeyframe)) {
-            finished = true;
-            if (sPrintRel != 0) {
-                os::printf("Executed %d\n", go ? 1 : 0);
-            }
-            if (CSequenceClient::Synchronize(m_pClient, *this, element->SyncTracks(PLAY_FORWARD)) && go) {
-                if (sPrintAtl != 0) {
-                    os::printf("Synchronize -> stop.\n");
-                }
-                result = 1;
-                go = false;
-            }
-            if (element == stopAt) {
-                if (sPrintAtl != 0) {
-                    os::printf("Stop at cursor object.\n");
-                }
-                result = 0;
-                go = false;
-                break;
-            }
-            std::uint32_t frames = 0;
-            if (waitedBefore) {
-                frames = FollowsTime(mode)
-                             ? 0
-                             : ((cur - static_cast<std::uint32_t>(tickOffset)) - m_waitStartTick) >> 1;
-                if (sPrintRel != 0) {
-                    os::printf("WaitEnd at %d - %d = %d (%d)\n", static_cast<int>(cur), tickOffset,
-                               static_cast<int>(cur - static_cast<std::uint32_t>(tickOffset)),
-                               static_cast<int>(os::tickGet()));
-                }
-            } else {
-                frames = element->GetDuration(nullptr);
-            }
-            const bool keep = (memo != nullptr && memo->KeepPlayingAfterCue()) || stopAt != nullptr;
-            PlayAdvance(memo, frames == kEndless ? 0 : 2 * frames, keep ? 1 : 0);
-            if (m_pCurrentObject == element) {
-                if (sPrintAtl != 0) {
-                    os::printf("Stop m_pCurrentObject == pPrevObject\n");
-                }
-                // An edit timeline stays where it ends; any other play is over at its end.
-                if (mode != OP_MODE_ATL && element->IsSequenceEnd(m_direction)) {
-                    m_playEnded = 1;
-                }
-                result = 0;
-                go = false;
-                break;
-            }
-            if (const int index = GetObjectIndex(m_pCurrentObject); index >= 0) {
-                CursorIndex(index);
-            }
-            if (sPrintRel != 0) {
-                os::printf("Executed %d\n", go ? 1 : 0);
-            }
-            element = m_pCurrentObject;
-            if (!go) {
-                break;
-            }
-        }
+        bool waitedBefore = StartElement(step, *element);
+        RunElement(step, *element, waitedBefore);
+        const bool finished = FinishElements(step, element, waitedBefore);
         // An element that neither finished nor moved on cannot get further at the same relative time: one
         // more pass would only run it again, with the video lock held. A command trigger that has nothing to
         // send stayed prepared this way.
         if (!finished && m_pCurrentObject == element && !element->Executed()) {
-            go = false;
+            step.go = false;
         }
-        cur = os::tickGet() + static_cast<std::uint32_t>(tickOffset);
+        step.cur = step.Now();
     }
+    return EndPlayStep(step);
+}
 
+bool CSequence::BeginPlayStep(PlayStep& step)
+{
+    if (sPrintAtl != 0) {
+        os::printf("CSequence::Play %p %s rel %d, curr %d, end %d, exe %d\n",
+                   static_cast<void*>(m_pCurrentObject), NameOf(m_pCurrentObject),
+                   static_cast<int>(step.relTick), static_cast<int>(step.cur), static_cast<int>(step.end),
+                   static_cast<int>(m_exeTick));
+    }
+    const bool tracesRel = sPrintRel != 0 && m_pCurrentObject != nullptr && !m_pCurrentObject->Waiting();
+    if (tracesRel) {
+        os::printf("relTick %d.%08x\n", static_cast<int>(step.relTick), step.relFrac.Raw());
+    }
+    if (!ControlPlayDirection(step.memo, step.relTick, step.relFrac, step.mode, kEffectiveDirection)) {
+        return false;
+    }
+    if (tracesRel) {
+        os::printf("relTick %d.%08x %c obj %p exeTick %d\n", static_cast<int>(step.relTick),
+                   step.relFrac.Raw(), Sign(m_reversed != 0), static_cast<void*>(m_pCurrentObject),
+                   static_cast<int>(m_exeTick));
+    }
+    return true;
+}
+
+// A wait that ended under tape control lets the next element start now. This comes before the time gate:
+// the wait's own time may have run ahead of the tape, which stops at the end of the track, and the element
+// behind it would never be due.
+void CSequence::TakeEndedWait(const PlayStep& step)
+{
+    if (m_waitPending == 0) {
+        return;
+    }
+    if (sPrintRel != 0 && static_cast<std::int32_t>(step.relTick - m_exeTick) > 0) {
+        os::printf("Wait finished %d fields too late\n", static_cast<int>(step.relTick - m_exeTick));
+    }
+    m_exeTick = step.relTick;
+    m_exeFrac = step.relFrac;
+    m_waitPending = 0;
+}
+
+// Why the step goes no further before the current element: it is not due yet, or the step's time is up.
+CSequence::PlayStop CSequence::PlayStopBefore(const PlayStep& step) const
+{
+    const bool due = static_cast<std::int32_t>(step.relTick) > static_cast<std::int32_t>(m_exeTick) ||
+                     (step.relTick == m_exeTick && step.relFrac >= m_exeFrac);
+    if (!due) {
+        return PlayStop::Time;
+    }
+    if (!(step.cur <= step.end && step.cur + step.window >= step.end)) {
+        return PlayStop::Window;
+    }
+    return PlayStop::None;
+}
+
+// Prepares an element that has not run yet. True when it was waiting already.
+bool CSequence::StartElement(PlayStep& step, CSequenceObject& element)
+{
+    if (m_pFirstPlayed == nullptr && (element.IsTransition() || element.IsKeyframe())) {
+        m_pFirstPlayed = &element;
+    }
+    if (sPrintRel != 0 && !element.Waiting()) {
+        os::printf("Play %d %s state %d\n", static_cast<int>(m_trackId), element.GetName(), element.State());
+    }
+    if (element.Stopped()) {
+        element.PrepareExecute(step.memo, m_direction);
+    }
+    const bool waitedBefore = element.Waiting();
+    step.go = element.Executed() && !IsStopKeyframe(&element, step.stopAtKeyframe);
+    if (sPrintRel != 0 && element.Executed() && IsStopKeyframe(&element, step.stopAtKeyframe)) {
+        os::printf("Stopped at keyframe (%c).\n", Sign(m_reversed != 0));
+    }
+    return waitedBefore;
+}
+
+// Lets a prepared or waiting element through the synchronisation of the tracks, runs it for the time that
+// has elapsed, and notes when a wait begins.
+void CSequence::RunElement(PlayStep& step, CSequenceObject& element, bool& waitedBefore)
+{
+    if (element.Prepared() && !FollowsTime(step.mode)) {
+        AdjustTransitionStartDelay(step.relTick, step.relFrac);
+    }
+    if (element.Prepared() || element.Waiting()) {
+        const int granted = element.SyncContinue(m_synchronize != 0 ? m_syncCount : 1);
+        m_syncCount -= granted;
+        if (!element.Prepared() && !element.Waiting()) {
+            step.go = true;
+            waitedBefore = false;
+        }
+    }
+    if (element.Prepared() || element.Waiting() || element.Executing()) {
+        ExecuteElement(step, element);
+    }
+    if (element.Waiting() && !waitedBefore) {
+        m_waitStartTick = step.cur - static_cast<std::uint32_t>(step.tickOffset);
+        if (sPrintRel != 0) {
+            os::printf("WaitStart at %d - %d = %d (%d)\n", static_cast<int>(step.cur), step.tickOffset,
+                       static_cast<int>(m_waitStartTick), static_cast<int>(os::tickGet()));
+        }
+    }
+}
+
+void CSequence::ExecuteElement(PlayStep& step, CSequenceObject& element)
+{
+    int ela = 0;
+    CFixpoint elaFrac;
+    GetElapsedTime(step.relTick, step.relFrac, ela, elaFrac);
+    if (ela >= 0) {
+        if ((sPrintRel != 0 || sPrintAtl != 0) && !element.Waiting()) {
+            os::printf("elaTick %d.%08x.\n", ela, elaFrac.Raw());
+        }
+        CursorTime(m_cursorTime);
+        const int executed =
+            element.Execute(step.memo, step.cur, static_cast<std::uint32_t>(ela), elaFrac, m_direction);
+        step.go = executed != 0 && !IsStopKeyframe(&element, step.stopAtKeyframe);
+        if (sPrintRel != 0 && !element.Waiting()) {
+            os::printf("Execute was %d\n", step.go ? 1 : 0);
+        }
+    }
+    if (!FollowsTime(step.mode)) {
+        AdjustTransitionDelay(step.Now() - step.cur, static_cast<std::uint32_t>(ela), elaFrac);
+    }
+}
+
+// Moves on past every element that has finished, from `element` on, until one has not or the step is to
+// stop; `element` is left on the current one. True when at least one had finished.
+bool CSequence::FinishElements(PlayStep& step, CSequenceObject*& element, bool waitedBefore)
+{
+    bool finished = false;
+    while (element != nullptr && element->Executed() && !IsStopKeyframe(element, step.stopAtKeyframe)) {
+        finished = true;
+        if (sPrintRel != 0) {
+            os::printf("Executed %d\n", step.go ? 1 : 0);
+        }
+        if (CSequenceClient::Synchronize(m_pClient, *this, element->SyncTracks(PLAY_FORWARD)) && step.go) {
+            if (sPrintAtl != 0) {
+                os::printf("Synchronize -> stop.\n");
+            }
+            step.result = 1;
+            step.go = false;
+        }
+        if (element == step.stopAt) {
+            if (sPrintAtl != 0) {
+                os::printf("Stop at cursor object.\n");
+            }
+            step.result = 0;
+            step.go = false;
+            break;
+        }
+        if (!AdvancePastElement(step, *element, waitedBefore)) {
+            break;
+        }
+        if (const int index = GetObjectIndex(m_pCurrentObject); index >= 0) {
+            CursorIndex(index);
+        }
+        if (sPrintRel != 0) {
+            os::printf("Executed %d\n", step.go ? 1 : 0);
+        }
+        element = m_pCurrentObject;
+        if (!step.go) {
+            break;
+        }
+    }
+    return finished;
+}
+
+// Advances the track by the time of a finished element: a wait's time as the tape ran, another element's
+// own duration. False when play stands still there, at the end of the sequence.
+bool CSequence::AdvancePastElement(PlayStep& step, CSequenceObject& element, bool waitedBefore)
+{
+    std::uint32_t frames = 0;
+    if (waitedBefore) {
+        frames = FollowsTime(step.mode)
+                     ? 0
+                     : ((step.cur - static_cast<std::uint32_t>(step.tickOffset)) - m_waitStartTick) >> 1;
+        if (sPrintRel != 0) {
+            os::printf("WaitEnd at %d - %d = %d (%d)\n", static_cast<int>(step.cur), step.tickOffset,
+                       static_cast<int>(step.cur - static_cast<std::uint32_t>(step.tickOffset)),
+                       static_cast<int>(os::tickGet()));
+        }
+    } else {
+        frames = element.GetDuration(nullptr);
+    }
+    const bool keep = (step.memo != nullptr && step.memo->KeepPlayingAfterCue()) || step.stopAt != nullptr;
+    PlayAdvance(step.memo, frames == kEndless ? 0 : 2 * frames, keep ? 1 : 0);
+    if (m_pCurrentObject != &element) {
+        return true;
+    }
+    if (sPrintAtl != 0) {
+        os::printf("Stop m_pCurrentObject == pPrevObject\n");
+    }
+    // An edit timeline stays where it ends; any other play is over at its end.
+    if (step.mode != OP_MODE_ATL && element.IsSequenceEnd(m_direction)) {
+        m_playEnded = 1;
+    }
+    step.result = 0;
+    step.go = false;
+    return false;
+}
+
+int CSequence::EndPlayStep(const PlayStep& step)
+{
     if (m_pCurrentObject == nullptr) {
         if (sPrintAtl != 0) {
             os::printf("Stop !m_pCurrentObject\n");
@@ -339,21 +421,22 @@ int CSequence::Play(CSeqMemoIfc* memo, std::uint32_t relTick, CFixpoint relFrac,
         return 0;
     }
     if (sPrintAtl != 0) {
-        if (stop == Stop::Time) {
+        if (step.stop == PlayStop::Time) {
             os::printf("Stop reltick\n");
-        } else if (stop == Stop::Window) {
-            os::printf("Stop currtick %d\n", static_cast<int>(cur));
-        } else if (!go) {
+        } else if (step.stop == PlayStop::Window) {
+            os::printf("Stop currtick %d\n", static_cast<int>(step.cur));
+        } else if (!step.go) {
             os::printf("Stop !execute %s\n", m_pCurrentObject->GetName());
         }
-        if (result == 1) {
+        if (step.result == 1) {
             os::printf("Continue ...\n");
         }
     }
-    if (m_pCurrentObject->Executed() && IsStopKeyframe(m_pCurrentObject, stopAtKeyframe) && memo != nullptr) {
-        memo->StopAtKeyframe();
+    if (m_pCurrentObject->Executed() && IsStopKeyframe(m_pCurrentObject, step.stopAtKeyframe) &&
+        step.memo != nullptr) {
+        step.memo->StopAtKeyframe();
     }
-    return result;
+    return step.result;
 }
 
 CSequenceObject* CSequence::PlayAdvance(CSeqMemoIfc* memo, std::uint32_t ticks, std::uint8_t keep)

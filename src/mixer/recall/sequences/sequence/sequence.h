@@ -262,6 +262,25 @@ public:
     static void EmptyClipBoard(CSequenceObject*& chain);
 
 private:
+    // The phases of one play step (sequence_play.cpp).
+    struct PlayStep;
+    // Why a step went no further before the current element.
+    enum class PlayStop
+    {
+        None,
+        Time,    // the element is not due
+        Window,  // the step's time is up
+    };
+    bool BeginPlayStep(PlayStep& step);
+    void TakeEndedWait(const PlayStep& step);
+    PlayStop PlayStopBefore(const PlayStep& step) const;
+    bool StartElement(PlayStep& step, CSequenceObject& element);
+    void RunElement(PlayStep& step, CSequenceObject& element, bool& waitedBefore);
+    void ExecuteElement(PlayStep& step, CSequenceObject& element);
+    bool FinishElements(PlayStep& step, CSequenceObject*& element, bool waitedBefore);
+    bool AdvancePastElement(PlayStep& step, CSequenceObject& element, bool waitedBefore);
+    int EndPlayStep(const PlayStep& step);
+
     void PlaceTrackCursor();
     void PrepareTrackCursor();
     // Stores the live state into a keyframe through the sequence's tree, when it has one.

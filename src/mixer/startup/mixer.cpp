@@ -8,6 +8,7 @@
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/feedback/feedback_demon.h"
 #include "mixer/core/messaging/command_sender.h"
+#include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
 #include "mixer/hardware/frame/mainframe_hardware.h"
 #include "mixer/hardware/registers/board_addresses.h"
@@ -16,6 +17,7 @@
 #include "mixer/startup/startup_trace.h"
 #include "mixer/storage/files/ram_files.h"
 #include "mixer/system/diagnosis/cmd_trace.h"
+#include "mixer/system/environment/mf_environment.h"
 #include "mixer/video/transform/calc/te_manager.h"
 #include "mixer/video/transform/hardware/te_adapted2_me_board.h"
 #include "mixer/video/transform/master/te_master.h"
@@ -180,6 +182,9 @@ void CMixer::CreateObjects()
 void CMixer::RestoreState()
 {
     SetOperationPhase(OP_CHECK_VIDEO_OBJECTS);
+    if (auto* environment = FindObject<CMfEnvironment>(kEnvironmentObject)) {
+        environment->TakeFieldRateOfStart();
+    }
     CheckVideoObjects(Setting::Operational);
     SetOperationPhase(OP_CHECK_APPLICATION_OBJECTS);
     CheckVideoObjects(Setting::Application);

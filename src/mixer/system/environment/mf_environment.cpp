@@ -241,17 +241,24 @@ void CMfEnvironment::UpdateValidStandards()
     }
 }
 
-// The selected standard, or that of the reference; 625 lines when neither names one.
-EVideoStandard CMfEnvironment::WantedStandard() const
+// The selected standard, or in automatic mode that of the reference; 625 lines when neither names one.
+EVideoStandard CMfEnvironment::WantedStandard(EVideoStandard reference) const
 {
     EVideoStandard standard{m_ptMfEnvrnm->standard.Get()};
     if (standard == EVideoStandard::Automatic) {
-        standard = EVideoStandard{m_status.extRef.Get()};
-        standard = SetVideoStandardSegmentedFrame(standard, m_ptMfEnvrnm->segmentedFrame != 0);
+        standard = SetVideoStandardSegmentedFrame(reference, m_ptMfEnvrnm->segmentedFrame != 0);
         standard = SetVideoStandardEnhanced525VBlanking(standard, m_ptMfEnvrnm->enh525VBlanking != 0);
     }
     const bool usable = standard != EVideoStandard::Automatic && GetVideoStandardData(standard) != nullptr;
     return usable ? standard : EVideoStandard::Sd625_50i;
+}
+
+void CMfEnvironment::TakeFieldRateOfStart()
+{
+    const EVideoStandard reference = m_pcMfEnvironmentDrv != nullptr
+                                         ? m_pcMfEnvironmentDrv->ReferenceAtStart()
+                                         : EVideoStandard::Automatic;
+    TBinaryTime::FieldsPerSecondInit(GetVideoStandardData(WantedStandard(reference))->fieldsPerSecond);
 }
 
 void CMfEnvironment::TakeRaster(EVideoStandard standard)
@@ -264,7 +271,7 @@ void CMfEnvironment::TakeRaster(EVideoStandard standard)
 
 void CMfEnvironment::DriveStandard()
 {
-    const EVideoStandard standard = WantedStandard();
+    const EVideoStandard standard = WantedStandard(EVideoStandard{m_status.extRef.Get()});
     const int fieldRate = GetVideoStandardData(standard)->fieldsPerSecond;
     TakeRaster(standard);
     os::sysClkRateAnnounce(fieldRate);

@@ -47,6 +47,10 @@ public:
     // Each field, from the low-priority task: looks at the reference and the input timing.
     void UpdateStatus();
 
+    // The start checks the times that objects hold before a standard is driven: they count in the fields of
+    // the standard that the frame is about to run, the selected one or, in automatic mode, the reference's.
+    void TakeFieldRateOfStart();
+
     EVideoStandard GetCurrentStandard() const { return EVideoStandard{m_status.currentStandard.Get()}; }
     // Automatic (0) while there is no reference.
     EVideoStandard GetExternalReference() const { return EVideoStandard{m_status.extRef_0.Get()}; }
@@ -80,7 +84,7 @@ private:
     void AnnounceEnvSettings(bool changed);
     void SysOptionsChanged();
     void UpdateValidStandards();
-    EVideoStandard WantedStandard() const;
+    EVideoStandard WantedStandard(EVideoStandard reference) const;
     void TakeRaster(EVideoStandard standard);
     void DriveStandard();
     void DrivePatchPanel();

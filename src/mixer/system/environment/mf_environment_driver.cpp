@@ -139,6 +139,12 @@ std::uint16_t CMfEnvironmentDriver::DetectReference() const
                                                      : EVideoStandard::Sd525_59iLB);
 }
 
+EVideoStandard CMfEnvironmentDriver::ReferenceAtStart() const
+{
+    const std::uint16_t detected = DetectReference();
+    return detected != kNoReference ? EVideoStandard{detected} : EVideoStandard::Sd525_59iLB;
+}
+
 bool CMfEnvironmentDriver::UpdateExtRef()
 {
     const std::uint16_t previous = m_status.extRef;

@@ -34,6 +34,9 @@ public:
     // the clock. Always true, so that the panels hear the reference every time.
     bool UpdateExtRef();
 
+    // The reference that the first look of UpdateExtRef takes: the detected one, or 525 lines without one.
+    EVideoStandard ReferenceAtStart() const;
+
     // True if the timing of aux 1 has changed, or with `force`.
     bool UpdateTiming(bool force);
 

@@ -1,6 +1,8 @@
+#include "mixer/base/time/binary_time.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
 #include "mixer/devices/ram_recorder/store/ram_rec_common.h"
+#include "mixer/system/environment/environment_keywords.h"
 #include "mixer/video/transition/state/transi_components.h"
 #include "mixer/video/transition/state/transi_keywords.h"
 #include "platform/board/calendar.h"
@@ -317,6 +319,36 @@ TEST_F(RamRecorderTest, TheMetadataFileCarriesTheCatalogueAndOnlyASoundOneIsTake
     EXPECT_FALSE(client.Put("rr_meta.bin", edited.substr(0, edited.size() - 100))) << "nor does a cut one";
     TakeErrors();
     EXPECT_EQ(Stills()[5].name, "Edited");
+}
+
+// A time that only the 525-line standard holds (28 frames) is kept by a restart, though the start checks it
+// before any standard is driven: whether the standard is selected or followed from the reference.
+TEST_F(RamRecorderTest, AnOffsetOfThe525StandardSurvivesARestart)
+{
+    struct Case
+    {
+        const char* what;
+        os::sim::Reference reference;
+        std::uint16_t standard;
+    };
+    const Case cases[] = {
+        {"followed from the reference", os::sim::Reference::Lines525, 0},
+        {"selected against a 625-line reference", os::sim::Reference::Lines625, 0x102},
+    };
+    const Bytes offset{0x00, 0x00, 0x05, 0x28};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        os::sim::Main().SetReference(each.reference);
+        panel->Set({kEnvironmentObject, EnvironmentKeyword::Standard}, test::U16(each.standard));
+        RunSeconds(2);
+        ASSERT_EQ(TBinaryTime::FieldsPerSecond(), 60);
+        panel->Set(Channel(1, Kw::PlayOffset), offset);
+        RunFields(2);
+        EXPECT_EQ(panel->Read<Bytes>(Channel(1, Kw::PlayOffset)), offset);
+        Restart();
+        EXPECT_EQ(panel->Read<Bytes>(Channel(1, Kw::PlayOffset)), offset);
+        panel->Set(Channel(1, Kw::PlayOffset), Bytes(4, 0));
+    }
 }
 
 }  // namespace

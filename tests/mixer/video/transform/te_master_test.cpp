@@ -137,6 +137,15 @@ TEST_F(TEMasterTest, TheHistoryDropsEffectsThatNewerOnesCover)
     });
 }
 
+// The first store of a new frame finds a history that does not begin with the current effect; the console
+// says so on a line of its own, so that what follows is not run into it.
+TEST_F(TEMasterTest, AHistoryThatDisagreesIsReportedOnALineOfItsOwn)
+{
+    TakeConsole();
+    panel->Set(Master(Cd::ME1, Kw::Store), std::uint8_t{5});
+    EXPECT_THAT(TakeConsole(), testing::HasSubstr("ERROR: mEffectNumHist[0] != mpOper->mEffectNumber\n"));
+}
+
 // Memories and state files come from outside: their numbers are kept within the slots.
 TEST_F(TEMasterTest, ARecalledRecordKeepsItsNumbersWithinTheSlots)
 {

@@ -273,7 +273,7 @@ void CTEMaster::saveEffectNumHistory(std::uint8_t effect)
     auto& numbers = mpOper->mEffectNumHist;
     auto& positions = mpOper->mEffectPosHist;
     if (numbers[0] != mpOper->mEffectNumber) {
-        os::printf("ERROR: mEffectNumHist[0] != mpOper->mEffectNumber");
+        os::printf("ERROR: mEffectNumHist[0] != mpOper->mEffectNumber\n");
     }
     // An older effect whose channels the newer ones cover all plays nowhere any more.
     // A gap carries on the mask of the last real entry before it, or none.

@@ -4,10 +4,12 @@
 #include "mixer/base/logging/error_box.h"
 #include "platform/io/console.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/task.h"
 #include "platform/net/tftp.h"
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace mixer {
 namespace {
@@ -17,6 +19,7 @@ constexpr int kSlotShift = 16;
 constexpr int kOpenFlagsForDevice = 0xF;
 constexpr mode_t kPermissions = 0x0DED;
 constexpr int kLongestListedName = 99;
+constexpr const char* kNotLoadedText = "EOF detected before DONE";
 
 int EntryNumber(os::Arg handle)
 {
@@ -173,7 +176,8 @@ os::Arg CDeviceDirectory::DeviceOpen(const char* name, int flags)
     }
     device->m_open = true;
     device->m_accessTime = now;
-    if ((flags & O_ACCMODE) != O_RDONLY) {
+    device->m_openForWriting = (flags & O_ACCMODE) != O_RDONLY;
+    if (device->m_openForWriting) {
         device->m_modificationTime = now;
     }
 
@@ -182,6 +186,7 @@ os::Arg CDeviceDirectory::DeviceOpen(const char* name, int flags)
     // Set again, because Open may have waited for a load, and the end of that closed the device.
     device->m_open = status != os::ERROR;
     if (!device->m_open) {
+        device->m_openForWriting = false;
         device->m_mode = CDeviceFile::kClosedMode;
         return os::ERROR;
     }
@@ -194,7 +199,18 @@ int CDeviceDirectory::DeviceClose(int number)
         return os::OK;
     }
     CDeviceFile* device = EntryAt(number);
-    return device != nullptr && device->IsOpen() ? device->Close() : os::ERROR;
+    if (device == nullptr || !device->IsOpen()) {
+        return os::ERROR;
+    }
+    const bool loading = std::exchange(device->m_openForWriting, false);
+    const int status = device->Close();
+    if (status < 0 || !loading || device->IsDone()) {
+        return status;
+    }
+    // A device reports how a load went only by being done. A copy or a file transfer that wrote it must not
+    // hear of success when the hardware did not take the file.
+    os::taskFailureTextSet(kNotLoadedText);
+    return os::ERROR;
 }
 
 int CDeviceDirectory::DeviceRead(int number, char* buffer, int size)

@@ -68,7 +68,8 @@ int CDeviceFile::Close()
 int CDeviceFile::Read(char* buffer, int length)
 {
     os::printf("CDeviceFile::Read : buffer=%p numBytes=%d\n", static_cast<void*>(buffer), length);
-    return length;
+    // Nothing was produced, so this is the end of the file.
+    return 0;
 }
 
 int CDeviceFile::Write(const char* buffer, int length)

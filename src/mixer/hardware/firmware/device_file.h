@@ -28,7 +28,7 @@ public:
     bool OnShowState() override;
 
     // Open takes the mutex and Close gives it; both return 0 or -1. Write returns the bytes taken: 0 ends a
-    // load and a negative number fails it.
+    // load and a negative number fails it. Read returns the bytes given; 0 is the end of the file.
     virtual int Open(int mode);
     virtual int Close();
     virtual int Read(char* buffer, int length);
@@ -119,6 +119,7 @@ private:
     std::time_t m_modificationTime = 1;
     std::time_t m_accessTime = 1;
     bool m_open = false;
+    bool m_openForWriting = false;  // through the I/O system
     bool m_checkingAllowed = true;
     bool m_ignored = false;
     int m_mode = kClosedMode;

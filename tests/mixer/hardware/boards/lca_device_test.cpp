@@ -3,12 +3,14 @@
 #include "mixer/hardware/boards/lca/parallel_lca_device.h"
 #include "mixer/hardware/boards/lca/serial_lca_device.h"
 #include "mixer/hardware/boards/video_board_base.h"
+#include "mixer/hardware/firmware/device_directory.h"
 #include "platform/io/io.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/task.h"
 #include "platform/sim/firmware.h"
 #include "platform/sim/video_frame.h"
 #include "support/platform_test.h"
+#include "support/tftp_peer.h"
 
 #include <gmock/gmock.h>
 
@@ -143,6 +145,59 @@ TEST_F(LcaDeviceTest, TheSizeOfALoadOutlastsTheNextOpen)
     EXPECT_EQ(plain.Write("ab", 2), 2);
     EXPECT_EQ(plain.GetSize(), 0);
     EXPECT_EQ(plain.Close(), 0);
+}
+
+// An FPGA has nothing to give back: a fetch of its file, by the file server or a copy, is empty and ends at
+// once, and leaves the configuration running.
+TEST_F(LcaDeviceTest, ReadingAnFpgaGivesAnEmptyFileAndLeavesItLoaded)
+{
+    CDeviceDirectory directory("LCADIR", "/lca", 2);
+    auto* device = directory.AddDevice(
+        "fpga", std::make_unique<CParallelLcaDevice>("lca", kFpga2, TLcaTiming{}, &m_board));
+    directory.AddDevice("plain", std::make_unique<CLcaDevice>("plain"));
+    ASSERT_EQ(device->CopyFrom(m_image.c_str()), m_size);
+
+    test::TftpPeer peer;
+    const std::uint32_t start = os::tickGet();
+    EXPECT_EQ(peer.Get("/lca/fpga"), "");
+    EXPECT_EQ(peer.Get("lca/plain"), "");
+    EXPECT_LT(os::tickGet() - start, 50U);
+    EXPECT_EQ(os::copy("/lca/fpga", "/flash/copy"), os::OK);
+    EXPECT_EQ(ReadFile("/flash/copy"), "");
+
+    EXPECT_EQ(Fpga().Stream(), os::sim::MakeFpgaImage(7200, 1));
+    EXPECT_TRUE(device->IsDone());
+    EXPECT_FALSE(device->IsBusy());
+    EXPECT_FALSE(m_board.IsAnyLCAOpen());
+}
+
+// The hardware says whether it took a configuration only by being done afterwards, so a put that leaves it
+// undone is refused, with the reason, and the next whole image loads.
+TEST_F(LcaDeviceTest, APutThatLeavesTheFpgaUnconfiguredIsRefused)
+{
+    CDeviceDirectory directory("LCADIR", "/lca", 1);
+    auto* device = directory.AddDevice(
+        "fpga", std::make_unique<CParallelLcaDevice>("lca", kFpga2, TLcaTiming{}, &m_board));
+    const std::string image = ReadFile(m_image);
+    std::string damaged = image;
+    damaged[1000] ^= 1;
+
+    test::TftpPeer peer;
+    for (const std::string& contents : {std::string(), image.substr(0, image.size() / 2), damaged}) {
+        SCOPED_TRACE(contents.size());
+        EXPECT_FALSE(peer.Put("/lca/fpga", contents));
+        EXPECT_EQ(peer.errorText, "EOF detected before DONE");
+        EXPECT_FALSE(device->IsDone());
+        EXPECT_FALSE(device->IsBusy());
+    }
+    EXPECT_TRUE(peer.Put("/lca/fpga", image)) << peer.errorText;
+    EXPECT_TRUE(device->IsDone());
+    EXPECT_EQ(Fpga().Stream(), os::sim::MakeFpgaImage(7200, 1));
+    EXPECT_FALSE(m_board.IsAnyLCAOpen());
+
+    WriteFile("/flash/empty", "");
+    EXPECT_EQ(os::copy("/flash/empty", "/lca/fpga"), os::ERROR);
+    EXPECT_EQ(os::copy(m_image.c_str(), "/lca/fpga"), os::OK);
 }
 
 // A chain names the bytes of a write from level 5 on and lists them from level 10; a serial device traces

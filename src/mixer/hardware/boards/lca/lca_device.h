@@ -13,7 +13,9 @@ class CLcaDevice : public CDeviceFile
 public:
     using CDeviceFile::CDeviceFile;
 
-    int Read(char* /*buffer*/, int length) override { return length; }
+    // An FPGA gives nothing back, so reading it ends at once: a count without bytes would never end a
+    // transfer of the file.
+    int Read(char* /*buffer*/, int /*length*/) override { return 0; }
     int Write(const char* /*buffer*/, int length) override { return length; }
     bool IsDone() override { return true; }
     // The bytes of the last load, or of the one under way; an open leaves it.

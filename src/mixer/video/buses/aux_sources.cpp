@@ -229,7 +229,11 @@ void CAuxCrosspoint::EnforcePermanentInput()
         ptAuxCrspEnv->permanentInput = kNone;
         return;
     }
-    MainSource() = ptAuxCrspEnv->permanentInput;
+    // A plain source that is already on the bus keeps its bytes, so that a start leaves a stored state as it
+    // was.
+    if (!(MainSource() == ptAuxCrspEnv->permanentInput)) {
+        MainSource() = ptAuxCrspEnv->permanentInput;
+    }
     ptAuxCrsp->extNum = 1;
     DveBusActuate();
 }

@@ -64,6 +64,21 @@ TEST_F(AuxBusTest, APermanentInputLocksTheBusUntilItIsCleared)
     EXPECT_EQ(panel->Read(kSetAux), 7);
 }
 
+// A plain source is the same whatever its other three bytes hold; the start must not rewrite them.
+TEST_F(AuxBusTest, ARestartLeavesTheBytesOfAPlainSourceThatIsAlreadyThePermanentInput)
+{
+    Select(kPermanent, _TVideoInputNumber{12});
+    Select(kPermanent, _TVideoInputNumber{12, {0x12, 0x34}, 0x56});
+    const Bytes shown = panel->Read<Bytes>(kSetAux);
+    ASSERT_EQ(shown, (Bytes{12, 0, 0, 0}));
+
+    // The environment file is written a moment after the last change.
+    RunSeconds(5);
+    Restart();
+    EXPECT_EQ(panel->Read<Bytes>(kSetAux), shown);
+    EXPECT_EQ(panel->Read<Bytes>(kPermanent), (Bytes{12, 0x12, 0x34, 0x56}));
+}
+
 TEST_F(AuxBusTest, ASourceListOfPlainSourcesIsStoredWholeOrNotAtAll)
 {
     const auto list = [](std::uint8_t count, std::uint8_t first) {

@@ -6,22 +6,32 @@
 //
 // The seed of a run is printed with every failure, so a failing run can be repeated with FRAME_SWEEP_SEED.
 // Each object draws values of its own, so FRAME_SWEEP_OBJECTS='ME1_TE_.*' repeats a finding on the objects
-// whose names match, in a fraction of the time. FRAME_SWEEP_TRACE=1 names each object as its writes begin.
+// whose names match, in a fraction of the time. FRAME_SWEEP_TRACE=1 names each object as its writes begin,
+// and shows the first values that the start's range checks correct without a word.
+#include "mixer/application/settings/app_set.h"
+#include "mixer/application/settings/app_settings.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/devices/transport/vtr_ctl_operational.h"
 #include "mixer/devices/transport/vtr_ifc.h"
+#include "mixer/devices/umd/umd.h"
+#include "mixer/devices/umd/umd_assignments.h"
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_state.h"
+#include "mixer/recall/memories/object/memo.h"
 #include "mixer/startup/catalogue.h"
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/storage/state/state_record.h"
 #include "mixer/system/environment/environment_keywords.h"
+#include "mixer/system/system.h"
 #include "mixer/system/system_keywords.h"
+#include "mixer/video/buses/aux_crosspoint.h"
 #include "mixer/video/sources/video_input.h"
+#include "mixer/video/transition/object/transi.h"
 #include "mixer/video/transition/state/transi_state.h"
 #include "support/mixer/frame_test.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <iterator>
@@ -30,6 +40,7 @@
 #include <random>
 #include <regex>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string_view>
 
@@ -278,57 +289,224 @@ std::set<const std::uint8_t*> SetSpeedBytes()
     return bytes;
 }
 
-// The records of the three areas that hold settings, by area, address and place in the chain.
+// The bytes of a field, for a set of places.
+template <typename Field>
+void AddPlaces(std::set<const std::uint8_t*>& places, const Field& field)
+{
+    const auto* first = reinterpret_cast<const std::uint8_t*>(&field);
+    for (std::size_t i = 0; i < sizeof(Field); ++i) {
+        places.insert(first + i);
+    }
+}
+
+// The same for a field of the record of `address`.
+template <typename Record, typename Field>
+void AddPlaces(std::set<const std::uint8_t*>& places, CStateArea& area, _TCmdDestObj address,
+               Field Record::*field)
+{
+    unsigned size = 0;
+    const auto* record = static_cast<const Record*>(area.GetDataPointer(address, &size));
+    if (record != nullptr && size >= sizeof(Record)) {
+        AddPlaces(places, record->*field);
+    }
+}
+
+// A display takes any code whose first byte is 0xFF, but only 0x00FF stands for nothing.
+void AddUnknownAssignments(std::set<const std::uint8_t*>& places, _TCmdDestObj address)
+{
+    unsigned size = 0;
+    auto* umd = static_cast<TEnvUmd*>(CEnvironmentState::GetInstance()->GetDataPointer(address, &size));
+    if (umd == nullptr || size < sizeof(TEnvUmd)) {
+        return;
+    }
+    for (const Le<std::uint16_t>& code : umd->assignment) {
+        if ((code & 0xFF) == 0xFF && code != kUmdNothing) {
+            AddPlaces(places, code);
+        }
+    }
+}
+
+// A transition starts unlayered, out of any via-black phase, with its countdowns at 0, its preview mode at 1
+// and its fourth keyer as non-return, and the program bank's third keyer is never layered. A family frame's
+// transition also forgets its limit, and puts its first background fully on and the second off.
+void AddTransitionResets(std::set<const std::uint8_t*>& places, const CTransi& transition)
+{
+    const _TCmdDestObj address = transition.GetCmdDestObj();
+    unsigned size = 0;
+    const auto* state =
+        static_cast<const _TTransi*>(CVideoState::GetInstance()->GetDataPointer(address, &size));
+    if (state == nullptr || size < sizeof(_TTransi)) {
+        return;
+    }
+    AddPlaces(places, state->layered);
+    AddPlaces(places, state->blackPsttPhase);
+    AddPlaces(places, state->countdown);
+    AddPlaces(places, state->thePvwMode);
+    AddPlaces(places, state->Key4NonReturn);
+    if (address.cd == Cd::PP) {
+        AddPlaces(places, state->nonLayeredKey3);
+    }
+    if (transition.IsMerloMf()) {
+        AddPlaces(places, state->limit);
+        AddPlaces(places, state->limitOn);
+        AddPlaces(places, state->videoComponentAmount[Comp::BgndA]);
+        AddPlaces(places, state->videoComponentAmount[Comp::BgndB]);
+    }
+}
+
+// An aux bus that the options leave out shows black; one that a permanent input holds passes it on to the
+// object that uses the bus, in whatever field of its own record that object keeps it.
+void AddAuxBusResets(std::set<const std::uint8_t*>& places, const CAuxCrosspoint& aux)
+{
+    const _TCmdDestObj address = aux.GetCmdDestObj();
+    CStateArea& operational = *CVideoState::GetInstance();
+    if (!CSystem::GetInstance()->GetSysOptionAuxBus(static_cast<std::uint8_t>(address.co - 1))) {
+        AddPlaces(places, operational, address, &TAuxCrspOperational::source);
+    }
+    if (!aux.IsSourceLocked() || aux.GetUser() == _TCmdDestObj{}) {
+        return;
+    }
+    unsigned size = 0;
+    const auto* user = static_cast<const std::uint8_t*>(operational.GetDataPointer(aux.GetUser(), &size));
+    for (unsigned i = 0; user != nullptr && i < size; ++i) {
+        places.insert(user + i);
+    }
+}
+
+// An application enables every kind of device again at every start and leaves multi-mix mode, and the default
+// application takes back its name.
+void AddApplicationResets(std::set<const std::uint8_t*>& places, CAppSettings& application)
+{
+    const TAppSet* settings = application.GetSettingsBeginAddr();
+    if (settings == nullptr) {
+        return;
+    }
+    for (const std::uint8_t* flag :
+         {&settings->GpiEnable, &settings->EditEnable, &settings->VtrEnable, &settings->GpoEnable,
+          &settings->AuxEnable, &settings->MerloMultiMixMode}) {
+        places.insert(flag);
+    }
+    if (application.GetCmdDestObj().co == kDefaultApplication) {
+        AddPlaces(places, settings->Name);
+    }
+}
+
+// What the checks of a start put right by design, though a keyword may leave it otherwise: a transition
+// resets its countdowns and some modes; an application enables its devices again; a memory forgets the
+// duration of its effect, starts with its device part stopped and builds its define-memo list anew from the
+// objects of its application; an aux bus shows black or its permanent input as its options say; a display
+// assignment that is neither "nothing" nor a known one becomes "nothing". The caller holds the lock.
+std::set<const std::uint8_t*> StartResets(const std::vector<SweptObject>& objects)
+{
+    std::set<const std::uint8_t*> places;
+    CStateArea& operational = *CVideoState::GetInstance();
+    const CDataBase* dataBase = CDataBase::GetInstance();
+    for (const SweptObject& object : objects) {
+        const PVideoObject target = dataBase->GetEntryVideoObject(object.address);
+        CVideoObject* found = target ? target.Get() : nullptr;
+        if (const auto* transition = dynamic_cast<const CTransi*>(found)) {
+            AddTransitionResets(places, *transition);
+        } else if (dynamic_cast<const CMemo*>(found) != nullptr) {
+            AddPlaces(places, operational, object.address, &TMemo::vtrCtl);
+            AddPlaces(places, operational, object.address, &TMemo::memoStateVersion);
+            AddPlaces(places, operational, object.address, &TMemo::effectDuration);
+            AddPlaces(places, operational, object.address, &TMemo::numDefineMemoObjects);
+            AddPlaces(places, operational, object.address, &TMemo::defineMemo);
+        } else if (const auto* aux = dynamic_cast<const CAuxCrosspoint*>(found)) {
+            AddAuxBusResets(places, *aux);
+        } else if (dynamic_cast<const CUmd*>(found) != nullptr) {
+            AddUnknownAssignments(places, object.address);
+        } else if (auto* application = dynamic_cast<CAppSettings*>(found)) {
+            AddApplicationResets(places, *application);
+        }
+    }
+    return places;
+}
+
+// The three areas that hold settings, by name.
+template <typename Action>
+void ForEachArea(const Action& action)
+{
+    action("operational", *CVideoState::GetInstance());
+    action("application", *CApplicationState::GetInstance());
+    action("environment", *CEnvironmentState::GetInstance());
+}
+
+// Bytes of the areas that hold settings, copied as they stood: a whole area, or one record with its header.
+// `live` is where they lie in the frame.
+struct StateCopy
+{
+    const char* area = "";
+    const std::uint8_t* live = nullptr;
+    Bytes bytes;
+
+    bool operator==(const StateCopy&) const = default;
+};
+
+using StateCopies = std::vector<StateCopy>;
+
+// A copy is cheap next to a snapshot, and tells at once whether anything moved. The caller holds the lock.
+StateCopies CopyAreas()
+{
+    StateCopies copies;
+    ForEachArea([&copies](const char* area, CStateArea& state) {
+        const std::span<const std::uint8_t> bytes = state.Occupied();
+        copies.push_back({area, bytes.data(), Bytes(bytes.begin(), bytes.end())});
+    });
+    return copies;
+}
+
+// The records of one object. The caller holds the lock.
+StateCopies RecordsOf(_TCmdDestObj address)
+{
+    StateCopies copies;
+    ForEachArea([&copies, address](const char* area, CStateArea& state) {
+        unsigned size = 0;
+        const auto* data = static_cast<const std::uint8_t*>(state.GetDataPointer(address, &size));
+        if (data != nullptr) {
+            const std::uint8_t* record = data - sizeof(StateRecordHeader);
+            copies.push_back({area, record, Bytes(record, data + size)});
+        }
+    });
+    return copies;
+}
+
+// The records of the copies, by area, address and place in the chain where an address has several. The bytes
+// that the frame works out afresh on every look, and those at the places left out, count as 0.
 using Snapshot = std::map<std::string, Bytes>;
 
-Snapshot TakeSnapshot()
+Snapshot SnapshotOf(StateCopies copies, const std::set<const std::uint8_t*>& leftOut)
 {
     Snapshot snapshot;
-    std::set<const std::uint8_t*> setSpeed;
-    const auto add = [&snapshot, &setSpeed](const char* area, const CStateArea& state) {
+    for (StateCopy& copy : copies) {
         std::map<std::uint16_t, int> seen;
-        for (const StateRecord& record : WalkStateRecords(state.Occupied()).records) {
+        for (const StateRecord& record : WalkStateRecords(copy.bytes).records) {
             const _TCmdDestObj address{record.cd, record.co};
             if (address == kCommandTrace) {
                 continue;
             }
             std::ostringstream key;
-            key << area << " cd " << std::hex << int{record.cd} << " co " << int{record.co} << " #"
-                << seen[address.Word()]++;
+            key << copy.area << " cd " << std::hex << int{record.cd} << " co " << int{record.co};
+            if (const int place = seen[address.Word()]++; place > 0) {
+                key << " #" << std::dec << place;
+            }
+            const std::uint8_t* live = copy.live + (record.data.data() - copy.bytes.data());
             Bytes bytes(record.data.begin(), record.data.end());
             for (std::size_t i = 0; i < bytes.size(); ++i) {
-                const bool recomputed = IsLookAhead(record, i) || IsUncalibratedFlag(record, i) ||
-                                        setSpeed.contains(record.data.data() + i);
+                const bool recomputed =
+                    IsLookAhead(record, i) || IsUncalibratedFlag(record, i) || leftOut.contains(live + i);
                 bytes[i] = recomputed ? 0 : bytes[i];
             }
             snapshot[key.str()] = bytes;
         }
-    };
-    FrameTest::Locked([&add, &setSpeed] {
-        setSpeed = SetSpeedBytes();
-        add("operational", *CVideoState::GetInstance());
-        add("application", *CApplicationState::GetInstance());
-        add("environment", *CEnvironmentState::GetInstance());
-    });
+    }
     return snapshot;
 }
 
-// The records of one object, for a quick look before and after a check.
-Snapshot RecordsOf(_TCmdDestObj address)
+Snapshot TakeSnapshot()
 {
     Snapshot snapshot;
-    const auto add = [&snapshot, address](const char* area, CStateArea& state) {
-        unsigned size = 0;
-        const auto* data = static_cast<const std::uint8_t*>(state.GetDataPointer(address, &size));
-        if (data != nullptr) {
-            snapshot[area] = Bytes(data, data + size);
-        }
-    };
-    FrameTest::Locked([&add] {
-        add("operational", *CVideoState::GetInstance());
-        add("application", *CApplicationState::GetInstance());
-        add("environment", *CEnvironmentState::GetInstance());
-    });
+    FrameTest::Locked([&snapshot] { snapshot = SnapshotOf(CopyAreas(), SetSpeedBytes()); });
     return snapshot;
 }
 
@@ -370,6 +548,27 @@ std::set<std::string> Differences(const Snapshot& before, const Snapshot& after,
     return lines;
 }
 
+// The same, between two copies: a snapshot is made only where the bytes differ at all.
+std::set<std::string> Differences(const StateCopies& before, const StateCopies& after,
+                                  const std::set<const std::uint8_t*>& leftOut)
+{
+    if (before == after) {
+        return {};
+    }
+    return Differences(SnapshotOf(before, leftOut), SnapshotOf(after, leftOut), true);
+}
+
+// Each line on a line of its own, after a word that says what it is.
+template <typename Lines>
+std::string Listed(const char* word, const Lines& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) {
+        text += std::string("\n  ") + word + ": " + line;
+    }
+    return text;
+}
+
 // Where an error entry comes from, so that one fault counts once: its source line, or else its text without
 // numbers.
 std::string Kind(const std::string& entry)
@@ -398,6 +597,7 @@ protected:
         std::printf("keyword sweep: seed %u, %d round(s); repeat with FRAME_SWEEP_SEED=%u\n", m_seed,
                     m_rounds, m_seed);
         m_objects = ObjectsThatExist();
+        Locked([this] { m_setSpeed = SetSpeedBytes(); });
     }
 
     // Sends the messages in as few datagrams as fit.
@@ -479,54 +679,127 @@ protected:
                 }
                 Send(messages);
                 ASSERT_FALSE(ResetRequested()) << object.name << " keyword " << keyword << " reset the frame";
-                const Snapshot unchecked = RecordsOf(object.address);
-                CheckStoredValues({object});
-                std::string corrected;
-                for (const std::string& line : Differences(unchecked, RecordsOf(object.address), true)) {
-                    corrected += "\n  corrected: " + line;
-                }
-                NoteErrors(object.name + " keyword " + std::to_string(keyword) + corrected, "write");
+                const std::string what = object.name + " keyword " + std::to_string(keyword);
+                NoteErrors(what, "write");
+                NoteCheck(what, {object});
             }
             RunFields(1);
             NoteErrors(object.name + " and a field", "write");
-            const Snapshot unchecked = TakeSnapshot();
-            CheckStoredValues(m_objects);
-            std::string corrected;
-            for (const std::string& line : Differences(unchecked, TakeSnapshot(), true)) {
-                corrected += "\n  corrected: " + line;
-            }
-            NoteErrors(object.name + ", in any object" + corrected, "write");
+            NoteCheck(object.name + " and a field, in any object", m_objects);
             panel->Forget();
         }
     }
 
-    // Runs the check of the next start on what the objects now hold. A bad value is logged with its keyword,
-    // and put right.
-    static void CheckStoredValues(const std::vector<SweptObject>& objects)
+    // What the checks of the next start put right, as lines that say where and from what to what.
+    struct Corrections
     {
-        Locked([&objects] {
+        std::string byRange;                // the range checks log each bad value with its keyword
+        std::vector<std::string> findings;  // what the consistency checks change, one entry for each object
+    };
+
+    // Runs the checks of the next start on what the objects now hold, in its order: each value within its
+    // range, then the values of an object agreeing with each other. The lock is held throughout, so that no
+    // field moves a value in between.
+    Corrections CheckStoredValues(const std::vector<SweptObject>& objects) const
+    {
+        Corrections corrections;
+        Locked([this, &objects, &corrections] {
+            std::set<const std::uint8_t*> leftOut = StartResets(objects);
+            leftOut.insert(m_setSpeed.begin(), m_setSpeed.end());
             const CDataBase* dataBase = CDataBase::GetInstance();
+            std::set<std::string> byRange;
             for (const SweptObject& object : objects) {
-                const PVideoObject target = dataBase->GetEntryVideoObject(object.address);
-                if (target) {
+                if (const PVideoObject target = dataBase->GetEntryVideoObject(object.address)) {
+                    const StateCopies unchecked = RecordsOf(object.address);
                     target->CheckStateDataRange(Setting::Operational);
                     target->CheckStateDataRange(Setting::Application);
+                    byRange.merge(Differences(unchecked, RecordsOf(object.address), leftOut));
                 }
             }
+            corrections.byRange = Listed("corrected", byRange);
+            const StateCopies ranged = CopyAreas();
+            CheckConsistence(objects);
+            if (Differences(ranged, CopyAreas(), leftOut).empty()) {
+                return;
+            }
+            // Each object's check runs again on the bytes as they were, to name the one that changes them.
+            StateCopies before = ranged;
+            PutBack(ranged);
+            for (const SweptObject& object : objects) {
+                CheckConsistence({object});
+                StateCopies after = CopyAreas();
+                const std::set<std::string> lines = Differences(before, after, leftOut);
+                if (!lines.empty()) {
+                    corrections.findings.push_back("the start's consistency check of " + object.name +
+                                                   " changes what is stored" + Listed("changed", lines));
+                }
+                before = std::move(after);
+            }
         });
+        return corrections;
+    }
+
+    static void CheckConsistence(const std::vector<SweptObject>& objects)
+    {
+        const CDataBase* dataBase = CDataBase::GetInstance();
+        for (const SweptObject& object : objects) {
+            if (const PVideoObject target = dataBase->GetEntryVideoObject(object.address)) {
+                target->CheckStateDataConsistence(false);
+            }
+        }
+    }
+
+    // Gives the areas the bytes of the copies, where they still have room for them.
+    static void PutBack(const StateCopies& copies)
+    {
+        StateCopies::const_iterator copy = copies.begin();
+        ForEachArea([&copy](const char*, CStateArea& state) {
+            const std::span<std::uint8_t> bytes = state.Occupied();
+            if (bytes.data() == copy->live && bytes.size() == copy->bytes.size()) {
+                std::ranges::copy(copy->bytes, bytes.begin());
+            }
+            ++copy;
+        });
+    }
+
+    // Runs the checks of the next start, and keeps what they log, and what they change without a word.
+    void NoteCheck(const std::string& what, const std::vector<SweptObject>& objects)
+    {
+        const Corrections corrections = CheckStoredValues(objects);
+        // A field's work can still reach the log while the checks run; it answers what was sent.
+        bool rangeSpoke = false;
+        for (const std::string& entry : TakeErrors()) {
+            rangeSpoke = rangeSpoke || entry.find("CHK_") != entry.npos;
+            if (!IsAnswerToNonsense(entry)) {
+                Keep(Kind(entry), "check", what + corrections.byRange, entry);
+            }
+        }
+        // A check that corrects a value quietly is shown on request, not yet counted: several do so by
+        // design.
+        if (m_trace && !rangeSpoke && !corrections.byRange.empty() &&
+            m_quietCorrections.size() < kQuietCorrectionsShown) {
+            m_quietCorrections.push_back("the start's range checks after " + what + " change values" +
+                                         corrections.byRange);
+        }
+        for (const std::string& finding : corrections.findings) {
+            Keep(Kind(finding.substr(0, finding.find('\n'))), "check", what, finding);
+        }
     }
 
     // Keeps the first object and pass at which each kind of entry turned up.
     void NoteErrors(const std::string& what, const char* pass, bool nonsenseWasSent = true)
     {
         for (const std::string& entry : TakeErrors()) {
-            if (nonsenseWasSent && IsAnswerToNonsense(entry)) {
-                continue;
+            if (!nonsenseWasSent || !IsAnswerToNonsense(entry)) {
+                Keep(Kind(entry), pass, what, entry);
             }
-            const std::string kind = Kind(entry);
-            if (!m_errorKinds.contains(kind)) {
-                m_errorKinds[kind] = std::string(pass) + " of " + what + ":\n" + entry;
-            }
+        }
+    }
+
+    void Keep(const std::string& kind, const char* pass, const std::string& what, const std::string& entry)
+    {
+        if (!m_errorKinds.contains(kind)) {
+            m_errorKinds[kind] = std::string(pass) + " of " + what + ":\n" + entry;
         }
     }
 
@@ -536,14 +809,22 @@ protected:
             ADD_FAILURE() << "error log after a " << first;
         }
         m_errorKinds.clear();
+        for (const std::string& quiet : m_quietCorrections) {
+            std::printf("%s\n", quiet.c_str());
+        }
+        m_quietCorrections.clear();
     }
+
+    static constexpr std::size_t kQuietCorrectionsShown = 20;
 
     unsigned m_seed = 0;
     int m_rounds = 1;
     bool m_trace = false;  // names each object as its writes begin, for a run that hangs
     std::size_t m_sent = 0;
     std::vector<SweptObject> m_objects;
+    std::set<const std::uint8_t*> m_setSpeed;  // the devices keep their state where the start put it
     std::map<std::string, std::string> m_errorKinds;
+    std::vector<std::string> m_quietCorrections;
 };
 
 TEST_F(KeywordSweep, NoKeywordValueCrashesReadsChangeNothingAndARestartKeepsWhatWasStored)
@@ -577,8 +858,7 @@ TEST_F(KeywordSweep, NoKeywordValueCrashesReadsChangeNothingAndARestartKeepsWhat
         if (HasFatalFailure()) {
             return;
         }
-        CheckStoredValues(m_objects);
-        NoteErrors("the end of round " + std::to_string(round), "check");
+        NoteCheck("the end of round " + std::to_string(round), m_objects);
     }
     ReportErrors();
     std::printf("keyword sweep: %zu messages to %zu objects\n", m_sent, m_objects.size());

@@ -81,6 +81,11 @@ public:
     // The bus's correction object calls this after a change.
     void DriveColCorrection();
 
+    // The object that holds the bus as one of its inputs; none when the bus is nobody's.
+    _TCmdDestObj GetUser() const { return m_AssignedBus.object; }
+    // Whether a permanent input holds the bus, which then passes it on to its user at every start.
+    bool IsSourceLocked() const { return SourceLocked; }
+
     // Whether this bus follows that one, directly or through other aux buses.
     bool CoupledTo(TAuxCoupled bus) const;
 

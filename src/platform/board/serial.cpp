@@ -26,6 +26,11 @@ constexpr int kBitsPerCharacter = 10;
 // Ends a transmission whose source never says that it is done.
 constexpr std::size_t kLongestTransmission = 4096;
 
+bool HasTerminal(int portRef)
+{
+    return !clockIsVirtual() || (platformConfig().terminalPorts >> (portRef - 1) & 1U) != 0;
+}
+
 class SerialPort
 {
 public:
@@ -39,6 +44,7 @@ public:
     void Attach(sim::SerialPeer* peer) { m_peer = peer; }
     void Queue(SerialCode event, std::uint8_t byte = 0) { m_arriving.push_back({event, byte}); }
     const sim::SerialSettings& Settings() const { return m_settings; }
+    sim::PseudoTerminal* Terminal() const { return m_terminal.get(); }
 
 private:
     struct Transmission
@@ -72,7 +78,7 @@ private:
 void SerialPort::Start(int portRef)
 {
     m_portRef = portRef;
-    if (clockIsVirtual()) {
+    if (!HasTerminal(portRef)) {
         return;
     }
 
@@ -242,7 +248,7 @@ SerialPort& Port(int portRef)
 
 void StartPorts()
 {
-    if (!clockIsVirtual()) {
+    if (!clockIsVirtual() || platformConfig().terminalPorts != 0) {
         ::mkdir(rootPath("dev").c_str(), 0777);
     }
     for (int portRef = 1; portRef <= kSerialPortCount; ++portRef) {
@@ -306,6 +312,13 @@ void SerialPeer::SendLineError(SerialCode error)
 std::vector<std::uint8_t> SerialPeer::Receive()
 {
     return std::exchange(m_received, {});
+}
+
+bool AwaitTerminalInput(int portRef, std::size_t count, int timeoutMs)
+{
+    const PseudoTerminal* terminal =
+        portRef >= 1 && portRef <= kSerialPortCount ? Port(portRef).Terminal() : nullptr;
+    return terminal != nullptr && terminal->AwaitInput(count, timeoutMs);
 }
 
 const SerialSettings& SerialPeer::Settings() const

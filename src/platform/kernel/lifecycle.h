@@ -30,6 +30,9 @@ struct PlatformConfig
     std::string address = "127.0.0.10";
     std::uint16_t tftpPort = 6969;
     std::uint16_t tftpPeerPort = 6969;
+    // On the virtual clock a serial port is a cable to a test's device; these ports (bit 0 for port 1) end in
+    // a pseudo-terminal instead, as every port does on the real clock.
+    std::uint32_t terminalPorts = 0;
 
     // The caller of platformStart becomes this task.
     std::string rootTaskName = "tRootTask";

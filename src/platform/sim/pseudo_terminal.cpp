@@ -1,10 +1,14 @@
 #include "platform/sim/pseudo_terminal.h"
 
 #include "platform/kernel/host.h"
+#include "platform/kernel/lifecycle.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace os::sim {
@@ -56,9 +60,44 @@ bool PseudoTerminal::Open()
 // A line that nobody listens to fills up; a cable would have lost those bytes too.
 void PseudoTerminal::Write(std::span<const std::uint8_t> bytes)
 {
-    if (m_open && ::write(m_ownEnd, bytes.data(), bytes.size()) != std::ssize(bytes)) {
-        ::tcflush(m_farEnd, TCIFLUSH);
+    if (!m_open) {
+        return;
     }
+    // The host hands the bytes over in its own time. On the virtual clock the test that reads them may let
+    // many fields pass before it looks, so they are made to be there before the clock moves on.
+    const bool settle = clockIsVirtual();
+    const std::size_t expected = settle ? Waiting(m_farEnd) + bytes.size() : 0;
+    if (::write(m_ownEnd, bytes.data(), bytes.size()) != std::ssize(bytes)) {
+        ::tcflush(m_farEnd, TCIFLUSH);
+        return;
+    }
+    if (settle && expected < kCountedQueue) {
+        Await(m_farEnd, expected, kHostPatienceMs);
+    }
+}
+
+bool PseudoTerminal::AwaitInput(std::size_t count, int timeoutMs) const
+{
+    return m_open && Await(m_ownEnd, count, timeoutMs);
+}
+
+std::size_t PseudoTerminal::Waiting(int fd)
+{
+    int waiting = 0;
+    return ::ioctl(fd, FIONREAD, &waiting) == 0 ? static_cast<std::size_t>(waiting) : 0;
+}
+
+bool PseudoTerminal::Await(int fd, std::size_t count, int timeoutMs)
+{
+    constexpr auto kPoll = std::chrono::microseconds(200);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Waiting(fd) < count) {
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+    return true;
 }
 
 void PseudoTerminal::Drain()

@@ -23,9 +23,20 @@ public:
     // False, with errno set, when the host has none to give.
     bool Open();
 
+    // On the virtual clock the bytes can be read at the far end when it returns.
     void Write(std::span<const std::uint8_t> bytes);
 
+    // Waits on the host, without letting any task run, until `count` bytes from the far end are waiting.
+    bool AwaitInput(std::size_t count, int timeoutMs) const;
+
 private:
+    // A terminal's queue counts up to about this many bytes; what lies beyond waits unseen.
+    static constexpr std::size_t kCountedQueue = 4000;
+    static constexpr int kHostPatienceMs = 5'000;
+
+    // Bytes that have come in at that end and have not been read.
+    static std::size_t Waiting(int fd);
+    static bool Await(int fd, std::size_t count, int timeoutMs);
     void Drain();
 
     std::string m_link;

@@ -112,5 +112,48 @@ TEST_F(TerminalTest, PortIsARawTerminalInTheRootFolder)
     ::close(device);
 }
 
+// On the virtual clock too, when the test asks for it; the other ports stay cables to test devices.
+class VirtualTerminalTest : public PlatformTest
+{
+protected:
+    VirtualTerminalTest() { m_config.terminalPorts = 1U << (kPort - 1); }
+};
+
+TEST_F(VirtualTerminalTest, BytesCrossTheTerminalAtAKnownField)
+{
+    EXPECT_NE(::access((Root() + "/dev/port2").c_str(), F_OK), -1);
+    EXPECT_EQ(::access((Root() + "/dev/port1").c_str(), F_OK), -1);
+    EXPECT_FALSE(os::sim::AwaitTerminalInput(1, 1, 10)) << "port 1 has no terminal";
+    OpenPort();
+    const int device = ::open((Root() + "/dev/port2").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(device, 0);
+
+    // Written at the far end, taken by the first field after it has come through.
+    received.clear();
+    ASSERT_EQ(::write(device, "editor", 6), 6);
+    ASSERT_TRUE(os::sim::AwaitTerminalInput(kPort, 6));
+    RunFields(1);
+    EXPECT_EQ(received, "editor");
+    EXPECT_FALSE(os::sim::AwaitTerminalInput(kPort, 1, 10)) << "nothing more is waiting";
+
+    // A longer message takes more fields, the same ones in every run.
+    const std::string message(100, 'm');
+    received.clear();
+    ASSERT_EQ(::write(device, message.data(), message.size()), 100);
+    ASSERT_TRUE(os::sim::AwaitTerminalInput(kPort, message.size()));
+    RunFields(1);
+    EXPECT_EQ(received, message.substr(0, 64));
+    RunFields(1);
+    EXPECT_EQ(received, message);
+
+    // Sent by the frame, there to be read at once, however long the test then lets the clock run.
+    toSend = "frame";
+    Request(SerialCode::Transmit);
+    char heard[8] = {};
+    EXPECT_EQ(::read(device, heard, sizeof(heard)), 5);
+    EXPECT_STREQ(heard, "frame");
+    ::close(device);
+}
+
 }  // namespace
 }  // namespace test

@@ -1,7 +1,10 @@
 // A short show, played through one panel from connecting to loading the stored application after a restart:
-// cuts, mixes, wipes and keys, a memory recalled by a dissolve, an effect of the transform engine run by a
-// transition, a still of the RAM recorder keyed, and a GPI. Each step is checked where an operator and the
-// studio would see it: feedback, tally and the boards.
+// cuts, mixes, wipes and keys, a memory recalled by a dissolve and a sequence played, an effect of the
+// transform engine run by a transition, a still of the RAM recorder keyed, a clip of it played by an editor
+// on a serial line, and a GPI. Each step is checked where an operator and the studio would see it: feedback,
+// tally and the boards.
+#include "framework/base/ready_flags.h"
+#include "framework/start/rse_main.h"
 #include "mixer/application/control/app_control_keywords.h"
 #include "mixer/application/settings/app_settings_keywords.h"
 #include "mixer/base/time/binary_time.h"
@@ -22,6 +25,7 @@
 #include "mixer/video/sources/source_numbers.h"
 #include "mixer/video/tally/tally_keywords.h"
 #include "mixer/video/tally/tally_table.h"
+#include "mixer/video/tally/tally_walk.h"
 #include "mixer/video/transform/calc/te_constants.h"
 #include "mixer/video/transform/levels/te_common_vid_obj.h"
 #include "mixer/video/transform/master/te_master.h"
@@ -31,13 +35,16 @@
 #include "mixer/video/wipe/object/wipe_keywords.h"
 #include "platform/net/inet.h"
 #include "platform/sim/controller.h"
+#include "platform/sim/serial_peer.h"
 #include "platform/sim/video_frame.h"
 #include "support/mixer/frame_test.h"
-#include "support/mixer/framework_peer.h"
 #include "support/mixer/registers.h"
+#include "support/terminal.h"
 #include "support/tftp_peer.h"
 
+#include <fstream>
 #include <set>
+#include <sstream>
 
 namespace mixer {
 namespace {
@@ -112,7 +119,19 @@ constexpr Target Emulation(VtrEmuKeyword keyword)
 {
     return {kVtrEmulationCd, 1, keyword};
 }
+constexpr _TCmdDestObj kFirstRecorder{kRamRecCd, kRamRecFirstChannelCo};
 constexpr int kEmulatedRecorder = 22;  // RAM recorder channel 1 in the emulation's table of devices
+constexpr int kEditorPort = 3;
+// The framework counts as ready some tickles after its start, about ten seconds, and the session opens then.
+constexpr int kFieldsForTheSession = 1000;
+
+const test::Bytes kTimeCode{3, 3, 1};
+
+// What the emulation tells the editor of the tape's motion.
+test::Bytes Motion(int state)
+{
+    return {3, 3, 4, static_cast<std::uint8_t>(1U << state), 0, 0, 0};
+}
 
 constexpr Target Gpi(GpiKeyword keyword)
 {
@@ -130,6 +149,8 @@ constexpr Target kLoaded{kAppControl, AppControlKeyword::LoadAppliReady};
 class ShowTest : public test::FrameTest
 {
 protected:
+    ShowTest() { m_config.terminalPorts = 1U << (kEditorPort - 1); }
+
     void TearDown() override
     {
         server.reset();
@@ -168,17 +189,28 @@ protected:
     // The inputs among the first twenty that have a red tally.
     Sources OnAir()
     {
-        RunFields(6);
-        const test::Bytes red = panel->Read<test::Bytes>({kTallyOverAll, TallyKeyword::TallyOut});
+        const test::Bytes red = RedTally();
         Sources inputs;
         for (int input = 1; input <= 20; ++input) {
-            const int bit =
-                TallyPlaces().at(FindTallyPlace({Cd::Input, static_cast<std::uint8_t>(input)}, 0)).bit;
-            if ((red.at(1 + bit / 8) >> bit % 8 & 1) != 0) {
+            if (IsRed(red, {Cd::Input, static_cast<std::uint8_t>(input)})) {
                 inputs.insert(input);
             }
         }
         return inputs;
+    }
+
+    // Once the tally has followed the last change.
+    test::Bytes RedTally()
+    {
+        RunFields(6);
+        return panel->Read<test::Bytes>({kTallyOverAll, TallyKeyword::TallyOut});
+    }
+
+    // An input or a device, as one place.
+    static bool IsRed(const test::Bytes& red, _TCmdDestObj place)
+    {
+        const int bit = TallyPlaces().at(FindTallyPlace(place, kTallyWholeObject)).bit;
+        return (red.at(1 + bit / 8) >> bit % 8 & 1) != 0;
     }
 
     static TLogME& Bank(int bank) { return test::Map().logME[bank]; }
@@ -309,6 +341,71 @@ protected:
     {
         const test::Bytes state = panel->Read<test::Bytes>(Recorder(VtrKeyword::VtrState));
         return TBinaryTime(BcdTime{state.at(4), state.at(5), state.at(6), state.at(7)}).Fields();
+    }
+
+    // The field of the clip that the board plays out on channel 1.
+    static std::uint32_t PlayedOut() { return os::sim::Main().Recorder().Position(0); }
+
+    // The remote-services framework as the frame runs it, with the sample plug-in, which stands in for the
+    // protocol module of an editor: it puts a length byte in front of each message.
+    static void StartFramework()
+    {
+        std::ostringstream plugin;
+        plugin << std::ifstream(SAMPLE_PLUGIN, std::ios::binary).rdbuf();
+        WriteFile("/flash/appli/sample.12", plugin.str());
+        RseStart(0);
+        ASSERT_TRUE(RunUntil([] { return rse::SerialMta_is_ready_; }));
+    }
+
+    static bool EditorSessionReady()
+    {
+        bool ready = false;
+        Locked([&] { ready = FindObject<CVtrEmulation>({kVtrEmulationCd, 1})->SessionIsReady(0); });
+        return ready;
+    }
+
+    // What the editor says reaches the frame's end of the line before the clock moves on.
+    static void Tell(test::Terminal& editor, const test::Bytes& message)
+    {
+        ASSERT_TRUE(editor.Send(message));
+        ASSERT_TRUE(os::sim::AwaitTerminalInput(kEditorPort, message.size() + 1));
+    }
+
+    // What the editor hears up to the message that begins with `prefix`, field by field until it comes.
+    static std::vector<test::Bytes> Hear(test::Terminal& editor, const test::Bytes& prefix,
+                                         int maxFields = 50)
+    {
+        std::vector<test::Bytes> heard;
+        RunUntil([&] { return !(heard = editor.AwaitAll(prefix, 0)).empty(); }, maxFields);
+        return heard;
+    }
+
+    // Whether the panels hear the value for the keyword within a few fields.
+    bool PanelsHear(Target target, std::uint8_t value)
+    {
+        return RunUntil(
+            [&] {
+                return std::ranges::any_of(panel->Heard(target), [value](const test::Message& message) {
+                    return message.multicast && !message.value.empty() && message.value.front() == value;
+                });
+            },
+            20);
+    }
+
+    // An editor's time code counts frames: the field of a time, without its second field.
+    static std::uint32_t WholeFrames(std::uint32_t fields) { return fields - fields % 2; }
+
+    // The time codes among what the editor heard, in fields.
+    static std::vector<std::uint32_t> TimeCodes(const std::vector<test::Bytes>& heard)
+    {
+        std::vector<std::uint32_t> fields;
+        for (const test::Bytes& message : heard) {
+            if (message.size() == 7 && std::equal(kTimeCode.begin(), kTimeCode.end(), message.begin())) {
+                fields.push_back(
+                    TBinaryTime(BcdTime{message[6], message[5], message[4], message[3]}).Fields());
+            }
+        }
+        return fields;
     }
 
     static void GpiLevel(std::uint32_t levels)
@@ -507,11 +604,12 @@ TEST_F(ShowTest, AShowFromConnectingToLoadingTheStoredApplication)
     Cut(Cd::ME1, Comp::OfKeyer(1));
     EXPECT_FALSE(HasKey(Cd::ME1, 1));
 
-    // An editor drives the recorder through VTR emulation 1: a clip recorded on channel 1 plays at the
-    // editor's play, the editor hears its time code two fields ahead, and its stop stops the channel.
+    // An editor on the terminal of serial port 3 drives the recorder through VTR emulation 1: a clip recorded
+    // on channel 1 plays at the editor's play, the editor hears the tape move and its time code run two
+    // fields ahead of the channel (a recorder's field correction), and its stop stops the channel where the
+    // editor is told that the tape stands.
     {
-        test::FrameworkPeer framework;
-        framework.Connect();
+        StartFramework();
         panel->Set(Recorder(VtrKeyword::Tmc), VTRCTL_RECORD_NEW_CLIP);
         RunFields(80);
         panel->Set(Recorder(VtrKeyword::Tmc), VTRCTL_STOP);
@@ -519,28 +617,50 @@ TEST_F(ShowTest, AShowFromConnectingToLoadingTheStoredApplication)
         panel->Set(Recorder(RamRecChannelKeyword::LoadClip), std::uint16_t{1});
         panel->Set(Emulation(VtrEmuKeyword::Enable), 1);
         panel->Set(Emulation(VtrEmuKeyword::Attach), kEmulatedRecorder);
+        test::Terminal editor(Root() + "/dev/port" + std::to_string(kEditorPort));
+        ASSERT_TRUE(editor.Open());
         panel->Set(Emulation(VtrEmuKeyword::Type), std::uint8_t{0}, std::uint8_t{1}, "sample");
-        panel->Set(Emulation(VtrEmuKeyword::Port), 3);
-        test::FrameworkPeer::Session* editor = framework.AwaitSession("/vtremu/sample");
-        ASSERT_NE(editor, nullptr);
-        RunFields(4);
+        panel->Set(Emulation(VtrEmuKeyword::Port), kEditorPort);
+        ASSERT_TRUE(RunUntil(EditorSessionReady, kFieldsForTheSession)) << "the emulation's session";
+        ASSERT_FALSE(Hear(editor, {3, 2, 0x21, 1}).empty()) << "the emulation announces itself to the editor";
+        ASSERT_FALSE(Hear(editor, Motion(VTRCTL_STOP)).empty()) << "the editor hears the tape stand";
+        Cut(Cd::ME1, Comp::OfKeyer(1));
+        EXPECT_TRUE(IsRed(RedTally(), kFirstRecorder)) << "the recorder's picture keyed on air";
+
         const std::uint32_t before = RecorderTime();
-        editor->data.clear();
-        framework.SendData(editor->number, test::Bytes{3, 1, 1});  // play
+        const std::uint32_t cued = PlayedOut();
+        panel->Forget();
+        Tell(editor, {3, 1, 1});  // play
+        EXPECT_TRUE(PanelsHear(Recorder(VtrKeyword::Tmc), VTRCTL_PLAY))
+            << "the channel plays at the editor's play";
+        EXPECT_FALSE(Hear(editor, Motion(VTRCTL_PLAY)).empty()) << "the editor hears the tape play";
         RunFields(20);
         const std::uint32_t played = RecorderTime();
         EXPECT_GT(played, before) << "the channel plays its clip";
-        framework.Settle();
-        std::uint32_t heard = 0;
-        for (const test::Bytes& message : editor->data) {
-            if (message.size() == 7 && message[0] == 3 && message[1] == 3 && message[2] == 1) {
-                heard = TBinaryTime(BcdTime{message[6], message[5], message[4], message[3]}).Fields();
-            }
+        EXPECT_GT(PlayedOut(), cued) << "and the board plays it out";
+        std::vector<std::uint32_t> heard = TimeCodes(editor.Frames());
+        ASSERT_FALSE(heard.empty()) << "the editor hears the time code run";
+        EXPECT_EQ(heard.back(), WholeFrames(played) + 2) << "two fields ahead of the channel";
+
+        Tell(editor, {3, 1, 0});  // stop
+        EXPECT_TRUE(PanelsHear(Recorder(VtrKeyword::Tmc), VTRCTL_STOP))
+            << "the channel stops at the editor's stop";
+        const std::uint32_t stopped = RecorderTime();
+        const std::vector<std::uint32_t> toTheStop = TimeCodes(Hear(editor, Motion(VTRCTL_STOP)));
+        heard.insert(heard.end(), toTheStop.begin(), toTheStop.end());
+        for (std::size_t at = 1; at < heard.size(); ++at) {
+            EXPECT_EQ(heard[at] - heard[at - 1], 2U) << "one time code a frame, at " << at;
         }
-        EXPECT_GT(heard, before) << "the editor hears the time code run";
-        framework.SendData(editor->number, test::Bytes{3, 1, 0});  // stop
-        RunFields(4);
-        EXPECT_EQ(panel->Read(Recorder(VtrKeyword::Tmc)), VTRCTL_STOP) << "after the editor's stop";
+        const std::vector<std::uint32_t> standing = TimeCodes(Hear(editor, kTimeCode));
+        ASSERT_FALSE(standing.empty()) << "after the stop, the time code where the tape stands";
+        EXPECT_EQ(standing.back(), WholeFrames(stopped));
+        const std::uint32_t left = PlayedOut();
+        RunFields(10);
+        EXPECT_EQ(RecorderTime(), stopped) << "the channel stands";
+        EXPECT_EQ(PlayedOut(), left);
+        EXPECT_TRUE(editor.Take(1, 0).empty()) << "a standing tape tells the editor nothing new";
+        Cut(Cd::ME1, Comp::OfKeyer(1));
+        EXPECT_FALSE(IsRed(RedTally(), kFirstRecorder));
         panel->Set(Emulation(VtrEmuKeyword::Port), 0);
         RunFields(4);
     }

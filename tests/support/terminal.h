@@ -108,6 +108,42 @@ public:
         }
     }
 
+    // Every frame of the sample plug-in up to and including the first that begins with `prefix`, waiting up
+    // to `waitMs` for it (0: what has come); none when it does not come, and then what came stays for the
+    // next call.
+    std::vector<Bytes> AwaitAll(const Bytes& prefix, int waitMs = 5'000)
+    {
+        for (int waited = 0;;) {
+            std::vector<Bytes> frames = WholeFrames();
+            const auto match = std::ranges::find_if(frames, [&prefix](const Bytes& frame) {
+                return frame.size() >= prefix.size() &&
+                       std::equal(prefix.begin(), prefix.end(), frame.begin());
+            });
+            if (match != frames.end()) {
+                frames.erase(match + 1, frames.end());
+                Drop(frames);
+                return frames;
+            }
+            if (!ReadSome()) {
+                if (waited >= waitMs) {
+                    return {};
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+                waited += kPollMs;
+            }
+        }
+    }
+
+    // Every whole frame of the sample plug-in that has come, without waiting.
+    std::vector<Bytes> Frames()
+    {
+        while (ReadSome()) {
+        }
+        std::vector<Bytes> frames = WholeFrames();
+        Drop(frames);
+        return frames;
+    }
+
 private:
     static constexpr int kPollMs = 10;
 
@@ -120,6 +156,28 @@ private:
         }
         m_pending.insert(m_pending.end(), bytes.begin(), bytes.begin() + count);
         return true;
+    }
+
+    // The whole frames at the front of what has come, left there.
+    std::vector<Bytes> WholeFrames() const
+    {
+        std::vector<Bytes> frames;
+        for (std::size_t at = 0; at < m_pending.size() && m_pending.size() > at + m_pending[at];
+             at += 1 + m_pending[at]) {
+            const auto begin = m_pending.begin() + static_cast<long>(at) + 1;
+            frames.emplace_back(begin, begin + m_pending[at]);
+        }
+        return frames;
+    }
+
+    // Takes these frames, the first of what has come, away.
+    void Drop(const std::vector<Bytes>& frames)
+    {
+        std::size_t length = 0;
+        for (const Bytes& frame : frames) {
+            length += 1 + frame.size();
+        }
+        m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<long>(length));
     }
 
     int m_fd = -1;

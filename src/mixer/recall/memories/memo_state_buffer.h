@@ -171,8 +171,17 @@ private:
     CRecallModifiers RecallModifiers(const TMemo* memoState, bool withDataframe, std::uint8_t recall,
                                      std::uint8_t drive, std::uint8_t release);
     void ReadDataframe(const CSeqDataframe& dataframe, CSequence* sequence, CMemoStateBufferClient* client);
+    // The phases of the recall of one entry of a dataframe.
+    struct EntryChoice;
     bool RecallEntry(const std::uint8_t* entry, std::uint32_t length, std::uint32_t sizeWord,
                      const CSequence* sequence, CMemoStateBufferClient* client);
+    bool EntryLeftOut(const EntryChoice& choice, std::uint32_t length, std::uint32_t sizeWord);
+    void RelocateEntry(EntryChoice& choice);
+    void LeaveOutOtherApplication(EntryChoice& choice);
+    void CompareWithLiveState(EntryChoice& choice, const std::uint8_t* entry, std::uint32_t length);
+    void TakeEntry(CMemoStateCdco& record, const std::uint8_t* entry, std::uint32_t length,
+                   _TCmdDestObj working);
+    void PrepareEntry(CMemoStateCdco& record, std::uint32_t length, const EntryChoice& choice);
     void SwapArmedCrosspoints();
     void RecallSelected(std::uint8_t recall, std::uint8_t drive, bool everyObject);
     void RecallPass();

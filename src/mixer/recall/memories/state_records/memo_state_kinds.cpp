@@ -81,7 +81,102 @@ std::int32_t AmountIn(const std::uint8_t* state, unsigned component)
     return Load<std::int16_t>(state, kAmounts + 2 * component);
 }
 
+// Calls `step` for each integer track of the subtree that belongs to the timeline. A step may move the
+// track within the subtree.
+template <typename Step>
+void ForTracksOfTimeline(CMixDescrNode* head, std::uint32_t tlid, Step step)
+{
+    for (CMixDescrNode* node = head; node != nullptr;) {
+        CMixDescrNode* const following = node->GetNext();
+        auto* track = dynamic_cast<CMixDescrTrackInt16*>(node);
+        if (track != nullptr && CMixDescrNode::Tlid(node, tlid)) {
+            step(*track);
+        }
+        node = following;
+    }
+}
+
+// Primes the run between the two amounts and writes its end into the stored image.
+void RunFromTo(CMixDescrTrackInt16& track, std::int32_t begin, std::int32_t end, std::uint8_t* stored)
+{
+    track.Interpolate(static_cast<std::int16_t>(begin), static_cast<std::int16_t>(end));
+    track.Interpolate(stored, nullptr);
+}
+
+// A component with a direction of its own runs from its end to the other, or on from where it stands.
+void RunOwnDirection(CMixDescrTrackInt16& track, const std::uint8_t* live, std::uint8_t* stored, bool reverse)
+{
+    const unsigned component = track.Index();
+    std::int32_t begin = AmountIn(live, component);
+    std::int32_t end = AmountIn(stored, component);
+    const std::uint8_t liveDirection = live[kDirections + component];
+    if (liveDirection == 0) {
+        begin = Between(begin) ? begin : kFullAmount;
+        end = Between(end) ? end : 0;
+        begin -= reverse ? 2 : 0;
+        RunFromTo(track, begin, end, stored);
+    } else if (liveDirection == 1) {
+        begin = Between(begin) ? begin : 0;
+        end = Between(end) ? end : kFullAmount;
+        begin += reverse ? 2 : 0;
+        RunFromTo(track, begin, end, stored);
+    }
+}
+
 }  // namespace
+
+// The components of a transition that change between the live and the stored state.
+struct CMemoStateCdcoTransition::TransiChanges
+{
+    // Changing among the components that the transition's next selection holds.
+    std::uint16_t selectedChanging = 0;
+    // Running on their own; the bit of the whole transition when it runs as one.
+    std::uint16_t individual = 0;
+    // Standing between the ends and moving to another amount.
+    std::uint16_t amountMoving = 0;
+};
+
+// Which components change between the live and the stored state, and which of them run on their own rather
+// than with the transition as a whole.
+CMemoStateCdcoTransition::TransiChanges
+CMemoStateCdcoTransition::ChangingComponents(CMixDescrNode* head, std::uint32_t tlid,
+                                             const std::uint8_t* live, const std::uint8_t* stored,
+                                             bool reverse)
+{
+    const std::uint16_t next = Load<std::uint16_t>(reverse ? stored : live, 0);
+    TransiChanges changes;
+    ForTracksOfTimeline(head, tlid, [&](CMixDescrTrackInt16& track) {
+        const unsigned component = track.Index();
+        if (component == kInterpolatedBackground) {
+            if (stored[kInterpolateFlag] != live[kInterpolateFlag]) {
+                changes.selectedChanging |= Bit(kInterpolatedBackground) | Bit(kSecondBackground);
+            }
+            return;
+        }
+        if (!OwnDirection(component)) {
+            return;
+        }
+        const bool directionChanges = live[kDirections + component] != stored[kDirections + component];
+        const std::int32_t liveAmount = AmountIn(live, component);
+        const std::int32_t storedAmount = AmountIn(stored, component);
+        const bool amountChanges =
+            !directionChanges && liveAmount != storedAmount && (Between(liveAmount) || Between(storedAmount));
+        if (!directionChanges && !amountChanges) {
+            return;
+        }
+        ((next & Bit(component)) != 0 ? changes.selectedChanging : changes.individual) |= Bit(component);
+        if (amountChanges) {
+            changes.amountMoving |= Bit(component);
+        }
+    });
+    if (changes.selectedChanging == next || (changes.selectedChanging & Bit(kInterpolatedBackground)) != 0) {
+        changes.individual |= Bit(kWholeTransition);
+        changes.selectedChanging &= static_cast<std::uint16_t>(~Bit(kInterpolatedBackground));
+    } else {
+        changes.individual |= changes.selectedChanging;
+    }
+    return changes;
+}
 
 bool SetMEToBlack(_TVideoInputNumber& source)
 {
@@ -156,119 +251,16 @@ int CMemoStateCdcoTransition::PrepareInterpolation(std::uint32_t tlid, std::uint
         return 0;
     }
     m_pObject->StartInterpolation(0);
-    const std::uint8_t* const live = m_pState;
-    std::uint8_t* const stored = StoredData();
     const bool reverse = direction == kReversePlay;
-    const std::uint16_t next = Load<std::uint16_t>(reverse ? stored : live, 0);
-    std::uint16_t selectedChanging = 0;
-    std::uint16_t individual = 0;
-    std::uint16_t amountMoving = 0;
-
-    const auto tracksOfTimeline = [&](auto step) {
-        for (CMixDescrNode* node = head; node != nullptr;) {
-            CMixDescrNode* const following = node->GetNext();
-            auto* track = dynamic_cast<CMixDescrTrackInt16*>(node);
-            if (track != nullptr && CMixDescrNode::Tlid(node, tlid)) {
-                step(*track);
-            }
-            node = following;
-        }
-    };
-
-    tracksOfTimeline([&](CMixDescrTrackInt16& track) {
-        const unsigned component = track.Index();
-        if (component == kInterpolatedBackground) {
-            if (stored[kInterpolateFlag] != live[kInterpolateFlag]) {
-                selectedChanging |= Bit(kInterpolatedBackground) | Bit(kSecondBackground);
-            }
-            return;
-        }
-        if (!OwnDirection(component)) {
-            return;
-        }
-        const bool directionChanges = live[kDirections + component] != stored[kDirections + component];
-        const std::int32_t liveAmount = AmountIn(live, component);
-        const std::int32_t storedAmount = AmountIn(stored, component);
-        const bool amountChanges =
-            !directionChanges && liveAmount != storedAmount && (Between(liveAmount) || Between(storedAmount));
-        if (!directionChanges && !amountChanges) {
-            return;
-        }
-        ((next & Bit(component)) != 0 ? selectedChanging : individual) |= Bit(component);
-        if (amountChanges) {
-            amountMoving |= Bit(component);
-        }
-    });
-
-    if (selectedChanging == next || (selectedChanging & Bit(kInterpolatedBackground)) != 0) {
-        // The transition runs as a whole.
-        individual |= Bit(kWholeTransition);
-        selectedChanging &= static_cast<std::uint16_t>(~Bit(kInterpolatedBackground));
-    } else {
-        individual |= selectedChanging;
-    }
+    const TransiChanges changes = ChangingComponents(head, tlid, m_pState, StoredData(), reverse);
 
     int moving = 0;
     std::uint16_t gathered = 0;
     CMixDescrNode* first = head;
     const bool whole = tlid == 0 || tlid == kAnyId;
-    tracksOfTimeline([&](CMixDescrTrackInt16& track) {
-        const unsigned component = track.Index();
-        const std::uint16_t bit = Bit(component);
-        const bool alone = (individual & bit) != 0;
-        const auto runFromTo = [&](std::int32_t begin, std::int32_t end) {
-            track.Interpolate(static_cast<std::int16_t>(begin), static_cast<std::int16_t>(end));
-            track.Interpolate(stored, nullptr);
-        };
-        if (alone && (amountMoving & bit) != 0) {
-            track.Interpolate(live, stored);
-        } else if (alone && component == kWholeTransition) {
-            std::int32_t begin = track.BeginValue();
-            std::int32_t end = track.EndValue();
-            if (reverse) {
-                if (begin == kFullAmount) {
-                    end = 0;
-                } else if (end == kFullAmount) {
-                    end = 0;
-                    if ((selectedChanging & Bit(kSecondBackground)) != 0) {
-                        m_swapArmed = 1;
-                    }
-                } else if (end == 0) {
-                    begin = kFullAmount;
-                }
-            } else if (end == 0) {
-                end = kFullAmount;
-            } else if (begin == kFullAmount) {
-                begin = 0;
-                if ((selectedChanging & Bit(kSecondBackground)) != 0) {
-                    SwapBank(true);
-                    m_pObject->DriveState();
-                }
-            } else if (Between(begin) || Between(end)) {
-                begin = AmountIn(live, kWholeTransition);
-                end = kFullAmount;
-            }
-            runFromTo(begin, end);
-        } else if (alone && OwnDirection(component)) {
-            std::int32_t begin = AmountIn(live, component);
-            std::int32_t end = AmountIn(stored, component);
-            const std::uint8_t liveDirection = live[kDirections + component];
-            if (liveDirection == 0) {
-                begin = Between(begin) ? begin : kFullAmount;
-                end = Between(end) ? end : 0;
-                begin -= reverse ? 2 : 0;
-                runFromTo(begin, end);
-            } else if (liveDirection == 1) {
-                begin = Between(begin) ? begin : 0;
-                end = Between(end) ? end : kFullAmount;
-                begin += reverse ? 2 : 0;
-                runFromTo(begin, end);
-            }
-        } else if (!alone && OwnDirection(component)) {
-            track.Interpolate(live, live);
-        } else {
-            track.Interpolate(live, stored);
-        }
+    ForTracksOfTimeline(head, tlid, [&](CMixDescrTrackInt16& track) {
+        const std::uint16_t bit = Bit(track.Index());
+        InterpolateTrack(track, changes, reverse);
         if (!track.Included() || (gathered & bit) != 0) {
             return;
         }
@@ -291,6 +283,62 @@ int CMemoStateCdcoTransition::PrepareInterpolation(std::uint32_t tlid, std::uint
         }
     });
     return moving;
+}
+
+// How one track of the transition runs from the live state to the stored one.
+void CMemoStateCdcoTransition::InterpolateTrack(CMixDescrTrackInt16& track, const TransiChanges& changes,
+                                                bool reverse)
+{
+    const std::uint8_t* const live = m_pState;
+    std::uint8_t* const stored = StoredData();
+    const unsigned component = track.Index();
+    const std::uint16_t bit = Bit(component);
+    const bool alone = (changes.individual & bit) != 0;
+    if (alone && (changes.amountMoving & bit) != 0) {
+        track.Interpolate(live, stored);
+    } else if (alone && component == kWholeTransition) {
+        RunWholeTransition(track, changes, reverse);
+    } else if (alone && OwnDirection(component)) {
+        RunOwnDirection(track, live, stored, reverse);
+    } else if (!alone && OwnDirection(component)) {
+        track.Interpolate(live, live);
+    } else {
+        track.Interpolate(live, stored);
+    }
+}
+
+// The whole transition runs to the far end from where it stands; one that starts at the far end with the
+// second background changing swaps program and preset, at once forward, after the run in reverse.
+void CMemoStateCdcoTransition::RunWholeTransition(CMixDescrTrackInt16& track, const TransiChanges& changes,
+                                                  bool reverse)
+{
+    const bool secondBackground = (changes.selectedChanging & Bit(kSecondBackground)) != 0;
+    std::int32_t begin = track.BeginValue();
+    std::int32_t end = track.EndValue();
+    if (reverse) {
+        if (begin == kFullAmount) {
+            end = 0;
+        } else if (end == kFullAmount) {
+            end = 0;
+            if (secondBackground) {
+                m_swapArmed = 1;
+            }
+        } else if (end == 0) {
+            begin = kFullAmount;
+        }
+    } else if (end == 0) {
+        end = kFullAmount;
+    } else if (begin == kFullAmount) {
+        begin = 0;
+        if (secondBackground) {
+            SwapBank(true);
+            m_pObject->DriveState();
+        }
+    } else if (Between(begin) || Between(end)) {
+        begin = AmountIn(m_pState, kWholeTransition);
+        end = kFullAmount;
+    }
+    RunFromTo(track, begin, end, StoredData());
 }
 
 int CMemoStateCdcoWipe::Recall(std::uint8_t recallExtra, std::uint8_t drive, _TCmdDestObj target,

@@ -9,6 +9,10 @@
 
 namespace mixer {
 
+class CMixDescrNode;
+template <typename Value>
+class CMixDescrTrack16;
+using CMixDescrTrackInt16 = CMixDescrTrack16<std::int16_t>;
 struct _TVideoInputNumber;
 
 // Where the special objects of a bank (cd 0 to 3) lie.
@@ -37,6 +41,11 @@ public:
     bool IsTransition() const override { return true; }
 
 private:
+    struct TransiChanges;
+    static TransiChanges ChangingComponents(CMixDescrNode* head, std::uint32_t tlid, const std::uint8_t* live,
+                                            const std::uint8_t* stored, bool reverse);
+    void InterpolateTrack(CMixDescrTrackInt16& track, const TransiChanges& changes, bool reverse);
+    void RunWholeTransition(CMixDescrTrackInt16& track, const TransiChanges& changes, bool reverse);
     void SwapBank(bool presetOn);
 };
 

@@ -260,6 +260,12 @@ public:
     CSequence& TrackSnapCursor(CTrackDataResponse& response);
     void TrackCleanup(CSeqMemoIfc* memo, CSequenceObject*& rangeStart, CSequenceObject*& rangeEnd);
     static void EmptyClipBoard(CSequenceObject*& chain);
+    // The parts of a clip of a range of the track (sequence_tracks.cpp).
+    void KeepTrackCursorOutOfCut(const CSequenceObject& element, std::uint32_t start, std::uint32_t head,
+                                 std::uint32_t keepUpTo, CSequenceObject* wait);
+    void ForgetCutElement(const CSequenceObject* element);
+    void StretchWaitOverClip(CSequenceObject& wait, const CSequenceObject* chain);
+    void MoveTrackCursorOffEnd();
 
 private:
     // The phases of one play step (sequence_play.cpp).

@@ -528,38 +528,13 @@ CSequence& CSequence::TrackClipRange(CSeqMemoIfc* memo, CTrackDataResponse& resp
             }
             rangeEnd = Next(element) == wait ? Next(wait) : Next(element);
             if (mode != ClipMode::Copy && element == m_pTrackCursorObject) {
-                const std::uint32_t offset = m_trackCursorTime - m_trackCursorObjectStart;
-                if (offset >= head && offset <= d - std::min(d, tail)) {
-                    if (keepTime && wait != nullptr) {
-                        m_pTrackCursorObject = wait;
-                        m_trackCursorObjectStart = t + head;
-                        m_trackCursorTime = t + head;
-                    } else if (head == 0 && Prev(element) != nullptr) {
-                        m_pTrackCursorObject = Prev(element);
-                        m_trackCursorObjectStart = t - Frames(Prev(element));
-                        m_trackCursorTime = t;
-                    } else {
-                        m_trackCursorTime = m_trackCursorObjectStart + head;
-                    }
-                }
+                KeepTrackCursorOutOfCut(*element, t, head, d - std::min(d, tail), wait);
             }
             if (!IsSymbol(element)) {
                 const bool cut = mode != ClipMode::Copy;
                 const bool whole = head == 0 && tail == 0;
                 if (cut && whole) {
-                    for (CSequenceObject** pointer :
-                         {&m_pTrackPrevObject, &m_pPrevStopKeyframe, &m_pNextStopKeyframe, &m_pFirstPlayed,
-                          &m_pCurrentObject}) {
-                        if (*pointer == element) {
-                            *pointer = nullptr;
-                        }
-                    }
-                    if (element == m_pCursorObject) {
-                        m_pCursorObject = Next(element) != nullptr ? Next(element) : Prev(element);
-                    }
-                    if (element == m_pTrackCursorObject) {
-                        m_pTrackCursorObject = Next(element) != nullptr ? Next(element) : Prev(element);
-                    }
+                    ForgetCutElement(element);
                     if (element == rangeEnd) {
                         rangeEnd = Next(element);
                     }
@@ -583,13 +558,7 @@ CSequence& CSequence::TrackClipRange(CSeqMemoIfc* memo, CTrackDataResponse& resp
     }
     Recount(m_pFirstObject, m_pLastObject, m_numObjects);
     if (wait != nullptr) {
-        std::uint32_t total = 0;
-        for (const CSequenceObject* piece = chain; piece != nullptr; piece = Next(piece)) {
-            total += Frames(piece);
-        }
-        if (total != 0) {
-            wait->TrackObjectModify(wait->GetTrackObjectId(), total);
-        }
+        StretchWaitOverClip(*wait, chain);
     }
     if (mode == ClipMode::Copy || mode == ClipMode::CutKeepTime || mode == ClipMode::CutClose) {
         EmptyClipBoard(m_pTrackClipList);
@@ -597,6 +566,69 @@ CSequence& CSequence::TrackClipRange(CSeqMemoIfc* memo, CTrackDataResponse& resp
     } else {
         EmptyClipBoard(chain);
     }
+    MoveTrackCursorOffEnd();
+    TrackCleanup(memo, rangeStart, rangeEnd);
+    UpdateKeyframeNumbers();
+    Purge();
+    RangeRead(response, rangeStart, rangeEnd);
+    return *this;
+}
+
+// The track cursor stood in the part of an element that a cut takes: it goes to the wait that keeps the
+// time, to the end of the element before, or to the start of what is left. `keepUpTo` is where the part
+// that the cut leaves at the element's end begins, counted from the element's start.
+void CSequence::KeepTrackCursorOutOfCut(const CSequenceObject& element, std::uint32_t start,
+                                        std::uint32_t head, std::uint32_t keepUpTo, CSequenceObject* wait)
+{
+    const std::uint32_t offset = m_trackCursorTime - m_trackCursorObjectStart;
+    if (offset < head || offset > keepUpTo) {
+        return;
+    }
+    if (wait != nullptr) {
+        m_pTrackCursorObject = wait;
+        m_trackCursorObjectStart = start + head;
+        m_trackCursorTime = start + head;
+    } else if (head == 0 && Prev(&element) != nullptr) {
+        m_pTrackCursorObject = Prev(&element);
+        m_trackCursorObjectStart = start - Frames(Prev(&element));
+        m_trackCursorTime = start;
+    } else {
+        m_trackCursorTime = m_trackCursorObjectStart + head;
+    }
+}
+
+// Nothing of the play and no cursor may point at an element that a cut takes away whole.
+void CSequence::ForgetCutElement(const CSequenceObject* element)
+{
+    for (CSequenceObject** pointer : {&m_pTrackPrevObject, &m_pPrevStopKeyframe, &m_pNextStopKeyframe,
+                                      &m_pFirstPlayed, &m_pCurrentObject}) {
+        if (*pointer == element) {
+            *pointer = nullptr;
+        }
+    }
+    if (element == m_pCursorObject) {
+        m_pCursorObject = Next(element) != nullptr ? Next(element) : Prev(element);
+    }
+    if (element == m_pTrackCursorObject) {
+        m_pTrackCursorObject = Next(element) != nullptr ? Next(element) : Prev(element);
+    }
+}
+
+// The wait that a cut leaves in place of the range lasts as long as what it took.
+void CSequence::StretchWaitOverClip(CSequenceObject& wait, const CSequenceObject* chain)
+{
+    std::uint32_t total = 0;
+    for (const CSequenceObject* piece = chain; piece != nullptr; piece = Next(piece)) {
+        total += Frames(piece);
+    }
+    if (total != 0) {
+        wait.TrackObjectModify(wait.GetTrackObjectId(), total);
+    }
+}
+
+// A track cursor at the very end of its element stands at the start of the next one.
+void CSequence::MoveTrackCursorOffEnd()
+{
     const std::uint32_t cursorFrames = Frames(m_pTrackCursorObject);
     if (m_pTrackCursorObject != nullptr && cursorFrames != 0 &&
         m_trackCursorTime == m_trackCursorObjectStart + cursorFrames &&
@@ -604,11 +636,6 @@ CSequence& CSequence::TrackClipRange(CSeqMemoIfc* memo, CTrackDataResponse& resp
         m_pTrackCursorObject = Next(m_pTrackCursorObject);
         m_trackCursorObjectStart = m_trackCursorTime;
     }
-    TrackCleanup(memo, rangeStart, rangeEnd);
-    UpdateKeyframeNumbers();
-    Purge();
-    RangeRead(response, rangeStart, rangeEnd);
-    return *this;
 }
 
 // Repairs the list between the two elements after a cut, a paste or a copy: every keyframe has its

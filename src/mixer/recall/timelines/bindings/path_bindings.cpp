@@ -260,14 +260,13 @@ void TTLBindFloatPath<N>::interpolate(const CInterpStatePayload& state)
     const CTLPathTCB path = ReadPath(current + Layout::kPath);
     const auto combine = [&](const Value& v, const char* message) {
         switch (state.mMode) {
-        case 0:
+        case kTLInterpAbsolute:
             SetLive(v);
             return;
-        case 1:
-        case 2:
+        case kTLInterpRelative:
             SetLive(v + mZeroPoint);
             return;
-        case 3:
+        case kTLInterpRelativeFading:
             SetLive(v + mZeroPoint * state.mFade);
             return;
         default:
@@ -519,14 +518,13 @@ void CTLBindFloatQuatWPath::interpolate(const CInterpStatePayload& state)
     const CTLPathTCB path = ReadPath(current + Layout::kPath);
     const auto combine = [&](const CVectorQuat& q, const char* message) {
         switch (state.mMode) {
-        case 0:
+        case kTLInterpAbsolute:
             SetLive(q);
             return;
-        case 1:
-        case 2:
+        case kTLInterpRelative:
             SetLive(q * mZeroPoint);
             return;
-        case 3:
+        case kTLInterpRelativeFading:
             SetLive(Slerp(q, q * mZeroPoint, state.mFade));
             return;
         default:

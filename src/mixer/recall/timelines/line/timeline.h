@@ -185,7 +185,7 @@ private:
     bool mDirty = false;
     std::pair<CTLTime, CKFData> mClipboard;
     CTLTime mSpareTime;
-    std::int32_t mInterpMode = 0;
+    eTLInterpMode mInterpMode = kTLInterpAbsolute;
     bool mIs60Hz = true;
 };
 

@@ -48,7 +48,7 @@ eTLPosition CTimeline::interp(CTLTime& time, CTriggerQueue& triggers, CTLTime& l
         mInterpState.mMode = mInterpMode;
         mInterpState.mOutOfRange = mLocalTime < CTLTime(0) || position == kTLPosAfterEnd;
         mInterpState.mReverse = mLocalTime < previous;
-        if (mInterpMode == 0) {
+        if (mInterpMode == kTLInterpAbsolute) {
             if (mResyncPending) {
                 recallSnapshot();
             } else if (mRecallSnapshotPending) {
@@ -56,7 +56,7 @@ eTLPosition CTimeline::interp(CTLTime& time, CTriggerQueue& triggers, CTLTime& l
                 mRecallSnapshotPending = false;
             }
         }
-        if (mInterpMode == 3) {
+        if (mInterpMode == kTLInterpRelativeFading) {
             if (end > CTLTime(0)) {
                 const double x = std::clamp(1.0 - mLocalTime.get() / end.get(), 0.0, 1.0);
                 mInterpState.mFade = static_cast<float>(3 * x * x - 2 * x * x * x);
@@ -68,7 +68,8 @@ eTLPosition CTimeline::interp(CTLTime& time, CTriggerQueue& triggers, CTLTime& l
             calcHermiteBasis();
         }
         for (const auto& binding : mBoundList) {
-            if (mResyncPending && (mInterpMode == 2 || mInterpMode == 3)) {
+            if (mResyncPending &&
+                (mInterpMode == kTLInterpRelative || mInterpMode == kTLInterpRelativeFading)) {
                 binding->calcZeroPoint(mInterpState.mCurrKF);
             }
             binding->interpolate(mInterpState);
@@ -139,7 +140,7 @@ void CTimeline::resync(CTLTime& time, eTLResyncAction action, CTLTime& lineTime)
         mLocalTime = calcLocalTime(time);
         lineTime = mLocalTime;
     };
-    const auto recall = [&](int mode, bool fromStart) {
+    const auto recall = [&](eTLInterpMode mode, bool fromStart) {
         mInterpMode = mode;
         mResyncPending = true;
         jump();
@@ -152,7 +153,7 @@ void CTimeline::resync(CTLTime& time, eTLResyncAction action, CTLTime& lineTime)
     };
     switch (action) {
     case kTLResyncRecall:
-        recall(0, false);
+        recall(kTLInterpAbsolute, false);
         break;
     case kTLResyncPlay:
     case kTLResyncReverse:
@@ -194,19 +195,19 @@ void CTimeline::resync(CTLTime& time, eTLResyncAction action, CTLTime& lineTime)
         }
         break;
     case kTLResyncRecallPlay:
-        recall(0, true);
+        recall(kTLInterpAbsolute, true);
         break;
     case kTLResyncRecallRelative:
-        recall(2, false);
+        recall(kTLInterpRelative, false);
         break;
     case kTLResyncRecallRelativeFade:
-        recall(3, false);
+        recall(kTLInterpRelativeFading, false);
         break;
     case kTLResyncRecallPlayRelative:
-        recall(2, true);
+        recall(kTLInterpRelative, true);
         break;
     case kTLResyncRecallPlayRelativeFade:
-        recall(3, true);
+        recall(kTLInterpRelativeFading, true);
         break;
     case kTLResyncRecallSnapshot:
         mRecallSnapshotPending = true;

@@ -27,6 +27,14 @@ enum eTLKFModifyMode : int
     kTLKFModifyModeCount = 5,
 };
 
+// How the bindings apply the interpolated values; a resynchronisation chooses it.
+enum eTLInterpMode : std::int32_t
+{
+    kTLInterpAbsolute = 0,        // the parameters take the keyframe values
+    kTLInterpRelative = 2,        // the values are offset by each binding's zero point
+    kTLInterpRelativeFading = 3,  // the offset weighs less towards the end of the effect
+};
+
 struct CInterpStatePayload
 {
     void reset() { *this = CInterpStatePayload(); }
@@ -40,7 +48,7 @@ struct CInterpStatePayload
     float mH2 = 0;
     float mH3 = 0;
     float mH4 = 0;
-    std::int32_t mMode = 0;  // 0 absolute, 2 relative to the zero point, 3 relative and fading
+    eTLInterpMode mMode = kTLInterpAbsolute;
     float mFade = 1;
     bool mOutOfRange = false;
     bool mReverse = false;

@@ -19,7 +19,6 @@ namespace {
 
 using Kw = DVxChannelKeyword;
 
-constexpr std::uint32_t kDebugMessages = 0x10;
 constexpr std::uint32_t kDebugMask = 0xfffc;
 constexpr std::int32_t kShuttleFull = 0x7FFFFF;
 constexpr std::size_t kShownIdent = 11;

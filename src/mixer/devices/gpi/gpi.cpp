@@ -22,7 +22,6 @@
 namespace mixer {
 namespace {
 
-constexpr std::uint32_t kDebugGpi = 0x10;
 constexpr std::uint32_t kSimulationLevel = 10;
 constexpr std::uint8_t kTallyCd = 0x18;
 

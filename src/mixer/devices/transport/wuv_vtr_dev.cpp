@@ -317,18 +317,6 @@ const CVTRClipInfo* CWuvVtrDev::GetClipInfo(int n) const
     return &m_clipList[static_cast<std::size_t>(n)];
 }
 
-void CWuvVtrDev::AddClip(std::string_view name, std::uint32_t length)
-{
-    m_clipList.emplace_back(name, length);
-    m_clipCount = static_cast<std::uint32_t>(m_clipList.size());
-}
-
-void CWuvVtrDev::ClearClips()
-{
-    m_clipList.clear();
-    m_clipCount = 0;
-}
-
 int CWuvVtrDev::SaveExtra(std::span<std::uint8_t> dst)
 {
     if (ptVtrCtl == nullptr || dst.size() < kMarkRecordSize) {

@@ -129,9 +129,7 @@ protected:
     virtual void DriveStill(std::int32_t speed) { DriveVariable(speed); }
     virtual void DriveRevPlay(std::int32_t speed) { DriveVariable(speed); }
 
-    // For the device class: the clip list, and the end of a clip-list request.
-    void AddClip(std::string_view name, std::uint32_t length);
-    void ClearClips();
+    // For the device class: the end of a clip-list request.
     void EndFileRequest() { m_fileRequestBusy = 0; }
     bool FileRequestBusy() const { return m_fileRequestBusy != 0; }
     // The panel that made the last clip request, in network order; 0 for none.

@@ -51,7 +51,6 @@ constexpr std::size_t kLongestMessage = 190;
 constexpr std::uint8_t kFirstRefusedAddress = 0xC0;
 constexpr std::uint8_t kLastRefusedAddress = 0xFE;
 constexpr std::size_t kTextLength = 8;
-constexpr std::uint8_t kBankOutput = 0xFF;
 constexpr std::size_t kBanksWithTransition = 4;
 constexpr std::uint8_t kTransiCo = 0x08;
 constexpr std::uint8_t kVtrCd = 0x1D;

@@ -23,7 +23,6 @@ constexpr std::uint32_t kDebugMessages = 0x10;
 constexpr std::uint8_t kLastChannelCo = 0x15;
 constexpr std::uint8_t kKeyModeStepOwn = 2;
 constexpr std::int32_t kShuttleFull = 0x7FFFFF;
-constexpr std::int32_t kNormalSpeed = 0x10000;
 
 constexpr std::uint8_t kTmcStop = 0;
 constexpr std::uint8_t kTmcRecord = 9;

@@ -169,7 +169,7 @@ void CRamRecChannel::KwRecordClip(CVideoObjectMsg& msg)
 
 void CRamRecChannel::DriveRecordId()
 {
-    ptVtrCtl->setSpeed = 0x10000;
+    ptVtrCtl->setSpeed = kVtrNormalSpeed;
     Transport(RamRecCommand::RecordIntoClip);
 }
 

@@ -16,7 +16,6 @@
 namespace mixer {
 namespace {
 
-constexpr std::uint32_t kDebugEditor = 0x10;
 constexpr int kPhasePollTicks = 5;
 constexpr int kSignalTimeoutTicks = 2;
 constexpr std::size_t kAddressLength = sizeof(std::uint32_t);

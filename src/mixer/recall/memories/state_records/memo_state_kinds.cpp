@@ -21,7 +21,6 @@ namespace {
 constexpr std::uint8_t kFirstBankOutput = 160;
 constexpr std::uint8_t kLastBankOutput = 223;
 
-constexpr std::uint32_t kForwardPlay = 0x40000000;
 constexpr std::uint32_t kReversePlay = 0x80000000;
 constexpr std::int32_t kFullAmount = 32767;
 

@@ -23,7 +23,6 @@ namespace mixer {
 namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
-constexpr std::uint32_t kDebugTimes = 0x10;
 constexpr std::uint32_t kDebugCalls = 0x1000;
 constexpr int kPositionShift = 8;  // the tape position counts 1/256 field
 constexpr int kWrapFields = 0x10000;

@@ -53,8 +53,6 @@ public:
     void calcZeroPoint(const std::uint8_t* keyframe) override;
     void showKFVal(const std::uint8_t* keyframe, std::int16_t size) const override;
 
-    const Value& zeroPoint() const { return mZeroPoint; }
-
 private:
     static const char* Name();
     Value Live() const;
@@ -87,8 +85,6 @@ public:
     void getSnapKFValue(std::uint8_t* keyframe, CTLSnapIF* snapshot) override;
     void calcZeroPoint(const std::uint8_t* keyframe) override;
     void showKFVal(const std::uint8_t* keyframe, std::int16_t size) const override;
-
-    const CVectorQuat& zeroPoint() const { return mZeroPoint; }
 
     // The control rotations of key q between prev and next, from its tension, continuity and bias.
     static void calcQuatDerivatives(const CVectorQuat& prev, const CVectorQuat& q, const CTLPathTCB& path,

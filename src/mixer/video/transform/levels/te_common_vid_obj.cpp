@@ -14,8 +14,6 @@
 namespace mixer {
 namespace {
 
-constexpr std::uint32_t kDebugTE = 0x10;
-
 // Stands in every keyword without a parameter of its own: its operations say so on the console.
 CKWParam kUnusedKWParam;
 const CTLLevelBindData kUnusedBindData{};

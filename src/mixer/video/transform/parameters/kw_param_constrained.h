@@ -46,7 +46,6 @@ public:
     bool setValC(const Value& value);
     // False when the format is already in force.
     bool setAspectRatioType(eVideoAspect aspect);
-    eVideoAspect getAspectRatioType() const { return m_aspect; }
     // Takes the format for the limits and the default without touching the value, which a restart restored
     // in that format.
     void adoptAspectRatioType(eVideoAspect aspect)

@@ -58,7 +58,10 @@ void _TRgbCorr::CalculateGainFromWhite(ERgbCorrColors color)
     lift[color] = Limited(lift[color], kBipolar);
     const int black = lift[color] / 2;
     white[color] = SnappedToTop(Limited(Limited(white[color], kStoredWhite), {black, black + kWhiteSpan}));
-    const int wanted = 2 * white[color] - lift[color] + 1;
+    // The exact inverse of the white above, whose halves are cut toward zero: a start works each of the two
+    // out from the other again, and must move neither. Worked out as 2·white − lift + 1, an odd negative lift
+    // would raise white by one at every start.
+    const int wanted = 2 * (white[color] - black) + (lift[color] % 2 == 0 ? 1 : 0);
     gain[color] = Limited(wanted <= 1 ? 0 : wanted, kUnipolar);
 }
 

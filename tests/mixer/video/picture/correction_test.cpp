@@ -8,6 +8,8 @@
 #include "support/mixer/frame_test.h"
 #include "support/mixer/registers.h"
 
+#include <map>
+
 namespace mixer {
 namespace {
 
@@ -220,6 +222,33 @@ TEST_F(CorrectionTest, TheLowestWhiteSurvivesARestart)
     Restart();
     EXPECT_EQ(ReadBus(Rgb(RGB_RED, RgbItem::White), PST), -1024);
     EXPECT_EQ(ReadBus(Rgb(RGB_BLUE, RgbItem::Gamma), FILL3), 300);
+}
+
+// The start checks each level and works the level that depends on it out again.
+TEST_F(CorrectionTest, LiftWhiteAndGainSurviveRestartsWhateverTheLift)
+{
+    const struct
+    {
+        EColCorrBus bus;
+        int lift, white;
+    } kCases[] = {{PGM, -1, 1000}, {PST, -3, 500}, {FILL1, -2047, -1000}, {FILL2, 1, 1000}, {FILL3, -2, 700}};
+    const auto levels = [this](EColCorrBus bus) {
+        return std::array{ReadBus(Rgb(RGB_RED, RgbItem::Lift), bus),
+                          ReadBus(Rgb(RGB_RED, RgbItem::White), bus),
+                          ReadBus(Rgb(RGB_RED, RgbItem::Gain), bus)};
+    };
+    std::map<EColCorrBus, std::array<std::int16_t, 3>> set;
+    for (const auto& c : kCases) {
+        panel->Set(Rgb(RGB_RED, RgbItem::Black), c.bus, I16(c.lift));
+        panel->Set(Rgb(RGB_RED, RgbItem::White), c.bus, I16(c.white));
+        set[c.bus] = levels(c.bus);
+    }
+    for (int restart = 0; restart < 2; ++restart) {
+        Restart();
+        for (const auto& c : kCases) {
+            EXPECT_EQ(levels(c.bus), set[c.bus]) << "lift " << c.lift << " after restart " << restart;
+        }
+    }
 }
 
 TEST_F(CorrectionTest, GainGammaAndLiftBecomeRegisterWords)

@@ -25,6 +25,7 @@
 #include "mixer/system/system.h"
 #include "mixer/system/system_keywords.h"
 #include "mixer/video/buses/aux_crosspoint.h"
+#include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/sources/video_input.h"
 #include "mixer/video/transition/object/transi.h"
 #include "mixer/video/transition/state/transi_state.h"
@@ -354,8 +355,9 @@ void AddTransitionResets(std::set<const std::uint8_t*>& places, const CTransi& t
     }
 }
 
-// An aux bus that the options leave out shows black; one that a permanent input holds passes it on to the
-// object that uses the bus, in whatever field of its own record that object keeps it.
+// An aux bus that the options leave out shows black. One that a permanent input holds hands it to the object
+// that uses the bus, through that object's keyword: whatever the object keeps of it in its record follows,
+// and so do the sources of the other aux buses that the object uses.
 void AddAuxBusResets(std::set<const std::uint8_t*>& places, const CAuxCrosspoint& aux)
 {
     const _TCmdDestObj address = aux.GetCmdDestObj();
@@ -363,13 +365,21 @@ void AddAuxBusResets(std::set<const std::uint8_t*>& places, const CAuxCrosspoint
     if (!CSystem::GetInstance()->GetSysOptionAuxBus(static_cast<std::uint8_t>(address.co - 1))) {
         AddPlaces(places, operational, address, &TAuxCrspOperational::source);
     }
-    if (!aux.IsSourceLocked() || aux.GetUser() == _TCmdDestObj{}) {
+    const _TCmdDestObj user = aux.GetUser();
+    if (!aux.IsSourceLocked() || user == _TCmdDestObj{}) {
         return;
     }
     unsigned size = 0;
-    const auto* user = static_cast<const std::uint8_t*>(operational.GetDataPointer(aux.GetUser(), &size));
-    for (unsigned i = 0; user != nullptr && i < size; ++i) {
-        places.insert(user + i);
+    const auto* record = static_cast<const std::uint8_t*>(operational.GetDataPointer(user, &size));
+    for (unsigned i = 0; record != nullptr && i < size; ++i) {
+        places.insert(record + i);
+    }
+    for (int co = 1; co <= kAuxBusCount; ++co) {
+        const auto* other = FindObject<CAuxCrosspoint>({kAuxBusCd, static_cast<std::uint8_t>(co)});
+        if (other != nullptr && other->GetUser() == user) {
+            AddPlaces(places, operational, other->GetCmdDestObj(), &TAuxCrspOperational::source);
+            AddPlaces(places, operational, other->GetCmdDestObj(), &TAuxCrspOperational::extNum);
+        }
     }
 }
 

@@ -183,10 +183,12 @@ void CAuxCrosspoint::KwOutputRound8(CVideoObjectMsg& msg)
             .drive = [this] { m_driver->DriveRound8(ptAuxCrspEnv->OutputRound8 != 0); }});
 }
 
+// Only the first aux buses have a phaser to bypass; the others stay phased, as every start would make them.
 void CAuxCrosspoint::KwBypass(CVideoObjectMsg& msg)
 {
     Handle(msg, Flag{ptAuxCrspEnv->bypass},
-           {.after = [this] { AnnounceEnvSettings(true); },
+           {.settable = m_tCdCo.co <= kLastBypassableAux,
+            .after = [this] { AnnounceEnvSettings(true); },
             .drive = [this] { m_driver->DriveBypass(ptAuxCrspEnv->bypass != 0); }});
 }
 

@@ -201,6 +201,25 @@ TEST_F(AuxBusTest, AMovedTitleEdgePushesTheOppositeOneAndStaysInThePicture)
     EXPECT_EQ(title(), (std::array{-1024, 1024, 1024, -1024}));
 }
 
+// Aux buses 1 to 5 have a phaser to bypass; the others refuse a bypass, which the next start would undo.
+TEST_F(AuxBusTest, OnlyTheFirstFiveAuxBusesCanBeBypassedAndKeepItOverARestart)
+{
+    const struct
+    {
+        int aux;
+        int kept;
+    } cases[] = {{1, 1}, {5, 1}, {6, 0}, {48, 0}};
+    for (const auto& [aux, kept] : cases) {
+        panel->Set({kAuxBusCd, static_cast<std::uint8_t>(aux), AuxKeyword::Bypass}, 1);
+        EXPECT_EQ(panel->Read({kAuxBusCd, static_cast<std::uint8_t>(aux), AuxKeyword::Bypass}), kept) << aux;
+    }
+    RunSeconds(2);
+    Restart();
+    for (const auto& [aux, kept] : cases) {
+        EXPECT_EQ(panel->Read({kAuxBusCd, static_cast<std::uint8_t>(aux), AuxKeyword::Bypass}), kept) << aux;
+    }
+}
+
 }  // namespace
 }  // namespace mixer
 

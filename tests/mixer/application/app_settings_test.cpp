@@ -4,6 +4,7 @@
 #include "mixer/system/system.h"
 #include "platform/io/console.h"
 #include "support/mixer/frame_test.h"
+#include "support/mixer/ini_sections.h"
 #include "support/tftp_peer.h"
 
 #include <functional>
@@ -218,12 +219,9 @@ TEST_F(AppSettingsTest, DamagedLinesAreSkippedAndABrokenOrForeignFileChangesNoth
 TEST_F(AppSettingsTest, ADveSectionWithoutItsAuxBusMapKeepsTheRestAndMapsEachBusToItself)
 {
     Record().dve[0].auxBusMap.fill(7);
-    std::string file = Replaced(Fetch(), "EffectIdent1 = \"EfctNo1\"", "EffectIdent1 = \"Spin\"");
-    const std::size_t map = file.find("AuxBusMap = ");
-    ASSERT_NE(map, std::string::npos);
-    file.erase(map, file.find("\r\n", map) + 2 - map);
+    const test::IniFile file(Replaced(Fetch(), "EffectIdent1 = \"EfctNo1\"", "EffectIdent1 = \"Spin\""));
 
-    ASSERT_TRUE(Put(file));
+    ASSERT_TRUE(Put(file.With({"Dve1", "AuxBusMap"}, "")));
     RunFields(2);
     EXPECT_EQ(TextOf(Record().dve[0].effect[0].ident), "Spin");
     EXPECT_EQ(Record().dve[0].auxBusMap, TAppDve::kIdentityMap);

@@ -5,6 +5,7 @@
 #include "platform/io/directory.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
+#include "support/mixer/ini_sections.h"
 #include "support/tftp_peer.h"
 
 namespace mixer {
@@ -156,14 +157,11 @@ TEST_F(VsdCtlTest, TheMapsTravelInTheApplicationFile)
     panel->Set(Editor(Kw::AuxBusMapping), std::uint8_t{5}, std::uint8_t{12});
     panel->Set(Editor(Kw::AuxPvwMode), std::uint8_t{255});
     test::TftpPeer client;
-    std::string file = client.Get("/appli/default/appli.ini").value_or("");
+    const std::string file = client.Get("/appli/default/appli.ini").value_or("");
     EXPECT_THAT(file, HasSubstr("[VSDCTL2]\r\nMeMap = 0,1,2,3,4\r\nAuxMap = 1,2,3,4,12,6,"));
     EXPECT_THAT(file, HasSubstr("Input80 = 79\r\nDskMap = 0\r\nAuxPvwMode = 255\r\n"));
-    const std::string line = "Input80 = 79\r\n";
-    file.replace(file.find("[VSDCTL2]"), 0, "");
-    const std::size_t section = file.find("[VSDCTL2]");
-    file.replace(file.find(line, section), line.size(), "Input80 = 33\r\n");
-    ASSERT_TRUE(client.Put("/appli/default/appli.ini", file));
+    ASSERT_TRUE(client.Put("/appli/default/appli.ini",
+                           test::IniFile(file).With({"VSDCTL2", "Input80"}, "Input80 = 33\r\n")));
     EXPECT_THAT(client.Get("/appli/default/appli.ini").value_or(""), HasSubstr("Input80 = 33\r\n"));
 }
 

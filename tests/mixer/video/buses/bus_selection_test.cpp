@@ -16,6 +16,7 @@
 #include "platform/kernel/clock.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
+#include "support/mixer/ini_sections.h"
 #include "support/mixer/registers.h"
 #include "support/tftp_peer.h"
 
@@ -262,13 +263,9 @@ TEST_F(BusSelectionTest, ACoupledAuxBusFollowsProgramThroughItsTableAndRefusesAL
 TEST_F(BusSelectionTest, AStoredCouplingToNoBusIsDropped)
 {
     test::TftpPeer client;
-    std::string file = client.Get("/appli/default/appli.ini").value_or("");
-    const std::size_t section = file.find("[AUX2]");
-    ASSERT_NE(section, std::string::npos);
-    const std::size_t line = file.find("AuxCoupled", section);
-    ASSERT_NE(line, std::string::npos);
-    file.replace(line, file.find("\r\n", line) - line, "AuxCoupled = \"1 0 1 0\"");
-    ASSERT_TRUE(client.Put("/appli/default/appli.ini", file));
+    const test::IniFile file(client.Get("/appli/default/appli.ini").value_or(""));
+    ASSERT_TRUE(client.Put("/appli/default/appli.ini",
+                           file.With({"AUX2", "AuxCoupled"}, "AuxCoupled = \"1 0 1 0\"\r\n")));
     RunFields(5);
     Restart(By::PowerCycle);
     EXPECT_EQ(panel->Read<Bytes>(Aux(2, AuxKeyword::CoupledTo)), (Bytes{0, 0, 0, 0}));

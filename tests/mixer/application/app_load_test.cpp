@@ -14,6 +14,7 @@
 #include "platform/io/io.h"
 #include "platform/net/inet.h"
 #include "support/mixer/frame_test.h"
+#include "support/mixer/ini_sections.h"
 #include "support/tftp_peer.h"
 
 namespace mixer {
@@ -179,6 +180,13 @@ std::vector<std::string> PanelList()
     return panels;
 }
 
+std::vector<std::string> SortedPanels()
+{
+    std::vector<std::string> panels = PanelList();
+    std::ranges::sort(panels);
+    return panels;
+}
+
 TEST_F(AppLoadTest, ADamagedDevicesFileIsCorrectedAndAForeignOneChangesNothing)
 {
     ASSERT_EQ(Store(), "");
@@ -202,6 +210,46 @@ TEST_F(AppLoadTest, ADamagedDevicesFileIsCorrectedAndAForeignOneChangesNothing)
     EXPECT_EQ(Load(), "Mainframe application load failed!");
     TakeErrors();
     EXPECT_EQ(PanelList(), panels);
+}
+
+// Each line of a devices file is a panel of the application: a load takes the file's panels in place of the
+// application's, so a panel that the file leaves out is the application's no longer, and the frame's own line
+// changes nothing. The next start keeps what the load gave. A file without its section is its header alone,
+// which never ends, so that load fails and changes nothing.
+TEST_F(AppLoadTest, APanelLeftOutOfALoadedDevicesFileLeavesTheApplication)
+{
+    ASSERT_EQ(Store(), "");
+    const test::IniFile file(server->files["show\\devices.ini"] +
+                             "CP2 = \"10.0.0.2\"\r\nSP1 = \"10.0.0.7\"\r\n");
+    ASSERT_EQ(file.Keys().size(), 4U) << "the frame, this panel and two more";
+
+    std::vector<std::string> before = SortedPanels();
+    for (const test::LeftOut& leftOut : test::LeftOutInTurn(file, true)) {
+        SCOPED_TRACE("left out:" + leftOut.description);
+        const std::string put = test::Without(file, leftOut);
+        std::vector<std::string> expected;
+        for (const auto& [key, text] : test::IniFile(put).Keys()) {
+            const std::size_t value = text.find('"') + 1;
+            if (key.second != "MF1") {
+                expected.push_back(key.second + " " + text.substr(value, text.find('"', value) - value));
+            }
+        }
+        std::ranges::sort(expected);
+        server->files["show\\devices.ini"] = put;
+        if (leftOut.sections.empty()) {
+            ASSERT_EQ(Load(), "");
+        } else {
+            EXPECT_EQ(Load(), "Mainframe application load failed!");
+            expected = before;
+        }
+        EXPECT_EQ(SortedPanels(), expected);
+        Restart();
+        EXPECT_THAT(TakeErrors(), testing::IsEmpty());
+        EXPECT_EQ(SortedPanels(), expected) << "after a restart";
+        before = expected;
+        panel->Connect();
+        panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, 1);
+    }
 }
 
 TEST_F(AppLoadTest, FlexibleResourcesComeBackWithTheApplication)

@@ -102,7 +102,7 @@ bool PseudoTerminal::Await(int fd, std::size_t count, int timeoutMs)
 
 void PseudoTerminal::Drain()
 {
-    std::uint8_t buffer[64];
+    std::uint8_t buffer[kBytesAPoll];
     const ssize_t length = ::read(m_ownEnd, buffer, sizeof(buffer));
     if (length > 0) {
         m_receiver({buffer, static_cast<std::size_t>(length)});

@@ -33,6 +33,8 @@ private:
     // A terminal's queue counts up to about this many bytes; what lies beyond waits unseen.
     static constexpr std::size_t kCountedQueue = 4000;
     static constexpr int kHostPatienceMs = 5'000;
+    // Taken from the frame's end each time the host is polled: on the virtual clock, once a field.
+    static constexpr std::size_t kBytesAPoll = 64;
 
     // Bytes that have come in at that end and have not been read.
     static std::size_t Waiting(int fd);

@@ -68,7 +68,7 @@ private:
 // For a port that ends in a pseudo-terminal on the virtual clock. The host passes bytes through a terminal
 // in its own time, while the virtual clock would run on without them: this waits on the host, up to
 // `timeoutMs`, until `count` bytes written at the far end are waiting at the frame's end, where the next
-// platform call that lets the clock move takes them. False when they do not come, or the port has none.
+// field takes them, up to 64 bytes a field. False when they do not come, or the port has none.
 bool AwaitTerminalInput(int portRef, std::size_t count, int timeoutMs = 5'000);
 
 }  // namespace os::sim

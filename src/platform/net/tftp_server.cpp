@@ -1,5 +1,6 @@
 // The file server: "tTftpd" takes the requests, and each transfer gets a task of its own.
 #include "platform/io/console.h"
+#include "platform/io/directory.h"
 #include "platform/io/name_space.h"
 #include "platform/kernel/lifecycle.h"
 #include "platform/kernel/task.h"
@@ -60,10 +61,24 @@ std::optional<std::string> GrantedPath(const std::string& name)
     return std::nullopt;
 }
 
+// A directory opens like a file, but has no bytes to give or take.
+void RefuseDirectory(Transfer& transfer)
+{
+    transfer.Refuse(ErrorCode::AccessViolation, errorText(EISDIR));
+}
+
+bool IsDirectory(int fd)
+{
+    FileStatus status{};
+    return os::fstat(fd, &status) == OK && S_ISDIR(status.st_mode);
+}
+
 void RefuseOpening(Transfer& transfer)
 {
     if (errno == ENOENT || errno == ENODEV) {
         transfer.Refuse(ErrorCode::FileNotFound, "File not found");
+    } else if (errno == EISDIR) {
+        RefuseDirectory(transfer);
     } else {
         transfer.Refuse(ErrorCode::AccessViolation, "Cannot open the file");
     }
@@ -74,6 +89,8 @@ void ServeRead(Transfer& transfer, const std::string& path)
     const UniqueFd file(os::open(path.c_str(), O_RDONLY));
     if (!file) {
         RefuseOpening(transfer);
+    } else if (IsDirectory(file.Get())) {
+        RefuseDirectory(transfer);
     } else if (!transfer.SendFile(file.Get())) {
         os::ioctl(file.Get(), FIOABORT);
     }
@@ -85,6 +102,10 @@ bool ServeWrite(Transfer& transfer, const std::string& path)
     UniqueFd file(os::open(path.c_str(), O_WRONLY | O_CREAT));
     if (!file) {
         RefuseOpening(transfer);
+        return false;
+    }
+    if (IsDirectory(file.Get())) {
+        RefuseDirectory(transfer);
         return false;
     }
     if (!transfer.ReceiveFile(file.Get(), AckPacket(0))) {

@@ -40,6 +40,10 @@ public:
 
     int Ioctl(int request, os::Arg) override
     {
+        // The server asks every file that it opens whether it is a directory: that leaves it as it is.
+        if (request == os::FIOFSTATGET) {
+            return os::ERROR;
+        }
         calls += request == os::FIOABORT ? "abort " : "other ";
         return os::OK;
     }
@@ -122,6 +126,18 @@ TEST_F(TftpTest, ServesOnlyWhatIsPublished)
     EXPECT_EQ(m_peer.errorCode, kNotFound);
     os::tftpdDirectoryRemove("/ramdisk/open");
     EXPECT_FALSE(m_peer.Get("/ramdisk/open/file"));
+}
+
+TEST_F(TftpTest, RefusesADirectoryWithTheReason)
+{
+    os::mkdir("/ramdisk/open/folder");
+    for (const char* name : {"/ramdisk/open", "/ramdisk/open/folder"}) {
+        EXPECT_FALSE(m_peer.Get(name)) << name;
+        EXPECT_EQ(m_peer.errorText, "Is a directory") << name;
+        EXPECT_FALSE(m_peer.Put(name, "changed")) << name;
+        EXPECT_EQ(m_peer.errorText, "Is a directory") << name;
+    }
+    EXPECT_TRUE(os::isDirectory("/ramdisk/open/folder"));
 }
 
 TEST_F(TftpTest, FillsEachBlockAcrossShortReads)

@@ -71,9 +71,11 @@ TEST_F(ObjectFileTest, ABrokenForeignOrOversizedFileChangesNothing)
     client.BreakAfterBlocks(2);
     EXPECT_FALSE(client.Put("/list.bin", kHeader + std::string(2000, 'x')));
     RunFields(2);
-    EXPECT_FALSE(client.Put("/list.bin", kHeader.substr(0, 20)));
-    EXPECT_EQ(client.errorText, "File refused");
     // The client hears the reason that the frame gives.
+    for (const std::string& cut : {std::string(), kHeader.substr(0, 20)}) {
+        EXPECT_FALSE(client.Put("/list.bin", cut));
+        EXPECT_EQ(client.errorText, "received header incomplete") << cut.size();
+    }
     EXPECT_FALSE(client.Put("/list.bin", "DEVICE:JX48\r\nOTHER\r\nBIN_OBJECT\r\n"));
     EXPECT_EQ(client.errorText, "received header FILE-TYPE illegal");
     ExpectError("FILE-TYPE illegal");

@@ -5,11 +5,13 @@
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
 #include "mixer/storage/files/default_file_driver.h"
+#include "platform/kernel/task.h"
 
 namespace mixer {
 namespace {
 
 constexpr int kCloseLockTimeoutTicks = 100;
+constexpr const char* kHeaderIncompleteText = "received header incomplete";
 
 // These types are no memory areas. Their files do not open while their drivers are missing.
 constexpr std::string_view kTypesWithOwnDriver[] = {
@@ -136,6 +138,10 @@ bool ObjectTransfer::Close()
         return false;
     }
     const bool fileOk = m_headerAccepted && !m_failed;
+    if (m_mode == FileMode::Write && !m_headerAccepted && !m_failed) {
+        // Nothing was wrong with what came, but it ended before the header did: say so to a client.
+        os::taskFailureTextSet(kHeaderIncompleteText);
+    }
     const int result = driver->Close(fileOk, static_cast<int>(m_header->receivedObjects));
     if (m_mode != FileMode::Write) {
         return true;

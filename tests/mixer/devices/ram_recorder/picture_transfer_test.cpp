@@ -225,6 +225,22 @@ TEST_F(PictureTransferTest, AStillTravelsAsAPixStreamAndLoadsIntoTheSlotThatKeyw
     EXPECT_NE(meta.find(std::string("ramStill5\0", 10)), std::string::npos);
 }
 
+// A client that fetches the picture file while it has nothing to give hears why.
+TEST_F(PictureTransferTest, AReadWithoutAPictureIsRefusedWithTheReason)
+{
+    EXPECT_FALSE(client.Get("/pix/ramrec").has_value());
+    EXPECT_EQ(client.errorText, "no clip or still selected for transfer");
+    panel->Set(Common(CommonKw::PixTransferReadClip), test::U16(9));
+    EXPECT_FALSE(client.Get("/pix/ramrec").has_value());
+    EXPECT_EQ(client.errorText, "the clip selected for transfer is empty");
+    panel->Set(Common(CommonKw::PixTransferReadStill), test::U16(7), std::uint8_t{1});
+    EXPECT_FALSE(client.Get("/pix/ramrec").has_value());
+    EXPECT_EQ(client.errorText, "the still selected for transfer is empty");
+
+    StillWithPicture(5, 1, 0);
+    EXPECT_TRUE(client.Get("/pix/ramrec").has_value()) << client.errorText;
+}
+
 TEST_F(PictureTransferTest, AClipReadsFrameByFrameAndWritesIntoTheClipThatKeywordFiveStarts)
 {
     panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{17});

@@ -21,6 +21,7 @@
 #include "platform/board/i2c.h"
 #include "platform/board/i2c_driver_ifc.h"
 #include "platform/io/console.h"
+#include "platform/kernel/task.h"
 
 #include <algorithm>
 #include <cstring>
@@ -468,7 +469,14 @@ int CRamRecCommonDriver::DrivePixOpenRead()
     }
     const bool clipDue = IsRamRecClip(clip) && ptMeta->ClipFrames(clip) != 0;
     const bool stillDue = clip == kRamRecStillClip && ptStateVol->pixTransferReadStill <= kRamRecLastStill;
-    if (!(clipDue || stillDue) || m_pcFileTransfer == nullptr) {
+    if (!(clipDue || stillDue)) {
+        // A file transfer that reads the picture device passes this on to its client.
+        os::taskFailureTextSet(IsRamRecClip(clip)         ? "the clip selected for transfer is empty"
+                               : clip == kRamRecStillClip ? "the still selected for transfer is empty"
+                                                          : "no clip or still selected for transfer");
+        return -1;
+    }
+    if (m_pcFileTransfer == nullptr) {
         return -1;
     }
     return m_pcFileTransfer->ReadDataStart();

@@ -79,6 +79,8 @@ void RefuseOpening(Transfer& transfer)
         transfer.Refuse(ErrorCode::FileNotFound, "File not found");
     } else if (errno == EISDIR) {
         RefuseDirectory(transfer);
+    } else if (errno == EBUSY) {
+        transfer.Refuse(ErrorCode::AccessViolation, errorText(EBUSY));
     } else {
         transfer.Refuse(ErrorCode::AccessViolation, "Cannot open the file");
     }

@@ -109,6 +109,8 @@ TEST_F(ObjectFileTest, OpensAreRefusedWhileBusyDuringStartUpAndUnderStrangeNames
     {
         const os::UniqueFd first(os::open("/list.bin", O_RDONLY));
         EXPECT_EQ(failure("/list.bin"), EACCES);
+        EXPECT_FALSE(client.Get("/list.bin").has_value());
+        EXPECT_EQ(client.errorText, "Open Object File blocked / already opened!");
     }
     EXPECT_EQ(failure("/list.bin.mf1"), 0);
     EXPECT_EQ(failure("/list.bin.bak"), ENAMETOOLONG);

@@ -11,6 +11,7 @@
 #include "mixer/storage/files/video_store_file_driver.h"
 #include "platform/io/driver.h"
 #include "platform/io/io.h"
+#include "platform/kernel/task.h"
 
 namespace mixer {
 namespace {
@@ -108,6 +109,8 @@ os::Arg OBJ_DEV::LocObjOpen(std::string_view suffix, int flags)
     }
     if (IsOpen()) {
         DebugPrint("\nOpen Object File blocked / already opened!\n");
+        // The file server passes this on to a client whose transfer meets another of the same file.
+        os::taskFailureTextSet("Open Object File blocked / already opened!");
         return os::failWith(EACCES);
     }
     const bool fromLoader = suffix == kAppLoadSuffix;

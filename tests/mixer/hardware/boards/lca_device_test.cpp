@@ -164,6 +164,11 @@ TEST_F(LcaDeviceTest, ReadingAnFpgaGivesAnEmptyFileAndLeavesItLoaded)
     EXPECT_LT(os::tickGet() - start, 50U);
     EXPECT_EQ(os::copy("/lca/fpga", "/flash/copy"), os::OK);
     EXPECT_EQ(ReadFile("/flash/copy"), "");
+    {
+        const os::UniqueFd open(os::open("/lca/fpga", O_RDONLY));
+        EXPECT_FALSE(peer.Get("/lca/fpga").has_value());
+        EXPECT_EQ(peer.errorText, "Device or resource busy");
+    }
 
     EXPECT_EQ(Fpga().Stream(), os::sim::MakeFpgaImage(7200, 1));
     EXPECT_TRUE(device->IsDone());

@@ -127,6 +127,13 @@ constexpr int kFieldsForTheSession = 1000;
 
 const test::Bytes kTimeCode{3, 3, 1};
 
+// What the emulation tells the editor of the tape's state: bit 1 always, bit 7 from a cue to the next motion.
+constexpr std::uint32_t kCuedUp = 0x082;
+test::Bytes Status(std::uint32_t bits)
+{
+    return {3, 3, 3, static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8), 0, 0};
+}
+
 // What the emulation tells the editor of the tape's motion.
 test::Bytes Motion(int state)
 {
@@ -606,8 +613,8 @@ TEST_F(ShowTest, AShowFromConnectingToLoadingTheStoredApplication)
 
     // An editor on the terminal of serial port 3 drives the recorder through VTR emulation 1: a clip recorded
     // on channel 1 plays at the editor's play, the editor hears the tape move and its time code run two
-    // fields ahead of the channel (a recorder's field correction), and its stop stops the channel where the
-    // editor is told that the tape stands.
+    // fields ahead of the channel (a recorder's field correction), its stop stops the channel where the
+    // editor is told that the tape stands, and its cue takes the channel to a frame.
     {
         StartFramework();
         panel->Set(Recorder(VtrKeyword::Tmc), VTRCTL_RECORD_NEW_CLIP);
@@ -659,6 +666,15 @@ TEST_F(ShowTest, AShowFromConnectingToLoadingTheStoredApplication)
         EXPECT_EQ(RecorderTime(), stopped) << "the channel stands";
         EXPECT_EQ(PlayedOut(), left);
         EXPECT_TRUE(editor.Take(1, 0).empty()) << "a standing tape tells the editor nothing new";
+
+        // The editor's cue to frame 10 (its time code frames first) takes the channel and the board there,
+        // and the editor is told that the tape is cued up, and where it stands.
+        Tell(editor, {3, 2, 1, 0x10, 0x00, 0x00, 0x00});
+        EXPECT_TRUE(PanelsHear(Recorder(VtrKeyword::Goto), 1)) << "the panels hear the cue";
+        EXPECT_THAT(Hear(editor, kTimeCode),
+                    ElementsAre(Status(kCuedUp), test::Bytes{3, 3, 1, 0x10, 0x00, 0x00, 0x00}));
+        EXPECT_EQ(RecorderTime(), 20U);
+        EXPECT_EQ(PlayedOut(), 20U);
         Cut(Cd::ME1, Comp::OfKeyer(1));
         EXPECT_FALSE(IsRed(RedTally(), kFirstRecorder));
         panel->Set(Emulation(VtrEmuKeyword::Port), 0);

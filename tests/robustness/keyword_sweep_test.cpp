@@ -786,10 +786,10 @@ protected:
         }
         // A check that corrects a value quietly is shown on request, not yet counted: several do so by
         // design.
-        if (m_trace && !rangeSpoke && !corrections.byRange.empty() &&
-            m_quietCorrections.size() < kQuietCorrectionsShown) {
-            m_quietCorrections.push_back("the start's range checks after " + what + " change values" +
-                                         corrections.byRange);
+        if (m_trace && !rangeSpoke && !corrections.byRange.empty()) {
+            const std::string text =
+                "the start's range checks after " + what + " change values" + corrections.byRange;
+            m_quietCorrections.emplace(QuietKind(what, corrections.byRange), text);
         }
         for (const std::string& finding : corrections.findings) {
             Keep(Kind(finding.substr(0, finding.find('\n'))), "check", what, finding);
@@ -819,13 +819,20 @@ protected:
             ADD_FAILURE() << "error log after a " << first;
         }
         m_errorKinds.clear();
-        for (const std::string& quiet : m_quietCorrections) {
-            std::printf("%s\n", quiet.c_str());
+        for (const auto& [kind, first] : m_quietCorrections) {
+            std::printf("%s\n", first.c_str());
         }
         m_quietCorrections.clear();
     }
 
-    static constexpr std::size_t kQuietCorrectionsShown = 20;
+    // The object's name without its number, and the places without their values.
+    static std::string QuietKind(const std::string& what, const std::string& lines)
+    {
+        static const std::regex number("[0-9]+");
+        static const std::regex values(": [0-9a-f]+ -> [0-9a-f]+");
+        return std::regex_replace(what.substr(0, what.find(' ')), number, "#") +
+               std::regex_replace(lines, values, "");
+    }
 
     unsigned m_seed = 0;
     int m_rounds = 1;
@@ -834,7 +841,7 @@ protected:
     std::vector<SweptObject> m_objects;
     std::set<const std::uint8_t*> m_setSpeed;  // the devices keep their state where the start put it
     std::map<std::string, std::string> m_errorKinds;
-    std::vector<std::string> m_quietCorrections;
+    std::map<std::string, std::string> m_quietCorrections;  // the first of each kind
 };
 
 TEST_F(KeywordSweep, NoKeywordValueCrashesReadsChangeNothingAndARestartKeepsWhatWasStored)

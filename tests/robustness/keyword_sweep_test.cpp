@@ -111,6 +111,9 @@ constexpr std::string_view kAnswersToNonsense[] = {
     "open environment file failed!",       // a store of the environment before any has been saved
     "atl_editor_requests.cpp line",        // an edit-list request that does not decode names its parser
     "Failed: CutCopyPasteSwap",            // an effect action on effects that do not allow it
+    "illegal co=",                         // an effects device's fill that names a bank output with no key,
+    "CoupleKey() \"FALSE\"",               // and the assertion that goes with it
+    "CoupleFillList() \"FALSE\"",
     "TEMaster::copyEffect ERROR",
     // The scaler settings have numbers without a keyword below their last one.
     "Keyword not supported INSCALER_SETS",

@@ -274,6 +274,25 @@ TEST(SequenceElement, RescaledDurationsCarryWhatTruncationCutOff)
     }
 }
 
+// An effect duration far beyond the sequence's own length scales the elements to the longest duration there
+// is.
+TEST(SequenceElement, ARescaleBeyondTheLongestDurationStopsThere)
+{
+    TestMemo memo;
+    CSeqWaitTime wait(&memo, 4600);
+    memo.scale = 1.08e6;
+    CSequenceObject::ResetCutoff();
+    wait.Rescale();
+    EXPECT_EQ(wait.GetDuration(nullptr), kUndetermined - 1);
+    wait.Rescale();
+    EXPECT_EQ(wait.GetDuration(nullptr), kUndetermined - 1);
+    EXPECT_EQ(wait.UnscaledDuration(), 4600U);
+
+    memo.scale = 0.0;
+    wait.Rescale();
+    EXPECT_EQ(wait.GetDuration(nullptr), 4600U);
+}
+
 TEST(SequenceElement, NamesAndDescriptions)
 {
     const CSeqLoop loop(nullptr, PLAY_FORWARD, 7, 2, 0);

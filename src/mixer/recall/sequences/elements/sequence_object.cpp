@@ -8,6 +8,22 @@
 
 namespace mixer {
 
+namespace {
+
+// The longest duration that a rescale gives: one more would read as still to be determined.
+constexpr std::uint32_t kLongestScaled = kUndetermined - 1;
+
+// A duration cut toward zero; a scale far beyond the elements' own times stops at the longest.
+std::uint32_t Truncated(double duration)
+{
+    if (!(duration < kLongestScaled)) {
+        return kLongestScaled;
+    }
+    return duration > 0 ? static_cast<std::uint32_t>(duration) : 0;
+}
+
+}  // namespace
+
 char CSequenceObject::s_buffer[20] = {};
 
 std::uint32_t CSequenceObject::NextObjectIds()
@@ -367,15 +383,15 @@ void CSequenceObject::_Rescale(std::uint32_t& base, std::uint32_t& current, std:
         return;
     }
     if (base == kUndetermined) {
-        base = static_cast<std::uint32_t>(current / scale);
+        base = Truncated(current / scale);
         return;
     }
     if (base == 0) {
         base = current;
     }
     const double scaled = base * scale;
-    current = static_cast<std::uint32_t>(scaled);
-    if (carry == 0) {
+    current = Truncated(scaled);
+    if (carry == 0 || current == kLongestScaled) {
         return;
     }
     // The truncated parts carry over, so the scaled total stays within half a frame of the exact one.

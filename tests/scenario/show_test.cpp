@@ -635,7 +635,7 @@ TEST_F(ShowTest, AShowFromConnectingToLoadingTheStoredApplication)
         EXPECT_TRUE(IsRed(RedTally(), kFirstRecorder)) << "the recorder's picture keyed on air";
 
         const std::uint32_t before = RecorderTime();
-        const std::uint32_t cued = PlayedOut();
+        const std::uint32_t startedAt = PlayedOut();
         panel->Forget();
         Tell(editor, {3, 1, 1});  // play
         EXPECT_TRUE(PanelsHear(Recorder(VtrKeyword::Tmc), VTRCTL_PLAY))
@@ -644,7 +644,7 @@ TEST_F(ShowTest, AShowFromConnectingToLoadingTheStoredApplication)
         RunFields(20);
         const std::uint32_t played = RecorderTime();
         EXPECT_GT(played, before) << "the channel plays its clip";
-        EXPECT_GT(PlayedOut(), cued) << "and the board plays it out";
+        EXPECT_GT(PlayedOut(), startedAt) << "and the board plays it out";
         std::vector<std::uint32_t> heard = TimeCodes(editor.Frames());
         ASSERT_FALSE(heard.empty()) << "the editor hears the time code run";
         EXPECT_EQ(heard.back(), WholeFrames(played) + 2) << "two fields ahead of the channel";
@@ -661,14 +661,15 @@ TEST_F(ShowTest, AShowFromConnectingToLoadingTheStoredApplication)
         const std::vector<std::uint32_t> standing = TimeCodes(Hear(editor, kTimeCode));
         ASSERT_FALSE(standing.empty()) << "after the stop, the time code where the tape stands";
         EXPECT_EQ(standing.back(), WholeFrames(stopped));
-        const std::uint32_t left = PlayedOut();
+        const std::uint32_t stoppedAt = PlayedOut();
         RunFields(10);
         EXPECT_EQ(RecorderTime(), stopped) << "the channel stands";
-        EXPECT_EQ(PlayedOut(), left);
+        EXPECT_EQ(PlayedOut(), stoppedAt);
         EXPECT_TRUE(editor.Take(1, 0).empty()) << "a standing tape tells the editor nothing new";
 
         // The editor's cue to frame 10 (its time code frames first) takes the channel and the board there,
         // and the editor is told that the tape is cued up, and where it stands.
+        panel->Forget();
         Tell(editor, {3, 2, 1, 0x10, 0x00, 0x00, 0x00});
         EXPECT_TRUE(PanelsHear(Recorder(VtrKeyword::Goto), 1)) << "the panels hear the cue";
         EXPECT_THAT(Hear(editor, kTimeCode),

@@ -390,7 +390,8 @@ TEST_F(RealFrameFileServerTest, EveryListedNameIsFetchedWholeOrRefusedAloneManyA
         if (fetched.exitCode != 0) {
             const Client::Result refused = Client(m_address).Get(name);
             EXPECT_FALSE(refused.whole);
-            EXPECT_THAT(refused.reason, testing::Not(testing::AnyOf("", "Read error", "File refused")))
+            EXPECT_THAT(refused.reason, testing::Not(testing::AnyOf("", "Read error", "File refused",
+                                                                    "Cannot open the file")))
                 << "an error packet with the frame's reason";
         }
         alone[name] = fetched;
@@ -478,7 +479,7 @@ TEST_F(RealFrameFileServerTest, APutIsStoredWholeOrRefusedWithItsReason)
     std::this_thread::sleep_for(milliseconds(300));
     const Client::Result meeting = client.Put(kApplication, application);
     EXPECT_FALSE(meeting.whole);
-    EXPECT_FALSE(meeting.reason.empty());
+    EXPECT_EQ(meeting.reason, "Open Object File blocked / already opened!");
     EXPECT_TRUE(slow.get().whole);
     ASSERT_TRUE(AwaitNoTransfers());
     EXPECT_TRUE(Fetch(kApplication).bytes == edited);
@@ -496,7 +497,7 @@ TEST_F(RealFrameFileServerTest, APutIsStoredWholeOrRefusedWithItsReason)
     std::this_thread::sleep_for(milliseconds(300));
     const Client::Result meetingState = client.Put("/state_mf.bin", state);
     EXPECT_FALSE(meetingState.whole);
-    EXPECT_FALSE(meetingState.reason.empty());
+    EXPECT_EQ(meetingState.reason, "Open Object File blocked / already opened!");
     EXPECT_TRUE(slowState.get().whole);
 
     // An FPGA that a put leaves without its configuration is refused, and the board loads it again.

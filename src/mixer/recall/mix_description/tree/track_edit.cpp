@@ -28,6 +28,20 @@ void Report(CAtlEditResponder* responder, std::uint32_t tree, std::uint32_t trac
     CMixDescrNode::TrackRequest(tree, kAnyId, track, responder);
 }
 
+// The track that a request names within its tree. The cursor is empty, and the error answered, when the tree
+// or the track is missing.
+CMixDescrPtr FindRequestedTrack(std::uint32_t treeId, std::uint32_t trackId, CAtlEditResponder* responder)
+{
+    CMixDescrNode* tree = CMixDescrNode::FindTree(treeId);
+    CMixDescrPtr cursor = tree == nullptr ? CMixDescrPtr() : CMixDescrNode::FindTrack(tree, trackId, kAnyId);
+    if (tree == nullptr) {
+        Error(responder, treeId, kAnyId, AtlErrorCode::NoTimeline);
+    } else if (*cursor == nullptr) {
+        Error(responder, treeId, trackId, AtlErrorCode::NoTrack);
+    }
+    return cursor;
+}
+
 // A timeline whose tree changed its references takes its tracks from the tree again.
 void ConsolidateTimeline(std::uint32_t atlId)
 {
@@ -231,14 +245,8 @@ void CMixDescrNode::TrackParentRequest(std::uint32_t treeId, std::uint32_t track
 void CMixDescrNode::TrackOptionsSet(std::uint32_t treeId, std::uint32_t trackId, std::uint16_t mask,
                                     std::uint16_t value, CAtlEditResponder* responder)
 {
-    CMixDescrNode* tree = FindTree(treeId);
-    if (tree == nullptr) {
-        Error(responder, treeId, kAnyId, AtlErrorCode::NoTimeline);
-        return;
-    }
-    CMixDescrPtr cursor = FindTrack(tree, trackId, kAnyId);
+    CMixDescrPtr cursor = FindRequestedTrack(treeId, trackId, responder);
     if (*cursor == nullptr) {
-        Error(responder, treeId, trackId, AtlErrorCode::NoTrack);
         return;
     }
     const std::uint32_t viewEdit = mask & MixDescrOption::ViewEdit;
@@ -254,14 +262,8 @@ void CMixDescrNode::TrackOptionsSet(std::uint32_t treeId, std::uint32_t trackId,
 void CMixDescrNode::TrackNameSet(std::uint32_t treeId, std::uint32_t trackId, const char* name,
                                  CAtlEditResponder* responder)
 {
-    CMixDescrNode* tree = FindTree(treeId);
-    if (tree == nullptr) {
-        Error(responder, treeId, kAnyId, AtlErrorCode::NoTimeline);
-        return;
-    }
-    CMixDescrPtr cursor = FindTrack(tree, trackId, kAnyId);
+    CMixDescrPtr cursor = FindRequestedTrack(treeId, trackId, responder);
     if (*cursor == nullptr) {
-        Error(responder, treeId, trackId, AtlErrorCode::NoTrack);
         return;
     }
     (*cursor)->SetName(name == nullptr ? "" : name);
@@ -327,15 +329,9 @@ void CMixDescrNode::TrackAddChild(std::uint32_t treeId, std::uint32_t parentId, 
 
 void CMixDescrNode::TrackDelete(std::uint32_t treeId, std::uint32_t trackId, CAtlEditResponder* responder)
 {
-    CMixDescrNode* tree = FindTree(treeId);
-    if (tree == nullptr) {
-        Error(responder, treeId, kAnyId, AtlErrorCode::NoTimeline);
-        return;
-    }
-    CMixDescrPtr cursor = FindTrack(tree, trackId, kAnyId);
+    CMixDescrPtr cursor = FindRequestedTrack(treeId, trackId, responder);
     CMixDescrNode* node = *cursor;
     if (node == nullptr) {
-        Error(responder, treeId, trackId, AtlErrorCode::NoTrack);
         return;
     }
     cursor.Up();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "mixer/core/actuation/value_ref.h"
+#include "mixer/core/messaging/route.h"
 #include "mixer/core/scheduling/command_delay.h"
 #include "mixer/recall/memories/files/file_info.h"
 #include "mixer/recall/memories/object/memo_base.h"
@@ -32,6 +33,7 @@ class CMemoClipboard;
 class CMemoStateBuffer;
 class CSeqKeyframe;
 class CSequence;
+class CSequenceObject;
 class CSequencer;
 class CMemoStateBufferClient;
 struct TAppSet;
@@ -342,6 +344,11 @@ private:
     void ApplyModifyAll(CAdvancedTimeline& timeline, std::uint8_t mode, std::uint16_t startIndex,
                         std::uint16_t stopIndex);
     void SendElements(std::uint16_t startIndex, std::uint16_t stopIndex);
+    // Element indices travel as 16 bits.
+    static constexpr std::uint32_t kLastElementIndex = 0xFFFF;
+    // Answers the track's element `index` as a SequenceObject keyword; null, and nothing sent, past the end.
+    const CSequenceObject* SendElement(const CSequence& track, std::uint32_t index, Route route);
+    void SendElementRange(const CSequence& track, std::uint32_t first, std::uint32_t last, Route route);
     int CopyFile(std::uint8_t from, std::uint8_t to, std::string_view newName);
     int ReassignFile(std::uint8_t from, std::uint8_t to);
     // A register's list entry from its file's information, or blank for a register without one.

@@ -407,16 +407,9 @@ bool CMemo::KwSeqObjectRequestActuate(CVideoObjectMsg& msg)
     }
     const bool cut = wanted > count - first;
     const std::uint32_t last = first + static_cast<std::uint32_t>(cut ? count - first : wanted) - 1;
-    for (std::uint32_t index = first; index <= 0xFFFF; ++index) {
-        const CSequenceObject* element = track->GetObject(static_cast<int>(index));
-        if (element == nullptr) {
-            break;
-        }
-        m_pCommandSender->New(AC_ANSWER, m_tCdCo, MemoKeyword::SequenceObject,
-                              static_cast<std::uint16_t>(index), std::uint8_t{0});
-        element->AppendTo(*m_pCommandSender);
-        m_pCommandSender->DoSend(Route::Sender);
-        if (index >= last && (!cut || element->IsSequenceEnd(PLAY_FORWARD))) {
+    for (std::uint32_t index = first; index <= kLastElementIndex; ++index) {
+        const CSequenceObject* element = SendElement(*track, index, Route::Sender);
+        if (element == nullptr || (index >= last && (!cut || element->IsSequenceEnd(PLAY_FORWARD)))) {
             break;
         }
     }

@@ -161,20 +161,33 @@ bool CMemo::KwModifyAllKeyframesActuate(CVideoObjectMsg& msg)
 // Each element of the range as the panels know it, after a change.
 void CMemo::SendElements(std::uint16_t startIndex, std::uint16_t stopIndex)
 {
-    CSequence* track = PlayerTrack();
+    const CSequence* track = PlayerTrack();
     if (track == nullptr || m_pCommandSender == nullptr) {
         return;
     }
-    for (std::uint32_t index = startIndex; index <= stopIndex; ++index) {
-        const CSequenceObject* element = track->GetObject(static_cast<int>(index));
-        if (element == nullptr) {
-            break;
+    SendElementRange(*track, startIndex, stopIndex, Route::Panels);
+}
+
+void CMemo::SendElementRange(const CSequence& track, std::uint32_t first, std::uint32_t last, Route route)
+{
+    for (std::uint32_t index = first; index <= last; ++index) {
+        if (SendElement(track, index, route) == nullptr) {
+            return;
         }
-        m_pCommandSender->New(AC_ANSWER, m_tCdCo, MemoKeyword::SequenceObject,
-                              static_cast<std::uint16_t>(index), std::uint8_t{0});
-        element->AppendTo(*m_pCommandSender);
-        m_pCommandSender->DoSend(Route::Panels);
     }
+}
+
+const CSequenceObject* CMemo::SendElement(const CSequence& track, std::uint32_t index, Route route)
+{
+    const CSequenceObject* element = track.GetObject(static_cast<int>(index));
+    if (element == nullptr) {
+        return nullptr;
+    }
+    m_pCommandSender->New(AC_ANSWER, m_tCdCo, MemoKeyword::SequenceObject, static_cast<std::uint16_t>(index),
+                          std::uint8_t{0});
+    element->AppendTo(*m_pCommandSender);
+    m_pCommandSender->DoSend(route);
+    return element;
 }
 
 }  // namespace mixer

@@ -339,16 +339,7 @@ void CMemo::SendTrackElements()
     if (track == nullptr || m_pCommandSender == nullptr) {
         return;
     }
-    for (std::uint32_t index = 0; index <= 0xFFFF; ++index) {
-        const CSequenceObject* element = track->GetObject(static_cast<int>(index));
-        if (element == nullptr) {
-            break;
-        }
-        m_pCommandSender->New(AC_ANSWER, m_tCdCo, MemoKeyword::SequenceObject,
-                              static_cast<std::uint16_t>(index), std::uint8_t{0});
-        element->AppendTo(*m_pCommandSender);
-        m_pCommandSender->DoSend(Route::Panels);
-    }
+    SendElementRange(*track, 0, kLastElementIndex, Route::Panels);
 }
 
 // The register gets back its file from register 239 and its names. A register protected since the store is

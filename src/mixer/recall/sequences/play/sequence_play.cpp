@@ -9,10 +9,10 @@
 #include "mixer/recall/sequences/elements/seq_memo_ifc.h"
 #include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequence/sequence_chain.h"
 #include "mixer/recall/sequences/sequence_client.h"
 #include "mixer/recall/sequences/structure/seq_loop.h"
 #include "mixer/recall/sequences/waits/seq_wait_user.h"
-#include "mixer/system/system.h"
 #include "platform/io/console.h"
 #include "platform/kernel/clock.h"
 
@@ -21,6 +21,8 @@
 namespace mixer {
 
 namespace {
+
+using namespace sequence_chain;
 
 constexpr std::size_t kMaxLoopDepth = 100;
 constexpr int kModeFade = OP_MODE_FADE;
@@ -60,12 +62,6 @@ const char* NameOf(const CSequenceObject* element)
 char Sign(bool reversed)
 {
     return reversed ? '-' : '+';
-}
-
-bool AmericanizedTMem()
-{
-    const CSystem* system = CSystem::FindInstance();
-    return system != nullptr && system->IsAmericanizedTMem();
 }
 
 }  // namespace

@@ -6,51 +6,20 @@
 #include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/keyframes/seq_dataframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequence/sequence_chain.h"
 #include "mixer/recall/sequences/sequence_client.h"
 #include "mixer/recall/sequences/structure/seq_loop.h"
 #include "mixer/recall/sequences/structure/seq_start_end_symbol.h"
-#include "mixer/system/system.h"
 #include "platform/io/console.h"
 
 namespace mixer {
 namespace {
 
+using namespace sequence_chain;
+
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr std::uint8_t kPlainDelete = 3;
 constexpr std::uint8_t kNoClipboardNumber = 0xFF;
-
-bool AmericanizedTMem()
-{
-    const CSystem* system = CSystem::FindInstance();
-    return system != nullptr && system->IsAmericanizedTMem();
-}
-
-CSequenceObject* Next(const CSequenceObject* element)
-{
-    return element == nullptr ? nullptr : const_cast<CSequenceObject*>(element)->GetNextObject(0);
-}
-
-CSequenceObject* Prev(const CSequenceObject* element)
-{
-    return element == nullptr ? nullptr : const_cast<CSequenceObject*>(element)->GetPreviousObject(0);
-}
-
-// Frames, with an undetermined duration as 0.
-std::uint32_t Frames(const CSequenceObject* element)
-{
-    const std::uint32_t frames = element->GetDuration(nullptr);
-    return frames == kNone ? 0 : frames;
-}
-
-bool IsStart(const CSequenceObject* element)
-{
-    return element != nullptr && element->IsSequenceStart(PLAY_FORWARD);
-}
-
-bool IsEnd(const CSequenceObject* element)
-{
-    return element != nullptr && element->IsSequenceEnd(PLAY_FORWARD);
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "mixer/recall/sequences/keyframes/seq_extern_snapshot.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequence/sequence_chain.h"
 #include "mixer/recall/sequences/sequence_object_record.h"
 #include "mixer/recall/sequences/structure/seq_extern_sequence.h"
 #include "mixer/recall/sequences/structure/seq_loop.h"
@@ -21,12 +22,13 @@
 #include "mixer/recall/sequences/waits/seq_wait_time_of_day.h"
 #include "mixer/recall/sequences/waits/seq_wait_timecode.h"
 #include "mixer/recall/sequences/waits/seq_wait_user.h"
-#include "mixer/system/system.h"
 
 #include <algorithm>
 
 namespace mixer {
 namespace {
+
+using namespace sequence_chain;
 
 // The element kinds of the panel.
 namespace Kind {
@@ -62,22 +64,6 @@ constexpr std::uint8_t Paste = 7;
 constexpr std::uint8_t kNoClipboard = 0xFF;
 constexpr _TCmdDestObj kDefineMemoSelector{0xFE, 0xFF};
 
-bool AmericanizedTMem()
-{
-    const CSystem* system = CSystem::FindInstance();
-    return system != nullptr && system->IsAmericanizedTMem();
-}
-
-CSequenceObject* Next(const CSequenceObject* element)
-{
-    return element == nullptr ? nullptr : const_cast<CSequenceObject*>(element)->GetNextObject(0);
-}
-
-CSequenceObject* Prev(const CSequenceObject* element)
-{
-    return element == nullptr ? nullptr : const_cast<CSequenceObject*>(element)->GetPreviousObject(0);
-}
-
 bool IsTransition(const CSequenceObject* element)
 {
     return element != nullptr && element->IsTransition();
@@ -88,12 +74,8 @@ bool IsKeyframe(const CSequenceObject* element)
     return element != nullptr && element->IsKeyframe();
 }
 
-bool IsEnd(const CSequenceObject* element)
-{
-    return element != nullptr && element->IsSequenceEnd(PLAY_FORWARD);
-}
-
-std::uint32_t Frames(const CSequenceObject* element)
+// The duration as the element gives it: an undetermined one is not 0.
+std::uint32_t DurationOf(const CSequenceObject* element)
 {
     return element == nullptr ? 0 : element->GetDuration(nullptr);
 }
@@ -212,7 +194,7 @@ int CSequence::InsertKeyframe(CSeqMemoIfc* memo, CSequenceObject* keyframe, std:
     }
     CSequenceObject* before = GetPrevTransition();
     CSequenceObject* after = GetNextTransition();
-    if (before != nullptr && after != nullptr && Frames(before) == 0 && Frames(after) == 0) {
+    if (before != nullptr && after != nullptr && DurationOf(before) == 0 && DurationOf(after) == 0) {
         SetTime(after, autoTime);
     }
     if (insertBefore == 1 && AdvanceCursor() != 0) {
@@ -240,9 +222,9 @@ int CSequence::InsertKeyframeAmericanized(CSeqMemoIfc* memo, CSequenceObject* ke
         return -1;
     }
     CSequenceObject* after = GetNextTransition();
-    if (insertBefore == 0 || (after != nullptr && Frames(after) == 0)) {
+    if (insertBefore == 0 || (after != nullptr && DurationOf(after) == 0)) {
         CSequenceObject* before = GetPrevTransition();
-        if (before != nullptr && Frames(before) == 0) {
+        if (before != nullptr && DurationOf(before) == 0) {
             SetTime(before, autoTime);
         }
     }
@@ -401,7 +383,7 @@ int CSequence::PasteCommand(CSeqMemoIfc* memo, std::uint8_t insertBefore, std::u
     const int result = Paste(memo, clipboard, 1);
     if (insertBefore == 1) {
         CSequenceObject* before = GetPrevTransition();
-        if (m_pCursorObject != GetKeyframe(0) && before != nullptr && Frames(before) == 0) {
+        if (m_pCursorObject != GetKeyframe(0) && before != nullptr && DurationOf(before) == 0) {
             SetTime(before, autoTime);
             UpdateTotalTime(memo);
         }
@@ -410,13 +392,14 @@ int CSequence::PasteCommand(CSeqMemoIfc* memo, std::uint8_t insertBefore, std::u
         if (IsKeyframe(m_pCursorObject)) {
             if (m_pCursorObject == GetKeyframe(-1)) {
                 CSequenceObject* before = GetPrevTransition();
-                if (before != nullptr && Frames(before) == 0) {
+                if (before != nullptr && DurationOf(before) == 0) {
                     SetTime(before, autoTime);
                 }
                 if (CSequenceObject* after = GetNextTransition()) {
                     SetTime(after, 0);
                 }
-            } else if (CSequenceObject* after = GetNextTransition(); after != nullptr && Frames(after) == 0) {
+            } else if (CSequenceObject* after = GetNextTransition();
+                       after != nullptr && DurationOf(after) == 0) {
                 SetTime(after, autoTime);
             }
             UpdateTotalTime(memo);

@@ -12,6 +12,7 @@
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/keyframes/seq_trackframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequence/sequence_chain.h"
 #include "mixer/recall/sequences/structure/seq_loop.h"
 #include "mixer/recall/sequences/tracks/track_data_response.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
@@ -30,6 +31,8 @@
 
 namespace mixer {
 namespace {
+
+using namespace sequence_chain;
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr std::uint8_t kKeyframeMode = 5;
@@ -52,22 +55,6 @@ namespace KeyframeChange {
 constexpr std::uint8_t Hold = 1;
 constexpr std::uint8_t Data = 2;
 }  // namespace KeyframeChange
-
-CSequenceObject* Next(const CSequenceObject* element)
-{
-    return element == nullptr ? nullptr : const_cast<CSequenceObject*>(element)->GetNextObject(0);
-}
-
-CSequenceObject* Prev(const CSequenceObject* element)
-{
-    return element == nullptr ? nullptr : const_cast<CSequenceObject*>(element)->GetPreviousObject(0);
-}
-
-std::uint32_t Frames(const CSequenceObject* element)
-{
-    const std::uint32_t frames = element == nullptr ? 0 : element->GetDuration(nullptr);
-    return frames == kNone ? 0 : frames;
-}
 
 bool IsSymbol(const CSequenceObject* element)
 {

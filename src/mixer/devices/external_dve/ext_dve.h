@@ -209,6 +209,8 @@ private:
     void KwKeyFar(CVideoObjectMsg& msg);
     void KwControl(CVideoObjectMsg& msg);
     void KwEffectNo(CVideoObjectMsg& msg);
+    template <typename Field, typename Set, typename Check>
+    void HandleEffectTable(CVideoObjectMsg& msg, Field TAppDveEffect::*field, Set set, Check check);
     void KwEffectIdent(CVideoObjectMsg& msg);
     void KwEffectAssign(CVideoObjectMsg& msg);
     void KwEffectReverse(CVideoObjectMsg& msg);

@@ -185,25 +185,24 @@ void CExtDve::KwEffectNo(CVideoObjectMsg& msg)
     Handle(msg, Index{m_state->effectNo, kLastEffect}, [this] { DriveEffectNo(); });
 }
 
-// The effect table: a set names one effect; a check covers all of them; an answer lists all of them. A
-// panel's index beyond the table ends the handling quietly.
-void CExtDve::KwEffectIdent(CVideoObjectMsg& msg)
+// The effect table: a set names one effect; a check covers all of them and keeps the worst result; an answer
+// lists all of them. A panel's index beyond the table, or a value too short, ends the handling quietly.
+// `set` reads the value and applies it to the named effect: false when the value is too short.
+template <typename Field, typename Set, typename Check>
+void CExtDve::HandleEffectTable(CVideoObjectMsg& msg, Field TAppDveEffect::*field, Set set, Check check)
 {
     ByteReader reader = msg.Reader();
     const std::uint8_t index = reader.U8();
     if (msg.IsSet()) {
-        if (!reader.Ok() || index > kLastEffect) {
+        if (!reader.Ok() || index > kLastEffect || !set(m_app->effect[index], reader)) {
             return;
         }
-        m_pActuate->BNameString(m_app->effect[index].ident, reader.Rest(), msg.argumentClass);
         CMessageTarget::MarkFeedback(msg);
     }
     if (msg.bfd.check) {
         int result = CHK_NONE;
-        for (int i = 0; i < kEffectCount; ++i) {
-            const std::string def = "EfctNo" + std::to_string(i + 1);
-            const int found =
-                m_pActuate->BNameStringCheck(m_app->effect[i].ident, msg.bfd.andInit, def.c_str());
+        for (std::uint8_t i = 0; i <= kLastEffect; ++i) {
+            const int found = check(m_app->effect[i], i);
             if (result == CHK_NONE || found == CHK_NOK || found == CHK_INIT_NOK) {
                 result = found;
             }
@@ -213,72 +212,59 @@ void CExtDve::KwEffectIdent(CVideoObjectMsg& msg)
     if (msg.AnyFeedback()) {
         const Route route = msg.bfd.feedbackMulticast ? Route::Panels : Route::Sender;
         for (std::uint8_t i = 0; i <= kLastEffect; ++i) {
-            m_pCommandSender->Send(route, AC_ANSWER, m_tCdCo, msg.keyword, i, m_app->effect[i].ident);
+            m_pCommandSender->Send(route, AC_ANSWER, m_tCdCo, msg.keyword, i, m_app->effect[i].*field);
         }
     }
+}
+
+void CExtDve::KwEffectIdent(CVideoObjectMsg& msg)
+{
+    HandleEffectTable(
+        msg, &TAppDveEffect::ident,
+        [&](TAppDveEffect& effect, ByteReader& reader) {
+            m_pActuate->BNameString(effect.ident, reader.Rest(), msg.argumentClass);
+            return true;
+        },
+        [&](TAppDveEffect& effect, std::uint8_t i) {
+            const std::string def = "EfctNo" + std::to_string(i + 1);
+            return m_pActuate->BNameStringCheck(effect.ident, msg.bfd.andInit, def.c_str());
+        });
 }
 
 // A set stores the remote number as a sign-extended byte, so the check takes any number a set can leave.
 void CExtDve::KwEffectAssign(CVideoObjectMsg& msg)
 {
-    ByteReader reader = msg.Reader();
-    const std::uint8_t index = reader.U8();
-    const auto remote = static_cast<std::int8_t>(reader.U8());
-    if (msg.IsSet()) {
-        if (!reader.Ok() || index > kLastEffect) {
-            return;
-        }
-        m_pActuate->WIndex(m_app->effect[index].assign, static_cast<std::uint16_t>(remote), msg.argumentClass,
-                           UINT16_MAX);
-        CMessageTarget::MarkFeedback(msg);
-    }
-    if (msg.bfd.check) {
-        int result = CHK_NONE;
-        for (std::uint8_t i = 0; i <= kLastEffect; ++i) {
-            const int found =
-                m_pActuate->WIndexCheck(m_app->effect[i].assign, UINT16_MAX, msg.bfd.andInit, i);
-            if (result == CHK_NONE || found == CHK_NOK || found == CHK_INIT_NOK) {
-                result = found;
+    HandleEffectTable(
+        msg, &TAppDveEffect::assign,
+        [&](TAppDveEffect& effect, ByteReader& reader) {
+            const auto remote = static_cast<std::int8_t>(reader.U8());
+            if (!reader.Ok()) {
+                return false;
             }
-        }
-        msg.result = result;
-    }
-    if (msg.AnyFeedback()) {
-        const Route route = msg.bfd.feedbackMulticast ? Route::Panels : Route::Sender;
-        for (std::uint8_t i = 0; i <= kLastEffect; ++i) {
-            m_pCommandSender->Send(route, AC_ANSWER, m_tCdCo, msg.keyword, i, m_app->effect[i].assign);
-        }
-    }
+            m_pActuate->WIndex(effect.assign, static_cast<std::uint16_t>(remote), msg.argumentClass,
+                               UINT16_MAX);
+            return true;
+        },
+        [&](TAppDveEffect& effect, std::uint8_t i) {
+            return m_pActuate->WIndexCheck(effect.assign, UINT16_MAX, msg.bfd.andInit, i);
+        });
 }
 
 void CExtDve::KwEffectReverse(CVideoObjectMsg& msg)
 {
-    ByteReader reader = msg.Reader();
-    const std::uint8_t index = reader.U8();
-    const std::uint8_t reverse = reader.U8();
-    if (msg.IsSet()) {
-        if (!reader.Ok() || index > kLastEffect) {
-            return;
-        }
-        m_pActuate->Bool(m_app->effect[index].reverse, reverse, msg.argumentClass);
-        CMessageTarget::MarkFeedback(msg);
-    }
-    if (msg.bfd.check) {
-        int result = CHK_NONE;
-        for (TAppDveEffect& effect : m_app->effect) {
-            const int found = m_pActuate->BoolCheck(effect.reverse, msg.bfd.andInit);
-            if (result == CHK_NONE || found == CHK_NOK || found == CHK_INIT_NOK) {
-                result = found;
+    HandleEffectTable(
+        msg, &TAppDveEffect::reverse,
+        [&](TAppDveEffect& effect, ByteReader& reader) {
+            const std::uint8_t reverse = reader.U8();
+            if (!reader.Ok()) {
+                return false;
             }
-        }
-        msg.result = result;
-    }
-    if (msg.AnyFeedback()) {
-        const Route route = msg.bfd.feedbackMulticast ? Route::Panels : Route::Sender;
-        for (std::uint8_t i = 0; i <= kLastEffect; ++i) {
-            m_pCommandSender->Send(route, AC_ANSWER, m_tCdCo, msg.keyword, i, m_app->effect[i].reverse);
-        }
-    }
+            m_pActuate->Bool(effect.reverse, reverse, msg.argumentClass);
+            return true;
+        },
+        [&](TAppDveEffect& effect, std::uint8_t /*i*/) {
+            return m_pActuate->BoolCheck(effect.reverse, msg.bfd.andInit);
+        });
 }
 
 // No keyword stores a time: a set only marks the feedback, and a check clears the times of all effects.

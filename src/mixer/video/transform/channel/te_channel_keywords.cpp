@@ -11,6 +11,10 @@ namespace {
 using Type = eTLBindDataType;
 
 constexpr float kHue = 360.0F;
+constexpr CVectorF3 kAll3Min{kFMin, kFMin, kFMin};
+constexpr CVectorF3 kAll3Max{kFMax, kFMax, kFMax};
+// Amplitudes stop at 999.99, not 1000.
+constexpr CVectorF3 kAmpMin{0, 0, -255};
 
 CVectorF2 V(float a, float b)
 {
@@ -29,6 +33,58 @@ CVectorF4 V(float a, float b, float c, float d)
 
 }  // namespace
 
+// Puts a keyword's parameter into the channel's table, by the kind of value it holds.
+struct CTEChannelVidObj::ParamTable
+{
+    void put(int keyword, CKWParam* param) { owner.m_kwParams[static_cast<std::size_t>(keyword)] = param; }
+    void flag(int keyword, std::uint8_t& field, bool def = false)
+    {
+        put(keyword, owner.Make<CKWParamBool>(field, def));
+    }
+    void choice(int keyword, std::uint8_t& field, int def, int min, int max)
+    {
+        put(keyword, owner.Make<CKWParamByteEnum>(field, static_cast<std::uint8_t>(def),
+                                                  static_cast<std::uint8_t>(min),
+                                                  static_cast<std::uint8_t>(max), false));
+    }
+    void count(int keyword, Le<std::uint16_t>& field)
+    {
+        put(keyword, owner.Make<CKWParamUInt16>(field, 1, 1, 128, false));
+    }
+    void path(int keyword, CTLPathTCB& field)
+    {
+        put(keyword, owner.Make<CKWParamPathTCB>(field, static_cast<std::uint8_t>(keyword)));
+    }
+    void speed(int keyword, Le<float>& field)
+    {
+        put(keyword, owner.Make<CKWParamFloat>(field, 0.0F, -20.0F, 20.0F));
+    }
+    void v2(int keyword, LeVectorF2& field, CVectorF2 def, CVectorF2 min, CVectorF2 max, bool clamp = false)
+    {
+        put(keyword, owner.Make<CKWParamVectorF2>(field, def, min, max, 0, clamp));
+    }
+    void v3(int keyword, LeVectorF3& field, CVectorF3 def, CVectorF3 min, CVectorF3 max, bool clamp = false)
+    {
+        put(keyword, owner.Make<CKWParamVectorF3>(field, def, min, max, 0, clamp));
+    }
+    void v4(int keyword, LeVectorF4& field, CVectorF4 def, CVectorF4 min, CVectorF4 max, bool clamp = false)
+    {
+        put(keyword, owner.Make<CKWParamVectorF4>(field, def, min, max, 0, clamp));
+    }
+    void hsb(int keyword, LeVectorF3& field)
+    {
+        put(keyword,
+            owner.Make<CKWParamVectorF3HueSatBright>(field, V(0, 1, 1), V(0, 0, 0), V(kHue, 1, 1), 0));
+    }
+    void hsbPlus(int keyword, LeVectorF4& field, CVectorF4 def, float min3, float max3)
+    {
+        put(keyword, owner.Make<CKWParamVectorF4HueSatBrightPlus>(field, def, V(0, 0, 0, min3),
+                                                                  V(kHue, 1, 1, max3), 0));
+    }
+
+    CTEChannelVidObj& owner;
+};
+
 void CTEChannelVidObj::initChannelKWParams()
 {
     m_kwParams.assign(kChannelKeywords, &UnusedParam());
@@ -40,188 +96,173 @@ void CTEChannelVidObj::initChannelKWParams()
     m_kwParams[0] = snapshot;
     initKWParams();
 
+    ParamTable table{*this};
+    PutKeyerParams(table);
+    PutShadowAndPageParams(table);
+    PutModulationParams(table);
+    PutSplitsAndLightParams(table);
+    PutRecursionAndRippleParams(table);
+    initChannelBindings();
+}
+
+// The keyer: crop, reverses, sources and keys, the frame list and the paths.
+void CTEChannelVidObj::PutKeyerParams(ParamTable& t)
+{
     CTEKeyerData& k = m_pChanStateData->keyer;
-    CTEAdvancedKeyerData& a = m_pChanStateData->advanced;
-    const auto put = [this](int keyword, CKWParam* param) {
-        m_kwParams[static_cast<std::size_t>(keyword)] = param;
-    };
-    const auto flag = [&](int keyword, std::uint8_t& field, bool def = false) {
-        put(keyword, Make<CKWParamBool>(field, def));
-    };
-    const auto choice = [&](int keyword, std::uint8_t& field, int def, int min, int max) {
-        put(keyword,
-            Make<CKWParamByteEnum>(field, static_cast<std::uint8_t>(def), static_cast<std::uint8_t>(min),
-                                   static_cast<std::uint8_t>(max), false));
-    };
-    const auto count = [&](int keyword, Le<std::uint16_t>& field) {
-        put(keyword, Make<CKWParamUInt16>(field, 1, 1, 128, false));
-    };
-    const auto path = [&](int keyword, CTLPathTCB& field) {
-        put(keyword, Make<CKWParamPathTCB>(field, static_cast<std::uint8_t>(keyword)));
-    };
-    const auto speed = [&](int keyword, Le<float>& field) {
-        put(keyword, Make<CKWParamFloat>(field, 0.0F, -20.0F, 20.0F));
-    };
-    const auto v2 = [&](int keyword, LeVectorF2& field, CVectorF2 def, CVectorF2 min, CVectorF2 max,
-                        bool clamp = false) {
-        put(keyword, Make<CKWParamVectorF2>(field, def, min, max, 0, clamp));
-    };
-    const auto v3 = [&](int keyword, LeVectorF3& field, CVectorF3 def, CVectorF3 min, CVectorF3 max,
-                        bool clamp = false) {
-        put(keyword, Make<CKWParamVectorF3>(field, def, min, max, 0, clamp));
-    };
-    const auto v4 = [&](int keyword, LeVectorF4& field, CVectorF4 def, CVectorF4 min, CVectorF4 max,
-                        bool clamp = false) {
-        put(keyword, Make<CKWParamVectorF4>(field, def, min, max, 0, clamp));
-    };
-    const auto hsb = [&](int keyword, LeVectorF3& field) {
-        put(keyword, Make<CKWParamVectorF3HueSatBright>(field, V(0, 1, 1), V(0, 0, 0), V(kHue, 1, 1), 0));
-    };
-    const auto hsbPlus = [&](int keyword, LeVectorF4& field, CVectorF4 def, float min3, float max3) {
-        put(keyword,
-            Make<CKWParamVectorF4HueSatBrightPlus>(field, def, V(0, 0, 0, min3), V(kHue, 1, 1, max3), 0));
-    };
-    const CVectorF3 all3Min = V(kFMin, kFMin, kFMin);
-    const CVectorF3 all3Max = V(kFMax, kFMax, kFMax);
-
-    flag(32, k.mCropOn);
-    flag(34, k.mFrontHorizRevOn);
-    flag(35, k.mFrontVertRevOn);
-    flag(36, k.mBackHorizRevOn);
-    flag(37, k.mBackVertRevOn);
-    put(39, Make<CKWParamUInt32>(k.mFrontVideoSource, 0U, 0U, 0xFFFFFFFFU));
-    put(40, Make<CKWParamUInt32>(k.mBackVideoSource, 0U, 0U, 0xFFFFFFFFU));
-    put(41, Make<CKWParamIndexed>(kKeyerFrameEntries, static_cast<std::int16_t>(sizeof(CTEKeyerFrameParams)),
-                                  &k.mFrameParams));
+    t.flag(32, k.mCropOn);
+    t.flag(34, k.mFrontHorizRevOn);
+    t.flag(35, k.mFrontVertRevOn);
+    t.flag(36, k.mBackHorizRevOn);
+    t.flag(37, k.mBackVertRevOn);
+    t.put(39, Make<CKWParamUInt32>(k.mFrontVideoSource, 0U, 0U, 0xFFFFFFFFU));
+    t.put(40, Make<CKWParamUInt32>(k.mBackVideoSource, 0U, 0U, 0xFFFFFFFFU));
+    t.put(41, Make<CKWParamIndexed>(kKeyerFrameEntries,
+                                    static_cast<std::int16_t>(sizeof(CTEKeyerFrameParams)), &k.mFrameParams));
     initKeyerFrameParams();
-    put(42, Make<CKWParamUInt32>(k.mFrontVideoKey, 240U, 0U, 0xFFFFFFFFU));
-    put(43, Make<CKWParamUInt32>(k.mBackVideoKey, 240U, 0U, 0xFFFFFFFFU));
-    flag(44, k.mAuxOn);
-    put(45, Make<CKWParamUInt16>(k.mChannelPriority, 0, 0, 3, false));
-    path(48, k.mSkewPath);
-    path(49, k.mAspectPath);
-    path(50, k.mCropPath);
+    t.put(42, Make<CKWParamUInt32>(k.mFrontVideoKey, 240U, 0U, 0xFFFFFFFFU));
+    t.put(43, Make<CKWParamUInt32>(k.mBackVideoKey, 240U, 0U, 0xFFFFFFFFU));
+    t.flag(44, k.mAuxOn);
+    t.put(45, Make<CKWParamUInt16>(k.mChannelPriority, 0, 0, 3, false));
+    t.path(48, k.mSkewPath);
+    t.path(49, k.mAspectPath);
+    t.path(50, k.mCropPath);
+}
 
-    flag(52, a.mTEShadowOn);
-    choice(53, a.mTEShadowCropState, 1, 1, 2);
-    v4(54, a.mShadowOffsetXOffsetYScaleOpac, V(0.5F, -0.5F, 1, 0.5F), V(kFMin, kFMin, 0.001F, 0),
-       V(kFMax, kFMax, 100, 1), true);
+// The drop shadow, the warp and the page turn.
+void CTEChannelVidObj::PutShadowAndPageParams(ParamTable& t)
+{
+    CTEAdvancedKeyerData& a = m_pChanStateData->advanced;
+    t.flag(52, a.mTEShadowOn);
+    t.choice(53, a.mTEShadowCropState, 1, 1, 2);
+    t.v4(54, a.mShadowOffsetXOffsetYScaleOpac, V(0.5F, -0.5F, 1, 0.5F), V(kFMin, kFMin, 0.001F, 0),
+         V(kFMax, kFMax, 100, 1), true);
     mShadowCropParam = Make<CKWParamVectorF4ProdCropConstrained>(a.mShadowCropRightLeftTopBottom, 0);
-    put(55, mShadowCropParam);
-    v4(56, a.mShadowCropSoftRightLeftTopBottom, V(0, 0, 0, 0), V(0, 0, 0, 0), V(1, 1, 1, 1));
-    hsbPlus(57, a.mShadowHueSatBright, V(0, 0, 0, 0.5F), 0, 1);
-    path(58, a.mShadowPath);
-    flag(59, a.mbCubrixOn);
+    t.put(55, mShadowCropParam);
+    t.v4(56, a.mShadowCropSoftRightLeftTopBottom, V(0, 0, 0, 0), V(0, 0, 0, 0), V(1, 1, 1, 1));
+    t.hsbPlus(57, a.mShadowHueSatBright, V(0, 0, 0, 0.5F), 0, 1);
+    t.path(58, a.mShadowPath);
+    t.flag(59, a.mbCubrixOn);
     // The tape-motion keyword's parameter; the device part serves 65 to 85 before the table is asked.
-    put(65, Make<CKWParamOpByMode>(0));
+    t.put(65, Make<CKWParamOpByMode>(0));
 
-    choice(86, a.mWarpMode, 0, 0, 6);
-    path(87, a.mSwirkWarpPath);
-    choice(88, a.mPageTurnShowSides, 0, 0, 2);
-    flag(89, a.mbPageBackIsMatte);
-    choice(90, a.mPageTurnDirection, 0, 0, 1);
-    flag(91, a.mbPageTurnSplitAxisHor);
-    flag(92, a.mbPageTurnSplitAxisVert);
+    t.choice(86, a.mWarpMode, 0, 0, 6);
+    t.path(87, a.mSwirkWarpPath);
+    t.choice(88, a.mPageTurnShowSides, 0, 0, 2);
+    t.flag(89, a.mbPageBackIsMatte);
+    t.choice(90, a.mPageTurnDirection, 0, 0, 1);
+    t.flag(91, a.mbPageTurnSplitAxisHor);
+    t.flag(92, a.mbPageTurnSplitAxisVert);
     mPageParam = Make<CKWParamVectorF3PageRadiusAspectConstrained>(a.mPageTurnRadiusAngleOffset, 0);
-    put(93, mPageParam);
-    hsb(94, a.mPageTurnBackHueSatBright);
-    v2(95, a.mPageTurnSplitAxisPosHorVert, V(0, 0), V(-16, -9), V(16, 9), true);
+    t.put(93, mPageParam);
+    t.hsb(94, a.mPageTurnBackHueSatBright);
+    t.v2(95, a.mPageTurnSplitAxisPosHorVert, V(0, 0), V(-16, -9), V(16, 9), true);
+}
 
-    choice(98, a.mModHorMode, 0, 0, 2);
-    choice(99, a.mModHorPattern, 0, 0, 7);
-    flag(100, a.mbModHorPhaseLocked);
-    flag(101, a.mbModHorPatternPlusOnly);
-    flag(102, a.mbModHorCycleLimitEnable);
-    flag(103, a.mbModVertModeFollowHor);
-    choice(104, a.mModVertMode, 0, 0, 2);
-    choice(105, a.mModVertPattern, 0, 0, 7);
-    flag(106, a.mbModVertPhaseLocked);
-    flag(107, a.mbModVertPatternPlusOnly);
-    flag(108, a.mbModVertCycleLimitEnable);
-    // Amplitudes stop at 999.99, not 1000.
-    const CVectorF3 ampMin = V(0, 0, -255);
-    v3(109, a.mModHorCenterXCenterYAngle, V(0, 0, 0), all3Min, all3Max);
-    v3(110, a.mModHorAmpFreqPhase, V(1, 0.1F, 0), ampMin, V(999.99F, kFMax, 255), true);
-    speed(111, a.mModHorPhaseSpeed);
-    count(112, a.mModHorCycleCount);
-    v3(113, a.mModVertCenterXCenterYAngle, V(0, 0, 0), all3Min, all3Max);
-    v3(114, a.mModVertAmpFreqPhase, V(1, 0.1F, 0), ampMin, V(999.99F, kFMax, 255), true);
-    speed(115, a.mModVertPhaseSpeed);
-    count(116, a.mModVertCycleCount);
+// The horizontal and vertical modulation, and the slits.
+void CTEChannelVidObj::PutModulationParams(ParamTable& t)
+{
+    CTEAdvancedKeyerData& a = m_pChanStateData->advanced;
+    t.choice(98, a.mModHorMode, 0, 0, 2);
+    t.choice(99, a.mModHorPattern, 0, 0, 7);
+    t.flag(100, a.mbModHorPhaseLocked);
+    t.flag(101, a.mbModHorPatternPlusOnly);
+    t.flag(102, a.mbModHorCycleLimitEnable);
+    t.flag(103, a.mbModVertModeFollowHor);
+    t.choice(104, a.mModVertMode, 0, 0, 2);
+    t.choice(105, a.mModVertPattern, 0, 0, 7);
+    t.flag(106, a.mbModVertPhaseLocked);
+    t.flag(107, a.mbModVertPatternPlusOnly);
+    t.flag(108, a.mbModVertCycleLimitEnable);
+    t.v3(109, a.mModHorCenterXCenterYAngle, V(0, 0, 0), kAll3Min, kAll3Max);
+    t.v3(110, a.mModHorAmpFreqPhase, V(1, 0.1F, 0), kAmpMin, V(999.99F, kFMax, 255), true);
+    t.speed(111, a.mModHorPhaseSpeed);
+    t.count(112, a.mModHorCycleCount);
+    t.v3(113, a.mModVertCenterXCenterYAngle, V(0, 0, 0), kAll3Min, kAll3Max);
+    t.v3(114, a.mModVertAmpFreqPhase, V(1, 0.1F, 0), kAmpMin, V(999.99F, kFMax, 255), true);
+    t.speed(115, a.mModVertPhaseSpeed);
+    t.count(116, a.mModVertCycleCount);
 
-    choice(118, a.mSlitsPattern, 0, 0, 7);
-    flag(119, a.mbSlitsModPhaseLocked);
-    flag(120, a.mbSlitsPatternPlusOnly);
-    flag(121, a.mbSlitsCycleLimitEnable);
-    v3(122, a.mSlitsModAmpFreqPhase, V(0, 1, 0), ampMin, V(999.99F, 14.76F, 255), true);
-    v3(123, a.mSlitsPosOffsetNumberPhase, V(0, 50, 0), V(0, 1, -16), V(kFMax, 500, 16), true);
-    v2(124, a.mSlitsAngleRandomness, V(0, 0), V(kFMin, 0), V(kFMax, 1));
-    speed(125, a.mSlitsModPhaseSpeed);
-    count(126, a.mSlitsCycleCount);
+    t.choice(118, a.mSlitsPattern, 0, 0, 7);
+    t.flag(119, a.mbSlitsModPhaseLocked);
+    t.flag(120, a.mbSlitsPatternPlusOnly);
+    t.flag(121, a.mbSlitsCycleLimitEnable);
+    t.v3(122, a.mSlitsModAmpFreqPhase, V(0, 1, 0), kAmpMin, V(999.99F, 14.76F, 255), true);
+    t.v3(123, a.mSlitsPosOffsetNumberPhase, V(0, 50, 0), V(0, 1, -16), V(kFMax, 500, 16), true);
+    t.v2(124, a.mSlitsAngleRandomness, V(0, 0), V(kFMin, 0), V(kFMax, 1));
+    t.speed(125, a.mSlitsModPhaseSpeed);
+    t.count(126, a.mSlitsCycleCount);
+}
 
-    flag(128, a.mbSplitsMode);
-    flag(129, a.mbSplitsDoubleImage);
-    flag(130, a.mbSplitsMirrorRight);
-    flag(131, a.mbSplitsMirrorLeft);
-    flag(132, a.mbSplitsMirrorTop);
-    flag(133, a.mbSplitsMirrorBottom);
-    path(134, a.mSplitsMirrorPath);
-    v3(135, a.mSplitsSepAllHorVert, V(0, 0, 0), V(-16, -16, -12), V(16, 16, 12));
-    v4(136, a.mSplitsSepRightLeftTopBottom, V(0, 0, 0, 0), V(-16, -16, -12, -12), V(16, 16, 12, 12));
-    v2(137, a.mSplitsAxisHorVert, V(0, 0), V(-17, -10), V(17, 10));
+// The splits, defocus, glow, ambient shading and the four lights.
+void CTEChannelVidObj::PutSplitsAndLightParams(ParamTable& t)
+{
+    CTEAdvancedKeyerData& a = m_pChanStateData->advanced;
+    t.flag(128, a.mbSplitsMode);
+    t.flag(129, a.mbSplitsDoubleImage);
+    t.flag(130, a.mbSplitsMirrorRight);
+    t.flag(131, a.mbSplitsMirrorLeft);
+    t.flag(132, a.mbSplitsMirrorTop);
+    t.flag(133, a.mbSplitsMirrorBottom);
+    t.path(134, a.mSplitsMirrorPath);
+    t.v3(135, a.mSplitsSepAllHorVert, V(0, 0, 0), V(-16, -16, -12), V(16, 16, 12));
+    t.v4(136, a.mSplitsSepRightLeftTopBottom, V(0, 0, 0, 0), V(-16, -16, -12, -12), V(16, 16, 12, 12));
+    t.v2(137, a.mSplitsAxisHorVert, V(0, 0), V(-17, -10), V(17, 10));
 
-    choice(139, a.mDefocusMode, 0, 0, 3);
-    flag(140, a.mbDefocusNAMMatteEnable);
-    v3(141, a.mDefocusVideoAmountAspectNAMRatio, V(0.25F, 0, 0), V(0, -1, -1), V(1, 1, 1), true);
-    hsb(142, a.mDefocusNAMMatteHueSatBright);
-    path(143, a.mDefocusPath);
-    choice(145, a.mTEGlowMode, 0, 0, 3);
-    v4(146, a.mTEGlowWidthAspectOpac, V(0.25F, 0, 1, 0.5F), V(0, -1, 0, 0), V(1, 1, 1, 1));
-    hsb(147, a.mTEGlowHueSatBright);
-    path(148, a.mTEGlowPath);
-    hsbPlus(150, a.mAmbientHueSatBrightIntensity, V(0, 0, 0, 1), 0, 1);
-    path(151, a.mAmbientShadingPath);
+    t.choice(139, a.mDefocusMode, 0, 0, 3);
+    t.flag(140, a.mbDefocusNAMMatteEnable);
+    t.v3(141, a.mDefocusVideoAmountAspectNAMRatio, V(0.25F, 0, 0), V(0, -1, -1), V(1, 1, 1), true);
+    t.hsb(142, a.mDefocusNAMMatteHueSatBright);
+    t.path(143, a.mDefocusPath);
+    t.choice(145, a.mTEGlowMode, 0, 0, 3);
+    t.v4(146, a.mTEGlowWidthAspectOpac, V(0.25F, 0, 1, 0.5F), V(0, -1, 0, 0), V(1, 1, 1, 1));
+    t.hsb(147, a.mTEGlowHueSatBright);
+    t.path(148, a.mTEGlowPath);
+    t.hsbPlus(150, a.mAmbientHueSatBrightIntensity, V(0, 0, 0, 1), 0, 1);
+    t.path(151, a.mAmbientShadingPath);
     for (int light = 0; light < kTELights; ++light) {
-        put(152 + light,
-            Make<CKWParamIndexed>(kLightEntries, static_cast<std::int16_t>(sizeof(CTELightParams)),
-                                  &a.mLights[static_cast<std::size_t>(light)]));
-        path(156 + light, a.mLightPositionPath[static_cast<std::size_t>(light)]);
-        path(160 + light, a.mLightAttribPath[static_cast<std::size_t>(light)]);
+        t.put(152 + light,
+              Make<CKWParamIndexed>(kLightEntries, static_cast<std::int16_t>(sizeof(CTELightParams)),
+                                    &a.mLights[static_cast<std::size_t>(light)]));
+        t.path(156 + light, a.mLightPositionPath[static_cast<std::size_t>(light)]);
+        t.path(160 + light, a.mLightAttribPath[static_cast<std::size_t>(light)]);
         initLightParams(light);
     }
+}
 
-    choice(164, a.mORMatteMode, 0, 0, 2);
-    flag(165, a.mbORLoopOn, true);
-    flag(166, a.mbORForceStrobe);
-    flag(167, a.mbORShowPicture, true);
+// The output recursion, the ripple, the sphere and the matte.
+void CTEChannelVidObj::PutRecursionAndRippleParams(ParamTable& t)
+{
+    CTEAdvancedKeyerData& a = m_pChanStateData->advanced;
+    t.choice(164, a.mORMatteMode, 0, 0, 2);
+    t.flag(165, a.mbORLoopOn, true);
+    t.flag(166, a.mbORForceStrobe);
+    t.flag(167, a.mbORShowPicture, true);
     mLoopResetParam = Make<CKWParamBoolEventOnKeyframe>(a.mbORLoopReset, false);
-    put(168, mLoopResetParam);
-    choice(169, a.mORMode, 0, 0, 4);
+    t.put(168, mLoopResetParam);
+    t.choice(169, a.mORMode, 0, 0, 4);
     mStrobeTypeParam = Make<CKWParamByteEnumStrobeOnKeyframe>(a.mORStrobeType, 1, 0, 2, false);
-    put(170, mStrobeTypeParam);
-    choice(171, a.mORLayeringMode, 0, 0, 2);
-    v3(172, a.mORDecayStarDecayBlur, V(0.5F, 0, 0), V(0, 0, 0), V(1, 1, 1));
-    put(173, Make<CKWParamVectorF2StrobePeriodDutyCycle>(a.mORStrobePeriodDutyCycle, V(20, 1), V(1, 0),
-                                                         V(600, 1), 0));
-    put(174, Make<CKWParamVectorF2Wind>(a.mORTrailWindDirectionSpeed, V(0.125F, 5), V(kFMin, 0),
-                                        V(kFMax, 200), 0));
-    path(175, a.mORPath);
+    t.put(170, mStrobeTypeParam);
+    t.choice(171, a.mORLayeringMode, 0, 0, 2);
+    t.v3(172, a.mORDecayStarDecayBlur, V(0.5F, 0, 0), V(0, 0, 0), V(1, 1, 1));
+    t.put(173, Make<CKWParamVectorF2StrobePeriodDutyCycle>(a.mORStrobePeriodDutyCycle, V(20, 1), V(1, 0),
+                                                           V(600, 1), 0));
+    t.put(174, Make<CKWParamVectorF2Wind>(a.mORTrailWindDirectionSpeed, V(0.125F, 5), V(kFMin, 0),
+                                          V(kFMax, 200), 0));
+    t.path(175, a.mORPath);
 
-    choice(177, a.mRipplePattern, 0, 0, 7);
-    flag(178, a.mbRipplePatternPlusOnly);
-    flag(179, a.mbRippleCycleLimitEnable);
-    flag(180, a.mbRipplePhaseLocked);
-    v3(181, a.mRippleAmpFreqPhase, V(1, 1, 0), ampMin, V(999.99F, 14.76F, 255), true);
-    speed(182, a.mRipplePhaseSpeed);
-    v2(183, a.mRipplePosHorPosVert, V(0, 0), V(-23, -23), V(23, 23));
-    v2(184, a.mRippleAngleAspect, V(0, 0), V(kFMin, -1), V(kFMax, 1));
-    count(185, a.mRippleCycleCount);
-    v2(187, a.mSphereSizeAspect, V(1, 0), V(0, -1), V(kFMax, 1));
-    v2(188, a.mSpherePosHorPosVert, V(0, 0), V(kFMin, kFMin), V(kFMax, kFMax));
-    v2(189, a.mSphereHorWrapVertWrap, V(1, 1), V(0, 0), V(kFMax, kFMax));
-    hsbPlus(190, a.mORMatteHueSatBrightSpeed, V(0, 1, 1, 3), -100, 100);
-
-    initChannelBindings();
+    t.choice(177, a.mRipplePattern, 0, 0, 7);
+    t.flag(178, a.mbRipplePatternPlusOnly);
+    t.flag(179, a.mbRippleCycleLimitEnable);
+    t.flag(180, a.mbRipplePhaseLocked);
+    t.v3(181, a.mRippleAmpFreqPhase, V(1, 1, 0), kAmpMin, V(999.99F, 14.76F, 255), true);
+    t.speed(182, a.mRipplePhaseSpeed);
+    t.v2(183, a.mRipplePosHorPosVert, V(0, 0), V(-23, -23), V(23, 23));
+    t.v2(184, a.mRippleAngleAspect, V(0, 0), V(kFMin, -1), V(kFMax, 1));
+    t.count(185, a.mRippleCycleCount);
+    t.v2(187, a.mSphereSizeAspect, V(1, 0), V(0, -1), V(kFMax, 1));
+    t.v2(188, a.mSpherePosHorPosVert, V(0, 0), V(kFMin, kFMin), V(kFMax, kFMax));
+    t.v2(189, a.mSphereHorWrapVertWrap, V(1, 1), V(0, 0), V(kFMax, kFMax));
+    t.hsbPlus(190, a.mORMatteHueSatBrightSpeed, V(0, 1, 1, 3), -100, 100);
 }
 
 void CTEChannelVidObj::initKeyerFrameParams()

@@ -134,6 +134,13 @@ private:
     const char* WholeStateTrace() const override { return "\n CTEChannelVidObj  kKwNull called"; }
     static CKWParam& UnusedParam();
     void initChannelKWParams();
+    // The parts of the channel's keyword table, by effect.
+    struct ParamTable;
+    void PutKeyerParams(ParamTable& t);
+    void PutShadowAndPageParams(ParamTable& t);
+    void PutModulationParams(ParamTable& t);
+    void PutSplitsAndLightParams(ParamTable& t);
+    void PutRecursionAndRippleParams(ParamTable& t);
     void initKeyerFrameParams();
     void initLightParams(int light);
     void initChannelBindings();

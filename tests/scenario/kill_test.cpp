@@ -43,6 +43,8 @@ constexpr int kKillsInCi = 10;
 // A round works this long at most before its kill; the environment is saved after a quiet second.
 constexpr int kLongestWorkMs = 2500;
 constexpr int kFeedbackMs = 500;
+// A recall reaches the bus in a few fields, but a loaded machine has been seen to take 320 ms.
+constexpr int kRecallMs = 2000;
 // About as long as the program takes to serve the panels.
 constexpr int kStartMs = 2000;
 
@@ -229,13 +231,18 @@ protected:
             panel.Send({ArgClass::Event,
                         {kMe2Memo, MemoKeyword::RecallSnapshot},
                         Pack(static_cast<std::uint8_t>(reg.number), 0xFE, 0xFF)});
-            std::this_thread::sleep_for(milliseconds(200));
-            const auto answer = panel.Read(kMe2Program);
+            const Clock::time_point deadline = Clock::now() + milliseconds(kRecallMs);
+            std::optional<Message> answer;
+            int source = -1;
+            do {
+                std::this_thread::sleep_for(milliseconds(20));
+                answer = panel.Read(kMe2Program);
+                source = answer ? answer->As<_TVideoInputNumber>().input : -1;
+            } while (answer && !reg.Accepts(source) && Clock::now() < deadline);
             if (!answer) {
                 ADD_FAILURE() << "no answer from bank 2's program";
                 continue;
             }
-            const int source = answer->As<_TVideoInputNumber>().input;
             // A register that had never been stored whole may have been left empty by the kill.
             const bool empty = !reg.stored && !std::filesystem::exists(InRoot(RegisterFile(reg.number)));
             EXPECT_TRUE(reg.Accepts(source) || empty)

@@ -176,7 +176,8 @@ TEST_F(FrameTest, EveryObjectOfTheCatalogueThatCanBeBuiltExists)
             built += exists ? 1 : 0;
         }
     });
-    // The rows left are the edit list and most outside devices.
+    // Every row of the catalogue is built.
+    EXPECT_EQ(built, static_cast<int>(Catalogue().size()));
     EXPECT_EQ(built, 591);
 }
 

@@ -224,6 +224,15 @@ def play(panel, frame):
     program = panel.read(PP, CROSSBAR, PROGRAM)
     check(program and program[-1] == bytes([5, 0, 0, 0]), "program takes input 5 as one byte and answers four")
 
+    # A hold byte of 1 switches and holds the bus against recalls; 0 releases the hold and switches nothing.
+    panel.send(message(SET, PP, CROSSBAR, PROGRAM, bytes([6, 0])))
+    released = panel.read(PP, CROSSBAR, PROGRAM)[-1:] == [bytes([5, 0, 0, 0])]
+    panel.send(message(SET, PP, CROSSBAR, PROGRAM, bytes([6, 1])))
+    held = panel.read(PP, CROSSBAR, PROGRAM)[-1:] == [bytes([6, 0, 0, 0])]
+    panel.send(message(SET, PP, CROSSBAR, PROGRAM, bytes([5, 1])), message(SET, PP, CROSSBAR, PROGRAM, bytes([5, 0])))
+    back = panel.read(PP, CROSSBAR, PROGRAM)[-1:] == [bytes([5, 0, 0, 0])]
+    check(released and held and back, "a hold byte of 1 switches and holds program; 0 releases it, switching nothing")
+
     # An event that takes a value needs it: the cut names its component, 00 for all that are selected.
     panel.send(message(EVENT, PP, TRANSITION, CUT))
     unchanged = panel.read(PP, CROSSBAR, PROGRAM)[-1:] == [bytes([5, 0, 0, 0])]

@@ -4,6 +4,7 @@
 #include "mixer/video/buses/bus_keywords.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
+#include "support/mixer/ini_sections.h"
 #include "support/tftp_peer.h"
 
 namespace mixer {
@@ -107,14 +108,13 @@ TEST_F(AuxCpTest, TheDelegationsAndKeysTravelInTheApplicationFile)
                std::uint8_t{0x91}, std::uint8_t{1});
     panel->Set(Panel(Kw::Assign), std::uint8_t{3}, std::uint8_t{12});
     test::TftpPeer client;
-    std::string file = client.Get("/appli/default/appli.ini").value_or("");
-    EXPECT_NE(file.find("[AUXCP1]\r\nDelegation1 = \"0x00 0x00 0x00 0x00\"\r\n"), std::string::npos);
-    EXPECT_NE(file.find("Delegation3 = \"0x11 0x10 0x91 0x01\"\r\n"), std::string::npos);
-    EXPECT_NE(file.find("Key4 = 12\r\n"), std::string::npos);
+    const test::IniFile file(client.Get("/appli/default/appli.ini").value_or(""));
+    const test::IniFile::KeyTexts keys = file.Keys();
+    EXPECT_EQ(keys.at({"AUXCP1", "Delegation1"}), "Delegation1 = \"0x00 0x00 0x00 0x00\"\r\n");
+    EXPECT_EQ(keys.at({"AUXCP1", "Delegation3"}), "Delegation3 = \"0x11 0x10 0x91 0x01\"\r\n");
+    EXPECT_EQ(keys.at({"AUXCP1", "Key4"}), "Key4 = 12\r\n");
 
-    const std::string line = "Key4 = 12\r\n";
-    file.replace(file.find(line), line.size(), "Key4 = 14\r\n");
-    ASSERT_TRUE(client.Put("/appli/default/appli.ini", file));
+    ASSERT_TRUE(client.Put("/appli/default/appli.ini", file.With({"AUXCP1", "Key4"}, "Key4 = 14\r\n")));
     Locked([] { EXPECT_EQ(FindObject<CAuxCp>({kAuxCpCd, 1})->Application().key[3], 14); });
 }
 

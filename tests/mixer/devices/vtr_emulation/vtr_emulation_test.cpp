@@ -17,6 +17,7 @@
 #include "platform/net/inet.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
+#include "support/mixer/ini_sections.h"
 #include "support/tftp_peer.h"
 
 namespace mixer {
@@ -286,9 +287,9 @@ TEST_F(VtrEmulationTest, ALoadedTimingSectionRetimesTheEmulation)
     transfer(EnvironmentKeyword::StoreEnvironment);
     RunSeconds(1);
     std::string& file = server.files["C:\\show\\environ.ini"];
-    const std::string line = "Set3=4,-1,2,2,4,3\r\n";
-    ASSERT_NE(file.find(line), std::string::npos) << file;
-    file.replace(file.find(line), line.size(), "Set3=4,-1,4,2,4,3\r\n");
+    const test::IniFile stored(file);
+    ASSERT_EQ(stored.Keys().at({"VTREMUSETS", "Set3"}), "Set3=4,-1,2,2,4,3\r\n") << file;
+    file = stored.With({"VTREMUSETS", "Set3"}, "Set3=4,-1,4,2,4,3\r\n");
     panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, 1);
     transfer(EnvironmentKeyword::LoadEnvironment);
     ASSERT_TRUE(RunUntil(ResetRequested, 5000));

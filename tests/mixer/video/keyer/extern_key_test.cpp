@@ -8,6 +8,7 @@
 #include "mixer/video/transition/state/transi_keywords.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
+#include "support/mixer/ini_sections.h"
 #include "support/mixer/registers.h"
 
 #include <optional>
@@ -439,10 +440,9 @@ TEST_F(ExternKeyTest, AnInputConfigurationFromTheFileSurvivesTheStart)
     panel->Set(At(Kw::Wmx307InpCfg), 4);
     RunSeconds(3);
     constexpr const char* kFile = "/ramdisk/environ.ini";
-    std::string file = ReadFile(kFile);
-    const std::size_t at = file.find("Wmx307InpCfg=On");
-    ASSERT_NE(at, std::string::npos);
-    WriteFile(kFile, file.replace(at, 15, "Wmx307InpCfg=Dig"));
+    const test::IniFile file(ReadFile(kFile));
+    ASSERT_EQ(file.Keys().at({"EXT_DSK1", "Wmx307InpCfg"}), "Wmx307InpCfg=On\r\n");
+    WriteFile(kFile, file.With({"EXT_DSK1", "Wmx307InpCfg"}, "Wmx307InpCfg=Dig\r\n"));
     RestartFrame();
     EXPECT_EQ(panel->Read(At(Kw::Wmx307InpCfg)), 1);
 }

@@ -3,6 +3,7 @@
 #include "mixer/core/actuation/actuate.h"
 #include "mixer/video/sources/input_keywords.h"
 #include "support/mixer/frame_test.h"
+#include "support/mixer/ini_sections.h"
 #include "support/tftp_peer.h"
 
 namespace mixer {
@@ -57,15 +58,15 @@ TEST_F(SubstitutionTest, RulesTravelInTheApplicationFile)
 {
     AddRule({5}, {17});
     test::TftpPeer client;
-    std::string file = client.Get("/appli/default/appli.ini").value_or("");
-    const std::string line = "Subst1 = \"0x05 0x00 0x00 0x00 0x11 0x00 0x00 0x00\"\r\n";
-    const std::size_t place = file.find("[SUBSTAB3]\r\nTableName = \"SUBSTAB3\"\r\n" + line);
-    ASSERT_NE(place, std::string::npos);
+    const test::IniFile file(client.Get("/appli/default/appli.ini").value_or(""));
+    const test::IniFile::KeyTexts keys = file.Keys();
+    EXPECT_EQ(keys.at({"SUBSTAB3", "TableName"}), "TableName = \"SUBSTAB3\"\r\n");
+    ASSERT_EQ(keys.at({"SUBSTAB3", "Subst1"}), "Subst1 = \"0x05 0x00 0x00 0x00 0x11 0x00 0x00 0x00\"\r\n");
 
-    file.replace(file.find(line), line.size(),
-                 "Subst255 = \"6 0 0 0 12 0 0 0\"\r\nSubst256 = \"7 0 0 0 1 0 0 0\"\r\nSubst2 = \"8 0 0 0 1 "
-                 "0 0\"\r\n");
-    ASSERT_TRUE(client.Put("/appli/default/appli.ini", file));
+    ASSERT_TRUE(
+        client.Put("/appli/default/appli.ini",
+                   file.With({"SUBSTAB3", "Subst1"}, "Subst255 = \"6 0 0 0 12 0 0 0\"\r\nSubst256 = \"7 0 0 "
+                                                     "0 1 0 0 0\"\r\nSubst2 = \"8 0 0 0 1 0 0\"\r\n")));
     EXPECT_THAT((std::vector{Taken(5), Taken(6), Taken(7), Taken(8)}), testing::ElementsAre(5, 0x12, 7, 8));
 }
 

@@ -65,7 +65,8 @@ const TSettingList& EnvSettingList()
     static const auto list = TSettingList::Of<TEnvVsdCtl>([](TSettingList& list, const TEnvVsdCtl& env) {
         list.AddSetting("Type", env.type, Text{"None"});
         list.AddSetting("Port", env.port, Decimal{.maximum = 15});
-        list.AddSetting("Delay", env.delay, Decimal{.maximum = 16});
+        // A panel may set any delay up to 255, and the file keeps what it set.
+        list.AddSetting("Delay", env.delay, Decimal{.maximum = UINT8_MAX});
         list.AddSetting("Options", env.options, Hex{.maximum = 0xFFFFFFFF});
         list.AddSetting("OptionsVersion", env.optionsVersion, Decimal{.maximum = 255});
     });

@@ -13,6 +13,7 @@
 #include "mixer/core/objects/video_object_interpolator.h"
 #include "mixer/storage/ini/setting_text.h"
 #include "mixer/storage/state/state_areas.h"
+#include "mixer/video/sources/source_numbers.h"
 #include "platform/io/console.h"
 
 namespace mixer {
@@ -31,10 +32,11 @@ const TSettingList& EnvSettingList()
             list.AddSetting("Port", env.port, Decimal{.maximum = 15});
             list.AddSetting("CtrlType", env.ctrType, Text{""});
             list.AddSetting("CtrlPort", env.ctrlPort, Decimal{.maximum = 15});
-            list.AddSetting("Delay", env.delay, Decimal{.defaultValue = 6, .maximum = 16});
+            // A panel may set any delay up to 255 and any input of the frame, and the file keeps what it set.
+            list.AddSetting("Delay", env.delay, Decimal{.defaultValue = 6, .maximum = UINT8_MAX});
             list.AddSetting("Tally", env.tally, Named{{"Intern", 0}, {"Extern", 1}, {"ExternOnly", 2}});
-            list.AddSetting("VideoInput", env.videoInput, Decimal{.maximum = 62});
-            list.AddSetting("KeyInput", env.keyInput, Decimal{.maximum = 62});
+            list.AddSetting("VideoInput", env.videoInput, Decimal{.maximum = IN_LAST_EXTERNAL});
+            list.AddSetting("KeyInput", env.keyInput, Decimal{.maximum = IN_LAST_EXTERNAL});
             list.AddSetting("AuxBusVideo1", env.auxBusVideo1, Decimal{.maximum = 48});
             list.AddSetting("AuxBusKey1", env.auxBusKey1, Decimal{.maximum = 48});
             list.AddSetting("AuxBusVideo2", env.auxBusVideo2, Decimal{.maximum = 48});

@@ -42,7 +42,8 @@ const TSettingList& EnvSettingList()
         list.AddSetting("Shape", env.shape, Named{{"Pulse", TEnvGpo::Pulse}, {"Static", TEnvGpo::Static}});
         list.AddSetting("IdleState", env.idleState, Named{{"Open", 0}, {"Closed", 1}});
         list.AddSetting("PulseDuration", env.pulseDuration, Decimal{.defaultValue = 2, .maximum = 255});
-        list.AddSetting("AttachedInput", env.attachedInput, Decimal{.maximum = 62});
+        // A panel may attach any connector number, and the file keeps what it set.
+        list.AddSetting("AttachedInput", env.attachedInput, Decimal{.maximum = UINT8_MAX});
     });
     return list;
 }

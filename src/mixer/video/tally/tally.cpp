@@ -33,7 +33,7 @@ constexpr std::uint32_t IndexMask(int seed)
 void AddSide(TSettingList& list, const char* side, const std::uint8_t& port, const _TTallyEnv::Boxes& boxes)
 {
     constexpr std::size_t kBoxesPerColour = 3;
-    list.AddSetting(os::format("%sPort", side), port, Decimal{.maximum = 15});
+    list.AddSetting(os::format("%sPort", side), port, Decimal{.maximum = _TTallyEnv::kHighestPort});
     for (std::size_t box = 0; box < boxes.size(); ++box) {
         const std::string key =
             os::format("%s%sBox%zu", side, kColourNames[box / kBoxesPerColour], box % kBoxesPerColour + 1);

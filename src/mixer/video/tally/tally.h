@@ -24,6 +24,9 @@ struct _TTallyEnv
 
     Boxes controllerBox{};
     Boxes tributaryBox{};
+    // The highest port that a panel may set, which the file keeps as well.
+    static constexpr std::uint8_t kHighestPort = 21;
+
     std::uint8_t controllerPort = 0;  // 0: off
     std::uint8_t tributaryPort = 0;
     std::array<std::uint8_t, 2> spare{};

@@ -12,8 +12,6 @@
 namespace mixer {
 namespace {
 
-constexpr int kHighestPortSetting = 21;
-
 // Counted names.
 constexpr char kControllerProtocol[] = "\6tq5162";
 constexpr char kTributaryProtocol[] = "\11tq5162emu";
@@ -112,7 +110,7 @@ void CTally::HandlePort(CVideoObjectMsg& msg, Side side)
             AnnounceEnvSettings(true);
         }
     };
-    Handle(msg, Index{port, kHighestPortSetting}, {.after = selected});
+    Handle(msg, Index{port, _TTallyEnv::kHighestPort}, {.after = selected});
 }
 
 void CTally::HandleBoxes(CVideoObjectMsg& msg, Side side)

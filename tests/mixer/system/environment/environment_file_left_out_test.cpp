@@ -37,9 +37,9 @@ protected:
     // of the environment object's tables, so that a lost setting shows. The system object is left: its
     // keywords reach the frame's addresses. Every start clears the preselection of HD for the automatic
     // standard, whatever the file holds.
-    void SetEnvironmentKeywords()
+    void SetEnvironmentKeywords(const test::Bytes& value)
     {
-        test::SetEverySetting(*panel, Setting::Environment, {1, 0, 1, 0}, [](Target target) {
+        test::SetEverySetting(*panel, Setting::Environment, value, [](Target target) {
             return (target.cd == kSystemObject.cd && target.co == kSystemObject.co) ||
                    target == Target{kEnvironmentObject, Kw::AutoStandardPreselectIsHD};
         });
@@ -98,7 +98,7 @@ TEST_F(EnvironmentFileLeftOutTest, AKeyOrSectionLeftOutOfALoadedFileTakesItsDefa
     // This frame has started without any environment file.
     const IniFile::KeyTexts delivered = IniFile(Fetch()).Keys();
     Shell("global_LogDetailedCheckResults = 2");
-    SetEnvironmentKeywords();
+    SetEnvironmentKeywords({1, 0, 1, 0});
     const std::string stored = Fetch();
     const IniFile file(stored);
     ASSERT_THAT(StartChanges(file), IsEmpty()) << "the settings as they were stored";
@@ -120,6 +120,18 @@ TEST_F(EnvironmentFileLeftOutTest, AKeyOrSectionLeftOutOfALoadedFileTakesItsDefa
     }
     ASSERT_TRUE(Put(stored));
     EXPECT_TRUE(Fetch() == stored);
+}
+
+// Whatever a keyword takes, the file keeps: a start reads each value back as it was set. Each row sets every
+// environment keyword to that value, where the keyword takes it.
+TEST_F(EnvironmentFileLeftOutTest, EveryValueThatAnEnvironmentKeywordTakesIsKeptByTheFile)
+{
+    const test::Bytes values[] = {{17, 0, 17, 0}, {63, 0, 63, 0}, {128, 0, 0, 0}, {255, 255, 0, 0}};
+    for (const test::Bytes& value : values) {
+        SCOPED_TRACE(testing::PrintToString(value));
+        SetEnvironmentKeywords(value);
+        EXPECT_THAT(StartChanges(IniFile(Fetch())), IsEmpty());
+    }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "mixer/base/containers/static_node.h"
+#include "mixer/core/objects/data_base.h"
 #include "mixer/recall/memories/object/memo.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/storage/transfer/file_archive.h"
+#include "mixer/video/keyer/key_keywords.h"
+#include "mixer/video/keyer/object/key.h"
 #include "mixer/video/keyer/stores/mask_store.h"
 #include "mixer/video/picture/correction/bus_correction.h"
 #include "mixer/video/picture/correction/col_corr.h"
@@ -118,6 +121,36 @@ TEST_F(MemoRecallTest, InFadeTheLeverDissolvesToThePresetAndBackWhenItIsReversed
     EXPECT_EQ(Brightness(), 0);
     EXPECT_EQ(Mode(), OP_MODE_STOP);
     EXPECT_EQ(memo->State().pgmRegisterIndex, 5);
+}
+
+// Each field of a dissolve moves the key's clean-up before its density. The key is driven from both once both
+// have moved, so that a quick dissolve between levels far apart reports nothing.
+TEST_F(MemoRecallTest, AQuickDissolveOfAKeysLevelsDrivesEachFieldFromBothLevelsOfThatField)
+{
+    constexpr _TCmdDestObj kKeyer{1, CO_KEY1};
+    const auto storeLevels = [&](std::uint8_t reg, int cleanup, int density) {
+        panel->Set({kKeyer, KeyKeyword::DensityLumKey}, I16(density));
+        panel->Set({kKeyer, KeyKeyword::CleanupLumKey}, I16(cleanup));
+        RunFields(2);
+        ASSERT_EQ(FindObject<CKey>(kKeyer)->State().density[KEY_TYPE_LUMINANCE], density);
+        panel->Event(kStore, reg, 0xFE, 0xFF);
+        RunFields(2);
+    };
+    const auto dissolveTo = [&](std::uint8_t reg) {
+        panel->Set(kSelect, CMemo::MEMO_PRESET, reg);
+        RunFields(2);
+        panel->Set(kOperation, OP_MODE_AUTO);
+        ASSERT_TRUE(RunUntil([&] { return Mode() == OP_MODE_AUTO; }, 4));
+        ASSERT_TRUE(RunUntil([&] { return Mode() == OP_MODE_STOP; }, 40));
+    };
+    panel->Set({kKeyer, KeyKeyword::CDLuminanceKey}, std::uint8_t{1});
+    storeLevels(7, 1000, 0);
+    storeLevels(8, 4000, 3000);
+    panel->Set(kAutoTime, std::uint16_t{4});
+    dissolveTo(7);
+    dissolveTo(8);
+    EXPECT_EQ(FindObject<CKey>(kKeyer)->State().cleanup[KEY_TYPE_LUMINANCE], 4000);
+    EXPECT_EQ(FindObject<CKey>(kKeyer)->State().density[KEY_TYPE_LUMINANCE], 3000);
 }
 
 TEST_F(MemoRecallTest, ADefaultMemoryRecallRelocatedToBank2LandsThere)

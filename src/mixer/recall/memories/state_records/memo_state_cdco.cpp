@@ -202,7 +202,9 @@ int CMemoStateCdco::DissolveTracks(std::uint32_t tlid, const CSeqInterpolator* i
                    m_cdco.cd, m_cdco.co);
     }
     const bool whole = WholeRecall(tlid);
-    bool pendingDrive = false;
+    // Every value of the field is in place before the object hears of any, so that a drive that reads two of
+    // them, such as a key's clean-up and density, never meets one a step behind the other.
+    m_fieldKeywords.clear();
     for (; node != nullptr; node = node->GetNext()) {
         CMixDescrTrack* const track = TrackOf(node);
         if (track == nullptr) {
@@ -233,11 +235,15 @@ int CMemoStateCdco::DissolveTracks(std::uint32_t tlid, const CSeqInterpolator* i
         } else if (interpolator->RecallAllowed() != 0) {
             track->CopyTrack(m_pState, StoredData(), -1);
         }
-        if ((!pendingDrive || !whole) && interpolator->driveAllowed() != 0 && track->Keyword() != 0) {
+        m_fieldKeywords.push_back(track->Keyword());
+    }
+    bool pendingDrive = false;
+    for (const std::uint8_t keyword : m_fieldKeywords) {
+        if ((!pendingDrive || !whole) && interpolator->driveAllowed() != 0 && keyword != 0) {
             // The object drives and answers this one keyword, as if a panel had set it.
             CVideoObjectMsg msg;
             msg.tCdCo = ObjectCdco();
-            msg.keyword = track->Keyword();
+            msg.keyword = keyword;
             msg.bfd = {.feedbackMulticast = true, .drive = true, .fromMemo = true};
             m_pObject->ParseMessage(msg);
         } else {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace mixer {
 
@@ -116,6 +117,10 @@ protected:
     int DissolveTracks(std::uint32_t tlid, const CSeqInterpolator* interpolator,
                        FunctionRef<bool(const CMixDescrTrack&)> skip);
     _TCmdDestObj ObjectCdco() const;
+
+private:
+    // The keywords of the tracks that a field of a dissolve has moved; the room is kept from field to field.
+    std::vector<std::uint8_t> m_fieldKeywords;
 };
 
 }  // namespace mixer

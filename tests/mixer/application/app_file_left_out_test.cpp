@@ -5,6 +5,7 @@
 #include "mixer/application/control/app_control_keywords.h"
 #include "mixer/application/settings/app_set.h"
 #include "mixer/system/system_keywords.h"
+#include "mixer/video/picture/scaler/scaler_state.h"
 #include "support/mixer/every_setting.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/ini_sections.h"
@@ -28,12 +29,16 @@ class AppFileLeftOutTest : public test::FrameTest
 protected:
     // Moves every application setting that a keyword takes away from what a new application has, so that a
     // lost setting shows. The settings object, the application control and the system's objects are left:
-    // their keywords rename, store, load and restart.
+    // their keywords rename, store, load and restart. So is the standard on the switcher's side of each
+    // scaler, which follows the system's standard.
     void SetApplicationKeywords(const test::Bytes& value)
     {
         test::SetEverySetting(*panel, Setting::Application, value, [](test::Target target) {
+            const bool switcherSide =
+                target == test::Target{kInputScalerCd, target.co, ScalerKeyword::OutputVideoStandard} ||
+                target == test::Target{kOutputScalerCd, target.co, ScalerKeyword::InputVideoStandard};
             return target.cd == kAppSettingsCd || target.cd == kAppControl.cd ||
-                   target.cd == kSystemObject.cd;
+                   target.cd == kSystemObject.cd || switcherSide;
         });
         TakeErrors();
     }
@@ -81,6 +86,19 @@ TEST_F(AppFileLeftOutTest, AKeyOrSectionLeftOutOfAPutFilePassesTheStartsChecksAn
     }
     ASSERT_TRUE(Put(stored));
     EXPECT_TRUE(Fetch() == stored);
+}
+
+// Whatever a keyword takes, the file keeps: a start reads each value back as it was set. Each row sets every
+// application keyword to that value, where the keyword takes it.
+TEST_F(AppFileLeftOutTest, EveryValueThatAnApplicationKeywordTakesIsKeptByTheFile)
+{
+    Shell("global_LogDetailedCheckResults = 2");
+    const test::Bytes values[] = {{2, 0, 2, 0}, {17, 0, 17, 0}, {128, 0, 0, 0}, {255, 255, 0, 0}};
+    for (const test::Bytes& value : values) {
+        SCOPED_TRACE(testing::PrintToString(value));
+        SetApplicationKeywords(value);
+        EXPECT_THAT(StartChanges(), IsEmpty());
+    }
 }
 
 }  // namespace

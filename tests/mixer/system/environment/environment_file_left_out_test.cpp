@@ -126,6 +126,7 @@ TEST_F(EnvironmentFileLeftOutTest, AKeyOrSectionLeftOutOfALoadedFileTakesItsDefa
 // environment keyword to that value, where the keyword takes it.
 TEST_F(EnvironmentFileLeftOutTest, EveryValueThatAnEnvironmentKeywordTakesIsKeptByTheFile)
 {
+    Shell("global_LogDetailedCheckResults = 2");
     const test::Bytes values[] = {{17, 0, 17, 0}, {63, 0, 63, 0}, {128, 0, 0, 0}, {255, 255, 0, 0}};
     for (const test::Bytes& value : values) {
         SCOPED_TRACE(testing::PrintToString(value));

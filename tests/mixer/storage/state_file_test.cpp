@@ -124,6 +124,16 @@ TEST_F(StateFileTest, ACutFileIsRefusedAndADamagedValueCorrected)
     }
 }
 
+TEST_F(StateFileTest, AStateFileLargerThanTheBufferIsRefusedWithTheReason)
+{
+    const std::string file = client.Get(kStateFile).value();
+    panel->Set(kLevel, 7);
+    EXPECT_FALSE(
+        client.Put(kStateFile, file + std::string(CVideoState::GetInstance()->GetStateBufferSize(), 'x')));
+    EXPECT_EQ(client.errorText, "file larger than the state buffer");
+    EXPECT_EQ(panel->Read(kLevel), 7);
+}
+
 TEST_F(StateFileTest, AnAreaFileWithOtherRecordsIsRefused)
 {
     constexpr std::size_t kHeaderSize = 58;

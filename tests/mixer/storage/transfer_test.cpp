@@ -103,6 +103,7 @@ TEST_F(TransferTest, AHostileOrCutArchiveIsUnpackedAsFarAsIsSafeAndFails)
 
     const std::string whole = header + Member("first", "12345");
     EXPECT_FALSE(server.Put("/appfiles/dvh", whole.substr(0, whole.size() - 2)));
+    EXPECT_EQ(server.errorText, "archive ends inside a file");
     EXPECT_TRUE(server.Put("/appfiles/dvh", whole));
     EXPECT_EQ(ReadFile(kFolder + "/first"), "12345");
 }

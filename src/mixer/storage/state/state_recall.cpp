@@ -10,6 +10,7 @@
 #include "mixer/storage/files/object_file.h"
 #include "mixer/storage/state/state_areas.h"
 #include "platform/io/console.h"
+#include "platform/kernel/task.h"
 
 namespace mixer {
 namespace {
@@ -104,6 +105,8 @@ int CStateRecall::Write(ByteSpan bytes)
         return -1;
     }
     if (m_buffer.size() + bytes.size() > static_cast<std::size_t>(m_videoState.GetStateBufferSize())) {
+        // The file server passes this on to its client.
+        os::taskFailureTextSet("file larger than the state buffer");
         return -1;
     }
     m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());

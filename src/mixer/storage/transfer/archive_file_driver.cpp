@@ -9,6 +9,7 @@
 #include "mixer/storage/transfer/tftp_copy.h"
 #include "platform/io/directory.h"
 #include "platform/io/io.h"
+#include "platform/kernel/task.h"
 
 namespace mixer {
 namespace {
@@ -155,6 +156,10 @@ int CArchiveFileDriver::Close(bool, int)
         return 0;
     }
     const bool whole = m_archive.finishUnpacking();
+    if (!whole) {
+        // The file server passes this on to its client.
+        os::taskFailureTextSet("archive ends inside a file");
+    }
     if (m_incoming.empty()) {
         return whole ? 0 : -1;
     }

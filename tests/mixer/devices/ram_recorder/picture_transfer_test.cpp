@@ -225,9 +225,16 @@ TEST_F(PictureTransferTest, AStillTravelsAsAPixStreamAndLoadsIntoTheSlotThatKeyw
     EXPECT_NE(meta.find(std::string("ramStill5\0", 10)), std::string::npos);
 }
 
-// A client that fetches the picture file while it has nothing to give hears why.
-TEST_F(PictureTransferTest, AReadWithoutAPictureIsRefusedWithTheReason)
+// A client that fetches the picture file while it has nothing to give, or puts one that holds no picture,
+// hears why.
+TEST_F(PictureTransferTest, ATransferWithoutAPictureIsRefusedWithTheReason)
 {
+    for (const auto& [file, reason] : {std::pair{"", "file ends before the picture data"},
+                                       std::pair{"no picture at all", "invalid file format"}}) {
+        EXPECT_FALSE(client.Put("/pix/ramrec", file));
+        EXPECT_EQ(client.errorText, reason);
+    }
+
     EXPECT_FALSE(client.Get("/pix/ramrec").has_value());
     EXPECT_EQ(client.errorText, "no clip or still selected for transfer");
     panel->Set(Common(CommonKw::PixTransferReadClip), test::U16(9));

@@ -86,7 +86,14 @@ TEST_F(KeyMemoryFileTest, ACutOrOversizedFileChangesNothing)
     test::TftpPeer client;
     const std::string empty = client.Get(kFile).value();
     Save(1, 10);
-    client.Put(kFile, empty.substr(0, empty.size() - 100));
+    // The client hears why.
+    const std::size_t header = empty.find("VERSION: 1.0\r\n") + 14 + 5;
+    for (const auto& [size, reason] :
+         {std::pair{header + 2, "key memory file ends inside its header"},
+          std::pair{empty.size() - 100, "key memory file ends inside an entry"}}) {
+        EXPECT_FALSE(client.Put(kFile, empty.substr(0, size)));
+        EXPECT_EQ(client.errorText, reason);
+    }
     client.Put(kFile, Edited(empty, [](TKeyMemFrame& frame) { frame.header.saveAreaSize = 0xFFFFFFF8; }));
     ExpectError("illegal key memory entry size!");
     TakeErrors();

@@ -4,6 +4,7 @@
 #include "mixer/base/time/video_standard.h"
 #include "mixer/system/environment/mf_environment.h"
 #include "platform/io/console.h"
+#include "platform/kernel/task.h"
 
 #include <algorithm>
 #include <cctype>
@@ -47,6 +48,10 @@ int CPictureDevice::Close()
     if (GetMode() == kReadMode) {
         ReadDataEnd();
     } else if (GetMode() == kWriteMode) {
+        if (m_state != kPictureData && !HasError()) {
+            // The file server passes this on to its client.
+            os::taskFailureTextSet("file ends before the picture data");
+        }
         // A frame of a write that failed is not finished with zeros over the picture that was there.
         const int end = HasError() ? WriteDataAbort() : WriteDataEnd();
         result = end < 0 || HasError() ? -1 : 0;
@@ -235,6 +240,7 @@ int CPictureDevice::WriteFileHeader(const char* data, int length)
             if (Debugs(kTraceStream)) {
                 DebugPrint("ERROR : invalid file format !\n");
             }
+            os::taskFailureTextSet("invalid file format");
             SetError(true);
             return -1;
         }

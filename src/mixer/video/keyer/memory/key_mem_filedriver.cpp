@@ -5,6 +5,7 @@
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/files/object_file.h"
 #include "mixer/video/keyer/memory/key_memory.h"
+#include "platform/kernel/task.h"
 
 #include <algorithm>
 
@@ -80,6 +81,11 @@ int CKeyMemFiledriver::Close(bool fileOk, int)
         return 0;
     }
     if (!fileOk || !m_saveAreaSize || !m_buffer.empty()) {
+        if (fileOk) {
+            // The file server passes this on to its client.
+            os::taskFailureTextSet(!m_saveAreaSize ? "key memory file ends inside its header"
+                                                   : "key memory file ends inside an entry");
+        }
         return -1;
     }
     const VideoLock lock;

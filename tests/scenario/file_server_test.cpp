@@ -354,6 +354,12 @@ protected:
     bool SwitchProgram(int source)
     {
         m_panel.Send({ArgClass::Absolute, kProgram, Pack(std::uint8_t(source))});
+        return ProgramBecomes(source);
+    }
+
+    // Feedback of an earlier source may still be on its way.
+    bool ProgramBecomes(int source)
+    {
         for (int tries = 0; tries < 50; ++tries) {
             if (Program() == source) {
                 return true;
@@ -484,13 +490,16 @@ TEST_F(RealFrameFileServerTest, APutIsStoredWholeOrRefusedWithItsReason)
     ASSERT_TRUE(AwaitNoTransfers());
     EXPECT_TRUE(Fetch(kApplication).bytes == edited);
 
-    // The video state: too large, and two at once. It is stored as it comes, for the next start.
+    // The video state: too large, and two at once. A whole one brings its crosspoints back.
+    ASSERT_TRUE(SwitchProgram(3));
     const std::string state = Fetch("/state_mf.bin").bytes;
     ASSERT_GT(state.size(), kBlock);
+    ASSERT_TRUE(SwitchProgram(5));
     const Client::Result large = client.Put("/state_mf.bin", state + std::string(1000, 'x'));
     EXPECT_FALSE(large.whole);
     EXPECT_EQ(large.reason, "illegal file size!");
     m_expectedErrors.push_back(large.reason);
+    EXPECT_FALSE(ProgramBecomes(3));
     auto slowState = std::async(std::launch::async, [&] {
         return Client(m_address).Put("/state_mf.bin", state, 0, milliseconds(10));
     });
@@ -499,6 +508,25 @@ TEST_F(RealFrameFileServerTest, APutIsStoredWholeOrRefusedWithItsReason)
     EXPECT_FALSE(meetingState.whole);
     EXPECT_EQ(meetingState.reason, "Open Object File blocked / already opened!");
     EXPECT_TRUE(slowState.get().whole);
+    EXPECT_TRUE(ProgramBecomes(3));
+
+    // The other kinds of file, empty and with far too much behind them, are refused with their reasons and
+    // stay as they were.
+    m_expectedErrors.push_back("CRamRecFileDriver::Write transfer size is bigger than buffer");
+    for (const char* other : {"/appfiles/tmem_me0", "/appli/default/keymem.bin", "/appli/default/state.bin",
+                              "/rr_meta.bin", "/pix/ramrec"}) {
+        SCOPED_TRACE(other);
+        const std::string before = Fetch(other).bytes;
+        for (const std::string& contents : {std::string(), before + std::string(300 * 1024, 'x')}) {
+            const Client::Result refused = client.Put(other, contents);
+            EXPECT_FALSE(refused.whole) << contents.size();
+            EXPECT_THAT(refused.reason, testing::Not(testing::AnyOf("", "File refused", "Write error")))
+                << contents.size();
+        }
+        if (!IsLiveState(other)) {
+            EXPECT_TRUE(Fetch(other).bytes == before);
+        }
+    }
 
     // An FPGA that a put leaves without its configuration is refused, and the board loads it again.
     const Client::Result fpga = client.Put(kFpga, "");

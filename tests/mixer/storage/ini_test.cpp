@@ -112,6 +112,41 @@ TEST_F(IniTest, ASectionReadsBackAsItWasWrittenEvenWithBlanks)
     }
 }
 
+// A stored text may hold characters that the file cannot carry; each is written as '_', so the text reads
+// back but for them, and a line end in it starts no line of its own that a lookup of a later key would find.
+TEST_F(IniTest, ACharacterThatTheFileCannotCarryIsWrittenAsAnUnderscore)
+{
+    const struct
+    {
+        std::string name;
+        MultiLine multiLine;
+        const char* written;
+    } cases[] = {
+        {"\x01", MultiLine::No, "_"},
+        {"Caf\xe9", MultiLine::No, "Caf_"},
+        {"a\tb", MultiLine::No, "a_b"},
+        {"a\r\nb\x02", MultiLine::Yes, "\"a\\r\\nb_\""},
+    };
+    const TSetting& nameSetting = *std::ranges::find(Settings(), "Name", &TSetting::name);
+    for (const auto& row : cases) {
+        Sample sample;
+        sample.name[0] = static_cast<char>(row.name.size());
+        std::ranges::copy(row.name, sample.name.begin() + 1);
+        EXPECT_EQ(FormatStructElement(BytesOf(sample), nameSetting, row.multiLine), row.written) << row.name;
+    }
+
+    Sample written{2, {}, std::int16_t{0}, 0u, {8, '\n', 'B', 'y', 't', 'e', 's', '=', '9'}, {1, 2, 3, 4, 5},
+                   {}};
+    os::UniqueFile file(os::fopen(kRamEnvironmentFile, "w"));
+    os::fputs("ENVIRON.INI\n", file.get());
+    WriteEnvironmentSection(file.get(), "UNIT", Settings(), written);
+    file.reset();
+    Sample read;
+    ReadEnvironmentSection("UNIT", Settings(), read);
+    EXPECT_EQ(test::Pack(read.bytes), test::Pack(written.bytes));
+    EXPECT_EQ(std::string(read.name.begin() + 1, read.name.end()), "_Bytes=9");
+}
+
 TEST_F(IniTest, FileAndCacheFindTheSameKeys)
 {
     WriteFile(kFlashEnvironmentFile,

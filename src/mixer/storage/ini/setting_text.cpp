@@ -203,10 +203,18 @@ std::string QuotedIfNeeded(const std::string& text)
     return text.find_first_of(" ;") != std::string::npos ? '"' + text + '"' : text;
 }
 
+// A character that the reader refuses becomes '_': written as it is, a line end would start a line of its own
+// in the file, and any other such character would cost the whole text at the next start.
 std::string FormatText(ByteSpan member, MultiLine multiLine)
 {
     const ByteSpan characters = member.subspan(1, std::min<std::size_t>(member[0], member.size() - 1));
-    const std::string text(characters.begin(), characters.end());
+    std::string text(characters.begin(), characters.end());
+    std::ranges::replace_if(
+        text,
+        [multiLine](char c) {
+            return !PrintablePascalStringCharacter(static_cast<unsigned char>(c), multiLine);
+        },
+        '_');
     if (multiLine == MultiLine::Yes) {
         return '"' + ReplaceAll(ReplaceAll(text, "\r", "\\r"), "\n", "\\n") + '"';
     }

@@ -127,7 +127,8 @@ TEST_F(EnvironmentFileLeftOutTest, AKeyOrSectionLeftOutOfALoadedFileTakesItsDefa
 TEST_F(EnvironmentFileLeftOutTest, EveryValueThatAnEnvironmentKeywordTakesIsKeptByTheFile)
 {
     Shell("global_LogDetailedCheckResults = 2");
-    const test::Bytes values[] = {{17, 0, 17, 0}, {63, 0, 63, 0}, {128, 0, 0, 0}, {255, 255, 0, 0}};
+    const test::Bytes values[] = {
+        {1, 1, 1, 1}, {17, 0, 17, 0}, {63, 0, 63, 0}, {128, 0, 0, 0}, {255, 255, 0, 0}};
     for (const test::Bytes& value : values) {
         SCOPED_TRACE(testing::PrintToString(value));
         SetEnvironmentKeywords(value);

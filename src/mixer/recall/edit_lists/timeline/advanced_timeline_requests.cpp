@@ -31,6 +31,36 @@ constexpr std::uint8_t Unsubscribe = 2;
 constexpr std::uint8_t SubscribeAndRead = 3;
 }  // namespace DataMode
 
+// The tape motions of an edit timeline, as the tape-motion keyword of a device numbers them.
+namespace TapeMotion {
+constexpr std::uint8_t Stop = 0;
+constexpr std::uint8_t Play = 1;
+constexpr std::uint8_t ReversePlay = 2;
+constexpr std::uint8_t FastForward = 3;
+constexpr std::uint8_t Rewind = 4;
+constexpr std::uint8_t Still = 5;
+constexpr std::uint8_t Shuttle = 6;
+constexpr std::uint8_t Jog = 7;
+constexpr std::uint8_t Variable = 8;
+constexpr std::uint8_t Record = 9;
+constexpr std::uint8_t Pause = 10;
+}  // namespace TapeMotion
+
+// What a tape preset request does to the in and out points.
+namespace TapePreset {
+constexpr std::uint8_t InAtPosition = 0;
+constexpr std::uint8_t OutAtPosition = 1;
+constexpr std::uint8_t InAtValue = 2;
+constexpr std::uint8_t OutAtValue = 3;
+constexpr std::uint8_t InForward = 4;
+constexpr std::uint8_t InBack = 5;
+constexpr std::uint8_t OutForward = 6;
+constexpr std::uint8_t OutBack = 7;
+// 8 to 11 are taken and change nothing.
+constexpr std::uint8_t FirstIgnored = 8;
+constexpr std::uint8_t LastIgnored = 11;
+}  // namespace TapePreset
+
 void Error(CAtlEditResponder* responder, std::uint32_t a, std::uint32_t b, std::uint32_t c,
            std::uint32_t code)
 {
@@ -485,29 +515,29 @@ CAdvancedTimeline& CAdvancedTimeline::AtlTapeMotion(std::uint32_t atlId, std::ui
     constexpr std::int16_t kNormal = 256;
     constexpr std::int16_t kFast = 8192;
     switch (motion) {
-    case 0:
-    case 5:
+    case TapeMotion::Stop:
+    case TapeMotion::Still:
         m_tapeSpeed = 0;
         break;
-    case 1:
+    case TapeMotion::Play:
         m_tapeSpeed = kNormal;
         break;
-    case 2:
+    case TapeMotion::ReversePlay:
         m_tapeSpeed = -kNormal;
         break;
-    case 3:
+    case TapeMotion::FastForward:
         m_tapeSpeed = kFast;
         break;
-    case 4:
+    case TapeMotion::Rewind:
         m_tapeSpeed = -kFast;
         break;
-    case 6:
-    case 7:
-    case 8:
+    case TapeMotion::Shuttle:
+    case TapeMotion::Jog:
+    case TapeMotion::Variable:
         m_tapeSpeed = speed;
         break;
-    case 9:
-    case 10:
+    case TapeMotion::Record:
+    case TapeMotion::Pause:
         break;
     default:
         Error(responder, atlId, motion, kNoId, AtlErrorCode::UnknownTapeMotion);
@@ -521,37 +551,34 @@ CAdvancedTimeline& CAdvancedTimeline::AtlTapePreset(std::uint32_t atlId, std::ui
                                                     std::uint32_t value, CAtlEditResponder* responder)
 {
     switch (operation) {
-    case 0:
+    case TapePreset::InAtPosition:
         m_presetIn = m_tapePosition;
         break;
-    case 1:
+    case TapePreset::OutAtPosition:
         m_presetOut = m_tapePosition;
         break;
-    case 2:
+    case TapePreset::InAtValue:
         m_presetIn = value;
         break;
-    case 3:
+    case TapePreset::OutAtValue:
         m_presetOut = value;
         break;
-    case 4:
+    case TapePreset::InForward:
         ++m_presetIn;
         break;
-    case 5:
+    case TapePreset::InBack:
         m_presetIn -= m_presetIn != 0 ? 1 : 0;
         break;
-    case 6:
+    case TapePreset::OutForward:
         ++m_presetOut;
         break;
-    case 7:
+    case TapePreset::OutBack:
         m_presetOut -= m_presetOut != 0 ? 1 : 0;
         break;
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-        break;
     default:
-        Error(responder, atlId, operation, kNoId, AtlErrorCode::UnknownTapePreset);
+        if (operation < TapePreset::FirstIgnored || operation > TapePreset::LastIgnored) {
+            Error(responder, atlId, operation, kNoId, AtlErrorCode::UnknownTapePreset);
+        }
         break;
     }
     return *this;

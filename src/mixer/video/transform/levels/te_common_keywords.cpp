@@ -73,7 +73,7 @@ void CTECommonVidObj::initKWParams()
     mPerspectiveParam = Make<CKWParamVectorF3Perspective>(
         basic.mPerspective, CVectorF3(0, 0, vIZAspect4x3PerspectiveZDefault),
         CVectorF3(kFMin, kFMin, vIZPerspectiveMin), CVectorF3(kFMax, kFMax, vIZPerspectiveMax), 12, false);
-    m_aspectState = 0;  // belongs to the 4:3 default just given
+    m_aspectState = kVideoAspect4x3;  // belongs to the default just given
     auto* post = Make<CKWParamVectorF3>(basic.mPostLocate, CVectorF3(0, 0, 1), CVectorF3(kFMin, kFMin, 0.0F),
                                         CVectorF3(kFMax, kFMax, 100.0F), 15, false);
     for (int i = 0; i < 3; ++i) {

@@ -58,8 +58,8 @@ void CTECommonVidObj::InitApplicationSettings()
     // By now the bank knows its format. A restored 16:9 level keeps the perspective it has; only its default
     // follows, so that the next format event finds nothing to change.
     CMeMisc* misc = CDataBase::GetInstance()->GetVideoObject({m_tCdCo.cd, kMeMiscCo}).TryAs<CMeMisc>();
-    if (misc != nullptr && misc->IsFormat16To9() && m_aspectState != 1) {
-        m_aspectState = 1;
+    if (misc != nullptr && misc->IsFormat16To9() && m_aspectState != kVideoAspect16x9) {
+        m_aspectState = kVideoAspect16x9;
         SetPerspectiveDefault(vIZAspect16x9PerspectiveZDefault);
     }
 }

@@ -198,7 +198,7 @@ protected:
     CKWParamQuaternion* mRotateParam = nullptr;
     CKWParamOpByMode* mSetDefaultsParam = nullptr;
     CKWParamVectorF3Perspective* mPerspectiveParam = nullptr;
-    std::int16_t m_aspectState = 0;  // 1 while the bank is 16:9
+    std::int16_t m_aspectState = kVideoAspect4x3;  // the bank's format, an eVideoAspect
 
     // What the calculation reads, and what it leaves.
     CTETransInfo mTransInfo;

@@ -374,11 +374,11 @@ void CTECommonVidObj::MeSettingsChanged()
     }
     const bool format16To9 = misc->IsFormat16To9();
     float z = 0.0F;
-    if (format16To9 && m_aspectState != 1) {
-        m_aspectState = 1;
+    if (format16To9 && m_aspectState != kVideoAspect16x9) {
+        m_aspectState = kVideoAspect16x9;
         z = vIZAspect16x9PerspectiveZDefault;
-    } else if (!format16To9 && m_aspectState == 1) {
-        m_aspectState = 0;
+    } else if (!format16To9 && m_aspectState == kVideoAspect16x9) {
+        m_aspectState = kVideoAspect4x3;
         z = vIZAspect4x3PerspectiveZDefault;
     } else {
         return;

@@ -20,6 +20,17 @@ namespace {
 constexpr std::uint32_t kDebugMaster = 0x10;
 constexpr std::uint8_t kHighestPriority = 3;
 
+// What the current effect does when a play reaches its end.
+constexpr std::uint8_t kPlaybackRepeat = 1;  // again in the same direction
+constexpr std::uint8_t kPlaybackBounce = 2;  // back in the other direction
+
+// The steps of a repeat or a bounce, one a field: back to the start and play, or to the end and play back.
+constexpr std::uint32_t kRepeatIdle = 0;
+constexpr std::uint32_t kRepeatRewind = 1;
+constexpr std::uint32_t kRepeatPlay = 2;
+constexpr std::uint32_t kRepeatFastForward = 3;
+constexpr std::uint32_t kRepeatReversePlay = 4;
+
 const CTLTime kZeroTime = [] {
     CTLTime zero(0);
     zero.setIs60Hz(true);
@@ -28,12 +39,12 @@ const CTLTime kZeroTime = [] {
 
 bool Is50Hz(EVideoStandard standard)
 {
-    switch (static_cast<std::uint32_t>(standard)) {
-    case 1:
-    case 13:
-    case 37:
-    case 45:
-    case 77:
+    switch (standard) {
+    case EVideoStandard::Sd625_50i:
+    case EVideoStandard::Hd1080_50i:
+    case EVideoStandard::Hd720_50p:
+    case EVideoStandard::Hd1080_25p:
+    case EVideoStandard::Hd1080_25sF:
         return true;
     default:
         return false;
@@ -190,19 +201,27 @@ const CTLRunState& CTEMaster::interp(const CTLTime& extTime, CTriggerQueue& trig
 
     const std::uint32_t topState = runState(mTopLevel).getVal();
     const std::uint8_t playback = mpCurrentEffectInfo->PlaybackMode;
-    if ((topState == 6 || topState == 11) && TapeMotionCmd == kTMPlay) {
+    const bool atEnd =
+        topState == CTLRunState::kTLStSlaveStopAtEnd || topState == CTLRunState::kTLStIndepStopAtEnd;
+    const bool atStart =
+        topState == CTLRunState::kTLStSlaveStopAtStart || topState == CTLRunState::kTLStIndepStopAtStart;
+    if (atEnd && TapeMotionCmd == kTMPlay) {
         resyncEnabledLevels(CurrentRegNum(), kZeroTime, kTLResyncCue, kZeroTime);
         TapeMotionCmd = kTMFastForward;
         Mark(TEMasterKeyword::TapeMotion);
-        if (mPlaybackRepeatStep == 0) {
-            mPlaybackRepeatStep = playback == 1 ? 1 : playback == 2 ? 3 : 0;
+        if (mPlaybackRepeatStep == kRepeatIdle) {
+            mPlaybackRepeatStep = playback == kPlaybackRepeat   ? kRepeatRewind
+                                  : playback == kPlaybackBounce ? kRepeatFastForward
+                                                                : kRepeatIdle;
         }
-    } else if ((topState == 4 || topState == 9) && TapeMotionCmd == kTMReversePlay) {
+    } else if (atStart && TapeMotionCmd == kTMReversePlay) {
         resyncEnabledLevels(CurrentRegNum(), kZeroTime, kTLResyncCue, kZeroTime);
         TapeMotionCmd = kTMRewind;
         Mark(TEMasterKeyword::TapeMotion);
-        if (mPlaybackRepeatStep == 0) {
-            mPlaybackRepeatStep = playback == 1 ? 3 : playback == 2 ? 1 : 0;
+        if (mPlaybackRepeatStep == kRepeatIdle) {
+            mPlaybackRepeatStep = playback == kPlaybackRepeat   ? kRepeatFastForward
+                                  : playback == kPlaybackBounce ? kRepeatRewind
+                                                                : kRepeatIdle;
         }
     }
 
@@ -260,21 +279,21 @@ const CTLRunState& CTEMaster::interp(const CTLTime& extTime, CTriggerQueue& trig
     }
 
     switch (mPlaybackRepeatStep) {
-    case 1:
+    case kRepeatRewind:
         sendTapeMotionToEffect(kTMRewind, 1.0F, nullptr);
-        mPlaybackRepeatStep = 2;
+        mPlaybackRepeatStep = kRepeatPlay;
         break;
-    case 2:
+    case kRepeatPlay:
         sendTapeMotionToEffect(kTMPlay, 1.0F, nullptr);
-        mPlaybackRepeatStep = 0;
+        mPlaybackRepeatStep = kRepeatIdle;
         break;
-    case 3:
+    case kRepeatFastForward:
         sendTapeMotionToEffect(kTMFastForward, 1.0F, nullptr);
-        mPlaybackRepeatStep = 4;
+        mPlaybackRepeatStep = kRepeatReversePlay;
         break;
-    case 4:
+    case kRepeatReversePlay:
         sendTapeMotionToEffect(kTMReversePlay, 1.0F, nullptr);
-        mPlaybackRepeatStep = 0;
+        mPlaybackRepeatStep = kRepeatIdle;
         break;
     default:
         break;

@@ -25,6 +25,22 @@ enum class VtrKeyword : std::uint8_t
     IsFileHandling = 85,
 };
 
+// The first byte of a goto: where the device cues to.
+enum class GotoTarget : std::uint8_t
+{
+    InMark = 0,
+    OutMark = 1,
+    Timecode = 2,  // the four bytes that follow
+};
+
+// The first byte of an in or out mark.
+enum class MarkMode : std::uint8_t
+{
+    CurrentTime = 0,
+    Timecode = 1,  // the four bytes that follow
+    Clear = 2,
+};
+
 inline constexpr std::uint8_t kFirstVtrKeyword = 65;
 inline constexpr std::uint8_t kLastVtrKeyword = 85;
 

@@ -12,20 +12,6 @@ constexpr Range kLever{0, 0x7FFF};
 constexpr Range kTrackBall{INT16_MIN, INT16_MAX};
 constexpr std::uint8_t kTmcTrackBallTimeout = 4;
 
-enum class GotoTarget : std::uint8_t
-{
-    InMark = 0,
-    OutMark = 1,
-    Timecode = 2,
-};
-
-enum class MarkMode : std::uint8_t
-{
-    CurrentTime = 0,
-    Timecode = 1,
-    Clear = 2,
-};
-
 // The clip keywords' result byte.
 enum ClipResult : std::uint8_t
 {

@@ -297,7 +297,7 @@ void CVtrEmulation::SessionInitCallback(std::uint8_t typeId)
     const std::array<std::uint8_t, 4> number{3, 2, 0x21, m_tCdCo.co};
     SessionMsg(0, number);
     InitInternals();
-    SetStatusBit(0, m_pOperational->enable == 0);
+    SetStatusBit(kDisabledBit, m_pOperational->enable == 0);
     SendVtrStateToSession();
     const TVtrDeviceInfo* device = GetDeviceByID(m_pOperational->deviceID, m_pOperational->deviceIdx);
     if (device == nullptr) {
@@ -393,7 +393,7 @@ void CVtrEmulation::AppSettingsChanged(std::uint16_t application, TAppSet* setti
     if (m_Enabled != m_pOperational->enable) {
         m_pOperational->enable = m_Enabled;
         if (m_sessionActive != 0) {
-            SetStatusBit(0, m_Enabled == 0);
+            SetStatusBit(kDisabledBit, m_Enabled == 0);
             SendVtrStateToSession();
         }
         SetFeedbackBit(VtrEmuKeyword::Enable);

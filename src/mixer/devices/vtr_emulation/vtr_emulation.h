@@ -164,9 +164,14 @@ private:
 
     // Towards the plug-in.
     void SendVtrStateToSession();
-    // The status bit that tells the editor the machine stands cued up at its goto point, and the status.
+    // The bits of the status word that the editor reads.
+    static constexpr int kDisabledBit = 0;
+    static constexpr int kPlayingBit = 2;  // the tape plays or records
+    static constexpr int kCuedUpBit = 7;   // the machine stands at its goto point
+    static constexpr int kInMarkBit = 9;
+    static constexpr int kOutMarkBit = 10;
+    // Sets or clears the cued-up bit, and sends the status.
     void SendCueUpToSession(bool cued);
-    static constexpr int kCuedUpBit = 7;
     void SendTapeMotionStateToSession(std::uint8_t state);
     void SendTimecodeToSession(VtrEmuTimecode timecode, bool force);
     void SendMark(std::uint8_t which, const VtrEmuTimecode& timecode);

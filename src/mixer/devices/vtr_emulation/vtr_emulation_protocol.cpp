@@ -1,29 +1,67 @@
-#include <array>
-#include <cstdio>
-#include <cstring>
+#include "mixer/devices/vtr_emulation/vtr_emulation.h"
 
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/core/scheduling/field_parity.h"
 #include "mixer/core/scheduling/video_lock.h"
-#include "mixer/devices/vtr_emulation/vtr_emulation.h"
+#include "mixer/devices/transport/vtr_keywords.h"
 #include "platform/kernel/clock.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
 
 namespace mixer {
 namespace {
 
-constexpr std::uint8_t kTapeMotion = 65;
-constexpr std::uint8_t kTrackBall = 67;
-constexpr std::uint8_t kTBar = 68;
-constexpr std::uint8_t kGoto = 69;
-constexpr std::uint8_t kInMark = 70;
-constexpr std::uint8_t kOutMark = 71;
-constexpr std::uint8_t kVtrState = 79;
+constexpr std::uint8_t Kw(VtrKeyword keyword)
+{
+    return static_cast<std::uint8_t>(keyword);
+}
+
+constexpr std::uint8_t kTapeMotion = Kw(VtrKeyword::Tmc);
+constexpr std::uint8_t kTrackBall = Kw(VtrKeyword::TrackBall);
+constexpr std::uint8_t kTBar = Kw(VtrKeyword::TBar);
+constexpr std::uint8_t kGoto = Kw(VtrKeyword::Goto);
+constexpr std::uint8_t kInMark = Kw(VtrKeyword::InMark);
+constexpr std::uint8_t kOutMark = Kw(VtrKeyword::OutMark);
+constexpr std::uint8_t kVtrState = Kw(VtrKeyword::VtrState);
 constexpr std::uint8_t kNoPreroll = 99;
 constexpr std::uint32_t kEditLead = 4;  // ticks by which an edit's time already lies ahead of the device
 
+// A message between the emulation and its plug-in: kMessage, its kind, its code, its arguments.
 constexpr std::uint8_t kMessage = 3;
-constexpr std::uint8_t kCommand = 1;
+constexpr std::uint8_t kCommand = 1;  // the code is a tape motion (ETmcCommand)
 constexpr std::uint8_t kRequest = 2;
+constexpr std::uint8_t kReport = 3;  // from the emulation only
+
+// The requests of the plug-in; the in and out marks go back to it under the same codes.
+namespace EditorRequest {
+constexpr std::uint8_t Cue = 1;
+constexpr std::uint8_t InMark = 4;
+constexpr std::uint8_t OutMark = 5;
+constexpr std::uint8_t InPoint =
+    13;  // the argument 0 clears the device's mark, another sets the last one reported
+constexpr std::uint8_t OutPoint = 14;
+constexpr std::uint8_t EditEnable = 16;
+constexpr std::uint8_t EditOn = 17;
+constexpr std::uint8_t EditOff = 18;
+}  // namespace EditorRequest
+
+// What the emulation reports to the plug-in.
+namespace EditorReport {
+constexpr std::uint8_t Status = 3;
+constexpr std::uint8_t TapeMotion = 4;
+}  // namespace EditorReport
+
+constexpr std::uint8_t Byte(GotoTarget target)
+{
+    return static_cast<std::uint8_t>(target);
+}
+
+constexpr std::uint8_t Byte(MarkMode mode)
+{
+    return static_cast<std::uint8_t>(mode);
+}
 
 VtrEmuTimecode FromWire(ByteSpan bytes)
 {
@@ -68,7 +106,7 @@ void CVtrEmulation::SendToDevice(std::uint8_t keyword, ByteSpan data, const HapC
         }
         return;
     }
-    const bool delayedStop = timed && keyword == kTapeMotion && !data.empty() && data[0] == 0;
+    const bool delayedStop = timed && keyword == kTapeMotion && !data.empty() && data[0] == VTRCTL_STOP;
     const std::uint32_t at = timed ? executeAt : message.time;
     if (timed || message.executionTime) {
         m_pRequestIfc->SendCommandEx(at, device, Keyword{keyword}, data, nullptr);
@@ -100,28 +138,28 @@ void CVtrEmulation::HandleCommand(std::uint8_t code, ByteSpan arguments, const H
     const std::array<std::uint8_t, 1> motion{code};
     if (m_preroll.Running()) {
         switch (code) {
-        case 0:
+        case VTRCTL_STOP:
             m_preroll.End();
             break;
-        case 1:
+        case VTRCTL_PLAY:
             m_preroll.SetSpeed(CPrerollSimulation::kPlaySpeed);
-            m_lastTmc = 1;
+            m_lastTmc = VTRCTL_PLAY;
             return;
-        case 8:
+        case VTRCTL_VARIABLE:
             if (!withArguments) {
                 return;
             }
             SendToDevice(kTBar, two, message, true, 0, false);
             m_preroll.SetSpeed(ConvertSpeed(static_cast<std::uint16_t>(two[0] | two[1] << 8)));
-            m_lastTmc = 8;
+            m_lastTmc = VTRCTL_VARIABLE;
             return;
         default:
             return;
         }
     }
     switch (code) {
-    case 0:
-        m_lastTmc = 0;
+    case VTRCTL_STOP:
+        m_lastTmc = VTRCTL_STOP;
         if (m_correction.fldOffset != 0) {
             m_stopPending = 1;
             SendToDevice(kTapeMotion, motion, message, false,
@@ -130,24 +168,24 @@ void CVtrEmulation::HandleCommand(std::uint8_t code, ByteSpan arguments, const H
             SendToDevice(kTapeMotion, motion, message, false, 0, false);
         }
         return;
-    case 1: {
-        m_lastTmc = 1;
+    case VTRCTL_PLAY: {
+        m_lastTmc = VTRCTL_PLAY;
         const bool align = (m_playField == 0 || m_playField == 1) && CurrentFieldIndex() != m_playField;
         SendToDevice(kTapeMotion, motion, message, false, os::tickGet() + 1, align);
         return;
     }
-    case 3:
-    case 4:
+    case VTRCTL_FAST_FORWARD:
+    case VTRCTL_REWIND:
         m_lastTmc = code;
         SendToDevice(kTapeMotion, motion, message, false, 0, false);
         return;
-    case 5:
-    case 9:
-    case 10:
+    case VTRCTL_STILL:
+    case VTRCTL_RECORD:
+    case VTRCTL_PAUSE:
         SendToDevice(kTapeMotion, motion, message, false, 0, false);
         return;
-    case 6:
-    case 8:
+    case VTRCTL_SHUTTLE:
+    case VTRCTL_VARIABLE:
         if (!withArguments) {
             return;
         }
@@ -155,13 +193,13 @@ void CVtrEmulation::HandleCommand(std::uint8_t code, ByteSpan arguments, const H
         SendToDevice(kTapeMotion, motion, message, false, 0, false);
         m_lastTmc = code;
         return;
-    case 7:
+    case VTRCTL_JOG:
         if (!withArguments) {
             return;
         }
         SendToDevice(kTapeMotion, motion, message, true, 0, false);
         SendToDevice(kTrackBall, two, message, false, 0, false);
-        m_lastTmc = 7;
+        m_lastTmc = VTRCTL_JOG;
         return;
     default:
         if (Traces(1)) {
@@ -174,56 +212,58 @@ void CVtrEmulation::HandleCommand(std::uint8_t code, ByteSpan arguments, const H
 void CVtrEmulation::HandleRequest(std::uint8_t code, ByteSpan arguments, const HapContent& message)
 {
     switch (code) {
-    case 1: {
+    case EditorRequest::Cue: {
         if (arguments.size() < 4) {
             return;
         }
         const VtrEmuTimecode cue = FromWire(arguments);
         if (cue[0] == 0x23 && m_playDelay != kNoPreroll) {
             m_preroll.SetUp(cue);
-            const std::array<std::uint8_t, 5> start{2, 0, 0, 0, 0};
+            const std::array<std::uint8_t, 5> start{Byte(GotoTarget::Timecode), 0, 0, 0, 0};
             SendToDevice(kGoto, start, message, false, 0, false);
         } else {
-            const std::array<std::uint8_t, 5> go{2, cue[0], cue[1], cue[2], cue[3]};
+            const std::array<std::uint8_t, 5> go{Byte(GotoTarget::Timecode), cue[0], cue[1], cue[2], cue[3]};
             SendToDevice(kGoto, go, message, false, 0, false);
         }
         return;
     }
-    case 4:
-    case 5: {
-        const std::uint8_t keyword = code == 4 ? kInMark : kOutMark;
+    case EditorRequest::InMark:
+    case EditorRequest::OutMark: {
+        const std::uint8_t keyword = code == EditorRequest::InMark ? kInMark : kOutMark;
         if (arguments.size() >= 4) {
             const VtrEmuTimecode mark = FromWire(arguments);
-            const std::array<std::uint8_t, 5> set{1, mark[0], mark[1], mark[2], mark[3]};
+            const std::array<std::uint8_t, 5> set{Byte(MarkMode::Timecode), mark[0], mark[1], mark[2],
+                                                  mark[3]};
             SendToDevice(keyword, set, message, false, 0, false);
         } else if (arguments.empty()) {
-            const std::array<std::uint8_t, 1> clear{0};
-            SendToDevice(keyword, clear, message, false, 0, false);
+            const std::array<std::uint8_t, 1> current{Byte(MarkMode::CurrentTime)};
+            SendToDevice(keyword, current, message, false, 0, false);
         }
         return;
     }
-    case 13:
-    case 14: {
+    case EditorRequest::InPoint:
+    case EditorRequest::OutPoint: {
         if (arguments.empty()) {
             return;
         }
-        const std::uint8_t keyword = code == 13 ? kInMark : kOutMark;
-        const VtrEmuTimecode& point = code == 13 ? m_inPoint : m_outPoint;
+        const std::uint8_t keyword = code == EditorRequest::InPoint ? kInMark : kOutMark;
+        const VtrEmuTimecode& point = code == EditorRequest::InPoint ? m_inPoint : m_outPoint;
         if (arguments[0] == 0) {
-            const std::array<std::uint8_t, 1> current{2};
-            SendToDevice(keyword, current, message, false, 0, false);
+            const std::array<std::uint8_t, 1> clear{Byte(MarkMode::Clear)};
+            SendToDevice(keyword, clear, message, false, 0, false);
         } else {
-            const std::array<std::uint8_t, 5> set{1, point[0], point[1], point[2], point[3]};
+            const std::array<std::uint8_t, 5> set{Byte(MarkMode::Timecode), point[0], point[1], point[2],
+                                                  point[3]};
             SendToDevice(keyword, set, message, false, 0, false);
         }
         return;
     }
-    case 16:
+    case EditorRequest::EditEnable:
         if (!arguments.empty()) {
             m_editEnable = arguments[0];
         }
         return;
-    case 17: {
+    case EditorRequest::EditOn: {
         if (!message.executionTime || m_editEnable == 0) {
             if (Traces(1)) {
                 DebugPrint("CVtrEmulation::SessionMsgCallback: EditOn not executed!\n");
@@ -237,11 +277,11 @@ void CVtrEmulation::HandleRequest(std::uint8_t code, ByteSpan arguments, const H
             DebugPrint("CVtrEmulation: EditOn - error: psPlay (%d) after record (%d)!\n",
                        m_preroll.PlayTick(), at);
         }
-        const std::array<std::uint8_t, 1> record{9};
+        const std::array<std::uint8_t, 1> record{VTRCTL_RECORD};
         SendToDevice(kTapeMotion, record, message, false, at, true);
         return;
     }
-    case 18: {
+    case EditorRequest::EditOff: {
         if (!message.executionTime || m_editEnable == 0) {
             if (Traces(1)) {
                 DebugPrint("CVtrEmulation::SessionMsgCallback: EditOff not executed!\n");
@@ -252,10 +292,10 @@ void CVtrEmulation::HandleRequest(std::uint8_t code, ByteSpan arguments, const H
             return;
         }
         m_recordPending = 0;
-        const std::array<std::uint8_t, 1> play{1};
+        const std::array<std::uint8_t, 1> play{VTRCTL_PLAY};
         SendToDevice(kTapeMotion, play, message, false,
                      message.time + static_cast<std::uint32_t>(m_recOffDelay) - kEditLead, true);
-        m_lastTmc = 1;
+        m_lastTmc = VTRCTL_PLAY;
         return;
     }
     default:
@@ -273,9 +313,9 @@ void CVtrEmulation::SendVtrStateToSession()
     }
     m_lastStatusSent = m_vtrStatus;
     const std::uint32_t s = m_vtrStatus;
-    const std::array<std::uint8_t, 7> message{3,
-                                              3,
-                                              3,
+    const std::array<std::uint8_t, 7> message{kMessage,
+                                              kReport,
+                                              EditorReport::Status,
                                               static_cast<std::uint8_t>(s),
                                               static_cast<std::uint8_t>(s >> 8),
                                               static_cast<std::uint8_t>(s >> 16),
@@ -290,9 +330,9 @@ void CVtrEmulation::SendTapeMotionStateToSession(std::uint8_t state)
         return;
     }
     m_lastMotionSent = bits;
-    const std::array<std::uint8_t, 7> message{3,
-                                              3,
-                                              4,
+    const std::array<std::uint8_t, 7> message{kMessage,
+                                              kReport,
+                                              EditorReport::TapeMotion,
                                               static_cast<std::uint8_t>(bits),
                                               static_cast<std::uint8_t>(bits >> 8),
                                               static_cast<std::uint8_t>(bits >> 16),
@@ -302,7 +342,7 @@ void CVtrEmulation::SendTapeMotionStateToSession(std::uint8_t state)
 
 void CVtrEmulation::SendMark(std::uint8_t which, const VtrEmuTimecode& tc)
 {
-    const std::array<std::uint8_t, 7> message{3, 2, which, tc[3], tc[2], tc[1], tc[0]};
+    const std::array<std::uint8_t, 7> message{kMessage, kRequest, which, tc[3], tc[2], tc[1], tc[0]};
     SessionMsg(0, message);
 }
 
@@ -314,13 +354,13 @@ void CVtrEmulation::SendTimecodeToSession(VtrEmuTimecode timecode, bool force)
     if (timecode == m_lastTc && !force) {
         return;
     }
-    const bool playing = m_lastTmc == 1 || m_lastTmc == 9;
+    const bool playing = m_lastTmc == VTRCTL_PLAY || m_lastTmc == VTRCTL_RECORD;
     if (playing) {
-        SetStatusBit(2, true);
+        SetStatusBit(kPlayingBit, true);
         SendVtrStateToSession();
     }
     VtrEmuTimecode reported = timecode;
-    if (m_correction.fldOffset != 0 && (m_lastTmc == 1 || m_lastTmc == 8)) {
+    if (m_correction.fldOffset != 0 && (m_lastTmc == VTRCTL_PLAY || m_lastTmc == VTRCTL_VARIABLE)) {
         CPrerollSimulation clock;
         clock.SetRate(m_fps);
         clock.SetUp(timecode);
@@ -356,11 +396,11 @@ void CVtrEmulation::SendMessage(ByteSpan message)
     const ByteSpan values = message.subspan(at + 1);
     const VideoLock lock;
     if (m_preroll.Running()) {
-        if (keyword == kTapeMotion && !values.empty() && values[0] == 9) {
-            m_lastTmc = 9;
-            if (m_lastTmcSent != 9) {
-                SendTapeMotionStateToSession(9);
-                m_lastTmcSent = 9;
+        if (keyword == kTapeMotion && !values.empty() && values[0] == VTRCTL_RECORD) {
+            m_lastTmc = VTRCTL_RECORD;
+            if (m_lastTmcSent != VTRCTL_RECORD) {
+                SendTapeMotionStateToSession(VTRCTL_RECORD);
+                m_lastTmcSent = VTRCTL_RECORD;
             }
         }
         return;
@@ -371,22 +411,22 @@ void CVtrEmulation::SendMessage(ByteSpan message)
     switch (keyword) {
     case kTapeMotion: {
         const std::uint8_t v = values[0];
-        if (m_lastTmc != 1 && m_lastTmc != 9) {
-            SetStatusBit(2, false);
+        if (m_lastTmc != VTRCTL_PLAY && m_lastTmc != VTRCTL_RECORD) {
+            SetStatusBit(kPlayingBit, false);
             SendVtrStateToSession();
         }
-        if (v == 0) {
-            if (m_lastTmc == 6 || m_lastTmc == 7 || m_lastTmc == 8) {
+        if (v == VTRCTL_STOP) {
+            if (m_lastTmc == VTRCTL_SHUTTLE || m_lastTmc == VTRCTL_JOG || m_lastTmc == VTRCTL_VARIABLE) {
                 return;
             }
             m_stopPending = 0;
             SendTimecodeToSession(m_curTc, true);
-            m_lastTmc = m_lastTmcSent = 0;
-            SendTapeMotionStateToSession(0);
+            m_lastTmc = m_lastTmcSent = VTRCTL_STOP;
+            SendTapeMotionStateToSession(VTRCTL_STOP);
             return;
         }
-        if (v == 9) {
-            m_lastTmc = 9;
+        if (v == VTRCTL_RECORD) {
+            m_lastTmc = VTRCTL_RECORD;
         }
         if (m_lastTmcSent != m_lastTmc) {
             SendTapeMotionStateToSession(m_lastTmc);
@@ -412,9 +452,9 @@ void CVtrEmulation::SendMessage(ByteSpan message)
         if (set) {
             VtrEmuTimecode& point = in ? m_inPoint : m_outPoint;
             std::memcpy(point.data(), values.data() + 1, 4);
-            SendMark(in ? 4 : 5, point);
+            SendMark(in ? EditorRequest::InMark : EditorRequest::OutMark, point);
         }
-        SetStatusBit(in ? 9 : 10, set);
+        SetStatusBit(in ? kInMarkBit : kOutMarkBit, set);
         SendVtrStateToSession();
         return;
     }
@@ -453,7 +493,7 @@ void CVtrEmulation::TickTrigger()
         SendCueUpToSession(false);
     }
     if (step.clearPlaying) {
-        SetStatusBit(2, false);
+        SetStatusBit(kPlayingBit, false);
         SendVtrStateToSession();
     }
     if (step.sendMotion) {

@@ -752,6 +752,7 @@ protected:
         return corrections;
     }
 
+    // The check of how the values of each object agree, as the start runs it after the range checks.
     static void CheckConsistence(const std::vector<SweptObject>& objects)
     {
         const CDataBase* dataBase = CDataBase::GetInstance();
@@ -775,7 +776,7 @@ protected:
         });
     }
 
-    // Runs the checks of the next start, and keeps what they log, and what they change without a word.
+    // Runs the checks of the next start, and keeps what they log and what a consistency check changes.
     void NoteCheck(const std::string& what, const std::vector<SweptObject>& objects)
     {
         const Corrections corrections = CheckStoredValues(objects);

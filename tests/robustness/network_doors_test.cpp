@@ -28,6 +28,7 @@
 #include "support/fuzz.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
+#include "unknown_keywords.h"
 #include "wire/byte_reader.h"
 #include "wire/host_message.h"
 
@@ -54,15 +55,6 @@ Bytes Words(std::initializer_list<std::uint32_t> words)
         }
     }
     return bytes;
-}
-
-// Messages whose address is mutated reach any object, and each one reports a keyword that it does not know.
-void AllowUnknownKeywords(FrameTest& test)
-{
-    for (const char* report :
-         {"in OnUnsupportedKeyword()", "SYSTEM_ERROR", "Keyword not supported", "...CD=0x"}) {
-        test.AllowError(report);
-    }
 }
 
 // The panel still gets answers, and what it sets sticks.

@@ -3,8 +3,6 @@
 // transform engine run by a transition, a still of the RAM recorder keyed, a clip of it played by an editor
 // on a serial line, and a GPI. Each step is checked where an operator and the studio would see it: feedback,
 // tally and the boards.
-#include "framework/base/ready_flags.h"
-#include "framework/start/rse_main.h"
 #include "mixer/application/control/app_control_keywords.h"
 #include "mixer/application/settings/app_settings_keywords.h"
 #include "mixer/base/time/binary_time.h"
@@ -35,16 +33,13 @@
 #include "mixer/video/wipe/object/wipe_keywords.h"
 #include "platform/net/inet.h"
 #include "platform/sim/controller.h"
-#include "platform/sim/serial_peer.h"
 #include "platform/sim/video_frame.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/registers.h"
 #include "support/terminal.h"
 #include "support/tftp_peer.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace mixer {
 namespace {
@@ -353,38 +348,11 @@ protected:
     // The field of the clip that the board plays out on channel 1.
     static std::uint32_t PlayedOut() { return os::sim::Main().Recorder().Position(0); }
 
-    // The remote-services framework as the frame runs it, with the sample plug-in, which stands in for the
-    // protocol module of an editor: it puts a length byte in front of each message.
-    static void StartFramework()
-    {
-        std::ostringstream plugin;
-        plugin << std::ifstream(SAMPLE_PLUGIN, std::ios::binary).rdbuf();
-        WriteFile("/flash/appli/sample.12", plugin.str());
-        RseStart(0);
-        ASSERT_TRUE(RunUntil([] { return rse::SerialMta_is_ready_; }));
-    }
-
     static bool EditorSessionReady()
     {
         bool ready = false;
         Locked([&] { ready = FindObject<CVtrEmulation>({kVtrEmulationCd, 1})->SessionIsReady(0); });
         return ready;
-    }
-
-    // What the editor says reaches the frame's end of the line before the clock moves on.
-    static void Tell(test::Terminal& editor, const test::Bytes& message)
-    {
-        ASSERT_TRUE(editor.Send(message));
-        ASSERT_TRUE(os::sim::AwaitTerminalInput(kEditorPort, message.size() + 1));
-    }
-
-    // What the editor hears up to the message that begins with `prefix`, field by field until it comes.
-    static std::vector<test::Bytes> Hear(test::Terminal& editor, const test::Bytes& prefix,
-                                         int maxFields = 50)
-    {
-        std::vector<test::Bytes> heard;
-        RunUntil([&] { return !(heard = editor.AwaitAll(prefix, 0)).empty(); }, maxFields);
-        return heard;
     }
 
     // Whether the panels hear the value for the keyword within a few fields.
@@ -616,7 +584,7 @@ TEST_F(ShowTest, AShowFromConnectingToLoadingTheStoredApplication)
     // fields ahead of the channel (a recorder's field correction), its stop stops the channel where the
     // editor is told that the tape stands, and its cue takes the channel to a frame.
     {
-        StartFramework();
+        ASSERT_NO_FATAL_FAILURE(test::StartFrameworkWithPlugin(SAMPLE_PLUGIN));
         panel->Set(Recorder(VtrKeyword::Tmc), VTRCTL_RECORD_NEW_CLIP);
         RunFields(80);
         panel->Set(Recorder(VtrKeyword::Tmc), VTRCTL_STOP);
@@ -624,23 +592,23 @@ TEST_F(ShowTest, AShowFromConnectingToLoadingTheStoredApplication)
         panel->Set(Recorder(RamRecChannelKeyword::LoadClip), std::uint16_t{1});
         panel->Set(Emulation(VtrEmuKeyword::Enable), 1);
         panel->Set(Emulation(VtrEmuKeyword::Attach), kEmulatedRecorder);
-        test::Terminal editor(Root() + "/dev/port" + std::to_string(kEditorPort));
+        test::VirtualTerminal editor(Root(), kEditorPort);
         ASSERT_TRUE(editor.Open());
         panel->Set(Emulation(VtrEmuKeyword::Type), std::uint8_t{0}, std::uint8_t{1}, "sample");
         panel->Set(Emulation(VtrEmuKeyword::Port), kEditorPort);
         ASSERT_TRUE(RunUntil(EditorSessionReady, kFieldsForTheSession)) << "the emulation's session";
-        ASSERT_FALSE(Hear(editor, {3, 2, 0x21, 1}).empty()) << "the emulation announces itself to the editor";
-        ASSERT_FALSE(Hear(editor, Motion(VTRCTL_STOP)).empty()) << "the editor hears the tape stand";
+        ASSERT_FALSE(editor.Hear({3, 2, 0x21, 1}).empty()) << "the emulation announces itself to the editor";
+        ASSERT_FALSE(editor.Hear(Motion(VTRCTL_STOP)).empty()) << "the editor hears the tape stand";
         Cut(Cd::ME1, Comp::OfKeyer(1));
         EXPECT_TRUE(IsRed(RedTally(), kFirstRecorder)) << "the recorder's picture keyed on air";
 
         const std::uint32_t before = RecorderTime();
         const std::uint32_t startedAt = PlayedOut();
         panel->Forget();
-        Tell(editor, {3, 1, 1});  // play
+        ASSERT_TRUE(editor.Tell({3, 1, 1}));  // play
         EXPECT_TRUE(PanelsHear(Recorder(VtrKeyword::Tmc), VTRCTL_PLAY))
             << "the channel plays at the editor's play";
-        EXPECT_FALSE(Hear(editor, Motion(VTRCTL_PLAY)).empty()) << "the editor hears the tape play";
+        EXPECT_FALSE(editor.Hear(Motion(VTRCTL_PLAY)).empty()) << "the editor hears the tape play";
         RunFields(20);
         const std::uint32_t played = RecorderTime();
         EXPECT_GT(played, before) << "the channel plays its clip";
@@ -649,16 +617,16 @@ TEST_F(ShowTest, AShowFromConnectingToLoadingTheStoredApplication)
         ASSERT_FALSE(heard.empty()) << "the editor hears the time code run";
         EXPECT_EQ(heard.back(), WholeFrames(played) + 2) << "two fields ahead of the channel";
 
-        Tell(editor, {3, 1, 0});  // stop
+        ASSERT_TRUE(editor.Tell({3, 1, 0}));  // stop
         EXPECT_TRUE(PanelsHear(Recorder(VtrKeyword::Tmc), VTRCTL_STOP))
             << "the channel stops at the editor's stop";
         const std::uint32_t stopped = RecorderTime();
-        const std::vector<std::uint32_t> toTheStop = TimeCodes(Hear(editor, Motion(VTRCTL_STOP)));
+        const std::vector<std::uint32_t> toTheStop = TimeCodes(editor.Hear(Motion(VTRCTL_STOP)));
         heard.insert(heard.end(), toTheStop.begin(), toTheStop.end());
         for (std::size_t at = 1; at < heard.size(); ++at) {
             EXPECT_EQ(heard[at] - heard[at - 1], 2U) << "one time code a frame, at " << at;
         }
-        const std::vector<std::uint32_t> standing = TimeCodes(Hear(editor, kTimeCode));
+        const std::vector<std::uint32_t> standing = TimeCodes(editor.Hear(kTimeCode));
         ASSERT_FALSE(standing.empty()) << "after the stop, the time code where the tape stands";
         EXPECT_EQ(standing.back(), WholeFrames(stopped));
         const std::uint32_t stoppedAt = PlayedOut();
@@ -670,9 +638,9 @@ TEST_F(ShowTest, AShowFromConnectingToLoadingTheStoredApplication)
         // The editor's cue to frame 10 (its time code frames first) takes the channel and the board there,
         // and the editor is told that the tape is cued up, and where it stands.
         panel->Forget();
-        Tell(editor, {3, 2, 1, 0x10, 0x00, 0x00, 0x00});
+        ASSERT_TRUE(editor.Tell({3, 2, 1, 0x10, 0x00, 0x00, 0x00}));
         EXPECT_TRUE(PanelsHear(Recorder(VtrKeyword::Goto), 1)) << "the panels hear the cue";
-        EXPECT_THAT(Hear(editor, kTimeCode),
+        EXPECT_THAT(editor.Hear(kTimeCode),
                     ElementsAre(Status(kCuedUp), test::Bytes{3, 3, 1, 0x10, 0x00, 0x00, 0x00}));
         EXPECT_EQ(RecorderTime(), 20U);
         EXPECT_EQ(PlayedOut(), 20U);

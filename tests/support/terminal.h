@@ -1,8 +1,14 @@
 // The far end of one of the frame's serial ports, a pseudo-terminal that the `frame` program lays in its
 // root's dev folder. Bytes go as they are; the sample plug-in's frames carry a length byte in front.
 // `FrameOnTerminals` is the fixture of the tests that run the real frame with its devices on such terminals.
+// On the virtual clock the test frame lays the ports that the test names in `PlatformConfig::terminalPorts`;
+// a `VirtualTerminal` speaks on one of them at known fields, once `StartFrameworkWithPlugin` runs the
+// framework beside the application (the test program links rsenv).
 #pragma once
 
+#include "framework/base/ready_flags.h"
+#include "framework/start/rse_main.h"
+#include "platform/sim/serial_peer.h"
 #include "support/frame_process.h"
 #include "support/mixer/host_panel.h"
 #include "support/platform_test.h"
@@ -17,8 +23,10 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -183,6 +191,54 @@ private:
     int m_fd = -1;
     Bytes m_pending;
 };
+
+// The far end of a port that the test frame gave a terminal on the virtual clock. What it tells the frame is
+// waiting at the frame's end when the call returns, and the next field takes it, 64 bytes a field; what the
+// frame sends is there to be heard as soon as the frame has sent it. So a run is the same every time.
+class VirtualTerminal : public Terminal
+{
+public:
+    VirtualTerminal(const std::string& root, int port)
+        : Terminal(root + "/dev/port" + std::to_string(port)), m_port(port)
+    {
+    }
+
+    // A frame of the sample plug-in.
+    bool Tell(const Bytes& message) const
+    {
+        return Send(message) && os::sim::AwaitTerminalInput(m_port, message.size() + 1);
+    }
+
+    // Bytes as they are.
+    bool Put(const Bytes& bytes) const
+    {
+        return Write(bytes) && os::sim::AwaitTerminalInput(m_port, bytes.size());
+    }
+
+    // Every frame up to the first that begins with `prefix`, field by field until it comes; none when it
+    // does not come within `maxFields`.
+    std::vector<Bytes> Hear(const Bytes& prefix, int maxFields = 50)
+    {
+        std::vector<Bytes> heard;
+        PlatformTest::RunUntil([&] { return !(heard = AwaitAll(prefix, 0)).empty(); }, maxFields);
+        return heard;
+    }
+
+private:
+    int m_port = 0;
+};
+
+// Installs the sample plug-in (the file at `plugin`) as /flash/appli/sample.12 and starts the remote-services
+// framework beside the application of the test frame, until its serial agent is ready. A device session
+// opens some 500 fields later, when the framework counts as ready.
+inline void StartFrameworkWithPlugin(const std::string& plugin)
+{
+    std::ostringstream contents;
+    ASSERT_TRUE(contents << std::ifstream(plugin, std::ios::binary).rdbuf()) << plugin;
+    PlatformTest::WriteFile("/flash/appli/sample.12", contents.str());
+    RseStart(0);
+    ASSERT_TRUE(PlatformTest::RunUntil([] { return rse::SerialMta_is_ready_; }));
+}
 
 // The real frame on real time, on a root of its own with the sample plug-in (at `plugin`) laid beside the
 // frame's own, and a panel on the host's sockets.

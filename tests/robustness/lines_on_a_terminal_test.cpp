@@ -127,7 +127,13 @@ TEST_F(LinesOnATerminal, AnEditorsAndAVtrEmulationsLinesSurviveMutatedBytes)
     editorLine->Take(1, 100);
     emulationLine->Take(1, 100);
 
-    // Both lines still serve: the editor switches the bank it maps and hears it, the emulation plays.
+    // The editor's commands may have moved either session or changed its settings: set up as before, each
+    // session starts again, and both lines still serve. The editor switches the bank it maps and hears it,
+    // the emulation plays.
+    OpenTheEditor(Setter());
+    ASSERT_TRUE(editorLine->Await({9, 6, 1, 0, 0, 0, 0, 0x80}, 20'000)) << frame->Shell("ShowRseSessions");
+    OpenTheEmulation(Setter());
+    ASSERT_TRUE(emulationLine->Await({3, 2, 0x21, 1}, 20'000)) << frame->Shell("ShowRseSessions");
     editorLine->Send(kSetSeven);
     bool switched = false;
     for (int wait = 0; wait < 50 && !switched; ++wait) {

@@ -319,7 +319,7 @@ TEST_F(MemoTest, TheRegisterListIsServedAndCannotBeWritten)
     EXPECT_NE(file->find("TMEM_REGLST_MF"), std::string::npos);
 
     EXPECT_FALSE(client.Put("reglst.bin", *file));
-    TakeErrors();
+    EXPECT_EQ(client.errorText, "the register list is read only");
     EXPECT_EQ(client.Get("reglst.bin"), file);
 }
 

@@ -3,6 +3,7 @@
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/files/default_file_driver.h"
 #include "mixer/storage/files/object_file.h"
+#include "platform/kernel/task.h"
 #include "platform/net/tftp.h"
 
 #include <memory>
@@ -19,11 +20,16 @@ public:
 
     int Open(const FileOpenRequest& request) override
     {
+        KeepOpenRequest(request);
         if (request.mode != FileMode::Read) {
+            // A client that tries hears why; the refusal is no fault of the frame's, so nothing is logged.
+            os::taskFailureTextSet("the register list is read only");
             return -1;
         }
         return CDefaultFiledriver::Open(request);
     }
+
+    bool OpenFailedIsOk() override { return m_mode != FileMode::Read; }
 
     const char* GetName() const override { return "REGLST_FD"; }
 };

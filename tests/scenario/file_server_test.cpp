@@ -514,7 +514,7 @@ TEST_F(RealFrameFileServerTest, APutIsStoredWholeOrRefusedWithItsReason)
     // stay as they were.
     m_expectedErrors.push_back("CRamRecFileDriver::Write transfer size is bigger than buffer");
     for (const char* other : {"/appfiles/tmem_me0", "/appli/default/keymem.bin", "/appli/default/state.bin",
-                              "/rr_meta.bin", "/pix/ramrec"}) {
+                              "/rr_meta.bin", "/pix/ramrec", "reglst.bin"}) {
         SCOPED_TRACE(other);
         const std::string before = Fetch(other).bytes;
         for (const std::string& contents : {std::string(), before + std::string(300 * 1024, 'x')}) {

@@ -7,7 +7,8 @@
 // The seed of a run is printed with every failure, so a failing run can be repeated with FRAME_SWEEP_SEED.
 // Each object draws values of its own, so FRAME_SWEEP_OBJECTS='ME1_TE_.*' repeats a finding on the objects
 // whose names match, in a fraction of the time. FRAME_SWEEP_TRACE=1 names each object as its writes begin,
-// and shows the first values that the start's range checks correct without a word.
+// and shows the first values that the start's range checks correct without a word and what the last restart
+// changes.
 #include "mixer/application/settings/app_set.h"
 #include "mixer/application/settings/app_settings.h"
 #include "mixer/core/objects/data_base.h"
@@ -829,6 +830,21 @@ protected:
         m_quietCorrections.clear();
     }
 
+    // What the restart changed, record by record: how many bytes, and the first of them. Shown, not counted:
+    // much of it is by design, such as the environment of the sources that the environment file leaves out.
+    static void ShowRestartChanges(const Snapshot& before, const Snapshot& after)
+    {
+        std::map<std::string, std::pair<int, std::string>> records;
+        for (const std::string& line : Differences(before, after, true)) {
+            auto& [count, first] = records[line.substr(0, line.find(" byte "))];
+            first = count++ == 0 ? line : first;
+        }
+        for (const auto& [record, change] : records) {
+            std::printf("the restart changes %d bytes of %s, e.g. %s\n", change.first, record.c_str(),
+                        change.second.c_str());
+        }
+    }
+
     // The object's name without its number, and the places without their values.
     static std::string QuietKind(const std::string& what, const std::string& lines)
     {
@@ -887,9 +903,13 @@ TEST_F(KeywordSweep, NoKeywordValueCrashesReadsChangeNothingAndARestartKeepsWhat
     // Whatever is in force now must pass the check of the next start.
     RunSeconds(2);
     NoteErrors("the last fields", "run");
+    const Snapshot beforeRestart = m_trace ? TakeSnapshot() : Snapshot{};
     Restart();
     NoteErrors("the restart", "check", false);
     ReportErrors();
+    if (m_trace) {
+        ShowRestartChanges(beforeRestart, TakeSnapshot());
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <poll.h>
 #include <stdexcept>
+#include <string_view>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,8 @@ namespace {
 constexpr int kCannotRun = 127;
 constexpr int kSignalBase = 128;
 constexpr int kExitPollMs = 10;
+// What the frame's shell prints when it waits for the next line.
+constexpr std::string_view kPrompt = "-> ";
 
 class Countdown
 {
@@ -153,14 +156,18 @@ bool FrameProcess::WaitUntilGranted()
     return m_output.find(granted) != std::string::npos || WaitFor(granted);
 }
 
+// The prompt that follows the marker of the line before may come in after this line is sent; it is no part
+// of this line's answer.
 std::string FrameProcess::Shell(const std::string& line)
 {
     const std::string marker = "[end of answer]\n";
     const std::size_t start = m_output.size();
     Send(line + "\necho \"[end of answer]\"\n");
-    if (!WaitFor(marker))
-        return m_output.substr(start);
-    return m_output.substr(start, m_matched - marker.size() - start);
+    std::string answer =
+        WaitFor(marker) ? m_output.substr(start, m_matched - marker.size() - start) : m_output.substr(start);
+    if (answer.starts_with(kPrompt))
+        answer.erase(0, kPrompt.size());
+    return answer;
 }
 
 int FrameProcess::Stop()

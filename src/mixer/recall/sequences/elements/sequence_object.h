@@ -8,6 +8,7 @@
 #include "mixer/base/containers/static_node.h"
 #include "mixer/base/math/fixpoint.h"
 #include "mixer/core/objects/object.h"
+#include "mixer/recall/sequences/elements/track_object_type.h"
 #include "mixer/recall/sequences/play_direction.h"
 
 #include <cstdint>

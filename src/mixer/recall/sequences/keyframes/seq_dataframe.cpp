@@ -22,8 +22,6 @@ enum DataframeTrackObject : int
     FrameObject = 0,
     HoldObject = 1,
 };
-constexpr std::uint8_t kFrameObjectType = 5;
-constexpr std::uint8_t kHoldObjectType = 6;
 
 constexpr std::uint8_t kTypeUnchanged = 0xFF;
 
@@ -266,11 +264,11 @@ std::uint8_t CSeqDataframe::TrackObjectType(int index) const
 {
     switch (index) {
     case FrameObject:
-        return kFrameObjectType;
+        return TrackObjectType::KeyframePoint;
     case HoldObject:
-        return kHoldObjectType;
+        return TrackObjectType::KeyframeHold;
     default:
-        return 0;
+        return TrackObjectType::None;
     }
 }
 

@@ -15,8 +15,6 @@ namespace mixer {
 namespace {
 
 constexpr SeqRecallSwitches kView{1, 1, 1, 1, 1, 0, 1, 1};
-constexpr std::uint8_t kSnapshotObject = 16;
-constexpr std::uint8_t kHoldObject = 6;
 
 }  // namespace
 
@@ -128,11 +126,11 @@ std::uint8_t CSeqExternSnapshot::TrackObjectType(int index) const
 {
     switch (index) {
     case 0:
-        return kSnapshotObject;
+        return TrackObjectType::ExternSnapshotPoint;
     case 1:
-        return kHoldObject;
+        return TrackObjectType::KeyframeHold;
     default:
-        return 0;
+        return TrackObjectType::None;
     }
 }
 

@@ -37,7 +37,10 @@ public:
     int ChangeParameters(TSequenceObject& record) override;
     int SyncTracks(EPlayDirection /*direction*/) override { return 0; }
     int TrackObjects() const override { return 1; }
-    std::uint8_t TrackObjectType(int index) const override { return index == 0 ? 4 : 0; }
+    std::uint8_t TrackObjectType(int index) const override
+    {
+        return index == 0 ? TrackObjectType::ExternSequence : TrackObjectType::None;
+    }
     CSequenceObject* TrackInsert(std::uint32_t time) override { return time == 0 ? this : nullptr; }
     CSequenceObject* TrackObjectModify(std::uint32_t id, std::uint32_t value) override;
     CSequenceObject* TrackObjectClip(std::uint32_t start, std::uint32_t rest, std::uint8_t cut) override;

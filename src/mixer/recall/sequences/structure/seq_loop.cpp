@@ -13,9 +13,6 @@
 namespace mixer {
 namespace {
 
-constexpr std::uint8_t kLoopBeginObject = 7;
-constexpr std::uint8_t kLoopEndObject = 8;
-
 }  // namespace
 
 CSeqLoop::CSeqLoop(CSeqMemoIfc* memo, EPlayDirection direction, std::uint16_t id, std::uint8_t count,
@@ -265,9 +262,9 @@ CSequenceObject* CSeqLoop::Disconnect()
 std::uint8_t CSeqLoop::TrackObjectType(int index) const
 {
     if (index != 0) {
-        return 0;
+        return TrackObjectType::None;
     }
-    return m_direction == PLAY_FORWARD ? kLoopBeginObject : kLoopEndObject;
+    return m_direction == PLAY_FORWARD ? TrackObjectType::LoopBegin : TrackObjectType::LoopEnd;
 }
 
 std::uint32_t CSeqLoop::TrackObjectParameter(int index) const

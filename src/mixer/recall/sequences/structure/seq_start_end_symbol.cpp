@@ -87,9 +87,9 @@ CSequenceObject* CSeqStartEndSymbol::CopyTrack(const CMixDescrPtr& /*subtree*/) 
 std::uint8_t CSeqStartEndSymbol::TrackObjectType(int index) const
 {
     if (index != 0) {
-        return 0;
+        return TrackObjectType::None;
     }
-    return m_direction == PLAY_FORWARD ? 14 : 15;
+    return m_direction == PLAY_FORWARD ? TrackObjectType::SequenceStart : TrackObjectType::SequenceEnd;
 }
 
 CSequenceObject* CSeqStartEndSymbol::TrackObjectClip(std::uint32_t, std::uint32_t, std::uint8_t cut)

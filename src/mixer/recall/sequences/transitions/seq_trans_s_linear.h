@@ -21,7 +21,10 @@ public:
     std::uint8_t TypeCode() const override { return SeqType::TransitionSLinear; }
     const CSequenceObject& AppendTo(CCommandSender& sender) const override;
     CSequenceObject* CopyTrack(const CMixDescrPtr& subtree) const override;
-    std::uint8_t TrackObjectType(int index) const override { return index == 0 ? 2 : 0; }
+    std::uint8_t TrackObjectType(int index) const override
+    {
+        return index == 0 ? TrackObjectType::TranSLinear : TrackObjectType::None;
+    }
     CSeqTransition& PrepareInterpolation(std::uint32_t elapsed, CFixpoint fraction) override;
 
 protected:

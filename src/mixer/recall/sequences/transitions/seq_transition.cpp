@@ -286,7 +286,7 @@ CSequenceObject* CSeqTransition::CopyTrack(const CMixDescrPtr& /*subtree*/) cons
 
 std::uint8_t CSeqTransition::TrackObjectType(int index) const
 {
-    return index == 0 ? 1 : 0;
+    return index == 0 ? TrackObjectType::Transition : TrackObjectType::None;
 }
 
 std::uint32_t CSeqTransition::TrackObjectParameter(int index) const

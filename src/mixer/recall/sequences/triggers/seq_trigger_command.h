@@ -28,7 +28,10 @@ public:
                 EPlayDirection direction) override;
     const CSequenceObject& AppendTo(CCommandSender& sender) const override;
     int ChangeParameters(TSequenceObject& record) override;
-    std::uint8_t TrackObjectType(int index) const override { return index == 0 ? 23 : 0; }
+    std::uint8_t TrackObjectType(int index) const override
+    {
+        return index == 0 ? TrackObjectType::TriggerCommand : TrackObjectType::None;
+    }
     std::uint32_t TrackObjectParameter(int index) const override
     {
         return index == 0 ? m_ip : kNoTrackObject;

@@ -22,7 +22,10 @@ public:
     std::uint32_t Write(COutputStream& stream, std::uint8_t withHeader) const override;
     const CSequenceObject& AppendTo(CCommandSender& sender) const override;
     int ChangeParameters(TSequenceObject& record) override;
-    std::uint8_t TrackObjectType(int index) const override { return index == 0 ? 9 : 0; }
+    std::uint8_t TrackObjectType(int index) const override
+    {
+        return index == 0 ? TrackObjectType::TriggerGpo : TrackObjectType::None;
+    }
     std::uint32_t TrackObjectParameter(int index) const override;
     CSequenceObject* TrackObjectModify(std::uint32_t id, std::uint32_t value) override;
     CSequenceObject* TrackObjectClip(std::uint32_t start, std::uint32_t rest, std::uint8_t cut) override;

@@ -18,7 +18,10 @@ public:
     std::uint32_t Write(COutputStream& stream, std::uint8_t withHeader) const override;
     const CSequenceObject& AppendTo(CCommandSender& sender) const override;
     int ChangeParameters(TSequenceObject& record) override;
-    std::uint8_t TrackObjectType(int index) const override { return index == 0 ? 21 : 0; }
+    std::uint8_t TrackObjectType(int index) const override
+    {
+        return index == 0 ? TrackObjectType::TriggerMakeMemo : TrackObjectType::None;
+    }
     std::uint32_t TrackObjectParameter(int index) const override
     {
         return index == 0 ? m_parameter : kNoTrackObject;

@@ -23,7 +23,10 @@ public:
     const CSequenceObject& AppendTo(CCommandSender& sender) const override;
     int ChangeParameters(TSequenceObject& record) override;
     int TrackObjects() const override { return 2; }
-    std::uint8_t TrackObjectType(int index) const override { return index == 0 || index == 1 ? 22 : 0; }
+    std::uint8_t TrackObjectType(int index) const override
+    {
+        return index == 0 || index == 1 ? TrackObjectType::TriggerPBus : TrackObjectType::None;
+    }
     std::uint32_t TrackObjectParameter(int index) const override;
     CSequenceObject* TrackObjectModify(std::uint32_t id, std::uint32_t value) override;
     CSequenceObject* TrackObjectClip(std::uint32_t start, std::uint32_t rest, std::uint8_t cut) override;

@@ -93,11 +93,11 @@ std::uint8_t CSeqTriggerTMC::TrackObjectType(int index) const
 {
     switch (index) {
     case 0:
-        return 18;
+        return TrackObjectType::TriggerTmc;
     case 1:
-        return 19;
+        return TrackObjectType::TimeValue;
     default:
-        return 0;
+        return TrackObjectType::None;
     }
 }
 

@@ -17,7 +17,10 @@ public:
     const CSequenceObject& AppendTo(CCommandSender& sender) const override;
     int ChangeParameters(TSequenceObject& record) override;
     int TrackObjects() const override { return 1; }
-    std::uint8_t TrackObjectType(int index) const override { return index == 0 ? 10 : 0; }
+    std::uint8_t TrackObjectType(int index) const override
+    {
+        return index == 0 ? TrackObjectType::WaitGpi : TrackObjectType::None;
+    }
     std::uint32_t TrackObjectParameter(int index) const override
     {
         return index == 0 ? m_gpi : kNoTrackObject;

@@ -20,7 +20,10 @@ public:
     const CSequenceObject& AppendTo(CCommandSender& sender) const override;
     int ChangeParameters(TSequenceObject& record) override;
     int TrackObjects() const override { return 1; }
-    std::uint8_t TrackObjectType(int index) const override { return index == 0 ? 12 : 0; }
+    std::uint8_t TrackObjectType(int index) const override
+    {
+        return index == 0 ? TrackObjectType::WaitTime : TrackObjectType::None;
+    }
     std::uint32_t TrackObjectParameter(int index) const override
     {
         return index == 0 ? m_duration : kNoTrackObject;

@@ -21,7 +21,10 @@ public:
     const CSequenceObject& AppendTo(CCommandSender& sender) const override;
     int ChangeParameters(TSequenceObject& record) override;
     int TrackObjects() const override { return 1; }
-    std::uint8_t TrackObjectType(int index) const override { return index == 0 ? 13 : 0; }
+    std::uint8_t TrackObjectType(int index) const override
+    {
+        return index == 0 ? TrackObjectType::WaitTimeOfDay : TrackObjectType::None;
+    }
     std::uint32_t TrackObjectParameter(int index) const override;
     CSequenceObject* TrackObjectModify(std::uint32_t id, std::uint32_t value) override;
     CSequenceObject* TrackObjectClip(std::uint32_t start, std::uint32_t rest, std::uint8_t cut) override;

@@ -108,11 +108,11 @@ std::uint8_t CSeqWaitTimecode::TrackObjectType(int index) const
 {
     switch (index) {
     case 0:
-        return 20;
+        return TrackObjectType::WaitTimecode;
     case 1:
-        return 19;
+        return TrackObjectType::TimeValue;
     default:
-        return 0;
+        return TrackObjectType::None;
     }
 }
 

@@ -18,7 +18,10 @@ public:
     const CSequenceObject& AppendTo(CCommandSender& sender) const override;
     int ChangeParameters(TSequenceObject& record) override;
     int TrackObjects() const override { return 1; }
-    std::uint8_t TrackObjectType(int index) const override { return index == 0 ? 11 : 0; }
+    std::uint8_t TrackObjectType(int index) const override
+    {
+        return index == 0 ? TrackObjectType::WaitUser : TrackObjectType::None;
+    }
     std::uint32_t TrackObjectParameter(int index) const override { return index == 0 ? 0 : kNoTrackObject; }
     CSequenceObject* TrackObjectClip(std::uint32_t start, std::uint32_t rest, std::uint8_t cut) override;
 

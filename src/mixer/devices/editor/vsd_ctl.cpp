@@ -37,25 +37,15 @@ constexpr std::size_t kLongestAnswer = 254;
 constexpr std::size_t kShortestCommand = 5;  // the code, header, cd, co and keyword
 constexpr int kClassShift = 5;
 
-enum KeyCode
-{
-    kMeMap = 1,
-    kAuxMap,
-    kInputMapEnab,
-    kInput,
-    kDskMap,
-    kAuxPvwMode,
-};
-
 }  // namespace
 
 const EntryKey kVsdEntryKeys[6] = {
-    {CAppSettingsDriver::kSection, "MeMap", kMeMap, 1, EParameterType::Any},
-    {CAppSettingsDriver::kSection, "AuxMap", kAuxMap, 1, EParameterType::Any},
-    {CAppSettingsDriver::kSection, "InputMapEnab", kInputMapEnab, 1, EParameterType::Any},
-    {CAppSettingsDriver::kSection, "Input#", kInput, 1, EParameterType::Any},
-    {CAppSettingsDriver::kSection, "DskMap", kDskMap, 1, EParameterType::Any},
-    {CAppSettingsDriver::kSection, "AuxPvwMode", kAuxPvwMode, 1, EParameterType::Any},
+    {CAppSettingsDriver::kSection, "MeMap", VsdKey::MeMap, 1, EParameterType::Any},
+    {CAppSettingsDriver::kSection, "AuxMap", VsdKey::AuxMap, 1, EParameterType::Any},
+    {CAppSettingsDriver::kSection, "InputMapEnab", VsdKey::InputMapEnab, 1, EParameterType::Any},
+    {CAppSettingsDriver::kSection, "Input#", VsdKey::Input, 1, EParameterType::Any},
+    {CAppSettingsDriver::kSection, "DskMap", VsdKey::DskMap, 1, EParameterType::Any},
+    {CAppSettingsDriver::kSection, "AuxPvwMode", VsdKey::AuxPvwMode, 1, EParameterType::Any},
 };
 
 namespace {

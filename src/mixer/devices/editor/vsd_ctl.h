@@ -81,7 +81,16 @@ struct TVsdCtlDefaultInputMap
     std::array<std::uint32_t, 3> mask{};  // entries 0 to 31, 32 to 63, 64 to 79
 };
 
-// The keys of an editor's section in appli.ini.
+// The keys of an editor's section in appli.ini, by the number that the parser hands back.
+namespace VsdKey {
+constexpr int MeMap = 1;
+constexpr int AuxMap = 2;
+constexpr int InputMapEnab = 3;
+constexpr int Input = 4;  // numbered: Input1 to the last source
+constexpr int DskMap = 5;
+constexpr int AuxPvwMode = 6;
+}  // namespace VsdKey
+
 extern const EntryKey kVsdEntryKeys[6];
 
 class CVsdCtl : public CDeviceSession, public CAppSettingsDriver

@@ -247,23 +247,23 @@ void CVsdCtl::OnEntryInt(int, int entry, int parameter, int value)
     const auto position = static_cast<std::size_t>(parameter);
     const auto byte = static_cast<std::uint8_t>(value);
     switch (kVsdEntryKeys[entry].number) {
-    case 1:
+    case VsdKey::MeMap:
         if (position < app.meMap.size()) {
             app.meMap[position] = byte;
         }
         break;
-    case 2:
+    case VsdKey::AuxMap:
         if (position < app.auxMap.size()) {
             app.auxMap[position] = byte;
         }
         break;
-    case 3:
+    case VsdKey::InputMapEnab:
         app.inputMapEnab = byte;
         break;
-    case 5:
+    case VsdKey::DskMap:
         app.dskMap = byte;
         break;
-    case 6:
+    case VsdKey::AuxPvwMode:
         app.auxPvwMode = byte;
         break;
     default:
@@ -274,8 +274,7 @@ void CVsdCtl::OnEntryInt(int, int entry, int parameter, int value)
 
 void CVsdCtl::OnEntryIntNumberedKey(int, int keyNumber, int entry, int, int value)
 {
-    constexpr int kInputKey = 4;
-    if (kVsdEntryKeys[entry].number != kInputKey) {
+    if (kVsdEntryKeys[entry].number != VsdKey::Input) {
         SYSTEM_ERROR(" CVsdCtl::OnEntryInt unknown keyCode\n");
         return;
     }

@@ -210,14 +210,14 @@ void CExtDve::TransControl(std::int16_t amount)
 
 const char* CExtDve::GetKeywordName(int kind) const
 {
-    switch (kind) {
-    case 1:
+    switch (static_cast<ExtDveKeyword>(kind)) {
+    case ExtDveKeyword::Fill:
         return "Video Send";
-    case 2:
+    case ExtDveKeyword::Key:
         return "Key Send";
-    case 10:
+    case ExtDveKeyword::FillFar:
         return "Video Far Send";
-    case 11:
+    case ExtDveKeyword::KeyFar:
         return "Key Far Send";
     default:
         return "";

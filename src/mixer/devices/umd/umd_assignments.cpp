@@ -49,10 +49,10 @@ const Rows& AssignList()
         Banks(list, 0xB0, UmdClass::Special, {194, 258, 322, 386});
         Banks(list, 0xB4, UmdClass::Bus, {218, 282, 346, 410});
         Banks(list, 0xB8, UmdClass::Bus, {219, 283, 347, 411});
-        list.push_back({0xC0, UmdClass::Special, kUmdNoTally});
-        list.push_back({0xC1, UmdClass::Special, kUmdNoTally});
+        list.push_back({kUmdDskStates, UmdClass::Special, kUmdNoTally});
+        list.push_back({kUmdFxSend, UmdClass::Special, kUmdNoTally});
         Run(list, 0xC8, 4, UmdClass::Special, -1);
-        list.push_back({0xD0, UmdClass::Special, 36});
+        list.push_back({kUmdCleanFeed, UmdClass::Special, 36});
         Run(list, 0xE0, 15, UmdClass::AuxBus, 56);
         Run(list, 0xD4, 5, UmdClass::AuxBus, 115);
         Run(list, 0x100, 28, UmdClass::AuxBus, 432);
@@ -71,7 +71,7 @@ const Rows& AssignList()
             list.push_back(
                 {static_cast<std::uint16_t>(code), UmdClass::Bus, static_cast<std::uint16_t>(bit)});
         }
-        for (const int code : {0xF0, 0xF1, 0xF4, 0xF5, 0xFE}) {
+        for (const int code : {0xF0, 0xF1, 0xF4, 0xF5, int{kUmdConstantText}}) {
             list.push_back({static_cast<std::uint16_t>(code), UmdClass::Special, kUmdNoTally});
         }
         return list;

@@ -29,6 +29,12 @@ inline constexpr std::uint16_t kUmdNothing = 0x00FF;
 inline constexpr std::uint16_t kUmdNoTally = 0xFFFF;
 inline constexpr std::size_t kUmdDisplays = 96;
 
+// Special assignments whose text the object makes itself.
+inline constexpr std::uint16_t kUmdDskStates = 0xC0;
+inline constexpr std::uint16_t kUmdFxSend = 0xC1;
+inline constexpr std::uint16_t kUmdCleanFeed = 0xD0;
+inline constexpr std::uint16_t kUmdConstantText = 0xFE;  // the display's own string
+
 // Null for a code that the table does not have.
 const UmdAssignment* FindUmdAssignment(std::uint16_t code);
 

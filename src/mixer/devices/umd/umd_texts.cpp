@@ -192,7 +192,7 @@ CUmd::Text CUmd::SpecialText(std::uint16_t code, std::size_t display, std::uint8
         return *bank < kTransitionBanks ? PreviewText(*bank, blink) : SourceText(m_busCrosspoint[*bank][0]);
     }
     switch (code) {
-    case 0xC0: {
+    case kUmdDskStates: {
         Text text = Fixed("DSK:    ");
         const _TUmdTransiStatus& status = m_transiStatus[0];
         for (std::size_t j = 0; j < 3; ++j) {
@@ -207,11 +207,11 @@ CUmd::Text CUmd::SpecialText(std::uint16_t code, std::size_t display, std::uint8
         }
         return text;
     }
-    case 0xC1:
+    case kUmdFxSend:
         return Fixed(" FxSend ");
-    case 0xD0:
+    case kUmdCleanFeed:
         return Fixed("CLEAN FD");
-    case 0xFE: {
+    case kUmdConstantText: {
         Text text;
         const std::string_view characters = TextOf(ptEnvUmd->constString[display]);
         text.characters.fill('\0');

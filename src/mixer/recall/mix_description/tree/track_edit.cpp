@@ -42,6 +42,31 @@ CMixDescrPtr FindRequestedTrack(std::uint32_t treeId, std::uint32_t trackId, CAt
     return cursor;
 }
 
+// The track that a move or a copy takes and the parent that it goes under. False, and the error answered,
+// when a tree or either track is missing.
+bool FindMoveEnds(std::uint32_t treeId, std::uint32_t trackId, std::uint32_t destinationTreeId,
+                  std::uint32_t destinationParentId, CAtlEditResponder* responder, CMixDescrPtr& source,
+                  CMixDescrPtr& destination)
+{
+    CMixDescrNode* tree = CMixDescrNode::FindTree(treeId);
+    CMixDescrNode* destinationTree = CMixDescrNode::FindTree(destinationTreeId);
+    if (tree == nullptr || destinationTree == nullptr) {
+        Error(responder, tree == nullptr ? treeId : destinationTreeId, kAnyId, AtlErrorCode::NoTimeline);
+        return false;
+    }
+    source = CMixDescrNode::FindTrack(tree, trackId, kAnyId);
+    destination = CMixDescrNode::FindTrack(destinationTree, destinationParentId, kAnyId);
+    if (*source == nullptr) {
+        Error(responder, treeId, trackId, AtlErrorCode::NoTrack);
+        return false;
+    }
+    if (*destination == nullptr) {
+        Error(responder, destinationTreeId, destinationParentId, AtlErrorCode::NoTrack);
+        return false;
+    }
+    return true;
+}
+
 // A timeline whose tree changed its references takes its tracks from the tree again.
 void ConsolidateTimeline(std::uint32_t atlId)
 {
@@ -356,20 +381,10 @@ void CMixDescrNode::TrackDelete(std::uint32_t treeId, std::uint32_t trackId, CAt
 void CMixDescrNode::TrackMove(std::uint32_t treeId, std::uint32_t trackId, std::uint32_t destinationTreeId,
                               std::uint32_t destinationParentId, CAtlEditResponder* responder)
 {
-    CMixDescrNode* tree = FindTree(treeId);
-    CMixDescrNode* destinationTree = FindTree(destinationTreeId);
-    if (tree == nullptr || destinationTree == nullptr) {
-        Error(responder, tree == nullptr ? treeId : destinationTreeId, kAnyId, AtlErrorCode::NoTimeline);
-        return;
-    }
-    CMixDescrPtr source = FindTrack(tree, trackId, kAnyId);
-    const CMixDescrPtr destination = FindTrack(destinationTree, destinationParentId, kAnyId);
-    if (*source == nullptr) {
-        Error(responder, treeId, trackId, AtlErrorCode::NoTrack);
-        return;
-    }
-    if (*destination == nullptr) {
-        Error(responder, destinationTreeId, destinationParentId, AtlErrorCode::NoTrack);
+    CMixDescrPtr source;
+    CMixDescrPtr destination;
+    if (!FindMoveEnds(treeId, trackId, destinationTreeId, destinationParentId, responder, source,
+                      destination)) {
         return;
     }
     CMixDescrNode* node = *source;
@@ -405,20 +420,10 @@ void CMixDescrNode::TrackMove(std::uint32_t treeId, std::uint32_t trackId, std::
 void CMixDescrNode::TrackCopy(std::uint32_t treeId, std::uint32_t trackId, std::uint32_t destinationTreeId,
                               std::uint32_t destinationParentId, CAtlEditResponder* responder)
 {
-    CMixDescrNode* tree = FindTree(treeId);
-    CMixDescrNode* destinationTree = FindTree(destinationTreeId);
-    if (tree == nullptr || destinationTree == nullptr) {
-        Error(responder, tree == nullptr ? treeId : destinationTreeId, kAnyId, AtlErrorCode::NoTimeline);
-        return;
-    }
-    const CMixDescrPtr source = FindTrack(tree, trackId, kAnyId);
-    const CMixDescrPtr destination = FindTrack(destinationTree, destinationParentId, kAnyId);
-    if (*source == nullptr) {
-        Error(responder, treeId, trackId, AtlErrorCode::NoTrack);
-        return;
-    }
-    if (*destination == nullptr) {
-        Error(responder, destinationTreeId, destinationParentId, AtlErrorCode::NoTrack);
+    CMixDescrPtr source;
+    CMixDescrPtr destination;
+    if (!FindMoveEnds(treeId, trackId, destinationTreeId, destinationParentId, responder, source,
+                      destination)) {
         return;
     }
     const int created = CMixDescrReference::Created();

@@ -73,9 +73,10 @@ bool IsDirectory(int fd)
     return os::fstat(fd, &status) == OK && S_ISDIR(status.st_mode);
 }
 
+// A name longer than any that a drive or a device holds names no file either.
 void RefuseOpening(Transfer& transfer)
 {
-    if (errno == ENOENT || errno == ENODEV) {
+    if (errno == ENOENT || errno == ENODEV || errno == ENAMETOOLONG) {
         transfer.Refuse(ErrorCode::FileNotFound, "File not found");
     } else if (errno == EISDIR) {
         RefuseDirectory(transfer);

@@ -114,6 +114,8 @@ TEST_F(ObjectFileTest, OpensAreRefusedWhileBusyDuringStartUpAndUnderStrangeNames
     }
     EXPECT_EQ(failure("/list.bin.mf1"), 0);
     EXPECT_EQ(failure("/list.bin.bak"), ENAMETOOLONG);
+    EXPECT_FALSE(client.Get("/list.bin.bak").has_value());
+    EXPECT_EQ(client.errorText, "File not found");
     EXPECT_EQ(failure("/fr_meta.bak"), 0);
 
     operationPhase = OP_INIT;

@@ -120,6 +120,8 @@ TEST_F(ObjectFileTest, OpensAreRefusedWhileBusyDuringStartUpAndUnderStrangeNames
 
     operationPhase = OP_INIT;
     EXPECT_EQ(failure("/list.bin"), EACCES);
+    EXPECT_FALSE(client.Get("/list.bin").has_value());
+    EXPECT_EQ(client.errorText, "the frame is not in normal operation");
     operationPhase = OP_NORMAL;
 }
 

@@ -105,6 +105,7 @@ os::Arg OBJ_DEV::LocObjOpen(std::string_view suffix, int flags)
         return os::failWith(ENOENT);
     }
     if (operationPhase != OP_NORMAL) {
+        os::taskFailureTextSet("the frame is not in normal operation");
         return os::failWith(EACCES);
     }
     if (IsOpen()) {

@@ -69,27 +69,35 @@ void VideoBoard::Plug()
     m_i2c.SetPowered(true);
 }
 
+// The cycles of a block run in address order; the stretches between those that start in a port are plain
+// registers, and go as one copy.
 void VideoBoard::BusRead(std::uint32_t address, std::uint8_t* buffer, std::size_t size, BusWidth width)
 {
-    if (!TouchesPort(address, size)) {
-        Load(address, buffer, size);
-        return;
-    }
-    const auto step = static_cast<std::uint32_t>(width);
-    for (std::uint32_t done = 0; done < size; done += step) {
-        PortRead(address + done, buffer + done, step, width);
+    const auto step = static_cast<std::size_t>(width);
+    for (std::size_t done = 0; done < size;) {
+        const std::size_t plain = PlainBytes(address + done, size - done, step);
+        if (plain > 0) {
+            Load(static_cast<std::uint32_t>(address + done), buffer + done, plain);
+            done += plain;
+        } else {
+            PortRead(static_cast<std::uint32_t>(address + done), buffer + done, step, width);
+            done += step;
+        }
     }
 }
 
 void VideoBoard::BusWrite(std::uint32_t address, const std::uint8_t* data, std::size_t size, BusWidth width)
 {
-    if (!TouchesPort(address, size)) {
-        Store(address, data, size);
-        return;
-    }
-    const auto step = static_cast<std::uint32_t>(width);
-    for (std::uint32_t done = 0; done < size; done += step) {
-        PortWrite(address + done, data + done, step, width);
+    const auto step = static_cast<std::size_t>(width);
+    for (std::size_t done = 0; done < size;) {
+        const std::size_t plain = PlainBytes(address + done, size - done, step);
+        if (plain > 0) {
+            Store(static_cast<std::uint32_t>(address + done), data + done, plain);
+            done += plain;
+        } else {
+            PortWrite(static_cast<std::uint32_t>(address + done), data + done, step, width);
+            done += step;
+        }
     }
 }
 
@@ -174,14 +182,18 @@ void VideoBoard::Store(std::uint32_t address, const void* data, std::size_t size
     copyUpTo(end);
 }
 
-bool VideoBoard::TouchesPort(std::uint32_t address, std::size_t size) const
+std::size_t VideoBoard::PlainBytes(std::size_t address, std::size_t size, std::size_t step) const
 {
+    std::size_t plain = size;
     for (const Range& ports : m_ports) {
-        if (address < ports.start + ports.size && ports.start < address + size) {
-            return true;
+        // The first cycle from `address` on that starts at or after the port's start.
+        const std::size_t first =
+            ports.start <= address ? address : address + (ports.start - address + step - 1) / step * step;
+        if (first < ports.start + ports.size) {
+            plain = std::min(plain, first - address);
         }
     }
-    return false;
+    return plain;
 }
 
 std::uint16_t VideoBoard::FpgaBits(bool (sim::Fpga::*flag)() const) const

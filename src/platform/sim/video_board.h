@@ -84,7 +84,9 @@ private:
 
     void Load(std::uint32_t address, void* buffer, std::size_t size) const;
     void Store(std::uint32_t address, const void* data, std::size_t size);
-    bool TouchesPort(std::uint32_t address, std::size_t size) const;
+    // How many bytes from `address` on, at most `size`, lie before the first cycle of `step` bytes that
+    // starts in a port.
+    std::size_t PlainBytes(std::size_t address, std::size_t size, std::size_t step) const;
     std::uint16_t FpgaBits(bool (sim::Fpga::*flag)() const) const;
     void WriteSelectedFpgas(std::uint32_t address, std::uint8_t value);
 

@@ -41,6 +41,39 @@ TEST_F(VideoFrameTest, OverlayAndMatrixPortsReachTheirMemories)
     EXPECT_EQ(os::busRead16(0xA082A3FE), 302);
 }
 
+// A block that runs over plain registers, a status register, the overlay's data and index, the matrix page
+// and into the matrix window does on one bank what its words, written one by one in address order, do on
+// the other: the overlay word takes the index that stood before the block.
+TEST_F(VideoFrameTest, ABlockOverPortsActsAsItsCyclesInOrder)
+{
+    constexpr std::uint32_t kFirst = 0x8820;
+    constexpr std::uint32_t kEnd = 0xA010;
+    std::vector<std::uint16_t> block((kEnd - kFirst) / 2);
+    for (std::size_t index = 0; index < block.size(); ++index) {
+        block[index] = static_cast<std::uint16_t>(index * 7 + 3);
+    }
+    block[(0x8C00 - kFirst) / 2] = 2;  // the matrix page
+    for (const std::uint32_t bank : {0xA0810000U, 0xA0820000U}) {
+        os::busWrite16(bank + 0x8862, 40);
+    }
+    const std::uint16_t picker = Bank(0).Read16(0x8832);
+    os::busWriteBlock(0xA0810000 + kFirst, block.data(), block.size(), os::BusWidth::Word);
+    for (std::size_t index = 0; index < block.size(); ++index) {
+        os::busWrite16(static_cast<std::uint32_t>(0xA0820000 + kFirst + 2 * index), block[index]);
+    }
+
+    for (std::uint32_t address = kFirst; address < kEnd; address += 2) {
+        ASSERT_EQ(Bank(0).Read16(address), Bank(1).Read16(address)) << std::hex << address;
+    }
+    EXPECT_EQ(Bank(0).Read16(0x8832), picker) << "the colour picker's status was written over";
+    EXPECT_EQ(Bank(0).OverlayWord(40), block[(0x8860 - kFirst) / 2]);
+    EXPECT_EQ(Bank(1).OverlayWord(40), block[(0x8860 - kFirst) / 2]);
+    for (std::uint32_t word = 0; word < 8; ++word) {
+        EXPECT_EQ(Bank(0).MatrixWord(2, word), block[(0xA000 - kFirst) / 2 + word]);
+        EXPECT_EQ(Bank(1).MatrixWord(2, word), Bank(0).MatrixWord(2, word));
+    }
+}
+
 // The group selection is a word. A byte at the same address is the first reset register, which lets the
 // second one reach every FPGA of the board, the ninth as well.
 TEST_F(VideoFrameTest, TheFirstResetRegisterReachesEveryFpga)

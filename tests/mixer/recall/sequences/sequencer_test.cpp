@@ -66,6 +66,24 @@ TEST_F(SequencerTest, ACueLandsOnAWholeFrameAndPlaysOnceAtSpeedNought)
     EXPECT_EQ(track.CursorTimeFields(), 2);
 }
 
+// An editor may cue half a day ahead several times before the player next runs: each time the player ends up
+// at the end of the track, as after one such cue.
+TEST_F(SequencerTest, CuesThatPileUpBeyondTheReachOfThePositionStopAtTheEnd)
+{
+    constexpr int kHalfADay = 12 * 60 * 60 * 50;
+    memo.state.operationMode = OP_MODE_CUT;
+    CSequence& track = Track(new CSeqWaitTime(&memo, 100));
+    for (int cues = 1; cues <= 6; ++cues) {
+        ASSERT_EQ(player.PreparePlay(PLAY_FORWARD, 0), 0);
+        player.TapeSpeed(0, 1);
+        for (int cue = 0; cue < cues; ++cue) {
+            player.TapeCue(kHalfADay);
+        }
+        player.Play(kStart + static_cast<std::uint32_t>(cues), 0, kWindow);
+        EXPECT_EQ(track.CursorTimeFields(), 200U) << cues << " cues, the end of the wait of 100 frames";
+    }
+}
+
 TEST_F(SequencerTest, APauseKeepsTheSpeedAndASecondOneResumesIt)
 {
     memo.state.operationMode = OP_MODE_CUT;

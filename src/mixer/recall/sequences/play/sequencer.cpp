@@ -16,8 +16,11 @@
 #include "mixer/system/system.h"
 #include "platform/io/console.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
 namespace mixer {
 namespace {
@@ -30,6 +33,14 @@ constexpr int kWrapPosition = kWrapFields << kPositionShift;
 constexpr int kPositionLimit = 2 * kWrapPosition;
 constexpr int kFramePosition = 2 << kPositionShift;
 constexpr std::uint32_t kSecondsPerDay = 86400;
+
+// The position moves in 64 bits and stops at the ends of its 32, so that cues which pile up before the
+// player next runs cannot turn it round.
+int MovedPosition(int position, std::int64_t by)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(position + by, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
 
 bool Americanized()
 {
@@ -396,7 +407,7 @@ void CSequencer::TapePause(int speed)
 void CSequencer::TapeStep(int fields)
 {
     m_tapeSpeed = 0;
-    m_tapePosition += fields << kPositionShift;
+    m_tapePosition = MovedPosition(m_tapePosition, std::int64_t{fields} * (1 << kPositionShift));
     if (m_tapePosition < 0) {
         m_tapePosition = 0;
     }
@@ -409,7 +420,7 @@ void CSequencer::TapeCue(int frames)
     m_tapeCuePending = 1;
     const CSequence* track0 = std::as_const(*m_pCurrentTimeline).GetTrack(0);
     const int direction = track0 == nullptr ? 1 : track0->TimecodeDirection();
-    m_tapePosition += direction * (frames << kPositionShift);
+    m_tapePosition = MovedPosition(m_tapePosition, std::int64_t{direction} * frames * (1 << kPositionShift));
     m_tapePosition -= m_tapePosition % kFramePosition;
     if (m_tapePosition < 0) {
         m_tapePosition = 0;

@@ -1,7 +1,8 @@
 // The `frame` program on real sockets and real time, against curl and a TFTP client of the test's own: every
 // name that its file server lists is fetched alone, many at once and under a flood of panel datagrams, and
 // puts break off, are empty, too large or meet each other. Each transfer ends in bounded time, whole or with
-// an error packet that gives its reason, and the frame goes on with nothing in its error log.
+// an error packet that gives its reason, and the frame goes on; its error log holds no more than the refusals
+// that the frame logs by design.
 #include "mixer/video/buses/bus_keywords.h"
 #include "support/frame_process.h"
 #include "support/mixer/frame_test.h"

@@ -265,6 +265,16 @@ protected:
         }
     }
 
+    // The panel stops listening before fields are timed. What it heard while the frame was made busy, some
+    // ten thousand messages, goes now: dropped among the timed fields, the allocator would gather it up at
+    // the frame's next large allocation, and charge that field with the bench's own clean-up.
+    void Deafen()
+    {
+        panel->SetDeaf(true);
+        panel->Forget();
+        bench::SettleHeap();
+    }
+
     // The processor time of each of `count` fields.
     template <typename Field>
     static std::vector<double> TimeFields(int count, Field field)
@@ -322,7 +332,7 @@ TEST_F(FieldBench, Busy)
                 << "keyer " << keyer + 1 << " of bank " << bank << " is off";
         }
     }
-    panel->SetDeaf(true);
+    Deafen();
     const std::vector<double> samples =
         TimeFields(static_cast<int>(bench::Setting("FRAME_BENCH_SAMPLES", 3000)), [this] { BusyField(); });
     panel->SetDeaf(false);
@@ -423,7 +433,7 @@ TEST_F(FieldBench, MemoryRecallOfABank)
     const std::uint16_t stored = test::CrossbarCode(kStored);
     int worstRefreshes = 0;
     double worstCpu = 0;
-    panel->SetDeaf(true);
+    Deafen();
     for (int trial = 0; trial < 20; ++trial) {
         panel->Set(ProgramBus(kBank), _TVideoInputNumber{static_cast<std::uint8_t>(1 + trial % 3)});
         for (int field = 0; field < 3 + trial % 2; ++field) {

@@ -89,6 +89,11 @@ std::int64_t HeapBytes()
     return static_cast<std::int64_t>(mallinfo2().uordblks);
 }
 
+void SettleHeap()
+{
+    malloc_trim(0);
+}
+
 std::string Milliseconds(double seconds)
 {
     return Format("%.3f ms", seconds * 1e3);

@@ -22,6 +22,9 @@ double Now();
 // The resident set and the bytes that the allocator has handed out, both in bytes.
 std::int64_t ResidentBytes();
 std::int64_t HeapBytes();
+// Gathers what the process has freed and hands what it can back to the system, so that the allocator does
+// that work now and not at some later allocation inside a measure.
+void SettleHeap();
 
 std::string Milliseconds(double seconds);
 std::string Rate(double perSecond);

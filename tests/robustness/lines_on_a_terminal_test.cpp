@@ -92,11 +92,13 @@ protected:
 
     void SetUp() override { StartFrame(); }
 
-    void Mutate(const Terminal& line, const std::vector<Bytes>& valid)
+    // What the frame answers is read as it comes, so that the line never fills up.
+    void Mutate(Terminal& line, const std::vector<Bytes>& valid)
     {
         const Mutation mutation = mixer::Mutate(fuzz, valid);
         mutation.framed ? line.Send(mutation.bytes) : line.Write(mutation.bytes);
         std::this_thread::sleep_for(std::chrono::milliseconds(fuzz.Below(15)));
+        line.Frames();
     }
 
     // What the panel sets waits for the frame's answer.
@@ -124,8 +126,8 @@ TEST_F(LinesOnATerminal, AnEditorsAndAVtrEmulationsLinesSurviveMutatedBytes)
     editorLine->Write(kResynchronise);
     emulationLine->Write(kResynchronise);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    editorLine->Take(1, 100);
-    emulationLine->Take(1, 100);
+    editorLine->Frames();
+    emulationLine->Frames();
 
     // The editor's commands may have moved either session or changed its settings: set up as before, each
     // session starts again, and both lines still serve. The editor switches the bank it maps and hears it,
@@ -164,12 +166,15 @@ protected:
         m_config.terminalPorts = 1U << (kEditorPort - 1) | 1U << (kEmulationPort - 1);
     }
 
-    // Each line's bytes are taken whole before the next come, some fields apart.
-    void Mutate(const test::VirtualTerminal& line, const std::vector<Bytes>& valid)
+    // Each line's bytes are taken whole before the next come, some fields apart. What the frame answers is
+    // read as it comes, as an editor would: a line that nobody reads fills up and loses bytes, and what is
+    // heard after that no longer starts on a frame.
+    void Mutate(test::VirtualTerminal& line, const std::vector<Bytes>& valid)
     {
         const Mutation mutation = mixer::Mutate(fuzz, valid);
         ASSERT_TRUE(mutation.framed ? line.Tell(mutation.bytes) : line.Put(mutation.bytes));
         RunFields(1 + static_cast<int>(mutation.bytes.size()) / kBytesAField + fuzz.Below(3));
+        line.Frames();
     }
 
     auto Setter()
@@ -222,8 +227,8 @@ TEST_F(LinesOnVirtualTerminals, AnEditorsAndAVtrEmulationsLinesSurviveMutatedByt
     OpenTheEmulation(Setter());
     ASSERT_TRUE(RunUntil(SessionsAreReady, 1000));
     RunFields(10);
-    editorLine.Take(1, 0);
-    emulationLine.Take(1, 0);
+    editorLine.Frames();
+    emulationLine.Frames();
     ASSERT_TRUE(editorLine.Tell(kSetSeven));
     RunFields(4);
     EXPECT_EQ(panel->Read(kMe2Program), 7);

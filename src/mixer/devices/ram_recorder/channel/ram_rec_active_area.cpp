@@ -81,8 +81,10 @@ bool CRamRecChannel::AreaLimit(bool vertical, bool end, int& limit) const
     if (!ASSERT_TEXT(known, "FALSE")) {
         return false;
     }
-    const auto code = static_cast<int>(m_videoStandard);
-    if (vertical && end && (code == 1 || code == 2 || code == 0x102)) {
+    const bool endsOnHalfLine = m_videoStandard == EVideoStandard::Sd625_50i ||
+                                m_videoStandard == EVideoStandard::Sd525_59i ||
+                                m_videoStandard == EVideoStandard::Sd525_59iLB;
+    if (vertical && end && endsOnHalfLine) {
         ++limit;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "mixer/devices/ram_recorder/pictures/sintrel_ram_rec_converter.h"
 
 #include "mixer/devices/ram_recorder/pictures/bit_stream.h"
+#include "mixer/devices/ram_recorder/pictures/sintrel_standard.h"
 
 #include <algorithm>
 #include <array>
@@ -28,29 +29,6 @@ constexpr std::uint8_t kCodingDpcm = 1;
 constexpr std::uint8_t kCodingPlain = 0;
 constexpr std::uint32_t kBlackChroma = 512;
 constexpr std::uint32_t kBlackLuma = 64;
-
-struct Standard
-{
-    std::uint32_t blanking;
-    std::array<std::uint32_t, 2> activeLines;
-    std::array<std::uint32_t, 2> totalLines;
-    std::array<std::uint32_t, 2> fieldWords;
-    std::uint32_t rawBytes;
-};
-
-constexpr Standard k625{280, {288, 288}, {313, 312}, {156992, 156928}, 1255680};
-constexpr Standard k525{268, {244, 243}, {263, 262}, {131840, 131328}, 1052672};
-
-const Standard* StandardOf(std::uint32_t code)
-{
-    if (code == 1) {
-        return &k625;
-    }
-    if (code == 2 || code == 258) {
-        return &k525;
-    }
-    return nullptr;
-}
 
 struct Header
 {
@@ -84,7 +62,7 @@ bool WriteBlanking(tagBITWRITER& writer, std::uint32_t count)
     return true;
 }
 
-bool HeaderFits(const Header& header, const Standard& standard)
+bool HeaderFits(const Header& header, const SintrelStandard& standard)
 {
     return (header.format & 3U) == kFormat &&
            (header.coding == kCodingDpcm || header.coding == kCodingPlain) && header.zero == 0 &&
@@ -96,7 +74,7 @@ bool HeaderFits(const Header& header, const Standard& standard)
 
 std::uint32_t CSintrelRamRecConverter::GetRawDataFrameSize(std::uint32_t standard, std::uint32_t* size)
 {
-    const Standard* parameters = StandardOf(standard);
+    const SintrelStandard* parameters = SintrelStandardOf(standard);
     if (parameters == nullptr) {
         return kUnknownStandard;
     }
@@ -106,7 +84,7 @@ std::uint32_t CSintrelRamRecConverter::GetRawDataFrameSize(std::uint32_t standar
 
 std::uint32_t CSintrelRamRecConverter::Convert_FromRamRec(ConvertInfo_FromRamRec* info)
 {
-    const Standard* standard = StandardOf(info->standard);
+    const SintrelStandard* standard = SintrelStandardOf(info->standard);
     if (standard == nullptr) {
         return kUnknownStandard;
     }
@@ -169,7 +147,7 @@ std::uint32_t CSintrelRamRecConverter::Convert_FromRamRec(ConvertInfo_FromRamRec
 
 std::uint32_t CSintrelRamRecConverter::Convert_ToRamRec(ConvertInfo_ToRamRec* info)
 {
-    const Standard* standard = StandardOf(info->standard);
+    const SintrelStandard* standard = SintrelStandardOf(info->standard);
     if (standard == nullptr) {
         return kUnknownStandard;
     }

@@ -67,21 +67,11 @@ std::uint32_t CSintrelRamRecStreamConverter_ToRamRec::Initialize(std::uint32_t s
     if ((flags & 1U) == 0) {
         return kBadArgument;
     }
-    if (standard == 1) {
-        m_blanking = 280;
-        m_activeLines = {288, 288};
-        m_totalLines = {313, 312};
-        m_fieldWords = {156992, 156928};
-        m_rawBytes = 1255680;
-    } else if (standard == 2 || standard == 258) {
-        m_blanking = 268;
-        m_activeLines = {244, 243};
-        m_totalLines = {263, 262};
-        m_fieldWords = {131840, 131328};
-        m_rawBytes = 1052672;
-    } else {
+    const SintrelStandard* geometry = SintrelStandardOf(standard);
+    if (geometry == nullptr) {
         return kUnknownStandard;
     }
+    m_geometry = *geometry;
     m_standard = standard;
     m_flags = flags;
     return kNeedData;
@@ -92,7 +82,7 @@ std::uint32_t CSintrelRamRecStreamConverter_ToRamRec::GetRawDataFrameSize(std::u
     if (m_standard == 0) {
         return kNotInitialised;
     }
-    *size = m_rawBytes;
+    *size = m_geometry.rawBytes;
     return kNeedData;
 }
 
@@ -104,7 +94,7 @@ std::uint32_t CSintrelRamRecStreamConverter_ToRamRec::SetRawDataBuffer(void* buf
     if (m_inProgress) {
         return kFrameInProgress;
     }
-    if (size < m_rawBytes) {
+    if (size < m_geometry.rawBytes) {
         return kNoBuffer;
     }
     if (reinterpret_cast<std::uintptr_t>(buffer) % 4 != 0) {
@@ -133,22 +123,23 @@ bool CSintrelRamRecStreamConverter_ToRamRec::HeaderIsValid(
     const std::uint32_t zero = (words[kCodingWord] >> 8) & 0xFF;
     const std::uint32_t width = words[kCodingWord] >> 16;
     return (words[kFormatWord] & 3U) == 3U && coding <= 1 && zero == 0 && width == 720 &&
-           (words[kLinesWord] & 0xFFFF) == m_activeLines[0] && (words[kLinesWord] >> 16) == m_activeLines[1];
+           (words[kLinesWord] & 0xFFFF) == m_geometry.activeLines[0] &&
+           (words[kLinesWord] >> 16) == m_geometry.activeLines[1];
 }
 
 void CSintrelRamRecStreamConverter_ToRamRec::StartField(int field)
 {
     m_field = field;
     m_line = 0;
-    std::uint32_t* start = m_raw + (field == 0 ? 0 : m_fieldWords[0]);
-    BitWriter_Initialize(&m_writer, start, m_fieldWords[static_cast<std::size_t>(field)], 0, 0);
+    std::uint32_t* start = m_raw + (field == 0 ? 0 : m_geometry.fieldWords[0]);
+    BitWriter_Initialize(&m_writer, start, m_geometry.fieldWords[static_cast<std::size_t>(field)], 0, 0);
     StartLine();
 }
 
 // Each line begins with black blanking, which needs no data, and new predictors.
 void CSintrelRamRecStreamConverter_ToRamRec::StartLine()
 {
-    for (std::uint32_t n = 0; n < m_blanking; ++n) {
+    for (std::uint32_t n = 0; n < m_geometry.blanking; ++n) {
         BitWriter_WriteBits(&m_writer, n % 2 == 0 ? kBlackChroma : kBlackLuma, kSampleBits);
     }
     m_sample = 0;
@@ -175,7 +166,8 @@ void CSintrelRamRecStreamConverter_ToRamRec::CompleteFrame()
 {
     EndField();
     if (m_field == 0) {
-        std::fill(m_raw + m_fieldWords[0], m_raw + m_fieldWords[0] + m_fieldWords[1], 0U);
+        std::fill(m_raw + m_geometry.fieldWords[0],
+                  m_raw + m_geometry.fieldWords[0] + m_geometry.fieldWords[1], 0U);
     }
     m_inProgress = false;
 }
@@ -185,7 +177,7 @@ bool CSintrelRamRecStreamConverter_ToRamRec::Decode()
     const bool plain = (m_pending[kCodingWord] & 0xFF) == 0;
     while (m_field < 2) {
         const auto field = static_cast<std::size_t>(m_field);
-        if (m_line < m_activeLines[field]) {
+        if (m_line < m_geometry.activeLines[field]) {
             while (m_sample < kActiveSamples) {
                 std::uint32_t sample = 0;
                 std::uint32_t& predictor = m_predictors[static_cast<std::size_t>(kPredictorOf[m_sample % 4])];
@@ -209,7 +201,7 @@ bool CSintrelRamRecStreamConverter_ToRamRec::Decode()
                 ++m_sample;
             }
         }
-        if (++m_line < m_totalLines[field]) {
+        if (++m_line < m_geometry.totalLines[field]) {
             StartLine();
             continue;
         }

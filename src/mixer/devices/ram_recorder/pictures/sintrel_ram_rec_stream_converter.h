@@ -5,6 +5,7 @@
 #pragma once
 
 #include "mixer/devices/ram_recorder/pictures/bit_stream.h"
+#include "mixer/devices/ram_recorder/pictures/sintrel_standard.h"
 
 #include <array>
 #include <cstdint>
@@ -69,11 +70,7 @@ private:
     std::uint32_t m_standard = 0;
     std::uint32_t m_flags = 0;
     std::uint32_t* m_raw = nullptr;
-    std::uint32_t m_blanking = 0;
-    std::array<std::uint32_t, 2> m_activeLines{};
-    std::array<std::uint32_t, 2> m_totalLines{};
-    std::array<std::uint32_t, 2> m_fieldWords{};
-    std::uint32_t m_rawBytes = 0;
+    SintrelStandard m_geometry;
 
     int m_field = 0;
     std::uint32_t m_line = 0;

@@ -2,6 +2,7 @@
 
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
+#include "mixer/base/time/video_standard.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
@@ -352,8 +353,11 @@ bool CRamRecCommonDriver::FrameAddress(std::uint32_t owner, std::uint32_t index,
     if (ptMeta == nullptr || m_pStatusBlock == nullptr) {
         return false;
     }
-    const std::uint32_t standard = GetReadStandard();
-    const std::uint32_t units = standard == 1 ? 4905 : standard == 2 || standard == 0x102 ? 4112 : 0;
+    const auto standard = static_cast<EVideoStandard>(GetReadStandard());
+    const std::uint32_t units =
+        standard == EVideoStandard::Sd625_50i                                              ? 4905
+        : standard == EVideoStandard::Sd525_59i || standard == EVideoStandard::Sd525_59iLB ? 4112
+                                                                                           : 0;
     const std::uint32_t framesPerBlock = m_pStatusBlock->framesPerRamAllocUnit;
     if (units == 0 || framesPerBlock == 0) {
         return false;

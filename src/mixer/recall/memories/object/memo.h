@@ -240,6 +240,9 @@ private:
     // A message whose answers go to the panels.
     static CVideoObjectMsg PanelsMessage();
     void StopTape();
+    // A set of one of the memory's own keywords as a panel sends it: applied, driven and fed back to every
+    // panel. `value` must outlive the message.
+    CVideoObjectMsg OwnSet(std::uint8_t keyword, ByteSpan value) const;
     bool Waiting() const { return m_ptMemo->waitStatus != WAIT_STATE_RUNNING; }
 
     // The fader and the play parameters.

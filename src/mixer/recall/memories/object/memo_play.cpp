@@ -233,15 +233,21 @@ void CMemo::SendMode()
 void CMemo::StopTape()
 {
     const std::array<std::uint8_t, 1> stop{VTRCTL_STOP};
+    CVideoObjectMsg msg = OwnSet(static_cast<std::uint8_t>(VtrKeyword::Tmc), stop);
+    CWuvVtrDev::ParseMessage(msg);
+}
+
+CVideoObjectMsg CMemo::OwnSet(std::uint8_t keyword, ByteSpan value) const
+{
     CVideoObjectMsg msg;
     msg.argumentClass = AC_ABSOLUTE;
-    msg.keyword = static_cast<std::uint8_t>(VtrKeyword::Tmc);
+    msg.keyword = keyword;
     msg.tCdCo = m_tCdCo;
     msg.bfd.actuate = true;
     msg.bfd.feedbackMulticast = true;
     msg.bfd.drive = true;
-    msg.data = stop;
-    CWuvVtrDev::ParseMessage(msg);
+    msg.data = value;
+    return msg;
 }
 
 int CMemo::PlayTimeline(std::uint8_t reg, std::uint8_t mode)

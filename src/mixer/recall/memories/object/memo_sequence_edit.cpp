@@ -171,14 +171,7 @@ void ParseElementFields(SeqObjectParser& parser, TSequenceObjectTriggerCmd& reco
 void CMemo::RequestEdit()
 {
     const std::array<std::uint8_t, 1> edit{OP_MODE_EDIT};
-    CVideoObjectMsg operation;
-    operation.argumentClass = AC_ABSOLUTE;
-    operation.keyword = static_cast<std::uint8_t>(MemoKeyword::Operation);
-    operation.tCdCo = m_tCdCo;
-    operation.bfd.actuate = true;
-    operation.bfd.feedbackMulticast = true;
-    operation.bfd.drive = true;
-    operation.data = edit;
+    CVideoObjectMsg operation = OwnSet(static_cast<std::uint8_t>(MemoKeyword::Operation), edit);
     KwParts(operation);
 }
 

@@ -194,7 +194,8 @@ private:
 
 // The far end of a port that the test frame gave a terminal on the virtual clock. What it tells the frame is
 // waiting at the frame's end when the call returns, and the next field takes it, 64 bytes a field; what the
-// frame sends is there to be heard as soon as the frame has sent it. So a run is the same every time.
+// frame sends is there to be heard as soon as the frame has sent it. So a run is the same every time, as long
+// as the frame has taken what it was told before it is told more: let a field pass for each 64 bytes.
 class VirtualTerminal : public Terminal
 {
 public:

@@ -29,18 +29,13 @@ std::string Pattern(std::size_t size)
     return bytes;
 }
 
-std::string HostFile(const std::string& path)
+// A missing file must not pass for an empty one.
+std::string HostFileOrMissing(const std::string& path)
 {
-    std::ostringstream contents;
-    contents << std::ifstream(path, std::ios::binary).rdbuf();
-    return std::filesystem::exists(path) ? contents.str() : "(missing)";
+    return std::filesystem::exists(path) ? HostFile(path) : "(missing)";
 }
 
-int Curl(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), {"curl", "--silent", "--noproxy", "*", "--max-time", "50"});
-    return ChildProcess(arguments).Wait();
-}
+constexpr int kCurlSeconds = 50;
 
 class NetworkTest : public testing::Test
 {
@@ -67,12 +62,13 @@ TEST_F(NetworkTest, CurlGetsAndPutsFiles)
     const std::string server = "tftp://" + m_address + ":16969";
     for (const std::size_t size : kSizes) {
         std::ofstream(InFolder("sent"), std::ios::binary) << Pattern(size);
-        EXPECT_EQ(Curl({"--upload-file", InFolder("sent"), server + "/flash3/file"}), 0) << size;
-        EXPECT_TRUE(HostFile(InFolder("root/flash3/file")) == Pattern(size)) << size;
-        EXPECT_EQ(Curl({"--output", InFolder("fetched"), server + "//flash3/file"}), 0) << size;
-        EXPECT_TRUE(HostFile(InFolder("fetched")) == Pattern(size)) << size;
+        EXPECT_EQ(Curl({"--upload-file", InFolder("sent"), server + "/flash3/file"}, kCurlSeconds), 0)
+            << size;
+        EXPECT_TRUE(HostFileOrMissing(InFolder("root/flash3/file")) == Pattern(size)) << size;
+        EXPECT_EQ(Curl({"--output", InFolder("fetched"), server + "//flash3/file"}, kCurlSeconds), 0) << size;
+        EXPECT_TRUE(HostFileOrMissing(InFolder("fetched")) == Pattern(size)) << size;
     }
-    EXPECT_NE(Curl({"--path-as-is", server + "/flash3/../flash/version.txt"}), 0);
+    EXPECT_NE(Curl({"--path-as-is", server + "/flash3/../flash/version.txt"}, kCurlSeconds), 0);
 }
 
 // This server only hands files out, and only on the well-known port.
@@ -90,7 +86,7 @@ TEST_F(NetworkTest, ClientFetchesFromDnsmasq)
     for (const std::size_t size : kSizes) {
         std::ofstream(InFolder("served/file"), std::ios::binary) << Pattern(size);
         EXPECT_THAT(Transfer(frame, "tftpGet", "file"), HasSubstr("value = 0")) << server.Output();
-        EXPECT_TRUE(HostFile(InFolder("root/flash3/file")) == Pattern(size)) << size;
+        EXPECT_TRUE(HostFileOrMissing(InFolder("root/flash3/file")) == Pattern(size)) << size;
     }
     EXPECT_THAT(Transfer(frame, "tftpGet", "missing"), HasSubstr("value = -1"));
 }
@@ -119,7 +115,7 @@ TEST_F(NetworkTest, ClientSendsToAndFetchesFromAtftpd)
         EXPECT_THAT(Transfer(frame, "tftpPut", name), HasSubstr("value = 0"));
         frame.Shell("rm \"/flash3/file\"");
         EXPECT_THAT(Transfer(frame, "tftpGet", name), HasSubstr("value = 0"));
-        EXPECT_TRUE(HostFile(InFolder("root/flash3/file")) == Pattern(size)) << size;
+        EXPECT_TRUE(HostFileOrMissing(InFolder("root/flash3/file")) == Pattern(size)) << size;
     }
 }
 
@@ -133,7 +129,7 @@ TEST_F(NetworkTest, TwoFramesRunSideBySideAndExchangeFiles)
     for (const std::size_t size : kSizes) {
         std::ofstream(InFolder("first/flash3/file"), std::ios::binary) << Pattern(size);
         EXPECT_THAT(Transfer(first, "tftpPut", "/flash3/copy"), HasSubstr("value = 0"));
-        EXPECT_TRUE(HostFile(InFolder("second/flash3/copy")) == Pattern(size)) << size;
+        EXPECT_TRUE(HostFileOrMissing(InFolder("second/flash3/copy")) == Pattern(size)) << size;
     }
     EXPECT_EQ(first.Stop(), 0);
     EXPECT_EQ(second.Stop(), 0);

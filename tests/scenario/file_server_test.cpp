@@ -53,13 +53,6 @@ bool IsLiveState(const std::string& name)
     return name.ends_with("_mf.bin") || name.ends_with("/state.bin");
 }
 
-std::string HostFile(const std::string& path)
-{
-    std::ostringstream contents;
-    contents << std::ifstream(path, std::ios::binary).rdbuf();
-    return contents.str();
-}
-
 struct Fetched
 {
     int exitCode = -1;
@@ -72,9 +65,7 @@ Fetched CurlGet(const std::string& url, const std::string& file)
     const Clock::time_point start = Clock::now();
     std::remove(file.c_str());
     Fetched fetched;
-    fetched.exitCode = ChildProcess({"curl", "--silent", "--noproxy", "*", "--max-time",
-                                     std::to_string(kCurlSeconds), "--output", file, url})
-                           .Wait();
+    fetched.exitCode = Curl({"--output", file, url}, kCurlSeconds);
     fetched.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     fetched.bytes = HostFile(file);
     return fetched;

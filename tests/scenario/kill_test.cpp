@@ -59,13 +59,6 @@ unsigned long FromEnvironment(const char* name, unsigned long otherwise)
     return value != nullptr && *value != '\0' ? std::strtoul(value, nullptr, 10) : otherwise;
 }
 
-std::string HostFile(const std::string& path)
-{
-    std::ostringstream contents;
-    contents << std::ifstream(path, std::ios::binary).rdbuf();
-    return contents.str();
-}
-
 // The header, the section names and the end, which are the same in every whole file of one frame.
 std::string Outline(const std::string& file)
 {

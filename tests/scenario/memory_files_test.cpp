@@ -43,19 +43,6 @@ constexpr int kUnstored = 20;
 constexpr int kKillsInCi = 5;
 constexpr int kLongestWorkMs = 1500;
 
-std::string HostFile(const std::string& path)
-{
-    std::ostringstream contents;
-    contents << std::ifstream(path, std::ios::binary).rdbuf();
-    return contents.str();
-}
-
-int Curl(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), {"curl", "--silent", "--noproxy", "*", "--max-time", "20"});
-    return ChildProcess(arguments).Wait();
-}
-
 unsigned long FromEnvironment(const char* name, unsigned long otherwise)
 {
     const char* value = std::getenv(name);

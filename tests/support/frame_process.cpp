@@ -5,7 +5,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <poll.h>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <sys/prctl.h>
@@ -187,6 +189,20 @@ std::string FrameProcess::UniqueAddress(int index)
     const int pid = getpid();
     return "127." + std::to_string(1 + (pid >> 11) % 128) + '.' + std::to_string((pid >> 3) % 256) + '.' +
            std::to_string(1 + pid % 8 * 16 + index);
+}
+
+std::string HostFile(const std::string& path)
+{
+    std::ostringstream contents;
+    contents << std::ifstream(path, std::ios::binary).rdbuf();
+    return contents.str();
+}
+
+int Curl(std::vector<std::string> arguments, int seconds)
+{
+    arguments.insert(arguments.begin(),
+                     {"curl", "--silent", "--noproxy", "*", "--max-time", std::to_string(seconds)});
+    return ChildProcess(arguments).Wait();
 }
 
 }  // namespace test

@@ -63,4 +63,10 @@ public:
     static std::string UniqueAddress(int index = 0);
 };
 
+// The bytes of a file of the host; empty when it cannot be read.
+std::string HostFile(const std::string& path);
+
+// Runs curl with these arguments, quiet, past any proxy and for `seconds` at most; returns its exit code.
+int Curl(std::vector<std::string> arguments, int seconds = 20);
+
 }  // namespace test

@@ -46,19 +46,6 @@ constexpr const char* kAppliFile = "/appli/default/appli.ini";
 // so that a load finds the very names that the store wrote.
 constexpr const char* kSeparatorPattern = "^([^\\\\]*)\\\\(.*)$ $1/$2\n";
 
-std::string HostFile(const std::string& path)
-{
-    std::ostringstream contents;
-    contents << std::ifstream(path, std::ios::binary).rdbuf();
-    return contents.str();
-}
-
-int Curl(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), {"curl", "--silent", "--noproxy", "*", "--max-time", "20"});
-    return ChildProcess(arguments).Wait();
-}
-
 class RealServerTest : public testing::Test
 {
 protected:

@@ -44,6 +44,8 @@ namespace mixer {
 namespace {
 
 using test::Bytes;
+using test::Curl;
+using test::HostFile;
 using test::Message;
 using test::Pack;
 using test::Target;
@@ -111,19 +113,6 @@ Bytes Block(const Bytes& body)
     block.insert(block.end(), body.begin(), body.end());
     block.push_back(static_cast<std::uint8_t>(-std::accumulate(body.begin(), body.end(), 0)));
     return block;
-}
-
-int Curl(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), {"curl", "--silent", "--noproxy", "*", "--max-time", "20"});
-    test::ChildProcess curl(arguments);
-    return curl.Wait();
-}
-
-std::string HostFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
 }
 
 const Bytes kAck{0x06};

@@ -30,19 +30,6 @@ constexpr Target kStillInfos{kRamRecCd, kRamRecCommonCo, RamRecCommonKeyword::St
 constexpr Target kReadStill{kRamRecCd, kRamRecCommonCo, RamRecCommonKeyword::PixTransferReadStill};
 constexpr Target kWriteStill{kRamRecCd, kRamRecCommonCo, RamRecCommonKeyword::PixTransferWriteStill};
 
-int Curl(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), {"curl", "--silent", "--noproxy", "*", "--max-time", "20"});
-    return ChildProcess(arguments).Wait();
-}
-
-std::string HostFile(const std::string& path)
-{
-    std::ostringstream contents;
-    contents << std::ifstream(path, std::ios::binary).rdbuf();
-    return contents.str();
-}
-
 class RealFramePictureTest : public testing::Test
 {
 protected:

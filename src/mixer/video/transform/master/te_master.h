@@ -291,6 +291,10 @@ public:
     static OBJ_DEV* s_pTLEffHeaderInfoFileObjDev;
 
 private:
+    // The parts of a field's interp.
+    void CueAtEffectEnd();
+    void InterpLevels(std::int16_t effect, CTriggerQueue& triggers, CTLTime& scratch);
+    void StepPlaybackRepeat();
     // The keywords that keep a set of effects whose answers are due.
     enum EffectSet : int
     {

@@ -199,6 +199,25 @@ const CTLRunState& CTEMaster::interp(const CTLTime& extTime, CTriggerQueue& trig
         Mark(TEMasterKeyword::EffectPositions);
     }
 
+    CueAtEffectEnd();
+    InterpLevels(effect, triggers, scratch);
+    if (mPositionsChanged) {
+        Mark(TEMasterKeyword::EffectPositions);
+        Mark(TEMasterKeyword::EditCursorTime);
+        mPositionsChanged = false;
+        if (!KeepsKeyframeDuration(runState(mTopLevel).getVal())) {
+            updateKFDuration();
+        }
+    }
+
+    StepPlaybackRepeat();
+    return runState(mTopLevel);
+}
+
+// A play that reached the effect's end, or a reverse play its start, cues the levels there and winds on; the
+// effect's playback mode then arms a repeat or a bounce.
+void CTEMaster::CueAtEffectEnd()
+{
     const std::uint32_t topState = runState(mTopLevel).getVal();
     const std::uint8_t playback = mpCurrentEffectInfo->PlaybackMode;
     const bool atEnd =
@@ -224,7 +243,12 @@ const CTLRunState& CTEMaster::interp(const CTLTime& extTime, CTriggerQueue& trig
                                                                 : kRepeatIdle;
         }
     }
+}
 
+// Each enabled level follows the master's time, and the first that moved writes the history of positions; a
+// disabled level runs on by itself and updates the history of its own effect.
+void CTEMaster::InterpLevels(std::int16_t effect, CTriggerQueue& triggers, CTLTime& scratch)
+{
     bool historyWritten = false;
     for (int level = TEChan1; level <= Global4; ++level) {
         const auto index = static_cast<std::size_t>(level);
@@ -268,16 +292,11 @@ const CTLRunState& CTEMaster::interp(const CTLTime& extTime, CTriggerQueue& trig
             mPositionsChanged = true;
         }
     }
+}
 
-    if (mPositionsChanged) {
-        Mark(TEMasterKeyword::EffectPositions);
-        Mark(TEMasterKeyword::EditCursorTime);
-        mPositionsChanged = false;
-        if (!KeepsKeyframeDuration(runState(mTopLevel).getVal())) {
-            updateKFDuration();
-        }
-    }
-
+// One step of a repeat or a bounce a field.
+void CTEMaster::StepPlaybackRepeat()
+{
     switch (mPlaybackRepeatStep) {
     case kRepeatRewind:
         sendTapeMotionToEffect(kTMRewind, 1.0F, nullptr);
@@ -298,7 +317,6 @@ const CTLRunState& CTEMaster::interp(const CTLTime& extTime, CTriggerQueue& trig
     default:
         break;
     }
-    return runState(mTopLevel);
 }
 
 void CTEMaster::processTriggers(CTriggerQueue& triggers)

@@ -166,6 +166,11 @@ private:
     void Allocate();
     void ForAllVideoObjects(FunctionRef<bool(CMemoStateCdco&)> visitor) const;
     const char* GroupName(_TCmdDestObj cdco) const;
+    // The phases of a store into a dataframe.
+    CMemoStateCdco* RelocationSource(const CMemoStateCdco& record, std::uint8_t relocationBank) const;
+    int CaptureSelected(CMemoStateAccessList& list, std::uint8_t relocationBank);
+    int WriteDataframe(const CMemoStateAccessList& list, CSeqDataframe& dataframe, int total,
+                       std::uint8_t relocationBank);
     // The phases of a recall of a dataframe.
     void AnnounceRecallEnd(std::uint8_t eventObject);
     CRecallModifiers RecallModifiers(const TMemo* memoState, bool withDataframe, std::uint8_t recall,

@@ -94,43 +94,8 @@ int CMemoStateBuffer::Store(CMemoStateBufferClient* /*client*/, CSequence* seque
     m_pass.selectorCo = co;
     m_pass.mask = mask;
     int total = 0;
-    const auto captureInto = [&](CMemoStateCdco& record) {
-        record.m_pBuffer[0] = record.m_cdco.cd;
-        record.m_pBuffer[1] = record.m_cdco.co;
-        record.SetStoredSizeWord(0);
-        const int length = record.m_pObject->SaveExtra(
-            CVideoObject::Block(record.StoredData(), static_cast<std::size_t>(record.StateLength())));
-        if (sPrintStr != 0) {
-            os::printf("CMemoStateBuffer::ProcessStore CD:%x CO:%x , SaveExtra cd %02x co %02x size %d\n", cd,
-                       co, record.m_cdco.cd, record.m_cdco.co, length);
-        }
-        record.SetStoredSizeWord(static_cast<std::uint32_t>(std::max(length, 0)));
-        return length;
-    };
     if (capture != 0) {
-        list.Release(mask);
-        ForAllVideoObjects([&](CMemoStateCdco& record) {
-            if (!Selected(record, false) || record.m_pBuffer == nullptr ||
-                record.m_stateBufferSize < kStateBlockHeader) {
-                return true;
-            }
-            const int length = captureInto(record);
-            if (length <= 0) {
-                return true;
-            }
-            list.Append(&record);
-            total += length + kStateBlockHeader;
-            // The bank whose state stands in for this one is taken as it is now, not as it was last stored.
-            if (relocationBank <= kLastBankCd && IsBank(record.m_cdco.cd) &&
-                relocationBank != record.m_cdco.cd) {
-                CMemoStateCdco* other = DefineMemo(_TCmdDestObj{relocationBank, record.m_cdco.co});
-                if (other != nullptr && other->m_pObject != nullptr && other->m_pBuffer != nullptr &&
-                    other->m_stateBufferSize == record.m_stateBufferSize) {
-                    captureInto(*other);
-                }
-            }
-            return true;
-        });
+        total = CaptureSelected(list, relocationBank);
     } else {
         for (CMemoStateCdco* record : list.Records()) {
             if (Selected(*record, false) && record->StoredLength() > 0) {
@@ -156,6 +121,71 @@ int CMemoStateBuffer::Store(CMemoStateBufferClient* /*client*/, CSequence* seque
         SYSTEM_ERROR("a capture of %d bytes does not fit a keyframe; nothing stored", total);
         return 0;
     }
+    return WriteDataframe(list, *dataframe, total, relocationBank);
+}
+
+// The record of the same object in the bank that stands in for a bank's record, when it can: it has its
+// object and a buffer of the same size.
+CMemoStateCdco* CMemoStateBuffer::RelocationSource(const CMemoStateCdco& record,
+                                                   std::uint8_t relocationBank) const
+{
+    if (relocationBank > kLastBankCd || !IsBank(record.m_cdco.cd)) {
+        return nullptr;
+    }
+    CMemoStateCdco* other = DefineMemo(_TCmdDestObj{relocationBank, record.m_cdco.co});
+    if (other == nullptr || other->m_pObject == nullptr || other->m_pBuffer == nullptr ||
+        other->m_stateBufferSize != record.m_stateBufferSize) {
+        return nullptr;
+    }
+    return other;
+}
+
+// Saves the state of each selected object into its record and lists it; the bytes that the dataframe will
+// take.
+int CMemoStateBuffer::CaptureSelected(CMemoStateAccessList& list, std::uint8_t relocationBank)
+{
+    const auto captureInto = [&](CMemoStateCdco& record) {
+        record.m_pBuffer[0] = record.m_cdco.cd;
+        record.m_pBuffer[1] = record.m_cdco.co;
+        record.SetStoredSizeWord(0);
+        const int length = record.m_pObject->SaveExtra(
+            CVideoObject::Block(record.StoredData(), static_cast<std::size_t>(record.StateLength())));
+        if (sPrintStr != 0) {
+            os::printf("CMemoStateBuffer::ProcessStore CD:%x CO:%x , SaveExtra cd %02x co %02x size %d\n",
+                       m_pass.selectorCd, m_pass.selectorCo, record.m_cdco.cd, record.m_cdco.co, length);
+        }
+        record.SetStoredSizeWord(static_cast<std::uint32_t>(std::max(length, 0)));
+        return length;
+    };
+    int total = 0;
+    list.Release(m_pass.mask);
+    ForAllVideoObjects([&](CMemoStateCdco& record) {
+        if (!Selected(record, false) || record.m_pBuffer == nullptr ||
+            record.m_stateBufferSize < kStateBlockHeader) {
+            return true;
+        }
+        const int length = captureInto(record);
+        if (length <= 0) {
+            return true;
+        }
+        list.Append(&record);
+        total += length + kStateBlockHeader;
+        // The bank whose state stands in for this one is taken as it is now, not as it was last stored.
+        if (relocationBank != record.m_cdco.cd) {
+            if (CMemoStateCdco* other = RelocationSource(record, relocationBank); other != nullptr) {
+                captureInto(*other);
+            }
+        }
+        return true;
+    });
+    return total;
+}
+
+// Writes the selected records one after the other into a new buffer that the dataframe takes; a bank's
+// record comes from the bank that stands in for it, when that has a state.
+int CMemoStateBuffer::WriteDataframe(const CMemoStateAccessList& list, CSeqDataframe& dataframe, int total,
+                                     std::uint8_t relocationBank)
+{
     auto* buffer = static_cast<std::uint8_t*>(CStaticNode::Alloc(static_cast<std::size_t>(total)));
     if (buffer == nullptr) {
         return 0;
@@ -169,13 +199,10 @@ int CMemoStateBuffer::Store(CMemoStateBufferClient* /*client*/, CSequence* seque
         }
         CMemoStateCdco* source = record;
         std::uint8_t retarget = 0;
-        if (relocationBank <= kLastBankCd && IsBank(record->m_cdco.cd)) {
-            CMemoStateCdco* other = DefineMemo(_TCmdDestObj{relocationBank, record->m_cdco.co});
-            if (other != nullptr && other->m_pObject != nullptr && other->m_pBuffer != nullptr &&
-                other->m_stateBufferSize == record->m_stateBufferSize && other->StoredLength() > 0) {
-                source = other;
-                retarget = 1;
-            }
+        if (CMemoStateCdco* other = RelocationSource(*record, relocationBank);
+            other != nullptr && other->StoredLength() > 0) {
+            source = other;
+            retarget = 1;
         }
         source->Store(record->m_cdco, retarget, out, room, count);
     }
@@ -185,7 +212,7 @@ int CMemoStateBuffer::Store(CMemoStateBufferClient* /*client*/, CSequence* seque
         CStaticNode::Free(buffer);
         return 0;
     }
-    dataframe->Assign(buffer, static_cast<std::uint16_t>(used), static_cast<std::uint16_t>(count), 1);
+    dataframe.Assign(buffer, static_cast<std::uint16_t>(used), static_cast<std::uint16_t>(count), 1);
     return used;
 }
 

@@ -3,6 +3,8 @@
 // gives null for a missing object, and null with a logged assertion for an object of another class.
 #pragma once
 
+#include "mixer/core/objects/object.h"
+
 #include <cstddef>
 #include <type_traits>
 
@@ -36,11 +38,18 @@ public:
         return object;
     }
 
-    // For asking what an object is: another class is no fault.
+    // For asking what an object is: another class is no fault. Most lookups ask for a video object, and every
+    // object says whether it is one, which is cheaper than a cast through the hierarchy.
     template <typename T>
     T* TryAs() const
     {
-        return dynamic_cast<T*>(m_object);
+        if constexpr (std::is_same_v<T, CVideoObject> && std::is_base_of_v<Base, CVideoObject>) {
+            return m_object != nullptr && m_object->GetRuntimeType() == RT_VIDEO_OBJECT
+                       ? static_cast<CVideoObject*>(m_object)
+                       : nullptr;
+        } else {
+            return dynamic_cast<T*>(m_object);
+        }
     }
 
     template <typename T>

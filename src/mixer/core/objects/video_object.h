@@ -59,7 +59,8 @@ public:
     int GetStatus() override;
     bool SetName(const char* name) override;
     const char* GetName() const override { return m_name.data(); }
-    int GetRuntimeType() const override { return RT_VIDEO_OBJECT; }
+    // Final: lookups take this answer for a cast.
+    int GetRuntimeType() const final { return RT_VIDEO_OBJECT; }
     virtual const char* GetKeywordName(int /*keyword*/) const { return ""; }
     virtual void* GetInterface(int /*number*/) { return nullptr; }
 

@@ -26,6 +26,7 @@ namespace mixer {
 class CAtlEditResponder;
 class CSeqMemoIfc;
 class CMixDescrPtr;
+class CMixDescrReference;
 class CSeqKeyframe;
 class CSequence;
 class CSequenceClient;
@@ -235,6 +236,13 @@ private:
 
     // A track made or found anew, attached to the client and its reference, with a fresh timeline id.
     void AttachTrack(int index, CMixDescrNode& reference, CMixDescrPtr& cursor);
+    // The parts of ConsolidateTracks.
+    void AttachTrackFor(CMixDescrReference& reference, CMixDescrPtr& cursor, CMixDescrNode* bankTree,
+                        std::vector<CSequence*>& unclaimed);
+    int AddTrackFor(const char* path, const CMixDescrPtr& found, std::vector<CSequence*>& unclaimed);
+    void ClaimAttachedTrack(CMixDescrReference& reference, CMixDescrPtr& cursor,
+                            std::vector<CSequence*>& unclaimed);
+    void RemoveTracks(const std::vector<CSequence*>& unclaimed);
     void PrepareTrack0();
     std::uint32_t NextTlid();
     // The mixer name for a bank: 0 the program/preset bank, 1 to 3 the banks, anything else the whole mixer.

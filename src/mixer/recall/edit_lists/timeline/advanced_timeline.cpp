@@ -284,79 +284,109 @@ void CAdvancedTimeline::ConsolidateTracks()
                        std::string(reference->GetName().substr(0, kMixDescrNameLength)).c_str());
         }
         if (reference->AttachedTimeline() == nullptr) {
-            if (sPrintTrk != 0) {
-                os::printf("  no timeline attached\n");
-            }
-            CMixDescrNode* target = **reference;
-            CMixDescrPtr found = CMixDescrNode::FindTrack(bankTree, target->TrackId(), kNoId);
-            std::array<char, kMaxPath + 1> path{};
-            if (*found != nullptr) {
-                found.GetPath(path.data(), path.size());
-                reference->Link(target, path.data());
-            } else {
-                reference->Unlink();
-            }
-            if (**reference != nullptr) {
-                if (sPrintTrk != 0) {
-                    os::printf("  path %s\n  find timeline ...\n", path.data());
-                }
-                int index = -1;
-                for (int n = 0; n < m_numberOfTracks && index < 0; ++n) {
-                    if (GetTrack(n)->HasPathName(path.data())) {
-                        index = n;
-                    }
-                }
-                if (index < 0) {
-                    if (sPrintTrk != 0) {
-                        os::printf("  create new timeline ...\n");
-                    }
-                    index = m_numberOfTracks++;
-                    CSequence* track = GetTrack(index);
-                    track->SetPathName(path.data(), nullptr);
-                    unclaimed.insert(unclaimed.begin(), track);
-                    int parent = -1;
-                    int longest = 0;
-                    for (int n = 0; n < index; ++n) {
-                        const int length = GetTrack(n)->ParentPathLength(path.data());
-                        if (length > longest) {
-                            longest = length;
-                            parent = n;
-                        }
-                    }
-                    if (parent >= 0) {
-                        if (sPrintTrk != 0) {
-                            os::printf("  find parent %s (%d)\n  copy track\n",
-                                       GetTrack(parent)->GetPathName(), parent);
-                        }
-                        GetTrack(parent)->CopyTrack(m_pMemo, *track, found);
-                    }
-                }
-                AttachTrack(index, *reference, cursor);
-            }
+            AttachTrackFor(*reference, cursor, bankTree, unclaimed);
         }
-        if (CSequence* attached = reference->AttachedTimeline()) {
-            if (sPrintTrk != 0) {
-                os::printf("  find attached timeline ...\n");
-            }
-            const auto claimed = std::find(unclaimed.begin(), unclaimed.end(), attached);
-            if (claimed != unclaimed.end()) {
-                if (sPrintTrk != 0) {
-                    os::printf("  timeline found\n");
-                }
-                unclaimed.erase(claimed);
-            } else {
-                // Another reference has the track already.
-                if (sPrintTrk != 0) {
-                    os::printf("  timeline not found\n");
-                }
-                reference->Unlink();
-                reference->DetachTimeline();
-                if (reference->Subscriptions(true, true) != 0) {
-                    SubscriptionRegistry()->Send(GetAtlId(), cursor);
-                }
-            }
+        if (reference->AttachedTimeline() != nullptr) {
+            ClaimAttachedTrack(*reference, cursor, unclaimed);
         }
     }
+    RemoveTracks(unclaimed);
+    if (sPrintTrk != 0) {
+        os::printf("ConsolidateTracks done.\n");
+    }
+}
+
+// A reference without a track links again to its target in the bank's tree, and takes the track of that
+// path, or a new one.
+void CAdvancedTimeline::AttachTrackFor(CMixDescrReference& reference, CMixDescrPtr& cursor,
+                                       CMixDescrNode* bankTree, std::vector<CSequence*>& unclaimed)
+{
+    if (sPrintTrk != 0) {
+        os::printf("  no timeline attached\n");
+    }
+    CMixDescrNode* target = *reference;
+    const CMixDescrPtr found = CMixDescrNode::FindTrack(bankTree, target->TrackId(), kNoId);
+    std::array<char, kMaxPath + 1> path{};
+    if (*found != nullptr) {
+        found.GetPath(path.data(), path.size());
+        reference.Link(target, path.data());
+    } else {
+        reference.Unlink();
+    }
+    if (*reference == nullptr) {
+        return;
+    }
+    if (sPrintTrk != 0) {
+        os::printf("  path %s\n  find timeline ...\n", path.data());
+    }
+    int index = -1;
+    for (int n = 0; n < m_numberOfTracks && index < 0; ++n) {
+        if (GetTrack(n)->HasPathName(path.data())) {
+            index = n;
+        }
+    }
+    if (index < 0) {
+        index = AddTrackFor(path.data(), found, unclaimed);
+    }
+    AttachTrack(index, reference, cursor);
+}
+
+// A new track for the path, which starts as a copy of the track of its nearest parent path.
+int CAdvancedTimeline::AddTrackFor(const char* path, const CMixDescrPtr& found,
+                                   std::vector<CSequence*>& unclaimed)
+{
+    if (sPrintTrk != 0) {
+        os::printf("  create new timeline ...\n");
+    }
+    const int index = m_numberOfTracks++;
+    CSequence* track = GetTrack(index);
+    track->SetPathName(path, nullptr);
+    unclaimed.insert(unclaimed.begin(), track);
+    int parent = -1;
+    int longest = 0;
+    for (int n = 0; n < index; ++n) {
+        const int length = GetTrack(n)->ParentPathLength(path);
+        if (length > longest) {
+            longest = length;
+            parent = n;
+        }
+    }
+    if (parent >= 0) {
+        if (sPrintTrk != 0) {
+            os::printf("  find parent %s (%d)\n  copy track\n", GetTrack(parent)->GetPathName(), parent);
+        }
+        GetTrack(parent)->CopyTrack(m_pMemo, *track, found);
+    }
+    return index;
+}
+
+// The reference's track is its own when no other reference claimed it first; otherwise the reference lets go.
+void CAdvancedTimeline::ClaimAttachedTrack(CMixDescrReference& reference, CMixDescrPtr& cursor,
+                                           std::vector<CSequence*>& unclaimed)
+{
+    if (sPrintTrk != 0) {
+        os::printf("  find attached timeline ...\n");
+    }
+    const auto claimed = std::find(unclaimed.begin(), unclaimed.end(), reference.AttachedTimeline());
+    if (claimed != unclaimed.end()) {
+        if (sPrintTrk != 0) {
+            os::printf("  timeline found\n");
+        }
+        unclaimed.erase(claimed);
+        return;
+    }
+    if (sPrintTrk != 0) {
+        os::printf("  timeline not found\n");
+    }
+    reference.Unlink();
+    reference.DetachTimeline();
+    if (reference.Subscriptions(true, true) != 0) {
+        SubscriptionRegistry()->Send(GetAtlId(), cursor);
+    }
+}
+
+void CAdvancedTimeline::RemoveTracks(const std::vector<CSequence*>& unclaimed)
+{
     if (sPrintTrk != 0) {
         os::printf("  remove timelines ...\n");
     }
@@ -373,9 +403,6 @@ void CAdvancedTimeline::ConsolidateTracks()
             RemoveTrack(last);
             break;
         }
-    }
-    if (sPrintTrk != 0) {
-        os::printf("ConsolidateTracks done.\n");
     }
 }
 

@@ -151,39 +151,7 @@ void CTEMaster::effectCutCopyPasteSwap()
         }
         break;
     case kUndo:
-        switch (request.previousAction) {
-        case kCut:
-            ok = sourceOk && copyEffect(kTESourceBackup, source);
-            if (ok) {
-                save(source);
-                touched(source);
-            }
-            break;
-        case kPaste:
-        case kCopyDirect:
-            ok = destOk && copyEffect(kTEDestBackup, dest);
-            if (ok) {
-                save(dest);
-                touched(dest);
-                Mark(TEMasterKeyword::GetEffectInfo);
-            }
-            break;
-        case kMove:
-        case kSwap:
-            ok = pairOk && copyEffect(kTESourceBackup, source) && copyEffect(kTEDestBackup, dest);
-            if (ok) {
-                save(source);
-                save(dest);
-                touched(source);
-                touched(dest);
-                Mark(TEMasterKeyword::GetEffectInfo);
-            }
-            break;
-        default:
-            os::printf("ERROR  CTEMaster::effectCutCopyPasteSwap() UNDO, prevAction %d not supported\n",
-                       request.previousAction);
-            break;
-        }
+        ok = UndoEffectClipboard(request);
         break;
     default:
         os::printf("ERROR  CTEMaster::effectCutCopyPasteSwap() action %d not supported\n", request.action);
@@ -200,6 +168,49 @@ void CTEMaster::effectCutCopyPasteSwap()
     }
     if (Debugs(kDebugMaster)) {
         DebugPrint("CutCopyPasteSwap SUCCESS: source %d, destination %d \n", source, dest);
+    }
+}
+
+// An undo brings back from the backups what the previous action replaced.
+bool CTEMaster::UndoEffectClipboard(const ClipboardRequest& request)
+{
+    const std::uint8_t source = request.sourceEffect;
+    const std::uint8_t dest = request.destEffect;
+    const bool sourceOk = IsUserEffect(source);
+    const bool destOk = IsUserEffect(dest);
+    switch (request.previousAction) {
+    case kCut:
+        if (!sourceOk || !copyEffect(kTESourceBackup, source)) {
+            return false;
+        }
+        saveToFileByEffectNum(source, false);
+        MarkEffect(kSetGetEffectInfo, source);
+        return true;
+    case kPaste:
+    case kCopyDirect:
+        if (!destOk || !copyEffect(kTEDestBackup, dest)) {
+            return false;
+        }
+        saveToFileByEffectNum(dest, false);
+        MarkEffect(kSetGetEffectInfo, dest);
+        Mark(TEMasterKeyword::GetEffectInfo);
+        return true;
+    case kMove:
+    case kSwap:
+        if (!sourceOk || !destOk || source == dest || !copyEffect(kTESourceBackup, source) ||
+            !copyEffect(kTEDestBackup, dest)) {
+            return false;
+        }
+        saveToFileByEffectNum(source, false);
+        saveToFileByEffectNum(dest, false);
+        MarkEffect(kSetGetEffectInfo, source);
+        MarkEffect(kSetGetEffectInfo, dest);
+        Mark(TEMasterKeyword::GetEffectInfo);
+        return true;
+    default:
+        os::printf("ERROR  CTEMaster::effectCutCopyPasteSwap() UNDO, prevAction %d not supported\n",
+                   request.previousAction);
+        return false;
     }
 }
 

@@ -295,6 +295,7 @@ private:
     void CueAtEffectEnd();
     void InterpLevels(std::int16_t effect, CTriggerQueue& triggers, CTLTime& scratch);
     void StepPlaybackRepeat();
+    bool UndoEffectClipboard(const ClipboardRequest& request);
     // The keywords that keep a set of effects whose answers are due.
     enum EffectSet : int
     {

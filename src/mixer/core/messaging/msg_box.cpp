@@ -8,6 +8,7 @@
 #include "platform/io/console.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace mixer {
@@ -111,9 +112,12 @@ void CMsgBox::AddFeedbackMsg(ByteSpan run, Route destination)
     }
 }
 
+// A copy in one piece: every feedback message of the field passes here.
 void CMsgBox::Buffer(ByteSpan bytes)
 {
-    std::ranges::copy(bytes, m_fbFrame.begin() + kLengthFieldSize + m_fbLength);
+    if (!bytes.empty()) {
+        std::memcpy(m_fbFrame.data() + kLengthFieldSize + m_fbLength, bytes.data(), bytes.size());
+    }
     m_fbLength += bytes.size();
 }
 

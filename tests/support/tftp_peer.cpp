@@ -5,6 +5,7 @@
 #include "wire/byte_reader.h"
 
 #include <functional>
+#include <iterator>
 
 namespace test {
 
@@ -77,6 +78,7 @@ public:
     std::function<void()> onComplete;
     bool complete = false;
     bool failed = false;
+    bool awaited = false;  // by Get or Put, which read it when it ends
 
 private:
     bool BreaksAt(std::size_t blocksDone)
@@ -147,16 +149,22 @@ TftpPeer::~TftpPeer() = default;
 std::optional<std::string> TftpPeer::Get(const std::string& name)
 {
     Transfer& transfer = NewTransfer({os::sim::FrameAddress(), os::sim::FrameTftpPort()});
+    transfer.awaited = true;
     transfer.Send(Request(kRead, name));
-    return Await(transfer) ? std::optional(transfer.contents) : std::nullopt;
+    const std::optional<std::string> got = Await(transfer) ? std::optional(transfer.contents) : std::nullopt;
+    transfer.awaited = false;
+    return got;
 }
 
 bool TftpPeer::Put(const std::string& name, const std::string& contents)
 {
     Transfer& transfer = NewTransfer({os::sim::FrameAddress(), os::sim::FrameTftpPort()});
+    transfer.awaited = true;
     transfer.contents = contents;
     transfer.Send(Request(kWrite, name));
-    return Await(transfer);
+    const bool done = Await(transfer);
+    transfer.awaited = false;
+    return done;
 }
 
 void TftpPeer::BreakAfterBlocks(int blocks, int count)
@@ -188,8 +196,24 @@ void TftpPeer::Serve(const Datagram& datagram)
     }
 }
 
+// Every transfer is a station on the LAN that each datagram visits, so a long run drops the ended ones; the
+// newest stay to answer what the frame repeats.
+void TftpPeer::ForgetEndedTransfers()
+{
+    constexpr std::size_t kKept = 16;
+    if (m_transfers.size() <= kKept) {
+        return;
+    }
+    const auto newest = std::prev(m_transfers.end(), kKept);
+    for (auto transfer = m_transfers.begin(); transfer != newest;) {
+        const bool ended = (transfer->complete || transfer->failed) && !transfer->awaited;
+        transfer = ended ? m_transfers.erase(transfer) : std::next(transfer);
+    }
+}
+
 TftpPeer::Transfer& TftpPeer::NewTransfer(Endpoint partner)
 {
+    ForgetEndedTransfers();
     errorCode = -1;
     errorText.clear();
     const bool breaks = m_breakCount > 0;

@@ -48,6 +48,7 @@ private:
 
     void Serve(const os::sim::Datagram& datagram);
     Transfer& NewTransfer(os::sim::Endpoint partner);
+    void ForgetEndedTransfers();
     bool Await(const Transfer& transfer);
 
     std::string m_address;

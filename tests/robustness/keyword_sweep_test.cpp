@@ -1,6 +1,7 @@
 // Every object of the frame gets every keyword in every argument class, with empty, short, extreme and random
 // values, while fields run. Nothing may crash, hang or trip a sanitizer; reads alone must leave every state
-// record as it was; and a restart must accept whatever the sweep left stored.
+// record as it was; and a restart must accept whatever the sweep left stored, and keep it: a stored byte that
+// the restart changes fails the sweep, unless the start or the environment file sets it afresh by design.
 //
 //     FRAME_SWEEP_ROUNDS=20 FRAME_SWEEP_SEED=random build/asan/bin/robustness_tests --gtest_filter='*Sweep*'
 //
@@ -8,26 +9,37 @@
 // Each object draws values of its own, so FRAME_SWEEP_OBJECTS='ME1_TE_.*' repeats a finding on the objects
 // whose names match, in a fraction of the time. FRAME_SWEEP_TRACE=1 names each object as its writes begin,
 // and shows the first values that the start's range checks correct without a word and what the last restart
-// changes.
+// changes of the operational records, which is not yet counted.
 #include "mixer/application/settings/app_set.h"
 #include "mixer/application/settings/app_settings.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/devices/pbus/ext_pbus.h"
 #include "mixer/devices/transport/vtr_ctl_operational.h"
 #include "mixer/devices/transport/vtr_ifc.h"
 #include "mixer/devices/umd/umd.h"
 #include "mixer/devices/umd/umd_assignments.h"
+#include "mixer/link/rse_session.h"
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/memories/object/memo.h"
 #include "mixer/startup/catalogue.h"
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/storage/state/state_record.h"
+#include "mixer/system/diagnosis/diagnose_base.h"
 #include "mixer/system/environment/environment_keywords.h"
+#include "mixer/system/environment/mf_environment.h"
 #include "mixer/system/system.h"
 #include "mixer/system/system_keywords.h"
+#include "mixer/video/bank/me_misc.h"
 #include "mixer/video/buses/aux_crosspoint.h"
 #include "mixer/video/buses/bus_keywords.h"
+#include "mixer/video/keyer/memory/key_memory.h"
+#include "mixer/video/keyer/memory/key_memory_frame.h"
+#include "mixer/video/keyer/object/key.h"
+#include "mixer/video/sources/input_table.h"
+#include "mixer/video/sources/source_numbers.h"
 #include "mixer/video/sources/video_input.h"
+#include "mixer/video/transform/channel/te_channel_vid_obj.h"
 #include "mixer/video/transition/object/transi.h"
 #include "mixer/video/transition/state/transi_state.h"
 #include "support/mixer/frame_test.h"
@@ -35,6 +47,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <limits>
@@ -166,20 +179,18 @@ struct SweptObject
     int lastKeyword = 0;
 };
 
-std::vector<SweptObject> ObjectsThatExist()
+// The objects whose names match `pattern`. The caller holds the lock.
+std::vector<SweptObject> ObjectsThatExist(const char* pattern)
 {
-    const char* only = std::getenv("FRAME_SWEEP_OBJECTS");
-    const std::regex names(only != nullptr && *only != '\0' ? only : ".*");
+    const std::regex names(pattern);
     std::vector<SweptObject> objects;
-    FrameTest::Locked([&objects, &names] {
-        const CDataBase* dataBase = CDataBase::GetInstance();
-        for (const CatalogueEntry& entry : Catalogue()) {
-            const PMessageTarget target = dataBase->GetEntryMsgTarget(entry.address);
-            if (target && std::regex_match(entry.name, names)) {
-                objects.push_back({entry.address, entry.name, target->GetLastKeyword()});
-            }
+    const CDataBase* dataBase = CDataBase::GetInstance();
+    for (const CatalogueEntry& entry : Catalogue()) {
+        const PMessageTarget target = dataBase->GetEntryMsgTarget(entry.address);
+        if (target && std::regex_match(entry.name, names)) {
+            objects.push_back({entry.address, entry.name, target->GetLastKeyword()});
         }
-    });
+    }
     return objects;
 }
 
@@ -437,6 +448,194 @@ std::set<const std::uint8_t*> StartResets(const std::vector<SweptObject>& object
     return places;
 }
 
+// The environment file keeps every setting of an external source, only the key data of a source that carries
+// key data, and nothing of the others: each environment load gives the rest its default, and a source's names
+// become the object's own when that leaves them empty.
+void AddEnvironmentDefaults(std::set<const std::uint8_t*>& places, _TCmdDestObj address)
+{
+    unsigned size = 0;
+    auto* env =
+        static_cast<const _TVidInpEnv*>(CEnvironmentState::GetInstance()->GetDataPointer(address, &size));
+    if (address.cd != Cd::Input || env == nullptr || size < sizeof(_TVidInpEnv) ||
+        IsExternalSource(address.co)) {
+        return;
+    }
+    const auto* first = reinterpret_cast<const std::uint8_t*>(env);
+    const auto* keyData = reinterpret_cast<const std::uint8_t*>(&env->keyCoupled);
+    const auto* keyDataEnd = reinterpret_cast<const std::uint8_t*>(&env->videoIdent);
+    const bool keepsKeyData = InputContainsAmericanizeKeyData(address.co);
+    for (const std::uint8_t* byte = first; byte != first + sizeof(_TVidInpEnv); ++byte) {
+        if (!keepsKeyData || byte < keyData || byte >= keyDataEnd) {
+            places.insert(byte);
+        }
+    }
+}
+
+// The environment file holds a text's characters and nothing else. Reading it back fills the field past them
+// with blanks, an empty text takes its default, and a character that the file cannot hold was written as '_'.
+void AddFileText(std::set<const std::uint8_t*>& places, std::span<const char> field)
+{
+    const auto* first = reinterpret_cast<const std::uint8_t*>(field.data());
+    const std::size_t length = std::min<std::size_t>(first[0], field.size() - 1);
+    for (std::size_t i = 1; i < field.size(); ++i) {
+        const bool printable = first[i] >= ' ' && first[i] < 0x80;
+        if (length == 0 || i > length || !printable) {
+            places.insert(first + i);
+        }
+    }
+    if (length == 0) {
+        places.insert(first);
+    }
+}
+
+template <typename Record, typename Field>
+void AddFileText(std::set<const std::uint8_t*>& places, _TCmdDestObj address, Field Record::*field)
+{
+    unsigned size = 0;
+    const auto* record =
+        static_cast<const Record*>(CEnvironmentState::GetInstance()->GetDataPointer(address, &size));
+    if (record != nullptr && size >= sizeof(Record)) {
+        AddFileText(places, std::span<const char>(record->*field));
+    }
+}
+
+// The texts of the environment records, as the file keeps them: the Type setting of each session, and the
+// names of the sources, the frame, the displays, the P-bus machines and the diagnosis. The caller holds the
+// lock.
+void AddEnvironmentTexts(std::set<const std::uint8_t*>& places, _TCmdDestObj address)
+{
+    const PVideoObject target = CDataBase::GetInstance()->GetEntryVideoObject(address);
+    if (const auto* session = target ? dynamic_cast<const CRseSession*>(target.Get()) : nullptr) {
+        for (const std::span<const char> type : session->TypeSettings()) {
+            if (!type.empty()) {
+                AddFileText(places, type);
+            }
+        }
+    }
+    CEnvironmentState& environment = *CEnvironmentState::GetInstance();
+    unsigned size = 0;
+    const void* record = environment.GetDataPointer(address, &size);
+    if (address.cd == Cd::Input) {
+        AddFileText(places, address, &_TVidInpEnv::videoIdent);
+        AddFileText(places, address, &_TVidInpEnv::longIdent);
+    } else if (address == _TCmdDestObj{Cd::System, 1}) {
+        AddFileText(places, address, &_TSystemEnvironment::deviceName);
+    } else if (dynamic_cast<const CUmd*>(target.Get()) != nullptr && size >= sizeof(TEnvUmd)) {
+        for (const UmdText& text : static_cast<const TEnvUmd*>(record)->constString) {
+            AddFileText(places, text);
+        }
+    } else if (dynamic_cast<const CExtPBus*>(target.Get()) != nullptr && size >= sizeof(TEnvExtPBus)) {
+        const auto* pBus = static_cast<const TEnvExtPBus*>(record);
+        AddFileText(places, pBus->triggerNames);
+        for (const PBusName& name : pBus->machineNames) {
+            AddFileText(places, name);
+        }
+    } else if (dynamic_cast<const CDiagnoseBase*>(target.Get()) != nullptr && size >= sizeof(_TEnvDiagnose)) {
+        const auto* diagnosis = static_cast<const _TEnvDiagnose*>(record);
+        AddFileText(places, diagnosis->AssetTag);
+        AddFileText(places, diagnosis->Contact);
+        AddFileText(places, diagnosis->Location);
+        for (const _TEnvDiagnose::TrapTarget& trapTarget : diagnosis->trapTargets) {
+            AddFileText(places, trapTarget.Community);
+        }
+    }
+}
+
+// A bank's options take the application's global settings afresh whenever those are given out, a start too:
+// asynchronous replace, the key option, the black of the vertical interval, the aux preview bus and its mode,
+// the field dominance and the picture format. When that changes the format, each transform level of the bank
+// takes the perspective of the new format, and each channel turns its crop, shadow crop and page turn to it.
+void AddGlobalSettingResets(std::set<const std::uint8_t*>& places, CMeMisc& misc)
+{
+    const _TCmdDestObj address = misc.GetCmdDestObj();
+    CStateArea& operational = *CVideoState::GetInstance();
+    unsigned size = 0;
+    const auto* state = static_cast<const _TMeMisc*>(operational.GetDataPointer(address, &size));
+    if (state == nullptr || size < sizeof(_TMeMisc)) {
+        return;
+    }
+    for (const std::uint8_t* flag :
+         {&state->replaceAsync, &state->dskOptionEnable, &state->vIntervalBlack, &state->myAuxPvwBus,
+          &state->autoAuxPvw, &state->fieldDominance, &state->format16To9}) {
+        places.insert(flag);
+    }
+    AddPlaces(places, state->vIntervalBlackHd);
+    AddPlaces(places, state->vIntervalBlackHd2);
+    const TAppSet* settings = FindAppSet(misc.GetApplication());
+    if (settings == nullptr || settings->Format16To9 == state->format16To9) {
+        return;
+    }
+    for (std::uint8_t level = 0; level < 4; ++level) {
+        const _TCmdDestObj channel{address.cd, static_cast<std::uint8_t>(0xA1 + level)};
+        const _TCmdDestObj global{address.cd, static_cast<std::uint8_t>(0xB1 + level)};
+        for (const _TCmdDestObj view : {channel, global}) {
+            const auto* record =
+                static_cast<const CTEBasicDataPlusUserView*>(operational.GetDataPointer(view, &size));
+            if (record != nullptr && size >= sizeof(CTEBasicDataPlusUserView)) {
+                AddPlaces(places, record->mBasic.mPerspective[2]);
+            }
+        }
+        const auto* levelState =
+            static_cast<const TTEChannelState*>(operational.GetDataPointer(channel, &size));
+        if (levelState != nullptr && size >= sizeof(TTEChannelState)) {
+            AddPlaces(places, levelState->keyer.mFrameParams.mCropPos);
+            AddPlaces(places, levelState->advanced.mShadowCropRightLeftTopBottom);
+            AddPlaces(places, levelState->advanced.mPageTurnRadiusAngleOffset);
+        }
+    }
+}
+
+// What the start of an object sets afresh, whatever was stored: the frame's environment forgets that its
+// automatic standard prefers HD; each slot of a key memory has its reserved word all ones again; a P-bus lets
+// commands reach every machine again, through the whole of its record; a keyer starts with no preview and no
+// alignment, and its alignment cursor at its first size. The caller holds the lock.
+void AddInitResets(std::set<const std::uint8_t*>& places, _TCmdDestObj address)
+{
+    const PVideoObject target = CDataBase::GetInstance()->GetEntryVideoObject(address);
+    CVideoObject* found = target ? target.Get() : nullptr;
+    if (const auto* environment = dynamic_cast<const CMfEnvironment*>(found)) {
+        if (environment->GetEnvironment() != nullptr) {
+            AddPlaces(places, environment->GetEnvironment()->autoStandardPreselectIsHD);
+        }
+    } else if (auto* keyMemory = dynamic_cast<CKeyMemory*>(found)) {
+        if (const TKeyMemFrame* frame = keyMemory->GetKeyMemoryFramePtr()) {
+            for (const TKeyMemEntry& slot : frame->memEntry) {
+                AddPlaces(places, slot.entryHeader.spare);
+            }
+        }
+    } else if (dynamic_cast<const CExtPBus*>(found) != nullptr) {
+        AddPlaces(places, *CApplicationState::GetInstance(), address, &TOpExtPBus::sendMask);
+        AddPlaces(places, *CApplicationState::GetInstance(), address, &TOpExtPBus::spare);
+    } else if (auto* misc = dynamic_cast<CMeMisc*>(found)) {
+        AddGlobalSettingResets(places, *misc);
+    } else if (dynamic_cast<const CKey*>(found) != nullptr) {
+        CStateArea& operational = *CVideoState::GetInstance();
+        AddPlaces(places, operational, address, &_TKey::autoCurSize);
+        AddPlaces(places, operational, address, &_TKey::autoAlign);
+        AddPlaces(places, operational, address, &_TKey::keyPreview);
+        AddPlaces(places, operational, address, &_TKey::maskPreview);
+    }
+    // A device says whether it is connected and its session active; no keyword sets either.
+    const auto* device = dynamic_cast<const CVtrIfc*>(found);
+    if (const TVtrCtlOperational* state = device != nullptr ? device->GetState() : nullptr) {
+        AddPlaces(places, state->connected);
+        AddPlaces(places, state->sessionActive);
+    }
+}
+
+// What a restart puts right by design besides the checks of a start: what the environment file does not keep.
+// The caller holds the lock.
+std::set<const std::uint8_t*> RestartResets(const std::vector<SweptObject>& objects)
+{
+    std::set<const std::uint8_t*> places = StartResets(objects);
+    for (const SweptObject& object : objects) {
+        AddEnvironmentDefaults(places, object.address);
+        AddEnvironmentTexts(places, object.address);
+        AddInitResets(places, object.address);
+    }
+    return places;
+}
+
 // The three areas that hold settings, by name.
 template <typename Action>
 void ForEachArea(const Action& action)
@@ -489,9 +688,11 @@ StateCopies RecordsOf(_TCmdDestObj address)
 // that the frame works out afresh on every look, and those at the places left out, count as 0.
 using Snapshot = std::map<std::string, Bytes>;
 
-Snapshot SnapshotOf(StateCopies copies, const std::set<const std::uint8_t*>& leftOut)
+// Calls `action(key, record, live)` for each record of the copies, `live` being where its data lie in the
+// frame.
+template <typename Action>
+void ForEachRecord(StateCopies& copies, const Action& action)
 {
-    Snapshot snapshot;
     for (StateCopy& copy : copies) {
         std::map<std::uint16_t, int> seen;
         for (const StateRecord& record : WalkStateRecords(copy.bytes).records) {
@@ -504,17 +705,40 @@ Snapshot SnapshotOf(StateCopies copies, const std::set<const std::uint8_t*>& lef
             if (const int place = seen[address.Word()]++; place > 0) {
                 key << " #" << std::dec << place;
             }
-            const std::uint8_t* live = copy.live + (record.data.data() - copy.bytes.data());
-            Bytes bytes(record.data.begin(), record.data.end());
-            for (std::size_t i = 0; i < bytes.size(); ++i) {
-                const bool recomputed =
-                    IsLookAhead(record, i) || IsUncalibratedFlag(record, i) || leftOut.contains(live + i);
-                bytes[i] = recomputed ? 0 : bytes[i];
-            }
-            snapshot[key.str()] = bytes;
+            action(key.str(), record, copy.live + (record.data.data() - copy.bytes.data()));
         }
     }
+}
+
+Snapshot SnapshotOf(StateCopies copies, const std::set<const std::uint8_t*>& leftOut)
+{
+    Snapshot snapshot;
+    ForEachRecord(copies, [&snapshot, &leftOut](const std::string& key, const StateRecord& record,
+                                                const std::uint8_t* live) {
+        Bytes bytes(record.data.begin(), record.data.end());
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const bool recomputed =
+                IsLookAhead(record, i) || IsUncalibratedFlag(record, i) || leftOut.contains(live + i);
+            bytes[i] = recomputed ? 0 : bytes[i];
+        }
+        snapshot[key] = std::move(bytes);
+    });
     return snapshot;
+}
+
+// The places as the lines of `Differences` name them, without their values.
+std::set<std::string> PlaceNames(StateCopies& copies, const std::set<const std::uint8_t*>& places)
+{
+    std::set<std::string> names;
+    ForEachRecord(copies, [&names, &places](const std::string& key, const StateRecord& record,
+                                            const std::uint8_t* live) {
+        for (std::size_t i = 0; i < record.data.size(); ++i) {
+            if (places.contains(live + i)) {
+                names.insert(key + " byte " + std::to_string(i));
+            }
+        }
+    });
+    return names;
 }
 
 Snapshot TakeSnapshot()
@@ -610,8 +834,11 @@ protected:
         Shell("global_LogDetailedCheckResults = 2");
         std::printf("keyword sweep: seed %u, %d round(s); repeat with FRAME_SWEEP_SEED=%u\n", m_seed,
                     m_rounds, m_seed);
-        m_objects = ObjectsThatExist();
-        Locked([this] { m_setSpeed = SetSpeedBytes(); });
+        Locked([this] {
+            const char* only = std::getenv("FRAME_SWEEP_OBJECTS");
+            m_objects = ObjectsThatExist(only != nullptr && *only != '\0' ? only : ".*");
+            m_setSpeed = SetSpeedBytes();
+        });
     }
 
     // Sends the messages in as few datagrams as fit.
@@ -830,19 +1057,60 @@ protected:
         m_quietCorrections.clear();
     }
 
-    // What the restart changed, record by record: how many bytes, and the first of them. Shown, not counted:
-    // much of it is by design, such as the environment of the sources that the environment file leaves out.
-    static void ShowRestartChanges(const Snapshot& before, const Snapshot& after)
+    // What is stored, and the places that a restart resets by design, in every object.
+    struct RestartState
     {
-        std::map<std::string, std::pair<int, std::string>> records;
-        for (const std::string& line : Differences(before, after, true)) {
-            auto& [count, first] = records[line.substr(0, line.find(" byte "))];
-            first = count++ == 0 ? line : first;
+        Snapshot snapshot;
+        std::set<std::string> expected;
+    };
+
+    static RestartState TakeRestartState()
+    {
+        RestartState state;
+        Locked([&state] {
+            const std::vector<SweptObject> all = ObjectsThatExist(".*");
+            StateCopies copies = CopyAreas();
+            state.snapshot = SnapshotOf(copies, SetSpeedBytes());
+            state.expected = PlaceNames(copies, RestartResets(all));
+        });
+        return state;
+    }
+
+    // What the restart changed, one finding for each area of each object, with every byte that moved and what
+    // it held before and after.
+    using Findings = std::map<std::string, std::vector<std::string>>;  // by area, one entry for each object
+
+    Findings RestartFindings(const RestartState& before, const RestartState& after) const
+    {
+        std::map<std::pair<std::string, std::string>, std::vector<std::string>> byObject;
+        for (const std::string& line : Differences(before.snapshot, after.snapshot, true)) {
+            const std::string place = line.substr(0, line.find(':'));
+            if (!before.expected.contains(place) && !after.expected.contains(place)) {
+                byObject[{line.substr(0, line.find(' ')), NameOf(line)}].push_back(line);
+            }
         }
-        for (const auto& [record, change] : records) {
-            std::printf("the restart changes %d bytes of %s, e.g. %s\n", change.first, record.c_str(),
-                        change.second.c_str());
+        Findings findings;
+        for (const auto& [where, lines] : byObject) {
+            findings[where.first].push_back("the restart changes what the sweep left stored in " +
+                                            where.second + Listed("changed", lines));
         }
+        return findings;
+    }
+
+    // The object whose record a line of a snapshot names.
+    std::string NameOf(const std::string& line) const
+    {
+        unsigned cd = 0;
+        unsigned co = 0;
+        const std::size_t at = line.find(" cd ");
+        if (at != line.npos && std::sscanf(line.c_str() + at, " cd %x co %x", &cd, &co) == 2) {
+            for (const SweptObject& object : m_objects) {
+                if (object.address.cd == cd && object.address.co == co) {
+                    return object.name;
+                }
+            }
+        }
+        return line.substr(0, line.find(" byte "));
     }
 
     // The object's name without its number, and the places without their values.
@@ -903,12 +1171,19 @@ TEST_F(KeywordSweep, NoKeywordValueCrashesReadsChangeNothingAndARestartKeepsWhat
     // Whatever is in force now must pass the check of the next start.
     RunSeconds(2);
     NoteErrors("the last fields", "run");
-    const Snapshot beforeRestart = m_trace ? TakeSnapshot() : Snapshot{};
+    const RestartState beforeRestart = TakeRestartState();
     Restart();
     NoteErrors("the restart", "check", false);
     ReportErrors();
-    if (m_trace) {
-        ShowRestartChanges(beforeRestart, TakeSnapshot());
+    // What the restart changes of the operational area is shown until every change there has its rule.
+    for (const auto& [area, findings] : RestartFindings(beforeRestart, TakeRestartState())) {
+        for (const std::string& finding : findings) {
+            if (area != "operational") {
+                ADD_FAILURE() << finding;
+            } else if (m_trace) {
+                std::printf("%s\n", finding.c_str());
+            }
+        }
     }
 }
 

@@ -164,6 +164,15 @@ bool CRseSession::SessionIsReady(std::uint8_t typeId) const
     return CheckTypeId(typeId, __func__) && m_data[typeId].sessionReady;
 }
 
+std::vector<std::span<const char>> CRseSession::TypeSettings() const
+{
+    std::vector<std::span<const char>> types;
+    for (const Session& session : m_data) {
+        types.push_back(session.setup.type);
+    }
+    return types;
+}
+
 void CRseSession::SessionMsg(std::uint8_t typeId, ByteSpan data)
 {
     if (CheckTypeId(typeId, __func__) && m_data[typeId].sessionReady &&

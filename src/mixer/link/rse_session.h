@@ -75,6 +75,9 @@ public:
 
     bool SessionIsReady(std::uint8_t typeId) const;
 
+    // The Type settings of the object's sessions, in the order of their type ids; empty where one has none.
+    std::vector<std::span<const char>> TypeSettings() const;
+
     // 1 to 30 characters from blank to 'z' that do not begin with "none". Give it the characters alone.
     static bool VerifyProtocolName(std::string_view name);
 

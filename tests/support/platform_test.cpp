@@ -8,6 +8,7 @@
 #include "platform/kernel/task.h"
 #include "platform/shell/shell.h"
 
+#include <array>
 #include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -203,6 +204,30 @@ void PlatformTest::WriteFile(const std::string& path, const std::string& content
         os::mkdir(path.substr(0, slash).c_str());
     EXPECT_EQ(os::writeFile(path.c_str(), contents), os::OK)
         << "cannot write " << path << ": " << os::errorText(errno);
+}
+
+std::string PlatformTest::ReadGzipped(const std::string& path)
+{
+    std::string contents;
+    const os::gzFile file = os::gzopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return contents;
+    }
+    std::array<char, 4096> block{};
+    int bytes = 0;
+    while ((bytes = os::gzread(file, block.data(), block.size())) > 0) {
+        contents.append(block.data(), static_cast<std::size_t>(bytes));
+    }
+    os::gzclose(file);
+    return contents;
+}
+
+void PlatformTest::WriteGzipped(const std::string& path, const std::string& contents)
+{
+    const os::gzFile file = os::gzopen(path.c_str(), "wb9");
+    ASSERT_NE(file, nullptr) << "cannot write " << path;
+    EXPECT_EQ(os::gzwrite(file, contents.data(), contents.size()), static_cast<int>(contents.size()));
+    EXPECT_EQ(os::gzclose(file), os::OK);
 }
 
 bool PlatformTest::ResetRequested()

@@ -54,6 +54,10 @@ public:
     // Whole files by their frame paths. Reading a missing file fails the test; writing creates directories.
     static std::string ReadFile(const std::string& path);
     static void WriteFile(const std::string& path, const std::string& contents);
+    // The same through a gzip stream, as the frame reads and writes its packed files. Reading gives what the
+    // stream holds up to its end or its first damage; a file that cannot be opened gives nothing.
+    static std::string ReadGzipped(const std::string& path);
+    static void WriteGzipped(const std::string& path, const std::string& contents);
 
     // Whether something has called for a hardware reset. All other tasks are halted from then on.
     static bool ResetRequested();

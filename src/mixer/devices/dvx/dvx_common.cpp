@@ -11,6 +11,9 @@
 #include "mixer/video/transition/client/transi_ifcs.h"
 #include "platform/io/console.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace mixer {
 namespace {
 
@@ -279,13 +282,21 @@ std::uint32_t CDVxCommon::GetNumFrames(std::uint8_t effectNo, std::uint8_t chann
     return effectNo <= kDVxWorkBuffer ? m_pDVxEffects[effectNo].GetNumFrames(channel) : 1;
 }
 
+// Frame counts come from the effect files; a damaged one may hold any count. Their sums stop at the largest
+// value, so that they never wrap round to a small number that would look like free room or a start inside the
+// frame memory.
+std::uint32_t CDVxCommon::SumOfFrames(std::uint8_t channel, std::uint8_t records) const
+{
+    std::uint64_t frames = 0;
+    for (std::uint8_t n = 0; n < records; ++n) {
+        frames = std::min<std::uint64_t>(frames + m_pDVxEffects[n].GetNumFrames(channel), UINT32_MAX);
+    }
+    return static_cast<std::uint32_t>(frames);
+}
+
 std::uint32_t CDVxCommon::GetNumFramesOfChannel(std::uint8_t channel) const
 {
-    std::uint32_t frames = 0;
-    for (const CDVxEffect& effect : m_pDVxEffects) {
-        frames += effect.GetNumFrames(channel);
-    }
-    return frames;
+    return SumOfFrames(channel, kDVxRecords);
 }
 
 std::uint32_t CDVxCommon::GetStartFrameAbsolute(std::uint8_t channel) const
@@ -305,11 +316,7 @@ std::uint32_t CDVxCommon::GetStartFrameAbsolute(std::uint8_t effectNo, std::uint
             return start;
         }
     }
-    std::uint32_t start = 0;
-    for (std::uint8_t n = 0; n < effectNo; ++n) {
-        start += m_pDVxEffects[n].GetNumFrames(channel);
-    }
-    return start;
+    return SumOfFrames(channel, effectNo);
 }
 
 void CDVxCommon::GetTimecodeStartEnd(std::uint8_t channel, std::uint32_t& start, std::uint32_t& end) const

@@ -232,6 +232,8 @@ private:
     void CheckAndCorrectArchitectures(std::uint8_t effectNo);
     void CheckAndCorrectEditSlaveMask();
     void TakeActiveArchitecture(std::uint8_t channel, const CDVxEffect& effect);
+    // The channel's frames of the first `records` effects.
+    std::uint32_t SumOfFrames(std::uint8_t channel, std::uint8_t records) const;
     void FeedbackTask();
     void FileTask(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second);
     void SaveTask(std::uint8_t source, std::uint8_t destination);

@@ -3,9 +3,10 @@
 #include "mixer/application/control/app_control.h"
 #include "mixer/application/settings/app_settings.h"
 #include "mixer/core/feedback/warning_target.h"
+#include "mixer/core/objects/data_base.h"
 #include "mixer/devices/dvx/dvx_common.h"
+#include "platform/io/console.h"
 #include "platform/io/directory.h"
-#include "platform/io/stream.h"
 #include "support/mixer/frame_test.h"
 #include "support/tftp_peer.h"
 
@@ -29,20 +30,14 @@ test::Target At(Kw keyword)
     return {kDVxCd, kDVxCommonCo, keyword};
 }
 
-std::string Unzip(const std::string& path)
+// The file of an effect with another frame count on a line, as a damaged file may hold.
+void SetFrameCount(std::uint8_t effect, std::uint8_t channel, std::uint32_t frames)
 {
-    std::string contents;
-    const os::gzFile file = os::gzopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return contents;
-    }
-    std::array<char, 4096> block{};
-    int bytes = 0;
-    while ((bytes = os::gzread(file, block.data(), block.size())) > 0) {
-        contents.append(block.data(), static_cast<std::size_t>(bytes));
-    }
-    os::gzclose(file);
-    return contents;
+    const std::string path = kFolder + os::format("effct%03u.dvx", effect);
+    std::string contents = test::PlatformTest::ReadGzipped(path);
+    constexpr std::size_t kLineHeadersAt = 50 + 4 + 80;
+    std::memcpy(contents.data() + kLineHeadersAt + 16 * channel + 12, &frames, sizeof(frames));
+    test::PlatformTest::WriteGzipped(path, contents);
 }
 
 class DVxCommonTest : public test::FrameTest
@@ -109,7 +104,7 @@ TEST_F(DVxCommonTest, TheWorkBufferSavedAsSevenIsAGzipFileAndItsInformationReach
     SaveAs(7, "Tumble");
     ASSERT_THAT(Files(), ElementsAre("effct007.dvx"));
     EXPECT_EQ(ReadFile(kFolder + "effct007.dvx").substr(0, 2), "\x1f\x8b");
-    const std::string file = Unzip(kFolder + "effct007.dvx");
+    const std::string file = ReadGzipped(kFolder + "effct007.dvx");
     EXPECT_EQ(file.substr(0, 49), "device:JX48\r\nDVXEFFECT_MF\r\nBIN_DVX\r\nVersion 1.0\r\n");
     EXPECT_STREQ(file.data() + 58, "Tumble");
     EXPECT_EQ(file[54 + 80 + 4], 3) << "the group architecture of channel 0";
@@ -132,10 +127,10 @@ TEST_F(DVxCommonTest, ProtectionStopsASaveAndANameRewriteButNotTheFileOperations
     panel->Set(At(Kw::DeleteProtect), std::uint8_t{7}, std::uint8_t{1});
     RunFields(2);
     SaveAs(7, "Second");
-    EXPECT_STREQ(Unzip(kFolder + "effct007.dvx").data() + 58, "First");
+    EXPECT_STREQ(ReadGzipped(kFolder + "effct007.dvx").data() + 58, "First");
     panel->Set(At(Kw::DVxEffectIdent), std::uint8_t{7}, "Renamed");
     RunFields(2);
-    EXPECT_STREQ(Unzip(kFolder + "effct007.dvx").data() + 58, "First");
+    EXPECT_STREQ(ReadGzipped(kFolder + "effct007.dvx").data() + 58, "First");
 
     // No file, no protection and no answer.
     panel->Set(At(Kw::DeleteProtect), std::uint8_t{9}, std::uint8_t{1});
@@ -157,8 +152,8 @@ TEST_F(DVxCommonTest, MoveAndSwapShowInTheFolderAndInTheNames)
     SaveAs(5, "Five");
     panel->Set(At(Kw::SwapDVxEffects), std::uint8_t{3}, std::uint8_t{5});
     RunFields(3);
-    EXPECT_STREQ(Unzip(kFolder + "effct003.dvx").data() + 58, "Five");
-    EXPECT_STREQ(Unzip(kFolder + "effct005.dvx").data() + 58, "Three");
+    EXPECT_STREQ(ReadGzipped(kFolder + "effct003.dvx").data() + 58, "Five");
+    EXPECT_STREQ(ReadGzipped(kFolder + "effct005.dvx").data() + 58, "Three");
     EXPECT_EQ(NameOf(3), "Five");
     EXPECT_EQ(NameOf(5), "Three");
 
@@ -184,7 +179,7 @@ TEST_F(DVxCommonTest, ASwapThatFailsHalfWayPutsTheFilesBack)
     panel->Set(At(Kw::SwapDVxEffects), std::uint8_t{3}, std::uint8_t{5});
     RunFields(3);
     EXPECT_THAT(Files(), ElementsAre("effct003.dvx"));
-    EXPECT_STREQ(Unzip(kFolder + "effct003.dvx").data() + 58, "Three");
+    EXPECT_STREQ(ReadGzipped(kFolder + "effct003.dvx").data() + 58, "Three");
     EXPECT_EQ(NameOf(3), "Three");
     EXPECT_EQ(NameOf(5), "Five");
 }
@@ -234,6 +229,27 @@ TEST_F(DVxCommonTest, TheDirectoryListSendsOneEffectPerPassWithFilesOnly)
     EXPECT_EQ(one[161], 1) << "more to come";
     EXPECT_EQ(two[0], 11);
     EXPECT_EQ(two[161], 0);
+}
+
+// Counts from damaged files add up to no more than the largest count, never round to free room at the start
+// of the frame memory where the frames of the effects behind them would be written.
+TEST_F(DVxCommonTest, FrameCountsOfDamagedFilesNeverAddUpToFreeRoom)
+{
+    SaveAs(3, "Huge");
+    SaveAs(5, "Behind");
+    SetFrameCount(3, 0, 0xFFFFFFF0);
+    SetFrameCount(5, 0, 0x20);
+    panel->Event(At(Kw::ReloadAllDVxEffects));
+    RunFields(6);
+    Locked([] {
+        const CDVxCommon* store = FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo});
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->GetNumFrames(3, 0), 0xFFFFFFF0);
+        EXPECT_EQ(store->GetStartFrameAbsolute(3, 0), 3u);
+        EXPECT_EQ(store->GetStartFrameAbsolute(6, 0), UINT32_MAX);
+        EXPECT_EQ(store->GetNumFramesOfChannel(0), UINT32_MAX);
+        EXPECT_EQ(store->GetNumFramesOfChannel(1), kDVxRecords) << "one frame each on the other channels";
+    });
 }
 
 }  // namespace

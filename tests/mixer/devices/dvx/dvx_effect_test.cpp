@@ -55,23 +55,6 @@ public:
     std::uint32_t writes = 0;
 };
 
-std::string Unzip(const std::string& path)
-{
-    std::string contents;
-    const os::gzFile file = os::gzopen(path.c_str(), "rb");
-    EXPECT_NE(file, nullptr) << path;
-    if (file == nullptr) {
-        return contents;
-    }
-    std::array<char, 4096> block{};
-    int bytes = 0;
-    while ((bytes = os::gzread(file, block.data(), block.size())) > 0) {
-        contents.append(block.data(), static_cast<std::size_t>(bytes));
-    }
-    os::gzclose(file);
-    return contents;
-}
-
 std::uint32_t U32(const std::string& bytes, std::size_t offset)
 {
     std::uint32_t value = 0;
@@ -189,7 +172,7 @@ TEST_F(DVxEffectTest, TheWorkBufferSavedAsSevenIsAGzipFileThatLoadsBack)
     const std::string raw = ReadFile("/ramdisk/dvx/effct007.dvx");
     ASSERT_GE(raw.size(), 2u);
     EXPECT_EQ(raw.substr(0, 2), "\x1f\x8b");
-    const std::string file = Unzip("/ramdisk/dvx/effct007.dvx");
+    const std::string file = ReadGzipped("/ramdisk/dvx/effct007.dvx");
     const std::uint32_t frames = 3 + 2 + 1 + 1 + 1;
     ASSERT_EQ(file.size(), kFramesAt + frames * 288);
     EXPECT_EQ(file.substr(0, 50), kTextHeader);
@@ -258,12 +241,12 @@ TEST_F(DVxEffectTest, ALongNameIsCutAndAHeaderRewriteKeepsTheRest)
     CDVxEffect seven;
     seven.SetEffectNo(7);
     ASSERT_TRUE(seven.SaveToFile(memory, &work));
-    const std::string before = Unzip("/ramdisk/dvx/effct007.dvx");
+    const std::string before = ReadGzipped("/ramdisk/dvx/effct007.dvx");
 
     seven.SetEffectName(std::string(70, 'n').c_str());
     seven.SetDeleteProtect(0);
     ASSERT_TRUE(seven.SaveHeaderToFile(memory));
-    const std::string after = Unzip("/ramdisk/dvx/effct007.dvx");
+    const std::string after = ReadGzipped("/ramdisk/dvx/effct007.dvx");
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(std::string(after.data() + kEffectHeaderAt + 4), std::string(63, 'n'));
     EXPECT_EQ(static_cast<std::uint8_t>(after[kEffectHeaderAt + 78]), 0x04);

@@ -1,0 +1,218 @@
+// Mutated DVx effect files, made from what the store itself saved, in the effects folder where the store
+// reads them: at a start and at a reload, when a channel plays or edits the effect, when the directory list
+// and the effect information report it, when its name is rewritten in the file and when it is copied. The
+// store must refuse each file or take what it holds, a good effect must still play, and the state must stay
+// sound enough for the next start.
+#include "mixer/devices/dvx/dvx_channel.h"
+#include "mixer/devices/dvx/dvx_common.h"
+#include "mixer/devices/dvx/dvx_effect.h"
+#include "mixer/storage/state/state_areas.h"
+#include "mixer/system/environment/environment_keywords.h"
+#include "platform/io/console.h"
+#include "support/fuzz.h"
+#include "support/mixer/frame_test.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+namespace mixer {
+namespace {
+
+using namespace test;
+using StoreKw = DVxCommonKeyword;
+
+constexpr Target kPhase{kEnvironmentObject, EnvironmentKeyword::GenlockPhase};
+constexpr std::uint8_t kFirstChannel = 0x10;
+constexpr std::uint8_t kMutated = 7;
+constexpr std::uint8_t kGood = 8;
+constexpr std::uint8_t kCopy = 9;
+constexpr std::uint8_t kSaved = 10;
+const std::string kFolder = "/appdisk/app0/dvx/";
+// The text header up to the line that names the format: a file that starts otherwise is not an effect file.
+constexpr std::size_t kComparedHeader = 36;
+// The effect number, a header of 80 bytes, five line headers of 16, and the more and has-file bytes.
+constexpr std::size_t kInfoSize = 1 + 80 + 5 * 16 + 2;
+
+// A refused file is reported by design, with a few entries at most.
+constexpr std::size_t kMostEntriesForAFile = 6;
+
+std::string EffectFile(std::uint8_t effect)
+{
+    return kFolder + os::format("effct%03u.dvx", effect);
+}
+
+Target Store(StoreKw keyword)
+{
+    return {kDVxCd, kDVxCommonCo, keyword};
+}
+
+Target Channel(std::uint8_t co, DVxChannelKeyword keyword)
+{
+    return {kDVxCd, co, keyword};
+}
+
+class DVxFileDoorTest : public FrameTest
+{
+protected:
+    // The work buffer with a group of channels, named and saved under `effect`.
+    void SaveAs(std::uint8_t effect, const std::string& name, std::uint8_t group0, std::uint8_t group1)
+    {
+        panel->Set(Store(StoreKw::ArchitectureGroup), group0, group1, std::uint8_t{0}, std::uint8_t{0});
+        panel->Set(Store(StoreKw::DVxEffectIdent), std::uint8_t{kDVxWorkBuffer}, name);
+        panel->Set(Store(StoreKw::SaveDVxEffect), effect);
+        RunFields(5);
+    }
+
+    // A reload by the keyword or the shell, which reads every file again in the load task.
+    void Reload()
+    {
+        if (fuzz.OneIn(2)) {
+            panel->Event(Store(StoreKw::ReloadAllDVxEffects));
+        } else {
+            Shell("DVxCommonReloadDVxEffects");
+        }
+        RunFields(6);
+    }
+
+    // The information answer of an effect, which must keep its size whatever the file held.
+    Bytes Info(std::uint8_t effect)
+    {
+        const Bytes info = panel->Read<Bytes>(Store(StoreKw::GetDVxEffectInfo), effect);
+        EXPECT_EQ(info.size(), kInfoSize) << "effect " << int{effect};
+        return info;
+    }
+
+    std::string NameOf(std::uint8_t effect)
+    {
+        const Bytes answer = panel->Read<Bytes>(Store(StoreKw::DVxEffectIdent), effect);
+        return answer.size() < 2 ? "?" : std::string(answer.begin() + 2, answer.end());
+    }
+
+    // The effect plays on the first channel, and the store says so.
+    void ExpectPlays(std::uint8_t effect)
+    {
+        panel->Set(Store(StoreKw::LoadPlayDVxEffect), effect);
+        RunFields(2);
+        EXPECT_EQ(panel->Read<Bytes>(Channel(kFirstChannel, DVxChannelKeyword::ChannelMode)),
+                  (Bytes{DVX_CHANNEL_PLAY, effect}));
+        EXPECT_EQ(panel->Read(Channel(kFirstChannel, DVxChannelKeyword::EffectNo)), effect);
+        EXPECT_EQ(panel->Read<Bytes>(Store(StoreKw::GetCurrentEffectNo)).at(0), effect);
+    }
+
+    // What a reload made of the mutated file: a file that does not start as an effect file loads as an empty
+    // effect without file; any other is taken as far as it goes, with a name of at most 63 characters.
+    void ExpectRefusedOrTaken(const std::string& plain, const std::string& valid)
+    {
+        const Bytes info = Info(kMutated);
+        if (info.size() != kInfoSize) {
+            return;
+        }
+        const bool effectFile = plain.compare(0, kComparedHeader, valid, 0, kComparedHeader) == 0;
+        EXPECT_EQ(info.back(), effectFile ? 1 : 0) << "has a file";
+        const std::string name = NameOf(kMutated);
+        EXPECT_LE(name.size(), 63U);
+        if (info.back() == 0) {
+            EXPECT_EQ(name, "");
+        }
+    }
+
+    void ClaimReports(const std::string& cause)
+    {
+        const std::vector<std::string> entries = TakeErrors();
+        EXPECT_LE(entries.size(), kMostEntriesForAFile)
+            << cause << " logged " << testing::PrintToString(entries);
+    }
+
+    Fuzz fuzz;
+};
+
+TEST_F(DVxFileDoorTest, MutatedEffectFilesAreRefusedOrTakenAtEveryReadAndAGoodEffectStillPlays)
+{
+    SaveAs(kMutated, "TUMBLE", 3, 3);
+    SaveAs(kGood, "GOOD", 1, 0);
+    const std::string valid = ReadFile(EffectFile(kMutated));
+    const std::string plain = ReadGzipped(EffectFile(kMutated));
+    ASSERT_GT(plain.size(), kComparedHeader);
+    // The reader's and the writer's debug lines carry what the files hold.
+    Shell("DebugOn \"DVXCOMMON\"");
+
+    for (int round = 0; round < Fuzz::Rounds(16); ++round) {
+        // Most mutations are packed again, so that they get past the stream and reach the fields.
+        const bool packed = fuzz.OneIn(4);
+        const std::string content = packed ? std::string() : fuzz.Mutate(plain);
+        if (packed) {
+            WriteFile(EffectFile(kMutated), fuzz.Mutate(valid));
+        } else {
+            WriteGzipped(EffectFile(kMutated), content);
+        }
+        if (fuzz.OneIn(6)) {
+            Restart();
+        } else {
+            Reload();
+        }
+        if (!packed) {
+            ExpectRefusedOrTaken(content, plain);
+        }
+
+        // The directory list reports every effect that has a file, the mutated one among them.
+        panel->Event(Store(StoreKw::InitDirectoryList), std::uint8_t{1});
+        RunFields(4);
+
+        // Played, edited into the work buffer and played from there, renamed in its file, and copied.
+        panel->Set(Store(StoreKw::LoadPlayDVxEffect), kMutated);
+        RunFields(2);
+        panel->Set(Store(StoreKw::LoadEditDVxEffect), kMutated);
+        panel->Set(Store(StoreKw::ReloadWorkBuffer));
+        RunFields(2);
+        if (fuzz.OneIn(3)) {
+            panel->Set(Store(StoreKw::SaveDVxEffect), kSaved);  // what the edit took, written again
+            RunFields(3);
+        }
+        if (fuzz.OneIn(2)) {
+            panel->Set(Store(StoreKw::DVxEffectIdent), kMutated, "RENAMED");
+            RunFields(2);
+        }
+        // The record takes a new name even where the file keeps the old one; the files are compared.
+        Reload();
+        const bool move = fuzz.OneIn(3);
+        const Bytes before = Info(kMutated);
+        panel->Set(Store(move ? StoreKw::MoveDVxEffect : StoreKw::CopyDVxEffect), kMutated, kCopy);
+        RunFields(3);
+        Reload();
+        // The copy or the moved file reads as the effect read before.
+        const Bytes after = Info(kCopy);
+        if (before.size() == kInfoSize && after.size() == kInfoSize && before.back() == 1) {
+            const auto differ = std::mismatch(before.begin() + 1, before.end(), after.begin() + 1);
+            EXPECT_EQ(differ.first, before.end()) << "round " << round << (move ? " move" : " copy")
+                                                  << " differs at " << (differ.first - before.begin()) << ": "
+                                                  << int{*differ.first} << " " << int{*differ.second};
+        }
+        Info(kSaved);
+        panel->Set(Store(StoreKw::LoadPlayDVxEffect), fuzz.OneIn(2) ? kCopy : kSaved);
+        RunFields(2);
+        EXPECT_THAT(Shell("ShowState \"DVXCOMMON\""), testing::HasSubstr("outputCrossbar"));
+
+        ExpectPlays(kGood);
+        EXPECT_EQ(NameOf(kGood), "GOOD");
+        ClaimReports("a mutated effect file");
+    }
+
+    // The good file again: the effect plays as it was saved, before and after a start.
+    WriteFile(EffectFile(kMutated), valid);
+    Reload();
+    EXPECT_EQ(NameOf(kMutated), "TUMBLE");
+    ExpectPlays(kMutated);
+    panel->Set(kPhase, I16(-66));
+    EXPECT_EQ(ShellValue("CheckState"), CVideoState::GetInstance()->GetObjectCount());
+    ClaimReports("the state check");
+    RunSeconds(2);
+    Restart();
+    EXPECT_EQ(panel->Read<std::int16_t>(kPhase), -66);
+    EXPECT_EQ(NameOf(kMutated), "TUMBLE");
+    EXPECT_EQ(NameOf(kGood), "GOOD");
+    ExpectPlays(kGood);
+}
+
+}  // namespace
+}  // namespace mixer

@@ -1,8 +1,9 @@
 // Mutated DVx effect files, made from what the store itself saved, in the effects folder where the store
-// reads them: at a start and at a reload, when a channel plays or edits the effect, when the directory list
-// and the effect information report it, when its name is rewritten in the file and when it is copied. The
-// store must refuse each file or take what it holds, a good effect must still play, and the state must stay
-// sound enough for the next start.
+// reads them, written there or brought by the file server in the folder's archive. They are read at a start
+// and at a reload, when a channel plays or edits the effect, when the directory list and the effect
+// information report it, when its name is rewritten in the file and when it is copied or moved. The store
+// must refuse each file or take what it holds, a good effect must still play, and the state must stay sound
+// enough for the next start.
 #include "mixer/devices/dvx/dvx_channel.h"
 #include "mixer/devices/dvx/dvx_common.h"
 #include "mixer/devices/dvx/dvx_effect.h"
@@ -11,10 +12,12 @@
 #include "platform/io/console.h"
 #include "support/fuzz.h"
 #include "support/mixer/frame_test.h"
+#include "support/tftp_peer.h"
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace mixer {
 namespace {
@@ -40,6 +43,24 @@ constexpr std::size_t kMostEntriesForAFile = 6;
 std::string EffectFile(std::uint8_t effect)
 {
     return kFolder + os::format("effct%03u.dvx", effect);
+}
+
+// The effects archive of the file server with one member's contents replaced: each member is a 16-byte name,
+// a time and a size, then the contents.
+std::string WithMember(std::string archive, const std::string& name, const std::string& contents)
+{
+    constexpr std::size_t kSizeAt = 20;
+    constexpr std::size_t kHeadSize = 24;
+    const std::size_t head = archive.find(name + '\0');
+    if (head == std::string::npos || head + kHeadSize > archive.size()) {
+        ADD_FAILURE() << name << " is not in the archive";
+        return archive;
+    }
+    std::uint32_t size = 0;
+    std::memcpy(&size, archive.data() + head + kSizeAt, sizeof(size));
+    const std::uint32_t newSize = static_cast<std::uint32_t>(contents.size());
+    std::memcpy(archive.data() + head + kSizeAt, &newSize, sizeof(newSize));
+    return archive.replace(head + kHeadSize, size, contents);
 }
 
 Target Store(StoreKw keyword)
@@ -134,6 +155,8 @@ TEST_F(DVxFileDoorTest, MutatedEffectFilesAreRefusedOrTakenAtEveryReadAndAGoodEf
     const std::string valid = ReadFile(EffectFile(kMutated));
     const std::string plain = ReadGzipped(EffectFile(kMutated));
     ASSERT_GT(plain.size(), kComparedHeader);
+    const std::string archive = TftpPeer().Get("/appfiles/dvx").value_or("");
+    ASSERT_NE(archive.find("effct007.dvx"), std::string::npos);
     // The reader's and the writer's debug lines carry what the files hold.
     Shell("DebugOn \"DVXCOMMON\"");
 
@@ -141,10 +164,16 @@ TEST_F(DVxFileDoorTest, MutatedEffectFilesAreRefusedOrTakenAtEveryReadAndAGoodEf
         // Most mutations are packed again, so that they get past the stream and reach the fields.
         const bool packed = fuzz.OneIn(4);
         const std::string content = packed ? std::string() : fuzz.Mutate(plain);
+        WriteGzipped(EffectFile(kMutated), content);
         if (packed) {
             WriteFile(EffectFile(kMutated), fuzz.Mutate(valid));
-        } else {
-            WriteGzipped(EffectFile(kMutated), content);
+        }
+        // Or, every fourth round, through the file server in the archive of the effects folder.
+        if (round % 4 == 1) {
+            const std::string file = ReadFile(EffectFile(kMutated));
+            WriteFile(EffectFile(kMutated), valid);
+            EXPECT_TRUE(TftpPeer().Put("/appfiles/dvx", WithMember(archive, "effct007.dvx", file)));
+            EXPECT_EQ(ReadFile(EffectFile(kMutated)), file);
         }
         if (fuzz.OneIn(6)) {
             Restart();

@@ -161,6 +161,8 @@ private:
                       std::uint32_t executeAt, bool timed);
     void HandleCommand(std::uint8_t code, ByteSpan arguments, const HapContent& message);
     void HandleRequest(std::uint8_t code, ByteSpan arguments, const HapContent& message);
+    void EditOn(const HapContent& message);
+    void EditOff(const HapContent& message);
 
     // Towards the plug-in.
     void SendVtrStateToSession();

@@ -263,47 +263,58 @@ void CVtrEmulation::HandleRequest(std::uint8_t code, ByteSpan arguments, const H
             m_editEnable = arguments[0];
         }
         return;
-    case EditorRequest::EditOn: {
-        if (!message.executionTime || m_editEnable == 0) {
-            if (Traces(1)) {
-                DebugPrint("CVtrEmulation::SessionMsgCallback: EditOn not executed!\n");
-            }
-            return;
-        }
-        m_recordPending = 1;
-        const std::uint32_t at = message.time + static_cast<std::uint32_t>(m_recOnDelay) - kEditLead;
-        m_preroll.SetRecordTick(at);
-        if (m_preroll.PlayQueued() && m_preroll.PlayTick() >= at && Traces(1)) {
-            DebugPrint("CVtrEmulation: EditOn - error: psPlay (%d) after record (%d)!\n",
-                       m_preroll.PlayTick(), at);
-        }
-        const std::array<std::uint8_t, 1> record{VTRCTL_RECORD};
-        SendToDevice(kTapeMotion, record, message, false, at, true);
+    case EditorRequest::EditOn:
+        EditOn(message);
         return;
-    }
-    case EditorRequest::EditOff: {
-        if (!message.executionTime || m_editEnable == 0) {
-            if (Traces(1)) {
-                DebugPrint("CVtrEmulation::SessionMsgCallback: EditOff not executed!\n");
-            }
-            return;
-        }
-        if (m_recordPending == 0) {
-            return;
-        }
-        m_recordPending = 0;
-        const std::array<std::uint8_t, 1> play{VTRCTL_PLAY};
-        SendToDevice(kTapeMotion, play, message, false,
-                     message.time + static_cast<std::uint32_t>(m_recOffDelay) - kEditLead, true);
-        m_lastTmc = VTRCTL_PLAY;
+    case EditorRequest::EditOff:
+        EditOff(message);
         return;
-    }
     default:
         if (Traces(1)) {
             DebugPrint("CVtrEmulation::SessionMsgCallback: unknown command.\n");
         }
         return;
     }
+}
+
+// An edit on starts the recording at the time that the editor gives, moved by the record-on delay; it needs
+// a timed message and edits enabled.
+void CVtrEmulation::EditOn(const HapContent& message)
+{
+    if (!message.executionTime || m_editEnable == 0) {
+        if (Traces(1)) {
+            DebugPrint("CVtrEmulation::SessionMsgCallback: EditOn not executed!\n");
+        }
+        return;
+    }
+    m_recordPending = 1;
+    const std::uint32_t at = message.time + static_cast<std::uint32_t>(m_recOnDelay) - kEditLead;
+    m_preroll.SetRecordTick(at);
+    if (m_preroll.PlayQueued() && m_preroll.PlayTick() >= at && Traces(1)) {
+        DebugPrint("CVtrEmulation: EditOn - error: psPlay (%d) after record (%d)!\n", m_preroll.PlayTick(),
+                   at);
+    }
+    const std::array<std::uint8_t, 1> record{VTRCTL_RECORD};
+    SendToDevice(kTapeMotion, record, message, false, at, true);
+}
+
+// An edit off goes back to play at the editor's time, moved by the record-off delay, after an edit on.
+void CVtrEmulation::EditOff(const HapContent& message)
+{
+    if (!message.executionTime || m_editEnable == 0) {
+        if (Traces(1)) {
+            DebugPrint("CVtrEmulation::SessionMsgCallback: EditOff not executed!\n");
+        }
+        return;
+    }
+    if (m_recordPending == 0) {
+        return;
+    }
+    m_recordPending = 0;
+    const std::array<std::uint8_t, 1> play{VTRCTL_PLAY};
+    SendToDevice(kTapeMotion, play, message, false,
+                 message.time + static_cast<std::uint32_t>(m_recOffDelay) - kEditLead, true);
+    m_lastTmc = VTRCTL_PLAY;
 }
 
 void CVtrEmulation::SendVtrStateToSession()

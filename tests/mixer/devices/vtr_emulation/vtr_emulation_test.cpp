@@ -229,6 +229,25 @@ TEST_F(VtrEmulationTest, AnEditorDrivesTheRecorderChannelAndHearsItsTimecodeTwoF
     EXPECT_EQ(Bytes(cue.begin() + 1, cue.end()), (Bytes{0x00, 0x00, 0x00, 0x04})) << "a cue to frame 4";
 }
 
+// The editor's mark requests reach the channel as its mark keywords: a mark with a timecode sets it, one
+// without takes the current time, and an in-point request of 0 clears it.
+TEST_F(VtrEmulationTest, TheEditorsMarkRequestsSetTakeAndClearTheChannelsMarks)
+{
+    test::FrameworkPeer::Session* session = OpenOnTheChannel(*panel, *framework);
+    ASSERT_NE(session, nullptr);
+    RunFields(4);
+    const auto send = [&](const Bytes& request) {
+        framework->SendData(session->number, request);
+        RunFields(6);
+        return panel->Read<Bytes>({kRamRecCd, kRamRecFirstChannelCo, VtrKeyword::InMark});
+    };
+    // On the line a timecode runs frames first; the channel answers its validity and the time hours first.
+    EXPECT_EQ(send(Bytes{3, 2, 4, 0x05, 0x04, 0x03, 0x02}), (Bytes{1, 0x02, 0x03, 0x04, 0x05}));
+    EXPECT_EQ(send(Bytes{3, 2, 13, 0}).front(), 0) << "an in-point request of 0 clears the mark";
+    EXPECT_EQ(send(Bytes{3, 2, 4}).front(), 1) << "a mark without a timecode takes the current time";
+    EXPECT_EQ(send(Bytes{3, 2, 5, 0x01, 0x00, 0x00, 0x00}).front(), 1) << "the out mark leaves the in mark";
+}
+
 // A cue to a time before midnight starts the preroll: the device waits at its start while the editor hears
 // the tape run, and plays from the moment the tape stands its play delay before midnight.
 TEST_F(VtrEmulationTest, APrerollFromBeforeMidnightStartsTheChannelItsPlayDelayBeforeMidnight)

@@ -36,10 +36,10 @@ void CFeedbackDemon::MakeFeedbacks()
         timelines->prepareFeedback();
     }
 
-    int position = 0;
-    while (const PDataBaseEntry entry = m_pcDataBase->GetEntryWithType(RT_MESSAGE_TARGET, position)) {
-        // The run-time type vouches for the cast; a checked one for every object in every tick is too dear.
-        AnswerDueKeywords(static_cast<CMessageTarget&>(*entry));
+    // By index: the walk yields the lock, and the list is read afresh after each object.
+    const std::vector<CMessageTarget*>& targets = m_pcDataBase->MessageTargets();
+    for (std::size_t index = 0; index < targets.size(); ++index) {
+        AnswerDueKeywords(*targets[index]);
         PauseAfterQuota();
         OfferLock();
     }

@@ -105,6 +105,7 @@ CDataBase::~CDataBase()
 {
     m_table = {};
     m_videoObjects.clear();
+    m_messageTargets.clear();
     std::vector<Entry> entries = std::exchange(m_entries, {});
     for (Entry& entry : entries) {
         entry.entry.reset();
@@ -127,6 +128,9 @@ int CDataBase::Register(_TCmdDestObj cdCo, const char* name, std::unique_ptr<CDa
     m_entries.push_back({index, cdCo, std::move(entry), object.GetRuntimeType(), application, attributes});
     if (auto* videoObject = ObjectOf<CVideoObject>(&m_entries.back(), RT_VIDEO_OBJECT)) {
         m_videoObjects.push_back(videoObject);
+    }
+    if (auto* target = ObjectOf<CMessageTarget>(&m_entries.back(), RT_MESSAGE_TARGET)) {
+        m_messageTargets.push_back(target);
     }
     object.SetName(name);
     object.SetApplication(application);

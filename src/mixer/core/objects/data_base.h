@@ -75,6 +75,8 @@ public:
 
     // All video objects, for a range loop.
     const std::vector<CVideoObject*>& VideoObjects() const { return m_videoObjects; }
+    // All message targets, video objects among them, in the order of registration.
+    const std::vector<CMessageTarget*>& MessageTargets() const { return m_messageTargets; }
 
     PDataBaseEntry GetEntryWithIndex(int index) const;
     // Counts entries of every type.
@@ -106,6 +108,7 @@ private:
 
     std::vector<SDataBaseEntry> m_entries;
     std::vector<CVideoObject*> m_videoObjects;
+    std::vector<CMessageTarget*> m_messageTargets;
     CCmdDestObjTable m_table;
     std::uint8_t m_currentAppNo = 0;
 };

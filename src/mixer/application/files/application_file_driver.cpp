@@ -8,6 +8,8 @@
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/files/file_header.h"
 #include "mixer/storage/files/object_file.h"
+#include "mixer/video/sources/input_table.h"
+#include "mixer/video/sources/source_numbers.h"
 #include "platform/io/console.h"
 
 #include <algorithm>
@@ -46,6 +48,9 @@ CApplicationFileDriver::CApplicationFileDriver()
                                &TAppSet::GpoEnable, &TAppSet::AuxEnable}) {
         settings.*control = 1;
     }
+    // The inputs without a record of their own share one that no section names: it keeps a new
+    // application's "no coupled key".
+    settings.videoInput[kSpareInputIndex].keyCoupled = kNoCoupledKey;
     for (TAuxCrspApplication& aux : settings.auxBus) {
         aux.TitleLeft = aux.TitleBottom = static_cast<std::int16_t>(-TAuxCrspApplication::kDefaultTitleEdge);
         aux.TitleRight = aux.TitleTop = TAuxCrspApplication::kDefaultTitleEdge;

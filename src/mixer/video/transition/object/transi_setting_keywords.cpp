@@ -178,14 +178,16 @@ void CTransi::KwKeyPriorityActive(CVideoObjectMsg& msg)
     Serve(msg, Marks::Flagged, Flag{m_ptTransi->keyPriorityActive});
 }
 
-// In the product family a limit survives neither a restart nor a memory.
+// In the product family a limit survives neither a restart nor a memory, and a reset to the defaults leaves
+// what such a check keeps: no limit, 0. Elsewhere the default is the full amount.
 void CTransi::KwLimit(CVideoObjectMsg& msg)
 {
     Apply(msg, Marks::Both);
     if (msg.bfd.check && IsMerloMf()) {
         m_ptTransi->limit = 0;
     }
-    CheckAndAnswer(msg, Analog{m_ptTransi->limit, kAmountRange, VC_AMOUNT_MAX});
+    const Amount fallback = IsMerloMf() ? Amount{0} : VC_AMOUNT_MAX;
+    CheckAndAnswer(msg, Analog{m_ptTransi->limit, kAmountRange, fallback});
 }
 
 void CTransi::KwLimitOn(CVideoObjectMsg& msg)

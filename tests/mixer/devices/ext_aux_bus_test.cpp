@@ -3,6 +3,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus_com.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus_name.h"
+#include "mixer/storage/state/state_areas.h"
 #include "mixer/video/sources/input_keywords.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
@@ -104,6 +105,30 @@ TEST_F(ExtAuxBusTest, TheRouterIsConfiguredNamedAndSwitchedAndItsReportSetsTheBu
     framework->SendData(session->number, {0x1A, 5, 1, 0});
     framework->SendData(session->number, {0x1A, 5, 1, 4});
     EXPECT_EQ(ActiveSource(0), 2) << "source 0 and sources beyond the router's inputs are skipped";
+}
+
+// The environment file keeps every output and level that a bus may take: a restart cuts none of them.
+TEST_F(ExtAuxBusTest, ABusKeepsALargeRoutersOutputAndLevelThroughARestart)
+{
+    panel->Set(Session(Kw::OutputCount), std::uint8_t{200});
+    panel->Set(Session(Kw::LevelCount), std::uint8_t{12});
+    panel->Set(Session(Kw::Output), std::uint8_t{0}, std::uint8_t{150});
+    panel->Set(Session(Kw::Level), std::uint8_t{0}, std::uint8_t{11});
+    panel->Set(Session(Kw::Output), std::uint8_t{1}, std::uint8_t{99});
+    panel->Set(Session(Kw::Level), std::uint8_t{1}, std::uint8_t{7});
+    RunSeconds(1);
+
+    Restart();
+    Locked([] {
+        unsigned size = 0;
+        const auto* env = static_cast<const TEnvExtAuxBus*>(
+            CEnvironmentState::GetInstance()->GetDataPointer(kExtAuxBusSession, &size));
+        ASSERT_NE(env, nullptr);
+        EXPECT_EQ(env->busOutputs[0], 150);
+        EXPECT_EQ(env->busLevels[0], 11);
+        EXPECT_EQ(env->busOutputs[1], 99);
+        EXPECT_EQ(env->busLevels[1], 7);
+    });
 }
 
 // A router that keeps the inputs' names hears which of its outputs feeds an input, as soon as that changes.

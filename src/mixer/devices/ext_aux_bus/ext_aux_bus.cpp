@@ -50,6 +50,7 @@ enum Code : std::uint8_t
 constexpr std::uint8_t kNameRequest = 0x17;
 constexpr std::uint8_t kOutputCountAtActivation = 49;
 constexpr std::uint8_t kNoValue = 255;
+constexpr std::uint8_t kLargestRouterCount = kNoValue - 1;  // a count below kNoValue is taken
 constexpr std::uint8_t kEndOfNames = 255;
 constexpr std::size_t kLevelsOfPanelBlocks = 15;
 constexpr std::size_t kNameBlockEntry = 6;  // input, level, four characters
@@ -62,16 +63,18 @@ const TSettingList& EnvSettingList()
         TSettingList::Of<TEnvExtAuxBus>([](TSettingList& list, const TEnvExtAuxBus& env) {
             list.AddSetting("Type", env.type, Text{"None"});
             list.AddSetting("Port", env.port, Decimal{.maximum = 15});
+            // A bus may take any output and level below the router's counts, which reach 254: the file
+            // keeps them all, or a restart would cut a larger router's outputs to 99 and its levels to 7.
             for (std::size_t bus = 0; bus < kExtAuxBuses; ++bus) {
                 list.AddSetting(os::format("ExtAuxBus%d", static_cast<int>(bus + 1)), env.busOutputs[bus],
-                                Decimal{.maximum = 99});
+                                Decimal{.maximum = kLargestRouterCount});
             }
             for (std::size_t bus = 0; bus < kExtAuxBuses; ++bus) {
                 list.AddSetting(os::format("ExtAuxBusLev%d", static_cast<int>(bus + 1)), env.busLevels[bus],
-                                Decimal{.maximum = 7});
+                                Decimal{.maximum = kLargestRouterCount});
             }
-            list.AddSetting("ExtAuxBusOutputNum", env.outputCount, Decimal{.maximum = 254});
-            list.AddSetting("ExtAuxBusLevelNum", env.levelCount, Decimal{.maximum = 254});
+            list.AddSetting("ExtAuxBusOutputNum", env.outputCount, Decimal{.maximum = kLargestRouterCount});
+            list.AddSetting("ExtAuxBusLevelNum", env.levelCount, Decimal{.maximum = kLargestRouterCount});
             list.AddSetting("Options", env.options, Hex{.maximum = 0xFFFFFFFF});
             list.AddSetting("OptionsVersion", env.optionsVersion, Decimal{.maximum = 255});
         });

@@ -13,12 +13,16 @@
 #include "mixer/application/settings/app_set.h"
 #include "mixer/application/settings/app_settings.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/devices/aux_panel/aux_cp.h"
+#include "mixer/devices/gpo/gpo.h"
 #include "mixer/devices/pbus/ext_pbus.h"
 #include "mixer/devices/transport/vtr_ctl_operational.h"
 #include "mixer/devices/transport/vtr_ifc.h"
 #include "mixer/devices/umd/umd.h"
 #include "mixer/devices/umd/umd_assignments.h"
+#include "mixer/devices/vtr_emulation/vtr_emulation.h"
 #include "mixer/link/rse_session.h"
+#include "mixer/link/ser_port.h"
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/memories/object/memo.h"
@@ -33,6 +37,7 @@
 #include "mixer/video/bank/me_misc.h"
 #include "mixer/video/buses/aux_crosspoint.h"
 #include "mixer/video/buses/bus_keywords.h"
+#include "mixer/video/keyer/matte/color_object.h"
 #include "mixer/video/keyer/memory/key_memory.h"
 #include "mixer/video/keyer/memory/key_memory_frame.h"
 #include "mixer/video/keyer/object/key.h"
@@ -42,6 +47,7 @@
 #include "mixer/video/transform/channel/te_channel_vid_obj.h"
 #include "mixer/video/transition/object/transi.h"
 #include "mixer/video/transition/state/transi_state.h"
+#include "mixer/video/wipe/object/wipe_state.h"
 #include "support/mixer/frame_test.h"
 
 #include <algorithm>
@@ -544,7 +550,8 @@ void AddEnvironmentTexts(std::set<const std::uint8_t*>& places, _TCmdDestObj add
 // A bank's options take the application's global settings afresh whenever those are given out, a start too:
 // asynchronous replace, the key option, the black of the vertical interval, the aux preview bus and its mode,
 // the field dominance and the picture format. When that changes the format, each transform level of the bank
-// takes the perspective of the new format, and each channel turns its crop, shadow crop and page turn to it.
+// takes the perspective of the new format, each channel turns its crop, shadow crop and page turn to it, and
+// each wipe of the bank takes the format.
 void AddGlobalSettingResets(std::set<const std::uint8_t*>& places, CMeMisc& misc)
 {
     const _TCmdDestObj address = misc.GetCmdDestObj();
@@ -565,6 +572,9 @@ void AddGlobalSettingResets(std::set<const std::uint8_t*>& places, CMeMisc& misc
     if (settings == nullptr || settings->Format16To9 == state->format16To9) {
         return;
     }
+    for (const std::uint8_t wipe : {0x10, 0x11, 0x18, 0x19, 0x1A, 0x1B}) {
+        AddPlaces(places, operational, {address.cd, wipe}, &_TWipe::format16To9);
+    }
     for (std::uint8_t level = 0; level < 4; ++level) {
         const _TCmdDestObj channel{address.cd, static_cast<std::uint8_t>(0xA1 + level)};
         const _TCmdDestObj global{address.cd, static_cast<std::uint8_t>(0xB1 + level)};
@@ -581,6 +591,45 @@ void AddGlobalSettingResets(std::set<const std::uint8_t*>& places, CMeMisc& misc
             AddPlaces(places, levelState->keyer.mFrameParams.mCropPos);
             AddPlaces(places, levelState->advanced.mShadowCropRightLeftTopBottom);
             AddPlaces(places, levelState->advanced.mPageTurnRadiusAngleOffset);
+        }
+    }
+}
+
+// A start enables every kind of device in the application again, and the devices take that over: the general
+// purpose outputs, the VTR emulations and the aux panels. A serial port is enabled at every start, and an
+// output's level is what its triggers last drove, which no keyword sets. The caller holds the lock.
+void AddDeviceEnables(std::set<const std::uint8_t*>& places, _TCmdDestObj address, const CVideoObject* found)
+{
+    CStateArea& operational = *CVideoState::GetInstance();
+    if (dynamic_cast<const CGPO*>(found) != nullptr) {
+        AddPlaces(places, operational, address, &TGpo::enabled);
+        AddPlaces(places, operational, address, &TGpo::status);
+    } else if (dynamic_cast<const CVtrEmulation*>(found) != nullptr) {
+        AddPlaces(places, operational, address, &TOpVtrEmulation::enable);
+    } else if (dynamic_cast<const CAuxCp*>(found) != nullptr) {
+        AddPlaces(places, operational, address, &TOpAuxCp::enable);
+    } else if (dynamic_cast<const CSerPort*>(found) != nullptr) {
+        AddPlaces(places, operational, address, &_TSerPort::enable);
+    }
+}
+
+// Every colour generator takes the limit of the application's colour limiter, and whether it is on, at every
+// start: those of the wipes, the colour backgrounds and the monitoring processor, and a keyer's fill and
+// border.
+void AddColorLimits(std::set<const std::uint8_t*>& places, _TCmdDestObj address, CVideoObject* found)
+{
+    if (auto* colors = dynamic_cast<CColorObject*>(found)) {
+        AddPlaces(places, colors->ColorBlock().limit);
+        AddPlaces(places, colors->ColorBlock().limitOn);
+    } else if (dynamic_cast<const CKey*>(found) != nullptr) {
+        CStateArea& operational = *CVideoState::GetInstance();
+        unsigned size = 0;
+        const auto* key = static_cast<const _TKey*>(operational.GetDataPointer(address, &size));
+        for (const _TColorMatte* matte : {&key->fillColGen, &key->borderColGen}) {
+            if (key != nullptr && size >= sizeof(_TKey)) {
+                AddPlaces(places, matte->limit);
+                AddPlaces(places, matte->limitOn);
+            }
         }
     }
 }
@@ -615,6 +664,8 @@ void AddInitResets(std::set<const std::uint8_t*>& places, _TCmdDestObj address)
         AddPlaces(places, operational, address, &_TKey::keyPreview);
         AddPlaces(places, operational, address, &_TKey::maskPreview);
     }
+    AddDeviceEnables(places, address, found);
+    AddColorLimits(places, address, found);
     // A device says whether it is connected and its session active; no keyword sets either.
     const auto* device = dynamic_cast<const CVtrIfc*>(found);
     if (const TVtrCtlOperational* state = device != nullptr ? device->GetState() : nullptr) {

@@ -28,6 +28,9 @@ public:
     void KwColGen2Lum(CVideoObjectMsg& msg) { HandleLum(msg, 1); }
     void KwColGen2Illegal(CVideoObjectMsg& msg) { HandleIllegal(msg, 1); }
 
+    // Asked anew for each message, because the check of a stored block moves the state pointer.
+    virtual _TColorMatte& ColorBlock() = 0;
+
 protected:
     explicit CColorObject(Keyword firstKeyword) : m_firstColorKeyword(firstKeyword) {}
 
@@ -46,8 +49,6 @@ protected:
         }
     }
 
-    // Asked anew for each message, because the check of a stored block moves the state pointer.
-    virtual _TColorMatte& ColorBlock() = 0;
     // What a check stores. By default all zero.
     virtual _TColorMatte ColorDefaults() const { return {}; }
     // After a set has reached the value, before its feedback is marked.

@@ -136,6 +136,50 @@ protected:
         if (info.back() == 0) {
             EXPECT_EQ(name, "");
         }
+        if (effectFile) {
+            ExpectHeadersAsInTheFile(plain, info, name);
+        }
+    }
+
+    // A file whose text header, header sizes and header counts are as written gives its name, its flags, and
+    // the architecture and frame count of every line as they stand in it, whatever else it holds.
+    static void ExpectHeadersAsInTheFile(const std::string& plain, const Bytes& info, const std::string& name)
+    {
+        constexpr std::size_t kTextEnd = 49;
+        constexpr std::size_t kEffectHeaderAt = kTextEnd + 1 + 4;
+        constexpr std::size_t kLineHeadersAt = kEffectHeaderAt + 80;
+        constexpr std::size_t kLines = 5;
+        const auto byte = [&plain](std::size_t at) { return static_cast<std::uint8_t>(plain[at]); };
+        if (plain.size() < kLineHeadersAt + kLines * 16 || plain.find('\0', kComparedHeader) != kTextEnd ||
+            byte(kEffectHeaderAt) != 80 || byte(kEffectHeaderAt + 76) != 4 ||
+            byte(kEffectHeaderAt + 77) != 1) {
+            return;
+        }
+        for (std::size_t line = 0; line < kLines; ++line) {
+            if (byte(kLineHeadersAt + 16 * line) != 16 ||
+                plain.compare(kLineHeadersAt + 16 * line + 1, 3, std::string(3, '\0')) != 0) {
+                return;
+            }
+        }
+        if (plain.compare(kEffectHeaderAt + 1, 3, std::string(3, '\0')) != 0) {
+            return;
+        }
+        const std::string written(plain.data() + kEffectHeaderAt + 4,
+                                  ::strnlen(plain.data() + kEffectHeaderAt + 4, 63));
+        EXPECT_EQ(name, written);
+        constexpr std::size_t kFlagsAt = 1 + 78;
+        EXPECT_EQ(info[kFlagsAt] & 7, byte(kEffectHeaderAt + 78) & 7) << "flags";
+        for (std::size_t line = 0; line < kLines; ++line) {
+            const std::size_t inFile = kLineHeadersAt + 16 * line;
+            const std::size_t inInfo = 1 + 80 + 16 * line;
+            for (std::size_t at = 4; at < 16; ++at) {
+                if (at >= 8 && at < 12) {
+                    continue;  // reserved
+                }
+                const std::uint8_t expected = line == 4 && at < 8 ? 0 : byte(inFile + at);
+                EXPECT_EQ(info[inInfo + at], expected) << "line " << line << " byte " << at;
+            }
+        }
     }
 
     void ClaimReports(const std::string& cause)
@@ -198,11 +242,23 @@ TEST_F(DVxFileDoorTest, MutatedEffectFilesAreRefusedOrTakenAtEveryReadAndAGoodEf
             panel->Set(Store(StoreKw::SaveDVxEffect), kSaved);  // what the edit took, written again
             RunFields(3);
         }
-        if (fuzz.OneIn(2)) {
+        // The name, the playback mode and the protection are each written into the file's header.
+        switch (fuzz.Below(4)) {
+        case 0:
             panel->Set(Store(StoreKw::DVxEffectIdent), kMutated, "RENAMED");
-            RunFields(2);
+            break;
+        case 1:
+            panel->Set(Store(StoreKw::PlaybackMode), kMutated, static_cast<std::uint8_t>(fuzz.Below(3)));
+            break;
+        case 2:
+            panel->Set(Store(StoreKw::DeleteProtect), kMutated, std::uint8_t{1});
+            panel->Set(Store(StoreKw::DeleteProtect), kMutated, std::uint8_t{0});
+            break;
+        default:
+            break;
         }
-        // The record takes a new name even where the file keeps the old one; the files are compared.
+        RunFields(2);
+        // The record takes a new value even where the file keeps the old one; the files are compared.
         Reload();
         const bool move = fuzz.OneIn(3);
         const Bytes before = Info(kMutated);

@@ -14,7 +14,6 @@ namespace {
 constexpr std::uint32_t kDebugMaster = 0x10;
 constexpr std::uint16_t kChannelBits = 0x000F;
 constexpr std::uint16_t kGlobalBits = 0x00F0;
-constexpr int kDefaultDebugLevel = 1;
 
 const CTLTime kZeroTime = [] {
     CTLTime zero(0);
@@ -31,8 +30,14 @@ std::int64_t Millis(double time)
 // A level that runs or cues on its own is left to play.
 bool KeepsRunning(std::uint32_t state)
 {
-    return (state >= 3 && state <= 7) || (state >= 13 && state <= 23) || (state >= 25 && state <= 28) ||
-           (state >= 31 && state <= 34);
+    using S = CTLRunState;
+    const auto within = [state](std::uint32_t first, std::uint32_t last) {
+        return state >= first && state <= last;
+    };
+    return within(S::kTLStSlaveStopBeforeStart, S::kTLStSlaveStopAfterEnd) ||
+           within(S::kTLStSlaveOnce, S::kTLStSlaveRevAfterEnd) ||
+           within(S::kTLStIndepPlayBeforeStart, S::kTLStIndepPlayAtEnd) ||
+           within(S::kTLStIndepRevAtStart, S::kTLStIndepRevAfterEnd);
 }
 
 }  // namespace

@@ -59,14 +59,19 @@ bool InRange(std::uint32_t state, std::uint32_t first, std::uint32_t last)
 // The level stops or cues on its own: it is left alone while it is not enabled.
 bool LeftAloneWhenDisabled(std::uint32_t state)
 {
-    return InRange(state, 3, 7) || InRange(state, 13, 23);
+    using S = CTLRunState;
+    return InRange(state, S::kTLStSlaveStopBeforeStart, S::kTLStSlaveStopAfterEnd) ||
+           InRange(state, S::kTLStSlaveOnce, S::kTLStSlaveRevAfterEnd);
 }
 
 // While these run, the keyframe duration shown stays.
 bool KeepsKeyframeDuration(std::uint32_t state)
 {
-    return InRange(state, 14, 17) || InRange(state, 20, 23) || InRange(state, 25, 28) ||
-           InRange(state, 31, 34);
+    using S = CTLRunState;
+    return InRange(state, S::kTLStSlavePlayBeforeStart, S::kTLStSlavePlayAtEnd) ||
+           InRange(state, S::kTLStSlaveRevAtStart, S::kTLStSlaveRevAfterEnd) ||
+           InRange(state, S::kTLStIndepPlayBeforeStart, S::kTLStIndepPlayAtEnd) ||
+           InRange(state, S::kTLStIndepRevAtStart, S::kTLStIndepRevAfterEnd);
 }
 
 }  // namespace

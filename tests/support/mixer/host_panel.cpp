@@ -46,11 +46,8 @@ HostPanel::~HostPanel()
 
 bool HostPanel::Connect()
 {
-    for (const SystemKeyword keyword :
-         {SystemKeyword::ITry, SystemKeyword::IAmReady, SystemKeyword::Reinit}) {
-        if (!Await(System(keyword))) {
-            return false;
-        }
+    if (!HearStart()) {
+        return false;
     }
     const Bytes identity = Pack(m_address, TestPanel::kControlPanel, "HOST");
     Send({ArgClass::Absolute, System(SystemKeyword::IAmReady),
@@ -64,6 +61,13 @@ bool HostPanel::Connect()
     }
     Send({ArgClass::Event, System(SystemKeyword::PanelToNormalOperation)});
     return Await(System(SystemKeyword::BoardSerialNumber)).has_value();
+}
+
+bool HostPanel::HearStart(int timeoutMs)
+{
+    return AwaitAll(
+        {System(SystemKeyword::ITry), System(SystemKeyword::IAmReady), System(SystemKeyword::Reinit)},
+        timeoutMs);
 }
 
 void HostPanel::Send(const std::vector<Message>& messages) const
@@ -89,6 +93,21 @@ std::optional<Message> HostPanel::Await(Target target, int timeoutMs, std::vecto
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !Receive(static_cast<int>(left.count()))) {
             return std::nullopt;
+        }
+    }
+}
+
+bool HostPanel::AwaitAll(std::vector<Target> targets, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        for (; !m_inbox.empty(); m_inbox.pop_front()) {
+            std::erase(targets, m_inbox.front().target);
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (targets.empty() || left.count() <= 0 || !Receive(static_cast<int>(left.count()))) {
+            return targets.empty();
         }
     }
 }

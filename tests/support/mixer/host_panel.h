@@ -26,6 +26,10 @@ public:
     // Waits for the frame's start, then announces itself, connects and goes to normal operation. False when
     // the frame does not take part.
     bool Connect();
+    // The frame's start: its ITry and IAmReady on the identity group, and the Reinit on the group of its
+    // panels. The frame sends them in this order, but two sockets keep no order between them: a panel that
+    // looks late reads the Reinit beside the ITry, before the IAmReady. So any order will do.
+    bool HearStart(int timeoutMs = 60'000);
 
     // All in one datagram.
     void Send(const std::vector<Message>& messages) const;
@@ -35,6 +39,8 @@ public:
                                  std::vector<Message>* before = nullptr);
     // The answer to a read, without a value of its own.
     std::optional<Message> Read(Target target, const Bytes& value = {});
+    // Each of `targets`, in any order; what else comes meanwhile is dropped.
+    bool AwaitAll(std::vector<Target> targets, int timeoutMs = 60'000);
 
 private:
     int Open(std::uint32_t address, std::uint16_t port);

@@ -126,6 +126,15 @@ bool ChildProcess::WaitFor(const std::string& text, int timeoutMs)
     return true;
 }
 
+const std::string& ChildProcess::Output()
+{
+    // A child that keeps printing is not followed for ever.
+    constexpr int kMostBlocks = 256;
+    for (int block = 0; block < kMostBlocks && ReadSome(0); ++block) {
+    }
+    return m_output;
+}
+
 int ChildProcess::Wait(int timeoutMs)
 {
     const Countdown countdown(timeoutMs);

@@ -26,7 +26,9 @@ public:
     bool WaitFor(const std::string& text, int timeoutMs = kPatienceMs);
     // The exit code, 128 + the signal that ended it, or -1 on time-out.
     int Wait(int timeoutMs = kPatienceMs);
-    const std::string& Output() const { return m_output; }
+    // What the child has printed so far, with what has come in since the last wait: a failure message shows
+    // where the child is now, not where the test last looked.
+    const std::string& Output();
 
 protected:
     bool ReadSome(int timeoutMs);

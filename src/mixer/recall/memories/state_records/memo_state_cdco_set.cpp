@@ -6,8 +6,7 @@ namespace mixer {
 
 CMemoStateCdco* CMemoStateCdcoSet::Find(std::uint16_t cdco) const
 {
-    const auto found = m_records.find(cdco);
-    return found == m_records.end() ? nullptr : found->second.get();
+    return m_index[cdco];
 }
 
 CMemoStateCdco& CMemoStateCdcoSet::FindOrCreate(std::uint16_t cdco)
@@ -15,6 +14,7 @@ CMemoStateCdco& CMemoStateCdcoSet::FindOrCreate(std::uint16_t cdco)
     std::unique_ptr<CMemoStateCdco>& record = m_records[cdco];
     if (record == nullptr) {
         record = std::make_unique<CMemoStateCdco>(_TCmdDestObj::FromWord(cdco));
+        m_index[cdco] = record.get();
     }
     return *record;
 }
@@ -28,7 +28,16 @@ CMemoStateCdco& CMemoStateCdcoSet::SetCdco(_TCmdDestObj cdco)
         record = std::move(fresh);
     }
     record->m_cdco = cdco;
+    m_index[cdco.Word()] = record.get();
     return *record;
+}
+
+void CMemoStateCdcoSet::Cleanup()
+{
+    for (const auto& [key, record] : m_records) {
+        m_index[key] = nullptr;
+    }
+    m_records.clear();
 }
 
 bool CMemoStateCdcoSet::Forward(FunctionRef<bool(CMemoStateCdco&)> visitor) const

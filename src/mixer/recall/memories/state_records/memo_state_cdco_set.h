@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace mixer {
 
@@ -25,11 +26,13 @@ public:
     CMemoStateCdco& SetCdco(_TCmdDestObj cdco);
     // In key order; stops when the visitor answers false. True when the walk reached the end.
     bool Forward(FunctionRef<bool(CMemoStateCdco&)> visitor) const;
-    void Cleanup() { m_records.clear(); }
+    void Cleanup();
     int Count() const { return static_cast<int>(m_records.size()); }
 
 private:
     std::map<std::uint16_t, std::unique_ptr<CMemoStateCdco>> m_records;
+    // The record of every key, or null: a recall looks up each object of the bank.
+    std::vector<CMemoStateCdco*> m_index = std::vector<CMemoStateCdco*>(std::size_t{1} << 16);
 };
 
 }  // namespace mixer

@@ -3,6 +3,7 @@
 // puts break off, are empty, too large or meet each other. Each transfer ends in bounded time, whole or with
 // an error packet that gives its reason, and the frame goes on; its error log holds no more than the refusals
 // that the frame logs by design.
+#include "mixer/storage/state/state_record.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "support/frame_process.h"
 #include "support/mixer/frame_test.h"
@@ -39,6 +40,7 @@ constexpr const char* kFpga = "/lca/kp6182-0-0";
 constexpr Target kProgram{Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Program};
 constexpr Target kPreset{Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Preset};
 constexpr int kCurlSeconds = 20;
+constexpr std::uint8_t kCommandTraceCo = 0x10;
 constexpr std::size_t kBlock = 512;
 // Below the server's limit of transfers at once, so that none is refused for that.
 constexpr std::size_t kAtOnce = 8;
@@ -529,6 +531,49 @@ TEST_F(RealFrameFileServerTest, APutIsStoredWholeOrRefusedWithItsReason)
 
     EXPECT_TRUE(AwaitNoTransfers());
     EXPECT_TRUE(SwitchProgram(6)) << "the frame answers on";
+    EXPECT_EQ(m_frame->Stop(), 0);
+}
+
+// The records of an area file, with the command trace's blanked: it records every command that comes.
+std::string WithoutTheTrace(std::string file)
+{
+    constexpr std::size_t kHeaderSize = 58;
+    if (file.size() < kHeaderSize) {
+        return file;
+    }
+    std::span bytes(reinterpret_cast<std::uint8_t*>(file.data()) + kHeaderSize, file.size() - kHeaderSize);
+    for (const mixer::StateRecord& record : mixer::WalkStateRecords(bytes).records) {
+        if (record.cd == mixer::Cd::System && record.co == kCommandTraceCo) {
+            std::ranges::fill(record.data, 0);
+        }
+    }
+    return file;
+}
+
+// What the frame hands out and takes back unchanged leaves every record as it was.
+TEST_F(RealFrameFileServerTest, AFileFetchedAndPutBackUnchangedChangesNoRecord)
+{
+    Client client(m_address);
+    const struct
+    {
+        const char* put;
+        const char* records;
+    } cases[] = {{"/state_mf.bin", "/state_mf.bin"}, {kApplication, "/appli_mf.bin"}};
+    for (const auto& [put, records] : cases) {
+        SCOPED_TRACE(put);
+        const std::string before = WithoutTheTrace(Settled(records));
+        ASSERT_TRUE(client.Put(put, Fetch(put).bytes).whole);
+        ASSERT_TRUE(AwaitNoTransfers());
+        const std::string after = WithoutTheTrace(Settled(records));
+        ASSERT_EQ(after.size(), before.size());
+        std::string changed;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (after[i] != before[i]) {
+                changed += " " + std::to_string(i);
+            }
+        }
+        EXPECT_EQ(changed, "") << "bytes that changed";
+    }
     EXPECT_EQ(m_frame->Stop(), 0);
 }
 

@@ -666,9 +666,11 @@ void AddInitResets(std::set<const std::uint8_t*>& places, _TCmdDestObj address)
     }
     AddDeviceEnables(places, address, found);
     AddColorLimits(places, address, found);
-    // A device says whether it is connected and its session active; no keyword sets either.
+    // A VTR-style device part starts with no tape-motion command and as neither connected nor in an active
+    // session, until its device says otherwise.
     const auto* device = dynamic_cast<const CVtrIfc*>(found);
     if (const TVtrCtlOperational* state = device != nullptr ? device->GetState() : nullptr) {
+        AddPlaces(places, state->tmcState);
         AddPlaces(places, state->connected);
         AddPlaces(places, state->sessionActive);
     }

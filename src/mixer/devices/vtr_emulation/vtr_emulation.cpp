@@ -357,8 +357,9 @@ bool CVtrEmulation::Attach(const TVtrDeviceInfo* device)
     m_recOnDelay = value(&CVtrEmuSettings::GetRecOnDelay, device->recOnDelay);
     m_recOffDelay = value(&CVtrEmuSettings::GetRecOffDelay, device->recOffDelay);
     m_playField = device->playField;
-    // Tape motion, T-bar, goto and the machine state.
-    for (const std::uint8_t keyword : {65, 68, 69, 79}) {
+    // Tape motion, T-bar, goto, the in and out marks and the machine state. The marks are heard so that the
+    // editor is told each one and a point request can put back the time that the device holds.
+    for (const std::uint8_t keyword : {65, 68, 69, 70, 71, 79}) {
         m_pRequestIfc->RequestFeedback(address, Keyword{keyword}, this);
     }
     m_pRequestIfc->RequestTickTrigger(this);

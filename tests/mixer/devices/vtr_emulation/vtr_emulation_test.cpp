@@ -248,6 +248,46 @@ TEST_F(VtrEmulationTest, TheEditorsMarkRequestsSetTakeAndClearTheChannelsMarks)
     EXPECT_EQ(send(Bytes{3, 2, 5, 0x01, 0x00, 0x00, 0x00}).front(), 1) << "the out mark leaves the in mark";
 }
 
+// The emulation hears the channel's marks: the editor is told each mark set, frames first, with its status
+// bit, and a point request with an argument puts back the mark the emulation heard, not 00:00:00:00.
+TEST_F(VtrEmulationTest, AnEditorsPointRequestRestoresTheMarkItHeardFromTheChannel)
+{
+    struct Case
+    {
+        std::uint8_t markCode;
+        std::uint8_t pointCode;
+        VtrKeyword keyword;
+        std::uint32_t statusBit;
+    };
+    test::FrameworkPeer::Session* session = OpenOnTheChannel(*panel, *framework);
+    ASSERT_NE(session, nullptr);
+    RunFields(4);
+    for (const Case& c : {Case{4, 13, VtrKeyword::InMark, 0x200}, Case{5, 14, VtrKeyword::OutMark, 0x400}}) {
+        SCOPED_TRACE(c.markCode);
+        framework->Settle();
+        session->data.clear();
+        const auto send = [&](const Bytes& request) {
+            framework->SendData(session->number, request);
+            RunFields(6);
+            framework->Settle();
+            return panel->Read<Bytes>({kRamRecCd, kRamRecFirstChannelCo, c.keyword});
+        };
+        ASSERT_EQ(send(Bytes{3, 2, c.markCode, 0x05, 0x04, 0x03, 0x02}), (Bytes{1, 0x02, 0x03, 0x04, 0x05}));
+        EXPECT_TRUE(Holds(*session, Bytes{3, 2, c.markCode, 0x05, 0x04, 0x03, 0x02}))
+            << "the editor hears the mark";
+        const auto statusWithBit = [&] {
+            return std::ranges::any_of(session->data, [&](const Bytes& m) {
+                return m.size() == 7 && m[0] == 3 && m[1] == 3 && m[2] == 3 &&
+                       (m[3] | m[4] << 8) & c.statusBit;
+            });
+        };
+        EXPECT_TRUE(statusWithBit()) << "the status tells the mark is set";
+        EXPECT_EQ(send(Bytes{3, 2, c.pointCode, 0}).front(), 0) << "a point request of 0 clears the mark";
+        EXPECT_EQ(send(Bytes{3, 2, c.pointCode, 1}), (Bytes{1, 0x02, 0x03, 0x04, 0x05}))
+            << "a point request of 1 puts back the mark heard";
+    }
+}
+
 // A cue to a time before midnight starts the preroll: the device waits at its start while the editor hears
 // the tape run, and plays from the moment the tape stands its play delay before midnight.
 TEST_F(VtrEmulationTest, APrerollFromBeforeMidnightStartsTheChannelItsPlayDelayBeforeMidnight)

@@ -351,5 +351,43 @@ TEST_F(RamRecorderTest, AnOffsetOfThe525StandardSurvivesARestart)
     }
 }
 
+// The marks hold frames of the standard in which they were set. Once the 625-line standard runs, an out mark
+// of 27 frames is no time at 25 frames a second: the start's check clears it and logs it, and since one of
+// the channel's operational settings was bad, the start puts all of them back to their defaults, the sound
+// in mark with them. At 525 lines the same marks survive a restart.
+TEST_F(RamRecorderTest, AMarkThatTheNewStandardCannotHoldResetsTheChannelAtTheNextStart)
+{
+    constexpr std::uint8_t kMarkTimecode = 1;
+    const Bytes inMark{0x00, 0x00, 0x03, 0x12};
+    const Bytes outMarkOf525{0x00, 0x00, 0x03, 0x27};
+    os::sim::Main().SetReference(os::sim::Reference::Lines625);
+    panel->Set({kEnvironmentObject, EnvironmentKeyword::Standard}, test::U16(0x102));
+    RunSeconds(2);
+    ASSERT_EQ(TBinaryTime::FieldsPerSecond(), 60);
+    panel->Set(Channel(2, VtrKeyword::InMark), kMarkTimecode, inMark);
+    panel->Set(Channel(2, VtrKeyword::OutMark), kMarkTimecode, outMarkOf525);
+    RunFields(2);
+    Restart();
+    EXPECT_EQ(State(2).vtrCtl.inMarkValid, 1);
+    EXPECT_EQ(State(2).vtrCtl.outMarkValid, 1);
+    EXPECT_EQ(State(2).vtrCtl.outMark[3], 0x27);
+    TakeErrors();
+
+    panel->Set({kEnvironmentObject, EnvironmentKeyword::Standard}, test::U16(1));
+    RunSeconds(2);
+    ASSERT_EQ(TBinaryTime::FieldsPerSecond(), 50);
+    EXPECT_EQ(State(2).vtrCtl.outMarkValid, 1) << "the standard alone changes no stored time";
+    Restart();
+    EXPECT_EQ(State(2).vtrCtl.outMarkValid, 0);
+    EXPECT_EQ(State(2).vtrCtl.outMark[3], 0);
+    EXPECT_EQ(State(2).vtrCtl.inMarkValid, 0);
+    std::string log;
+    for (const std::string& entry : TakeErrors()) {
+        log += entry;
+    }
+    EXPECT_NE(log.find("Object RAMRECCHANNEL2 : 28 good, 1 bad"), std::string::npos) << log;
+    EXPECT_NE(log.find("Clearing Object RAMRECCHANNEL2"), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace mixer

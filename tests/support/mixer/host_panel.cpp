@@ -167,7 +167,9 @@ bool HostPanel::Receive(int timeoutMs)
             continue;
         }
         for (const Message& message : Decode(mixer::ByteSpan(buffer).subspan(2, size - 2))) {
-            if (message.target == System(SystemKeyword::DDPing)) {
+            const bool ping = message.target == System(SystemKeyword::DDPing);
+            m_pingsSeen += ping ? 1 : 0;
+            if (ping && !m_silent) {
                 const Message pong{ArgClass::Event, message.target,
                                    Pack(message.As<std::uint16_t>(), m_address, 0)};
                 SendTo(from.sin_addr.s_addr, ntohs(from.sin_port), {pong});

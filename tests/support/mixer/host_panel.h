@@ -41,6 +41,12 @@ public:
     std::optional<Message> Read(Target target, const Bytes& value = {});
     // Each of `targets`, in any order; what else comes meanwhile is dropped.
     bool AwaitAll(std::vector<Target> targets, int timeoutMs = 60'000);
+    // Waits for the next datagram from the frame or any other; false when none came in time.
+    bool Listen(int timeoutMs = 60'000) { return Receive(timeoutMs); }
+
+    // A silent panel hears the pings, but does not answer them.
+    void SetSilent(bool silent) { m_silent = silent; }
+    int PingsSeen() const { return m_pingsSeen; }
 
 private:
     int Open(std::uint32_t address, std::uint16_t port);
@@ -51,6 +57,8 @@ private:
     std::uint32_t m_frame = 0;
     std::vector<pollfd> m_sockets;
     std::deque<Message> m_inbox;
+    bool m_silent = false;
+    int m_pingsSeen = 0;
 };
 
 }  // namespace test

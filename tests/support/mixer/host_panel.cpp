@@ -24,16 +24,14 @@ constexpr Target System(SystemKeyword keyword)
 
 }  // namespace
 
-HostPanel::HostPanel(const std::string& address, const std::string& frame)
+HostPanel::HostPanel(const std::string& address, const std::string& frame, std::uint16_t port)
     : m_address(inet_addr(address.c_str())), m_frame(inet_addr(frame.c_str()))
 {
-    Open(m_address, TestPanel::kPanelPort);
+    Open(m_address, port);
     Open(m_address, TestPanel::kPingPort);
     for (const std::uint32_t group : {inet_addr("239.0.0.0"), (m_frame & ~0xFFU) | 239U}) {
         const ip_mreq request{{group}, {m_address}};
-        EXPECT_EQ(setsockopt(Open(group, TestPanel::kPanelPort), IPPROTO_IP, IP_ADD_MEMBERSHIP, &request,
-                             sizeof(request)),
-                  0);
+        EXPECT_EQ(setsockopt(Open(group, port), IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof(request)), 0);
     }
 }
 

@@ -16,7 +16,10 @@ namespace test {
 class HostPanel
 {
 public:
-    HostPanel(const std::string& address, const std::string& frame);
+    // `port` is where it hears the frame: another than the frames' own keeps a test's stand-in for a frame
+    // from being heard by the real frames on this machine.
+    HostPanel(const std::string& address, const std::string& frame,
+              std::uint16_t port = TestPanel::kPanelPort);
     ~HostPanel();
     HostPanel(const HostPanel&) = delete;
     HostPanel& operator=(const HostPanel&) = delete;

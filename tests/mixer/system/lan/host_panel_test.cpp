@@ -22,6 +22,10 @@ constexpr Target System(SystemKeyword keyword)
     return {kSystemObject, keyword};
 }
 
+// Not the port of the frames: the real frames that other tests run on this machine must not hear the
+// stand-in.
+constexpr std::uint16_t kStandInPort = TestPanel::kPanelPort + 0x100;
+
 // Sends from the frame's address to the groups that a frame's panels listen to.
 class GroupSender
 {
@@ -47,7 +51,7 @@ private:
     {
         const Bytes run = Encode(message);
         const Bytes datagram = Pack(U16(static_cast<int>(run.size())), run);
-        const sockaddr_in to{AF_INET, htons(TestPanel::kPanelPort), {group}, {}};
+        const sockaddr_in to{AF_INET, htons(kStandInPort), {group}, {}};
         EXPECT_EQ(sendto(m_fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
                          sizeof(to)),
                   static_cast<ssize_t>(datagram.size()));
@@ -65,14 +69,14 @@ TEST(HostPanel, HearsAStartThatWaitsWholeInItsSocketsAndNotOneThatLacksItsReinit
     const GroupSender frame(frameAddress);
     const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
 
-    HostPanel late(FrameProcess::UniqueAddress(1), frameAddress);
+    HostPanel late(FrameProcess::UniqueAddress(1), frameAddress, kStandInPort);
     frame.ToIdentityGroup({ArgClass::Absolute, System(SystemKeyword::ITry)});
     frame.ToIdentityGroup({ArgClass::Absolute, System(SystemKeyword::IAmReady)});
     frame.ToPanelGroup({ArgClass::Event, System(SystemKeyword::Reinit)});
     settle();
     EXPECT_TRUE(late.HearStart(2'000));
 
-    HostPanel unfinished(FrameProcess::UniqueAddress(2), frameAddress);
+    HostPanel unfinished(FrameProcess::UniqueAddress(2), frameAddress, kStandInPort);
     frame.ToIdentityGroup({ArgClass::Absolute, System(SystemKeyword::ITry)});
     frame.ToIdentityGroup({ArgClass::Absolute, System(SystemKeyword::IAmReady)});
     settle();

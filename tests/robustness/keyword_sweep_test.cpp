@@ -12,6 +12,7 @@
 // changes of the operational records, which is not yet counted.
 #include "mixer/application/settings/app_set.h"
 #include "mixer/application/settings/app_settings.h"
+#include "mixer/base/time/binary_time.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/devices/aux_panel/aux_cp.h"
 #include "mixer/devices/gpo/gpo.h"
@@ -960,6 +961,7 @@ protected:
                 std::fflush(stdout);
             }
             ValueSource values = ValuesFor(object, round, 1);
+            const int fieldRate = TBinaryTime::FieldsPerSecond();
             std::size_t turn = static_cast<std::size_t>(round);
             for (int keyword = 0; keyword <= object.lastKeyword; ++keyword) {
                 if (kStopsTheFrame.contains({object.address.Word(), static_cast<std::uint8_t>(keyword)})) {
@@ -979,6 +981,7 @@ protected:
             }
             RunFields(1);
             NoteErrors(object.name + " and a field", "write");
+            SettleTimesOfFieldRate(fieldRate);
             NoteCheck(object.name + " and a field, in any object", m_objects);
             panel->Forget();
         }
@@ -1031,6 +1034,46 @@ protected:
             }
         });
         return corrections;
+    }
+
+    // A new standard leaves the stored times as they were, and the start's range check clears (and logs) each
+    // that the new field rate cannot hold, such as a mark of 27 frames at 625 lines. That is by design when
+    // the old rate would have kept every value: then the check runs once here, at the new rate, and its log
+    // goes. Otherwise the values stay as they are, for the check that follows to report.
+    void SettleTimesOfFieldRate(int oldRate)
+    {
+        const int newRate = TBinaryTime::FieldsPerSecond();
+        if (newRate == oldRate) {
+            return;
+        }
+        bool settled = false;
+        Locked([this, oldRate, newRate, &settled] {
+            std::set<const std::uint8_t*> leftOut = StartResets(m_objects);
+            leftOut.insert(m_setSpeed.begin(), m_setSpeed.end());
+            const StateCopies stored = CopyAreas();
+            TBinaryTime::FieldsPerSecondInit(oldRate);
+            CheckRanges(m_objects);
+            settled = Differences(stored, CopyAreas(), leftOut).empty();
+            PutBack(stored);
+            TBinaryTime::FieldsPerSecondInit(newRate);
+            if (settled) {
+                CheckRanges(m_objects);
+            }
+        });
+        if (settled) {
+            TakeErrors();
+        }
+    }
+
+    static void CheckRanges(const std::vector<SweptObject>& objects)
+    {
+        const CDataBase* dataBase = CDataBase::GetInstance();
+        for (const SweptObject& object : objects) {
+            if (const PVideoObject target = dataBase->GetEntryVideoObject(object.address)) {
+                target->CheckStateDataRange(Setting::Operational);
+                target->CheckStateDataRange(Setting::Application);
+            }
+        }
     }
 
     // The check of how the values of each object agree, as the start runs it after the range checks.

@@ -4,6 +4,7 @@
 // cursor, or an error. Edit start and edit stop make and delete the timeline of a register being edited.
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/video_object.h"
+#include "mixer/devices/transport/vtr_keywords.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/edit_lists/editor/atl_edit_responder.h"
 #include "mixer/recall/edit_lists/timeline/timeline_memo.h"
@@ -30,21 +31,6 @@ constexpr std::uint8_t UnsubscribeAll = 1;
 constexpr std::uint8_t Unsubscribe = 2;
 constexpr std::uint8_t SubscribeAndRead = 3;
 }  // namespace DataMode
-
-// The tape motions of an edit timeline, as the tape-motion keyword of a device numbers them.
-namespace TapeMotion {
-constexpr std::uint8_t Stop = 0;
-constexpr std::uint8_t Play = 1;
-constexpr std::uint8_t ReversePlay = 2;
-constexpr std::uint8_t FastForward = 3;
-constexpr std::uint8_t Rewind = 4;
-constexpr std::uint8_t Still = 5;
-constexpr std::uint8_t Shuttle = 6;
-constexpr std::uint8_t Jog = 7;
-constexpr std::uint8_t Variable = 8;
-constexpr std::uint8_t Record = 9;
-constexpr std::uint8_t Pause = 10;
-}  // namespace TapeMotion
 
 // What a tape preset request does to the in and out points.
 namespace TapePreset {
@@ -514,30 +500,31 @@ CAdvancedTimeline& CAdvancedTimeline::AtlTapeMotion(std::uint32_t atlId, std::ui
 {
     constexpr std::int16_t kNormal = 256;
     constexpr std::int16_t kFast = 8192;
+    // An edit timeline's tape motions are numbered as a device's tape-motion keyword numbers them.
     switch (motion) {
-    case TapeMotion::Stop:
-    case TapeMotion::Still:
+    case VTRCTL_STOP:
+    case VTRCTL_STILL:
         m_tapeSpeed = 0;
         break;
-    case TapeMotion::Play:
+    case VTRCTL_PLAY:
         m_tapeSpeed = kNormal;
         break;
-    case TapeMotion::ReversePlay:
+    case VTRCTL_REV_PLAY:
         m_tapeSpeed = -kNormal;
         break;
-    case TapeMotion::FastForward:
+    case VTRCTL_FAST_FORWARD:
         m_tapeSpeed = kFast;
         break;
-    case TapeMotion::Rewind:
+    case VTRCTL_REWIND:
         m_tapeSpeed = -kFast;
         break;
-    case TapeMotion::Shuttle:
-    case TapeMotion::Jog:
-    case TapeMotion::Variable:
+    case VTRCTL_SHUTTLE:
+    case VTRCTL_JOG:
+    case VTRCTL_VARIABLE:
         m_tapeSpeed = speed;
         break;
-    case TapeMotion::Record:
-    case TapeMotion::Pause:
+    case VTRCTL_RECORD:
+    case VTRCTL_PAUSE:
         break;
     default:
         Error(responder, atlId, motion, kNoId, AtlErrorCode::UnknownTapeMotion);

@@ -91,7 +91,7 @@
 #include "mixer/video/picture/scaler/scaler.h"
 #include "mixer/video/picture/scaler/scaler_settings.h"
 
-#include "mixer/recall/timelines/view/timelines_vid_obj.h"
+#include "mixer/video/transform/timelines/view/timelines_vid_obj.h"
 
 #include <string_view>
 

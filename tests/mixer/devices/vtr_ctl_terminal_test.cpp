@@ -1,7 +1,7 @@
 // The real frame on real time with the built video-server plug-in: VTRCTL1 drives a scripted clip server on
 // the terminal of its port, and two panels on the host's sockets use it.
-#include "mixer/devices/transport/vtr_keywords.h"
 #include "mixer/devices/vtr_control/vtr_ctl.h"
+#include "mixer/transport/vtr_keywords.h"
 #include "plugins/scripted_server.h"
 #include "support/frame_process.h"
 #include "support/mixer/host_panel.h"

@@ -10,7 +10,7 @@
 #include "mixer/devices/dvx/dvx_channel_driver.h"
 #include "mixer/devices/dvx/dvx_channel_state.h"
 #include "mixer/devices/dvx/dvx_common.h"
-#include "mixer/devices/transport/wuv_vtr_dev.h"
+#include "mixer/transport/wuv_vtr_dev.h"
 #include "mixer/video/buses/fx_stream.h"
 #include "mixer/video/sources/bus_master.h"
 

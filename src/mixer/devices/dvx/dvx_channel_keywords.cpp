@@ -8,7 +8,7 @@
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/devices/dvx/dvx_channel.h"
-#include "mixer/devices/transport/transport_switches.h"
+#include "mixer/transport/transport_switches.h"
 #include "wire/byte_reader.h"
 
 #include <algorithm>

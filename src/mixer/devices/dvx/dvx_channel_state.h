@@ -7,7 +7,7 @@
 #include "mixer/base/time/binary_time.h"
 #include "mixer/core/objects/video_input_number.h"
 #include "mixer/devices/dvx/dvx_frame.h"
-#include "mixer/devices/transport/vtr_ctl_operational.h"
+#include "mixer/transport/vtr_ctl_operational.h"
 
 #include <array>
 #include <cstddef>

@@ -11,9 +11,9 @@
 #include <cstdint>
 
 #include "mixer/application/settings/app_set.h"
-#include "mixer/devices/transport/vtr_ctl_operational.h"
-#include "mixer/devices/transport/wuv_vtr_dev.h"
 #include "mixer/link/device_session.h"
+#include "mixer/transport/vtr_ctl_operational.h"
+#include "mixer/transport/wuv_vtr_dev.h"
 #include "mixer/video/transition/resources/transi_dve_ifc.h"
 
 namespace mixer {

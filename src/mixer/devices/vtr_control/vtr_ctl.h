@@ -12,10 +12,10 @@
 #include <cstdint>
 
 #include "mixer/base/le.h"
-#include "mixer/devices/transport/vtr_ctl_operational.h"
-#include "mixer/devices/transport/wuv_vtr_dev.h"
 #include "mixer/link/device_session.h"
 #include "mixer/link/protocol_options.h"
+#include "mixer/transport/vtr_ctl_operational.h"
+#include "mixer/transport/wuv_vtr_dev.h"
 
 namespace mixer {
 

@@ -15,11 +15,11 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/field_parity.h"
 #include "mixer/core/scheduling/video_lock.h"
-#include "mixer/devices/transport/wuv_vtr_dev.h"
 #include "mixer/devices/vtr_emulation/vtr_emu_settings.h"
 #include "mixer/storage/ini/setting_text.h"
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/system/environment/mf_environment.h"
+#include "mixer/transport/wuv_vtr_dev.h"
 #include "platform/io/console.h"
 #include "platform/kernel/clock.h"
 

@@ -3,7 +3,7 @@
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/core/scheduling/field_parity.h"
 #include "mixer/core/scheduling/video_lock.h"
-#include "mixer/devices/transport/vtr_keywords.h"
+#include "mixer/transport/vtr_keywords.h"
 #include "platform/kernel/clock.h"
 
 #include <array>

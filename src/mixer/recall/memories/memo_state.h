@@ -6,9 +6,9 @@
 #include "mixer/base/bytes.h"
 #include "mixer/base/le.h"
 #include "mixer/base/time/binary_time.h"
-#include "mixer/devices/transport/vtr_ctl_operational.h"
 #include "mixer/recall/memories/memo_registers.h"
 #include "mixer/recall/sequences/sequence_object_record.h"
+#include "mixer/transport/vtr_ctl_operational.h"
 #include "mixer/video/bank/bank_values.h"
 
 #include <array>

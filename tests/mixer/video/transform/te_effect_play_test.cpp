@@ -2,9 +2,8 @@
 // it: the channel's picture size, the transform engine's words on the board, the channel's transport status
 // and the timeline views that every panel of the group hears.
 #include "mixer/core/objects/data_base.h"
-#include "mixer/devices/transport/vtr_ctl_operational.h"
-#include "mixer/devices/transport/vtr_keywords.h"
-#include "mixer/recall/timelines/level/timeline_if.h"
+#include "mixer/transport/vtr_ctl_operational.h"
+#include "mixer/transport/vtr_keywords.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/keyer/key_keywords.h"
 #include "mixer/video/sources/input_keywords.h"
@@ -14,6 +13,7 @@
 #include "mixer/video/transform/calc/te_constants.h"
 #include "mixer/video/transform/levels/te_common_vid_obj.h"
 #include "mixer/video/transform/master/te_master.h"
+#include "mixer/video/transform/timelines/level/timeline_if.h"
 #include "mixer/video/transition/object/transi.h"
 #include "mixer/video/transition/state/transi_components.h"
 #include "mixer/video/transition/state/transi_keywords.h"

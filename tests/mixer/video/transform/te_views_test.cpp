@@ -1,7 +1,7 @@
 #include "mixer/core/objects/data_base.h"
-#include "mixer/recall/timelines/time/tl_run_state.h"
 #include "mixer/video/transform/channel/te_channel_vid_obj.h"
 #include "mixer/video/transform/levels/te_common_vid_obj.h"
+#include "mixer/video/transform/timelines/time/tl_run_state.h"
 #include "support/mixer/frame_test.h"
 
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "mixer/devices/ram_recorder/channel/ram_rec_channel_driver.h"
 #include "mixer/devices/ram_recorder/channel/ram_rec_channel_state.h"
 #include "mixer/devices/ram_recorder/ram_rec_meta.h"
-#include "mixer/devices/transport/wuv_vtr_dev.h"
+#include "mixer/transport/wuv_vtr_dev.h"
 #include "mixer/video/transition/resources/transi_dve_ifc.h"
 
 #include <memory>

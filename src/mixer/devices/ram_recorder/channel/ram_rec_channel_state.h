@@ -5,7 +5,7 @@
 #include "mixer/base/le.h"
 #include "mixer/base/time/bcd.h"
 #include "mixer/core/objects/video_input_number.h"
-#include "mixer/devices/transport/vtr_ctl_operational.h"
+#include "mixer/transport/vtr_ctl_operational.h"
 
 #include <cstddef>
 

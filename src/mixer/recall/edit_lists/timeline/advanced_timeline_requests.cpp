@@ -4,7 +4,6 @@
 // cursor, or an error. Edit start and edit stop make and delete the timeline of a register being edited.
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/video_object.h"
-#include "mixer/devices/transport/vtr_keywords.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/edit_lists/editor/atl_edit_responder.h"
 #include "mixer/recall/edit_lists/timeline/timeline_memo.h"
@@ -15,6 +14,7 @@
 #include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/tracks/track_data_response.h"
+#include "mixer/transport/vtr_keywords.h"
 
 namespace mixer {
 namespace {

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "mixer/core/objects/video_object.h"
-#include "mixer/devices/transport/wuv_vtr_dev.h"
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_registers.h"
 #include "mixer/recall/memories/memo_state.h"
+#include "mixer/transport/wuv_vtr_dev.h"
 
 #include <memory>
 

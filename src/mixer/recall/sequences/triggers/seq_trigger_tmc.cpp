@@ -5,11 +5,11 @@
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/video_object.h"
-#include "mixer/devices/transport/vtr_ifc.h"
 #include "mixer/recall/sequences/elements/element_fields.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/recall/sequences/elements/seq_memo_ifc.h"
 #include "mixer/recall/sequences/sequence_object_record.h"
+#include "mixer/transport/vtr_ifc.h"
 #include "mixer/video/transform/vov_vtr_ifc.h"
 
 #include <bit>

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "mixer/core/objects/object.h"
-#include "mixer/recall/timelines/time/tl_convert.h"
 #include "mixer/video/transform/calc/te_calc.h"
 #include "mixer/video/transform/calc/te_manage_ifc.h"
+#include "mixer/video/transform/timelines/time/tl_convert.h"
 
 #include <array>
 #include <cstdint>

@@ -5,11 +5,11 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/base/time/binary_time.h"
 #include "mixer/core/messaging/command_sender.h"
-#include "mixer/devices/transport/vtr_keywords.h"
-#include "mixer/recall/timelines/level/timeline_if.h"
-#include "mixer/recall/timelines/time/tl_run_state.h"
+#include "mixer/transport/vtr_keywords.h"
 #include "mixer/video/transform/channel/te_channel_vid_obj.h"
 #include "mixer/video/transform/master/te_master.h"
+#include "mixer/video/transform/timelines/level/timeline_if.h"
+#include "mixer/video/transform/timelines/time/tl_run_state.h"
 #include "platform/io/console.h"
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 // which panels run its timeline like a tape machine. Runs under the video-object lock.
 #pragma once
 
-#include "mixer/devices/transport/wuv_vtr_dev.h"
+#include "mixer/transport/wuv_vtr_dev.h"
 #include "mixer/video/transform/levels/te_common_vid_obj.h"
 #include "mixer/video/transform/records/te_keyer_data.h"
 #include "mixer/video/transform/vov_key_ifc.h"

@@ -2,9 +2,9 @@
 // effect files and the conversion of the first-generation raw snapshot.
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
-#include "mixer/recall/timelines/files/tl_file_oper.h"
 #include "mixer/video/transform/effects/te_old_records.h"
 #include "mixer/video/transform/master/te_master.h"
+#include "mixer/video/transform/timelines/files/tl_file_oper.h"
 #include "platform/io/console.h"
 
 #include <cstring>

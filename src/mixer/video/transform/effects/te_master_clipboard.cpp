@@ -2,8 +2,8 @@
 // backups in effects 101 and 102) and its keyframe clipboard inside the current effect.
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
-#include "mixer/recall/timelines/files/tl_file_oper.h"
 #include "mixer/video/transform/master/te_master.h"
+#include "mixer/video/transform/timelines/files/tl_file_oper.h"
 #include "platform/io/console.h"
 
 namespace mixer {

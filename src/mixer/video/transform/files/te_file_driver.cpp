@@ -4,9 +4,9 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/video_lock.h"
-#include "mixer/recall/timelines/files/tl_file_oper.h"
 #include "mixer/storage/files/object_file.h"
 #include "mixer/video/transform/master/te_master.h"
+#include "mixer/video/transform/timelines/files/tl_file_oper.h"
 #include "platform/io/console.h"
 
 #include <algorithm>

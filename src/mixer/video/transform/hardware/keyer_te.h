@@ -7,9 +7,9 @@
 // under the video-object lock; allocates nothing.
 #pragma once
 
-#include "mixer/recall/timelines/time/tl_convert.h"
 #include "mixer/video/transform/calc/te_ll.h"
 #include "mixer/video/transform/calc/te_matrix4x4.h"
+#include "mixer/video/transform/timelines/time/tl_convert.h"
 
 #include <array>
 #include <cstdint>

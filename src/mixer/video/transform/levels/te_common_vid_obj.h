@@ -6,8 +6,6 @@
 #pragma once
 
 #include "mixer/core/objects/video_object.h"
-#include "mixer/recall/timelines/bindings/tl_bind.h"
-#include "mixer/recall/timelines/records/tl_data_id.h"
 #include "mixer/video/bank/me_misc_keywords.h"
 #include "mixer/video/transform/calc/te_calc_records.h"
 #include "mixer/video/transform/calc/te_manager.h"
@@ -16,6 +14,8 @@
 #include "mixer/video/transform/parameters/kw_param_scalars.h"
 #include "mixer/video/transform/parameters/kw_param_vector.h"
 #include "mixer/video/transform/records/te_basic_data.h"
+#include "mixer/video/transform/timelines/bindings/tl_bind.h"
+#include "mixer/video/transform/timelines/records/tl_data_id.h"
 
 #include <memory>
 #include <vector>

@@ -9,9 +9,9 @@
 
 #include "mixer/core/objects/keyword_table.h"
 #include "mixer/core/objects/video_object.h"
-#include "mixer/recall/timelines/level/timeline_if.h"
-#include "mixer/recall/timelines/time/tl_convert.h"
 #include "mixer/video/transform/master/te_master_records.h"
+#include "mixer/video/transform/timelines/level/timeline_if.h"
+#include "mixer/video/transform/timelines/time/tl_convert.h"
 #include "mixer/video/transform/vov_vtr_ifc.h"
 #include "mixer/video/transition/resources/transi_dve_ifc.h"
 

@@ -6,8 +6,8 @@
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/core/objects/operation_phase.h"
 #include "mixer/core/scheduling/command_delay.h"
-#include "mixer/recall/timelines/view/timelines_vid_obj.h"
 #include "mixer/video/transform/master/te_master.h"
+#include "mixer/video/transform/timelines/view/timelines_vid_obj.h"
 #include "platform/io/console.h"
 
 #include <algorithm>

@@ -1,0 +1,97 @@
+#include "mixer/video/transform/timelines/level/timeline_effect.h"
+
+#include "mixer/base/logging/error_box.h"
+#include "platform/io/console.h"
+
+namespace mixer {
+
+CTimelineEffect::CTimelineEffect(const CBindArray* bindArray, std::int16_t effectNum)
+    : mLine(bindArray, &mBoundBits), mEffectNum(static_cast<std::uint16_t>(effectNum))
+{
+    ASSERT_TEXT(bindArray != nullptr, "pBindArray");
+}
+
+CTLRunState::eTLTrans CTimelineEffect::insertKF(CTLTime time, eTLKFInsertMode mode, std::int16_t mask)
+{
+    auto result = CTLRunState::kTLTrEmpty;
+    if (isEmpty()) {
+        mLine.makeSnapshot();
+    }
+    if (mLine.bindNewElements()) {
+        mLine.resizeKFs();
+    }
+    if ((mask & kTLMainLineMask) != 0) {
+        result = static_cast<CTLRunState::eTLTrans>(mLine.insertKF(time, mode));
+    }
+    if (mSubLinesActive) {
+        os::printf("\nERROR: SUBTIMELINES ACTIVATED! NOT YET SUPPORTED\n");
+        for (int i = 0; i < kSubLineCount; ++i) {
+            if (mSubLines[static_cast<std::size_t>(i)] != nullptr && (mask & (1 << (i + 1))) != 0) {
+                mSubLines[static_cast<std::size_t>(i)]->insertKF(time, mode);
+            }
+        }
+    }
+    return result;
+}
+
+CTLRunState::eTLTrans CTimelineEffect::modifyKF(const CTimelineModifyInfo& info)
+{
+    if (isEmpty()) {
+        return CTLRunState::kTLTrEmpty;
+    }
+    if (mLine.bindNewElements()) {
+        mLine.resizeKFs();
+    }
+    return static_cast<CTLRunState::eTLTrans>(mLine.modifyKeyFrame(info));
+}
+
+CTLRunState::eTLTrans CTimelineEffect::deleteKF(const CTLTime& time, eTLKFDeleteMode mode,
+                                                std::int16_t /*mask*/)
+{
+    mLine.deleteKeyFrame(time, mode);
+    return CTLRunState::kTLTrEmpty;
+}
+
+void CTimelineEffect::insertTrigger(CTriggerData& trigger, std::int16_t mask)
+{
+    if ((mask & kTLMainLineMask) != 0) {
+        mLine.insertTrigger(trigger);
+    }
+}
+
+void CTimelineEffect::deleteTrigger(CTriggerData& trigger, eTLTriggerDeleteMode mode, std::int16_t /*mask*/)
+{
+    mLine.deleteTrigger(trigger, mode);
+}
+
+void CTimelineEffect::deleteEffect()
+{
+    mLine.deleteEffect();
+    mBoundBits.reset();
+}
+
+void CTimelineEffect::save(CTLFileOper& file)
+{
+    mLine.saveSnapShot(file);
+    mLine.save(file);
+}
+
+void CTimelineEffect::load(CTLFileOper& file)
+{
+    mBoundBits.reset();
+    mLine.loadSnapShot(file);
+    mLine.load(file);
+}
+
+CTLRunState::eTLTrans CTimelineEffect::interp(CTLTime& time, CTriggerQueue& triggers, CTLTime& lineTime,
+                                              std::uint16_t flags)
+{
+    return static_cast<CTLRunState::eTLTrans>(mLine.interp(time, triggers, lineTime, flags));
+}
+
+CTLRunState::eTLTrans CTimelineEffect::writeProjectionElements(CTriggerQueue& queue)
+{
+    return static_cast<CTLRunState::eTLTrans>(mLine.writeProjectionElements(queue));
+}
+
+}  // namespace mixer

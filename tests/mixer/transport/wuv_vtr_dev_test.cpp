@@ -1,0 +1,323 @@
+#include "mixer/base/time/binary_time.h"
+#include "mixer/core/actuation/actuate.h"
+#include "mixer/core/events/event_manager.h"
+#include "mixer/core/objects/data_base.h"
+#include "mixer/core/objects/video_object.h"
+#include "mixer/transport/wuv_vtr_dev.h"
+#include "support/mixer/frame_test.h"
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace mixer {
+namespace {
+
+using test::ArgClass;
+using test::Bytes;
+using test::I16;
+using test::Target;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// A device that writes down what the part asks of it.
+class TapeDevice : public CVideoObject, public CWuvVtrDev
+{
+public:
+    TapeDevice() : CWuvVtrDev(static_cast<CVideoObject&>(*this), 0) { UseKeywords(kwFuncTape); }
+
+    bool Init(_TCmdDestObj cdCo, CVideoState*) override
+    {
+        CMessageTarget::Init(cdCo);
+        Listen<&TapeDevice::FieldTick>(SystemEvent::FieldTick, this);
+        return CWuvVtrDev::Init(&block, cdCo);
+    }
+
+    std::uint8_t GetLastKeyword() const override { return kLastVtrKeyword; }
+    const char* GetKeywordName(int) const override { return ""; }
+    bool CheckStateDataConsistence(bool) override { return true; }
+    int SaveExtra(Block dst) override { return CWuvVtrDev::SaveExtra(dst); }
+    int RecallExtra(ByteSpan src, std::uint16_t options) override
+    {
+        return CWuvVtrDev::RecallExtra(src, options);
+    }
+
+    TVtrCtlOperational block;
+    std::vector<std::string> calls;
+    std::string_view protocol;
+    bool ready = true;
+
+private:
+    static constexpr KeywordTable<TapeDevice> MakeTable();
+    static const KeywordTable<TapeDevice> kwFuncTape;
+
+    void KwDevice(CVideoObjectMsg& msg) { CWuvVtrDev::ParseMessage(msg); }
+    void FieldTick() { JogTout(); }
+
+    void Note(const std::string& call) { calls.push_back(call); }
+    static std::string Time(const BcdTime& time)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x", time[0], time[1], time[2], time[3]);
+        return text;
+    }
+
+    std::string_view GetProtocolType() const override { return protocol; }
+    void GetFileID() override { Note("GetFileID"); }
+    void GetStartFile(std::string_view name) override { Note("GetStartFile " + std::string(name)); }
+    bool SessionIsReady(std::uint8_t) override { return ready; }
+    void DriveStop() override { Note("Stop"); }
+    void DriveStopFromTimeline() override { Note("StopFromTimeline"); }
+    void DrivePlay() override { Note("Play"); }
+    void DriveRecord() override { Note("Record"); }
+    void DriveVariable(std::int32_t speed) override { Note("Variable " + std::to_string(speed)); }
+    void DriveShuttle(std::int32_t speed) override { Note("Shuttle " + std::to_string(speed)); }
+    void DriveJog(std::int32_t speed) override { Note("Jog " + std::to_string(speed)); }
+    void DriveReady(std::uint8_t standby) override { Note("Ready " + std::to_string(standby)); }
+    void DriveTargetSearch(const BcdTime& time) override { Note("Search " + Time(time)); }
+    void DriveStep(std::int32_t direction) override { Note("Step " + std::to_string(direction)); }
+};
+
+constexpr KeywordTable<TapeDevice> TapeDevice::MakeTable()
+{
+    KeywordTable<TapeDevice> table{};
+    AddDeviceKeywords(table, &TapeDevice::KwDevice);
+    return table;
+}
+
+constinit const KeywordTable<TapeDevice> TapeDevice::kwFuncTape = TapeDevice::MakeTable();
+
+constexpr _TCmdDestObj kTape{0x7D, 1};
+constexpr Target kTmc{kTape, VtrKeyword::Tmc};
+constexpr Target kStandBy{kTape, VtrKeyword::StandBy};
+constexpr Target kTrackBall{kTape, VtrKeyword::TrackBall};
+constexpr Target kTBar{kTape, VtrKeyword::TBar};
+constexpr Target kGoto{kTape, VtrKeyword::Goto};
+constexpr Target kInMark{kTape, VtrKeyword::InMark};
+constexpr Target kVtrState{kTape, VtrKeyword::VtrState};
+constexpr Target kGetAllFileID{kTape, VtrKeyword::GetAllFileID};
+constexpr Target kStartFile{kTape, VtrKeyword::StartFile};
+constexpr Target kIsFileHandling{kTape, VtrKeyword::IsFileHandling};
+
+class TapeDeviceTest : public test::FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        device = new TapeDevice;
+        device->Init(kTape, nullptr);
+        CDataBase& dataBase = *CDataBase::GetInstance();
+        dataBase.Register(kTape, "TAPE", std::unique_ptr<TapeDevice>(device), kSharedApplication);
+        dataBase.EndRegister();
+    }
+
+    // The answer to the sender of a clip request.
+    Bytes Request(Target target, const Bytes& value = {})
+    {
+        const std::vector<Bytes> answers = panel->Ask({ArgClass::Absolute, target, value}, target);
+        return answers.empty() ? Bytes{} : answers.front();
+    }
+
+    TapeDevice* device = nullptr;
+};
+
+TEST(VtrSpeed, LeversAndTheTrackBallGiveTheirSpeeds)
+{
+    const std::vector<std::tuple<int, int, std::int32_t>> cases{
+        {6, 16384, 0},       {6, 16384 + 399, 0}, {6, 16384 - 399, 0}, {6, 32767, 8192 * 256},
+        {6, 0, -8192 * 256}, {8, 8192 - 199, 0},  {8, 8192 + 599, 0},  {8, 32767, 768 * 256},
+        {8, 0, -256 * 256},  {7, 16, 0x10000},    {7, 100, 0x10000},   {7, -100, -0x10000},
+        {7, 1, 16 * 256},    {9, 32767, 0},
+    };
+    for (const auto& [mode, value, speed] : cases) {
+        EXPECT_EQ(CWuvVtrDev::ConvSpeed(static_cast<std::int16_t>(value), mode), speed)
+            << "mode " << mode << " value " << value;
+    }
+}
+
+TEST_F(TapeDeviceTest, TransportCommandsDriveTheDeviceAndReportTheirStatus)
+{
+    panel->Set(kTmc, VTRCTL_PLAY);
+    EXPECT_THAT(device->calls, ElementsAre("Play"));
+    EXPECT_EQ(device->GetCurrentTMCStatus(), TMC_STATUS_PLAY);
+    EXPECT_EQ(panel->Read(kTmc), VTRCTL_PLAY);
+
+    device->calls.clear();
+    panel->Set(kTmc, 21);
+    EXPECT_EQ(device->block.tmcState, VTRCTL_LAST);
+    EXPECT_THAT(device->calls, IsEmpty());
+    EXPECT_EQ(device->GetCurrentTMCStatus(), TMC_STATUS_UNKNOWN);
+
+    panel->Set(kTBar, I16(32767));
+    panel->Set(kTmc, VTRCTL_SHUTTLE);
+    EXPECT_THAT(device->calls, ElementsAre("Shuttle 2097152"));
+    EXPECT_EQ(device->GetCurrentTMCStatus(), TMC_STATUS_SHUTTLE + 1);
+    panel->Set(kTBar, I16(0));
+    EXPECT_EQ(device->calls.back(), "Shuttle -2097152");
+    EXPECT_EQ(device->GetCurrentTMCStatus(), TMC_STATUS_SHUTTLE + 2);
+
+    device->calls.clear();
+    device->ready = false;
+    panel->Set(kTmc, VTRCTL_PLAY);
+    EXPECT_EQ(device->block.tmcState, VTRCTL_STOP);
+    EXPECT_THAT(device->calls, IsEmpty());
+}
+
+TEST_F(TapeDeviceTest, AJogFollowsTheTrackBallAndStopsFourFieldsAfterItsLastMove)
+{
+    panel->Set(kTmc, VTRCTL_JOG);
+    panel->Set(kTrackBall, I16(16));
+    EXPECT_THAT(device->calls, ElementsAre("Jog 0", "Jog 65536"));
+    panel->Set(kTrackBall, I16(100));
+    EXPECT_EQ(device->calls.size(), 2U) << "the same speed, limited to normal play, is not driven again";
+
+    test::FrameTest::RunFields(3);
+    EXPECT_EQ(device->calls.size(), 2U);
+    test::FrameTest::RunFields(5);
+    EXPECT_THAT(device->calls, ElementsAre("Jog 0", "Jog 65536", "Jog 0"));
+}
+
+TEST_F(TapeDeviceTest, AGotoCuesToAValidMarkOnlyAndAnyTransportCommandEndsIt)
+{
+    panel->Set(kGoto, 0);
+    EXPECT_THAT(device->calls, IsEmpty());
+    EXPECT_EQ(panel->Read<Bytes>(kGoto), (Bytes{0, 0, 0, 0, 0}));
+
+    panel->Set(kInMark, 1, Bytes{0x81, 0x22, 0x33, 0x44});
+    EXPECT_EQ(panel->Read<Bytes>(kInMark), (Bytes{1, 0x01, 0x22, 0x33, 0x04})) << "the flag bits are dropped";
+    panel->Set(kInMark, 1, Bytes{0x25, 0x00, 0x00, 0x00});
+    EXPECT_EQ(panel->Read<Bytes>(kInMark), (Bytes{1, 0x01, 0x22, 0x33, 0x04})) << "no time, no mark";
+    panel->Set(kGoto, 0);
+    EXPECT_THAT(device->calls, ElementsAre("Search 01:22:33:04"));
+    EXPECT_EQ(panel->Read<Bytes>(kGoto), (Bytes{1, 0x01, 0x22, 0x33, 0x04}));
+
+    panel->Set(kGoto, 2, Bytes{0x10, 0x00, 0x00, 0x00});
+    EXPECT_EQ(device->calls.back(), "Search 10:00:00:00");
+    panel->Set(kTmc, VTRCTL_STOP);
+    EXPECT_EQ(panel->Read<Bytes>(kGoto).front(), 0);
+}
+
+TEST_F(TapeDeviceTest, TheStandByTogglesWhateverItsValue)
+{
+    panel->Set(kStandBy, 0);
+    panel->Set(kStandBy, 0);
+    panel->Set(kStandBy, 7);
+    EXPECT_THAT(device->calls, ElementsAre("Ready 1", "Ready 0", "Ready 1"));
+    EXPECT_EQ(panel->Read(kStandBy), 1);
+}
+
+TEST_F(TapeDeviceTest, TheStatusAnswersFortyBytesWithTheCommandedSpeed)
+{
+    device->block.tc = {0x01, 0x02, 0x03, 0x04};
+    device->block.connected = 1;
+    panel->Set(kTmc, VTRCTL_REV_PLAY);
+    const Bytes state = panel->Read<Bytes>(kVtrState);
+    ASSERT_EQ(state.size(), TVtrCtlOperational::kVtrStateSize);
+    EXPECT_EQ((Bytes{state.begin() + 4, state.begin() + 8}), (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(state[51 - 30], 1);
+    EXPECT_EQ((Bytes{state.begin() + 29, state.begin() + 33}), (Bytes{0x00, 0x00, 0xFF, 0xFF}));
+
+    Locked([&] {
+        CVideoObjectMsg check;
+        check.keyword = static_cast<std::uint8_t>(VtrKeyword::VtrState);
+        check.bfd.check = true;
+        check.bfd.andInit = true;
+        static_cast<CVideoObject*>(device)->ParseMessage(check);
+        EXPECT_EQ(check.result, CHK_OK);
+    });
+    EXPECT_EQ(device->block.connected, 0);
+    EXPECT_EQ(device->block.tc, (BcdTime{}));
+}
+
+TEST_F(TapeDeviceTest, TheCheckClearsAMarkThatIsNoTime)
+{
+    device->block.inMarkValid = 1;
+    device->block.inMark = {0x25, 0x00, 0x00, 0x00};
+    device->block.outMarkValid = 1;
+    device->block.outMark = {0x23, 0x59, 0x59, 0x00};
+    for (const VtrKeyword mark : {VtrKeyword::InMark, VtrKeyword::OutMark}) {
+        Locked([&] {
+            CVideoObjectMsg check;
+            check.keyword = static_cast<std::uint8_t>(mark);
+            check.bfd.check = true;
+            static_cast<CVideoObject*>(device)->ParseMessage(check);
+            EXPECT_EQ(check.result, mark == VtrKeyword::InMark ? CHK_NOK : CHK_OK);
+        });
+    }
+    EXPECT_EQ(device->block.inMarkValid, 0);
+    EXPECT_EQ(device->block.inMark, (BcdTime{}));
+    EXPECT_EQ(device->block.outMarkValid, 1);
+}
+
+TEST_F(TapeDeviceTest, ClipRequestsAnswerTheSenderAndANotReadySessionIsNotLeftBusy)
+{
+    EXPECT_EQ(Request(kIsFileHandling), Bytes{1});
+    EXPECT_EQ(Request(kGetAllFileID), Bytes{1});
+
+    device->protocol = "bvw75";
+    EXPECT_EQ(Request(kGetAllFileID), Bytes{1});
+
+    device->protocol = "odetics";
+    device->ready = false;
+    EXPECT_EQ(Request(kGetAllFileID), Bytes{1});
+    device->ready = true;
+    EXPECT_EQ(Request(kIsFileHandling), Bytes{0});
+    EXPECT_EQ(Request(kGetAllFileID), Bytes{0});
+    EXPECT_EQ(Request(kGetAllFileID), Bytes{2});
+    EXPECT_EQ(Request(kStartFile, test::Pack(0, "clip 7")), Bytes{2});
+    EXPECT_THAT(device->calls, ElementsAre("GetFileID"));
+}
+
+TEST_F(TapeDeviceTest, AStartFileEchoesTheName)
+{
+    device->protocol = "odetics";
+    EXPECT_EQ(Request(kStartFile, test::Pack(0, "clip 7")), test::Pack(0, "clip 7"));
+    EXPECT_THAT(device->calls, ElementsAre("GetStartFile clip 7"));
+}
+
+TEST_F(TapeDeviceTest, TheMarksTravelAsTenBytesAndARecallCuesToTheInPoint)
+{
+    panel->Set(kInMark, 1, Bytes{0x01, 0x00, 0x00, 0x00});
+    std::array<std::uint8_t, 16> saved{};
+    Locked([&] { EXPECT_EQ(device->SaveExtra(saved), CWuvVtrDev::kMarkRecordSize); });
+    EXPECT_EQ((Bytes{saved.begin(), saved.begin() + 10}), (Bytes{1, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    device->block.inMarkValid = 0;
+    Locked([&] { EXPECT_EQ(device->RecallExtra(ByteSpan(saved).first(9), 0), 0); });
+    ExpectError("FALSE");
+    EXPECT_EQ(device->block.inMarkValid, 0);
+
+    Locked([&] { EXPECT_EQ(device->RecallExtra(ByteSpan(saved).first(10), 0), 10); });
+    EXPECT_EQ(device->block.inMarkValid, 1);
+    EXPECT_THAT(device->calls, ElementsAre("Search 01:00:00:00"));
+}
+
+TEST_F(TapeDeviceTest, TimelinesMoveTheDeviceByCommand)
+{
+    const TBinaryTimeSpeed normal(BcdTime{0x50, 0x01, 0x00, 0x00});
+    Locked([&] {
+        device->TimelineTMC(0, normal);
+        device->TimelineTMC(2, normal);
+        device->TimelineTMC(7, normal);
+        device->TimelineTMC(10, normal);
+        device->TimelineTMC(11, normal);
+    });
+    EXPECT_THAT(device->calls, ElementsAre("StopFromTimeline", "Variable 65536", "Variable -65536"));
+}
+
+TEST_F(TapeDeviceTest, KeywordsWithoutAHandlerAnswerACheckWithNoCheck)
+{
+    Locked([&] {
+        CVideoObjectMsg check;
+        check.keyword = 72;
+        check.bfd.check = true;
+        static_cast<CVideoObject*>(device)->ParseMessage(check);
+        EXPECT_EQ(check.result, CHK_NONE);
+    });
+}
+
+}  // namespace
+}  // namespace mixer

@@ -1,0 +1,340 @@
+#include "mixer/video/transform/timelines/files/tl_file_oper.h"
+#include "mixer/video/transform/timelines/level/timeline_level.h"
+#include "platform/io/directory.h"
+#include "platform/io/stream.h"
+#include "test_level_object.h"
+#include "timeline_fixture.h"
+
+#include <cstring>
+
+namespace mixer::test_tl {
+namespace {
+
+using testing::HasSubstr;
+
+constexpr std::int16_t kEffect = 5;
+
+std::vector<std::uint8_t> Image(CFileOperBase& file)
+{
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(file.getSize()));
+    EXPECT_TRUE(file.saveToBuffer(static_cast<int>(image.size()), image.data()));
+    return image;
+}
+
+// Writes an image in as a file transfer would, in chunks of `chunk` bytes.
+void Receive(CFileOperBase& file, const std::vector<std::uint8_t>& image, std::size_t chunk)
+{
+    file.open(1);
+    for (std::size_t at = 0; at < image.size(); at += chunk) {
+        const std::size_t length = std::min(chunk, image.size() - at);
+        file.write(reinterpret_cast<const char*>(image.data() + at), static_cast<int>(length));
+    }
+    file.close();
+}
+
+class TimelineStorageTest : public TimelineTest
+{
+protected:
+    void SetUp() override
+    {
+        TimelineTest::SetUp();
+        for (auto& level : levels) {
+            level = std::make_unique<CTimelineLevel>(TEChan2);
+        }
+        levels[0]->initBindList(&source);
+        levels[1]->initBindList(&target);
+    }
+
+    void TearDown() override
+    {
+        levels[0].reset();
+        levels[1].reset();
+        TimelineTest::TearDown();
+    }
+
+    void Save(CTLFileOper& file)
+    {
+        file.setEffectNo(kEffect);
+        std::uint8_t* header = nullptr;
+        file.newMasterRegisterHdr(56, header);
+        file.setLevel(TEChan2);
+        levels[0]->save(file);
+    }
+
+    void Load(CTLFileOper& file)
+    {
+        file.setEffectNo(kEffect);
+        file.setVersionNo(CTLFileOper::vIZ_EFF_FileVerCurrent);
+        file.setLevel(TEChan2);
+        levels[1]->load(file);
+    }
+
+    CTestLevelObject source;
+    CTestLevelObject target;
+    std::unique_ptr<CTimelineLevel> levels[2];
+};
+
+TEST_F(TimelineStorageTest, AnEffectWrittenInInAnyPiecesPlaysTheSame)
+{
+    CTLTime at(0);
+    source.SetSize(1);
+    source.SetPosition(1, 2, 3);
+    levels[0]->insertKF(at, kEffect, kTLKFInsertCapture, kTLMainLineMask);
+    source.SetSize(7);
+    source.record.count = 9;
+    at = CTLTime(300);
+    levels[0]->insertKF(at, kEffect, kTLKFInsertCapture, kTLMainLineMask);
+    CTriggerData stop(150, kTriggerActionKeyframeStop);
+    levels[0]->insertTrigger(stop, kEffect, kTLMainLineMask);
+    levels[0]->setStartTime(kEffect, -30, false, 0);
+
+    CTLFileOper saved;
+    Save(saved);
+    const std::vector<std::uint8_t> image = Image(saved);
+    ASSERT_EQ(image.size(), static_cast<std::size_t>(saved.getSize()));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data()) + 4), "TE Fileoperator 1.0");
+
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{500}, image.size()}) {
+        levels[1]->deleteEffect(kEffect);
+        CTLFileOper received;
+        Receive(received, image, chunk);
+        ASSERT_EQ(received.getFileType(), CFileOperBase::kContainerFile) << chunk;
+        std::uint8_t header[56];
+        EXPECT_EQ(received.copyMasterRegisterHdr(sizeof(header), header), 56);
+        Load(received);
+        EXPECT_EQ(received.getErrorCode(), 0);
+        const CTimeline& before = levels[0]->effect(kEffect).line();
+        const CTimeline& after = levels[1]->effect(kEffect).line();
+        ASSERT_EQ(after.keyframes().size(), before.keyframes().size());
+        EXPECT_EQ(after.triggers().size(), 1U);
+        EXPECT_EQ(after.getStartTime(), -30);
+        EXPECT_EQ(after.currentKFSize(), before.currentKFSize());
+        auto a = before.keyframes().begin();
+        for (const auto& [time, keyframe] : after.keyframes()) {
+            EXPECT_EQ(time.get(), a->first.get());
+            EXPECT_EQ(std::memcmp(keyframe.getBuf(), a->second.getBuf(), before.currentKFSize()), 0);
+            ++a;
+        }
+        EXPECT_EQ(levels[1]->effect(kEffect).boundBits(), levels[0]->effect(kEffect).boundBits());
+    }
+
+    CTLTime time(300);
+    CTLTime out;
+    levels[1]->recallReg(kEffect, time, out, false);
+    CTriggerQueue triggers;
+    bool interpolated = false;
+    levels[1]->interp(CTLTime(0), triggers, out, interpolated, 0);
+    EXPECT_FLOAT_EQ(target.Size(), 7);
+    EXPECT_EQ(target.record.count, 9);
+}
+
+TEST_F(TimelineStorageTest, MalformedEntriesSetTheirErrorCodes)
+{
+    struct Case
+    {
+        int kind;
+        std::vector<std::uint8_t> bytes;
+        std::uint8_t error;
+    };
+    std::vector<std::uint8_t> badIndex(4);
+    badIndex[0] = 7;  // the list has 7 bindings: 0 to 6
+    std::vector<std::uint8_t> duplicate(12 + 2 * 8, 0);
+    for (const Case& c :
+         {Case{CTLFileOper::kTriggerKind, std::vector<std::uint8_t>(27), 11},
+          Case{CTLFileOper::kTriggerKind, std::vector<std::uint8_t>(29), 11},
+          Case{CTLFileOper::kTriggerKind, {}, 0}, Case{CTLFileOper::kBoundElementKind, badIndex, 10},
+          Case{CTLFileOper::kKeyframeKind, std::vector<std::uint8_t>(5), 12},
+          Case{CTLFileOper::kKeyframeKind, duplicate, 12}}) {
+        levels[1]->deleteEffect(kEffect);
+        CTLFileOper file;
+        file.setLevel(TEChan2);
+        std::uint8_t* data = nullptr;
+        ASSERT_TRUE(file.newBuffer(c.kind + (TEChan2 << 8), static_cast<int>(c.bytes.size()), data, false));
+        if (!c.bytes.empty()) {
+            std::memcpy(data, c.bytes.data(), c.bytes.size());
+        }
+        Load(file);
+        EXPECT_EQ(file.getErrorCode(), c.error) << std::hex << c.kind << " " << c.bytes.size();
+    }
+    EXPECT_THAT(TakeConsole(), HasSubstr("ERROR: mBindIndx=7 too big for mBindArray.size()=7"));
+}
+
+TEST_F(TimelineStorageTest, OldEffectFilesGetTheDefaultWarpsAndLoseTheDemonstrationWarps)
+{
+    for (const int level : {2, 5}) {
+        levels[1]->deleteEffect(kEffect);
+        CTLFileOper file;
+        file.setLevel(level);
+        std::uint8_t* data = nullptr;
+        ASSERT_TRUE(file.newSnapshotBuffer(900, data));
+        std::memset(data, 0xEE, 900);
+        std::vector<std::int16_t> indexes{1, 24, 2};
+        ASSERT_TRUE(file.newBoundElementBuffer(static_cast<int>(indexes.size() * 4), data));
+        for (std::size_t i = 0; i < indexes.size(); ++i) {
+            std::memcpy(data + 4 * i, &indexes[i], 2);
+        }
+        file.setEffectNo(kEffect);
+        file.setVersionNo(CTLFileOper::vIZ_EFF_FileVer4);
+        levels[1]->load(file);
+        CTimeline& line = levels[1]->effect(kEffect).line();
+        ASSERT_EQ(line.snapshot().getSnapSize(), 900);
+        const std::uint8_t* bytes = line.snapshot().data();
+        float half = 0;
+        std::memcpy(&half, bytes + 358 + 2, sizeof(half));
+        EXPECT_EQ(level == 2 ? half : 0.5F, 0.5F) << level;
+        EXPECT_EQ(bytes[357], 0xEE);
+        EXPECT_EQ(bytes[808], 0xEE);
+        EXPECT_EQ(bytes[358], level == 2 ? 0 : 0xEE);
+        EXPECT_EQ(line.boundList().size(), 1U);
+        EXPECT_EQ(file.getErrorCode(), 0);
+    }
+    EXPECT_THAT(TakeConsole(), HasSubstr("NAB demo WARPS not supported"));
+}
+
+TEST_F(TimelineStorageTest, TheContainerRefusesWhatItCannotTake)
+{
+    CTLFileOper small;
+    std::uint8_t* data = nullptr;
+    small.setLevel(1);
+    ASSERT_TRUE(small.newTriggerBuffer(28, data));
+    std::vector<std::uint8_t> image = Image(small);
+    const auto totalSize = [&image](std::uint32_t size) { std::memcpy(image.data() + 24, &size, 4); };
+
+    struct Case
+    {
+        std::uint32_t declared;
+        std::size_t extra;
+        int fileType;
+        int entries;
+        const char* error;
+    };
+    for (const Case& c : {Case{2000001, 0, CFileOperBase::kContainerFile, 0, "file is to big(header)"},
+                          Case{20, 0, CFileOperBase::kContainerFile, 0, "Corrupted file!"},
+                          Case{2000000, 0, CFileOperBase::kContainerFile, 1, nullptr}}) {
+        totalSize(c.declared);
+        CTLFileOper file;
+        Receive(file, image, image.size());
+        file.setLevel(1);
+        EXPECT_EQ(file.getFileType(), c.fileType) << c.declared;
+        int size = 0;
+        std::uint8_t* entry = nullptr;
+        EXPECT_EQ(file.getTriggerBuffer(size, entry) ? 1 : 0, c.entries) << c.declared;
+        if (c.error != nullptr) {
+            EXPECT_THAT(Log(), HasSubstr(c.error));
+        }
+    }
+
+    // An entry that claims more bytes than came is damaged, and the container is rejected whole.
+    totalSize(static_cast<std::uint32_t>(image.size()));
+    std::vector<std::uint8_t> damaged = image;
+    const std::uint32_t huge = 5000;
+    std::memcpy(damaged.data() + 36 + 8, &huge, 4);
+    CTLFileOper file;
+    Receive(file, damaged, 7);
+    file.setLevel(1);
+    EXPECT_EQ(file.getFileType(), CFileOperBase::kRejectedFile);
+    int size = 0;
+    std::uint8_t* entry = nullptr;
+    EXPECT_FALSE(file.getTriggerBuffer(size, entry));
+
+    // Bytes beyond what the header declared.
+    std::vector<std::uint8_t> longer = image;
+    longer.resize(image.size() + 64);
+    CTLFileOper tooLong;
+    tooLong.open(1);
+    EXPECT_EQ(tooLong.write(reinterpret_cast<const char*>(longer.data()), static_cast<int>(image.size())),
+              static_cast<int>(image.size()));
+    EXPECT_EQ(tooLong.write(reinterpret_cast<const char*>(longer.data()), 64), 64);
+    EXPECT_EQ(tooLong.write(reinterpret_cast<const char*>(longer.data()), 1), -1);
+    EXPECT_THAT(Log(), HasSubstr("try to load a wrong file!"));
+
+    CTLFileOper unknown;
+    std::vector<std::uint8_t> foreign = image;
+    foreign[4] = 'X';
+    Receive(unknown, foreign, foreign.size());
+    EXPECT_EQ(unknown.getFileType(), CFileOperBase::kRejectedFile);
+    EXPECT_THAT(Log(), HasSubstr("Unknown file format!"));
+
+    // The first effect files were a raw snapshot: taken whole, with no entries.
+    const std::uint32_t oldVersion = CFileOperBase::vIZ_EFF_FileVer1;
+    std::memcpy(foreign.data(), &oldVersion, 4);
+    CTLFileOper old;
+    Receive(old, foreign, 5);
+    EXPECT_EQ(old.getFileType(), CFileOperBase::kOldSnapshotFile);
+    EXPECT_EQ(old.entryCount(), 0);
+}
+
+// The raw image travels through a file and back; a damaged file changes nothing.
+TEST_F(TimelineStorageTest, TheImageGoesToAFileAndComesBack)
+{
+    for (const auto& [time, size] : {std::pair{0.0, 1.0F}, {300.0, 7.0F}}) {
+        CTLTime at(time);
+        source.SetSize(size);
+        levels[0]->insertKF(at, kEffect, kTLKFInsertCapture, kTLMainLineMask);
+    }
+    CTLFileOper saved;
+    Save(saved);
+    const std::vector<std::uint8_t> image = Image(saved);
+    ASSERT_TRUE(saved.saveToFile("/ramdisk/effect.raw"));
+    EXPECT_FALSE(os::fileExists("/ramdisk/effect.raw.tmp"));
+    const std::optional<std::string> file = os::readFile("/ramdisk/effect.raw");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(std::vector<std::uint8_t>(file->begin(), file->end()), image);
+
+    CTLFileOper loaded;
+    ASSERT_TRUE(loaded.loadFromFile("/ramdisk/effect.raw"));
+    EXPECT_EQ(Image(loaded), image);
+    Load(loaded);
+    EXPECT_EQ(loaded.getErrorCode(), 0);
+    EXPECT_EQ(levels[1]->effect(kEffect).line().keyframes().size(), 2U);
+
+    // Cut short, not a container at all, or missing: refused, and the container keeps what it had.
+    for (const std::string& bad :
+         {file->substr(0, file->size() - 5), std::string(file->size(), 'x'), file->substr(0, 20)}) {
+        ASSERT_EQ(os::writeFile("/ramdisk/bad.raw", bad), os::OK);
+        EXPECT_FALSE(loaded.loadFromFile("/ramdisk/bad.raw")) << bad.size();
+        EXPECT_EQ(Image(loaded), image);
+    }
+    EXPECT_FALSE(loaded.loadFromFile("/ramdisk/none.raw"));
+    EXPECT_FALSE(saved.saveToFile("/nodrive/effect.raw"));
+    EXPECT_THAT(Log(), HasSubstr("cannot write /nodrive/effect.raw"));
+}
+
+TEST_F(TimelineStorageTest, EntriesFillBlocksAndAnOversizedOneSpoilsTheImage)
+{
+    CFileOperBase file;
+    std::uint8_t* data = nullptr;
+    ASSERT_TRUE(file.newBuffer(1, 5990, data, false));  // 6,002 with its head: a block of its own size
+    ASSERT_TRUE(file.newBuffer(2, 0, data, false));
+    ASSERT_TRUE(file.newBuffer(3, 100, data, false));
+    EXPECT_TRUE(file.isEntryExist(2));
+    int size = -1;
+    EXPECT_TRUE(file.getBuffer(3, size, data));
+    EXPECT_EQ(size, 100);
+    EXPECT_EQ(file.getSize(), 36 + 6002 + 12 + 112);
+    const std::vector<std::uint8_t> image = Image(file);
+    CFileOperBase back;
+    Receive(back, image, 3);
+    EXPECT_EQ(back.entryCount(), 3);
+    EXPECT_TRUE(back.getBuffer(2, size, data));
+    EXPECT_EQ(size, 0);
+
+    CFileOperBase big;
+    ASSERT_TRUE(big.newBuffer(1, 100001, data, false));
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(big.getSize()));
+    EXPECT_FALSE(big.saveToBuffer(static_cast<int>(out.size()) - 1, out.data()));
+    EXPECT_FALSE(big.saveToBuffer(static_cast<int>(out.size()), out.data()));
+    EXPECT_THAT(Log(), HasSubstr("Entry too big!"));
+
+    CTLFileOper reuse;
+    reuse.setLevel(6);
+    std::uint8_t* first = nullptr;
+    std::uint8_t* second = nullptr;
+    ASSERT_TRUE(reuse.newKeyframeBuffer(10, first));
+    reuse.setLevel(8);
+    ASSERT_TRUE(reuse.newKeyframeBuffer(10, second));
+    EXPECT_EQ(first, second);
+}
+
+}  // namespace
+}  // namespace mixer::test_tl

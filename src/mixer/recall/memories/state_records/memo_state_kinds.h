@@ -17,6 +17,12 @@ struct _TVideoInputNumber;
 
 // Where the special objects of a bank (cd 0 to 3) lie.
 inline constexpr std::uint8_t kLastBankCd = 3;
+
+// One of the four banks, without the half bank.
+inline constexpr bool IsFullBankCd(std::uint8_t cd)
+{
+    return cd <= kLastBankCd;
+}
 inline constexpr std::uint8_t kCrosspointBusCo = 0x01;
 inline constexpr std::uint8_t kMaskBusCo = 0x03;
 inline constexpr std::uint8_t kTransitionCo = 0x08;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mixer/recall/sequences/elements/sequence_object.h"
+#include "mixer/recall/sequences/tracks/track_data_response.h"
 
 #include <cstdint>
 
@@ -34,6 +35,69 @@ inline bool IsStart(const CSequenceObject* element)
 inline bool IsEnd(const CSequenceObject* element)
 {
     return element != nullptr && element->IsSequenceEnd(PLAY_FORWARD);
+}
+
+// No element id, or no time, in a track request.
+inline constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+// The start or the end of the sequence, which a track shows as a symbol.
+inline bool IsSymbol(const CSequenceObject* element)
+{
+    return element->IsSequenceStart(PLAY_FORWARD) || element->IsSequenceEnd(PLAY_FORWARD);
+}
+
+inline bool IsTimeWait(const CSequenceObject* element)
+{
+    return element != nullptr && element->TrackObjectType(0) == TrackObjectType::WaitTime;
+}
+
+// After an element operation has linked or unlinked on its own, the ends and the count follow the list.
+inline void Recount(CSequenceObject*& first, CSequenceObject*& last, std::uint16_t& count)
+{
+    while (Prev(first) != nullptr) {
+        first = Prev(first);
+    }
+    count = 0;
+    last = first;
+    for (CSequenceObject* element = first; element != nullptr; element = Next(element)) {
+        ++count;
+        last = element;
+    }
+}
+
+// Walks a range of the track, from an element id or a time to another, and gives each element inside it
+// to `change`, which may replace it; `first` and `last` receive the range's ends.
+template <typename Change>
+void ForRange(CSequenceObject* list, std::uint32_t startId, std::uint32_t endId, std::uint32_t startTime,
+              std::uint32_t endTime, CTrackDataResponse& response, CSequenceObject*& first,
+              CSequenceObject*& last, Change&& change)
+{
+    bool idPending = startId != kNone;
+    bool timePending = startTime != kNone;
+    std::uint32_t t = 0;
+    response.StartTime(0);
+    for (CSequenceObject* element = list; element != nullptr; element = Next(element)) {
+        const std::uint32_t d = Frames(element);
+        if (idPending && element->HasTrackObjectId(startId)) {
+            idPending = false;
+            response.StartTime(t);
+        }
+        if (timePending && (startTime <= t || startTime < t + d)) {
+            timePending = false;
+            response.StartTime(t);
+        }
+        if (!idPending && !timePending) {
+            element = change(element);
+            if (first == nullptr) {
+                first = element;
+            }
+            last = element;
+        }
+        if ((endId != kNone && element->HasTrackObjectId(endId)) || (endTime != kNone && endTime < t + d)) {
+            break;
+        }
+        t += d;
+    }
 }
 
 // In the americanized layout a keyframe's transition leads out of it rather than into it.

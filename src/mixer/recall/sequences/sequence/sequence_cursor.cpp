@@ -17,7 +17,6 @@ namespace {
 
 using namespace sequence_chain;
 
-constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr std::uint8_t kPlainDelete = 3;
 constexpr std::uint8_t kNoClipboardNumber = 0xFF;
 

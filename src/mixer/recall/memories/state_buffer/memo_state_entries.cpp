@@ -1,0 +1,280 @@
+// How a recall chooses, relocates and takes each entry of a dataframe into the record of its object.
+#include "mixer/base/containers/static_node.h"
+#include "mixer/base/logging/error_box.h"
+#include "mixer/core/events/event_manager.h"
+#include "mixer/core/events/events.h"
+#include "mixer/core/messaging/x_video_object_msg.h"
+#include "mixer/core/objects/data_base.h"
+#include "mixer/core/objects/recall_modifiers.h"
+#include "mixer/core/objects/video_object.h"
+#include "mixer/recall/memories/memo_state.h"
+#include "mixer/recall/memories/memo_state_buffer.h"
+#include "mixer/recall/memories/memo_state_buffer_client.h"
+#include "mixer/recall/memories/shell/memo_trace.h"
+#include "mixer/recall/memories/state_records/memo_state_kinds.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_object.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_trace.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_track.h"
+#include "mixer/recall/sequences/keyframes/seq_dataframe.h"
+#include "mixer/recall/sequences/seq_interpolator.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/storage/state/state_areas.h"
+#include "platform/io/console.h"
+
+#include <cstring>
+
+namespace mixer {
+namespace {
+
+constexpr std::uint32_t kNoPlayDirection = 0;
+
+}  // namespace
+
+// One entry of a dataframe on its way to its object: where it came from, where it lands, and what the
+// selection has made of it so far.
+struct CMemoStateBuffer::EntryChoice
+{
+    _TCmdDestObj stored;
+    _TCmdDestObj working;
+    CMemoStateCdco* record = nullptr;
+    bool excluded = false;
+    // An entry outside the selection may still be taken by an automatic recall, without its state.
+    bool autoRecall = false;
+    // The object holds this state already, and its interpolation wants it all the same.
+    bool identical = false;
+};
+
+bool CMemoStateBuffer::RecallEntry(const std::uint8_t* entry, std::uint32_t length, std::uint32_t sizeWord,
+                                   const CSequence* sequence, CMemoStateBufferClient* client)
+{
+    EntryChoice choice{.stored = {entry[0], entry[1]}, .autoRecall = m_pass.autoRecall != 0};
+    choice.working = choice.stored;
+    choice.excluded = EntryLeftOut(choice, length, sizeWord);
+    RelocateEntry(choice);
+    choice.record = choice.excluded ? nullptr : &m_records.FindOrCreate(choice.working.Word());
+    LeaveOutOtherApplication(choice);
+    CompareWithLiveState(choice, entry, length);
+    if (sPrintRclDetails != 0) {
+        os::printf("  entry cd %02x co %02x exclude %d autoRecall %d appl %d equal %d\n", choice.stored.cd,
+                   choice.stored.co, choice.excluded ? 1 : 0, choice.autoRecall ? 1 : 0,
+                   m_pass.applicationFlag, choice.identical ? 1 : 0);
+    }
+    if (choice.excluded && !choice.identical && !choice.autoRecall) {
+        return false;
+    }
+    const bool defaultMemo = m_pass.memo.cd == kDefaultMemoCd;
+    if (IsFullBankCd(choice.working.cd) && defaultMemo) {
+        StopMEMemo(choice.working.cd);
+        m_meInUse[choice.working.cd] = m_pass.memo;
+    }
+    CMemoStateCdco* record = choice.record;
+    if (record == nullptr || record->m_pObject == nullptr || record->m_pBuffer == nullptr ||
+        record->m_stateBufferSize < length + kStateBlockHeader) {
+        if (sPrintInt != 0) {
+            os::printf("CMemoStateBuffer::Recall %p cd %02x co %02x no video object.\n",
+                       static_cast<void*>(record), choice.working.cd, choice.working.co);
+        }
+        return false;
+    }
+    if (!record->Access(m_pass.mask)) {
+        if (client != nullptr) {
+            client->AccessDenied(const_cast<CSequence*>(sequence), choice.working.Word());
+        }
+        if (sPrintInt != 0) {
+            const _TCmdDestObj object = record->m_pObject->GetCmdDestObj();
+            os::printf("CMemoStateBuffer::Recall %p cd %02x co %02x no access.\n", static_cast<void*>(record),
+                       object.cd, object.co);
+        }
+        return false;
+    }
+    if (choice.autoRecall) {
+        CMemoStateCdco& origin = m_records.FindOrCreate(choice.stored.Word());
+        origin.AddDefineMemo(m_pass.mask);
+        if (choice.excluded && !choice.identical) {
+            record->Release(m_pass.mask);
+            return false;
+        }
+    }
+    TakeEntry(*record, entry, length, choice.working);
+    if (m_pass.prepare != 0) {
+        PrepareEntry(*record, length, choice);
+    }
+    return true;
+}
+
+// Whether the pass leaves the entry out: it is marked for the other direction of play, it is empty, or it
+// lies outside the define memo or the selection.
+bool CMemoStateBuffer::EntryLeftOut(const EntryChoice& choice, std::uint32_t length, std::uint32_t sizeWord)
+{
+    const bool marked = m_pass.direction != kNoPlayDirection && (sizeWord & m_pass.direction) != 0;
+    if (marked || length == 0) {
+        return true;
+    }
+    if (choice.autoRecall) {
+        return false;
+    }
+    if (m_pass.defineMemoFlag != 0) {
+        const CMemoStateCdco* record = m_records.Find(choice.stored.Word());
+        return record == nullptr || !record->IsInsideDefineMemo(m_pass.mask);
+    }
+    CMemoStateCdco probe(choice.stored);
+    return m_pass.selectorCd == kDefineMemoSelector || !Selected(probe, true);
+}
+
+// A relocating recall moves the entries of a bank to the memory's destination bank, as far as the define
+// memo's groups let it.
+void CMemoStateBuffer::RelocateEntry(EntryChoice& choice)
+{
+    const TMemo* memoState = m_pass.memoState;
+    const bool relocating =
+        m_pass.relocateFlag != 0 &&
+        ((memoState != nullptr && memoState->relocate != 0 && m_pass.memo.cd == kDefaultMemoCd) ||
+         m_pass.selectorCd == kAllBankObjects) &&
+        IsFullBankCd(choice.stored.cd);
+    if (!relocating) {
+        return;
+    }
+    const std::uint8_t groups = memoState == nullptr ? 0 : memoState->DefineMemoGrp;
+    if (!choice.excluded && choice.autoRecall) {
+        if (m_pass.defineMemoFlag != 0 && memoState != nullptr && memoState->relocate != 0) {
+            choice.excluded = (groups & (1U << choice.stored.cd)) == 0;
+        } else if (m_pass.defineMemoFlag == 0) {
+            CMemoStateCdco probe(choice.stored);
+            choice.excluded = !Selected(probe, true);
+        }
+    }
+    if (!choice.excluded) {
+        const std::uint8_t destination =
+            memoState == nullptr ? choice.stored.cd : memoState->defRelDestinationCd;
+        const std::uint8_t lowerBanks = static_cast<std::uint8_t>(groups & ((1U << choice.stored.cd) - 1));
+        if (m_pass.selectorCd != kAllBankObjects && (groups & 0x0F) != 0 && lowerBanks != 0) {
+            choice.excluded = choice.stored.cd == destination;
+        } else if (destination <= kLastBankCd) {
+            choice.working.cd = destination;
+        }
+    }
+    if (choice.excluded) {
+        choice.autoRecall = false;
+    }
+    if (sPrintInt != 0) {
+        os::printf("CMemoStateBuffer::Recall relocate cd %02x co %02x exclude %d grp %d.\n",
+                   choice.working.cd, choice.working.co, choice.excluded ? 1 : 0, groups);
+    }
+}
+
+// A recall of an application's memory reaches only the objects of that application: a bank memory its own
+// bank, the default memory the objects of its application.
+void CMemoStateBuffer::LeaveOutOtherApplication(EntryChoice& choice)
+{
+    if (m_pass.applicationFlag == 0 || (choice.excluded && !choice.autoRecall)) {
+        return;
+    }
+    const CMemoStateCdco* record = choice.record;
+    const std::uint16_t objectApplication =
+        record == nullptr || record->m_pObject == nullptr ? 0xFFFF : record->m_pObject->GetApplication();
+    bool outside = false;
+    if (m_pass.memo.cd == kDefaultMemoCd) {
+        outside = objectApplication != m_pass.memo.co;
+    } else if (IsFullBankCd(choice.working.cd)) {
+        outside = choice.working.cd != m_pass.memo.cd;
+    } else {
+        outside = objectApplication != m_pass.memoApplication;
+    }
+    if (!outside) {
+        return;
+    }
+    choice.excluded = true;
+    choice.autoRecall = false;
+    choice.record = nullptr;
+    if (sPrintInt != 0 || sPrintRclDetails != 0) {
+        os::printf("CMemoStateBuffer::Recall cd %02x co %02x not in application.\n", choice.working.cd,
+                   choice.working.co);
+    }
+}
+
+// With the state check on, an entry that equals the object's live state is not recalled again; the object
+// hears of the recall all the same.
+void CMemoStateBuffer::CompareWithLiveState(EntryChoice& choice, const std::uint8_t* entry,
+                                            std::uint32_t length)
+{
+    if (m_pass.stateCheck == 0 || (choice.excluded && !choice.autoRecall)) {
+        return;
+    }
+    CMemoStateCdco* checked = choice.record;
+    if (sNoPurge != 0 || checked == nullptr || checked->m_pObject == nullptr ||
+        checked->m_pObject->VolatileState() || checked->m_pState == nullptr ||
+        static_cast<int>(length) != checked->StateLength() ||
+        std::memcmp(entry + kStateBlockHeader, checked->m_pState, length) != 0) {
+        return;
+    }
+    choice.excluded = true;
+    if (checked->Access(m_pass.mask)) {
+        checked->m_pObject->RecallExtraNotify(m_pass.memo);
+        checked->Release(m_pass.mask);
+    }
+    choice.identical = m_pass.prepare != 0 && checked->InterpolateIdenticalState();
+}
+
+// Copies the entry into the record's buffer under the cdco that it lands on, and notes a bank's transition
+// and crosspoint for the swap of program and preset.
+void CMemoStateBuffer::TakeEntry(CMemoStateCdco& record, const std::uint8_t* entry, std::uint32_t length,
+                                 _TCmdDestObj working)
+{
+    m_pass.list->Append(&record);
+    std::memcpy(record.m_pBuffer, entry, kStateBlockHeader);
+    const _TCmdDestObj object = record.m_pObject->GetCmdDestObj();
+    if (IsFullBankCd(object.cd)) {
+        if (record.IsTransition()) {
+            m_pass.transitionRecord[object.cd] = &record;
+        } else if (record.IsXPointMEBus()) {
+            m_pass.crosspointRecord[object.cd] = &record;
+        }
+    }
+    if (sPrintInt != 0) {
+        os::printf("CMemoStateBuffer::Recall %p cd %02x co %02x size %x included.\n",
+                   static_cast<void*>(&record), object.cd, object.co, length);
+    }
+    record.m_pBuffer[0] = working.cd;
+    record.m_pBuffer[1] = working.co;
+    record.SetStoredSizeWord(length);
+    if (m_pass.recall != 0 || m_pass.prepare != 0 || m_pass.drive != 0) {
+        record.m_swapArmed = 0;
+    }
+    // Only the tracks of the sequence's timeline come from the entry; the rest keeps what the slot held.
+    if (record.m_pDescription != nullptr) {
+        record.m_pDescription->CopyTracks(record.StoredData(), entry + kStateBlockHeader,
+                                          static_cast<int>(length), m_pass.tlid);
+    } else {
+        std::memcpy(record.StoredData(), entry + kStateBlockHeader, length);
+    }
+    if (record.StoredSizeWord() != length) {
+        os::printf("CMemoStateBuffer::Recall size changed by CopyTracks.\n");
+    }
+}
+
+// Readies the record's interpolation; a record that would not move and holds the live state already leaves
+// the recall again.
+void CMemoStateBuffer::PrepareEntry(CMemoStateCdco& record, std::uint32_t length, const EntryChoice& choice)
+{
+    if (IsFullBankCd(choice.working.cd) && m_pass.memo.cd == kDefaultMemoCd) {
+        StopMEMemo(choice.working.cd);
+    }
+    const bool fromBuffer = m_pass.direction != kNoPlayDirection && m_pass.dataframe != nullptr &&
+                            m_pass.dataframe->GetTransitionDuration() == 0;
+    const int moving = record.PrepareInterpolation(m_pass.tlid, m_pass.direction, fromBuffer ? 1 : 0);
+    if (record.StoredSizeWord() != length) {
+        os::printf("CMemoStateBuffer::Recall size changed by PrepareInterpolation.\n");
+    }
+    if (moving != 0 || !choice.identical || !record.InterpolateIdenticalState()) {
+        return;
+    }
+    m_pass.list->RemoveLast(&record);
+    record.Release(m_pass.mask);
+    if (sPrintInt != 0) {
+        const _TCmdDestObj object = record.m_pObject->GetCmdDestObj();
+        os::printf("CMemoStateBuffer::Recall %p cd %02x co %02x excluded.\n", static_cast<void*>(&record),
+                   object.cd, object.co);
+    }
+}
+
+}  // namespace mixer

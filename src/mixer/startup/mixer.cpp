@@ -13,6 +13,7 @@
 #include "mixer/hardware/frame/mainframe_hardware.h"
 #include "mixer/hardware/registers/board_addresses.h"
 #include "mixer/hardware/registers/register_access.h"
+#include "mixer/recall/memories/object/reset_memory.h"
 #include "mixer/startup/emergency_save.h"
 #include "mixer/startup/startup_trace.h"
 #include "mixer/storage/files/ram_files.h"

@@ -17,6 +17,7 @@ namespace mixer {
 
 class CCommandSender;
 class CFeedbackDemon;
+class CResetMemory;
 class CTEAdapted2MEBoard;
 class CTEManager;
 
@@ -74,6 +75,8 @@ private:
     void DeleteVideoObjects();
     void DeleteToolObjects();
     void CreateTransformEngine();
+    void PlugFloorHooks();
+    void UnplugFloorHooks();
 
     static inline int nInstanceCount = 0;
 
@@ -84,6 +87,7 @@ private:
     std::vector<os::TASK_ID> m_tasks;
     std::vector<std::unique_ptr<CTEAdapted2MEBoard>> m_transformBoards;
     std::unique_ptr<CTEManager> m_transformManager;
+    std::unique_ptr<CResetMemory> m_resetMemory;
 };
 
 }  // namespace mixer

@@ -152,6 +152,7 @@ void CMixer::MakeObjectsKnown()
     SetStateAreaClient(this);
     hardwareHooks.hasExternalReference = HasExternalReference;
     hardwareHooks.driveVideoObjects = [this] { DriveVideoObjects(); };
+    PlugFloorHooks();
 }
 
 void CMixer::CheckObjects()
@@ -180,6 +181,7 @@ void CMixer::DeleteVideoObjects()
     const VideoLock lock;
     SetStateAreaClient(nullptr);
     hardwareHooks = {};
+    UnplugFloorHooks();
     TBinaryTime::SetStandardSource(nullptr);
 
     // What a destructor announces must not reach a listener that has gone before it.

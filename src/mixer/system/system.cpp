@@ -10,9 +10,8 @@
 #include "mixer/storage/ini/setting_text.h"
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/system/lan/itry.h"
+#include "mixer/system/system_hooks.h"
 #include "mixer/system/users/user_list.h"
-#include "mixer/video/tally/async_detector.h"
-#include "mixer/video/transform/hardware/keyer_te.h"
 #include "platform/board/calendar.h"
 #include "platform/board/reset.h"
 #include "platform/io/console.h"
@@ -26,6 +25,8 @@
 #include <utility>
 
 namespace mixer {
+
+SystemHooks systemHooks;
 namespace {
 
 constexpr char kVersionFile[] = "/ramdisk/version.txt";
@@ -93,9 +94,7 @@ void BeginExternAccess()
 {
     os::print("Enable extern HW access!\n");
     // The transform keyers then leave the board to whoever works on it from outside.
-    R_TestTESkipHWWrite = 1;
-
-    CAsyncDetector::EnableAsyncDetector(false);
+    systemHooks.ExternAccess(true);
     for (const char* name : kPeriodicTasks) {
         ApplyToTask(name, os::taskSuspend);
     }
@@ -107,8 +106,7 @@ void EndExternAccess()
     os::print("Disable extern HW access!\n");
     std::for_each(kPeriodicTasks.rbegin(), kPeriodicTasks.rend(),
                   [](const char* name) { ApplyToTask(name, os::taskResume); });
-    CAsyncDetector::EnableAsyncDetector(true);
-    R_TestTESkipHWWrite = 0;
+    systemHooks.ExternAccess(false);
 
     RunScriptIfPresent(kExternAccessOffScript);
 }

@@ -3,13 +3,13 @@
 #include "mixer/application/control/app_control.h"
 #include "mixer/application/loader/app_load.h"
 #include "mixer/application/settings/app_settings.h"
+#include "mixer/application/settings/input_table.h"
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/files/file_header.h"
 #include "mixer/storage/files/object_file.h"
-#include "mixer/video/sources/input_table.h"
-#include "mixer/video/sources/source_numbers.h"
 #include "platform/io/console.h"
 
 #include <algorithm>

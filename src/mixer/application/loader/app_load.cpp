@@ -1,5 +1,6 @@
 #include "mixer/application/loader/app_load.h"
 
+#include "mixer/application/loader/user_wipe_files_ifc.h"
 #include "mixer/application/settings/app_settings.h"
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/data_base.h"
@@ -7,7 +8,6 @@
 #include "mixer/storage/files/object_file.h"
 #include "mixer/storage/transfer/tftp_copy.h"
 #include "mixer/system/lan/device_table.h"
-#include "mixer/video/wipe/files/user_wipe_manager.h"
 #include "platform/io/console.h"
 #include "platform/io/io.h"
 #include "platform/kernel/clock.h"
@@ -18,6 +18,8 @@
 #include <algorithm>
 
 namespace mixer {
+
+ApplicationHooks applicationHooks;
 namespace {
 
 constexpr const char* kWipeFilesTitle = "PattMemory & UserWipes";
@@ -192,7 +194,7 @@ bool CAppLoad::StoreObjectFiles()
 {
     const std::string server = os::DottedAddress(m_request.serverIp);
     bool allSaved = true;
-    if (CUserWipeManager* const wipes = CUserWipeManager::GetObject(Application())) {
+    if (CUserWipeFilesIfc* const wipes = applicationHooks.UserWipeFiles(Application())) {
         ReportStep(kWipeFilesTitle);
         allSaved = TraceWipeFiles(
             wipes->SaveApplicationFiles(Application(), server.c_str(), FolderFor(true).c_str()));
@@ -239,7 +241,7 @@ void CAppLoad::DriveHardware(int pass)
 void CAppLoad::LoadObjectFiles()
 {
     const std::string server = os::DottedAddress(m_request.serverIp);
-    if (CUserWipeManager* const wipes = CUserWipeManager::GetObject(Application())) {
+    if (CUserWipeFilesIfc* const wipes = applicationHooks.UserWipeFiles(Application())) {
         ReportStep(kWipeFilesTitle);
         TraceWipeFiles(wipes->LoadApplicationFiles(Application(), server.c_str(), FolderFor(true).c_str(),
                                                    m_request.check, m_request.correct));

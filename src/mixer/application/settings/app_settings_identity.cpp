@@ -1,13 +1,14 @@
 // An application's name, addresses, RAM files and panels.
 #include "mixer/application/settings/app_settings.h"
 
+#include "mixer/application/settings/key_memory_frame_ifc.h"
+
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/actuation/keyword_values.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/system/lan/device_table.h"
 #include "mixer/system/system_keywords.h"
-#include "mixer/video/keyer/memory/key_memory.h"
 
 #include <algorithm>
 #include <cctype>
@@ -90,9 +91,9 @@ bool CAppSettings::RenameApplication(std::uint32_t reportIp, std::uint32_t serve
 
 void CAppSettings::CreateApplicationFiles()
 {
-    auto* keyMemory = FindObject<CKeyMemory>({kKeyMemoryCd, m_tCdCo.co});
-    TKeyMemFrame* frame = ASSERT(keyMemory != nullptr) ? keyMemory->GetKeyMemoryFramePtr() : nullptr;
-    m_files.Create(GetAppName(), m_tCdCo.co, frame != nullptr ? WritableBytesOf(*frame) : Block{});
+    auto* keyMemory = FindObject<CKeyMemoryFrameIfc>({kKeyMemoryCd, m_tCdCo.co});
+    m_files.Create(GetAppName(), m_tCdCo.co,
+                   ASSERT(keyMemory != nullptr) ? keyMemory->KeyMemoryFrameBytes() : Block{});
 }
 
 void CAppSettings::Rename(ByteSpan value, EArgClass ac)

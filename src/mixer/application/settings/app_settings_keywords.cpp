@@ -1,9 +1,9 @@
 // The keywords of the settings that hold for a whole application.
 #include "mixer/application/settings/app_settings.h"
 
+#include "mixer/application/settings/crossbar_ifc.h"
 #include "mixer/core/actuation/keyword_values.h"
 #include "mixer/core/objects/data_base.h"
-#include "mixer/video/buses/crossbar_ifc.h"
 
 #include <algorithm>
 #include <cmath>

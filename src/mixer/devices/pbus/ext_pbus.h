@@ -13,6 +13,7 @@
 #include "mixer/base/le.h"
 #include "mixer/link/device_session.h"
 #include "mixer/link/serial_settings.h"
+#include "mixer/recall/sequences/triggers/pbus_trigger_ifc.h"
 
 namespace mixer {
 
@@ -67,7 +68,7 @@ struct TOpExtPBus
 };
 static_assert(Record<TOpExtPBus> && sizeof(TOpExtPBus) == 8);
 
-class CExtPBus : public CDeviceSession
+class CExtPBus : public CDeviceSession, public CPBusTriggerIfc
 {
 public:
     // What a command does on the bus.
@@ -90,7 +91,7 @@ public:
     bool OnShowState() override;
 
     // A P-Bus element of a sequence: type 1 a register, 2 a learn, 3 a trigger command.
-    void TimelineEvent(std::uint32_t machineMask, std::uint8_t type, std::uint16_t number);
+    void TimelineEvent(std::uint32_t machineMask, std::uint8_t type, std::uint16_t number) override;
 
 private:
     struct Machine

@@ -1,7 +1,6 @@
 // The system object's share in the LAN identity, the panel handshake and the pings.
 #include "mixer/system/system.h"
 
-#include "mixer/application/control/app_control.h"
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/messaging/ip_address.h"
@@ -10,7 +9,7 @@
 #include "mixer/system/lan/device_table.h"
 #include "mixer/system/lan/itry.h"
 #include "mixer/system/lan/system_message.h"
-#include "mixer/video/tally/async_detector.h"
+#include "mixer/system/system_hooks.h"
 
 namespace mixer {
 namespace {
@@ -88,8 +87,8 @@ void CSystem::KwConnectMF(CVideoObjectMsg& msg)
 void CSystem::SendConnectMFAck(std::uint32_t panelAddress)
 {
     ConnectMFAckValue ack{.panelGroup = CIPAddress::GetInstance()->ShortPanelMulticastAddress()};
-    if (auto* control = FindObject<CAppControl>(kAppControl)) {
-        ack.application = control->GetApplicationNr(panelAddress, ack.userInterface);
+    if (systemHooks.applicationOfPanel) {
+        ack.application = systemHooks.applicationOfPanel(panelAddress, ack.userInterface);
     }
     SendSystemMessage(Route::Sender, AC_ANSWER, SystemKeyword::ConnectMFAck, BytesOf(ack));
 }
@@ -97,9 +96,6 @@ void CSystem::SendConnectMFAck(std::uint32_t panelAddress)
 void CSystem::KwPanelToNormalOperation(CVideoObjectMsg&)
 {
     public_TriggerTally = true;
-    if (CAsyncDetector* detector = CAsyncDetector::GetInstance()) {
-        detector->TriggerFeedback();
-    }
 
     const CDataBase& dataBase = *CDataBase::GetInstance();
     dataBase.FeedbackAppliTable();

@@ -5,8 +5,8 @@
 
 #include "mixer/base/singleton.h"
 #include "mixer/core/objects/object.h"
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/video/bank/me_timing_driver.h"
-#include "mixer/video/sources/source_numbers.h"
 
 #include <array>
 

@@ -4,12 +4,12 @@
 // except MakeTally, which only reads.
 #pragma once
 
+#include "mixer/application/settings/crossbar_ifc.h"
 #include "mixer/core/objects/video_object.h"
 #include "mixer/core/scheduling/command_delay.h"
 #include "mixer/video/bank/me_couple_base.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/buses/crossbar_driver.h"
-#include "mixer/video/buses/crossbar_ifc.h"
 #include "mixer/video/buses/schedule_delay.h"
 #include "mixer/video/buses/single_bus.h"
 #include "mixer/video/picture/correction/correction_buses.h"

@@ -1,8 +1,8 @@
 #include "mixer/video/buses/crosspoint_changed.h"
 
 #include "mixer/base/logging/debug_output.h"
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/video/buses/bus_keywords.h"
-#include "mixer/video/sources/source_numbers.h"
 #include "platform/io/console.h"
 
 namespace mixer {

@@ -1,9 +1,9 @@
 #include "mixer/video/buses/crsbar_com_spec.h"
 
 #include "mixer/core/messaging/keyword.h"
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/keyer/key_keywords.h"
-#include "mixer/video/sources/source_numbers.h"
 
 #include <algorithm>
 #include <array>

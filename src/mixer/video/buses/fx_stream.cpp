@@ -1,6 +1,6 @@
 #include "mixer/video/buses/fx_stream.h"
 
-#include "mixer/video/sources/source_numbers.h"
+#include "mixer/core/objects/source_numbers.h"
 
 namespace mixer {
 

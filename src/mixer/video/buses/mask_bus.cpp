@@ -4,10 +4,10 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/actuation/keyword_values.h"
 #include "mixer/core/events/event_manager.h"
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/core/objects/video_object_interpolator.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/state/state_areas.h"
-#include "mixer/video/sources/source_numbers.h"
 #include "mixer/video/tally/async_detector.h"
 #include "platform/io/console.h"
 

@@ -3,11 +3,11 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/video/picture/correction/bus_correction.h"
 #include "mixer/video/picture/correction/rgb_bus_correction.h"
-#include "mixer/video/sources/source_numbers.h"
 #include "platform/io/console.h"
 
 namespace mixer {

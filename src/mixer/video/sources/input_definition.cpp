@@ -1,7 +1,7 @@
 #include "mixer/video/sources/input_definition.h"
 
 #include "mixer/core/actuation/actuate.h"
-#include "mixer/video/sources/source_numbers.h"
+#include "mixer/core/objects/source_numbers.h"
 #include "platform/io/console.h"
 
 namespace mixer {

@@ -1,6 +1,7 @@
 // A video input's keyword table, its life cycle and its settings.
 #include "mixer/video/sources/video_input.h"
 
+#include "mixer/application/settings/input_table.h"
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/actuation/actuate.h"
 #include "mixer/core/events/event_manager.h"
@@ -9,7 +10,6 @@
 #include "mixer/storage/ini/setting_text.h"
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/system/system.h"
-#include "mixer/video/sources/input_table.h"
 #include "mixer/video/tally/tally_walk.h"
 #include "mixer/video/transition/resources/transi_dve_ifc.h"
 #include "platform/io/console.h"

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "mixer/application/settings/app_set.h"
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/core/objects/video_object.h"
 #include "mixer/video/sources/correction_records.h"
 #include "mixer/video/sources/input_keywords.h"
-#include "mixer/video/sources/source_numbers.h"
 
 #include <string_view>
 

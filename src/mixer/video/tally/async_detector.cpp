@@ -2,8 +2,8 @@
 
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/events/event_manager.h"
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/video/buses/bus_keywords.h"
-#include "mixer/video/sources/source_numbers.h"
 #include "platform/io/console.h"
 #include "platform/shell/command.h"
 
@@ -88,6 +88,8 @@ bool CAsyncDetector::Init(_TCmdDestObj cdCo, CVideoState* /*state*/)
     Listen<&CAsyncDetector::EVPeriodicPolling>(SystemEvent::FieldTick, this);
     Listen<&CAsyncDetector::EVChangeCrosspoint>(SystemEvent::BankCrosspointChanged, this);
     Listen<&CAsyncDetector::EVChangeAUXCrosspoint>(SystemEvent::AuxCrosspointChanged, this);
+    // A panel that has come to normal operation hears every state again.
+    Listen<&CAsyncDetector::TriggerFeedback>(SystemEvent::PanelInNormalOperation, this);
     return true;
 }
 

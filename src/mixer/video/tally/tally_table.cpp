@@ -1,7 +1,7 @@
 #include "mixer/video/tally/tally_table.h"
 
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/video/buses/bus_keywords.h"
-#include "mixer/video/sources/source_numbers.h"
 #include "mixer/video/tally/tally_walk.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/actuation/source_rules.h"
 #include "mixer/core/objects/data_base.h"
-#include "mixer/video/sources/source_numbers.h"
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/video/tally/tally_mf.h"
 #include "platform/io/console.h"
 

@@ -2,8 +2,8 @@
 
 #include "bank_test.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/video/keyer/matte/color_block.h"
-#include "mixer/video/sources/source_numbers.h"
 #include "mixer/video/transform/master/te_master.h"
 #include "mixer/video/transition/state/transi_state.h"
 #include "support/mixer/registers.h"

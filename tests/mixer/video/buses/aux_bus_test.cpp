@@ -1,6 +1,6 @@
 // An aux bus's own ways of taking a source: permanent input, source list and coupling mode.
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/video/buses/bus_keywords.h"
-#include "mixer/video/sources/source_numbers.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/registers.h"
 

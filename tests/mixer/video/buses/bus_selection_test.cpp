@@ -1,6 +1,7 @@
 // Buses from the panel's keyword to the board, to tally and back, in the running frame.
 #include "mixer/application/settings/app_settings_keywords.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/hardware/registers/input_patch_panel_tab.h"
 #include "mixer/system/environment/environment_keywords.h"
 #include "mixer/system/environment/environment_records.h"
@@ -8,7 +9,6 @@
 #include "mixer/video/buses/aux_crosspoint.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/sources/input_keywords.h"
-#include "mixer/video/sources/source_numbers.h"
 #include "mixer/video/tally/tally_keywords.h"
 #include "mixer/video/tally/tally_table.h"
 #include "mixer/video/transition/state/transi_components.h"

@@ -1,7 +1,7 @@
 // What a memory recall does to the background buses, and the holds that keep a bus out of it.
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/buses/crossbar.h"
-#include "mixer/video/sources/source_numbers.h"
 #include "support/mixer/frame_test.h"
 
 namespace mixer {

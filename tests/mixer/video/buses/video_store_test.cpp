@@ -1,6 +1,6 @@
 // The video store's freeze channels, grab and source, spoken to as a panel does.
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/video/buses/bus_keywords.h"
-#include "mixer/video/sources/source_numbers.h"
 #include "support/mixer/frame_test.h"
 
 namespace mixer {

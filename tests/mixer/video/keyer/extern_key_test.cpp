@@ -1,8 +1,8 @@
 // An external keyer in the running frame, with a recording framework standing in for the device's plug-in.
 #include "mixer/core/objects/data_base.h"
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/keyer/external/extern_key_records.h"
-#include "mixer/video/sources/source_numbers.h"
 #include "mixer/video/tally/tally_keywords.h"
 #include "mixer/video/tally/tally_table.h"
 #include "mixer/video/transition/state/transi_keywords.h"

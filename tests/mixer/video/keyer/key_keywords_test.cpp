@@ -1,12 +1,12 @@
 // What the keyer's keywords do to its state, and what they tell the panels.
 #include "keyer_fixture.h"
 
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/hardware/options/sys_config.h"
 #include "mixer/system/system.h"
 #include "mixer/video/bank/me_misc_keywords.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/sources/input_keywords.h"
-#include "mixer/video/sources/source_numbers.h"
 
 namespace mixer {
 namespace {

@@ -2,8 +2,8 @@
 #include "keyer_fixture.h"
 
 #include "mixer/core/objects/recall_modifiers.h"
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/core/objects/video_object_interpolator.h"
-#include "mixer/video/sources/source_numbers.h"
 #include "mixer/video/wipe/object/wipe_keywords.h"
 #include "support/tftp_peer.h"
 

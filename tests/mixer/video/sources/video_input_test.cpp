@@ -1,8 +1,8 @@
 #include "mixer/video/sources/video_input.h"
 
+#include "mixer/application/settings/input_table.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/video/sources/input_definition.h"
-#include "mixer/video/sources/input_table.h"
 #include "support/mixer/frame_test.h"
 
 #include <map>

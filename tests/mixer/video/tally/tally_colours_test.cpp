@@ -1,6 +1,6 @@
 // Which lamps light in which colour, as the panels see them, in the running frame.
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/video/buses/bus_keywords.h"
-#include "mixer/video/sources/source_numbers.h"
 #include "mixer/video/tally/tally_keywords.h"
 #include "mixer/video/tally/tally_table.h"
 #include "mixer/video/tally/tally_walk.h"

@@ -1,6 +1,6 @@
 #include "mixer/application/settings/app_settings_keywords.h"
 #include "mixer/core/objects/data_base.h"
-#include "mixer/video/bank/transfer/reset_memory.h"
+#include "mixer/recall/memories/object/reset_memory.h"
 #include "mixer/video/transform/channel/te_channel_vid_obj.h"
 #include "support/mixer/frame_test.h"
 

@@ -2,12 +2,12 @@
 // it: the channel's picture size, the transform engine's words on the board, the channel's transport status
 // and the timeline views that every panel of the group hears.
 #include "mixer/core/objects/data_base.h"
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/transport/vtr_ctl_operational.h"
 #include "mixer/transport/vtr_keywords.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/keyer/key_keywords.h"
 #include "mixer/video/sources/input_keywords.h"
-#include "mixer/video/sources/source_numbers.h"
 #include "mixer/video/tally/tally_keywords.h"
 #include "mixer/video/tally/tally_table.h"
 #include "mixer/video/transform/calc/te_constants.h"

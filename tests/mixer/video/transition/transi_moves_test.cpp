@@ -1,11 +1,11 @@
 // Cut, auto, fader and preview of one bank, from the panel to the board and back.
 #include "mixer/application/settings/app_settings_keywords.h"
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/system/environment/environment_records.h"
 #include "mixer/video/bank/me_misc_keywords.h"
 #include "mixer/video/keyer/key_keywords.h"
 #include "mixer/video/sources/input_keywords.h"
-#include "mixer/video/sources/source_numbers.h"
 #include "mixer/video/tally/tally_keywords.h"
 #include "mixer/video/tally/tally_table.h"
 #include "mixer/video/transition/modes/mode_test.h"

@@ -3,8 +3,8 @@
 #include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
-#include "mixer/devices/vtr_emulation/vtr_emulation.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/memories/memo_hooks.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/object/memo_parts.h"
 #include "mixer/recall/sequences/elements/sequence_object.h"
@@ -20,6 +20,8 @@
 #include <cstring>
 
 namespace mixer {
+
+MemoHooks memoHooks;
 
 // Lets an edit begin on a register made in the other T-memory mode, after a warning.
 std::uint8_t allowEmemDualEdit = 0;
@@ -595,7 +597,7 @@ void CMemo::SetFaderFactor(std::int16_t position)
 bool CMemo::KwTBarActuate(CVideoObjectMsg& msg)
 {
     // An edit controller drives this memory like a tape machine: the lever is the machine's.
-    if (CVtrEmulation::VtrObjectConnected(m_tCdCo)) {
+    if (memoHooks.DrivenByVtrEmulation(m_tCdCo)) {
         HandleTBar(msg);
         return false;
     }

@@ -4,10 +4,10 @@
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/video_object.h"
-#include "mixer/devices/pbus/ext_pbus.h"
 #include "mixer/recall/sequences/elements/element_fields.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/recall/sequences/sequence_object_record.h"
+#include "mixer/recall/sequences/triggers/pbus_trigger_ifc.h"
 
 #include <cstdio>
 
@@ -33,7 +33,7 @@ void CSeqTriggerPBus::Fire(CSeqMemoIfc& /*memo*/)
 {
     m_target = kPBusObject;
     const PVideoObject object = CDataBase::GetInstance()->GetVideoObject(m_target, true);
-    CExtPBus* const pbus = object ? object.TryAs<CExtPBus>() : nullptr;
+    CPBusTriggerIfc* const pbus = object ? object.TryAs<CPBusTriggerIfc>() : nullptr;
     if (pbus == nullptr) {
         SYSTEM_ERROR("CSeqTriggerPBus::Execute cd:%02x co:%02x not found\n", m_target.cd, m_target.co);
         return;

@@ -1,5 +1,7 @@
 #include "mixer/video/bank/transfer/mf_misc.h"
 
+#include "mixer/video/bank/transfer/bank_reset_ifc.h"
+
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/messaging/command_sender.h"
@@ -14,6 +16,9 @@
 #include <algorithm>
 
 namespace mixer {
+
+VideoHooks videoHooks;
+
 namespace {
 
 // What differs between the three kinds of transfer, in their order.
@@ -336,7 +341,7 @@ void CMFMisc::KwReset(CVideoObjectMsg& msg)
         SYSTEM_ERROR("MF Misc - parse reset msg error.\r\n");
         return;
     }
-    if (!m_resetMemory.Reset(type, destination, application)) {
+    if (videoHooks.bankReset == nullptr || !videoHooks.bankReset->Reset(type, destination, application)) {
         SYSTEM_ERROR("MF Misc - reset error.\r\n");
         return;
     }
@@ -353,7 +358,7 @@ void CMFMisc::KwUndoReset(CVideoObjectMsg& msg)
     if (!IsRequest(msg)) {
         return;
     }
-    if (m_resetMemory.UndoReset()) {
+    if (videoHooks.bankReset != nullptr && videoHooks.bankReset->UndoReset()) {
         m_pCommandSender->Send(Route::Sender, AC_ANSWER, m_tCdCo, Kw::UndoReset);
     } else {
         SYSTEM_ERROR("MF Misc - undo reset error.\r\n");
@@ -373,7 +378,7 @@ void CMFMisc::KwDefineDefault(CVideoObjectMsg& msg)
         SYSTEM_ERROR("MF Misc - parse define default msg error.\r\n");
         return;
     }
-    if (!CResetMemory::DefineDefault()) {
+    if (videoHooks.bankReset == nullptr || !videoHooks.bankReset->DefineDefault()) {
         SYSTEM_ERROR("MF Misc - define default error.\r\n");
         return;
     }

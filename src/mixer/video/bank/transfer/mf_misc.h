@@ -5,7 +5,7 @@
 
 #include "mixer/core/objects/video_object.h"
 #include "mixer/video/bank/me_couple_base.h"
-#include "mixer/video/bank/transfer/reset_memory.h"
+#include "mixer/video/bank/transfer/mf_misc_keywords.h"
 #include "mixer/video/bank/transfer/transfer_state.h"
 
 #include <optional>
@@ -68,7 +68,6 @@ private:
     TTransferState m_undoDest;
     TTransferState m_undoSource;  // after an exchange
 
-    CResetMemory m_resetMemory;
     _TMFMisc* ptMFMisc = nullptr;
 };
 

@@ -4,11 +4,11 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/objects/recall_modifiers.h"
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/core/objects/video_object_interpolator.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/ini/setting_text.h"
 #include "mixer/storage/state/state_areas.h"
-#include "mixer/video/sources/source_numbers.h"
 #include "platform/io/console.h"
 
 namespace mixer {

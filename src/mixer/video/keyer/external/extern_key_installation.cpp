@@ -3,8 +3,8 @@
 
 #include "mixer/core/actuation/keyword_values.h"
 #include "mixer/core/messaging/command_sender.h"
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/core/scheduling/video_lock.h"
-#include "mixer/video/sources/source_numbers.h"
 #include "platform/io/console.h"
 
 #include <numeric>

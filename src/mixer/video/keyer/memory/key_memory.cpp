@@ -109,6 +109,11 @@ void CKeyMemory::OnUnsupportedKeyword(const CVideoObjectMsg& msg)
     ERROR_LOG("%s \n  ...CD=0x%x CO=0x%x KW=0x%x\n", GetName(), m_tCdCo.cd, m_tCdCo.co, msg.keyword);
 }
 
+std::span<std::uint8_t> CKeyMemory::KeyMemoryFrameBytes()
+{
+    return m_ptKMF != nullptr ? WritableBytesOf(*m_ptKMF) : Block{};
+}
+
 bool CKeyMemory::Init(_TCmdDestObj cdCo, CVideoState*)
 {
     CVideoObject::Init(cdCo);

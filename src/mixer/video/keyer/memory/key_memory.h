@@ -3,15 +3,13 @@
 // application loader moves the whole frame as "keymem.bin".
 #pragma once
 
+#include "mixer/application/settings/key_memory_frame_ifc.h"
 #include "mixer/core/objects/video_object.h"
 #include "mixer/video/keyer/memory/key_memory_frame.h"
 
 namespace mixer {
 
-// The key memory of an application has its number as co.
-inline constexpr std::uint8_t kKeyMemoryCd = 0x40;
-
-class CKeyMemory : public CVideoObject
+class CKeyMemory : public CVideoObject, public CKeyMemoryFrameIfc
 {
 public:
     // A keyer's wipe is the object this far below the keyer's own co.
@@ -30,6 +28,7 @@ public:
     void CheckKeymemEntries(bool checkContents);
 
     TKeyMemFrame* GetKeyMemoryFramePtr() { return m_ptKMF; }
+    std::span<std::uint8_t> KeyMemoryFrameBytes() override;
     int GetSize() const { return m_ptKMF != nullptr ? sizeof(TKeyMemFrame) : 0; }
 
     bool ApplicationFilesArchived() override { return false; }

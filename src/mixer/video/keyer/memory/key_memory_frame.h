@@ -1,10 +1,10 @@
 // The key memories as they lie in the application state area and in "keymem.bin": one slot for each input.
 #pragma once
 
+#include "mixer/application/settings/input_table.h"
 #include "mixer/base/bytes.h"
 #include "mixer/base/le.h"
 #include "mixer/core/objects/cmd_dest_obj.h"
-#include "mixer/video/sources/input_table.h"
 
 #include <array>
 

@@ -1,6 +1,7 @@
 #include "mixer/video/keyer/object/key_base.h"
 
 #include "mixer/application/settings/app_set.h"
+#include "mixer/application/settings/input_table.h"
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/objects/data_base.h"
@@ -15,7 +16,6 @@
 #include "mixer/video/keyer/memory/key_memory.h"
 #include "mixer/video/keyer/object/key_trace.h"
 #include "mixer/video/keyer/stores/shadow_store_driver.h"
-#include "mixer/video/sources/input_table.h"
 #include "platform/io/console.h"
 
 namespace mixer {

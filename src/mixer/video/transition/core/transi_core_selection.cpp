@@ -2,9 +2,9 @@
 #include "mixer/video/transition/core/transi_core.h"
 
 #include "mixer/core/messaging/command_sender.h"
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/video/bank/me_misc.h"
-#include "mixer/video/sources/source_numbers.h"
 #include "platform/io/console.h"
 #include "platform/kernel/clock.h"
 

@@ -1,7 +1,7 @@
 #include "mixer/video/transition/resources/effect_receiver.h"
 
 #include "mixer/core/objects/data_base.h"
-#include "mixer/video/sources/source_numbers.h"
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/video/transition/state/transi_components.h"
 #include "platform/io/console.h"
 

@@ -4,6 +4,7 @@
 // archive operations without it; they take it for all but the transfers.
 #pragma once
 
+#include "mixer/application/loader/user_wipe_files_ifc.h"
 #include "mixer/core/objects/object.h"
 
 #include <array>
@@ -17,7 +18,7 @@ namespace mixer {
 
 class CVideoObject;
 
-class CUserWipeManager : public CObject
+class CUserWipeManager : public CObject, public CUserWipeFilesIfc
 {
 public:
     static constexpr int kLastUserWipe = 30;
@@ -73,9 +74,9 @@ public:
     int GetPatternMemoFileSize(int patternNo) const;
 
     // `path` is the frame's folder on the TFTP server. A load replaces both folders, even if it fails.
-    int SaveApplicationFiles(std::uint8_t app, const char* server, const char* path);
+    int SaveApplicationFiles(std::uint8_t app, const char* server, const char* path) override;
     int LoadApplicationFiles(std::uint8_t app, const char* server, const char* path, bool check,
-                             bool correct);
+                             bool correct) override;
 
 private:
     static constexpr const char* kNoFile = " ";

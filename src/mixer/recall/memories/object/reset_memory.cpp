@@ -1,4 +1,4 @@
-#include "mixer/video/bank/transfer/reset_memory.h"
+#include "mixer/recall/memories/object/reset_memory.h"
 
 #include "mixer/core/messaging/x_video_object_msg.h"
 #include "mixer/core/objects/data_base.h"

@@ -1,7 +1,7 @@
-#include "mixer/video/sources/input_table.h"
+#include "mixer/application/settings/input_table.h"
 
 #include "mixer/core/actuation/value_ref.h"
-#include "mixer/video/sources/source_numbers.h"
+#include "mixer/core/objects/source_numbers.h"
 
 #include <algorithm>
 #include <array>

@@ -3,6 +3,7 @@
 #include "mixer/video/transform/timelines/view/timelines_vid_obj.h"
 #include "support/mixer/frame_test.h"
 #include "test_level_object.h"
+#include "timeline_fixture.h"
 
 #include <cstring>
 
@@ -139,6 +140,46 @@ TEST_F(TimelinesViewTest, AViewTooLargeForOneMessageIsRefusedWithItsLine)
     EXPECT_THAT(TakeConsole(), HasSubstr("a view of 1378 bytes does not fit one message, not sent"));
     Insert(1, 170 * 6.0, 1);
     EXPECT_EQ(panel->ReadAll(kDataView).size(), kBankLevels + 1U);
+}
+
+TEST_F(TimelinesViewTest, AProjectedLineTooLongToSendStillAnswersTheMastersQueries)
+{
+    // 171 times make a projected message of 1371 bytes, one more than a keyword message carries.
+    constexpr int kKeyframes = 171;
+    for (int i = 0; i < kKeyframes; ++i) {
+        Insert(1, i * 6.0, static_cast<float>(i));
+    }
+    panel->Forget();
+    RunFields(3);
+    panel->ReadAll(kProjected);
+    Locked([this] {
+        EXPECT_EQ(view->getTimeByKeyframeNum(1, 1).get(), 0);
+        EXPECT_EQ(view->getTimeByKeyframeNum(1, 100).get(), 99 * 6.0);
+        EXPECT_EQ(view->getTimeByKeyframeNum(1, kKeyframes).get(), (kKeyframes - 1) * 6.0);
+        EXPECT_EQ(view->getTimeByKeyframeNum(1, kKeyframes + 1).get(), 0);
+    });
+    EXPECT_THAT(TakeConsole(), HasSubstr("ERROR: send buf size too small, skipping message write"));
+}
+
+// Views built by hand: more times than a 16-bit count holds.
+using TimelineViewMessageTest = TimelineTest;
+
+TEST_F(TimelineViewMessageTest, AViewWhoseCountWouldWrapIsRefusedWhole)
+{
+    constexpr int kTimes = 65536 + 2;
+    CTimelineLevelDataView level(CViewTLID(0, 1, 0), nullptr);
+    CTimelinesProjectedView projected;
+    for (int i = 0; i < kTimes; ++i) {
+        level.getFirstTLData().insertNextKF(CViewTLNode{i * 6.0});
+        projected.insert(i * 6.0);
+    }
+    CKFData buffer;
+    CTimelineTransportHdr header;
+    EXPECT_EQ(level.bufferForTransport(header, buffer), -1);
+    EXPECT_EQ(projected.bufferForTransport(1, buffer), -1);
+    EXPECT_EQ(buffer.getSize(), 0);
+    EXPECT_EQ(projected.getTimeByKeyframeNum(200), 199 * 6.0);
+    TakeConsole();
 }
 
 TEST_F(TimelinesViewTest, KeywordsAboveTheLastAreReported)

@@ -5,6 +5,7 @@
 #include "mixer/video/transform/timelines/view/timelines_vid_obj.h"
 #include "platform/io/console.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -64,8 +65,10 @@ std::int16_t CTimelineLevelDataView::bufferForTransport(CTimelineTransportHdr& h
     header.mTriggerCount = mDataView.getTriggerCount();
     header.mKeyframeCount = mDataView.getKeyframeCount();
     header.mStartTime = mDataView.startTime();
-    const int size = static_cast<int>(sizeof(header) + header.mTriggerCount * sizeof(TViewTriggerRecord) +
-                                      header.mKeyframeCount * sizeof(Le<double>));
+    // Counted from the vectors themselves: a 16-bit count that wrapped would undersize the message.
+    const std::size_t bytes = sizeof(header) + mDataView.trigArray().size() * sizeof(TViewTriggerRecord) +
+                              mDataView.keyframeArray().size() * sizeof(Le<double>);
+    const int size = static_cast<int>(std::min<std::size_t>(bytes, INT16_MAX + 1));
     const bool trace = (R_TestMask2 & R_TestTimelinesViewChg) != 0;
     if (trace) {
         os::printf("thdr.mTLID.mLevel = %u\n", header.mLevel);
@@ -211,7 +214,15 @@ std::int16_t CTimelinesProjectedView::bufferForTransport(std::uint8_t bank, CKFD
 {
     constexpr int kHead = 3;
     const auto count = static_cast<std::uint16_t>(mKeyframes.size());
-    const int size = kHead + count * static_cast<int>(sizeof(Le<double>));
+    const int size = static_cast<int>(
+        std::min<std::size_t>(kHead + mKeyframes.size() * sizeof(Le<double>), INT16_MAX + 1));
+    // The master's go-to-keyframe-N reads the array, so it follows the line even when the line is too long
+    // to go out.
+    mKeyframeArray.clear();
+    mKeyframeArray.reserve(count);
+    for (const auto& entry : mKeyframes) {
+        mKeyframeArray.push_back({entry.first});
+    }
     if (size > CTimelineLevelDataView::kMaxMessageSize || !GrowTransportBuffer(buffer, size)) {
         os::printf("ERROR: send buf size too small, skipping message write\n");
         return -1;
@@ -221,13 +232,10 @@ std::int16_t CTimelinesProjectedView::bufferForTransport(std::uint8_t bank, CKFD
     const Le<std::uint16_t> stored = count;
     std::memcpy(out + 1, &stored, sizeof(stored));
     int offset = kHead;
-    mKeyframeArray.clear();
-    mKeyframeArray.reserve(count);
-    for (const auto& [time, number] : mKeyframes) {
-        const Le<double> value = time;
+    for (const CViewTLNode& node : mKeyframeArray) {
+        const Le<double> value = node.mTime;
         std::memcpy(out + offset, &value, sizeof(value));
         offset += sizeof(value);
-        mKeyframeArray.push_back({time});
     }
     if (!ASSERT_TEXT(size == offset, "size == offset")) {
         os::printf("ERROR: CTimelinesProjectedView::bufferForTransport size=%d != offset=%d\n", size, offset);

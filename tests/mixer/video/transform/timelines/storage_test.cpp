@@ -6,6 +6,27 @@
 #include "timeline_fixture.h"
 
 #include <cstring>
+#include <new>
+
+namespace {
+
+// While set, the nothrow array allocations of this size and above fail, as they do when the frame's memory
+// runs out.
+std::size_t failArraysFrom = 0;
+
+}  // namespace
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (failArraysFrom != 0 && size >= failArraysFrom) {
+        return nullptr;
+    }
+    try {
+        return ::operator new[](size);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 namespace mixer::test_tl {
 namespace {
@@ -262,6 +283,47 @@ TEST_F(TimelineStorageTest, TheContainerRefusesWhatItCannotTake)
     Receive(old, foreign, 5);
     EXPECT_EQ(old.getFileType(), CFileOperBase::kOldSnapshotFile);
     EXPECT_EQ(old.entryCount(), 0);
+}
+
+TEST_F(TimelineStorageTest, AFileThatFindsNoMemoryFailsItsWrite)
+{
+    CFileOperBase small;
+    std::uint8_t* data = nullptr;
+    ASSERT_TRUE(small.newBuffer(1, 4000, data, false));
+    const std::vector<std::uint8_t> image = Image(small);
+    struct Case
+    {
+        std::vector<std::uint8_t> file;
+        const char* name;
+    };
+    std::vector<std::uint8_t> old = image;
+    const std::uint32_t oldVersion = CFileOperBase::vIZ_EFF_FileVer1;
+    std::memcpy(old.data(), &oldVersion, 4);
+    old[4] = 'X';
+    old.resize(1000);
+    for (const Case& c : {Case{image, "container"}, Case{old, "old snapshot"}}) {
+        CFileOperBase file;
+        file.open(1);
+        failArraysFrom = 900;
+        EXPECT_EQ(file.write(reinterpret_cast<const char*>(c.file.data()), static_cast<int>(c.file.size())),
+                  -1)
+            << c.name;
+        failArraysFrom = 0;
+        EXPECT_EQ(file.write(reinterpret_cast<const char*>(c.file.data()), 1), -1) << c.name;
+        file.close();
+        EXPECT_EQ(file.getFileType(), CFileOperBase::kRejectedFile) << c.name;
+        EXPECT_FALSE(file.isEntryExist(1)) << c.name;
+    }
+    EXPECT_THAT(Log(), HasSubstr("out of memory for a received file"));
+
+    // An image handed over whole fares alike.
+    CFileOperBase whole;
+    std::vector<std::uint8_t> copy = image;
+    failArraysFrom = 900;
+    whole.loadFromBuffer(static_cast<int>(copy.size()) - 36, copy.data());
+    failArraysFrom = 0;
+    EXPECT_EQ(whole.getFileType(), CFileOperBase::kRejectedFile);
+    EXPECT_FALSE(whole.isEntryExist(1));
 }
 
 // The raw image travels through a file and back; a damaged file changes nothing.

@@ -57,7 +57,7 @@ void CFileOperBase::init()
     m_cursorBlock = nullptr;
     m_cursorEntry = nullptr;
     m_cursorPosition = 0;
-    m_receive.clear();
+    m_receive.reset();
     m_bufferSize = 0;
     m_bufferByteCount = 0;
     m_entryCounter = 0;
@@ -73,7 +73,10 @@ void CFileOperBase::clear()
 
 bool CFileOperBase::AddBlock(int size)
 {
-    auto block = std::make_unique<SBlock>();
+    std::unique_ptr<SBlock> block(new (std::nothrow) SBlock);
+    if (block == nullptr) {
+        return false;
+    }
     block->memory.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]());
     if (block->memory == nullptr) {
         return false;
@@ -174,12 +177,11 @@ int CFileOperBase::copyBuffer(int id, int capacity, std::uint8_t* destination)
 
 bool CFileOperBase::releaseBuffer()
 {
-    if (!m_blocks.empty() && !m_receive.empty()) {
+    if (!m_blocks.empty() && m_receive != nullptr) {
         SYSTEM_ERROR("only one pointer can be unequal NULL");
     }
     m_blocks.clear();
-    m_receive.clear();
-    m_receive.shrink_to_fit();
+    m_receive.reset();
     m_cursorBlock = nullptr;
     m_cursorEntry = nullptr;
     m_cursorPosition = 0;
@@ -207,7 +209,7 @@ bool CFileOperBase::open(int mode)
 bool CFileOperBase::close()
 {
     Trace("\nCFileOperBase::close \n");
-    if (m_mode == kWriting && m_fileType == kContainerFile && !m_receive.empty()) {
+    if (m_mode == kWriting && m_fileType == kContainerFile && m_receive != nullptr) {
         TakeReceivedFile();
     }
     m_mode = kClosed;
@@ -226,7 +228,7 @@ void CFileOperBase::TakeReceivedFile()
     int count = 0;
     while (count < m_entryCounter && offset + static_cast<int>(sizeof(SEntry)) <= bytes) {
         SEntry head;
-        std::memcpy(&head, m_receive.data() + kBlockHead + offset, sizeof(head));
+        std::memcpy(&head, m_receive.get() + kBlockHead + offset, sizeof(head));
         const std::uint32_t size = head.size;
         if (size > static_cast<std::uint32_t>(bytes - offset - static_cast<int>(sizeof(SEntry)))) {
             break;
@@ -237,20 +239,26 @@ void CFileOperBase::TakeReceivedFile()
     if (count < m_entryCounter) {
         os::printf("ERROR: CFileOperBase::close(): %d of %d entries lie within the %d bytes received\n",
                    count, m_entryCounter, bytes);
-        m_receive.clear();
+        m_receive.reset();
         m_entryCounter = 0;
         m_fileType = kRejectedFile;
         return;
     }
-    auto block = std::make_unique<SBlock>();
-    block->memory = std::make_unique<std::uint8_t[]>(m_receive.size());
-    std::memcpy(block->memory.get(), m_receive.data(), m_receive.size());
+    std::unique_ptr<SBlock> block(new (std::nothrow) SBlock);
+    if (block == nullptr) {
+        SYSTEM_ERROR("out of memory");
+        m_receive.reset();
+        m_entryCounter = 0;
+        m_fileType = kRejectedFile;
+        return;
+    }
+    // The received bytes are the block's memory: nothing is copied.
+    block->memory = std::move(m_receive);
     block->size = m_bufferByteCount;
     block->used = offset;
     block->count = count;
     m_blocks.push_back(std::move(block));
     m_totalEntryBytes = offset;
-    m_receive.clear();
 }
 
 int CFileOperBase::read(char* /*data*/, int /*length*/)
@@ -263,7 +271,18 @@ void CFileOperBase::Fail(EFileType type)
 {
     m_mode = kFailed;
     m_fileType = type;
-    m_receive.clear();
+    m_receive.reset();
+}
+
+bool CFileOperBase::TakeReceiveBuffer(int size)
+{
+    m_receive.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]());
+    if (m_receive == nullptr) {
+        SYSTEM_ERROR("out of memory for a received file of %d bytes", size);
+        return false;
+    }
+    m_bufferSize = size;
+    return true;
 }
 
 int CFileOperBase::ReceiveHeaderEnd(const char* data, int length)
@@ -280,18 +299,20 @@ int CFileOperBase::ReceiveHeaderEnd(const char* data, int length)
     if (!container && m_header.version == vIZ_EFF_FileVer1) {
         Trace("load old version snapshot file!\n");
         m_fileType = kOldSnapshotFile;
-        m_bufferSize = kOldSnapshotSize;
         if (m_nTrace != 0) {
-            os::printf("  m_bufferSize = %i\n", m_bufferSize);
+            os::printf("  m_bufferSize = %i\n", kOldSnapshotSize);
         }
-        if (static_cast<int>(sizeof(SFileHeader)) + bodyLength > m_bufferSize) {
+        if (static_cast<int>(sizeof(SFileHeader)) + bodyLength > kOldSnapshotSize) {
             SYSTEM_ERROR("ERROR: try to load a wrong file!");
             Fail(kRejectedFile);
             return length;
         }
-        m_receive.assign(static_cast<std::size_t>(m_bufferSize), 0);
-        std::memcpy(m_receive.data(), &m_header, sizeof(SFileHeader));
-        std::memcpy(m_receive.data() + sizeof(SFileHeader), body, static_cast<std::size_t>(bodyLength));
+        if (!TakeReceiveBuffer(kOldSnapshotSize)) {
+            Fail(kRejectedFile);
+            return -1;
+        }
+        std::memcpy(m_receive.get(), &m_header, sizeof(SFileHeader));
+        std::memcpy(m_receive.get() + sizeof(SFileHeader), body, static_cast<std::size_t>(bodyLength));
         m_bufferByteCount = static_cast<int>(sizeof(SFileHeader)) + bodyLength;
         return length;
     }
@@ -311,11 +332,13 @@ int CFileOperBase::ReceiveHeaderEnd(const char* data, int length)
         Fail(kContainerFile);
         return -1;
     }
+    if (!TakeReceiveBuffer(static_cast<int>(total) + kBlockHead)) {
+        Fail(kRejectedFile);
+        return -1;
+    }
     m_fileType = kContainerFile;
-    m_bufferSize = static_cast<int>(total) + kBlockHead;
-    m_receive.assign(static_cast<std::size_t>(m_bufferSize), 0);
     m_entryCounter = static_cast<int>(std::min<std::uint32_t>(m_header.entryCount, kMaxFileSize));
-    std::memcpy(m_receive.data() + kBlockHead, body, static_cast<std::size_t>(bodyLength));
+    std::memcpy(m_receive.get() + kBlockHead, body, static_cast<std::size_t>(bodyLength));
     m_bufferByteCount = kBlockHead + bodyLength;
     if (m_nTrace != 0) {
         os::printf("  m_bufferSize (%i)\n  m_bufferByteCount (%i)\nwrite return (%i)\n", m_bufferSize,
@@ -353,7 +376,7 @@ int CFileOperBase::write(const char* data, int length)
         Fail(kRejectedFile);
         return length;
     }
-    std::memcpy(m_receive.data() + m_bufferByteCount, data, static_cast<std::size_t>(length));
+    std::memcpy(m_receive.get() + m_bufferByteCount, data, static_cast<std::size_t>(length));
     m_bufferByteCount += length;
     return length;
 }
@@ -444,12 +467,15 @@ bool CFileOperBase::loadFromBuffer(int length, std::uint8_t* image)
     releaseBuffer();
     std::memcpy(&m_header, image, sizeof(m_header));
     m_fileType = kContainerFile;
+    const int bytes = std::max(length, 0);
+    if (!TakeReceiveBuffer(kBlockHead + bytes)) {
+        m_entryCounter = 0;
+        m_fileType = kRejectedFile;
+        return true;
+    }
     m_entryCounter = static_cast<int>(std::min<std::uint32_t>(m_header.entryCount, kMaxFileSize));
-    m_receive.assign(static_cast<std::size_t>(kBlockHead + std::max(length, 0)), 0);
-    std::memcpy(m_receive.data() + kBlockHead, image + sizeof(SFileHeader),
-                static_cast<std::size_t>(std::max(length, 0)));
-    m_bufferByteCount = kBlockHead + std::max(length, 0);
-    m_bufferSize = m_bufferByteCount;
+    std::memcpy(m_receive.get() + kBlockHead, image + sizeof(SFileHeader), static_cast<std::size_t>(bytes));
+    m_bufferByteCount = kBlockHead + bytes;
     TakeReceivedFile();
     return true;
 }

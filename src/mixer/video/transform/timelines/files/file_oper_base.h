@@ -117,6 +117,8 @@ private:
     void TakeReceivedFile();
     int ReceiveHeaderEnd(const char* data, int length);
     void Fail(EFileType type);
+    // A zeroed receive buffer of `size` bytes; false when the memory cannot be had.
+    bool TakeReceiveBuffer(int size);
 
     EMode m_mode = kIdle;
     EFileType m_fileType = kContainerFile;
@@ -126,7 +128,7 @@ private:
     SEntry* m_cursorEntry = nullptr;
     int m_cursorPosition = 0;
     int m_headerBytes = 0;
-    std::vector<std::uint8_t> m_receive;
+    std::unique_ptr<std::uint8_t[]> m_receive;
     int m_bufferSize = 0;
     int m_bufferByteCount = 0;
     SFileHeader m_header;

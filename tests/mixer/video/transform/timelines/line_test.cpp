@@ -106,6 +106,36 @@ TEST_F(KeyframeLineTest, FloatPathsFollowTheirCurves)
     EXPECT_FLOAT_EQ(object.Size(), 8);
 }
 
+TEST_F(KeyframeLineTest, APathBindingOffsetsByItsZeroPointInEveryRelativeMode)
+{
+    object.SetSize(2);
+    Insert(0);
+    object.SetSize(10);
+    Insert(300);
+    CTLBind& size = *Line().boundList().front();
+    std::uint8_t* first = Line().keyframes().begin()->second.getBuf();
+    object.SetSize(5);
+    size.calcZeroPoint(first);
+    struct Case
+    {
+        int mode;
+        float value;
+    };
+    // Mode 1 is never chosen by a resynchronisation, but a binding takes it as relative.
+    for (const Case& c : {Case{kTLInterpAbsolute, 2}, Case{kTLInterpRelativeAlias, 5},
+                          Case{kTLInterpRelative, 5}, Case{7, -1}}) {
+        object.SetSize(-1);
+        CInterpStatePayload state;
+        state.mCurrKF = first;
+        state.mMode = static_cast<eTLInterpMode>(c.mode);
+        TakeConsole();
+        size.interpolate(state);
+        EXPECT_FLOAT_EQ(object.Size(), c.value) << c.mode;
+        EXPECT_EQ(TakeConsole().find("safeTouchInterpErr floatX") != std::string::npos, c.value < 0)
+            << c.mode;
+    }
+}
+
 TEST_F(KeyframeLineTest, AParameterBoundLaterKeepsItsSnapshotValueInTheEarlierKeyframes)
 {
     object.record.count = 7;

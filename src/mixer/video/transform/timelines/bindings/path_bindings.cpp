@@ -263,6 +263,7 @@ void TTLBindFloatPath<N>::interpolate(const CInterpStatePayload& state)
         case kTLInterpAbsolute:
             SetLive(v);
             return;
+        case kTLInterpRelativeAlias:
         case kTLInterpRelative:
             SetLive(v + mZeroPoint);
             return;
@@ -521,6 +522,7 @@ void CTLBindFloatQuatWPath::interpolate(const CInterpStatePayload& state)
         case kTLInterpAbsolute:
             SetLive(q);
             return;
+        case kTLInterpRelativeAlias:
         case kTLInterpRelative:
             SetLive(q * mZeroPoint);
             return;

@@ -31,6 +31,7 @@ enum eTLKFModifyMode : int
 enum eTLInterpMode : std::int32_t
 {
     kTLInterpAbsolute = 0,        // the parameters take the keyframe values
+    kTLInterpRelativeAlias = 1,   // the bindings take it as relative; no resynchronisation chooses it
     kTLInterpRelative = 2,        // the values are offset by each binding's zero point
     kTLInterpRelativeFading = 3,  // the offset weighs less towards the end of the effect
 };

@@ -198,6 +198,43 @@ TEST_F(MemoFileTest, AProtectedRegisterRefusesAWriterAndKeepsItsFile)
     EXPECT_EQ(value, 255);
 }
 
+// A protection cannot be written into an information block that the file cuts short: the register stays as it
+// was, byte for byte, and no temporary file is left beside it.
+TEST_F(MemoFileTest, AProtectionOfABlockThatEndsEarlyFailsAndKeepsTheFile)
+{
+    constexpr std::size_t kBlockStart = 50;
+    WriteNamed("OLD");
+    const std::vector<std::uint8_t> whole = FileBytes(kRegister);
+    for (const std::size_t kept : {kBlockStart + 10, kBlockStart + sizeof(CFileInfo) - 1}) {
+        const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(kept));
+        for (const std::uint8_t mode : {std::uint8_t{1}, std::uint8_t{2}}) {
+            SCOPED_TRACE(testing::Message() << kept << " bytes, mode " << int{mode});
+            PutFile(kRegister, cut);
+            std::uint8_t value = 1;
+            CInputStreamMemo reader(nullptr, kRegister);
+            EXPECT_EQ(reader.Protect(mode, value), -1);
+            EXPECT_EQ(FileBytes(kRegister), cut);
+            EXPECT_FALSE(os::fileExists("/ramdisk/memo/~reg.5"));
+        }
+    }
+}
+
+// A writer that is given nothing leaves the register alone.
+TEST_F(MemoFileTest, AWriterThatWritesNothingLeavesTheRegister)
+{
+    WriteNamed("OLD");
+    const std::vector<std::uint8_t> before = FileBytes(kRegister);
+    {
+        COutputStreamMemo writer(nullptr, kFolder, 5, kMemoFileBuffer, 1);
+        EXPECT_EQ(writer.Close(), -1);
+    }
+    {
+        COutputStreamMemo unused(nullptr, kFolder, 5, 0, 0);
+    }
+    EXPECT_EQ(FileBytes(kRegister), before);
+    EXPECT_FALSE(os::fileExists("/ramdisk/memo/~reg.5"));
+}
+
 TEST_F(MemoFileTest, TheRegisterChangesOnlyWhenTheNewFileIsComplete)
 {
     WriteNamed("OLD");

@@ -264,6 +264,7 @@ int COutputStreamMemo::Write(const std::uint8_t* bytes, int count)
     if (count <= 0) {
         return 0;
     }
+    m_written = true;
     std::size_t left = static_cast<std::size_t>(count);
     // The buffer goes out whole each time it fills; without one, everything goes out at once.
     while (m_bufferSize != 0 && m_buffer.size() + left >= m_bufferSize) {
@@ -294,7 +295,13 @@ int COutputStreamMemo::Close()
     if (m_fd < 0) {
         return m_fail ? -1 : 0;
     }
-    const bool written = !m_fail && Flush(m_buffer.data(), m_buffer.size());
+    // A writer that was given nothing, or whose rewrite failed, leaves the register as it was.
+    if (m_fail || !m_written) {
+        Abandon();
+        m_fail = true;
+        return -1;
+    }
+    const bool written = Flush(m_buffer.data(), m_buffer.size());
     m_buffer.clear();
     // The register changes only when the whole new file is safe on the drive.
     const bool safe = written && os::fsync(m_fd) == os::OK;
@@ -354,10 +361,13 @@ COutputStreamMemo& COutputStreamMemo::Write(const CMemoObject& object)
 int COutputStreamMemo::Write(CInputStreamMemo& reader, const CFileInfo& info)
 {
     if (m_fail || m_fd < 0 || !reader.Good()) {
+        m_fail = true;
         return -1;
     }
     CFileInfo old;
-    if (reader.Read(old) <= 0) {
+    // A block that ends early is no block to write over.
+    if (reader.Read(old) <= 0 || !reader.Good()) {
+        m_fail = true;
         return -1;
     }
     const std::size_t blockAt =

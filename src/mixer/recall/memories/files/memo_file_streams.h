@@ -100,6 +100,8 @@ private:
     std::vector<std::uint8_t> m_buffer;
     std::size_t m_bufferSize = 0;
     bool m_fail = false;
+    // Some bytes were given: only then does the close put the new file in the register's place.
+    bool m_written = false;
     int m_versionIndex = -1;
     CFileInfo m_info;
     // The object header of the register that was there.

@@ -155,6 +155,49 @@ TEST_F(MemoEditTest, InsertedElementsReadBackExactlyAndAnUndoDropsTheLastEdit)
     }
 }
 
+// The end of an edit writes the register as a store does: a new register, and a snapshot that became a
+// sequence, get the default names of a sequence of their number; names that an operator gave stay, also those
+// given while the edit was on.
+TEST_F(MemoEditTest, TheEndOfAnEditNamesTheRegisterAsASequenceAndKeepsGivenNames)
+{
+    constexpr Target kDir{kMe1Memo, MemoKeyword::Dir};
+    constexpr Target kName{kMe1Memo, MemoKeyword::Name};
+    constexpr Target kRename{kMe1Memo, MemoKeyword::Rename};
+    const auto addWaitAndStop = [this] {
+        Edit();
+        panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kInsert, SeqObjKind::WaitTime,
+                     test::U32(10));
+        RunFields(2);
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(2);
+        ASSERT_EQ(Record().operationMode, OP_MODE_STOP);
+    };
+    const auto names = [this, kDir](std::uint8_t reg) {
+        const TRegisterListEntry& entry = *memo->RegisterListEntry(reg);
+        EXPECT_EQ(panel->ReadAll(kDir, reg).front().at(1), REG_TYPE_SEQUENCE) << "register " << int{reg};
+        return std::vector<std::string>{entry.shortName.data(), entry.normalName.data(),
+                                        entry.longName.data(), entry.text.data()};
+    };
+
+    panel->Set(kSelect, CMemo::MEMO_PRESET, 7);
+    RunFields(2);
+    addWaitAndStop();
+    EXPECT_THAT(names(7), ElementsAre("TL07", "TL07----", "TIMELINE 07", "")) << "a new register";
+
+    panel->Set(kSelect, CMemo::MEMO_PRESET, 5);
+    RunFields(2);
+    panel->Set(kName, 5, LONG_NAME, "OPENER");
+    addWaitAndStop();
+    EXPECT_THAT(names(5), ElementsAre("TL05", "TL05----", "OPENER", "")) << "a snapshot made a sequence";
+
+    Edit();
+    panel->Event(kRename, 5, "CLOSER");
+    RunFields(2);
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    EXPECT_THAT(names(5), ElementsAre("CLOS", "CLOSER", "CLOSER", "CLOSER")) << "renamed during the edit";
+}
+
 TEST_F(MemoEditTest, ARequestThatDoesNotParseIsRefusedAndChangesNothing)
 {
     Edit();

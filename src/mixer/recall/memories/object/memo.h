@@ -8,6 +8,7 @@
 // task, both under the video-object lock; the GPI callback takes that lock itself.
 #pragma once
 
+#include "mixer/base/time/video_standard.h"
 #include "mixer/core/actuation/value_ref.h"
 #include "mixer/core/messaging/route.h"
 #include "mixer/core/scheduling/command_delay.h"
@@ -164,6 +165,8 @@ public:
     void AllocationChanged();
     void GpiTriggered(_TCmdDestObj gpi);
     void InitCP();
+    // A default auto time goes with the standard that runs.
+    void FollowStandard(int changed, EVideoStandard standard);
 
     // Define-memo.
     void InitDefineMemoTree();
@@ -359,6 +362,7 @@ private:
     int RenameFile(std::uint8_t reg, std::uint8_t kind, std::string_view shortName, std::string_view normName,
                    std::string_view longName, std::string_view text);
     int RenameFile(std::uint8_t reg, std::string_view text);
+    void NameWorkingTimeline(std::uint8_t reg, const CFileInfoMemo& names);
     // Mode is an argument class: ABSOLUTE sets the protection, INCREMENT adds one (up to 255), READ reads it.
     int FileProtect(std::uint8_t reg, std::uint8_t mode, std::uint8_t& value);
     void KwDirCheck(CVideoObjectMsg& msg);
@@ -416,6 +420,9 @@ private:
     std::unique_ptr<CDiskBuffer> m_pDiskBuffer;
     std::unique_ptr<CMemoArchiveCheck> m_pArchiveCheck;
     double m_scaleFactor = 0.0;
+    // The auto time that a check gave as its default, while no panel has set one since; 0 for none. The start
+    // checks before it drives its standard, so the default is taken again once the standard runs.
+    std::uint16_t m_defaultAutoTime = 0;
 };
 
 }  // namespace mixer

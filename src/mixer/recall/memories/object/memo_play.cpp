@@ -349,7 +349,9 @@ int CMemo::EndEditTimeline(std::uint8_t reg, std::uint8_t save)
         m_pMemoSequencer->Detach(*timeline);
         return 0;
     }
-    return save != 0 && timeline != nullptr ? WriteRegister(*timeline, reg, 1) : 0;
+    // The names are settled as for any other write: a new register takes the defaults of its type, and a
+    // snapshot that became a sequence trades its snapshot defaults for a sequence's, keeping given names.
+    return save != 0 && timeline != nullptr ? WriteRegister(*timeline, reg, 0) : 0;
 }
 
 // A run that has begun: the tape status and the player's speed follow the mode, and an armed stop at the next

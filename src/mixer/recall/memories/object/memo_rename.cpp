@@ -1,7 +1,9 @@
 #include "mixer/base/logging/error_box.h"
+#include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/files/memo_file_streams.h"
 #include "mixer/recall/memories/object/memo_parsing.h"
 #include "mixer/recall/memories/object/memo_parts.h"
+#include "mixer/recall/sequences/sequencer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -66,11 +68,25 @@ int CMemo::RenameFile(std::uint8_t reg, std::uint8_t kind, std::string_view shor
     }
     UpdateRegisterList(reg, object->Type(), 0, NameView(names.shortName), NameView(names.normName),
                        NameView(names.longName), NameView(names.text), 0xFFFFFFFF);
+    NameWorkingTimeline(reg, names);
     SendSpaceUpdate();
     if (m_pDiskBuffer != nullptr) {
         m_pDiskBuffer->CopyFile(CDiskBuffer::kDevice2, name.data());
     }
     return 0;
+}
+
+// The timeline that the memory edits or plays from the register carries the new names too, so that the end
+// of an edit, which writes it back, does not bring the old ones back.
+void CMemo::NameWorkingTimeline(std::uint8_t reg, const CFileInfoMemo& names)
+{
+    CAdvancedTimeline* timeline =
+        m_pMemoSequencer != nullptr ? m_pMemoSequencer->GetCurrentTimeline() : nullptr;
+    const bool edited = m_ptMemo->operationMode == OP_MODE_EDIT && m_ptMemo->prstRegisterIndex == reg;
+    if (timeline != nullptr && (edited || timeline->Register() == reg)) {
+        timeline->SetNames(names.shortName.data(), names.normName.data(), names.longName.data(),
+                           names.text.data());
+    }
 }
 
 // The one text for all four names.

@@ -3,6 +3,7 @@
 #include "mixer/recall/memories/object/memo.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
 #include "platform/io/directory.h"
+#include "platform/sim/video_frame.h"
 #include "support/mixer/frame_test.h"
 #include "support/tftp_peer.h"
 
@@ -143,6 +144,26 @@ TEST_F(MemoTest, PlayParametersKeepTheirLimits)
     Record().countdown = 12000;
     EXPECT_EQ(Check(MemoKeyword::Countdown), CHK_OK);
     EXPECT_EQ(Record().countdown.Get(), 0) << "an impossible countdown goes whatever the check may do";
+}
+
+// A new frame's auto time is one second of the standard that it runs, though the start checks it before it
+// drives a standard. While no panel has set it, it follows the standard; a time that a panel set stays.
+TEST_F(MemoTest, TheDefaultAutoTimeIsOneSecondOfTheStandardThatRuns)
+{
+    ASSERT_EQ(TBinaryTime::FieldsPerSecond(), 50);
+    EXPECT_EQ(panel->Read<std::uint16_t>(kAutoTime), 25) << "625 lines on a new root";
+    os::sim::Main().SetReference(os::sim::Reference::Lines525);
+    RunSeconds(2);
+    ASSERT_EQ(TBinaryTime::FieldsPerSecond(), 60);
+    EXPECT_EQ(panel->Read<std::uint16_t>(kAutoTime), 30);
+
+    panel->Set(kAutoTime, std::uint16_t{30});
+    os::sim::Main().SetReference(os::sim::Reference::Lines625);
+    RunSeconds(2);
+    ASSERT_EQ(TBinaryTime::FieldsPerSecond(), 50);
+    EXPECT_EQ(panel->Read<std::uint16_t>(kAutoTime), 30) << "set by a panel";
+    Restart();
+    EXPECT_EQ(panel->Read<std::uint16_t>(kAutoTime), 30);
 }
 
 TEST_F(MemoTest, AnOperationModeThatIsNoModeStops)
@@ -805,11 +826,18 @@ TEST_F(ModifyAllTest, ARequestRunsToTheEndSymbolAndStopsWhereTheTrackEnds)
     EXPECT_EQ(heardIndexes(), std::vector<int>(whole.begin() + 1, whole.end()))
         << "a count set too high ends at the last element";
 
-    // A request without its two numbers, empty or short, is refused and answered with nothing.
-    for (const Bytes& request : {Bytes{}, test::Pack(std::uint16_t{4}, std::uint8_t{0})}) {
+    // A request without its two numbers, empty or short, is refused, names the number it lacks and is
+    // answered with nothing.
+    const std::pair<Bytes, const char*> shortRequests[] = {
+        {Bytes{}, "can't parse TUInt16 numObjects in ParseSeqObjRequestMsg."},
+        {test::Pack(std::uint16_t{4}, std::uint8_t{0}),
+         "can't parse TUInt16 obj.seqObjIndex in ParseSeqObjRequestMsg."},
+    };
+    for (const auto& [request, field] : shortRequests) {
         panel->Forget();
         panel->Event(kRequest, request);
         RunFields(2);
+        ExpectError(field);
         ExpectError("memo - parse seq obj request msg error");
         EXPECT_FALSE(panel->HasHeard(kElement)) << request.size() << " bytes";
     }

@@ -143,6 +143,7 @@ bool CMemo::Init(_TCmdDestObj cdCo, CVideoState* state)
     Listen<&CMemo::Tick>(SystemEvent::FieldTick, this);
     Listen<&CMemo::InitCP>(SystemEvent::PanelInNormalOperation, this);
     Listen<&CMemo::GpiTriggered>(SystemEvent::GpiTriggered, this);
+    Listen<&CMemo::FollowStandard>(SystemEvent::VideoStandardChanged, this);
     return true;
 }
 

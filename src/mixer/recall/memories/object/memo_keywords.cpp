@@ -332,6 +332,7 @@ bool CMemo::KwAutoTimeActuate(CVideoObjectMsg& msg)
     if (!msg.IsSet()) {
         return true;
     }
+    m_defaultAutoTime = 0;
     if (!ActuateValue(msg, PartsOf(msg.keyword))) {
         return false;
     }
@@ -348,6 +349,28 @@ void CMemo::KwAutoTimeCheck(CVideoObjectMsg& msg)
         const auto def = static_cast<std::int16_t>(GetClockRateFromEnv() / 2);
         msg.result =
             CActuate::GetInstance()->AnalogCheck(m_ptMemo->autoTime, kFrameCount, msg.bfd.andInit, def);
+        if (msg.result != CHK_OK) {
+            m_defaultAutoTime = static_cast<std::uint16_t>(def);
+        }
+    }
+}
+
+// The event comes before the standard's field rate is taken for times, so the rate is the event's standard's.
+void CMemo::FollowStandard(int /*changed*/, EVideoStandard standard)
+{
+    const VideoStandardData* data = GetVideoStandardData(standard);
+    if (data == nullptr || data->fieldsPerSecond == 0) {
+        return;
+    }
+    const auto def = static_cast<std::uint16_t>(data->fieldsPerSecond / 2);
+    if (m_ptMemo == nullptr || m_defaultAutoTime == 0 || m_ptMemo->autoTime.Get() != m_defaultAutoTime) {
+        m_defaultAutoTime = 0;
+        return;
+    }
+    if (def != m_defaultAutoTime) {
+        m_ptMemo->autoTime = def;
+        m_defaultAutoTime = def;
+        SetFeedbackBit(MemoKeyword::AutoTime);
     }
 }
 
@@ -394,8 +417,11 @@ bool CMemo::KwSeqObjectRequestActuate(CVideoObjectMsg& msg)
     // Both fields are needed: a request without them, empty or short, asks for nothing that can be answered.
     ByteReader reader = msg.Reader();
     const std::uint16_t wanted = reader.U16();
+    const bool counted = reader.Ok();
     const std::uint16_t first = reader.U16();
     if (!reader.Ok()) {
+        SYSTEM_ERROR("can't parse TUInt16 %s in ParseSeqObjRequestMsg.\n",
+                     counted ? "obj.seqObjIndex" : "numObjects");
         SYSTEM_ERROR("memo - parse seq obj request msg error\n");
         ERROR_LOG("parser error in parse sequence object request message...\n");
         return false;

@@ -565,6 +565,62 @@ TEST_F(MemoRegisterTest, AShortRegisterMessageNamesItsParserAndTheFieldItLacks)
     EXPECT_EQ(panel->Feedback<std::uint8_t>(kInitList), 0xFF);
 }
 
+// A register number that no keyword may write is refused whole: nothing is stored, moved, named, protected or
+// deleted in the register that a limit would have made of it.
+TEST_F(MemoRegisterTest, ARegisterNumberOutOfRangeChangesNoRegister)
+{
+    panel->Event(kStore, 99, 0xFE, 0xFF);
+    panel->Event(kStore, 0, 0xFE, 0xFF);
+    RunFields(2);
+    const std::string last = ReadFile("/flash3/tmem_me1/reg.99");
+    const std::string first = ReadFile("/flash3/tmem_me1/reg.0");
+    ASSERT_FALSE(last.empty());
+    const struct
+    {
+        MemoKeyword keyword;
+        ArgClass argClass;
+        Bytes data;
+        const char* failure;
+    } kCases[] = {
+        {MemoKeyword::StoreSnapshot,
+         ArgClass::Event,
+         {100, 0xFE, 0xFF},
+         "memo - parse store snapshot msg error"},
+        {MemoKeyword::StoreAccumulate,
+         ArgClass::Event,
+         {223, 0xFE, 0xFF},
+         "memo - parse store snapshot msg error"},
+        {MemoKeyword::Delete, ArgClass::Event, {100}, "Delete register failed"},
+        {MemoKeyword::Delete, ArgClass::Event, {255}, "Delete register failed"},
+        {MemoKeyword::Copy, ArgClass::Event, {0, 100}, "Copy register failed"},
+        {MemoKeyword::Copy, ArgClass::Event, {0, 240}, "Copy register failed"},
+        {MemoKeyword::Copy, ArgClass::Event, {150, 99}, "Copy register failed"},
+        {MemoKeyword::Reassign, ArgClass::Event, {0, 100}, "Reassign register failed"},
+        {MemoKeyword::Reassign, ArgClass::Event, {200, 99}, "Reassign register failed"},
+        {MemoKeyword::Rename, ArgClass::Event, {100, 3, 'N', 'E', 'W'}, "Rename register failed"},
+        {MemoKeyword::Name, ArgClass::Absolute, {150, ALL_NAMES, 3, 'N', 'E', 'W'}, "Can't change names"},
+        {MemoKeyword::DeleteProtect, ArgClass::Absolute, {100, 1}, "Protect register failed"},
+        {MemoKeyword::CopyRegFromTo,
+         ArgClass::Event,
+         {1, 120, 5, 2, kMemoCo, 1, 0},
+         "Copy local remote failed"},
+    };
+    for (const auto& each : kCases) {
+        SCOPED_TRACE(testing::Message()
+                     << "keyword " << int(each.keyword) << ", register " << int(each.data[0]));
+        panel->SendRun({{each.argClass, Target{kMe1Memo, each.keyword}, each.data}});
+        RunFields(2);
+        ExpectError(each.failure);
+    }
+    EXPECT_EQ(ReadFile("/flash3/tmem_me1/reg.99"), last);
+    EXPECT_EQ(ReadFile("/flash3/tmem_me1/reg.0"), first);
+    EXPECT_STREQ(memo->RegisterListEntry(99)->shortName.data(), "SN99");
+    EXPECT_EQ(memo->RegisterListEntry(99)->protection, 0);
+    for (const char* file : {"reg.100", "reg.223", "reg.150", "reg.200", "undo.240"}) {
+        EXPECT_FALSE(os::fileExists((std::string("/flash3/tmem_me1/") + file).c_str())) << file;
+    }
+}
+
 TEST_F(MemoRegisterTest, ACopyTakesTheNumbersDefaultNamesOrANewOne)
 {
     constexpr Target kCopy{kMe1Memo, MemoKeyword::Copy};

@@ -143,5 +143,70 @@ TEST(FrameConverterTest, AStreamInPortionsOfAnySizeGivesTheRawFrame)
     }
 }
 
+// A black 525-line frame whose first `escapes` lines end in a Cb sample that needs the escape. Every other
+// sample codes in 6 bits, so the escapes alone set how many bits of padding the coded frame's last word has.
+std::vector<std::uint32_t> BlackFrameWithEscapes(std::uint32_t escapes)
+{
+    std::uint32_t size = 0;
+    EXPECT_EQ(CSintrelRamRecConverter::GetRawDataFrameSize(k525, &size), 0U);
+    std::vector<std::uint32_t> frame(size / 4, 0);
+    const std::uint32_t fieldWords[] = {131840, 131328};
+    const std::uint32_t active[] = {244, 243};
+    const std::uint32_t total[] = {263, 262};
+    constexpr std::uint32_t kLastCb = 1436;
+    std::uint32_t* field = frame.data();
+    for (std::uint32_t f = 0; f < 2; ++f) {
+        tagBITWRITER writer;
+        BitWriter_Initialize(&writer, field, fieldWords[f], 0, 0);
+        for (std::uint32_t line = 0; line < total[f]; ++line) {
+            for (std::uint32_t n = 0; n < kBlanking525; ++n) {
+                BitWriter_WriteBits(&writer, n % 2 == 0 ? 512 : 64, 10);
+            }
+            for (std::uint32_t i = 0; line < active[f] && i < 1440; ++i) {
+                const bool escaped = f == 0 && line < escapes && i == kLastCb;
+                BitWriter_WriteBits(&writer, escaped ? 612 : i % 2 == 0 ? 512 : 64, 10);
+            }
+        }
+        BitWriter_Flush(&writer);
+        field += fieldWords[f];
+    }
+    return frame;
+}
+
+// The coded data of a frame end anywhere in its last word: the samples up to that end all decode.
+TEST(FrameConverterTest, TheStreamDecodesTheLastSamplesWhateverPaddingTheLastWordHas)
+{
+    constexpr std::uint32_t kSamples = 1440 * (244 + 243);
+    for (const std::uint32_t escapes : {0U, 2U, 3U, 5U, 6U, 9U, 12U, 15U}) {
+        const std::uint32_t bits = 6 * kSamples + 10 * escapes;
+        const std::uint32_t padding = (32 - bits % 32) % 32;
+        SCOPED_TRACE(testing::Message() << escapes << " escapes, " << padding << " bits of padding");
+        const std::vector<std::uint32_t> raw = BlackFrameWithEscapes(escapes);
+        ConvertInfo_FromRamRec from{.standard = k525,
+                                    .flags = 1,
+                                    .source = raw.data(),
+                                    .sourceSize = static_cast<std::uint32_t>(raw.size() * 4)};
+        ASSERT_EQ(CSintrelRamRecConverter::Convert_FromRamRec(&from), 0U);
+        ASSERT_EQ(from.produced, 32 + (bits + padding) / 8);
+
+        CSintrelRamRecStreamConverter_ToRamRec converter;
+        ASSERT_EQ(converter.Initialize(k525, 1), 0U);
+        std::vector<std::uint32_t> out(raw.size(), 0xDEADBEEFU);
+        ASSERT_EQ(converter.SetRawDataBuffer(out.data(), static_cast<std::uint32_t>(out.size() * 4)), 0U);
+        const auto* words = reinterpret_cast<const std::uint32_t*>(from.producedBuffer.data());
+        std::uint32_t length = 32;
+        ASSERT_EQ(converter.ProcessData(words, &length), 0U) << "the header";
+        length = from.produced - 32;
+        std::uint32_t result = converter.ProcessData(words + 8, &length);
+        if (result == 0) {
+            std::uint32_t none = 0;
+            result = converter.ProcessData(words, &none);
+        }
+        ASSERT_EQ(result, 1U);
+        const auto mismatch = std::mismatch(raw.begin(), raw.end(), out.begin());
+        EXPECT_EQ(mismatch.first, raw.end()) << "first difference at word " << (mismatch.first - raw.begin());
+    }
+}
+
 }  // namespace
 }  // namespace mixer

@@ -13,7 +13,6 @@ constexpr std::uint32_t kSampleMask = 0x3FF;
 constexpr std::uint32_t kCodeBits = 6;
 constexpr std::uint32_t kEscape = 63;
 constexpr std::uint32_t kCodeBias = 32;
-constexpr std::uint32_t kDpcmBitsNeeded = 16;
 constexpr std::uint32_t kFormatScrambled = 0x10000;
 constexpr std::uint32_t kBlackChroma = 512;
 constexpr std::uint32_t kBlackLuma = 64;
@@ -150,6 +149,7 @@ void CSintrelRamRecStreamConverter_ToRamRec::StartFrame()
 {
     m_headerPending = false;
     m_inProgress = true;
+    m_escapePending = false;
     StartField(0);
 }
 
@@ -172,6 +172,29 @@ void CSintrelRamRecStreamConverter_ToRamRec::CompleteFrame()
     m_inProgress = false;
 }
 
+// A code is taken as soon as the data holds it whole, so the last codes of a frame, which may end anywhere
+// in its last word, are decoded too. An escape whose literal lies in the next portion waits for it.
+bool CSintrelRamRecStreamConverter_ToRamRec::DecodeDifference(std::uint32_t predictor, std::uint32_t& sample)
+{
+    if (!m_escapePending) {
+        const std::uint32_t code = BitReader_ReadBits(&m_reader, kCodeBits);
+        if (code == kBitReaderEmpty) {
+            return false;
+        }
+        if (code != kEscape) {
+            sample = predictor + code - kCodeBias;
+            return true;
+        }
+        m_escapePending = true;
+    }
+    sample = BitReader_ReadBits(&m_reader, kSampleBits);
+    if (sample == kBitReaderEmpty) {
+        return false;
+    }
+    m_escapePending = false;
+    return true;
+}
+
 bool CSintrelRamRecStreamConverter_ToRamRec::Decode()
 {
     const bool plain = (m_pending[kCodingWord] & 0xFF) == 0;
@@ -186,13 +209,8 @@ bool CSintrelRamRecStreamConverter_ToRamRec::Decode()
                     if (sample == kBitReaderEmpty) {
                         return false;
                     }
-                } else {
-                    if (BitReader_GetAvailBits(&m_reader) < kDpcmBitsNeeded) {
-                        return false;
-                    }
-                    const std::uint32_t code = BitReader_ReadBits(&m_reader, kCodeBits);
-                    sample = code == kEscape ? BitReader_ReadBits(&m_reader, kSampleBits)
-                                             : predictor + code - kCodeBias;
+                } else if (!DecodeDifference(predictor, sample)) {
+                    return false;
                 }
                 // Damaged data must not reach into the neighbouring samples.
                 sample &= kSampleMask;

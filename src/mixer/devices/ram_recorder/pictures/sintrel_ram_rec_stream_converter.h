@@ -61,6 +61,8 @@ private:
     void StartLine();
     // False when the data ran out in the middle of the frame.
     bool Decode();
+    // One coded sample against its predictor; false when the data ran out before the code's end.
+    bool DecodeDifference(std::uint32_t predictor, std::uint32_t& sample);
     void EndField();
     void CompleteFrame();
 
@@ -76,6 +78,7 @@ private:
     std::uint32_t m_line = 0;
     std::uint32_t m_sample = 0;
     std::array<std::uint32_t, 3> m_predictors{};
+    bool m_escapePending = false;  // an escape code was read, its 10-bit sample not yet
     bool m_inProgress = false;
     bool m_headerPending = false;
     std::array<std::uint32_t, CFrameHeader::kWords> m_pending{};

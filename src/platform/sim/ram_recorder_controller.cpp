@@ -254,7 +254,7 @@ void RamRecorderController::Start(int index, std::uint32_t command)
     const auto speedParameter = static_cast<std::int32_t>(Command(base + kSpeed));
     if ((channel.state & kStateRecord) != 0 && command != kRecord && command != kRecordNewClip &&
         command != kRecordIntoClip) {
-        channel.recordsNewClip = false;
+        EndRecording(index);
     }
     switch (command) {
     case kStop:
@@ -309,6 +309,7 @@ void RamRecorderController::Start(int index, std::uint32_t command)
         channel.state = kStateRecord;
         channel.speed = 1;
         position = channel.recordClip == kStillClip ? Command(base + kGotoPosition) : position;
+        channel.recordStart = position;
         break;
     case kRecordNewClip: {
         const std::uint32_t clip = FreeClip();
@@ -321,12 +322,23 @@ void RamRecorderController::Start(int index, std::uint32_t command)
         channel.state = kStateRecord;
         channel.speed = 1;
         position = 0;
+        channel.recordStart = 0;
         Status(kFirstChannelStatus + kChannelStatusWords * static_cast<std::size_t>(index) + kNewClip) = clip;
         break;
     }
     default:
         break;
     }
+}
+
+void RamRecorderController::EndRecording(int index)
+{
+    Channel& channel = m_channels[static_cast<std::size_t>(index)];
+    channel.recordsNewClip = false;
+    channel.state = kStateStop;
+    channel.speed = 0;
+    Status(kFirstChannelStatus + kChannelStatusWords * static_cast<std::size_t>(index) + kPosition) =
+        channel.recordStart;
 }
 
 // One field of the channel's transport.
@@ -346,13 +358,10 @@ void RamRecorderController::Move(int index)
                 SetClipFrames(channel.recordClip, frames);
                 MapChanged();
             } else {
-                channel.state = kStateStop;
-                channel.speed = 0;
-                channel.recordsNewClip = false;
+                EndRecording(index);
             }
         } else if (channel.recordLeft != 0 && --channel.recordLeft == 0) {
-            channel.state = kStateStop;
-            channel.speed = 0;
+            EndRecording(index);
         }
         Report(index);
         return;

@@ -1,7 +1,9 @@
 // The controller of the simulated RAM recorder. It works on the words behind the main board's recorder port:
 // it carries out the command block's commands (delete a clip, lay out the stills, start a clip write), runs
 // each channel's transport field by field, and keeps the status block (memory map, clip lengths, update
-// counters, each channel's state, position and new clip). Tests hold state bits on a channel with Inject.
+// counters, each channel's state, position and new clip). A recording that ends, by a command or by running
+// out of length or memory, is cued to its first field as a clip store does, so that a play shows it from its
+// start. Tests hold state bits on a channel with Inject.
 // It runs inside the bus calls of the refresh task.
 #pragma once
 
@@ -37,9 +39,10 @@ private:
     {
         std::uint32_t lastSequence = 0;
         std::uint32_t state = 0x10;
-        std::int32_t speed = 0;        // fields each field
-        std::uint32_t recordLeft = 0;  // fields still to record; 0: records until stopped
-        std::uint32_t recordClip = 0;  // the clip being recorded
+        std::int32_t speed = 0;         // fields each field
+        std::uint32_t recordLeft = 0;   // fields still to record; 0: records until stopped
+        std::uint32_t recordClip = 0;   // the clip being recorded
+        std::uint32_t recordStart = 0;  // the field at which the recording began
         bool recordsNewClip = false;
         std::uint32_t injected = 0;
         std::uint32_t lastGoto = 0;  // a goto and the next command can share one field
@@ -59,6 +62,8 @@ private:
     void RunChannel(int index);
     void Start(int index, std::uint32_t command);
     void Move(int index);
+    // A recording that ends stands cued at its first field, ready to play.
+    void EndRecording(int index);
     void Report(int index);
 
     std::span<std::uint32_t> m_port;

@@ -127,8 +127,8 @@ TEST_F(RamRecorderTest, RecordingAStillNamesItInTheListWithTodaysDate)
     EXPECT_EQ(state.activeClipId, kRamRecStillClip);
     EXPECT_EQ(state.activeStillId, 5);
     EXPECT_EQ(panel->Read<std::uint16_t>(Channel(1, Kw::LoadStill)), 5);
-    EXPECT_EQ(os::sim::Main().Recorder().Position(0), 12u)
-        << "still 5 lies at field 10, and takes two fields";
+    EXPECT_EQ(os::sim::Main().Recorder().Position(0), 10u)
+        << "still 5 lies at field 10: after its two fields the recorder stands cued on it again";
 }
 
 TEST_F(RamRecorderTest, ARecordedClipIsNamedAndPlaysOnTheRecorder)
@@ -162,6 +162,62 @@ TEST_F(RamRecorderTest, ARecordedClipIsNamedAndPlaysOnTheRecorder)
 
     panel->Set(Channel(1, Kw::LoadClip), std::uint16_t{7});
     EXPECT_EQ(State(1).activeClipId, 1) << "a clip that the recorder lacks is not loaded";
+}
+
+// A clip store cues a recording that has ended to its first field, so that play shows it from the start.
+TEST_F(RamRecorderTest, AFinishedRecordingPlaysFromItsStart)
+{
+    panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{17});
+    RunFields(20);
+    panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{0});
+    RunFields(4);
+    EXPECT_EQ(os::sim::Main().Recorder().Position(0), 0u) << "the new clip stands at its first field";
+
+    panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{1});
+    RunFields(6);
+    EXPECT_EQ(State(1).vtrCtl.tmcState, 1) << "the play runs, with no load of the clip first";
+    EXPECT_GE(os::sim::Main().Recorder().Position(0), 4u);
+}
+
+// Numbers past the end of the still or clip table are refused. Limited to the table they would rename,
+// annotate, delete or record over still 99 and clip 250.
+TEST_F(RamRecorderTest, NumbersBeyondTheTablesChangeNothing)
+{
+    panel->Set(Channel(1, Kw::RecordStill), test::U16(99));
+    RunFields(10);
+    Locked([] {
+        _TRamRecCommonMeta& meta = *FindObject<CRamRecCommon>({kRamRecCd, kRamRecCommonCo})->GetMetaData();
+        meta.clips[250].SetName("Last");
+        meta.clipLength[250] = 5;
+    });
+    ASSERT_EQ(Stills()[99].name, "ramStill99");
+
+    panel->Set(Common(CommonKw::RenameStill), test::U16(500), "Renamed");
+    panel->Set(Common(CommonKw::RenameClip), test::U16(300), "Renamed");
+    panel->Set(Common(CommonKw::SetRemarkStill), test::U16(500), "Remark");
+    panel->Set(Common(CommonKw::SetRemarkClip), test::U16(300), "Remark");
+    panel->Set(Common(CommonKw::ClipDelete), test::U16(300));
+    panel->Set(Channel(1, Kw::StillDelete), test::U16(1000));
+    panel->Set(Channel(2, Kw::RecordStill), test::U16(500));
+    std::array<char, kRamRecNameSize> name{'O', 'v', 'e', 'r'};
+    panel->Set(Common(CommonKw::PixTransferWriteStill), name, test::U16(500));
+    RunFields(10);
+
+    EXPECT_EQ(Stills()[99].name, "ramStill99");
+    const std::vector<Entry> clips = Clips();
+    ASSERT_EQ(clips.size(), 251u);
+    EXPECT_EQ(clips[250].name, "Last");
+    EXPECT_EQ(clips[250].frames, 5);
+    Locked([] {
+        const _TRamRecCommonMeta& meta =
+            *FindObject<CRamRecCommon>({kRamRecCd, kRamRecCommonCo})->GetMetaData();
+        EXPECT_EQ(meta.stills[99].Remark(), "") << "no remark on still 99";
+        EXPECT_EQ(meta.clips[250].Remark(), "") << "nor on clip 250";
+    });
+    EXPECT_NE(State(2).activeClipId, kRamRecStillClip) << "channel 2 recorded no still";
+    const Bytes selection = panel->Read<Bytes>(Common(CommonKw::PixTransferWriteStill));
+    ASSERT_GE(selection.size(), 34u);
+    EXPECT_EQ(selection[32] | selection[33] << 8, 0xFFFF) << "the write selection is refused";
 }
 
 TEST_F(RamRecorderTest, InKeyModeOneAStillRecordsItsKeyOnTheSecondChannel)

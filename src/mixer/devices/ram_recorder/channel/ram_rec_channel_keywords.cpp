@@ -4,6 +4,7 @@
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
 #include "mixer/devices/ram_recorder/ram_rec_meta.h"
+#include "mixer/devices/ram_recorder/ram_rec_numbers.h"
 #include "mixer/devices/ram_recorder/store/ram_rec_common.h"
 #include "platform/io/console.h"
 
@@ -281,6 +282,10 @@ void CRamRecChannel::KwRecordStill(CVideoObjectMsg& msg)
     if (msg.argumentClass == AC_ANSWER) {
         return;
     }
+    if (NumberBeyond(msg, kRamRecLastStill)) {
+        CVideoObject::MarkFeedback(msg);
+        return;
+    }
     std::uint16_t still = m_state->activeStillId <= kRamRecLastStill ? m_state->activeStillId.Get() : 0;
     const bool isSet = Handle(msg, WordIndex{still, kRamRecLastStill, 1},
                               {.alsoMarks = {Kw::LoadClip, Kw::PlayMode, Kw::PlayOffset, Kw::PlayLoopCount,
@@ -353,13 +358,17 @@ void CRamRecChannel::DeleteActiveClip(std::uint16_t clip)
 
 void CRamRecChannel::KwStillDelete(CVideoObjectMsg& msg)
 {
+    if (NumberBeyond(msg, kRamRecLastStill)) {
+        CVideoObject::MarkFeedback(msg);
+        return;
+    }
     if (msg.IsSet() && m_pcRamRecCommon != nullptr) {
         ByteReader reader = msg.Reader();
         const std::uint16_t still = reader.U16();
         if (!reader.Ok()) {
             return;
         }
-        m_pcRamRecCommon->SetDeletedStill(std::min<std::uint16_t>(still, kRamRecLastStill));
+        m_pcRamRecCommon->SetDeletedStill(still);
         CVideoObject::MarkFeedback(msg);
     }
     if (msg.bfd.check) {

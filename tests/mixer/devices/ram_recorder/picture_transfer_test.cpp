@@ -225,10 +225,13 @@ TEST_F(PictureTransferTest, AStillTravelsAsAPixStreamAndLoadsIntoTheSlotThatKeyw
     EXPECT_NE(meta.find(std::string("ramStill5\0", 10)), std::string::npos);
 }
 
-// A client that fetches the picture file while it has nothing to give, or puts one that holds no picture,
-// hears why.
+// A client that fetches the picture file while it has nothing to give, or puts one with nowhere to go or that
+// holds no picture, hears why.
 TEST_F(PictureTransferTest, ATransferWithoutAPictureIsRefusedWithTheReason)
 {
+    EXPECT_FALSE(client.Put("/pix/ramrec", "no picture at all"));
+    EXPECT_EQ(client.errorText, "no clip or still selected for writing");
+    panel->Set(Common(CommonKw::PixTransferWriteStill), Name("Any"), test::U16(2));
     for (const auto& [file, reason] : {std::pair{"", "file ends before the picture data"},
                                        std::pair{"no picture at all", "invalid file format"}}) {
         EXPECT_FALSE(client.Put("/pix/ramrec", file));
@@ -246,6 +249,34 @@ TEST_F(PictureTransferTest, ATransferWithoutAPictureIsRefusedWithTheReason)
 
     StillWithPicture(5, 1, 0);
     EXPECT_TRUE(client.Get("/pix/ramrec").has_value()) << client.errorText;
+}
+
+// A selection for writing takes its slot only with the put that uses it, and ends there: of two selections
+// before one put only the second gets the picture, the first number stays empty, and a put without a
+// selection is refused before it starts.
+TEST_F(PictureTransferTest, OnlyTheSelectionThatIsPutTakesASlot)
+{
+    const std::string raw = StillWithPicture(5, 1, 6);
+    const std::string file = client.Get("/pix/ramrec").value_or("");
+    ASSERT_GT(file.size(), kStreamHeaders);
+    panel->Set(Common(CommonKw::PixTransferWriteStill), Name("First"), test::U16(3));
+    panel->Set(Common(CommonKw::PixTransferWriteStill), Name("Second"), test::U16(4));
+    ASSERT_TRUE(client.Put("/pix/ramrec", file));
+    RunFields(4);
+
+    panel->Set(Common(CommonKw::PixTransferReadStill), test::U16(4), std::uint8_t{1});
+    const std::optional<std::string> second = client.Get("/pix/ramrec");
+    ASSERT_TRUE(second.has_value());
+    EXPECT_TRUE(second->substr(kStreamHeaders) == PictureFrame(1, raw));
+    panel->Set(Common(CommonKw::PixTransferReadStill), test::U16(3), std::uint8_t{1});
+    EXPECT_FALSE(client.Get("/pix/ramrec").has_value()) << "still 3 was never put";
+    EXPECT_EQ(client.errorText, "the still selected for transfer is empty");
+    Locked([] { EXPECT_EQ(Store().GetRelatedHWStill(3), kRamRecNone); });
+
+    EXPECT_FALSE(client.Put("/pix/ramrec", file)) << "the put ended the selection";
+    EXPECT_EQ(client.errorText, "no clip or still selected for writing");
+    panel->Set(Common(CommonKw::PixTransferWriteStill), Name("Second"), test::U16(4));
+    EXPECT_TRUE(client.Put("/pix/ramrec", file)) << "a new selection puts again";
 }
 
 TEST_F(PictureTransferTest, AClipReadsFrameByFrameAndWritesIntoTheClipThatKeywordFiveStarts)
@@ -438,8 +469,10 @@ TEST_F(PictureTransferTest, OnlyAPixStreamOfTheFramesStandardLoads)
 
     std::string foreign = file;
     foreign.replace(44, 3, "2.0");
+    panel->Set(Common(CommonKw::PixTransferWriteStill), Name("Std"), test::U16(11));
     EXPECT_TRUE(client.Put("/pix/ramrec", foreign)) << "only the first 36 characters are compared";
     foreign.replace(0, 6, "DEVICE");
+    panel->Set(Common(CommonKw::PixTransferWriteStill), Name("Std"), test::U16(11));
     EXPECT_FALSE(client.Put("/pix/ramrec", foreign));
     TakeErrors();
 }

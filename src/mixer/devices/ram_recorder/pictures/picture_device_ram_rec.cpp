@@ -2,12 +2,23 @@
 
 #include "mixer/devices/ram_recorder/store/ram_rec_common_driver.h"
 #include "platform/io/console.h"
+#include "platform/kernel/task.h"
 
 namespace mixer {
 
 CPictureDeviceRamRec::CPictureDeviceRamRec(const char* deviceName, CRamRecCommonDriver* driver)
     : CPictureDevice(deviceName), m_driver(driver)
 {
+}
+
+int CPictureDeviceRamRec::Open(int mode)
+{
+    if (mode == kWriteMode && m_driver != nullptr && !m_driver->IsWriteSelected()) {
+        // The file server passes this on to its client.
+        os::taskFailureTextSet("no clip or still selected for writing");
+        return -1;
+    }
+    return CPictureDevice::Open(mode);
 }
 
 int CPictureDeviceRamRec::GetSize()

@@ -16,6 +16,8 @@ public:
     CPictureDeviceRamRec(const char* deviceName, CRamRecCommonDriver* driver);
 
     bool OnShowState() override;
+    // A write without a clip or still selected for it is refused at once, with the reason.
+    int Open(int mode) override;
     int GetSize() override;
     bool IsDone() override { return true; }
 

@@ -113,7 +113,36 @@ public:
 
     void CheckFeedback();
 
+    // The picture put that keyword 3 or 5 selected. A still selection takes its slot only when the put's
+    // header arrives (CommitWriteSelection, false when the slot is no longer to be had); the selection
+    // ends with the put that used it.
+    bool HasWriteSelection() const { return m_writeSelection != WriteSelection::None; }
+    bool CommitWriteSelection();
+    void EndWriteSelection() { m_writeSelection = WriteSelection::None; }
+
 private:
+    enum class WriteSelection : std::uint8_t
+    {
+        None,
+        Still,
+        Clip,
+    };
+
+    // Where a still put goes, and what the put changes in the still table.
+    struct TStillWritePlan
+    {
+        enum class Kind : std::uint8_t
+        {
+            Refused,
+            NewFill,
+            Fill,  // over the fill of the still, whose key goes
+            NewKey,
+            Key,
+        };
+        Kind kind = Kind::Refused;
+        std::uint16_t slot = kRamRecNone;
+    };
+
     static const KeywordTable<CRamRecCommon> kwFuncRamRecCommon;
 
     void OnUnsupportedKeyword(const CVideoObjectMsg& msg) override;
@@ -155,7 +184,9 @@ private:
     void KwJoinSplitKey(CVideoObjectMsg& msg);
     void KwTwoImages(CVideoObjectMsg& msg, void (CRamRecCommonDriver::*drive)(int));
 
-    void SelectWriteStill(std::string_view name, std::uint16_t still);
+    bool SlotTaken(std::uint16_t slot) const;
+    TStillWritePlan PlanWriteStill(std::string_view name, std::uint16_t still) const;
+    void ApplyWritePlan(const TStillWritePlan& plan, std::uint16_t still);
     void AnswerStill(const CVideoObjectMsg& msg, std::uint16_t slot, bool withRemark);
     void AnswerClip(const CVideoObjectMsg& msg, std::uint16_t clip, bool withRemark);
 
@@ -175,6 +206,8 @@ private:
     std::uint8_t m_clipInfoPending = 0;
     std::uint16_t m_stillInfo = 99;
     std::uint8_t m_stillInfoPending = 0;
+    WriteSelection m_writeSelection = WriteSelection::None;
+    std::uint16_t m_writeStill = kRamRecNone;  // the still number that a still put fills
     std::unique_ptr<CRamRecCommonDriver> m_pcRamRecCommonDrv;
 };
 

@@ -10,6 +10,7 @@
 #include "mixer/devices/ram_recorder/pictures/pix_header.h"
 #include "mixer/devices/ram_recorder/pictures/ram_rec_file_transfer_support.h"
 #include "mixer/devices/ram_recorder/ram_rec_meta.h"
+#include "mixer/devices/ram_recorder/store/ram_rec_common.h"
 #include "mixer/devices/ram_recorder/store/ram_rec_common_state.h"
 #include "mixer/hardware/boards/video_board_parallel_qsd.h"
 #include "mixer/hardware/firmware/device_directory.h"
@@ -42,6 +43,8 @@ constexpr std::uint32_t kPendingDeleteKey = 2048;
 constexpr std::uint32_t kStateRecord = 0x01;
 constexpr std::uint32_t kStateStop = 0x10;
 constexpr std::uint32_t kFreeTimeBlockLimit = 256;
+
+constexpr const char* kNothingSelectedText = "no clip or still selected for writing";
 
 constexpr const char* kPictureDeviceName = "DEV_PIX_KP2090-0-0";
 constexpr const char* kPictureFileName = "kp2090-0-0";
@@ -153,6 +156,7 @@ void CRamRecCommonDriver::InitDriver()
         ASSERT_TEXT(m_pcFileTransfer->Initialize(this),
                     "m_pcFileTransfer->Initialize((CRamRecTransferIfc*)this)");
     }
+    m_store = FindObject<CRamRecCommon>({kRamRecCd, kRamRecCommonCo});
     for (int index = 0; index < kRamRecChannelCount; ++index) {
         const auto co = static_cast<std::uint8_t>(kRamRecFirstChannelCo + index);
         auto* channel = FindObject<CRamRecChannel>({kRamRecCd, co});
@@ -472,7 +476,10 @@ int CRamRecCommonDriver::DrivePixOpenRead()
         DebugPrint("PixOpenRead() clip#%d\n", clip);
     }
     const bool clipDue = IsRamRecClip(clip) && ptMeta->ClipFrames(clip) != 0;
-    const bool stillDue = clip == kRamRecStillClip && ptStateVol->pixTransferReadStill <= kRamRecLastStill;
+    // A still number whose picture was never put or recorded has no slot, or one that holds nothing.
+    const std::uint16_t slot = ptStateVol->pixTransferReadStill;
+    const bool stillDue =
+        clip == kRamRecStillClip && slot <= kRamRecLastStill && ptMeta->stills[slot].IsUsed();
     if (!(clipDue || stillDue)) {
         // A file transfer that reads the picture device passes this on to its client.
         os::taskFailureTextSet(IsRamRecClip(clip)         ? "the clip selected for transfer is empty"
@@ -496,8 +503,18 @@ int CRamRecCommonDriver::DrivePixCloseRead()
     return m_pcFileTransfer != nullptr ? m_pcFileTransfer->ReadDataEnd() : -1;
 }
 
+bool CRamRecCommonDriver::IsWriteSelected() const
+{
+    return m_store != nullptr && m_store->HasWriteSelection();
+}
+
 int CRamRecCommonDriver::DrivePixOpenWrite()
 {
+    if (!IsWriteSelected()) {
+        // The selection's slot went to another picture between the selection and the put.
+        os::taskFailureTextSet(kNothingSelectedText);
+        return -1;
+    }
     return m_pcFileTransfer != nullptr ? m_pcFileTransfer->WriteDataStart(0) : -1;
 }
 
@@ -507,9 +524,15 @@ int CRamRecCommonDriver::DrivePixWrite(const void* data, int size)
                                        : 0;
 }
 
+// A put that went through ends its selection; after one that failed, the same selection can be put again.
 int CRamRecCommonDriver::DrivePixCloseWrite()
 {
-    return m_pcFileTransfer != nullptr ? m_pcFileTransfer->WriteDataEnd() : -1;
+    const int result = m_pcFileTransfer != nullptr ? m_pcFileTransfer->WriteDataEnd() : -1;
+    if (result >= 0 && m_store != nullptr) {
+        const VideoLock lock;
+        m_store->EndWriteSelection();
+    }
+    return result;
 }
 
 int CRamRecCommonDriver::DrivePixAbortWrite()
@@ -599,6 +622,9 @@ void CRamRecCommonDriver::WriteHeaderIntoMeta(const CPixHeader& header)
     }
     if (ptStateVol == nullptr || m_pStatusBlock == nullptr) {
         os::printf(" CRamRecCommonBaseDriver::WriteHeaderIntoMeta kein ptStateVol pointer\n");
+        return;
+    }
+    if (m_store == nullptr || !m_store->CommitWriteSelection()) {
         return;
     }
     TRamRecClipRecord* record = nullptr;

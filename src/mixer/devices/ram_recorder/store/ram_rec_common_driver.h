@@ -22,6 +22,7 @@ namespace mixer {
 
 class CPictureDeviceRamRecQsd;
 class CRamRecChannel;
+class CRamRecCommon;
 class CRamRecFileTransferSupport;
 class CVideoBoardParallelQSD;
 struct CPixHeader;
@@ -113,6 +114,8 @@ public:
     int DrivePixOpenRead();
     int DrivePixRead(void* buffer, int size);
     int DrivePixCloseRead();
+    // Whether a put has a clip or still to go into; without one it is refused before it starts.
+    bool IsWriteSelected() const;
     int DrivePixOpenWrite();
     int DrivePixWrite(const void* data, int size);
     int DrivePixCloseWrite();
@@ -169,6 +172,7 @@ private:
     std::uint16_t m_lastDeletedClip = 0;
     std::uint16_t m_lastDeletedStill = 99;
     std::array<TRamRecChannelOperational*, 4> m_channelStates{};
+    CRamRecCommon* m_store = nullptr;                    // found by InitDriver
     CPictureDeviceRamRecQsd* m_pictureDevice = nullptr;  // the picture directory owns it
     bool m_linkAdded = false;
     std::unique_ptr<CRamRecFileTransferSupport> m_pcFileTransfer;

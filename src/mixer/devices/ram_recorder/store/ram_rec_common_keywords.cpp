@@ -1,5 +1,6 @@
 #include "mixer/core/actuation/keyword_values.h"
 #include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
+#include "mixer/devices/ram_recorder/ram_rec_numbers.h"
 #include "mixer/devices/ram_recorder/store/ram_rec_common.h"
 
 #include <algorithm>
@@ -112,66 +113,104 @@ void CRamRecCommon::KwFreeMemory(CVideoObjectMsg& msg)
     }
 }
 
-void CRamRecCommon::SelectWriteStill(std::string_view name, std::uint16_t still)
+// A slot is taken when it holds a picture, or when a still number points at it while its picture is still
+// being recorded.
+bool CRamRecCommon::SlotTaken(std::uint16_t slot) const
 {
+    if (ptMeta->stills[slot].IsUsed()) {
+        return true;
+    }
+    return std::ranges::any_of(m_volatile.virtualStills, [slot](const TRamRecVirtualStill& entry) {
+        return entry.hwIdx == slot || entry.hwRelation == slot;
+    });
+}
+
+CRamRecCommon::TStillWritePlan CRamRecCommon::PlanWriteStill(std::string_view name, std::uint16_t still) const
+{
+    using Kind = TStillWritePlan::Kind;
     const std::uint16_t fill = m_volatile.HwIdx(still);
     const std::uint16_t key = m_volatile.HwRelation(still);
     std::uint16_t freeSlot = kRamRecNone;
     bool duplicate = false;
     for (std::uint16_t slot = 0; slot < kRamRecStillSlots; ++slot) {
         const TRamRecStillRecord& record = ptMeta->stills[slot];
-        if (!record.IsUsed()) {
+        if (!SlotTaken(slot)) {
             freeSlot = std::min(freeSlot, slot);
-        } else if (record.Name() == name && slot != fill && slot != key) {
+        } else if (record.IsUsed() && record.Name() == name && slot != fill && slot != key) {
             duplicate = true;
         }
     }
-    const auto refuse = [this] { m_transferStill = kRamRecNone; };
     if (duplicate) {
-        refuse();
-        return;
+        return {};
     }
     if (!IsKeyName(name)) {
-        if (fill == kRamRecNone) {
-            if (freeSlot == kRamRecNone) {
-                refuse();
-                return;
-            }
-            m_volatile.writeStillSlot = freeSlot;
-            SetHWStill(still, freeSlot);
-            m_volatile.virtualStills[still].hwRelation = kRamRecNone;
-            ptMeta->stills[freeSlot].relation = kRamRecNone;
-            ptMeta->stills[freeSlot].isKey = 0;
-            ptMeta->MarkChanged();
-            return;
+        if (fill != kRamRecNone) {
+            return {Kind::Fill, fill};
         }
-        m_volatile.writeStillSlot = fill;
-        if (key != kRamRecNone) {
-            DriveDeletedKeyStill(key);
-            m_volatile.virtualStills[still].hwRelation = kRamRecNone;
-        }
-        return;
+        return freeSlot != kRamRecNone ? TStillWritePlan{Kind::NewFill, freeSlot} : TStillWritePlan{};
     }
     if (fill > kRamRecLastStill || name.find(ptMeta->stills[fill].Name()) == std::string_view::npos) {
-        refuse();
-        return;
+        return {};
     }
     if (key != kRamRecNone) {
-        m_volatile.writeStillSlot = key;
-        return;
+        return {Kind::Key, key};
     }
-    if (freeSlot == kRamRecNone) {
-        refuse();
-        return;
+    return freeSlot != kRamRecNone ? TStillWritePlan{Kind::NewKey, freeSlot} : TStillWritePlan{};
+}
+
+void CRamRecCommon::ApplyWritePlan(const TStillWritePlan& plan, std::uint16_t still)
+{
+    using Kind = TStillWritePlan::Kind;
+    TRamRecVirtualStill& entry = m_volatile.virtualStills[still];
+    switch (plan.kind) {
+    case Kind::NewFill:
+        SetHWStill(still, plan.slot);
+        entry.hwRelation = kRamRecNone;
+        ptMeta->stills[plan.slot].relation = kRamRecNone;
+        ptMeta->stills[plan.slot].isKey = 0;
+        ptMeta->MarkChanged();
+        break;
+    case Kind::Fill:
+        if (entry.hwRelation != kRamRecNone) {
+            DriveDeletedKeyStill(entry.hwRelation);
+            entry.hwRelation = kRamRecNone;
+        }
+        break;
+    case Kind::NewKey: {
+        const std::uint16_t fill = entry.hwIdx;
+        TRamRecStillRecord& keyRecord = ptMeta->stills[plan.slot];
+        keyRecord.virtualStill = 0;
+        keyRecord.relation = fill;
+        keyRecord.isKey = 1;
+        ptMeta->stills[fill].relation = plan.slot;
+        entry.hwRelation = plan.slot;
+        ptMeta->MarkChanged();
+        break;
     }
-    m_volatile.writeStillSlot = freeSlot;
-    TRamRecStillRecord& keyRecord = ptMeta->stills[freeSlot];
-    keyRecord.virtualStill = 0;
-    keyRecord.relation = fill;
-    keyRecord.isKey = 1;
-    ptMeta->stills[fill].relation = freeSlot;
-    m_volatile.virtualStills[still].hwRelation = freeSlot;
-    ptMeta->MarkChanged();
+    case Kind::Key:
+    case Kind::Refused:
+        break;
+    }
+}
+
+bool CRamRecCommon::CommitWriteSelection()
+{
+    if (m_writeSelection != WriteSelection::Still) {
+        return m_writeSelection == WriteSelection::Clip;
+    }
+    // The slot is chosen again: since the selection, a recording or another put may have taken it.
+    const auto& stored = m_volatile.pixTransferWriteStill;
+    const TStillWritePlan plan =
+        ptMeta != nullptr
+            ? PlanWriteStill({stored.data(), ::strnlen(stored.data(), stored.size())}, m_writeStill)
+            : TStillWritePlan{};
+    if (plan.kind == TStillWritePlan::Kind::Refused) {
+        m_writeSelection = WriteSelection::None;
+        return false;
+    }
+    ApplyWritePlan(plan, m_writeStill);
+    m_volatile.writeStillSlot = plan.slot;
+    return true;
 }
 
 void CRamRecCommon::KwPixTransferWriteStill(CVideoObjectMsg& msg)
@@ -182,17 +221,25 @@ void CRamRecCommon::KwPixTransferWriteStill(CVideoObjectMsg& msg)
     if (msg.IsSet()) {
         ByteReader reader = msg.Reader();
         const std::string_view name = reader.Text(kRamRecNameSize);
-        const std::uint16_t still = std::min<std::uint16_t>(reader.U16(), kRamRecLastStill);
+        const std::uint16_t still = reader.U16();
         if (!reader.Ok()) {
             return;
         }
         m_volatile.pixTransferWriteStill = FixedText<kRamRecNameSize>(name);
-        m_transferStill = still;
-        if (ptMeta == nullptr) {
-            m_transferStill = kRamRecNone;
-        } else {
+        // A number beyond the table is refused, never taken as the last still.
+        m_transferStill = still <= kRamRecLastStill && ptMeta != nullptr ? still : kRamRecNone;
+        m_writeSelection = WriteSelection::None;
+        if (m_transferStill != kRamRecNone) {
             const auto& stored = m_volatile.pixTransferWriteStill;
-            SelectWriteStill({stored.data(), ::strnlen(stored.data(), stored.size())}, still);
+            const TStillWritePlan plan =
+                PlanWriteStill({stored.data(), ::strnlen(stored.data(), stored.size())}, still);
+            if (plan.kind == TStillWritePlan::Kind::Refused) {
+                m_transferStill = kRamRecNone;
+            } else {
+                m_volatile.writeStillSlot = plan.slot;
+                m_writeStill = still;
+                m_writeSelection = WriteSelection::Still;
+            }
         }
         MarkFeedback(msg);
     }
@@ -250,6 +297,8 @@ void CRamRecCommon::KwPixTransferWriteClip(CVideoObjectMsg& msg)
             return;
         }
         m_volatile.writeStillSlot = kRamRecStillClip;
+        // A clip put goes into the clip that the recorder makes for it, so only a driven request selects.
+        m_writeSelection = msg.bfd.drive ? WriteSelection::Clip : WriteSelection::None;
         MarkFeedback(msg);
     }
     if (msg.bfd.check) {
@@ -410,6 +459,10 @@ void CRamRecCommon::KwClipInfo(CVideoObjectMsg& msg)
 
 void CRamRecCommon::KwClipDelete(CVideoObjectMsg& msg)
 {
+    if (NumberBeyond(msg, kRamRecLastClip)) {
+        MarkFeedback(msg);
+        return;
+    }
     Handle(msg, WordIndex{m_volatile.deleteClip, kRamRecLastClip}, [this] {
         const std::uint16_t clip = m_volatile.deleteClip;
         if (!CheckInList(clip)) {
@@ -532,6 +585,10 @@ void CRamRecCommon::KwIpAddr(CVideoObjectMsg& msg)
 
 void CRamRecCommon::KwRenameClip(CVideoObjectMsg& msg)
 {
+    if (NumberBeyond(msg, kRamRecLastClip)) {
+        MarkFeedback(msg);
+        return;
+    }
     ByteReader reader = msg.Reader();
     const std::uint16_t clip = std::min<std::uint16_t>(reader.U16(), kRamRecLastClip);
     const std::string_view text = reader.CountedText();
@@ -558,6 +615,10 @@ void CRamRecCommon::KwRenameClip(CVideoObjectMsg& msg)
 
 void CRamRecCommon::KwRenameStill(CVideoObjectMsg& msg)
 {
+    if (NumberBeyond(msg, kRamRecLastStill)) {
+        MarkFeedback(msg);
+        return;
+    }
     ByteReader reader = msg.Reader();
     const std::uint16_t still = std::min<std::uint16_t>(reader.U16(), kRamRecLastStill);
     const std::string_view text = reader.CountedText();
@@ -610,6 +671,10 @@ void CRamRecCommon::KwRenameStill(CVideoObjectMsg& msg)
 
 void CRamRecCommon::KwSetRemarkClip(CVideoObjectMsg& msg)
 {
+    if (NumberBeyond(msg, kRamRecLastClip)) {
+        MarkFeedback(msg);
+        return;
+    }
     ByteReader reader = msg.Reader();
     const std::uint16_t clip = std::min<std::uint16_t>(reader.U16(), kRamRecLastClip);
     const std::string_view text = reader.CountedText();
@@ -639,6 +704,10 @@ void CRamRecCommon::KwSetRemarkClip(CVideoObjectMsg& msg)
 
 void CRamRecCommon::KwSetRemarkStill(CVideoObjectMsg& msg)
 {
+    if (NumberBeyond(msg, kRamRecLastStill)) {
+        MarkFeedback(msg);
+        return;
+    }
     ByteReader reader = msg.Reader();
     const std::uint16_t slot = std::min<std::uint16_t>(reader.U16(), kRamRecLastStill);
     const std::string_view text = reader.CountedText();

@@ -414,6 +414,15 @@ TEST(KWParamConstrainedTest, CropFollowsThePictureFormat)
     param.setAspectRatioType(kVideoAspect16x9);
     EXPECT_EQ(param.getVal(), CVectorF4(static_cast<float>(kScreenUnitsMax16X9Right),
                                         -static_cast<float>(kScreenUnitsMax16X9Right), 9.1125F, -9.1125F));
+
+    // Back to 4:3 the vertical factor is 0.333333333 in double precision; as a float it would be a third,
+    // which gives another float for this edge.
+    param = CVectorF4(4, -4, 0.078125F, -0.078125F);
+    param.setAspectRatioType(kVideoAspect4x3);
+    const auto third = static_cast<float>(0.078125 * 0.333333333);
+    ASSERT_NE(third, static_cast<float>(0.078125 * double{static_cast<float>(0.333333333)}));
+    EXPECT_EQ(param.getVal()[2], third);
+    EXPECT_EQ(param.getVal()[3], -third);
 }
 
 TEST(KWParamConstrainedTest, ProductionCropLimitsEveryEdge)

@@ -25,8 +25,8 @@ constexpr double kOneThird = 0.333333333;
 template <int N>
 TKWParamAspectConstrained<N>::TKWParamAspectConstrained(ArrayRef<float> value, const Set& set4x3,
                                                         const Set& set16x9, std::int16_t indexBase,
-                                                        const char* name, const Value& to16x9,
-                                                        const Value& to4x3)
+                                                        const char* name, const Factors& to16x9,
+                                                        const Factors& to4x3)
     : m_Val(value), m_sets{set4x3, set16x9}, m_IndexBase(static_cast<std::uint8_t>(indexBase)), m_name(name),
       m_to16x9(to16x9), m_to4x3(to4x3)
 {
@@ -133,10 +133,10 @@ bool TKWParamAspectConstrained<N>::setAspectRatioType(eVideoAspect aspect)
     }
     const bool to16x9 = m_aspect == kVideoAspect4x3;
     m_aspect = to16x9 ? kVideoAspect16x9 : kVideoAspect4x3;
-    const Value& factors = to16x9 ? m_to16x9 : m_to4x3;
+    const Factors& factors = to16x9 ? m_to16x9 : m_to4x3;
     Value value = getVal();
     for (int c = 0; c < N; ++c) {
-        value[c] = static_cast<float>(double{value[c]} * double{factors[c]});
+        value[c] = static_cast<float>(double{value[c]} * factors[static_cast<std::size_t>(c)]);
     }
     setValC(value);
     return true;
@@ -179,14 +179,12 @@ const Page::Set kPage4x3{{1.0F, 0.1F, 0.0F}, {kMinPageRadius, kFMin, kFMin}, {kM
 const Page::Set kPage16x9{
     {4.0F, 0.1F, 0.0F}, {4 * kMinPageRadius, kFMin, kFMin}, {4 * kMaxPageRadius, kFMax, kFMax}};
 
-constexpr float kThird = static_cast<float>(kOneThird);
-
 }  // namespace
 
 CKWParamVectorF4ProdCropConstrained::CKWParamVectorF4ProdCropConstrained(ArrayRef<float> value,
                                                                          std::int16_t indexBase)
     : TKWParamAspectConstrained(value, kCrop4x3, kCrop16x9, indexBase, "CKWParamVectorF4ProdCropConstrained",
-                                {4.0F, 4.0F, 3.0F, 3.0F}, {0.25F, 0.25F, kThird, kThird})
+                                {4.0, 4.0, 3.0, 3.0}, {0.25, 0.25, kOneThird, kOneThird})
 {
 }
 
@@ -205,8 +203,8 @@ bool CKWParamVectorF4ProdCropConstrained::setLimits(eVideoAspect aspect, const C
 CKWParamVectorF3PageRadiusAspectConstrained::CKWParamVectorF3PageRadiusAspectConstrained(
     ArrayRef<float> value, std::int16_t indexBase)
     : TKWParamAspectConstrained(value, kPage4x3, kPage16x9, indexBase,
-                                "CKWParamVectorF3PageRadiusAspectConstrained", {4.0F, 4.0F, 3.0F},
-                                {0.25F, 0.25F, kThird})
+                                "CKWParamVectorF3PageRadiusAspectConstrained", {4.0, 4.0, 3.0},
+                                {0.25, 0.25, kOneThird})
 {
 }
 

@@ -7,6 +7,8 @@
 #include "mixer/video/transform/parameters/kw_param_scalars.h"
 #include "mixer/video/transform/parameters/kw_param_vector.h"
 
+#include <array>
+
 namespace mixer {
 
 enum eVideoAspect : std::int32_t
@@ -25,6 +27,9 @@ class TKWParamAspectConstrained : public CKWParam
 {
 public:
     using Value = TVectorF<N>;
+    // Scale factors stay in double precision: 0.333333333 is what a change of format multiplies by, not the
+    // float nearest to it, which is a third.
+    using Factors = std::array<double, N>;
     struct Set
     {
         Value def;
@@ -65,8 +70,8 @@ public:
 
 protected:
     TKWParamAspectConstrained(ArrayRef<float> value, const Set& set4x3, const Set& set16x9,
-                              std::int16_t indexBase, const char* name, const Value& to16x9,
-                              const Value& to4x3);
+                              std::int16_t indexBase, const char* name, const Factors& to16x9,
+                              const Factors& to4x3);
 
     void Store(const Value& value);
 
@@ -77,8 +82,8 @@ protected:
 
 private:
     const char* m_name;
-    Value m_to16x9;  // the factors of a change of format
-    Value m_to4x3;
+    Factors m_to16x9;  // the factors of a change of format
+    Factors m_to4x3;
 };
 
 // Right, left, top and bottom of a crop, within the production crop of the application.

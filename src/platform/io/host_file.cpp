@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace os {
@@ -60,6 +61,11 @@ public:
         case FIOFSTATGET: {
             auto* status = reinterpret_cast<FileStatus*>(argument);
             return WithOneTime(::fstat(m_hostFd, status), status);
+        }
+        case FIOTIMESET: {
+            const auto* status = reinterpret_cast<const FileStatus*>(argument);
+            const ::timespec times[] = {status->st_atim, status->st_mtim};
+            return ::futimens(m_hostFd, times) == 0 ? OK : ERROR;
         }
         case FIOREADDIR:
             return failWith(ENOTDIR);

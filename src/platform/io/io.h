@@ -33,6 +33,7 @@ inline constexpr int FIOSYNC = 21;         // returns once the data is safe from
 inline constexpr int FIOREADDIR = 37;      // DIR*, see directory.h
 inline constexpr int FIOFSTATGET = 38;     // FileStatus*, see directory.h
 inline constexpr int FIOTRUNC = 42;        // the new length of a file
+inline constexpr int FIOTIMESET = 44;      // const FileStatus*: its access and modification times
 inline constexpr int FIOABORT = 100;       // the transfer broke off: a device must not apply what it has got
 inline constexpr int FIOINODETONAME = 45;  // InodeName*, see directory.h
 

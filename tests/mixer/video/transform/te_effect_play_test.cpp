@@ -17,6 +17,8 @@
 #include "mixer/video/transition/object/transi.h"
 #include "mixer/video/transition/state/transi_components.h"
 #include "mixer/video/transition/state/transi_keywords.h"
+#include "platform/io/directory.h"
+#include "platform/kernel/clock.h"
 #include "platform/sim/video_frame.h"
 #include "support/mixer/frame_test.h"
 
@@ -113,6 +115,21 @@ protected:
     }
 
     void SetSize(float size) { panel->Set({Cd::ME1, kChannel1, kSourceView}, std::uint8_t{1}, size); }
+
+    // Key 1 comes in through the channels' effect: a transition of the bank drives the effect along.
+    void PrepareVovTransition(int fields)
+    {
+        panel->Set({Cd::ME1, BankCo::Key1, KeyKeyword::FillSource}, _TVideoInputNumber{7});
+        for (const int keyer : {0, 1}) {
+            panel->Set({Cd::ME1, BankCo::Key1 + keyer, KeyKeyword::VovOn}, 1);
+        }
+        panel->Set(Transition(TransiKeyword::NextTrans), Comp::Key1, 1);
+        panel->Set(Transition(TransiKeyword::NextTrans), Comp::BgndA, 0);
+        panel->Set(Transition(TransiKeyword::TransitionType), 0, TransType::Vov);
+        panel->Set(Transition(TransiKeyword::AutoTime), 0, test::U16(fields));
+    }
+
+    static constexpr Target Transition(TransiKeyword keyword) { return {Cd::ME1, BankCo::Transi, keyword}; }
 
     float Cursor() { return panel->Read<float>(Master(Kw::EditCursorTime)); }
 
@@ -359,21 +376,13 @@ TEST_F(TEEffectPlayTest, ABankTransitionThroughTheEffectDrivesItAndItsTallyAndOr
 {
     constexpr std::uint8_t kChannel2 = 0xA2;
     constexpr std::uint8_t kChannelPriority = 45;
-    const auto transition = [](TransiKeyword keyword) { return Target{Cd::ME1, BankCo::Transi, keyword}; };
     MakeEffect(0x0003);
-    panel->Set({Cd::ME1, BankCo::Key1, KeyKeyword::FillSource}, _TVideoInputNumber{7});
-    for (const int keyer : {0, 1}) {
-        panel->Set({Cd::ME1, BankCo::Key1 + keyer, KeyKeyword::VovOn}, 1);
-    }
-    panel->Set(transition(TransiKeyword::NextTrans), Comp::Key1, 1);
-    panel->Set(transition(TransiKeyword::NextTrans), Comp::BgndA, 0);
-    panel->Set(transition(TransiKeyword::TransitionType), 0, TransType::Vov);
-    panel->Set(transition(TransiKeyword::AutoTime), 0, test::U16(50));
+    PrepareVovTransition(50);
     panel->Set({Cd::PP, BankCo::Crossbar, CrossbarKeyword::Program},
                _TVideoInputNumber{static_cast<std::uint8_t>(IN_PROGRAM_PP + Cd::ME1)});
     EXPECT_THAT(OnAir(), testing::IsEmpty());
 
-    panel->Event(transition(TransiKeyword::StartAuto), Comp::Master);
+    panel->Event(Transition(TransiKeyword::StartAuto), Comp::Master);
     RunFields(50);
     EXPECT_NEAR(Size(), (kStartSize + kEndSize) / 2, 0.2F) << "half-way through the transition";
     EXPECT_EQ(OnAir(), std::set<int>{7});
@@ -397,6 +406,93 @@ TEST_F(TEEffectPlayTest, ABankTransitionThroughTheEffectDrivesItAndItsTallyAndOr
     panel->Set({Cd::ME1, kChannel2, kChannelPriority}, std::uint16_t{0});
     RunFields(4);
     EXPECT_EQ(KeyPriorities(), before);
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+// Effects saved to flash, swapped, renamed and loaded while a transition runs through the current effect: the
+// transition moves the effect on in every field, for no field waits for a flash file.
+TEST_F(TEEffectPlayTest, ATransitionMovesEveryFieldWhileEffectsAreSavedSwappedAndLoaded)
+{
+    constexpr int kFields = 60;
+    for (const std::uint8_t effect : {1, 2}) {
+        panel->Set(Master(Kw::Store), effect);
+    }
+    MakeEffect();
+    PrepareVovTransition(kFields);
+    const Target clipboard = Master(Kw::EffectCutCopyPasteSwap);
+    const std::vector<test::Message> work = {
+        {test::ArgClass::Absolute, Master(Kw::StartUpLoad), {}},
+        {test::ArgClass::Absolute, Master(Kw::Save), test::Pack(0)},
+        {test::ArgClass::Absolute, clipboard, test::Pack(8, 1, 1, 1, 2)},
+        {test::ArgClass::Absolute, Master(Kw::EffectName), test::Pack(2, "two")},
+        {test::ArgClass::Absolute, Master(Kw::Load), test::Pack(1)},
+    };
+    const auto position = [] {
+        double time = 0;
+        Locked([&] { time = CTEMaster::Find(Cd::ME1)->masterLocalTime().get(); });
+        return time;
+    };
+
+    panel->Event(Transition(TransiKeyword::StartAuto), Comp::Master);
+    // Key 1 stands parked at the effect's end until the transition takes it to the start.
+    ASSERT_TRUE(RunUntil([&] { return position() > 0 && position() < kEnd; }));
+    const double start = position();
+    const std::uint32_t startTick = os::tickGet();
+    RunFields(1);
+    const double step = (position() - start) / (os::tickGet() - startTick);
+    ASSERT_GT(step, 0.0);
+    for (int field = 0; field < kFields / 2; ++field) {
+        panel->SendRun({work[static_cast<std::size_t>(field) % work.size()]});
+        RunFields(1);
+        // The field of every tick has moved the effect on by one step.
+        EXPECT_NEAR(position(), start + step * (os::tickGet() - startTick), step / 4) << "in field " << field;
+    }
+    RunFields(4 * kFields);
+    EXPECT_EQ(Size(), kEndSize);
+    for (const char* file : {"/flash3/TE_EFF1/eff001.qte", "/flash3/TE_EFF1/eff002.qte"}) {
+        EXPECT_TRUE(os::fileExists(file)) << file;
+    }
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+// With the cursor on a keyframe, an insert before puts the new keyframe in the old one's place and moves that
+// one a keyframe duration (a second) on; an insert after puts the new one a second behind, the cursor with
+// it.
+TEST_F(TEEffectPlayTest, InsertBeforeAndAfterOnAKeyframeTakeTheirSides)
+{
+    constexpr float kSecond = 300.0F;
+    struct Case
+    {
+        Kw insert;
+        float newKeyframe;
+        float oldKeyframe;
+    };
+    for (const Case& c : {Case{Kw::InsertBefore, 0, kSecond}, Case{Kw::InsertAfter, kSecond, 0}}) {
+        SCOPED_TRACE(static_cast<int>(c.insert));
+        panel->Set({Cd::ME1, kChannel1, kSetDefaults}, std::uint8_t{1});
+        panel->Set(Master(Kw::Enable), std::uint16_t{0x0001});
+        panel->Set(Master(Kw::Store), kEffect);
+        SetSize(kEndSize);
+        panel->Set(Master(c.insert));
+        EXPECT_EQ(Cursor(), c.newKeyframe);
+        EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), kSecond);
+        panel->Set(Master(Kw::EditCursorTime), c.oldKeyframe);
+        RunFields(2);
+        EXPECT_EQ(Size(), kStartSize);
+        panel->Set(Master(Kw::EditCursorTime), c.newKeyframe);
+        RunFields(2);
+        EXPECT_EQ(Size(), kEndSize);
+    }
 }
 
 }  // namespace

@@ -66,7 +66,9 @@ bool CTEMaster::saveEffectData(std::int16_t effect, CTLFileOper& file)
     if (effect < 0 || effect >= kTEEffectSlots) {
         return false;
     }
-    CTEMasterRegHdr& header = Header(effect);
+    // The levels write their data in the present format, so the container says so. The effect in memory
+    // keeps its own version: a copy or a read of an old effect must not change how its channels play.
+    CTEMasterRegHdr header = Header(effect);
     header.Version = vIZ_EFF_FileVerCurrent;
     file.setEffectNo(effect);
     std::uint8_t* entry = nullptr;
@@ -92,9 +94,10 @@ bool CTEMaster::saveEffectData(std::int16_t effect, CTLFileOper& file)
             return false;
         }
     }
-    // The four global levels carry the same values; one copy stands for all.
+    // The four global levels carry the same values; one copy stands for all. Which of them the effect uses is
+    // its own matter, whatever the panel enables now.
     for (int level = Global1; level <= Global4; ++level) {
-        if (isLevelEnabled(static_cast<eTimelineLevels>(level))) {
+        if (isLevelEnabledIn(header.Enables, static_cast<eTimelineLevels>(level))) {
             if (!saveLevel(level)) {
                 return false;
             }
@@ -116,6 +119,19 @@ void CTEMaster::loadEffectData(std::int16_t effect, CTLFileOper& file)
         return;
     }
     const auto slot = static_cast<std::uint8_t>(effect);
+    // A container that is refused leaves the effect in the slot as it was: it is judged before anything is
+    // cleared.
+    CTEMasterRegHdr stored;
+    const int type = file.getFileType();
+    if (type == CFileOperBase::kContainerFile && !ReadStoredHeader(effect, file, stored)) {
+        return;
+    }
+    if (type != CFileOperBase::kContainerFile && type != CFileOperBase::kOldSnapshotFile) {
+        SYSTEM_ERROR("CTEMaster::loadEffectData failed, unknown file type");
+        os::printf("ERROR: unknown file type\n");
+        file.setErrorCode(1);
+        return;
+    }
     if (!isEffectEmpty(slot)) {
         deleteEffectLevels(slot);
         deleteEffectHdr(slot);
@@ -124,71 +140,77 @@ void CTEMaster::loadEffectData(std::int16_t effect, CTLFileOper& file)
     if (current && Debugs(kDebugMaster)) {
         DebugPrint("\n loading current eff %d", effect);
     }
-    switch (file.getFileType()) {
-    case CFileOperBase::kOldSnapshotFile:
-        break;
-    case CFileOperBase::kContainerFile: {
-        CTEMasterRegHdr& header = Header(slot);
-        CTEMasterRegHdr stored;
-        if (file.copyMasterRegisterHdr(sizeof(stored), reinterpret_cast<std::uint8_t*>(&stored)) <
-            static_cast<int>(sizeof(stored))) {
-            os::printf("ERROR: Master register header can not read. aborting..");
-            SYSTEM_ERROR("CTEMaster::loadEffectData failed, cannot read header");
-            file.setErrorCode(8);
-        } else {
-            header = stored;
-            // The name is a C string wherever it goes; a file need not have ended it.
-            header.terminateName();
-            header.RegNum = static_cast<std::uint16_t>(effect);
-            file.setEffectNo(effect);
-            file.setVersionNo(header.Version);
-            if (header.Version < vIZ_EFF_FileVer6) {
-                header.SavedVelquorMode = 0;
-                if (header.PlaybackMode > kLastOldPlaybackMode) {
-                    header.PlaybackMode = 0;
-                }
-            }
-            if (header.Version > vIZ_EFF_FileVerCurrent) {
-                file.setErrorCode(13);
-                SYSTEM_ERROR("CTEMaster::loadEffectData failed, unsupported version");
-                ERROR_LOG(" %d, effectNum %d", static_cast<int>(header.Version), effect);
-                return;
-            }
-            if (file.getErrorCode() != 0) {
-                os::printf("ERROR code XTEM1 = %d", file.getErrorCode());
-                file.setErrorCode(0);
-            }
-            for (int level = 0; level < kTimelineLevelCount; ++level) {
-                file.setErrorCode(0);
-                file.setLevel(level);
-                Level(level)->load(file);
-                if (file.getErrorCode() != 0) {
-                    os::printf("ERROR code XTEM2 = %d, effNum%d, level %d no action taken\n",
-                               file.getErrorCode(), effect, level);
-                }
-            }
-        }
-        if (effect == 0) {
-            MarkAllEffects(kSetGetEffectInfo);
-        } else {
-            MarkEffect(kSetGetEffectInfo, effect);
-        }
-        // Nothing else tells the panels the enables that a file brought.
-        MarkEffect(kSetGetEnableByEffNum, effect);
-        Mark(TEMasterKeyword::GetEnableByEffNum);
-        Mark(TEMasterKeyword::GetEffectInfo);
-        break;
-    }
-    default:
-        SYSTEM_ERROR("CTEMaster::loadEffectData failed, unknown file type");
-        os::printf("ERROR: unknown file type\n");
-        file.setErrorCode(1);
-        break;
+    if (type == CFileOperBase::kContainerFile) {
+        LoadStoredLevels(effect, file, stored);
+        MarkLoadedEffect(effect);
     }
     if (current && mResyncAfterLoad) {
         resyncToOperationalState();
         mResyncAfterLoad = false;
     }
+}
+
+// The stored header of a container, or false with the container's error code set.
+bool CTEMaster::ReadStoredHeader(std::int16_t effect, CTLFileOper& file, CTEMasterRegHdr& stored)
+{
+    if (file.copyMasterRegisterHdr(sizeof(stored), reinterpret_cast<std::uint8_t*>(&stored)) <
+        static_cast<int>(sizeof(stored))) {
+        os::printf("ERROR: Master register header can not read. aborting..");
+        SYSTEM_ERROR("CTEMaster::loadEffectData failed, cannot read header");
+        file.setErrorCode(8);
+        MarkLoadedEffect(effect);
+        return false;
+    }
+    if (stored.Version > vIZ_EFF_FileVerCurrent) {
+        file.setErrorCode(13);
+        SYSTEM_ERROR("CTEMaster::loadEffectData failed, unsupported version");
+        ERROR_LOG(" %d, effectNum %d", static_cast<int>(stored.Version), effect);
+        return false;
+    }
+    return true;
+}
+
+void CTEMaster::LoadStoredLevels(std::int16_t effect, CTLFileOper& file, const CTEMasterRegHdr& stored)
+{
+    CTEMasterRegHdr& header = Header(effect);
+    header = stored;
+    // The name is a C string wherever it goes; a file need not have ended it.
+    header.terminateName();
+    header.RegNum = static_cast<std::uint16_t>(effect);
+    file.setEffectNo(effect);
+    file.setVersionNo(header.Version);
+    if (header.Version < vIZ_EFF_FileVer6) {
+        header.SavedVelquorMode = 0;
+        if (header.PlaybackMode > kLastOldPlaybackMode) {
+            header.PlaybackMode = 0;
+        }
+    }
+    if (file.getErrorCode() != 0) {
+        os::printf("ERROR code XTEM1 = %d", file.getErrorCode());
+        file.setErrorCode(0);
+    }
+    for (int level = 0; level < kTimelineLevelCount; ++level) {
+        file.setErrorCode(0);
+        file.setLevel(level);
+        Level(level)->load(file);
+        if (file.getErrorCode() != 0) {
+            os::printf("ERROR code XTEM2 = %d, effNum%d, level %d no action taken\n", file.getErrorCode(),
+                       effect, level);
+        }
+    }
+}
+
+void CTEMaster::MarkLoadedEffect(std::int16_t effect)
+{
+    if (effect == 0) {
+        MarkAllEffects(kSetGetEffectInfo);
+    } else {
+        MarkEffect(kSetGetEffectInfo, effect);
+    }
+    // Nothing else tells the panels the enables that a file brought.
+    MarkEffect(kSetGetEnableByEffNum, effect);
+    Mark(TEMasterKeyword::GetEnableByEffNum);
+    Mark(TEMasterKeyword::GetEffectInfo);
 }
 
 void CTEMaster::loadEffectData(std::int16_t effect, const std::uint8_t* data, std::int16_t size,

@@ -55,6 +55,8 @@ bool CTEMaster::copyEffect(std::uint8_t source, std::uint8_t destination)
         file.setEffectNo(destination);
         loadEffectData(destination, file);
         if (file.getErrorCode() == 0) {
+            // The copy plays as its source does: both have the source's version.
+            Header(destination).Version = Header(source).Version;
             if (Debugs(kDebugMaster)) {
                 DebugPrint("move success");
             }
@@ -89,6 +91,19 @@ bool CTEMaster::backUpDestEffect(std::uint8_t effect)
     return copyEffect(effect, kTEDestBackup);
 }
 
+// An empty backup is passed on as an empty effect: an undo brings back a slot that was empty before.
+bool CTEMaster::TransferEffect(std::uint8_t source, std::uint8_t destination)
+{
+    if (!isEffectEmpty(source)) {
+        return copyEffect(source, destination);
+    }
+    deleteEffectLevels(destination);
+    deleteEffectHdr(destination);
+    return true;
+}
+
+// Every action is checked before it changes anything, and each effect that it changes in memory is saved or
+// deleted on flash as well: an action is done in memory and on flash, or not at all.
 void CTEMaster::effectCutCopyPasteSwap()
 {
     const ClipboardRequest& request = mEffectClipboardRequest;
@@ -97,14 +112,16 @@ void CTEMaster::effectCutCopyPasteSwap()
     const bool sourceOk = IsUserEffect(source);
     const bool destOk = IsUserEffect(dest);
     const bool pairOk = sourceOk && destOk && source != dest;
-    const auto save = [this](std::uint8_t effect) { saveToFileByEffectNum(effect, false); };
+    const auto save = [this](std::uint8_t effect) {
+        saveToFileByEffectNum(effect, false);
+        MarkEffect(kSetGetEffectInfo, effect);
+    };
     const auto remove = [this](std::uint8_t effect) {
         deleteEffectLevels(effect);
         deleteEffectHdr(effect);
         deleteEffectFile(effect);
         MarkEffect(kSetGetEffectInfo, effect);
     };
-    const auto touched = [this](std::uint8_t effect) { MarkEffect(kSetGetEffectInfo, effect); };
 
     bool ok = false;
     switch (request.action) {
@@ -112,41 +129,38 @@ void CTEMaster::effectCutCopyPasteSwap()
         ok = sourceOk && backUpSourceEffect(source);
         break;
     case kCut:
-        ok = sourceOk && backUpSourceEffect(source) && !isEffectEmpty(source);
+        ok = sourceOk && !isEffectEmpty(source) && backUpSourceEffect(source);
         if (ok) {
             remove(source);
         }
         break;
     case kPaste:
-        ok = destOk && backUpDestEffect(dest) && copyEffect(kTESourceBackup, dest);
+        ok = destOk && !isEffectEmpty(kTESourceBackup) && backUpDestEffect(dest) &&
+             copyEffect(kTESourceBackup, dest);
         if (ok) {
             save(dest);
-            touched(dest);
         }
         break;
     case kCopyDirect:
-        ok = pairOk && backUpDestEffect(dest) && copyEffect(source, dest);
+        ok = pairOk && !isEffectEmpty(source) && backUpDestEffect(dest) && copyEffect(source, dest);
         if (ok) {
             save(dest);
-            touched(dest);
         }
         break;
     case kMove:
-        ok = pairOk && backUpDestEffect(dest) && backUpSourceEffect(source) && copyEffect(source, dest);
+        ok = pairOk && !isEffectEmpty(source) && backUpDestEffect(dest) && backUpSourceEffect(source) &&
+             copyEffect(source, dest);
         if (ok) {
             remove(source);
             save(dest);
-            touched(dest);
         }
         break;
     case kSwap:
         ok = pairOk && backUpDestEffect(dest) && backUpSourceEffect(source) &&
-             copyEffect(kTESourceBackup, dest) && copyEffect(kTEDestBackup, source);
+             TransferEffect(kTESourceBackup, dest) && TransferEffect(kTEDestBackup, source);
         if (ok) {
             save(dest);
             save(source);
-            touched(dest);
-            touched(source);
             Mark(TEMasterKeyword::GetEffectInfo);
         }
         break;
@@ -171,40 +185,37 @@ void CTEMaster::effectCutCopyPasteSwap()
     }
 }
 
-// An undo brings back from the backups what the previous action replaced.
+// An undo brings back from the backups what the previous action replaced, an empty slot included.
 bool CTEMaster::UndoEffectClipboard(const ClipboardRequest& request)
 {
     const std::uint8_t source = request.sourceEffect;
     const std::uint8_t dest = request.destEffect;
     const bool sourceOk = IsUserEffect(source);
     const bool destOk = IsUserEffect(dest);
+    const auto restore = [this](std::uint8_t backup, std::uint8_t effect) {
+        if (!TransferEffect(backup, effect)) {
+            return false;
+        }
+        saveToFileByEffectNum(effect, false);
+        MarkEffect(kSetGetEffectInfo, effect);
+        return true;
+    };
     switch (request.previousAction) {
     case kCut:
-        if (!sourceOk || !copyEffect(kTESourceBackup, source)) {
-            return false;
-        }
-        saveToFileByEffectNum(source, false);
-        MarkEffect(kSetGetEffectInfo, source);
-        return true;
+        return sourceOk && restore(kTESourceBackup, source);
     case kPaste:
     case kCopyDirect:
-        if (!destOk || !copyEffect(kTEDestBackup, dest)) {
+        if (!destOk || !restore(kTEDestBackup, dest)) {
             return false;
         }
-        saveToFileByEffectNum(dest, false);
-        MarkEffect(kSetGetEffectInfo, dest);
         Mark(TEMasterKeyword::GetEffectInfo);
         return true;
     case kMove:
     case kSwap:
-        if (!sourceOk || !destOk || source == dest || !copyEffect(kTESourceBackup, source) ||
-            !copyEffect(kTEDestBackup, dest)) {
+        if (!sourceOk || !destOk || source == dest || !restore(kTESourceBackup, source) ||
+            !restore(kTEDestBackup, dest)) {
             return false;
         }
-        saveToFileByEffectNum(source, false);
-        saveToFileByEffectNum(dest, false);
-        MarkEffect(kSetGetEffectInfo, source);
-        MarkEffect(kSetGetEffectInfo, dest);
         Mark(TEMasterKeyword::GetEffectInfo);
         return true;
     default:

@@ -362,6 +362,9 @@ void CTEMaster::updateKFDuration()
     Mark(TEMasterKeyword::KeyframeDuration);
 }
 
+// On a keyframe, an insert before takes the keyframe at the cursor along with the later ones and puts the new
+// keyframe where it stood; an insert after leaves it, and the new keyframe follows it by the keyframe
+// duration, where the cursor goes too.
 void CTEMaster::insertKeyframe(bool before)
 {
     if (CurrentLocked()) {
@@ -382,12 +385,13 @@ void CTEMaster::insertKeyframe(bool before)
                 continue;
             }
             CTLTime time = m_TEMasterLocalTime;
-            Level(level)->shiftKeyframes(ActiveKFDuration, time, !before);
-            if (before && time != m_TEMasterLocalTime + ActiveKFDuration) {
+            const bool withCursorKeyframe = before;
+            Level(level)->shiftKeyframes(ActiveKFDuration, time, withCursorKeyframe);
+            if (!before && time != m_TEMasterLocalTime + ActiveKFDuration) {
                 os::printf("\n ERROR in shift, CTEMaster::insertKeyframe");
             }
         }
-        if (before) {
+        if (!before) {
             m_TEMasterExtTime = m_TEMasterExtTime + ActiveKFDuration;
             Mark(TEMasterKeyword::EditCursorTime);
             mPositionsChanged = true;

@@ -58,6 +58,18 @@ int BuildPath(const char* folder, std::int16_t effect, char* destination, std::i
     return std::snprintf(destination, static_cast<std::size_t>(size), "%s%s", folder, file.data());
 }
 
+// Once this returns true the file's bytes survive a power cut.
+bool SyncFile(const char* path)
+{
+    const int fd = os::open(path, O_RDONLY);
+    if (fd < 0) {
+        return false;
+    }
+    const bool safe = os::fsync(fd) == os::OK;
+    os::close(fd);
+    return safe;
+}
+
 void ClearFolder(const std::string& folder)
 {
     for (const std::string& name : os::listDirectory(folder.c_str())) {
@@ -87,6 +99,11 @@ int TE_copy(const char* source, const char* destination)
         return -1;
     }
     int result = os::copyStreams(in, out) == os::OK ? 0 : -1;
+    // The copy carries the times of its source where both ends keep times; a device keeps none.
+    os::FileStatus status{};
+    if (os::ioctl(in, os::FIOFSTATGET, &status) == os::OK) {
+        os::ioctl(out, os::FIOTIMESET, &status);
+    }
     if (source != nullptr) {
         os::close(in);
     }
@@ -153,25 +170,25 @@ int CTEMaster::buildTEDriverFilePathname(std::int16_t effect, char* destination,
                      "buildTEDriverFilePathname");
 }
 
+// The file goes once the writer finds the effect empty, after any write of it that is under way.
 void CTEMaster::deleteEffectFile(std::uint8_t effect)
 {
     std::array<char, kPathBufferSize> path{};
     if (buildTEFlashFilePathname(effect, path.data(), path.size()) > 15) {
-        if (Debugs(kDebugMaster)) {
-            DebugPrint("\n deleteEffectFile():  %s", path.data());
-        }
-        os::remove(path.data());
+        mFlashDue.set(effect);
+        QueueFlashWork();
     }
 }
 
-// The old file stays until the new one is whole: a failed write leaves it as it was.
+// The old file stays until the new one is whole and safe on the flash: a failed write leaves it as it was.
 void CTEMaster::ReplaceFlashFile(const char* devicePath, const char* flashPath)
 {
     std::string temporary(flashPath);
     temporary.replace(temporary.rfind('.'), std::string::npos, kTemporarySuffix);
     os::remove(temporary.c_str());
     os::taskDelay(nTEMasterRemoveTaskDelay);
-    if (TE_copy(devicePath, temporary.c_str()) != 0 || os::rename(temporary.c_str(), flashPath) != os::OK) {
+    if (TE_copy(devicePath, temporary.c_str()) != 0 || !SyncFile(temporary.c_str()) ||
+        os::rename(temporary.c_str(), flashPath) != os::OK) {
         os::remove(temporary.c_str());
         if (Debugs(kDebugMaster)) {
             DebugPrint("\nFILE SAVE FAILED: CTEMaster::saveToFileByEffectNum");
@@ -183,6 +200,7 @@ void CTEMaster::ReplaceFlashFile(const char* devicePath, const char* flashPath)
     }
 }
 
+// Marks the effect for the writer: the file follows at once, without the caller waiting for the flash.
 int CTEMaster::saveToFileByEffectNum(std::int16_t effect, bool storeEnables)
 {
     // Slots 100 to 102 live in memory only; beyond them there is no slot.
@@ -208,7 +226,10 @@ int CTEMaster::saveToFileByEffectNum(std::int16_t effect, bool storeEnables)
         buildTEFlashFilePathname(effect, flash.data(), flash.size()) < kShortestPath) {
         return -1;
     }
-    ReplaceFlashFile(device.data(), flash.data());
+    // The file is written in the present format; the effect in memory then says what its file says.
+    Header(slot).Version = vIZ_EFF_FileVerCurrent;
+    mFlashDue.set(slot);
+    QueueFlashWork();
     return 0;
 }
 
@@ -222,6 +243,10 @@ int CTEMaster::loadFromFileByEffectNum(std::int16_t effect)
     if (buildTEDriverFilePathname(effect, device.data(), device.size()) < kShortestPath ||
         buildTEFlashFilePathname(effect, flash.data(), flash.size()) < kShortestPath) {
         return -1;
+    }
+    // A save that the writer has still to do is newer than the file: memory already holds what it will hold.
+    if (isFlashWriteDue(effect)) {
+        return 0;
     }
     if (!os::fileExists(flash.data())) {
         return -1;
@@ -281,6 +306,7 @@ void CTEMaster::startLoadAllFromFlashDisk(CTEMaster* master, bool settle)
     if (settle) {
         os::taskDelay(kLoadAllDelayTicks);
     }
+    const os::SemGuard files(master->mFileMutex);
     for (int effect = 0; effect < kTEUserEffects; ++effect) {
         master->loadFromFileByEffectNum(static_cast<std::int16_t>(effect));
     }
@@ -361,8 +387,15 @@ int CTEMaster::LoadApplicationFiles(std::uint8_t, const char* server, const char
     if (bank() >= kBanks) {
         return -1;
     }
+    // The archive replaces every effect of the bank: saves that the writer has still to do are void.
+    const os::SemGuard files(mFileMutex);
     if (!LoadApplicationArchive(server, path)) {
         return -1;
+    }
+    {
+        const VideoLock lock;
+        mFlashDue.reset();
+        mLoadAllDue = false;
     }
     {
         const VideoLock lock;

@@ -149,7 +149,8 @@ int CTEFileDriver::Close(bool fileOk, int)
                 if (Debugs(kDebugCalls)) {
                     DebugPrint("\n and loadEffectData was called");
                 }
-                result = 0;
+                // The sender learns that a file the master refused was not taken.
+                result = mpFileOper->getErrorCode() == 0 ? 0 : -1;
             }
         }
     } else if (m_mode != FileMode::Read) {

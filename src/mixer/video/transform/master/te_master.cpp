@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace mixer {
 namespace {
@@ -69,6 +70,7 @@ CTEMaster::CTEMaster()
     if (mTimelineMutex == nullptr) {
         SYSTEM_ERROR("semMCreate failed in CTEMaster");
     }
+    mFileMutex = os::semMCreate(os::SEM_Q_PRIORITY | os::SEM_INVERSION_SAFE);
     for (std::size_t level = 0; level < m_TLRunState.size(); ++level) {
         mLastVtrPosition[level].setIs60Hz(true);
     }
@@ -84,15 +86,23 @@ CTEMaster::~CTEMaster()
     if (mTimelineMutex != nullptr) {
         os::semDelete(mTimelineMutex);
     }
+    // The writer serves every bank: it goes before any of them, and a later save starts it again.
+    for (os::TASK_ID* task : {&mFlashWriterTaskId, &mLoadAllTaskId}) {
+        if (*task != -1 && os::taskIdVerify(*task) == os::OK && *task != os::taskIdSelf()) {
+            os::taskDelete(*task);
+        }
+        *task = -1;
+    }
+    if (mFileMutex != nullptr) {
+        os::semDelete(mFileMutex);
+    }
     if (std::ranges::any_of(mpThis, [](const CTEMaster* master) { return master != nullptr; })) {
         return;
     }
     // The last master takes the bank-wide parts with it, so that a new start begins afresh.
-    if (mLoadAllTaskId != -1 && os::taskIdVerify(mLoadAllTaskId) == os::OK &&
-        mLoadAllTaskId != os::taskIdSelf()) {
-        os::taskDelete(mLoadAllTaskId);
+    if (mFlashWriterSignal != nullptr) {
+        os::semDelete(std::exchange(mFlashWriterSignal, nullptr));
     }
-    mLoadAllTaskId = -1;
     if (CObjectFile* files = CObjectFile::FindInstance()) {
         s_pTEFileObjDev = files->ObjDeviceDelete(s_pTEFileObjDev);
         s_pTLEffHeaderInfoFileObjDev = files->ObjDeviceDelete(s_pTLEffHeaderInfoFileObjDev);
@@ -313,6 +323,9 @@ int CTEMaster::SaveApplicationFiles(std::uint8_t, const char* server, const char
     if (m_tCdCo.cd >= kBanks || server == nullptr || path == nullptr) {
         return 0;
     }
+    // The archive takes the folder as it is: the saves that the writer has still to do go first.
+    const os::SemGuard files(mFileMutex);
+    writeDueFlashFiles();
     const auto type = static_cast<AppliFileTypeData::FileType>(AppliFileTypeData::FILE_TE_EFF0 + m_tCdCo.cd);
     return CArchiveFileDriver::saveArchive(type, path, server);
 }
@@ -449,15 +462,20 @@ bool CTEMaster::isGlobalOn(_TCmdDestObj cdCo) const
 
 bool CTEMaster::isLevelEnabled(eTimelineLevels level) const
 {
+    return isLevelEnabledIn(mEditingStateInfo.EnableMask, level);
+}
+
+bool CTEMaster::isLevelEnabledIn(std::uint16_t enables, eTimelineLevels level)
+{
     if (level == TEMaster) {
         return true;
     }
     const int channel = CTLConvert::convertLevelToChannel(level);
-    const bool channelOn = (mEditingStateInfo.EnableMask & (1U << channel)) != 0;
+    const bool channelOn = (enables & (1U << channel)) != 0;
     if (level <= TEChan4) {
         return channelOn;
     }
-    return channelOn && (mEditingStateInfo.EnableMask & (1U << (channel + 4))) != 0;
+    return channelOn && (enables & (1U << (channel + 4))) != 0;
 }
 
 bool CTEMaster::isLevelDelegated(eTimelineLevels level) const

@@ -182,6 +182,8 @@ public:
     bool isChannelEnabled(std::uint16_t co) const;
     bool isGlobalOn(_TCmdDestObj cdCo) const;
     bool isLevelEnabled(eTimelineLevels level) const;
+    // The same for the enable mask of a stored effect.
+    static bool isLevelEnabledIn(std::uint16_t enables, eTimelineLevels level);
     bool isLevelDelegated(eTimelineLevels level) const;
     bool constrainGangEditMask(std::int16_t mask);
     bool constrainDelegateMask(std::uint16_t mask);
@@ -258,6 +260,13 @@ public:
     // `settle`: wait for the start to settle first, as the loading task does.
     static void startLoadAllFromFlashDisk(CTEMaster* master, bool settle = true);
     static void startLoadAllMEFromFlashDisk();
+    // Brings the flash files of the effects saved or deleted since the last call in line with memory. The
+    // writer task calls it; a caller must not hold the video-object lock.
+    void writeDueFlashFiles();
+    bool isFlashWriteDue(int effect) const
+    {
+        return effect >= 0 && effect < kTEUserEffects && mFlashDue.test(static_cast<std::size_t>(effect));
+    }
 
     // Clipboards.
     bool copyEffect(std::uint8_t source, std::uint8_t destination);
@@ -296,6 +305,7 @@ private:
     void InterpLevels(std::int16_t effect, CTriggerQueue& triggers, CTLTime& scratch);
     void StepPlaybackRepeat();
     bool UndoEffectClipboard(const ClipboardRequest& request);
+    bool TransferEffect(std::uint8_t source, std::uint8_t destination);
     // The keywords that keep a set of effects whose answers are due.
     enum EffectSet : int
     {
@@ -325,6 +335,10 @@ private:
     void OnUnsupportedKeyword(const CVideoObjectMsg& msg) override;
     void CreateEffectDevices();
     void MarkEffect(EffectSet set, int effect);
+    // The parts of an effect's load from a container.
+    bool ReadStoredHeader(std::int16_t effect, CTLFileOper& file, CTEMasterRegHdr& stored);
+    void LoadStoredLevels(std::int16_t effect, CTLFileOper& file, const CTEMasterRegHdr& stored);
+    void MarkLoadedEffect(std::int16_t effect);
     void MarkAllEffects(EffectSet set);
     void Mark(TEMasterKeyword keyword) { SetFeedbackBit(static_cast<std::uint8_t>(keyword)); }
     CTEMasterRegHdr& Header(int effect) { return mEffectInfo[static_cast<std::size_t>(effect)]; }
@@ -337,6 +351,11 @@ private:
     std::int16_t ScaledPosition(const CTLTime& position, const CTLTime& duration) const;
     bool LoadApplicationArchive(const char* server, const char* path);
     void ReplaceFlashFile(const char* devicePath, const char* flashPath);
+    // The flash writer: saves under the video-object lock only mark the effect; the files are written by a
+    // task of their own, so that no field waits for a flash copy.
+    void QueueFlashWork();
+    void WriteFlashFile(std::uint8_t effect);
+    static void FlashWriterTask();
 
     // Keywords.
     void KwNull(CVideoObjectMsg& msg);
@@ -390,6 +409,11 @@ private:
     template <typename Value>
     void AnswerEffectSet(const CVideoObjectMsg& msg, EffectSet set, Value value);
     void TransportKeyword(CVideoObjectMsg& msg, void (CTEMaster::*operation)(eTimelineLevels), int result);
+    // The user effect (0 to 99) that a keyword's argument names from `start`; false for a number beyond them
+    // and for a class that sets nothing.
+    static bool ReadEffect(ByteReader& reader, std::uint8_t& effect, EArgClass argClass);
+    static bool UserEffectArgument(EArgClass argClass, std::uint8_t argument, std::uint8_t start,
+                                   std::uint8_t& effect);
     void ResyncToCursor();
     void SendHeader(const CVideoObjectMsg& msg, const CTEMasterRegHdr& header);
 
@@ -434,7 +458,16 @@ private:
     bool mKFDurationFromUser = false;
     std::uint32_t mPlaybackRepeatStep = 0;
 
+    // Effects whose flash files are to follow memory, and a load of all effects asked by keyword 18.
+    std::bitset<kTEUserEffects> mFlashDue;
+    bool mLoadAllDue = false;
+    // Held around the work on the bank's effect folder: the writer, the loads of all effects and the
+    // application files. Taken before the video-object lock, never under it.
+    os::SEM_ID mFileMutex = nullptr;
+
     static os::TASK_ID mLoadAllTaskId;
+    static os::TASK_ID mFlashWriterTaskId;
+    static os::SEM_ID mFlashWriterSignal;
 };
 
 }  // namespace mixer

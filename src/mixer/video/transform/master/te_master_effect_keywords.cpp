@@ -71,28 +71,20 @@ void CTEMaster::AnswerEffectSet(const CVideoObjectMsg& msg, EffectSet set, Value
     }
 }
 
-namespace {
-
-// The effect number that every attribute keyword starts with.
-bool ReadEffect(CActuate& actuate, ByteReader& reader, std::uint8_t& effect, EArgClass argClass)
+// The effect number that every attribute keyword starts with. A number beyond the user effects names none:
+// the attribute of effect 99 is no stand-in for it.
+bool CTEMaster::ReadEffect(ByteReader& reader, std::uint8_t& effect, EArgClass argClass)
 {
     const std::uint8_t argument = reader.U8();
-    if (!reader.Ok()) {
-        return false;
-    }
-    effect = 0;
-    actuate.BIndex(effect, argument, argClass, Range{0, kTEUserEffects - 1});
-    return true;
+    return reader.Ok() && UserEffectArgument(argClass, argument, 0, effect);
 }
-
-}  // namespace
 
 void CTEMaster::KwLock(CVideoObjectMsg& msg)
 {
     if (msg.IsSet()) {
         ByteReader reader = msg.Reader();
         std::uint8_t effect = 0;
-        const bool named = ReadEffect(*m_pActuate, reader, effect, msg.argumentClass);
+        const bool named = ReadEffect(reader, effect, msg.argumentClass);
         const std::uint8_t argument = reader.U8();
         if (named && reader.Ok()) {
             CTEMasterRegHdr& header = Header(effect);
@@ -116,7 +108,7 @@ void CTEMaster::KwUsePriorities(CVideoObjectMsg& msg)
     if (msg.IsSet()) {
         ByteReader reader = msg.Reader();
         std::uint8_t effect = 0;
-        const bool named = ReadEffect(*m_pActuate, reader, effect, msg.argumentClass);
+        const bool named = ReadEffect(reader, effect, msg.argumentClass);
         const std::uint8_t argument = reader.U8();
         if (named && reader.Ok()) {
             SetEffectAttribute(msg, kSetUsePriorities, effect, [&](CTEMasterRegHdr& header) {
@@ -138,7 +130,7 @@ void CTEMaster::KwPlaybackMode(CVideoObjectMsg& msg)
     if (msg.IsSet()) {
         ByteReader reader = msg.Reader();
         std::uint8_t effect = 0;
-        const bool named = ReadEffect(*m_pActuate, reader, effect, msg.argumentClass);
+        const bool named = ReadEffect(reader, effect, msg.argumentClass);
         const std::uint8_t argument = reader.U8();
         if (named && reader.Ok()) {
             SetEffectAttribute(msg, kSetPlaybackMode, effect, [&](CTEMasterRegHdr& header) {
@@ -159,7 +151,7 @@ void CTEMaster::KwSavedVelquorMode(CVideoObjectMsg& msg)
     if (msg.IsSet()) {
         ByteReader reader = msg.Reader();
         std::uint8_t effect = 0;
-        const bool named = ReadEffect(*m_pActuate, reader, effect, msg.argumentClass);
+        const bool named = ReadEffect(reader, effect, msg.argumentClass);
         const std::uint8_t argument = reader.U8();
         if (named && reader.Ok() && EnableVelquor == 1) {
             SetEffectAttribute(msg, kSetSavedVelquorMode, effect, [&](CTEMasterRegHdr& header) {
@@ -184,7 +176,7 @@ void CTEMaster::KwEffectName(CVideoObjectMsg& msg)
     if (msg.IsSet()) {
         ByteReader reader = msg.Reader();
         std::uint8_t effect = 0;
-        const bool named = ReadEffect(*m_pActuate, reader, effect, msg.argumentClass);
+        const bool named = ReadEffect(reader, effect, msg.argumentClass);
         const std::uint8_t length = reader.U8();
         const ByteSpan characters = reader.Bytes(length);
         if (named && reader.Ok()) {
@@ -285,16 +277,16 @@ void CTEMaster::KwEffectCutCopyPasteSwap(CVideoObjectMsg& msg)
         if (!reader.Ok()) {
             return;
         }
-        std::uint8_t action = 0;
-        std::uint8_t sourceBank = 0;
-        std::uint8_t source = 0;
-        std::uint8_t destBank = 0;
-        std::uint8_t dest = 0;
-        m_pActuate->BIndex(action, arguments[0], AC_ABSOLUTE, Range{0, kLastClipboardAction});
-        m_pActuate->BIndex(sourceBank, arguments[1], AC_ABSOLUTE, Range{0, kLastClipboardBank});
-        m_pActuate->BIndex(source, arguments[2], AC_ABSOLUTE, Range{0, kTEEffectSlots - 1});
-        m_pActuate->BIndex(destBank, arguments[3], AC_ABSOLUTE, Range{0, kLastClipboardBank});
-        m_pActuate->BIndex(dest, arguments[4], AC_ABSOLUTE, Range{0, kTEEffectSlots - 1});
+        // A number beyond its range would become another action or another effect: such a request is
+        // refused whole.
+        const auto [action, sourceBank, source, destBank, dest] = arguments;
+        if (action > kLastClipboardAction || sourceBank > kLastClipboardBank || source >= kTEEffectSlots ||
+            destBank > kLastClipboardBank || dest >= kTEEffectSlots) {
+            if (Debugs(kDebugMaster)) {
+                DebugPrint(" actuate: refused, action %d, effects %d and %d", action, source, dest);
+            }
+            return;
+        }
         const bool pastes = action == kActionPaste || action == kActionCopyDirect || action == kActionMove;
         if (pastes && Header(dest).Lock != 0) {
             if (Debugs(kDebugMaster)) {

@@ -199,6 +199,26 @@ void CTEMaster::KwAutoRun(CVideoObjectMsg& msg)
 
 // ---- store and recall
 
+// A store, a load or a delete that a clamp had moved onto effect 99 would overwrite or remove an effect that
+// nobody named.
+bool CTEMaster::UserEffectArgument(EArgClass argClass, std::uint8_t argument, std::uint8_t start,
+                                   std::uint8_t& effect)
+{
+    int number = 0;
+    if (IsSetClass(argClass)) {
+        number = argument;
+    } else if (IsStepClass(argClass)) {
+        number = start + static_cast<std::int8_t>(argument);
+    } else {
+        return false;
+    }
+    if (number < 0 || number >= kTEUserEffects) {
+        return false;
+    }
+    effect = static_cast<std::uint8_t>(number);
+    return true;
+}
+
 void CTEMaster::KwRecallRegister(CVideoObjectMsg& msg)
 {
     if (msg.IsSet()) {
@@ -249,8 +269,7 @@ void CTEMaster::KwStore(CVideoObjectMsg& msg)
         std::uint8_t effect = kTEDefaultEffect;
         ByteReader reader = msg.Reader();
         const std::uint8_t argument = reader.U8();
-        if (reader.Ok()) {
-            m_pActuate->BIndex(effect, argument, msg.argumentClass, Range{0, kTEUserEffects - 1});
+        if (reader.Ok() && UserEffectArgument(msg.argumentClass, argument, kTEDefaultEffect, effect)) {
             saveEffectNumHistory(effect);
             mpOper->mEffectNumber = effect;
             if (Header(effect).Lock != 0) {
@@ -277,10 +296,11 @@ void CTEMaster::KwSave(CVideoObjectMsg& msg)
 
 void CTEMaster::KwStartUpLoad(CVideoObjectMsg& msg)
 {
-    // The command task holds the video-object lock: it loads at once, without the settling wait of the start,
-    // which would hold every field for a second.
+    // The command task holds the video-object lock: the flash writer loads the effects, after the saves that
+    // it has still to do, so that no field waits for a hundred files.
     if (msg.IsSet()) {
-        startLoadAllFromFlashDisk(this, false);
+        mLoadAllDue = true;
+        QueueFlashWork();
     }
 }
 
@@ -292,10 +312,9 @@ void CTEMaster::KwLoad(CVideoObjectMsg& msg)
     std::uint8_t effect = kTEDefaultEffect;
     ByteReader reader = msg.Reader();
     const std::uint8_t argument = reader.U8();
-    if (!reader.Ok()) {
+    if (!reader.Ok() || !UserEffectArgument(msg.argumentClass, argument, kTEDefaultEffect, effect)) {
         return;
     }
-    m_pActuate->BIndex(effect, argument, msg.argumentClass, Range{0, kTEUserEffects - 1});
     loadFromFileByEffectNum(effect);
     if (effect == mpOper->mEffectNumber) {
         recallKeyframe(effect);
@@ -315,10 +334,9 @@ void CTEMaster::KwDeleteEffect(CVideoObjectMsg& msg)
         std::uint8_t effect = 0;
         ByteReader reader = msg.Reader();
         const std::uint8_t argument = reader.U8();
-        if (!reader.Ok()) {
+        if (!reader.Ok() || !UserEffectArgument(AC_ABSOLUTE, argument, 0, effect)) {
             return;
         }
-        m_pActuate->BIndex(effect, argument, AC_ABSOLUTE, Range{0, kTEUserEffects - 1});
         if (Header(effect).Lock != 0) {
             if (Debugs(kDebugMaster)) {
                 DebugPrint(" actuate: delete %d blocked, effect is locked.", effect);

@@ -1,0 +1,102 @@
+// The task that writes the effects' flash files. A save under the video-object lock only marks its effect;
+// this task, holding the bank's file mutex and not the video-object lock, makes the flash file follow the
+// effect as memory has it then: written when the effect holds something, removed when it is empty. So a save,
+// a swap or a memory recall that saves an edited effect never makes a field wait for the flash.
+#include "mixer/base/logging/debug_output.h"
+#include "mixer/base/logging/error_box.h"
+#include "mixer/core/scheduling/video_lock.h"
+#include "mixer/video/transform/master/te_master.h"
+#include "platform/io/directory.h"
+#include "platform/io/io.h"
+#include "platform/kernel/semaphore.h"
+#include "platform/kernel/task.h"
+
+#include <array>
+#include <utility>
+
+namespace mixer {
+namespace {
+
+constexpr std::uint32_t kDebugMaster = 0x10;
+// Below the command task and the feedback demon: the files follow once the panels are served.
+constexpr int kWriterPriority = 150;
+constexpr int kWriterStack = 16384;
+constexpr int kPathBufferSize = 63;
+constexpr int kShortestPath = 16;
+
+}  // namespace
+
+os::TASK_ID CTEMaster::mFlashWriterTaskId = -1;
+os::SEM_ID CTEMaster::mFlashWriterSignal = nullptr;
+
+void CTEMaster::QueueFlashWork()
+{
+    if (mFlashWriterSignal == nullptr) {
+        mFlashWriterSignal = os::semBCreate(os::SEM_Q_PRIORITY, os::SEM_EMPTY);
+    }
+    if (mFlashWriterTaskId == -1) {
+        mFlashWriterTaskId =
+            os::taskSpawn("tTEFlash", kWriterPriority, 0, kWriterStack, [] { FlashWriterTask(); });
+        if (mFlashWriterTaskId == os::ERROR) {
+            mFlashWriterTaskId = -1;
+            SYSTEM_ERROR("Can't spawn the effect file writer");
+            return;
+        }
+    }
+    os::semGive(mFlashWriterSignal);
+}
+
+void CTEMaster::FlashWriterTask()
+{
+    while (os::semTake(mFlashWriterSignal, os::WAIT_FOREVER) == os::OK) {
+        for (CTEMaster* master : mpThis) {
+            if (master != nullptr) {
+                master->writeDueFlashFiles();
+            }
+        }
+    }
+}
+
+void CTEMaster::writeDueFlashFiles()
+{
+    const os::SemGuard files(mFileMutex);
+    if (!files.Taken()) {
+        return;
+    }
+    for (int effect = 0; effect < kTEUserEffects; ++effect) {
+        const auto bit = static_cast<std::size_t>(effect);
+        if (mFlashDue.test(bit)) {
+            mFlashDue.reset(bit);
+            WriteFlashFile(static_cast<std::uint8_t>(effect));
+        }
+    }
+    if (std::exchange(mLoadAllDue, false)) {
+        startLoadAllFromFlashDisk(this, false);
+    }
+}
+
+// A save that comes while the file is written marks the effect again, and the file is written once more.
+void CTEMaster::WriteFlashFile(std::uint8_t effect)
+{
+    std::array<char, kPathBufferSize> device{};
+    std::array<char, kPathBufferSize> flash{};
+    bool empty = true;
+    {
+        const VideoLock lock;
+        empty = isEffectEmpty(effect);
+        if (buildTEDriverFilePathname(effect, device.data(), device.size()) < kShortestPath ||
+            buildTEFlashFilePathname(effect, flash.data(), flash.size()) < kShortestPath) {
+            return;
+        }
+    }
+    if (empty) {
+        if (Debugs(kDebugMaster)) {
+            DebugPrint("\n deleteEffectFile():  %s", flash.data());
+        }
+        os::remove(flash.data());
+        return;
+    }
+    ReplaceFlashFile(device.data(), flash.data());
+}
+
+}  // namespace mixer

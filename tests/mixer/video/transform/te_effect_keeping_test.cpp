@@ -1,0 +1,241 @@
+// What an operator's effects survive: numbers beyond the user effects, saves of an effect that is not the
+// current one, the clipboard's undo of an empty slot, files that the master refuses, and copies of files.
+#include "mixer/video/transform/master/te_master.h"
+#include "mixer/video/transform/timelines/level/timeline_if.h"
+#include "platform/io/directory.h"
+#include "platform/io/io.h"
+#include "platform/io/stream.h"
+#include "support/mixer/frame_test.h"
+
+#include <cstring>
+#include <string>
+
+namespace mixer {
+namespace {
+
+using Kw = TEMasterKeyword;
+
+constexpr std::uint8_t kChannel1 = 0xA1;
+constexpr std::uint8_t kSetDefaults = 16;
+constexpr std::uint8_t kBank = Cd::ME1;
+// Enough for the flash writer to write a few files, each a tick after the old one went.
+constexpr int kFlashFields = 5;
+
+enum Action : std::uint8_t
+{
+    kCopy = 1,
+    kPaste = 4,
+    kCopyDirect = 5,
+    kMove = 6,
+    kUndo = 16,
+};
+
+constexpr test::Target Master(Kw keyword)
+{
+    return {kBank, CTEMaster::kCo, static_cast<std::uint8_t>(keyword)};
+}
+
+constexpr test::Target kClipboard = Master(Kw::EffectCutCopyPasteSwap);
+
+CTEMaster& TheMaster()
+{
+    return *CTEMaster::Find(kBank);
+}
+
+std::string NameOf(int effect)
+{
+    const CTEMasterRegHdr& header = TheMaster().EffectInfo(effect);
+    return std::string(header.Name.data(), strnlen(header.Name.data(), header.Name.size()));
+}
+
+std::string FlashFile(int effect)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/flash3/TE_EFF1/eff%03d.qte", effect);
+    return path;
+}
+
+std::string DeviceFile(int effect)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/TE_EFF1/eff%03d.qte", effect);
+    return path;
+}
+
+// The effect file with another version in its header, which is found behind the effect's name.
+std::string WithVersion(std::string file, const std::string& name, std::uint32_t version)
+{
+    constexpr std::size_t kNameOffset = 20;
+    const std::size_t at = file.find(name + '\0');
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_GE(at, kNameOffset);
+    std::uint32_t stored = 0;
+    std::memcpy(&stored, file.data() + at - kNameOffset, sizeof stored);
+    EXPECT_EQ(stored, vIZ_EFF_FileVerCurrent);
+    std::memcpy(file.data() + at - kNameOffset, &version, sizeof version);
+    return file;
+}
+
+class TEEffectKeepingTest : public test::FrameTest
+{
+protected:
+    void Name(std::uint8_t effect, const std::string& name)
+    {
+        panel->Set(Master(Kw::EffectName), effect, name);
+    }
+
+    void Clipboard(std::uint8_t action, std::uint8_t source, std::uint8_t destination)
+    {
+        panel->Set(kClipboard, action, kBank, source, kBank, destination);
+    }
+};
+
+TEST_F(TEEffectKeepingTest, NumbersBeyondTheUserEffectsChangeNoEffect)
+{
+    panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Kw::Enable), std::uint16_t{0x0001});
+    panel->Set(Master(Kw::Store), std::uint8_t{99});
+    Name(99, "keep");
+    Clipboard(kCopyDirect, 99, 98);
+    panel->Set(Master(Kw::Enable), std::uint16_t{0x0003});
+    RunFields(kFlashFields);
+
+    // Clamped, each of these would act on effect 99, or on the backups; an action of 17 would undo the copy.
+    panel->Set(Master(Kw::Store), std::uint8_t{200});
+    panel->Set(Master(Kw::DeleteEffect), std::uint8_t{200});
+    panel->Set(Master(Kw::Load), std::uint8_t{200});
+    panel->Set(Master(Kw::Lock), std::uint8_t{200}, std::uint8_t{1});
+    Name(200, "lost");
+    Clipboard(17, 99, 98);
+    Clipboard(kCopyDirect, 99, 200);
+    Clipboard(kCopyDirect, 150, 98);
+    // A step past the last effect names none either.
+    panel->Increment(Master(Kw::Store), std::int8_t{1});
+    RunFields(kFlashFields);
+
+    Locked([] {
+        const CTEMaster& master = TheMaster();
+        EXPECT_EQ(master.Oper().mEffectNumber, 99);
+        for (const int effect : {99, 98}) {
+            EXPECT_EQ(NameOf(effect), "keep") << effect;
+            EXPECT_EQ(master.EffectInfo(effect).Enables, 0x0001) << effect;
+            EXPECT_EQ(master.EffectInfo(effect).Lock, 0) << effect;
+            EXPECT_FALSE(TheMaster().areLevelsEmpty(static_cast<std::uint8_t>(effect))) << effect;
+        }
+        EXPECT_TRUE(master.isEffectEmpty(kTEDefaultEffect));
+    });
+    EXPECT_TRUE(os::fileExists(FlashFile(98).c_str()));
+    EXPECT_TRUE(os::fileExists(FlashFile(99).c_str()));
+}
+
+// The effect that is saved need not be the current one: a copy, a backup or the re-save of an attribute keep
+// its global levels, and a read of its file or a copy keep the version that says how its channels play.
+TEST_F(TEEffectKeepingTest, ASaveKeepsTheEffectsOwnGlobalLevelsAndItsVersion)
+{
+    panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Kw::Enable), std::uint16_t{0x0011});
+    panel->Set(Master(Kw::Store), std::uint8_t{3});
+    panel->Set(Master(Kw::Enable), std::uint16_t{0x0001});
+    panel->Set(Master(Kw::Store), std::uint8_t{4});
+    Clipboard(kCopyDirect, 3, 7);
+    Name(3, "three");
+    RunFields(kFlashFields);
+    Locked([] {
+        EXPECT_EQ(TheMaster().EffectInfo(7).Enables, 0x0011);
+        EXPECT_FALSE(TheMaster().Level(Global1)->isEmpty(7));
+    });
+    Restart();
+    RunSeconds(3);
+    Locked([] {
+        EXPECT_EQ(NameOf(3), "three");
+        EXPECT_FALSE(TheMaster().Level(Global1)->isEmpty(3));
+        EXPECT_FALSE(TheMaster().Level(Global1)->isEmpty(7));
+    });
+
+    const std::optional<std::string> file = os::readFile(DeviceFile(3).c_str());
+    ASSERT_TRUE(file);
+    ASSERT_EQ(os::writeFile(DeviceFile(9).c_str(), WithVersion(*file, "three", vIZ_EFF_FileVer5)), os::OK);
+    EXPECT_TRUE(os::readFile(DeviceFile(9).c_str()));
+    Clipboard(kCopy, 9, 0);
+    Locked([] {
+        EXPECT_EQ(TheMaster().EffectInfo(9).Version, vIZ_EFF_FileVer5);
+        EXPECT_EQ(TheMaster().EffectInfo(kTESourceBackup).Version, vIZ_EFF_FileVer5);
+        EXPECT_FALSE(TheMaster().Level(Global1)->isEmpty(kTESourceBackup));
+    });
+
+    // A file from a newer version is refused, and the effect in its slot stays.
+    EXPECT_NE(os::writeFile(DeviceFile(3).c_str(), WithVersion(*file, "three", vIZ_EFF_FileVerCurrent + 1)),
+              os::OK);
+    ExpectError("CTEMaster::loadEffectData failed, unsupported version");
+    Locked([] {
+        EXPECT_EQ(NameOf(3), "three");
+        EXPECT_EQ(TheMaster().EffectInfo(3).Version, vIZ_EFF_FileVerCurrent);
+        EXPECT_FALSE(TheMaster().areLevelsEmpty(3));
+    });
+}
+
+TEST_F(TEEffectKeepingTest, AnUndoBringsBackAnEmptySlotInMemoryAndOnFlash)
+{
+    panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Kw::Store), std::uint8_t{1});
+    Name(1, "one");
+    Clipboard(kCopy, 1, 0);
+    Clipboard(kPaste, 0, 8);
+    RunFields(kFlashFields);
+    Locked([] { EXPECT_EQ(NameOf(8), "one"); });
+    EXPECT_TRUE(os::fileExists(FlashFile(8).c_str()));
+
+    Clipboard(kUndo, 0, 0);
+    Clipboard(kMove, 1, 9);
+    RunFields(kFlashFields);
+    Locked([] {
+        EXPECT_TRUE(TheMaster().isEffectEmpty(8));
+        EXPECT_TRUE(TheMaster().isEffectEmpty(1));
+        EXPECT_EQ(NameOf(9), "one");
+    });
+    EXPECT_FALSE(os::fileExists(FlashFile(8).c_str()));
+    EXPECT_FALSE(os::fileExists(FlashFile(1).c_str()));
+
+    Clipboard(kUndo, 0, 0);
+    RunFields(kFlashFields);
+    Restart();
+    RunSeconds(3);
+    Locked([] {
+        EXPECT_EQ(NameOf(1), "one");
+        EXPECT_TRUE(TheMaster().isEffectEmpty(8));
+        EXPECT_TRUE(TheMaster().isEffectEmpty(9));
+    });
+    EXPECT_FALSE(os::fileExists(FlashFile(9).c_str()));
+
+    // An empty clipboard pastes nothing over an effect.
+    Clipboard(kCopy, 20, 0);
+    Clipboard(kPaste, 0, 1);
+    RunFields(kFlashFields);
+    ExpectError("Failed: CutCopyPasteSwap");
+    Locked([] { EXPECT_EQ(NameOf(1), "one"); });
+    EXPECT_TRUE(os::fileExists(FlashFile(1).c_str()));
+}
+
+TEST_F(TEEffectKeepingTest, ACopiedFileKeepsTheTimesOfItsSource)
+{
+    const char* source = "/flash3/TE_EFF1/source.bin";
+    const char* copy = "/flash3/TE_EFF1/copy.bin";
+    ASSERT_EQ(os::writeFile(source, "effect"), os::OK);
+    os::FileStatus status{};
+    status.st_mtim.tv_sec = 1'000'000'000;
+    status.st_atim = status.st_mtim;
+    const int fd = os::open(source, O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(os::ioctl(fd, os::FIOTIMESET, &status), os::OK);
+    os::close(fd);
+
+    EXPECT_EQ(TE_copy(source, copy), 0);
+    EXPECT_EQ(os::readFile(copy), "effect");
+    os::FileStatus copied{};
+    ASSERT_EQ(os::stat(copy, &copied), os::OK);
+    EXPECT_EQ(copied.st_mtim.tv_sec, 1'000'000'000);
+    EXPECT_EQ(TE_copy("/flash3/TE_EFF1/none.bin", copy), -1);
+}
+
+}  // namespace
+}  // namespace mixer

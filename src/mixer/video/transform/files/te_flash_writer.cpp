@@ -67,7 +67,9 @@ void CTEMaster::writeDueFlashFiles()
         const auto bit = static_cast<std::size_t>(effect);
         if (mFlashDue.test(bit)) {
             mFlashDue.reset(bit);
+            mFlashWriting = effect;
             WriteFlashFile(static_cast<std::uint8_t>(effect));
+            mFlashWriting = -1;
         }
     }
     if (std::exchange(mLoadAllDue, false)) {

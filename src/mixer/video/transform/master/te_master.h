@@ -263,9 +263,11 @@ public:
     // Brings the flash files of the effects saved or deleted since the last call in line with memory. The
     // writer task calls it; a caller must not hold the video-object lock.
     void writeDueFlashFiles();
+    // Also while its file is being written: until then the flash holds an older effect.
     bool isFlashWriteDue(int effect) const
     {
-        return effect >= 0 && effect < kTEUserEffects && mFlashDue.test(static_cast<std::size_t>(effect));
+        return effect >= 0 && effect < kTEUserEffects &&
+               (mFlashDue.test(static_cast<std::size_t>(effect)) || effect == mFlashWriting);
     }
 
     // Clipboards.
@@ -461,6 +463,7 @@ private:
     // Effects whose flash files are to follow memory, and a load of all effects asked by keyword 18.
     std::bitset<kTEUserEffects> mFlashDue;
     bool mLoadAllDue = false;
+    int mFlashWriting = -1;
     // Held around the work on the bank's effect folder: the writer, the loads of all effects and the
     // application files. Taken before the video-object lock, never under it.
     os::SEM_ID mFileMutex = nullptr;

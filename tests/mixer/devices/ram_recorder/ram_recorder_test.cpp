@@ -199,6 +199,7 @@ TEST_F(RamRecorderTest, NumbersBeyondTheTablesChangeNothing)
     panel->Set(Common(CommonKw::ClipDelete), test::U16(300));
     panel->Set(Channel(1, Kw::StillDelete), test::U16(1000));
     panel->Set(Channel(2, Kw::RecordStill), test::U16(500));
+    panel->Set(Channel(3, Kw::RecordClip), test::U16(300));
     std::array<char, kRamRecNameSize> name{'O', 'v', 'e', 'r'};
     panel->Set(Common(CommonKw::PixTransferWriteStill), name, test::U16(500));
     RunFields(10);
@@ -215,6 +216,7 @@ TEST_F(RamRecorderTest, NumbersBeyondTheTablesChangeNothing)
         EXPECT_EQ(meta.clips[250].Remark(), "") << "nor on clip 250";
     });
     EXPECT_NE(State(2).activeClipId, kRamRecStillClip) << "channel 2 recorded no still";
+    EXPECT_NE(State(3).activeClipId, 250) << "channel 3 records nothing into clip 250";
     const Bytes selection = panel->Read<Bytes>(Common(CommonKw::PixTransferWriteStill));
     ASSERT_GE(selection.size(), 34u);
     EXPECT_EQ(selection[32] | selection[33] << 8, 0xFFFF) << "the write selection is refused";

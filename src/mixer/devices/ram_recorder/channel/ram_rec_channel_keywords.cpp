@@ -159,6 +159,10 @@ void CRamRecChannel::KwRecordClip(CVideoObjectMsg& msg)
     if (msg.argumentClass == AC_ANSWER) {
         return;
     }
+    if (NumberBeyond(msg, kRamRecLastClip)) {
+        CVideoObject::MarkFeedback(msg);
+        return;
+    }
     Handle(msg, WordIndex{m_state->activeClipId, kRamRecLastClip, 1},
            {.alsoMarks = {Kw::LoadStill, Kw::LoadClip, Kw::PlayMode, Kw::PlayOffset, Kw::PlayLoopCount,
                           Kw::RecordLen, Kw::ReadOutStill},

@@ -23,6 +23,12 @@ void SetExternAccess(bool on)
     CAsyncDetector::EnableAsyncDetector(!on);
 }
 
+std::optional<std::uint8_t> FindApplicationOfPanel(std::uint32_t panelAddress, std::uint8_t& unitIndex)
+{
+    auto* control = FindObject<CAppControl>(kAppControl);
+    return control != nullptr ? control->FindApplicationNr(panelAddress, unitIndex) : std::uint8_t{0};
+}
+
 std::uint8_t ApplicationOfPanel(std::uint32_t panelAddress, std::uint8_t& unitIndex)
 {
     auto* control = FindObject<CAppControl>(kAppControl);
@@ -34,6 +40,7 @@ std::uint8_t ApplicationOfPanel(std::uint32_t panelAddress, std::uint8_t& unitIn
 void CMixer::PlugFloorHooks()
 {
     systemHooks.externAccess = SetExternAccess;
+    systemHooks.findApplicationOfPanel = FindApplicationOfPanel;
     systemHooks.applicationOfPanel = ApplicationOfPanel;
     applicationHooks.userWipeFiles = [](std::uint8_t app) -> CUserWipeFilesIfc* {
         return CUserWipeManager::GetObject(app);

@@ -170,6 +170,11 @@ CSystem::CSystem() : CAppSettingsDriver(FlexibleResourceKeys()), m_users(std::ma
 CSystem::~CSystem()
 {
     CSysConfig::SetOptionSink(nullptr);
+    if (CTickScheduler* scheduler = CTickScheduler::FindInstance()) {
+        for (LateConnect& connect : m_lateConnects) {
+            scheduler->StopBlink(connect.job);
+        }
+    }
 }
 
 bool CSystem::Init(_TCmdDestObj cdCo, CVideoState*)

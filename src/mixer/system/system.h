@@ -9,6 +9,7 @@
 #include "mixer/base/singleton.h"
 #include "mixer/base/time/video_standard.h"
 #include "mixer/core/objects/video_object.h"
+#include "mixer/core/scheduling/tick_scheduler.h"
 #include "mixer/hardware/options/sys_options.h"
 #include "mixer/storage/ini/app_settings_driver.h"
 #include "mixer/system/system_keywords.h"
@@ -16,6 +17,7 @@
 #include <array>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace mixer {
 
@@ -168,7 +170,20 @@ private:
 
     void AnnounceEnvSettings(bool changed);
     void SysOptionsChanged();
-    void SendConnectMFAck(std::uint32_t panelAddress);
+    // A panel that connects before the device table knows it gets its answer after a wait, which runs in the
+    // periodic task so that neither the fields nor the commands stop for it. One panel connecting again from
+    // the same sender meanwhile gets that one answer; past kMaxLateConnects the panel is looked up at once.
+    struct LateConnect
+    {
+        std::uint32_t panelAddress = 0;
+        std::uint32_t sender = 0;  // network order; 0 when the connection came from inside the frame
+        JobId job;
+    };
+    static constexpr std::size_t kMaxLateConnects = 16;
+
+    void AnswerWhenAnnounced(std::uint32_t panelAddress, std::uint32_t sender);
+    void AnswerLateConnect(std::uint32_t panelAddress, std::uint32_t sender);
+    void SendConnectMFAck(std::uint32_t sender, std::uint8_t application, std::uint8_t userInterface);
     void SendToPanels(EVideoObjectMsgFeedback dest, SystemKeyword keyword, ByteSpan value);
 
     void KwITry(CVideoObjectMsg& msg);
@@ -210,6 +225,7 @@ private:
     _TSystemApplications m_unstoredApplications;  // the same for the application state
     _TSystemApplications* m_applications = &m_unstoredApplications;
     TFlexibleResources m_flexibleBuffer;  // what the section is written from or parsed into
+    std::vector<LateConnect> m_lateConnects;
 };
 
 }  // namespace mixer

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace mixer {
 
@@ -13,9 +14,24 @@ struct SystemHooks
     // alone and the asynchronous-input detector announces nothing.
     std::function<void(bool on)> externAccess;
 
-    // The application that the panel at this address works in, and its unit; the default application when
-    // the address has none.
+    // A panel's announcement may reach the device table after its connection, so a connecting panel is
+    // looked for twice, this many ticks apart.
+    static constexpr std::uint32_t kWaitForAnnouncementTicks = 20;
+
+    // The first look: the application that the panel at this address works in, and its unit; nothing while
+    // the panel is in none and the device table does not know it yet.
+    std::function<std::optional<std::uint8_t>(std::uint32_t panelAddress, std::uint8_t& unitIndex)>
+        findApplicationOfPanel;
+    // The second look, after the wait: the default application when the address still has none.
     std::function<std::uint8_t(std::uint32_t panelAddress, std::uint8_t& unitIndex)> applicationOfPanel;
+
+    // Without the hook every panel works in the default application.
+    std::optional<std::uint8_t> FindApplicationOfPanel(std::uint32_t panelAddress,
+                                                       std::uint8_t& unitIndex) const
+    {
+        unitIndex = 0;
+        return findApplicationOfPanel ? findApplicationOfPanel(panelAddress, unitIndex) : std::uint8_t{0};
+    }
 
     void ExternAccess(bool on) const
     {

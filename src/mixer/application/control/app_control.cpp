@@ -20,7 +20,6 @@ constexpr std::uint8_t kWarningDialog = 1;
 constexpr std::uint8_t kDeviceFamilyMask = 0xF0;
 constexpr std::uint8_t kControlPanelFamily = 0x10;
 constexpr std::uint8_t kSidePanelFamily = 0x30;
-constexpr int kWaitForAnnouncementTicks = 20;
 constexpr std::size_t kTriplesPerMessage = 299;
 constexpr int kLoadAndCheck = 3;
 constexpr std::size_t kLongestName = sizeof(TAppSet::Name) - 1;
@@ -208,7 +207,7 @@ void CAppControl::ClearDeviceList(std::uint8_t application)
     }
 }
 
-std::uint8_t CAppControl::GetApplicationNr(std::uint32_t address, std::uint8_t& unitIndex)
+std::optional<std::uint8_t> CAppControl::FindApplicationNr(std::uint32_t address, std::uint8_t& unitIndex)
 {
     unitIndex = 0;
     for (const CAppSettings* settings : Slots()) {
@@ -220,17 +219,21 @@ std::uint8_t CAppControl::GetApplicationNr(std::uint32_t address, std::uint8_t& 
             return application;
         }
     }
-    // The panel's announcement may still be on its way into the device table.
-    const CDeviceTable& devices = *CDeviceTable::GetInstance();
+    const CDeviceTable* devices = CDeviceTable::GetInstance();
     TDEVICE_INFO device;
-    if (!devices.GetDeviceInfo(address, &device)) {
-        os::taskDelay(kWaitForAnnouncementTicks);
+    if (!ASSERT(devices != nullptr) || !devices->GetDeviceInfo(address, &device)) {
+        return std::nullopt;
     }
-    if (devices.GetDeviceInfo(address, &device)) {
-        AllocateDevice(device.deviceType, address, kDefaultApplication, 0, false);
-    } else {
-        SYSTEM_ERROR("anonymous panel connected, type not known");
+    AllocateDevice(device.deviceType, address, kDefaultApplication, 0, false);
+    return kDefaultApplication;
+}
+
+std::uint8_t CAppControl::GetApplicationNr(std::uint32_t address, std::uint8_t& unitIndex)
+{
+    if (const std::optional<std::uint8_t> application = FindApplicationNr(address, unitIndex)) {
+        return *application;
     }
+    SYSTEM_ERROR("anonymous panel connected, type not known");
     return kDefaultApplication;
 }
 

@@ -9,6 +9,7 @@
 #include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/core/objects/message_target.h"
 
+#include <optional>
 #include <string>
 
 namespace mixer {
@@ -22,7 +23,12 @@ public:
     bool Init(_TCmdDestObj cdCo) override;
     void ParseMessage(CVideoObjectMsg& msg) override;
 
-    // The application of a panel that connects. One that belongs to none joins the default application.
+    // The application of a panel that connects; one that belongs to none joins the default application.
+    // Nothing while the panel belongs to none and the device table does not know it yet: its announcement
+    // may still be on its way, and the caller looks again later, never waiting under the video-object lock.
+    std::optional<std::uint8_t> FindApplicationNr(std::uint32_t address, std::uint8_t& unitIndex);
+    // The second look: a panel that is still unknown is reported, and counts as one of the default
+    // application.
     std::uint8_t GetApplicationNr(std::uint32_t address, std::uint8_t& unitIndex);
     // With `dial` the panel is told to connect anew.
     void AllocateDevice(std::uint8_t deviceType, std::uint32_t address, std::uint8_t application,

@@ -4,12 +4,16 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/messaging/ip_address.h"
+#include "mixer/core/messaging/msg_box.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/system/lan/device_table.h"
 #include "mixer/system/lan/itry.h"
 #include "mixer/system/lan/system_message.h"
 #include "mixer/system/system_hooks.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace mixer {
 namespace {
@@ -79,18 +83,59 @@ void CSystem::KwConnectMF(CVideoObjectMsg& msg)
 {
     ByteReader reader = msg.Reader();
     const std::uint32_t panelAddress = reader.U32();
-    if (reader.Ok()) {
-        SendConnectMFAck(panelAddress);
+    if (!reader.Ok()) {
+        return;
     }
+    const CMsgBox* box = CMsgBox::GetInstance();
+    const std::uint32_t sender = box != nullptr ? box->GetSenderAddress() : 0;
+    std::uint8_t userInterface = 0;
+    const std::optional<std::uint8_t> application =
+        systemHooks.FindApplicationOfPanel(panelAddress, userInterface);
+    if (application) {
+        SendConnectMFAck(sender, *application, userInterface);
+        return;
+    }
+    AnswerWhenAnnounced(panelAddress, sender);
 }
 
-void CSystem::SendConnectMFAck(std::uint32_t panelAddress)
+void CSystem::AnswerWhenAnnounced(std::uint32_t panelAddress, std::uint32_t sender)
 {
-    ConnectMFAckValue ack{.panelGroup = CIPAddress::GetInstance()->ShortPanelMulticastAddress()};
-    if (systemHooks.applicationOfPanel) {
-        ack.application = systemHooks.applicationOfPanel(panelAddress, ack.userInterface);
+    const auto same = [&](const LateConnect& connect) {
+        return connect.panelAddress == panelAddress && connect.sender == sender;
+    };
+    if (std::ranges::any_of(m_lateConnects, same)) {
+        return;
     }
-    SendSystemMessage(Route::Sender, AC_ANSWER, SystemKeyword::ConnectMFAck, BytesOf(ack));
+    LateConnect connect{.panelAddress = panelAddress, .sender = sender};
+    if (m_lateConnects.size() >= kMaxLateConnects ||
+        CTickScheduler::GetInstance()->ScheduleAfter<&CSystem::AnswerLateConnect>(
+            SystemHooks::kWaitForAnnouncementTicks, connect.job, this, panelAddress, sender) != os::OK) {
+        AnswerLateConnect(panelAddress, sender);
+        return;
+    }
+    m_lateConnects.push_back(connect);
+}
+
+void CSystem::AnswerLateConnect(std::uint32_t panelAddress, std::uint32_t sender)
+{
+    std::erase_if(m_lateConnects, [&](const LateConnect& connect) {
+        return connect.panelAddress == panelAddress && connect.sender == sender;
+    });
+    std::uint8_t userInterface = 0;
+    std::uint8_t application = kDefaultApplication;
+    if (systemHooks.applicationOfPanel) {
+        application = systemHooks.applicationOfPanel(panelAddress, userInterface);
+    }
+    SendConnectMFAck(sender, application, userInterface);
+}
+
+// The answer goes to the panel port of whoever sent the connection, which need not be the panel itself.
+void CSystem::SendConnectMFAck(std::uint32_t sender, std::uint8_t application, std::uint8_t userInterface)
+{
+    const ConnectMFAckValue ack{.panelGroup = CIPAddress::GetInstance()->ShortPanelMulticastAddress(),
+                                .application = application,
+                                .userInterface = userInterface};
+    SendSystemMessage(sender, AC_ANSWER, SystemKeyword::ConnectMFAck, BytesOf(ack));
 }
 
 void CSystem::KwPanelToNormalOperation(CVideoObjectMsg&)

@@ -97,9 +97,14 @@ TEST_F(TransferTest, AHostileOrCutArchiveIsUnpackedAsFarAsIsSafeAndFails)
     server.files["dvh.mf1"] = header + Member("../escaped", "x") + Member("..\\escaped", "x") +
                               Member("..", "x") + Member("0123456789abcdef", "unterminated");
     EXPECT_EQ(CArchiveFileDriver::loadArchive(kType, "mf1\\", kServer), -1);
-    EXPECT_EQ(TakeErrors().size(), 3u);
     EXPECT_THAT(Names(kFolder), ElementsAre("0123456789abcde", "first"));
     EXPECT_FALSE(os::fileExists("/appdisk/app0/escaped"));
+
+    // A name from outside that leaves the folder is the sender's fault, not the frame's: no error is logged.
+    EXPECT_FALSE(server.Put("/appfiles/dvh", header + Member("../../evil", "x") + Member("first", "kept")));
+    EXPECT_EQ(server.errorCode, 0);
+    EXPECT_EQ(server.errorText, "a file name in the archive leaves its folder");
+    EXPECT_FALSE(os::fileExists("/appdisk/evil"));
 
     const std::string whole = header + Member("first", "12345");
     EXPECT_FALSE(server.Put("/appfiles/dvh", whole.substr(0, whole.size() - 2)));

@@ -158,7 +158,7 @@ int CArchiveFileDriver::Close(bool, int)
     const bool whole = m_archive.finishUnpacking();
     if (!whole) {
         // The file server passes this on to its client.
-        os::taskFailureTextSet("archive ends inside a file");
+        os::taskFailureTextSet(m_archive.failureReason());
     }
     if (m_incoming.empty()) {
         return whole ? 0 : -1;

@@ -66,6 +66,7 @@ void CFileArchive::Start(const std::string& folder, const std::string& name)
     m_output.reset();
     m_remaining = 0;
     m_failed = false;
+    m_nameLeftFolder = false;
 }
 
 void CFileArchive::createArchive(const std::string& folder, const std::string& pattern,
@@ -136,15 +137,19 @@ ByteSpan CFileArchive::TakeHead(ByteSpan bytes)
     return bytes.subspan(piece.size());
 }
 
-// The content of a file that cannot be created is dropped, and unpacking goes on behind it.
+// The content of a file that cannot be created is dropped, and unpacking goes on behind it. A name that
+// would lead out of the folder comes from the sender, so it fails the stream but is no fault of the frame.
 void CFileArchive::StartFile(const FileHead& head)
 {
     const std::string name = MemberName(head);
-    if (IsPlainFileName(name)) {
-        m_output.reset(os::fopen(JoinPath(m_folder, name).c_str(), "wb"));
-    }
-    if (!ASSERT(m_output != nullptr)) {
+    if (!IsPlainFileName(name)) {
+        m_nameLeftFolder = true;
         m_failed = true;
+    } else {
+        m_output.reset(os::fopen(JoinPath(m_folder, name).c_str(), "wb"));
+        if (!ASSERT(m_output != nullptr)) {
+            m_failed = true;
+        }
     }
     m_remaining = head.size;
     if (m_remaining == 0) {
@@ -179,6 +184,17 @@ bool CFileArchive::finishUnpacking()
     EndFile();
     const bool betweenFiles = m_queue.empty() && (m_remaining == 0 || m_remaining == FileHead::kOpenEnded);
     return betweenFiles && !m_failed;
+}
+
+const char* CFileArchive::failureReason() const
+{
+    if (m_nameLeftFolder) {
+        return "a file name in the archive leaves its folder";
+    }
+    if (!m_queue.empty() || (m_remaining != 0 && m_remaining != FileHead::kOpenEnded)) {
+        return "archive ends inside a file";
+    }
+    return m_failed ? "a file of the archive cannot be written" : nullptr;
 }
 
 bool CFileArchive::serialize(const std::string& fileName)

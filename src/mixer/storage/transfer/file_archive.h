@@ -53,6 +53,9 @@ public:
     // Ends unpacking. False when a file could not be written or the stream stopped in the middle of one.
     bool finishUnpacking();
 
+    // Why the last unpacking failed, in words for the sender of the stream; null when it did not.
+    const char* failureReason() const;
+
     // The header that the archive's device puts in front of the stream.
     std::vector<std::uint8_t> getFileHeader(int count) const;
 
@@ -82,6 +85,7 @@ private:
     os::UniqueFile m_output;
     std::uint32_t m_remaining = 0;  // of the file being unpacked
     bool m_failed = false;
+    bool m_nameLeftFolder = false;
 };
 
 static_assert(sizeof(CFileArchive::FileHead) == 24);

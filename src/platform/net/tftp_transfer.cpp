@@ -186,8 +186,9 @@ bool Transfer::ReceiveFile(int fd, Packet opening)
         if (!Exchange(packet, Opcode::Data)) {
             return false;
         }
+        errno = 0;
         if (!WriteBlock(fd, m_payload)) {
-            Refuse(ErrorCode::DiskFull, "Write error");
+            RefuseWrite();
             return false;
         }
         if (m_payload.size() < kBlockSize) {
@@ -205,6 +206,24 @@ void Transfer::Refuse(ErrorCode code, std::string_view text)
 {
     SendError(m_socket.Get(), m_partner, code, ReasonFor(text));
     errno = ErrorNumberFor(code);
+}
+
+// A full disk and a file that may not be written have codes of their own. Any other refusal, such as a device
+// that judged the content, is told by its reason.
+void Transfer::RefuseWrite()
+{
+    const int error = errno;
+    const std::string reason = taskFailureTextTake();
+    if (!reason.empty()) {
+        taskFailureTextSet(reason.c_str());
+    }
+    if (error == ENOSPC) {
+        Refuse(ErrorCode::DiskFull, "Disk full");
+    } else if (reason.empty() && (error == EACCES || error == EPERM || error == EROFS)) {
+        Refuse(ErrorCode::AccessViolation, "Access violation");
+    } else {
+        Refuse(ErrorCode::Undefined, "Write error");
+    }
 }
 
 void Transfer::Linger()

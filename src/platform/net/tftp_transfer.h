@@ -82,6 +82,7 @@ private:
     };
 
     void Send(const Packet& packet);
+    void RefuseWrite();
     bool Exchange(const Packet& packet, Opcode answer);
     Reply AwaitReply(Opcode answer, int timeout);
 

@@ -36,7 +36,17 @@ public:
         return static_cast<int>(count);
     }
 
-    int Write(const void*, std::size_t size) override { return static_cast<int>(size); }
+    int Write(const void*, std::size_t size) override
+    {
+        if (writeError == 0) {
+            return static_cast<int>(size);
+        }
+        if (!writeReason.empty()) {
+            os::taskFailureTextSet(writeReason.c_str());
+        }
+        errno = writeError;
+        return -1;
+    }
 
     int Ioctl(int request, os::Arg) override
     {
@@ -57,6 +67,8 @@ public:
     std::string contents;
     std::string calls;
     os::STATUS closeResult = os::OK;
+    int writeError = 0;  // refuses every block with this errno
+    std::string writeReason;
 };
 
 class TftpTest : public PlatformTest
@@ -167,6 +179,27 @@ TEST_F(TftpTest, ClientHearsOfAFileThatTheDeviceRefuses)
     m_device->closeResult = os::ERROR;
     EXPECT_FALSE(m_peer.Put("/device", "nonsense"));
     EXPECT_EQ(m_peer.errorText, "File refused");
+}
+
+TEST_F(TftpTest, ABlockThatTheDeviceRefusesGetsTheCodeThatFits)
+{
+    struct Case
+    {
+        int error;
+        const char* reason;
+        int code;
+        const char* text;
+    };
+    for (const Case& row :
+         {Case{ENOSPC, "", 3, "Disk full"}, Case{EACCES, "", kAccessViolation, "Access violation"},
+          Case{EROFS, "", kAccessViolation, "Access violation"},
+          Case{EACCES, "No still selected", 0, "No still selected"}, Case{EIO, "", 0, "Write error"}}) {
+        m_device->writeError = row.error;
+        m_device->writeReason = row.reason;
+        EXPECT_FALSE(m_peer.Put("/device", Pattern(700))) << row.text;
+        EXPECT_EQ(m_peer.errorCode, row.code) << row.text;
+        EXPECT_EQ(m_peer.errorText, row.text);
+    }
 }
 
 TEST_F(TftpTest, ClientReportsRefusalAndSilence)

@@ -800,17 +800,20 @@ void CTEMaster::KwEditCursorTime(CVideoObjectMsg& msg)
 
 void CTEMaster::KwGoToKeyframe(CVideoObjectMsg& msg)
 {
-    if (msg.IsSet()) {
+    // Both forms carry 16 bits: a keyframe number, or a direction.
+    ByteReader reader = msg.Reader();
+    const std::uint16_t value = reader.U16();
+    if (msg.IsSet() && reader.Ok()) {
         const TimelineLock lock(*this);
-        ByteReader reader = msg.Reader();
         CTLTime target(0);
         if (mpTimelinesVidObj != nullptr) {
             if (msg.argumentClass == AC_ABSOLUTE) {
                 std::uint16_t number = 0;
-                m_pActuate->WIndex(number, reader.U16(), AC_ABSOLUTE, 512);
+                m_pActuate->WIndex(number, value, AC_ABSOLUTE, 512);
                 target = mpTimelinesVidObj->getTimeByKeyframeNum(bank(), number);
             } else if (IsStepClass(msg.argumentClass)) {
-                const std::int16_t direction = std::clamp<std::int16_t>(reader.I16(), -1, 1);
+                const std::int16_t direction =
+                    std::clamp<std::int16_t>(static_cast<std::int16_t>(value), -1, 1);
                 target = direction == -1
                              ? mpTimelinesVidObj->getTimePrevKeyframe(bank(), m_TEMasterLocalTime)
                              : mpTimelinesVidObj->getTimeNextKeyframe(bank(), m_TEMasterLocalTime);

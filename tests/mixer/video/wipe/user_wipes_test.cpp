@@ -157,6 +157,24 @@ TEST_F(UserWipesTest, ANumberHasOneFileWithAShortAndHarmlessName)
     EXPECT_THAT(Files(kUserWipes), ElementsAre("ABCDEFGHI.u07"));
 }
 
+// The last user wipe is 30; a larger number names none, and must not reach the last one.
+TEST_F(UserWipesTest, ANumberBeyondTheLastStoresRenamesAndDeletesNothing)
+{
+    Set(UserWipeName, 30, "LAST");
+    const std::string before = ReadFile(kUserWipes + "LAST.u30");
+    Set(Softness, I16(5));
+    for (const int number : {31, 200, 255}) {
+        Set(StoreUserWipe, number);
+        Set(UserWipeName, number, "OTHER");
+        Set(DeleteUserWipe, number);
+        panel->Event({kMeWipe1, DeleteUserWipe}, number);
+    }
+    panel->Increment({kMeWipe1, StoreUserWipe}, std::int8_t{40});
+    EXPECT_THAT(Files(kUserWipes), ElementsAre("LAST.u30"));
+    EXPECT_EQ(ReadFile(kUserWipes + "LAST.u30"), before);
+    EXPECT_EQ(NameOf(30), "LAST");
+}
+
 TEST_F(UserWipesTest, AFailedStoreLeavesTheOldFile)
 {
     Set(UserWipeName, 7, "KEEP");

@@ -23,11 +23,18 @@ constexpr const char* kUnnamed = "USERWIPE";
 
 using TravellingName = CountedName<21>;
 
-// The number at the start of the value, or kNoUserWipe.
+// The number at the start of the value, or kNoUserWipe. A number beyond the last names no user wipe: taken
+// as the last one, it would store over, rename or delete a wipe that the operator never chose.
 std::uint8_t UserWipeNumber(CActuate& actuate, const CVideoObjectMsg& msg, EArgClass argClass)
 {
+    ByteReader reader = msg.Reader();
+    const std::uint8_t given = reader.U8();
+    const int wanted = IsStepClass(argClass) ? static_cast<std::int8_t>(given) : given;
+    if (!reader.Ok() || wanted < 0 || wanted > kLastUserWipe) {
+        return kNoUserWipe;
+    }
     std::uint8_t number = kNoUserWipe;
-    return actuate.BIndex(number, msg.Reader().U8(), argClass, {0, kLastUserWipe});
+    return actuate.BIndex(number, given, argClass, {0, kLastUserWipe});
 }
 
 int TakeLowest(TBitArray_1023& pending)
@@ -100,6 +107,10 @@ void CWipeBase::KwDeleteUserWipe(CVideoObjectMsg& msg)
 {
     HandleCommand(msg, [&] {
         if (msg.data.empty() || (msg.argumentClass != AC_ABSOLUTE && msg.argumentClass != AC_EVENT)) {
+            return;
+        }
+        // 0 goes on to the manager, which reports it; a number beyond the last is refused here.
+        if (msg.data.front() > kLastUserWipe) {
             return;
         }
         const std::uint8_t number = UserWipeNumber(*m_pActuate, msg, AC_ABSOLUTE);

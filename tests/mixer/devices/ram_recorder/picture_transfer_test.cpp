@@ -334,6 +334,24 @@ TEST_F(PictureTransferTest, AFileCutInsideAFrameIsFinishedWithZeros)
     EXPECT_EQ(written.substr(raw.size() - 1000), std::string(1000, '\0')) << "and ends in zeros";
 }
 
+// The picture data begin wherever the text header ends, not only on a word of the blocks that bring them.
+TEST_F(PictureTransferTest, APixHeaderOfAnyLengthLoads)
+{
+    const std::string raw = StillWithPicture(2, 1, 3);
+    const std::string file = client.Get("/pix/ramrec").value_or("");
+    ASSERT_GT(file.size(), kStreamHeaders);
+    for (const std::size_t shorter : {1U, 2U, 3U, 4U}) {
+        SCOPED_TRACE(shorter);
+        std::string put = file;
+        put.erase(kStreamHeaders - 1 - shorter, shorter);
+        panel->Set(Common(CommonKw::PixTransferWriteStill), Name("Short"), test::U16(8));
+        const std::uint32_t target = FrameByte(0, false);
+        PutIntoRecorder(target, std::string(raw.size(), '\x55'));
+        ASSERT_TRUE(client.Put("/pix/ramrec", put)) << client.errorText;
+        EXPECT_TRUE(InRecorder(target, raw.size()) == raw);
+    }
+}
+
 TEST_F(PictureTransferTest, AWriteThatBreaksOffLeavesTheFrameInTheRecorderAsItWas)
 {
     const std::string raw = StillWithPicture(2, 1, 4);

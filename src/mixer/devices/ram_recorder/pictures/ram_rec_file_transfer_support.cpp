@@ -358,6 +358,7 @@ int CRamRecFileTransferSupport::WriteDataStart(std::uint8_t continuation)
     }
     if (continuation == 0) {
         m_dmaFrameCounter = 0;
+        m_carryCount = 0;
         m_standard = m_transfer->GetWriteStandard();
     }
     const int index = WaitForFreeFrameBuffer();
@@ -398,8 +399,32 @@ int CRamRecFileTransferSupport::WriteData(const char* data, int length)
         os::logMsg("CRamRecFileTransferSupport::WriteData: no DMA buffer to write.\n");
         return -1;
     }
-    std::uint32_t rest = static_cast<std::uint32_t>(length);
-    const char* at = data;
+    const std::size_t carried = m_carryCount;
+    const std::size_t total = carried + static_cast<std::size_t>(length);
+    m_staging.resize(total / 4);
+    auto* staged = reinterpret_cast<std::uint8_t*>(m_staging.data());
+    const std::size_t fromData = m_staging.size() * 4 >= carried ? m_staging.size() * 4 - carried : 0;
+    if (!m_staging.empty()) {
+        std::memcpy(staged, m_carry.data(), carried);
+        std::memcpy(staged + carried, data, fromData);
+        m_carryCount = 0;
+    }
+    const std::size_t left = static_cast<std::size_t>(length) - fromData;
+    std::memcpy(m_carry.data() + m_carryCount, data + fromData, left);
+    m_carryCount += left;
+    if (FeedWords(m_staging.data(), static_cast<std::uint32_t>(m_staging.size() * 4)) < 0) {
+        return -1;
+    }
+    if (WriteTraces(kTraceResult)) {
+        os::logMsg("WriteData() returns %d\n", length);
+    }
+    return length;
+}
+
+int CRamRecFileTransferSupport::FeedWords(const std::uint32_t* words, std::uint32_t bytes)
+{
+    std::uint32_t rest = bytes;
+    const auto* at = reinterpret_cast<const char*>(words);
     while (rest > 0) {
         std::uint32_t consumed = rest;
         const std::uint32_t result = m_streamConverter->ProcessData(at, &consumed);
@@ -425,10 +450,7 @@ int CRamRecFileTransferSupport::WriteData(const char* data, int length)
         at += consumed;
         rest -= consumed;
     }
-    if (WriteTraces(kTraceResult)) {
-        os::logMsg("WriteData() returns %d\n", length);
-    }
-    return length;
+    return 0;
 }
 
 bool CRamRecFileTransferSupport::DmaStartToDevice()
@@ -473,6 +495,16 @@ int CRamRecFileTransferSupport::WriteDataEnd()
         ClearWrite();
         os::logMsg("CRamRecFileTransferSupport::WriteData: no DMA buffer to write.\n");
         return -1;
+    }
+    // A file that ends inside a word gives that word with zeros for its missing bytes.
+    if (m_carryCount != 0) {
+        std::uint32_t last = 0;
+        std::memcpy(&last, m_carry.data(), m_carryCount);
+        m_carryCount = 0;
+        if (FeedWords(&last, sizeof last) < 0) {
+            ClearWrite();
+            return -1;
+        }
     }
     // An empty portion finishes a frame that the file cut short.
     std::uint32_t none = 0;
@@ -522,6 +554,7 @@ int CRamRecFileTransferSupport::WriteDataAbort()
 void CRamRecFileTransferSupport::ClearWrite()
 {
     m_dmaFrameCounter = 0;
+    m_carryCount = 0;
     FreeFrameBuffers(kFilling, kToDevice);
     MutexEnter();
     m_streamConverter.reset();

@@ -12,6 +12,7 @@
 #include "mixer/core/objects/object.h"
 #include "platform/kernel/semaphore.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -86,6 +87,8 @@ private:
     std::uint32_t StateOf(int index) const;
     bool ValidIndex(int index) const { return index >= 0 && index < static_cast<int>(m_buffers.size()); }
 
+    // Feeds whole words to the stream converter, and sends each frame that it completes.
+    int FeedWords(const std::uint32_t* words, std::uint32_t bytes);
     bool DmaStartToDevice();
     bool DmaStartFromDevice();
     bool PrepareDma(int index, std::uint32_t frameSize, bool toDevice);
@@ -119,6 +122,11 @@ private:
     int m_readBuffer = -1;
     std::uint32_t m_standard = 1;
     std::unique_ptr<CSintrelRamRecStreamConverter_ToRamRec> m_streamConverter;
+    // The converter takes aligned words, and a file's picture data need not start on a word of the portions
+    // that carry it: the bytes of a word that the next portion completes wait here.
+    std::vector<std::uint32_t> m_staging;
+    std::array<std::uint8_t, 4> m_carry{};
+    std::size_t m_carryCount = 0;
     std::uint32_t m_framesToRead = 0;
     std::uint32_t m_framesDelivered = 0;
     std::uint32_t m_dmaFrameCounter = 0;

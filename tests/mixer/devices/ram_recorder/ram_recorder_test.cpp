@@ -222,6 +222,35 @@ TEST_F(RamRecorderTest, NumbersBeyondTheTablesChangeNothing)
     EXPECT_EQ(selection[32] | selection[33] << 8, 0xFFFF) << "the write selection is refused";
 }
 
+// A rename answers the number it names, then the name as a length byte and its characters.
+TEST_F(RamRecorderTest, RenamesAnswerTheNumberAndTheName)
+{
+    panel->Set(Channel(1, Kw::RecordStill), test::U16(4));
+    RunFields(10);
+    Locked([] {
+        _TRamRecCommonMeta& meta = *FindObject<CRamRecCommon>({kRamRecCd, kRamRecCommonCo})->GetMetaData();
+        meta.clips[250].SetName("Last");
+        meta.clipLength[250] = 5;
+    });
+    panel->Set(Common(CommonKw::RenameClip), test::U16(250), "Final");
+    panel->Set(Common(CommonKw::RenameStill), test::U16(4), "Opener");
+    EXPECT_EQ(panel->Read<Bytes>(Common(CommonKw::RenameClip)), (Bytes{250, 0, 5, 'F', 'i', 'n', 'a', 'l'}));
+    EXPECT_EQ(panel->Read<Bytes>(Common(CommonKw::RenameStill)),
+              (Bytes{4, 0, 6, 'O', 'p', 'e', 'n', 'e', 'r'}));
+}
+
+// A move keeps its source and destination; a join or split keeps its two images, and only the message that
+// carries the join or split answers it (a read answers ff).
+TEST_F(RamRecorderTest, MoveAndJoinRequestsKeepAndAnswerTheirImages)
+{
+    panel->Set(Common(CommonKw::MoveImage), test::U16(3), test::U16(40), 1);
+    EXPECT_EQ(panel->Read<Bytes>(Common(CommonKw::MoveImage)), (Bytes{3, 0, 40, 0, 0}));
+    panel->Set(Common(CommonKw::JoinSplitKey), 1, test::U16(7), test::U16(300), 0);
+    EXPECT_EQ(panel->Read<Bytes>(Common(CommonKw::JoinSplitKey)), (Bytes{0xFF, 7, 0, 0x2C, 1, 0}));
+    EXPECT_EQ(panel->Read<Bytes>(Common(CommonKw::MoveImage)), (Bytes{7, 0, 0x2C, 1, 0}))
+        << "the same two words";
+}
+
 TEST_F(RamRecorderTest, InKeyModeOneAStillRecordsItsKeyOnTheSecondChannel)
 {
     panel->Set(Common(CommonKw::SetVideoKeyMode1), std::uint8_t{1});

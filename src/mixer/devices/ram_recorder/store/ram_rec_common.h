@@ -182,7 +182,7 @@ private:
     void KwMoveImage(CVideoObjectMsg& msg);
     void KwDeleteSection(CVideoObjectMsg& msg);
     void KwJoinSplitKey(CVideoObjectMsg& msg);
-    void KwTwoImages(CVideoObjectMsg& msg, void (CRamRecCommonDriver::*drive)(int));
+    void CheckTwoImages(CVideoObjectMsg& msg);
 
     bool SlotTaken(std::uint16_t slot) const;
     TStillWritePlan PlanWriteStill(std::string_view name, std::uint16_t still) const;

@@ -21,6 +21,9 @@ constexpr std::array<std::uint8_t, 2> kDefaultGroupReserve{16, 32};
 constexpr std::array<std::uint8_t, 4> kDefaultIpAddress{192, 168, 1, 90};
 constexpr std::size_t kMaxNameLength = kRamRecNameSize - 1;
 constexpr std::size_t kMaxRemarkLength = kRamRecRemarkSize - 1;
+constexpr std::uint8_t kMaxJoinSplit = 1;
+constexpr std::uint8_t kNoJoinSplit = 255;
+constexpr std::uint8_t kLastSection = 3;
 
 bool IsKeyName(std::string_view name)
 {
@@ -605,7 +608,9 @@ void CRamRecCommon::KwRenameClip(CVideoObjectMsg& msg)
         m_volatile.renameClip = kRamRecNone;
     }
     if (msg.AnyFeedback() && IsRamRecClip(m_volatile.renameClip) && ptMeta != nullptr) {
-        AnswerText(msg, ptMeta->clips[m_volatile.renameClip].Name());
+        const std::string_view name = ptMeta->clips[m_volatile.renameClip].Name();
+        Answer(msg, m_volatile.renameClip, static_cast<std::uint8_t>(name.size()),
+               ByteSpan(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()));
     }
     if (msg.bfd.drive && reader.Ok() && CheckInList(m_volatile.renameClip) && text.size() <= kMaxNameLength) {
         ptMeta->clips[m_volatile.renameClip].SetName(text);
@@ -762,40 +767,67 @@ void CRamRecCommon::KwGetListQhd(CVideoObjectMsg& msg)
     }
 }
 
-// Keywords 27 and 29 keep their two image numbers; the recorder has nothing to do with them.
-void CRamRecCommon::KwTwoImages(CVideoObjectMsg& msg, void (CRamRecCommonDriver::*drive)(int))
+// Keywords 27 and 29 keep their two image numbers; the recorder has nothing to do with them. A check clears
+// both.
+void CRamRecCommon::CheckTwoImages(CVideoObjectMsg& msg)
 {
-    HandleCommand(
-        msg,
-        [&] {
-            ByteReader reader = msg.Reader();
-            const std::uint16_t first = reader.U16();
-            const std::uint16_t second = reader.U16();
-            if (reader.Ok()) {
-                m_volatile.parameterA = first;
-                m_volatile.parameterB = second;
-            }
-        },
-        [&] { (m_pcRamRecCommonDrv.get()->*drive)(m_volatile.parameterA); });
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+        m_volatile.parameterA = kRamRecNone;
+        m_volatile.parameterB = kRamRecNone;
+    }
 }
 
 void CRamRecCommon::KwMoveImage(CVideoObjectMsg& msg)
 {
-    KwTwoImages(msg, &CRamRecCommonDriver::DriveMoveImage);
-}
-
-void CRamRecCommon::KwDeleteSection(CVideoObjectMsg& msg)
-{
-    Handle(msg, Index{m_deleteSection, 3},
-           [this] { m_pcRamRecCommonDrv->DriveDeleteSection(m_deleteSection); });
-    if (msg.bfd.check) {
-        msg.result = CHK_NONE;
+    if (msg.argumentClass == AC_ANSWER) {
+        return;
     }
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        const std::uint16_t source = reader.U16();
+        const std::uint16_t destination = reader.U16();
+        if (reader.Ok()) {
+            m_volatile.parameterA = source;
+            m_volatile.parameterB = destination;
+        }
+    }
+    CheckTwoImages(msg);
+    Answer(msg, m_volatile.parameterA, m_volatile.parameterB, std::uint8_t{0});
 }
 
 void CRamRecCommon::KwJoinSplitKey(CVideoObjectMsg& msg)
 {
-    KwTwoImages(msg, &CRamRecCommonDriver::DriveJoinSpitImage);
+    if (msg.argumentClass == AC_ANSWER) {
+        return;
+    }
+    // The join or split is no setting: only the message that carries one answers it.
+    std::uint8_t joinSplit = kNoJoinSplit;
+    if (msg.IsSet()) {
+        ByteReader reader = msg.Reader();
+        const std::uint8_t given = reader.U8();
+        const std::uint16_t first = reader.U16();
+        const std::uint16_t second = reader.U16();
+        if (reader.Ok()) {
+            joinSplit = std::min(given, kMaxJoinSplit);
+            m_volatile.parameterA = first;
+            m_volatile.parameterB = second;
+        }
+    }
+    CheckTwoImages(msg);
+    Answer(msg, joinSplit, m_volatile.parameterA, m_volatile.parameterB, std::uint8_t{0});
+}
+
+// The section is only kept: the recorder has no sections to delete.
+void CRamRecCommon::KwDeleteSection(CVideoObjectMsg& msg)
+{
+    if (msg.argumentClass == AC_ANSWER) {
+        return;
+    }
+    Handle(msg, Index{m_deleteSection, kLastSection}, {.afterCheck = [this] { m_deleteSection = 0; }});
+    if (msg.bfd.check) {
+        msg.result = CHK_NONE;
+    }
 }
 
 }  // namespace mixer

@@ -198,6 +198,43 @@ TEST_F(MemoEditTest, TheEndOfAnEditNamesTheRegisterAsASequenceAndKeepsGivenNames
     EXPECT_THAT(names(5), ElementsAre("CLOS", "CLOSER", "CLOSER", "CLOSER")) << "renamed during the edit";
 }
 
+// Copying, moving or deleting another register while a sequence is edited leaves the edit as it is, and the
+// end of the edit writes it: the register under edit is not emptied or read back from its file.
+TEST_F(MemoEditTest, OtherRegistersChangedDuringAnEditLeaveTheEditWhole)
+{
+    constexpr Target kCopy{kMe1Memo, MemoKeyword::Copy};
+    constexpr Target kReassign{kMe1Memo, MemoKeyword::Reassign};
+    constexpr Target kDelete{kMe1Memo, MemoKeyword::Delete};
+    panel->Event(kStore, 9, 0xFE, 0xFF);
+    panel->Event(kStore, 10, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set(kSelect, CMemo::MEMO_PRESET, 5);
+    RunFields(2);
+    Edit();
+    panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kInsert, SeqObjKind::WaitTime,
+                 test::U32(10));
+    RunFields(2);
+    const std::vector<std::uint8_t> edited = Kinds();
+    ASSERT_EQ(std::ranges::count(edited, SeqObjKind::WaitTime), 1);
+
+    panel->Event(kCopy, 9, 11);
+    RunFields(2);
+    EXPECT_EQ(Kinds(), edited) << "after a copy";
+    panel->Event(kReassign, 10, 12);
+    RunFields(2);
+    EXPECT_EQ(Kinds(), edited) << "after a reassign";
+    panel->Event(kDelete, 9);
+    RunFields(2);
+    EXPECT_EQ(Kinds(), edited) << "after a delete";
+    ASSERT_EQ(Record().operationMode, OP_MODE_EDIT);
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    EXPECT_EQ(memo->GetRegisterType(5), REG_TYPE_SEQUENCE);
+    EXPECT_EQ(memo->GetRegisterType(11), REG_TYPE_SNAPSHOT);
+    EXPECT_EQ(memo->GetRegisterType(12), REG_TYPE_SNAPSHOT);
+    EXPECT_EQ(memo->GetRegisterType(9), REG_TYPE_EMPTY);
+}
+
 TEST_F(MemoEditTest, ARequestThatDoesNotParseIsRefusedAndChangesNothing)
 {
     Edit();
@@ -583,6 +620,22 @@ TEST_F(MemoSequenceTest, ATapeMotionPlayRunsTheElementsInOrderAndAUserWaitHoldsI
     EXPECT_EQ(Record().waitStatus, WAIT_STATE_RUNNING);
     EXPECT_EQ(Record().operationMode, OP_MODE_STOP) << "the end of the sequence ends the play";
     EXPECT_EQ(Record().vtrCtl.tmcState, VTRCTL_STOP);
+}
+
+// A register deleted while another one plays leaves the play alone.
+TEST_F(MemoSequenceTest, ADeleteOfAnotherRegisterDuringPlayLeavesThePlay)
+{
+    constexpr Target kDelete{kMe1Memo, MemoKeyword::Delete};
+    panel->Event(kStore, 9, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    RunFields(2);
+    ASSERT_EQ(Record().operationMode, OP_MODE_CUT);
+    panel->Event(kDelete, 9);
+    RunFields(26);
+    EXPECT_EQ(memo->GetRegisterType(9), REG_TYPE_EMPTY);
+    EXPECT_EQ(Triggered(), "GGG");
+    EXPECT_EQ(Record().waitForWhat, WAIT_USER);
 }
 
 // An auto run plays the whole track in the auto time, under tape control: the waits and triggers act, each at

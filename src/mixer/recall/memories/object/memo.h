@@ -363,6 +363,8 @@ private:
                    std::string_view longName, std::string_view text);
     int RenameFile(std::uint8_t reg, std::string_view text);
     void NameWorkingTimeline(std::uint8_t reg, const CFileInfoMemo& names);
+    // After a copy or a reassign: the program register into the working timeline, unless the memory edits.
+    void ReloadProgramRegister();
     // Mode is an argument class: ABSOLUTE sets the protection, INCREMENT adds one (up to 255), READ reads it.
     int FileProtect(std::uint8_t reg, std::uint8_t mode, std::uint8_t& value);
     void KwDirCheck(CVideoObjectMsg& msg);

@@ -67,9 +67,7 @@ bool CMemo::KwCopyActuate(CVideoObjectMsg& msg)
         ERROR_LOG("Copy register %d to %d failed.\n", from, to);
         return false;
     }
-    if (m_pMemoSequencer != nullptr && m_pMemoSequencer->GetCurrentTimeline() != nullptr) {
-        ReadRegister(*m_pMemoSequencer->GetCurrentTimeline(), m_ptMemo->pgmRegisterIndex, 1);
-    }
+    ReloadProgramRegister();
     if (isUserRegister(to)) {
         SendDirectoryUpdate(to, PanelsMessage());
     }

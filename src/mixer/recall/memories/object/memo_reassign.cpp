@@ -88,9 +88,7 @@ bool CMemo::KwReassignActuate(CVideoObjectMsg& msg)
         ERROR_LOG("Reassign register %d to %d failed.\n", from, to);
         return false;
     }
-    if (m_pMemoSequencer != nullptr && m_pMemoSequencer->GetCurrentTimeline() != nullptr) {
-        ReadRegister(*m_pMemoSequencer->GetCurrentTimeline(), m_ptMemo->pgmRegisterIndex, 1);
-    }
+    ReloadProgramRegister();
     SendDirectoryUpdate(from, PanelsMessage());
     SendDirectoryUpdate(to, PanelsMessage());
     return true;

@@ -110,7 +110,10 @@ bool CMemo::KwDeleteActuate(CVideoObjectMsg& msg)
         ERROR_LOG("Delete register %d failed.\n", reg);
         return false;
     }
-    if (m_pMemoSequencer != nullptr && m_pMemoSequencer->GetCurrentTimeline() != nullptr) {
+    // Only a memory at rest gives up its working timeline: an edit is written back when it ends, and a
+    // sequence that plays goes on to its end.
+    if (m_ptMemo->operationMode == OP_MODE_STOP && m_pMemoSequencer != nullptr &&
+        m_pMemoSequencer->GetCurrentTimeline() != nullptr) {
         m_pMemoSequencer->GetCurrentTimeline()->RemoveTracks();
     }
     SendDirectoryUpdate(reg, PanelsMessage());

@@ -89,6 +89,17 @@ void CMemo::NameWorkingTimeline(std::uint8_t reg, const CFileInfoMemo& names)
     }
 }
 
+// The edit's timeline, or the editor's, is the operator's work until the edit ends: it is not read anew.
+void CMemo::ReloadProgramRegister()
+{
+    const std::uint8_t mode = m_ptMemo->operationMode;
+    CAdvancedTimeline* timeline =
+        m_pMemoSequencer != nullptr ? m_pMemoSequencer->GetCurrentTimeline() : nullptr;
+    if (timeline != nullptr && mode != OP_MODE_EDIT && mode != OP_MODE_ATL) {
+        ReadRegister(*timeline, m_ptMemo->pgmRegisterIndex, 1);
+    }
+}
+
 // The one text for all four names.
 int CMemo::RenameFile(std::uint8_t reg, std::string_view text)
 {

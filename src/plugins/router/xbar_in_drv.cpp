@@ -119,6 +119,9 @@ int CXBarInDrv::RxBytes(ByteSpan bytes)
         if (inFrame && m_rxCount == kFrameSize) {
             PortDrv()->MsgToMta(ByteSpan(m_rxBuffer).first(kFrameSize));
             m_rxCount = 0;
+            // The router sends one frame at a time: what follows it in the delivery is dropped, or it would
+            // pile up in front of the next frame.
+            break;
         }
     }
     return 0;

@@ -1,6 +1,7 @@
 // Cuts a router's bytes into frames of a start byte and five data bytes, and changes the port's parity for
 // its session. Nothing but the start byte marks a frame, so after stray bytes the driver waits until they
-// have filled its buffer, and then takes the next start byte for one. RxBytes runs at interrupt level.
+// have filled its buffer, and then takes the next start byte for one. A frame may span deliveries, but one
+// delivery gives at most one frame: the bytes after it are dropped. RxBytes runs at interrupt level.
 #pragma once
 
 #include "framework/serial/protocol_drv.h"

@@ -136,6 +136,9 @@ CSessionAppIfc::Session* CSessionAppIfc::BeginSession(std::uint8_t cepSlot, std:
         }
         session.object = CreateObject(cepSlot);
         if (session.object == nullptr) {
+            // Refused like a full table, but the operator is told, since the plug-in offered the entry.
+            logPrintf("\n\r%s: the plug-in made no object for session %d, which is refused",
+                      slot.name.c_str(), static_cast<int>(sessionNo));
             m_node.UnregisterCep(session.name.c_str());
             return nullptr;
         }

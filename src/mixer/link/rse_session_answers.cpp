@@ -83,6 +83,10 @@ StartFailure FailureOf(ByteSpan reply)
     if (result == HapSessionResult::NotInstalled) {
         return {SessionStartState::NotInstalled, " The protocol driver is not installed !!!"};
     }
+    if (result == HapSessionResult::NoResources) {
+        return {SessionStartState::InternalFailure,
+                " Internal failure 3: the protocol's module has no object for another session"};
+    }
     const bool known = result <= HapSessionResult::LoadFailed;
     return {known ? SessionStartState::InternalFailure : static_cast<SessionStartState>(result),
             os::format(" Internal failure %d", static_cast<int>(result))};
@@ -218,9 +222,19 @@ void CRseSession::ReportFailedStart(Session& session, ByteSpan reply)
 {
     const StartFailure failure = FailureOf(reply);
     session.startState = failure.state;
-    WarnRequester(session, os::format("The '%s' type with the protocol '%s' is not started. %s",
-                                      session.FolderName().c_str(), std::string(session.TypeName()).c_str(),
-                                      failure.reason.c_str()));
+    const std::string text =
+        os::format("The '%s' type with the protocol '%s' is not started. %s", session.FolderName().c_str(),
+                   std::string(session.TypeName()).c_str(), failure.reason.c_str());
+    // A session that a start or a restart opens by itself has no panel to ask, and would stay STOPPED
+    // without a word: the console and every panel hear of it then.
+    os::printf("\n\r%s: %s", GetName(), text.c_str());
+    if (session.requester != 0) {
+        WarnRequester(session, text);
+        return;
+    }
+    CWarningDialog dialog;
+    dialog.New(kWarningDialogType, "WARNING !", "Port Protocol", text);
+    dialog.ExecuteWithDevice(Route::Panels);
 }
 
 void CRseSession::WarnRequester(const Session& session, const std::string& text)

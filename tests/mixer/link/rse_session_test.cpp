@@ -196,7 +196,7 @@ TEST_F(RseSessionTest, AFailedStartIsExplainedToThePanelAndCostsNoSessionNumber)
         int startState;
     } cases[] = {
         {HapSessionResult::NotInstalled, " The protocol driver is not installed !!!", 3},
-        {HapSessionResult::NoResources, " Internal failure 3", 4},
+        {HapSessionResult::NoResources, " Internal failure 3: the protocol's module has no object", 4},
         {static_cast<HapSessionResult>(9), " Internal failure 9", 9},
     };
     for (const auto& row : cases) {
@@ -210,6 +210,20 @@ TEST_F(RseSessionTest, AFailedStartIsExplainedToThePanelAndCostsNoSessionNumber)
     framework->sessionResult = HapSessionResult::Created;
     panel->Set(deck.Port(), 3);
     EXPECT_EQ(framework->AwaitSession("/deck/bvw")->number, 1);
+}
+
+// A start that no panel asked for, here at the framework's ready, still says why it failed.
+TEST_F(RseSessionTest, AFailedStartOfItsOwnIsToldOnTheConsoleAndToEveryPanel)
+{
+    Deck& deck = AddDeck(3);
+    framework->sessionResult = HapSessionResult::NoResources;
+    TakeConsole();
+    framework->Connect();
+    const std::string text = "The 'deck' type with the protocol 'Bvw' is not started.  Internal failure 3";
+    EXPECT_THAT(TakeDialog(), HasSubstr(text));
+    EXPECT_THAT(TakeConsole(), HasSubstr("DECK: " + text));
+    EXPECT_FALSE(deck.SessionIsReady(0));
+    EXPECT_EQ(panel->Read<Bytes>(Status(3)), Pack(PortUse::NotActivated, 4, "deck", "Bvw\0"s));
 }
 
 TEST_F(RseSessionTest, ARejectedStartIsExplainedAndARejectedActivationCountsAsDone)

@@ -147,6 +147,8 @@ RetVal CfgMgr::ProcessMsg(const CsmMsg& msg)
 
 RetVal CfgMgr::HandleRqstConfigList(const CsmMsg& request)
 {
+    // A module copied in since the start is on the list as well.
+    m_modules->AddNewModules();
     // With no configuration, the count 0 goes alone.
     std::vector<std::uint8_t> list;
     std::size_t length = 1;

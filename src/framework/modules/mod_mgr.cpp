@@ -168,11 +168,25 @@ std::optional<std::vector<ModuleDescriptor>> CModMgr::ParseFile(const std::strin
     return parser.Descriptors();
 }
 
+void CModMgr::AddNewModules()
+{
+    const Directory applications = ProcessParseDir(kApplicationDirectory);
+    const Directory drivers = ProcessParseDir(kDriverDirectory);
+    AddApplications(applications);
+    AddDrivers(drivers);
+    SetRelationDrvApp();
+}
+
 void CModMgr::EnterApplications(const Directory& directory)
 {
     for (sApplicationProtocol& entry : m_applications) {
         entry.found = false;
     }
+    AddApplications(directory);
+}
+
+void CModMgr::AddApplications(const Directory& directory)
+{
     for (const ModuleFile& file : directory.files) {
         for (const auto& [protocol, driverCep] : file.descriptors) {
             const sApplicationProtocol entry{{file.info, protocol}, driverCep};
@@ -188,6 +202,11 @@ void CModMgr::EnterDrivers(const Directory& directory)
     for (sDriverProtocol& entry : m_drivers) {
         entry.found = false;
     }
+    AddDrivers(directory);
+}
+
+void CModMgr::AddDrivers(const Directory& directory)
+{
     for (const ModuleFile& file : directory.files) {
         const sProtocolInfo protocol =
             file.descriptors.empty() ? sProtocolInfo() : file.descriptors[0].protocol;

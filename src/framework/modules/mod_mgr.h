@@ -54,6 +54,10 @@ public:
     void ProcessFlashAndProtocol();
     [[noreturn]] void FlashControlLoop();
 
+    // Enters what was copied into the directories since the last scan, and removes nothing: a directory that
+    // cannot be read just now must not take the running modules' entries with it.
+    void AddNewModules();
+
     // Of several files that offer the configuration, the one with the highest number after its dot.
     sApplicationProtocol* SearchForConfigName(std::string_view configName);
     sDriverProtocol* SearchForDrvProCep(std::string_view cepName);
@@ -99,6 +103,8 @@ private:
 
     void EnterApplications(const Directory& directory);
     void EnterDrivers(const Directory& directory);
+    void AddApplications(const Directory& directory);
+    void AddDrivers(const Directory& directory);
     void SetRelationDrvApp();
     void ScanProtocol();
     void ReleaseDriver(std::string_view cepName);

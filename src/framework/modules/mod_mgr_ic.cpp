@@ -106,7 +106,14 @@ wire::HapSessionResult CModMgrIc::FindConfigName(std::string_view configName)
     m_chosenCepName.clear();
     const sApplicationProtocol* entry = SearchForConfigName(configName);
     if (entry == nullptr) {
-        return wire::HapSessionResult::NotInstalled;
+        // The directories are scanned once after the start; a module copied in later is found here.
+        AddNewModules();
+        entry = SearchForConfigName(configName);
+        if (entry == nullptr) {
+            return wire::HapSessionResult::NotInstalled;
+        }
+        os::printf("\n%s: the module %s came after the start, and is taken now",
+                   std::string(configName).c_str(), entry->file.fileName.c_str());
     }
     m_chosenCepName = entry->protocol.protocolCepName;
     switch (LoadProtocol({entry->file.fileName})) {

@@ -1,6 +1,11 @@
 // The smallest whole plug-in. A session sends the host's data to its port behind a length byte, and hands
-// each such frame from the port to the host. It has room for three sessions, but objects for two.
+// each such frame from the port to the host. It serves six sessions, one for each serial port of the frame.
+//
+// A message on the line is a length byte (1 to 255) and that many bytes. A pause of more than kPauseTicks
+// between two bytes ends a message that is still short, and a length byte 0 is passed over, so that a line
+// finds its step again after a bad length or a half message.
 #include "framework/apps/basic_app_ifc.h"
+#include "framework/base/tasks.h"
 #include "framework/modules/module_descriptor.h"
 #include "framework/serial/port_drv.h"
 #include "framework/serial/protocol_drv.h"
@@ -29,6 +34,10 @@ namespace sample {
 using namespace rse;
 
 constexpr const char* kDriverName = "SAMPLE_DRIVER";
+constexpr int kSessions = 6;
+
+// Longer than any gap within one write to the line, shorter than a person's pause at a terminal.
+constexpr int kPauseTicks = 5;
 
 class FrameDriver : public CProtocolDrv
 {
@@ -56,7 +65,15 @@ public:
 
     int RxBytes(ByteSpan bytes) override
     {
+        const int now = Now();
+        if (now - m_lastByte > kPauseTicks) {
+            m_frame.clear();
+        }
+        m_lastByte = now;
         for (const std::uint8_t byte : bytes) {
+            if (m_frame.empty() && byte == 0) {
+                continue;
+            }
             m_frame.push_back(byte);
             if (m_frame.size() > m_frame.front()) {
                 PortDrv()->MsgToMta(ByteSpan(m_frame).subspan(1));
@@ -67,28 +84,16 @@ public:
     }
 
 private:
-    std::vector<std::uint8_t> m_frame;
+    std::vector<std::uint8_t> m_frame;  // the length byte first
+    int m_lastByte = 0;                 // tick of the last delivery
 };
-
-int objects = 0;
 
 class Relay : public CBasicAppObj
 {
 public:
-    static CBasicAppObj* Create()
-    {
-        if (objects == 2) {
-            return nullptr;
-        }
-        ++objects;
-        return new Relay;
-    }
+    static CBasicAppObj* Create() { return new Relay; }
 
-    void DelInstance() override
-    {
-        --objects;
-        delete this;
-    }
+    void DelInstance() override { delete this; }
 
     RetVal MsgFromHost(ByteSpan data) override
     {
@@ -108,5 +113,6 @@ CBasicAppIfc* interface = nullptr;
 MODULE_ENTRY void SAMPLE_V12Start()
 {
     new sample::FrameDriver(0);
-    sample::interface = new rse::CBasicAppIfc(sample::Relay::Create, 3, "/app/sample/frames", 0, "tSample");
+    sample::interface =
+        new rse::CBasicAppIfc(sample::Relay::Create, sample::kSessions, "/app/sample/frames", 0, "tSample");
 }

@@ -91,6 +91,50 @@ TEST_F(PBusTest, MachinesTriggersAndNamesAreKeptWithinTheirTables)
     EXPECT_EQ(panel->Read<std::uint16_t>(PBus(Kw::RegisterCount)), 4095);
 }
 
+// A panel's names go in as the actuator takes every name: what cannot be printed becomes '_'.
+TEST_F(PBusTest, NamesFromAPanelKeepTheirPrintableCharacters)
+{
+    ASSERT_NE(Start(), nullptr);
+    panel->Set(PBus(Kw::Machine), std::uint8_t{2},
+               "A\x07"
+               "B");
+    panel->Set(PBus(Kw::TriggerName), std::uint8_t{4}, "\x95Go");
+    panel->Set(PBus(Kw::Machine), std::uint8_t{3}, "VTR");
+    const Bytes machines = panel->Read<Bytes>(PBus(Kw::MachineNameList));
+    EXPECT_EQ(Bytes(machines.begin() + 3, machines.begin() + 11),
+              (Bytes{3, 'A', '_', 'B', 3, 'V', 'T', 'R'}));
+    const Bytes triggers = panel->Read<Bytes>(PBus(Kw::TriggerNameList));
+    EXPECT_EQ(Bytes(triggers.begin() + 5, triggers.begin() + 9), (Bytes{3, '_', 'G', 'o'}));
+    for (const Kw keyword : {Kw::Machine, Kw::TriggerName}) {
+        CVideoObjectMsg check;
+        check.tCdCo = {kPBusCd, 1};
+        check.keyword = static_cast<std::uint8_t>(keyword);
+        check.argumentClass = AC_READ;
+        check.bfd = {.check = true};
+        Locked([&] {
+            CVideoObject& pbus = *FindObject<CExtPBus>({kPBusCd, 1});
+            pbus.ParseMessage(check);
+        });
+        EXPECT_EQ(check.result, CHK_OK) << static_cast<int>(keyword);
+    }
+}
+
+// A sequence's trigger is traced only when the trace is on.
+TEST_F(PBusTest, AFiredTriggerIsTracedOnlyWhenAsked)
+{
+    ASSERT_NE(Start(), nullptr);
+    TakeConsole();
+    Fire(1, 3, 2);
+    EXPECT_THAT(TakeConsole(), testing::Not(testing::HasSubstr("Timeline")));
+    Locked([] {
+        auto* pbus = FindObject<CExtPBus>({kPBusCd, 1});
+        pbus->SetDebug(0x10);
+        pbus->SetDebugLevel(1);
+    });
+    Fire(1, 3, 2);
+    EXPECT_THAT(TakeConsole(), testing::HasSubstr("\nTimeline  machine1   type 3   Nr 2\n"));
+}
+
 // With the trace switched on each keyword that acts shows its arguments, and where it wrote them.
 TEST_F(PBusTest, TheTraceShowsWhatEachKeywordTook)
 {

@@ -7,6 +7,7 @@
 #include "mixer/base/counted_name.h"
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/actuation/actuate.h"
 #include "mixer/core/actuation/keyword_values.h"
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/core/objects/data_base.h"
@@ -68,10 +69,21 @@ void StoreName(std::array<char, 9>& name, std::string_view text)
     text.substr(0, kLongestName).copy(name.data(), kLongestName);
 }
 
-bool Printable(std::string_view name)
+// A panel's name goes in by the actuator's rule: cut to the field, unprintable characters as '_'.
+void StoreName(std::array<char, 9>& name, std::string_view text, EArgClass argumentClass)
 {
-    return name.size() <= kLongestName &&
-           std::ranges::all_of(name, [](char c) { return c >= ' ' && c <= '~'; });
+    CActuate::GetInstance()->BNameCCString(name, text, argumentClass);
+}
+
+// The check of the last name decides the result.
+template <typename Names, typename NameOfEntry>
+int CheckNames(Names& entries, bool init, NameOfEntry nameOf)
+{
+    int result = CHK_OK;
+    for (auto& entry : entries) {
+        result = CActuate::GetInstance()->BNameCStringCheck(nameOf(entry), init, "");
+    }
+    return result;
 }
 
 // An answer of a name: its length, then the whole field.
@@ -256,7 +268,9 @@ void CExtPBus::SendCommand(Command command, std::uint16_t number, std::uint32_t 
 
 void CExtPBus::TimelineEvent(std::uint32_t machineMask, std::uint8_t type, std::uint16_t number)
 {
-    os::printf("\nTimeline  machine%d   type %d   Nr %d\n", machineMask, type, number);
+    if (Traces()) {
+        DebugPrint("\nTimeline  machine%d   type %d   Nr %d\n", machineMask, type, number);
+    }
     constexpr std::array<std::uint8_t, 4> kCommandOfType{0, Register, Learn, Trigger};
     if (type == 0 || type >= kCommandOfType.size()) {
         return;
@@ -340,7 +354,7 @@ void CExtPBus::KwMachine(CVideoObjectMsg& msg)
         const std::string_view name = reader.Text(length);
         if (reader.Ok() && machine < kPBusMachines) {
             if (length <= kLongestName) {
-                StoreName(m_machines[machine].name, name);
+                StoreName(m_machines[machine].name, name, msg.argumentClass);
             }
             m_answerMachine = machine;
             const auto b = FirstBytes(msg);
@@ -349,13 +363,8 @@ void CExtPBus::KwMachine(CVideoObjectMsg& msg)
         MarkFeedback(msg);
     }
     if (msg.bfd.check) {
-        msg.result = CHK_OK;
-        for (Machine& machine : m_machines) {
-            if (msg.bfd.andInit || !Printable(NameOf(machine.name))) {
-                machine.name.fill('\0');
-                msg.result = msg.bfd.andInit ? CHK_INIT_OK : CHK_NOK;
-            }
-        }
+        msg.result = CheckNames(
+            m_machines, msg.bfd.andInit, [](Machine & machine) -> auto& { return machine.name; });
     }
     const std::vector<std::uint8_t> name = NameField(m_machines[m_answerMachine].name);
     Answer(msg, m_answerMachine, ByteSpan(name));
@@ -448,7 +457,7 @@ void CExtPBus::KwTriggerName(CVideoObjectMsg& msg)
         const std::string_view name = reader.Text(length);
         if (reader.Ok() && trigger < kPBusSlots) {
             if (length <= kLongestName) {
-                StoreName(m_triggerNames[trigger], name);
+                StoreName(m_triggerNames[trigger], name, msg.argumentClass);
             }
             m_answerTrigger = trigger;
             const auto b = FirstBytes(msg);
@@ -457,13 +466,8 @@ void CExtPBus::KwTriggerName(CVideoObjectMsg& msg)
         MarkFeedback(msg);
     }
     if (msg.bfd.check) {
-        msg.result = CHK_OK;
-        for (auto& name : m_triggerNames) {
-            if (msg.bfd.andInit || !Printable(NameOf(name))) {
-                name.fill('\0');
-                msg.result = msg.bfd.andInit ? CHK_INIT_OK : CHK_NOK;
-            }
-        }
+        msg.result = CheckNames(
+            m_triggerNames, msg.bfd.andInit, [](auto& name) -> auto& { return name; });
     }
     const std::vector<std::uint8_t> name = NameField(m_triggerNames[m_answerTrigger]);
     Answer(msg, m_answerTrigger, ByteSpan(name));

@@ -2,6 +2,8 @@
 
 #include "mixer/core/objects/data_base.h"
 #include "mixer/video/buses/bus_keywords.h"
+#include "mixer/video/transition/object/transi.h"
+#include "mixer/video/transition/state/transi_keywords.h"
 #include "platform/io/directory.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
@@ -58,6 +60,10 @@ TEST_F(VsdCtlTest, AnEditorsCrosspointCommandReachesTheMappedBankAndItsAnswerCom
     framework->SendData(session->number, {8, 0x27, 1, 1, 1, 5, 0, 0, 0});
     RunFields(3);
     EXPECT_EQ(panel->Read<Bytes>(kMe2Program).at(0), 5);
+    // The long form puts its address behind a 16-bit length.
+    framework->SendData(session->number, {8, 0x3F, 7, 0, 1, 1, 1, 6, 0, 0, 0});
+    RunFields(3);
+    EXPECT_EQ(panel->Read<Bytes>(kMe2Program).at(0), 6);
 
     session->data.clear();
     framework->SendData(session->number, {8, 0x63, 1, 1, 1});
@@ -66,14 +72,64 @@ TEST_F(VsdCtlTest, AnEditorsCrosspointCommandReachesTheMappedBankAndItsAnswerCom
     const Bytes& answer = session->data.back();
     ASSERT_GE(answer.size(), 6u);
     EXPECT_EQ(Bytes(answer.begin(), answer.begin() + 2), (Bytes{8, 0x87}));
-    EXPECT_EQ(Bytes(answer.begin() + 2, answer.begin() + 6), (Bytes{1, 1, 1, 5}))
+    EXPECT_EQ(Bytes(answer.begin() + 2, answer.begin() + 6), (Bytes{1, 1, 1, 6}))
         << "bank 2 answers as the editor's 1";
 
     // Disabled, the editor may still read but no longer set.
     panel->Set(Editor(Kw::Enable), 0);
     framework->SendData(session->number, {8, 0x27, 1, 1, 1, 7, 0, 0, 0});
     RunFields(3);
-    EXPECT_EQ(panel->Read<Bytes>(kMe2Program).at(0), 5);
+    EXPECT_EQ(panel->Read<Bytes>(kMe2Program).at(0), 6);
+}
+
+// The editor's data holds one keyword message. What follows it in the same data is no command of the editor's
+// and reaches no object, enabled or not: here a cut behind a read, and behind a set that the disabled editor
+// may not send. Meanwhile a panel that the frame does not know reads. The auto moves every field.
+TEST_F(VsdCtlTest, BytesBehindTheEditorsCommandReachNothingAndATransitionMovesEveryField)
+{
+    Boot();
+    test::FrameworkPeer::Session* session = Open("jx48");
+    ASSERT_NE(session, nullptr);
+    const Target transi{Cd::ME1, BankCo::Transi, TransiKeyword::AutoTime};
+    panel->Set(transi, std::uint8_t{0}, std::uint16_t{200});
+    panel->Set({Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Preset}, std::uint8_t{5});
+    RunFields(2);
+    const Target program{Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Program};
+    const std::uint8_t onAir = panel->Read<Bytes>(program).at(0);
+    panel->Event({Cd::ME1, BankCo::Transi, TransiKeyword::StartAuto}, std::uint8_t{0});
+
+    const auto progress = [] {
+        int amount = 0;
+        Locked([&] {
+            amount = FindObject<CTransi>({Cd::ME1, BankCo::Transi})
+                         ->GetTransiCoreParam()
+                         ->GetCompAmount(Comp::Whole);
+        });
+        return amount;
+    };
+    const Bytes cutBehind{0xE4, Cd::ME1, BankCo::Transi, static_cast<std::uint8_t>(TransiKeyword::Cut), 0};
+    const Bytes read{8, 0x63, Cd::ME1, BankCo::Crossbar, static_cast<std::uint8_t>(CrossbarKeyword::Program)};
+    const Bytes set{8, 0x24, Cd::ME1, BankCo::Crossbar, static_cast<std::uint8_t>(CrossbarKeyword::Program),
+                    7};
+    test::TestPanel stranger("127.0.0.77");
+    RunFields(1);
+    int before = progress();
+    for (int field = 0; field < 40; ++field) {
+        const bool enabled = field < 20;
+        if (field == 20) {
+            panel->Set(Editor(Kw::Enable), 0);
+        }
+        Bytes data = enabled ? read : set;
+        data.insert(data.end(), cutBehind.begin(), cutBehind.end());
+        framework->SendData(session->number, data);
+        stranger.Send(test::ArgClass::Read, program);
+        RunFields(1);
+        const int now = progress();
+        ASSERT_GT(now, before) << "field " << field;
+        ASSERT_LT(now, VC_AMOUNT_MAX) << "field " << field;
+        before = now;
+    }
+    EXPECT_EQ(panel->Read<Bytes>(program).at(0), onAir);
 }
 
 // The plug-in offers options 0 and 2; a panel's wish for option 1 goes nowhere, and says so under debug.

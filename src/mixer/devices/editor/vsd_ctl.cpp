@@ -34,8 +34,6 @@ constexpr std::uint8_t kFirstKeyCo = 0x20;
 constexpr std::uint8_t kLastKeyCo = 0x23;
 constexpr std::uint8_t kNoSource = 0xFF;
 constexpr std::size_t kLongestAnswer = 254;
-constexpr std::size_t kShortestCommand = 5;  // the code, header, cd, co and keyword
-constexpr int kClassShift = 5;
 
 }  // namespace
 
@@ -230,36 +228,51 @@ bool CVsdCtl::MapsSource(std::uint8_t cd, std::uint8_t co, std::uint8_t keyword)
     return cd <= kLastBank && (crossbar || keyer);
 }
 
-// Only a whole message is mapped and dispatched; what is shorter changes nothing.
-void CVsdCtl::EditorCommand(ByteSpan message, const HapContent& content)
+// Where the address begins in a decoded message: behind the header byte, and the 16-bit length of the long
+// form.
+std::size_t CVsdCtl::AddressOffset(const CVideoObjectMsg& msg)
 {
-    if (message.size() < kShortestCommand - 1) {
+    constexpr std::size_t kAddressAndKeyword = 3;
+    return msg.command.size() - msg.data.size() - kAddressAndKeyword;
+}
+
+// The editor's data holds one keyword message, whose header gives its length. Only that message is checked,
+// mapped and dispatched; bytes behind it are dropped, so that nothing passes the enable and the application
+// unchecked. A message that is cut or has no keyword changes nothing.
+void CVsdCtl::EditorCommand(ByteSpan data, const HapContent& content)
+{
+    CVideoObjectMsg decoded;
+    if (decoded.Decode(data) != CVideoObjectMsg::Decoded::Message) {
         return;
     }
-    std::vector<std::uint8_t> command(message.begin(), message.end());
-    const auto argClass = static_cast<EArgClass>(command[0] >> kClassShift);
-    if (m_ptOpVsdCtl->enable == 0 && argClass != AC_READ && argClass != AC_ANSWER) {
+    if (decoded.command.size() < data.size() && Traces()) {
+        DebugPrint("\n%s %d bytes after the cmd dropped", GetName(),
+                   static_cast<int>(data.size() - decoded.command.size()));
+    }
+    if (m_ptOpVsdCtl->enable == 0 && decoded.argumentClass != AC_READ && decoded.argumentClass != AC_ANSWER) {
         if (Traces()) {
             DebugPrint("\n%s cmd not allowed (disabled)", GetName());
         }
         return;
     }
-    std::uint8_t& cd = command[1];
-    std::uint8_t& co = command[2];
-    const std::uint8_t keyword = command[3];
-    const bool hasSource = command.size() > 4;
+    std::vector<std::uint8_t> command(decoded.command.begin(), decoded.command.end());
+    const std::size_t at = AddressOffset(decoded);
+    std::uint8_t& cd = command[at];
+    std::uint8_t& co = command[at + 1];
+    const std::uint8_t keyword = command[at + 2];
+    std::uint8_t* const source = decoded.data.empty() ? nullptr : &command[at + 3];
     if (cd <= kLastBank) {
         const std::uint8_t editorBank = cd;
         cd = ptAppVsdCtl->meMap[editorBank];
-        if (hasSource && MapsSource(editorBank, co, keyword)) {
-            MapInput(command[4]);
+        if (source != nullptr && MapsSource(editorBank, co, keyword)) {
+            MapInput(*source);
         }
     } else if (cd == kAuxCd) {
         if (co >= 1 && co <= kVsdAuxBuses) {
             co = ptAppVsdCtl->auxMap[co - 1];
         }
-        if (hasSource && keyword == 1) {
-            MapInput(command[4]);
+        if (source != nullptr && keyword == 1) {
+            MapInput(*source);
         }
     }
     const std::uint16_t application = CDataBase::GetInstance()->GetEntry({cd, co})
@@ -290,7 +303,8 @@ void CVsdCtl::DispatchCallback(ByteSpan run)
 {
     CVideoObjectMsg msg;
     for (ByteSpan rest = run; !rest.empty();) {
-        if (msg.Decode(rest) == CVideoObjectMsg::Decoded::Cut) {
+        const CVideoObjectMsg::Decoded decoded = msg.Decode(rest);
+        if (decoded == CVideoObjectMsg::Decoded::Cut) {
             return;
         }
         const ByteSpan one = msg.command;
@@ -302,34 +316,37 @@ void CVsdCtl::DispatchCallback(ByteSpan run)
         }
         std::vector<std::uint8_t> answer{kCommand};
         answer.insert(answer.end(), one.begin(), one.end());
-        if (answer.size() < kShortestCommand) {
-            SessionMsg(0, answer);
-            continue;
-        }
-        std::uint8_t& cd = answer[2];
-        std::uint8_t& co = answer[3];
-        const std::uint8_t keyword = answer[4];
-        const bool hasSource = answer.size() > kShortestCommand;
-        if (cd <= kLastBank) {
-            const auto editorBank = std::ranges::find(ptAppVsdCtl->meMap, cd);
-            if (editorBank != ptAppVsdCtl->meMap.end()) {
-                cd = static_cast<std::uint8_t>(editorBank - ptAppVsdCtl->meMap.begin());
-            }
-            if (hasSource && MapsSource(cd, co, keyword)) {
-                GetMappedInput(answer[kShortestCommand]);
-            }
-        } else if (cd == kAuxCd) {
-            if (co >= 1 && co <= kVsdAuxBuses) {
-                const auto editorAux = std::ranges::find(ptAppVsdCtl->auxMap, co);
-                if (editorAux != ptAppVsdCtl->auxMap.end()) {
-                    co = static_cast<std::uint8_t>(editorAux - ptAppVsdCtl->auxMap.begin() + 1);
-                }
-            }
-            if (hasSource && keyword == 1) {
-                GetMappedInput(answer[kShortestCommand]);
-            }
+        if (decoded == CVideoObjectMsg::Decoded::Message) {
+            MapBack(std::span(answer).subspan(1 + AddressOffset(msg)), !msg.data.empty());
         }
         SessionMsg(0, answer);
+    }
+}
+
+// `address` starts at the cd of an answer.
+void CVsdCtl::MapBack(std::span<std::uint8_t> address, bool hasSource) const
+{
+    std::uint8_t& cd = address[0];
+    std::uint8_t& co = address[1];
+    const std::uint8_t keyword = address[2];
+    if (cd <= kLastBank) {
+        const auto editorBank = std::ranges::find(ptAppVsdCtl->meMap, cd);
+        if (editorBank != ptAppVsdCtl->meMap.end()) {
+            cd = static_cast<std::uint8_t>(editorBank - ptAppVsdCtl->meMap.begin());
+        }
+        if (hasSource && MapsSource(cd, co, keyword)) {
+            GetMappedInput(address[3]);
+        }
+    } else if (cd == kAuxCd) {
+        if (co >= 1 && co <= kVsdAuxBuses) {
+            const auto editorAux = std::ranges::find(ptAppVsdCtl->auxMap, co);
+            if (editorAux != ptAppVsdCtl->auxMap.end()) {
+                co = static_cast<std::uint8_t>(editorAux - ptAppVsdCtl->auxMap.begin() + 1);
+            }
+        }
+        if (hasSource && keyword == 1) {
+            GetMappedInput(address[3]);
+        }
     }
 }
 

@@ -141,8 +141,10 @@ private:
 
     void ConfigToRse();
     void ChooseDefaultMap();
-    void EditorCommand(ByteSpan message, const HapContent& content);
+    void EditorCommand(ByteSpan data, const HapContent& content);
+    void MapBack(std::span<std::uint8_t> address, bool hasSource) const;
     bool MapsSource(std::uint8_t cd, std::uint8_t co, std::uint8_t keyword) const;
+    static std::size_t AddressOffset(const CVideoObjectMsg& msg);
     void AppSettingsChanged(std::uint16_t application, TAppSet* settings, _TCmdDestObj meant);
     void AppAllocationChanged();
     void CpNormalOpPhase() { SetFeedbackBit(VsdCtlKeyword::OptionList); }

@@ -11,6 +11,16 @@ void TestMemo::Dissolve(const CSeqInterpolator& interpolator)
     dissolves.push_back(interpolator.Factor().Raw());
 }
 
+void TestMemo::DoWait(std::uint8_t kind, std::uint32_t value)
+{
+    waits.push_back({kind, value});
+    const bool ends = kind == MemoWait::None;
+    if (ends && waitOn && player != nullptr) {
+        player->Continue(this);
+    }
+    waitOn = !ends;
+}
+
 int TestMemo::ReadRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t /*force*/)
 {
     ++registerReads;
@@ -18,6 +28,7 @@ int TestMemo::ReadRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t /
         if (number == reg) {
             CInputStreamBytes in(bytes, 4, SeqFileType::Sequence);
             object.Read(in);
+            state.effectDuration = registerEffect;
             return in.Bad() ? -1 : 0;
         }
     }

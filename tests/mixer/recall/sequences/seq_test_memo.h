@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+namespace mixer {
+class CSequence;
+}
+
 namespace mixer::test_seq {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -77,7 +81,8 @@ public:
     void RecallKfDone(int number) override { keyframesDone.push_back(number); }
     void AutoRecallInit() override {}
     void InitDefineMemoFromTree() override {}
-    void DoWait(std::uint8_t kind, std::uint32_t value) override { waits.push_back({kind, value}); }
+    // As the memory does: the end of a wait that was on continues the player.
+    void DoWait(std::uint8_t kind, std::uint32_t value) override;
     double GetScaleFactor() const override { return scale; }
     std::uint8_t GetCurrentTMCStatus() const override { return tapeStatus; }
     bool TapeControl() const override { return tapeControl; }
@@ -132,11 +137,15 @@ public:
     std::vector<std::uint8_t> finished;
     std::vector<int> keyframesDone;
     std::vector<Wait> waits;
+    bool waitOn = false;
+    CSequence* player = nullptr;  // the track that the memory continues
     std::vector<int> tapeSpeeds;
     int flipFlops = 0;
     std::vector<Send> sends;
     std::vector<std::uint8_t> makeMemos;
     std::vector<std::pair<std::uint8_t, Bytes>> registers;
+    // What a register read makes the memory's effect duration, as the memory takes it from the file.
+    TBinaryTime registerEffect;
     int registerReads = 0;
     int keyframeStops = 0;
     TMemo state;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -101,6 +102,69 @@ TEST_F(SequencePlayTest, AKeyframeAWaitALoopOfThreeAndACommandTriggerPlayInOrder
     EXPECT_EQ(memo.sends.front().bytes, (Bytes{0x21, 0x01, 0x08, 0x06, 0x00}));
     PlayFields(35, 40);
     EXPECT_EQ(memo.sends.size(), 1u);
+}
+
+// A loop of count n plays its body n times, each pass taking its time: the wait starts n times and what
+// follows the loop comes after n passes.
+TEST_F(SequencePlayTest, ALoopOfCountNPlaysATimedBodyNTimes)
+{
+    constexpr std::uint32_t kWaitFrames = 5;
+    for (std::uint8_t count = 1; count <= 6; ++count) {
+        SCOPED_TRACE(count);
+        TestMemo playing;
+        CSequence track(&playing);
+        track.Init(&playing);
+        playing.player = &track;
+        auto* begin = new CSeqLoop(&playing, PLAY_FORWARD, 0, count, std::uint8_t{0});
+        auto* end = new CSeqLoop(&playing, PLAY_REVERSE, 0, count, begin, 0);
+        const std::vector<CSequenceObject*> body{
+            begin, new CSeqWaitTime(&playing, kWaitFrames), end,
+            new CSeqTriggerCommand(&playing, "CUT", kPanelAddress, kPanelPort, 1, 0, nullptr)};
+        for (CSequenceObject* element : body) {
+            track.SetCursor(track.GetObject(track.GetNumberOfObjects() - 1), 1, 1);
+            ASSERT_EQ(track.InsertBeforeCursor(&playing, element, 0, 0), 0);
+        }
+        const std::uint32_t total = 2 * kWaitFrames * count;
+        EXPECT_EQ(track.GetDuration(&playing, 1), total);
+        track.Reset(&playing, PLAY_FORWARD, kAll, 0);
+        for (std::uint32_t tick = 0; tick + 1 < total; ++tick) {
+            track.Play(&playing, tick, CFixpoint(), kWindow, kAuto, 0, nullptr, 0);
+        }
+        EXPECT_TRUE(playing.sends.empty());
+        for (std::uint32_t tick = total - 1; tick <= total + 2; ++tick) {
+            track.Play(&playing, tick, CFixpoint(), kWindow, kAuto, 0, nullptr, 0);
+        }
+        const auto started = std::count_if(playing.waits.begin(), playing.waits.end(),
+                                           [](const TestMemo::Wait& wait) { return wait.kind != 0; });
+        EXPECT_EQ(started, count);
+        EXPECT_EQ(playing.sends.size(), 1u);
+    }
+}
+
+// Without a wait in the body the passes are counted the same: a keyframe held in a loop finishes n times.
+TEST_F(SequencePlayTest, ALoopOfCountNPlaysAKeyframeNTimes)
+{
+    constexpr std::uint32_t kHoldFrames = 3;
+    for (std::uint8_t count = 1; count <= 6; ++count) {
+        SCOPED_TRACE(count);
+        TestMemo playing;
+        CSequence track(&playing);
+        track.Init(&playing);
+        auto* begin = new CSeqLoop(&playing, PLAY_FORWARD, 0, count, std::uint8_t{0});
+        auto* end = new CSeqLoop(&playing, PLAY_REVERSE, 0, count, begin, 0);
+        const std::vector<CSequenceObject*> body{begin, new CSeqKeyframe(&playing, 1, kHoldFrames), end};
+        for (CSequenceObject* element : body) {
+            track.SetCursor(track.GetObject(track.GetNumberOfObjects() - 1), 1, 1);
+            ASSERT_EQ(track.InsertBeforeCursor(&playing, element, 0, 0), 0);
+        }
+        const std::uint32_t total = 2 * kHoldFrames * count;
+        EXPECT_EQ(track.GetDuration(&playing, 1), total);
+        track.Reset(&playing, PLAY_FORWARD, kAll, 0);
+        for (std::uint32_t tick = 0; tick <= total + 4; ++tick) {
+            track.Play(&playing, tick, CFixpoint(), kWindow, kAuto, 0, nullptr, 0);
+        }
+        EXPECT_EQ(playing.keyframesDone.size(), count);
+    }
 }
 
 TEST_F(SequencePlayTest, AUserWaitHoldsPlayUntilItIsContinued)

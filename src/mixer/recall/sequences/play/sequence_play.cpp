@@ -270,7 +270,7 @@ bool CSequence::StartElement(PlayStep& step, CSequenceObject& element)
         m_pFirstPlayed = &element;
     }
     if (sPrintRel != 0 && !element.Waiting()) {
-        os::printf("Play %d %s state %d\n", static_cast<int>(m_trackId), element.GetName(), element.State());
+        os::printf("Play %d %s state %d\n", static_cast<int>(Register()), element.GetName(), element.State());
     }
     if (element.Stopped()) {
         element.PrepareExecute(step.memo, m_direction);
@@ -320,8 +320,10 @@ void CSequence::ExecuteElement(PlayStep& step, CSequenceObject& element)
             os::printf("elaTick %d.%08x.\n", ela, elaFrac.Raw());
         }
         CursorTime(m_cursorTime);
+        m_pExecuting = &element;
         const int executed =
             element.Execute(step.memo, step.cur, static_cast<std::uint32_t>(ela), elaFrac, m_direction);
+        m_pExecuting = nullptr;
         step.go = executed != 0 && !IsStopKeyframe(&element, step.stopAtKeyframe);
         if (sPrintRel != 0 && !element.Waiting()) {
             os::printf("Execute was %d\n", step.go ? 1 : 0);
@@ -441,7 +443,9 @@ CSequenceObject* CSequence::PlayAdvance(CSeqMemoIfc* memo, std::uint32_t ticks, 
     if (finished != nullptr) {
         finished->FinishExecute(memo, PLAY_FORWARD);
     }
-    if (keep == 0 && (finished == nullptr || finished->GetNextExecutionObject(m_direction) == nullptr)) {
+    // Asked once: a loop counts its passes as it answers, and an extern sequence enters its list.
+    CSequenceObject* const next = finished == nullptr ? nullptr : finished->GetNextExecutionObject(m_direction);
+    if (keep == 0 && next == nullptr) {
         return finished;
     }
     m_delayTicks = 0;
@@ -452,13 +456,15 @@ CSequenceObject* CSequence::PlayAdvance(CSeqMemoIfc* memo, std::uint32_t ticks, 
     if (memo != nullptr && memo->GetCurrentTMCStatus() != 0 && finished != nullptr && finished->IsWait()) {
         m_waitPending = 1;
     }
-    m_pCurrentObject = finished == nullptr ? nullptr : finished->GetNextExecutionObject(m_direction);
+    m_pCurrentObject = next;
     return m_pCurrentObject;
 }
 
 int CSequence::Continue(CSeqMemoIfc* memo)
 {
-    if (m_pCurrentObject == nullptr || !m_pCurrentObject->Waiting()) {
+    // A wait that ends itself tells the memory so, and the memory continues its player: the step that runs
+    // the wait moves past it, once.
+    if (m_pCurrentObject == nullptr || !m_pCurrentObject->Waiting() || m_pCurrentObject == m_pExecuting) {
         return 0;
     }
     const int mode = memo == nullptr ? int{OP_MODE_CUT} : int{memo->GetOperationMode()};

@@ -359,6 +359,8 @@ private:
     CFixpoint m_delayFrac;
     CFixpoint m_delayScale;
     std::uint8_t m_waitPending = 0;
+    // The element whose Execute runs now, within a play step.
+    CSequenceObject* m_pExecuting = nullptr;
     // The symbol that ends play in the play direction has run and play stands on it: the run is over.
     std::uint8_t m_playEnded = 0;
     EPlayDirection m_direction = PLAY_FORWARD;

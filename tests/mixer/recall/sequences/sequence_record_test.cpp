@@ -111,6 +111,27 @@ TEST_F(SequenceRecordTest, TheStateThatFirstAndLastKeyframeShareIsStoredOnceAndC
     });
 }
 
+TEST_F(SequenceRecordTest, ASnapshotFileReadIntoASequenceNumbersItsKeyframeOne)
+{
+    Locked([] {
+        const Bytes entry = Entry(1, 0x20, {4, 5});
+        // A snapshot holds its state without time.
+        const auto snapshot = std::make_unique<CSeqKeyframe>(
+            nullptr, 0, 0, entry.data(), static_cast<std::uint16_t>(entry.size()), 1, 0, 0);
+        COutputStreamBytes out;
+        snapshot->Write(out);
+        CInputStreamBytes in(out.Bytes(), 4, SeqFileType::Snapshot);
+        CSequence sequence(nullptr);
+        sequence.Read(in);
+        EXPECT_FALSE(in.Bad());
+        EXPECT_EQ(sequence.Type(), 1);
+        const auto* keyframe = static_cast<const CSeqKeyframe*>(sequence.GetKeyframe(0));
+        ASSERT_NE(keyframe, nullptr);
+        EXPECT_EQ(keyframe->GetKeyframeNumber(), 1);
+        EXPECT_EQ(BufferOf(keyframe), entry);
+    });
+}
+
 TEST_F(SequenceRecordTest, KeyframesOfOneObjectEachAreWrittenWithoutTheCombinedKeyframe)
 {
     Locked([] {

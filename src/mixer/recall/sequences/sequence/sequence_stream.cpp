@@ -112,6 +112,7 @@ int CSequence::Read(CSeqMemoIfc* memo, CInputStream& stream)
             ++m_numObjects;
         }
         m_pCursorObject = m_pFirstObject;
+        UpdateKeyframeNumbers();
         // The memory shows the count of the shape, as the inserts of an edit would have told it.
         NumSeqObjects();
         keyframe->Read(stream);

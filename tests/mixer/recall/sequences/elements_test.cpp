@@ -198,11 +198,19 @@ TEST(SequenceElement, ListLinksAndExits)
     EXPECT_EQ(only.GetNextObject(0), nullptr);
     EXPECT_EQ(only.GetPreviousObject(0), nullptr);
 
-    // The last element of a nested list leaves through its exit link, when asked to.
-    only.SetExit(&outerBefore);
-    EXPECT_EQ(only.GetNextObject(1), &outerBefore);
+    // The ends of a nested list leave, when asked to, beside the element that plays the list: to what
+    // stands there now.
+    CSeqWaitUser plays(nullptr, -1);
+    CSeqWaitUser outerAfter(nullptr, -1);
+    outerBefore.Append(&plays, 0);
+    plays.Append(&outerAfter, 0);
+    only.SetExit(&plays);
+    EXPECT_EQ(only.GetNextObject(1), &outerAfter);
     EXPECT_EQ(only.GetNextObject(0), nullptr);
     EXPECT_EQ(only.GetNextObject(PLAY_REVERSE, 1), &outerBefore);
+    EXPECT_EQ(outerAfter.Remove(), &plays);
+    EXPECT_EQ(only.GetNextObject(1), nullptr);
+    plays.Remove();
 
     CSeqWaitUser a(nullptr, -1);
     CSeqWaitUser b(nullptr, -1);

@@ -80,6 +80,10 @@ public:
 
     // 0 when the register was read into the object.
     virtual int ReadRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t force) = 0;
+    // Reads a register, protected or not, into what an element plays in its place: an extern sequence's
+    // nested sequence, an extern snapshot's data. The register that the memory edits and plays keeps its
+    // own effect duration: a save afterwards stores that one. 0 when read.
+    virtual int ReadNestedRegister(CMemoObject& object, std::uint8_t reg);
 
     // The memory as an object of the database, so that a trigger can tell it from its other targets.
     virtual const CVideoObject* AsVideoObject() const = 0;

@@ -118,6 +118,7 @@ CSequenceObject& CSequenceObject::ReplaceWith(CSequenceObject& other)
 {
     other.m_pPrev = m_pPrev;
     other.m_pNext = m_pNext;
+    other.m_pExit = m_pExit;
     if (m_pPrev != nullptr) {
         m_pPrev->m_pNext = &other;
     }
@@ -126,6 +127,7 @@ CSequenceObject& CSequenceObject::ReplaceWith(CSequenceObject& other)
     }
     m_pPrev = nullptr;
     m_pNext = nullptr;
+    m_pExit = nullptr;
     return *this;
 }
 
@@ -134,7 +136,7 @@ CSequenceObject* CSequenceObject::GetNextObject(std::uint8_t leaveNested)
     if (m_pNext != nullptr) {
         return m_pNext;
     }
-    return leaveNested != 0 ? m_pExit : nullptr;
+    return leaveNested != 0 && m_pExit != nullptr ? m_pExit->GetNextObject(1) : nullptr;
 }
 
 const CSequenceObject* CSequenceObject::GetNextObject(std::uint8_t leaveNested) const
@@ -147,7 +149,7 @@ CSequenceObject* CSequenceObject::GetPreviousObject(std::uint8_t leaveNested)
     if (m_pPrev != nullptr) {
         return m_pPrev;
     }
-    return leaveNested != 0 ? m_pExit : nullptr;
+    return leaveNested != 0 && m_pExit != nullptr ? m_pExit->GetPreviousObject(1) : nullptr;
 }
 
 const CSequenceObject* CSequenceObject::GetPreviousObject(std::uint8_t leaveNested) const

@@ -213,7 +213,7 @@ public:
                                              EPlayDirection direction);
 
     // --- plain operations
-    // `leaveNested`: at the end of a nested list, follow the exit link.
+    // `leaveNested`: at the end of a nested list, go on beside the extern sequence that plays it.
     CSequenceObject* GetNextObject(std::uint8_t leaveNested);
     const CSequenceObject* GetNextObject(std::uint8_t leaveNested) const;
     CSequenceObject* GetPreviousObject(std::uint8_t leaveNested);
@@ -242,6 +242,7 @@ public:
     CSeqMemoIfc* GetMemo() const { return m_pMemo; }
     void SetAbsoluteTime(std::uint32_t fields) { m_absoluteTime = fields; }
     void SetExit(CSequenceObject* exit) { m_pExit = exit; }
+    const CSequenceObject* Exit() const { return m_pExit; }
 
     // Reads one element record, or gives null at the end of the list (the stream stays good) and at a code
     // it does not know (the stream goes bad).
@@ -271,7 +272,9 @@ protected:
     CSeqMemoIfc* m_pMemo = nullptr;
     CSequenceObject* m_pPrev = nullptr;
     CSequenceObject* m_pNext = nullptr;
-    // Only at the two ends of a nested list: the outer elements before and after the extern sequence.
+    // Only at the two ends of a nested list: the extern sequence that plays the list. Leaving the list goes
+    // to what stands beside that element at the time, so that edits of the outer list never leave an exit
+    // on an element that moved or went away.
     CSequenceObject* m_pExit = nullptr;
     std::uint32_t m_absoluteTime = 0;  // fields from the sequence's start
 

@@ -89,7 +89,7 @@ CSequenceObject& CSeqExternSnapshot::Reset(CSeqMemoIfc* memo)
     const std::uint16_t reg = m_keyframeNumber;
     const std::uint32_t hold = m_holdTime;
     const std::uint32_t unscaled = m_unscaledHoldTime;
-    memo->ReadRegister(*this, static_cast<std::uint8_t>(reg), 1);
+    memo->ReadNestedRegister(*this, static_cast<std::uint8_t>(reg));
     m_keyframeNumber = reg;
     m_holdTime = hold;
     m_unscaledHoldTime = unscaled;

@@ -30,7 +30,49 @@ bool IsValidPathName(const char* path)
     return true;
 }
 
+namespace {
+
+// Whether `element` is `owner`, or lies at any depth in the list that `owner` plays as an extern sequence:
+// the ends of a nested list name the element that plays it.
+bool LiesWithin(const CSequenceObject* element, const CSequenceObject* owner)
+{
+    for (const CSequenceObject* at = element; at != nullptr;) {
+        if (at == owner) {
+            return true;
+        }
+        const CSequenceObject* first = at;
+        while (first->GetPreviousObject(0) != nullptr) {
+            first = first->GetPreviousObject(0);
+        }
+        at = first->Exit();
+    }
+    return false;
+}
+
+}  // namespace
+
 CSequence::CSequence(CSeqMemoIfc* memo) : CMemoObject(1), m_pMemo(memo) {}
+
+void CSequence::ForgetElement(const CSequenceObject* gone)
+{
+    for (CSequenceObject** pointer : {&m_pCurrentObject, &m_pFirstPlayed, &m_pPrevStopKeyframe,
+                                      &m_pNextStopKeyframe, &m_pTrackPrevObject}) {
+        if (*pointer != nullptr && LiesWithin(*pointer, gone)) {
+            *pointer = nullptr;
+        }
+    }
+}
+
+void CSequence::ReplaceElement(const CSequenceObject* old, CSequenceObject* replacement)
+{
+    for (CSequenceObject** pointer :
+         {&m_pFirstObject, &m_pLastObject, &m_pCursorObject, &m_pCurrentObject, &m_pPrevStopKeyframe,
+          &m_pNextStopKeyframe, &m_pTrackCursorObject, &m_pTrackPrevObject, &m_pFirstPlayed}) {
+        if (*pointer == old) {
+            *pointer = replacement;
+        }
+    }
+}
 
 CSequence::~CSequence()
 {
@@ -251,14 +293,20 @@ void CSequence::ModifyAllKeyframes(CSeqMemoIfc* memo, std::uint8_t what, const C
         DebugPrint("CSequence::ModifyAllKeyframes: trtm %d, htm %d, start %d, stop %d, trtype %d\n",
                    static_cast<int>(transitionTime), static_cast<int>(holdTime), start, stop, transitionType);
     }
+    const bool americanized = CSystem::GetInstance()->IsAmericanizedTMem();
     int number = 0;
-    for (CSequenceObject* at = m_pFirstObject; at != nullptr; ++number) {
-        // A transition may replace itself while its keyframe changes it.
-        CSequenceObject* const next = at->GetNextObject(0);
-        if (at->IsKeyframe() && number >= start && number <= stop) {
-            static_cast<CSeqDataframe*>(at)->Modify(what, from, to, transitionTime, holdTime, transitionType);
+    for (CSequenceObject* at = m_pFirstObject; at != nullptr; at = at->GetNextObject(0), ++number) {
+        if (!at->IsKeyframe() || number < start || number > stop) {
+            continue;
         }
-        at = next;
+        // A new transition type replaces the keyframe's transition: behind it in the americanized layout,
+        // in front of it otherwise. The old element is gone when Modify returns.
+        const CSequenceObject* const before = americanized ? at->GetNextObject(0) : at->GetPreviousObject(0);
+        static_cast<CSeqDataframe*>(at)->Modify(what, from, to, transitionTime, holdTime, transitionType);
+        CSequenceObject* const after = americanized ? at->GetNextObject(0) : at->GetPreviousObject(0);
+        if (after != before) {
+            ReplaceElement(before, after);
+        }
     }
     CSequenceObject::PurgeKeyframeData(m_pFirstObject);
     UpdateTotalTime(memo);

@@ -106,6 +106,12 @@ public:
                             std::uint16_t start, std::uint16_t stop, std::uint8_t transitionType);
     // Appends to `dest` what each element gives for the subtree, and pairs the loops of the copy.
     void CopyTrack(CSeqMemoIfc* memo, CSequence& dest, const CMixDescrPtr& subtree) const;
+    // What the play and the cursors hold of an element that leaves the list: play forgets it, and whatever
+    // it plays as an extern sequence.
+    void ForgetElement(const CSequenceObject* gone);
+    // Moves every pointer of the sequence from an element that another took the place of (a transition of
+    // another curve) to the new one. `old` is compared only: it may be freed already.
+    void ReplaceElement(const CSequenceObject* old, CSequenceObject* replacement);
     void Synchronize(std::uint8_t on) { m_synchronize = on; }
     void SyncContinue(int units);
 

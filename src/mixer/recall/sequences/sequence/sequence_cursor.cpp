@@ -335,19 +335,11 @@ int CSequence::RemoveObject(CSeqMemoIfc* memo, CSequenceObject* element, std::ui
     if (element == m_pLastObject) {
         m_pLastObject = before;
     }
-    if (element == m_pCurrentObject) {
-        m_pCurrentObject = nullptr;
-    }
     if (element == m_pTrackCursorObject) {
         m_pTrackCursorObject = after != nullptr ? after : before;
     }
-    // Nothing may point at an element that leaves the list.
-    for (CSequenceObject** pointer :
-         {&m_pTrackPrevObject, &m_pPrevStopKeyframe, &m_pNextStopKeyframe, &m_pFirstPlayed}) {
-        if (*pointer == element) {
-            *pointer = nullptr;
-        }
-    }
+    // Nothing may point at an element that leaves the list, nor into the list that it plays.
+    ForgetElement(element);
     CSequenceObject* neighbour = element->Remove();
     --m_numObjects;
     if (element == m_pCursorObject) {

@@ -434,11 +434,8 @@ int CSequence::ChangeParameters(CSeqMemoIfc* memo, TSequenceObject& record, std:
     }
     if (auto* transition = dynamic_cast<CSeqTransition*>(element)) {
         CSeqTransition& changed = transition->ChangeTransitionType(record);
-        if (m_pCursorObject == transition) {
-            m_pCursorObject = &changed;
-        }
-        if (m_pFirstObject == transition) {
-            m_pFirstObject = &changed;
+        if (&changed != transition) {
+            ReplaceElement(transition, &changed);
         }
         element = &changed;
     }

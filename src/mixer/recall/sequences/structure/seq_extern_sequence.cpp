@@ -90,16 +90,16 @@ void CSeqExternSequence::Load(CSeqMemoIfc& memo)
     const auto reg = static_cast<std::uint8_t>(m_register);
     // A register that would play itself is not loaded.
     const bool loaded = !m_pSequence->Recursive(reg, nullptr) &&
-                        memo.ReadRegister(*m_pSequence, reg, 1) == 0 &&
+                        memo.ReadNestedRegister(*m_pSequence, reg) == 0 &&
                         m_pSequence->GetFirstObject() != nullptr && m_pSequence->GetLastObject() != nullptr;
     if (!loaded) {
         m_pSequence.reset();
         m_loadFailed = 1;
         return;
     }
-    // Play leaves the nested list into the outer one on both sides.
-    m_pSequence->GetFirstObject()->SetExit(m_pPrev);
-    m_pSequence->GetLastObject()->SetExit(m_pNext);
+    // Play leaves the nested list on both sides into the outer one, beside this element.
+    m_pSequence->GetFirstObject()->SetExit(this);
+    m_pSequence->GetLastObject()->SetExit(this);
 }
 
 CSequenceObject& CSeqExternSequence::Reset(CSeqMemoIfc* memo)

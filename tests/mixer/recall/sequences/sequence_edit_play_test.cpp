@@ -1,0 +1,233 @@
+// Edits of a sequence that holds an extern sequence or a playing element: whatever play, the walks and the
+// cursors hold of the list must follow the edit, never an element that moved or went away.
+#include "seq_test_memo.h"
+
+#include "mixer/recall/memories/files/byte_streams.h"
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequence_object_record.h"
+#include "mixer/recall/sequences/structure/seq_extern_sequence.h"
+#include "mixer/recall/sequences/structure/seq_start_end_symbol.h"
+#include "mixer/recall/sequences/transitions/seq_transition.h"
+#include "mixer/recall/sequences/triggers/seq_trigger_command.h"
+#include "mixer/recall/sequences/waits/seq_wait_time.h"
+#include "mixer/system/system_keywords.h"
+#include "support/mixer/frame_test.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace mixer {
+namespace {
+
+using namespace test_seq;
+
+constexpr std::uint8_t kInsert = 1;
+constexpr std::uint8_t kDelete = 3;
+constexpr std::uint8_t kChangeParameters = 4;
+constexpr std::uint8_t kKindKeyframe = 3;
+constexpr std::uint8_t kKindExternSequence = 5;
+constexpr std::uint8_t kKindSLinear = 10;
+constexpr std::uint8_t kKindWaitTime = 15;
+constexpr std::uint32_t kAutoTime = 25;
+constexpr std::uint8_t kNoClipboard = 0xFF;
+constexpr int kAuto = 2;
+constexpr std::uint32_t kWindow = 100;
+constexpr std::uint32_t kAll = 0xFFFFFFFF;
+constexpr std::uint8_t kNestedRegister = 5;
+constexpr _TCmdDestObj kObject{1, 0x20};
+
+CSeqKeyframe* KeyframeOf(CSeqMemoIfc* memo, std::uint8_t value)
+{
+    const Bytes entry = Entry(kObject.cd, kObject.co, {value});
+    return new CSeqKeyframe(memo, 1, 0, entry.data(), static_cast<std::uint16_t>(entry.size()), 1, 0, 0);
+}
+
+Bytes Written(const CSequence& sequence)
+{
+    COutputStreamBytes out;
+    sequence.Write(out);
+    return out.Bytes();
+}
+
+class SequenceEditPlayTest : public testing::Test
+{
+protected:
+    SequenceEditPlayTest()
+    {
+        sequence.Init(&memo);
+        memo.player = &sequence;
+    }
+
+    int Modify(std::uint8_t command, std::uint8_t kind, std::uint16_t index = 0, std::uint32_t frames = 0,
+               std::uint16_t identity = 0)
+    {
+        TSequenceObjectTriggerCmd record;
+        record.seqObjType = kind;
+        record.seqObjIndex = index;
+        record.duration = frames;
+        record.objectIdentity = identity;
+        return sequence.Modify(command, record, 1, &memo, kAutoTime, kNoClipboard);
+    }
+
+    // The register holds: start, a wait of 3 frames, a keyframe of the object, end.
+    void StoreNestedRegister()
+    {
+        CSequence nested(&memo);
+        nested.SetPathName("/JX48ME1", nullptr);
+        nested.Append(new CSeqStartEndSymbol(&memo, PLAY_FORWARD));
+        nested.Append(new CSeqWaitTime(&memo, 3));
+        nested.Append(KeyframeOf(&memo, 9));
+        nested.Append(new CSeqStartEndSymbol(&memo, PLAY_REVERSE));
+        memo.registers.emplace_back(kNestedRegister, Written(nested));
+    }
+
+    CSeqTriggerCommand* Trigger() const
+    {
+        static constexpr std::uint8_t kCommand[] = {0x21, 0x01, 0x08, 0x06, 0x00};
+        return new CSeqTriggerCommand(const_cast<TestMemo*>(&memo), "CUT", 0x1400007F, 0xB41C, 1,
+                                      sizeof kCommand, kCommand);
+    }
+
+    void PlayFields(std::uint32_t from, std::uint32_t to)
+    {
+        for (std::uint32_t tick = from; tick <= to; ++tick) {
+            sequence.Play(&memo, tick, CFixpoint(), kWindow, kAuto, 0, nullptr, 0);
+        }
+    }
+
+    TestMemo memo;
+    CSequence sequence{&memo};
+};
+
+TEST_F(SequenceEditPlayTest, AnExternSequenceLeavesItsListBesideItsElementAfterEditsAroundIt)
+{
+    StoreNestedRegister();
+    // start, extern sequence, end: loaded as it is inserted, with the end symbol behind it.
+    ASSERT_EQ(Modify(kInsert, kKindExternSequence, 0, 0, kNestedRegister), 0);
+    auto* const plays = static_cast<CSeqExternSequence*>(sequence.GetObject(1));
+    ASSERT_NE(plays->Nested(), nullptr);
+
+    // In front of it a keyframe and a wait come and go; behind it a wait comes and goes, and a trigger
+    // stays.
+    ASSERT_EQ(sequence.SetCursor(1), 0);
+    ASSERT_EQ(Modify(kInsert, kKindWaitTime, 0, 1), 0);
+    ASSERT_EQ(sequence.SetCursor(2), 0);
+    ASSERT_EQ(Modify(kInsert, kKindWaitTime, 0, 2), 0);
+    ASSERT_EQ(sequence.GetObject(3), plays);
+    ASSERT_EQ(Modify(kDelete, 0, 2), 0);
+    ASSERT_EQ(sequence.SetCursor(3), 0);
+    ASSERT_EQ(Modify(kInsert, kKindWaitTime, 0, 4), 0);
+    ASSERT_EQ(Modify(kDelete, 0, 3), 0);
+    sequence.SetCursor(sequence.GetObject(3), 1, 1);
+    ASSERT_EQ(sequence.InsertBeforeCursor(&memo, Trigger(), 1, 1), 0);
+    ASSERT_EQ(sequence.GetObject(2), plays);
+
+    const CSequence& nested = *plays->Nested();
+    EXPECT_EQ(nested.GetLastObject()->GetNextObject(1), sequence.GetObject(3));
+    EXPECT_EQ(nested.GetFirstObject()->GetPreviousObject(1), sequence.GetObject(1));
+
+    // Play runs through the nested list into the trigger, which stood nowhere when the list was loaded.
+    sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+    PlayFields(0, 20);
+    EXPECT_EQ(memo.sends.size(), 1u);
+}
+
+TEST_F(SequenceEditPlayTest, LoadingAnExternSequenceKeepsTheEffectDurationOfTheEditedRegister)
+{
+    StoreNestedRegister();
+    const TBinaryTime edited(0, 0, 10, 0);
+    memo.state.effectDuration = edited;
+    memo.registerEffect = TBinaryTime(0, 0, 2, 0);
+    ASSERT_EQ(Modify(kInsert, kKindExternSequence, 0, 0, kNestedRegister), 0);
+    ASSERT_NE(static_cast<CSeqExternSequence*>(sequence.GetObject(1))->Nested(), nullptr);
+    EXPECT_EQ(memo.registerReads, 1);
+    EXPECT_TRUE(memo.state.effectDuration == edited);
+}
+
+TEST_F(SequenceEditPlayTest, AKeyframeOfAnExternSequenceLooksUpWhatStandsBeforeItsElementNow)
+{
+    StoreNestedRegister();
+    sequence.SetCursor(1);
+    ASSERT_EQ(sequence.InsertBeforeCursor(&memo, KeyframeOf(&memo, 1), 0, 0), 0);
+    ASSERT_EQ(sequence.SetCursor(2), 0);
+    ASSERT_EQ(Modify(kInsert, kKindExternSequence, 0, 0, kNestedRegister), 0);
+    auto* const plays = static_cast<CSeqExternSequence*>(sequence.GetObject(2));
+    ASSERT_NE(plays->Nested(), nullptr);
+    // The keyframe before the extern sequence goes, another takes its place (not in its storage).
+    ASSERT_EQ(sequence.DeleteObject(&memo, 1, 1), 0);
+    const std::unique_ptr<CSeqKeyframe> holdsTheFreedBlock(KeyframeOf(&memo, 0));
+    sequence.SetCursor(plays, 1, 1);
+    ASSERT_EQ(sequence.InsertBeforeCursor(&memo, KeyframeOf(&memo, 7), 0, 0), 0);
+
+    const auto* const inner = static_cast<const CSeqKeyframe*>(plays->Nested()->GetKeyframe(0));
+    ASSERT_NE(inner, nullptr);
+    const std::uint8_t* const entry = inner->GetPurgedKeyframeData(kObject, PLAY_FORWARD);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry[KeyframeEntry::HeadSize], 7);
+}
+
+TEST_F(SequenceEditPlayTest, ATransitionOfAnotherCurveTakesOverPlayAndTheCursors)
+{
+    ASSERT_EQ(Modify(kInsert, kKindKeyframe), 0);
+    ASSERT_EQ(Modify(kInsert, kKindKeyframe), 0);
+    // start, transition 0, keyframe, transition 25, keyframe, end
+    ASSERT_EQ(sequence.GetNumObjects(), 6);
+    CSequenceObject* const first = sequence.GetObject(1);
+    CSequenceObject* const second = sequence.GetObject(3);
+    ASSERT_TRUE(second->IsTransition());
+    ASSERT_EQ(second->GetDuration(nullptr), kAutoTime);
+
+    sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+    PlayFields(0, 10);
+    ASSERT_EQ(sequence.GetActualObject(), second);
+    sequence.SetCursor(std::uint32_t{5}, std::uint32_t{0xFFFFFFFF});
+    ASSERT_EQ(sequence.GetTrackCursorObject(), second);
+
+    ASSERT_EQ(Modify(kChangeParameters, kKindSLinear, 3, kAutoTime), 0);
+    ASSERT_EQ(Modify(kChangeParameters, kKindSLinear, 1, 0), 0);
+    CSequenceObject* const replaced = sequence.GetObject(3);
+    EXPECT_NE(replaced, second);
+    EXPECT_NE(sequence.GetObject(1), first);
+    EXPECT_EQ(replaced->TrackObjectType(0), 2);
+    EXPECT_EQ(sequence.GetActualObject(), replaced);
+    EXPECT_EQ(sequence.GetTrackCursorObject(), replaced);
+    EXPECT_FALSE(sequence.IsPlayingFirstZeroTransition());
+
+    // Play goes on in the new transition and reaches the second keyframe.
+    PlayFields(11, 60);
+    EXPECT_EQ(memo.keyframesDone.size(), 2u);
+}
+
+using SequenceAmericanizedTest = test::FrameTest;
+
+TEST_F(SequenceAmericanizedTest, ChangingTheCurveOfEveryKeyframeWalksOnPastEachNewTransition)
+{
+    panel->Set({kSystemObject, SystemKeyword::SetAmericanizedTMem}, 1);
+    RunFields(2);
+    Locked([] {
+        CSequence sequence(nullptr);
+        sequence.Append(new CSeqStartEndSymbol(nullptr, PLAY_FORWARD));
+        for (std::uint8_t value : {1, 2, 3}) {
+            sequence.Append(KeyframeOf(nullptr, value));
+            sequence.Append(new CSeqTransition(nullptr, value == 3 ? 0 : 10));
+        }
+        sequence.Append(new CSeqStartEndSymbol(nullptr, PLAY_REVERSE));
+        sequence.SetCursor(sequence.GetObject(2), 1, 1);
+        CSequenceObject* const cursor = sequence.GetCursorObject();
+        ASSERT_TRUE(cursor->IsTransition());
+
+        sequence.ModifyAllKeyframes(nullptr, 5, nullptr, nullptr, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0xFFFF,
+                                    kKindSLinear);
+        ASSERT_EQ(sequence.GetNumObjects(), 8);
+        for (int index : {2, 4, 6}) {
+            EXPECT_EQ(sequence.GetObject(index)->TrackObjectType(0), 2) << index;
+        }
+        EXPECT_EQ(sequence.GetCursorObject(), sequence.GetObject(2));
+        EXPECT_EQ(sequence.GetDuration(nullptr, 1), 40u);
+    });
+}
+
+}  // namespace
+}  // namespace mixer

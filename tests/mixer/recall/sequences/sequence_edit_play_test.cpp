@@ -7,7 +7,9 @@
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequence_object_record.h"
 #include "mixer/recall/sequences/structure/seq_extern_sequence.h"
+#include "mixer/recall/sequences/structure/seq_loop.h"
 #include "mixer/recall/sequences/structure/seq_start_end_symbol.h"
+#include "mixer/recall/sequences/tracks/track_data_response.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
 #include "mixer/recall/sequences/triggers/seq_trigger_command.h"
 #include "mixer/recall/sequences/waits/seq_wait_time.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace mixer {
 namespace {
@@ -198,6 +201,39 @@ TEST_F(SequenceEditPlayTest, ATransitionOfAnotherCurveTakesOverPlayAndTheCursors
     // Play goes on in the new transition and reaches the second keyframe.
     PlayFields(11, 60);
     EXPECT_EQ(memo.keyframesDone.size(), 2u);
+}
+
+// A loop whose begin a track edit deletes leaves an end that play passes, not a jump to where the begin
+// stood; a loop deleted from the panel goes with both its markers.
+TEST_F(SequenceEditPlayTest, DeletingALoopBeginLeavesAnEndThatPlayPasses)
+{
+    auto* const begin = new CSeqLoop(&memo, PLAY_FORWARD, 0, 3, std::uint8_t{0});
+    auto* const end = new CSeqLoop(&memo, PLAY_REVERSE, 0, 3, begin, 0);
+    for (CSequenceObject* element :
+         std::vector<CSequenceObject*>{begin, new CSeqWaitTime(&memo, 2), end, Trigger()}) {
+        sequence.SetCursor(sequence.GetObject(sequence.GetNumberOfObjects() - 1), 1, 1);
+        ASSERT_EQ(sequence.InsertBeforeCursor(&memo, element, 0, 0), 0);
+    }
+    CTrackDataResponse response(1);
+    sequence.TrackDeleteObject(&memo, response, 1, begin->GetTrackObjectId());
+    ASSERT_EQ(sequence.GetNumObjects(), 5);
+    EXPECT_EQ(end->Partner(), nullptr);
+    sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+    PlayFields(0, 10);
+    EXPECT_EQ(memo.sends.size(), 1u);
+
+    // start, wait, loop end, trigger, end: a new loop around the wait, deleted by its end's index.
+    TSequenceObjectTriggerCmd loop;
+    loop.seqObjType = 6;
+    loop.loopCount = 2;
+    ASSERT_EQ(sequence.SetCursor(1), 0);
+    ASSERT_EQ(sequence.Modify(kInsert, loop, 1, &memo, kAutoTime, kNoClipboard), 0);
+    ASSERT_EQ(sequence.GetNumObjects(), 7);
+    // start, loop begin, wait, the new loop end, the old one, trigger, end
+    constexpr std::uint16_t kNewEnd = 3;
+    ASSERT_EQ(static_cast<CSeqLoop*>(sequence.GetObject(kNewEnd))->Partner(), sequence.GetObject(1));
+    ASSERT_EQ(Modify(kDelete, 0, kNewEnd), 0);
+    EXPECT_EQ(sequence.GetNumObjects(), 5);
 }
 
 using SequenceAmericanizedTest = test::FrameTest;

@@ -444,7 +444,8 @@ CSequenceObject* CSequence::PlayAdvance(CSeqMemoIfc* memo, std::uint32_t ticks, 
         finished->FinishExecute(memo, PLAY_FORWARD);
     }
     // Asked once: a loop counts its passes as it answers, and an extern sequence enters its list.
-    CSequenceObject* const next = finished == nullptr ? nullptr : finished->GetNextExecutionObject(m_direction);
+    CSequenceObject* const next =
+        finished == nullptr ? nullptr : finished->GetNextExecutionObject(m_direction);
     if (keep == 0 && next == nullptr) {
         return finished;
     }

@@ -398,6 +398,8 @@ int CSequence::DeleteObject(CSeqMemoIfc* memo, CSequenceObject* element, std::ui
     const bool taken =
         memo != nullptr && clipboard != kNoClipboardNumber && memo->ClipboardCut(clipboard, handed, index);
     if (!taken) {
+        // A loop end whose begin is destroyed plays on as an element of no time, not towards it.
+        handed->Disconnect();
         delete handed;
     }
     return 0;

@@ -177,12 +177,7 @@ void CSequence::KeepTrackCursorOutOfCut(const CSequenceObject& element, std::uin
 // Nothing of the play and no cursor may point at an element that a cut takes away whole.
 void CSequence::ForgetCutElement(const CSequenceObject* element)
 {
-    for (CSequenceObject** pointer : {&m_pTrackPrevObject, &m_pPrevStopKeyframe, &m_pNextStopKeyframe,
-                                      &m_pFirstPlayed, &m_pCurrentObject}) {
-        if (*pointer == element) {
-            *pointer = nullptr;
-        }
-    }
+    ForgetElement(element);
     if (element == m_pCursorObject) {
         m_pCursorObject = Next(element) != nullptr ? Next(element) : Prev(element);
     }
@@ -220,12 +215,7 @@ void CSequence::MoveTrackCursorOffEnd()
 void CSequence::TrackCleanup(CSeqMemoIfc* memo, CSequenceObject*& rangeStart, CSequenceObject*& rangeEnd)
 {
     const auto forget = [this](CSequenceObject* gone, CSequenceObject* heir) {
-        for (CSequenceObject** pointer : {&m_pTrackPrevObject, &m_pPrevStopKeyframe, &m_pNextStopKeyframe,
-                                          &m_pFirstPlayed, &m_pCurrentObject}) {
-            if (*pointer == gone) {
-                *pointer = nullptr;
-            }
-        }
+        ForgetElement(gone);
         if (m_pCursorObject == gone) {
             m_pCursorObject = heir;
         }

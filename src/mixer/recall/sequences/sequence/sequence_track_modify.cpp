@@ -119,12 +119,8 @@ CSequence& CSequence::TrackTransitionModify(CTrackDataResponse& response, std::u
                  }
                  if ((mask & TransitionChange::Type) != 0) {
                      CSeqTransition& changed = transition->ChangeTransitionType(type);
-                     for (CSequenceObject** pointer :
-                          {&m_pTrackCursorObject, &m_pCursorObject, &m_pCurrentObject, &m_pFirstObject,
-                           &m_pTrackPrevObject, &m_pFirstPlayed}) {
-                         if (*pointer == transition) {
-                             *pointer = &changed;
-                         }
+                     if (&changed != transition) {
+                         ReplaceElement(transition, &changed);
                      }
                      transition = &changed;
                  }

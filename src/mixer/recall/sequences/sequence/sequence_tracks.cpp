@@ -233,6 +233,9 @@ CSequence& CSequence::TrackInsert(CSeqMemoIfc* memo, CTrackDataResponse* respons
         if (mode == kKeyframeMode && firstHalf != nullptr) {
             // The split made the keyframe already: the first half takes the type and the time asked for.
             CSeqTransition& changed = firstHalf->ChangeTransitionType(type);
+            if (&changed != firstHalf) {
+                ReplaceElement(firstHalf, &changed);
+            }
             changed.ChangeTransitionTime(changed.GetDuration(nullptr) + parameter);
             if (auto* dataframe = dynamic_cast<CSeqDataframe*>(copy)) {
                 dataframe->ChangeHoldTime(hold);
@@ -343,19 +346,12 @@ CSequence& CSequence::TrackDeleteObject(CSeqMemoIfc* memo, CTrackDataResponse& r
         if (victim == m_pCursorObject) {
             m_pCursorObject = Next(victim);
         }
-        if (victim == m_pCurrentObject) {
-            m_pCurrentObject = nullptr;
-        }
-        for (CSequenceObject** pointer :
-             {&m_pTrackPrevObject, &m_pPrevStopKeyframe, &m_pNextStopKeyframe, &m_pFirstPlayed}) {
-            if (*pointer == victim) {
-                *pointer = nullptr;
-            }
-        }
+        ForgetElement(victim);
         if (victim == m_pFirstObject) {
             m_pFirstObject = Next(victim);
         }
         victim->Remove();
+        victim->Disconnect();
         delete victim;
         Recount(m_pFirstObject, m_pLastObject, m_numObjects);
     }

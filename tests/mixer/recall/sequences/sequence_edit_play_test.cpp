@@ -203,6 +203,25 @@ TEST_F(SequenceEditPlayTest, ATransitionOfAnotherCurveTakesOverPlayAndTheCursors
     EXPECT_EQ(memo.keyframesDone.size(), 2u);
 }
 
+// A transition replaced while it runs in reverse goes on with its run: its factor keeps growing from where
+// it was instead of turning round.
+TEST_F(SequenceEditPlayTest, ATransitionOfAnotherCurveGoesOnWithTheRunOfTheOneItReplaces)
+{
+    ASSERT_EQ(Modify(kInsert, kKindKeyframe), 0);
+    ASSERT_EQ(Modify(kInsert, kKindKeyframe), 0);
+    sequence.Reset(&memo, PLAY_REVERSE, kAll, 0);
+    PlayFields(0, 10);
+    ASSERT_EQ(sequence.GetActualObject(), sequence.GetObject(3));
+    ASSERT_FALSE(memo.dissolves.empty());
+    ASSERT_LT(memo.dissolves.back(), 0x40000000u);
+    ASSERT_EQ(Modify(kChangeParameters, kKindSLinear, 3, kAutoTime), 0);
+    memo.dissolves.clear();
+    PlayFields(11, 11);
+    ASSERT_EQ(memo.dissolves.size(), 1u);
+    // 11 of 50 fields on the S-shaped curve: 2 x 0.22 x 0.22.
+    EXPECT_NEAR(memo.dissolves.front() / 4294967296.0, 0.0968, 0.001);
+}
+
 // A loop whose begin a track edit deletes leaves an end that play passes, not a jump to where the begin
 // stood; a loop deleted from the panel goes with both its markers.
 TEST_F(SequenceEditPlayTest, DeletingALoopBeginLeavesAnEndThatPlayPasses)

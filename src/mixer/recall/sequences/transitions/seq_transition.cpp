@@ -274,6 +274,10 @@ CSeqTransition& CSeqTransition::ChangeTransitionType(std::uint32_t curve)
     } else {
         return *this;
     }
+    // Play may stand in this transition: the new one goes on with its run where it is.
+    replacement->m_switched = m_switched;
+    replacement->m_preparedDirection = m_preparedDirection;
+    replacement->m_currentDirection = m_currentDirection;
     ReplaceWith(*replacement);
     delete this;
     return *replacement;

@@ -216,6 +216,22 @@ TEST_F(TEEffectKeepingTest, AnUndoBringsBackAnEmptySlotInMemoryAndOnFlash)
     EXPECT_TRUE(os::fileExists(FlashFile(1).c_str()));
 }
 
+// A file transfer holds the effect device while it runs; a save meanwhile reaches the flash once it is over.
+TEST_F(TEEffectKeepingTest, ASaveWaitsForTheEffectDeviceThatATransferHolds)
+{
+    panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Kw::Store), std::uint8_t{3});
+    RunFields(kFlashFields);
+    const int transfer = os::open(DeviceFile(3).c_str(), O_RDONLY);
+    ASSERT_GE(transfer, 0);
+    panel->Set(Master(Kw::Store), std::uint8_t{5});
+    RunSeconds(2);
+    EXPECT_FALSE(os::fileExists(FlashFile(5).c_str()));
+    os::close(transfer);
+    RunSeconds(1);
+    EXPECT_TRUE(os::fileExists(FlashFile(5).c_str()));
+}
+
 TEST_F(TEEffectKeepingTest, ACopiedFileKeepsTheTimesOfItsSource)
 {
     const char* source = "/flash3/TE_EFF1/source.bin";

@@ -181,7 +181,7 @@ void CTEMaster::deleteEffectFile(std::uint8_t effect)
 }
 
 // The old file stays until the new one is whole and safe on the flash: a failed write leaves it as it was.
-void CTEMaster::ReplaceFlashFile(const char* devicePath, const char* flashPath)
+bool CTEMaster::ReplaceFlashFile(const char* devicePath, const char* flashPath)
 {
     std::string temporary(flashPath);
     temporary.replace(temporary.rfind('.'), std::string::npos, kTemporarySuffix);
@@ -193,11 +193,12 @@ void CTEMaster::ReplaceFlashFile(const char* devicePath, const char* flashPath)
         if (Debugs(kDebugMaster)) {
             DebugPrint("\nFILE SAVE FAILED: CTEMaster::saveToFileByEffectNum");
         }
-        return;
+        return false;
     }
     if (Debugs(kDebugMaster)) {
         DebugPrint("\n TEMaster Copy status OK");
     }
+    return true;
 }
 
 // Marks the effect for the writer: the file follows at once, without the caller waiting for the flash.

@@ -23,6 +23,9 @@ constexpr int kWriterPriority = 150;
 constexpr int kWriterStack = 16384;
 constexpr int kPathBufferSize = 63;
 constexpr int kShortestPath = 16;
+// Every tenth of a second for some fifteen seconds: longer than a file transfer holds the effect device.
+constexpr int kRetryTicks = 5;
+constexpr std::uint8_t kMostAttempts = 150;
 
 }  // namespace
 
@@ -46,12 +49,21 @@ void CTEMaster::QueueFlashWork()
     os::semGive(mFlashWriterSignal);
 }
 
+// A write that fails, most often because a file transfer holds the effect device, is tried again a little
+// later, until the effect's file follows or the attempts run out.
 void CTEMaster::FlashWriterTask()
 {
     while (os::semTake(mFlashWriterSignal, os::WAIT_FOREVER) == os::OK) {
-        for (CTEMaster* master : mpThis) {
-            if (master != nullptr) {
-                master->writeDueFlashFiles();
+        for (bool due = true; due;) {
+            due = false;
+            for (CTEMaster* master : mpThis) {
+                if (master != nullptr) {
+                    master->writeDueFlashFiles();
+                    due = due || master->mFlashDue.any();
+                }
+            }
+            if (due) {
+                os::taskDelay(kRetryTicks);
             }
         }
     }
@@ -65,11 +77,21 @@ void CTEMaster::writeDueFlashFiles()
     }
     for (int effect = 0; effect < kTEUserEffects; ++effect) {
         const auto bit = static_cast<std::size_t>(effect);
-        if (mFlashDue.test(bit)) {
-            mFlashDue.reset(bit);
-            mFlashWriting = effect;
-            WriteFlashFile(static_cast<std::uint8_t>(effect));
-            mFlashWriting = -1;
+        if (!mFlashDue.test(bit)) {
+            continue;
+        }
+        mFlashDue.reset(bit);
+        mFlashWriting = effect;
+        const bool written = WriteFlashFile(static_cast<std::uint8_t>(effect));
+        mFlashWriting = -1;
+        std::uint8_t& attempts = mFlashAttempts[bit];
+        if (written) {
+            attempts = 0;
+        } else if (++attempts < kMostAttempts) {
+            mFlashDue.set(bit);
+        } else {
+            attempts = 0;
+            SYSTEM_ERROR("TEMaster: effect %d of bank %d could not be written to flash", effect, bank());
         }
     }
     if (std::exchange(mLoadAllDue, false)) {
@@ -78,7 +100,7 @@ void CTEMaster::writeDueFlashFiles()
 }
 
 // A save that comes while the file is written marks the effect again, and the file is written once more.
-void CTEMaster::WriteFlashFile(std::uint8_t effect)
+bool CTEMaster::WriteFlashFile(std::uint8_t effect)
 {
     std::array<char, kPathBufferSize> device{};
     std::array<char, kPathBufferSize> flash{};
@@ -88,17 +110,16 @@ void CTEMaster::WriteFlashFile(std::uint8_t effect)
         empty = isEffectEmpty(effect);
         if (buildTEDriverFilePathname(effect, device.data(), device.size()) < kShortestPath ||
             buildTEFlashFilePathname(effect, flash.data(), flash.size()) < kShortestPath) {
-            return;
+            return true;
         }
     }
     if (empty) {
         if (Debugs(kDebugMaster)) {
             DebugPrint("\n deleteEffectFile():  %s", flash.data());
         }
-        os::remove(flash.data());
-        return;
+        return os::remove(flash.data()) == os::OK || !os::fileExists(flash.data());
     }
-    ReplaceFlashFile(device.data(), flash.data());
+    return ReplaceFlashFile(device.data(), flash.data());
 }
 
 }  // namespace mixer

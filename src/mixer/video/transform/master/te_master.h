@@ -352,11 +352,12 @@ private:
     void RecallChannelsOf(std::uint8_t effect, std::uint16_t oldEnableMask);
     std::int16_t ScaledPosition(const CTLTime& position, const CTLTime& duration) const;
     bool LoadApplicationArchive(const char* server, const char* path);
-    void ReplaceFlashFile(const char* devicePath, const char* flashPath);
+    bool ReplaceFlashFile(const char* devicePath, const char* flashPath);
     // The flash writer: saves under the video-object lock only mark the effect; the files are written by a
     // task of their own, so that no field waits for a flash copy.
     void QueueFlashWork();
-    void WriteFlashFile(std::uint8_t effect);
+    // False when the file could not be brought in line, and the write is to be tried again.
+    bool WriteFlashFile(std::uint8_t effect);
     static void FlashWriterTask();
 
     // Keywords.
@@ -464,6 +465,7 @@ private:
     std::bitset<kTEUserEffects> mFlashDue;
     bool mLoadAllDue = false;
     int mFlashWriting = -1;
+    std::array<std::uint8_t, kTEUserEffects> mFlashAttempts{};
     // Held around the work on the bank's effect folder: the writer, the loads of all effects and the
     // application files. Taken before the video-object lock, never under it.
     os::SEM_ID mFileMutex = nullptr;

@@ -5,6 +5,7 @@
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/objects/video_object.h"
 #include "platform/io/console.h"
+#include "platform/kernel/clock.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -109,7 +110,13 @@ CWuvVtrDev::CWuvVtrDev(CVideoObject& owner, std::uint8_t deviceIndex)
 {
 }
 
-CWuvVtrDev::~CWuvVtrDev() = default;
+CWuvVtrDev::~CWuvVtrDev()
+{
+    if (m_listening) {
+        StopListening<&CWuvVtrDev::InitCP>(SystemEvent::PanelInNormalOperation, this);
+        StopListening<&CWuvVtrDev::JogTout>(SystemEvent::FieldTick, this);
+    }
+}
 
 bool CWuvVtrDev::Init(TVtrCtlOperational* block, _TCmdDestObj cmdDest)
 {
@@ -120,6 +127,11 @@ bool CWuvVtrDev::Init(TVtrCtlOperational* block, _TCmdDestObj cmdDest)
     m_revPlay = 0;
     m_setSpeed = 0;
     m_pEventManager = CEventManager::GetInstance();
+    if (!m_listening && m_pEventManager != nullptr) {
+        Listen<&CWuvVtrDev::InitCP>(SystemEvent::PanelInNormalOperation, this);
+        Listen<&CWuvVtrDev::JogTout>(SystemEvent::FieldTick, this);
+        m_listening = true;
+    }
     if (ptVtrCtl == nullptr) {
         return false;
     }
@@ -156,6 +168,12 @@ void CWuvVtrDev::InitCP()
 
 void CWuvVtrDev::JogTout()
 {
+    const std::uint32_t now = os::tickGet();
+    if (m_jogCounted && now == m_jogCountedTick) {
+        return;
+    }
+    m_jogCounted = true;
+    m_jogCountedTick = now;
     if (m_jogActive == 0 || m_jogTimeout == 0) {
         return;
     }

@@ -5,7 +5,9 @@
 // sequences and timelines into the Drive operations that each device class implements, and answers with the
 // status that the device class writes into the block. Answers and feedback go out under the owner's address.
 //
-// The owner registers InitCP for SystemEvent::PanelInNormalOperation and calls JogTout every field.
+// Init has the part hear SystemEvent::PanelInNormalOperation (InitCP) and every field (JogTout) itself, so
+// that no device class can leave a jog running or a new panel without the marks; an owner that also calls
+// JogTout from its own field work does no harm, as a jog counts down once a field.
 // Everything runs under the video-object lock.
 #pragma once
 
@@ -37,8 +39,8 @@ public:
     CWuvVtrDev(const CWuvVtrDev&) = delete;
     CWuvVtrDev& operator=(const CWuvVtrDev&) = delete;
 
-    // Binds the block and the address. A restarted device starts stopped and unconnected. False without a
-    // block.
+    // Binds the block and the address, and starts hearing the panels' start and the fields. A restarted
+    // device starts stopped and unconnected. False without a block.
     bool Init(TVtrCtlOperational* block, _TCmdDestObj cmdDest);
 
     // The device keywords 0 to 85; the part ignores any higher one.
@@ -63,7 +65,8 @@ public:
 
     // For SystemEvent::PanelInNormalOperation: a new panel hears the goto and the marks.
     void InitCP();
-    // Every field: an idle jog stops a few fields after the last track-ball movement.
+    // Every field: an idle jog stops a few fields after the last track-ball movement. A second call in the
+    // same field does nothing.
     void JogTout();
 
     // A lever value as a speed. Mode 6 is the shuttle lever, 7 the track ball, 8 the variable lever.
@@ -194,6 +197,9 @@ private:
     std::uint8_t m_deviceIndex = 0;
     CEventManager* m_pEventManager = nullptr;
     std::int32_t m_setSpeed = 0;
+    bool m_listening = false;
+    bool m_jogCounted = false;  // the jog time-out has counted in field m_jogCountedTick
+    std::uint32_t m_jogCountedTick = 0;
 };
 
 template <typename Owner>

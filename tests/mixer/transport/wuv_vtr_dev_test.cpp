@@ -319,5 +319,42 @@ TEST_F(TapeDeviceTest, KeywordsWithoutAHandlerAnswerACheckWithNoCheck)
     });
 }
 
+// Every device class gets the part's field and panel hooks from the part itself, also those that register
+// neither: a RAM recorder channel, whose jog stops, and a transform channel. (The transform channel takes its
+// tape-motion command back from its timeline, which without an effect stands still, so it never jogs here.)
+class DeviceHooksTest : public test::FrameTest
+{
+};
+
+TEST_F(DeviceHooksTest, EveryDeviceStopsAnIdleJogAndShowsANewPanelItsGotoAndMarks)
+{
+    constexpr _TCmdDestObj kRecorder{0x1D, 0x10};
+    constexpr std::array<_TCmdDestObj, 2> kDevices{kRecorder, _TCmdDestObj{0x00, 0xA1}};
+    constexpr std::size_t kSetSpeed = 59 - TVtrCtlOperational::kVtrStateOffset;
+    const auto setSpeed = [this] {
+        const Bytes state = panel->Read<Bytes>({kRecorder, VtrKeyword::VtrState});
+        return state.size() < kSetSpeed + 4 ? -1
+                                            : state[kSetSpeed] | state[kSetSpeed + 1] << 8 |
+                                                  state[kSetSpeed + 2] << 16 | state[kSetSpeed + 3] << 24;
+    };
+    panel->Set({kRecorder, VtrKeyword::Tmc}, VTRCTL_JOG);
+    panel->Set({kRecorder, VtrKeyword::TrackBall}, I16(16));
+    EXPECT_EQ(setSpeed(), 0x10000);
+    RunFields(8);
+    EXPECT_EQ(setSpeed(), 0) << "the jog stops after its time-out";
+
+    test::TestPanel newcomer("127.0.0.31");
+    newcomer.Connect();
+    newcomer.GoToNormalOperation();
+    RunFields(10);
+    for (const _TCmdDestObj device : kDevices) {
+        for (const VtrKeyword keyword : {VtrKeyword::Goto, VtrKeyword::InMark, VtrKeyword::OutMark}) {
+            EXPECT_TRUE(newcomer.HasHeard({device, keyword}))
+                << std::hex << int{device.cd} << "/" << int{device.co} << " keyword " << std::dec
+                << static_cast<int>(keyword);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mixer

@@ -59,8 +59,6 @@ bool CDVxChannel::Init(_TCmdDestObj cdCo, CVideoState* state)
     ASSERT_TEXT(m_pcDVxChannelDrv != nullptr, "m_pcDVxChannelDrv != NULL");
     m_pcDVxCommon = FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo});
     ASSERT_TEXT(m_pcDVxCommon != nullptr, "m_pcDVxCommon != NULL");
-    Listen<&CWuvVtrDev::InitCP>(SystemEvent::PanelInNormalOperation, static_cast<CWuvVtrDev*>(this));
-    Listen<&CWuvVtrDev::JogTout>(SystemEvent::FieldTick, static_cast<CWuvVtrDev*>(this));
     return stored && device;
 }
 

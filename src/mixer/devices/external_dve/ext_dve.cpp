@@ -78,8 +78,6 @@ bool CExtDve::Init(_TCmdDestObj cdCo, CVideoState* state)
     Listen<&CExtDve::UpdateControlCmd>(SystemEvent::FieldTick, this);
     Listen<&CExtDve::AppAllocChanged>(SystemEvent::AllocationChanged, this);
     Listen<&CExtDve::AppSettingsChanged>(SystemEvent::AppSettingsChanged, this);
-    Listen<&CWuvVtrDev::InitCP>(SystemEvent::PanelInNormalOperation, static_cast<CWuvVtrDev*>(this));
-    Listen<&CWuvVtrDev::JogTout>(SystemEvent::FieldTick, static_cast<CWuvVtrDev*>(this));
     m_state->vtr = {};
     const bool deviceBound = CWuvVtrDev::Init(&m_state->vtr, cdCo);
     m_state->vtr.connected = 1;

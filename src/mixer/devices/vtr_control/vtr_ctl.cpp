@@ -72,9 +72,7 @@ bool CVtrCtl::Init(_TCmdDestObj cdCo, CVideoState* state)
     ASSERT_TEXT(CEnvironmentState::GetInstance() != nullptr, "CEnvironmentState :: GetInstance () != NULL");
     BindState(ptEnvVtrCtl, CEnvironmentState::GetInstance(), cdCo, "VtrCtl");
     m_options.Attach(&ptEnvVtrCtl->options, &ptEnvVtrCtl->optionsVersion);
-    Listen<&CWuvVtrDev::InitCP>(SystemEvent::PanelInNormalOperation, static_cast<CWuvVtrDev*>(this));
     Listen<&CVtrCtl::OnCpNormalOpPhase>(SystemEvent::PanelInNormalOperation, this);
-    Listen<&CWuvVtrDev::JogTout>(SystemEvent::FieldTick, static_cast<CWuvVtrDev*>(this));
     Listen<&CVtrCtl::OnVideoStandard>(SystemEvent::VideoStandardChanged, this);
     InitSession();
     InitSessionPointer(kSession, {.folder = "/vtr/",

@@ -2,13 +2,17 @@
 
 #include <cstdlib>
 
-#include "mixer/core/scheduling/field_parity.h"
+#include "platform/kernel/clock.h"
 
 namespace mixer {
 namespace {
 
 constexpr std::int32_t kSecondsADay = 24 * 3600;
 constexpr std::int32_t kEndRunUp = 6;  // fields before the end at which the device's play is queued
+
+// The board's clock reads 1 in the first field of a frame; every other reading is the second field.
+constexpr int kFirstField = 1;
+constexpr std::uint8_t kSendInFirstField = 1;
 
 constexpr std::uint8_t Bcd(std::int32_t value)
 {
@@ -34,8 +38,9 @@ void CVtrTimecodeDelay::QueueOrSend(std::uint32_t now, const VtrEmuTimecode& tim
 {
     std::uint32_t due = now + m_delay;
     if (m_sendAt != 0) {
-        const int wanted = m_sendAt == 1 ? 0 : 1;
-        if (FieldIndexAfter(due - now) != wanted) {
+        const bool firstNow = os::sysClkField() == kFirstField;
+        const bool firstWhenDue = (due - now) % 2 == 0 ? firstNow : !firstNow;
+        if (firstWhenDue != (m_sendAt == kSendInFirstField)) {
             ++due;
         }
     }

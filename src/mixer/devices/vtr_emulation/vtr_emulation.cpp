@@ -13,7 +13,6 @@
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/core/objects/data_base.h"
-#include "mixer/core/scheduling/field_parity.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/devices/vtr_emulation/vtr_emu_settings.h"
 #include "mixer/storage/ini/setting_text.h"
@@ -156,7 +155,7 @@ bool CVtrEmulation::Init(_TCmdDestObj cdCo, CVideoState* state)
     if (!bound) {
         os::printf("size %d\n", static_cast<int>(sizeof(TEnvVtrEmulation)));
     }
-    ASSERT_TEXT(bound, "ptEnvVtrEmulation != NULL");
+    ASSERT_TEXT(bound, "m_pEnvironment != NULL");
     InitSession();
     InitSessionPointer(0, {.folder = "/vtremu/",
                            .type = ptEnvVtrEmulation->type,
@@ -169,6 +168,15 @@ bool CVtrEmulation::Init(_TCmdDestObj cdCo, CVideoState* state)
     Listen<&CVtrEmulation::AppSettingsChanged>(SystemEvent::AppSettingsChanged, this);
     Listen<&CVtrEmulation::VideoNormChanged>(SystemEvent::VideoStandardChanged, this);
     return true;
+}
+
+Setting CVtrEmulation::KeywordType(int keyword) const
+{
+    if (!ASSERT_TEXT(keyword >= 0 && keyword <= static_cast<int>(VtrEmuKeyword::Last),
+                     "keyword <= LAST_KW_VTR_EMULATION")) {
+        return Setting::None;
+    }
+    return kwFuncVtrEmu.SettingOf(keyword);
 }
 
 void CVtrEmulation::InitEnvironmentSettings()
@@ -389,7 +397,7 @@ void CVtrEmulation::AppSettingsChanged(std::uint16_t application, TAppSet* setti
         (meant != kAllObjects && meant != m_tCdCo)) {
         return;
     }
-    CheckStateData(Setting::Operational);
+    CheckStateData(Setting::Application);
     m_Enabled = settings->VtrEnable;
     if (m_Enabled != m_pOperational->enable) {
         m_pOperational->enable = m_Enabled;
@@ -448,7 +456,7 @@ void CVtrEmulation::InitInternals()
             std::array<char, 96> line{};
             std::snprintf(line.data(), line.size(), "%d: %02x:%02x:%02x:%02x -> %u -> %u (%u f%d)\n",
                           m_tCdCo.co, tc[0], tc[1], tc[2], tc[3], generated, due, os::tickGet(),
-                          CurrentFieldIndex());
+                          os::sysClkField());
             VEBufCat(line.data());
         }
     });

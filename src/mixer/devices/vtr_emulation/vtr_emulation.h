@@ -103,6 +103,7 @@ public:
     void DriveState() override {}
     bool OnShowState() override;
     std::uint8_t GetLastKeyword() const override { return static_cast<std::uint8_t>(VtrEmuKeyword::Last); }
+    Setting KeywordType(int keyword) const override;
     int SaveExtra(Block dst) override;
     int RecallExtra(ByteSpan src, std::uint16_t options) override;
     int CheckExtra(Block stored, bool init) override;

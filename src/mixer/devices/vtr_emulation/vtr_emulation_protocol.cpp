@@ -1,7 +1,6 @@
 #include "mixer/devices/vtr_emulation/vtr_emulation.h"
 
 #include "mixer/base/logging/debug_output.h"
-#include "mixer/core/scheduling/field_parity.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/transport/vtr_keywords.h"
 #include "platform/kernel/clock.h"
@@ -118,7 +117,7 @@ void CVtrEmulation::SendToDevice(std::uint8_t keyword, ByteSpan data, const HapC
     }
     // The execution time, and in brackets how many ticks ahead of now it lies.
     const std::uint32_t now = os::tickGet();
-    const int field = CurrentFieldIndex();
+    const int field = os::sysClkField();
     std::array<char, 96> line{};
     if (timed || message.executionTime) {
         std::snprintf(line.data(), line.size(),
@@ -170,7 +169,8 @@ void CVtrEmulation::HandleCommand(std::uint8_t code, ByteSpan arguments, const H
         return;
     case VTRCTL_PLAY: {
         m_lastTmc = VTRCTL_PLAY;
-        const bool align = (m_playField == 0 || m_playField == 1) && CurrentFieldIndex() != m_playField;
+        // The play field is compared with the clock's field reading as it stands.
+        const bool align = (m_playField == 0 || m_playField == 1) && os::sysClkField() != m_playField;
         SendToDevice(kTapeMotion, motion, message, false, os::tickGet() + 1, align);
         return;
     }
@@ -503,13 +503,13 @@ void CVtrEmulation::TickTrigger()
         }
         SendCueUpToSession(false);
     }
-    if (step.clearPlaying) {
-        SetStatusBit(kPlayingBit, false);
-        SendVtrStateToSession();
-    }
     if (step.sendMotion) {
         SendTapeMotionStateToSession(m_lastTmc);
         m_lastTmcSent = m_lastTmc;
+    }
+    if (step.clearPlaying) {
+        SetStatusBit(kPlayingBit, false);
+        SendVtrStateToSession();
     }
     if (step.queuePlay && m_pRequestIfc != nullptr) {
         const std::array<std::uint8_t, 1> motion{m_lastTmc};

@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "mixer/core/scheduling/field_parity.h"
+#include "platform/kernel/clock.h"
+#include "support/platform_test.h"
 
 namespace mixer {
 namespace {
@@ -18,11 +19,12 @@ struct Sent
     bool operator==(const Sent&) const = default;
 };
 
-class VtrTimecodeDelayTest : public testing::Test
+class VtrTimecodeDelayTest : public test::PlatformTest
 {
 protected:
     void SetUp() override
     {
+        test::PlatformTest::SetUp();
         line.Reset([this](const VtrEmuTimecode& timecode, std::uint32_t generated, std::uint32_t due) {
             sent.push_back({timecode, generated, due, now});
         });
@@ -57,19 +59,36 @@ TEST_F(VtrTimecodeDelayTest, EachTimecodeLeavesAtItsTickAndALongDelayIsHeldToNin
     }
 }
 
+// The board's clock reads 1 in the first field and anything else in the second. A timecode goes out on the
+// field that the rule names: one tick later when its due tick falls on the other field.
 TEST_F(VtrTimecodeDelayTest, ARuleOfFieldsPutsTheSendingOntoThatField)
 {
-    for (const std::uint8_t sendAt : {1, 2}) {
-        SCOPED_TRACE(static_cast<int>(sendAt));
+    struct Case
+    {
+        std::uint8_t sendAt;
+        std::uint8_t delay;
+        int clockReading;  // when the timecode is handed in
+        std::uint32_t late;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 1}, {1, 0, 1, 0}, {2, 0, 1, 1}, {2, 0, 0, 0}, {1, 1, 1, 2},
+        {1, 1, 0, 1}, {2, 1, 0, 2}, {2, 1, 1, 1}, {0, 0, 0, 0}, {0, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "sendAt " << int{c.sendAt} << " delay " << int{c.delay}
+                                        << " clock " << c.clockReading);
+        while (os::sysClkField() != c.clockReading) {
+            RunFields(1);
+        }
         sent.clear();
-        line.SetSendAt(sendAt);
-        const int wanted = sendAt == 1 ? 0 : 1;
-        const std::uint32_t expected = now + (CurrentFieldIndex() == wanted ? 0 : 1);
+        line.SetSendAt(c.sendAt);
+        line.SetDelay(c.delay);
+        const std::uint32_t from = now;
         line.QueueOrSend(now, {0, 0, 0, 5});
         RunTo(now + 3);
         ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0].due, expected);
-        EXPECT_EQ(sent[0].at, expected);
+        EXPECT_EQ(sent[0].due, from + c.late);
+        EXPECT_EQ(sent[0].at, from + c.late);
     }
 }
 

@@ -157,6 +157,15 @@ struct PlayedAndHeard
 {
     std::vector<std::uint32_t> played;
     std::vector<std::uint32_t> heard;
+
+    // The time that the editor last heard, less the field correction: the delay line holds each timecode to
+    // the second field of a frame (the clock's reading 0), so the last one leaves after the test's last look
+    // at the channel and carries the channel's time one look later.
+    std::uint32_t LastHeardLess(std::uint32_t correction) const { return heard.back() - correction; }
+    std::uint32_t OneLookAfterTheLast() const
+    {
+        return played.size() < 2 ? played.back() : 2 * played.back() - played[played.size() - 2];
+    }
 };
 
 constexpr Target kChannelTmc{kRamRecCd, kRamRecFirstChannelCo, VtrKeyword::Tmc};
@@ -218,7 +227,7 @@ TEST_F(VtrEmulationTest, AnEditorDrivesTheRecorderChannelAndHearsItsTimecodeTwoF
     const PlayedAndHeard run = PlayForTheEditor(*panel, *framework, 20);
     ASSERT_FALSE(run.heard.empty());
     EXPECT_GT(run.played.back(), run.played.front()) << "the channel plays its clip";
-    EXPECT_EQ(run.heard.back(), run.played.back() + 2);
+    EXPECT_EQ(run.LastHeardLess(2), run.OneLookAfterTheLast()) << testing::PrintToString(run.heard);
     EXPECT_EQ(panel->Read(kChannelTmc), VTRCTL_STOP) << "after the editor's stop";
 
     test::FrameworkPeer::Session* session = framework->AwaitSession("/vtremu/sample");
@@ -331,7 +340,7 @@ TEST_F(VtrEmulationTest, ALoadedTimingSectionRetimesTheEmulation)
 {
     PlayedAndHeard run = PlayForTheEditor(*panel, *framework, 10);
     ASSERT_FALSE(run.heard.empty());
-    EXPECT_EQ(run.heard.back(), run.played.back() + 2);
+    EXPECT_EQ(run.LastHeardLess(2), run.OneLookAfterTheLast());
 
     // The environment file reaches the flash with a restart.
     RunSeconds(3);
@@ -361,7 +370,23 @@ TEST_F(VtrEmulationTest, ALoadedTimingSectionRetimesTheEmulation)
     ASSERT_NE(session, nullptr) << "port and type survive the load";
     run = ListenToThePlay(*panel, *framework, *session, 10);
     ASSERT_FALSE(run.heard.empty());
-    EXPECT_EQ(run.heard.back(), run.played.back() + 4);
+    EXPECT_EQ(run.LastHeardLess(4), run.OneLookAfterTheLast());
+}
+
+// A change of the application checks the application's settings, of which the emulation has none: an
+// operational record whose row and device disagree (as a memory may bring one back) is not cleared there,
+// and the device that the record names is taken.
+TEST_F(VtrEmulationTest, AnApplicationChangeLeavesTheOperationalRecordUnchecked)
+{
+    constexpr std::uint8_t kRamRec2 = kRamRec1 + 1;
+    constexpr std::array<std::uint8_t, 4> kRowOfOneDeviceOfAnother{1, kRamRec1, 4, 2};
+    Locked([&] {
+        FindObject<CVtrEmulation>({kVtrEmulationCd, 1})->RecallExtra(ByteSpan(kRowOfOneDeviceOfAnother), 0);
+    });
+    panel->Set({kDefaultAppSettings, AppSettingsKeyword::VtrEnable}, 1);
+    RunFields(2);
+    EXPECT_EQ(panel->Read(Emu(VtrEmuKeyword::Attach)), kRamRec2);
+    EXPECT_EQ(panel->Read(Emu(VtrEmuKeyword::Enable)), 1);
 }
 
 // While an edit controller drives the preset memory, its lever is the machine's and starts no fade.

@@ -248,6 +248,32 @@ TEST_F(ExtDveTest, ItsReturnsReachTheTransitionsAndTheirTallyLightsTheSendsSourc
     }
 }
 
+// An aux bus that an outside tally puts on air: for "Intern" and "Extern" the DVE takes over the send's tally
+// and lights its source only while its return is on air; for "ExternOnly" the aux bus passes its own tally.
+TEST_F(ExtDveTest, ASendPutOnAirFromOutsideIsTalliedAsTheSettingSays)
+{
+    StartWith("VideoInput=10\r\nKeyInput=11\r\nAuxBusVideo1=5\r\n");
+    panel->Set(Dve(Kw::Fill), _TVideoInputNumber{3});
+    const int auxPlace = FindTallyPlace({kAuxBusCd, 5}, kTallyWholeObject);
+    ASSERT_GE(auxPlace, 0);
+    ASSERT_LT(auxPlace, kTallySeedCount);
+    panel->Set({kTallyOverAll, TallyKeyword::TallyInIndex}, 0, auxPlace, 1);
+    const struct
+    {
+        std::uint8_t tally;
+        std::uint8_t program;
+        bool fillOnAir;
+    } cases[] = {{TExtDveEnvironment::Intern, 1, false},    {TExtDveEnvironment::Intern, 10, true},
+                 {TExtDveEnvironment::Extern, 1, false},    {TExtDveEnvironment::Extern, 10, true},
+                 {TExtDveEnvironment::ExternOnly, 1, true}, {TExtDveEnvironment::ExternOnly, 10, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tally " << int(c.tally) << " program " << int(c.program));
+        panel->Set(Dve(Kw::Tally), c.tally);
+        panel->Set({Cd::PP, BankCo::Crossbar, CrossbarKeyword::Program}, _TVideoInputNumber{c.program});
+        EXPECT_EQ(Lit(RedTally(), 3), c.fillOnAir);
+    }
+}
+
 // The device part's speeds become the unit's transport codes.
 TEST_F(ExtDveTest, ItsTransportGoesToTheUnitAsPlayStopAndSpeedCodes)
 {

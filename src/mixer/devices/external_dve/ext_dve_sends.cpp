@@ -58,24 +58,26 @@ bool CExtDve::AllocateAuxForDveBus(ExtDveKeyword send, std::uint8_t prevAux, boo
     }
     ASSERT_TEXT(assignAux <= kAuxBusCount, "assignAux <= CO_CROSSP_AUX48_BUS");
     ASSERT_TEXT(prevAux <= kAuxBusCount, "prevAux <= CO_CROSSP_AUX48_BUS");
-    const bool dontPassTally = !PassesTally();
+    // The aux bus reads the flag as "its own on-air state from outside is not passed on": set, the DVE's
+    // return decides over the send's tally; clear, for "ExternOnly", the aux bus passes its outside tally.
+    const bool tallyFlag = PassesTally();
     bool done = true;
     if (assignAux != 0 && prevAux != 0) {
         if (CAuxCrosspoint* previous = ExistingAuxBus(prevAux)) {
-            previous->AssignAuxBus(m_tCdCo, kind, false, false, dontPassTally);
+            previous->AssignAuxBus(m_tCdCo, kind, false, false, tallyFlag);
         } else {
             done = false;
         }
     }
     if (assignAux != 0) {
         CAuxCrosspoint* bus = ExistingAuxBus(assignAux);
-        if (bus == nullptr || bus->AssignAuxBus(m_tCdCo, kind, true, withWarning, dontPassTally) == 0) {
+        if (bus == nullptr || bus->AssignAuxBus(m_tCdCo, kind, true, withWarning, tallyFlag) == 0) {
             ASSERT_TEXT(false, "FALSE");
             done = false;
         }
     } else if (prevAux != 0) {
         if (CAuxCrosspoint* previous = ExistingAuxBus(prevAux)) {
-            previous->AssignAuxBus(m_tCdCo, kind, false, withWarning, dontPassTally);
+            previous->AssignAuxBus(m_tCdCo, kind, false, withWarning, tallyFlag);
         } else {
             done = false;
         }
@@ -189,7 +191,7 @@ void CExtDve::NotifyTallyToAux()
             os::printf("   - tell AuxBus%02x tally = %d\n", aux, PassesTally() ? 1 : 0);
         }
         if (CAuxCrosspoint* bus = ExistingAuxBus(aux)) {
-            bus->AssignAuxBus(m_tCdCo, kind, true, false, !PassesTally());
+            bus->AssignAuxBus(m_tCdCo, kind, true, false, PassesTally());
         }
     }
 }

@@ -96,6 +96,7 @@ CDVxCommon::CDVxCommon()
         m_pDVxEffects[n].SetEffectNo(n);
     }
     m_pWorkBuffer = &m_pDVxEffects[kDVxWorkBuffer];
+    m_fileSem = os::semMCreate(os::SEM_Q_PRIORITY | os::SEM_INVERSION_SAFE);
     for (std::uint8_t i = 0; i < m_transiIfc.size(); ++i) {
         m_transiIfc[i].Init(i, this);
     }
@@ -103,12 +104,13 @@ CDVxCommon::CDVxCommon()
 
 CDVxCommon::~CDVxCommon()
 {
-    for (os::TASK_ID* id : {&feedbackTaskID, &fileTaskID, &loadTaskID, &saveTaskID}) {
+    for (os::TASK_ID* id : {&feedbackTaskID, &fileTaskID, &loadTaskID, &saveTaskID, &headerTaskID}) {
         if (*id != os::ERROR && *id != 0) {
             os::taskDelete(*id);
         }
         *id = os::ERROR;
     }
+    os::semDelete(m_fileSem);
 }
 
 bool CDVxCommon::Init(_TCmdDestObj cdCo, CVideoState* state)

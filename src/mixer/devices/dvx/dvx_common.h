@@ -13,6 +13,7 @@
 #include "mixer/devices/dvx/dvx_effect.h"
 #include "mixer/devices/dvx/dvx_frame_store.h"
 #include "mixer/video/transition/resources/transi_dve_ifc.h"
+#include "platform/kernel/semaphore.h"
 #include "platform/kernel/task.h"
 
 #include <array>
@@ -219,6 +220,9 @@ public:
     void StartFileTask(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second);
     void StartLoadTask();
     void StartSaveTask(std::uint8_t source, std::uint8_t destination);
+    // A changed name, playback mode or protection goes into the effect's file header in a task of its own,
+    // so that no field waits for the file to be copied. Effects 0 to 120.
+    void RewriteHeaderLater(std::uint8_t effectNo);
 
     const CDVxEffect& Effect(std::uint8_t effectNo) const { return m_pDVxEffects[effectNo % kDVxRecords]; }
     const _TDVxCommonVolatile& Volatile() const { return *m_pVolatile; }
@@ -237,6 +241,8 @@ private:
     void FeedbackTask();
     void FileTask(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second);
     void SaveTask(std::uint8_t source, std::uint8_t destination);
+    void StartHeaderTask();
+    void HeaderTask();
     void WaitForOwnId(const os::TASK_ID& id) const;
     template <typename Call>
     void ForEachOfGroup(std::uint8_t channel, Call call);
@@ -286,6 +292,11 @@ private:
     os::TASK_ID fileTaskID = os::ERROR;
     os::TASK_ID loadTaskID = os::ERROR;
     os::TASK_ID saveTaskID = os::ERROR;
+    os::TASK_ID headerTaskID = os::ERROR;
+    // The file, save, load and header tasks change the effect files one at a time, and never wait for it
+    // while they hold the video lock.
+    os::SEM_ID m_fileSem = nullptr;
+    TBitArray_NumDVxEffects m_headerRewrites;
     std::vector<CDVxEffect> m_pDVxEffects;
     CDVxEffect* m_pWorkBuffer = nullptr;
     EDVxSaveEffectMode dvxSaveEffectMode = DVX_SAVE_FROM_CACHE;

@@ -92,6 +92,9 @@ void CDVxCommon::KwNull(CVideoObjectMsg& msg)
     }
 }
 
+// The number is taken as the actuator would take it from 0, but one that it would have to clamp, or a class
+// that sets no number, names no effect: clamped, a delete of 200 would remove effect 119, and an event would
+// act on effect 0.
 bool CDVxCommon::ReadEffectNumber(CVideoObjectMsg& msg, ByteReader& reader, std::uint8_t& effectNo,
                                   std::uint8_t last)
 {
@@ -99,8 +102,16 @@ bool CDVxCommon::ReadEffectNumber(CVideoObjectMsg& msg, ByteReader& reader, std:
     if (!reader.Ok()) {
         return false;
     }
-    effectNo = 0;
-    m_pActuate->BIndex(effectNo, argument, msg.argumentClass, Range{0, last});
+    int wanted = -1;
+    if (IsSetClass(msg.argumentClass)) {
+        wanted = argument;
+    } else if (IsStepClass(msg.argumentClass)) {
+        wanted = static_cast<std::int8_t>(argument);
+    }
+    if (wanted < 0 || wanted > last) {
+        return false;
+    }
+    effectNo = static_cast<std::uint8_t>(wanted);
     return true;
 }
 
@@ -156,7 +167,7 @@ void CDVxCommon::KwDVxEffectIdent(CVideoObjectMsg& msg)
             CDVxEffect& effect = m_pDVxEffects[effectNo];
             effect.SetEffectName(name.data());
             if (effectNo < kDVxEffects && !effect.IsDeleteProtected()) {
-                effect.SaveHeaderToFile(*this);
+                RewriteHeaderLater(effectNo);
             }
         }
         if (numbered && !WantsUnicast(msg)) {
@@ -466,7 +477,7 @@ void CDVxCommon::KwPlaybackMode(CVideoObjectMsg& msg)
                         m_pVolatile->playbackOptions[c] = effect.GetPlaybackOptions();
                     }
                 }
-                effect.SaveHeaderToFile(*this);
+                RewriteHeaderLater(effectNo);
                 m_pcDVxCommonDrv->DrivePlaybackOptions();
             }
             if (!WantsUnicast(msg)) {
@@ -511,7 +522,7 @@ void CDVxCommon::KwDeleteProtect(CVideoObjectMsg& msg)
             std::uint8_t flag = effect.IsDeleteProtected() ? 1 : 0;
             m_pActuate->Bool(flag, argument, msg.argumentClass);
             effect.SetDeleteProtect(flag);
-            effect.SaveHeaderToFile(*this);
+            RewriteHeaderLater(effectNo);
         }
         if (!WantsUnicast(msg)) {
             TriggerGetDVxEffectInfo(effectNo);

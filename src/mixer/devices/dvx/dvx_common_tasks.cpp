@@ -1,6 +1,8 @@
 // The store's slow work, in tasks of its own: loading the effects from their files, saving the work buffer,
-// the file operations on effects, and the channels' feedback poll. File work runs without the video lock;
-// the lock is taken for the records and the driver.
+// the file operations on effects, the rewrites of effect headers, and the channels' feedback poll. File work
+// runs without the video lock, so that the fields go on meanwhile; the lock is taken for the records and the
+// driver, and the load takes it for one effect at a time. The file mutex keeps the tasks' file work apart,
+// and is always taken before the video lock.
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/data_base.h"
@@ -77,6 +79,48 @@ void CDVxCommon::StartSaveTask(std::uint8_t source, std::uint8_t destination)
     }
 }
 
+void CDVxCommon::StartHeaderTask()
+{
+    if (headerTaskID == os::ERROR) {
+        headerTaskID = os::taskSpawn("tDVxHeader", kWorkPriority, 0, kLoadStack, [this] { HeaderTask(); });
+    }
+}
+
+void CDVxCommon::RewriteHeaderLater(std::uint8_t effectNo)
+{
+    if (effectNo >= kDVxRecords) {
+        return;
+    }
+    m_headerRewrites.Set(effectNo);
+    StartHeaderTask();
+}
+
+// Each pending effect's header is written from the record as it stands when its turn comes, so a name that
+// changes twice is written at least once with its latest value. An effect whose file went meanwhile, by a
+// delete, a move or an application load, gets none.
+void CDVxCommon::HeaderTask()
+{
+    WaitForOwnId(headerTaskID);
+    for (;;) {
+        const os::SemGuard files(m_fileSem);
+        int position = 0;
+        const int next = m_headerRewrites.GetPos(position);
+        if (next < 0 || next >= kDVxRecords) {
+            // Cleared before the mutex goes, so that a request from now on starts a task of its own.
+            headerTaskID = os::ERROR;
+            return;
+        }
+        const CDVxEffect& record = m_pDVxEffects[static_cast<std::size_t>(next)];
+        if (!record.HasFile()) {
+            continue;
+        }
+        CDVxEffect header;
+        header.SetEffectNo(static_cast<std::uint32_t>(next));
+        header.Copy(record, false);
+        header.SaveHeaderToFile(*this);
+    }
+}
+
 // A task that clears its own id at its end must not run before its spawner has stored that id.
 void CDVxCommon::WaitForOwnId(const os::TASK_ID& id) const
 {
@@ -100,6 +144,7 @@ void CDVxCommon::FeedbackTask()
 
 void CDVxCommon::FileTask(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second)
 {
+    const os::SemGuard files(m_fileSem);
     switch (operation) {
     case DVX_FILE_DELETE:
         DeleteDVxEffect(first);
@@ -132,30 +177,32 @@ void CDVxCommon::LoadAllDVxEffects(bool clear, bool inTask)
     LoadTask();
 }
 
+// Keywords that drive the store wait for the whole load (ParseMessage); the fields run between the effects.
 void CDVxCommon::LoadTask()
 {
     WaitForOwnId(loadTaskID);
+    const os::SemGuard files(m_fileSem);
     // The work buffer is never loaded from a file.
     const auto loadAll = [this](bool withFrames) {
         for (std::uint8_t n = 0; n < kDVxEffects; ++n) {
-            m_pDVxEffects[n].LoadFromFile(*this, n, withFrames);
+            {
+                const VideoLock lock;
+                m_pDVxEffects[n].LoadFromFile(*this, n, withFrames);
+            }
             os::printf(".");
         }
     };
     if (!m_pcDVxCommonDrv->IsDVxPresent()) {
         os::printf("Loading DVxEffects internally ");
-        const VideoLock lock;
         loadAll(false);
         // The start drove the last played effect before its record was there: the channels take it now.
+        const VideoLock lock;
         SelectEffect(m_pOperational->lastEffectPlay, DVX_LOAD_PLAY);
     } else if (!m_pcDVxCommonDrv->IsVideoProcessing()) {
         os::printf("Loading DVxEffects delayed ...");
     } else if (m_pcDVxCommonDrv->DriveStartLoadAllDVxEffects()) {
         os::printf("Loading DVxEffects ");
-        {
-            const VideoLock lock;
-            loadAll(true);
-        }
+        loadAll(true);
         if (!m_pcDVxCommonDrv->DriveEndLoadAllDVxEffects()) {
             os::printf("CDVxCommon::LoadTask() : EndLoadAllDVxEffects failed !\n");
         }
@@ -164,8 +211,8 @@ void CDVxCommon::LoadTask()
         SelectEffect(m_pOperational->lastEffectPlay, DVX_LOAD_PLAY);
     } else {
         os::printf("CDVxCommon::LoadTask() : StartLoadAllDVxEffects failed !\n");
-        const VideoLock lock;
         loadAll(false);
+        const VideoLock lock;
         TransiNotifyDVxEffectChanged();
     }
     os::printf(" done\n");
@@ -178,6 +225,7 @@ void CDVxCommon::LoadTask()
 void CDVxCommon::SaveTask(std::uint8_t source, std::uint8_t destination)
 {
     WaitForOwnId(saveTaskID);
+    const os::SemGuard files(m_fileSem);
     if (GetDebugLevel() != 0) {
         DebugPrint("CDVxCommon::SaveTask() : Saving DVxEffect %d as %d ...\n", source, destination);
     }
@@ -360,8 +408,13 @@ int CDVxCommon::LoadApplicationFiles(std::uint8_t application, const char* serve
         DebugPrint("CDVxCommon::LoadApplicationFiles() : mkdir(%s)\n", folder.c_str());
     }
     os::mkdir(folder.c_str());  // it may be there already
-    const int result =
-        CArchiveFileDriver::loadArchiveReplacing(AppliFileTypeData::FILE_DVX, folder, path, server);
+    int result = 0;
+    {
+        // No header of the effects that go may be written into the new folder.
+        const os::SemGuard files(m_fileSem);
+        m_headerRewrites.ResetAllBits();
+        result = CArchiveFileDriver::loadArchiveReplacing(AppliFileTypeData::FILE_DVX, folder, path, server);
+    }
     if (result == 0) {
         LoadAllDVxEffects(true, true);
     }

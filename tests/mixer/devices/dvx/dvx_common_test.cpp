@@ -2,11 +2,16 @@
 // the effect information, and the effects folder travelling with the application.
 #include "mixer/application/control/app_control.h"
 #include "mixer/application/settings/app_settings.h"
+#include "mixer/core/events/event_manager.h"
 #include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/devices/dvx/dvx_common.h"
+#include "mixer/devices/dvx/dvx_effect_file.h"
+#include "mixer/devices/dvx/dvx_frame.h"
 #include "platform/io/console.h"
 #include "platform/io/directory.h"
+#include "platform/kernel/clock.h"
+#include "support/frame_process.h"
 #include "support/mixer/frame_test.h"
 #include "support/tftp_peer.h"
 
@@ -14,6 +19,7 @@
 
 #include <cstring>
 #include <map>
+#include <random>
 
 namespace mixer {
 namespace {
@@ -146,6 +152,50 @@ TEST_F(DVxCommonTest, ProtectionStopsASaveAndANameRewriteButNotTheFileOperations
     EXPECT_EQ(HasFile(7), 0);
 }
 
+// A number beyond the store, or a message whose class sets no number, names no effect: clamped, it would
+// fall on effect 119, and an event would act on effect 0. Nothing is stored, deleted, copied, moved, swapped,
+// renamed or protected.
+TEST_F(DVxCommonTest, ANumberOutOfRangeOrAClassThatSetsNoneChangesNoEffect)
+{
+    SaveAs(0, "Zero");
+    SaveAs(119, "Last");
+    panel->Set(At(Kw::DVxEffectIdent), std::uint8_t{kDVxWorkBuffer}, "Buffer");
+    struct Case
+    {
+        test::ArgClass argClass;
+        Kw keyword;
+        Bytes value;
+    };
+    const Case cases[] = {
+        {test::ArgClass::Absolute, Kw::DeleteDVxEffect, {200}},
+        {test::ArgClass::Event, Kw::DeleteDVxEffect, {119}},
+        {test::ArgClass::Increment, Kw::DeleteDVxEffect, {0xFF}},
+        {test::ArgClass::Absolute, Kw::CopyDVxEffect, {200, 0}},
+        {test::ArgClass::Absolute, Kw::MoveDVxEffect, {119, 200}},
+        {test::ArgClass::Absolute, Kw::SwapDVxEffects, {0, 200}},
+        {test::ArgClass::Absolute, Kw::SaveDVxEffect, {200}},
+        {test::ArgClass::Event, Kw::SaveDVxEffect, {7}},
+        {test::ArgClass::Absolute, Kw::DVxEffectIdent, {200, 3, 'B', 'a', 'd'}},
+        {test::ArgClass::Event, Kw::DVxEffectIdent, {119, 3, 'B', 'a', 'd'}},
+        {test::ArgClass::Absolute, Kw::DeleteProtect, {200, 1}},
+        {test::ArgClass::Event, Kw::DeleteProtect, {119, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "keyword " << static_cast<int>(c.keyword) << " class "
+                                        << static_cast<int>(c.argClass));
+        panel->Send(c.argClass, At(c.keyword), c.value);
+        RunFields(5);
+        EXPECT_THAT(Files(), testing::UnorderedElementsAre("effct000.dvx", "effct119.dvx"));
+        EXPECT_EQ(NameOf(0), "Zero");
+        EXPECT_EQ(NameOf(119), "Last");
+        EXPECT_EQ(NameOf(kDVxWorkBuffer), "Buffer");
+        EXPECT_EQ(panel->Read<Bytes>(At(Kw::DeleteProtect), std::uint8_t{0}), (Bytes{0, 0}));
+        EXPECT_EQ(panel->Read<Bytes>(At(Kw::DeleteProtect), std::uint8_t{119}), (Bytes{119, 0}));
+        EXPECT_STREQ(ReadGzipped(kFolder + "effct000.dvx").data() + 58, "Zero");
+        EXPECT_STREQ(ReadGzipped(kFolder + "effct119.dvx").data() + 58, "Last");
+    }
+}
+
 TEST_F(DVxCommonTest, MoveAndSwapShowInTheFolderAndInTheNames)
 {
     SaveAs(3, "Three");
@@ -250,6 +300,102 @@ TEST_F(DVxCommonTest, FrameCountsOfDamagedFilesNeverAddUpToFreeRoom)
         EXPECT_EQ(store->GetNumFramesOfChannel(0), UINT32_MAX);
         EXPECT_EQ(store->GetNumFramesOfChannel(1), kDVxRecords) << "one frame each on the other channels";
     });
+}
+
+// On the real clock, where copying a file takes time: an effect with every frame of every line, in bytes
+// that hardly pack, has its header rewritten by a name, a playback mode and a protection, and is loaded again
+// with all the others, while the periodic task fires its field event in every field.
+class DVxRealClockTest : public test::FrameTest
+{
+protected:
+    DVxRealClockTest()
+    {
+        m_config.clock = os::ClockMode::Real;
+        m_config.address = test::FrameProcess::UniqueAddress();
+    }
+
+    static std::string LargeEffect()
+    {
+        constexpr std::string_view kTextHeader{"device:JX48\r\nDVXEFFECT_MF\r\nBIN_DVX\r\nVersion 1.0\r\n\0",
+                                               50};
+        std::string file(kTextHeader);
+        const auto append = [&file](const auto& record) {
+            file.append(reinterpret_cast<const char*>(&record), sizeof(record));
+        };
+        constexpr std::uint32_t kFrames = kDVxFramesPerChannel;
+        append(Le<std::uint32_t>{static_cast<std::uint32_t>(
+            sizeof(_TDVxFileEffectHeader) +
+            kDVxChannels * (sizeof(_TDVxFileLineHeader) + kFrames * sizeof(_TDVxFrame)))});
+        _TDVxFileEffectHeader effect{};
+        std::memcpy(effect.effectName.data(), "Large", 5);
+        append(effect);
+        for (std::uint8_t c = 0; c < kDVxChannels; ++c) {
+            _TDVxFileLineHeader line{};
+            line.archGroup = c < kDVxArchChannels ? static_cast<std::uint8_t>(1U << c) : 0;
+            line.archInput = 2;
+            line.archOutput = 1;
+            line.numFrames = kFrames;
+            append(line);
+        }
+        std::mt19937 random(7);
+        const std::size_t frameBytes = std::size_t{kDVxChannels} * kFrames * sizeof(_TDVxFrame);
+        for (std::size_t i = 0; i < frameBytes; i += sizeof(std::uint32_t)) {
+            const std::uint32_t word = random();
+            file.append(reinterpret_cast<const char*>(&word), sizeof(word));
+        }
+        return file;
+    }
+
+    static CDVxCommon& Store() { return *FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo}); }
+
+    static void Drive(Kw keyword, const Bytes& value)
+    {
+        Locked([&] {
+            CVideoObjectMsg msg;
+            msg.tCdCo = {kDVxCd, kDVxCommonCo};
+            msg.keyword = static_cast<std::uint8_t>(keyword);
+            msg.argumentClass = AC_ABSOLUTE;
+            msg.bfd.actuate = true;
+            msg.bfd.drive = true;
+            msg.data = ByteSpan(value);
+            Store().ParseMessage(msg);
+        });
+    }
+};
+
+struct FieldCounter
+{
+    void OnField() { ++fields; }
+    std::uint32_t fields = 0;
+};
+
+TEST_F(DVxRealClockTest, EveryFieldRunsWhileTheHeadersOfALargeEffectAreRewrittenAndTheEffectsLoad)
+{
+    WriteGzipped(kFolder + "effct007.dvx", LargeEffect());
+    Locked([] { Store().DriveEnvirAndAppli(); });
+    ASSERT_TRUE(RunUntil([] { return Store().TasksIdle() && Store().Effect(7).HasFile(); }));
+
+    FieldCounter counter;
+    Locked([&counter] { Listen<&FieldCounter::OnField>(SystemEvent::FieldTick, &counter); });
+    const std::uint32_t from = os::tickGet();
+    Drive(Kw::DVxEffectIdent, Bytes{7, 7, 'R', 'e', 'n', 'a', 'm', 'e', 'd'});
+    RunFields(2);
+    Drive(Kw::PlaybackMode, Bytes{7, 2});
+    RunFields(2);
+    Drive(Kw::DeleteProtect, Bytes{7, 1});
+    RunFields(2);
+    Locked([] { Store().DriveEnvirAndAppli(); });
+    ASSERT_TRUE(RunUntil([] { return Store().TasksIdle(); }));
+    RunSeconds(3);
+    Locked([&counter] { StopListening<&FieldCounter::OnField>(SystemEvent::FieldTick, &counter); });
+    const std::uint32_t fields = os::tickGet() - from;
+
+    EXPECT_GE(counter.fields + 2, fields) << "fields passed without their field event";
+    const std::string written = ReadGzipped(kFolder + "effct007.dvx");
+    ASSERT_GT(written.size(), 54U + 80U);
+    EXPECT_STREQ(written.data() + 58, "Renamed");
+    EXPECT_EQ(written[54 + 76 + 2], 1 | 2 << 1) << "protected, and played in mode 2";
+    EXPECT_EQ(written.size(), LargeEffect().size()) << "every frame is still there";
 }
 
 }  // namespace

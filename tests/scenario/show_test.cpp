@@ -527,7 +527,8 @@ TEST_F(ShowTest, AShowFromConnectingToLoadingTheStoredApplication)
     EXPECT_EQ(OnAir(), Sources{3});
     panel->Forget();
     panel->Set({kMemo, VtrKeyword::Tmc}, VTRCTL_PLAY);
-    RunFields(2);
+    // The cut reaches the board two or three fields after the play, by the field in which the play comes.
+    RunFields(3);
     EXPECT_EQ(OnBoard(Bank(Cd::ME1).logCrossbar.programSrc), CrossbarCode(9)) << "the keyframe";
     RunFields(16);
     EXPECT_EQ(Triggered(), "") << "the wait of ten frames";

@@ -251,6 +251,21 @@ TEST_F(RamRecorderTest, MoveAndJoinRequestsKeepAndAnswerTheirImages)
         << "the same two words";
 }
 
+// A recording gives its still number a slot at once, and names the slot only when the recorder confirms it:
+// until then no other still number gets that slot.
+TEST_F(RamRecorderTest, ASlotGivenToARecordingIsNotGivenTwice)
+{
+    Locked([] {
+        CRamRecCommon& store = *FindObject<CRamRecCommon>({kRamRecCd, kRamRecCommonCo});
+        store.GetMetaData()->stills[5].SetName("Taken");
+        const std::uint16_t slot = store.GetHWStill(5);
+        EXPECT_EQ(slot, 0) << "slot 5 holds a picture: the first free one";
+        store.SetHWStill(5, slot);
+        EXPECT_EQ(store.GetHWStill(0), 1) << "slot 0 waits for still 5's picture";
+        EXPECT_EQ(store.GetHWStill(5), 0);
+    });
+}
+
 TEST_F(RamRecorderTest, InKeyModeOneAStillRecordsItsKeyOnTheSecondChannel)
 {
     panel->Set(Common(CommonKw::SetVideoKeyMode1), std::uint8_t{1});

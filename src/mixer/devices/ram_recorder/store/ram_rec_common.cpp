@@ -254,11 +254,12 @@ std::uint16_t CRamRecCommon::GetHWStill(std::uint16_t still) const
     if (slot != kRamRecNone || ptMeta == nullptr || still > kRamRecLastStill) {
         return slot;
     }
-    if (!ptMeta->stills[still].IsUsed()) {
+    // A slot that a recording under way has already given to another still number is not free.
+    if (!SlotTaken(still)) {
         return still;
     }
     for (std::uint16_t free = 0; free < kRamRecStillSlots; ++free) {
-        if (!ptMeta->stills[free].IsUsed()) {
+        if (!SlotTaken(free)) {
             return free;
         }
     }

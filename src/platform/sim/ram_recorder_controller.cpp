@@ -218,6 +218,9 @@ void RamRecorderController::RunCommand()
         if (clip != 0 && frames != 0 && Allocate(clip, frames)) {
             SetClipFrames(clip, frames);
             Status(kCreatedClipWord) = clip;
+        } else if (clip != 0) {
+            // A clip that does not fit takes no blocks; the clip made before stays the one named.
+            Free(clip);
         }
         break;
     }

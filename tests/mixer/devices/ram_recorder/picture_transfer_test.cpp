@@ -316,6 +316,13 @@ TEST_F(PictureTransferTest, AClipReadsFrameByFrameAndWritesIntoTheClipThatKeywor
             << "frame " << frame;
     }
     EXPECT_EQ(ClipName(2), "Again");
+
+    // A clip larger than the free memory is not made, and the put has nowhere to go.
+    panel->Set(Common(CommonKw::PixTransferWriteClip), Name("Huge"), test::U16(5000));
+    RunFields(4);
+    EXPECT_FALSE(client.Put("/pix/ramrec", *file));
+    EXPECT_EQ(client.errorText, "the recorder made no clip for writing");
+    EXPECT_EQ(ClipName(2), "Again") << "the clip written last stays as it was";
 }
 
 TEST_F(PictureTransferTest, AFileCutInsideAFrameIsFinishedWithZeros)

@@ -13,9 +13,10 @@ CPictureDeviceRamRec::CPictureDeviceRamRec(const char* deviceName, CRamRecCommon
 
 int CPictureDeviceRamRec::Open(int mode)
 {
-    if (mode == kWriteMode && m_driver != nullptr && !m_driver->IsWriteSelected()) {
+    const char* refusal = mode == kWriteMode && m_driver != nullptr ? m_driver->WriteRefusal() : nullptr;
+    if (refusal != nullptr) {
         // The file server passes this on to its client.
-        os::taskFailureTextSet("no clip or still selected for writing");
+        os::taskFailureTextSet(refusal);
         return -1;
     }
     return CPictureDevice::Open(mode);

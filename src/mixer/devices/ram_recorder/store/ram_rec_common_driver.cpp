@@ -45,6 +45,7 @@ constexpr std::uint32_t kStateStop = 0x10;
 constexpr std::uint32_t kFreeTimeBlockLimit = 256;
 
 constexpr const char* kNothingSelectedText = "no clip or still selected for writing";
+constexpr const char* kNoNewClipText = "the recorder made no clip for writing";
 
 constexpr const char* kPictureDeviceName = "DEV_PIX_KP2090-0-0";
 constexpr const char* kPictureFileName = "kp2090-0-0";
@@ -503,15 +504,30 @@ int CRamRecCommonDriver::DrivePixCloseRead()
     return m_pcFileTransfer != nullptr ? m_pcFileTransfer->ReadDataEnd() : -1;
 }
 
-bool CRamRecCommonDriver::IsWriteSelected() const
+const char* CRamRecCommonDriver::WriteRefusal() const
 {
-    return m_store != nullptr && m_store->HasWriteSelection();
+    if (m_store == nullptr || !m_store->HasWriteSelection()) {
+        return kNothingSelectedText;
+    }
+    const bool clip = ptStateVol != nullptr && ptStateVol->writeStillSlot == kRamRecStillClip;
+    return clip && !NewClipReady() ? kNoNewClipText : nullptr;
+}
+
+// A clip put goes only into a clip that the recorder made for it, which has frames and no name yet. When the
+// recorder could not make one, it still names the clip it made last, and that clip must stay as it is.
+bool CRamRecCommonDriver::NewClipReady() const
+{
+    if (m_pStatusBlock == nullptr || ptMeta == nullptr) {
+        return false;
+    }
+    const std::uint32_t clip = m_pStatusBlock->createdClipID & 0xFFFF;
+    return ptMeta->HasClip(clip) && !ptMeta->clips[clip].IsUsed();
 }
 
 int CRamRecCommonDriver::DrivePixOpenWrite()
 {
-    if (!IsWriteSelected()) {
-        // The selection's slot went to another picture between the selection and the put.
+    // The selection may have lost its slot or clip between the put's start and its header.
+    if (m_store == nullptr || !m_store->HasWriteSelection()) {
         os::taskFailureTextSet(kNothingSelectedText);
         return -1;
     }
@@ -624,7 +640,15 @@ void CRamRecCommonDriver::WriteHeaderIntoMeta(const CPixHeader& header)
         os::printf(" CRamRecCommonBaseDriver::WriteHeaderIntoMeta kein ptStateVol pointer\n");
         return;
     }
-    if (m_store == nullptr || !m_store->CommitWriteSelection()) {
+    if (m_store == nullptr) {
+        return;
+    }
+    // The clip must still be the new one; a still selection looks for its slot again.
+    if (WriteRefusal() != nullptr) {
+        m_store->EndWriteSelection();
+        return;
+    }
+    if (!m_store->CommitWriteSelection()) {
         return;
     }
     TRamRecClipRecord* record = nullptr;

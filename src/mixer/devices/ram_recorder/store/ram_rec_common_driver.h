@@ -114,8 +114,9 @@ public:
     int DrivePixOpenRead();
     int DrivePixRead(void* buffer, int size);
     int DrivePixCloseRead();
-    // Whether a put has a clip or still to go into; without one it is refused before it starts.
-    bool IsWriteSelected() const;
+    // Why a put has no clip or still to go into, or null when it has one. Without one it is refused before
+    // it starts.
+    const char* WriteRefusal() const;
     int DrivePixOpenWrite();
     int DrivePixWrite(const void* data, int size);
     int DrivePixCloseWrite();
@@ -153,6 +154,7 @@ public:
 
 private:
     int CheckCommonCommand();
+    bool NewClipReady() const;
     const TRamRecClipRecord* ReadRecord() const;
     CVideoBoardParallelQSD* MainBoard() const;
     void AddPictureDevice();

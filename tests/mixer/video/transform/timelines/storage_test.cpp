@@ -316,6 +316,22 @@ TEST_F(TimelineStorageTest, AFileThatFindsNoMemoryFailsItsWrite)
     }
     EXPECT_THAT(Log(), HasSubstr("out of memory for a received file"));
 
+    // A block that finds no memory fails its entry, and a save that misses the entry never makes a file.
+    for (const int first : {0, 10}) {
+        CFileOperBase file;
+        if (first != 0) {
+            ASSERT_TRUE(file.newBuffer(1, first, data, false));
+        }
+        failArraysFrom = 900;
+        EXPECT_FALSE(file.newBuffer(2, 7000, data, false)) << first;
+        failArraysFrom = 0;
+        std::vector<std::uint8_t> out(static_cast<std::size_t>(file.getSize()));
+        EXPECT_FALSE(file.saveToBuffer(static_cast<int>(out.size()), out.data())) << first;
+    }
+    EXPECT_THAT(Log(), HasSubstr("in newBuffer():\n   out of memory in CFileOperBase::newBuffer 2"));
+    EXPECT_THAT(Log(), HasSubstr("in newBuffer():\n   out of memory\n"));
+    EXPECT_THAT(Log(), HasSubstr("Internal error!"));
+
     // An image handed over whole fares alike.
     CFileOperBase whole;
     std::vector<std::uint8_t> copy = image;

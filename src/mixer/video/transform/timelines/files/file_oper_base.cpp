@@ -71,19 +71,20 @@ void CFileOperBase::clear()
     init();
 }
 
-bool CFileOperBase::AddBlock(int size)
+CFileOperBase::EBlockResult CFileOperBase::AddBlock(int size)
 {
+    std::unique_ptr<std::uint8_t[]> memory(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]());
+    if (memory == nullptr) {
+        return kNoMemory;
+    }
     std::unique_ptr<SBlock> block(new (std::nothrow) SBlock);
     if (block == nullptr) {
-        return false;
+        return kNoBlock;
     }
-    block->memory.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]());
-    if (block->memory == nullptr) {
-        return false;
-    }
+    block->memory = std::move(memory);
     block->size = size;
     m_blocks.push_back(std::move(block));
-    return true;
+    return kBlockAdded;
 }
 
 bool CFileOperBase::newBuffer(int id, int size, std::uint8_t*& data, bool reuse)
@@ -116,14 +117,16 @@ bool CFileOperBase::newBuffer(int id, int size, std::uint8_t*& data, bool reuse)
     m_totalEntryBytes += need;
     if (m_blocks.empty()) {
         const bool fits = need + kBlockHead <= m_firstBlockSize;
-        if (!AddBlock(fits ? m_firstBlockSize : need + kBlockHead)) {
+        if (AddBlock(fits ? m_firstBlockSize : need + kBlockHead) != kBlockAdded) {
             SYSTEM_ERROR(fits ? "out of memory in CFileOperBase::newBuffer 1"
                               : "out of memory in CFileOperBase::newBuffer 2");
             return false;
         }
     } else if (m_blocks.back()->freeSize() < need) {
-        if (!AddBlock(need < m_blockSize - kBlockHead ? m_blockSize : need + kBlockHead)) {
-            SYSTEM_ERROR("out of memory");
+        const EBlockResult added =
+            AddBlock(need < m_blockSize - kBlockHead ? m_blockSize : need + kBlockHead);
+        if (added != kBlockAdded) {
+            SYSTEM_ERROR(added == kNoMemory ? "out of memory" : " new block create failed");
             return false;
         }
     }

@@ -113,7 +113,14 @@ public:
     static int m_nDebug;
 
 private:
-    bool AddBlock(int size);
+    enum EBlockResult
+    {
+        kBlockAdded,
+        kNoMemory,  // the block's bytes
+        kNoBlock,   // its head
+    };
+    // A block of `size` bytes behind the chain.
+    EBlockResult AddBlock(int size);
     void TakeReceivedFile();
     int ReceiveHeaderEnd(const char* data, int length);
     void Fail(EFileType type);

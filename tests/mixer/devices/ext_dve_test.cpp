@@ -345,6 +345,41 @@ TEST_F(ExtDveTest, ATimedCommandFromTheUnitsPanelWaitsForTheControlDelay)
     }
 }
 
+// The unit's panel sends one keyword message behind the leading byte. A message behind it is dropped, so that
+// nothing passes the map, the enable and the application check; a long-form message is mapped at its own
+// address.
+TEST_F(ExtDveTest, OnlyTheFirstMessageOfTheUnitsDataIsCheckedMappedAndCarriedOut)
+{
+    Boot();
+    panel->Set(Dve(Kw::AuxBusMapping), std::uint8_t{3}, std::uint8_t{9});
+    Locked([] {
+        TAppSet* settings = FindAppSet(Object().GetApplication());
+        ASSERT_NE(settings, nullptr);
+        settings->AuxEnable = 1;
+        Object().InitApplicationSettings();
+    });
+    const auto send = [](const Bytes& data) {
+        Locked([&] {
+            Object().SessionMsgCallback(CExtDve::kAuxCtlSession, HapContent{.data = ByteSpan(data)});
+        });
+        RunFields(2);
+    };
+    const auto sourceOf = [](std::uint8_t aux) {
+        std::uint8_t input = 0;
+        Locked([&] { input = FindAuxBus(aux)->getVideoSource().input; });
+        return input;
+    };
+    const std::uint8_t untouched = sourceOf(5);
+    send(Bytes{0x08, 0x27, 0x10, 3, 1, 6, 0, 0, 0, /* behind it */ 0x27, 0x10, 5, 1, 8, 0, 0, 0});
+    EXPECT_EQ(sourceOf(9), 6) << "the first message, through the map";
+    EXPECT_EQ(sourceOf(5), untouched) << "the second reaches no aux bus";
+
+    send(Bytes{0x08, 0x3F, 7, 0, 0x10, 3, 1, 7, 0, 0, 0});
+    EXPECT_EQ(sourceOf(9), 7) << "the long form";
+    send(Bytes{0x08, 0x27, 0x10, 3});
+    EXPECT_EQ(sourceOf(9), 7) << "a cut message";
+}
+
 TEST_F(ExtDveTest, ItsStateShowsTheSourcesTheSettingsAndTheEffectTable)
 {
     StartWith("VideoInput=10\r\nAuxBusVideo1=5\r\nCtrlDelay=2\r\n");

@@ -29,12 +29,9 @@ constexpr std::uint8_t kAuxBusCd = 0x10;
 constexpr std::uint32_t kDebugSessions = 0x8000;
 constexpr std::uint32_t kDebugTypes = 0x20;
 
-// The unit's panel sends one keyword message behind the leading byte: header, cd, co, keyword, value.
-constexpr std::size_t kHeaderByte = 0;
-constexpr std::size_t kCdByte = 1;
-constexpr std::size_t kCoByte = 2;
-constexpr std::size_t kShortestCommand = 4;
-constexpr std::uint8_t kClassShift = 5;
+// The unit's panel sends one keyword message behind the leading byte: header (and the 16-bit length of the
+// long form), cd, co, keyword, value.
+constexpr std::size_t kAddressAndKeyword = 3;
 
 // Session data carries a one-byte length, and every answer goes with the leading byte.
 constexpr std::size_t kLongestAnswer = 254;
@@ -158,17 +155,26 @@ void CExtDve::SessionStopCallback(std::uint8_t typeId)
 }
 
 // The unit's panel drives the frame's aux buses and this object, within this object's application. Aux bus
-// numbers go through the map; any DVE address names this object.
+// numbers go through the map; any DVE address names this object. The data holds one keyword message, whose
+// header gives its length: only that message is checked, readdressed and dispatched, and bytes behind it
+// reach no object. A message that is cut or has no keyword changes nothing.
 void CExtDve::SessionMsgCallback(std::uint8_t typeId, const HapContent& message)
 {
-    if (typeId != kAuxCtlSession || message.data.size() < 1 + kShortestCommand ||
-        message.data[0] != kKeywordMessage) {
+    if (typeId != kAuxCtlSession || message.data.empty() || message.data[0] != kKeywordMessage) {
         return;
     }
-    std::vector<std::uint8_t> command(message.data.begin() + 1, message.data.end());
-    const auto argClass = static_cast<EArgClass>(command[kHeaderByte] >> kClassShift);
-    const bool readOnly = argClass == AC_READ || argClass == AC_ANSWER;
+    CVideoObjectMsg decoded;
+    if (decoded.Decode(message.data.subspan(1)) != CVideoObjectMsg::Decoded::Message) {
+        return;
+    }
     const bool tracing = m_debugLevel >= 1 && Debugs(kDebugSessions) && (m_debugLevel & 3) <= 1;
+    if (tracing && 1 + decoded.command.size() < message.data.size()) {
+        DebugPrint("\n%s %d bytes after the cmd dropped", GetName(),
+                   static_cast<int>(message.data.size() - 1 - decoded.command.size()));
+    }
+    std::vector<std::uint8_t> command(decoded.command.begin(), decoded.command.end());
+    const EArgClass argClass = decoded.argumentClass;
+    const bool readOnly = argClass == AC_READ || argClass == AC_ANSWER;
     if (m_auxCtrlEnable == 0 && !readOnly) {
         if (tracing) {
             DebugPrint("\n%s cmd not allowed (disabled)", GetName());
@@ -179,7 +185,8 @@ void CExtDve::SessionMsgCallback(std::uint8_t typeId, const HapContent& message)
     if (dispatcher == nullptr) {
         return;
     }
-    const std::uint8_t cd = command[kCdByte];
+    const std::size_t address = command.size() - decoded.data.size() - kAddressAndKeyword;
+    const std::uint8_t cd = command[address];
     if (cd != kAuxBusCd && cd != kExtDveCd) {
         if (readOnly) {
             dispatcher->DispatchMsg(command, this);
@@ -188,7 +195,7 @@ void CExtDve::SessionMsgCallback(std::uint8_t typeId, const HapContent& message)
         }
         return;
     }
-    std::uint8_t& co = command[kCoByte];
+    std::uint8_t& co = command[address + 1];
     if (cd == kAuxBusCd) {
         if (co >= 1 && co <= kAuxBusCount) {
             co = m_app->auxBusMap[co - 1U];

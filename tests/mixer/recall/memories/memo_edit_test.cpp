@@ -2,6 +2,8 @@
 #include "mixer/recall/memories/editing/memo_clipboard.h"
 #include "mixer/recall/memories/object/memo.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
+#include "mixer/system/system.h"
+#include "mixer/system/system_keywords.h"
 #include "platform/io/console.h"
 #include "platform/io/directory.h"
 #include "support/mixer/frame_test.h"
@@ -233,6 +235,57 @@ TEST_F(MemoEditTest, OtherRegistersChangedDuringAnEditLeaveTheEditWhole)
     EXPECT_EQ(memo->GetRegisterType(11), REG_TYPE_SNAPSHOT);
     EXPECT_EQ(memo->GetRegisterType(12), REG_TYPE_SNAPSHOT);
     EXPECT_EQ(memo->GetRegisterType(9), REG_TYPE_EMPTY);
+}
+
+// In the americanized layout an edit left with the cursor between the first and the last keyframe cues the
+// memory to the cursor's time; a cancel, or a cursor on the first keyframe, leaves it stopped.
+TEST_F(MemoEditTest, AnAmericanizedEditLeftInsideTheSequenceCuesToTheCursor)
+{
+    constexpr Target kCursorTime{kMe1Memo, MemoKeyword::CursorTime};
+    panel->Set({kSystemObject, SystemKeyword::SetAmericanizedTMem}, 1);
+    RunFields(2);
+    ASSERT_TRUE(CSystem::GetInstance()->IsAmericanizedTMem());
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set(kSelect, CMemo::MEMO_PRESET, 5);
+    RunFields(2);
+    Edit();
+    for (const std::uint8_t source : {3, 4}) {
+        panel->Set(kProgram, source);
+        RunFields(2);
+        const std::uint16_t end = IndexOfKind(SeqObjKind::SequenceEnd);
+        panel->Set(kCursorIndex, end);
+        RunFields(2);
+        panel->Event(kElement, end, kInsert, SeqObjKind::Keyframe, test::U32(0), std::uint16_t{0});
+        RunFields(2);
+    }
+    const std::vector<std::uint8_t> kinds = Kinds();
+    ASSERT_EQ(std::ranges::count(kinds, SeqObjKind::Keyframe), 3);
+    const auto second =
+        static_cast<std::uint16_t>(std::ranges::find(kinds.begin() + IndexOfKind(SeqObjKind::Keyframe) + 1,
+                                                     kinds.end(), SeqObjKind::Keyframe) -
+                                   kinds.begin());
+
+    const auto leave = [this](std::uint16_t cursor, std::uint8_t mode) {
+        if (Record().operationMode != OP_MODE_EDIT) {
+            Edit();
+        }
+        panel->Set(kCursorIndex, cursor);
+        panel->Set(kCursorTime, Bytes{0x00, 0x00, 0x01, 0x00});
+        RunFields(2);
+        ASSERT_EQ(Record().seqObjectIndex.Get(), cursor);
+        panel->Set(kOperation, mode);
+        RunFields(2);
+    };
+    leave(IndexOfKind(SeqObjKind::Keyframe), OP_MODE_STOP);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP) << "the cursor on the first keyframe";
+    EXPECT_EQ(memo->GetRegisterType(5), REG_TYPE_SEQUENCE);
+    leave(second, OP_MODE_CANCEL);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP) << "a cancel does not cue";
+    leave(second, OP_MODE_STOP);
+    EXPECT_EQ(Record().operationMode, OP_MODE_CUT) << "cued, at speed 0";
+    EXPECT_EQ(Record().vtrCtl.cueUpDone, 1);
+    EXPECT_THAT(test::Pack(Record().vtrCtl.cueUpMark), ElementsAre(0x00, 0x00, 0x01, 0x00));
 }
 
 TEST_F(MemoEditTest, ARequestThatDoesNotParseIsRefusedAndChangesNothing)

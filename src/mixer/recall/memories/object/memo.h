@@ -246,6 +246,7 @@ private:
     // A set of one of the memory's own keywords as a panel sends it: applied, driven and fed back to every
     // panel. `value` must outlive the message.
     CVideoObjectMsg OwnSet(std::uint8_t keyword, ByteSpan value) const;
+    void CueToCursor();
     bool Waiting() const { return m_ptMemo->waitStatus != WAIT_STATE_RUNNING; }
 
     // The fader and the play parameters.

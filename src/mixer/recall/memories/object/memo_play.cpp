@@ -188,6 +188,8 @@ bool CMemo::KwOperationActuate(CVideoObjectMsg& msg)
         SendDirectoryUpdate(memo.prstRegisterIndex, PanelsMessage());
         if (americanized && requested == OP_MODE_AUTO) {
             SendSelf(MemoKeyword::Operation, {OP_MODE_AUTO});
+        } else if (americanized && requested != OP_MODE_CANCEL) {
+            CueToCursor();
         }
     } else if (requested == OP_MODE_STOP) {
         memo.operationMode = OP_MODE_STOP;
@@ -236,6 +238,25 @@ void CMemo::StopTape()
 {
     const std::array<std::uint8_t, 1> stop{VTRCTL_STOP};
     CVideoObjectMsg msg = OwnSet(static_cast<std::uint8_t>(VtrKeyword::Tmc), stop);
+    CWuvVtrDev::ParseMessage(msg);
+}
+
+// In the americanized layout an edit left with the cursor between the first and the last keyframe leaves the
+// memory cued to the cursor's time, as the device part's goto cues it.
+void CMemo::CueToCursor()
+{
+    CAdvancedTimeline* timeline =
+        m_pMemoSequencer != nullptr ? m_pMemoSequencer->GetCurrentTimeline() : nullptr;
+    const CSequence* track = timeline != nullptr ? timeline->GetTrack(-1) : nullptr;
+    const int cursor = m_ptMemo->seqObjectIndex.Get();
+    if (track == nullptr || cursor <= track->GetFirstKeyframeIndex() ||
+        cursor >= track->GetLastKeyframeIndex()) {
+        return;
+    }
+    const BcdTime target = m_ptMemo->cursorTimecode.ToBcd();
+    std::array<std::uint8_t, 1 + sizeof(BcdTime)> value{static_cast<std::uint8_t>(GotoTarget::Timecode)};
+    std::memcpy(value.data() + 1, &target, sizeof(target));
+    CVideoObjectMsg msg = OwnSet(static_cast<std::uint8_t>(VtrKeyword::Goto), value);
     CWuvVtrDev::ParseMessage(msg);
 }
 

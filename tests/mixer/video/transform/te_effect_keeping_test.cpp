@@ -216,6 +216,31 @@ TEST_F(TEEffectKeepingTest, AnUndoBringsBackAnEmptySlotInMemoryAndOnFlash)
     EXPECT_TRUE(os::fileExists(FlashFile(1).c_str()));
 }
 
+// The effect under edit is saved when a store or the default effect takes its place, as when its edit ends:
+// its second keyframe is there after a restart.
+TEST_F(TEEffectKeepingTest, AnEditIsSavedWhenAnotherEffectTakesItsPlace)
+{
+    constexpr float kSecond = 300.0F;
+    const std::pair<Kw, std::uint8_t> others[] = {{Kw::Store, 4}, {Kw::RestoreToDefault, 0}};
+    for (const auto& [keyword, argument] : others) {
+        SCOPED_TRACE(static_cast<int>(keyword));
+        panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+        panel->Set(Master(Kw::Store), std::uint8_t{3});
+        RunFields(kFlashFields);
+        panel->Set(Master(Kw::EditCursorTime), kSecond);
+        panel->Set({kBank, kChannel1, 2}, std::uint8_t{1}, 2.0F);
+        panel->Set(Master(Kw::InsertAfter));
+        ASSERT_EQ(panel->Read<std::uint8_t>(Master(Kw::EditMode)), 1);
+        panel->Set(Master(keyword), argument);
+        EXPECT_EQ(panel->Read<std::uint8_t>(Master(Kw::EditMode)), 0);
+        RunFields(kFlashFields);
+        Restart();
+        RunSeconds(3);
+        panel->Set(Master(Kw::RecallRegister), std::uint8_t{3});
+        EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), kSecond);
+    }
+}
+
 // A file transfer holds the effect device while it runs; a save meanwhile reaches the flash once it is over.
 TEST_F(TEEffectKeepingTest, ASaveWaitsForTheEffectDeviceThatATransferHolds)
 {

@@ -418,6 +418,7 @@ private:
     static bool UserEffectArgument(EArgClass argClass, std::uint8_t argument, std::uint8_t start,
                                    std::uint8_t& effect);
     void ResyncToCursor();
+    void LeaveEditFor(std::uint8_t effect);
     void SendHeader(const CVideoObjectMsg& msg, const CTEMasterRegHdr& header);
 
     std::array<CTECommonVidObj*, kChannels> mpGlobals{};

@@ -199,6 +199,19 @@ void CTEMaster::KwAutoRun(CVideoObjectMsg& msg)
 
 // ---- store and recall
 
+// The effect under edit is saved before another one takes its place, as when the edit ends: a store or a
+// return to the default effect would otherwise leave its changes in memory alone, to be lost at a restart.
+void CTEMaster::LeaveEditFor(std::uint8_t effect)
+{
+    if (mEditingStateInfo.EditMode == 0 || effect == mpOper->mEffectNumber) {
+        return;
+    }
+    mEditingStateInfo.EditMode = 0;
+    saveToFileByEffectNum(mpOper->mEffectNumber, true);
+    Mark(Kw::EditMode);
+    MarkEffect(kSetGetEffectInfo, mpOper->mEffectNumber);
+}
+
 // A store, a load or a delete that a clamp had moved onto effect 99 would overwrite or remove an effect that
 // nobody named.
 bool CTEMaster::UserEffectArgument(EArgClass argClass, std::uint8_t argument, std::uint8_t start,
@@ -227,12 +240,7 @@ void CTEMaster::KwRecallRegister(CVideoObjectMsg& msg)
         const std::uint8_t argument = reader.U8();
         if (reader.Ok()) {
             m_pActuate->BIndex(effect, argument, msg.argumentClass, Range{0, kTEUserEffects - 1});
-            if (mEditingStateInfo.EditMode != 0 && effect != mpOper->mEffectNumber) {
-                mEditingStateInfo.EditMode = 0;
-                saveToFileByEffectNum(mpOper->mEffectNumber, true);
-                Mark(Kw::EditMode);
-                MarkEffect(kSetGetEffectInfo, mpOper->mEffectNumber);
-            }
+            LeaveEditFor(effect);
             saveEffectNumHistory(effect);
             mpOper->mEffectNumber = effect;
             if (isEffectEmpty(effect)) {
@@ -270,6 +278,7 @@ void CTEMaster::KwStore(CVideoObjectMsg& msg)
         ByteReader reader = msg.Reader();
         const std::uint8_t argument = reader.U8();
         if (reader.Ok() && UserEffectArgument(msg.argumentClass, argument, kTEDefaultEffect, effect)) {
+            LeaveEditFor(effect);
             saveEffectNumHistory(effect);
             mpOper->mEffectNumber = effect;
             if (Header(effect).Lock != 0) {
@@ -324,6 +333,7 @@ void CTEMaster::KwLoad(CVideoObjectMsg& msg)
 void CTEMaster::KwRestoreToDefault(CVideoObjectMsg& msg)
 {
     if (msg.IsSet() && msg.GetDataSize() >= 1) {
+        LeaveEditFor(kTEDefaultEffect);
         recallKeyframe(kTEDefaultEffect);
     }
 }

@@ -420,6 +420,36 @@ TEST_F(MemoEditTest, KeyframesCutAndPastedKeepTheStatesTheyHeld)
     EXPECT_EQ(recalled(), stored);
 }
 
+// A register that an extern sequence plays is read for the element alone: the edited register keeps the scale
+// of its track, which the nested register's effect duration would change.
+TEST_F(MemoEditTest, AnExternSequenceLeavesTheScaleOfTheEditedRegister)
+{
+    constexpr Target kEffectDuration{kMe1Memo, MemoKeyword::EffectDuration};
+    constexpr std::uint8_t kNested = 7;
+    const auto editWithWait = [this](std::uint8_t reg, const BcdTime& effect) {
+        panel->Set(kSelect, CMemo::MEMO_PRESET, reg);
+        RunFields(2);
+        Edit();
+        panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kInsert, SeqObjKind::WaitTime,
+                     test::U32(10));
+        RunFields(2);
+        panel->Set(kEffectDuration, effect[0], effect[1], effect[2], effect[3]);
+        RunFields(2);
+    };
+    editWithWait(kNested, TBinaryTime(0, 0, 2, 0).ToBcd());
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+
+    editWithWait(5, TBinaryTime(0, 0, 10, 0).ToBcd());
+    const double scale = memo->GetScaleFactor();
+    ASSERT_NE(scale, 0.0);
+    panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kInsert, SeqObjKind::ExternSequence,
+                 test::U32(0), std::uint16_t{kNested});
+    RunFields(2);
+    EXPECT_EQ(std::ranges::count(Kinds(), SeqObjKind::ExternSequence), 1);
+    EXPECT_EQ(memo->GetScaleFactor(), scale);
+}
+
 TEST_F(MemoEditTest, AnInsertAfterIsToldAsAnInsert)
 {
     Edit();

@@ -97,6 +97,7 @@ public:
     // The register's file into `object`. With `readOnly` a missing file fails and leaves the object empty;
     // without, a missing file is a new, empty register, and a protected one is refused.
     int ReadRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t readOnly) override;
+    int ReadNestedRegister(CMemoObject& object, std::uint8_t reg) override;
     const CVideoObject* AsVideoObject() const override { return this; }
     std::uint8_t GetOperationMode() const override { return CMemoBase::GetOperationMode(); }
     bool KeepPlayingAfterCue() const override { return m_keepPlayingAfterCue != 0; }
@@ -233,6 +234,8 @@ private:
     CSequence* PlayerTrack() const;
     bool PlaysFirstTrackOfSequence() const;
     void StartPlayer(std::uint8_t mode, std::uint8_t preset);
+    // Reads the register's file into the object; `read` tells whether it held one.
+    int ReadRegisterFile(CMemoObject& object, std::uint8_t reg, std::uint8_t readOnly, bool& read);
     void UpdateScaleFactor();
     void UpdateScaling(bool send);
     bool EnterEdit(std::uint8_t mode, const CVideoObjectMsg& msg);

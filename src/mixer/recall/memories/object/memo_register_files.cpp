@@ -127,6 +127,30 @@ std::uint8_t CMemo::FileProtected(std::uint8_t reg)
 
 int CMemo::ReadRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t readOnly)
 {
+    bool read = false;
+    const int result = ReadRegisterFile(object, reg, readOnly, read);
+    if (!read) {
+        return result;
+    }
+    // Play is rescaled around the new effect duration: first back to the elements' own times.
+    m_ptMemo->effectDuration = TBinaryTime();
+    UpdateScaling(false);
+    m_ptMemo->effectDuration = object.EffectDuration();
+    UpdateScaling(true);
+    SetFeedbackBit(MemoKeyword::EffectDuration);
+    return result;
+}
+
+// A register that an extern sequence or snapshot of the edited register plays: the edited register keeps its
+// own effect duration and the scale of its track, so nothing is rescaled and the panels hear no element anew.
+int CMemo::ReadNestedRegister(CMemoObject& object, std::uint8_t reg)
+{
+    bool read = false;
+    return ReadRegisterFile(object, reg, 1, read);
+}
+
+int CMemo::ReadRegisterFile(CMemoObject& object, std::uint8_t reg, std::uint8_t readOnly, bool& read)
+{
     const bool trace = DebugsDetail(kDebugRegisters);
     const std::string path = ReadPath(reg);
     if (path.empty()) {
@@ -159,12 +183,7 @@ int CMemo::ReadRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t read
         return -1;
     }
     object.Recursive(reg, nullptr);
-    // Play is rescaled around the new effect duration: first back to the elements' own times.
-    m_ptMemo->effectDuration = TBinaryTime();
-    UpdateScaling(false);
-    m_ptMemo->effectDuration = object.EffectDuration();
-    UpdateScaling(true);
-    SetFeedbackBit(MemoKeyword::EffectDuration);
+    read = true;
     return 0;
 }
 

@@ -6,9 +6,8 @@ namespace mixer {
 
 int CSeqMemoIfc::ReadNestedRegister(CMemoObject& object, std::uint8_t reg)
 {
-    // A register read takes the effect duration of what it read and rescales the memory's track by it.
-    // PENDING(memories): a read that leaves the memory's effect duration and the scale of its track alone;
-    // until then the effect duration is put back here, and the track keeps the scale of the read.
+    // A plain register read takes the effect duration of what it read: a memory that can read without it
+    // does so, and for any other the edited register's own duration is put back.
     const TBinaryTime effect = MemoState().effectDuration;
     const int result = ReadRegister(object, reg, 1);
     MemoState().effectDuration = effect;

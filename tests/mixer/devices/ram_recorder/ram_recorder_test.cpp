@@ -263,6 +263,10 @@ TEST_F(RamRecorderTest, ASlotGivenToARecordingIsNotGivenTwice)
         store.SetHWStill(5, slot);
         EXPECT_EQ(store.GetHWStill(0), 1) << "slot 0 waits for still 5's picture";
         EXPECT_EQ(store.GetHWStill(5), 0);
+        store.SetHWStill(6, 1);
+        std::uint16_t key = 0;
+        EXPECT_TRUE(store.SearchForFreeStill(0, key));
+        EXPECT_EQ(key, 2) << "nor does a key slot go to one that a recording waits for";
     });
 }
 

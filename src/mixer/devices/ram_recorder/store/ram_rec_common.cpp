@@ -283,7 +283,7 @@ bool CRamRecCommon::SearchForFreeStill(std::uint16_t exclude, std::uint16_t& slo
         return false;
     }
     for (std::uint16_t free = 1; free < kRamRecStillSlots; ++free) {
-        if (free != exclude && !ptMeta->stills[free].IsUsed()) {
+        if (free != exclude && !SlotTaken(free)) {
             slot = free;
             return true;
         }

@@ -4,7 +4,9 @@
 // channels calculated and orders them for the transition. Panels reach it by keyword; the bank's transition
 // through CTransiDveIfc; the memories through the state hooks and fieldCalc; a channel's VTR emulation
 // through executeTapeMotionCmd. All under the video-object lock; mTimelineMutex, taken first, also guards the
-// levels against the task that loads the effects at start-up.
+// levels against the task that loads the effects at start-up. The flash files follow from the task
+// "tTEFlash", which holds a bank's mFileMutex and takes the video-object lock only to look at or encode an
+// effect.
 #pragma once
 
 #include "mixer/core/objects/keyword_table.h"

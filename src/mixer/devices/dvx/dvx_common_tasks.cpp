@@ -388,6 +388,8 @@ int CDVxCommon::SaveApplicationFiles(std::uint8_t application, const char* serve
     if (!ASSERT_TEXT(server != nullptr && path != nullptr, "FALSE")) {
         return -1;
     }
+    // The archive takes no file that a task is still writing, nor the temporary file beside it.
+    const os::SemGuard files(m_fileSem);
     return CArchiveFileDriver::saveArchive(AppliFileTypeData::FILE_DVX, path, server);
 }
 

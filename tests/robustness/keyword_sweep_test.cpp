@@ -44,6 +44,8 @@
 #include "mixer/video/keyer/memory/key_memory.h"
 #include "mixer/video/keyer/memory/key_memory_frame.h"
 #include "mixer/video/keyer/object/key.h"
+#include "mixer/video/picture/scaler/scaler.h"
+#include "mixer/video/picture/scaler/scaler_state.h"
 #include "mixer/video/sources/video_input.h"
 #include "mixer/video/transform/channel/te_channel_vid_obj.h"
 #include "mixer/video/transition/object/transi.h"
@@ -126,6 +128,7 @@ constexpr std::string_view kAnswersToNonsense[] = {
     "\"patternNo > 0\"",
     "anonymous panel connected, type not known",
     "ActuateCommand() \"FALSE\"",          // a trigger command longer than its field
+    "in OnUnsupportedKeyword()",           // a stored trigger command for a keyword beyond its object's last
     "msg.byteCount <= sizeof(cmdBuffer)",  // a delayed command longer than its buffer is cut
     "misplaced coupled mode",              // a state image with the key bus apart from a coupled fill
     "in SetApplication():",                // one co of every cd given to an application
@@ -635,6 +638,21 @@ void AddColorLimits(std::set<const std::uint8_t*>& places, _TCmdDestObj address,
     }
 }
 
+// The standard on the switcher's side of a converter, the output of an input scaler and the input of an output
+// scaler, follows the system's whenever the genlock starts, and so at every start.
+void AddScalerStandard(std::set<const std::uint8_t*>& places, _TCmdDestObj address, CVideoObject* found)
+{
+    if (dynamic_cast<const CScaler*>(found) == nullptr) {
+        return;
+    }
+    CStateArea& application = *CApplicationState::GetInstance();
+    if (address.cd == kInputScalerCd) {
+        AddPlaces(places, application, address, &_TScalerApplication::outputVideoStandard);
+    } else if (address.cd == kOutputScalerCd) {
+        AddPlaces(places, application, address, &_TScalerApplication::inputVideoStandard);
+    }
+}
+
 // What the start of an object sets afresh, whatever was stored: the frame's environment forgets that its
 // automatic standard prefers HD; each slot of a key memory has its reserved word all ones again; a P-bus lets
 // commands reach every machine again, through the whole of its record; a keyer starts with no preview and no
@@ -667,6 +685,7 @@ void AddInitResets(std::set<const std::uint8_t*>& places, _TCmdDestObj address)
     }
     AddDeviceEnables(places, address, found);
     AddColorLimits(places, address, found);
+    AddScalerStandard(places, address, found);
     // A VTR-style device part starts with no tape-motion command and as neither connected nor in an active
     // session, until its device says otherwise.
     const auto* device = dynamic_cast<const CVtrIfc*>(found);
@@ -1065,6 +1084,40 @@ protected:
         }
     }
 
+    // Whether an automatic transition or a memory's play is under way. What one moves while the reads run is
+    // not their doing; a memory that waits for a GPI or a time moves nothing.
+    static bool SomethingPlays()
+    {
+        bool plays = false;
+        Locked([&plays] {
+            const CDataBase* dataBase = CDataBase::GetInstance();
+            for (const CatalogueEntry& entry : Catalogue()) {
+                const PVideoObject target = dataBase->GetEntryVideoObject(entry.address);
+                CVideoObject* found = target ? target.Get() : nullptr;
+                if (auto* transition = dynamic_cast<CTransi*>(found)) {
+                    const CTransiCoreParam* param = transition->GetTransiCoreParam();
+                    plays = plays || (param != nullptr && (param->GetAutoRun() || param->GetDskAutoRun() != 0));
+                } else if (auto* memory = dynamic_cast<CMemo*>(found)) {
+                    const TMemo& state = memory->MemoState();
+                    const bool playing = state.operationMode == OP_MODE_CUT ||
+                                         state.operationMode == OP_MODE_AUTO || state.operationMode == OP_MODE_FADE;
+                    plays = plays || (playing && state.waitStatus == WAIT_STATE_RUNNING);
+                }
+            }
+        });
+        return plays;
+    }
+
+    // Lets what the writes started come to its end, as far as it ends by itself.
+    static void Settle()
+    {
+        constexpr int kLongestPlaySeconds = 60;
+        RunSeconds(1);
+        for (int second = 0; second < kLongestPlaySeconds && SomethingPlays(); ++second) {
+            RunSeconds(1);
+        }
+    }
+
     static void CheckRanges(const std::vector<SweptObject>& objects)
     {
         const CDataBase* dataBase = CDataBase::GetInstance();
@@ -1236,7 +1289,7 @@ TEST_F(KeywordSweep, NoKeywordValueCrashesReadsChangeNothingAndARestartKeepsWhat
     }
     for (int round = 0; round < m_rounds; ++round) {
         // What moves by itself while as many fields run as the reads take is no finding.
-        RunSeconds(1);
+        Settle();
         const Snapshot settled = TakeSnapshot();
         RunFields(static_cast<int>(m_objects.size()) + 2);
         const Snapshot before = TakeSnapshot();
@@ -1265,7 +1318,8 @@ TEST_F(KeywordSweep, NoKeywordValueCrashesReadsChangeNothingAndARestartKeepsWhat
     std::printf("keyword sweep: %zu messages to %zu objects\n", m_sent, m_objects.size());
 
     // Whatever is in force now must pass the check of the next start.
-    RunSeconds(2);
+    Settle();
+    RunSeconds(1);
     NoteErrors("the last fields", "run");
     const RestartState beforeRestart = TakeRestartState();
     Restart();

@@ -17,6 +17,8 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/source_numbers.h"
 #include "mixer/devices/aux_panel/aux_cp.h"
+#include "mixer/devices/editor/vsd_ctl.h"
+#include "mixer/devices/gpi/gpi.h"
 #include "mixer/devices/gpo/gpo.h"
 #include "mixer/devices/pbus/ext_pbus.h"
 #include "mixer/devices/umd/umd.h"
@@ -600,8 +602,9 @@ void AddGlobalSettingResets(std::set<const std::uint8_t*>& places, CMeMisc& misc
 }
 
 // A start enables every kind of device in the application again, and the devices take that over: the general
-// purpose outputs, the VTR emulations and the aux panels. A serial port is enabled at every start, and an
-// output's level is what its triggers last drove, which no keyword sets. The caller holds the lock.
+// purpose inputs and outputs, the edit controllers, the VTR emulations and the aux panels. A serial port is
+// enabled at every start, and an output's level is what its triggers last drove, which no keyword sets. The
+// caller holds the lock.
 void AddDeviceEnables(std::set<const std::uint8_t*>& places, _TCmdDestObj address, const CVideoObject* found)
 {
     CStateArea& operational = *CVideoState::GetInstance();
@@ -614,6 +617,10 @@ void AddDeviceEnables(std::set<const std::uint8_t*>& places, _TCmdDestObj addres
         AddPlaces(places, operational, address, &TOpAuxCp::enable);
     } else if (dynamic_cast<const CSerPort*>(found) != nullptr) {
         AddPlaces(places, operational, address, &_TSerPort::enable);
+    } else if (dynamic_cast<const CGPI*>(found) != nullptr) {
+        AddPlaces(places, operational, address, &TGpi::enable);
+    } else if (dynamic_cast<const CVsdCtl*>(found) != nullptr) {
+        AddPlaces(places, operational, address, &TOpVsdCtl::enable);
     }
 }
 
@@ -638,8 +645,8 @@ void AddColorLimits(std::set<const std::uint8_t*>& places, _TCmdDestObj address,
     }
 }
 
-// The standard on the switcher's side of a converter, the output of an input scaler and the input of an output
-// scaler, follows the system's whenever the genlock starts, and so at every start.
+// The standard on the switcher's side of a converter, the output of an input scaler and the input of an
+// output scaler, follows the system's whenever the genlock starts, and so at every start.
 void AddScalerStandard(std::set<const std::uint8_t*>& places, _TCmdDestObj address, CVideoObject* found)
 {
     if (dynamic_cast<const CScaler*>(found) == nullptr) {
@@ -650,6 +657,27 @@ void AddScalerStandard(std::set<const std::uint8_t*>& places, _TCmdDestObj addre
         AddPlaces(places, application, address, &_TScalerApplication::outputVideoStandard);
     } else if (address.cd == kOutputScalerCd) {
         AddPlaces(places, application, address, &_TScalerApplication::inputVideoStandard);
+    }
+}
+
+// A memory's drive at the start reads its program register into the player, which tells the memory the
+// register's elements, the element under the cursor and the times anew. Where the application's field
+// dominance is set, the settings that a start gives out turn the memory's undo off.
+void AddMemoryResets(std::set<const std::uint8_t*>& places, _TCmdDestObj address, CVideoObject* found)
+{
+    auto* memory = dynamic_cast<CMemo*>(found);
+    if (memory == nullptr) {
+        return;
+    }
+    CStateArea& operational = *CVideoState::GetInstance();
+    AddPlaces(places, operational, address, &TMemo::seqObjectIndex);
+    AddPlaces(places, operational, address, &TMemo::cursorTimecode);
+    AddPlaces(places, operational, address, &TMemo::seqObject);
+    AddPlaces(places, operational, address, &TMemo::numSeqObjects);
+    AddPlaces(places, operational, address, &TMemo::totalTimecode);
+    const TAppSet* settings = FindAppSet(memory->GetApplication());
+    if (settings != nullptr && settings->FieldDominance != 0) {
+        AddPlaces(places, operational, address, &TMemo::undoEnable);
     }
 }
 
@@ -686,6 +714,7 @@ void AddInitResets(std::set<const std::uint8_t*>& places, _TCmdDestObj address)
     AddDeviceEnables(places, address, found);
     AddColorLimits(places, address, found);
     AddScalerStandard(places, address, found);
+    AddMemoryResets(places, address, found);
     // A VTR-style device part starts with no tape-motion command and as neither connected nor in an active
     // session, until its device says otherwise.
     const auto* device = dynamic_cast<const CVtrIfc*>(found);
@@ -1096,11 +1125,13 @@ protected:
                 CVideoObject* found = target ? target.Get() : nullptr;
                 if (auto* transition = dynamic_cast<CTransi*>(found)) {
                     const CTransiCoreParam* param = transition->GetTransiCoreParam();
-                    plays = plays || (param != nullptr && (param->GetAutoRun() || param->GetDskAutoRun() != 0));
+                    plays =
+                        plays || (param != nullptr && (param->GetAutoRun() || param->GetDskAutoRun() != 0));
                 } else if (auto* memory = dynamic_cast<CMemo*>(found)) {
                     const TMemo& state = memory->MemoState();
                     const bool playing = state.operationMode == OP_MODE_CUT ||
-                                         state.operationMode == OP_MODE_AUTO || state.operationMode == OP_MODE_FADE;
+                                         state.operationMode == OP_MODE_AUTO ||
+                                         state.operationMode == OP_MODE_FADE;
                     plays = plays || (playing && state.waitStatus == WAIT_STATE_RUNNING);
                 }
             }

@@ -171,6 +171,24 @@ TEST_F(TEViewTest, AnEditOfOnePathReachesEveryPathWhenAskedAndASpinGroupOnItsOwn
     EXPECT_EQ(tensionOf(50), 0.0F);
 }
 
+TEST_F(TEViewTest, AStepOfASpinGroupWithEveryPathAskedReachesEachPathOnce)
+{
+    const auto tensionOf = [this](std::uint8_t co, int keyword) {
+        const test::Bytes path = panel->Read<test::Bytes>({Cd::ME1, co, keyword});
+        float value = 0;
+        std::memcpy(&value, path.data() + 1, sizeof value);
+        return value;
+    };
+    for (const std::uint8_t co : {kGlobal1, kChannel1}) {
+        panel->Set({Cd::ME1, co, 14}, 1);
+        // Field 17, the tension of the whole spin group, one unit up.
+        panel->Increment({Cd::ME1, co, 6}, 17, std::int16_t{1024});
+        for (int keyword = 4; keyword <= 13; ++keyword) {
+            EXPECT_EQ(tensionOf(co, keyword), 1.0F) << int{co} << " " << keyword;
+        }
+    }
+}
+
 TEST_F(TEViewTest, ARunStateReportGoesToThePanelsWithTheDeviceStatus)
 {
     Locked([] {

@@ -218,7 +218,9 @@ void CTEChannelVidObj::OnChannelActuated(CVideoObjectMsg& msg, int answer)
         } else if (keyword == static_cast<std::uint8_t>(TECommonKeyword::SetDefaults)) {
             setDefaults(static_cast<eTESetDefaultMode>(static_cast<int>(*mSetDefaultsParam)));
         } else if (keyword >= static_cast<std::uint8_t>(TECommonKeyword::SpinXSourcePath) &&
-                   keyword <= static_cast<std::uint8_t>(TECommonKeyword::SpinZTargetPath)) {
+                   keyword <= static_cast<std::uint8_t>(TECommonKeyword::SpinZTargetPath) &&
+                   m_bApplyEditToAllXFormPaths == 0) {
+            // With every path asked the fan-out below reaches the group: a step must land only once.
             if (Traces(2)) {
                 DebugPrint("\n SpinX Gang actuate with KW %d ", keyword);
             }

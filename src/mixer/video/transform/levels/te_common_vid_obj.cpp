@@ -171,7 +171,9 @@ void CTECommonVidObj::OnActuated(CVideoObjectMsg& msg, int answer)
             WholeState(msg);
         } else if (keyword == TECommonKeyword::SetDefaults) {
             setDefaults(static_cast<eTESetDefaultMode>(static_cast<int>(*mSetDefaultsParam)));
-        } else if (msg.keyword >= kFirstSpinPath && msg.keyword <= kLastSpinPath) {
+        } else if (msg.keyword >= kFirstSpinPath && msg.keyword <= kLastSpinPath &&
+                   m_bApplyEditToAllXFormPaths == 0) {
+            // With every path asked the fan-out below reaches the group: a step must land only once.
             if (Traces(2)) {
                 DebugPrint("\n SpinX Gang actuate with KW %d ", msg.keyword);
             }

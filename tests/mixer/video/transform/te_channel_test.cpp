@@ -255,3 +255,27 @@ TEST_F(TEChannelTest, AResetOfTheBankBringsItsTransformLevelsBackToTheirDefaults
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+TEST_F(TEChannelTest, AGangSharesEveryEditButTheChannelsPriority)
+{
+    constexpr std::uint8_t kChannel2 = kChannel1 + 1;
+    constexpr std::uint8_t kChannel3 = kChannel1 + 2;
+    panel->Set({Cd::ME1, 0xA0, 38}, test::U16(0x3));  // channels 1 and 2 edited together
+    RunFields(1);
+    panel->Set({Cd::ME1, kChannel1, 45}, test::U16(2));
+    panel->Set({Cd::ME1, kChannel1, 44}, 1);
+    panel->Set({Cd::ME1, kChannel1, 41}, 1, 0.5f);  // skew x
+    EXPECT_EQ(panel->Read<std::uint16_t>({Cd::ME1, kChannel1, 45}), 2);
+    EXPECT_EQ(panel->Read<std::uint16_t>({Cd::ME1, kChannel2, 45}), 0);
+    for (const std::uint8_t co : {kChannel1, kChannel2, kChannel3}) {
+        const bool ganged = co != kChannel3;
+        EXPECT_EQ(panel->Read<std::int32_t>({Cd::ME1, co, 44}), ganged ? 1 : 0) << int{co};
+        EXPECT_EQ(FloatAt(panel->Read<Bytes>({Cd::ME1, co, 41}), 0), ganged ? 0.5F : 0.0F) << int{co};
+    }
+}
+
+}  // namespace
+}  // namespace mixer

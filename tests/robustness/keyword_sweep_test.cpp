@@ -52,6 +52,7 @@
 #include "mixer/video/transform/channel/te_channel_vid_obj.h"
 #include "mixer/video/transition/object/transi.h"
 #include "mixer/video/transition/state/transi_state.h"
+#include "mixer/video/wipe/object/wipe_base.h"
 #include "mixer/video/wipe/object/wipe_state.h"
 #include "support/mixer/frame_test.h"
 
@@ -681,6 +682,22 @@ void AddMemoryResets(std::set<const std::uint8_t*>& places, _TCmdDestObj address
     }
 }
 
+// Each wipe takes its bank's picture format whenever the bank's settings are given out, a start too; and a
+// wipe that rotates on and on turns its angle every field, so the restart finds it further on.
+void AddWipeResets(std::set<const std::uint8_t*>& places, _TCmdDestObj address, CVideoObject* found)
+{
+    if (dynamic_cast<const CWipeBase*>(found) == nullptr) {
+        return;
+    }
+    CStateArea& operational = *CVideoState::GetInstance();
+    AddPlaces(places, operational, address, &_TWipe::format16To9);
+    unsigned size = 0;
+    const auto* wipe = static_cast<const _TWipe*>(operational.GetDataPointer(address, &size));
+    if (wipe != nullptr && size >= sizeof(_TWipe) && wipe->rotationMode == WIPE_ROTATION_CONTINUOUS) {
+        AddPlaces(places, wipe->rotationAngle);
+    }
+}
+
 // What the start of an object sets afresh, whatever was stored: the frame's environment forgets that its
 // automatic standard prefers HD; each slot of a key memory has its reserved word all ones again; a P-bus lets
 // commands reach every machine again, through the whole of its record; a keyer starts with no preview and no
@@ -715,6 +732,7 @@ void AddInitResets(std::set<const std::uint8_t*>& places, _TCmdDestObj address)
     AddColorLimits(places, address, found);
     AddScalerStandard(places, address, found);
     AddMemoryResets(places, address, found);
+    AddWipeResets(places, address, found);
     // A VTR-style device part starts with no tape-motion command and as neither connected nor in an active
     // session, until its device says otherwise.
     const auto* device = dynamic_cast<const CVtrIfc*>(found);

@@ -171,6 +171,33 @@ TEST_F(TEViewTest, AnEditOfOnePathReachesEveryPathWhenAskedAndASpinGroupOnItsOwn
     EXPECT_EQ(tensionOf(50), 0.0F);
 }
 
+TEST_F(TEViewTest, AnEditOfASpinGroupReachesTheGroupOnTheOtherLevelsOfTheGang)
+{
+    const auto tensionOf = [this](std::uint8_t co, int keyword) {
+        const test::Bytes path = panel->Read<test::Bytes>({Cd::ME1, co, keyword});
+        float value = 0;
+        std::memcpy(&value, path.data() + 1, sizeof value);
+        return value;
+    };
+    panel->Set({Cd::ME1, 0xA0, 38}, test::U16(0x3));  // channels 1 and 2 edited together
+    RunFields(1);
+    panel->Set({Cd::ME1, kGlobal1, 9}, 17, 3.0f);
+    panel->Set({Cd::ME1, kChannel1, 6}, 18, 2.0f);
+    for (const std::uint8_t co : {kGlobal1, std::uint8_t{kGlobal1 + 1}, std::uint8_t{kGlobal1 + 3}}) {
+        for (const int keyword : {9, 10, 11}) {
+            EXPECT_EQ(tensionOf(co, keyword), 3.0F) << int{co} << " " << keyword;
+        }
+    }
+    for (const std::uint8_t co : {kChannel1, std::uint8_t{kChannel1 + 1}}) {
+        for (const int keyword : {6, 7, 8}) {
+            float continuity = 0;
+            const test::Bytes path = panel->Read<test::Bytes>({Cd::ME1, co, keyword});
+            std::memcpy(&continuity, path.data() + 5, sizeof continuity);
+            EXPECT_EQ(continuity, 2.0F) << int{co} << " " << keyword;
+        }
+    }
+}
+
 TEST_F(TEViewTest, AStepOfASpinGroupWithEveryPathAskedReachesEachPathOnce)
 {
     const auto tensionOf = [this](std::uint8_t co, int keyword) {

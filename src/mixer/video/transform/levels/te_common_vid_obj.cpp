@@ -209,6 +209,10 @@ void CTECommonVidObj::parseForwardedMessage(CVideoObjectMsg& msg)
                m_defaultsWhenForwarded) {
         // The other levels of the gang take the defaults as the edit reaches them, not at a feedback pass.
         setDefaults(static_cast<eTESetDefaultMode>(static_cast<int>(*mSetDefaultsParam)));
+    } else if (answer == KWP_OWNER_OPERATION && msg.keyword >= kFirstSpinPath &&
+               msg.keyword <= kLastSpinPath && m_bApplyEditToAllXFormPaths == 0) {
+        // An edit of a whole spin group reaches the group here too, or the members of the gang would part.
+        processSpinPathGang(msg);
     }
     setFeedbackBit(msg.keyword);
     if (m_bApplyEditToAllXFormPaths != 0) {

@@ -46,6 +46,7 @@
 #include "mixer/video/keyer/memory/key_memory.h"
 #include "mixer/video/keyer/memory/key_memory_frame.h"
 #include "mixer/video/keyer/object/key.h"
+#include "mixer/video/picture/correction/bus_correction.h"
 #include "mixer/video/picture/scaler/scaler.h"
 #include "mixer/video/picture/scaler/scaler_state.h"
 #include "mixer/video/sources/video_input.h"
@@ -698,6 +699,21 @@ void AddWipeResets(std::set<const std::uint8_t*>& places, _TCmdDestObj address, 
     }
 }
 
+// A bus's correction works out at each drive, and so at every start, whether it or the input on the bus
+// corrects the picture.
+void AddBusCorrectionFlags(std::set<const std::uint8_t*>& places, _TCmdDestObj address, CVideoObject* found)
+{
+    if (dynamic_cast<const CBusCorrection*>(found) == nullptr) {
+        return;
+    }
+    unsigned size = 0;
+    const auto* records =
+        static_cast<const _TColCorr*>(CVideoState::GetInstance()->GetDataPointer(address, &size));
+    for (unsigned bus = 0; records != nullptr && bus < size / sizeof(_TColCorr); ++bus) {
+        AddPlaces(places, records[bus].corrUncalibrate);
+    }
+}
+
 // What the start of an object sets afresh, whatever was stored: the frame's environment forgets that its
 // automatic standard prefers HD; each slot of a key memory has its reserved word all ones again; a P-bus lets
 // commands reach every machine again, through the whole of its record; a keyer starts with no preview and no
@@ -733,6 +749,7 @@ void AddInitResets(std::set<const std::uint8_t*>& places, _TCmdDestObj address)
     AddScalerStandard(places, address, found);
     AddMemoryResets(places, address, found);
     AddWipeResets(places, address, found);
+    AddBusCorrectionFlags(places, address, found);
     // A VTR-style device part starts with no tape-motion command and as neither connected nor in an active
     // session, until its device says otherwise.
     const auto* device = dynamic_cast<const CVtrIfc*>(found);

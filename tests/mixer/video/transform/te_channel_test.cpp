@@ -279,3 +279,29 @@ TEST_F(TEChannelTest, AGangSharesEveryEditButTheChannelsPriority)
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+TEST_F(TEChannelTest, AChangeTo16To9ScalesThePageTurnAndTheShadowCropAndTakesItsPerspective)
+{
+    const test::Target page{Cd::ME1, kChannel1, 93};
+    const test::Target shadowCrop{Cd::ME1, kChannel1, 55};
+    panel->Set(page, 1, 2.0f);  // the radius
+    panel->Set(kFormat, 1);
+    RunFields(2);
+    const Bytes turned = panel->Read<Bytes>(page);
+    EXPECT_EQ(FloatAt(turned, 0), 8.0F);
+    EXPECT_FLOAT_EQ(FloatAt(turned, 1), 0.4F);
+    EXPECT_EQ(FloatAt(turned, 2), 0.0F);
+    const Bytes crop = panel->Read<Bytes>(shadowCrop);
+    EXPECT_EQ(CVectorF4(FloatAt(crop, 0), FloatAt(crop, 1), FloatAt(crop, 2), FloatAt(crop, 3)),
+              CVectorF4(16, -16, 9, -9));
+    EXPECT_EQ(FloatAt(panel->Read<Bytes>({Cd::ME1, kChannel1, 3}), 14), vIZAspect16x9PerspectiveZDefault);
+    // In 16:9 the radius runs from 0.5 to 32.
+    panel->Set(page, 1, 0.1f);
+    EXPECT_EQ(FloatAt(panel->Read<Bytes>(page), 0), 0.5F);
+}
+
+}  // namespace
+}  // namespace mixer

@@ -69,6 +69,7 @@ protected:
 
 TEST_F(AutomationTest, AScriptSwitchesACrosspointAndHearsItsFeedback)
 {
+    Shell("SetAutoCtrlMsgDiag 10");
     test::FrameworkPeer::Session* session = Open(2);
     ASSERT_NE(session, nullptr);
     EXPECT_EQ(session->ports, Bytes{2});
@@ -92,6 +93,35 @@ TEST_F(AutomationTest, AScriptSwitchesACrosspointAndHearsItsFeedback)
     ASSERT_TRUE(element);
     EXPECT_EQ(element->number, kProgramKeyword);
     EXPECT_EQ(element->data.front(), 7);
+    EXPECT_THAT(TakeConsole(), HasSubstr("CExtAutoCtrlMsgToRse::Send: (pt: "));
+}
+
+TEST_F(AutomationTest, AConnectionOpenedAgainAfterBlockModeSendsEachItemAtOnce)
+{
+    test::FrameworkPeer::Session* session = Open(2);
+    ASSERT_NE(session, nullptr);
+    framework->SendData(session->number, SystemCommand(CGCMEnum::ceInitRequest, {1}));
+    framework->SendData(session->number, SystemCommand(CGCMEnum::ceRequestComplete, {}));
+    framework->SendData(session->number, SystemCommand(CGCMEnum::ceReleaseRequest, {}));
+    // Long enough for the daemon, left without subscribers, to end.
+    RunFields(20);
+    framework->SendData(session->number, SystemCommand(CGCMEnum::ceInitRequest, {1}));
+    framework->SendData(session->number, Elements(CGCMEnum::ceNCSRequestUpdate, Cd::ME1, BankCo::Crossbar,
+                                                  kProgramKeyword, {}));
+    framework->SendData(session->number,
+                        Elements(CGCMEnum::ceNCSCommand, Cd::ME1, BankCo::Crossbar, kProgramKeyword, {6}));
+    RunFields(10);
+    framework->Settle();
+    ASSERT_EQ(panel->Read<Bytes>(kProgram).at(0), 6);
+
+    ASSERT_FALSE(session->data.empty()) << "the program bus's feedback reaches the automation";
+    wire::CExtAutoCtrlMsg response;
+    ASSERT_EQ(response.TakeMessage(session->data.back()), CGCMEnum::ceOk);
+    ASSERT_TRUE(response.StepFirstSegment());
+    const auto element = response.Segment().GetFirstElement();
+    ASSERT_TRUE(element);
+    EXPECT_EQ(element->number, kProgramKeyword);
+    EXPECT_EQ(element->data.front(), 6);
 }
 
 TEST_F(AutomationTest, AnInitRequestWithoutItsParameterOpensNothing)

@@ -9,6 +9,7 @@
 #include "mixer/storage/ini/setting_text.h"
 #include "mixer/storage/state/state_areas.h"
 #include "platform/io/console.h"
+#include "platform/shell/command.h"
 
 namespace mixer {
 namespace {
@@ -47,6 +48,12 @@ EExtFeedbackClass DaemonOf(int priority)
 }
 
 }  // namespace
+
+// The messages that this module builds have a diagnostic level of their own, apart from the automation
+// module's.
+SHELL_COMMAND_AS(
+    "SetAutoCtrlMsgDiag", +[](int level) { wire::SetAutoCtrlMsgDiag(level, os::print); },
+    "level  1 errors, 3 every segment, 10 every message sent to the automation");
 
 CGCMEnum::TRetVal CExtAutoCtrlMsgToRse::Send()
 {
@@ -152,6 +159,9 @@ void CExtAutomationControl::SessionMsgCallback(std::uint8_t typeId, const HapCon
             DebugPrint("SessionMsgCallback: TakeMessage() failed (%02x).\n", taken);
         }
         return;
+    }
+    if (Traces(3)) {
+        m_incoming.Print(os::print);
     }
     for (bool more = m_incoming.StepFirstSegment(); more; more = m_incoming.StepNextSegment()) {
         if (Traces(3)) {
@@ -271,11 +281,18 @@ bool CExtAutomationControl::InitRequest(int priority)
     return HasConnection();
 }
 
+// Collecting ends with the connection: a daemon opened later does not call this object at the end of its
+// cycles, so feedback collected for it would never leave.
 void CExtAutomationControl::ReleaseRequest()
 {
-    if (CExtRequestIfc* const daemon = std::exchange(m_pRequest, nullptr)) {
-        daemon->ReleaseAllFeedbacks(this, true);
+    CExtRequestIfc* const daemon = std::exchange(m_pRequest, nullptr);
+    if (daemon == nullptr) {
+        return;
     }
+    daemon->ReleaseComplete(this);
+    daemon->ReleaseAllFeedbacks(this, true);
+    m_block = 0;
+    m_feedback.Release();
 }
 
 bool CExtAutomationControl::SetBlockMessageHandling(bool block)
@@ -302,6 +319,13 @@ void CExtAutomationControl::SendMessage(ByteSpan message)
 {
     if (Traces(4) && Debugs(kDebugFunctions)) {
         DebugPrint("void CExtAutomationControl::SendMessage (const int &, TByte *)\n");
+    }
+    if (Traces(3)) {
+        DebugPrint("SendMessage: ");
+        for (const std::uint8_t byte : message) {
+            DebugPrint("%02x ", byte);
+        }
+        DebugPrint("\n");
     }
     ByteReader reader(message);
     const std::uint8_t header = reader.U8();

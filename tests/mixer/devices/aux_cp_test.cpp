@@ -102,6 +102,16 @@ TEST_F(AuxCpTest, PageKeysShiftTheInputKeys)
     EXPECT_EQ(panel->Read<Bytes>(kAux).at(0), 4) << "physical key 1 on page 2 is logical key 81";
 }
 
+TEST_F(AuxCpTest, APanelReportCutShortKeepsTheKeyCounts)
+{
+    test::FrameworkPeer::Session* session = Open();
+    ASSERT_NE(session, nullptr);
+    framework->SendData(session->number, {2, 40, 4, 40});
+    EXPECT_EQ(panel->Read<Bytes>(Panel(Kw::NoOfKeys)), (Bytes{100, 4, 40}));
+    framework->SendData(session->number, {2, 10});
+    EXPECT_EQ(panel->Read<Bytes>(Panel(Kw::NoOfKeys)), (Bytes{100, 4, 40}));
+}
+
 TEST_F(AuxCpTest, TheDelegationsAndKeysTravelInTheApplicationFile)
 {
     panel->Set(Panel(Kw::DelegationFunct), std::uint8_t{2}, std::uint8_t{17}, std::uint8_t{0x10},

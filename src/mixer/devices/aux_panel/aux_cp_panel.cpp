@@ -43,12 +43,19 @@ void CAuxCp::MoveOffPageKeys()
     }
 }
 
+// A report cut short changes nothing: read as zeros it would take the delegation keys away.
 void CAuxCp::PanelConfiguration(ByteSpan counts)
 {
     ByteReader reader(counts);
-    m_physicalKeys = std::min<std::uint8_t>(reader.U8(), kAuxCpKeys);
-    m_physicalDelegations = std::min<std::uint8_t>(reader.U8(), kAuxCpDelegations);
-    m_keyOffset = std::min<std::uint8_t>(reader.U8(), kAuxCpKeys);
+    const std::uint8_t keys = reader.U8();
+    const std::uint8_t delegations = reader.U8();
+    const std::uint8_t offset = reader.U8();
+    if (!reader.Ok()) {
+        return;
+    }
+    m_physicalKeys = std::min<std::uint8_t>(keys, kAuxCpKeys);
+    m_physicalDelegations = std::min<std::uint8_t>(delegations, kAuxCpDelegations);
+    m_keyOffset = std::min<std::uint8_t>(offset, kAuxCpKeys);
     TEnvAuxCp& env = *m_ptEnvAuxCp;
     TOpAuxCp& op = *m_ptOpAuxCp;
     env.inputKeyOffset = m_physicalKeys;

@@ -126,6 +126,45 @@ TEST(Keyframe, AKeyframeThatRepeatsItsNeighboursShrinksToItsPurgedList)
     EXPECT_EQ(middle.GetPurgedCdcos(), 1);
 }
 
+TEST(Keyframe, AnEditOfAnObjectAKeyframeDroppedFreesTheNeighboursThatSkippedItAgainstTheFarSide)
+{
+    // The middle keyframe drops A; the last marks A for forward play against the first keyframe, the first
+    // for reverse play against the last.
+    KeyframeList list({Entry(1, 0x20, {5}), Entry(1, 0x20, {5}), Entry(1, 0x20, {5})});
+    CSequenceObject::PurgeKeyframeData(list.First());
+    CSeqKeyframe& first = *list.keyframes[0];
+    CSeqKeyframe& middle = *list.keyframes[1];
+    CSeqKeyframe& last = *list.keyframes[2];
+    ASSERT_EQ(middle.GetVideoObjectCount(), 0);
+    ASSERT_EQ(BufferOf(last), Entry(1, 0x20, {5}, kForwardMark));
+
+    Bytes edit = Entry(1, 0x20, {9});
+    middle.ChangeData(static_cast<int>(edit.size()), edit.data());
+    CSequenceObject::PurgeKeyframeData(list.First());
+
+    // Played either way, each keyframe now gives A its own value again.
+    EXPECT_EQ(BufferOf(middle), Entry(1, 0x20, {9}));
+    EXPECT_EQ(BufferOf(last), Entry(1, 0x20, {5}));
+    EXPECT_EQ(BufferOf(first), Entry(1, 0x20, {5}));
+}
+
+TEST(Keyframe, AStolenBufferKeepsThePurgedItemsItEndsIn)
+{
+    // After a restore that found no data for B, the source still ends in B's item.
+    auto source = Keyframe(Join({Entry(1, 0x20, {8, 8}), Bytes{1, 0x21}}), 1, 1, 1, 0);
+    CSeqKeyframe target(nullptr, std::uint8_t{0});
+    target.Accumulate(*source, 1, 0);
+    EXPECT_EQ(target.GetVideoObjectCount(), 1);
+    EXPECT_EQ(target.GetPurgedCdcos(), 1);
+    EXPECT_EQ(source->GetPurgedCdcos(), 0);
+
+    auto more = Keyframe(Entry(1, 0x22, {4}), 1);
+    target.Accumulate(*more, 0, 1);
+    EXPECT_TRUE(KeyframeLayoutHolds(target.GetKeyframeData(), target.GetKeyframeDataSize(),
+                                    target.GetVideoObjectCount(), target.GetPurgedCdcos()));
+    EXPECT_NE(target.GetKeyframeData(_TCmdDestObj{1, 0x22}, 0), nullptr);
+}
+
 TEST(Keyframe, AnExternSnapshotStopsThePurgeAgainstStateBeforeIt)
 {
     CSeqStartEndSymbol start(nullptr, PLAY_FORWARD);
@@ -141,6 +180,26 @@ TEST(Keyframe, AnExternSnapshotStopsThePurgeAgainstStateBeforeIt)
     CSequenceObject::PurgeKeyframeData(&start);
     EXPECT_EQ(BufferOf(*later), data);
     EXPECT_EQ(BufferOf(*earlier), data);
+}
+
+TEST(Keyframe, ATrackframeOfTheObjectKeepsTheKeyframesOnEitherSideFromDroppingIt)
+{
+    // Between two keyframes with equal A, a trackframe changes the first byte of A in play.
+    CSeqStartEndSymbol start(nullptr, PLAY_FORWARD);
+    const Bytes data = Join({Entry(1, 0x20, {1, 2}), Entry(1, 0x21, {3})});
+    auto earlier = Keyframe(data, 2, 1);
+    const std::uint8_t slice[] = {9};
+    CSeqTrackframe track(nullptr, 2, 0, kA, 0, slice, 1);
+    auto later = Keyframe(data, 2, 3);
+    CSeqStartEndSymbol end(nullptr, PLAY_REVERSE);
+    start.Append(earlier.get(), 0);
+    earlier->Append(&track, 0);
+    track.Append(later.get(), 0);
+    later->Append(&end, 0);
+    CSequenceObject::PurgeKeyframeData(&start);
+    // B, which the trackframe does not touch, is still skipped as before.
+    EXPECT_EQ(BufferOf(*later), Join({Entry(1, 0x20, {1, 2}), Entry(1, 0x21, {3}, kForwardMark)}));
+    EXPECT_EQ(BufferOf(*earlier), Join({Entry(1, 0x20, {1, 2}), Entry(1, 0x21, {3}, kReverseMark)}));
 }
 
 TEST(Keyframe, TheCombinedKeyframeHoldsWhatFirstAndLastShareAndGivesItBack)

@@ -468,6 +468,15 @@ CSeqKeyframe& CSeqKeyframe::DistributeKeyframeData()
         CSequenceObject::DistributeKeyframeData(this, entry, PLAY_REVERSE, 0);
         entry += Entry::Size(entry);
     }
+    // A neighbour may have marked an object against the keyframe beyond this one because this one had
+    // dropped it; once this keyframe takes the object back and changes it, that mark would skip the
+    // neighbour's own state in play. The walks read only the cd/co, which a purged item begins with too.
+    const std::uint8_t* item = PurgedList();
+    const int items = m_purgedCdcos;
+    for (int index = 0; index < items && item != nullptr; ++index, item += Entry::PurgedItemSize) {
+        CSequenceObject::DistributeKeyframeData(this, item, PLAY_FORWARD, 0);
+        CSequenceObject::DistributeKeyframeData(this, item, PLAY_REVERSE, 0);
+    }
     return *this;
 }
 
@@ -532,9 +541,14 @@ CSeqKeyframe& CSeqKeyframe::Accumulate(CSeqKeyframe& source, std::uint8_t steal,
         m_pKeyframeDataBuffer = source.m_pKeyframeDataBuffer;
         m_dataBufferSize = source.m_dataBufferSize;
         m_videoObjectCount = source.m_videoObjectCount;
+        // The buffer ends in the source's purged list, so its count and flag go with it.
+        m_purgedCdcos = source.m_purgedCdcos;
+        m_purged = source.m_purged;
         source.m_pKeyframeDataBuffer = nullptr;
         source.m_dataBufferSize = 0;
         source.m_videoObjectCount = 0;
+        source.m_purgedCdcos = 0;
+        source.m_purged = 0;
         if (sPrintKfr != 0) {
             DebugPrint("CSeqKeyframe::Accumulate: steal data buf %p size %d cdcos %d.\n",
                        static_cast<void*>(m_pKeyframeDataBuffer), m_dataBufferSize, m_videoObjectCount);

@@ -79,6 +79,16 @@ std::uint32_t CSeqTrackframe::Write(COutputStream& stream, std::uint8_t withHead
     return static_cast<std::uint32_t>(count);
 }
 
+void CSeqTrackframe::_PreserveKeyframeData(__PreserveKeyframeData& walk)
+{
+    if (walk.data == nullptr || Entry::Cdco(walk.data) != m_cdco) {
+        CSequenceObject::_PreserveKeyframeData(walk);
+        return;
+    }
+    walk.current = nullptr;
+    walk.result = 1;
+}
+
 int CSeqTrackframe::PrepareExecute(CSeqMemoIfc* memo, EPlayDirection direction)
 {
     TraceCall("int CSeqTrackframe::PrepareExecute (CMemo *, EPlayDirection)");

@@ -27,6 +27,9 @@ public:
                 EPlayDirection direction) override;
     int View(CSeqMemoIfc* memo) override;
     bool IsInternalKeyframe() const override { return true; }
+    // A keyframe further on may not drop its entry of this object against state recorded before this
+    // trackframe: in play the slice lies between them and changes the object.
+    void _PreserveKeyframeData(__PreserveKeyframeData& walk) override;
     const CSequenceObject& AppendTo(CCommandSender& sender) const override;
     int TrackObjectDetails(std::uint8_t* buffer) const override;
     CSequenceObject* TrackObjectClip(std::uint32_t start, std::uint32_t rest, std::uint8_t cut) override;

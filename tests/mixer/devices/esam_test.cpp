@@ -6,6 +6,7 @@
 #include "mixer/video/transition/state/transi_keywords.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
+#include "support/tftp_peer.h"
 
 namespace mixer {
 namespace {
@@ -107,6 +108,23 @@ TEST_F(EsamTest, OutOfRangeArgumentsAreNotStoredAndTheBusAnswersKeepTheirWidths)
     EXPECT_EQ(panel->Read<Bytes>(Esam(Kw::Input), std::uint8_t{4}), (Bytes{4, 0}));
     panel->Set(Esam(Kw::Name), std::uint8_t{1}, "LONGE");
     EXPECT_EQ(panel->Read<Bytes>(Esam(Kw::Name), std::uint8_t{1}), (Bytes{1, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(EsamTest, ANameWithAQuoteLeavesTheSourcesAfterItTheirMasksInTheApplicationFile)
+{
+    panel->Set(Esam(Kw::Name), std::uint8_t{0}, "A\"B,");
+    panel->Set(Esam(Kw::AudioKanal), std::uint8_t{0}, std::uint32_t{1}, std::uint32_t{2});
+    panel->Set(Esam(Kw::Name), std::uint8_t{1}, "MIC");
+    panel->Set(Esam(Kw::AudioKanal), std::uint8_t{1}, std::uint32_t{5}, std::uint32_t{6});
+    test::TftpPeer client;
+    const std::string file = client.Get("/appli/default/appli.ini").value_or("");
+    ASSERT_TRUE(client.Put("/appli/default/appli.ini", file));
+    RunFields(5);
+    EXPECT_EQ(panel->Read<Bytes>(Esam(Kw::AudioKanal), std::uint8_t{1}), (Bytes{1, 5, 0, 0, 0, 6, 0, 0, 0}));
+    EXPECT_EQ(panel->Read<Bytes>(Esam(Kw::AudioKanal), std::uint8_t{0}), (Bytes{0, 1, 0, 0, 0, 2, 0, 0, 0}));
+    EXPECT_EQ(panel->Read<Bytes>(Esam(Kw::Name), std::uint8_t{1}), (Bytes{1, 3, 'M', 'I', 'C', 0, 0}));
+    EXPECT_EQ(panel->Read<Bytes>(Esam(Kw::Name), std::uint8_t{0}), (Bytes{0, 4, 'A', '_', 'B', ',', 0}))
+        << "the quote, which would end the name in the file, is written as '_'";
 }
 
 }  // namespace

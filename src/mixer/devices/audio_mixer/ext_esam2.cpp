@@ -610,7 +610,9 @@ int CExtEsam2::GenerateLine(std::span<char> line)
     }
     const auto index = static_cast<std::size_t>(number - kFirstAudioLine);
     const TAudioSource& source = app.audio[index];
-    const std::string name(NameOf(source));
+    // A quote would end the name early, and every value after it would slide onto the next source.
+    std::string name(NameOf(source).substr(0, kLongestName));
+    std::ranges::replace(name, '"', '_');
     const char* prefix = index == 0 ? "AssignAudio = " : (index % kValuesPerLine == 0 ? "    " : "");
     return PrintLine(line, "%s\"%s\",%d,%d%s\r\n", prefix, name.c_str(),
                      static_cast<std::int32_t>(source.maskHigh.Get()),

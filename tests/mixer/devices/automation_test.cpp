@@ -1,6 +1,7 @@
 #include "mixer/devices/automation/ext_automation_control.h"
 
 #include "mixer/core/feedback/warning_target.h"
+#include "mixer/core/objects/data_base.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
@@ -122,6 +123,36 @@ TEST_F(AutomationTest, AConnectionOpenedAgainAfterBlockModeSendsEachItemAtOnce)
     ASSERT_TRUE(element);
     EXPECT_EQ(element->number, kProgramKeyword);
     EXPECT_EQ(element->data.front(), 6);
+}
+
+// Answers of 28 value bytes and more come in the long form, with the count behind the header.
+TEST_F(AutomationTest, AFeedbackItemInTheLongFormKeepsItsAddressAndItsValue)
+{
+    test::FrameworkPeer::Session* session = Open(2);
+    ASSERT_NE(session, nullptr);
+    constexpr std::uint8_t kValueBytes = 30;
+    constexpr std::uint8_t kCount = kValueBytes + 3;
+    Bytes item{AC_ANSWER << 5 | 31, kCount, 0, Cd::ME1, BankCo::Crossbar, kProgramKeyword};
+    for (std::uint8_t i = 0; i < kValueBytes; ++i) {
+        item.push_back(i);
+    }
+    Locked([&] { FindObject<CExtAutomationControl>({kAutomationCd, 1})->SendMessage(item); });
+    RunFields(3);
+    framework->Settle();
+
+    ASSERT_FALSE(session->data.empty());
+    wire::CExtAutoCtrlMsg response;
+    ASSERT_EQ(response.TakeMessage(session->data.back()), CGCMEnum::ceOk);
+    ASSERT_TRUE(response.StepFirstSegment());
+    std::uint8_t cd = 0;
+    std::uint8_t co = 0;
+    response.Segment().GetConstantElements(cd, co);
+    EXPECT_EQ(cd, Cd::ME1);
+    EXPECT_EQ(co, BankCo::Crossbar);
+    const auto element = response.Segment().GetFirstElement();
+    ASSERT_TRUE(element);
+    EXPECT_EQ(element->number, kProgramKeyword);
+    EXPECT_EQ(Bytes(element->data.begin(), element->data.end()), Bytes(item.begin() + 6, item.end()));
 }
 
 TEST_F(AutomationTest, AnInitRequestWithoutItsParameterOpensNothing)

@@ -327,18 +327,22 @@ void CExtAutomationControl::SendMessage(ByteSpan message)
         }
         DebugPrint("\n");
     }
+    // The header counts the bytes from cd on; a long answer has the count in the 16 bits behind it.
     ByteReader reader(message);
-    const std::uint8_t header = reader.U8();
+    constexpr std::uint8_t kCountBits = 0x1F;
+    constexpr std::size_t kLongCount = 31;
+    std::size_t count = reader.U8() & kCountBits;
+    if (count == kLongCount) {
+        count = reader.U16();
+    }
     const std::uint8_t cd = reader.U8();
     const std::uint8_t co = reader.U8();
     const std::uint8_t kw = reader.U8();
     if (!reader.Ok()) {
         return;
     }
-    constexpr std::uint8_t kLengthBits = 0x1F;
     constexpr std::size_t kAddressBytes = 3;
-    const std::size_t valueLength =
-        (header & kLengthBits) > kAddressBytes ? (header & kLengthBits) - kAddressBytes : 0;
+    const std::size_t valueLength = count > kAddressBytes ? count - kAddressBytes : 0;
     const ByteSpan value = reader.Rest().first(std::min(valueLength, reader.Remaining()));
 
     const VideoLock lock;

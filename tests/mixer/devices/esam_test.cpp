@@ -1,5 +1,6 @@
 #include "mixer/devices/audio_mixer/ext_esam2.h"
 
+#include "mixer/core/objects/data_base.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus_com.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus_names.h"
 #include "mixer/video/buses/bus_keywords.h"
@@ -108,6 +109,28 @@ TEST_F(EsamTest, OutOfRangeArgumentsAreNotStoredAndTheBusAnswersKeepTheirWidths)
     EXPECT_EQ(panel->Read<Bytes>(Esam(Kw::Input), std::uint8_t{4}), (Bytes{4, 0}));
     panel->Set(Esam(Kw::Name), std::uint8_t{1}, "LONGE");
     EXPECT_EQ(panel->Read<Bytes>(Esam(Kw::Name), std::uint8_t{1}), (Bytes{1, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(EsamTest, AnApplicationThatMovesTheProgramBusHandsTheOldBusBackToThePanels)
+{
+    ASSERT_NE(Open(), nullptr);
+    const auto followsMixer = [](std::uint8_t co) {
+        bool follows = false;
+        Locked([&] { follows = !FindObject<CExtAuxBusCom>({kExtAuxBusCd, co})->VolatileState(); });
+        return follows;
+    };
+    ASSERT_TRUE(followsMixer(kFirstExtAuxBusCo));
+
+    test::TftpPeer client;
+    std::string file = client.Get("/appli/default/appli.ini").value_or("");
+    const std::string program = "AssignPrgAuxBus = 0 ;";
+    ASSERT_NE(file.find(program), std::string::npos);
+    file.replace(file.find(program), program.size(), "AssignPrgAuxBus = 1 ;");
+    ASSERT_TRUE(client.Put("/appli/default/appli.ini", file));
+    RunFields(5);
+    EXPECT_EQ(panel->Read<Bytes>(Esam(Kw::ExtAuxPrg)), Bytes{2});
+    EXPECT_FALSE(followsMixer(kFirstExtAuxBusCo));
+    EXPECT_TRUE(followsMixer(kFirstExtAuxBusCo + 1));
 }
 
 TEST_F(EsamTest, ANameWithAQuoteLeavesTheSourcesAfterItTheirMasksInTheApplicationFile)

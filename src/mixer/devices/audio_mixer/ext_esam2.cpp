@@ -677,10 +677,21 @@ void CExtEsam2::OnEntryString(int, int entry, int parameter, const char* text)
     }
 }
 
+// While the mixer is on line the buses that carry its audio follow it; a new application hands them over as
+// the bus keywords do, so that a bus the audio has left follows the panels again.
 void CExtEsam2::DriveMySettings(int appNr)
 {
-    if (appNr == GetApplication()) {
-        *m_ptAppExtEsam2 = m_tAppExtEsam2;
+    if (appNr != GetApplication()) {
+        return;
+    }
+    const bool online = SessionIsReady(0);
+    if (online) {
+        SetFeedback(false);
+    }
+    *m_ptAppExtEsam2 = m_tAppExtEsam2;
+    if (online) {
+        SetFeedback(true);
+        SendName();
     }
 }
 

@@ -102,6 +102,30 @@ TEST_F(AuxCpTest, PageKeysShiftTheInputKeys)
     EXPECT_EQ(panel->Read<Bytes>(kAux).at(0), 4) << "physical key 1 on page 2 is logical key 81";
 }
 
+TEST_F(AuxCpTest, KeysWithoutASourceStayDarkWhenTheTargetCarriesABankOutput)
+{
+    ASSERT_NE(Open(), nullptr);
+    panel->Set(Panel(Kw::ResetAssign), std::uint8_t{255});
+    panel->Set(Panel(Kw::Assign), std::uint8_t{4}, std::uint8_t{5});
+    constexpr std::uint8_t kBankOutput = 0xFF;
+    const auto lit = [](const std::array<std::uint8_t, kAuxCpKeys>& lamps) {
+        return std::count(lamps.begin(), lamps.end(), 1);
+    };
+    Locked([&] {
+        CAuxCp* const auxCp = FindObject<CAuxCp>({kAuxCpCd, 1});
+        const Bytes feedback{
+            AC_ANSWER << 5 | 7, 0x10,    kAuxBus, static_cast<std::uint8_t>(AuxKeyword::SetAux),
+            kBankOutput,        Cd::ME1, 1,       1};
+        auxCp->SendMessage(feedback);
+        EXPECT_EQ(lit(auxCp->KeyLamps()), 0);
+        const Bytes five{
+            AC_ANSWER << 5 | 7, 0x10, kAuxBus, static_cast<std::uint8_t>(AuxKeyword::SetAux), 5, 0, 0, 0};
+        auxCp->SendMessage(five);
+        EXPECT_EQ(lit(auxCp->KeyLamps()), 1);
+        EXPECT_EQ(auxCp->KeyLamps()[4], 1);
+    });
+}
+
 TEST_F(AuxCpTest, APanelReportCutShortKeepsTheKeyCounts)
 {
     test::FrameworkPeer::Session* session = Open();

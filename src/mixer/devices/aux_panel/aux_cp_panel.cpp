@@ -194,9 +194,11 @@ void CAuxCp::ComputeKeyLamps()
         break;
     case Function::Crosspoint: {
         m_keyLamps.fill(0);
+        // A key without a source never lights, though a bank output on the target reads as the same 0xFF.
         if (const auto source = CurrentSourceOf(entry)) {
             for (std::size_t key = 0; key < kAuxCpKeys; ++key) {
-                m_keyLamps[key] = m_ptAppAuxCp->key[key] == *source ? 1 : 0;
+                const std::uint8_t assigned = m_ptAppAuxCp->key[key];
+                m_keyLamps[key] = assigned != TAppAuxCp::kNoSource && assigned == *source ? 1 : 0;
             }
         }
         break;

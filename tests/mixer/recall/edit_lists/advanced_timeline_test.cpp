@@ -3,9 +3,12 @@
 #include "mixer/recall/memories/files/byte_streams.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/shell/memo_trace.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_object.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "support/mixer/frame_test.h"
 
+#include <memory>
 #include <string>
 
 namespace mixer {
@@ -40,6 +43,29 @@ TEST_F(AdvancedTimelineTest, NamesComeFromACounterOrAreCutAndTheMixerNameFromThe
             const CAdvancedTimeline timeline(nullptr, 0, nullptr, kNone, path);
             EXPECT_STREQ(timeline.GetMixerName(), mixer) << path;
         }
+    });
+}
+
+TEST_F(AdvancedTimelineTest, ATimelineThatGoesLeavesNoTreeOfTheEditorPointingIntoIt)
+{
+    Locked([] {
+        auto timeline = std::make_unique<CAdvancedTimeline>(nullptr, 0, nullptr, kNone, "ME1_MEMO");
+        CMixDescrNode& own = timeline->GetAtlNode();
+        auto* other = new CMixDescrObject("OTHER");
+        CMixDescrNode::CatalogTree(other);
+        auto* toTimeline = new CMixDescrReference(&own, nullptr);
+        auto* toTrack = new CMixDescrReference(own.NthChild(0), "TRACK");
+        auto* sharer = new CMixDescrObject("SHARED", static_cast<CMixDescrObject&>(own));
+        other->AppendToSubtree(toTimeline);
+        other->AppendToSubtree(toTrack);
+        other->AppendToSubtree(sharer);
+        ASSERT_EQ(sharer->NumberOfChildren(), 1);
+
+        timeline.reset();
+        EXPECT_EQ(**toTimeline, nullptr);
+        EXPECT_EQ(**toTrack, nullptr);
+        EXPECT_EQ(sharer->NumberOfChildren(), 0);
+        CMixDescrNode::DeleteTree(other);
     });
 }
 

@@ -111,6 +111,8 @@ CAdvancedTimeline::~CAdvancedTimeline()
         CSequenceClient::Detach(client, *this);
     }
     std::erase(LiveTimelines(), this);
+    // Trees of the editor may refer to this timeline's nodes or show its tracks as their own.
+    CMixDescrNode::UnlinkReferencesInto(&m_atlNode);
     while (CMixDescrNode* child = m_atlNode.GetSubtree(false)) {
         child->DetachTimeline();
         m_atlNode.RemoveFromSubtree(child);

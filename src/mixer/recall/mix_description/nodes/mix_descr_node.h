@@ -198,6 +198,9 @@ public:
     static CMixDescrNode* FindTree(std::uint32_t trackId);
     static CMixDescrPtr FindTrack(CMixDescrNode* root, std::uint32_t trackId, std::uint32_t parentId);
     static void DeleteTree(CMixDescrNode* node);
+    // Before a subtree is freed: the references in the catalogued trees that stand for one of its nodes are
+    // unlinked, and objects that show the children of one of its objects show their own again.
+    static void UnlinkReferencesInto(CMixDescrNode* subtree);
     // Paged every 20 lines.
     static void PrintTree(CMixDescrNode* root);
     // The lines that PrintTree prints, for a caller that pages them without the video lock. The "END" lines

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,38 @@ CMixDescrPtr CMixDescrNode::FindTrack(CMixDescrNode* root, std::uint32_t trackId
         ++cursor;
     }
     return cursor.Init();
+}
+
+// References anywhere that stand for a node of the subtree, and objects that show the children of one of its
+// objects, would be left pointing at freed nodes.
+void CMixDescrNode::UnlinkReferencesInto(CMixDescrNode* subtree)
+{
+    std::set<const CMixDescrNode*> doomed;
+    std::vector<const CMixDescrObject*> doomedObjects;
+    CMixDescrPtr walk(subtree, 0);
+    walk.VisitThisSubtreeOnly();
+    for (; *walk != nullptr; ++walk) {
+        doomed.insert(*walk);
+        if (const auto* object = dynamic_cast<const CMixDescrObject*>(*walk); object != nullptr) {
+            doomedObjects.push_back(object);
+        }
+    }
+    for (CMixDescrNode* root : CataloguedTrees()) {
+        for (CMixDescrPtr tree(root, 0); *tree != nullptr; ++tree) {
+            if (auto* reference = dynamic_cast<CMixDescrReference*>(*tree); reference != nullptr) {
+                if (doomed.count(**reference) != 0) {
+                    reference->Unlink();
+                }
+                continue;
+            }
+            auto* object = dynamic_cast<CMixDescrObject*>(*tree);
+            for (const CMixDescrObject* gone : doomedObjects) {
+                if (object != nullptr && object->SharesChildrenOf(*gone)) {
+                    object->StopSharing();
+                }
+            }
+        }
+    }
 }
 
 void CMixDescrNode::DeleteTree(CMixDescrNode* node)

@@ -144,38 +144,6 @@ bool HoldsFixed(CMixDescrNode* node)
     return false;
 }
 
-// References anywhere that stand for a node of the subtree, and objects that show the children of one of its
-// objects, would be left pointing at freed nodes.
-void UnlinkReferencesInto(CMixDescrNode* subtree)
-{
-    std::set<const CMixDescrNode*> doomed;
-    std::vector<const CMixDescrObject*> doomedObjects;
-    CMixDescrPtr walk(subtree, 0);
-    walk.VisitThisSubtreeOnly();
-    for (; *walk != nullptr; ++walk) {
-        doomed.insert(*walk);
-        if (const auto* object = dynamic_cast<const CMixDescrObject*>(*walk); object != nullptr) {
-            doomedObjects.push_back(object);
-        }
-    }
-    for (CMixDescrNode* root : CMixDescrNode::CataloguedTrees()) {
-        for (CMixDescrPtr tree(root, 0); *tree != nullptr; ++tree) {
-            if (auto* reference = dynamic_cast<CMixDescrReference*>(*tree); reference != nullptr) {
-                if (doomed.count(**reference) != 0) {
-                    reference->Unlink();
-                }
-                continue;
-            }
-            auto* object = dynamic_cast<CMixDescrObject*>(*tree);
-            for (const CMixDescrObject* gone : doomedObjects) {
-                if (object != nullptr && object->SharesChildrenOf(*gone)) {
-                    object->StopSharing();
-                }
-            }
-        }
-    }
-}
-
 void RecomputeUpwards(CMixDescrPtr cursor, std::uint32_t treeId, CAtlEditResponder* responder)
 {
     for (; *cursor != nullptr; cursor.Up()) {
@@ -368,7 +336,7 @@ void CMixDescrNode::TrackDelete(std::uint32_t treeId, std::uint32_t trackId, CAt
         Error(responder, treeId, trackId, AtlErrorCode::RemoveRefused);
         return;
     }
-    UnlinkReferencesInto(node);
+    CMixDescrNode::UnlinkReferencesInto(node);
     const int destroyed = CMixDescrReference::Destroyed();
     DeleteTree(node);
     if (CMixDescrReference::Destroyed() != destroyed) {

@@ -9,7 +9,7 @@
 // Each object draws values of its own, so FRAME_SWEEP_OBJECTS='ME1_TE_.*' repeats a finding on the objects
 // whose names match, in a fraction of the time. FRAME_SWEEP_TRACE=1 names each object as its writes begin,
 // and shows the first values that the start's range checks correct without a word and what the last restart
-// changes of the operational records, which is not yet counted.
+// changes of the operational records that is not yet traced to its object's start.
 #include "mixer/application/settings/app_set.h"
 #include "mixer/application/settings/app_settings.h"
 #include "mixer/application/settings/input_table.h"
@@ -18,9 +18,11 @@
 #include "mixer/core/objects/source_numbers.h"
 #include "mixer/devices/aux_panel/aux_cp.h"
 #include "mixer/devices/editor/vsd_ctl.h"
+#include "mixer/devices/external_dve/ext_dve.h"
 #include "mixer/devices/gpi/gpi.h"
 #include "mixer/devices/gpo/gpo.h"
 #include "mixer/devices/pbus/ext_pbus.h"
+#include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
 #include "mixer/devices/umd/umd.h"
 #include "mixer/devices/umd/umd_assignments.h"
 #include "mixer/devices/vtr_emulation/vtr_emulation.h"
@@ -46,7 +48,9 @@
 #include "mixer/video/keyer/memory/key_memory.h"
 #include "mixer/video/keyer/memory/key_memory_frame.h"
 #include "mixer/video/keyer/object/key.h"
+#include "mixer/video/picture/background/color_background.h"
 #include "mixer/video/picture/correction/bus_correction.h"
+#include "mixer/video/picture/correction/rgb_bus_correction.h"
 #include "mixer/video/picture/scaler/scaler.h"
 #include "mixer/video/picture/scaler/scaler_state.h"
 #include "mixer/video/sources/video_input.h"
@@ -699,18 +703,39 @@ void AddWipeResets(std::set<const std::uint8_t*>& places, _TCmdDestObj address, 
     }
 }
 
-// A bus's correction works out at each drive, and so at every start, whether it or the input on the bus
-// corrects the picture.
+// A bus's correction, its proc amp and its RGB one alike, works out at each drive, and so at every start,
+// whether it or the input on the bus corrects the picture.
 void AddBusCorrectionFlags(std::set<const std::uint8_t*>& places, _TCmdDestObj address, CVideoObject* found)
 {
-    if (dynamic_cast<const CBusCorrection*>(found) == nullptr) {
+    unsigned size = 0;
+    const void* record = CVideoState::GetInstance()->GetDataPointer(address, &size);
+    if (record == nullptr) {
         return;
     }
-    unsigned size = 0;
-    const auto* records =
-        static_cast<const _TColCorr*>(CVideoState::GetInstance()->GetDataPointer(address, &size));
-    for (unsigned bus = 0; records != nullptr && bus < size / sizeof(_TColCorr); ++bus) {
-        AddPlaces(places, records[bus].corrUncalibrate);
+    if (dynamic_cast<const CBusCorrection*>(found) != nullptr) {
+        const auto* buses = static_cast<const _TColCorr*>(record);
+        for (unsigned bus = 0; bus < size / sizeof(_TColCorr); ++bus) {
+            AddPlaces(places, buses[bus].corrUncalibrate);
+        }
+    } else if (dynamic_cast<const CRgbBusCorrection*>(found) != nullptr) {
+        const auto* buses = static_cast<const _TRgbCorr*>(record);
+        for (unsigned bus = 0; bus < size / sizeof(_TRgbCorr); ++bus) {
+            AddPlaces(places, buses[bus].uncalibrate);
+        }
+    }
+}
+
+// A transition starts with program and preset not swapped. An external DVE starts its tape part afresh,
+// marks and all, and a RAM recorder channel's timecode is the position that its recorder reports.
+void AddDeviceAndTransitionInits(std::set<const std::uint8_t*>& places, _TCmdDestObj address,
+                                 CVideoObject* found)
+{
+    if (dynamic_cast<const CTransi*>(found) != nullptr) {
+        AddPlaces(places, *CVideoState::GetInstance(), address, &_TTransi::pgmPstSwapped);
+    } else if (const auto* dve = dynamic_cast<const CExtDve*>(found)) {
+        AddPlaces(places, dve->State().vtr);
+    } else if (const auto* channel = dynamic_cast<const CRamRecChannel*>(found)) {
+        AddPlaces(places, channel->State().vtrCtl.tc);
     }
 }
 
@@ -750,6 +775,7 @@ void AddInitResets(std::set<const std::uint8_t*>& places, _TCmdDestObj address)
     AddMemoryResets(places, address, found);
     AddWipeResets(places, address, found);
     AddBusCorrectionFlags(places, address, found);
+    AddDeviceAndTransitionInits(places, address, found);
     // A VTR-style device part starts with no tape-motion command and as neither connected nor in an active
     // session, until its device says otherwise.
     const auto* device = dynamic_cast<const CVtrIfc*>(found);
@@ -769,6 +795,42 @@ std::set<const std::uint8_t*> RestartResets(const std::vector<SweptObject>& obje
         AddEnvironmentDefaults(places, object.address);
         AddEnvironmentTexts(places, object.address);
         AddInitResets(places, object.address);
+    }
+    return places;
+}
+
+// What a restart changes of the operational records whose reason is not yet traced to the start of its
+// object: these are shown on request and not counted, each until it has its rule above or its mend. An aux
+// bus's sources and how many of them count; a keyer's coupled mode with its fill and key; a transition's key
+// priorities, its combined effects components and the progress of the whole transition; a colour
+// background's matte legality and its store source; an external DVE's control. The caller holds the lock.
+std::set<const std::uint8_t*> NotYetTraced(const std::vector<SweptObject>& objects)
+{
+    std::set<const std::uint8_t*> places;
+    CStateArea& operational = *CVideoState::GetInstance();
+    const CDataBase* dataBase = CDataBase::GetInstance();
+    for (const SweptObject& object : objects) {
+        const PVideoObject target = dataBase->GetEntryVideoObject(object.address);
+        CVideoObject* found = target ? target.Get() : nullptr;
+        const _TCmdDestObj address = object.address;
+        if (dynamic_cast<const CAuxCrosspoint*>(found) != nullptr) {
+            AddPlaces(places, operational, address, &TAuxCrspOperational::source);
+            AddPlaces(places, operational, address, &TAuxCrspOperational::extNum);
+        } else if (dynamic_cast<const CKey*>(found) != nullptr) {
+            AddPlaces(places, operational, address, &_TKey::fillSource);
+            AddPlaces(places, operational, address, &_TKey::keySource);
+            AddPlaces(places, operational, address, &_TKey::coupledMode);
+        } else if (dynamic_cast<const CTransi*>(found) != nullptr) {
+            AddPlaces(places, operational, address, &_TTransi::keyPriority);
+            AddPlaces(places, operational, address, &_TTransi::keyPriorityPrev);
+            AddPlaces(places, operational, address, &_TTransi::FxComponenten);
+            AddPlaces(places, operational, address, &_TTransi::videoComponentAmount);
+        } else if (dynamic_cast<const CColorBackground*>(found) != nullptr) {
+            AddPlaces(places, operational, address, &_TColBgd::color);
+            AddPlaces(places, operational, address, &_TColBgd::store);
+        } else if (const auto* dve = dynamic_cast<const CExtDve*>(found)) {
+            AddPlaces(places, dve->State().control);
+        }
     }
     return places;
 }
@@ -1277,6 +1339,7 @@ protected:
     {
         Snapshot snapshot;
         std::set<std::string> expected;
+        std::set<std::string> untraced;  // operational places whose change is shown, not yet counted
     };
 
     static RestartState TakeRestartState()
@@ -1287,27 +1350,34 @@ protected:
             StateCopies copies = CopyAreas();
             state.snapshot = SnapshotOf(copies, SetSpeedBytes());
             state.expected = PlaceNames(copies, RestartResets(all));
+            state.untraced = PlaceNames(copies, NotYetTraced(all));
         });
         return state;
     }
 
-    // What the restart changed, one finding for each area of each object, with every byte that moved and what
-    // it held before and after.
-    using Findings = std::map<std::string, std::vector<std::string>>;  // by area, one entry for each object
+    // What the restart changed, one finding for each object, with every byte that moved and what it held
+    // before and after; those not yet traced apart.
+    struct Findings
+    {
+        std::vector<std::string> counted;
+        std::vector<std::string> shown;
+    };
 
     Findings RestartFindings(const RestartState& before, const RestartState& after) const
     {
-        std::map<std::pair<std::string, std::string>, std::vector<std::string>> byObject;
+        std::map<std::pair<bool, std::string>, std::vector<std::string>> byObject;
         for (const std::string& line : Differences(before.snapshot, after.snapshot, true)) {
             const std::string place = line.substr(0, line.find(':'));
             if (!before.expected.contains(place) && !after.expected.contains(place)) {
-                byObject[{line.substr(0, line.find(' ')), NameOf(line)}].push_back(line);
+                const bool untraced = before.untraced.contains(place) || after.untraced.contains(place);
+                byObject[{untraced, NameOf(line)}].push_back(line);
             }
         }
         Findings findings;
         for (const auto& [where, lines] : byObject) {
-            findings[where.first].push_back("the restart changes what the sweep left stored in " +
-                                            where.second + Listed("changed", lines));
+            const std::string finding = "the restart changes what the sweep left stored in " + where.second +
+                                        Listed("changed", lines);
+            (where.first ? findings.shown : findings.counted).push_back(finding);
         }
         return findings;
     }
@@ -1391,14 +1461,13 @@ TEST_F(KeywordSweep, NoKeywordValueCrashesReadsChangeNothingAndARestartKeepsWhat
     Restart();
     NoteErrors("the restart", "check", false);
     ReportErrors();
-    // What the restart changes of the operational area is shown until every change there has its rule.
-    for (const auto& [area, findings] : RestartFindings(beforeRestart, TakeRestartState())) {
-        for (const std::string& finding : findings) {
-            if (area != "operational") {
-                ADD_FAILURE() << finding;
-            } else if (m_trace) {
-                std::printf("%s\n", finding.c_str());
-            }
+    const Findings findings = RestartFindings(beforeRestart, TakeRestartState());
+    for (const std::string& finding : findings.counted) {
+        ADD_FAILURE() << finding;
+    }
+    for (const std::string& finding : findings.shown) {
+        if (m_trace) {
+            std::printf("not yet traced: %s\n", finding.c_str());
         }
     }
 }

@@ -44,6 +44,7 @@
 #include "mixer/video/bank/me_misc.h"
 #include "mixer/video/buses/aux_crosspoint.h"
 #include "mixer/video/buses/bus_keywords.h"
+#include "mixer/video/keyer/external/extern_key.h"
 #include "mixer/video/keyer/matte/color_object.h"
 #include "mixer/video/keyer/memory/key_memory.h"
 #include "mixer/video/keyer/memory/key_memory_frame.h"
@@ -632,12 +633,25 @@ void AddDeviceEnables(std::set<const std::uint8_t*>& places, _TCmdDestObj addres
 
 // Every colour generator takes the limit of the application's colour limiter, and whether it is on, at every
 // start: those of the wipes, the colour backgrounds and the monitoring processor, and a keyer's fill and
-// border.
+// border. A limited generator then works out anew whether each of its colours is legal, and with the limiter
+// on it writes the legal colour back; a super black colour stays as it is.
 void AddColorLimits(std::set<const std::uint8_t*>& places, _TCmdDestObj address, CVideoObject* found)
 {
     if (auto* colors = dynamic_cast<CColorObject*>(found)) {
-        AddPlaces(places, colors->ColorBlock().limit);
-        AddPlaces(places, colors->ColorBlock().limitOn);
+        _TColorMatte& block = colors->ColorBlock();
+        AddPlaces(places, block.limit);
+        AddPlaces(places, block.limitOn);
+        const TAppSet* settings = FindAppSet(found->GetApplication());
+        for (std::size_t color = 0; color < block.tMatte.size(); ++color) {
+            const _TMatte& matte = block.tMatte[color];
+            if (block.illegal[color] == MATTE_SUPER_BLACK && matte.chroma == 0 && matte.lum == 0) {
+                continue;
+            }
+            AddPlaces(places, block.illegal[color]);
+            if (settings != nullptr && settings->ColorLimitOn != 0) {
+                AddPlaces(places, matte);
+            }
+        }
     } else if (dynamic_cast<const CKey*>(found) != nullptr) {
         CStateArea& operational = *CVideoState::GetInstance();
         unsigned size = 0;
@@ -681,6 +695,8 @@ void AddMemoryResets(std::set<const std::uint8_t*>& places, _TCmdDestObj address
     AddPlaces(places, operational, address, &TMemo::seqObject);
     AddPlaces(places, operational, address, &TMemo::numSeqObjects);
     AddPlaces(places, operational, address, &TMemo::totalTimecode);
+    // Reading the register recalls the effect at the cursor, and every recall counts.
+    AddPlaces(places, operational, address, &TMemo::recallCounter);
     const TAppSet* settings = FindAppSet(memory->GetApplication());
     if (settings != nullptr && settings->FieldDominance != 0) {
         AddPlaces(places, operational, address, &TMemo::undoEnable);
@@ -739,6 +755,109 @@ void AddDeviceAndTransitionInits(std::set<const std::uint8_t*>& places, _TCmdDes
     }
 }
 
+// A transform channel remembers only in itself what it last handed to its keyer, so after a start it hands
+// the sources of its facing side over once more; a keyer that takes its sources from the channel takes them
+// split, as long as its bank can time them.
+void AddVovSources(std::set<const std::uint8_t*>& places, _TCmdDestObj address)
+{
+    unsigned size = 0;
+    const auto* key = static_cast<const _TKey*>(CVideoState::GetInstance()->GetDataPointer(address, &size));
+    if (key == nullptr || size < sizeof(_TKey) || key->vovOn == 0 || key->useVovSource == 0) {
+        return;
+    }
+    AddPlaces(places, key->fillSource);
+    AddPlaces(places, key->keySource);
+    AddPlaces(places, key->coupledMode);
+}
+
+// An external DVE drives its sends when it is driven, a start too: each aux bus that its environment names
+// as a send takes the DVE's source for it, with the further sources for the near fill and key.
+void AddDveSends(std::set<const std::uint8_t*>& places, _TCmdDestObj address, CVideoObject* found)
+{
+    unsigned size = 0;
+    const auto* env = static_cast<const TExtDveEnvironment*>(
+        CEnvironmentState::GetInstance()->GetDataPointer(address, &size));
+    if (dynamic_cast<const CExtDve*>(found) == nullptr || env == nullptr ||
+        size < sizeof(TExtDveEnvironment)) {
+        return;
+    }
+    CStateArea& operational = *CVideoState::GetInstance();
+    for (const std::uint8_t aux : {env->auxBusVideo1, env->auxBusKey1, env->auxBusVideo2, env->auxBusKey2}) {
+        if (aux >= 1 && aux <= kAuxBusCount) {
+            const _TCmdDestObj bus{kAuxBusCd, aux};
+            AddPlaces(places, operational, bus, &TAuxCrspOperational::source);
+            AddPlaces(places, operational, bus, &TAuxCrspOperational::extNum);
+        }
+    }
+}
+
+// The same for an external keyer, whose key and fill sends are aux buses that its environment names.
+void AddExternKeySends(std::set<const std::uint8_t*>& places, _TCmdDestObj address, CVideoObject* found)
+{
+    unsigned size = 0;
+    const auto* env =
+        static_cast<const _TExternKeyEnv*>(CEnvironmentState::GetInstance()->GetDataPointer(address, &size));
+    if (dynamic_cast<const CExternKey*>(found) == nullptr || env == nullptr ||
+        size < sizeof(_TExternKeyEnv)) {
+        return;
+    }
+    CStateArea& operational = *CVideoState::GetInstance();
+    for (const std::uint8_t aux : {env->auxBusKey, env->auxBusFill}) {
+        if (aux >= 1 && aux <= kAuxBusCount) {
+            const _TCmdDestObj bus{kAuxBusCd, aux};
+            AddPlaces(places, operational, bus, &TAuxCrspOperational::source);
+            AddPlaces(places, operational, bus, &TAuxCrspOperational::extNum);
+        }
+    }
+}
+
+// An aux bus that a permanent input holds shows that input alone. One that is coupled to another bus, or
+// that shows a bank's link, follows what the other bus or the link's owner drives at the start.
+void AddFollowingAuxBus(std::set<const std::uint8_t*>& places, _TCmdDestObj address, CVideoObject* found)
+{
+    const auto* aux = dynamic_cast<const CAuxCrosspoint*>(found);
+    unsigned size = 0;
+    CStateArea& operational = *CVideoState::GetInstance();
+    const auto* state = static_cast<const TAuxCrspOperational*>(operational.GetDataPointer(address, &size));
+    if (aux == nullptr || state == nullptr || size < sizeof(TAuxCrspOperational)) {
+        return;
+    }
+    if (aux->IsSourceLocked()) {
+        AddPlaces(places, state->extNum);
+        return;
+    }
+    const auto* application = static_cast<const TAuxCrspApplication*>(
+        CApplicationState::GetInstance()->GetDataPointer(address, &size));
+    const bool coupled = application != nullptr && size >= sizeof(TAuxCrspApplication) &&
+                         !(application->coupled.cdCo == _TCmdDestObj{});
+    if (coupled || state->source[0].IsExtended()) {
+        AddPlaces(places, state->source);
+        AddPlaces(places, state->extNum);
+    }
+}
+
+// A keyer, or an external keyer, whose key comes from the table takes at each drive, a start too, the key
+// that the fill's input names.
+void AddTableKeys(std::set<const std::uint8_t*>& places, _TCmdDestObj address, CVideoObject* found)
+{
+    unsigned size = 0;
+    const void* record = CVideoState::GetInstance()->GetDataPointer(address, &size);
+    if (record == nullptr) {
+        return;
+    }
+    if (dynamic_cast<const CKey*>(found) != nullptr && size >= sizeof(_TKey)) {
+        const auto* key = static_cast<const _TKey*>(record);
+        if (key->coupledMode == COUPLED_MODE_TABLE && !key->fillSource.IsExtended()) {
+            AddPlaces(places, key->keySource);
+        }
+    } else if (dynamic_cast<const CExternKey*>(found) != nullptr && size >= sizeof(_TExternKey)) {
+        const auto* key = static_cast<const _TExternKey*>(record);
+        if (key->Coupled == _TExternKey::COUPLED_MODE_TABLE && !key->FillSrc.IsExtended()) {
+            AddPlaces(places, key->KeySrc);
+        }
+    }
+}
+
 // What the start of an object sets afresh, whatever was stored: the frame's environment forgets that its
 // automatic standard prefers HD; each slot of a key memory has its reserved word all ones again; a P-bus lets
 // commands reach every machine again, through the whole of its record; a keyer starts with no preview and no
@@ -764,6 +883,7 @@ void AddInitResets(std::set<const std::uint8_t*>& places, _TCmdDestObj address)
         AddGlobalSettingResets(places, *misc);
     } else if (dynamic_cast<const CKey*>(found) != nullptr) {
         CStateArea& operational = *CVideoState::GetInstance();
+        AddVovSources(places, address);
         AddPlaces(places, operational, address, &_TKey::autoCurSize);
         AddPlaces(places, operational, address, &_TKey::autoAlign);
         AddPlaces(places, operational, address, &_TKey::keyPreview);
@@ -776,6 +896,10 @@ void AddInitResets(std::set<const std::uint8_t*>& places, _TCmdDestObj address)
     AddWipeResets(places, address, found);
     AddBusCorrectionFlags(places, address, found);
     AddDeviceAndTransitionInits(places, address, found);
+    AddTableKeys(places, address, found);
+    AddDveSends(places, address, found);
+    AddExternKeySends(places, address, found);
+    AddFollowingAuxBus(places, address, found);
     // A VTR-style device part starts with no tape-motion command and as neither connected nor in an active
     // session, until its device says otherwise.
     const auto* device = dynamic_cast<const CVtrIfc*>(found);
@@ -800,10 +924,10 @@ std::set<const std::uint8_t*> RestartResets(const std::vector<SweptObject>& obje
 }
 
 // What a restart changes of the operational records whose reason is not yet traced to the start of its
-// object: these are shown on request and not counted, each until it has its rule above or its mend. An aux
-// bus's sources and how many of them count; a keyer's coupled mode with its fill and key; a transition's key
+// object: these are shown on request and not counted, each until it has its rule above or its mend. The
+// sources of an aux bus that no rule above accounts for, and how many of them count; a transition's key
 // priorities, its combined effects components and the progress of the whole transition; a colour
-// background's matte legality and its store source; an external DVE's control. The caller holds the lock.
+// background's store source; an external DVE's control. The caller holds the lock.
 std::set<const std::uint8_t*> NotYetTraced(const std::vector<SweptObject>& objects)
 {
     std::set<const std::uint8_t*> places;
@@ -816,17 +940,12 @@ std::set<const std::uint8_t*> NotYetTraced(const std::vector<SweptObject>& objec
         if (dynamic_cast<const CAuxCrosspoint*>(found) != nullptr) {
             AddPlaces(places, operational, address, &TAuxCrspOperational::source);
             AddPlaces(places, operational, address, &TAuxCrspOperational::extNum);
-        } else if (dynamic_cast<const CKey*>(found) != nullptr) {
-            AddPlaces(places, operational, address, &_TKey::fillSource);
-            AddPlaces(places, operational, address, &_TKey::keySource);
-            AddPlaces(places, operational, address, &_TKey::coupledMode);
         } else if (dynamic_cast<const CTransi*>(found) != nullptr) {
             AddPlaces(places, operational, address, &_TTransi::keyPriority);
             AddPlaces(places, operational, address, &_TTransi::keyPriorityPrev);
             AddPlaces(places, operational, address, &_TTransi::FxComponenten);
             AddPlaces(places, operational, address, &_TTransi::videoComponentAmount);
         } else if (dynamic_cast<const CColorBackground*>(found) != nullptr) {
-            AddPlaces(places, operational, address, &_TColBgd::color);
             AddPlaces(places, operational, address, &_TColBgd::store);
         } else if (const auto* dve = dynamic_cast<const CExtDve*>(found)) {
             AddPlaces(places, dve->State().control);

@@ -2,6 +2,8 @@
 #include "mixer/recall/memories/editing/memo_clipboard.h"
 #include "mixer/recall/memories/object/memo.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
+#include "mixer/recall/sequences/keyframes/seq_trackframe.h"
+#include "mixer/recall/sequences/structure/seq_start_end_symbol.h"
 #include "mixer/system/system.h"
 #include "mixer/system/system_keywords.h"
 #include "platform/io/console.h"
@@ -11,6 +13,7 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace mixer {
@@ -601,6 +604,26 @@ TEST_F(MemoCopyTest, ACopyOfTenSkipsEmptySourcesAndOccupiedPlacesAndTakesTheFirs
     panel->Event(kCopyFromTo, 1, 5, 5, CD_HALF_ME, kMemoCo, 0, 0);
     RunFields(2);
     EXPECT_FALSE(panel->HasHeard(kCopyFromTo)) << "a memory that the frame has not: no answer, no error";
+}
+
+TEST(MemoClipboard, ATrackframeCutAndPastedKeepsItsSlice)
+{
+    CMemoClipboard clipboard(nullptr);
+    const std::uint8_t slice[] = {7, 8};
+    ASSERT_TRUE(clipboard.Cut(new CSeqTrackframe(nullptr, 1, 10, _TCmdDestObj{1, 0x20}, 4, slice, 2), 0));
+
+    CSeqStartEndSymbol start(nullptr, PLAY_FORWARD);
+    CSeqStartEndSymbol end(nullptr, PLAY_REVERSE);
+    start.Append(&end, 0);
+    EXPECT_EQ(clipboard.Paste(&end, 0, nullptr), 1);
+    std::unique_ptr<CSequenceObject> pasted(start.GetNextObject(0));
+    ASSERT_NE(pasted.get(), &end);
+    pasted->Remove();
+    const auto* frame = dynamic_cast<const CSeqTrackframe*>(pasted.get());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->GetKeyframeDataSize(), 2);
+    EXPECT_EQ(frame->GetKeyframeData()[0], 7);
+    EXPECT_EQ(frame->GetKeyframeData()[1], 8);
 }
 
 }  // namespace

@@ -35,8 +35,9 @@ void CMemoClipboard::GatherKeyframe(CSeqKeyframe& taken)
     }
     CSeqKeyframe combined(*m_keyframe, taken, 1);
     for (Entry& entry : m_entries) {
-        if (entry.element->IsInternalKeyframe()) {
-            static_cast<CSeqKeyframe&>(*entry.element).Accumulate(*m_keyframe, 0, 0);
+        auto* const keyframe = dynamic_cast<CSeqKeyframe*>(entry.element.get());
+        if (keyframe != nullptr && keyframe->IsInternalKeyframe()) {
+            keyframe->Accumulate(*m_keyframe, 0, 0);
         }
     }
     m_keyframe->Delete();
@@ -71,8 +72,10 @@ bool CMemoClipboard::Cut(CSequenceObject* element, int position)
     if (m_editStart) {
         Purge();
     }
-    if (element->IsInternalKeyframe()) {
-        GatherKeyframe(static_cast<CSeqKeyframe&>(*element));
+    // A trackframe is internal too, but holds a slice of one object and no entries to share.
+    if (auto* const keyframe = dynamic_cast<CSeqKeyframe*>(element);
+        keyframe != nullptr && keyframe->IsInternalKeyframe()) {
+        GatherKeyframe(*keyframe);
     }
     const auto place = m_entries.empty() ? m_entries.end() : PlaceFor(position);
     m_current = m_entries.insert(place, Entry{std::unique_ptr<CSequenceObject>(element), position});
@@ -91,8 +94,8 @@ int CMemoClipboard::Paste(CSequenceObject* cursor, std::uint8_t restore, CSequen
             continue;
         }
         const bool keyframe = copy->IsInternalKeyframe();
-        if (keyframe) {
-            static_cast<CSeqKeyframe&>(*copy).Accumulate(*m_keyframe, 0, 0);
+        if (auto* const whole = dynamic_cast<CSeqKeyframe*>(copy); whole != nullptr && keyframe) {
+            whole->Accumulate(*m_keyframe, 0, 0);
         }
         cursor->Insert(copy, restore);
         if (keyframe && restore != 0 && first != nullptr) {

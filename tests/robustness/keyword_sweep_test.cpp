@@ -50,6 +50,7 @@
 #include "mixer/video/keyer/memory/key_memory_frame.h"
 #include "mixer/video/keyer/object/key.h"
 #include "mixer/video/picture/background/color_background.h"
+#include "mixer/video/picture/correction/aux_bus_correction.h"
 #include "mixer/video/picture/correction/bus_correction.h"
 #include "mixer/video/picture/correction/rgb_bus_correction.h"
 #include "mixer/video/picture/scaler/scaler.h"
@@ -719,8 +720,8 @@ void AddWipeResets(std::set<const std::uint8_t*>& places, _TCmdDestObj address, 
     }
 }
 
-// A bus's correction, its proc amp and its RGB one alike, works out at each drive, and so at every start,
-// whether it or the input on the bus corrects the picture.
+// A bus's correction, its proc amp and its RGB one alike, and an aux bus's proc amp, works out at each drive,
+// and so at every start, whether it or the input on the bus corrects the picture.
 void AddBusCorrectionFlags(std::set<const std::uint8_t*>& places, _TCmdDestObj address, CVideoObject* found)
 {
     unsigned size = 0;
@@ -728,7 +729,8 @@ void AddBusCorrectionFlags(std::set<const std::uint8_t*>& places, _TCmdDestObj a
     if (record == nullptr) {
         return;
     }
-    if (dynamic_cast<const CBusCorrection*>(found) != nullptr) {
+    if (dynamic_cast<const CBusCorrection*>(found) != nullptr ||
+        dynamic_cast<const CAuxBusCorrection*>(found)) {
         const auto* buses = static_cast<const _TColCorr*>(record);
         for (unsigned bus = 0; bus < size / sizeof(_TColCorr); ++bus) {
             AddPlaces(places, buses[bus].corrUncalibrate);

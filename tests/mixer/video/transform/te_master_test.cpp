@@ -1,3 +1,4 @@
+#include "mixer/base/time/binary_time.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/recall/memories/object/memo.h"
 #include "mixer/video/transform/effects/te_old_records.h"
@@ -292,6 +293,39 @@ TEST_F(TEMasterTest, TransportFollowsTheTopLevelAndStopShowsTen)
     panel->Set(Master(Cd::ME1, Kw::TapeMotion), std::uint8_t{12});
     RunFields(2);
     EXPECT_EQ(panel->Read<std::uint8_t>(Master(Cd::ME1, Kw::TapeMotion)), 12);
+}
+
+// Only the whole effect and the four channels move like a tape; a command to any other level is refused
+// before it reaches a transport, and the caller sees the run state of the whole effect.
+TEST_F(TEMasterTest, ATapeMotionToAGlobalLevelIsRefusedAndMovesNothing)
+{
+    panel->Set({Cd::ME1, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Cd::ME1, Kw::Store), std::uint8_t{4});
+    panel->Set(Master(Cd::ME1, Kw::EditMode), std::uint8_t{0});
+    panel->Set(Master(Cd::ME1, Kw::Stop), std::uint8_t{0});
+    TakeConsole();
+    const TBinaryTime timecode{};
+    for (const std::uint8_t motion : {kTMGoToTimecode, kTMPlay, kTMRewind}) {
+        for (const int level : {int{Global1}, int{Global4}, -1, 200}) {
+            Locked([&] {
+                CTEMaster& master = TheMaster(Cd::ME1);
+                std::array<std::uint32_t, kTimelineLevelCount> before{};
+                for (int l = 0; l < kTimelineLevelCount; ++l) {
+                    before[static_cast<std::size_t>(l)] = master.runState(l).getVal();
+                }
+                const CTLRunState& state =
+                    master.executeTapeMotionCmd(motion, static_cast<eTimelineLevels>(level), 1.0F, &timecode);
+                EXPECT_EQ(&state, &master.runState(TEMaster));
+                for (int l = 0; l < kTimelineLevelCount; ++l) {
+                    EXPECT_EQ(master.runState(l).getVal(), before[static_cast<std::size_t>(l)]) << level;
+                }
+            });
+            ExpectError("TEMaster: VTR command with invalid level > chan4");
+        }
+    }
+    EXPECT_EQ(TakeConsole().find("CTEMaster::gotoTimeCode"), std::string::npos);
+    RunFields(2);
+    EXPECT_EQ(panel->Read<std::uint8_t>(Master(Cd::ME1, Kw::TapeMotion)), kTMPause);
 }
 
 TEST_F(TEMasterTest, GroupArchitectureNamesEachChannelsEffect)

@@ -217,6 +217,11 @@ const CTLRunState& CTEMaster::executeTapeMotionCmd(std::uint8_t motion, eTimelin
     if (Debugs(kDebugMaster)) {
         DebugPrint("CTEMaster::executeTapeMotionCmd level %d, cmd %d\n", level, motion);
     }
+    // A refused command moves nothing: the caller is told the run state of the whole effect.
+    if (level < TEMaster || level > TEChan4) {
+        SYSTEM_ERROR("TEMaster: VTR command with invalid level > chan4");
+        return runState(TEMaster);
+    }
     switch (motion) {
     case kTMStop:
     case kTMCue:
@@ -252,10 +257,6 @@ const CTLRunState& CTEMaster::executeTapeMotionCmd(std::uint8_t motion, eTimelin
             DebugPrint("ERROR CTEMaster::executeTapeMotionCmd case %d not supported", motion);
         }
         break;
-    }
-    if (level < TEMaster || level > TEChan4) {
-        SYSTEM_ERROR("TEMaster: VTR command with invalid level > chan4");
-        return runState(TEMaster);
     }
     return runState(level);
 }

@@ -303,5 +303,25 @@ TEST_F(TEChannelTest, AChangeTo16To9ScalesThePageTurnAndTheShadowCropAndTakesIts
     EXPECT_EQ(FloatAt(panel->Read<Bytes>(page), 0), 0.5F);
 }
 
+// The channels take a hue of a full turn; a shadow that is switched off passes its hue on as it stands, and a
+// page's back always does. The keyers take it for hue 0 instead of complaining every field.
+TEST_F(TEChannelTest, AHueOfAFullTurnIsTakenQuietlyInEveryField)
+{
+    constexpr test::Target kShadowOn{Cd::ME1, kChannel1, 52};
+    constexpr test::Target kShadowColour{Cd::ME1, kChannel1, 57};
+    constexpr test::Target kWarpMode{Cd::ME1, kChannel1, 86};
+    constexpr test::Target kPageBack{Cd::ME1, kChannel1, 94};
+    panel->Set(kShadowOn, std::uint8_t{1});
+    panel->Set(kShadowColour, 1, 360.0f);
+    panel->Set(kPageBack, 1, 360.0f);
+    RunFields(2);
+    panel->Set(kShadowOn, std::uint8_t{0});
+    panel->Set(kWarpMode, std::uint8_t{1});
+    TakeConsole();
+    RunFields(10);
+    EXPECT_EQ(FloatAt(panel->Read<Bytes>(kShadowColour), 0), 360.0F);
+    EXPECT_EQ(TakeConsole().find("Something wrong with the colors."), std::string::npos);
+}
+
 }  // namespace
 }  // namespace mixer

@@ -1,68 +1,12 @@
-#include "mixer/hardware/registers/board_addresses.h"
-#include "mixer/hardware/registers/log_in_out_map.h"
-#include "mixer/video/transform/calc/te_manager.h"
-#include "mixer/video/transform/hardware/keyer_te.h"
-#include "mixer/video/transform/hardware/te_ll_hal.h"
 #include "mixer/video/transform/hardware/te_register_wrappers.h"
-#include "platform/sim/video_frame.h"
-#include "support/mixer/frame_test.h"
+#include "te_hardware_fixture.h"
 
 #include <numeric>
-#include <utility>
 
 namespace mixer {
 namespace {
 
-// The keyers are fed records directly, as a field of the manager would: the bank masters' own field
-// calculation is stood aside for the test, so that it does not overwrite them with the channels' values.
-class TEHardwareTest : public test::FrameTest
-{
-protected:
-    void SetUp() override
-    {
-        test::FrameTest::SetUp();
-        Locked([&] {
-            m_manager = std::exchange(CTEManageIF::mpManager, &m_bare);
-            for (int id = 0; id < kEquippedBanks * 4; ++id) {
-                CTELLHal::Instance()->keyerAt(static_cast<eTEHalChanID>(id))->restartDelayLine();
-            }
-        });
-    }
-
-    void TearDown() override
-    {
-        Locked([&] { CTEManageIF::mpManager = m_manager; });
-        test::FrameTest::TearDown();
-    }
-
-private:
-    CTEManageIF m_bare;
-    CTEManageIF* m_manager = nullptr;
-};
-
-constexpr std::uint32_t kFilterWindow = 0xB000;
-constexpr std::uint32_t kEngineWindow = 0xC000;
-
-std::uint16_t Word(int bank, std::uint32_t window, int word)
-{
-    return os::sim::Bank(bank).Read16(window + 2 * static_cast<std::uint32_t>(word));
-}
-
-cKeyerTE& Keyer(int bank, int keyer)
-{
-    return *CTELLHal::Instance()->keyerAt(static_cast<eTEHalChanID>(bank * 4 + keyer));
-}
-
-// Hands every keyer of the equipped banks one record, as a field of the manager would.
-void LoadAll(const CTELL& record = CTELL{})
-{
-    test::FrameTest::Locked([&] {
-        CTEManager::mpThis->setVideoStandard();
-        for (int id = 0; id < kEquippedBanks * 4; ++id) {
-            CTELLHal::Instance()->loadTEValues(record, static_cast<eTEHalChanID>(id));
-        }
-    });
-}
+using namespace test_te;
 
 TEST_F(TEHardwareTest, EveryFilterDeviceTakesItsSetupAndCoefficients)
 {
@@ -232,8 +176,8 @@ TEST_F(TEHardwareTest, WarpsLimitTheirValuesAndKeepTheirTables)
     page.mWarps.mWarpMode = kWarpPageTurn1;
     page.mWarps.mPage.mRadius = 0.05F;
     load(page);
-    EXPECT_EQ(keyer.warpImage()[kWarpLUT1IndexScaleOffset],
-              Trunc16(8192.0 / (0.125F * keyer.localFactors().sx)));
+    // 8192 / (0.125 * 86.125) at 4:3 and 625 lines.
+    EXPECT_EQ(keyer.warpImage()[kWarpLUT1IndexScaleOffset], 760);
 
     // A pattern without a table leaves the look-up table as it was.
     CTELL modulation;

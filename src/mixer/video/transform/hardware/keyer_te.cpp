@@ -34,8 +34,10 @@ constexpr int kEngineControlWords = 16;
 constexpr int kPageWindowEngine1 = 16;
 constexpr int kSplitsControlBitsPerSide = 5;
 constexpr std::uint16_t kSplitsControlMask = 0x1F;
+constexpr float kFullHue = 360.0F;
 
-int s_skipMessages = 0;
+// One warning for all keyers, the first time the switch is seen.
+bool s_skipWarned = false;
 
 constexpr TEImage64 InitialImage(bool is625)
 {
@@ -95,6 +97,12 @@ void Copy(std::int16_t* target, const std::array<std::int16_t, N>& source)
     std::copy(source.begin(), source.end(), target);
 }
 
+// The first pixel and line of the picture to its centre, and the flip between lines down and screen units up.
+const cTEMatrix4x4 PixelCentering_525(1, 0, 0, -359.5, 0, 1, 0, -243.5, 0, 0, 1, 0, 0, 0, 0, 1);
+const cTEMatrix4x4 PixelCentering_625(1, 0, 0, -359.5, 0, 1, 0, -287.5, 0, 0, 1, 0, 0, 0, 0, 1);
+const cTEMatrix4x4 PixelsLinesToScreenUnitsInit(1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+const cTEMatrix4x4 ScreenUnitsToPixelsLinesInit(1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+
 // Whether a row of plane coefficients stays inside the hardware's range over the whole picture.
 bool clipCoeffs(double a, double b, double c, double minimum, double maximum, float height)
 {
@@ -134,6 +142,17 @@ ScaleFactors ScaleFactorsFor(bool is16x9, bool is625)
     const auto ix = static_cast<float>(width / pixels);
     const auto iy = static_cast<float>(height / lines);
     return {ix, iy, 1.0 / static_cast<double>(ix), -1.0 / static_cast<double>(iy)};
+}
+
+// The matte conversion takes only 0 <= hue < 360 and complains every field about anything else. A hue of
+// 360, which the channels accept and a shadow that is off passes on unchecked, is the same colour as 0.
+float WrapHue(float hue)
+{
+    float wrapped = std::fmod(hue, kFullHue);
+    if (wrapped < 0.0F) {
+        wrapped += kFullHue;
+    }
+    return wrapped >= 0.0F && wrapped < kFullHue ? wrapped : 0.0F;
 }
 
 }  // namespace
@@ -253,7 +272,8 @@ cKeyerTE::cKeyerTE(MEIdType me, KeyerIDType keyer, CTEAdapted2MEBoard* board)
 void cKeyerTE::TransformCalcs(bool is625, const CTELL& values)
 {
     if (R_TestTESkipHWWrite > 0) {
-        if (s_skipMessages++ == 0) {
+        if (!s_skipWarned) {
+            s_skipWarned = true;
             os::printf("\nWARNING: R_TestTESkipHWWrite ACTIVATED. ...SKIPPING TE HARDWARE WRITES");
         }
         return;
@@ -316,15 +336,13 @@ float cKeyerTE::ScaleSoftnessToPixels(float softness)
 void cKeyerTE::matrixScaleScreenUnitsToPixels(cTEMatrix4x4& m, std::int16_t aspect) const
 {
     const ScaleFactors factors = ScaleFactorsFor(aspect != kAspect4x3, mIs625);
-    cTEMatrix4x4 toScreenUnits(1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
-    cTEMatrix4x4 toPixels = toScreenUnits;
+    cTEMatrix4x4 toScreenUnits = PixelsLinesToScreenUnitsInit;
+    cTEMatrix4x4 toPixels = ScreenUnitsToPixelsLinesInit;
     toScreenUnits.setElement(1, 1, factors.ix);
     toScreenUnits.setElement(2, 2, -factors.iy);
     toPixels.setElement(1, 1, factors.sx);
     toPixels.setElement(2, 2, factors.sy);
-    const double centerY = mIs625 ? -287.5 : -243.5;
-    const cTEMatrix4x4 centering(1, 0, 0, -359.5, 0, 1, 0, centerY, 0, 0, 1, 0, 0, 0, 0, 1);
-    toScreenUnits = toScreenUnits * centering;
+    toScreenUnits = toScreenUnits * (mIs625 ? PixelCentering_625 : PixelCentering_525);
     m = toPixels * (m * toScreenUnits);
 }
 
@@ -468,7 +486,7 @@ void cKeyerTE::doShadowCalcs(const CTELL& d)
 
 void cKeyerTE::bsh2yuv(YUVcomponents& out, float brightness, float saturation, float hue)
 {
-    genMatte(MatteColor{brightness, saturation, hue}, out, eMatteLimiterType::DecodedRgb);
+    genMatte(MatteColor{brightness, saturation, WrapHue(hue)}, out, eMatteLimiterType::DecodedRgb);
 }
 
 void cKeyerTE::removeMatteBias(std::int16_t& y, std::int16_t& cb, std::int16_t& cr)

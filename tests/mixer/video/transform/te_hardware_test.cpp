@@ -32,6 +32,9 @@ TEST_F(TEHardwareTest, EveryFilterDeviceTakesItsSetupAndCoefficients)
             EXPECT_EQ(first[12 + 60].words, (std::vector<std::uint16_t>{0, 3, 264, 490, 264, 3, 0, 0}));
             EXPECT_EQ(second[64].words, (std::vector<std::uint16_t>{0, 0, 0, 0, 0, 0, 254, 258}));
             EXPECT_EQ(second[0].words, (std::vector<std::uint16_t>{68, 68, 68, 68, 68, 68, 68, 36}));
+            EXPECT_EQ(second[127].words, (std::vector<std::uint16_t>{0, 0, 0, 0, 0, 0, 0, 512}));
+            EXPECT_EQ(first[12].words, (std::vector<std::uint16_t>(8, 128)));
+            EXPECT_EQ(first[12 + 127].words, (std::vector<std::uint16_t>{0, 0, 0, 1024, 0, 0, 0, 0}));
         }
         for (const auto& [word, value] : {std::pair{2, 0x03B0}, {4, 0x024C}, {6, 0x4686}, {7, 1}}) {
             EXPECT_EQ(Word(bank, kFilterWindow, word), value) << bank << " " << word;

@@ -6,6 +6,7 @@
 #include "te_hardware_fixture.h"
 
 #include <cmath>
+#include <string>
 
 namespace mixer {
 namespace {
@@ -417,6 +418,80 @@ TEST_F(TEBoardTest, FullRasterBitsLieInTheImageOfTheirBanksSide)
                                                 registered[static_cast<std::size_t>(j)]);
         }
     });
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+using TEKeyerSwitchTest = test_te::TEHardwareTest;
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(TEKeyerSwitchTest, TheShellSwitchesDumpOrSkipTheNextCalculations)
+{
+    TakeConsole();
+    R_TestTEShow = 2;
+    test_te::LoadNow(test_te::Keyer(1, 2), CTELL{});
+    test_te::LoadNow(test_te::Keyer(0, 1), CTELL{});
+    test_te::LoadNow(test_te::Keyer(0, 0), CTELL{});
+    EXPECT_EQ(R_TestTEShow, 0);
+    const std::string dump = TakeConsole();
+    EXPECT_EQ(Count(dump, "\n*************TE CHANNEL  MEID = "), 2U);
+    EXPECT_NE(dump.find("MEID = 1  KEYID = 2*"), std::string::npos);
+    EXPECT_NE(dump.find("MEID = 0  KEYID = 1*"), std::string::npos);
+    std::size_t at = 0;
+    for (const char* title : {"\n\n****TEFilter****\n",
+                              "\n\t TEFilter Control Block:  size=512 bytes",
+                              "fpgaXformImage:  size=128 bytes",
+                              "\n\n****TEOutputRec****\n",
+                              "\n\t OR Control Block:  size=256 bytes",
+                              "ORFoldMatteImage:  size=8 bytes",
+                              "ORShadowMatteImage:  size=8 bytes",
+                              "\n\n****TETransform****\n",
+                              "\n\t TETransform Control Block:  size=256 bytes",
+                              "fpgaXformImage:  size=128 bytes",
+                              "fpgaCropPositionImage",
+                              "fpgaCropSoftnessImage",
+                              "shadow OpacityRegister",
+                              "CropFoldPosition",
+                              "FoldMatteImage",
+                              "ShadowMatteImage",
+                              "SplitsImage",
+                              "ShadowOffsetImage",
+                              "ShadowScaleImage",
+                              "ShadowCropPositionImage",
+                              "ShadowCropSoftnessImage",
+                              "WarpImage:  size=62 bytes",
+                              "\n\t WarpControlRegister:  size=2 bytes"}) {
+        at = dump.find(title, at);
+        ASSERT_NE(at, std::string::npos) << title;
+    }
+    // The W seed of 1.0 opens the transform image: two line breaks before the first word.
+    EXPECT_NE(dump.find("fpgaXformImage:  size=128 bytes, address=0x"), std::string::npos);
+    EXPECT_NE(dump.find("\n\n0000\t0400\t0000\t"), std::string::npos);
+
+    cKeyerTE& keyer = test_te::Keyer(0, 0);
+    CTELL moved;
+    moved.mMatrix(0, 3) = 1.0;
+    const auto before = keyer.xformImage();
+    R_TestTESkipHWWrite = 1;
+    test_te::LoadNow(keyer, moved);
+    test_te::LoadNow(test_te::Keyer(0, 1), moved);
+    R_TestTESkipHWWrite = 0;
+    EXPECT_EQ(keyer.xformImage(), before);
+    EXPECT_LE(Count(TakeConsole(), "WARNING: R_TestTESkipHWWrite ACTIVATED"), 1U);
+    test_te::LoadNow(keyer, moved);
+    EXPECT_NE(keyer.xformImage(), before);
 }
 
 }  // namespace

@@ -104,6 +104,11 @@ TEST(TEMatrixTest, KeyerMatrixInvertsOnlyItsXYWPart)
         EXPECT_EQ(out.elementValue(3, row), 0.0);
     }
 
+    // Into itself as into another.
+    cTEMatrix4x4 self = m;
+    self.invert(self);
+    EXPECT_EQ(self.Elements(), out.Elements());
+
     cTEMatrix4x4 e;
     e.setElement(5, 1, 9);
     e.setElement(1, 1, 9);

@@ -74,20 +74,23 @@ double cTEMatrix4x4::determinant() const
 
 void cTEMatrix4x4::invert(cTEMatrix4x4& out) const
 {
+    // Built aside, so that a matrix may be inverted into itself.
     const double d = determinant();
-    out = cTEMatrix4x4();
+    cTEMatrix4x4 result;
     if (d == 0.0) {
+        out = result;
         return;
     }
-    out.At(0, 0) = (At(1, 1) * At(3, 3) - At(1, 3) * At(3, 1)) / d;
-    out.At(0, 1) = (At(0, 3) * At(3, 1) - At(0, 1) * At(3, 3)) / d;
-    out.At(0, 3) = (At(0, 1) * At(1, 3) - At(0, 3) * At(1, 1)) / d;
-    out.At(1, 0) = (At(1, 3) * At(3, 0) - At(1, 0) * At(3, 3)) / d;
-    out.At(1, 1) = (At(0, 0) * At(3, 3) - At(0, 3) * At(3, 0)) / d;
-    out.At(1, 3) = (At(0, 3) * At(1, 0) - At(0, 0) * At(1, 3)) / d;
-    out.At(3, 0) = (At(1, 0) * At(3, 1) - At(1, 1) * At(3, 0)) / d;
-    out.At(3, 1) = (At(0, 1) * At(3, 0) - At(0, 0) * At(3, 1)) / d;
-    out.At(3, 3) = (At(0, 0) * At(1, 1) - At(0, 1) * At(1, 0)) / d;
+    result.At(0, 0) = (At(1, 1) * At(3, 3) - At(1, 3) * At(3, 1)) / d;
+    result.At(0, 1) = (At(0, 3) * At(3, 1) - At(0, 1) * At(3, 3)) / d;
+    result.At(0, 3) = (At(0, 1) * At(1, 3) - At(0, 3) * At(1, 1)) / d;
+    result.At(1, 0) = (At(1, 3) * At(3, 0) - At(1, 0) * At(3, 3)) / d;
+    result.At(1, 1) = (At(0, 0) * At(3, 3) - At(0, 3) * At(3, 0)) / d;
+    result.At(1, 3) = (At(0, 3) * At(1, 0) - At(0, 0) * At(1, 3)) / d;
+    result.At(3, 0) = (At(1, 0) * At(3, 1) - At(1, 1) * At(3, 0)) / d;
+    result.At(3, 1) = (At(0, 1) * At(3, 0) - At(0, 0) * At(3, 1)) / d;
+    result.At(3, 3) = (At(0, 0) * At(1, 1) - At(0, 1) * At(1, 0)) / d;
+    out = result;
 }
 
 void cTEMatrix4x4::print() const

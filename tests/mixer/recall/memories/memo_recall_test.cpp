@@ -1,5 +1,6 @@
 #include "mixer/base/containers/static_node.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/object/memo.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/storage/transfer/file_archive.h"
@@ -320,6 +321,50 @@ TEST_F(MemoRecallTest, ARegisterArchivePutBackIsCheckedAndADamagedOneChangesNoth
     EXPECT_TRUE(ReadFile("/flash3/tmem_me1/reg.9") == five);
     EXPECT_EQ(memo->GetRegisterType(9), REG_TYPE_SNAPSHOT) << "the register list knows it at once";
     EXPECT_TRUE(ReadFile("/flash3/tmem_me1/reg.5") == five);
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+// The default memory's recall stops the bank memory that runs on a bank it reaches; the stop gives back what
+// that bank memory held, and the rest of the recall goes on as it began: every later object is recalled and
+// given back by the default memory.
+TEST_F(MemoRecallTest, ADefaultMemoryRecallThatStopsARunningBankMemoryRecallsAndFreesEveryObject)
+{
+    constexpr _TCmdDestObj kAppMemo{CD_APP_MEMO, 0};
+    constexpr Target kMe2Brightness{2, kBusCorrectionCo, CorrKeyword::Brightness};
+    const auto me2Brightness = [&] {
+        const std::vector<Bytes> answers = panel->ReadAll(kMe2Brightness);
+        return test::Unpack<std::int16_t>({answers.at(0).begin() + 1, answers.at(0).end()});
+    };
+    panel->Set(kBrightness, EColCorrBus::PGM, I16(600));
+    panel->Set(kMe2Brightness, EColCorrBus::PGM, I16(777));
+    RunFields(2);
+    panel->Event({kAppMemo, MemoKeyword::StoreSnapshot}, 6, 0xFF, 0xFF);
+    RunFields(2);
+    panel->Set(kMe2Brightness, EColCorrBus::PGM, I16(0));
+    panel->Set(kAutoTime, std::uint16_t{200});
+    RunFields(2);
+    panel->Set(kOperation, OP_MODE_AUTO);
+    ASSERT_TRUE(RunUntil([&] { return Mode() == OP_MODE_AUTO; }, 4));
+    RunFields(10);
+
+    panel->Event({kAppMemo, MemoKeyword::RecallSnapshot}, 6, 0xFE, 0xFF);
+    RunFields(4);
+    EXPECT_EQ(Mode(), OP_MODE_STOP) << "the bank memory gave way";
+    EXPECT_EQ(Brightness(), 600);
+    EXPECT_EQ(me2Brightness(), 777) << "the bank after the stopped one is recalled too";
+    Locked([&] {
+        const CMemoStateBuffer* buffer = CMemoStateBuffer::GetInstance(0);
+        ASSERT_NE(buffer, nullptr);
+        for (const _TCmdDestObj object :
+             {_TCmdDestObj{1, kBusCorrectionCo}, _TCmdDestObj{2, kBusCorrectionCo}}) {
+            EXPECT_EQ(buffer->DefineMemo(object)->m_access, 0U) << "no memory holds the object afterwards";
+        }
+    });
 }
 
 }  // namespace

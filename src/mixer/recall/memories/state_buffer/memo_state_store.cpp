@@ -291,9 +291,9 @@ CMemoStateBuffer& CMemoStateBuffer::StopMEMemo(std::uint8_t bank)
     if (m_pass.memo.cd != kDefaultMemoCd || bank > kLastBankCd || m_pass.bankStopped[bank] != 0) {
         return *this;
     }
-    const CMemoStateAccessList* list = m_pass.list;
-    const _TCmdDestObj memo = m_pass.memo;
-    const auto stopped = m_pass.bankStopped;
+    // The stop gives back what the bank memory holds through a recall of its own, which sets up a pass
+    // context of its own: the recall that stops it goes on with its own selection, mask and flags.
+    const Pass saved = m_pass;
     const _TCmdDestObj bankMemo{bank, kBankMemoCo};
     CVideoState* state = CVideoState::FindInstance();
     unsigned size = 0;
@@ -305,9 +305,7 @@ CMemoStateBuffer& CMemoStateBuffer::StopMEMemo(std::uint8_t bank)
         const std::uint8_t mode = kOperationStop;
         stop.SendCommandToObject(bankMemo, kOperationModeKeyword, AC_ABSOLUTE, ByteSpan(&mode, 1));
     }
-    m_pass.list = const_cast<CMemoStateAccessList*>(list);
-    m_pass.memo = memo;
-    m_pass.bankStopped = stopped;
+    m_pass = saved;
     m_pass.bankStopped[bank] = 1;
     return *this;
 }

@@ -168,7 +168,8 @@ private:
     const char* GroupName(_TCmdDestObj cdco) const;
     // The phases of a store into a dataframe.
     CMemoStateCdco* RelocationSource(const CMemoStateCdco& record, std::uint8_t relocationBank) const;
-    int CaptureSelected(CMemoStateAccessList& list, std::uint8_t relocationBank);
+    struct BorrowedSlots;
+    int CaptureSelected(CMemoStateAccessList& list, std::uint8_t relocationBank, BorrowedSlots& borrowed);
     int WriteDataframe(const CMemoStateAccessList& list, CSeqDataframe& dataframe, int total,
                        std::uint8_t relocationBank);
     // The phases of a recall of a dataframe.

@@ -369,3 +369,39 @@ TEST_F(MemoRecallTest, ADefaultMemoryRecallThatStopsARunningBankMemoryRecallsAnd
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+// A store on another memory while a bank memory dissolves takes the objects as they stand, and the dissolve
+// still ends on the register it recalls: the values that switch at its end come from that register.
+TEST_F(MemoRecallTest, AStoreDuringADissolveLeavesTheDissolveItsTarget)
+{
+    constexpr _TCmdDestObj kAppMemo{CD_APP_MEMO, 0};
+    constexpr Target kColOff{1, kBusCorrectionCo, CorrKeyword::ColOff};
+    const auto colOff = [&] {
+        const std::vector<Bytes> answers = panel->ReadAll(kColOff);
+        return static_cast<int>(answers.at(0).at(1));
+    };
+    panel->Set(kColOff, EColCorrBus::PGM, std::uint8_t{1});
+    StoreBrightness(7, 0);
+    panel->Set(kColOff, EColCorrBus::PGM, std::uint8_t{0});
+    panel->Set(kBrightness, EColCorrBus::PGM, I16(1000));
+    panel->Set(kSelect, CMemo::MEMO_PRESET, 7);
+    panel->Set(kAutoTime, std::uint16_t{20});
+    RunFields(2);
+    ASSERT_EQ(colOff(), 0);
+    panel->Set(kOperation, OP_MODE_AUTO);
+    ASSERT_TRUE(RunUntil([&] { return Mode() == OP_MODE_AUTO; }, 4));
+    RunFields(10);
+
+    panel->Event({kAppMemo, MemoKeyword::StoreSnapshot}, 8, 0xFF, 0xFF);
+    ASSERT_TRUE(RunUntil([&] { return Mode() == OP_MODE_STOP; }, 60));
+    RunFields(2);
+    EXPECT_EQ(Brightness(), 0);
+    EXPECT_EQ(colOff(), 1) << "the switched value of the recalled register";
+    EXPECT_EQ(CMemo::GetMemo(kAppMemo.cd, kAppMemo.co)->GetRegisterType(8), REG_TYPE_SNAPSHOT);
+}
+
+}  // namespace
+}  // namespace mixer

@@ -22,7 +22,10 @@
 #include "mixer/storage/state/state_areas.h"
 #include "platform/io/console.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace mixer {
 namespace {
@@ -40,6 +43,36 @@ void StoreWord(std::uint8_t* at, std::uint32_t word)
 }
 
 }  // namespace
+
+// The slots that a capture writes into while a recall of another holder still works from them: a dissolve
+// moves towards what such a slot holds and switches the rest from it at its end. The capture borrows them
+// and gives each back as it was once the dataframe has its copy.
+struct CMemoStateBuffer::BorrowedSlots
+{
+    explicit BorrowedSlots(std::uint32_t ownMask) : mask(ownMask) {}
+    BorrowedSlots(const BorrowedSlots&) = delete;
+    BorrowedSlots& operator=(const BorrowedSlots&) = delete;
+    ~BorrowedSlots()
+    {
+        for (const auto& [record, bytes] : kept) {
+            std::memcpy(record->m_pBuffer, bytes.data(), bytes.size());
+        }
+    }
+
+    void Borrow(const CMemoStateCdco& record)
+    {
+        const bool heldByOthers = (record.m_access & ~mask) != 0;
+        const bool known =
+            std::any_of(kept.begin(), kept.end(), [&](const auto& k) { return k.first == &record; });
+        if (heldByOthers && !known) {
+            kept.emplace_back(&record, std::vector<std::uint8_t>(
+                                           record.m_pBuffer, record.m_pBuffer + record.m_stateBufferSize));
+        }
+    }
+
+    std::uint32_t mask;
+    std::vector<std::pair<const CMemoStateCdco*, std::vector<std::uint8_t>>> kept;
+};
 
 bool CMemoStateBuffer::Selected(const CMemoStateCdco& record, bool forRecall) const
 {
@@ -75,8 +108,9 @@ int CMemoStateBuffer::Store(CMemoStateBufferClient* /*client*/, CSequence* seque
     m_pass.selectorCo = co;
     m_pass.mask = mask;
     int total = 0;
+    BorrowedSlots borrowed(mask);
     if (capture != 0) {
-        total = CaptureSelected(list, relocationBank);
+        total = CaptureSelected(list, relocationBank, borrowed);
     } else {
         for (CMemoStateCdco* record : list.Records()) {
             if (Selected(*record, false) && record->StoredLength() > 0) {
@@ -123,9 +157,11 @@ CMemoStateCdco* CMemoStateBuffer::RelocationSource(const CMemoStateCdco& record,
 
 // Saves the state of each selected object into its record and lists it; the bytes that the dataframe will
 // take.
-int CMemoStateBuffer::CaptureSelected(CMemoStateAccessList& list, std::uint8_t relocationBank)
+int CMemoStateBuffer::CaptureSelected(CMemoStateAccessList& list, std::uint8_t relocationBank,
+                                      BorrowedSlots& borrowed)
 {
     const auto captureInto = [&](CMemoStateCdco& record) {
+        borrowed.Borrow(record);
         record.m_pBuffer[0] = record.m_cdco.cd;
         record.m_pBuffer[1] = record.m_cdco.co;
         record.SetStoredSizeWord(0);

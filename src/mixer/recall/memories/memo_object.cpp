@@ -37,6 +37,13 @@ CMemoObject::~CMemoObject()
     if (const auto at = std::find(objects.begin(), objects.end(), this); at != objects.end()) {
         objects.erase(at);
     }
+    // An extern sequence cut into a clipboard outlives the sequence it was found in; the self-containment
+    // check walks containers, so none may keep pointing at this one.
+    for (CMemoObject* object : objects) {
+        if (object->m_pContainer == this) {
+            object->m_pContainer = nullptr;
+        }
+    }
 }
 
 void CMemoObject::AllocateNames()

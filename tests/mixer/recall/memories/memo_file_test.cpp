@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 
 namespace mixer {
@@ -317,6 +318,21 @@ TEST(MemoObjects, NamesAreCutAndFilesNamedByRange)
     EXPECT_STREQ(CMemoObject::GetFileName(237), "reg.237");
     EXPECT_STREQ(CMemoObject::GetFileName(238), "undo.238");
     EXPECT_STREQ(CMemoObject::GetFileName(0), "reg.0");
+}
+
+TEST(MemoObjects, AContainerThatIsGoneNoLongerCountsForTheSelfContainmentCheck)
+{
+    auto outer = std::make_unique<CMemoObject>(0);
+    CMemoObject nested(0);
+    CMemoObject inner(0);
+    EXPECT_FALSE(outer->Recursive(1, nullptr));
+    EXPECT_FALSE(nested.Recursive(2, outer.get()));
+    EXPECT_TRUE(inner.Recursive(1, &nested));
+    EXPECT_EQ(inner.Register(), 1);
+    // The nested object outlives the one it was found in, as an extern sequence cut into a clipboard does.
+    outer.reset();
+    EXPECT_FALSE(inner.Recursive(1, &nested));
+    EXPECT_FALSE(inner.Recursive(2, nullptr));
 }
 
 }  // namespace

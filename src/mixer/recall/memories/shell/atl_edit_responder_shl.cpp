@@ -4,6 +4,7 @@
 #include "platform/io/console.h"
 
 #include <algorithm>
+#include <string>
 
 namespace mixer {
 namespace {
@@ -38,10 +39,10 @@ constexpr ErrorText kErrorTexts[] = {
 
 void CAtlEditResponderShl::_TrackResponse(const CTrackResponse& answer)
 {
-    const std::string_view name = answer.Name().substr(0, kShownName);
-    os::printf("%s:\n  TrackResponse: %.*s\n  Id %08x Parent %08x Type %02x Children %03d Options %04x\n",
-               m_command, static_cast<int>(name.size()), name.data(), answer.trackId, answer.parentId,
-               answer.trackType, answer.childCount, answer.options);
+    const std::string name(answer.Name().substr(0, kShownName));
+    os::printf("%s:\n  TrackResponse: %s\n  Id %08x Parent %08x Type %02x Children %03d Options %04x\n",
+               m_command, name.c_str(), answer.trackId, answer.parentId, answer.trackType, answer.childCount,
+               answer.options);
 }
 
 void CAtlEditResponderShl::_AtlError(const CAtlError& answer)

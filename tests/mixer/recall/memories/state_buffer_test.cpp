@@ -1,5 +1,6 @@
 #include "mixer/recall/memories/memo_state_buffer.h"
 
+#include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/memories/state_records/memo_state_kinds.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_object.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_track.h"
@@ -7,6 +8,7 @@
 #include "mixer/video/keyer/stores/mask_store.h"
 #include "mixer/video/transition/state/transi_keywords.h"
 #include "mixer/video/transition/state/transi_state.h"
+#include "mixer/video/wipe/object/wipe_state.h"
 #include "support/mixer/frame_test.h"
 
 #include <gmock/gmock.h>
@@ -170,6 +172,87 @@ TEST_F(StateBufferTest, ADissolveMovesTheValuesAndKeepsTheSlotWithThem)
     std::memcpy(&live, record->m_pState, 2);
     EXPECT_EQ(live, 500);
     EXPECT_EQ(std::memcmp(record->m_pState, record->StoredData(), 2), 0);
+}
+
+// Gives the record a stored state equal to the live one, then sets the 16-bit values at `offsets`.
+void PrimeSlot(CMemoStateCdco& record, std::size_t size, std::initializer_list<std::pair<int, std::int16_t>> live,
+               std::initializer_list<std::pair<int, std::int16_t>> stored)
+{
+    for (const auto& [offset, value] : live) {
+        std::memcpy(record.m_pState + offset, &value, sizeof(value));
+    }
+    std::memcpy(record.StoredData(), record.m_pState, size);
+    record.SetStoredSizeWord(static_cast<std::uint32_t>(size));
+    for (const auto& [offset, value] : stored) {
+        std::memcpy(record.StoredData() + offset, &value, sizeof(value));
+    }
+}
+
+std::int16_t ValueAt(const std::uint8_t* state, int offset)
+{
+    std::int16_t value = 0;
+    std::memcpy(&value, state + offset, sizeof(value));
+    return value;
+}
+
+// The mask store's two values lie at 0 and 2, followed by its binary rest.
+TEST_F(StateBufferTest, AWholeDissolveMovesEveryChangedValueThoughAnUnchangedOneLiesBefore)
+{
+    CMemoStateCdco* record = buffer->DefineMemo(_TCmdDestObj{0, kMaskStoreCo});
+    ASSERT_NE(record, nullptr);
+    Locked([&] {
+        PrimeSlot(*record, sizeof(TMaskStore), {{0, 40}, {2, 0}}, {{2, 1000}});
+        EXPECT_EQ(record->PrepareInterpolation(kAnyId, 0, 0), 1);
+        const CSeqInterpolator halfWay(CFixpoint(0x80000000), 0, 1, 1);
+        record->Dissolve(kAnyId, &halfWay);
+    });
+    EXPECT_EQ(ValueAt(record->m_pState, 0), 40);
+    EXPECT_EQ(ValueAt(record->m_pState, 2), 500);
+}
+
+TEST_F(StateBufferTest, ACutForOneTimelineTakesEachOfItsTracksAndLeavesTheOthers)
+{
+    CMemoStateCdco* record = buffer->DefineMemo(_TCmdDestObj{0, kMaskStoreCo});
+    ASSERT_NE(record, nullptr);
+    CMixDescrNode* const positionH = record->m_pDescription->NthChild(0);
+    CMixDescrNode* const positionV = record->m_pDescription->NthChild(1);
+    const CSeqInterpolator cut(0, 1, 0);
+    Locked([&] {
+        positionH->SetTlid(5);
+        positionV->SetTlid(7);
+        // Nothing was prepared, so no track moves: a whole cut stops at once, a cut for one timeline does not.
+        PrimeSlot(*record, sizeof(TMaskStore), {{0, 0}, {2, 0}}, {{0, 300}, {2, 700}});
+        record->Dissolve(kAnyId, &cut);
+        EXPECT_EQ(ValueAt(record->m_pState, 0), 0);
+        record->Dissolve(5, &cut);
+        EXPECT_EQ(ValueAt(record->m_pState, 0), 300);
+        EXPECT_EQ(ValueAt(record->m_pState, 2), 0);
+        record->Dissolve(7, &cut);
+        EXPECT_EQ(ValueAt(record->m_pState, 2), 700);
+        positionH->SetTlid(0);
+        positionV->SetTlid(0);
+    });
+}
+
+TEST_F(StateBufferTest, AnAutomaticallyRotatingWipeKeepsItsAngleWhileItsOtherValuesMove)
+{
+    CMemoStateCdco* record = buffer->DefineMemo(_TCmdDestObj{0, kFirstWipeCo});
+    ASSERT_NE(record, nullptr);
+    constexpr int kAngle = offsetof(_TWipe, rotationAngle);
+    constexpr int kPosition = offsetof(_TWipe, positionH);
+    Locked([&] {
+        record->m_pState[offsetof(_TWipe, rotationOn)] = 1;
+        record->m_pState[offsetof(_TWipe, rotationMode)] = 1;
+        PrimeSlot(*record, sizeof(_TWipe), {{kAngle, 100}, {kPosition, 0}}, {{kAngle, 900}, {kPosition, 500}});
+        EXPECT_EQ(record->PrepareInterpolation(kAnyId, 0, 0), 2);
+        const CSeqInterpolator halfWay(CFixpoint(0x80000000), 0, 1, 1);
+        record->Dissolve(kAnyId, &halfWay);
+        EXPECT_EQ(ValueAt(record->m_pState, kAngle), 100);
+        EXPECT_EQ(ValueAt(record->m_pState, kPosition), 250);
+        // The recall hands the live angle on, so the pattern turns on from where it stands.
+        record->Recall(1, 0, _TCmdDestObj{0, kMemoCo}, nullptr, nullptr, nullptr);
+        EXPECT_EQ(ValueAt(record->StoredData(), kAngle), 100);
+    });
 }
 
 TEST(StateRecord, OneTrackAtATimeHoldsAnObject)

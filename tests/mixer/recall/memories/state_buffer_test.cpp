@@ -255,6 +255,38 @@ TEST_F(StateBufferTest, AnAutomaticallyRotatingWipeKeepsItsAngleWhileItsOtherVal
     });
 }
 
+// A stored transition of the older, shorter layout holds its swap flag one byte earlier.
+TEST_F(StateBufferTest, APlayedTransitionSwapsTheBankWhenTheStoredSwapFlagDiffersFromTheLiveOne)
+{
+    CMemoStateCdco* record = buffer->DefineMemo(_TCmdDestObj{0, kTransitionCo});
+    ASSERT_NE(record, nullptr);
+    constexpr int kSwapped = offsetof(_TTransi, pgmPstSwapped);
+    struct Case
+    {
+        std::uint32_t length;
+        std::uint8_t at229, at230;
+        bool swaps;
+    };
+    const Case cases[] = {{404, 1, 0, true}, {404, 0, 1, false}, {405, 1, 0, false}, {405, 0, 1, true}};
+    for (const Case& c : cases) {
+        Locked([&] {
+            const std::uint8_t before = record->m_pState[kSwapped];
+            std::memcpy(record->StoredData(), record->m_pState, sizeof(_TTransi));
+            record->SetStoredSizeWord(c.length);
+            record->StoredData()[offsetof(_TTransi, layered)] = 0;
+            record->StoredData()[kSwapped - 1] = static_cast<std::uint8_t>(before ^ c.at229);
+            record->StoredData()[kSwapped] = static_cast<std::uint8_t>(before ^ c.at230);
+            record->SwapPgmPst(1, 1);
+            EXPECT_EQ(record->m_pState[kSwapped] != before, c.swaps) << c.length << " " << int{c.at229};
+            // Not while the sequence stands still, nor when the memory keeps its background sources.
+            const std::uint8_t now = record->m_pState[kSwapped];
+            record->SwapPgmPst(0, 1);
+            record->SwapPgmPst(1, 0);
+            EXPECT_EQ(record->m_pState[kSwapped], now);
+        });
+    }
+}
+
 TEST(StateRecord, OneTrackAtATimeHoldsAnObject)
 {
     CMemoStateCdco record(_TCmdDestObj{4, 1});

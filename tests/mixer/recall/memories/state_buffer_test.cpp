@@ -174,8 +174,9 @@ TEST_F(StateBufferTest, ADissolveMovesTheValuesAndKeepsTheSlotWithThem)
     EXPECT_EQ(std::memcmp(record->m_pState, record->StoredData(), 2), 0);
 }
 
-// Gives the record a stored state equal to the live one, then sets the 16-bit values at `offsets`.
-void PrimeSlot(CMemoStateCdco& record, std::size_t size, std::initializer_list<std::pair<int, std::int16_t>> live,
+// Sets the live 16-bit values, copies the live state into the slot, then sets the stored values.
+void PrimeSlot(CMemoStateCdco& record, std::size_t size,
+               std::initializer_list<std::pair<int, std::int16_t>> live,
                std::initializer_list<std::pair<int, std::int16_t>> stored)
 {
     for (const auto& [offset, value] : live) {
@@ -220,7 +221,7 @@ TEST_F(StateBufferTest, ACutForOneTimelineTakesEachOfItsTracksAndLeavesTheOthers
     Locked([&] {
         positionH->SetTlid(5);
         positionV->SetTlid(7);
-        // Nothing was prepared, so no track moves: a whole cut stops at once, a cut for one timeline does not.
+        // Nothing was prepared, so no track moves: a whole cut stops at once, one for a timeline goes on.
         PrimeSlot(*record, sizeof(TMaskStore), {{0, 0}, {2, 0}}, {{0, 300}, {2, 700}});
         record->Dissolve(kAnyId, &cut);
         EXPECT_EQ(ValueAt(record->m_pState, 0), 0);
@@ -243,7 +244,8 @@ TEST_F(StateBufferTest, AnAutomaticallyRotatingWipeKeepsItsAngleWhileItsOtherVal
     Locked([&] {
         record->m_pState[offsetof(_TWipe, rotationOn)] = 1;
         record->m_pState[offsetof(_TWipe, rotationMode)] = 1;
-        PrimeSlot(*record, sizeof(_TWipe), {{kAngle, 100}, {kPosition, 0}}, {{kAngle, 900}, {kPosition, 500}});
+        PrimeSlot(*record, sizeof(_TWipe), {{kAngle, 100}, {kPosition, 0}},
+                  {{kAngle, 900}, {kPosition, 500}});
         EXPECT_EQ(record->PrepareInterpolation(kAnyId, 0, 0), 2);
         const CSeqInterpolator halfWay(CFixpoint(0x80000000), 0, 1, 1);
         record->Dissolve(kAnyId, &halfWay);

@@ -150,6 +150,8 @@ public:
                                CSequence* sequence);
     int FinishTransition(CMemoStateBufferClient* client, CSequence* sequence, std::uint8_t done);
     int Release(CMemoStateBufferClient* client, CSequence* sequence, std::uint32_t mask);
+    // A sequence that is destroyed gives up whatever it still holds, and its list goes with it.
+    CMemoStateBuffer& Forget(const CSequence* sequence);
     // Stops a running bank memory once per recall of the default memory.
     CMemoStateBuffer& StopMEMemo(std::uint8_t bank);
 

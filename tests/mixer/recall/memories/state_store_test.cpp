@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <memory>
 
 namespace mixer {
 namespace {
@@ -242,6 +243,35 @@ TEST_F(StateStoreTest, ATrackHoldsItsObjectsUntilItReleasesThem)
     ASSERT_EQ(player.denied.size(), 1U);
     EXPECT_EQ(player.denied[0].first, &second);
     EXPECT_EQ(player.denied[0].second, (_TCmdDestObj{1, kMaskStoreCo}.Word()));
+}
+
+// A memory that reads another register into its timeline while a transition runs drops the track that
+// held the objects, without the release that the end of the transition would have brought.
+TEST_F(StateStoreTest, ASequenceThatIsGoneHoldsNoObjectAndLeavesNoListBehind)
+{
+    panel->Set(PositionH(1), test::I16(300));
+    CSeqKeyframe keyframe(nullptr, 0);
+    ASSERT_GT(Store(keyframe, 1, kMaskStoreCo), 0);
+    panel->Set(PositionH(1), test::I16(0));
+    CSequence other(nullptr);
+    Player player;
+    const auto prepare = [&](CSequence& sequence, std::uint32_t track) {
+        buffer->Recall(kBankMemo, nullptr, &player, &sequence, 1, kMaskStoreCo, track, &keyframe, 0, 0, 0, 0,
+                       1, 0, 1, 0, 0, 0);
+    };
+    Locked([&] {
+        auto gone = std::make_unique<CSequence>(nullptr);
+        prepare(*gone, 0x1);
+        ASSERT_EQ(buffer->AccessList(gone.get()).Records().size(), 1U);
+        gone.reset();
+        // A new track, wherever it lies, starts with nothing.
+        const auto fresh = std::make_unique<CSequence>(nullptr);
+        EXPECT_TRUE(buffer->AccessList(fresh.get()).Records().empty());
+        prepare(other, 0x2);
+        EXPECT_EQ(buffer->AccessList(&other).Records().size(), 1U);
+        buffer->Release(&player, &other, 0x2);
+    });
+    EXPECT_TRUE(player.denied.empty());
 }
 
 TEST_F(StateStoreTest, AnUnchangedStateIsNotTakenWhenTheStateIsChecked)

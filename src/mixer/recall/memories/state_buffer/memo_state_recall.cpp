@@ -395,4 +395,15 @@ int CMemoStateBuffer::Release(CMemoStateBufferClient* /*client*/, CSequence* seq
     return 0;
 }
 
+CMemoStateBuffer& CMemoStateBuffer::Forget(const CSequence* sequence)
+{
+    // The mask it claimed with is not kept; while it held a record, no track of another mask could take it.
+    constexpr std::uint32_t kEveryTrack = 0xFFFFFFFF;
+    if (m_access.Has(sequence)) {
+        m_access[sequence].Release(kEveryTrack);
+        m_access -= sequence;
+    }
+    return *this;
+}
+
 }  // namespace mixer

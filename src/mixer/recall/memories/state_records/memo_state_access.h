@@ -39,6 +39,7 @@ class CMemoStateAccess
 public:
     // Made on first use.
     CMemoStateAccessList& operator[](const CSequence* sequence) { return m_lists[sequence]; }
+    bool Has(const CSequence* sequence) const { return m_lists.contains(sequence); }
     CMemoStateAccess& operator-=(const CSequence* sequence);
     int Count() const { return static_cast<int>(m_lists.size()); }
 

@@ -1,6 +1,7 @@
 #include "mixer/recall/sequences/sequence/sequence.h"
 
 #include "mixer/base/logging/debug_output.h"
+#include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
 #include "mixer/recall/sequences/elements/seq_trace.h"
@@ -78,6 +79,10 @@ CSequence::~CSequence()
 {
     Delete();
     CStaticNode::Free(m_pathName);
+    // A track dropped in the middle of a transition never reaches the release at its end.
+    if (CMemoStateBuffer* buffer = CMemoStateBuffer::GetInstance(0); buffer != nullptr) {
+        buffer->Forget(this);
+    }
 }
 
 void CSequence::DeleteElements()

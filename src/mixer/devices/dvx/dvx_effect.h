@@ -12,6 +12,10 @@
 #include <memory>
 #include <string>
 
+namespace os {
+struct GzipFile;
+}
+
 namespace mixer {
 
 class CDVxFrameStore;
@@ -41,13 +45,8 @@ struct CDVxLine
 class CDVxEffect : public CObject
 {
 public:
-    struct _FileFlags
-    {
-        static constexpr std::uint8_t kDeleteProtect = 0x01;
-        static constexpr std::uint8_t kPlaybackMode = 0x06;
-        static constexpr int kPlaybackModeShift = 1;
-        static constexpr std::uint8_t kFileBits = kDeleteProtect | kPlaybackMode;
-    };
+    // The record keeps its flags as the file does; bits 3 to 7 are left as they are.
+    using _FileFlags = _TFileFlags;
 
     CDVxEffect();
     CDVxEffect(const CDVxEffect& other);
@@ -116,6 +115,8 @@ public:
     bool LoadFromFile(CDVxFrameStore& store) { return LoadFromFile(store, m_effectNo, true); }
     bool SaveToFile(CDVxFrameStore& store, const CDVxEffect* source);
     bool SaveHeaderToFile(CDVxFrameStore& store);
+    // Moves an effect file's stream past the zero byte that ends its text header, or to its end.
+    static void ScanToFileHeaderEnd(os::GzipFile* file);
 
 private:
     const CDVxLine* Line(std::uint8_t channel) const;

@@ -46,7 +46,7 @@ public:
     {
         return size == 0 || os::gzwrite(m_file, data, size) == static_cast<int>(size);
     }
-    int GetChar() { return os::gzgetc(m_file); }
+    os::gzFile Handle() const { return m_file; }
 
     bool Close()
     {
@@ -68,8 +68,24 @@ bool WriteRecord(GzStream& file, const T& record)
     return file.Write(&record, sizeof(record));
 }
 
-// A header that starts with its own size: the size, then at most the rest of the record. A size below the
-// size field itself leaves nothing readable after it.
+// Passes over bytes that this reader has no field for.
+bool Skip(GzStream& file, std::size_t count)
+{
+    std::array<std::uint8_t, kCopyBlock> scratch{};
+    while (count > 0) {
+        const std::size_t part = std::min(count, scratch.size());
+        if (!file.ReadAll(scratch.data(), part)) {
+            return false;
+        }
+        count -= part;
+    }
+    return true;
+}
+
+// A header that starts with its own size: the size, then at most the rest of the record. A larger header,
+// as a later version may write, keeps its fields in front and takes its whole size in the stream, so that
+// what follows it is read from its place. A size below the size field itself leaves nothing readable after
+// it.
 template <typename T>
 bool ReadSizedHeader(GzStream& file, T& header)
 {
@@ -82,7 +98,8 @@ bool ReadSizedHeader(GzStream& file, T& header)
     }
     const std::size_t rest = std::min<std::size_t>(size.Get(), sizeof(T)) - kHeaderSizeField;
     header.headerSize = size;
-    return file.ReadAll(reinterpret_cast<std::uint8_t*>(&header) + kHeaderSizeField, rest);
+    return file.ReadAll(reinterpret_cast<std::uint8_t*>(&header) + kHeaderSizeField, rest) &&
+           Skip(file, size.Get() - std::min<std::size_t>(size.Get(), sizeof(T)));
 }
 
 // Whether the stream starts as an effect file does; leaves it after the zero that ends the text header.
@@ -93,13 +110,17 @@ bool ReadTextHeader(GzStream& file)
         std::string_view(start.data(), start.size()) != s_fileHeader.substr(0, s_headerCharsToCompare)) {
         return false;
     }
-    int c = 0;
-    while ((c = file.GetChar()) > 0) {
-    }
+    CDVxEffect::ScanToFileHeaderEnd(file.Handle());
     return true;
 }
 
 }  // namespace
+
+void CDVxEffect::ScanToFileHeaderEnd(os::gzFile file)
+{
+    while (os::gzgetc(file) > 0) {
+    }
+}
 
 bool CDVxEffect::LoadFromFile(CDVxFrameStore& store, std::uint8_t effectNo, bool withFrames)
 {
@@ -137,7 +158,7 @@ bool CDVxEffect::LoadFromFile(CDVxFrameStore& store, std::uint8_t effectNo, bool
     }
     for (int i = 0; readable && i < effectHeader.numGlobalLineHeaders; ++i) {
         _TDVxFileLineHeader lineHeader{};
-        readable = file.ReadAll(&lineHeader, sizeof(lineHeader));
+        readable = ReadSizedHeader(file, lineHeader);
         if (readable && i == 0) {
             SetFileLineHeader(kDVxGlobalChannel, lineHeader);
         }
@@ -285,8 +306,8 @@ bool CDVxEffect::SaveHeaderToFile(CDVxFrameStore& store)
     if (!old.ReadAll(&oldDataSize, sizeof(oldDataSize)) || !ReadSizedHeader(old, oldHeader)) {
         return false;
     }
-    // What the old header took of the stream, as the reader skipped it.
-    const std::uint32_t oldHeaderSize = std::min<std::uint32_t>(oldHeader.headerSize, sizeof(oldHeader));
+    // What the old header took of the stream, as the reader passed over it.
+    const std::uint32_t oldHeaderSize = oldHeader.headerSize;
 
     const std::string temporary = GetFilename(store, kHeaderRewriteNo);
     GzStream file(temporary, "wb9");

@@ -12,6 +12,15 @@ namespace mixer {
 
 inline constexpr std::size_t kDVxEffectNameBytes = 64;  // 63 characters and a zero
 
+// The flag byte of the effect header. A file holds only these bits; the rest are written 0.
+struct _TFileFlags
+{
+    static constexpr std::uint8_t kDeleteProtect = 0x01;
+    static constexpr std::uint8_t kPlaybackMode = 0x06;
+    static constexpr int kPlaybackModeShift = 1;
+    static constexpr std::uint8_t kFileBits = kDeleteProtect | kPlaybackMode;
+};
+
 struct _TDVxFileEffectHeader
 {
     Le<std::uint32_t> headerSize{80};
@@ -20,7 +29,7 @@ struct _TDVxFileEffectHeader
     Le<std::uint32_t> frameParamCount{48};
     std::uint8_t numLineHeaders = 4;
     std::uint8_t numGlobalLineHeaders = 1;
-    std::uint8_t flags = 0;  // bit 0 delete protection, bits 1 and 2 playback mode
+    std::uint8_t flags = 0;  // _TFileFlags
     std::uint8_t reserved = 0;
 };
 static_assert(sizeof(_TDVxFileEffectHeader) == 80);

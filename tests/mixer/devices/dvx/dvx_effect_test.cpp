@@ -299,6 +299,67 @@ std::string Effect(std::uint32_t headerSize, std::uint32_t line0Frames, std::siz
     return file.substr(0, cutAt);
 }
 
+// As a later version may write it: each header longer than this reader knows, its extra bytes 0xEE.
+std::string LongerHeaders(std::uint32_t extra)
+{
+    std::string file = kTextHeader + std::string("\0\0\0\0", 4);
+    std::string header(80 + extra, '\xEE');
+    const std::uint32_t headerSize = 80 + extra;
+    std::memcpy(header.data(), &headerSize, 4);
+    std::memcpy(header.data() + 4, std::string("Later\0", 6).data(), 6);
+    header[76] = 4;
+    header[77] = 1;
+    header[78] = 1;
+    file += header;
+    for (std::uint32_t line = 0; line < 5; ++line) {
+        std::string lineHeader(16 + extra, '\xEE');
+        const std::uint32_t size = 16 + extra;
+        const std::uint32_t frames = line == 1 ? 2 : 1;
+        std::memcpy(lineHeader.data(), &size, 4);
+        lineHeader[4] = line < 4 ? static_cast<char>(1 << line) : '\0';
+        std::memcpy(lineHeader.data() + 12, &frames, 4);
+        file += lineHeader;
+    }
+    for (std::uint32_t frame = 0; frame < 6; ++frame) {
+        std::string record(288, '\0');
+        const float mark = 10.0f + static_cast<float>(frame);
+        std::memcpy(record.data() + 48, &mark, sizeof(mark));
+        file += record;
+    }
+    return file;
+}
+
+TEST_F(DVxEffectTest, HeadersLongerThanTheReaderKnowsArePassedOverWhole)
+{
+    WriteFile("/ramdisk/dvx/effct009.dvx", LongerHeaders(12));
+    CDVxEffect effect;
+    effect.SetEffectNo(9);
+    ASSERT_TRUE(effect.LoadFromFile(memory));
+    EXPECT_STREQ(effect.GetEffectName(), "Later");
+    EXPECT_TRUE(effect.IsDeleteProtected());
+    for (std::uint8_t c = 0; c < 4; ++c) {
+        EXPECT_EQ(effect.GetArchitectureGroup(c), 1 << c) << int{c};
+        EXPECT_EQ(effect.GetArchitectureInput(c), 0xEE) << int{c};
+    }
+    EXPECT_EQ(effect.GetNumFrames(1), 2u);
+    EXPECT_EQ(effect.GetNumFrames(4), 1u);
+    EXPECT_EQ(memory.frames[1][9 * 32 + 1].params[0], 12.0f) << "the second frame of channel 1";
+    EXPECT_EQ(memory.frames[4][9 * 32].params[0], 15.0f) << "the global channel's frame comes last";
+
+    // A new header takes the old one's place whole; what follows stays as it was.
+    effect.SetEffectName("Renamed");
+    ASSERT_TRUE(effect.SaveHeaderToFile(memory));
+    const std::string after = ReadGzipped("/ramdisk/dvx/effct009.dvx");
+    EXPECT_EQ(U32(after, kEffectHeaderAt), 80u);
+    EXPECT_EQ(after.substr(kLineHeadersAt), LongerHeaders(12).substr(kLineHeadersAt + 12));
+    CDVxEffect again;
+    again.SetEffectNo(9);
+    ASSERT_TRUE(again.LoadFromFile(memory));
+    EXPECT_STREQ(again.GetEffectName(), "Renamed");
+    EXPECT_EQ(again.GetNumFrames(1), 2u);
+    EXPECT_EQ(memory.frames[4][9 * 32].params[0], 15.0f);
+}
+
 TEST_F(DVxEffectTest, DamagedOrForeignFilesAreReadOnlyAsFarAsTheyGo)
 {
     CDVxEffect effect;

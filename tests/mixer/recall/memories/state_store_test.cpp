@@ -3,6 +3,7 @@
 #include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/memories/memo_state_buffer_client.h"
 #include "mixer/recall/memories/state_records/memo_state_kinds.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_object.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/seq_interpolator.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
@@ -185,6 +186,25 @@ TEST_F(StateStoreTest, AStoreFromATreePositionTakesTheObjectsBelowIt)
         std::memcpy(&length, entry + 2, 4);
         entry += 6 + length;
     }
+}
+
+// Only a trackframe takes the bytes of one track; any other dataframe is left as it was, owning nothing of
+// the object's state.
+TEST_F(StateStoreTest, AStoreFromATrackTakesNothingIntoAWholeKeyframe)
+{
+    panel->Set(PositionH(1), test::I16(44));
+    CSeqKeyframe keyframe(nullptr, 0);
+    Locked([&] {
+        const CMixDescrPtr track(static_cast<CMixDescrNode*>(buffer->GetMixer()), "JX48/ME1/CD01CO30/INT0000",
+                                 1);
+        ASSERT_NE(track.GetOffset(), kNoOffset);
+        for (const std::uint8_t live : {std::uint8_t{1}, std::uint8_t{0}}) {
+            EXPECT_EQ(buffer->Store(track, nullptr, nullptr, &keyframe, live), 0);
+            EXPECT_EQ(keyframe.GetVideoObjectCount(), 0);
+            EXPECT_EQ(keyframe.GetKeyframeData(), nullptr);
+        }
+    });
+    EXPECT_EQ(panel->Read<std::int16_t>(PositionH(1)), 44);
 }
 
 // Hears which objects another sequence holds.

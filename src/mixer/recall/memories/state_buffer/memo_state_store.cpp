@@ -240,6 +240,11 @@ int CMemoStateBuffer::Store(const CMixDescrPtr& position, CMemoStateBufferClient
         return 0;
     }
     if (position.GetCdco() != nullptr && position.GetOffset() != kNoOffset) {
+        // The bytes of one track are copied only by a dataframe bound to one object; any other would take the
+        // live state or the slot for a buffer of its own.
+        if (dataframe->GetCdco() == nullptr) {
+            return 0;
+        }
         CMemoStateCdco* record = DefineMemo(*position.GetCdco());
         const std::uint32_t length = position.GetLength();
         if (record == nullptr || length == 0 || record->m_pBuffer == nullptr ||

@@ -29,8 +29,8 @@ constexpr int kMaxSoftnessExponent = 8;
 constexpr float kHalfPictureWidth = 359.5F;
 constexpr float kHalfPictureHeight625 = 287.5F;
 constexpr float kHalfPictureHeight525 = 243.5F;
-constexpr std::int16_t kBaseLayerOpacity = 1024;
 constexpr int kEngineControlWords = 16;
+constexpr int kPageWindowRegister = 0;
 constexpr int kPageWindowEngine1 = 16;
 constexpr int kSplitsControlBitsPerSide = 5;
 constexpr std::uint16_t kSplitsControlMask = 0x1F;
@@ -267,6 +267,7 @@ cKeyerTE::cKeyerTE(MEIdType me, KeyerIDType keyer, CTEAdapted2MEBoard* board)
     mCropSoftnessImage = kCropSoftnessImageInit;
     mShadow.cropPosition = kCropPositionImageInit525;
     mShadow.cropSoftness = kCropSoftnessImageInit;
+    cKeyerTEWarpsInit();
 }
 
 void cKeyerTE::TransformCalcs(bool is625, const CTELL& values)
@@ -363,15 +364,21 @@ void cKeyerTE::doXformCalcs(const CTELL& d)
     cTEMatrix4x4(d.mMatrix.m).invert(inverse);
     matrixScaleScreenUnitsToPixels(inverse, d.mAspectRatio);
     matrixConvert(inverse, mRevMatrix);
-    for (int i = 0; i < 6; ++i) {
-        mRevMatrix[static_cast<std::size_t>(i)] /= kXformScaleForWarps;
-    }
+    scaleXformsForWarps();
     mapTransformsToHardware();
     if (!clipAllTransformsToHardware()) {
         mapWToHardware(0.0, 0.0, 0.0);
         return;
     }
     mapWToHardware(mRevMatrix[6], mRevMatrix[7], mRevMatrix[8] + mRevMatrix[6]);
+}
+
+// The warp unit works on a quarter of the X and Y planes' scale.
+void cKeyerTE::scaleXformsForWarps()
+{
+    for (int i = 0; i < 6; ++i) {
+        mRevMatrix[static_cast<std::size_t>(i)] /= kXformScaleForWarps;
+    }
 }
 
 void cKeyerTE::blankTransforms()
@@ -515,7 +522,7 @@ int cKeyerTE::orShadowMatteOffset() const
 void cKeyerTE::writeFpgaRegisters(std::int16_t* window, std::int16_t* orWindow)
 {
     std::int16_t* engine = window + kEngineBlockWords * mEngine;
-    window[0] = static_cast<std::int16_t>(mEngine == 1 ? kPageWindowEngine1 : 0);
+    setWindow(window, mEngine);
     const auto& control = mIs625 ? kEngineControl625 : kEngineControl525;
     for (int word = 0; word < kEngineControlWords; ++word) {
         if (word != 1) {
@@ -528,7 +535,12 @@ void cKeyerTE::writeFpgaRegisters(std::int16_t* window, std::int16_t* orWindow)
     writeWarpFpgaRegisters(engine, orWindow);
     writeSplitsFpgaRegisters(engine);
     writeOpacityFpgaRegisters(engine);
-    window[0] = 0;
+    setWindow(window, 0);
+}
+
+void cKeyerTE::setWindow(std::int16_t* window, int engine)
+{
+    window[kPageWindowRegister] = static_cast<std::int16_t>(engine == 1 ? kPageWindowEngine1 : 0);
 }
 
 void cKeyerTE::writeXformFpgaRegisters(std::int16_t* engine) const
@@ -592,25 +604,39 @@ void cKeyerTE::doSplitsCalcs(const CTELL& d)
         value = static_cast<std::uint16_t>(value | (mSplitsControlBits & kSplitsControlMask) << shift);
         control = static_cast<std::int16_t>(value);
     }
-    const CTESplitsLL& splits = d.mWarps.mSplits;
-    if (!splits.mOn) {
-        mSplitsImage.fill(0);
-        mSplitsControlBits = 0;
+    SplitsMirrors splits;
+    setSplitsMirrorsFromPacket(d.mWarps.mSplits, splits);
+    mapSplitsMirrorsToHardware(splits);
+}
+
+void cKeyerTE::setSplitsMirrorsFromPacket(const CTESplitsLL& packet, SplitsMirrors& splits) const
+{
+    splits = {};
+    if (!packet.mOn) {
         return;
     }
     const LocalFactors& f = mFactors;
-    const double xSplit = -(splits.mHorAxis * f.sx);
-    const double ySplit = -(splits.mVertAxis * f.sy);
-    const double rightPanel = splits.mRightSep * f.sx;
-    const double topPanel = -(splits.mTopSep * f.sy);
-    const double leftPanel = -(splits.mLeftSep * f.sx);
-    const double bottomPanel = splits.mBottomSep * f.sy;
-    mSplitsImage = {Trunc16(16 * xSplit),   Trunc16(16 * ySplit),    Trunc16(16 * rightPanel),
-                    Trunc16(16 * topPanel), Trunc16(16 * leftPanel), Trunc16(16 * bottomPanel)};
-    mSplitsControlBits =
-        static_cast<std::uint16_t>((splits.mDoubleImage ? 0 : 0x10) | (splits.mMirrorLeft ? 0x08 : 0) |
-                                   (splits.mMirrorRight ? 0x04 : 0) | (splits.mMirrorBottom ? 0x02 : 0) |
-                                   (splits.mMirrorTop ? 0x01 : 0));
+    splits.singleImage = !packet.mDoubleImage;
+    splits.mirrorRight = packet.mMirrorRight;
+    splits.mirrorLeft = packet.mMirrorLeft;
+    splits.mirrorTop = packet.mMirrorTop;
+    splits.mirrorBottom = packet.mMirrorBottom;
+    splits.xSplit = -(packet.mHorAxis * f.sx);
+    splits.ySplit = -(packet.mVertAxis * f.sy);
+    splits.rightPanel = packet.mRightSep * f.sx;
+    splits.topPanel = -(packet.mTopSep * f.sy);
+    splits.leftPanel = -(packet.mLeftSep * f.sx);
+    splits.bottomPanel = packet.mBottomSep * f.sy;
+}
+
+void cKeyerTE::mapSplitsMirrorsToHardware(const SplitsMirrors& splits)
+{
+    mSplitsImage = {Trunc16(16 * splits.xSplit),     Trunc16(16 * splits.ySplit),
+                    Trunc16(16 * splits.rightPanel), Trunc16(16 * splits.topPanel),
+                    Trunc16(16 * splits.leftPanel),  Trunc16(16 * splits.bottomPanel)};
+    mSplitsControlBits = static_cast<std::uint16_t>(
+        (splits.singleImage ? 0x10 : 0) | (splits.mirrorLeft ? 0x08 : 0) | (splits.mirrorRight ? 0x04 : 0) |
+        (splits.mirrorBottom ? 0x02 : 0) | (splits.mirrorTop ? 0x01 : 0));
 }
 
 void cKeyerTE::setupLocalConversionFactors(bool is625, bool is16x9)

@@ -35,6 +35,9 @@ extern std::uint16_t gTransformDelay;
 extern std::int32_t R_TestTEShow;
 extern std::int16_t R_TestTESkipHWWrite;
 
+// The base layer always shows at full opacity; the fold layer carries the shadow's.
+inline constexpr std::int16_t kBaseLayerOpacity = 1024;
+
 using TEImage64 = std::array<std::int16_t, kTransformsChannelSize>;
 using TEImage4 = std::array<std::int16_t, 4>;
 
@@ -142,7 +145,7 @@ public:
         double extraWidth = 0.0;
         double extraHeight = 0.0;
     };
-    const PhaseControlInfo& phaseInfo() const { return mPhase; }
+    const PhaseControlInfo& phaseInfo() const { return persistentPhaseControlInfo; }
 
     struct LocalFactors
     {
@@ -169,6 +172,7 @@ private:
 
     const CTELL& doXformDelay(const CTELL& values);
     void doXformCalcs(const CTELL& d);
+    void scaleXformsForWarps();
     void blankTransforms();
     void mapTransformsToHardware();
     bool clipAllTransformsToHardware() const;
@@ -181,8 +185,33 @@ private:
     void doShadowCalcs(const CTELL& d);
 
     // Warps and splits.
+    struct SplitsMirrors
+    {
+        bool singleImage = false;
+        bool mirrorRight = false;
+        bool mirrorLeft = false;
+        bool mirrorTop = false;
+        bool mirrorBottom = false;
+        double xSplit = 0.0;
+        double ySplit = 0.0;
+        double rightPanel = 0.0;
+        double topPanel = 0.0;
+        double leftPanel = 0.0;
+        double bottomPanel = 0.0;
+    };
+
     void doWarpsCalcs(CTELL& d);
     void doSplitsCalcs(const CTELL& d);
+    void setSplitsMirrorsFromPacket(const CTESplitsLL& packet, SplitsMirrors& splits) const;
+    void mapSplitsMirrorsToHardware(const SplitsMirrors& splits);
+    void cKeyerTEWarpsInit();
+    void forgetPhaseCalcs();
+    void forgetHPhaseCalcs();
+    void forgetRPhaseCalcs();
+    void forgetVPhaseCalcs();
+    static double extraSplitsWidthGet(const CTESplitsLL& splits);
+    static double extraSplitsHeightGet(const CTESplitsLL& splits);
+    static void calculateCordicAspect(float aspect, float (&cordic)[2]);
     void limitPacketValues(CTEWarps& warps) const;
     void forgetPhaseCalcsOnWarpChange(std::uint16_t mode);
     void setRotationMatricesFromPacket(const CTEWarps& warps, RotationMatrices& rotation) const;
@@ -193,12 +222,18 @@ private:
     void setModulationLUTs(const CTEWarps& warps, LUTInfo& lut, BurstControlInfo& burst);
     void setRippleLUTs(const CTEWarps& warps, LUTInfo& lut, BurstControlInfo& burst, float (&cordic)[2]);
     void setSlitsLUTs(const CTEWarps& warps, LUTInfo& lut, BurstControlInfo& burst);
+    void mapOpacitiesToHardware(const OtherWarpControlInfo& other);
+    void mapFoldMatteToHardware(const OtherWarpControlInfo& other);
+    void mapRotationMatricesToHardware(const RotationMatrices& rotation);
     void mapWarpsToHardware(const LUTInfo& lut, const BurstControlInfo& burst, const float (&cordic)[2],
-                            const OtherWarpControlInfo& other, const RotationMatrices& rotation);
+                            const OtherWarpControlInfo& other);
     void mapLUTToHardware(const LUTInfo& lut);
     void generateRandomLUT(int count, float randomness);
 
     float calcPhaseIncFromSpeed(float speed, float frequency) const;
+    float calcHWfrmPhaseFromSpeed(float phase, float speed, float frequency);
+    float calcRWfrmPhaseFromSpeed(float phase, float speed, float frequency);
+    float calcVWfrmPhaseFromSpeed(float phase, float speed, float frequency);
     double calcMaxDistance(double angle) const;
     double calcMaxRadialDistance(double hpos, double vpos, double aspect, double angle) const;
     float calcHPhaseFromSpeed(float phase, float speed, float frequency, int count, float angle);
@@ -208,6 +243,7 @@ private:
 
     // Register writes.
     void writeFpgaRegisters(std::int16_t* window, std::int16_t* orWindow);
+    static void setWindow(std::int16_t* window, int engine);
     void writeXformFpgaRegisters(std::int16_t* engine) const;
     void writeShadowFpgaRegisters(std::int16_t* engine, std::int16_t* orWindow) const;
     void writeWarpFpgaRegisters(std::int16_t* engine, std::int16_t* orWindow) const;
@@ -216,7 +252,27 @@ private:
     int orFoldMatteOffset() const;
     int orShadowMatteOffset() const;
 
-    void showRegisters(const char* title, const std::int16_t* words, int count) const;
+    // The register dump, block by block.
+    static void showRegisters(const std::int16_t* words, int count);
+    static void showBlock(const char* title, const std::int16_t* words, int count);
+    void showBasePtrs(std::int16_t* window, std::int16_t* orWindow, std::int16_t* filter,
+                      std::int16_t* engine) const;
+    static void showRegisters_HwControlMagicNumbers(std::int16_t* window);
+    static void showRegisters_fpgaXformImage(const TEImage64& image);
+    void showRegisters_fpgaCropPositionImage() const;
+    void showRegisters_fpgaCropSoftnessImage() const;
+    void showRegisters_OpacityRegister() const;
+    void showRegisters_CropFoldPositionRegister() const;
+    void showRegisters_FoldMatteRegisters() const;
+    void showRegisters_ShadowMatteRegisters() const;
+    void showRegisters_SplitsRegisters() const;
+    void showRegisters_ShadowOffsetRegisters() const;
+    void showRegisters_ShadowScaleRegisters() const;
+    void showRegisters_ShadowCropPositionRegisters() const;
+    void showRegisters_ShadowCropSoftnessRegisters() const;
+    void showRegisters_WarpRegisters() const;
+    void showRegisters_ORFoldMatteRegisters() const;
+    void showRegisters_ORShadowMatteRegisters() const;
 
     bool mIs625 = false;
     std::array<double, 9> mRevMatrix{};
@@ -234,7 +290,7 @@ private:
     ShadowImage mShadow;
     LocalFactors mFactors;
 
-    PhaseControlInfo mPhase;
+    PhaseControlInfo persistentPhaseControlInfo;
     std::int32_t mLastWarpMode = 0;
     TEImage4 mFoldMatteImage{};
     std::array<std::int16_t, 32> mWarpImage{};

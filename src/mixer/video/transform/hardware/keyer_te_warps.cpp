@@ -85,6 +85,17 @@ std::int64_t Phase(float value)
     return TruncSat(32768.0F * value);
 }
 
+// The cycles of a burst across the screen plus its count, and where the burst starts.
+float burstInterval(float frequency, double distance, int count)
+{
+    return static_cast<float>(frequency * distance + count);
+}
+
+float burstOffset(int count, float interval)
+{
+    return (static_cast<float>(count) + interval) / 2;
+}
+
 }  // namespace
 
 struct cKeyerTE::LUTInfo
@@ -130,19 +141,66 @@ void cKeyerTE::doWarpsCalcs(CTELL& d)
     CTEWarps& warps = d.mWarps;
     limitPacketValues(warps);
     forgetPhaseCalcsOnWarpChange(warps.mWarpMode);
-    RotationMatrices rotation;
-    setRotationMatricesFromPacket(warps, rotation);
-    mPhase.extraWidth = warps.mSplits.mOn ? warps.mSplits.mRightSep + warps.mSplits.mLeftSep : 0.0;
-    mPhase.extraHeight = warps.mSplits.mOn ? warps.mSplits.mTopSep + warps.mSplits.mBottomSep : 0.0;
-    LUTInfo lut;
-    BurstControlInfo burst;
-    float cordic[2]{0.0F, 0.0F};
-    OtherWarpControlInfo other;
-    setLUTControlsFromPacket(warps, lut, burst, cordic);
-    setOtherWarpControlsFromPacket(warps, lut, other);
+    RotationMatrices rotMatrix;
+    setRotationMatricesFromPacket(warps, rotMatrix);
+    persistentPhaseControlInfo.extraWidth = extraSplitsWidthGet(warps.mSplits);
+    persistentPhaseControlInfo.extraHeight = extraSplitsHeightGet(warps.mSplits);
+    LUTInfo lutInfo;
+    BurstControlInfo burstControlInfo;
+    float cordicAspectValues[2]{0.0F, 0.0F};
+    OtherWarpControlInfo otherWarpControlInfo;
+    setLUTControlsFromPacket(warps, lutInfo, burstControlInfo, cordicAspectValues);
+    setOtherWarpControlsFromPacket(warps, lutInfo, otherWarpControlInfo);
+    mapOpacitiesToHardware(otherWarpControlInfo);
+    mapFoldMatteToHardware(otherWarpControlInfo);
+    mapRotationMatricesToHardware(rotMatrix);
+    mapWarpsToHardware(lutInfo, burstControlInfo, cordicAspectValues, otherWarpControlInfo);
+    mapLUTToHardware(lutInfo);
+}
+
+void cKeyerTE::cKeyerTEWarpsInit()
+{
+    forgetPhaseCalcs();
+    mLastWarpMode = 0;
+}
+
+void cKeyerTE::forgetPhaseCalcs()
+{
+    forgetHPhaseCalcs();
+    forgetVPhaseCalcs();
+}
+
+void cKeyerTE::forgetHPhaseCalcs()
+{
+    persistentPhaseControlInfo.accumulatorA = 0.0F;
+}
+
+void cKeyerTE::forgetRPhaseCalcs()
+{
+    persistentPhaseControlInfo.accumulatorA = 0.0F;
+}
+
+void cKeyerTE::forgetVPhaseCalcs()
+{
+    persistentPhaseControlInfo.accumulatorB = 0.0F;
+}
+
+double cKeyerTE::extraSplitsWidthGet(const CTESplitsLL& splits)
+{
+    return splits.mOn ? splits.mRightSep + splits.mLeftSep : 0.0;
+}
+
+double cKeyerTE::extraSplitsHeightGet(const CTESplitsLL& splits)
+{
+    return splits.mOn ? splits.mTopSep + splits.mBottomSep : 0.0;
+}
+
+// The page opacities have no register on this hardware.
+void cKeyerTE::mapOpacitiesToHardware(const OtherWarpControlInfo& /*other*/) {}
+
+void cKeyerTE::mapFoldMatteToHardware(const OtherWarpControlInfo& other)
+{
     mFoldMatteImage = {other.foldCb, other.foldCr, other.foldY, 0};
-    mapWarpsToHardware(lut, burst, cordic, other, rotation);
-    mapLUTToHardware(lut);
 }
 
 void cKeyerTE::limitPacketValues(CTEWarps& warps) const
@@ -181,8 +239,7 @@ void cKeyerTE::limitPacketValues(CTEWarps& warps) const
 void cKeyerTE::forgetPhaseCalcsOnWarpChange(std::uint16_t mode)
 {
     if (mode != mLastWarpMode) {
-        mPhase.accumulatorA = 0.0F;
-        mPhase.accumulatorB = 0.0F;
+        forgetPhaseCalcs();
     }
     mLastWarpMode = mode;
 }
@@ -243,8 +300,7 @@ void cKeyerTE::setLUTControlsFromPacket(const CTEWarps& warps, LUTInfo& lut, Bur
         const CTEWarpsSphere& sphere = warps.mSphere;
         lut.lut1.postScale = sphere.mVertWrap > kSphereMinWrap ? Trunc16(16384.0F / sphere.mVertWrap) : kFull;
         lut.lut2.postScale = sphere.mHorWrap > kSphereMinWrap ? Trunc16(16384.0F / sphere.mHorWrap) : kFull;
-        cordic[0] = static_cast<float>(cordicHScale(sphere.mAspect) * kCordicGain);
-        cordic[1] = static_cast<float>(cordicVScale(sphere.mAspect) * kCordicGain);
+        calculateCordicAspect(sphere.mAspect, cordic);
         return;
     }
     case kWarpModulation3:
@@ -289,7 +345,7 @@ void cKeyerTE::setModulationLUTs(const CTEWarps& warps, LUTInfo& lut, BurstContr
         std::int64_t value = 0;
         bool keepHigh = true;
         if (vert.mPhaseRuns == 0) {
-            mPhase.accumulatorA = 0.0F;
+            forgetHPhaseCalcs();
             if (!vert.mWave.mCycleLimit) {
                 value = TruncSat(-base * 32768.0F);
                 keepHigh = false;
@@ -299,8 +355,7 @@ void cKeyerTE::setModulationLUTs(const CTEWarps& warps, LUTInfo& lut, BurstContr
                     calcHPhaseFromSpeed(base, 0.0F, vert.mFrequency, vert.mWave.mCycleCount, hor.mAngle));
             }
         } else if (!vert.mWave.mCycleLimit) {
-            mPhase.accumulatorA += calcPhaseIncFromSpeed(-vert.mPhaseSpeed, vert.mFrequency);
-            value = Phase(mPhase.accumulatorA + vert.mPhase);
+            value = Phase(calcHWfrmPhaseFromSpeed(vert.mPhase, -vert.mPhaseSpeed, vert.mFrequency));
         } else {
             burst.lut1 = {true, vert.mWave.mCycleCount - 1, 0};
             value = Phase(calcHPhaseFromSpeed(base, vert.mPhaseSpeed, vert.mFrequency, vert.mWave.mCycleCount,
@@ -313,7 +368,7 @@ void cKeyerTE::setModulationLUTs(const CTEWarps& warps, LUTInfo& lut, BurstContr
         std::int64_t value = 0;
         bool keepHigh = true;
         if (hor.mPhaseRuns == 0) {
-            mPhase.accumulatorB = 0.0F;
+            forgetVPhaseCalcs();
             if (!hor.mWave.mCycleLimit) {
                 value = TruncSat(-base * 32768.0F);
                 keepHigh = false;
@@ -323,8 +378,7 @@ void cKeyerTE::setModulationLUTs(const CTEWarps& warps, LUTInfo& lut, BurstContr
                     Phase(calcVPhaseFromSpeed(base, 0.0F, hor.mFrequency, hor.mWave.mCycleCount, hor.mAngle));
             }
         } else if (!hor.mWave.mCycleLimit) {
-            mPhase.accumulatorB += calcPhaseIncFromSpeed(hor.mPhaseSpeed, hor.mFrequency);
-            value = Phase(mPhase.accumulatorB + hor.mPhase);
+            value = Phase(calcVWfrmPhaseFromSpeed(hor.mPhase, hor.mPhaseSpeed, hor.mFrequency));
         } else {
             burst.lut2 = {true, hor.mWave.mCycleCount - 1, 0};
             value = Phase(calcVPhaseFromSpeed(base, -hor.mPhaseSpeed, hor.mFrequency, hor.mWave.mCycleCount,
@@ -349,7 +403,7 @@ void cKeyerTE::setRippleLUTs(const CTEWarps& warps, LUTInfo& lut, BurstControlIn
         lut.control = kLut1Random | kLut2Random;
     }
     if (ripple.mPhaseRuns == 0) {
-        mPhase.accumulatorA = 0.0F;
+        forgetRPhaseCalcs();
         if (!ripple.mWave.mCycleLimit) {
             const float phase = pattern == kWavePatternRandom ? ripple.mPhase / 128.0F : ripple.mPhase;
             lut.lut1.indexOffset = Trunc16(-std::fmod(phase, 1.0F) * 32768.0F);
@@ -361,9 +415,8 @@ void cKeyerTE::setRippleLUTs(const CTEWarps& warps, LUTInfo& lut, BurstControlIn
             SplitPhase(value, pattern, true, lut.lut1.indexOffset, burst.lut1);
         }
     } else if (!ripple.mWave.mCycleLimit) {
-        mPhase.accumulatorA += calcPhaseIncFromSpeed(-ripple.mPhaseSpeed, ripple.mFrequency);
-        SplitPhase(Phase(mPhase.accumulatorA + ripple.mPhase), pattern, true, lut.lut1.indexOffset,
-                   burst.lut1);
+        SplitPhase(Phase(calcRWfrmPhaseFromSpeed(ripple.mPhase, -ripple.mPhaseSpeed, ripple.mFrequency)),
+                   pattern, true, lut.lut1.indexOffset, burst.lut1);
     } else {
         burst.lut1 = {true, ripple.mWave.mCycleCount - 1, 0};
         const std::int64_t value = Phase(calcRPhaseFromSpeed(
@@ -373,8 +426,7 @@ void cKeyerTE::setRippleLUTs(const CTEWarps& warps, LUTInfo& lut, BurstControlIn
     lut.lut2.indexOffset = lut.lut1.indexOffset;
     burst.lut2 = burst.lut1;
     lut.lut1.postScale = lut.lut2.postScale = PostScaleFromAmplitude(ripple.mAmplitude);
-    cordic[0] = static_cast<float>(cordicHScale(ripple.mAspect) * kCordicGain);
-    cordic[1] = static_cast<float>(cordicVScale(ripple.mAspect) * kCordicGain);
+    calculateCordicAspect(ripple.mAspect, cordic);
 }
 
 void cKeyerTE::setSlitsLUTs(const CTEWarps& warps, LUTInfo& lut, BurstControlInfo& burst)
@@ -397,7 +449,7 @@ void cKeyerTE::setSlitsLUTs(const CTEWarps& warps, LUTInfo& lut, BurstControlInf
     }
     const float base = slits.mModPhase + (slits.mWave.mCycleLimit ? slits.mWave.mCycleCount : 0);
     if (slits.mPhaseRuns == 0) {
-        mPhase.accumulatorA = 0.0F;
+        forgetHPhaseCalcs();
         if (!slits.mWave.mCycleLimit) {
             lut.lut2.indexOffset = Trunc16(-std::fmod(slits.mModPhase, 1.0F) * 32768.0F);
             burst.lut2.phaseHigh = 0;
@@ -408,9 +460,8 @@ void cKeyerTE::setSlitsLUTs(const CTEWarps& warps, LUTInfo& lut, BurstControlInf
             SplitPhase(value, pattern, true, lut.lut2.indexOffset, burst.lut2);
         }
     } else if (!slits.mWave.mCycleLimit) {
-        mPhase.accumulatorA += calcPhaseIncFromSpeed(-slits.mPhaseSpeed, slits.mFrequency);
-        SplitPhase(Phase(mPhase.accumulatorA + slits.mModPhase), pattern, true, lut.lut2.indexOffset,
-                   burst.lut2);
+        SplitPhase(Phase(calcHWfrmPhaseFromSpeed(slits.mModPhase, -slits.mPhaseSpeed, slits.mFrequency)),
+                   pattern, true, lut.lut2.indexOffset, burst.lut2);
     } else {
         burst.lut2 = {true, slits.mWave.mCycleCount - 1, 0};
         const std::int64_t value = Phase(calcHPhaseFromSpeed(base, slits.mPhaseSpeed, slits.mFrequency,
@@ -524,17 +575,21 @@ void cKeyerTE::setOtherWarpControlsFromPacket(const CTEWarps& warps, const LUTIn
     other.control = bits;
 }
 
-void cKeyerTE::mapWarpsToHardware(const LUTInfo& lut, const BurstControlInfo& burst, const float (&cordic)[2],
-                                  const OtherWarpControlInfo& other, const RotationMatrices& rotation)
+void cKeyerTE::mapRotationMatricesToHardware(const RotationMatrices& rotation)
 {
-    std::array<std::int16_t, 32>& w = mWarpImage;
-    w.fill(0);
     for (int i = 0; i < 4; ++i) {
-        w[static_cast<std::size_t>(kWarpR00Offset + i)] =
+        mWarpImage[static_cast<std::size_t>(kWarpR00Offset + i)] =
             Trunc16(16384.0F * rotation.forward[static_cast<std::size_t>(i)]);
-        w[static_cast<std::size_t>(kWarpIR00Offset + i)] =
+        mWarpImage[static_cast<std::size_t>(kWarpIR00Offset + i)] =
             Trunc16(16384.0F * rotation.inverse[static_cast<std::size_t>(i)]);
     }
+}
+
+void cKeyerTE::mapWarpsToHardware(const LUTInfo& lut, const BurstControlInfo& burst, const float (&cordic)[2],
+                                  const OtherWarpControlInfo& other)
+{
+    std::array<std::int16_t, 32>& w = mWarpImage;
+    std::fill(w.begin() + kWarpXCenterOffset, w.end(), static_cast<std::int16_t>(0));
     w[kWarpXCenterOffset] = Trunc16(16 * other.xCenter);
     w[kWarpYCenterOffset] = Trunc16(16 * other.yCenter);
     w[kPostwarpXBaseDispOffset] = Trunc16(16 * other.postwarpXBase);
@@ -605,10 +660,33 @@ float cKeyerTE::calcPhaseIncFromSpeed(float speed, float frequency) const
     return static_cast<float>(speed * frequency * static_cast<float>(mFactors.fieldPeriod));
 }
 
+float cKeyerTE::calcHWfrmPhaseFromSpeed(float phase, float speed, float frequency)
+{
+    persistentPhaseControlInfo.accumulatorA += calcPhaseIncFromSpeed(speed, frequency);
+    return persistentPhaseControlInfo.accumulatorA + phase;
+}
+
+float cKeyerTE::calcRWfrmPhaseFromSpeed(float phase, float speed, float frequency)
+{
+    return calcHWfrmPhaseFromSpeed(phase, speed, frequency);
+}
+
+float cKeyerTE::calcVWfrmPhaseFromSpeed(float phase, float speed, float frequency)
+{
+    persistentPhaseControlInfo.accumulatorB += calcPhaseIncFromSpeed(speed, frequency);
+    return persistentPhaseControlInfo.accumulatorB + phase;
+}
+
+void cKeyerTE::calculateCordicAspect(float aspect, float (&cordic)[2])
+{
+    cordic[0] = static_cast<float>(cordicHScale(aspect) * kCordicGain);
+    cordic[1] = static_cast<float>(cordicVScale(aspect) * kCordicGain);
+}
+
 double cKeyerTE::calcMaxDistance(double angle) const
 {
-    const double w = (mFactors.screenWidth + mPhase.extraWidth) / 2;
-    const double h = (mFactors.screenHeight + mPhase.extraHeight) / 2;
+    const double w = (mFactors.screenWidth + persistentPhaseControlInfo.extraWidth) / 2;
+    const double h = (mFactors.screenHeight + persistentPhaseControlInfo.extraHeight) / 2;
     const double d = std::sqrt(w * w + h * h);
     const double beta = std::atan(h / w);
     const double theta = kTwoPi * angle;
@@ -625,33 +703,33 @@ double cKeyerTE::calcMaxRadialDistance(double hpos, double vpos, double aspect, 
     const double c = std::cos(theta);
     const double s = std::sin(theta);
     const double m = c * s * (kx - ky);
-    const double x = (c * c * kx + ky - c * c * ky) * hw + m * hh + mPhase.extraWidth;
-    const double y = m * hw + (kx - c * c * kx + c * c * ky) * hh + mPhase.extraHeight;
+    const double x = (c * c * kx + ky - c * c * ky) * hw + m * hh + persistentPhaseControlInfo.extraWidth;
+    const double y = m * hw + (kx - c * c * kx + c * c * ky) * hh + persistentPhaseControlInfo.extraHeight;
     return std::sqrt(x * x + y * y);
 }
 
 // A burst interval of 0 would turn the accumulator into not-a-number for good: it then stands still.
 float cKeyerTE::calcHPhaseFromSpeed(float phase, float speed, float frequency, int count, float angle)
 {
-    const auto interval = static_cast<float>(frequency * calcMaxDistance(angle) + count);
-    const float offset = (static_cast<float>(count) + interval) / 2;
+    const float interval = burstInterval(frequency, calcMaxDistance(angle), count);
+    const float offset = burstOffset(count, interval);
     if (interval == 0.0F) {
         return offset;
     }
-    mPhase.accumulatorA += calcPhaseIncFromSpeed(speed / interval, frequency);
-    const float t = ffrac(phase / interval + mPhase.accumulatorA);
+    persistentPhaseControlInfo.accumulatorA += calcPhaseIncFromSpeed(speed / interval, frequency);
+    const float t = ffrac(phase / interval + persistentPhaseControlInfo.accumulatorA);
     return interpolateLinear(offset, offset - interval, t);
 }
 
 float cKeyerTE::calcVPhaseFromSpeed(float phase, float speed, float frequency, int count, float angle)
 {
-    const auto interval = static_cast<float>(frequency * calcMaxDistance(angle + 0.25) + count);
-    const float offset = (static_cast<float>(count) + interval) / 2;
+    const float interval = burstInterval(frequency, calcMaxDistance(angle + 0.25), count);
+    const float offset = burstOffset(count, interval);
     if (interval == 0.0F) {
         return offset;
     }
-    mPhase.accumulatorB += calcPhaseIncFromSpeed(speed / interval, frequency);
-    const float t = ffrac(phase / interval + mPhase.accumulatorB);
+    persistentPhaseControlInfo.accumulatorB += calcPhaseIncFromSpeed(speed / interval, frequency);
+    const float t = ffrac(phase / interval + persistentPhaseControlInfo.accumulatorB);
     return interpolateLinear(offset, offset - interval, t);
 }
 
@@ -661,9 +739,9 @@ float cKeyerTE::calcRPhaseFromSpeed(float phase, float speed, float frequency, i
     const auto interval = static_cast<float>(
         frequency * calcMaxRadialDistance(ripple.mHorPos, ripple.mVertPos, ripple.mAspect, ripple.mAngle) +
         1);
-    const float offset = (static_cast<float>(count) + interval) / 2;
-    mPhase.accumulatorA += calcPhaseIncFromSpeed(speed / interval, frequency);
-    const float t = ffrac(phase / interval + mPhase.accumulatorA);
+    const float offset = burstOffset(count, interval);
+    persistentPhaseControlInfo.accumulatorA += calcPhaseIncFromSpeed(speed / interval, frequency);
+    const float t = ffrac(phase / interval + persistentPhaseControlInfo.accumulatorA);
     return offset * (1.0F - t) - interval * t;
 }
 

@@ -343,27 +343,21 @@ TEST_F(TEKeyerValuesTest, SplitsPositionsLieInPairsForEachSide)
     }
 }
 
-}  // namespace
-}  // namespace mixer
-
-namespace mixer {
-namespace {
-
-using TEKeyerMatteTest = test_te::TEHardwareTest;
+using TEKeyerMatteTest = TEHardwareTest;
 
 // The channels take a hue of 360, and a shadow that is off passes its hue on uncorrected: the matte is that
 // of hue 0, without a complaint each field.
 TEST_F(TEKeyerMatteTest, AHueOfAFullTurnIsTheHueOfNone)
 {
-    cKeyerTE& keyer = test_te::Keyer(0, 0);
+    cKeyerTE& keyer = Keyer(0, 0);
     CTELL record;
     record.mShadowSat = 1.0F;
     record.mShadowBright = 0.5F;
     record.mWarps.mWarpMode = kWarpPageTurn1;
     record.mWarps.mPage.mBack = {0.0F, 1.0F, 0.5F};
-    test_te::LoadNow(keyer, record);
+    LoadNow(keyer, record);
     const auto shadow = keyer.shadowImage().matte;
-    const std::int16_t* engine = test_te::EngineImage(0);
+    const std::int16_t* engine = EngineImage(0);
     const TEImage4 fold{engine[kFoldMatteBaseRegisterOffsetCh0], engine[kFoldMatteBaseRegisterOffsetCh0 + 1],
                         engine[kFoldMatteBaseRegisterOffsetCh0 + 2],
                         engine[kFoldMatteBaseRegisterOffsetCh0 + 3]};
@@ -372,7 +366,7 @@ TEST_F(TEKeyerMatteTest, AHueOfAFullTurnIsTheHueOfNone)
     for (const float hue : {360.0F, 720.0F, -360.0F}) {
         record.mShadowHue = hue;
         record.mWarps.mPage.mBack.mHue = hue;
-        test_te::LoadNow(keyer, record);
+        LoadNow(keyer, record);
         EXPECT_EQ(keyer.shadowImage().matte, shadow) << hue;
         for (int word = 0; word < 4; ++word) {
             EXPECT_EQ(engine[kFoldMatteBaseRegisterOffsetCh0 + word], fold[static_cast<std::size_t>(word)]);
@@ -381,13 +375,7 @@ TEST_F(TEKeyerMatteTest, AHueOfAFullTurnIsTheHueOfNone)
     EXPECT_EQ(TakeConsole().find("Something wrong with the colors."), std::string::npos);
 }
 
-}  // namespace
-}  // namespace mixer
-
-namespace mixer {
-namespace {
-
-using TEBoardTest = test_te::TEHardwareTest;
+using TEBoardTest = TEHardwareTest;
 
 // A bank object of its own, for a bank without a board; the keyers that the frame registered come back after.
 TEST_F(TEBoardTest, FullRasterBitsLieInTheImageOfTheirBanksSide)
@@ -420,13 +408,26 @@ TEST_F(TEBoardTest, FullRasterBitsLieInTheImageOfTheirBanksSide)
     });
 }
 
-}  // namespace
-}  // namespace mixer
+TEST_F(TEBoardTest, TheHardwareLayerNamesAChannelWithoutAKeyerAndIgnoresOthers)
+{
+    TakeConsole();
+    Locked([] {
+        CTELLHal& hal = *CTELLHal::Instance();
+        cKeyerTE* registered = hal.keyerAt(15);
+        hal.setKeyerTEptr(15, nullptr);
+        hal.loadTEValues(CTELL{}, 15);
+        hal.setKeyerTEptr(15, registered);
+        hal.setKeyerTEptr(16, registered);
+        EXPECT_EQ(hal.keyerAt(16), nullptr);
+        hal.loadTEValues(CTELL{}, 16);
+        hal.loadTEValues(CTELL{}, -1);
+        EXPECT_EQ(hal.TEQuery(3), nullptr);
+        hal.printRevXformMatrix(3);
+    });
+    EXPECT_EQ(TakeConsole(), "\nNULL pointer for chanId = 15!!!! CTELLHal::loadTEValues");
+}
 
-namespace mixer {
-namespace {
-
-using TEKeyerSwitchTest = test_te::TEHardwareTest;
+using TEKeyerSwitchTest = TEHardwareTest;
 
 std::size_t Count(const std::string& text, const std::string& part)
 {
@@ -441,9 +442,9 @@ TEST_F(TEKeyerSwitchTest, TheShellSwitchesDumpOrSkipTheNextCalculations)
 {
     TakeConsole();
     R_TestTEShow = 2;
-    test_te::LoadNow(test_te::Keyer(1, 2), CTELL{});
-    test_te::LoadNow(test_te::Keyer(0, 1), CTELL{});
-    test_te::LoadNow(test_te::Keyer(0, 0), CTELL{});
+    LoadNow(Keyer(1, 2), CTELL{});
+    LoadNow(Keyer(0, 1), CTELL{});
+    LoadNow(Keyer(0, 0), CTELL{});
     EXPECT_EQ(R_TestTEShow, 0);
     const std::string dump = TakeConsole();
     EXPECT_EQ(Count(dump, "\n*************TE CHANNEL  MEID = "), 2U);
@@ -480,17 +481,17 @@ TEST_F(TEKeyerSwitchTest, TheShellSwitchesDumpOrSkipTheNextCalculations)
     EXPECT_NE(dump.find("fpgaXformImage:  size=128 bytes, address=0x"), std::string::npos);
     EXPECT_NE(dump.find("\n\n0000\t0400\t0000\t"), std::string::npos);
 
-    cKeyerTE& keyer = test_te::Keyer(0, 0);
+    cKeyerTE& keyer = Keyer(0, 0);
     CTELL moved;
     moved.mMatrix(0, 3) = 1.0;
     const auto before = keyer.xformImage();
     R_TestTESkipHWWrite = 1;
-    test_te::LoadNow(keyer, moved);
-    test_te::LoadNow(test_te::Keyer(0, 1), moved);
+    LoadNow(keyer, moved);
+    LoadNow(Keyer(0, 1), moved);
     R_TestTESkipHWWrite = 0;
     EXPECT_EQ(keyer.xformImage(), before);
     EXPECT_LE(Count(TakeConsole(), "WARNING: R_TestTESkipHWWrite ACTIVATED"), 1U);
-    test_te::LoadNow(keyer, moved);
+    LoadNow(keyer, moved);
     EXPECT_NE(keyer.xformImage(), before);
 }
 

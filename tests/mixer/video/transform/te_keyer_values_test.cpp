@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace mixer {
 namespace {
@@ -341,6 +342,33 @@ TEST_F(TEKeyerValuesTest, SplitsPositionsLieInPairsForEachSide)
             EXPECT_EQ(engine[words[i] + 2 * side], expected[i]) << side << " " << i;
         }
     }
+}
+
+TEST_F(TEKeyerValuesTest, CarriedFieldsChangeNoRegister)
+{
+    cKeyerTE& keyer = Keyer(0, 2);
+    const auto window = [] {
+        const std::int16_t* engine = EngineImage(0);
+        return std::vector<std::int16_t>(engine, engine + kTETransformWindowWords);
+    };
+    LoadNow(keyer, CTELL{});
+    const std::vector<std::int16_t> plain = window();
+    const TEImage64 filter = keyer.filterImage();
+    CTELL carried;
+    carried.mCarriedA1 = carried.mCarriedB2 = 3.0F;
+    carried.mCarriedAWord = carried.mCarriedBWord = 7;
+    carried.mShadowOn = true;
+    carried.mShadowCarried = 0.5F;
+    carried.mCarriedPair = {1.0F, 2.0F};
+    carried.mDefocus.mOn = true;
+    carried.mDefocus.mAmount = 4.0F;
+    carried.mLights[1].mIntensity = 0.1F;
+    carried.mColor = {90.0F, 0.5F, 0.5F};
+    carried.mOutputRecur.mDecay = 0.9F;
+    carried.mWarps.mEyeZ = 12.0;
+    LoadNow(keyer, carried);
+    EXPECT_EQ(window(), plain);
+    EXPECT_EQ(keyer.filterImage(), filter);
 }
 
 using TEKeyerMatteTest = TEHardwareTest;

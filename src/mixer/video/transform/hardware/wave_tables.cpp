@@ -143,10 +143,17 @@ const std::array<TWaveTable, kWaveTables>& Tables()
 
 const TWaveTable* WaveTable(int pattern)
 {
+    static const std::array<const TWaveTable*, kWaveTables> waveLUTptrs = [] {
+        std::array<const TWaveTable*, kWaveTables> pointers{};
+        for (std::size_t i = 0; i < pointers.size(); ++i) {
+            pointers[i] = &Tables()[i];
+        }
+        return pointers;
+    }();
     if (pattern < 0 || pattern >= kWaveTables) {
         return nullptr;
     }
-    return &Tables()[static_cast<std::size_t>(pattern)];
+    return waveLUTptrs[static_cast<std::size_t>(pattern)];
 }
 
 }  // namespace mixer

@@ -63,7 +63,7 @@ TEST_F(MemoFileTest, ARegisterFileHasItsHeaderInformationAndNames)
     ASSERT_GE(bytes.size(), 194U);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 45), kHeaderLines);
     EXPECT_THAT(std::vector<std::uint8_t>(bytes.begin() + 45, bytes.begin() + 50), testing::Each(0));
-    EXPECT_EQ(std::memcmp(bytes.data() + 50, CFileInfo::m_magicKey.data(), 12), 0);
+    EXPECT_EQ(std::memcmp(bytes.data() + 50, CStreamMemo::m_magicKey.data(), 12), 0);
     EXPECT_EQ(bytes[62], REG_TYPE_EMPTY);
     EXPECT_EQ(bytes[114], 0);  // not protected
     EXPECT_EQ(bytes[194], 4);  // the short name's length

@@ -87,9 +87,6 @@ void ConvertName(std::array<char, CFileInfo::kNameField>& field)
 
 }  // namespace
 
-const std::array<std::uint8_t, 12> CFileInfo::m_magicKey = {'J', 'X', '4',  '8',  'M',  'E',
-                                                            'M', 'O', 0x1C, 0xB4, 0x01, 0x04};
-
 TFileTime TFileTime::From(const std::tm& time)
 {
     TFileTime stamp;

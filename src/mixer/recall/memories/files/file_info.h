@@ -28,11 +28,8 @@ struct CFileInfo
 {
     static constexpr std::size_t kNameField = 32;
 
-    // Every writer puts this in front; no reader looks at it.
-    static const std::array<std::uint8_t, 12> m_magicKey;
-
-    std::array<std::uint8_t, 12> magic{};
-    std::uint8_t type = 0;  // 1 snapshot, 2 sequence, 3 advanced timeline
+    std::array<std::uint8_t, 12> magic{};  // the same in every file; no reader looks at it
+    std::uint8_t type = 0;                 // 1 snapshot, 2 sequence, 3 advanced timeline
     std::uint8_t americanized = 0;
     std::uint8_t dualModeEdit = 0;
     std::uint8_t reserved15 = 0;

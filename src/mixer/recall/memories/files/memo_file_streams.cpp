@@ -18,21 +18,7 @@
 namespace mixer {
 namespace {
 
-constexpr std::string_view kFileType = "TMEM";
-constexpr std::string_view kVersions[kMemoFileVersions] = {"VERSION: 1.0", "VERSION: 1.1", "VERSION: 1.2",
-                                                           "VERSION: 1.3", "VERSION: 1.4"};
 constexpr std::uint8_t kMostProtection = 255;
-
-std::unique_ptr<TFileHeader> ReferenceHeader()
-{
-    CFileHeaderParser parser;
-    auto header = parser.CreateFileHeader(0, kFrameHwVersion, kFileType, kFormatBinObject, kVersions);
-    if (header != nullptr) {
-        header->binary = true;
-        header->user = TFileHeader::User::Stream;
-    }
-    return header;
-}
 
 std::string RegisterPath(const char* directory, std::uint8_t reg)
 {
@@ -51,14 +37,27 @@ std::string TemporaryPath(const std::string& path)
 
 }  // namespace
 
-CInputStreamMemo::CInputStreamMemo(CSeqMemoIfc* memo, const char* path, int bytes) : m_memo(memo)
+std::unique_ptr<TFileHeader> CStreamMemo::MakeFileHeader()
+{
+    const ReferenceFileHeader& reference = m_tReferenceFileHeader;
+    CFileHeaderParser parser;
+    auto header = parser.CreateFileHeader(0, reference.hwVersion, reference.fileType, reference.fileFormat,
+                                          reference.versions);
+    if (header != nullptr) {
+        header->binary = true;
+        header->user = TFileHeader::User::Stream;
+    }
+    return header;
+}
+
+CInputStreamMemo::CInputStreamMemo(CSeqMemoIfc* memo, const char* path, int bytes) : CStreamMemo(memo)
 {
     m_versionIndex = -1;
     Init(path, bytes);
 }
 
 CInputStreamMemo::CInputStreamMemo(CSeqMemoIfc* memo, const char* directory, std::uint8_t reg, int bytes)
-    : m_memo(memo)
+    : CStreamMemo(memo)
 {
     m_versionIndex = -1;
     Init(RegisterPath(directory, reg).c_str(), bytes);
@@ -90,7 +89,7 @@ int CInputStreamMemo::ReadAndParseFileHeader()
     if (m_fail) {
         return -1;
     }
-    const auto header = ReferenceHeader();
+    const auto header = MakeFileHeader();
     ByteSpan block(m_bytes);
     int versionIndex = -1;
     CFileHeaderParser parser;
@@ -202,14 +201,14 @@ std::uint8_t CInputStreamMemo::Protected()
 
 COutputStreamMemo::COutputStreamMemo(CSeqMemoIfc* memo, const char* path, int bufferSize,
                                      std::uint8_t readExisting)
-    : m_bufferSize(static_cast<std::size_t>(std::max(bufferSize, 0))), m_memo(memo)
+    : CStreamMemo(memo), m_bufferSize(static_cast<std::size_t>(std::max(bufferSize, 0)))
 {
     Init(path, readExisting);
 }
 
 COutputStreamMemo::COutputStreamMemo(CSeqMemoIfc* memo, const char* directory, std::uint8_t reg,
                                      int bufferSize, std::uint8_t readExisting)
-    : m_bufferSize(static_cast<std::size_t>(std::max(bufferSize, 0))), m_memo(memo)
+    : CStreamMemo(memo), m_bufferSize(static_cast<std::size_t>(std::max(bufferSize, 0)))
 {
     Init(RegisterPath(directory, reg).c_str(), readExisting);
 }
@@ -317,7 +316,7 @@ int COutputStreamMemo::Close()
 
 int COutputStreamMemo::WriteFileHeader()
 {
-    const auto header = ReferenceHeader();
+    const auto header = MakeFileHeader();
     if (header == nullptr) {
         return -1;
     }
@@ -336,7 +335,7 @@ COutputStreamMemo& COutputStreamMemo::Write(const CMemoObject& object)
         m_fail = true;
         return *this;
     }
-    m_info.magic = CFileInfo::m_magicKey;
+    m_info.magic = CStreamMemo::m_magicKey;
     const std::time_t now = os::time();
     std::tm local{};
     if (os::localtime_r(&now, &local) != nullptr) {

@@ -8,8 +8,12 @@
 #include "mixer/recall/memories/files/byte_streams.h"
 #include "mixer/recall/memories/files/file_info.h"
 #include "mixer/recall/memories/memo_object.h"
+#include "mixer/storage/files/file_header.h"
 
+#include <array>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mixer {
@@ -22,7 +26,39 @@ inline constexpr int kBinaryTailSize = 5;
 // What the memories give a writer to collect in before it writes.
 inline constexpr int kMemoFileBuffer = 16384;
 
-class CInputStreamMemo : public CInputStreamBytes
+// What the reader and the writer of a register file share: the header lines that every register file
+// carries, the file's information block and the memory that the stream serves.
+class CStreamMemo
+{
+public:
+    struct ReferenceFileHeader
+    {
+        std::string_view hwVersion;
+        std::string_view fileType;
+        std::string_view fileFormat;
+        std::array<std::string_view, kMemoFileVersions> versions;
+    };
+    static constexpr ReferenceFileHeader m_tReferenceFileHeader{
+        kFrameHwVersion,
+        "TMEM",
+        kFormatBinObject,
+        {"VERSION: 1.0", "VERSION: 1.1", "VERSION: 1.2", "VERSION: 1.3", "VERSION: 1.4"}};
+    // What every writer puts at the start of the information block.
+    static constexpr std::array<std::uint8_t, 12> m_magicKey = {'J', 'X', '4',  '8',  'M',  'E',
+                                                                'M', 'O', 0x1C, 0xB4, 0x01, 0x04};
+
+protected:
+    explicit CStreamMemo(CSeqMemoIfc* memo) : m_memo(memo) {}
+
+    // A header to parse a file with, or to write one from; a parse marks its progress in it, so each
+    // stream takes its own. Null when it cannot be made.
+    static std::unique_ptr<TFileHeader> MakeFileHeader();
+
+    CFileInfo m_info;
+    CSeqMemoIfc* m_memo = nullptr;
+};
+
+class CInputStreamMemo : public CInputStreamBytes, public CStreamMemo
 {
 public:
     // `bytes` 0: the whole file.
@@ -55,11 +91,9 @@ private:
     void Init(const char* path, int bytes);
 
     std::string m_fileName;
-    CFileInfo m_info;
-    CSeqMemoIfc* m_memo = nullptr;
 };
 
-class COutputStreamMemo : public COutputStream
+class COutputStreamMemo : public COutputStream, public CStreamMemo
 {
 public:
     // With `readExisting` the register that is there is read first: a protected one makes the writer fail.
@@ -103,10 +137,8 @@ private:
     // Some bytes were given: only then does the close put the new file in the register's place.
     bool m_written = false;
     int m_versionIndex = -1;
-    CFileInfo m_info;
     // The object header of the register that was there.
     CMemoObject m_replaced{0};
-    CSeqMemoIfc* m_memo = nullptr;
 };
 
 }  // namespace mixer

@@ -269,6 +269,11 @@ TEST_F(DVxChannelTest, TheHardwareFrameReachesThePanelsInEditModeOnly)
     Locked([] { Channel(kChannel1)->TakeHardwareChanges(kDVxChangeCurrentFrame); });
     RunFields(2);
     EXPECT_FALSE(panel->HasHeard(At(kChannel1, Kw::EditSetDVxFrame)));
+
+    // In play mode the edit keywords are not heard at all, not even a read.
+    EXPECT_THAT(panel->ReadAll(At(kChannel1, Kw::EditSetDVxFrame)), IsEmpty());
+    EXPECT_THAT(panel->ReadAll(At(kChannel1, Kw::EditNumDVxFramesFree)), IsEmpty());
+    EXPECT_THAT(panel->ReadAll(At(kChannel1, Kw::ChannelMode)), SizeIs(1)) << "the mode itself answers";
 }
 
 TEST_F(DVxChannelTest, TheStoreHandsGroupCallsToTheChannelsOfTheGroupOnly)

@@ -293,6 +293,9 @@ std::string Effect(std::uint32_t headerSize, std::uint32_t line0Frames, std::siz
         lineHeader[0] = 16;
         const std::uint32_t frames = line == 0 ? line0Frames : 1;
         std::memcpy(lineHeader.data() + 12, &frames, 4);
+        if (line == 4) {
+            lineHeader[7] = 5;  // a global architecture where the record keeps none
+        }
         file += lineHeader;
     }
     file += std::string(288 * 2, '\x11');
@@ -372,6 +375,8 @@ TEST_F(DVxEffectTest, DamagedOrForeignFilesAreReadOnlyAsFarAsTheyGo)
     EXPECT_EQ(effect.GetNumFrames(0), 0xFFFFFFF0);
     EXPECT_EQ(memory.frames[0][9 * 32 + 1].header.currentFrame, 1);
     EXPECT_EQ(memory.frames[0][9 * 32 + 1].header.effectNo, 9);
+    EXPECT_FALSE(effect.IsChannelUsed(4)) << "only the picture channels' lines say whether it is used";
+    EXPECT_EQ(effect.GetArchitectureGlobal(4), 0);
 
     // A header size below its own field: nothing after it is read, the lines stay clear.
     WriteFile("/ramdisk/dvx/effct009.dvx", Effect(2, 0xFFFFFFF0));

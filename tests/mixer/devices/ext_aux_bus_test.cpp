@@ -7,6 +7,7 @@
 #include "mixer/video/sources/input_keywords.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
+#include "support/tftp_peer.h"
 
 namespace mixer {
 namespace {
@@ -14,6 +15,7 @@ namespace {
 using test::Bytes;
 using test::Target;
 using testing::Contains;
+using testing::HasSubstr;
 using Kw = ExtAuxBusKeyword;
 
 constexpr Target Session(Kw keyword)
@@ -185,6 +187,41 @@ TEST_F(ExtAuxBusTest, TheSourceNamesAreKeptToFourCharactersAndTheirIndices)
         EXPECT_STREQ(names->GetInputName(0, 95), "ABCD");
         EXPECT_EQ(names->GetInputName(0, 96), nullptr);
     });
+}
+
+// The file keeps a name between quotes and knows no escape: a quote in a name, from a panel or a router,
+// is stored as '_', so that the name and the lines after it read back as they were written.
+TEST_F(ExtAuxBusTest, ANameWithAQuoteSurvivesTheApplicationFile)
+{
+    test::TftpPeer client;
+    const auto namesSection = [&client] {
+        const std::string file = client.Get("/appli/default/appli.ini").value_or("");
+        const std::size_t start = file.find("[EABusName]");
+        return start == std::string::npos ? std::string()
+                                          : file.substr(start, file.find("\r\n\r\n", start) - start);
+    };
+    panel->Set(kName, std::uint8_t{5}, "A\"BC");
+    panel->Set(kName, std::uint8_t{6}, "\"");
+    EXPECT_EQ(panel->Read<Bytes>(kName), test::Pack(std::uint8_t{6}, "_"));
+    const std::string file = client.Get("/appli/default/appli.ini").value_or("");
+    EXPECT_THAT(namesSection(), HasSubstr("ExtAuxSourceName5 = \"A_BC\"\r\nExtAuxSourceName6 = \"_\"\r\n"));
+
+    panel->Set(kName, std::uint8_t{5}, "ZZZZ");
+    ASSERT_TRUE(client.Put("/appli/default/appli.ini", file));
+    RunFields(5);
+    Locked([] {
+        auto* names = FindObject<CExtAuxBusName>({kExtAuxBusCd, kExtAuxBusNameCo});
+        EXPECT_STREQ(names->GetInputName(0, 4), "A_BC");
+        EXPECT_STREQ(names->GetInputName(0, 5), "_");
+    });
+
+    // A router's names are copied into the table as they come.
+    test::FrameworkPeer::Session* session = Configure(1);
+    ASSERT_NE(session, nullptr);
+    framework->SendData(session->number, {0x22, 7, 1, 'R', '"', 'T', 'R'});
+    Locked([] { FindObject<CExtAuxBusName>({kExtAuxBusCd, kExtAuxBusNameCo})->GetInputName(1, 0); });
+    EXPECT_THAT(namesSection(),
+                HasSubstr("ExtAuxSourceName7 = \"R_TR\"\r\nExtAuxSourceName8 = \"SRC8\"\r\n"));
 }
 
 }  // namespace

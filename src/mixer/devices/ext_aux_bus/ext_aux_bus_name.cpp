@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "mixer/base/counted_name.h"
@@ -26,6 +27,22 @@ constexpr EntryKey kEntryKeys[] = {
 std::string_view CharactersOf(const TExtAuxBusName& name)
 {
     return {name.data(), static_cast<std::size_t>(std::ranges::find(name, '\0') - name.begin())};
+}
+
+// The application file holds a name between double quotes and knows no escape, so a quote inside a name, like
+// a character that is not printable, is kept as '_': the name then reads back as it was stored.
+constexpr char kInFilePlace = '_';
+
+bool FitsTheFile(char c)
+{
+    return c >= ' ' && c <= '~' && c != '"';
+}
+
+std::string ForTheFile(std::string_view text)
+{
+    std::string name(text);
+    std::ranges::replace_if(name, std::not_fn(FitsTheFile), kInFilePlace);
+    return name;
 }
 
 void StoreCharacters(TExtAuxBusName& name, std::string_view text)
@@ -94,10 +111,8 @@ void CExtAuxBusName::KwName(CVideoObjectMsg& msg)
         if (!m_pActuate->BNameString(m_nameBuffer, reader.Rest(), msg.argumentClass)) {
             return;
         }
-        std::string text(TextOf(m_nameBuffer));
-        std::ranges::replace_if(
-            text, [](char c) { return c < ' ' || c > '~'; }, '_');
-        StoreCharacters(m_settingsBuffer[index - 1], text);
+        SetText(m_nameBuffer, ForTheFile(TextOf(m_nameBuffer)));
+        StoreCharacters(m_settingsBuffer[index - 1], TextOf(m_nameBuffer));
         *m_ptAppExtAuxBus = m_settingsBuffer;
         MarkFeedback(msg);
     }
@@ -138,7 +153,8 @@ int CExtAuxBusName::GenerateLine(std::span<char> line)
     if (number > static_cast<int>(kExtAuxSources)) {
         return CLineInterface::kNoMoreLines;
     }
-    const std::string name(CharactersOf(m_settingsBuffer[number - 1]));
+    // A router's names reach the table unchecked.
+    const std::string name = ForTheFile(CharactersOf(m_settingsBuffer[number - 1]));
     return PrintLine(line, "%s%d = \"%s\"\r\n", "ExtAuxSourceName", number, name.c_str());
 }
 

@@ -243,6 +243,9 @@ private:
     void ClaimAttachedTrack(CMixDescrReference& reference, CMixDescrPtr& cursor,
                             std::vector<CSequence*>& unclaimed);
     void RemoveTracks(const std::vector<CSequence*>& unclaimed);
+    // The references of the own tree go, and with them whatever other trees held of them.
+    void DeleteOwnReferences();
+    void DetachFromCarrier(CSequence& track);
     void PrepareTrack0();
     std::uint32_t NextTlid();
     // The mixer name for a bank: 0 the program/preset bank, 1 to 3 the banks, anything else the whole mixer.

@@ -8,6 +8,7 @@
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "support/mixer/frame_test.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -65,6 +66,60 @@ TEST_F(AdvancedTimelineTest, ATimelineThatGoesLeavesNoTreeOfTheEditorPointingInt
         EXPECT_EQ(**toTimeline, nullptr);
         EXPECT_EQ(**toTrack, nullptr);
         EXPECT_EQ(sharer->NumberOfChildren(), 0);
+        CMixDescrNode::DeleteTree(other);
+    });
+}
+
+// An emptied or read timeline deletes the references of its tree: a reference of the editor's to one of them,
+// and an object that showed the children of one of its groups, let go of it first.
+TEST_F(AdvancedTimelineTest, ATimelineThatEmptiesOrReadsLeavesNoTreeOfTheEditorPointingIntoItsOldTracks)
+{
+    const std::vector<std::uint8_t> badTag{0, 0, 0, 0, 0xF0, 0xAF, 0x1C, 0xB5};
+    const std::vector<std::pair<const char*, std::function<void(CAdvancedTimeline&)>>> doors{
+        {"RemoveTracks", [](CAdvancedTimeline& timeline) { timeline.RemoveTracks(); }},
+        {"Read", [&badTag](CAdvancedTimeline& timeline) {
+             CInputStreamBytes stream(badTag, 4, REG_TYPE_TIMELINE);
+             timeline.Read(stream);
+         }}};
+    for (const auto& [door, empty] : doors) {
+        Locked([&, door = door, empty = empty] {
+            CAdvancedTimeline timeline(nullptr, 0, nullptr, kNone, "ME1_MEMO");
+            CMixDescrNode& own = timeline.GetAtlNode();
+            auto* group = new CMixDescrObject("GROUP");
+            own.AppendToSubtree(group);
+            auto* other = new CMixDescrObject("OTHER");
+            CMixDescrNode::CatalogTree(other);
+            auto* toTrack = new CMixDescrReference(own.NthChild(0), "TRACK");
+            auto* sharer = new CMixDescrObject("SHARED", *group);
+            other->AppendToSubtree(toTrack);
+            other->AppendToSubtree(sharer);
+
+            empty(timeline);
+            EXPECT_EQ(**toTrack, nullptr) << door;
+            EXPECT_EQ(sharer->NumberOfChildren(), 0) << door;
+            // A walk through the references of the editor's tree meets nothing that is gone.
+            EXPECT_EQ(*CMixDescrNode::FindTrack(other, own.TrackId(), kNone), nullptr) << door;
+            CMixDescrNode::DeleteTree(other);
+        });
+    }
+}
+
+// The editor may move a track of a timeline into a tree of its own; the timeline then lets the track go, and
+// the moved reference must not keep it.
+TEST_F(AdvancedTimelineTest, ATrackMovedOutOfItsTimelineIsNotKeptByTheMovedReference)
+{
+    Locked([] {
+        CAdvancedTimeline timeline(nullptr, 0, nullptr, kNone, "ME1_MEMO");
+        CMixDescrNode* moved = timeline.GetAtlNode().NthChild(0);
+        ASSERT_NE(moved->AttachedTimeline(), nullptr);
+        auto* other = new CMixDescrObject("OTHER");
+        CMixDescrNode::CatalogTree(other);
+
+        CMixDescrNode::TrackMove(timeline.GetAtlId(), moved->TrackId(), other->TrackId(), other->TrackId(),
+                                 nullptr);
+        ASSERT_EQ(other->NthChild(0), moved);
+        EXPECT_EQ(moved->AttachedTimeline(), nullptr);
+        moved->DefineMemo(MixDescrOption::ViewEdit);
         CMixDescrNode::DeleteTree(other);
     });
 }

@@ -111,13 +111,9 @@ CAdvancedTimeline::~CAdvancedTimeline()
         CSequenceClient::Detach(client, *this);
     }
     std::erase(LiveTimelines(), this);
-    // Trees of the editor may refer to this timeline's nodes or show its tracks as their own.
+    DeleteOwnReferences();
+    // What stood for the timeline itself or showed its references as its own lets go too.
     CMixDescrNode::UnlinkReferencesInto(&m_atlNode);
-    while (CMixDescrNode* child = m_atlNode.GetSubtree(false)) {
-        child->DetachTimeline();
-        m_atlNode.RemoveFromSubtree(child);
-        CMixDescrNode::DeleteTree(child);
-    }
     for (int n = m_numberOfTracks - 1; n >= 0; --n) {
         RemoveTrack(n);
     }
@@ -208,12 +204,7 @@ void CAdvancedTimeline::RemoveTrack(int n)
     }
     const auto index = static_cast<std::size_t>(n);
     if (index < m_tracks.size() && m_tracks[index] != nullptr) {
-        // No reference may keep a track that is gone.
-        for (CMixDescrPtr cursor = OwnTreeCursor(m_atlNode); *cursor != nullptr; ++cursor) {
-            if ((*cursor)->AttachedTimeline() == m_tracks[index].get()) {
-                (*cursor)->DetachTimeline();
-            }
-        }
+        DetachFromCarrier(*m_tracks[index]);
         m_tracks[index].reset();
     }
     if (n == m_numberOfTracks - 1) {
@@ -221,13 +212,46 @@ void CAdvancedTimeline::RemoveTrack(int n)
     }
 }
 
-void CAdvancedTimeline::RemoveTracks()
+// No reference may keep a track that is gone. It is one of the own tree's, unless a move of the editor took
+// it into another tree with its track.
+void CAdvancedTimeline::DetachFromCarrier(CSequence& track)
+{
+    if (track.TrackId() == kNoId) {
+        return;
+    }
+    const auto detach = [&track](CMixDescrPtr cursor) {
+        for (; *cursor != nullptr; ++cursor) {
+            if ((*cursor)->AttachedTimeline() == &track) {
+                (*cursor)->DetachTimeline();
+                return true;
+            }
+        }
+        return false;
+    };
+    if (detach(OwnTreeCursor(m_atlNode))) {
+        return;
+    }
+    for (CMixDescrNode* root : CMixDescrNode::CataloguedTrees()) {
+        if (root != &m_atlNode && detach(OwnTreeCursor(*root))) {
+            return;
+        }
+    }
+}
+
+void CAdvancedTimeline::DeleteOwnReferences()
 {
     while (CMixDescrNode* child = m_atlNode.GetSubtree(false)) {
         child->DetachTimeline();
         m_atlNode.RemoveFromSubtree(child);
+        // The editor's trees may refer to the node or show its children as their own.
+        CMixDescrNode::UnlinkReferencesInto(child);
         CMixDescrNode::DeleteTree(child);
     }
+}
+
+void CAdvancedTimeline::RemoveTracks()
+{
+    DeleteOwnReferences();
     while (m_numberOfTracks > 0) {
         RemoveTrack(m_numberOfTracks - 1);
     }
@@ -742,11 +766,7 @@ int CAdvancedTimeline::Read(CInputStream& stream)
             bytes += stream.Read(m_pMixerName.data(), static_cast<int>(kNameSize));
             if (CMixDescrNode* root = CMixDescrNode::ReadTree(stream)) {
                 const bool edit = AllowEditStop();
-                while (CMixDescrNode* child = m_atlNode.GetSubtree(false)) {
-                    child->DetachTimeline();
-                    m_atlNode.RemoveFromSubtree(child);
-                    CMixDescrNode::DeleteTree(child);
-                }
+                DeleteOwnReferences();
                 m_atlNode.Replace(*root);
                 m_atlNode.DefineMemo(MixDescrOption::TimelineEdit, edit ? MixDescrOption::TimelineEdit : 0, 1,
                                      1);

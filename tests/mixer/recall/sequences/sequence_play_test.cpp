@@ -1,5 +1,6 @@
 #include "seq_test_memo.h"
 
+#include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/structure/seq_loop.h"
@@ -263,6 +264,46 @@ TEST_F(SequencePlayTest, AnInsertedWaitWithRippleMovesWhatFollows)
     sequence.SetCursor(10u, kAll);
     sequence.TrackInsert(&memo, &plain, 0, TrackObjectType::WaitTime, 5, 0, 0);
     EXPECT_EQ(sequence.GetDuration(&memo, 1), 2u * 160);  // without ripple the time is taken from later waits
+}
+
+// The stop after the first keyframe belongs to one run: it holds play there once, goes when play passes it,
+// and never reaches the register, where it would read back as a wait that stops every run.
+TEST_F(SequencePlayTest, TheStopAfterTheFirstKeyframeHoldsOneRunAndIsNeverStored)
+{
+    Build({new CSeqTransition(&memo, 0), new CSeqKeyframe(&memo, 1, 0), new CSeqTransition(&memo, 5),
+           new CSeqKeyframe(&memo, 2, 0)});
+    sequence.SetPathName("/JX48ME1", nullptr);
+    const auto written = [this] {
+        COutputStreamBytes out;
+        sequence.Write(out);
+        return out.Bytes();
+    };
+    const auto userWaits = [this] {
+        int count = 0;
+        for (const CSequenceObject* at = sequence.GetObject(0); at != nullptr; at = at->GetNextObject(0)) {
+            count += at->TypeCode() == SeqType::WaitUser ? 1 : 0;
+        }
+        return count;
+    };
+    sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+    const std::vector<std::uint8_t> stored = written();
+
+    // A run that ended before its stop leaves none behind for the next run.
+    sequence.StopAtFirstKeyframe(&memo, PLAY_FORWARD);
+    sequence.StopAtFirstKeyframe(&memo, PLAY_FORWARD);
+    EXPECT_EQ(userWaits(), 1);
+
+    sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+    PlayFields(0, 4);
+    ASSERT_NE(sequence.GetActualObject(), nullptr);
+    EXPECT_TRUE(sequence.GetActualObject()->Waiting()) << "held after the first keyframe";
+    EXPECT_EQ(written(), stored) << "stored while it holds";
+
+    sequence.Continue(&memo);
+    EXPECT_EQ(userWaits(), 0);
+    PlayFields(5, 20);
+    EXPECT_TRUE(sequence.GetActualObject()->IsSequenceEnd(PLAY_FORWARD));
+    EXPECT_EQ(written(), stored);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/kernel/clock.h"
 
 #include <array>
+#include <utility>
 
 namespace mixer {
 
@@ -457,6 +458,9 @@ CSequenceObject* CSequence::PlayAdvance(CSeqMemoIfc* memo, std::uint32_t ticks, 
     if (memo != nullptr && memo->GetCurrentTMCStatus() != 0 && finished != nullptr && finished->IsWait()) {
         m_waitPending = 1;
     }
+    if (finished != nullptr && finished == m_pFirstKeyframeStop) {
+        DropFirstKeyframeStop();
+    }
     m_pCurrentObject = next;
     return m_pCurrentObject;
 }
@@ -707,6 +711,8 @@ std::uint32_t CSequence::Eot(std::uint8_t next, std::uint8_t restore)
 // Play halts right after the first keyframe: a user wait that holds once is linked in behind it.
 void CSequence::StopAtFirstKeyframe(CSeqMemoIfc* memo, EPlayDirection direction)
 {
+    // A run that ended before its stop leaves it behind: each run has one stop of its own.
+    DropFirstKeyframeStop();
     const bool americanized = AmericanizedTMem();
     CSequenceObject* element = direction == PLAY_REVERSE ? m_pLastObject : m_pFirstObject;
     while (element != nullptr && !element->IsKeyframe()) {
@@ -722,8 +728,34 @@ void CSequence::StopAtFirstKeyframe(CSeqMemoIfc* memo, EPlayDirection direction)
         }
     }
     if (element != nullptr) {
-        element->Insert(new CSeqWaitUser(memo, 1), 0);
+        m_pFirstKeyframeStop = new CSeqWaitUser(memo, 1);
+        element->Insert(m_pFirstKeyframeStop, 0);
     }
+}
+
+void CSequence::DropFirstKeyframeStop()
+{
+    CSequenceObject* const wait = std::exchange(m_pFirstKeyframeStop, nullptr);
+    if (wait == nullptr) {
+        return;
+    }
+    CSequenceObject* const before = Prev(wait);
+    CSequenceObject* const after = Next(wait);
+    if (wait == m_pFirstObject) {
+        m_pFirstObject = after;
+    }
+    if (wait == m_pLastObject) {
+        m_pLastObject = before;
+    }
+    if (wait == m_pTrackCursorObject) {
+        m_pTrackCursorObject = after != nullptr ? after : before;
+    }
+    ForgetElement(wait);
+    CSequenceObject* const neighbour = wait->Remove();
+    if (wait == m_pCursorObject) {
+        m_pCursorObject = neighbour;
+    }
+    delete wait;
 }
 
 bool CSequence::IsPlayingFirstZeroTransition() const

@@ -57,7 +57,7 @@ CSequence::CSequence(CSeqMemoIfc* memo) : CMemoObject(1), m_pMemo(memo) {}
 void CSequence::ForgetElement(const CSequenceObject* gone)
 {
     for (CSequenceObject** pointer : {&m_pCurrentObject, &m_pFirstPlayed, &m_pPrevStopKeyframe,
-                                      &m_pNextStopKeyframe, &m_pTrackPrevObject}) {
+                                      &m_pNextStopKeyframe, &m_pTrackPrevObject, &m_pFirstKeyframeStop}) {
         if (*pointer != nullptr && LiesWithin(*pointer, gone)) {
             *pointer = nullptr;
         }
@@ -66,6 +66,9 @@ void CSequence::ForgetElement(const CSequenceObject* gone)
 
 void CSequence::ReplaceElement(const CSequenceObject* old, CSequenceObject* replacement)
 {
+    if (m_pFirstKeyframeStop == old) {
+        m_pFirstKeyframeStop = nullptr;
+    }
     for (CSequenceObject** pointer :
          {&m_pFirstObject, &m_pLastObject, &m_pCursorObject, &m_pCurrentObject, &m_pPrevStopKeyframe,
           &m_pNextStopKeyframe, &m_pTrackCursorObject, &m_pTrackPrevObject, &m_pFirstPlayed}) {
@@ -104,6 +107,7 @@ void CSequence::DeleteElements()
     m_pTrackCursorObject = nullptr;
     m_pTrackPrevObject = nullptr;
     m_pFirstPlayed = nullptr;
+    m_pFirstKeyframeStop = nullptr;
     m_numObjects = 0;
 }
 

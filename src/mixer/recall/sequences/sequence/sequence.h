@@ -325,6 +325,8 @@ private:
     void InsertDefaultTransition(CSeqMemoIfc* memo);
     void DeleteElements();
     void StorePath(const char* path);
+    // Unlinks and deletes the wait that StopAtFirstKeyframe linked in, if it is still there.
+    void DropFirstKeyframeStop();
 
     CSeqMemoIfc* m_pMemo = nullptr;
     CSequenceClient* m_pClient = nullptr;
@@ -359,6 +361,9 @@ private:
     std::uint32_t m_playStartTick = 0xFFFFFFFF;
     std::uint32_t m_waitStartTick = 0;
     CSequenceObject* m_pFirstPlayed = nullptr;
+    // The user wait that holds one run after its first keyframe: it belongs to that run and never to the
+    // sequence, so it goes once it is passed and is never written.
+    CSequenceObject* m_pFirstKeyframeStop = nullptr;
     std::uint32_t m_exeTick = 0;
     CFixpoint m_exeFrac;
     std::uint32_t m_delayTicks = 0;

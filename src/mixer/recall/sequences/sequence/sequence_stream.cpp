@@ -212,6 +212,10 @@ int CSequence::Write(COutputStream& stream) const
         count += static_cast<int>(combined->Write(stream, 0));
     }
     for (const CSequenceObject* at = m_pFirstObject; at != nullptr; at = at->GetNextObject(0)) {
+        // Stored, the stop of one run would stop every run.
+        if (at == m_pFirstKeyframeStop) {
+            continue;
+        }
         if (sPrintWrt != 0) {
             DebugPrint("CSequence::Write: write object.\n");
         }

@@ -739,19 +739,8 @@ void CSequence::DropFirstKeyframeStop()
     if (wait == nullptr) {
         return;
     }
-    CSequenceObject* const before = Prev(wait);
-    CSequenceObject* const after = Next(wait);
-    if (wait == m_pFirstObject) {
-        m_pFirstObject = after;
-    }
-    if (wait == m_pLastObject) {
-        m_pLastObject = before;
-    }
-    if (wait == m_pTrackCursorObject) {
-        m_pTrackCursorObject = after != nullptr ? after : before;
-    }
-    ForgetElement(wait);
-    CSequenceObject* const neighbour = wait->Remove();
+    // Not counted among the elements when it came, so not when it goes.
+    CSequenceObject* const neighbour = UnlinkElement(wait);
     if (wait == m_pCursorObject) {
         m_pCursorObject = neighbour;
     }

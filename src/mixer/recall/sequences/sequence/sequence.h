@@ -325,6 +325,9 @@ private:
     void InsertDefaultTransition(CSeqMemoIfc* memo);
     void DeleteElements();
     void StorePath(const char* path);
+    // Takes the element out of the list and out of every pointer of the sequence; gives its neighbour. The
+    // count of elements is the caller's.
+    CSequenceObject* UnlinkElement(CSequenceObject* element);
     // Unlinks and deletes the wait that StopAtFirstKeyframe linked in, if it is still there.
     void DropFirstKeyframeStop();
 

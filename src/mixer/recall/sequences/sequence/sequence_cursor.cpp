@@ -321,12 +321,8 @@ int CSequence::MoveBehindCursor(CSeqMemoIfc* memo, CSequenceObject* element)
     return InsertBehindCursor(memo, element, 1, 1);
 }
 
-int CSequence::RemoveObject(CSeqMemoIfc* memo, CSequenceObject* element, std::uint8_t purge,
-                            std::uint8_t allowTransition)
+CSequenceObject* CSequence::UnlinkElement(CSequenceObject* element)
 {
-    if (element == nullptr || GetObjectIndex(element) < 0) {
-        return -1;
-    }
     CSequenceObject* const before = Prev(element);
     CSequenceObject* const after = Next(element);
     if (element == m_pFirstObject) {
@@ -340,7 +336,16 @@ int CSequence::RemoveObject(CSeqMemoIfc* memo, CSequenceObject* element, std::ui
     }
     // Nothing may point at an element that leaves the list, nor into the list that it plays.
     ForgetElement(element);
-    CSequenceObject* neighbour = element->Remove();
+    return element->Remove();
+}
+
+int CSequence::RemoveObject(CSeqMemoIfc* memo, CSequenceObject* element, std::uint8_t purge,
+                            std::uint8_t allowTransition)
+{
+    if (element == nullptr || GetObjectIndex(element) < 0) {
+        return -1;
+    }
+    CSequenceObject* neighbour = UnlinkElement(element);
     --m_numObjects;
     if (element == m_pCursorObject) {
         m_pCursorObject = neighbour;

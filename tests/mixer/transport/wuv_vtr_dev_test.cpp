@@ -220,14 +220,7 @@ TEST_F(TapeDeviceTest, TheStatusAnswersFortyBytesWithTheCommandedSpeed)
     EXPECT_EQ(state[51 - 30], 1);
     EXPECT_EQ((Bytes{state.begin() + 29, state.begin() + 33}), (Bytes{0x00, 0x00, 0xFF, 0xFF}));
 
-    Locked([&] {
-        CVideoObjectMsg check;
-        check.keyword = static_cast<std::uint8_t>(VtrKeyword::VtrState);
-        check.bfd.check = true;
-        check.bfd.andInit = true;
-        static_cast<CVideoObject*>(device)->ParseMessage(check);
-        EXPECT_EQ(check.result, CHK_OK);
-    });
+    EXPECT_EQ(CheckKeyword(*device, static_cast<std::uint8_t>(VtrKeyword::VtrState), true), CHK_OK);
     EXPECT_EQ(device->block.connected, 0);
     EXPECT_EQ(device->block.tc, (BcdTime{}));
 }
@@ -239,13 +232,8 @@ TEST_F(TapeDeviceTest, TheCheckClearsAMarkThatIsNoTime)
     device->block.outMarkValid = 1;
     device->block.outMark = {0x23, 0x59, 0x59, 0x00};
     for (const VtrKeyword mark : {VtrKeyword::InMark, VtrKeyword::OutMark}) {
-        Locked([&] {
-            CVideoObjectMsg check;
-            check.keyword = static_cast<std::uint8_t>(mark);
-            check.bfd.check = true;
-            static_cast<CVideoObject*>(device)->ParseMessage(check);
-            EXPECT_EQ(check.result, mark == VtrKeyword::InMark ? CHK_NOK : CHK_OK);
-        });
+        EXPECT_EQ(CheckKeyword(*device, static_cast<std::uint8_t>(mark)),
+                  mark == VtrKeyword::InMark ? CHK_NOK : CHK_OK);
     }
     EXPECT_EQ(device->block.inMarkValid, 0);
     EXPECT_EQ(device->block.inMark, (BcdTime{}));
@@ -310,13 +298,8 @@ TEST_F(TapeDeviceTest, TimelinesMoveTheDeviceByCommand)
 
 TEST_F(TapeDeviceTest, KeywordsWithoutAHandlerAnswerACheckWithNoCheck)
 {
-    Locked([&] {
-        CVideoObjectMsg check;
-        check.keyword = 72;
-        check.bfd.check = true;
-        static_cast<CVideoObject*>(device)->ParseMessage(check);
-        EXPECT_EQ(check.result, CHK_NONE);
-    });
+    constexpr std::uint8_t kWithoutHandler = 72;
+    EXPECT_EQ(CheckKeyword(*device, kWithoutHandler), CHK_NONE);
 }
 
 // Every device class gets the part's field and panel hooks from the part itself, also those that register

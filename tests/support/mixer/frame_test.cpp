@@ -2,6 +2,7 @@
 
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/operation_phase.h"
+#include "mixer/core/objects/video_object.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/hardware/frame/mainframe_hardware.h"
 #include "mixer/startup/entry.h"
@@ -214,6 +215,17 @@ void FrameTest::Locked(const std::function<void()>& action)
 {
     const mixer::VideoLock lock;
     action();
+}
+
+int FrameTest::CheckKeyword(mixer::CVideoObject& object, std::uint8_t keyword, bool init)
+{
+    mixer::CVideoObjectMsg check;
+    check.keyword = keyword;
+    check.tCdCo = object.GetCmdDestObj();
+    check.bfd.check = true;
+    check.bfd.andInit = init;
+    Locked([&] { object.ParseMessage(check); });
+    return check.result;
 }
 
 void FrameTest::CollectErrors()

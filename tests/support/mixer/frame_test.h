@@ -17,9 +17,14 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace mixer {
+class CVideoObject;
+}
 
 namespace test {
 
@@ -59,6 +64,9 @@ public:
 
     // Runs `action` in the test's task under the video-object lock, as a task of the application would.
     static void Locked(const std::function<void()>& action);
+    // The result of a check of one keyword, as the start-up's state checks ask it; `init` also puts what
+    // fails to its default. Takes the lock.
+    static int CheckKeyword(mixer::CVideoObject& object, std::uint8_t keyword, bool init = false);
 
     // Exists before the application starts, so it hears the start. It has neither announced itself nor
     // connected, and has forgotten what it heard once the frame is on air.

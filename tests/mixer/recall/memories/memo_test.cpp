@@ -50,17 +50,7 @@ protected:
 
     int Check(MemoKeyword keyword, bool init = false)
     {
-        int result = 0;
-        Locked([&] {
-            CVideoObjectMsg msg;
-            msg.keyword = static_cast<std::uint8_t>(keyword);
-            msg.tCdCo = kMe1Memo;
-            msg.bfd.check = true;
-            msg.bfd.andInit = init;
-            memo->ParseMessage(msg);
-            result = msg.result;
-        });
-        return result;
+        return CheckKeyword(*memo, static_cast<std::uint8_t>(keyword), init);
     }
 
     CMemo* memo = nullptr;

@@ -527,7 +527,8 @@ TEST_F(ShowTest, AShowFromConnectingToLoadingTheStoredApplication)
     EXPECT_EQ(OnAir(), Sources{3});
     panel->Forget();
     panel->Set({kMemo, VtrKeyword::Tmc}, VTRCTL_PLAY);
-    // The cut reaches the board two or three fields after the play, by the field in which the play comes.
+    // The first play step waits for the dominant field and the board takes the cut a field later: two fields
+    // after a play that comes in the second field, three after one that comes in the dominant field.
     RunFields(3);
     EXPECT_EQ(OnBoard(Bank(Cd::ME1).logCrossbar.programSrc), CrossbarCode(9)) << "the keyframe";
     RunFields(16);

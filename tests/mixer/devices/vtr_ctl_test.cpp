@@ -263,6 +263,14 @@ TEST_F(VtrCtlTest, AClipListReachesThePanelThatAskedAndNoOther)
     EXPECT_THAT(other.Ask(request, request.target), ElementsAre(Bytes{0}))
         << "the last part ends the request";
 
+    // The other panel's list is on its way when the machine goes away: the request is given up, and asked
+    // again the list starts afresh.
+    Report(test::Pack(3, 0, 0x50, 1, 1, "HALF", 0, 0, 1, 0));
+    Report({3, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+    Sent();
+    EXPECT_THAT(panel->Ask(request, request.target), ElementsAre(Bytes{0}));
+    EXPECT_THAT(Sent(), ElementsAre(Bytes{3, 0, 0x50}));
+
     // A stopped session gives up the request it was serving.
     panel->Set(Vtr(VtrCtlKeyword::Port), 0);
     RunFields(2);

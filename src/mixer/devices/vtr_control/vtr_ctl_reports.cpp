@@ -122,6 +122,11 @@ void CVtrCtl::TakeFlags(ByteReader reader)
     block.cassetteOut = flags[6];
     block.cueUpDone = flags[7];
     SetFeedbackBit(VtrKeyword::VtrState);
+    // A machine that went away in the middle of a clip list never sends its last part: the request is given
+    // up, so that the next one is not refused as busy for as long as the session lasts.
+    if (block.connected == 0) {
+        EndFileRequest();
+    }
 }
 
 // A plug-in that reports one time gives it for all three; one that reports the time code, the vertical-

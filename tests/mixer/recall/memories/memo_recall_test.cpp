@@ -2,6 +2,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/object/memo.h"
+#include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/storage/transfer/file_archive.h"
 #include "mixer/video/keyer/key_keywords.h"
@@ -278,6 +279,42 @@ TEST_F(MemoRecallTest, RegistersNamesAutoTimesAndTheDefineMemoListSurviveARestar
     EXPECT_EQ(again->State().autoTime.Get(), 33);
     EXPECT_EQ(included(*again), 0) << "the object left out of the define memo stays out";
     EXPECT_EQ(panel->ReadAll({kMe1Memo, MemoKeyword::Dir}, 5).front().at(1), REG_TYPE_SNAPSHOT);
+}
+
+// The start reloads the edited register into the player; the objects keep what the operator left on air, and
+// only the operator's next view shows the keyframe under the cursor again.
+TEST_F(MemoRecallTest, AMemoryLeftEditingWithTheViewOnKeepsThePictureOnAirOverARestart)
+{
+    constexpr Target kView{kMe1Memo, MemoKeyword::View};
+    constexpr Target kElement{kMe1Memo, MemoKeyword::SequenceObject};
+    constexpr std::uint8_t kInsertAfter = 8;
+    constexpr std::uint16_t kKeyframeOfASnapshot = 2;
+    // Register 5 becomes a sequence: a wait behind its keyframe.
+    panel->Set(kView, 0);
+    panel->Set(kOperation, OP_MODE_EDIT);
+    RunFields(2);
+    panel->Event(kElement, kKeyframeOfASnapshot, kInsertAfter, SeqObjKind::WaitTime, test::U32(10));
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    ASSERT_EQ(memo->GetRegisterType(5), REG_TYPE_SEQUENCE);
+    panel->Set(kView, 1);
+    panel->Set(kOperation, OP_MODE_EDIT);
+    RunFields(2);
+    ASSERT_EQ(Mode(), OP_MODE_EDIT);
+    ASSERT_EQ(Brightness(), 0) << "editing with the view on shows the keyframe under the cursor";
+    panel->Set(kBrightness, EColCorrBus::PGM, I16(700));
+    RunFields(2);
+
+    Restart();
+    memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(Mode(), OP_MODE_EDIT);
+    EXPECT_EQ(memo->State().show, 1);
+    EXPECT_EQ(Brightness(), 700);
+
+    panel->Set(kView, 1);
+    RunFields(2);
+    EXPECT_EQ(Brightness(), 0) << "the next view shows the keyframe again";
 }
 
 }  // namespace

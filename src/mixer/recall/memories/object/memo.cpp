@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace mixer {
 namespace {
@@ -183,7 +184,12 @@ void CMemo::DriveState()
 {
     CVideoObject::DriveState();
     if (m_pMemoSequencer != nullptr && m_pMemoSequencer->GetCurrentTimeline() != nullptr) {
+        // The objects already stand as they were left, on air. Reading places the edit cursor, and in edit
+        // mode with the view on that would recall the keyframe there over them: the view waits for the
+        // operator's next cursor move or view request.
+        const std::uint8_t show = std::exchange(m_ptMemo->show, 0);
         ReadRegister(*m_pMemoSequencer->GetCurrentTimeline(), m_ptMemo->pgmRegisterIndex, 1);
+        m_ptMemo->show = show;
     }
 }
 

@@ -696,8 +696,6 @@ void AddMemoryResets(std::set<const std::uint8_t*>& places, _TCmdDestObj address
     AddPlaces(places, operational, address, &TMemo::seqObject);
     AddPlaces(places, operational, address, &TMemo::numSeqObjects);
     AddPlaces(places, operational, address, &TMemo::totalTimecode);
-    // Reading the register recalls the effect at the cursor, and every recall counts.
-    AddPlaces(places, operational, address, &TMemo::recallCounter);
     const TAppSet* settings = FindAppSet(memory->GetApplication());
     if (settings != nullptr && settings->FieldDominance != 0) {
         AddPlaces(places, operational, address, &TMemo::undoEnable);
@@ -956,24 +954,6 @@ std::set<const std::uint8_t*> NotYetTraced(const std::vector<SweptObject>& objec
         }
     }
     return places;
-}
-
-// How many recalls each memory has counted. The caller holds the lock.
-std::vector<int> RecallCounts(const std::vector<SweptObject>& objects)
-{
-    std::vector<int> counts;
-    const CDataBase* dataBase = CDataBase::GetInstance();
-    for (const SweptObject& object : objects) {
-        const PVideoObject target = dataBase->GetEntryVideoObject(object.address);
-        unsigned size = 0;
-        const auto* memory =
-            static_cast<const TMemo*>(CVideoState::GetInstance()->GetDataPointer(object.address, &size));
-        if (target && dynamic_cast<const CMemo*>(target.Get()) != nullptr && memory != nullptr &&
-            size >= sizeof(TMemo)) {
-            counts.push_back(memory->recallCounter);
-        }
-    }
-    return counts;
 }
 
 // The three areas that hold settings, by name.
@@ -1481,7 +1461,6 @@ protected:
         Snapshot snapshot;
         std::set<std::string> expected;
         std::set<std::string> untraced;  // operational places whose change is shown, not yet counted
-        std::vector<int> recallCounts;   // of every memory
     };
 
     static RestartState TakeRestartState()
@@ -1493,7 +1472,6 @@ protected:
             state.snapshot = SnapshotOf(copies, SetSpeedBytes());
             state.expected = PlaceNames(copies, RestartResets(all));
             state.untraced = PlaceNames(copies, NotYetTraced(all));
-            state.recallCounts = RecallCounts(all);
         });
         return state;
     }
@@ -1506,18 +1484,13 @@ protected:
         std::vector<std::string> shown;
     };
 
-    // A memory that recalls at the start what its program register holds under the cursor sets the objects of
-    // its bank to that; which of them it reaches is not yet traced, so such a restart shows what it changes
-    // of the operational records instead of counting it.
     Findings RestartFindings(const RestartState& before, const RestartState& after) const
     {
-        const bool memoryRecalled = before.recallCounts != after.recallCounts;
         std::map<std::pair<bool, std::string>, std::vector<std::string>> byObject;
         for (const std::string& line : Differences(before.snapshot, after.snapshot, true)) {
             const std::string place = line.substr(0, line.find(':'));
             if (!before.expected.contains(place) && !after.expected.contains(place)) {
-                const bool untraced = before.untraced.contains(place) || after.untraced.contains(place) ||
-                                      (memoryRecalled && line.starts_with("operational "));
+                const bool untraced = before.untraced.contains(place) || after.untraced.contains(place);
                 byObject[{untraced, NameOf(line)}].push_back(line);
             }
         }

@@ -13,8 +13,8 @@ class CMemoStateBufferClient
 public:
     virtual ~CMemoStateBufferClient() = default;
 
-    // Another sequence holds the object `cdco` (cd in the low byte).
-    virtual void AccessDenied(CSequence* sequence, std::uint16_t cdco) = 0;
+    // Another sequence holds the object `cdco` (cd in the low byte). A player that does not care ignores it.
+    virtual void AccessDenied(CSequence* /*sequence*/, std::uint16_t /*cdco*/) {}
 };
 
 }  // namespace mixer

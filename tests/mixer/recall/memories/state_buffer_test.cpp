@@ -342,6 +342,34 @@ TEST(StateRecord, AStoreCopiesTheBlockOnlyWhenItFits)
     EXPECT_EQ(room, 0);
 }
 
+// A reset register holds every bank as the reference bank stands: a bank's sources go to each bank under
+// that bank's address, and a bank output among them becomes black so that no bank selects itself.
+TEST(StateRecord, SourcesCopiedForAnotherBankGoThereWithTheBankOutputsBlack)
+{
+    constexpr std::uint8_t kOtherBankOutput = 170;
+    std::uint8_t slot[32] = {1, kCrosspointBusCo, 8, 0, 0, 0};
+    slot[6] = 5;                  // program
+    slot[10] = kOtherBankOutput;  // preset
+    CMemoStateCdcoXPointMEBus record(_TCmdDestObj{1, kCrosspointBusCo});
+    record.m_pBuffer = slot;
+    std::uint8_t out[32] = {};
+    std::uint8_t* cursor = out;
+    int room = sizeof(out);
+    int count = 0;
+    record.Store({2, kCrosspointBusCo}, 1, cursor, room, count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(out[0], 2);
+    EXPECT_EQ(out[1], kCrosspointBusCo);
+    EXPECT_EQ(out[6], 5);
+    EXPECT_EQ(out[10], 0);
+    // Its own slot is left as it is, and a store for its own bank changes nothing.
+    EXPECT_EQ(slot[10], kOtherBankOutput);
+    cursor = out;
+    record.Store({2, kCrosspointBusCo}, 0, cursor, room, count);
+    EXPECT_EQ(out[0], 1);
+    EXPECT_EQ(out[10], kOtherBankOutput);
+}
+
 TEST(StateRecord, OnlyBankOutputsTurnBlack)
 {
     for (const auto& [input, black] :

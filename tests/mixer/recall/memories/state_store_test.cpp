@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 
 namespace mixer {
 namespace {
@@ -93,6 +94,27 @@ TEST_F(StateStoreTest, ARelocatedStoreWritesTheOtherBanksStateUnderItsOwnAddress
     ASSERT_EQ(keyframe.GetVideoObjectCount(), 1);
     EXPECT_EQ(keyframe.GetKeyframeData()[0], 1);
     EXPECT_EQ(EntryValue(keyframe), 77);
+}
+
+// As a reset register stores the frame relative to one bank.
+TEST_F(StateStoreTest, AStoreRelativeToOneBankHoldsEachObjectOnceUnderItsOwnAddress)
+{
+    CSeqKeyframe keyframe(nullptr, 0);
+    ASSERT_GT(Store(keyframe, 0xFF, 0xFF, 1), 0);
+    std::set<std::uint16_t> seen;
+    std::set<std::uint8_t> crosspointBanks;
+    const std::uint8_t* entry = keyframe.GetKeyframeData();
+    for (int n = 0; n < keyframe.GetVideoObjectCount(); ++n) {
+        const _TCmdDestObj cdco{entry[0], entry[1]};
+        EXPECT_TRUE(seen.insert(cdco.Word()).second) << int{cdco.cd} << " " << int{cdco.co};
+        if (cdco.co == kCrosspointBusCo && IsFullBankCd(cdco.cd)) {
+            crosspointBanks.insert(cdco.cd);
+        }
+        std::uint32_t size = 0;
+        std::memcpy(&size, entry + 2, sizeof(size));
+        entry += 6 + (size & kStateLengthBits);
+    }
+    EXPECT_EQ(crosspointBanks.size(), 4U);
 }
 
 TEST_F(StateStoreTest, ARecallBringsTheStoredStateBackAndDrivesIt)

@@ -373,7 +373,8 @@ int CMemoStateCdcoSources::Store(_TCmdDestObj target, std::uint8_t retarget, std
 {
     std::uint8_t* const block = out;
     const int before = count;
-    CMemoStateCdco::Store(target, 0, out, remaining, count);
+    // The block goes to the other bank under that bank's address; only its sources need more.
+    CMemoStateCdco::Store(target, retarget, out, remaining, count);
     if (retarget == 0 || count == before) {
         return 0;
     }

@@ -65,7 +65,7 @@ public:
     int Dissolve(std::uint32_t tlid, const CSeqInterpolator* interpolator) override;
 };
 
-// The three kinds whose store into another bank's memory blackens bank outputs instead of relabelling.
+// The three kinds whose store for another bank also blackens the bank outputs among their sources.
 class CMemoStateCdcoSources : public CMemoStateCdco
 {
 public:

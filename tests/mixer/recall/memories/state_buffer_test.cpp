@@ -289,6 +289,32 @@ TEST_F(StateBufferTest, APlayedTransitionSwapsTheBankWhenTheStoredSwapFlagDiffer
     }
 }
 
+TEST_F(StateBufferTest, AHeldTransitionThatRanToItsEndSwapsTheBankOnlyWhenTheSequenceSaysItIsDone)
+{
+    CMemoStateCdco* transition = buffer->DefineMemo(_TCmdDestObj{0, kTransitionCo});
+    CMemoStateCdco* mask = buffer->DefineMemo(_TCmdDestObj{0, kMaskStoreCo});
+    ASSERT_NE(transition, nullptr);
+    ASSERT_NE(mask, nullptr);
+    constexpr int kSwapped = offsetof(_TTransi, pgmPstSwapped);
+    static constexpr int kSecondBackground = offsetof(_TTransi, videoComponentAmount) + 2 * 2;
+    Locked([&] {
+        PrimeSlot(*transition, sizeof(_TTransi), {}, {{kSecondBackground, 32767}});
+        CMemoStateAccessList list;
+        list.Append(mask).Append(transition);
+        const std::uint8_t before = transition->m_pState[kSwapped];
+        list.FinishTransition(0);
+        EXPECT_EQ(transition->m_pState[kSwapped], before);
+        list.FinishTransition(1);
+        EXPECT_NE(transition->m_pState[kSwapped], before);
+        EXPECT_EQ(list.Records().size(), 2U) << "the list is kept";
+        // Short of the far end nothing swaps.
+        PrimeSlot(*transition, sizeof(_TTransi), {}, {{kSecondBackground, 32766}});
+        const std::uint8_t now = transition->m_pState[kSwapped];
+        list.FinishTransition(1);
+        EXPECT_EQ(transition->m_pState[kSwapped], now);
+    });
+}
+
 TEST(StateRecord, OneTrackAtATimeHoldsAnObject)
 {
     CMemoStateCdco record(_TCmdDestObj{4, 1});

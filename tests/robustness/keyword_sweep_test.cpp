@@ -57,6 +57,7 @@
 #include "mixer/video/picture/scaler/scaler_state.h"
 #include "mixer/video/sources/video_input.h"
 #include "mixer/video/transform/channel/te_channel_vid_obj.h"
+#include "mixer/video/transform/master/te_master.h"
 #include "mixer/video/transition/object/transi.h"
 #include "mixer/video/transition/state/transi_state.h"
 #include "mixer/video/wipe/object/wipe_base.h"
@@ -755,6 +756,42 @@ void AddDeviceAndTransitionInits(std::set<const std::uint8_t*>& places, _TCmdDes
     }
 }
 
+// A transition works out anew at the start what follows from what is on air. Its first drive computes the
+// amount of the whole transition from the transition value, once that is not 0, along a reference point that
+// is not stored and so starts at 0. The returns of its effect devices clear its effect components while the
+// bank loops none of them. And a transform effect that orders its channels by depth hands the keyers that it
+// feeds their priorities in both lists again, as long as keyer 3 is not layered and keyer 4 does not return.
+void AddTransitionFromOnAir(std::set<const std::uint8_t*>& places, _TCmdDestObj address, CVideoObject* found)
+{
+    auto* transition = dynamic_cast<CTransi*>(found);
+    unsigned size = 0;
+    const auto* state =
+        static_cast<const _TTransi*>(CVideoState::GetInstance()->GetDataPointer(address, &size));
+    if (transition == nullptr || state == nullptr || size < sizeof(_TTransi)) {
+        return;
+    }
+    CTransiCoreParam& param = *transition->GetTransiCoreParam();
+    const bool follows = state->Architecture == TransiArchitecture::Standard ||
+                         state->Architecture == TransiArchitecture::Extended;
+    if (state->transition != 0 && follows) {
+        AddPlaces(places, state->videoComponentAmount[Comp::Whole]);
+    }
+    if (!param.GetResourceHandler()->IsFxLooped()) {
+        AddPlaces(places, state->FxComponenten);
+    }
+    const CTEMaster* master = CTEMaster::Find(address.cd);
+    const bool byDepth = master != nullptr && master->EffectInfo(kTEDefaultEffect).UsePriorities != 0;
+    if (!byDepth || state->nonLayeredKey3 == 0 || state->Key4NonReturn == 0) {
+        return;
+    }
+    for (int keyer = 0; keyer < KEY_COUNT; ++keyer) {
+        if (param.GetVovOn(keyer) != 0) {
+            AddPlaces(places, state->keyPriority[keyer]);
+            AddPlaces(places, state->keyPriorityPrev[keyer]);
+        }
+    }
+}
+
 // A transform channel remembers only in itself what it last handed to its keyer, so after a start it hands
 // the sources of its facing side over once more; a keyer that takes its sources from the channel takes them
 // split, as long as its bank can time them.
@@ -898,6 +935,7 @@ void AddInitResets(std::set<const std::uint8_t*>& places, _TCmdDestObj address)
     AddWipeResets(places, address, found);
     AddBusCorrectionFlags(places, address, found);
     AddDeviceAndTransitionInits(places, address, found);
+    AddTransitionFromOnAir(places, address, found);
     AddTableKeys(places, address, found);
     AddDveSends(places, address, found);
     AddExternKeySends(places, address, found);
@@ -927,9 +965,8 @@ std::set<const std::uint8_t*> RestartResets(const std::vector<SweptObject>& obje
 
 // What a restart changes of the operational records whose reason is not yet traced to the start of its
 // object: these are shown on request and not counted, each until it has its rule above or its mend. The
-// sources of an aux bus that no rule above accounts for, and how many of them count; a transition's key
-// priorities, its combined effects components and the progress of the whole transition; a colour
-// background's store source; an external DVE's control. The caller holds the lock.
+// sources of an aux bus that no rule above accounts for, and how many of them count; a colour background's
+// store source; an external DVE's control. The caller holds the lock.
 std::set<const std::uint8_t*> NotYetTraced(const std::vector<SweptObject>& objects)
 {
     std::set<const std::uint8_t*> places;
@@ -942,11 +979,6 @@ std::set<const std::uint8_t*> NotYetTraced(const std::vector<SweptObject>& objec
         if (dynamic_cast<const CAuxCrosspoint*>(found) != nullptr) {
             AddPlaces(places, operational, address, &TAuxCrspOperational::source);
             AddPlaces(places, operational, address, &TAuxCrspOperational::extNum);
-        } else if (dynamic_cast<const CTransi*>(found) != nullptr) {
-            AddPlaces(places, operational, address, &_TTransi::keyPriority);
-            AddPlaces(places, operational, address, &_TTransi::keyPriorityPrev);
-            AddPlaces(places, operational, address, &_TTransi::FxComponenten);
-            AddPlaces(places, operational, address, &_TTransi::videoComponentAmount);
         } else if (dynamic_cast<const CColorBackground*>(found) != nullptr) {
             AddPlaces(places, operational, address, &_TColBgd::store);
         } else if (const auto* dve = dynamic_cast<const CExtDve*>(found)) {

@@ -410,6 +410,19 @@ TEST_F(MemoRecallTest, ADefaultMemoryRecallThatStopsARunningBankMemoryRecallsAnd
 namespace mixer {
 namespace {
 
+// A bank memory that edits is left alone by the default memory's recall of its bank.
+TEST_F(MemoRecallTest, ADefaultMemoryRecallLeavesABankMemoryThatEdits)
+{
+    constexpr _TCmdDestObj kAppMemo{CD_APP_MEMO, 0};
+    panel->Event({kAppMemo, MemoKeyword::StoreSnapshot}, 6, 0xFF, 0xFF);
+    RunFields(2);
+    panel->Set(kOperation, OP_MODE_EDIT);
+    ASSERT_TRUE(RunUntil([&] { return Mode() == OP_MODE_EDIT; }, 4));
+    panel->Event({kAppMemo, MemoKeyword::RecallSnapshot}, 6, 0xFE, 0xFF);
+    RunFields(4);
+    EXPECT_EQ(Mode(), OP_MODE_EDIT);
+}
+
 // A store on another memory while a bank memory dissolves takes the objects as they stand, and the dissolve
 // still ends on the register it recalls: the values that switch at its end come from that register.
 TEST_F(MemoRecallTest, AStoreDuringADissolveLeavesTheDissolveItsTarget)

@@ -132,6 +132,36 @@ TEST_F(StateStoreTest, ARecallBringsTheStoredStateBackAndDrivesIt)
     Locked([&] { EXPECT_TRUE(buffer->AccessList(nullptr).Empty()); });
 }
 
+// An entry that a keyframe marked as purged for one direction of play is left out when playing that way, and
+// recalled when playing the other way or in a plain recall.
+TEST_F(StateStoreTest, AnEntryMarkedForTheDirectionOfPlayIsSkipped)
+{
+    constexpr std::uint32_t kForwardPurge = 0x40000000;
+    constexpr std::uint32_t kReversePurge = 0x80000000;
+    struct Case
+    {
+        std::uint32_t direction;
+        std::int16_t expected;
+    };
+    for (const Case& c : {Case{kForwardPurge, -50}, Case{kReversePurge, 200}, Case{0, 200}}) {
+        panel->Set(PositionH(1), test::I16(200));
+        CSeqKeyframe keyframe(nullptr, 0);
+        ASSERT_GT(Store(keyframe, 1, kMaskStoreCo), 0);
+        std::uint8_t* entry = keyframe.GetKeyframeData();
+        std::uint32_t sizeWord = 0;
+        std::memcpy(&sizeWord, entry + 2, 4);
+        sizeWord |= kForwardPurge;
+        std::memcpy(entry + 2, &sizeWord, 4);
+        panel->Set(PositionH(1), test::I16(-50));
+        Locked([&] {
+            buffer->Recall(kBankMemo, nullptr, nullptr, nullptr, 1, kMaskStoreCo, 0, &keyframe, c.direction,
+                           0, 0, 0, 0, 1, 1, 1, 1, 0);
+        });
+        RunFields(2);
+        EXPECT_EQ(panel->Read<std::int16_t>(PositionH(1)), c.expected) << std::hex << c.direction;
+    }
+}
+
 TEST_F(StateStoreTest, ARecallOfAnotherSelectionLeavesTheObjectAlone)
 {
     panel->Set(PositionH(1), test::I16(200));

@@ -8,8 +8,7 @@
 // The seed of a run is printed with every failure, so a failing run can be repeated with FRAME_SWEEP_SEED.
 // Each object draws values of its own, so FRAME_SWEEP_OBJECTS='ME1_TE_.*' repeats a finding on the objects
 // whose names match, in a fraction of the time. FRAME_SWEEP_TRACE=1 names each object as its writes begin,
-// and shows the first values that the start's range checks correct without a word and what the last restart
-// changes of the operational records that is not yet traced to its object's start.
+// and shows the first values that the start's range checks correct without a word.
 #include "mixer/application/settings/app_set.h"
 #include "mixer/application/settings/app_settings.h"
 #include "mixer/application/settings/input_table.h"
@@ -59,6 +58,7 @@
 #include "mixer/video/transform/channel/te_channel_vid_obj.h"
 #include "mixer/video/transform/master/te_master.h"
 #include "mixer/video/transition/object/transi.h"
+#include "mixer/video/transition/resources/effect_receiver.h"
 #include "mixer/video/transition/state/transi_state.h"
 #include "mixer/video/wipe/object/wipe_base.h"
 #include "mixer/video/wipe/object/wipe_state.h"
@@ -828,6 +828,47 @@ void AddDveSends(std::set<const std::uint8_t*>& places, _TCmdDestObj address, CV
     }
 }
 
+// A bank's transition hands the amount of each of its misc components, at each drive and so at every start,
+// to the device that the component's misc function names; an external DVE takes it as its control.
+void AddDveControl(std::set<const std::uint8_t*>& places, _TCmdDestObj address, CVideoObject* found)
+{
+    auto* dve = dynamic_cast<CExtDve*>(found);
+    if (dve == nullptr) {
+        return;
+    }
+    CStateArea& operational = *CVideoState::GetInstance();
+    for (std::uint8_t bank = Cd::PP; bank <= Cd::ME3; ++bank) {
+        unsigned size = 0;
+        const auto* transition =
+            static_cast<const _TTransi*>(operational.GetDataPointer({bank, BankCo::Transi}, &size));
+        if (transition != nullptr && size >= sizeof(_TTransi) &&
+            std::ranges::any_of(transition->miscFct, [address](std::uint8_t function) {
+                return IsExtDveReceiver(function) && function == address.co;
+            })) {
+            AddPlaces(places, dve->State().control);
+        }
+    }
+}
+
+// A wipe of the program/preset bank or of bank 1 whose texture is on makes itself, at each drive and so at
+// every start, the source of the first colour background's store.
+void AddTextureSource(std::set<const std::uint8_t*>& places, _TCmdDestObj address, CVideoObject* found)
+{
+    if (dynamic_cast<const CWipeBase*>(found) == nullptr || address.cd > Cd::ME1) {
+        return;
+    }
+    CStateArea& operational = *CVideoState::GetInstance();
+    unsigned wipeSize = 0;
+    unsigned backgroundSize = 0;
+    const auto* wipe = static_cast<const _TWipe*>(operational.GetDataPointer(address, &wipeSize));
+    const auto* background =
+        static_cast<const _TColBgd*>(operational.GetDataPointer(kColorBackground1, &backgroundSize));
+    if (wipe != nullptr && wipeSize >= sizeof(_TWipe) && wipe->textureOn == 1 && background != nullptr &&
+        backgroundSize >= sizeof(_TColBgd)) {
+        AddPlaces(places, background->store.source);
+    }
+}
+
 // The same for an external keyer, whose key and fill sends are aux buses that its environment names.
 void AddExternKeySends(std::set<const std::uint8_t*>& places, _TCmdDestObj address, CVideoObject* found)
 {
@@ -863,10 +904,10 @@ void AddFollowingAuxBus(std::set<const std::uint8_t*>& places, _TCmdDestObj addr
         AddPlaces(places, state->extNum);
         return;
     }
-    const auto* application = static_cast<const TAuxCrspApplication*>(
-        CApplicationState::GetInstance()->GetDataPointer(address, &size));
-    const bool coupled = application != nullptr && size >= sizeof(TAuxCrspApplication) &&
-                         !(application->coupled.cdCo == _TCmdDestObj{});
+    // The coupling lies in the application's settings, not in a record of its own.
+    const TAppSet* settings = FindAppSet(aux->GetApplication());
+    const bool coupled = settings != nullptr && address.co >= 1 && address.co <= kAuxBusCount &&
+                         !(settings->auxBus[address.co - 1].coupled.cdCo == _TCmdDestObj{});
     if (coupled || state->source[0].IsExtended()) {
         AddPlaces(places, state->source);
         AddPlaces(places, state->extNum);
@@ -938,6 +979,8 @@ void AddInitResets(std::set<const std::uint8_t*>& places, _TCmdDestObj address)
     AddTransitionFromOnAir(places, address, found);
     AddTableKeys(places, address, found);
     AddDveSends(places, address, found);
+    AddDveControl(places, address, found);
+    AddTextureSource(places, address, found);
     AddExternKeySends(places, address, found);
     AddFollowingAuxBus(places, address, found);
     // A VTR-style device part starts with no tape-motion command and as neither connected nor in an active
@@ -959,31 +1002,6 @@ std::set<const std::uint8_t*> RestartResets(const std::vector<SweptObject>& obje
         AddEnvironmentDefaults(places, object.address);
         AddEnvironmentTexts(places, object.address);
         AddInitResets(places, object.address);
-    }
-    return places;
-}
-
-// What a restart changes of the operational records whose reason is not yet traced to the start of its
-// object: these are shown on request and not counted, each until it has its rule above or its mend. The
-// sources of an aux bus that no rule above accounts for, and how many of them count; a colour background's
-// store source; an external DVE's control. The caller holds the lock.
-std::set<const std::uint8_t*> NotYetTraced(const std::vector<SweptObject>& objects)
-{
-    std::set<const std::uint8_t*> places;
-    CStateArea& operational = *CVideoState::GetInstance();
-    const CDataBase* dataBase = CDataBase::GetInstance();
-    for (const SweptObject& object : objects) {
-        const PVideoObject target = dataBase->GetEntryVideoObject(object.address);
-        CVideoObject* found = target ? target.Get() : nullptr;
-        const _TCmdDestObj address = object.address;
-        if (dynamic_cast<const CAuxCrosspoint*>(found) != nullptr) {
-            AddPlaces(places, operational, address, &TAuxCrspOperational::source);
-            AddPlaces(places, operational, address, &TAuxCrspOperational::extNum);
-        } else if (dynamic_cast<const CColorBackground*>(found) != nullptr) {
-            AddPlaces(places, operational, address, &_TColBgd::store);
-        } else if (const auto* dve = dynamic_cast<const CExtDve*>(found)) {
-            AddPlaces(places, dve->State().control);
-        }
     }
     return places;
 }
@@ -1492,7 +1510,6 @@ protected:
     {
         Snapshot snapshot;
         std::set<std::string> expected;
-        std::set<std::string> untraced;  // operational places whose change is shown, not yet counted
     };
 
     static RestartState TakeRestartState()
@@ -1503,34 +1520,25 @@ protected:
             StateCopies copies = CopyAreas();
             state.snapshot = SnapshotOf(copies, SetSpeedBytes());
             state.expected = PlaceNames(copies, RestartResets(all));
-            state.untraced = PlaceNames(copies, NotYetTraced(all));
         });
         return state;
     }
 
     // What the restart changed, one finding for each object, with every byte that moved and what it held
-    // before and after; those not yet traced apart.
-    struct Findings
+    // before and after.
+    std::vector<std::string> RestartFindings(const RestartState& before, const RestartState& after) const
     {
-        std::vector<std::string> counted;
-        std::vector<std::string> shown;
-    };
-
-    Findings RestartFindings(const RestartState& before, const RestartState& after) const
-    {
-        std::map<std::pair<bool, std::string>, std::vector<std::string>> byObject;
+        std::map<std::string, std::vector<std::string>> byObject;
         for (const std::string& line : Differences(before.snapshot, after.snapshot, true)) {
             const std::string place = line.substr(0, line.find(':'));
             if (!before.expected.contains(place) && !after.expected.contains(place)) {
-                const bool untraced = before.untraced.contains(place) || after.untraced.contains(place);
-                byObject[{untraced, NameOf(line)}].push_back(line);
+                byObject[NameOf(line)].push_back(line);
             }
         }
-        Findings findings;
-        for (const auto& [where, lines] : byObject) {
-            const std::string finding = "the restart changes what the sweep left stored in " + where.second +
-                                        Listed("changed", lines);
-            (where.first ? findings.shown : findings.counted).push_back(finding);
+        std::vector<std::string> findings;
+        for (const auto& [name, lines] : byObject) {
+            findings.push_back("the restart changes what the sweep left stored in " + name +
+                               Listed("changed", lines));
         }
         return findings;
     }
@@ -1614,14 +1622,8 @@ TEST_F(KeywordSweep, NoKeywordValueCrashesReadsChangeNothingAndARestartKeepsWhat
     Restart();
     NoteErrors("the restart", "check", false);
     ReportErrors();
-    const Findings findings = RestartFindings(beforeRestart, TakeRestartState());
-    for (const std::string& finding : findings.counted) {
+    for (const std::string& finding : RestartFindings(beforeRestart, TakeRestartState())) {
         ADD_FAILURE() << finding;
-    }
-    for (const std::string& finding : findings.shown) {
-        if (m_trace) {
-            std::printf("not yet traced: %s\n", finding.c_str());
-        }
     }
 }
 

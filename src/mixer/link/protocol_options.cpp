@@ -23,12 +23,12 @@ void CProtocolOptions::Negotiate()
 {
     constexpr Le<std::uint32_t> kNoOptions{0};
     const Le<std::uint32_t> hostOptions{m_setup.hostOptions};
-    m_names.Clear();
+    m_optionInfo.Clear();
     const std::uint8_t version = m_version != nullptr ? *m_version : 0;
     Send(Request::HostInformation, {BytesOf(kInterfaceVersion), BytesOf(version), BytesOf(hostOptions)});
     Send(Request::Names);
     if (m_setup.asksForMask) {
-        m_mask = 0;
+        m_overallOptionMask = 0;
         Send(Request::Mask);
     }
     if (m_resetPending || m_options == nullptr) {
@@ -55,11 +55,11 @@ bool CProtocolOptions::Receive(ByteSpan message)
     switch (request) {
     case Request::Mask:
         if (const std::uint32_t mask = reader.U32(); reader.Ok()) {
-            m_mask = mask;
+            m_overallOptionMask = mask;
         }
         break;
     case Request::Names:
-        m_names.Buffer2OptionNames(reader.Rest());
+        m_optionInfo.Buffer2OptionNames(reader.Rest());
         m_owner.SetFeedbackBit(m_setup.listKeyword);
         break;
     case Request::SetOne:
@@ -88,7 +88,7 @@ void CProtocolOptions::KwOptionList(CVideoObjectMsg& msg)
         Send(Request::Names);
     }
     if (msg.bfd.feedbackMulticast) {
-        const std::vector<std::uint8_t> names = m_names.OptionNames2Buffer();
+        const std::vector<std::uint8_t> names = m_optionInfo.OptionNames2Buffer();
         m_owner.m_pCommandSender->Send(Route::Panels, AC_ANSWER, m_owner.m_tCdCo, msg.keyword,
                                        ByteSpan(names));
     }
@@ -105,7 +105,8 @@ void CProtocolOptions::KwSetOption(CVideoObjectMsg& msg)
         const std::uint8_t index = reader.U8();
         const std::uint8_t value = reader.U8();
         constexpr std::uint8_t kOptionBits = 32;
-        const bool offered = !m_setup.asksForMask || (index < kOptionBits && (m_mask & (1U << index)) != 0);
+        const bool offered =
+            !m_setup.asksForMask || (index < kOptionBits && (m_overallOptionMask & (1U << index)) != 0);
         if (reader.Ok() && offered) {
             Send(Request::SetOne, {BytesOf(index), BytesOf(value)});
         } else if (reader.Ok() && m_setup.traceClass != nullptr && m_owner.GetDebugLevel() != 0) {
@@ -120,10 +121,10 @@ void CProtocolOptions::Show() const
     os::printf("\n Interface Version %d", kInterfaceVersion);
     os::printf("\n Options Version %d", m_version != nullptr ? *m_version : 0);
     os::printf("\n Host Option Mask 0x%08x", m_setup.hostOptions);
-    os::printf("\n Overall Option Mask 0x%08x", m_mask);
+    os::printf("\n Overall Option Mask 0x%08x", m_overallOptionMask);
     os::printf("\n Selected Options 0x%08x", Selected());
     os::printf("\n Option Names");
-    for (const CProtocolOptionInfo::Option& option : m_names.Options()) {
+    for (const CProtocolOptionInfo::Option& option : m_optionInfo.Options()) {
         os::printf("\n  bit %2d %s", option.id, option.name.c_str());
     }
 }

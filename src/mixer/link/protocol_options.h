@@ -57,7 +57,7 @@ public:
 
     // A new type: the next negotiation puts the plug-in's defaults in force.
     void ResetOnNextNegotiation() { m_resetPending = true; }
-    void ClearNames() { m_names.Clear(); }
+    void ClearNames() { m_optionInfo.Clear(); }
 
     void Negotiate();
 
@@ -68,9 +68,9 @@ public:
     void KwOptionList(CVideoObjectMsg& msg);
     void KwSetOption(CVideoObjectMsg& msg);
 
-    std::uint32_t Mask() const { return m_mask; }
+    std::uint32_t Mask() const { return m_overallOptionMask; }
     std::uint32_t Selected() const { return m_options != nullptr ? m_options->Get() : 0; }
-    const CProtocolOptionInfo& Names() const { return m_names; }
+    const CProtocolOptionInfo& Names() const { return m_optionInfo; }
     void Show() const;
 
 private:
@@ -78,10 +78,10 @@ private:
 
     CDeviceSession& m_owner;
     Setup m_setup;
-    CProtocolOptionInfo m_names;
+    CProtocolOptionInfo m_optionInfo;
     Le<std::uint32_t>* m_options = nullptr;
     std::uint8_t* m_version = nullptr;
-    std::uint32_t m_mask = 0;
+    std::uint32_t m_overallOptionMask = 0;
     bool m_resetPending = false;
 };
 

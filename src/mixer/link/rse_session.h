@@ -235,6 +235,8 @@ private:
     Session* CheckSessionByPort(const PortClaim& claim);
     static bool CheckSessionIdByPort(const Session& session, const PortClaim& claim);
     bool AbortSessionByPort(const PortClaim& claim);
+    // Aborts the first running session of this object on one of the ports, whatever may share them.
+    bool KillSessionByPort(ByteSpan ports);
     void AskAboutPort(const Session& session, const CRseSession& holder, const Session& held);
     static bool CheckPortCharacteristic(const Session& session);
 

@@ -134,15 +134,19 @@ bool CRseSession::CheckPortCharacteristic(const Session& session)
     return false;
 }
 
+bool CRseSession::KillSessionByPort(ByteSpan ports)
+{
+    return AbortSessionByPort(PortClaim{.ports = ports});
+}
+
 bool CRseSession::KillSession(std::uint8_t port)
 {
     if (!ValidPort(port)) {
         return false;
     }
-    const PortClaim claim{.ports = {&port, 1}};
     bool killed = false;
     for (CRseSession* const object : m_allInstances) {
-        while (object != nullptr && object->AbortSessionByPort(claim)) {
+        while (object != nullptr && object->KillSessionByPort({&port, 1})) {
             killed = true;
         }
     }

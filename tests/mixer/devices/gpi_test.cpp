@@ -120,10 +120,13 @@ TEST_F(GpiTest, OnlyAWholeCommandIsStoredAndAFunctionClearsIt)
 
 TEST_F(GpiTest, TheTableHoldsEveryFunctionOnce)
 {
-    EXPECT_EQ(kGpiFunctionValues[3], 0x100);
-    EXPECT_EQ(kGpiFunctionValues[13], 0x10E);
-    EXPECT_EQ(kGpiFunctionValues[58], 0x1000);
-    EXPECT_EQ(kGpiFunctionValues[63], 0x1010);
+    EXPECT_EQ(class_funcRange[3], 0x100);
+    EXPECT_EQ(class_funcRange[13], 0x10E);
+    EXPECT_EQ(class_funcRange[58], 0x1000);
+    EXPECT_EQ(class_funcRange[63], 0x1010);
+    EXPECT_EQ(GetIndexByValue(GpiFunction::StoredCommand), 1u);
+    EXPECT_EQ(GetIndexByValue(0x1010), 64u);
+    EXPECT_EQ(GetIndexByValue(0x10B), 0u);
     EXPECT_EQ(GpiTableCommand(0x30D, 1), (std::array<std::uint8_t, 5>{0xE4, 2, 0x08, 0x05, 13}));
     EXPECT_EQ(GpiTableCommand(0x1010, 1), (std::array<std::uint8_t, 5>{0x24, 0x1E, 1, 0x02, 0x02}));
     EXPECT_EQ(GpiTableCommand(0x10B, 1), std::nullopt);

@@ -1,5 +1,7 @@
 #include "mixer/devices/gpo/gpo.h"
 
+#include <gmock/gmock.h>
+
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/video/tally/tally.h"
@@ -92,6 +94,17 @@ TEST_F(GpoTest, AnOutputFollowsATallyBit)
                std::uint16_t{0}, std::uint16_t{0});
     RunFields(2);
     EXPECT_EQ(Board() & 8, 0u);
+}
+
+TEST_F(GpoTest, TheStateShowsTheLevelOfEveryOutputFromTheFirst)
+{
+    panel->Set(Gpo(GpoKeyword::Enable, 2), 1);
+    panel->Set(Gpo(GpoKeyword::Shape, 2), 1);
+    panel->Event(Gpo(GpoKeyword::Trigger, 2));
+    RunFields(1);
+    EXPECT_THAT(Shell("ShowState \"GPO1\""),
+                testing::HasSubstr("address of GPO HW0xc0000104. Overall status 1..128: "
+                                   "01000000000000000000000000000000. My Bit is 0x1\n"));
 }
 
 }  // namespace

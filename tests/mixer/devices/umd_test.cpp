@@ -140,7 +140,7 @@ TEST_F(UmdTest, TheAssignmentTableHoldsEveryCodeOnce)
     EXPECT_EQ(UmdAuxBusOf(0x11B), 48);
     EXPECT_EQ(UmdBusOf(0x137)->bus, 8);
     EXPECT_EQ(UmdBusOf(0x13B)->bus, 9);
-    EXPECT_EQ(UmdBankOutputName(2, 0x20, 1).value()[0], 'M');
+    EXPECT_EQ(GetExtendedInputIdent(2, 0x20, 1).value()[0], 'M');
 }
 
 }  // namespace

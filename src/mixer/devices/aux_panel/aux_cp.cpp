@@ -77,23 +77,23 @@ CAuxCp::~CAuxCp()
 bool CAuxCp::Init(_TCmdDestObj cdCo, CVideoState* state)
 {
     CVideoObject::Init(cdCo);
-    m_stateBound = BindState(m_ptOpAuxCp, state, cdCo, "AuxCp");
+    m_stateBound = BindState(ptOpAuxCp, state, cdCo, "AuxCp");
     if (!m_stateBound) {
         SYSTEM_ERROR("State allocation error for module CD=0x%x CO=0x%x AuxCp", cdCo.cd, cdCo.co);
     }
-    BindState(m_ptEnvAuxCp, CEnvironmentState::GetInstance(), cdCo, "AuxCp");
-    BindState(m_ptAppAuxCp, CApplicationState::GetInstance(), cdCo, "AuxCp");
-    m_ptEnvAuxCp->inputKeys = 0;
-    m_ptEnvAuxCp->delegationKeys = 0;
-    m_ptEnvAuxCp->inputKeyOffset = 0;
-    if (m_ptOpAuxCp->page > kHighestPage) {
-        m_ptOpAuxCp->page = 0;
+    BindState(ptEnvAuxCp, CEnvironmentState::GetInstance(), cdCo, "AuxCp");
+    BindState(ptAppAuxCp, CApplicationState::GetInstance(), cdCo, "AuxCp");
+    ptEnvAuxCp->inputKeys = 0;
+    ptEnvAuxCp->delegationKeys = 0;
+    ptEnvAuxCp->inputKeyOffset = 0;
+    if (ptOpAuxCp->page > kHighestPage) {
+        ptOpAuxCp->page = 0;
     }
     m_pcCmdSend = std::make_unique<CCommandSender>();
     InitSession();
     InitSessionPointer(0, {.folder = "/auxcp/",
-                           .type = m_ptEnvAuxCp->type,
-                           .ports = {&m_ptEnvAuxCp->port, 1},
+                           .type = ptEnvAuxCp->type,
+                           .ports = {&ptEnvAuxCp->port, 1},
                            .typeKeyword = AuxCpKeyword::Type,
                            .portKeyword = AuxCpKeyword::Port,
                            .portCharacteristic = kPortRs485,
@@ -104,12 +104,12 @@ bool CAuxCp::Init(_TCmdDestObj cdCo, CVideoState* state)
 
 void CAuxCp::InitEnvironmentSettings()
 {
-    ReadEnvironmentSection(GetName(), EnvSettingList(), *m_ptEnvAuxCp);
+    ReadEnvironmentSection(GetName(), EnvSettingList(), *ptEnvAuxCp);
 }
 
 int CAuxCp::SaveEnvironmentSettings(FILE* file)
 {
-    return WriteEnvironmentSection(file, GetName(), EnvSettingList(), *m_ptEnvAuxCp) < 0 ? -1 : 1;
+    return WriteEnvironmentSection(file, GetName(), EnvSettingList(), *ptEnvAuxCp) < 0 ? -1 : 1;
 }
 
 void CAuxCp::DriveEnvirAndAppli()
@@ -119,7 +119,7 @@ void CAuxCp::DriveEnvirAndAppli()
 
 void CAuxCp::AnnounceEnvSettings(bool save)
 {
-    AnnounceRecord(BytesOf(*m_ptEnvAuxCp), save);
+    AnnounceRecord(BytesOf(*ptEnvAuxCp), save);
     SetFeedbackBit(AuxCpKeyword::NoOfKeys);
 }
 
@@ -138,16 +138,16 @@ void CAuxCp::AppSettingsChanged(std::uint16_t application, TAppSet* settings, _T
         return;
     }
     CheckStateData(Setting::Application);
-    if (m_ptOpAuxCp->enable != settings->AuxEnable) {
-        m_ptOpAuxCp->enable = settings->AuxEnable;
+    if (ptOpAuxCp->enable != settings->AuxEnable) {
+        ptOpAuxCp->enable = settings->AuxEnable;
         SetFeedbackBit(AuxCpKeyword::Enable);
     }
 }
 
 void CAuxCp::SendConfiguration()
 {
-    std::vector<std::uint8_t> message{kConfiguration, kConfigurationEntries, m_ptEnvAuxCp->port};
-    const ByteSpan address = BytesOf(m_ptEnvAuxCp->mpkAddr);
+    std::vector<std::uint8_t> message{kConfiguration, kConfigurationEntries, ptEnvAuxCp->port};
+    const ByteSpan address = BytesOf(ptEnvAuxCp->mpkAddr);
     message.insert(message.end(), address.begin(), address.end());
     SessionMsg(0, message);
 }
@@ -183,7 +183,7 @@ int CAuxCp::GenerateLine(std::span<char> line)
 {
     const int number = m_currentLine++;
     if (number == 0) {
-        m_settingsBuffer = *m_ptAppAuxCp;
+        m_settingsBuffer = *ptAppAuxCp;
         return PrintLine(line, "[%s]\r\n", GetName());
     }
     const int delegation = number - 1;
@@ -236,7 +236,7 @@ void CAuxCp::DriveMySettings(int appNr)
     if (appNr != GetApplication()) {
         return;
     }
-    *m_ptAppAuxCp = m_settingsBuffer;
+    *ptAppAuxCp = m_settingsBuffer;
     SetFeedbackBits({AuxCpKeyword::DelegationFunct, AuxCpKeyword::Assign});
     if (m_pRequest != nullptr) {
         ReleaseAllDelegatedFeedbacks(false);
@@ -247,16 +247,16 @@ void CAuxCp::DriveMySettings(int appNr)
 
 bool CAuxCp::OnShowState()
 {
-    const TEnvAuxCp& env = *m_ptEnvAuxCp;
+    const TEnvAuxCp& env = *ptEnvAuxCp;
     os::printf("\n----------------- %s ----------------------", GetName());
     ShowSessionSettings(env.type, env.port);
     os::printf("\n address %08x, keys %d, delegations %d, offset %d", env.mpkAddr.Get(), env.inputKeys,
                env.delegationKeys, env.inputKeyOffset);
-    os::printf("\n enable %d, page %d, active delegation %d, panel P %d D %d S %d", m_ptOpAuxCp->enable,
-               m_ptOpAuxCp->page, m_ptOpAuxCp->activeDelegation, m_physicalKeys, m_physicalDelegations,
+    os::printf("\n enable %d, page %d, active delegation %d, panel P %d D %d S %d", ptOpAuxCp->enable,
+               ptOpAuxCp->page, ptOpAuxCp->activeDelegation, m_physicalKeys, m_physicalDelegations,
                m_keyOffset);
     for (std::size_t d = 0; d < kAuxCpDelegations; ++d) {
-        const TAuxCpDelegation& entry = m_ptAppAuxCp->delegation[d];
+        const TAuxCpDelegation& entry = ptAppAuxCp->delegation[d];
         os::printf("\n delegation %d: function %d target %02x %02x %02x lamp %d", static_cast<int>(d + 1),
                    entry.function, entry.q1, entry.q2, entry.q3, m_delegationLamps[d]);
     }

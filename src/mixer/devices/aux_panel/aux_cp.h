@@ -111,7 +111,7 @@ public:
     // Feedback of the keywords that the delegations point at.
     void SendMessage(ByteSpan message) override;
 
-    const TAppAuxCp& Application() const { return *m_ptAppAuxCp; }
+    const TAppAuxCp& Application() const { return *ptAppAuxCp; }
     const std::array<std::uint8_t, kAuxCpKeys>& KeyLamps() const { return m_keyLamps; }
     const std::array<std::uint8_t, kAuxCpDelegations>& DelegationLamps() const { return m_delegationLamps; }
 
@@ -153,7 +153,7 @@ private:
                                   const char* text) override;
 
     static bool BeginCommand(CVideoObjectMsg& msg);
-    void KwNull(CVideoObjectMsg& msg) { CVideoObject::KwNull(msg, BytesOf(*m_ptOpAuxCp)); }
+    void KwNull(CVideoObjectMsg& msg) { CVideoObject::KwNull(msg, BytesOf(*ptOpAuxCp)); }
     void KwPort(CVideoObjectMsg& msg);
     void KwType(CVideoObjectMsg& msg);
     void KwMpkAddr(CVideoObjectMsg& msg);
@@ -168,9 +168,9 @@ private:
     TOpAuxCp m_unstoredOp;
     TEnvAuxCp m_unstoredEnv;
     TAppAuxCp m_unstoredApp;
-    TOpAuxCp* m_ptOpAuxCp = &m_unstoredOp;
-    TEnvAuxCp* m_ptEnvAuxCp = &m_unstoredEnv;
-    TAppAuxCp* m_ptAppAuxCp = &m_unstoredApp;
+    TOpAuxCp* ptOpAuxCp = &m_unstoredOp;
+    TEnvAuxCp* ptEnvAuxCp = &m_unstoredEnv;
+    TAppAuxCp* ptAppAuxCp = &m_unstoredApp;
     TAppAuxCp m_settingsBuffer;
     bool m_stateBound = false;
 

@@ -25,12 +25,12 @@ using namespace aux_cp;
 
 void CAuxCp::KwPort(CVideoObjectMsg& msg)
 {
-    HandlePort(msg, m_ptEnvAuxCp->port, kSessionKeywords);
+    HandlePort(msg, ptEnvAuxCp->port, kSessionKeywords);
 }
 
 void CAuxCp::KwType(CVideoObjectMsg& msg)
 {
-    HandleType(msg, m_ptEnvAuxCp->type, kSessionKeywords);
+    HandleType(msg, ptEnvAuxCp->type, kSessionKeywords);
 }
 
 void CAuxCp::KwMpkAddr(CVideoObjectMsg& msg)
@@ -39,9 +39,8 @@ void CAuxCp::KwMpkAddr(CVideoObjectMsg& msg)
         ByteReader reader = msg.Reader();
         const std::uint8_t index = reader.U8();
         const std::uint32_t address = reader.U32();
-        if (reader.Ok() && index == 0 && msg.argumentClass == AC_ABSOLUTE &&
-            address != m_ptEnvAuxCp->mpkAddr) {
-            m_ptEnvAuxCp->mpkAddr = address;
+        if (reader.Ok() && index == 0 && msg.argumentClass == AC_ABSOLUTE && address != ptEnvAuxCp->mpkAddr) {
+            ptEnvAuxCp->mpkAddr = address;
             AnnounceEnvSettings(true);
             SendConfiguration();
             MarkFeedback(msg);
@@ -50,7 +49,7 @@ void CAuxCp::KwMpkAddr(CVideoObjectMsg& msg)
     if (msg.bfd.check) {
         msg.result = CHK_NONE;
     }
-    Answer(msg, std::uint8_t{0}, m_ptEnvAuxCp->mpkAddr);
+    Answer(msg, std::uint8_t{0}, ptEnvAuxCp->mpkAddr);
 }
 
 void CAuxCp::KwDelegationFunct(CVideoObjectMsg& msg)
@@ -58,9 +57,9 @@ void CAuxCp::KwDelegationFunct(CVideoObjectMsg& msg)
     if (!NormalisePanelMessage(msg)) {
         return;
     }
-    TAppAuxCp& app = *m_ptAppAuxCp;
-    TOpAuxCp& op = *m_ptOpAuxCp;
-    TEnvAuxCp& env = *m_ptEnvAuxCp;
+    TAppAuxCp& app = *ptAppAuxCp;
+    TOpAuxCp& op = *ptOpAuxCp;
+    TEnvAuxCp& env = *ptEnvAuxCp;
     if (msg.IsSet()) {
         ByteReader reader = msg.Reader();
         const std::uint8_t d = reader.U8();
@@ -128,7 +127,7 @@ void CAuxCp::KwAssign(CVideoObjectMsg& msg)
     if (!NormalisePanelMessage(msg)) {
         return;
     }
-    TAppAuxCp& app = *m_ptAppAuxCp;
+    TAppAuxCp& app = *ptAppAuxCp;
     if (msg.IsSet()) {
         ByteReader reader = msg.Reader();
         const std::uint8_t key = reader.U8();
@@ -196,9 +195,9 @@ void CAuxCp::KwResetAssign(CVideoObjectMsg& msg)
     constexpr std::uint8_t kDefaults = 0;
     constexpr std::uint8_t kNothing = 255;
     if (mode == kDefaults) {
-        m_ptAppAuxCp->key = defaultAssignment;
+        ptAppAuxCp->key = defaultAssignment;
     } else if (mode == kNothing) {
-        m_ptAppAuxCp->key.fill(TAppAuxCp::kNoSource);
+        ptAppAuxCp->key.fill(TAppAuxCp::kNoSource);
     } else if (mode == 2 || mode == 3) {
         CWarningDialog dialog;
         dialog.New(0, "USER INFO", "", "Sorry - not supported in E-Box");
@@ -217,14 +216,14 @@ void CAuxCp::KwEnable(CVideoObjectMsg& msg)
         ByteReader reader = msg.Reader();
         // As a flag, which its own check accepts.
         if (const std::uint8_t enable = reader.U8(); reader.Ok()) {
-            m_pActuate->Bool(m_ptOpAuxCp->enable, enable, msg.argumentClass);
+            m_pActuate->Bool(ptOpAuxCp->enable, enable, msg.argumentClass);
         }
         MarkFeedback(msg);
     }
     if (msg.bfd.check) {
-        msg.result = m_pActuate->BoolCheck(m_ptOpAuxCp->enable, msg.bfd.andInit, 0);
+        msg.result = m_pActuate->BoolCheck(ptOpAuxCp->enable, msg.bfd.andInit, 0);
     }
-    Answer(msg, m_ptOpAuxCp->enable);
+    Answer(msg, ptOpAuxCp->enable);
 }
 
 // Before the panel has reported, the panels see what a panel could have at most, or nothing without a type.
@@ -239,7 +238,7 @@ void CAuxCp::KwNoOfKeys(CVideoObjectMsg& msg)
     if (msg.bfd.check) {
         msg.result = CHK_NONE;
     }
-    TEnvAuxCp& env = *m_ptEnvAuxCp;
+    TEnvAuxCp& env = *ptEnvAuxCp;
     if (msg.bfd.feedbackUnicast) {
         m_pCommandSender->Send(Route::Sender, AC_ANSWER, m_tCdCo, msg.keyword, env.inputKeys,
                                env.delegationKeys, env.inputKeyOffset);

@@ -25,19 +25,19 @@ using namespace aux_cp;
 
 bool CAuxCp::IsPageFunction(std::size_t delegation) const
 {
-    const std::uint8_t function = m_ptAppAuxCp->delegation[delegation].function;
+    const std::uint8_t function = ptAppAuxCp->delegation[delegation].function;
     return function == Function::Page1 || function == Function::Page2;
 }
 
 // The active delegation never rests on a page key.
 void CAuxCp::MoveOffPageKeys()
 {
-    if (!IsPageFunction(m_ptOpAuxCp->activeDelegation)) {
+    if (!IsPageFunction(ptOpAuxCp->activeDelegation)) {
         return;
     }
-    for (std::uint8_t d = 0; d < m_ptEnvAuxCp->delegationKeys && d < kAuxCpDelegations; ++d) {
+    for (std::uint8_t d = 0; d < ptEnvAuxCp->delegationKeys && d < kAuxCpDelegations; ++d) {
         if (!IsPageFunction(d)) {
-            m_ptOpAuxCp->activeDelegation = d;
+            ptOpAuxCp->activeDelegation = d;
             return;
         }
     }
@@ -56,8 +56,8 @@ void CAuxCp::PanelConfiguration(ByteSpan counts)
     m_physicalKeys = std::min<std::uint8_t>(keys, kAuxCpKeys);
     m_physicalDelegations = std::min<std::uint8_t>(delegations, kAuxCpDelegations);
     m_keyOffset = std::min<std::uint8_t>(offset, kAuxCpKeys);
-    TEnvAuxCp& env = *m_ptEnvAuxCp;
-    TOpAuxCp& op = *m_ptOpAuxCp;
+    TEnvAuxCp& env = *ptEnvAuxCp;
+    TOpAuxCp& op = *ptOpAuxCp;
     env.inputKeyOffset = m_physicalKeys;
     env.inputKeys = static_cast<std::uint8_t>(std::min<int>(3 * m_physicalKeys, kAuxCpKeys));
     env.delegationKeys = m_physicalDelegations;
@@ -85,14 +85,13 @@ void CAuxCp::PanelConfiguration(ByteSpan counts)
 void CAuxCp::InputKeys(ByteSpan states)
 {
     const std::size_t count = std::min(states.size(), kAuxCpKeys);
-    const TAuxCpDelegation& entry =
-        m_ptAppAuxCp->delegation[m_ptOpAuxCp->activeDelegation % kAuxCpDelegations];
+    const TAuxCpDelegation& entry = ptAppAuxCp->delegation[ptOpAuxCp->activeDelegation % kAuxCpDelegations];
     const _TCmdDestObj target{entry.q1, entry.q2};
-    for (std::size_t i = 0; i < count && m_ptOpAuxCp->enable != 0; ++i) {
+    for (std::size_t i = 0; i < count && ptOpAuxCp->enable != 0; ++i) {
         if (!Pressed(states[i], m_previousKeys[i])) {
             continue;
         }
-        const std::size_t logical = i + std::size_t{m_ptOpAuxCp->page} * m_keyOffset;
+        const std::size_t logical = i + std::size_t{ptOpAuxCp->page} * m_keyOffset;
         if (logical > kLastKey) {
             continue;
         }
@@ -100,9 +99,9 @@ void CAuxCp::InputKeys(ByteSpan states)
         switch (entry.function) {
         case Function::Crosspoint:
             // As a whole source number, which every bus takes; the frame's buses refuse a single byte.
-            if (m_ptAppAuxCp->key[key] != TAppAuxCp::kNoSource) {
+            if (ptAppAuxCp->key[key] != TAppAuxCp::kNoSource) {
                 m_pcCmdSend->Send(Route::Local, AC_ABSOLUTE, target, entry.q3,
-                                  _TVideoInputNumber{.input = m_ptAppAuxCp->key[key]});
+                                  _TVideoInputNumber{.input = ptAppAuxCp->key[key]});
             }
             break;
         case Function::ExternalSource:
@@ -123,13 +122,13 @@ void CAuxCp::InputKeys(ByteSpan states)
 void CAuxCp::DelegationKeys(ByteSpan states)
 {
     const std::size_t count =
-        std::min({states.size(), kAuxCpDelegations, std::size_t{m_ptEnvAuxCp->delegationKeys}});
-    TOpAuxCp& op = *m_ptOpAuxCp;
+        std::min({states.size(), kAuxCpDelegations, std::size_t{ptEnvAuxCp->delegationKeys}});
+    TOpAuxCp& op = *ptOpAuxCp;
     for (std::size_t d = 0; d < count; ++d) {
         if (!Pressed(states[d], m_previousDelegations[d])) {
             continue;
         }
-        switch (m_ptAppAuxCp->delegation[d].function) {
+        switch (ptAppAuxCp->delegation[d].function) {
         case Function::None:
             break;
         case Function::Page1:
@@ -180,8 +179,7 @@ std::optional<std::uint8_t> CAuxCp::CurrentSourceOf(const TAuxCpDelegation& entr
 
 void CAuxCp::ComputeKeyLamps()
 {
-    const TAuxCpDelegation& entry =
-        m_ptAppAuxCp->delegation[m_ptOpAuxCp->activeDelegation % kAuxCpDelegations];
+    const TAuxCpDelegation& entry = ptAppAuxCp->delegation[ptOpAuxCp->activeDelegation % kAuxCpDelegations];
     switch (entry.function) {
     case Function::None:
         m_keyLamps.fill(0);
@@ -197,7 +195,7 @@ void CAuxCp::ComputeKeyLamps()
         // A key without a source never lights, though a bank output on the target reads as the same 0xFF.
         if (const auto source = CurrentSourceOf(entry)) {
             for (std::size_t key = 0; key < kAuxCpKeys; ++key) {
-                const std::uint8_t assigned = m_ptAppAuxCp->key[key];
+                const std::uint8_t assigned = ptAppAuxCp->key[key];
                 m_keyLamps[key] = assigned != TAppAuxCp::kNoSource && assigned == *source ? 1 : 0;
             }
         }
@@ -231,9 +229,9 @@ void CAuxCp::ComputeKeyLamps()
 void CAuxCp::UpdateLamps(bool force)
 {
     ComputeKeyLamps();
-    const TOpAuxCp& op = *m_ptOpAuxCp;
+    const TOpAuxCp& op = *ptOpAuxCp;
     for (std::size_t d = 0; d < kAuxCpDelegations; ++d) {
-        switch (m_ptAppAuxCp->delegation[d].function) {
+        switch (ptAppAuxCp->delegation[d].function) {
         case Function::None:
             break;
         case Function::Page1:
@@ -377,7 +375,7 @@ void CAuxCp::RequestAllDelegatedFeedbacks()
             DebugPrint("CAuxCp::SessionInitCallback: getting ExtRequestIfc failed\n");
         }
     }
-    for (const TAuxCpDelegation& entry : m_ptAppAuxCp->delegation) {
+    for (const TAuxCpDelegation& entry : ptAppAuxCp->delegation) {
         RequestFeedbackOf(entry);
     }
 }

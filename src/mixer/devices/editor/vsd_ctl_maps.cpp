@@ -18,18 +18,46 @@ namespace {
 constexpr std::size_t kLongestLine = 127;
 constexpr int kMaskWordBits = 32;
 
-std::array<TVsdCtlDefaultInputMap, CVsdCtl::kDefaultMaps> BuiltInMaps()
-{
-    std::array<TVsdCtlDefaultInputMap, CVsdCtl::kDefaultMaps> maps{};
-    for (TVsdCtlDefaultInputMap& map : maps) {
-        for (std::size_t i = 0; i < kVsdSources; ++i) {
-            map.map[i] = static_cast<std::uint8_t>(i);
-        }
-    }
-    maps[CVsdCtl::Model100].map[9] = 0x90;
-    maps[CVsdCtl::Model100].mask = {0x000003FF, 0, 0};
+// Which entries a masked copy of each built-in map takes: low word entries 0 to 31, mid 32 to 63, high 64
+// to 79.
+constexpr std::uint32_t s_NativeInputMapMaskLow = 0;
+constexpr std::uint32_t s_NativeInputMapMaskMid = 0;
+constexpr std::uint32_t s_NativeInputMapMaskHigh = 0;
+constexpr std::uint32_t s_QOR100InputMapMaskLow = 0x000003FF;
+constexpr std::uint32_t s_QOR100InputMapMaskMid = 0;
+constexpr std::uint32_t s_QOR100InputMapMaskHigh = 0;
+constexpr std::uint32_t s_QOR200InputMapMaskLow = 0x01FFFFFF;
+constexpr std::uint32_t s_QOR200InputMapMaskMid = 0xFFFFF0E2;
+constexpr std::uint32_t s_QOR200InputMapMaskHigh = 0x000000FF;
 
-    std::array<std::uint8_t, kVsdSources>& model200 = maps[CVsdCtl::Model200].map;
+TVsdCtlDefaultInputMap IdentityMap(std::array<std::uint32_t, 3> mask)
+{
+    TVsdCtlDefaultInputMap map{};
+    for (std::size_t i = 0; i < kVsdSources; ++i) {
+        map.map[i] = static_cast<std::uint8_t>(i);
+    }
+    map.mask = mask;
+    return map;
+}
+
+TVsdCtlDefaultInputMap NativeMap()
+{
+    return IdentityMap({s_NativeInputMapMaskLow, s_NativeInputMapMaskMid, s_NativeInputMapMaskHigh});
+}
+
+TVsdCtlDefaultInputMap Model100Map()
+{
+    TVsdCtlDefaultInputMap map =
+        IdentityMap({s_QOR100InputMapMaskLow, s_QOR100InputMapMaskMid, s_QOR100InputMapMaskHigh});
+    map.map[9] = 0x90;
+    return map;
+}
+
+TVsdCtlDefaultInputMap Model200Map()
+{
+    TVsdCtlDefaultInputMap map =
+        IdentityMap({s_QOR200InputMapMaskLow, s_QOR200InputMapMaskMid, s_QOR200InputMapMaskHigh});
+    std::array<std::uint8_t, kVsdSources>& model200 = map.map;
     model200[21] = 0xA1;
     model200[22] = 0xA2;
     model200[23] = 0xD0;
@@ -44,16 +72,13 @@ std::array<TVsdCtlDefaultInputMap, CVsdCtl::kDefaultMaps> BuiltInMaps()
     for (std::size_t i = kShiftedFirst; i <= kShiftedLast; ++i) {
         model200[i] = static_cast<std::uint8_t>(i - kShift);
     }
-    maps[CVsdCtl::Model200].mask = {0x01FFFFFF, 0xFFFFF0E2, 0x000000FF};
-    return maps;
+    return map;
 }
 
-// One copy for all editors.
-std::array<TVsdCtlDefaultInputMap, CVsdCtl::kDefaultMaps>& Maps()
-{
-    static auto maps = BuiltInMaps();
-    return maps;
-}
+// One copy of each for all editors; the map files may change the entries, never the masks.
+TVsdCtlDefaultInputMap s_NativeDefaultInputMap = NativeMap();
+TVsdCtlDefaultInputMap s_QOR100DefaultInputMap = Model100Map();
+TVsdCtlDefaultInputMap s_QOR200DefaultInputMap = Model200Map();
 
 bool alreadyLoad = false;
 
@@ -83,7 +108,14 @@ std::optional<long> Number(const std::string& token)
 
 TVsdCtlDefaultInputMap& CVsdCtl::DefaultInputMap(DefaultMap map)
 {
-    return Maps()[map < kDefaultMaps ? map : Native];
+    switch (map) {
+    case Model100:
+        return s_QOR100DefaultInputMap;
+    case Model200:
+        return s_QOR200DefaultInputMap;
+    default:
+        return s_NativeDefaultInputMap;
+    }
 }
 
 void CVsdCtl::LoadVSDInputMappings(bool force)
@@ -99,7 +131,9 @@ void CVsdCtl::LoadVSDInputMappings(bool force)
 
 void CVsdCtl::ForgetVSDInputMappings()
 {
-    Maps() = BuiltInMaps();
+    s_NativeDefaultInputMap = NativeMap();
+    s_QOR100DefaultInputMap = Model100Map();
+    s_QOR200DefaultInputMap = Model200Map();
     alreadyLoad = false;
 }
 

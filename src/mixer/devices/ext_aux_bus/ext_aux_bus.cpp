@@ -203,7 +203,7 @@ void CExtAuxBus::SessionInitCallback(std::uint8_t typeId)
     SetFeedback(false);
     DriveAllBuses();
     m_namesComplete = 0;
-    Send({kCapabilities});
+    SendConfigData(AskCapabilities);
     m_highestLevel = 0;
     m_outputCount = kOutputCountAtActivation;
     SendLevelAndOutputNum(0, kOutputCountAtActivation);
@@ -221,10 +221,10 @@ void CExtAuxBus::SendLevelAndOutputNum(std::uint8_t level, std::uint8_t outputs)
 // Each level starts with a name that shows which level it is: "aaaa", "bbbb" and so on.
 void CExtAuxBus::ReallocNames(std::size_t levels)
 {
-    m_names.assign(levels, {});
+    m_pNameStruct.assign(levels, {});
     for (std::size_t level = 0; level < levels; ++level) {
         const char letter = static_cast<char>('a' + level % 26);
-        for (TExtAuxBusName& name : m_names[level]) {
+        for (TExtAuxBusName& name : m_pNameStruct[level]) {
             name = {letter, letter, letter, letter, '\0'};
         }
     }
@@ -232,16 +232,16 @@ void CExtAuxBus::ReallocNames(std::size_t levels)
 
 const TExtAuxBusName* CExtAuxBus::NameOf(std::uint8_t level, std::uint8_t input) const
 {
-    return level < m_names.size() && IsSource(input) ? &m_names[level][input - 1] : nullptr;
+    return level < m_pNameStruct.size() && IsSource(input) ? &m_pNameStruct[level][input - 1] : nullptr;
 }
 
 bool CExtAuxBus::StoreName(std::uint8_t level, std::uint8_t input, ByteSpan characters)
 {
-    if (level > m_highestLevel || level >= m_names.size() || !IsSource(input) ||
+    if (level > m_highestLevel || level >= m_pNameStruct.size() || !IsSource(input) ||
         characters.size() < kExtAuxNameLength) {
         return false;
     }
-    TExtAuxBusName& name = m_names[level][input - 1];
+    TExtAuxBusName& name = m_pNameStruct[level][input - 1];
     std::copy_n(characters.begin(), kExtAuxNameLength, name.begin());
     name[kExtAuxNameLength] = '\0';
     return true;
@@ -249,10 +249,10 @@ bool CExtAuxBus::StoreName(std::uint8_t level, std::uint8_t input, ByteSpan char
 
 bool CExtAuxBus::InputName(std::uint8_t level, TExtAuxBusApplication& names) const
 {
-    if (level >= kLevelsOfPanelBlocks || level > m_highestLevel || level >= m_names.size()) {
+    if (level >= kLevelsOfPanelBlocks || level > m_highestLevel || level >= m_pNameStruct.size()) {
         return false;
     }
-    names = m_names[level];
+    names = m_pNameStruct[level];
     return true;
 }
 
@@ -283,9 +283,7 @@ void CExtAuxBus::SessionMsgCallback(std::uint8_t typeId, const HapContent& messa
         break;
     case kCapabilities:
         if (const std::uint8_t flags = reader.U8(); reader.Ok()) {
-            m_pollLevel = 0;
-            m_pollInput = 1;
-            Send({kHighestLevel});
+            SendConfigData(AskHighestLevel);
             m_capabilities = flags;
             m_namesComplete = 0;
         }
@@ -293,18 +291,14 @@ void CExtAuxBus::SessionMsgCallback(std::uint8_t typeId, const HapContent& messa
     case kHighestLevel:
         if (const std::uint8_t level = reader.U8(); reader.Ok()) {
             m_highestLevel = level;
-            m_pollLevel = 0;
-            m_pollInput = 1;
-            Send({kInputCount});
+            SendConfigData(AskInputCount);
             SetFeedbackBit(ExtAuxBusKeyword::LevelCount);
         }
         break;
     case kInputCount:
         if (const std::uint8_t count = reader.U8(); reader.Ok()) {
             m_inputCount = count;
-            m_pollLevel = 0;
-            m_pollInput = 1;
-            Send({kOutputCount});
+            SendConfigData(AskOutputCount);
         }
         break;
     case kOutputCount:
@@ -322,7 +316,7 @@ void CExtAuxBus::SessionMsgCallback(std::uint8_t typeId, const HapContent& messa
             StoreName(level, input, characters);
         }
         if (m_namesComplete == 0) {
-            PollNextName();
+            SendConfigData(PollName);
         }
         break;
     }
@@ -353,18 +347,41 @@ void CExtAuxBus::ConfigurationDone()
     }
     ReallocNames(static_cast<std::size_t>(m_highestLevel) + 1);
     if ((m_capabilities & HasNoNames) != 0) {
-        m_namesComplete = 1;
-        SetFeedback(true);
+        SendConfigData(NamesCompleteQuietly);
     } else if ((m_capabilities & NamesInBlocks) != 0) {
-        m_namesComplete = 1;
-        Send({kNamesInBlocks});
-        SetFeedback(true);
+        SendConfigData(NamesCompleteInBlocks);
     } else if ((m_capabilities & NamesOneByOne) != 0) {
-        PollNextName();
+        SendConfigData(PollName);
     }
     SendLevelAndOutputNum(m_highestLevel, static_cast<std::uint8_t>(m_outputCount - 1));
     SetFeedback(true);
     SetFeedbackBit(ExtAuxBusKeyword::OutputCount);
+}
+
+void CExtAuxBus::SendConfigData(TMsgCode code)
+{
+    switch (code) {
+    case AskCapabilities:
+    case AskHighestLevel:
+    case AskInputCount:
+    case AskOutputCount:
+        m_pollLevel = 0;
+        m_pollInput = 1;
+        Send({code});
+        break;
+    case PollName:
+        PollNextName();
+        break;
+    case NamesCompleteQuietly:
+        m_namesComplete = 1;
+        SetFeedback(true);
+        break;
+    case NamesCompleteInBlocks:
+        m_namesComplete = 1;
+        Send({kNamesInBlocks});
+        SetFeedback(true);
+        break;
+    }
 }
 
 void CExtAuxBus::PollNextName()
@@ -417,10 +434,16 @@ void CExtAuxBus::TransferNameToInput(ByteSpan message)
             ASSERT_TEXT(xbar != nullptr, "XBar != NULL")) {
             xbar->SendInternalName(output, level, name->data(), kExtAuxNameLength);
         }
-        if (CExtAuxBusCom* const com = Bus(bus)) {
-            com->SetActiveInput(source);
-            com->SetFeedbackListManually(ExtAuxBusComKeyword::SetRouter);
-        }
+        SetInputToCom(bus, source);
+    }
+}
+
+// The bus panel object shows what the router switched, and the panels see it.
+void CExtAuxBus::SetInputToCom(std::size_t bus, std::uint8_t source)
+{
+    if (CExtAuxBusCom* const com = Bus(bus)) {
+        com->SetActiveInput(source);
+        com->SetFeedbackListManually(ExtAuxBusComKeyword::SetRouter);
     }
 }
 
@@ -481,11 +504,11 @@ void CExtAuxBus::SendNameToPanel()
     }
     for (std::size_t bus = 0; bus < kExtAuxBuses; ++bus) {
         const std::uint8_t level = m_ptEnvExtAuxBus->busLevels[bus];
-        if (level >= m_names.size()) {
+        if (level >= m_pNameStruct.size()) {
             continue;
         }
         m_pCommandSender->Send(Route::Panels, AC_ABSOLUTE, m_tCdCo, ExtAuxBusKeyword::AuxName,
-                               static_cast<std::uint8_t>(bus), m_names[level]);
+                               static_cast<std::uint8_t>(bus), m_pNameStruct[level]);
     }
     m_pCommandSender->Send(Route::Panels, AC_ABSOLUTE, m_tCdCo, ExtAuxBusKeyword::AuxName,
                            Le<std::uint32_t>{kEndOfNames});
@@ -502,9 +525,10 @@ void CExtAuxBus::SendBlockOfNamesToPanel(std::uint8_t level, std::uint8_t first,
             mask |= 1U << bus;
         }
     }
-    if (mask != 0 && level < m_names.size() && first + count <= kExtAuxSources) {
-        const ByteSpan names = ByteSpan(reinterpret_cast<const std::uint8_t*>(m_names[level][first].data()),
-                                        std::size_t{count} * sizeof(TExtAuxBusName));
+    if (mask != 0 && level < m_pNameStruct.size() && first + count <= kExtAuxSources) {
+        const ByteSpan names =
+            ByteSpan(reinterpret_cast<const std::uint8_t*>(m_pNameStruct[level][first].data()),
+                     std::size_t{count} * sizeof(TExtAuxBusName));
         m_pCommandSender->Send(Route::Panels, AC_ABSOLUTE, m_tCdCo, ExtAuxBusKeyword::AuxNameBlock,
                                Le<std::uint32_t>{mask}, Le<std::uint16_t>{first}, Le<std::uint16_t>{count},
                                names);
@@ -641,9 +665,9 @@ void CExtAuxBus::KwAuxName(CVideoObjectMsg& msg)
         m_highestLevel = 1;
         ReallocNames(kLevelsOfPanelBlocks);
     }
-    if (block < m_names.size()) {
-        std::memcpy(m_names[block].data(), names.data(), names.size());
-        for (TExtAuxBusName& name : m_names[block]) {
+    if (block < m_pNameStruct.size()) {
+        std::memcpy(m_pNameStruct[block].data(), names.data(), names.size());
+        for (TExtAuxBusName& name : m_pNameStruct[block]) {
             name[kExtAuxNameLength] = '\0';
         }
     }
@@ -740,9 +764,9 @@ bool CExtAuxBus::OnShowState()
     os::printf("\n outputs %d, highest level %d, inputs %d, capabilities %#x, names %s", m_outputCount,
                m_highestLevel, m_inputCount, m_capabilities,
                m_namesComplete != 0 ? "complete" : "incomplete");
-    for (std::size_t level = 0; level < m_names.size(); ++level) {
+    for (std::size_t level = 0; level < m_pNameStruct.size(); ++level) {
         os::printf("\n level %d:", static_cast<int>(level));
-        for (const TExtAuxBusName& name : m_names[level]) {
+        for (const TExtAuxBusName& name : m_pNameStruct[level]) {
             os::printf(" %s", name.data());
         }
     }

@@ -89,7 +89,7 @@ public:
     std::uint8_t HighestLevel() const { return m_highestLevel; }
     std::uint8_t OutputCount() const { return m_outputCount; }
     bool NamesComplete() const { return m_namesComplete != 0; }
-    std::size_t NameLevels() const { return m_names.size(); }
+    std::size_t NameLevels() const { return m_pNameStruct.size(); }
 
 private:
     static const KeywordTable<CExtAuxBus> kwFuncXBar;
@@ -113,11 +113,24 @@ private:
     void ReallocNames(std::size_t levels);
     const TExtAuxBusName* NameOf(std::uint8_t level, std::uint8_t input) const;
     bool StoreName(std::uint8_t level, std::uint8_t input, ByteSpan characters);
+    // The configuration steps that the session takes, named by the code of the message they send.
+    enum TMsgCode : std::uint8_t
+    {
+        AskCapabilities = 0x11,
+        AskHighestLevel = 0x12,
+        AskInputCount = 0x13,
+        AskOutputCount = 0x14,
+        PollName = 0x15,
+        NamesCompleteQuietly = 0x16,
+        NamesCompleteInBlocks = 0x1C,
+    };
+    void SendConfigData(TMsgCode code);
     void PollNextName();
     void RequestInputsFromRSE();
     void ConfigurationDone();
 
     void TransferNameToInput(ByteSpan message);
+    void SetInputToCom(std::size_t bus, std::uint8_t source);
     void ReceiveNameBlock(ByteSpan message);
     void ReceiveRouterName(ByteSpan message);
     void SendNameToPanel();
@@ -155,7 +168,7 @@ private:
     TExtAuxBusApplication m_audioTable{};
 
     // One block for each level; its size, not the highest level, bounds every access.
-    std::vector<TExtAuxBusApplication> m_names;
+    std::vector<TExtAuxBusApplication> m_pNameStruct;
     std::uint8_t m_pollLevel = 0;
     std::uint8_t m_pollInput = 1;
 };

@@ -23,7 +23,7 @@ CExtAuxBusCom::CExtAuxBusCom()
 bool CExtAuxBusCom::Init(_TCmdDestObj cdCo, CVideoState* state)
 {
     CVideoObject::Init(cdCo);
-    if (!BindState(m_state, state, cdCo, "CExtAuxBus")) {
+    if (!BindState(m_state, state, cdCo, "VidInp")) {
         SYSTEM_ERROR("State allocation error for module CExtAuxBus\n");
         return false;
     }

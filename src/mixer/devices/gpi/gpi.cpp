@@ -412,7 +412,7 @@ void CGPI::KwFunction(CVideoObjectMsg& msg)
         ClearTallyCommand();
     }
     const auto clearCommand = [this] { m_app->command.fill(0); };
-    Handle(msg, WordChoice{m_app->function, kGpiFunctionValues, GpiFunction::StoredCommand},
+    Handle(msg, WordChoice{m_app->function, class_funcRange, GpiFunction::StoredCommand},
            {.after = clearCommand, .alsoMarks = {GpiKeyword::Command}});
     UpdateStaticFlag();
 }

@@ -22,11 +22,16 @@ constexpr std::uint8_t kMemoryValue = 0x02;
 
 }  // namespace
 
+std::size_t GetIndexByValue(std::uint16_t function)
+{
+    const auto found = std::ranges::find(class_funcRange, function);
+    return found == class_funcRange.end() ? 0 : static_cast<std::size_t>(found - class_funcRange.begin()) + 1;
+}
+
 std::optional<std::array<std::uint8_t, 5>> GpiTableCommand(std::uint16_t function, std::uint8_t application)
 {
-    if (function == GpiFunction::StoredCommand ||
-        std::ranges::find(kGpiFunctionValues, function) == kGpiFunctionValues.end()) {
-        return std::nullopt;
+    if (GetIndexByValue(function) <= 1) {
+        return std::nullopt;  // the stored command, or no function of the list
     }
     if (function == GpiFunction::Standard) {
         return {{kSet, kEnvironmentCd, kEnvironmentCo, kStandardKeyword, kGpiStandard525}};

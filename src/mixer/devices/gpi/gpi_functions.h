@@ -36,7 +36,7 @@ inline constexpr int kGpiBanks = 5;
 // The transition actions that an input can start on a bank.
 inline constexpr std::array<std::uint8_t, 11> kGpiTransitionActions{0, 3, 4, 5, 6, 7, 8, 9, 10, 13, 14};
 
-inline constexpr auto kGpiFunctionValues = [] {
+inline constexpr auto class_funcRange = [] {
     std::array<std::uint16_t, 64> values{};
     std::size_t next = 0;
     values[next++] = GpiFunction::StoredCommand;
@@ -53,6 +53,9 @@ inline constexpr auto kGpiFunctionValues = [] {
     values[next++] = GpiFunction::DefaultMemory;
     return values;
 }();
+
+// The place of a function in the list, counted from 1; 0 for a value that is no function.
+std::size_t GetIndexByValue(std::uint16_t function);
 
 // The command of a function, five bytes; none for StoredCommand and for a value outside the list.
 // `application` stands in the rows that address an object of the input's own application.

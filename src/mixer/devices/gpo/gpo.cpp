@@ -28,13 +28,23 @@ constexpr std::uint16_t kFollowsNothing = 511;
 constexpr std::uint16_t kHighestTallyBit = 512;
 // The board address of the outputs' level register and the range of the overall status, as the state print
 // names them; nothing else uses them, since the platform writes the levels.
-constexpr std::uint32_t kGpoHardwareAddress = 0xC0000104;
+constexpr std::uint32_t theGPOAddress = 0xC0000104;
 constexpr int kGpoStatusBits = 128;
 constexpr std::uint16_t kHighestColour = 2;
 
-constexpr std::uint8_t kCds[] = {0, 1, 2, 3, kTallyCd};
-constexpr std::uint8_t kCos[] = {0, kTransitionCo, 1, 2, 3, 4};
-constexpr std::uint8_t kEvents[] = {CGPO::kNoEvent, CGPO::kTallyEvent};
+constexpr std::uint8_t cdRange[] = {0, 1, 2, 3, kTallyCd};
+constexpr std::uint8_t coRange[] = {0, kTransitionCo, 1, 2, 3, 4};
+constexpr std::uint8_t eventRange[] = {CGPO::kNoEvent, CGPO::kTallyEvent};
+
+// The highest value of a trigger event's parameter 1 (the tally colour) or 2 (the tally bit); events other
+// than the tally event take no parameters.
+std::uint16_t ControlEvent(std::uint8_t event, int parameter)
+{
+    if (event != CGPO::kTallyEvent) {
+        return 0;
+    }
+    return parameter == 1 ? kHighestColour : kHighestTallyBit;
+}
 
 const TSettingList& EnvSettingList()
 {
@@ -181,11 +191,16 @@ void CGPO::DriveEnvirAndAppli()
 
 void CGPO::SetGPO(int level, int pulse, int)
 {
-    m_state->status = level != 0 ? 1 : 0;
+    StoreStatus(level);
     const int key = os::intLock();
     myGPOProxy = level != 0 ? myGPOProxy | m_bit : myGPOProxy & ~m_bit;
     os::sysGPOSet(myGPOProxy);
     os::intUnlock(key);
+    SchedulePulseEnd(pulse);
+}
+
+void CGPO::SchedulePulseEnd(int pulse)
+{
     if (pulse != 0 && m_pSched != nullptr) {
         // A new pulse counts its duration afresh.
         const int ticks = os::sysClkRateGet() * m_env->pulseDuration / std::max<int>(1, m_fieldsPerSecond);
@@ -259,12 +274,7 @@ void CGPO::KwName(CVideoObjectMsg& msg)
 // Event, cd, co and the two parameters; the parameters mean something only for the tally event.
 void CGPO::HandleEvent(CVideoObjectMsg& msg, UCdCoPlus& event, bool sideEffects)
 {
-    const auto limit = [&](int parameter) -> std::uint16_t {
-        if (event.kind != kTallyEvent) {
-            return 0;
-        }
-        return parameter == 1 ? kHighestColour : kHighestTallyBit;
-    };
+    const auto limit = [&](int parameter) { return ControlEvent(event.kind, parameter); };
     if (msg.IsSet()) {
         ByteReader reader = msg.Reader();
         const std::uint8_t kind = reader.U8();
@@ -276,9 +286,9 @@ void CGPO::HandleEvent(CVideoObjectMsg& msg, UCdCoPlus& event, bool sideEffects)
             return;
         }
         const bool followed = event.kind == kTallyEvent;
-        m_pActuate->BEnum(event.kind, kind, msg.argumentClass, kEvents);
-        m_pActuate->BEnum(event.cdCo.cd, cd, msg.argumentClass, kCds);
-        m_pActuate->BEnum(event.cdCo.co, co, msg.argumentClass, kCos);
+        m_pActuate->BEnum(event.kind, kind, msg.argumentClass, eventRange);
+        m_pActuate->BEnum(event.cdCo.cd, cd, msg.argumentClass, cdRange);
+        m_pActuate->BEnum(event.cdCo.co, co, msg.argumentClass, coRange);
         m_pActuate->WIndex(event.value[0], first, msg.argumentClass, limit(1));
         m_pActuate->WIndex(event.value[1], second, msg.argumentClass, limit(2));
         if (sideEffects && event.kind == kTallyEvent) {
@@ -297,9 +307,9 @@ void CGPO::HandleEvent(CVideoObjectMsg& msg, UCdCoPlus& event, bool sideEffects)
             event.kind = kNoEvent;
         }
         const bool init = msg.bfd.andInit;
-        const int cd = m_pActuate->BEnumCheck(event.cdCo.cd, kCds, init, 0);
-        const int co = m_pActuate->BEnumCheck(event.cdCo.co, kCos, init, kTransitionCo);
-        const int kind = m_pActuate->BEnumCheck(event.kind, kEvents, init, kNoEvent);
+        const int cd = m_pActuate->BEnumCheck(event.cdCo.cd, cdRange, init, 0);
+        const int co = m_pActuate->BEnumCheck(event.cdCo.co, coRange, init, kTransitionCo);
+        const int kind = m_pActuate->BEnumCheck(event.kind, eventRange, init, kNoEvent);
         m_pActuate->WIndexCheck(event.value[0], limit(1), init);
         const int second = m_pActuate->WIndexCheck(event.value[1], limit(2), init);
         const bool allCorrected = cd == CHK_NOK && co == CHK_NOK && kind == CHK_NOK && second == CHK_NOK;
@@ -410,10 +420,22 @@ bool CGPO::OnShowState()
                state.kind, state.cdCo.cd, state.cdCo.co, state.value[0].Get(), state.value[1].Get());
     os::printf(" shape=%d idleState=%d pulseDuration=%d attachedInput=%d\n", m_env->shape, m_env->idleState,
                m_env->pulseDuration, m_env->attachedInput);
-    os::printf("address of GPO HW0x%x. Overall status 1..%d: %08x. My Bit is %#x\n", kGpoHardwareAddress,
-               kGpoStatusBits, myGPOProxy, m_bit);
+    // The address is a board address, printed and never followed.
+    os::printf("address of GPO HW%p. Overall status 1..%d: ",
+               reinterpret_cast<const void*>(static_cast<std::uintptr_t>(theGPOAddress)), kGpoStatusBits);
+    for (int output = 0; output < kGpoCount; ++output) {
+        os::printf("%u", (myGPOProxy >> output) & 1U);
+    }
+    os::printf(". My Bit is %#x\n", m_bit);
     os::printf("--------------------------------\n");
     return true;
+}
+
+// Keeps the level and its pulse, and leaves the board alone.
+void CExtGPO::SetGPO(int level, int pulse, int)
+{
+    StoreStatus(level);
+    SchedulePulseEnd(pulse);
 }
 
 }  // namespace mixer

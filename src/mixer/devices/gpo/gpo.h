@@ -88,6 +88,12 @@ public:
     // The level word of all outputs, bit co - 1 for each.
     static std::uint32_t Levels() { return myGPOProxy; }
     std::uint16_t FieldsPerSecond() const { return m_fieldsPerSecond; }
+    std::uint8_t Status() const { return m_state->status; }
+
+protected:
+    void StoreStatus(int level) { m_state->status = level != 0 ? 1 : 0; }
+    // Ends a pulse after its duration; a new pulse counts afresh.
+    void SchedulePulseEnd(int pulse);
 
 private:
     static const KeywordTable<CGPO> kwFuncGPO;
@@ -133,6 +139,13 @@ private:
     CTickScheduler* m_pSched = nullptr;
     JobId m_pulseJob;
     JobId m_startJob;
+};
+
+// An output whose level is kept and reported but never written to the board. The catalogue makes none.
+class CExtGPO : public CGPO
+{
+public:
+    void SetGPO(int level, int pulse, int unused) override;
 };
 
 }  // namespace mixer

@@ -25,6 +25,9 @@ namespace {
 constexpr int kTaskPriority = 160;
 constexpr int kTaskStack = 4000;
 constexpr int kTicksPerSecondTo20ms = 50;
+
+// Clock ticks in 20 ms, set by Init.
+int tickTout20ms = 1;
 constexpr int kStartWaits = 5;
 constexpr std::uint8_t kSpawnPhase = 35;
 
@@ -117,7 +120,7 @@ bool CExtQuiver::Init(_TCmdDestObj cdCo, CVideoState*)
     Listen<&CExtQuiver::CallCrossbarChanged>(SystemEvent::AutoTransitionStarted, this);
     m_crossbarEvent = NoEvent;
     m_cutState = Normal;
-    m_tickTout20ms = std::max(1, os::sysClkRateGet() / kTicksPerSecondTo20ms);
+    tickTout20ms = std::max(1, os::sysClkRateGet() / kTicksPerSecondTo20ms);
     return bound;
 }
 
@@ -175,7 +178,7 @@ void CExtQuiver::CallCrossbarChanged(int kind)
 void CExtQuiver::QuiverTask(CExtQuiver* self)
 {
     while (operationPhase < kSpawnPhase) {
-        os::taskDelay(kStartWaits * self->m_tickTout20ms);
+        os::taskDelay(kStartWaits * tickTout20ms);
     }
     for (;;) {
         os::taskDelay(1);
@@ -187,7 +190,7 @@ void CExtQuiver::QuiverTask(CExtQuiver* self)
 
 void CExtQuiver::Pass()
 {
-    std::uint16_t changes = 0;
+    TStatusChanged changes = 0;
     {
         const VideoLock lock;
         switch (m_crossbarEvent) {
@@ -209,7 +212,7 @@ void CExtQuiver::Pass()
     SendChangesToRse(changes);
 }
 
-std::uint16_t CExtQuiver::CallCrossbarCut(Change kind)
+CExtQuiver::TStatusChanged CExtQuiver::CallCrossbarCut(Change kind)
 {
     if (m_crossbar == nullptr) {
         return 0;
@@ -219,14 +222,14 @@ std::uint16_t CExtQuiver::CallCrossbarCut(Change kind)
     return kind;
 }
 
-std::uint16_t CExtQuiver::CallCrossbarSetting()
+CExtQuiver::TStatusChanged CExtQuiver::CallCrossbarSetting()
 {
     if (m_crossbar == nullptr) {
         return 0;
     }
     const std::uint8_t program = m_crossbar->GetPgmSource().input;
     const std::uint8_t preset = m_crossbar->GetPstSource().input;
-    std::uint16_t changes = 0;
+    TStatusChanged changes = 0;
     if (m_noBackground == 1) {
         if (program != m_sentPreset.input) {
             changes |= PresetChanged;
@@ -260,7 +263,7 @@ std::uint16_t CExtQuiver::CallCrossbarSetting()
     return changes;
 }
 
-std::uint16_t CExtQuiver::CallTransitionSetting()
+CExtQuiver::TStatusChanged CExtQuiver::CallTransitionSetting()
 {
     if (m_transi == nullptr) {
         return 0;
@@ -271,17 +274,17 @@ std::uint16_t CExtQuiver::CallTransitionSetting()
     return std::ranges::equal(now, sent) ? 0 : NextTransitionKeys;
 }
 
-std::uint16_t CExtQuiver::CallKeySetting()
+CExtQuiver::TStatusChanged CExtQuiver::CallKeySetting()
 {
     const std::array<const _TKey*, 2> records{KeyRecord(m_ptEnvExtQuiver->key1),
                                               KeyRecord(m_ptEnvExtQuiver->key2)};
     if (records[0] == nullptr || records[1] == nullptr) {
         return 0;
     }
-    std::uint16_t changes = 0;
+    TStatusChanged changes = 0;
     for (std::size_t k = 0; k < m_keys.size(); ++k) {
         const _TKey& key = *records[k];
-        KeyStatus& status = m_keys[k];
+        tKeyer& status = m_keys[k];
         const _TMatte& colour = key.fillColGen.tMatte[0];
         status.fillSource = key.fillSource.input;
         status.now = {.type = static_cast<std::uint8_t>(key.coupledMode),
@@ -360,7 +363,7 @@ void CExtQuiver::SendKind(Change kind, std::initializer_list<std::uint8_t> data)
     SessionMsg(0, message);
 }
 
-void CExtQuiver::SendChangesToRse(std::uint16_t changes)
+void CExtQuiver::SendChangesToRse(TStatusChanged changes)
 {
     for (std::uint16_t bit = ProgramChanged; bit <= Key2Settings;
          bit = static_cast<std::uint16_t>(bit << 1)) {
@@ -374,7 +377,7 @@ void CExtQuiver::SendChangesToRse(std::uint16_t changes)
                 SendKind(kind, {state});
             }
         } else if (kind == Key1Settings || kind == Key2Settings) {
-            KeyStatus& key = m_keys[kind == Key1Settings ? 0 : 1];
+            tKeyer& key = m_keys[kind == Key1Settings ? 0 : 1];
             key.sent = key.now;
             key.sentFillSource = key.fillSource;
             std::vector<std::uint8_t> bytes{key.fillSource, key.now.type, key.now.invert, key.now.matte};
@@ -420,7 +423,7 @@ bool CExtQuiver::OnShowState()
                m_transiStatus.componentState[1], m_transiStatus.componentState[2],
                m_transiStatus.componentState[3]);
     for (std::size_t k = 0; k < m_keys.size(); ++k) {
-        const KeyStatus& key = m_keys[k];
+        const tKeyer& key = m_keys[k];
         os::printf("\n key %d: fill %d type %d invert %d matte %d clip %04x gain %04x colour %04x %04x %04x",
                    static_cast<int>(k + 1), key.fillSource, key.now.type, key.now.invert, key.now.matte,
                    key.now.clip, key.now.gain, key.now.hue, key.now.chroma, key.now.luminance);

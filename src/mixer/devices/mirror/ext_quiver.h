@@ -61,6 +61,9 @@ public:
         Key2Settings = 0x0100,
     };
 
+    // The changes of one pass, one bit of Change each.
+    using TStatusChanged = std::uint16_t;
+
     CExtQuiver();
     ~CExtQuiver() override;
 
@@ -77,7 +80,7 @@ public:
     void Pass();
 
 private:
-    struct KeyStatus
+    struct tKeyer
     {
         // What is sent: the fill source's input number, then these.
         struct Sent
@@ -99,7 +102,7 @@ private:
         Sent sent;
     };
 
-    enum CutState : std::uint8_t
+    enum TInternalStatus : std::uint8_t
     {
         Normal = 1,
         AutoRunning = 2,
@@ -125,12 +128,12 @@ private:
     void UpdateVideoPointer();
     const _TKey* KeyRecord(_TCmdDestObj key) const;
     void CallCrossbarChanged(int kind);
-    std::uint16_t CallCrossbarCut(Change kind);
-    std::uint16_t CallCrossbarSetting();
-    std::uint16_t CallTransitionSetting();
-    std::uint16_t CallKeySetting();
+    TStatusChanged CallCrossbarCut(Change kind);
+    TStatusChanged CallCrossbarSetting();
+    TStatusChanged CallTransitionSetting();
+    TStatusChanged CallKeySetting();
     bool BuildTransiStateCommand(std::uint8_t& state);
-    void SendChangesToRse(std::uint16_t changes);
+    void SendChangesToRse(TStatusChanged changes);
     void SendKind(Change kind, std::initializer_list<std::uint8_t> data);
 
     void KwPort(CVideoObjectMsg& msg);
@@ -141,7 +144,7 @@ private:
     CCrossbar* m_crossbar = nullptr;
     CTransi* m_transi = nullptr;
     int m_crossbarEvent = NoEvent;
-    CutState m_cutState = Normal;
+    TInternalStatus m_cutState = Normal;
     std::uint8_t m_noBackground = 0;
     _TVideoInputNumber m_program;
     _TVideoInputNumber m_preset;
@@ -152,8 +155,7 @@ private:
     bool m_key1Pending = false;
     bool m_key2Pending = false;
     static inline bool s_force = false;
-    std::array<KeyStatus, 2> m_keys{};
-    int m_tickTout20ms = 1;
+    std::array<tKeyer, 2> m_keys{};
     os::TASK_ID m_task = os::ERROR;
 };
 

@@ -188,14 +188,26 @@ void CExtPBus::UpdateInternalStructur()
         machine.enable = (env.machineEnable.Get() >> m) & 1U;
         const std::string_view name = TextOf(env.machineNames[m]);
         StoreName(machine.name, name.starts_with('?') ? "none" : name);
-        for (std::size_t slot = 0; slot < kPBusSlots; ++slot) {
-            const std::uint8_t reference = env.triggerRefs[m][slot];
-            machine.triggerRefs[slot] =
-                ValidReference(reference) ? reference : static_cast<std::uint8_t>(kDefaultReference + slot);
-        }
+        GetTriggerRef(m);
     }
+    GetTriggerName();
+}
 
-    // A comma ends a name, a blank the list.
+// A stored reference that names no trigger becomes the slot's default.
+void CExtPBus::GetTriggerRef(std::size_t machine)
+{
+    const TEnvExtPBus& env = *m_ptEnvExtPBus;
+    for (std::size_t slot = 0; slot < kPBusSlots; ++slot) {
+        const std::uint8_t reference = env.triggerRefs[machine][slot];
+        m_machines[machine].triggerRefs[slot] =
+            ValidReference(reference) ? reference : static_cast<std::uint8_t>(kDefaultReference + slot);
+    }
+}
+
+// A comma ends a name, a blank the list.
+void CExtPBus::GetTriggerName()
+{
+    const TEnvExtPBus& env = *m_ptEnvExtPBus;
     std::size_t trigger = 0;
     std::string current;
     const auto endName = [&] {

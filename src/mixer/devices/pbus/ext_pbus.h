@@ -117,6 +117,8 @@ private:
     const char* GetMenuType(std::uint8_t) const override { return "PBus"; }
 
     void UpdateInternalStructur();
+    void GetTriggerRef(std::size_t machine);
+    void GetTriggerName();
     void UpdateEnvironStructur();
     void SendCommand(Command command, std::uint16_t number, std::uint32_t mask, std::size_t length);
     void FireFromPanel(CVideoObjectMsg& msg, Command command, std::size_t length);

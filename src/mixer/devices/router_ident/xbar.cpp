@@ -75,7 +75,7 @@ CXBar::~CXBar()
 bool CXBar::Init(_TCmdDestObj cdCo, CVideoState*)
 {
     CVideoObject::Init(cdCo);
-    m_outputs.assign(kInitialOutputs, {});
+    m_ptRelationOutInput.assign(kInitialOutputs, {});
     const bool bound = BindState(m_ptEnvXBar, CEnvironmentState::GetInstance(), cdCo, "XBar");
     m_options.Attach(&m_ptEnvXBar->options, &m_ptEnvXBar->optionsVersion);
     m_pcCmdSend = std::make_unique<CCommandSender>();
@@ -170,7 +170,7 @@ void CXBar::ReceiveName(ByteSpan message)
     }
     ByteReader reader(message.subspan(1));
     const std::uint16_t output = reader.U16();
-    if (output >= m_outputs.size() && !ReallocOutInputStruc(output)) {
+    if (output >= m_ptRelationOutInput.size() && !ReallocOutInputStruc(output)) {
         if (Traces()) {
             DebugPrint("\n Missed to realloc the output structure");
         }
@@ -178,7 +178,7 @@ void CXBar::ReceiveName(ByteSpan message)
     }
     std::string characters(reader.Text(std::min(kNameLength, reader.Remaining())));
     characters.resize(kNameLength, ' ');
-    OutputRecord& record = m_outputs[output];
+    OutputRecord& record = m_ptRelationOutInput[output];
     if (record.firstInput == 0) {
         return;
     }
@@ -187,7 +187,8 @@ void CXBar::ReceiveName(ByteSpan message)
 
     // The walk is bounded, whatever the links say.
     std::uint32_t input = record.firstInput;
-    for (std::size_t steps = 0; input != 0 && input <= kInputs && steps < m_outputs.size(); ++steps) {
+    for (std::size_t steps = 0; input != 0 && input <= kInputs && steps < m_ptRelationOutInput.size();
+         ++steps) {
         SendMessageToInput(input, record.name);
         input = m_tVideoInput[input].next;
     }
@@ -255,7 +256,7 @@ void CXBar::EnvUpdateSetting(_TCmdDestObj announcer, const void*, _TCmdDestObj)
     if (output == entry.output && level == entry.level) {
         return;
     }
-    if (output >= m_outputs.size() && !ReallocOutInputStruc(output)) {
+    if (output >= m_ptRelationOutInput.size() && !ReallocOutInputStruc(output)) {
         os::printf("\n Missed to realloc the output structure");
         return;
     }
@@ -267,8 +268,8 @@ void CXBar::EnvUpdateSetting(_TCmdDestObj announcer, const void*, _TCmdDestObj)
     }
     entry.output = output;
     entry.level = level;
-    if (m_outputs[output].name[0] != 0) {
-        SendMessageToInput(input, m_outputs[output].name);
+    if (m_ptRelationOutInput[output].name[0] != 0) {
+        SendMessageToInput(input, m_ptRelationOutInput[output].name);
     }
     if (level != kNoLevel) {
         // The external aux buses pass the new feed on to a router that keeps the inputs' names.
@@ -285,8 +286,9 @@ void CXBar::ExcludeVideoInput(std::uint32_t input)
     const std::uint32_t next = entry.next;
     if (previous != 0) {
         m_tVideoInput[previous].next = next;
-    } else if (entry.output < m_outputs.size() && m_outputs[entry.output].firstInput == input) {
-        m_outputs[entry.output].firstInput = next;
+    } else if (entry.output < m_ptRelationOutInput.size() &&
+               m_ptRelationOutInput[entry.output].firstInput == input) {
+        m_ptRelationOutInput[entry.output].firstInput = next;
     }
     if (next != 0) {
         m_tVideoInput[next].previous = previous;
@@ -298,11 +300,11 @@ void CXBar::ExcludeVideoInput(std::uint32_t input)
 
 bool CXBar::IncludeVideoInput(std::uint32_t input, std::uint16_t output)
 {
-    if (output >= m_outputs.size()) {
+    if (output >= m_ptRelationOutInput.size()) {
         SYSTEM_ERROR("video input has an illegal extern xbar output\n");
         return false;
     }
-    OutputRecord& record = m_outputs[output];
+    OutputRecord& record = m_ptRelationOutInput[output];
     if (record.firstInput == 0) {
         record.firstInput = input;
         return true;
@@ -318,17 +320,17 @@ bool CXBar::IncludeVideoInput(std::uint32_t input, std::uint16_t output)
 
 bool CXBar::ReallocOutInputStruc(std::uint32_t output)
 {
-    m_outputs.resize(output + kGrowth);
+    m_ptRelationOutInput.resize(output + kGrowth);
     return true;
 }
 
 std::vector<std::uint8_t> CXBar::InputsOf(std::uint16_t output) const
 {
     std::vector<std::uint8_t> inputs;
-    if (output >= m_outputs.size()) {
+    if (output >= m_ptRelationOutInput.size()) {
         return inputs;
     }
-    for (std::uint32_t input = m_outputs[output].firstInput; input != 0 && inputs.size() < kInputs;
+    for (std::uint32_t input = m_ptRelationOutInput[output].firstInput; input != 0 && inputs.size() < kInputs;
          input = m_tVideoInput[input].next) {
         inputs.push_back(static_cast<std::uint8_t>(input));
     }
@@ -346,7 +348,7 @@ bool CXBar::OnShowState()
             os::printf("\n input %2d internal", static_cast<int>(input));
             continue;
         }
-        const std::string name(TextOf(m_outputs[entry.output].name));
+        const std::string name(TextOf(m_ptRelationOutInput[entry.output].name));
         os::printf("\n input %2d '%s' output %d level %d previous %d next %d", static_cast<int>(input),
                    name.c_str(), entry.output, entry.level, entry.previous, entry.next);
     }

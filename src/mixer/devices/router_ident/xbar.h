@@ -74,7 +74,7 @@ public:
 
     // The inputs on an output, first to last; for the show-state and tests.
     std::vector<std::uint8_t> InputsOf(std::uint16_t output) const;
-    std::size_t OutputCapacity() const { return m_outputs.size(); }
+    std::size_t OutputCapacity() const { return m_ptRelationOutInput.size(); }
 
     // As if the plug-in had sent a name message.
     void ReceiveName(ByteSpan message);
@@ -126,7 +126,8 @@ private:
     TEnvXBar m_unstoredEnv;
     TEnvXBar* m_ptEnvXBar = &m_unstoredEnv;
     std::array<InputEntry, kInputs + 1> m_tVideoInput{};
-    std::vector<OutputRecord> m_outputs;  // by router output; its size is the capacity, counted in 32 bits
+    std::vector<OutputRecord>
+        m_ptRelationOutInput;  // by router output; its size is the capacity, counted in 32 bits
     std::uint8_t m_levelFilter = kNoLevel;
     CProtocolOptions m_options;
     std::unique_ptr<CCommandSender> m_pcCmdSend;

@@ -37,6 +37,9 @@ constexpr std::uint8_t kSpawnPhase = 35;
 constexpr int kSlowEvery = 3;
 constexpr int kPeriodicCycles = 999;
 
+// Clock ticks in 40 ms, the same for every display object; set by Init.
+int tickTout40ms = 1;
+
 constexpr std::uint8_t kConfiguration = 2;
 constexpr std::uint8_t kData = 3;
 constexpr std::uint8_t kStatus = 6;
@@ -51,13 +54,18 @@ constexpr std::size_t kLongestMessage = 190;
 constexpr std::uint8_t kFirstRefusedAddress = 0xC0;
 constexpr std::uint8_t kLastRefusedAddress = 0xFE;
 constexpr std::size_t kTextLength = 8;
+// Bytes of one entry of each list: the display, then its text and a 0, its LED byte, or its mask and a mark.
+constexpr std::size_t kTextEntry = 10;
+constexpr std::size_t kLedEntry = 2;
+constexpr std::size_t kBlinkEntry = 3;
 constexpr std::size_t kBanksWithTransition = 4;
 constexpr std::uint8_t kTransiCo = 0x08;
 constexpr std::uint8_t kVtrCd = 0x1D;
 constexpr _TCmdDestObj kTallyObject{0x18, 0x00};
 
 // The type of the session is fixed.
-constexpr std::array<char, 6> kUmdTypeName{5, 'u', 'm', 'd', '3', 'a'};
+// The Type setting of the session: a length byte, then the name.
+constexpr std::array<char, 6> umdTypeName{5, 'u', 'm', 'd', '3', 'a'};
 
 const TSettingList& EnvSettingList()
 {
@@ -126,14 +134,14 @@ bool CUmd::Init(_TCmdDestObj cdCo, CVideoState*)
 {
     CVideoObject::Init(cdCo);
     m_updateSem = os::semBCreate(os::SEM_Q_PRIORITY, os::SEM_EMPTY);
-    m_taskId = os::taskSpawn("tUmd", kTaskPriority, 0, kTaskStack, [this] { UmdTask(this); });
+    m_taskId = os::taskSpawn("tUmd", kTaskPriority, 0, kTaskStack, [this] { StartUmdTask(this); });
     if (m_taskId == os::ERROR) {
         os::printf("\n can not spawn UmdTask");
     }
     BindState(ptEnvUmd, CEnvironmentState::GetInstance(), cdCo, "Umd");
     InitSession();
     InitSessionPointer(0, {.folder = "/umd/",
-                           .type = kUmdTypeName,
+                           .type = umdTypeName,
                            .ports = {&ptEnvUmd->port, 1},
                            .typeKeyword = UmdKeyword::Null,
                            .portKeyword = UmdKeyword::Port,
@@ -144,6 +152,7 @@ bool CUmd::Init(_TCmdDestObj cdCo, CVideoState*)
     Listen<&CUmd::EnvSetChanged>(SystemEvent::EnvSettingsAnnounced, this);
     for (std::size_t bank = 0; bank < kBanksWithTransition; ++bank) {
         m_transiPt[bank] = FindObject<CTransi>({static_cast<std::uint8_t>(bank), kTransiCo});
+        ASSERT_TEXT(m_transiPt[bank] != nullptr, "m_transiPt[i] != NULL");
     }
     for (std::size_t dve = 0; dve < m_extDvePt.size(); ++dve) {
         m_extDvePt[dve] = FindObject<CExtDve>({kExtDveCd, static_cast<std::uint8_t>(dve + 1)});
@@ -155,9 +164,11 @@ bool CUmd::Init(_TCmdDestObj cdCo, CVideoState*)
         if (auto* object = FindObject<CVideoObject>({kVtrCd, static_cast<std::uint8_t>(device + 1)})) {
             m_vtrctlPt[device] = object->GetVtrInterface();
         }
+        ASSERT_TEXT(m_vtrctlPt[device] != nullptr, "m_vtrctlPt[i] != NULL");
     }
     m_tallyPt = FindObject<CTally>(kTallyObject);
-    m_tickTout40ms = std::max(1, os::sysClkRateGet() / kTicksPerSecondTo40ms);
+    ASSERT_TEXT(m_tallyPt != nullptr, "m_tallyPt != NULL");
+    tickTout40ms = std::max(1, os::sysClkRateGet() / kTicksPerSecondTo40ms);
     if (const CSystem* system = CSystem::GetInstance()) {
         m_key4Present =
             system->GetSOVecIdx(SysOption::KEY4_FB) != 0 || system->GetSOVecIdx(SysOption::HD_KEY4) != 0;
@@ -218,13 +229,13 @@ void CUmd::EnvSetChanged(_TCmdDestObj announcer)
     }
 }
 
-void CUmd::UmdTask(CUmd* self)
+void CUmd::StartUmdTask(CUmd* self)
 {
     while (operationPhase < kSpawnPhase) {
-        os::taskDelay(kStartWaits * self->m_tickTout40ms);
+        os::taskDelay(kStartWaits * tickTout40ms);
     }
     for (;;) {
-        os::taskDelay(self->m_tickTout40ms);
+        os::taskDelay(tickTout40ms);
         self->Cycle();
     }
 }
@@ -313,6 +324,21 @@ void CUmd::SessionMsgCallback(std::uint8_t typeId, const HapContent& message)
     }
 }
 
+void CUmd::DisplayDataToRSE(const std::vector<std::uint8_t>& displays)
+{
+    SendList(kTexts, displays, kTextEntry);
+}
+
+void CUmd::LedDataToRSE(const std::vector<std::uint8_t>& displays)
+{
+    SendList(kLeds, displays, kLedEntry);
+}
+
+void CUmd::BlinkDataToRSE(const std::vector<std::uint8_t>& displays)
+{
+    SendList(kBlinks, displays, kBlinkEntry);
+}
+
 // Each message takes entries while it stays within 190 bytes.
 void CUmd::SendList(std::uint8_t kind, const std::vector<std::uint8_t>& displays, std::size_t entrySize)
 {
@@ -353,8 +379,7 @@ void CUmd::UpdateLeds(bool force)
         }
     }
     if (!changed.empty()) {
-        constexpr std::size_t kLedEntry = 2;
-        SendList(kLeds, changed, kLedEntry);
+        LedDataToRSE(changed);
     }
 }
 
@@ -402,13 +427,11 @@ void CUmd::UpdateDisplays(bool force)
             }
         }
     }
-    constexpr std::size_t kTextEntry = 10;
-    constexpr std::size_t kBlinkEntry = 3;
     if (!texts.empty()) {
-        SendList(kTexts, texts, kTextEntry);
+        DisplayDataToRSE(texts);
     }
     if (!blinks.empty()) {
-        SendList(kBlinks, blinks, kBlinkEntry);
+        BlinkDataToRSE(blinks);
     }
 }
 

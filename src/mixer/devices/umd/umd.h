@@ -93,7 +93,7 @@ private:
     // The fifth bank has no transition record of its own.
     static constexpr std::uint8_t kTransitionBanks = 4;
 
-    static void UmdTask(CUmd* self);
+    static void StartUmdTask(CUmd* self);
 
     void SessionMsgCallback(std::uint8_t typeId, const HapContent& message) override;
     void SessionInitCallback(std::uint8_t typeId) override;
@@ -111,6 +111,10 @@ private:
     bool UpdateLed(std::size_t display);
     void UpdateDisplays(bool force);
     bool UpdateDisplay(std::size_t display);
+    // Each takes a list of display indexes and sends as many messages as the list needs.
+    void DisplayDataToRSE(const std::vector<std::uint8_t>& displays);
+    void LedDataToRSE(const std::vector<std::uint8_t>& displays);
+    void BlinkDataToRSE(const std::vector<std::uint8_t>& displays);
     void SendList(std::uint8_t kind, const std::vector<std::uint8_t>& displays, std::size_t entrySize);
 
     // Texts.
@@ -162,7 +166,6 @@ private:
     os::SEM_ID m_updateSem = nullptr;
     int m_cycles = 0;
     int m_periodicCycles = 0;
-    int m_tickTout40ms = 1;
 };
 
 }  // namespace mixer

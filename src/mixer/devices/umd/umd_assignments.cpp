@@ -26,7 +26,7 @@ void Banks(Rows& rows, int firstCode, UmdClass kind, std::array<int, 4> bits)
     }
 }
 
-const Rows& AssignList()
+const Rows& assignList()
 {
     static const Rows rows = [] {
         Rows list;
@@ -86,7 +86,7 @@ struct NameRow
     std::uint8_t keyword;
     std::array<const char*, 5> names;
 };
-constexpr std::array<NameRow, 10> kExtendedNames{{
+constexpr std::array<NameRow, 10> extendedNameList{{
     {0x01, 1, {" PP-PGM ", "ME1-PGM ", "ME2-PGM ", "ME3-PGM ", "HME-PGM "}},
     {0x01, 2, {" PP-PST ", "ME1-PST ", "ME2-PST ", "ME3-PST ", "HME-PST "}},
     {0x20, 1, {"DSK1   F", "ME1 K1 F", "ME2 K1 F", "ME3 K1 F", "HME K1 F"}},
@@ -103,23 +103,24 @@ constexpr std::array<NameRow, 10> kExtendedNames{{
 
 const UmdAssignment* FindUmdAssignment(std::uint16_t code)
 {
-    const Rows& rows = AssignList();
+    const Rows& rows = assignList();
     const auto row = std::ranges::find(rows, code, &UmdAssignment::code);
     return row != rows.end() ? &*row : nullptr;
 }
 
 std::uint16_t UmdInputCode(std::size_t input)
 {
-    return input >= 1 && input <= kUmdDisplays ? AssignList()[input - 1].code : kUmdNothing;
+    return input >= 1 && input <= kUmdDisplays ? assignList()[input - 1].code : kUmdNothing;
 }
 
-std::optional<std::array<char, 8>> UmdBankOutputName(std::uint8_t bank, std::uint8_t co, std::uint8_t keyword)
+std::optional<std::array<char, 8>> GetExtendedInputIdent(std::uint8_t bank, std::uint8_t co,
+                                                         std::uint8_t keyword)
 {
     constexpr std::uint8_t kBanks = 5;
     if (bank >= kBanks) {
         return std::nullopt;
     }
-    for (const NameRow& row : kExtendedNames) {
+    for (const NameRow& row : extendedNameList) {
         if (row.co == co && row.keyword == keyword) {
             std::array<char, 8> name{};
             std::copy_n(row.names[bank], name.size(), name.begin());

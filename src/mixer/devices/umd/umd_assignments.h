@@ -18,9 +18,12 @@ enum class UmdClass : std::uint8_t
     Special = 4,
 };
 
+// An assignment code, as a display keeps it in the environment.
+using UmdDisplayAssignIdx = std::uint16_t;
+
 struct UmdAssignment
 {
-    std::uint16_t code = 0;
+    UmdDisplayAssignIdx code = 0;
     UmdClass kind = UmdClass::Input;
     std::uint16_t tallyBit = 0xFFFF;  // none
 };
@@ -42,8 +45,8 @@ const UmdAssignment* FindUmdAssignment(std::uint16_t code);
 std::uint16_t UmdInputCode(std::size_t input);
 
 // The eight characters that name a bank's output; none for one without a name.
-std::optional<std::array<char, 8>> UmdBankOutputName(std::uint8_t bank, std::uint8_t co,
-                                                     std::uint8_t keyword);
+std::optional<std::array<char, 8>> GetExtendedInputIdent(std::uint8_t bank, std::uint8_t co,
+                                                         std::uint8_t keyword);
 
 // The bank and bus of a bus code, the bank of a programme or preview code, the aux bus of an aux code.
 struct UmdTarget

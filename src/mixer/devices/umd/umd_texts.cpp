@@ -39,7 +39,7 @@ CUmd::Text CUmd::SourceText(_TVideoInputNumber source) const
 {
     Text text;
     if (source.input == kBankOutput) {
-        if (const auto name = UmdBankOutputName(source.tCdCo.cd, source.tCdCo.co, source.keyword)) {
+        if (const auto name = GetExtendedInputIdent(source.tCdCo.cd, source.tCdCo.co, source.keyword)) {
             std::ranges::copy(*name, text.characters.begin());
         }
         return text;

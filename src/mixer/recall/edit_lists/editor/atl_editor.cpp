@@ -101,7 +101,8 @@ CAtlEditor::CAtlEditor()
     SetDebug(0);
     m_semMsgSignal = os::semBCreate(os::SEM_Q_PRIORITY, os::SEM_EMPTY);
     m_semMsgBuffer = os::semBCreate(os::SEM_Q_PRIORITY, os::SEM_FULL);
-    m_task = os::taskSpawn("tAtlEditor", kTaskPriority, 0, kTaskStackSize, [this] { AtlEditorTask(); });
+    m_task =
+        os::taskSpawn("tAtlEditor", kTaskPriority, 0, kTaskStackSize, [this] { StartAtlEditorTask(this); });
     if (m_task == os::ERROR) {
         SYSTEM_ERROR("Can't spawn AtlEditorTask.\n");
     }
@@ -215,6 +216,12 @@ void CAtlEditor::ProcessMsg(TAtlEditMsg& request)
         return;
     }
     (this->*row.handler)(request);
+}
+
+// The task entry: runs the editor that it was spawned for.
+void CAtlEditor::StartAtlEditorTask(CAtlEditor* editor)
+{
+    editor->AtlEditorTask();
 }
 
 void CAtlEditor::AtlEditorTask()

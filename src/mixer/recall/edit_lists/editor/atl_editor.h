@@ -113,6 +113,7 @@ private:
     void KwNull(CVideoObjectMsg& msg);
     void KwProcessMsg(CVideoObjectMsg& msg);
 
+    static void StartAtlEditorTask(CAtlEditor* editor);
     void AtlEditorTask();
     // Serves the requests queued so far, then the subscriptions.
     void ServeBatch();

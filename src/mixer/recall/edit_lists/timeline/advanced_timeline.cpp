@@ -30,10 +30,10 @@ constexpr const char* kModelName = "JX48";
 constexpr std::size_t kModelPrefix = 2;  // a bank tree's name begins like the model's
 constexpr std::size_t kMaxPath = 255;
 
-std::vector<CAdvancedTimeline*>& LiveTimelines()
+std::vector<CAdvancedTimeline*>& spCAdvancedTimelines()
 {
-    static std::vector<CAdvancedTimeline*> s_timelines;
-    return s_timelines;
+    static std::vector<CAdvancedTimeline*> timelines;
+    return timelines;
 }
 
 void CopyName(std::array<char, CAdvancedTimeline::kNameSize>& target, std::string_view name)
@@ -101,7 +101,7 @@ CAdvancedTimeline::CAdvancedTimeline(CSeqMemoIfc* memo, std::uint8_t edit, const
     m_atlNode.AppendToSubtree(reference);
     CMixDescrNode::CatalogTree(&m_atlNode);
     SubscriptionRegistry();
-    LiveTimelines().push_back(this);
+    spCAdvancedTimelines().push_back(this);
 }
 
 CAdvancedTimeline::~CAdvancedTimeline()
@@ -110,7 +110,7 @@ CAdvancedTimeline::~CAdvancedTimeline()
         Detach(*client);
         CSequenceClient::Detach(client, *this);
     }
-    std::erase(LiveTimelines(), this);
+    std::erase(spCAdvancedTimelines(), this);
     DeleteOwnReferences();
     // What stood for the timeline itself or showed its references as its own lets go too.
     CMixDescrNode::UnlinkReferencesInto(&m_atlNode);
@@ -123,7 +123,7 @@ CAdvancedTimeline::~CAdvancedTimeline()
 
 const std::vector<CAdvancedTimeline*>& CAdvancedTimeline::Timelines()
 {
-    return LiveTimelines();
+    return spCAdvancedTimelines();
 }
 
 std::uint32_t CAdvancedTimeline::NextTlid()
@@ -450,7 +450,7 @@ bool CAdvancedTimeline::AllowEditStop() const
 
 CAdvancedTimeline* CAdvancedTimeline::GetAtlByAtlId(std::uint32_t id)
 {
-    for (CAdvancedTimeline* timeline : LiveTimelines()) {
+    for (CAdvancedTimeline* timeline : spCAdvancedTimelines()) {
         if (timeline->AtlId(id)) {
             return timeline;
         }
@@ -460,8 +460,8 @@ CAdvancedTimeline* CAdvancedTimeline::GetAtlByAtlId(std::uint32_t id)
 
 CTrackDataSubscriptionRegistry* CAdvancedTimeline::SubscriptionRegistry()
 {
-    static CTrackDataSubscriptionRegistry s_registry;
-    return &s_registry;
+    static CTrackDataSubscriptionRegistry spSubscriptionRegistry;
+    return &spSubscriptionRegistry;
 }
 
 bool CAdvancedTimeline::_TrackCanAddChild(std::uint32_t atlId, std::uint32_t, std::uint32_t trackId)

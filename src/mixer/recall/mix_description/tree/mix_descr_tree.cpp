@@ -32,10 +32,10 @@ struct Catalog
 {
     bool exists = false;
     std::vector<CMixDescrNode*> roots;
-    std::uint8_t startupOver = 0;
+    std::uint8_t sCatalogTreeJX48 = 0;
 };
 
-Catalog& TheCatalog()
+Catalog& spMixDescrTreeCatalog()
 {
     static Catalog catalog;
     return catalog;
@@ -144,15 +144,15 @@ CMixDescrNode* CMixDescrNode::ReadTree(CInputStream& stream)
 
 void CMixDescrNode::CatalogTree(CMixDescrNode* root)
 {
-    Catalog& catalog = TheCatalog();
+    Catalog& catalog = spMixDescrTreeCatalog();
     catalog.exists = true;
     if (root == nullptr) {
-        catalog.startupOver = 1;
+        catalog.sCatalogTreeJX48 = 1;
         return;
     }
     catalog.roots.push_back(root);
     const std::string name(root->GetName().substr(0, kMixDescrNameLength));
-    if (catalog.startupOver != 0 || !root->MatchPath(kStartupTreePrefix, kStartupTreePrefixLength)) {
+    if (catalog.sCatalogTreeJX48 != 0 || !root->MatchPath(kStartupTreePrefix, kStartupTreePrefixLength)) {
         return;
     }
     for (CMixDescrNode* catalogued : catalog.roots) {
@@ -168,7 +168,7 @@ void CMixDescrNode::CatalogTree(CMixDescrNode* root)
 
 void CMixDescrNode::UncatalogTree(CMixDescrNode* root)
 {
-    auto& roots = TheCatalog().roots;
+    auto& roots = spMixDescrTreeCatalog().roots;
     if (const auto found = std::find(roots.begin(), roots.end(), root); found != roots.end()) {
         roots.erase(found);
     }
@@ -176,7 +176,7 @@ void CMixDescrNode::UncatalogTree(CMixDescrNode* root)
 
 CMixDescrNode* CMixDescrNode::FindTree(const char* path)
 {
-    for (CMixDescrNode* root : TheCatalog().roots) {
+    for (CMixDescrNode* root : spMixDescrTreeCatalog().roots) {
         if (root->MatchPath(path, -1)) {
             return root;
         }
@@ -186,7 +186,7 @@ CMixDescrNode* CMixDescrNode::FindTree(const char* path)
 
 CMixDescrNode* CMixDescrNode::FindTree(std::uint32_t trackId)
 {
-    for (CMixDescrNode* root : TheCatalog().roots) {
+    for (CMixDescrNode* root : spMixDescrTreeCatalog().roots) {
         if (root->TrackId(trackId)) {
             return root;
         }
@@ -196,22 +196,22 @@ CMixDescrNode* CMixDescrNode::FindTree(std::uint32_t trackId)
 
 int CMixDescrNode::CatalogSize()
 {
-    return static_cast<int>(TheCatalog().roots.size());
+    return static_cast<int>(spMixDescrTreeCatalog().roots.size());
 }
 
 bool CMixDescrNode::CatalogExists()
 {
-    return TheCatalog().exists;
+    return spMixDescrTreeCatalog().exists;
 }
 
 std::vector<CMixDescrNode*> CMixDescrNode::CataloguedTrees()
 {
-    return TheCatalog().roots;
+    return spMixDescrTreeCatalog().roots;
 }
 
 void CMixDescrNode::ResetCatalog(std::uint32_t lastTrackId)
 {
-    TheCatalog() = Catalog();
+    spMixDescrTreeCatalog() = Catalog();
     s_trackid = lastTrackId;
 }
 

@@ -176,7 +176,7 @@ void CTimelinesVidObj::KwTimelineDataView(CVideoObjectMsg& msg)
             NoteSentView(view);
             SendLevelView(view, msg, "fff");
             if (Traces(2)) {
-                os::printf(" Level %zu sent\n", i);
+                os::printf(" Level %d sent", static_cast<int>(i));
             }
         }
         if (mSentFlag) {

@@ -132,18 +132,22 @@ bool Has(int bits, int bit)
 }  // namespace
 
 // The content is read into a timeline of its own, whatever kind it is, and checked object by object; a
-// repaired content is written back when asked to.
+// repaired content is written back when asked to. The check is no recall: the working register's effect
+// duration and play scale stay as they are, and a repaired register keeps its own duration.
 int CMemo::CheckRegister(std::uint8_t reg, std::uint8_t save, std::uint8_t print)
 {
     namespace C = RegisterCheck;
     CAdvancedTimeline timeline(this, 0, nullptr, kAnyId, nullptr);
-    if (ReadRegister(timeline, reg, 1) != 0) {
+    if (ReadNestedRegister(timeline, reg) != 0) {
         return 0;
     }
     const int bits = timeline.Check(save);
     bool saved = false;
     if (save != 0 && Has(bits, C::Changed) && !Has(bits, C::Fatal)) {
+        const TBinaryTime working = m_ptMemo->effectDuration;
+        m_ptMemo->effectDuration = timeline.EffectDuration();
         saved = WriteRegister(timeline, reg, 0) == 0;
+        m_ptMemo->effectDuration = working;
     }
     if (print == 0) {
         return bits;

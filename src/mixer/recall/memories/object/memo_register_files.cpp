@@ -370,11 +370,13 @@ int CMemo::StoreUndoSnapshot()
 }
 
 // The register that a store replaces goes to undo register 239, so that an undo edit can bring it back. Only
-// a good copy arms the undo.
+// a good copy arms the undo. A protected register refuses the store, copy or delete that comes next, so the
+// undo of the register replaced before it stays.
 int CMemo::SaveUndoStoreRegister(std::uint8_t reg)
 {
     CFileInfoMemo info;
-    if (GetFileInfo(reg, info, false, nullptr) != 0 || info.info.type == REG_TYPE_EMPTY) {
+    if (GetFileInfo(reg, info, false, nullptr) != 0 || info.info.type == REG_TYPE_EMPTY ||
+        info.info.protection != 0) {
         return 0;
     }
     std::array<char, 300> from{};

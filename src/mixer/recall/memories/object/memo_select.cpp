@@ -7,6 +7,7 @@
 #include "mixer/recall/memories/state_records/memo_state_cdco.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequencer.h"
+#include "mixer/system/system.h"
 #include "platform/io/directory.h"
 
 #include <algorithm>
@@ -22,6 +23,12 @@ constexpr std::size_t kLongestSelectName = 32;
 ByteSpan TextBytes(std::string_view text)
 {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+bool Americanized()
+{
+    const CSystem* const system = CSystem::FindInstance();
+    return system != nullptr && system->IsAmericanizedTMem();
 }
 
 void ParseError(const char* field, const char* function)
@@ -267,10 +274,15 @@ bool CMemo::KwStoreSnapshotActuate(CVideoObjectMsg& msg)
         referenceBank = cd;
         cd = 0xFF;
     }
+    const bool accumulate = msg.keyword == static_cast<std::uint8_t>(MemoKeyword::StoreAccumulate);
     if (isUserRegister(reg)) {
         SaveUndoStoreRegister(reg);
+        // The americanized layout makes every store a register of its own, with its number's names. An
+        // accumulation builds on what the register holds, so that file stays.
+        if (!accumulate && Americanized()) {
+            DeleteFile(reg);
+        }
     }
-    const bool accumulate = msg.keyword == static_cast<std::uint8_t>(MemoKeyword::StoreAccumulate);
     if (StoreSnapshot(reg, cd, co, m_defineMemoID, accumulate, referenceBank) != 0) {
         return false;
     }

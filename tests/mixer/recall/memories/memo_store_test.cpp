@@ -1,0 +1,137 @@
+#include "mixer/recall/memories/object/memo.h"
+#include "mixer/system/system.h"
+#include "mixer/system/system_keywords.h"
+#include "platform/io/directory.h"
+#include "support/mixer/frame_test.h"
+
+#include <gmock/gmock.h>
+
+namespace mixer {
+namespace {
+
+using test::Target;
+
+constexpr _TCmdDestObj kMe1Memo{1, kMemoCo};
+constexpr Target kProgram{1, 1, 1};  // ME1's crossbar, program
+constexpr Target kStore{kMe1Memo, MemoKeyword::StoreSnapshot};
+constexpr Target kAccumulate{kMe1Memo, MemoKeyword::StoreAccumulate};
+constexpr Target kName{kMe1Memo, MemoKeyword::Name};
+constexpr Target kEffectDuration{kMe1Memo, MemoKeyword::EffectDuration};
+constexpr Target kRecall{kMe1Memo, MemoKeyword::RecallSnapshot};
+constexpr Target kUndoEdit{kMe1Memo, MemoKeyword::UndoEdit};
+constexpr Target kProtect{kMe1Memo, MemoKeyword::DeleteProtect};
+constexpr Target kCopy{kMe1Memo, MemoKeyword::Copy};
+constexpr Target kDelete{kMe1Memo, MemoKeyword::Delete};
+
+// ME1's memory with register 5 stored from program 5 and given the long name MINE.
+class MemoStoreTest : public test::FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
+        ASSERT_NE(memo, nullptr);
+        panel->Set(kProgram, 5);
+        RunFields(2);
+        Store(kStore, 5);
+        panel->Set(kName, 5, LONG_NAME, "MINE");
+        RunFields(2);
+        ASSERT_STREQ(LongName(5), "MINE");
+    }
+
+    void Store(const Target& keyword, std::uint8_t reg)
+    {
+        panel->Event(keyword, reg, 0xFE, 0xFF);
+        RunFields(2);
+    }
+
+    void SetEffectDuration(const TBinaryTime& duration)
+    {
+        const BcdTime bcd = duration.ToBcd();
+        panel->Set(kEffectDuration, bcd[0], bcd[1], bcd[2], bcd[3]);
+        RunFields(2);
+    }
+
+    // The program source that a recall of the register puts on ME1, from program 3.
+    int Recalled(std::uint8_t reg)
+    {
+        panel->Set(kProgram, 3);
+        RunFields(2);
+        Store(kRecall, reg);
+        RunFields(2);
+        return panel->Read<test::Bytes>(kProgram).front();
+    }
+
+    const char* LongName(std::uint8_t reg) const { return memo->RegisterListEntry(reg)->longName.data(); }
+
+    CMemo* memo = nullptr;
+};
+
+// Outside the americanized layout a store keeps the register's names; inside it a plain store makes the
+// register anew with its number's names, while an accumulation builds on the register and keeps it whole.
+TEST_F(MemoStoreTest, AnAmericanizedStoreMakesTheRegisterAnewButAnAccumulationKeepsIt)
+{
+    Store(kStore, 5);
+    EXPECT_STREQ(LongName(5), "MINE");
+
+    panel->Set({kSystemObject, SystemKeyword::SetAmericanizedTMem}, 1);
+    RunFields(2);
+    ASSERT_TRUE(CSystem::GetInstance()->IsAmericanizedTMem());
+    Store(kAccumulate, 5);
+    EXPECT_EQ(memo->GetRegisterType(5), REG_TYPE_SNAPSHOT) << "an accumulation needs the register's file";
+    EXPECT_STREQ(LongName(5), "MINE");
+
+    Store(kStore, 5);
+    EXPECT_EQ(memo->GetRegisterType(5), REG_TYPE_SNAPSHOT);
+    EXPECT_STREQ(LongName(5), "SNAPSHOT 05");
+    EXPECT_TRUE(os::fileExists("/flash3/tmem_me1/reg.5"));
+}
+
+// Checking a register reads it for itself alone: the working register's effect duration, which the next
+// write of the working timeline takes into its file, stays.
+TEST_F(MemoStoreTest, ACheckOfAnotherRegisterLeavesTheWorkingEffectDuration)
+{
+    SetEffectDuration(TBinaryTime(0, 0, 2, 0));
+    Store(kStore, 6);
+    SetEffectDuration(TBinaryTime(0, 0, 5, 0));
+    ASSERT_EQ(memo->State().effectDuration, TBinaryTime(0, 0, 5, 0));
+
+    int bits = -1;
+    Locked([&] { bits = memo->CheckRegister(6, 0, 0); });
+    EXPECT_EQ(bits, 0);
+    EXPECT_EQ(memo->State().effectDuration, TBinaryTime(0, 0, 5, 0));
+}
+
+// A store, copy or delete that a protected register refuses replaces nothing, so the undo of the register
+// that the last store did replace is still there.
+TEST_F(MemoStoreTest, ARefusedReplacementOfAProtectedRegisterKeepsTheUndoOfTheLastStore)
+{
+    panel->Set(kProgram, 4);
+    RunFields(2);
+    Store(kStore, 7);
+    panel->Set(kProtect, 7, 1);
+    panel->Set(kProgram, 8);
+    RunFields(2);
+    Store(kStore, 5);
+    ASSERT_EQ(Recalled(5), 8);
+
+    panel->Set(kProgram, 9);
+    RunFields(2);
+    Store(kStore, 7);
+    panel->Event(kCopy, 5, 7);
+    RunFields(2);
+    ExpectError("Copy register failed");
+    panel->Event(kDelete, 7);
+    RunFields(2);
+    ExpectError("Delete register failed");
+    EXPECT_EQ(Recalled(7), 4) << "the protected register as it was";
+
+    panel->Event(kUndoEdit);
+    RunFields(2);
+    EXPECT_EQ(Recalled(5), 5) << "register 5 before the store of program 8";
+    EXPECT_STREQ(LongName(5), "MINE");
+}
+
+}  // namespace
+}  // namespace mixer

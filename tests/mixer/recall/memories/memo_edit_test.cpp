@@ -103,6 +103,20 @@ protected:
         return static_cast<std::uint16_t>(at - kinds.begin());
     }
 
+    // The register, opened for an edit, gets a wait before its end and the effect duration.
+    void EditWithWait(std::uint8_t reg, const TBinaryTime& duration)
+    {
+        panel->Set(kSelect, CMemo::MEMO_PRESET, reg);
+        RunFields(2);
+        Edit();
+        panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kInsert, SeqObjKind::WaitTime,
+                     test::U32(10));
+        RunFields(2);
+        const BcdTime effect = duration.ToBcd();
+        panel->Set({kMe1Memo, MemoKeyword::EffectDuration}, effect[0], effect[1], effect[2], effect[3]);
+        RunFields(2);
+    }
+
     CMemo* memo = nullptr;
 };
 
@@ -451,6 +465,52 @@ TEST_F(MemoEditTest, AnExternSequenceLeavesTheScaleOfTheEditedRegister)
     RunFields(2);
     EXPECT_EQ(std::ranges::count(Kinds(), SeqObjKind::ExternSequence), 1);
     EXPECT_EQ(memo->GetScaleFactor(), scale);
+}
+
+// A check of a register reads it for itself alone: the edited register keeps its effect duration and scale,
+// which the next write of the working timeline takes into its file.
+TEST_F(MemoEditTest, ACheckOfAnotherRegisterLeavesTheEditedRegistersDurationAndScale)
+{
+    EditWithWait(7, TBinaryTime(0, 0, 2, 0));
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    EditWithWait(5, TBinaryTime(0, 0, 10, 0));
+    const double scale = memo->GetScaleFactor();
+    ASSERT_NE(scale, 0.0);
+
+    int bits = -1;
+    Locked([&] { bits = memo->CheckRegister(7, 0, 0); });
+    EXPECT_EQ(bits, 0);
+    EXPECT_EQ(Record().effectDuration, TBinaryTime(0, 0, 10, 0));
+    EXPECT_EQ(memo->GetScaleFactor(), scale);
+}
+
+// A register copied to another bank's memory keeps its own effect duration, and the copying memory's working
+// register keeps its own.
+TEST_F(MemoEditTest, ARegisterCopiedToAnotherMemoryKeepsItsEffectDuration)
+{
+    constexpr Target kCopyFromTo{kMe1Memo, MemoKeyword::CopyRegFromTo};
+    CMemo* const me2 = CMemo::GetMemo(kMe2Memo.cd, kMe2Memo.co);
+    ASSERT_NE(me2, nullptr);
+    EditWithWait(7, TBinaryTime(0, 0, 2, 0));
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    EditWithWait(5, TBinaryTime(0, 0, 10, 0));
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    ASSERT_EQ(Record().effectDuration, TBinaryTime(0, 0, 10, 0));
+
+    panel->Event(kCopyFromTo, 1, 7, 8, kMe2Memo.cd, kMe2Memo.co, 0, 0);
+    RunFields(2);
+    ASSERT_EQ(me2->GetRegisterType(8), REG_TYPE_SEQUENCE);
+    EXPECT_EQ(Record().effectDuration, TBinaryTime(0, 0, 10, 0));
+
+    panel->Set({kMe2Memo, MemoKeyword::Select}, CMemo::MEMO_PRESET, 8);
+    RunFields(2);
+    panel->Set({kMe2Memo, MemoKeyword::Operation}, OP_MODE_EDIT);
+    RunFields(2);
+    ASSERT_EQ(me2->State().operationMode, OP_MODE_EDIT);
+    EXPECT_EQ(me2->State().effectDuration, TBinaryTime(0, 0, 2, 0)) << "the copy, opened for an edit";
 }
 
 TEST_F(MemoEditTest, AnInsertAfterIsToldAsAnInsert)

@@ -16,7 +16,6 @@ constexpr Target kProgram{1, 1, 1};  // ME1's crossbar, program
 constexpr Target kStore{kMe1Memo, MemoKeyword::StoreSnapshot};
 constexpr Target kAccumulate{kMe1Memo, MemoKeyword::StoreAccumulate};
 constexpr Target kName{kMe1Memo, MemoKeyword::Name};
-constexpr Target kEffectDuration{kMe1Memo, MemoKeyword::EffectDuration};
 constexpr Target kRecall{kMe1Memo, MemoKeyword::RecallSnapshot};
 constexpr Target kUndoEdit{kMe1Memo, MemoKeyword::UndoEdit};
 constexpr Target kProtect{kMe1Memo, MemoKeyword::DeleteProtect};
@@ -46,13 +45,6 @@ protected:
         RunFields(2);
     }
 
-    void SetEffectDuration(const TBinaryTime& duration)
-    {
-        const BcdTime bcd = duration.ToBcd();
-        panel->Set(kEffectDuration, bcd[0], bcd[1], bcd[2], bcd[3]);
-        RunFields(2);
-    }
-
     // The program source that a recall of the register puts on ME1, from program 3.
     int Recalled(std::uint8_t reg)
     {
@@ -78,6 +70,9 @@ TEST_F(MemoStoreTest, AnAmericanizedStoreMakesTheRegisterAnewButAnAccumulationKe
     panel->Set({kSystemObject, SystemKeyword::SetAmericanizedTMem}, 1);
     RunFields(2);
     ASSERT_TRUE(CSystem::GetInstance()->IsAmericanizedTMem());
+    // Without the one-shot dissolve a stored snapshot stays a snapshot.
+    panel->Set({kMe1Memo, MemoKeyword::EffectDissolve}, 0);
+    RunFields(2);
     Store(kAccumulate, 5);
     EXPECT_EQ(memo->GetRegisterType(5), REG_TYPE_SNAPSHOT) << "an accumulation needs the register's file";
     EXPECT_STREQ(LongName(5), "MINE");
@@ -86,21 +81,6 @@ TEST_F(MemoStoreTest, AnAmericanizedStoreMakesTheRegisterAnewButAnAccumulationKe
     EXPECT_EQ(memo->GetRegisterType(5), REG_TYPE_SNAPSHOT);
     EXPECT_STREQ(LongName(5), "SNAPSHOT 05");
     EXPECT_TRUE(os::fileExists("/flash3/tmem_me1/reg.5"));
-}
-
-// Checking a register reads it for itself alone: the working register's effect duration, which the next
-// write of the working timeline takes into its file, stays.
-TEST_F(MemoStoreTest, ACheckOfAnotherRegisterLeavesTheWorkingEffectDuration)
-{
-    SetEffectDuration(TBinaryTime(0, 0, 2, 0));
-    Store(kStore, 6);
-    SetEffectDuration(TBinaryTime(0, 0, 5, 0));
-    ASSERT_EQ(memo->State().effectDuration, TBinaryTime(0, 0, 5, 0));
-
-    int bits = -1;
-    Locked([&] { bits = memo->CheckRegister(6, 0, 0); });
-    EXPECT_EQ(bits, 0);
-    EXPECT_EQ(memo->State().effectDuration, TBinaryTime(0, 0, 5, 0));
 }
 
 // A store, copy or delete that a protected register refuses replaces nothing, so the undo of the register

@@ -116,6 +116,9 @@ public:
 
     // Register files. 0, or -1.
     int WriteRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t keepNames);
+    // Writes a register's content that was read for itself (a copy, a repair) with its own effect duration
+    // rather than the working register's.
+    int WriteOwnRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t keepNames);
     int GetFileInfo(std::uint8_t reg, CFileInfoMemo& info, bool withNames, std::uint32_t* size);
     std::uint8_t FileProtected(std::uint8_t reg);
     int DeleteFile(std::uint8_t reg);

@@ -167,10 +167,12 @@ int CMemo::CopyRegister(_TCmdDestObj destination, std::uint8_t toReg, _TCmdDestO
         return -1;
     }
     // The register's content, whatever it is, travels in a timeline, which also moves it to the other bank.
+    // It is read and written for itself: it keeps its effect duration, and neither memory's working register
+    // changes its own.
     CAdvancedTimeline container(this, 0, nullptr, kAnyId, nullptr);
-    const bool copied = const_cast<CMemo*>(from)->ReadRegister(container, fromReg, 1) == 0 &&
+    const bool copied = const_cast<CMemo*>(from)->ReadNestedRegister(container, fromReg) == 0 &&
                         container.Transfer(BankOf(source.cd), BankOf(destination.cd), remove, 0) == 0 &&
-                        WriteRegister(container, toReg, source.cd != destination.cd ? 1 : 0) == 0;
+                        WriteOwnRegister(container, toReg, source.cd != destination.cd ? 1 : 0) == 0;
     if (!copied) {
         SYSTEM_ERROR("copy register failed.\n");
         return -1;

@@ -144,10 +144,7 @@ int CMemo::CheckRegister(std::uint8_t reg, std::uint8_t save, std::uint8_t print
     const int bits = timeline.Check(save);
     bool saved = false;
     if (save != 0 && Has(bits, C::Changed) && !Has(bits, C::Fatal)) {
-        const TBinaryTime working = m_ptMemo->effectDuration;
-        m_ptMemo->effectDuration = timeline.EffectDuration();
-        saved = WriteRegister(timeline, reg, 0) == 0;
-        m_ptMemo->effectDuration = working;
+        saved = WriteOwnRegister(timeline, reg, 0) == 0;
     }
     if (print == 0) {
         return bits;

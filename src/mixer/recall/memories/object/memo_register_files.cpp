@@ -279,6 +279,15 @@ int CMemo::WriteRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t kee
     return 0;
 }
 
+int CMemo::WriteOwnRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t keepNames)
+{
+    const TBinaryTime working = m_ptMemo->effectDuration;
+    m_ptMemo->effectDuration = object.EffectDuration();
+    const int result = WriteRegister(object, reg, keepNames);
+    m_ptMemo->effectDuration = working;
+    return result;
+}
+
 int CMemo::DeleteFile(std::uint8_t reg)
 {
     std::array<char, 300> name{};

@@ -21,6 +21,7 @@ constexpr Target kUndoEdit{kMe1Memo, MemoKeyword::UndoEdit};
 constexpr Target kProtect{kMe1Memo, MemoKeyword::DeleteProtect};
 constexpr Target kCopy{kMe1Memo, MemoKeyword::Copy};
 constexpr Target kDelete{kMe1Memo, MemoKeyword::Delete};
+constexpr Target kReassign{kMe1Memo, MemoKeyword::Reassign};
 
 // ME1's memory with register 5 stored from program 5 and given the long name MINE.
 class MemoStoreTest : public test::FrameTest
@@ -111,6 +112,28 @@ TEST_F(MemoStoreTest, ARefusedReplacementOfAProtectedRegisterKeepsTheUndoOfTheLa
     RunFields(2);
     EXPECT_EQ(Recalled(5), 5) << "register 5 before the store of program 8";
     EXPECT_STREQ(LongName(5), "MINE");
+}
+
+// The undo of a store follows the register that the store replaced when a reassign moves it, and leaves the
+// register that came to its old number.
+TEST_F(MemoStoreTest, AnUndoOfAStoreAfterAReassignBringsBackTheMovedRegister)
+{
+    panel->Set(kProgram, 4);
+    RunFields(2);
+    Store(kStore, 7);
+    panel->Set(kProgram, 8);
+    RunFields(2);
+    Store(kStore, 5);
+    panel->Event(kReassign, 5, 7);
+    RunFields(2);
+    ASSERT_EQ(Recalled(5), 4);
+    ASSERT_EQ(Recalled(7), 8);
+
+    panel->Event(kUndoEdit);
+    RunFields(2);
+    EXPECT_EQ(Recalled(5), 4) << "the register that the swap brought to number 5 stays";
+    EXPECT_EQ(Recalled(7), 5) << "the stored register, moved to 7, as it was before the store";
+    EXPECT_STREQ(LongName(7), "MINE");
 }
 
 }  // namespace

@@ -364,6 +364,7 @@ private:
     void SendElementRange(const CSequence& track, std::uint32_t first, std::uint32_t last, Route route);
     int CopyFile(std::uint8_t from, std::uint8_t to, std::string_view newName);
     int ReassignFile(std::uint8_t from, std::uint8_t to);
+    void FollowUndoStore(std::uint8_t from, std::uint8_t to, bool swapped);
     // A register's list entry from its file's information, or blank for a register without one.
     void ListFromInfo(std::uint8_t reg, const CFileInfoMemo& info, bool present);
     int RenameFile(std::uint8_t reg, std::uint8_t kind, std::string_view shortName, std::string_view normName,

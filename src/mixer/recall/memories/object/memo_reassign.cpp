@@ -70,8 +70,20 @@ int CMemo::ReassignFile(std::uint8_t from, std::uint8_t to)
     }
     ListFromInfo(to, moving, true);
     ListFromInfo(from, occupant, occupied && occupant.info.type != REG_TYPE_EMPTY);
+    FollowUndoStore(from, to, occupied);
     SendSpaceUpdate();
     return 0;
+}
+
+// The undo of the last store belongs to the register that the store replaced, wherever it now lies; at its
+// old number it would overwrite the register that came there.
+void CMemo::FollowUndoStore(std::uint8_t from, std::uint8_t to, bool swapped)
+{
+    if (m_undoStoreRegister == from) {
+        m_undoStoreRegister = to;
+    } else if (m_undoStoreRegister == to && swapped) {
+        m_undoStoreRegister = from;
+    }
 }
 
 bool CMemo::KwReassignActuate(CVideoObjectMsg& msg)

@@ -239,6 +239,53 @@ TEST_F(RamRecorderTest, RenamesAnswerTheNumberAndTheName)
               (Bytes{4, 0, 6, 'O', 'p', 'e', 'n', 'e', 'r'}));
 }
 
+// "__k" marks a key: a fill renamed to carry it would turn into a key at the next rebuild of the relations.
+TEST_F(RamRecorderTest, AStillIsNotRenamedLikeAKey)
+{
+    panel->Set(Channel(1, Kw::RecordStill), test::U16(4));
+    RunFields(10);
+    panel->Set(Common(CommonKw::RenameStill), test::U16(4), "Logo__k");
+    RunFields(2);
+    EXPECT_EQ(Stills()[4].name, "ramStill4");
+    Locked([] {
+        CRamRecCommon& store = *FindObject<CRamRecCommon>({kRamRecCd, kRamRecCommonCo});
+        store.GetDriver()->ReconstructRelationTabel();
+        EXPECT_EQ(store.GetMetaData()->stills[4].isKey, 0) << "still 4 stays a fill";
+    });
+}
+
+// A key pairs with the fill that it is named after, also where another fill's name lies inside its name.
+TEST_F(RamRecorderTest, RebuiltRelationsPairEachKeyWithTheFillItIsNamedAfter)
+{
+    const std::string longFill(31, 'L');
+    Locked([&] {
+        CRamRecCommon& store = *FindObject<CRamRecCommon>({kRamRecCd, kRamRecCommonCo});
+        _TRamRecCommonMeta& meta = *store.GetMetaData();
+        const auto still = [&](std::uint16_t slot, const std::string& name, std::uint16_t number) {
+            meta.stills[slot].SetName(name);
+            meta.stills[slot].virtualStill = number;
+        };
+        still(1, "A", 1);
+        still(2, "AB__k", 0);
+        still(3, "AB", 3);
+        still(4, "A__k", 0);
+        still(5, longFill, 5);
+        still(6, longFill.substr(0, 28) + "__K", 0);
+        store.GetDriver()->ReconstructRelationTabel();
+        struct Case
+        {
+            std::uint16_t still;
+            std::uint16_t fill;
+            std::uint16_t key;
+        };
+        for (const Case c : {Case{1, 1, 4}, Case{3, 3, 2}, Case{5, 5, 6}}) {
+            EXPECT_EQ(store.GetRelatedHWStill(c.still), c.fill) << "still " << c.still;
+            EXPECT_EQ(store.GetKeyHWStill(c.still), c.key) << "still " << c.still;
+            EXPECT_EQ(meta.stills[c.key].relation, c.fill) << "still " << c.still;
+        }
+    });
+}
+
 // A move keeps its source and destination; a join or split keeps its two images, and only the message that
 // carries the join or split answers it (a read answers ff).
 TEST_F(RamRecorderTest, MoveAndJoinRequestsKeepAndAnswerTheirImages)
@@ -292,6 +339,24 @@ TEST_F(RamRecorderTest, DeletingAStillEmptiesItsSlot)
     RunFields(4);
     EXPECT_EQ(Stills()[2].name, "");
     EXPECT_EQ(panel->Read<std::uint16_t>(Channel(1, Kw::StillDelete)), 2);
+}
+
+// A slot that has never held a key names no key: deleting the still in it leaves slot 0 alone.
+TEST_F(RamRecorderTest, DeletingAStillKeepsTheStillInSlotZero)
+{
+    panel->Set(Channel(1, Kw::RecordStill), std::uint16_t{0});
+    RunFields(10);
+    panel->Set(Channel(1, Kw::RecordStill), std::uint16_t{5});
+    RunFields(10);
+    panel->Set(Channel(1, Kw::StillDelete), std::uint16_t{5});
+    RunFields(4);
+    const std::vector<Entry> stills = Stills();
+    ASSERT_EQ(stills.size(), 100u);
+    EXPECT_EQ(stills[5].name, "");
+    EXPECT_EQ(stills[0].name, "ramStill0");
+    panel->Set(Channel(2, Kw::LoadStill), std::uint16_t{0});
+    RunFields(4);
+    EXPECT_EQ(State(2).activeStillId, 0) << "still 0 still has its picture";
 }
 
 TEST_F(RamRecorderTest, TheTransitionScrubsBetweenTheMarksOnTheRightField)

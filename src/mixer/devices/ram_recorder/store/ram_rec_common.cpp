@@ -271,8 +271,15 @@ void CRamRecCommon::SetHWStill(std::uint16_t still, std::uint16_t slot)
     if (still > kRamRecLastStill || slot > kRamRecLastStill || ptMeta == nullptr) {
         return;
     }
+    TRamRecStillRecord& record = ptMeta->stills[slot];
+    if (m_volatile.virtualStills[still].hwIdx != slot && !record.IsUsed()) {
+        // A slot that never held a picture reads relation 0, which would name slot 0 as its key and let a
+        // delete of this still take the picture in slot 0 with it.
+        record.relation = kRamRecNone;
+        record.isKey = 0;
+    }
     m_volatile.virtualStills[still].hwIdx = slot;
-    ptMeta->stills[slot].virtualStill = still;
+    record.virtualStill = still;
     ptMeta->MarkChanged();
 }
 

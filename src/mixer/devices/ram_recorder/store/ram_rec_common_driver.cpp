@@ -62,9 +62,19 @@ std::string_view FieldText(std::span<const char> field)
     return {field.data(), static_cast<std::size_t>(std::ranges::find(field, '\0') - field.begin())};
 }
 
+constexpr std::size_t kKeyMarkerLength = 3;  // "__k"
+
 bool IsKeyName(std::string_view name)
 {
     return name.find("__k") != std::string_view::npos || name.find("__K") != std::string_view::npos;
+}
+
+// The name that a rename gives the key of `fill`: the fill's name, cut to leave room in the field, and "__k".
+bool IsKeyNameOf(std::string_view key, std::string_view fill)
+{
+    const std::string_view stem = fill.substr(0, kRamRecNameSize - 1 - kKeyMarkerLength);
+    return key.size() == stem.size() + kKeyMarkerLength && key.starts_with(stem) &&
+           (key.ends_with("__k") || key.ends_with("__K"));
 }
 
 }  // namespace
@@ -304,6 +314,7 @@ void CRamRecCommonDriver::ReconstructRelationTabel()
         }
     }
     std::vector<bool> taken(keys.size(), false);
+    std::vector<std::uint16_t> fills;
     for (std::uint16_t slot = 0; slot < kRamRecStillSlots; ++slot) {
         TRamRecStillRecord& fill = ptMeta->stills[slot];
         const std::uint16_t v = fill.virtualStill;
@@ -314,18 +325,30 @@ void CRamRecCommonDriver::ReconstructRelationTabel()
         fill.relation = kRamRecNone;
         entry.hwRelation = kRamRecNone;
         entry.hwIdx = slot;
-        for (std::size_t k = 0; k < keys.size(); ++k) {
-            TRamRecStillRecord& key = ptMeta->stills[keys[k]];
-            if (taken[k] || key.Name().find(fill.Name()) == std::string_view::npos) {
+        fills.push_back(slot);
+        ptMeta->MarkChanged();
+    }
+    // A key named after its fill goes to that fill first: "A" must not take the key of "AB" only because
+    // the key's name contains it. What remains pairs by containment.
+    for (const bool exact : {true, false}) {
+        for (const std::uint16_t slot : fills) {
+            TRamRecStillRecord& fill = ptMeta->stills[slot];
+            if (fill.relation != kRamRecNone) {
                 continue;
             }
-            taken[k] = true;
-            fill.relation = keys[k];
-            key.relation = slot;
-            entry.hwRelation = keys[k];
-            break;
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                TRamRecStillRecord& key = ptMeta->stills[keys[k]];
+                if (taken[k] || !(exact ? IsKeyNameOf(key.Name(), fill.Name())
+                                        : key.Name().find(fill.Name()) != std::string_view::npos)) {
+                    continue;
+                }
+                taken[k] = true;
+                fill.relation = keys[k];
+                key.relation = slot;
+                ptStateVol->virtualStills[fill.virtualStill].hwRelation = keys[k];
+                break;
+            }
         }
-        ptMeta->MarkChanged();
     }
 }
 

@@ -657,7 +657,9 @@ void CRamRecCommon::KwRenameStill(CVideoObjectMsg& msg)
                      ByteSpan(reinterpret_cast<const std::uint8_t*>(keyName.data()), keyName.size()));
         }
     }
-    if (!msg.bfd.drive || !reader.Ok() || text.size() > kMaxNameLength) {
+    // A fill named like a key would be taken for a key when the relations are next rebuilt, and its number
+    // would lose its picture.
+    if (!msg.bfd.drive || !reader.Ok() || text.size() > kMaxNameLength || IsKeyName(text)) {
         return;
     }
     for (std::uint16_t slot = 0; slot < kRamRecStillSlots; ++slot) {

@@ -136,6 +136,15 @@ void CRamRecChannel::OnUnsupportedKeyword(const CVideoObjectMsg& msg)
                msg.keyword);
 }
 
+Setting CRamRecChannel::KeywordType(int keyword) const
+{
+    if (!ASSERT_TEXT(keyword >= 0 && keyword <= static_cast<int>(Kw::Last),
+                     "keyword < (int)NELEMENTS(kwFuncRamRecChannel)")) {
+        return Setting::None;
+    }
+    return CVideoObject::KeywordType(keyword);
+}
+
 void* CRamRecChannel::GetInterface(int number)
 {
     return number == CTransiDveIfc::kInterfaceId ? static_cast<CTransiDveIfc*>(this) : nullptr;
@@ -425,6 +434,10 @@ bool CRamRecChannel::OnShowState()
                static_cast<unsigned long>(sizeof(TRamRecChannelOperational)));
     os::printf("source=%u\n", m_state->source.input);
     os::printf("vtrCtl.tmcState=%d\n", m_state->vtrCtl.tmcState);
+    const TRamRecChannelOperational& area = *m_state;
+    os::printf("record area %d,%d..%d,%d  play area %d,%d..%d,%d  play out at %d,%d\n", area.recX.Get(),
+               area.recY.Get(), area.endRecX.Get(), area.endRecY.Get(), area.playX.Get(), area.playY.Get(),
+               area.endPlayX.Get(), area.endPlayY.Get(), area.playOutPosX.Get(), area.playOutPosY.Get());
     os::printf("activeClipId=%d\n", m_state->activeClipId.Get());
     os::printf("activeStillId=%d\n", m_state->activeStillId.Get());
     os::printf("m_indexInTAppset=%d\n", static_cast<int>(m_volatile.m_indexInTAppset));

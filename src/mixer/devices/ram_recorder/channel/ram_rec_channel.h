@@ -70,6 +70,7 @@ public:
         return static_cast<std::uint8_t>(RamRecChannelKeyword::Last);
     }
     const char* GetKeywordName(int /*keyword*/) const override { return ""; }
+    Setting KeywordType(int keyword) const override;
     void* GetInterface(int number) override;
     CVtrIfc* GetVtrInterface() override { return this; }
     bool CheckStateDataConsistence(bool /*correct*/) override { return true; }

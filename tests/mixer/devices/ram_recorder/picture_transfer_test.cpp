@@ -279,6 +279,29 @@ TEST_F(PictureTransferTest, OnlyTheSelectionThatIsPutTakesASlot)
     EXPECT_TRUE(client.Put("/pix/ramrec", file)) << "a new selection puts again";
 }
 
+// A key put beside its fill keeps to it when the pair is recorded again: slot 0, which reads as no key, is
+// never given to a key.
+TEST_F(PictureTransferTest, APutKeyStaysTheKeyOfItsFill)
+{
+    StillWithPicture(5, 1, 0);
+    const std::string file = client.Get("/pix/ramrec").value_or("");
+    ASSERT_GT(file.size(), kStreamHeaders);
+    panel->Set(Common(CommonKw::PixTransferWriteStill), Name("ramStill5__k"), test::U16(5));
+    const std::uint16_t slot = WriteStillSlot();
+    EXPECT_NE(slot, 0);
+    ASSERT_TRUE(client.Put("/pix/ramrec", file));
+    RunFields(4);
+    Locked([&] { EXPECT_EQ(Store().GetKeyHWStill(5), slot); });
+
+    panel->Set(Common(CommonKw::SetVideoKeyMode1), std::uint8_t{1});
+    panel->Set(Channel(1, Kw::RecordStill), test::U16(5));
+    RunFields(10);
+    Locked([&] {
+        EXPECT_EQ(Store().GetKeyHWStill(5), slot) << "the key is recorded again into its own slot";
+        EXPECT_EQ(Store().GetMetaData()->stills[5].relation, slot);
+    });
+}
+
 TEST_F(PictureTransferTest, AClipReadsFrameByFrameAndWritesIntoTheClipThatKeywordFiveStarts)
 {
     panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{17});

@@ -134,11 +134,17 @@ CRamRecCommon::TStillWritePlan CRamRecCommon::PlanWriteStill(std::string_view na
     const std::uint16_t fill = m_volatile.HwIdx(still);
     const std::uint16_t key = m_volatile.HwRelation(still);
     std::uint16_t freeSlot = kRamRecNone;
+    // A key never goes to slot 0: a key relation of 0 reads as no key, and a recording would pair the fill
+    // with a second key and leave this one without a fill.
+    std::uint16_t freeKeySlot = kRamRecNone;
     bool duplicate = false;
     for (std::uint16_t slot = 0; slot < kRamRecStillSlots; ++slot) {
         const TRamRecStillRecord& record = ptMeta->stills[slot];
         if (!SlotTaken(slot)) {
             freeSlot = std::min(freeSlot, slot);
+            if (slot != 0) {
+                freeKeySlot = std::min(freeKeySlot, slot);
+            }
         } else if (record.IsUsed() && record.Name() == name && slot != fill && slot != key) {
             duplicate = true;
         }
@@ -158,7 +164,7 @@ CRamRecCommon::TStillWritePlan CRamRecCommon::PlanWriteStill(std::string_view na
     if (key != kRamRecNone) {
         return {Kind::Key, key};
     }
-    return freeSlot != kRamRecNone ? TStillWritePlan{Kind::NewKey, freeSlot} : TStillWritePlan{};
+    return freeKeySlot != kRamRecNone ? TStillWritePlan{Kind::NewKey, freeKeySlot} : TStillWritePlan{};
 }
 
 void CRamRecCommon::ApplyWritePlan(const TStillWritePlan& plan, std::uint16_t still)

@@ -493,14 +493,26 @@ void AddEnvironmentDefaults(std::set<const std::uint8_t*>& places, _TCmdDestObj 
 }
 
 // The environment file holds a text's characters and nothing else. Reading it back fills the field past them
-// with blanks, an empty text takes its default, and a character that the file cannot hold was written as '_'.
-void AddFileText(std::set<const std::uint8_t*>& places, std::span<const char> field)
+// with blanks, an empty text takes its default, and a character that the file cannot hold was written as '_':
+// one that is not printable, and a double quote where the reader would take it for a quote of the value's
+// own. A text goes in quotes when it holds a blank or a semicolon, and always where it may hold line ends.
+enum class Quoted
+{
+    IfNeeded,
+    Always
+};
+
+void AddFileText(std::set<const std::uint8_t*>& places, std::span<const char> field,
+                 Quoted quoted = Quoted::IfNeeded)
 {
     const auto* first = reinterpret_cast<const std::uint8_t*>(field.data());
     const std::size_t length = std::min<std::size_t>(first[0], field.size() - 1);
+    const std::string_view text(field.data() + 1, length);
+    const bool inQuotes = quoted == Quoted::Always || text.find_first_of(" ;") != text.npos;
     for (std::size_t i = 1; i < field.size(); ++i) {
         const bool printable = first[i] >= ' ' && first[i] < 0x80;
-        if (length == 0 || i > length || !printable) {
+        const bool heldQuote = first[i] != '"' || (!inQuotes && i != 1);
+        if (length == 0 || i > length || !printable || !heldQuote) {
             places.insert(first + i);
         }
     }
@@ -510,13 +522,14 @@ void AddFileText(std::set<const std::uint8_t*>& places, std::span<const char> fi
 }
 
 template <typename Record, typename Field>
-void AddFileText(std::set<const std::uint8_t*>& places, _TCmdDestObj address, Field Record::*field)
+void AddFileText(std::set<const std::uint8_t*>& places, _TCmdDestObj address, Field Record::*field,
+                 Quoted quoted = Quoted::IfNeeded)
 {
     unsigned size = 0;
     const auto* record =
         static_cast<const Record*>(CEnvironmentState::GetInstance()->GetDataPointer(address, &size));
     if (record != nullptr && size >= sizeof(Record)) {
-        AddFileText(places, std::span<const char>(record->*field));
+        AddFileText(places, std::span<const char>(record->*field), quoted);
     }
 }
 
@@ -540,7 +553,7 @@ void AddEnvironmentTexts(std::set<const std::uint8_t*>& places, _TCmdDestObj add
         AddFileText(places, address, &_TVidInpEnv::videoIdent);
         AddFileText(places, address, &_TVidInpEnv::longIdent);
     } else if (address == _TCmdDestObj{Cd::System, 1}) {
-        AddFileText(places, address, &_TSystemEnvironment::deviceName);
+        AddFileText(places, address, &_TSystemEnvironment::deviceName, Quoted::Always);
     } else if (dynamic_cast<const CUmd*>(target.Get()) != nullptr && size >= sizeof(TEnvUmd)) {
         for (const UmdText& text : static_cast<const TEnvUmd*>(record)->constString) {
             AddFileText(places, text);
@@ -553,11 +566,11 @@ void AddEnvironmentTexts(std::set<const std::uint8_t*>& places, _TCmdDestObj add
         }
     } else if (dynamic_cast<const CDiagnoseBase*>(target.Get()) != nullptr && size >= sizeof(_TEnvDiagnose)) {
         const auto* diagnosis = static_cast<const _TEnvDiagnose*>(record);
-        AddFileText(places, diagnosis->AssetTag);
-        AddFileText(places, diagnosis->Contact);
-        AddFileText(places, diagnosis->Location);
+        AddFileText(places, diagnosis->AssetTag, Quoted::Always);
+        AddFileText(places, diagnosis->Contact, Quoted::Always);
+        AddFileText(places, diagnosis->Location, Quoted::Always);
         for (const _TEnvDiagnose::TrapTarget& trapTarget : diagnosis->trapTargets) {
-            AddFileText(places, trapTarget.Community);
+            AddFileText(places, trapTarget.Community, Quoted::Always);
         }
     }
 }

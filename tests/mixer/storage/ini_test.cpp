@@ -126,6 +126,10 @@ TEST_F(IniTest, ACharacterThatTheFileCannotCarryIsWrittenAsAnUnderscore)
         {"Caf\xe9", MultiLine::No, "Caf_"},
         {"a\tb", MultiLine::No, "a_b"},
         {"a\r\nb\x02", MultiLine::Yes, "\"a\\r\\nb_\""},
+        {"\"d", MultiLine::No, "_d"},
+        {"a\"b", MultiLine::No, "a\"b"},
+        {"a \"b\"", MultiLine::No, "\"a _b_\""},
+        {"\"a\"", MultiLine::Yes, "\"_a_\""},
     };
     const TSetting& nameSetting = *std::ranges::find(Settings(), "Name", &TSetting::name);
     for (const auto& row : cases) {
@@ -145,6 +149,39 @@ TEST_F(IniTest, ACharacterThatTheFileCannotCarryIsWrittenAsAnUnderscore)
     ReadEnvironmentSection("UNIT", Settings(), read);
     EXPECT_EQ(test::Pack(read.bytes), test::Pack(written.bytes));
     EXPECT_EQ(std::string(read.name.begin() + 1, read.name.end()), "_Bytes=9");
+}
+
+// A double quote reads back where the reader cannot take it for a quote of the value's own.
+TEST_F(IniTest, ANameWithDoubleQuotesReadsBackButForThoseTheFileCannotCarry)
+{
+    const struct
+    {
+        std::string name;
+        const char* read;
+    } cases[] = {
+        {"\"d", "_d"},
+        {"a\"b\"", "a\"b\""},
+        {"a \"b", "a _b"},
+    };
+    for (const auto& row : cases) {
+        Sample written;
+        written.name[0] = static_cast<char>(row.name.size());
+        std::ranges::copy(row.name, written.name.begin() + 1);
+        os::UniqueFile file(os::fopen(kRamEnvironmentFile, "w"));
+        os::fputs("ENVIRON.INI\n", file.get());
+        WriteEnvironmentSection(file.get(), "UNIT", Settings(), written);
+        file.reset();
+        for (const bool cached : {false, true}) {
+            if (cached) {
+                CacheEnvironmentProfile();
+            }
+            Sample read;
+            ReadEnvironmentSection("UNIT", Settings(), read);
+            EXPECT_EQ(std::string(read.name.begin() + 1, read.name.begin() + 1 + read.name[0]), row.read)
+                << row.name << " cached " << cached;
+            InvalidateEnvironmentCache();
+        }
+    }
 }
 
 TEST_F(IniTest, FileAndCacheFindTheSameKeys)

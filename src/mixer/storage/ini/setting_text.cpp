@@ -197,14 +197,20 @@ void SetNumber(Member member, const TSetting& setting, std::string_view text)
 
 // Member to text.
 
+bool NeedsQuotes(std::string_view text)
+{
+    return text.find_first_of(" ;") != std::string::npos;
+}
+
 // Without quotes the lookups would stop at the first blank or semicolon.
 std::string QuotedIfNeeded(const std::string& text)
 {
-    return text.find_first_of(" ;") != std::string::npos ? '"' + text + '"' : text;
+    return NeedsQuotes(text) ? '"' + text + '"' : text;
 }
 
-// A character that the reader refuses becomes '_': written as it is, a line end would start a line of its own
-// in the file, and any other such character would cost the whole text at the next start.
+// A character that the reader cannot give back becomes '_': written as it is, a line end would start a line
+// of its own in the file, any other unprintable character would cost the whole text at the next start, and a
+// double quote would end a quoted value early or, first in a bare one, be taken for its opening quote.
 std::string FormatText(ByteSpan member, MultiLine multiLine)
 {
     const ByteSpan characters = member.subspan(1, std::min<std::size_t>(member[0], member.size() - 1));
@@ -215,6 +221,12 @@ std::string FormatText(ByteSpan member, MultiLine multiLine)
             return !PrintablePascalStringCharacter(static_cast<unsigned char>(c), multiLine);
         },
         '_');
+    const bool quoted = multiLine == MultiLine::Yes || NeedsQuotes(text);
+    if (quoted) {
+        std::ranges::replace(text, '"', '_');
+    } else if (text.starts_with('"')) {
+        text.front() = '_';
+    }
     if (multiLine == MultiLine::Yes) {
         return '"' + ReplaceAll(ReplaceAll(text, "\r", "\\r"), "\n", "\\n") + '"';
     }

@@ -660,6 +660,28 @@ TEST_F(MemoRegisterTest, TheProgramAndPresetRegistersCopyFollowTheListWithoutARe
     EXPECT_EQ(Record().prstRegisterType, REG_TYPE_EMPTY);
 }
 
+TEST_F(MemoRegisterTest, AStepToAnotherRegisterTakesThatRegistersTypeAsItIs)
+{
+    for (const std::uint8_t reg : {5, 6}) {
+        panel->Event(kStore, reg, 0xFE, 0xFF);
+        RunFields(2);
+    }
+    panel->Set(kSelect, CMemo::MEMO_PRESET, 5);
+    RunFields(2);
+    const struct
+    {
+        std::uint8_t index;
+        std::uint8_t type;
+    } steps[] = {{6, REG_TYPE_SNAPSHOT}, {7, REG_TYPE_EMPTY}};
+    for (const auto& step : steps) {
+        panel->Increment(kSelect, CMemo::MEMO_PRESET, 1);
+        RunFields(2);
+        EXPECT_EQ(Record().prstRegisterIndex, step.index);
+        EXPECT_EQ(Record().prstRegisterType, step.type) << "register " << int{step.index};
+        EXPECT_EQ(Record().prstRegisterType, memo->GetRegisterType(step.index));
+    }
+}
+
 TEST_F(MemoRegisterTest, ANameWithControlCharactersIsListedAsTheCheckOfTheNextStartWantsIt)
 {
     constexpr Target kCopy{kMe1Memo, MemoKeyword::Copy};

@@ -137,7 +137,9 @@ void CMemo::ApplySelect(EArgClass argClass, std::uint8_t destination, std::uint8
                           NameView(entry->longName), argClass);
     actuate.BNamePCString(program ? std::span<char>(memo.pgmRegisterText) : memo.prstRegisterText,
                           NameView(entry->text), argClass);
-    actuate.BIndex(program ? memo.pgmRegisterType : memo.prstRegisterType, entry->type, argClass,
+    // The type is a copy of the register's, whatever the class: a step of the register number must not add
+    // the new register's type to the old one's.
+    actuate.BIndex(program ? memo.pgmRegisterType : memo.prstRegisterType, entry->type, AC_ABSOLUTE,
                    Range{0, REG_TYPE_TIMELINE});
 }
 

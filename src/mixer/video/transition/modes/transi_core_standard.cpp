@@ -67,6 +67,9 @@ CTransiCoreStandard::OnPoint CTransiCoreStandard::CutSelected()
     SetComponent();
     TransformFaderToTransi();
     const bool limited = m_param->GetLimitFlag() != 0;
+    if (!limited) {
+        RestartWholeTransition();
+    }
     const OnPoint whole{TransitionAsStart(), limited ? FadeInAmount(Comp::Whole) : VC_AMOUNT_MIN};
 
     m_processing.SetResetTransCurve();
@@ -77,6 +80,15 @@ CTransiCoreStandard::OnPoint CTransiCoreStandard::CutSelected()
         m_param->SetLimitCut(true);
     }
     return whole;
+}
+
+// A memory stopped in the middle of its dissolve leaves the whole transition standing part way while the
+// transition value reads 0; a cut completes it, so that one background alone is on air afterwards.
+void CTransiCoreStandard::RestartWholeTransition()
+{
+    if (!m_param->IsSelected(Comp::Whole) && m_param->GetCompAmount(Comp::Whole) != VC_AMOUNT_MIN) {
+        m_param->SetCompAmount(VC_AMOUNT_MIN, Comp::Whole);
+    }
 }
 
 void CTransiCoreStandard::FinishCut()

@@ -51,6 +51,7 @@ protected:
 
 private:
     void SetComponent();
+    void RestartWholeTransition();
     bool TakesAmount(int comp) const;
     void SetSingleAmount(int comp, bool& swapped);
     void SetBackgroundAmount(int comp, bool& swapped);

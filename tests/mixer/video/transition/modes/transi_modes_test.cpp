@@ -353,6 +353,26 @@ TEST_F(PlainModesTest, LimitStopsAnAutoAndTheNextRunsBack)
     EXPECT_EQ(Param().GetLimitFlag(), 0) << "a limit of 0 is none";
 }
 
+// A memory stopped in the middle of its dissolve leaves the amounts part way while the transition value reads
+// 0; a cut of the whole transition ends the mix there too.
+TEST_F(PlainModesTest, ACutEndsAMixThatAStoppedMemoryLeft)
+{
+    Select({Comp::BgndA});
+    Locked([] {
+        Param().SetCompAmount(15000, Comp::Whole);
+        Param().SetCompAmount(kFull - 15000, Comp::BgndA);
+        Param().SetCompAmount(15000, Comp::BgndB);
+    });
+    ASSERT_EQ(Transition(), 0);
+
+    Cut();
+    EXPECT_TRUE(HasSwapped());
+    EXPECT_EQ(AmountOf(Comp::Whole), 0);
+    EXPECT_EQ(AmountOf(Comp::BgndA), kFull);
+    EXPECT_EQ(AmountOf(Comp::BgndB), 0);
+    EXPECT_EQ(Transition(), 0);
+}
+
 class StoredStateTest : public ModeTest
 {
 protected:

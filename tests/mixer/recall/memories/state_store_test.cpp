@@ -5,6 +5,7 @@
 #include "mixer/recall/memories/state_records/memo_state_kinds.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_object.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/recall/sequences/keyframes/seq_trackframe.h"
 #include "mixer/recall/sequences/seq_interpolator.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/video/keyer/stores/mask_store.h"
@@ -12,6 +13,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -344,6 +346,46 @@ TEST_F(StateStoreTest, ASequenceThatIsGoneHoldsNoObjectAndLeavesNoListBehind)
         buffer->Release(&player, &other, 0x2);
     });
     EXPECT_TRUE(player.denied.empty());
+}
+
+// A trackframe takes its field without a claim, so a sequence that played one onto an object of another
+// track and is then dropped must leave that track's hold alone.
+TEST_F(StateStoreTest, ASequenceThatIsGoneGivesUpOnlyWhatItClaimed)
+{
+    panel->Set(PositionH(1), test::I16(300));
+    CSeqKeyframe keyframe(nullptr, 0);
+    ASSERT_GT(Store(keyframe, 1, kMaskStoreCo), 0);
+    panel->Set(PositionH(1), test::I16(0));
+    // The horizontal position alone, 77 little-endian.
+    const std::uint8_t field[] = {77, 0};
+    const CSeqTrackframe trackframe(nullptr, 1, 0, _TCmdDestObj{1, kMaskStoreCo},
+                                    offsetof(TMaskStore, positionH), field, sizeof(field));
+    CSequence holder(nullptr);
+    CSequence third(nullptr);
+    Player player;
+    const auto prepare = [&](CSequence& sequence, std::uint32_t track) {
+        buffer->Recall(kBankMemo, nullptr, &player, &sequence, 1, kMaskStoreCo, track, &keyframe, 0, 0, 0, 0,
+                       1, 0, 1, 0, 0, 0);
+    };
+    Locked([&] {
+        prepare(holder, 0x1);
+        ASSERT_EQ(buffer->AccessList(&holder).Records().size(), 1U);
+        auto gone = std::make_unique<CSequence>(nullptr);
+        buffer->RecallTrack(kBankMemo, nullptr, &player, gone.get(), 1, kMaskStoreCo, 0x2, &trackframe, 0, 0,
+                            0, 0, 1, 0, 0, 0);
+        ASSERT_EQ(buffer->AccessList(gone.get()).Records().size(), 1U) << "the trackframe took the object";
+        gone.reset();
+
+        prepare(third, 0x4);
+        EXPECT_TRUE(buffer->AccessList(&third).Records().empty()) << "the holder still holds the object";
+        buffer->Release(&player, &holder, 0x1);
+        prepare(third, 0x4);
+        EXPECT_EQ(buffer->AccessList(&third).Records().size(), 1U);
+        buffer->Release(&player, &third, 0x4);
+    });
+    ASSERT_EQ(player.denied.size(), 1U);
+    EXPECT_EQ(player.denied[0].first, &third);
+    EXPECT_EQ(player.denied[0].second, (_TCmdDestObj{1, kMaskStoreCo}.Word()));
 }
 
 TEST_F(StateStoreTest, AnUnchangedStateIsNotTakenWhenTheStateIsChecked)

@@ -76,7 +76,7 @@ bool CMemoStateBuffer::RecallEntry(const std::uint8_t* entry, std::uint32_t leng
         }
         return false;
     }
-    if (!record->Access(m_pass.mask)) {
+    if (!m_pass.list->Claim(*record, m_pass.mask)) {
         if (client != nullptr) {
             client->AccessDenied(const_cast<CSequence*>(sequence), choice.working.Word());
         }

@@ -397,10 +397,10 @@ int CMemoStateBuffer::Release(CMemoStateBufferClient* /*client*/, CSequence* seq
 
 CMemoStateBuffer& CMemoStateBuffer::Forget(const CSequence* sequence)
 {
-    // The mask it claimed with is not kept; while it held a record, no track of another mask could take it.
-    constexpr std::uint32_t kEveryTrack = 0xFFFFFFFF;
+    // Only the bits it was granted go: a record that a trackframe of it played may be held by another track.
     if (m_access.Has(sequence)) {
-        m_access[sequence].Release(kEveryTrack);
+        CMemoStateAccessList& list = m_access[sequence];
+        list.Release(list.Claimed());
         m_access -= sequence;
     }
     return *this;

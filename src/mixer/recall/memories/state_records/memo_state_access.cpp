@@ -10,6 +10,15 @@ CMemoStateAccessList& CMemoStateAccessList::Append(CMemoStateCdco* record)
     return *this;
 }
 
+bool CMemoStateAccessList::Claim(CMemoStateCdco& record, std::uint32_t mask)
+{
+    if (!record.Access(mask)) {
+        return false;
+    }
+    m_claimed |= mask;
+    return true;
+}
+
 CMemoStateAccessList& CMemoStateAccessList::RemoveLast(const CMemoStateCdco* record)
 {
     if (!m_records.empty() && m_records.back() == record) {
@@ -24,6 +33,7 @@ CMemoStateAccessList& CMemoStateAccessList::Release(std::uint32_t mask)
         record->Release(mask);
     }
     m_records.clear();
+    m_claimed = 0;
     return *this;
 }
 

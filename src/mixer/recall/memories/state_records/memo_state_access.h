@@ -18,9 +18,14 @@ class CMemoStateAccessList
 {
 public:
     CMemoStateAccessList& Append(CMemoStateCdco* record);
+    // Asks the record for the bits of `mask` and notes what was granted. A trackframe or a capture puts
+    // records in the list without a claim, so the list alone does not tell what this sequence holds.
+    bool Claim(CMemoStateCdco& record, std::uint32_t mask);
+    // The bits granted to this list since its last release.
+    std::uint32_t Claimed() const { return m_claimed; }
     // Takes out the record appended last, if it is that one.
     CMemoStateAccessList& RemoveLast(const CMemoStateCdco* record);
-    // Every record gives up the bits of `mask`; the list is emptied.
+    // Every record gives up the bits of `mask`; the list is emptied and holds no claim any more.
     CMemoStateAccessList& Release(std::uint32_t mask);
     // Every record is told that the transition ended; the list stays.
     CMemoStateAccessList& FinishTransition(std::uint8_t done);
@@ -32,6 +37,7 @@ public:
 
 private:
     std::vector<CMemoStateCdco*> m_records;
+    std::uint32_t m_claimed = 0;
 };
 
 class CMemoStateAccess

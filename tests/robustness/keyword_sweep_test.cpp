@@ -52,6 +52,8 @@
 #include "mixer/video/picture/correction/aux_bus_correction.h"
 #include "mixer/video/picture/correction/bus_correction.h"
 #include "mixer/video/picture/correction/rgb_bus_correction.h"
+#include "mixer/video/picture/effects/mont_proc_state.h"
+#include "mixer/video/picture/effects/mp_mont_proc.h"
 #include "mixer/video/picture/scaler/scaler.h"
 #include "mixer/video/picture/scaler/scaler_state.h"
 #include "mixer/video/sources/video_input.h"
@@ -927,6 +929,45 @@ void AddFollowingAuxBus(std::set<const std::uint8_t*>& places, _TCmdDestObj addr
     }
 }
 
+// Whether an effects processor takes an announced source for its own: both name outputs of one bank, and both
+// its main outputs (the crossbar's, or a first keyword) or both a keyer's key output.
+bool SharesBankLink(const _TVideoInputNumber& own, const _TVideoInputNumber& announced)
+{
+    constexpr std::uint8_t kMainKeyword = 1;
+    constexpr std::uint8_t kKeyKeyword = 2;
+    const auto main = [](const _TVideoInputNumber& source) {
+        return source.tCdCo.co == BankCo::Crossbar || source.keyword == kMainKeyword;
+    };
+    const auto key = [](const _TVideoInputNumber& source) {
+        return source.tCdCo.co != BankCo::Crossbar && source.keyword == kKeyKeyword;
+    };
+    return own.IsExtended() && announced.IsExtended() && own.tCdCo.cd == announced.tCdCo.cd &&
+           ((main(own) && main(announced)) || (key(own) && key(announced)));
+}
+
+// Every aux bus, and every other object of the effects processors' own cd, announces its source when it is
+// driven, a start too; an effects processor whose source shares a bank's link with an announced one takes
+// that source.
+void AddFollowingProcessor(std::set<const std::uint8_t*>& places, _TCmdDestObj address, CVideoObject* found)
+{
+    unsigned size = 0;
+    const auto* state =
+        static_cast<const _TMontProc*>(CVideoState::GetInstance()->GetDataPointer(address, &size));
+    if (dynamic_cast<const CMpMontProc*>(found) == nullptr || state == nullptr || size < sizeof(_TMontProc)) {
+        return;
+    }
+    const CDataBase* dataBase = CDataBase::GetInstance();
+    for (const CatalogueEntry& entry : Catalogue()) {
+        const bool announces = entry.address.cd == kAuxBusCd || entry.address.cd == address.cd;
+        const PVideoObject other = announces ? dataBase->GetEntryVideoObject(entry.address) : PVideoObject{};
+        CBusMaster* bus = other && entry.address != address ? other->GetBusMaster() : nullptr;
+        if (bus != nullptr && SharesBankLink(state->source, bus->GetVideoSource(0))) {
+            AddPlaces(places, state->source);
+            return;
+        }
+    }
+}
+
 // A keyer, or an external keyer, whose key comes from the table takes at each drive, a start too, the key
 // that the fill's input names.
 void AddTableKeys(std::set<const std::uint8_t*>& places, _TCmdDestObj address, CVideoObject* found)
@@ -996,6 +1037,7 @@ void AddInitResets(std::set<const std::uint8_t*>& places, _TCmdDestObj address)
     AddTextureSource(places, address, found);
     AddExternKeySends(places, address, found);
     AddFollowingAuxBus(places, address, found);
+    AddFollowingProcessor(places, address, found);
     // A VTR-style device part starts with no tape-motion command and as neither connected nor in an active
     // session, until its device says otherwise.
     const auto* device = dynamic_cast<const CVtrIfc*>(found);

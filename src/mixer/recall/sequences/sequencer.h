@@ -79,6 +79,8 @@ protected:
 
 private:
     void ReportTapeStatus();
+    // Entry traces of the player's operations: on above level 3 with the call bit of the mask.
+    void TraceCall(const char* signature) const;
     bool IsCurrentTrack(const CSequence& sequence) const;
 
     CSeqMemoIfc* m_pMemo = nullptr;

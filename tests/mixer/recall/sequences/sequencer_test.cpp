@@ -1,12 +1,16 @@
 #include "seq_test_memo.h"
 
+#include "mixer/base/logging/debug_output.h"
+
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequence_client.h"
 #include "mixer/recall/sequences/sequencer.h"
 #include "mixer/recall/sequences/waits/seq_wait_time.h"
 #include "mixer/recall/sequences/waits/seq_wait_user.h"
+#include "support/platform_test.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -156,6 +160,32 @@ TEST_F(SequencerTest, ContinueReleasesAUserWaitOfTheFirstTrack)
     EXPECT_TRUE(track.GetActualObject()->Waiting());
     player.Continue();
     EXPECT_TRUE(track.GetActualObject()->IsSequenceEnd(PLAY_FORWARD));
+}
+
+// The entry traces of the player's operations answer to the call bit of the mask alone, above level 3.
+TEST_F(SequencerTest, EntryTracesNeedTheCallBitAboveLevelThree)
+{
+    using testing::HasSubstr;
+    using testing::Not;
+    constexpr std::uint32_t kCallBit = 0x1000;
+    DebugInit();
+    Track(new CSeqWaitUser(&memo, -1));
+    const auto traced = [this] {
+        return test::PlatformTest::Capture([this] {
+            player.Continue();
+            player.OnShowState();
+        });
+    };
+    player.SetDebug(kCallBit);
+    player.SetDebugLevel(3);
+    EXPECT_THAT(traced(), Not(HasSubstr("CSequencer::Continue")));
+    player.SetDebugLevel(4);
+    const std::string printed = traced();
+    EXPECT_THAT(printed, HasSubstr("int CSequencer::Continue ()\n"));
+    EXPECT_THAT(printed, HasSubstr("TBool CSequencer::OnShowState ()\n"));
+    player.SetDebug(0x10);
+    EXPECT_THAT(traced(), Not(HasSubstr("CSequencer::Continue")));
+    player.SetDebugLevel(0);
 }
 
 }  // namespace

@@ -72,10 +72,12 @@ CSequencer::CSequencer(CSeqMemoIfc* memo, const char* name)
         m_pMemo->MemoFeedback(static_cast<std::uint8_t>(MemoKeyword::TotalObjects));
     }
     m_ownTimeline.Attach(*this);
+    TraceCall("CSequencer::CSequencer (CMemo *, const char *)");
 }
 
 CSequencer::~CSequencer()
 {
+    TraceCall("CSequencer::~CSequencer ()");
     m_pCurrentTimeline->RemoveTracks();
     m_pCurrentTimeline->Detach(*this);
     if (m_pCurrentTimeline != &m_ownTimeline) {
@@ -93,6 +95,7 @@ const char* CSequencer::GetName() const
 
 bool CSequencer::OnShowState()
 {
+    TraceCall("TBool CSequencer::OnShowState ()");
     os::printf("------------------------------- CSequencer -----------------------------------\n");
     os::printf("Current sequence:\n");
     if (const CSequence* track = GetCurrentTrack()) {
@@ -104,6 +107,14 @@ bool CSequencer::OnShowState()
     os::printf("End current sequence.\n");
     os::printf("------------------------------------------------------------------------------\n");
     return true;
+}
+
+void CSequencer::TraceCall(const char* signature) const
+{
+    constexpr std::uint32_t kCallsLevel = 3;
+    if (GetDebugLevel() > kCallsLevel && (GetDebug() & kDebugCalls) != 0) {
+        DebugPrint("%s\n", signature);
+    }
 }
 
 void CSequencer::AccessDenied(CSequence*, std::uint16_t) {}
@@ -268,9 +279,7 @@ int CSequencer::Play(CFixpoint, std::uint32_t now, std::uint32_t window)
 
 int CSequencer::PreparePlay(EPlayDirection direction, std::uint8_t stopAtFirstKeyframe)
 {
-    if (Traces(3) && (m_debugMask & kDebugCalls) != 0) {
-        DebugPrint("%s\n", "int CSequencer::PreparePlay (EPlayDirection, unsigned char)");
-    }
+    TraceCall("int CSequencer::PreparePlay (EPlayDirection, unsigned char)");
     if (m_pMemo == nullptr) {
         return -1;
     }
@@ -330,9 +339,7 @@ int CSequencer::PreparePlay(EPlayDirection direction, std::uint8_t stopAtFirstKe
 
 int CSequencer::Continue()
 {
-    if (Traces(3) && (m_debugMask & kDebugCalls) != 0) {
-        DebugPrint("%s\n", "int CSequencer::Continue ()");
-    }
+    TraceCall("int CSequencer::Continue ()");
     CSequence* track0 = m_pCurrentTimeline->GetTrack(0);
     return track0 == nullptr ? 0 : track0->Continue(m_pMemo);
 }
@@ -435,9 +442,7 @@ std::uint32_t CSequencer::ElapsedTicks()
 
 void CSequencer::DoAutoDissolve(const CSeqInterpolator& interpolator)
 {
-    if (Traces(3) && (m_debugMask & kDebugCalls) != 0) {
-        DebugPrint("%s\n", "void CSequencer::DoAutoDissolve (const CSeqInterpolator &)");
-    }
+    TraceCall("void CSequencer::DoAutoDissolve (const CSeqInterpolator &)");
     if (CMemoStateBuffer* buffer = CMemoStateBuffer::GetInstance(1)) {
         buffer->Dissolve(interpolator, this, GetCurrentTrack());
     }
@@ -529,9 +534,7 @@ void CSequencer::_StopSequencePlay(CSequence& sequence, std::uint8_t keep)
     if (sPrintAtl != 0) {
         os::printf("StopSequencePlay %d\n", keep);
     }
-    if (Traces(3) && (m_debugMask & kDebugCalls) != 0) {
-        DebugPrint("%s\n", "void CSequencer::_StopSequencePlay (CSequence &, unsigned char)");
-    }
+    TraceCall("void CSequencer::_StopSequencePlay (CSequence &, unsigned char)");
     if (m_pMemo == nullptr || !IsCurrentTrack(sequence) || keep != 0) {
         return;
     }
@@ -540,9 +543,7 @@ void CSequencer::_StopSequencePlay(CSequence& sequence, std::uint8_t keep)
 
 bool CSequencer::_Synchronize(CSequence& sequence, int units)
 {
-    if (Traces(3) && (m_debugMask & kDebugCalls) != 0) {
-        DebugPrint("%s\n", "TBool CSequencer::_Synchronize (CSequence &, int)");
-    }
+    TraceCall("TBool CSequencer::_Synchronize (CSequence &, int)");
     if (units == 0 || std::as_const(*m_pCurrentTimeline).GetTrack(0) != &sequence) {
         return false;
     }

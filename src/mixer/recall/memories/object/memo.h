@@ -242,6 +242,7 @@ private:
     void UpdateScaleFactor();
     void UpdateScaling(bool send);
     bool EnterEdit(std::uint8_t mode, const CVideoObjectMsg& msg);
+    bool FormatConflict(const CAdvancedTimeline& timeline, bool americanized, const CVideoObjectMsg& msg);
     int EndEditTimeline(std::uint8_t reg, std::uint8_t save);
     void PlayStep();
     void StopTimelinePlay();

@@ -320,25 +320,16 @@ bool CMemo::EnterEdit(std::uint8_t mode, const CVideoObjectMsg& msg)
     if (memo.autoRun == 0 && cursor > 1) {
         --cursor;
     }
+    // During play the timeline already holds the register, and reading it again under the player would end
+    // the play: a register of the other mode is refused from what plays, before the read.
+    const bool playing = IsPlaying(memo.operationMode) && memo.pgmRegisterIndex == memo.prstRegisterIndex;
+    if (playing && FormatConflict(*timeline, americanized, msg)) {
+        return false;
+    }
     if (ReadRegister(*timeline, memo.prstRegisterIndex, 0) != 0) {
         return false;
     }
-    if (CWarningDialog::IsDialogOff() && (timeline->Americanized() != 0) != americanized) {
-        CWarningDialog dialog;
-        if (allowEmemDualEdit != 0) {
-            dialog.New(
-                1, "WARNING!", "Register format conflict",
-                "The register you are about to edit has been created in a different mode.\r\nEditing the "
-                "timeline in your current mode can lead to unexpected results.\r\nDo you want to proceed "
-                "into edit mode?");
-            dialog.AddChoice("OK", "Activate edit mode", msg.command);
-        } else {
-            dialog.New(
-                1, "ERROR!", "Register format conflict",
-                "The register you are trying to edit has been created in a different mode.\r\nIt can not be "
-                "edited in your current mode.");
-        }
-        dialog.Execute();
+    if (!playing && FormatConflict(*timeline, americanized, msg)) {
         return false;
     }
     if (memo.prstRegisterType != REG_TYPE_EMPTY) {
@@ -356,6 +347,30 @@ bool CMemo::EnterEdit(std::uint8_t mode, const CVideoObjectMsg& msg)
         track->SetCursor(cursor);
     }
     SetFeedbackBit(MemoKeyword::CursorIndex);
+    return true;
+}
+
+// Whether the timeline was made in the other T-memory mode; the operator is then told in a dialog. A request
+// that comes while a dialog is shown is the dialog's own answer and goes in.
+bool CMemo::FormatConflict(const CAdvancedTimeline& timeline, bool americanized, const CVideoObjectMsg& msg)
+{
+    if (!CWarningDialog::IsDialogOff() || (timeline.Americanized() != 0) == americanized) {
+        return false;
+    }
+    CWarningDialog dialog;
+    if (allowEmemDualEdit != 0) {
+        dialog.New(1, "WARNING!", "Register format conflict",
+                   "The register you are about to edit has been created in a different mode.\r\nEditing the "
+                   "timeline in your current mode can lead to unexpected results.\r\nDo you want to proceed "
+                   "into edit mode?");
+        dialog.AddChoice("OK", "Activate edit mode", msg.command);
+    } else {
+        dialog.New(
+            1, "ERROR!", "Register format conflict",
+            "The register you are trying to edit has been created in a different mode.\r\nIt can not be "
+            "edited in your current mode.");
+    }
+    dialog.Execute();
     return true;
 }
 

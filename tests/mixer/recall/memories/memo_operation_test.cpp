@@ -1,0 +1,218 @@
+#include "mixer/core/feedback/warning_target.h"
+#include "mixer/recall/memories/object/memo.h"
+#include "mixer/recall/sequences/elements/element_kinds.h"
+#include "mixer/system/system.h"
+#include "mixer/system/system_keywords.h"
+#include "support/mixer/frame_test.h"
+
+#include <gmock/gmock.h>
+
+#include <string>
+
+namespace mixer {
+namespace {
+
+using test::Bytes;
+using test::Target;
+
+constexpr _TCmdDestObj kMe1Memo{1, kMemoCo};
+constexpr Target kSelect{kMe1Memo, MemoKeyword::Select};
+constexpr Target kOperation{kMe1Memo, MemoKeyword::Operation};
+constexpr Target kStore{kMe1Memo, MemoKeyword::StoreSnapshot};
+constexpr Target kElement{kMe1Memo, MemoKeyword::SequenceObject};
+constexpr Target kAutoTime{kMe1Memo, MemoKeyword::AutoTime};
+constexpr Target kCountdown{kMe1Memo, MemoKeyword::Countdown};
+constexpr Target kProgram{1, 1, 1};  // ME1's crossbar, program
+
+constexpr std::uint8_t kSnapshot = 5;
+constexpr std::uint8_t kSequence = 6;
+constexpr std::uint8_t kInsert = 1;
+
+// ME1 holds its bank as a snapshot in register 5 and as a sequence with a wait of 10 frames in register 6.
+class MemoOperationTest : public test::FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
+        ASSERT_NE(memo, nullptr);
+        panel->Set(kProgram, 5);
+        RunFields(2);
+        for (const std::uint8_t reg : {kSnapshot, kSequence}) {
+            panel->Event(kStore, reg, 0xFE, 0xFF);
+            RunFields(2);
+        }
+        Preset(kSequence);
+        Set(OP_MODE_EDIT);
+        ASSERT_EQ(Record().operationMode, OP_MODE_EDIT);
+        const std::uint16_t end = static_cast<std::uint16_t>(Record().numSeqObjects.Get() - 1);
+        panel->Event(kElement, end, kInsert, SeqObjKind::WaitTime, test::U32(10));
+        RunFields(2);
+        Set(OP_MODE_STOP);
+        ASSERT_EQ(memo->GetRegisterType(kSequence), REG_TYPE_SEQUENCE);
+        panel->Forget();
+    }
+
+    TMemo& Record() { return const_cast<TMemo&>(memo->State()); }
+
+    void Preset(std::uint8_t reg)
+    {
+        panel->Set(kSelect, CMemo::MEMO_PRESET, reg);
+        RunFields(2);
+        ASSERT_EQ(Record().prstRegisterIndex, reg);
+    }
+
+    void Set(std::uint8_t mode)
+    {
+        panel->Set(kOperation, mode);
+        RunFields(2);
+    }
+
+    // The number of messages heard since Forget whose value holds `text`.
+    long Heard(const std::string& text) const
+    {
+        return std::ranges::count_if(panel->Heard(), [&](const test::Message& message) {
+            return std::string(message.value.begin(), message.value.end()).find(text) != std::string::npos;
+        });
+    }
+
+    CMemo* memo = nullptr;
+};
+
+// Each row: the mode the memory is brought to, the request, and the mode it is left in.
+TEST_F(MemoOperationTest, EachRequestLeavesTheModeOfTheTable)
+{
+    struct Row
+    {
+        const char* what;
+        std::uint8_t from;
+        std::uint8_t request;
+        std::uint8_t result;
+    };
+    const Row rows[] = {
+        {"a cut plays a sequence", OP_MODE_STOP, OP_MODE_CUT, OP_MODE_CUT},
+        {"a cut that runs through is told as a cut", OP_MODE_STOP, OP_MODE_CUT_THROUGH, OP_MODE_CUT},
+        {"a second cut stops the play", OP_MODE_CUT, OP_MODE_CUT, OP_MODE_STOP},
+        {"an auto stops a cut", OP_MODE_CUT, OP_MODE_AUTO, OP_MODE_STOP},
+        {"an edit during play stops it and edits", OP_MODE_CUT, OP_MODE_EDIT, OP_MODE_EDIT},
+        {"a timeline edit while editing changes nothing", OP_MODE_EDIT, OP_MODE_ATL, OP_MODE_EDIT},
+        {"an edit while editing saves and edits again", OP_MODE_EDIT, OP_MODE_EDIT, OP_MODE_EDIT},
+        {"a cut ends an edit", OP_MODE_EDIT, OP_MODE_CUT, OP_MODE_STOP},
+        {"a cancel while stopped changes nothing", OP_MODE_STOP, OP_MODE_CANCEL, OP_MODE_STOP},
+    };
+    for (const Row& row : rows) {
+        if (row.from != OP_MODE_STOP) {
+            Set(row.from);
+            ASSERT_EQ(Record().operationMode, row.from) << row.what;
+        }
+        Set(row.request);
+        EXPECT_EQ(Record().operationMode, row.result) << row.what;
+        EXPECT_EQ(panel->Read(kOperation), row.result) << row.what;
+        Set(OP_MODE_STOP);
+        ASSERT_EQ(Record().operationMode, OP_MODE_STOP) << row.what;
+    }
+}
+
+TEST_F(MemoOperationTest, AnAutoWithoutATimeOrARegisterStaysStopped)
+{
+    panel->Set(kAutoTime, std::uint16_t{0});
+    RunFields(2);
+    Set(OP_MODE_AUTO);
+    EXPECT_EQ(panel->Read(kOperation), OP_MODE_STOP);
+
+    Preset(20);
+    for (const std::uint8_t start : {OP_MODE_CUT, OP_MODE_AUTO, OP_MODE_FADE}) {
+        Set(start);
+        EXPECT_EQ(Record().operationMode, OP_MODE_STOP) << "an empty preset, mode " << int{start};
+    }
+}
+
+// The countdown is the frames left of the auto time, rounded up, from the fields the run has taken.
+TEST_F(MemoOperationTest, TheCountdownOfAnAutoFollowsItsFields)
+{
+    panel->Set(kAutoTime, std::uint16_t{50});
+    RunFields(2);
+    panel->Set(kOperation, OP_MODE_AUTO);
+    ASSERT_TRUE(RunUntil([&] { return Record().countdown != 0; }, 4));
+    const int first = Record().countdown;
+    EXPECT_LE(first, 50);
+    EXPECT_GE(first, 48);
+    panel->Forget();
+    RunFields(20);
+    EXPECT_EQ(Record().countdown, first - 10);
+    EXPECT_GE(panel->Heard(kCountdown).size(), 19U) << "told every field";
+}
+
+// A cancel leaves the register as it was stored; a stop writes the edit.
+TEST_F(MemoOperationTest, ACancelledEditIsNotWrittenAndAStoppedOneIs)
+{
+    const auto editAddingAWait = [this](std::uint8_t leave) {
+        Set(OP_MODE_EDIT);
+        const std::uint16_t end = static_cast<std::uint16_t>(Record().numSeqObjects.Get() - 1);
+        panel->Event(kElement, end, kInsert, SeqObjKind::WaitTime, test::U32(3));
+        RunFields(2);
+        Set(leave);
+        EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+        Set(OP_MODE_EDIT);
+        const int count = Record().numSeqObjects.Get();
+        Set(OP_MODE_CANCEL);
+        return count;
+    };
+    Preset(kSequence);
+    Set(OP_MODE_EDIT);
+    const int stored = Record().numSeqObjects.Get();
+    Set(OP_MODE_CANCEL);
+    EXPECT_EQ(editAddingAWait(OP_MODE_CANCEL), stored);
+    EXPECT_EQ(editAddingAWait(OP_MODE_STOP), stored + 1);
+}
+
+// A register made in the other T-memory mode is not edited unless the operator agrees.
+TEST_F(MemoOperationTest, AnEditOfARegisterOfTheOtherModeAsksOrRefuses)
+{
+    panel->Set({kSystemObject, SystemKeyword::SetAmericanizedTMem}, 1);
+    RunFields(2);
+    ASSERT_TRUE(CSystem::GetInstance()->IsAmericanizedTMem());
+    Preset(kSequence);
+    panel->Forget();
+    Set(OP_MODE_EDIT);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+    EXPECT_EQ(Heard("ERROR!"), 1);
+    EXPECT_EQ(Heard("It can not be edited in your current mode."), 1);
+
+    allowEmemDualEdit = 1;
+    panel->Forget();
+    Set(OP_MODE_EDIT);
+    allowEmemDualEdit = 0;
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+    EXPECT_EQ(Heard("WARNING!"), 1);
+    EXPECT_EQ(Heard("Activate edit mode"), 1);
+
+    // The request that the dialog sends back comes while it is shown, and goes in.
+    panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, 1);
+    RunFields(2);
+    Set(OP_MODE_EDIT);
+    EXPECT_EQ(Record().operationMode, OP_MODE_EDIT);
+}
+
+// A timeline edit refused for the register's mode leaves the americanized play that asked for it running.
+TEST_F(MemoOperationTest, ARefusedTimelineEditDuringAnAmericanizedPlayLeavesThePlay)
+{
+    panel->Set({kSystemObject, SystemKeyword::SetAmericanizedTMem}, 1);
+    RunFields(2);
+    Preset(kSequence);
+    panel->Set(kProgram, 3);
+    RunFields(2);
+    Set(OP_MODE_CUT);
+    ASSERT_EQ(Record().operationMode, OP_MODE_CUT);
+    RunFields(6);
+    panel->Forget();
+    Set(OP_MODE_ATL);
+    EXPECT_EQ(Heard("ERROR!"), 1);
+    EXPECT_EQ(Record().operationMode, OP_MODE_CUT) << "the register is of the other mode";
+    EXPECT_EQ(Record().waitForWhat, WAIT_TIME) << "still in the sequence's wait";
+    ASSERT_TRUE(RunUntil([&] { return Record().operationMode == OP_MODE_STOP; }, 120)) << "the play ends";
+}
+
+}  // namespace
+}  // namespace mixer

@@ -240,11 +240,14 @@ void CAdvancedTimeline::DetachFromCarrier(CSequence& track)
 
 void CAdvancedTimeline::DeleteOwnReferences()
 {
+    // The editor's trees may refer to the nodes or show their children as their own. One pass over the trees
+    // for all of them: a pass for each would cost a played field several milliseconds.
+    if (m_atlNode.GetSubtree(false) != nullptr) {
+        CMixDescrNode::UnlinkReferencesIntoChildrenOf(&m_atlNode);
+    }
     while (CMixDescrNode* child = m_atlNode.GetSubtree(false)) {
         child->DetachTimeline();
         m_atlNode.RemoveFromSubtree(child);
-        // The editor's trees may refer to the node or show its children as their own.
-        CMixDescrNode::UnlinkReferencesInto(child);
         CMixDescrNode::DeleteTree(child);
     }
 }

@@ -201,6 +201,9 @@ public:
     // Before a subtree is freed: the references in the catalogued trees that stand for one of its nodes are
     // unlinked, and objects that show the children of one of its objects show their own again.
     static void UnlinkReferencesInto(CMixDescrNode* subtree);
+    // The same before every child of `parent` is freed, in one pass over the trees: references to the parent
+    // itself stay linked.
+    static void UnlinkReferencesIntoChildrenOf(CMixDescrNode* parent);
     // Paged every 20 lines.
     static void PrintTree(CMixDescrNode* root);
     // The lines that PrintTree prints, for a caller that pages them without the video lock. The "END" lines

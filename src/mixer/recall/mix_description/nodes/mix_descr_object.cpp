@@ -21,9 +21,25 @@ CMixDescrObject::CMixDescrObject(const char* name) : CMixDescrNode(name) {}
 
 CMixDescrObject::CMixDescrObject(const char* name, std::uint32_t trackId) : CMixDescrNode(name, trackId) {}
 
+CMixDescrObject* CMixDescrObject::s_firstSharer = nullptr;
+
 CMixDescrObject::CMixDescrObject(const char* name, CMixDescrObject& other)
-    : CMixDescrNode(name), m_listInUse(&other.m_ownFirst)
+    : CMixDescrNode(name), m_listInUse(&other.m_ownFirst), m_sharer(true), m_nextSharer(s_firstSharer)
 {
+    if (s_firstSharer != nullptr) {
+        s_firstSharer->m_previousSharer = this;
+    }
+    s_firstSharer = this;
+}
+
+CMixDescrObject::~CMixDescrObject()
+{
+    if (m_sharer) {
+        (m_previousSharer != nullptr ? m_previousSharer->m_nextSharer : s_firstSharer) = m_nextSharer;
+        if (m_nextSharer != nullptr) {
+            m_nextSharer->m_previousSharer = m_previousSharer;
+        }
+    }
 }
 
 CMixDescrObject::CMixDescrObject(const CMixDescrObject& other) : CMixDescrNode(other) {}

@@ -20,6 +20,7 @@ public:
     CMixDescrObject(const CMixDescrObject& other);
     // Owns `first` and the siblings behind it.
     CMixDescrObject(CMixDescrNode* first, const char* name);
+    ~CMixDescrObject() override;
     // The node part and the payload length; the tree reader appends the children.
     explicit CMixDescrObject(CInputStream& stream);
 
@@ -59,6 +60,16 @@ public:
         m_listInUse = &m_ownFirst;
         return *this;
     }
+    // Every object made to show another's children, for the same reason as the references' list.
+    template <typename Visit>
+    static void ForEachSharer(const Visit& visit)
+    {
+        for (CMixDescrObject* object = s_firstSharer; object != nullptr;) {
+            CMixDescrObject* next = object->m_nextSharer;
+            visit(*object);
+            object = next;
+        }
+    }
 
     // Gives `dest` references to each of this object's children, named as they are.
     const CMixDescrObject& DuplicateSubtree(CMixDescrObject* dest) const;
@@ -81,8 +92,13 @@ protected:
 private:
     CMixDescrNode* LastChild() const;
 
+    static CMixDescrObject* s_firstSharer;
+
     CMixDescrNode* m_ownFirst = nullptr;
     CMixDescrNode** m_listInUse = &m_ownFirst;
+    bool m_sharer = false;
+    CMixDescrObject* m_previousSharer = nullptr;
+    CMixDescrObject* m_nextSharer = nullptr;
 };
 
 class CMixDescrCdcoObject : public CMixDescrObject

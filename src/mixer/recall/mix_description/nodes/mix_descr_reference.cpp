@@ -17,10 +17,31 @@ constexpr int kPathBuffer = 256;
 
 int CMixDescrReference::s_created = 0;
 int CMixDescrReference::s_destroyed = 0;
+CMixDescrReference* CMixDescrReference::s_firstLive = nullptr;
+
+void CMixDescrReference::Enlist()
+{
+    m_nextLive = s_firstLive;
+    if (s_firstLive != nullptr) {
+        s_firstLive->m_previousLive = this;
+    }
+    s_firstLive = this;
+}
+
+void CMixDescrReference::Delist()
+{
+    (m_previousLive != nullptr ? m_previousLive->m_nextLive : s_firstLive) = m_nextLive;
+    if (m_nextLive != nullptr) {
+        m_nextLive->m_previousLive = m_previousLive;
+    }
+    m_previousLive = nullptr;
+    m_nextLive = nullptr;
+}
 
 CMixDescrReference::CMixDescrReference(const char* name) : CMixDescrNode(name)
 {
     ++s_created;
+    Enlist();
 }
 
 CMixDescrReference::CMixDescrReference(CMixDescrNode* target, const char* name)
@@ -28,6 +49,7 @@ CMixDescrReference::CMixDescrReference(CMixDescrNode* target, const char* name)
       m_target(target)
 {
     ++s_created;
+    Enlist();
     if (target != nullptr) {
         SetPath(std::string(target->GetName()).c_str());
     }
@@ -37,12 +59,14 @@ CMixDescrReference::CMixDescrReference(const CMixDescrReference& other)
     : CMixDescrNode(other), m_target(other.m_target)
 {
     ++s_created;
+    Enlist();
     SetPath(other.m_path);
 }
 
 CMixDescrReference::CMixDescrReference(CInputStream& stream) : CMixDescrNode(stream)
 {
     ++s_created;
+    Enlist();
     char path[kPathBuffer] = {};
     stream.Read(path, kPathBuffer);
     if (path[0] == '\0') {
@@ -60,6 +84,7 @@ CMixDescrReference::CMixDescrReference(CInputStream& stream) : CMixDescrNode(str
 CMixDescrReference::~CMixDescrReference()
 {
     --s_destroyed;
+    Delist();
     CStaticNode::Free(m_path);
 }
 

@@ -23,6 +23,18 @@ public:
 
     CMixDescrReference& Link(CMixDescrNode* target, const char* path);
     CMixDescrReference& Unlink();
+    // Every reference that exists, in whatever tree or none, for the unlinking of nodes about to be freed:
+    // visiting them is far cheaper than walking the trees, which the state buffer makes large.
+    template <typename Visit>
+    static void ForEachLive(const Visit& visit)
+    {
+        for (CMixDescrReference* reference = s_firstLive; reference != nullptr;) {
+            CMixDescrReference* next = reference->m_nextLive;
+            visit(*reference);
+            reference = next;
+        }
+    }
+    CMixDescrNode* Target() const { return m_target; }
     // Null when unlinked or without a path.
     const char* GetPath() const;
 
@@ -58,10 +70,15 @@ public:
 private:
     void SetPath(const char* path);
     void TellSequenceTheView();
+    void Enlist();
+    void Delist();
 
     static int s_created;
     static int s_destroyed;
+    static CMixDescrReference* s_firstLive;
 
+    CMixDescrReference* m_previousLive = nullptr;
+    CMixDescrReference* m_nextLive = nullptr;
     CMixDescrNode* m_target = nullptr;
     CSequence* m_attachedTimeline = nullptr;
     char* m_path = nullptr;  // from the node pool

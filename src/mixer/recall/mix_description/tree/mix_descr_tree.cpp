@@ -240,6 +240,28 @@ CMixDescrPtr CMixDescrNode::FindTrack(CMixDescrNode* root, std::uint32_t trackId
 
 // References anywhere that stand for a node of the subtree, and objects that show the children of one of its
 // objects, would be left pointing at freed nodes.
+namespace {
+
+// Unlinks the references that stand for a doomed node and stops the sharing of a doomed object's children.
+void UnlinkDoomed(const std::set<const CMixDescrNode*>& doomed,
+                  const std::vector<const CMixDescrObject*>& doomedObjects)
+{
+    CMixDescrReference::ForEachLive([&doomed](CMixDescrReference& reference) {
+        if (reference.Target() != nullptr && doomed.count(reference.Target()) != 0) {
+            reference.Unlink();
+        }
+    });
+    CMixDescrObject::ForEachSharer([&doomedObjects](CMixDescrObject& object) {
+        for (const CMixDescrObject* gone : doomedObjects) {
+            if (object.SharesChildrenOf(*gone)) {
+                object.StopSharing();
+            }
+        }
+    });
+}
+
+}  // namespace
+
 void CMixDescrNode::UnlinkReferencesInto(CMixDescrNode* subtree)
 {
     std::set<const CMixDescrNode*> doomed;
@@ -252,22 +274,25 @@ void CMixDescrNode::UnlinkReferencesInto(CMixDescrNode* subtree)
             doomedObjects.push_back(object);
         }
     }
-    for (CMixDescrNode* root : CataloguedTrees()) {
-        for (CMixDescrPtr tree(root, 0); *tree != nullptr; ++tree) {
-            if (auto* reference = dynamic_cast<CMixDescrReference*>(*tree); reference != nullptr) {
-                if (doomed.count(**reference) != 0) {
-                    reference->Unlink();
-                }
-                continue;
-            }
-            auto* object = dynamic_cast<CMixDescrObject*>(*tree);
-            for (const CMixDescrObject* gone : doomedObjects) {
-                if (object != nullptr && object->SharesChildrenOf(*gone)) {
-                    object->StopSharing();
-                }
-            }
+    UnlinkDoomed(doomed, doomedObjects);
+}
+
+void CMixDescrNode::UnlinkReferencesIntoChildrenOf(CMixDescrNode* parent)
+{
+    std::set<const CMixDescrNode*> doomed;
+    std::vector<const CMixDescrObject*> doomedObjects;
+    CMixDescrPtr walk(parent, 0);
+    walk.VisitThisSubtreeOnly();
+    for (; *walk != nullptr; ++walk) {
+        if (*walk == parent) {
+            continue;
+        }
+        doomed.insert(*walk);
+        if (const auto* object = dynamic_cast<const CMixDescrObject*>(*walk); object != nullptr) {
+            doomedObjects.push_back(object);
         }
     }
+    UnlinkDoomed(doomed, doomedObjects);
 }
 
 void CMixDescrNode::DeleteTree(CMixDescrNode* node)

@@ -138,8 +138,13 @@ void CSystem::SendConnectMFAck(std::uint32_t sender, std::uint8_t application, s
     SendSystemMessage(sender, AC_ANSWER, SystemKeyword::ConnectMFAck, BytesOf(ack));
 }
 
-void CSystem::KwPanelToNormalOperation(CVideoObjectMsg&)
+// A panel reports its start with an event; a read or an answer of this keyword only asks, so it starts
+// nothing.
+void CSystem::KwPanelToNormalOperation(CVideoObjectMsg& msg)
 {
+    if (!msg.IsSet()) {
+        return;
+    }
     public_TriggerTally = true;
 
     const CDataBase& dataBase = *CDataBase::GetInstance();

@@ -1,4 +1,5 @@
 // The frame's introduction on the LAN, the panel handshake, and the supervision of the other devices.
+#include "mixer/devices/gpo/gpo.h"
 #include "mixer/system/lan/device_table.h"
 #include "mixer/system/lan/system_message.h"
 #include "platform/board/identity.h"
@@ -109,6 +110,34 @@ TEST_F(LanTest, APanelConnectsAndGetsWhatItNeeds)
     EXPECT_THAT(panel->Ask({ArgClass::Absolute, System(SystemKeyword::ConnectMF), {127, 0, 0}},
                            System(SystemKeyword::ConnectMFAck)),
                 testing::IsEmpty());
+}
+
+// Only the panel's event starts the full feedback and a new tally: a general purpose output that follows a
+// tally bit and was toggled away from it shows whether the tally ran again.
+TEST_F(LanTest, AReadOrAnswerOfNormalOperationStartsNothing)
+{
+    constexpr std::uint16_t kUnusedRedBit = 500;
+    const Target level{kGpoCd, 1, GpoKeyword::Status};
+    panel->Set({kGpoCd, 1, GpoKeyword::TriggerEvent}, CGPO::kTallyEvent, std::uint8_t{0x18}, std::uint8_t{0},
+               std::uint16_t{0}, kUnusedRedBit);
+    RunFields(2);
+    ASSERT_EQ(panel->Read(level), 0);
+    panel->Event({kGpoCd, 1, GpoKeyword::Trigger});
+    RunFields(2);
+    ASSERT_EQ(panel->Read(level), 1);
+
+    panel->Forget();
+    for (const ArgClass argClass : {ArgClass::Read, ArgClass::Answer}) {
+        panel->Send(argClass, System(SystemKeyword::PanelToNormalOperation));
+        RunFields(10);
+        EXPECT_FALSE(panel->HasHeard(System(SystemKeyword::BoardSerialNumber)));
+        EXPECT_FALSE(panel->HasHeard({0x22, 2, 17})) << "the table of the applications";
+        EXPECT_EQ(panel->Read(level), 1) << "the tally ran again";
+    }
+
+    panel->GoToNormalOperation();
+    EXPECT_EQ(panel->Feedback<Bytes>(System(SystemKeyword::BoardSerialNumber)).size(), 6U);
+    EXPECT_EQ(panel->Read(level), 0);
 }
 
 TEST_F(LanTest, APanelStaysWhileItAnswersAndGoesAfterSixPings)

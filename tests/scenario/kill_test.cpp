@@ -172,12 +172,27 @@ protected:
         }
     }
 
+    // A memory stores only while it stands still: a recall's cut runs at the next field, and a store that
+    // comes before it is left undone.
+    static bool AwaitStopped(HostPanel& panel, Clock::time_point deadline)
+    {
+        const Target operation{kMe2Memo, MemoKeyword::Operation};
+        do {
+            const auto answer = panel.Read(operation);
+            if (answer && answer->As<std::uint8_t>() == OP_MODE_STOP) {
+                return true;
+            }
+            std::this_thread::sleep_for(milliseconds(10));
+        } while (Clock::now() < deadline);
+        return false;
+    }
+
     // Stores the source on bank 2's program in a register, and takes the file as whole once the frame has
     // answered a read that it served after the store.
     bool Store(HostPanel& panel, Register& reg, int source, Clock::time_point deadline)
     {
         Bus program{kMe2Program};
-        if (!Switch(panel, program, source, deadline)) {
+        if (!AwaitStopped(panel, deadline) || !Switch(panel, program, source, deadline)) {
             return false;
         }
         reg.underWay = source;
@@ -232,6 +247,8 @@ protected:
                 answer = panel.Read(kMe2Program);
                 source = answer ? answer->As<_TVideoInputNumber>().input : -1;
             } while (answer && !reg.Accepts(source) && Clock::now() < deadline);
+            // The bus may have had the register's source before the recall's cut ran.
+            AwaitStopped(panel, deadline);
             if (!answer) {
                 ADD_FAILURE() << "no answer from bank 2's program";
                 continue;

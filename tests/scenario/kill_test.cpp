@@ -87,6 +87,8 @@ constexpr _TCmdDestObj kMe2Memo{Cd::ME2, mixer::kMemoCo};
 constexpr Target kMe2Program{Cd::ME2, BankCo::Crossbar, CrossbarKeyword::Program};
 constexpr Target kStoreEffect{Cd::ME1, CTEMaster::kCo, TEMasterKeyword::Store};
 constexpr int kEffects = 3;
+// Stores take sources 1 to 20; black is never stored.
+constexpr int kNoStoredSource = 0;
 
 std::string RegisterFile(int number)
 {
@@ -236,10 +238,13 @@ protected:
             if (!reg.stored && !reg.underWay) {
                 continue;
             }
+            const Clock::time_point deadline = Clock::now() + milliseconds(kRecallMs);
+            // A source that no register holds shows when the recall has reached the bus.
+            Bus program{kMe2Program};
+            Switch(panel, program, kNoStoredSource, deadline);
             panel.Send({ArgClass::Event,
                         {kMe2Memo, MemoKeyword::RecallSnapshot},
                         Pack(static_cast<std::uint8_t>(reg.number), 0xFE, 0xFF)});
-            const Clock::time_point deadline = Clock::now() + milliseconds(kRecallMs);
             std::optional<Message> answer;
             int source = -1;
             do {
@@ -247,7 +252,6 @@ protected:
                 answer = panel.Read(kMe2Program);
                 source = answer ? answer->As<_TVideoInputNumber>().input : -1;
             } while (answer && !reg.Accepts(source) && Clock::now() < deadline);
-            // The bus may have had the register's source before the recall's cut ran.
             AwaitStopped(panel, deadline);
             if (!answer) {
                 ADD_FAILURE() << "no answer from bank 2's program";

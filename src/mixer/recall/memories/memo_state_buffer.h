@@ -166,6 +166,9 @@ private:
     // Whether a record is taken by a selector; the recall's own variant ignores the application mask.
     bool Selected(const CMemoStateCdco& record, bool forRecall) const;
     void Allocate();
+    // The editor may rename the nodes of the trees built here, but must not free or move them: the records
+    // and the trees point at them.
+    void FixTrees();
     void ForAllVideoObjects(FunctionRef<bool(CMemoStateCdco&)> visitor) const;
     const char* GroupName(_TCmdDestObj cdco) const;
     // The phases of a store into a dataframe.

@@ -117,6 +117,53 @@ TEST_F(AtlEditorTest, AnEditOfABankRegisterIsPlayedByItsMemoryUntilTheEditStops)
     Locked([atlId] { EXPECT_EQ(CAdvancedTimeline::GetAtlByAtlId(atlId), nullptr); });
 }
 
+// A memory that plays its register's edit keeps a track to play when the editor deletes or moves the
+// reference that carried it: the timeline is left with one empty track, as when it is emptied.
+TEST_F(AtlEditorTest, AMemoryPlaysOnWhenItsEditLosesItsOnlyTrack)
+{
+    constexpr test::Target kOperation{Cd::ME1, kMemoCo, MemoKeyword::Operation};
+    for (const AtlEditorKeyword door : {AtlEditorKeyword::TrackDelete, AtlEditorKeyword::TrackMove}) {
+        const std::vector<Bytes> started = Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart,
+                                                   AtlEditorKeyword::AtlEdit, int{Cd::ME1}, int{kMemoCo}, 5);
+        ASSERT_EQ(started.size(), 1u);
+        const std::uint32_t atlId = ByteReader(started.front()).U32();
+        ByteReader data(TrackData(atlId));
+        data.Skip(4 + 2);
+        const std::uint32_t track = data.U32();
+        Request(ArgClass::Absolute, AtlEditorKeyword::TrackInsertKeyframe, AtlEditorKeyword::TrackData,
+                U32(atlId), 0, 1, U32(25), U32(10), U16(1), U32(track));
+        const std::vector<Bytes> made =
+            Request(ArgClass::Absolute, AtlEditorKeyword::TrackAddChild, AtlEditorKeyword::TrackResponse,
+                    U32(kAll), U32(kAll), "MINE", U32(kAll), U32(kAll), 0);
+        ASSERT_EQ(made.size(), 1u);
+        const std::uint32_t mine = ByteReader(made.front()).U32();
+        panel->Set(kOperation, OP_MODE_AUTO);
+        RunFields(3);
+
+        if (door == AtlEditorKeyword::TrackDelete) {
+            Request(ArgClass::Absolute, door, AtlEditorKeyword::TrackResponse, U32(atlId), U32(track));
+        } else {
+            Request(ArgClass::Absolute, door, AtlEditorKeyword::TrackResponse, U32(atlId), U32(track),
+                    U32(mine), U32(mine));
+        }
+        Locked([atlId, track] {
+            CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
+            ASSERT_NE(timeline, nullptr);
+            EXPECT_EQ(*CMixDescrNode::FindTrack(&timeline->GetAtlNode(), track, kAll), nullptr);
+            EXPECT_EQ(timeline->NumberOfTracks(), 1);
+            EXPECT_NE(timeline->GetTrack(0), nullptr);
+        });
+        RunFields(30);
+        panel->Set(kOperation, OP_MODE_CUT);
+        RunFields(10);
+        EXPECT_TRUE(
+            Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStop, AtlEditorKeyword::Error, U32(atlId))
+                .empty());
+        RunFields(5);
+        EXPECT_TRUE(TakeErrors().empty()) << static_cast<int>(door);
+    }
+}
+
 TEST_F(AtlEditorTest, ErrorsCarryTheRequestsKeywordAndTheirCode)
 {
     const std::uint32_t atlId = StartEdit();
@@ -218,6 +265,58 @@ TEST_F(AtlEditorTest, AReferenceBelowItsOwnTargetIsRefused)
         Request(ArgClass::Absolute, AtlEditorKeyword::TrackAddChild, AtlEditorKeyword::Error, U32(tree),
                 U32(tree), "LOOP", U32(tree), U32(tree), 0);
     EXPECT_EQ(Errors(answers), (std::vector<std::uint32_t>{AtlErrorCode::AddRefused}));
+}
+
+// The state buffer's records point at the video objects' nodes of the bank trees: the editor may rename them,
+// but a delete or a move would leave a store or a recall working in freed nodes.
+TEST_F(AtlEditorTest, TheNodesOfTheBankTreesAreNeitherDeletedNorMoved)
+{
+    std::uint32_t bank = 0;
+    std::uint32_t object = 0;
+    std::uint32_t group = 0;
+    std::uint32_t mixer = 0;
+    Locked([&] {
+        CMixDescrNode* tree = CMixDescrNode::FindTree("JX48ME1");
+        ASSERT_NE(tree, nullptr);
+        CMixDescrNode* shown = tree->GetSubtree("ME1");
+        ASSERT_NE(shown, nullptr);
+        ASSERT_NE(shown->NthChild(0), nullptr);
+        bank = tree->TrackId();
+        group = shown->TrackId();
+        object = shown->NthChild(0)->TrackId();
+        mixer = CMixDescrNode::FindTree("JX48")->TrackId();
+    });
+    const std::vector<Bytes> made =
+        Request(ArgClass::Absolute, AtlEditorKeyword::TrackAddChild, AtlEditorKeyword::TrackResponse,
+                U32(kAll), U32(kAll), "MINE", U32(kAll), U32(kAll), 0);
+    ASSERT_EQ(made.size(), 1u);
+    const std::uint32_t mine = ByteReader(made.front()).U32();
+
+    for (const std::uint32_t track : {object, group}) {
+        EXPECT_EQ(Errors(Request(ArgClass::Absolute, AtlEditorKeyword::TrackDelete, AtlEditorKeyword::Error,
+                                 U32(bank), U32(track))),
+                  (std::vector<std::uint32_t>{AtlErrorCode::RemoveRefused}))
+            << track;
+        EXPECT_EQ(Errors(Request(ArgClass::Absolute, AtlEditorKeyword::TrackMove, AtlEditorKeyword::Error,
+                                 U32(bank), U32(track), U32(mine), U32(mine))),
+                  (std::vector<std::uint32_t>{AtlErrorCode::RemoveRefused}))
+            << track;
+    }
+    EXPECT_EQ(Errors(Request(ArgClass::Absolute, AtlEditorKeyword::TrackDelete, AtlEditorKeyword::Error,
+                             U32(mixer), U32(object))),
+              (std::vector<std::uint32_t>{AtlErrorCode::RemoveRefused}));
+    Locked([&] {
+        CMixDescrNode* shown = CMixDescrNode::FindTree("JX48ME1")->GetSubtree("ME1");
+        EXPECT_EQ(shown->NthChild(0)->TrackId(), object);
+    });
+
+    // A store and a recall of the bank still walk its nodes.
+    constexpr test::Target kStore{Cd::ME1, kMemoCo, MemoKeyword::StoreSnapshot};
+    constexpr test::Target kRecall{Cd::ME1, kMemoCo, MemoKeyword::RecallSnapshot};
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(5);
+    panel->Event(kRecall, 5, 0xFE, 0xFF);
+    RunFields(5);
 }
 
 TEST_F(AtlEditorTest, TheRootsIncludeAnEditTimelinesTree)

@@ -1,3 +1,4 @@
+#include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/edit_lists/editor/atl_edit_responder.h"
 #include "mixer/recall/mix_description/tree/track_data_subscription.h"
 #include "mixer/recall/sequences/tracks/track_data_response.h"
@@ -243,6 +244,28 @@ TEST_F(TrackEditTest, DeletingASharedObjectLeavesItsSharerEmpty)
     EXPECT_EQ(sharer->NumberOfChildren(), 0);
 }
 
+// A sharer frees none of the children it shows: deleting it keeps the references to them, a timeline's tracks
+// among them, and is not held up by their being fixed.
+TEST_F(TrackEditTest, DeletingASharerKeepsTheReferencesToTheChildrenItShowed)
+{
+    x1->SetFixed();
+    CMixDescrObject* other = Own(new CMixDescrObject("O"));
+    auto* toX1 = new CMixDescrReference(x1, nullptr);
+    other->AppendToSubtree(toX1);
+    CMixDescrNode::CatalogTree(other);
+    CMixDescrNode::TrackAddChild(T(), T(), "SH", bank->TrackId(), bank->TrackId(), 1, &answers);
+    ASSERT_EQ(tree->NumberOfChildren(), 4);
+    CMixDescrNode* sharer = tree->NthChild(3);
+    ASSERT_EQ(sharer->NthChild(0), x1);
+
+    answers = {};
+    CMixDescrNode::TrackDelete(T(), sharer->TrackId(), &answers);
+    EXPECT_TRUE(answers.errors.empty());
+    EXPECT_EQ(tree->NumberOfChildren(), 3);
+    EXPECT_EQ(**toX1, x1);
+    EXPECT_EQ(bank->NthChild(0), x1);
+}
+
 TEST_F(TrackEditTest, MovesAndCopiesTakeTheEndOfTheNewParent)
 {
     CMixDescrNode::TrackMove(T(), b->TrackId(), T(), T(), &answers);
@@ -309,6 +332,30 @@ TEST_F(TrackEditTest, SubscriptionsComeAndGoByTrackAndResponder)
     EXPECT_TRUE(registry.Unsubscribe(1, timeline, &answers));
     ASSERT_EQ(registry.Subscriptions().size(), 1U);
     EXPECT_EQ(registry.Subscriptions()[0]->AtlId(), 2U);
+}
+
+// The class-wide registry outlives every responder: one that goes takes its subscriptions along, so that no
+// later send reaches through it.
+TEST_F(TrackEditTest, AResponderThatGoesTakesItsSubscriptionsAlong)
+{
+    CTrackDataSubscriptionRegistry* registry = CAdvancedTimeline::SubscriptionRegistry();
+    const std::size_t before = registry->Subscriptions().size();
+    CMixDescrPtr cursor = CMixDescrNode::FindTrack(tree, a->TrackId(), kAnyId);
+    registry->Subscribe(T(), a->TrackId(), nullptr, cursor, &answers);
+    {
+        Answers gone;
+        registry->Subscribe(T(), a->TrackId(), nullptr, cursor, &gone);
+        ASSERT_EQ(registry->Subscriptions().size(), before + 2);
+    }
+    ASSERT_EQ(registry->Subscriptions().size(), before + 1);
+    EXPECT_EQ(registry->Subscriptions().back()->Responder(), &answers);
+    a->DefineMemo(0x08, 0x08, 1, 0);
+    registry->Send(T(), cursor);
+    answers.acceptFeedback = false;
+    registry->SendSubscriptions();
+    EXPECT_EQ(answers.feedbacks, 1);
+    registry->Unsubscribe(&answers);
+    EXPECT_EQ(registry->Subscriptions().size(), before);
 }
 
 TEST_F(TrackEditTest, AChangeMarksTheSubscriptionsOfItsNodeAndItsSubscribedAncestors)

@@ -1,8 +1,16 @@
 #include "mixer/recall/edit_lists/editor/atl_edit_responder.h"
 
+#include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/mix_description/tree/track_data_subscription.h"
+
 #include <algorithm>
 
 namespace mixer {
+
+CAtlEditResponder::~CAtlEditResponder()
+{
+    CAdvancedTimeline::SubscriptionRegistry()->Unsubscribe(this);
+}
 
 void CTrackResponse::SetName(std::string_view text)
 {

@@ -110,7 +110,8 @@ struct CAtlEditResponse
 class CAtlEditResponder
 {
 public:
-    virtual ~CAtlEditResponder() = default;
+    // The subscriptions it served go with it: nothing is sent through a responder that is gone.
+    virtual ~CAtlEditResponder();
 
     static void TrackResponse(CAtlEditResponder* responder, const CTrackResponse& answer)
     {

@@ -176,6 +176,15 @@ CMemoStateBuffer::CMemoStateBuffer()
     m_root->AppendToSubtree(miscExternal);
     m_root->AppendToSubtree(new CMixDescrObject(kMisc));
     CMixDescrNode::CatalogTree(nullptr);
+    FixTrees();
+}
+
+void CMemoStateBuffer::FixTrees()
+{
+    CMixDescrNode::FixSubtree(m_root);
+    for (CMixDescrObject* tree : m_banks) {
+        CMixDescrNode::FixSubtree(tree);
+    }
 }
 
 // The trees stay catalogued for the application's life; only a test takes the buffer down.
@@ -266,6 +275,7 @@ void CMemoStateBuffer::Init()
         }
         m_registering = nullptr;
     }
+    FixTrees();
     Allocate();
 }
 

@@ -198,8 +198,13 @@ public:
     static CMixDescrNode* FindTree(std::uint32_t trackId);
     static CMixDescrPtr FindTrack(CMixDescrNode* root, std::uint32_t trackId, std::uint32_t parentId);
     static void DeleteTree(CMixDescrNode* node);
-    // Before a subtree is freed: the references in the catalogued trees that stand for one of its nodes are
-    // unlinked, and objects that show the children of one of its objects show their own again.
+    // The nodes that DeleteTree frees with `subtree`, but for its siblings: it and its own children, and
+    // theirs. The children that an object only shows are another's and are not among them.
+    static std::vector<CMixDescrNode*> OwnedSubtree(CMixDescrNode* subtree);
+    // Marks the subtree's own nodes as fixed (SetFixed), for a builder that keeps pointers into them.
+    static void FixSubtree(CMixDescrNode* subtree);
+    // Before a subtree is freed: the references anywhere that stand for one of its own nodes are unlinked,
+    // and objects that show the children of one of its objects show their own again.
     static void UnlinkReferencesInto(CMixDescrNode* subtree);
     // The same before every child of `parent` is freed, in one pass over the trees: references to the parent
     // itself stay linked.

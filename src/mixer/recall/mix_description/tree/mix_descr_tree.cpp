@@ -262,37 +262,61 @@ void UnlinkDoomed(const std::set<const CMixDescrNode*>& doomed,
 
 }  // namespace
 
-void CMixDescrNode::UnlinkReferencesInto(CMixDescrNode* subtree)
+std::vector<CMixDescrNode*> CMixDescrNode::OwnedSubtree(CMixDescrNode* subtree)
+{
+    std::vector<CMixDescrNode*> owned;
+    if (subtree == nullptr) {
+        return owned;
+    }
+    owned.push_back(subtree);
+    // Breadth first over the own lists: the vector is the work list.
+    for (std::size_t next = 0; next < owned.size(); ++next) {
+        for (CMixDescrNode* child = owned[next]->GetSubtree(true); child != nullptr;
+             child = child->GetNext()) {
+            owned.push_back(child);
+        }
+    }
+    return owned;
+}
+
+void CMixDescrNode::FixSubtree(CMixDescrNode* subtree)
+{
+    for (CMixDescrNode* node : OwnedSubtree(subtree)) {
+        node->SetFixed();
+    }
+}
+
+namespace {
+
+// Only the nodes that are freed are doomed: what a doomed object merely shows belongs to a tree that stays,
+// and the references into it, a timeline's tracks among them, must stay linked.
+void UnlinkDoomedNodes(const std::vector<CMixDescrNode*>& nodes)
 {
     std::set<const CMixDescrNode*> doomed;
     std::vector<const CMixDescrObject*> doomedObjects;
-    CMixDescrPtr walk(subtree, 0);
-    walk.VisitThisSubtreeOnly();
-    for (; *walk != nullptr; ++walk) {
-        doomed.insert(*walk);
-        if (const auto* object = dynamic_cast<const CMixDescrObject*>(*walk); object != nullptr) {
+    for (const CMixDescrNode* node : nodes) {
+        doomed.insert(node);
+        if (const auto* object = dynamic_cast<const CMixDescrObject*>(node); object != nullptr) {
             doomedObjects.push_back(object);
         }
     }
     UnlinkDoomed(doomed, doomedObjects);
 }
 
+}  // namespace
+
+void CMixDescrNode::UnlinkReferencesInto(CMixDescrNode* subtree)
+{
+    UnlinkDoomedNodes(OwnedSubtree(subtree));
+}
+
 void CMixDescrNode::UnlinkReferencesIntoChildrenOf(CMixDescrNode* parent)
 {
-    std::set<const CMixDescrNode*> doomed;
-    std::vector<const CMixDescrObject*> doomedObjects;
-    CMixDescrPtr walk(parent, 0);
-    walk.VisitThisSubtreeOnly();
-    for (; *walk != nullptr; ++walk) {
-        if (*walk == parent) {
-            continue;
-        }
-        doomed.insert(*walk);
-        if (const auto* object = dynamic_cast<const CMixDescrObject*>(*walk); object != nullptr) {
-            doomedObjects.push_back(object);
-        }
+    std::vector<CMixDescrNode*> doomed = OwnedSubtree(parent);
+    if (!doomed.empty()) {
+        doomed.erase(doomed.begin());
     }
-    UnlinkDoomed(doomed, doomedObjects);
+    UnlinkDoomedNodes(doomed);
 }
 
 void CMixDescrNode::DeleteTree(CMixDescrNode* node)

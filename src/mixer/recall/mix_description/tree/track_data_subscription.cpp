@@ -99,6 +99,12 @@ bool CTrackDataSubscriptionRegistry::Unsubscribe(std::uint32_t atlId, CAdvancedT
     return true;
 }
 
+void CTrackDataSubscriptionRegistry::Unsubscribe(const CAtlEditResponder* responder)
+{
+    std::erase_if(m_subscriptions,
+                  [responder](const auto& subscription) { return subscription->Responder() == responder; });
+}
+
 void CTrackDataSubscriptionRegistry::Mark(std::uint32_t atlId, const CMixDescrPtr& cursor,
                                           const CTrackDataResponse* response)
 {

@@ -68,6 +68,8 @@ public:
                      const CMixDescrPtr& cursor, CAtlEditResponder* responder);
     // Every subscription of the responder to that timeline.
     bool Unsubscribe(std::uint32_t atlId, CAdvancedTimeline* timeline, CAtlEditResponder* responder);
+    // Every subscription that the responder serves, when it goes away.
+    void Unsubscribe(const CAtlEditResponder* responder);
     // Marks whole tracks for the subscriptions of the node at `cursor` and of its subscribed ancestors.
     void Send(std::uint32_t atlId, const CMixDescrPtr& cursor);
     // The same with the window of the change.

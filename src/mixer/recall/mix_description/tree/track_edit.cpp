@@ -131,17 +131,12 @@ bool MakesCycle(const CMixDescrNode* node, const CMixDescrNode* destination)
     return Reaches(node, destination, seen);
 }
 
-// Whether the node or anything below it belongs to a builder that keeps pointers into it.
+// Whether the node or anything below it that goes with it belongs to a builder that keeps pointers into it.
+// The children that an object only shows stay where they are.
 bool HoldsFixed(CMixDescrNode* node)
 {
-    CMixDescrPtr walk(node, 0);
-    walk.VisitThisSubtreeOnly();
-    for (; *walk != nullptr; ++walk) {
-        if ((*walk)->Fixed()) {
-            return true;
-        }
-    }
-    return false;
+    const std::vector<CMixDescrNode*> owned = CMixDescrNode::OwnedSubtree(node);
+    return std::any_of(owned.begin(), owned.end(), [](const CMixDescrNode* each) { return each->Fixed(); });
 }
 
 void RecomputeUpwards(CMixDescrPtr cursor, std::uint32_t treeId, CAtlEditResponder* responder)

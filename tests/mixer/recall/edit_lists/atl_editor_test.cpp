@@ -164,6 +164,98 @@ TEST_F(AtlEditorTest, AMemoryPlaysOnWhenItsEditLosesItsOnlyTrack)
     }
 }
 
+// Two edits of one register, and a register that its memory deletes, stores or recalls while it is edited:
+// whichever edit stops, and in whatever order, the memory's player is left with a timeline that lives.
+TEST_F(AtlEditorTest, TheMemoryKeepsALiveTimelineWhatEverEndsFirst)
+{
+    constexpr test::Target kOperation{Cd::ME1, kMemoCo, MemoKeyword::Operation};
+    constexpr test::Target kStore{Cd::ME1, kMemoCo, MemoKeyword::StoreSnapshot};
+    constexpr test::Target kRecall{Cd::ME1, kMemoCo, MemoKeyword::RecallSnapshot};
+    constexpr test::Target kDelete{Cd::ME1, kMemoCo, MemoKeyword::Delete};
+    const auto start = [this] {
+        const std::vector<Bytes> answers = Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart,
+                                                   AtlEditorKeyword::AtlEdit, int{Cd::ME1}, int{kMemoCo}, 5);
+        return answers.size() == 1 ? ByteReader(answers.front()).U32() : 0;
+    };
+    const auto stop = [this](std::uint32_t atlId) {
+        Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStop, AtlEditorKeyword::Error, U32(atlId));
+        RunFields(3);
+    };
+    const auto play = [this, kOperation] {
+        panel->Set(kOperation, OP_MODE_AUTO);
+        RunFields(20);
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(3);
+    };
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(3);
+
+    const std::uint32_t first = start();
+    const std::uint32_t second = start();
+    ASSERT_NE(first, 0u);
+    play();
+    stop(first);
+    play();
+    stop(second);
+    play();
+
+    for (const test::Target change : {kDelete, kStore, kRecall}) {
+        const std::uint32_t edit = start();
+        RunFields(3);
+        if (change.keyword == kDelete.keyword) {
+            panel->Event(change, 5);
+        } else {
+            panel->Event(change, 5, 0xFE, 0xFF);
+        }
+        RunFields(5);
+        TrackData(edit);
+        play();
+        stop(edit);
+        play();
+    }
+    EXPECT_EQ(panel->Read(kOperation), OP_MODE_STOP);
+}
+
+// The memory plays its register's edit while the editor inserts, deletes, clips and pastes the elements under
+// its play: each request is served between two fields, and the play goes on with what is left.
+TEST_F(AtlEditorTest, EditsOfAnEditThatItsMemoryPlaysLeaveThePlaySound)
+{
+    constexpr test::Target kOperation{Cd::ME1, kMemoCo, MemoKeyword::Operation};
+    const std::vector<Bytes> started = Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart,
+                                               AtlEditorKeyword::AtlEdit, int{Cd::ME1}, int{kMemoCo}, 5);
+    ASSERT_EQ(started.size(), 1u);
+    const std::uint32_t atlId = ByteReader(started.front()).U32();
+    ByteReader data(TrackData(atlId));
+    data.Skip(4 + 2);
+    const std::uint32_t track = data.U32();
+    const auto send = [this](AtlEditorKeyword keyword, const Bytes& value) {
+        panel->SendRun({{ArgClass::Absolute, Editor(keyword), value}});
+        RunFields(2);
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int n = 0; n < 4; ++n) {
+            send(AtlEditorKeyword::TrackInsertKeyframe,
+                 test::Pack(U32(atlId), 0, 1, U32(5), U32(3), U16(1), U32(track)));
+        }
+        panel->Set(kOperation, round == 1 ? OP_MODE_CUT : OP_MODE_AUTO);
+        RunFields(3);
+        send(AtlEditorKeyword::TrackClipRange,
+             test::Pack(U32(atlId), round, U32(kAll), U32(kAll), U32(2), U32(12), U16(1), U32(track)));
+        send(AtlEditorKeyword::TrackInsertClipboard, test::Pack(U32(atlId), round, U16(1), U32(track)));
+        for (std::uint32_t object = 1; object < 12; ++object) {
+            send(AtlEditorKeyword::TrackDeleteObject,
+                 test::Pack(U32(atlId), round, U16(1), U32(track), U16(1), U32(object)));
+        }
+        send(AtlEditorKeyword::AtlCursorTime, test::Pack(U32(atlId), U32(4), 1));
+        RunFields(20);
+    }
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(3);
+    Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStop, AtlEditorKeyword::Error, U32(atlId));
+    RunFields(3);
+    EXPECT_EQ(panel->Read(kOperation), OP_MODE_STOP);
+}
+
 TEST_F(AtlEditorTest, ErrorsCarryTheRequestsKeywordAndTheirCode)
 {
     const std::uint32_t atlId = StartEdit();

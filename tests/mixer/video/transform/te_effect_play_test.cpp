@@ -284,6 +284,28 @@ TEST_F(TEEffectPlayTest, AKeyframeStopHaltsTheRunAndPlayFinishesIt)
     EXPECT_EQ(Size(), kEndSize);
 }
 
+// The channel driven like a tape: a still holds the picture where it is, and play goes on from there.
+TEST_F(TEEffectPlayTest, AStillOnTheChannelHoldsThePictureAndPlayGoesOn)
+{
+    MakeEffect();
+    panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+    panel->Set(kChannelTmc, std::uint8_t{VTRCTL_PLAY});
+    RunFields(30);
+    panel->Set(kChannelTmc, std::uint8_t{VTRCTL_STILL});
+    RunFields(4);
+    const float held = Size();
+    EXPECT_GT(held, kStartSize);
+    EXPECT_LT(held, kEndSize);
+    RunFields(10);
+    EXPECT_EQ(Size(), held);
+
+    panel->Set(kChannelTmc, std::uint8_t{VTRCTL_PLAY});
+    RunFields(10);
+    EXPECT_GT(Size(), held) << "play goes on after a still";
+    RunSeconds(3);
+    EXPECT_EQ(Size(), kEndSize);
+}
+
 // With the relative recall the effect's path starts from the picture as it is on air.
 TEST_F(TEEffectPlayTest, ARelativeRecallStartsAtTheLiveValue)
 {

@@ -106,6 +106,49 @@ TEST_F(TimelineLevelTest, PlayMovesTheValueEveryFieldAndStopsAtTheEnd)
     EXPECT_EQ(Field(), T::kTLStIndepStopAtEnd);
 }
 
+TEST_F(TimelineLevelTest, AStillHoldsTheLevelAndSpeedsBelowZeroComeToRestAtTheStart)
+{
+    SizeRamp();
+    Motion(kTMRewind);
+    Field();
+    Motion(kTMPlay);
+    for (int field = 0; field < 60; ++field) {
+        Field();
+    }
+    ASSERT_EQ(level->currentTime().get(), 300);
+
+    // A still (variable at 0) keeps the level playing in place, so play goes on from there.
+    EXPECT_EQ(Motion(kTMVariable, 0.0F), T::kTLStIndepPlayInside);
+    EXPECT_EQ(Field(), T::kTLStIndepPlayInside);
+    EXPECT_EQ(Field(), T::kTLStIndepPlayInside);
+    EXPECT_EQ(level->currentTime().get(), 300);
+    EXPECT_EQ(Motion(kTMPlay), T::kTLStIndepPlayInside);
+    Field();
+    EXPECT_EQ(level->currentTime().get(), 305);
+
+    // Half speed backwards runs the clock back to the start and stops there.
+    EXPECT_EQ(Motion(kTMVariable, -0.5F), T::kTLStIndepPlayInside);
+    for (int field = 0; field < 200 && level->runState().isRunning(); ++field) {
+        Field();
+    }
+    EXPECT_EQ(level->runState().getVal(), T::kTLStIndepStopAtStart);
+    EXPECT_EQ(level->currentTime().get(), 0);
+    EXPECT_FLOAT_EQ(object.Size(), 0);
+
+    // So does a shuttle backwards, and a step back at the start stays at the start.
+    Motion(kTMPlay);
+    Field();
+    Field();
+    EXPECT_EQ(Motion(kTMShuttle, -2.0F), T::kTLStIndepPlayInside);
+    for (int field = 0; field < 10 && level->runState().isRunning(); ++field) {
+        Field();
+    }
+    EXPECT_EQ(level->runState().getVal(), T::kTLStIndepStopAtStart);
+    EXPECT_EQ(Motion(kTMJog, -1.0F), T::kTLStIndepOnce);
+    EXPECT_EQ(level->currentTime().get(), 0);
+    EXPECT_EQ(Field(), T::kTLStIndepStopAtStart);
+}
+
 TEST_F(TimelineLevelTest, AKeyframeStopHaltsTheRunAndPlayFinishesIt)
 {
     SizeRamp();

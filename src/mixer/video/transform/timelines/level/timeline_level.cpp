@@ -147,11 +147,21 @@ void CTimelineLevel::AdvanceOwnClock()
             mCurrentTime.fieldIncrement();
         }
         current.readEndTimes(start, end, false);
+        // A shuttle or variable speed below 0 runs the clock back: it comes to rest at the start, as
+        // reverse play does, and never before it, where times have no timecode.
         if (mCurrentTime > end) {
             mCurrentTime = end;
+        } else if (mCurrentTime < start) {
+            mCurrentTime = start;
         }
-        if (mCurrentTime == before) {
+        if (mCurrentTime != before) {
+            return;
+        }
+        // A speed of 0 (a still) holds the level where it is, still playing.
+        if (mCurrentTime >= end) {
             mRunState.changeState(CTLRunState::kTLTrAtEnd);
+        } else if (mCurrentTime <= start && mSpeed < 0) {
+            mRunState.changeState(CTLRunState::kTLTrStop);
         }
     } else if (mRunState.isIndepRevrunning()) {
         const CTLTime before = mCurrentTime;
@@ -217,6 +227,10 @@ void CTimelineLevel::bumpClock()
         mCurrentTime.fieldIncrementVariable(mSpeed);
     } else {
         mCurrentTime.fieldIncrement();
+    }
+    // A step back at the start stays there: no effect has a time before 0.
+    if (mCurrentTime < CTLTime(0)) {
+        mCurrentTime = CTLTime(0);
     }
 }
 

@@ -321,6 +321,33 @@ TEST_F(TimelineLevelTest, CopyAndPasteOfAKeyframeShiftsTheLaterOnes)
     EXPECT_EQ(times, (std::vector<double>{0, 600, 900}));
 }
 
+TEST_F(TimelineLevelTest, APasteAfterANewlyBoundParameterKeepsTheCopiedValues)
+{
+    object.SetPosition(1, 2, 3);
+    SizeRamp();
+    CKeyframeCutCopyPasteInfo info;
+    info.mOperation = CKeyframeCutCopyPasteInfo::kCopy;
+    info.mKeyframeTime = CTLTime(600);
+    level->keyframeCutCopyPaste(info, kEffect);
+    ASSERT_TRUE(level->isClipboardGood());
+
+    // The paste binds the position that moved since the copy; the copy has no bytes for it.
+    object.SetPosition(7, 8, 9);
+    info.mOperation = CKeyframeCutCopyPasteInfo::kPasteAfter;
+    info.mPasteTime = CTLTime(600);
+    info.mShift = CTLTime(300);
+    level->keyframeCutCopyPaste(info, kEffect);
+    ASSERT_EQ(level->effect(kEffect).line().keyframes().size(), 3U);
+
+    CTLTime at(900);
+    CTLTime out;
+    level->resync(kEffect, at, kTLResyncRecall, out);
+    Field(CTLTime(900));
+    EXPECT_FLOAT_EQ(object.Size(), 10);
+    // Like every keyframe made before it was bound, the pasted one holds the position the effect began with.
+    EXPECT_EQ(object.Position(), CVectorF3(1, 2, 3));
+}
+
 TEST_F(TimelineLevelTest, AModifyCarriesAChangeOverRelativelyOrAbsolutely)
 {
     object.record.count = 1;

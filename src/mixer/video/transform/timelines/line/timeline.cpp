@@ -316,11 +316,7 @@ CTimeline::KFIter CTimeline::localInsertKF(const CTLTime& localTime, bool fromCl
         return mKFLine.end();
     }
     if (fromClipboard) {
-        if (mClipboard.second.getSize() == keyframe.getSize() && keyframe.getBuf() != nullptr) {
-            std::copy_n(mClipboard.second.getBuf(), keyframe.getSize(), keyframe.getBuf());
-        } else {
-            os::printf("ERROR, size mismatch with clipboard and currentKF size\n");
-        }
+        PasteClipboard(keyframe);
     } else if (!mBoundList.empty() && keyframe.getBuf() != nullptr) {
         auto firstNew = mBoundList.end();
         for (auto binding = mBoundList.begin(); binding != mBoundList.end(); ++binding) {
@@ -343,6 +339,28 @@ CTimeline::KFIter CTimeline::localInsertKF(const CTLTime& localTime, bool fromCl
     }
     mDirty = true;
     return added;
+}
+
+void CTimeline::PasteClipboard(CKFData& keyframe)
+{
+    const CKFData& clip = mClipboard.second;
+    if (clip.getSize() == keyframe.getSize() && keyframe.getBuf() != nullptr) {
+        std::copy_n(clip.getBuf(), keyframe.getSize(), keyframe.getBuf());
+        return;
+    }
+    os::printf("ERROR, size mismatch with clipboard and currentKF size\n");
+    if (keyframe.getBuf() == nullptr || clip.getBuf() == nullptr) {
+        return;
+    }
+    // Parameters bound since the copy lie behind the clipboard's bytes: the pasted keyframe keeps what was
+    // copied and takes the snapshot's values for them, as every keyframe made before they were bound does.
+    const std::int16_t held = std::min(clip.getSize(), keyframe.getSize());
+    std::copy_n(clip.getBuf(), held, keyframe.getBuf());
+    for (const auto& binding : mBoundList) {
+        if (binding->getOffset() >= held) {
+            binding->getSnapKFValue(keyframe.getBuf(), &mSnapShot);
+        }
+    }
 }
 
 void CTimeline::infillNewlyAdded(KFIter added, BoundList::iterator firstNew)

@@ -158,6 +158,8 @@ public:
 private:
     // The clipboard's buffer at the present keyframe size; false when it cannot be had.
     bool SizeClipboard();
+    // Fills a keyframe inserted from the clipboard.
+    void PasteClipboard(CKFData& keyframe);
     eTLPosition PositionOf(const CTLTime& time, const CTLTime& start, const CTLTime& end) const;
     void ResetTriggerStates();
     void ReleaseKeyframe(KFIter keyframe);

@@ -5,7 +5,9 @@
 #include "test_level_object.h"
 #include "timeline_fixture.h"
 
+#include <array>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace {
@@ -32,6 +34,7 @@ namespace mixer::test_tl {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 
 constexpr std::int16_t kEffect = 5;
 
@@ -178,6 +181,125 @@ TEST_F(TimelineStorageTest, MalformedEntriesSetTheirErrorCodes)
         EXPECT_EQ(file.getErrorCode(), c.error) << std::hex << c.kind << " " << c.bytes.size();
     }
     EXPECT_THAT(TakeConsole(), HasSubstr("ERROR: mBindIndx=7 too big for mBindArray.size()=7"));
+}
+
+TEST_F(TimelineStorageTest, AKeyframeLineWithoutAScaleOrWithATimeThatIsNoNumberLoadsWhatIsSound)
+{
+    // No binding information: every keyframe record is its time alone.
+    const auto line = [](double scale, std::vector<double> times) {
+        std::vector<std::uint8_t> bytes(12 + 8 * times.size(), 0);
+        const Le<double> head(scale);
+        std::memcpy(bytes.data(), &head, sizeof(head));
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            const Le<double> time(times[i]);
+            std::memcpy(bytes.data() + 12 + 8 * i, &time, sizeof(time));
+        }
+        return bytes;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const double scale : {-2.0, nan, std::numeric_limits<double>::infinity()}) {
+        levels[1]->deleteEffect(kEffect);
+        CTLFileOper file;
+        file.setLevel(TEChan2);
+        const std::vector<std::uint8_t> bytes = line(scale, {0, 300, nan, 600});
+        std::uint8_t* data = nullptr;
+        ASSERT_TRUE(file.newBuffer(CTLFileOper::kKeyframeKind + (TEChan2 << 8),
+                                   static_cast<int>(bytes.size()), data, false));
+        std::memcpy(data, bytes.data(), bytes.size());
+        Load(file);
+        // A scale that is no positive number is the 1.0 that a save writes for it.
+        const CTimeline& loaded = levels[1]->effect(kEffect).line();
+        EXPECT_EQ(loaded.getScale(), 1.0) << scale;
+        EXPECT_EQ(file.getErrorCode(), 12);
+        ASSERT_EQ(loaded.keyframes().size(), 2U);
+        EXPECT_EQ(std::prev(loaded.keyframes().end())->first.get(), 300);
+
+        // It plays without a report each field.
+        CTLTime at(150);
+        CTLTime out;
+        levels[1]->resync(kEffect, at, kTLResyncRecallPlay, out);
+        CTriggerQueue triggers;
+        bool interpolated = false;
+        for (int field = 0; field < 3; ++field) {
+            levels[1]->interp(at, triggers, out, interpolated, 0);
+        }
+        EXPECT_EQ(out.get(), 150);
+    }
+    EXPECT_THAT(Log(), Not(HasSubstr("Assert")));
+}
+
+TEST_F(TimelineStorageTest, BindingsLoadedWithoutKeyframesKeepTheKeyframesMadeAfterwards)
+{
+    // The size is bound, but the file has no keyframe line.
+    CTLFileOper file;
+    file.setLevel(TEChan2);
+    std::uint8_t* data = nullptr;
+    ASSERT_TRUE(file.newBuffer(CTLFileOper::kBoundElementKind + (TEChan2 << 8), 4, data, false));
+    data[0] = kSize;
+    Load(file);
+    ASSERT_EQ(levels[1]->effect(kEffect).line().boundList().size(), 1U);
+
+    const auto insert = [this](double time) {
+        CTLTime at(time);
+        levels[1]->insertKF(at, kEffect, kTLKFInsertCapture, kTLMainLineMask);
+    };
+    target.record.sizePath.mPathType = kTLPathLinear;
+    target.SetSize(1);
+    insert(0);
+    target.SetSize(7);
+    insert(300);
+    // A parameter bound later enlarges every keyframe.
+    target.record.count = 9;
+    insert(600);
+
+    CTLTime at(300);
+    CTLTime out;
+    levels[1]->resync(kEffect, at, kTLResyncRecall, out);
+    CTriggerQueue triggers;
+    bool interpolated = false;
+    levels[1]->interp(at, triggers, out, interpolated, 0);
+    EXPECT_FLOAT_EQ(target.Size(), 7);
+    EXPECT_THAT(Log(), Not(HasSubstr("Assert")));
+}
+
+TEST_F(TimelineStorageTest, ABindingStoredTwiceIsBoundOnce)
+{
+    // The rotation, 62 bytes a keyframe, a thousand times over: more than a keyframe can hold.
+    constexpr int kRecords = 1100;
+    CTLFileOper file;
+    file.setLevel(TEChan2);
+    std::uint8_t* data = nullptr;
+    ASSERT_TRUE(file.newBuffer(CTLFileOper::kBoundElementKind + (TEChan2 << 8), 4 * kRecords, data, false));
+    for (int i = 0; i < kRecords; ++i) {
+        data[4 * i] = kRotation;
+        data[4 * i + 1] = 0;
+        data[4 * i + 2] = 0;
+        data[4 * i + 3] = 0;
+    }
+    // One keyframe at 0 of the rotation alone: the turn about z by a quarter.
+    std::vector<std::uint8_t> line(12 + 8 + 62, 0);
+    const Le<double> scale(1.0);
+    std::memcpy(line.data(), &scale, sizeof(scale));
+    const std::array<Le<float>, 4> quarter{Le<float>(0), Le<float>(0), Le<float>(0.70710678F),
+                                           Le<float>(0.70710678F)};
+    std::memcpy(line.data() + 20, quarter.data(), sizeof(quarter));
+    ASSERT_TRUE(file.newBuffer(CTLFileOper::kKeyframeKind + (TEChan2 << 8), static_cast<int>(line.size()),
+                               data, false));
+    std::memcpy(data, line.data(), line.size());
+    Load(file);
+    EXPECT_EQ(file.getErrorCode(), 10);
+    const CTimeline& loaded = levels[1]->effect(kEffect).line();
+    ASSERT_EQ(loaded.boundList().size(), 1U);
+    ASSERT_EQ(loaded.keyframes().size(), 1U);
+
+    CTLTime at(0);
+    CTLTime out;
+    levels[1]->resync(kEffect, at, kTLResyncRecall, out);
+    CTriggerQueue triggers;
+    bool interpolated = false;
+    levels[1]->interp(at, triggers, out, interpolated, 0);
+    EXPECT_NEAR(target.record.rotation[2], 0.70710678F, 1e-6);
+    EXPECT_NEAR(target.record.rotation[3], 0.70710678F, 1e-6);
 }
 
 TEST_F(TimelineStorageTest, OldEffectFilesGetTheDefaultWarpsAndLoseTheDemonstrationWarps)

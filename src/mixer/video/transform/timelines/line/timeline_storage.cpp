@@ -4,6 +4,7 @@
 #include "platform/io/console.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 
 namespace mixer {
@@ -204,6 +205,11 @@ void CTimeline::load(CTLFileOper& file)
     loadTriggerLine(file);
     loadBindingInfo(file);
     loadKFLine(file);
+    // Without a keyframe line the bindings still say how large the keyframes to come are: each one inserted
+    // takes that size, and a later enlargement must keep their bytes.
+    if (mKFLine.empty()) {
+        mStoredKFSize = mCurrentKFSize;
+    }
     setDirty(true);
 }
 
@@ -270,6 +276,13 @@ void CTimeline::loadBindingInfo(CTLFileOper& file)
             os::printf("ERROR: mBindIndx=%d too big for mBindArray.size()=%d\n", index, arraySize);
             continue;
         }
+        // A line binds each parameter once. A record that binds one again is damaged: its bytes would
+        // grow every keyframe past what an offset can reach.
+        if (mBoundSet != nullptr && mBoundSet->test(static_cast<std::size_t>(index))) {
+            file.setErrorCode(CTLFileOper::kTLFileOpErrorBindIndex);
+            os::printf("ERROR: mBindIndx=%d is bound twice\n", index);
+            continue;
+        }
         const CTLBind* binding = (*mBindArray)[static_cast<std::size_t>(index)].get();
         std::unique_ptr<CTLBind> copy(binding == nullptr ? nullptr : binding->newCopy(binding));
         if (!ASSERT_TEXT(copy != nullptr, "mpItem")) {
@@ -301,7 +314,10 @@ void CTimeline::loadKFLine(CTLFileOper& file)
         if (size >= static_cast<int>(sizeof(TKFLineHead))) {
             TKFLineHead head;
             std::memcpy(&head, data, sizeof(head));
-            mScale = head.scale.Get() == 0 ? 1.0 : head.scale.Get();
+            // A scale that is no positive number is taken as 1.0, as a save writes it: the line could
+            // not turn its times back into the effect's.
+            const double scale = head.scale.Get();
+            mScale = std::isfinite(scale) && scale > 0 ? scale : 1.0;
             mStartTime = head.startTime;
             offset = sizeof(head);
         } else if (size > 0) {
@@ -325,11 +341,14 @@ void CTimeline::loadKFLine(CTLFileOper& file)
         Le<double> stamp;
         std::memcpy(&stamp, at, sizeof(stamp));
         const CTLTime time(stamp.Get());
-        auto [keyframe, inserted] = mKFLine.try_emplace(time);
+        // A time that is no number would break the order of the keyframes; the load stops there as at a
+        // second keyframe of one time.
+        const bool sound = std::isfinite(time.get());
+        auto [keyframe, inserted] = sound ? mKFLine.try_emplace(time) : std::pair{mKFLine.end(), false};
         if (!inserted) {
             os::printf(
                 "\nERROR: Failed CTimeline::loadKFLine at KF insert with result.second=%d pDat%p\n TIME%f\n",
-                inserted, static_cast<void*>(&keyframe->second), time.get());
+                inserted, sound ? static_cast<void*>(&keyframe->second) : nullptr, time.get());
             file.setErrorCode(CTLFileOper::kTLFileOpErrorKFLine);
             break;
         }

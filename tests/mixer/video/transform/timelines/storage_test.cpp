@@ -302,6 +302,49 @@ TEST_F(TimelineStorageTest, ABindingStoredTwiceIsBoundOnce)
     EXPECT_NEAR(target.record.rotation[3], 0.70710678F, 1e-6);
 }
 
+TEST_F(TimelineStorageTest, AKeyframeValueThatIsNoNumberLeavesTheParameterAsItIs)
+{
+    CTLFileOper file;
+    file.setLevel(TEChan2);
+    std::uint8_t* data = nullptr;
+    ASSERT_TRUE(file.newBuffer(CTLFileOper::kBoundElementKind + (TEChan2 << 8), 4, data, false));
+    data[0] = kSize;
+    // The size at 0 is no number, at 300 it is 2; both on straight paths.
+    constexpr int kRecord = 8 + 26;
+    std::vector<std::uint8_t> line(12 + 2 * kRecord, 0);
+    const Le<double> scale(1.0);
+    std::memcpy(line.data(), &scale, sizeof(scale));
+    const Le<double> later(300.0);
+    std::memcpy(line.data() + 12 + kRecord, &later, sizeof(later));
+    const Le<float> nan(std::numeric_limits<float>::quiet_NaN());
+    std::memcpy(line.data() + 12 + 8, &nan, sizeof(nan));
+    const Le<float> two(2.0F);
+    std::memcpy(line.data() + 12 + kRecord + 8, &two, sizeof(two));
+    ASSERT_TRUE(file.newBuffer(CTLFileOper::kKeyframeKind + (TEChan2 << 8), static_cast<int>(line.size()),
+                               data, false));
+    std::memcpy(data, line.data(), line.size());
+    Load(file);
+    ASSERT_EQ(file.getErrorCode(), 0);
+
+    target.SetSize(4);
+    for (const double time : {0.0, 150.0}) {
+        CTLTime at(time);
+        CTLTime out;
+        levels[1]->resync(kEffect, at, kTLResyncRecall, out);
+        CTriggerQueue triggers;
+        bool interpolated = false;
+        levels[1]->interp(at, triggers, out, interpolated, 0);
+        EXPECT_EQ(target.Size(), 4) << time;
+    }
+    CTLTime at(300);
+    CTLTime out;
+    levels[1]->resync(kEffect, at, kTLResyncRecall, out);
+    CTriggerQueue triggers;
+    bool interpolated = false;
+    levels[1]->interp(at, triggers, out, interpolated, 0);
+    EXPECT_EQ(target.Size(), 2);
+}
+
 TEST_F(TimelineStorageTest, OldEffectFilesGetTheDefaultWarpsAndLoseTheDemonstrationWarps)
 {
     for (const int level : {2, 5}) {

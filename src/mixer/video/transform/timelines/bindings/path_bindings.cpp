@@ -6,6 +6,7 @@
 #include "mixer/video/transform/timelines/records/tl_snap_shot.h"
 #include "platform/io/console.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -31,6 +32,19 @@ void WriteVector(std::uint8_t* bytes, const TVectorF<N>& value)
     for (int i = 0; i < N; ++i) {
         std::memcpy(bytes + 4 * i, &value[i], sizeof(float));
     }
+}
+
+// Keyframes come from effect files, and a curve through huge values can overflow: a value that is no finite
+// number would pass every clamp and reach the records and the calculation, so the parameter keeps its value.
+template <int N>
+bool AllFinite(const TVectorF<N>& value)
+{
+    for (int i = 0; i < N; ++i) {
+        if (!std::isfinite(value[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 CVectorQuat ReadQuat(const std::uint8_t* bytes)
@@ -196,7 +210,7 @@ typename TTLBindFloatPath<N>::Value TTLBindFloatPath<N>::Live() const
 template <int N>
 void TTLBindFloatPath<N>::SetLive(const Value& value) const
 {
-    if (mpKWParam == nullptr) {
+    if (mpKWParam == nullptr || !AllFinite(value)) {
         return;
     }
     if constexpr (N == 1) {
@@ -435,7 +449,7 @@ CVectorQuat CTLBindFloatQuatWPath::Live() const
 
 void CTLBindFloatQuatWPath::SetLive(const CVectorQuat& value) const
 {
-    if (mpKWParam != nullptr) {
+    if (mpKWParam != nullptr && AllFinite<4>(value)) {
         CADTMulti holder;
         holder.setVal(value);
         mpKWParam->setVal(holder);

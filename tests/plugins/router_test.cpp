@@ -108,6 +108,12 @@ TEST_F(Router, ItsOptionSwitchesTheParity)
     EXPECT_EQ(line->Settings().parity, 2);
     EXPECT_THAT(line->Receive(), IsEmpty());
     EXPECT_THAT(Names(Frame(1, "CAM1")), ElementsAre(Name(1, "CAM1")));
+
+    // The port closes and opens again for a new parity: a frame cut there is not finished by the next.
+    EXPECT_THAT(Names({0x95, 5, 'A'}), IsEmpty());
+    Tell({9, 3, 0, 0});
+    EXPECT_EQ(line->Settings().parity, 0);
+    EXPECT_THAT(Names(Frame(6, "GHIJ")), ElementsAre(Name(6, "GHIJ")));
 }
 
 TEST_F(Router, TheTestGeneratorNames240Outputs)

@@ -156,8 +156,18 @@ void CXBarInDrv::ChangeParity(std::uint8_t parity)
         logPrintf("changing parity to %d\n", parity);
     }
     PortDrv()->InitPort(false);
+    DropPartialFrame();
     PortDrv()->SetParity(parity);
     PortDrv()->InitPort(true);
+}
+
+// The bytes that come once the port is open again belong to a frame of their own: completed with them, a
+// frame begun before would give its output a name made of two.
+void CXBarInDrv::DropPartialFrame()
+{
+    const IntLockGuard lock;
+    m_rxCount = 0;
+    m_resynchronising = true;
 }
 
 }  // namespace xbar

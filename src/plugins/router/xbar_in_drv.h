@@ -1,7 +1,8 @@
 // Cuts a router's bytes into frames of a start byte and five data bytes, and changes the port's parity for
 // its session. Nothing but the start byte marks a frame, so after stray bytes the driver waits until they
 // have filled its buffer, and then takes the next start byte for one. A frame may span deliveries, but one
-// delivery gives at most one frame: the bytes after it are dropped. RxBytes runs at interrupt level.
+// delivery gives at most one frame: the bytes after it are dropped. A frame begun before the port closes is
+// dropped with it. RxBytes runs at interrupt level.
 #pragma once
 
 #include "framework/serial/protocol_drv.h"
@@ -29,6 +30,7 @@ public:
 
 private:
     void ChangeParity(std::uint8_t parity);
+    void DropPartialFrame();
 
     std::array<std::uint8_t, 29> m_rxBuffer{};
     std::size_t m_rxCount = 0;

@@ -2,6 +2,8 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
 #include "mixer/devices/ram_recorder/store/ram_rec_common.h"
+#include "mixer/hardware/registers/log_in_out_map.h"
+#include "mixer/hardware/registers/main_board/log_ram_rec_channel.h"
 #include "mixer/system/environment/environment_keywords.h"
 #include "mixer/video/transition/state/transi_components.h"
 #include "mixer/video/transition/state/transi_keywords.h"
@@ -96,6 +98,30 @@ protected:
                 FindObject<CRamRecChannel>({kRamRecCd, static_cast<std::uint8_t>(0x0F + number)})->State();
         });
         return state;
+    }
+
+    // A set with an answer to all panels, as the feedback demon sends one; the channel's answer comes at
+    // once.
+    static void SetWithAnswer(int number, auto keyword, const Bytes& value)
+    {
+        Locked([&] {
+            CVideoObjectMsg msg;
+            msg.tCdCo = {kRamRecCd, static_cast<std::uint8_t>(0x0F + number)};
+            msg.keyword = static_cast<std::uint8_t>(keyword);
+            msg.argumentClass = AC_ABSOLUTE;
+            msg.data = ByteSpan(value);
+            msg.bfd.actuate = true;
+            msg.bfd.drive = true;
+            msg.bfd.feedbackMulticast = true;
+            FindObject<CVideoObject>(msg.tCdCo)->ParseMessage(msg);
+        });
+    }
+
+    static TLogRamRecOutQSD::Channel& CommandArea(int number)
+    {
+        return *CLogInOutMap::FindInstance()
+                    ->GetNode<TLogRamRecChannel>({kRamRecCd, static_cast<std::uint8_t>(0x0F + number)})
+                    ->chOut;
     }
 
     static void ExpectToday(const Entry& entry)
@@ -329,6 +355,74 @@ TEST_F(RamRecorderTest, InKeyModeOneAStillRecordsItsKeyOnTheSecondChannel)
     EXPECT_EQ(stills[1].name, "ramStill3__k") << "the first free slot but 0 holds the key";
     EXPECT_EQ(State(2).activeClipId, kRamRecStillClip);
     EXPECT_EQ(State(2).activeStillId, 3);
+}
+
+// A still that the store refuses (no picture to load, no slot to record into) leaves the still that stands,
+// and every answer, the direct one as well as the feedback, names that one.
+TEST_F(RamRecorderTest, ARefusedStillAnswersTheStillThatStands)
+{
+    panel->Set(Channel(1, Kw::RecordStill), test::U16(5));
+    RunFields(10);
+    ASSERT_EQ(State(1).activeStillId, 5);
+    struct Case
+    {
+        const char* what;
+        Kw keyword;
+        std::uint16_t still;
+    };
+    for (const Case& c : {Case{"an empty still to load", Kw::LoadStill, 7},
+                          Case{"a still to record with every slot in use", Kw::RecordStill, 50}}) {
+        SCOPED_TRACE(c.what);
+        if (c.keyword == Kw::RecordStill) {
+            Locked([] {
+                _TRamRecCommonMeta& meta =
+                    *FindObject<CRamRecCommon>({kRamRecCd, kRamRecCommonCo})->GetMetaData();
+                for (TRamRecStillRecord& still : meta.stills) {
+                    if (!still.IsUsed()) {
+                        still.SetName("Full");
+                    }
+                }
+            });
+        }
+        panel->Forget();
+        SetWithAnswer(1, c.keyword, test::Pack(test::U16(c.still)));
+        RunFields(3);
+        const std::vector<test::Message> heard = panel->Heard(Channel(1, c.keyword));
+        ASSERT_FALSE(heard.empty());
+        for (const test::Message& message : heard) {
+            EXPECT_EQ(message.As<std::uint16_t>(), 5);
+        }
+        EXPECT_EQ(State(1).activeStillId, 5);
+        EXPECT_EQ(State(1).activeClipId, kRamRecStillClip);
+    }
+}
+
+// The key channel of a pair holds off tape motion while the store records a still into it, and no longer:
+// when the recorder never takes the still, the channel takes commands again after a second. Meanwhile a
+// command is answered with the state that stands.
+TEST_F(RamRecorderTest, AStillThatTheRecorderNeverTakesHoldsTheTransportOnlyAWhile)
+{
+    constexpr auto kPlay = static_cast<std::uint32_t>(RamRecCommand::Play);
+    panel->Set(Common(CommonKw::SetVideoKeyMode1), std::uint8_t{1});
+    RunFields(2);
+    Locked([] {
+        TLogRamRecOutQSD::Channel& area = CommandArea(2);
+        const std::uint32_t counter = area.TMCCounter;
+        FindObject<CRamRecChannel>({kRamRecCd, kRamRecFirstChannelCo + 1})->RecordStill(3);
+        area.TMCCounter = counter;  // the recorder never sees the still's commands
+    });
+    panel->Forget();
+    SetWithAnswer(2, VtrKeyword::Tmc, Bytes{1});
+    RunFields(2);
+    const std::vector<test::Message> heard = panel->Heard(Channel(2, VtrKeyword::Tmc));
+    ASSERT_FALSE(heard.empty()) << "the command is answered";
+    EXPECT_EQ(heard.front().As<std::uint8_t>(), State(2).vtrCtl.tmcState);
+    EXPECT_NE(CommandArea(2).TMC, kPlay) << "and held off";
+
+    RunSeconds(2);
+    panel->Set(Channel(2, VtrKeyword::Tmc), std::uint8_t{1});
+    RunFields(2);
+    EXPECT_EQ(CommandArea(2).TMC, kPlay) << "the transport takes commands again";
 }
 
 TEST_F(RamRecorderTest, DeletingAStillEmptiesItsSlot)

@@ -155,8 +155,11 @@ void CRamRecChannel::ParseMessage(CVideoObjectMsg& msg)
     if (Debugs(kDebugMessages)) {
         DebugPrint("CRamRecChannel::ParseMessage() : co=0x%-2.2x kw=0x%-2.2x", m_tCdCo.co, msg.keyword);
     }
-    // A still recorded for the store runs to its end before the transport takes commands again.
-    if (m_stillRecording != 0 && msg.keyword == static_cast<std::uint8_t>(VtrKeyword::Tmc)) {
+    // A still recorded for the store starts before the transport takes commands again. The panel that sent
+    // one hears the state that stands.
+    if (m_stillRecording != 0 && msg.keyword == static_cast<std::uint8_t>(VtrKeyword::Tmc) && msg.IsSet()) {
+        CVideoObject::MarkFeedback(msg);
+        Answer(msg, m_state->vtrCtl.tmcState);
         return;
     }
     CVideoObject::ParseMessage(msg);
@@ -254,7 +257,9 @@ void CRamRecChannel::CheckFeedback()
     if ((changes & kChangePosition) != 0) {
         SetFeedbackBit(VtrKeyword::VtrState);
     }
-    if ((changes & kChangeTapeMotion) != 0) {
+    // A recorder that never takes the still holds the transport no longer than the wait.
+    const bool waitOver = m_stillRecording != 0 && (m_stillRecordWait == 0 || --m_stillRecordWait == 0);
+    if ((changes & kChangeTapeMotion) != 0 || waitOver) {
         m_stillRecording = 0;
         SetFeedbackBit(VtrKeyword::Tmc);
     }

@@ -143,6 +143,9 @@ private:
     void Transport(RamRecCommand command);
     bool CheckInList(std::uint32_t clip) const;
     void SetLoadStillParameter(std::uint16_t slot);
+    // A set's still, when the store has a picture or a slot for it: the channel takes it, true.
+    bool TakeLoadedStill(const CVideoObjectMsg& msg, std::uint16_t still);
+    bool TakeRecordedStill(const CVideoObjectMsg& msg, std::uint16_t still);
     void DriveLoadedStill();
     void DriveStateStill();
     void DriveRecordId();
@@ -198,6 +201,7 @@ private:
     std::uint8_t m_channelIdx = 0;
     _TRamRecCommonMeta* m_pMeta = nullptr;
     std::uint8_t m_stillRecording = 0;
+    std::uint8_t m_stillRecordWait = 0;  // feedback polls left before the channel stops waiting for the still
     std::uint16_t m_keyStillIdx = kRamRecNone;
     EVideoStandard m_videoStandard{};
     std::unique_ptr<CRamRecChannelBaseDriver> m_pcRamRecChannelDrv;

@@ -102,6 +102,8 @@ public:
     virtual void DriveJumpOffset() {}
     virtual int CheckState() { return 0; }
     virtual int CheckFeedback() { return 0; }
+    // Whether the recorder takes this driver's commands and reports its state back.
+    virtual bool ReportsState() const { return false; }
 
 protected:
     TRamRecChannelOperational* m_pOperational = nullptr;
@@ -135,6 +137,7 @@ public:
     void DriveOptionOutBlack(std::uint8_t black) override;
     int CheckState() override;
     int CheckFeedback() override;
+    bool ReportsState() const override { return m_pCommandArea != nullptr && m_pStatusArea != nullptr; }
 
     std::uint32_t PendingCommand() const { return m_pendingCommand; }
     void PrintState() const;

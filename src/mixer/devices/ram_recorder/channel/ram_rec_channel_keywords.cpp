@@ -19,6 +19,9 @@ constexpr std::uint16_t kMaxLoadClip = 99;
 constexpr std::uint8_t kMaxBreakOut = 3;
 constexpr std::uint8_t kKeyModeStepOwn = 2;
 constexpr std::uint8_t kKeyModePaired = 1;
+// Feedback polls, one a field, that a still recorded for the store holds the transport for at most: the
+// recorder takes a command within a field, and the still takes two.
+constexpr std::uint8_t kStillRecordPolls = 50;
 
 // The flag bits of a timecode that a cleared one keeps: the second field of seconds, those of frames.
 BcdTime KeepFlags(const BcdTime& time)
@@ -251,34 +254,52 @@ void CRamRecChannel::DriveLoadedStill()
     m_pcRamRecChannelDrv->DriveRecordLen();
 }
 
+// A still number that the store refuses (an empty still, or no slot to record into) leaves the one that
+// stands, and that is the number the panels hear back.
 void CRamRecChannel::KwLoadStill(CVideoObjectMsg& msg)
 {
-    std::uint16_t still = m_state->activeStillId;
-    const bool isSet = Handle(msg, WordIndex{still, kRamRecLastStill, 1},
-                              {.alsoMarks = {Kw::LoadClip, Kw::PlayMode, Kw::PlayOffset, Kw::PlayLoopCount,
-                                             Kw::RecordLen, Kw::ReadOutStill}});
-    if (!isSet) {
-        if (msg.bfd.check && !msg.bfd.checkStored) {
-            m_state->activeStillId = still;
-        }
-        return;
-    }
-    if (m_pcRamRecCommon != nullptr) {
-        const std::uint16_t slot = m_pcRamRecCommon->GetRelatedHWStill(still);
-        if (slot == kRamRecNone) {
+    bool load = false;
+    if (msg.IsSet()) {
+        std::uint16_t still = m_state->activeStillId;
+        if (!WordIndex{still, kRamRecLastStill, 1}.Apply(msg, m_tCdCo)) {
             return;
         }
-        m_keyStillIdx = still;
-        if (m_state->activeClipId != kRamRecStillClip || KeyMode() != kKeyModeStepOwn) {
-            m_state->activeClipId = kRamRecStillClip;
-            m_state->activeStillId = still;
-            SetLoadStillParameter(slot);
-        }
-        m_pcRamRecCommon->LoadRelatedChannel(m_tCdCo.co, still);
+        CVideoObject::MarkFeedback(msg);
+        load = TakeLoadedStill(msg, still);
     }
-    if (msg.bfd.drive) {
+    std::uint16_t still = m_state->activeStillId;
+    if (msg.bfd.check) {
+        msg.result = WordIndex{still, kRamRecLastStill, 1}.Check(msg.bfd.andInit);
+        if (!msg.bfd.checkStored) {
+            m_state->activeStillId = still;
+        }
+    }
+    Answer(msg, still);
+    if (load && msg.bfd.drive) {
         DriveLoadedStill();
     }
+}
+
+bool CRamRecChannel::TakeLoadedStill(const CVideoObjectMsg& msg, std::uint16_t still)
+{
+    if (m_pcRamRecCommon == nullptr) {
+        return true;
+    }
+    const std::uint16_t slot = m_pcRamRecCommon->GetRelatedHWStill(still);
+    if (slot == kRamRecNone) {
+        return false;
+    }
+    CVideoObject::MarkFeedback(msg, {Kw::LoadClip, Kw::PlayMode, Kw::PlayOffset, Kw::PlayLoopCount,
+                                     Kw::RecordLen, Kw::ReadOutStill});
+    m_keyStillIdx = still;
+    // In key mode 2 a channel that shows a still already steps only its partner.
+    if (m_state->activeClipId != kRamRecStillClip || KeyMode() != kKeyModeStepOwn) {
+        m_state->activeClipId = kRamRecStillClip;
+        m_state->activeStillId = still;
+        SetLoadStillParameter(slot);
+    }
+    m_pcRamRecCommon->LoadRelatedChannel(m_tCdCo.co, still);
+    return true;
 }
 
 void CRamRecChannel::KwRecordStill(CVideoObjectMsg& msg)
@@ -290,30 +311,51 @@ void CRamRecChannel::KwRecordStill(CVideoObjectMsg& msg)
         CVideoObject::MarkFeedback(msg);
         return;
     }
-    std::uint16_t still = m_state->activeStillId <= kRamRecLastStill ? m_state->activeStillId.Get() : 0;
-    const bool isSet = Handle(msg, WordIndex{still, kRamRecLastStill, 1},
-                              {.alsoMarks = {Kw::LoadClip, Kw::PlayMode, Kw::PlayOffset, Kw::PlayLoopCount,
-                                             Kw::RecordLen, Kw::ReadOutStill, Kw::LoadStill}});
-    if (!isSet || m_pcRamRecCommon == nullptr) {
-        return;
+    const auto standing = [this] {
+        return m_state->activeStillId <= kRamRecLastStill ? m_state->activeStillId.Get() : std::uint16_t{0};
+    };
+    bool record = false;
+    if (msg.IsSet()) {
+        std::uint16_t still = standing();
+        if (!WordIndex{still, kRamRecLastStill, 1}.Apply(msg, m_tCdCo)) {
+            return;
+        }
+        CVideoObject::MarkFeedback(msg);
+        record = TakeRecordedStill(msg, still);
+    }
+    std::uint16_t still = standing();
+    if (msg.bfd.check) {
+        msg.result = WordIndex{still, kRamRecLastStill, 1}.Check(msg.bfd.andInit);
+    }
+    Answer(msg, still);
+    if (record && msg.bfd.drive) {
+        DriveLoadedStill();
+        if (KeyMode() != kKeyModeStepOwn) {
+            DriveRecord();
+        }
+    }
+}
+
+bool CRamRecChannel::TakeRecordedStill(const CVideoObjectMsg& msg, std::uint16_t still)
+{
+    if (m_pcRamRecCommon == nullptr) {
+        return false;
     }
     const std::uint16_t slot = m_pcRamRecCommon->GetHWStill(still);
     const bool ownSteps = KeyMode() == kKeyModeStepOwn;
+    // In key mode 2 only a still that has its fill records its key.
     if (slot == kRamRecNone || (ownSteps && m_pcRamRecCommon->GetRelatedHWStill(still) == kRamRecNone)) {
-        return;
+        return false;
     }
+    CVideoObject::MarkFeedback(msg, {Kw::LoadClip, Kw::PlayMode, Kw::PlayOffset, Kw::PlayLoopCount,
+                                     Kw::RecordLen, Kw::ReadOutStill, Kw::LoadStill});
     m_state->activeClipId = kRamRecStillClip;
     m_state->activeStillId = still;
     m_keyStillIdx = still;
     SetLoadStillParameter(slot);
     m_pcRamRecCommon->SetHWStill(still, slot);
     m_pcRamRecCommon->RecordRelatedStill(m_tCdCo.co, still);
-    if (msg.bfd.drive) {
-        DriveLoadedStill();
-        if (!ownSteps) {
-            DriveRecord();
-        }
-    }
+    return true;
 }
 
 void CRamRecChannel::LoadStill(std::uint16_t still)
@@ -334,7 +376,9 @@ void CRamRecChannel::RecordStill(std::uint16_t still)
     if (still > kRamRecLastStill) {
         return;
     }
-    m_stillRecording = 1;
+    // Only a recorder that reports its state tells when the still has begun.
+    m_stillRecording = m_pcRamRecChannelDrv->ReportsState() ? 1 : 0;
+    m_stillRecordWait = kStillRecordPolls;
     LoadStill(still);
     Transport(RamRecCommand::Record);
 }

@@ -302,6 +302,75 @@ TEST_F(PictureTransferTest, APutKeyStaysTheKeyOfItsFill)
     });
 }
 
+// A picture put over a still changes the catalogue only once it has arrived whole: a put that breaks off,
+// or whose header ends on a line that refuses it, leaves the still's name and its key as they were.
+TEST_F(PictureTransferTest, APutThatFailsHalfWayKeepsTheStillAndItsKey)
+{
+    panel->Set(Common(CommonKw::SetVideoKeyMode1), std::uint8_t{1});
+    const std::string raw = StillWithPicture(5, 1, 7);
+    const std::string file = client.Get("/pix/ramrec").value_or("");
+    ASSERT_GT(file.size(), kStreamHeaders);
+    std::uint16_t key = kRamRecNone;
+    Locked([&] { key = Store().GetKeyHWStill(5); });
+    ASSERT_LE(key, kRamRecLastStill);
+    ASSERT_EQ(StillName(key), "ramStill5__k");
+    const auto expectUntouched = [&] {
+        EXPECT_EQ(StillName(5), "ramStill5");
+        EXPECT_EQ(StillName(key), "ramStill5__k");
+        Locked([&] { EXPECT_EQ(Store().GetKeyHWStill(5), key); });
+    };
+
+    panel->Set(Common(CommonKw::PixTransferWriteStill), Name("New"), test::U16(5));
+    client.BreakAfterBlocks(100);
+    EXPECT_FALSE(client.Put("/pix/ramrec", file)) << "broken off inside the picture";
+    TakeErrors();
+    expectUntouched();
+
+    const std::string foreign = file.substr(0, kFileHeader + kSeparator) +
+                                "creator=QSD\r\nstandard=720x525_59i" + '\0' + file.substr(kStreamHeaders);
+    EXPECT_FALSE(client.Put("/pix/ramrec", foreign)) << "the last line names another standard";
+    TakeErrors();
+    expectUntouched();
+
+    ASSERT_TRUE(client.Put("/pix/ramrec", file)) << "the same selection, put whole";
+    RunFields(4);
+    EXPECT_EQ(StillName(5), "New");
+    EXPECT_EQ(StillName(key), "") << "the new fill has no key";
+    Locked([&] { EXPECT_EQ(Store().GetKeyHWStill(5), kRamRecNone); });
+}
+
+// A put keeps to the slot that it found when its header came: a still selected meanwhile waits for a put of
+// its own.
+TEST_F(PictureTransferTest, ASelectionDuringAPutWaitsForTheNextPut)
+{
+    const std::string raw = StillWithPicture(2, 1, 8);
+    const std::string file = client.Get("/pix/ramrec").value_or("");
+    ASSERT_GT(file.size(), kStreamHeaders);
+    panel->Set(Common(CommonKw::PixTransferWriteStill), Name("First"), test::U16(8));
+    const int fd = os::open("/pix/ramrec", O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const std::size_t half = kStreamHeaders + 4000;
+    ASSERT_EQ(os::write(fd, file.data(), half), static_cast<int>(half));
+    std::uint16_t slot = kRamRecNone;
+    Locked([&] { slot = Store().Put().slot; });
+    ASSERT_LE(slot, kRamRecLastStill);
+    panel->Set(Common(CommonKw::PixTransferWriteStill), Name("Second"), test::U16(9));
+    RunFields(2);
+    ASSERT_EQ(os::write(fd, file.data() + half, file.size() - half), static_cast<int>(file.size() - half));
+    EXPECT_EQ(os::close(fd), os::OK);
+    RunFields(4);
+
+    EXPECT_EQ(StillName(slot), "First");
+    Locked([&] {
+        EXPECT_EQ(Store().GetRelatedHWStill(8), slot);
+        EXPECT_EQ(Store().GetRelatedHWStill(9), kRamRecNone);
+    });
+    panel->Set(Common(CommonKw::PixTransferReadStill), test::U16(8), std::uint8_t{1});
+    EXPECT_TRUE(InRecorder(FrameByte(0, true), raw.size()) == raw) << "the picture went with its name";
+    ASSERT_TRUE(client.Put("/pix/ramrec", file)) << "still 9's selection stands";
+    Locked([&] { EXPECT_NE(Store().GetRelatedHWStill(9), kRamRecNone); });
+}
+
 TEST_F(PictureTransferTest, AClipReadsFrameByFrameAndWritesIntoTheClipThatKeywordFiveStarts)
 {
     panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{17});

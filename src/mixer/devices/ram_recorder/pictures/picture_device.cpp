@@ -285,6 +285,10 @@ int CPictureDevice::WritePixHeader(const char* data, int length)
         ParsePixHeaderLine(m_line);
         m_line.clear();
         if (byte == '\0') {
+            // A header that its last line has failed loads nothing.
+            if (HasError()) {
+                break;
+            }
             LoadPixHeaderDown();
             m_state = kPictureData;
             m_counter = 0;

@@ -113,11 +113,32 @@ public:
 
     void CheckFeedback();
 
-    // The picture put that keyword 3 or 5 selected. A still selection takes its slot only when the put's
-    // header arrives (CommitWriteSelection, false when the slot is no longer to be had); the selection
-    // ends with the put that used it.
+    // The picture put that keyword 3 or 5 selected. When the put's header arrives, BeginPut fixes where it
+    // goes: the still slot, chosen again and held against recordings and other puts, or the new clip that
+    // the recorder made (false when there is no longer one). The catalogue changes only when the whole
+    // picture has arrived (FinishPut, which gives the record to fill and its name, or why there is none); a
+    // put that breaks off (DropPut) leaves the still or clip that was there as it was. A put that went
+    // through ends its selection, unless a new one came meanwhile.
+    struct TPut
+    {
+        bool running = false;
+        bool still = false;
+        std::uint16_t number = 0;  // the still number, or the clip
+        std::uint16_t slot = kRamRecNone;
+        std::array<char, kRamRecNameSize> name{};
+        std::uint32_t selection = 0;
+    };
     bool HasWriteSelection() const { return m_writeSelection != WriteSelection::None; }
-    bool CommitWriteSelection();
+    bool BeginPut(std::uint32_t newClip);
+    const TPut& Put() const { return m_put; }
+    struct TArrivedPut
+    {
+        TRamRecClipRecord* record = nullptr;
+        std::array<char, kRamRecNameSize> name{};
+        const char* refusal = nullptr;
+    };
+    TArrivedPut FinishPut();
+    void DropPut() { m_put = {}; }
     void EndWriteSelection() { m_writeSelection = WriteSelection::None; }
 
 private:
@@ -186,6 +207,8 @@ private:
 
     bool SlotTaken(std::uint16_t slot) const;
     TStillWritePlan PlanWriteStill(std::string_view name, std::uint16_t still) const;
+    // What a put that has arrived whole in `slot` changes in the still table, as the table stands now.
+    TStillWritePlan PlanArrivedStill(std::string_view name, std::uint16_t still, std::uint16_t slot) const;
     void ApplyWritePlan(const TStillWritePlan& plan, std::uint16_t still);
     void AnswerStill(const CVideoObjectMsg& msg, std::uint16_t slot, bool withRemark);
     void AnswerClip(const CVideoObjectMsg& msg, std::uint16_t clip, bool withRemark);
@@ -207,6 +230,8 @@ private:
     std::uint16_t m_stillInfo = 99;
     std::uint8_t m_stillInfoPending = 0;
     WriteSelection m_writeSelection = WriteSelection::None;
+    std::uint32_t m_selectionCount = 0;  // counts the selections, so that a put knows whether its own stands
+    TPut m_put;
     std::uint16_t m_writeStill = kRamRecNone;  // the still number that a still put fills
     std::unique_ptr<CRamRecCommonDriver> m_pcRamRecCommonDrv;
 };

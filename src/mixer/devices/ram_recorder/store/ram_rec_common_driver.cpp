@@ -363,15 +363,32 @@ std::uint32_t CRamRecCommonDriver::GetReadPixNumFrames() const
     return ptMeta->ClipFrames(ptStateVol->pixTransferReadClip);
 }
 
+// A put whose header has come keeps to the slot or clip that it found then, whatever is selected meanwhile.
+std::uint16_t CRamRecCommonDriver::WriteStillSlot() const
+{
+    if (m_store != nullptr && m_store->Put().running) {
+        return m_store->Put().still ? m_store->Put().slot : kRamRecStillClip;
+    }
+    return ptStateVol->writeStillSlot;
+}
+
+std::uint32_t CRamRecCommonDriver::WriteClip() const
+{
+    if (m_store != nullptr && m_store->Put().running && !m_store->Put().still) {
+        return m_store->Put().number;
+    }
+    return m_pStatusBlock->createdClipID & 0xFFFF;
+}
+
 std::uint32_t CRamRecCommonDriver::GetWritePixNumFrames() const
 {
     if (ptMeta == nullptr || ptStateVol == nullptr || m_pStatusBlock == nullptr) {
         return 0;
     }
-    if (ptStateVol->writeStillSlot != kRamRecStillClip) {
+    if (WriteStillSlot() != kRamRecStillClip) {
         return 1;
     }
-    return ptMeta->ClipFrames(m_pStatusBlock->createdClipID);
+    return ptMeta->ClipFrames(WriteClip());
 }
 
 // A raw frame takes 4905 units at 625 lines and 4112 at 525; the block's entry in the map gives the start.
@@ -423,12 +440,12 @@ bool CRamRecCommonDriver::GetWriteFrameAddress(std::uint32_t frame, std::uint32_
     if (ptStateVol == nullptr || m_pStatusBlock == nullptr) {
         return false;
     }
-    if (ptStateVol->writeStillSlot != kRamRecStillClip) {
-        return ptStateVol->writeStillSlot <= kRamRecLastStill &&
-               FrameAddress(kRamRecStillClip, ptStateVol->writeStillSlot, address);
+    const std::uint16_t slot = WriteStillSlot();
+    if (slot != kRamRecStillClip) {
+        return slot <= kRamRecLastStill && FrameAddress(kRamRecStillClip, slot, address);
     }
     // The recorder names the clip being written; only a real clip has blocks.
-    const std::uint32_t clip = m_pStatusBlock->createdClipID & 0xFFFF;
+    const std::uint32_t clip = WriteClip();
     return IsRamRecClip(clip) && FrameAddress(clip, frame, address);
 }
 
@@ -550,7 +567,7 @@ bool CRamRecCommonDriver::NewClipReady() const
 int CRamRecCommonDriver::DrivePixOpenWrite()
 {
     // The selection may have lost its slot or clip between the put's start and its header.
-    if (m_store == nullptr || !m_store->HasWriteSelection()) {
+    if (m_store == nullptr || !m_store->Put().running) {
         os::taskFailureTextSet(kNothingSelectedText);
         return -1;
     }
@@ -563,20 +580,37 @@ int CRamRecCommonDriver::DrivePixWrite(const void* data, int size)
                                        : 0;
 }
 
-// A put that went through ends its selection; after one that failed, the same selection can be put again.
+// Only a picture that has arrived whole changes the catalogue; after a put that failed, the same selection
+// can be put again.
 int CRamRecCommonDriver::DrivePixCloseWrite()
 {
     const int result = m_pcFileTransfer != nullptr ? m_pcFileTransfer->WriteDataEnd() : -1;
-    if (result >= 0 && m_store != nullptr) {
-        const VideoLock lock;
-        m_store->EndWriteSelection();
+    if (m_store == nullptr) {
+        return result;
     }
+    const VideoLock lock;
+    if (result < 0) {
+        m_store->DropPut();
+        return result;
+    }
+    const CRamRecCommon::TArrivedPut arrived = m_store->FinishPut();
+    if (arrived.record == nullptr) {
+        // The file server passes this on to its client.
+        os::taskFailureTextSet(arrived.refusal);
+        return -1;
+    }
+    WriteHeaderInto(*arrived.record, FieldText(arrived.name));
     return result;
 }
 
 int CRamRecCommonDriver::DrivePixAbortWrite()
 {
-    return m_pcFileTransfer != nullptr ? m_pcFileTransfer->WriteDataAbort() : -1;
+    const int result = m_pcFileTransfer != nullptr ? m_pcFileTransfer->WriteDataAbort() : -1;
+    if (m_store != nullptr) {
+        const VideoLock lock;
+        m_store->DropPut();
+    }
+    return result;
 }
 
 const TRamRecClipRecord* CRamRecCommonDriver::ReadRecord() const
@@ -652,7 +686,8 @@ std::string_view CRamRecCommonDriver::GetClipRemark() const
     return record != nullptr ? record->Remark() : std::string_view{};
 }
 
-// Runs in the task of the file transfer, beside the keywords that rename and delete the same records.
+// Runs in the task of the file transfer, beside the keywords that rename and delete the same records. The
+// header waits for the picture: only a put that arrives whole changes the record.
 void CRamRecCommonDriver::WriteHeaderIntoMeta(const CPixHeader& header)
 {
     const VideoLock lock;
@@ -671,24 +706,15 @@ void CRamRecCommonDriver::WriteHeaderIntoMeta(const CPixHeader& header)
         m_store->EndWriteSelection();
         return;
     }
-    if (!m_store->CommitWriteSelection()) {
-        return;
+    if (m_store->BeginPut(m_pStatusBlock->createdClipID & 0xFFFF)) {
+        m_putHeader = header;
     }
-    TRamRecClipRecord* record = nullptr;
-    std::string_view name;
-    if (ptStateVol->writeStillSlot == kRamRecStillClip) {
-        // Only a real clip has a record of its own.
-        const std::uint32_t clip = m_pStatusBlock->createdClipID & 0xFFFF;
-        record = IsRamRecClip(clip) ? &ptMeta->clips[clip] : nullptr;
-        name = FieldText(ptStateVol->pixTransferWriteClip);
-    } else if (ptStateVol->writeStillSlot <= kRamRecLastStill) {
-        record = &ptMeta->stills[ptStateVol->writeStillSlot];
-        name = FieldText(ptStateVol->pixTransferWriteStill);
-    }
-    if (record == nullptr) {
-        return;
-    }
-    record->SetName(name);
+}
+
+void CRamRecCommonDriver::WriteHeaderInto(TRamRecClipRecord& record, std::string_view name)
+{
+    const CPixHeader& header = m_putHeader;
+    record.SetName(name);
     const std::array<std::uint8_t, TRamRecClipRecord::kDateSize> date{
         header.day,
         header.month,
@@ -697,15 +723,15 @@ void CRamRecCommonDriver::WriteHeaderIntoMeta(const CPixHeader& header)
         header.hour,
         header.minute,
         header.second};
-    std::ranges::copy(date, record->Date().begin());
-    record->version = header.version;
-    record->mode = header.mode;
-    record->options = header.options & ~TRamRecClipRecord::kOutputBlack;
-    record->position = header.position;
-    record->markIn = header.markIn;
-    record->markOut = header.markOut;
-    record->offset = header.offset;
-    record->loopCount = header.loopCount;
+    std::ranges::copy(date, record.Date().begin());
+    record.version = header.version;
+    record.mode = header.mode;
+    record.options = header.options & ~TRamRecClipRecord::kOutputBlack;
+    record.position = header.position;
+    record.markIn = header.markIn;
+    record.markOut = header.markOut;
+    record.offset = header.offset;
+    record.loopCount = header.loopCount;
     ptMeta->MarkChanged();
     m_relationRebuild = 0;
 }

@@ -8,6 +8,7 @@
 
 #include "mixer/core/objects/cmd_dest_obj.h"
 #include "mixer/core/objects/video_input_number.h"
+#include "mixer/devices/ram_recorder/pictures/pix_header.h"
 #include "mixer/devices/ram_recorder/pictures/ram_rec_transfer_ifc.h"
 #include "mixer/devices/ram_recorder/ram_rec_meta.h"
 #include "mixer/hardware/registers/main_board/ram_recorder_windows.h"
@@ -25,7 +26,6 @@ class CRamRecChannel;
 class CRamRecCommon;
 class CRamRecFileTransferSupport;
 class CVideoBoardParallelQSD;
-struct CPixHeader;
 struct TRamRecClipRecord;
 struct _TRamRecCommonMeta;
 struct _TRamRecCommonOperational;
@@ -147,13 +147,17 @@ public:
     std::string_view GetClipRemark() const;
     std::size_t GetClipRemarkLen() const { return kRamRecRemarkSize; }
 
-    // A written picture's header goes into the record that received it; its name is the one selected.
+    // A written picture's header fixes where the picture goes; once the picture has arrived whole, the
+    // header goes into the record that received it, under the name that was selected.
     void WriteHeaderIntoMeta(const CPixHeader& header);
     // The free recording time, into the volatile record.
     bool CalculateFreeMem();
 
 private:
     int CheckCommonCommand();
+    std::uint16_t WriteStillSlot() const;
+    std::uint32_t WriteClip() const;
+    void WriteHeaderInto(TRamRecClipRecord& record, std::string_view name);
     bool NewClipReady() const;
     const TRamRecClipRecord* ReadRecord() const;
     CVideoBoardParallelQSD* MainBoard() const;
@@ -178,6 +182,7 @@ private:
     CPictureDeviceRamRecQsd* m_pictureDevice = nullptr;  // the picture directory owns it
     bool m_linkAdded = false;
     std::unique_ptr<CRamRecFileTransferSupport> m_pcFileTransfer;
+    CPixHeader m_putHeader;  // of the put under way, until its picture has arrived
 };
 
 }  // namespace mixer

@@ -120,7 +120,7 @@ void CRamRecCommon::KwFreeMemory(CVideoObjectMsg& msg)
 // being recorded.
 bool CRamRecCommon::SlotTaken(std::uint16_t slot) const
 {
-    if (ptMeta->stills[slot].IsUsed()) {
+    if (ptMeta->stills[slot].IsUsed() || (m_put.running && m_put.still && m_put.slot == slot)) {
         return true;
     }
     return std::ranges::any_of(m_volatile.virtualStills, [slot](const TRamRecVirtualStill& entry) {
@@ -202,10 +202,18 @@ void CRamRecCommon::ApplyWritePlan(const TStillWritePlan& plan, std::uint16_t st
     }
 }
 
-bool CRamRecCommon::CommitWriteSelection()
+bool CRamRecCommon::BeginPut(std::uint32_t newClip)
 {
-    if (m_writeSelection != WriteSelection::Still) {
-        return m_writeSelection == WriteSelection::Clip;
+    m_put = {};
+    if (m_writeSelection == WriteSelection::None) {
+        return false;
+    }
+    if (m_writeSelection == WriteSelection::Clip) {
+        m_put = {.running = true,
+                 .number = static_cast<std::uint16_t>(newClip),
+                 .name = m_volatile.pixTransferWriteClip,
+                 .selection = m_selectionCount};
+        return true;
     }
     // The slot is chosen again: since the selection, a recording or another put may have taken it.
     const auto& stored = m_volatile.pixTransferWriteStill;
@@ -217,9 +225,58 @@ bool CRamRecCommon::CommitWriteSelection()
         m_writeSelection = WriteSelection::None;
         return false;
     }
-    ApplyWritePlan(plan, m_writeStill);
     m_volatile.writeStillSlot = plan.slot;
+    m_put = {.running = true,
+             .still = true,
+             .number = m_writeStill,
+             .slot = plan.slot,
+             .name = stored,
+             .selection = m_selectionCount};
     return true;
+}
+
+CRamRecCommon::TStillWritePlan CRamRecCommon::PlanArrivedStill(std::string_view name, std::uint16_t still,
+                                                               std::uint16_t slot) const
+{
+    using Kind = TStillWritePlan::Kind;
+    const std::uint16_t fill = m_volatile.HwIdx(still);
+    const std::uint16_t key = m_volatile.HwRelation(still);
+    if (!IsKeyName(name)) {
+        return fill == slot          ? TStillWritePlan{Kind::Fill, slot}
+               : fill == kRamRecNone ? TStillWritePlan{Kind::NewFill, slot}
+                                     : TStillWritePlan{};
+    }
+    if (fill > kRamRecLastStill || name.find(ptMeta->stills[fill].Name()) == std::string_view::npos) {
+        return {};
+    }
+    return key == slot          ? TStillWritePlan{Kind::Key, slot}
+           : key == kRamRecNone ? TStillWritePlan{Kind::NewKey, slot}
+                                : TStillWritePlan{};
+}
+
+CRamRecCommon::TArrivedPut CRamRecCommon::FinishPut()
+{
+    const TPut put = std::exchange(m_put, TPut{});
+    if (!put.running || ptMeta == nullptr) {
+        return {.refusal = "no clip or still selected for writing"};
+    }
+    if (put.selection == m_selectionCount) {
+        m_writeSelection = WriteSelection::None;
+    }
+    if (!put.still) {
+        // A clip deleted while its picture came has nowhere to keep it.
+        if (!ptMeta->HasClip(put.number) || ptMeta->clips[put.number].IsUsed()) {
+            return {.refusal = "the clip was deleted or named while the picture came"};
+        }
+        return {.record = &ptMeta->clips[put.number], .name = put.name};
+    }
+    const std::string_view name{put.name.data(), ::strnlen(put.name.data(), put.name.size())};
+    const TStillWritePlan plan = PlanArrivedStill(name, put.number, put.slot);
+    if (plan.kind == TStillWritePlan::Kind::Refused) {
+        return {.refusal = "the still was recorded, deleted or paired anew while the picture came"};
+    }
+    ApplyWritePlan(plan, put.number);
+    return {.record = &ptMeta->stills[put.slot], .name = put.name};
 }
 
 void CRamRecCommon::KwPixTransferWriteStill(CVideoObjectMsg& msg)
@@ -238,6 +295,7 @@ void CRamRecCommon::KwPixTransferWriteStill(CVideoObjectMsg& msg)
         // A number beyond the table is refused, never taken as the last still.
         m_transferStill = still <= kRamRecLastStill && ptMeta != nullptr ? still : kRamRecNone;
         m_writeSelection = WriteSelection::None;
+        ++m_selectionCount;
         if (m_transferStill != kRamRecNone) {
             const auto& stored = m_volatile.pixTransferWriteStill;
             const TStillWritePlan plan =
@@ -308,6 +366,7 @@ void CRamRecCommon::KwPixTransferWriteClip(CVideoObjectMsg& msg)
         m_volatile.writeStillSlot = kRamRecStillClip;
         // A clip put goes into the clip that the recorder makes for it, so only a driven request selects.
         m_writeSelection = msg.bfd.drive ? WriteSelection::Clip : WriteSelection::None;
+        ++m_selectionCount;
         MarkFeedback(msg);
     }
     if (msg.bfd.check) {

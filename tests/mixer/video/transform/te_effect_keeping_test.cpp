@@ -24,6 +24,7 @@ constexpr int kFlashFields = 5;
 enum Action : std::uint8_t
 {
     kCopy = 1,
+    kCut = 2,
     kPaste = 4,
     kCopyDirect = 5,
     kMove = 6,
@@ -238,6 +239,30 @@ TEST_F(TEEffectKeepingTest, AnEditIsSavedWhenAnotherEffectTakesItsPlace)
         RunSeconds(3);
         panel->Set(Master(Kw::RecallRegister), std::uint8_t{3});
         EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), kSecond);
+    }
+}
+
+// A cut or a move of the effect under edit deletes it as the delete keyword does: nothing is left under edit,
+// so the lock of another effect is taken.
+TEST_F(TEEffectKeepingTest, ACutOrAMoveOfTheEffectUnderEditLeavesTheEdit)
+{
+    const std::pair<Action, std::uint8_t> actions[] = {{kCut, 0}, {kMove, 9}};
+    for (const auto& [action, destination] : actions) {
+        SCOPED_TRACE(static_cast<int>(action));
+        panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+        panel->Set(Master(Kw::Store), std::uint8_t{7});
+        panel->Set(Master(Kw::Store), std::uint8_t{5});
+        panel->Set(Master(Kw::EditCursorTime), 300.0F);
+        panel->Set(Master(Kw::InsertAfter));
+        ASSERT_EQ(panel->Read<std::uint8_t>(Master(Kw::EditMode)), 1);
+        Clipboard(action, 5, destination);
+        EXPECT_EQ(panel->Read<std::uint8_t>(Master(Kw::EditMode)), 0);
+        panel->Set(Master(Kw::Lock), std::uint8_t{7}, std::uint8_t{1});
+        Locked([] {
+            EXPECT_TRUE(TheMaster().isEffectEmpty(5));
+            EXPECT_EQ(TheMaster().EffectInfo(7).Lock, 1);
+        });
+        panel->Set(Master(Kw::Lock), std::uint8_t{7}, std::uint8_t{0});
     }
 }
 

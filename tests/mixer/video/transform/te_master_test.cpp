@@ -419,6 +419,39 @@ TEST_F(TEMasterTest, AMemoryRecallBringsBackTheEffectAndItsPosition)
     Locked([] { EXPECT_NEAR(TheMaster(Cd::ME1).masterExtTime().get(), 150.0, 0.5); });
 }
 
+// A memory that holds no effect leaves none current: an edit that follows goes to the default effect, and the
+// effect that played before keeps its keyframes.
+TEST_F(TEMasterTest, AnEditAfterTheRecallOfNoEffectLeavesTheEffectBeforeAlone)
+{
+    constexpr _TCmdDestObj kMemo{Cd::ME1, kMemoCo};
+    panel->Set(Master(Cd::ME1, Kw::RestoreToDefault), std::uint8_t{0});
+    panel->Event({kMemo, MemoKeyword::StoreSnapshot}, 6, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set({Cd::ME1, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Cd::ME1, Kw::Store), std::uint8_t{5});
+    panel->Set(Master(Cd::ME1, Kw::EditCursorTime), 600.0F);
+    panel->Set(Master(Cd::ME1, Kw::InsertAfter));
+    panel->Set(Master(Cd::ME1, Kw::EditMode), std::uint8_t{0});
+    RunFields(2);
+
+    panel->Event({kMemo, MemoKeyword::RecallSnapshot}, 6, 0xFE, 0xFF);
+    RunFields(4);
+    ASSERT_EQ(panel->Read<std::uint8_t>(Master(Cd::ME1, Kw::RecallRegister)), kTEDefaultEffect);
+    EXPECT_EQ(panel->Read<test::Bytes>(Master(Cd::ME1, Kw::ChannelEffNums)),
+              test::Bytes(4, kTEDefaultEffect));
+    panel->Set(Master(Cd::ME1, Kw::EditCursorTime), 900.0F);
+    panel->Set(Master(Cd::ME1, Kw::InsertAfter));
+    panel->Set(Master(Cd::ME1, Kw::EditMode), std::uint8_t{0});
+    RunFields(2);
+    Locked([] {
+        CTLTime start;
+        CTLTime end;
+        TheMaster(Cd::ME1).Level(TEChan1)->readEndTimes(5, start, end, true);
+        EXPECT_EQ(end.get(), 600.0);
+        EXPECT_FALSE(TheMaster(Cd::ME1).Level(TEChan1)->isEmpty(kTEDefaultEffect));
+    });
+}
+
 }  // namespace
 }  // namespace mixer
 
@@ -495,6 +528,67 @@ TEST_F(TEMasterTest, ARunPlaysToTheEndAndARepeatStartsAgain)
     RunSeconds(3);
     // Repeated: a rewind, then a play, each time the end is reached.
     EXPECT_EQ(panel->Read<std::uint8_t>(Master(Cd::ME1, Kw::TapeMotion)), kTMPlay);
+}
+
+// At the end of an effect a repeat rewinds on one field and plays on the next, a bounce winds and reverses.
+// A stop, an edit or the recall of another effect that comes between the two steps has the last word.
+TEST_F(TEMasterTest, AStopAnEditOrARecallBetweenTheStepsOfARepeatHoldsTheEffect)
+{
+    constexpr std::uint8_t kRepeat = 1;
+    constexpr std::uint8_t kBounce = 2;
+    const auto tapeMotion = [] {
+        std::uint8_t motion = 0;
+        Locked([&] { motion = TheMaster(Cd::ME1).tapeMotion(); });
+        return motion;
+    };
+    const auto cursor = [] {
+        double time = 0;
+        Locked([&] { time = TheMaster(Cd::ME1).masterLocalTime().get(); });
+        return time;
+    };
+    for (const std::uint8_t effect : {5, 6}) {
+        panel->Set({Cd::ME1, kChannel1, kSetDefaults}, std::uint8_t{1});
+        panel->Set(Master(Cd::ME1, Kw::Store), effect);
+        panel->Set(Master(Cd::ME1, Kw::EditCursorTime), 600.0F);
+        panel->Set(Master(Cd::ME1, Kw::InsertAfter));
+        panel->Set(Master(Cd::ME1, Kw::EditMode), std::uint8_t{0});
+    }
+    struct Interruption
+    {
+        const char* what;
+        std::uint8_t playback;
+        Kw keyword;
+        std::uint8_t argument;
+    };
+    const Interruption interruptions[] = {
+        {"stop after the rewind", kRepeat, Kw::Stop, 0},
+        {"edit after the rewind", kRepeat, Kw::InsertAfter, 0},
+        {"recall after the rewind", kRepeat, Kw::RecallRegister, 6},
+        {"stop after the wind", kBounce, Kw::Stop, 0},
+    };
+    for (const Interruption& interruption : interruptions) {
+        SCOPED_TRACE(interruption.what);
+        panel->Set(Master(Cd::ME1, Kw::RecallRegister), std::uint8_t{5});
+        panel->Set(Master(Cd::ME1, Kw::PlaybackMode), std::uint8_t{5}, interruption.playback);
+        panel->Set(Master(Cd::ME1, Kw::Run), std::uint8_t{0});
+        // The first step at the end: a rewind for a repeat, a wind to the end for a bounce.
+        const std::uint8_t firstStep = interruption.playback == kRepeat ? kTMRewind : kTMFastForward;
+        for (int field = 0; field < 300 && tapeMotion() != firstStep; ++field) {
+            RunFields(1);
+        }
+        ASSERT_EQ(tapeMotion(), firstStep);
+        if (interruption.keyword == Kw::InsertAfter) {
+            panel->Set(Master(Cd::ME1, interruption.keyword));
+        } else {
+            panel->Set(Master(Cd::ME1, interruption.keyword), interruption.argument);
+        }
+        const double held = cursor();
+        RunFields(30);
+        EXPECT_NE(tapeMotion(), kTMPlay);
+        EXPECT_NE(tapeMotion(), kTMReversePlay);
+        EXPECT_NEAR(cursor(), held, 0.5);
+        panel->Set(Master(Cd::ME1, Kw::EditMode), std::uint8_t{0});
+    }
 }
 
 }  // namespace

@@ -117,9 +117,7 @@ void CTEMaster::effectCutCopyPasteSwap()
         MarkEffect(kSetGetEffectInfo, effect);
     };
     const auto remove = [this](std::uint8_t effect) {
-        deleteEffectLevels(effect);
-        deleteEffectHdr(effect);
-        deleteEffectFile(effect);
+        RemoveEffect(effect);
         MarkEffect(kSetGetEffectInfo, effect);
     };
 

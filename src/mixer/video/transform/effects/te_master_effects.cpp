@@ -72,6 +72,25 @@ void CTEMaster::deleteEffectHdr(std::uint8_t effect)
     }
 }
 
+// The current effect stops before it goes, and leaves no edit open behind it: a cut or a move of it is a
+// delete as the keyword's.
+void CTEMaster::RemoveEffect(std::uint8_t effect)
+{
+    if (effect != CurrentRegNum()) {
+        deleteEffectLevels(effect);
+        deleteEffectHdr(effect);
+        deleteEffectFile(effect);
+        return;
+    }
+    const TimelineLock lock(*this);
+    stopToEdit();
+    deleteEffectLevels(effect);
+    deleteEffectHdr(effect);
+    deleteEffectFile(effect);
+    mEditingStateInfo.EditMode = 0;
+    Mark(TEMasterKeyword::EditMode);
+}
+
 void CTEMaster::store(std::uint8_t effect)
 {
     if (effect >= kTEEffectSlots) {
@@ -128,6 +147,8 @@ void CTEMaster::recall(std::uint8_t effect)
 {
     const TimelineLock lock(*this);
     const bool autoRun = mpOper->AutoRun != 0;
+    // A repeat of the effect that played before must not start the recalled one.
+    CancelPlaybackRepeat();
     TopLevel()->recallReg(effect, m_TEMasterExtTime, m_TEMasterLocalTime, autoRun);
 
     eTLResyncAction action = autoRun ? kTLResyncRecallPlay : kTLResyncRecall;

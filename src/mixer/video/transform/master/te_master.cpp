@@ -280,6 +280,7 @@ int CTEMaster::RecallExtra(ByteSpan src, std::uint16_t options)
         }
         *mpOper = TTEMasterOper{};
         mpOper->AutoRun = 1;
+        ForgetCurrentEffect();
         return taken;
     }
 
@@ -298,6 +299,19 @@ int CTEMaster::RecallExtra(ByteSpan src, std::uint16_t options)
         }
     }
     return taken;
+}
+
+// No effect is current, as after a start: the levels stand, and an edit goes to the default effect, not to
+// the effect that played before, whose changes would be saved nowhere.
+void CTEMaster::ForgetCurrentEffect()
+{
+    const TimelineLock lock(*this);
+    mpCurrentEffectInfo = &mEffectInfo[kTEDefaultEffect];
+    mEditingStateInfo.CurrentEffectNums.fill(kTEDefaultEffect);
+    mCurrentGlobalEffectNum.fill(kTENoEffect);
+    Mark(TEMasterKeyword::RecallRegister);
+    Mark(TEMasterKeyword::ChannelEffNums);
+    Mark(TEMasterKeyword::GetEffectInfo);
 }
 
 int CTEMaster::PrepareInterpolation(CVideoObjectInterpolator* interpolator)

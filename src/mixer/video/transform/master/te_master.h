@@ -308,6 +308,8 @@ private:
     void CueAtEffectEnd();
     void InterpLevels(std::int16_t effect, CTriggerQueue& triggers, CTLTime& scratch);
     void StepPlaybackRepeat();
+    // A stop, an edit or a recall ends a repeat or a bounce between its steps.
+    void CancelPlaybackRepeat();
     bool UndoEffectClipboard(const ClipboardRequest& request);
     bool TransferEffect(std::uint8_t source, std::uint8_t destination);
     // The keywords that keep a set of effects whose answers are due.
@@ -337,6 +339,7 @@ private:
     static const KeywordTable<CTEMaster> mMasterKWFuncList;
 
     void OnUnsupportedKeyword(const CVideoObjectMsg& msg) override;
+    void ForgetCurrentEffect();
     void CreateEffectDevices();
     void MarkEffect(EffectSet set, int effect);
     // The parts of an effect's load from a container.
@@ -352,6 +355,8 @@ private:
     CTLRunState& RunState(int level) { return m_TLRunState[static_cast<std::size_t>(level)]; }
     // The part of recallKeyframe that a layered recall shares.
     void RecallChannelsOf(std::uint8_t effect, std::uint16_t oldEnableMask);
+    // Deletes the levels, header and file of an effect, the current one included.
+    void RemoveEffect(std::uint8_t effect);
     std::int16_t ScaledPosition(const CTLTime& position, const CTLTime& duration) const;
     bool LoadApplicationArchive(const char* server, const char* path);
     bool ReplaceFlashFile(const char* devicePath, const char* flashPath);

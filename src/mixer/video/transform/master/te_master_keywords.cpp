@@ -355,17 +355,8 @@ void CTEMaster::KwDeleteEffect(CVideoObjectMsg& msg)
             if (Debugs(kDebugMaster)) {
                 DebugPrint(" -skipped, empty");
             }
-        } else if (effect != CurrentRegNum()) {
-            deleteEffectLevels(effect);
-            deleteEffectHdr(effect);
-            deleteEffectFile(effect);
         } else {
-            const TimelineLock lock(*this);
-            stopToEdit();
-            deleteEffectLevels(effect);
-            deleteEffectHdr(effect);
-            deleteEffectFile(effect);
-            mEditingStateInfo.EditMode = 0;
+            RemoveEffect(effect);
         }
         MarkEffect(kSetGetEffectInfo, effect);
         Mark(Kw::GetEffectInfo);

@@ -102,6 +102,9 @@ void CTEMaster::sendTapeMotionToEffect(eTETapeMotion command, float speed, const
     if (Debugs(kDebugMaster)) {
         DebugPrint("\n sendTapeMotionToEffect TMC = %x", command);
     }
+    // The last command to the whole effect wins: a repeat or a bounce that still had a step to take at the
+    // effect's end would run it again over a stop. The repeat arms its next step after this call.
+    CancelPlaybackRepeat();
     RunState(mTopLevel) = TopLevel()->tapeMotionCmd(command, 0, speed, timecode);
     std::int16_t effect = CurrentRegNum();
     TopLevel()->readPosition(effect, m_TEMasterExtTime, m_TEMasterLocalTime);

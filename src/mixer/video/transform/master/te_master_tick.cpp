@@ -128,6 +128,7 @@ void CTEMaster::setVideoStandard()
         *time = 0;
     }
     RunState(mTopLevel) = TopLevel()->tapeMotionCmd(kTMStop, 0, 1.0F, nullptr);
+    CancelPlaybackRepeat();
     for (int level = TEChan1; level <= Global4; ++level) {
         CTLTime zero = kZeroTime;
         CTLTime out = kZeroTime;
@@ -297,6 +298,11 @@ void CTEMaster::InterpLevels(std::int16_t effect, CTriggerQueue& triggers, CTLTi
             mPositionsChanged = true;
         }
     }
+}
+
+void CTEMaster::CancelPlaybackRepeat()
+{
+    mPlaybackRepeatStep = kRepeatIdle;
 }
 
 // One step of a repeat or a bounce a field.
@@ -492,6 +498,7 @@ void CTEMaster::stopToEdit()
         return;
     }
     RunState(mTopLevel) = TopLevel()->tapeMotionCmd(kTMStop, 0, 1.0F, nullptr);
+    mPlaybackRepeatStep = kRepeatIdle;
     for (int level = TEChan1; level <= Global4; ++level) {
         CTLTime zero = kZeroTime;
         CTLTime out = kZeroTime;

@@ -242,6 +242,48 @@ TEST_F(TEEffectKeepingTest, AnEditIsSavedWhenAnotherEffectTakesItsPlace)
     }
 }
 
+// The backups are those of the last action that was done. An undo of an action that failed before it made its
+// own would bring back an older action's effect over one that nothing changed.
+TEST_F(TEEffectKeepingTest, AnUndoOfAFailedActionChangesNoEffect)
+{
+    panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+    for (const auto& [effect, name] :
+         {std::pair<std::uint8_t, const char*>{1, "one"}, {5, "five"}, {8, "eight"}}) {
+        panel->Set(Master(Kw::Store), effect);
+        Name(effect, name);
+    }
+    Clipboard(kCopy, 1, 0);
+    Clipboard(kPaste, 0, 5);
+    // Effect 20 is empty: nothing is copied over effect 8, and no backup of it is made.
+    Clipboard(kCopyDirect, 20, 8);
+    ExpectError("Failed: CutCopyPasteSwap");
+    Clipboard(kUndo, 0, 0);
+    ExpectError("Failed: CutCopyPasteSwap");
+    RunFields(kFlashFields);
+    Locked([] {
+        EXPECT_EQ(NameOf(8), "eight");
+        EXPECT_EQ(NameOf(5), "one");
+    });
+}
+
+// "-" is the name of an empty slot: an effect given it would lose its file and, at its next recall, its
+// keyframes. It keeps its own name.
+TEST_F(TEEffectKeepingTest, AnEffectIsNotEmptiedByTheNameOfAnEmptySlot)
+{
+    panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Kw::Store), std::uint8_t{3});
+    panel->Set(Master(Kw::Store), std::uint8_t{4});
+    RunFields(kFlashFields);
+    Name(3, "-");
+    RunFields(kFlashFields);
+    panel->Set(Master(Kw::RecallRegister), std::uint8_t{3});
+    Locked([] {
+        EXPECT_EQ(NameOf(3), "eff003");
+        EXPECT_FALSE(TheMaster().areLevelsEmpty(3));
+    });
+    EXPECT_TRUE(os::fileExists(FlashFile(3).c_str()));
+}
+
 // A cut or a move of the effect under edit deletes it as the delete keyword does: nothing is left under edit,
 // so the lock of another effect is taken.
 TEST_F(TEEffectKeepingTest, ACutOrAMoveOfTheEffectUnderEditLeavesTheEdit)

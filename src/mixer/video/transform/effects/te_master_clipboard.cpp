@@ -170,6 +170,9 @@ void CTEMaster::effectCutCopyPasteSwap()
         break;
     }
 
+    // The backups belong to the last action that was done: an undo of one that failed, before it made its
+    // backups, would bring back an older action's effect over one that nothing changed.
+    mClipboardActionDone = ok && request.action != kUndo;
     if (!ok) {
         SYSTEM_ERROR("Failed: CutCopyPasteSwap ");
         ERROR_LOG(", mode %d, destination", request.action);
@@ -190,6 +193,7 @@ bool CTEMaster::UndoEffectClipboard(const ClipboardRequest& request)
     const std::uint8_t dest = request.destEffect;
     const bool sourceOk = IsUserEffect(source);
     const bool destOk = IsUserEffect(dest);
+    const bool done = mClipboardActionDone;
     const auto restore = [this](std::uint8_t backup, std::uint8_t effect) {
         if (!TransferEffect(backup, effect)) {
             return false;
@@ -200,17 +204,17 @@ bool CTEMaster::UndoEffectClipboard(const ClipboardRequest& request)
     };
     switch (request.previousAction) {
     case kCut:
-        return sourceOk && restore(kTESourceBackup, source);
+        return done && sourceOk && restore(kTESourceBackup, source);
     case kPaste:
     case kCopyDirect:
-        if (!destOk || !restore(kTEDestBackup, dest)) {
+        if (!done || !destOk || !restore(kTEDestBackup, dest)) {
             return false;
         }
         Mark(TEMasterKeyword::GetEffectInfo);
         return true;
     case kMove:
     case kSwap:
-        if (!sourceOk || !destOk || source == dest || !restore(kTESourceBackup, source) ||
+        if (!done || !sourceOk || !destOk || source == dest || !restore(kTESourceBackup, source) ||
             !restore(kTEDestBackup, dest)) {
             return false;
         }

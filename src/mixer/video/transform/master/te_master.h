@@ -466,6 +466,8 @@ private:
                                                                 kTENoEffect};
     ClipboardRequest mEffectClipboardRequest;
     KeyframeClipboardRequest mKeyframeClipboardRequest;
+    // The last action of the effect clipboard was done, so that its backups are there for an undo.
+    bool mClipboardActionDone = false;
     bool mKFDurationFromUser = false;
     std::uint32_t mPlaybackRepeatStep = 0;
 

@@ -188,7 +188,10 @@ void CTEMaster::KwEffectName(CVideoObjectMsg& msg)
                     return false;
                 }
                 name.back() = '\0';
-                if (std::strncmp(name.data(), header.Name.data(), name.size()) == 0) {
+                // The reset name marks a slot empty: given to an effect, it would delete the effect's file
+                // and, at the next recall, its keyframes.
+                const bool resetName = name[0] == '-' && name[1] == '\0';
+                if (resetName || std::strncmp(name.data(), header.Name.data(), name.size()) == 0) {
                     return false;
                 }
                 header.Name = name;

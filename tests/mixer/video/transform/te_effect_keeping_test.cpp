@@ -284,6 +284,28 @@ TEST_F(TEEffectKeepingTest, AnEffectIsNotEmptiedByTheNameOfAnEmptySlot)
     EXPECT_TRUE(os::fileExists(FlashFile(3).c_str()));
 }
 
+// A keyframe copied in the current effect stays on the clipboard while another effect is loaded, as by a put
+// of its file or a backup of the effect clipboard.
+TEST_F(TEEffectKeepingTest, ACopiedKeyframeOutlastsTheLoadOfAnotherEffect)
+{
+    panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Kw::Store), std::uint8_t{9});
+    panel->Set(Master(Kw::Store), std::uint8_t{5});
+    panel->Set(Master(Kw::EditCursorTime), 600.0F);
+    panel->Set(Master(Kw::InsertAfter));
+    panel->Set(Master(Kw::EditMode), std::uint8_t{0});
+    RunFields(kFlashFields);
+    const std::optional<std::string> file = os::readFile(DeviceFile(9).c_str());
+    ASSERT_TRUE(file);
+
+    panel->Set(Master(Kw::KeyframeCutCopyPaste), std::uint16_t{CKeyframeCutCopyPasteInfo::kCopy}, 0.0F, 0.0F);
+    ASSERT_EQ(os::writeFile(DeviceFile(9).c_str(), *file), os::OK);
+    Clipboard(kCopy, 9, 0);
+    panel->Set(Master(Kw::KeyframeCutCopyPaste), std::uint16_t{CKeyframeCutCopyPasteInfo::kPasteAfter}, 0.0F,
+               600.0F);
+    EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), 900.0F);
+}
+
 // A cut or a move of the effect under edit deletes it as the delete keyword does: nothing is left under edit,
 // so the lock of another effect is taken.
 TEST_F(TEEffectKeepingTest, ACutOrAMoveOfTheEffectUnderEditLeavesTheEdit)

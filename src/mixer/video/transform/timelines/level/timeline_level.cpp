@@ -459,11 +459,13 @@ void CTimelineLevel::deleteEffect(std::int16_t effectNum)
         return;
     }
     const Lock lock(*this);
+    // The clipboard holds a keyframe of the current effect: a load or a backup of another effect, which
+    // clears that effect first, leaves it.
     if (effectNum == mCurrEffNum) {
         mRunState.changeState(CTLRunState::kTLTrEmpty);
+        mClipboardGood = false;
     }
     effect(effectNum).deleteEffect();
-    mClipboardGood = false;
 }
 
 bool CTimelineLevel::isDirty()

@@ -179,7 +179,7 @@ void TftpPeer::Serve(const Datagram& datagram)
     const bool isPut = reader.U16BigEndian() == kWrite;
     const std::string name(reader.Text(reader.Remaining()));
     requests.push_back((isPut ? "put " : "get ") + name);
-    if (silent)
+    if (silent || (!holdNamesWith.empty() && name.find(holdNamesWith) != std::string::npos))
         return;
 
     Transfer& transfer = NewTransfer(datagram.from);

@@ -39,6 +39,9 @@ public:
     // The server answers no request at all, or refuses every "put".
     bool silent = false;
     bool readOnly = false;
+    // The server answers no request whose name holds this text, while it is not empty: a transfer waits
+    // there for as long as the test likes (the frame repeats its request each second).
+    std::string holdNamesWith;
 
     // The next `count` transfers, in either role, end with an error packet after that many data blocks.
     void BreakAfterBlocks(int blocks, int count = 1);

@@ -239,8 +239,9 @@ private:
     // The channel's frames of the first `records` effects.
     std::uint32_t SumOfFrames(std::uint8_t channel, std::uint8_t records) const;
     void FeedbackTask();
-    void FileTask(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second);
-    void SaveTask(std::uint8_t source, std::uint8_t destination);
+    void FileTask(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second,
+                  std::uint32_t generation);
+    void SaveTask(std::uint8_t source, std::uint8_t destination, std::uint32_t generation);
     void StartHeaderTask();
     void HeaderTask();
     void WaitForOwnId(const os::TASK_ID& id) const;
@@ -297,6 +298,9 @@ private:
     // while they hold the video lock.
     os::SEM_ID m_fileSem = nullptr;
     TBitArray_NumDVxEffects m_headerRewrites;
+    // Counts the application loads that have replaced the effects folder. A save or a file operation asked
+    // for before such a load was meant for the effects that went, and is dropped.
+    std::uint32_t m_folderGeneration = 0;
     std::vector<CDVxEffect> m_pDVxEffects;
     CDVxEffect* m_pWorkBuffer = nullptr;
     EDVxSaveEffectMode dvxSaveEffectMode = DVX_SAVE_FROM_CACHE;

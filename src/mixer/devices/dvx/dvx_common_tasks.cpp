@@ -60,7 +60,9 @@ void CDVxCommon::StartFileTask(EDVxFileOperation operation, std::uint8_t first, 
 {
     if (fileTaskID == os::ERROR) {
         fileTaskID = os::taskSpawn("tDVxFile", kWorkPriority, 0, kFileStack,
-                                   [this, operation, first, second] { FileTask(operation, first, second); });
+                                   [this, operation, first, second, generation = m_folderGeneration] {
+                                       FileTask(operation, first, second, generation);
+                                   });
     }
 }
 
@@ -75,7 +77,9 @@ void CDVxCommon::StartSaveTask(std::uint8_t source, std::uint8_t destination)
 {
     if (saveTaskID == os::ERROR) {
         saveTaskID = os::taskSpawn("tDVxSave", kWorkPriority, 0, kLoadStack,
-                                   [this, source, destination] { SaveTask(source, destination); });
+                                   [this, source, destination, generation = m_folderGeneration] {
+                                       SaveTask(source, destination, generation);
+                                   });
     }
 }
 
@@ -142,10 +146,13 @@ void CDVxCommon::FeedbackTask()
     }
 }
 
-void CDVxCommon::FileTask(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second)
+void CDVxCommon::FileTask(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second,
+                          std::uint32_t generation)
 {
     const os::SemGuard files(m_fileSem);
-    switch (operation) {
+    // The numbers name effects of a folder that an application load has replaced meanwhile.
+    const bool stale = generation != m_folderGeneration;
+    switch (stale ? EDVxFileOperation{} : operation) {
     case DVX_FILE_DELETE:
         DeleteDVxEffect(first);
         break;
@@ -222,10 +229,15 @@ void CDVxCommon::LoadTask()
     SetFeedbackBits({Kw::GetDVxEffectInfo, Kw::LoadPlayDVxEffect});
 }
 
-void CDVxCommon::SaveTask(std::uint8_t source, std::uint8_t destination)
+void CDVxCommon::SaveTask(std::uint8_t source, std::uint8_t destination, std::uint32_t generation)
 {
     WaitForOwnId(saveTaskID);
     const os::SemGuard files(m_fileSem);
+    if (generation != m_folderGeneration) {
+        const VideoLock lock;
+        saveTaskID = os::ERROR;
+        return;
+    }
     if (GetDebugLevel() != 0) {
         DebugPrint("CDVxCommon::SaveTask() : Saving DVxEffect %d as %d ...\n", source, destination);
     }
@@ -412,10 +424,15 @@ int CDVxCommon::LoadApplicationFiles(std::uint8_t application, const char* serve
     os::mkdir(folder.c_str());  // it may be there already
     int result = 0;
     {
-        // No header of the effects that go may be written into the new folder.
+        // No header, save or file operation of the effects that go may reach the new folder, whether it was
+        // asked for before the archive or while it came.
         const os::SemGuard files(m_fileSem);
         m_headerRewrites.ResetAllBits();
         result = CArchiveFileDriver::loadArchiveReplacing(AppliFileTypeData::FILE_DVX, folder, path, server);
+        if (result == 0) {
+            m_headerRewrites.ResetAllBits();
+            ++m_folderGeneration;
+        }
     }
     if (result == 0) {
         LoadAllDVxEffects(true, true);

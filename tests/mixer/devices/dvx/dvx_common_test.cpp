@@ -17,6 +17,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
@@ -259,6 +260,40 @@ TEST_F(DVxCommonTest, TheEffectsTravelWithTheApplicationAndAFailedLoadKeepsThem)
     RunFields(10);
     EXPECT_THAT(Files(), ElementsAre("effct004.dvx"));
     TakeErrors();
+}
+
+// A save, a rename and a delete that an operator asks for while an application's effects are on their way in
+// were meant for the effects that go: they wait for the archive, and then leave the effects that came alone.
+TEST_F(DVxCommonTest, WorkAskedForWhileTheApplicationsEffectsArriveLeavesTheLoadedEffectsAlone)
+{
+    SaveAs(4, "Spiral");
+    SaveAs(5, "Wave");
+    SaveAs(6, "Ring");
+    StoreApplication();
+    server->holdNamesWith = "dvx";
+    panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+               os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+    ASSERT_TRUE(RunUntil([this] {
+        return std::ranges::any_of(server->requests, [](const std::string& request) {
+            return request.starts_with("get ") && request.find("dvx") != std::string::npos;
+        });
+    }));
+    // The save last: while it waits, the store takes no further driving keyword.
+    panel->Set(At(Kw::DVxEffectIdent), std::uint8_t{5}, "Renamed");
+    panel->Set(At(Kw::DeleteDVxEffect), std::uint8_t{6});
+    panel->Set(At(Kw::DVxEffectIdent), std::uint8_t{kDVxWorkBuffer}, "Buffer");
+    panel->Set(At(Kw::SaveDVxEffect), std::uint8_t{4});
+    RunFields(3);
+    server->holdNamesWith.clear();
+    ASSERT_TRUE(panel->Await({kAppControl, AppControlKeyword::LoadAppliReady}, 3000));
+    RunFields(10);
+
+    EXPECT_THAT(Files(), testing::UnorderedElementsAre("effct004.dvx", "effct005.dvx", "effct006.dvx"));
+    EXPECT_EQ(NameOf(4), "Spiral");
+    EXPECT_EQ(NameOf(5), "Wave");
+    EXPECT_EQ(NameOf(6), "Ring");
+    EXPECT_STREQ(ReadGzipped(kFolder + "effct004.dvx").data() + 58, "Spiral");
+    EXPECT_STREQ(ReadGzipped(kFolder + "effct005.dvx").data() + 58, "Wave");
 }
 
 TEST_F(DVxCommonTest, TheDirectoryListSendsOneEffectPerPassWithFilesOnly)

@@ -102,6 +102,8 @@ public:
     void SetRecordTick(std::uint32_t tick) { m_recTick = tick; }
     std::uint32_t PlayTick() const { return m_playTick; }
     bool PlayQueued() const { return m_playQueued; }
+    // The queued play has been taken back.
+    void ForgetQueuedPlay() { m_playQueued = false; }
     std::int32_t Position() const { return m_position; }
 
     // One tick with the transport state (1 play, 8 variable speed, 9 record move the tape).

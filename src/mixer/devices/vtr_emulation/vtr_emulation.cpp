@@ -379,6 +379,7 @@ void CVtrEmulation::Detach()
     if (m_pRequestIfc == nullptr) {
         return;
     }
+    TakeBackQueuedPlay();
     m_preroll.End();
     m_pRequestIfc->ReleaseTickTrigger(this);
     m_pRequestIfc->ReleaseAllFeedbacks(this, true);

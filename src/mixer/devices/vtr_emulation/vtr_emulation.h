@@ -164,6 +164,8 @@ private:
     void HandleRequest(std::uint8_t code, ByteSpan arguments, const HapContent& message);
     void EditOn(const HapContent& message);
     void EditOff(const HapContent& message);
+    // A preroll that ends before the device's queued play is due leaves the device standing.
+    void TakeBackQueuedPlay();
 
     // Towards the plug-in.
     void SendVtrStateToSession();

@@ -158,6 +158,7 @@ void CVtrEmulation::HandleCommand(std::uint8_t code, ByteSpan arguments, const H
     }
     switch (code) {
     case VTRCTL_STOP:
+        TakeBackQueuedPlay();
         m_lastTmc = VTRCTL_STOP;
         if (m_correction.fldOffset != 0) {
             m_stopPending = 1;
@@ -315,6 +316,22 @@ void CVtrEmulation::EditOff(const HapContent& message)
     SendToDevice(kTapeMotion, play, message, false,
                  message.time + static_cast<std::uint32_t>(m_recOffDelay) - kEditLead, true);
     m_lastTmc = VTRCTL_PLAY;
+}
+
+// The dispatcher cannot take a queued command back, so a stop follows the play in its tick; the dispatcher
+// runs the commands of one tick in the order they came.
+void CVtrEmulation::TakeBackQueuedPlay()
+{
+    if (m_pRequestIfc == nullptr || !m_preroll.PlayQueued()) {
+        return;
+    }
+    const std::uint32_t due = m_preroll.PlayTick();
+    m_preroll.ForgetQueuedPlay();
+    if (static_cast<std::int32_t>(due - os::tickGet()) < 0) {
+        return;  // it has run: the device plays as the editor asked
+    }
+    const std::array<std::uint8_t, 1> stop{VTRCTL_STOP};
+    m_pRequestIfc->SendCommandEx(due, {m_device.cd, m_device.co}, Keyword{kTapeMotion}, stop, nullptr);
 }
 
 void CVtrEmulation::SendVtrStateToSession()

@@ -1,6 +1,7 @@
 #include "mixer/devices/vtr_emulation/vtr_emulation.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "mixer/application/settings/app_settings.h"
 #include "mixer/base/time/binary_time.h"
@@ -332,6 +333,57 @@ TEST_F(VtrEmulationTest, APrerollFromBeforeMidnightStartsTheChannelItsPlayDelayB
     }
     ASSERT_TRUE(playing) << "the channel never played";
     EXPECT_EQ(lastHeard, (BcdTime{0x23, 0x59, 0x59, 0x24})) << "two fields, the play delay, before midnight";
+}
+
+// The device's play that a preroll has queued for midnight is taken back when the preroll ends before it is
+// due: by the editor's stop, or by the device being detached. The channel stays where it waits.
+TEST_F(VtrEmulationTest, APrerollEndedAfterItQueuedThePlayLeavesTheChannelStanding)
+{
+    panel->Set(kChannelTmc, VTRCTL_RECORD_NEW_CLIP);
+    RunFields(20);
+    panel->Set(kChannelTmc, VTRCTL_STOP);
+    RunFields(4);
+    panel->Set(Emu(VtrEmuKeyword::Enable), 1);
+    test::FrameworkPeer::Session* session = Open(3);
+    ASSERT_NE(session, nullptr);
+    const auto endings = {
+        std::function<void()>([&] {
+            framework->SendData(session->number, Bytes{3, 1, 0});
+        }),
+        std::function<void()>([&] { panel->Set(Emu(VtrEmuKeyword::Attach), 0); }),
+    };
+    int ending = 0;
+    for (const auto& end : endings) {
+        SCOPED_TRACE(ending++);
+        panel->Set(kChannelTmc, VTRCTL_STOP);
+        panel->Set(Emu(VtrEmuKeyword::Attach), kRamRec1);
+        RunFields(4);
+        // No correction, and the play queued six fields ahead of its tick.
+        Locked([] {
+            auto* emulation = FindObject<CVtrEmulation>({kVtrEmulationCd, 1});
+            emulation->SetFldCorr(0);
+            emulation->SetPlayDelay(0);
+        });
+        framework->SendData(session->number, Bytes{3, 2, 1, 0x00, 0x57, 0x59, 0x23});
+        RunFields(4);
+        session->data.clear();
+        framework->SendData(session->number, Bytes{3, 1, 1});
+        // The play is queued once the tape stands six fields before midnight: at 23:59:59:22.
+        bool queued = false;
+        for (int field = 0; field < 200 && !queued; ++field) {
+            RunFields(1);
+            framework->Settle();
+            queued = std::ranges::any_of(session->data, [](const Bytes& message) {
+                return message.size() == 7 && message[2] == 1 && message[6] == 0x23 && message[5] == 0x59 &&
+                       message[4] == 0x59 && message[3] >= 0x22;
+            });
+        }
+        ASSERT_TRUE(queued) << "the tape never came near midnight";
+        ASSERT_NE(panel->Read(kChannelTmc), VTRCTL_PLAY) << "played before its tick";
+        end();
+        RunFields(20);
+        EXPECT_NE(panel->Read(kChannelTmc), VTRCTL_PLAY) << "the queued play still ran";
+    }
 }
 
 // The timing section, edited and loaded into the running frame, retimes the emulation once the load's reset

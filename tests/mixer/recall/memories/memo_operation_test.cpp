@@ -22,6 +22,7 @@ constexpr Target kStore{kMe1Memo, MemoKeyword::StoreSnapshot};
 constexpr Target kElement{kMe1Memo, MemoKeyword::SequenceObject};
 constexpr Target kAutoTime{kMe1Memo, MemoKeyword::AutoTime};
 constexpr Target kCountdown{kMe1Memo, MemoKeyword::Countdown};
+constexpr Target kStopNextKFrame{kMe1Memo, MemoKeyword::StopNextKFrame};
 constexpr Target kProgram{1, 1, 1};  // ME1's crossbar, program
 
 constexpr std::uint8_t kSnapshot = 5;
@@ -212,6 +213,38 @@ TEST_F(MemoOperationTest, ARefusedTimelineEditDuringAnAmericanizedPlayLeavesTheP
     EXPECT_EQ(Record().operationMode, OP_MODE_CUT) << "the register is of the other mode";
     EXPECT_EQ(Record().waitForWhat, WAIT_TIME) << "still in the sequence's wait";
     ASSERT_TRUE(RunUntil([&] { return Record().operationMode == OP_MODE_STOP; }, 120)) << "the play ends";
+}
+
+// A sequence that waits for the operator has no end: an auto cannot run it, whatever an earlier play left
+// armed, while a fade that halts at each keyframe can, since the keyframes bound each of its runs.
+TEST_F(MemoOperationTest, AnEndlessSequencePlaysInAFadeOnlyWhenItHaltsAtKeyframes)
+{
+    Preset(kSequence);
+    Set(OP_MODE_EDIT);
+    const std::uint16_t end = static_cast<std::uint16_t>(Record().numSeqObjects.Get() - 1);
+    panel->Event(kElement, end, kInsert, SeqObjKind::WaitUser);
+    RunFields(2);
+    Set(OP_MODE_STOP);
+    panel->Set(kAutoTime, std::uint16_t{20});
+    panel->Set(kStopNextKFrame, 1);
+    RunFields(2);
+
+    // A cut, which has no end to keep, leaves the halt at keyframes armed behind it.
+    Set(OP_MODE_CUT);
+    ASSERT_EQ(Record().operationMode, OP_MODE_CUT);
+    Set(OP_MODE_STOP);
+    ASSERT_EQ(Record().operationMode, OP_MODE_STOP);
+    Set(OP_MODE_AUTO);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP) << "an auto does not halt at keyframes";
+    Set(OP_MODE_FADE);
+    EXPECT_EQ(Record().operationMode, OP_MODE_FADE) << "the keyframes bound the fade";
+    Set(OP_MODE_STOP);
+    ASSERT_EQ(Record().operationMode, OP_MODE_STOP);
+
+    panel->Set(kStopNextKFrame, 0);
+    RunFields(2);
+    Set(OP_MODE_FADE);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP) << "a fade that runs through";
 }
 
 }  // namespace

@@ -233,6 +233,7 @@ private:
     void KwPauseFeedback(CVideoObjectMsg& msg);
     int PlayTimeline(std::uint8_t reg, std::uint8_t mode);
     int PreparePlayer(std::uint8_t reg, std::uint8_t mode);
+    std::uint8_t StopsAtNextKeyframe(std::uint8_t mode) const;
     CMemoStateBufferClient* PlayerClient() const;
     CSequence* PlayerTrack() const;
     bool PlaysFirstTrackOfSequence() const;
@@ -366,6 +367,8 @@ private:
     int CopyFile(std::uint8_t from, std::uint8_t to, std::string_view newName);
     int ReassignFile(std::uint8_t from, std::uint8_t to);
     void FollowUndoStore(std::uint8_t from, std::uint8_t to, bool swapped);
+    bool UnderEdit(std::uint8_t reg) const;
+    bool PlaysNow() const;
     // A register's list entry from its file's information, or blank for a register without one.
     void ListFromInfo(std::uint8_t reg, const CFileInfoMemo& info, bool present);
     int RenameFile(std::uint8_t reg, std::uint8_t kind, std::string_view shortName, std::string_view normName,

@@ -412,10 +412,21 @@ void CMemo::StartPlayer(std::uint8_t mode, std::uint8_t preset)
         speed = -speed;
     }
     m_pMemoSequencer->TapeSpeed(speed, mode != OP_MODE_FADE ? 1 : 0);
-    m_stopAtNextKeyframe = mode == OP_MODE_AUTO ? 0 : memo.stopNextKFrame;
+    m_stopAtNextKeyframe = StopsAtNextKeyframe(mode);
     if (m_stopAtNextKeyframe != 0) {
         m_pMemoSequencer->StopAtNextKeyframe(0xFFFFFFFF);
     }
+}
+
+// An auto runs through its keyframes; a cut or a fade halts at each one when the operator asks for it.
+std::uint8_t CMemo::StopsAtNextKeyframe(std::uint8_t mode) const
+{
+    return mode == OP_MODE_AUTO ? 0 : m_ptMemo->stopNextKFrame;
+}
+
+bool CMemo::PlaysNow() const
+{
+    return IsPlaying(m_ptMemo->operationMode);
 }
 
 // Reads the register into the player's timeline and prepares it to play; 0 when it can.
@@ -453,7 +464,11 @@ int CMemo::PreparePlayer(std::uint8_t reg, std::uint8_t mode)
             stopAtKeyframes = false;
         }
     }
+    // The player bounds an endless track by the stops at keyframes of the run it prepares, not of the last
+    // one.
+    m_stopAtNextKeyframe = StopsAtNextKeyframe(mode);
     if (m_pMemoSequencer->PreparePlay(direction, stopAtKeyframes ? 1 : 0) != 0) {
+        m_stopAtNextKeyframe = 0;
         if (TraceOn()) {
             os::printf("CMemo::PlayTimeline: PreparePlay failed.\n");
         }

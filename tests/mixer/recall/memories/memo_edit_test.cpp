@@ -9,11 +9,14 @@
 #include "platform/io/console.h"
 #include "platform/io/directory.h"
 #include "support/mixer/frame_test.h"
+#include "support/tftp_peer.h"
 
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace mixer {
@@ -252,6 +255,39 @@ TEST_F(MemoEditTest, OtherRegistersChangedDuringAnEditLeaveTheEditWhole)
     EXPECT_EQ(memo->GetRegisterType(11), REG_TYPE_SNAPSHOT);
     EXPECT_EQ(memo->GetRegisterType(12), REG_TYPE_SNAPSHOT);
     EXPECT_EQ(memo->GetRegisterType(9), REG_TYPE_EMPTY);
+}
+
+// The end of an edit writes the register number under edit. Moving that register away while it is edited
+// would bring another register to the number, and the edit would then be written over it: such a move is
+// refused until the edit ends, and both registers keep their content.
+TEST_F(MemoEditTest, TheRegisterUnderEditIsNotMovedAndTheRegisterThatWouldComeThereIsKept)
+{
+    constexpr Target kReassign{kMe1Memo, MemoKeyword::Reassign};
+    panel->Set(kProgram, 2);
+    RunFields(2);
+    panel->Event(kStore, 9, 0xFE, 0xFF);
+    RunFields(2);
+    const std::string nine = ReadFile("/flash3/tmem_me1/reg.9");
+    Edit();
+    panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kInsert, SeqObjKind::WaitTime,
+                 test::U32(10));
+    RunFields(2);
+    for (const auto& [from, to] : {std::pair{5, 9}, std::pair{9, 5}, std::pair{5, 12}}) {
+        panel->Event(kReassign, from, to);
+        RunFields(2);
+        ExpectError("Reassign register failed.");
+    }
+    ASSERT_EQ(Record().operationMode, OP_MODE_EDIT);
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    EXPECT_EQ(memo->GetRegisterType(5), REG_TYPE_SEQUENCE) << "the edit";
+    EXPECT_TRUE(ReadFile("/flash3/tmem_me1/reg.9") == nine) << "the other register";
+    EXPECT_EQ(memo->GetRegisterType(12), REG_TYPE_EMPTY);
+
+    panel->Event(kReassign, 5, 9);
+    RunFields(2);
+    EXPECT_EQ(memo->GetRegisterType(9), REG_TYPE_SEQUENCE) << "once stopped, the move goes in";
+    EXPECT_TRUE(ReadFile("/flash3/tmem_me1/reg.5") == nine);
 }
 
 // In the americanized layout an edit left with the cursor between the first and the last keyframe cues the
@@ -800,6 +836,118 @@ TEST_F(MemoSequenceTest, ADeleteOfAnotherRegisterDuringPlayLeavesThePlay)
     panel->Event(kDelete, 9);
     RunFields(26);
     EXPECT_EQ(memo->GetRegisterType(9), REG_TYPE_EMPTY);
+    EXPECT_EQ(Triggered(), "GGG");
+    EXPECT_EQ(Record().waitForWhat, WAIT_USER);
+}
+
+// What a panel does to the register list while the program register plays leaves the play alone: the player
+// holds its register's timeline, and reading the register again under it would start the track anew.
+TEST_F(MemoSequenceTest, RegisterListChangesDuringPlayLeaveThePlay)
+{
+    constexpr Target kCopyRegister{kMe1Memo, MemoKeyword::Copy};
+    constexpr Target kReassign{kMe1Memo, MemoKeyword::Reassign};
+    constexpr Target kRename{kMe1Memo, MemoKeyword::Rename};
+    struct Row
+    {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Row rows[] = {
+        {"a copy of the playing register", [&] { panel->Event(kCopyRegister, 5, 9); }},
+        {"a reassign of two others", [&] { panel->Event(kReassign, 8, 9); }},
+        {"a rename of the playing register", [&] { panel->Event(kRename, 5, "PLAY"); }},
+        {"an undo of the store over the playing register", [&] { panel->Event(kUndoEdit); }},
+        {"a copy onto the playing register, last as it makes a snapshot of it",
+         [&] { panel->Event(kCopyRegister, 8, 5); }},
+    };
+    panel->Set(kProgram, 4);
+    RunFields(2);
+    panel->Event(kStore, 8, 0xFE, 0xFF);
+    RunFields(2);
+    // A store over the sequence, taken back: the undo of the store restores the sequence again when asked.
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Event(kUndoEdit);
+    RunFields(2);
+    ASSERT_EQ(memo->GetRegisterType(5), REG_TYPE_SEQUENCE);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        panel->Set(kSelect, CMemo::MEMO_PRESET, 5);
+        RunFields(2);
+        panel->Forget();
+        panel->Set(kTapeMotion, VTRCTL_PLAY);
+        RunFields(2);
+        ASSERT_EQ(Record().operationMode, OP_MODE_CUT);
+        RunFields(14);
+        ASSERT_EQ(Triggered(), "");
+        row.act();
+        RunFields(12);
+        EXPECT_EQ(Triggered(), "GGG") << "the play goes on from where it stood";
+        EXPECT_EQ(Record().waitForWhat, WAIT_USER);
+        EXPECT_EQ(Record().operationMode, OP_MODE_CUT);
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(2);
+    }
+}
+
+// A reset register recalled during a play goes to the objects at once, and the play goes on.
+TEST_F(MemoSequenceTest, AResetRecallDuringPlayLeavesThePlay)
+{
+    constexpr Target kRecall{kMe1Memo, MemoKeyword::RecallSnapshot};
+    constexpr std::uint8_t kReset = 224;
+    panel->Set(kProgram, 4);
+    RunFields(2);
+    panel->Event(kStore, kReset, kMe1Memo.cd, 0xFF);
+    RunFields(2);
+    panel->Set(kProgram, 3);
+    RunFields(2);
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    RunFields(14);
+    ASSERT_EQ(ProgramSource(), 5);
+    panel->Event(kRecall, kReset, 0xFE, 0xFF);
+    RunFields(2);
+    EXPECT_EQ(ProgramSource(), 4) << "the reset register";
+    RunFields(10);
+    EXPECT_EQ(Triggered(), "GGG") << "the play goes on";
+    EXPECT_EQ(Record().waitForWhat, WAIT_USER);
+}
+
+// An undo during a play stops it and brings back the state that the play replaced.
+TEST_F(MemoSequenceTest, AnUndoDuringPlayStopsItAndBringsBackTheStateBeforeIt)
+{
+    constexpr Target kUndo{kMe1Memo, MemoKeyword::Undo};
+    panel->Set({kMe1Memo, MemoKeyword::UndoEnable}, 1);
+    RunFields(2);
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    RunFields(14);
+    ASSERT_EQ(ProgramSource(), 5);
+    panel->Event(kUndo);
+    RunFields(4);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+    EXPECT_EQ(ProgramSource(), 3) << "the state before the play";
+    RunFields(30);
+    EXPECT_EQ(Triggered(), "") << "stopped";
+}
+
+// A state put back while the memory plays leaves it as the state says, stopped, and gives back what the play
+// held: a later play and an edit of the register run as before.
+TEST_F(MemoSequenceTest, AStatePutBackDuringPlayStopsThePlay)
+{
+    const std::optional<std::string> state = test::TftpPeer().Get("/state_mf.bin");
+    ASSERT_TRUE(state.has_value());
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    RunFields(20);
+    ASSERT_EQ(Record().operationMode, OP_MODE_CUT);
+    ASSERT_TRUE(test::TftpPeer().Put("/state_mf.bin", *state));
+    RunFields(10);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+    EXPECT_EQ(Triggered(), "") << "nothing plays on";
+    EXPECT_EQ(ProgramSource(), 3);
+
+    panel->Forget();
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    RunFields(26);
+    EXPECT_EQ(ProgramSource(), 5);
     EXPECT_EQ(Triggered(), "GGG");
     EXPECT_EQ(Record().waitForWhat, WAIT_USER);
 }

@@ -86,6 +86,13 @@ void CMemo::FollowUndoStore(std::uint8_t from, std::uint8_t to, bool swapped)
     }
 }
 
+// The end of an edit writes the number under edit: a register moved there meanwhile would be overwritten.
+bool CMemo::UnderEdit(std::uint8_t reg) const
+{
+    const std::uint8_t mode = m_ptMemo->operationMode;
+    return (mode == OP_MODE_EDIT || mode == OP_MODE_ATL) && reg == m_ptMemo->prstRegisterIndex;
+}
+
 bool CMemo::KwReassignActuate(CVideoObjectMsg& msg)
 {
     if (!msg.bfd.actuate || msg.argumentClass != AC_EVENT) {
@@ -95,7 +102,8 @@ bool CMemo::KwReassignActuate(CVideoObjectMsg& msg)
     std::uint8_t from = 0;
     std::uint8_t to = 0;
     if (!ParseMemoBytes(reader, "ParseReassignMsg", {{"regIndex", &from}, {"newRegIndex", &to}}) ||
-        !isUserRegister(from) || !isUserRegister(to) || from == to || ReassignFile(from, to) != 0) {
+        !isUserRegister(from) || !isUserRegister(to) || from == to || UnderEdit(from) || UnderEdit(to) ||
+        ReassignFile(from, to) != 0) {
         SYSTEM_ERROR("Reassign register failed.\n");
         ERROR_LOG("Reassign register %d to %d failed.\n", from, to);
         return false;

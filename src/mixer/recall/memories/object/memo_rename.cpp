@@ -89,13 +89,14 @@ void CMemo::NameWorkingTimeline(std::uint8_t reg, const CFileInfoMemo& names)
     }
 }
 
-// The edit's timeline, or the editor's, is the operator's work until the edit ends: it is not read anew.
+// Only a memory at rest takes its program register anew. The edit's timeline, or the editor's, is the
+// operator's work until the edit ends; the timeline that plays would start again from its first element, and
+// the next play reads the register anyway.
 void CMemo::ReloadProgramRegister()
 {
-    const std::uint8_t mode = m_ptMemo->operationMode;
     CAdvancedTimeline* timeline =
         m_pMemoSequencer != nullptr ? m_pMemoSequencer->GetCurrentTimeline() : nullptr;
-    if (timeline != nullptr && mode != OP_MODE_EDIT && mode != OP_MODE_ATL) {
+    if (timeline != nullptr && m_ptMemo->operationMode == OP_MODE_STOP) {
         ReadRegister(*timeline, m_ptMemo->pgmRegisterIndex, 1);
     }
 }

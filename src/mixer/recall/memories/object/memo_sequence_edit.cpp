@@ -361,7 +361,8 @@ void CMemo::UndoLastStore()
     const CFileInfoMemo& names = m_undoStoreFileInfo;
     RenameFile(reg, ALL_NAMES, NameView(names.shortName), NameView(names.normName), NameView(names.longName),
                NameView(names.text));
-    if (reg == m_ptMemo->pgmRegisterIndex && m_pMemoSequencer != nullptr &&
+    // A play goes on with what it read; the next one takes the register as it now is.
+    if (reg == m_ptMemo->pgmRegisterIndex && !PlaysNow() && m_pMemoSequencer != nullptr &&
         m_pMemoSequencer->GetCurrentTimeline() != nullptr) {
         ReadRegister(*m_pMemoSequencer->GetCurrentTimeline(), reg, 1);
     }

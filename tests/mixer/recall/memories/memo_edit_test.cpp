@@ -890,6 +890,44 @@ TEST_F(MemoSequenceTest, RegisterListChangesDuringPlayLeaveThePlay)
     }
 }
 
+// The playing register deleted, or moved to a free number, leaves the play running to its end, as the
+// player holds the sequence.
+TEST_F(MemoSequenceTest, ThePlayingRegisterGoneFromTheListPlaysToItsEnd)
+{
+    constexpr Target kDeleteRegister{kMe1Memo, MemoKeyword::Delete};
+    constexpr Target kReassign{kMe1Memo, MemoKeyword::Reassign};
+    struct Round
+    {
+        std::function<void()> act;
+        std::function<void()> undo;
+    };
+    const Round rounds[] = {
+        {[&] { panel->Event(kDeleteRegister, 5); }, [&] { panel->Event(kUndoEdit); }},
+        {[&] { panel->Event(kReassign, 5, 9); }, [&] { panel->Event(kReassign, 9, 5); }},
+    };
+    for (const Round& round : rounds) {
+        panel->Set(kTapeMotion, VTRCTL_PLAY);
+        RunFields(14);
+        ASSERT_EQ(Record().operationMode, OP_MODE_CUT);
+        round.act();
+        RunFields(12);
+        EXPECT_EQ(memo->GetRegisterType(5), REG_TYPE_EMPTY);
+        EXPECT_EQ(Triggered(), "GGG") << "the play goes on";
+        EXPECT_EQ(Record().waitForWhat, WAIT_USER);
+        panel->Set(kPause, WAIT_CONTINUE);
+        RunFields(4);
+        EXPECT_EQ(Triggered(), "GGGD");
+        EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+
+        round.undo();
+        RunFields(2);
+        ASSERT_EQ(memo->GetRegisterType(5), REG_TYPE_SEQUENCE);
+        panel->Set(kSelect, CMemo::MEMO_PRESET, 5);
+        RunFields(2);
+        panel->Forget();
+    }
+}
+
 // A reset register recalled during a play goes to the objects at once, and the play goes on.
 TEST_F(MemoSequenceTest, AResetRecallDuringPlayLeavesThePlay)
 {
@@ -929,8 +967,8 @@ TEST_F(MemoSequenceTest, AnUndoDuringPlayStopsItAndBringsBackTheStateBeforeIt)
     EXPECT_EQ(Triggered(), "") << "stopped";
 }
 
-// A state put back while the memory plays leaves it as the state says, stopped, and gives back what the play
-// held: a later play and an edit of the register run as before.
+// A state put back while the memory plays leaves it as the state says, stopped, and a later play runs as
+// before.
 TEST_F(MemoSequenceTest, AStatePutBackDuringPlayStopsThePlay)
 {
     const std::optional<std::string> state = test::TftpPeer().Get("/state_mf.bin");

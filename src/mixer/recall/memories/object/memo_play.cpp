@@ -617,7 +617,9 @@ void CMemo::PlayStep()
         m_pMemoSequencer->Play();
         return;
     }
-    if (m_playing == 0 || !IsPlayable(memo.pgmRegisterType)) {
+    // The player holds the timeline that it plays: a register deleted or moved away from the list meanwhile
+    // does not freeze the play half way.
+    if (m_playing == 0) {
         return;
     }
     if (memo.operationMode == OP_MODE_CUT || memo.operationMode == OP_MODE_AUTO) {

@@ -1,3 +1,6 @@
+#include "mixer/application/control/app_control_keywords.h"
+#include "mixer/application/settings/app_settings_keywords.h"
+#include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/recall/memories/editing/memo_clipboard.h"
 #include "mixer/recall/memories/object/memo.h"
@@ -8,6 +11,7 @@
 #include "mixer/system/system_keywords.h"
 #include "platform/io/console.h"
 #include "platform/io/directory.h"
+#include "platform/net/inet.h"
 #include "support/mixer/frame_test.h"
 #include "support/tftp_peer.h"
 
@@ -15,6 +19,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -1023,6 +1028,74 @@ TEST_F(MemoSequenceTest, InAutoARunWithAnEndPlaysItsWaitsAndTriggersInTheAutoTim
     EXPECT_EQ(Triggered(), "GGGD");
     EXPECT_EQ(Record().waitStatus, WAIT_STATE_RUNNING);
     EXPECT_EQ(Record().vtrCtl.tmcState, VTRCTL_STOP);
+}
+
+// An application loaded from a server while a memory plays or edits.
+class MemoApplicationLoadTest : public MemoSequenceTest
+{
+protected:
+    void SetUp() override
+    {
+        MemoSequenceTest::SetUp();
+        server = std::make_unique<test::TftpPeer>();
+        panel->Connect();
+        panel->Set({kDefaultAppSettings, AppSettingsKeyword::StorageLocation}, os::inet_addr("127.0.0.1"),
+                   "show");
+        panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, 1);
+        RunFields(2);
+        panel->Forget();
+        panel->Set({kAppControl, AppControlKeyword::StoreApplication}, panel->Address(), 0);
+        ASSERT_TRUE(panel->Await({kAppControl, AppControlKeyword::StoreAppliReady}, 3000).has_value());
+        for (const auto& [name, contents] : std::map(server->files)) {
+            server->files[std::string(name).replace(name.find('/'), 1, "\\")] = contents;
+        }
+        panel->Forget();
+    }
+
+    void TearDown() override
+    {
+        server.reset();
+        MemoSequenceTest::TearDown();
+    }
+
+    void Load()
+    {
+        panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+                   os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+        ASSERT_TRUE(panel->Await({kAppControl, AppControlKeyword::LoadAppliReady}, 3000).has_value());
+    }
+
+    std::unique_ptr<test::TftpPeer> server;
+};
+
+// The loaded application's memory stands still: a play stops, and an edit gives way to the register as the
+// application brought it. The next play runs as ever.
+TEST_F(MemoApplicationLoadTest, ALoadDuringAPlayOrAnEditLeavesTheMemoryStoppedOnTheLoadedRegisters)
+{
+    const std::string stored = ReadFile("/flash3/tmem_me1/reg.5");
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    RunFields(14);
+    ASSERT_EQ(Record().operationMode, OP_MODE_CUT);
+    Load();
+    RunFields(30);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+    EXPECT_EQ(Triggered(), "") << "nothing plays on";
+
+    Edit();
+    InsertBeforeEnd(test::Pack(SeqObjKind::WaitTime, test::U32(10)));
+    Load();
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    EXPECT_TRUE(ReadFile("/flash3/tmem_me1/reg.5") == stored) << "the register as the application holds it";
+
+    panel->Set(kSelect, CMemo::MEMO_PRESET, 5);
+    RunFields(2);
+    panel->Forget();
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    RunFields(28);
+    EXPECT_EQ(Triggered(), "GGG");
+    EXPECT_EQ(Record().waitForWhat, WAIT_USER);
 }
 
 }  // namespace

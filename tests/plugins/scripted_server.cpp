@@ -49,7 +49,8 @@ Bytes ScriptedServer::Answer(std::span<const std::uint8_t> bytes)
         if (command[0] != 0x61) {
             m_commands.push_back(command);
         }
-        if (!silent) {
+        const bool aboutClips = command[0] >> 4 == 0xA && command[1] >= 0x14;
+        if (!silent && (answersClips || !aboutClips)) {
             const Bytes answer = Execute(command);
             plugins::Append(answers, Compose(answer, Checksum(answer)));
         }

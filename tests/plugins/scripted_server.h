@@ -19,6 +19,7 @@ public:
     bool silent = false;
     bool knowsDurations = true;
     bool followsCommands = true;
+    bool answersClips = true;  // false: questions about clips get no answer at all, the polls do
     std::array<std::uint8_t, 10> status{0x00, 0x20};
     Bytes ltc{0, 0, 0, 0};
 

@@ -1,4 +1,5 @@
 #include "platform/io/console.h"
+#include "platform/kernel/clock.h"
 #include "platform/sim/serial_peer.h"
 #include "plugins/plugin_test.h"
 #include "plugins/scripted_server.h"
@@ -219,6 +220,41 @@ TEST_P(BothDialects, StopEndsAList)
     host.SendData(kSession, Command('A'));
     EXPECT_THAT(AwaitList().parts, ElementsAre(testing::Lt(10)));
     EXPECT_FALSE(host.AwaitData(kSession, {3, 0, 'P'}, 200));
+}
+
+TEST_P(BothDialects, AMachineThatGoesAwayEndsItsListAndIsAskedAgainOnceBack)
+{
+    StockClips(60);
+    host.SendData(kSession, Command('P'));
+    RunFields(7);
+    server.silent = true;
+    const ClipList list = AwaitList();
+    ASSERT_FALSE(list.parts.empty());
+    EXPECT_LT(list.names.size(), server.clips.size());
+
+    server.silent = false;
+    ASSERT_TRUE(host.AwaitData(kSession, kConnected));
+    Effect(Compose(3, 0, 'R', 8, "CLIP0002"sv));
+    EXPECT_THAT(heard, Contains(Compose(3, 0, 'R', 8, "CLIP0002"sv, 2, 3, 2, 1)))
+        << "the given-up list no longer holds the host's question back";
+    EXPECT_EQ(FetchList().names, server.clips);
+}
+
+// The polls are answered, so the machine stays connected; only its clips go unanswered.
+TEST_P(BothDialects, AConnectedMachineThatSaysNothingAboutItsClipsEndsTheListAfterASecond)
+{
+    StockClips(5);
+    server.answersClips = false;
+    host.SendData(kSession, Command('P'));
+    const int second = os::sysClkRateGet();
+    EXPECT_FALSE(host.AwaitData(kSession, {3, 0, 'P'}, second - 4)) << "a slow server gets its second";
+    const std::optional<Bytes> end = host.AwaitData(kSession, {3, 0, 'P'}, 8);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(*end, (Bytes{3, 0, 'P', 0, 0, 0}));
+    EXPECT_THAT(host.TakeData(kSession), testing::Not(Contains(kDisconnected)));
+
+    server.answersClips = true;
+    EXPECT_EQ(FetchList().names, server.clips);
 }
 
 TEST_P(BothDialects, AServerThatWasSilentOrNoisyIsControlledAgain)

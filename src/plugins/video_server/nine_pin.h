@@ -101,7 +101,7 @@ constexpr std::uint8_t kNotice = 0xFF;
 enum class Notice : std::uint8_t
 {
     Connection = 0,      // 1 or 0
-    NoDataReturned = 1,  // the command that got only an acknowledgement or a refusal
+    NoDataReturned = 1,  // the clip question that got only an acknowledgement, a refusal or silence
 };
 
 constexpr std::size_t kHeaderSize = 2;
@@ -121,6 +121,18 @@ constexpr bool IsDurationRequest(const Command& command)
 {
     return GroupOf(command[0]) == Group::ClipRequest &&
            (command[1] == cmd::Duration[1] || command[1] == cmd::AmpDuration[1]);
+}
+
+constexpr bool IsListRequest(const Command& command)
+{
+    return GroupOf(command[0]) == Group::ClipRequest &&
+           (command[1] == cmd::ListFirstId[1] || command[1] == cmd::ListNextId[1]);
+}
+
+// The questions about clips that the server answers with data.
+constexpr bool IsClipQuestion(const Command& command)
+{
+    return IsDurationRequest(command) || IsListRequest(command);
 }
 
 std::uint8_t CalcSnChecksum(ByteSpan bytes);

@@ -84,6 +84,8 @@ private:
     bool DeviceFollowsCommands() const override;
     void TmcStatusToHost() override;
     void HandleNotice(ByteReader notice);
+    void NoClipData(const Command& question);
+    void GiveUpClipQuestions();
     void HandleSenseReturn(ByteSpan message);
     void TcToHost();
     void StatusUpdate(bool force);

@@ -87,14 +87,32 @@ void COdetics::HandleNotice(ByteReader notice)
         m_device.connected = notice.U8() != 0;
         if (m_device.connected) {
             TimecodeModePreset(0);
+        } else {
+            GiveUpClipQuestions();
         }
         StatusUpdate(true);
         break;
     case Notice::NoDataReturned:
-        if ((m_listRunning || m_hostDuration) && IsDurationRequest(notice.Read<Command>())) {
-            DurationFromServer(std::nullopt);
-        }
+        NoClipData(notice.Read<Command>());
         break;
+    }
+}
+
+void COdetics::NoClipData(const Command& question)
+{
+    if (IsDurationRequest(question) && (m_listRunning || m_hostDuration)) {
+        DurationFromServer(std::nullopt);
+    } else if (IsListRequest(question) && m_listRunning) {
+        EndListTransfer();
+    }
+}
+
+// A machine that went away answers nothing more, so the host gets the end of its list now.
+void COdetics::GiveUpClipQuestions()
+{
+    m_hostDuration.reset();
+    if (m_listRunning) {
+        EndListTransfer();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/base/tasks.h"
 #include "framework/serial/port_drv.h"
+#include "platform/kernel/clock.h"
 
 #include <algorithm>
 #include <utility>
@@ -14,6 +15,10 @@ constexpr auto NOP = static_cast<std::uint8_t>(PortControl::NOP);
 constexpr int kAnswerTicks = 2;
 constexpr int kBytePauseTicks = 2;
 constexpr int kTimeOutsUntilLost = 6;
+
+// A server may look a while for the next clip, but one that says nothing about its clips for a second will
+// not: the list is given up, so that the operator can ask again.
+constexpr int kClipAnswerSeconds = 1;
 
 // With a higher count nibble an answer has its length in a byte of its own, unless it is the status.
 constexpr std::uint8_t kMaxPlainCount = 9;
@@ -83,6 +88,10 @@ int Cosnoutdrv::TxMessage(ByteSpan msg)
     }
     m_answerTicksLeft = kAnswerTicks;
     m_lastCommand = ByteReader(msg).Read<Command>();
+    if (IsClipQuestion(m_lastCommand)) {
+        m_clipQuestion = m_lastCommand;
+        m_clipTicksLeft = kClipAnswerSeconds * os::sysClkRateGet();
+    }
     PortDrv()->OutMsgToPort(msg);
 
     if (GroupOf(m_lastCommand[0]) == Group::TransportControl) {
@@ -154,6 +163,7 @@ void Cosnoutdrv::HandleAnswer(ByteSpan answer)
         }
         break;
     case Group::ClipReturn:
+        m_clipTicksLeft = 0;
         PortDrv()->MsgToMta(answer);
         break;
     default:
@@ -172,12 +182,18 @@ void Cosnoutdrv::HandleReply(Reply reply)
     }
 }
 
-// A clip list waits for each duration, so its session must hear that none will come.
+// A clip list waits for each answer, so its session must hear that none will come.
 void Cosnoutdrv::NotifyUnknownCommands()
 {
-    if (IsDurationRequest(m_lastCommand)) {
-        PortDrv()->MsgToMta(Compose(kNotice, Notice::NoDataReturned, m_lastCommand));
+    if (IsClipQuestion(m_lastCommand)) {
+        m_clipTicksLeft = 0;
+        NotifyNoData(m_lastCommand);
     }
+}
+
+void Cosnoutdrv::NotifyNoData(const Command& question)
+{
+    PortDrv()->MsgToMta(Compose(kNotice, Notice::NoDataReturned, question));
 }
 
 bool Cosnoutdrv::IsNews(ByteSpan senseReturn)
@@ -204,6 +220,9 @@ int Cosnoutdrv::Trigger()
     }
     m_tickCounter = (m_tickCounter + 1) % kTickCounterPeriod;
     const bool lineFree = CountDownTimeOuts();
+    if (ClipQuestionExpired()) {
+        NotifyNoData(m_clipQuestion);
+    }
     ReportConnection();
     if (lineFree) {
         Poll();
@@ -227,6 +246,12 @@ bool Cosnoutdrv::CountDownTimeOuts()
         m_rxCount = 0;
     }
     return m_answerTicksLeft == 0 && !messageWaits;
+}
+
+bool Cosnoutdrv::ClipQuestionExpired()
+{
+    const IntLockGuard lock;
+    return m_clipTicksLeft > 0 && --m_clipTicksLeft == 0;
 }
 
 // Not at once, because the session is still being set up when the driver starts.

@@ -31,6 +31,8 @@ private:
     void HandleReply(Reply reply);
     bool IsNews(ByteSpan senseReturn);
     void NotifyUnknownCommands();
+    void NotifyNoData(const Command& question);
+    bool ClipQuestionExpired();
     void EndCommand();
 
     bool CountDownTimeOuts();
@@ -49,6 +51,10 @@ private:
     int m_answerTicksLeft = 0;  // 0 while no command is in flight
     bool m_messageHeld = false;
     int m_timeOutsInARow = 0;
+
+    // The last question about clips, while its answer may still come.
+    Command m_clipQuestion{};
+    int m_clipTicksLeft = 0;
 
     int m_tickCounter = 0;
     int m_reportDelay = kReportDelayTicks;

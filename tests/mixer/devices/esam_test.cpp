@@ -1,6 +1,7 @@
 #include "mixer/devices/audio_mixer/ext_esam2.h"
 
 #include "mixer/core/objects/data_base.h"
+#include "mixer/devices/ext_aux_bus/ext_aux_bus.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus_com.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus_names.h"
 #include "mixer/video/buses/bus_keywords.h"
@@ -131,6 +132,45 @@ TEST_F(EsamTest, AnApplicationThatMovesTheProgramBusHandsTheOldBusBackToThePanel
     EXPECT_EQ(panel->Read<Bytes>(Esam(Kw::ExtAuxPrg)), Bytes{2});
     EXPECT_FALSE(followsMixer(kFirstExtAuxBusCo));
     EXPECT_TRUE(followsMixer(kFirstExtAuxBusCo + 1));
+}
+
+// A bus that the mixer lets go, as the audio moves to another bus or the mixer goes off line, is an
+// external aux bus like any other again: its selections switch the router as they did before.
+TEST_F(EsamTest, ABusTheAudioLeavesSwitchesTheRouterAgain)
+{
+    ASSERT_NE(Open(), nullptr);
+    panel->Set({kExtAuxBusSession, ExtAuxBusKeyword::Type}, std::uint8_t{0}, std::uint8_t{1}, "router");
+    panel->Set({kExtAuxBusSession, ExtAuxBusKeyword::Port}, 4);
+    test::FrameworkPeer::Session* router = framework->AwaitSession("/auxbus/router");
+    ASSERT_NE(router, nullptr);
+    for (std::uint8_t bus : {0, 1}) {
+        panel->Set({kExtAuxBusSession, ExtAuxBusKeyword::Output}, bus, static_cast<std::uint8_t>(bus + 3));
+    }
+    const auto selectionsOf = [&](std::uint8_t bus, std::uint8_t source) {
+        router->data.clear();
+        panel->Set({kExtAuxBusCd, static_cast<std::uint8_t>(kFirstExtAuxBusCo + bus),
+                    ExtAuxBusComKeyword::SetRouter},
+                   source);
+        framework->Settle();
+        return router->data;
+    };
+    const auto selection = [](std::uint8_t bus, std::uint8_t source) {
+        return Bytes{0x0B, bus, static_cast<std::uint8_t>(bus + 3), source, 0};
+    };
+    EXPECT_THAT(selectionsOf(0, 7), Contains(selection(0, 7))) << "the mixer's bus";
+
+    panel->Set(Esam(Kw::ExtAuxPrg), std::uint8_t{2});
+    EXPECT_THAT(selectionsOf(0, 5), Contains(selection(0, 5))) << "the bus the audio left";
+    EXPECT_THAT(selectionsOf(1, 6), Contains(selection(1, 6))) << "the bus it moved to";
+
+    panel->Set(Esam(Kw::Port), 0);
+    EXPECT_THAT(selectionsOf(1, 8), Contains(selection(1, 8))) << "with the mixer off line";
+
+    // Off line the mixer takes no bus: the panels see their selections at once.
+    panel->Set(Esam(Kw::ExtAuxPrg), std::uint8_t{1});
+    Locked([] {
+        EXPECT_TRUE(FindObject<CExtAuxBusCom>({kExtAuxBusCd, kFirstExtAuxBusCo})->VolatileState());
+    });
 }
 
 TEST_F(EsamTest, ANameWithAQuoteLeavesTheSourcesAfterItTheirMasksInTheApplicationFile)

@@ -304,7 +304,9 @@ void CExtEsam2::SendFeedback(std::uint8_t co, std::uint8_t button)
                            Le<std::uint32_t>{button});
 }
 
-// The buses that carry the audio follow the panels, not the router, while the mixer is away.
+// While the mixer is on line the buses that carry the audio show what it reports. A bus that it lets go,
+// as it goes off line or the audio moves to another bus, follows the panels again and keeps switching the
+// router: with the router link taken away too, the bus would reach the router no more until a restart.
 void CExtEsam2::SetFeedback(bool flag) const
 {
     for (const std::uint8_t co : {m_ptAppExtEsam2->presetExtAux, m_ptAppExtEsam2->programExtAux}) {
@@ -313,7 +315,7 @@ void CExtEsam2::SetFeedback(bool flag) const
         }
         if (CExtAuxBusCom* const bus = FindObject<CExtAuxBusCom>({kExtAuxBusCd, co})) {
             bus->NoFeedback(flag);
-            bus->EnableRouter(flag);
+            bus->EnableRouter(true);
         }
     }
 }
@@ -498,9 +500,15 @@ void CExtEsam2::HandleExtAuxBus(CVideoObjectMsg& msg, std::uint8_t& co, bool wor
         if (!reader.Ok() || bus > kExtAuxBuses) {
             return;
         }
-        SetFeedback(false);
+        // Off line the mixer holds no bus; it takes the new one when it comes, as after an application load.
+        const bool online = SessionIsReady(0);
+        if (online) {
+            SetFeedback(false);
+        }
         co = bus == 0 ? 0 : static_cast<std::uint8_t>(kExtAuxBase + bus);
-        SetFeedback(true);
+        if (online) {
+            SetFeedback(true);
+        }
         SendName();
         MarkFeedback(msg);
     }

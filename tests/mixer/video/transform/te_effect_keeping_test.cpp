@@ -306,6 +306,33 @@ TEST_F(TEEffectKeepingTest, ACopiedKeyframeOutlastsTheLoadOfAnotherEffect)
     EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), 900.0F);
 }
 
+// A put of the current effect's file, or a paste over it, brings the duration of what now plays: the panels
+// hear it, and a transition or a memory scales its positions by it.
+TEST_F(TEEffectKeepingTest, TheCurrentEffectReplacedTakesItsNewDuration)
+{
+    const auto make = [this](std::uint8_t effect, float end) {
+        panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+        panel->Set(Master(Kw::Store), effect);
+        panel->Set(Master(Kw::EditCursorTime), end);
+        panel->Set(Master(Kw::InsertAfter));
+        panel->Set(Master(Kw::EditMode), std::uint8_t{0});
+    };
+    make(6, 900.0F);
+    make(7, 300.0F);
+    RunFields(kFlashFields);
+    const std::optional<std::string> six = os::readFile(DeviceFile(6).c_str());
+    ASSERT_TRUE(six);
+    make(5, 600.0F);
+    // The first load of the current effect after a start is the one that finds its place again.
+    ASSERT_EQ(os::writeFile(DeviceFile(5).c_str(), *six), os::OK);
+    ASSERT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), 900.0F);
+
+    Clipboard(kCopyDirect, 7, 5);
+    EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), 300.0F);
+    ASSERT_EQ(os::writeFile(DeviceFile(5).c_str(), *six), os::OK);
+    EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), 900.0F);
+}
+
 // A cut or a move of the effect under edit deletes it as the delete keyword does: nothing is left under edit,
 // so the lock of another effect is taken.
 TEST_F(TEEffectKeepingTest, ACutOrAMoveOfTheEffectUnderEditLeavesTheEdit)

@@ -147,6 +147,11 @@ void CTEMaster::loadEffectData(std::int16_t effect, CTLFileOper& file)
     if (current && mResyncAfterLoad) {
         resyncToOperationalState();
         mResyncAfterLoad = false;
+    } else if (slot == CurrentRegNum()) {
+        // The effect that plays was replaced, by a put of its file or a paste: its duration scales the
+        // transition through it, the positions of the memories and the panels' answer.
+        const TimelineLock lock(*this);
+        rereadEffectDuration(slot);
     }
 }
 

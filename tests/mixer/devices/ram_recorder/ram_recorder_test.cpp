@@ -435,6 +435,23 @@ TEST_F(RamRecorderTest, DeletingAStillEmptiesItsSlot)
     EXPECT_EQ(panel->Read<std::uint16_t>(Channel(1, Kw::StillDelete)), 2);
 }
 
+// A still deleted before the recorder has confirmed its recording stays deleted: the confirmation names no
+// slot that no still number points at.
+TEST_F(RamRecorderTest, AStillDeletedWhileItIsRecordedStaysDeleted)
+{
+    panel->SendRun({{test::ArgClass::Absolute, Channel(1, Kw::RecordStill), test::Pack(test::U16(5))},
+                    {test::ArgClass::Absolute, Channel(1, Kw::StillDelete), test::Pack(test::U16(5))}});
+    RunFields(10);
+    for (const Entry& still : Stills()) {
+        EXPECT_EQ(still.name, "") << "slot " << still.number;
+    }
+    Locked([] {
+        const CRamRecCommon& store = *FindObject<CRamRecCommon>({kRamRecCd, kRamRecCommonCo});
+        EXPECT_EQ(store.GetRelatedHWStill(5), kRamRecNone);
+        EXPECT_EQ(store.GetHWStill(5), 5) << "the slot is free again";
+    });
+}
+
 // A slot that has never held a key names no key: deleting the still in it leaves slot 0 alone.
 TEST_F(RamRecorderTest, DeletingAStillKeepsTheStillInSlotZero)
 {

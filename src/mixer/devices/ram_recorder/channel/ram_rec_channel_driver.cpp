@@ -351,6 +351,11 @@ int CRamRecChannelDriver::GenerateCreateDate()
         return 0;
     }
     TRamRecStillRecord& still = m_pMetaBlock->stills[slot];
+    // A still deleted before the recorder confirmed it belongs to no still number: naming it would leave a
+    // picture that no number reaches and a slot that is never free again.
+    if (still.virtualStill > kRamRecLastStill && still.isKey == 0) {
+        return 0;
+    }
     still.StampNow();
     if (still.version != 1) {
         const std::uint16_t relation = still.relation;

@@ -190,6 +190,26 @@ TEST_F(RamRecorderTest, ARecordedClipIsNamedAndPlaysOnTheRecorder)
     EXPECT_EQ(State(1).activeClipId, 1) << "a clip that the recorder lacks is not loaded";
 }
 
+// A step of the clip selection goes on from the clip that is loaded, to a clip that the recorder holds.
+TEST_F(RamRecorderTest, AStepOfTheLoadedClipGoesOnFromTheClipThatStands)
+{
+    for (int clip = 1; clip <= 2; ++clip) {
+        panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{17});
+        RunFields(12);
+        panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{0});
+        RunFields(4);
+    }
+    panel->Set(Channel(1, Kw::LoadClip), test::U16(1));
+    RunFields(2);
+    ASSERT_EQ(State(1).activeClipId, 1);
+    panel->Increment(Channel(1, Kw::LoadClip), test::U16(1));
+    RunFields(2);
+    EXPECT_EQ(State(1).activeClipId, 2);
+    panel->Increment(Channel(1, Kw::LoadClip), test::U16(1));
+    RunFields(2);
+    EXPECT_EQ(State(1).activeClipId, 2) << "clip 3 is not there";
+}
+
 // A clip store cues a recording that has ended to its first field, so that play shows it from the start.
 TEST_F(RamRecorderTest, AFinishedRecordingPlaysFromItsStart)
 {

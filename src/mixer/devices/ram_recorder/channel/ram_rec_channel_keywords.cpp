@@ -189,8 +189,10 @@ void CRamRecChannel::KwRecordLen(CVideoObjectMsg& msg)
 void CRamRecChannel::KwLoadClip(CVideoObjectMsg& msg)
 {
     if (msg.IsSet()) {
-        const std::uint16_t clip = std::min<std::uint16_t>(msg.Reader().U16(), kMaxLoadClip);
-        if (msg.GetDataSize() < 2 || !CheckInList(clip)) {
+        // A step goes on from the clip that stands.
+        std::uint16_t clip = m_state->activeClipId;
+        const bool given = WordIndex{clip, kMaxLoadClip}.Apply(msg, m_tCdCo);
+        if (!given || !CheckInList(clip)) {
             os::printf("CRamRecChannel::KwLoadClip: no clip %#x\n", clip);
             return;
         }

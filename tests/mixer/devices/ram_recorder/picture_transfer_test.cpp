@@ -251,6 +251,26 @@ TEST_F(PictureTransferTest, ATransferWithoutAPictureIsRefusedWithTheReason)
     EXPECT_TRUE(client.Get("/pix/ramrec").has_value()) << client.errorText;
 }
 
+// A still selected for reading is the still of that number when the read starts: once it is deleted, a read
+// is refused, though another still has moved into its slot.
+TEST_F(PictureTransferTest, AReadOfADeletedStillGivesNoOtherStillsPicture)
+{
+    StillWithPicture(5, 1, 2);
+    panel->Set(Channel(1, Kw::StillDelete), test::U16(5));
+    RunFields(4);
+    Locked([] {
+        for (const std::uint16_t slot : {0, 1, 2, 3, 4, 9}) {
+            Store().GetMetaData()->stills[slot].SetName("Taken" + std::to_string(slot));
+        }
+    });
+    panel->Set(Channel(1, Kw::RecordStill), test::U16(9));
+    RunFields(10);
+    Locked([] { ASSERT_EQ(Store().GetRelatedHWStill(9), 5) << "still 9 has taken slot 5"; });
+
+    EXPECT_FALSE(client.Get("/pix/ramrec").has_value());
+    EXPECT_EQ(client.errorText, "the still selected for transfer is empty");
+}
+
 // A selection for writing takes its slot only with the put that uses it, and ends there: of two selections
 // before one put only the second gets the picture, the first number stays empty, and a put without a
 // selection is refused before it starts.

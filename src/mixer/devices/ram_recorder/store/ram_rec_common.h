@@ -128,6 +128,9 @@ public:
         std::array<char, kRamRecNameSize> name{};
         std::uint32_t selection = 0;
     };
+    // A still selected for reading is found again when the read starts: the still may have been deleted,
+    // or put into another slot, since it was selected.
+    void ResolveReadStill();
     bool HasWriteSelection() const { return m_writeSelection != WriteSelection::None; }
     bool BeginPut(std::uint32_t newClip);
     const TPut& Put() const { return m_put; }
@@ -217,6 +220,7 @@ private:
     bool m_metaDataCapable = false;
     std::uint16_t m_transferStill = 0;
     std::uint8_t m_readFill = 1;
+    std::uint16_t m_readStill = 0;  // the still number that keyword 4 selected
     std::array<CRamRecChannel*, kRamRecChannelCount> m_channels{};
     _TRamRecCommonOperational m_unstored;
     _TRamRecCommonOperational* m_state = &m_unstored;

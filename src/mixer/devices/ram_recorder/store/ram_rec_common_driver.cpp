@@ -512,6 +512,10 @@ int CRamRecCommonDriver::DrivePixOpenRead()
         ptStateVol == nullptr) {
         return -1;
     }
+    if (m_store != nullptr) {
+        const VideoLock lock;
+        m_store->ResolveReadStill();
+    }
     const std::uint16_t clip = ptStateVol->pixTransferReadClip;
     if (Debugs(0x10)) {
         DebugPrint("PixOpenRead() clip#%d\n", clip);

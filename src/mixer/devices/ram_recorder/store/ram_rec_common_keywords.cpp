@@ -334,14 +334,22 @@ void CRamRecCommon::KwPixTransferReadStill(CVideoObjectMsg& msg)
         m_volatile.pixTransferReadClip = kRamRecStillClip;
         m_transferStill = static_cast<std::uint16_t>(still % kRamRecStillSlots);
         m_readFill = fill;
-        m_volatile.pixTransferReadStill =
-            fill == 1 ? m_volatile.HwIdx(m_transferStill) : m_volatile.HwRelation(m_transferStill);
+        m_readStill = m_transferStill;
+        ResolveReadStill();
         MarkFeedback(msg, {Kw::PixTransferReadStill, Kw::PixTransferReadClip});
     }
     if (msg.bfd.check) {
         msg.result = CHK_NONE;
     }
     Answer(msg, m_transferStill, m_readFill);
+}
+
+void CRamRecCommon::ResolveReadStill()
+{
+    if (m_volatile.pixTransferReadClip == kRamRecStillClip) {
+        m_volatile.pixTransferReadStill =
+            m_readFill == 1 ? m_volatile.HwIdx(m_readStill) : m_volatile.HwRelation(m_readStill);
+    }
 }
 
 void CRamRecCommon::KwPixTransferWriteClip(CVideoObjectMsg& msg)

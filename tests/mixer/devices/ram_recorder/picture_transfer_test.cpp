@@ -437,6 +437,41 @@ TEST_F(PictureTransferTest, AClipReadsFrameByFrameAndWritesIntoTheClipThatKeywor
     EXPECT_EQ(ClipName(2), "Again") << "the clip written last stays as it was";
 }
 
+// A read keeps to the clip that was selected when it started: a clip selected meanwhile waits for the next.
+TEST_F(PictureTransferTest, ASelectionDuringAReadWaitsForTheNextRead)
+{
+    for (int clip = 1; clip <= 2; ++clip) {
+        panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{17});
+        RunFields(8);
+        panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{0});
+        RunFields(4);
+        panel->Set(Common(CommonKw::PixTransferReadClip), test::U16(clip));
+        for (std::uint32_t frame = 0; frame < 3; ++frame) {
+            PutIntoRecorder(FrameByte(frame, true), RawFrame(1, 10 * clip + frame));
+        }
+    }
+    panel->Set(Common(CommonKw::PixTransferReadClip), test::U16(1));
+    const std::optional<std::string> first = client.Get("/pix/ramrec");
+    ASSERT_TRUE(first.has_value());
+
+    const int fd = os::open("/pix/ramrec", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::string read(kStreamHeaders + 1000, '\0');
+    ASSERT_EQ(os::read(fd, read.data(), read.size()), static_cast<int>(read.size()));
+    panel->Set(Common(CommonKw::PixTransferReadClip), test::U16(2));
+    RunFields(2);
+    std::vector<char> portion(100000);
+    int count = 0;
+    while ((count = os::read(fd, portion.data(), portion.size())) > 0) {
+        read.append(portion.data(), static_cast<std::size_t>(count));
+    }
+    EXPECT_EQ(os::close(fd), os::OK);
+    EXPECT_TRUE(read == *first) << "clip 1 whole";
+    const std::optional<std::string> second = client.Get("/pix/ramrec");
+    ASSERT_TRUE(second.has_value());
+    EXPECT_FALSE(second == first) << "then clip 2";
+}
+
 TEST_F(PictureTransferTest, AFileCutInsideAFrameIsFinishedWithZeros)
 {
     const std::string raw = StillWithPicture(2, 1, 3);

@@ -357,10 +357,21 @@ std::uint32_t CRamRecCommonDriver::GetReadPixNumFrames() const
     if (ptMeta == nullptr || ptStateVol == nullptr) {
         return 0;
     }
-    if (ptStateVol->pixTransferReadClip == kRamRecStillClip) {
+    if (ReadClip() == kRamRecStillClip) {
         return 1;
     }
-    return ptMeta->ClipFrames(ptStateVol->pixTransferReadClip);
+    return ptMeta->ClipFrames(ReadClip());
+}
+
+// A read keeps to the clip or still that was selected when it started, whatever is selected meanwhile.
+std::uint16_t CRamRecCommonDriver::ReadClip() const
+{
+    return m_reading ? m_readClip : ptStateVol->pixTransferReadClip;
+}
+
+std::uint16_t CRamRecCommonDriver::ReadSlot() const
+{
+    return m_reading ? m_readSlot : ptStateVol->pixTransferReadStill;
 }
 
 // A put whose header has come keeps to the slot or clip that it found then, whatever is selected meanwhile.
@@ -426,10 +437,9 @@ bool CRamRecCommonDriver::GetReadFrameAddress(std::uint32_t frame, std::uint32_t
     if (ptStateVol == nullptr || m_pStatusBlock == nullptr) {
         return false;
     }
-    const std::uint32_t clip = ptStateVol->pixTransferReadClip;
+    const std::uint32_t clip = ReadClip();
     if (clip == kRamRecStillClip) {
-        return ptStateVol->pixTransferReadStill <= kRamRecLastStill &&
-               FrameAddress(kRamRecStillClip, ptStateVol->pixTransferReadStill, address);
+        return ReadSlot() <= kRamRecLastStill && FrameAddress(kRamRecStillClip, ReadSlot(), address);
     }
     return IsRamRecClip(clip) && FrameAddress(clip, frame + m_pStatusBlock->tables.reserved[clip], address);
 }
@@ -535,6 +545,11 @@ int CRamRecCommonDriver::DrivePixOpenRead()
     if (m_pcFileTransfer == nullptr) {
         return -1;
     }
+    if (!m_reading) {
+        m_reading = true;
+        m_readClip = clip;
+        m_readSlot = slot;
+    }
     return m_pcFileTransfer->ReadDataStart();
 }
 
@@ -545,6 +560,7 @@ int CRamRecCommonDriver::DrivePixRead(void* buffer, int size)
 
 int CRamRecCommonDriver::DrivePixCloseRead()
 {
+    m_reading = false;
     return m_pcFileTransfer != nullptr ? m_pcFileTransfer->ReadDataEnd() : -1;
 }
 
@@ -622,9 +638,9 @@ const TRamRecClipRecord* CRamRecCommonDriver::ReadRecord() const
     if (ptMeta == nullptr || ptStateVol == nullptr) {
         return nullptr;
     }
-    const std::uint16_t clip = ptStateVol->pixTransferReadClip;
+    const std::uint16_t clip = ReadClip();
     if (clip == kRamRecStillClip) {
-        const std::uint16_t slot = ptStateVol->pixTransferReadStill;
+        const std::uint16_t slot = ReadSlot();
         return slot <= kRamRecLastStill ? &ptMeta->stills[slot] : nullptr;
     }
     return clip < ptMeta->clips.size() ? &ptMeta->clips[clip] : nullptr;

@@ -155,6 +155,8 @@ public:
 
 private:
     int CheckCommonCommand();
+    std::uint16_t ReadClip() const;
+    std::uint16_t ReadSlot() const;
     std::uint16_t WriteStillSlot() const;
     std::uint32_t WriteClip() const;
     void WriteHeaderInto(TRamRecClipRecord& record, std::string_view name);
@@ -183,6 +185,9 @@ private:
     bool m_linkAdded = false;
     std::unique_ptr<CRamRecFileTransferSupport> m_pcFileTransfer;
     CPixHeader m_putHeader;  // of the put under way, until its picture has arrived
+    bool m_reading = false;  // from the start of a read to its end
+    std::uint16_t m_readClip = 0;
+    std::uint16_t m_readSlot = kRamRecNone;
 };
 
 }  // namespace mixer

@@ -243,6 +243,8 @@ private:
     void ClaimAttachedTrack(CMixDescrReference& reference, CMixDescrPtr& cursor,
                             std::vector<CSequence*>& unclaimed);
     void RemoveTracks(const std::vector<CSequence*>& unclaimed);
+    // The node of the own tree but `except` that carries the track.
+    CMixDescrNode* CarrierOf(const CSequence& track, const CMixDescrNode& except);
     // The references of the own tree go, and with them whatever other trees held of them.
     void DeleteOwnReferences();
     void DetachFromCarrier(CSequence& track);

@@ -124,6 +124,43 @@ TEST_F(AdvancedTimelineTest, ATrackMovedOutOfItsTimelineIsNotKeptByTheMovedRefer
     });
 }
 
+// A second reference to the path of a track loses the track to the first, whichever of them comes first in
+// the tree; the track stays the winner's, so that a move of the winner takes the track from it as well.
+TEST_F(AdvancedTimelineTest, AReferenceThatLosesATrackToAnotherLeavesItTheWinners)
+{
+    for (const bool secondFirst : {false, true}) {
+        Locked([secondFirst] {
+            CAdvancedTimeline timeline(nullptr, 0, nullptr, kNone, "ME1_MEMO");
+            CMixDescrObject& own = timeline.GetAtlNode();
+            CMixDescrNode* winner = own.NthChild(0);
+            auto* second = new CMixDescrReference(CMixDescrNode::FindTree("JX48ME1"), "SECOND");
+            if (secondFirst) {
+                own.RemoveFromSubtree(winner);
+                own.AppendToSubtree(second);
+                own.AppendToSubtree(winner);
+            } else {
+                own.AppendToSubtree(second);
+            }
+            timeline.ConsolidateTracks();
+            ASSERT_EQ(timeline.NumberOfTracks(), 1);
+            CMixDescrNode* kept = secondFirst ? static_cast<CMixDescrNode*>(second) : winner;
+            CMixDescrNode* lost = secondFirst ? winner : static_cast<CMixDescrNode*>(second);
+            EXPECT_EQ(lost->AttachedTimeline(), nullptr) << secondFirst;
+            ASSERT_EQ(kept->AttachedTimeline(), timeline.GetTrack(0)) << secondFirst;
+            EXPECT_EQ(timeline.GetTrack(0)->TrackId(), kept->TrackId()) << secondFirst;
+
+            auto* other = new CMixDescrObject("OTHER");
+            CMixDescrNode::CatalogTree(other);
+            CMixDescrNode::TrackMove(timeline.GetAtlId(), kept->TrackId(), other->TrackId(), other->TrackId(),
+                                     nullptr);
+            ASSERT_EQ(other->NthChild(0), kept);
+            EXPECT_EQ(kept->AttachedTimeline(), nullptr) << secondFirst;
+            kept->DefineMemo(MixDescrOption::ViewEdit);
+            CMixDescrNode::DeleteTree(other);
+        });
+    }
+}
+
 TEST_F(AdvancedTimelineTest, ABasicTimelineIsStoredAsItsSequenceAndABadTagLeavesOneEmptyTrack)
 {
     Locked([] {

@@ -408,10 +408,28 @@ void CAdvancedTimeline::ClaimAttachedTrack(CMixDescrReference& reference, CMixDe
         os::printf("  timeline not found\n");
     }
     reference.Unlink();
-    reference.DetachTimeline();
+    // A track that another reference of the tree claimed stays that one's: detached from it, the track would
+    // no longer be found and taken from that reference when it goes.
+    CSequence* track = reference.AttachedTimeline();
+    if (CMixDescrNode* carrier = CarrierOf(*track, reference)) {
+        reference.LetGoOfTimeline();
+        track->AttachTrack(*carrier);
+    } else {
+        reference.DetachTimeline();
+    }
     if (reference.Subscriptions(true, true) != 0) {
         SubscriptionRegistry()->Send(GetAtlId(), cursor);
     }
+}
+
+CMixDescrNode* CAdvancedTimeline::CarrierOf(const CSequence& track, const CMixDescrNode& except)
+{
+    for (CMixDescrPtr cursor = OwnTreeCursor(m_atlNode); *cursor != nullptr; ++cursor) {
+        if (*cursor != &except && (*cursor)->AttachedTimeline() == &track) {
+            return *cursor;
+        }
+    }
+    return nullptr;
 }
 
 void CAdvancedTimeline::RemoveTracks(const std::vector<CSequence*>& unclaimed)

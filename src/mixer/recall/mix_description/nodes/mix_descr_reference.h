@@ -62,6 +62,12 @@ public:
     CMixDescrNode& AttachTimeline(CSequence* sequence) override;
     CMixDescrNode& DetachTimeline() override;
     CSequence* AttachedTimeline() override { return m_attachedTimeline; }
+    // Gives the sequence up and leaves it as it is, for a sequence that another reference carries.
+    CMixDescrReference& LetGoOfTimeline()
+    {
+        m_attachedTimeline = nullptr;
+        return *this;
+    }
     CMixDescrNode* Duplicate() const override;
     std::string_view GetName() const override;
     std::string Print() const override;

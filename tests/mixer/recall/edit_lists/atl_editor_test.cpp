@@ -117,8 +117,8 @@ TEST_F(AtlEditorTest, AnEditOfABankRegisterIsPlayedByItsMemoryUntilTheEditStops)
     Locked([atlId] { EXPECT_EQ(CAdvancedTimeline::GetAtlByAtlId(atlId), nullptr); });
 }
 
-// A memory that plays its register's edit keeps a track to play when the editor deletes or moves the
-// reference that carried it: the timeline is left with one empty track, as when it is emptied.
+// A memory that plays its register's edit plays on when the editor deletes or moves the reference that
+// carried its only track: the timeline lets the track go and is left with none.
 TEST_F(AtlEditorTest, AMemoryPlaysOnWhenItsEditLosesItsOnlyTrack)
 {
     constexpr test::Target kOperation{Cd::ME1, kMemoCo, MemoKeyword::Operation};
@@ -127,7 +127,8 @@ TEST_F(AtlEditorTest, AMemoryPlaysOnWhenItsEditLosesItsOnlyTrack)
                                                    AtlEditorKeyword::AtlEdit, int{Cd::ME1}, int{kMemoCo}, 5);
         ASSERT_EQ(started.size(), 1u);
         const std::uint32_t atlId = ByteReader(started.front()).U32();
-        ByteReader data(TrackData(atlId));
+        const Bytes bytes = TrackData(atlId);
+        ByteReader data(bytes);
         data.Skip(4 + 2);
         const std::uint32_t track = data.U32();
         Request(ArgClass::Absolute, AtlEditorKeyword::TrackInsertKeyframe, AtlEditorKeyword::TrackData,
@@ -150,8 +151,7 @@ TEST_F(AtlEditorTest, AMemoryPlaysOnWhenItsEditLosesItsOnlyTrack)
             CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
             ASSERT_NE(timeline, nullptr);
             EXPECT_EQ(*CMixDescrNode::FindTrack(&timeline->GetAtlNode(), track, kAll), nullptr);
-            EXPECT_EQ(timeline->NumberOfTracks(), 1);
-            EXPECT_NE(timeline->GetTrack(0), nullptr);
+            EXPECT_EQ(timeline->NumberOfTracks(), 0);
         });
         RunFields(30);
         panel->Set(kOperation, OP_MODE_CUT);
@@ -225,7 +225,8 @@ TEST_F(AtlEditorTest, EditsOfAnEditThatItsMemoryPlaysLeaveThePlaySound)
                                                AtlEditorKeyword::AtlEdit, int{Cd::ME1}, int{kMemoCo}, 5);
     ASSERT_EQ(started.size(), 1u);
     const std::uint32_t atlId = ByteReader(started.front()).U32();
-    ByteReader data(TrackData(atlId));
+    const Bytes bytes = TrackData(atlId);
+    ByteReader data(bytes);
     data.Skip(4 + 2);
     const std::uint32_t track = data.U32();
     const auto send = [this](AtlEditorKeyword keyword, const Bytes& value) {

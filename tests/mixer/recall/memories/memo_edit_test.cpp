@@ -295,6 +295,46 @@ TEST_F(MemoEditTest, TheRegisterUnderEditIsNotMovedAndTheRegisterThatWouldComeTh
     EXPECT_TRUE(ReadFile("/flash3/tmem_me1/reg.5") == nine);
 }
 
+// An edit whose register was protected meanwhile cannot be written, so it cannot end. A select or a recall
+// that would end it first then selects nothing: the edit stays on its own register, and once that register
+// is free again the edit is written there and nowhere else.
+TEST_F(MemoEditTest, ASelectThatCannotEndTheEditLeavesTheEditOnItsRegister)
+{
+    constexpr Target kProtect{kMe1Memo, MemoKeyword::DeleteProtect};
+    constexpr Target kRecall{kMe1Memo, MemoKeyword::RecallSnapshot};
+    panel->Set(kProgram, 2);
+    RunFields(2);
+    panel->Event(kStore, 9, 0xFE, 0xFF);
+    RunFields(2);
+    const std::string nine = ReadFile("/flash3/tmem_me1/reg.9");
+    panel->Set(kSelect, CMemo::MEMO_PRESET, 5);
+    RunFields(2);
+    Edit();
+    panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kInsert, SeqObjKind::WaitTime,
+                 test::U32(10));
+    RunFields(2);
+    panel->Set(kProtect, 5, 1);
+    RunFields(2);
+
+    panel->Set(kSelect, CMemo::MEMO_PRESET, 9);
+    RunFields(2);
+    panel->Event(kRecall, 9, 0xFE, 0xFF);
+    RunFields(4);
+    for (const std::string& refused : TakeErrors()) {
+        EXPECT_THAT(refused, testing::HasSubstr("WriteRegister")) << "only the protected register refuses";
+    }
+    EXPECT_EQ(Record().operationMode, OP_MODE_EDIT);
+    EXPECT_EQ(Record().prstRegisterIndex, 5);
+
+    panel->Set(kProtect, 5, 0);
+    RunFields(2);
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+    EXPECT_EQ(memo->GetRegisterType(5), REG_TYPE_SEQUENCE) << "the edit";
+    EXPECT_TRUE(ReadFile("/flash3/tmem_me1/reg.9") == nine) << "the register that was selected";
+}
+
 // In the americanized layout an edit left with the cursor between the first and the last keyframe cues the
 // memory to the cursor's time; a cancel, or a cursor on the first keyframe, leaves it stopped.
 TEST_F(MemoEditTest, AnAmericanizedEditLeftInsideTheSequenceCuesToTheCursor)

@@ -81,6 +81,9 @@ bool CMemo::KwSelectActuate(CVideoObjectMsg& msg)
     }
 
     KwSelectActuateProlog(msg, destination);
+    if (StillEditing()) {
+        return false;
+    }
     ApplySelect(msg.argumentClass, destination, reg);
     KwSelectActuateEpilog(msg, destination);
     return true;
@@ -94,6 +97,14 @@ void CMemo::KwSelectActuateProlog(const CVideoObjectMsg& msg, std::uint8_t desti
     if (m_ptMemo->operationMode != OP_MODE_STOP) {
         StopSelf();
     }
+}
+
+// An edit that could not be written, its register being protected meanwhile, goes on. The register under
+// edit stays selected, since the end of the edit writes the preset register.
+bool CMemo::StillEditing() const
+{
+    const std::uint8_t mode = m_ptMemo->operationMode;
+    return mode == OP_MODE_EDIT || mode == OP_MODE_ATL;
 }
 
 void CMemo::KwSelectActuateEpilog(const CVideoObjectMsg& msg, std::uint8_t destination)
@@ -251,6 +262,9 @@ bool CMemo::KwRecallSnapshotActuate(CVideoObjectMsg& msg)
     // A cut through the preset.
     if (m_ptMemo->operationMode != OP_MODE_STOP) {
         OperationRequest(OP_MODE_STOP);
+    }
+    if (StillEditing()) {
+        return false;
     }
     ApplySelect(AC_ABSOLUTE, MEMO_PRESET, reg);
     OperationRequest(OP_MODE_CUT);

@@ -321,6 +321,24 @@ TEST_F(TimelineLevelTest, CopyAndPasteOfAKeyframeShiftsTheLaterOnes)
     EXPECT_EQ(times, (std::vector<double>{0, 600, 900}));
 }
 
+TEST_F(TimelineLevelTest, ACutInAScaledEffectClosesExactlyItsGap)
+{
+    SizeRamp();
+    object.SetSize(20);
+    Insert(900);
+    // Twice as fast: the keyframes at 0, 600 and 900 of the line come at 0, 300 and 450 of the effect.
+    level->scaleEffect(kEffect, 2.0, 0);
+    CKeyframeCutCopyPasteInfo info;
+    info.mOperation = CKeyframeCutCopyPasteInfo::kCut;
+    info.mKeyframeTime = CTLTime(300);
+    level->keyframeCutCopyPaste(info, kEffect);
+    std::vector<double> times;
+    for (const auto& [time, keyframe] : level->effect(kEffect).line().keyframes()) {
+        times.push_back(time.get());
+    }
+    EXPECT_EQ(times, (std::vector<double>{0, 600}));
+}
+
 TEST_F(TimelineLevelTest, APasteAfterANewlyBoundParameterKeepsTheCopiedValues)
 {
     object.SetPosition(1, 2, 3);

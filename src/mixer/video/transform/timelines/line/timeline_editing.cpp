@@ -203,8 +203,10 @@ bool CTimeline::cutCopyKeyframe(const CTLTime& time, CTLTime& duration, bool cut
             static_cast<std::size_t>(std::min(keyframe->second.getSize(), mClipboard.second.getSize())));
     }
     const KFIter following = std::next(keyframe);
-    if (following != mKFLine.end()) {
-        duration = CTLTime((keyframe->first.get() - following->first.get()) * mScale);
+    // In the effect's own time, as the shift that closes the gap takes it: a scaled effect would otherwise
+    // move the later keyframes too far or not far enough.
+    if (following != mKFLine.end() && mScale > 0) {
+        duration = CTLTime((keyframe->first.get() - following->first.get()) / mScale);
     }
     if (cut) {
         keyframe->second.release();

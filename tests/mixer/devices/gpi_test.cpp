@@ -2,6 +2,7 @@
 
 #include "mixer/devices/gpi/gpi_functions.h"
 #include "mixer/video/buses/bus_keywords.h"
+#include "mixer/video/tally/tally_keywords.h"
 #include "mixer/video/transition/state/transi_keywords.h"
 #include "platform/sim/controller.h"
 #include "support/mixer/frame_test.h"
@@ -130,6 +131,32 @@ TEST_F(GpiTest, TheTableHoldsEveryFunctionOnce)
     EXPECT_EQ(GpiTableCommand(0x30D, 1), (std::array<std::uint8_t, 5>{0xE4, 2, 0x08, 0x05, 13}));
     EXPECT_EQ(GpiTableCommand(0x1010, 1), (std::array<std::uint8_t, 5>{0x24, 0x1E, 1, 0x02, 0x02}));
     EXPECT_EQ(GpiTableCommand(0x10B, 1), std::nullopt);
+}
+
+// The old tally command goes out once with the input shown inactive; what takes its place waits for the
+// input's next change, as it would after any other command.
+TEST_F(GpiTest, AnActiveInputThatGivesUpItsTallyCommandFiresNothingUntilItsNextEdge)
+{
+    Bytes tally{0x34, 0x18, 0x01, static_cast<std::uint8_t>(TallyKeyword::TallyInBitmap), 0};
+    tally.insert(tally.end(), 8, 0xFF);
+    tally.insert(tally.end(), 8, 0x00);
+    const auto armTally = [&] {
+        Arm(tally, TEnvGpi::Rising);
+        Level(1);
+        panel->Set(kProgram, 3);
+    };
+    armTally();
+    panel->Set(Gpi(GpiKeyword::Command), kSelectFive);
+    RunFields(5);
+    EXPECT_EQ(Program(), 3) << "a new command";
+    Level(0);
+    Level(1);
+    EXPECT_EQ(Program(), 5);
+
+    armTally();
+    panel->Set(Gpi(GpiKeyword::Function), std::uint16_t{GpiFunction::FirstTransition});
+    RunFields(5);
+    EXPECT_EQ(panel->Read<std::int16_t>(kTransition), 0) << "a function";
 }
 
 TEST_F(GpiTest, TheEdgeSurvivesARestartAndTheFileHoldsIt)

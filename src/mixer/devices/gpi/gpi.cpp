@@ -271,10 +271,14 @@ bool CGPI::AddressesTally() const
     return m_app->command[0] != 0 && m_app->command[kHeaderCd] == kTallyCd;
 }
 
+// The tally hears the input as inactive once; the level is kept, so that the command or function that
+// follows waits for the input's next change instead of taking this one for an edge.
 void CGPI::ClearTallyCommand()
 {
+    const EGpiState level = m_recordedState;
     m_recordedState = Inactive;
     Trigger();
+    m_recordedState = level;
 }
 
 void CGPI::UpdateStaticFlag()

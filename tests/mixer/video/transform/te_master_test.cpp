@@ -240,6 +240,14 @@ TEST_F(TEMasterTest, ADamagedEffectFileIsRefusedAndChangesNothing)
     std::string damaged = *file;
     damaged.resize(damaged.size() - 20);
     EXPECT_NE(os::writeFile("/TE_EFF0/eff003.qte", damaged), os::OK);
+    // A raw snapshot of the first generation, which brings no entries, neither.
+    const std::size_t container = file->find("TE Fileoper") - sizeof(std::uint32_t);
+    ASSERT_LT(container, file->size());
+    std::string snapshot = file->substr(0, container) + std::string(sizeof(old_CTESnapshotMem), '\0');
+    const std::uint32_t firstVersion = vIZ_EFF_FileVer1;
+    std::memcpy(snapshot.data() + container, &firstVersion, sizeof firstVersion);
+    EXPECT_NE(os::writeFile("/TE_EFF0/eff003.qte", snapshot), os::OK);
+    ExpectError("first-generation snapshot not taken");
     Locked([] {
         EXPECT_EQ(NameOf(TheMaster(Cd::PP).EffectInfo(3)), "eff003");
         EXPECT_FALSE(TheMaster(Cd::PP).areLevelsEmpty(3));

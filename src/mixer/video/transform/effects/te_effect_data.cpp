@@ -126,7 +126,14 @@ void CTEMaster::loadEffectData(std::int16_t effect, CTLFileOper& file)
     if (type == CFileOperBase::kContainerFile && !ReadStoredHeader(effect, file, stored)) {
         return;
     }
-    if (type != CFileOperBase::kContainerFile && type != CFileOperBase::kOldSnapshotFile) {
+    // A raw snapshot of the first generation brings no entries: taken, it would only have emptied the slot,
+    // and its sender would have heard that it was loaded.
+    if (type == CFileOperBase::kOldSnapshotFile) {
+        SYSTEM_ERROR("CTEMaster::loadEffectData failed, first-generation snapshot not taken");
+        file.setErrorCode(1);
+        return;
+    }
+    if (type != CFileOperBase::kContainerFile) {
         SYSTEM_ERROR("CTEMaster::loadEffectData failed, unknown file type");
         os::printf("ERROR: unknown file type\n");
         file.setErrorCode(1);
@@ -140,10 +147,8 @@ void CTEMaster::loadEffectData(std::int16_t effect, CTLFileOper& file)
     if (current && Debugs(kDebugMaster)) {
         DebugPrint("\n loading current eff %d", effect);
     }
-    if (type == CFileOperBase::kContainerFile) {
-        LoadStoredLevels(effect, file, stored);
-        MarkLoadedEffect(effect);
-    }
+    LoadStoredLevels(effect, file, stored);
+    MarkLoadedEffect(effect);
     if (current && mResyncAfterLoad) {
         resyncToOperationalState();
         mResyncAfterLoad = false;

@@ -408,10 +408,13 @@ void CVtrEmulation::AppSettingsChanged(std::uint16_t application, TAppSet* setti
         }
         SetFeedbackBit(VtrEmuKeyword::Enable);
     }
+    // Every setting that a panel changes comes here: the device that is attached already stays attached, so
+    // that an editor's preroll and the subscriptions run on.
     const TVtrDeviceInfo* device = GetDeviceByID(m_pOperational->deviceID, m_pOperational->deviceIdx);
     if (device != nullptr) {
+        const bool attached = IsAttached() && m_device.cd == device->cd && m_device.co == device->co;
         m_device = *device;
-        if (m_sessionActive != 0) {
+        if (m_sessionActive != 0 && !attached) {
             Detach();
             Attach(&m_device);
         }

@@ -386,6 +386,28 @@ TEST_F(VtrEmulationTest, APrerollEndedAfterItQueuedThePlayLeavesTheChannelStandi
     }
 }
 
+// A panel that changes an application setting while an editor's preroll runs leaves the emulation attached to
+// the device it drives, and the preroll goes on to start the channel at midnight.
+TEST_F(VtrEmulationTest, AnApplicationSettingChangedDuringAPrerollLetsItRunOn)
+{
+    panel->Set(kChannelTmc, VTRCTL_RECORD_NEW_CLIP);
+    RunFields(20);
+    panel->Set(kChannelTmc, VTRCTL_STOP);
+    RunFields(4);
+    panel->Set({kDefaultAppSettings, AppSettingsKeyword::VtrEnable}, 1);
+    panel->Set(Emu(VtrEmuKeyword::Attach), kRamRec1);
+    test::FrameworkPeer::Session* session = Open(3);
+    ASSERT_NE(session, nullptr);
+    RunFields(4);
+    framework->SendData(session->number, Bytes{3, 2, 1, 0x00, 0x58, 0x59, 0x23});
+    RunFields(4);
+    framework->SendData(session->number, Bytes{3, 1, 1});
+    RunFields(20);
+    panel->Set({kDefaultAppSettings, AppSettingsKeyword::VtrEnable}, 1);
+    EXPECT_TRUE(RunUntil([&] { return panel->Read(kChannelTmc) == VTRCTL_PLAY; }, 200))
+        << "the preroll ended with the setting";
+}
+
 // The timing section, edited and loaded into the running frame, retimes the emulation once the load's reset
 // is over: a field correction of 4 in place of 2.
 TEST_F(VtrEmulationTest, ALoadedTimingSectionRetimesTheEmulation)

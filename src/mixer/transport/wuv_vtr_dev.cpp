@@ -283,8 +283,13 @@ bool CWuvVtrDev::GetTimecode(TBinaryTime& out, VtrTime which) const
     return true;
 }
 
+// The device is the memory's or timeline's now: a panel's jog that was about to run out must not stop the
+// motion commanded here a few fields later.
 void CWuvVtrDev::TimelineTMC(std::uint32_t command, const TBinaryTime& value)
 {
+    if (command <= static_cast<std::uint32_t>(TimelineTmc::Reverse)) {
+        m_jogTimeout = 0;
+    }
     const std::int32_t speed = std::clamp(value.Speed(), kVtrSlowestSpeed, kVtrWindSpeed);
     switch (static_cast<TimelineTmc>(command)) {
     case TimelineTmc::Stop:

@@ -296,6 +296,32 @@ TEST_F(TapeDeviceTest, TimelinesMoveTheDeviceByCommand)
     EXPECT_THAT(device->calls, ElementsAre("StopFromTimeline", "Variable 65536", "Variable -65536"));
 }
 
+// A memory or timeline takes the device over from a panel that was jogging it a moment before.
+TEST_F(TapeDeviceTest, TapeMotionFromAMemoryIsNotStoppedByThePanelsJogRunningOut)
+{
+    const TBinaryTimeSpeed normal(BcdTime{0x50, 0x01, 0x00, 0x00});
+    panel->Set(kTmc, VTRCTL_JOG);
+    panel->Set(kTrackBall, I16(16));
+    Locked([&] { device->TimelineTMC(static_cast<std::uint32_t>(TimelineTmc::Play), normal); });
+    test::FrameTest::RunFields(8);
+    EXPECT_THAT(device->calls, ElementsAre("Jog 0", "Jog 65536", "Play"));
+
+    device->calls.clear();
+    panel->Set(kInMark, 1, Bytes{0x01, 0x00, 0x00, 0x00});
+    panel->Set({kTape, VtrKeyword::AutoCue}, 1);
+    std::array<std::uint8_t, CWuvVtrDev::kMarkRecordSize> marks{};
+    Locked([&] { device->SaveExtra(marks); });
+    panel->Set(kTrackBall, I16(-16));
+    Locked([&] { device->RecallExtra(marks, 0); });
+    test::FrameTest::RunFields(8);
+    EXPECT_THAT(device->calls, ElementsAre("Jog -65536", "Search 01:00:00:00")) << "the recall's cue runs on";
+
+    device->calls.clear();
+    panel->Set(kTrackBall, I16(16));
+    test::FrameTest::RunFields(8);
+    EXPECT_THAT(device->calls, ElementsAre("Jog 65536", "Jog 0")) << "the panel's own jog still runs out";
+}
+
 TEST_F(TapeDeviceTest, KeywordsWithoutAHandlerAnswerACheckWithNoCheck)
 {
     constexpr std::uint8_t kWithoutHandler = 72;

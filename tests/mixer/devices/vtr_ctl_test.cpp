@@ -200,6 +200,31 @@ TEST_F(VtrCtlTest, TheMachinesReportsFillTheStatus)
     EXPECT_EQ(state.at(kStateTc), 0x10);
 }
 
+// The goto would otherwise hold the levers off until the operator pressed a transport key.
+TEST_F(VtrCtlTest, AMachineThatGoesAwayOrASessionThatStopsEndsTheGoto)
+{
+    ASSERT_NE(Open(), nullptr);
+    Report({3, 1, 1, 0, 0, 0, 0, 0, 0, 0});
+    panel->Set(Vtr(VtrKeyword::Tmc), VTRCTL_SHUTTLE);
+    const auto gotoRunning = [&] { return panel->Read<Bytes>(Vtr(VtrKeyword::Goto)).front() != 0; };
+    panel->Set(Vtr(VtrKeyword::Goto), 2, Bytes{0x01, 0x00, 0x00, 0x00});
+    Sent();
+    ASSERT_TRUE(gotoRunning());
+
+    Report({3, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_FALSE(gotoRunning()) << "a machine that went away reports no end of its goto";
+    panel->Set(Vtr(VtrKeyword::TBar), test::I16(0x4000));
+    EXPECT_THAT(Sent(),
+                testing::Contains(testing::ElementsAre(3, 0, 0x46, testing::_, testing::_, testing::_)))
+        << "the lever drives the machine again";
+
+    panel->Set(Vtr(VtrKeyword::Goto), 2, Bytes{0x01, 0x00, 0x00, 0x00});
+    ASSERT_TRUE(gotoRunning());
+    panel->Set(Vtr(VtrCtlKeyword::Port), 0);
+    framework->Settle();
+    EXPECT_FALSE(gotoRunning());
+}
+
 TEST_F(VtrCtlTest, TheMotionThePanelsSeeIsWhatTheMachineDoesReadAgainstTheCommand)
 {
     ASSERT_NE(Open(), nullptr);

@@ -179,7 +179,8 @@ void CVtrCtl::SessionInitCallback(std::uint8_t typeId)
     SetFeedbackBit(VtrKeyword::VtrState);
 }
 
-// A clip list that was on its way is given up: the next request must not be answered busy.
+// A clip list or a goto that was on its way is given up: the next request must not be answered busy, and the
+// levers must drive the next machine.
 void CVtrCtl::SessionStopCallback(std::uint8_t typeId)
 {
     if (typeId != kSession) {
@@ -189,6 +190,7 @@ void CVtrCtl::SessionStopCallback(std::uint8_t typeId)
     ptVtrCtl->sessionActive = CRseSession::SessionIsReady(kSession) ? 1 : 0;
     SetFeedbackBit(VtrKeyword::VtrState);
     EndFileRequest();
+    EndCueUp();
 }
 
 void CVtrCtl::AfterTypeNone(std::uint8_t /*typeId*/)

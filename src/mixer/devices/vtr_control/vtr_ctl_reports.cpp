@@ -123,9 +123,11 @@ void CVtrCtl::TakeFlags(ByteReader reader)
     block.cueUpDone = flags[7];
     SetFeedbackBit(VtrKeyword::VtrState);
     // A machine that went away in the middle of a clip list never sends its last part: the request is given
-    // up, so that the next one is not refused as busy for as long as the session lasts.
+    // up, so that the next one is not refused as busy for as long as the session lasts. Nor does it report
+    // the end of a goto, which would keep the levers from driving it once it is back.
     if (block.connected == 0) {
         EndFileRequest();
+        EndCueUp();
     }
 }
 

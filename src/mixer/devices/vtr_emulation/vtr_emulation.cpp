@@ -419,6 +419,9 @@ void CVtrEmulation::AppSettingsChanged(std::uint16_t application, TAppSet* setti
             Attach(&m_device);
         }
     } else {
+        // A record that names no device (a memory may bring one back) lets the device go too, which would
+        // otherwise stay subscribed and counted as driven while the editor's commands went nowhere.
+        Detach();
         m_device.cd = m_device.co = 0;
     }
     SetFeedbackBit(VtrEmuKeyword::Attach);

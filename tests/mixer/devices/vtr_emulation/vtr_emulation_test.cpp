@@ -610,6 +610,30 @@ TEST_F(VtrEmulationTest, TheEditorsCueReachesEveryDeviceOfTheTableThatExists)
     }
 }
 
+// A record that names no device of the table, as a memory stored while nothing was attached brings back, lets
+// the emulation go at the next application change, where it stayed subscribed to the old device and kept it
+// counted as driven by an editor, while the editor's commands went to the address 0/0.
+TEST_F(VtrEmulationTest, ARecordThatNamesNoDeviceDetachesAtTheNextApplicationChange)
+{
+    panel->Set({kDefaultAppSettings, AppSettingsKeyword::VtrEnable}, 1);
+    panel->Set(Emu(VtrEmuKeyword::Attach), kRamRec1);
+    test::FrameworkPeer::Session* session = Open(3);
+    ASSERT_NE(session, nullptr);
+    RunFields(4);
+    constexpr std::array<std::uint8_t, 4> kEnabledWithoutDevice{1, 0, 0, 0};
+    Locked([&] {
+        FindObject<CVtrEmulation>({kVtrEmulationCd, 1})->RecallExtra(ByteSpan(kEnabledWithoutDevice), 0);
+    });
+    panel->Set({kDefaultAppSettings, AppSettingsKeyword::VtrEnable}, 1);
+    RunFields(2);
+    Locked([] {
+        EXPECT_FALSE(FindObject<CVtrEmulation>({kVtrEmulationCd, 1})->IsAttached());
+        EXPECT_FALSE(CVtrEmulation::VtrObjectConnected({kRamRecCd, kRamRecFirstChannelCo}))
+            << "the recorder counts as driven by an editor";
+    });
+    EXPECT_EQ(panel->Read(Emu(VtrEmuKeyword::Attach)), 0);
+}
+
 TEST_F(VtrEmulationTest, PortAndTypeSurviveARestart)
 {
     ASSERT_NE(Open(4), nullptr);

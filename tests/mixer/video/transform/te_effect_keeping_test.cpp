@@ -28,6 +28,7 @@ enum Action : std::uint8_t
     kPaste = 4,
     kCopyDirect = 5,
     kMove = 6,
+    kSwap = 8,
     kUndo = 16,
 };
 
@@ -331,6 +332,33 @@ TEST_F(TEEffectKeepingTest, TheCurrentEffectReplacedTakesItsNewDuration)
     EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), 300.0F);
     ASSERT_EQ(os::writeFile(DeviceFile(5).c_str(), *six), os::OK);
     EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), 900.0F);
+}
+
+// No action of the clipboard changes a locked effect: not a cut, a move or a swap of it, nor the undo of a
+// paste that came before the lock.
+TEST_F(TEEffectKeepingTest, TheClipboardChangesNoLockedEffect)
+{
+    panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+    for (const auto& [effect, name] :
+         {std::pair<std::uint8_t, const char*>{1, "one"}, {5, "five"}, {8, "eight"}}) {
+        panel->Set(Master(Kw::Store), effect);
+        Name(effect, name);
+    }
+    Clipboard(kCopy, 1, 0);
+    Clipboard(kPaste, 0, 5);
+    panel->Set(Master(Kw::Lock), std::uint8_t{5}, std::uint8_t{1});
+    Clipboard(kUndo, 0, 0);
+    Clipboard(kCut, 5, 0);
+    Clipboard(kMove, 5, 9);
+    Clipboard(kSwap, 5, 8);
+    Clipboard(kSwap, 8, 5);
+    RunFields(kFlashFields);
+    Locked([] {
+        EXPECT_EQ(NameOf(5), "one");
+        EXPECT_EQ(TheMaster().EffectInfo(5).Lock, 1);
+        EXPECT_EQ(NameOf(8), "eight");
+        EXPECT_TRUE(TheMaster().isEffectEmpty(9));
+    });
 }
 
 // A cut or a move of the effect under edit deletes it as the delete keyword does: nothing is left under edit,

@@ -26,6 +26,21 @@ constexpr std::uint8_t kActionPaste = 4;
 constexpr std::uint8_t kActionCopyDirect = 5;
 constexpr std::uint8_t kActionMove = 6;
 constexpr std::uint8_t kActionUndo = 16;
+constexpr std::uint8_t kActionCut = 2;
+constexpr std::uint8_t kActionSwap = 8;
+
+// The effects that an action, or the undo of it, changes. A locked effect is changed by none: a cut or a move
+// would empty it as a delete does, a swap would overwrite it as a paste does.
+bool ClipboardChangesDest(std::uint8_t action)
+{
+    return action == kActionPaste || action == kActionCopyDirect || action == kActionMove ||
+           action == kActionSwap;
+}
+
+bool ClipboardChangesSource(std::uint8_t action)
+{
+    return action == kActionCut || action == kActionMove || action == kActionSwap;
+}
 
 }  // namespace
 
@@ -290,14 +305,23 @@ void CTEMaster::KwEffectCutCopyPasteSwap(CVideoObjectMsg& msg)
             }
             return;
         }
-        const bool pastes = action == kActionPaste || action == kActionCopyDirect || action == kActionMove;
-        if (pastes && Header(dest).Lock != 0) {
+        ClipboardRequest& request = mEffectClipboardRequest;
+        const bool undo = action == kActionUndo;
+        const std::uint8_t changes = undo ? request.action : action;
+        const std::uint8_t changedSource = undo ? request.sourceEffect : source;
+        const std::uint8_t changedDest = undo ? request.destEffect : dest;
+        if (ClipboardChangesDest(changes) && Header(changedDest).Lock != 0) {
             if (Debugs(kDebugMaster)) {
-                DebugPrint(" actuate: Action blocked: paste target effect %d effect is locked.", dest);
+                DebugPrint(" actuate: Action blocked: paste target effect %d effect is locked.", changedDest);
             }
             return;
         }
-        ClipboardRequest& request = mEffectClipboardRequest;
+        if (ClipboardChangesSource(changes) && Header(changedSource).Lock != 0) {
+            if (Debugs(kDebugMaster)) {
+                DebugPrint(" actuate: Action blocked: source effect %d effect is locked.", changedSource);
+            }
+            return;
+        }
         if (action == kActionUndo) {
             request.previousAction = request.action;
             request.action = kActionUndo;

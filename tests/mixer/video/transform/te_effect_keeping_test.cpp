@@ -361,6 +361,30 @@ TEST_F(TEEffectKeepingTest, TheClipboardChangesNoLockedEffect)
     });
 }
 
+// A store into a locked effect stores nothing and makes it current: the edits that follow meet its lock, and
+// the effect before keeps its keyframes.
+TEST_F(TEEffectKeepingTest, AStoreIntoALockedEffectLeavesNoEditToTheEffectBefore)
+{
+    panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Kw::Store), std::uint8_t{5});
+    panel->Set(Master(Kw::Lock), std::uint8_t{5}, std::uint8_t{1});
+    panel->Set(Master(Kw::Store), std::uint8_t{3});
+    panel->Set(Master(Kw::EditMode), std::uint8_t{0});
+    panel->Set(Master(Kw::Store), std::uint8_t{5});
+    ASSERT_EQ(panel->Read<std::uint8_t>(Master(Kw::RecallRegister)), 5);
+    panel->Set(Master(Kw::EditCursorTime), 600.0F);
+    panel->Set(Master(Kw::InsertAfter));
+    panel->Set(Master(Kw::EditMode), std::uint8_t{0});
+    Locked([] {
+        for (const int effect : {3, 5}) {
+            CTLTime start;
+            CTLTime end;
+            TheMaster().Level(TEChan1)->readEndTimes(static_cast<std::int16_t>(effect), start, end, true);
+            EXPECT_EQ(end.get(), 0.0) << effect;
+        }
+    });
+}
+
 // A cut or a move of the effect under edit deletes it as the delete keyword does: nothing is left under edit,
 // so the lock of another effect is taken.
 TEST_F(TEEffectKeepingTest, ACutOrAMoveOfTheEffectUnderEditLeavesTheEdit)

@@ -282,6 +282,10 @@ void CTEMaster::KwStore(CVideoObjectMsg& msg)
             saveEffectNumHistory(effect);
             mpOper->mEffectNumber = effect;
             if (Header(effect).Lock != 0) {
+                // The locked effect becomes current as a recall makes it: the edits that follow meet its
+                // lock, where they went into the effect before, to be saved nowhere.
+                m_TEMasterExtTime = 0;
+                recallKeyframe(effect);
                 return;
             }
             store(effect);

@@ -306,6 +306,62 @@ TEST_F(TEEffectPlayTest, AStillOnTheChannelHoldsThePictureAndPlayGoesOn)
     EXPECT_EQ(Size(), kEndSize);
 }
 
+// A channel put into the enable mask joins the master's effect: the master reports that effect for the
+// channel and its global level, the panels' view of its level shows it, and a transport command on the
+// channel moves the whole effect. The channel comes first from an effect of its own, then from outside the
+// mask.
+TEST_F(TEEffectPlayTest, AChannelEnabledOntoTheEffectPlaysItAndIsReportedWithIt)
+{
+    constexpr std::uint8_t kOther = 6;
+    constexpr std::size_t kViewEffect = 4;  // the byte of a timeline view that names its level's effect
+    MakeEffect();
+    panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+    panel->Set(Master(Kw::Enable), std::uint16_t{0x0002});
+    panel->Set(Master(Kw::Store), kOther);
+    panel->Set(Master(Kw::EditCursorTime), kEnd);
+    panel->Set(Master(Kw::InsertAfter));
+    panel->Set(Master(Kw::EditMode), std::uint8_t{0});
+    panel->Set(Master(Kw::RecallRegister), kEffect);
+    panel->Set(Master(Kw::RecallRegister), kOther);
+    RunFields(4);
+    ASSERT_EQ(panel->Read<test::Bytes>(Master(Kw::ChannelEffNums)).at(0), kEffect)
+        << "channel 1 keeps its own";
+
+    for (const char* from : {"its own effect", "outside the mask"}) {
+        panel->Forget();
+        panel->Set(Master(Kw::Enable), std::uint16_t{0x0013});
+        RunFields(4);
+        const test::Bytes numbers = panel->Read<test::Bytes>(Master(Kw::ChannelEffNums));
+        EXPECT_EQ(test::Bytes(numbers.begin(), numbers.begin() + 2), (test::Bytes{kOther, kOther})) << from;
+        std::int16_t playing = -1;
+        std::uint8_t global = 0;
+        Locked([&] {
+            CTLTime time;
+            CTLTime line;
+            CTEMaster::Find(Cd::ME1)->Level(TEChan1)->readPosition(playing, time, line);
+            global = CTEMaster::Find(Cd::ME1)->globalEffect(0);
+        });
+        EXPECT_EQ(playing, kOther) << from;
+        EXPECT_EQ(global, kOther) << from;
+        int shown = -1;
+        for (const test::Message& message : panel->Heard(kDataView)) {
+            if (message.value.size() > kViewEffect && message.value[0] == TEChan1 &&
+                message.value[1] == Cd::ME1) {
+                shown = message.value[kViewEffect];
+            }
+        }
+        EXPECT_EQ(shown, kOther) << from;
+
+        panel->Set(kChannelTmc, std::uint8_t{VTRCTL_PLAY});
+        RunFields(4);
+        EXPECT_EQ(panel->Read<std::uint8_t>(Master(Kw::TapeMotion)), kTMPlay)
+            << from << ": the whole effect runs";
+        panel->Set(Master(Kw::Stop), std::uint8_t{0});
+        panel->Set(Master(Kw::Enable), std::uint16_t{0x0002});
+        RunFields(2);
+    }
+}
+
 // With the relative recall the effect's path starts from the picture as it is on air.
 TEST_F(TEEffectPlayTest, ARelativeRecallStartsAtTheLiveValue)
 {

@@ -398,6 +398,7 @@ private:
     void KwEditMode(CVideoObjectMsg& msg);
     void KwGangEditMask(CVideoObjectMsg& msg);
     void KwEnable(CVideoObjectMsg& msg);
+    bool ChannelsJoinOrLeave(std::uint16_t before);
     void KwDelegate(CVideoObjectMsg& msg);
     void KwLock(CVideoObjectMsg& msg);
     void KwUsePriorities(CVideoObjectMsg& msg);

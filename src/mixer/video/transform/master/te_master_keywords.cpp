@@ -711,15 +711,7 @@ void CTEMaster::KwEnable(CVideoObjectMsg& msg)
                 edit.EnableMask =
                     static_cast<std::uint16_t>((edit.EnableMask & kChannelBits) |
                                                (edit.EnableMask & ((edit.EnableMask & kChannelBits) << 4)));
-                bool added = false;
-                for (int channel = 0; channel < kChannels; ++channel) {
-                    const std::uint16_t bit = 1U << channel;
-                    if ((before & bit) != 0 && (edit.EnableMask & bit) == 0) {
-                        edit.CurrentEffectNums[static_cast<std::size_t>(channel)] = kTENoEffect;
-                    }
-                    added = added || ((before & bit) == 0 && (edit.EnableMask & bit) != 0);
-                }
-                if (added) {
+                if (ChannelsJoinOrLeave(before)) {
                     edit.DelegateMask = edit.EnableMask;
                 }
                 constrainDelegateMask(edit.EnableMask);
@@ -733,6 +725,36 @@ void CTEMaster::KwEnable(CVideoObjectMsg& msg)
         msg.result = CHK_OK;
     }
     Answer(msg, mEditingStateInfo.EnableMask);
+}
+
+// A channel that leaves the enable mask plays no effect of the master's any more. One that joins it, and a
+// global level that joins beside its channel, take the master's current effect: the projection that follows
+// selects that effect on their levels, and the master must name for each level the effect it plays, or the
+// channel's own transport would run one effect while the panels are told of another. True when a channel
+// joined.
+bool CTEMaster::ChannelsJoinOrLeave(std::uint16_t before)
+{
+    EditingState& edit = mEditingStateInfo;
+    const std::array<std::uint8_t, kChannels> numbers = edit.CurrentEffectNums;
+    bool added = false;
+    for (int channel = 0; channel < kChannels; ++channel) {
+        const auto index = static_cast<std::size_t>(channel);
+        const std::uint16_t bit = 1U << channel;
+        const auto globalBit = static_cast<std::uint16_t>(bit << kChannels);
+        if ((before & bit) != 0 && (edit.EnableMask & bit) == 0) {
+            edit.CurrentEffectNums[index] = kTENoEffect;
+        } else if ((before & bit) == 0 && (edit.EnableMask & bit) != 0) {
+            edit.CurrentEffectNums[index] = mpOper->mEffectNumber;
+            added = true;
+        }
+        if ((before & globalBit) == 0 && (edit.EnableMask & globalBit) != 0) {
+            mCurrentGlobalEffectNum[index] = mpOper->mEffectNumber;
+        }
+    }
+    if (edit.CurrentEffectNums != numbers) {
+        Mark(Kw::ChannelEffNums);
+    }
+    return added;
 }
 
 void CTEMaster::KwDelegate(CVideoObjectMsg& msg)

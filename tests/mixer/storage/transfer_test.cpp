@@ -161,5 +161,33 @@ TEST_F(TransferTest, AFileSetCanComeThroughTheMount)
     EXPECT_TRUE(server.requests.empty());
 }
 
+// A put that the client breaks off hands nothing to the folder's owner, even where it breaks between two
+// files of the archive: what came is no complete archive.
+class ArchivePutTest : public test::FrameTest
+{
+protected:
+    test::TftpPeer client{kServer};
+};
+
+TEST_F(ArchivePutTest, AnArchiveBrokenOffBetweenTwoFilesIsNotTaken)
+{
+    constexpr const char* kMemoryArchive = "/appfiles/tmem_me1";
+    const std::string header = client.Get(kMemoryArchive).value_or("");
+    ASSERT_TRUE(header.starts_with("DEVICE:") && header.ends_with(std::string(5, '\0')))
+        << "an empty folder packs as the header alone";
+    constexpr std::size_t kBlock = 512;
+    const std::string first =
+        Member("notes", Numbered(kBlock - header.size() - sizeof(CFileArchive::FileHead)));
+    ASSERT_EQ(header.size() + first.size(), kBlock);
+    const std::string archive = header + first + Member("more", "the rest");
+
+    client.BreakAfterBlocks(1);
+    EXPECT_FALSE(client.Put(kMemoryArchive, archive));
+    EXPECT_FALSE(os::fileExists("/flash3/tmem_me1/notes"));
+    TakeErrors();
+    ASSERT_TRUE(client.Put(kMemoryArchive, archive));
+    EXPECT_TRUE(os::fileExists("/flash3/tmem_me1/notes"));
+}
+
 }  // namespace
 }  // namespace mixer

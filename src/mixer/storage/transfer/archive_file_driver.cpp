@@ -150,15 +150,17 @@ int CArchiveFileDriver::Write(ByteSpan bytes)
     return m_mode == FileMode::Write ? m_archive.deserialize(bytes) : -1;
 }
 
-int CArchiveFileDriver::Close(bool, int)
+// A transfer that broke off may have ended between two files of the archive, where the archive itself
+// looks complete.
+int CArchiveFileDriver::Close(bool fileOk, int)
 {
     if (m_mode != FileMode::Write) {
         return 0;
     }
-    const bool whole = m_archive.finishUnpacking();
-    if (!whole) {
+    const bool whole = m_archive.finishUnpacking() && fileOk;
+    if (const char* reason = m_archive.failureReason(); reason != nullptr) {
         // The file server passes this on to its client.
-        os::taskFailureTextSet(m_archive.failureReason());
+        os::taskFailureTextSet(reason);
     }
     if (m_incoming.empty()) {
         return whole ? 0 : -1;

@@ -358,3 +358,48 @@ TEST_F(AppLoadTest, AStoredApplicationCarriesTheMemoryRegistersAndAFailedLoadKee
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+// Sections that video objects keep of their own reach those objects only when their file is whole, and only
+// under the application lock: a direct put of the application file that is cut short while a load waits for
+// its last file neither empties what the load has brought nor keeps the load from applying it.
+TEST_F(AppLoadTest, ACutPutOfTheApplicationFileDuringALoadLeavesTheLoadWhole)
+{
+    constexpr const char* kAppliFile = "/appli/default/appli.ini";
+    const auto wipe = [] {
+        return CSystem::GetInstance()->GetFlexibleResource(0, FlexibleResource::Wipe, 2);
+    };
+    const std::string file = server->Get(kAppliFile).value_or("");
+    const std::string line = "FlexibleWipe2 = 0\r\n";
+    const std::size_t at = file.find(line);
+    ASSERT_NE(at, std::string::npos);
+    std::string changed = std::string(file).replace(at, line.size(), "FlexibleWipe2 = -7\r\n");
+    ASSERT_TRUE(server->Put(kAppliFile, changed));
+    ASSERT_EQ(Store(), "");
+    ASSERT_TRUE(server->Put(kAppliFile, file));
+    ASSERT_EQ(wipe(), 0);
+
+    server->holdNamesWith = "state.bin";
+    panel->Forget();
+    panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+               os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+    ASSERT_TRUE(RunUntil([this] {
+        return std::ranges::any_of(server->requests, [](const std::string& request) {
+            return request.starts_with("get ") && request.find("state.bin") != std::string::npos;
+        });
+    }));
+    // The cut comes after the system's section has arrived, and before the file ends.
+    const int blocksBeyondTheSection = static_cast<int>(at / 512) + 1;
+    ASSERT_GT(file.size(), static_cast<std::size_t>(blocksBeyondTheSection) * 512);
+    server->BreakAfterBlocks(blocksBeyondTheSection);
+    EXPECT_FALSE(server->Put(kAppliFile, file));
+    server->holdNamesWith.clear();
+    EXPECT_EQ(Outcome(kLoaded), "");
+    TakeErrors();
+    EXPECT_EQ(wipe(), -7);
+}
+
+}  // namespace
+}  // namespace mixer

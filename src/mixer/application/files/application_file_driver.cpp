@@ -106,7 +106,7 @@ void CApplicationFileDriver::TakeLine(const std::string& line)
         ParseLine(line);
     }
     if (m_external != nullptr) {
-        m_external->Write({reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
+        m_external->lines += line;
     }
     if (TracesEntries()) {
         os::printf("line=>>%.*s<<", static_cast<int>(line.find_first_of("\r\n")), line.c_str());
@@ -133,16 +133,30 @@ void CApplicationFileDriver::SelectObjectSection(const char* name)
 {
     const auto& objects = m_pcDataBase->VideoObjects();
     const auto object = std::ranges::find(objects, std::string_view(name), &CVideoObject::GetName);
-    m_external = object != objects.end() ? SectionDriverOf(*object) : nullptr;
-    if (m_external == nullptr || std::ranges::count(m_externals, m_external) > 0) {
+    CBasicFileDriver* const driver = object != objects.end() ? SectionDriverOf(*object) : nullptr;
+    if (driver == nullptr) {
         return;
     }
-    if (const int result = OpenExternal(*m_external); result != 0) {
-        ERROR_LOG("Open for %s returned %d\n", name, result);
-        m_external = nullptr;
-        return;
+    auto section = std::ranges::find(m_sections, driver, &ObjectSection::driver);
+    if (section == m_sections.end()) {
+        section = m_sections.insert(section, {driver, name, {}});
     }
-    m_externals.push_back(m_external);
+    m_external = &*section;
+}
+
+void CApplicationFileDriver::HandOverObjectSections()
+{
+    for (auto& [driver, name, lines] : m_sections) {
+        if (const int result = OpenExternal(*driver); result != 0) {
+            ERROR_LOG("Open for %s returned %d\n", name.c_str(), result);
+            continue;
+        }
+        driver->Write({reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size()});
+        driver->Close(true, m_objNr);
+        m_externals.push_back(driver);
+    }
+    m_sections.clear();
+    m_external = nullptr;
 }
 
 void CApplicationFileDriver::OnEntryInt(int section, int entry, int parameter, int value)
@@ -180,15 +194,19 @@ void CApplicationFileDriver::OnEntryStringNumberedKey(int section, int keyNumber
 int CApplicationFileDriver::Close(bool fileOk, int objNr)
 {
     CApplicationTextFile::Close(fileOk, objNr);
-    for (CBasicFileDriver* driver : m_externals) {
-        driver->Close(fileOk, objNr);
+    if (m_mode != FileMode::Write || !fileOk) {
+        return 0;
     }
-    if (m_mode == FileMode::Write && !m_fromLoader && fileOk) {
-        const os::SemGuard applicationLock(semMAppModify);
-        const VideoLock lock;
-        DriveResources();
-        DriveSettings();
+    // The loader closes its files while it holds the application lock.
+    if (m_fromLoader) {
+        HandOverObjectSections();
+        return 0;
     }
+    const os::SemGuard applicationLock(semMAppModify);
+    HandOverObjectSections();
+    const VideoLock lock;
+    DriveResources();
+    DriveSettings();
     return 0;
 }
 

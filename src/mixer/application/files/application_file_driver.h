@@ -1,11 +1,15 @@
 // The driver of "appli.ini": the application's own sections, then those that video objects keep for
 // themselves. A written file changes nothing until it is complete: a direct write is applied at its close,
-// one by the loader when the loader calls Drive.
+// one by the loader when the loader calls Drive. The objects' sections are held back until the close, since
+// each object is the one driver of its section for every application and every transfer: a write that is
+// still arriving, or is cut short, would otherwise empty what a load has handed to the object before the
+// loader drives it.
 #pragma once
 
 #include "mixer/application/files/app_file_format.h"
 #include "mixer/application/files/application_text_file.h"
 
+#include <list>
 #include <vector>
 
 namespace mixer {
@@ -25,6 +29,8 @@ private:
     void TakeLine(const std::string& line) override;
     void SelectObjectSection(const char* name);
     int OpenExternal(CBasicFileDriver& driver);
+    // Under the application lock.
+    void HandOverObjectSections();
     int DriveResources();
     int DriveSettings();
 
@@ -37,8 +43,17 @@ private:
     bool TracesEntries() const { return m_debugLevel >= 3 && Debugs(kDebugFile); }
 
     AppFileContent m_content;
-    CBasicFileDriver* m_external = nullptr;      // the object whose section is being written
-    std::vector<CBasicFileDriver*> m_externals;  // all that this file has addressed
+    // The lines of an object's section, all that the file holds for it, in the order in which they came.
+    struct ObjectSection
+    {
+        CBasicFileDriver* driver;
+        std::string name;
+        std::string lines;
+    };
+
+    ObjectSection* m_external = nullptr;         // the object whose section is being written
+    std::list<ObjectSection> m_sections;         // a list, so that m_external stays valid
+    std::vector<CBasicFileDriver*> m_externals;  // the objects that have taken their section
 };
 
 }  // namespace mixer

@@ -362,6 +362,25 @@ TEST_F(TEEffectPlayTest, AChannelEnabledOntoTheEffectPlaysItAndIsReportedWithIt)
     }
 }
 
+// Channels taken out of the enable mask play no effect together: the transport of one of them moves that
+// channel alone, not the others that left the mask.
+TEST_F(TEEffectPlayTest, TheTransportOfAChannelOutsideTheMaskMovesThatChannelAlone)
+{
+    constexpr Target kChannel2Tmc{Cd::ME1, 0xA2, VtrKeyword::Tmc};
+    MakeEffect(0x0003);
+    panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+    panel->Set(Master(Kw::Enable), std::uint16_t{0x0004});
+    RunFields(2);
+    ASSERT_EQ(panel->Read<test::Bytes>(Master(Kw::ChannelEffNums)).at(1), kTENoEffect);
+
+    panel->Set(kChannel2Tmc, std::uint8_t{VTRCTL_PLAY});
+    RunFields(30);
+    EXPECT_EQ(Size(), kStartSize) << "channel 1 stands";
+    panel->Set(kChannelTmc, std::uint8_t{VTRCTL_PLAY});
+    RunFields(30);
+    EXPECT_GT(Size(), kStartSize) << "and its own transport moves it";
+}
+
 // With the relative recall the effect's path starts from the picture as it is on air.
 TEST_F(TEEffectPlayTest, ARelativeRecallStartsAtTheLiveValue)
 {

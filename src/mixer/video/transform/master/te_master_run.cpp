@@ -132,9 +132,8 @@ void CTEMaster::sendTapeMotionToEffect(eTETapeMotion command, float speed, const
 void CTEMaster::sendTapeMotionToChannels(eTimelineLevels level, eTETapeMotion command, float speed,
                                          const TBinaryTime* timecode)
 {
-    const std::uint8_t effect =
-        mEditingStateInfo
-            .CurrentEffectNums[static_cast<std::size_t>(CTLConvert::convertLevelToChannel(level))];
+    const int own = CTLConvert::convertLevelToChannel(level);
+    const std::uint8_t effect = mEditingStateInfo.CurrentEffectNums[static_cast<std::size_t>(own)];
     if (effect == CurrentRegNum()) {
         sendTapeMotionToEffect(command, speed, timecode);
         return;
@@ -144,7 +143,9 @@ void CTEMaster::sendTapeMotionToChannels(eTimelineLevels level, eTETapeMotion co
     }
     for (int channel = 0; channel < kChannels; ++channel) {
         const auto index = static_cast<std::size_t>(channel);
-        if (mEditingStateInfo.CurrentEffectNums[index] != effect) {
+        // Channels that play no effect have none in common: each one's transport moves itself alone.
+        const bool together = effect < kTEUserEffects || channel == own;
+        if (mEditingStateInfo.CurrentEffectNums[index] != effect || !together) {
             continue;
         }
         const auto channelLevel = static_cast<eTimelineLevels>(TEChan1 + channel);

@@ -110,6 +110,36 @@ TEST(Wait, AUserWaitStopsAsOftenAsItsCountSays)
     }
 }
 
+// An edit of a wait that is on reaches the memory, which would otherwise go on waiting for the old input or
+// showing the old time; an edit of a wait that is not on tells the memory nothing.
+TEST(Wait, AnEditWhileTheWaitIsOnWaitsForTheNewValue)
+{
+    TestMemo memo;
+    CSeqWaitGpi gpi(&memo, 3);
+    TSequenceObject record{};
+    record.objectIdentity = 5;
+    gpi.ChangeParameters(record);
+    EXPECT_TRUE(memo.waits.empty());
+
+    gpi.PrepareExecute(&memo, PLAY_FORWARD);
+    EXPECT_EQ(Step(gpi, memo, 0), 0);
+    record.objectIdentity = 7;
+    gpi.ChangeParameters(record);
+    gpi.TrackObjectModify(gpi.TrackObjectId(0), 9);
+    EXPECT_EQ(Step(gpi, memo, 1), 0);
+    EXPECT_EQ(memo.waits, (std::vector<Wait>{{MemoWait::Gpi, 5}, {MemoWait::Gpi, 7}, {MemoWait::Gpi, 9}}));
+
+    TestMemo timed;
+    CSeqWaitTime wait(&timed, 10);
+    wait.PrepareExecute(&timed, PLAY_FORWARD);
+    EXPECT_EQ(Step(wait, timed, 0), 0);
+    wait.TrackObjectModify(wait.TrackObjectId(0), 4);
+    EXPECT_EQ(Step(wait, timed, 7), 0);
+    EXPECT_EQ(Step(wait, timed, 8), 1);
+    EXPECT_EQ(timed.waits,
+              (std::vector<Wait>{{MemoWait::Time, 10}, {MemoWait::Time, 4}, {MemoWait::None, 0}}));
+}
+
 TEST(Wait, AMasterTrackWaitTakesOneReleaseAndEndsOnTheNextStep)
 {
     TestMemo memo;
@@ -538,6 +568,26 @@ TEST_F(TimeOfDayWaitTest, ATimeAlreadyPastWaitsUntilTheClockHasPassedMidnight)
     EXPECT_EQ(later.Execute(&memo, 0, 0, PLAY_FORWARD), 0);
     os::timeSet(AtTime(23, 59));
     EXPECT_EQ(later.Execute(&memo, 0, 1, PLAY_FORWARD), 1);
+}
+
+// The operator moves the time of a wait that is on to one that has passed today: it now waits for tomorrow
+// instead of ending at once.
+TEST_F(TimeOfDayWaitTest, ATimeEditedWhileWaitingIsMeasuredFromNow)
+{
+    test_seq::TestMemo memo;
+    CSeqWaitTimeOfDay wait(&memo, TBinaryTime(12, 0, 0, 0));
+    os::timeSet(AtTime(10, 0));
+    wait.PrepareExecute(&memo, PLAY_FORWARD);
+    EXPECT_EQ(wait.Execute(&memo, 0, 0, PLAY_FORWARD), 0);
+    os::timeSet(AtTime(10, 30));
+    TSequenceObject record{};
+    record.absoluteTime = TBinaryTime(9, 0, 0, 0);
+    wait.ChangeParameters(record);
+    EXPECT_EQ(wait.Execute(&memo, 0, 1, PLAY_FORWARD), 0);
+    os::timeSet(AtTime(23, 0));
+    EXPECT_EQ(wait.Execute(&memo, 0, 2, PLAY_FORWARD), 0);
+    os::timeSet(AtTime(9, 0) + 86400);
+    EXPECT_EQ(wait.Execute(&memo, 0, 3, PLAY_FORWARD), 1);
 }
 
 }  // namespace

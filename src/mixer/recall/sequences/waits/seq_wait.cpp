@@ -47,6 +47,15 @@ int CSeqWait::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint32_t e
     return End(memo);
 }
 
+void CSeqWait::Rearm()
+{
+    if (m_state != WAITING || m_pMemo == nullptr) {
+        return;
+    }
+    Restart();
+    m_pMemo->DoWait(WaitKind(), WaitValue());
+}
+
 CSequenceObject* CSeqWait::CopyTrack(const CMixDescrPtr& /*subtree*/) const
 {
     return new CSeqWaitMasterTrack(m_pMemo);

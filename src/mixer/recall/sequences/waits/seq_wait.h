@@ -35,6 +35,11 @@ protected:
     // When the wait starts; false passes it without showing it.
     virtual bool Begin() { return true; }
     virtual bool Holds(std::uint32_t elapsed) const = 0;
+    // After an edit of a wait that is on: takes up anew what the start took from the world.
+    virtual void Restart() {}
+
+    // An edit of a wait that is on reaches the memory, which waits for and shows the new value.
+    void Rearm();
 
     // A clip that cuts takes the whole wait out of its list.
     CSequenceObject* CutOut();

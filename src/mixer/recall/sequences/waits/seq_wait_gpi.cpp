@@ -41,6 +41,7 @@ int CSeqWaitGpi::ChangeParameters(TSequenceObject& record)
 {
     TraceCall("int CSeqWaitGpi::ChangeParameters (TSequenceObject &)");
     m_gpi = static_cast<std::uint8_t>(record.objectIdentity);
+    Rearm();
     return 0;
 }
 
@@ -48,6 +49,7 @@ CSequenceObject* CSeqWaitGpi::TrackObjectModify(std::uint32_t id, std::uint32_t 
 {
     if (id == TrackObjectId(0)) {
         m_gpi = static_cast<std::uint8_t>(value);
+        Rearm();
     }
     return this;
 }

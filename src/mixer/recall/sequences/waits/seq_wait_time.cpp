@@ -55,6 +55,7 @@ int CSeqWaitTime::ChangeParameters(TSequenceObject& record)
     m_duration = record.duration;
     m_unscaledDuration = kUndetermined;
     Rescale();
+    Rearm();
     return 0;
 }
 
@@ -76,6 +77,7 @@ CSequenceObject* CSeqWaitTime::TrackObjectModify(std::uint32_t id, std::uint32_t
 {
     if (id == TrackObjectId(0)) {
         m_duration = value;
+        Rearm();
     }
     return this;
 }

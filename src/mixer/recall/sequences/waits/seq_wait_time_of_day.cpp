@@ -62,6 +62,13 @@ bool CSeqWaitTimeOfDay::Begin()
     return true;
 }
 
+// A new time is measured from now, as if the wait had started with it.
+void CSeqWaitTimeOfDay::Restart()
+{
+    Sample();
+    Begin();
+}
+
 bool CSeqWaitTimeOfDay::Holds(std::uint32_t /*elapsed*/) const
 {
     auto& self = const_cast<CSeqWaitTimeOfDay&>(*this);
@@ -82,6 +89,7 @@ int CSeqWaitTimeOfDay::ChangeParameters(TSequenceObject& record)
 {
     TraceCall("int CSeqWaitTimeOfDay::ChangeParameters (TSequenceObject &)");
     m_timeOfDay = record.absoluteTime;
+    Rearm();
     return 0;
 }
 
@@ -94,6 +102,7 @@ CSequenceObject* CSeqWaitTimeOfDay::TrackObjectModify(std::uint32_t id, std::uin
 {
     if (id == TrackObjectId(0)) {
         m_timeOfDay = TBinaryTime(std::bit_cast<BcdTime>(value));
+        Rearm();
     }
     return this;
 }

@@ -40,6 +40,7 @@ protected:
     std::uint32_t WaitValue() const override;
     bool Sample() override;
     bool Begin() override;
+    void Restart() override;
     bool Holds(std::uint32_t elapsed) const override;
 
 private:

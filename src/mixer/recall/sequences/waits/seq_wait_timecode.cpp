@@ -85,6 +85,17 @@ bool CSeqWaitTimecode::Begin()
     return true;
 }
 
+// The device may be another one now, and the target on its other side. A device that cannot be asked is
+// reported by the next step, which ends the wait.
+void CSeqWaitTimecode::Restart()
+{
+    m_pVtrDevice = FindDevice(_TCmdDestObj::FromWord(m_device));
+    m_now = TBinaryTime();
+    if (m_pVtrDevice != nullptr && m_pVtrDevice->GetTimecode(m_now, VtrTime::Current)) {
+        Begin();
+    }
+}
+
 bool CSeqWaitTimecode::Holds(std::uint32_t /*elapsed*/) const
 {
     return m_targetBehind != 0 ? m_now > m_timecode : m_now < m_timecode;
@@ -101,6 +112,7 @@ int CSeqWaitTimecode::ChangeParameters(TSequenceObject& record)
     TraceCall("int CSeqWaitTimecode::ChangeParameters (TSequenceObject &)");
     m_timecode = record.absoluteTime;
     m_device = record.objectIdentity;
+    Rearm();
     return 0;
 }
 
@@ -135,6 +147,7 @@ CSequenceObject* CSeqWaitTimecode::TrackObjectModify(std::uint32_t id, std::uint
     } else if (id == TrackObjectId(1)) {
         m_timecode = TBinaryTime(std::bit_cast<BcdTime>(value));
     }
+    Rearm();
     return this;
 }
 

@@ -584,7 +584,7 @@ TEST_F(TimeOfDayWaitTest, ATimeEditedWhileWaitingIsMeasuredFromNow)
     record.absoluteTime = TBinaryTime(9, 0, 0, 0);
     wait.ChangeParameters(record);
     EXPECT_EQ(wait.Execute(&memo, 0, 1, PLAY_FORWARD), 0);
-    os::timeSet(AtTime(23, 0));
+    os::timeSet(AtTime(0, 10) + 86400);
     EXPECT_EQ(wait.Execute(&memo, 0, 2, PLAY_FORWARD), 0);
     os::timeSet(AtTime(9, 0) + 86400);
     EXPECT_EQ(wait.Execute(&memo, 0, 3, PLAY_FORWARD), 1);
@@ -681,6 +681,28 @@ TEST(Transition, ReversedAfterTheSwitchTheStartingKeyframeIsPreparedAgain)
                   recall.switches.stateCheck,
               4);
     EXPECT_EQ(recall.switches.recall + recall.switches.drive + recall.switches.release, 0);
+}
+
+// The track editor shortens a transition below its switch point, which it leaves alone: reverse play still
+// applies its target at the first step, as with a switch point at the end.
+TEST(Transition, ShortenedBelowItsSwitchPointReversePlaySwitchesAtOnce)
+{
+    TestMemo memo;
+    CSeqStartEndSymbol start(&memo, PLAY_FORWARD);
+    CSeqKeyframe from(&memo, 0, 0);
+    CSeqTransition transition(&memo, 10);
+    CSeqKeyframe to(&memo, 1, 0);
+    CSeqStartEndSymbol end(&memo, PLAY_REVERSE);
+    start.Append(&from, 0);
+    from.Append(&transition, 0);
+    transition.Append(&to, 0);
+    to.Append(&end, 0);
+    transition.TrackObjectModify(transition.TrackObjectId(0), 4);
+    transition.PrepareExecute(&memo, PLAY_REVERSE);
+    EXPECT_EQ(transition.Execute(&memo, 0, 0, CFixpoint(), PLAY_REVERSE), 0);
+    EXPECT_TRUE(from.Executing());
+    EXPECT_EQ(transition.Execute(&memo, 0, 8, CFixpoint(), PLAY_REVERSE), 1);
+    EXPECT_EQ(memo.finished, std::vector<std::uint8_t>{1});
 }
 
 }  // namespace

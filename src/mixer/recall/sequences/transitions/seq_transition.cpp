@@ -10,6 +10,7 @@
 #include "mixer/recall/sequences/sequence_object_record.h"
 #include "mixer/recall/sequences/transitions/seq_trans_s_linear.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace mixer {
@@ -172,10 +173,12 @@ int CSeqTransition::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint
                 }
             }
         }
+        // A duration edited below the switch point leaves the switch at the end of the transition.
+        const std::uint32_t switchPoint = std::min(m_switchPoint, m_duration);
         const bool reachedSwitch =
             direction == PLAY_FORWARD
                 ? m_switchPoint < m_duration && 2 * std::uint64_t{m_switchPoint} <= elapsed
-                : m_switchPoint != 0 && 2 * std::uint64_t{m_duration - m_switchPoint} <= elapsed;
+                : m_switchPoint != 0 && 2 * std::uint64_t{m_duration - switchPoint} <= elapsed;
         if (m_switched == 0 && reachedSwitch) {
             if (CSequenceObject* target = GetNextKeyframe(direction, 1, nullptr); target != nullptr) {
                 target->Execute(memo, 0, kAtSwitchPoint, direction);

@@ -466,6 +466,46 @@ TEST_F(KeyframeErrorTest, ACaptureAboveWhatAMemoryFileCarriesIsRefusedAndChanges
     EXPECT_EQ(keyframe->GetVideoObjectCount(), 1);
 }
 
+// A memory whose store hands the keyframe a capture as the state buffer does, and reports its size.
+class CapturingMemo : public TestMemo
+{
+public:
+    int Store(_TCmdDestObj, CSeqDataframe* dataframe, std::uint8_t) override
+    {
+        auto* const block = static_cast<std::uint8_t*>(CStaticNode::Alloc(capture.size()));
+        std::copy(capture.begin(), capture.end(), block);
+        dataframe->Assign(block, static_cast<std::uint16_t>(capture.size()), 1, 1);
+        return static_cast<int>(capture.size());
+    }
+
+    Bytes capture;
+};
+
+// Re-recording a keyframe whose new capture is too large for a memory file keeps what the keyframe held,
+// with the new hold time; a capture that fits replaces it.
+TEST_F(KeyframeErrorTest, AReRecordThatCannotBeTakenKeepsTheKeyframe)
+{
+    CapturingMemo memo;
+    KeyframeList list({Entry(1, 8, {1}), Entry(1, 8, {2})});
+    CSeqKeyframe& keyframe = *list.keyframes[1];
+    const Bytes before = BufferOf(keyframe);
+    memo.capture.assign(kMaxKeyframeData + 1, 0);
+    memo.capture[0] = kA.cd;
+    memo.capture[1] = kA.co;
+    E::SetSizeWord(memo.capture.data(), kMaxKeyframeData + 1 - 6);
+    TSequenceObject record{};
+    record.holdTime = 7;
+    keyframe.ChangeKeyframeData(&memo, record);
+    ExpectError("refused");
+    EXPECT_EQ(BufferOf(keyframe), before);
+    EXPECT_EQ(keyframe.GetVideoObjectCount(), 1);
+    EXPECT_EQ(keyframe.GetDuration(nullptr), 7U);
+
+    memo.capture = Entry(1, 8, {3});
+    keyframe.ChangeKeyframeData(&memo, record);
+    EXPECT_EQ(BufferOf(keyframe), Entry(1, 8, {3}));
+}
+
 TEST_F(KeyframeErrorTest, ACheckFindsHalfABankAndObjectsThatAreNotThere)
 {
     auto keyframe = Keyframe(Entry(1, 8, {1}), 1);

@@ -91,13 +91,28 @@ void CSeqKeyframe::ChangeKeyframeData(CSeqMemoIfc* memo, TSequenceObject& record
     if (m_pPrev != nullptr) {
         m_pPrev->RestoreNextKeyframe(this, PLAY_REVERSE, 0);
     }
+    // What the keyframe recorded stays aside until the new capture has taken its place.
+    std::uint8_t* const oldBuffer = m_pKeyframeDataBuffer;
+    const int oldSize = m_dataBufferSize;
+    const int oldCount = m_videoObjectCount;
+    const int oldPurgedCdcos = m_purgedCdcos;
+    const std::uint8_t oldPurged = m_purged;
+    m_pKeyframeDataBuffer = nullptr;
     Empty();
     m_holdTime = record.holdTime;
     m_unscaledHoldTime = kUndetermined;
     Rescale();
-    if (memo != nullptr) {
-        memo->Store(kDefineMemoObjects, this, 1);
+    const int stored = memo != nullptr ? memo->Store(kDefineMemoObjects, this, 1) : 0;
+    if (stored > 0 && m_pKeyframeDataBuffer == nullptr) {
+        // A capture was made but not taken (too large for a memory file): the operator keeps the keyframe.
+        m_pKeyframeDataBuffer = oldBuffer;
+        m_dataBufferSize = oldSize;
+        m_videoObjectCount = oldCount;
+        m_purgedCdcos = oldPurgedCdcos;
+        m_purged = oldPurged;
+        return;
     }
+    CStaticNode::Free(oldBuffer);
 }
 
 CSeqDataframe& CSeqKeyframe::ChangeData(int count, std::uint8_t* data)

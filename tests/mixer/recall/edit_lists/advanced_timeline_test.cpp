@@ -1,12 +1,15 @@
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 
 #include "mixer/recall/memories/files/byte_streams.h"
+#include "mixer/recall/memories/files/memo_file_streams.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
+#include "mixer/recall/memories/object/memo.h"
 #include "mixer/recall/memories/shell/memo_trace.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_object.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "support/mixer/frame_test.h"
+#include "support/tftp_peer.h"
 
 #include <functional>
 #include <memory>
@@ -183,6 +186,8 @@ TEST_F(AdvancedTimelineTest, ABasicTimelineIsStoredAsItsSequenceAndABadTagLeaves
     });
 }
 
+// A count of no tracks is a timeline whose tracks were all taken away: it reads, and its tree's references
+// get tracks again; only a count that no file can hold fails the record.
 TEST_F(AdvancedTimelineTest, ATrackCountThatTheFileCannotHoldFailsTheRecord)
 {
     Locked([] {
@@ -203,9 +208,45 @@ TEST_F(AdvancedTimelineTest, ATrackCountThatTheFileCannotHoldFailsTheRecord)
             CAdvancedTimeline timeline(nullptr, 0, nullptr, kNone, nullptr);
             CInputStreamBytes stream(record.Bytes(), 4, REG_TYPE_TIMELINE);
             timeline.Read(stream);
-            EXPECT_FALSE(stream.Good()) << count;
+            EXPECT_EQ(stream.Good(), count == 0) << count;
             EXPECT_EQ(timeline.NumberOfTracks(), 1) << count;
+            EXPECT_TRUE(timeline.IsEmpty()) << count;
         }
+    });
+}
+
+// A timeline whose edit took every track away: a store empties its register, and a register file of one that
+// comes from elsewhere reads as an empty timeline, so that the memory's archive that holds it still comes in.
+TEST_F(AdvancedTimelineTest, ARegisterOfATimelineWithoutTracksIsEmptyAndKeepsItsArchive)
+{
+    constexpr const char* kArchive = "/appfiles/tmem_me1";
+    CMemo* const memo = CMemo::GetMemo(1, kMemoCo);
+    ASSERT_NE(memo, nullptr);
+    Locked([memo] {
+        CAdvancedTimeline timeline(memo, 0, "BARE", kNone, "ME1_MEMO");
+        CMixDescrNode* const reference = timeline.GetAtlNode().NthChild(0);
+        reference->DetachTimeline();
+        timeline.GetAtlNode().RemoveFromSubtree(reference);
+        CMixDescrNode::DeleteTree(reference);
+        timeline.ConsolidateTracks();
+        ASSERT_EQ(timeline.NumberOfTracks(), 0);
+        ASSERT_TRUE(timeline.IsEmpty());
+
+        EXPECT_EQ(memo->WriteRegister(timeline, 8, 0), 0);
+        EXPECT_EQ(memo->GetRegisterType(8), REG_TYPE_EMPTY) << "a store empties the register";
+        // As a file that this frame did not write would hold it.
+        COutputStreamMemo writer(memo, "/flash3/tmem_me1/reg.7", kMemoFileBuffer, 0);
+        writer.Write(timeline);
+        ASSERT_EQ(writer.Close(), 0);
+    });
+    test::TftpPeer client;
+    const std::optional<std::string> archive = client.Get(kArchive);
+    ASSERT_TRUE(archive.has_value());
+    EXPECT_TRUE(client.Put(kArchive, *archive)) << "the archive comes back whole";
+    Locked([memo] {
+        CAdvancedTimeline read(memo, 0, nullptr, kNone, "ME1_MEMO");
+        EXPECT_EQ(memo->ReadRegister(read, 7, 1), 0);
+        EXPECT_TRUE(read.IsEmpty());
     });
 }
 

@@ -795,8 +795,9 @@ int CAdvancedTimeline::Read(CInputStream& stream)
             }
             std::int32_t count = 0;
             bytes += stream.Read(count);
-            // Every track takes bytes of its own: a count that the file cannot hold is no count.
-            if (count < 1 || count > stream.FileSize()) {
+            // Every track takes bytes of its own: a count that the file cannot hold is no count. No tracks
+            // is a count: a timeline whose edit took all its tracks away, which old files may hold.
+            if (count < 0 || count > stream.FileSize()) {
                 stream.Read(static_cast<std::uint8_t*>(nullptr), -1);
             } else {
                 m_numberOfTracks = count;

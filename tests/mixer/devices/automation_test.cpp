@@ -1,5 +1,6 @@
 #include "mixer/devices/automation/ext_automation_control.h"
 
+#include "mixer/core/events/event_manager.h"
 #include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/video/buses/bus_keywords.h"
@@ -153,6 +154,49 @@ TEST_F(AutomationTest, AFeedbackItemInTheLongFormKeepsItsAddressAndItsValue)
     ASSERT_TRUE(element);
     EXPECT_EQ(element->number, kProgramKeyword);
     EXPECT_EQ(Bytes(element->data.begin(), element->data.end()), Bytes(item.begin() + 6, item.end()));
+}
+
+// A framework that goes and comes back ends the session, not the automation's link beyond the plug-in: the
+// session that the frame opens again carries the feedback that the automation asked for, collected as it
+// asked, and nothing leaves while no session is there.
+TEST_F(AutomationTest, ASessionOpenedAgainAfterTheFrameworkCameBackCarriesTheAutomationsFeedback)
+{
+    test::FrameworkPeer::Session* session = Open(2);
+    ASSERT_NE(session, nullptr);
+    framework->SendData(session->number, SystemCommand(CGCMEnum::ceInitRequest, {1}));
+    framework->SendData(session->number, SystemCommand(CGCMEnum::ceRequestComplete, {}));
+    framework->SendData(session->number, Elements(CGCMEnum::ceNCSRequestUpdate, Cd::ME1, BankCo::Crossbar,
+                                                  kProgramKeyword, {}));
+    RunFields(5);
+    framework->Settle();
+
+    Locked([] { Trigger(SystemEvent::FrameworkReady, 0); });
+    const std::size_t sent = framework->received.size();
+    panel->Set(kProgram, 4);
+    RunFields(5);
+    framework->Settle();
+    EXPECT_EQ(framework->received.size(), sent) << "no session, nothing sent";
+
+    Locked([] { Trigger(SystemEvent::FrameworkReady, 1); });
+    framework->Settle();
+    session = &framework->sessions.back();
+    ASSERT_NE(session->number, 0);
+    auto* control = FindObject<CExtAutomationControl>({kAutomationCd, 1});
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->HasConnection());
+    EXPECT_TRUE(control->IsBlockMode());
+    session->data.clear();
+    panel->Set(kProgram, 6);
+    RunFields(10);
+    framework->Settle();
+    ASSERT_FALSE(session->data.empty()) << "the new session hears the program bus";
+    wire::CExtAutoCtrlMsg response;
+    ASSERT_EQ(response.TakeMessage(session->data.back()), CGCMEnum::ceOk);
+    ASSERT_TRUE(response.StepFirstSegment());
+    const auto element = response.Segment().GetFirstElement();
+    ASSERT_TRUE(element);
+    EXPECT_EQ(element->number, kProgramKeyword);
+    EXPECT_EQ(element->data.front(), 6);
 }
 
 TEST_F(AutomationTest, AnInitRequestWithoutItsParameterOpensNothing)

@@ -109,6 +109,27 @@ TEST_F(ExtAuxBusTest, TheRouterIsConfiguredNamedAndSwitchedAndItsReportSetsTheBu
     EXPECT_EQ(ActiveSource(0), 2) << "source 0 and sources beyond the router's inputs are skipped";
 }
 
+// Without a router a bus shows no selection that nothing switched; it keeps the last one asked for, and the
+// router that comes back is given it.
+TEST_F(ExtAuxBusTest, ABusWithoutARouterEchoesNothingAndHandsItsSelectionToTheNextRouter)
+{
+    test::FrameworkPeer::Session* session = Configure(1);
+    ASSERT_NE(session, nullptr);
+    panel->Set(Session(Kw::Output), std::uint8_t{0}, std::uint8_t{5});
+    panel->Set(Session(Kw::Port), 0);
+    framework->Settle();
+    panel->Forget();
+    panel->Set(Bus(0), 2);
+    RunFields(5);
+    EXPECT_FALSE(panel->HasHeard(Bus(0)));
+    EXPECT_EQ(ActiveSource(0), 2);
+
+    panel->Set(Session(Kw::Port), 4);
+    framework->Settle();
+    session = &framework->sessions.back();
+    EXPECT_THAT(session->data, Contains(Bytes{0x0B, 0, 5, 2, 0}));
+}
+
 // The environment file keeps every output and level that a bus may take: a restart cuts none of them.
 TEST_F(ExtAuxBusTest, ABusKeepsALargeRoutersOutputAndLevelThroughARestart)
 {

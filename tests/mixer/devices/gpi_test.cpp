@@ -3,9 +3,11 @@
 #include "mixer/devices/gpi/gpi_functions.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/tally/tally_keywords.h"
+#include "mixer/video/tally/tally_mf.h"
 #include "mixer/video/transition/state/transi_keywords.h"
 #include "platform/sim/controller.h"
 #include "support/mixer/frame_test.h"
+#include "support/tftp_peer.h"
 
 namespace mixer {
 namespace {
@@ -49,6 +51,27 @@ protected:
 
     std::uint8_t Program() { return panel->Read<Bytes>(kProgram).at(0); }
 };
+
+// A tally command that lights every seed of the red bitmap of tally 1 while the input is active.
+Bytes TallyCommand()
+{
+    Bytes tally{0x34, 0x18, 0x01, static_cast<std::uint8_t>(TallyKeyword::TallyInBitmap), 0};
+    tally.insert(tally.end(), 8, 0xFF);
+    tally.insert(tally.end(), 8, 0x00);
+    return tally;
+}
+
+// How many seeds of tally 1's red bitmap are lit.
+int LitSeeds()
+{
+    int lit = 0;
+    test::FrameTest::Locked([&lit] {
+        for (const std::uint8_t seed : CTallyMf::GetInstance()->GetTallyInPtr(1)->tallyIntern[0]) {
+            lit += seed != 0 ? 1 : 0;
+        }
+    });
+    return lit;
+}
 
 TEST_F(GpiTest, ARisingInputFiresItsCommandOnceAndAFallingOneNothing)
 {
@@ -137,9 +160,7 @@ TEST_F(GpiTest, TheTableHoldsEveryFunctionOnce)
 // input's next change, as it would after any other command.
 TEST_F(GpiTest, AnActiveInputThatGivesUpItsTallyCommandFiresNothingUntilItsNextEdge)
 {
-    Bytes tally{0x34, 0x18, 0x01, static_cast<std::uint8_t>(TallyKeyword::TallyInBitmap), 0};
-    tally.insert(tally.end(), 8, 0xFF);
-    tally.insert(tally.end(), 8, 0x00);
+    const Bytes tally = TallyCommand();
     const auto armTally = [&] {
         Arm(tally, TEnvGpi::Rising);
         Level(1);
@@ -157,6 +178,23 @@ TEST_F(GpiTest, AnActiveInputThatGivesUpItsTallyCommandFiresNothingUntilItsNextE
     panel->Set(Gpi(GpiKeyword::Function), std::uint16_t{GpiFunction::FirstTransition});
     RunFields(5);
     EXPECT_EQ(panel->Read<std::int16_t>(kTransition), 0) << "a function";
+}
+
+// An application file that gives the input another command puts out the lamps of the old one.
+TEST_F(GpiTest, AnApplicationLoadThatReplacesATallyCommandLeavesNoLampLit)
+{
+    test::TftpPeer client;
+    panel->Set(Gpi(GpiKeyword::Command), kSelectFive);
+    const std::optional<std::string> file = client.Get("/appli/default/appli.ini");
+    ASSERT_TRUE(file.has_value());
+
+    Arm(TallyCommand(), TEnvGpi::Rising);
+    Level(1);
+    ASSERT_GT(LitSeeds(), 0);
+    ASSERT_TRUE(client.Put("/appli/default/appli.ini", *file));
+    RunFields(5);
+    EXPECT_EQ(panel->Read<Bytes>(Gpi(GpiKeyword::Command)), kSelectFive);
+    EXPECT_EQ(LitSeeds(), 0);
 }
 
 TEST_F(GpiTest, TheEdgeSurvivesARestartAndTheFileHoldsIt)

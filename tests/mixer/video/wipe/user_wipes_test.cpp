@@ -4,6 +4,9 @@
 #include "mixer/application/settings/app_settings.h"
 #include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/scheduling/video_lock.h"
+#include "mixer/video/transition/object/transi.h"
+#include "mixer/video/transition/state/transi_components.h"
+#include "mixer/video/transition/state/transi_keywords.h"
 #include "mixer/video/wipe/files/user_wipe_manager.h"
 #include "platform/io/directory.h"
 #include "support/tftp_peer.h"
@@ -69,6 +72,30 @@ protected:
         ASSERT_TRUE(panel->Await({kAppControl, AppControlKeyword::LoadAppliReady}, 3000));
     }
 
+    // Bank 1's transition, as a wipe of 25 frames.
+    static constexpr _TCmdDestObj kTransi{Cd::ME1, BankCo::Transi};
+    static CTransiCoreParam& Transition() { return *FindObject<CTransi>(kTransi)->GetTransiCoreParam(); }
+    static bool Swapped() { return Transition().GetPgmPstSwap() != 0; }
+
+    void StartWipe()
+    {
+        panel->Set({kTransi, TransiKeyword::TransitionType}, 0, TransType::Wipe1);
+        panel->Set({kTransi, TransiKeyword::AutoTime}, 0, U16(25));
+        panel->Event({kTransi, TransiKeyword::StartAuto}, 0);
+        RunFields(10);
+        ASSERT_TRUE(Transition().GetAutoRun());
+    }
+
+    // The wipe has run out and left the picture on one background.
+    static void ExpectTheWipeEnded(bool swapped)
+    {
+        RunFields(60);
+        EXPECT_FALSE(Transition().GetAutoRun());
+        EXPECT_EQ(Swapped(), swapped);
+        EXPECT_EQ(Transition().GetCompAmount(Comp::Whole), 0);
+        EXPECT_EQ(Transition().GetCompAmount(Comp::BgndB), 0);
+    }
+
     std::unique_ptr<test::TftpPeer> server;
 };
 
@@ -100,6 +127,38 @@ TEST_F(UserWipesTest, AUserWipeSurvivesRestartAndApplicationAndRecallsOnAnotherB
     EXPECT_EQ(test::OnBoard(Registers(Cd::PP).rwCircleSel), 0b1001);
     panel->Set({kPpWipe1, PatternNo}, kBox);
     EXPECT_EQ(State(kPpWipe1).patternNoUser, 0);
+}
+
+// What the operator does to the user wipes during a wipe, and an application load, neither holds the wipe
+// on the picture nor loses a stored wipe.
+TEST_F(UserWipesTest, AWipeEndsThroughChangesOfTheUserWipesAndAnApplicationLoad)
+{
+    Set(PatternNo, kCircle);
+    Set(UserWipeName, 4, "IRIS");
+    Set(PatternNo, kBox);
+    Set(UserWipeName, 5, "BOX");
+    StoreApplication();
+
+    StartWipe();
+    Set(PatternNoUser, 4);
+    RunFields(5);
+    Set(StoreUserWipe, 5);
+    RunFields(5);
+    Set(DeleteUserWipe, 5);
+    ExpectTheWipeEnded(true);
+    EXPECT_THAT(Files(kUserWipes), ElementsAre("IRIS.u04"));
+
+    // The load brings back the buses as the application had them.
+    StartWipe();
+    LoadApplication();
+    ExpectTheWipeEnded(false);
+    EXPECT_THAT(Files(kUserWipes), testing::UnorderedElementsAre("iris.u04", "box.u05"));
+
+    StartWipe();
+    ExpectTheWipeEnded(true);
+    panel->Set({kMeWipe1, PatternNoUser}, 5);
+    RunFields(2);
+    EXPECT_EQ(State().patternNo, kBox);
 }
 
 TEST_F(UserWipesTest, ALoadCorrectsEachFileByItselfAndDropsForeignOnes)

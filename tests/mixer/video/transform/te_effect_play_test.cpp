@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace mixer {
@@ -430,6 +431,18 @@ TEST_F(TEEffectPlayTest, PanelsHearTheLevelsAndAPasteShiftsTheLaterKeyframes)
     EXPECT_EQ(Cursor(), 600.0F);
     panel->Increment(Master(Kw::GoToKeyframe), std::int16_t{-1});
     EXPECT_EQ(Cursor(), 300.0F);
+    // A keyframe number counts from 1; one beyond the last stops on the last, as the step does.
+    for (const auto& [number, time] : std::vector<std::pair<std::uint16_t, float>>{{2, 300.0F},
+                                                                                   {3, 600.0F},
+                                                                                   {1, 0.0F},
+                                                                                   {4, 600.0F},
+                                                                                   {2, 300.0F},
+                                                                                   {99, 600.0F},
+                                                                                   {258, 300.0F},
+                                                                                   {0, 0.0F}}) {
+        panel->Set(Master(Kw::GoToKeyframe), number);
+        EXPECT_EQ(Cursor(), time) << "keyframe " << number;
+    }
 
     // Copy the first keyframe and paste it after the one at 300: the one at 600 moves on by a keyframe's
     // duration, and the copy takes its place.

@@ -44,6 +44,15 @@ std::int64_t Millis(double time)
     return static_cast<std::int64_t>(std::floor((time + 0.0005) * 1000));
 }
 
+// The line counts the low 8 bits of a keyframe number. A number beyond the last keyframe stops on the last
+// one, as a step past the last keyframe does, where the line alone would send the cursor to the start.
+std::uint16_t LastKeyframeAtMost(const CTimelinesVidObj& line, std::uint8_t bank, std::uint16_t number)
+{
+    constexpr std::size_t kCountedBits = 0xFF;
+    const std::size_t counted = number & kCountedBits;
+    return static_cast<std::uint16_t>(std::min(counted, line.getKeyframeCount(bank)));
+}
+
 }  // namespace
 
 int EnableVelquor = 1;
@@ -837,7 +846,8 @@ void CTEMaster::KwGoToKeyframe(CVideoObjectMsg& msg)
             if (msg.argumentClass == AC_ABSOLUTE) {
                 std::uint16_t number = 0;
                 m_pActuate->WIndex(number, value, AC_ABSOLUTE, 512);
-                target = mpTimelinesVidObj->getTimeByKeyframeNum(bank(), number);
+                target = mpTimelinesVidObj->getTimeByKeyframeNum(
+                    bank(), LastKeyframeAtMost(*mpTimelinesVidObj, bank(), number));
             } else if (IsStepClass(msg.argumentClass)) {
                 const std::int16_t direction =
                     std::clamp<std::int16_t>(static_cast<std::int16_t>(value), -1, 1);

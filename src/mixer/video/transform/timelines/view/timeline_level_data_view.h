@@ -65,6 +65,8 @@ public:
     void dump() const;
 
     std::size_t size() const { return mKeyframes.size(); }
+    // The keyframes that the number query counts.
+    std::size_t numberedKeyframes() const { return mKeyframeArray.size(); }
 
 private:
     std::map<double, std::uint16_t> mKeyframes;

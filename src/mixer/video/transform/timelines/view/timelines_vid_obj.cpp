@@ -287,6 +287,12 @@ CTLTime CTimelinesVidObj::getTimeByKeyframeNum(std::uint8_t bank, std::uint16_t 
     return CTLTime(mProjectedViews[bank]->getTimeByKeyframeNum(static_cast<std::uint8_t>(number)));
 }
 
+std::size_t CTimelinesVidObj::getKeyframeCount(std::uint8_t bank) const
+{
+    return bank < kBankCount && mProjectedViews[bank] != nullptr ? mProjectedViews[bank]->numberedKeyframes()
+                                                                 : 0;
+}
+
 std::uint8_t CTimelinesVidObj::getCurrentTopLevelEffNum(std::uint8_t bank) const
 {
     return bank < kBankCount ? mCurrentTopLevelEffNums[bank] : 0;

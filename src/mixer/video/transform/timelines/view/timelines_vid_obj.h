@@ -57,6 +57,7 @@ public:
     CTLTime getTimeNextKeyframe(std::uint8_t bank, const CTLTime& time) const;
     CTLTime getTimePrevKeyframe(std::uint8_t bank, const CTLTime& time) const;
     CTLTime getTimeByKeyframeNum(std::uint8_t bank, std::uint16_t number) const;
+    std::size_t getKeyframeCount(std::uint8_t bank) const;
     void updateProjectedViews();
     std::uint8_t getCurrentTopLevelEffNum(std::uint8_t bank) const;
     void setCurrentTopLevelEffNum(std::uint8_t bank, std::uint8_t effect);

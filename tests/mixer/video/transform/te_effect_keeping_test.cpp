@@ -1,13 +1,19 @@
 // What an operator's effects survive: numbers beyond the user effects, saves of an effect that is not the
 // current one, the clipboard's undo of an empty slot, files that the master refuses, and copies of files.
+#include "mixer/application/control/app_control.h"
+#include "mixer/application/settings/app_settings.h"
+#include "mixer/core/feedback/warning_target.h"
 #include "mixer/video/transform/master/te_master.h"
 #include "mixer/video/transform/timelines/level/timeline_if.h"
 #include "platform/io/directory.h"
 #include "platform/io/io.h"
 #include "platform/io/stream.h"
 #include "support/mixer/frame_test.h"
+#include "support/tftp_peer.h"
 
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace mixer {
@@ -90,6 +96,28 @@ protected:
     {
         panel->Set(kClipboard, action, kBank, source, kBank, destination);
     }
+
+    void StoreApplication()
+    {
+        server = std::make_unique<test::TftpPeer>();
+        panel->Connect();
+        panel->Set({kDefaultAppSettings, AppSettingsKeyword::StorageLocation}, os::inet_addr("127.0.0.1"),
+                   "show");
+        panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, 1);
+        panel->Set({kAppControl, AppControlKeyword::StoreApplication}, panel->Address(), 0);
+        ASSERT_TRUE(panel->Await({kAppControl, AppControlKeyword::StoreAppliReady}, 3000));
+        for (const auto& [name, contents] : std::map(server->files)) {
+            server->files[std::string(name).replace(name.find('/'), 1, "\\")] = contents;
+        }
+    }
+
+    void TearDown() override
+    {
+        server.reset();
+        FrameTest::TearDown();
+    }
+
+    std::unique_ptr<test::TftpPeer> server;
 };
 
 TEST_F(TEEffectKeepingTest, NumbersBeyondTheUserEffectsChangeNoEffect)
@@ -283,6 +311,54 @@ TEST_F(TEEffectKeepingTest, AnEffectIsNotEmptiedByTheNameOfAnEmptySlot)
         EXPECT_FALSE(TheMaster().areLevelsEmpty(3));
     });
     EXPECT_TRUE(os::fileExists(FlashFile(3).c_str()));
+}
+
+// The effects of an application are on flash for a while before they are in memory. A rename, a lock or a
+// delete asked in that while was meant for the effects that the application replaced: the effects that came
+// are loaded with their files whole.
+TEST_F(TEEffectKeepingTest, WorkAskedForBeforeTheApplicationsEffectsAreInMemoryLeavesTheirFiles)
+{
+    panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+    for (const std::uint8_t effect : {3, 4, 5}) {
+        panel->Set(Master(Kw::Store), effect);
+    }
+    Name(3, "three");
+    Name(4, "four");
+    Name(5, "five");
+    RunFields(kFlashFields);
+    StoreApplication();
+
+    panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+               os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+    bool arrived = false;
+    ASSERT_TRUE(RunUntil([&] {
+        Locked([&] { arrived = os::fileExists(FlashFile(3).c_str()) && TheMaster().isEffectEmpty(3); });
+        return arrived;
+    }));
+    Name(3, "renamed");
+    panel->Set(Master(Kw::Lock), std::uint8_t{4}, std::uint8_t{1});
+    panel->Set(Master(Kw::DeleteEffect), std::uint8_t{5});
+    ASSERT_TRUE(panel->Await({kAppControl, AppControlKeyword::LoadAppliReady}, 3000));
+    RunFields(kFlashFields);
+
+    for (const int effect : {3, 4, 5}) {
+        EXPECT_TRUE(os::fileExists(FlashFile(effect).c_str())) << effect;
+    }
+    Locked([] {
+        EXPECT_EQ(NameOf(3), "three");
+        EXPECT_EQ(NameOf(4), "four");
+        EXPECT_EQ(NameOf(5), "five");
+        EXPECT_EQ(TheMaster().EffectInfo(4).Lock, 0);
+        for (const std::uint8_t effect : {3, 4, 5}) {
+            EXPECT_FALSE(TheMaster().areLevelsEmpty(effect)) << int{effect};
+        }
+    });
+    // Once they are in, the effects are the operator's again.
+    Name(3, "renamed");
+    panel->Set(Master(Kw::DeleteEffect), std::uint8_t{5});
+    RunFields(kFlashFields);
+    Locked([] { EXPECT_EQ(NameOf(3), "renamed"); });
+    EXPECT_FALSE(os::fileExists(FlashFile(5).c_str()));
 }
 
 // A keyframe copied in the current effect stays on the clipboard while another effect is loaded, as by a put

@@ -170,9 +170,15 @@ int CTEMaster::buildTEDriverFilePathname(std::int16_t effect, char* destination,
                      "buildTEDriverFilePathname");
 }
 
-// The file goes once the writer finds the effect empty, after any write of it that is under way.
+// The file goes once the writer finds the effect empty, after any write of it that is under way. While an
+// application's effects are on flash and not yet in memory, every slot looks empty and its file is the one
+// about to be loaded: a rename, a lock or a delete asked then was meant for the effect that the application
+// replaced, and the file stays. A slot stored into meanwhile is memory's again, and its file follows it.
 void CTEMaster::deleteEffectFile(std::uint8_t effect)
 {
+    if (mEffectsArriving && effect < kTEUserEffects && !mFlashDue.test(effect)) {
+        return;
+    }
     std::array<char, kPathBufferSize> path{};
     if (buildTEFlashFilePathname(effect, path.data(), path.size()) > 15) {
         mFlashDue.set(effect);
@@ -311,6 +317,10 @@ void CTEMaster::startLoadAllFromFlashDisk(CTEMaster* master, bool settle)
     for (int effect = 0; effect < kTEUserEffects; ++effect) {
         master->loadFromFileByEffectNum(static_cast<std::int16_t>(effect));
     }
+    {
+        const VideoLock lock;
+        master->mEffectsArriving = false;
+    }
     os::printf("\nTEMaster::  RAM Load Done.");
 }
 
@@ -397,6 +407,7 @@ int CTEMaster::LoadApplicationFiles(std::uint8_t, const char* server, const char
         const VideoLock lock;
         mFlashDue.reset();
         mLoadAllDue = false;
+        mEffectsArriving = true;
     }
     {
         const VideoLock lock;

@@ -475,6 +475,8 @@ private:
     // Effects whose flash files are to follow memory, and a load of all effects asked by keyword 18.
     std::bitset<kTEUserEffects> mFlashDue;
     bool mLoadAllDue = false;
+    // An application's effects are on flash and not yet in memory; their files are not removed meanwhile.
+    bool mEffectsArriving = false;
     int mFlashWriting = -1;
     std::array<std::uint8_t, kTEUserEffects> mFlashAttempts{};
     // Held around the work on the bank's effect folder: the writer, the loads of all effects and the

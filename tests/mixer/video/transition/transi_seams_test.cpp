@@ -67,19 +67,28 @@ protected:
     }
 };
 
+// Whether the auto runs or has been halted by a second start, the recall leaves none behind.
 TEST_F(TransiSeamsTest, ARecallDuringAnAutoEndsItAndTheBankWorksOn)
 {
     SetAutoTime(25);
     Store();
-    Auto();
-    RunFields(20);
-    ASSERT_TRUE(Param().GetAutoRun());
-    Recall();
-    RunFields(60);
-    EXPECT_EQ(Param().GetCountDown(Comp::Master), 0);
-    EXPECT_FALSE(Param().GetAutoRun());
-    EXPECT_EQ(MixLevel(), 0);
-    ExpectTheBankWorks(10);
+    for (const bool halted : {false, true}) {
+        SCOPED_TRACE(halted);
+        Auto();
+        RunFields(20);
+        ASSERT_TRUE(Param().GetAutoRun());
+        if (halted) {
+            Auto();
+            Settle();
+        }
+        Recall();
+        RunFields(60);
+        EXPECT_EQ(Param().GetCountDown(Comp::Master), 0);
+        EXPECT_FALSE(Param().GetAutoRun());
+        EXPECT_EQ(MixLevel(), 0);
+        ExpectTheBankWorks(10);
+        SetAutoTime(25);
+    }
 }
 
 TEST_F(TransiSeamsTest, ARecallDuringAFaderMoveLeavesTheFaderInCharge)

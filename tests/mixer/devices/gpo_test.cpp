@@ -2,6 +2,12 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <memory>
+
+#include "mixer/application/settings/app_set.h"
+#include "mixer/application/settings/app_settings.h"
+#include "mixer/application/settings/app_settings_keywords.h"
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/video/tally/tally.h"
@@ -19,7 +25,21 @@ constexpr Target Gpo(GpoKeyword keyword, int output = 1)
     return {kGpoCd, output, keyword};
 }
 
-using GpoTest = test::FrameTest;
+class GpoTest : public test::FrameTest
+{
+protected:
+    // Writes the settings block in place and then announces it, as an application load does.
+    void LoadApplication(const std::function<void(TAppSet&)>& change)
+    {
+        Locked([&] {
+            const std::uint16_t application = CDataBase::GetInstance()->GetApplication({kGpoCd, 1});
+            auto loaded = std::make_unique<TAppSet>(*FindAppSet(application));
+            change(*loaded);
+            FindObject<CAppSettings>(kDefaultAppSettings)->DriveSettingsLoad(*loaded);
+        });
+        RunFields(2);
+    }
+};
 
 std::uint32_t Board()
 {
@@ -94,6 +114,35 @@ TEST_F(GpoTest, AnOutputFollowsATallyBit)
                std::uint16_t{0}, std::uint16_t{0});
     RunFields(2);
     EXPECT_EQ(Board() & 8, 0u);
+}
+
+TEST_F(GpoTest, AnOutputWhoseTallyALoadTakesAwayOpens)
+{
+    panel->Set(Gpo(GpoKeyword::TriggerEvent, 4), CGPO::kTallyEvent, std::uint8_t{0x18}, std::uint8_t{0},
+               std::uint16_t{0}, std::uint16_t{17});
+    const auto closeByTally = [this] {
+        Locked([] {
+            _TTally record;
+            record.tallyBits[TALLY_TYPE_RED].Set(17);
+            Trigger(SystemEvent::TallyRefreshed, _TCmdDestObj{0x18, 0}, &record, kAllObjects);
+        });
+        RunFields(1);
+    };
+    closeByTally();
+    ASSERT_EQ(Board() & 8, 8u);
+
+    // The loaded application gives the output no event, so no refresh will ever open it again.
+    LoadApplication([](TAppSet& loaded) { loaded.gpo[3].event.kind = CGPO::kNoEvent; });
+    EXPECT_EQ(Board() & 8, 0u);
+    EXPECT_EQ(panel->Read(Gpo(GpoKeyword::Status, 4)), 0);
+
+    // A load that brings the tally event back makes the output follow again.
+    LoadApplication([](TAppSet& loaded) {
+        loaded.gpo[3].event.kind = CGPO::kTallyEvent;
+        loaded.gpo[3].event.value[1] = 17;
+    });
+    closeByTally();
+    EXPECT_EQ(Board() & 8, 8u);
 }
 
 TEST_F(GpoTest, TheStateShowsTheLevelOfEveryOutputFromTheFirst)

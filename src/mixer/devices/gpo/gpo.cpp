@@ -127,6 +127,18 @@ int CGPO::SaveEnvironmentSettings(FILE* file)
 void CGPO::InitApplicationSettings()
 {
     AttachApplication(FindAppSet(CDataBase::GetInstance()->GetApplication(m_tCdCo)));
+    m_followsTally = ptAppGPO->event.kind == kTallyEvent;
+}
+
+// A load or a reset writes the application record in place, so whether the output followed a tally is kept
+// here. An output whose tally event is taken away opens, whichever way it went.
+void CGPO::FollowTriggerEvent()
+{
+    const bool follows = ptAppGPO->event.kind == kTallyEvent;
+    if (m_followsTally && !follows) {
+        SetGPO(0, 0, 0);
+    }
+    m_followsTally = follows;
 }
 
 void CGPO::AttachApplication(TAppSet* settings)
@@ -151,6 +163,7 @@ void CGPO::AppSettingsChanged(std::uint16_t application, TAppSet* settings, _TCm
     }
     AttachApplication(settings);
     CheckStateData(Setting::Application);
+    FollowTriggerEvent();
     if (m_state->enabled != settings->GpoEnable) {
         m_state->enabled = settings->GpoEnable;
         SetFeedbackBit(GpoKeyword::Enable);
@@ -285,7 +298,6 @@ void CGPO::HandleEvent(CVideoObjectMsg& msg, UCdCoPlus& event, bool sideEffects)
         if (!reader.Ok()) {
             return;
         }
-        const bool followed = event.kind == kTallyEvent;
         m_pActuate->BEnum(event.kind, kind, msg.argumentClass, eventRange);
         m_pActuate->BEnum(event.cdCo.cd, cd, msg.argumentClass, cdRange);
         m_pActuate->BEnum(event.cdCo.co, co, msg.argumentClass, coRange);
@@ -297,8 +309,9 @@ void CGPO::HandleEvent(CVideoObjectMsg& msg, UCdCoPlus& event, bool sideEffects)
             m_state->enabled = 1;
             SetFeedbackBits({GpoKeyword::Enable, GpoKeyword::Shape});
             AnnounceEnvSettings(true);
-        } else if (sideEffects && followed) {
-            SetGPO(0, 0, 0);
+        }
+        if (sideEffects) {
+            FollowTriggerEvent();
         }
         MarkFeedback(msg);
     }
@@ -314,6 +327,9 @@ void CGPO::HandleEvent(CVideoObjectMsg& msg, UCdCoPlus& event, bool sideEffects)
         const int second = m_pActuate->WIndexCheck(event.value[1], limit(2), init);
         const bool allCorrected = cd == CHK_NOK && co == CHK_NOK && kind == CHK_NOK && second == CHK_NOK;
         msg.result = allCorrected ? CHK_NOK : CHK_OK;
+        if (sideEffects) {
+            FollowTriggerEvent();
+        }
     }
     Answer(msg, event.kind, event.cdCo.cd, event.cdCo.co, event.value[0], event.value[1]);
 }

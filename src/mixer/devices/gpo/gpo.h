@@ -105,6 +105,7 @@ private:
     void VideoNormChanged(int changed, int standard);
     void EventManager(_TCmdDestObj tally, const _TTally* record);
     void AttachApplication(TAppSet* settings);
+    void FollowTriggerEvent();
     void SetFieldRate(int standard);
     void Fire();
     void EndPulse() { SetGPO(m_env->idleState, 0, 0); }
@@ -136,6 +137,7 @@ private:
     TEnvGpo* m_env = &m_unstoredEnv;
     TGpo* m_state = &m_unstored;
     std::uint32_t m_bit = 0;
+    bool m_followsTally = false;
     CTickScheduler* m_pSched = nullptr;
     JobId m_pulseJob;
     JobId m_startJob;

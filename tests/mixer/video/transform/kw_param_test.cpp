@@ -94,6 +94,50 @@ TEST(KWParamScalarTest, NoNumberOrInfinityFromAPanelReachesTheRecord)
     EXPECT_EQ(value.Get(), 0.5F);
 }
 
+// A keyframe value read from an effect file can be any bit pattern; played or recalled, it must leave the
+// value that stands, on every kind of parameter, clamped or not.
+TEST(KWParamScalarTest, NoNumberOrInfinityFromATimelineOrRecallReachesTheRecord)
+{
+    for (const float bad : {kNaN, kInf, -kInf}) {
+        Le<float> f = 0.5F;
+        CKWParamFloat floatParam(f, 0.0F, -1.0F, 1.0F);
+        CADT scalar;
+        scalar.setVal(bad);
+        floatParam.setVal(scalar);
+        EXPECT_EQ(f.Get(), 0.5F) << bad;
+
+        for (const bool clamp : {false, true}) {
+            Le<float> single = 0.5F;
+            CKWParamVectorF1 one(One(single), 0, -1, 1, 0, clamp);
+            one.setVal(scalar);
+            one.setValC(scalar);
+            EXPECT_EQ(single.Get(), 0.5F) << bad << clamp;
+
+            LeVectorF3 vector{1, 2, 3};
+            CKWParamVectorF3 three(vector, {0, 0, 0}, {-5, -5, -5}, {5, 5, 5}, 0, clamp);
+            CADTMulti multi;
+            multi.setVal(CVectorF3(4, bad, 4));
+            three.setVal(multi);
+            three.setValC(multi);
+            EXPECT_EQ(three.getVal(), CVectorF3(1, 2, 3)) << bad << clamp;
+        }
+
+        LeVectorF4 crop{4, -4, 3, -3};
+        CKWParamVectorF4ProdCropConstrained constrained(crop, 5);
+        CADTMulti edges;
+        edges.setVal(CVectorF4(bad, 1, 1, 1));
+        constrained.setVal(edges);
+        EXPECT_EQ(constrained.getVal(), CVectorF4(4, -4, 3, -3)) << bad;
+
+        LeQuat rotation{0, 0, 0, 1};
+        CKWParamQuaternion quaternion(rotation, 9);
+        CADTMulti turn;
+        turn.setVal(CVectorQuat(bad, 0, 0, 1));
+        quaternion.setVal(turn);
+        EXPECT_EQ(quaternion.getVal(), CVectorQuat(0, 0, 0, 1)) << bad;
+    }
+}
+
 TEST(KWParamScalarTest, CheckKeepsAValidValueAndRepairsABadOne)
 {
     Le<std::uint16_t> value = 50;
@@ -343,6 +387,22 @@ TEST(KWParamRotationTest, CheckNormalises)
     EXPECT_EQ(CheckOf(param, false), CHK_OK);
 }
 
+// Such a rotation has no length to bring back to one, and steps about any axis keep it as it is: the check
+// returns it to rest, whatever the message asks.
+TEST(KWParamRotationTest, CheckReturnsARotationThatIsNoNumberToRest)
+{
+    for (const bool init : {false, true}) {
+        for (const float bad : {kNaN, kInf}) {
+            LeQuat value{0, bad, 0, 1};
+            CKWParamQuaternion param(value, 9);
+            EXPECT_EQ(CheckOf(param, init), init ? CHK_INIT_NOK : CHK_NOK);
+            EXPECT_EQ(param.getVal(), CVectorQuat()) << bad;
+            param.actuate(*Msg::Of(AC_INCREMENT, B(10), std::int16_t{1024}));
+            EXPECT_EQ(CheckOf(param, init), init ? CHK_INIT_OK : CHK_OK);
+        }
+    }
+}
+
 TEST(KWParamRotationTest, ConstrainWrapsByWholeTurns)
 {
     const std::pair<float, float> cases[] = {{0.75F, -0.25F},  {1.0F, 0.0F},      {-0.75F, 0.25F},
@@ -423,6 +483,27 @@ TEST(KWParamConstrainedTest, CropFollowsThePictureFormat)
     ASSERT_NE(third, static_cast<float>(0.078125 * double{static_cast<float>(0.333333333)}));
     EXPECT_EQ(param.getVal()[2], third);
     EXPECT_EQ(param.getVal()[3], -third);
+}
+
+// The check leaves a crop beyond its limits for the next message, but a recalled edge that is no number
+// would reach the calculation: it takes the format's default.
+TEST(KWParamConstrainedTest, CheckRepairsOnlyAnEdgeThatIsNoNumber)
+{
+    LeVectorF4 crop{40, -4, 3, -3};
+    CKWParamVectorF4ProdCropConstrained param(crop, 5);
+    Msg m(AC_RESERVED, {});
+    m.msg.result = CHK_OK;
+    param.check(*m);
+    EXPECT_EQ(m.msg.result, CHK_OK);
+    EXPECT_EQ(param.getVal(), CVectorF4(40, -4, 3, -3));
+
+    param.setAspectRatioType(kVideoAspect16x9);
+    crop = {40, kNaN, -kInf, -3};
+    EXPECT_EQ(CheckOf(param, false), CHK_NOK);
+    EXPECT_EQ(param.getVal(), CVectorF4(40, -kScreenUnitsClean16X9Right, kScreenUnitsClean16X9Top, -3));
+    crop = {kInf, 0, 0, 0};
+    EXPECT_EQ(CheckOf(param, true), CHK_INIT_NOK);
+    EXPECT_EQ(param.getVal()[0], kScreenUnitsClean16X9Right);
 }
 
 TEST(KWParamConstrainedTest, ProductionCropLimitsEveryEdge)

@@ -110,6 +110,19 @@ protected:
         return false;
     }
 
+    // The same for a value that the timelines or a recall hand over, silently: a line that plays such a value
+    // would otherwise write it, and say so, in every field. The value that stands is kept.
+    template <typename Vector>
+    static bool AllFinite(const Vector& value, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            if (!std::isfinite(value[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     static inline CCommandSender* m_pCommandSender = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/io/console.h"
 #include "platform/shell/command.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace mixer {
@@ -108,6 +109,23 @@ int TKWParamAspectConstrained<N>::feedback(CVideoObjectMsg& msg, _TCmdDestObj& d
 }
 
 template <int N>
+int TKWParamAspectConstrained<N>::check(CVideoObjectMsg& msg)
+{
+    const Value value = getVal();
+    if (AllFinite(value, N)) {
+        return KWP_DONE;
+    }
+    const Value& def = m_sets[m_aspect].def;
+    for (int c = 0; c < N; ++c) {
+        if (!std::isfinite(value[c])) {
+            m_Val[c].Set(def[c]);
+        }
+    }
+    msg.result = msg.bfd.andInit ? CHK_INIT_NOK : CHK_NOK;
+    return KWP_DONE;
+}
+
+template <int N>
 void TKWParamAspectConstrained<N>::setValC(CADTMulti& holder)
 {
     Value value;
@@ -117,6 +135,9 @@ void TKWParamAspectConstrained<N>::setValC(CADTMulti& holder)
 template <int N>
 bool TKWParamAspectConstrained<N>::setValC(const Value& value)
 {
+    if (!AllFinite(value, N)) {
+        return false;
+    }
     const Set& set = m_sets[m_aspect];
     for (int c = 0; c < N; ++c) {
         const float v = value[c];

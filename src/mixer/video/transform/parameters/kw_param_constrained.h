@@ -38,7 +38,9 @@ public:
     };
 
     int actuate(CVideoObjectMsg& msg) override;
-    int check(CVideoObjectMsg& /*msg*/) override { return KWP_DONE; }
+    // A value within or beyond the limits stays as it is, for the next message to clamp; only a component
+    // that is no finite number, which a recalled record can hold, takes the format's default.
+    int check(CVideoObjectMsg& msg) override;
     int feedback(CVideoObjectMsg& msg, _TCmdDestObj& dest) override;
     int drive(CVideoObjectMsg& /*msg*/) override { return KWP_DONE; }
     void setVal(CADTMulti& holder) override { setValC(holder); }

@@ -110,6 +110,12 @@ int CKWParamQuaternion::check(CVideoObjectMsg& msg)
 {
     CVectorQuat value = getVal();
     int result = msg.bfd.andInit ? CHK_INIT_OK : CHK_OK;
+    if (!AllFinite(value, 4)) {
+        // No length brings such a rotation back, and every step would keep it as it is.
+        Store(CVectorQuat());
+        msg.result = msg.bfd.andInit ? CHK_INIT_NOK : CHK_NOK;
+        return KWP_DONE;
+    }
     if (value.normalize()) {
         if (msg.bfd.andInit) {
             value.setIdent();
@@ -126,7 +132,10 @@ int CKWParamQuaternion::check(CVideoObjectMsg& msg)
 void CKWParamQuaternion::setVal(CADTMulti& holder)
 {
     CVectorQuat value;
-    Store(holder.getVal(value));
+    holder.getVal(value);
+    if (AllFinite(value, 4)) {
+        Store(value);
+    }
 }
 
 void CKWParamQuaternion::setValC(CADTMulti& /*holder*/)

@@ -8,6 +8,7 @@
 #include "mixer/video/transform/parameters/kw_param.h"
 #include "platform/io/console.h"
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <type_traits>
@@ -41,7 +42,13 @@ public:
     void setVal(CADT& holder) override
     {
         T value{};
-        m_Val.Set(holder.getVal(value));
+        holder.getVal(value);
+        if constexpr (std::is_floating_point_v<T>) {
+            if (!std::isfinite(value)) {
+                return;
+            }
+        }
+        m_Val.Set(value);
     }
     // The timelines never ask a number class but the enumerations for a clamped value.
     void setValC(CADT& /*holder*/) override { os::printf("%s::setValC NOT IMPLEMENTED YET\n", m_name); }

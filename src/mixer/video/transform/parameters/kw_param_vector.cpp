@@ -2,6 +2,7 @@
 #include "platform/io/console.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace mixer {
@@ -203,7 +204,10 @@ void TKWParamVector<N>::setVal(CADT& holder)
         return;
     }
     float value = 0.0F;
-    m_Val[0].Set(holder.getVal(value));
+    holder.getVal(value);
+    if (std::isfinite(value)) {
+        m_Val[0].Set(value);
+    }
 }
 
 template <int N>
@@ -218,7 +222,10 @@ void TKWParamVector<N>::setVal(CADTMulti& holder)
         return;
     }
     Value value;
-    Store(holder.getVal(value));
+    holder.getVal(value);
+    if (AllFinite(value, N)) {
+        Store(value);
+    }
 }
 
 template <int N>
@@ -228,7 +235,10 @@ void TKWParamVector<N>::setValC(CADT& holder)
         CKWParam::setValC(holder);
     } else {
         float value = 0.0F;
-        Store(Clamped(Value(holder.getVal(value))));
+        holder.getVal(value);
+        if (std::isfinite(value)) {
+            Store(Clamped(Value(value)));
+        }
     }
 }
 
@@ -240,7 +250,10 @@ void TKWParamVector<N>::setValC(CADTMulti& holder)
         return;
     }
     Value value;
-    Store(Clamped(holder.getVal(value)));
+    holder.getVal(value);
+    if (AllFinite(value, N)) {
+        Store(Clamped(value));
+    }
 }
 
 template <int N>

@@ -4,7 +4,9 @@
 #include "mixer/video/transform/channel/te_channel_vid_obj.h"
 #include "support/mixer/frame_test.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace mixer {
 namespace {
@@ -160,6 +162,28 @@ TEST_F(TEChannelTest, ASnapshotFromAFileIsCheckedAsItArrives)
         EXPECT_EQ(state.advanced.mORMatteMode, 2);
         EXPECT_EQ(state.keyer.mFrameParams.mAspectX.Get(), 12.34F);
         EXPECT_EQ(state.view.mBasic.mLocatePath.mPathType, 2);
+    });
+}
+
+// A snapshot with a crop edge that is no number: the check returns it to the format's default, the fields run
+// on and the calculation gets finite edges.
+TEST_F(TEChannelTest, ASnapshotCropEdgeThatIsNoNumberIsBroughtToRestAndTheFieldsRunOn)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Locked([nan] {
+        CTEChannelWBDataAll bad;
+        bad.mKeyer.mFrameParams.mCropPos = {4.0F, nan, 3.0F, -3.0F};
+        CADTBuf holder;
+        holder.setBuf(reinterpret_cast<std::uint8_t*>(&bad), sizeof bad);
+        Channel().KWParam(0).setVal(holder);
+    });
+    RunFields(2);
+    EXPECT_EQ(Crop(*panel), CVectorF4(4, -4, 3, -3));
+    Locked([] {
+        const CCrop& crop = Channel().Frills().mCrop;
+        for (const float edge : {crop.mTop, crop.mBottom, crop.mLeft, crop.mRight}) {
+            EXPECT_TRUE(std::isfinite(edge));
+        }
     });
 }
 

@@ -248,6 +248,16 @@ TEST_F(AdvancedTimelineTest, ARegisterOfATimelineWithoutTracksIsEmptyAndKeepsIts
         EXPECT_EQ(memo->ReadRegister(read, 7, 1), 0);
         EXPECT_TRUE(read.IsEmpty());
     });
+
+    // The memory plays and edits it as any empty register.
+    panel->Set({1, kMemoCo, MemoKeyword::Select}, CMemo::MEMO_PRESET, 7);
+    RunFields(2);
+    EXPECT_EQ(memo->State().prstRegisterIndex, 7);
+    for (const std::uint8_t operation : {OP_MODE_AUTO, OP_MODE_EDIT, OP_MODE_STOP}) {
+        panel->Set({1, kMemoCo, MemoKeyword::Operation}, operation);
+        RunFields(5);
+    }
+    EXPECT_EQ(memo->State().operationMode, OP_MODE_STOP);
 }
 
 TEST_F(AdvancedTimelineTest, AMoveToAnotherBankRewritesTheBankElementsOfAPath)

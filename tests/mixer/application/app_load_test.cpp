@@ -4,6 +4,7 @@
 #include "mixer/application/settings/app_settings.h"
 #include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/storage/files/object_file.h"
 #include "mixer/storage/transfer/tftp_copy.h"
 #include "mixer/system/system.h"
 #include "mixer/video/buses/bus_keywords.h"
@@ -288,7 +289,11 @@ TEST_F(AppLoadTest, AFileThatTakesSeveralAttemptsHoldsOnePlaceWithTheLoader)
     EXPECT_EQ(std::ranges::count(server->requests, "get show\\devices.ini"), 2);
 
     server->BreakAfterBlocks(1, 16);
-    os::UniqueFd file(os::open("/appli/default/state.bin-APP_LOAD-", O_WRONLY));
+    // The loader's own open, as it makes it for each attempt at a file.
+    os::UniqueFd file([] {
+        const AppLoaderOpens asTheLoader;
+        return os::open("/appli/default/state.bin-APP_LOAD-", O_WRONLY);
+    }());
     ASSERT_TRUE(file);
     EXPECT_EQ(appTFTPCopy("127.0.0.1", 0, "show\\mf1\\state.bin", "get", "binary", file.Get(), 1, 20), 0);
     EXPECT_EQ(file.Close(), os::OK);
@@ -395,6 +400,41 @@ TEST_F(AppLoadTest, ACutPutOfTheApplicationFileDuringALoadLeavesTheLoadWhole)
     ASSERT_GT(file.size(), static_cast<std::size_t>(blocksBeyondTheSection) * 512);
     server->BreakAfterBlocks(blocksBeyondTheSection);
     EXPECT_FALSE(server->Put(kAppliFile, file));
+    server->holdNamesWith.clear();
+    EXPECT_EQ(Outcome(kLoaded), "");
+    TakeErrors();
+    EXPECT_EQ(wipe(), -7);
+}
+
+// Only the loader's own opens take the loader's name: a peer that puts the application file under it while a
+// load waits for its last file is refused, and the load applies the file that it fetched itself.
+TEST_F(AppLoadTest, APeerCannotSlipAFileIntoARunningLoad)
+{
+    constexpr const char* kAppliFile = "/appli/default/appli.ini";
+    const auto wipe = [] {
+        return CSystem::GetInstance()->GetFlexibleResource(0, FlexibleResource::Wipe, 2);
+    };
+    const std::string file = server->Get(kAppliFile).value_or("");
+    const std::string line = "FlexibleWipe2 = 0\r\n";
+    const std::size_t at = file.find(line);
+    ASSERT_NE(at, std::string::npos);
+    const auto withWipe = [&](const char* value) {
+        return std::string(file).replace(at, line.size(), std::string("FlexibleWipe2 = ") + value + "\r\n");
+    };
+    ASSERT_TRUE(server->Put(kAppliFile, withWipe("-7")));
+    ASSERT_EQ(Store(), "");
+    ASSERT_TRUE(server->Put(kAppliFile, file));
+
+    server->holdNamesWith = "state.bin";
+    panel->Forget();
+    panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+               os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+    ASSERT_TRUE(RunUntil([this] {
+        return std::ranges::any_of(server->requests, [](const std::string& request) {
+            return request.starts_with("get ") && request.find("state.bin") != std::string::npos;
+        });
+    }));
+    EXPECT_FALSE(server->Put(std::string(kAppliFile) + "-APP_LOAD-", withWipe("-5")));
     server->holdNamesWith.clear();
     EXPECT_EQ(Outcome(kLoaded), "");
     TakeErrors();

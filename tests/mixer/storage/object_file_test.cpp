@@ -117,6 +117,14 @@ TEST_F(ObjectFileTest, OpensAreRefusedWhileBusyDuringStartUpAndUnderStrangeNames
     EXPECT_FALSE(client.Get("/list.bin.bak").has_value());
     EXPECT_EQ(client.errorText, "File not found");
     EXPECT_EQ(failure("/fr_meta.bak"), 0);
+    // The loader's name is the loader's only in its own opens; from anyone else it is a strange name.
+    EXPECT_EQ(failure("/list.bin-APP_LOAD-"), ENAMETOOLONG);
+    EXPECT_FALSE(client.Get("/list.bin-APP_LOAD-").has_value());
+    {
+        const AppLoaderOpens asTheLoader;
+        EXPECT_EQ(failure("/list.bin-APP_LOAD-"), 0);
+    }
+    EXPECT_EQ(failure("/list.bin-APP_LOAD-"), ENAMETOOLONG);
 
     operationPhase = OP_INIT;
     EXPECT_EQ(failure("/list.bin"), EACCES);

@@ -2,6 +2,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/files/file_driver.h"
+#include "mixer/storage/files/object_file.h"
 #include "mixer/storage/files/ram_files.h"
 #include "mixer/storage/state/state_areas.h"
 #include "platform/io/io.h"
@@ -167,6 +168,8 @@ TEST_F(StateFileTest, TheAreaFilesCanBeReadWhileAnotherTaskHoldsTheLock)
 TEST_F(StateFileTest, AFileFromTheLoaderWaitsForItsPassesUnharmedByOtherTransfers)
 {
     Loader* const loader = Add<Loader>({Cd::System, 3});
+    // This task stands in for the loader, whose opens alone take the loader's name.
+    const AppLoaderOpens asTheLoader;
     const std::string path = std::string(kStateFile) + "-APP_LOAD-";
     const std::string stored = ReadFile(path);
     EXPECT_TRUE(loader->drivers.empty());

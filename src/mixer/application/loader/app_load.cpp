@@ -134,7 +134,10 @@ bool CAppLoad::Transfer(std::string_view file, const std::string& remoteName, in
     const std::string localName =
         ApplicationRamFiles::PathOf(m_request.name, file) + std::string(kAppLoadSuffix);
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        const int fd = os::open(localName.c_str(), IsStore() ? O_RDONLY : O_WRONLY, 0);
+        const int fd = [&] {
+            const AppLoaderOpens asTheLoader;
+            return os::open(localName.c_str(), IsStore() ? O_RDONLY : O_WRONLY, 0);
+        }();
         if (fd < 0) {
             SYSTEM_ERROR("open file failed!");
             ERROR_LOG("locFileName = '%s'\n", localName.c_str());

@@ -29,6 +29,13 @@ constexpr std::string_view kTypesWithAnySuffix[] = {"TE_EFFS", "tl_eff", kVideoS
 // before, so it is refused.
 constexpr std::string_view kTypesWithKeptSuffix[] = {"TE_EFFS", "tl_eff"};
 
+// The tasks that open as the loader now; one entry for each marker that lives.
+std::vector<os::TASK_ID>& LoaderOpeners()
+{
+    static std::vector<os::TASK_ID> tasks;
+    return tasks;
+}
+
 std::map<std::string, FileDriverFactory, std::less<>>& Factories()
 {
     static std::map<std::string, FileDriverFactory, std::less<>> factories;
@@ -36,6 +43,23 @@ std::map<std::string, FileDriverFactory, std::less<>>& Factories()
 }
 
 }  // namespace
+
+AppLoaderOpens::AppLoaderOpens()
+{
+    LoaderOpeners().push_back(os::taskIdSelf());
+}
+
+AppLoaderOpens::~AppLoaderOpens()
+{
+    auto& tasks = LoaderOpeners();
+    const os::TASK_ID self = os::taskIdSelf();
+    tasks.erase(std::ranges::find(tasks, self));
+}
+
+bool AppLoaderOpens::ByCallingTask()
+{
+    return std::ranges::find(LoaderOpeners(), os::taskIdSelf()) != LoaderOpeners().end();
+}
 
 FileDriverRegistration::FileDriverRegistration(std::string_view fileType, FileDriverFactory factory)
 {
@@ -101,6 +125,7 @@ private:
 // No platform call lies between the test for an open file and its creation, so no other task comes between.
 os::Arg OBJ_DEV::LocObjOpen(std::string_view suffix, int flags)
 {
+    const bool fromLoader = suffix == kAppLoadSuffix && AppLoaderOpens::ByCallingTask();
     if (m_unlinked) {
         return os::failWith(ENOENT);
     }
@@ -114,7 +139,6 @@ os::Arg OBJ_DEV::LocObjOpen(std::string_view suffix, int flags)
         os::taskFailureTextSet("Open Object File blocked / already opened!");
         return os::failWith(EACCES);
     }
-    const bool fromLoader = suffix == kAppLoadSuffix;
     if (!fromLoader && !AcceptSuffix(suffix)) {
         return os::failWith(ENAMETOOLONG);
     }

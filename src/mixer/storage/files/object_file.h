@@ -24,6 +24,20 @@ class OBJ_DEV;
 // Behind a device's name, this marks an open by the application loader.
 inline constexpr std::string_view kAppLoadSuffix = "-APP_LOAD-";
 
+// While one lives, the opens of the task that made it are the application loader's own: only those take the
+// loader's suffix as such. From any other task, the file server's among them, that name is an ordinary
+// suffix, which the application's files refuse, so that no peer can slip a file into a running load.
+class AppLoaderOpens
+{
+public:
+    AppLoaderOpens();
+    ~AppLoaderOpens();
+    AppLoaderOpens(const AppLoaderOpens&) = delete;
+    AppLoaderOpens& operator=(const AppLoaderOpens&) = delete;
+
+    static bool ByCallingTask();
+};
+
 // What a device is. Creators name the members that they need.
 struct ObjectDeviceSpec
 {

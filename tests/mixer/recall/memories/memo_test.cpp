@@ -2,6 +2,8 @@
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/recall/memories/object/memo.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
+#include "mixer/recall/sequences/keyframes/seq_extern_snapshot.h"
+#include "mixer/recall/sequences/structure/seq_extern_sequence.h"
 #include "platform/io/directory.h"
 #include "platform/sim/video_frame.h"
 #include "support/mixer/frame_test.h"
@@ -10,6 +12,7 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace mixer {
@@ -642,6 +645,48 @@ TEST_F(MemoRegisterTest, AFileOfAnUnknownTypeIsListedEmptyAndTheOtherRegistersSt
     EXPECT_EQ(memo->RegisterListEntry(5)->type, REG_TYPE_EMPTY);
     EXPECT_EQ(memo->RegisterListEntry(6)->type, REG_TYPE_SNAPSHOT);
     EXPECT_STREQ(memo->RegisterListEntry(6)->shortName.data(), "SN06");
+}
+
+// An extern element reads only a register of a type that it can take: a keyframe a snapshot, a sequence a
+// snapshot or a sequence. The fixture is a stored snapshot whose information block names another type, so
+// the record itself would pass every layout check of the element.
+TEST_F(MemoRegisterTest, AnExternElementReadsNothingFromARegisterOfAnotherType)
+{
+    constexpr std::size_t kTypeByte = 62;
+    constexpr std::uint8_t kNested = 7;
+    panel->Set(kProgram, 5);
+    RunFields(2);
+    panel->Event(kStore, kNested, 0xFE, 0xFF);
+    RunFields(2);
+    const std::string path = memo->ReadPath(kNested);
+    const std::string stored = ReadFile(path.c_str());
+    ASSERT_GT(stored.size(), kTypeByte);
+    ASSERT_EQ(stored[kTypeByte], REG_TYPE_SNAPSHOT);
+    struct Case
+    {
+        std::uint8_t type;
+        bool snapshotLoads;
+        // A sequence register holds no snapshot record: the extern sequence is not tried on it.
+        std::optional<bool> sequenceLoads;
+    };
+    for (const Case& c : {Case{REG_TYPE_SNAPSHOT, true, true}, Case{REG_TYPE_SEQUENCE, false, std::nullopt},
+                          Case{REG_TYPE_TIMELINE, false, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        std::string file = stored;
+        file[kTypeByte] = static_cast<char>(c.type);
+        WriteFile(path.c_str(), file);
+        Locked([&] {
+            CSeqExternSnapshot snapshot(memo, kNested, 0);
+            snapshot.Reset(memo);
+            EXPECT_EQ(snapshot.GetKeyframeData() != nullptr, c.snapshotLoads);
+            if (!c.sequenceLoads.has_value()) {
+                return;
+            }
+            CSeqExternSequence sequence(memo, kNested);
+            sequence.Reset(memo);
+            EXPECT_EQ(sequence.Nested() != nullptr, *c.sequenceLoads);
+        });
+    }
 }
 
 TEST_F(MemoRegisterTest, TheProgramAndPresetRegistersCopyFollowTheListWithoutARead)

@@ -122,8 +122,14 @@ int CInputStreamMemo::Read(CFileInfo& info)
 
 CInputStreamMemo& CInputStreamMemo::Read(CMemoObject& object)
 {
+    m_typeRefused = false;
     CFileInfo info;
     if (Read(info) <= 0) {
+        m_fail = true;
+        return *this;
+    }
+    if (!TakesType(object, info.type)) {
+        m_typeRefused = true;
         m_fail = true;
         return *this;
     }
@@ -132,6 +138,20 @@ CInputStreamMemo& CInputStreamMemo::Read(CMemoObject& object)
     object.SetEffectDuration(info.effectDuration);
     object.Read(*this);
     return *this;
+}
+
+// A keyframe reads only a snapshot's record and a sequence a snapshot's or a sequence's: another type's record
+// would be taken apart as if it were one, and a recall would send its bytes to the objects. A timeline wraps
+// every type, and a bare memory object reads only the names.
+bool CInputStreamMemo::TakesType(const CMemoObject& object, std::uint8_t type)
+{
+    if (dynamic_cast<const CSeqKeyframe*>(&object) != nullptr) {
+        return type == REG_TYPE_SNAPSHOT;
+    }
+    if (dynamic_cast<const CSequence*>(&object) != nullptr) {
+        return type == REG_TYPE_SNAPSHOT || type == REG_TYPE_SEQUENCE;
+    }
+    return true;
 }
 
 CMemoObject* CInputStreamMemo::Read()

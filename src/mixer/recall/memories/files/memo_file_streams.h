@@ -72,8 +72,11 @@ public:
     // The header and the information block, its names made C strings. Positive when both were read.
     int Read(CFileInfo& info);
     using CInputStreamBytes::Read;
-    // The information and the given object's record.
+    // The information and the given object's record; the stream fails, and reads nothing, when the file holds
+    // a type that the object cannot take.
     CInputStreamMemo& Read(CMemoObject& object);
+    // The last object read was refused for the file's type.
+    bool TypeRefused() const { return m_typeRefused; }
     // A new object of the type that the information names, with its record read; null, and the stream
     // failed, when the file holds none.
     CMemoObject* Read();
@@ -89,8 +92,10 @@ public:
 
 private:
     void Init(const char* path, int bytes);
+    static bool TakesType(const CMemoObject& object, std::uint8_t type);
 
     std::string m_fileName;
+    bool m_typeRefused = false;
 };
 
 class COutputStreamMemo : public COutputStream, public CStreamMemo

@@ -175,6 +175,14 @@ int CMemo::ReadRegisterFile(CMemoObject& object, std::uint8_t reg, std::uint8_t 
         return 0;
     }
     reader.Read(object);
+    if (reader.TypeRefused()) {
+        // Another type's record is no content for this object: it reads nothing, as from a missing file.
+        if (trace) {
+            os::printf("CMemo::ReadRegister %d: file holds another type.\n", reg);
+        }
+        object.Delete();
+        return -1;
+    }
     if (reader.Bad()) {
         if (trace) {
             os::printf("CMemo::ReadRegister %d: read error.\n", reg);

@@ -11,6 +11,7 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -658,8 +659,9 @@ TEST_F(MemoRegisterTest, AnExternElementReadsNothingFromARegisterOfAnotherType)
     RunFields(2);
     panel->Event(kStore, kNested, 0xFE, 0xFF);
     RunFields(2);
-    const std::string path = memo->ReadPath(kNested);
-    const std::string stored = ReadFile(path.c_str());
+    // The register file and its copy on the RAM device, which the reads take.
+    constexpr std::array<const char*, 2> kPaths{"/flash3/tmem_me1/reg.7", "/appram/tmem_me1/reg.7"};
+    const std::string stored = ReadFile(kPaths[1]);
     ASSERT_GT(stored.size(), kTypeByte);
     ASSERT_EQ(stored[kTypeByte], REG_TYPE_SNAPSHOT);
     struct Case
@@ -674,7 +676,9 @@ TEST_F(MemoRegisterTest, AnExternElementReadsNothingFromARegisterOfAnotherType)
         SCOPED_TRACE(static_cast<int>(c.type));
         std::string file = stored;
         file[kTypeByte] = static_cast<char>(c.type);
-        WriteFile(path.c_str(), file);
+        for (const char* path : kPaths) {
+            WriteFile(path, file);
+        }
         Locked([&] {
             CSeqExternSnapshot snapshot(memo, kNested, 0);
             snapshot.Reset(memo);

@@ -140,9 +140,9 @@ CInputStreamMemo& CInputStreamMemo::Read(CMemoObject& object)
     return *this;
 }
 
-// A keyframe reads only a snapshot's record and a sequence a snapshot's or a sequence's: another type's record
-// would be taken apart as if it were one, and a recall would send its bytes to the objects. A timeline wraps
-// every type, and a bare memory object reads only the names.
+// A keyframe reads only a snapshot's record and a sequence a snapshot's or a sequence's: another type's
+// record would be taken apart as if it were one, and a recall would send its bytes to the objects. A timeline
+// wraps every type, and a bare memory object reads only the names.
 bool CInputStreamMemo::TakesType(const CMemoObject& object, std::uint8_t type)
 {
     if (dynamic_cast<const CSeqKeyframe*>(&object) != nullptr) {

@@ -250,7 +250,8 @@ int CSeqKeyframe::Read(CInputStream& stream)
         std::uint8_t third = 0;
         stream.Read(third);
     }
-    Read(stream, 0);
+    // The keyframe's own record, also for an extern snapshot, whose element record holds only its register.
+    CSeqKeyframe::Read(stream, 0);
     return 0;
 }
 

@@ -247,5 +247,36 @@ TEST_F(MemoOperationTest, AnEndlessSequencePlaysInAFadeOnlyWhenItHaltsAtKeyframe
     EXPECT_EQ(Record().operationMode, OP_MODE_STOP) << "a fade that runs through";
 }
 
+// An element edit asked for while the play stands in a wait stops the play first: the wait is no longer shown
+// when the edit deletes or cuts it.
+TEST_F(MemoOperationTest, AWaitTakenAwayByAnEditWhileThePlayStandsInItIsNoLongerShown)
+{
+    constexpr std::uint8_t kDelete = 3;
+    constexpr std::uint8_t kCut = 5;
+    constexpr std::uint8_t kClipboard = 0;
+    for (const std::uint8_t edit : {kDelete, kCut}) {
+        {
+            SCOPED_TRACE(testing::Message() << "edit " << int{edit});
+            Preset(kSequence);
+            Set(OP_MODE_CUT);
+            ASSERT_EQ(Record().operationMode, OP_MODE_CUT);
+            ASSERT_TRUE(RunUntil([&] { return Record().waitForWhat == WAIT_TIME; }, 20));
+            const std::uint16_t wait = static_cast<std::uint16_t>(Record().numSeqObjects.Get() - 2);
+            panel->Forget();
+            if (edit == kCut) {
+                panel->Event(kElement, wait, edit, kClipboard);
+            } else {
+                panel->Event(kElement, wait, edit);
+            }
+            RunFields(2);
+            EXPECT_EQ(Record().operationMode, OP_MODE_EDIT);
+            EXPECT_EQ(Record().waitForWhat, WAIT_CONTINUE);
+            EXPECT_EQ(Record().waitStatus, WAIT_STATE_RUNNING);
+            Set(OP_MODE_CANCEL);
+            ASSERT_EQ(Record().operationMode, OP_MODE_STOP);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mixer

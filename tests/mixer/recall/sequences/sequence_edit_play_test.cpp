@@ -29,9 +29,12 @@ using namespace test_seq;
 constexpr std::uint8_t kInsert = 1;
 constexpr std::uint8_t kDelete = 3;
 constexpr std::uint8_t kChangeParameters = 4;
+constexpr std::uint8_t kCut = 5;
 constexpr std::uint8_t kKindKeyframe = 3;
 constexpr std::uint8_t kKindExternSequence = 5;
 constexpr std::uint8_t kKindSLinear = 10;
+constexpr std::uint8_t kKindWaitGpi = 13;
+constexpr std::uint8_t kKindWaitUser = 14;
 constexpr std::uint8_t kKindWaitTime = 15;
 constexpr std::uint32_t kAutoTime = 25;
 constexpr std::uint8_t kNoClipboard = 0xFF;
@@ -253,6 +256,72 @@ TEST_F(SequenceEditPlayTest, DeletingALoopBeginLeavesAnEndThatPlayPasses)
     ASSERT_EQ(static_cast<CSeqLoop*>(sequence.GetObject(kNewEnd))->Partner(), sequence.GetObject(1));
     ASSERT_EQ(Modify(kDelete, 0, kNewEnd), 0);
     EXPECT_EQ(sequence.GetNumObjects(), 5);
+}
+
+// A wait that an edit takes away while the play stands in it is ended in the memory, which would otherwise
+// wait on for an input or an operator that no element stands for; the play then goes on to the end.
+TEST_F(SequenceEditPlayTest, AWaitTakenAwayWhileThePlayStandsInItEndsTheMemorysWait)
+{
+    constexpr std::uint8_t kTrackDelete = 0;
+    struct Row
+    {
+        const char* how;
+        std::uint8_t kind;
+        std::uint8_t edit;
+    };
+    for (const Row& row :
+         {Row{"gpi, deleted", kKindWaitGpi, kDelete}, Row{"gpi, cut", kKindWaitGpi, kCut},
+          Row{"operator, deleted", kKindWaitUser, kDelete}, Row{"time, cut", kKindWaitTime, kCut},
+          Row{"gpi, track delete", kKindWaitGpi, kTrackDelete}}) {
+        SCOPED_TRACE(row.how);
+        TestMemo played;
+        CSequence track(&played);
+        track.Init(&played);
+        played.player = &track;
+        const auto modify = [&](std::uint8_t command, std::uint8_t kind, std::uint16_t index,
+                                std::uint16_t identity = 0) {
+            TSequenceObjectTriggerCmd record;
+            record.seqObjType = kind;
+            record.seqObjIndex = index;
+            record.duration = 100;
+            record.objectIdentity = identity;
+            return track.Modify(command, record, 1, &played, kAutoTime, 0);
+        };
+        const auto play = [&](std::uint32_t from, std::uint32_t to) {
+            for (std::uint32_t tick = from; tick <= to; ++tick) {
+                track.Play(&played, tick, CFixpoint(), kWindow, kAuto, 0, nullptr, 0);
+            }
+        };
+        ASSERT_EQ(modify(kInsert, kKindKeyframe, 0), 0);
+        ASSERT_EQ(modify(kInsert, kKindKeyframe, 0), 0);
+        // start, transition 0, keyframe, wait, transition 25, keyframe, end
+        constexpr std::uint16_t kWait = 3;
+        ASSERT_EQ(track.SetCursor(kWait), 0);
+        ASSERT_EQ(modify(kInsert, row.kind, 0, 4), 0);
+        CSequenceObject* const wait = track.GetObject(kWait);
+        ASSERT_TRUE(wait->IsWait());
+
+        track.Reset(&played, PLAY_FORWARD, kAll, 0);
+        play(0, 10);
+        ASSERT_EQ(track.GetActualObject(), wait);
+        ASSERT_TRUE(played.waitOn);
+        ASSERT_EQ(played.keyframesDone.size(), 1u);
+
+        if (row.edit == kTrackDelete) {
+            CTrackDataResponse response(1);
+            track.TrackDeleteObject(&played, response, 1, wait->GetTrackObjectId());
+        } else {
+            ASSERT_EQ(modify(row.edit, 0, kWait), 0);
+        }
+        ASSERT_EQ(track.GetNumObjects(), 6);
+        EXPECT_FALSE(played.waitOn);
+        ASSERT_FALSE(played.waits.empty());
+        EXPECT_EQ(played.waits.back().kind, MemoWait::None);
+
+        play(11, 80);
+        EXPECT_EQ(played.keyframesDone.size(), 2u) << "the play goes on to the second keyframe";
+        EXPECT_FALSE(played.waitOn);
+    }
 }
 
 using SequenceAmericanizedTest = test::FrameTest;

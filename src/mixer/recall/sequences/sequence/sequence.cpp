@@ -4,6 +4,7 @@
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
+#include "mixer/recall/sequences/elements/seq_memo_ifc.h"
 #include "mixer/recall/sequences/elements/seq_trace.h"
 #include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
@@ -56,6 +57,13 @@ CSequence::CSequence(CSeqMemoIfc* memo) : CMemoObject(1), m_pMemo(memo) {}
 
 void CSequence::ForgetElement(const CSequenceObject* gone)
 {
+    // The memory shows, and waits for, the wait that the play stands in: with that element gone nothing
+    // would ever end it. Ended while the element is still in the list, the wait lets the play go on to what
+    // follows it, as the wait's own end would. A master-track wait never told the memory.
+    if (gone != nullptr && gone == m_pCurrentObject && gone->IsWait() && gone->Waiting() &&
+        gone->TypeCode() != SeqType::WaitMasterTrack && m_pMemo != nullptr) {
+        m_pMemo->DoWait(MemoWait::None, 0);
+    }
     for (CSequenceObject** pointer : {&m_pCurrentObject, &m_pFirstPlayed, &m_pPrevStopKeyframe,
                                       &m_pNextStopKeyframe, &m_pTrackPrevObject, &m_pFirstKeyframeStop}) {
         if (*pointer != nullptr && LiesWithin(*pointer, gone)) {

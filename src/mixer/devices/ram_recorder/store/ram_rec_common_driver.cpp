@@ -12,6 +12,7 @@
 #include "mixer/devices/ram_recorder/ram_rec_meta.h"
 #include "mixer/devices/ram_recorder/store/ram_rec_common.h"
 #include "mixer/devices/ram_recorder/store/ram_rec_common_state.h"
+#include "mixer/devices/ram_recorder/store/ram_rec_names.h"
 #include "mixer/hardware/boards/video_board_parallel_qsd.h"
 #include "mixer/hardware/firmware/device_directory.h"
 #include "mixer/hardware/firmware/device_file_link.h"
@@ -63,11 +64,6 @@ std::string_view FieldText(std::span<const char> field)
 }
 
 constexpr std::size_t kKeyMarkerLength = 3;  // "__k"
-
-bool IsKeyName(std::string_view name)
-{
-    return name.find("__k") != std::string_view::npos || name.find("__K") != std::string_view::npos;
-}
 
 // The name that a rename gives the key of `fill`: the fill's name, cut to leave room in the field, and "__k".
 bool IsKeyNameOf(std::string_view key, std::string_view fill)

@@ -1,8 +1,11 @@
 #include "mixer/devices/external_dve/ext_dve.h"
 
 #include "mixer/application/settings/app_set.h"
+#include "mixer/application/settings/app_settings_keywords.h"
 #include "mixer/base/time/binary_time.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/core/objects/source_numbers.h"
+#include "mixer/hardware/options/sys_config.h"
 #include "mixer/video/buses/aux_crosspoint.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/tally/tally_keywords.h"
@@ -194,7 +197,7 @@ TEST_F(ExtDveTest, TheUnitsPanelDrivesTheMappedAuxBusAndHearsEachAnswerAlone)
     Locked([] {
         TAppSet* settings = FindAppSet(Object().GetApplication());
         ASSERT_NE(settings, nullptr);
-        settings->AuxEnable = 1;
+        settings->EditEnable = 1;
         Object().InitApplicationSettings();
     });
     // A set of aux bus 3 to input 6, as the unit's panel sends it.
@@ -319,7 +322,7 @@ TEST_F(ExtDveTest, ATimedCommandFromTheUnitsPanelWaitsForTheControlDelay)
     Locked([] {
         TAppSet* settings = FindAppSet(Object().GetApplication());
         ASSERT_NE(settings, nullptr);
-        settings->AuxEnable = 1;
+        settings->EditEnable = 1;
         Object().InitApplicationSettings();
     });
     const struct
@@ -355,7 +358,7 @@ TEST_F(ExtDveTest, OnlyTheFirstMessageOfTheUnitsDataIsCheckedMappedAndCarriedOut
     Locked([] {
         TAppSet* settings = FindAppSet(Object().GetApplication());
         ASSERT_NE(settings, nullptr);
-        settings->AuxEnable = 1;
+        settings->EditEnable = 1;
         Object().InitApplicationSettings();
     });
     const auto send = [](const Bytes& data) {
@@ -378,6 +381,63 @@ TEST_F(ExtDveTest, OnlyTheFirstMessageOfTheUnitsDataIsCheckedMappedAndCarriedOut
     EXPECT_EQ(sourceOf(9), 7) << "the long form";
     send(Bytes{0x08, 0x27, 0x10, 3});
     EXPECT_EQ(sourceOf(9), 7) << "a cut message";
+}
+
+// The unit's own panel is an editor of the frame: the edit enable of the application lets it set, and the
+// enable of the aux panels has no say.
+TEST_F(ExtDveTest, TheEditEnableDecidesWhetherTheUnitsPanelMaySet)
+{
+    Boot();
+    panel->Set(Dve(Kw::AuxBusMapping), std::uint8_t{3}, std::uint8_t{9});
+    test::FrameworkPeer::Session* session = OpenSession(Kw::CtrlType, Kw::CtrlPort, 4, "/auxctl/unit");
+    ASSERT_NE(session, nullptr);
+    const struct
+    {
+        std::uint8_t editEnable;
+        std::uint8_t auxPanelEnable;
+        std::uint8_t input;
+        bool taken;
+    } cases[] = {{0, 1, 6, false}, {1, 0, 7, true}, {0, 0, 8, false}, {1, 1, 9, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "edit " << int(c.editEnable) << " aux " << int(c.auxPanelEnable));
+        panel->Set({kDefaultAppSettings, AppSettingsKeyword::EditEnable}, c.editEnable);
+        panel->Set({kDefaultAppSettings, AppSettingsKeyword::AuxCPEnable}, c.auxPanelEnable);
+        std::uint8_t before = 0;
+        Locked([&] { before = FindAuxBus(9)->getVideoSource().input; });
+        framework->SendData(session->number, Bytes{0x08, 0x27, 0x10, 3, 1, c.input, 0, 0, 0});
+        RunFields(2);
+        Locked([&] { EXPECT_EQ(FindAuxBus(9)->getVideoSource().input, c.taken ? c.input : before); });
+    }
+}
+
+// A change of the tally setting or of a return lights the sends' sources at once, with no cut to wait for.
+TEST_F(ExtDveTest, TheSendsLampsFollowTheTallySettingAndTheReturnsAtOnce)
+{
+    StartWith("VideoInput=10\r\nKeyInput=11\r\nAuxBusVideo1=5\r\nAuxBusKey1=6\r\n");
+    panel->Set(Dve(Kw::Fill), _TVideoInputNumber{3});
+    panel->Set({Cd::PP, BankCo::Crossbar, CrossbarKeyword::Program}, _TVideoInputNumber{10});
+    ASSERT_TRUE(Lit(RedTally(), 3));
+
+    panel->Set(Dve(Kw::Tally), TExtDveEnvironment::ExternOnly);
+    EXPECT_FALSE(Lit(RedTally(), 3)) << "outside tally only";
+    panel->Set(Dve(Kw::Tally), TExtDveEnvironment::Intern);
+    EXPECT_TRUE(Lit(RedTally(), 3));
+    panel->Set(Dve(Kw::VideoIn), std::uint8_t{12});
+    panel->Set(Dve(Kw::KeyIn), std::uint8_t{13});
+    EXPECT_FALSE(Lit(RedTally(), 3)) << "the returns are no longer on air";
+}
+
+// The returns are connectors of the frame: one it lacks keeps the one before.
+TEST_F(ExtDveTest, AReturnTheFrameLacksIsRefused)
+{
+    StartWith("VideoInput=10\r\nKeyInput=11\r\n");
+    int inputs = 0;
+    Locked([&] { inputs = CSysConfig::GetInstance()->GetSOVecIdx(SysOption::NUM_INPUT); });
+    ASSERT_LT(inputs, IN_LAST_EXTERNAL);
+    panel->Set(Dve(Kw::VideoIn), std::uint8_t(inputs + 1));
+    panel->Set(Dve(Kw::KeyIn), std::uint8_t(inputs));
+    EXPECT_EQ(panel->Read<std::uint8_t>(Dve(Kw::VideoIn)), 10);
+    EXPECT_EQ(panel->Read<std::uint8_t>(Dve(Kw::KeyIn)), inputs);
 }
 
 TEST_F(ExtDveTest, ItsStateShowsTheSourcesTheSettingsAndTheEffectTable)

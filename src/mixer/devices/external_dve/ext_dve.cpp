@@ -12,6 +12,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/source_numbers.h"
 #include "mixer/core/objects/video_object_interpolator.h"
+#include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/ini/setting_text.h"
 #include "mixer/storage/state/state_areas.h"
 #include "platform/io/console.h"
@@ -95,9 +96,11 @@ int CExtDve::SaveEnvironmentSettings(FILE* file)
     return WriteEnvironmentSection(file, GetName(), EnvSettingList(), *m_env) < 0 ? -1 : 1;
 }
 
+// The tally setting and the returns decide which send sources light, so the walk runs again.
 void CExtDve::AnnounceEnvSettings(bool save)
 {
     AnnounceRecord(BytesOf(*m_env), save);
+    public_TriggerTally = true;
 }
 
 void CExtDve::InitApplicationSettings()
@@ -116,7 +119,7 @@ void CExtDve::AttachApplication(TAppSet* settings)
         index = 0;
     }
     m_app = &settings->dve[index];
-    m_auxCtrlEnable = settings->AuxEnable;
+    m_auxCtrlEnable = settings->EditEnable;
 }
 
 void CExtDve::AppSettingsChanged(std::uint16_t application, TAppSet* settings, _TCmdDestObj meant)
@@ -126,7 +129,7 @@ void CExtDve::AppSettingsChanged(std::uint16_t application, TAppSet* settings, _
         return;
     }
     CheckStateData(Setting::Application);
-    m_auxCtrlEnable = settings->AuxEnable;
+    m_auxCtrlEnable = settings->EditEnable;
 }
 
 void CExtDve::AppAllocChanged(std::uint16_t application, TAppSet* settings, _TCmdDestObj meant)

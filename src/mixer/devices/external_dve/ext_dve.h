@@ -216,6 +216,7 @@ private:
     void KwEffectReverse(CVideoObjectMsg& msg);
     void KwVideoIn(CVideoObjectMsg& msg);
     void KwKeyIn(CVideoObjectMsg& msg);
+    void HandleReturnInput(CVideoObjectMsg& msg, std::uint8_t& input);
     void KwPort(CVideoObjectMsg& msg);
     void KwDelay(CVideoObjectMsg& msg);
     void KwType(CVideoObjectMsg& msg);

@@ -298,12 +298,22 @@ void CExtDve::KwEffectEnd(CVideoObjectMsg& msg)
 
 void CExtDve::KwVideoIn(CVideoObjectMsg& msg)
 {
-    Handle(msg, Index{m_env->videoInput, IN_LAST_EXTERNAL, 1});
+    HandleReturnInput(msg, m_env->videoInput);
 }
 
 void CExtDve::KwKeyIn(CVideoObjectMsg& msg)
 {
-    Handle(msg, Index{m_env->keyInput, IN_LAST_EXTERNAL, 1});
+    HandleReturnInput(msg, m_env->keyInput);
+}
+
+// A return is a connector of the frame: one that this frame lacks keeps the input set before, and a stored
+// one that it lacks becomes the first input. 0 means no return.
+void CExtDve::HandleReturnInput(CVideoObjectMsg& msg, std::uint8_t& input)
+{
+    const std::uint8_t before = input;
+    Handle(msg, Index{input, IN_LAST_EXTERNAL, 1},
+           {.after = [&] { m_pActuate->CheckVideoInputOptions(input, before); },
+            .afterCheck = [&] { m_pActuate->CheckVideoInputOptions(input, 1); }});
 }
 
 // Panels may set any delay up to 255, more than the file's range.

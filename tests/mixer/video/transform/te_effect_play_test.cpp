@@ -285,6 +285,45 @@ TEST_F(TEEffectPlayTest, AKeyframeStopHaltsTheRunAndPlayFinishesIt)
     EXPECT_EQ(Size(), kEndSize);
 }
 
+// A wait is the first thing that a channel's level holds of an effect when the channel joins the effect
+// after it was made: its keyframe begins the level's line there, and a keyframe after it moves the channel's
+// picture as in any other effect.
+TEST_F(TEEffectPlayTest, AWaitIsTheFirstKeyframeOfAChannelThatJoinedAndTheNextOneMovesIt)
+{
+    constexpr std::uint8_t kChannel2 = 0xA2;
+    const auto size2 = [] {
+        float size = 0;
+        Locked([&] {
+            auto* channel =
+                CDataBase::GetInstance()->GetVideoObject({Cd::ME1, kChannel2}).TryAs<CTECommonVidObj>();
+            size = channel->StateRecord().mBasic.mSize;
+        });
+        return size;
+    };
+    MakeEffect();
+    panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+    panel->Set({Cd::ME1, kChannel2, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Kw::Enable), std::uint16_t{0x0003});
+    panel->Set(Master(Kw::EditCursorTime), 300.0F);
+    panel->Set(Master(Kw::InsertUserWait), std::uint8_t{1});
+    panel->Set(Master(Kw::EditCursorTime), 900.0F);
+    panel->Set({Cd::ME1, kChannel2, kSourceView}, std::uint8_t{1}, kEndSize);
+    panel->Set(Master(Kw::InsertAfter));
+    panel->Set(Master(Kw::EditMode), std::uint8_t{0});
+    panel->Set(Master(Kw::EditCursorTime), 0.0F);
+    RunFields(4);
+    EXPECT_EQ(size2(), kStartSize);
+
+    panel->Set(Master(Kw::Run), std::uint8_t{0});
+    RunSeconds(2);
+    EXPECT_EQ(size2(), kStartSize) << "the run waits at 300 with the picture of the wait";
+    panel->Set(Master(Kw::Run), std::uint8_t{0});
+    RunSeconds(1);
+    EXPECT_GT(size2(), kStartSize);
+    RunSeconds(2);
+    EXPECT_EQ(size2(), kEndSize);
+}
+
 // The channel driven like a tape: a still holds the picture where it is, and play goes on from there.
 TEST_F(TEEffectPlayTest, AStillOnTheChannelHoldsThePictureAndPlayGoesOn)
 {

@@ -5,6 +5,8 @@
 #include "support/mixer/frame_test.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace mixer {
 namespace {
@@ -143,6 +145,81 @@ TEST_F(TEViewTest, AQuarterTurnAboutTheAxisPointComesBackThroughTheLocateConvers
         level.fieldCalc(kFieldCalcBefore);
         ExpectNear(ToVector(level.StateRecord().mBasic.mLocate), CVectorF3(0, 0, 0));
     });
+}
+
+// The working size, locate, axis and rotation have no view entry of their own; the check of the target view
+// holds them as the start-up's state check, a snapshot and a recalled record ask it.
+TEST_F(TEViewTest, AWorkingGeometryThatIsNoNumberGoesBackToRest)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float size;
+        CVectorF3 locate;
+        CVectorF3 axis;
+        CVectorQuat rotation;
+        int verdict;
+        float sizeAfter;
+        CVectorF3 locateAfter;
+    };
+    const CVectorQuat turned(0, kHalfRoot2, 0, kHalfRoot2);
+    const Case cases[] = {
+        {2, {nan, 2, 3}, {0, 0, 0}, turned, CHK_NOK, 1, {0, 0, 0}},
+        {2, {1, 2, 3}, {0, inf, 0}, turned, CHK_NOK, 1, {0, 0, 0}},
+        {nan, {1, 2, 3}, {0, 0, 0}, turned, CHK_NOK, 1, {0, 0, 0}},
+        // Only the rotation goes, and the rest of the picture stays.
+        {2, {1, 2, 3}, {0, 0, 0}, {nan, 0, 0, 1}, CHK_NOK, 2, {1, 2, 3}},
+        // A locate far out and a rotation a rounding off its unit length are the picture's own.
+        {2, {2.0e6F, 2, 3}, {0, 0, 0}, CVectorQuat(0, 0.7071075F, 0, 0.7071075F), CHK_OK, 2, {2.0e6F, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        Locked([&c] {
+            CTEBasicData& basic = Level().StateRecord().mBasic;
+            basic.mSize = c.size;
+            Store(basic.mLocate, c.locate);
+            Store(basic.mLocateAxis, c.axis);
+            for (std::size_t i = 0; i < 4; ++i) {
+                basic.mRotate[i] = c.rotation[static_cast<int>(i)];
+            }
+        });
+        EXPECT_EQ(CheckKeyword(Level(), 3), c.verdict) << c.locate[0];
+        Locked([&c] {
+            const CTEBasicData& basic = Level().StateRecord().mBasic;
+            EXPECT_EQ(basic.mSize.Get(), c.sizeAfter);
+            EXPECT_EQ(ToVector(basic.mLocate), c.locateAfter);
+            const CVectorQuat rotation = ToQuat(basic.mRotate);
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_TRUE(std::isfinite(rotation[i])) << i;
+            }
+        });
+    }
+}
+
+// An effect's snapshot with a locate and a rotation that are no numbers: the channel takes its default
+// geometry as the snapshot arrives, and the answer of its target view holds numbers only.
+TEST_F(TEViewTest, ASnapshotWhoseGeometryIsNoNumberLeavesTheViewsAnsweringNumbers)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Locked([nan] {
+        CTEChannelWBDataAll bad;
+        bad.mBasic.mSize = 2.0F;
+        bad.mBasic.mLocate[0] = nan;
+        bad.mBasic.mRotate = {nan, nan, nan, nan};
+        CADTBuf holder;
+        holder.setBuf(reinterpret_cast<std::uint8_t*>(&bad), sizeof bad);
+        CTECommonVidObj& channel = Level(kChannel1);
+        channel.KWParam(0).setVal(holder);
+        EXPECT_EQ(channel.StateRecord().mBasic.mSize.Get(), 1.0F);
+    });
+    RunFields(2);
+    const auto target = panel->Read<test::Bytes>({Cd::ME1, kChannel1, 3});
+    ASSERT_EQ(target.size(), 1U + 18 * 4);
+    for (std::size_t i = 0; i < 18; ++i) {
+        float value = 0.0F;
+        std::memcpy(&value, target.data() + 1 + 4 * i, sizeof value);
+        EXPECT_EQ(value, 0.0F + (i == 14 ? 0.06F : 0.0F) + (i == 17 ? 1.0F : 0.0F)) << i;
+    }
 }
 
 TEST_F(TEViewTest, AnEditOfOnePathReachesEveryPathWhenAskedAndASpinGroupOnItsOwn)

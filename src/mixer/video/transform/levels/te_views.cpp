@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 namespace mixer {
 namespace {
@@ -44,6 +45,11 @@ void StoreView(LeVectorF3& stored, const CVectorF3& value)
             stored[static_cast<std::size_t>(i)] = std::clamp(value[i], kFMin, kFMax);
         }
     }
+}
+
+bool AllFinite(std::span<const Le<float>> values)
+{
+    return std::ranges::all_of(values, [](const Le<float>& value) { return std::isfinite(value.Get()); });
 }
 
 // What the trace says a mode has reset.
@@ -156,6 +162,22 @@ void CTECommonVidObj::check3DTargetParams(CVideoObjectMsg& msg)
             verdict = msg.result;
             resetGeometry = resetGeometry || i <= 6;
         }
+    }
+    // The working geometry is in neither list, yet a snapshot, a recalled record or the state of the last run
+    // brings it all the same. A size, locate or axis that is no number takes the picture off the screen while
+    // the views keep showing the last good one, and a rotation that is no number stays so through every step.
+    // Only such values count: a wide locate or a rotation a rounding off its unit length is the picture's
+    // own.
+    CTEBasicData& basic = m_pStateData->mBasic;
+    const int fault = msg.bfd.andInit ? CHK_INIT_NOK : CHK_NOK;
+    if (!AllFinite(basic.SizeLocate()) || !AllFinite(std::span(basic.mLocateAxis))) {
+        verdict = fault;
+        resetGeometry = true;
+    }
+    if (!AllFinite(std::span(basic.mRotate))) {
+        verdict = fault;
+        mRotateParam->setDefault();
+        mViewChanged = true;
     }
     msg.result = verdict;
     if (resetGeometry) {

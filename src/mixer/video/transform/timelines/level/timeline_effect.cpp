@@ -11,15 +11,20 @@ CTimelineEffect::CTimelineEffect(const CBindArray* bindArray, std::int16_t effec
     ASSERT_TEXT(bindArray != nullptr, "pBindArray");
 }
 
-CTLRunState::eTLTrans CTimelineEffect::insertKF(CTLTime time, eTLKFInsertMode mode, std::int16_t mask)
+void CTimelineEffect::PrepareKeyframe()
 {
-    auto result = CTLRunState::kTLTrEmpty;
     if (isEmpty()) {
         mLine.makeSnapshot();
     }
     if (mLine.bindNewElements()) {
         mLine.resizeKFs();
     }
+}
+
+CTLRunState::eTLTrans CTimelineEffect::insertKF(CTLTime time, eTLKFInsertMode mode, std::int16_t mask)
+{
+    auto result = CTLRunState::kTLTrEmpty;
+    PrepareKeyframe();
     if ((mask & kTLMainLineMask) != 0) {
         result = static_cast<CTLRunState::eTLTrans>(mLine.insertKF(time, mode));
     }
@@ -54,9 +59,15 @@ CTLRunState::eTLTrans CTimelineEffect::deleteKF(const CTLTime& time, eTLKFDelete
 
 void CTimelineEffect::insertTrigger(CTriggerData& trigger, std::int16_t mask)
 {
-    if ((mask & kTLMainLineMask) != 0) {
-        mLine.insertTrigger(trigger);
+    if ((mask & kTLMainLineMask) == 0) {
+        return;
     }
+    // A keyframe stop brings a keyframe where there is none, and that keyframe is made as any other: the
+    // first one of an effect begins it with the snapshot that the later ones are measured against.
+    if (trigger.getAction() == kTriggerActionKeyframeStop) {
+        PrepareKeyframe();
+    }
+    mLine.insertTrigger(trigger);
 }
 
 void CTimelineEffect::deleteTrigger(CTriggerData& trigger, eTLTriggerDeleteMode mode, std::int16_t /*mask*/)

@@ -82,6 +82,10 @@ public:
 private:
     static constexpr int kSubLineCount = 6;
 
+    // Before a keyframe is made: the snapshot when the line has none yet, and the bindings of the values
+    // that have moved away from it.
+    void PrepareKeyframe();
+
     // Declared before the line, which keeps a pointer to it.
     CBoundBits mBoundBits;
     std::array<CTimeline*, kSubLineCount> mSubLines{};

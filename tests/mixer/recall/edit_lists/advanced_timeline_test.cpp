@@ -260,6 +260,46 @@ TEST_F(AdvancedTimelineTest, ARegisterOfATimelineWithoutTracksIsEmptyAndKeepsIts
     EXPECT_EQ(memo->State().operationMode, OP_MODE_STOP);
 }
 
+// A damaged register file can name the timeline's own tree as its bank and give its tree a reference to
+// that tree: the reference is let go, and no walk of the tree comes round to where it started.
+TEST_F(AdvancedTimelineTest, AReferenceOfAFileThatLeadsBackIntoItsOwnTreeIsLetGo)
+{
+    CMemo* const memo = CMemo::GetMemo(1, kMemoCo);
+    ASSERT_NE(memo, nullptr);
+    Locked([memo] {
+        COutputStreamBytes record;
+        for (int i = 0; i < 4; ++i) {
+            record.Write(static_cast<std::uint8_t>(0));
+        }
+        record.Write(CAdvancedTimeline::kRecordTag);
+        record.Write("LOOP");
+        record.Write("LOOP");
+        CMixDescrObject root("LOOP");
+        CMixDescrObject named("LOOP");
+        auto* back = new CMixDescrReference(&named, "BACK");
+        root.AppendToSubtree(back);
+        CMixDescrNode::WriteTree(&root, record);
+        root.RemoveFromSubtree(back);
+        delete back;
+        record.Write(std::int32_t{1});
+        CAdvancedTimeline(memo, 1, "SRC", kNone, "ME1_MEMO").GetTrack(0)->Write(record);
+
+        CAdvancedTimeline timeline(memo, 1, "LOOP", kNone, "ME1_MEMO");
+        CInputStreamBytes stream(record.Bytes(), 4, REG_TYPE_TIMELINE);
+        timeline.Read(stream);
+        CMixDescrObject& own = timeline.GetAtlNode();
+        EXPECT_TRUE(stream.Good());
+        EXPECT_STREQ(timeline.GetMixerName(), "LOOP");
+        ASSERT_EQ(own.NumberOfChildren(), 1);
+        EXPECT_EQ(own.NthChild(0)->GetName(), "BACK");
+        EXPECT_EQ(**own.NthChild(0), nullptr);
+        own.SetTlids(5, kNone);
+        own.DefineMemo(MixDescrOption::ViewEdit, 0, 1, 1);
+        CMixDescrNode::TrackOptionsSet(timeline.GetAtlId(), own.NthChild(0)->TrackId(), 0xFFFF, 0, nullptr);
+        CMixDescrNode::TrackRequest(timeline.GetAtlId(), own.NthChild(0)->TrackId(), kNone, nullptr);
+    });
+}
+
 TEST_F(AdvancedTimelineTest, AMoveToAnotherBankRewritesTheBankElementsOfAPath)
 {
     Locked([] {

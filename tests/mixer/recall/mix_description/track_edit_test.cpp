@@ -201,6 +201,45 @@ TEST_F(TrackEditTest, AReferenceBelowItsOwnTargetIsRefused)
     EXPECT_EQ(tree->NthChild(2), a);  // back at the end of its parent
 }
 
+// An object that shows another's children shows whatever is appended to them: below the object whose
+// children it shows, or with that object moved below it, it would hold itself.
+TEST_F(TrackEditTest, ASharerBelowTheChildrenItShowsIsRefused)
+{
+    CMixDescrNode::TrackAddChild(T(), a->TrackId(), "SH", T(), a->TrackId(), 1, &answers);
+    ASSERT_EQ(answers.errors.size(), 1U);
+    EXPECT_EQ(answers.errors[0].code, AtlErrorCode::AddRefused);
+    EXPECT_EQ(a->NumberOfChildren(), 2);
+
+    answers = {};
+    CMixDescrNode::TrackAddChild(bank->TrackId(), bank->TrackId(), "SH1", T(), a->TrackId(), 1, &answers);
+    CMixDescrNode::TrackAddChild(bank->TrackId(), bank->TrackId(), "SH2", T(), a->TrackId(), 1, &answers);
+    ASSERT_TRUE(answers.errors.empty());
+    ASSERT_EQ(bank->NumberOfChildren(), 3);
+    CMixDescrNode* first = bank->NthChild(1);
+    CMixDescrNode* second = bank->NthChild(2);
+    struct Case
+    {
+        CMixDescrNode* moved;
+        CMixDescrNode* onto;
+    };
+    for (const Case& c : {Case{a, first}, Case{first, second}}) {
+        answers = {};
+        CMixDescrNode::TrackMove(T(), c.moved->TrackId(), T(), c.onto->TrackId(), &answers);
+        ASSERT_EQ(answers.errors.size(), 1U) << c.moved->GetName();
+        EXPECT_EQ(answers.errors[0].code, AtlErrorCode::AddRefused);
+    }
+    // Each refused track is back at the end of its parent.
+    EXPECT_EQ(tree->NthChild(2), a);
+    EXPECT_EQ(bank->NthChild(2), first);
+    EXPECT_EQ(first->NumberOfChildren(), 2);
+
+    // What stays is a tree that every walk gets through.
+    answers = {};
+    CMixDescrNode::TrackOptionsSet(bank->TrackId(), second->TrackId(), 0xFFFF, 0, &answers);
+    EXPECT_THAT(answers.lines, ElementsAre("SH2", "X"));
+    EXPECT_THAT(Walk(CMixDescrPtr(bank, 1)), ElementsAre("X", "X1", "SH2", "A1", "A2", "SH1", "A1", "A2"));
+}
+
 TEST_F(TrackEditTest, DeletesKeepRootsTargetsAndFixedNodes)
 {
     struct Case

@@ -125,6 +125,12 @@ TEST_F(TreeTest, AReferenceToAnAncestorIsNotFollowedRoundAgain)
     a->AppendToSubtree(new CMixDescrReference(root, "LOOP"));
     EXPECT_THAT(Walk(CMixDescrPtr(root, 1)), ElementsAre("ROOT", "A", "A1", "A2", "B"));
     EXPECT_EQ(*CMixDescrNode::FindTrack(root, 0x12345, kAnyId), nullptr);
+
+    // Nor by the timeline ids, which pass through references.
+    root->SetTlids(5, kAnyId);
+    EXPECT_EQ(a->NthChild(0)->Tlid(), 5U);
+    root->ResetTlids(5, 0);
+    EXPECT_EQ(a->NthChild(0)->Tlid(), 0U);
 }
 
 TEST_F(TreeTest, AppendClimbsToTheFirstNodeThatTakesChildren)

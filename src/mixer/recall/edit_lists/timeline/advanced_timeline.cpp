@@ -308,6 +308,13 @@ void CAdvancedTimeline::ConsolidateTracks()
         if (reference == nullptr || **reference == nullptr) {
             continue;
         }
+        // A damaged file can link a reference to a node above it: a track of the tree that holds it is none.
+        if (const auto& path = cursor.Path();
+            std::find(path.begin(), path.end(), **reference) != path.end()) {
+            reference->DetachTimeline();
+            reference->Unlink();
+            continue;
+        }
         if (sPrintTrk != 0) {
             os::printf("  reference %s found\n",
                        std::string(reference->GetName().substr(0, kMixDescrNameLength)).c_str());

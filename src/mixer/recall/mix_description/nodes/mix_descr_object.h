@@ -54,6 +54,8 @@ public:
     {
         return this != &other && m_listInUse == &other.m_ownFirst;
     }
+    // Whether both show one list of children: whatever is appended to one appears below the other too.
+    bool ShowsTheChildrenOf(const CMixDescrObject& other) const { return m_listInUse == other.m_listInUse; }
     // Shows its own children again, as when another's are about to go.
     CMixDescrObject& StopSharing()
     {

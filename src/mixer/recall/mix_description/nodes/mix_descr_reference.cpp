@@ -122,18 +122,24 @@ const char* CMixDescrReference::GetPath() const
     return m_target != nullptr && m_path != nullptr && m_path[0] != '\0' ? m_path : nullptr;
 }
 
+// A reference met again while the walk through it goes on closes a cycle (a damaged file can link one to its
+// own ancestor): the walk has already been below it and goes no further.
 CMixDescrNode& CMixDescrReference::SetTlids(std::uint32_t tlid, std::uint32_t old)
 {
-    if (m_target != nullptr) {
+    if (m_target != nullptr && !m_walkingThrough) {
+        m_walkingThrough = true;
         m_target->SetTlids(tlid, old);
+        m_walkingThrough = false;
     }
     return *this;
 }
 
 CMixDescrNode& CMixDescrReference::ResetTlids(std::uint32_t old, std::uint32_t tlid)
 {
-    if (m_target != nullptr) {
+    if (m_target != nullptr && !m_walkingThrough) {
+        m_walkingThrough = true;
         m_target->ResetTlids(old, tlid);
+        m_walkingThrough = false;
     }
     return *this;
 }

@@ -88,6 +88,8 @@ private:
     CMixDescrNode* m_target = nullptr;
     CSequence* m_attachedTimeline = nullptr;
     char* m_path = nullptr;  // from the node pool
+    // Set while a walk that follows references is below this one.
+    bool m_walkingThrough = false;
 };
 
 }  // namespace mixer

@@ -103,32 +103,41 @@ void InheritSubscriptions(CMixDescrNode& node, std::uint32_t treeId, const CMixD
     MarkSubscriptions(treeId, destination);
 }
 
-// Whether `target` is `node` or lies in its subtree, references followed.
-bool Reaches(const CMixDescrNode* node, const CMixDescrNode* target, std::set<const CMixDescrNode*>& seen)
+// Whether `node` or anything in its subtree, references followed, is one of the objects that show the list
+// of children `destination` appends to.
+bool ReachesAListOf(const CMixDescrNode* node, const CMixDescrObject& destination,
+                    std::set<const CMixDescrNode*>& seen)
 {
     if (node == nullptr || !seen.insert(node).second) {
         return false;
     }
-    if (node == target) {
+    if (const auto* object = dynamic_cast<const CMixDescrObject*>(node);
+        object != nullptr && object->ShowsTheChildrenOf(destination)) {
         return true;
     }
     if (CMixDescrNode::IsReference(node)) {
-        return Reaches(**node, target, seen);
+        return ReachesAListOf(**node, destination, seen);
     }
     for (const CMixDescrNode* child = node->GetSubtree(false); child != nullptr; child = child->GetNext()) {
-        if (Reaches(child, target, seen)) {
+        if (ReachesAListOf(child, destination, seen)) {
             return true;
         }
     }
     return false;
 }
 
-// Whether hanging `node` below `destination` would let a walk that follows references come round to where
-// it started: the node reaches the destination, or one of its references does.
+// Whether hanging `node` below `destination` would let a walk come round to where it started. The node
+// appears below every object that shows the destination's children, the destination itself, its owner when
+// it shows another's, and their other sharers: it must reach none of them, through its children, the
+// children it shows, or its references.
 bool MakesCycle(const CMixDescrNode* node, const CMixDescrNode* destination)
 {
+    const auto* parent = dynamic_cast<const CMixDescrObject*>(destination);
+    if (parent == nullptr) {
+        return node == destination;
+    }
     std::set<const CMixDescrNode*> seen;
-    return Reaches(node, destination, seen);
+    return ReachesAListOf(node, *parent, seen);
 }
 
 // Whether the node or anything below it that goes with it belongs to a builder that keeps pointers into it.

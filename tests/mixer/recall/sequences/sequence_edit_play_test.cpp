@@ -206,6 +206,33 @@ TEST_F(SequenceEditPlayTest, ATransitionOfAnotherCurveTakesOverPlayAndTheCursors
     EXPECT_EQ(memo.keyframesDone.size(), 2u);
 }
 
+// Only the transitions of the range take another curve and duration, and only the range is answered: the
+// walk ends at the end id that the replaced transition held.
+TEST_F(SequenceEditPlayTest, ATrackTransitionChangeOfCurveStaysInsideItsRange)
+{
+    constexpr std::uint8_t kTypeAndDuration = 1 | 2;
+    constexpr std::uint8_t kSLinearCurve = 2;
+    constexpr std::uint8_t kTransitionObject = 2;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(Modify(kInsert, kKindKeyframe), 0);
+    }
+    // start, transition 0, keyframe, transition 25, keyframe, transition 25, keyframe, end
+    ASSERT_EQ(sequence.GetNumObjects(), 8);
+    const std::uint32_t middle = sequence.GetObject(3)->GetTrackObjectId();
+    CSequenceObject* const later = sequence.GetObject(5);
+    ASSERT_TRUE(later->IsTransition());
+
+    CTrackDataResponse response(1);
+    sequence.TrackTransitionModify(response, kTypeAndDuration, kSLinearCurve, 40, middle, middle, kAll, kAll,
+                                   0, nullptr);
+    EXPECT_EQ(sequence.GetObject(3)->TrackObjectType(0), kTransitionObject);
+    EXPECT_EQ(sequence.GetObject(3)->GetDuration(nullptr), 40u);
+    EXPECT_EQ(sequence.GetObject(5), later) << "the transition after the range stays as it was";
+    EXPECT_EQ(later->GetDuration(nullptr), kAutoTime);
+    ASSERT_EQ(response.Objects().size(), 1u);
+    EXPECT_EQ(response.Objects()[0].Id(), sequence.GetObject(3)->GetTrackObjectId());
+}
+
 // A transition replaced while it runs in reverse goes on with its run: its factor keeps growing from where
 // it was instead of turning round.
 TEST_F(SequenceEditPlayTest, ATransitionOfAnotherCurveGoesOnWithTheRunOfTheOneItReplaces)

@@ -66,7 +66,8 @@ inline void Recount(CSequenceObject*& first, CSequenceObject*& last, std::uint16
 }
 
 // Walks a range of the track, from an element id or a time to another, and gives each element inside it
-// to `change`, which may replace it; `first` and `last` receive the range's ends.
+// to `change`, which may replace it; `first` and `last` receive the range's ends. Where the range ends is
+// asked of the element as it was: one that replaces it holds other ids and may last longer.
 template <typename Change>
 void ForRange(CSequenceObject* list, std::uint32_t startId, std::uint32_t endId, std::uint32_t startTime,
               std::uint32_t endTime, CTrackDataResponse& response, CSequenceObject*& first,
@@ -86,6 +87,8 @@ void ForRange(CSequenceObject* list, std::uint32_t startId, std::uint32_t endId,
             timePending = false;
             response.StartTime(t);
         }
+        const bool endsHere =
+            (endId != kNone && element->HasTrackObjectId(endId)) || (endTime != kNone && endTime < t + d);
         if (!idPending && !timePending) {
             element = change(element);
             if (first == nullptr) {
@@ -93,7 +96,7 @@ void ForRange(CSequenceObject* list, std::uint32_t startId, std::uint32_t endId,
             }
             last = element;
         }
-        if ((endId != kNone && element->HasTrackObjectId(endId)) || (endTime != kNone && endTime < t + d)) {
+        if (endsHere) {
             break;
         }
         t += d;

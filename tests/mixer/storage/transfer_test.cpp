@@ -90,14 +90,16 @@ TEST_F(TransferTest, AFolderReturnsFromItsArchiveThoughBothTransfersBreakOnce)
     EXPECT_EQ(ReadFile(kFolder + "/big.dvh"), Numbered(3000));
 }
 
-TEST_F(TransferTest, AHostileOrCutArchiveIsUnpackedAsFarAsIsSafeAndFails)
+// An archive goes in whole or not at all: the files in place stay as they were when it fails.
+TEST_F(TransferTest, AHostileOrCutArchiveLeavesTheFilesInPlaceAndFails)
 {
     const std::string header = server.Get("/appfiles/dvh").value();
-    WriteFile(kFolder + "/first", "");
+    WriteFile(kFolder + "/first", "good");
     server.files["dvh.mf1"] = header + Member("../escaped", "x") + Member("..\\escaped", "x") +
                               Member("..", "x") + Member("0123456789abcdef", "unterminated");
     EXPECT_EQ(CArchiveFileDriver::loadArchive(kType, "mf1\\", kServer), -1);
-    EXPECT_THAT(Names(kFolder), ElementsAre("0123456789abcde", "first"));
+    EXPECT_THAT(Names(kFolder), ElementsAre("first"));
+    EXPECT_THAT(Names("/appdisk/app0"), Not(testing::Contains("dvh.in")));
     EXPECT_FALSE(os::fileExists("/appdisk/app0/escaped"));
 
     // A name from outside that leaves the folder is the sender's fault, not the frame's: no error is logged.
@@ -106,10 +108,13 @@ TEST_F(TransferTest, AHostileOrCutArchiveIsUnpackedAsFarAsIsSafeAndFails)
     EXPECT_EQ(server.errorText, "a file name in the archive leaves its folder");
     EXPECT_FALSE(os::fileExists("/appdisk/evil"));
 
-    const std::string whole = header + Member("first", "12345");
+    const std::string whole = header + Member("second", "new") + Member("first", "12345");
     EXPECT_FALSE(server.Put("/appfiles/dvh", whole.substr(0, whole.size() - 2)));
     EXPECT_EQ(server.errorText, "archive ends inside a file");
+    EXPECT_THAT(Names(kFolder), ElementsAre("first"));
+    EXPECT_EQ(ReadFile(kFolder + "/first"), "good");
     EXPECT_TRUE(server.Put("/appfiles/dvh", whole));
+    EXPECT_EQ(ReadFile(kFolder + "/second"), "new");
     EXPECT_EQ(ReadFile(kFolder + "/first"), "12345");
 }
 

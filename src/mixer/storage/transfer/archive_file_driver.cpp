@@ -4,6 +4,7 @@
 #include <charconv>
 #include <vector>
 
+#include "mixer/base/logging/error_box.h"
 #include "mixer/storage/files/object_file.h"
 #include "mixer/storage/transfer/archive_check.h"
 #include "mixer/storage/transfer/tftp_copy.h"
@@ -20,7 +21,7 @@ constexpr int kRetryDelayTicks = 25;
 constexpr int kRetries = 8;
 constexpr int kFilePermissions = 0644;
 constexpr const char* kSetAsideSuffix = ".old";
-// Where a written archive is unpacked while its owner has still to accept it.
+// Where a written archive is unpacked until it has come whole and its owner, if it has one, accepts it.
 constexpr const char* kIncomingSuffix = ".in";
 
 std::array<CArchiveCheck*, static_cast<std::size_t>(AppliFileTypeData::kFirstPanelType)>& Checks()
@@ -131,16 +132,15 @@ int CArchiveFileDriver::Open(const FileOpenRequest& request)
     if (m_mode == FileMode::Read) {
         m_archive.createArchive(folder, type.pattern, type.name);
     } else if (m_mode == FileMode::Write) {
+        // A cut or damaged archive must leave the live files as they were, so nothing is unpacked over them.
         m_live = folder;
-        m_incoming.clear();
-        if (CheckOf(m_type) != nullptr) {
-            m_incoming = folder + kIncomingSuffix;
-            RemoveFolder(m_incoming);
-            if (os::mkdir(m_incoming.c_str()) != os::OK) {
-                return -1;
-            }
+        m_incoming = folder + kIncomingSuffix;
+        RemoveFolder(m_incoming);
+        if (os::mkdir(m_incoming.c_str()) != os::OK) {
+            SYSTEM_ERROR("cannot create folder %s: %s\n", m_incoming.c_str(), os::errorText(os::errnoGet()));
+            return -1;
         }
-        m_archive.openArchive(m_incoming.empty() ? folder : m_incoming, type.name);
+        m_archive.openArchive(m_incoming, type.name);
     }
     return 0;
 }
@@ -162,18 +162,18 @@ int CArchiveFileDriver::Close(bool fileOk, int)
         // The file server passes this on to its client.
         os::taskFailureTextSet(reason);
     }
-    if (m_incoming.empty()) {
-        return whole ? 0 : -1;
-    }
     CArchiveCheck* const check = CheckOf(m_type);
-    bool accepted = whole && check != nullptr && check->Accepts(m_type, m_incoming);
+    bool accepted = whole && (check == nullptr || check->Accepts(m_type, m_incoming));
+    if (accepted && !os::isDirectory(m_live.c_str())) {
+        os::mkdir(m_live.c_str());
+    }
     for (const std::string& name :
          accepted ? os::listDirectory(m_incoming.c_str()) : std::vector<std::string>{}) {
         accepted = os::rename((m_incoming + "/" + name).c_str(), (m_live + "/" + name).c_str()) == os::OK &&
                    accepted;
     }
     RemoveFolder(m_incoming);
-    if (accepted) {
+    if (accepted && check != nullptr) {
         check->Replaced(m_type);
     }
     return accepted ? 0 : -1;

@@ -1,5 +1,5 @@
 // The file driver of the archive devices under "/appfiles/": reading one packs the folder of its file type,
-// writing one unpacks into that folder.
+// writing one unpacks beside that folder, and moves the files in only when the whole archive has come.
 #pragma once
 
 #include <string>

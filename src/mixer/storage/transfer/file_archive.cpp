@@ -146,8 +146,11 @@ void CFileArchive::StartFile(const FileHead& head)
         m_nameLeftFolder = true;
         m_failed = true;
     } else {
-        m_output.reset(os::fopen(JoinPath(m_folder, name).c_str(), "wb"));
-        if (!ASSERT(m_output != nullptr)) {
+        // A full or read-only drive is no fault of the code: the log names the file and why.
+        const std::string path = JoinPath(m_folder, name);
+        m_output.reset(os::fopen(path.c_str(), "wb"));
+        if (m_output == nullptr) {
+            SYSTEM_ERROR("cannot write %s: %s\n", path.c_str(), os::errorText(os::errnoGet()));
             m_failed = true;
         }
     }
@@ -161,6 +164,8 @@ ByteSpan CFileArchive::TakeContent(ByteSpan bytes)
 {
     const std::size_t count = std::min<std::size_t>(bytes.size(), m_remaining);
     if (m_output != nullptr && os::fwrite(bytes.data(), 1, count, m_output.get()) != count) {
+        SYSTEM_ERROR("cannot write into folder %s: %s\n", m_folder.c_str(), os::errorText(os::errnoGet()));
+        m_output.reset();
         m_failed = true;
     }
     if (m_remaining != FileHead::kOpenEnded) {

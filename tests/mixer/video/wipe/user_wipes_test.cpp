@@ -181,6 +181,32 @@ TEST_F(UserWipesTest, ALoadCorrectsEachFileByItselfAndDropsForeignOnes)
     EXPECT_EQ(ReadFile(kUserWipes + "SHORT.u02"), FileOf(wild));
 }
 
+// A load whose wipe archives do not come whole leaves the wipes that were in place.
+TEST_F(UserWipesTest, ALoadFromACutArchiveKeepsTheWipesInPlace)
+{
+    Set(UserWipeName, 4, "IRIS");
+    WriteFile(kPatternMemos + "pattern.119", FileOf(State()));
+    StoreApplication();
+    Set(DeleteUserWipe, 4);
+    Set(UserWipeName, 5, "BOX");
+    const std::string box = ReadFile(kUserWipes + "BOX.u05");
+    for (const char* archive : {"show\\usrwipes.mf1", "show\\pattmemo.mf1"}) {
+        ASSERT_TRUE(server->files.contains(archive)) << archive;
+    }
+    std::string& wipes = server->files["show\\usrwipes.mf1"];
+    wipes.resize(wipes.size() - 3);
+
+    LoadApplication();
+    TakeErrors();
+    EXPECT_THAT(Files(kUserWipes), ElementsAre("BOX.u05"));
+    EXPECT_EQ(ReadFile(kUserWipes + "BOX.u05"), box);
+    EXPECT_THAT(Files(kPatternMemos), ElementsAre("pattern.119"));
+    EXPECT_THAT(Files("/appdisk/app0"), testing::IsSupersetOf({"usrwipes", "pattmemo"}));
+    EXPECT_THAT(Files("/appdisk/app0"), testing::Each(testing::Not(testing::EndsWith(".old"))));
+    EXPECT_EQ(NameOf(5), "BOX");
+    EXPECT_EQ(NameOf(4), " ");
+}
+
 TEST_F(UserWipesTest, ALoadLeavesTheFoldersAloneWhileAnotherTaskHasTheLock)
 {
     Set(UserWipeName, 4, "IRIS");

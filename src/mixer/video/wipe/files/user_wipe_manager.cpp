@@ -41,8 +41,8 @@ constexpr const char* kTemporaryName = "store.tmp";
 constexpr AppliFileTypeData::FileType kArchives[] = {AppliFileTypeData::FILE_PATTMEMO,
                                                      AppliFileTypeData::FILE_USRWIPES};
 
-constexpr ClearFolderTexts kClearTexts{"can not read file status\n", "can not delete file\n",
-                                       "readdir error\n"};
+// Where the wipes in place wait while a load brings new ones.
+constexpr const char* kAsideSuffix = ".old";
 
 bool IsUserWipeNo(int no)
 {
@@ -337,8 +337,12 @@ int CUserWipeManager::LoadApplicationFiles(std::uint8_t app, const char* server,
     if (app != m_applicationNo) {
         return 0;
     }
-    ClearFolders();
-    const int result = TransferArchives(CArchiveFileDriver::loadArchive, server, path);
+    // The wipes in place are set aside for the transfer, and come back unless both archives arrive whole.
+    const bool setAside = SetFoldersAside();
+    const int result = setAside ? TransferArchives(CArchiveFileDriver::loadArchive, server, path) : -1;
+    if (setAside) {
+        EndSetAside(result == 0);
+    }
 
     // The check borrows a live wipe's state pointer, so no field may run meanwhile.
     const VideoLock lock;
@@ -351,13 +355,46 @@ int CUserWipeManager::LoadApplicationFiles(std::uint8_t app, const char* server,
     return result;
 }
 
-void CUserWipeManager::ClearFolders()
+std::string CUserWipeManager::AsideOf(const std::string& folder)
+{
+    return folder.substr(0, folder.size() - 1) + kAsideSuffix;
+}
+
+// False, with nothing changed, where the folders cannot be moved (a read-only drive).
+bool CUserWipeManager::SetFoldersAside()
 {
     const VideoLock lock;
     CreateDir();
-    ClearFolder(m_userWipeDir, kClearTexts);
-    ClearFolder(m_patternMemoDir, kClearTexts);
+    std::vector<std::string> moved;
+    for (const std::string& folder : {m_userWipeDir, m_patternMemoDir}) {
+        const std::string live = folder.substr(0, folder.size() - 1);
+        os::xdelete(AsideOf(folder).c_str());
+        if (os::rename(live.c_str(), AsideOf(folder).c_str()) != os::OK) {
+            SYSTEM_ERROR("cannot set aside %s: %s\n", live.c_str(), os::errorText(os::errnoGet()));
+            for (const std::string& back : moved) {
+                os::rename(AsideOf(back).c_str(), back.substr(0, back.size() - 1).c_str());
+            }
+            return false;
+        }
+        moved.push_back(folder);
+    }
+    CreateDir();
     m_userWipeTable.fill({});
+    return true;
+}
+
+void CUserWipeManager::EndSetAside(bool arrived)
+{
+    const VideoLock lock;
+    for (const std::string& folder : {m_userWipeDir, m_patternMemoDir}) {
+        if (!arrived) {
+            const std::string live = folder.substr(0, folder.size() - 1);
+            os::xdelete(live.c_str());
+            os::rename(AsideOf(folder).c_str(), live.c_str());
+        }
+        os::xdelete(AsideOf(folder).c_str());
+    }
+    CreateDir();
 }
 
 void CUserWipeManager::CheckUserWipes(CVideoObject& wipe, bool correct)

@@ -89,7 +89,9 @@ private:
 
     std::string PatternMemoPath(int patternNo) const;
     void RemoveOtherFilesOf(int userWipeNo, const std::string& keptName);
-    void ClearFolders();
+    static std::string AsideOf(const std::string& folder);
+    bool SetFoldersAside();
+    void EndSetAside(bool arrived);
     void CheckUserWipes(CVideoObject& wipe, bool correct);
     void CheckPatternMemos(CVideoObject& wipe, bool correct);
 

@@ -265,11 +265,12 @@ void CRamRecChannelDriver::DriveOptionOutBlack(std::uint8_t black)
     }
 }
 
+// Only the commands of DrivePlay wait for the recorder's confirmation: a goto, a speed or the forced stop
+// leaves the pending command alone, so that the end of a recording that they cut is still seen and reported.
 void CRamRecChannelDriver::Post(std::uint32_t command)
 {
     m_pCommandArea->TMC = command;
     ++m_pCommandArea->TMCCounter;
-    m_pendingCommand = command;
 }
 
 void CRamRecChannelDriver::DrivePlay(std::uint8_t command)
@@ -288,6 +289,7 @@ void CRamRecChannelDriver::DrivePlay(std::uint8_t command)
         m_pCommandArea->options.outputBlack = 0;
     }
     Post(command);
+    m_pendingCommand = command;
 }
 
 void CRamRecChannelDriver::DrivePlayGoto(const TBinaryTime& time)

@@ -190,6 +190,29 @@ TEST_F(RamRecorderTest, ARecordedClipIsNamedAndPlaysOnTheRecorder)
     EXPECT_EQ(State(1).activeClipId, 1) << "a clip that the recorder lacks is not loaded";
 }
 
+// A goto ends a recording as a stop does (a panel's goto, a memory recall, the transition's scrub), and the
+// panels then hear the clip's final length.
+TEST_F(RamRecorderTest, ARecordingEndedByAGotoReportsTheClipsLength)
+{
+    panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{17});
+    RunFields(20);
+    ASSERT_EQ(State(1).vtrCtl.tmcState, 9);
+    panel->Forget();
+    panel->Set(Channel(1, VtrKeyword::Goto), GotoTarget::Timecode, TBinaryTime(0, 0, 0, 2).ToBcd());
+    RunFields(6);
+
+    // Keyword 10 answers one clip with its remark, its length in the last two bytes.
+    std::uint16_t reported = 0;
+    for (const test::Message& message : panel->Heard(Common(CommonKw::ClipInfo))) {
+        const Bytes& value = message.value;
+        if (value.size() >= 4 && value[0] == 1 && value[1] == 0) {
+            reported = static_cast<std::uint16_t>(value[value.size() - 2] | value[value.size() - 1] << 8);
+        }
+    }
+    EXPECT_GE(reported, 9) << "the clip's length goes out when the goto has ended the recording";
+    EXPECT_NE(State(1).vtrCtl.tmcState, 9);
+}
+
 // A step of the clip selection goes on from the clip that is loaded, to a clip that the recorder holds.
 TEST_F(RamRecorderTest, AStepOfTheLoadedClipGoesOnFromTheClipThatStands)
 {
@@ -266,6 +289,54 @@ TEST_F(RamRecorderTest, NumbersBeyondTheTablesChangeNothing)
     const Bytes selection = panel->Read<Bytes>(Common(CommonKw::PixTransferWriteStill));
     ASSERT_GE(selection.size(), 34u);
     EXPECT_EQ(selection[32] | selection[33] << 8, 0xFFFF) << "the write selection is refused";
+}
+
+// A step of the store's numbers goes on from the number that the keyword holds (a panel browses the
+// catalogue with +1 and -1); a set of the read still is limited to the table, and its step wraps.
+TEST_F(RamRecorderTest, StepsOfTheStoresNumbersGoOnFromTheNumberThatStands)
+{
+    const auto first = [&](CommonKw keyword) {
+        const Bytes value = panel->Read<Bytes>(Common(keyword));
+        return value.size() >= 2 ? value[0] | value[1] << 8 : -1;
+    };
+    const auto minusOne = test::U16(0xFFFF);
+    struct Case
+    {
+        CommonKw keyword;
+        std::uint16_t set;
+        std::uint16_t step;
+        int expected;
+    };
+    for (const Case& c : {Case{CommonKw::ClipInfo, 1, 1, 2}, Case{CommonKw::ClipInfo, 7, 0xFFFF, 6},
+                          Case{CommonKw::StillInfo, 5, 1, 6}, Case{CommonKw::SetRemarkStill, 3, 1, 4},
+                          Case{CommonKw::SetRemarkClip, 9, 0xFFFF, 8}}) {
+        SCOPED_TRACE(static_cast<int>(c.keyword));
+        const bool remark = c.keyword == CommonKw::SetRemarkStill || c.keyword == CommonKw::SetRemarkClip;
+        if (remark) {
+            panel->Set(Common(c.keyword), test::U16(c.set), std::uint8_t{0});
+            panel->Increment(Common(c.keyword), test::U16(c.step), std::uint8_t{0});
+        } else {
+            panel->Set(Common(c.keyword), test::U16(c.set));
+            panel->Increment(Common(c.keyword), test::U16(c.step));
+        }
+        // A clip's remark answers only for a clip that is there; the clip info number follows it.
+        EXPECT_EQ(first(c.keyword == CommonKw::SetRemarkClip ? CommonKw::ClipInfo : c.keyword), c.expected);
+    }
+
+    panel->Set(Common(CommonKw::PixTransferReadStill), test::U16(105), std::uint8_t{1});
+    EXPECT_EQ(first(CommonKw::PixTransferReadStill), 99) << "a set is limited to the last still";
+    panel->Increment(Common(CommonKw::PixTransferReadStill), test::U16(1), std::uint8_t{1});
+    EXPECT_EQ(first(CommonKw::PixTransferReadStill), 0) << "a step wraps";
+    panel->Increment(Common(CommonKw::PixTransferReadStill), minusOne, std::uint8_t{1});
+    EXPECT_EQ(first(CommonKw::PixTransferReadStill), 99);
+
+    panel->Set(Common(CommonKw::MoveImage), test::U16(3), test::U16(40), std::uint8_t{1});
+    panel->Increment(Common(CommonKw::MoveImage), test::U16(1), test::U16(2), std::uint8_t{0});
+    EXPECT_EQ(panel->Read<Bytes>(Common(CommonKw::MoveImage)), (Bytes{4, 0, 42, 0, 0}));
+
+    panel->Set(Common(CommonKw::JoinSplitKey), std::uint8_t{1}, test::U16(7), test::U16(8), std::uint8_t{0});
+    EXPECT_EQ(panel->Feedback<Bytes>(Common(CommonKw::JoinSplitKey)), (Bytes{0xFF, 7, 0, 8, 0, 0}))
+        << "the other panels hear of a join or split";
 }
 
 // A rename answers the number it names, then the name as a length byte and its characters.
@@ -453,6 +524,32 @@ TEST_F(RamRecorderTest, DeletingAStillEmptiesItsSlot)
     RunFields(4);
     EXPECT_EQ(Stills()[2].name, "");
     EXPECT_EQ(panel->Read<std::uint16_t>(Channel(1, Kw::StillDelete)), 2);
+}
+
+// A channel that shows a still that is deleted shows it no longer, as with a deleted clip; a channel that
+// shows another still keeps it.
+TEST_F(RamRecorderTest, AChannelLetsGoOfAStillThatIsDeleted)
+{
+    panel->Set(Channel(1, Kw::RecordStill), std::uint16_t{2});
+    RunFields(10);
+    panel->Set(Channel(3, Kw::RecordStill), std::uint16_t{4});
+    RunFields(10);
+    panel->Set(Channel(2, Kw::LoadStill), std::uint16_t{2});
+    RunFields(2);
+    ASSERT_EQ(State(2).activeClipId, kRamRecStillClip);
+    panel->Forget();
+    panel->Set(Channel(1, Kw::StillDelete), std::uint16_t{2});
+    RunFields(4);
+    for (const int channel : {1, 2}) {
+        SCOPED_TRACE(channel);
+        EXPECT_NE(State(channel).activeClipId, kRamRecStillClip) << "the channel is out of still mode";
+        EXPECT_EQ(CommandArea(channel).clipId, State(channel).activeClipId) << "and so is the recorder";
+        const std::optional<test::Message> heard = panel->Await(Channel(channel, Kw::LoadClip), 4);
+        ASSERT_TRUE(heard.has_value()) << "the panels hear of it";
+        EXPECT_EQ(heard->As<std::uint16_t>(), State(channel).activeClipId);
+    }
+    EXPECT_EQ(State(3).activeClipId, kRamRecStillClip);
+    EXPECT_EQ(State(3).activeStillId, 4);
 }
 
 // A still deleted before the recorder has confirmed its recording stays deleted: the confirmation names no

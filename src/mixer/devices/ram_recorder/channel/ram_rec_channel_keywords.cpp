@@ -385,15 +385,22 @@ void CRamRecChannel::RecordStill(std::uint16_t still)
     Transport(RamRecCommand::Record);
 }
 
+// A channel that shows the deleted picture lets go of it, as of a deleted clip: it shows no still from then
+// on, and the panels hear so.
 void CRamRecChannel::DeleteActiveStill(std::uint16_t slot)
 {
     if (m_state->activeClipId != kRamRecStillClip || slot > kRamRecLastStill) {
         return;
     }
-    if (TBinaryTime(std::uint32_t{2U * slot}) == TBinaryTime(m_state->vtrCtl.cueUpMark) &&
-        m_state->vtrCtl.tmcState != 0) {
+    if (TBinaryTime(std::uint32_t{2U * slot}) != TBinaryTime(m_state->vtrCtl.cueUpMark)) {
+        return;
+    }
+    if (m_state->vtrCtl.tmcState != 0) {
         m_pcRamRecChannelDrv->DriveOptionOutBlack(1);
     }
+    m_state->activeClipId = 0;
+    m_pcRamRecChannelDrv->DriveClipID();
+    SetFeedbackBits({Kw::LoadClip, Kw::LoadStill});
 }
 
 void CRamRecChannel::DeleteActiveClip(std::uint16_t clip)

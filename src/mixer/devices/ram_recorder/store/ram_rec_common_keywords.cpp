@@ -149,7 +149,7 @@ void CRamRecCommon::KwStillInfo(CVideoObjectMsg& msg)
     }
     if (msg.IsSet()) {
         ByteReader reader = msg.Reader();
-        const std::uint16_t slot = std::min<std::uint16_t>(reader.U16(), kRamRecLastStill);
+        const std::uint16_t slot = NamedNumber(msg, reader.U16(), m_stillInfo, kRamRecLastStill);
         if (!reader.Ok() || slot == 0) {
             return;
         }
@@ -203,7 +203,7 @@ void CRamRecCommon::KwClipInfo(CVideoObjectMsg& msg)
     }
     if (msg.IsSet()) {
         ByteReader reader = msg.Reader();
-        const std::uint16_t clip = std::min<std::uint16_t>(reader.U16(), kRamRecLastClip);
+        const std::uint16_t clip = NamedNumber(msg, reader.U16(), m_clipInfo, kRamRecLastClip);
         if (!reader.Ok() || clip == 0) {
             return;
         }
@@ -355,7 +355,7 @@ void CRamRecCommon::KwRenameClip(CVideoObjectMsg& msg)
         return;
     }
     ByteReader reader = msg.Reader();
-    const std::uint16_t clip = std::min<std::uint16_t>(reader.U16(), kRamRecLastClip);
+    const std::uint16_t clip = NamedNumber(msg, reader.U16(), m_volatile.renameClip, kRamRecLastClip);
     const std::string_view text = reader.CountedText();
     if (msg.IsSet()) {
         if (msg.GetDataSize() < 2) {
@@ -387,7 +387,7 @@ void CRamRecCommon::KwRenameStill(CVideoObjectMsg& msg)
         return;
     }
     ByteReader reader = msg.Reader();
-    const std::uint16_t still = std::min<std::uint16_t>(reader.U16(), kRamRecLastStill);
+    const std::uint16_t still = NamedNumber(msg, reader.U16(), m_volatile.renameStill, kRamRecLastStill);
     const std::string_view text = reader.CountedText();
     if (msg.IsSet()) {
         if (msg.GetDataSize() < 2) {
@@ -445,7 +445,7 @@ void CRamRecCommon::KwSetRemarkClip(CVideoObjectMsg& msg)
         return;
     }
     ByteReader reader = msg.Reader();
-    const std::uint16_t clip = std::min<std::uint16_t>(reader.U16(), kRamRecLastClip);
+    const std::uint16_t clip = NamedNumber(msg, reader.U16(), m_volatile.parameterA, kRamRecLastClip);
     const std::string_view text = reader.CountedText();
     if (msg.IsSet()) {
         if (msg.GetDataSize() < 2) {
@@ -478,7 +478,7 @@ void CRamRecCommon::KwSetRemarkStill(CVideoObjectMsg& msg)
         return;
     }
     ByteReader reader = msg.Reader();
-    const std::uint16_t slot = std::min<std::uint16_t>(reader.U16(), kRamRecLastStill);
+    const std::uint16_t slot = NamedNumber(msg, reader.U16(), m_volatile.parameterB, kRamRecLastStill);
     const std::string_view text = reader.CountedText();
     if (msg.IsSet()) {
         if (msg.GetDataSize() < 2) {
@@ -549,8 +549,8 @@ void CRamRecCommon::KwMoveImage(CVideoObjectMsg& msg)
     }
     if (msg.IsSet()) {
         ByteReader reader = msg.Reader();
-        const std::uint16_t source = reader.U16();
-        const std::uint16_t destination = reader.U16();
+        const std::uint16_t source = NamedNumber(msg, reader.U16(), m_volatile.parameterA, kRamRecNone);
+        const std::uint16_t destination = NamedNumber(msg, reader.U16(), m_volatile.parameterB, kRamRecNone);
         if (reader.Ok()) {
             m_volatile.parameterA = source;
             m_volatile.parameterB = destination;
@@ -570,12 +570,14 @@ void CRamRecCommon::KwJoinSplitKey(CVideoObjectMsg& msg)
     if (msg.IsSet()) {
         ByteReader reader = msg.Reader();
         const std::uint8_t given = reader.U8();
-        const std::uint16_t first = reader.U16();
-        const std::uint16_t second = reader.U16();
+        const std::uint16_t first = NamedNumber(msg, reader.U16(), m_volatile.parameterA, kRamRecNone);
+        const std::uint16_t second = NamedNumber(msg, reader.U16(), m_volatile.parameterB, kRamRecNone);
         if (reader.Ok()) {
+            // The join or split is no setting: a step has nothing to go on from and counts as its value.
             joinSplit = std::min(given, kMaxJoinSplit);
             m_volatile.parameterA = first;
             m_volatile.parameterB = second;
+            MarkFeedback(msg);
         }
     }
     CheckTwoImages(msg);

@@ -202,10 +202,12 @@ void CRamRecCommon::KwPixTransferWriteStill(CVideoObjectMsg& msg)
     if (msg.IsSet()) {
         ByteReader reader = msg.Reader();
         const std::string_view name = reader.Text(kRamRecNameSize);
-        const std::uint16_t still = reader.U16();
+        const std::uint16_t given = reader.U16();
         if (!reader.Ok()) {
             return;
         }
+        const std::uint16_t still =
+            IsStepClass(msg.argumentClass) ? NamedNumber(msg, given, m_writeStill, kRamRecLastStill) : given;
         m_volatile.pixTransferWriteStill = FixedText<kRamRecNameSize>(name);
         // A number beyond the table is refused, never taken as the last still.
         m_transferStill = still <= kRamRecLastStill && ptMeta != nullptr ? still : kRamRecNone;
@@ -247,7 +249,7 @@ void CRamRecCommon::KwPixTransferReadStill(CVideoObjectMsg& msg)
             return;
         }
         m_volatile.pixTransferReadClip = kRamRecStillClip;
-        m_transferStill = static_cast<std::uint16_t>(still % kRamRecStillSlots);
+        m_transferStill = NamedNumber(msg, still, m_readStill, kRamRecLastStill, Wrap::Yes);
         m_readFill = fill;
         m_readStill = m_transferStill;
         ResolveReadStill();

@@ -52,20 +52,34 @@ protected:
 };
 
 // One delivery (the line's 16-byte receive buffer) gives at most one frame; a frame may span two
-// deliveries, and takes the bytes it lacks from the front of the next one, whatever they are. Nothing of a
-// delivery reaches the next.
+// deliveries that follow each other, and takes the bytes it lacks from the front of the next one, whatever
+// they are. Nothing of a delivery reaches the next.
 TEST_F(Router, EachDeliveryGivesOneFrameAndKeepsNothingForTheNext)
 {
     EXPECT_THAT(Names(Compose('x', Frame(1, "CAM1"), Frame(0x95, "VTR2"))), ElementsAre(Name(1, "CAM1")));
     EXPECT_THAT(Names(Frame(3, "EXT3")), ElementsAre(Name(3, "EXT3")));
 
-    EXPECT_THAT(Names({0x95, 4, 'A'}), IsEmpty());
+    line->Send(Bytes{0x95, 4, 'A'});
+    RunFields(1);
     EXPECT_THAT(Names({'B', 'C', 'D'}), ElementsAre(Name(4, "ABCD")));
 
-    EXPECT_THAT(Names({0x95, 5, 'A'}), IsEmpty());
+    line->Send(Bytes{0x95, 5, 'A'});
+    RunFields(1);
     EXPECT_THAT(Names(Frame(6, "GHIJ")), ElementsAre(Compose(3, 5, 0, 'A', 0x95, 6, 'G')));
     EXPECT_THAT(Names(Frame(2, "CAM2")), ElementsAre(Name(2, "CAM2")));
     EXPECT_THAT(Shell("ErrorCount"), HasSubstr(" 0 errors occured"));
+}
+
+// A frame that breaks off is given up after two ticks without a byte: what comes later names no input with
+// its first half.
+TEST_F(Router, AFrameThatBreaksOffIsDropped)
+{
+    EXPECT_THAT(Names({0x95, 4, 'A'}), IsEmpty());
+    EXPECT_THAT(Names({'B', 'C', 'D'}), IsEmpty());
+    EXPECT_THAT(Names(Frame(6, "GHIJ")), ElementsAre(Name(6, "GHIJ")));
+
+    EXPECT_THAT(Names({0x95, 5, 'A'}), IsEmpty());
+    EXPECT_THAT(Names(Frame(7, "KLMN")), ElementsAre(Name(7, "KLMN")));
 }
 
 TEST_F(Router, AfterNoiseTheDriverFindsTheFramesAgain)

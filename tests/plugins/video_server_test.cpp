@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <functional>
 #include <random>
 
 namespace test {
@@ -284,6 +285,38 @@ TEST_P(BothDialects, AServerThatWasSilentOrNoisyIsControlledAgain)
     server.TakeCommands();
     EXPECT_THAT(Effect(Command('C')), ElementsAre(Bytes{0x20, 0x01}));
     EXPECT_THAT(heard, Contains(Bytes{3, 1, 1, 0, 1, 0, 0, 0, 0, 0}));
+}
+
+// Answers that do not parse tell no more than silence: a machine that gives only those is lost, and found
+// again with its first sound answer.
+TEST_P(BothDialects, AMachineWhoseAnswersDoNotParseIsNotConnected)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(Bytes&)> spoil;
+    };
+    const Case cases[] = {
+        {"a wrong checksum", [](Bytes& answer) { answer.back() ^= 0x01; }},
+        {"half an answer", [](Bytes& answer) { answer.resize(answer.size() / 2); }},
+        {"a group that no answer has",
+         [](Bytes& answer) {
+             answer = {0x30, 0x00, 0x30};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        line->OnReceive([&](auto bytes, bool) {
+            Bytes answer = server.Answer(bytes);
+            if (!answer.empty()) {
+                c.spoil(answer);
+            }
+            line->Send(answer);
+        });
+        EXPECT_TRUE(host.AwaitData(kSession, kDisconnected));
+        line->OnReceive([this](auto bytes, bool) { line->Send(server.Answer(bytes)); });
+        EXPECT_TRUE(host.AwaitData(kSession, kConnected));
+    }
 }
 
 TEST_P(BothDialects, MutatedCommandsAndAnswersLeaveTheServerUnderControl)

@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::uint8_t kFrameStart = 0x95;
 constexpr std::size_t kFrameSize = 6;
+constexpr int kBytePauseTicks = 2;
 
 constexpr std::uint8_t kDiagPort = 0x80;
 std::uint8_t diagOut = 0;
@@ -66,6 +67,7 @@ CXBarInDrv::CXBarInDrv(std::uint32_t portRef) : CProtocolDrv(portRef, myVersion)
         param.baudRate = 38400;
         param.open = false;
         PortDrv()->SetPortParam(param);
+        TriggerEnable(true, 1, false);
     }
 }
 
@@ -123,6 +125,17 @@ int CXBarInDrv::RxBytes(ByteSpan bytes)
             // pile up in front of the next frame.
             break;
         }
+    }
+    m_rxTicksLeft = m_rxCount != 0 ? kBytePauseTicks : 0;
+    return 0;
+}
+
+int CXBarInDrv::Trigger()
+{
+    const IntLockGuard lock;
+    if (m_rxTicksLeft > 0 && --m_rxTicksLeft == 0) {
+        m_rxCount = 0;
+        m_resynchronising = true;
     }
     return 0;
 }

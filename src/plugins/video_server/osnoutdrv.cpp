@@ -114,10 +114,10 @@ void Cosnoutdrv::EndCommand()
     }
 }
 
+// Only an answer that parses tells that the machine is there: garbage, or half a message, is a miss like
+// silence, so that a machine that babbles is not shown connected with a state and a time that stand still.
 int Cosnoutdrv::RxBytes(ByteSpan bytes)
 {
-    m_timeOutsInARow = 0;
-    m_device.connected = true;
     for (const std::uint8_t byte : bytes) {
         RxByte(byte);
     }
@@ -152,8 +152,18 @@ void Cosnoutdrv::HandleAnswer(ByteSpan answer)
     EndCommand();
     if (!HasValidChecksum(answer)) {
         LogMessage("\nCosnoutdrv::RxBytes wrong checksum\nR", " %2X", answer);
+        CountMiss();
+        return;
     }
-    switch (GroupOf(answer[0])) {
+    const Group group = GroupOf(answer[0]);
+    if (group != Group::Reply && group != Group::SenseReturn && group != Group::ClipReturn) {
+        LogMessage("\nCosnoutdrv::RxBytes msg parsing error\nR", " %2X", answer);
+        CountMiss();
+        return;
+    }
+    m_timeOutsInARow = 0;
+    m_device.connected = true;
+    switch (group) {
     case Group::Reply:
         HandleReply(static_cast<Reply>(answer[1]));
         break;
@@ -167,8 +177,15 @@ void Cosnoutdrv::HandleAnswer(ByteSpan answer)
         PortDrv()->MsgToMta(answer);
         break;
     default:
-        LogMessage("\nCosnoutdrv::RxBytes msg parsing error\nR", " %2X", answer);
         break;
+    }
+}
+
+void Cosnoutdrv::CountMiss()
+{
+    m_timeOutsInARow = std::min(m_timeOutsInARow + 1, kTimeOutsUntilLost);
+    if (m_timeOutsInARow == kTimeOutsUntilLost) {
+        m_device.connected = false;
     }
 }
 
@@ -236,10 +253,7 @@ bool Cosnoutdrv::CountDownTimeOuts()
     const IntLockGuard lock;
     const bool messageWaits = m_messageHeld;
     if (m_answerTicksLeft > 0 && --m_answerTicksLeft == 0) {
-        m_timeOutsInARow = std::min(m_timeOutsInARow + 1, kTimeOutsUntilLost);
-        if (m_timeOutsInARow == kTimeOutsUntilLost) {
-            m_device.connected = false;
-        }
+        CountMiss();
         EndCommand();
     }
     if (m_rxTicksLeft > 0 && --m_rxTicksLeft == 0) {

@@ -34,6 +34,8 @@ private:
     void NotifyNoData(const Command& question);
     bool ClipQuestionExpired();
     void EndCommand();
+    // An answer missed: none came in time, or what came did not parse.
+    void CountMiss();
 
     bool CountDownTimeOuts();
     void ReportConnection();

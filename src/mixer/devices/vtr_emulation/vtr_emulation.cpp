@@ -249,6 +249,7 @@ void CVtrEmulation::KwAttach(CVideoObjectMsg& msg)
             m_device = {};
         }
         SetFeedbackBit(VtrEmuKeyword::Attach);
+        ReportOperable();
     }
     if (msg.bfd.check) {
         msg.result = CHK_NONE;
@@ -282,12 +283,26 @@ void CVtrEmulation::KwDeviceList(CVideoObjectMsg& msg)
 void CVtrEmulation::KwEnable(CVideoObjectMsg& msg)
 {
     Handle(msg, Flag{m_pOperational->enable});
+    if (msg.IsSet()) {
+        ReportOperable();
+    }
+}
+
+// The editor sees the machine disabled while its commands go nowhere: while the emulation is disabled, and
+// while no device is attached.
+void CVtrEmulation::ReportOperable()
+{
+    if (m_sessionActive == 0) {
+        return;
+    }
+    SetStatusBit(kDisabledBit, m_pOperational->enable == 0 || m_pRequestIfc == nullptr);
+    SendVtrStateToSession();
 }
 
 void CVtrEmulation::BeforeSessionStop(std::uint8_t)
 {
-    Detach();
     m_sessionActive = 0;
+    Detach();
 }
 
 void CVtrEmulation::SessionInitCallback(std::uint8_t typeId)
@@ -305,8 +320,12 @@ void CVtrEmulation::SessionInitCallback(std::uint8_t typeId)
     const std::array<std::uint8_t, 4> number{3, 2, 0x21, m_tCdCo.co};
     SessionMsg(0, number);
     InitInternals();
-    SetStatusBit(kDisabledBit, m_pOperational->enable == 0);
-    SendVtrStateToSession();
+    AttachChosenDevice();
+    ReportOperable();
+}
+
+void CVtrEmulation::AttachChosenDevice()
+{
     const TVtrDeviceInfo* device = GetDeviceByID(m_pOperational->deviceID, m_pOperational->deviceIdx);
     if (device == nullptr) {
         if (Traces(1)) {
@@ -402,10 +421,6 @@ void CVtrEmulation::AppSettingsChanged(std::uint16_t application, TAppSet* setti
     m_Enabled = settings->VtrEnable;
     if (m_Enabled != m_pOperational->enable) {
         m_pOperational->enable = m_Enabled;
-        if (m_sessionActive != 0) {
-            SetStatusBit(kDisabledBit, m_Enabled == 0);
-            SendVtrStateToSession();
-        }
         SetFeedbackBit(VtrEmuKeyword::Enable);
     }
     // Every setting that a panel changes comes here: the device that is attached already stays attached, so
@@ -425,6 +440,7 @@ void CVtrEmulation::AppSettingsChanged(std::uint16_t application, TAppSet* setti
         m_device.cd = m_device.co = 0;
     }
     SetFeedbackBit(VtrEmuKeyword::Attach);
+    ReportOperable();
 }
 
 void CVtrEmulation::TakeFieldRate(const char* caller)

@@ -152,6 +152,8 @@ private:
 
     bool Attach(const TVtrDeviceInfo* device);
     void Detach();
+    void AttachChosenDevice();
+    void ReportOperable();
     void AppSettingsChanged(std::uint16_t application, TAppSet* settings, _TCmdDestObj meant);
     void VideoNormChanged();
     void InitInternals();

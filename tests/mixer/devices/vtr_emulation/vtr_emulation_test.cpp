@@ -83,6 +83,35 @@ TEST_F(VtrEmulationTest, ASessionAnnouncesItselfAndAttachesTheChosenDevice)
     });
 }
 
+// The editor hears the machine disabled while its commands would go nowhere: while the emulation is off, and
+// while no device is attached.
+TEST_F(VtrEmulationTest, TheEditorHearsTheMachineDisabledWhileItIsOffOrHasNoDevice)
+{
+    panel->Set(Emu(VtrEmuKeyword::Enable), 1);
+    test::FrameworkPeer::Session* session = Open(3);
+    ASSERT_NE(session, nullptr);
+    const auto disabled = [&] {
+        RunFields(4);
+        framework->Settle();
+        std::optional<bool> last;
+        for (const Bytes& message : session->data) {
+            if (message.size() >= 7 && message[0] == 3 && message[1] == 3 && message[2] == 3) {
+                last = (message[3] & 1) != 0;
+            }
+        }
+        return last;
+    };
+    EXPECT_EQ(disabled(), true) << "no device is attached";
+    panel->Set(Emu(VtrEmuKeyword::Attach), kRamRec1);
+    EXPECT_EQ(disabled(), false);
+    panel->Set(Emu(VtrEmuKeyword::Enable), 0);
+    EXPECT_EQ(disabled(), true);
+    panel->Set(Emu(VtrEmuKeyword::Enable), 1);
+    EXPECT_EQ(disabled(), false);
+    panel->Set(Emu(VtrEmuKeyword::Attach), 0);
+    EXPECT_EQ(disabled(), true) << "the device is detached";
+}
+
 // After the editor's play the device's feedback is heard, and the editor is told the machine plays.
 TEST_F(VtrEmulationTest, AfterAPlayTheEditorHearsTheMotionStatePlay)
 {

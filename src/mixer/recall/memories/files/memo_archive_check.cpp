@@ -2,8 +2,8 @@
 
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/scheduling/video_lock.h"
+#include "mixer/recall/memories/contents/memo_object.h"
 #include "mixer/recall/memories/files/memo_file_streams.h"
-#include "mixer/recall/memories/memo_object.h"
 #include "mixer/recall/memories/object/memo.h"
 #include "platform/io/directory.h"
 

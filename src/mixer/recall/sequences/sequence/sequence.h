@@ -7,7 +7,7 @@
 
 #include "mixer/base/containers/static_node.h"
 #include "mixer/base/math/fixpoint.h"
-#include "mixer/recall/memories/memo_object.h"
+#include "mixer/recall/memories/contents/memo_object.h"
 #include "mixer/recall/sequences/play_direction.h"
 
 #include <cstdint>

@@ -331,9 +331,8 @@ CSequence& CSequence::TrackDeleteObject(CSeqMemoIfc* memo, CTrackDataResponse& r
         rangeTo = Next(victim);
         const std::uint32_t d = Frames(victim);
         if (ripple == 0 && d != 0) {
-            auto* standIn = new CSeqWaitTime(memo, d);
-            victim->Append(standIn, 0);
-            HandOverWait(victim, *standIn, 0);
+            victim->Append(new CSeqWaitTime(memo, d), 0);
+            rangeTo = Next(victim);
         }
         if (victim == m_pTrackCursorObject) {
             m_pTrackCursorObject = Next(victim);

@@ -28,9 +28,17 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
     add_compile_options(-Wno-restrict)
 endif()
 
+# Paths inside the tree go into the objects relative to its root, so that a build in another clone, or in
+# another build folder, makes the same objects and takes them from the compiler cache.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+    # The cache hashes the paths below the root relative to it, and leaves the build folder and the prefix
+    # map (which names the root) out of the hash.
+    set(CMAKE_CXX_COMPILER_LAUNCHER
+        ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1
+        "CCACHE_IGNOREOPTIONS=-ffile-prefix-map=*" ${CCACHE_PROGRAM})
 endif()
 
 find_program(MOLD_PROGRAM mold)

@@ -223,7 +223,7 @@ TEST_F(IniTest, TheNewestFileThatHoldsAnythingCounts)
 
 TEST_F(IniTest, AFailedCopyToFlashKeepsBothGenerations)
 {
-    for (const char* generation : {"first", "second"}) {
+    for (const char* generation : {"first\n", "second\n"}) {
         WriteFile(kRamEnvironmentFile, generation);
         EXPECT_EQ(CopyEnvironmentToFlash(kRamEnvironmentFile), 0);
     }
@@ -235,9 +235,51 @@ TEST_F(IniTest, AFailedCopyToFlashKeepsBothGenerations)
     EXPECT_EQ(CopyEnvironmentToFlash("/ramdisk/folder"), -1);
     ExpectError("copy (/ramdisk/folder, /flash/environ.ini) failed");
 
-    EXPECT_EQ(ReadFile(kFlashEnvironmentFile), "second");
-    EXPECT_EQ(ReadFile("/flash/environ.old"), "first");
+    EXPECT_EQ(ReadFile(kFlashEnvironmentFile), "second\n");
+    EXPECT_EQ(ReadFile("/flash/environ.old"), "first\n");
     EXPECT_FALSE(os::fileExists("/flash/environ.new"));
+}
+
+// A file cut off or damaged on flash is reported, and the next whole one counts; it never takes the place of
+// the good generation, and a damaged file never goes to flash.
+TEST_F(IniTest, ADamagedFileIsReportedAndTheNextWholeOneCounts)
+{
+    const std::string header = "device:JX48 MAINFRAME\nENVIRON.INI\nASCII\nVERSION:0.0\n\n";
+    const std::string whole = header + "[A]\r\nK=ini\r\nL=1\r\n[B]\r\nM=2\r\n";
+    WriteFile("/flash/environ.new", header + "[A]\r\nK=new\r\n");
+    WriteFile("/flash/environ.old", header + "[A]\r\nK=old\r\n");
+    const struct
+    {
+        std::string text;
+        const char* damage;
+    } cases[] = {
+        {whole.substr(0, whole.size() - 3), "it ends inside a line"},
+        {header + "[A]\r\nK=ini\r\n" + std::string("\x01\x7f\x02\xff") + "\r\n", "it holds control bytes"},
+        {header + "[A]\r\nK=ini\r\nqw3rty uiop\r\n[B]\r\nM=2\r\n", "a line is neither a section"},
+    };
+    for (const auto& row : cases) {
+        WriteFile(kFlashEnvironmentFile, row.text);
+        InvalidateEnvironmentCache();
+        EXPECT_EQ(GetEnvironmentProfile("A", "K", "-"), "new") << row.damage;
+        EXPECT_EQ(CacheEnvironmentProfile(), 0);
+        ExpectError(std::string("environment file /flash/environ.ini is damaged: ") + row.damage);
+        EXPECT_EQ(GetEnvironmentProfile("A", "K", "-"), "new") << row.damage;
+    }
+    WriteFile(kFlashEnvironmentFile, whole);
+    InvalidateEnvironmentCache();
+    EXPECT_EQ(GetEnvironmentProfile("A", "K", "-"), "ini") << "a whole file with comments and blank lines";
+
+    WriteFile(kFlashEnvironmentFile, cases[0].text);
+    WriteFile(kRamEnvironmentFile, header + "[A]\r\nK=saved\r\n");
+    EXPECT_EQ(CopyEnvironmentToFlash(kRamEnvironmentFile), 0);
+    EXPECT_EQ(ReadFile("/flash/environ.old"), header + "[A]\r\nK=old\r\n");
+    EXPECT_EQ(ReadFile(kFlashEnvironmentFile), header + "[A]\r\nK=saved\r\n");
+
+    WriteFile(kRamEnvironmentFile, cases[1].text);
+    EXPECT_EQ(CopyEnvironmentToFlash(kRamEnvironmentFile), -1);
+    ExpectError("environment file /ramdisk/environ.ini is damaged");
+    EXPECT_EQ(ReadFile(kFlashEnvironmentFile), header + "[A]\r\nK=saved\r\n");
+    EXPECT_EQ(ReadFile("/flash/environ.old"), header + "[A]\r\nK=old\r\n");
 }
 
 }  // namespace

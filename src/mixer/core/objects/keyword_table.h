@@ -18,7 +18,7 @@ class CVideoObjectMsg;
 // Where a keyword's value is kept. The letters appear in logs.
 enum class Setting : char
 {
-    None = '-',  // a command, or a value that is only read
+    None = '-',  // a command, or a value that no record holds (worked out when it is read)
     Environment = 'E',
     Application = 'A',
     Operational = 'O',

@@ -12,7 +12,7 @@
 
 #include "mixer/base/containers/static_node.h"
 #include "mixer/base/math/fixpoint.h"
-#include "mixer/recall/memories/memo_object.h"
+#include "mixer/recall/memories/contents/memo_object.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_object.h"
 #include "mixer/recall/sequences/play_direction.h"
 

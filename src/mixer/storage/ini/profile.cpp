@@ -145,9 +145,38 @@ std::string NonEmptyOr(std::string value, std::string_view defaultText)
     return value.empty() ? std::string(defaultText) : std::move(value);
 }
 
-// The first environment file that holds anything, or null. `tracingRoutine` names the caller in the trace.
+// Why an environment file cannot be a whole one, or null. The frame writes whole lines of printable text, and
+// behind the header lines only sections, settings and comments; a file cut off by a power cut or a bad copy
+// ends inside a line, and a damaged block holds control bytes or lines of neither kind.
+const char* DamageOf(std::string_view text)
+{
+    if (!text.ends_with('\n')) {
+        return "it ends inside a line";
+    }
+    if (std::ranges::any_of(text, [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return (byte < ' ' && c != '\r' && c != '\n' && c != '\t') || byte == 0x7F;
+        })) {
+        return "it holds control bytes";
+    }
+    bool inSections = false;
+    while (!text.empty()) {
+        const std::string_view line = SkipBlanks(TakeLine(text));
+        const std::string_view content = line.substr(0, line.find_first_of(";\r"));
+        if (content.starts_with('[')) {
+            inSections = true;
+        } else if (inSections && !SkipBlanks(content).empty() && content.find('=') == npos) {
+            return "a line is neither a section, a setting nor a comment";
+        }
+    }
+    return nullptr;
+}
+
+// The first environment file that holds anything and is no damaged one, or null; where all that hold anything
+// are damaged, the first of them. With `tracingRoutine`, which names the caller, a damaged file is reported.
 const char* ChooseEnvironmentFile(const char* tracingRoutine = nullptr)
 {
+    const char* firstDamaged = nullptr;
     for (const char* const path : kEnvironmentFiles) {
         const os::UniqueFd file(os::open(path, O_RDONLY));
         if (!file) {
@@ -158,11 +187,19 @@ const char* ChooseEnvironmentFile(const char* tracingRoutine = nullptr)
         if (tracingRoutine != nullptr && profileDebug >= kTraceFiles) {
             os::printf("%s opened %s ioctl=%#x, unreadBytes=%d\n", tracingRoutine, path, result, unreadBytes);
         }
-        if (result != os::ERROR && unreadBytes > 0) {
+        if (result == os::ERROR || unreadBytes <= 0) {
+            continue;
+        }
+        const char* const damage = DamageOf(os::readFile(path).value_or(""));
+        if (damage == nullptr) {
             return path;
         }
+        if (tracingRoutine != nullptr) {
+            SYSTEM_ERROR("environment file %s is damaged: %s; the next one is read\n", path, damage);
+        }
+        firstDamaged = firstDamaged != nullptr ? firstDamaged : path;
     }
-    return nullptr;
+    return firstDamaged;
 }
 
 void TraceCache(const char* routine)
@@ -310,13 +347,22 @@ int CopyEnvironmentToFlash(const std::string& source)
         ERROR_LOG("%s: %s is not readable\n", __func__, source.c_str());
         return -1;
     }
+    const std::optional<std::string> text = os::readFile(source.c_str());
+    if (const char* damage = text ? DamageOf(*text) : nullptr; damage != nullptr) {
+        SYSTEM_ERROR("environment file %s is damaged: %s; flash keeps its files\n", source.c_str(), damage);
+        return -1;
+    }
     if (!CopyToPartialFile(input.Get()) || os::rename(kFlashPartialFile, kFlashNewFile) == os::ERROR) {
         ERROR_LOG("%s: copy (%s, %s) failed\n", __func__, source.c_str(), kFlashEnvironmentFile);
         os::remove(kFlashPartialFile);
         return -1;
     }
-    if (os::fileExists(kFlashEnvironmentFile) &&
-        os::rename(kFlashEnvironmentFile, kFlashBackupFile) == os::ERROR) {
+    // A damaged file never becomes the backup generation: the good one there stays.
+    if (const std::optional<std::string> current = os::readFile(kFlashEnvironmentFile);
+        current && DamageOf(*current) != nullptr) {
+        os::remove(kFlashEnvironmentFile);
+    } else if (os::fileExists(kFlashEnvironmentFile) &&
+               os::rename(kFlashEnvironmentFile, kFlashBackupFile) == os::ERROR) {
         ERROR_LOG("%s: rename (%s, %s) failed\n", __func__, kFlashEnvironmentFile, kFlashBackupFile);
     }
     if (os::rename(kFlashNewFile, kFlashEnvironmentFile) == os::ERROR) {

@@ -22,6 +22,8 @@ public:
     virtual bool Accepts(AppliFileTypeData::FileType type, const std::string& folder) = 0;
     // The live folder now holds them.
     virtual void Replaced(AppliFileTypeData::FileType type) = 0;
+    // Whether a file of the live folder goes into the archive that a read of the device packs.
+    virtual bool Packs(const std::string& /*name*/) const { return true; }
 };
 
 // One check for each file type; null takes it away.

@@ -130,7 +130,10 @@ int CArchiveFileDriver::Open(const FileOpenRequest& request)
     const AppliFileTypeData::TypeData& type = AppliFileTypeData::getFileData(m_type);
     const std::string folder = AppliFileTypeData::getMfDir(m_type, m_appNr, "default");
     if (m_mode == FileMode::Read) {
-        m_archive.createArchive(folder, type.pattern, type.name);
+        const CArchiveCheck* const check = CheckOf(m_type);
+        m_archive.createArchive(folder, type.pattern, type.name, [check](const std::string& name) {
+            return check == nullptr || check->Packs(name);
+        });
     } else if (m_mode == FileMode::Write) {
         // A cut or damaged archive must leave the live files as they were, so nothing is unpacked over them.
         m_live = folder;

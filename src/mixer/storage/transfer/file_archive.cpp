@@ -70,7 +70,8 @@ void CFileArchive::Start(const std::string& folder, const std::string& name)
 }
 
 void CFileArchive::createArchive(const std::string& folder, const std::string& pattern,
-                                 const std::string& name)
+                                 const std::string& name,
+                                 const std::function<bool(const std::string&)>& packs)
 {
     Start(folder, name);
     m_pattern = pattern;
@@ -81,8 +82,9 @@ void CFileArchive::createArchive(const std::string& folder, const std::string& p
         return;
     }
     m_entries = ListFolder(folder).value_or(m_entries);
-    std::erase_if(m_entries, [](const FolderEntry& entry) {
-        return entry.kind != FolderEntry::Kind::File || entry.name == kContentsFileName;
+    std::erase_if(m_entries, [&packs](const FolderEntry& entry) {
+        return entry.kind != FolderEntry::Kind::File || entry.name == kContentsFileName ||
+               (packs && !packs(entry.name));
     });
 }
 

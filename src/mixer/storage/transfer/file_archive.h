@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,8 +35,10 @@ public:
 
     CFileArchive();
 
-    // Prepares packing. Every file of the folder is packed, whatever the pattern.
-    void createArchive(const std::string& folder, const std::string& pattern, const std::string& name);
+    // Prepares packing. Every file of the folder is packed, whatever the pattern, unless `packs` leaves it
+    // out.
+    void createArchive(const std::string& folder, const std::string& pattern, const std::string& name,
+                       const std::function<bool(const std::string&)>& packs = {});
 
     // Prepares unpacking into a folder that exists.
     void openArchive(const std::string& folder, const std::string& name);

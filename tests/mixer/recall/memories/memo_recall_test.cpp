@@ -333,6 +333,26 @@ std::string Member(const std::string& name, const std::string& content)
 
 // The registers travel as the archive of the memory's folder; one put back whole comes in, a damaged one
 // changes nothing.
+// A register cut short on its drive is reported when it is recalled, and the bank's next store still writes.
+TEST_F(MemoRecallTest, ATruncatedRegisterIsReportedAndTheNextStoreStillWrites)
+{
+    const std::string register5 = "/flash3/tmem_me1/reg.5";
+    const std::string whole = ReadFile(register5);
+    WriteFile(register5, whole.substr(0, whole.size() / 2));
+    Restart(By::PowerCycle);
+    memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
+
+    panel->Set(kBrightness, EColCorrBus::PGM, I16(300));
+    panel->Event({kMe1Memo, MemoKeyword::RecallSnapshot}, 5, 0xFE, 0xFF);
+    RunFields(5);
+    ExpectError("register 5 is damaged: /appram/tmem_me1/reg.5");
+    EXPECT_EQ(Brightness(), 300);
+    EXPECT_EQ(Mode(), OP_MODE_STOP);
+
+    StoreBrightness(7, 500);
+    EXPECT_TRUE(os::fileExists("/flash3/tmem_me1/reg.7"));
+}
+
 TEST_F(MemoRecallTest, ARegisterArchivePutBackIsCheckedAndADamagedOneChangesNothing)
 {
     constexpr const char* kArchive = "/appfiles/tmem_me1";
@@ -358,6 +378,35 @@ TEST_F(MemoRecallTest, ARegisterArchivePutBackIsCheckedAndADamagedOneChangesNoth
     EXPECT_TRUE(ReadFile("/flash3/tmem_me1/reg.9") == five);
     EXPECT_EQ(memo->GetRegisterType(9), REG_TYPE_SNAPSHOT) << "the register list knows it at once";
     EXPECT_TRUE(ReadFile("/flash3/tmem_me1/reg.5") == five);
+
+    // A register cut short inside its records is refused too.
+    EXPECT_FALSE(client.Put(kArchive, header + Member("reg.9", five.substr(0, five.size() / 2))));
+    ExpectError("register reg.9 of the archive refused");
+    EXPECT_TRUE(ReadFile("/flash3/tmem_me1/reg.9") == five);
+}
+
+// The half-written file of a store that a kill cut off is cleaned at the next start, and neither leaves nor
+// enters by an archive.
+TEST_F(MemoRecallTest, AFileLeftByAnInterruptedStoreIsCleanedAndNeverTravels)
+{
+    constexpr const char* kArchive = "/appfiles/tmem_me1";
+    const std::string five = ReadFile("/flash3/tmem_me1/reg.5");
+    WriteFile("/flash3/tmem_me1/~reg.7", five.substr(0, 100));
+    test::TftpPeer client;
+    const std::string packed = client.Get(kArchive).value_or("");
+    EXPECT_EQ(packed.find("~reg.7"), std::string::npos) << "never packed";
+    EXPECT_NE(packed.find("reg.5"), std::string::npos);
+
+    Restart(By::PowerCycle);
+    EXPECT_FALSE(os::fileExists("/flash3/tmem_me1/~reg.7"));
+    EXPECT_FALSE(os::fileExists("/appram/tmem_me1/~reg.7"));
+
+    const std::string archive = client.Get(kArchive).value_or("");
+    const std::size_t at = archive.find(five);
+    ASSERT_NE(at, std::string::npos);
+    const std::string header = archive.substr(0, at - sizeof(CFileArchive::FileHead));
+    EXPECT_TRUE(client.Put(kArchive, header + Member("reg.5", five) + Member("~reg.8", "half")));
+    EXPECT_FALSE(os::fileExists("/flash3/tmem_me1/~reg.8"));
 }
 
 }  // namespace

@@ -211,6 +211,45 @@ TEST_F(StateBufferTest, AWholeDissolveMovesEveryChangedValueThoughAnUnchangedOne
     EXPECT_EQ(ValueAt(record->m_pState, 2), 500);
 }
 
+// The editor may move a track of any tree below an object of the state buffer: one that reaches past the
+// object's image neither counts nor moves, on either image.
+TEST_F(StateBufferTest, ATrackMovedBelowAnObjectThatReachesPastItsImageIsLeftOut)
+{
+    for (const std::uint8_t co : {kMaskStoreCo, kTransitionCo}) {
+        SCOPED_TRACE(int{co});
+        CMemoStateCdco* record = buffer->DefineMemo(_TCmdDestObj{0, co});
+        ASSERT_NE(record, nullptr);
+        const auto length = static_cast<std::uint32_t>(record->StateLength());
+        CMixDescrNode* description = record->m_pDescription;
+        auto* other = new CMixDescrObject("OTHER");
+        // The last byte is the image's, the second lies behind it.
+        auto* far = new CMixDescrTrackInt16(1, 0, length - 1, "FAR");
+        other->AppendToSubtree(far);
+        Locked([&] {
+            CMixDescrNode::CatalogTree(other);
+            for (CMixDescrNode* tree : CMixDescrNode::CataloguedTrees()) {
+                if (*CMixDescrNode::FindTrack(tree, description->TrackId(), kAnyId) != nullptr) {
+                    CMixDescrNode::TrackMove(other->TrackId(), far->TrackId(), tree->TrackId(),
+                                             description->TrackId(), nullptr);
+                    break;
+                }
+            }
+            ASSERT_EQ(other->NumberOfChildren(), 0) << "the track went below the object";
+            std::memcpy(record->StoredData(), record->m_pState, length);
+            record->SetStoredSizeWord(length);
+            const std::uint8_t live = record->m_pState[length - 1];
+            record->StoredData()[length - 1] = static_cast<std::uint8_t>(live ^ 0x40);
+            EXPECT_EQ(record->PrepareInterpolation(kAnyId, 0, 0), 0);
+            const CSeqInterpolator halfWay(CFixpoint(0x80000000), 1, 1, 1);
+            record->Dissolve(kAnyId, &halfWay);
+            EXPECT_EQ(record->m_pState[length - 1], live);
+            description->RemoveFromSubtree(far);
+            delete far;
+            CMixDescrNode::DeleteTree(other);
+        });
+    }
+}
+
 TEST_F(StateBufferTest, ACutForOneTimelineTakesEachOfItsTracksAndLeavesTheOthers)
 {
     CMemoStateCdco* record = buffer->DefineMemo(_TCmdDestObj{0, kMaskStoreCo});

@@ -1,5 +1,6 @@
 #include "mixer/recall/memories/memo_state_buffer.h"
 
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/memories/memo_state_buffer_client.h"
 #include "mixer/recall/memories/state_records/memo_state_kinds.h"
@@ -15,6 +16,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -117,6 +119,37 @@ TEST_F(StateStoreTest, AStoreRelativeToOneBankHoldsEachObjectOnceUnderItsOwnAddr
         entry += 6 + (size & kStateLengthBits);
     }
     EXPECT_EQ(crosspointBanks.size(), 4U);
+}
+
+// Only the blocks copied from the reference bank into the other banks lose the bank outputs they select: the
+// reference bank's own re-entry comes back as it was stored.
+TEST_F(StateStoreTest, AStoreRelativeToOneBankKeepsThatBanksOwnBankOutputSources)
+{
+    constexpr std::uint8_t kReference = 1;
+    constexpr std::uint8_t kProgramKeyword = 1;
+    constexpr std::uint8_t kPresetKeyword = 2;
+    panel->Set({kReference, kCrosspointBusCo, kProgramKeyword},
+               _TVideoInputNumber{std::uint8_t{IN_PROGRAM_PP}});
+    panel->Set({kReference, kCrosspointBusCo, kPresetKeyword}, _TVideoInputNumber{3});
+    CSeqKeyframe keyframe(nullptr, 0);
+    ASSERT_GT(Store(keyframe, 0xFF, 0xFF, kReference), 0);
+    std::map<std::uint8_t, std::pair<std::uint8_t, std::uint8_t>> sources;
+    const std::uint8_t* entry = keyframe.GetKeyframeData();
+    for (int n = 0; n < keyframe.GetVideoObjectCount(); ++n) {
+        if (entry[1] == kCrosspointBusCo && IsFullBankCd(entry[0])) {
+            sources[entry[0]] = {entry[6], entry[6 + sizeof(_TVideoInputNumber)]};
+        }
+        std::uint32_t size = 0;
+        std::memcpy(&size, entry + 2, sizeof(size));
+        entry += 6 + (size & kStateLengthBits);
+    }
+    ASSERT_EQ(sources.size(), 4U);
+    for (const auto& [bank, programAndPreset] : sources) {
+        const std::uint8_t program =
+            bank == kReference ? std::uint8_t{IN_PROGRAM_PP} : std::uint8_t{IN_BLACK};
+        EXPECT_EQ(programAndPreset.first, program) << int{bank};
+        EXPECT_EQ(programAndPreset.second, 3) << int{bank};
+    }
 }
 
 TEST_F(StateStoreTest, ARecallBringsTheStoredStateBackAndDrivesIt)

@@ -1,6 +1,6 @@
 #include "seq_test_memo.h"
 
-#include "mixer/recall/memories/memo_object.h"
+#include "mixer/recall/memories/contents/memo_object.h"
 #include "mixer/recall/sequences/seq_interpolator.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 

@@ -351,6 +351,71 @@ TEST_F(SequenceEditPlayTest, AWaitTakenAwayWhileThePlayStandsInItEndsTheMemorysW
     }
 }
 
+// A time wait that the play stands in, deleted or cut without ripple, keeps its time in the wait that stands
+// in for it: the play goes on there and what follows starts on its track time, not a whole wait later.
+TEST_F(SequenceEditPlayTest, ARunningTimeWaitTakenAwayWithoutRippleKeepsTheTimeOfWhatFollows)
+{
+    constexpr std::uint8_t kDeleteKeepTime = 0;
+    constexpr std::uint8_t kCutKeepTime = 3;
+    constexpr std::uint32_t kWaitFrames = 20;
+    constexpr std::uint32_t kEditAt = 20;
+    struct Row
+    {
+        const char* how;
+        int edit;  // -1: none, 0: a track delete, else the clip mode + 1
+    };
+    std::uint32_t onTime = 0;
+    for (const Row& row : {Row{"untouched", -1}, Row{"track delete", 0},
+                           Row{"clip delete", kDeleteKeepTime + 1}, Row{"clip cut", kCutKeepTime + 1}}) {
+        SCOPED_TRACE(row.how);
+        TestMemo played;
+        CSequence track(&played);
+        track.Init(&played);
+        played.player = &track;
+        const auto modify = [&](std::uint8_t kind, std::uint32_t frames) {
+            TSequenceObjectTriggerCmd record;
+            record.seqObjType = kind;
+            record.duration = frames;
+            return track.Modify(kInsert, record, 1, &played, kAutoTime, 0);
+        };
+        ASSERT_EQ(modify(kKindKeyframe, 0), 0);
+        ASSERT_EQ(modify(kKindKeyframe, 0), 0);
+        // start, transition 0, keyframe, wait, transition 25, keyframe, end
+        ASSERT_EQ(track.SetCursor(3), 0);
+        ASSERT_EQ(modify(kKindWaitTime, kWaitFrames), 0);
+        CSequenceObject* const wait = track.GetObject(3);
+        const std::uint32_t after = track.GetObject(4)->GetTrackObjectId();
+        track.Reset(&played, PLAY_FORWARD, kAll, 0);
+        std::uint32_t second = 0;
+        for (std::uint32_t tick = 0; tick <= 300 && second == 0; ++tick) {
+            if (tick == kEditAt && row.edit >= 0) {
+                ASSERT_EQ(track.GetActualObject(), wait);
+                ASSERT_TRUE(played.waitOn);
+                CTrackDataResponse response(1);
+                const std::uint32_t id = wait->GetTrackObjectId();
+                if (row.edit == 0) {
+                    track.TrackDeleteObject(&played, response, 0, id);
+                    ASSERT_FALSE(response.Objects().empty());
+                    EXPECT_EQ(response.Objects().back().Id(), after) << "the answer ends on the next element";
+                } else {
+                    track.TrackClipRange(&played, response, static_cast<std::uint8_t>(row.edit - 1), id, id,
+                                         kAll, kAll);
+                }
+            }
+            track.Play(&played, tick, CFixpoint(), kWindow, kAuto, 0, nullptr, 0);
+            if (played.keyframesDone.size() == 2) {
+                second = tick;
+            }
+        }
+        ASSERT_NE(second, 0u) << "the play went on";
+        if (row.edit < 0) {
+            onTime = second;
+        } else {
+            EXPECT_EQ(second, onTime);
+        }
+    }
+}
+
 using SequenceAmericanizedTest = test::FrameTest;
 
 TEST_F(SequenceAmericanizedTest, ChangingTheCurveOfEveryKeyframeWalksOnPastEachNewTransition)

@@ -2,8 +2,8 @@
 
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/scheduling/video_lock.h"
+#include "mixer/recall/memories/contents/memo_object.h"
 #include "mixer/recall/memories/files/memo_file_streams.h"
-#include "mixer/recall/memories/memo_object.h"
 #include "mixer/recall/memories/object/memo.h"
 #include "platform/io/directory.h"
 
@@ -24,18 +24,30 @@ bool CMemoArchiveCheck::Accepts(AppliFileTypeData::FileType /*type*/, const std:
 {
     const VideoLock lock;
     for (const std::string& name : os::listDirectory(folder.c_str())) {
+        const std::string path = folder + "/" + name;
+        // The half-written file of an interrupted store, packed by an older frame: it never lands.
+        if (name.starts_with('~')) {
+            os::remove(path.c_str());
+            continue;
+        }
         if (!IsRegisterFile(name)) {
             continue;
         }
-        const std::string path = folder + "/" + name;
         CInputStreamMemo stream(&m_memo, path.c_str());
         const std::unique_ptr<CMemoObject> object(stream.Bad() ? nullptr : stream.Read());
-        if (object == nullptr || stream.Bad()) {
+        // A register that ends inside its records is cut short, and refused as a damaged one is.
+        if (object == nullptr || !stream.Good()) {
             SYSTEM_ERROR("register %s of the archive refused: it is no memory file.\n", name.c_str());
             return false;
         }
     }
     return true;
+}
+
+// A "~reg.N" is the half-written file of a store that is still running, or was cut off.
+bool CMemoArchiveCheck::Packs(const std::string& name) const
+{
+    return !name.starts_with('~');
 }
 
 void CMemoArchiveCheck::Replaced(AppliFileTypeData::FileType /*type*/)

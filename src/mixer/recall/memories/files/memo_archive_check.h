@@ -18,6 +18,7 @@ public:
 
     bool Accepts(AppliFileTypeData::FileType type, const std::string& folder) override;
     void Replaced(AppliFileTypeData::FileType type) override;
+    bool Packs(const std::string& name) const override;
 
 private:
     CMemo& m_memo;

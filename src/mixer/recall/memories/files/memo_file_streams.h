@@ -5,9 +5,9 @@
 // write or a power cut leaves the old register. Used by one task at a time, under the video lock.
 #pragma once
 
+#include "mixer/recall/memories/contents/memo_object.h"
 #include "mixer/recall/memories/files/byte_streams.h"
 #include "mixer/recall/memories/files/file_info.h"
-#include "mixer/recall/memories/memo_object.h"
 #include "mixer/storage/files/file_header.h"
 
 #include <array>

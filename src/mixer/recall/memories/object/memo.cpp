@@ -14,6 +14,7 @@
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequencer.h"
 #include "platform/io/console.h"
+#include "platform/io/directory.h"
 #include "platform/kernel/status.h"
 
 #include <algorithm>
@@ -115,6 +116,13 @@ bool CMemo::Init(_TCmdDestObj cdCo, CVideoState* state)
         ERROR_LOG("create directory error 0x%x in module CD=0x%x CO=0x%x memo\n", os::errnoGet(), cdCo.cd,
                   cdCo.co);
         return false;
+    }
+    // A register file is written as "~reg.N" and renamed when whole: one left over was cut off by a kill or
+    // a power cut, and its register still holds the file from before.
+    for (const std::string& name : os::listDirectory(m_registerPath.data())) {
+        if (name.starts_with('~')) {
+            os::remove((std::string(m_registerPath.data()) + "/" + name).c_str());
+        }
     }
     if (m_pDiskBuffer != nullptr) {
         m_pDiskBuffer->CopyDir(CDiskBuffer::kDevice2, m_registerPath.data(), true);

@@ -183,10 +183,10 @@ int CMemo::ReadRegisterFile(CMemoObject& object, std::uint8_t reg, std::uint8_t 
         object.Delete();
         return -1;
     }
-    if (reader.Bad()) {
-        if (trace) {
-            os::printf("CMemo::ReadRegister %d: read error.\n", reg);
-        }
+    // A file that ends inside its records (cut short on the drive, or damaged) reads as nothing, and says
+    // so: taken as an empty register, its recall would empty the bank's define memo.
+    if (!reader.Good()) {
+        SYSTEM_ERROR("register %d is damaged: %s\n", reg, path.c_str());
         object.Delete();
         return -1;
     }

@@ -216,8 +216,9 @@ int CMemoStateBuffer::WriteDataframe(const CMemoStateAccessList& list, CSeqDataf
         }
         CMemoStateCdco* source = record;
         std::uint8_t retarget = 0;
+        // The reference bank's own records are its own state: only a copy into another bank is retargeted.
         if (CMemoStateCdco* other = RelocationSource(*record, relocationBank);
-            other != nullptr && other->StoredLength() > 0) {
+            other != nullptr && other != record && other->StoredLength() > 0) {
             source = other;
             retarget = 1;
         }

@@ -17,11 +17,22 @@ namespace mixer {
 namespace {
 
 // The children of a video object's node are its tracks.
-CMixDescrTrack* TrackOf(CMixDescrNode* node)
+// A track that reaches past `limit` bytes belongs to another object's layout (the editor can move a track of
+// any tree below an object): neither image holds it.
+CMixDescrTrack* TrackOf(CMixDescrNode* node, std::uint32_t limit = kNoOffset)
 {
-    return node == nullptr || node->GetOffset() == kNoOffset || CMixDescrNode::IsReference(node)
-               ? nullptr
-               : static_cast<CMixDescrTrack*>(node);
+    if (node == nullptr || node->GetOffset() == kNoOffset || CMixDescrNode::IsReference(node)) {
+        return nullptr;
+    }
+    if (std::uint64_t{node->GetOffset()} + node->GetLength() > limit) {
+        return nullptr;
+    }
+    return static_cast<CMixDescrTrack*>(node);
+}
+
+std::uint32_t ImageLimit(int stateLength)
+{
+    return static_cast<std::uint32_t>(std::max(stateLength, 0));
 }
 
 bool WholeRecall(std::uint32_t tlid)
@@ -159,7 +170,7 @@ int CMemoStateCdco::PrepareInterpolation(std::uint32_t tlid, std::uint32_t /*dir
     int moving = 0;
     while (node != nullptr) {
         CMixDescrNode* const next = node->GetNext();
-        CMixDescrTrack* const track = TrackOf(node);
+        CMixDescrTrack* const track = TrackOf(node, ImageLimit(StateLength()));
         if (track != nullptr && CMixDescrNode::Tlid(node, tlid)) {
             track->Interpolate(fromBuffer != 0 ? StoredData() : m_pState, StoredData());
             if (track->Included()) {
@@ -206,7 +217,7 @@ int CMemoStateCdco::DissolveTracks(std::uint32_t tlid, const CSeqInterpolator* i
     // them, such as a key's clean-up and density, never meets one a step behind the other.
     m_fieldKeywords.clear();
     for (; node != nullptr; node = node->GetNext()) {
-        CMixDescrTrack* const track = TrackOf(node);
+        CMixDescrTrack* const track = TrackOf(node, ImageLimit(StateLength()));
         if (track == nullptr) {
             continue;
         }

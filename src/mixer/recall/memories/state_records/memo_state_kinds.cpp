@@ -83,12 +83,15 @@ std::int32_t AmountIn(const std::uint8_t* state, unsigned component)
 // Calls `step` for each integer track of the subtree that belongs to the timeline. A step may move the
 // track within the subtree.
 template <typename Step>
-void ForTracksOfTimeline(CMixDescrNode* head, std::uint32_t tlid, Step step)
+void ForTracksOfTimeline(CMixDescrNode* head, std::uint32_t tlid, int stateLength, Step step)
 {
     for (CMixDescrNode* node = head; node != nullptr;) {
         CMixDescrNode* const following = node->GetNext();
         auto* track = dynamic_cast<CMixDescrTrackInt16*>(node);
-        if (track != nullptr && CMixDescrNode::Tlid(node, tlid)) {
+        // A track moved here from a larger object reaches past both images.
+        const bool fits = track != nullptr &&
+                          std::int64_t{track->GetOffset()} + track->GetLength() <= std::int64_t{stateLength};
+        if (fits && CMixDescrNode::Tlid(node, tlid)) {
             step(*track);
         }
         node = following;
@@ -140,11 +143,11 @@ struct CMemoStateCdcoTransition::TransiChanges
 CMemoStateCdcoTransition::TransiChanges
 CMemoStateCdcoTransition::ChangingComponents(CMixDescrNode* head, std::uint32_t tlid,
                                              const std::uint8_t* live, const std::uint8_t* stored,
-                                             bool reverse)
+                                             bool reverse) const
 {
     const std::uint16_t next = Load<std::uint16_t>(reverse ? stored : live, 0);
     TransiChanges changes;
-    ForTracksOfTimeline(head, tlid, [&](CMixDescrTrackInt16& track) {
+    ForTracksOfTimeline(head, tlid, StateLength(), [&](CMixDescrTrackInt16& track) {
         const unsigned component = track.Index();
         if (component == kInterpolatedBackground) {
             if (stored[kInterpolateFlag] != live[kInterpolateFlag]) {
@@ -257,7 +260,7 @@ int CMemoStateCdcoTransition::PrepareInterpolation(std::uint32_t tlid, std::uint
     std::uint16_t gathered = 0;
     CMixDescrNode* first = head;
     const bool whole = tlid == 0 || tlid == kAnyId;
-    ForTracksOfTimeline(head, tlid, [&](CMixDescrTrackInt16& track) {
+    ForTracksOfTimeline(head, tlid, StateLength(), [&](CMixDescrTrackInt16& track) {
         const std::uint16_t bit = Bit(track.Index());
         InterpolateTrack(track, changes, reverse);
         if (!track.Included() || (gathered & bit) != 0) {

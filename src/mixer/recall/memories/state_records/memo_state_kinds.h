@@ -48,8 +48,8 @@ public:
 
 private:
     struct TransiChanges;
-    static TransiChanges ChangingComponents(CMixDescrNode* head, std::uint32_t tlid, const std::uint8_t* live,
-                                            const std::uint8_t* stored, bool reverse);
+    TransiChanges ChangingComponents(CMixDescrNode* head, std::uint32_t tlid, const std::uint8_t* live,
+                                     const std::uint8_t* stored, bool reverse) const;
     void InterpolateTrack(CMixDescrTrackInt16& track, const TransiChanges& changes, bool reverse);
     void RunWholeTransition(CMixDescrTrackInt16& track, const TransiChanges& changes, bool reverse);
     void SwapBank(bool presetOn);

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "mixer/base/function_ref.h"
-#include "mixer/recall/memories/memo_object.h"
+#include "mixer/recall/memories/contents/memo_object.h"
 #include "mixer/recall/sequences/keyframes/seq_dataframe.h"
 
 #include <cstdint>

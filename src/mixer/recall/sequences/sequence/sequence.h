@@ -7,7 +7,7 @@
 
 #include "mixer/base/containers/static_node.h"
 #include "mixer/base/math/fixpoint.h"
-#include "mixer/recall/memories/memo_object.h"
+#include "mixer/recall/memories/contents/memo_object.h"
 #include "mixer/recall/sequences/play_direction.h"
 
 #include <cstdint>
@@ -270,6 +270,13 @@ public:
     void KeepTrackCursorOutOfCut(const CSequenceObject& element, std::uint32_t start, std::uint32_t head,
                                  std::uint32_t keepUpTo, CSequenceObject* wait);
     void ForgetCutElement(const CSequenceObject* element);
+    // A time wait that the play stands in leaves, and `heir`, a time wait that starts `framesBefore`
+    // earlier, keeps its time: the play goes on in the heir where it stood, so that what follows keeps its
+    // track time. Nothing happens when the play stands elsewhere.
+    void HandOverWait(const CSequenceObject* gone, CSequenceObject& heir, std::uint32_t framesBefore);
+    // The time wait that the play stands in gives its time to an element that has played already: the play
+    // goes on to the element behind it, due when the wait's time is up.
+    void PassOverWait(CSequenceObject& gone);
     void StretchWaitOverClip(CSequenceObject& wait, const CSequenceObject* chain);
     void MoveTrackCursorOffEnd();
 

@@ -69,6 +69,7 @@ CSequence& CSequence::TrackClipRange(CSeqMemoIfc* memo, CTrackDataResponse& resp
     CSequenceObject* rangeStart = nullptr;
     CSequenceObject* rangeEnd = nullptr;
     CSequenceObject* wait = nullptr;
+    std::uint32_t waitStart = 0;
     CSequenceObject* chain = nullptr;
     CSequenceObject* chainLast = nullptr;
     bool idPending = startId != kNone;
@@ -101,6 +102,7 @@ CSequence& CSequence::TrackClipRange(CSeqMemoIfc* memo, CTrackDataResponse& resp
                 if (keepTime) {
                     wait = new CSeqWaitTime(memo, 0);
                     element->Append(wait, 0);
+                    waitStart = t + head;
                 }
             }
             rangeEnd = Next(element) == wait ? Next(wait) : Next(element);
@@ -111,6 +113,9 @@ CSequence& CSequence::TrackClipRange(CSeqMemoIfc* memo, CTrackDataResponse& resp
                 const bool cut = mode != ClipMode::Copy;
                 const bool whole = head == 0 && tail == 0;
                 if (cut && whole) {
+                    if (wait != nullptr) {
+                        HandOverWait(element, *wait, t - waitStart);
+                    }
                     ForgetCutElement(element);
                     if (element == rangeEnd) {
                         rangeEnd = Next(element);
@@ -186,6 +191,34 @@ void CSequence::ForgetCutElement(const CSequenceObject* element)
     }
 }
 
+void CSequence::HandOverWait(const CSequenceObject* gone, CSequenceObject& heir, std::uint32_t framesBefore)
+{
+    if (gone == nullptr || gone != m_pCurrentObject || !IsTimeWait(gone) || !IsTimeWait(&heir) ||
+        !(gone->Prepared() || gone->Waiting())) {
+        return;
+    }
+    heir.SetState(gone->State());
+    m_pCurrentObject = &heir;
+    // Both count fields; the heir's run began where it starts.
+    m_exeTick -= 2 * framesBefore;
+    m_waitStartTick -= 2 * framesBefore;
+}
+
+void CSequence::PassOverWait(CSequenceObject& gone)
+{
+    if (&gone != m_pCurrentObject || !IsTimeWait(&gone) || !(gone.Prepared() || gone.Waiting())) {
+        return;
+    }
+    const bool shown = gone.Waiting();
+    m_exeTick += 2 * Frames(&gone);
+    m_pCurrentObject = Next(&gone);
+    gone.SetState(CSequenceObject::STOPPED);
+    // The memory shows no wait now; the element behind is due by the time alone.
+    if (shown && m_pMemo != nullptr) {
+        m_pMemo->DoWait(MemoWait::None, 0);
+    }
+}
+
 // The wait that a cut leaves in place of the range lasts as long as what it took.
 void CSequence::StretchWaitOverClip(CSequenceObject& wait, const CSequenceObject* chain)
 {
@@ -239,6 +272,7 @@ void CSequence::TrackCleanup(CSeqMemoIfc* memo, CSequenceObject*& rangeStart, CS
                 if (next == rangeEnd) {
                     rangeEnd = Next(next);
                 }
+                PassOverWait(*next);
                 forget(next, element);
                 next->Remove();
                 delete next;
@@ -288,6 +322,7 @@ void CSequence::TrackCleanup(CSeqMemoIfc* memo, CSequenceObject*& rangeStart, CS
             if (element == rangeStart) {
                 rangeStart = before;
             }
+            PassOverWait(*element);
             forget(element, before);
             element->Remove();
             delete element;

@@ -331,8 +331,9 @@ CSequence& CSequence::TrackDeleteObject(CSeqMemoIfc* memo, CTrackDataResponse& r
         rangeTo = Next(victim);
         const std::uint32_t d = Frames(victim);
         if (ripple == 0 && d != 0) {
-            victim->Append(new CSeqWaitTime(memo, d), 0);
-            rangeTo = Next(victim);
+            auto* standIn = new CSeqWaitTime(memo, d);
+            victim->Append(standIn, 0);
+            HandOverWait(victim, *standIn, 0);
         }
         if (victim == m_pTrackCursorObject) {
             m_pTrackCursorObject = Next(victim);

@@ -1,4 +1,4 @@
-#include "mixer/recall/memories/memo_object.h"
+#include "mixer/recall/memories/contents/memo_object.h"
 
 #include "mixer/recall/memories/files/input_stream.h"
 #include "mixer/recall/memories/files/output_stream.h"

@@ -1,8 +1,9 @@
-// The base of what a memory register holds: a snapshot (CSeqKeyframe), a sequence (CSequence) or a timeline
-// (CAdvancedTimeline). It carries what every register has, whatever its content: four names, the register
-// it was read from, the americanized and dual-mode-edit flags and the effect duration, and it finds out
-// whether a register would contain itself through extern sequences. Memories, the memory files and the editor
-// reach a register's content through it. Used under the video-object lock.
+// Not the memory object (that is CMemo, in object/memo.h) but the base of what a memory register holds: a
+// snapshot (CSeqKeyframe), a sequence (CSequence) or a timeline (CAdvancedTimeline). It carries what every
+// register has, whatever its content: four names, the register it was read from, the americanized and
+// dual-mode-edit flags and the effect duration, and it finds out whether a register would contain itself
+// through extern sequences. Memories, the memory files and the editor reach a register's content through it.
+// Used under the video-object lock.
 #pragma once
 
 #include "mixer/base/time/binary_time.h"

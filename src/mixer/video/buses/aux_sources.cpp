@@ -310,9 +310,12 @@ void CAuxCrosspoint::DriveSetAux(Streams streams)
 
 void CAuxCrosspoint::DriveCrosspoint(Streams streams)
 {
-    const bool streaming = m_banksHaveFxLinks && m_streamCount != 0;
+    // Only a bank's output is a bank's stream: the cd of a plain source names no bank. And a bus whose main
+    // source is plain now hands back the streams of the bank it took before, and shows its source.
+    const bool streaming =
+        m_banksHaveFxLinks && m_streamCount != 0 && m_streams.front().GetInput().IsExtended();
     CDveTransiIfc* bank = streaming ? FindStreamBank(m_streams.front().GetInputCd()) : nullptr;
-    if (bank != nullptr && streams == Streams::Use) {
+    if (bank != nullptr && streams == Streams::Use && MainSource().IsExtended()) {
         bank->SetFxStream(StreamsInUse(), m_AssignedBus.keyw);
         m_driver->DriveSetAux(m_streams.front().GetMeOutInputNumber());
         return;

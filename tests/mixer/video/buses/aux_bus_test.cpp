@@ -1,6 +1,9 @@
 // An aux bus's own ways of taking a source: permanent input, source list and coupling mode.
+#include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/source_numbers.h"
+#include "mixer/video/buses/aux_crosspoint.h"
 #include "mixer/video/buses/bus_keywords.h"
+#include "mixer/video/transition/object/transi.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/registers.h"
 
@@ -163,6 +166,46 @@ TEST_F(AuxBusTest, ASwitchBlanksTheAuxOutputForTwoFields)
 
 namespace mixer {
 namespace {
+
+CAuxCrosspoint& AuxBus(int aux)
+{
+    return *CDataBase::GetInstance()
+                ->GetVideoObject({kAuxBusCd, static_cast<std::uint8_t>(aux)})
+                .TryAs<CAuxCrosspoint>();
+}
+
+CTransiCoreParam& BankTransition(std::uint8_t cd)
+{
+    return *CDataBase::GetInstance()
+                ->GetVideoObject({cd, BankCo::Transi})
+                .TryAs<CTransi>()
+                ->GetTransiCoreParam();
+}
+
+// Plain sources are no bank's streams: a list of them, from an outside device or after a bank's output, puts
+// its main source on the bus and leaves the banks' effect sends alone.
+TEST_F(AuxBusTest, APlainSourceListShowsItsMainSourceWhateverWasOnTheBusBefore)
+{
+    const auto onBoard = [] { return test::OnBoard(test::Map().logAux[kAux - 1].src); };
+    // The first bank sends nothing to an effects device.
+    Locked([] { BankTransition(Cd::PP).SetFxDisable(true); });
+    Locked([] {
+        const std::array<_TVideoInputNumber, 2> fills{_TVideoInputNumber{6}, _TVideoInputNumber{7}};
+        AuxBus(kAux).SetExtAuxCrsp(_TVideoInputNumber{5}, fills);
+    });
+    RunFields(3);
+    EXPECT_EQ(onBoard(), test::CrossbarCode(5)) << "from the outside device";
+    Locked([] { EXPECT_TRUE(BankTransition(Cd::PP).GetFxDisable()); });
+
+    // A bank's output first, then a list of plain sources from the panel.
+    Locked([] { AuxBus(kAux).SetAuxCrsp({kExtendedInput, {Cd::ME1, BankCo::Key1}, 1}); });
+    RunFields(3);
+    ASSERT_NE(onBoard(), test::CrossbarCode(3));
+    Select(kSourceList, Bytes{2, 3, 0, 0, 0, 4, 0, 0, 0});
+    RunFields(2);
+    EXPECT_EQ(panel->Read(kSetAux), 3);
+    EXPECT_EQ(onBoard(), test::CrossbarCode(3)) << "after a bank's output";
+}
 
 TEST_F(AuxBusTest, AMovedTitleEdgePushesTheOppositeOneAndStaysInThePicture)
 {

@@ -1,6 +1,8 @@
 // The transition object's settings, answers, checks and stored state.
 #include "mixer/application/settings/app_settings_keywords.h"
 #include "mixer/core/feedback/warning_target.h"
+#include "mixer/core/objects/source_numbers.h"
+#include "mixer/video/bank/me_misc_keywords.h"
 #include "mixer/video/transition/modes/mode_test.h"
 #include "mixer/video/transition/object/umd_transi_status.h"
 #include "mixer/video/transition/state/transi_color_keywords.h"
@@ -95,6 +97,22 @@ TEST_F(TransiKeywordsTest, AnswersHaveTheirOwnLayouts)
 
     Set(Kw::TransPVW, 1);
     EXPECT_EQ(panel->Ask({ArgClass::Read, To(Kw::VCAmount)}, To(Kw::SetPrev)).size(), 16u);
+}
+
+// With the automatic aux preview set for the bank, its preview goes to that aux bus as the preview comes on.
+TEST_F(TransiKeywordsTest, TheAutomaticAuxPreviewSwitchesItsAuxBusToTheBanksPreview)
+{
+    constexpr std::uint8_t kAux = 3;
+    const Target aux{kAuxBusCd, kAux, AuxKeyword::SetAux};
+    panel->Set(aux, _TVideoInputNumber{5});
+    panel->Set(Target{kBank, kMeMiscCo, MeMiscKeyword::AuxPvwBus}, kAux);
+    panel->Set(Target{kBank, kMeMiscCo, MeMiscKeyword::AuxPvwMode}, 1);
+    Settle();
+    ASSERT_EQ(panel->Read(aux), 5);
+
+    Set(Kw::TransPVW, 1);
+    Settle();
+    EXPECT_EQ(panel->Read<Bytes>(aux), Pack(IN_PREVIEW_PP + kBank, 0, 0, 0));
 }
 
 TEST_F(TransiKeywordsTest, TheLookAheadLeavesTheFadeToBlackAsItIs)

@@ -223,7 +223,8 @@ void CTransiCore::AutoAuxPreview()
 {
     const CTransiCoreParam::PreviewAutoAux bus = m_param->GetPreviewAutoAux();
     if (bus.aux != 0) {
-        const auto preview = static_cast<std::uint8_t>(IN_PREVIEW_PP + m_cmdDest.cd);
+        // An aux bus takes a whole source number and drops anything shorter.
+        const _TVideoInputNumber preview{static_cast<std::uint8_t>(IN_PREVIEW_PP + m_cmdDest.cd)};
         CCommandSender().Send(Route::Local, AC_ABSOLUTE, {bus.cd, bus.aux}, kAuxSourceKeyword, preview);
     }
 }

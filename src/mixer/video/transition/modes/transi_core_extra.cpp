@@ -11,6 +11,7 @@
 #include "platform/kernel/clock.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace mixer {
 namespace {
@@ -187,6 +188,7 @@ bool CTransiCoreExtra::CheckStateDataConsistence(bool defaulted)
     sound &= CheckFadeToBlack();
     sound &= CheckBackgroundAmounts();
     sound &= CheckBlackPresetPhase(defaulted);
+    CheckWipes();
     CheckLoop(m_param->GetLoop() != 0);
     return sound;
 }
@@ -292,6 +294,62 @@ bool CTransiCoreExtra::CheckBlackPresetPhase(bool defaulted)
         m_param->SetBlackPresetPhase(BlackPhase::Off);
     }
     return defaulted || valid;
+}
+
+// The components that share one wipe generator run at one amount; one of them at an edge lets the generator
+// go. The plausibility check names no such components in this frame, so this finds nothing to do here.
+void CTransiCoreExtra::CheckWipes()
+{
+    for (const int type : {TransType::Wipe1, TransType::Wipe2}) {
+        const int count = Checker().GetNum(type);
+        if (count == 0) {
+            continue;
+        }
+        int release = 0;
+        CheckWipeConsistence(count, type, release);
+        if (release != 0) {
+            CheckForWipeRelease(release, type);
+        }
+    }
+}
+
+// False when a component had to be brought to the amount of the first one.
+bool CTransiCoreExtra::CheckWipeConsistence(int count, int type, int& release)
+{
+    // How far a component has come on its way, whichever way it goes.
+    const auto effective = [](int amount, std::uint8_t direction) {
+        return direction == TransDir::FadeIn ? Amount(amount) : Inverse(amount);
+    };
+    std::optional<Amount> reference;
+    std::optional<Amount> previousReference;
+    bool sound = true;
+    int comp = 0;
+    for (int cursor = 0; cursor < count && Checker().GetComp(type, comp, cursor); ++cursor) {
+        if (!m_param->IsSelected(comp) || m_param->GetType(comp) != type) {
+            continue;
+        }
+        const std::uint8_t direction = m_param->GetTranDir(comp);
+        const std::uint8_t previousDirection = m_param->GetTranPrevDir(comp);
+        const Amount amount = effective(m_param->GetCompAmount(comp), direction);
+        const Amount previous = effective(m_param->GetCompAmountPrev(comp), previousDirection);
+        if (!reference) {
+            reference = amount;
+            previousReference = previous;
+            if (AtEdgeUnipolar12(amount)) {
+                release = comp;
+            }
+            continue;
+        }
+        if (amount != *reference) {
+            m_param->SetCompAmount(effective(*reference, direction), comp);
+            sound = false;
+        }
+        if (previous != *previousReference) {
+            m_param->SetCompAmountPrev(effective(*previousReference, previousDirection), comp, true);
+            sound = false;
+        }
+    }
+    return sound;
 }
 
 }  // namespace mixer

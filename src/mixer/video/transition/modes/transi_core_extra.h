@@ -38,6 +38,8 @@ private:
     bool CheckFadeToBlack();
     bool CheckBackgroundAmounts();
     bool CheckBlackPresetPhase(bool defaulted);
+    void CheckWipes();
+    bool CheckWipeConsistence(int count, int type, int& release);
 };
 
 }  // namespace mixer

@@ -405,8 +405,16 @@ TEST(KWParamRotationTest, CheckReturnsARotationThatIsNoNumberToRest)
 
 TEST(KWParamRotationTest, ConstrainWrapsByWholeTurns)
 {
-    const std::pair<float, float> cases[] = {{0.75F, -0.25F},  {1.0F, 0.0F},      {-0.75F, 0.25F},
-                                             {0.5F, 0.49998F}, {1.5F, -0.49998F}, {0.3F, 0.3F}};
+    const std::pair<float, float> cases[] = {{0.75F, -0.25F},
+                                             {1.0F, 0.0F},
+                                             {-0.75F, 0.25F},
+                                             {0.5F, 0.49998F},
+                                             {1.5F, -0.49998F},
+                                             {0.3F, 0.3F},
+                                             {-0.5F, -0.49998F},
+                                             // Whole turns beyond the float's fractions are still whole.
+                                             {8388609.0F, 0.0F},
+                                             {-16777215.0F, 0.0F}};
     for (const auto& [in, out] : cases) {
         EXPECT_FLOAT_EQ(CKWParamQuaternion::constrainQuatInput(in), out) << in;
     }

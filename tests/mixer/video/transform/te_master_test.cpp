@@ -113,6 +113,34 @@ TEST_F(TEMasterTest, DelegationShrinksToTheMaskAndGlobalsGoTogether)
     EXPECT_EQ(panel->Read<std::uint16_t>(Master(Cd::ME1, Kw::Enable)), 0x0001);
 }
 
+// The master's traces of the transport, from the fifth level on; a timecode locate is also always printed.
+TEST_F(TEMasterTest, TransportCommandsAreTracedFromTheFifthLevel)
+{
+    const auto count = [](const std::string& text, const std::string& line) {
+        std::size_t found = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    const std::string locate = "CTEMaster::gotoTimeCode  level=0, timecode=1, 2, 3, 4";
+    for (const auto& [level, traced] : {std::pair{5U, true}, std::pair{4U, false}}) {
+        TakeConsole();
+        Locked([level] {
+            CTEMaster& master = TheMaster(Cd::ME1);
+            master.SetDebug(0x10);
+            master.SetDebugLevel(level);
+            const TBinaryTime timecode(1, 2, 3, 4);
+            master.gotoTimeCode(TEMaster, &timecode);
+            master.stop(TEMaster);
+            master.SetDebugLevel(0);
+        });
+        const std::string console = TakeConsole();
+        EXPECT_EQ(count(console, locate), traced ? 2U : 1U) << level;
+        EXPECT_EQ(count(console, "CTEMaster::stop\n"), traced ? 1U : 0U) << level;
+    }
+}
+
 TEST_F(TEMasterTest, TheHistoryDropsEffectsThatNewerOnesCover)
 {
     panel->Set(Master(Cd::ME1, Kw::Enable), std::uint16_t{0x0003});

@@ -88,6 +88,10 @@ void CTEMaster::gotoTimeCode(eTimelineLevels level, const TBinaryTime* timecode)
 {
     const TimelineLock lock(*this);
     const TBinaryTime time = timecode != nullptr ? *timecode : TBinaryTime{};
+    if (Debugs(kDebugMaster) && GetDebugLevel() >= kTransportTraceLevel) {
+        DebugPrint("CTEMaster::gotoTimeCode  level=%d, timecode=%x, %x, %x, %x", level, time.hours,
+                   time.minutes, time.seconds, time.fields);
+    }
     os::printf("CTEMaster::gotoTimeCode  level=%d, timecode=%x, %x, %x, %x\n", level, time.hours,
                time.minutes, time.seconds, time.fields);
     if (level == mTopLevel) {

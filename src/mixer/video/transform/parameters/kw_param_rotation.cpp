@@ -2,6 +2,7 @@
 #include "platform/io/console.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -150,21 +151,22 @@ void CKWParamQuaternion::dump()
                double{v[3]});
 }
 
-float CKWParamQuaternion::constrainQuatInput(float v)
+// In double precision: the float sum of a large angle and half a turn can round to the next whole turn.
+float CKWParamQuaternion::constrainQuatInput(float value)
 {
-    if (v > 0.5F) {
-        v = v + 0.5F;
-        v = v - static_cast<float>(static_cast<std::int64_t>(v));
-        v = v - 0.5F;
-    } else if (v < -0.5F) {
-        v = v - 0.5F;
-        v = v - static_cast<float>(static_cast<std::int64_t>(v));
-        v = v + 0.5F;
+    double v = value;
+    if (v > 0.5) {
+        v -= std::trunc(v + 0.5);
+    } else if (v < -0.5) {
+        v -= std::trunc(v - 0.5);
     }
-    if (v >= -0.5F && v <= 0.5F) {
-        v = std::clamp(v, -kWrapLimit, kWrapLimit);
+    const double limit = kWrapLimit;
+    if (v > limit && v <= 0.5) {
+        v = limit;
+    } else if (v < -limit && v >= -0.5) {
+        v = -limit;
     }
-    return v;
+    return static_cast<float>(v);
 }
 
 int CKWParamPathTCB::actuate(CVideoObjectMsg& msg)

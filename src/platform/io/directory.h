@@ -83,4 +83,16 @@ struct DriveSpace
 };
 STATUS driveSpace(const char* name, DriveSpace& space);
 
+// Controls of the simulated drives, for tests and the shell (`simDriveReadOnly`, `simDriveQuota`). A
+// read-only drive refuses every change with EROFS; a drive with a quota holds no more than that many bytes of
+// files, and a write beyond them stops with ENOSPC, as on a full disk. A quota below 0 takes it away. Both
+// last until they are changed or the platform stops.
+STATUS driveReadOnlySet(const char* name, bool readOnly);
+STATUS driveQuotaSet(const char* name, std::int64_t bytes);
+
+// Private to the platform: whether a change of the drive may go ahead (else ERROR with EROFS), and how many
+// more bytes it takes (-1 for no limit).
+STATUS driveChangeAllowed(const std::string& drive);
+std::int64_t driveRoomLeft(const std::string& drive);
+
 }  // namespace os

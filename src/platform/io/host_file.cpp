@@ -26,7 +26,10 @@ STATUS WithOneTime(int result, FileStatus* status)
 class HostFile : public Channel
 {
 public:
-    HostFile(int hostFd, std::string path) : m_hostFd(hostFd), m_path(std::move(path)) {}
+    HostFile(int hostFd, std::string path, std::string drive)
+        : m_hostFd(hostFd), m_path(std::move(path)), m_drive(std::move(drive))
+    {
+    }
     // Not in Close: another thread may still be syncing the descriptor then.
     ~HostFile() override { ::close(m_hostFd); }
 
@@ -35,8 +38,25 @@ public:
         return static_cast<int>(::read(m_hostFd, buffer, size));
     }
 
+    // On a drive with a quota, what would grow the files beyond it is not written.
     int Write(const void* data, std::size_t size) override
     {
+        if (driveChangeAllowed(m_drive) == ERROR) {
+            return ERROR;
+        }
+        if (const std::int64_t room = driveRoomLeft(m_drive); room >= 0) {
+            FileStatus status{};
+            const off_t at = ::lseek(m_hostFd, 0, SEEK_CUR);
+            if (::fstat(m_hostFd, &status) != 0 || at < 0) {
+                return ERROR;
+            }
+            const std::int64_t inside = std::max<std::int64_t>(0, status.st_size - at);
+            const auto fits = static_cast<std::size_t>(std::max<std::int64_t>(0, inside + room));
+            if (size > 0 && fits == 0) {
+                return failWith(ENOSPC);
+            }
+            size = std::min(size, fits);
+        }
         return static_cast<int>(::write(m_hostFd, data, size));
     }
 
@@ -52,6 +72,9 @@ public:
         case FIOSEEK:
             return ::lseek(m_hostFd, argument, SEEK_SET) < 0 ? ERROR : OK;
         case FIOTRUNC:
+            if (driveChangeAllowed(m_drive) == ERROR) {
+                return ERROR;
+            }
             return ::ftruncate(m_hostFd, argument) == 0 ? OK : ERROR;
         case FIOWHERE:
             return static_cast<int>(::lseek(m_hostFd, 0, SEEK_CUR));
@@ -88,6 +111,7 @@ private:
 
     int m_hostFd = -1;
     std::string m_path;
+    std::string m_drive;
 };
 
 // The names are those at the time of opening, so files may be removed while it is read.
@@ -136,7 +160,8 @@ std::shared_ptr<Channel> OpenListing(std::vector<std::string> names, const FileS
     return std::make_shared<Listing>(std::move(names), status);
 }
 
-std::shared_ptr<Channel> OpenHostFile(const std::string& hostPath, const std::string& path, int flags)
+std::shared_ptr<Channel> OpenHostFile(const std::string& hostPath, const std::string& path, int flags,
+                                      const std::string& drive)
 {
     int hostFlags = flags & (O_ACCMODE | O_CREAT | O_EXCL | O_TRUNC | O_APPEND);
     if ((flags & O_CREAT) && !(flags & O_APPEND)) {
@@ -147,7 +172,7 @@ std::shared_ptr<Channel> OpenHostFile(const std::string& hostPath, const std::st
         return nullptr;
     }
 
-    auto file = std::make_shared<HostFile>(hostFd, path);
+    auto file = std::make_shared<HostFile>(hostFd, path, drive);
     FileStatus status{};
     if (::fstat(hostFd, &status) == 0 && S_ISDIR(status.st_mode)) {
         return OpenListing(HostDirectoryNames(hostPath), status);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <strings.h>
 #include <sys/statvfs.h>
@@ -20,10 +21,18 @@ constexpr const char* kStandardDrives[] = {"/flash", "/ramdisk", "/appdisk"};
 constexpr const char* kStandardDirectories[] = {"/flash/appli", "/flash/drv"};
 constexpr mode_t kDirectoryMode = 0777;
 
+// What a test or the shell has done to a simulated drive.
+struct DriveLimits
+{
+    bool readOnly = false;
+    std::int64_t quota = -1;  // bytes of files, or none
+};
+
 struct NameSpace
 {
     std::map<std::string, std::shared_ptr<Device>> devices;
-    std::vector<std::string> drives;  // without the slash
+    std::vector<std::string> drives;                         // without the slash
+    std::map<std::string, DriveLimits, std::less<>> limits;  // by the drive's name as mounted
     std::string currentDirectory = "/flash";
 };
 
@@ -152,9 +161,53 @@ std::shared_ptr<Channel> OpenLocation(const Location& location, int flags, int m
         std::ranges::sort(drives);
         return OpenListing(std::move(drives), TopStatus());
     }
+    const bool changes = (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC)) != 0;
+    if (changes && driveChangeAllowed(location.drive) == ERROR) {
+        return nullptr;
+    }
     const auto hostPath = HostPathOf(location);
-    return hostPath ? OpenHostFile(*hostPath, location.path, flags) : nullptr;
+    return hostPath ? OpenHostFile(*hostPath, location.path, flags, location.drive) : nullptr;
 }
+
+// A change of a name on a drive: ERROR with EROFS on a read-only one.
+STATUS ChangeAllowed(const std::optional<Location>& location)
+{
+    return location && !location->drive.empty() ? driveChangeAllowed(location->drive) : OK;
+}
+
+std::string DriveName(const char* name);
+
+const std::string* MountedDrive(const char* name)
+{
+    return FindIgnoringCase(Immortal<NameSpace>().drives, DriveName(name));
+}
+
+std::int64_t BytesOfFiles(const std::string& drive)
+{
+    std::int64_t bytes = 0;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator entry(rootPath(drive), error), end; entry != end;
+         entry.increment(error)) {
+        if (entry->is_regular_file(error)) {
+            bytes += static_cast<std::int64_t>(entry->file_size(error));
+        }
+    }
+    return bytes;
+}
+
+STATUS SimDriveReadOnly(const char* name, int readOnly)
+{
+    return driveReadOnlySet(name, readOnly != 0);
+}
+SHELL_COMMAND_AS("simDriveReadOnly", &SimDriveReadOnly,
+                 "\"drive\", on  a drive that refuses every change, or 0 a writable one again");
+
+STATUS SimDriveQuota(const char* name, int bytes)
+{
+    return driveQuotaSet(name, bytes);
+}
+SHELL_COMMAND_AS("simDriveQuota", &SimDriveQuota,
+                 "\"drive\", bytes  a drive that holds no more files than that, or -1 as many as fit");
 
 // "flash" for "/flash" or "/flash/"; empty for anything that is not one name.
 std::string DriveName(const char* name)
@@ -319,14 +372,22 @@ STATUS stat(const char* path, FileStatus* status)
 
 STATUS mkdir(const char* path)
 {
-    const auto hostPath = HostPathOf(path);
-    return hostPath ? ::mkdir(hostPath->c_str(), kDirectoryMode) : ERROR;
+    const auto location = Locate(path);
+    const auto hostPath = HostPathOf(location);
+    if (!hostPath || ChangeAllowed(location) == ERROR) {
+        return ERROR;
+    }
+    return ::mkdir(hostPath->c_str(), kDirectoryMode);
 }
 
 STATUS rmdir(const char* path)
 {
-    const auto hostPath = HostPathBelowDrive(Locate(path));
-    return hostPath ? ::rmdir(hostPath->c_str()) : ERROR;
+    const auto location = Locate(path);
+    const auto hostPath = HostPathBelowDrive(location);
+    if (!hostPath || ChangeAllowed(location) == ERROR) {
+        return ERROR;
+    }
+    return ::rmdir(hostPath->c_str());
 }
 
 STATUS remove(const char* path)
@@ -336,7 +397,10 @@ STATUS remove(const char* path)
         return location->device->Remove(location->rest);
     }
     const auto hostPath = HostPathBelowDrive(location);
-    return hostPath ? std::remove(hostPath->c_str()) : ERROR;
+    if (!hostPath || ChangeAllowed(location) == ERROR) {
+        return ERROR;
+    }
+    return std::remove(hostPath->c_str());
 }
 
 STATUS unlink(const char* path)
@@ -355,6 +419,9 @@ STATUS rename(const char* from, const char* to)
     }
     if (source->drive != target->drive) {
         return failWith(EXDEV);
+    }
+    if (ChangeAllowed(source) == ERROR) {
+        return ERROR;
     }
     if (*hostSource == *hostTarget) {  // only the case changes
         hostTarget->replace(hostTarget->rfind('/') + 1, std::string::npos, Components(target->rest).back());
@@ -400,7 +467,9 @@ std::int64_t driveFreeBytes(const char* name)
     if (!hostPath || statvfs(hostPath->c_str(), &volume) != 0) {
         return ERROR;
     }
-    return static_cast<std::int64_t>(volume.f_bavail * volume.f_frsize);
+    const std::string* drive = MountedDrive(name);
+    const std::int64_t room = drive != nullptr ? driveRoomLeft(*drive) : -1;
+    return room >= 0 ? room : static_cast<std::int64_t>(volume.f_bavail * volume.f_frsize);
 }
 
 STATUS driveSpace(const char* name, DriveSpace& space)
@@ -412,7 +481,51 @@ STATUS driveSpace(const char* name, DriveSpace& space)
     }
     space.totalBytes = static_cast<std::int64_t>(volume.f_blocks * volume.f_frsize);
     space.freeBytes = static_cast<std::int64_t>(volume.f_bfree * volume.f_frsize);
+    if (const std::string* drive = MountedDrive(name); drive != nullptr) {
+        const auto limits = Immortal<NameSpace>().limits.find(*drive);
+        if (limits != Immortal<NameSpace>().limits.end() && limits->second.quota >= 0) {
+            space.totalBytes = limits->second.quota;
+            space.freeBytes = driveRoomLeft(*drive);
+        }
+    }
     return OK;
+}
+
+STATUS driveReadOnlySet(const char* name, bool readOnly)
+{
+    const std::string* drive = MountedDrive(name);
+    if (drive == nullptr) {
+        return failWith(ENODEV);
+    }
+    Immortal<NameSpace>().limits[*drive].readOnly = readOnly;
+    return OK;
+}
+
+STATUS driveQuotaSet(const char* name, std::int64_t bytes)
+{
+    const std::string* drive = MountedDrive(name);
+    if (drive == nullptr) {
+        return failWith(ENODEV);
+    }
+    Immortal<NameSpace>().limits[*drive].quota = bytes < 0 ? -1 : bytes;
+    return OK;
+}
+
+STATUS driveChangeAllowed(const std::string& drive)
+{
+    const auto& limits = Immortal<NameSpace>().limits;
+    const auto found = limits.find(drive);
+    return found != limits.end() && found->second.readOnly ? failWith(EROFS) : OK;
+}
+
+std::int64_t driveRoomLeft(const std::string& drive)
+{
+    const auto& limits = Immortal<NameSpace>().limits;
+    const auto found = limits.find(drive);
+    if (found == limits.end() || found->second.quota < 0) {
+        return -1;
+    }
+    return std::max<std::int64_t>(0, found->second.quota - BytesOfFiles(drive));
 }
 
 }  // namespace os

@@ -32,7 +32,9 @@ std::vector<std::string> DeviceNames();
 std::optional<std::string> HostPathOf(const char* path);
 
 // Files and directories of the host as channels.
-std::shared_ptr<Channel> OpenHostFile(const std::string& hostPath, const std::string& path, int flags);
+// `drive` is the drive that the file lies on, whose limits its writes honour.
+std::shared_ptr<Channel> OpenHostFile(const std::string& hostPath, const std::string& path, int flags,
+                                      const std::string& drive = {});
 std::shared_ptr<Channel> OpenListing(std::vector<std::string> names, const FileStatus& status);
 STATUS HostFileStatus(const std::string& hostPath, FileStatus* status);
 std::vector<std::string> HostDirectoryNames(const std::string& hostPath);

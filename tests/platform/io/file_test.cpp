@@ -74,6 +74,46 @@ TEST_F(FileTest, TreesAreCopiedAndAFormatEmptiesOnlyItsDrive)
     EXPECT_EQ(ReadFile("/flash/copy/b/file"), "text");
 }
 
+// The controls of the simulated drives: a read-only drive refuses every change, and one with a quota takes
+// files up to it and then stops a write as a full disk does. Other drives go on as before.
+TEST_F(FileTest, AReadOnlyOrFullDriveRefusesChangesAsADiskWould)
+{
+    WriteFile("/appdisk/kept", "good");
+    mkdir("/appdisk/folder");
+    ASSERT_EQ(driveReadOnlySet("/appdisk", true), OK);
+    EXPECT_EQ(open("/appdisk/kept", O_WRONLY), ERROR);
+    EXPECT_EQ(errnoGet(), EROFS);
+    EXPECT_EQ(open("/appdisk/new", O_WRONLY | O_CREAT), ERROR);
+    EXPECT_EQ(remove("/appdisk/kept"), ERROR);
+    EXPECT_EQ(rename("/appdisk/kept", "/appdisk/moved"), ERROR);
+    EXPECT_EQ(mkdir("/appdisk/other"), ERROR);
+    EXPECT_EQ(rmdir("/appdisk/folder"), ERROR);
+    EXPECT_EQ(ReadFile("/appdisk/kept"), "good");
+    EXPECT_THAT(listDirectory("/appdisk"), ElementsAre("folder", "kept"));
+    WriteFile("/ramdisk/other", "fine");
+    EXPECT_EQ(ReadFile("/ramdisk/other"), "fine");
+    ASSERT_EQ(driveReadOnlySet("/appdisk", false), OK);
+    EXPECT_EQ(remove("/appdisk/kept"), OK);
+
+    ASSERT_EQ(driveQuotaSet("/appdisk", 10), OK);
+    EXPECT_EQ(driveFreeBytes("/appdisk"), 10);
+    const int file = open("/appdisk/big", O_WRONLY | O_CREAT);
+    EXPECT_EQ(write(file, "0123456", 7), 7);
+    EXPECT_EQ(write(file, "789abc", 6), 3);
+    EXPECT_EQ(write(file, "d", 1), ERROR);
+    EXPECT_EQ(errnoGet(), ENOSPC);
+    close(file);
+    EXPECT_EQ(ReadFile("/appdisk/big"), "0123456789");
+    DriveSpace space;
+    ASSERT_EQ(driveSpace("/appdisk", space), OK);
+    EXPECT_EQ(space.totalBytes, 10);
+    EXPECT_EQ(space.freeBytes, 0);
+    EXPECT_EQ(copy("/appdisk/big", "/appdisk/copy"), ERROR);
+    EXPECT_EQ(driveQuotaSet("/appdisk", -1), OK);
+    EXPECT_EQ(copy("/appdisk/big", "/appdisk/copy"), OK);
+    EXPECT_EQ(driveReadOnlySet("/nodrive", true), ERROR);
+}
+
 TEST_F(FileTest, FilesOutliveACutOfPower)
 {
     InEarlierRun([] { fdprintf(creat("/ramdisk/left", O_WRONLY), "open"); });

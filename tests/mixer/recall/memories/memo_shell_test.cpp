@@ -1,10 +1,16 @@
+#include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/edit_lists/editor/atl_editor.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/shell/memo_trace.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_trace.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/structure/seq_loop.h"
+#include "mixer/recall/sequences/waits/seq_wait_time.h"
 #include "mixer/recall/sequences/waits/seq_wait_time_of_day.h"
 #include "platform/kernel/clock.h"
 #include "platform/shell/shell.h"
 #include "support/mixer/frame_test.h"
+#include "wire/byte_reader.h"
 
 #include <gmock/gmock.h>
 
@@ -74,6 +80,40 @@ TEST_F(MemoShellTest, TreeRequestsPrintTheEditorsAnswers)
                            "01 Children 003"));
     EXPECT_EQ(Run("MemoTrackParentRequest 0x1234, 5"),
               "MemoTrackParentRequest:\n  AtlError: atl 00001234 not found.\n");
+}
+
+// The loop command takes its arguments in the order its help gives: timeline, track, count, first, last.
+TEST_F(MemoShellTest, ALoopInsertedFromTheShellGoesIntoTheNamedTrackWithItsCount)
+{
+    constexpr int kNoMemory = 255;
+    const std::vector<test::Bytes> started = panel->Ask({test::ArgClass::Absolute,
+                                                         {kAtlEditorAddress, AtlEditorKeyword::AtlEditStart},
+                                                         test::Pack(kNoMemory, kNoMemory, kNoMemory)},
+                                                        {kAtlEditorAddress, AtlEditorKeyword::AtlEdit});
+    ASSERT_EQ(started.size(), 1u);
+    const std::uint32_t atlId = ByteReader(started.front()).U32();
+    CSequence* track = nullptr;
+    CSequenceObject* wait = nullptr;
+    Locked([&] {
+        CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
+        ASSERT_NE(timeline, nullptr);
+        track = timeline->GetTrack(0);
+        ASSERT_EQ(track->GetNumObjects(), 2);
+        wait = new CSeqWaitTime(nullptr, 5);
+        track->SetCursor(track->GetObject(1), 1, 1);
+        ASSERT_EQ(track->InsertBeforeCursor(nullptr, wait, 0, 0), 0);
+    });
+    ASSERT_NE(wait, nullptr);
+    const std::string id = std::to_string(wait->GetTrackObjectId());
+    const std::string command = "MemoTrackInsertLoop " + std::to_string(atlId) + ", " +
+                                std::to_string(track->TrackId()) + ", 3, " + id + ", " + id;
+    EXPECT_THAT(Run(command.c_str()), HasSubstr("TrackDataResponse"));
+    Locked([&] {
+        ASSERT_EQ(track->GetNumObjects(), 5);
+        auto* begin = dynamic_cast<CSeqLoop*>(track->GetObject(1));
+        ASSERT_NE(begin, nullptr);
+        EXPECT_EQ(begin->LoopCount(), 3);
+    });
 }
 
 TEST_F(MemoShellTest, TickModuloSetsThePhaseThatTheTimeOfDayCountsFieldsFrom)

@@ -267,12 +267,13 @@ void MemoPrintTree(const char* path)
 }
 SHELL_COMMAND(MemoPrintTree, "\"path\"  print a catalogued mix-description tree");
 
-// Runs one tree request of the editor under the lock, its answers printed behind the command's name.
+// Runs one tree request of the editor under the lock, its answers printed behind the command's name. The
+// responder goes before the lock does: it takes its subscriptions out of the editor's list as it goes.
 template <typename Request>
 void Edit(const char* command, Request request)
 {
-    CAtlEditResponderShl responder(command);
     const VideoLock lock;
+    CAtlEditResponderShl responder(command);
     request(&responder);
 }
 
@@ -355,11 +356,11 @@ SHELL_COMMAND_AS(
     "atl track object  request an element's details");
 SHELL_COMMAND_AS(
     "MemoTrackInsertLoop",
-    +[](U32 atl, U32 track, U32 a, U32 b, U32 c) {
+    +[](U32 atl, U32 track, U32 count, U32 first, U32 last) {
         Edit("MemoTrackInsertLoop",
-             [&](CAtlEditResponder* r) { Atl::_TrackInsertLoop(atl, track, a, b, c, r); });
+             [&](CAtlEditResponder* r) { Atl::_TrackInsertLoop(atl, count, track, first, last, r); });
     },
-    "atl track a b c  insert a loop");
+    "atl track count first last  insert a loop from one element to another");
 SHELL_COMMAND_AS(
     "MemoTrackInsertObject",
     +[](U32 atl, U32 track, U8 a, U8 b, U32 c) {

@@ -605,6 +605,25 @@ TEST_F(MemoEditTest, AnInsertAfterIsToldAsAnInsert)
     EXPECT_EQ(std::ranges::count(Kinds(), SeqObjKind::WaitUser), 1);
 }
 
+// A delete of the end symbol takes the element before it: the panels hear that element's index, so that a
+// panel that keeps its list from what it hears takes out what went.
+TEST_F(MemoEditTest, ADeleteOfTheEndSymbolIsToldAsTheDeleteOfTheElementBeforeIt)
+{
+    Edit();
+    const std::uint16_t end = IndexOfKind(SeqObjKind::SequenceEnd);
+    panel->Event(kElement, end, kInsertAfter, SeqObjKind::WaitTime, test::U32(10));
+    RunFields(2);
+    std::vector<std::uint8_t> kinds = Kinds();
+    const auto last = static_cast<std::uint16_t>(IndexOfKind(SeqObjKind::SequenceEnd) - 1);
+    ASSERT_EQ(kinds.at(last), SeqObjKind::WaitTime);
+    panel->Forget();
+    panel->Event(kElement, static_cast<std::uint16_t>(last + 1), kDelete, std::uint8_t{0});
+    RunFields(2);
+    EXPECT_THAT(HeardEdits(), ElementsAre(test::Pack(last, kDelete, std::uint8_t{0})));
+    kinds.erase(kinds.begin() + last);
+    EXPECT_EQ(Kinds(), kinds);
+}
+
 TEST_F(MemoEditTest, AnUndoEditOutsideEditBringsBackTheStoredRegisterButNeverOverAProtection)
 {
     constexpr Target kName{kMe1Memo, MemoKeyword::Name};

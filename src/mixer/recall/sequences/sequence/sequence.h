@@ -320,7 +320,7 @@ private:
                                    std::uint32_t autoTime);
     int InsertCommand(CSeqMemoIfc* memo, TSequenceObject& record, std::uint8_t insertBefore,
                       std::uint32_t autoTime, CSequenceObject* keyframe);
-    int DeleteCommand(CSeqMemoIfc* memo, std::uint8_t command, const TSequenceObject& record,
+    int DeleteCommand(CSeqMemoIfc* memo, std::uint8_t command, TSequenceObject& record,
                       std::uint8_t clipboard);
     int PasteCommand(CSeqMemoIfc* memo, std::uint8_t insertBefore, std::uint32_t autoTime,
                      std::uint8_t clipboard);

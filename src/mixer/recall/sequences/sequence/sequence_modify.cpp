@@ -289,7 +289,7 @@ int CSequence::InsertCommand(CSeqMemoIfc* memo, TSequenceObject& record, std::ui
     return insertBefore == 1 ? AdvanceCursor() : 0;
 }
 
-int CSequence::DeleteCommand(CSeqMemoIfc* memo, std::uint8_t command, const TSequenceObject& record,
+int CSequence::DeleteCommand(CSeqMemoIfc* memo, std::uint8_t command, TSequenceObject& record,
                              std::uint8_t clipboard)
 {
     const bool americanized = AmericanizedTMem();
@@ -297,8 +297,14 @@ int CSequence::DeleteCommand(CSeqMemoIfc* memo, std::uint8_t command, const TSeq
     if (element == nullptr) {
         return -1;
     }
+    // The end symbol stands for the element before it, and the record then names that element: the panels
+    // hear which one went. An empty sequence has nothing before its end.
     if (IsEnd(element)) {
         element = Prev(element);
+        if (element == nullptr || IsStart(element)) {
+            return -1;
+        }
+        record.seqObjIndex = static_cast<std::uint16_t>(GetObjectIndex(element));
     }
     if (IsKeyframe(element)) {
         element = americanized ? Next(element) : Prev(element);

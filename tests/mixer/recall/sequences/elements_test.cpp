@@ -126,6 +126,13 @@ TEST(SequenceElement, ALoopEndIsWrittenAsLoopCodeAndReadBackAsAnUnpairedEnd)
     EXPECT_EQ(loop.LoopId(), 0);
     EXPECT_EQ(loop.Partner(), nullptr);
     begin.Disconnect();
+
+    // A damaged direction byte leaves the element the begin that its kind code gives: an end in one play
+    // direction only.
+    const auto damaged = ReadBack(Bytes{SeqType::LoopBegin, 3, 0, 2, 3, 0});
+    ASSERT_NE(damaged, nullptr);
+    EXPECT_TRUE(damaged->IsLoopBegin(PLAY_FORWARD));
+    EXPECT_FALSE(damaged->IsLoopEnd(PLAY_FORWARD));
 }
 
 TEST(SequenceElement, TheEndOfAListLeavesTheStreamGoodAndAnUnknownCodeFailsIt)

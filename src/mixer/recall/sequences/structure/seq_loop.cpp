@@ -45,7 +45,14 @@ const char* CSeqLoop::GetName() const
 
 CSequenceObject& CSeqLoop::Read(CInputStream& stream, std::uint8_t withSize)
 {
-    return ReadElement(*this, stream, withSize);
+    const EPlayDirection made = m_direction;
+    ReadElement(*this, stream, withSize);
+    // Any other byte would make an element that closes the loop in both directions: the kind's direction
+    // stands.
+    if (m_direction != PLAY_FORWARD && m_direction != PLAY_REVERSE) {
+        m_direction = made;
+    }
+    return *this;
 }
 
 std::uint32_t CSeqLoop::Write(COutputStream& stream, std::uint8_t withHeader) const

@@ -209,7 +209,8 @@ TEST_F(TimecodeWaitTest, AWaitForADeviceThatIsNotThereEndsAndSaysSo)
         silent.PrepareExecute(&memo, PLAY_FORWARD);
         EXPECT_EQ(Step(silent, memo, 0), 1);
     });
-    ExpectError("device 7d 7e not found.");
+    // Reported under the element's operation.
+    ExpectError("in Execute():\n   device 7d 7e not found.");
 }
 
 // --- triggers
@@ -615,8 +616,8 @@ TEST_F(TriggerFrameTest, TriggersReachTheInputsAndTheBusOfTheFrameAndReportWhatI
         EXPECT_EQ(pbus.Execute(&memo, 0, 0, PLAY_FORWARD), 1);
         EXPECT_EQ(pbus.Target(), CSeqTriggerPBus::kPBusObject);
     });
-    ExpectError("CSeqTriggerGPO::Execute cd:16 co:30 not found");
-    ExpectError("CSeqTriggerGPO::Execute cd:16 co:5f not found");
+    ExpectError("in Execute():\n   CSeqTriggerGPO::Execute cd:16 co:30 not found");
+    ExpectError("in Execute():\n   CSeqTriggerGPO::Execute cd:16 co:5f not found");
 }
 
 }  // namespace

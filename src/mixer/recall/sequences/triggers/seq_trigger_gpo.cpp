@@ -67,7 +67,10 @@ void CSeqTriggerGPO::Fire(CSeqMemoIfc& /*memo*/)
     const Route route = RouteOf(m_target.co);
     CVideoObject* const object = CDataBase::GetInstance()->GetVideoObject(route.destination, true);
     if (object == nullptr) {
-        SYSTEM_ERROR("CSeqTriggerGPO::Execute cd:%02x co:%02x not found\n", m_target.cd, m_target.co);
+        // Told as a failure of the element's run, whose part this is.
+        CErrorBox::GetInstance()->SystemError(__FILE__, __LINE__, "Execute",
+                                              "CSeqTriggerGPO::Execute cd:%02x co:%02x not found\n",
+                                              m_target.cd, m_target.co);
         return;
     }
     if (m_debugLevel > 2 && (m_debugMask & 0x10) != 0) {

@@ -35,7 +35,10 @@ void CSeqTriggerPBus::Fire(CSeqMemoIfc& /*memo*/)
     const PVideoObject object = CDataBase::GetInstance()->GetVideoObject(m_target, true);
     CPBusTriggerIfc* const pbus = object ? object.TryAs<CPBusTriggerIfc>() : nullptr;
     if (pbus == nullptr) {
-        SYSTEM_ERROR("CSeqTriggerPBus::Execute cd:%02x co:%02x not found\n", m_target.cd, m_target.co);
+        // Told as a failure of the element's run, whose part this is.
+        CErrorBox::GetInstance()->SystemError(__FILE__, __LINE__, "Execute",
+                                              "CSeqTriggerPBus::Execute cd:%02x co:%02x not found\n",
+                                              m_target.cd, m_target.co);
         return;
     }
     pbus->TimelineEvent(m_parameter, m_eventType, m_triggerNumber);

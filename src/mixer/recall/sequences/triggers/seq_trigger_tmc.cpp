@@ -72,7 +72,10 @@ void CSeqTriggerTMC::Fire(CSeqMemoIfc& memo)
             return;
         }
     }
-    SYSTEM_ERROR("CSeqTriggerTMC::Execute cd:%02x co:%02x not found\n", m_target.cd, m_target.co);
+    // Told as a failure of the element's run, whose part this is.
+    CErrorBox::GetInstance()->SystemError(__FILE__, __LINE__, "Execute",
+                                          "CSeqTriggerTMC::Execute cd:%02x co:%02x not found\n", m_target.cd,
+                                          m_target.co);
 }
 
 const CSequenceObject& CSeqTriggerTMC::AppendTo(CCommandSender& sender) const

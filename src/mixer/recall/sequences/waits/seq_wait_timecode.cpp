@@ -74,7 +74,9 @@ bool CSeqWaitTimecode::Sample()
     }
     const _TCmdDestObj device = _TCmdDestObj::FromWord(m_device);
     if (m_device != 0) {
-        SYSTEM_ERROR("device %02x %02x not found.", device.cd, device.co);
+        // Told as a failure of the element's run, whose part this is.
+        CErrorBox::GetInstance()->SystemError(__FILE__, __LINE__, "Execute", "device %02x %02x not found.",
+                                              device.cd, device.co);
     }
     return false;
 }

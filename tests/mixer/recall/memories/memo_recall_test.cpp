@@ -1,4 +1,5 @@
 #include "mixer/base/containers/static_node.h"
+#include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/object/memo.h"
@@ -10,6 +11,7 @@
 #include "mixer/video/keyer/stores/mask_store.h"
 #include "mixer/video/picture/correction/bus_correction.h"
 #include "mixer/video/picture/correction/col_corr.h"
+#include "platform/io/console.h"
 #include "platform/io/directory.h"
 #include "platform/kernel/clock.h"
 #include "support/mixer/frame_test.h"
@@ -383,6 +385,44 @@ TEST_F(MemoRecallTest, ARegisterArchivePutBackIsCheckedAndADamagedOneChangesNoth
     EXPECT_FALSE(client.Put(kArchive, header + Member("reg.9", five.substr(0, five.size() / 2))));
     ExpectError("register reg.9 of the archive refused");
     EXPECT_TRUE(ReadFile("/flash3/tmem_me1/reg.9") == five);
+}
+
+// A store that the drive refuses, full or read-only, says so to the panel and in the log, lists nothing new
+// and leaves the register that was there.
+TEST_F(MemoRecallTest, AStoreOnAFullOrReadOnlyDriveSaysSoAndKeepsTheRegister)
+{
+    const std::string five = ReadFile("/flash3/tmem_me1/reg.5");
+    const struct
+    {
+        bool readOnly;
+        const char* reason;
+    } drives[] = {{true, "Read-only file system"}, {false, "No space left on device"}};
+    for (const auto& drive : drives) {
+        if (drive.readOnly) {
+            ASSERT_EQ(os::driveReadOnlySet("/flash3", true), os::OK);
+        } else {
+            ASSERT_EQ(os::driveQuotaSet("/flash3", 1), os::OK);  // less than it holds
+        }
+        for (const std::uint8_t reg : {std::uint8_t{5}, std::uint8_t{8}}) {
+            panel->Forget();
+            StoreBrightness(reg, 700);
+            const auto dialog = panel->Await({kWarningTarget, WarningKeyword::WarningDialog}, 100);
+            ASSERT_TRUE(dialog) << drive.reason;
+            const std::string text(dialog->value.begin(), dialog->value.end());
+            EXPECT_THAT(text, testing::HasSubstr("Store failed"));
+            EXPECT_THAT(text, testing::HasSubstr(drive.reason));
+            ExpectError(os::format("register %d not stored: cannot write /flash3/tmem_me1/reg.%d: %s", reg,
+                                   reg, drive.reason));
+        }
+        TakeErrors();
+        EXPECT_TRUE(ReadFile("/flash3/tmem_me1/reg.5") == five) << drive.reason;
+        EXPECT_FALSE(os::fileExists("/flash3/tmem_me1/reg.8"));
+        EXPECT_EQ(memo->GetRegisterType(8), REG_TYPE_EMPTY) << "nothing listed that is not on the drive";
+        os::driveReadOnlySet("/flash3", false);
+        os::driveQuotaSet("/flash3", -1);
+    }
+    StoreBrightness(8, 700);
+    EXPECT_EQ(memo->GetRegisterType(8), REG_TYPE_SNAPSHOT);
 }
 
 // The half-written file of a store that a kill cut off is cleaned at the next start, and neither leaves nor

@@ -259,6 +259,7 @@ void COutputStreamMemo::Init(const char* path, std::uint8_t readExisting)
     m_buffer.reserve(m_bufferSize);
     m_fd = os::open(m_temporaryName.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
     if (m_fd < 0) {
+        m_driveError = os::errnoGet();
         m_fail = true;
     }
 }
@@ -269,6 +270,7 @@ bool COutputStreamMemo::Flush(const std::uint8_t* bytes, std::size_t count)
         return true;
     }
     if (os::write(m_fd, bytes, count) != static_cast<int>(count)) {
+        m_driveError = m_driveError != 0 ? m_driveError : os::errnoGet();
         m_fail = true;
         return false;
     }
@@ -327,6 +329,7 @@ int COutputStreamMemo::Close()
     const bool closed = os::close(m_fd) == os::OK;
     m_fd = -1;
     if (!safe || !closed || os::rename(m_temporaryName.c_str(), m_fileName.c_str()) != os::OK) {
+        m_driveError = m_driveError != 0 ? m_driveError : os::errnoGet();
         m_fail = true;
         os::remove(m_temporaryName.c_str());
         return -1;

@@ -122,6 +122,9 @@ public:
     // The file that `reader` read, with new information. Gives the file's size, -1 on failure.
     int Write(CInputStreamMemo& reader, const CFileInfo& info);
 
+    // Why the drive refused the file (an errno: a full or a read-only drive), or 0.
+    int DriveError() const { return m_driveError; }
+
     // Of the register that was there, or of what was written.
     int FileType() const { return m_info.type; }
     int FileVersionIndex() const { return m_versionIndex; }
@@ -139,6 +142,7 @@ private:
     std::vector<std::uint8_t> m_buffer;
     std::size_t m_bufferSize = 0;
     bool m_fail = false;
+    int m_driveError = 0;
     // Some bytes were given: only then does the close put the new file in the register's place.
     bool m_written = false;
     int m_versionIndex = -1;

@@ -240,6 +240,7 @@ private:
     void StartPlayer(std::uint8_t mode, std::uint8_t preset);
     // Reads the register's file into the object; `read` tells whether it held one.
     int ReadRegisterFile(CMemoObject& object, std::uint8_t reg, std::uint8_t readOnly, bool& read);
+    void ReportWriteFailure(std::uint8_t reg, const std::string& path, int driveError);
     void UpdateScaleFactor();
     void UpdateScaling(bool send);
     bool EnterEdit(std::uint8_t mode, const CVideoObjectMsg& msg);
@@ -422,6 +423,8 @@ private:
     std::array<char, 255> m_registerPath{};
     std::array<char, 32> m_diskName{};
     std::uint8_t m_playing = 0;
+    // What the drive refused in the store being made, in words for the panel; empty when nothing was.
+    std::string m_storeFailure;
     std::uint8_t m_recallRegister = 0;
     std::uint8_t m_recallPending = 0;
     std::uint8_t m_undoStoreRegister = kNoRegister;

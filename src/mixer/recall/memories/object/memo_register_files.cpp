@@ -245,6 +245,7 @@ int CMemo::WriteRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t kee
     // A protected register is never overwritten: the writer fails at once.
     COutputStreamMemo writer(this, path.c_str(), kMemoFileBuffer, 1);
     if (!writer.Good()) {
+        ReportWriteFailure(reg, path, writer.DriveError());
         return -1;
     }
     if (keepNames == 0) {
@@ -271,6 +272,7 @@ int CMemo::WriteRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t kee
     writer.Write(object);
     if (!writer.Good() || writer.Close() != 0) {
         SYSTEM_ERROR("in WriteRegister () ... \n");
+        ReportWriteFailure(reg, path, writer.DriveError());
         return -1;
     }
     Names written;
@@ -313,6 +315,19 @@ int CMemo::DeleteFile(std::uint8_t reg)
                        NameView(blank.longName), NameView(blank.text), 0);
     SendSpaceUpdate();
     return 0;
+}
+
+// The drive's refusal (a full or a read-only drive) is logged with the file, and the panel whose store it was
+// hears it in a dialog; the register keeps what it held.
+void CMemo::ReportWriteFailure(std::uint8_t reg, const std::string& path, int driveError)
+{
+    if (driveError == 0) {
+        return;
+    }
+    SYSTEM_ERROR("register %d not stored: cannot write %s: %s\n", reg, path.c_str(),
+                 os::errorText(driveError));
+    m_storeFailure =
+        os::format("Register %d was not stored: %s (%s).", reg, os::errorText(driveError), path.c_str());
 }
 
 // ---- Store, undo and the cut of a snapshot ----

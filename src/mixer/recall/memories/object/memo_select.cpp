@@ -1,5 +1,6 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/actuation/actuate.h"
+#include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/object/memo_parsing.h"
@@ -299,7 +300,13 @@ bool CMemo::KwStoreSnapshotActuate(CVideoObjectMsg& msg)
             DeleteFile(reg);
         }
     }
+    m_storeFailure.clear();
     if (StoreSnapshot(reg, cd, co, m_defineMemoID, accumulate, referenceBank) != 0) {
+        if (!m_storeFailure.empty()) {
+            CWarningDialog dialog;
+            dialog.New(1, "ERROR!", "Store failed", m_storeFailure);
+            dialog.Execute();
+        }
         return false;
     }
     if (!isUserRegister(reg)) {

@@ -324,6 +324,24 @@ TEST_F(TEEffectPlayTest, AWaitIsTheFirstKeyframeOfAChannelThatJoinedAndTheNextOn
     EXPECT_EQ(size2(), kEndSize);
 }
 
+// A modify over a range of keyframes carries the edit of the keyframe at the cursor to every keyframe of the
+// range; a range that runs past the last keyframe ends there.
+TEST_F(TEEffectPlayTest, AModifyOverARangeReachesEveryKeyframeUpToTheLast)
+{
+    constexpr std::uint8_t kRangeAbsolute = 4;
+    for (const std::uint16_t last : {std::uint16_t{2}, std::uint16_t{200}, std::uint16_t{256}}) {
+        SCOPED_TRACE(last);
+        MakeEffect();
+        panel->Set(Master(Kw::EditCursorTime), 0.0F);
+        SetSize(1.5F);
+        panel->Set(Master(Kw::Modify), kRangeAbsolute, std::uint16_t{1}, last);
+        panel->Set(Master(Kw::EditCursorTime), kEnd);
+        RunFields(4);
+        EXPECT_EQ(Size(), 1.5F);
+        panel->Set(Master(Kw::EditMode), std::uint8_t{0});
+    }
+}
+
 // The channel driven like a tape: a still holds the picture where it is, and play goes on from there.
 TEST_F(TEEffectPlayTest, AStillOnTheChannelHoldsThePictureAndPlayGoesOn)
 {

@@ -40,6 +40,21 @@ TEST_F(TELevelTest, AReadOfTheDefaultsKeywordLeavesTheGeometryAndASettingResetsI
     EXPECT_EQ(FloatAt(panel->Read<Bytes>(target), 6), 0.0F);
 }
 
+// Without room in the state area a level says so as a system error, and works on a record that no restart
+// keeps.
+TEST_F(TELevelTest, ALevelWithoutRoomForItsStateReportsItAndWorksOnItsStandIn)
+{
+    Locked([] {
+        CTECommonVidObj level;
+        EXPECT_FALSE(level.Init({0x70, 0xB1}, nullptr));
+        level.StateRecord().mBasic.mSize = 2.0F;
+        EXPECT_EQ(level.StateRecord().mBasic.mSize.Get(), 2.0F);
+    });
+    ExpectError("in Init():\n   State allocation error");
+    ExpectError("State allocation error for module CD=0x70 CO=0xb1 TE");
+    ExpectError("Illegal instance");  // no bank has that cd, so no bank's events reach it
+}
+
 TEST_F(TELevelTest, TheViewAnswersCarryTheirWholeBlocks)
 {
     const Bytes source = panel->Read<Bytes>({Cd::ME1, kGlobal1, 2});

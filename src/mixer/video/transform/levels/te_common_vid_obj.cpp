@@ -40,6 +40,9 @@ bool CTECommonVidObj::Init(_TCmdDestObj cdCo, CVideoState* state)
     CVideoObject::Init(cdCo);
     // Without room the level works on its stand-in, which no restart keeps.
     const bool stored = BindState(m_pStateData, state, cdCo, "TE");
+    if (!stored) {
+        SYSTEM_ERROR("State allocation error");
+    }
     m_pBuffer = reinterpret_cast<std::uint8_t*>(&m_pStateData->mBasic);
     m_stateImage = BytesOf(*m_pStateData);
     Listen<&CTECommonVidObj::MeSettingsChanged>(cdCo.cd, BankEvent::SettingsAnnounced, this);

@@ -133,6 +133,7 @@ bool CTEMaster::Init(_TCmdDestObj cdCo, CVideoState* state)
     if (auto* record = AllocateState<TTEMasterOper>(state, cdCo, "TEMaster")) {
         mpOper = record;
     } else {
+        SYSTEM_ERROR("State allocation error");
         allocated = false;
     }
     for (int effect = 0; effect < kTEEffectSlots; ++effect) {

@@ -534,8 +534,12 @@ void CTEMaster::KwModify(CVideoObjectMsg& msg)
                 info.m_rangeStart = m_TEMasterLocalTime;
                 info.m_rangeEnd = m_TEMasterLocalTime;
                 if (mode > 2 && mpTimelinesVidObj != nullptr) {
+                    // A range that runs past the last keyframe ends there: the line would give the start
+                    // for it, and the range would run backwards and reach nothing.
                     info.m_rangeStart = mpTimelinesVidObj->getTimeByKeyframeNum(bank(), first);
-                    info.m_rangeEnd = mpTimelinesVidObj->getTimeByKeyframeNum(bank(), last);
+                    const std::size_t keyframes = mpTimelinesVidObj->getKeyframeCount(bank());
+                    info.m_rangeEnd = mpTimelinesVidObj->getTimeByKeyframeNum(
+                        bank(), static_cast<std::uint16_t>(std::min<std::size_t>(last, keyframes)));
                 }
                 info.m_duration = ActiveKFDuration;
                 info.m_changeDuration = mKFDurationFromUser;

@@ -55,7 +55,11 @@ public:
             if (size > 0 && fits == 0) {
                 return failWith(ENOSPC);
             }
-            size = std::min(size, fits);
+            if (size > fits) {
+                // A short write: the caller that asks why hears of the full drive.
+                errno = ENOSPC;
+                size = fits;
+            }
         }
         return static_cast<int>(::write(m_hostFd, data, size));
     }

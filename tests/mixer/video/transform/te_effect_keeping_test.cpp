@@ -501,6 +501,47 @@ TEST_F(TEEffectKeepingTest, ASaveWaitsForTheEffectDeviceThatATransferHolds)
     EXPECT_TRUE(os::fileExists(FlashFile(5).c_str()));
 }
 
+// A store onto a full or read-only flash is told once, in the log and to the panels, and not tried a hundred
+// times; the file that was there stays.
+TEST_F(TEEffectKeepingTest, AStoreOntoARefusingFlashIsToldOnceAndKeepsTheFileThatWasThere)
+{
+    panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Kw::Store), std::uint8_t{3});
+    RunFields(kFlashFields);
+    const std::string three = ReadFile(FlashFile(3));
+    ASSERT_FALSE(three.empty());
+    const struct
+    {
+        bool readOnly;
+        const char* reason;
+    } drives[] = {{false, "No space left on device"}, {true, "Read-only file system"}};
+    for (const auto& drive : drives) {
+        ASSERT_EQ(drive.readOnly ? os::driveReadOnlySet("/flash3", true) : os::driveQuotaSet("/flash3", 1),
+                  os::OK);
+        panel->Forget();
+        panel->Set(Master(Kw::Store), std::uint8_t{3});
+        const std::string console = Capture([] { RunSeconds(3); });
+        const auto dialogs = panel->Heard({kWarningTarget, WarningKeyword::WarningDialog});
+        ASSERT_EQ(dialogs.size(), 1u) << drive.reason;
+        const std::string text(dialogs[0].value.begin(), dialogs[0].value.end());
+        EXPECT_THAT(text, testing::HasSubstr("Effect 3 of bank 1 is not on flash"));
+        EXPECT_THAT(text, testing::HasSubstr(drive.reason));
+        ExpectError(std::string("effect 3 of bank 1 not stored: cannot write /flash3/TE_EFF1/eff003.qte: ") +
+                    drive.reason);
+        std::size_t lines = 0;
+        for (std::size_t at = 0; (at = console.find("Can't write to", at)) != std::string::npos; ++at) {
+            ++lines;
+        }
+        EXPECT_LE(lines, 1u) << console;
+        EXPECT_EQ(ReadFile(FlashFile(3)), three);
+        os::driveReadOnlySet("/flash3", false);
+        os::driveQuotaSet("/flash3", -1);
+    }
+    Name(3, "RENAMED");
+    RunFields(kFlashFields);
+    EXPECT_NE(ReadFile(FlashFile(3)), three) << "the flash takes the next store";
+}
+
 TEST_F(TEEffectKeepingTest, ACopiedFileKeepsTheTimesOfItsSource)
 {
     const char* source = "/flash3/TE_EFF1/source.bin";

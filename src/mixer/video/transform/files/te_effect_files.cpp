@@ -15,6 +15,7 @@
 #include "platform/net/tftp.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -99,6 +100,8 @@ int TE_copy(const char* source, const char* destination)
         return -1;
     }
     int result = os::copyStreams(in, out) == os::OK ? 0 : -1;
+    // Why the copy failed (a full drive) outlives the steps behind it, which may fail on a device.
+    const int copyError = os::errnoGet();
     // The copy carries the times of its source where both ends keep times; a device keeps none.
     os::FileStatus status{};
     if (os::ioctl(in, os::FIOFSTATGET, &status) == os::OK) {
@@ -109,6 +112,8 @@ int TE_copy(const char* source, const char* destination)
     }
     if (destination != nullptr && os::close(out) != os::OK) {
         result = -1;
+    } else if (result != 0) {
+        errno = copyError;
     }
     return result;
 }
@@ -187,14 +192,17 @@ void CTEMaster::deleteEffectFile(std::uint8_t effect)
 }
 
 // The old file stays until the new one is whole and safe on the flash: a failed write leaves it as it was.
-bool CTEMaster::ReplaceFlashFile(const char* devicePath, const char* flashPath)
+bool CTEMaster::ReplaceFlashFile(const char* devicePath, const char* flashPath, int& driveError)
 {
     std::string temporary(flashPath);
     temporary.replace(temporary.rfind('.'), std::string::npos, kTemporarySuffix);
     os::remove(temporary.c_str());
     os::taskDelay(nTEMasterRemoveTaskDelay);
+    driveError = 0;
     if (TE_copy(devicePath, temporary.c_str()) != 0 || !SyncFile(temporary.c_str()) ||
         os::rename(temporary.c_str(), flashPath) != os::OK) {
+        const int error = os::errnoGet();
+        driveError = error == EROFS || error == ENOSPC || error == EDQUOT ? error : 0;
         os::remove(temporary.c_str());
         if (Debugs(kDebugMaster)) {
             DebugPrint("\nFILE SAVE FAILED: CTEMaster::saveToFileByEffectNum");

@@ -4,14 +4,17 @@
 // a swap or a memory recall that saves an edited effect never makes a field wait for the flash.
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/video/transform/master/te_master.h"
+#include "platform/io/console.h"
 #include "platform/io/directory.h"
 #include "platform/io/io.h"
 #include "platform/kernel/semaphore.h"
 #include "platform/kernel/task.h"
 
 #include <array>
+#include <cerrno>
 #include <utility>
 
 namespace mixer {
@@ -82,11 +85,16 @@ void CTEMaster::writeDueFlashFiles()
         }
         mFlashDue.reset(bit);
         mFlashWriting = effect;
-        const bool written = WriteFlashFile(static_cast<std::uint8_t>(effect));
+        int driveError = 0;
+        const bool written = WriteFlashFile(static_cast<std::uint8_t>(effect), driveError);
         mFlashWriting = -1;
         std::uint8_t& attempts = mFlashAttempts[bit];
         if (written) {
             attempts = 0;
+        } else if (driveError != 0) {
+            // A full or read-only drive does not pass in a tenth of a second: one report, no retries.
+            attempts = 0;
+            ReportFlashRefusal(static_cast<std::uint8_t>(effect), driveError);
         } else if (++attempts < kMostAttempts) {
             mFlashDue.set(bit);
         } else {
@@ -99,8 +107,26 @@ void CTEMaster::writeDueFlashFiles()
     }
 }
 
+// The effect stays in memory, where the show goes on with it, but the panels hear that it is not on flash and
+// so is gone after the next start.
+void CTEMaster::ReportFlashRefusal(std::uint8_t effect, int driveError)
+{
+    std::array<char, kPathBufferSize> flash{};
+    {
+        const VideoLock lock;
+        buildTEFlashFilePathname(effect, flash.data(), flash.size());
+    }
+    SYSTEM_ERROR("effect %d of bank %d not stored: cannot write %s: %s\n", effect, bank(), flash.data(),
+                 os::errorText(driveError));
+    CWarningDialog dialog;
+    dialog.New(1, "ERROR!", "Effect store failed",
+               os::format("Effect %d of bank %d is not on flash: %s (%s). It is lost at the next start.",
+                          effect, bank(), os::errorText(driveError), flash.data()));
+    dialog.ExecuteWithDevice(Route::Panels);
+}
+
 // A save that comes while the file is written marks the effect again, and the file is written once more.
-bool CTEMaster::WriteFlashFile(std::uint8_t effect)
+bool CTEMaster::WriteFlashFile(std::uint8_t effect, int& driveError)
 {
     std::array<char, kPathBufferSize> device{};
     std::array<char, kPathBufferSize> flash{};
@@ -117,9 +143,14 @@ bool CTEMaster::WriteFlashFile(std::uint8_t effect)
         if (Debugs(kDebugMaster)) {
             DebugPrint("\n deleteEffectFile():  %s", flash.data());
         }
-        return os::remove(flash.data()) == os::OK || !os::fileExists(flash.data());
+        if (os::remove(flash.data()) == os::OK) {
+            return true;
+        }
+        const int error = os::errnoGet();
+        driveError = error == EROFS ? error : 0;
+        return !os::fileExists(flash.data());
     }
-    return ReplaceFlashFile(device.data(), flash.data());
+    return ReplaceFlashFile(device.data(), flash.data(), driveError);
 }
 
 }  // namespace mixer

@@ -359,12 +359,15 @@ private:
     void RemoveEffect(std::uint8_t effect);
     std::int16_t ScaledPosition(const CTLTime& position, const CTLTime& duration) const;
     bool LoadApplicationArchive(const char* server, const char* path);
-    bool ReplaceFlashFile(const char* devicePath, const char* flashPath);
+    // False when the file is not replaced; `driveError` then holds the errno of a drive that refused it (full
+    // or read-only), or 0 for a failure that may pass, such as a transfer holding the effect device.
+    bool ReplaceFlashFile(const char* devicePath, const char* flashPath, int& driveError);
     // The flash writer: saves under the video-object lock only mark the effect; the files are written by a
     // task of their own, so that no field waits for a flash copy.
     void QueueFlashWork();
     // False when the file could not be brought in line, and the write is to be tried again.
-    bool WriteFlashFile(std::uint8_t effect);
+    bool WriteFlashFile(std::uint8_t effect, int& driveError);
+    void ReportFlashRefusal(std::uint8_t effect, int driveError);
     static void FlashWriterTask();
 
     // Keywords.

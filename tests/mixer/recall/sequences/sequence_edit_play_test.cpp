@@ -285,6 +285,40 @@ TEST_F(SequenceEditPlayTest, DeletingALoopBeginLeavesAnEndThatPlayPasses)
     EXPECT_EQ(sequence.GetNumObjects(), 5);
 }
 
+// A loop that the editor would put across another, beginning outside it and ending inside, is refused: the
+// walks over the keyframes would go from one loop to the other without end. A loop around a whole loop nests.
+TEST_F(SequenceEditPlayTest, ALoopInsertedAcrossAnotherIsRefusedAndOneAroundItNests)
+{
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(Modify(kInsert, kKindKeyframe), 0);
+    }
+    // start, then transition and keyframe four times, end
+    ASSERT_EQ(sequence.GetNumObjects(), 10);
+    const auto id = [this](int index) { return sequence.GetObject(index)->GetTrackObjectId(); };
+    CTrackDataResponse response(1);
+    sequence.TrackInsertLoop(&memo, response, 2, id(5), id(8));
+    ASSERT_EQ(sequence.GetNumObjects(), 12);
+    // start, t, k, t, k, loop begin, t, k, t, k, loop end, end
+    const Bytes before = Written(sequence);
+
+    for (const auto& [first, last] : {std::pair{3, 7}, std::pair{6, 10}, std::pair{5, 6}}) {
+        CTrackDataResponse crossing(1);
+        sequence.TrackInsertLoop(&memo, crossing, 2, id(first), id(last));
+        EXPECT_EQ(sequence.GetNumObjects(), 12) << first << " to " << last;
+        EXPECT_EQ(Written(sequence), before) << first << " to " << last;
+    }
+
+    CTrackDataResponse around(1);
+    sequence.TrackInsertLoop(&memo, around, 2, id(3), id(10));
+    ASSERT_EQ(sequence.GetNumObjects(), 14);
+    CTrackDataResponse inside(1);
+    sequence.TrackInsertLoop(&memo, inside, 2, id(7), id(9));
+    ASSERT_EQ(sequence.GetNumObjects(), 16);
+    sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+    PlayFields(0, 400);
+    EXPECT_GE(memo.keyframesDone.size(), 4u);
+}
+
 // A wait that an edit takes away while the play stands in it is ended in the memory, which would otherwise
 // wait on for an input or an operator that no element stands for; the play then goes on to the end.
 TEST_F(SequenceEditPlayTest, AWaitTakenAwayWhileThePlayStandsInItEndsTheMemorysWait)

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace mixer {
 namespace {
@@ -48,6 +49,30 @@ void Answer(CTrackDataResponse& response, CSequenceObject& element, bool details
             }
         }
     }
+}
+
+// Whether each paired loop marker from `first` to `last` has its partner there too, in order, so that a loop
+// around them nests with the loops there. A loop that crossed another would send the walks over the keyframes
+// from one loop to the other without end. A marker whose partner has gone counts for nothing.
+bool HoldsWholeLoops(CSequenceObject* first, CSequenceObject* last)
+{
+    std::vector<const CSeqLoop*> open;
+    for (CSequenceObject* element = first; element != nullptr; element = Next(element)) {
+        const auto* loop = dynamic_cast<const CSeqLoop*>(element);
+        if (loop != nullptr && loop->Partner() != nullptr) {
+            if (loop->IsLoopBegin(PLAY_FORWARD)) {
+                open.push_back(loop);
+            } else if (open.empty() || open.back() != loop->Partner()) {
+                return false;
+            } else {
+                open.pop_back();
+            }
+        }
+        if (element == last) {
+            break;
+        }
+    }
+    return open.empty();
 }
 
 // The element that a new one is made of, by the editor's type codes.
@@ -184,7 +209,7 @@ CSequence& CSequence::TrackInsertLoop(CSeqMemoIfc* memo, CTrackDataResponse& res
         if (!element->HasTrackObjectId(lastId)) {
             continue;
         }
-        if (first == nullptr || element->IsSequenceEnd(PLAY_FORWARD)) {
+        if (first == nullptr || element->IsSequenceEnd(PLAY_FORWARD) || !HoldsWholeLoops(first, element)) {
             return *this;
         }
         const auto loops = static_cast<std::uint8_t>(count);

@@ -1524,8 +1524,9 @@ std::optional<std::string> LineWith(const std::string& output, std::string_view 
 class ShowSweep : public testing::Test
 {
 protected:
-    // How long one step may take on a busy machine under the sanitizers before the run counts as hung.
-    static constexpr int kPatienceSeconds = 300;
+    // How long one step may take on a busy machine under the sanitizers before the run counts as hung; a
+    // step takes well under a second.
+    const int m_patienceSeconds = EnvironmentNumber("FRAME_SHOW_PATIENCE", 120);
 
     // Plays the seed's steps (all of them, or those kept) in a process of its own.
     Outcome Run(const std::vector<int>& keep, int trace)
@@ -1586,7 +1587,8 @@ protected:
             if (!error && size != lastSize) {
                 lastSize = size;
                 lastMove = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - lastMove > std::chrono::seconds(kPatienceSeconds)) {
+            } else if (std::chrono::steady_clock::now() - lastMove >
+                       std::chrono::seconds(m_patienceSeconds)) {
                 hung = true;
                 kill(child, SIGABRT);
                 waitpid(child, &status, 0);

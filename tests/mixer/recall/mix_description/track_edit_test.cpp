@@ -283,6 +283,41 @@ TEST_F(TrackEditTest, DeletingASharedObjectLeavesItsSharerEmpty)
     EXPECT_EQ(sharer->NumberOfChildren(), 0);
 }
 
+// Sharing a sharer shares what it shows, the children of the object it shares: one list below all three,
+// which stays below the second sharer when the first goes, and leaves both once its owner goes.
+TEST_F(TrackEditTest, ASharerOfASharerShowsTheSharedChildren)
+{
+    CMixDescrNode::TrackAddChild(bank->TrackId(), bank->TrackId(), "SH1", T(), a->TrackId(), 1, &answers);
+    ASSERT_EQ(bank->NumberOfChildren(), 2);
+    CMixDescrNode* first = bank->NthChild(1);
+    answers = {};
+    CMixDescrNode::TrackAddChild(T(), T(), "SH2", bank->TrackId(), first->TrackId(), 1, &answers);
+    ASSERT_EQ(answers.tracks.size(), 1U);
+    EXPECT_EQ(answers.tracks[0].childCount, 2);
+    ASSERT_EQ(tree->NumberOfChildren(), 4);
+    CMixDescrNode* second = tree->NthChild(3);
+    EXPECT_THAT(Walk(CMixDescrPtr(second, 1)), ElementsAre("SH2", "A1", "A2"));
+
+    answers = {};
+    CMixDescrNode::TrackAddChild(T(), second->TrackId(), "C", kAnyId, kAnyId, 0, &answers);
+    ASSERT_TRUE(answers.errors.empty());
+    EXPECT_EQ(a->NumberOfChildren(), 3);
+    EXPECT_EQ(first->NumberOfChildren(), 3);
+
+    // Below the object whose children it would show, a sharer of its sharer would hold itself.
+    answers = {};
+    CMixDescrNode::TrackAddChild(T(), a->TrackId(), "SH3", bank->TrackId(), first->TrackId(), 1, &answers);
+    ASSERT_EQ(answers.errors.size(), 1U);
+    EXPECT_EQ(answers.errors[0].code, AtlErrorCode::AddRefused);
+
+    answers = {};
+    CMixDescrNode::TrackDelete(bank->TrackId(), first->TrackId(), &answers);
+    EXPECT_TRUE(answers.errors.empty());
+    EXPECT_EQ(second->NumberOfChildren(), 3);
+    CMixDescrNode::TrackDelete(T(), a->TrackId(), &answers);
+    EXPECT_EQ(second->NumberOfChildren(), 0);
+}
+
 // A sharer frees none of the children it shows: deleting it keeps the references to them, a timeline's tracks
 // among them, and is not held up by their being fixed.
 TEST_F(TrackEditTest, DeletingASharerKeepsTheReferencesToTheChildrenItShowed)

@@ -23,8 +23,10 @@ CMixDescrObject::CMixDescrObject(const char* name, std::uint32_t trackId) : CMix
 
 CMixDescrObject* CMixDescrObject::s_firstSharer = nullptr;
 
+// Sharing an object that itself shows another's children means sharing those: its own list is not what it
+// shows, and anything appended to it would sit there unseen.
 CMixDescrObject::CMixDescrObject(const char* name, CMixDescrObject& other)
-    : CMixDescrNode(name), m_listInUse(&other.m_ownFirst), m_sharer(true), m_nextSharer(s_firstSharer)
+    : CMixDescrNode(name), m_listInUse(other.m_listInUse), m_sharer(true), m_nextSharer(s_firstSharer)
 {
     if (s_firstSharer != nullptr) {
         s_firstSharer->m_previousSharer = this;

@@ -14,7 +14,7 @@ class CMixDescrObject : public CMixDescrNode
 public:
     explicit CMixDescrObject(const char* name);
     CMixDescrObject(const char* name, std::uint32_t trackId);
-    // Shows and appends to the children of `other`.
+    // Shows and appends to the children that `other` shows: its own, or those of the object it shares.
     CMixDescrObject(const char* name, CMixDescrObject& other);
     // The node part only; children are not copied.
     CMixDescrObject(const CMixDescrObject& other);

@@ -152,5 +152,56 @@ TEST_F(AuxCpTest, TheDelegationsAndKeysTravelInTheApplicationFile)
     Locked([] { EXPECT_EQ(FindObject<CAuxCp>({kAuxCpCd, 1})->Application().key[3], 14); });
 }
 
+// The enable takes its byte as it stands, in any class: a step is no toggle, and any non-zero enables.
+TEST_F(AuxCpTest, TheEnableTakesItsByteInEveryClass)
+{
+    const struct
+    {
+        std::uint8_t before;
+        test::ArgClass argClass;
+        std::uint8_t value;
+        int after;
+    } cases[] = {{1, test::ArgClass::Increment, 1, 1},
+                 {0, test::ArgClass::Increment, 0, 0},
+                 {0, test::ArgClass::Increment, 1, 1},
+                 {1, test::ArgClass::Absolute, 0, 0},
+                 {0, test::ArgClass::Absolute, 5, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.before) << " " << int(c.value));
+        panel->Set(Panel(Kw::Enable), c.before);
+        panel->Send(c.argClass, Panel(Kw::Enable), c.value);
+        RunFields(2);
+        Locked([&] { EXPECT_EQ(FindObject<CAuxCp>({kAuxCpCd, 1})->Enabled(), c.after); });
+    }
+}
+
+// A refused delegation key or function changes nothing, and the message is still checked and answered.
+TEST_F(AuxCpTest, ARefusedDelegationIsCheckedAndAnswered)
+{
+    panel->Set(Panel(Kw::DelegationFunct), std::uint8_t{0}, std::uint8_t{16}, std::uint8_t{0x10}, kAuxBus,
+               static_cast<std::uint8_t>(AuxKeyword::SetAux));
+    RunFields(3);
+    const Bytes refused[] = {{10, 16, 0x10, 4, 1}, {0, 19, 0x10, 4, 1}, {0, 20, 0x10, 4, 1}};
+    for (const Bytes& value : refused) {
+        SCOPED_TRACE(int(value[0]));
+        panel->Forget();
+        CVideoObjectMsg msg;
+        msg.tCdCo = {kAuxCpCd, 1};
+        msg.keyword = static_cast<std::uint8_t>(Kw::DelegationFunct);
+        msg.argumentClass = AC_ABSOLUTE;
+        msg.data = ByteSpan(value);
+        msg.bfd = {.actuate = true, .feedbackMulticast = true, .check = true};
+        Locked([&] {
+            CVideoObject& auxCp = *FindObject<CAuxCp>({kAuxCpCd, 1});
+            auxCp.ParseMessage(msg);
+        });
+        EXPECT_EQ(msg.result, CHK_OK);
+        RunFields(3);
+        const std::vector<test::Message> answers = panel->Heard(Panel(Kw::DelegationFunct));
+        ASSERT_EQ(answers.size(), 10U);
+        EXPECT_EQ(answers.front().As<Bytes>(), (Bytes{0, 16, 0x10, kAuxBus, 1}));
+    }
+}
+
 }  // namespace
 }  // namespace mixer

@@ -1,5 +1,7 @@
 #include "mixer/devices/gpi/gpi.h"
 
+#include "mixer/application/settings/app_set.h"
+#include "mixer/core/objects/data_base.h"
 #include "mixer/devices/gpi/gpi_functions.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/tally/tally_keywords.h"
@@ -134,6 +136,9 @@ TEST_F(GpiTest, OnlyAWholeCommandIsStoredAndAFunctionClearsIt)
     };
     for (const auto& row : cases) {
         panel->Set(Gpi(GpiKeyword::Command), row.value);
+        if (!row.value.empty() && (row.value[0] & 0x1F) == 0x1F) {
+            ExpectError("ActuateCommand() \"FALSE\"");
+        }
         EXPECT_EQ(panel->Read<Bytes>(Gpi(GpiKeyword::Command)), row.stored);
         panel->Set(Gpi(GpiKeyword::Command), kSelectFive);
     }
@@ -178,6 +183,25 @@ TEST_F(GpiTest, AnActiveInputThatGivesUpItsTallyCommandFiresNothingUntilItsNextE
     panel->Set(Gpi(GpiKeyword::Function), std::uint16_t{GpiFunction::FirstTransition});
     RunFields(5);
     EXPECT_EQ(panel->Read<std::int16_t>(kTransition), 0) << "a function";
+}
+
+// A function that follows the level takes up the closed contact at once when it replaces a tally command.
+TEST_F(GpiTest, AStaticFunctionThatReplacesATallyCommandFollowsTheClosedContact)
+{
+    Arm(TallyCommand(), TEnvGpi::Rising);
+    Level(1);
+    const auto wide = [] {
+        int value = -1;
+        Locked([&] { value = FindAppSet(FindObject<CGPI>({kGpiCd, 1})->GetApplication())->Format16To9; });
+        return value;
+    };
+    ASSERT_EQ(wide(), 0);
+    panel->Set(Gpi(GpiKeyword::Function), std::uint16_t{GpiFunction::AppSetting});
+    RunFields(5);
+    EXPECT_EQ(LitSeeds(), 0);
+    EXPECT_EQ(wide(), 1) << "the contact is closed";
+    Level(0);
+    EXPECT_EQ(wide(), 0);
 }
 
 // An application file that gives the input another command puts out the lamps of the old one.

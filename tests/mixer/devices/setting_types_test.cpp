@@ -87,5 +87,28 @@ TEST_F(SettingTypesTest, EachDeviceObjectGivesEveryKeywordItsKindOfSetting)
     });
 }
 
+// A keyword beyond the last one is a fault of the caller, and the log names the object's own limit.
+TEST_F(SettingTypesTest, AKeywordBeyondTheLastNamesTheObjectsLimit)
+{
+    const struct
+    {
+        _TCmdDestObj address;
+        const char* limit;
+    } cases[] = {{{kAuxCpCd, 0x01}, "LAST_KW_AUXCP"},    {{kGpiCd, 0x01}, "LAST_KW_GPI"},
+                 {{kVsdCtlCd, 0x02}, "LAST_KW_VSDCTL"},  {kEsamAddress, "LAST_KW_EXT_ESAM2"},
+                 {kExtAuxBusSession, "LAST_KW_EXT_AUX"}, {{kExtDveCd, 0x01}, "LAST_KW_EXTDVE"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        Setting type = Setting::Operational;
+        Locked([&] {
+            const CVideoObject* object = FindObject<CVideoObject>(c.address);
+            ASSERT_NE(object, nullptr);
+            type = object->KeywordType(object->GetLastKeyword() + 1);
+        });
+        EXPECT_EQ(type, Setting::None);
+        ExpectError(std::string("\"keyword <= ") + c.limit + "\"");
+    }
+}
+
 }  // namespace
 }  // namespace mixer

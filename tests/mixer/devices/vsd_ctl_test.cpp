@@ -177,6 +177,26 @@ TEST_F(VsdCtlTest, AMapFileOnTheFlashRemapsASourceAndABadLineIsReportedWithItsNu
     framework->SendData(session->number, {8, 0x27, 1, 1, 1, 9, 0, 0, 0});
     RunFields(3);
     EXPECT_EQ(panel->Read<Bytes>(kMe2Program).at(0), 0x11);
+
+    TakeConsole();
+    Locked([] { FindObject<CVsdCtl>({kVsdCtlCd, 2})->OnShowState(); });
+    const std::string shown = TakeConsole();
+    EXPECT_THAT(shown, HasSubstr("\n default map native, mask "));
+    EXPECT_THAT(shown, HasSubstr("\n default map model 100 (in use), mask "));
+    EXPECT_THAT(shown, HasSubstr("\n default map model 200, mask "));
+    EXPECT_THAT(shown,
+                testing::ContainsRegex("model 100 \\(in use\\), mask [0-9a-f ]+:( [0-9a-f]{2}){9} 11"));
+}
+
+// The editor knows four downstream keys: a number beyond them leaves the mapping in force.
+TEST_F(VsdCtlTest, ADownstreamKeyBeyondTheLastIsNoMapping)
+{
+    Boot();
+    panel->Set(Editor(Kw::QorDskMapping), std::uint8_t{3});
+    panel->Set(Editor(Kw::QorDskMapping), std::uint8_t{7});
+    EXPECT_EQ(panel->Read(Editor(Kw::QorDskMapping)), 3);
+    panel->Set(Editor(Kw::QorDskMapping), std::uint8_t{4});
+    EXPECT_EQ(panel->Read(Editor(Kw::QorDskMapping)), 4);
 }
 
 TEST_F(VsdCtlTest, ANumberTooLongForAnyTypeIsAParseErrorOfItsLine)

@@ -143,6 +143,14 @@ CExtEsam2::CExtEsam2()
     UseKeywords(kwFuncEsam2);
 }
 
+Setting CExtEsam2::KeywordType(int keyword) const
+{
+    if (!ASSERT_TEXT(keyword >= 0 && keyword <= GetLastKeyword(), "keyword <= LAST_KW_EXT_ESAM2")) {
+        return Setting::None;
+    }
+    return CDeviceSession::KeywordType(keyword);
+}
+
 bool CExtEsam2::Init(_TCmdDestObj cdCo, CVideoState*)
 {
     CVideoObject::Init(cdCo);

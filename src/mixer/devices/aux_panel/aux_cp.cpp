@@ -74,6 +74,14 @@ CAuxCp::~CAuxCp()
     ReleaseAllDelegatedFeedbacks(true);
 }
 
+Setting CAuxCp::KeywordType(int keyword) const
+{
+    if (!ASSERT_TEXT(keyword >= 0 && keyword <= GetLastKeyword(), "keyword <= LAST_KW_AUXCP")) {
+        return Setting::None;
+    }
+    return CDeviceSession::KeywordType(keyword);
+}
+
 bool CAuxCp::Init(_TCmdDestObj cdCo, CVideoState* state)
 {
     CVideoObject::Init(cdCo);

@@ -102,6 +102,7 @@ public:
     ~CAuxCp() override;
 
     bool Init(_TCmdDestObj cdCo, CVideoState* state) override;
+    Setting KeywordType(int keyword) const override;
     void InitEnvironmentSettings() override;
     int SaveEnvironmentSettings(FILE* file) override;
     void DriveEnvirAndAppli() override;
@@ -112,6 +113,7 @@ public:
     void SendMessage(ByteSpan message) override;
 
     const TAppAuxCp& Application() const { return *ptAppAuxCp; }
+    std::uint8_t Enabled() const { return ptOpAuxCp->enable; }
     const std::array<std::uint8_t, kAuxCpKeys>& KeyLamps() const { return m_keyLamps; }
     const std::array<std::uint8_t, kAuxCpDelegations>& DelegationLamps() const { return m_delegationLamps; }
 
@@ -158,6 +160,7 @@ private:
     void KwType(CVideoObjectMsg& msg);
     void KwMpkAddr(CVideoObjectMsg& msg);
     void KwDelegationFunct(CVideoObjectMsg& msg);
+    void SetDelegation(const CVideoObjectMsg& msg);
     void KwAssign(CVideoObjectMsg& msg);
     void KwResetAssign(CVideoObjectMsg& msg);
     void KwEnable(CVideoObjectMsg& msg);

@@ -52,6 +52,50 @@ void CAuxCp::KwMpkAddr(CVideoObjectMsg& msg)
     Answer(msg, std::uint8_t{0}, ptEnvAuxCp->mpkAddr);
 }
 
+// A refused key or function changes nothing; the sender still hears the entries in force.
+void CAuxCp::SetDelegation(const CVideoObjectMsg& msg)
+{
+    TAppAuxCp& app = *ptAppAuxCp;
+    TOpAuxCp& op = *ptOpAuxCp;
+    TEnvAuxCp& env = *ptEnvAuxCp;
+    ByteReader reader = msg.Reader();
+    const std::uint8_t d = reader.U8();
+    TAuxCpDelegation wanted{.function = reader.U8(), .q1 = reader.U8(), .q2 = reader.U8(), .q3 = reader.U8()};
+    if (!reader.Ok() || d > kLastDelegation || wanted.function >= Function::Refused) {
+        return;
+    }
+    TAuxCpDelegation& entry = app.delegation[d];
+    const TAuxCpDelegation old = entry;
+    if ((old.function == Function::Page1 && wanted.function != Function::Page1) ||
+        (old.function == Function::Page2 && wanted.function != Function::Page2)) {
+        op.page = 0;
+    }
+    const bool shared = std::ranges::count_if(app.delegation, [&](const TAuxCpDelegation& other) {
+                            return SameEntry(other, old);
+                        }) > 1;
+    entry = wanted;
+    if (m_physicalDelegations == 2) {
+        if (env.delegationKeys == 3 && (!IsPageFunction(0) || !IsPageFunction(1))) {
+            env.delegationKeys = 2;
+            op.activeDelegation = d;
+            SetFeedbackBit(AuxCpKeyword::NoOfKeys);
+        } else if (env.delegationKeys == 2 && IsPageFunction(0) && IsPageFunction(1)) {
+            env.delegationKeys = 3;
+            op.activeDelegation = 2;
+            SetFeedbackBit(AuxCpKeyword::NoOfKeys);
+        }
+    }
+    MoveOffPageKeys();
+    if (m_pRequest != nullptr) {
+        if (!shared) {
+            ReleaseFeedbackOf(old);
+        }
+        RequestFeedbackOf(wanted);
+        UpdateLamps(false);
+    }
+    MarkFeedback(msg);
+}
+
 void CAuxCp::KwDelegationFunct(CVideoObjectMsg& msg)
 {
     if (!NormalisePanelMessage(msg)) {
@@ -59,45 +103,8 @@ void CAuxCp::KwDelegationFunct(CVideoObjectMsg& msg)
     }
     TAppAuxCp& app = *ptAppAuxCp;
     TOpAuxCp& op = *ptOpAuxCp;
-    TEnvAuxCp& env = *ptEnvAuxCp;
     if (msg.IsSet()) {
-        ByteReader reader = msg.Reader();
-        const std::uint8_t d = reader.U8();
-        TAuxCpDelegation wanted{
-            .function = reader.U8(), .q1 = reader.U8(), .q2 = reader.U8(), .q3 = reader.U8()};
-        if (!reader.Ok() || d > kLastDelegation || wanted.function >= Function::Refused) {
-            return;
-        }
-        TAuxCpDelegation& entry = app.delegation[d];
-        const TAuxCpDelegation old = entry;
-        if ((old.function == Function::Page1 && wanted.function != Function::Page1) ||
-            (old.function == Function::Page2 && wanted.function != Function::Page2)) {
-            op.page = 0;
-        }
-        const bool shared = std::ranges::count_if(app.delegation, [&](const TAuxCpDelegation& other) {
-                                return SameEntry(other, old);
-                            }) > 1;
-        entry = wanted;
-        if (m_physicalDelegations == 2) {
-            if (env.delegationKeys == 3 && (!IsPageFunction(0) || !IsPageFunction(1))) {
-                env.delegationKeys = 2;
-                op.activeDelegation = d;
-                SetFeedbackBit(AuxCpKeyword::NoOfKeys);
-            } else if (env.delegationKeys == 2 && IsPageFunction(0) && IsPageFunction(1)) {
-                env.delegationKeys = 3;
-                op.activeDelegation = 2;
-                SetFeedbackBit(AuxCpKeyword::NoOfKeys);
-            }
-        }
-        MoveOffPageKeys();
-        if (m_pRequest != nullptr) {
-            if (!shared) {
-                ReleaseFeedbackOf(old);
-            }
-            RequestFeedbackOf(wanted);
-            UpdateLamps(false);
-        }
-        MarkFeedback(msg);
+        SetDelegation(msg);
     }
     if (msg.bfd.check) {
         msg.result = msg.bfd.andInit ? CHK_INIT_OK : CHK_OK;
@@ -214,9 +221,9 @@ void CAuxCp::KwEnable(CVideoObjectMsg& msg)
     }
     if (msg.IsSet()) {
         ByteReader reader = msg.Reader();
-        // As a flag, which its own check accepts.
+        // The byte itself, in any class: a step is no toggle. Stored as a flag, which its check keeps.
         if (const std::uint8_t enable = reader.U8(); reader.Ok()) {
-            m_pActuate->Bool(ptOpAuxCp->enable, enable, msg.argumentClass);
+            ptOpAuxCp->enable = enable != 0 ? 1 : 0;
         }
         MarkFeedback(msg);
     }

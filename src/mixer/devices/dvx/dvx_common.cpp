@@ -593,9 +593,10 @@ bool CDVxCommon::OnShowState()
     os::printf("channels :\n");
     for (std::uint8_t c = 0; c < kDVxChannels; ++c) {
         const std::uint8_t current = m_pVolatile->currentEffect[c];
+        const int channelMode = m_pDVxChannel[c] != nullptr ? m_pDVxChannel[c]->GetChannelMode() : -1;
         os::printf("#%d : eff=%-3.3d arch=%-16.16s chMode=%d framesTotal=%-4.4u framesWB=%-4.4u\n", c,
                    current, GetArchitectureGroupName(m_pDVxEffects[current % kDVxRecords], c).c_str(),
-                   m_pVolatile->loadMode, GetNumFramesOfChannel(c), m_pWorkBuffer->GetNumFrames(c));
+                   channelMode, GetNumFramesOfChannel(c), m_pWorkBuffer->GetNumFrames(c));
     }
     os::printf("outputCrossbar : ");
     for (const std::uint8_t entry : m_pOperational->outputCrossbar) {

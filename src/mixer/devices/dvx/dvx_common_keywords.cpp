@@ -115,24 +115,36 @@ bool CDVxCommon::ReadEffectNumber(CVideoObjectMsg& msg, ByteReader& reader, std:
     return true;
 }
 
+// A selection is taken only together with its load: the number names the effect that the channels play.
 void CDVxCommon::KwLoadPlayDVxEffect(CVideoObjectMsg& msg)
 {
-    Handle(msg, Index{m_pOperational->lastEffectPlay, kDVxWorkBuffer, 0}, [this, &msg] {
-        SelectEffect(m_pOperational->lastEffectPlay, DVX_LOAD_PLAY);
-        if (!WantsUnicast(msg)) {
-            TriggerGetDVxEffectInfo(m_pOperational->lastEffectPlay);
-        }
-    });
+    Handle(msg, Index{m_pOperational->lastEffectPlay, kDVxWorkBuffer, 0},
+           {.settable = msg.bfd.drive, .drive = [this, &msg] {
+                SelectEffect(m_pOperational->lastEffectPlay, DVX_LOAD_PLAY);
+                if (!WantsUnicast(msg)) {
+                    TriggerGetDVxEffectInfo(m_pOperational->lastEffectPlay);
+                }
+            }});
 }
 
+// Only a stored effect is edited by number: a number beyond them loads nothing, where a step stops at the
+// last one. The work buffer, which the start leaves as the last edited, is reloaded by a keyword of its own.
 void CDVxCommon::KwLoadEditDVxEffect(CVideoObjectMsg& msg)
 {
-    Handle(msg, Index{m_pOperational->lastEffectEdit, kDVxWorkBuffer, kDVxWorkBuffer}, [this, &msg] {
-        SelectEffect(m_pOperational->lastEffectEdit, DVX_LOAD_EDIT);
-        if (!WantsUnicast(msg)) {
-            TriggerGetDVxEffectInfo(m_pOperational->lastEffectEdit);
-        }
-    });
+    ByteReader reader = msg.Reader();
+    const std::uint8_t wanted = reader.U8();
+    const bool beyond = reader.Ok() && IsSetClass(msg.argumentClass) && wanted > kLastEffect;
+    Handle(msg,
+           Index{m_pOperational->lastEffectEdit, kLastEffect, kDVxWorkBuffer}.CheckedUpTo(kDVxWorkBuffer),
+           {.settable = msg.bfd.drive && !beyond, .drive = [this, &msg, beyond] {
+                if (beyond) {
+                    return;
+                }
+                SelectEffect(m_pOperational->lastEffectEdit, DVX_LOAD_EDIT);
+                if (!WantsUnicast(msg)) {
+                    TriggerGetDVxEffectInfo(m_pOperational->lastEffectEdit);
+                }
+            }});
 }
 
 void CDVxCommon::KwSaveDVxEffect(CVideoObjectMsg& msg)

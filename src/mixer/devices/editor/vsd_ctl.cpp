@@ -96,6 +96,14 @@ CVsdCtl::~CVsdCtl()
     ForgetVSDInputMappings();
 }
 
+Setting CVsdCtl::KeywordType(int keyword) const
+{
+    if (!ASSERT_TEXT(keyword >= 0 && keyword <= GetLastKeyword(), "keyword <= LAST_KW_VSDCTL")) {
+        return Setting::None;
+    }
+    return CDeviceSession::KeywordType(keyword);
+}
+
 bool CVsdCtl::Init(_TCmdDestObj cdCo, CVideoState* state)
 {
     CVideoObject::Init(cdCo);
@@ -473,9 +481,14 @@ void CVsdCtl::KwInputMapping(CVideoObjectMsg& msg)
     }
 }
 
+// A downstream key beyond the editor's last is no mapping: the one in force stays.
 void CVsdCtl::KwQorDskMapping(CVideoObjectMsg& msg)
 {
-    Handle(msg, Index{ptAppVsdCtl->dskMap, 4});
+    constexpr std::uint8_t kLastDsk = 4;
+    ByteReader reader = msg.Reader();
+    const std::uint8_t value = reader.U8();
+    const bool refused = msg.IsSet() && reader.Ok() && IsSetClass(msg.argumentClass) && value > kLastDsk;
+    Handle(msg, Index{ptAppVsdCtl->dskMap, kLastDsk}, {.settable = !refused});
 }
 
 void CVsdCtl::KwAuxPvwMode(CVideoObjectMsg& msg)
@@ -529,6 +542,16 @@ bool CVsdCtl::OnShowState()
         os::printf(" %02x", source);
     }
     os::printf("\n dsk map %d, aux preview mode %d", app.dskMap, app.auxPvwMode);
+    constexpr std::array<const char*, kDefaultMaps> kMapNames{"native", "model 100", "model 200"};
+    for (std::uint8_t map = Native; map < kDefaultMaps; ++map) {
+        const TVsdCtlDefaultInputMap& defaults = DefaultInputMap(static_cast<DefaultMap>(map));
+        os::printf("\n default map %s%s, mask %08x %08x %08x:", kMapNames[map],
+                   m_pDefaultInputMap == &defaults ? " (in use)" : "", defaults.mask[0], defaults.mask[1],
+                   defaults.mask[2]);
+        for (const std::uint8_t source : defaults.map) {
+            os::printf(" %02x", source);
+        }
+    }
     m_options.Show();
     os::printf("\n");
     return true;

@@ -108,6 +108,7 @@ public:
     ~CVsdCtl() override;
 
     bool Init(_TCmdDestObj cdCo, CVideoState* state) override;
+    Setting KeywordType(int keyword) const override;
     void InitEnvironmentSettings() override;
     int SaveEnvironmentSettings(FILE* file) override;
     void DriveEnvirAndAppli() override { AnnounceEnvSettings(false); }

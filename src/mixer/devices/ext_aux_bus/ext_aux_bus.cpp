@@ -120,6 +120,14 @@ CExtAuxBus::CExtAuxBus()
     UseKeywords(kwFuncXBar);
 }
 
+Setting CExtAuxBus::KeywordType(int keyword) const
+{
+    if (!ASSERT_TEXT(keyword >= 0 && keyword <= GetLastKeyword(), "keyword <= LAST_KW_EXT_AUX")) {
+        return Setting::None;
+    }
+    return CDeviceSession::KeywordType(keyword);
+}
+
 bool CExtAuxBus::Init(_TCmdDestObj cdCo, CVideoState*)
 {
     CVideoObject::Init(cdCo);

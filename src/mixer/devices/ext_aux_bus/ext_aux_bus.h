@@ -73,6 +73,7 @@ public:
     CExtAuxBus();
 
     bool Init(_TCmdDestObj cdCo, CVideoState* state) override;
+    Setting KeywordType(int keyword) const override;
     void InitEnvironmentSettings() override;
     int SaveEnvironmentSettings(FILE* file) override;
     void DriveEnvirAndAppli() override { AnnounceEnvSettings(false); }

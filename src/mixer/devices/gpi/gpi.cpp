@@ -78,6 +78,14 @@ CGPI::~CGPI()
     }
 }
 
+Setting CGPI::KeywordType(int keyword) const
+{
+    if (!ASSERT_TEXT(keyword >= 0 && keyword <= GetLastKeyword(), "keyword <= LAST_KW_GPI")) {
+        return Setting::None;
+    }
+    return CVideoObject::KeywordType(keyword);
+}
+
 bool CGPI::Init(_TCmdDestObj cdCo, CVideoState* state)
 {
     CVideoObject::Init(cdCo);
@@ -271,8 +279,8 @@ bool CGPI::AddressesTally() const
     return m_app->command[0] != 0 && m_app->command[kHeaderCd] == kTallyCd;
 }
 
-// The tally hears the input as inactive once; the level is kept, so that the command or function that
-// follows waits for the input's next change instead of taking this one for an edge.
+// The tally hears the input as inactive once; the level is kept, so that an edge-triggered command or
+// function that follows waits for the input's next change instead of taking this one for an edge.
 void CGPI::ClearTallyCommand()
 {
     const EGpiState level = m_recordedState;
@@ -412,13 +420,19 @@ void CGPI::KwName(CVideoObjectMsg& msg)
 
 void CGPI::KwFunction(CVideoObjectMsg& msg)
 {
-    if (msg.IsSet() && AddressesTally()) {
+    const bool tallyCleared = msg.IsSet() && AddressesTally();
+    if (tallyCleared) {
         ClearTallyCommand();
     }
     const auto clearCommand = [this] { m_app->command.fill(0); };
     Handle(msg, WordChoice{m_app->function, class_funcRange, GpiFunction::StoredCommand},
            {.after = clearCommand, .alsoMarks = {GpiKeyword::Command}});
     UpdateStaticFlag();
+    // The tally has been told that the input is inactive; a function that follows the level takes up
+    // the level the contact has now, where an edge-triggered one waits for the next change.
+    if (tallyCleared && m_static) {
+        m_recordedState = Inactive;
+    }
 }
 
 void CGPI::KwTrigger(CVideoObjectMsg& msg)
@@ -445,25 +459,27 @@ void CGPI::KwEdge(CVideoObjectMsg& msg)
 }
 
 // The carried message is the value: a header byte, cd, co, keyword and the value, as on the wire.
+void CGPI::ActuateCommand(ByteSpan carried)
+{
+    if (carried.empty()) {
+        m_app->command.fill(0);
+    } else if ((carried[0] & kGpiLengthMask) == kGpiLongLength) {
+        // The command stays as it was; the log tells the engineer why the panel's one was not taken.
+        ASSERT_TEXT(false, "FALSE");
+    } else if (const std::size_t length = GpiCommandLength(carried[0]);
+               length <= kCommandLength && length <= carried.size()) {
+        m_app->command.fill(0);
+        std::copy_n(carried.begin(), length, m_app->command.begin());
+    }
+}
+
 void CGPI::KwCommand(CVideoObjectMsg& msg)
 {
     if (msg.IsSet()) {
         if (AddressesTally()) {
             ClearTallyCommand();
         }
-        const ByteSpan carried = msg.data;
-        if (carried.empty()) {
-            m_app->command.fill(0);
-        } else if ((carried[0] & kGpiLengthMask) == kGpiLongLength) {
-            // A panel's mistake, and no fault of the frame: the command stays as it was.
-            if (Traces()) {
-                DebugPrint("\n%s: a command of the long form is not stored\n", GetName());
-            }
-        } else if (const std::size_t length = GpiCommandLength(carried[0]);
-                   length <= kCommandLength && length <= carried.size()) {
-            m_app->command.fill(0);
-            std::copy_n(carried.begin(), length, m_app->command.begin());
-        }
+        ActuateCommand(msg.data);
         if (AddressesTally()) {
             m_recordedState = Inactive;
         }

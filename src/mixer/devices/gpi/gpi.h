@@ -73,6 +73,7 @@ public:
     ~CGPI() override;
 
     bool Init(_TCmdDestObj cdCo, CVideoState* state) override;
+    Setting KeywordType(int keyword) const override;
     void InitEnvironmentSettings() override;
     void InitApplicationSettings() override;
     int SaveEnvironmentSettings(FILE* file) override;
@@ -110,6 +111,7 @@ private:
     void KwFunction(CVideoObjectMsg& msg);
     void KwTrigger(CVideoObjectMsg& msg);
     void KwEdge(CVideoObjectMsg& msg);
+    void ActuateCommand(ByteSpan carried);
     void KwCommand(CVideoObjectMsg& msg);
 
     static inline os::SEM_ID semBTriggerGPI = nullptr;

@@ -5,6 +5,7 @@
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/devices/dvx/dvx_channel.h"
 #include "mixer/devices/dvx/dvx_common.h"
 #include "mixer/devices/dvx/dvx_effect_file.h"
 #include "mixer/devices/dvx/dvx_frame.h"
@@ -194,6 +195,64 @@ TEST_F(DVxCommonTest, ANumberOutOfRangeOrAClassThatSetsNoneChangesNoEffect)
         EXPECT_EQ(panel->Read<Bytes>(At(Kw::DeleteProtect), std::uint8_t{119}), (Bytes{119, 0}));
         EXPECT_STREQ(ReadGzipped(kFolder + "effct000.dvx").data() + 58, "Zero");
         EXPECT_STREQ(ReadGzipped(kFolder + "effct119.dvx").data() + 58, "Last");
+    }
+}
+
+// Keyword 2 edits stored effects only, and both selections are taken with their load alone.
+TEST_F(DVxCommonTest, ASelectionIsTakenOnlyWithItsLoadAndEditingTakesStoredEffectsOnly)
+{
+    SaveAs(7, "Seven");
+    panel->Set(At(Kw::LoadEditDVxEffect), std::uint8_t{7});
+    panel->Set(At(Kw::LoadPlayDVxEffect), std::uint8_t{7});
+    panel->Set(At(Kw::LoadEditDVxEffect), std::uint8_t{kDVxWorkBuffer});
+    RunFields(3);
+    EXPECT_EQ(panel->Read<Bytes>(At(Kw::GetCurrentState)), (Bytes{7, 7, 1})) << "the work buffer by number";
+    panel->Increment(At(Kw::LoadEditDVxEffect), std::uint8_t{120});
+    RunFields(3);
+    EXPECT_EQ(panel->Read<Bytes>(At(Kw::GetCurrentState)).at(1), 119) << "a step stops at the last one";
+
+    for (const Kw keyword : {Kw::LoadPlayDVxEffect, Kw::LoadEditDVxEffect}) {
+        SCOPED_TRACE(static_cast<int>(keyword));
+        const Bytes value{9};
+        CVideoObjectMsg msg;
+        msg.tCdCo = {kDVxCd, kDVxCommonCo};
+        msg.keyword = static_cast<std::uint8_t>(keyword);
+        msg.argumentClass = AC_ABSOLUTE;
+        msg.data = ByteSpan(value);
+        msg.bfd = {.actuate = true};
+        Locked([&] {
+            CVideoObject& common = *FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo});
+            common.ParseMessage(msg);
+        });
+    }
+    RunFields(3);
+    EXPECT_EQ(panel->Read<Bytes>(At(Kw::GetCurrentState)), (Bytes{7, 119, 2})) << "a set without its load";
+}
+
+// The state print gives each channel its own mode, not the store's last kind of load.
+TEST_F(DVxCommonTest, TheStatePrintShowsEachChannelsOwnMode)
+{
+    panel->Set(At(Kw::ArchitectureGroup), std::uint8_t{3}, std::uint8_t{3}, std::uint8_t{0}, std::uint8_t{0});
+    RunFields(2);
+    SaveAs(7, "Seven");
+    panel->Set(At(Kw::LoadEditDVxEffect), std::uint8_t{7});
+    RunFields(3);
+    std::vector<int> modes;
+    TakeConsole();
+    Locked([&] {
+        CDVxCommon& common = *FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo});
+        for (std::uint8_t channel = 0; channel < kDVxChannels; ++channel) {
+            const std::uint8_t co = channel < 4 ? std::uint8_t(0x10 + channel) : std::uint8_t{0x18};
+            modes.push_back(FindObject<CDVxChannel>({kDVxCd, co})->GetChannelMode());
+        }
+        common.OnShowState();
+    });
+    ASSERT_THAT(modes, testing::Contains(DVX_CHANNEL_EDIT));
+    ASSERT_THAT(modes, testing::Contains(DVX_CHANNEL_PLAY));
+    const std::string shown = TakeConsole();
+    for (std::size_t channel = 0; channel < modes.size(); ++channel) {
+        EXPECT_THAT(shown,
+                    testing::ContainsRegex(os::format("#%zu : [^\n]* chMode=%d ", channel, modes[channel])));
     }
 }
 

@@ -9,8 +9,10 @@
 #include "mixer/devices/ram_recorder/store/ram_rec_common.h"
 #include "mixer/storage/files/file_driver.h"
 #include "mixer/storage/files/object_file.h"
+#include "platform/board/status.h"
 #include "platform/io/console.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -24,6 +26,13 @@ constexpr std::size_t kCountSize = sizeof(std::uint32_t);
 class CRamRecFileDriver : public CFileDriver
 {
 public:
+    // Each transfer traces as far as the frame's debug level says at its start.
+    CRamRecFileDriver()
+    {
+        SetDebug(kDefaultDebugMask);
+        SetDebugLevel(static_cast<std::uint32_t>(std::max(os::sysDebugLevel, 0)));
+    }
+
     const char* GetName() const override { return "RAMREC_FD"; }
 
     int Open(const FileOpenRequest& request) override;

@@ -359,6 +359,37 @@ TEST_P(BothDialects, MutatedCommandsAndAnswersLeaveTheServerUnderControl)
     EXPECT_THAT(heard, Contains(ElementsAre(3, 3, 'C', testing::_, testing::_, testing::_)));
 }
 
+// A stop closes its sessions with the host: however often the module is stopped and started, a session of
+// the number used before opens again and reaches the new session.
+TEST_F(VideoServer, StopsAndStartsLeaveTheHostsSessionsFree)
+{
+    for (int round = 0; round < 52; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NO_FATAL_FAILURE(Connect(kOdetics));
+        ASSERT_THAT(Effect(Command('C')), ElementsAre(Bytes{0x20, 0x01}));
+        Shell("RB7175_V687Stop");
+        Shell("RB7175_V687Start");
+    }
+}
+
+// A stop typed while the host terminates a session, at any field of the termination, disposes of each
+// protocol object once.
+TEST_F(VideoServer, AStopDuringATerminationEndsEachSessionOnce)
+{
+    for (int fields = 0; fields < 8; ++fields) {
+        SCOPED_TRACE(fields);
+        ASSERT_NO_FATAL_FAILURE(Connect(kOdetics));
+        host.Send(wire::HapType::Config, wire::HapCode::TerminateSession, kSession);
+        RunFields(fields);
+        Shell("RB7175_V687Stop");
+        RunFields(5);
+        Shell("RB7175_V687Start");
+        host.Take([](const auto&) { return true; });
+    }
+    ASSERT_NO_FATAL_FAILURE(Connect(kAmp));
+    EXPECT_THAT(Effect(Command('C')), ElementsAre(Bytes{0x20, 0x01}));
+}
+
 TEST_F(VideoServer, OdeticsSelectsEightCharactersByPresetOrByCue)
 {
     Connect(kOdetics);

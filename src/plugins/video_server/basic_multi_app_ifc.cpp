@@ -86,10 +86,13 @@ RetVal CBasicMultiAppIfc::HandleTerminateSessionMsg(const CsmMsg& msg)
     return kOk;
 }
 
+// The host agent hears each session close, as after a termination, so that its entry is free again and a
+// session number used anew reaches the new session.
 void CBasicMultiAppIfc::EndAllSessions()
 {
     for (Session& session : Sessions()) {
         if (session.object != nullptr) {
+            SendHostServiceMsg(session.addr, HostMtaCode::CloseSession, 0);
             ReleasePort(session);
             EndSession(session);
         }

@@ -22,7 +22,7 @@ public:
     // Answers only when the port is free again.
     rse::RetVal HandleTerminateSessionMsg(const rse::CsmMsg& msg) override;
 
-    // Frees the ports and disposes of the objects, without a word to the host.
+    // Closes every session with the host, frees the ports and disposes of the objects.
     void EndAllSessions();
 
 private:

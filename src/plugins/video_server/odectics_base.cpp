@@ -65,9 +65,11 @@ void COdecticsBase::DelInstance()
         logPrintf("\n\rGrell: ERROR no instance to delete \n\r");
         return;
     }
+    // The slot is given up before the wait: a stop that comes meanwhile finds the object gone, and leaves
+    // its deletion to this call.
+    *slot = nullptr;
     Deactivate();
     os::taskDelay(kTicksBeforeDeletion);
-    *slot = nullptr;
     delete this;
 }
 

@@ -4,7 +4,10 @@
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/keyer/key_keywords.h"
+#include "mixer/video/transition/object/transi.h"
+#include "mixer/video/transition/state/transi_components.h"
 #include "mixer/video/transition/state/transi_keywords.h"
+#include "mixer/video/transition/state/transi_state.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
 
@@ -74,6 +77,70 @@ TEST_F(QuiverTest, SourcesCutsAndKeysReachTheDeviceOnlyWhenTheyChange)
     RunFields(4);
     framework->Settle();
     EXPECT_TRUE(session->data.empty()) << "nothing changed";
+}
+
+// Another bank's auto is no exchange of the watched crossbar: the next cut there is still reported.
+TEST_F(QuiverTest, AnAutoOfAnotherBankLeavesTheWatchedBanksCutsReported)
+{
+    Add({Cd::ME1, BankCo::Key1}, {Cd::ME1, BankCo::Key1 + 1});
+    test::FrameworkPeer::Session* session = framework->AwaitSession("/quiver/mirror");
+    ASSERT_NE(session, nullptr);
+    panel->Set(kProgram, _TVideoInputNumber{5});
+    panel->Set(kPreset, _TVideoInputNumber{6});
+    RunFields(4);
+    framework->Settle();
+
+    session->data.clear();
+    panel->Set({Cd::ME2, BankCo::Transi, TransiKeyword::AutoTime}, 0, test::U16(2));
+    panel->Event({Cd::ME2, BankCo::Transi, TransiKeyword::StartAuto}, 0);
+    RunFields(10);
+    panel->Event(kCut, std::uint8_t{0});
+    RunFields(4);
+    framework->Settle();
+    EXPECT_THAT(session->data, Not(Contains(Bytes{0x0B, 0x10, 0x00, 5, 6}))) << "not this bank's auto";
+    EXPECT_THAT(session->data, Contains(Bytes{0x0B, 0x08, 0x00, 6, 5}));
+}
+
+// A key that leaves the next transition while it moves is "moving off"; when it comes back before it has
+// stopped, the device first hears it off, then its new state.
+TEST_F(QuiverTest, AKeyThatComesBackWhileItMovesIsFirstReportedOff)
+{
+    Add({Cd::ME1, BankCo::Key1}, {Cd::ME1, BankCo::Key1 + 1});
+    test::FrameworkPeer::Session* session = framework->AwaitSession("/quiver/mirror");
+    ASSERT_NE(session, nullptr);
+    constexpr _TCmdDestObj kTransition{Cd::ME1, BankCo::Transi};
+    panel->Set({kTransition, TransiKeyword::NextTrans}, Comp::Key1, 1);
+    RunFields(4);
+    framework->Settle();
+    session->data.clear();
+    // The key's own amount half way, as in the middle of its fade, when its selection changes.
+    const auto selectWhileMoving = [&](std::uint8_t on) {
+        Locked([&] {
+            const Bytes value{static_cast<std::uint8_t>(Comp::Key1), on};
+            CVideoObjectMsg msg;
+            msg.tCdCo = kTransition;
+            msg.keyword = static_cast<std::uint8_t>(TransiKeyword::NextTrans);
+            msg.argumentClass = AC_ABSOLUTE;
+            msg.data = ByteSpan(value);
+            msg.bfd = {.actuate = true, .drive = true};
+            CVideoObject& transition = *FindObject<CTransi>(kTransition);
+            transition.ParseMessage(msg);
+            auto* state = static_cast<_TTransi*>(CVideoState::GetInstance()->GetDataPointer(kTransition));
+            ASSERT_NE(state, nullptr);
+            state->videoComponentAmount[Comp::Key1] = VC_AMOUNT_MAX / 2;
+        });
+        RunFields(3);
+    };
+    selectWhileMoving(0);
+    selectWhileMoving(1);
+    framework->Settle();
+    std::vector<std::uint8_t> keyStates;
+    for (const Bytes& message : session->data) {
+        if (message.size() == 4 && message[0] == 0x0B && message[1] == 0x40) {
+            keyStates.push_back(message[3] & 0xF0);
+        }
+    }
+    EXPECT_THAT(keyStates, testing::ElementsAre(0xC0, 0x20, 0x40));
 }
 
 // A setting may name an object whose record is no key's.

@@ -304,6 +304,38 @@ TEST_F(VtrCtlTest, AClipListReachesThePanelThatAskedAndNoOther)
     EXPECT_THAT(panel->Ask(request, request.target), ElementsAre(Bytes{1}));
 }
 
+// Another panel's stop ends the machine's list early: the list's last part looks whole, so the panel that
+// asked is told that it was cut short, and a list asked again is whole without a word.
+TEST_F(VtrCtlTest, AListThatAStopEndsIsReportedCutShortToThePanelThatAsked)
+{
+    test::TestPanel other("127.0.0.21");
+    ASSERT_NE(Open(), nullptr);
+    const test::Message request{test::ArgClass::Absolute, Vtr(VtrKeyword::GetAllFileID), {}};
+    const Target dialog{kWarningTarget, WarningKeyword::WarningDialog};
+    const auto cutShort = [&](test::TestPanel& who) {
+        const std::vector<test::Message> dialogs = who.Heard(dialog);
+        return std::ranges::any_of(dialogs, [](const test::Message& message) {
+            return std::string(message.value.begin(), message.value.end()).find("cut short") !=
+                   std::string::npos;
+        });
+    };
+    ASSERT_THAT(panel->Ask(request, request.target), ElementsAre(Bytes{0}));
+    Report(test::Pack(3, 0, 0x50, 1, 1, "CLIPA", 0, 0, 1, 0));
+    other.Set(Vtr(VtrKeyword::Tmc), VTRCTL_STOP);
+    RunFields(2);
+    Report(test::Pack(3, 0, 0x50, 1, 0, "CLIPB", 0, 0, 1, 0));
+    EXPECT_EQ(panel->Heard(Vtr(VtrKeyword::FileID)).size(), 2u);
+    EXPECT_TRUE(cutShort(*panel));
+    EXPECT_FALSE(cutShort(other));
+
+    panel->Forget();
+    ASSERT_THAT(panel->Ask(request, request.target), ElementsAre(Bytes{0}));
+    Report(test::Pack(3, 0, 0x50, 1, 0, "CLIPA", 0, 0, 1, 0));
+    other.Set(Vtr(VtrKeyword::Tmc), VTRCTL_STOP);
+    RunFields(2);
+    EXPECT_FALSE(cutShort(*panel)) << "a stop after the list's end cuts nothing";
+}
+
 TEST_F(VtrCtlTest, DurationStartAndActiveClipAnswerTheAskingPanel)
 {
     ASSERT_NE(Open(), nullptr);

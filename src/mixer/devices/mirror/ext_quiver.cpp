@@ -168,8 +168,12 @@ void CExtQuiver::SessionMsgCallback(std::uint8_t typeId, const HapContent& messa
     }
 }
 
-void CExtQuiver::CallCrossbarChanged(int kind)
+// Every bank's transition starts its autos through this event; only the watched bank's is this device's.
+void CExtQuiver::CallCrossbarChanged(int kind, _TCmdDestObj transition)
 {
+    if (m_ptEnvExtQuiver == nullptr || transition.cd != m_ptEnvExtQuiver->crossbar.cd) {
+        return;
+    }
     if (kind >= NoEvent && kind <= AutoEvent) {
         m_crossbarEvent = kind;
     }
@@ -322,7 +326,7 @@ bool CExtQuiver::BuildTransiStateCommand(std::uint8_t& state)
             state = f1 != 0 ? kKey1On : kKey1Off;
         } else {
             state = f1 != 0 ? kKey1MovingOn : kKey1MovingOff;
-            m_key1Pending = f1 == 0;
+            m_key1Pending = m_key1Pending || f1 == 0;
         }
         changed = true;
     }
@@ -331,12 +335,13 @@ bool CExtQuiver::BuildTransiStateCommand(std::uint8_t& state)
             state |= f2 != 0 ? kKey2On : kKey2Off;
         } else {
             state |= f2 != 0 ? kKey2MovingOn : kKey2MovingOff;
-            m_key2Pending = f2 == 0;
+            m_key2Pending = m_key2Pending || f2 == 0;
         }
         changed = true;
     }
 
-    // A key that was still moving when it left is reported as off once it has stopped.
+    // A key that was still moving when it left is reported as off, even when it comes back before it has
+    // stopped: the device then hears its "moving off" closed before the new state.
     if (m_key2Pending && (state & kLowNibble) != kKey2MovingOff) {
         state = static_cast<std::uint8_t>((state & kHighBits) | kKey2Off);
         m_key2Pending = false;

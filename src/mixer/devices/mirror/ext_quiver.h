@@ -127,7 +127,7 @@ private:
 
     void UpdateVideoPointer();
     const _TKey* KeyRecord(_TCmdDestObj key) const;
-    void CallCrossbarChanged(int kind);
+    void CallCrossbarChanged(int kind, _TCmdDestObj transition);
     TStatusChanged CallCrossbarCut(Change kind);
     TStatusChanged CallCrossbarSetting();
     TStatusChanged CallTransitionSetting();

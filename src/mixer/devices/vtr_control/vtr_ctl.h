@@ -132,6 +132,7 @@ private:
     void TakeTransport(ByteReader reader);
     void TakeClipAnswer(ByteReader reader);
     void AnswerRequester(Keyword keyword, ByteSpan value);
+    void TellListCutShort();
 
     void KwNull(CVideoObjectMsg& msg);
     void KwPort(CVideoObjectMsg& msg);
@@ -147,6 +148,7 @@ private:
     CProtocolOptions m_options;
     std::uint8_t m_typeChanged = 0;
     std::uint8_t m_optionsConfigured = 0;
+    std::uint8_t m_listCutShort = 0;  // a stop went out while a clip list was on its way
 };
 
 }  // namespace mixer

@@ -146,8 +146,12 @@ void CVtrCtl::SendNamed(std::uint8_t command, std::string_view name, std::size_t
                 {BytesOf(length), ByteSpan(reinterpret_cast<const std::uint8_t*>(name.data()), name.size())});
 }
 
+// The machine's stop also ends a clip list on its way, whoever asked for it.
 void CVtrCtl::DriveStop()
 {
+    if (FileRequestBusy()) {
+        m_listCutShort = 1;
+    }
     SendCommand(kStop);
 }
 
@@ -206,6 +210,7 @@ bool CVtrCtl::TakeRequester()
 
 void CVtrCtl::GetFileID()
 {
+    m_listCutShort = 0;
     if (!TakeRequester()) {
         EndFileRequest();
         return;

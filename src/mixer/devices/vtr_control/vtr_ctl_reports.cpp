@@ -1,8 +1,10 @@
 // What a VTR control's plug-in reports: the machine's flags, timecodes and motion go into the operational
 // block; clip answers go to the panel that asked for them; option answers are stored.
+#include <utility>
 #include <vector>
 
 #include "mixer/base/bytes.h"
+#include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/devices/vtr_control/vtr_ctl.h"
 #include "platform/io/console.h"
@@ -236,6 +238,7 @@ void CVtrCtl::TakeClipAnswer(ByteReader reader)
         AnswerRequester(VtrKeyword::FileID, value);
         if (more == 0) {
             EndFileRequest();
+            TellListCutShort();
         }
         return;
     }
@@ -269,6 +272,18 @@ void CVtrCtl::TakeClipAnswer(ByteReader reader)
         return;
     }
     }
+}
+
+// A list that a stop ended looks whole on the wire, so the panel that asked is told that it is not.
+void CVtrCtl::TellListCutShort()
+{
+    if (std::exchange(m_listCutShort, 0) == 0 || RequesterAddress() == 0) {
+        return;
+    }
+    CWarningDialog dialog;
+    dialog.New(0, "USER INFO", "Clip list",
+               "The clip list was cut short by a stop. Ask again for all clips.");
+    dialog.Execute(RequesterAddress());
 }
 
 void CVtrCtl::AnswerRequester(Keyword keyword, ByteSpan value)

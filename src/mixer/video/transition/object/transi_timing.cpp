@@ -91,7 +91,8 @@ void CTransi::KwStartAuto(CVideoObjectMsg& msg)
     }
     NoCheck(msg);
     if (msg.bfd.drive) {
-        Trigger(SystemEvent::AutoTransitionStarted, kAutoStartedArgument);
+        // The address tells the listeners whose auto it is.
+        Trigger(SystemEvent::AutoTransitionStarted, kAutoStartedArgument, m_tCdCo);
     }
 }
 

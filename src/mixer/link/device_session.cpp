@@ -86,7 +86,8 @@ void CDeviceSession::HandleType(CVideoObjectMsg& msg, TypeField type, const Keyw
                            std::string(name).c_str());
             }
             if (IsNoneName(name, options.none)) {
-                StoreType(type, name);
+                // A short form of "none" is stored as the word itself, which the session base also knows.
+                StoreType(type, IsNone(name) ? name : kNone);
                 StopDeviceSession(options.typeId);
                 AfterTypeNone(options.typeId);
             } else if (VerifyProtocolName(name)) {

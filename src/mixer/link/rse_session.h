@@ -118,6 +118,8 @@ protected:
     // The session has become ready.
     virtual void SessionInitCallback(std::uint8_t /*typeId*/) {}
     virtual void SessionStopCallback(std::uint8_t /*typeId*/) {}
+    // Another session has taken the port, and this one is being stopped for it.
+    virtual void SessionAborted(std::uint8_t /*typeId*/) {}
     // Called with `save` when the Port setting has been cleared.
     virtual void AnnounceEnvSettings(bool /*save*/) {}
     // The session's name in port messages; with null, its folder names it.

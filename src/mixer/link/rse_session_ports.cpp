@@ -89,6 +89,7 @@ bool CRseSession::AbortSessionByPort(const PortClaim& claim)
     if (Tracing()) {
         os::printf("\n %s session abort", GetName());
     }
+    SessionAborted(session->typeId);
     StopSessionInt(*session);
     return true;
 }

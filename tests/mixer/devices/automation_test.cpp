@@ -243,6 +243,50 @@ TEST_F(AutomationTest, ASecondProtocolOnABusyPortAsksTheOperatorAndConfirmMovesI
     EXPECT_EQ(framework->AwaitSession("/autoctl/other")->ports, Bytes{2});
 }
 
+// The automation that loses its port to another session loses its feedback connection with it, as a stop
+// by its own Port keyword does.
+TEST_F(AutomationTest, ASessionThatLosesItsPortLetsGoOfTheAutomationsSubscriptions)
+{
+    test::FrameworkPeer::Session* session = Open(2);
+    ASSERT_NE(session, nullptr);
+    framework->SendData(session->number, SystemCommand(CGCMEnum::ceInitRequest, {1}));
+    framework->SendData(session->number, Elements(CGCMEnum::ceNCSRequestUpdate, Cd::ME1, BankCo::Crossbar,
+                                                  kProgramKeyword, {}));
+    RunFields(5);
+    const auto connected = [] {
+        bool open = false;
+        Locked([&] { open = FindObject<CExtAutomationControl>({kAutomationCd, 1})->HasConnection(); });
+        return open;
+    };
+    ASSERT_TRUE(connected());
+
+    panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, true);
+    panel->Set(Auto(AutomationKeyword::Type, 2), std::uint8_t{0}, std::uint8_t{1}, "other");
+    panel->Set(Auto(AutomationKeyword::Port, 2), 2);
+    ASSERT_NE(framework->AwaitSession("/autoctl/other"), nullptr);
+    EXPECT_FALSE(connected());
+}
+
+// "n", "no", "non" and an empty name mean none and are stored as "none": the session base, which knows only
+// the whole word, never asks for a protocol of that name.
+TEST_F(AutomationTest, AShortFormOfNoneIsStoredAsNone)
+{
+    ASSERT_NE(Open(2), nullptr);
+    for (const char* none : {"n", "no", "non", ""}) {
+        SCOPED_TRACE(none);
+        panel->Set(Auto(AutomationKeyword::Type), std::uint8_t{0}, std::uint8_t{1}, none);
+        EXPECT_EQ(panel->Read<Bytes>(Auto(AutomationKeyword::Type), std::uint8_t{0}),
+                  test::Pack(std::uint8_t{0}, std::uint8_t{1}, "none"));
+    }
+    Locked([] { Trigger(SystemEvent::FrameworkReady, 0); });
+    Locked([] { Trigger(SystemEvent::FrameworkReady, 1); });
+    RunFields(5);
+    framework->Settle();
+    for (const test::FrameworkPeer::Session& requested : framework->sessions) {
+        EXPECT_EQ(requested.protocol, "/autoctl/avor_v652");
+    }
+}
+
 TEST_F(AutomationTest, SettingsSurviveARestart)
 {
     ASSERT_NE(Open(4), nullptr);

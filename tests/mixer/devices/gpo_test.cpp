@@ -71,6 +71,30 @@ TEST_F(GpoTest, AStaticOutputTogglesAndAPulseClosesOnTheNextTickForItsDuration)
     EXPECT_EQ(Board() & 2, 0u);
 }
 
+// A pulse fired again while it is on ends where the first one ends; the next one is whole again.
+TEST_F(GpoTest, ARetriggeredPulseEndsWithTheFirst)
+{
+    panel->Set(Gpo(GpoKeyword::Enable, 2), 1);
+    panel->Set(Gpo(GpoKeyword::PulseDuration, 2), 10);
+    int fieldsPerSecond = 0;
+    Locked([&] { fieldsPerSecond = FindObject<CGPO>({kGpoCd, 2})->FieldsPerSecond(); });
+    const int pulse = os::sysClkRateGet() * 10 / fieldsPerSecond;
+    panel->Event(Gpo(GpoKeyword::Trigger, 2));
+    RunFields(2);
+    ASSERT_EQ(Board() & 2, 2u);
+    panel->Event(Gpo(GpoKeyword::Trigger, 2));
+    RunFields(pulse);
+    EXPECT_EQ(Board() & 2, 0u) << "the first pulse's end stands";
+
+    panel->Event(Gpo(GpoKeyword::Trigger, 2));
+    RunFields(2);
+    EXPECT_EQ(Board() & 2, 2u);
+    RunFields(pulse - 3);
+    EXPECT_EQ(Board() & 2, 2u) << "a pulse of its own length";
+    RunFields(3);
+    EXPECT_EQ(Board() & 2, 0u);
+}
+
 TEST_F(GpoTest, ADisabledOutputAndATriggerWithoutDriveDoNothing)
 {
     panel->Set(Gpo(GpoKeyword::Shape, 3), 1);

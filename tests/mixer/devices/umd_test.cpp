@@ -130,6 +130,24 @@ TEST_F(UmdTest, AddressesAndTallySettingsStayWithinWhatTheirChecksTake)
     EXPECT_EQ(panel->Read(Umd(Kw::EnableTally)), 1);
 }
 
+// The tally mode and the periodic update are chosen: a step or an event leaves them as they are.
+TEST_F(UmdTest, OnlyASetChangesTheTallyModeAndThePeriodicUpdate)
+{
+    panel->Set(Umd(Kw::TallyMode), 1);
+    panel->Set(Umd(Kw::PeriodicUpdate), 1);
+    for (const test::ArgClass argClass : {test::ArgClass::Increment, test::ArgClass::Event}) {
+        SCOPED_TRACE(static_cast<int>(argClass));
+        panel->Send(argClass, Umd(Kw::TallyMode), std::uint8_t{1});
+        panel->Send(argClass, Umd(Kw::PeriodicUpdate), std::uint8_t{1});
+        EXPECT_EQ(panel->Read(Umd(Kw::TallyMode)), 1);
+        EXPECT_EQ(panel->Read(Umd(Kw::PeriodicUpdate)), 1);
+    }
+    panel->Set(Umd(Kw::TallyMode), 0);
+    panel->Set(Umd(Kw::PeriodicUpdate), 0);
+    EXPECT_EQ(panel->Read(Umd(Kw::TallyMode)), 0);
+    EXPECT_EQ(panel->Read(Umd(Kw::PeriodicUpdate)), 0);
+}
+
 TEST_F(UmdTest, TheAssignmentTableHoldsEveryCodeOnce)
 {
     EXPECT_EQ(UmdInputCode(1), 0x01);

@@ -89,6 +89,8 @@ private:
     void AnnounceEnvSettings(bool save) override;
     const char* GetMenuType(std::uint8_t) const override { return "AutoCtrl"; }
     void BeforeSessionStop(std::uint8_t) override { ReleaseRequest(); }
+    // A port taken by another session ends the link as a keyword stop does: its subscriptions go with it.
+    void SessionAborted(std::uint8_t) override { ReleaseRequest(); }
 
     void HandleSystemCommand(wire::CExtAutoCtrlMsgSegment& segment);
     void HandleElements(wire::CExtAutoCtrlMsgSegment& segment);

@@ -214,10 +214,12 @@ void CGPO::SetGPO(int level, int pulse, int)
 
 void CGPO::SchedulePulseEnd(int pulse)
 {
-    if (pulse != 0 && m_pSched != nullptr) {
-        // A new pulse counts its duration afresh.
+    // A pulse is of fixed length: one that starts while another is on ends with it, so a retrigger or a
+    // tally refresh never holds the contact longer than the duration after the first start.
+    if (pulse != 0 && m_pSched != nullptr && !m_pulseEnding) {
         const int ticks = os::sysClkRateGet() * m_env->pulseDuration / std::max<int>(1, m_fieldsPerSecond);
         m_pSched->StopBlink(m_pulseJob);
+        m_pulseEnding = true;
         m_pSched->ScheduleAfter<&CGPO::EndPulse>(static_cast<std::uint32_t>(ticks), m_pulseJob, this);
     }
 }

@@ -108,7 +108,11 @@ private:
     void FollowTriggerEvent();
     void SetFieldRate(int standard);
     void Fire();
-    void EndPulse() { SetGPO(m_env->idleState, 0, 0); }
+    void EndPulse()
+    {
+        m_pulseEnding = false;
+        SetGPO(m_env->idleState, 0, 0);
+    }
     void StartPulse() { SetGPO(m_env->idleState == 0 ? 1 : 0, 1, 0); }
 
     void HandleEvent(CVideoObjectMsg& msg, UCdCoPlus& event, bool sideEffects);
@@ -140,6 +144,7 @@ private:
     bool m_followsTally = false;
     CTickScheduler* m_pSched = nullptr;
     JobId m_pulseJob;
+    bool m_pulseEnding = false;  // the end of the pulse that is on is scheduled
     JobId m_startJob;
 };
 

@@ -598,14 +598,17 @@ void CUmd::KwEnableTally(CVideoObjectMsg& msg)
     Handle(msg, Flag{ptEnvUmd->onAirEnable}, {.after = [this] { RequestUpdate(); }});
 }
 
+// Both are chosen, never stepped: only a set of the value itself stores it.
 void CUmd::KwTallyMode(CVideoObjectMsg& msg)
 {
-    Handle(msg, Index{ptEnvUmd->tallyMode, TEnvUmd::NoSecond}, {.after = [this] { RequestUpdate(); }});
+    Handle(msg, Index{ptEnvUmd->tallyMode, TEnvUmd::NoSecond},
+           {.settable = IsSetClass(msg.argumentClass), .after = [this] { RequestUpdate(); }});
 }
 
 void CUmd::KwPeriodicUpdate(CVideoObjectMsg& msg)
 {
-    Handle(msg, Flag{ptEnvUmd->periodicUpdate}, {.after = [this] { RequestUpdate(); }});
+    Handle(msg, Flag{ptEnvUmd->periodicUpdate},
+           {.settable = IsSetClass(msg.argumentClass), .after = [this] { RequestUpdate(); }});
 }
 
 }  // namespace mixer

@@ -335,6 +335,57 @@ TEST_F(MemoEditTest, ASelectThatCannotEndTheEditLeavesTheEditOnItsRegister)
     EXPECT_TRUE(ReadFile("/flash3/tmem_me1/reg.9") == nine) << "the register that was selected";
 }
 
+// An undo that cannot end the edit either leaves the objects under edit as they are: the state that it would
+// put back is not the edit's, and the next element change would take it into the sequence.
+TEST_F(MemoEditTest, AnUndoThatCannotEndTheEditLeavesTheObjectsUnderEdit)
+{
+    constexpr Target kProtect{kMe1Memo, MemoKeyword::DeleteProtect};
+    constexpr Target kRecall{kMe1Memo, MemoKeyword::RecallSnapshot};
+    constexpr Target kUndo{kMe1Memo, MemoKeyword::Undo};
+    constexpr std::uint8_t kChangeToNow = 2;
+    // The undo snapshot holds program 7, the state that a recall of register 9 replaced.
+    panel->Set({kMe1Memo, MemoKeyword::UndoEnable}, 1);
+    panel->Set(kProgram, 2);
+    RunFields(2);
+    panel->Event(kStore, 9, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set(kProgram, 7);
+    RunFields(2);
+    panel->Event(kRecall, 9, 0xFE, 0xFF);
+    RunFields(4);
+    ASSERT_EQ(panel->Read<Bytes>(kProgram).front(), 2);
+
+    panel->Set(kSelect, CMemo::MEMO_PRESET, 5);
+    RunFields(2);
+    Edit();
+    panel->Set(kProgram, 3);
+    RunFields(2);
+    panel->Set(kProtect, 5, 1);
+    RunFields(2);
+    panel->Event(kUndo);
+    RunFields(4);
+    for (const std::string& refused : TakeErrors()) {
+        EXPECT_THAT(refused, testing::HasSubstr("WriteRegister")) << "only the protected register refuses";
+    }
+    EXPECT_EQ(Record().operationMode, OP_MODE_EDIT);
+    EXPECT_EQ(panel->Read<Bytes>(kProgram).front(), 3) << "the state under edit";
+
+    // The keyframe takes the bank as the edit left it.
+    const std::uint16_t keyframe = IndexOfKind(SeqObjKind::Keyframe);
+    panel->Event(kElement, keyframe, kChangeToNow, SeqObjKind::Keyframe, test::U32(0), std::uint16_t{1});
+    RunFields(2);
+    panel->Set(kProtect, 5, 0);
+    RunFields(2);
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    ASSERT_EQ(Record().operationMode, OP_MODE_STOP);
+    panel->Set(kProgram, 8);
+    RunFields(2);
+    panel->Event(kRecall, 5, 0xFE, 0xFF);
+    RunFields(4);
+    EXPECT_EQ(panel->Read<Bytes>(kProgram).front(), 3) << "the edited sequence";
+}
+
 // In the americanized layout an edit left with the cursor between the first and the last keyframe cues the
 // memory to the cursor's time; a cancel, or a cursor on the first keyframe, leaves it stopped.
 TEST_F(MemoEditTest, AnAmericanizedEditLeftInsideTheSequenceCuesToTheCursor)

@@ -362,6 +362,11 @@ bool CMemo::KwUndoActuate(CVideoObjectMsg& msg)
     if (m_ptMemo->operationMode != OP_MODE_STOP) {
         StopSelf();
     }
+    // The undo snapshot is no state of the edit: over objects still under edit it would go into the next
+    // element that takes the bank's state.
+    if (StillEditing()) {
+        return false;
+    }
     if (m_ptMemo->undoEnable != 0) {
         CutSnapshot(kUndoSnapshotRegister);
     }

@@ -1065,6 +1065,25 @@ TEST_F(MemoSequenceTest, AResetRecallDuringPlayLeavesThePlay)
     EXPECT_EQ(Record().waitForWhat, WAIT_USER);
 }
 
+// The tape steps of the device part move the memory one field at a time, back as well as forward, and each
+// step shows its field at once.
+TEST_F(MemoSequenceTest, TapeStepsMoveOneFieldEachWayAndShowIt)
+{
+    const auto tapeFields = [&] { return TBinaryTime(Record().vtrCtl.tc).Fields(); };
+    for (int step = 1; step <= 3; ++step) {
+        panel->Set(kTapeMotion, VTRCTL_STEP_FORWARD);
+        RunFields(2);
+        EXPECT_EQ(tapeFields(), static_cast<std::uint32_t>(step));
+    }
+    EXPECT_EQ(Record().operationMode, OP_MODE_CUT);
+    panel->Set(kTapeMotion, VTRCTL_STEP_BACK);
+    RunFields(2);
+    EXPECT_EQ(tapeFields(), 2U);
+    EXPECT_EQ(Record().cursorTimecode.Fields(), 2U) << "keyword 37 says the same";
+    RunFields(10);
+    EXPECT_EQ(tapeFields(), 2U) << "a step holds";
+}
+
 // An undo during a play stops it and brings back the state that the play replaced.
 TEST_F(MemoSequenceTest, AnUndoDuringPlayStopsItAndBringsBackTheStateBeforeIt)
 {

@@ -120,10 +120,33 @@ TEST_F(SequencerTest, TheReportsOfTheCurrentTrackReachTheMemorysStateAndAnotherT
     CSequenceClient::NumSeqObjects(&player, other, 9);
     EXPECT_EQ(memo.state.numSeqObjects, 3);
 
-    // A tape played back past its start shows the day before: -50 fields at 50 fields a second.
+    // A tape played back past its start shows the day before: -50 fields at 50 fields a second. The play
+    // cursor's time says the same.
     CSequenceClient::TapeTime(&player, track, static_cast<std::uint32_t>(-50));
     const BcdTime expected = TBinaryTime(std::uint32_t{86400 * 50 - 50}).ToBcd();
     EXPECT_EQ(std::memcmp(&memo.state.vtrCtl.tc, &expected, sizeof(expected)), 0);
+    CSequenceClient::CursorTime(&player, track, static_cast<std::uint32_t>(-50));
+    EXPECT_EQ(memo.state.cursorTimecode.Fields(), 86400U * 50 - 50);
+}
+
+// Each step is played at once, forward or back, without moving on by itself.
+TEST_F(SequencerTest, EachTapeStepPlaysItsFieldAtOnceForwardOrBack)
+{
+    memo.state.operationMode = OP_MODE_CUT;
+    CSequence& track = Track(new CSeqWaitTime(&memo, 100));
+    ASSERT_EQ(player.PreparePlay(PLAY_FORWARD, 0), 0);
+    player.TapeSpeed(0, 1);
+    std::uint32_t now = kStart;
+    for (const int step : {1, 1, 1, -1, 5, -2}) {
+        player.TapeStep(step);
+        player.Play(++now, 0, kWindow);
+    }
+    EXPECT_EQ(track.CursorTimeFields(), 5);
+    player.Play(now + 10, 0, kWindow);
+    EXPECT_EQ(track.CursorTimeFields(), 5) << "still";
+    player.TapeStep(-9);
+    player.Play(now + 11, 0, kWindow);
+    EXPECT_EQ(track.CursorTimeFields(), 0) << "not before the start";
 }
 
 TEST_F(SequencerTest, TheTBarPlaysToAFractionOfTheTrack)

@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kNormalTapeSpeed = 0x100;
 constexpr int kSpeedShift = 8;
+constexpr std::int64_t kStepMask = 0xFF;
 
 constexpr std::uint32_t kRegisterSelectShift = 24;
 constexpr std::uint32_t kRegisterSelectMask = 0x7F;
@@ -96,12 +97,16 @@ void CMemo::DriveJog(std::int32_t speed)
     DriveVariable(speed);
 }
 
+// A step moves by up to 255 fields, back for a negative count: the device part's step back is -1.
 void CMemo::DriveStep(std::int32_t direction)
 {
     DriveVariable(0);
-    if (m_pMemoSequencer != nullptr) {
-        m_pMemoSequencer->TapeStep(direction & 0xFF);
+    if (m_pMemoSequencer == nullptr) {
+        return;
     }
+    const std::int64_t count = direction;
+    const auto fields = static_cast<int>((count < 0 ? -count : count) & kStepMask);
+    m_pMemoSequencer->TapeStep(count < 0 ? -fields : fields);
 }
 
 // A cue halts variable play and moves the player the shortest way round the clock.

@@ -42,6 +42,18 @@ int MovedPosition(int position, std::int64_t by)
                                                      std::numeric_limits<int>::max()));
 }
 
+// The play cursor is signed: a tape played back past its start shows the time of the day before, as a
+// tape machine's timecode does.
+TBinaryTime TimeOfDay(std::uint32_t fields)
+{
+    auto time = static_cast<std::int32_t>(fields);
+    if (time < 0) {
+        const auto rate = static_cast<std::uint32_t>(TBinaryTime::FieldsPerSecond()) & 0xFF;
+        time += static_cast<std::int32_t>(rate * kSecondsPerDay);
+    }
+    return TBinaryTime(static_cast<std::uint32_t>(time));
+}
+
 bool Americanized()
 {
     const CSystem* system = CSystem::FindInstance();
@@ -411,9 +423,11 @@ void CSequencer::TapePause(int speed)
     ReportTapeStatus();
 }
 
+// A step is played at once, as a cue is, so that each step shows its field.
 void CSequencer::TapeStep(int fields)
 {
     m_tapeSpeed = 0;
+    m_tapeCuePending = 1;
     m_tapePosition = MovedPosition(m_tapePosition, std::int64_t{fields} * (1 << kPositionShift));
     if (m_tapePosition < 0) {
         m_tapePosition = 0;
@@ -498,25 +512,19 @@ void CSequencer::_CursorTime(CSequence& sequence, std::uint32_t fields)
     if (m_pMemo == nullptr || !IsCurrentTrack(sequence)) {
         return;
     }
-    m_pMemo->MemoState().cursorTimecode = TBinaryTime(fields);
+    m_pMemo->MemoState().cursorTimecode = TimeOfDay(fields);
     m_pMemo->MemoFeedback(static_cast<std::uint8_t>(MemoKeyword::CursorTime));
     if (Traces(2)) {
         PrintTime(false, fields);
     }
 }
 
-// A tape played back past its start shows the time of the day before.
 void CSequencer::_TapeTime(CSequence& sequence, std::uint32_t fields)
 {
     if (m_pMemo == nullptr || !IsCurrentTrack(sequence)) {
         return;
     }
-    auto time = static_cast<std::int32_t>(fields);
-    if (time < 0) {
-        const auto rate = static_cast<std::uint32_t>(TBinaryTime::FieldsPerSecond()) & 0xFF;
-        time += static_cast<std::int32_t>(rate * kSecondsPerDay);
-    }
-    m_pMemo->MemoState().vtrCtl.tc = TBinaryTime(time).ToBcd();
+    m_pMemo->MemoState().vtrCtl.tc = TimeOfDay(fields).ToBcd();
     m_pMemo->MemoFeedback(static_cast<std::uint8_t>(MemoKeyword::Last));
 }
 

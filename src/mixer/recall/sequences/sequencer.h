@@ -79,6 +79,7 @@ protected:
 
 private:
     void ReportTapeStatus();
+    bool HeldOutsideRange() const;
     // Entry traces of the player's operations: on above level 3 with the call bit of the mask.
     void TraceCall(const char* signature) const;
     bool IsCurrentTrack(const CSequence& sequence) const;
@@ -91,6 +92,7 @@ private:
     std::uint32_t m_rangeStart = 0;
     std::uint32_t m_rangeEnd = 0;
     std::uint32_t m_rangeStartTick = 0xFFFFFFFF;
+    std::uint32_t m_rangeLastTick = 0xFFFFFFFF;  // the tick of the run's last step
     std::uint8_t m_tapeMode = 0;
     EPlayDirection m_tapeDirection = PLAY_FORWARD;
     int m_tapeSpeed = 0;

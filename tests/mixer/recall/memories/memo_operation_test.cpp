@@ -3,6 +3,7 @@
 #include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/system/system.h"
 #include "mixer/system/system_keywords.h"
+#include "platform/kernel/clock.h"
 #include "support/mixer/frame_test.h"
 
 #include <gmock/gmock.h>
@@ -245,6 +246,83 @@ TEST_F(MemoOperationTest, AnEndlessSequencePlaysInAFadeOnlyWhenItHaltsAtKeyframe
     RunFields(2);
     Set(OP_MODE_FADE);
     EXPECT_EQ(Record().operationMode, OP_MODE_STOP) << "a fade that runs through";
+}
+
+// A play that halts at keyframes halts at the first, and a continue runs it on to the next one past the wait
+// between them, which acts as in a cut: the run ends on the second keyframe, in the wait's time and the
+// transition's after a wait for a time, and in the transition's after the operator has continued.
+TEST_F(MemoOperationTest, ARunToTheNextKeyframeGoesOnPastAWaitAndEndsOnTheKeyframe)
+{
+    constexpr Target kPause{kMe1Memo, MemoKeyword::Pause};
+    constexpr Target kCursor{kMe1Memo, MemoKeyword::CursorIndex};
+    constexpr int kTransitionFields = 50;  // the auto time, a second
+    constexpr int kWaitFields = 20;
+    const auto insertBeforeEnd = [&](const Bytes& element) {
+        const auto end = static_cast<std::uint16_t>(Record().numSeqObjects.Get() - 1);
+        panel->Set(kCursor, end);
+        RunFields(2);
+        panel->Event(kElement, end, kInsert, element);
+        RunFields(2);
+    };
+    struct Case
+    {
+        std::uint8_t reg;
+        Bytes wait;
+    };
+    const Case cases[] = {{10, test::Pack(SeqObjKind::WaitTime, test::U32(kWaitFields / 2))},
+                          {11, test::Pack(SeqObjKind::WaitUser)}};
+    for (const Case& c : cases) {
+        const bool forTime = c.wait.front() == SeqObjKind::WaitTime;
+        SCOPED_TRACE(forTime ? "a wait for a time" : "a wait for the operator");
+        // Keyframes of programs 5, 3 and 9, with the wait between the first two.
+        panel->Set(kProgram, 5);
+        RunFields(2);
+        panel->Event(kStore, c.reg, 0xFE, 0xFF);
+        RunFields(2);
+        Preset(c.reg);
+        Set(OP_MODE_EDIT);
+        ASSERT_EQ(Record().operationMode, OP_MODE_EDIT);
+        insertBeforeEnd(c.wait);
+        for (const std::uint8_t source : {3, 9}) {
+            panel->Set(kProgram, source);
+            RunFields(2);
+            insertBeforeEnd(test::Pack(SeqObjKind::Keyframe, test::U32(0), std::uint16_t{0}));
+        }
+        Set(OP_MODE_STOP);
+        panel->Set(kProgram, 7);
+        panel->Set(kStopNextKFrame, 1);
+        RunFields(2);
+
+        Set(OP_MODE_CUT);
+        ASSERT_TRUE(RunUntil([&] { return Record().waitForWhat == WAIT_STOP_AT_NEXT_KEYFRAME; }, 20));
+        ASSERT_EQ(Record().operationMode, OP_MODE_FADE);
+        ASSERT_EQ(panel->Read(kProgram), 5) << "the first keyframe";
+        const auto resume = [&](std::uint8_t held) {
+            panel->Set(kPause, WAIT_CONTINUE);
+            ASSERT_TRUE(RunUntil([&] { return Record().waitForWhat != held; }, 4));
+        };
+        resume(WAIT_STOP_AT_NEXT_KEYFRAME);
+        std::uint32_t from = os::tickGet();
+        int run = kTransitionFields;
+        if (forTime) {
+            run += kWaitFields;
+        } else {
+            ASSERT_TRUE(RunUntil([&] { return Record().waitForWhat == WAIT_USER; }, 4));
+            RunFields(100);
+            EXPECT_EQ(Record().waitForWhat, WAIT_USER) << "held";
+            resume(WAIT_USER);
+            from = os::tickGet();
+        }
+        EXPECT_TRUE(RunUntil([&] { return Record().waitForWhat == WAIT_STOP_AT_NEXT_KEYFRAME; }, run + 10));
+        EXPECT_NEAR(static_cast<int>(os::tickGet() - from), run, 4) << "the time of the way";
+        EXPECT_EQ(Record().operationMode, OP_MODE_FADE);
+        EXPECT_EQ(panel->Read(kProgram), 3) << "the second keyframe";
+
+        Set(OP_MODE_STOP);
+        ASSERT_EQ(Record().operationMode, OP_MODE_STOP);
+        panel->Set(kStopNextKFrame, 0);
+        RunFields(2);
+    }
 }
 
 // An element edit asked for while the play stands in a wait stops the play first: the wait is no longer shown

@@ -630,7 +630,11 @@ void CMemo::PlayStep()
         memo.countdown = static_cast<std::uint16_t>(left > 0 ? (left + 1) >> 1 : 0);
         SetFeedbackBit(MemoKeyword::Countdown);
     }
-    if (memo.operationMode == OP_MODE_FADE && m_stopAtNextKeyframe != 0 && !Waiting()) {
+    // A run to the next keyframe goes on through the waits of the sequence, which end as they do in a cut;
+    // only the halt at a keyframe and a tape pause hold it.
+    const bool halted =
+        Waiting() && (memo.waitForWhat == WAIT_STOP_AT_NEXT_KEYFRAME || memo.waitForWhat == WAIT_TAPE_PAUSE);
+    if (memo.operationMode == OP_MODE_FADE && m_stopAtNextKeyframe != 0 && !halted) {
         m_pMemoSequencer->Play(CFixpoint(), os::tickGet(), kKeyframeRunWindow);
     }
 }

@@ -273,20 +273,38 @@ int CSequencer::Play(CFixpoint position, std::uint32_t window)
     return Play(time, frac, window, stepping ? 1 : 0);
 }
 
+// A wait with no time of its own in the range (for the operator, a GPI, a time of day or a timecode) holds
+// the run's clock while the track stands in it, so that the run goes on from the wait to the next keyframe in
+// the time that is left; a wait for a time is counted in the range and runs with the clock.
+bool CSequencer::HeldOutsideRange() const
+{
+    if (m_pMemo == nullptr) {
+        return false;
+    }
+    const TMemo& state = m_pMemo->MemoState();
+    return state.waitStatus != WAIT_STATE_RUNNING && state.waitForWhat != WAIT_TIME;
+}
+
 int CSequencer::Play(CFixpoint, std::uint32_t now, std::uint32_t window)
 {
     if (m_stopKeyframeNumber < 0 || m_rangeStartTick == kNone) {
         return 0;
     }
+    if (m_rangeLastTick != kNone && HeldOutsideRange()) {
+        m_rangeStartTick += now - m_rangeLastTick;
+    }
+    m_rangeLastTick = now;
     const std::uint32_t elapsed = now - m_rangeStartTick;
     const std::uint32_t length = m_rangeEnd - m_rangeStart;
-    CFixpoint position(kNone);
-    if (elapsed >= length) {
-        m_rangeStartTick = kNone;
-    } else {
-        position = CFixpoint(elapsed, length, 0);
+    if (elapsed < length) {
+        return Play(CFixpoint(elapsed, length, 0), window);
     }
-    return Play(position, window);
+    if (elapsed == length) {
+        return Play(CFixpoint(kNone), window);
+    }
+    // A wait on the way may have put the keyframe behind the range: the run goes on at normal speed until
+    // the track halts there, or ends.
+    return Play(m_rangeStart + elapsed, CFixpoint(), window, 1);
 }
 
 int CSequencer::PreparePlay(EPlayDirection direction, std::uint8_t stopAtFirstKeyframe)
@@ -327,6 +345,7 @@ int CSequencer::PreparePlay(EPlayDirection direction, std::uint8_t stopAtFirstKe
     m_rangeStart = 0;
     m_rangeEnd = 0;
     m_rangeStartTick = kNone;
+    m_rangeLastTick = kNone;
     CSequence* track = GetCurrentTrack();
     if (track != nullptr && mode == OP_MODE_AUTO) {
         track->SetPlayLength(2 * std::uint32_t{state.autoTime});
@@ -365,6 +384,7 @@ void CSequencer::StopAtNextKeyframe(std::uint32_t now)
         m_rangeEnd = track0->Eot(1, 0);
     }
     m_rangeStartTick = now;
+    m_rangeLastTick = kNone;
     if (sPrintPos != 0) {
         os::printf("CSequencer::StopAtNextKeyframe #%d start %d stop %d eot %d.\n", m_stopKeyframeNumber,
                    static_cast<int>(m_rangeStart), static_cast<int>(m_rangeEnd), static_cast<int>(m_tapeEot));

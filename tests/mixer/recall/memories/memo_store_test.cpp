@@ -84,6 +84,42 @@ TEST_F(MemoStoreTest, AnAmericanizedStoreMakesTheRegisterAnewButAnAccumulationKe
     EXPECT_TRUE(os::fileExists("/flash3/tmem_me1/reg.5"));
 }
 
+// A store while the memory plays or edits is refused where the panel sees it, in a dialog, and the error log
+// says why; the register stays as it was, and once the memory is stopped the store goes in.
+TEST_F(MemoStoreTest, AStoreWhileTheMemoryPlaysOrEditsIsRefusedInADialog)
+{
+    constexpr Target kOperation{kMe1Memo, MemoKeyword::Operation};
+    constexpr Target kSelect{kMe1Memo, MemoKeyword::Select};
+    const std::string stored = ReadFile("/flash3/tmem_me1/reg.5");
+    panel->Set(kSelect, CMemo::MEMO_PRESET, 5);
+    RunFields(2);
+    for (const std::uint8_t mode : {OP_MODE_AUTO, OP_MODE_EDIT}) {
+        SCOPED_TRACE(testing::Message() << "mode " << int{mode});
+        panel->Set(kOperation, mode);
+        RunFields(2);
+        ASSERT_EQ(memo->State().operationMode, mode);
+        panel->Set(kProgram, 8);
+        RunFields(2);
+        panel->Forget();
+        Store(kStore, 5);
+        const std::vector<test::Message> heard = panel->Heard();
+        EXPECT_TRUE(std::ranges::any_of(heard, [](const test::Message& message) {
+            return std::string(message.value.begin(), message.value.end()).find("Store refused") !=
+                   std::string::npos;
+        })) << "the dialog";
+        const std::vector<std::string> errors = TakeErrors();
+        ASSERT_EQ(errors.size(), 1U);
+        EXPECT_THAT(errors.front(), testing::HasSubstr("store refused"));
+        EXPECT_TRUE(ReadFile("/flash3/tmem_me1/reg.5") == stored) << "the register as it was";
+        panel->Set(kOperation, OP_MODE_CANCEL);
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(2);
+        ASSERT_EQ(memo->State().operationMode, OP_MODE_STOP);
+    }
+    Store(kStore, 5);
+    EXPECT_EQ(Recalled(5), 8) << "a stopped memory stores";
+}
+
 // A store, copy or delete that a protected register refuses replaces nothing, so the undo of the register
 // that the last store did replace is still there.
 TEST_F(MemoStoreTest, ARefusedReplacementOfAProtectedRegisterKeepsTheUndoOfTheLastStore)

@@ -371,6 +371,7 @@ private:
     bool UnderEdit(std::uint8_t reg) const;
     bool PlaysNow() const;
     bool StillEditing() const;
+    void RefuseStore(const CVideoObjectMsg& msg);
     // A register's list entry from its file's information, or blank for a register without one.
     void ListFromInfo(std::uint8_t reg, const CFileInfoMemo& info, bool present);
     int RenameFile(std::uint8_t reg, std::uint8_t kind, std::string_view shortName, std::string_view normName,

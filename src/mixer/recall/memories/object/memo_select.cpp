@@ -273,10 +273,26 @@ bool CMemo::KwRecallSnapshotActuate(CVideoObjectMsg& msg)
     return true;
 }
 
+// A store takes the state of a stopped memory only: while it plays or edits, the objects are the play's or
+// the edit's. The panel that asked is told in a dialog, and the error log says why.
+void CMemo::RefuseStore(const CVideoObjectMsg& msg)
+{
+    ERROR_LOG("memo %02x %02x - store refused: the memory is in operation mode %d, not stopped.\n",
+              m_tCdCo.cd, m_tCdCo.co, m_ptMemo->operationMode);
+    CWarningDialog dialog;
+    dialog.New(1, "ERROR!", "Store refused",
+               "The memory is playing or editing a register.\r\nStop the memory, then store again.");
+    dialog.Execute(msg.senderAddr.sin_addr.s_addr);
+}
+
 bool CMemo::KwStoreSnapshotActuate(CVideoObjectMsg& msg)
 {
-    if (!msg.bfd.actuate || msg.argumentClass != AC_EVENT || m_ptMemo->operationMode != OP_MODE_STOP) {
+    if (!msg.bfd.actuate || msg.argumentClass != AC_EVENT) {
         return true;
+    }
+    if (m_ptMemo->operationMode != OP_MODE_STOP) {
+        RefuseStore(msg);
+        return false;
     }
     std::uint8_t reg = 0;
     std::uint8_t cd = 0;

@@ -135,9 +135,15 @@ TEST_F(MemoTest, PlayParametersKeepTheirLimits)
     EXPECT_EQ(Check(MemoKeyword::AutoTime, true), CHK_INIT_OK);
     EXPECT_EQ(Record().autoTime.Get(), TBinaryTime::FieldsPerSecond() / 2);
 
-    Record().countdown = 12000;
-    EXPECT_EQ(Check(MemoKeyword::Countdown), CHK_OK);
-    EXPECT_EQ(Record().countdown.Get(), 0) << "an impossible countdown goes whatever the check may do";
+    // An impossible countdown goes whatever the check may do; a possible one stays.
+    for (const bool init : {false, true}) {
+        Record().countdown = 12000;
+        EXPECT_EQ(Check(MemoKeyword::Countdown, init), CHK_OK);
+        EXPECT_EQ(Record().countdown.Get(), 0) << init;
+        Record().countdown = 17;
+        EXPECT_EQ(Check(MemoKeyword::Countdown, init), CHK_OK);
+        EXPECT_EQ(Record().countdown.Get(), 17) << init;
+    }
 }
 
 // A new frame's auto time is one second of the standard that it runs, though the start checks it before it
@@ -305,6 +311,55 @@ TEST_F(DefineMemoTest, AWholeBankOrEverythingIsIncludedAtOnce)
     panel->Set(kDefineMemo, 0x10, 0x02, 0);
     EXPECT_EQ(Record().defineMemo[1].included, 0);
     EXPECT_EQ(Record().defineMemo[2].included, 1);
+}
+
+// The group bits say what the list includes: the miscellaneous groups as much as the banks.
+TEST_F(DefineMemoTest, TheGroupBitsFollowTheListForTheMiscellaneousGroupsToo)
+{
+    constexpr std::uint8_t kGroups = 0x24;
+    constexpr std::uint8_t kMiscIntCo = 4;
+    constexpr std::uint8_t kMiscExtCo = 5;
+    constexpr std::uint8_t kMiscBits = 0x30;
+    panel->Set(kDefineMemo, kGroups, kMiscIntCo, 1);
+    panel->Set(kDefineMemo, kGroups, kMiscExtCo, 1);
+    ASSERT_EQ(Record().DefineMemoGrp & kMiscBits, kMiscBits);
+    panel->Set(kDefineMemo, 0xFF, 0xFF, 0);
+    EXPECT_EQ(Record().DefineMemoGrp, 0) << "nothing is included";
+    panel->Set(kDefineMemo, kGroups, kMiscIntCo, 1);
+    EXPECT_EQ(Record().DefineMemoGrp, 0x10);
+}
+
+// A message cut short is reported under the name of its parser, with the field it lacks.
+TEST_F(DefineMemoTest, AShortMessageIsReportedUnderItsParser)
+{
+    struct Row
+    {
+        MemoKeyword keyword;
+        ArgClass argClass;
+        Bytes value;
+        const char* report;
+    };
+    const Row rows[] = {
+        {MemoKeyword::DefineMemo,
+         ArgClass::Absolute,
+         {1, 0x08},
+         "in ParseDefineMemoMsg():\n   can't parse TByte action in ParseDefineMemoMsg."},
+        {MemoKeyword::Select,
+         ArgClass::Absolute,
+         {1, 0xFF, 5, 'A'},
+         "in ParseSelectMsg():\n   can't parse String name in ParseSelectMsg."},
+        {MemoKeyword::StoreSnapshot,
+         ArgClass::Event,
+         {5, 0xFE},
+         "in ParseStoreRecallMsg():\n   can't parse TByte co in ParseStoreRecallMsg."},
+    };
+    for (const Row& row : rows) {
+        panel->SendRun({{row.argClass, Target{kMe1Memo, row.keyword}, row.value}});
+        RunFields(2);
+        const std::vector<std::string> errors = TakeErrors();
+        ASSERT_FALSE(errors.empty()) << row.report;
+        EXPECT_THAT(errors.front(), testing::HasSubstr(row.report));
+    }
 }
 
 TEST_F(DefineMemoTest, ACountBeyondTheListIsReportedAndTakenAsEmpty)

@@ -2,6 +2,7 @@
 #include "mixer/core/actuation/actuate.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
+#include "mixer/recall/memories/object/memo_parsing.h"
 #include "mixer/recall/memories/object/memo_parts.h"
 #include "mixer/recall/memories/state_records/memo_state_cdco.h"
 #include "mixer/video/buses/bus_keywords.h"
@@ -71,12 +72,10 @@ bool CMemo::KwDefineMemoActuate(CVideoObjectMsg& msg)
         return true;
     }
     ByteReader reader = msg.Reader();
-    const std::uint8_t cd = reader.U8();
-    const std::uint8_t co = reader.U8();
-    const std::uint8_t action = reader.U8();
-    if (!reader.Ok()) {
-        const char* const field = msg.GetDataSize() == 0 ? "cd" : msg.GetDataSize() == 1 ? "co" : "action";
-        SYSTEM_ERROR("can't parse TByte %s in ParseDefineMemoMsg.", field);
+    std::uint8_t cd = 0;
+    std::uint8_t co = 0;
+    std::uint8_t action = 0;
+    if (!ParseMemoBytes(reader, "ParseDefineMemoMsg", {{"cd", &cd}, {"co", &co}, {"action", &action}})) {
         SYSTEM_ERROR("memo - parse define memo msg error\n");
         ERROR_LOG("parser error no.: in parse define memo message...\n");
         return false;
@@ -324,8 +323,8 @@ void CMemo::InitDefineMemoTree()
         return;
     }
     const std::uint8_t before = m_ptMemo->DefineMemoGrp;
-    // The miscellaneous groups are chosen by keyword; the banks follow from the list.
-    std::uint8_t groups = static_cast<std::uint8_t>(before & (kMiscIntBit | kMiscExtBit));
+    // Every group bit follows from what the list includes, the miscellaneous groups' as much as the banks'.
+    std::uint8_t groups = 0;
     if (m_ptMemo->numDefineMemoObjects <= MAX_VIDEO_OBJECTS) {
         for (TDefineMemo& record : RecordsInUse()) {
             if (record.included == 0) {

@@ -532,10 +532,11 @@ void CMemo::KwModifyAllKeyframesCheck(CVideoObjectMsg& msg)
     }
 }
 
+// The countdown is the player's: only an impossible one goes, with or without the initialisation.
 void CMemo::KwCountdownCheck(CVideoObjectMsg& msg)
 {
     if (msg.bfd.check) {
-        CActuate::GetInstance()->AnalogCheck(m_ptMemo->countdown, kFrameCount, true);
+        CActuate::GetInstance()->AnalogCheck(m_ptMemo->countdown, kFrameCount, false);
         msg.result = CHK_OK;
     }
 }

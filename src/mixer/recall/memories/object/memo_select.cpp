@@ -32,9 +32,11 @@ bool Americanized()
     return system != nullptr && system->IsAmericanizedTMem();
 }
 
+// Reported under the name of the parser whose field is missing.
 void ParseError(const char* field, const char* function)
 {
-    SYSTEM_ERROR("can't parse %s in %s.", field, function);
+    CErrorBox::GetInstance()->SystemError(__FILE__, __LINE__, function, "can't parse %s in %s.", field,
+                                          function);
 }
 
 }  // namespace

@@ -208,6 +208,9 @@ TEST_F(AtlEditorTest, TheMemoryKeepsALiveTimelineWhatEverEndsFirst)
             panel->Event(change, 5, 0xFE, 0xFF);
         }
         RunFields(5);
+        if (change.keyword == kStore.keyword) {
+            ExpectError("store refused");  // the memory is in the edit list's mode, not stopped
+        }
         TrackData(edit);
         play();
         stop(edit);

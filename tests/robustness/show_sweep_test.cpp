@@ -12,11 +12,16 @@
 // and the shortest run of steps that still fails the same way, with the line that repeats it:
 // FRAME_SHOW_KEEP lists the steps to play (others are skipped), FRAME_SHOW_TRACE=1 names every step as it is
 // played, and FRAME_SHOW_SHRINK_SECONDS bounds the search for the shortest run (0 skips it).
+#include "mixer/core/objects/source_numbers.h"
+#include "mixer/devices/aux_panel/aux_cp_protocol.h"
+#include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
+#include "mixer/devices/ram_recorder/ram_rec_meta.h"
 #include "mixer/recall/edit_lists/editor/atl_editor.h"
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/recall/sequences/elements/track_object_type.h"
+#include "mixer/video/keyer/key_keywords.h"
 #include "mixer/video/transform/master/te_master.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/task.h"
@@ -197,6 +202,11 @@ enum class Op : std::uint8_t
     EffectKeyframe,
     EffectRun,
     EffectDelete,
+    // The stills of the RAM recorder, on either channel, and keyed on ME1.
+    StillRecord,
+    StillLoad,
+    StillDelete,
+    StillKey,
     // Time and life.
     Fields,
     Restart,
@@ -267,6 +277,10 @@ constexpr std::array<OpInfo, static_cast<std::size_t>(Op::Count)> kOps = {{
     {"effect keyframe", 2},
     {"effect run", 2},
     {"effect delete", 1},
+    {"still record", 2},
+    {"still load", 2},
+    {"still delete", 1},
+    {"still key", 1},
     {"fields", 12},
     {"restart", 1},
 }};
@@ -575,6 +589,12 @@ private:
         case Op::EffectRun:
         case Op::EffectDelete:
             EffectStep(step);
+            break;
+        case Op::StillRecord:
+        case Op::StillLoad:
+        case Op::StillDelete:
+        case Op::StillKey:
+            StillStep(step);
             break;
         case Op::Fields: {
             const int fields = step.r[1] % 16 == 0 ? 100 + static_cast<int>(step.r[2] % 200)
@@ -1352,6 +1372,36 @@ private:
             break;
         }
         RunFields(1);
+    }
+
+    // ---- The RAM recorder ----
+
+    void StillStep(const Step& step)
+    {
+        TestPanel& who = Operator(step);
+        const auto channel = static_cast<std::uint8_t>(kRamRecFirstChannelCo + step.r[1] % 2);
+        const auto still = U16(static_cast<int>(1 + step.r[2] % 4));
+        Say("channel " + std::to_string(channel - kRamRecFirstChannelCo + 1) + " still " +
+            std::to_string(still));
+        switch (step.op) {
+        case Op::StillRecord:
+            who.Set(Target{kRamRecCd, channel, RamRecChannelKeyword::RecordStill}, still);
+            break;
+        case Op::StillLoad:
+            who.Set(Target{kRamRecCd, channel, RamRecChannelKeyword::LoadStill}, still);
+            break;
+        case Op::StillDelete:
+            who.Set(Target{kRamRecCd, channel, RamRecChannelKeyword::StillDelete}, still);
+            break;
+        case Op::StillKey:
+            who.Set(
+                Target{Cd::ME1, BankCo::Key1 + 1, KeyKeyword::FillSource},
+                _TVideoInputNumber{static_cast<std::uint8_t>(step.r[3] % 2 == 0 ? IN_RAM_RECORDER_1 : 3)});
+            break;
+        default:
+            break;
+        }
+        RunFields(1 + static_cast<int>(step.r[4] % 10));
     }
 
     // ---- Restarts ----

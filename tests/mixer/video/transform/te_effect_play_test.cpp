@@ -23,6 +23,8 @@
 #include "support/mixer/frame_test.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -660,6 +662,36 @@ TEST_F(TEEffectPlayTest, InsertBeforeAndAfterOnAKeyframeTakeTheirSides)
         RunFields(2);
         EXPECT_EQ(Size(), kEndSize);
     }
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+// A copy of an effect is that effect: a wait in it halts the copy's run, as it halts the original's.
+TEST_F(TEEffectPlayTest, AWaitInACopiedEffectHaltsTheCopy)
+{
+    constexpr std::uint8_t kCopy = 7;
+    MakeEffect();
+    panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+    panel->Set(Master(Kw::EditCursorTime), 300.0F);
+    RunFields(2);
+    panel->Set(Master(Kw::InsertUserWait), std::uint8_t{1});
+    panel->Set(Master(Kw::EditMode), std::uint8_t{0});
+    panel->Set(Master(Kw::EffectCutCopyPasteSwap), 5, Cd::ME1, kEffect, Cd::ME1, kCopy);
+    panel->Set(Master(Kw::RecallRegister), kCopy);
+    panel->Set(Master(Kw::EditCursorTime), 0.0F);
+    RunFields(2);
+
+    panel->Set(Master(Kw::Run), std::uint8_t{0});
+    RunSeconds(2);
+    EXPECT_NEAR(Size(), 1.5F, 1e-3F);
+    EXPECT_EQ(panel->Read<std::uint8_t>(Master(Kw::TapeMotion)), kTMPause) << "the master heard its wait";
+    panel->Set(Master(Kw::Run), std::uint8_t{0});
+    RunSeconds(2);
+    EXPECT_EQ(Size(), kEndSize);
 }
 
 }  // namespace

@@ -237,7 +237,11 @@ void CTimeline::loadTriggerLine(CTLFileOper& file)
         trigger.setTriggerTime(CTLTime(record.time.Get()));
         trigger.setTarget(record.target);
         trigger.setAction(static_cast<eTriggerAction>(record.action.Get()));
-        trigger.setEffectNum(record.effectNum);
+        // A trigger belongs to the effect that holds it. A file copied or put into another slot still names
+        // the slot it was saved from; a wait or marker naming that effect would halt nothing here.
+        const int effect = file.getEffectNo();
+        trigger.setEffectNum(effect >= 0 && effect < kTimelineEffectCount ? static_cast<std::uint8_t>(effect)
+                                                                          : std::uint8_t{record.effectNum});
         trigger.setTriggerState(static_cast<CTriggerData::eTriggerState>(record.state.Get()));
         mTriggerlist.push_back(trigger);
     }

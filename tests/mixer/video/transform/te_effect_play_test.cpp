@@ -670,6 +670,31 @@ TEST_F(TEEffectPlayTest, InsertBeforeAndAfterOnAKeyframeTakeTheirSides)
 namespace mixer {
 namespace {
 
+// After a transition has run the effect, the master's cursor stands where the picture stands, and so does
+// the position that a memory stored then keeps; during the run it follows the picture.
+TEST_F(TEEffectPlayTest, ABankTransitionLeavesTheCursorWhereItLeftThePicture)
+{
+    constexpr int kFields = 50;
+    MakeEffect();
+    PrepareVovTransition(kFields);
+    panel->Event(Transition(TransiKeyword::StartAuto), Comp::Master);
+    RunFields(kFields / 2);
+    const float halfway = Cursor();
+    EXPECT_GT(halfway, 0.0F);
+    EXPECT_LT(halfway, kEnd);
+    RunFields(2 * kFields);
+    ASSERT_EQ(Size(), kEndSize);
+    EXPECT_EQ(Cursor(), kEnd);
+    RunFields(10);
+    EXPECT_EQ(Cursor(), kEnd) << "the fields after the transition keep it";
+
+    std::array<std::uint8_t, sizeof(TTEMasterOper)> stored{};
+    Locked([&] { CTEMaster::Find(Cd::ME1)->SaveExtra(stored); });
+    std::int16_t position = 0;
+    std::memcpy(&position, stored.data() + offsetof(TTEMasterOper, mEffectPosHist), sizeof position);
+    EXPECT_EQ(position, TTEMasterOper::kFullPosition) << "a memory stored now keeps the effect at its end";
+}
+
 // A copy of an effect is that effect: a wait in it halts the copy's run, as it halts the original's.
 TEST_F(TEEffectPlayTest, AWaitInACopiedEffectHaltsTheCopy)
 {

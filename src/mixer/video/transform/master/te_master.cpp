@@ -385,10 +385,22 @@ void CTEMaster::SetTransitionAmount(std::uint16_t amount, std::uint8_t channel)
     CTLTime end;
     Level(level)->readEndTimes(effect, start, end, false);
     CTLTime time((end.get() - start.get()) * amount / TTEMasterOper::kFullPosition);
-    Level(level)->resync(effect, time, kTLResyncLocateIndep, m_TEMasterLocalTime);
+    // The cursor is the master's effect: a channel that plays another one moves alone.
+    const bool current = effect == CurrentRegNum();
+    CTLTime local;
+    Level(level)->resync(effect, time, kTLResyncLocateIndep, local);
     const eTimelineLevels global =
         CTLConvert::convertChannelToAssociatedGlobalLevel(static_cast<eTEChanID>(channel));
-    Level(global)->resync(effect, time, kTLResyncLocateIndep, m_TEMasterLocalTime);
+    Level(global)->resync(effect, time, kTLResyncLocateIndep, local);
+    if (!current) {
+        mPositionsChanged = true;
+        return;
+    }
+    // The master's own level goes along. Each field reads the cursor back from it, so without it the cursor,
+    // a memory stored now and the next edit or run would stand at the start while the picture stands where
+    // the transition left it.
+    m_TEMasterExtTime = time;
+    TopLevel()->resync(effect, m_TEMasterExtTime, kTLResyncLocateIndep, m_TEMasterLocalTime);
     Mark(TEMasterKeyword::EditCursorTime);
     mPositionsChanged = true;
 }

@@ -719,5 +719,48 @@ TEST_F(TEEffectPlayTest, AWaitInACopiedEffectHaltsTheCopy)
     EXPECT_EQ(Size(), kEndSize);
 }
 
+// An effect of two channels, one of them enabled alone for a while and not saved so, is whole again at its
+// next recall, and so is a copy made meanwhile: each lasts as long as its longer channel, which plays to its
+// end.
+TEST_F(TEEffectPlayTest, AnEnableMaskLeftUnsavedDoesNotShortenTheEffect)
+{
+    constexpr std::uint8_t kChannel2 = 0xA2;
+    constexpr std::uint8_t kCopy = 7;
+    constexpr float kLonger = 900.0F;
+    const auto size2 = [] {
+        float size = 0;
+        Locked([&] {
+            auto* channel =
+                CDataBase::GetInstance()->GetVideoObject({Cd::ME1, kChannel2}).TryAs<CTECommonVidObj>();
+            size = channel->StateRecord().mBasic.mSize;
+        });
+        return size;
+    };
+    panel->Set({Cd::ME1, kChannel2, kSetDefaults}, std::uint8_t{1});
+    MakeEffect(0x0003);
+    panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+    panel->Set(Master(Kw::Delegate), std::uint16_t{0x0002});
+    panel->Set(Master(Kw::EditCursorTime), kLonger);
+    panel->Set({Cd::ME1, kChannel2, kSourceView}, std::uint8_t{1}, kEndSize);
+    panel->Set(Master(Kw::InsertAfter));
+    panel->Set(Master(Kw::EditMode), std::uint8_t{0});
+    ASSERT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), kLonger);
+
+    panel->Set(Master(Kw::Enable), std::uint16_t{0x0001});
+    EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), kEnd) << "channel 1 alone";
+    panel->Set(Master(Kw::EffectCutCopyPasteSwap), 5, Cd::ME1, kEffect, Cd::ME1, kCopy);
+    for (const std::uint8_t effect : {kEffect, kCopy}) {
+        panel->Set(Master(Kw::RecallRegister), effect);
+        EXPECT_EQ(panel->Read<std::uint16_t>(Master(Kw::Enable)), 0x0003) << int{effect};
+        EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), kLonger) << int{effect};
+        panel->Set(Master(Kw::EditCursorTime), 0.0F);
+        RunFields(2);
+        panel->Set(Master(Kw::Run), std::uint8_t{0});
+        RunSeconds(4);
+        EXPECT_EQ(size2(), kEndSize) << int{effect};
+        EXPECT_EQ(Cursor(), kLonger) << int{effect};
+    }
+}
+
 }  // namespace
 }  // namespace mixer

@@ -203,6 +203,16 @@ void CTEMaster::RecallChannelsOf(std::uint8_t effect, std::uint16_t oldEnableMas
     }
     edit.DelegateMask = edit.EnableMask;
     constrainDelegateMask(edit.EnableMask);
+    {
+        // The projection follows the enable mask. One changed since the effect was saved, and left unsaved,
+        // made it for other channels: the effect would end, and a transition run along it, where those end.
+        // The master level takes no edit while it plays; the recall stops it anyway.
+        const TimelineLock lock(*this);
+        if (!isEffectEmpty(effect)) {
+            RunState(mTopLevel) = TopLevel()->tapeMotionCmd(kTMStop, 0, 1.0F, nullptr);
+            WriteProjection(effect);
+        }
+    }
     recall(effect);
     rereadEffectDuration(effect);
     for (int channel = 0; channel < kChannels; ++channel) {

@@ -355,6 +355,8 @@ private:
     CTLRunState& RunState(int level) { return m_TLRunState[static_cast<std::size_t>(level)]; }
     // The part of recallKeyframe that a layered recall shares.
     void RecallChannelsOf(std::uint8_t effect, std::uint16_t oldEnableMask);
+    // The master level's picture of where the enabled levels' keyframes, waits and ends lie.
+    void WriteProjection(std::uint8_t effect);
     // Deletes the levels, header and file of an effect, the current one included.
     void RemoveEffect(std::uint8_t effect);
     std::int16_t ScaledPosition(const CTLTime& position, const CTLTime& duration) const;

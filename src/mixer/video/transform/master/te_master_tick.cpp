@@ -456,6 +456,12 @@ void CTEMaster::processChannelPriorities()
 
 void CTEMaster::updateProjections(std::uint8_t effect)
 {
+    WriteProjection(effect);
+    rereadEffectDuration(effect);
+}
+
+void CTEMaster::WriteProjection(std::uint8_t effect)
+{
     CTriggerQueue projection;
     for (int level = TEChan1; level <= Global4; ++level) {
         if (isLevelEnabled(static_cast<eTimelineLevels>(level))) {
@@ -463,7 +469,6 @@ void CTEMaster::updateProjections(std::uint8_t effect)
         }
     }
     Level(TEMaster)->writeProjectionElements(projection, effect);
-    rereadEffectDuration(effect);
 }
 
 void CTEMaster::rereadEffectDuration(std::uint8_t effect)

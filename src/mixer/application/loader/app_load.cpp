@@ -240,14 +240,18 @@ void CAppLoad::DriveHardware(int pass)
     }
 }
 
-// An application that was stored before an object had files of its own still loads.
-void CAppLoad::LoadObjectFiles()
+// An object whose files do not come keeps its own and the load goes on, but the load then fails and names
+// it: the frame runs the new application with the old files of that object.
+void CAppLoad::LoadObjectFiles(std::vector<std::string>& missing)
 {
     const std::string server = os::DottedAddress(m_request.serverIp);
     if (CUserWipeFilesIfc* const wipes = applicationHooks.UserWipeFiles(Application())) {
         ReportStep(kWipeFilesTitle);
-        TraceWipeFiles(wipes->LoadApplicationFiles(Application(), server.c_str(), FolderFor(true).c_str(),
-                                                   m_request.check, m_request.correct));
+        if (!TraceWipeFiles(wipes->LoadApplicationFiles(Application(), server.c_str(),
+                                                        FolderFor(true).c_str(), m_request.check,
+                                                        m_request.correct))) {
+            missing.emplace_back(kWipeFilesTitle);
+        }
     }
     int count = 0;
     for (CVideoObject* object : CDataBase::GetInstance()->VideoObjects()) {
@@ -260,13 +264,18 @@ void CAppLoad::LoadObjectFiles()
         const std::string folder = FolderFor(object->ApplicationFilesArchived());
         const int result = object->LoadApplicationFiles(Application(), server.c_str(), folder.c_str(),
                                                         m_request.check, m_request.correct);
-        if (result != 0 && Traces(1)) {
-            os::printf("tftpCopy for video object '%s' failed!\n", object->GetName());
+        if (result != 0) {
+            std::array<char, 64> title{};
+            object->GetApplicationFilesTitle(std::span(title).first(title.size() - 1), Application());
+            missing.emplace_back(title.data());
+            if (Traces(1)) {
+                os::printf("tftpCopy for video object '%s' failed!\n", object->GetName());
+            }
         }
     }
 }
 
-bool CAppLoad::ApplyLoadedFiles()
+bool CAppLoad::ApplyLoadedFiles(std::vector<std::string>& missing)
 {
     if (m_request.check) {
         CheckHardware(m_request.correct);
@@ -281,7 +290,7 @@ bool CAppLoad::ApplyLoadedFiles()
         DriveHardware(kResourcePass);
         DriveHardware(kSettingsPass);
     }
-    LoadObjectFiles();
+    LoadObjectFiles(missing);
     DriveHardware(kPanelPass);
 
     // The panels are about to ask for everything anew.
@@ -304,13 +313,19 @@ void CAppLoad::LoadApplication()
     // The request may spell the name in another letter case than the RAM files' folder.
     m_request.name = settings.GetAppName();
 
-    const bool loaded = TransferRamFiles() && ApplyLoadedFiles();
+    // Where only some objects' files failed, the application did change, so the panels take it anew; the
+    // answer still says that the load failed, and what did not come.
+    std::vector<std::string> missing;
+    const bool loaded = TransferRamFiles() && ApplyLoadedFiles(missing);
     m_fileDrivers.clear();
     os::taskDelay(appLoadDelay);
     if (loaded) {
         settings.SendStoreOrLoadAppliToPanels(false);
     }
-    ReportEnd(loaded);
+    for (const std::string& title : missing) {
+        SYSTEM_ERROR("application load: the files of %s did not come\n", title.c_str());
+    }
+    ReportEnd(loaded && missing.empty(), missing);
     if (loaded) {
         const VideoLock lock;
         m_pCommandSender->Send(Route::Panels, AC_ANSWER, kAppControl,
@@ -325,10 +340,14 @@ void CAppLoad::ReportStep(std::string_view text)
              BytesOf(m_step));
 }
 
-void CAppLoad::ReportEnd(bool succeeded)
+// A failure names what did not come, behind the words that panels know, as far as the answer holds.
+void CAppLoad::ReportEnd(bool succeeded, const std::vector<std::string>& missing)
 {
-    const char* failure =
+    std::string failure =
         IsStore() ? "Mainframe application save failed!" : "Mainframe application load failed!";
+    for (std::size_t index = 0; index < missing.size(); ++index) {
+        failure += (index == 0 ? " Not loaded: " : ", ") + missing[index];
+    }
     Feedback(IsStore() ? AppControlKeyword::StoreAppliReady : AppControlKeyword::LoadAppliReady,
              succeeded ? "" : failure, {});
 }

@@ -76,8 +76,9 @@ private:
     bool TraceWipeFiles(int result) const;
     bool StoreObjectFiles();
     void LoadApplication();
-    bool ApplyLoadedFiles();
-    void LoadObjectFiles();
+    // The titles of the objects whose files did not come go into `missing`.
+    bool ApplyLoadedFiles(std::vector<std::string>& missing);
+    void LoadObjectFiles(std::vector<std::string>& missing);
 
     bool TransferRamFiles();
     bool Transfer(std::string_view file, const std::string& remoteName, int attempts);
@@ -90,7 +91,7 @@ private:
 
     // Tells the panel that a step begins, and how the request has ended.
     void ReportStep(std::string_view text);
-    void ReportEnd(bool succeeded);
+    void ReportEnd(bool succeeded, const std::vector<std::string>& missing = {});
     void Feedback(AppControlKeyword keyword, std::string_view text, ByteSpan counter);
     bool Traces(std::uint32_t aboveLevel) const;
 

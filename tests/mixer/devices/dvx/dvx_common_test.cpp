@@ -313,9 +313,13 @@ TEST_F(DVxCommonTest, TheEffectsTravelWithTheApplicationAndAFailedLoadKeepsThem)
             contents = "damaged";
         }
     }
+    panel->Forget();
     panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
                os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
-    panel->Await({kAppControl, AppControlKeyword::LoadAppliReady}, 3000);
+    const auto ready = panel->Await({kAppControl, AppControlKeyword::LoadAppliReady}, 3000);
+    ASSERT_TRUE(ready);
+    EXPECT_THAT(std::string(ready->value.begin(), ready->value.end()),
+                testing::HasSubstr("load failed! Not loaded: DVx Effects"));
     RunFields(10);
     EXPECT_THAT(Files(), ElementsAre("effct004.dvx"));
     TakeErrors();

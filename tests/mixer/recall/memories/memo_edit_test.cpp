@@ -1187,11 +1187,16 @@ protected:
         MemoSequenceTest::TearDown();
     }
 
+    // The answer of an earlier load must not pass for this one's.
     void Load()
     {
+        panel->Forget();
         panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
                    os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
-        ASSERT_TRUE(panel->Await({kAppControl, AppControlKeyword::LoadAppliReady}, 3000).has_value());
+        const auto ready = panel->Await({kAppControl, AppControlKeyword::LoadAppliReady}, 3000);
+        ASSERT_TRUE(ready.has_value());
+        const std::string text(ready->value.begin(), ready->value.end());
+        EXPECT_EQ(text.find("failed"), std::string::npos) << text;
     }
 
     std::unique_ptr<test::TftpPeer> server;

@@ -196,7 +196,13 @@ TEST_F(UserWipesTest, ALoadFromACutArchiveKeepsTheWipesInPlace)
     std::string& wipes = server->files["show\\usrwipes.mf1"];
     wipes.resize(wipes.size() - 3);
 
-    LoadApplication();
+    panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+               os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+    const auto ready = panel->Await({kAppControl, AppControlKeyword::LoadAppliReady}, 3000);
+    ASSERT_TRUE(ready);
+    EXPECT_THAT(std::string(ready->value.begin(), ready->value.end()),
+                testing::HasSubstr("Mainframe application load failed! Not loaded: PattMemory & UserWipes"));
+    ExpectError("application load: the files of PattMemory & UserWipes did not come");
     TakeErrors();
     EXPECT_THAT(Files(kUserWipes), ElementsAre("BOX.u05"));
     EXPECT_EQ(ReadFile(kUserWipes + "BOX.u05"), box);

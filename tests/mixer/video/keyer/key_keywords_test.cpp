@@ -139,7 +139,7 @@ TEST_F(KeyKeywordsTest, ReadsAnswersAndShortValuesChangeNothing)
 
     SetByte(Kw::ShadStoreCenter, 1);
     EXPECT_EQ(State().shadStorePosH, 0);
-    panel->Set({kKeyer, 162}, 0);
+    panel->Set({kKeyer, Keyer().GetLastKeyword() + 1}, 0);
     ExpectError("Keyword not supported");
 }
 

@@ -764,3 +764,38 @@ TEST_F(TEEffectPlayTest, AnEnableMaskLeftUnsavedDoesNotShortenTheEffect)
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+// The default effect comes from its start, whatever the effect before had run to. It has no length until its
+// second keyframe, and a duration asked before then changes nothing; the keyframes then come where the
+// cursor says.
+TEST_F(TEEffectPlayTest, TheDefaultEffectComesFromItsStartAndHasALengthFromItsSecondKeyframe)
+{
+    constexpr float kSecond = 300.0F;
+    MakeEffect();
+    panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+    panel->Set(Master(Kw::Run), std::uint8_t{0});
+    RunSeconds(3);
+    ASSERT_EQ(Cursor(), kEnd);
+
+    panel->Set(Master(Kw::RestoreToDefault), std::uint8_t{0});
+    EXPECT_EQ(panel->Read<std::uint8_t>(Master(Kw::RecallRegister)), kTEDefaultEffect);
+    EXPECT_EQ(Cursor(), 0.0F);
+    EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), 0.0F);
+    panel->Set(Master(Kw::InsertAfter));
+    panel->Set(Master(Kw::EffectDuration), 900.0F);
+    EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), 0.0F)
+        << "one keyframe has no length to stretch";
+    EXPECT_EQ(Cursor(), 0.0F);
+
+    panel->Set(Master(Kw::InsertAfter));
+    EXPECT_EQ(Cursor(), kSecond);
+    EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), kSecond);
+    panel->Set(Master(Kw::EffectDuration), 900.0F);
+    EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), 900.0F);
+}
+
+}  // namespace
+}  // namespace mixer

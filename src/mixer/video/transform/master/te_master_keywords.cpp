@@ -347,6 +347,9 @@ void CTEMaster::KwRestoreToDefault(CVideoObjectMsg& msg)
 {
     if (msg.IsSet() && msg.GetDataSize() >= 1) {
         LeaveEditFor(kTEDefaultEffect);
+        // As any recall, from the start: the time of the effect before would be a cursor beyond an effect
+        // that may have no length at all.
+        m_TEMasterExtTime = 0;
         recallKeyframe(kTEDefaultEffect);
     }
 }

@@ -799,3 +799,42 @@ TEST_F(TEEffectPlayTest, TheDefaultEffectComesFromItsStartAndHasALengthFromItsSe
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+// What an effect's file holds is the effect, not how it was last played: a save after a run, after a bank
+// transition through it and after a copy there and back gives the file it had.
+TEST_F(TEEffectPlayTest, AnEffectsFileKeepsNoTraceOfItsRunsOrCopies)
+{
+    const char* file = "/flash3/TE_EFF1/eff005.qte";
+    const auto save = [&] {
+        panel->Set(Master(Kw::Save), std::uint8_t{0});
+        RunFields(5);
+        return ReadFile(file);
+    };
+    MakeEffect();
+    const std::string made = save();
+    ASSERT_FALSE(made.empty());
+
+    panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+    panel->Set(Master(Kw::Run), std::uint8_t{0});
+    RunSeconds(3);
+    EXPECT_EQ(save(), made) << "after a run";
+
+    panel->Set(Master(Kw::EditCursorTime), 0.0F);
+    PrepareVovTransition(20);
+    panel->Event(Transition(TransiKeyword::StartAuto), Comp::Master);
+    RunFields(60);
+    ASSERT_EQ(Size(), kEndSize);
+    EXPECT_EQ(save(), made) << "after a transition";
+
+    const Target clipboard = Master(Kw::EffectCutCopyPasteSwap);
+    panel->Set(clipboard, 5, Cd::ME1, kEffect, Cd::ME1, 7);
+    panel->Set(clipboard, 5, Cd::ME1, 7, Cd::ME1, kEffect);
+    RunFields(5);
+    EXPECT_EQ(ReadFile(file), made) << "after a copy and back";
+}
+
+}  // namespace
+}  // namespace mixer

@@ -1,5 +1,6 @@
 #include "mixer/application/loader/app_load.h"
 #include "mixer/recall/memories/object/memo.h"
+#include "platform/io/directory.h"
 
 #include "mixer/application/settings/app_settings.h"
 #include "mixer/core/feedback/warning_target.h"
@@ -306,6 +307,39 @@ TEST_F(AppLoadTest, AStoreThatTheServerRefusesSaysSo)
 {
     server->readOnly = true;
     EXPECT_EQ(Store(), "Mainframe application save failed!");
+}
+
+// A load or store that a power cut breaks off is told at the next start, in the log and then to the panels.
+TEST_F(AppLoadTest, ALoadOrStoreBrokenOffIsToldAtTheNextStart)
+{
+    ASSERT_EQ(Store(), "");
+    for (const char* run : {"load of application 'DEFAULT' from 127.0.0.1 folder 'show'",
+                            "store of application 'default' to 127.0.0.1 folder 'show'"}) {
+        server->holdNamesWith = "state.bin";
+        if (std::string_view(run).starts_with("load")) {
+            panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+                       os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+        } else {
+            panel->Set(kStore, panel->Address(), 0);
+        }
+        RunFields(3);
+        ASSERT_TRUE(os::fileExists("/flash/appload.run")) << run;
+        Restart(By::PowerCycle);
+        server->holdNamesWith.clear();
+        ExpectError(std::string("The last ") + run + " did not finish.");
+        panel->Connect();
+        const auto dialog = panel->Await({kWarningTarget, WarningKeyword::WarningDialog}, 20'000);
+        ASSERT_TRUE(dialog) << run;
+        EXPECT_THAT(std::string(dialog->value.begin(), dialog->value.end()),
+                    testing::HasSubstr(std::string(run) + " did not finish"));
+        EXPECT_FALSE(os::fileExists("/flash/appload.run"));
+        TakeErrors();
+    }
+    panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, 1);
+    EXPECT_EQ(Load(), "");
+    Restart(By::PowerCycle);
+    RunSeconds(35);
+    EXPECT_EQ(TakeErrors(), std::vector<std::string>{}) << "a load that ended leaves no mark";
 }
 
 TEST_F(AppLoadTest, ASecondStoreGetsTheDialogEvenInTheSameDatagram)

@@ -3,13 +3,16 @@
 #include "mixer/application/loader/user_wipe_files_ifc.h"
 #include "mixer/application/settings/app_settings.h"
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/files/object_file.h"
 #include "mixer/storage/transfer/tftp_copy.h"
 #include "mixer/system/lan/device_table.h"
 #include "platform/io/console.h"
+#include "platform/io/directory.h"
 #include "platform/io/io.h"
+#include "platform/io/stream.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/task.h"
 #include "platform/net/inet.h"
@@ -43,6 +46,13 @@ SHELL_VARIABLE(APP_LOAD_mxObjCnt,
 
 int appLoadDelay = 50;
 SHELL_VARIABLE(appLoadDelay, "ticks between the end of a load and its report");
+
+// Written when a load or store begins and removed when it ends, whichever way; found at a start, it tells of
+// one that a kill or a power cut broke off.
+constexpr const char* kRunMark = "/flash/appload.run";
+// The dialog waits until the frame is on air and the panels have found it again.
+constexpr int kUnfinishedDialogSeconds = 30;
+constexpr std::uint8_t kErrorDialog = 1;
 
 }  // namespace
 
@@ -80,6 +90,7 @@ void CAppLoad::RemoveFileDriver(const CFileDriver& driver)
 
 void CAppLoad::LoaderTask()
 {
+    ReportUnfinishedRun();
     for (;;) {
         os::semTake(semBSignalAppLoad, os::WAIT_FOREVER);
         if (os::semTake(semMAppModify, os::WAIT_FOREVER) != os::OK) {
@@ -91,11 +102,13 @@ void CAppLoad::LoaderTask()
             m_active = true;
             m_step = 0;
             m_fileDrivers.clear();
+            MarkRunStarted();
             if (IsStore()) {
                 StoreApplication();
             } else {
                 LoadApplication();
             }
+            os::remove(kRunMark);
             m_request.done = true;
             m_active = false;
             global_AppLoadActive = 0;
@@ -331,6 +344,37 @@ void CAppLoad::LoadApplication()
         m_pCommandSender->Send(Route::Panels, AC_ANSWER, kAppControl,
                                AppControlKeyword::MulticastLoadAppliReady, false);
     }
+}
+
+void CAppLoad::MarkRunStarted() const
+{
+    const std::string text = os::format(
+        "%s of application '%s' %s %s folder '%s'", IsStore() ? "store" : "load", m_request.name.c_str(),
+        IsStore() ? "to" : "from", os::DottedAddress(m_request.serverIp).c_str(), m_request.location.c_str());
+    os::UniqueFd file(os::open(kRunMark, O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    if (!file || os::write(file.Get(), text.data(), text.size()) != static_cast<int>(text.size()) ||
+        os::fsync(file.Get()) != os::OK) {
+        ERROR_LOG("cannot mark the %s on flash\n", text.c_str());
+    }
+}
+
+// A load broken off leaves the new application's files beside the old ones'; a store broken off leaves a
+// mixed set on the server, which a later load would take as whole.
+void CAppLoad::ReportUnfinishedRun()
+{
+    const std::optional<std::string> run = os::readFile(kRunMark);
+    if (!run) {
+        return;
+    }
+    const std::string text = "The last " + *run + " did not finish.";
+    SYSTEM_ERROR("%s\n", text.c_str());
+    os::taskDelay(kUnfinishedDialogSeconds * os::sysClkRateGet());
+    CWarningDialog dialog;
+    dialog.New(kErrorDialog, "ERROR!", "Application load or store broken off",
+               text + (run->starts_with("store") ? " The stored application is not whole: store it again."
+                                                 : " Load the application again."));
+    dialog.ExecuteWithDevice(Route::Panels);
+    os::remove(kRunMark);
 }
 
 void CAppLoad::ReportStep(std::string_view text)

@@ -92,6 +92,10 @@ private:
     // Tells the panel that a step begins, and how the request has ended.
     void ReportStep(std::string_view text);
     void ReportEnd(bool succeeded, const std::vector<std::string>& missing = {});
+    // A load or store that a kill or a power cut ends part-way leaves its mark on flash, which the next start
+    // reports.
+    void MarkRunStarted() const;
+    static void ReportUnfinishedRun();
     void Feedback(AppControlKeyword keyword, std::string_view text, ByteSpan counter);
     bool Traces(std::uint32_t aboveLevel) const;
 

@@ -31,10 +31,19 @@ CSessionAppIfc::CSessionAppIfc(int maxSessions, std::uint8_t cepSlots, const int
 }
 
 // The session objects are the plug-in's to dispose of.
+// The task is not deleted in the middle of a message: the objects and the host would be left half done.
 CSessionAppIfc::~CSessionAppIfc()
 {
+    AwaitIdle();
     if (m_task != os::ERROR) {
         os::taskDelete(m_task);
+    }
+}
+
+void CSessionAppIfc::AwaitIdle() const
+{
+    while (m_processing && m_task != os::ERROR && os::taskIdSelf() != m_task) {
+        os::taskDelay(1);
     }
 }
 
@@ -105,7 +114,9 @@ void CSessionAppIfc::EventLoop()
 {
     for (;;) {
         if (CsmMsg* msg = AwaitMsg()) {
+            m_processing = true;
             ProcessMsg(*msg);
+            m_processing = false;
         }
     }
 }

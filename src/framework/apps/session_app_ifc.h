@@ -48,6 +48,10 @@ public:
 
     RetVal GetAddrBySessionNo(CsmAddr& addr, std::uint8_t sessionNo) const;
 
+    // Returns once the interface's task has done with the message in hand, such as a termination that waits
+    // for its object to go. A stop routine calls it before it ends the sessions; the destructor too.
+    void AwaitIdle() const;
+
     // 0 if no session has that address.
     std::uint8_t GetSessionNoByAddr(const CsmAddr& addr) const;
 
@@ -158,6 +162,7 @@ private:
     CsmAddr m_hostAddr;
     CountingSemaphore m_arrived{Queueing::Priority, 0};
     os::TASK_ID m_task = os::ERROR;
+    bool m_processing = false;  // the task is between taking a message and releasing it
 };
 
 }  // namespace rse

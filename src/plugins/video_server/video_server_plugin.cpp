@@ -61,6 +61,7 @@ MODULE_ENTRY void RB7175_V687Stop()
 {
     CBasicMultiAppIfc*& interface = COdecticsBase::m_appIfcInstancePt;
     if (interface != nullptr) {
+        interface->AwaitIdle();
         interface->EndAllSessions();
         delete std::exchange(interface, nullptr);
     }

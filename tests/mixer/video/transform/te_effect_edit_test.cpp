@@ -1,0 +1,158 @@
+// The effect as it is edited and kept: inserts on a keyframe, copies that keep their waits and their length,
+// the default effect and a file that keeps no trace of runs or copies.
+#include "te_effect_play_fixture.h"
+
+namespace mixer::test_te {
+namespace {
+
+// With the cursor on a keyframe, an insert before puts the new keyframe in the old one's place and moves that
+// one a keyframe duration (a second) on; an insert after puts the new one a second behind, the cursor with
+// it.
+TEST_F(TEEffectPlayTest, InsertBeforeAndAfterOnAKeyframeTakeTheirSides)
+{
+    constexpr float kSecond = 300.0F;
+    struct Case
+    {
+        Kw insert;
+        float newKeyframe;
+        float oldKeyframe;
+    };
+    for (const Case& c : {Case{Kw::InsertBefore, 0, kSecond}, Case{Kw::InsertAfter, kSecond, 0}}) {
+        SCOPED_TRACE(static_cast<int>(c.insert));
+        panel->Set({Cd::ME1, kChannel1, kSetDefaults}, std::uint8_t{1});
+        panel->Set(Master(Kw::Enable), std::uint16_t{0x0001});
+        panel->Set(Master(Kw::Store), kEffect);
+        SetSize(kEndSize);
+        panel->Set(Master(c.insert));
+        EXPECT_EQ(Cursor(), c.newKeyframe);
+        EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), kSecond);
+        panel->Set(Master(Kw::EditCursorTime), c.oldKeyframe);
+        RunFields(2);
+        EXPECT_EQ(Size(), kStartSize);
+        panel->Set(Master(Kw::EditCursorTime), c.newKeyframe);
+        RunFields(2);
+        EXPECT_EQ(Size(), kEndSize);
+    }
+}
+
+// A copy of an effect is that effect: a wait in it halts the copy's run, as it halts the original's.
+TEST_F(TEEffectPlayTest, AWaitInACopiedEffectHaltsTheCopy)
+{
+    constexpr std::uint8_t kCopy = 7;
+    MakeEffect();
+    panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+    panel->Set(Master(Kw::EditCursorTime), 300.0F);
+    RunFields(2);
+    panel->Set(Master(Kw::InsertUserWait), std::uint8_t{1});
+    panel->Set(Master(Kw::EditMode), std::uint8_t{0});
+    panel->Set(Master(Kw::EffectCutCopyPasteSwap), 5, Cd::ME1, kEffect, Cd::ME1, kCopy);
+    panel->Set(Master(Kw::RecallRegister), kCopy);
+    panel->Set(Master(Kw::EditCursorTime), 0.0F);
+    RunFields(2);
+
+    panel->Set(Master(Kw::Run), std::uint8_t{0});
+    RunSeconds(2);
+    EXPECT_NEAR(Size(), 1.5F, 1e-3F);
+    EXPECT_EQ(panel->Read<std::uint8_t>(Master(Kw::TapeMotion)), kTMPause) << "the master heard its wait";
+    panel->Set(Master(Kw::Run), std::uint8_t{0});
+    RunSeconds(2);
+    EXPECT_EQ(Size(), kEndSize);
+}
+
+// An effect of two channels, one of them enabled alone for a while and not saved so, is whole again at its
+// next recall, and so is a copy made meanwhile: each lasts as long as its longer channel, which plays to its
+// end.
+TEST_F(TEEffectPlayTest, AnEnableMaskLeftUnsavedDoesNotShortenTheEffect)
+{
+    constexpr std::uint8_t kCopy = 7;
+    constexpr float kLonger = 900.0F;
+    panel->Set({Cd::ME1, kChannel2, kSetDefaults}, std::uint8_t{1});
+    MakeEffect(0x0003);
+    panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+    panel->Set(Master(Kw::Delegate), std::uint16_t{0x0002});
+    panel->Set(Master(Kw::EditCursorTime), kLonger);
+    panel->Set({Cd::ME1, kChannel2, kSourceView}, std::uint8_t{1}, kEndSize);
+    panel->Set(Master(Kw::InsertAfter));
+    panel->Set(Master(Kw::EditMode), std::uint8_t{0});
+    ASSERT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), kLonger);
+
+    panel->Set(Master(Kw::Enable), std::uint16_t{0x0001});
+    EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), kEnd) << "channel 1 alone";
+    panel->Set(Master(Kw::EffectCutCopyPasteSwap), 5, Cd::ME1, kEffect, Cd::ME1, kCopy);
+    for (const std::uint8_t effect : {kEffect, kCopy}) {
+        panel->Set(Master(Kw::RecallRegister), effect);
+        EXPECT_EQ(panel->Read<std::uint16_t>(Master(Kw::Enable)), 0x0003) << int{effect};
+        EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), kLonger) << int{effect};
+        panel->Set(Master(Kw::EditCursorTime), 0.0F);
+        RunFields(2);
+        panel->Set(Master(Kw::Run), std::uint8_t{0});
+        RunSeconds(4);
+        EXPECT_EQ(Size(kChannel2), kEndSize) << int{effect};
+        EXPECT_EQ(Cursor(), kLonger) << int{effect};
+    }
+}
+
+// The default effect comes from its start, whatever the effect before had run to. It has no length until its
+// second keyframe, and a duration asked before then changes nothing; the keyframes then come where the
+// cursor says.
+TEST_F(TEEffectPlayTest, TheDefaultEffectComesFromItsStartAndHasALengthFromItsSecondKeyframe)
+{
+    constexpr float kSecond = 300.0F;
+    MakeEffect();
+    panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+    panel->Set(Master(Kw::Run), std::uint8_t{0});
+    RunSeconds(3);
+    ASSERT_EQ(Cursor(), kEnd);
+
+    panel->Set(Master(Kw::RestoreToDefault), std::uint8_t{0});
+    EXPECT_EQ(panel->Read<std::uint8_t>(Master(Kw::RecallRegister)), kTEDefaultEffect);
+    EXPECT_EQ(Cursor(), 0.0F);
+    EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), 0.0F);
+    panel->Set(Master(Kw::InsertAfter));
+    panel->Set(Master(Kw::EffectDuration), 900.0F);
+    EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), 0.0F)
+        << "one keyframe has no length to stretch";
+    EXPECT_EQ(Cursor(), 0.0F);
+
+    panel->Set(Master(Kw::InsertAfter));
+    EXPECT_EQ(Cursor(), kSecond);
+    EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), kSecond);
+    panel->Set(Master(Kw::EffectDuration), 900.0F);
+    EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), 900.0F);
+}
+
+// What an effect's file holds is the effect, not how it was last played: a save after a run, after a bank
+// transition through it and after a copy there and back gives the file it had.
+TEST_F(TEEffectPlayTest, AnEffectsFileKeepsNoTraceOfItsRunsOrCopies)
+{
+    const char* file = "/flash3/TE_EFF1/eff005.qte";
+    const auto save = [&] {
+        panel->Set(Master(Kw::Save), std::uint8_t{0});
+        RunFields(5);
+        return ReadFile(file);
+    };
+    MakeEffect();
+    const std::string made = save();
+    ASSERT_FALSE(made.empty());
+
+    panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+    panel->Set(Master(Kw::Run), std::uint8_t{0});
+    RunSeconds(3);
+    EXPECT_EQ(save(), made) << "after a run";
+
+    panel->Set(Master(Kw::EditCursorTime), 0.0F);
+    PrepareVovTransition(20);
+    panel->Event(Transition(TransiKeyword::StartAuto), Comp::Master);
+    RunFields(60);
+    ASSERT_EQ(Size(), kEndSize);
+    EXPECT_EQ(save(), made) << "after a transition";
+
+    const Target clipboard = Master(Kw::EffectCutCopyPasteSwap);
+    panel->Set(clipboard, 5, Cd::ME1, kEffect, Cd::ME1, 7);
+    panel->Set(clipboard, 5, Cd::ME1, 7, Cd::ME1, kEffect);
+    RunFields(5);
+    EXPECT_EQ(ReadFile(file), made) << "after a copy and back";
+}
+
+}  // namespace
+}  // namespace mixer::test_te

@@ -40,9 +40,12 @@ CSessionAppIfc::~CSessionAppIfc()
     }
 }
 
+// A task that never comes back from its message is given up after a second, so that a stop cannot hang.
 void CSessionAppIfc::AwaitIdle() const
 {
-    while (m_processing && m_task != os::ERROR && os::taskIdSelf() != m_task) {
+    const int patience = os::sysClkRateGet();
+    for (int waited = 0;
+         m_processing && m_task != os::ERROR && os::taskIdSelf() != m_task && waited < patience; ++waited) {
         os::taskDelay(1);
     }
 }

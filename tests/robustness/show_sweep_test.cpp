@@ -19,6 +19,7 @@
 #include "mixer/recall/edit_lists/editor/atl_editor.h"
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_state.h"
+#include "mixer/recall/memories/object/memo.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/recall/sequences/elements/track_object_type.h"
 #include "mixer/video/keyer/key_keywords.h"
@@ -475,6 +476,31 @@ private:
         return m_stored[b];
     }
 
+    static std::uint8_t BankInEdit()
+    {
+        std::uint8_t found = kNoBank;
+        Locked([&found] {
+            for (const std::uint8_t bank : kBanks) {
+                const CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
+                if (found == kNoBank && memo != nullptr && memo->State().operationMode == OP_MODE_EDIT) {
+                    found = bank;
+                }
+            }
+        });
+        return found;
+    }
+
+    static int PresetRegister(std::uint8_t bank)
+    {
+        int reg = -1;
+        Locked([bank, &reg] {
+            if (const CMemo* memo = CMemo::GetMemo(bank, kMemoCo)) {
+                reg = memo->State().prstRegisterIndex;
+            }
+        });
+        return reg < kRegisters ? reg : -1;
+    }
+
     static std::size_t BankIndex(std::uint8_t bank)
     {
         return static_cast<std::size_t>(std::ranges::find(kBanks, bank) - std::begin(kBanks));
@@ -614,9 +640,17 @@ private:
     void MemoryStep(const Step& step)
     {
         TestPanel& who = Operator(step);
-        const std::uint8_t bank = Bank(step);
+        // Half of the time an operator turns to a bank whose memory the other one is editing.
+        const bool meets = step.op == Op::Undo || step.op == Op::Protect || step.op == Op::Select ||
+                           step.op == Op::RecallCut || step.op == Op::Rename;
+        const std::uint8_t editing = meets && step.r[6] % 2 == 0 ? BankInEdit() : kNoBank;
+        const std::uint8_t bank = editing != kNoBank ? editing : Bank(step);
         const bool any = step.op == Op::Store || step.op == Op::Select;
-        const int reg = Register(bank, step.r[2], any);
+        int reg = Register(bank, step.r[2], any);
+        // Operators meet on the register that a memory has on preset, which it may be editing or playing.
+        if ((step.op == Op::Protect || step.op == Op::Rename) && step.r[5] % 2 == 0) {
+            reg = PresetRegister(bank);
+        }
         Say("bank " + std::to_string(bank) + " register " + std::to_string(reg));
         const bool needsRegister = step.op == Op::RecallCut || step.op == Op::RecallDissolve ||
                                    step.op == Op::Protect || step.op == Op::Copy || step.op == Op::Reassign ||
@@ -628,8 +662,8 @@ private:
         // A memory that stays in edit mode through a select, a recall or an undo keeps the edit's picture:
         // those are refused while the edit cannot be left.
         const bool guarded = step.op == Op::Select || step.op == Op::RecallCut || step.op == Op::Undo;
-        const bool editing = guarded && OperationMode(bank) == OP_MODE_EDIT && !TransitionRuns(bank);
-        const Bytes before = editing ? BankPicture(bank) : Bytes{};
+        const bool held = guarded && OperationMode(bank) == OP_MODE_EDIT && !TransitionRuns(bank);
+        const Bytes before = held ? BankPicture(bank) : Bytes{};
 
         switch (step.op) {
         case Op::Store:
@@ -715,7 +749,7 @@ private:
             break;
         }
         RunFields(1);
-        if (editing && OperationMode(bank) == OP_MODE_EDIT && !TransitionRuns(bank) &&
+        if (held && OperationMode(bank) == OP_MODE_EDIT && !TransitionRuns(bank) &&
             BankPicture(bank) != before) {
             Find("edit picture", "the bank's picture changed while its memory stayed in edit mode");
         }

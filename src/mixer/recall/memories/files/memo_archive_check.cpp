@@ -26,7 +26,7 @@ bool CMemoArchiveCheck::Accepts(AppliFileTypeData::FileType /*type*/, const std:
     for (const std::string& name : os::listDirectory(folder.c_str())) {
         const std::string path = folder + "/" + name;
         // The half-written file of an interrupted store, packed by an older frame: it never lands.
-        if (name.starts_with('~')) {
+        if (COutputStreamMemo::IsHalfWritten(name)) {
             os::remove(path.c_str());
             continue;
         }
@@ -44,10 +44,9 @@ bool CMemoArchiveCheck::Accepts(AppliFileTypeData::FileType /*type*/, const std:
     return true;
 }
 
-// A "~reg.N" is the half-written file of a store that is still running, or was cut off.
 bool CMemoArchiveCheck::Packs(const std::string& name) const
 {
-    return !name.starts_with('~');
+    return !COutputStreamMemo::IsHalfWritten(name);
 }
 
 void CMemoArchiveCheck::Replaced(AppliFileTypeData::FileType /*type*/)

@@ -27,14 +27,6 @@ std::string RegisterPath(const char* directory, std::uint8_t reg)
     return path.substr(0, os::kMaxPathSize - 1);
 }
 
-// Beside the register, under a name that no register has.
-std::string TemporaryPath(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
-    return path.substr(0, name) + "~" + path.substr(name);
-}
-
 }  // namespace
 
 std::unique_ptr<TFileHeader> CStreamMemo::MakeFileHeader()
@@ -241,7 +233,10 @@ COutputStreamMemo::~COutputStreamMemo()
 void COutputStreamMemo::Init(const char* path, std::uint8_t readExisting)
 {
     m_fileName = path == nullptr ? std::string() : std::string(path).substr(0, os::kMaxPathSize - 1);
-    m_temporaryName = TemporaryPath(m_fileName);
+    // Beside the register, under a name that no register has.
+    const std::size_t slash = m_fileName.rfind('/');
+    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+    m_temporaryName = m_fileName.substr(0, name) + kHalfWrittenPrefix + m_fileName.substr(name);
     if (readExisting != 0) {
         CInputStreamMemo existing(m_memo, m_fileName.c_str());
         CFileInfo info;

@@ -107,6 +107,10 @@ public:
                       std::uint8_t readExisting);
     ~COutputStreamMemo() override;
 
+    // A register is written under a name of its own and renamed when whole: a file of that name in a register
+    // folder is a store that is still running or was cut off, and its register holds the file from before.
+    static bool IsHalfWritten(std::string_view name) { return name.starts_with(kHalfWrittenPrefix); }
+
     int Write(const std::uint8_t* bytes, int count) override;
     using COutputStream::Write;
     // Writes what is left, makes the file safe and gives it the register's name. 0, or -1 when the register
@@ -132,6 +136,8 @@ public:
                   char* longName, std::size_t longSize, char* text, std::size_t textSize) const;
 
 private:
+    static constexpr char kHalfWrittenPrefix = '~';
+
     void Init(const char* path, std::uint8_t readExisting);
     bool Flush(const std::uint8_t* bytes, std::size_t count);
     void Abandon();

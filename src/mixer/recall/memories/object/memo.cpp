@@ -9,6 +9,7 @@
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/recall/memories/editing/memo_clipboard.h"
 #include "mixer/recall/memories/files/memo_archive_check.h"
+#include "mixer/recall/memories/files/memo_file_streams.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/state_records/memo_state_cdco.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
@@ -117,10 +118,9 @@ bool CMemo::Init(_TCmdDestObj cdCo, CVideoState* state)
                   cdCo.co);
         return false;
     }
-    // A register file is written as "~reg.N" and renamed when whole: one left over was cut off by a kill or
-    // a power cut, and its register still holds the file from before.
+    // A half-written register left over was cut off by a kill or a power cut.
     for (const std::string& name : os::listDirectory(m_registerPath.data())) {
-        if (name.starts_with('~')) {
+        if (COutputStreamMemo::IsHalfWritten(name)) {
             os::remove((std::string(m_registerPath.data()) + "/" + name).c_str());
         }
     }

@@ -360,5 +360,31 @@ TEST_F(TEEffectPlayTest, PanelsHearTheLevelsAndAPasteShiftsTheLaterKeyframes)
     EXPECT_EQ(Size(), kEndSize) << "the old last keyframe, moved on";
 }
 
+// An enable mask changed while the effect plays stops it where it stands, and the panels hear the stop; the
+// next run plays the channels that the mask keeps to the end.
+TEST_F(TEEffectPlayTest, AnEnableMaskChangedWhileTheEffectPlaysStopsIt)
+{
+    MakeEffect(0x0003);
+    panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+    panel->Set(Master(Kw::Run), std::uint8_t{0});
+    RunFields(30);
+    ASSERT_EQ(panel->Read<std::uint8_t>(Master(Kw::TapeMotion)), kTMPlay);
+
+    panel->Set(Master(Kw::Enable), std::uint16_t{0x0001});
+    RunFields(2);
+    const float stood = Size();
+    EXPECT_GT(stood, kStartSize);
+    EXPECT_LT(stood, kEndSize);
+    EXPECT_EQ(panel->Read<std::uint8_t>(Master(Kw::TapeMotion)), kTMPause)
+        << "the panels hear that it stands";
+    RunFields(20);
+    EXPECT_EQ(Size(), stood);
+
+    panel->Set(Master(Kw::Run), std::uint8_t{0});
+    RunSeconds(3);
+    EXPECT_EQ(Size(), kEndSize);
+    EXPECT_EQ(Cursor(), kEnd);
+}
+
 }  // namespace
 }  // namespace mixer::test_te

@@ -721,8 +721,16 @@ void CTEMaster::KwEnable(CVideoObjectMsg& msg)
         if (reader.Ok()) {
             EditingState& edit = mEditingStateInfo;
             const std::uint16_t before = edit.EnableMask;
-            m_pActuate->WIndex(edit.EnableMask, argument, msg.argumentClass, kLastMask);
-            if (edit.EnableMask != before) {
+            std::uint16_t wanted = before;
+            m_pActuate->WIndex(wanted, argument, msg.argumentClass, kLastMask);
+            if (wanted != before) {
+                // The master level takes no edit while it plays: the projection below would break its run,
+                // the effect standing while the panels are told that it runs. The change stops the effect
+                // where it stands first, as a stop does, and the panels hear it.
+                if (RunState(mTopLevel).getVal() > CTLRunState::kTLStIndepStopAfterEnd) {
+                    stop(mTopLevel);
+                }
+                edit.EnableMask = wanted;
                 // A global level plays only beside its channel.
                 edit.EnableMask =
                     static_cast<std::uint16_t>((edit.EnableMask & kChannelBits) |

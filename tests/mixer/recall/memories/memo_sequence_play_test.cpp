@@ -1,0 +1,398 @@
+// A memory's sequence played by a panel: its elements in order, waits, loops and triggers, tape steps, undo
+// and changes of the register list during the play, and an application load over a play or an edit.
+#include "memo_edit_fixture.h"
+
+namespace mixer::test_memo {
+namespace {
+
+constexpr Target kPause{kMe1Memo, MemoKeyword::Pause};
+constexpr Target kTapeMotion{kMe1Memo, VtrKeyword::Tmc};
+// Where the command triggers send: a keyword message that the test panel hears as any other.
+constexpr Target kTriggered{0x77, 1, 1};
+
+// Register 5 of ME1 holds a sequence: its keyframe, a wait of 10 frames, a loop of 3 around a command
+// trigger, a wait for the user and a last command trigger.
+class MemoSequenceTest : public MemoEditTest
+{
+protected:
+    void SetUp() override
+    {
+        MemoEditTest::SetUp();
+        Edit();
+        InsertBeforeEnd(test::Pack(SeqObjKind::WaitTime, test::U32(10)));
+        // A loop begin comes with its end, and the cursor stands on that end: the trigger goes inside.
+        InsertBeforeEnd(test::Pack(SeqObjKind::LoopBegin, 3));
+        InsertAtCursor(Trigger('G'));
+        InsertBeforeEnd(test::Pack(SeqObjKind::WaitUser));
+        InsertBeforeEnd(Trigger('D'));
+        ASSERT_EQ(Kinds(), (std::vector<std::uint8_t>{SeqObjKind::SequenceStart, SeqObjKind::TransitionLinear,
+                                                      SeqObjKind::Keyframe, SeqObjKind::WaitTime,
+                                                      SeqObjKind::LoopBegin, SeqObjKind::TriggerCommand,
+                                                      SeqObjKind::LoopEnd, SeqObjKind::WaitUser,
+                                                      SeqObjKind::TriggerCommand, SeqObjKind::SequenceEnd}));
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(2);
+        ASSERT_EQ(memo->GetRegisterType(5), REG_TYPE_SEQUENCE);
+        panel->Set(kProgram, 3);
+        RunFields(2);
+        panel->Forget();
+    }
+
+    // An insert goes before the element under the edit cursor.
+    void InsertBeforeEnd(const Bytes& element)
+    {
+        const std::uint16_t end = IndexOfKind(SeqObjKind::SequenceEnd);
+        panel->Set(kCursorIndex, end);
+        RunFields(2);
+        panel->Event(kElement, end, kInsert, element);
+        RunFields(2);
+    }
+
+    void InsertAtCursor(const Bytes& element)
+    {
+        panel->Event(kElement, Record().seqObjectIndex.Get(), kInsert, element);
+        RunFields(2);
+    }
+
+    Bytes Trigger(char mark) const
+    {
+        const Bytes run = test::Encode({test::ArgClass::Answer, kTriggered, test::Pack(mark)});
+        const Bytes message = test::Pack(test::U16(static_cast<int>(run.size())), run);
+        return test::Pack(SeqObjKind::TriggerCommand, "CUE", test::U32(panel->Address()),
+                          std::uint16_t{test::TestPanel::kPanelPort}, std::uint8_t{0},
+                          static_cast<std::uint16_t>(message.size()), message);
+    }
+
+    // The marks of the triggers that reached the test panel, in order.
+    std::string Triggered() const
+    {
+        std::string marks;
+        for (const test::Message& message : panel->Heard(kTriggered)) {
+            marks += static_cast<char>(message.value.at(0));
+        }
+        return marks;
+    }
+
+    std::uint8_t ProgramSource() { return panel->Read<Bytes>(kProgram).front(); }
+};
+
+TEST_F(MemoSequenceTest, ATapeMotionPlayRunsTheElementsInOrderAndAUserWaitHoldsItUntilAContinue)
+{
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    RunFields(2);
+    EXPECT_EQ(Record().operationMode, OP_MODE_CUT);
+    EXPECT_EQ(Record().vtrCtl.tmcState, VTRCTL_PLAY);
+    EXPECT_EQ(ProgramSource(), 5) << "the keyframe";
+    EXPECT_EQ(Triggered(), "") << "the wait of 10 frames";
+    RunFields(16);
+    EXPECT_EQ(Triggered(), "");
+    RunFields(10);
+    EXPECT_EQ(Triggered(), "GGG") << "the loop of 3";
+    EXPECT_EQ(Record().waitForWhat, WAIT_USER);
+    EXPECT_EQ(panel->Feedback<Bytes>(kPause).front(), WAIT_USER);
+    RunFields(50);
+    EXPECT_EQ(Triggered(), "GGG") << "held by the user wait";
+
+    panel->Set(kPause, WAIT_CONTINUE);
+    RunFields(4);
+    EXPECT_EQ(Triggered(), "GGGD");
+    EXPECT_EQ(Record().waitStatus, WAIT_STATE_RUNNING);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP) << "the end of the sequence ends the play";
+    EXPECT_EQ(Record().vtrCtl.tmcState, VTRCTL_STOP);
+}
+
+// A register deleted while another one plays leaves the play alone.
+TEST_F(MemoSequenceTest, ADeleteOfAnotherRegisterDuringPlayLeavesThePlay)
+{
+    constexpr Target kDelete{kMe1Memo, MemoKeyword::Delete};
+    panel->Event(kStore, 9, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    RunFields(2);
+    ASSERT_EQ(Record().operationMode, OP_MODE_CUT);
+    panel->Event(kDelete, 9);
+    RunFields(26);
+    EXPECT_EQ(memo->GetRegisterType(9), REG_TYPE_EMPTY);
+    EXPECT_EQ(Triggered(), "GGG");
+    EXPECT_EQ(Record().waitForWhat, WAIT_USER);
+}
+
+// What a panel does to the register list while the program register plays leaves the play alone: the player
+// holds its register's timeline, and reading the register again under it would start the track anew.
+TEST_F(MemoSequenceTest, RegisterListChangesDuringPlayLeaveThePlay)
+{
+    constexpr Target kCopyRegister{kMe1Memo, MemoKeyword::Copy};
+    constexpr Target kReassign{kMe1Memo, MemoKeyword::Reassign};
+    constexpr Target kRename{kMe1Memo, MemoKeyword::Rename};
+    struct Row
+    {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Row rows[] = {
+        {"a copy of the playing register", [&] { panel->Event(kCopyRegister, 5, 9); }},
+        {"a reassign of two others", [&] { panel->Event(kReassign, 8, 9); }},
+        {"a rename of the playing register", [&] { panel->Event(kRename, 5, "PLAY"); }},
+        {"an undo of the store over the playing register", [&] { panel->Event(kUndoEdit); }},
+        {"a copy onto the playing register, last as it makes a snapshot of it",
+         [&] { panel->Event(kCopyRegister, 8, 5); }},
+    };
+    panel->Set(kProgram, 4);
+    RunFields(2);
+    panel->Event(kStore, 8, 0xFE, 0xFF);
+    RunFields(2);
+    // A store over the sequence, taken back: the undo of the store restores the sequence again when asked.
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Event(kUndoEdit);
+    RunFields(2);
+    ASSERT_EQ(memo->GetRegisterType(5), REG_TYPE_SEQUENCE);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        panel->Set(kSelect, CMemo::MEMO_PRESET, 5);
+        RunFields(2);
+        panel->Forget();
+        panel->Set(kTapeMotion, VTRCTL_PLAY);
+        RunFields(2);
+        ASSERT_EQ(Record().operationMode, OP_MODE_CUT);
+        RunFields(14);
+        ASSERT_EQ(Triggered(), "");
+        row.act();
+        RunFields(12);
+        EXPECT_EQ(Triggered(), "GGG") << "the play goes on from where it stood";
+        EXPECT_EQ(Record().waitForWhat, WAIT_USER);
+        EXPECT_EQ(Record().operationMode, OP_MODE_CUT);
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(2);
+    }
+}
+
+// The playing register deleted, or moved to a free number, leaves the play running to its end, as the
+// player holds the sequence.
+TEST_F(MemoSequenceTest, ThePlayingRegisterGoneFromTheListPlaysToItsEnd)
+{
+    constexpr Target kDeleteRegister{kMe1Memo, MemoKeyword::Delete};
+    constexpr Target kReassign{kMe1Memo, MemoKeyword::Reassign};
+    struct Round
+    {
+        std::function<void()> act;
+        std::function<void()> undo;
+    };
+    const Round rounds[] = {
+        {[&] { panel->Event(kDeleteRegister, 5); }, [&] { panel->Event(kUndoEdit); }},
+        {[&] { panel->Event(kReassign, 5, 9); }, [&] { panel->Event(kReassign, 9, 5); }},
+    };
+    for (const Round& round : rounds) {
+        panel->Set(kTapeMotion, VTRCTL_PLAY);
+        RunFields(14);
+        ASSERT_EQ(Record().operationMode, OP_MODE_CUT);
+        round.act();
+        RunFields(12);
+        EXPECT_EQ(memo->GetRegisterType(5), REG_TYPE_EMPTY);
+        EXPECT_EQ(Triggered(), "GGG") << "the play goes on";
+        EXPECT_EQ(Record().waitForWhat, WAIT_USER);
+        panel->Set(kPause, WAIT_CONTINUE);
+        RunFields(4);
+        EXPECT_EQ(Triggered(), "GGGD");
+        EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+
+        round.undo();
+        RunFields(2);
+        ASSERT_EQ(memo->GetRegisterType(5), REG_TYPE_SEQUENCE);
+        panel->Set(kSelect, CMemo::MEMO_PRESET, 5);
+        RunFields(2);
+        panel->Forget();
+    }
+}
+
+// A reset register recalled during a play goes to the objects at once, and the play goes on.
+TEST_F(MemoSequenceTest, AResetRecallDuringPlayLeavesThePlay)
+{
+    constexpr Target kRecall{kMe1Memo, MemoKeyword::RecallSnapshot};
+    constexpr std::uint8_t kReset = 224;
+    panel->Set(kProgram, 4);
+    RunFields(2);
+    panel->Event(kStore, kReset, kMe1Memo.cd, 0xFF);
+    RunFields(2);
+    panel->Set(kProgram, 3);
+    RunFields(2);
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    RunFields(14);
+    ASSERT_EQ(ProgramSource(), 5);
+    panel->Event(kRecall, kReset, 0xFE, 0xFF);
+    RunFields(2);
+    EXPECT_EQ(ProgramSource(), 4) << "the reset register";
+    RunFields(10);
+    EXPECT_EQ(Triggered(), "GGG") << "the play goes on";
+    EXPECT_EQ(Record().waitForWhat, WAIT_USER);
+}
+
+// The tape steps of the device part move the memory one field at a time, back as well as forward, and each
+// step shows its field at once.
+TEST_F(MemoSequenceTest, TapeStepsMoveOneFieldEachWayAndShowIt)
+{
+    const auto tapeFields = [&] { return TBinaryTime(Record().vtrCtl.tc).Fields(); };
+    for (int step = 1; step <= 3; ++step) {
+        panel->Set(kTapeMotion, VTRCTL_STEP_FORWARD);
+        RunFields(2);
+        EXPECT_EQ(tapeFields(), static_cast<std::uint32_t>(step));
+    }
+    EXPECT_EQ(Record().operationMode, OP_MODE_CUT);
+    panel->Set(kTapeMotion, VTRCTL_STEP_BACK);
+    RunFields(2);
+    EXPECT_EQ(tapeFields(), 2U);
+    EXPECT_EQ(Record().cursorTimecode.Fields(), 2U) << "keyword 37 says the same";
+    RunFields(10);
+    EXPECT_EQ(tapeFields(), 2U) << "a step holds";
+}
+
+// An undo during a play stops it and brings back the state that the play replaced.
+TEST_F(MemoSequenceTest, AnUndoDuringPlayStopsItAndBringsBackTheStateBeforeIt)
+{
+    constexpr Target kUndo{kMe1Memo, MemoKeyword::Undo};
+    panel->Set({kMe1Memo, MemoKeyword::UndoEnable}, 1);
+    RunFields(2);
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    RunFields(14);
+    ASSERT_EQ(ProgramSource(), 5);
+    panel->Event(kUndo);
+    RunFields(4);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+    EXPECT_EQ(ProgramSource(), 3) << "the state before the play";
+    RunFields(30);
+    EXPECT_EQ(Triggered(), "") << "stopped";
+}
+
+// A state put back while the memory plays leaves it as the state says, stopped, and a later play runs as
+// before.
+TEST_F(MemoSequenceTest, AStatePutBackDuringPlayStopsThePlay)
+{
+    const std::optional<std::string> state = test::TftpPeer().Get("/state_mf.bin");
+    ASSERT_TRUE(state.has_value());
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    RunFields(20);
+    ASSERT_EQ(Record().operationMode, OP_MODE_CUT);
+    ASSERT_TRUE(test::TftpPeer().Put("/state_mf.bin", *state));
+    RunFields(10);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+    EXPECT_EQ(Triggered(), "") << "nothing plays on";
+    EXPECT_EQ(ProgramSource(), 3);
+
+    panel->Forget();
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    RunFields(26);
+    EXPECT_EQ(ProgramSource(), 5);
+    EXPECT_EQ(Triggered(), "GGG");
+    EXPECT_EQ(Record().waitForWhat, WAIT_USER);
+}
+
+// An auto run plays the whole track in the auto time, under tape control: the waits and triggers act, each at
+// its share of the run.
+TEST_F(MemoSequenceTest, InAutoARunWithAnEndPlaysItsWaitsAndTriggersInTheAutoTimeAndStops)
+{
+    constexpr Target kAutoTime{kMe1Memo, MemoKeyword::AutoTime};
+    panel->Set(kAutoTime, std::uint16_t{50});
+    RunFields(2);
+    panel->Set(kOperation, OP_MODE_AUTO);
+    RunFields(2);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP) << "a wait for the user leaves the run without an end";
+    EXPECT_EQ(ProgramSource(), 3);
+
+    Edit();
+    panel->Event(kElement, IndexOfKind(SeqObjKind::WaitUser), kDelete);
+    RunFields(2);
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    panel->Forget();
+    panel->Set(kOperation, OP_MODE_AUTO);
+    RunFields(4);
+    EXPECT_EQ(Record().operationMode, OP_MODE_AUTO);
+    EXPECT_EQ(Record().vtrCtl.tmcState, VTRCTL_PLAY);
+    EXPECT_EQ(ProgramSource(), 5) << "the keyframe";
+    // The wait is the only element with a time of its own: it takes the run up to its end.
+    EXPECT_EQ(Record().waitForWhat, WAIT_TIME);
+    EXPECT_EQ(panel->Feedback<Bytes>(kPause).front(), WAIT_TIME);
+    RunFields(80);
+    EXPECT_EQ(Triggered(), "");
+    EXPECT_EQ(Record().operationMode, OP_MODE_AUTO);
+    ASSERT_TRUE(RunUntil([&] { return Record().operationMode == OP_MODE_STOP; }, 30)) << "the run ends";
+    EXPECT_EQ(Triggered(), "GGGD");
+    EXPECT_EQ(Record().waitStatus, WAIT_STATE_RUNNING);
+    EXPECT_EQ(Record().vtrCtl.tmcState, VTRCTL_STOP);
+}
+
+// An application loaded from a server while a memory plays or edits.
+class MemoApplicationLoadTest : public MemoSequenceTest
+{
+protected:
+    void SetUp() override
+    {
+        MemoSequenceTest::SetUp();
+        server = std::make_unique<test::TftpPeer>();
+        panel->Connect();
+        panel->Set({kDefaultAppSettings, AppSettingsKeyword::StorageLocation}, os::inet_addr("127.0.0.1"),
+                   "show");
+        panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, 1);
+        RunFields(2);
+        panel->Forget();
+        panel->Set({kAppControl, AppControlKeyword::StoreApplication}, panel->Address(), 0);
+        ASSERT_TRUE(panel->Await({kAppControl, AppControlKeyword::StoreAppliReady}, 3000).has_value());
+        for (const auto& [name, contents] : std::map(server->files)) {
+            server->files[std::string(name).replace(name.find('/'), 1, "\\")] = contents;
+        }
+        panel->Forget();
+    }
+
+    void TearDown() override
+    {
+        server.reset();
+        MemoSequenceTest::TearDown();
+    }
+
+    // The answer of an earlier load must not pass for this one's.
+    void Load()
+    {
+        panel->Forget();
+        panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+                   os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+        const auto ready = panel->Await({kAppControl, AppControlKeyword::LoadAppliReady}, 3000);
+        ASSERT_TRUE(ready.has_value());
+        const std::string text(ready->value.begin(), ready->value.end());
+        EXPECT_EQ(text.find("failed"), std::string::npos) << text;
+    }
+
+    std::unique_ptr<test::TftpPeer> server;
+};
+
+// The loaded application's memory stands still: a play stops, and an edit gives way to the register as the
+// application brought it. The next play runs as ever.
+TEST_F(MemoApplicationLoadTest, ALoadDuringAPlayOrAnEditLeavesTheMemoryStoppedOnTheLoadedRegisters)
+{
+    const std::string stored = ReadFile("/flash3/tmem_me1/reg.5");
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    RunFields(14);
+    ASSERT_EQ(Record().operationMode, OP_MODE_CUT);
+    Load();
+    RunFields(30);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+    EXPECT_EQ(Triggered(), "") << "nothing plays on";
+
+    Edit();
+    InsertBeforeEnd(test::Pack(SeqObjKind::WaitTime, test::U32(10)));
+    Load();
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    EXPECT_TRUE(ReadFile("/flash3/tmem_me1/reg.5") == stored) << "the register as the application holds it";
+
+    panel->Set(kSelect, CMemo::MEMO_PRESET, 5);
+    RunFields(2);
+    panel->Forget();
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    RunFields(28);
+    EXPECT_EQ(Triggered(), "GGG");
+    EXPECT_EQ(Record().waitForWhat, WAIT_USER);
+}
+
+}  // namespace
+}  // namespace mixer::test_memo

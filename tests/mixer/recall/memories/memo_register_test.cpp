@@ -1,0 +1,577 @@
+// A memory's registers: store, recall and undo, protection, names, reassignment, copies, refused messages
+// and numbers, files of other types, and the modify-all requests over a stored sequence.
+#include "memo_fixture.h"
+
+namespace mixer::test_memo_object {
+namespace {
+
+class MemoRegisterTest : public MemoTest
+{
+protected:
+    static constexpr Target kProgram{1, 1, 1};  // ME1's crossbar, program
+    static constexpr Target kStore{kMe1Memo, MemoKeyword::StoreSnapshot};
+    static constexpr Target kRecall{kMe1Memo, MemoKeyword::RecallSnapshot};
+    static constexpr Target kUndo{kMe1Memo, MemoKeyword::Undo};
+};
+
+TEST_F(MemoRegisterTest, AStoredBankComesBackWithARecallAndAnUndoTakesItBack)
+{
+    Record().undoEnable = 1;
+    panel->Set(kProgram, 5);
+    RunFields(2);
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    const TRegisterListEntry* entry = memo->RegisterListEntry(5);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->type, REG_TYPE_SNAPSHOT);
+    EXPECT_STREQ(entry->shortName.data(), "SN05");
+    EXPECT_GT(entry->size.Get(), 0U);
+    EXPECT_EQ(entry->size.Get(), ReadFile("/flash3/tmem_me1/reg.5").size());
+    EXPECT_EQ(Record().pgmRegisterIndex, 5);
+
+    panel->Set(kProgram, 3);
+    RunFields(2);
+    EXPECT_EQ(panel->Read<Bytes>(kProgram).front(), 3);
+    panel->Event(kRecall, 5, 0xFE, 0xFF);
+    RunFields(4);
+    EXPECT_EQ(panel->Read<Bytes>(kProgram).front(), 5);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+
+    panel->Event(kUndo);
+    RunFields(4);
+    EXPECT_EQ(panel->Read<Bytes>(kProgram).front(), 3) << "the bank as it was before the recall";
+}
+
+TEST_F(MemoRegisterTest, AProtectedRegisterRefusesAStoreAndADeleteAndKeepsItsFile)
+{
+    constexpr Target kProtect{kMe1Memo, MemoKeyword::DeleteProtect};
+    constexpr Target kDelete{kMe1Memo, MemoKeyword::Delete};
+    constexpr Target kFileInfo{kMe1Memo, MemoKeyword::FileInfo};
+    const auto file = [] { return ReadFile("/flash3/tmem_me1/reg.5"); };
+
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    const Bytes info = panel->Read<Bytes>(kFileInfo, 5);
+    ASSERT_GE(info.size(), 2U);
+    EXPECT_EQ(info[1], REG_TYPE_SNAPSHOT);
+
+    panel->Set(kProtect, 5, 1);
+    EXPECT_EQ(memo->RegisterListEntry(5)->protection, 1);
+    const std::string stored = file();
+    ASSERT_FALSE(stored.empty());
+    panel->Set(kProgram, 7);
+    RunFields(2);
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    EXPECT_EQ(file(), stored) << "byte for byte";
+    panel->Event(kDelete, 5);
+    ExpectError("Delete register failed");
+    EXPECT_EQ(memo->RegisterListEntry(5)->type, REG_TYPE_SNAPSHOT);
+
+    panel->Set(kProtect, 5, 0);
+    panel->Event(kDelete, 5);
+    RunFields(1);
+    EXPECT_EQ(memo->RegisterListEntry(5)->type, REG_TYPE_EMPTY);
+    EXPECT_FALSE(os::fileExists("/flash3/tmem_me1/reg.5"));
+}
+
+TEST_F(MemoRegisterTest, ANameChangesOneKindAndARenameAllFour)
+{
+    constexpr Target kName{kMe1Memo, MemoKeyword::Name};
+    constexpr Target kRename{kMe1Memo, MemoKeyword::Rename};
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set(kName, 5, LONG_NAME, "OPENING TITLES");
+    const TRegisterListEntry* entry = memo->RegisterListEntry(5);
+    EXPECT_STREQ(entry->longName.data(), "OPENING TITLES");
+    EXPECT_STREQ(entry->shortName.data(), "SN05") << "the other names stay";
+
+    panel->Event(kRename, 5, "CLOSER");
+    EXPECT_STREQ(entry->shortName.data(), "CLOS");
+    EXPECT_STREQ(entry->normalName.data(), "CLOSER");
+    EXPECT_STREQ(entry->longName.data(), "CLOSER");
+    EXPECT_EQ(panel->ReadAll(kDir, 5).front(), test::Pack(5, REG_TYPE_SNAPSHOT, "CLOS", "CLOSER", "CLOSER",
+                                                          "CLOSER", test::U32(entry->size.Get()), 0));
+
+    panel->Event(kRename, 6, "NONE");
+    ExpectError("Rename register failed");
+}
+
+TEST_F(MemoRegisterTest, AReassignSwapsTwoRegistersOrMovesOneToAFreeNumber)
+{
+    constexpr Target kReassign{kMe1Memo, MemoKeyword::Reassign};
+    constexpr Target kName{kMe1Memo, MemoKeyword::Name};
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Event(kStore, 7, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set(kName, 5, LONG_NAME, "FIVE");
+    panel->Set(kName, 7, LONG_NAME, "SEVEN");
+    const std::string five = ReadFile("/flash3/tmem_me1/reg.5");
+    const std::string seven = ReadFile("/flash3/tmem_me1/reg.7");
+
+    panel->Event(kReassign, 5, 7);
+    EXPECT_EQ(ReadFile("/flash3/tmem_me1/reg.7"), five);
+    EXPECT_EQ(ReadFile("/flash3/tmem_me1/reg.5"), seven);
+    EXPECT_STREQ(memo->RegisterListEntry(7)->longName.data(), "FIVE");
+    EXPECT_STREQ(memo->RegisterListEntry(5)->longName.data(), "SEVEN");
+    EXPECT_FALSE(os::fileExists("/flash3/tmem_me1/.tmp"));
+
+    panel->Event(kReassign, 5, 9);
+    EXPECT_EQ(ReadFile("/flash3/tmem_me1/reg.9"), seven);
+    EXPECT_FALSE(os::fileExists("/flash3/tmem_me1/reg.5"));
+    EXPECT_EQ(memo->RegisterListEntry(5)->type, REG_TYPE_EMPTY);
+
+    panel->Event(kReassign, 5, 9);
+    ExpectError("Reassign register failed");
+}
+
+TEST_F(MemoRegisterTest, AShortRegisterMessageNamesItsParserAndTheFieldItLacks)
+{
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    const std::string five = ReadFile("/flash3/tmem_me1/reg.5");
+    const struct
+    {
+        MemoKeyword keyword;
+        ArgClass argClass;
+        Bytes data;
+        const char* parse;
+        const char* failure;
+    } kCases[] = {
+        {MemoKeyword::Delete,
+         ArgClass::Event,
+         {},
+         "can't parse TByte regIndex in ParseDeleteMsg.",
+         "Delete register failed"},
+        {MemoKeyword::Reassign,
+         ArgClass::Event,
+         {5},
+         "can't parse TByte newRegIndex in ParseReassignMsg.",
+         "Reassign register failed"},
+        {MemoKeyword::Copy,
+         ArgClass::Event,
+         {5},
+         "can't parse TByte newRegIndex in ParseCopyMsg.",
+         "Copy register failed"},
+        {MemoKeyword::Rename,
+         ArgClass::Event,
+         {},
+         "can't parse TByte regIndex in ParseRenameMsg.",
+         "Rename register failed"},
+        {MemoKeyword::Name,
+         ArgClass::Absolute,
+         {5},
+         "can't parse TByte nameType in ParseNameMsg.",
+         "Can't change names of register"},
+        {MemoKeyword::DeleteProtect,
+         ArgClass::Absolute,
+         {5},
+         "can't parse TByte deleteProtection in ParseDeleteProtectMsg.",
+         "Protect register failed"},
+        {MemoKeyword::Dir,
+         ArgClass::Read,
+         {},
+         "can't parse TByte regIndex in ParseDirectoryMsg.",
+         "memo - parse directory msg error"},
+        {MemoKeyword::CopyRegFromTo,
+         ArgClass::Event,
+         {0, 5, 6},
+         "can't parse TByte remoteCD in ParseCopyFromToMsg.",
+         "Copy local remote failed"},
+    };
+    for (const auto& each : kCases) {
+        SCOPED_TRACE(each.parse);
+        panel->SendRun({{each.argClass, Target{kMe1Memo, each.keyword}, each.data}});
+        RunFields(2);
+        ExpectError(each.parse);
+        ExpectError(each.failure);
+    }
+    EXPECT_EQ(ReadFile("/flash3/tmem_me1/reg.5"), five);
+    EXPECT_EQ(memo->RegisterListEntry(5)->type, REG_TYPE_SNAPSHOT);
+
+    // The register list's rebuild takes every register when the message names none.
+    constexpr Target kInitList{kMe1Memo, MemoKeyword::InitRegisterList};
+    panel->SendRun({{ArgClass::Event, kInitList, {}}});
+    EXPECT_EQ(panel->Feedback<std::uint8_t>(kInitList), 0xFF);
+}
+
+// A register number that no keyword may write is refused whole: nothing is stored, moved, named, protected or
+// deleted in the register that a limit would have made of it.
+TEST_F(MemoRegisterTest, ARegisterNumberOutOfRangeChangesNoRegister)
+{
+    panel->Event(kStore, 99, 0xFE, 0xFF);
+    panel->Event(kStore, 0, 0xFE, 0xFF);
+    RunFields(2);
+    const std::string last = ReadFile("/flash3/tmem_me1/reg.99");
+    const std::string first = ReadFile("/flash3/tmem_me1/reg.0");
+    ASSERT_FALSE(last.empty());
+    const struct
+    {
+        MemoKeyword keyword;
+        ArgClass argClass;
+        Bytes data;
+        const char* failure;
+    } kCases[] = {
+        {MemoKeyword::StoreSnapshot,
+         ArgClass::Event,
+         {100, 0xFE, 0xFF},
+         "memo - parse store snapshot msg error"},
+        {MemoKeyword::StoreAccumulate,
+         ArgClass::Event,
+         {223, 0xFE, 0xFF},
+         "memo - parse store snapshot msg error"},
+        {MemoKeyword::Delete, ArgClass::Event, {100}, "Delete register failed"},
+        {MemoKeyword::Delete, ArgClass::Event, {255}, "Delete register failed"},
+        {MemoKeyword::Copy, ArgClass::Event, {0, 100}, "Copy register failed"},
+        {MemoKeyword::Copy, ArgClass::Event, {0, 240}, "Copy register failed"},
+        {MemoKeyword::Copy, ArgClass::Event, {150, 99}, "Copy register failed"},
+        {MemoKeyword::Reassign, ArgClass::Event, {0, 100}, "Reassign register failed"},
+        {MemoKeyword::Reassign, ArgClass::Event, {200, 99}, "Reassign register failed"},
+        {MemoKeyword::Rename, ArgClass::Event, {100, 3, 'N', 'E', 'W'}, "Rename register failed"},
+        {MemoKeyword::Name, ArgClass::Absolute, {150, ALL_NAMES, 3, 'N', 'E', 'W'}, "Can't change names"},
+        {MemoKeyword::DeleteProtect, ArgClass::Absolute, {100, 1}, "Protect register failed"},
+        {MemoKeyword::CopyRegFromTo,
+         ArgClass::Event,
+         {1, 120, 5, 2, kMemoCo, 1, 0},
+         "Copy local remote failed"},
+    };
+    for (const auto& each : kCases) {
+        SCOPED_TRACE(testing::Message()
+                     << "keyword " << int(each.keyword) << ", register " << int(each.data[0]));
+        panel->SendRun({{each.argClass, Target{kMe1Memo, each.keyword}, each.data}});
+        RunFields(2);
+        ExpectError(each.failure);
+    }
+    EXPECT_EQ(ReadFile("/flash3/tmem_me1/reg.99"), last);
+    EXPECT_EQ(ReadFile("/flash3/tmem_me1/reg.0"), first);
+    EXPECT_STREQ(memo->RegisterListEntry(99)->shortName.data(), "SN99");
+    EXPECT_EQ(memo->RegisterListEntry(99)->protection, 0);
+    for (const char* file : {"reg.100", "reg.223", "reg.150", "reg.200", "undo.240"}) {
+        EXPECT_FALSE(os::fileExists((std::string("/flash3/tmem_me1/") + file).c_str())) << file;
+    }
+}
+
+TEST_F(MemoRegisterTest, ACopyTakesTheNumbersDefaultNamesOrANewOne)
+{
+    constexpr Target kCopy{kMe1Memo, MemoKeyword::Copy};
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Event(kCopy, 5, 8);
+    EXPECT_STREQ(memo->RegisterListEntry(8)->shortName.data(), "SN08");
+    EXPECT_EQ(memo->RegisterListEntry(8)->type, REG_TYPE_SNAPSHOT);
+    panel->Event(kCopy, 5, 9, "SECOND");
+    EXPECT_STREQ(memo->RegisterListEntry(9)->longName.data(), "SECOND");
+    panel->Event(kCopy, 5, 5);
+    ExpectError("Copy register failed");
+}
+
+TEST_F(MemoRegisterTest, AFileOfAnUnknownTypeIsListedEmptyAndTheOtherRegistersStay)
+{
+    constexpr std::size_t kTypeByte = 62;
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    panel->Event(kStore, 6, 0xFE, 0xFF);
+    RunFields(2);
+    std::string file = ReadFile("/flash3/tmem_me1/reg.5");
+    ASSERT_GT(file.size(), kTypeByte);
+    ASSERT_EQ(file[kTypeByte], REG_TYPE_SNAPSHOT);
+    file[kTypeByte] = 9;
+    WriteFile("/flash3/tmem_me1/reg.5", file);
+    Restart();
+    memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->RegisterListEntry(5)->type, REG_TYPE_EMPTY);
+    EXPECT_EQ(memo->RegisterListEntry(6)->type, REG_TYPE_SNAPSHOT);
+    EXPECT_STREQ(memo->RegisterListEntry(6)->shortName.data(), "SN06");
+}
+
+// An extern element reads only a register of a type that it can take: a keyframe a snapshot, a sequence a
+// snapshot or a sequence. The fixture is a stored snapshot whose information block names another type, so
+// the record itself would pass every layout check of the element.
+TEST_F(MemoRegisterTest, AnExternElementReadsNothingFromARegisterOfAnotherType)
+{
+    constexpr std::size_t kTypeByte = 62;
+    constexpr std::uint8_t kNested = 7;
+    panel->Set(kProgram, 5);
+    RunFields(2);
+    panel->Event(kStore, kNested, 0xFE, 0xFF);
+    RunFields(2);
+    // The register file and its copy on the RAM device, which the reads take.
+    constexpr std::array<const char*, 2> kPaths{"/flash3/tmem_me1/reg.7", "/appram/tmem_me1/reg.7"};
+    const std::string stored = ReadFile(kPaths[1]);
+    ASSERT_GT(stored.size(), kTypeByte);
+    ASSERT_EQ(stored[kTypeByte], REG_TYPE_SNAPSHOT);
+    struct Case
+    {
+        std::uint8_t type;
+        bool snapshotLoads;
+        // A sequence register holds no snapshot record: the extern sequence is not tried on it.
+        std::optional<bool> sequenceLoads;
+    };
+    for (const Case& c : {Case{REG_TYPE_SNAPSHOT, true, true}, Case{REG_TYPE_SEQUENCE, false, std::nullopt},
+                          Case{REG_TYPE_TIMELINE, false, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        std::string file = stored;
+        file[kTypeByte] = static_cast<char>(c.type);
+        for (const char* path : kPaths) {
+            WriteFile(path, file);
+        }
+        Locked([&] {
+            CSeqExternSnapshot snapshot(memo, kNested, 0);
+            snapshot.Reset(memo);
+            EXPECT_EQ(snapshot.GetKeyframeData() != nullptr, c.snapshotLoads);
+            if (!c.sequenceLoads.has_value()) {
+                return;
+            }
+            CSeqExternSequence sequence(memo, kNested);
+            sequence.Reset(memo);
+            EXPECT_EQ(sequence.Nested() != nullptr, *c.sequenceLoads);
+        });
+    }
+}
+
+TEST_F(MemoRegisterTest, TheProgramAndPresetRegistersCopyFollowTheListWithoutARead)
+{
+    constexpr Target kInitList{kMe1Memo, MemoKeyword::InitRegisterList};
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set(kSelect, CMemo::MEMO_PRESET, 5);
+    RunFields(2);
+    ASSERT_EQ(Record().prstRegisterIndex, 5);
+    ASSERT_EQ(Record().prstRegisterType, REG_TYPE_SNAPSHOT);
+    os::remove("/flash3/tmem_me1/reg.5");
+    panel->Event(kInitList, 5);
+    RunFields(2);
+    EXPECT_EQ(memo->RegisterListEntry(5)->type, REG_TYPE_EMPTY);
+    EXPECT_EQ(Record().prstRegisterType, REG_TYPE_EMPTY);
+}
+
+TEST_F(MemoRegisterTest, AStepToAnotherRegisterTakesThatRegistersTypeAsItIs)
+{
+    for (const std::uint8_t reg : {5, 6}) {
+        panel->Event(kStore, reg, 0xFE, 0xFF);
+        RunFields(2);
+    }
+    panel->Set(kSelect, CMemo::MEMO_PRESET, 5);
+    RunFields(2);
+    const struct
+    {
+        std::uint8_t index;
+        std::uint8_t type;
+    } steps[] = {{6, REG_TYPE_SNAPSHOT}, {7, REG_TYPE_EMPTY}};
+    for (const auto& step : steps) {
+        panel->Increment(kSelect, CMemo::MEMO_PRESET, 1);
+        RunFields(2);
+        EXPECT_EQ(Record().prstRegisterIndex, step.index);
+        EXPECT_EQ(Record().prstRegisterType, step.type) << "register " << int{step.index};
+        EXPECT_EQ(Record().prstRegisterType, memo->GetRegisterType(step.index));
+    }
+}
+
+TEST_F(MemoRegisterTest, ANameWithControlCharactersIsListedAsTheCheckOfTheNextStartWantsIt)
+{
+    constexpr Target kCopy{kMe1Memo, MemoKeyword::Copy};
+    constexpr Target kName{kMe1Memo, MemoKeyword::Name};
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Event(kCopy, 5, 9, "TAB\tBELL\a");
+    panel->Set(kName, 5, LONG_NAME, "LINE\r\n");
+    EXPECT_STREQ(memo->RegisterListEntry(9)->longName.data(), "TAB_BELL_");
+    EXPECT_STREQ(memo->RegisterListEntry(5)->longName.data(), "LINE__");
+    Restart();
+    memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_STREQ(memo->RegisterListEntry(9)->longName.data(), "TAB_BELL_");
+    EXPECT_STREQ(memo->RegisterListEntry(5)->longName.data(), "LINE__");
+}
+
+class ModifyAllTest : public MemoRegisterTest
+{
+protected:
+    static constexpr Target kModify{kMe1Memo, MemoKeyword::ModifyAllKeyframes};
+    static constexpr Target kElement{kMe1Memo, MemoKeyword::SequenceObject};
+    static constexpr std::uint8_t kWorking = 255;
+
+    void SetUp() override
+    {
+        MemoRegisterTest::SetUp();
+        panel->Set(kProgram, 5);
+        RunFields(2);
+        panel->Event(kStore, 5, 0xFE, 0xFF);
+        RunFields(2);
+        ASSERT_EQ(Record().pgmRegisterIndex, 5);
+        panel->Set(kSelect, CMemo::MEMO_PRESET, 5);
+        RunFields(2);
+        ASSERT_EQ(Record().prstRegisterIndex, 5);
+    }
+
+    void Edit()
+    {
+        panel->Set(kOperation, OP_MODE_EDIT);
+        RunFields(2);
+        ASSERT_EQ(Record().operationMode, OP_MODE_EDIT);
+    }
+
+    // Keyword 7 with the objects of the bank, the times and the first range field.
+    void Modify(std::uint8_t stage, std::uint8_t mode, std::uint16_t hold = 0xFFFF)
+    {
+        panel->Forget();
+        panel->Event(kModify, kWorking, stage, mode, std::uint8_t{1}, std::uint8_t{0xFF},
+                     std::uint16_t{0xFFFF}, hold);
+        RunFields(2);
+    }
+
+    // The hold times that the element answers report, keyframes only.
+    std::vector<std::uint32_t> HeardHoldTimes() const
+    {
+        std::vector<std::uint32_t> holds;
+        for (const test::Message& message : panel->Heard(kElement)) {
+            const test::Bytes& bytes = message.value;
+            if (bytes.size() >= 8 && bytes[3] == SeqObjKind::Keyframe) {
+                std::uint32_t hold = 0;
+                std::memcpy(&hold, &bytes[4], sizeof hold);
+                holds.push_back(hold);
+            }
+        }
+        return holds;
+    }
+};
+
+TEST_F(ModifyAllTest, DurationsOnlyChangesTheWorkingTimelineAtOnceAndSwitchesToEdit)
+{
+    Modify(CMemo::MODIFY_FINISH, CMemo::MODIFY_DURATIONS_ONLY, 40);
+    EXPECT_EQ(Record().operationMode, OP_MODE_EDIT);
+    Modify(CMemo::MODIFY_FINISH, CMemo::MODIFY_DURATIONS_ONLY, 45);
+    EXPECT_THAT(HeardHoldTimes(), ElementsAre(45U));
+    EXPECT_EQ(memo->ModifyAllKeyframesStage(), 0U) << "durations only leave the stages alone";
+}
+
+TEST_F(ModifyAllTest, AFinishNeedsAStartAndARepeatNeedsAFinish)
+{
+    Edit();
+    Modify(CMemo::MODIFY_FINISH, 0, 30);
+    EXPECT_FALSE(panel->HasHeard(kElement)) << "a finish without a start";
+    Modify(CMemo::MODIFY_START, 0, 30);
+    EXPECT_EQ(memo->ModifyAllKeyframesStage(), 1U);
+    EXPECT_FALSE(panel->HasHeard(kElement));
+    Modify(CMemo::MODIFY_REPEAT, 0);
+    EXPECT_FALSE(panel->HasHeard(kElement)) << "a repeat right after a start";
+    Modify(CMemo::MODIFY_FINISH, 0);
+    EXPECT_EQ(memo->ModifyAllKeyframesStage(), 2U);
+    EXPECT_THAT(HeardHoldTimes(), ElementsAre(30U)) << "the start's hold time is kept by the finish";
+    Modify(CMemo::MODIFY_REPEAT, 0, 50);
+    EXPECT_THAT(HeardHoldTimes(), ElementsAre(30U)) << "a repeat applies what was captured";
+    EXPECT_EQ(memo->ModifyAllKeyframesStage(), 2U);
+}
+
+TEST_F(ModifyAllTest, AFinishFromTheActualKeyframeNeedsNoStart)
+{
+    Edit();
+    Modify(CMemo::MODIFY_FINISH_ACTUAL, 0, 25);
+    EXPECT_EQ(memo->ModifyAllKeyframesStage(), 2U);
+    EXPECT_THAT(HeardHoldTimes(), ElementsAre(25U));
+}
+
+TEST_F(ModifyAllTest, AStoppedMemoryChangesAStoredRegisterOnlyWhenItHoldsOne)
+{
+    Modify(CMemo::MODIFY_FINISH, CMemo::MODIFY_DURATIONS_ONLY, 60);
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    ASSERT_EQ(Record().operationMode, OP_MODE_STOP);
+    int stored = 0;
+    int empty = 0;
+    int working = 0;
+    Locked([&] {
+        stored = memo->ModifyAllKeyframes(5, CMemo::MODIFY_DURATIONS_ONLY, 0, 0xFFFF);
+        empty = memo->ModifyAllKeyframes(6, CMemo::MODIFY_DURATIONS_ONLY, 0, 0xFFFF);
+        working = memo->ModifyAllKeyframes(kWorking, CMemo::MODIFY_DURATIONS_ONLY, 0, 0xFFFF);
+    });
+    EXPECT_EQ(stored, 0);
+    EXPECT_EQ(empty, -1);
+    EXPECT_EQ(working, -1) << "the working timeline is changed in edit mode only";
+}
+
+TEST_F(ModifyAllTest, AMessageWithoutItsRequiredFieldsIsRefused)
+{
+    Edit();
+    panel->Forget();
+    panel->Event(kModify, kWorking, std::uint8_t{CMemo::MODIFY_START});
+    RunFields(2);
+    ExpectError("can't parse TByte mode in ParseModifyAllKeyframesMsg.");
+    ExpectError("memo - parse msg modify all keyframes error");
+    EXPECT_FALSE(panel->HasHeard(kElement));
+    EXPECT_EQ(memo->ModifyAllKeyframesStage(), 0U);
+    EXPECT_EQ(Check(MemoKeyword::ModifyAllKeyframes), 255);
+}
+
+TEST_F(ModifyAllTest, ARequestRunsToTheEndSymbolAndStopsWhereTheTrackEnds)
+{
+    constexpr Target kRequest{kMe1Memo, MemoKeyword::SeqObjectRequest};
+    constexpr Target kTotalObjects{kMe1Memo, MemoKeyword::TotalObjects};
+    Edit();
+    const auto heardIndexes = [this] {
+        std::vector<int> indexes;
+        for (const test::Message& message : panel->Heard(kElement)) {
+            indexes.push_back(message.value.at(0) | (message.value.at(1) << 8));
+        }
+        return indexes;
+    };
+    panel->Forget();
+    panel->Event(kRequest, std::uint16_t{1}, std::uint16_t{0});
+    RunFields(2);
+    EXPECT_THAT(heardIndexes(), ElementsAre(0));
+    panel->Forget();
+    panel->Event(kRequest, std::uint16_t{50}, std::uint16_t{0});
+    RunFields(2);
+    const std::vector<int> whole = heardIndexes();
+    ASSERT_GE(whole.size(), 2U);
+    EXPECT_EQ(panel->Heard(kElement).back().value.at(3), SeqObjKind::SequenceEnd) << "on to the end symbol";
+
+    panel->Set(kTotalObjects, std::uint16_t{40});
+    RunFields(2);
+    panel->Forget();
+    panel->Event(kRequest, std::uint16_t{60}, std::uint16_t{1});
+    RunFields(2);
+    EXPECT_EQ(heardIndexes(), std::vector<int>(whole.begin() + 1, whole.end()))
+        << "a count set too high ends at the last element";
+
+    // A request without its two numbers, empty or short, is refused, names the number it lacks and is
+    // answered with nothing.
+    const std::pair<Bytes, const char*> shortRequests[] = {
+        {Bytes{}, "can't parse TUInt16 numObjects in ParseSeqObjRequestMsg."},
+        {test::Pack(std::uint16_t{4}, std::uint8_t{0}),
+         "can't parse TUInt16 obj.seqObjIndex in ParseSeqObjRequestMsg."},
+    };
+    for (const auto& [request, field] : shortRequests) {
+        panel->Forget();
+        panel->Event(kRequest, request);
+        RunFields(2);
+        ExpectError(field);
+        ExpectError("memo - parse seq obj request msg error");
+        EXPECT_FALSE(panel->HasHeard(kElement)) << request.size() << " bytes";
+    }
+}
+
+TEST_F(ModifyAllTest, TheCursorMovesInEditModeOnlyAndStaysInsideTheTrack)
+{
+    constexpr Target kCursorIndex{kMe1Memo, MemoKeyword::CursorIndex};
+    const std::uint16_t before = Record().seqObjectIndex.Get();
+    panel->Set(kCursorIndex, std::uint16_t{1});
+    RunFields(2);
+    EXPECT_EQ(Record().seqObjectIndex.Get(), before) << "a stopped memory keeps its cursor";
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+
+    Edit();
+    const std::uint16_t count = Record().numSeqObjects.Get();
+    ASSERT_GE(count, 2);
+    panel->Set(kCursorIndex, std::uint16_t{9000});
+    RunFields(2);
+    // Kept to the last element; the track may then settle its cursor on the element it can stand on.
+    EXPECT_LE(Record().seqObjectIndex.Get(), count);
+    EXPECT_EQ(panel->Read<std::uint16_t>(kCursorIndex), Record().seqObjectIndex.Get());
+    EXPECT_EQ(Check(MemoKeyword::CursorIndex), CHK_OK);
+    EXPECT_EQ(Record().seqObjectIndex.Get(), 1);
+}
+
+}  // namespace
+}  // namespace mixer::test_memo_object

@@ -3,6 +3,7 @@
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/events/event_manager.h"
+#include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/ini/profile.h"
@@ -10,6 +11,8 @@
 #include "platform/io/directory.h"
 #include "platform/io/stream.h"
 #include "platform/kernel/clock.h"
+
+#include <cerrno>
 
 namespace mixer {
 namespace {
@@ -26,6 +29,10 @@ constexpr char kTaskName[] = "int CMixerSaveEnvSettings (CMixer *)";
 constexpr char kWriterName[] = "CMixer :: WriteEnvironmentSettings";
 
 constexpr std::uint32_t kTraceWrites = 0x10;
+constexpr std::uint8_t kErrorDialog = 1;
+// Less than this is a full drive: no memory register or effect fits any more.
+constexpr std::int64_t kLowSpaceBytes = 64 * 1024;
+constexpr const char* kWatchedDrives[] = {"/flash", "/flash3", "/ramdisk", "/appdisk"};
 
 // If the copy fails the file stays, and the next start tries again.
 void MoveLastRunToFlash()
@@ -77,14 +84,51 @@ void CEnvironmentSave::SaveEnvironmentSettings()
     ASSERT_TEXT(os::semGive(m_semEnvSave) == os::OK, "FALSE");
 }
 
+namespace {
+
+// A drive that is full at the start makes every store onto it fail: the log says so at once.
+void WarnOfFullDrives()
+{
+    for (const char* drive : kWatchedDrives) {
+        const std::int64_t free = os::driveExists(drive) ? os::driveFreeBytes(drive) : -1;
+        if (free >= 0 && free < kLowSpaceBytes) {
+            SYSTEM_ERROR("drive %s is full: %lld bytes free, stores onto it fail\n", drive,
+                         static_cast<long long>(free));
+        }
+    }
+}
+
+}  // namespace
+
 void CEnvironmentSave::Run()
 {
     PassStartBarrier();
     MoveLastRunToFlash();
+    WarnOfFullDrives();
     while (os::semTake(m_semEnvSave, os::WAIT_FOREVER) == os::OK) {
         AwaitQuietSecond();
-        WriteEnvironmentSettings();
+        const int error = WriteEnvironmentSettings();
+        if (error != 0) {
+            ReportRefusal(error);
+        }
+        m_refused = error != 0;
     }
+}
+
+// The settings stay as the operator set them, in memory only: the panels must know that a start loses them.
+void CEnvironmentSave::ReportRefusal(int error)
+{
+    SYSTEM_ERROR("frame settings not saved: cannot write %s: %s\n", kRamEnvironmentFile,
+                 os::errorText(error));
+    if (m_refused) {
+        return;
+    }
+    CWarningDialog dialog;
+    dialog.New(
+        kErrorDialog, "ERROR!", "Frame settings not saved",
+        os::format("The frame's settings cannot be saved: %s (%s). Changes are lost at the next start.",
+                   os::errorText(error), kRamEnvironmentFile));
+    dialog.ExecuteWithDevice(Route::Panels);
 }
 
 void CEnvironmentSave::AwaitQuietSecond() const
@@ -95,30 +139,36 @@ void CEnvironmentSave::AwaitQuietSecond() const
 }
 
 // The file takes its name only when it is complete, so there is a good one at every moment.
-void CEnvironmentSave::WriteEnvironmentSettings() const
+int CEnvironmentSave::WriteEnvironmentSettings() const
 {
     os::UniqueFile file(os::fopen(kTemporaryFile, "w"));
     if (!file) {
+        const int error = os::errnoGet();
         SYSTEM_ERROR("Error creating %s\n", kRamEnvironmentFile);
         ERROR_LOG("%s: Error creating %s\n", kWriterName, kRamEnvironmentFile);
-        return;
+        return error != 0 ? error : EIO;
     }
     os::fprintf(file.get(), "%s\n%s\n%s\n%s\n\n", headerDevLine, headerFileLine, headerTypeLine,
                 headerVersionLine);
     bool written = WriteSections(file.get()) && os::ferror(file.get()) == 0;
+    int error = written ? 0 : os::errnoGet();
     if (os::fclose(file.release()) == EOF) {
         written = false;
+        error = error != 0 ? error : os::errnoGet();
         ERROR_LOG("%s: EOF on fclose %s \n", kWriterName, kTemporaryFile);
     }
 
     if (!written) {
         ERROR_LOG("%s: ERROR with %s no RENAME\n", kWriterName, kTemporaryFile);
+        os::remove(kTemporaryFile);
     } else if (os::rename(kTemporaryFile, kRamEnvironmentFile) != os::OK) {
+        error = os::errnoGet();
         ERROR_LOG("%s: could not rename %s to %s\n", kWriterName, kTemporaryFile, kRamEnvironmentFile);
     }
     if (Traces(9)) {
         DebugPrint("%s done\n", kWriterName);
     }
+    return written && error == 0 ? 0 : (error != 0 ? error : EIO);
 }
 
 // The lock is taken for one object at a time, so that commands and fields go on meanwhile.

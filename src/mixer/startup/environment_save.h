@@ -28,11 +28,15 @@ public:
 
 private:
     void AwaitQuietSecond() const;
-    void WriteEnvironmentSettings() const;
+    // 0, or the errno of the drive that refused the file.
+    int WriteEnvironmentSettings() const;
+    void ReportRefusal(int error);
     bool WriteSections(FILE* file) const;
     bool Traces(std::uint32_t level) const;
 
     os::SEM_ID m_semEnvSave = nullptr;
+    // The panels hear of a refused save once, until a save goes through again.
+    bool m_refused = false;
 };
 
 }  // namespace mixer

@@ -86,7 +86,7 @@ STATUS driveSpace(const char* name, DriveSpace& space);
 // Controls of the simulated drives, for tests and the shell (`simDriveReadOnly`, `simDriveQuota`). A
 // read-only drive refuses every change with EROFS; a drive with a quota holds no more than that many bytes of
 // files, and a write beyond them stops with ENOSPC, as on a full disk. A quota below 0 takes it away. Both
-// last until they are changed or the platform stops.
+// last until they are changed, also over a reset of the frame.
 STATUS driveReadOnlySet(const char* name, bool readOnly);
 STATUS driveQuotaSet(const char* name, std::int64_t bytes);
 

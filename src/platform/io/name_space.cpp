@@ -31,10 +31,16 @@ struct DriveLimits
 struct NameSpace
 {
     std::map<std::string, std::shared_ptr<Device>> devices;
-    std::vector<std::string> drives;                         // without the slash
-    std::map<std::string, DriveLimits, std::less<>> limits;  // by the drive's name as mounted
+    std::vector<std::string> drives;  // without the slash
     std::string currentDirectory = "/flash";
 };
+
+// By the drive's name as mounted. Like a disk's write protection, they outlast a reset of the frame.
+using DriveLimitsTable = std::map<std::string, DriveLimits, std::less<>>;
+DriveLimitsTable& Limits()
+{
+    return Immortal<DriveLimitsTable>();
+}
 
 // Exactly one of `device` and `drive` is set, except for "/".
 struct Location
@@ -482,8 +488,8 @@ STATUS driveSpace(const char* name, DriveSpace& space)
     space.totalBytes = static_cast<std::int64_t>(volume.f_blocks * volume.f_frsize);
     space.freeBytes = static_cast<std::int64_t>(volume.f_bfree * volume.f_frsize);
     if (const std::string* drive = MountedDrive(name); drive != nullptr) {
-        const auto limits = Immortal<NameSpace>().limits.find(*drive);
-        if (limits != Immortal<NameSpace>().limits.end() && limits->second.quota >= 0) {
+        const auto limits = Limits().find(*drive);
+        if (limits != Limits().end() && limits->second.quota >= 0) {
             space.totalBytes = limits->second.quota;
             space.freeBytes = driveRoomLeft(*drive);
         }
@@ -497,7 +503,7 @@ STATUS driveReadOnlySet(const char* name, bool readOnly)
     if (drive == nullptr) {
         return failWith(ENODEV);
     }
-    Immortal<NameSpace>().limits[*drive].readOnly = readOnly;
+    Limits()[*drive].readOnly = readOnly;
     return OK;
 }
 
@@ -507,20 +513,20 @@ STATUS driveQuotaSet(const char* name, std::int64_t bytes)
     if (drive == nullptr) {
         return failWith(ENODEV);
     }
-    Immortal<NameSpace>().limits[*drive].quota = bytes < 0 ? -1 : bytes;
+    Limits()[*drive].quota = bytes < 0 ? -1 : bytes;
     return OK;
 }
 
 STATUS driveChangeAllowed(const std::string& drive)
 {
-    const auto& limits = Immortal<NameSpace>().limits;
+    const auto& limits = Limits();
     const auto found = limits.find(drive);
     return found != limits.end() && found->second.readOnly ? failWith(EROFS) : OK;
 }
 
 std::int64_t driveRoomLeft(const std::string& drive)
 {
-    const auto& limits = Immortal<NameSpace>().limits;
+    const auto& limits = Limits();
     const auto found = limits.find(drive);
     if (found == limits.end() || found->second.quota < 0) {
         return -1;

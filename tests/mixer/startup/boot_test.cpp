@@ -1,6 +1,7 @@
 // Starting, stopping and restarting the whole application.
 #include "mixer/base/logging/error_box.h"
 #include "mixer/base/logging/startup_record.h"
+#include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
 #include "mixer/core/scheduling/video_lock.h"
@@ -355,6 +356,7 @@ TEST_F(FrameTest, AnEnvironmentFileThatCannotBeWrittenIsReportedAndTheOldOneKept
     panel->Set(kPhase, I16(2));
     RunSeconds(2);
     ExpectError("Error creating /ramdisk/environ.ini");
+    ExpectError("frame settings not saved: cannot write /ramdisk/environ.ini");
     EXPECT_THAT(ReadFile("/ramdisk/environ.ini"), HasSubstr("Genlock_Phase=1\r\n"));
 
     os::rmdir("/ramdisk/environ.tmp");
@@ -363,6 +365,41 @@ TEST_F(FrameTest, AnEnvironmentFileThatCannotBeWrittenIsReportedAndTheOldOneKept
     panel->Set(kPhase, I16(3));
     RunSeconds(2);
     ExpectError("could not rename");
+    ExpectError("frame settings not saved");
+}
+
+// A save that a full drive refuses is told to the panels once, until a save goes through again; a start with
+// a full drive warns.
+TEST_F(FrameTest, ASaveOfTheSettingsOntoAFullDriveIsToldAndAFullDriveAtTheStartWarns)
+{
+    panel->Set(kPhase, I16(1));
+    RunSeconds(2);
+    constexpr std::int64_t kLarge = std::int64_t{1} << 40;
+    ASSERT_EQ(os::driveQuotaSet("/ramdisk", kLarge), os::OK);
+    const std::int64_t used = kLarge - os::driveFreeBytes("/ramdisk");
+    // Room for the error log's lines, not for the settings file.
+    ASSERT_EQ(os::driveQuotaSet("/ramdisk", used + 4096), os::OK);
+    panel->Forget();
+    for (const int phase : {2, 3}) {
+        panel->Set(kPhase, I16(phase));
+        RunSeconds(2);
+    }
+    ExpectError("frame settings not saved: cannot write /ramdisk/environ.ini: No space left on device");
+    TakeErrors();
+    const auto dialogs = panel->Heard({kWarningTarget, WarningKeyword::WarningDialog});
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_THAT(std::string(dialogs[0].value.begin(), dialogs[0].value.end()),
+                HasSubstr("Changes are lost at the next start"));
+    EXPECT_THAT(ReadFile("/ramdisk/environ.ini"), HasSubstr("Genlock_Phase=1\r\n"));
+
+    ASSERT_EQ(os::driveQuotaSet("/ramdisk", -1), os::OK);
+    panel->Set(kPhase, I16(4));
+    RunSeconds(2);
+    EXPECT_THAT(ReadFile("/ramdisk/environ.ini"), HasSubstr("Genlock_Phase=4\r\n"));
+
+    ASSERT_EQ(os::driveQuotaSet("/appdisk", 1), os::OK);
+    Restart(By::Reset);
+    ExpectError("drive /appdisk is full");
 }
 
 }  // namespace

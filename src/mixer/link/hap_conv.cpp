@@ -1,5 +1,6 @@
 // The link's life, and everything that it sends.
 #include "mixer/link/hap_conv.h"
+#include "mixer/core/scheduling/application_tasks.h"
 
 #include <utility>
 
@@ -36,7 +37,7 @@ std::vector<std::uint8_t> SessionRequestParams(std::uint8_t session, std::string
 CHAPconv::CHAPconv()
 {
     InitHAPconv();
-    m_task = os::taskSpawn("tHapConv", kTaskPriority, 0, kTaskStackSize, [this] { RunFlushTask(); });
+    m_task = SpawnTask("tHapConv", kTaskPriority, 0, kTaskStackSize, [this] { RunFlushTask(); });
     if (m_task == os::ERROR) {
         os::printf("\n\rHAPconv - taskspawn failed\n\r");
     }

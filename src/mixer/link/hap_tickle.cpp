@@ -5,6 +5,7 @@
 
 #include "mixer/base/le.h"
 #include "mixer/base/logging/debug_output.h"
+#include "mixer/core/scheduling/application_tasks.h"
 #include "mixer/link/hap_conv.h"
 #include "platform/io/console.h"
 #include "platform/kernel/clock.h"
@@ -139,7 +140,7 @@ void CHAPTickle::StartTickle()
         }
         return;
     }
-    m_task = os::taskSpawn("RseTickle", kTaskPriority, 0, kTaskStackSize, [this] { RunTickleTask(); });
+    m_task = SpawnTask("RseTickle", kTaskPriority, 0, kTaskStackSize, [this] { RunTickleTask(); });
     if (m_task == os::ERROR && Debugs(kDebugTask)) {
         DebugPrint("\n\rHAPTickle::StartTickle => taskspawn failed\n\r");
     }

@@ -1,5 +1,6 @@
 // A session object's life, and the starts and stops that it asks of the framework.
 #include "mixer/link/rse_session.h"
+#include "mixer/core/scheduling/application_tasks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -67,7 +68,7 @@ CRseSession::CRseSession(int typeCount)
     }
     if (s_supervisionTask == os::ERROR) {
         s_supervisionTask =
-            os::taskSpawn("tRseSess", kSupervisionPriority, 0, kSupervisionStackSize, RunSupervision);
+            SpawnTask("tRseSess", kSupervisionPriority, 0, kSupervisionStackSize, RunSupervision);
     }
     if (s_supervisionTask == os::ERROR) {
         os::printf("\n can not spawn RseSessTask");

@@ -10,6 +10,7 @@
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
+#include "mixer/core/scheduling/application_tasks.h"
 #include "mixer/hardware/frame/mainframe_hardware.h"
 #include "mixer/hardware/registers/board_addresses.h"
 #include "mixer/hardware/registers/register_access.h"
@@ -94,6 +95,7 @@ CMixer::CMixer() : m_refused(nInstanceCount > 0)
         return;
     }
     ++nInstanceCount;
+    OpenApplicationTasks();
     SetOperationPhase(OP_MIXER_CTOR);
     SetDebug(kDefaultDebugMask);
     DebugInit();
@@ -115,6 +117,7 @@ CMixer::~CMixer()
     os::sysRAMDiskDestroy(kApplicationDisk);
     operationPhase = OP_START_MIXER;
     --nInstanceCount;
+    OpenApplicationTasks();
 }
 
 void CMixer::Create()

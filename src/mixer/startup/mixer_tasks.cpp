@@ -6,11 +6,13 @@
 #include "mixer/base/logging/startup_record.h"
 #include "mixer/core/feedback/ext_feedback_ifc.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/core/scheduling/application_tasks.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/devices/gpi/gpi.h"
 #include "mixer/hardware/frame/mainframe_hardware.h"
 #include "mixer/startup/environment_save.h"
 #include "mixer/startup/startup_trace.h"
+#include "mixer/startup/task_list.h"
 #include "mixer/startup/tasks.h"
 #include "mixer/system/environment/genlock_console.h"
 #include "mixer/video/tally/tally_mf.h"
@@ -88,7 +90,7 @@ int CMixer::SpawnAndStartTasks()
 
 bool CMixer::Spawn(const char* name, int priority, int stackSize, std::function<void()> entry, int options)
 {
-    const os::TASK_ID task = os::taskSpawn(name, priority, options, stackSize, std::move(entry));
+    const os::TASK_ID task = SpawnTask(name, priority, options, stackSize, std::move(entry));
     if (task == os::ERROR) {
         SYSTEM_ERROR("CMixer::%s not started!\n", name);
         return false;
@@ -138,8 +140,9 @@ bool CMixer::SpawnServiceTasks()
     return spawned;
 }
 
-// Deleting a task waits until it has let go of the video-object lock, so none is stopped halfway through a
-// change.
+// The boards' and the main tasks go first, so that no command or field starts anything new; then every other
+// task of the application, wherever it was started. Deleting a task waits until it has let go of the
+// video-object lock, so none is stopped halfway through a change. Only then may the first object go.
 void CMixer::StopTasks()
 {
     CMainframeHardware::GetInstance()->StopPeriodicTasks();
@@ -148,6 +151,7 @@ void CMixer::StopTasks()
         os::taskDelete(task);
     }
     m_tasks.clear();
+    CTaskList::GetInstance()->StopApplicationTasks();
     CExtFeedbackFactory::DeleteInstance();
 }
 

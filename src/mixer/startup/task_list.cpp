@@ -1,5 +1,7 @@
 #include "mixer/startup/task_list.h"
 
+#include "mixer/base/logging/error_box.h"
+#include "mixer/core/scheduling/application_tasks.h"
 #include "platform/io/console.h"
 #include "platform/shell/command.h"
 
@@ -66,6 +68,19 @@ int CTaskList::Resume(const char* taskName)
 int CTaskList::Restart(const char* taskName)
 {
     return std::string_view(taskName) == "ALL" ? os::OK : Apply(taskName, os::taskRestart);
+}
+
+void CTaskList::StopApplicationTasks()
+{
+    mixer::StopApplicationTasks();
+    for (const ApplicationTask& task : RunningApplicationTasks()) {
+        if (task.id != os::taskIdSelf()) {
+            SYSTEM_ERROR("task %s still runs after the shutdown stopped the tasks\n", task.name.c_str());
+        }
+    }
+    for (Entry& entry : m_entries) {
+        entry = {};
+    }
 }
 
 void CTaskList::Show()

@@ -1,5 +1,6 @@
 // A registry of tasks by name, through which a service engineer lists, stops and restarts them. It holds only
-// what has been added from the shell.
+// what has been added from the shell. It also stops every task of the application at the shutdown, wherever
+// it was started (docs/architecture.md lists them, with who starts and who stops each).
 #pragma once
 
 #include "mixer/base/singleton.h"
@@ -26,6 +27,9 @@ public:
     int Suspend(const char* taskName);
     int Resume(const char* taskName);
     int Restart(const char* taskName);
+
+    // Before the first object goes: afterwards no task of the application runs, and none can be started.
+    void StopApplicationTasks();
 
     void Show();
     void Selftest() {}

@@ -118,6 +118,7 @@ void platformStop()
     }
     DeleteOtherTasks();
     scheduler.switchHook = nullptr;
+    scheduler.SetStress(0, 0);
     scheduler.Root().stdFds = Task().stdFds;
     SystemClock::Get().Restart(ClockMode::Virtual);
     intUnlock(key);
@@ -199,6 +200,11 @@ void taskSwitchHookSet(std::function<void(const std::string&)> hook)
     if (hook) {
         scheduler.switchHook = [hook = std::move(hook)](const Task& task) { hook(task.name); };
     }
+}
+
+void taskSwitchStressSet(std::uint64_t seed, int oneIn)
+{
+    Scheduler::Get().SetStress(seed, oneIn);
 }
 
 int taskFaultCount()

@@ -99,6 +99,12 @@ void clockHookAdd(std::function<void()> routine);
 
 // For tests: `hook` (may be null) is told the name of each task that gets the processor in this run.
 void taskSwitchHookSet(std::function<void(const std::string&)> hook);
+// For tests: from now on a platform call, or a taskSwitchChance, of the least urgent ready task lets a tick
+// in with the chance 1 in `oneIn` (1: every time), drawn from `seed`, wherever it falls between two fields.
+// So the tasks that the tick readies run at places where only a loaded machine would run them, and one seed
+// gives one run. 0 ends it, and so does a stop of the platform. Meant for the virtual clock, whose time then
+// moves faster.
+void taskSwitchStressSet(std::uint64_t seed, int oneIn);
 // How many tasks of this run were stopped by an exception.
 int taskFaultCount();
 

@@ -96,11 +96,35 @@ void Scheduler::Enter()
     }
     m_current->fiber->NoteDepth();
     SystemClock& clock = SystemClock::Get();
-    if (clock.TickIsDue()) {
+    if (clock.TickIsDue() || StressTickDrawn()) {
         clock.Tick();
         PollHost(0);
     }
     Reschedule();
+}
+
+// Only the least urgent of the ready tasks is interrupted: the tasks that the tick readies then run to their
+// next wait before any further tick can come, so the ticks never outrun the work, and the least urgent task
+// always gets on. Which chance it is comes from the seed.
+bool Scheduler::StressTickDrawn()
+{
+    if (m_stressOneIn == 0 || m_ready.empty() || m_ready.back()->priority != m_current->priority) {
+        return false;
+    }
+    return m_stressDraws() % static_cast<unsigned>(m_stressOneIn) == 0;
+}
+
+void Scheduler::TakeChance()
+{
+    if (m_stressOneIn > 0) {
+        Enter();
+    }
+}
+
+void Scheduler::SetStress(std::uint64_t seed, int oneIn)
+{
+    m_stressOneIn = std::max(oneIn, 0);
+    m_stressDraws.seed(seed);
 }
 
 void Scheduler::Reschedule()

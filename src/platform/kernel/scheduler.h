@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,10 @@ public:
         int m_errno;
     };
 
+    // Lets a tick in now, where a loaded machine could have let it in, when the test's stress mode draws it.
+    void TakeChance();
+    void SetStress(std::uint64_t seed, int oneIn);
+
     std::function<void(const Task&)> switchHook;
     int faultCount = 0;
 
@@ -115,6 +120,7 @@ private:
     [[noreturn]] void Finish();
     [[noreturn]] void AbandonCurrent();
     int RefuseWait();
+    bool StressTickDrawn();
 
     void AddReady(Task& task);
     void RemoveReady(Task& task);
@@ -130,6 +136,8 @@ private:
     std::unique_ptr<Task> m_finished;  // kept until the processor has left its stack
     TASK_ID m_lastId = 0;
     int m_interruptDepth = 0;
+    int m_stressOneIn = 0;  // 0 while the stress mode is off
+    std::mt19937_64 m_stressDraws;
 };
 
 // Gives up the mutexes of a task that is ending. Defined with the semaphores.

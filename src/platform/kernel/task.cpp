@@ -2,6 +2,7 @@
 
 #include "platform/kernel/lifecycle.h"
 #include "platform/kernel/scheduler.h"
+#include "platform/kernel/switch_chance.h"
 #include "platform/kernel/system_clock.h"
 #include "platform/shell/command.h"
 
@@ -142,6 +143,11 @@ SHELL_COMMAND(taskDelay, "ticks  wait");
 void taskPreemptionPoint()
 {
     EnterKernel();
+}
+
+void taskSwitchChance()
+{
+    Scheduler::Get().TakeChance();
 }
 
 STATUS taskPrioritySet(TASK_ID id, int priority)

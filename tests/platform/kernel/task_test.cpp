@@ -1,7 +1,9 @@
 #include "platform/io/io.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/lifecycle.h"
 #include "platform/kernel/message_queue.h"
 #include "platform/kernel/semaphore.h"
+#include "platform/kernel/switch_chance.h"
 #include "platform/kernel/task.h"
 #include "platform/kernel/watchdog.h"
 #include "support/platform_test.h"
@@ -326,6 +328,41 @@ TEST_F(TaskTest, SameScenarioGivesTheSameSwitches)
     const std::vector<std::string> first = run();
     EXPECT_GT(first.size(), 200u);
     EXPECT_EQ(run(), first);
+}
+
+// In the stress mode a tick may come at any platform call or chance of the least urgent ready task. A task
+// that waits for the next field then breaks into the middle of the work, at places that the seed picks, and
+// the work still ends.
+TEST_F(TaskTest, TheStressModeLetsAFieldInAtTheChancesThatTheSeedPicks)
+{
+    const auto run = [this](std::uint64_t seed, int oneIn) {
+        PowerCycle();
+        std::string trace;
+        Spawn("field", 40, [&trace] {
+            for (;;) {
+                taskDelay(1);
+                trace += '|';
+            }
+        });
+        taskSwitchStressSet(seed, oneIn);
+        for (int step = 0; step < 200; ++step) {
+            trace += '.';
+            taskSwitchChance();
+        }
+        taskSwitchStressSet(0, 0);
+        return trace;
+    };
+    const std::string calm = run(1, 0);
+    EXPECT_EQ(calm, std::string(200, '.')) << "without the stress mode nothing breaks in";
+
+    const std::string everyTime = run(1, 1);
+    EXPECT_EQ(std::ranges::count(everyTime, '|'), 200) << "a field at every chance";
+    const std::string some = run(7, 5);
+    EXPECT_EQ(std::ranges::count(some, '.'), 200) << "the work ends";
+    EXPECT_GT(std::ranges::count(some, '|'), 10);
+    EXPECT_LT(std::ranges::count(some, '|'), 100);
+    EXPECT_EQ(run(7, 5), some) << "one seed, one run";
+    EXPECT_NE(run(8, 5), some);
 }
 
 }  // namespace

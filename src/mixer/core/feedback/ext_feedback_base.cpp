@@ -3,6 +3,7 @@
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/core/messaging/msg_dispatcher.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/core/scheduling/application_tasks.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "platform/io/console.h"
 #include "platform/shell/command.h"
@@ -308,7 +309,7 @@ void CExtFeedbackBase::PrintFeedbackList() const
 
 bool CExtFeedbackBase::SpawnTask()
 {
-    m_task = os::taskSpawn(m_profile.taskName, m_profile.taskPriority, 0, kStackSize, [this] { Task(); });
+    m_task = mixer::SpawnTask(m_profile.taskName, m_profile.taskPriority, 0, kStackSize, [this] { Task(); });
     if (!IsRunning()) {
         ExtFeedbackTrace(kTraceFailures, "CExtFeedbackBase::SpawnTask: taskSpawn (%s) failed.\n",
                          m_profile.taskName);

@@ -3,6 +3,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/checked_pointer.h"
 #include "platform/io/console.h"
+#include "platform/kernel/switch_chance.h"
 
 #include <algorithm>
 #include <cstring>
@@ -47,8 +48,11 @@ CObject::~CObject()
     (m_pcNextObject != nullptr ? m_pcNextObject->m_pcPrevObject : s_pcLastObject) = m_pcPrevObject;
 }
 
+// An allocation is where a task on a loaded target could lose the processor, so a test can have the tasks
+// switch here.
 void* CObject::operator new(std::size_t size)
 {
+    os::taskSwitchChance();
     void* memory = ::operator new(size, std::nothrow);
     if (memory == nullptr) {
         os::printf("CObject : new operator failed !\n");
@@ -61,6 +65,7 @@ void* CObject::operator new(std::size_t size)
 void CObject::operator delete(void* memory)
 {
     ::operator delete(memory);
+    os::taskSwitchChance();
 }
 
 std::unique_ptr<char[]> CObject::NewStr(const char* text)

@@ -6,6 +6,7 @@
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/core/scheduling/application_tasks.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/devices/dvx/dvx_channel.h"
 #include "mixer/devices/dvx/dvx_common.h"
@@ -52,41 +53,41 @@ void CDVxCommon::StartFeedbackTask()
 {
     if (feedbackTaskID == os::ERROR) {
         feedbackTaskID =
-            os::taskSpawn("tDVxFeedback", kFeedbackPriority, 0, kFeedbackStack, [this] { FeedbackTask(); });
+            SpawnTask("tDVxFeedback", kFeedbackPriority, 0, kFeedbackStack, [this] { FeedbackTask(); });
     }
 }
 
 void CDVxCommon::StartFileTask(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second)
 {
     if (fileTaskID == os::ERROR) {
-        fileTaskID = os::taskSpawn("tDVxFile", kWorkPriority, 0, kFileStack,
-                                   [this, operation, first, second, generation = m_folderGeneration] {
-                                       FileTask(operation, first, second, generation);
-                                   });
+        fileTaskID = SpawnTask("tDVxFile", kWorkPriority, 0, kFileStack,
+                               [this, operation, first, second, generation = m_folderGeneration] {
+                                   FileTask(operation, first, second, generation);
+                               });
     }
 }
 
 void CDVxCommon::StartLoadTask()
 {
     if (loadTaskID == os::ERROR) {
-        loadTaskID = os::taskSpawn("tDVxLoad", kWorkPriority, 0, kLoadStack, [this] { LoadTask(); });
+        loadTaskID = SpawnTask("tDVxLoad", kWorkPriority, 0, kLoadStack, [this] { LoadTask(); });
     }
 }
 
 void CDVxCommon::StartSaveTask(std::uint8_t source, std::uint8_t destination)
 {
     if (saveTaskID == os::ERROR) {
-        saveTaskID = os::taskSpawn("tDVxSave", kWorkPriority, 0, kLoadStack,
-                                   [this, source, destination, generation = m_folderGeneration] {
-                                       SaveTask(source, destination, generation);
-                                   });
+        saveTaskID = SpawnTask("tDVxSave", kWorkPriority, 0, kLoadStack,
+                               [this, source, destination, generation = m_folderGeneration] {
+                                   SaveTask(source, destination, generation);
+                               });
     }
 }
 
 void CDVxCommon::StartHeaderTask()
 {
     if (headerTaskID == os::ERROR) {
-        headerTaskID = os::taskSpawn("tDVxHeader", kWorkPriority, 0, kLoadStack, [this] { HeaderTask(); });
+        headerTaskID = SpawnTask("tDVxHeader", kWorkPriority, 0, kLoadStack, [this] { HeaderTask(); });
     }
 }
 

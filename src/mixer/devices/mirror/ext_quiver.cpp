@@ -10,6 +10,7 @@
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
+#include "mixer/core/scheduling/application_tasks.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/ini/setting_text.h"
 #include "mixer/storage/state/state_areas.h"
@@ -93,7 +94,7 @@ constinit const KeywordTable<CExtQuiver> CExtQuiver::kwFuncQuiver{
 CExtQuiver::CExtQuiver()
 {
     UseKeywords(kwFuncQuiver);
-    m_task = os::taskSpawn("tQuiver", kTaskPriority, 0, kTaskStack, [this] { QuiverTask(this); });
+    m_task = SpawnTask("tQuiver", kTaskPriority, 0, kTaskStack, [this] { QuiverTask(this); });
     if (m_task == os::ERROR) {
         os::printf("\n can not spawn QuiverTask");
     }

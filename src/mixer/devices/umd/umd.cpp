@@ -13,6 +13,7 @@
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
+#include "mixer/core/scheduling/application_tasks.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/devices/external_dve/ext_dve.h"
 #include "mixer/hardware/options/sys_options.h"
@@ -134,7 +135,7 @@ bool CUmd::Init(_TCmdDestObj cdCo, CVideoState*)
 {
     CVideoObject::Init(cdCo);
     m_updateSem = os::semBCreate(os::SEM_Q_PRIORITY, os::SEM_EMPTY);
-    m_taskId = os::taskSpawn("tUmd", kTaskPriority, 0, kTaskStack, [this] { StartUmdTask(this); });
+    m_taskId = SpawnTask("tUmd", kTaskPriority, 0, kTaskStack, [this] { StartUmdTask(this); });
     if (m_taskId == os::ERROR) {
         os::printf("\n can not spawn UmdTask");
     }

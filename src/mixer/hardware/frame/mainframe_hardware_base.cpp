@@ -1,5 +1,6 @@
 // Life cycle, settings, device files and the state dump of the frame hardware.
 #include "mixer/hardware/frame/mainframe_hardware_base.h"
+#include "mixer/core/scheduling/application_tasks.h"
 
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/core/scheduling/video_lock.h"
@@ -111,12 +112,11 @@ CMainframeHardwareBase::~CMainframeHardwareBase()
 void CMainframeHardwareBase::StartPeriodicTasks()
 {
     if (m_checkTask == os::ERROR) {
-        m_checkTask =
-            os::taskSpawn("tHwCheck", kCheckPriority, 0, kCheckStackSize, [this] { HwCheckTask(); });
+        m_checkTask = SpawnTask("tHwCheck", kCheckPriority, 0, kCheckStackSize, [this] { HwCheckTask(); });
     }
     if (m_refreshTask == os::ERROR) {
         m_refreshTask =
-            os::taskSpawn("tHWRefresh", kRefreshPriority, 0, kRefreshStackSize, [this] { HwRefreshTask(); });
+            SpawnTask("tHWRefresh", kRefreshPriority, 0, kRefreshStackSize, [this] { HwRefreshTask(); });
     }
     CMainframeHardwareProtocol::CreateInstance(*this)->StartProtocolServerTask();
 }

@@ -1,6 +1,7 @@
 #include "mixer/hardware/frame/mainframe_hardware_protocol.h"
 
 #include "mixer/base/logging/debug_output.h"
+#include "mixer/core/scheduling/application_tasks.h"
 #include "mixer/hardware/frame/mainframe_hardware_base.h"
 #include "mixer/hardware/registers/log_in_out_map.h"
 #include "platform/io/console.h"
@@ -111,7 +112,7 @@ void CMainframeHardwareProtocol::CreateSocket()
 void CMainframeHardwareProtocol::StartProtocolServerTask()
 {
     if (m_task == os::ERROR && m_socket != os::ERROR) {
-        m_task = os::taskSpawn("tMfHwProtocol", kPriority, 0, kStackSize, [this] { ProtocolServerTask(); });
+        m_task = SpawnTask("tMfHwProtocol", kPriority, 0, kStackSize, [this] { ProtocolServerTask(); });
     }
 }
 

@@ -3,6 +3,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/objects/operation_phase.h"
+#include "mixer/core/scheduling/application_tasks.h"
 #include "mixer/hardware/boards/video_board_base.h"
 #include "mixer/hardware/frame/mainframe_hardware_base.h"
 #include "platform/board/status.h"
@@ -33,7 +34,7 @@ bool CDiagnose::Init(_TCmdDestObj cdCo, CVideoState* state)
 {
     const bool result = CDiagnoseBase::Init(cdCo, state);
     Listen<&CDiagnose::SysOptionsChanged>(SystemEvent::SysOptionsChanged, this);
-    m_task = os::taskSpawn("Diagnosis", kTaskPriority, 0, kTaskStackSize, [this] { DiagnoseTask(); });
+    m_task = SpawnTask("Diagnosis", kTaskPriority, 0, kTaskStackSize, [this] { DiagnoseTask(); });
     ASSERT_TEXT(m_task != os::ERROR, "FALSE");
     return result;
 }

@@ -3,6 +3,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/core/scheduling/application_tasks.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/hardware/registers/register_access.h"
 #include "mixer/system/environment/mf_environment.h"
@@ -203,7 +204,7 @@ void StartGenLock()
         return;
     }
     genlockAdjDisplTaskId =
-        os::taskSpawn("genlock_dsp", kDisplayPriority, 0, kDisplayStack, genlockAdjDisplTask, envirpt);
+        SpawnTask("genlock_dsp", kDisplayPriority, 0, kDisplayStack, genlockAdjDisplTask, envirpt);
     genlockGetLoop();
     StopGenLockDisplay();
     clear_screen();

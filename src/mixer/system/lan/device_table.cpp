@@ -1,5 +1,6 @@
 // The table itself, and what other tasks see of it.
 #include "mixer/system/lan/device_table.h"
+#include "mixer/core/scheduling/application_tasks.h"
 
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
@@ -63,7 +64,7 @@ CDeviceTable::CDeviceTable()
     } else if (m_queue == nullptr) {
         SYSTEM_ERROR("msgQCreate failed");
     } else {
-        m_pingTask = os::taskSpawn("PingTask", kPingTaskPriority, 0, kPingTaskStack, [this] { PingTask(); });
+        m_pingTask = SpawnTask("PingTask", kPingTaskPriority, 0, kPingTaskStack, [this] { PingTask(); });
         if (m_pingTask == os::ERROR) {
             SYSTEM_ERROR("spawn PingTask failed");
         }

@@ -1,4 +1,5 @@
 // The two tasks: pinging the other devices, and answering their pings.
+#include "mixer/core/scheduling/application_tasks.h"
 #include "mixer/system/lan/device_table.h"
 
 #include "mixer/base/logging/debug_output.h"
@@ -189,7 +190,7 @@ void CDeviceTable::OpenPingSockets()
         SYSTEM_ERROR("socket creation failed");
     }
     m_fastPongTask =
-        os::taskSpawn("FastPongTask", kFastPongPriority, 0, kFastPongStack, [this] { FastPongTask(); });
+        SpawnTask("FastPongTask", kFastPongPriority, 0, kFastPongStack, [this] { FastPongTask(); });
     if (m_fastPongTask == os::ERROR) {
         SYSTEM_ERROR("spawn FastPongTask failed");
     }

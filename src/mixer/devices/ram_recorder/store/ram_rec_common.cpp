@@ -5,6 +5,7 @@
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/setting_list.h"
+#include "mixer/core/scheduling/application_tasks.h"
 #include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
 #include "mixer/hardware/options/sys_config.h"
 #include "mixer/storage/ini/setting_text.h"
@@ -140,7 +141,7 @@ void CRamRecCommon::AnnounceEnvSettings(bool changed)
 void CRamRecCommon::DriveEnvirAndAppli()
 {
     if (m_feedbackTask == -1) {
-        m_feedbackTask = os::taskSpawn("tRamRecFeedback", kFeedbackPriority, 0, kFeedbackStack, [this] {
+        m_feedbackTask = SpawnTask("tRamRecFeedback", kFeedbackPriority, 0, kFeedbackStack, [this] {
             for (;;) {
                 os::taskDelay(1);
                 CheckFeedback();

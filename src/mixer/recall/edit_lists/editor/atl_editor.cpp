@@ -5,6 +5,7 @@
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/core/messaging/msg_box.h"
 #include "mixer/core/objects/operation_phase.h"
+#include "mixer/core/scheduling/application_tasks.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/mix_description/tree/track_data_subscription.h"
@@ -101,8 +102,7 @@ CAtlEditor::CAtlEditor()
     SetDebug(0);
     m_semMsgSignal = os::semBCreate(os::SEM_Q_PRIORITY, os::SEM_EMPTY);
     m_semMsgBuffer = os::semBCreate(os::SEM_Q_PRIORITY, os::SEM_FULL);
-    m_task =
-        os::taskSpawn("tAtlEditor", kTaskPriority, 0, kTaskStackSize, [this] { StartAtlEditorTask(this); });
+    m_task = SpawnTask("tAtlEditor", kTaskPriority, 0, kTaskStackSize, [this] { StartAtlEditorTask(this); });
     if (m_task == os::ERROR) {
         SYSTEM_ERROR("Can't spawn AtlEditorTask.\n");
     }

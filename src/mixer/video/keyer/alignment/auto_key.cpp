@@ -2,6 +2,7 @@
 
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/scheduling/application_tasks.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/hardware/registers/bank/log_aka.h"
 #include "mixer/hardware/registers/log_in_out_map.h"
@@ -225,7 +226,7 @@ void CAutoKey::Break()
 bool CAutoKey::SpawnAutomatic()
 {
     const os::TASK_ID task =
-        os::taskSpawn("KeyAuto", kTaskPriority, 0, kTaskStackSize, &CAutoKey::AutomaticTask, this);
+        SpawnTask("KeyAuto", kTaskPriority, 0, kTaskStackSize, &CAutoKey::AutomaticTask, this);
     if (task == os::ERROR) {
         return false;
     }

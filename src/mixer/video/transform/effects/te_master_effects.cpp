@@ -2,6 +2,7 @@
 // and deletion at the edit position, and the keyframe duration that the panel shows.
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/scheduling/application_tasks.h"
 #include "mixer/video/transform/master/te_master.h"
 #include "platform/io/console.h"
 
@@ -474,7 +475,7 @@ void CTEMaster::BeginLoadToRam()
         return;
     }
     mLoadAllTaskId =
-        os::taskSpawn("TEStartLoadAll", kLoadPriority, 0, kLoadStack, [] { startLoadAllMEFromFlashDisk(); });
+        SpawnTask("TEStartLoadAll", kLoadPriority, 0, kLoadStack, [] { startLoadAllMEFromFlashDisk(); });
 }
 
 }  // namespace mixer

@@ -5,6 +5,7 @@
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/feedback/warning_dialog.h"
+#include "mixer/core/scheduling/application_tasks.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/video/transform/master/te_master.h"
 #include "platform/io/console.h"
@@ -42,7 +43,7 @@ void CTEMaster::QueueFlashWork()
     }
     if (mFlashWriterTaskId == -1) {
         mFlashWriterTaskId =
-            os::taskSpawn("tTEFlash", kWriterPriority, 0, kWriterStack, [] { FlashWriterTask(); });
+            SpawnTask("tTEFlash", kWriterPriority, 0, kWriterStack, [] { FlashWriterTask(); });
         if (mFlashWriterTaskId == os::ERROR) {
             mFlashWriterTaskId = -1;
             SYSTEM_ERROR("Can't spawn the effect file writer");

@@ -1,0 +1,158 @@
+// Taking down a frame whose every area is at work, while the tasks switch wherever a loaded machine could
+// switch them: every task of the application ends before the first object goes, and nothing is written
+// after the stop. Run under the address sanitizer, a task that outlived what it touches is reported.
+//
+// FRAME_SHUTDOWN_ROUNDS (default 3) and FRAME_SHUTDOWN_SEED (default 1) make longer or other runs.
+#include "mixer/core/objects/data_base.h"
+#include "mixer/core/scheduling/application_tasks.h"
+#include "mixer/devices/dvx/dvx_common.h"
+#include "mixer/recall/edit_lists/editor/atl_editor.h"
+#include "mixer/recall/memories/memo_keywords.h"
+#include "mixer/recall/memories/memo_state.h"
+#include "mixer/recall/memories/object/memo.h"
+#include "mixer/video/picture/correction/bus_correction.h"
+#include "mixer/video/picture/correction/col_corr.h"
+#include "mixer/video/tally/tally_keywords.h"
+#include "platform/kernel/lifecycle.h"
+#include "support/mixer/frame_test.h"
+#include "support/mixer/framework_peer.h"
+
+#include <gmock/gmock.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <span>
+
+namespace mixer {
+namespace {
+
+using test::I16;
+using test::Target;
+
+constexpr _TCmdDestObj kMe1Memo{1, kMemoCo};
+constexpr Target kBrightness{1, kBusCorrectionCo, CorrKeyword::Brightness};
+constexpr Target kTallyPort{kTallyCd, 1, TallyKeyword::ControllerPort};
+// ME1's transform master and its first channel: defaults for the channel, then a store of effect 5.
+constexpr Target kChannelDefaults{1, 0xA1, 0x10};
+constexpr Target kStoreEffect{1, 0xA0, 0x10};
+constexpr int kNoMemory = 255;
+
+int FromEnvironment(const char* name, int fallback)
+{
+    const char* text = std::getenv(name);
+    return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
+}
+
+std::multiset<std::string> TaskNames()
+{
+    std::array<os::TASK_ID, 256> ids{};
+    const int count = os::taskIdListGet(ids.data(), static_cast<int>(ids.size()));
+    std::multiset<std::string> names;
+    for (const os::TASK_ID id : std::span(ids).first(static_cast<std::size_t>(count))) {
+        names.insert(os::taskName(id));
+    }
+    return names;
+}
+
+// Every file under the root with its size and the time of its last change.
+std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>>
+Files(const std::string& root)
+{
+    std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            files[entry.path().string()] = {entry.file_size(), entry.last_write_time()};
+        }
+    }
+    return files;
+}
+
+class ShutdownTest : public test::UnbootedFrameTest
+{
+protected:
+    // Starts work in every area that has tasks of its own, and leaves it unfinished.
+    void MakeBusy()
+    {
+        framework = std::make_unique<test::FrameworkPeer>();
+        framework->Connect();
+        panel->Set(kTallyPort, 2);
+        ASSERT_NE(framework->AwaitSession("/tally/tq5162"), nullptr) << "a session on its line";
+
+        // Two registers for an auto recall that is still running when the frame goes down.
+        for (const auto& [reg, value] : {std::pair{5, 0}, std::pair{6, 1000}}) {
+            panel->Set(kBrightness, EColCorrBus::PGM, I16(value));
+            RunFields(2);
+            panel->Event({kMe1Memo, MemoKeyword::StoreSnapshot}, reg, 0xFE, 0xFF);
+            RunFields(2);
+        }
+        panel->Set({kMe1Memo, MemoKeyword::Select}, CMemo::MEMO_PRESET, 5);
+        panel->Set({kMe1Memo, MemoKeyword::AutoTime}, std::uint16_t{250});
+        RunFields(2);
+        panel->Set({kMe1Memo, MemoKeyword::Operation}, OP_MODE_AUTO);
+
+        panel->Set({kAtlEditorAddress, AtlEditorKeyword::AtlEditStart}, kNoMemory, kNoMemory, kNoMemory);
+
+        panel->Set(kChannelDefaults, 1);
+        panel->Set(kStoreEffect, 5);
+
+        Locked([] {
+            if (auto* store = FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo})) {
+                store->DriveEnvirAndAppli();
+            }
+        });
+        RunFields(3);
+    }
+
+    std::unique_ptr<test::FrameworkPeer> framework;
+};
+
+TEST_F(ShutdownTest, ABusyFrameStopsEveryTaskBeforeItsObjectsWhereverTheTasksSwitch)
+{
+    const int rounds = FromEnvironment("FRAME_SHUTDOWN_ROUNDS", 3);
+    const int firstSeed = FromEnvironment("FRAME_SHUTDOWN_SEED", 1);
+    const auto platformTasks = TaskNames();
+    AllowError("mEffectNumHist");
+
+    for (int round = 0; round < rounds && !HasFailure(); ++round) {
+        const auto seed = static_cast<std::uint64_t>(firstSeed + round);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Boot();
+        MakeBusy();
+        EXPECT_THAT(TaskNames(), testing::IsSupersetOf({"tRseSess", "tAtlEditor", "tRamRecFeedback",
+                                                        "tDVxFeedback", "tTEFlash"}));
+
+        // Now and then, or at every chance.
+        os::taskSwitchStressSet(seed, 1 + static_cast<int>(seed % 3));
+        Shutdown();
+        os::taskSwitchStressSet(0, 0);
+
+        EXPECT_THAT(RunningApplicationTasks(), testing::IsEmpty());
+        framework.reset();
+        EXPECT_EQ(TaskNames(), platformTasks) << "a task outlives the application";
+
+        const auto files = Files(Root());
+        RunSeconds(2);
+        EXPECT_EQ(Files(Root()), files) << "written after the stop";
+    }
+}
+
+TEST_F(ShutdownTest, ATaskStartedWhileTheApplicationGoesDownIsRefused)
+{
+    Boot();
+    StopApplicationTasks();
+    EXPECT_EQ(SpawnTask("tLate", 100, 0, 4096, [] {}), os::ERROR);
+    ExpectError("task tLate refused");
+    Shutdown();
+
+    Boot();
+    const os::TASK_ID task = SpawnTask("tLate", 100, 0, 4096, [] { os::taskDelay(os::WAIT_FOREVER); });
+    EXPECT_NE(task, os::ERROR) << "a new start takes tasks again";
+    Shutdown();
+    EXPECT_EQ(os::taskIdVerify(task), os::ERROR) << "and stops them with the others";
+}
+
+}  // namespace
+}  // namespace mixer

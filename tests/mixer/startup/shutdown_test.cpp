@@ -81,7 +81,10 @@ protected:
         panel->Set(kTallyPort, 2);
         ASSERT_NE(framework->AwaitSession("/tally/tq5162"), nullptr) << "a session on its line";
 
-        // Two registers for an auto recall that is still running when the frame goes down.
+        // Two registers for an auto recall that is still running when the frame goes down. The one of the
+        // last round comes back with the state, and a playing memory stores nothing.
+        panel->Set({kMe1Memo, MemoKeyword::Operation}, OP_MODE_STOP);
+        RunFields(2);
         for (const auto& [reg, value] : {std::pair{5, 0}, std::pair{6, 1000}}) {
             panel->Set(kBrightness, EColCorrBus::PGM, I16(value));
             RunFields(2);

@@ -5,7 +5,6 @@
 // Called from any task; nothing here waits, except the stop.
 #pragma once
 
-#include "mixer/core/scheduling/application_tasks.h"
 #include "platform/kernel/task.h"
 
 #include <functional>

@@ -386,5 +386,31 @@ TEST_F(TEEffectPlayTest, AnEnableMaskChangedWhileTheEffectPlaysStopsIt)
     EXPECT_EQ(Cursor(), kEnd);
 }
 
+// Leaving edit mode while the effect plays saves it and stops it where it stands, and the panels hear the
+// stop; the next run finishes it.
+TEST_F(TEEffectPlayTest, LeavingEditModeWhileTheEffectPlaysStopsIt)
+{
+    MakeEffect(0x0003);
+    panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+    panel->Set(Master(Kw::EditMode), std::uint8_t{1});
+    panel->Set(Master(Kw::Run), std::uint8_t{0});
+    RunFields(30);
+    ASSERT_EQ(panel->Read<std::uint8_t>(Master(Kw::TapeMotion)), kTMPlay);
+
+    panel->Set(Master(Kw::EditMode), std::uint8_t{0});
+    RunFields(2);
+    const float stood = Size();
+    EXPECT_GT(stood, kStartSize);
+    EXPECT_EQ(panel->Read<std::uint8_t>(Master(Kw::TapeMotion)), kTMPause)
+        << "the panels hear that it stands";
+    RunFields(20);
+    EXPECT_EQ(Size(), stood);
+
+    panel->Set(Master(Kw::Run), std::uint8_t{0});
+    RunSeconds(3);
+    EXPECT_EQ(Size(), kEndSize);
+    EXPECT_EQ(Cursor(), kEnd);
+}
+
 }  // namespace
 }  // namespace mixer::test_te

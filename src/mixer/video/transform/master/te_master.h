@@ -357,6 +357,7 @@ private:
     void RecallChannelsOf(std::uint8_t effect, std::uint16_t oldEnableMask);
     // The master level's picture of where the enabled levels' keyframes, waits and ends lie.
     void WriteProjection(std::uint8_t effect);
+    void WriteProjectionOf(std::uint8_t effect);
     // Deletes the levels, header and file of an effect, the current one included.
     void RemoveEffect(std::uint8_t effect);
     std::int16_t ScaledPosition(const CTLTime& position, const CTLTime& duration) const;

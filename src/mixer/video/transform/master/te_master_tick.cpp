@@ -462,6 +462,17 @@ void CTEMaster::updateProjections(std::uint8_t effect)
 
 void CTEMaster::WriteProjection(std::uint8_t effect)
 {
+    // The master level takes no edit while it plays or steps: it would refuse this one and leave its run
+    // broken, the effect standing while the panels hear that it runs. The effect stops where it stands first,
+    // as a stop does, and the panels hear that.
+    if (RunState(mTopLevel).getVal() > CTLRunState::kTLStIndepStopAfterEnd) {
+        sendTapeMotionToEffect(kTMStop, 1.0F, nullptr);
+    }
+    WriteProjectionOf(effect);
+}
+
+void CTEMaster::WriteProjectionOf(std::uint8_t effect)
+{
     CTriggerQueue projection;
     for (int level = TEChan1; level <= Global4; ++level) {
         if (isLevelEnabled(static_cast<eTimelineLevels>(level))) {

@@ -361,6 +361,42 @@ TEST_F(TEEffectKeepingTest, WorkAskedForBeforeTheApplicationsEffectsAreInMemoryL
     EXPECT_FALSE(os::fileExists(FlashFile(5).c_str()));
 }
 
+// A load puts the bank's effect where the stored application had it, as a start does: the cursor and the
+// channels' values come back from the loaded state, not from the show before.
+TEST_F(TEEffectKeepingTest, ALoadPutsTheEffectWhereTheStoredApplicationHadIt)
+{
+    const test::Target kCursor = Master(Kw::EditCursorTime);
+    const test::Target kSourceView{kBank, kChannel1, 2};
+    panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Kw::Store), std::uint8_t{5});
+    panel->Set(kCursor, 600.0f);
+    panel->Set(kSourceView, std::uint8_t{1}, 2.0f);
+    panel->Set(Master(Kw::InsertAfter));
+    panel->Set(Master(Kw::EditMode), std::uint8_t{0});
+    panel->Set(kCursor, 300.0f);
+    RunFields(kFlashFields);
+    const float stored = panel->Read<float>(kCursor);
+    const test::Bytes view = panel->Read<test::Bytes>(kSourceView, std::uint8_t{1});
+    StoreApplication();
+
+    panel->Set(kCursor, 0.0f);
+    RunFields(2);
+    ASSERT_NE(panel->Read<float>(kCursor), stored);
+    panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+               os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+    ASSERT_TRUE(panel->Await({kAppControl, AppControlKeyword::LoadAppliReady}, 3000));
+    RunFields(kFlashFields);
+    // The state keeps the position as a 16-bit part of the effect's duration, as for a start.
+    EXPECT_NEAR(panel->Read<float>(kCursor), stored, 0.05f);
+    const auto size = [](const test::Bytes& answer) {
+        float value = 0;
+        std::memcpy(&value, answer.data() + 1, sizeof value);
+        return value;
+    };
+    ASSERT_GE(view.size(), 5u);
+    EXPECT_NEAR(size(panel->Read<test::Bytes>(kSourceView, std::uint8_t{1})), size(view), 0.001f);
+}
+
 // A keyframe copied in the current effect stays on the clipboard while another effect is loaded, as by a put
 // of its file or a backup of the effect clipboard.
 TEST_F(TEEffectKeepingTest, ACopiedKeyframeOutlastsTheLoadOfAnotherEffect)

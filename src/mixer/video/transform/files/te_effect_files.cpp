@@ -416,6 +416,10 @@ int CTEMaster::LoadApplicationFiles(std::uint8_t, const char* server, const char
         mFlashDue.reset();
         mLoadAllDue = false;
         mEffectsArriving = true;
+        // The loaded state names the current effect and where it stood: once that effect is in, the bank goes
+        // there, as after a start.
+        mResyncAfterLoad = true;
+        mpOper->mEffectPosHist = mRecalledPosHist;
     }
     {
         const VideoLock lock;
@@ -429,6 +433,8 @@ int CTEMaster::LoadApplicationFiles(std::uint8_t, const char* server, const char
     }
     startLoadAllFromFlashDisk(this);
     const VideoLock lock;
+    // An application whose current effect is empty brings nothing to go to.
+    mResyncAfterLoad = false;
     MarkAllEffects(kSetGetEffectInfo);
     Mark(TEMasterKeyword::GetEffectInfo);
     return 0;

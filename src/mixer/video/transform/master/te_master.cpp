@@ -259,6 +259,7 @@ int CTEMaster::RecallExtra(ByteSpan src, std::uint16_t options)
     const std::uint8_t autoRun = mpOper->AutoRun;
     const int taken = RecallBlock(src, WritableBytesOf(*mpOper), kNoFill);
     mpOper->AutoRun = autoRun;
+    mRecalledPosHist = mpOper->mEffectPosHist;
 
     // Memories and state files come from outside: a number past the slots would index past the headers.
     if (mpOper->mEffectNumber >= kTEEffectSlots) {

@@ -310,8 +310,9 @@ void CAuxCrosspoint::DriveSetAux(Streams streams)
 
 void CAuxCrosspoint::DriveCrosspoint(Streams streams)
 {
-    // Only a bank's output is a bank's stream: the cd of a plain source names no bank. And a bus whose main
-    // source is plain now hands back the streams of the bank it took before, and shows its source.
+    // Only a bank's output is a bank's stream: the cd of a plain source names no bank. A bus whose main
+    // source is a plain one, while its streams are still a bank's, hands those back to the bank and shows its
+    // source.
     const bool streaming =
         m_banksHaveFxLinks && m_streamCount != 0 && m_streams.front().GetInput().IsExtended();
     CDveTransiIfc* bank = streaming ? FindStreamBank(m_streams.front().GetInputCd()) : nullptr;

@@ -241,7 +241,7 @@ TEST_F(MemoSequenceTest, TapeStepsMoveOneFieldEachWayAndShowIt)
     panel->Set(kTapeMotion, VTRCTL_STEP_BACK);
     RunFields(2);
     EXPECT_EQ(tapeFields(), 2U);
-    EXPECT_EQ(Record().cursorTimecode.Fields(), 2U) << "keyword 37 says the same";
+    EXPECT_EQ(Record().cursorTimecode.Fields(), 2U) << "the cursor time says the same";
     RunFields(10);
     EXPECT_EQ(tapeFields(), 2U) << "a step holds";
 }

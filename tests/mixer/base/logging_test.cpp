@@ -110,6 +110,52 @@ TEST_F(Logging, AReportMovesToTheNewLogWhole)
     EXPECT_THAT(Log(), EndsWith(stamp + "    Reset Ident => REGISTER"));
 }
 
+// A report that comes again and again is written twice and then counted, with its lines; the count, an
+// entry that names the report, goes out before the next other report, and at times while the run goes on.
+TEST_F(Logging, RepeatedReportsAreCountedAfterTwoCopies)
+{
+    os::timeSet(1188317951);
+    CErrorBox& box = *CErrorBox::GetInstance();
+    const std::string stamp = "\n28-08-2007  16:19:11";
+    const std::string report = stamp + " SysError in file.cpp line 7 in Fn():\n   code 5    at 3\n";
+    const auto flood = [&](int times, int at) {
+        for (int i = 0; i < times; ++i) {
+            box.SystemError("a/file.cpp", 7, "Fn", "code %d", 5);
+            ERROR_LOG("at %d\n", at);
+        }
+    };
+    const std::string before = Log();
+    flood(50, 3);
+    EXPECT_EQ(Log(), before + report + report) << "the repeats wait for their count";
+
+    flood(1, 4);
+    const std::string count =
+        stamp + "    last message repeated 48 times: SysError in file.cpp line 7 in Fn(): code 5 at 3";
+    const std::string differing = stamp + " SysError in file.cpp line 7 in Fn():\n   code 5    at 4\n";
+    EXPECT_EQ(Log(), before + report + report + count + differing)
+        << "a report that differs in a line of its own is written";
+
+    box.Assert("a/file.cpp", 9, "Fn", "1 > 2");
+    box.Assert("a/file.cpp", 9, "Fn", "1 > 2");
+    box.Assert("a/file.cpp", 9, "Fn", "1 > 2");
+    const std::string assertion = stamp + " Assert : file.cpp:9 Fn() \"1 > 2\".";
+    box.Flush();
+    EXPECT_THAT(Log(), EndsWith(assertion + assertion + stamp +
+                                "    last message repeated 1 times: Assert : file.cpp:9 Fn() \"1 > 2\"."));
+
+    const std::string later =
+        "\n28-08-2007  16:19:16 SysError in file.cpp line 7 in Fn():\n   code 5    at 3\n";
+    os::timeSet(1188317951 + 5);
+    flood(3, 3);
+    os::timeSet(1188317951 + 20);
+    flood(1, 3);
+    EXPECT_THAT(Log(),
+                EndsWith(later + later +
+                         "\n28-08-2007  16:19:31    last message repeated 1 times: SysError in file.cpp "
+                         "line 7 in Fn(): code 5 at 3"))
+        << "a long run is counted before it ends";
+}
+
 TEST_F(Logging, ALongTextIsCutAndALogThatCannotBeOpenedGoesToTheConsole)
 {
     ERROR_LOG("%s", std::string(250, 'x').c_str());

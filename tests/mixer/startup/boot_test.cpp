@@ -257,14 +257,18 @@ TEST_F(UnbootedFrameTest, WithoutItsPortTheFrameStillRuns)
 
 // A panel that keeps sending what the frame cannot parse fills the log: the full log becomes the backup, a
 // new one begins, and no entry is lost on the way.
+// Reports that differ from the one before are all written, over both files; a report that only repeats is
+// counted.
 TEST_F(FrameTest, TheErrorLogRotatesAndKeepsEveryEntry)
 {
+    AllowError("between the keywords");
     const std::string booted = ReadFile(CErrorBox::kLogFileName);
     const std::uint8_t unknown =
         CDataBase::GetInstance()->GetEntryMsgTarget(kEnvironmentObject)->GetLastKeyword() + 1;
     int sent = 0;
     while (!os::fileExists(CErrorBox::kBackupFileName) && sent < 500) {
         panel->Set({kEnvironmentObject, unknown}, 1);
+        SYSTEM_ERROR("between the keywords");
         ++sent;
     }
     ASSERT_TRUE(os::fileExists(CErrorBox::kBackupFileName));
@@ -272,8 +276,7 @@ TEST_F(FrameTest, TheErrorLogRotatesAndKeepsEveryEntry)
     const std::string backup = ReadFile(CErrorBox::kBackupFileName);
     EXPECT_THAT(backup, testing::StartsWith(booted));
     EXPECT_LE(backup.size(), CErrorBox::kDefaultMaxSize);
-    EXPECT_THAT(ReadFile(CErrorBox::kLogFileName),
-                AllOf(HasSubstr(" created.\n"), HasSubstr("OnUnsupportedKeyword")));
+    EXPECT_THAT(ReadFile(CErrorBox::kLogFileName), HasSubstr(" created.\n"));
 
     const std::vector<std::string> entries = TakeErrors();
     EXPECT_EQ(std::ranges::count_if(entries,
@@ -281,6 +284,13 @@ TEST_F(FrameTest, TheErrorLogRotatesAndKeepsEveryEntry)
                                         return entry.find("OnUnsupportedKeyword") != std::string::npos;
                                     }),
               sent);
+
+    for (int repeat = 0; repeat < 100; ++repeat) {
+        panel->Set({kEnvironmentObject, unknown}, 1);
+    }
+    const std::vector<std::string> repeated = TakeErrors();
+    ASSERT_EQ(repeated.size(), 3u) << "two copies and their count";
+    EXPECT_THAT(repeated[2], HasSubstr("    last message repeated 98 times: SysError in "));
 
     panel->Set(kPhase, I16(9));
     EXPECT_EQ(panel->Read<std::int16_t>(kPhase), 9);

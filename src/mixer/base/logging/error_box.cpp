@@ -26,6 +26,11 @@ constexpr int kMaxTextLength = 200;
 constexpr std::size_t kMaxBreakFileLength = 40;
 constexpr std::size_t kMaxShownLineLength = 99;
 
+// A report is written this often in a row before its repeats are counted instead.
+constexpr int kWrittenCopies = 2;
+constexpr std::int64_t kFirstRepeatSeconds = 10;
+constexpr std::int64_t kLongestRepeatSeconds = 3600;
+
 const char* BaseName(const char* path)
 {
     const std::size_t separator = std::string_view(path).find_last_of("/\\");
@@ -71,7 +76,8 @@ CErrorBox::~CErrorBox()
 void CErrorBox::Assert(const char* file, int line, const char* function, const char* expression)
 {
     const os::TaskLockGuard lock;
-    WriteAfter(TimeStamp(), " Assert : %s:%i %s() \"%s\".", BaseName(file), line, function, expression);
+    WriteAfter(Piece::Head, TimeStamp(), {}, " Assert : %s:%i %s() \"%s\".", BaseName(file), line, function,
+               expression);
     m_openReport = os::taskIdSelf();
     if (m_outMode == TOutMode::Minimal) {
         os::printf("@");
@@ -92,9 +98,9 @@ void CErrorBox::SystemError(const char* file, int line, const char* function, co
     va_start(arguments, format);
     Echo(format, arguments);
     LeaveFailureText(format, arguments);
-    VWriteAfter(TimeStamp() +
-                    os::format(" SysError in %s line %i in %s():\n   ", BaseName(file), line, function),
-                format, arguments);
+    VWriteAfter(Piece::Head, TimeStamp(),
+                os::format(" SysError in %s line %i in %s():\n   ", BaseName(file), line, function), format,
+                arguments);
     va_end(arguments);
     m_openReport = os::taskIdSelf();
 
@@ -112,7 +118,8 @@ void CErrorBox::WriteToLogFile(const char* format, ...)
     // Text that follows no assertion or system error of its own task is a report itself, with a line and a
     // stamp.
     const bool continues = m_openReport == os::taskIdSelf();
-    VWriteAfter(continues ? std::string("    ") : TimeStamp() + "    ", format, arguments);
+    VWriteAfter(continues ? Piece::Continuation : Piece::Head, continues ? std::string() : TimeStamp(),
+                "    ", format, arguments);
     va_end(arguments);
 }
 
@@ -122,7 +129,7 @@ void CErrorBox::WriteEntry(const char* format, ...)
     std::va_list arguments;
     va_start(arguments, format);
     Echo(format, arguments);
-    VWriteAfter(TimeStamp() + "    ", format, arguments);
+    VWriteAfter(Piece::Head, TimeStamp(), "    ", format, arguments);
     va_end(arguments);
     m_openReport = kNoReport;
 }
@@ -158,32 +165,137 @@ void CErrorBox::Write(const char* format, ...)
     va_end(arguments);
 }
 
-void CErrorBox::WriteAfter(const std::string& prefix, const char* format, ...)
+void CErrorBox::WriteAfter(Piece kind, const std::string& stamp, const std::string& prefix,
+                           const char* format, ...)
 {
     std::va_list arguments;
     va_start(arguments, format);
-    VWriteAfter(prefix, format, arguments);
+    VWriteAfter(kind, stamp, prefix, format, arguments);
     va_end(arguments);
 }
 
 void CErrorBox::VWrite(const char* format, std::va_list arguments)
 {
-    VWriteAfter({}, format, arguments);
+    VWriteAfter(Piece::Raw, {}, {}, format, arguments);
 }
 
 // The text is cut, the prefix is not.
-void CErrorBox::VWriteAfter(const std::string& prefix, const char* format, std::va_list arguments)
+void CErrorBox::VWriteAfter(Piece kind, const std::string& stamp, const std::string& prefix,
+                            const char* format, std::va_list arguments)
 {
     std::array<char, kMaxTextLength + 1> text{};
     const int length = std::vsnprintf(text.data(), text.size(), format, arguments);
-    const std::string piece = prefix + std::string(text.data(), std::clamp(length, 0, kMaxTextLength));
+    const std::string body = prefix + std::string(text.data(), std::clamp(length, 0, kMaxTextLength));
 
     const os::TaskLockGuard lock;
-    Store(piece.data(), static_cast<std::uint32_t>(piece.size()));
+    Take(kind, stamp, body);
     if (length > kMaxTextLength) {
         SystemError(__FILE__, __LINE__, __func__, "buffer overflow");
         WriteToLogFile("used buffer = %i\n", length);
     }
+}
+
+// Repeats are compared without their stamps. A report that begins like the last one is held back until it
+// is told apart: by a line that the last one lacks, or at the next report, by lines that it lacks.
+void CErrorBox::Take(Piece kind, const std::string& stamp, const std::string& body)
+{
+    if (kind == Piece::Continuation && m_holding) {
+        m_held += body;
+        if (!m_report.starts_with(m_held)) {
+            m_holding = false;
+            WriteRepeats();
+            StartReport(m_heldStamp, m_heldHead, m_held);
+        }
+        return;
+    }
+    SettleHeld();
+    if (kind == Piece::Head && body == m_reportHead && !m_report.empty()) {
+        const int copies = m_report == m_previous ? m_copies + 1 : 1;
+        if (copies >= kWrittenCopies) {
+            m_holding = true;
+            m_heldStamp = stamp;
+            m_heldHead = body;
+            m_held = body;
+            return;
+        }
+    }
+    WriteRepeats();
+    if (kind == Piece::Head) {
+        StartReport(stamp, body, body);
+        return;
+    }
+    Store(stamp + body);
+    if (kind == Piece::Continuation) {
+        m_report += body;
+    } else {
+        m_report.clear();
+        m_reportHead.clear();
+        m_previous.clear();
+    }
+}
+
+// `text` is the head and the lines of the report that have come with it.
+void CErrorBox::StartReport(const std::string& stamp, const std::string& head, const std::string& text)
+{
+    m_copies = m_report == m_previous ? m_copies + 1 : 1;
+    m_previous = std::exchange(m_report, text);
+    m_reportHead = head;
+    Store(stamp + text);
+    m_repeatsWrittenAt = os::time();
+    m_repeatInterval = kFirstRepeatSeconds;
+}
+
+void CErrorBox::SettleHeld()
+{
+    if (!std::exchange(m_holding, false)) {
+        return;
+    }
+    if (m_held != m_report) {
+        WriteRepeats();
+        StartReport(m_heldStamp, m_heldHead, m_held);
+        return;
+    }
+    ++m_repeats;
+    const std::int64_t now = os::time();
+    if (now - m_repeatsWrittenAt >= m_repeatInterval) {
+        WriteRepeats();
+        m_repeatsWrittenAt = now;
+        m_repeatInterval = std::min(2 * m_repeatInterval, kLongestRepeatSeconds);
+    }
+}
+
+// The count is an entry of its own, which repeats the report it counts: it may be all that a reader of a
+// new log sees of it.
+void CErrorBox::WriteRepeats()
+{
+    if (m_repeats == 0) {
+        return;
+    }
+    // The report with its lines, on one line.
+    std::string text;
+    for (const char c : m_report) {
+        const bool blank = c == ' ' || c == '\n' || c == '\t';
+        if (!blank) {
+            text += c;
+        } else if (!text.empty() && text.back() != ' ') {
+            text += ' ';
+        }
+    }
+    while (!text.empty() && text.back() == ' ') {
+        text.pop_back();
+    }
+    const std::string line =
+        os::format("%s    last message repeated %u times: %s", TimeStamp().c_str(), m_repeats, text.c_str());
+    m_repeats = 0;
+    Store(line);
+}
+
+// Writes what is held back now: a reader of the log wants to see the count of a run that goes on.
+void CErrorBox::Flush()
+{
+    const os::TaskLockGuard lock;
+    SettleHeld();
+    WriteRepeats();
 }
 
 void CErrorBox::Store(const char* text, std::uint32_t length)
@@ -234,8 +346,7 @@ int CErrorBox::OpenLogFile()
             os::printf("CErrorBox::OpenLogFile => Can not create logfile!!\n");
             return os::ERROR;
         }
-        WriteTime();
-        Write(" created.\n");
+        Store(TimeStamp() + " created.\n");
     }
 
     const int end = os::lseek(m_fd, 0, SEEK_END);
@@ -280,6 +391,7 @@ void CErrorBox::ShowLogFile(bool backup)
 
 void CErrorBox::ShowContents(bool backup)
 {
+    Flush();
     PrintRule();
     os::printf("                        ErrorBox Contents \n");
     PrintRule();

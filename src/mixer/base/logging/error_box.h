@@ -1,6 +1,12 @@
 // The application's log of failed assertions and system errors, on the RAM disk. Every report is written at
 // once and the program goes on, so the code after a report must be safe. Any task may report, with or without
 // the video-object lock. A full log becomes the backup, so there are never more than two files.
+//
+// A report that repeats the one before, word for word with its lines, is written twice and then counted: a
+// flood of one report would otherwise push every other out of both files within a second. The count is an
+// entry of its own, "last message repeated N times: " and the report on one line, written when a
+// different report comes, when the log is shown or flushed, and while the run goes on (after 10 s, then after
+// twice as long each time, at most an hour).
 #pragma once
 
 #include <cstdarg>
@@ -71,6 +77,8 @@ public:
     int CreateNewLogFile();
 
     void ShowLogFile(bool backup);
+    // Writes the count of the repeats that are not written yet.
+    void Flush();
     int SetOutputMode(TOutMode mode);
     int GetFileDescriptor() const { return m_fd; }
 
@@ -91,9 +99,24 @@ protected:
     void ShowContents(bool backup);
 
 private:
+    // What a piece of text is to the counting of repeats.
+    enum class Piece : std::uint8_t
+    {
+        Raw,           // bare text: it ends any run of repeats
+        Head,          // the start of a report, behind its stamp
+        Continuation,  // a further line of the report before
+    };
+
+    void Take(Piece kind, const std::string& stamp, const std::string& body);
+    void StartReport(const std::string& stamp, const std::string& head, const std::string& text);
+    void SettleHeld();
+    void WriteRepeats();
     void Store(const char* text, std::uint32_t length);
-    [[gnu::format(printf, 3, 4)]] void WriteAfter(const std::string& prefix, const char* format, ...);
-    [[gnu::format(printf, 3, 0)]] void VWriteAfter(const std::string& prefix, const char* format,
+    void Store(const std::string& text) { Store(text.data(), static_cast<std::uint32_t>(text.size())); }
+    [[gnu::format(printf, 5, 6)]] void WriteAfter(Piece kind, const std::string& stamp,
+                                                  const std::string& prefix, const char* format, ...);
+    [[gnu::format(printf, 5, 0)]] void VWriteAfter(Piece kind, const std::string& stamp,
+                                                   const std::string& prefix, const char* format,
                                                    std::va_list arguments);
     [[gnu::format(printf, 1, 0)]] static void LeaveFailureText(const char* format, std::va_list arguments);
     [[gnu::format(printf, 2, 0)]] void Echo(const char* format, std::va_list arguments) const;
@@ -113,6 +136,20 @@ private:
     bool m_breakOn = false;
     std::string m_breakFile;  // empty matches every file
     int m_breakLine = 0;      // 0 matches every line
+
+    // The report written last, without its stamp, and the one before it; how many in a row were alike.
+    std::string m_report;
+    std::string m_reportHead;
+    std::string m_previous;
+    int m_copies = 0;
+    // A report held back while it may still be a repeat: its lines have matched so far.
+    bool m_holding = false;
+    std::string m_heldStamp;
+    std::string m_heldHead;
+    std::string m_held;
+    std::uint32_t m_repeats = 0;  // not yet written
+    std::int64_t m_repeatsWrittenAt = 0;
+    std::int64_t m_repeatInterval = 0;
 };
 
 inline bool CheckAssertion(bool holds, const char* file, int line, const char* function, const char* text)

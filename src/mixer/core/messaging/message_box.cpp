@@ -193,6 +193,7 @@ bool CMessageBox::OnShowState()
     os::printf("\nReceived: %d. \tSend: %d.", m_received, m_sent);
     os::printf("\nReceiver m_recvErrors: %d. \tSendErrors: %d \tMaxSendErrors: %d.", m_recvErrors,
                m_sendErrors, m_maxSendErrors);
+    os::printf("\nDropped for a length field that does not match: %d.", m_badLengths);
     os::printf("\n---------------------------------------------------------------\n");
     return true;
 }

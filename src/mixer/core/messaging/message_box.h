@@ -38,6 +38,7 @@ public:
 
     // The source of the last datagram, in network order.
     std::uint32_t GetSenderAddress() const { return m_recvAddr.sin_addr.s_addr; }
+    int BadLengths() const { return m_badLengths; }
 
     // Passwords in the run are left out.
     static void PrintMessage(ByteSpan run, const sockaddr_in* address, const char* title);
@@ -59,6 +60,7 @@ protected:
     int m_maxSendErrors = 0;
     int m_received = 0;
     int m_recvErrors = 0;
+    int m_badLengths = 0;  // datagrams dropped because their length field did not give their size
 
 private:
     const char* Bind(const sockaddr_in& address, bool broadcast);

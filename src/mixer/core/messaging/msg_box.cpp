@@ -66,12 +66,18 @@ void CMsgBox::ProcessMessage(ByteSpan datagram)
         return;
     }
 
+    // A length field that does not give the datagram's size marks a datagram that was cut short, padded or
+    // written by no panel: none of it is obeyed, since what follows a wrong length is no run of messages.
     ByteReader reader(datagram);
     const std::size_t length = reader.U16();
-    if (!reader.Ok()) {
+    if (!reader.Ok() || length != reader.Remaining()) {
+        ++m_badLengths;
+        if (Debugs(kDebugTraffic)) {
+            PrintMessage(datagram, &m_recvAddr, "ProcessMessage: length field does not match");
+        }
         return;
     }
-    const ByteSpan run = reader.Bytes(std::min(length, reader.Remaining()));
+    const ByteSpan run = reader.Bytes(length);
     if (Debugs(kDebugTraffic)) {
         PrintMessage(run, &m_recvAddr, "ProcessMessage");
     }

@@ -65,8 +65,22 @@ TEST_F(MessagePath, DamagedDatagramsChangeNothingAndTheNextCommandIsAnswered)
     }
     EXPECT_THAT(probe->Values(), ElementsAre());
 
+    // A length field that claims more or less than came drops the whole datagram, and the box counts it.
+    const int dropped = CMsgBox::GetInstance()->BadLengths();
+    const Bytes run{0x21, 0, 0x23, 0x7D, 3, 1, 0x24, 0x7E, 0, 1, 7, 0x24, 0x7E};
+    for (const std::uint8_t length : {0xFF, 14, 12}) {
+        Bytes datagram{length, 0};
+        datagram.insert(datagram.end(), run.begin(), run.end());
+        panel->SendDatagram(datagram);
+        EXPECT_EQ(panel->Read(kValue), 0) << "length " << int{length};
+    }
+    EXPECT_EQ(CMsgBox::GetInstance()->BadLengths(), dropped + 3);
+    EXPECT_THAT(probe->Values(), ElementsAre());
+
     // What is sound in a run is executed, around a stub and an unknown object and up to the cut.
-    panel->SendDatagram({0xFF, 0, 0x21, 0, 0x23, 0x7D, 3, 1, 0x24, 0x7E, 0, 1, 7, 0x24, 0x7E});
+    Bytes whole{static_cast<std::uint8_t>(run.size()), 0};
+    whole.insert(whole.end(), run.begin(), run.end());
+    panel->SendDatagram(whole);
     EXPECT_THAT(probe->Values(), ElementsAre(7));
     EXPECT_THAT(Capture([] { CMsgDispatcher::GetInstance()->OnShowState(); }), HasSubstr("CD=0x7d CO=0x3"));
 }

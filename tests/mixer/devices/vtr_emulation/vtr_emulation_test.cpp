@@ -610,6 +610,23 @@ TEST_F(VtrEmulationTest, AnEditorsPlayStopAndCueDriveTransformChannelOneAsTheyDr
         << "a cue to one second";
 }
 
+// A mark only marks: a panel's or an editor's in or out point on a transform channel leaves its effect where
+// it stands on air.
+TEST_F(VtrEmulationTest, AMarkOnATransformChannelMovesNothing)
+{
+    MakeTransformEffect(*panel);
+    const std::uint32_t start = TransformTime(*panel);
+    constexpr std::uint8_t kMarkTimecode = 1;
+    const BcdTime mark{0x00, 0x00, 0x01, 0x00};
+    for (const VtrKeyword keyword : {VtrKeyword::InMark, VtrKeyword::OutMark}) {
+        panel->Set({0x01, kChannel1, keyword}, kMarkTimecode, mark);
+        RunFields(4);
+        EXPECT_EQ(panel->Read<Bytes>({0x01, kChannel1, keyword}), (Bytes{1, 0x00, 0x00, 0x01, 0x00}));
+        EXPECT_EQ(TransformTime(*panel), start) << static_cast<int>(keyword);
+    }
+    EXPECT_EQ(panel->Read(kTransformTmc), VTRCTL_STOP);
+}
+
 // Every device of the table that the frame has is reached the same way: the editor's cue arrives at it.
 // The table's last two recorders are not built, and an emulation stays unattached to them.
 TEST_F(VtrEmulationTest, TheEditorsCueReachesEveryDeviceOfTheTableThatExists)

@@ -146,14 +146,22 @@ void CTEChannelVidObj::DriveTargetSearch(const BcdTime& timecode)
     GoTo(timecode, "DriveTargetSearch");
 }
 
+// A mark is kept by the device part: setting one moves nothing, or an editor's or a panel's mark would send
+// the effect on air to it. Only a goto or a cue goes there.
 void CTEChannelVidObj::DriveMarkIn(const BcdTime& timecode)
 {
-    GoTo(timecode, "DriveMarkIn");
+    if (Traces(2)) {
+        DebugPrint(" CTEChannelVidObj::DriveMarkIn with tc = %d, %d, %d, %d", timecode[0], timecode[1],
+                   timecode[2], timecode[3]);
+    }
 }
 
 void CTEChannelVidObj::DriveMarkOut(const BcdTime& timecode)
 {
-    GoTo(timecode, "DriveMarkOut");
+    if (Traces(2)) {
+        DebugPrint(" CTEChannelVidObj::DriveMarkOut with tc = %d, %d, %d, %d", timecode[0], timecode[1],
+                   timecode[2], timecode[3]);
+    }
 }
 
 int CTEChannelVidObj::TimelineTMC_VOV(std::uint32_t command, const TBinaryTime& time)

@@ -3,11 +3,15 @@
 
 #include "platform/kernel/status.h"
 
+#include <cstdint>
+
 namespace os {
 
 // The server grants access to every name that begins with a published entry and holds no "..".
 STATUS tftpdDirectoryAdd(const char* entry);
 STATUS tftpdDirectoryRemove(const char* entry);
+// The address (network order) of the client whose transfer the calling task serves; 0 in any other task.
+std::uint32_t tftpdClientAddress();
 
 // Runs one whole transfer in the calling task, from or to the current position of `fd`, which stays open.
 // `command` is "get" or "put", `mode` "binary" (also "octet", "image") or "ascii" ("netascii"). Port 0 means

@@ -34,7 +34,8 @@ constexpr int kMaxLingering = 16;
 struct Server
 {
     std::vector<std::string> published;
-    std::vector<sockaddr_in> clients;  // that have a transfer running
+    std::vector<sockaddr_in> clients;                       // that have a transfer running
+    std::vector<std::pair<TASK_ID, std::uint32_t>> served;  // the client of each transfer's task
     int lingering = 0;
 };
 
@@ -127,8 +128,28 @@ void ForgetClient(const sockaddr_in& client)
     std::erase_if(g_server.clients, [&](const sockaddr_in& other) { return SameStation(other, client); });
 }
 
+// While it lives, the calling task serves that client.
+class ServedClient
+{
+public:
+    explicit ServedClient(const sockaddr_in& client) : m_task(taskIdSelf())
+    {
+        g_server.served.emplace_back(m_task, client.sin_addr.s_addr);
+    }
+    ~ServedClient()
+    {
+        std::erase_if(g_server.served, [this](const auto& entry) { return entry.first == m_task; });
+    }
+    ServedClient(const ServedClient&) = delete;
+    ServedClient& operator=(const ServedClient&) = delete;
+
+private:
+    TASK_ID m_task;
+};
+
 void TransferTask(Opcode opcode, const std::string& path, const sockaddr_in& client)
 {
+    const ServedClient served(client);
     Transfer transfer(Transfer::Role::Server, client);
     if (opcode == Opcode::ReadRequest) {
         ServeRead(transfer, path);
@@ -250,6 +271,14 @@ SHELL_COMMAND(tftpdDirectoryAdd, "path  publish a directory or device by TFTP");
 SHELL_COMMAND(tftpdDirectoryRemove, "path  withdraw it again");
 
 }  // namespace
+
+std::uint32_t tftpdClientAddress()
+{
+    const TASK_ID self = taskIdSelf();
+    const auto found = std::find_if(g_server.served.begin(), g_server.served.end(),
+                                    [self](const auto& entry) { return entry.first == self; });
+    return found != g_server.served.end() ? found->second : 0;
+}
 
 STATUS tftpdDirectoryAdd(const char* entry)
 {

@@ -301,6 +301,35 @@ TEST_F(PictureTransferTest, OnlyTheSelectionThatIsPutTakesASlot)
 
 // A key put beside its fill keeps to it when the pair is recorded again: slot 0, which reads as no key, is
 // never given to a key.
+// Two operators select a still each; each one's put goes where that operator selected, whoever selected
+// last. A put from a station that selected nothing, while two selections stand, goes nowhere.
+TEST_F(PictureTransferTest, EachOperatorsPutGoesWhereThatOperatorSelected)
+{
+    StillWithPicture(5, 1, 6);
+    const std::string file = client.Get("/pix/ramrec").value_or("");
+    ASSERT_GT(file.size(), kStreamHeaders);
+    test::TestPanel other("127.0.0.21");
+    test::TftpPeer ownStation("127.0.0.20");
+    test::TftpPeer otherStation("127.0.0.21");
+    panel->Set(Common(CommonKw::PixTransferWriteStill), Name("Mine"), test::U16(3));
+    other.Set(Common(CommonKw::PixTransferWriteStill), Name("Theirs"), test::U16(4));
+
+    EXPECT_FALSE(client.Put("/pix/ramrec", file)) << "a third station has no selection of its own";
+    EXPECT_EQ(client.errorText, "no clip or still selected for writing");
+    ASSERT_TRUE(ownStation.Put("/pix/ramrec", file)) << ownStation.errorText;
+    RunFields(4);
+    ASSERT_TRUE(otherStation.Put("/pix/ramrec", file)) << otherStation.errorText;
+    RunFields(4);
+    Locked([&] {
+        const std::uint16_t mine = Store().GetRelatedHWStill(3);
+        const std::uint16_t theirs = Store().GetRelatedHWStill(4);
+        ASSERT_LE(mine, kRamRecLastStill);
+        ASSERT_LE(theirs, kRamRecLastStill);
+        EXPECT_EQ(Store().GetMetaData()->stills[mine].Name(), "Mine");
+        EXPECT_EQ(Store().GetMetaData()->stills[theirs].Name(), "Theirs");
+    });
+}
+
 TEST_F(PictureTransferTest, APutKeyStaysTheKeyOfItsFill)
 {
     StillWithPicture(5, 1, 0);

@@ -132,6 +132,10 @@ public:
     // or put into another slot, since it was selected.
     void ResolveReadStill();
     bool HasWriteSelection() const { return m_writeSelection != WriteSelection::None; }
+    // Each station (a panel's address, 0 for the frame's own) keeps the selection it made last, so that its
+    // put goes there whatever another operator selected since. The put of a station that selected nothing
+    // takes the one selection that stands, when only one does. False when there is none to take.
+    bool TakeWriteSelection(std::uint32_t station);
     bool BeginPut(std::uint32_t newClip);
     const TPut& Put() const { return m_put; }
     struct TArrivedPut
@@ -142,7 +146,7 @@ public:
     };
     TArrivedPut FinishPut();
     void DropPut() { m_put = {}; }
-    void EndWriteSelection() { m_writeSelection = WriteSelection::None; }
+    void EndWriteSelection();
 
 private:
     enum class WriteSelection : std::uint8_t
@@ -208,6 +212,22 @@ private:
     void KwJoinSplitKey(CVideoObjectMsg& msg);
     void CheckTwoImages(CVideoObjectMsg& msg);
 
+    // The write selection of one station.
+    struct TStationSelection
+    {
+        std::uint32_t station = 0;
+        WriteSelection kind = WriteSelection::None;
+        std::uint16_t still = kRamRecNone;
+        std::uint16_t slot = kRamRecNone;
+        std::array<char, kRamRecNameSize> stillName{};
+        std::array<char, kRamRecNameSize> clipName{};
+        std::uint32_t count = 0;
+    };
+    static constexpr std::size_t kWriteStations = 8;
+
+    void KeepWriteSelection(const CVideoObjectMsg& msg);
+    void EndStationSelection(std::uint32_t count);
+
     bool SlotTaken(std::uint16_t slot) const;
     TStillWritePlan PlanWriteStill(std::string_view name, std::uint16_t still) const;
     // What a put that has arrived whole in `slot` changes in the still table, as the table stands now.
@@ -235,6 +255,8 @@ private:
     std::uint8_t m_stillInfoPending = 0;
     WriteSelection m_writeSelection = WriteSelection::None;
     std::uint32_t m_selectionCount = 0;  // counts the selections, so that a put knows whether its own stands
+    std::uint32_t m_takenSelection = 0;  // the count of the selection that a put took
+    std::array<TStationSelection, kWriteStations> m_stations{};
     TPut m_put;
     std::uint16_t m_writeStill = kRamRecNone;  // the still number that a still put fills
     std::unique_ptr<CRamRecCommonDriver> m_pcRamRecCommonDrv;

@@ -1,4 +1,5 @@
 #include "mixer/devices/ram_recorder/store/ram_rec_common_driver.h"
+#include "platform/net/tftp.h"
 
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
@@ -560,9 +561,10 @@ int CRamRecCommonDriver::DrivePixCloseRead()
     return m_pcFileTransfer != nullptr ? m_pcFileTransfer->ReadDataEnd() : -1;
 }
 
-const char* CRamRecCommonDriver::WriteRefusal() const
+const char* CRamRecCommonDriver::WriteRefusal()
 {
-    if (m_store == nullptr || !m_store->HasWriteSelection()) {
+    const VideoLock lock;
+    if (m_store == nullptr || !m_store->TakeWriteSelection(os::tftpdClientAddress())) {
         return kNothingSelectedText;
     }
     const bool clip = ptStateVol != nullptr && ptStateVol->writeStillSlot == kRamRecStillClip;

@@ -116,7 +116,8 @@ public:
     int DrivePixCloseRead();
     // Why a put has no clip or still to go into, or null when it has one. Without one it is refused before
     // it starts.
-    const char* WriteRefusal() const;
+    // Takes the write selection of the station that puts, and tells why there is nowhere to write.
+    const char* WriteRefusal();
     int DrivePixOpenWrite();
     int DrivePixWrite(const void* data, int size);
     int DrivePixCloseWrite();

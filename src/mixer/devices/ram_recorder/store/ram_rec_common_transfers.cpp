@@ -117,6 +117,63 @@ void CRamRecCommon::ApplyWritePlan(const TStillWritePlan& plan, std::uint16_t st
     }
 }
 
+void CRamRecCommon::KeepWriteSelection(const CVideoObjectMsg& msg)
+{
+    const std::uint32_t station = msg.bfd.fromSocket ? msg.senderAddr.sin_addr.s_addr : 0;
+    const auto same = [station](const TStationSelection& entry) { return entry.station == station; };
+    auto entry = std::ranges::find_if(m_stations, same);
+    if (entry == m_stations.end()) {
+        // A new station takes a place without a selection, or else the one whose selection is oldest.
+        entry = std::ranges::min_element(m_stations, {}, [](const TStationSelection& other) {
+            return other.kind == WriteSelection::None ? 0U : other.count;
+        });
+    }
+    *entry = {.station = station,
+              .kind = m_writeSelection,
+              .still = m_writeStill,
+              .slot = m_volatile.writeStillSlot,
+              .stillName = m_volatile.pixTransferWriteStill,
+              .clipName = m_volatile.pixTransferWriteClip,
+              .count = m_selectionCount};
+}
+
+bool CRamRecCommon::TakeWriteSelection(std::uint32_t station)
+{
+    const auto selected = [](const TStationSelection& entry) { return entry.kind != WriteSelection::None; };
+    auto entry = std::ranges::find_if(m_stations, [&](const TStationSelection& other) {
+        return selected(other) && other.station == station;
+    });
+    if (entry == m_stations.end() && std::ranges::count_if(m_stations, selected) == 1) {
+        entry = std::ranges::find_if(m_stations, selected);
+    }
+    if (entry == m_stations.end()) {
+        m_writeSelection = WriteSelection::None;
+        return false;
+    }
+    m_writeSelection = entry->kind;
+    m_writeStill = entry->still;
+    m_volatile.writeStillSlot = entry->slot;
+    m_volatile.pixTransferWriteStill = entry->stillName;
+    m_volatile.pixTransferWriteClip = entry->clipName;
+    m_takenSelection = entry->count;
+    return true;
+}
+
+void CRamRecCommon::EndStationSelection(std::uint32_t count)
+{
+    for (TStationSelection& entry : m_stations) {
+        if (entry.count == count) {
+            entry.kind = WriteSelection::None;
+        }
+    }
+}
+
+void CRamRecCommon::EndWriteSelection()
+{
+    m_writeSelection = WriteSelection::None;
+    EndStationSelection(m_takenSelection);
+}
+
 bool CRamRecCommon::BeginPut(std::uint32_t newClip)
 {
     m_put = {};
@@ -127,7 +184,7 @@ bool CRamRecCommon::BeginPut(std::uint32_t newClip)
         m_put = {.running = true,
                  .number = static_cast<std::uint16_t>(newClip),
                  .name = m_volatile.pixTransferWriteClip,
-                 .selection = m_selectionCount};
+                 .selection = m_takenSelection};
         return true;
     }
     // The slot is chosen again: since the selection, a recording or another put may have taken it.
@@ -137,7 +194,7 @@ bool CRamRecCommon::BeginPut(std::uint32_t newClip)
             ? PlanWriteStill({stored.data(), ::strnlen(stored.data(), stored.size())}, m_writeStill)
             : TStillWritePlan{};
     if (plan.kind == TStillWritePlan::Kind::Refused) {
-        m_writeSelection = WriteSelection::None;
+        EndWriteSelection();
         return false;
     }
     m_volatile.writeStillSlot = plan.slot;
@@ -146,7 +203,7 @@ bool CRamRecCommon::BeginPut(std::uint32_t newClip)
              .number = m_writeStill,
              .slot = plan.slot,
              .name = stored,
-             .selection = m_selectionCount};
+             .selection = m_takenSelection};
     return true;
 }
 
@@ -175,6 +232,7 @@ CRamRecCommon::TArrivedPut CRamRecCommon::FinishPut()
     if (!put.running || ptMeta == nullptr) {
         return {.refusal = "no clip or still selected for writing"};
     }
+    EndStationSelection(put.selection);
     if (put.selection == m_selectionCount) {
         m_writeSelection = WriteSelection::None;
     }
@@ -225,6 +283,7 @@ void CRamRecCommon::KwPixTransferWriteStill(CVideoObjectMsg& msg)
                 m_writeSelection = WriteSelection::Still;
             }
         }
+        KeepWriteSelection(msg);
         MarkFeedback(msg);
     }
     if (msg.bfd.check) {
@@ -292,6 +351,7 @@ void CRamRecCommon::KwPixTransferWriteClip(CVideoObjectMsg& msg)
         // A clip put goes into the clip that the recorder makes for it, so only a driven request selects.
         m_writeSelection = msg.bfd.drive ? WriteSelection::Clip : WriteSelection::None;
         ++m_selectionCount;
+        KeepWriteSelection(msg);
         MarkFeedback(msg);
     }
     if (msg.bfd.check) {

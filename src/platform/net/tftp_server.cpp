@@ -132,18 +132,22 @@ void ForgetClient(const sockaddr_in& client)
 class ServedClient
 {
 public:
+    // A transfer task that was deleted left its entry behind, under a number that a new task may get.
     explicit ServedClient(const sockaddr_in& client) : m_task(taskIdSelf())
     {
+        Forget();
         g_server.served.emplace_back(m_task, client.sin_addr.s_addr);
     }
-    ~ServedClient()
-    {
-        std::erase_if(g_server.served, [this](const auto& entry) { return entry.first == m_task; });
-    }
+    ~ServedClient() { Forget(); }
     ServedClient(const ServedClient&) = delete;
     ServedClient& operator=(const ServedClient&) = delete;
 
 private:
+    void Forget()
+    {
+        std::erase_if(g_server.served, [this](const auto& entry) { return entry.first == m_task; });
+    }
+
     TASK_ID m_task;
 };
 

@@ -231,7 +231,9 @@ int FrameTest::CheckKeyword(mixer::CVideoObject& object, std::uint8_t keyword, b
 void FrameTest::CollectErrors()
 {
     // Repeats that the log still counts are entries too.
-    CErrorBox::GetInstance()->Flush();
+    if (CErrorBox* box = CErrorBox::FindInstance()) {
+        box->Flush();
+    }
     const std::string log = os::readFile(CErrorBox::kLogFileName).value_or("");
     const std::string backup = os::readFile(CErrorBox::kBackupFileName).value_or("");
     const bool rotated = backup != m_seenBackup;

@@ -49,6 +49,7 @@ public:
 
     // The main log. It is opened on first use and outlives the application's shutdown.
     static CErrorBox* GetInstance();
+    static CErrorBox* FindInstance() { return m_pTheInstance; }
     static int DeleteInstance();
 
     CErrorBox(std::uint32_t maxSize, const char* logFileName, const char* backupFileName);

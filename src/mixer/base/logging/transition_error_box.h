@@ -11,6 +11,7 @@ class CTransitionErrorBox : public CErrorBox, public Singleton<CTransitionErrorB
 {
 public:
     using Singleton::DeleteInstance;
+    using Singleton::FindInstance;
     using Singleton::GetInstance;
 
     static void ClearTransErrorBox();

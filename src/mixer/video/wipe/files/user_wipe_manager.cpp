@@ -355,9 +355,15 @@ int CUserWipeManager::LoadApplicationFiles(std::uint8_t app, const char* server,
     return result;
 }
 
+// The folders are kept with their closing slash; a rename takes the name without it.
+std::string CUserWipeManager::LiveOf(const std::string& folder)
+{
+    return folder.substr(0, folder.size() - 1);
+}
+
 std::string CUserWipeManager::AsideOf(const std::string& folder)
 {
-    return folder.substr(0, folder.size() - 1) + kAsideSuffix;
+    return LiveOf(folder) + kAsideSuffix;
 }
 
 // False, with nothing changed, where the folders cannot be moved (a read-only drive).
@@ -367,12 +373,12 @@ bool CUserWipeManager::SetFoldersAside()
     CreateDir();
     std::vector<std::string> moved;
     for (const std::string& folder : {m_userWipeDir, m_patternMemoDir}) {
-        const std::string live = folder.substr(0, folder.size() - 1);
+        const std::string live = LiveOf(folder);
         os::xdelete(AsideOf(folder).c_str());
         if (os::rename(live.c_str(), AsideOf(folder).c_str()) != os::OK) {
             SYSTEM_ERROR("cannot set aside %s: %s\n", live.c_str(), os::errorText(os::errnoGet()));
             for (const std::string& back : moved) {
-                os::rename(AsideOf(back).c_str(), back.substr(0, back.size() - 1).c_str());
+                os::rename(AsideOf(back).c_str(), LiveOf(back).c_str());
             }
             return false;
         }
@@ -388,7 +394,7 @@ void CUserWipeManager::EndSetAside(bool arrived)
     const VideoLock lock;
     for (const std::string& folder : {m_userWipeDir, m_patternMemoDir}) {
         if (!arrived) {
-            const std::string live = folder.substr(0, folder.size() - 1);
+            const std::string live = LiveOf(folder);
             os::xdelete(live.c_str());
             os::rename(AsideOf(folder).c_str(), live.c_str());
         }

@@ -89,6 +89,7 @@ private:
 
     std::string PatternMemoPath(int patternNo) const;
     void RemoveOtherFilesOf(int userWipeNo, const std::string& keptName);
+    static std::string LiveOf(const std::string& folder);
     static std::string AsideOf(const std::string& folder);
     bool SetFoldersAside();
     void EndSetAside(bool arrived);

@@ -309,6 +309,23 @@ TEST_F(AppLoadTest, AStoreThatTheServerRefusesSaysSo)
     EXPECT_EQ(Store(), "Mainframe application save failed!");
 }
 
+// A load onto a read-only drive fails and names what did not come; the files there stay as they were.
+TEST_F(AppLoadTest, ALoadOntoAReadOnlyDriveNamesWhatDidNotComeAndKeepsTheFiles)
+{
+    ASSERT_EQ(Store(), "");
+    const auto before = os::listDirectory("/flash3");
+    ASSERT_EQ(os::driveReadOnlySet("/flash3", true), os::OK);
+    const std::string outcome = Load();
+    EXPECT_THAT(outcome,
+                testing::StartsWith("Mainframe application load failed! Not loaded: TE-Effect PP, "));
+    ExpectError("application load: the files of RoX/A-Memo M/E1 did not come");
+    ExpectError("application load: the files of TE-Effect ME1 did not come");
+    TakeErrors();
+    ASSERT_EQ(os::driveReadOnlySet("/flash3", false), os::OK);
+    EXPECT_EQ(os::listDirectory("/flash3"), before);
+    EXPECT_EQ(Load(), "");
+}
+
 // A load or store that a power cut breaks off is told at the next start, in the log and then to the panels.
 TEST_F(AppLoadTest, ALoadOrStoreBrokenOffIsToldAtTheNextStart)
 {

@@ -1,5 +1,4 @@
 #include "mixer/devices/ram_recorder/store/ram_rec_common_driver.h"
-#include "platform/net/tftp.h"
 
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
@@ -26,6 +25,7 @@
 #include "platform/board/i2c_driver_ifc.h"
 #include "platform/io/console.h"
 #include "platform/kernel/task.h"
+#include "platform/net/tftp.h"
 
 #include <algorithm>
 #include <cstring>

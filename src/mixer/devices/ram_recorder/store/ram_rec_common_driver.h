@@ -114,9 +114,8 @@ public:
     int DrivePixOpenRead();
     int DrivePixRead(void* buffer, int size);
     int DrivePixCloseRead();
-    // Why a put has no clip or still to go into, or null when it has one. Without one it is refused before
-    // it starts.
-    // Takes the write selection of the station that puts, and tells why there is nowhere to write.
+    // Takes the write selection of the station that puts, and tells why a put has no clip or still to go
+    // into, or null when it has one. Without one it is refused before it starts.
     const char* WriteRefusal();
     int DrivePixOpenWrite();
     int DrivePixWrite(const void* data, int size);

@@ -471,7 +471,7 @@ private:
     bool mResyncAfterLoad = true;
     // Where the last recalled state had the current effect. The fields move the live position on with the
     // effects in memory until an application's own effects are in; the load goes back to this one.
-    std::array<Le<std::int16_t>, 4> mRecalledPosHist{};
+    decltype(TTEMasterOper::mEffectPosHist) mRecalledPosHist{};
     std::array<std::uint8_t, kChannels> mCurrentGlobalEffectNum{kTENoEffect, kTENoEffect, kTENoEffect,
                                                                 kTENoEffect};
     ClipboardRequest mEffectClipboardRequest;

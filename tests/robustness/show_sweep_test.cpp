@@ -663,6 +663,8 @@ private:
         // those are refused while the edit cannot be left.
         const bool guarded = step.op == Op::Select || step.op == Op::RecallCut || step.op == Op::Undo;
         const bool held = guarded && OperationMode(bank) == OP_MODE_EDIT && !TransitionRuns(bank);
+        const std::map<std::string, std::string> registersBefore = RegisterFiles();
+        const int presetBefore = PresetRegister(bank);
         const Bytes before = held ? BankPicture(bank) : Bytes{};
 
         switch (step.op) {
@@ -752,6 +754,73 @@ private:
         if (held && OperationMode(bank) == OP_MODE_EDIT && !TransitionRuns(bank) &&
             BankPicture(bank) != before) {
             Find("edit picture", "the bank's picture changed while its memory stayed in edit mode");
+        }
+        // A memory's keyword writes the registers of its own memory only: the one it names, the one it copies
+        // or moves to, and the one on preset that an edit ends on. An undo of a store brings back whichever
+        // the store replaced.
+        std::set<std::string> named;
+        if (reg >= 0) {
+            named.insert(RegisterFile(bank, reg));
+        }
+        if (step.op == Op::Copy || step.op == Op::Reassign) {
+            named.insert(RegisterFile(bank, static_cast<int>(step.r[3] % kRegisters)));
+        }
+        if (const int preset = PresetRegister(bank); preset >= 0) {
+            named.insert(RegisterFile(bank, preset));
+        }
+        if (presetBefore >= 0) {
+            named.insert(RegisterFile(bank, presetBefore));
+        }
+        if (step.op != Op::UndoEdit) {
+            CheckRegistersOutside(registersBefore, named);
+        }
+    }
+
+    std::string RegisterFile(std::uint8_t bank, int reg) const
+    {
+        std::string folder;
+        Locked([bank, &folder] {
+            if (const CMemo* memo = CMemo::GetMemo(bank, kMemoCo)) {
+                folder = memo->GetPathName();
+            }
+        });
+        return Root() + folder + "/reg." + std::to_string(reg);
+    }
+
+    // Every register file of the banks' memories, by its host path.
+    std::map<std::string, std::string> RegisterFiles() const
+    {
+        std::map<std::string, std::string> files;
+        for (const std::uint8_t bank : kBanks) {
+            for (int reg = 0; reg < kRegisters; ++reg) {
+                const std::string path = RegisterFile(bank, reg);
+                std::ifstream stream(path, std::ios::binary);
+                if (stream) {
+                    std::ostringstream bytes;
+                    bytes << stream.rdbuf();
+                    files[path] = bytes.str();
+                }
+            }
+        }
+        return files;
+    }
+
+    void CheckRegistersOutside(const std::map<std::string, std::string>& before,
+                               const std::set<std::string>& named)
+    {
+        const std::map<std::string, std::string> after = RegisterFiles();
+        for (const auto& [path, bytes] : before) {
+            const auto found = after.find(path);
+            if (!named.contains(path) && (found == after.end() || found->second != bytes)) {
+                Find("outside the operation",
+                     path.substr(Root().size()) + " changed, which the step did not name");
+            }
+        }
+        for (const auto& [path, bytes] : after) {
+            if (!named.contains(path) && !before.contains(path)) {
+                Find("outside the operation",
+                     path.substr(Root().size()) + " appeared, which the step did not name");
+            }
         }
     }
 
@@ -1189,10 +1258,10 @@ private:
             std::erase_if(m_nodes, [atl](const TreeNode& node) { return node.tree == atl; });
             return;
         }
-        std::vector<EditTrack*> tracks;
-        for (EditTrack& track : m_tracks) {
+        std::vector<EditTrack> tracks;
+        for (const EditTrack& track : m_tracks) {
             if (track.atl == atl) {
-                tracks.push_back(&track);
+                tracks.push_back(track);
             }
         }
         if (tracks.empty()) {
@@ -1200,12 +1269,15 @@ private:
             ReadTrack(atl, kNone);
             return;
         }
-        EditTrack& track = *tracks[Pick(step.r[2], tracks.size())];
+        // A copy: the answers to the requests below may add tracks to the list.
+        const EditTrack track = tracks[Pick(step.r[2], tracks.size())];
         Say("timeline " + Hex(atl) + " track " + Hex(track.track));
         const std::optional<std::vector<TrackObject>> before = ReadTrack(atl, track.track);
         if (!before) {
             Say("it answers no data");
-            std::erase_if(m_tracks, [&](const EditTrack& known) { return &known == &track; });
+            std::erase_if(m_tracks, [&](const EditTrack& known) {
+                return known.atl == track.atl && known.track == track.track;
+            });
             return;
         }
         const std::vector<TrackObject>& objects = *before;

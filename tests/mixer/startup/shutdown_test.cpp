@@ -2,7 +2,8 @@
 // switch them: every task of the application ends before the first object goes, and nothing is written
 // after the stop. Run under the address sanitizer, a task that outlived what it touches is reported.
 //
-// FRAME_SHUTDOWN_ROUNDS (default 3) and FRAME_SHUTDOWN_SEED (default 1) make longer or other runs.
+// FRAME_SHUTDOWN_ROUNDS (default 3) and FRAME_SHUTDOWN_SEED (default 1, or "random") make longer or other
+// runs; a failure names the seed of its round.
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/application_tasks.h"
 #include "mixer/devices/dvx/dvx_common.h"
@@ -23,8 +24,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <set>
 #include <span>
+#include <string_view>
 
 namespace mixer {
 namespace {
@@ -115,13 +118,17 @@ protected:
 TEST_F(ShutdownTest, ABusyFrameStopsEveryTaskBeforeItsObjectsWhereverTheTasksSwitch)
 {
     const int rounds = FromEnvironment("FRAME_SHUTDOWN_ROUNDS", 3);
-    const int firstSeed = FromEnvironment("FRAME_SHUTDOWN_SEED", 1);
+    const char* seedText = std::getenv("FRAME_SHUTDOWN_SEED");
+    const std::uint64_t firstSeed =
+        seedText != nullptr && std::string_view(seedText) == "random"
+            ? std::random_device()()
+            : static_cast<std::uint64_t>(FromEnvironment("FRAME_SHUTDOWN_SEED", 1));
     const auto platformTasks = TaskNames();
     AllowError("mEffectNumHist");
 
     for (int round = 0; round < rounds && !HasFailure(); ++round) {
-        const auto seed = static_cast<std::uint64_t>(firstSeed + round);
-        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::uint64_t seed = firstSeed + static_cast<std::uint64_t>(round);
+        SCOPED_TRACE("FRAME_SHUTDOWN_SEED=" + std::to_string(seed));
         Boot();
         MakeBusy();
         EXPECT_THAT(TaskNames(), testing::IsSupersetOf({"tRseSess", "tAtlEditor", "tRamRecFeedback",

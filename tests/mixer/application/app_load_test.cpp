@@ -1,6 +1,7 @@
 #include "mixer/application/loader/app_load.h"
 #include "mixer/recall/memories/object/memo.h"
 #include "platform/io/directory.h"
+#include "platform/kernel/clock.h"
 
 #include "mixer/application/settings/app_settings.h"
 #include "mixer/core/feedback/warning_target.h"
@@ -357,6 +358,32 @@ TEST_F(AppLoadTest, ALoadOrStoreBrokenOffIsToldAtTheNextStart)
     Restart(By::PowerCycle);
     RunSeconds(35);
     EXPECT_EQ(TakeErrors(), std::vector<std::string>{}) << "a load that ended leaves no mark";
+}
+
+// The operator told of a broken-off load loads again at once: the load does not wait for the dialog, which
+// goes out before it.
+TEST_F(AppLoadTest, ALoadAskedRightAfterAStartThatTellsOfABrokenOffOneGoesAhead)
+{
+    ASSERT_EQ(Store(), "");
+    server->holdNamesWith = "state.bin";
+    panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+               os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+    RunFields(3);
+    ASSERT_TRUE(os::fileExists("/flash/appload.run"));
+    Restart(By::PowerCycle);
+    server->holdNamesWith.clear();
+    ExpectError("did not finish.");
+    panel->Connect();
+    panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, 1);
+    const auto timedLoad = [this] {
+        const std::uint32_t asked = os::tickGet();
+        EXPECT_EQ(Load(), "");
+        return os::tickGet() - asked;
+    };
+    const std::uint32_t first = timedLoad();
+    EXPECT_TRUE(panel->HasHeard({kWarningTarget, WarningKeyword::WarningDialog}));
+    EXPECT_LE(first, timedLoad() + static_cast<std::uint32_t>(os::sysClkRateGet()))
+        << "the load waited for the dialog";
 }
 
 TEST_F(AppLoadTest, ASecondStoreGetsTheDialogEvenInTheSameDatagram)

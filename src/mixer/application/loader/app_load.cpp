@@ -50,7 +50,8 @@ SHELL_VARIABLE(appLoadDelay, "ticks between the end of a load and its report");
 // Written when a load or store begins and removed when it ends, whichever way; found at a start, it tells of
 // one that a kill or a power cut broke off.
 constexpr const char* kRunMark = "/flash/appload.run";
-// The dialog waits until the frame is on air and the panels have found it again.
+// The dialog waits until the frame is on air and the panels have found it again, or a panel asks for a load
+// or store.
 constexpr int kUnfinishedDialogSeconds = 30;
 constexpr std::uint8_t kErrorDialog = 1;
 
@@ -368,13 +369,18 @@ void CAppLoad::ReportUnfinishedRun()
     }
     const std::string text = "The last " + *run + " did not finish.";
     SYSTEM_ERROR("%s\n", text.c_str());
-    os::taskDelay(kUnfinishedDialogSeconds * os::sysClkRateGet());
+    // A load or store asked meanwhile, most likely the one again, does not wait: the dialog goes out first.
+    const bool asked =
+        os::semTake(semBSignalAppLoad, kUnfinishedDialogSeconds * os::sysClkRateGet()) == os::OK;
     CWarningDialog dialog;
     dialog.New(kErrorDialog, "ERROR!", "Application load or store broken off",
                text + (run->starts_with("store") ? " The stored application is not whole: store it again."
                                                  : " Load the application again."));
     dialog.ExecuteWithDevice(Route::Panels);
     os::remove(kRunMark);
+    if (asked) {
+        os::semGive(semBSignalAppLoad);
+    }
 }
 
 void CAppLoad::ReportStep(std::string_view text)

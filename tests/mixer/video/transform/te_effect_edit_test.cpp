@@ -1,6 +1,11 @@
 // The effect as it is edited and kept: inserts on a keyframe, copies that keep their waits and their length,
 // the default effect and a file that keeps no trace of runs or copies.
+#include "platform/io/stream.h"
 #include "te_effect_play_fixture.h"
+
+#include <functional>
+#include <optional>
+#include <string>
 
 namespace mixer::test_te {
 namespace {
@@ -89,6 +94,78 @@ TEST_F(TEEffectPlayTest, AnEnableMaskLeftUnsavedDoesNotShortenTheEffect)
         RunSeconds(4);
         EXPECT_EQ(Size(kChannel2), kEndSize) << int{effect};
         EXPECT_EQ(Cursor(), kLonger) << int{effect};
+    }
+}
+
+// The current effect replaced by the clipboard or by a put of its file takes the channels of what replaced
+// it: the save that follows (keyword 11, or leaving edit mode) keeps them, and the next recall plays them
+// all.
+TEST_F(TEEffectPlayTest, TheCurrentEffectReplacedKeepsItsChannelsThroughTheNextSave)
+{
+    constexpr std::uint8_t kOther = 7;
+    // Effect 7 of channels 1 and 2; effect 5 of channel 1 alone is made after it, and is current.
+    const auto makeEffects = [&] {
+        MakeOtherEffect(kOther, 0x0003);
+        MakeEffect();
+    };
+    const Target clipboard = Master(Kw::EffectCutCopyPasteSwap);
+    const auto act = [&](std::uint8_t action, std::uint8_t source, std::uint8_t destination) {
+        panel->Set(clipboard, action, Cd::ME1, source, Cd::ME1, destination);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> replace;
+        std::uint16_t channels;
+        bool inEdit;
+    };
+    const Case cases[] = {
+        {"copy straight", [&] { act(5, kOther, kEffect); }, 0x0003, false},
+        {"paste",
+         [&] {
+             act(1, kOther, 0);
+             act(4, 0, kEffect);
+         },
+         0x0003, false},
+        {"move", [&] { act(6, kOther, kEffect); }, 0x0003, false},
+        {"swap onto it", [&] { act(8, kOther, kEffect); }, 0x0003, false},
+        {"swap from it", [&] { act(8, kEffect, kOther); }, 0x0003, false},
+        {"undo of a copy, the copy recalled meanwhile",
+         [&] {
+             act(5, kOther, kEffect);
+             panel->Set(Master(Kw::RecallRegister), kEffect);
+             act(16, 0, 0);
+         },
+         0x0001, false},
+        {"put of a file",
+         [&] {
+             const std::optional<std::string> file = os::readFile("/TE_EFF1/eff007.qte");
+             ASSERT_TRUE(file);
+             ASSERT_EQ(os::writeFile("/TE_EFF1/eff005.qte", *file), os::OK);
+         },
+         0x0003, false},
+        {"copy straight in edit mode", [&] { act(5, kOther, kEffect); }, 0x0003, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeEffects();
+        panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+        if (c.inEdit) {
+            panel->Set(Master(Kw::EditMode), std::uint8_t{1});
+        }
+        c.replace();
+        EXPECT_EQ(panel->Read<std::uint16_t>(Master(Kw::Enable)), c.channels);
+        panel->Set(c.inEdit ? Master(Kw::EditMode) : Master(Kw::Save), std::uint8_t{0});
+        RunFields(5);
+        Locked([&] { EXPECT_EQ(CTEMaster::Find(Cd::ME1)->EffectInfo(kEffect).Enables, c.channels); });
+
+        panel->Set(Master(Kw::RestoreToDefault), std::uint8_t{0});
+        panel->Set(Master(Kw::RecallRegister), kEffect);
+        EXPECT_EQ(panel->Read<std::uint16_t>(Master(Kw::Enable)), c.channels);
+        panel->Set(Master(Kw::Run), std::uint8_t{0});
+        RunSeconds(3);
+        EXPECT_EQ(Size(kChannel1), kEndSize);
+        EXPECT_EQ(Size(kChannel2), (c.channels & 0x0002) != 0 ? kEndSize : kStartSize);
     }
 }
 

@@ -436,7 +436,6 @@ TEST_F(TEEffectKeepingTest, TheCurrentEffectReplacedTakesItsNewDuration)
     const std::optional<std::string> six = os::readFile(DeviceFile(6).c_str());
     ASSERT_TRUE(six);
     make(5, 600.0F);
-    // The first load of the current effect after a start is the one that finds its place again.
     ASSERT_EQ(os::writeFile(DeviceFile(5).c_str(), *six), os::OK);
     ASSERT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), 900.0F);
 
@@ -497,11 +496,11 @@ TEST_F(TEEffectKeepingTest, AStoreIntoALockedEffectLeavesNoEditToTheEffectBefore
     });
 }
 
-// A cut or a move of the effect under edit deletes it as the delete keyword does: nothing is left under edit,
-// so the lock of another effect is taken.
+// A cut or a move of the effect under edit, or a swap of it with an empty slot, deletes it as the delete
+// keyword does: nothing is left under edit, so the lock of another effect is taken.
 TEST_F(TEEffectKeepingTest, ACutOrAMoveOfTheEffectUnderEditLeavesTheEdit)
 {
-    const std::pair<Action, std::uint8_t> actions[] = {{kCut, 0}, {kMove, 9}};
+    const std::pair<Action, std::uint8_t> actions[] = {{kCut, 0}, {kMove, 9}, {kSwap, 11}};
     for (const auto& [action, destination] : actions) {
         SCOPED_TRACE(static_cast<int>(action));
         panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});

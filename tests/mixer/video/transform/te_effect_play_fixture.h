@@ -119,6 +119,25 @@ protected:
         ASSERT_EQ(Size(), kStartSize);
     }
 
+    // Another effect of channel 1, and of channel 2 too where `channels` says so: each picture whole at 0 and
+    // twice as large two seconds later. Channel 2 goes back to its defaults behind it.
+    void MakeOtherEffect(std::uint8_t effect, std::uint16_t channels)
+    {
+        const std::uint8_t cos[] = {kChannel1, kChannel2};
+        for (const std::uint8_t co : cos) {
+            panel->Set({Cd::ME1, co, kSetDefaults}, std::uint8_t{1});
+        }
+        panel->Set(Master(Kw::Enable), channels);
+        panel->Set(Master(Kw::Store), effect);
+        panel->Set(Master(Kw::EditCursorTime), kEnd);
+        for (const std::uint8_t co : cos) {
+            panel->Set({Cd::ME1, co, kSourceView}, std::uint8_t{1}, kEndSize);
+        }
+        panel->Set(Master(Kw::InsertAfter));
+        panel->Set(Master(Kw::EditMode), std::uint8_t{0});
+        panel->Set({Cd::ME1, kChannel2, kSetDefaults}, std::uint8_t{1});
+    }
+
     void SetSize(float size) { panel->Set({Cd::ME1, kChannel1, kSourceView}, std::uint8_t{1}, size); }
 
     // Key 1 comes in through the channels' effect: a transition of the bank drives the effect along.

@@ -386,6 +386,40 @@ TEST_F(TEEffectPlayTest, AnEnableMaskChangedWhileTheEffectPlaysStopsIt)
     EXPECT_EQ(Cursor(), kEnd);
 }
 
+// An effect copied over the one that plays stops it where it stands, as a change of the enable mask does, and
+// the panels hear the stop, whether the copy has other channels or the same; the next run plays the channels
+// of the copy to their end.
+TEST_F(TEEffectPlayTest, AnEffectCopiedOverThePlayingOneStopsItWhereItStands)
+{
+    constexpr std::uint8_t kOther = 7;
+    for (const std::uint16_t channels : {std::uint16_t{0x0003}, std::uint16_t{0x0001}}) {
+        SCOPED_TRACE(channels);
+        MakeOtherEffect(kOther, channels);
+        MakeEffect();
+        panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+        panel->Set(Master(Kw::Run), std::uint8_t{0});
+        RunFields(30);
+        ASSERT_EQ(panel->Read<std::uint8_t>(Master(Kw::TapeMotion)), kTMPlay);
+
+        panel->Set(Master(Kw::EffectCutCopyPasteSwap), 5, Cd::ME1, kOther, Cd::ME1, kEffect);
+        EXPECT_EQ(panel->Read<std::uint16_t>(Master(Kw::Enable)), channels);
+        RunFields(2);
+        const float stood = Size();
+        EXPECT_GT(stood, kStartSize);
+        EXPECT_LT(stood, kEndSize);
+        EXPECT_EQ(panel->Read<std::uint8_t>(Master(Kw::TapeMotion)), kTMPause)
+            << "the panels hear that it stands";
+        RunFields(20);
+        EXPECT_EQ(Size(), stood);
+
+        panel->Set(Master(Kw::Run), std::uint8_t{0});
+        RunSeconds(3);
+        EXPECT_EQ(Size(), kEndSize);
+        EXPECT_EQ(Size(kChannel2), channels == 0x0003 ? kEndSize : kStartSize);
+        EXPECT_EQ(Cursor(), kEnd);
+    }
+}
+
 // Leaving edit mode while the effect plays saves it and stops it where it stands, and the panels hear the
 // stop; the next run finishes it.
 TEST_F(TEEffectPlayTest, LeavingEditModeWhileTheEffectPlaysStopsIt)

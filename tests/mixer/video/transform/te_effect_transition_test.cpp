@@ -99,6 +99,35 @@ TEST_F(TEEffectPlayTest, ATransitionMovesEveryFieldWhileEffectsAreSavedSwappedAn
     }
 }
 
+// An effect of more channels copied over the current one while a transition runs through it, the first load
+// of the current effect since the start: the transition runs on, moving the picture every field to its end,
+// and the master takes the channels of the copy.
+TEST_F(TEEffectPlayTest, AnEffectCopiedOverTheCurrentOneLeavesTheTransitionThroughItRunning)
+{
+    constexpr int kFields = 60;
+    constexpr std::uint8_t kOther = 7;
+    MakeOtherEffect(kOther, 0x0003);
+    MakeEffect();
+    PrepareVovTransition(kFields);
+    panel->Event(Transition(TransiKeyword::StartAuto), Comp::Master);
+    ASSERT_TRUE(RunUntil([&] { return Size() > kStartSize; }));
+    RunFields(kFields / 4);
+    const float before = Size();
+    ASSERT_LT(before, kEndSize);
+
+    panel->Set(Master(Kw::EffectCutCopyPasteSwap), 5, Cd::ME1, kOther, Cd::ME1, kEffect);
+    EXPECT_EQ(panel->Read<std::uint16_t>(Master(Kw::Enable)), 0x0003);
+    for (int field = 0; field < 4; ++field) {
+        const float was = Size();
+        RunFields(1);
+        EXPECT_GT(Size(), was) << "in field " << field;
+    }
+    EXPECT_GT(Size(), before);
+    RunFields(2 * kFields);
+    EXPECT_EQ(Size(), kEndSize);
+    EXPECT_EQ(Cursor(), kEnd);
+}
+
 // After a transition has run the effect, the master's cursor stands where the picture stands, and so does
 // the position that a memory stored then keeps; during the run it follows the picture.
 TEST_F(TEEffectPlayTest, ABankTransitionLeavesTheCursorWhereItLeftThePicture)

@@ -139,6 +139,11 @@ void CTEMaster::loadEffectData(std::int16_t effect, CTLFileOper& file)
         file.setErrorCode(1);
         return;
     }
+    // The levels of an effect that is cleared under its run lose their place: the effect would stand while
+    // the panels hear that it plays. It stops where it stands first, as a stop does, and the panels hear it.
+    if (slot == CurrentRegNum() && RunState(mTopLevel).getVal() > CTLRunState::kTLStIndepStopAfterEnd) {
+        stop(mTopLevel);
+    }
     if (!isEffectEmpty(slot)) {
         deleteEffectLevels(slot);
         deleteEffectHdr(slot);
@@ -153,10 +158,14 @@ void CTEMaster::loadEffectData(std::int16_t effect, CTLFileOper& file)
         resyncToOperationalState();
         mResyncAfterLoad = false;
     } else if (slot == CurrentRegNum()) {
-        // The effect that plays was replaced, by a put of its file or a paste: its duration scales the
-        // transition through it, the positions of the memories and the panels' answer.
+        // The effect that plays was replaced, by a put of its file or a paste: the master takes the channels
+        // that it brought, or the next save would store the old mask over them and drop the rest; its
+        // duration scales the transition through it, the positions of the memories and the panels' answer.
+        // Nothing is recalled, so a transition through it runs on.
         const TimelineLock lock(*this);
-        rereadEffectDuration(slot);
+        if (!TakeEnableMask(Header(slot).Enables)) {
+            rereadEffectDuration(slot);
+        }
     }
 }
 

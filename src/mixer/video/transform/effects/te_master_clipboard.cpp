@@ -91,14 +91,14 @@ bool CTEMaster::backUpDestEffect(std::uint8_t effect)
     return copyEffect(effect, kTEDestBackup);
 }
 
-// An empty backup is passed on as an empty effect: an undo brings back a slot that was empty before.
+// An empty backup is passed on as an empty effect: an undo brings back a slot that was empty before. The
+// current effect emptied so goes as a cut of it does, stopped and with no edit left open.
 bool CTEMaster::TransferEffect(std::uint8_t source, std::uint8_t destination)
 {
     if (!isEffectEmpty(source)) {
         return copyEffect(source, destination);
     }
-    deleteEffectLevels(destination);
-    deleteEffectHdr(destination);
+    ClearEffect(destination);
     return true;
 }
 

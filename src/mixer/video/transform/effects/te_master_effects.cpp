@@ -77,17 +77,21 @@ void CTEMaster::deleteEffectHdr(std::uint8_t effect)
 // delete as the keyword's.
 void CTEMaster::RemoveEffect(std::uint8_t effect)
 {
+    ClearEffect(effect);
+    deleteEffectFile(effect);
+}
+
+void CTEMaster::ClearEffect(std::uint8_t effect)
+{
     if (effect != CurrentRegNum()) {
         deleteEffectLevels(effect);
         deleteEffectHdr(effect);
-        deleteEffectFile(effect);
         return;
     }
     const TimelineLock lock(*this);
     stopToEdit();
     deleteEffectLevels(effect);
     deleteEffectHdr(effect);
-    deleteEffectFile(effect);
     mEditingStateInfo.EditMode = 0;
     Mark(TEMasterKeyword::EditMode);
 }

@@ -328,6 +328,10 @@ void CTEMaster::startLoadAllFromFlashDisk(CTEMaster* master, bool settle)
     {
         const VideoLock lock;
         master->mEffectsArriving = false;
+        // The current effect has come in and found its place, or it had no file and brings no place to go to:
+        // a later paste or put over it must not recall it, which would halt a transition that runs through
+        // it.
+        master->mResyncAfterLoad = false;
     }
     os::printf("\nTEMaster::  RAM Load Done.");
 }

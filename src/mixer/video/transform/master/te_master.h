@@ -360,6 +360,8 @@ private:
     void WriteProjectionOf(std::uint8_t effect);
     // Deletes the levels, header and file of an effect, the current one included.
     void RemoveEffect(std::uint8_t effect);
+    // The same in memory only: the caller's save makes the file follow.
+    void ClearEffect(std::uint8_t effect);
     std::int16_t ScaledPosition(const CTLTime& position, const CTLTime& duration) const;
     bool LoadApplicationArchive(const char* server, const char* path);
     // False when the file is not replaced; `driveError` then holds the errno of a drive that refused it (full
@@ -404,6 +406,8 @@ private:
     void KwEditMode(CVideoObjectMsg& msg);
     void KwGangEditMask(CVideoObjectMsg& msg);
     void KwEnable(CVideoObjectMsg& msg);
+    // The enable mask becomes `wanted`, with the levels that follow it; false when nothing changed.
+    bool TakeEnableMask(std::uint16_t wanted);
     bool ChannelsJoinOrLeave(std::uint16_t before);
     void KwDelegate(CVideoObjectMsg& msg);
     void KwLock(CVideoObjectMsg& msg);

@@ -434,36 +434,41 @@ void CTEMaster::KwEnable(CVideoObjectMsg& msg)
         ByteReader reader = msg.Reader();
         const std::uint16_t argument = reader.U16();
         if (reader.Ok()) {
-            EditingState& edit = mEditingStateInfo;
-            const std::uint16_t before = edit.EnableMask;
-            std::uint16_t wanted = before;
+            std::uint16_t wanted = mEditingStateInfo.EnableMask;
             m_pActuate->WIndex(wanted, argument, msg.argumentClass, kLastMask);
-            if (wanted != before) {
-                // The master level takes no edit while it plays: the projection below would break its run,
-                // the effect standing while the panels are told that it runs. The change stops the effect
-                // where it stands first, as a stop does, and the panels hear it.
-                if (RunState(mTopLevel).getVal() > CTLRunState::kTLStIndepStopAfterEnd) {
-                    stop(mTopLevel);
-                }
-                edit.EnableMask = wanted;
-                // A global level plays only beside its channel.
-                edit.EnableMask =
-                    static_cast<std::uint16_t>((edit.EnableMask & kChannelBits) |
-                                               (edit.EnableMask & ((edit.EnableMask & kChannelBits) << 4)));
-                if (ChannelsJoinOrLeave(before)) {
-                    edit.DelegateMask = edit.EnableMask;
-                }
-                constrainDelegateMask(edit.EnableMask);
-                Mark(Kw::Enable);
-                Mark(Kw::Delegate);
-                updateProjections(mpOper->mEffectNumber);
-            }
+            TakeEnableMask(wanted);
         }
     }
     if (msg.bfd.check) {
         msg.result = CHK_OK;
     }
     Answer(msg, mEditingStateInfo.EnableMask);
+}
+
+bool CTEMaster::TakeEnableMask(std::uint16_t wanted)
+{
+    EditingState& edit = mEditingStateInfo;
+    const std::uint16_t before = edit.EnableMask;
+    // A global level plays only beside its channel.
+    wanted = static_cast<std::uint16_t>((wanted & kChannelBits) | (wanted & ((wanted & kChannelBits) << 4)));
+    if (wanted == before) {
+        return false;
+    }
+    // The master level takes no edit while it plays: the projection below would break its run, the effect
+    // standing while the panels are told that it runs. The change stops the effect where it stands first, as
+    // a stop does, and the panels hear it.
+    if (RunState(mTopLevel).getVal() > CTLRunState::kTLStIndepStopAfterEnd) {
+        stop(mTopLevel);
+    }
+    edit.EnableMask = wanted;
+    if (ChannelsJoinOrLeave(before)) {
+        edit.DelegateMask = edit.EnableMask;
+    }
+    constrainDelegateMask(edit.EnableMask);
+    Mark(Kw::Enable);
+    Mark(Kw::Delegate);
+    updateProjections(mpOper->mEffectNumber);
+    return true;
 }
 
 // A channel that leaves the enable mask plays no effect of the master's any more. One that joins it, and a

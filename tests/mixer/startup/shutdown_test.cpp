@@ -130,6 +130,8 @@ TEST_F(ShutdownTest, ABusyFrameStopsEveryTaskBeforeItsObjectsWhereverTheTasksSwi
         const std::uint64_t seed = firstSeed + static_cast<std::uint64_t>(round);
         SCOPED_TRACE("FRAME_SHUTDOWN_SEED=" + std::to_string(seed));
         Boot();
+        // The work begins under the same kind of switches as the stop.
+        os::taskSwitchStressSet(seed * 7, 1 + static_cast<int>(seed % 5));
         MakeBusy();
         EXPECT_THAT(TaskNames(), testing::IsSupersetOf({"tRseSess", "tAtlEditor", "tRamRecFeedback",
                                                         "tDVxFeedback", "tTEFlash"}));

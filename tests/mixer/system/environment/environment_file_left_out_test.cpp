@@ -13,6 +13,7 @@
 #include "support/mixer/ini_sections.h"
 #include "support/tftp_peer.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,15 @@ protected:
     test::TftpPeer server;
 };
 
-TEST_F(EnvironmentFileLeftOutTest, AKeyOrSectionLeftOutOfALoadedFileTakesItsDefaultAndPassesTheStartsChecks)
+// Each load is followed by two starts, which makes this the longest test of its program: the loads are dealt
+// out over a few shards, so that each stays well inside the time a test is given on a busy machine.
+constexpr int kShards = 4;
+
+class EnvironmentFileLeftOutShard : public EnvironmentFileLeftOutTest, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P(EnvironmentFileLeftOutShard, AKeyOrSectionLeftOutOfALoadedFileTakesItsDefaultAndPassesTheStartsChecks)
 {
     // This frame has started without any environment file.
     const IniFile::KeyTexts delivered = IniFile(Fetch()).Keys();
@@ -107,8 +116,9 @@ TEST_F(EnvironmentFileLeftOutTest, AKeyOrSectionLeftOutOfALoadedFileTakesItsDefa
     // The first load, without any key, gives the values of a new frame.
     std::vector<LeftOut> puts{test::EveryKey(file)};
     std::ranges::move(test::LeftOutInTurn(file, test::FullPass()), std::back_inserter(puts));
-    std::printf("%zu loads, each of them followed by two starts\n", puts.size());
-    for (const LeftOut& leftOut : puts) {
+    std::printf("%zu loads in all, each of them followed by two starts\n", puts.size());
+    for (std::size_t load = static_cast<std::size_t>(GetParam()); load < puts.size(); load += kShards) {
+        const LeftOut& leftOut = puts[load];
         SCOPED_TRACE("left out:" + leftOut.description);
         ASSERT_TRUE(Put(Without(file, leftOut)));
         EXPECT_THAT(TakeErrors(), IsEmpty()) << "the start after the load";
@@ -121,6 +131,8 @@ TEST_F(EnvironmentFileLeftOutTest, AKeyOrSectionLeftOutOfALoadedFileTakesItsDefa
     ASSERT_TRUE(Put(stored));
     EXPECT_TRUE(Fetch() == stored);
 }
+
+INSTANTIATE_TEST_SUITE_P(Loads, EnvironmentFileLeftOutShard, testing::Range(0, kShards));
 
 // Whatever a keyword takes, the file keeps: a start reads each value back as it was set. Each row sets every
 // environment keyword to that value, where the keyword takes it.

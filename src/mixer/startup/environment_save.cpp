@@ -18,6 +18,8 @@ namespace mixer {
 namespace {
 
 constexpr char kTemporaryFile[] = "/ramdisk/environ.tmp";
+// The file of a write that another task asks for while the save task may be writing its own.
+constexpr char kAskedTemporaryFile[] = "/ramdisk/environ.now";
 
 constexpr char headerDevLine[] = "device:JX48 MAINFRAME";
 constexpr char headerFileLine[] = "ENVIRON.INI";
@@ -107,7 +109,7 @@ void CEnvironmentSave::Run()
     WarnOfFullDrives();
     while (os::semTake(m_semEnvSave, os::WAIT_FOREVER) == os::OK) {
         AwaitQuietSecond();
-        const int error = WriteEnvironmentSettings();
+        const int error = WriteEnvironmentSettings(kTemporaryFile);
         if (error != 0) {
             ReportRefusal(error);
         }
@@ -139,9 +141,14 @@ void CEnvironmentSave::AwaitQuietSecond() const
 }
 
 // The file takes its name only when it is complete, so there is a good one at every moment.
-int CEnvironmentSave::WriteEnvironmentSettings() const
+int CEnvironmentSave::WriteNow() const
 {
-    os::UniqueFile file(os::fopen(kTemporaryFile, "w"));
+    return WriteEnvironmentSettings(kAskedTemporaryFile);
+}
+
+int CEnvironmentSave::WriteEnvironmentSettings(const char* temporary) const
+{
+    os::UniqueFile file(os::fopen(temporary, "w"));
     if (!file) {
         const int error = os::errnoGet();
         SYSTEM_ERROR("Error creating %s\n", kRamEnvironmentFile);
@@ -155,15 +162,15 @@ int CEnvironmentSave::WriteEnvironmentSettings() const
     if (os::fclose(file.release()) == EOF) {
         written = false;
         error = error != 0 ? error : os::errnoGet();
-        ERROR_LOG("%s: EOF on fclose %s \n", kWriterName, kTemporaryFile);
+        ERROR_LOG("%s: EOF on fclose %s \n", kWriterName, temporary);
     }
 
     if (!written) {
-        ERROR_LOG("%s: ERROR with %s no RENAME\n", kWriterName, kTemporaryFile);
-        os::remove(kTemporaryFile);
-    } else if (os::rename(kTemporaryFile, kRamEnvironmentFile) != os::OK) {
+        ERROR_LOG("%s: ERROR with %s no RENAME\n", kWriterName, temporary);
+        os::remove(temporary);
+    } else if (os::rename(temporary, kRamEnvironmentFile) != os::OK) {
         error = os::errnoGet();
-        ERROR_LOG("%s: could not rename %s to %s\n", kWriterName, kTemporaryFile, kRamEnvironmentFile);
+        ERROR_LOG("%s: could not rename %s to %s\n", kWriterName, temporary, kRamEnvironmentFile);
     }
     if (Traces(9)) {
         DebugPrint("%s done\n", kWriterName);

@@ -26,10 +26,15 @@ public:
     // The body of the task.
     void Run();
 
+    // Writes the file now, in the calling task, which holds the video lock or may take it. 0, or the errno
+    // of the drive that refused the file.
+    int WriteNow() const;
+
 private:
     void AwaitQuietSecond() const;
     // 0, or the errno of the drive that refused the file.
-    int WriteEnvironmentSettings() const;
+    // `temporary` is the writer's own: two writers never share one.
+    int WriteEnvironmentSettings(const char* temporary) const;
     void ReportRefusal(int error);
     bool WriteSections(FILE* file) const;
     bool Traces(std::uint32_t level) const;

@@ -8,6 +8,7 @@
 #include "mixer/devices/vtr_emulation/vtr_emulation.h"
 #include "mixer/recall/memories/memo_hooks.h"
 #include "mixer/recall/memories/object/reset_memory.h"
+#include "mixer/startup/environment_save.h"
 #include "mixer/system/system_hooks.h"
 #include "mixer/video/bank/transfer/bank_reset_ifc.h"
 #include "mixer/video/tally/async_detector.h"
@@ -42,6 +43,10 @@ void CMixer::PlugFloorHooks()
     systemHooks.externAccess = SetExternAccess;
     systemHooks.findApplicationOfPanel = FindApplicationOfPanel;
     systemHooks.applicationOfPanel = ApplicationOfPanel;
+    systemHooks.writeEnvironmentFile = [] {
+        const CEnvironmentSave* save = CEnvironmentSave::FindInstance();
+        return save != nullptr ? save->WriteNow() : ENOENT;
+    };
     applicationHooks.userWipeFiles = [](std::uint8_t app) -> CUserWipeFilesIfc* {
         return CUserWipeManager::GetObject(app);
     };

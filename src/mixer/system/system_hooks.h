@@ -2,6 +2,7 @@
 // and empties them before it deletes them; an empty hook does nothing.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -32,6 +33,12 @@ struct SystemHooks
         unitIndex = 0;
         return findApplicationOfPanel ? findApplicationOfPanel(panelAddress, unitIndex) : std::uint8_t{0};
     }
+
+    // Writes the frame's settings as they stand into the working copy of the environment file, at once, for
+    // a store that finds no file yet. 0, or the errno of the drive that refused it.
+    std::function<int()> writeEnvironmentFile;
+
+    int WriteEnvironmentFile() const { return writeEnvironmentFile ? writeEnvironmentFile() : ENOENT; }
 
     void ExternAccess(bool on) const
     {

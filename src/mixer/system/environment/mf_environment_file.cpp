@@ -10,7 +10,10 @@
 #include "mixer/storage/ini/setting_text.h"
 #include "mixer/storage/transfer/tftp_copy.h"
 #include "mixer/system/system.h"
+#include "mixer/system/system_hooks.h"
 #include "platform/io/directory.h"
+
+#include <cerrno>
 
 namespace mixer {
 namespace {
@@ -184,11 +187,14 @@ void CMfEnvironment::KwLoadEnvironment(CVideoObjectMsg& msg)
                    "Load", "Load and Reset");
         return;
     }
+    // A load that brought no file keeps the frame running on the settings it has: a reset would only
+    // restart it on the same ones and hide the failure.
     if (LoadEnvironmentFile(server, remoteName) != EFile::Done) {
         OfferAgain(msg, "Load Environment Error", "Load failed", "load environ.ini failed", "retry",
                    "retry to load");
+        return;
     }
-    // There is no next field in which the dialog could leave.
+    // There is no next field in which an answer could leave.
     CMsgBox::GetInstance()->SendFeedback();
     CSystem::Reset();
 }
@@ -223,9 +229,20 @@ CMfEnvironment::EFile CMfEnvironment::LoadEnvironmentFile(std::uint32_t ipAddres
     Trace("TFTP Copy %s\n", remoteName.c_str());
     const bool fetched =
         appTFTPCopy(host, 0, remoteName, "get", "binary", file.Get(), kRetryDelayTicks, kRetries) == os::OK;
-    if (file.Close() != os::OK || !fetched || os::rename(kIncomingFile, kRamEnvironmentFile) != os::OK) {
+    // The reason of the first step that failed; a step that fails without one counts as an I/O error.
+    const auto reason = [] { return os::errnoGet() != 0 ? os::errnoGet() : EIO; };
+    int error = fetched ? 0 : reason();
+    if (file.Close() != os::OK && error == 0) {
+        error = reason();
+    }
+    if (error == 0 && os::rename(kIncomingFile, kRamEnvironmentFile) != os::OK) {
+        error = reason();
+    }
+    if (error != 0) {
         Trace("TFTP Copy failed!\n");
         os::remove(kIncomingFile);
+        SYSTEM_ERROR("environment not loaded: %s from %s: %s\n", remoteName.c_str(), host.c_str(),
+                     os::errorText(error));
         return EFile::TransferFailed;
     }
     Trace("TFTP Copy ok!\n");
@@ -241,6 +258,16 @@ CMfEnvironment::EFile CMfEnvironment::StoreEnvironmentFile(std::uint32_t ipAddre
         Trace("File not found\n");
         Trace("Try to store %s (pos2) to SP\n", kFlashEnvironmentFile);
         fd = os::open(kFlashEnvironmentFile, O_RDONLY);
+    }
+    // A new frame has no file until a setting of its own changes: the settings that stand are written now.
+    if (fd == os::ERROR) {
+        Trace("File not found, writing %s\n", kRamEnvironmentFile);
+        const int error = systemHooks.WriteEnvironmentFile();
+        fd = error == 0 ? os::open(kRamEnvironmentFile, O_RDONLY) : os::ERROR;
+        if (fd == os::ERROR) {
+            ERROR_LOG("cannot write %s: %s\n", kRamEnvironmentFile,
+                      os::errorText(error != 0 ? error : os::errnoGet()));
+        }
     }
     const os::UniqueFd file(fd);
     if (!file) {

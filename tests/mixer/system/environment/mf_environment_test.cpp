@@ -14,6 +14,7 @@
 #include "support/mixer/registers.h"
 #include "support/tftp_peer.h"
 
+#include <functional>
 #include <numeric>
 
 namespace mixer {
@@ -297,18 +298,54 @@ TEST_F(EnvironmentTest, AFailedTransferIsReportedAndKeepsTheSettings)
     Transfer(Kw::StoreEnvironment);
     EXPECT_THAT(TextOf(panel->Await(kDialog, 500).value()), HasSubstr("store environ.ini failed"));
 
-    panel->Forget();
-    server.files[kRemoteFile] = std::string(5000, '\n');
-    server.BreakAfterBlocks(2, 10);
-    ConfirmLoad();
-    EXPECT_THAT(TextOf(panel->Await(kDialog, 0).value()), HasSubstr("load environ.ini failed"));
-    EXPECT_FALSE(os::fileExists("/ramdisk/environ.new"));
+    // A load that brings no file leaves the frame running as it is, and says why.
+    const auto breakTheTransfer = [&] {
+        server.files[kRemoteFile] = std::string(5000, '\n');
+        server.BreakAfterBlocks(2, 10);
+    };
+    const struct
+    {
+        std::function<void()> arrange;
+        std::string reason;
+    } failures[] = {{[] {}, "No such file or directory"}, {breakTheTransfer, ""}};
+    panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, 1);
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.reason);
+        failure.arrange();
+        panel->Forget();
+        Transfer(Kw::LoadEnvironment);
+        EXPECT_THAT(TextOf(panel->Await(kDialog, 1000).value()), HasSubstr("load environ.ini failed"));
+        RunSeconds(1);
+        EXPECT_FALSE(ResetRequested());
+        ExpectError("environment not loaded: C:\\show\\environ.ini from 127.0.0.1: " + failure.reason);
+        EXPECT_FALSE(os::fileExists("/ramdisk/environ.new"));
+        EXPECT_EQ(panel->Read<std::int16_t>(kPhase), 333);
+    }
     Restart();
     EXPECT_EQ(panel->Read<std::int16_t>(kPhase), 333);
 
     panel->Event(Env(Kw::LoadEnvironment), U32(1), "");
     ExpectError("illegal path");
     panel->Event(Env(Kw::LoadEnvironment), U32(1), 60, 'x');
+}
+
+// A new frame has no environment file until one of its settings changes; a store sends the settings all the
+// same, and a load of them brings them back.
+TEST_F(EnvironmentTest, ANewFrameStoresTheSettingsItHas)
+{
+    ASSERT_FALSE(os::fileExists("/ramdisk/environ.ini"));
+    ASSERT_FALSE(os::fileExists("/flash/environ.ini"));
+    TftpPeer server;
+    Transfer(Kw::StoreEnvironment);
+    RunSeconds(1);
+    EXPECT_THAT(server.files[kRemoteFile], AllOf(HasSubstr("[MF_ENVIR]"), HasSubstr("Genlock_Phase=0\r\n")));
+    EXPECT_FALSE(panel->Await(kDialog, 0).has_value());
+
+    panel->Set(kPhase, I16(444));
+    RunSeconds(2);
+    ConfirmLoad();
+    Restart();
+    EXPECT_EQ(panel->Read<std::int16_t>(kPhase), 0);
 }
 
 TEST_F(EnvironmentTest, TheGenlockConsoleWorksUnderTheLock)

@@ -91,6 +91,11 @@ void COdetics::HandleNotice(ByteReader notice)
             GiveUpClipQuestions();
         }
         StatusUpdate(true);
+        // The driver passes a time on only when it changes, and its first one may come while the session is
+        // still being set up: the host hears the times that stand along with the connection.
+        if (m_device.connected) {
+            TcToHost();
+        }
         break;
     case Notice::NoDataReturned:
         NoClipData(notice.Read<Command>());

@@ -127,8 +127,10 @@ TEST(VtrCtlOnATerminal, PlaysTheMachineShowsItsStatusAndListsClipsToTheAskingPan
 
     Machine machine(root.Path() + "/dev/port2");
     ASSERT_TRUE(machine.Open());
+    // The machine's time stands still at first: the panels see it from the start all the same.
     machine.With([](test::ScriptedServer& server) {
         server.clips = {"CLIP0000", "CLIP0001", "CLIP0002"};
+        server.ltc = {0x01, 0x30, 0x20, 0x10};
         return 0;
     });
     asking.Send({ArgClass::Absolute, Vtr(VtrCtlKeyword::Type), Pack(0, 1, "odetics_v687")});
@@ -137,6 +139,12 @@ TEST(VtrCtlOnATerminal, PlaysTheMachineShowsItsStatusAndListsClipsToTheAskingPan
     ASSERT_TRUE(ReadUntil(asking, Vtr(VtrKeyword::VtrState), [](const Bytes& state) {
         return state.size() > kStateConnected && state[kStateConnected] == 1;
     }));
+    const auto first = ReadUntil(asking, Vtr(VtrKeyword::VtrState), [](const Bytes& state) {
+        return state.size() > kStateTc && state[kStateTc] == 0x10;
+    });
+    ASSERT_TRUE(first) << frame.Shell("ShowRseSessionsExt");
+    EXPECT_EQ(Bytes(first->begin() + kStateTc, first->begin() + kStateTc + 4),
+              (Bytes{0x10, 0x20, 0x30, 0x01}));
     // The machine's time runs on; the plug-in passes on each new one.
     machine.With([](test::ScriptedServer& server) {
         server.ltc = {0x04, 0x03, 0x02, 0x01};

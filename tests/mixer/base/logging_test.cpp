@@ -156,6 +156,20 @@ TEST_F(Logging, RepeatedReportsAreCountedAfterTwoCopies)
         << "a long run is counted before it ends";
 }
 
+// The count of a run of long reports is one line of the log, and the display keeps it one line.
+TEST_F(Logging, TheDisplayShowsALongLineWhole)
+{
+    CErrorBox& box = *CErrorBox::GetInstance();
+    for (int i = 0; i < 4; ++i) {
+        box.SystemError("a/application_control.cpp", 7, "GetApplicationNr", "no application for the panel");
+    }
+    box.Flush();
+    const std::string count = "last message repeated 2 times: SysError in application_control.cpp line 7 in "
+                              "GetApplicationNr(): no application for the panel";
+    ASSERT_THAT(Log(), HasSubstr(count));
+    EXPECT_THAT(Shell("ShowErrorBox"), HasSubstr(count + "\n"));
+}
+
 TEST_F(Logging, ALongTextIsCutAndALogThatCannotBeOpenedGoesToTheConsole)
 {
     ERROR_LOG("%s", std::string(250, 'x').c_str());

@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kMaxTextLength = 200;
 constexpr std::size_t kMaxBreakFileLength = 40;
-constexpr std::size_t kMaxShownLineLength = 99;
 
 // A report is written this often in a row before its repeats are counted instead.
 constexpr int kWrittenCopies = 2;
@@ -380,10 +379,12 @@ void CErrorBox::ShowLogFile(bool backup)
     m_size = 0;
 
     const std::string contents = os::readFile(backup ? m_backupFileName : m_logFileName).value_or("");
+    // Each line whole, however long: the count of a run of long reports is one line.
     for (std::string_view rest = contents; !rest.empty();) {
-        const std::size_t length = std::min({rest.find('\n'), rest.size(), kMaxShownLineLength});
+        const std::size_t length = std::min(rest.find('\n'), rest.size());
         if (length > 0) {
-            os::printf("%.*s\n", static_cast<int>(length), rest.data());
+            os::print(rest.substr(0, length));
+            os::print("\n");
         }
         rest.remove_prefix(std::max<std::size_t>(length, 1));
     }

@@ -113,6 +113,8 @@ CMixer::~CMixer()
         return;
     }
     StopTasks();
+    // No task is left to write a count of repeats that the log still holds back.
+    CErrorBox::GetInstance()->Flush();
     DeleteToolObjects();
     os::sysRAMDiskDestroy(kApplicationDisk);
     operationPhase = OP_START_MIXER;

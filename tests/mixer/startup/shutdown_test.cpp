@@ -4,6 +4,7 @@
 //
 // FRAME_SHUTDOWN_ROUNDS (default 3) and FRAME_SHUTDOWN_SEED (default 1, or "random") make longer or other
 // runs; a failure names the seed of its round.
+#include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/application_tasks.h"
 #include "mixer/devices/dvx/dvx_common.h"
@@ -14,6 +15,7 @@
 #include "mixer/video/picture/correction/bus_correction.h"
 #include "mixer/video/picture/correction/col_corr.h"
 #include "mixer/video/tally/tally_keywords.h"
+#include "platform/io/stream.h"
 #include "platform/kernel/lifecycle.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
@@ -164,6 +166,21 @@ TEST_F(ShutdownTest, ATaskStartedWhileTheApplicationGoesDownIsRefused)
     EXPECT_NE(task, os::ERROR) << "a new start takes tasks again";
     Shutdown();
     EXPECT_EQ(os::taskIdVerify(task), os::ERROR) << "and stops them with the others";
+}
+
+// A report that came again and again is counted, and the count waits for the next other report: the stop
+// writes it, so that the last thing a frame logged before it went down is in the log.
+TEST_F(ShutdownTest, TheCountOfARepeatedReportIsWrittenAtTheStop)
+{
+    Boot();
+    for (int i = 0; i < 5; ++i) {
+        CErrorBox::GetInstance()->SystemError("a/file.cpp", 7, "Fn", "code %d", 5);
+    }
+    Shutdown();
+    EXPECT_THAT(
+        os::readFile(CErrorBox::kLogFileName).value_or(""),
+        testing::HasSubstr("last message repeated 3 times: SysError in file.cpp line 7 in Fn(): code 5"));
+    TakeErrors();
 }
 
 }  // namespace

@@ -40,6 +40,15 @@ void CDeviceSession::StoreType(TypeField type, std::string_view name)
     SetText(type.first(type.size() - 1), name);
 }
 
+void CDeviceSession::TakeStoredType(TypeField type, const KeywordOptions& options)
+{
+    // The session base knows "none" only as the whole word: a short form of it would start a protocol of that
+    // name. Such a name, whether the keyword or the environment file brought it, is kept as the word itself.
+    if (const std::string_view name = TextOf(type); IsNoneName(name, options.none) && !IsNone(name)) {
+        StoreType(type, kNone);
+    }
+}
+
 void CDeviceSession::HandlePort(CVideoObjectMsg& msg, std::uint8_t& port, const KeywordOptions& options,
                                 Step afterCheck)
 {
@@ -86,8 +95,8 @@ void CDeviceSession::HandleType(CVideoObjectMsg& msg, TypeField type, const Keyw
                            std::string(name).c_str());
             }
             if (IsNoneName(name, options.none)) {
-                // A short form of "none" is stored as the word itself, which the session base also knows.
-                StoreType(type, IsNone(name) ? name : kNone);
+                StoreType(type, name);
+                TakeStoredType(type, options);
                 StopDeviceSession(options.typeId);
                 AfterTypeNone(options.typeId);
             } else if (VerifyProtocolName(name)) {

@@ -96,6 +96,9 @@ protected:
     virtual void BeforeTypeStart(std::uint8_t /*typeId*/) {}
 
     static void StoreType(TypeField type, std::string_view name);
+    // Takes a stored Type as the Type keyword takes a name: one that means none becomes "none". Objects whose
+    // names mean none over their length call it after reading their environment section.
+    static void TakeStoredType(TypeField type, const KeywordOptions& options);
 
 private:
     friend class CProtocolOptions;

@@ -33,7 +33,8 @@ protected:
         FrameTest::TearDown();
     }
 
-    CExtQuiver& Add(_TCmdDestObj key1, _TCmdDestObj key2)
+    // Registered as the start-up registers an object; with `fromFile`, its settings are read as at a start.
+    static CExtQuiver& Register(bool fromFile = false)
     {
         CExtQuiver* created = nullptr;
         Locked([&] {
@@ -42,13 +43,22 @@ protected:
             CDataBase::GetInstance()->Register(kQuiver, "QUIVER", std::move(quiver), kDefaultApplication);
             CDataBase::GetInstance()->EndRegister();
             created->Init(kQuiver, CVideoState::GetInstance());
-            created->Watch({Cd::ME1, BankCo::Crossbar}, {Cd::ME1, BankCo::Transi}, key1, key2);
+            if (fromFile) {
+                created->InitEnvironmentSettings();
+            }
         });
+        return *created;
+    }
+
+    CExtQuiver& Add(_TCmdDestObj key1, _TCmdDestObj key2)
+    {
+        CExtQuiver& created = Register();
+        Locked([&] { created.Watch({Cd::ME1, BankCo::Crossbar}, {Cd::ME1, BankCo::Transi}, key1, key2); });
         framework.emplace();
         framework->Connect();
         panel->Set({kQuiver, QuiverKeyword::Type}, std::uint8_t{0}, std::uint8_t{1}, "mirror");
         panel->Set({kQuiver, QuiverKeyword::Port}, 5);
-        return *created;
+        return created;
     }
 
     std::optional<test::FrameworkPeer> framework;
@@ -155,6 +165,24 @@ TEST_F(QuiverTest, AKeyThatNamesNoKeyRecordSendsNoKeySettings)
         ASSERT_GE(message.size(), 3u);
         EXPECT_TRUE(message[1] != 0x80 && !(message[1] == 0 && message[2] == 1));
     }
+}
+
+// A short form of none that the environment file holds is none, as when a panel sets it: the device's
+// session is not asked for under that name.
+TEST_F(QuiverTest, AShortNoneFromTheEnvironmentFileStartsNoSession)
+{
+    WriteFile("/ramdisk/environ.ini", "[QUIVER]\r\nType=no\r\nPort=5\r\n");
+    Register(true);
+    framework.emplace();
+    framework->Connect();
+    RunFields(10);
+    framework->Settle();
+    for (const test::FrameworkPeer::Session& session : framework->sessions) {
+        ADD_FAILURE() << "asked for " << session.protocol;
+    }
+    EXPECT_EQ(panel->Read<Bytes>({kQuiver, QuiverKeyword::Type}, std::uint8_t{0}),
+              test::Pack(std::uint8_t{0}, std::uint8_t{1}, "none"));
+    EXPECT_EQ(panel->Read({kQuiver, QuiverKeyword::Port}), 5);
 }
 
 }  // namespace

@@ -174,6 +174,7 @@ bool CExtEsam2::Init(_TCmdDestObj cdCo, CVideoState*)
 void CExtEsam2::InitEnvironmentSettings()
 {
     ReadEnvironmentSection(GetName(), EnvSettingList(), *m_ptEnvExtEsam2);
+    TakeStoredType(m_ptEnvExtEsam2->type, kSessionKeywords);
 }
 
 int CExtEsam2::SaveEnvironmentSettings(FILE* file)

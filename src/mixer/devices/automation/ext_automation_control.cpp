@@ -118,6 +118,7 @@ bool CExtAutomationControl::Init(_TCmdDestObj cdCo, CVideoState*)
 void CExtAutomationControl::InitEnvironmentSettings()
 {
     ReadEnvironmentSection(GetName(), EnvSettingList(), *m_pEnvironment);
+    TakeStoredType(m_pEnvironment->type, kSessionKeywords);
 }
 
 int CExtAutomationControl::SaveEnvironmentSettings(FILE* file)

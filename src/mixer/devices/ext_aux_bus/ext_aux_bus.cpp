@@ -147,6 +147,7 @@ bool CExtAuxBus::Init(_TCmdDestObj cdCo, CVideoState*)
 void CExtAuxBus::InitEnvironmentSettings()
 {
     ReadEnvironmentSection(GetName(), EnvSettingList(), *m_ptEnvExtAuxBus);
+    TakeStoredType(m_ptEnvExtAuxBus->type, kSessionKeywords);
 }
 
 int CExtAuxBus::SaveEnvironmentSettings(FILE* file)

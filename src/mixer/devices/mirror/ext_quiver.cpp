@@ -128,6 +128,7 @@ bool CExtQuiver::Init(_TCmdDestObj cdCo, CVideoState*)
 void CExtQuiver::InitEnvironmentSettings()
 {
     ReadEnvironmentSection(GetName(), EnvSettingList(), *m_ptEnvExtQuiver);
+    TakeStoredType(m_ptEnvExtQuiver->type, kSessionKeywords);
     UpdateVideoPointer();
 }
 

@@ -166,6 +166,7 @@ bool CExtPBus::Init(_TCmdDestObj cdCo, CVideoState*)
 void CExtPBus::InitEnvironmentSettings()
 {
     ReadEnvironmentSection(GetName(), EnvSettingList(), *m_ptEnvExtPBus);
+    TakeStoredType(m_ptEnvExtPBus->type, kSessionKeywords);
     UpdateInternalStructur();
 }
 

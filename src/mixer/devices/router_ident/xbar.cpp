@@ -94,6 +94,7 @@ bool CXBar::Init(_TCmdDestObj cdCo, CVideoState*)
 void CXBar::InitEnvironmentSettings()
 {
     ReadEnvironmentSection(GetName(), EnvSettingList(), *m_ptEnvXBar);
+    TakeStoredType(m_ptEnvXBar->type, kSessionKeywords);
 }
 
 int CXBar::SaveEnvironmentSettings(FILE* file)

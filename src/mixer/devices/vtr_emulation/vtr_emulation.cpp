@@ -182,6 +182,7 @@ Setting CVtrEmulation::KeywordType(int keyword) const
 void CVtrEmulation::InitEnvironmentSettings()
 {
     ReadEnvironmentSection(GetName(), EnvSettingList(), *ptEnvVtrEmulation);
+    TakeStoredType(ptEnvVtrEmulation->type, kSessionKeywords);
 }
 
 int CVtrEmulation::SaveEnvironmentSettings(FILE* file)

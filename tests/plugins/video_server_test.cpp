@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <random>
 
 namespace test {
@@ -229,9 +231,27 @@ TEST_P(BothDialects, AMachineThatGoesAwayEndsItsListAndIsAskedAgainOnceBack)
     host.SendData(kSession, Command('P'));
     RunFields(7);
     server.silent = true;
-    const ClipList list = AwaitList();
-    ASSERT_FALSE(list.parts.empty());
-    EXPECT_LT(list.names.size(), server.clips.size());
+    // The host hears that the machine is gone before the end of the list, which it can then tell from a
+    // whole one.
+    const auto startsWith = [](const Bytes& data, const Bytes& prefix) {
+        return data.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), data.begin());
+    };
+    const auto lastPart = [&](const Bytes& data) { return startsWith(data, {3, 0, 'P'}) && data.at(4) == 0; };
+    std::vector<Bytes> data;
+    for (int field = 0; field < ScriptedHost::kPatience && std::ranges::none_of(data, lastPart); ++field) {
+        RunFields(1);
+        std::ranges::move(host.TakeData(kSession), std::back_inserter(data));
+    }
+    const auto gone =
+        std::ranges::find_if(data, [&](const Bytes& d) { return startsWith(d, kDisconnected); });
+    const auto last = std::ranges::find_if(data, lastPart);
+    ASSERT_NE(last, data.end()) << "the list has no end";
+    EXPECT_LT(gone, last);
+    std::size_t clips = 0;
+    for (const Bytes& d : data) {
+        clips += startsWith(d, {3, 0, 'P'}) ? d.at(3) : 0;
+    }
+    EXPECT_LT(clips, server.clips.size()) << "the list ends with what has come";
 
     server.silent = false;
     ASSERT_TRUE(host.AwaitData(kSession, kConnected));

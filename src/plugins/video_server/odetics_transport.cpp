@@ -87,14 +87,16 @@ void COdetics::HandleNotice(ByteReader notice)
         m_device.connected = notice.U8() != 0;
         if (m_device.connected) {
             TimecodeModePreset(0);
-        } else {
-            GiveUpClipQuestions();
         }
         StatusUpdate(true);
-        // The driver passes a time on only when it changes, and its first one may come while the session is
-        // still being set up: the host hears the times that stand along with the connection.
+        // After the status: the driver passes a time on only when it changes, and its first one may come
+        // while the session is still being set up, so the host hears the times that stand along with the
+        // connection; and it hears that the machine is gone before the end of its list, so that it can tell
+        // that end from a whole one.
         if (m_device.connected) {
             TcToHost();
+        } else {
+            GiveUpClipQuestions();
         }
         break;
     case Notice::NoDataReturned:

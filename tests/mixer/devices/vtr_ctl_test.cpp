@@ -336,6 +336,41 @@ TEST_F(VtrCtlTest, AListThatAStopEndsIsReportedCutShortToThePanelThatAsked)
     EXPECT_FALSE(cutShort(*panel)) << "a stop after the list's end cuts nothing";
 }
 
+// A machine that goes away or a session that ends sends no more of a list on its way: the panel that asked
+// is told at once that its list was cut short, and why, and only once though the plug-in's last part follows.
+TEST_F(VtrCtlTest, AListThatTheMachineOrTheSessionEndsIsReportedCutShortToThePanelThatAsked)
+{
+    test::TestPanel other("127.0.0.21");
+    ASSERT_NE(Open(), nullptr);
+    Report({3, 1, 1, 0, 0, 0, 0, 0, 0, 0});
+    const test::Message request{test::ArgClass::Absolute, Vtr(VtrKeyword::GetAllFileID), {}};
+    const auto dialogs = [](const test::TestPanel& who, const std::string& text) {
+        const std::vector<test::Message> heard = who.Heard({kWarningTarget, WarningKeyword::WarningDialog});
+        return std::ranges::count_if(heard, [&](const test::Message& message) {
+            return std::string(message.value.begin(), message.value.end()).find(text) != std::string::npos;
+        });
+    };
+
+    ASSERT_THAT(other.Ask(request, request.target), ElementsAre(Bytes{0}));
+    Report(test::Pack(3, 0, 0x50, 1, 1, "CLIPA", 0, 0, 1, 0));
+    Report({3, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(dialogs(other, "cut short: the machine went away"), 1);
+    Report(test::Pack(3, 0, 0x50, 0, 0));
+    EXPECT_EQ(other.Heard(Vtr(VtrKeyword::FileID)).size(), 2u) << "what still comes goes to the asker";
+    EXPECT_EQ(dialogs(other, "cut short"), 1);
+    EXPECT_EQ(dialogs(*panel, "cut short"), 0);
+
+    Report({3, 1, 1, 0, 0, 0, 0, 0, 0, 0});
+    other.Forget();
+    ASSERT_THAT(other.Ask(request, request.target), ElementsAre(Bytes{0}));
+    Report(test::Pack(3, 0, 0x50, 1, 1, "CLIPA", 0, 0, 1, 0));
+    panel->Set(Vtr(VtrCtlKeyword::Port), 0);
+    framework->Settle();
+    RunFields(2);
+    EXPECT_EQ(dialogs(other, "cut short: the session ended"), 1);
+    EXPECT_EQ(dialogs(*panel, "cut short"), 0);
+}
+
 TEST_F(VtrCtlTest, DurationStartAndActiveClipAnswerTheAskingPanel)
 {
     ASSERT_NE(Open(), nullptr);

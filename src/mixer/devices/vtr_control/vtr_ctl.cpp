@@ -189,7 +189,7 @@ void CVtrCtl::SessionStopCallback(std::uint8_t typeId)
     ptVtrCtl->connected = 0;
     ptVtrCtl->sessionActive = CRseSession::SessionIsReady(kSession) ? 1 : 0;
     SetFeedbackBit(VtrKeyword::VtrState);
-    EndFileRequest();
+    GiveUpFileRequest(ListCut::SessionEnded);
     EndCueUp();
 }
 

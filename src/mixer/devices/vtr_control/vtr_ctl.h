@@ -132,6 +132,15 @@ private:
     void TakeTransport(ByteReader reader);
     void TakeClipAnswer(ByteReader reader);
     void AnswerRequester(Keyword keyword, ByteSpan value);
+    // Why a clip list on its way ended before the machine had sent all of it.
+    enum class ListCut : std::uint8_t
+    {
+        No,
+        ByStop,        // told when its last part has come
+        MachineGone,   // told at once: no more parts may come
+        SessionEnded,  // likewise
+    };
+    void GiveUpFileRequest(ListCut why);
     void TellListCutShort();
 
     void KwNull(CVideoObjectMsg& msg);
@@ -148,7 +157,7 @@ private:
     CProtocolOptions m_options;
     std::uint8_t m_typeChanged = 0;
     std::uint8_t m_optionsConfigured = 0;
-    std::uint8_t m_listCutShort = 0;  // a stop went out while a clip list was on its way
+    ListCut m_listCut = ListCut::No;
 };
 
 }  // namespace mixer

@@ -150,7 +150,7 @@ void CVtrCtl::SendNamed(std::uint8_t command, std::string_view name, std::size_t
 void CVtrCtl::DriveStop()
 {
     if (FileRequestBusy()) {
-        m_listCutShort = 1;
+        m_listCut = ListCut::ByStop;
     }
     SendCommand(kStop);
 }
@@ -210,7 +210,7 @@ bool CVtrCtl::TakeRequester()
 
 void CVtrCtl::GetFileID()
 {
-    m_listCutShort = 0;
+    m_listCut = ListCut::No;
     if (!TakeRequester()) {
         EndFileRequest();
         return;

@@ -124,11 +124,12 @@ void CVtrCtl::TakeFlags(ByteReader reader)
     block.cassetteOut = flags[6];
     block.cueUpDone = flags[7];
     SetFeedbackBit(VtrKeyword::VtrState);
-    // A machine that went away in the middle of a clip list never sends its last part: the request is given
-    // up, so that the next one is not refused as busy for as long as the session lasts. Nor does it report
-    // the end of a goto, which would keep the levers from driving it once it is back.
+    // A machine that went away in the middle of a clip list may never send its last part: the request is
+    // given up, so that the next one is not refused as busy for as long as the session lasts, and the panel
+    // that asked hears that its list is not whole. Nor does the machine report the end of a goto, which would
+    // keep the levers from driving it once it is back.
     if (block.connected == 0) {
-        EndFileRequest();
+        GiveUpFileRequest(ListCut::MachineGone);
         EndCueUp();
     }
 }
@@ -274,15 +275,33 @@ void CVtrCtl::TakeClipAnswer(ByteReader reader)
     }
 }
 
-// A list that a stop ended looks whole on the wire, so the panel that asked is told that it is not.
-void CVtrCtl::TellListCutShort()
+// Ends a clip list that is still on its way; the panel that asked is told at once, since the machine or the
+// session that would send the rest is gone. A part that still comes goes to that panel as before.
+void CVtrCtl::GiveUpFileRequest(ListCut why)
 {
-    if (std::exchange(m_listCutShort, 0) == 0 || RequesterAddress() == 0) {
+    if (!FileRequestBusy()) {
         return;
     }
+    EndFileRequest();
+    m_listCut = why;
+    TellListCutShort();
+}
+
+// A list that ended early looks whole on the wire, so the panel that asked is told that it is not.
+void CVtrCtl::TellListCutShort()
+{
+    const ListCut why = std::exchange(m_listCut, ListCut::No);
+    if (why == ListCut::No || RequesterAddress() == 0) {
+        return;
+    }
+    const char* text = "The clip list was cut short by a stop. Ask again for all clips.";
+    if (why == ListCut::MachineGone) {
+        text = "The clip list was cut short: the machine went away. Ask again for all clips.";
+    } else if (why == ListCut::SessionEnded) {
+        text = "The clip list was cut short: the session ended. Ask again for all clips.";
+    }
     CWarningDialog dialog;
-    dialog.New(0, "USER INFO", "Clip list",
-               "The clip list was cut short by a stop. Ask again for all clips.");
+    dialog.New(0, "USER INFO", "Clip list", text);
     dialog.Execute(RequesterAddress());
 }
 

@@ -175,6 +175,24 @@ TEST_F(AuxCpTest, TheEnableTakesItsByteInEveryClass)
     }
 }
 
+// A panel's read of the enable loses its answer to the panel alone, as these keywords' messages from panels
+// do; the panels' feedback answers it instead, and the enable stays as it was.
+TEST_F(AuxCpTest, APanelsReadOfTheEnableIsAnsweredByTheFeedback)
+{
+    for (const int enable : {1, 0}) {
+        SCOPED_TRACE(enable);
+        panel->Set(Panel(Kw::Enable), enable);
+        RunFields(5);
+        panel->Forget();
+        panel->Send(test::ArgClass::Read, Panel(Kw::Enable));
+        const std::optional<test::Message> answer = panel->Await(Panel(Kw::Enable));
+        ASSERT_TRUE(answer) << "the read is answered";
+        EXPECT_TRUE(answer->multicast);
+        EXPECT_EQ(answer->value, Bytes{static_cast<std::uint8_t>(enable)});
+        Locked([&] { EXPECT_EQ(FindObject<CAuxCp>({kAuxCpCd, 1})->Enabled(), enable); });
+    }
+}
+
 // A refused delegation key or function changes nothing, and the message is still checked and answered.
 TEST_F(AuxCpTest, ARefusedDelegationIsCheckedAndAnswered)
 {

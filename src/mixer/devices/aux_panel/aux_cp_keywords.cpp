@@ -225,6 +225,9 @@ void CAuxCp::KwEnable(CVideoObjectMsg& msg)
         if (const std::uint8_t enable = reader.U8(); reader.Ok()) {
             ptOpAuxCp->enable = enable != 0 ? 1 : 0;
         }
+    }
+    // A panel's read has lost its unicast answer above: the panels' feedback answers it, as it does a set.
+    if (msg.bfd.actuate && msg.argumentClass != AC_ANSWER) {
         MarkFeedback(msg);
     }
     if (msg.bfd.check) {

@@ -8,6 +8,7 @@
 #include "mixer/recall/mix_description/nodes/mix_descr_object.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequence_client.h"
 #include "support/mixer/frame_test.h"
 #include "support/tftp_peer.h"
 
@@ -212,6 +213,65 @@ TEST_F(AdvancedTimelineTest, ATrackCountThatTheFileCannotHoldFailsTheRecord)
             EXPECT_EQ(timeline.NumberOfTracks(), 1) << count;
             EXPECT_TRUE(timeline.IsEmpty()) << count;
         }
+    });
+}
+
+// A player that counts what it is told after it has let its timeline go.
+class WatchingClient : public CSequenceClient
+{
+public:
+    bool gone = false;
+    int toldAfterGoing = 0;
+
+protected:
+    void Told() { toldAfterGoing += gone ? 1 : 0; }
+    void _NumSeqObjects(CSequence&, int) override { Told(); }
+    void _TotalTime(CSequence&, std::uint32_t) override { Told(); }
+    void _CursorIndex(CSequence&, int) override { Told(); }
+    void _CursorTime(CSequence&, std::uint32_t) override { Told(); }
+    void _TapeTime(CSequence&, std::uint32_t) override { Told(); }
+    void _InsideLoop(CSequence&, std::uint8_t) override { Told(); }
+    void _StopSequencePlay(CSequence&, std::uint8_t) override { Told(); }
+    bool _Synchronize(CSequence&, int) override
+    {
+        Told();
+        return false;
+    }
+    void _Attach(CAdvancedTimeline&) override { Told(); }
+    void _Detach(CAdvancedTimeline&) override { Told(); }
+    void _Reset() override { Told(); }
+};
+
+// A played timeline that reads a record without tracks keeps none of its old ones: once its player lets it
+// go, the timeline goes without telling that player anything, as at a restart where the memories, and with
+// them their players, go before the editor and the timelines it still holds.
+TEST_F(AdvancedTimelineTest, ATimelineReadWithoutTracksKeepsNoTrackThatStillReportsToItsPlayer)
+{
+    Locked([] {
+        COutputStreamBytes record;
+        {
+            CAdvancedTimeline bare(nullptr, 0, "BARE", kNone, "ME1_MEMO");
+            CMixDescrNode* const reference = bare.GetAtlNode().NthChild(0);
+            reference->DetachTimeline();
+            bare.GetAtlNode().RemoveFromSubtree(reference);
+            CMixDescrNode::DeleteTree(reference);
+            bare.ConsolidateTracks();
+            ASSERT_EQ(bare.NumberOfTracks(), 0);
+            bare.Write(record);
+        }
+        WatchingClient player;
+        auto timeline = std::make_unique<CAdvancedTimeline>(nullptr, 1, "PLAYED", kNone, "ME1_MEMO");
+        timeline->Attach(player);
+        CInputStreamBytes stream(record.Bytes(), 4, REG_TYPE_TIMELINE);
+        timeline->Read(stream);
+        ASSERT_TRUE(stream.Good());
+        EXPECT_EQ(timeline->NumberOfTracks(), 0);
+        EXPECT_TRUE(timeline->IsEmpty());
+
+        timeline->Detach(player);
+        player.gone = true;
+        timeline.reset();
+        EXPECT_EQ(player.toldAfterGoing, 0);
     });
 }
 

@@ -1,10 +1,12 @@
 #include "mixer/recall/edit_lists/editor/atl_editor.h"
 
 #include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/memories/files/byte_streams.h"
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
 #include "support/mixer/frame_test.h"
 #include "wire/byte_reader.h"
 
@@ -115,6 +117,48 @@ TEST_F(AtlEditorTest, AnEditOfABankRegisterIsPlayedByItsMemoryUntilTheEditStops)
     RunFields(5);
     EXPECT_EQ(panel->Read(kOperation), OP_MODE_STOP);
     Locked([atlId] { EXPECT_EQ(CAdvancedTimeline::GetAtlByAtlId(atlId), nullptr); });
+}
+
+// The memories and their players go before the editor at a restart; an edit that a memory played, that read
+// a register without tracks and that the memory let go, goes with the editor without a word to the player
+// that is gone.
+TEST_F(AtlEditorTest, AnEditThatReadARegisterWithoutTracksGoesCleanlyAtARestart)
+{
+    constexpr test::Target kOperation{Cd::ME1, kMemoCo, MemoKeyword::Operation};
+    for (const By how : {By::Reset, By::PowerCycle}) {
+        // A restart may bring the memory back in the operation it had; an edit starts on a stopped one.
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(5);
+        const std::vector<Bytes> started = Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart,
+                                                   AtlEditorKeyword::AtlEdit, int{Cd::ME1}, int{kMemoCo}, 5);
+        ASSERT_EQ(started.size(), 1u) << static_cast<int>(how);
+        const std::uint32_t atlId = ByteReader(started.front()).U32();
+        RunFields(5);
+        ASSERT_EQ(panel->Read(kOperation), OP_MODE_ATL);
+        Locked([atlId] {
+            COutputStreamBytes record;
+            {
+                CAdvancedTimeline bare(nullptr, 0, "BARE", kAll, "ME1_MEMO");
+                CMixDescrNode* const reference = bare.GetAtlNode().NthChild(0);
+                reference->DetachTimeline();
+                bare.GetAtlNode().RemoveFromSubtree(reference);
+                CMixDescrNode::DeleteTree(reference);
+                bare.ConsolidateTracks();
+                bare.Write(record);
+            }
+            CAdvancedTimeline* const timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
+            ASSERT_NE(timeline, nullptr);
+            CInputStreamBytes stream(record.Bytes(), 4, REG_TYPE_TIMELINE);
+            timeline->Read(stream);
+            EXPECT_EQ(timeline->NumberOfTracks(), 0);
+        });
+        // The memory stops and lets the edit go; the editor keeps it until the restart.
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(5);
+        Locked([atlId] { ASSERT_NE(CAdvancedTimeline::GetAtlByAtlId(atlId), nullptr); });
+        Restart(how);
+        Locked([atlId] { EXPECT_EQ(CAdvancedTimeline::GetAtlByAtlId(atlId), nullptr); });
+    }
 }
 
 // A memory that plays its register's edit plays on when the editor deletes or moves the reference that

@@ -807,6 +807,12 @@ int CAdvancedTimeline::Read(CInputStream& stream)
             if (count < 0 || count > stream.FileSize()) {
                 stream.Read(static_cast<std::uint8_t*>(nullptr), -1);
             } else {
+                // The tracks that the count leaves out go now, while whoever plays the timeline still knows
+                // them: one kept past the count would be let go by no detach, and at the end would report
+                // its emptying to a player that may be long gone.
+                while (m_numberOfTracks > count) {
+                    RemoveTrack(m_numberOfTracks - 1);
+                }
                 m_numberOfTracks = count;
                 for (int n = 0; n < count && stream.Good(); ++n) {
                     bytes += GetTrack(n)->Read(m_pMemo, stream);

@@ -407,9 +407,10 @@ TEST_F(AtlEditorTest, AReferenceBelowItsOwnTargetIsRefused)
     EXPECT_EQ(Errors(answers), (std::vector<std::uint32_t>{AtlErrorCode::AddRefused}));
 }
 
-// The state buffer's records point at the video objects' nodes of the bank trees: the editor may rename them,
-// but a delete or a move would leave a store or a recall working in freed nodes.
-TEST_F(AtlEditorTest, TheNodesOfTheBankTreesAreNeitherDeletedNorMoved)
+// The state buffer's records point at the video objects' nodes of the bank trees, and the registers' tracks
+// name them by their paths: a delete or a move would leave a store or a recall working in freed nodes, and a
+// rename would leave a register's tracks with a path that finds nothing.
+TEST_F(AtlEditorTest, TheNodesOfTheBankTreesAreNeitherDeletedMovedNorRenamed)
 {
     std::uint32_t bank = 0;
     std::uint32_t object = 0;
@@ -445,9 +446,29 @@ TEST_F(AtlEditorTest, TheNodesOfTheBankTreesAreNeitherDeletedNorMoved)
     EXPECT_EQ(Errors(Request(ArgClass::Absolute, AtlEditorKeyword::TrackDelete, AtlEditorKeyword::Error,
                              U32(mixer), U32(object))),
               (std::vector<std::uint32_t>{AtlErrorCode::RemoveRefused}));
+    for (const std::uint32_t track : {bank, group, object}) {
+        EXPECT_EQ(Errors(Request(ArgClass::Absolute, AtlEditorKeyword::TrackNameSet, AtlEditorKeyword::Error,
+                                 U32(bank), U16(1), U32(track), "R1")),
+                  (std::vector<std::uint32_t>{AtlErrorCode::RemoveRefused}))
+            << track;
+    }
+    EXPECT_EQ(Errors(Request(ArgClass::Absolute, AtlEditorKeyword::TrackNameSet, AtlEditorKeyword::Error,
+                             U32(mixer), U16(1), U32(mixer), "R2")),
+              (std::vector<std::uint32_t>{AtlErrorCode::RemoveRefused}));
+    // The operator's own tree takes a new name.
+    const std::vector<Bytes> renamed =
+        Request(ArgClass::Absolute, AtlEditorKeyword::TrackNameSet, AtlEditorKeyword::TrackResponse,
+                U32(mine), U16(1), U32(mine), "OURS");
+    ASSERT_EQ(renamed.size(), 1u);
     Locked([&] {
-        CMixDescrNode* shown = CMixDescrNode::FindTree("JX48ME1")->GetSubtree("ME1");
+        CMixDescrNode* tree = CMixDescrNode::FindTree("JX48ME1");
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->TrackId(), bank);
+        CMixDescrNode* shown = tree->GetSubtree("ME1");
+        ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->NthChild(0)->TrackId(), object);
+        ASSERT_NE(CMixDescrNode::FindTree("JX48"), nullptr);
+        EXPECT_EQ(CMixDescrNode::FindTree(mine)->GetName(), "OURS");
     });
 
     // A store and a recall of the bank still walk its nodes.

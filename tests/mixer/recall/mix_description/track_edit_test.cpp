@@ -154,6 +154,28 @@ TEST_F(TrackEditTest, OptionsAndNamesChangeAndReportUpwards)
     EXPECT_THAT(answers.lines, ElementsAre("ABCDEFGH"));
 }
 
+// A fixed node keeps its name, found directly or through a reference; giving it the name it has changes
+// nothing.
+TEST_F(TrackEditTest, AFixedNodeKeepsItsName)
+{
+    x1->SetFixed();
+    for (const std::uint32_t in : {T(), bank->TrackId()}) {
+        answers = {};
+        CMixDescrNode::TrackNameSet(in, x1->TrackId(), "OTHER", &answers);
+        ASSERT_EQ(answers.errors.size(), 1U) << in;
+        EXPECT_EQ(answers.errors[0].code, AtlErrorCode::RemoveRefused);
+        EXPECT_EQ(answers.errors[0].b, x1->TrackId());
+        EXPECT_TRUE(answers.tracks.empty());
+        EXPECT_EQ(x1->GetName(), "X1");
+    }
+    answers = {};
+    CMixDescrNode::TrackNameSet(T(), x1->TrackId(), "X1", &answers);
+    EXPECT_THAT(answers.lines, ElementsAre("X1"));
+    answers = {};
+    CMixDescrNode::TrackNameSet(T(), a1->TrackId(), "OTHER", &answers);
+    EXPECT_THAT(answers.lines, ElementsAre("OTHER"));
+}
+
 TEST_F(TrackEditTest, ChildrenAreAddedAsObjectsReferencesOrShares)
 {
     CMixDescrNode::TrackAddChild(kAnyId, kAnyId, "NEW", kAnyId, kAnyId, 0, &answers);

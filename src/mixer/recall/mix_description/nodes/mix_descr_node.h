@@ -179,8 +179,8 @@ public:
     CMixDescrNode& DefineMemoView(bool on);
     CMixDescrNode& DefineMemoEdit(bool on);
     std::uint32_t Subscriptions(bool direct, bool inherited) const;
-    // A node that its builder keeps pointers to (the memory state buffer's trees): the editor may rename it
-    // and change its options, but not delete or move it.
+    // A node that its builder keeps pointers to, and whose name the stored paths rely on (the memory state
+    // buffer's trees): the editor may change its options, but not rename, delete or move it.
     CMixDescrNode& SetFixed()
     {
         m_fixed = true;

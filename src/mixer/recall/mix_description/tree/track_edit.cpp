@@ -10,8 +10,10 @@
 #include "mixer/recall/mix_description/tree/track_data_subscription.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace mixer {
 namespace {
@@ -263,7 +265,17 @@ void CMixDescrNode::TrackNameSet(std::uint32_t treeId, std::uint32_t trackId, co
     if (*cursor == nullptr) {
         return;
     }
-    (*cursor)->SetName(name == nullptr ? "" : name);
+    CMixDescrNode* node = *cursor;
+    const std::string_view wanted =
+        name == nullptr ? std::string_view() : std::string_view(name, strnlen(name, kMixDescrNameLength));
+    // The stored paths of the registers' tracks, and the lookups of the bank trees, name a fixed node by its
+    // name: renamed, it would no longer be found, and a register written then would lose its tracks.
+    if (node->Fixed() &&
+        wanted != node->GetName().substr(0, static_cast<std::size_t>(node->GetNameLength()))) {
+        Error(responder, treeId, trackId, AtlErrorCode::RemoveRefused);
+        return;
+    }
+    node->SetName(wanted);
     Report(responder, treeId, trackId);
 }
 

@@ -223,6 +223,32 @@ TEST_F(TrackEditTest, AReferenceBelowItsOwnTargetIsRefused)
     EXPECT_EQ(tree->NthChild(2), a);  // back at the end of its parent
 }
 
+// A reference to a track that has siblings behind it stands for that track alone: a walk through it goes on
+// behind the reference, so a reference to a track placed after it in the same tree and a copy of the tree
+// into that track leave every request answered.
+TEST_F(TrackEditTest, AReferenceToATrackWithSiblingsBehindItIsWalkedThroughOnce)
+{
+    CMixDescrNode::TrackAddChild(T(), T(), "C", kAnyId, kAnyId, 0, &answers);
+    CMixDescrNode::TrackAddChild(T(), T(), "RA", T(), a->TrackId(), 0, &answers);
+    ASSERT_TRUE(answers.errors.empty());
+    ASSERT_EQ(tree->NumberOfChildren(), 5);
+    auto* c = static_cast<CMixDescrObject*>(tree->NthChild(3));
+    EXPECT_THAT(Walk(CMixDescrPtr(tree, 1)),
+                ElementsAre("T", "A", "A1", "A2", "B", "X", "X1", "C", "A", "A1", "A2"));
+
+    answers = {};
+    CMixDescrNode::TrackCopy(T(), T(), T(), c->TrackId(), &answers);
+    ASSERT_TRUE(answers.errors.empty());
+    ASSERT_EQ(c->NumberOfChildren(), 1);
+    answers = {};
+    CMixDescrNode::TrackRequest(T(), 0x4242, kAnyId, &answers);
+    ASSERT_EQ(answers.errors.size(), 1U);
+    EXPECT_EQ(answers.errors[0].code, AtlErrorCode::NoTrack);
+    answers = {};
+    CMixDescrNode::TrackRequest(T(), c->NthChild(0)->TrackId(), kAnyId, &answers);
+    EXPECT_THAT(answers.lines, ElementsAre("A", "B", "R", "C", "RA"));
+}
+
 // An object that shows another's children shows whatever is appended to them: below the object whose
 // children it shows, or with that object moved below it, it would hold itself.
 TEST_F(TrackEditTest, ASharerBelowTheChildrenItShowsIsRefused)

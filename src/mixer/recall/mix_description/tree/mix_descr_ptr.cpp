@@ -1,5 +1,6 @@
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
 
+#include "mixer/base/logging/error_box.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_trace.h"
@@ -12,6 +13,8 @@ namespace mixer {
 namespace {
 
 constexpr std::uint8_t kNoVisitLimit = 255;
+// Deeper than any tree that the levels of a cursor can count.
+constexpr std::size_t kMaxDepth = 2 * kNoVisitLimit;
 
 }  // namespace
 
@@ -220,10 +223,23 @@ CMixDescrPtr& CMixDescrPtr::operator++()
     m_subtreesFinished = 0;
     bool endedAtSubtree = false;
     while (CMixDescrNode* node = **this) {
-        if (FollowsThrough(node) && **node != nullptr && !OnPath(**node)) {
+        const bool deeper = FollowsThrough(node) ? **node != nullptr && !OnPath(**node)
+                                                 : CMixDescrNode::HasSubtree(node) &&
+                                                       (node->GetCdco() == nullptr || m_objectsOnly == 0) &&
+                                                       m_level < m_visitLevel;
+        if (deeper && m_path.size() >= kMaxDepth) {
+            // No tree is this deep: the nodes below lead back into themselves. The walk ends here.
+            ERROR_LOG("mix description walk ended at a depth of %zu below %s: the tree goes round.\n",
+                      m_path.size(),
+                      std::string(m_path.front()->GetName().substr(0, kMixDescrNameLength)).c_str());
+            while (!m_path.empty()) {
+                Up();
+            }
+            break;
+        }
+        if (deeper && FollowsThrough(node)) {
             Down(**node);
-        } else if (CMixDescrNode::HasSubtree(node) && (node->GetCdco() == nullptr || m_objectsOnly == 0) &&
-                   m_level < m_visitLevel) {
+        } else if (deeper) {
             Down(node->GetSubtree(false));
         } else {
             CMixDescrNode* left = nullptr;
@@ -237,7 +253,9 @@ CMixDescrPtr& CMixDescrPtr::operator++()
                 if (!FollowsThrough(left)) {
                     ++m_subtreesFinished;
                 }
-            } while (left != nullptr && left->GetNext() == nullptr);
+                // Behind a reference's target come the target's own siblings, not the reference's: the walk
+                // climbs on to the reference and goes on behind it.
+            } while (left != nullptr && (left->GetNext() == nullptr || FollowsThrough(**this)));
             if (endedAtSubtree) {
                 break;
             }

@@ -70,12 +70,18 @@ protected:
         RunFields(2);
         panel->Event(kStore, 5, 0xFE, 0xFF);
         RunFields(2);
-        panel->Set(kSelect, CMemo::MEMO_PRESET, 5);
-        RunFields(2);
-        ASSERT_EQ(Record().prstRegisterIndex, 5);
+        Preset(5);
     }
 
     TMemo& Record() { return const_cast<TMemo&>(memo->State()); }
+
+    // The register brought to the bank's preset.
+    void Preset(std::uint8_t reg)
+    {
+        panel->Set(kSelect, CMemo::MEMO_PRESET, reg);
+        RunFields(2);
+        ASSERT_EQ(Record().prstRegisterIndex, reg);
+    }
 
     void Edit()
     {
@@ -117,8 +123,7 @@ protected:
     // The register, opened for an edit, gets a wait before its end and the effect duration.
     void EditWithWait(std::uint8_t reg, const TBinaryTime& duration)
     {
-        panel->Set(kSelect, CMemo::MEMO_PRESET, reg);
-        RunFields(2);
+        Preset(reg);
         Edit();
         panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kInsert, SeqObjKind::WaitTime,
                      test::U32(10));

@@ -450,23 +450,12 @@ TEST_F(MemoEditTest, KeyframesCutAndPastedKeepTheStatesTheyHeld)
 // of its track, which the nested register's effect duration would change.
 TEST_F(MemoEditTest, AnExternSequenceLeavesTheScaleOfTheEditedRegister)
 {
-    constexpr Target kEffectDuration{kMe1Memo, MemoKeyword::EffectDuration};
     constexpr std::uint8_t kNested = 7;
-    const auto editWithWait = [this](std::uint8_t reg, const BcdTime& effect) {
-        panel->Set(kSelect, CMemo::MEMO_PRESET, reg);
-        RunFields(2);
-        Edit();
-        panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kInsert, SeqObjKind::WaitTime,
-                     test::U32(10));
-        RunFields(2);
-        panel->Set(kEffectDuration, effect[0], effect[1], effect[2], effect[3]);
-        RunFields(2);
-    };
-    editWithWait(kNested, TBinaryTime(0, 0, 2, 0).ToBcd());
+    EditWithWait(kNested, TBinaryTime(0, 0, 2, 0));
     panel->Set(kOperation, OP_MODE_STOP);
     RunFields(2);
 
-    editWithWait(5, TBinaryTime(0, 0, 10, 0).ToBcd());
+    EditWithWait(5, TBinaryTime(0, 0, 10, 0));
     const double scale = memo->GetScaleFactor();
     ASSERT_NE(scale, 0.0);
     panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kInsert, SeqObjKind::ExternSequence,

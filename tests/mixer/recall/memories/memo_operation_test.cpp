@@ -1,3 +1,4 @@
+#include "memo_edit_fixture.h"
 #include "mixer/core/feedback/warning_target.h"
 #include "mixer/recall/memories/object/memo.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
@@ -15,54 +16,43 @@ namespace {
 
 using test::Bytes;
 using test::Target;
+using test_memo::kElement;
+using test_memo::kInsert;
+using test_memo::kMe1Memo;
+using test_memo::kOperation;
+using test_memo::kProgram;
+using test_memo::kSelect;
+using test_memo::kStore;
 
-constexpr _TCmdDestObj kMe1Memo{1, kMemoCo};
-constexpr Target kSelect{kMe1Memo, MemoKeyword::Select};
-constexpr Target kOperation{kMe1Memo, MemoKeyword::Operation};
-constexpr Target kStore{kMe1Memo, MemoKeyword::StoreSnapshot};
-constexpr Target kElement{kMe1Memo, MemoKeyword::SequenceObject};
 constexpr Target kAutoTime{kMe1Memo, MemoKeyword::AutoTime};
 constexpr Target kCountdown{kMe1Memo, MemoKeyword::Countdown};
 constexpr Target kStopNextKFrame{kMe1Memo, MemoKeyword::StopNextKFrame};
-constexpr Target kProgram{1, 1, 1};  // ME1's crossbar, program
 
-constexpr std::uint8_t kSnapshot = 5;
 constexpr std::uint8_t kSequence = 6;
-constexpr std::uint8_t kInsert = 1;
 
 // ME1 holds its bank as a snapshot in register 5 and as a sequence with a wait of 10 frames in register 6.
-class MemoOperationTest : public test::FrameTest
+class MemoOperationTest : public test_memo::MemoEditTest
 {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
-        memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
-        ASSERT_NE(memo, nullptr);
-        panel->Set(kProgram, 5);
-        RunFields(2);
-        for (const std::uint8_t reg : {kSnapshot, kSequence}) {
-            panel->Event(kStore, reg, 0xFE, 0xFF);
-            RunFields(2);
+        MemoEditTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
         }
+        panel->Event(kStore, kSequence, 0xFE, 0xFF);
+        RunFields(2);
         Preset(kSequence);
-        Set(OP_MODE_EDIT);
-        ASSERT_EQ(Record().operationMode, OP_MODE_EDIT);
+        Edit();
+        if (HasFatalFailure()) {
+            return;
+        }
         const std::uint16_t end = static_cast<std::uint16_t>(Record().numSeqObjects.Get() - 1);
         panel->Event(kElement, end, kInsert, SeqObjKind::WaitTime, test::U32(10));
         RunFields(2);
         Set(OP_MODE_STOP);
         ASSERT_EQ(memo->GetRegisterType(kSequence), REG_TYPE_SEQUENCE);
         panel->Forget();
-    }
-
-    TMemo& Record() { return const_cast<TMemo&>(memo->State()); }
-
-    void Preset(std::uint8_t reg)
-    {
-        panel->Set(kSelect, CMemo::MEMO_PRESET, reg);
-        RunFields(2);
-        ASSERT_EQ(Record().prstRegisterIndex, reg);
     }
 
     void Set(std::uint8_t mode)
@@ -78,8 +68,6 @@ protected:
             return std::string(message.value.begin(), message.value.end()).find(text) != std::string::npos;
         });
     }
-
-    CMemo* memo = nullptr;
 };
 
 // Each row: the mode the memory is brought to, the request, and the mode it is left in.

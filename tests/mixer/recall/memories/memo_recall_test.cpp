@@ -1,3 +1,4 @@
+#include "memo_fixture.h"
 #include "mixer/base/containers/static_node.h"
 #include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
@@ -28,24 +29,25 @@ namespace {
 using test::Bytes;
 using test::I16;
 using test::Target;
+using test_memo_object::kAutoTime;
+using test_memo_object::kMe1Memo;
+using test_memo_object::kOperation;
+using test_memo_object::kSelect;
+using test_memo_object::kTBar;
 
-constexpr _TCmdDestObj kMe1Memo{1, kMemoCo};
-constexpr Target kSelect{kMe1Memo, MemoKeyword::Select};
-constexpr Target kOperation{kMe1Memo, MemoKeyword::Operation};
 constexpr Target kStore{kMe1Memo, MemoKeyword::StoreSnapshot};
-constexpr Target kAutoTime{kMe1Memo, MemoKeyword::AutoTime};
-constexpr Target kTBar{kMe1Memo, MemoKeyword::TBar};
 constexpr Target kBrightness{1, kBusCorrectionCo, CorrKeyword::Brightness};
 
 // ME1's program brightness at 0 in register 5 and at 1000 in register 6; the bank stands at register 6.
-class MemoRecallTest : public test::FrameTest
+class MemoRecallTest : public test_memo_object::MemoTest
 {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
-        memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
-        ASSERT_NE(memo, nullptr);
+        MemoTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         StoreBrightness(5, 0);
         StoreBrightness(6, 1000);
         panel->Set(kSelect, CMemo::MEMO_PRESET, 5);
@@ -71,8 +73,6 @@ protected:
     }
 
     std::uint8_t Mode() const { return memo->State().operationMode; }
-
-    CMemo* memo = nullptr;
 };
 
 TEST_F(MemoRecallTest, AnAutoRecallOver25FramesMovesTheValueLinearlyAndIsHalfWayAtField25)

@@ -1,3 +1,4 @@
+#include "memo_fixture.h"
 #include "mixer/recall/memories/object/memo.h"
 #include "mixer/system/system.h"
 #include "mixer/system/system_keywords.h"
@@ -10,8 +11,8 @@ namespace mixer {
 namespace {
 
 using test::Target;
+using test_memo_object::kMe1Memo;
 
-constexpr _TCmdDestObj kMe1Memo{1, kMemoCo};
 constexpr Target kProgram{1, 1, 1};  // ME1's crossbar, program
 constexpr Target kStore{kMe1Memo, MemoKeyword::StoreSnapshot};
 constexpr Target kAccumulate{kMe1Memo, MemoKeyword::StoreAccumulate};
@@ -24,14 +25,15 @@ constexpr Target kDelete{kMe1Memo, MemoKeyword::Delete};
 constexpr Target kReassign{kMe1Memo, MemoKeyword::Reassign};
 
 // ME1's memory with register 5 stored from program 5 and given the long name MINE.
-class MemoStoreTest : public test::FrameTest
+class MemoStoreTest : public test_memo_object::MemoTest
 {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
-        memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
-        ASSERT_NE(memo, nullptr);
+        MemoTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         panel->Set(kProgram, 5);
         RunFields(2);
         Store(kStore, 5);
@@ -57,8 +59,6 @@ protected:
     }
 
     const char* LongName(std::uint8_t reg) const { return memo->RegisterListEntry(reg)->longName.data(); }
-
-    CMemo* memo = nullptr;
 };
 
 // Outside the americanized layout a store keeps the register's names; inside it a plain store makes the

@@ -1,5 +1,6 @@
 // A sequence that is held and stopped in the middle of a transition between two keyframes, and what the
 // bank's own cut, auto and fader then do with the mix it was left in.
+#include "memo_edit_fixture.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/object/memo.h"
@@ -16,23 +17,21 @@ namespace {
 
 using test::Bytes;
 using test::Target;
+using test_memo::kCursorIndex;
+using test_memo::kElement;
+using test_memo::kInsert;
+using test_memo::kMe1Memo;
+using test_memo::kOperation;
+using test_memo::kProgram;
 
-constexpr _TCmdDestObj kMe1Memo{1, kMemoCo};
 constexpr _TCmdDestObj kMe1Transi{1, 8};
-constexpr Target kSelect{kMe1Memo, MemoKeyword::Select};
-constexpr Target kOperation{kMe1Memo, MemoKeyword::Operation};
-constexpr Target kStore{kMe1Memo, MemoKeyword::StoreSnapshot};
-constexpr Target kElement{kMe1Memo, MemoKeyword::SequenceObject};
-constexpr Target kCursorIndex{kMe1Memo, MemoKeyword::CursorIndex};
 constexpr Target kTapeMotion{kMe1Memo, VtrKeyword::Tmc};
-constexpr Target kProgram{1, 1, 1};  // ME1's crossbar, program
 constexpr Target kAmount{kMe1Transi, TransiKeyword::VCAmount};
 constexpr Target kVisible{kMe1Transi, TransiKeyword::VisibleComponente};
 constexpr Target kProgress{kMe1Transi, TransiKeyword::Transition};
 constexpr Target kFader{kMe1Transi, TransiKeyword::Fader};
 constexpr Target kCut{kMe1Transi, TransiKeyword::Cut};
 
-constexpr std::uint8_t kInsert = 1;
 constexpr int kBackgroundA = 1;
 constexpr int kBackgroundB = 2;
 constexpr std::uint8_t kMasterCut = 0;
@@ -48,23 +47,19 @@ constexpr int kIntoTheTransition = 75;
 
 // ME1's register 5 holds a keyframe of input 5, a wait of 25 frames and a 25-frame transition into a
 // keyframe of input 3.
-class MemoTransitionStopTest : public test::FrameTest
+class MemoTransitionStopTest : public test_memo::MemoEditTest
 {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
-        memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
-        ASSERT_NE(memo, nullptr);
-        panel->Set(kProgram, 5);
-        RunFields(2);
-        panel->Event(kStore, 5, 0xFE, 0xFF);
-        RunFields(2);
-        panel->Set(kSelect, CMemo::MEMO_PRESET, 5);
-        RunFields(2);
-        panel->Set(kOperation, OP_MODE_EDIT);
-        RunFields(2);
-        ASSERT_EQ(memo->State().operationMode, OP_MODE_EDIT);
+        MemoEditTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        Edit();
+        if (HasFatalFailure()) {
+            return;
+        }
         // The cursor onto the end of the track: the keyframe of input 5 stands at 2, the end at 3.
         panel->Set(kCursorIndex, std::uint16_t{3});
         RunFields(2);
@@ -101,8 +96,6 @@ protected:
     std::int16_t Progress() { return panel->Read<std::int16_t>(kProgress); }
     std::int16_t Fader() { return panel->Read<std::int16_t>(kFader); }
     std::uint8_t ProgramSource() { return panel->Read<Bytes>(kProgram).front(); }
-
-    CMemo* memo = nullptr;
 };
 
 // A stop holds the picture where the play stood, as a tape machine does; the bank's next cut then completes

@@ -6,6 +6,8 @@
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/hardware/frame/mainframe_hardware.h"
 #include "mixer/startup/entry.h"
+#include "mixer/video/tally/tally_keywords.h"
+#include "mixer/video/tally/tally_table.h"
 #include "platform/io/stream.h"
 #include "platform/kernel/clock.h"
 
@@ -226,6 +228,23 @@ int FrameTest::CheckKeyword(mixer::CVideoObject& object, std::uint8_t keyword, b
     check.bfd.andInit = init;
     Locked([&] { object.ParseMessage(check); });
     return check.result;
+}
+
+std::set<int> FrameTest::InputsOnAir()
+{
+    RunFields(6);
+    const Bytes red = panel->Read<Bytes>({mixer::kTallyOverAll, mixer::TallyKeyword::TallyOut});
+    std::set<int> inputs;
+    for (int input = 1; input <= 20; ++input) {
+        const int bit =
+            mixer::TallyPlaces()
+                .at(mixer::FindTallyPlace({mixer::Cd::Input, static_cast<std::uint8_t>(input)}, 0))
+                .bit;
+        if ((red.at(1 + bit / 8) >> bit % 8 & 1) != 0) {
+            inputs.insert(input);
+        }
+    }
+    return inputs;
 }
 
 void FrameTest::CollectErrors()

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ public:
     // The result of a check of one keyword, as the start-up's state checks ask it; `init` also puts what
     // fails to its default. Takes the lock.
     static int CheckKeyword(mixer::CVideoObject& object, std::uint8_t keyword, bool init = false);
+
+    // The inputs from 1 to 20 whose red tally is lit, read once six fields have run.
+    std::set<int> InputsOnAir();
 
     // Exists before the application starts, so it hears the start. It has neither announced itself nor
     // connected, and has forgotten what it heard once the frame is on air.

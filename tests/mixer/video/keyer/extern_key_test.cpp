@@ -102,22 +102,6 @@ protected:
         return test::OnBoard(test::Map().logAux[bus - 1].src);
     }
 
-    // The inputs from 1 to 20 with a red tally.
-    std::set<int> InputsOnAir()
-    {
-        RunFields(6);
-        const Bytes red = panel->Read<Bytes>({kTallyOverAll, TallyKeyword::TallyOut});
-        std::set<int> inputs;
-        for (int input = 1; input <= 20; ++input) {
-            const int bit =
-                TallyPlaces().at(FindTallyPlace({Cd::Input, static_cast<std::uint8_t>(input)}, 0)).bit;
-            if ((red.at(1 + bit / 8) >> bit % 8 & 1) != 0) {
-                inputs.insert(input);
-            }
-        }
-        return inputs;
-    }
-
     std::optional<test::FrameworkPeer> framework;
 };
 

@@ -65,22 +65,6 @@ protected:
         return words;
     }
 
-    // The inputs from 1 to 20 with a red tally.
-    std::set<int> InputsOnAir()
-    {
-        RunFields(6);
-        const test::Bytes red = panel->Read<test::Bytes>({kTallyOverAll, TallyKeyword::TallyOut});
-        std::set<int> inputs;
-        for (int input = 1; input <= 20; ++input) {
-            const int bit =
-                TallyPlaces().at(FindTallyPlace({Cd::Input, static_cast<std::uint8_t>(input)}, 0)).bit;
-            if ((red.at(1 + bit / 8) >> bit % 8 & 1) != 0) {
-                inputs.insert(input);
-            }
-        }
-        return inputs;
-    }
-
     void CutKeyerOn()
     {
         constexpr int kFirstKeyComponent = 3;

@@ -87,22 +87,6 @@ inline double TimeAt(const test::Bytes& bytes, std::size_t offset)
 class TEEffectPlayTest : public test::FrameTest
 {
 protected:
-    // The inputs among the first twenty that have a red tally.
-    std::set<int> OnAir()
-    {
-        RunFields(6);
-        const test::Bytes red = panel->Read<test::Bytes>({kTallyOverAll, TallyKeyword::TallyOut});
-        std::set<int> inputs;
-        for (int input = 1; input <= 20; ++input) {
-            const int bit =
-                TallyPlaces().at(FindTallyPlace({Cd::Input, static_cast<std::uint8_t>(input)}, 0)).bit;
-            if ((red.at(1 + bit / 8) >> bit % 8 & 1) != 0) {
-                inputs.insert(input);
-            }
-        }
-        return inputs;
-    }
-
     // Effect 5 on channel 1 alone: the picture whole at 0, twice as large two seconds later.
     void MakeEffect(std::uint16_t channels = 0x0001)
     {
@@ -156,6 +140,29 @@ protected:
     static constexpr Target Transition(TransiKeyword keyword) { return {Cd::ME1, BankCo::Transi, keyword}; }
 
     float Cursor() { return panel->Read<float>(Master(Kw::EditCursorTime)); }
+
+    // Waits for a stop of the playing effect to show: the picture stands past its start, the panels hear the
+    // pause, and twenty fields later it has not moved. Gives the size it stands at.
+    float ExpectItStands()
+    {
+        RunFields(2);
+        const float stood = Size();
+        EXPECT_GT(stood, kStartSize);
+        EXPECT_EQ(panel->Read<std::uint8_t>(Master(Kw::TapeMotion)), kTMPause)
+            << "the panels hear that it stands";
+        RunFields(20);
+        EXPECT_EQ(Size(), stood);
+        return stood;
+    }
+
+    // The next run plays channel 1 to the end of the effect.
+    void ExpectTheNextRunFinishes()
+    {
+        panel->Set(Master(Kw::Run), std::uint8_t{0});
+        RunSeconds(3);
+        EXPECT_EQ(Size(), kEndSize);
+        EXPECT_EQ(Cursor(), kEnd);
+    }
 
     // The keyframe times of channel 1's level in the last view of it that the panel heard.
     std::vector<double> HeardKeyframes(test::TestPanel& listener)

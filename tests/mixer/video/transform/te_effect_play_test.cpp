@@ -371,19 +371,8 @@ TEST_F(TEEffectPlayTest, AnEnableMaskChangedWhileTheEffectPlaysStopsIt)
     ASSERT_EQ(panel->Read<std::uint8_t>(Master(Kw::TapeMotion)), kTMPlay);
 
     panel->Set(Master(Kw::Enable), std::uint16_t{0x0001});
-    RunFields(2);
-    const float stood = Size();
-    EXPECT_GT(stood, kStartSize);
-    EXPECT_LT(stood, kEndSize);
-    EXPECT_EQ(panel->Read<std::uint8_t>(Master(Kw::TapeMotion)), kTMPause)
-        << "the panels hear that it stands";
-    RunFields(20);
-    EXPECT_EQ(Size(), stood);
-
-    panel->Set(Master(Kw::Run), std::uint8_t{0});
-    RunSeconds(3);
-    EXPECT_EQ(Size(), kEndSize);
-    EXPECT_EQ(Cursor(), kEnd);
+    EXPECT_LT(ExpectItStands(), kEndSize);
+    ExpectTheNextRunFinishes();
 }
 
 // An effect copied over the one that plays stops it where it stands, as a change of the enable mask does, and
@@ -403,20 +392,9 @@ TEST_F(TEEffectPlayTest, AnEffectCopiedOverThePlayingOneStopsItWhereItStands)
 
         panel->Set(Master(Kw::EffectCutCopyPasteSwap), 5, Cd::ME1, kOther, Cd::ME1, kEffect);
         EXPECT_EQ(panel->Read<std::uint16_t>(Master(Kw::Enable)), channels);
-        RunFields(2);
-        const float stood = Size();
-        EXPECT_GT(stood, kStartSize);
-        EXPECT_LT(stood, kEndSize);
-        EXPECT_EQ(panel->Read<std::uint8_t>(Master(Kw::TapeMotion)), kTMPause)
-            << "the panels hear that it stands";
-        RunFields(20);
-        EXPECT_EQ(Size(), stood);
-
-        panel->Set(Master(Kw::Run), std::uint8_t{0});
-        RunSeconds(3);
-        EXPECT_EQ(Size(), kEndSize);
+        EXPECT_LT(ExpectItStands(), kEndSize);
+        ExpectTheNextRunFinishes();
         EXPECT_EQ(Size(kChannel2), channels == 0x0003 ? kEndSize : kStartSize);
-        EXPECT_EQ(Cursor(), kEnd);
     }
 }
 
@@ -432,18 +410,8 @@ TEST_F(TEEffectPlayTest, LeavingEditModeWhileTheEffectPlaysStopsIt)
     ASSERT_EQ(panel->Read<std::uint8_t>(Master(Kw::TapeMotion)), kTMPlay);
 
     panel->Set(Master(Kw::EditMode), std::uint8_t{0});
-    RunFields(2);
-    const float stood = Size();
-    EXPECT_GT(stood, kStartSize);
-    EXPECT_EQ(panel->Read<std::uint8_t>(Master(Kw::TapeMotion)), kTMPause)
-        << "the panels hear that it stands";
-    RunFields(20);
-    EXPECT_EQ(Size(), stood);
-
-    panel->Set(Master(Kw::Run), std::uint8_t{0});
-    RunSeconds(3);
-    EXPECT_EQ(Size(), kEndSize);
-    EXPECT_EQ(Cursor(), kEnd);
+    ExpectItStands();
+    ExpectTheNextRunFinishes();
 }
 
 }  // namespace

@@ -26,21 +26,21 @@ TEST_F(TEEffectPlayTest, ABankTransitionThroughTheEffectDrivesItAndItsTallyAndOr
     PrepareVovTransition(50);
     panel->Set({Cd::PP, BankCo::Crossbar, CrossbarKeyword::Program},
                _TVideoInputNumber{static_cast<std::uint8_t>(IN_PROGRAM_PP + Cd::ME1)});
-    EXPECT_THAT(OnAir(), testing::IsEmpty());
+    EXPECT_THAT(InputsOnAir(), testing::IsEmpty());
 
     panel->Event(Transition(TransiKeyword::StartAuto), Comp::Master);
     RunFields(50);
     EXPECT_NEAR(Size(), (kStartSize + kEndSize) / 2, 0.2F) << "half-way through the transition";
-    EXPECT_EQ(OnAir(), std::set<int>{7});
+    EXPECT_EQ(InputsOnAir(), std::set<int>{7});
     RunFields(60);
     EXPECT_EQ(Size(), kEndSize);
-    EXPECT_EQ(OnAir(), std::set<int>{7});
+    EXPECT_EQ(InputsOnAir(), std::set<int>{7});
 
     // Out of the picture, off air.
     panel->Set({Cd::ME1, kChannel1, kSourceView}, std::uint8_t{2}, 100.0F);
-    EXPECT_THAT(OnAir(), testing::IsEmpty());
+    EXPECT_THAT(InputsOnAir(), testing::IsEmpty());
     panel->Set({Cd::ME1, kChannel1, kSourceView}, std::uint8_t{2}, 0.0F);
-    EXPECT_EQ(OnAir(), std::set<int>{7});
+    EXPECT_EQ(InputsOnAir(), std::set<int>{7});
 
     // Channel 2 in front: key 2 goes before key 1, and back.
     const std::array<int, 2> before = KeyPriorities();

@@ -34,6 +34,7 @@
 #include "platform/net/inet.h"
 #include "platform/sim/controller.h"
 #include "platform/sim/video_frame.h"
+#include "support/mixer/command_trigger.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/registers.h"
 #include "support/terminal.h"
@@ -94,8 +95,6 @@ constexpr Target kOpacity{Cd::ME1, BankCo::Key1, KeyKeyword::KeyOpacity};
 constexpr int kSequenceRegister = 6;
 constexpr Target kElement{kMemo, MemoKeyword::SequenceObject};
 constexpr std::uint8_t kInsertElement = 1;
-// Where the sequence's command triggers send: a message that the panel hears as any other.
-constexpr Target kTriggered{0x77, 1, 1};
 
 constexpr std::uint8_t kEffect = 5;
 constexpr std::uint8_t kChannel1 = 0xA1;
@@ -320,23 +319,8 @@ protected:
         return static_cast<std::uint16_t>(memory.State().numSeqObjects.Get() - 1);
     }
 
-    test::Bytes Trigger(char mark) const
-    {
-        const test::Bytes run = test::Encode({test::ArgClass::Answer, kTriggered, test::Pack(mark)});
-        const test::Bytes message = test::Pack(U16(static_cast<int>(run.size())), run);
-        return test::Pack(SeqObjKind::TriggerCommand, "CUE", test::U32(panel->Address()),
-                          std::uint16_t{test::TestPanel::kPanelPort}, std::uint8_t{0},
-                          static_cast<std::uint16_t>(message.size()), message);
-    }
-
-    std::string Triggered() const
-    {
-        std::string marks;
-        for (const test::Message& message : panel->Heard(kTriggered)) {
-            marks += static_cast<char>(message.value.at(0));
-        }
-        return marks;
-    }
+    test::Bytes Trigger(char mark) const { return test::TriggerTo(*panel, mark); }
+    std::string Triggered() const { return test::TriggeredAt(*panel); }
 
     // The channel's time code, in fields.
     std::uint32_t RecorderTime()

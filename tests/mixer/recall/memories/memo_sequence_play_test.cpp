@@ -1,14 +1,13 @@
 // A memory's sequence played by a panel: its elements in order, waits, loops and triggers, tape steps, undo
 // and changes of the register list during the play, and an application load over a play or an edit.
 #include "memo_edit_fixture.h"
+#include "support/mixer/command_trigger.h"
 
 namespace mixer::test_memo {
 namespace {
 
 constexpr Target kPause{kMe1Memo, MemoKeyword::Pause};
 constexpr Target kTapeMotion{kMe1Memo, VtrKeyword::Tmc};
-// Where the command triggers send: a keyword message that the test panel hears as any other.
-constexpr Target kTriggered{0x77, 1, 1};
 
 // Register 5 of ME1 holds a sequence: its keyframe, a wait of 10 frames, a loop of 3 around a command
 // trigger, a wait for the user and a last command trigger.
@@ -54,24 +53,8 @@ protected:
         RunFields(2);
     }
 
-    Bytes Trigger(char mark) const
-    {
-        const Bytes run = test::Encode({test::ArgClass::Answer, kTriggered, test::Pack(mark)});
-        const Bytes message = test::Pack(test::U16(static_cast<int>(run.size())), run);
-        return test::Pack(SeqObjKind::TriggerCommand, "CUE", test::U32(panel->Address()),
-                          std::uint16_t{test::TestPanel::kPanelPort}, std::uint8_t{0},
-                          static_cast<std::uint16_t>(message.size()), message);
-    }
-
-    // The marks of the triggers that reached the test panel, in order.
-    std::string Triggered() const
-    {
-        std::string marks;
-        for (const test::Message& message : panel->Heard(kTriggered)) {
-            marks += static_cast<char>(message.value.at(0));
-        }
-        return marks;
-    }
+    Bytes Trigger(char mark) const { return test::TriggerTo(*panel, mark); }
+    std::string Triggered() const { return test::TriggeredAt(*panel); }
 
     std::uint8_t ProgramSource() { return panel->Read<Bytes>(kProgram).front(); }
 };

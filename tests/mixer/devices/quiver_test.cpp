@@ -61,6 +61,15 @@ protected:
         return created;
     }
 
+    // ME1 with input 5 on program and 6 on preset, and the device has heard what that sends.
+    void ProgramFiveOverPresetSix()
+    {
+        panel->Set(kProgram, _TVideoInputNumber{5});
+        panel->Set(kPreset, _TVideoInputNumber{6});
+        RunFields(4);
+        framework->Settle();
+    }
+
     std::optional<test::FrameworkPeer> framework;
 };
 
@@ -69,10 +78,7 @@ TEST_F(QuiverTest, SourcesCutsAndKeysReachTheDeviceOnlyWhenTheyChange)
     Add({Cd::ME1, BankCo::Key1}, {Cd::ME1, BankCo::Key1 + 1});
     test::FrameworkPeer::Session* session = framework->AwaitSession("/quiver/mirror");
     ASSERT_NE(session, nullptr);
-    panel->Set(kProgram, _TVideoInputNumber{5});
-    panel->Set(kPreset, _TVideoInputNumber{6});
-    RunFields(4);
-    framework->Settle();
+    ProgramFiveOverPresetSix();
     EXPECT_THAT(session->data, Contains(Bytes{0x0B, 0x01, 0x00, 5, 6}));
     EXPECT_THAT(session->data, Contains(Bytes{0x0B, 0x02, 0x00, 5, 6}));
 
@@ -95,10 +101,7 @@ TEST_F(QuiverTest, AnAutoOfAnotherBankLeavesTheWatchedBanksCutsReported)
     Add({Cd::ME1, BankCo::Key1}, {Cd::ME1, BankCo::Key1 + 1});
     test::FrameworkPeer::Session* session = framework->AwaitSession("/quiver/mirror");
     ASSERT_NE(session, nullptr);
-    panel->Set(kProgram, _TVideoInputNumber{5});
-    panel->Set(kPreset, _TVideoInputNumber{6});
-    RunFields(4);
-    framework->Settle();
+    ProgramFiveOverPresetSix();
 
     session->data.clear();
     panel->Set({Cd::ME2, BankCo::Transi, TransiKeyword::AutoTime}, 0, test::U16(2));

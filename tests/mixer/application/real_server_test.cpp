@@ -18,6 +18,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -220,6 +221,13 @@ TEST_F(RealServerTest, CrosspointsKeyersAndSettingsOutliveAKill)
     Set(kProgram, Pack(_TVideoInputNumber{9}));
     Set(kClip, Pack(I16(345)));
     Set(kName, Pack("KILL"));
+    // A selection may wait for the next field, which a loaded machine brings late: the kill comes once the
+    // frame has switched.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Value(kProgram).at(0) != 9 && std::chrono::steady_clock::now() < until) {
+        m_panel.Await(kProgram, 100);
+    }
+    ASSERT_EQ(Value(kProgram).at(0), 9);
     m_frame->Signal(SIGKILL);
     EXPECT_EQ(m_frame->Wait(), 128 + SIGKILL);
 

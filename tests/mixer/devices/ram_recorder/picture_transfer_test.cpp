@@ -170,6 +170,23 @@ protected:
         return raw;
     }
 
+    // Records clip 1 on channel 1 and fetches it as a file.
+    std::string RecordedClipFile()
+    {
+        panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{17});
+        RunFields(12);
+        panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{0});
+        RunFields(4);
+        panel->Set(Common(CommonKw::PixTransferReadClip), test::U16(1));
+        return client.Get("/pix/ramrec").value_or("");
+    }
+
+    static std::uint16_t ClipFrames(const std::string& file)
+    {
+        const std::size_t at = file.find("numframes=");
+        return at == std::string::npos ? 0 : static_cast<std::uint16_t>(std::stoi(file.substr(at + 10)));
+    }
+
     test::TftpPeer client;
 };
 
@@ -464,6 +481,54 @@ TEST_F(PictureTransferTest, AClipReadsFrameByFrameAndWritesIntoTheClipThatKeywor
     EXPECT_FALSE(client.Put("/pix/ramrec", *file));
     EXPECT_EQ(client.errorText, "the recorder made no clip for writing");
     EXPECT_EQ(ClipName(2), "Again") << "the clip written last stays as it was";
+}
+
+// Two operators ask for a new clip each; each one's put goes into the clip the recorder made for that
+// operator, whoever asked last.
+TEST_F(PictureTransferTest, EachOperatorsClipPutGoesIntoTheClipMadeForThatOperator)
+{
+    const std::string file = RecordedClipFile();
+    ASSERT_GT(file.size(), kStreamHeaders);
+    test::TestPanel other("127.0.0.21");
+    test::TftpPeer ownStation("127.0.0.20");
+    test::TftpPeer otherStation("127.0.0.21");
+    const std::uint16_t frames = ClipFrames(file);
+    panel->Set(Common(CommonKw::PixTransferWriteClip), Name("Mine"), frames);
+    RunFields(4);
+    other.Set(Common(CommonKw::PixTransferWriteClip), Name("Theirs"), frames);
+    RunFields(4);
+
+    EXPECT_FALSE(client.Put("/pix/ramrec", file)) << "a third station has no selection of its own";
+    ASSERT_TRUE(ownStation.Put("/pix/ramrec", file)) << ownStation.errorText;
+    RunFields(4);
+    ASSERT_TRUE(otherStation.Put("/pix/ramrec", file)) << otherStation.errorText;
+    RunFields(4);
+    EXPECT_EQ(ClipName(2), "Mine");
+    EXPECT_EQ(ClipName(3), "Theirs");
+}
+
+// A clip deleted before its put frees its number, which the recorder may give to the next operator's clip:
+// the first operator's put is then refused and leaves the other's clip alone.
+TEST_F(PictureTransferTest, AClipPutWhoseClipWasDeletedTakesNoOtherOperatorsClip)
+{
+    const std::string file = RecordedClipFile();
+    ASSERT_GT(file.size(), kStreamHeaders);
+    test::TestPanel other("127.0.0.21");
+    test::TftpPeer ownStation("127.0.0.20");
+    test::TftpPeer otherStation("127.0.0.21");
+    const std::uint16_t frames = ClipFrames(file);
+    panel->Set(Common(CommonKw::PixTransferWriteClip), Name("Mine"), frames);
+    RunFields(4);
+    panel->Set(Common(CommonKw::ClipDelete), test::U16(2));
+    RunFields(4);
+    other.Set(Common(CommonKw::PixTransferWriteClip), Name("Theirs"), frames);
+    RunFields(4);
+
+    EXPECT_FALSE(ownStation.Put("/pix/ramrec", file));
+    EXPECT_EQ(ownStation.errorText, "the recorder made no clip for writing");
+    ASSERT_TRUE(otherStation.Put("/pix/ramrec", file)) << otherStation.errorText;
+    RunFields(4);
+    EXPECT_EQ(ClipName(2), "Theirs");
 }
 
 // A read keeps to the clip that was selected when it started: a clip selected meanwhile waits for the next.

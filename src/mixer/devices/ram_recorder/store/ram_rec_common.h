@@ -136,6 +136,9 @@ public:
     // put goes there whatever another operator selected since. The put of a station that selected nothing
     // takes the one selection that stands, when only one does. False when there is none to take.
     bool TakeWriteSelection(std::uint32_t station);
+    // The clip that the recorder made for the clip selection a put took, or kRamRecNone when it made none
+    // that is still new.
+    std::uint16_t TakenClip() const { return m_takenClip; }
     bool BeginPut(std::uint32_t newClip);
     const TPut& Put() const { return m_put; }
     struct TArrivedPut
@@ -221,12 +224,19 @@ private:
         std::uint16_t slot = kRamRecNone;
         std::array<char, kRamRecNameSize> stillName{};
         std::array<char, kRamRecNameSize> clipName{};
+        std::uint16_t clip = kRamRecNone;  // the clip that the recorder made for this clip selection
         std::uint32_t count = 0;
     };
     static constexpr std::size_t kWriteStations = 8;
 
     void KeepWriteSelection(const CVideoObjectMsg& msg);
     void EndStationSelection(std::uint32_t count);
+    // The recorder has made a clip for a clip selection: it goes to the newest one still waiting for its
+    // clip.
+    void KeepMadeClip(std::uint32_t clip);
+    bool NewClip(std::uint32_t clip) const;
+    bool ClipHeld(std::uint32_t clip) const;
+    void ForgetDeletedClip(std::uint16_t clip);
 
     bool SlotTaken(std::uint16_t slot) const;
     TStillWritePlan PlanWriteStill(std::string_view name, std::uint16_t still) const;
@@ -256,6 +266,7 @@ private:
     WriteSelection m_writeSelection = WriteSelection::None;
     std::uint32_t m_selectionCount = 0;  // counts the selections, so that a put knows whether its own stands
     std::uint32_t m_takenSelection = 0;  // the count of the selection that a put took
+    std::uint16_t m_takenClip = kRamRecNone;
     std::array<TStationSelection, kWriteStations> m_stations{};
     TPut m_put;
     std::uint16_t m_writeStill = kRamRecNone;  // the still number that a still put fills

@@ -568,18 +568,7 @@ const char* CRamRecCommonDriver::WriteRefusal()
         return kNothingSelectedText;
     }
     const bool clip = ptStateVol != nullptr && ptStateVol->writeStillSlot == kRamRecStillClip;
-    return clip && !NewClipReady() ? kNoNewClipText : nullptr;
-}
-
-// A clip put goes only into a clip that the recorder made for it, which has frames and no name yet. When the
-// recorder could not make one, it still names the clip it made last, and that clip must stay as it is.
-bool CRamRecCommonDriver::NewClipReady() const
-{
-    if (m_pStatusBlock == nullptr || ptMeta == nullptr) {
-        return false;
-    }
-    const std::uint32_t clip = m_pStatusBlock->createdClipID & 0xFFFF;
-    return ptMeta->HasClip(clip) && !ptMeta->clips[clip].IsUsed();
+    return clip && m_store->TakenClip() == kRamRecNone ? kNoNewClipText : nullptr;
 }
 
 int CRamRecCommonDriver::DrivePixOpenWrite()
@@ -724,7 +713,7 @@ void CRamRecCommonDriver::WriteHeaderIntoMeta(const CPixHeader& header)
         m_store->EndWriteSelection();
         return;
     }
-    if (m_store->BeginPut(m_pStatusBlock->createdClipID & 0xFFFF)) {
+    if (m_store->BeginPut(m_store->TakenClip())) {
         m_putHeader = header;
     }
 }

@@ -117,6 +117,11 @@ public:
     // Takes the write selection of the station that puts, and tells why a put has no clip or still to go
     // into, or null when it has one. Without one it is refused before it starts.
     const char* WriteRefusal();
+    // The clip that the recorder made last for a clip put; it names it still when it could not make another.
+    std::uint32_t CreatedClip() const
+    {
+        return m_pStatusBlock != nullptr ? m_pStatusBlock->createdClipID & 0xFFFF : 0;
+    }
     int DrivePixOpenWrite();
     int DrivePixWrite(const void* data, int size);
     int DrivePixCloseWrite();
@@ -160,7 +165,6 @@ private:
     std::uint16_t WriteStillSlot() const;
     std::uint32_t WriteClip() const;
     void WriteHeaderInto(TRamRecClipRecord& record, std::string_view name);
-    bool NewClipReady() const;
     const TRamRecClipRecord* ReadRecord() const;
     CVideoBoardParallelQSD* MainBoard() const;
     void AddPictureDevice();

@@ -238,6 +238,7 @@ void CRamRecCommon::KwClipDelete(CVideoObjectMsg& msg)
                 channel->DeleteActiveClip(clip);
             }
         }
+        ForgetDeletedClip(clip);
         m_pcRamRecCommonDrv->DriveDeleteClip(clip);
     });
     if (msg.bfd.check) {

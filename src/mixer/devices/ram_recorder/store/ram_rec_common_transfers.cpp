@@ -13,6 +13,9 @@ namespace {
 
 using Kw = RamRecCommonKeyword;
 
+// The clip of a clip selection was deleted before its put: no clip number, and never one to wait for.
+constexpr std::uint16_t kDeletedClip = 0xFFFE;
+
 }  // namespace
 
 void CRamRecCommon::KwFreeMemory(CVideoObjectMsg& msg)
@@ -137,6 +140,48 @@ void CRamRecCommon::KeepWriteSelection(const CVideoObjectMsg& msg)
               .count = m_selectionCount};
 }
 
+bool CRamRecCommon::NewClip(std::uint32_t clip) const
+{
+    return ptMeta != nullptr && ptMeta->HasClip(clip) && !ptMeta->clips[clip].IsUsed();
+}
+
+bool CRamRecCommon::ClipHeld(std::uint32_t clip) const
+{
+    return std::ranges::any_of(m_stations, [clip](const TStationSelection& entry) {
+        return entry.kind == WriteSelection::Clip && entry.clip == clip;
+    });
+}
+
+// When it could not make the clip, the recorder names the one it made before: that one belongs to the
+// selection it was made for, or has been written, and goes to nobody else.
+void CRamRecCommon::KeepMadeClip(std::uint32_t clip)
+{
+    if (!NewClip(clip) || ClipHeld(clip)) {
+        return;
+    }
+    TStationSelection* newest = nullptr;
+    for (TStationSelection& entry : m_stations) {
+        if (entry.kind == WriteSelection::Clip && entry.clip == kRamRecNone &&
+            (newest == nullptr || entry.count > newest->count)) {
+            newest = &entry;
+        }
+    }
+    if (newest != nullptr) {
+        newest->clip = static_cast<std::uint16_t>(clip);
+    }
+}
+
+// A deleted clip's number is free for the next clip the recorder makes, which is another selection's. The
+// selection stays its station's, so that its put is refused instead of taking another's.
+void CRamRecCommon::ForgetDeletedClip(std::uint16_t clip)
+{
+    for (TStationSelection& entry : m_stations) {
+        if (entry.kind == WriteSelection::Clip && entry.clip == clip) {
+            entry.clip = kDeletedClip;
+        }
+    }
+}
+
 bool CRamRecCommon::TakeWriteSelection(std::uint32_t station)
 {
     const auto selected = [](const TStationSelection& entry) { return entry.kind != WriteSelection::None; };
@@ -146,9 +191,18 @@ bool CRamRecCommon::TakeWriteSelection(std::uint32_t station)
     if (entry == m_stations.end() && std::ranges::count_if(m_stations, selected) == 1) {
         entry = std::ranges::find_if(m_stations, selected);
     }
+    m_takenClip = kRamRecNone;
     if (entry == m_stations.end()) {
         m_writeSelection = WriteSelection::None;
         return false;
+    }
+    if (entry->kind == WriteSelection::Clip) {
+        // A put that comes before the recorder's answer has been seen takes the clip it names, if that one is
+        // new and nobody else's.
+        if (entry->clip == kRamRecNone) {
+            KeepMadeClip(m_pcRamRecCommonDrv->CreatedClip());
+        }
+        m_takenClip = NewClip(entry->clip) ? entry->clip : kRamRecNone;
     }
     m_writeSelection = entry->kind;
     m_writeStill = entry->still;

@@ -5,7 +5,9 @@
 //
 // The drives are made read-only or full with the controls of the simulated frame (docs/hardware.md).
 #include "mixer/application/control/app_control.h"
+#include "mixer/application/control/app_control_keywords.h"
 #include "mixer/application/settings/app_settings.h"
+#include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/video_input_number.h"
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_registers.h"
@@ -18,10 +20,15 @@
 #include <gmock/gmock.h>
 
 #include <arpa/inet.h>
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 namespace test {
@@ -35,7 +42,13 @@ constexpr _TCmdDestObj kMe1Memo{1, kMemoCo};
 constexpr Target kStore{kMe1Memo, MemoKeyword::StoreSnapshot};
 constexpr Target kRecall{kMe1Memo, MemoKeyword::RecallSnapshot};
 constexpr Target kProgram{Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Program};
+constexpr const char* kServerPort = "16972";
 constexpr int kPatienceMs = 20'000;
+constexpr Target kLoad{kAppControl, AppControlKeyword::LoadApplication};
+constexpr Target kLoaded{kAppControl, AppControlKeyword::LoadAppliReady};
+// Read requests name the folders with backslashes; those within the application's folder stay as the store
+// wrote them.
+constexpr const char* kSeparatorPattern = "^([^\\\\]*)\\\\(.*)$ $1/$2\n";
 
 class BadDayTest : public testing::Test
 {
@@ -80,12 +93,39 @@ protected:
         std::this_thread::sleep_for(milliseconds(100));
     }
 
+    // Every file under the host folder of a drive, by its path, with its bytes.
+    std::map<std::string, std::string> DriveFiles(const std::string& drive) const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(InRoot(drive))) {
+            if (entry.is_regular_file()) {
+                files[entry.path().string()] = HostFile(entry.path().string());
+            }
+        }
+        return files;
+    }
+
+    // The text of the load's closing report, which is empty after a success.
+    static std::string LoadOutcome(HostPanel& panel, const std::string& server)
+    {
+        panel.Send({ArgClass::Absolute, kLoad,
+                    Pack(panel.Address(), inet_addr(server.c_str()), "DEFAULT", "show", 3)});
+        const std::optional<Message> message = panel.Await(kLoaded, 60'000);
+        if (!message) {
+            return "no report";
+        }
+        ByteReader reader(message->value);
+        reader.Skip(sizeof(std::uint32_t) + 1);
+        return std::string(reader.CountedText());
+    }
+
     TemporaryFolder m_folder;
     std::string m_root = m_folder.Path() + "/root";
     std::string m_address = FrameProcess::UniqueAddress(0);
     std::string m_panelAddress = FrameProcess::UniqueAddress(1);
     // Nobody answers here: a transfer to it hangs in its retries.
     std::string m_silentServer = FrameProcess::UniqueAddress(2);
+    std::string m_serverAddress = FrameProcess::UniqueAddress(3);
 };
 
 TEST_F(BadDayTest, EveryFailureIsToldAndEveryGoodFileStaysGood)
@@ -179,6 +219,88 @@ TEST_F(BadDayTest, EveryFailureIsToldAndEveryGoodFileStaysGood)
     EXPECT_TRUE(AwaitFile("flash3/tmem_me1/reg.10", true)) << "the next store writes";
     EXPECT_TRUE(HostFile(InRoot("flash3/tmem_me1/reg.5")) == register5);
     EXPECT_EQ(HostFile(InRoot("flash/environ.old")), goodEnvironment);
+    EXPECT_EQ(frame.Stop(), 0);
+}
+
+// The application stored to a file server of the host is loaded back onto a read-only and onto a full drive:
+// the answer names what did not come, the log names the files, and the drive's files stay as they were. A
+// load that a kill breaks off is told at the next start.
+TEST_F(BadDayTest, ALoadOntoABadDriveOrKilledPartWayIsToldAndKeepsTheFiles)
+{
+    const std::string program = TEST_ATFTPD;
+    if (!std::filesystem::exists(program)) {
+        if (std::getenv("CI") != nullptr) {
+            FAIL() << program << " is missing: scripts/setup --test-servers unpacks it";
+        }
+        GTEST_SKIP() << program << " is missing: scripts/setup --test-servers unpacks it";
+    }
+    const std::string served = m_folder.Path() + "/served";
+    std::filesystem::create_directories(served + "/show");
+    std::ofstream(m_folder.Path() + "/pattern") << kSeparatorPattern;
+    const std::string owner = std::string(getpwuid(getuid())->pw_name) + "." + getgrgid(getgid())->gr_name;
+    ChildProcess server({program, "--daemon", "--no-fork", "--logfile", "-", "--user", owner, "--port",
+                         kServerPort, "--bind-address", m_serverAddress, "--pcre",
+                         m_folder.Path() + "/pattern", served});
+    ASSERT_TRUE(server.WaitFor("started")) << server.Output();
+
+    {
+        HostPanel panel(m_panelAddress, m_address);
+        FrameProcess frame(m_root, m_address, {"--tftp-peer-port", kServerPort});
+        ASSERT_TRUE(frame.WaitFor("OP_NORMAL")) << frame.Output();
+        ASSERT_TRUE(panel.Connect()) << frame.Output();
+
+        panel.Send({ArgClass::Absolute, {kWarningTarget, WarningKeyword::WarningDialogOn}, Pack(1)});
+        // A show with registers in it, stored.
+        Program(panel, 7);
+        Event(panel, kStore, 5);
+        Program(panel, 9);
+        Event(panel, kStore, 6);
+        ASSERT_TRUE(AwaitFile("flash3/tmem_me1/reg.6", true)) << frame.Output();
+        panel.Send({ArgClass::Absolute,
+                    {kDefaultAppSettings, AppSettingsKeyword::StorageLocation},
+                    Pack(inet_addr(m_serverAddress.c_str()), std::string("show"))});
+        panel.Send({ArgClass::Absolute,
+                    {kAppControl, AppControlKeyword::StoreApplication},
+                    Pack(panel.Address(), std::uint8_t{0})});
+        const std::optional<Message> stored =
+            panel.Await({kAppControl, AppControlKeyword::StoreAppliReady}, 60'000);
+        ASSERT_TRUE(stored) << frame.Output();
+        // The store's last steps end just after its answer.
+        std::this_thread::sleep_for(milliseconds(1000));
+        ASSERT_FALSE(HostFile(served + "/show/mf1\\state.bin").empty()) << frame.Output();
+        ASSERT_EQ(LoadOutcome(panel, m_serverAddress), "") << frame.Output();
+
+        for (const char* control : {"simDriveReadOnly \"/flash3\", 1", "simDriveQuota \"/flash3\", 1"}) {
+            const auto before = DriveFiles("flash3");
+            EXPECT_THAT(frame.Shell(control), testing::HasSubstr("value = 0"));
+            EXPECT_THAT(LoadOutcome(panel, m_serverAddress),
+                        testing::StartsWith("Mainframe application load failed! Not loaded: "))
+                << control;
+            EXPECT_TRUE(LogSays("application load: the files of RoX/A-Memo M/E1 did not come")) << control;
+            frame.Shell("simDriveReadOnly \"/flash3\", 0");
+            frame.Shell("simDriveQuota \"/flash3\", -1");
+            EXPECT_TRUE(DriveFiles("flash3") == before) << control;
+        }
+
+        // A load that a kill breaks off, from a server that does not answer.
+        panel.Send({ArgClass::Absolute, kLoad,
+                    Pack(panel.Address(), inet_addr(m_silentServer.c_str()), "DEFAULT", "show", 3)});
+        ASSERT_TRUE(AwaitFile("flash/appload.run", true)) << frame.Output();
+        frame.Signal(SIGKILL);
+        frame.Wait();
+    }
+    const auto before = DriveFiles("flash3");
+    HostPanel panel(m_panelAddress, m_address);
+    FrameProcess frame(m_root, m_address, {"--tftp-peer-port", kServerPort});
+    ASSERT_TRUE(frame.WaitFor("OP_NORMAL")) << frame.Output();
+    const std::string told =
+        "The last load of application 'DEFAULT' from " + m_silentServer + " folder 'show' did not finish.";
+    EXPECT_TRUE(LogSays(told));
+    ASSERT_TRUE(panel.Connect()) << frame.Output();
+    EXPECT_TRUE(DriveFiles("flash3") == before);
+    panel.Send({ArgClass::Absolute, {kWarningTarget, WarningKeyword::WarningDialogOn}, Pack(1)});
+    EXPECT_EQ(LoadOutcome(panel, m_serverAddress), "") << "the next load goes ahead";
+    EXPECT_TRUE(HostFile(InRoot("flash3/tmem_me1/reg.5")) == before.at(InRoot("flash3/tmem_me1/reg.5")));
     EXPECT_EQ(frame.Stop(), 0);
 }
 

@@ -1,0 +1,293 @@
+// The memory steps, the element keyword on a memory in edit mode, and the steps on the banks themselves.
+#include "show_sweep.h"
+
+#include "mixer/core/objects/source_numbers.h"
+#include "mixer/recall/sequences/elements/element_kinds.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace mixer::show {
+
+void ShowSweepRun::MemoryStep(const Step& step)
+{
+    TestPanel& who = Operator(step);
+    // Half of the time an operator turns to a bank whose memory the other one is editing.
+    const bool meets = step.op == Op::Undo || step.op == Op::Protect || step.op == Op::Select ||
+                       step.op == Op::RecallCut || step.op == Op::Rename;
+    const std::uint8_t editing = meets && step.r[6] % 2 == 0 ? BankInEdit() : kNoBank;
+    const std::uint8_t bank = editing != kNoBank ? editing : Bank(step);
+    const bool any = step.op == Op::Store || step.op == Op::Select;
+    int reg = Register(bank, step.r[2], any);
+    // Operators meet on the register that a memory has on preset, which it may be editing or playing.
+    if ((step.op == Op::Protect || step.op == Op::Rename) && step.r[5] % 2 == 0) {
+        reg = PresetRegister(bank);
+    }
+    Say("bank " + std::to_string(bank) + " register " + std::to_string(reg));
+    const bool needsRegister = step.op == Op::RecallCut || step.op == Op::RecallDissolve ||
+                               step.op == Op::Protect || step.op == Op::Copy || step.op == Op::Reassign ||
+                               step.op == Op::Delete || step.op == Op::Rename;
+    if (needsRegister && reg < 0) {
+        Say("nothing stored");
+        return;
+    }
+    // A memory that stays in edit mode through a select, a recall or an undo keeps the edit's picture:
+    // those are refused while the edit cannot be left.
+    const bool guarded = step.op == Op::Select || step.op == Op::RecallCut || step.op == Op::Undo;
+    const bool held = guarded && OperationMode(bank) == OP_MODE_EDIT && !TransitionRuns(bank);
+    const std::map<std::string, std::string> registersBefore = RegisterFiles();
+    const int presetBefore = PresetRegister(bank);
+    const Bytes before = held ? BankPicture(bank) : Bytes{};
+
+    switch (step.op) {
+    case Op::Store:
+        who.Event(Memo(bank, MemoKeyword::StoreSnapshot), reg, 0xFE, 0xFF);
+        Touched(bank);
+        break;
+    case Op::RecallCut:
+        who.Event(Memo(bank, MemoKeyword::RecallSnapshot), reg, 0xFE, 0xFF);
+        break;
+    case Op::RecallDissolve:
+        who.Set(Memo(bank, MemoKeyword::Select), 1, reg);
+        who.Set(Memo(bank, MemoKeyword::AutoTime), U16(static_cast<int>(step.r[3] % 30)));
+        who.Set(Memo(bank, MemoKeyword::Operation), OP_MODE_AUTO);
+        break;
+    case Op::Select:
+        who.Set(Memo(bank, MemoKeyword::Select), static_cast<int>(step.r[3] % 2), reg);
+        break;
+    case Op::Operation: {
+        constexpr int kModes[] = {OP_MODE_STOP, OP_MODE_STOP,   OP_MODE_CUT,
+                                  OP_MODE_AUTO, OP_MODE_CANCEL, OP_MODE_EDIT,
+                                  OP_MODE_EDIT, OP_MODE_FADE,   OP_MODE_CUT_THROUGH};
+        const int mode = kModes[step.r[3] % std::size(kModes)];
+        Say("mode " + std::to_string(mode));
+        who.Set(Memo(bank, MemoKeyword::Operation), mode);
+        Touched(bank);
+        break;
+    }
+    case Op::Undo:
+        who.Event(Memo(bank, MemoKeyword::Undo));
+        break;
+    case Op::UndoEnable:
+        who.Set(Memo(bank, MemoKeyword::UndoEnable), static_cast<int>(step.r[3] % 3 != 0));
+        break;
+    case Op::Protect:
+        who.Set(Memo(bank, MemoKeyword::DeleteProtect), reg, static_cast<int>(step.r[3] % 2));
+        Touched(bank);
+        break;
+    case Op::Copy:
+        who.Event(Memo(bank, MemoKeyword::Copy), reg, static_cast<int>(step.r[3] % kRegisters));
+        Touched(bank);
+        break;
+    case Op::Reassign:
+        who.Event(Memo(bank, MemoKeyword::Reassign), reg, static_cast<int>(step.r[3] % kRegisters));
+        Touched(bank);
+        break;
+    case Op::Delete:
+        who.Event(Memo(bank, MemoKeyword::Delete), reg);
+        Touched(bank);
+        break;
+    case Op::Rename:
+        who.Event(Memo(bank, MemoKeyword::Rename), reg, "SHOW" + std::to_string(step.r[3] % 100));
+        break;
+    case Op::DefineMemo: {
+        const std::uint8_t co = step.r[3] % 3 == 0 ? 0xFF : static_cast<std::uint8_t>(1 + step.r[3] % 0x30);
+        who.Set(Memo(bank, MemoKeyword::DefineMemo), bank, co, static_cast<int>(step.r[4] % 4 != 0));
+        break;
+    }
+    case Op::TapeMotion: {
+        constexpr int kMotions[] = {0x00, 0x01, 0x01, 0x02, 0x0f};
+        const int motion = kMotions[step.r[3] % std::size(kMotions)];
+        Say("motion " + std::to_string(motion));
+        who.Set(Target{bank, kMemoCo, 65}, motion);
+        break;
+    }
+    case Op::StopNextKeyframe:
+        who.Set(Memo(bank, MemoKeyword::StopNextKFrame), static_cast<int>(step.r[3] % 2));
+        break;
+    case Op::TBar:
+        who.Set(Memo(bank, MemoKeyword::TBar), test::I16(static_cast<int>(step.r[3] % 0x8000)));
+        break;
+    case Op::AutoTime:
+        who.Set(Memo(bank, MemoKeyword::AutoTime), U16(static_cast<int>(step.r[3] % 40)));
+        break;
+    case Op::Continue:
+        who.Set(Memo(bank, MemoKeyword::Pause), 0);
+        break;
+    case Op::UndoEdit:
+        who.Event(Memo(bank, MemoKeyword::UndoEdit));
+        Touched(bank);
+        break;
+    default:
+        break;
+    }
+    RunFields(1);
+    if (held && OperationMode(bank) == OP_MODE_EDIT && !TransitionRuns(bank) && BankPicture(bank) != before) {
+        Find("edit picture", "the bank's picture changed while its memory stayed in edit mode");
+    }
+    // A memory's keyword writes the registers of its own memory only: the one it names, the one it copies
+    // or moves to, and the one on preset that an edit ends on. An undo of a store brings back whichever
+    // the store replaced.
+    std::set<std::string> named;
+    if (reg >= 0) {
+        named.insert(RegisterFile(bank, reg));
+    }
+    if (step.op == Op::Copy || step.op == Op::Reassign) {
+        named.insert(RegisterFile(bank, static_cast<int>(step.r[3] % kRegisters)));
+    }
+    if (const int preset = PresetRegister(bank); preset >= 0) {
+        named.insert(RegisterFile(bank, preset));
+    }
+    if (presetBefore >= 0) {
+        named.insert(RegisterFile(bank, presetBefore));
+    }
+    if (step.op != Op::UndoEdit) {
+        CheckRegistersOutside(registersBefore, named);
+    }
+}
+
+std::string ShowSweepRun::RegisterFile(std::uint8_t bank, int reg) const
+{
+    std::string folder;
+    Locked([bank, &folder] {
+        if (const CMemo* memo = CMemo::GetMemo(bank, kMemoCo)) {
+            folder = memo->GetPathName();
+        }
+    });
+    return Root() + folder + "/reg." + std::to_string(reg);
+}
+
+// Every register file of the banks' memories, by its host path.
+std::map<std::string, std::string> ShowSweepRun::RegisterFiles() const
+{
+    std::map<std::string, std::string> files;
+    for (const std::uint8_t bank : kBanks) {
+        for (int reg = 0; reg < kRegisters; ++reg) {
+            const std::string path = RegisterFile(bank, reg);
+            std::ifstream stream(path, std::ios::binary);
+            if (stream) {
+                std::ostringstream bytes;
+                bytes << stream.rdbuf();
+                files[path] = bytes.str();
+            }
+        }
+    }
+    return files;
+}
+
+void ShowSweepRun::CheckRegistersOutside(const std::map<std::string, std::string>& before,
+                                         const std::set<std::string>& named)
+{
+    const std::map<std::string, std::string> after = RegisterFiles();
+    for (const auto& [path, bytes] : before) {
+        const auto found = after.find(path);
+        if (!named.contains(path) && (found == after.end() || found->second != bytes)) {
+            Find("outside the operation",
+                 path.substr(Root().size()) + " changed, which the step did not name");
+        }
+    }
+    for (const auto& [path, bytes] : after) {
+        if (!named.contains(path) && !before.contains(path)) {
+            Find("outside the operation",
+                 path.substr(Root().size()) + " appeared, which the step did not name");
+        }
+    }
+}
+
+// The element keyword, on a bank's memory in edit mode or entering it.
+void ShowSweepRun::ElementStep(const Step& step)
+{
+    TestPanel& who = Operator(step);
+    const std::uint8_t bank = Bank(step);
+    const Target element = Memo(bank, MemoKeyword::SequenceObject);
+    const std::vector<Bytes> total = who.ReadAll(Memo(bank, MemoKeyword::TotalObjects));
+    const int count =
+        total.empty() || total.front().size() < 2 ? 0 : total.front()[0] | total.front()[1] << 8;
+    if (OperationMode(bank) != OP_MODE_EDIT || count < 2) {
+        Say("bank " + std::to_string(bank) + " not in edit");
+        return;
+    }
+    const auto index = static_cast<std::uint16_t>(step.r[2] % static_cast<std::uint32_t>(count));
+    Say("bank " + std::to_string(bank) + " element " + std::to_string(index) + " of " +
+        std::to_string(count));
+    switch (step.op) {
+    case Op::ElementInsert:
+    case Op::ElementChange: {
+        const int operation =
+            step.op == Op::ElementChange ? (step.r[3] % 2 == 0 ? 4 : 2) : (step.r[3] % 2 == 0 ? 1 : 8);
+        const Bytes fields = ElementFields(bank, step);
+        Say("operation " + std::to_string(operation) + " kind " + std::to_string(fields.front()));
+        who.Event(element, index, operation, fields);
+        break;
+    }
+    case Op::ElementDelete:
+        who.Event(element, index, 3);
+        break;
+    case Op::ElementCutCopy:
+        who.Event(element, index, step.r[3] % 2 == 0 ? 5 : 6, static_cast<int>(step.r[4] % 3));
+        break;
+    case Op::ElementPaste:
+        who.Event(element, index, step.r[3] % 2 == 0 ? 7 : 9, static_cast<int>(step.r[4] % 3));
+        break;
+    case Op::ElementCursor:
+        who.Set(Memo(bank, MemoKeyword::CursorIndex), index);
+        break;
+    default:
+        break;
+    }
+    RunFields(1);
+    Touched(bank);
+}
+
+// An element of a kind that a panel inserts, with fields that fit it.
+Bytes ShowSweepRun::ElementFields(std::uint8_t bank, const Step& step)
+{
+    const std::uint32_t frames = step.r[5] % 30;
+    switch (step.r[4] % 10) {
+    case 0:
+    case 1:
+    case 2:
+        return Pack(SeqObjKind::Keyframe, U32(frames), U16(0));
+    case 3:
+        return Pack(SeqObjKind::WaitTime, U32(frames));
+    case 4:
+        return Pack(SeqObjKind::WaitUser);
+    case 5:
+        return Pack(SeqObjKind::LoopBegin, static_cast<int>(1 + step.r[5] % 3));
+    case 6:
+        return Pack(SeqObjKind::TransitionLinear, U32(frames));
+    case 7:
+        return Pack(SeqObjKind::TransitionSLinear, U32(frames));
+    case 8:
+        return Pack(SeqObjKind::ExternSnapshot, U32(frames), U16(Register(bank, step.r[6], true)));
+    default:
+        return Pack(SeqObjKind::ExternSequence, U32(frames), U16(Register(bank, step.r[6], true)));
+    }
+}
+
+void ShowSweepRun::BankStep(const Step& step)
+{
+    TestPanel& who = Operator(step);
+    const std::uint8_t bank = Bank(step);
+    Say("bank " + std::to_string(bank));
+    switch (step.op) {
+    case Op::Source:
+        who.Set(Target{bank, BankCo::Crossbar, 1 + static_cast<int>(step.r[2] % 2)},
+                _TVideoInputNumber{static_cast<std::uint8_t>(1 + step.r[3] % 8)});
+        break;
+    case Op::KeyOpacity:
+        who.Set(Target{bank, BankCo::Key1, 0x0d}, test::I16(static_cast<int>(step.r[3] % 4096)));
+        break;
+    case Op::BankCut:
+        who.Event(Target{bank, BankCo::Transi, 6}, 0);
+        break;
+    case Op::BankAuto:
+        who.Event(Target{bank, BankCo::Transi, 5}, 0);
+        break;
+    default:
+        break;
+    }
+    RunFields(1);
+}
+
+}  // namespace mixer::show

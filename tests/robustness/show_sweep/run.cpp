@@ -1,0 +1,260 @@
+// Plays the steps: sends each to its topic, lets the fields pass, restarts the frame, and checks the frame
+// after every step.
+#include "show_sweep.h"
+
+#include "platform/kernel/clock.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace mixer::show {
+
+namespace {
+
+// Entries that a valid operation earns when the frame rightly refuses it where it is sent.
+constexpr std::string_view kEarned[] = {
+    "Memo is not in operation mode STOP",  // a copy or delete while the memory plays
+    "store refused",                       // a store while the memory plays or edits
+    "register failed",                     // a register keyword for an empty or protected register
+    "no free register",
+    "copy can't overwrite register",
+    "Can't get file info of register",
+    "in CMemo::RenameFile.",  // a rename of a protected register, whose file refuses the writer
+    // A define memo that takes a bank's transition without its misc object, or the other way round: the set
+    // is mended so that both are in or out, and the mend is logged.
+    "TRANSI and ME_MISC not synced.",
+};
+
+}  // namespace
+
+void ShowSweepRun::SetUp()
+{
+    FrameTest::SetUp();
+    m_second = std::make_unique<TestPanel>("127.0.0.21", TestPanel::kControlPanel, "SECOND");
+    m_editor = std::make_unique<TestPanel>("127.0.0.22", TestPanel::kControlPanel, "EDITOR");
+    m_dirty.fill(true);
+}
+
+void ShowSweepRun::TearDown()
+{
+    m_second.reset();
+    m_editor.reset();
+    FrameTest::TearDown();
+}
+
+// Plays the steps; the first finding ends the run.
+std::optional<Finding> ShowSweepRun::Play(const std::vector<Step>& steps, const std::set<int>& keep,
+                                          int trace, const std::function<void(int)>& progress)
+{
+    m_trace = trace;
+    for (int index = 0; index < static_cast<int>(steps.size()); ++index) {
+        if (!keep.empty() && !keep.contains(index)) {
+            continue;
+        }
+        progress(index);
+        m_finding.reset();
+        m_description.clear();
+        if (trace) {
+            std::printf("SHOW STEP %d:", index);
+        }
+        Execute(steps[static_cast<std::size_t>(index)]);
+        if (trace) {
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+        if (!m_finding) {
+            CheckAfterStep();
+        }
+        if (m_finding) {
+            m_finding->text =
+                "step " + std::to_string(index) + " (" + m_description + "): " + m_finding->text;
+            return m_finding;
+        }
+    }
+    return std::nullopt;
+}
+
+void ShowSweepRun::Execute(const Step& step)
+{
+    Say(kOps[static_cast<std::size_t>(step.op)].name);
+    switch (step.op) {
+    case Op::Store:
+    case Op::RecallCut:
+    case Op::RecallDissolve:
+    case Op::Select:
+    case Op::Operation:
+    case Op::Undo:
+    case Op::UndoEnable:
+    case Op::Protect:
+    case Op::Copy:
+    case Op::Reassign:
+    case Op::Delete:
+    case Op::Rename:
+    case Op::DefineMemo:
+    case Op::TapeMotion:
+    case Op::StopNextKeyframe:
+    case Op::TBar:
+    case Op::AutoTime:
+    case Op::Continue:
+    case Op::UndoEdit:
+        MemoryStep(step);
+        break;
+    case Op::ElementInsert:
+    case Op::ElementChange:
+    case Op::ElementDelete:
+    case Op::ElementCutCopy:
+    case Op::ElementPaste:
+    case Op::ElementCursor:
+        ElementStep(step);
+        break;
+    case Op::Source:
+    case Op::KeyOpacity:
+    case Op::BankCut:
+    case Op::BankAuto:
+        BankStep(step);
+        break;
+    case Op::Browse:
+    case Op::AddChild:
+    case Op::OptionsSet:
+    case Op::NameSet:
+    case Op::TrackMove:
+    case Op::TrackCopy:
+    case Op::TrackDelete:
+        TreeStep(step);
+        break;
+    case Op::EditStart:
+    case Op::EditStop:
+    case Op::TrackData:
+    case Op::Subscribe:
+    case Op::InsertKeyframe:
+    case Op::InsertObject:
+    case Op::InsertLoop:
+    case Op::DeleteObject:
+    case Op::ClipRange:
+    case Op::InsertClipboard:
+    case Op::ObjectModify:
+    case Op::TransitionModify:
+    case Op::TransitionModifyRange:
+    case Op::KeyframeModifyRange:
+    case Op::KeyframeUpdate:
+    case Op::Cursor:
+        TimelineStep(step);
+        break;
+    case Op::EffectStore:
+    case Op::EffectRecall:
+    case Op::EffectKeyframe:
+    case Op::EffectRun:
+    case Op::EffectDelete:
+        EffectStep(step);
+        break;
+    case Op::StillRecord:
+    case Op::StillLoad:
+    case Op::StillDelete:
+    case Op::StillKey:
+        StillStep(step);
+        break;
+    case Op::Fields: {
+        const int fields = step.r[1] % 16 == 0 ? 100 + static_cast<int>(step.r[2] % 200)
+                                               : 1 + static_cast<int>(step.r[2] % 20);
+        Say(std::to_string(fields));
+        RunFields(fields);
+        break;
+    }
+    case Op::Restart:
+        RestartStep(step);
+        break;
+    case Op::Count:
+        break;
+    }
+}
+
+// Every stored file but the logs, by its path under the root.
+std::map<std::string, std::string> ShowSweepRun::StoredFiles() const
+{
+    std::map<std::string, std::string> files;
+    namespace fs = std::filesystem;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Root())) {
+        if (!entry.is_regular_file()) {
+            continue;
+        }
+        const std::string path = fs::relative(entry.path(), Root()).string();
+        if (path.starts_with("ramdisk") || path.starts_with("appram") || path == "sram.bin" ||
+            path.ends_with(".log")) {
+            continue;
+        }
+        std::ifstream stream(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << stream.rdbuf();
+        files[path] = bytes.str();
+    }
+    return files;
+}
+
+void ShowSweepRun::RestartStep(const Step& step)
+{
+    // Nothing may be on its way to a file when the files are compared.
+    for (const std::uint8_t bank : kBanks) {
+        panel->Set(Memo(bank, MemoKeyword::Operation), OP_MODE_STOP);
+    }
+    RunSeconds(2);
+    CheckAfterStep();
+    if (m_finding) {
+        return;
+    }
+    const std::map<std::string, std::string> before = StoredFiles();
+    const By how = step.r[1] % 3 == 0 ? By::PowerCycle : By::Reset;
+    Say(how == By::PowerCycle ? "power cut" : "reset");
+    Restart(how);
+    m_second->Forget();
+    m_editor->Forget();
+    CheckErrors();
+    const std::map<std::string, std::string> after = StoredFiles();
+    for (const auto& [path, bytes] : before) {
+        const auto found = after.find(path);
+        if (found == after.end()) {
+            Find("restart", path + " is gone after the restart");
+        } else if (found->second != bytes) {
+            Find("restart", path + " changed with the restart");
+        }
+    }
+    // The editor starts again from the roots; its timelines have gone.
+    m_atls.clear();
+    m_tracks.clear();
+    m_nodes.clear();
+    m_roots.clear();
+    m_lastData.clear();
+    TouchedAll();
+}
+
+void ShowSweepRun::CheckErrors()
+{
+    for (const std::string& entry : TakeErrors()) {
+        const bool earned = std::ranges::any_of(
+            kEarned, [&entry](std::string_view text) { return entry.find(text) != entry.npos; });
+        if (!earned) {
+            Find("error log", entry);
+        }
+    }
+}
+
+void ShowSweepRun::CheckAfterStep()
+{
+    CheckErrors();
+    // A read is answered within its field.
+    const std::uint32_t sent = os::tickGet();
+    panel->Forget();
+    panel->SendRun({{ArgClass::Read, Target{Cd::ME1, BankCo::Crossbar, 1}, {}}});
+    RunFields(1);
+    const bool answered = std::ranges::any_of(panel->Heard(), [sent](const Message& message) {
+        return message.argClass == ArgClass::Answer &&
+               message.target == Target{Cd::ME1, BankCo::Crossbar, 1} && message.tick - sent <= 1;
+    });
+    if (!answered) {
+        Find("no answer", "the frame did not answer a read within its field");
+    }
+    panel->Forget();
+    m_second->Forget();
+}
+
+}  // namespace mixer::show

@@ -1,0 +1,414 @@
+// The show sweep: two operators and an edit-list editor play random runs of steps on one frame, and after
+// every step the frame must still be whole. This header is what the sweep's files share: a step and the
+// table of its kinds, what the editor has learned, a finding, and the fixture `ShowSweepRun` that plays the
+// steps. Each kind of step is played in the file of its topic; the sweep itself (the process of its own,
+// the judging, the shrinking) is in show_sweep_test.cpp.
+//
+// To add a kind of step: add it to `Op`, in the group of its topic; add its row (name and weight) to `kOps`
+// in steps.cpp, at the same place, since a table row stands for the enum value of its place; send it from
+// `Execute` in run.cpp to its topic's function; and play it there, declared below under its topic. A new
+// kind changes the steps that every seed makes, so the runs of old seeds change with it.
+#pragma once
+
+#include "mixer/recall/edit_lists/editor/atl_editor.h"
+#include "mixer/recall/memories/memo_keywords.h"
+#include "mixer/recall/memories/memo_state.h"
+#include "mixer/recall/memories/object/memo.h"
+#include "mixer/video/transform/master/te_master.h"
+#include "platform/kernel/task.h"
+#include "support/mixer/frame_test.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mixer::show {
+
+using test::ArgClass;
+using test::Bytes;
+using test::Message;
+using test::Pack;
+using test::Target;
+using test::TestPanel;
+using test::U16;
+using test::U32;
+
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
+constexpr std::uint8_t kBanks[] = {Cd::PP, Cd::ME1, Cd::ME2, Cd::ME3};
+// A few registers per bank, so that operators meet on them.
+constexpr int kRegisters = 8;
+
+// ---- Settings ----
+
+std::optional<std::string> Environment(const char* name);
+int EnvironmentNumber(const char* name, int fallback);
+// A fixed seed by default, so that CI repeats its run; "random" for a new one.
+unsigned ShowSeed();
+// "3,17,40-52": the steps to play.
+std::set<int> ParseSteps(const std::string& text);
+std::string FormatSteps(const std::vector<int>& steps);
+
+// ---- The steps ----
+
+enum class Op : std::uint8_t
+{
+    // Memories, on any bank, by either operator.
+    Store,
+    RecallCut,
+    RecallDissolve,
+    Select,
+    Operation,
+    Undo,
+    UndoEnable,
+    Protect,
+    Copy,
+    Reassign,
+    Delete,
+    Rename,
+    DefineMemo,
+    TapeMotion,
+    StopNextKeyframe,
+    TBar,
+    AutoTime,
+    Continue,
+    UndoEdit,
+    // Sequences through the element keyword.
+    ElementInsert,
+    ElementChange,
+    ElementDelete,
+    ElementCutCopy,
+    ElementPaste,
+    ElementCursor,
+    // The banks themselves.
+    Source,
+    KeyOpacity,
+    BankCut,
+    BankAuto,
+    // The edit-list editor.
+    Browse,
+    AddChild,
+    OptionsSet,
+    NameSet,
+    TrackMove,
+    TrackCopy,
+    TrackDelete,
+    EditStart,
+    EditStop,
+    TrackData,
+    Subscribe,
+    InsertKeyframe,
+    InsertObject,
+    InsertLoop,
+    DeleteObject,
+    ClipRange,
+    InsertClipboard,
+    ObjectModify,
+    TransitionModify,
+    TransitionModifyRange,
+    KeyframeModifyRange,
+    KeyframeUpdate,
+    Cursor,
+    // The transform engine of ME1.
+    EffectStore,
+    EffectRecall,
+    EffectKeyframe,
+    EffectRun,
+    EffectDelete,
+    // The stills of the RAM recorder, on either channel, and keyed on ME1.
+    StillRecord,
+    StillLoad,
+    StillDelete,
+    StillKey,
+    // Time and life.
+    Fields,
+    Restart,
+    Count
+};
+
+struct OpInfo
+{
+    const char* name;
+    int weight;
+};
+
+// One row for each `Op`, in its order: the name that a trace shows, and how often a seed picks it.
+extern const std::array<OpInfo, static_cast<std::size_t>(Op::Count)> kOps;
+
+struct Step
+{
+    Op op = Op::Fields;
+    std::array<std::uint32_t, 8> r{};
+};
+
+// The steps of a seed. Each step's operation and its random words are fixed here, apart from what the frame
+// answers, so that a step left out of a run leaves the others as they were.
+std::vector<Step> MakeSteps(unsigned seed, int count);
+
+// ---- What the editor knows ----
+
+struct TrackObject
+{
+    std::uint32_t id = 0;
+    std::uint8_t type = 0;
+    std::uint32_t value = 0;
+    bool operator==(const TrackObject&) const = default;
+};
+
+struct TreeNode
+{
+    std::uint32_t tree = 0;
+    std::uint32_t track = 0;
+    std::uint32_t parent = kNone;
+    std::uint8_t type = 0;
+};
+
+struct EditTrack
+{
+    std::uint32_t atl = 0;
+    std::uint32_t track = 0;
+    std::vector<TrackObject> objects;
+};
+
+// A finding: what kind it is (the same kind must fail when the run is shrunk) and what was seen.
+struct Finding
+{
+    std::string kind;
+    std::string text;
+};
+
+// Plays the steps of a run on one frame, and keeps what the operators and the editor have learned of it.
+class ShowSweepRun : public test::FrameTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+public:
+    // Plays the steps; the first finding ends the run.
+    std::optional<Finding> Play(const std::vector<Step>& steps, const std::set<int>& keep, int trace,
+                                const std::function<void(int)>& progress);
+
+private:
+    // ---- Findings ----
+
+    void Find(const std::string& kind, const std::string& text)
+    {
+        if (!m_finding) {
+            m_finding = Finding{kind, text};
+        }
+    }
+
+    // Adds to the description of the step; a trace shows it at once, so that a crash shows how far it got.
+    void Say(const std::string& text)
+    {
+        if (m_trace) {
+            std::printf("%s %s", m_description.empty() ? "" : ";", text.c_str());
+            std::fflush(stdout);
+        }
+        m_description += (m_description.empty() ? "" : "; ") + text;
+    }
+
+    static std::string Hex(std::uint32_t value)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%x", value);
+        return text;
+    }
+
+    // ---- Choices ----
+
+    static std::uint32_t Pick(std::uint32_t word, std::size_t count) { return count == 0 ? 0 : word % count; }
+
+    TestPanel& Operator(const Step& step) { return step.r[0] % 2 == 0 ? *panel : *m_second; }
+
+    static std::uint8_t Bank(const Step& step) { return kBanks[step.r[1] % std::size(kBanks)]; }
+
+    static Target Memo(std::uint8_t bank, MemoKeyword keyword) { return {bank, kMemoCo, keyword}; }
+
+    // A register of the bank that holds something, or -1 when none does; with `any`, now and then one of the
+    // few that may be empty.
+    int Register(std::uint8_t bank, std::uint32_t word, bool any = false)
+    {
+        if (any && word % 5 == 0) {
+            return static_cast<int>((word / 5) % kRegisters);
+        }
+        const std::vector<int>& stored = Stored(bank);
+        if (stored.empty()) {
+            return any ? static_cast<int>((word / 5) % kRegisters) : -1;
+        }
+        return stored[(word / 5) % stored.size()];
+    }
+
+    const std::vector<int>& Stored(std::uint8_t bank)
+    {
+        const std::size_t b = BankIndex(bank);
+        if (m_dirty[b]) {
+            m_stored[b].clear();
+            for (int reg = 0; reg < kRegisters; ++reg) {
+                const std::vector<Bytes> answers = panel->ReadAll(Memo(bank, MemoKeyword::Dir), reg);
+                if (!answers.empty() && answers.front().size() > 1 && answers.front()[1] != 0) {
+                    m_stored[b].push_back(reg);
+                }
+            }
+            m_dirty[b] = false;
+        }
+        return m_stored[b];
+    }
+
+    static std::uint8_t BankInEdit()
+    {
+        std::uint8_t found = kNoBank;
+        Locked([&found] {
+            for (const std::uint8_t bank : kBanks) {
+                const CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
+                if (found == kNoBank && memo != nullptr && memo->State().operationMode == OP_MODE_EDIT) {
+                    found = bank;
+                }
+            }
+        });
+        return found;
+    }
+
+    static int PresetRegister(std::uint8_t bank)
+    {
+        int reg = -1;
+        Locked([bank, &reg] {
+            if (const CMemo* memo = CMemo::GetMemo(bank, kMemoCo)) {
+                reg = memo->State().prstRegisterIndex;
+            }
+        });
+        return reg < kRegisters ? reg : -1;
+    }
+
+    static std::size_t BankIndex(std::uint8_t bank)
+    {
+        return static_cast<std::size_t>(std::ranges::find(kBanks, bank) - std::begin(kBanks));
+    }
+
+    void Touched(std::uint8_t bank) { m_dirty[BankIndex(bank)] = true; }
+
+    void TouchedAll() { m_dirty.fill(true); }
+
+    // ---- Reads ----
+
+    int ReadByte(const Target& target)
+    {
+        const std::vector<Bytes> answers = panel->ReadAll(target);
+        return answers.empty() || answers.front().empty() ? -1 : answers.front().front();
+    }
+
+    int OperationMode(std::uint8_t bank) { return ReadByte(Memo(bank, MemoKeyword::Operation)); }
+
+    // What an operator sees of a bank: its buses, the first keyer's opacity, how far its transition is.
+    Bytes BankPicture(std::uint8_t bank)
+    {
+        Bytes picture;
+        for (const Target& target : {Target{bank, BankCo::Crossbar, 1}, Target{bank, BankCo::Crossbar, 2},
+                                     Target{bank, BankCo::Key1, 0x0d}}) {
+            const std::vector<Bytes> answers = panel->ReadAll(target);
+            if (!answers.empty()) {
+                picture.insert(picture.end(), answers.front().begin(), answers.front().end());
+            }
+            picture.push_back(0xEE);
+        }
+        return picture;
+    }
+
+    bool TransitionRuns(std::uint8_t bank)
+    {
+        const std::vector<Bytes> answers = panel->ReadAll(Target{bank, BankCo::Transi, 0x0d});
+        return !answers.empty() && answers.front() != Bytes{0, 0};
+    }
+
+    // ---- The steps and what is checked after each one (run.cpp) ----
+
+    void Execute(const Step& step);
+    std::map<std::string, std::string> StoredFiles() const;
+    void RestartStep(const Step& step);
+    void CheckErrors();
+    void CheckAfterStep();
+
+    // ---- Memories, the element keyword and the banks (memories.cpp) ----
+
+    void MemoryStep(const Step& step);
+    std::string RegisterFile(std::uint8_t bank, int reg) const;
+    std::map<std::string, std::string> RegisterFiles() const;
+    void CheckRegistersOutside(const std::map<std::string, std::string>& before,
+                               const std::set<std::string>& named);
+    void ElementStep(const Step& step);
+    Bytes ElementFields(std::uint8_t bank, const Step& step);
+    void BankStep(const Step& step);
+
+    // ---- The edit-list editor: its requests, what it learns, its trees (editor.cpp) ----
+
+    // An id that the editor has not heard of must name something that is there: a node that the tree
+    // reports, or an object of the track's data.
+    struct Unheard
+    {
+        std::uint32_t tree;
+        std::uint32_t track;  // of an object
+        std::uint32_t id;
+        const char* what;
+    };
+
+    std::vector<Message> Request(ArgClass argClass, AtlEditorKeyword keyword, const Bytes& arguments);
+    void VerifyUnheard();
+    void Learn(const std::vector<Message>& answers);
+    void AddNode(const TreeNode& node);
+    void ForgetNode(std::uint32_t tree, std::uint32_t track);
+    void AddTrack(std::uint32_t atl, std::uint32_t track);
+    void TreeStep(const Step& step);
+    TreeNode SameTree(const TreeNode& node, std::uint32_t word) const;
+    static bool HasError(const std::vector<Message>& answers);
+    std::optional<std::vector<TrackObject>> ReadTrack(std::uint32_t atl, std::uint32_t track);
+
+    // ---- The editor's timelines (timelines.cpp) ----
+
+    void TimelineStep(const Step& step);
+    static bool IsSecondObject(std::uint8_t type);
+    void CheckOutside(const std::vector<TrackObject>& before, const std::vector<TrackObject>& after,
+                      std::size_t first, std::size_t last);
+
+    // ---- The transform engine of ME1 (effects.cpp) ----
+
+    static Target Master(TEMasterKeyword keyword);
+    void EffectStep(const Step& step);
+
+    // ---- The stills of the RAM recorder (recorder.cpp) ----
+
+    void StillStep(const Step& step);
+
+    // ---- What the run keeps between steps ----
+
+    std::unique_ptr<TestPanel> m_second;
+    std::unique_ptr<TestPanel> m_editor;
+    std::array<std::vector<int>, std::size(kBanks)> m_stored;
+    std::array<bool, std::size(kBanks)> m_dirty{};
+
+    std::set<std::uint32_t> m_told;
+    std::vector<std::uint32_t> m_roots;
+    std::vector<TreeNode> m_nodes;
+    std::vector<std::uint32_t> m_atls;
+    std::vector<EditTrack> m_tracks;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<TrackObject>> m_lastData;
+
+    std::vector<Unheard> m_unheard;
+    bool m_verifying = false;
+
+    std::optional<Finding> m_finding;
+    std::string m_description;
+    int m_trace = 0;
+};
+
+}  // namespace mixer::show

@@ -1,0 +1,282 @@
+// Two operators and an edit-list editor build, edit and play shows on one frame, through random runs of
+// operations that are each valid where they are sent: registers that hold something, element and track ids
+// that the last answers named, effects that are stored. After every step the frame must still be whole: no
+// unearned entry in the error log, a read answered within its field, no id in an editor's answer that the
+// editor never heard of, an edit that leaves alone what it does not name, a memory held in edit mode that
+// keeps the edit's picture, and after a restart every stored file as it was. The sanitizers watch it all.
+//
+//     FRAME_SHOW_SEED=random FRAME_SHOW_STEPS=20000 build/asan/bin/robustness_tests
+//     --gtest_filter='ShowSweep.*'
+//
+// The run plays in a process of its own, so that a crash is caught too. A failure prints its seed, the step,
+// and the shortest run of steps that still fails the same way, with the line that repeats it:
+// FRAME_SHOW_KEEP lists the steps to play (others are skipped), FRAME_SHOW_TRACE=1 names every step as it is
+// played, and FRAME_SHOW_SHRINK_SECONDS bounds the search for the shortest run (0 skips it).
+#include "show_sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace mixer::show {
+namespace {
+
+// The run itself, in the process that the sweep starts for it. It is skipped when run alone.
+TEST_F(ShowSweepRun, Steps)
+{
+    const std::optional<std::string> report = Environment("FRAME_SHOW_REPORT");
+    if (!report) {
+        GTEST_SKIP() << "the show sweep starts this itself";
+    }
+    const int progress = ::open(report->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(progress, 0);
+    const auto note = [progress](const std::string& line) {
+        [[maybe_unused]] const ssize_t written = ::write(progress, line.data(), line.size());
+    };
+    const std::vector<Step> steps = MakeSteps(ShowSeed(), EnvironmentNumber("FRAME_SHOW_STEPS", 500));
+    const std::set<int> keep = ParseSteps(Environment("FRAME_SHOW_KEEP").value_or(""));
+    const int trace = EnvironmentNumber("FRAME_SHOW_TRACE", 0);
+    const std::optional<Finding> finding =
+        Play(steps, keep, trace, [&note](int index) { note("at " + std::to_string(index) + "\n"); });
+    if (finding) {
+        note("finding " + finding->kind + "\n" + finding->text + "\n");
+        ADD_FAILURE() << finding->text;
+    } else {
+        note("done\n");
+    }
+    ::close(progress);
+}
+
+// ---- The sweep: runs, judges and shrinks ----
+
+struct Outcome
+{
+    bool failed = false;
+    int step = -1;
+    std::string kind;  // the same kind must fail when the run is shrunk
+    std::string text;
+    std::string output;
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+// The first line of the output that holds `marker`, from the marker on.
+std::optional<std::string> LineWith(const std::string& output, std::string_view marker)
+{
+    const std::size_t at = output.find(marker);
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::size_t end = output.find('\n', at);
+    return output.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+class ShowSweep : public testing::Test
+{
+protected:
+    // How long one step may take on a busy machine under the sanitizers before the run counts as hung; a
+    // step takes well under a second.
+    const int m_patienceSeconds = EnvironmentNumber("FRAME_SHOW_PATIENCE", 120);
+
+    // Plays the seed's steps (all of them, or those kept) in a process of its own.
+    Outcome Run(const std::vector<int>& keep, int trace)
+    {
+        const std::string folder =
+            std::filesystem::temp_directory_path() / ("show-sweep-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        const std::string report = folder + "/report";
+        const std::string output = folder + "/output";
+        std::filesystem::remove(report);
+
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string_view text(*entry);
+            if (!text.starts_with("FRAME_SHOW_KEEP=") && !text.starts_with("FRAME_SHOW_TRACE=") &&
+                !text.starts_with("FRAME_SHOW_SEED=") && !text.starts_with("FRAME_SHOW_STEPS=")) {
+                environment.emplace_back(text);
+            }
+        }
+        environment.push_back("FRAME_SHOW_REPORT=" + report);
+        environment.push_back("FRAME_SHOW_SEED=" + std::to_string(m_seed));
+        environment.push_back("FRAME_SHOW_STEPS=" + std::to_string(m_steps));
+        environment.push_back("FRAME_SHOW_TRACE=" + std::to_string(trace));
+        if (!keep.empty()) {
+            environment.push_back("FRAME_SHOW_KEEP=" + FormatSteps(keep));
+        }
+        std::vector<char*> envp;
+        for (std::string& entry : environment) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+        std::string program = std::filesystem::read_symlink("/proc/self/exe");
+        std::string filter = "--gtest_filter=ShowSweepRun.Steps";
+        std::vector<char*> argv{program.data(), filter.data(), nullptr};
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        Outcome outcome;
+        if (spawned != 0) {
+            outcome.failed = true;
+            outcome.kind = "spawn";
+            return outcome;
+        }
+        // A run whose steps stop moving for a long while hangs: it is ended, and that is its finding.
+        int status = 0;
+        bool hung = false;
+        auto lastMove = std::chrono::steady_clock::now();
+        std::uintmax_t lastSize = 0;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            std::error_code error;
+            const std::uintmax_t size = std::filesystem::file_size(report, error);
+            if (!error && size != lastSize) {
+                lastSize = size;
+                lastMove = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - lastMove >
+                       std::chrono::seconds(m_patienceSeconds)) {
+                hung = true;
+                kill(child, SIGABRT);
+                waitpid(child, &status, 0);
+                break;
+            }
+            usleep(20000);
+        }
+        outcome.output = ReadAll(output);
+        const std::string progress = ReadAll(report);
+        const std::size_t at = progress.rfind("at ");
+        outcome.step = at == std::string::npos ? -1 : std::atoi(progress.c_str() + at + 3);
+        const std::size_t found = progress.find("finding ");
+        if (found != std::string::npos) {
+            const std::size_t end = progress.find('\n', found);
+            outcome.kind = progress.substr(found + 8, end - found - 8);
+            outcome.text = progress.substr(end + 1);
+        } else if (const auto sanitizer = LineWith(outcome.output, "ERROR: AddressSanitizer: ")) {
+            outcome.kind = sanitizer->substr(0, sanitizer->find(' ', 25));
+            outcome.text = *sanitizer;
+        } else if (const auto leak = LineWith(outcome.output, "ERROR: LeakSanitizer")) {
+            outcome.kind = "leak";
+            outcome.text = *leak;
+        } else if (const auto undefined = LineWith(outcome.output, "runtime error:")) {
+            outcome.kind = "undefined behaviour";
+            outcome.text = *undefined;
+        } else if (hung) {
+            outcome.kind = "hang";
+        } else if (WIFSIGNALED(status)) {
+            outcome.kind = "signal " + std::to_string(WTERMSIG(status));
+        } else if (WEXITSTATUS(status) != 0 || progress.find("done") == std::string::npos) {
+            outcome.kind = "exit " + std::to_string(WEXITSTATUS(status));
+        }
+        outcome.failed = !outcome.kind.empty();
+        if (outcome.failed && outcome.text.empty()) {
+            outcome.text = outcome.kind + " at step " + std::to_string(outcome.step);
+        }
+        std::filesystem::remove_all(folder);
+        return outcome;
+    }
+
+    // Whether the steps fail as the first run did; then they are cut after the step that failed.
+    bool FailsAlike(std::vector<int>& keep, const Outcome& first)
+    {
+        const Outcome outcome = Run(keep, 0);
+        if (!outcome.failed || outcome.kind != first.kind) {
+            return false;
+        }
+        std::erase_if(keep, [&outcome](int step) { return outcome.step >= 0 && step > outcome.step; });
+        return true;
+    }
+
+    // The shortest run of steps that still fails the same way, within the time given: whole chunks are left
+    // out first, then ever smaller ones.
+    std::vector<int> Shrink(const Outcome& first)
+    {
+        std::vector<int> keep;
+        for (int step = 0; step <= first.step; ++step) {
+            keep.push_back(step);
+        }
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::seconds(EnvironmentNumber("FRAME_SHOW_SHRINK_SECONDS", 600));
+        // The failing step stays; everything before it may go.
+        for (std::size_t chunk = std::max<std::size_t>(1, keep.size() / 2);;
+             chunk = std::max<std::size_t>(1, chunk / 2)) {
+            bool removed = false;
+            for (std::size_t start = 0;
+                 start + 1 < keep.size() && std::chrono::steady_clock::now() < deadline;) {
+                const std::size_t end = std::min(start + chunk, keep.size() - 1);
+                std::vector<int> trial(keep.begin(), keep.begin() + static_cast<std::ptrdiff_t>(start));
+                trial.insert(trial.end(), keep.begin() + static_cast<std::ptrdiff_t>(end), keep.end());
+                if (FailsAlike(trial, first)) {
+                    keep = trial;
+                    removed = true;
+                } else {
+                    start = end;
+                }
+            }
+            if (std::chrono::steady_clock::now() >= deadline || (chunk == 1 && !removed)) {
+                break;
+            }
+        }
+        return keep;
+    }
+
+    unsigned m_seed = ShowSeed();
+    int m_steps = EnvironmentNumber("FRAME_SHOW_STEPS", 500);
+};
+
+TEST_F(ShowSweep, RandomOperatorsBuildEditAndPlayShowsAndTheFrameStaysWhole)
+{
+    const std::set<int> given = ParseSteps(Environment("FRAME_SHOW_KEEP").value_or(""));
+    const Outcome outcome = Run({given.begin(), given.end()}, EnvironmentNumber("FRAME_SHOW_TRACE", 0));
+    if (!outcome.failed) {
+        return;
+    }
+    std::ostringstream message;
+    message << "seed " << m_seed << ", " << m_steps << " steps: " << outcome.kind << " at step "
+            << outcome.step << "\n"
+            << outcome.text << "\n";
+    if (outcome.step >= 0 && given.empty() && EnvironmentNumber("FRAME_SHOW_SHRINK_SECONDS", 600) > 0) {
+        const std::vector<int> keep = Shrink(outcome);
+        const Outcome shortest = Run(keep, 1);
+        message << "the shortest run found, " << keep.size() << " steps, fails as " << shortest.kind << ":\n";
+        std::istringstream lines(shortest.output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("SHOW STEP")) {
+                message << "  " << line << "\n";
+            }
+        }
+        message << shortest.text << "\nrepeat it: FRAME_SHOW_SEED=" << m_seed
+                << " FRAME_SHOW_STEPS=" << m_steps << " FRAME_SHOW_KEEP=" << FormatSteps(keep)
+                << " FRAME_SHOW_TRACE=1 robustness_tests --gtest_filter='ShowSweep.*'\n";
+    } else {
+        message << outcome.output.substr(outcome.output.size() > 4000 ? outcome.output.size() - 4000 : 0);
+    }
+    ADD_FAILURE() << message.str();
+}
+
+}  // namespace
+}  // namespace mixer::show

@@ -78,7 +78,11 @@ public:
     std::function<void()> onComplete;
     bool complete = false;
     bool failed = false;
-    bool awaited = false;  // by Get or Put, which read it when it ends
+    bool awaited = false;  // by Get or Put, which read it when it ends, or by a flight
+
+    // For a transfer that the test began and reads as it goes.
+    Answers answers;
+    Flight* flight = nullptr;
 
 private:
     bool BreaksAt(std::size_t blocksDone)
@@ -93,19 +97,36 @@ private:
         wire::ByteReader reader(datagram.bytes);
         const int opcode = reader.U16BigEndian();
         const std::uint16_t number = reader.U16BigEndian();
-        m_partner = datagram.from;
         if (failed)
             return;
+        // A packet that a slow peer lets pass comes again.
+        if (opcode != kError && answers && !answers(m_blocks))
+            return;
+        m_partner = datagram.from;
 
         if (opcode == kError) {
             failed = true;
             m_owner.errorCode = number;
             m_owner.errorText = reader.Text(reader.Remaining());
+            if (flight != nullptr) {
+                flight->errorCode = m_owner.errorCode;
+                flight->errorText = m_owner.errorText;
+            }
         } else if (opcode == kData) {
             TakeBlock(number, reader.Rest());
         } else if (opcode == kAck) {
             TakeAck(number);
         }
+        Report();
+    }
+
+    void Report()
+    {
+        if (flight == nullptr)
+            return;
+        flight->complete = complete;
+        flight->failed = failed;
+        flight->contents = contents;
     }
 
     void TakeBlock(std::uint16_t number, wire::ByteSpan block)
@@ -165,6 +186,32 @@ bool TftpPeer::Put(const std::string& name, const std::string& contents)
     const bool done = Await(transfer);
     transfer.awaited = false;
     return done;
+}
+
+const TftpPeer::Flight& TftpPeer::BeginGet(const std::string& name, Answers answers)
+{
+    Transfer& transfer = BeginFlight(std::move(answers));
+    transfer.Send(Request(kRead, name));
+    return *transfer.flight;
+}
+
+const TftpPeer::Flight& TftpPeer::BeginPut(const std::string& name, const std::string& contents,
+                                           Answers answers)
+{
+    Transfer& transfer = BeginFlight(std::move(answers));
+    transfer.contents = contents;
+    transfer.flight->contents = contents;
+    transfer.Send(Request(kWrite, name));
+    return *transfer.flight;
+}
+
+TftpPeer::Transfer& TftpPeer::BeginFlight(Answers answers)
+{
+    Transfer& transfer = NewTransfer({os::sim::FrameAddress(), os::sim::FrameTftpPort()});
+    transfer.awaited = true;
+    transfer.answers = std::move(answers);
+    transfer.flight = &m_flights.emplace_back();
+    return transfer;
 }
 
 void TftpPeer::BreakAfterBlocks(int blocks, int count)

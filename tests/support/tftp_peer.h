@@ -5,6 +5,7 @@
 #include "platform/sim/lan_peer.h"
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <optional>
@@ -25,6 +26,23 @@ public:
     // As a client of the frame. Both let the clock run until the transfer has ended or fallen silent.
     std::optional<std::string> Get(const std::string& name);
     bool Put(const std::string& name, const std::string& contents);
+
+    // How a transfer that nobody waits for stands; it lives as long as the peer.
+    struct Flight
+    {
+        bool complete = false;
+        bool failed = false;
+        std::string contents;  // what came so far, or what is sent
+        int errorCode = -1;    // of the frame's error packet, if one came
+        std::string errorText;
+    };
+    // Given the blocks moved so far, says whether the peer answers the frame now. One that does not is a
+    // slow peer: the frame repeats its packet a second later and asks again.
+    using Answers = std::function<bool(std::size_t blocks)>;
+
+    // As a client of the frame, returning at once: the clock runs as the test lets it.
+    const Flight& BeginGet(const std::string& name, Answers answers);
+    const Flight& BeginPut(const std::string& name, const std::string& contents, Answers answers);
 
     // The code and text of the frame's last error packet; -1 when the last transfer had none.
     int errorCode = -1;
@@ -51,12 +69,14 @@ private:
 
     void Serve(const os::sim::Datagram& datagram);
     Transfer& NewTransfer(os::sim::Endpoint partner);
+    Transfer& BeginFlight(Answers answers);
     void ForgetEndedTransfers();
     bool Await(const Transfer& transfer);
 
     std::string m_address;
     os::sim::LanPeer m_listener;
     std::list<Transfer> m_transfers;
+    std::list<Flight> m_flights;
     int m_breakAfter = 0;
     int m_breakCount = 0;
 };

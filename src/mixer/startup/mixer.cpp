@@ -17,6 +17,7 @@
 #include "mixer/recall/memories/object/reset_memory.h"
 #include "mixer/startup/emergency_save.h"
 #include "mixer/startup/startup_trace.h"
+#include "mixer/storage/files/object_file.h"
 #include "mixer/storage/files/ram_files.h"
 #include "mixer/system/diagnosis/cmd_trace.h"
 #include "mixer/system/environment/mf_environment.h"
@@ -113,6 +114,10 @@ CMixer::~CMixer()
         return;
     }
     StopTasks();
+    // The file server's transfers run on in tasks of the platform; from here they touch no object.
+    if (CObjectFile* const files = CObjectFile::FindInstance()) {
+        files->EndTransfers();
+    }
     // No task is left to write a count of repeats that the log still holds back.
     CErrorBox::GetInstance()->Flush();
     DeleteToolObjects();

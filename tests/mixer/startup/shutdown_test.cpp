@@ -15,10 +15,12 @@
 #include "mixer/video/picture/correction/bus_correction.h"
 #include "mixer/video/picture/correction/col_corr.h"
 #include "mixer/video/tally/tally_keywords.h"
+#include "platform/io/directory.h"
 #include "platform/io/stream.h"
 #include "platform/kernel/lifecycle.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
+#include "support/tftp_peer.h"
 
 #include <gmock/gmock.h>
 
@@ -44,6 +46,14 @@ constexpr Target kTallyPort{kTallyCd, 1, TallyKeyword::ControllerPort};
 constexpr Target kChannelDefaults{1, 0xA1, 0x10};
 constexpr Target kStoreEffect{1, 0xA0, 0x10};
 constexpr int kNoMemory = 255;
+// ME1's effect 5 as the file server names it, a free effect beside it, and where the drive keeps them; the
+// archive of ME1's registers.
+constexpr const char* kEffectFive = "/TE_EFF1/eff005.qte";
+constexpr const char* kEffectSix = "/TE_EFF1/eff006.qte";
+constexpr const char* kStoredEffectFive = "/flash3/TE_EFF1/eff005.qte";
+constexpr const char* kStoredEffectSix = "/flash3/TE_EFF1/eff006.qte";
+constexpr const char* kMe1Registers = "/appfiles/tmem_me1";
+constexpr std::size_t kTftpBlock = 512;
 
 int FromEnvironment(const char* name, int fallback)
 {
@@ -117,14 +127,19 @@ protected:
     std::unique_ptr<test::FrameworkPeer> framework;
 };
 
+// The seed of the first round.
+std::uint64_t FirstSeed()
+{
+    const char* seedText = std::getenv("FRAME_SHUTDOWN_SEED");
+    return seedText != nullptr && std::string_view(seedText) == "random"
+               ? std::random_device()()
+               : static_cast<std::uint64_t>(FromEnvironment("FRAME_SHUTDOWN_SEED", 1));
+}
+
 TEST_F(ShutdownTest, ABusyFrameStopsEveryTaskBeforeItsObjectsWhereverTheTasksSwitch)
 {
     const int rounds = FromEnvironment("FRAME_SHUTDOWN_ROUNDS", 3);
-    const char* seedText = std::getenv("FRAME_SHUTDOWN_SEED");
-    const std::uint64_t firstSeed =
-        seedText != nullptr && std::string_view(seedText) == "random"
-            ? std::random_device()()
-            : static_cast<std::uint64_t>(FromEnvironment("FRAME_SHUTDOWN_SEED", 1));
+    const std::uint64_t firstSeed = FirstSeed();
     const auto platformTasks = TaskNames();
     AllowError("mEffectNumHist");
 
@@ -149,6 +164,63 @@ TEST_F(ShutdownTest, ABusyFrameStopsEveryTaskBeforeItsObjectsWhereverTheTasksSwi
 
         const auto files = Files(Root());
         RunSeconds(2);
+        EXPECT_EQ(Files(Root()), files) << "written after the stop";
+    }
+}
+
+// The file server's transfers are the platform's tasks, not the application's. A get of a register archive
+// and a put of an effect that a slow peer keeps in flight while the frame goes down end with the
+// application's tasks: neither reaches an object that has gone, the put brings nothing in, and the peer
+// hears of both that they ended.
+TEST_F(ShutdownTest, TransfersInFlightEndWhenTheApplicationStops)
+{
+    const int rounds = FromEnvironment("FRAME_SHUTDOWN_ROUNDS", 3);
+    const std::uint64_t firstSeed = FirstSeed();
+    // The first block at once, the others only once the application's tasks have stopped.
+    const test::TftpPeer::Answers slow = [](std::size_t blocks) {
+        return blocks == 0 || RunningApplicationTasks().empty();
+    };
+    AllowError("mEffectNumHist");
+
+    for (int round = 0; round < rounds && !HasFailure(); ++round) {
+        const std::uint64_t seed = firstSeed + static_cast<std::uint64_t>(round);
+        SCOPED_TRACE("FRAME_SHUTDOWN_SEED=" + std::to_string(seed));
+        Boot();
+        panel->Set({kMe1Memo, MemoKeyword::Operation}, OP_MODE_STOP);
+        RunFields(2);
+        panel->Event({kMe1Memo, MemoKeyword::StoreSnapshot}, 5, 0xFE, 0xFF);
+        panel->Set(kChannelDefaults, 1);
+        panel->Set(kStoreEffect, 5);
+        RunSeconds(2);
+        ASSERT_TRUE(os::fileExists(kStoredEffectFive));
+        ASSERT_FALSE(os::fileExists(kStoredEffectSix));
+
+        test::TftpPeer peer;
+        const std::optional<std::string> effect = peer.Get(kEffectFive);
+        const std::optional<std::string> registers = peer.Get(kMe1Registers);
+        ASSERT_TRUE(effect.has_value() && registers.has_value());
+        ASSERT_GT(effect->size(), 2 * kTftpBlock) << "the file takes blocks after the first";
+        ASSERT_GT(registers->size(), 2 * kTftpBlock);
+        const test::TftpPeer::Flight& get = peer.BeginGet(kMe1Registers, slow);
+        const test::TftpPeer::Flight& put = peer.BeginPut(kEffectSix, *effect, slow);
+        RunFields(5);
+        ASSERT_FALSE(get.complete || get.failed || put.complete || put.failed) << "both are in flight";
+
+        os::taskSwitchStressSet(seed, 1 + static_cast<int>(seed % 3));
+        Shutdown();
+        os::taskSwitchStressSet(0, 0);
+        const auto files = Files(Root());
+        RunSeconds(10);
+
+        for (const auto* flight : {&get, &put}) {
+            const char* what = flight == &get ? "get" : "put";
+            EXPECT_FALSE(flight->complete) << what;
+            EXPECT_TRUE(flight->failed) << what;
+            EXPECT_THAT(flight->errorText, testing::HasSubstr("going down"))
+                << what << ": the peer hears why";
+        }
+        EXPECT_LT(get.contents.size(), registers->size());
+        EXPECT_FALSE(os::fileExists(kStoredEffectSix)) << "the put brought nothing in";
         EXPECT_EQ(Files(Root()), files) << "written after the stop";
     }
 }

@@ -20,6 +20,8 @@ constexpr int kStatusNoDriver = 2;
 constexpr int kErrorNoDriver = 0xC0001;
 constexpr int kOpenModeBits = 0x3;
 constexpr std::size_t kMaxSuffixLength = 31;
+// What the peer of a transfer that the stop ended is told.
+constexpr const char* kStoppingText = "the application is going down";
 
 // The drivers of these types select their data by the name behind the device's.
 constexpr std::string_view kTypesWithAnySuffix[] = {"TE_EFFS", "tl_eff", kVideoStore1FileType,
@@ -100,6 +102,14 @@ public:
     const std::string& Name() const { return m_spec.name; }
 
     void Unlink() { m_unlinked = true; }
+    // Drops what has moved so far, and lets the driver go while the objects that it serves still exist.
+    void Abandon()
+    {
+        m_transfer->MarkFailed();
+        m_transfer->Close();
+        m_transfer.reset();
+        m_ended = true;
+    }
     void Relink(ObjectDeviceSpec spec)
     {
         m_spec = std::move(spec);
@@ -109,6 +119,8 @@ public:
 
 private:
     static OBJ_DEV& Of(os::Arg file) { return *reinterpret_cast<OBJ_DEV*>(file); }
+    // The transfer of an open file, or null (and errno set) for one that the stop has ended.
+    static ObjectTransfer* TransferOf(os::Arg file);
 
     os::Arg LocObjOpen(std::string_view suffix, int flags);
     os::STATUS LocObjClose();
@@ -120,6 +132,7 @@ private:
     std::string m_nameSuffix;  // stays until another one is accepted
     std::unique_ptr<ObjectTransfer> m_transfer;
     bool m_unlinked = false;
+    bool m_ended = false;
 };
 
 // No platform call lies between the test for an open file and its creation, so no other task comes between.
@@ -128,6 +141,10 @@ os::Arg OBJ_DEV::LocObjOpen(std::string_view suffix, int flags)
     const bool fromLoader = suffix == kAppLoadSuffix && AppLoaderOpens::ByCallingTask();
     if (m_unlinked) {
         return os::failWith(ENOENT);
+    }
+    if (m_owner.m_transfersEnded) {
+        os::taskFailureTextSet(kStoppingText);
+        return os::failWith(EACCES);
     }
     if (operationPhase != OP_NORMAL) {
         os::taskFailureTextSet("the frame is not in normal operation");
@@ -168,34 +185,61 @@ bool OBJ_DEV::AcceptSuffix(std::string_view suffix)
     return std::ranges::find(kTypesWithKeptSuffix, m_spec.fileType) == std::end(kTypesWithKeptSuffix);
 }
 
+ObjectTransfer* OBJ_DEV::TransferOf(os::Arg file)
+{
+    ObjectTransfer* const transfer = Of(file).m_transfer.get();
+    if (transfer == nullptr) {
+        os::taskFailureTextSet(kStoppingText);
+        os::errnoSet(EIO);
+    }
+    return transfer;
+}
+
 int OBJ_DEV::ObjRead(os::Arg file, char* buffer, std::size_t size)
 {
-    const int count = Of(file).m_transfer->Read({reinterpret_cast<std::uint8_t*>(buffer), size});
+    ObjectTransfer* const transfer = TransferOf(file);
+    if (transfer == nullptr) {
+        return os::ERROR;
+    }
+    const int count = transfer->Read({reinterpret_cast<std::uint8_t*>(buffer), size});
     return count >= 0 ? count : os::failWith(EACCES);
 }
 
 int OBJ_DEV::ObjWrite(os::Arg file, const char* data, std::size_t size)
 {
-    const int count = Of(file).m_transfer->Write({reinterpret_cast<const std::uint8_t*>(data), size});
+    ObjectTransfer* const transfer = TransferOf(file);
+    if (transfer == nullptr) {
+        return os::ERROR;
+    }
+    const int count = transfer->Write({reinterpret_cast<const std::uint8_t*>(data), size});
     return count >= 0 ? count : os::failWith(EACCES);
 }
 
 // The file has no positions; a transfer can only be given up or begun again.
 int OBJ_DEV::ObjIoctl(os::Arg file, int request, os::Arg argument)
 {
-    ObjectTransfer& transfer = *Of(file).m_transfer;
+    ObjectTransfer* const transfer = TransferOf(file);
+    if (transfer == nullptr) {
+        return os::ERROR;
+    }
     if (request == os::FIOABORT) {
-        transfer.MarkFailed();
+        transfer->MarkFailed();
         return os::OK;
     }
     if (request == os::FIOSEEK && argument == 0) {
-        return transfer.Restart() ? os::OK : os::failWith(EACCES);
+        return transfer->Restart() ? os::OK : os::failWith(EACCES);
     }
     return os::failWith(ENOTSUP);
 }
 
+// The close of a file that the stop ended only lets the device go; there is nothing left to judge.
 os::STATUS OBJ_DEV::LocObjClose()
 {
+    if (m_ended) {
+        m_ended = false;
+        EndTransfer();
+        return os::failWith(EIO);
+    }
     const bool taken = m_transfer->Close();
     EndTransfer();
     return taken ? os::OK : os::failWith(EACCES);
@@ -281,6 +325,16 @@ void CObjectFile::FreeDevice(OBJ_DEV* device)
 {
     os::iosDevDelete(device);
     std::erase_if(m_devices, [device](const auto& owned) { return owned.get() == device; });
+}
+
+void CObjectFile::EndTransfers()
+{
+    m_transfersEnded = true;
+    for (const auto& device : m_devices) {
+        if (device->IsOpen()) {
+            device->Abandon();
+        }
+    }
 }
 
 int CObjectFile::GetStatus()

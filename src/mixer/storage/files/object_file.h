@@ -86,6 +86,12 @@ public:
     // Gives null, for the caller's pointer.
     OBJ_DEV* ObjDeviceDelete(OBJ_DEV* device);
 
+    // For the stop, once the application's tasks have stopped: the file server's transfers are no tasks of
+    // the application, so one in flight could otherwise reach an object that is deleted after this. Every
+    // open file is ended unapplied, and its descriptor fails from now on, which its peer hears; no device
+    // opens again until this object is made anew at the next start.
+    void EndTransfers();
+
     int GetStatus() override;
     const char* GetName() const override { return "OBJFILE"; }
 
@@ -97,6 +103,7 @@ private:
 
     int m_driverNumber = os::ERROR;
     std::vector<std::unique_ptr<OBJ_DEV>> m_devices;
+    bool m_transfersEnded = false;
 };
 
 }  // namespace mixer

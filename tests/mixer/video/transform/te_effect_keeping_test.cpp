@@ -472,6 +472,25 @@ TEST_F(TEEffectKeepingTest, TheClipboardChangesNoLockedEffect)
     });
 }
 
+// While an effect is edited the lock of every effect stands: another effect locked before keeps its lock
+// whatever is asked, and nothing is logged, for only the effect under edit may not be locked.
+TEST_F(TEEffectKeepingTest, AnEditLeavesTheLockOfAnotherEffect)
+{
+    panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Kw::Store), std::uint8_t{4});
+    panel->Set(Master(Kw::Lock), std::uint8_t{4}, std::uint8_t{1});
+    panel->Set(Master(Kw::Store), std::uint8_t{3});
+    panel->Set(Master(Kw::EditMode), std::uint8_t{1});
+    ASSERT_EQ(panel->Read<std::uint8_t>(Master(Kw::EditMode)), 1);
+    for (const std::uint8_t lock : {1, 0}) {
+        panel->Set(Master(Kw::Lock), std::uint8_t{4}, lock);
+        Locked([lock] { EXPECT_EQ(TheMaster().EffectInfo(4).Lock, 1) << int{lock}; });
+    }
+    panel->Set(Master(Kw::EditMode), std::uint8_t{0});
+    panel->Set(Master(Kw::Lock), std::uint8_t{4}, std::uint8_t{0});
+    Locked([] { EXPECT_EQ(TheMaster().EffectInfo(4).Lock, 0); });
+}
+
 // A store into a locked effect stores nothing and makes it current: the edits that follow meet its lock, and
 // the effect before keeps its keyframes.
 TEST_F(TEEffectKeepingTest, AStoreIntoALockedEffectLeavesNoEditToTheEffectBefore)

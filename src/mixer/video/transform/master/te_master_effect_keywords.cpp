@@ -108,7 +108,8 @@ void CTEMaster::KwLock(CVideoObjectMsg& msg)
                 saveToFileByEffectNum(effect, effect == mpOper->mEffectNumber);
                 Mark(Kw::Lock);
                 MarkEffect(kSetLock, effect);
-            } else if (header.Lock != 0) {
+            } else if (header.Lock != 0 && effect == mpOper->mEffectNumber) {
+                // Only the effect under edit cannot be locked; another one keeps its lock through the edit.
                 header.Lock = 0;
                 SYSTEM_ERROR(" TEMaster KwLock Illegal state eff locked and in edit mode");
             }

@@ -84,6 +84,29 @@ TEST_F(MemoSequenceTest, ATapeMotionPlayRunsTheElementsInOrderAndAUserWaitHoldsI
     EXPECT_EQ(Record().vtrCtl.tmcState, VTRCTL_STOP);
 }
 
+// A make-memo trigger goes to the panel that started the play, also when it started it as a tape.
+TEST_F(MemoSequenceTest, AMakeMemoTriggerReachesThePanelThatStartedATapePlay)
+{
+    constexpr Target kMakeMemo{0x21, 2, 19};
+    panel->Set(kSelect, 1, 5);
+    RunFields(2);
+    Edit();
+    InsertBeforeEnd(test::Pack(SeqObjKind::TriggerMakeMemo, test::U16(0x2A)));
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    panel->Forget();
+
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    RunFields(30);
+    panel->Set(kPause, WAIT_CONTINUE);
+    RunFields(4);
+    ASSERT_EQ(Triggered(), "GGGD");
+    const std::vector<test::Message> heard = panel->Heard(kMakeMemo);
+    ASSERT_EQ(heard.size(), 1U);
+    EXPECT_EQ(heard.front().argClass, test::ArgClass::Event);
+    EXPECT_EQ(heard.front().value, Bytes{0x2A});
+}
+
 // A register deleted while another one plays leaves the play alone.
 TEST_F(MemoSequenceTest, ADeleteOfAnotherRegisterDuringPlayLeavesThePlay)
 {

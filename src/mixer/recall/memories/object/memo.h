@@ -306,6 +306,9 @@ private:
     std::string ReadPath(std::uint8_t reg) const;
     std::string WritePath(std::uint8_t reg) const;
     void StopSelf();
+    // The panel behind a message: its sender, or for a message that the frame sends itself on a panel's
+    // behalf, the sender of the datagram in hand.
+    static std::uint32_t PanelBehind(const CVideoObjectMsg& msg);
 
     // The register keywords that stand on the register list alone.
     int UpdateRegisterList(std::uint8_t reg, std::uint8_t type, std::uint8_t protection,

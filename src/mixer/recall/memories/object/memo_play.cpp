@@ -130,7 +130,7 @@ bool CMemo::KwOperationActuate(CVideoObjectMsg& msg)
     if (memo.operationMode == OP_MODE_STOP && requested != OP_MODE_STOP) {
         m_keepPlayingAfterCue = 0;
         memo.vtrCtl.tc = {};
-        m_selectSenderAddress = msg.senderAddr.sin_addr.s_addr;
+        m_selectSenderAddress = PanelBehind(msg);
         if (memo.waitStatus != WAIT_STATE_RUNNING || memo.waitForWhat != WAIT_CONTINUE) {
             DoWait(WAIT_CONTINUE, 0);
         }

@@ -1,6 +1,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/actuation/actuate.h"
 #include "mixer/core/feedback/warning_dialog.h"
+#include "mixer/core/messaging/msg_box.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/object/memo_parsing.h"
@@ -92,10 +93,19 @@ bool CMemo::KwSelectActuate(CVideoObjectMsg& msg)
     return true;
 }
 
+std::uint32_t CMemo::PanelBehind(const CVideoObjectMsg& msg)
+{
+    if (msg.bfd.fromSocket || msg.senderAddr.sin_addr.s_addr != 0) {
+        return msg.senderAddr.sin_addr.s_addr;
+    }
+    const CMsgBox* box = CMsgBox::GetInstance();
+    return box != nullptr ? box->GetSenderAddress() : 0;
+}
+
 void CMemo::KwSelectActuateProlog(const CVideoObjectMsg& msg, std::uint8_t destination)
 {
     if (destination == MEMO_PROGRAM) {
-        m_selectSenderAddress = msg.senderAddr.sin_addr.s_addr;
+        m_selectSenderAddress = PanelBehind(msg);
     }
     if (m_ptMemo->operationMode != OP_MODE_STOP) {
         StopSelf();

@@ -152,10 +152,11 @@ void CMemo::SendCommand(std::uint32_t address, std::uint16_t port, std::uint8_t 
     }
 }
 
-// The panel that selected the program or started play hears the make-memo trigger.
+// The panel that selected the program or started play hears the make-memo trigger; while no panel has, the
+// trigger has nobody to tell.
 void CMemo::TriggerMAKEMEMO(_TCmdDestObj destination, std::uint8_t value)
 {
-    if (m_pCommandSender == nullptr) {
+    if (m_pCommandSender == nullptr || m_selectSenderAddress == 0) {
         return;
     }
     m_pCommandSender->New(AC_EVENT, destination, kMakeMemoKeyword, value);

@@ -4,8 +4,7 @@
 #include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/video/buses/bus_keywords.h"
-#include "support/mixer/frame_test.h"
-#include "support/mixer/framework_peer.h"
+#include "support/mixer/framework_frame_test.h"
 
 namespace mixer {
 namespace {
@@ -44,19 +43,13 @@ Bytes Elements(CGCMEnum::TCommandType type, std::uint8_t cd, std::uint8_t co, st
     return {bytes.begin(), bytes.end()};
 }
 
-class AutomationTest : public test::FrameTest
+class AutomationTest : public test::WithFramework<>
 {
 protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        framework.emplace();
-        framework->Connect();
-    }
-    void TearDown() override
-    {
-        framework.reset();
-        FrameTest::TearDown();
+        ConnectFramework();
     }
 
     test::FrameworkPeer::Session* Open(int port)
@@ -65,8 +58,6 @@ protected:
         panel->Set(Auto(AutomationKeyword::Port), port);
         return framework->AwaitSession("/autoctl/avor_v652");
     }
-
-    std::optional<test::FrameworkPeer> framework;
 };
 
 TEST_F(AutomationTest, AScriptSwitchesACrosspointAndHearsItsFeedback)

@@ -2,8 +2,7 @@
 
 #include "mixer/core/objects/data_base.h"
 #include "mixer/video/buses/bus_keywords.h"
-#include "support/mixer/frame_test.h"
-#include "support/mixer/framework_peer.h"
+#include "support/mixer/framework_frame_test.h"
 #include "support/mixer/ini_sections.h"
 #include "support/tftp_peer.h"
 
@@ -22,15 +21,9 @@ constexpr Target Panel(Kw keyword)
 constexpr std::uint8_t kAuxBus = 3;
 constexpr Target kAux{0x10, kAuxBus, AuxKeyword::SetAux};
 
-class AuxCpTest : public test::FrameTest
+class AuxCpTest : public test::WithFramework<>
 {
 protected:
-    void TearDown() override
-    {
-        framework.reset();
-        FrameTest::TearDown();
-    }
-
     // Delegation 1 selects aux bus 3; key 1 carries source 5 and key 2 source 7.
     test::FrameworkPeer::Session* Open()
     {
@@ -40,8 +33,7 @@ protected:
         panel->Set(Panel(Kw::Assign), std::uint8_t{1}, std::uint8_t{7});
         panel->Set(Panel(Kw::Enable), 1);
         panel->Set(Panel(Kw::MpkAddr), std::uint8_t{0}, std::uint32_t{0x12});
-        framework.emplace();
-        framework->Connect();
+        ConnectFramework();
         panel->Set(Panel(Kw::Type), std::uint8_t{0}, std::uint8_t{1}, "keys");
         panel->Set(Panel(Kw::Port), 3);
         return framework->AwaitSession("/auxcp/keys");
@@ -56,8 +48,6 @@ protected:
         }
         return lamps;
     }
-
-    std::optional<test::FrameworkPeer> framework;
 };
 
 TEST_F(AuxCpTest, AKeyPressSwitchesTheAuxBusAndLightsItsLamp)

@@ -6,8 +6,7 @@
 #include "mixer/devices/ext_aux_bus/ext_aux_bus_names.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/transition/state/transi_keywords.h"
-#include "support/mixer/frame_test.h"
-#include "support/mixer/framework_peer.h"
+#include "support/mixer/framework_frame_test.h"
 #include "support/tftp_peer.h"
 
 namespace mixer {
@@ -29,15 +28,9 @@ constexpr Target kPreset{Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Preset};
 constexpr Target kAuto{Cd::ME1, BankCo::Transi, TransiKeyword::StartAuto};
 constexpr Target kFirstBus{kExtAuxBusCd, kFirstExtAuxBusCo, ExtAuxBusComKeyword::SetRouter};
 
-class EsamTest : public test::FrameTest
+class EsamTest : public test::WithFramework<>
 {
 protected:
-    void TearDown() override
-    {
-        framework.reset();
-        FrameTest::TearDown();
-    }
-
     // Input 5 and external button 10 carry audio source 3, whose channels are 0x11 and 0x22.
     test::FrameworkPeer::Session* Open()
     {
@@ -47,14 +40,11 @@ protected:
         panel->Set(Esam(Kw::AudioKanal), std::uint8_t{2}, std::uint32_t{0x11}, std::uint32_t{0x22});
         panel->Set(Esam(Kw::Name), std::uint8_t{2}, "MIC");
         panel->Set(Esam(Kw::ExtAuxPrg), std::uint8_t{1});
-        framework.emplace();
-        framework->Connect();
+        ConnectFramework();
         panel->Set(Esam(Kw::Type), std::uint8_t{0}, std::uint8_t{1}, "esam");
         panel->Set(Esam(Kw::Port), 2);
         return framework->AwaitSession("/esam/esam");
     }
-
-    std::optional<test::FrameworkPeer> framework;
 };
 
 const Bytes kProgramAudio{0x21, 0, 0x11, 0, 0, 0, 0x22, 0, 0, 0};

@@ -5,8 +5,7 @@
 #include "mixer/devices/ext_aux_bus/ext_aux_bus_name.h"
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/video/sources/input_keywords.h"
-#include "support/mixer/frame_test.h"
-#include "support/mixer/framework_peer.h"
+#include "support/mixer/framework_frame_test.h"
 #include "support/tftp_peer.h"
 
 namespace mixer {
@@ -30,20 +29,13 @@ constexpr Target Bus(int index)
 
 constexpr Target kName{kExtAuxBusCd, kExtAuxBusNameCo, ExtAuxBusNameKeyword::Name};
 
-class ExtAuxBusTest : public test::FrameTest
+class ExtAuxBusTest : public test::WithFramework<>
 {
 protected:
-    void TearDown() override
-    {
-        framework.reset();
-        FrameTest::TearDown();
-    }
-
     // A router of `levels` levels, three inputs and ten outputs that names its sources one by one.
     test::FrameworkPeer::Session* Configure(std::uint8_t highestLevel, std::uint8_t capabilities = 1)
     {
-        framework.emplace();
-        framework->Connect();
+        ConnectFramework();
         panel->Set(Session(Kw::Type), std::uint8_t{0}, std::uint8_t{1}, "router");
         panel->Set(Session(Kw::Port), 4);
         test::FrameworkPeer::Session* session = framework->AwaitSession("/auxbus/router");
@@ -73,8 +65,6 @@ protected:
         });
         return source;
     }
-
-    std::optional<test::FrameworkPeer> framework;
 };
 
 TEST_F(ExtAuxBusTest, TheRouterIsConfiguredNamedAndSwitchedAndItsReportSetsTheBus)

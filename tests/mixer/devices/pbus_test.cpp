@@ -1,8 +1,7 @@
 #include "mixer/devices/pbus/ext_pbus.h"
 
 #include "mixer/core/objects/data_base.h"
-#include "support/mixer/frame_test.h"
-#include "support/mixer/framework_peer.h"
+#include "support/mixer/framework_frame_test.h"
 
 namespace mixer {
 namespace {
@@ -17,15 +16,9 @@ constexpr Target PBus(Kw keyword)
     return {kPBusCd, 1, keyword};
 }
 
-class PBusTest : public test::UnbootedFrameTest
+class PBusTest : public test::WithFramework<test::UnbootedFrameTest>
 {
 protected:
-    void TearDown() override
-    {
-        framework.reset();
-        FrameTest::TearDown();
-    }
-
     // The frame starts with `environment` in its file, and the session is open on port 3.
     test::FrameworkPeer::Session* Start(const std::string& environment = "")
     {
@@ -33,8 +26,7 @@ protected:
             WriteFile("/flash/environ.ini", "device:JX48 MAINFRAME\n\n[PBUS]\r\n" + environment);
         }
         Boot();
-        framework.emplace();
-        framework->Connect();
+        ConnectFramework();
         panel->Set(PBus(Kw::Type), std::uint8_t{0}, std::uint8_t{1}, "bus");
         panel->Set(PBus(Kw::Port), 3);
         return framework->AwaitSession("/pbus/bus");
@@ -44,8 +36,6 @@ protected:
     {
         Locked([&] { FindObject<CExtPBus>({kPBusCd, 1})->TimelineEvent(mask, type, number); });
     }
-
-    std::optional<test::FrameworkPeer> framework;
 };
 
 TEST_F(PBusTest, CommandsReachTheBusMaskedByTheSendMask)

@@ -3,8 +3,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/devices/external_dve/ext_dve.h"
 #include "mixer/video/buses/bus_keywords.h"
-#include "support/mixer/frame_test.h"
-#include "support/mixer/framework_peer.h"
+#include "support/mixer/framework_frame_test.h"
 
 namespace mixer {
 namespace {
@@ -22,19 +21,12 @@ constexpr Target Umd(Kw keyword)
 constexpr Target kAux5{0x10, 5, AuxKeyword::SetAux};
 constexpr Target kProgram{Cd::PP, BankCo::Crossbar, CrossbarKeyword::Program};
 
-class UmdTest : public test::FrameTest
+class UmdTest : public test::WithFramework<>
 {
 protected:
-    void TearDown() override
-    {
-        framework.reset();
-        FrameTest::TearDown();
-    }
-
     test::FrameworkPeer::Session* Open()
     {
-        framework.emplace();
-        framework->Connect();
+        ConnectFramework();
         panel->Set(Umd(Kw::Port), 4);
         return framework->AwaitSession("/umd/umd3a");
     }
@@ -60,8 +52,6 @@ protected:
         }
         return entries;
     }
-
-    std::optional<test::FrameworkPeer> framework;
 };
 
 TEST_F(UmdTest, ADisplayShowsTheCentredIdentOfItsAuxBusAndItsLedFollowsTheTally)

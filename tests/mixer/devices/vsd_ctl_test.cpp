@@ -5,8 +5,7 @@
 #include "mixer/video/transition/object/transi.h"
 #include "mixer/video/transition/state/transi_keywords.h"
 #include "platform/io/directory.h"
-#include "support/mixer/frame_test.h"
-#include "support/mixer/framework_peer.h"
+#include "support/mixer/framework_frame_test.h"
 #include "support/mixer/ini_sections.h"
 #include "support/tftp_peer.h"
 
@@ -26,26 +25,17 @@ constexpr Target Editor(Kw keyword)
 
 constexpr Target kMe2Program{Cd::ME2, BankCo::Crossbar, CrossbarKeyword::Program};
 
-class VsdCtlTest : public test::UnbootedFrameTest
+class VsdCtlTest : public test::WithFramework<test::UnbootedFrameTest>
 {
 protected:
-    void TearDown() override
-    {
-        framework.reset();
-        FrameTest::TearDown();
-    }
-
     test::FrameworkPeer::Session* Open(const char* type)
     {
-        framework.emplace();
-        framework->Connect();
+        ConnectFramework();
         panel->Set(Editor(Kw::Enable), 1);
         panel->Set(Editor(Kw::Type), std::uint8_t{0}, std::uint8_t{1}, type);
         panel->Set(Editor(Kw::Port), 2);
         return framework->AwaitSession(std::string("/vsd/") + type);
     }
-
-    std::optional<test::FrameworkPeer> framework;
 };
 
 TEST_F(VsdCtlTest, AnEditorsCrosspointCommandReachesTheMappedBankAndItsAnswerComesBackMapped)

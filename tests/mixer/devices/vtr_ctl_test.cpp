@@ -6,8 +6,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/devices/umd/umd.h"
 #include "platform/sim/video_frame.h"
-#include "support/mixer/frame_test.h"
-#include "support/mixer/framework_peer.h"
+#include "support/mixer/framework_frame_test.h"
 
 namespace mixer {
 namespace {
@@ -50,19 +49,13 @@ CVtrCtl& Vtr1()
     return *FindObject<CVtrCtl>({kVtrCtlCd, 1});
 }
 
-class VtrCtlTest : public test::FrameTest
+class VtrCtlTest : public test::WithFramework<>
 {
 protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        framework.emplace();
-        framework->Connect();
-    }
-    void TearDown() override
-    {
-        framework.reset();
-        FrameTest::TearDown();
+        ConnectFramework();
     }
 
     test::FrameworkPeer::Session* Open(int port = 2)
@@ -96,7 +89,6 @@ protected:
         return options;
     }
 
-    std::optional<test::FrameworkPeer> framework;
     test::FrameworkPeer::Session* session = nullptr;
     std::size_t taken = 0;
 };

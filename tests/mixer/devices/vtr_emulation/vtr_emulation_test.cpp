@@ -16,8 +16,7 @@
 #include "mixer/transport/wuv_vtr_dev.h"
 #include "mixer/video/transform/master/te_master.h"
 #include "platform/net/inet.h"
-#include "support/mixer/frame_test.h"
-#include "support/mixer/framework_peer.h"
+#include "support/mixer/framework_frame_test.h"
 #include "support/mixer/ini_sections.h"
 #include "support/tftp_peer.h"
 
@@ -35,19 +34,13 @@ constexpr Target Emu(VtrEmuKeyword keyword)
 
 constexpr int kRamRec1 = 22;
 
-class VtrEmulationTest : public test::FrameTest
+class VtrEmulationTest : public test::WithFramework<>
 {
 protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        framework.emplace();
-        framework->Connect();
-    }
-    void TearDown() override
-    {
-        framework.reset();
-        FrameTest::TearDown();
+        ConnectFramework();
     }
 
     test::FrameworkPeer::Session* Open(int port)
@@ -61,8 +54,6 @@ protected:
     {
         return std::ranges::find(session.data, message) != session.data.end();
     }
-
-    std::optional<test::FrameworkPeer> framework;
 };
 
 TEST_F(VtrEmulationTest, ASessionAnnouncesItselfAndAttachesTheChosenDevice)
@@ -449,8 +440,7 @@ TEST_F(VtrEmulationTest, ALoadedTimingSectionRetimesTheEmulation)
     RunSeconds(3);
     framework.reset();
     Restart();
-    framework.emplace();
-    framework->Connect();
+    ConnectFramework();
     test::TftpPeer server;
     const auto transfer = [this](EnvironmentKeyword keyword) {
         panel->Event({kEnvironmentObject, keyword}, os::inet_addr("127.0.0.1"), "C:\\show");
@@ -466,8 +456,7 @@ TEST_F(VtrEmulationTest, ALoadedTimingSectionRetimesTheEmulation)
     ASSERT_TRUE(RunUntil(ResetRequested, 5000));
     framework.reset();
     Restart();
-    framework.emplace();
-    framework->Connect();
+    ConnectFramework();
 
     test::FrameworkPeer::Session* session = framework->AwaitSession("/vtremu/sample");
     ASSERT_NE(session, nullptr) << "port and type survive the load";

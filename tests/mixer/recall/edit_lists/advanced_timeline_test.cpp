@@ -1,5 +1,6 @@
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 
+#include "mixer/recall/edit_lists/editor/atl_edit_responder.h"
 #include "mixer/recall/memories/files/byte_streams.h"
 #include "mixer/recall/memories/files/memo_file_streams.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
@@ -9,12 +10,17 @@
 #include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequence_client.h"
+#include "mixer/recall/sequences/tracks/track_data_response.h"
 #include "support/mixer/frame_test.h"
 #include "support/tftp_peer.h"
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace mixer {
 namespace {
@@ -388,6 +394,81 @@ TEST_F(AdvancedTimelineTest, TimelineIdsOfTracksAreNeverNoneAndNeverShared)
         EXPECT_TRUE(CAdvancedTimeline::_TrackCanAddChild(0x7FFFFFF0, 0, 1));
         a.Reset(nullptr, PLAY_FORWARD);
         EXPECT_EQ(a.GetTrack(0)->Tlid(), kNone);  // the one track of a basic timeline
+    });
+}
+
+// Keeps the cursors that the edits answer and, track by track, the ids of the last data answered.
+class CursorAnswers : public CAtlEditResponder
+{
+public:
+    std::vector<CAtlCursor> cursors;
+    std::map<std::uint32_t, std::vector<std::uint32_t>> ids;
+
+protected:
+    void _TrackResponse(const CTrackResponse&) override {}
+    void _AtlError(const CAtlError&) override {}
+    void _TrackDataResponse(const CTrackDataResponseMsg& answer) override
+    {
+        std::vector<std::uint32_t>& list = ids[answer.response.TrackId()];
+        list.clear();
+        for (const CTrackDataResponseObject& object : answer.response.Objects()) {
+            list.push_back(object.Id());
+        }
+    }
+    void _TrackObjectDetailsResponse(const CTrackDataResponseMsg&) override {}
+    void _AtlCursor(const CAtlCursor& answer) override { cursors.push_back(answer); }
+    void _AtlEditResponse(const CAtlEditResponse&) override {}
+    bool _Subscribe(std::uint8_t*, int) override { return false; }
+    bool _Feedback(std::uint8_t*, int) override { return false; }
+};
+
+// A track copied for a part of the bank shows its ends, as every wait, as master-track waits that show the
+// editor nothing. A cursor left on one names no element, so that every cursor answered names an object that
+// the track's data holds, or none.
+TEST_F(AdvancedTimelineTest, ACursorOnAnElementThatShowsNoTrackObjectNamesNone)
+{
+    Locked([] {
+        CAdvancedTimeline timeline(nullptr, 1, nullptr, kNone, "ME1_MEMO");
+        CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
+        ASSERT_NE(bank, nullptr);
+        ASSERT_NE(bank->NthChild(0), nullptr);
+        auto* part = new CMixDescrReference(bank->NthChild(0), "PART");
+        timeline.GetAtlNode().AppendToSubtree(part);
+        timeline.ConsolidateTracks();
+        ASSERT_EQ(timeline.NumberOfTracks(), 2);
+        const std::uint32_t atl = timeline.GetAtlId();
+        const std::uint32_t track = part->TrackId();
+
+        // Every cursor answered since the last check names an object of its track's data as it stands now.
+        CursorAnswers answers;
+        const auto check = [&](const char* after) {
+            const std::vector<CAtlCursor> cursors = std::exchange(answers.cursors, {});
+            EXPECT_FALSE(cursors.empty()) << after;
+            timeline.TrackDataRequest(atl, kNone, 0, kNone, kNone, kNone, kNone, &answers);
+            for (const CAtlCursor& cursor : cursors) {
+                if (cursor.objectId != kNone) {
+                    EXPECT_TRUE(std::ranges::find(answers.ids[cursor.trackId], cursor.objectId) !=
+                                answers.ids[cursor.trackId].end())
+                        << after << ": track " << cursor.trackId << " object " << cursor.objectId;
+                }
+            }
+        };
+
+        timeline.SetCursor(atl, kNone, 0, kNone, 1, &answers);
+        check("a cursor set at the start");
+        timeline.SetCursor(atl, kNone, 500, kNone, 1, &answers);
+        check("a cursor set beyond the end");
+
+        // A keyframe led into by a transition, then taken out with ripple: nothing is left but the ends.
+        timeline.TrackInsert(atl, track, 0, 1, 30, 5, 5, &answers);
+        check("a keyframe inserted");
+        const std::vector<std::uint32_t> inserted = answers.ids[track];
+        ASSERT_EQ(inserted.size(), 3u);
+        timeline.TrackDeleteObject(atl, track, 1, inserted[2], &answers);
+        ASSERT_EQ(answers.cursors.size(), 1u);
+        EXPECT_EQ(answers.cursors[0].objectId, kNone);
+        EXPECT_EQ(answers.cursors[0].cursorTime, 0u);
+        check("the keyframe deleted with ripple");
     });
 }
 

@@ -151,9 +151,12 @@ CAdvancedTimeline& CAdvancedTimeline::ForTracks(std::uint32_t atlId, std::uint32
 void CAdvancedTimeline::AnswerCursor(std::uint32_t atlId, const CMixDescrNode& node, const CSequence& track,
                                      CAtlEditResponder* responder)
 {
+    // The cursor names the first track object of its element. An element that shows the editor no track
+    // object (the master-track waits that stand for the ends and waits of a copied track) has no id that any
+    // data answer names or any request can use: it is answered as no element, its times as they stand.
     const CSequenceObject* object = track.GetTrackCursorObject();
     CAtlEditResponder::AtlCursor(
-        responder, CAtlCursor(atlId, node.TrackId(), object == nullptr ? kNoId : object->GetTrackObjectId(),
+        responder, CAtlCursor(atlId, node.TrackId(), object == nullptr ? kNoId : object->TrackObjectId(0),
                               track.GetTrackCursorObjectStartTime(), track.GetTrackCursorTime()));
 }
 

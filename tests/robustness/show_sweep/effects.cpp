@@ -1,5 +1,16 @@
-// The steps on the transform engine of ME1: its effects, their keyframes and runs.
+// The steps on the transform engines: the effects of ME1, their keyframes and runs; and on every bank the
+// effects locked, renamed, cut, copied and pasted, put and fetched over the file server, and played by the
+// bank's transition, with their keyframes edited.
 #include "show_sweep.h"
+
+#include "mixer/video/keyer/key_keywords.h"
+#include "mixer/video/transition/state/transi_components.h"
+#include "mixer/video/transition/state/transi_keywords.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace mixer::show {
 
@@ -41,6 +52,508 @@ void ShowSweepRun::EffectStep(const Step& step)
         break;
     }
     RunFields(1);
+}
+
+// ---- The effects of every bank's transform engine ----
+
+namespace {
+
+constexpr std::size_t kHeaderSize = sizeof(CTEMasterRegHdr);
+constexpr std::size_t kNameAt = 20;
+constexpr std::size_t kLockAt = 53;
+// The effects that the operators work on: a few, so that they meet, and the last one.
+constexpr std::uint8_t kEffectPool[] = {0, 1, 2, 3, 4, 5, 6, 7, 99};
+// How long the flash writer may take to make the files follow their saves.
+constexpr int kSettleFields = 200;
+
+std::string EffectFileName(int effect)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "eff%03d.qte", effect);
+    return name;
+}
+
+std::string EffectDevice(std::uint8_t bank, int effect)
+{
+    return "/TE_EFF" + std::to_string(bank) + "/" + EffectFileName(effect);
+}
+
+}  // namespace
+
+std::string ShowSweepRun::EffectHeader::Name() const
+{
+    const char* name = bytes.data() + kNameAt;
+    return std::string(name, strnlen(name, CTEMasterRegHdr::kNameSize));
+}
+
+bool ShowSweepRun::EffectHeader::IsLocked() const
+{
+    return bytes[kLockAt] != 0;
+}
+
+bool ShowSweepRun::EffectHeader::SameEffect(const EffectHeader& other) const
+{
+    constexpr std::size_t kAfterNumber = 8;
+    return Empty() == other.Empty() &&
+           (Empty() || bytes.substr(kAfterNumber) == other.bytes.substr(kAfterNumber));
+}
+
+Target ShowSweepRun::Master(std::uint8_t bank, TEMasterKeyword keyword)
+{
+    return {bank, CTEMaster::kCo, keyword};
+}
+
+// The flash writer makes the files follow the saves a little later: waits until it has.
+void ShowSweepRun::SettleEffectFiles(std::uint8_t bank)
+{
+    for (int field = 0; field < kSettleFields; ++field) {
+        bool due = false;
+        Locked([bank, &due] {
+            const CTEMaster* master = CTEMaster::Find(bank);
+            for (int effect = 0; master != nullptr && effect < kTEUserEffects; ++effect) {
+                due = due || master->isFlashWriteDue(effect);
+            }
+        });
+        if (!due) {
+            return;
+        }
+        RunFields(1);
+    }
+    Find("effect files", "the effect files of bank " + std::to_string(bank) + " never followed their saves");
+}
+
+std::optional<ShowSweepRun::EffectShot> ShowSweepRun::ShootEffects(std::uint8_t bank)
+{
+    SettleEffectFiles(bank);
+    const std::optional<std::string> image = m_effectFiles->Get("/tl_eff" + std::to_string(bank) + "/all");
+    if (!image || image->size() != kTEUserEffects * kHeaderSize) {
+        Find("effect headers", "the header device of bank " + std::to_string(bank) + " gave " +
+                                   (image ? std::to_string(image->size()) + " bytes" : "nothing"));
+        return std::nullopt;
+    }
+    EffectShot shot;
+    for (int effect = 0; effect < kTEUserEffects; ++effect) {
+        shot.headers.push_back({image->substr(static_cast<std::size_t>(effect) * kHeaderSize, kHeaderSize)});
+    }
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(Root()) / "flash3" / ("TE_EFF" + std::to_string(bank));
+    for (int effect = 0; effect < kTEUserEffects; ++effect) {
+        const fs::path path = folder / EffectFileName(effect);
+        if (fs::exists(path)) {
+            std::ifstream stream(path, std::ios::binary);
+            std::ostringstream bytes;
+            bytes << stream.rdbuf();
+            shot.files[effect] = bytes.str();
+        }
+    }
+    return shot;
+}
+
+// The effects that the step did not name are as they were, headers and files; a slot that is empty has
+// no file on the flash, which would bring the effect back at the next start.
+void ShowSweepRun::CheckEffectsAlone(std::uint8_t bank, const EffectShot& before, const EffectShot& after,
+                                     const std::set<int>& namedHeaders, const std::set<int>& namedFiles)
+{
+    const std::string where = " of bank " + std::to_string(bank);
+    for (int effect = 0; effect < kTEUserEffects; ++effect) {
+        const auto e = static_cast<std::size_t>(effect);
+        if (!namedHeaders.contains(effect) && before.headers[e].bytes != after.headers[e].bytes) {
+            Find("effect outside", "effect " + std::to_string(effect) + where +
+                                       " changed its header from \"" + before.headers[e].Name() + "\" to \"" +
+                                       after.headers[e].Name() + "\"");
+            return;
+        }
+        const auto was = before.files.find(effect);
+        const auto now = after.files.find(effect);
+        const bool same = (was == before.files.end()) == (now == after.files.end()) &&
+                          (was == before.files.end() || was->second == now->second);
+        if (!namedFiles.contains(effect) && !same) {
+            Find("effect outside", "the file of effect " + std::to_string(effect) + where + " changed");
+            return;
+        }
+        if (after.headers[e].Empty() && now != after.files.end()) {
+            Find("effect file", "effect " + std::to_string(effect) + where + " is empty but has a file");
+            return;
+        }
+    }
+}
+
+// An effect of the pool: with `stored`, one that holds something when there is one.
+std::uint8_t ShowSweepRun::PoolEffect(const EffectShot& shot, std::uint32_t word, bool stored)
+{
+    std::vector<std::uint8_t> choice;
+    for (const std::uint8_t effect : kEffectPool) {
+        if (!stored || !shot.headers[effect].Empty()) {
+            choice.push_back(effect);
+        }
+    }
+    if (choice.empty()) {
+        return kEffectPool[word % std::size(kEffectPool)];
+    }
+    return choice[word % choice.size()];
+}
+
+void ShowSweepRun::EffectAttributeStep(const Step& step)
+{
+    TestPanel& who = Operator(step);
+    const std::uint8_t bank = Bank(step);
+    const std::optional<EffectShot> before = ShootEffects(bank);
+    if (!before) {
+        return;
+    }
+    const std::uint8_t effect = PoolEffect(*before, step.r[2], true);
+    const EffectHeader& header = before->headers[effect];
+    const bool editing = ReadByte(Master(bank, TEMasterKeyword::EditMode)) == 1;
+    Say("bank " + std::to_string(bank) + " effect " + std::to_string(effect) + " \"" + header.Name() + "\"" +
+        (header.IsLocked() ? " locked" : "") + (editing ? " editing" : ""));
+    std::string name;
+    int lock = 0;
+    if (step.op == Op::EffectLock) {
+        // Mostly the other way round; now and then as it stands.
+        lock = step.r[3] % 4 == 0 ? header.IsLocked() : !header.IsLocked();
+        Say(lock != 0 ? "lock" : "unlock");
+        who.Set(Master(bank, TEMasterKeyword::Lock), effect, lock);
+    } else {
+        name = "FX" + std::to_string(step.r[3] % 50);
+        Say("name " + name);
+        who.Set(Master(bank, TEMasterKeyword::EffectName), effect, name);
+    }
+    RunFields(1);
+    const std::optional<EffectShot> after = ShootEffects(bank);
+    if (!after) {
+        return;
+    }
+    const EffectHeader& now = after->headers[effect];
+    if (step.op == Op::EffectLock) {
+        // An edit in progress refuses a change of its lock; a slot that holds nothing keeps no lock.
+        const bool expected = editing || header.Empty() ? header.IsLocked() : lock != 0;
+        if (now.IsLocked() != expected) {
+            Find("effect lock", "effect " + std::to_string(effect) + (now.IsLocked() ? " is" : " is not") +
+                                    " locked after the lock");
+        }
+    } else if (!header.Empty()) {
+        const std::string expected = header.IsLocked() ? header.Name() : name;
+        if (now.Name() != expected) {
+            Find("effect name", "effect " + std::to_string(effect) + " answers \"" + now.Name() +
+                                    "\" where it should answer \"" + expected + "\"");
+        }
+    }
+    CheckEffectsAlone(bank, *before, *after, {effect}, {effect});
+}
+
+void ShowSweepRun::EffectClipboardStep(const Step& step)
+{
+    constexpr std::uint8_t kActions[] = {1, 2, 4, 5, 6, 8, 16};
+    TestPanel& who = Operator(step);
+    const std::uint8_t bank = Bank(step);
+    EffectClipboard& clipboard = m_effectClipboards[BankIndex(bank)];
+    const std::optional<EffectShot> before = ShootEffects(bank);
+    if (!before) {
+        return;
+    }
+    const std::uint8_t action = kActions[step.r[2] % std::size(kActions)];
+    std::uint8_t source = PoolEffect(*before, step.r[3], action != 1 || step.r[5] % 4 != 0);
+    std::uint8_t dest = PoolEffect(*before, step.r[4], step.r[5] % 2 == 0);
+    if (dest == source) {
+        dest = source == 99 ? kEffectPool[0] : 99;
+    }
+    if (action == 16) {
+        source = clipboard.source;
+        dest = clipboard.dest;
+    }
+    const EffectHeader& sourceHeader = before->headers[source];
+    const EffectHeader& destHeader = before->headers[dest];
+    Say("bank " + std::to_string(bank) + " action " + std::to_string(action) + " effects " +
+        std::to_string(source) + " to " + std::to_string(dest));
+    // What the action needs to be done at all: a cut or move needs an effect, a paste something held, an
+    // undo something to undo.
+    const bool undoable = clipboard.undoable && clipboard.action != 1;
+    if (((action == 2 || action == 5 || action == 6) && sourceHeader.Empty()) ||
+        (action == 4 && !clipboard.held) || (action == 16 && !undoable)) {
+        Say("nothing to do");
+        return;
+    }
+    const std::uint8_t changes = action == 16 ? clipboard.action : action;
+    const bool changesSource = changes == 2 || changes == 6 || changes == 8;
+    const bool changesDest = changes == 4 || changes == 5 || changes == 6 || changes == 8;
+    const bool refused = (changesSource && sourceHeader.IsLocked()) || (changesDest && destHeader.IsLocked());
+    if (refused) {
+        Say("locked");
+    }
+    who.Set(Master(bank, TEMasterKeyword::EffectCutCopyPasteSwap), action, bank, source, bank, dest);
+    RunFields(1);
+    const std::optional<EffectShot> after = ShootEffects(bank);
+    if (!after) {
+        return;
+    }
+    std::set<int> named;
+    // What each named effect must hold after the action.
+    std::map<int, std::optional<EffectHeader>> expected;
+    if (!refused) {
+        switch (action) {
+        case 1:
+            clipboard.held = sourceHeader.Empty() ? std::nullopt : std::optional(sourceHeader);
+            break;
+        case 2:
+            clipboard.held = sourceHeader;
+            expected[source] = std::nullopt;
+            break;
+        case 4:
+            expected[dest] = clipboard.held;
+            break;
+        case 5:
+            expected[dest] = sourceHeader;
+            break;
+        case 6:
+            clipboard.held = sourceHeader;
+            expected[dest] = sourceHeader;
+            expected[source] = std::nullopt;
+            break;
+        case 8:
+            clipboard.held = sourceHeader.Empty() ? std::nullopt : std::optional(sourceHeader);
+            expected[dest] = sourceHeader.Empty() ? std::nullopt : std::optional(sourceHeader);
+            expected[source] = destHeader.Empty() ? std::nullopt : std::optional(destHeader);
+            break;
+        case 16:
+            if (changesSource) {
+                expected[source] =
+                    clipboard.sourceBefore.Empty() ? std::nullopt : std::optional(clipboard.sourceBefore);
+            }
+            if (changesDest) {
+                expected[dest] =
+                    clipboard.destBefore.Empty() ? std::nullopt : std::optional(clipboard.destBefore);
+            }
+            break;
+        default:
+            break;
+        }
+        if (action == 16) {
+            clipboard.undoable = false;
+        } else {
+            clipboard = {clipboard.held, true, action, source, dest, sourceHeader, destHeader};
+        }
+    }
+    for (const auto& [effect, header] : expected) {
+        named.insert(effect);
+        const EffectHeader& now = after->headers[static_cast<std::size_t>(effect)];
+        const bool right = header ? now.SameEffect(*header) : now.Empty();
+        if (!right) {
+            Find("effect clipboard", "effect " + std::to_string(effect) + " holds \"" + now.Name() +
+                                         "\" where it should hold \"" + (header ? header->Name() : "-") +
+                                         "\"");
+            return;
+        }
+    }
+    CheckEffectsAlone(bank, *before, *after, named, named);
+}
+
+// Keyframes of the current effect: deleted, modified alone or in ranges, moved, cut, copied and pasted.
+void ShowSweepRun::KeyframeEditStep(const Step& step)
+{
+    TestPanel& who = Operator(step);
+    const std::uint8_t bank = Bank(step);
+    const std::optional<EffectShot> before = ShootEffects(bank);
+    if (!before) {
+        return;
+    }
+    int current = ReadByte(Master(bank, TEMasterKeyword::RecallRegister));
+    const bool editing = ReadByte(Master(bank, TEMasterKeyword::EditMode)) == 1;
+    Say("bank " + std::to_string(bank) + " effect " + std::to_string(current));
+    if (current < 0 || current >= kTEUserEffects ||
+        before->headers[static_cast<std::size_t>(current)].Empty()) {
+        if (editing) {
+            Say("editing an empty effect");
+            return;
+        }
+        current = PoolEffect(*before, step.r[2], true);
+        if (before->headers[static_cast<std::size_t>(current)].Empty()) {
+            Say("nothing stored");
+            return;
+        }
+        Say("recall " + std::to_string(current));
+        who.Set(Master(bank, TEMasterKeyword::RecallRegister), static_cast<std::uint8_t>(current));
+    }
+    const bool locked = before->headers[static_cast<std::size_t>(current)].IsLocked();
+    const std::optional<std::string> fileBefore =
+        locked ? m_effectFiles->Get(EffectDevice(bank, current)) : std::nullopt;
+    const auto keyframe = static_cast<std::uint16_t>(1 + step.r[4] % 4);
+    // A change of the picture, for the modify to carry over.
+    const auto change = [&] {
+        who.Set(Target{bank, 0xA1, 2}, std::uint8_t{1}, 0.5F + static_cast<float>(step.r[5] % 4) / 2);
+    };
+    who.Set(Master(bank, TEMasterKeyword::GoToKeyframe), U16(keyframe));
+    switch (step.r[3] % 6) {
+    case 0: {
+        const auto mode = static_cast<std::uint8_t>(step.r[5] % 2);
+        Say("delete keyframe " + std::to_string(keyframe) + " mode " + std::to_string(mode));
+        who.Set(Master(bank, TEMasterKeyword::DeleteKeyframe), mode);
+        break;
+    }
+    case 1: {
+        const auto mode = static_cast<std::uint8_t>(step.r[5] % 3);
+        Say("modify keyframe " + std::to_string(keyframe) + " mode " + std::to_string(mode));
+        change();
+        who.Set(Master(bank, TEMasterKeyword::Modify), mode);
+        break;
+    }
+    case 2: {
+        const auto mode = static_cast<std::uint8_t>(3 + step.r[5] % 2);
+        const auto first = static_cast<std::uint16_t>(1 + step.r[6] % 3);
+        const auto last = static_cast<std::uint16_t>(first + 1 + step.r[7] % 3);
+        Say("modify keyframes " + std::to_string(first) + " to " + std::to_string(last) + " mode " +
+            std::to_string(mode));
+        change();
+        who.Set(Master(bank, TEMasterKeyword::Modify), mode, U16(first), U16(last));
+        break;
+    }
+    case 3: {
+        // A keyframe of a new length moves the keyframes behind it.
+        const float duration = 30.0F * static_cast<float>(1 + step.r[5] % 20);
+        Say("move behind keyframe " + std::to_string(keyframe) + " to a length of " +
+            std::to_string(static_cast<int>(duration)));
+        who.Set(Master(bank, TEMasterKeyword::KeyframeDuration), duration);
+        who.Set(Master(bank, TEMasterKeyword::Modify), std::uint8_t{0});
+        break;
+    }
+    default: {
+        constexpr std::uint16_t kModes[] = {1, 2, 4, 8};
+        const std::uint16_t mode = kModes[step.r[5] % std::size(kModes)];
+        const auto from = static_cast<float>(300 * (step.r[6] % 4));
+        const auto to = static_cast<float>(300 * (step.r[7] % 5));
+        Say("keyframe clipboard mode " + std::to_string(mode));
+        who.Set(Master(bank, TEMasterKeyword::KeyframeCutCopyPaste), U16(mode), from, to);
+        break;
+    }
+    }
+    RunFields(1);
+    const std::optional<EffectShot> after = ShootEffects(bank);
+    if (!after) {
+        return;
+    }
+    if (locked) {
+        const std::optional<std::string> fileAfter = m_effectFiles->Get(EffectDevice(bank, current));
+        if (!fileBefore || fileBefore != fileAfter) {
+            Find("effect lock", "the keyframes of locked effect " + std::to_string(current) + " changed");
+            return;
+        }
+    }
+    // An edit changes the effect in memory; its file follows only a save.
+    CheckEffectsAlone(bank, *before, *after, locked ? std::set<int>{} : std::set<int>{current}, {});
+}
+
+// An effect fetched and put back over the file server, into its own slot or another: the effect fetched
+// from there is what was put. A put lives in memory until a save, so no file on the flash changes.
+void ShowSweepRun::EffectTransferStep(const Step& step)
+{
+    const std::uint8_t bank = Bank(step);
+    const std::optional<EffectShot> before = ShootEffects(bank);
+    if (!before) {
+        return;
+    }
+    if (step.r[2] % 8 == 0) {
+        // The header device takes a write and changes nothing.
+        Say("bank " + std::to_string(bank) + " headers put back");
+        const std::string name = "/tl_eff" + std::to_string(bank) + "/all";
+        const std::optional<std::string> image = m_effectFiles->Get(name);
+        if (!image || !m_effectFiles->Put(name, *image)) {
+            Find("effect transfer", "the headers of bank " + std::to_string(bank) + " could not be put back");
+            return;
+        }
+        const std::optional<EffectShot> after = ShootEffects(bank);
+        if (after) {
+            CheckEffectsAlone(bank, *before, *after, {}, {});
+        }
+        return;
+    }
+    const std::uint8_t source = PoolEffect(*before, step.r[3], true);
+    std::uint8_t dest = step.r[4] % 2 == 0 ? source : PoolEffect(*before, step.r[5], step.r[6] % 2 == 0);
+    Say("bank " + std::to_string(bank) + " effect " + std::to_string(source) + " put into " +
+        std::to_string(dest));
+    if (before->headers[source].Empty()) {
+        Say("nothing stored");
+        return;
+    }
+    if (before->headers[dest].IsLocked()) {
+        Say("into a locked one, so into itself");
+        dest = source;
+    }
+    const std::optional<std::string> fetched = m_effectFiles->Get(EffectDevice(bank, source));
+    if (!fetched) {
+        Find("effect transfer", "effect " + std::to_string(source) + " could not be fetched");
+        return;
+    }
+    if (!m_effectFiles->Put(EffectDevice(bank, dest), *fetched)) {
+        Find("effect transfer", "effect " + std::to_string(source) + " could not be put into " +
+                                    std::to_string(dest) + ": " + m_effectFiles->errorText);
+        return;
+    }
+    // In another slot the effect carries that slot's number: put once more, it must come back as put.
+    std::optional<std::string> put = fetched;
+    if (dest != source) {
+        put = m_effectFiles->Get(EffectDevice(bank, dest));
+        if (!put || !m_effectFiles->Put(EffectDevice(bank, dest), *put)) {
+            Find("effect transfer", "effect " + std::to_string(dest) + " could not be fetched and put back");
+            return;
+        }
+    }
+    const std::optional<std::string> back = m_effectFiles->Get(EffectDevice(bank, dest));
+    if (back != put) {
+        Find("effect transfer", "effect " + std::to_string(dest) + " fetched is not what was put");
+        return;
+    }
+    const std::optional<EffectShot> after = ShootEffects(bank);
+    if (!after) {
+        return;
+    }
+    if (!after->headers[dest].SameEffect(before->headers[source])) {
+        Find("effect transfer", "effect " + std::to_string(dest) + " holds \"" + after->headers[dest].Name() +
+                                    "\" after a put of \"" + before->headers[source].Name() + "\"");
+        return;
+    }
+    CheckEffectsAlone(bank, *before, *after, {dest}, {});
+}
+
+// A bank transition runs a stored effect on the bank's first key, through the engine.
+void ShowSweepRun::EffectTransitionStep(const Step& step)
+{
+    TestPanel& who = Operator(step);
+    const std::uint8_t bank = Bank(step);
+    const std::optional<EffectShot> before = ShootEffects(bank);
+    if (!before) {
+        return;
+    }
+    const std::uint8_t effect = PoolEffect(*before, step.r[2], true);
+    Say("bank " + std::to_string(bank) + " effect " + std::to_string(effect));
+    if (before->headers[effect].Empty()) {
+        Say("nothing stored");
+        return;
+    }
+    // A recall of another effect ends an edit, which saves the effect edited.
+    const int current = ReadByte(Master(bank, TEMasterKeyword::RecallRegister));
+    const bool editing = ReadByte(Master(bank, TEMasterKeyword::EditMode)) == 1;
+    const Target transition{bank, BankCo::Transi, 0};
+    const auto transi = [&](TransiKeyword keyword) {
+        return Target{transition.cd, transition.co, static_cast<std::uint8_t>(keyword)};
+    };
+    who.Set(Master(bank, TEMasterKeyword::RecallRegister), effect);
+    who.Set(Master(bank, TEMasterKeyword::Enable), U16(0x0001));
+    who.Set(Target{bank, BankCo::Key1, KeyKeyword::FillSource}, _TVideoInputNumber{7});
+    who.Set(Target{bank, BankCo::Key1, KeyKeyword::VovOn}, 1);
+    who.Set(transi(TransiKeyword::NextTrans), Comp::Key1, 1);
+    who.Set(transi(TransiKeyword::NextTrans), Comp::BgndA, 0);
+    who.Set(transi(TransiKeyword::TransitionType), 0, TransType::Vov);
+    who.Set(transi(TransiKeyword::AutoTime), 0, U16(static_cast<int>(10 + step.r[3] % 40)));
+    who.Event(transi(TransiKeyword::StartAuto), Comp::Master);
+    RunFields(1 + static_cast<int>(step.r[4] % 60));
+    const std::optional<EffectShot> after = ShootEffects(bank);
+    if (!after) {
+        return;
+    }
+    std::set<int> named;
+    if (editing && current != effect && current >= 0 && current < kTEUserEffects) {
+        named.insert(current);
+    }
+    CheckEffectsAlone(bank, *before, *after, named, named);
 }
 
 }  // namespace mixer::show

@@ -33,6 +33,7 @@ void ShowSweepRun::SetUp()
     FrameTest::SetUp();
     m_second = std::make_unique<TestPanel>("127.0.0.21", TestPanel::kControlPanel, "SECOND");
     m_editor = std::make_unique<TestPanel>("127.0.0.22", TestPanel::kControlPanel, "EDITOR");
+    m_effectFiles = std::make_unique<test::TftpPeer>("127.0.0.23");
     m_dirty.fill(true);
 }
 
@@ -40,6 +41,7 @@ void ShowSweepRun::TearDown()
 {
     m_second.reset();
     m_editor.reset();
+    m_effectFiles.reset();
     FrameTest::TearDown();
 }
 
@@ -148,6 +150,22 @@ void ShowSweepRun::Execute(const Step& step)
     case Op::EffectDelete:
         EffectStep(step);
         break;
+    case Op::EffectLock:
+    case Op::EffectRename:
+        EffectAttributeStep(step);
+        break;
+    case Op::EffectClipboard:
+        EffectClipboardStep(step);
+        break;
+    case Op::KeyframeEdit:
+        KeyframeEditStep(step);
+        break;
+    case Op::EffectTransfer:
+        EffectTransferStep(step);
+        break;
+    case Op::EffectTransition:
+        EffectTransitionStep(step);
+        break;
     case Op::StillRecord:
     case Op::StillLoad:
     case Op::StillDelete:
@@ -224,6 +242,8 @@ void ShowSweepRun::RestartStep(const Step& step)
     m_nodes.clear();
     m_roots.clear();
     m_lastData.clear();
+    // The effect clipboards hold nothing after a start.
+    m_effectClipboards = {};
     TouchedAll();
 }
 

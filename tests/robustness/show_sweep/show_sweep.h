@@ -17,6 +17,7 @@
 #include "mixer/video/transform/master/te_master.h"
 #include "platform/kernel/task.h"
 #include "support/mixer/frame_test.h"
+#include "support/tftp_peer.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,13 @@ enum class Op : std::uint8_t
     EffectKeyframe,
     EffectRun,
     EffectDelete,
+    // The effects of every bank's transform engine.
+    EffectLock,
+    EffectRename,
+    EffectClipboard,
+    KeyframeEdit,
+    EffectTransfer,
+    EffectTransition,
     // The stills of the RAM recorder, on either channel, and keyed on ME1.
     StillRecord,
     StillLoad,
@@ -385,6 +393,51 @@ private:
     static Target Master(TEMasterKeyword keyword);
     void EffectStep(const Step& step);
 
+    // ---- The effects of every bank's transform engine (effects.cpp) ----
+
+    // An effect's header as the bank's header device gives it.
+    struct EffectHeader
+    {
+        std::string bytes;
+
+        std::string Name() const;
+        bool Empty() const { return Name() == "-"; }
+        bool IsLocked() const;
+        // The same effect, in whatever slot: all but the slot's number and the file version.
+        bool SameEffect(const EffectHeader& other) const;
+    };
+
+    // What a bank's effects are: their headers, and their files on the flash.
+    struct EffectShot
+    {
+        std::vector<EffectHeader> headers;
+        std::map<int, std::string> files;
+    };
+
+    // What the sweep knows of a bank's effect clipboard, from the actions that it sent.
+    struct EffectClipboard
+    {
+        std::optional<EffectHeader> held;  // what the clipboard holds, when it holds an effect
+        bool undoable = false;
+        std::uint8_t action = 0;
+        std::uint8_t source = 0;
+        std::uint8_t dest = 0;
+        EffectHeader sourceBefore;
+        EffectHeader destBefore;
+    };
+
+    static Target Master(std::uint8_t bank, TEMasterKeyword keyword);
+    void SettleEffectFiles(std::uint8_t bank);
+    std::optional<EffectShot> ShootEffects(std::uint8_t bank);
+    void CheckEffectsAlone(std::uint8_t bank, const EffectShot& before, const EffectShot& after,
+                           const std::set<int>& namedHeaders, const std::set<int>& namedFiles);
+    static std::uint8_t PoolEffect(const EffectShot& shot, std::uint32_t word, bool stored);
+    void EffectAttributeStep(const Step& step);
+    void EffectClipboardStep(const Step& step);
+    void KeyframeEditStep(const Step& step);
+    void EffectTransferStep(const Step& step);
+    void EffectTransitionStep(const Step& step);
+
     // ---- The stills of the RAM recorder (recorder.cpp) ----
 
     void StillStep(const Step& step);
@@ -393,6 +446,9 @@ private:
 
     std::unique_ptr<TestPanel> m_second;
     std::unique_ptr<TestPanel> m_editor;
+    // A file server's client, for the effects and their headers.
+    std::unique_ptr<test::TftpPeer> m_effectFiles;
+    std::array<EffectClipboard, std::size(kBanks)> m_effectClipboards;
     std::array<std::vector<int>, std::size(kBanks)> m_stored;
     std::array<bool, std::size(kBanks)> m_dirty{};
 

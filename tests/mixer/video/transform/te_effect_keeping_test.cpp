@@ -539,6 +539,36 @@ TEST_F(TEEffectKeepingTest, ACutOrAMoveOfTheEffectUnderEditLeavesTheEdit)
     }
 }
 
+// A locked effect that a copy or a put of its file sets in place of the effect under edit ends the edit: the
+// edit mode can be left, and the lock of another effect is taken, with nothing in the log.
+TEST_F(TEEffectKeepingTest, ALockedEffectInPlaceOfTheEffectUnderEditEndsTheEdit)
+{
+    for (const bool byFile : {false, true}) {
+        SCOPED_TRACE(byFile);
+        panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+        for (const std::uint8_t effect : {7, 5, 3}) {
+            panel->Set(Master(Kw::Store), effect);
+        }
+        panel->Set(Master(Kw::Lock), std::uint8_t{5}, std::uint8_t{1});
+        panel->Set(Master(Kw::EditMode), std::uint8_t{1});
+        ASSERT_EQ(panel->Read<std::uint8_t>(Master(Kw::EditMode)), 1);
+        if (byFile) {
+            const std::optional<std::string> file = os::readFile(DeviceFile(5).c_str());
+            ASSERT_TRUE(file);
+            ASSERT_EQ(os::writeFile(DeviceFile(3).c_str(), *file), os::OK);
+        } else {
+            Clipboard(kCopyDirect, 5, 3);
+        }
+        Locked([] { EXPECT_EQ(TheMaster().EffectInfo(3).Lock, 1); });
+        EXPECT_EQ(panel->Read<std::uint8_t>(Master(Kw::EditMode)), 0);
+        panel->Set(Master(Kw::Lock), std::uint8_t{7}, std::uint8_t{1});
+        Locked([] { EXPECT_EQ(TheMaster().EffectInfo(7).Lock, 1); });
+        for (const std::uint8_t effect : {3, 5, 7}) {
+            panel->Set(Master(Kw::Lock), effect, std::uint8_t{0});
+        }
+    }
+}
+
 // A file transfer holds the effect device while it runs; a save meanwhile reaches the flash once it is over.
 TEST_F(TEEffectKeepingTest, ASaveWaitsForTheEffectDeviceThatATransferHolds)
 {

@@ -167,6 +167,12 @@ void CTEMaster::loadEffectData(std::int16_t effect, CTLFileOper& file)
             rereadEffectDuration(slot);
         }
     }
+    // A locked effect in place of the one under edit ends the edit: no edit could reach it, nor could the
+    // edit mode be left, and the edit's keyframes are gone with the effect that the new one replaced.
+    if (slot == CurrentRegNum() && Header(slot).Lock != 0 && mEditingStateInfo.EditMode != 0) {
+        mEditingStateInfo.EditMode = 0;
+        Mark(TEMasterKeyword::EditMode);
+    }
 }
 
 // The stored header of a container, or false with the container's error code set.

@@ -193,12 +193,48 @@ std::uint8_t ShowSweepRun::PoolEffect(const EffectShot& shot, std::uint32_t word
     return choice[word % choice.size()];
 }
 
+// A bank without an effect in the pool gets one first: the store leaves the others as they were and gives
+// the effect its file.
+bool ShowSweepRun::StoreFirstEffect(const Step& step, std::uint8_t bank, const EffectShot& before)
+{
+    const bool stored = std::ranges::any_of(
+        kEffectPool, [&before](std::uint8_t effect) { return !before.headers[effect].Empty(); });
+    if (stored) {
+        return false;
+    }
+    const std::uint8_t effect = kEffectPool[step.r[7] % std::size(kEffectPool)];
+    Say("bank " + std::to_string(bank) + " stores its first effect " + std::to_string(effect));
+    const int current = ReadByte(Master(bank, TEMasterKeyword::RecallRegister));
+    const bool editing = ReadByte(Master(bank, TEMasterKeyword::EditMode)) == 1;
+    Operator(step).Set(Master(bank, TEMasterKeyword::Store), effect);
+    RunFields(1);
+    const std::optional<EffectShot> after = ShootEffects(bank);
+    if (!after) {
+        return true;
+    }
+    if (after->headers[effect].Empty() || !after->files.contains(effect)) {
+        Find("effect store", "effect " + std::to_string(effect) + " of bank " + std::to_string(bank) +
+                                 " is not stored after the store");
+        return true;
+    }
+    // A store in place of an effect under edit saves the edit.
+    std::set<int> named{effect};
+    if (editing && current < kTEUserEffects) {
+        named.insert(current);
+    }
+    CheckEffectsAlone(bank, before, *after, named, named);
+    return true;
+}
+
 void ShowSweepRun::EffectAttributeStep(const Step& step)
 {
     TestPanel& who = Operator(step);
     const std::uint8_t bank = Bank(step);
     const std::optional<EffectShot> before = ShootEffects(bank);
     if (!before) {
+        return;
+    }
+    if (StoreFirstEffect(step, bank, *before)) {
         return;
     }
     const std::uint8_t effect = PoolEffect(*before, step.r[2], true);
@@ -249,6 +285,9 @@ void ShowSweepRun::EffectClipboardStep(const Step& step)
     EffectClipboard& clipboard = m_effectClipboards[BankIndex(bank)];
     const std::optional<EffectShot> before = ShootEffects(bank);
     if (!before) {
+        return;
+    }
+    if (StoreFirstEffect(step, bank, *before)) {
         return;
     }
     const std::uint8_t action = kActions[step.r[2] % std::size(kActions)];
@@ -356,6 +395,9 @@ void ShowSweepRun::KeyframeEditStep(const Step& step)
     if (!before) {
         return;
     }
+    if (StoreFirstEffect(step, bank, *before)) {
+        return;
+    }
     int current = ReadByte(Master(bank, TEMasterKeyword::RecallRegister));
     const bool editing = ReadByte(Master(bank, TEMasterKeyword::EditMode)) == 1;
     Say("bank " + std::to_string(bank) + " effect " + std::to_string(current));
@@ -450,6 +492,9 @@ void ShowSweepRun::EffectTransferStep(const Step& step)
     if (!before) {
         return;
     }
+    if (StoreFirstEffect(step, bank, *before)) {
+        return;
+    }
     if (step.r[2] % 8 == 0) {
         // The header device takes a write and changes nothing.
         Say("bank " + std::to_string(bank) + " headers put back");
@@ -520,6 +565,9 @@ void ShowSweepRun::EffectTransitionStep(const Step& step)
     const std::uint8_t bank = Bank(step);
     const std::optional<EffectShot> before = ShootEffects(bank);
     if (!before) {
+        return;
+    }
+    if (StoreFirstEffect(step, bank, *before)) {
         return;
     }
     const std::uint8_t effect = PoolEffect(*before, step.r[2], true);

@@ -432,6 +432,7 @@ private:
     void CheckEffectsAlone(std::uint8_t bank, const EffectShot& before, const EffectShot& after,
                            const std::set<int>& namedHeaders, const std::set<int>& namedFiles);
     static std::uint8_t PoolEffect(const EffectShot& shot, std::uint32_t word, bool stored);
+    bool StoreFirstEffect(const Step& step, std::uint8_t bank, const EffectShot& before);
     void EffectAttributeStep(const Step& step);
     void EffectClipboardStep(const Step& step);
     void KeyframeEditStep(const Step& step);

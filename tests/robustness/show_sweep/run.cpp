@@ -172,6 +172,11 @@ void ShowSweepRun::Execute(const Step& step)
     case Op::StillKey:
         StillStep(step);
         break;
+    case Op::ApplicationStore:
+    case Op::ApplicationLoad:
+    case Op::Kill:
+        ApplicationStep(step);
+        break;
     case Op::Fields: {
         const int fields = step.r[1] % 16 == 0 ? 100 + static_cast<int>(step.r[2] % 200)
                                                : 1 + static_cast<int>(step.r[2] % 20);
@@ -236,7 +241,12 @@ void ShowSweepRun::RestartStep(const Step& step)
             Find("restart", path + " changed with the restart");
         }
     }
-    // The editor starts again from the roots; its timelines have gone.
+    ForgetAfterRestart();
+    TouchedAll();
+}
+
+void ShowSweepRun::ForgetAfterRestart()
+{
     m_atls.clear();
     m_tracks.clear();
     m_nodes.clear();
@@ -244,7 +254,6 @@ void ShowSweepRun::RestartStep(const Step& step)
     m_lastData.clear();
     // The effect clipboards hold nothing after a start.
     m_effectClipboards = {};
-    TouchedAll();
 }
 
 void ShowSweepRun::CheckErrors()

@@ -34,6 +34,10 @@
 #include <string_view>
 #include <vector>
 
+namespace test {
+class TftpPeer;
+}
+
 namespace mixer::show {
 
 using test::ArgClass;
@@ -138,6 +142,10 @@ enum class Op : std::uint8_t
     StillLoad,
     StillDelete,
     StillKey,
+    // The application on the show's file server, and a power cut in the middle of what the frame writes.
+    ApplicationStore,
+    ApplicationLoad,
+    Kill,
     // Time and life.
     Fields,
     Restart,
@@ -344,6 +352,9 @@ private:
     void Execute(const Step& step);
     std::map<std::string, std::string> StoredFiles() const;
     void RestartStep(const Step& step);
+    // After a restart the editor starts again from the roots, its timelines have gone and the effect clipboards
+    // hold nothing.
+    void ForgetAfterRestart();
     void CheckErrors();
     void CheckAfterStep();
 
@@ -443,6 +454,15 @@ private:
 
     void StillStep(const Step& step);
 
+    // ---- The application, and a power cut in the middle of a write (application.cpp) ----
+
+    void ApplicationStep(const Step& step);
+    void PointAtServer(TestPanel& who);
+    void StoreApplication();
+    std::string SendLoad(test::TftpPeer& server, int fieldsBeforeCut);
+    void LoadApplication(const Step& step);
+    void KillStep(const Step& step);
+
     // ---- What the run keeps between steps ----
 
     std::unique_ptr<TestPanel> m_second;
@@ -459,6 +479,11 @@ private:
     std::vector<std::uint32_t> m_atls;
     std::vector<EditTrack> m_tracks;
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<TrackObject>> m_lastData;
+
+    // The application's files as the last store left them on the server, by the names that a load asks for,
+    // and the stored files of the drive at that store.
+    std::map<std::string, std::string> m_shelf;
+    std::map<std::string, std::string> m_storedWith;
 
     std::vector<Unheard> m_unheard;
     bool m_verifying = false;

@@ -3,7 +3,10 @@
 // that the last answers named, effects that are stored. After every step the frame must still be whole: no
 // unearned entry in the error log, a read answered within its field, no id in an editor's answer that the
 // editor never heard of, an edit that leaves alone what it does not name, a memory held in edit mode that
-// keeps the edit's picture, and after a restart every stored file as it was. The sanitizers watch it all.
+// keeps the edit's picture, after a restart every stored file as it was, after a load of the application
+// stored earlier its files as they were stored and every other file as it was, and after a power cut in the
+// middle of a store, a save or a load every file as it was or, for what was being written, whole in its old
+// or its new form. The sanitizers watch it all.
 //
 //     FRAME_SHOW_SEED=random FRAME_SHOW_STEPS=20000 build/asan/bin/robustness_tests
 //     --gtest_filter='ShowSweep.*'

@@ -143,6 +143,9 @@ const std::array<OpInfo, static_cast<std::size_t>(Op::Count)> kOps = {{
     {"still load", 2},
     {"still delete", 1},
     {"still key", 1},
+    {"application store", 1},
+    {"application load", 2},
+    {"kill", 2},
     {"fields", 12},
     {"restart", 1},
 }};

@@ -1,0 +1,335 @@
+// The steps on the application as a whole: stored to the show's file server, loaded back from it between
+// other steps (while memories play or edit, while an effect is being saved), and the frame's power cut in the
+// middle of a store, a save or a load.
+#include "show_sweep.h"
+
+#include "mixer/application/control/app_control_keywords.h"
+#include "mixer/application/settings/app_settings_keywords.h"
+#include "mixer/core/feedback/warning_target.h"
+#include "mixer/core/objects/data_base.h"
+#include "platform/kernel/clock.h"
+#include "platform/net/inet.h"
+#include "support/tftp_peer.h"
+
+#include <filesystem>
+
+namespace mixer::show {
+
+namespace {
+
+constexpr Target kStoreApplication{kAppControl, AppControlKeyword::StoreApplication};
+constexpr Target kStoredApplication{kAppControl, AppControlKeyword::StoreAppliReady};
+constexpr Target kLoadApplication{kAppControl, AppControlKeyword::LoadApplication};
+constexpr Target kLoadedApplication{kAppControl, AppControlKeyword::LoadAppliReady};
+constexpr const char* kServerAddress = "127.0.0.1";
+constexpr const char* kServerFolder = "show";
+// A load names its application; the frame's running one has this name.
+constexpr const char* kApplicationName = "DEFAULT";
+constexpr int kLoadModeBreak = 3;
+// A store or a load of the whole application takes a few seconds on the virtual clock.
+constexpr int kTransferPatienceFields = 3000;
+// The one entry that a power cut in the middle of a load or store earns, at the next start, and the mark
+// on the drive that it comes from. The frame tells the panels and removes the mark half a minute later.
+constexpr std::string_view kBrokenOff = "did not finish.";
+constexpr std::string_view kBrokenOffMark = "appload.run";
+constexpr int kBrokenOffToldSeconds = 40;
+
+// The folders whose files an application holds: the memories' registers, the effects, the wipes and pattern
+// memories, the clip store's data. Their folders set aside or unpacked beside them count too.
+constexpr std::string_view kApplicationFolders[] = {"/tmem",     "/TE_EFF", "/pattmemo",
+                                                    "/usrwipes", "/dvx",    "/dvh"};
+
+bool IsApplicationFile(const std::string& path)
+{
+    return std::ranges::any_of(kApplicationFolders,
+                               [&path](std::string_view folder) { return path.find(folder) != path.npos; });
+}
+
+// The text of a closing report: empty after a success.
+std::string Outcome(const std::optional<Message>& report)
+{
+    if (!report) {
+        return "no report";
+    }
+    const Bytes& value = report->value;
+    constexpr std::size_t kTextAt = sizeof(std::uint32_t) + 1;
+    if (value.size() <= kTextAt) {
+        return "";
+    }
+    const std::size_t length = std::min<std::size_t>(value[kTextAt], value.size() - kTextAt - 1);
+    return std::string(value.begin() + kTextAt + 1, value.begin() + static_cast<long>(kTextAt + 1 + length));
+}
+
+// ME1's effect file by its path under the root.
+std::string EffectFile(int effect)
+{
+    char file[32];
+    std::snprintf(file, sizeof file, "flash3/TE_EFF1/eff%03d.qte", effect);
+    return file;
+}
+
+// The file of ME1's effect under edit, if one is: a store of another effect saves it first.
+std::optional<std::string> EditedEffectFile()
+{
+    std::optional<std::string> file;
+    test::FrameTest::Locked([&file] {
+        const auto* master = FindObject<CTEMaster>({Cd::ME1, CTEMaster::kCo});
+        if (master != nullptr && master->GetEditingState().EditMode != 0) {
+            file = EffectFile(master->Oper().mEffectNumber);
+        }
+    });
+    return file;
+}
+
+std::optional<std::string> Lookup(const std::map<std::string, std::string>& files, const std::string& path)
+{
+    const auto found = files.find(path);
+    return found == files.end() ? std::nullopt : std::optional(found->second);
+}
+
+std::set<std::string> Paths(const std::map<std::string, std::string>& first,
+                            const std::map<std::string, std::string>& second)
+{
+    std::set<std::string> paths;
+    for (const auto* files : {&first, &second}) {
+        for (const auto& [path, bytes] : *files) {
+            paths.insert(path);
+        }
+    }
+    return paths;
+}
+
+}  // namespace
+
+void ShowSweepRun::ApplicationStep(const Step& step)
+{
+    switch (step.op) {
+    case Op::ApplicationStore:
+        StoreApplication();
+        break;
+    case Op::ApplicationLoad:
+        LoadApplication(step);
+        break;
+    case Op::Kill:
+        KillStep(step);
+        break;
+    default:
+        break;
+    }
+}
+
+// The show's server and the folder on it, as an operator sets them once for the application.
+void ShowSweepRun::PointAtServer(TestPanel& who)
+{
+    who.Set({kDefaultAppSettings, AppSettingsKeyword::StorageLocation}, os::inet_addr(kServerAddress),
+            kServerFolder);
+    // Without the dialogs a load over the running application only asks whether it should go ahead.
+    who.Set({kWarningTarget, WarningKeyword::WarningDialogOn}, 1);
+}
+
+void ShowSweepRun::StoreApplication()
+{
+    // What the drive holds now is what the store sends: nothing may still be on its way to a file.
+    RunSeconds(2);
+    PointAtServer(*panel);
+    test::TftpPeer server(kServerAddress);
+    panel->Forget();
+    panel->Set(kStoreApplication, panel->Address(), 0);
+    const std::string outcome = Outcome(panel->Await(kStoredApplication, kTransferPatienceFields));
+    // The store's last steps end just after its answer.
+    RunSeconds(1);
+    if (!outcome.empty()) {
+        Find("application store", "the store answered \"" + outcome + "\"");
+        return;
+    }
+    // A load asks for the names with a backslash behind the folder; a server in the field takes either.
+    m_shelf.clear();
+    for (const auto& [name, contents] : server.files) {
+        std::string asked = name;
+        if (const std::size_t slash = asked.find('/'); slash != std::string::npos) {
+            asked[slash] = '\\';
+        }
+        m_shelf[asked] = contents;
+    }
+    m_storedWith = StoredFiles();
+    Say(std::to_string(m_shelf.size()) + " files on the server");
+}
+
+// Sends the load and waits for its answer; "no report" when it did not end in time.
+std::string ShowSweepRun::SendLoad(test::TftpPeer& server, int fieldsBeforeCut)
+{
+    server.files = m_shelf;
+    PointAtServer(*panel);
+    panel->Forget();
+    panel->Set(kLoadApplication, panel->Address(), os::inet_addr(kServerAddress), kApplicationName,
+               kServerFolder, kLoadModeBreak);
+    if (fieldsBeforeCut >= 0) {
+        RunFields(fieldsBeforeCut);
+        return "";
+    }
+    return Outcome(panel->Await(kLoadedApplication, kTransferPatienceFields));
+}
+
+void ShowSweepRun::LoadApplication(const Step& step)
+{
+    if (m_shelf.empty()) {
+        Say("nothing stored yet: a store");
+        StoreApplication();
+        return;
+    }
+    // A load comes between whatever the operators do: now and then right behind an effect store, whose
+    // file the flash writer has not yet written.
+    if (step.r[2] % 3 == 0) {
+        const auto effect = static_cast<std::uint8_t>(1 + step.r[3] % 4);
+        Say("behind a store of effect " + std::to_string(effect));
+        Operator(step).Set(Master(TEMasterKeyword::Store), effect);
+    } else {
+        RunSeconds(2);
+    }
+    const std::map<std::string, std::string> before = StoredFiles();
+    test::TftpPeer server(kServerAddress);
+    const std::string outcome = SendLoad(server, -1);
+    RunSeconds(2);
+    TouchedAll();
+    if (!outcome.empty()) {
+        Find("application load", "the load answered \"" + outcome + "\"");
+        return;
+    }
+    // What the application held comes back as it was stored; everything else stays as it was.
+    const std::map<std::string, std::string> after = StoredFiles();
+    std::set<std::string> paths = Paths(before, after);
+    paths.merge(Paths(m_storedWith, {}));
+    for (const std::string& path : paths) {
+        const std::optional<std::string> now = Lookup(after, path);
+        const std::optional<std::string> expected =
+            IsApplicationFile(path) ? Lookup(m_storedWith, path) : Lookup(before, path);
+        if (now == expected) {
+            continue;
+        }
+        const char* what = !now ? " is gone" : !expected ? " appeared" : " differs";
+        Find("application load", path + what +
+                                     (IsApplicationFile(path) ? " from what the application held"
+                                                              : ", which the load does not hold"));
+    }
+}
+
+// What a kill breaks off. Each is something the frame writes to its drives.
+enum class Writer
+{
+    Register,
+    Effect,
+    Load,
+    Store
+};
+
+void ShowSweepRun::KillStep(const Step& step)
+{
+    RunSeconds(2);
+    CheckAfterStep();
+    if (m_finding) {
+        return;
+    }
+    const std::map<std::string, std::string> before = StoredFiles();
+    TestPanel& who = Operator(step);
+    auto writer = static_cast<Writer>(step.r[2] % 4);
+    if (writer == Writer::Load && m_shelf.empty()) {
+        writer = Writer::Store;
+    }
+    const int fields = step.r[4] % 4 == 0 ? 0 : static_cast<int>(step.r[5] % 40);
+
+    std::set<std::string> named;
+    std::uint8_t bank = kNoBank;
+    int reg = -1;
+    std::optional<test::TftpPeer> server;
+    switch (writer) {
+    case Writer::Register:
+        bank = Bank(step);
+        reg = Register(bank, step.r[3], true);
+        Say("store of register " + std::to_string(reg) + " on bank " + Hex(bank));
+        named.insert(RegisterFile(bank, reg).substr(Root().size() + 1));
+        who.Event(Memo(bank, MemoKeyword::StoreSnapshot), reg, 0xFE, 0xFF);
+        break;
+    case Writer::Effect: {
+        const auto effect = static_cast<int>(1 + step.r[3] % 4);
+        Say("store of effect " + std::to_string(effect));
+        named.insert(EffectFile(effect));
+        if (const std::optional<std::string> edited = EditedEffectFile()) {
+            named.insert(*edited);
+        }
+        who.Set(Master(TEMasterKeyword::Store), static_cast<std::uint8_t>(effect));
+        break;
+    }
+    case Writer::Load:
+        Say("load");
+        server.emplace(kServerAddress);
+        break;
+    case Writer::Store:
+        Say("application store");
+        PointAtServer(who);
+        server.emplace(kServerAddress);
+        who.Set(kStoreApplication, who.Address(), 0);
+        break;
+    }
+    if (writer == Writer::Load) {
+        SendLoad(*server, fields);
+    } else {
+        RunFields(fields);
+    }
+    const By how = step.r[6] % 2 == 0 ? By::PowerCycle : By::Reset;
+    Say("power cut after " + std::to_string(fields) + " fields" + (how == By::Reset ? ", reset" : ""));
+    Restart(how);
+    server.reset();
+    m_second->Forget();
+    m_editor->Forget();
+    ForgetAfterRestart();
+    TouchedAll();
+    if (writer == Writer::Load || writer == Writer::Store) {
+        // The next start tells of a load or store that did not finish; one that did has nothing to tell.
+        std::vector<std::string> errors = TakeErrors();
+        std::erase_if(errors, [](const std::string& entry) { return entry.find(kBrokenOff) != entry.npos; });
+        for (const std::string& entry : errors) {
+            Find("error log", entry);
+        }
+    }
+    CheckErrors();
+
+    std::map<std::string, std::string> after = StoredFiles();
+    const auto isMark = [](const auto& file) { return file.first.ends_with(kBrokenOffMark); };
+    if (std::ranges::any_of(after, isMark)) {
+        if (writer != Writer::Load && writer != Writer::Store) {
+            Find("kill", "a power cut in the middle of the step left the mark of a broken-off load");
+        }
+        const std::string mark = std::ranges::find_if(after, isMark)->first;
+        const bool told = RunUntil([this, &mark] { return !std::filesystem::exists(Root() + "/" + mark); },
+                                   kBrokenOffToldSeconds * os::sysClkRateGet());
+        if (!told) {
+            Find("kill", "the mark of a broken-off load stays");
+        }
+        CheckErrors();
+        std::erase_if(after, isMark);
+    }
+    for (const std::string& path : Paths(before, after)) {
+        const std::optional<std::string> was = Lookup(before, path);
+        const std::optional<std::string> now = Lookup(after, path);
+        if (now == was) {
+            continue;
+        }
+        // A load may have brought each application file in its stored form, or not yet.
+        if (writer == Writer::Load && IsApplicationFile(path) && now == Lookup(m_storedWith, path)) {
+            continue;
+        }
+        if (named.contains(path) && now) {
+            continue;
+        }
+        const char* what = !now ? " is gone" : !was ? " appeared" : " changed";
+        Find("kill", path + what + " after a power cut in the middle of the step");
+    }
+    // A register that the store wrote anew must be whole: its recall finds nothing damaged.
+    if (writer == Writer::Register && Lookup(after, *named.begin()) != Lookup(before, *named.begin())) {
+        who.Event(Memo(bank, MemoKeyword::RecallSnapshot), reg, 0xFE, 0xFF);
+        RunFields(3);
+        CheckErrors();
+    }
+}
+
+}  // namespace mixer::show

@@ -352,8 +352,8 @@ private:
     void Execute(const Step& step);
     std::map<std::string, std::string> StoredFiles() const;
     void RestartStep(const Step& step);
-    // After a restart the editor starts again from the roots, its timelines have gone and the effect clipboards
-    // hold nothing.
+    // After a restart the editor starts again from the roots, its timelines have gone, and the effect
+    // clipboards hold nothing.
     void ForgetAfterRestart();
     void CheckErrors();
     void CheckAfterStep();

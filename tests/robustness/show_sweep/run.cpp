@@ -19,6 +19,7 @@ constexpr std::string_view kEarned[] = {
     "register failed",                     // a register keyword for an empty or protected register
     "no free register",
     "copy can't overwrite register",
+    "copy register failed",  // a copy between memories onto a protected register
     "Can't get file info of register",
     "in CMemo::RenameFile.",  // a rename of a protected register, whose file refuses the writer
     // A define memo that takes a bank's transition without its misc object, or the other way round: the set
@@ -110,6 +111,28 @@ void ShowSweepRun::Execute(const Step& step)
     case Op::ElementCursor:
         ElementStep(step);
         break;
+    case Op::ElementTrigger:
+    case Op::ElementWait:
+        EventElementStep(step);
+        break;
+    case Op::ElementMove:
+        ElementMoveStep(step);
+        break;
+    case Op::ClipboardAcross:
+        ClipboardAcrossStep(step);
+        break;
+    case Op::CopyAcross:
+        CopyAcrossStep(step);
+        break;
+    case Op::ModifyAll:
+        ModifyAllStep(step);
+        break;
+    case Op::Meddle:
+        MeddleStep(step);
+        break;
+    case Op::Satisfy:
+        SatisfyStep(step);
+        break;
     case Op::Source:
     case Op::KeyOpacity:
     case Op::BankCut:
@@ -135,6 +158,7 @@ void ShowSweepRun::Execute(const Step& step)
     case Op::DeleteObject:
     case Op::ClipRange:
     case Op::InsertClipboard:
+    case Op::ObjectMove:
     case Op::ObjectModify:
     case Op::TransitionModify:
     case Op::TransitionModifyRange:

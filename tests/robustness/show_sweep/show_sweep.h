@@ -95,6 +95,17 @@ enum class Op : std::uint8_t
     ElementCutCopy,
     ElementPaste,
     ElementCursor,
+    // Triggers, waits and moves by the element keyword, elements and registers copied between registers and
+    // banks, keyframes changed over a range, the other operator at a memory that edits or plays, and the
+    // world outside that the waits wait for.
+    ElementTrigger,
+    ElementWait,
+    ElementMove,
+    ClipboardAcross,
+    CopyAcross,
+    ModifyAll,
+    Meddle,
+    Satisfy,
     // The banks themselves.
     Source,
     KeyOpacity,
@@ -118,6 +129,7 @@ enum class Op : std::uint8_t
     DeleteObject,
     ClipRange,
     InsertClipboard,
+    ObjectMove,
     ObjectModify,
     TransitionModify,
     TransitionModifyRange,
@@ -195,6 +207,9 @@ struct EditTrack
     std::uint32_t track = 0;
     std::vector<TrackObject> objects;
 };
+
+// The elements of the track that a memory edits, as a panel reads them: each one's description, in order.
+using Elements = std::vector<Bytes>;
 
 // A finding: what kind it is (the same kind must fail when the run is shrunk) and what was seen.
 struct Finding
@@ -398,6 +413,36 @@ private:
     static bool IsSecondObject(std::uint8_t type);
     void CheckOutside(const std::vector<TrackObject>& before, const std::vector<TrackObject>& after,
                       std::size_t first, std::size_t last);
+
+    void CheckMoved(const std::vector<TrackObject>& before, const std::vector<TrackObject>& after,
+                    const TrackObject& moved);
+
+    // ---- Triggers, waits, clipboards, copies between banks, two operators (elements.cpp) ----
+
+    // A trigger or a wait as it is sent, and how its description reads back; empty when only its kind can
+    // be compared.
+    struct SentElement
+    {
+        Bytes fields;
+        Bytes reads;
+    };
+
+    std::uint8_t EditedBank(const Step& step, TestPanel& who);
+    std::optional<Elements> ReadElements(TestPanel& who, std::uint8_t bank);
+    SentElement TriggerElement(const Step& step, std::uint8_t bank, TestPanel& who);
+    SentElement WaitElement(const Step& step, std::uint8_t bank);
+    void EventElementStep(const Step& step);
+    void ElementMoveStep(const Step& step);
+    int RegisterType(std::uint8_t bank, int reg);
+    std::string FileOf(const std::map<std::string, std::string>& files, std::uint8_t bank, int reg) const;
+    void ClipboardAcrossStep(const Step& step);
+    void CopyAcrossStep(const Step& step);
+    void ModifyAllStep(const Step& step);
+    void MeddleStep(const Step& step);
+    void SatisfyStep(const Step& step);
+    // A trigger or a wait as the editor puts it in: its track object type and its one value.
+    std::pair<std::uint8_t, std::uint32_t> EditorEvent(const Step& step);
+    static std::vector<TrackObject> Points(const std::vector<TrackObject>& objects);
 
     // ---- The transform engine of ME1 (effects.cpp) ----
 

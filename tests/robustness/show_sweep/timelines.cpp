@@ -74,6 +74,7 @@ void ShowSweepRun::TimelineStep(const Step& step)
     const std::uint32_t lastId = objects.empty() ? kNone : objects[last].id;
     const std::uint32_t frames = step.r[5] % 40;
     bool keepsOutside = false;
+    std::optional<TrackObject> moved;
     switch (step.op) {
     case Op::TrackData:
         break;
@@ -89,13 +90,34 @@ void ShowSweepRun::TimelineStep(const Step& step)
                      U16(1), U32(track.track)));
         break;
     case Op::InsertObject: {
-        constexpr std::uint8_t kKinds[] = {SeqObjKind::WaitTime,       SeqObjKind::WaitUser,
-                                           SeqObjKind::WaitGpi,        SeqObjKind::LoopBegin,
-                                           SeqObjKind::ExternSnapshot, SeqObjKind::ExternSequence};
-        const std::uint8_t kind = kKinds[step.r[3] % std::size(kKinds)];
-        Say("kind " + std::to_string(kind));
+        // The editor names the kinds that it puts in by their track object types.
+        const auto [type, value] = EditorEvent(step);
+        Say("type " + std::to_string(type) + " value " + Hex(value));
         Request(ArgClass::Absolute, AtlEditorKeyword::TrackInsertObject,
-                Pack(U32(atl), 0, static_cast<int>(kind), U32(frames), U16(1), U32(track.track)));
+                Pack(U32(atl), 0, static_cast<int>(type), U32(value), U16(1), U32(track.track)));
+        break;
+    }
+    case Op::ObjectMove: {
+        // A point element cut out of the track and put in again at another object.
+        const std::vector<TrackObject> points = Points(objects);
+        if (points.empty() || objects.size() < 2) {
+            Say("nothing to move");
+            break;
+        }
+        const TrackObject moving = points[Pick(step.r[3], points.size())];
+        std::uint32_t target = object(step.r[6]);
+        if (target == moving.id) {
+            target = objects[(Pick(step.r[6], objects.size()) + 1) % objects.size()].id;
+        }
+        Say("object " + Hex(moving.id) + " to " + Hex(target));
+        Request(ArgClass::Absolute, AtlEditorKeyword::TrackClipRange,
+                Pack(U32(atl), 4, U32(moving.id), U32(moving.id), U32(kNone), U32(kNone), U16(1),
+                     U32(track.track)));
+        Request(ArgClass::Absolute, AtlEditorKeyword::AtlCursorIndex,
+                Pack(U32(atl), U32(track.track), U32(target), 0));
+        Request(ArgClass::Absolute, AtlEditorKeyword::TrackInsertClipboard,
+                Pack(U32(atl), 0, U16(1), U32(track.track)));
+        moved = moving;
         break;
     }
     case Op::InsertLoop:
@@ -183,6 +205,26 @@ void ShowSweepRun::TimelineStep(const Step& step)
             ++last;
         }
         CheckOutside(objects, *after, first, last);
+    }
+    if (moved && after) {
+        CheckMoved(objects, *after, *moved);
+    }
+}
+
+// The point elements keep their order but for the one moved, which is there still, as it was.
+void ShowSweepRun::CheckMoved(const std::vector<TrackObject>& before, const std::vector<TrackObject>& after,
+                              const TrackObject& moved)
+{
+    std::vector<TrackObject> was = Points(before);
+    std::vector<TrackObject> now = Points(after);
+    if (std::ranges::find(now, moved) == now.end()) {
+        Find("object move", "object " + Hex(moved.id) + " is gone or changed after its move");
+        return;
+    }
+    std::erase(was, moved);
+    std::erase(now, moved);
+    if (was != now) {
+        Find("object move", "the move of object " + Hex(moved.id) + " changed other points of the track");
     }
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 // Entries that a valid operation earns when the frame rightly refuses it where it is sent.
 constexpr std::string_view kEarned[] = {
-    "Memo is not in operation mode STOP",  // a copy or delete while the memory plays
+    "Memo is not in operation mode STOP",  // a copy between memories, one of which edits or plays
     "store refused",                       // a store while the memory plays or edits
     "register failed",                     // a register keyword for an empty or protected register
     "no free register",

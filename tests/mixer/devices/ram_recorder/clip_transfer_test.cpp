@@ -74,6 +74,30 @@ TEST_F(PictureTransferTest, EachOperatorsClipPutGoesIntoTheClipMadeForThatOperat
     EXPECT_EQ(ClipName(3), "Theirs");
 }
 
+// The recorder takes one command at a time: clip requests of two operators in the same field, and a delete
+// in that field too, each reach it in turn, and each operator's put goes into the clip made for it.
+TEST_F(PictureTransferTest, ClipRequestsInOneFieldEachReachTheRecorder)
+{
+    const std::string file = RecordedClipFile();
+    ASSERT_GT(file.size(), kStreamHeaders);
+    test::TestPanel other("127.0.0.21");
+    test::TftpPeer ownStation("127.0.0.20");
+    test::TftpPeer otherStation("127.0.0.21");
+    const std::uint16_t frames = ClipFrames(file);
+    panel->Set(Common(CommonKw::PixTransferWriteClip), Name("Mine"), frames);
+    other.Set(Common(CommonKw::PixTransferWriteClip), Name("Theirs"), frames);
+    panel->Set(Common(CommonKw::ClipDelete), test::U16(1));
+    RunFields(8);
+
+    ASSERT_TRUE(otherStation.Put("/pix/ramrec", file)) << otherStation.errorText;
+    RunFields(4);
+    ASSERT_TRUE(ownStation.Put("/pix/ramrec", file)) << ownStation.errorText;
+    RunFields(4);
+    EXPECT_EQ(ClipName(2), "Mine");
+    EXPECT_EQ(ClipName(3), "Theirs");
+    Locked([] { EXPECT_FALSE(Store().CheckInList(1)) << "the delete reached the recorder too"; });
+}
+
 // A clip deleted before its put frees its number, which the recorder may give to the next operator's clip:
 // the first operator's put is then refused and leaves the other's clip alone.
 TEST_F(PictureTransferTest, AClipPutWhoseClipWasDeletedTakesNoOtherOperatorsClip)

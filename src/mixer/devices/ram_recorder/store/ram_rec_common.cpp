@@ -463,7 +463,7 @@ void CRamRecCommon::CheckFeedback()
         SetFeedbackBits({Kw::ClipInfos, Kw::StillInfos, Kw::RelatedStillTable});
     }
     if ((changes & kCommonClipWrite) != 0) {
-        KeepMadeClip(m_pcRamRecCommonDrv->CreatedClip());
+        GiveMadeClip(m_pcRamRecCommonDrv->MadeForSelection(), m_pcRamRecCommonDrv->CreatedClip());
         SetFeedbackBit(Kw::PixTransferWriteClip);
     }
     if ((changes & kCommonStillWrite) != 0) {

@@ -231,9 +231,8 @@ private:
 
     void KeepWriteSelection(const CVideoObjectMsg& msg);
     void EndStationSelection(std::uint32_t count);
-    // The recorder has made a clip for a clip selection: it goes to the newest one still waiting for its
-    // clip.
-    void KeepMadeClip(std::uint32_t clip);
+    // The recorder has taken the clip write of the selection numbered `selection`, and names `clip`.
+    void GiveMadeClip(std::uint32_t selection, std::uint32_t clip);
     bool NewClip(std::uint32_t clip) const;
     bool ClipHeld(std::uint32_t clip) const;
     void ForgetDeletedClip(std::uint16_t clip);

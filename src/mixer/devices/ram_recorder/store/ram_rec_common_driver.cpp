@@ -24,6 +24,7 @@
 #include "platform/board/i2c.h"
 #include "platform/board/i2c_driver_ifc.h"
 #include "platform/io/console.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/task.h"
 #include "platform/net/tftp.h"
 
@@ -37,10 +38,8 @@ namespace {
 
 constexpr std::uint32_t kCommandDeleteClip = 1;
 constexpr std::uint32_t kCommandWriteClip = 3;
-constexpr std::uint32_t kPendingDeleteClip = 1;
-constexpr std::uint32_t kPendingWriteClip = 3;
-constexpr std::uint32_t kPendingDeleteFill = 1024;
-constexpr std::uint32_t kPendingDeleteKey = 2048;
+// How long a command waits for the recorder to show that it has taken it, in fields.
+constexpr std::uint32_t kCommandPatienceFields = 25;
 
 constexpr std::uint32_t kStateRecord = 0x01;
 constexpr std::uint32_t kStateStop = 0x10;
@@ -192,24 +191,67 @@ void CRamRecCommonDriver::DriveDeleteClip(std::uint16_t clip)
     if (!IsRamRecClip(clip) || m_pCommandBlock == nullptr || ptMeta == nullptr) {
         return;
     }
-    m_pCommandBlock->Command = kCommandDeleteClip;
-    m_pCommandBlock->CommandClipId = clip;
-    ++m_pCommandBlock->CommandCounter;
     ptMeta->clips[clip].Clear();
     ptMeta->MarkChanged();
-    m_pendingCommand = kPendingDeleteClip;
+    m_pendingChanges |= kCommonClipInfo;
     m_lastDeletedClip = clip;
+    PostCommand({.code = kCommandDeleteClip, .clip = clip});
 }
 
-void CRamRecCommonDriver::DriveTransferWriteClip(std::uint16_t fields)
+void CRamRecCommonDriver::DriveTransferWriteClip(std::uint16_t fields, std::uint32_t selection)
 {
     if (m_pCommandBlock == nullptr) {
         return;
     }
-    m_pCommandBlock->Command = kCommandWriteClip;
-    m_pCommandBlock->CommandClipLength = fields;
+    PostCommand({.code = kCommandWriteClip, .length = fields, .selection = selection});
+}
+
+void CRamRecCommonDriver::PostCommand(const TCommonCommand& command)
+{
+    m_waitingCommands.push_back(command);
+    PostNextCommand();
+}
+
+// The command block holds one command: a second one written before the recorder has taken the first would
+// take its place, and the first would be lost.
+void CRamRecCommonDriver::PostNextCommand()
+{
+    if (m_postedCommand.has_value() || m_waitingCommands.empty() || m_pCommandBlock == nullptr) {
+        return;
+    }
+    const TCommonCommand command = m_waitingCommands.front();
+    m_waitingCommands.pop_front();
+    m_pCommandBlock->Command = command.code;
+    if (command.code == kCommandDeleteClip) {
+        m_pCommandBlock->CommandClipId = command.clip;
+    } else {
+        m_pCommandBlock->CommandClipLength = command.length;
+    }
     ++m_pCommandBlock->CommandCounter;
-    m_pendingCommand = kPendingWriteClip;
+    m_postedCommand = command;
+    m_postedTick = os::tickGet();
+}
+
+// The recorder acts on a new command at its next field and then changes its update counters; a change that
+// comes in the field of the command itself came from before it. A recorder that says nothing for a while has
+// taken the command all the same.
+int CRamRecCommonDriver::CheckPostedCommand(bool countersChanged)
+{
+    if (!m_postedCommand.has_value()) {
+        return 0;
+    }
+    const std::uint32_t waited = os::tickGet() - m_postedTick;
+    if (waited == 0 || (!countersChanged && waited < kCommandPatienceFields)) {
+        return 0;
+    }
+    const TCommonCommand taken = *m_postedCommand;
+    m_postedCommand.reset();
+    PostNextCommand();
+    if (taken.code != kCommandWriteClip) {
+        return 0;
+    }
+    m_madeForSelection = taken.selection;
+    return kCommonClipWrite;
 }
 
 void CRamRecCommonDriver::DriveDeleteStill(std::uint16_t slot, std::uint8_t isKey)
@@ -227,28 +269,12 @@ void CRamRecCommonDriver::DriveDeleteStill(std::uint16_t slot, std::uint8_t isKe
     // The recorder hears nothing of this; the next poll must report it all the same.
     m_updateCounter2 = 0;
     m_lastDeletedStill = slot;
-    m_pendingCommand = isKey != 0 ? kPendingDeleteKey : kPendingDeleteFill;
+    m_pendingChanges |= isKey != 0 ? kCommonWholeLists : kCommonStillInfo;
 }
 
 int CRamRecCommonDriver::CheckCommonCommand()
 {
-    int result = 0;
-    switch (std::exchange(m_pendingCommand, 0U)) {
-    case kPendingDeleteClip:
-        result = kCommonClipInfo;
-        break;
-    case kPendingDeleteFill:
-        result = kCommonStillInfo;
-        break;
-    case kPendingDeleteKey:
-        result = kCommonWholeLists;
-        break;
-    case kPendingWriteClip:
-        result = kCommonClipWrite;
-        break;
-    default:
-        break;
-    }
+    int result = std::exchange(m_pendingChanges, 0);
     if (CalculateFreeMem()) {
         result |= kCommonFreeMemory;
     }
@@ -278,9 +304,10 @@ int CRamRecCommonDriver::CheckFeedback()
         return 0;
     }
     int result = 0;
-    if (m_pStatusBlock->ramMappingUpdateCounter != m_updateCounter1 ||
-        m_pStatusBlock->clipLengthUpdateCounter != m_updateCounter2 ||
-        m_pStatusBlock->reserved != m_updateCounter3) {
+    const bool countersChanged = m_pStatusBlock->ramMappingUpdateCounter != m_updateCounter1 ||
+                                 m_pStatusBlock->clipLengthUpdateCounter != m_updateCounter2 ||
+                                 m_pStatusBlock->reserved != m_updateCounter3;
+    if (countersChanged) {
         m_updateCounter1 = m_pStatusBlock->ramMappingUpdateCounter;
         m_updateCounter2 = m_pStatusBlock->clipLengthUpdateCounter;
         m_updateCounter3 = m_pStatusBlock->reserved;
@@ -288,6 +315,7 @@ int CRamRecCommonDriver::CheckFeedback()
         result = CheckCommonCommand();
         ptMeta->checksum = os::sysComputeChecksum32(ptMeta, _TRamRecCommonMeta::kCheckedSize);
     }
+    result |= CheckPostedCommand(countersChanged);
     if (m_relationRebuild == 0 && IsMetaDataReady()) {
         ++m_relationRebuild;
         ReconstructRelationTabel();

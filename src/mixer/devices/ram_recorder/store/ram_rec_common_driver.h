@@ -15,7 +15,9 @@
 #include "mixer/hardware/registers/video_hardware_driver.h"
 
 #include <array>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -66,7 +68,10 @@ public:
     void DriveVideoStandard(std::uint8_t standard);
     void DriveDeleteClip(std::uint16_t clip);
     void DriveDeleteStill(std::uint16_t slot, std::uint8_t isKey);
-    void DriveTransferWriteClip(std::uint16_t fields);
+    // The recorder makes a clip of that many fields for the write selection numbered `selection`.
+    void DriveTransferWriteClip(std::uint16_t fields, std::uint32_t selection);
+    // The write selection whose clip the recorder has taken last, as CheckFeedback's clip-write change tells.
+    std::uint32_t MadeForSelection() const { return m_madeForSelection; }
     std::uint16_t GetDeleteClip() const { return m_lastDeletedClip; }
     std::uint16_t GetDeleteStill() const { return m_lastDeletedStill; }
     void MakeTally(int tally, std::uint8_t keyword, const _TCmdDestObj& channel);
@@ -159,7 +164,20 @@ public:
     bool CalculateFreeMem();
 
 private:
+    // A command of the recorder's command block; those asked for while the recorder has not yet taken the
+    // last one wait their turn.
+    struct TCommonCommand
+    {
+        std::uint32_t code = 0;
+        std::uint32_t clip = 0;
+        std::uint32_t length = 0;
+        std::uint32_t selection = 0;  // of a clip write
+    };
+
     int CheckCommonCommand();
+    void PostCommand(const TCommonCommand& command);
+    void PostNextCommand();
+    int CheckPostedCommand(bool countersChanged);
     std::uint16_t ReadClip() const;
     std::uint16_t ReadSlot() const;
     std::uint16_t WriteStillSlot() const;
@@ -180,7 +198,11 @@ private:
     TLogRamRecOutQSD* m_pCommandBlock = nullptr;
     TLogRamRecInQSD* m_pStatusBlock = nullptr;
     std::uint32_t m_relationRebuild = 0;  // 0: rebuild the still relations once the map is ready
-    std::uint32_t m_pendingCommand = 0;
+    int m_pendingChanges = 0;             // what the next change of the update counters reports
+    std::deque<TCommonCommand> m_waitingCommands;
+    std::optional<TCommonCommand> m_postedCommand;  // written, and not yet seen taken
+    std::uint32_t m_postedTick = 0;
+    std::uint32_t m_madeForSelection = 0;
     std::uint16_t m_lastDeletedClip = 0;
     std::uint16_t m_lastDeletedStill = 99;
     std::array<TRamRecChannelOperational*, 4> m_channelStates{};

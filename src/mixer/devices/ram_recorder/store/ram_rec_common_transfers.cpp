@@ -152,22 +152,16 @@ bool CRamRecCommon::ClipHeld(std::uint32_t clip) const
     });
 }
 
-// When it could not make the clip, the recorder names the one it made before: that one belongs to the
-// selection it was made for, or has been written, and goes to nobody else.
-void CRamRecCommon::KeepMadeClip(std::uint32_t clip)
+// The recorder has taken the clip write of a selection. When it could not make the clip it names the one it
+// made before, which belongs to the selection it was made for or has been written, and goes to nobody else:
+// the selection then has no clip, and its put is refused.
+void CRamRecCommon::GiveMadeClip(std::uint32_t selection, std::uint32_t clip)
 {
-    if (!NewClip(clip) || ClipHeld(clip)) {
-        return;
-    }
-    TStationSelection* newest = nullptr;
+    const bool made = NewClip(clip) && !ClipHeld(clip);
     for (TStationSelection& entry : m_stations) {
-        if (entry.kind == WriteSelection::Clip && entry.clip == kRamRecNone &&
-            (newest == nullptr || entry.count > newest->count)) {
-            newest = &entry;
+        if (entry.kind == WriteSelection::Clip && entry.count == selection && entry.clip == kRamRecNone) {
+            entry.clip = made ? static_cast<std::uint16_t>(clip) : kDeletedClip;
         }
-    }
-    if (newest != nullptr) {
-        newest->clip = static_cast<std::uint16_t>(clip);
     }
 }
 
@@ -197,11 +191,7 @@ bool CRamRecCommon::TakeWriteSelection(std::uint32_t station)
         return false;
     }
     if (entry->kind == WriteSelection::Clip) {
-        // A put that comes before the recorder's answer has been seen takes the clip it names, if that one is
-        // new and nobody else's.
-        if (entry->clip == kRamRecNone) {
-            KeepMadeClip(m_pcRamRecCommonDrv->CreatedClip());
-        }
+        // A put that comes before the recorder has made the clip has nothing to go into yet.
         m_takenClip = NewClip(entry->clip) ? entry->clip : kRamRecNone;
     }
     m_writeSelection = entry->kind;
@@ -414,7 +404,7 @@ void CRamRecCommon::KwPixTransferWriteClip(CVideoObjectMsg& msg)
     Answer(msg, m_volatile.pixTransferWriteClip, m_volatile.writeClipLength, m_transferStill,
            std::uint8_t{0});
     if (msg.bfd.drive && m_volatile.writeClipLength != 0) {
-        m_pcRamRecCommonDrv->DriveTransferWriteClip(m_volatile.writeClipLength);
+        m_pcRamRecCommonDrv->DriveTransferWriteClip(m_volatile.writeClipLength, m_selectionCount);
     }
 }
 

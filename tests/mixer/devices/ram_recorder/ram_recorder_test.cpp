@@ -190,6 +190,32 @@ TEST_F(RamRecorderTest, ARecordedClipIsNamedAndPlaysOnTheRecorder)
     EXPECT_EQ(State(1).activeClipId, 1) << "a clip that the recorder lacks is not loaded";
 }
 
+// A recording that finds the memory full makes no clip: the catalogue lists nothing new, and the channel
+// holds no clip.
+TEST_F(RamRecorderTest, ARecordingIntoAFullMemoryMakesNoClip)
+{
+    panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{17});
+    RunFields(600);
+    panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{0});
+    RunFields(4);
+    const std::vector<Entry> full = Clips();
+    ASSERT_EQ(full.size(), 251u);
+    ASSERT_EQ(full[1].name, "ramChan1Clip1");
+    ASSERT_GT(full[1].frames, 0) << "the first recording took what the memory had";
+
+    panel->Set(Channel(2, VtrKeyword::Tmc), std::uint8_t{17});
+    RunFields(10);
+    panel->Set(Channel(2, VtrKeyword::Tmc), std::uint8_t{0});
+    RunFields(4);
+    const std::vector<Entry> after = Clips();
+    ASSERT_EQ(after.size(), 251u);
+    for (std::size_t clip = 2; clip < after.size(); ++clip) {
+        EXPECT_EQ(after[clip].name, "") << "clip " << clip;
+    }
+    EXPECT_EQ(State(2).activeClipId, 0);
+    EXPECT_EQ(panel->Read<std::uint16_t>(Channel(2, Kw::LoadClip)), 0);
+}
+
 // A goto ends a recording as a stop does (a panel's goto, a memory recall, the transition's scrub), and the
 // panels then hear the clip's final length.
 TEST_F(RamRecorderTest, ARecordingEndedByAGotoReportsTheClipsLength)

@@ -338,6 +338,24 @@ int CRamRecChannelDriver::GenerateClipName()
     return kChangeClipMeta;
 }
 
+// A new clip that ended without a frame (the memory was full) was never made: its name goes, so that the
+// catalogue lists nothing there and the number is free for the next clip, and the channel holds no clip.
+int CRamRecChannelDriver::ForgetUnmadeClip()
+{
+    const std::uint32_t clip = m_pCommandArea->clipId;
+    if (!IsRamRecClip(clip) || m_pMetaBlock->ClipFrames(clip) != 0 || !m_pMetaBlock->clips[clip].IsUsed()) {
+        return 0;
+    }
+    m_pMetaBlock->clips[clip].Clear();
+    MarkMetaChanged();
+    m_pCommandArea->clipId = 0;
+    if (m_pOperational->activeClipId != clip) {
+        return 0;
+    }
+    m_pOperational->activeClipId = 0;
+    return kChangeNewClip;
+}
+
 int CRamRecChannelDriver::GenerateCreateDate()
 {
     const std::uint32_t clip = m_pCommandArea->clipId;
@@ -401,7 +419,7 @@ int CRamRecChannelDriver::CheckState()
     } else if (pending == static_cast<std::uint32_t>(RamRecCommand::TrimClip) ||
                (pending == kCompleted && (state & kStateRecordingEnded) != kStateRecord)) {
         MarkMetaChanged();
-        result |= kChangeClipMeta;
+        result |= kChangeClipMeta | ForgetUnmadeClip();
         m_pendingCommand = static_cast<std::uint32_t>(RamRecCommand::Pause);
     } else if (pending == static_cast<std::uint32_t>(RamRecCommand::StepBack) ||
                pending == static_cast<std::uint32_t>(RamRecCommand::StepForward)) {

@@ -150,6 +150,7 @@ private:
     // The record that the command area points at: a clip, a still slot, or none.
     TRamRecClipRecord* SelectedRecord() const;
     int GenerateClipName();
+    int ForgetUnmadeClip();
     int GenerateCreateDate();
     void CopyPlaySettings(TRamRecClipRecord& record) const;
     void MarkMetaChanged() const;

@@ -35,6 +35,8 @@ void ShowSweepRun::SetUp()
     m_second = std::make_unique<TestPanel>("127.0.0.21", TestPanel::kControlPanel, "SECOND");
     m_editor = std::make_unique<TestPanel>("127.0.0.22", TestPanel::kControlPanel, "EDITOR");
     m_effectFiles = std::make_unique<test::TftpPeer>("127.0.0.23");
+    m_station = std::make_unique<test::TftpPeer>("127.0.0.20");
+    m_secondStation = std::make_unique<test::TftpPeer>("127.0.0.21");
     m_dirty.fill(true);
 }
 
@@ -43,6 +45,8 @@ void ShowSweepRun::TearDown()
     m_second.reset();
     m_editor.reset();
     m_effectFiles.reset();
+    m_station.reset();
+    m_secondStation.reset();
     FrameTest::TearDown();
 }
 
@@ -200,6 +204,26 @@ void ShowSweepRun::Execute(const Step& step)
     case Op::ApplicationLoad:
     case Op::Kill:
         ApplicationStep(step);
+        break;
+    case Op::ClipRecord:
+    case Op::ClipPlay:
+    case Op::ClipRename:
+    case Op::ClipDelete:
+    case Op::ClipTransfer:
+    case Op::RecorderNumbers:
+        ClipStep(step);
+        break;
+    case Op::StillRename:
+    case Op::StillSelect:
+    case Op::StillTransfer:
+        StillStoreStep(step);
+        break;
+    case Op::DVxSave:
+    case Op::DVxRename:
+    case Op::DVxProtect:
+    case Op::DVxFileOperation:
+    case Op::DVxSelect:
+        DVxStep(step);
         break;
     case Op::Fields: {
         const int fields = step.r[1] % 16 == 0 ? 100 + static_cast<int>(step.r[2] % 200)

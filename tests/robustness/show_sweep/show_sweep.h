@@ -158,6 +158,22 @@ enum class Op : std::uint8_t
     ApplicationStore,
     ApplicationLoad,
     Kill,
+    // The recorder's clips, its stills through the store, and its numbers, by either operator or both.
+    ClipRecord,
+    ClipPlay,
+    ClipRename,
+    ClipDelete,
+    ClipTransfer,
+    RecorderNumbers,
+    StillRename,
+    StillSelect,
+    StillTransfer,
+    // The DVx effect store.
+    DVxSave,
+    DVxRename,
+    DVxProtect,
+    DVxFileOperation,
+    DVxSelect,
     // Time and life.
     Fields,
     Restart,
@@ -210,6 +226,8 @@ struct EditTrack
 
 // The elements of the track that a memory edits, as a panel reads them: each one's description, in order.
 using Elements = std::vector<Bytes>;
+// What the panels read of the RAM recorder's catalogue (recorder.cpp).
+struct RecorderCatalogue;
 
 // A finding: what kind it is (the same kind must fail when the run is shrunk) and what was seen.
 struct Finding
@@ -507,6 +525,32 @@ private:
     std::string SendLoad(test::TftpPeer& server, int fieldsBeforeCut);
     void LoadApplication(const Step& step);
     void KillStep(const Step& step);
+    // ---- The recorder's clips, its stills through the store, and its numbers (recorder.cpp) ----
+
+    RecorderCatalogue ReadCatalogue();
+    bool RecorderQuiet();
+    void CheckCatalogueOutside(const RecorderCatalogue& before, const RecorderCatalogue& after,
+                               const std::set<int>& clips, const std::set<int>& slots,
+                               const std::set<int>& stills);
+    // The last multicast feedback of the keyword that the first operator heard is what a read answers now,
+    // over the first `compared` bytes.
+    void CheckHeardIsRead(const Target& target, std::size_t compared = std::string::npos);
+    test::TftpPeer& Station(const Step& step);
+    TestPanel& OtherOperator(const Step& step);
+    std::optional<std::string> FetchPicture(const Step& step, bool clip, std::uint16_t number);
+    void ClipStep(const Step& step);
+    void ClipTransfer(const Step& step, const RecorderCatalogue& before, std::uint16_t clip);
+    void RecorderNumbers(const Step& step, int channel);
+    void StillStoreStep(const Step& step);
+
+    // ---- The DVx effect store (dvx.cpp) ----
+
+    std::string DVxFolder() const;
+    std::map<int, std::string> DVxFiles() const;
+    Bytes DVxInfo(std::uint8_t effect);
+    void CheckDVxFilesOutside(const std::map<int, std::string>& before,
+                              const std::map<int, std::string>& after, const std::set<int>& named);
+    void DVxStep(const Step& step);
 
     // ---- What the run keeps between steps ----
 
@@ -515,6 +559,9 @@ private:
     // A file server's client, for the effects and their headers.
     std::unique_ptr<test::TftpPeer> m_effectFiles;
     std::array<EffectClipboard, std::size(kBanks)> m_effectClipboards;
+    // The operators' file stations, at their panels' addresses: each keeps its own picture selections.
+    std::unique_ptr<test::TftpPeer> m_station;
+    std::unique_ptr<test::TftpPeer> m_secondStation;
     std::array<std::vector<int>, std::size(kBanks)> m_stored;
     std::array<bool, std::size(kBanks)> m_dirty{};
 

@@ -1,7 +1,10 @@
 // The steps along a sequence's chain of elements that its own files share: each takes a null element and
-// gives null or nothing for it. No lock of their own; the sequence's callers hold the video lock.
+// gives null or nothing for it. No lock of their own; the sequence's callers hold the video lock. Then the
+// little sums of play time that the play files share.
 #pragma once
 
+#include "mixer/base/math/fixpoint.h"
+#include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/tracks/track_data_response.h"
 
@@ -105,5 +108,27 @@ void ForRange(CSequenceObject* list, std::uint32_t startId, std::uint32_t endId,
 
 // In the americanized layout a keyframe's transition leads out of it rather than into it.
 bool AmericanizedTMem();
+
+inline constexpr int kModeFade = OP_MODE_FADE;
+inline constexpr int kModeTimeline = OP_MODE_ATL;
+
+inline bool FollowsTime(int mode)
+{
+    return mode == kModeFade || mode == kModeTimeline;
+}
+
+template <typename Whole>
+void SubtractFraction(CFixpoint& frac, CFixpoint other, Whole& whole)
+{
+    if (frac < other) {
+        --whole;
+    }
+    frac = frac - other;
+}
+
+inline char Sign(bool reversed)
+{
+    return reversed ? '-' : '+';
+}
 
 }  // namespace mixer::sequence_chain

@@ -1,0 +1,29 @@
+// What the timeline's own files share of its tree: the id that stands for none, the longest path, and the
+// walk through the timeline's own nodes.
+#pragma once
+
+#include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
+#include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace mixer::timeline_tree {
+
+inline constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+inline constexpr std::size_t kMaxPath = 255;
+
+inline CMixDescrReference* AsReference(CMixDescrNode* node)
+{
+    return CMixDescrNode::IsReference(node) ? static_cast<CMixDescrReference*>(node) : nullptr;
+}
+
+// Walks the timeline's own tree, stopping at references and not following them.
+inline CMixDescrPtr OwnTreeCursor(CMixDescrNode& root)
+{
+    CMixDescrPtr cursor(&root, 0);
+    cursor.DontFollowReferences().StopAtReferences().VisitAll();
+    return cursor;
+}
+
+}  // namespace mixer::timeline_tree

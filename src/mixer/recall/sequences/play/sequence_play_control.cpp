@@ -1,0 +1,362 @@
+// How play is steered from outside its time steps: a change of direction moves the cursor time and the
+// pivot, the tape control stops at keyframes and reports its speed, and the follow step takes play to where
+// the editor's track cursor stands.
+#include "mixer/recall/memories/shell/memo_trace.h"
+#include "mixer/recall/sequences/elements/sequence_object.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequence/sequence_chain.h"
+#include "mixer/recall/sequences/waits/seq_wait_user.h"
+#include "platform/io/console.h"
+
+#include <utility>
+
+namespace mixer {
+
+namespace {
+
+using namespace sequence_chain;
+
+// A time of whole fields and a fraction as one 64-bit number, for sums with carry.
+std::uint64_t Join(std::uint32_t tick, CFixpoint frac)
+{
+    return std::uint64_t{tick} << 32 | frac.Raw();
+}
+
+void Split(std::uint64_t value, std::uint32_t& tick, CFixpoint& frac)
+{
+    tick = static_cast<std::uint32_t>(value >> 32);
+    frac = CFixpoint(static_cast<std::uint32_t>(value));
+}
+
+}  // namespace
+
+bool CSequence::ControlPlayDirection(CSeqMemoIfc* memo, std::uint32_t& relTick, CFixpoint& relFrac, int mode,
+                                     EPlayDirection direction)
+{
+    const bool forwardCursor = (m_direction == PLAY_FORWARD) != (m_reversed != 0);
+    if (direction == kEffectiveDirection) {
+        const bool waitsEndless = m_pCurrentObject != nullptr && m_pCurrentObject->Waiting() &&
+                                  m_pCurrentObject->GetDuration(memo) == kEndless;
+        if (!waitsEndless) {
+            const auto old = static_cast<std::int32_t>(m_cursorTime);
+            const bool finite = m_totalTime != kEndless;
+            if (forwardCursor) {
+                m_cursorTime += relTick - m_lastRelTick;
+                m_cursorFrac.addc(relFrac, m_cursorTime);
+                SubtractFraction(m_cursorFrac, m_lastRelFrac, m_cursorTime);
+                const auto now = static_cast<std::int32_t>(m_cursorTime);
+                if (finite && old < 0 && now >= 0) {
+                    m_cursorTime = 0;
+                    m_cursorFrac = CFixpoint();
+                } else if (finite && now >= 0 && m_cursorTime >= m_totalTime) {
+                    m_cursorTime = m_totalTime;
+                    m_cursorFrac = CFixpoint();
+                }
+            } else {
+                m_cursorTime -= relTick - m_lastRelTick;
+                SubtractFraction(m_cursorFrac, relFrac, m_cursorTime);
+                m_cursorFrac.addc(m_lastRelFrac, m_cursorTime);
+                const auto now = static_cast<std::int32_t>(m_cursorTime);
+                if (finite && old >= 0 && now < 0) {
+                    m_cursorTime = 0;
+                    m_cursorFrac = CFixpoint();
+                } else if (finite && now < 0 &&
+                           static_cast<std::uint32_t>(-static_cast<std::int64_t>(now)) >= m_totalTime) {
+                    m_cursorTime = 0 - m_totalTime;
+                    m_cursorFrac = CFixpoint();
+                }
+            }
+            TapeTime(m_cursorTime);
+        }
+    }
+
+    bool change = false;
+    if (direction != kEffectiveDirection) {
+        change = direction != m_direction;
+    } else if (m_reversed == 0) {
+        change = relTick < m_lastRelTick || (relTick == m_lastRelTick && relFrac < m_lastRelFrac);
+    } else {
+        change = relTick > m_lastRelTick || (relTick == m_lastRelTick && relFrac > m_lastRelFrac);
+    }
+    const std::uint64_t pivot = Join(m_pivotTick, m_pivotFrac);
+    if (!change) {
+        m_lastRelTick = relTick;
+        m_lastRelFrac = relFrac;
+        if (m_reversed != 0) {
+            Split(2 * pivot - Join(relTick, relFrac), relTick, relFrac);
+        }
+        return true;
+    }
+    m_lastRelTick = relTick;
+    m_lastRelFrac = relFrac;
+    if (!FollowsTime(mode)) {
+        return false;
+    }
+    if (sPrintDir != 0) {
+        os::printf("change dir, objExeTime was %d.%08x\n", static_cast<int>(m_exeTick), m_exeFrac.Raw());
+    }
+    m_direction = m_direction == PLAY_FORWARD ? PLAY_REVERSE : PLAY_FORWARD;
+    if (m_reversed == 0) {
+        m_pivotTick = relTick;
+        m_pivotFrac = relFrac;
+    }
+    m_reversed ^= 1;
+    const std::uint64_t newPivot = Join(m_pivotTick, m_pivotFrac);
+    if (m_reversed != 0) {
+        Split(2 * newPivot - Join(relTick, relFrac), relTick, relFrac);
+    }
+    std::uint32_t frames = 0;
+    if (m_pCurrentObject != nullptr) {
+        frames = m_pCurrentObject->GetDuration(memo);
+        if (frames == kEndless) {
+            frames = 0;
+        }
+    }
+    Split(2 * newPivot - Join(m_exeTick, m_exeFrac) - (std::uint64_t{2 * frames} << 32), m_exeTick,
+          m_exeFrac);
+    if (sPrintDir != 0) {
+        os::printf("change dir, objExeTime now %d.%08x\n", static_cast<int>(m_exeTick), m_exeFrac.Raw());
+    }
+    if (m_pCurrentObject != nullptr && m_pCurrentObject->Executed()) {
+        m_pCurrentObject->FinishExecute(memo, PLAY_FORWARD);
+    }
+    return true;
+}
+
+CSequence& CSequence::ControlPlayDirection(CSeqMemoIfc* memo, int mode, EPlayDirection direction)
+{
+    if (direction == kEffectiveDirection) {
+        direction = m_reversed != 0 ? Opposite(m_direction) : m_direction;
+    }
+    if (direction == m_direction) {
+        return *this;
+    }
+    std::uint32_t relTick = m_lastRelTick;
+    CFixpoint relFrac = m_lastRelFrac;
+    ControlPlayDirection(memo, relTick, relFrac, mode, direction);
+    return *this;
+}
+
+int CSequence::TimecodeDirection() const
+{
+    return (m_direction == PLAY_FORWARD) != (m_reversed != 0) ? 1 : -1;
+}
+
+std::uint32_t CSequence::Eot(std::uint8_t next, std::uint8_t restore)
+{
+    if (sPrintPos != 0) {
+        os::printf("CSequence::Eot %d %d %p dir %c.\n", next, restore, static_cast<void*>(m_pCurrentObject),
+                   Sign(m_direction != PLAY_FORWARD));
+    }
+    if (next == 0) {
+        if (restore != 0) {
+            m_pNextStopKeyframe = m_pPrevStopKeyframe;
+            return m_totalTime;
+        }
+        return m_pNextStopKeyframe != nullptr ? 0 : m_totalTime;
+    }
+    if (m_pCurrentObject == nullptr) {
+        return m_totalTime;
+    }
+    m_pPrevStopKeyframe = m_pNextStopKeyframe;
+    std::uint32_t frames = 0;
+    m_pNextStopKeyframe = m_pCurrentObject->GetNextKeyframe(m_direction, 1, &frames);
+    if (m_pNextStopKeyframe != nullptr) {
+        // The last keyframe needs no stop: play runs on to the end.
+        CSequenceObject* after = m_pNextStopKeyframe->GetNextObject(m_direction, 0);
+        if (after != nullptr && after->IsTransition() && after->GetDuration(nullptr) == 0) {
+            after = after->GetNextObject(m_direction, 0);
+        }
+        if (after != nullptr && after->IsSequenceEnd(m_direction)) {
+            m_pNextStopKeyframe = nullptr;
+        }
+    }
+    return 2 * frames + m_exeTick;
+}
+
+// Play halts right after the first keyframe: a user wait that holds once is linked in behind it.
+void CSequence::StopAtFirstKeyframe(CSeqMemoIfc* memo, EPlayDirection direction)
+{
+    // A run that ended before its stop leaves it behind: each run has one stop of its own.
+    DropFirstKeyframeStop();
+    const bool americanized = AmericanizedTMem();
+    CSequenceObject* element = direction == PLAY_REVERSE ? m_pLastObject : m_pFirstObject;
+    while (element != nullptr && !element->IsKeyframe()) {
+        if (element->IsLoopBegin(direction) && !americanized) {
+            break;
+        }
+        element = element->GetNextObject(direction, 0);
+    }
+    if (element != nullptr && element->IsKeyframe()) {
+        element = element->GetNextObject(direction, 0);
+        if (direction == PLAY_REVERSE && element != nullptr && element->IsLoopBegin(direction)) {
+            element = element->GetPreviousObject(direction, 0);
+        }
+    }
+    if (element != nullptr) {
+        m_pFirstKeyframeStop = new CSeqWaitUser(memo, 1);
+        element->Insert(m_pFirstKeyframeStop, 0);
+    }
+}
+
+void CSequence::DropFirstKeyframeStop()
+{
+    CSequenceObject* const wait = std::exchange(m_pFirstKeyframeStop, nullptr);
+    if (wait == nullptr) {
+        return;
+    }
+    // Not counted among the elements when it came, so not when it goes.
+    CSequenceObject* const neighbour = UnlinkElement(wait);
+    if (wait == m_pCursorObject) {
+        m_pCursorObject = neighbour;
+    }
+    delete wait;
+}
+
+bool CSequence::IsPlayingFirstZeroTransition() const
+{
+    const CSequenceObject* first = m_pFirstPlayed;
+    if (m_reversed != 0 || first == nullptr) {
+        return false;
+    }
+    if (!(first->IsTransition() && first->GetDuration(nullptr) == 0) && !first->IsKeyframe()) {
+        return false;
+    }
+    const CSequenceObject* current = m_pCurrentObject;
+    if (current == nullptr) {
+        return false;
+    }
+    return current == first || (current->IsKeyframe() && current->GetPreviousObject(0) == first);
+}
+
+int CSequence::TapeSpeed() const
+{
+    constexpr std::uint32_t kNormalSpeed = 256;
+    if (m_totalTime == 0) {
+        return static_cast<int>(kNormalSpeed);
+    }
+    if (m_playLength == 0) {
+        return -1;
+    }
+    return static_cast<int>(m_totalTime * kNormalSpeed / m_playLength);
+}
+
+void CSequence::PlayOffset(int fields)
+{
+    const auto offset = static_cast<std::uint32_t>(fields);
+    m_exeTick += offset;
+    m_lastRelTick += offset;
+    m_pivotTick += offset;
+}
+
+namespace {
+
+std::uint32_t MemoFrames(const CSequenceObject* element, CSeqMemoIfc* memo)
+{
+    const std::uint32_t frames = element->GetDuration(memo);
+    return frames == CSequence::kEndless ? 0 : frames;
+}
+
+bool TracesTrack()
+{
+    return sPrintRel != 0 && sPrintTrk != 0;
+}
+
+}  // namespace
+
+// The follow step: play moves to where the editor's track cursor stands, by the distance that the cursor
+// moved since the last step.
+int CSequence::Play(CSeqMemoIfc* memo, int mode, std::uint8_t forced)
+{
+    CSequenceObject* const object = m_pTrackCursorObject;
+    if (forced != 0) {
+        return Play(memo, 2 * m_trackPosition, CFixpoint(), kFollowWindow, mode, 0, object, 0);
+    }
+    const std::uint32_t offset = m_trackCursorTime - m_trackCursorObjectStart;
+    const std::uint32_t prevOffset = m_trackPrevTime - m_trackPrevStart;
+    if (TracesTrack()) {
+        os::printf("Play FollowATL %d, Obj %p, prevObj %p, tc %d, prevTc %d\n", m_trackUpdateVideo,
+                   static_cast<void*>(object), static_cast<void*>(m_pTrackPrevObject),
+                   static_cast<int>(offset), static_cast<int>(prevOffset));
+    }
+    if (object == nullptr || m_trackUpdateVideo == 0 || m_defineMemoView == 0) {
+        return 0;
+    }
+    if (object == m_pTrackPrevObject && offset == prevOffset) {
+        return 0;
+    }
+
+    CSequenceObject* from = m_pFirstObject;
+    std::int64_t distance = 0;
+    CSequenceObject* const prev = m_pTrackPrevObject;
+    if (m_pCurrentObject == nullptr || m_pCurrentObject != prev) {
+        if (TracesTrack()) {
+            os::printf("Play prev not pcActualSeqObject.\n");
+        }
+    } else if (object == prev) {
+        from = prev;
+        distance = static_cast<std::int64_t>(m_trackCursorTime) - m_trackPrevTime;
+    } else {
+        // Where does the previous element lie: before the cursor element or after it?
+        std::int64_t between = 0;
+        bool found = false;
+        for (CSequenceObject* e = prev->GetNextObject(0); e != nullptr; e = e->GetNextObject(0)) {
+            if (e == object) {
+                found = true;
+                distance = (MemoFrames(prev, memo) - std::int64_t{prevOffset}) + between + offset;
+                break;
+            }
+            between += MemoFrames(e, memo);
+        }
+        if (!found) {
+            between = 0;
+            for (CSequenceObject* e = object->GetNextObject(0); e != nullptr; e = e->GetNextObject(0)) {
+                if (e == prev) {
+                    found = true;
+                    distance = -((MemoFrames(object, memo) - std::int64_t{offset}) + between + prevOffset);
+                    break;
+                }
+                between += MemoFrames(e, memo);
+            }
+        }
+        if (found) {
+            from = prev;
+        } else if (TracesTrack()) {
+            os::printf("Play prev not found.\n");
+        }
+    }
+
+    if (from == m_pFirstObject && distance == 0) {
+        Reset(memo, PLAY_FORWARD, m_tlid, 0);
+        m_trackPosition = m_trackCursorTime;
+        if (TracesTrack()) {
+            os::printf("Play reset timeline.\n");
+        }
+    } else {
+        if (TracesTrack()) {
+            os::printf("Play offset %d.\n", static_cast<int>(distance));
+        }
+        m_trackPosition += static_cast<std::uint32_t>(distance);
+        if (m_trackPosition != m_trackCursorTime) {
+            const std::uint32_t error = m_trackCursorTime - m_trackPosition;
+            if (TracesTrack()) {
+                os::printf("Adjust timescale %d.\n", static_cast<int>(error));
+            }
+            m_lastRelTick -= 2 * error;
+            m_pivotTick -= 2 * error;
+            m_exeTick = m_reversed != 0 ? m_exeTick + 2 * error : m_exeTick - 2 * error;
+            m_trackPosition = m_trackCursorTime;
+        }
+    }
+    if (TracesTrack()) {
+        os::printf("Play from %p to %p, tc %d\n", static_cast<void*>(m_pCurrentObject),
+                   static_cast<void*>(object), static_cast<int>(m_trackPosition));
+    }
+    const int result = Play(memo, 2 * m_trackPosition, CFixpoint(), kFollowWindow, mode, 0, object, 0);
+    m_pTrackPrevObject = object;
+    m_trackPrevStart = m_trackCursorObjectStart;
+    m_trackPrevTime = m_trackCursorTime;
+    return result;
+}
+
+}  // namespace mixer

@@ -132,6 +132,8 @@ std::optional<ShowSweepRun::EffectShot> ShowSweepRun::ShootEffects(std::uint8_t 
         return std::nullopt;
     }
     EffectShot shot;
+    shot.current = ReadByte(Master(bank, TEMasterKeyword::RecallRegister));
+    shot.editing = ReadByte(Master(bank, TEMasterKeyword::EditMode)) == 1;
     for (int effect = 0; effect < kTEUserEffects; ++effect) {
         shot.headers.push_back({image->substr(static_cast<std::size_t>(effect) * kHeaderSize, kHeaderSize)});
     }
@@ -154,10 +156,18 @@ std::optional<ShowSweepRun::EffectShot> ShowSweepRun::ShootEffects(std::uint8_t 
 void ShowSweepRun::CheckEffectsAlone(std::uint8_t bank, const EffectShot& before, const EffectShot& after,
                                      const std::set<int>& namedHeaders, const std::set<int>& namedFiles)
 {
+    // A memory that plays on the bank may recall an effect meanwhile: the effect that it replaced was saved
+    // if it was under edit, and the one recalled is edited by what follows.
+    std::set<int> headersNamed = namedHeaders;
+    std::set<int> filesNamed = namedFiles;
+    if (before.current != after.current) {
+        headersNamed.insert({before.current, after.current});
+        filesNamed.insert(before.current);
+    }
     const std::string where = " of bank " + std::to_string(bank);
     for (int effect = 0; effect < kTEUserEffects; ++effect) {
         const auto e = static_cast<std::size_t>(effect);
-        if (!namedHeaders.contains(effect) && before.headers[e].bytes != after.headers[e].bytes) {
+        if (!headersNamed.contains(effect) && before.headers[e].bytes != after.headers[e].bytes) {
             Find("effect outside", "effect " + std::to_string(effect) + where +
                                        " changed its header from \"" + before.headers[e].Name() + "\" to \"" +
                                        after.headers[e].Name() + "\"");
@@ -167,7 +177,7 @@ void ShowSweepRun::CheckEffectsAlone(std::uint8_t bank, const EffectShot& before
         const auto now = after.files.find(effect);
         const bool same = (was == before.files.end()) == (now == after.files.end()) &&
                           (was == before.files.end() || was->second == now->second);
-        if (!namedFiles.contains(effect) && !same) {
+        if (!filesNamed.contains(effect) && !same) {
             Find("effect outside", "the file of effect " + std::to_string(effect) + where + " changed");
             return;
         }
@@ -522,6 +532,7 @@ void ShowSweepRun::EffectTransferStep(const Step& step)
         Say("into a locked one, so into itself");
         dest = source;
     }
+    const int current = ReadByte(Master(bank, TEMasterKeyword::RecallRegister));
     const std::optional<std::string> fetched = m_effectFiles->Get(EffectDevice(bank, source));
     if (!fetched) {
         Find("effect transfer", "effect " + std::to_string(source) + " could not be fetched");
@@ -532,9 +543,11 @@ void ShowSweepRun::EffectTransferStep(const Step& step)
                                     std::to_string(dest) + ": " + m_effectFiles->errorText);
         return;
     }
-    // In another slot the effect carries that slot's number: put once more, it must come back as put.
+    // In another slot the effect carries that slot's number, and in place of the current effect it brings
+    // its own enable mask, by which the master marks the ends of the levels: put once more, it must come
+    // back as put.
     std::optional<std::string> put = fetched;
-    if (dest != source) {
+    if (dest != source || dest == current) {
         put = m_effectFiles->Get(EffectDevice(bank, dest));
         if (!put || !m_effectFiles->Put(EffectDevice(bank, dest), *put)) {
             Find("effect transfer", "effect " + std::to_string(dest) + " could not be fetched and put back");

@@ -486,6 +486,8 @@ private:
     {
         std::vector<EffectHeader> headers;
         std::map<int, std::string> files;
+        int current = -1;  // the current effect
+        bool editing = false;
     };
 
     // What the sweep knows of a bank's effect clipboard, from the actions that it sent.

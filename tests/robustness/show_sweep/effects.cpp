@@ -80,6 +80,15 @@ std::string EffectDevice(std::uint8_t bank, int effect)
 
 }  // namespace
 
+// What a slot holds once the effect in it is saved: nothing, if the effect has no keyframes left.
+std::optional<ShowSweepRun::EffectHeader> ShowSweepRun::Saved(const std::optional<EffectHeader>& header)
+{
+    if (!header || header->Empty() || header->hollow) {
+        return std::nullopt;
+    }
+    return header;
+}
+
 std::string ShowSweepRun::EffectHeader::Name() const
 {
     const char* name = bytes.data() + kNameAt;
@@ -137,6 +146,13 @@ std::optional<ShowSweepRun::EffectShot> ShowSweepRun::ShootEffects(std::uint8_t 
     for (int effect = 0; effect < kTEUserEffects; ++effect) {
         shot.headers.push_back({image->substr(static_cast<std::size_t>(effect) * kHeaderSize, kHeaderSize)});
     }
+    Locked([bank, &shot] {
+        CTEMaster* master = CTEMaster::Find(bank);
+        for (int effect = 0; master != nullptr && effect < kTEUserEffects; ++effect) {
+            EffectHeader& header = shot.headers[static_cast<std::size_t>(effect)];
+            header.hollow = !header.Empty() && master->areLevelsEmpty(static_cast<std::uint8_t>(effect));
+        }
+    });
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(Root()) / "flash3" / ("TE_EFF" + std::to_string(bank));
     for (int effect = 0; effect < kTEUserEffects; ++effect) {
@@ -271,14 +287,24 @@ void ShowSweepRun::EffectAttributeStep(const Step& step)
     }
     const EffectHeader& now = after->headers[effect];
     if (step.op == Op::EffectLock) {
-        // An edit in progress refuses a change of its lock; a slot that holds nothing keeps no lock.
-        const bool expected = editing || header.Empty() ? header.IsLocked() : lock != 0;
-        if (now.IsLocked() != expected) {
+        // An edit in progress refuses a change of its lock; a slot that holds nothing keeps no lock, and one
+        // without keyframes is emptied by the save that the lock makes.
+        if (!editing && header.hollow) {
+            if (!now.Empty()) {
+                Find("effect lock",
+                     "effect " + std::to_string(effect) + " without keyframes is kept by its save");
+            }
+        } else if (now.IsLocked() != (editing || header.Empty() ? header.IsLocked() : lock != 0)) {
             Find("effect lock", "effect " + std::to_string(effect) + (now.IsLocked() ? " is" : " is not") +
                                     " locked after the lock");
         }
     } else if (!header.Empty()) {
-        const std::string expected = header.IsLocked() ? header.Name() : name;
+        // A save of an effect that has no keyframes left empties its slot; the effect under edit is saved
+        // when the edit ends.
+        const bool keptForTheEdit = editing && effect == before->current;
+        const std::string expected = header.IsLocked()                  ? header.Name()
+                                     : header.hollow && !keptForTheEdit ? "-"
+                                                                        : name;
         if (now.Name() != expected) {
             Find("effect name", "effect " + std::to_string(effect) + " answers \"" + now.Name() +
                                     "\" where it should answer \"" + expected + "\"");
@@ -348,29 +374,27 @@ void ShowSweepRun::EffectClipboardStep(const Step& step)
             expected[source] = std::nullopt;
             break;
         case 4:
-            expected[dest] = clipboard.held;
+            expected[dest] = Saved(clipboard.held);
             break;
         case 5:
-            expected[dest] = sourceHeader;
+            expected[dest] = Saved(sourceHeader);
             break;
         case 6:
             clipboard.held = sourceHeader;
-            expected[dest] = sourceHeader;
+            expected[dest] = Saved(sourceHeader);
             expected[source] = std::nullopt;
             break;
         case 8:
             clipboard.held = sourceHeader.Empty() ? std::nullopt : std::optional(sourceHeader);
-            expected[dest] = sourceHeader.Empty() ? std::nullopt : std::optional(sourceHeader);
-            expected[source] = destHeader.Empty() ? std::nullopt : std::optional(destHeader);
+            expected[dest] = Saved(sourceHeader);
+            expected[source] = Saved(destHeader);
             break;
         case 16:
             if (changesSource) {
-                expected[source] =
-                    clipboard.sourceBefore.Empty() ? std::nullopt : std::optional(clipboard.sourceBefore);
+                expected[source] = Saved(clipboard.sourceBefore);
             }
             if (changesDest) {
-                expected[dest] =
-                    clipboard.destBefore.Empty() ? std::nullopt : std::optional(clipboard.destBefore);
+                expected[dest] = Saved(clipboard.destBefore);
             }
             break;
         default:

@@ -473,6 +473,7 @@ private:
     struct EffectHeader
     {
         std::string bytes;
+        bool hollow = false;  // named, but without keyframes: the next save of it empties the slot
 
         std::string Name() const;
         bool Empty() const { return Name() == "-"; }
@@ -503,6 +504,7 @@ private:
     };
 
     static Target Master(std::uint8_t bank, TEMasterKeyword keyword);
+    static std::optional<EffectHeader> Saved(const std::optional<EffectHeader>& header);
     void SettleEffectFiles(std::uint8_t bank);
     std::optional<EffectShot> ShootEffects(std::uint8_t bank);
     void CheckEffectsAlone(std::uint8_t bank, const EffectShot& before, const EffectShot& after,

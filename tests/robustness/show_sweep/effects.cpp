@@ -172,12 +172,15 @@ std::optional<ShowSweepRun::EffectShot> ShowSweepRun::ShootEffects(std::uint8_t 
 void ShowSweepRun::CheckEffectsAlone(std::uint8_t bank, const EffectShot& before, const EffectShot& after,
                                      const std::set<int>& namedHeaders, const std::set<int>& namedFiles)
 {
-    // A memory that plays on the bank may recall an effect meanwhile: the effect that it replaced was saved
-    // if it was under edit, and the one recalled is edited by what follows.
+    // A memory that plays on the bank may recall an effect meanwhile, which saves the effect under edit and
+    // ends the edit: the effect recalled is edited by what follows.
     std::set<int> headersNamed = namedHeaders;
     std::set<int> filesNamed = namedFiles;
     if (before.current != after.current) {
         headersNamed.insert({before.current, after.current});
+    }
+    if (before.editing) {
+        headersNamed.insert(before.current);
         filesNamed.insert(before.current);
     }
     const std::string where = " of bank " + std::to_string(bank);

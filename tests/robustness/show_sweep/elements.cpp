@@ -188,6 +188,13 @@ Awaited AwaitedBy(std::uint8_t bank)
     return awaited;
 }
 
+// Runs its action when it goes out of scope, whichever way the step ends.
+struct AtEnd
+{
+    std::function<void()> action;
+    ~AtEnd() { action(); }
+};
+
 // A bank waiting for something, or none.
 std::uint8_t BankWaiting(std::uint32_t word)
 {
@@ -329,6 +336,9 @@ void ShowSweepRun::EventElementStep(const Step& step)
     if (bank == kNoBank) {
         return;
     }
+    // An edit of the track writes no register: the edit's register when the edit ends, the undo register
+    // on the way.
+    const AtEnd unnamed{[this, files = RegisterFiles()] { CheckRegistersOutside(files, {}); }};
     const std::optional<Elements> before = ReadElements(who, bank);
     if (!before) {
         return;
@@ -415,6 +425,9 @@ void ShowSweepRun::ElementMoveStep(const Step& step)
     if (bank == kNoBank) {
         return;
     }
+    // An edit of the track writes no register: the edit's register when the edit ends, the undo register
+    // on the way.
+    const AtEnd unnamed{[this, files = RegisterFiles()] { CheckRegistersOutside(files, {}); }};
     const std::optional<Elements> before = ReadElements(who, bank);
     if (!before) {
         return;
@@ -668,6 +681,9 @@ void ShowSweepRun::ModifyAllStep(const Step& step)
     if (bank == kNoBank) {
         return;
     }
+    // An edit of the track writes no register: the edit's register when the edit ends, the undo register
+    // on the way.
+    const AtEnd unnamed{[this, files = RegisterFiles()] { CheckRegistersOutside(files, {}); }};
     const std::optional<Elements> before = ReadElements(who, bank);
     if (!before) {
         return;

@@ -399,6 +399,27 @@ TEST_F(MemoEditTest, CutElementsGoToTheClipboardInTheirOrderAndPasteAsOftenAsWan
     EXPECT_FALSE(panel->HasHeard(kElement));
 }
 
+// A copy of a keyframe, named by it or by its transition, leaves the track as it was: the transition in front
+// of the first keyframe keeps the time that it was given.
+TEST_F(MemoEditTest, ACopyOfTheFirstKeyframeLeavesItsTransitionAlone)
+{
+    constexpr std::uint8_t kChange = 4;
+    Edit();
+    const std::uint16_t keyframe = IndexOfKind(SeqObjKind::Keyframe);
+    const auto transition = static_cast<std::uint16_t>(keyframe - 1);
+    panel->Event(kElement, transition, kChange, SeqObjKind::TransitionLinear, test::U32(20));
+    RunFields(2);
+    const Bytes given = test::Pack(transition, std::uint8_t{0}, SeqObjKind::TransitionLinear, test::U32(20));
+    ASSERT_EQ(panel->ReadAll(kElement, transition).front(), given);
+
+    for (const std::uint16_t named : {keyframe, transition}) {
+        panel->Event(kElement, named, kCopy, std::uint8_t{0});
+        RunFields(2);
+        EXPECT_EQ(panel->ReadAll(kElement, transition).front(), given) << "a copy of element " << named;
+    }
+    EXPECT_EQ(memo->Clipboard(0)->Count(), 4) << "each copy took the keyframe and its transition";
+}
+
 // A keyframe cut into a clipboard leaves its data there; the pasted copy is whole again and recalls its
 // state.
 TEST_F(MemoEditTest, KeyframesCutAndPastedKeepTheStatesTheyHeld)

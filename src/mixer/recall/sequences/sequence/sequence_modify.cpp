@@ -318,18 +318,20 @@ int CSequence::DeleteCommand(CSeqMemoIfc* memo, std::uint8_t command, TSequenceO
             if (!IsKeyframe(keyframe)) {
                 return -1;
             }
+            // A copy takes nothing out of the track, so nothing around the pair needs mending.
+            const bool copy = command == Command::Copy;
             const int result = DeleteObject(memo, keyframe, 1, command, clipboard);
             if (IsTransition(element) && GetObjectIndex(element) >= 0) {
                 const bool wasLast = element == GetLastTransition();
                 DeleteObject(memo, element, 0, command, clipboard);
-                if (wasLast) {
+                if (wasLast && !copy) {
                     if (CSequenceObject* last = GetLastTransition()) {
                         SetTime(last, 0);
                         UpdateTotalTime(memo);
                     }
                 }
             }
-            if (GetKeyframe(0) == nullptr) {
+            if (!copy && GetKeyframe(0) == nullptr) {
                 if (CSequenceObject* first = GetFirstTransition()) {
                     DeleteObject(memo, first, 0, Command::Delete, kNoClipboard);
                 }
@@ -344,7 +346,7 @@ int CSequence::DeleteCommand(CSeqMemoIfc* memo, std::uint8_t command, TSequenceO
         if (IsTransition(before)) {
             const bool wasFirst = before == GetFirstTransition();
             DeleteObject(memo, before, 0, command, clipboard);
-            if (wasFirst) {
+            if (wasFirst && command != Command::Copy) {
                 if (CSequenceObject* first = GetFirstTransition()) {
                     SetTime(first, 0);
                     UpdateTotalTime(memo);

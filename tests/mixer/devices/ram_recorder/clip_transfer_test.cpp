@@ -98,6 +98,32 @@ TEST_F(PictureTransferTest, ClipRequestsInOneFieldEachReachTheRecorder)
     Locked([] { EXPECT_FALSE(Store().CheckInList(1)) << "the delete reached the recorder too"; });
 }
 
+// A put rebuilds the still relations at the next poll, which reports the whole lists. A clip that the
+// recorder makes for another operator in that poll still goes to that operator, whenever it asks.
+TEST_F(PictureTransferTest, AClipMadeWhileThePictureListsAreRebuiltGoesToItsOperator)
+{
+    const std::string file = RecordedClipFile();
+    ASSERT_GT(file.size(), kStreamHeaders);
+    const std::uint16_t frames = ClipFrames(file);
+    test::TestPanel other("127.0.0.21");
+    test::TftpPeer ownStation("127.0.0.20");
+    test::TftpPeer otherStation("127.0.0.21");
+    std::uint16_t clip = 2;
+    for (int wait = 0; wait < 4; ++wait, clip += 2) {
+        SCOPED_TRACE(wait);
+        panel->Set(Common(CommonKw::PixTransferWriteClip), Name("Mine"), frames);
+        RunFields(4);
+        other.Set(Common(CommonKw::PixTransferWriteClip), Name("Theirs"), frames);
+        RunFields(wait);
+        ASSERT_TRUE(ownStation.Put("/pix/ramrec", file)) << ownStation.errorText;
+        RunFields(8);
+        EXPECT_TRUE(otherStation.Put("/pix/ramrec", file)) << otherStation.errorText;
+        RunFields(4);
+        EXPECT_EQ(ClipName(clip), "Mine");
+        EXPECT_EQ(ClipName(clip + 1), "Theirs");
+    }
+}
+
 // A clip deleted before its put frees its number, which the recorder may give to the next operator's clip:
 // the first operator's put is then refused and leaves the other's clip alone.
 TEST_F(PictureTransferTest, AClipPutWhoseClipWasDeletedTakesNoOtherOperatorsClip)

@@ -315,13 +315,14 @@ int CRamRecCommonDriver::CheckFeedback()
         result = CheckCommonCommand();
         ptMeta->checksum = os::sysComputeChecksum32(ptMeta, _TRamRecCommonMeta::kCheckedSize);
     }
-    result |= CheckPostedCommand(countersChanged);
     if (m_relationRebuild == 0 && IsMetaDataReady()) {
         ++m_relationRebuild;
         ReconstructRelationTabel();
         result = kCommonWholeLists;
     }
-    return result;
+    // The whole lists stand for every list change of this poll, but not for a command that the recorder
+    // took: a clip made for a write selection would otherwise reach no selection, and its put be refused.
+    return result | CheckPostedCommand(countersChanged);
 }
 
 void CRamRecCommonDriver::ReconstructRelationTabel()

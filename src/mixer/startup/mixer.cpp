@@ -19,8 +19,10 @@
 #include "mixer/startup/startup_trace.h"
 #include "mixer/storage/files/object_file.h"
 #include "mixer/storage/files/ram_files.h"
+#include "mixer/storage/transfer/archive_file_driver.h"
 #include "mixer/system/diagnosis/cmd_trace.h"
 #include "mixer/system/environment/mf_environment.h"
+#include "mixer/system/system.h"
 #include "mixer/video/transform/calc/te_manager.h"
 #include "mixer/video/transform/hardware/te_adapted2_me_board.h"
 #include "mixer/video/transform/master/te_master.h"
@@ -165,6 +167,9 @@ void CMixer::CreateInfrastructure()
 
 void CMixer::CreateObjects()
 {
+    // Before any object reads its folder: a load that did not finish must not leave one half filled.
+    CArchiveFileDriver::PutBackFoldersSetAside(_TSystemApplications::kApplications);
+
     BeginStep("CreateToolObjects", OP_CREATE_TOOL_OBJECTS);
     CreateToolObjects();
     StartupTrace(1, "\nTool objects created!\n");

@@ -15,6 +15,7 @@
 #include "mixer/video/sources/input_keywords.h"
 #include "mixer/video/wipe/object/wipe_keywords.h"
 #include "platform/io/io.h"
+#include "platform/io/stream.h"
 #include "platform/net/inet.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/ini_sections.h"
@@ -517,6 +518,66 @@ TEST_F(AppLoadTest, APeerCannotSlipAFileIntoARunningLoad)
     EXPECT_EQ(Outcome(kLoaded), "");
     TakeErrors();
     EXPECT_EQ(wipe(), -7);
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+// The files of a frame folder, by name.
+std::map<std::string, std::string> FolderFiles(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const std::string& name : os::listDirectory(folder.c_str())) {
+        files[name] = os::readFile((folder + "/" + name).c_str()).value_or("");
+    }
+    return files;
+}
+
+// A load that a power cut breaks off while it waits for the archive of a folder, whose files it has set aside
+// or cleared for it, leaves that folder as it was before the load once the frame has started again.
+TEST_F(AppLoadTest, APowerCutWhileALoadWaitsForAFoldersArchiveLeavesTheFolderAsItWas)
+{
+    constexpr _TCmdDestObj kMe1Memo{1, kMemoCo};
+    // ME1's transform engine: defaults for its first channel, then a store of effect 5.
+    constexpr Target kChannelDefaults{1, 0xA1, 0x10};
+    constexpr Target kStoreEffect{1, 0xA0, 0x10};
+    panel->Event({kMe1Memo, MemoKeyword::StoreSnapshot}, 5, 0xFE, 0xFF);
+    panel->Set(kChannelDefaults, 1);
+    panel->Set(kStoreEffect, 5);
+    RunSeconds(2);
+    ASSERT_EQ(Store(), "");
+
+    const struct
+    {
+        const char* archive;
+        const char* folder;
+    } folders[] = {{"te_eff1", "/flash3/TE_EFF1"}, {"tmem_me1", "/flash3/tmem_me1"}};
+    for (const auto& [archive, folder] : folders) {
+        SCOPED_TRACE(archive);
+        const std::map<std::string, std::string> before = FolderFiles(folder);
+        ASSERT_FALSE(before.empty());
+        server->holdNamesWith = archive;
+        server->requests.clear();
+        panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+                   os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+        const auto asked = [&] {
+            return std::ranges::any_of(server->requests, [&](const std::string& request) {
+                return request.find(archive) != std::string::npos;
+            });
+        };
+        ASSERT_TRUE(RunUntil(asked, 1000)) << testing::PrintToString(server->requests);
+        RunFields(5);
+        Restart(By::PowerCycle);
+        server->holdNamesWith.clear();
+        ExpectError("did not finish.");
+        EXPECT_EQ(FolderFiles(folder), before);
+        EXPECT_FALSE(os::isDirectory((std::string(folder) + ".old").c_str()));
+        panel->Connect();
+        panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, 1);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <set>
 #include <vector>
 
 #include "mixer/base/logging/error_box.h"
@@ -122,6 +123,30 @@ int CArchiveFileDriver::loadArchiveReplacing(FileType type, const std::string& l
     }
     RemoveFolder(setAside);
     return 0;
+}
+
+void CArchiveFileDriver::PutBackFoldersSetAside(int applications)
+{
+    std::set<std::string> folders;
+    for (int index = 0; index < AppliFileTypeData::kFirstPanelType; ++index) {
+        const auto type = static_cast<FileType>(index);
+        for (int application = 0; application <= applications; ++application) {
+            folders.insert(AppliFileTypeData::getMfDir(type, application, "default"));
+        }
+    }
+    for (const std::string& live : folders) {
+        const std::string setAside = live + kSetAsideSuffix;
+        if (!live.empty() && os::isDirectory(setAside.c_str())) {
+            os::xdelete(live.c_str());
+            if (os::rename(setAside.c_str(), live.c_str()) != os::OK) {
+                SYSTEM_ERROR("cannot put back %s: %s\n", setAside.c_str(), os::errorText(os::errnoGet()));
+            }
+        }
+        const std::string incoming = live + kIncomingSuffix;
+        if (!live.empty() && os::isDirectory(incoming.c_str())) {
+            os::xdelete(incoming.c_str());
+        }
+    }
 }
 
 int CArchiveFileDriver::Open(const FileOpenRequest& request)

@@ -26,6 +26,11 @@ public:
     // archive comes in: they are set aside for the transfer, and put back when it fails.
     static int loadArchiveReplacing(AppliFileTypeData::FileType type, const std::string& live,
                                     const std::string& folder, const std::string& server);
+    // For the start: a load that a power cut or a kill broke off may have left a frame folder set aside
+    // beside one that it had begun to fill. The folder set aside is put back in place of the other, and a
+    // half-unpacked archive beside it removed, so each folder holds its files from before the load or, where
+    // its archive came whole, those of the load. `applications` is the count of numbered applications.
+    static void PutBackFoldersSetAside(int applications);
 
     int Open(const FileOpenRequest& request) override;
     int Read(std::span<std::uint8_t> buffer) override { return m_archive.serialize(buffer); }

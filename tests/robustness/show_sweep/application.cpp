@@ -33,6 +33,12 @@ constexpr int kTransferPatienceFields = 3000;
 constexpr std::string_view kBrokenOff = "did not finish.";
 constexpr std::string_view kBrokenOffMark = "appload.run";
 constexpr int kBrokenOffToldSeconds = 40;
+// A power cut that a load or store of the application can meet part-way: the server holds back one file,
+// which the frame asks for again each second, or none.
+constexpr std::string_view kHeldFiles[] = {"",         "devices.ini", "appli.ini", "state.bin", "keymem",
+                                           "tmem_me1", "tmem_me3",    "te_eff1",   "usrwipes",  ""};
+// What a file that a held server never gave earns a load.
+constexpr std::string_view kNotLoaded = "did not come";
 
 // The folders whose files an application holds: the memories' registers, the effects, the wipes and pattern
 // memories, the clip store's data. Their folders set aside or unpacked beside them count too.
@@ -60,25 +66,29 @@ std::string Outcome(const std::optional<Message>& report)
     return std::string(value.begin() + kTextAt + 1, value.begin() + static_cast<long>(kTextAt + 1 + length));
 }
 
-// ME1's effect file by its path under the root.
-std::string EffectFile(int effect)
+// An effect file of a bank by its path under the root.
+std::string EffectFile(int bank, int effect)
 {
-    char file[32];
-    std::snprintf(file, sizeof file, "flash3/TE_EFF1/eff%03d.qte", effect);
+    char file[40];
+    std::snprintf(file, sizeof file, "flash3/TE_EFF%d/eff%03d.qte", bank, effect);
     return file;
 }
 
-// The file of ME1's effect under edit, if one is: a store of another effect saves it first.
-std::optional<std::string> EditedEffectFile()
+// The files of the effects under edit on these banks. A store of another effect saves the effect under edit
+// first, and so does a load, whose state ends every edit; a save of an effect without keyframes removes its
+// file.
+std::set<std::string> EditedEffectFiles(std::initializer_list<std::uint8_t> banks)
 {
-    std::optional<std::string> file;
-    test::FrameTest::Locked([&file] {
-        const auto* master = FindObject<CTEMaster>({Cd::ME1, CTEMaster::kCo});
-        if (master != nullptr && master->GetEditingState().EditMode != 0) {
-            file = EffectFile(master->Oper().mEffectNumber);
+    std::set<std::string> files;
+    test::FrameTest::Locked([&files, banks] {
+        for (const std::uint8_t bank : banks) {
+            const auto* master = FindObject<CTEMaster>({bank, CTEMaster::kCo});
+            if (master != nullptr && master->GetEditingState().EditMode != 0) {
+                files.insert(EffectFile(bank, master->Oper().mEffectNumber));
+            }
         }
     });
-    return file;
+    return files;
 }
 
 std::optional<std::string> Lookup(const std::map<std::string, std::string>& files, const std::string& path)
@@ -134,8 +144,10 @@ void ShowSweepRun::StoreApplication()
     PointAtServer(*panel);
     test::TftpPeer server(kServerAddress);
     panel->Forget();
+    const std::uint32_t sent = os::tickGet();
     panel->Set(kStoreApplication, panel->Address(), 0);
     const std::string outcome = Outcome(panel->Await(kStoredApplication, kTransferPatienceFields));
+    Say("stored in " + std::to_string(os::tickGet() - sent) + " fields");
     // The store's last steps end just after its answer.
     RunSeconds(1);
     if (!outcome.empty()) {
@@ -188,9 +200,14 @@ void ShowSweepRun::LoadApplication(const Step& step)
     }
     const std::map<std::string, std::string> before = StoredFiles();
     test::TftpPeer server(kServerAddress);
+    const std::uint32_t sent = os::tickGet();
     const std::string outcome = SendLoad(server, -1);
+    Say("loaded in " + std::to_string(os::tickGet() - sent) + " fields");
     RunSeconds(2);
     TouchedAll();
+    // The clipboards keep their effects in slots of each bank's own, which the load brings as they were
+    // stored.
+    m_effectClipboards = {};
     if (!outcome.empty()) {
         Find("application load", "the load answered \"" + outcome + "\"");
         return;
@@ -199,10 +216,12 @@ void ShowSweepRun::LoadApplication(const Step& step)
     const std::map<std::string, std::string> after = StoredFiles();
     std::set<std::string> paths = Paths(before, after);
     paths.merge(Paths(m_storedWith, {}));
+    int changed = 0;
     for (const std::string& path : paths) {
         const std::optional<std::string> now = Lookup(after, path);
         const std::optional<std::string> expected =
             IsApplicationFile(path) ? Lookup(m_storedWith, path) : Lookup(before, path);
+        changed += now != Lookup(before, path) ? 1 : 0;
         if (now == expected) {
             continue;
         }
@@ -211,6 +230,7 @@ void ShowSweepRun::LoadApplication(const Step& step)
                                      (IsApplicationFile(path) ? " from what the application held"
                                                               : ", which the load does not hold"));
     }
+    Say(std::to_string(changed) + " files changed");
 }
 
 // What a kill breaks off. Each is something the frame writes to its drives.
@@ -235,9 +255,9 @@ void ShowSweepRun::KillStep(const Step& step)
     if (writer == Writer::Load && m_shelf.empty()) {
         writer = Writer::Store;
     }
-    const int fields = step.r[4] % 4 == 0 ? 0 : static_cast<int>(step.r[5] % 40);
 
     std::set<std::string> named;
+    std::set<std::string> edited;
     std::uint8_t bank = kNoBank;
     int reg = -1;
     std::optional<test::TftpPeer> server;
@@ -252,24 +272,35 @@ void ShowSweepRun::KillStep(const Step& step)
     case Writer::Effect: {
         const auto effect = static_cast<int>(1 + step.r[3] % 4);
         Say("store of effect " + std::to_string(effect));
-        named.insert(EffectFile(effect));
-        if (const std::optional<std::string> edited = EditedEffectFile()) {
-            named.insert(*edited);
-        }
+        named.insert(EffectFile(Cd::ME1, effect));
+        edited = EditedEffectFiles({Cd::ME1});
         who.Set(Master(TEMasterKeyword::Store), static_cast<std::uint8_t>(effect));
         break;
     }
     case Writer::Load:
         Say("load");
+        edited = EditedEffectFiles({Cd::PP, Cd::ME1, Cd::ME2, Cd::ME3});
         server.emplace(kServerAddress);
         break;
     case Writer::Store:
         Say("application store");
-        PointAtServer(who);
         server.emplace(kServerAddress);
-        who.Set(kStoreApplication, who.Address(), 0);
         break;
     }
+    if (server) {
+        server->holdNamesWith = kHeldFiles[step.r[7] % std::size(kHeldFiles)];
+        if (!server->holdNamesWith.empty()) {
+            Say("the server holds back " + server->holdNamesWith);
+        }
+    }
+    if (writer == Writer::Store) {
+        PointAtServer(who);
+        who.Set(kStoreApplication, who.Address(), 0);
+    }
+    // A store or a save is written within a few fields; a load or a store of the application takes a few
+    // seconds.
+    const bool whole = writer == Writer::Load || writer == Writer::Store;
+    const int fields = step.r[4] % 4 == 0 ? 0 : static_cast<int>(step.r[5] % (whole ? 300 : 40));
     if (writer == Writer::Load) {
         SendLoad(*server, fields);
     } else {
@@ -283,10 +314,12 @@ void ShowSweepRun::KillStep(const Step& step)
     m_editor->Forget();
     ForgetAfterRestart();
     TouchedAll();
-    if (writer == Writer::Load || writer == Writer::Store) {
+    if (whole) {
         // The next start tells of a load or store that did not finish; one that did has nothing to tell.
         std::vector<std::string> errors = TakeErrors();
-        std::erase_if(errors, [](const std::string& entry) { return entry.find(kBrokenOff) != entry.npos; });
+        std::erase_if(errors, [](const std::string& entry) {
+            return entry.find(kBrokenOff) != entry.npos || entry.find(kNotLoaded) != entry.npos;
+        });
         for (const std::string& entry : errors) {
             Find("error log", entry);
         }
@@ -296,7 +329,8 @@ void ShowSweepRun::KillStep(const Step& step)
     std::map<std::string, std::string> after = StoredFiles();
     const auto isMark = [](const auto& file) { return file.first.ends_with(kBrokenOffMark); };
     if (std::ranges::any_of(after, isMark)) {
-        if (writer != Writer::Load && writer != Writer::Store) {
+        Say("broken off");
+        if (!whole) {
             Find("kill", "a power cut in the middle of the step left the mark of a broken-off load");
         }
         const std::string mark = std::ranges::find_if(after, isMark)->first;
@@ -318,7 +352,8 @@ void ShowSweepRun::KillStep(const Step& step)
         if (writer == Writer::Load && IsApplicationFile(path) && now == Lookup(m_storedWith, path)) {
             continue;
         }
-        if (named.contains(path) && now) {
+        // What the step wrote may have changed, but not gone; an edited effect that ended empty goes.
+        if ((named.contains(path) && now) || edited.contains(path)) {
             continue;
         }
         const char* what = !now ? " is gone" : !was ? " appeared" : " changed";

@@ -75,6 +75,7 @@ void ShowSweepRun::TimelineStep(const Step& step)
     const std::uint32_t frames = step.r[5] % 40;
     bool keepsOutside = false;
     std::optional<TrackObject> moved;
+    bool copies = false;
     switch (step.op) {
     case Op::TrackData:
         break;
@@ -137,6 +138,8 @@ void ShowSweepRun::TimelineStep(const Step& step)
         Request(ArgClass::Absolute, AtlEditorKeyword::TrackClipRange,
                 Pack(U32(atl), static_cast<int>(step.r[6] % 3), U32(firstId), U32(lastId), U32(kNone),
                      U32(kNone), U16(1), U32(track.track)));
+        // A copy leaves the track as it was.
+        copies = step.r[6] % 3 == 2;
         break;
     case Op::InsertClipboard:
         Request(ArgClass::Absolute, AtlEditorKeyword::TrackInsertClipboard,
@@ -208,6 +211,9 @@ void ShowSweepRun::TimelineStep(const Step& step)
     }
     if (moved && after) {
         CheckMoved(objects, *after, *moved);
+    }
+    if (copies && after && *after != objects) {
+        Find("copy", "a copy of objects " + Hex(firstId) + " to " + Hex(lastId) + " changed the track");
     }
 }
 

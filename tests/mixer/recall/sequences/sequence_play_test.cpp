@@ -252,6 +252,29 @@ TEST_F(SequencePlayTest, ARangeWhoseEndLiesBeforeItsStartLeavesTheTrackAsItIs)
     EXPECT_TRUE(response.Empty());
 }
 
+// A copy takes copies and leaves the list as it was, even where a cut would mend it: two time waits side by
+// side stay two.
+TEST_F(SequencePlayTest, ACopyOfARangeLeavesTheTrackAsItIs)
+{
+    auto* first = new CSeqWaitTime(&memo, 50);
+    auto* second = new CSeqWaitTime(&memo, 20);
+    Build({first, second});
+    const int count = sequence.GetNumberOfObjects();
+    CTrackDataResponse response(1);
+    sequence.TrackClipRange(&memo, response, 2, second->GetTrackObjectId(), second->GetTrackObjectId(), kAll,
+                            kAll);
+    EXPECT_EQ(sequence.GetNumberOfObjects(), count);
+    EXPECT_EQ(sequence.GetObjectIndex(first), 1);
+    EXPECT_EQ(sequence.GetObjectIndex(second), 2);
+    EXPECT_EQ(first->GetDuration(nullptr), 50u);
+    EXPECT_EQ(second->GetDuration(nullptr), 20u);
+    // The copy pastes once.
+    sequence.SetCursor(0u, kAll);
+    CTrackDataResponse pasted(1);
+    sequence.TrackInsertClipboard(&memo, pasted, 1);
+    EXPECT_EQ(sequence.GetDuration(&memo, 1), 2u * 90);
+}
+
 TEST_F(SequencePlayTest, AnInsertedWaitWithRippleMovesWhatFollows)
 {
     Build({new CSeqWaitTime(&memo, 100), new CSeqWaitTime(&memo, 10)});

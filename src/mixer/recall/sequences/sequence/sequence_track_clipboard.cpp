@@ -149,7 +149,10 @@ CSequence& CSequence::TrackClipRange(CSeqMemoIfc* memo, CTrackDataResponse& resp
         EmptyClipBoard(chain);
     }
     MoveTrackCursorOffEnd();
-    TrackCleanup(memo, rangeStart, rangeEnd);
+    // A copy took nothing out: the list stays as it was, even where a cut would have mended it.
+    if (mode != ClipMode::Copy) {
+        TrackCleanup(memo, rangeStart, rangeEnd);
+    }
     UpdateKeyframeNumbers();
     Purge();
     RangeRead(response, rangeStart, rangeEnd);

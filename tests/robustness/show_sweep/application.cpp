@@ -126,6 +126,10 @@ void ShowSweepRun::ApplicationStep(const Step& step)
     default:
         break;
     }
+    // A load empties every effect slot, the clipboards' too, and a start begins with them empty.
+    if (step.op == Op::ApplicationLoad || step.op == Op::Kill) {
+        m_effectClipboards = {};
+    }
 }
 
 // The show's server and the folder on it, as an operator sets them once for the application.

@@ -484,7 +484,6 @@ void ShowSweepRun::ElementMoveStep(const Step& step)
     }
     // Either an element of `was` at head went further down, or one from further down came up to head.
     const auto same = [](Elements a, std::size_t i, Elements b, std::size_t j) {
-        const Bytes moved = a[i];
         a.erase(a.begin() + static_cast<std::ptrdiff_t>(i));
         b.erase(b.begin() + static_cast<std::ptrdiff_t>(j));
         return a == b;

@@ -297,10 +297,12 @@ bool CDVxCommon::DeleteDVxEffect(std::uint8_t effectNo)
 }
 
 // The file part of a copy or a move: the destination's file goes first, then the source's file is copied or
-// renamed to its name. No record changes here.
+// renamed to its name. No record changes here. An effect copied or moved onto itself keeps its file, which
+// removing the destination's file would take away.
 bool CDVxCommon::TransferEffectFile(std::uint8_t source, std::uint8_t destination, bool move)
 {
-    if (source >= kDVxEffects || destination >= kDVxEffects || !m_pDVxEffects[source].HasFile()) {
+    if (source >= kDVxEffects || destination >= kDVxEffects || !m_pDVxEffects[source].HasFile() ||
+        source == destination) {
         return false;
     }
     const std::string from = CDVxEffect::GetFilename(*this, source);

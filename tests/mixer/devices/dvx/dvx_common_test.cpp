@@ -281,6 +281,20 @@ TEST_F(DVxCommonTest, MoveAndSwapShowInTheFolderAndInTheNames)
     EXPECT_EQ(HasFile(3), 0);
 }
 
+TEST_F(DVxCommonTest, AnEffectCopiedMovedOrSwappedOntoItselfKeepsItsFile)
+{
+    SaveAs(4, "Four");
+    const std::string before = ReadFile(kFolder + "effct004.dvx");
+    for (const Kw keyword : {Kw::CopyDVxEffect, Kw::MoveDVxEffect, Kw::SwapDVxEffects}) {
+        panel->Set(At(keyword), std::uint8_t{4}, std::uint8_t{4});
+        RunFields(3);
+        ASSERT_THAT(Files(), ElementsAre("effct004.dvx")) << "keyword " << static_cast<int>(keyword);
+        EXPECT_EQ(ReadFile(kFolder + "effct004.dvx"), before);
+        EXPECT_EQ(NameOf(4), "Four");
+        EXPECT_EQ(HasFile(4), 1);
+    }
+}
+
 TEST_F(DVxCommonTest, ASwapThatFailsHalfWayPutsTheFilesBack)
 {
     SaveAs(3, "Three");

@@ -208,6 +208,13 @@ void ShowSweepRun::CheckCatalogueOutside(const RecorderCatalogue& before, const 
 }
 
 // The last feedback of a keyword that the first operator heard is what a read of it answers now.
+// A memory that runs recalls the channels and the store's key modes on its own.
+bool ShowSweepRun::MemoriesStand()
+{
+    return std::ranges::all_of(kBanks,
+                               [this](std::uint8_t bank) { return OperationMode(bank) == OP_MODE_STOP; });
+}
+
 void ShowSweepRun::CheckHeardIsRead(const Target& target, std::size_t compared)
 {
     std::optional<Bytes> heard;
@@ -347,6 +354,9 @@ void ShowSweepRun::ClipStep(const Step& step)
             break;
         }
         RunFields(2 + static_cast<int>(step.r[5] % 10));
+        if (!MemoriesStand()) {
+            break;
+        }
         const int loaded =
             panel->Read<std::uint16_t>(RecorderChannel(channel, RamRecChannelKeyword::LoadClip));
         if (loaded != clip) {
@@ -524,6 +534,9 @@ void ShowSweepRun::RecorderNumbers(const Step& step, int channel)
     Say("keyword " + Hex(number.target.keyword) + " of " + Hex(number.target.co));
     who.SendRun({{ArgClass::Absolute, number.target, number.value}});
     RunFields(3);
+    if (!MemoriesStand()) {
+        return;
+    }
     const std::vector<Bytes> answers = panel->ReadAll(number.target);
     if (answers.empty() || answers.front() != number.value) {
         Find("recorder", "keyword " + Hex(number.target.keyword) + " of " + Hex(number.target.co) +

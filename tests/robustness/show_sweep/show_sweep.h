@@ -533,6 +533,7 @@ private:
 
     RecorderCatalogue ReadCatalogue();
     bool RecorderQuiet();
+    bool MemoriesStand();
     void CheckCatalogueOutside(const RecorderCatalogue& before, const RecorderCatalogue& after,
                                const std::set<int>& clips, const std::set<int>& slots,
                                const std::set<int>& stills);

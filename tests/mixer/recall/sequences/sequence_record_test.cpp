@@ -150,7 +150,7 @@ TEST_F(SequenceRecordTest, KeyframesOfOneObjectEachAreWrittenWithoutTheCombinedK
 TEST_F(SequenceRecordTest, APathThatNamesNoNodeIsStoredAsTheDefaultOnceAndSaidOnce)
 {
     EXPECT_TRUE(IsValidPathName("/JX48PP/CD01CO0e"));
-    for (const char* path : {"/JX48-ME", "/JX48 ME", "a.b"}) {
+    for (const char* path : {"/JX48-ME", "a.b", "/JX48\tME"}) {
         EXPECT_FALSE(IsValidPathName(path)) << path;
     }
     Locked([] {
@@ -166,6 +166,25 @@ TEST_F(SequenceRecordTest, APathThatNamesNoNodeIsStoredAsTheDefaultOnceAndSaidOn
         sequence.SetPathName("/JX48", nullptr);
         Written(sequence);
     });
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
+TEST_F(SequenceRecordTest, ATrackOfAMiscObjectKeepsItsPathThroughAStore)
+{
+    // The misc groups' names hold a space, and a track of a misc object's value runs through one.
+    for (const char* path : {"/JX48ME1/MISC INT/CD11COc5", "/JX48ME3/MISC EXT/CD13CO01/INT0010"}) {
+        Locked([path] {
+            CSequence track(nullptr);
+            track.SetPathName(path, nullptr);
+            track.Append(new CSeqWaitTime(nullptr, 3));
+            const Bytes bytes = Written(track);
+            EXPECT_STREQ(track.GetPathName(), path);
+            CInputStreamBytes in(bytes, 4, SeqFileType::Timeline);
+            CSequence back(nullptr);
+            back.Read(in);
+            EXPECT_STREQ(back.GetPathName(), path);
+        });
+    }
     EXPECT_TRUE(TakeErrors().empty());
 }
 

@@ -23,8 +23,10 @@ bool IsValidPathName(const char* path)
     }
     for (const char* at = path; *at != '\0'; ++at) {
         const char c = *at;
-        const bool valid = c == '/' || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-                           (c >= 'a' && c <= 'z');
+        // The space is the one in the names of the misc groups ("MISC INT", "MISC EXT"), which the path of
+        // a track bound to an internal or external misc object runs through.
+        const bool valid = c == '/' || c == '_' || c == ' ' || (c >= '0' && c <= '9') ||
+                           (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
         if (!valid) {
             return false;
         }

@@ -33,7 +33,7 @@ inline constexpr int Sequence = 2;
 inline constexpr int Timeline = 3;
 }  // namespace SeqFileType
 
-// Whether a path names nodes only: '/', '_', digits and ASCII letters.
+// Whether a path names nodes only: '/', '_', the space of the misc groups' names, digits and ASCII letters.
 bool IsValidPathName(const char* path);
 
 class CSequence : public CStaticNode, public CMemoObject

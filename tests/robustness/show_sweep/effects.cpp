@@ -4,6 +4,7 @@
 #include "show_sweep.h"
 
 #include "mixer/video/keyer/key_keywords.h"
+#include "mixer/video/transform/timelines/level/timeline_if.h"
 #include "mixer/video/transition/state/transi_components.h"
 #include "mixer/video/transition/state/transi_keywords.h"
 
@@ -78,6 +79,26 @@ std::string EffectDevice(std::uint8_t bank, int effect)
     return "/TE_EFF" + std::to_string(bank) + "/" + EffectFileName(effect);
 }
 
+// An effect whose copy carries no keyframe: its master and channel levels are empty, and so is the global
+// level that its enables name, if they name one; keyframes left on global levels that it does not enable go
+// with no copy or file of it.
+bool CarriesNothing(CTEMaster& master, int effect)
+{
+    const auto number = static_cast<std::int16_t>(effect);
+    for (int level = TEMaster; level <= TEChan4; ++level) {
+        if (!master.Level(level)->isEmpty(number)) {
+            return false;
+        }
+    }
+    const std::uint16_t enables = master.EffectInfo(effect).Enables;
+    for (int level = Global1; level <= Global4; ++level) {
+        if (CTEMaster::isLevelEnabledIn(enables, static_cast<eTimelineLevels>(level))) {
+            return master.Level(level)->isEmpty(number);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 // What a slot holds once the effect in it is saved: nothing, if the effect has no keyframes left.
@@ -150,7 +171,7 @@ std::optional<ShowSweepRun::EffectShot> ShowSweepRun::ShootEffects(std::uint8_t 
         CTEMaster* master = CTEMaster::Find(bank);
         for (int effect = 0; master != nullptr && effect < kTEUserEffects; ++effect) {
             EffectHeader& header = shot.headers[static_cast<std::size_t>(effect)];
-            header.hollow = !header.Empty() && master->areLevelsEmpty(static_cast<std::uint8_t>(effect));
+            header.hollow = !header.Empty() && CarriesNothing(*master, effect);
         }
     });
     namespace fs = std::filesystem;

@@ -185,6 +185,28 @@ TEST_F(PictureTransferTest, APutKeyStaysTheKeyOfItsFill)
     });
 }
 
+// A key that is recorded for a renamed fill is named after the fill, as a rename names it, so that the
+// relations rebuilt after the next picture put keep the two paired.
+TEST_F(PictureTransferTest, AKeyRecordedForARenamedStillStaysItsKeyAfterAPut)
+{
+    StillWithPicture(5, 1, 0);
+    const std::string file = client.Get("/pix/ramrec").value_or("");
+    ASSERT_GT(file.size(), kStreamHeaders);
+    panel->Set(Common(CommonKw::RenameStill), test::U16(5), std::string("Mine"));
+    panel->Set(Common(CommonKw::SetVideoKeyMode1), std::uint8_t{1});
+    panel->Set(Channel(1, Kw::RecordStill), test::U16(5));
+    RunFields(60);
+    std::uint16_t key = kRamRecNone;
+    Locked([&] { key = Store().GetKeyHWStill(5); });
+    ASSERT_LE(key, kRamRecLastStill);
+    EXPECT_EQ(StillName(key), "Mine__k");
+
+    panel->Set(Common(CommonKw::PixTransferWriteStill), Name("Other"), test::U16(7));
+    ASSERT_TRUE(client.Put("/pix/ramrec", file));
+    RunFields(4);
+    Locked([&] { EXPECT_EQ(Store().GetKeyHWStill(5), key) << "still 5 keeps its key"; });
+}
+
 // A picture put over a still changes the catalogue only once it has arrived whole: a put that breaks off,
 // or whose header ends on a line that refuses it, leaves the still's name and its key as they were.
 TEST_F(PictureTransferTest, APutThatFailsHalfWayKeepsTheStillAndItsKey)

@@ -8,6 +8,7 @@
 #include "mixer/devices/ram_recorder/ram_rec_meta.h"
 #include "mixer/devices/ram_recorder/store/ram_rec_common.h"
 #include "mixer/devices/ram_recorder/store/ram_rec_common_driver.h"
+#include "mixer/devices/ram_recorder/store/ram_rec_names.h"
 #include "mixer/hardware/registers/log_in_out_map.h"
 #include "mixer/hardware/registers/main_board/log_ram_rec_channel.h"
 #include "platform/io/console.h"
@@ -380,7 +381,11 @@ int CRamRecChannelDriver::GenerateCreateDate()
     if (still.version != 1) {
         const std::uint16_t relation = still.relation;
         if (still.isKey != 0 && relation <= kRamRecLastStill) {
-            still.SetName(os::format("ramStill%i__k", m_pMetaBlock->stills[relation].virtualStill.Get()));
+            // A key bears its fill's name, as a rename gives it: the relations are rebuilt from the names
+            // after every picture put, and a renamed fill would lose a key named after its number.
+            const TRamRecStillRecord& fill = m_pMetaBlock->stills[relation];
+            still.SetName(fill.IsUsed() ? KeyNameOf(fill.Name())
+                                        : os::format("ramStill%i__k", fill.virtualStill.Get()));
         } else {
             still.SetName(os::format("ramStill%i", still.virtualStill.Get()));
         }

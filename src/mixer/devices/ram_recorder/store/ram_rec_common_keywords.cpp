@@ -433,8 +433,7 @@ void CRamRecCommon::KwRenameStill(CVideoObjectMsg& msg)
     ptMeta->stills[fill].SetName(text);
     if (key <= kRamRecLastStill) {
         // A long fill name leaves its key the end of the field; the "__k" always stays.
-        const std::string shortened(text.substr(0, kMaxNameLength - 3));
-        ptMeta->stills[key].SetName(shortened + "__k");
+        ptMeta->stills[key].SetName(KeyNameOf(text));
     }
     ptMeta->MarkChanged();
 }

@@ -209,9 +209,6 @@ void ShowSweepRun::LoadApplication(const Step& step)
     Say("loaded in " + std::to_string(os::tickGet() - sent) + " fields");
     RunSeconds(2);
     TouchedAll();
-    // The clipboards keep their effects in slots of each bank's own, which the load brings as they were
-    // stored.
-    m_effectClipboards = {};
     if (!outcome.empty()) {
         Find("application load", "the load answered \"" + outcome + "\"");
         return;

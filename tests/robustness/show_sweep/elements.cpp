@@ -5,6 +5,7 @@
 #include "show_sweep.h"
 
 #include "mixer/devices/gpi/gpi.h"
+#include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/recall/sequences/elements/track_object_type.h"
 #include "mixer/recall/sequences/waits/seq_wait_time_of_day.h"
@@ -208,6 +209,20 @@ std::uint8_t BankWaiting(std::uint32_t word)
         }
     });
     return waiting.empty() ? kNoBank : waiting[word % waiting.size()];
+}
+
+// Whether a stored register's content is empty, as the memory reads it for a copy.
+bool HoldsNothing(std::uint8_t bank, int reg)
+{
+    bool nothing = false;
+    test::FrameTest::Locked([bank, reg, &nothing] {
+        if (CMemo* memo = CMemo::GetMemo(bank, kMemoCo)) {
+            CAdvancedTimeline content(memo, 0, nullptr, kAnyId, nullptr);
+            nothing =
+                memo->ReadNestedRegister(content, static_cast<std::uint8_t>(reg)) == 0 && content.IsEmpty();
+        }
+    });
+    return nothing;
 }
 
 }  // namespace
@@ -655,7 +670,11 @@ void ShowSweepRun::CopyAcrossStep(const Step& step)
     }
     const bool copies = stopped && !locked && (destinationType == 0 || overwrite != 0);
     const int typeAfter = RegisterType(to, destination);
-    if (copies && typeAfter != sourceType) {
+    // A register whose content is empty, as an edit that ended without elements may leave it, copies as
+    // nothing: an empty content is never written.
+    if (copies && typeAfter == 0 && sourceType != 0 && HoldsNothing(from, source)) {
+        Say("the source holds nothing");
+    } else if (copies && typeAfter != sourceType) {
         Find("copy across", "the destination holds type " + std::to_string(typeAfter) + ", the source " +
                                 std::to_string(sourceType));
     }
@@ -986,6 +1005,36 @@ std::vector<TrackObject> ShowSweepRun::Points(const std::vector<TrackObject>& ob
         }
     }
     return points;
+}
+
+std::uint32_t ShowSweepRun::ModifiedValue(const TrackObject& object, const Step& step)
+{
+    const std::uint32_t frames = step.r[5] % 40;
+    const std::uint32_t word = step.r[6];
+    const _TCmdDestObj device = MemoryDevice(step, Bank(step));
+    const std::uint32_t address = device.cd | static_cast<std::uint32_t>(device.co) << 8;
+    const auto bcd = [](const Bytes& time) {
+        return static_cast<std::uint32_t>(time[0] | time[1] << 8 | time[2] << 16 | time[3] << 24);
+    };
+    switch (object.type) {
+    case TrackObjectType::TriggerGpo:
+        return word % 3 == 0 ? 0x41 + word / 3 % kGpiCount : 1 + word / 3 % 32;
+    case TrackObjectType::WaitGpi:
+        return 1 + word % kGpiCount;
+    case TrackObjectType::TriggerTmc:
+        return address << 16 | (word % 2);
+    case TrackObjectType::WaitTimecode:
+        return address;
+    case TrackObjectType::TimeValue:
+        return bcd(Bcd(0, 0, static_cast<int>(word % 10), static_cast<int>(frames % 25)));
+    case TrackObjectType::WaitTimeOfDay:
+        return bcd(TimeOfDayAhead(1 + static_cast<int>(word % 20)));
+    case TrackObjectType::TriggerCommand:
+        // The command goes to a panel that hears it.
+        return Operator(step).Address();
+    default:
+        return frames;
+    }
 }
 
 }  // namespace mixer::show

@@ -217,6 +217,16 @@ void ShowSweepRun::ElementStep(const Step& step)
             step.op == Op::ElementChange ? (step.r[3] % 2 == 0 ? 4 : 2) : (step.r[3] % 2 == 0 ? 1 : 8);
         const Bytes fields = ElementFields(bank, step);
         Say("operation " + std::to_string(operation) + " kind " + std::to_string(fields.front()));
+        // A trigger or a wait takes its fields from a change whatever kind it names: the fields of another
+        // kind would aim it at nothing. Its own step changes it.
+        if (step.op == Op::ElementChange) {
+            const std::vector<Bytes> read = who.ReadAll(element, index);
+            if (!read.empty() && read.front().size() > 3 && read.front()[3] >= SeqObjKind::TriggerGpo &&
+                read.front()[3] != SeqObjKind::Trackframe) {
+                Say("a trigger or a wait");
+                break;
+            }
+        }
         who.Event(element, index, operation, fields);
         break;
     }

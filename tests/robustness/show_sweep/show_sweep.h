@@ -461,6 +461,9 @@ private:
     // A trigger or a wait as the editor puts it in: its track object type and its one value.
     std::pair<std::uint8_t, std::uint32_t> EditorEvent(const Step& step);
     static std::vector<TrackObject> Points(const std::vector<TrackObject>& objects);
+    // A new value for a track object that fits its type: a time for a time, a device that is there for a
+    // device, an input or an output that the frame has.
+    std::uint32_t ModifiedValue(const TrackObject& object, const Step& step);
 
     // ---- The transform engine of ME1 (effects.cpp) ----
 

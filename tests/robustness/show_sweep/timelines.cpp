@@ -147,9 +147,11 @@ void ShowSweepRun::TimelineStep(const Step& step)
         break;
     case Op::ObjectModify: {
         const std::uint32_t id = object(step.r[3]);
-        Say("object " + Hex(id) + " value " + std::to_string(frames));
+        const auto found = std::ranges::find(objects, id, &TrackObject::id);
+        const std::uint32_t value = found == objects.end() ? frames : ModifiedValue(*found, step);
+        Say("object " + Hex(id) + " value " + Hex(value));
         Request(ArgClass::Absolute, AtlEditorKeyword::TrackObjectModify,
-                Pack(U32(atl), U16(1), U32(track.track), U16(1), U32(id), U32(frames)));
+                Pack(U32(atl), U16(1), U32(track.track), U16(1), U32(id), U32(value)));
         break;
     }
     case Op::TransitionModify: {

@@ -250,13 +250,13 @@ std::uint8_t ShowSweepRun::EditedBank(const Step& step, TestPanel& who)
 
 std::optional<Elements> ShowSweepRun::ReadElements(TestPanel& who, std::uint8_t bank)
 {
-    const int count = ElementCount(bank);
-    if (count < 2) {
+    if (ElementCount(bank) < 2) {
         return std::nullopt;
     }
+    // More than there are: the answer runs to the end symbol, whatever count the memory last heard.
     const Target answer = Memo(bank, MemoKeyword::SequenceObject);
     const std::size_t first = who.Heard().size();
-    who.SendRun({{ArgClass::Read, Memo(bank, MemoKeyword::SeqObjectRequest), Pack(U16(count), U16(0))}});
+    who.SendRun({{ArgClass::Read, Memo(bank, MemoKeyword::SeqObjectRequest), Pack(U16(9999), U16(0))}});
     RunFields(2);
     std::map<int, Bytes> byIndex;
     for (std::size_t i = first; i < who.Heard().size(); ++i) {
@@ -269,16 +269,15 @@ std::optional<Elements> ShowSweepRun::ReadElements(TestPanel& who, std::uint8_t 
         byIndex[index] = Bytes(message.value.begin() + 3, message.value.end());
     }
     Elements elements;
-    for (int index = 0; index < count; ++index) {
-        const auto found = byIndex.find(index);
-        if (found == byIndex.end()) {
-            Find("element read", "element " + std::to_string(index) + " of " + std::to_string(count) +
-                                     " was not answered to a read of them all");
-            return std::nullopt;
+    for (int index = 0; byIndex.contains(index); ++index) {
+        elements.push_back(byIndex[index]);
+        if (elements.back().front() == SeqObjKind::SequenceEnd) {
+            return elements;
         }
-        elements.push_back(found->second);
     }
-    return elements;
+    Find("element read", "a read of the elements answered " + std::to_string(byIndex.size()) +
+                             " of them without the end of the track");
+    return std::nullopt;
 }
 
 ShowSweepRun::SentElement ShowSweepRun::TriggerElement(const Step& step, std::uint8_t bank, TestPanel& who)
@@ -678,7 +677,9 @@ void ShowSweepRun::CopyAcrossStep(const Step& step)
         Find("copy across", "the destination holds type " + std::to_string(typeAfter) + ", the source " +
                                 std::to_string(sourceType));
     }
-    if (!copies && typeAfter != destinationType) {
+    // A memory that plays may stop by itself before the copy comes, and then it copies.
+    const bool mayCopy = !stopped && !locked && (destinationType == 0 || overwrite != 0);
+    if (!copies && typeAfter != destinationType && !(mayCopy && typeAfter == sourceType)) {
         Find("copy across", "a copy that could not be made changed the destination");
     }
     if (FileOf(RegisterFiles(), from, source) != FileOf(filesBefore, from, source)) {

@@ -582,3 +582,38 @@ TEST_F(AppLoadTest, APowerCutWhileALoadWaitsForAFoldersArchiveLeavesTheFolderAsI
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+// A load that has brought a folder's archive whole removes what it had set aside. Where that removal stops
+// part-way (here at a folder inside, which the set-aside effects of a bank cannot lose file by file), the
+// start after it keeps what the load brought, and does not take what is left for the folder before the load.
+TEST_F(AppLoadTest, AFolderSetAsideThatALoadLeftHalfRemovedIsNotPutBackAtTheStart)
+{
+    constexpr Target kChannelDefaults{1, 0xA1, 0x10};
+    constexpr Target kStoreEffect{1, 0xA0, 0x10};
+    constexpr const char* kFolder = "/flash3/TE_EFF1";
+    panel->Set(kChannelDefaults, 1);
+    panel->Set(kStoreEffect, 5);
+    RunSeconds(2);
+    ASSERT_EQ(Store(), "");
+    const std::map<std::string, std::string> before = FolderFiles(kFolder);
+    ASSERT_TRUE(before.contains("eff005.qte"));
+    ASSERT_EQ(os::mkdir("/flash3/TE_EFF1/kept"), os::OK);
+    ASSERT_EQ(os::writeFile("/flash3/TE_EFF1/kept/note", "a note"), os::OK);
+
+    ASSERT_EQ(Load(), "");
+    Restart(By::PowerCycle);
+    const std::map<std::string, std::string> after = FolderFiles(kFolder);
+    for (const auto& [name, contents] : before) {
+        const auto found = after.find(name);
+        EXPECT_TRUE(found != after.end() && found->second == contents) << name;
+    }
+    for (const char* suffix : {".old", ".del"}) {
+        EXPECT_FALSE(os::isDirectory((std::string(kFolder) + suffix).c_str())) << suffix;
+    }
+}
+
+}  // namespace
+}  // namespace mixer

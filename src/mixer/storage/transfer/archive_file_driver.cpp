@@ -22,6 +22,10 @@ constexpr int kRetryDelayTicks = 25;
 constexpr int kRetries = 8;
 constexpr int kFilePermissions = 0644;
 constexpr const char* kSetAsideSuffix = ".old";
+// A folder set aside that is being removed, and a copy that is being made to be set aside: a start removes
+// both and puts back neither.
+constexpr const char* kDiscardedSuffix = ".del";
+constexpr const char* kCopyingSuffix = ".cp";
 // Where a written archive is unpacked until it has come whole and its owner, if it has one, accepts it.
 constexpr const char* kIncomingSuffix = ".in";
 
@@ -108,7 +112,7 @@ int CArchiveFileDriver::loadArchiveReplacing(FileType type, const std::string& l
                                              const std::string& folder, const std::string& server)
 {
     const std::string setAside = live + kSetAsideSuffix;
-    RemoveFolder(setAside);
+    DiscardSetAside(live);
     if (os::isDirectory(live.c_str()) && os::rename(live.c_str(), setAside.c_str()) != os::OK) {
         return -1;
     }
@@ -121,7 +125,7 @@ int CArchiveFileDriver::loadArchiveReplacing(FileType type, const std::string& l
         os::rename(setAside.c_str(), live.c_str());
         return -1;
     }
-    RemoveFolder(setAside);
+    DiscardSetAside(live);
     return 0;
 }
 
@@ -135,6 +139,12 @@ void CArchiveFileDriver::PutBackFoldersSetAside(int applications)
         }
     }
     for (const std::string& live : folders) {
+        for (const char* suffix : {kDiscardedSuffix, kCopyingSuffix}) {
+            const std::string leftOver = live + suffix;
+            if (!live.empty() && os::isDirectory(leftOver.c_str())) {
+                os::xdelete(leftOver.c_str());
+            }
+        }
         const std::string setAside = live + kSetAsideSuffix;
         if (!live.empty() && os::isDirectory(setAside.c_str())) {
             os::xdelete(live.c_str());
@@ -147,6 +157,32 @@ void CArchiveFileDriver::PutBackFoldersSetAside(int applications)
             os::xdelete(incoming.c_str());
         }
     }
+}
+
+bool CArchiveFileDriver::CopyAside(const std::string& live)
+{
+    DiscardSetAside(live);
+    const std::string copying = live + kCopyingSuffix;
+    os::xdelete(copying.c_str());
+    if (os::xcopy(live.c_str(), copying.c_str()) != os::OK ||
+        os::rename(copying.c_str(), (live + kSetAsideSuffix).c_str()) != os::OK) {
+        os::xdelete(copying.c_str());
+        return false;
+    }
+    return true;
+}
+
+void CArchiveFileDriver::DiscardSetAside(const std::string& live)
+{
+    const std::string setAside = live + kSetAsideSuffix;
+    if (!os::isDirectory(setAside.c_str())) {
+        return;
+    }
+    const std::string discarded = live + kDiscardedSuffix;
+    os::xdelete(discarded.c_str());
+    // Where the rename fails the folder is removed in place, as the best that is left.
+    const bool moved = os::rename(setAside.c_str(), discarded.c_str()) == os::OK;
+    os::xdelete(moved ? discarded.c_str() : setAside.c_str());
 }
 
 int CArchiveFileDriver::Open(const FileOpenRequest& request)

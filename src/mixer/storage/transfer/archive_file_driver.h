@@ -31,6 +31,14 @@ public:
     // half-unpacked archive beside it removed, so each folder holds its files from before the load or, where
     // its archive came whole, those of the load. `applications` is the count of numbered applications.
     static void PutBackFoldersSetAside(int applications);
+    // Sets `live` aside as a copy, for a load that keeps the folder in place: the copy is made under another
+    // name and only then takes the name of a folder set aside, so a start never puts back half a copy.
+    // False, with nothing set aside, where the copy failed.
+    static bool CopyAside(const std::string& live);
+    // Removes the folder set aside beside `live` once it is no longer wanted. It is first renamed out of
+    // the way, so a start after a cut in the middle never takes what is left of it for the folder before the
+    // load.
+    static void DiscardSetAside(const std::string& live);
 
     int Open(const FileOpenRequest& request) override;
     int Read(std::span<std::uint8_t> buffer) override { return m_archive.serialize(buffer); }

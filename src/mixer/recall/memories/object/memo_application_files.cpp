@@ -90,15 +90,14 @@ int CMemo::LoadApplicationFiles(std::uint8_t application, const char* server, co
         directory = GetPathName();
     }
     const std::string aside = directory + ".old";
-    os::xdelete(aside.c_str());
-    const bool keptAside = os::xcopy(directory.c_str(), aside.c_str()) == os::OK;
+    const bool keptAside = CArchiveFileDriver::CopyAside(directory);
     const int loaded =
         keptAside && ClearFiles(directory) == 0 ? CArchiveFileDriver::loadArchive(type, path, server) : -1;
     if (loaded != 0 && keptAside) {
         ClearFiles(directory);
         os::xcopy(aside.c_str(), directory.c_str());
     }
-    os::xdelete(aside.c_str());
+    CArchiveFileDriver::DiscardSetAside(directory);
     if (loaded != 0 && !keptAside) {
         SYSTEM_ERROR("CMemo::LoadApplicationFiles: clear directory error.\n");
         os::printf("CD%02x CO%02x Memo: can not clear directory %s.\n", m_tCdCo.cd, m_tCdCo.co,

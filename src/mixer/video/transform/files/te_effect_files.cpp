@@ -382,8 +382,7 @@ bool CTEMaster::LoadApplicationArchive(const char* server, const char* path)
     const std::string live = folder.substr(0, folder.size() - 1);
     const std::string setAside = live + kSetAsideSuffix;
     // The effects in use stay on flash until the archive is in: they are set aside, not cleared.
-    ClearFolder(setAside);
-    os::rmdir(setAside.c_str());
+    CArchiveFileDriver::DiscardSetAside(live);
     if (os::isDirectory(live.c_str()) && os::rename(live.c_str(), setAside.c_str()) != os::OK) {
         return false;
     }
@@ -397,8 +396,7 @@ bool CTEMaster::LoadApplicationArchive(const char* server, const char* path)
         os::rename(setAside.c_str(), live.c_str());
         return false;
     }
-    ClearFolder(setAside);
-    os::rmdir(setAside.c_str());
+    CArchiveFileDriver::DiscardSetAside(live);
     return true;
 }
 

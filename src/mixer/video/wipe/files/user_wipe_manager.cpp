@@ -374,7 +374,7 @@ bool CUserWipeManager::SetFoldersAside()
     std::vector<std::string> moved;
     for (const std::string& folder : {m_userWipeDir, m_patternMemoDir}) {
         const std::string live = LiveOf(folder);
-        os::xdelete(AsideOf(folder).c_str());
+        CArchiveFileDriver::DiscardSetAside(live);
         if (os::rename(live.c_str(), AsideOf(folder).c_str()) != os::OK) {
             SYSTEM_ERROR("cannot set aside %s: %s\n", live.c_str(), os::errorText(os::errnoGet()));
             for (const std::string& back : moved) {
@@ -398,7 +398,7 @@ void CUserWipeManager::EndSetAside(bool arrived)
             os::xdelete(live.c_str());
             os::rename(AsideOf(folder).c_str(), live.c_str());
         }
-        os::xdelete(AsideOf(folder).c_str());
+        CArchiveFileDriver::DiscardSetAside(LiveOf(folder));
     }
     CreateDir();
 }

@@ -634,15 +634,28 @@ void ShowSweepRun::StillStoreStep(const Step& step)
         const bool put = Station(step).Put("/pix/ramrec", *file);
         RunFields(4);
         const RecorderCatalogue after = ReadCatalogue();
+        // A put takes one free slot, the one that its still number names after it; a refused put takes none.
+        std::vector<std::uint16_t> took;
         for (std::uint16_t slot = 0; slot <= kRamRecLastStill; ++slot) {
             if (after.Whole() && before.stills[slot] != after.stills[slot] && !slots.contains(slot)) {
-                slots.insert(slot);  // the slot that the put took
+                took.push_back(slot);
                 if (before.stills[slot][2] != 0) {
                     Find("recorder", "the put took slot " + std::to_string(slot) + ", which held " +
                                          RecorderCatalogue::Name(before.stills[slot]));
                 }
             }
         }
+        if (took.size() > (put ? 1U : 0U) || (!took.empty() && after.Slot(target) != took.front())) {
+            std::string list;
+            for (const std::uint16_t slot : took) {
+                list += " " + std::to_string(slot);
+            }
+            Find("recorder", std::string(put ? "the put" : "a refused put") + " of still " +
+                                 std::to_string(target) + " changed the free slots" + list + "; still " +
+                                 std::to_string(target) + " names slot " +
+                                 std::to_string(after.Slot(target)));
+        }
+        slots.insert(took.begin(), took.end());
         CheckCatalogueOutside(before, after, {}, slots, numbers);
         if (!put) {
             if (!taken) {

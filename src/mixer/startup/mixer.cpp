@@ -11,6 +11,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
 #include "mixer/core/scheduling/application_tasks.h"
+#include "mixer/hardware/firmware/device_directory.h"
 #include "mixer/hardware/frame/mainframe_hardware.h"
 #include "mixer/hardware/registers/board_addresses.h"
 #include "mixer/hardware/registers/register_access.h"
@@ -119,6 +120,12 @@ CMixer::~CMixer()
     // The file server's transfers run on in tasks of the platform; from here they touch no object.
     if (CObjectFile* const files = CObjectFile::FindInstance()) {
         files->EndTransfers();
+    }
+    // The recorder's pictures are served by the board's picture folder, which outlives the recorder.
+    if (const CMainframeHardware* const hardware = CMainframeHardware::FindInstance()) {
+        if (CDeviceDirectory* const pictures = hardware->GetPixDirectory()) {
+            pictures->EndTransfers();
+        }
     }
     // No task is left to write a count of repeats that the log still holds back.
     CErrorBox::GetInstance()->Flush();

@@ -8,10 +8,13 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/application_tasks.h"
 #include "mixer/devices/dvx/dvx_common.h"
+#include "mixer/devices/ram_recorder/ram_rec_meta.h"
+#include "mixer/devices/ram_recorder/store/ram_rec_common.h"
 #include "mixer/recall/edit_lists/editor/atl_editor.h"
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/memories/object/memo.h"
+#include "mixer/transport/vtr_keywords.h"
 #include "mixer/video/picture/correction/bus_correction.h"
 #include "mixer/video/picture/correction/col_corr.h"
 #include "mixer/video/tally/tally_keywords.h"
@@ -222,6 +225,56 @@ TEST_F(ShutdownTest, TransfersInFlightEndWhenTheApplicationStops)
         EXPECT_LT(get.contents.size(), registers->size());
         EXPECT_FALSE(os::fileExists(kStoredEffectSix)) << "the put brought nothing in";
         EXPECT_EQ(Files(Root()), files) << "written after the stop";
+    }
+}
+
+// The recorder's pictures are served from a folder of the board, which outlives the application: a get or a
+// put of a clip that a slow peer keeps in flight while the frame goes down ends with the application's tasks,
+// reaches no recorder that has gone, and the peer hears why.
+TEST_F(ShutdownTest, PictureTransfersInFlightReachNoRecorderThatHasGone)
+{
+    const int rounds = FromEnvironment("FRAME_SHUTDOWN_ROUNDS", 3);
+    const std::uint64_t firstSeed = FirstSeed();
+    const test::TftpPeer::Answers slow = [](std::size_t blocks) {
+        return blocks == 0 || RunningApplicationTasks().empty();
+    };
+    constexpr Target kRecord{kRamRecCd, kRamRecFirstChannelCo, VtrKeyword::Tmc};
+    constexpr Target kReadClip{kRamRecCd, kRamRecCommonCo, RamRecCommonKeyword::PixTransferReadClip};
+    constexpr Target kWriteClip{kRamRecCd, kRamRecCommonCo, RamRecCommonKeyword::PixTransferWriteClip};
+    AllowError("mEffectNumHist");
+
+    for (int round = 0; round < rounds && !HasFailure(); ++round) {
+        const std::uint64_t seed = firstSeed + static_cast<std::uint64_t>(round);
+        SCOPED_TRACE("FRAME_SHUTDOWN_SEED=" + std::to_string(seed));
+        Boot();
+        panel->Set(kRecord, std::uint8_t{17});
+        RunFields(12);
+        panel->Set(kRecord, std::uint8_t{0});
+        RunFields(4);
+        panel->Set(kReadClip, test::U16(1));
+        test::TftpPeer peer;
+        const std::optional<std::string> clip = peer.Get("/pix/ramrec");
+        ASSERT_TRUE(clip.has_value());
+        ASSERT_GT(clip->size(), 2 * kTftpBlock) << "the file takes blocks after the first";
+        const std::size_t at = clip->find("numframes=");
+        ASSERT_NE(at, std::string::npos);
+        std::array<char, 32> name{'P', 'u', 't'};
+        panel->Set(kWriteClip, name, test::U16(std::atoi(clip->c_str() + at + 10)));
+        RunFields(4);
+
+        // The recorder serves one transfer at a time: a get in one round, a put in the next.
+        const bool getting = round % 2 == 0;
+        const test::TftpPeer::Flight& flight =
+            getting ? peer.BeginGet("/pix/ramrec", slow) : peer.BeginPut("/pix/ramrec", *clip, slow);
+        RunFields(5);
+        ASSERT_FALSE(flight.complete || flight.failed) << (getting ? "get" : "put") << " in flight";
+
+        os::taskSwitchStressSet(seed, 1 + static_cast<int>(seed % 3));
+        Shutdown();
+        os::taskSwitchStressSet(0, 0);
+        RunSeconds(10);
+        EXPECT_FALSE(flight.complete) << (getting ? "get" : "put");
+        EXPECT_THAT(flight.errorText, testing::HasSubstr("going down")) << "the peer hears why";
     }
 }
 

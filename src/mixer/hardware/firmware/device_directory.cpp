@@ -20,6 +20,8 @@ constexpr int kOpenFlagsForDevice = 0xF;
 constexpr mode_t kPermissions = 0x0DED;
 constexpr int kLongestListedName = 99;
 constexpr const char* kNotLoadedText = "EOF detected before DONE";
+// What the peer of a transfer that the stop ended is told.
+constexpr const char* kStoppingText = "the application is going down";
 
 int EntryNumber(os::Arg handle)
 {
@@ -168,6 +170,10 @@ os::Arg CDeviceDirectory::DeviceOpen(const char* name, int flags)
         return HandleOf(kDirectoryItself);
     }
 
+    if (m_transfersEnded) {
+        os::taskFailureTextSet(kStoppingText);
+        return os::failWith(EACCES);
+    }
     const std::time_t now = os::time();
     const int number = NumberOf(name);
     CDeviceFile* device = EntryAt(number);
@@ -216,13 +222,40 @@ int CDeviceDirectory::DeviceClose(int number)
 int CDeviceDirectory::DeviceRead(int number, char* buffer, int size)
 {
     CDeviceFile* device = EntryAt(number);
-    return device != nullptr && device->IsOpen() ? device->Read(buffer, size) : os::ERROR;
+    if (device != nullptr && device->IsOpen()) {
+        return device->Read(buffer, size);
+    }
+    if (m_transfersEnded) {
+        os::taskFailureTextSet(kStoppingText);
+    }
+    return os::ERROR;
 }
 
 int CDeviceDirectory::DeviceWrite(int number, const char* data, int size)
 {
     CDeviceFile* device = EntryAt(number);
-    return device != nullptr && device->IsOpen() ? device->Write(data, size) : os::ERROR;
+    if (device != nullptr && device->IsOpen()) {
+        return device->Write(data, size);
+    }
+    if (m_transfersEnded) {
+        os::taskFailureTextSet(kStoppingText);
+    }
+    return os::ERROR;
+}
+
+// Only the directory opens an entry, so an entry that is open has a descriptor behind it; a link closes the
+// device that it names with itself.
+void CDeviceDirectory::EndTransfers()
+{
+    m_transfersEnded = true;
+    for (const auto& device : m_entries) {
+        if (!device->IsOpen()) {
+            continue;
+        }
+        device->Abort();
+        device->m_openForWriting = false;
+        device->Close();
+    }
 }
 
 int CDeviceDirectory::DeviceIoctl(int number, int request, os::Arg argument)

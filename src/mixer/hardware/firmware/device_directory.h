@@ -44,6 +44,12 @@ public:
     // By the part of the path after its last '/'.
     CDeviceFile* GetDevice(const char* path) const;
 
+    // For the stop, once the application's tasks have stopped: a file server's transfer runs in a task of
+    // the platform, and an entry may serve an object of the application that goes after this. Every entry
+    // that is open is given up and closed now, while that object still exists; its descriptor fails from
+    // here on, and no entry opens again until the directory is made anew.
+    void EndTransfers();
+
     // Copies between a plain file and a device of any directory: 0, -1 or kNoSuchDevice. Without `force` a
     // device that is done only notes the source.
     static int DeviceCopy(const char* source, const char* destination, bool force);
@@ -90,6 +96,7 @@ private:
     std::string m_dirName;
     _TDeviceHeader m_header;
     std::vector<std::unique_ptr<CDeviceFile>> m_entries;
+    bool m_transfersEnded = false;
 };
 
 }  // namespace mixer

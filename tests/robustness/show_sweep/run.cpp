@@ -20,6 +20,9 @@ constexpr std::string_view kEarned[] = {
     "no free register",
     "copy can't overwrite register",
     "copy register failed",  // a copy between memories onto a protected register
+    // A change of all keyframes whose capture takes nothing: the define memo leaves out every object that
+    // the edit's track holds.
+    "memo - store modify all keyframes error",
     "Can't get file info of register",
     "in CMemo::RenameFile.",  // a rename of a protected register, whose file refuses the writer
     // A define memo that takes a bank's transition without its misc object, or the other way round: the set

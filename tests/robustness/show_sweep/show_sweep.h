@@ -435,7 +435,8 @@ private:
     void CheckMoved(const std::vector<TrackObject>& before, const std::vector<TrackObject>& after,
                     const TrackObject& moved);
 
-    // ---- Triggers, waits, clipboards, copies between banks, two operators (elements.cpp) ----
+    // ---- Triggers, waits, clipboards, copies between banks, two operators (elements.cpp, copies.cpp,
+    // other_operator.cpp) ----
 
     // A trigger or a wait as it is sent, and how its description reads back; empty when only its kind can
     // be compared.

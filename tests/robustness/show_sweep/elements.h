@@ -1,0 +1,26 @@
+// What the files of the element steps share: where a memory's cursor stands, an element as it stays when
+// others change around it, and a run of elements put in.
+#pragma once
+
+#include "show_sweep.h"
+
+#include <functional>
+#include <string>
+
+namespace mixer::show {
+
+int CursorIndex(std::uint8_t bank);
+
+Bytes Steady(const Bytes& element);
+Elements Steady(const Elements& elements);
+std::string Kinds(const Elements& elements);
+int InsertedRun(const Elements& before, const Elements& after);
+
+// Runs its action when it goes out of scope, whichever way the step ends.
+struct AtEnd
+{
+    std::function<void()> action;
+    ~AtEnd() { action(); }
+};
+
+}  // namespace mixer::show

@@ -25,7 +25,9 @@ constexpr const char* kServerAddress = "127.0.0.1";
 constexpr const char* kServerFolder = "show";
 // A load names its application; the frame's running one has this name.
 constexpr const char* kApplicationName = "DEFAULT";
-constexpr int kLoadModeBreak = 3;
+// The load mode that checks what it brought: each memory checks its registers and writes back those whose
+// content it repaired.
+constexpr int kLoadAndCheck = 3;
 // A store or a load of the whole application takes a few seconds on the virtual clock.
 constexpr int kTransferPatienceFields = 3000;
 // The one entry that a power cut in the middle of a load or store earns, at the next start, and the mark
@@ -91,6 +93,38 @@ std::set<std::string> EditedEffectFiles(std::initializer_list<std::uint8_t> bank
     return files;
 }
 
+// The register check's findings: the content was changed, and it was beyond repair.
+constexpr int kCheckChanged = 0x10;
+constexpr int kCheckFatal = 0x80;
+
+// The bank and the register of a bank register's file under the root.
+std::optional<std::pair<std::uint8_t, std::uint8_t>> BankRegister(const std::string& path)
+{
+    unsigned bank = 0;
+    unsigned reg = 0;
+    int length = 0;
+    if (std::sscanf(path.c_str(), "flash3/tmem_me%u/reg.%u%n", &bank, &reg, &length) != 2 ||
+        static_cast<std::size_t>(length) != path.size() || reg >= 100) {
+        return std::nullopt;
+    }
+    return std::pair(static_cast<std::uint8_t>(bank), static_cast<std::uint8_t>(reg));
+}
+
+// What the memory's check finds in one of its registers, as it reads the file now; 0 for none.
+int CheckOf(const std::string& path)
+{
+    const auto found = BankRegister(path);
+    int bits = 0;
+    if (found) {
+        test::FrameTest::Locked([&found, &bits] {
+            if (CMemo* memo = CMemo::GetMemo(found->first, kMemoCo)) {
+                bits = memo->CheckRegister(found->second, 0, 0);
+            }
+        });
+    }
+    return bits;
+}
+
 std::optional<std::string> Lookup(const std::map<std::string, std::string>& files, const std::string& path)
 {
     const auto found = files.find(path);
@@ -110,6 +144,27 @@ std::set<std::string> Paths(const std::map<std::string, std::string>& first,
 }
 
 }  // namespace
+
+std::set<std::string>
+ShowSweepRun::RegistersACheckRepairs(const std::map<std::string, std::string>& files) const
+{
+    std::set<std::string> repaired;
+    for (const auto& [path, bytes] : files) {
+        const int bits = CheckOf(path);
+        if ((bits & kCheckChanged) != 0 && (bits & kCheckFatal) == 0) {
+            repaired.insert(path);
+        }
+    }
+    return repaired;
+}
+
+// A register can hold values that its objects do not accept: a relative modification of keyframes adds the
+// change to each keyframe's value as it is, past the value's range. The check of a checking load sets such
+// a value back into its range and writes the register anew, in a form of its own.
+bool ShowSweepRun::RepairedByTheLoad(const std::string& path, const std::optional<std::string>& now) const
+{
+    return now && m_repairedOnLoad.contains(path) && (CheckOf(path) & kCheckChanged) == 0;
+}
 
 void ShowSweepRun::ApplicationStep(const Step& step)
 {
@@ -168,7 +223,11 @@ void ShowSweepRun::StoreApplication()
         m_shelf[asked] = contents;
     }
     m_storedWith = StoredFiles();
-    Say(std::to_string(m_shelf.size()) + " files on the server");
+    m_repairedOnLoad = RegistersACheckRepairs(m_storedWith);
+    Say(std::to_string(m_shelf.size()) + " files on the server" +
+        (m_repairedOnLoad.empty()
+             ? ""
+             : ", " + std::to_string(m_repairedOnLoad.size()) + " registers that a check repairs"));
 }
 
 // Sends the load and waits for its answer; "no report" when it did not end in time.
@@ -178,7 +237,7 @@ std::string ShowSweepRun::SendLoad(test::TftpPeer& server, int fieldsBeforeCut)
     PointAtServer(*panel);
     panel->Forget();
     panel->Set(kLoadApplication, panel->Address(), os::inet_addr(kServerAddress), kApplicationName,
-               kServerFolder, kLoadModeBreak);
+               kServerFolder, kLoadAndCheck);
     if (fieldsBeforeCut >= 0) {
         RunFields(fieldsBeforeCut);
         return "";
@@ -223,7 +282,7 @@ void ShowSweepRun::LoadApplication(const Step& step)
         const std::optional<std::string> expected =
             IsApplicationFile(path) ? Lookup(m_storedWith, path) : Lookup(before, path);
         changed += now != Lookup(before, path) ? 1 : 0;
-        if (now == expected) {
+        if (now == expected || (IsApplicationFile(path) && RepairedByTheLoad(path, now))) {
             continue;
         }
         const char* what = !now ? " is gone" : !expected ? " appeared" : " differs";
@@ -350,7 +409,8 @@ void ShowSweepRun::KillStep(const Step& step)
             continue;
         }
         // A load may have brought each application file in its stored form, or not yet.
-        if (writer == Writer::Load && IsApplicationFile(path) && now == Lookup(m_storedWith, path)) {
+        if (writer == Writer::Load && IsApplicationFile(path) &&
+            (now == Lookup(m_storedWith, path) || RepairedByTheLoad(path, now))) {
             continue;
         }
         // What the step wrote may have changed, but not gone; an edited effect that ended empty goes.

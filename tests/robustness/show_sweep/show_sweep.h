@@ -533,6 +533,10 @@ private:
     std::string SendLoad(test::TftpPeer& server, int fieldsBeforeCut);
     void LoadApplication(const Step& step);
     void KillStep(const Step& step);
+    // The bank registers whose content the frame's own check changes, by their paths under the root.
+    std::set<std::string> RegistersACheckRepairs(const std::map<std::string, std::string>& files) const;
+    // A checking load may leave such a register in its repaired form, which the check then leaves alone.
+    bool RepairedByTheLoad(const std::string& path, const std::optional<std::string>& now) const;
     // ---- The recorder's clips, its stills through the store, and its numbers (recorder.cpp) ----
 
     RecorderCatalogue ReadCatalogue();
@@ -585,6 +589,8 @@ private:
     // and the stored files of the drive at that store.
     std::map<std::string, std::string> m_shelf;
     std::map<std::string, std::string> m_storedWith;
+    // The registers of that store that a checking load repairs.
+    std::set<std::string> m_repairedOnLoad;
 
     std::vector<Unheard> m_unheard;
     bool m_verifying = false;

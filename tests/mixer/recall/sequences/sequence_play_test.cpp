@@ -275,6 +275,19 @@ TEST_F(SequencePlayTest, ACopyOfARangeLeavesTheTrackAsItIs)
     EXPECT_EQ(sequence.GetDuration(&memo, 1), 2u * 90);
 }
 
+// Nor does a copy number the keyframes anew: a number that the editor gave a keyframe stays.
+TEST_F(SequencePlayTest, ACopyOfARangeKeepsTheKeyframeNumbers)
+{
+    auto* keyframe = new CSeqKeyframe(&memo, 1, 0);
+    Build({new CSeqTransition(&memo, 0), keyframe});
+    const std::uint32_t id = keyframe->GetTrackObjectId();
+    keyframe->TrackObjectModify(id, 20);
+    CTrackDataResponse response(1);
+    sequence.TrackClipRange(&memo, response, 2, id, id + 1, kAll, kAll);
+    EXPECT_EQ(keyframe->GetKeyframeNumber(), 20);
+    EXPECT_EQ(keyframe->TrackObjectParameter(0), 20u);
+}
+
 TEST_F(SequencePlayTest, AnInsertedWaitWithRippleMovesWhatFollows)
 {
     Build({new CSeqWaitTime(&memo, 100), new CSeqWaitTime(&memo, 10)});

@@ -149,11 +149,12 @@ CSequence& CSequence::TrackClipRange(CSeqMemoIfc* memo, CTrackDataResponse& resp
         EmptyClipBoard(chain);
     }
     MoveTrackCursorOffEnd();
-    // A copy took nothing out: the list stays as it was, even where a cut would have mended it.
+    // A copy took nothing out: the list stays as it was, even where a cut would have mended it, and so do
+    // the keyframes' numbers, which the editor may have set itself.
     if (mode != ClipMode::Copy) {
         TrackCleanup(memo, rangeStart, rangeEnd);
+        UpdateKeyframeNumbers();
     }
-    UpdateKeyframeNumbers();
     Purge();
     RangeRead(response, rangeStart, rangeEnd);
     return *this;

@@ -218,11 +218,22 @@ void ShowSweepRun::ElementStep(const Step& step)
         const Bytes fields = ElementFields(bank, step);
         Say("operation " + std::to_string(operation) + " kind " + std::to_string(fields.front()));
         // A trigger or a wait takes its fields from a change whatever kind it names: the fields of another
-        // kind would aim it at nothing. Its own step changes it.
+        // kind would aim it at nothing. Its own step changes it. A keyframe's fields named at a transition
+        // go to the element after it, which need not be the transition's keyframe.
         if (step.op == Op::ElementChange) {
-            const std::vector<Bytes> read = who.ReadAll(element, index);
-            if (!read.empty() && read.front().size() > 3 && read.front()[3] >= SeqObjKind::TriggerGpo &&
-                read.front()[3] != SeqObjKind::Trackframe) {
+            const auto kindAt = [&](std::uint16_t at) {
+                const std::vector<Bytes> read = who.ReadAll(element, at);
+                return read.empty() || read.front().size() <= 3 ? SeqObjKind::None : read.front()[3];
+            };
+            std::uint8_t reached = kindAt(index);
+            const bool keyframeFields = fields.front() == SeqObjKind::Keyframe ||
+                                        fields.front() == SeqObjKind::ExternSnapshot ||
+                                        fields.front() == SeqObjKind::Trackframe;
+            if (keyframeFields && reached >= SeqObjKind::TransitionLinear &&
+                reached <= SeqObjKind::TransitionTcb) {
+                reached = kindAt(static_cast<std::uint16_t>(index + 1));
+            }
+            if (reached >= SeqObjKind::TriggerGpo && reached != SeqObjKind::Trackframe) {
                 Say("a trigger or a wait");
                 break;
             }

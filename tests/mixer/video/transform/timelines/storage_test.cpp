@@ -262,6 +262,52 @@ TEST_F(TimelineStorageTest, BindingsLoadedWithoutKeyframesKeepTheKeyframesMadeAf
     EXPECT_THAT(Log(), Not(HasSubstr("Assert")));
 }
 
+// An effect whose keyframes were all deleted keeps its bindings; a copy or a paste that loads another effect
+// into it must read the other's keyframes at their own size.
+TEST_F(TimelineStorageTest, AnEffectLoadedOverOneWithoutKeyframesIsWhole)
+{
+    CTLTime at(0);
+    source.SetSize(3);
+    source.record.count = 4;
+    levels[0]->insertKF(at, kEffect, kTLKFInsertCapture, kTLMainLineMask);
+    source.SetSize(5);
+    at = CTLTime(300);
+    levels[0]->insertKF(at, kEffect, kTLKFInsertCapture, kTLMainLineMask);
+    CTLFileOper saved;
+    Save(saved);
+
+    at = CTLTime(0);
+    levels[1]->insertKF(at, kEffect, kTLKFInsertCapture, kTLMainLineMask);
+    target.SetSize(2);
+    target.record.count = 6;
+    at = CTLTime(300);
+    levels[1]->insertKF(at, kEffect, kTLKFInsertCapture, kTLMainLineMask);
+    // The cursor stays at the second keyframe: each delete takes the keyframe that governs it.
+    for (int i = 0; i < 2; ++i) {
+        levels[1]->effect(kEffect).deleteKF(at, kTLKFDeleteKeep, kTLMainLineMask);
+    }
+    ASSERT_TRUE(levels[1]->isEmpty(kEffect));
+    ASSERT_FALSE(levels[1]->effect(kEffect).line().boundList().empty());
+
+    Load(saved);
+    EXPECT_EQ(saved.getErrorCode(), 0);
+    const CTimeline& before = levels[0]->effect(kEffect).line();
+    const CTimeline& after = levels[1]->effect(kEffect).line();
+    EXPECT_EQ(after.boundList().size(), before.boundList().size());
+    EXPECT_EQ(after.currentKFSize(), before.currentKFSize());
+    ASSERT_EQ(after.keyframes().size(), 2U);
+    EXPECT_EQ(levels[1]->effect(kEffect).boundBits(), levels[0]->effect(kEffect).boundBits());
+
+    CTLTime time(300);
+    CTLTime out;
+    levels[1]->recallReg(kEffect, time, out, false);
+    CTriggerQueue triggers;
+    bool interpolated = false;
+    levels[1]->interp(CTLTime(0), triggers, out, interpolated, 0);
+    EXPECT_FLOAT_EQ(target.Size(), 5);
+    EXPECT_EQ(target.record.count, 4);
+}
+
 TEST_F(TimelineStorageTest, ABindingStoredTwiceIsBoundOnce)
 {
     // The rotation, 62 bytes a keyframe, a thousand times over: more than a keyframe can hold.

@@ -87,9 +87,12 @@ void CTimelineEffect::save(CTLFileOper& file)
     mLine.save(file);
 }
 
+// A load brings a whole effect and appends to the line, so the line is emptied first. An effect whose last
+// keyframe was deleted still holds its bindings: kept, they would be bound again behind the loaded ones, and
+// every keyframe of the file would be read at the wrong size.
 void CTimelineEffect::load(CTLFileOper& file)
 {
-    mBoundBits.reset();
+    deleteEffect();
     mLine.loadSnapShot(file);
     mLine.load(file);
 }

@@ -5,6 +5,7 @@
 #include "mixer/core/feedback/warning_target.h"
 #include "mixer/video/transform/master/te_master.h"
 #include "mixer/video/transform/timelines/level/timeline_if.h"
+#include "mixer/video/transform/timelines/level/timeline_level.h"
 #include "platform/io/directory.h"
 #include "platform/io/io.h"
 #include "platform/io/stream.h"
@@ -12,6 +13,7 @@
 #include "support/tftp_peer.h"
 
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -293,6 +295,55 @@ TEST_F(TEEffectKeepingTest, AnUndoOfAFailedActionChangesNoEffect)
         EXPECT_EQ(NameOf(8), "eight");
         EXPECT_EQ(NameOf(5), "one");
     });
+}
+
+// A source whose keyframes do not read back would reach its copy without them, and a move, a swap or a cut
+// would then take the source away. Every action that copies it fails before it changes an effect, and the
+// panels hear why.
+TEST_F(TEEffectKeepingTest, AnEffectThatDoesNotReadBackIsNeitherCopiedNorTakenAway)
+{
+    panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+    for (const auto& [effect, name] : {std::pair<std::uint8_t, const char*>{3, "three"}, {5, "five"}}) {
+        panel->Set(Master(Kw::Store), effect);
+        Name(effect, name);
+    }
+    RunSeconds(1);
+    const std::string three = ReadFile(FlashFile(3));
+    const std::string five = ReadFile(FlashFile(5));
+    ASSERT_FALSE(three.empty());
+    ASSERT_FALSE(five.empty());
+    // A keyframe at a time that is no finite number is saved, but a load stops at it.
+    Locked([] {
+        auto& level = dynamic_cast<CTimelineLevel&>(*TheMaster().Level(TEChan1));
+        level.effect(3).line().localInsertKF(CTLTime(std::numeric_limits<double>::infinity()), false);
+    });
+
+    const struct
+    {
+        Action action;
+        std::uint8_t source;
+        std::uint8_t destination;
+    } actions[] = {{kCopyDirect, 3, 5}, {kMove, 3, 5}, {kSwap, 3, 5},
+                   {kSwap, 5, 3},       {kCut, 3, 0},  {kCopy, 3, 0}};
+    for (const auto& [action, source, destination] : actions) {
+        panel->Forget();
+        Clipboard(action, source, destination);
+        RunFields(kFlashFields);
+        ExpectError("TEMaster::copyEffect ERROR");
+        ExpectError("Failed: CutCopyPasteSwap");
+        const auto dialogs = panel->Heard({kWarningTarget, WarningKeyword::WarningDialog});
+        ASSERT_EQ(dialogs.size(), 1U) << static_cast<int>(action);
+        const std::string text(dialogs[0].value.begin(), dialogs[0].value.end());
+        EXPECT_THAT(text, testing::HasSubstr("Effect 3 of bank 1 cannot be copied"));
+        Locked([action] {
+            EXPECT_EQ(NameOf(3), "three") << static_cast<int>(action);
+            EXPECT_EQ(NameOf(5), "five") << static_cast<int>(action);
+            EXPECT_FALSE(TheMaster().areLevelsEmpty(3));
+            EXPECT_FALSE(TheMaster().areLevelsEmpty(5));
+        });
+        EXPECT_TRUE(ReadFile(FlashFile(3)) == three) << static_cast<int>(action);
+        EXPECT_TRUE(ReadFile(FlashFile(5)) == five) << static_cast<int>(action);
+    }
 }
 
 // "-" is the name of an empty slot: an effect given it would lose its file and, at its next recall, its

@@ -2,6 +2,7 @@
 // backups in effects 101 and 102) and its keyframe clipboard inside the current effect.
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/video/transform/master/te_master.h"
 #include "mixer/video/transform/timelines/files/tl_file_oper.h"
 #include "platform/io/console.h"
@@ -45,30 +46,77 @@ bool CTEMaster::copyEffect(std::uint8_t source, std::uint8_t destination)
     }
     CTLFileOper file;
     file.setCd(bank());
+    if (CopyThrough(file, source, destination)) {
+        // The copy plays as its source does: both have the source's version.
+        Header(destination).Version = Header(source).Version;
+        if (Debugs(kDebugMaster)) {
+            DebugPrint("move success");
+        }
+        return true;
+    }
+    SYSTEM_ERROR("TEMaster::copyEffect ERROR ");
+    ERROR_LOG("...fileOp errCode %d, sourceEff %d", file.getErrorCode(), source);
+    return false;
+}
+
+bool CTEMaster::CopyThrough(CTLFileOper& file, std::uint8_t source, std::uint8_t destination)
+{
     file.setEffectNo(source);
     saveEffectData(source, file);
     if (file.getErrorCode() != 0) {
         if (Debugs(kDebugMaster)) {
             DebugPrint("ERROR: CTEMaster::copyEffect save fileOp error %d", file.getErrorCode());
         }
-    } else {
-        file.setEffectNo(destination);
-        loadEffectData(destination, file);
-        if (file.getErrorCode() == 0) {
-            // The copy plays as its source does: both have the source's version.
-            Header(destination).Version = Header(source).Version;
-            if (Debugs(kDebugMaster)) {
-                DebugPrint("move success");
-            }
-            return true;
-        }
+        return false;
+    }
+    file.setEffectNo(destination);
+    // The load goes on past a level that fails and would leave the copy without it. The copy is refused
+    // while the destination is still as it was, so that no action goes on to delete or replace the source.
+    int failedLevel = 0;
+    if (!LoadsWhole(file, failedLevel)) {
+        ReportUncopiedEffect(source, failedLevel, file.getErrorCode());
+        return false;
+    }
+    loadEffectData(destination, file);
+    if (file.getErrorCode() != 0) {
         if (Debugs(kDebugMaster)) {
             DebugPrint("ERROR: CTEMaster::copyEffect load fileOp error %d", file.getErrorCode());
         }
+        return false;
     }
-    SYSTEM_ERROR("TEMaster::copyEffect ERROR ");
-    ERROR_LOG("...fileOp errCode %d, sourceEff %d", file.getErrorCode(), source);
-    return false;
+    return true;
+}
+
+bool CTEMaster::LoadsWhole(CTLFileOper& file, int& failedLevel)
+{
+    CTEMasterRegHdr stored;
+    if (file.copyMasterRegisterHdr(sizeof(stored), reinterpret_cast<std::uint8_t*>(&stored)) <
+        static_cast<int>(sizeof(stored))) {
+        // The load refuses such a container itself, before it clears anything.
+        return true;
+    }
+    // The levels read the container as the load has them read it: in the version of its header.
+    file.setVersionNo(stored.Version);
+    for (int level = 0; level < kTimelineLevelCount; ++level) {
+        file.setLevel(level);
+        if (!Level(level)->loadsWhole(file)) {
+            failedLevel = level;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The operator learns why the action was not done; the effect itself stays where it is and plays as before.
+void CTEMaster::ReportUncopiedEffect(std::uint8_t source, int level, int errorCode)
+{
+    CWarningDialog dialog;
+    dialog.New(
+        1, "ERROR!", "Effect not copied",
+        os::format("Effect %d of bank %d cannot be copied: its level %d does not read back whole (error "
+                   "%d). The effect action was not done.",
+                   source, bank(), level, errorCode));
+    dialog.ExecuteWithDevice(Route::Panels);
 }
 
 bool CTEMaster::backUpSourceEffect(std::uint8_t effect)

@@ -312,6 +312,12 @@ private:
     void CancelPlaybackRepeat();
     bool UndoEffectClipboard(const ClipboardRequest& request);
     bool TransferEffect(std::uint8_t source, std::uint8_t destination);
+    // Whether every level of the effect in the container loads back without a fault; false names the first
+    // level that does not, with its code left in the container.
+    bool LoadsWhole(CTLFileOper& file, int& failedLevel);
+    void ReportUncopiedEffect(std::uint8_t source, int level, int errorCode);
+    // The save of the source and its load into the destination; false leaves the code in the container.
+    bool CopyThrough(CTLFileOper& file, std::uint8_t source, std::uint8_t destination);
     // The keywords that keep a set of effects whose answers are due.
     enum EffectSet : int
     {

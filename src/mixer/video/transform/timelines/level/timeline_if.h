@@ -133,6 +133,9 @@ public:
     // One effect per call: the one whose number the container carries.
     virtual void save(CTLFileOper& /*file*/) {}
     virtual void load(CTLFileOper& /*file*/) {}
+    // Whether `load` would take the container's effect without a fault, tried without touching any effect;
+    // false leaves the fault's code in the container. A level that loads nothing loses nothing.
+    virtual bool loadsWhole(CTLFileOper& /*file*/) { return true; }
     virtual void shiftKeyframes(CTLTime& /*amount*/, CTLTime& /*from*/, bool /*inclusive*/) {}
     virtual bool isEditCursorOnAnyKeyframe(const CTLTime& /*time*/, CTLTime& /*duration*/) { return false; }
     // Once, at start-up, with the level's video object.

@@ -505,4 +505,26 @@ void CTimelineLevel::load(CTLFileOper& file)
     }
 }
 
+// The trial runs the load itself, on an effect of this level's bindings that belongs to no number, so that
+// it finds whatever the load would find.
+bool CTimelineLevel::loadsWhole(CTLFileOper& file)
+{
+    const int number = file.getEffectNo();
+    if (!IsTimelineEffect(number)) {
+        return true;
+    }
+    const std::uint8_t before = file.getErrorCode();
+    file.setErrorCode(CTLFileOper::kTLFileOpNoError);
+    {
+        const Lock lock(*this);
+        const auto trial = std::make_unique<CTimelineEffect>(&mBindList, static_cast<std::int16_t>(number));
+        trial->load(file);
+    }
+    if (file.getErrorCode() != CTLFileOper::kTLFileOpNoError) {
+        return false;
+    }
+    file.setErrorCode(before);
+    return true;
+}
+
 }  // namespace mixer

@@ -26,6 +26,7 @@ public:
 
     void save(CTLFileOper& file) override;
     void load(CTLFileOper& file) override;
+    bool loadsWhole(CTLFileOper& file) override;
     void shiftKeyframes(CTLTime& amount, CTLTime& from, bool inclusive) override;
     bool isEditCursorOnAnyKeyframe(const CTLTime& time, CTLTime& duration) override;
     void initBindList(CVideoObject* object) override;

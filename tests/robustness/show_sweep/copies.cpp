@@ -4,6 +4,7 @@
 
 #include "elements.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/memories/editing/memo_clipboard.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
 
 namespace mixer::show {
@@ -33,6 +34,28 @@ bool HoldsNothing(std::uint8_t bank, int reg)
         }
     });
     return nothing;
+}
+
+// What a memory's clipboard holds, and whether it still waits for the first cut of the edit: a copy that
+// the memory refused (a keyframe with no transition in front of it, say) leaves it waiting.
+struct ClipboardContent
+{
+    int count = 0;
+    bool waiting = false;
+};
+
+ClipboardContent ClipboardOf(std::uint8_t bank, int index)
+{
+    ClipboardContent content;
+    test::FrameTest::Locked([bank, index, &content] {
+        const CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
+        const CMemoClipboard* clipboard =
+            memo == nullptr ? nullptr : memo->Clipboard(static_cast<std::uint8_t>(index));
+        if (clipboard != nullptr) {
+            content = ClipboardContent{clipboard->Count(), clipboard->EditStarted()};
+        }
+    });
+    return content;
 }
 
 }  // namespace
@@ -103,6 +126,10 @@ void ShowSweepRun::ClipboardAcrossStep(const Step& step)
         Find("clipboard", "a copy of element " + std::to_string(index) + " changed the track");
         return;
     }
+    const ClipboardContent taken = ClipboardOf(bank, clipboard);
+    if (taken.waiting) {
+        Say("the copy was refused; the clipboard holds " + std::to_string(taken.count));
+    }
     who.Set(Memo(bank, MemoKeyword::Operation), OP_MODE_CANCEL);
     RunFields(2);
     if (!edit(to)) {
@@ -123,7 +150,13 @@ void ShowSweepRun::ClipboardAcrossStep(const Step& step)
         return;
     }
     const int run = InsertedRun(Steady(*before), Steady(*after));
-    if (run < 0 || after->size() <= before->size()) {
+    if (taken.waiting) {
+        // The clipboard kept what it held before the copy: nothing, or elements of an earlier edit.
+        if (taken.count == 0 && *after != *before) {
+            Find("clipboard",
+                 "a paste of an empty clipboard turned " + Kinds(*before) + " into " + Kinds(*after));
+        }
+    } else if (run < 0 || after->size() <= before->size()) {
         Find("clipboard", "a paste of element " + std::to_string(index) + " of register " +
                               std::to_string(from) + " turned " + Kinds(*before) + " into " + Kinds(*after));
     } else {

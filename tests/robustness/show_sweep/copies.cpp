@@ -151,8 +151,9 @@ void ShowSweepRun::ClipboardAcrossStep(const Step& step)
     }
     const int run = InsertedRun(Steady(*before), Steady(*after));
     if (taken.waiting) {
-        // The clipboard kept what it held before the copy: nothing, or elements of an earlier edit.
-        if (taken.count == 0 && *after != *before) {
+        // The clipboard kept what it held before the copy: nothing, or elements of an earlier edit. A paste
+        // of nothing may still give the transition before the cursor the auto time.
+        if (taken.count == 0 && Steady(*after) != Steady(*before)) {
             Find("clipboard",
                  "a paste of an empty clipboard turned " + Kinds(*before) + " into " + Kinds(*after));
         }

@@ -31,6 +31,23 @@ std::uint8_t BankAtWork(std::uint32_t word)
     return busy.empty() ? kNoBank : busy[word % busy.size()];
 }
 
+// The banks whose memory edits, each with the register on its preset (-1 beyond the registers watched).
+std::map<std::uint8_t, int> Edits()
+{
+    std::map<std::uint8_t, int> edits;
+    test::FrameTest::Locked([&edits] {
+        for (const std::uint8_t bank : kBanks) {
+            const CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
+            if (memo != nullptr &&
+                (memo->State().operationMode == OP_MODE_EDIT || memo->State().operationMode == OP_MODE_ATL)) {
+                const int reg = memo->State().prstRegisterIndex;
+                edits[bank] = reg < kRegisters ? reg : -1;
+            }
+        }
+    });
+    return edits;
+}
+
 // What a bank's memory waits for now, and for which input or time.
 struct Awaited
 {
@@ -93,14 +110,18 @@ void ShowSweepRun::MeddleStep(const Step& step)
     const bool still = editing && !TransitionRuns(bank);
     const Bytes picture = still ? BankPicture(bank) : Bytes{};
     const std::map<std::string, std::string> filesBefore = RegisterFiles();
+    const std::map<std::uint8_t, int> editsBefore = Edits();
     std::set<std::string> named;
     const std::uint8_t other = kBanks[step.r[4] % std::size(kBanks)];
     // Whatever ends an edit writes the register on preset.
     bool mayEnd = false;
+    // A store or a copy into the busy memory, which it takes once it has stopped.
+    bool takesOnceStopped = false;
     switch (step.r[3] % 10) {
     case 0:
         Say("store");
         who.Event(Memo(bank, MemoKeyword::StoreSnapshot), reg, 0xFE, 0xFF);
+        takesOnceStopped = true;
         break;
     case 1:
         Say("recall");
@@ -144,6 +165,7 @@ void ShowSweepRun::MeddleStep(const Step& step)
         if (source >= 0 && other != bank) {
             who.Event(Memo(bank, MemoKeyword::CopyRegFromTo), 0, reg, source, static_cast<int>(other),
                       static_cast<int>(kMemoCo), 1, 0);
+            takesOnceStopped = true;
         }
         break;
     }
@@ -161,6 +183,20 @@ void ShowSweepRun::MeddleStep(const Step& step)
     }
     RunFields(1);
     Touched(bank);
+    // A memory that plays may stop by itself before the store or the copy into it comes, and then it takes
+    // it.
+    if (takesOnceStopped && OperationMode(bank) == OP_MODE_STOP) {
+        named.insert(RegisterFile(bank, reg));
+    }
+    // The fields of the step play what the memories play, and a trigger that drives another memory as a tape
+    // ends its edit, which writes the register on its preset.
+    const std::map<std::uint8_t, int> editsAfter = Edits();
+    for (const auto& [edited, preset] : editsBefore) {
+        if (edited != bank && preset >= 0 && !editsAfter.contains(edited)) {
+            named.insert(RegisterFile(edited, preset));
+            Touched(edited);
+        }
+    }
     const bool stillEditing = OperationMode(bank) == OP_MODE_EDIT;
     if (editing && !stillEditing && !mayEnd) {
         Find("meddle", "the other operator's step ended the edit");

@@ -158,9 +158,9 @@ ShowSweepRun::RegistersACheckRepairs(const std::map<std::string, std::string>& f
     return repaired;
 }
 
-// A register can hold values that its objects do not accept: a relative modification of keyframes adds the
-// change to each keyframe's value as it is, past the value's range. The check of a checking load sets such
-// a value back into its range and writes the register anew, in a form of its own.
+// A register that holds values that its objects do not accept has been found at the store already. The
+// check of a checking load sets such a value back into its range and writes the register anew, in a form of
+// its own, which the load then stands by.
 bool ShowSweepRun::RepairedByTheLoad(const std::string& path, const std::optional<std::string>& now) const
 {
     return now && m_repairedOnLoad.contains(path) && (CheckOf(path) & kCheckChanged) == 0;
@@ -224,10 +224,14 @@ void ShowSweepRun::StoreApplication()
     }
     m_storedWith = StoredFiles();
     m_repairedOnLoad = RegistersACheckRepairs(m_storedWith);
-    Say(std::to_string(m_shelf.size()) + " files on the server" +
-        (m_repairedOnLoad.empty()
-             ? ""
-             : ", " + std::to_string(m_repairedOnLoad.size()) + " registers that a check repairs"));
+    Say(std::to_string(m_shelf.size()) + " files on the server");
+    // Every way into a register keeps its values within their ranges: a store, a recall's edit, a change of
+    // all keyframes.
+    if (!m_repairedOnLoad.empty()) {
+        Find("application store", std::to_string(m_repairedOnLoad.size()) +
+                                      " registers hold values that their check sets right, the first " +
+                                      *m_repairedOnLoad.begin());
+    }
 }
 
 // Sends the load and waits for its answer; "no report" when it did not end in time.

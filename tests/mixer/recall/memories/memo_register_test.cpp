@@ -1,6 +1,7 @@
 // A memory's registers: store, recall and undo, protection, names, reassignment, copies, refused messages
 // and numbers, files of other types, and the modify-all requests over a stored sequence.
 #include "memo_fixture.h"
+#include "mixer/video/keyer/key_keywords.h"
 
 namespace mixer::test_memo_object {
 namespace {
@@ -470,6 +471,38 @@ TEST_F(ModifyAllTest, AFinishFromTheActualKeyframeNeedsNoStart)
     Modify(CMemo::MODIFY_FINISH_ACTUAL, 0, 25);
     EXPECT_EQ(memo->ModifyAllKeyframesStage(), 2U);
     EXPECT_THAT(HeardHoldTimes(), ElementsAre(25U));
+}
+
+// A relative change adds the operator's change to every keyframe of the range; one that already holds the
+// key at full stays at full, in the register and in the bank that recalls it, and the next start finds
+// nothing to set right.
+TEST_F(ModifyAllTest, ARelativeChangeStopsAValueAtTheEndOfItsRange)
+{
+    constexpr Target kKeyOpacity{kMe1Memo.cd, BankCo::Key1,
+                                 static_cast<std::uint8_t>(KeyKeyword::KeyOpacity)};
+    constexpr std::uint8_t kRelative = 4;
+    constexpr std::int16_t kFull = 4095;
+    ASSERT_EQ(panel->Read<std::int16_t>(kKeyOpacity), kFull) << "the register holds the key at full";
+    Edit();
+    panel->Set(kKeyOpacity, I16(3000));
+    RunFields(2);
+    Modify(CMemo::MODIFY_START, kRelative);
+    panel->Set(kKeyOpacity, I16(3642));
+    RunFields(2);
+    Modify(CMemo::MODIFY_FINISH, kRelative);
+    ASSERT_TRUE(panel->HasHeard(kElement)) << "the change was made";
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+
+    int findings = -1;
+    Locked([&] { findings = memo->CheckRegister(5, 0, 0); });
+    EXPECT_EQ(findings & BLOCK_CHANGED, 0) << "the register's check has nothing to set right";
+    panel->Event(kRecall, 5, 0xFE, 0xFF);
+    RunFields(4);
+    EXPECT_EQ(panel->Read<std::int16_t>(kKeyOpacity), kFull);
+    // The start checks the live state of every object and logs what it finds out of range.
+    Restart();
+    EXPECT_EQ(panel->Read<std::int16_t>(kKeyOpacity), kFull);
 }
 
 TEST_F(ModifyAllTest, AStoppedMemoryChangesAStoredRegisterOnlyWhenItHoldsOne)

@@ -1,5 +1,6 @@
 #include "seq_test_memo.h"
 
+#include "mixer/core/objects/data_base.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/state_records/memo_state_cdco.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_object.h"
@@ -12,10 +13,12 @@
 #include "mixer/recall/sequences/structure/seq_start_end_symbol.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
 #include "mixer/recall/sequences/waits/seq_wait_time.h"
+#include "mixer/video/keyer/key_state.h"
 #include "support/mixer/frame_test.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -662,6 +665,68 @@ TEST_F(KeyframeTreeTest, AValueEditChangesWhatTheObjectsTracksSayAndNoMoreThanAS
         slice.Modify(0, from.get(), to.get(), kUndetermined, kUndetermined, 0xFF);
         EXPECT_EQ(slice.GetKeyframeData()[0], 0x20);
         EXPECT_EQ(slice.GetKeyframeDataSize(), 1);
+    });
+}
+
+// A relative edit adds the change to the value that each keyframe holds. A sum past the value's range is set
+// right by the object as its check would set it, in a keyframe and in a slice alike; a sum within the range
+// stands as it is.
+TEST_F(KeyframeTreeTest, ARelativeValueEditKeepsEachValueInsideItsRange)
+{
+    constexpr _TCmdDestObj kKey{1, 0x20};
+    constexpr std::uint32_t kOpacity = offsetof(_TKey, keyOpacity);
+    constexpr std::uint8_t kRelative = 4;
+    Locked([&] {
+        const CMemoStateCdco* const record = CMemoStateBuffer::GetInstance(0)->DefineMemo(kKey);
+        CVideoObject* const key = CDataBase::GetInstance()->GetVideoObject(kKey, true);
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(key, nullptr);
+        const auto length = static_cast<std::size_t>(record->StateBufferSize() - E::HeadSize);
+        Bytes live(length);
+        ASSERT_EQ(key->SaveExtra(CVideoObject::Block(live)), static_cast<int>(length));
+        const auto valueAt = [](const std::uint8_t* at) {
+            return static_cast<std::int16_t>(at[0] | at[1] << 8);
+        };
+        const auto entryWith = [&](std::int16_t value) {
+            Bytes entry{kKey.cd, kKey.co, 0, 0, 0, 0};
+            E::SetSizeWord(entry.data(), static_cast<std::uint32_t>(length));
+            entry.insert(entry.end(), live.begin(), live.end());
+            entry[E::HeadSize + kOpacity] = static_cast<std::uint8_t>(value);
+            entry[E::HeadSize + kOpacity + 1] = static_cast<std::uint8_t>(value >> 8);
+            return entry;
+        };
+        struct Case
+        {
+            std::int16_t held, before, after;
+            int expected;  // -1: anywhere inside the range
+            const char* what;
+        };
+        const Case cases[] = {
+            {4095, 3000, 3642, 4095, "past full"},
+            {1000, 3000, 3642, 1642, "inside the range"},
+            {100, 3642, 3000, -1, "below nothing"},
+        };
+        for (const Case& c : cases) {
+            const auto from = Keyframe(entryWith(c.before), 1, 1);
+            const auto to = Keyframe(entryWith(c.after), 1, 2);
+            const auto held = Keyframe(entryWith(c.held), 1, 3);
+            held->Modify(kRelative, from.get(), to.get(), kUndetermined, kUndetermined, 0xFF);
+            ASSERT_EQ(held->GetKeyframeDataSize(), static_cast<int>(E::HeadSize + length));
+            const std::int16_t got = valueAt(held->GetKeyframeData() + E::HeadSize + kOpacity);
+
+            const std::uint8_t slice[] = {static_cast<std::uint8_t>(c.held),
+                                          static_cast<std::uint8_t>(c.held >> 8)};
+            CSeqTrackframe frame(nullptr, 1, 0, kKey, kOpacity, slice, 2);
+            frame.Modify(kRelative, from.get(), to.get(), kUndetermined, kUndetermined, 0xFF);
+            const std::int16_t sliced = valueAt(frame.GetKeyframeData());
+            if (c.expected >= 0) {
+                EXPECT_EQ(got, c.expected) << c.what;
+                EXPECT_EQ(sliced, c.expected) << c.what << ", in a slice";
+            } else {
+                EXPECT_TRUE(got >= 0 && got <= 4095) << c.what << ": " << got;
+                EXPECT_TRUE(sliced >= 0 && sliced <= 4095) << c.what << ", in a slice: " << sliced;
+            }
+        }
     });
 }
 

@@ -33,17 +33,16 @@ constexpr int kCheckNoObject = 8;
 
 constexpr std::uint8_t kBankOptionsCo = 0x40;
 
-// The stored state of one object, checked by the object itself.
-int CheckStoredState(_TCmdDestObj cdco, std::uint8_t* data, int length)
+}  // namespace
+
+int CheckRecordedState(_TCmdDestObj cdco, std::uint8_t* data, std::uint32_t length)
 {
     CVideoObject* const object = CDataBase::GetInstance()->GetVideoObject(cdco, true);
     if (object == nullptr) {
         return kCheckNoObject;
     }
-    return object->CheckExtra(CVideoObject::Block(data, static_cast<std::size_t>(length)), false);
+    return object->CheckExtra(CVideoObject::Block(data, length), false);
 }
-
-}  // namespace
 
 CSeqDataframe& CSeqKeyframe::Modify(std::uint8_t mode, const CSeqKeyframe* from, const CSeqKeyframe* to,
                                     std::uint32_t transitionTime, std::uint32_t holdTime,
@@ -76,6 +75,10 @@ CSeqDataframe& CSeqKeyframe::Modify(std::uint8_t mode, const CSeqKeyframe* from,
             if (record != nullptr) {
                 record->Modify(entry + Entry::HeadSize, mode, before + Entry::HeadSize,
                                after + Entry::HeadSize, length);
+                // A relative change adds to whatever this keyframe holds, and a merge of bytes can mix two
+                // values: either may leave a value out of its range. The object sets its state right here, as
+                // the next check of the register would, so that no recall drives such a value.
+                CheckRecordedState(Entry::Cdco(entry), entry + Entry::HeadSize, length);
             }
         }
     }
@@ -271,8 +274,7 @@ int CSeqKeyframe::Check(std::uint8_t /*flag*/)
         std::uint8_t* const entry = m_pKeyframeDataBuffer + at;
         note(Entry::Cdco(entry));
         // Each object checks its own stored state; the flag has no meaning for them.
-        bits |= CheckStoredState(Entry::Cdco(entry), entry + Entry::HeadSize,
-                                 static_cast<int>(Entry::Length(entry)));
+        bits |= CheckRecordedState(Entry::Cdco(entry), entry + Entry::HeadSize, Entry::Length(entry));
         at += Entry::Size(entry);
     }
     if (m_purged != 0) {

@@ -50,6 +50,10 @@ inline _TCmdDestObj Cdco(const std::uint8_t* entry)
 bool KeyframeLayoutHolds(const std::uint8_t* buffer, std::int64_t size, std::int64_t count,
                          std::int64_t purged);
 
+// The recorded state of one object, checked by the object itself, which puts a value out of its range back
+// into it in place. Gives the object's check bits, or 8 when the cd/co names no video object.
+int CheckRecordedState(_TCmdDestObj cdco, std::uint8_t* data, std::uint32_t length);
+
 class CSeqKeyframe : public CSeqDataframe, public CMemoObject
 {
 public:

@@ -208,6 +208,9 @@ CSeqDataframe& CSeqTrackframe::Modify(std::uint8_t mode, const CSeqKeyframe* fro
                             static_cast<std::size_t>(m_dataBufferSize));
                 record->Modify(whole.data(), m_offset, mode, image, after + Entry::HeadSize,
                                static_cast<std::uint32_t>(whole.size()));
+                // The change may carry the slice's value out of its range, as in a keyframe; the object
+                // sets it right within the whole image.
+                CheckRecordedState(m_cdco, whole.data(), static_cast<std::uint32_t>(whole.size()));
                 std::memcpy(m_pKeyframeDataBuffer, whole.data() + m_offset,
                             static_cast<std::size_t>(m_dataBufferSize));
             }

@@ -537,8 +537,11 @@ void ShowSweepRun::KeyframeEditStep(const Step& step)
             return;
         }
     }
-    // An edit changes the effect in memory; its file follows only a save.
-    CheckEffectsAlone(bank, *before, *after, locked ? std::set<int>{} : std::set<int>{current}, {});
+    // An edit changes the effect in memory; its file follows only a save. The edit opens the effect for
+    // editing, and a memory that recalls the bank's effects after that, within the step, ends the edit by
+    // saving the effect: an edit found closed again has been saved so.
+    const std::set<int> edited = locked ? std::set<int>{} : std::set<int>{current};
+    CheckEffectsAlone(bank, *before, *after, edited, after->editing ? std::set<int>{} : edited);
 }
 
 // An effect fetched and put back over the file server, into its own slot or another: the effect fetched

@@ -230,12 +230,16 @@ void ShowSweepRun::DVxStep(const Step& step)
     case Op::DVxSelect: {
         const bool edit = step.r[6] % 3 == 0;
         Say(std::string(edit ? "edit" : "play") + " effect " + std::to_string(effect));
+        // The store is one of the objects that a bank's memory holds: a memory that runs meanwhile may recall
+        // its last played and edited effects, and play the one it recalls, over the selection.
+        const bool stand = MemoriesStand();
         who.Set(DVx(edit ? DVxCommonKeyword::LoadEditDVxEffect : DVxCommonKeyword::LoadPlayDVxEffect),
                 effect);
         RunFields(3);
         const std::vector<Bytes> state = panel->ReadAll(DVx(DVxCommonKeyword::GetCurrentState));
-        if (state.empty() || state.front().size() != 3 || state.front()[edit ? 1 : 0] != effect ||
-            state.front()[2] != (edit ? 2 : 1)) {
+        if (stand && MemoriesStand() &&
+            (state.empty() || state.front().size() != 3 || state.front()[edit ? 1 : 0] != effect ||
+             state.front()[2] != (edit ? 2 : 1))) {
             Find("dvx", "the store does not answer the selection of effect " + std::to_string(effect));
         }
         const std::vector<Bytes> channelEffect =

@@ -147,14 +147,20 @@ void CDVxCommon::KwLoadEditDVxEffect(CVideoObjectMsg& msg)
             }});
 }
 
+// The number becomes the last edited effect even when the save is refused; the current state, which the
+// panels follow through its own feedback, tells them of the change either way.
 void CDVxCommon::KwSaveDVxEffect(CVideoObjectMsg& msg)
 {
     if (msg.IsSet() && msg.bfd.drive) {
         ByteReader reader = msg.Reader();
-        if (ReadEffectNumber(msg, reader, m_pOperational->lastEffectEdit, kLastEffect) &&
-            SaveEffect(kDVxWorkBuffer, m_pOperational->lastEffectEdit)) {
+        const std::uint8_t lastEdit = m_pOperational->lastEffectEdit;
+        const bool numbered = ReadEffectNumber(msg, reader, m_pOperational->lastEffectEdit, kLastEffect);
+        if (numbered && SaveEffect(kDVxWorkBuffer, m_pOperational->lastEffectEdit)) {
             MarkFeedback(msg);
             TriggerGetDVxEffectInfo(m_pOperational->lastEffectEdit);
+        }
+        if (m_pOperational->lastEffectEdit != lastEdit) {
+            SetFeedbackBit(Kw::GetCurrentState);
         }
     }
     if (msg.bfd.check) {

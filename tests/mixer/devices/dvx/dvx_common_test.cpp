@@ -154,6 +154,26 @@ TEST_F(DVxCommonTest, ProtectionStopsASaveAndANameRewriteButNotTheFileOperations
     EXPECT_EQ(HasFile(7), 0);
 }
 
+// A save makes its number the last edited effect, also when the effect is protected and the save refused:
+// the current state that the panels last heard is what a read of it answers.
+TEST_F(DVxCommonTest, ASaveTellsThePanelsOfTheLastEditedEffectEvenWhenItIsRefused)
+{
+    SaveAs(7, "Seven");
+    panel->Set(At(Kw::DeleteProtect), std::uint8_t{7}, std::uint8_t{1});
+    RunFields(2);
+    for (const std::uint8_t effect : {std::uint8_t{5}, std::uint8_t{7}}) {
+        SCOPED_TRACE(effect);
+        panel->Set(At(Kw::LoadPlayDVxEffect), std::uint8_t{kDVxWorkBuffer});
+        RunFields(3);
+        panel->Forget();
+        SaveAs(effect, "Again");
+        const std::vector<test::Message> heard = panel->Heard(At(Kw::GetCurrentState));
+        ASSERT_THAT(heard, testing::Not(IsEmpty()));
+        EXPECT_EQ(heard.back().value, (Bytes{kDVxWorkBuffer, effect, 1}));
+        EXPECT_EQ(panel->Read<Bytes>(At(Kw::GetCurrentState)), heard.back().value);
+    }
+}
+
 // A number beyond the store, or a message whose class sets no number, names no effect: clamped, it would
 // fall on effect 119, and an event would act on effect 0. Nothing is stored, deleted, copied, moved, swapped,
 // renamed or protected.

@@ -119,7 +119,21 @@ void ShowSweepRun::StillStep(const Step& step)
     default:
         break;
     }
+    const bool memoriesStood = MemoriesStand();
     RunFields(1 + static_cast<int>(step.r[4] % 10));
+    if (step.op != Op::StillRecord || (memoriesStood && MemoriesStand()) || !RecorderQuiet()) {
+        return;
+    }
+    // A memory that runs loads its clips into the channels on its own; one that loads this channel before
+    // the recorder takes the record takes the record over, and the still number is left with a slot that
+    // holds no picture. The operator deletes such a still, as one does a still that came out wrong.
+    const RecorderCatalogue after = ReadCatalogue();
+    const std::uint16_t slot = after.Slot(still);
+    if (after.Whole() && slot <= kRamRecLastStill && RecorderCatalogue::Name(after.stills[slot]).empty()) {
+        Say("a memory took the record over: the still is deleted");
+        who.Set(Target{kRamRecCd, channel, RamRecChannelKeyword::StillDelete}, still);
+        RunFields(2);
+    }
 }
 
 // ---- The RAM recorder's clips and stills ----

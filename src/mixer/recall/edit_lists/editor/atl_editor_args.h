@@ -183,6 +183,15 @@ inline bool ParseTrackRange(Args& args, TrackRange& range)
            args.Get(range.endTc, "trackRangeEndTc") && TrackList(args, range.tracks);
 }
 
+// What a range request does to one track of its list, with the range's fields in the order they come.
+using TrackRangeCall = void (*)(std::uint32_t atlId, std::uint32_t trackId, std::uint8_t action,
+                                std::uint32_t beginObject, std::uint32_t endObject, std::uint32_t beginTc,
+                                std::uint32_t endTc, CAtlEditResponder* responder);
+
+// Decodes a range and its tracks and calls `call` with the range for each track in turn, the answers
+// going to `responder`; false when the range does not decode. `handler` names the request in the trace.
+bool EachTrackOfRange(Args& args, const char* handler, TrackRangeCall call, CAtlEditResponder* responder);
+
 // Reports a request whose arguments did not decode, naming its handler and its parser.
 void ReportUndecoded(const char* handler, const char* parser);
 

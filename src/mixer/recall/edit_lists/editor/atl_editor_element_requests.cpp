@@ -150,17 +150,7 @@ void CAtlEditor::TrackClipRange(TAtlEditMsg& request)
 {
     os::printf("CAtlEditor::TrackClipRange called ...\n");
     Serve(request, "TrackClipRange", "ParseTrackClipRangeMsg", [this](Args& args) {
-        TrackRange range;
-        if (!ParseTrackRange(args, range)) {
-            return false;
-        }
-        os::printf("CAtlEditor::TrackClipRange: atlid:%x action:%d numTracks:%zu\n", range.atlId,
-                   range.action, range.tracks.size());
-        for (const std::uint32_t track : range.tracks) {
-            CAdvancedTimeline::_TrackClipRange(range.atlId, track, range.action, range.beginObject,
-                                               range.endObject, range.beginTc, range.endTc, this);
-        }
-        return true;
+        return EachTrackOfRange(args, "TrackClipRange", &CAdvancedTimeline::_TrackClipRange, this);
     });
 }
 

@@ -16,6 +16,22 @@ void atl_args::ReportUndecoded(const char* handler, const char* parser)
     CErrorBox::GetInstance()->SystemError(__FILE__, __LINE__, handler, "in %s ().\n", parser);
 }
 
+bool atl_args::EachTrackOfRange(Args& args, const char* handler, TrackRangeCall call,
+                                CAtlEditResponder* responder)
+{
+    TrackRange range;
+    if (!ParseTrackRange(args, range)) {
+        return false;
+    }
+    os::printf("CAtlEditor::%s: atlid:%x action:%d numTracks:%zu\n", handler, range.atlId, range.action,
+               range.tracks.size());
+    for (const std::uint32_t track : range.tracks) {
+        call(range.atlId, track, range.action, range.beginObject, range.endObject, range.beginTc, range.endTc,
+             responder);
+    }
+    return true;
+}
+
 using namespace atl_args;
 
 void CAtlEditor::TrackRequest(TAtlEditMsg& request)
@@ -99,21 +115,12 @@ void CAtlEditor::TrackNameSet(TAtlEditMsg& request)
         return true;
     });
 }
+
 void CAtlEditor::TrackDataRequest(TAtlEditMsg& request)
 {
     os::printf("CAtlEditor::TrackDataRequest called ...\n");
     Serve(request, "TrackDataRequest", "ParseTrackDataRequestMsg", [this](Args& args) {
-        TrackRange range;
-        if (!ParseTrackRange(args, range)) {
-            return false;
-        }
-        os::printf("CAtlEditor::TrackDataRequest: atlid:%x action:%d numTracks:%zu\n", range.atlId,
-                   range.action, range.tracks.size());
-        for (const std::uint32_t track : range.tracks) {
-            CAdvancedTimeline::_TrackDataRequest(range.atlId, track, range.action, range.beginObject,
-                                                 range.endObject, range.beginTc, range.endTc, this);
-        }
-        return true;
+        return EachTrackOfRange(args, "TrackDataRequest", &CAdvancedTimeline::_TrackDataRequest, this);
     });
 }
 

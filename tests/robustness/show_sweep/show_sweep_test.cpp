@@ -14,11 +14,14 @@
 // The run plays in a process of its own, so that a crash is caught too. A failure prints its seed, the step,
 // and the shortest run of steps that still fails the same way, with the line that repeats it:
 // FRAME_SHOW_KEEP lists the steps to play (others are skipped), FRAME_SHOW_TRACE=1 names every step as it is
-// played, and FRAME_SHOW_SHRINK_SECONDS bounds the search for the shortest run (0 skips it).
+// played, and FRAME_SHOW_SHRINK_SECONDS bounds the search for the shortest run (0 skips it). The printout
+// carries the sanitizer report of the run it ends with whole, or, past a few hundred lines, names the file
+// that keeps it.
 #include "show_sweep.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -93,6 +96,96 @@ std::optional<std::string> LineWith(const std::string& output, std::string_view 
     }
     const std::size_t end = output.find('\n', at);
     return output.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The sanitizer's report in the output: from the line that starts it to the end, since the sanitizers stop
+// the run when they report (the leak check at its exit). Empty when no sanitizer spoke.
+std::string SanitizerReport(const std::string& output)
+{
+    std::size_t at = std::string::npos;
+    for (const std::string_view marker :
+         {"ERROR: AddressSanitizer: ", "ERROR: LeakSanitizer", "runtime error:"}) {
+        at = std::min(at, output.find(marker));
+    }
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t line = output.rfind('\n', at);
+    return output.substr(line == std::string::npos ? 0 : line + 1);
+}
+
+// The most lines of a report that the printout shows; a longer one (a leak check that names many blocks)
+// is kept whole in a file, whose name the printout gives after the report's first lines.
+constexpr std::size_t kReportLines = 400;
+constexpr std::size_t kReportHead = 60;
+
+// The report as the printout shows it, written whole to `path` when it is too long for the screen.
+std::string ShowReport(const std::string& report, const std::string& path)
+{
+    const std::size_t lines = static_cast<std::size_t>(std::count(report.begin(), report.end(), '\n'));
+    if (lines <= kReportLines) {
+        return report;
+    }
+    std::size_t end = 0;
+    for (std::size_t line = 0; line < kReportHead; ++line) {
+        end = report.find('\n', end) + 1;
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << report;
+    file.close();
+    const std::string more = "... " + std::to_string(lines - kReportHead) + " lines more";
+    return report.substr(0, end) + more +
+           (file ? "; the whole report is in " : ", which could not be kept in ") + path + "\n";
+}
+
+// The report runs from its first line to the end of the output, the frames after the access (where the
+// block was freed, the shadow bytes) included, and nothing of the steps before it.
+TEST(ShowSweepReport, RunsFromTheSanitizersFirstLineToTheEnd)
+{
+    std::string frames;
+    for (int frame = 0; frame < 80; ++frame) {
+        frames += "    #" + std::to_string(frame) +
+                  " 0x55d0 in mixer::Step() show_sweep/run.cpp:" + std::to_string(frame) + "\n";
+    }
+    const std::string asan = "==77==ERROR: AddressSanitizer: heap-use-after-free on address 0x6020\n" +
+                             frames + "freed by thread T3 here:\n" + frames +
+                             "SUMMARY: AddressSanitizer: x\n" +
+                             "Shadow bytes around the buggy address:\n==77==ABORTING\n";
+    const std::string ubsan = "src/a.cpp:12:3: runtime error: signed integer overflow\nSUMMARY: x\n";
+    const struct
+    {
+        std::string output;
+        std::string report;
+    } cases[] = {
+        {"SHOW STEP 1: Store\n=====\n" + asan, asan},
+        {"SHOW STEP 4: Store\n" + ubsan, ubsan},
+        {ubsan, ubsan},
+        {"==9==ERROR: LeakSanitizer: detected memory leaks\n" + frames,
+         "==9==ERROR: LeakSanitizer: detected memory leaks\n" + frames},
+        {"SHOW STEP 1: Store\n[  FAILED  ] ShowSweepRun.Steps\n", ""},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(SanitizerReport(each.output), each.report) << each.output;
+    }
+    ASSERT_GT(asan.size(), 8000U);
+    EXPECT_EQ(ShowReport(asan, "/nonexistent/never-written"), asan);
+}
+
+// A report longer than a screen is kept whole in the file that the printout names.
+TEST(ShowSweepReport, ALongReportIsKeptWholeInTheFileItsPrintoutNames)
+{
+    std::string report = "==9==ERROR: LeakSanitizer: detected memory leaks\n";
+    for (int line = 0; line < 1000; ++line) {
+        report += "Direct leak of 8 byte(s) in 1 object(s) allocated from: " + std::to_string(line) + "\n";
+    }
+    const std::string path =
+        std::filesystem::temp_directory_path() / ("show-sweep-report-test-" + std::to_string(getpid()));
+    const std::string shown = ShowReport(report, path);
+    EXPECT_TRUE(shown.starts_with(report.substr(0, report.find("allocated from: 30\n"))));
+    EXPECT_LT(shown.size(), report.size() / 4);
+    EXPECT_NE(shown.find("the whole report is in " + path), std::string::npos) << shown;
+    EXPECT_EQ(ReadAll(path), report);
+    std::filesystem::remove(path);
 }
 
 class ShowSweep : public testing::Test
@@ -247,6 +340,13 @@ protected:
         return keep;
     }
 
+    // Where a report too long for the screen is kept; it outlives the run's own folder.
+    std::string ReportPath() const
+    {
+        return std::filesystem::temp_directory_path() /
+               ("show-sweep-" + std::to_string(m_seed) + "-" + std::to_string(m_steps) + ".report");
+    }
+
     unsigned m_seed = ShowSeed();
     int m_steps = EnvironmentNumber("FRAME_SHOW_STEPS", 500);
 };
@@ -269,12 +369,20 @@ TEST_F(ShowSweep, RandomOperatorsBuildEditAndPlayShowsAndTheFrameStaysWhole)
         std::istringstream lines(shortest.output);
         for (std::string line; std::getline(lines, line);) {
             if (line.starts_with("SHOW STEP")) {
+                // A step that the sanitizer stopped has the rule above its report on its line.
+                line.resize(std::min(line.size(), line.find("==========")));
                 message << "  " << line << "\n";
             }
         }
-        message << shortest.text << "\nrepeat it: FRAME_SHOW_SEED=" << m_seed
-                << " FRAME_SHOW_STEPS=" << m_steps << " FRAME_SHOW_KEEP=" << FormatSteps(keep)
+        // The shortest run's report is shown whole: the frames that tell where a block was freed or
+        // taken come after the access itself.
+        const std::string report = SanitizerReport(shortest.output);
+        message << (report.empty() ? shortest.text + "\n" : ShowReport(report, ReportPath()))
+                << "repeat it: FRAME_SHOW_SEED=" << m_seed << " FRAME_SHOW_STEPS=" << m_steps
+                << " FRAME_SHOW_KEEP=" << FormatSteps(keep)
                 << " FRAME_SHOW_TRACE=1 robustness_tests --gtest_filter='ShowSweep.*'\n";
+    } else if (const std::string report = SanitizerReport(outcome.output); !report.empty()) {
+        message << ShowReport(report, ReportPath());
     } else {
         message << outcome.output.substr(outcome.output.size() > 4000 ? outcome.output.size() - 4000 : 0);
     }

@@ -1,7 +1,14 @@
 // A memory's registers: store, recall and undo, protection, names, reassignment, copies, refused messages
 // and numbers, files of other types, and the modify-all requests over a stored sequence.
 #include "memo_fixture.h"
+#include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/edit_lists/editor/atl_editor.h"
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/video/keyer/key_keywords.h"
+#include "mixer/video/keyer/key_state.h"
+
+#include <cstddef>
 
 namespace mixer::test_memo_object {
 namespace {
@@ -501,6 +508,62 @@ TEST_F(ModifyAllTest, ARelativeChangeStopsAValueAtTheEndOfItsRange)
     RunFields(4);
     EXPECT_EQ(panel->Read<std::int16_t>(kKeyOpacity), kFull);
     // The start checks the live state of every object and logs what it finds out of range.
+    Restart();
+    EXPECT_EQ(panel->Read<std::int16_t>(kKeyOpacity), kFull);
+}
+
+// The editor may hand a keyframe of the edited register whole entries with any value in them. A key past
+// full opacity is set right as the keyframe takes it: the register that the edit's end writes holds the key
+// at full, the bank that recalls it too, and the next start finds nothing to set right.
+TEST_F(ModifyAllTest, AnEditorsKeyframeDataStopsAValueAtTheEndOfItsRange)
+{
+    constexpr _TCmdDestObj kKey{kMe1Memo.cd, BankCo::Key1};
+    constexpr Target kKeyOpacity{kKey, static_cast<std::uint8_t>(KeyKeyword::KeyOpacity)};
+    constexpr std::size_t kOpacity = KeyframeEntry::HeadSize + offsetof(_TKey, keyOpacity);
+    constexpr std::uint8_t kChangeData = 2;
+    constexpr std::uint32_t kAll = 0xFFFFFFFF;
+    constexpr std::int16_t kFull = 4095;
+    using test::U16;
+    using test::U32;
+    Edit();
+    std::uint32_t atlId = kAll;
+    std::uint32_t trackId = kAll;
+    std::uint32_t keyframeId = kAll;
+    test::Bytes entry;
+    Locked([&] {
+        for (CAdvancedTimeline* timeline : CAdvancedTimeline::Timelines()) {
+            for (int n = 0; n < timeline->NumberOfTracks() && entry.empty(); ++n) {
+                CSequence* const track = timeline->GetTrack(n);
+                for (int i = 0; track != nullptr && i < track->GetNumObjects() && entry.empty(); ++i) {
+                    const auto* keyframe = dynamic_cast<const CSeqKeyframe*>(track->GetObject(i));
+                    const std::uint8_t* const held =
+                        keyframe != nullptr ? keyframe->GetKeyframeData(kKey, 1) : nullptr;
+                    if (held != nullptr && KeyframeEntry::Length(held) > kOpacity) {
+                        entry.assign(held, held + KeyframeEntry::Size(held));
+                        atlId = timeline->GetAtlId();
+                        trackId = track->TrackId();
+                        keyframeId = keyframe->GetTrackObjectId();
+                    }
+                }
+            }
+        }
+    });
+    ASSERT_FALSE(entry.empty()) << "the edit's keyframe records the key";
+    entry[kOpacity] = static_cast<std::uint8_t>(5000 & 0xFF);
+    entry[kOpacity + 1] = static_cast<std::uint8_t>(5000 >> 8);
+    panel->Send(ArgClass::Absolute, {kAtlEditorAddress, AtlEditorKeyword::TrackKeyframeModifyRange},
+                U32(atlId), U32(keyframeId), U32(keyframeId), U32(kAll), U32(kAll), int{kChangeData}, U32(0),
+                U32(static_cast<std::uint32_t>(entry.size())), entry, U16(1), U32(trackId));
+    RunFields(2);
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+
+    int findings = -1;
+    Locked([&] { findings = memo->CheckRegister(5, 0, 0); });
+    EXPECT_EQ(findings & BLOCK_CHANGED, 0) << "the register's check has nothing to set right";
+    panel->Event(kRecall, 5, 0xFE, 0xFF);
+    RunFields(4);
+    EXPECT_EQ(panel->Read<std::int16_t>(kKeyOpacity), kFull);
     Restart();
     EXPECT_EQ(panel->Read<std::int16_t>(kKeyOpacity), kFull);
 }

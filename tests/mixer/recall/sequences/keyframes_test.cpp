@@ -730,5 +730,66 @@ TEST_F(KeyframeTreeTest, ARelativeValueEditKeepsEachValueInsideItsRange)
     });
 }
 
+// The editor hands in whole entries or a slice of bytes, and any value may stand in them. What lies past its
+// object's range is set right by the object as its check would, in a keyframe and in a slice alike, before
+// a recall or a store can take it; a value within the range stands as the editor gave it.
+TEST_F(KeyframeTreeTest, AnEditorsDataChangeKeepsEachValueInsideItsRange)
+{
+    constexpr _TCmdDestObj kKey{1, 0x20};
+    constexpr std::uint32_t kOpacity = offsetof(_TKey, keyOpacity);
+    Locked([&] {
+        const CMemoStateCdco* const record = CMemoStateBuffer::GetInstance(0)->DefineMemo(kKey);
+        CVideoObject* const key = CDataBase::GetInstance()->GetVideoObject(kKey, true);
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(key, nullptr);
+        const auto length = static_cast<std::size_t>(record->StateBufferSize() - E::HeadSize);
+        Bytes live(length);
+        ASSERT_EQ(key->SaveExtra(CVideoObject::Block(live)), static_cast<int>(length));
+        const auto valueAt = [](const std::uint8_t* at) {
+            return static_cast<std::int16_t>(at[0] | at[1] << 8);
+        };
+        const auto entryWith = [&](std::int16_t value) {
+            Bytes entry{kKey.cd, kKey.co, 0, 0, 0, 0};
+            E::SetSizeWord(entry.data(), static_cast<std::uint32_t>(length));
+            entry.insert(entry.end(), live.begin(), live.end());
+            entry[E::HeadSize + kOpacity] = static_cast<std::uint8_t>(value);
+            entry[E::HeadSize + kOpacity + 1] = static_cast<std::uint8_t>(value >> 8);
+            return entry;
+        };
+        struct Case
+        {
+            std::int16_t given;
+            int expected;  // -1: anywhere inside the range
+            const char* what;
+        };
+        const Case cases[] = {
+            {5000, 4095, "past full"},
+            {-300, -1, "below nothing"},
+            {1642, 1642, "inside the range"},
+        };
+        const auto within = [](const Case& c, std::int16_t got) {
+            return c.expected >= 0 ? got == c.expected : got >= 0 && got <= 4095;
+        };
+        for (const Case& c : cases) {
+            const auto held = Keyframe(entryWith(1000), 1);
+            Bytes given = entryWith(c.given);
+            held->ChangeData(static_cast<int>(given.size()), given.data());
+            ASSERT_EQ(held->GetKeyframeDataSize(), static_cast<int>(E::HeadSize + length));
+            const std::int16_t got = valueAt(held->GetKeyframeData() + E::HeadSize + kOpacity);
+            EXPECT_TRUE(within(c, got)) << c.what << ": " << got;
+            EXPECT_EQ(held->Check(0) & BLOCK_CHANGED, 0)
+                << c.what << ": the keyframe's check sets nothing right";
+
+            const std::uint8_t slice[] = {0xE8, 0x03};
+            CSeqTrackframe frame(nullptr, 1, 0, kKey, kOpacity, slice, 2);
+            std::uint8_t bytes[] = {static_cast<std::uint8_t>(c.given),
+                                    static_cast<std::uint8_t>(c.given >> 8)};
+            frame.ChangeData(2, bytes);
+            const std::int16_t sliced = valueAt(frame.GetKeyframeData());
+            EXPECT_TRUE(within(c, sliced)) << c.what << ", in a slice: " << sliced;
+        }
+    });
+}
+
 }  // namespace
 }  // namespace mixer

@@ -37,7 +37,8 @@ constexpr std::uint8_t kBankOptionsCo = 0x40;
 
 int CheckRecordedState(_TCmdDestObj cdco, std::uint8_t* data, std::uint32_t length)
 {
-    CVideoObject* const object = CDataBase::GetInstance()->GetVideoObject(cdco, true);
+    CDataBase* const dataBase = CDataBase::FindInstance();
+    CVideoObject* const object = dataBase != nullptr ? dataBase->GetVideoObject(cdco, true) : nullptr;
     if (object == nullptr) {
         return kCheckNoObject;
     }
@@ -136,6 +137,9 @@ CSeqDataframe& CSeqKeyframe::ChangeData(int count, std::uint8_t* data)
         std::uint8_t* const mine = FindEntry(Entry::Cdco(given));
         if (mine != nullptr && Entry::SizeWord(mine) == Entry::SizeWord(given)) {
             std::memcpy(mine, given, static_cast<std::size_t>(size));
+            // The editor's bytes may hold any value; the object sets what lies outside its range right here,
+            // as the next check of the register would, before a recall drives it.
+            CheckRecordedState(Entry::Cdco(mine), mine + Entry::HeadSize, Entry::Length(mine));
         }
         given += size;
         remaining -= size;

@@ -180,6 +180,17 @@ CSeqDataframe& CSeqTrackframe::ChangeData(int count, std::uint8_t* data)
 {
     if (count != 0 && data != nullptr && count == m_dataBufferSize) {
         std::memcpy(m_pKeyframeDataBuffer, data, static_cast<std::size_t>(count));
+        // The editor's bytes may hold any value. The object checks the slice inside its present state, as a
+        // recall of the slice lays it over that state, and only the slice's own bytes come back.
+        const CMemoStateBuffer* const buffer = CMemoStateBuffer::GetInstance(0);
+        const CMemoStateCdco* const record = buffer != nullptr ? buffer->DefineMemo(m_cdco) : nullptr;
+        if (record != nullptr && record->m_pState != nullptr &&
+            std::int64_t{m_offset} + count <= std::int64_t{record->StateLength()}) {
+            std::vector<std::uint8_t> whole(record->m_pState, record->m_pState + record->StateLength());
+            std::memcpy(whole.data() + m_offset, m_pKeyframeDataBuffer, static_cast<std::size_t>(count));
+            CheckRecordedState(m_cdco, whole.data(), static_cast<std::uint32_t>(whole.size()));
+            std::memcpy(m_pKeyframeDataBuffer, whole.data() + m_offset, static_cast<std::size_t>(count));
+        }
     }
     return *this;
 }

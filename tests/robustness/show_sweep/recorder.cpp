@@ -124,9 +124,10 @@ void ShowSweepRun::StillStep(const Step& step)
     if (step.op != Op::StillRecord || (memoriesStood && MemoriesStand()) || !RecorderQuiet()) {
         return;
     }
-    // A memory that runs loads its clips into the channels on its own; one that loads this channel before
-    // the recorder takes the record takes the record over, and the still number is left with a slot that
-    // holds no picture. The operator deletes such a still, as one does a still that came out wrong.
+    // A memory that runs loads its clips into the channels on its own; one that loads this channel in the
+    // field of the record, before the recorder has taken it, displaces the record: the recorder records
+    // nothing, and the still number is left with a slot that holds no picture. The operator deletes such a
+    // still, as one does a still that came out wrong.
     const RecorderCatalogue after = ReadCatalogue();
     const std::uint16_t slot = after.Slot(still);
     if (after.Whole() && slot <= kRamRecLastStill && RecorderCatalogue::Name(after.stills[slot]).empty()) {

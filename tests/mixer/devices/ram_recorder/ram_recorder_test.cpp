@@ -595,6 +595,79 @@ TEST_F(RamRecorderTest, AStillDeletedWhileItIsRecordedStaysDeleted)
     });
 }
 
+// A memory that gives channel 1 its clip back while a still is being recorded changes nothing of that clip,
+// whether the recorder has taken the record (it records the still, and the still is named) or has not (it
+// records nothing).
+TEST_F(RamRecorderTest, AClipThatARecallLoadsDuringAStillRecordIsLeftAsItWas)
+{
+    panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{17});
+    RunFields(12);
+    panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{0});
+    RunFields(4);
+    panel->Set(Channel(1, Kw::LoadClip), std::uint16_t{1});
+    RunFields(2);
+    CRamRecChannel* channel = nullptr;
+    std::vector<std::uint8_t> stored(sizeof(TRamRecChannelOperational));
+    // When the clip was recorded, to the second.
+    const auto clipDate = [] {
+        std::vector<std::uint8_t> date;
+        Locked([&] {
+            const ByteSpan bytes =
+                FindObject<CRamRecCommon>({kRamRecCd, kRamRecCommonCo})->GetMetaData()->clips[1].Date();
+            date.assign(bytes.begin(), bytes.end());
+        });
+        return date;
+    };
+    Locked([&] {
+        channel = FindObject<CRamRecChannel>({kRamRecCd, kRamRecFirstChannelCo});
+        stored.resize(static_cast<std::size_t>(channel->SaveExtra(CVideoObject::Block(stored))));
+    });
+    ASSERT_EQ(stored.size(), sizeof(TRamRecChannelOperational));
+    const std::vector<std::uint8_t> dateBefore = clipDate();
+    const std::uint16_t framesBefore = Clips()[1].frames;
+    RunSeconds(2);  // a clip dated again shows another time
+
+    // What a memory recall does with the channel's state image.
+    const auto recallClip = [&] {
+        channel->RecallExtraFrom(ByteSpan(stored), 0, {kRamRecCd, kRamRecFirstChannelCo});
+        channel->DriveState();
+    };
+    const Bytes still{5, 0};
+    struct Case
+    {
+        const char* when;
+        int fieldsBetween;
+        const char* name;
+    };
+    for (const Case& c : {Case{"in the field of the record", 0, ""}, Case{"a field later", 1, "ramStill5"}}) {
+        SCOPED_TRACE(c.when);
+        if (c.fieldsBetween == 0) {
+            Locked([&] {
+                CVideoObjectMsg msg;
+                msg.tCdCo = {kRamRecCd, kRamRecFirstChannelCo};
+                msg.keyword = static_cast<std::uint8_t>(Kw::RecordStill);
+                msg.argumentClass = AC_ABSOLUTE;
+                msg.data = ByteSpan(still);
+                msg.bfd.actuate = true;
+                msg.bfd.drive = true;
+                channel->ParseMessage(msg);
+                recallClip();
+            });
+        } else {
+            SetWithAnswer(1, Kw::RecordStill, still);
+            RunFields(c.fieldsBetween);
+            Locked(recallClip);
+        }
+        RunFields(10);
+        EXPECT_EQ(State(1).activeClipId, 1) << "the channel holds the recalled clip";
+        EXPECT_EQ(Stills()[5].name, c.name);
+        EXPECT_EQ(clipDate(), dateBefore) << "the clip is not dated again";
+        EXPECT_EQ(Clips()[1].frames, framesBefore);
+        panel->Set(Channel(1, Kw::StillDelete), test::U16(5));
+        RunFields(4);
+    }
+}
+
 // A slot that has never held a key names no key: deleting the still in it leaves slot 0 alone.
 TEST_F(RamRecorderTest, DeletingAStillKeepsTheStillInSlotZero)
 {

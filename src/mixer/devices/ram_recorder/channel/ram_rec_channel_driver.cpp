@@ -291,6 +291,11 @@ void CRamRecChannelDriver::DrivePlay(std::uint8_t command)
     }
     Post(command);
     m_pendingCommand = command;
+    if (kind == RamRecCommand::Record) {
+        // The recorder records into what the command area names when it takes the command; a clip loaded
+        // before it confirms (a memory recall in the same field) is not what it records.
+        m_recordCommand = CommandSettings();
+    }
 }
 
 void CRamRecChannelDriver::DrivePlayGoto(const TBinaryTime& time)
@@ -311,16 +316,29 @@ void CRamRecChannelDriver::Transport(RamRecCommand command, int speed)
     Post(static_cast<std::uint32_t>(command));
 }
 
-void CRamRecChannelDriver::CopyPlaySettings(TRamRecClipRecord& record) const
+CRamRecChannelDriver::RecordSettings CRamRecChannelDriver::CommandSettings() const
 {
-    record.markIn = m_pCommandArea->markIn;
-    record.markOut = m_pCommandArea->markOut;
-    record.mode = m_pCommandArea->mode;
-    record.offset = m_pCommandArea->offset;
-    record.loopCount = m_pCommandArea->loopCount;
+    const TLogRamRecOutQSD::Channel& area = *m_pCommandArea;
+    return {.clipId = area.clipId,
+            .position = area.position,
+            .mode = area.mode,
+            .options = area.options.word,
+            .markIn = area.markIn,
+            .markOut = area.markOut,
+            .offset = area.offset,
+            .loopCount = area.loopCount};
+}
+
+void CRamRecChannelDriver::CopyPlaySettings(TRamRecClipRecord& record, const RecordSettings& command)
+{
+    record.markIn = command.markIn;
+    record.markOut = command.markOut;
+    record.mode = command.mode;
+    record.offset = command.offset;
+    record.loopCount = command.loopCount;
     const std::uint32_t keep = ~(TRamRecClipRecord::kPlayReadOut | TRamRecClipRecord::kOutputBlack);
     const std::uint32_t take =
-        m_pCommandArea->options.word & (TRamRecClipRecord::kPlayReadOut | TRamRecClipRecord::kOutputBlack);
+        command.options & (TRamRecClipRecord::kPlayReadOut | TRamRecClipRecord::kOutputBlack);
     record.options = (record.options & keep) | take;
 }
 
@@ -334,7 +352,7 @@ int CRamRecChannelDriver::GenerateClipName()
     record.StampNow();
     record.SetName(os::format("ramChan%iClip%i", m_cmdDest.co - 0x0F, static_cast<int>(clip)));
     record.version = 1;
-    CopyPlaySettings(record);
+    CopyPlaySettings(record, CommandSettings());
     MarkMetaChanged();
     return kChangeClipMeta;
 }
@@ -359,12 +377,19 @@ int CRamRecChannelDriver::ForgetUnmadeClip()
 
 int CRamRecChannelDriver::GenerateCreateDate()
 {
-    const std::uint32_t clip = m_pCommandArea->clipId;
-    const std::uint32_t slot = m_pCommandArea->position / 2;
+    // A channel that loaded another clip or still before the recorder confirmed the record (a memory recall
+    // in the same field) would have its new record dated and the recorded one left unnamed: the recorder
+    // records what the command named when it took it.
+    const bool moved = m_pCommandArea->clipId != m_recordCommand.clipId ||
+                       (m_recordCommand.clipId == kRamRecStillClip &&
+                        m_pCommandArea->position / 2 != m_recordCommand.position / 2);
+    const RecordSettings command = moved ? m_recordCommand : CommandSettings();
+    const std::uint32_t clip = command.clipId;
+    const std::uint32_t slot = command.position / 2;
     if (IsRamRecClip(clip)) {
         TRamRecClipRecord& record = m_pMetaBlock->clips[clip];
         record.StampNow();
-        CopyPlaySettings(record);
+        CopyPlaySettings(record, command);
         MarkMetaChanged();
         return kChangeClipMeta;
     }
@@ -391,9 +416,9 @@ int CRamRecChannelDriver::GenerateCreateDate()
         }
         still.version = 1;
     }
-    still.mode = m_pCommandArea->mode;
+    still.mode = command.mode;
     const std::uint32_t mask = TRamRecClipRecord::kStillReadOut | TRamRecClipRecord::kOutputBlack;
-    still.options = (still.options & ~mask) | (m_pCommandArea->options.word & mask);
+    still.options = (still.options & ~mask) | (command.options & mask);
     MarkMetaChanged();
     return kChangeStillMeta;
 }

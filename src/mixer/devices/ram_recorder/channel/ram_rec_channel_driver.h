@@ -152,7 +152,20 @@ private:
     int GenerateClipName();
     int ForgetUnmadeClip();
     int GenerateCreateDate();
-    void CopyPlaySettings(TRamRecClipRecord& record) const;
+    // What a recording takes from the command area into the record that it dates.
+    struct RecordSettings
+    {
+        std::uint32_t clipId = 0;
+        std::uint32_t position = 0;
+        std::uint32_t mode = 0;
+        std::uint32_t options = 0;
+        std::uint32_t markIn = 0;
+        std::uint32_t markOut = 0;
+        std::uint32_t offset = 0;
+        std::uint32_t loopCount = 0;
+    };
+    RecordSettings CommandSettings() const;
+    static void CopyPlaySettings(TRamRecClipRecord& record, const RecordSettings& command);
     void MarkMetaChanged() const;
 
     std::uint32_t m_lastStatusSeq = 0;
@@ -164,6 +177,8 @@ private:
     TLogRamRecInQSD* m_pStatusBlock = nullptr;
     std::uint32_t m_lastTallyBits = 0;
     std::uint32_t m_pendingCommand = static_cast<std::uint32_t>(RamRecCommand::Pause);
+    // The command area as the last record command left it.
+    RecordSettings m_recordCommand;
     TLogRamRecChannel* m_pLogChannel = nullptr;
 };
 

@@ -24,7 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace mixer {
@@ -506,6 +509,66 @@ TEST(Loop, PairingSkipsNestedLoops)
     outerEnd.Remove();
     innerEnd.Remove();
     innerBegin.Remove();
+}
+
+// A free marker pairs only where the new loop nests with the loops that are already whole: it passes a whole
+// loop with everything inside it and gives up where it would leave a loop around it. A pair across another
+// loop sends the keyframe walks from one loop to the other until the stack runs out.
+TEST(Loop, PairingNeverCrossesAWholeLoop)
+{
+    struct Row
+    {
+        const char* list;  // b/e: a free begin or end; B and E with a digit: a whole loop
+        int marker;        // the one that looks for its partner
+        bool connect;      // Connect, as an edit that inserts a loop end does; else IsConnected
+        int partner;       // where it pairs, -1 for nowhere
+    };
+    const Row rows[] = {
+        // a free end inside a whole loop, a free begin pasted in front of the loop
+        {"b B1 e E1", 0, false, -1},
+        {"b e B1 E1", 0, false, 1},
+        {"b B1 E1 e", 0, false, 3},
+        {"b B1 b e E1 e", 0, false, 5},
+        // a free begin inside a loop, a free end beyond it
+        {"B1 b E1 e", 1, false, -1},
+        // an end looks back over a whole loop, and not out of one around it
+        {"B1 b E1 e", 3, false, -1},
+        {"b B1 E1 e", 3, false, 0},
+        {"b B1 e E1", 2, true, -1},
+        {"B1 b E1 e", 3, true, -1},
+        {"b B1 E1 e", 3, true, 0},
+        {"b b e", 2, true, 1},
+    };
+    for (const Row& row : rows) {
+        TestMemo memo;
+        std::vector<std::unique_ptr<CSeqLoop>> loops;
+        std::map<char, CSeqLoop*> open;
+        std::istringstream words(row.list);
+        for (std::string word; words >> word;) {
+            const bool begin = word[0] == 'b' || word[0] == 'B';
+            CSeqLoop* const partner = word[0] == 'E' ? open[word[1]] : nullptr;
+            loops.push_back(
+                std::make_unique<CSeqLoop>(&memo, begin ? PLAY_FORWARD : PLAY_REVERSE, 0, 2, partner, 0));
+            if (loops.size() > 1) {
+                loops[loops.size() - 2]->Append(loops.back().get(), 0);
+            }
+            if (word[0] == 'B') {
+                open[word[1]] = loops.back().get();
+            }
+        }
+        CSeqLoop& marker = *loops[row.marker];
+        const bool paired =
+            row.connect ? (marker.Connect(), marker.Partner() != nullptr) : marker.IsConnected();
+        EXPECT_EQ(paired, row.partner >= 0) << row.list << " from " << row.marker;
+        EXPECT_EQ(marker.Partner(), row.partner >= 0 ? loops[row.partner].get() : nullptr)
+            << row.list << " from " << row.marker;
+        for (auto& loop : loops) {
+            loop->Disconnect();
+        }
+        for (auto& loop : loops) {
+            loop->Remove();
+        }
+    }
 }
 
 TEST(SequenceEnd, TheEndOfPlayFlipsOrHoldsUnderTapeControl)

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace mixer {
@@ -55,6 +56,34 @@ Bytes Written(const CSequence& sequence)
     COutputStreamBytes out;
     sequence.Write(out);
     return out.Bytes();
+}
+
+// How the paired loop markers of the sequence nest: "" when every loop nests, else what is wrong.
+std::string LoopNesting(const CSequence& sequence, int expectedLoops)
+{
+    std::vector<const CSeqLoop*> open;
+    int loops = 0;
+    for (int index = 0; index < sequence.GetNumObjects(); ++index) {
+        const auto* loop = dynamic_cast<const CSeqLoop*>(sequence.GetObject(index));
+        if (loop == nullptr || loop->Partner() == nullptr) {
+            continue;
+        }
+        if (loop->Partner()->Partner() != loop) {
+            return "the marker at " + std::to_string(index) + " is paired one way only";
+        }
+        if (loop->IsLoopBegin(PLAY_FORWARD)) {
+            ++loops;
+            open.push_back(loop);
+        } else if (open.empty() || open.back() != loop->Partner()) {
+            return "the loop ending at " + std::to_string(index) + " crosses another";
+        } else {
+            open.pop_back();
+        }
+    }
+    if (!open.empty()) {
+        return "a loop begins after its end";
+    }
+    return loops == expectedLoops ? "" : std::to_string(loops) + " loops";
 }
 
 class SequenceEditPlayTest : public testing::Test
@@ -314,6 +343,41 @@ TEST_F(SequenceEditPlayTest, ALoopInsertedAcrossAnotherIsRefusedAndOneAroundItNe
     CTrackDataResponse inside(1);
     sequence.TrackInsertLoop(&memo, inside, 2, id(7), id(9));
     ASSERT_EQ(sequence.GetNumObjects(), 16);
+    sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+    PlayFields(0, 400);
+    EXPECT_GE(memo.keyframesDone.size(), 4u);
+}
+
+// A loop begin cut away from its loop leaves the end behind, inside the loop around it, and pasted in front
+// of that loop it finds no end that would not cross it: the pasted marker goes, and every loop still nests.
+TEST_F(SequenceEditPlayTest, ALoopBeginPastedInFrontOfALoopDoesNotPairWithAnEndInsideIt)
+{
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(Modify(kInsert, kKindKeyframe), 0);
+    }
+    const auto id = [this](int index) { return sequence.GetObject(index)->GetTrackObjectId(); };
+    CTrackDataResponse outer(1);
+    sequence.TrackInsertLoop(&memo, outer, 2, id(5), id(8));
+    CTrackDataResponse inner(1);
+    sequence.TrackInsertLoop(&memo, inner, 2, id(7), id(7));
+    // start, t, k, t, k, outer begin, t, inner begin, k, inner end, t, k, outer end, end
+    ASSERT_EQ(sequence.GetNumObjects(), 14);
+    auto* const outerBegin = dynamic_cast<CSeqLoop*>(sequence.GetObject(5));
+    auto* const innerBegin = dynamic_cast<CSeqLoop*>(sequence.GetObject(7));
+    auto* const innerEnd = dynamic_cast<CSeqLoop*>(sequence.GetObject(9));
+    ASSERT_NE(outerBegin, nullptr);
+    ASSERT_NE(innerBegin, nullptr);
+    ASSERT_EQ(innerBegin->Partner(), innerEnd);
+
+    CTrackDataResponse cut(1);
+    sequence.TrackClipRange(&memo, cut, 3, id(7), id(7), kAll, kAll);
+    ASSERT_EQ(innerEnd->Partner(), nullptr);
+    ASSERT_EQ(sequence.SetCursor(kAll, outerBegin->GetTrackObjectId()), 0);
+    ASSERT_EQ(sequence.GetTrackCursorObject(), outerBegin);
+    CTrackDataResponse paste(1);
+    sequence.TrackInsertClipboard(&memo, paste, 1);
+
+    EXPECT_EQ(LoopNesting(sequence, 1), "");
     sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
     PlayFields(0, 400);
     EXPECT_GE(memo.keyframesDone.size(), 4u);

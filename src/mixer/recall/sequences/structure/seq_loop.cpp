@@ -9,6 +9,7 @@
 #include "mixer/recall/sequences/sequence_object_record.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace mixer {
 namespace {
@@ -218,16 +219,9 @@ int CSeqLoop::SyncContinue(int pending)
 
 CSequenceObject* CSeqLoop::Connect()
 {
-    for (CSequenceObject* element = this; element != nullptr;
-         element = element->GetNextObject(m_direction, 0)) {
-        if (!element->IsLoopEnd(m_direction)) {
-            continue;
-        }
-        auto* const loop = static_cast<CSeqLoop*>(element);
-        if (loop->m_pPartner == nullptr) {
-            Pair(*loop);
-            break;
-        }
+    CSeqLoop* const found = FindPartner(false);
+    if (found != nullptr) {
+        Pair(*found);
     }
     return this;
 }
@@ -237,6 +231,22 @@ bool CSeqLoop::IsConnected()
     if (m_pPartner != nullptr) {
         return true;
     }
+    CSeqLoop* const found = FindPartner(true);
+    if (found == nullptr) {
+        return false;
+    }
+    Pair(*found);
+    return true;
+}
+
+// Walks from this marker in its own direction for a free marker of the other direction. A loop that is
+// whole on the way is passed over together with anything inside it, and the walk gives up where it would
+// leave a loop around this marker: a pair made across either would cross another loop, and the keyframe
+// walks, which go round from one end of a loop to the other, would then never come back out. With
+// `nesting`, free markers of this direction on the way take a free marker of the other direction each.
+CSeqLoop* CSeqLoop::FindPartner(bool nesting)
+{
+    std::vector<const CSeqLoop*> whole;
     int depth = 0;
     for (CSequenceObject* element = GetNextObject(m_direction, 0); element != nullptr;
          element = element->GetNextObject(m_direction, 0)) {
@@ -245,15 +255,25 @@ bool CSeqLoop::IsConnected()
         }
         auto* const loop = static_cast<CSeqLoop*>(element);
         if (loop->m_pPartner != nullptr) {
+            if (loop->IsLoopBegin(m_direction)) {
+                whole.push_back(loop);
+            } else if (!whole.empty() && whole.back() == loop->m_pPartner) {
+                whole.pop_back();
+            } else {
+                return nullptr;
+            }
             continue;
         }
-        depth += loop->IsLoopBegin(m_direction) ? 1 : -1;
-        if (depth == -1) {
-            Pair(*loop);
-            return true;
+        if (!whole.empty()) {
+            continue;
+        }
+        if (loop->IsLoopBegin(m_direction)) {
+            depth += nesting ? 1 : 0;
+        } else if (depth-- == 0) {
+            return loop;
         }
     }
-    return false;
+    return nullptr;
 }
 
 CSequenceObject* CSeqLoop::Disconnect()

@@ -72,6 +72,8 @@ private:
     // The loop depth of a walk that passes this end, entering the loop body or leaving it; true when the
     // walk leaves a loop that it had entered.
     bool CountNesting(int& depth, bool entering) const;
+    // The free marker that this one would pair with, or null.
+    CSeqLoop* FindPartner(bool nesting);
 
     std::uint16_t m_loopId = 0;
     std::uint8_t m_loopCount = 0;  // 0: endless

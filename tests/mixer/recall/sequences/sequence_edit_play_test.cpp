@@ -383,6 +383,43 @@ TEST_F(SequenceEditPlayTest, ALoopBeginPastedInFrontOfALoopDoesNotPairWithAnEndI
     EXPECT_GE(memo.keyframesDone.size(), 4u);
 }
 
+// The loop end that the panel moves to the edit cursor keeps every loop whole: standing on an inner loop's
+// begin, the outer end may come in front of it but not behind it, where the two loops would cross.
+TEST_F(SequenceEditPlayTest, TheLoopEndMovesToTheCursorOnlyWhereTheLoopsStillNest)
+{
+    constexpr std::uint8_t kKindLoopEnd = 7;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(Modify(kInsert, kKindKeyframe), 0);
+    }
+    const auto id = [this](int index) { return sequence.GetObject(index)->GetTrackObjectId(); };
+    CTrackDataResponse outer(1);
+    sequence.TrackInsertLoop(&memo, outer, 2, id(3), id(8));
+    CTrackDataResponse inner(1);
+    sequence.TrackInsertLoop(&memo, inner, 2, id(7), id(7));
+    // start, t, k, outer begin, t, k, t, inner begin, k, inner end, t, k, outer end, end
+    ASSERT_EQ(LoopNesting(sequence, 2), "");
+    const CSequenceObject* const innerBegin = sequence.GetObject(7);
+    ASSERT_TRUE(innerBegin->IsLoopBegin(PLAY_FORWARD));
+    const Bytes before = Written(sequence);
+
+    TSequenceObjectTriggerCmd record;
+    record.seqObjType = kKindLoopEnd;
+    ASSERT_EQ(sequence.SetCursor(7), 0);
+    ASSERT_EQ(sequence.GetCursorObject(), innerBegin);
+    EXPECT_EQ(sequence.Modify(kInsert, record, 0, &memo, kAutoTime, kNoClipboard), -1);
+    EXPECT_EQ(Written(sequence), before);
+    EXPECT_EQ(LoopNesting(sequence, 2), "");
+
+    ASSERT_EQ(sequence.SetCursor(7), 0);
+    ASSERT_EQ(sequence.Modify(kInsert, record, 1, &memo, kAutoTime, kNoClipboard), 0);
+    EXPECT_EQ(LoopNesting(sequence, 2), "");
+    // start, t, k, outer begin, t, k, t, outer end, inner begin, ...
+    EXPECT_TRUE(sequence.GetObject(7)->IsLoopEnd(PLAY_FORWARD));
+    sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+    PlayFields(0, 400);
+    EXPECT_GE(memo.keyframesDone.size(), 4u);
+}
+
 // A wait that an edit takes away while the play stands in it is ended in the memory, which would otherwise
 // wait on for an input or an operator that no element stands for; the play then goes on to the end.
 TEST_F(SequenceEditPlayTest, AWaitTakenAwayWhileThePlayStandsInItEndsTheMemorysWait)

@@ -24,6 +24,7 @@
 #include "mixer/recall/sequences/waits/seq_wait_user.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace mixer {
 namespace {
@@ -72,6 +73,36 @@ bool IsTransition(const CSequenceObject* element)
 bool IsKeyframe(const CSequenceObject* element)
 {
     return element != nullptr && element->IsKeyframe();
+}
+
+// Whether the loop of `end` would hold only whole loops if the end stood right behind `last`: every paired
+// marker from the loop's begin up to `last`, the moving end aside, has its partner there too, in order. A
+// loop across another would send the walks over the keyframes from one loop to the other without end.
+bool HoldsWholeLoops(const CSeqLoop& end, const CSequenceObject* last)
+{
+    const CSequenceObject* const begin = end.Partner();
+    if (begin == nullptr || last == nullptr) {
+        return false;
+    }
+    std::vector<const CSeqLoop*> open;
+    for (const CSequenceObject* element = begin; element != last;) {
+        element = Next(element);
+        if (element == nullptr) {
+            return false;
+        }
+        const auto* loop = dynamic_cast<const CSeqLoop*>(element);
+        if (loop == nullptr || loop == &end || loop->Partner() == nullptr) {
+            continue;
+        }
+        if (loop->IsLoopBegin(PLAY_FORWARD)) {
+            open.push_back(loop);
+        } else if (open.empty() || open.back() != loop->Partner()) {
+            return false;
+        } else {
+            open.pop_back();
+        }
+    }
+    return open.empty();
 }
 
 // The duration as the element gives it: an undetermined one is not 0.
@@ -266,8 +297,14 @@ int CSequence::InsertCommand(CSeqMemoIfc* memo, TSequenceObject& record, std::ui
         CSequenceObject* found = GetPrevLoopBegin(0);
         return found == nullptr || Next(found) == nullptr ? -1 : SetCursor(Next(found), 0, 0);
     }
-    case Kind::LoopEnd:
-        return Move(memo, GetNextLoopEnd(), insertBefore);
+    case Kind::LoopEnd: {
+        CSequenceObject* const end = GetNextLoopEnd();
+        CSequenceObject* const last = insertBefore != 0 ? Prev(m_pCursorObject) : m_pCursorObject;
+        if (end == nullptr || !HoldsWholeLoops(*static_cast<CSeqLoop*>(end), last)) {
+            return -1;
+        }
+        return Move(memo, end, insertBefore);
+    }
     case Kind::WaitGpi:
     case Kind::WaitUser:
     case Kind::WaitTimeOfDay:

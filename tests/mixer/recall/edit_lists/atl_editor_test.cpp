@@ -7,6 +7,7 @@
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
 #include "support/mixer/frame_test.h"
 #include "wire/byte_reader.h"
 
@@ -206,6 +207,45 @@ TEST_F(AtlEditorTest, AMemoryPlaysOnWhenItsEditLosesItsOnlyTrack)
         RunFields(5);
         EXPECT_TRUE(TakeErrors().empty()) << static_cast<int>(door);
     }
+}
+
+// A memory that plays an edit which lost its only track still has a current track to show: the timeline makes
+// one past its count. When the memory lets the edit go, that track lets go of the player too, so the edit,
+// which the editor keeps until the restart, reports nothing to a player that went before it.
+TEST_F(AtlEditorTest, AnEditThatLostItsTracksUnderItsMemoryGoesCleanlyAtARestart)
+{
+    constexpr test::Target kOperation{Cd::ME1, kMemoCo, MemoKeyword::Operation};
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(5);
+    const std::vector<Bytes> started = Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart,
+                                               AtlEditorKeyword::AtlEdit, int{Cd::ME1}, int{kMemoCo}, 5);
+    ASSERT_EQ(started.size(), 1u);
+    const std::uint32_t atlId = ByteReader(started.front()).U32();
+    const Bytes bytes = TrackData(atlId);
+    ByteReader data(bytes);
+    data.Skip(4 + 2);
+    const std::uint32_t track = data.U32();
+    RunFields(5);
+    ASSERT_EQ(panel->Read(kOperation), OP_MODE_ATL);
+    Request(ArgClass::Absolute, AtlEditorKeyword::TrackDelete, AtlEditorKeyword::TrackResponse, U32(atlId),
+            U32(track));
+    // A panel asks the memory for the elements of its current track.
+    panel->Set({Cd::ME1, kMemoCo, MemoKeyword::SeqObjectRequest}, U16(1), U16(0));
+    RunFields(3);
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(5);
+    Locked([atlId] {
+        const CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
+        ASSERT_NE(timeline, nullptr);
+        EXPECT_EQ(timeline->NumberOfTracks(), 0);
+        EXPECT_FALSE(timeline->AttachedToClient());
+        const CSequence* shown = timeline->GetTrack(-1);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->Client(), nullptr);
+    });
+    Restart(By::Reset);
+    Locked([atlId] { EXPECT_EQ(CAdvancedTimeline::GetAtlByAtlId(atlId), nullptr); });
+    EXPECT_TRUE(TakeErrors().empty());
 }
 
 // Two edits of one register, and a register that its memory deletes, stores or recalls while it is edited:

@@ -148,8 +148,11 @@ void CAdvancedTimeline::Detach(CSequenceClient& client)
         return;
     }
     m_pClient = nullptr;
-    for (int n = 0; n < m_numberOfTracks; ++n) {
-        if (CSequence* track = GetTrack(n)) {
+    // Every track held lets the player go, also one past the count: a player that asks a timeline without
+    // tracks for its current track makes one there. Kept bound, it would report to the player after that
+    // is gone, when the timeline goes.
+    for (const std::unique_ptr<CSequence>& track : m_tracks) {
+        if (track != nullptr && track->Client() == &client) {
             track->Detach(client);
         }
     }

@@ -152,18 +152,31 @@ void ShowSweepRun::SettleEffectFiles(std::uint8_t bank)
     Find("effect files", "the effect files of bank " + std::to_string(bank) + " never followed their saves");
 }
 
+// The clock runs while the headers come over the file server, and a memory's recall that was waiting may
+// land meanwhile: it ends the edit and saves the effect under edit, which a save empties when the effect has
+// no keyframes left. Headers taken before it beside an edit state read after it would put that save on
+// the step's account; a shot whose current effect or edit state moved while it was taken is taken again.
 std::optional<ShowSweepRun::EffectShot> ShowSweepRun::ShootEffects(std::uint8_t bank)
 {
-    SettleEffectFiles(bank);
-    const std::optional<std::string> image = m_effectFiles->Get("/tl_eff" + std::to_string(bank) + "/all");
+    constexpr int kTries = 4;
+    const auto current = [this, bank] { return ReadByte(Master(bank, TEMasterKeyword::RecallRegister)); };
+    const auto editing = [this, bank] { return ReadByte(Master(bank, TEMasterKeyword::EditMode)) == 1; };
+    EffectShot shot;
+    std::optional<std::string> image;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        SettleEffectFiles(bank);
+        shot.current = current();
+        shot.editing = editing();
+        image = m_effectFiles->Get("/tl_eff" + std::to_string(bank) + "/all");
+        if (!image || (current() == shot.current && editing() == shot.editing)) {
+            break;
+        }
+    }
     if (!image || image->size() != kTEUserEffects * kHeaderSize) {
         Find("effect headers", "the header device of bank " + std::to_string(bank) + " gave " +
                                    (image ? std::to_string(image->size()) + " bytes" : "nothing"));
         return std::nullopt;
     }
-    EffectShot shot;
-    shot.current = ReadByte(Master(bank, TEMasterKeyword::RecallRegister));
-    shot.editing = ReadByte(Master(bank, TEMasterKeyword::EditMode)) == 1;
     for (int effect = 0; effect < kTEUserEffects; ++effect) {
         shot.headers.push_back({image->substr(static_cast<std::size_t>(effect) * kHeaderSize, kHeaderSize)});
     }

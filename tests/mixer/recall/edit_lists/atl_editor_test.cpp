@@ -248,6 +248,66 @@ TEST_F(AtlEditorTest, AnEditThatLostItsTracksUnderItsMemoryGoesCleanlyAtARestart
     EXPECT_TRUE(TakeErrors().empty());
 }
 
+// At a restart the memories and their players go before the editor. Whatever an edit holds and whoever runs
+// it at that moment, the edit goes with the editor without a word to what went before it.
+TEST_F(AtlEditorTest, ARestartTakesDownAnEditWhateverItHoldsAndWhoeverRunsIt)
+{
+    constexpr test::Target kOperation{Cd::ME1, kMemoCo, MemoKeyword::Operation};
+    enum class Runs
+    {
+        TapeMotion,   // the editor plays the edit as a tape
+        ElementRead,  // a panel reads the elements of the memory's current track
+    };
+    constexpr std::uint8_t kNested = 4;     // the sequence of another register
+    constexpr std::uint8_t kSnapshot = 16;  // the snapshot of another register
+    int round = 0;
+    for (const std::uint8_t element : {kNested, kSnapshot}) {
+        for (const Runs runs : {Runs::TapeMotion, Runs::ElementRead}) {
+            const std::string context =
+                std::to_string(element) + "/" + std::to_string(static_cast<int>(runs));
+            panel->Set(kOperation, OP_MODE_STOP);
+            RunFields(5);
+            panel->Event({Cd::ME1, kMemoCo, MemoKeyword::StoreSnapshot}, 3, 0xFE, 0xFF);
+            RunFields(3);
+            const std::vector<Bytes> started =
+                Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart, AtlEditorKeyword::AtlEdit,
+                        int{Cd::ME1}, int{kMemoCo}, 5);
+            ASSERT_EQ(started.size(), 1u) << context;
+            const std::uint32_t atlId = ByteReader(started.front()).U32();
+            const Bytes bytes = TrackData(atlId);
+            ByteReader data(bytes);
+            data.Skip(4 + 2);
+            const std::uint32_t track = data.U32();
+            Request(ArgClass::Absolute, AtlEditorKeyword::TrackInsertKeyframe, AtlEditorKeyword::TrackData,
+                    U32(atlId), 0, 1, U32(25), U32(10), U16(1), U32(track));
+            Request(ArgClass::Absolute, AtlEditorKeyword::TrackInsertObject, AtlEditorKeyword::TrackData,
+                    U32(atlId), 0, int{element}, U32(3), U16(1), U32(track));
+            // The start and end symbols, the keyframe with its transition and the element of register 3.
+            const Bytes answer = TrackData(atlId);
+            ByteReader filled(answer);
+            filled.Skip(4 + 2 + 4 + 4);
+            EXPECT_EQ(filled.U16(), 5) << context;
+            RunFields(3);
+            switch (runs) {
+            case Runs::TapeMotion:
+                EXPECT_TRUE(Request(ArgClass::Absolute, AtlEditorKeyword::AtlTapeMotion,
+                                    AtlEditorKeyword::Error, U32(atlId), 1, test::I16(256))
+                                .empty())
+                    << context;
+                RunFields(8);
+                break;
+            case Runs::ElementRead:
+                panel->Set({Cd::ME1, kMemoCo, MemoKeyword::SeqObjectRequest}, U16(4), U16(0));
+                RunFields(3);
+                break;
+            }
+            Restart(++round % 2 == 0 ? By::PowerCycle : By::Reset);
+            Locked([atlId] { EXPECT_EQ(CAdvancedTimeline::GetAtlByAtlId(atlId), nullptr); });
+            EXPECT_TRUE(TakeErrors().empty()) << context;
+        }
+    }
+}
+
 // Two edits of one register, and a register that its memory deletes, stores or recalls while it is edited:
 // whichever edit stops, and in whatever order, the memory's player is left with a timeline that lives.
 TEST_F(AtlEditorTest, TheMemoryKeepsALiveTimelineWhatEverEndsFirst)

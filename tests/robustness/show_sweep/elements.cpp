@@ -10,11 +10,14 @@
 #include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/recall/sequences/elements/track_object_type.h"
 #include "mixer/recall/sequences/waits/seq_wait_time_of_day.h"
+#include "mixer/system/system.h"
 #include "platform/kernel/clock.h"
 #include "platform/sim/controller.h"
 #include "support/mixer/command_trigger.h"
 
+#include <algorithm>
 #include <ctime>
+#include <initializer_list>
 
 namespace mixer::show {
 
@@ -92,6 +95,65 @@ bool IsEventKind(std::uint8_t kind)
     default:
         return false;
     }
+}
+
+bool IsKind(const Bytes& element, std::initializer_list<std::uint8_t> kinds)
+{
+    return !element.empty() && std::find(kinds.begin(), kinds.end(), element.front()) != kinds.end();
+}
+
+// Whether the memory's cursor stands inside a loop, as the memory last told the panels.
+bool InsideLoop(std::uint8_t bank)
+{
+    bool inside = false;
+    test::FrameTest::Locked([bank, &inside] {
+        if (const CMemo* memo = CMemo::GetMemo(bank, kMemoCo)) {
+            inside = memo->State().loop != 0;
+        }
+    });
+    return inside;
+}
+
+bool Americanized()
+{
+    bool americanized = false;
+    test::FrameTest::Locked([&americanized] {
+        const CSystem* system = CSystem::FindInstance();
+        americanized = system != nullptr && system->IsAmericanizedTMem();
+    });
+    return americanized;
+}
+
+// The loop begin that opens the loop around the element at `cursor`: walking back from the element before
+// it, each loop end met goes one loop deeper and each begin one loop out; the begin that leads out of the
+// walk's own level opens it. -1 when there is none.
+int EnclosingLoopBegin(const Elements& elements, int cursor)
+{
+    int depth = 0;
+    for (int i = std::min(cursor, static_cast<int>(elements.size())) - 1; i >= 0; --i) {
+        const Bytes& element = elements[static_cast<std::size_t>(i)];
+        if (IsKind(element, {SeqObjKind::LoopBegin}) && --depth == -1) {
+            return i;
+        }
+        if (IsKind(element, {SeqObjKind::LoopEnd})) {
+            ++depth;
+        }
+    }
+    return -1;
+}
+
+// The loop end that closes, level for level, the loop opened at `begin`; -1 when none does.
+int ClosingLoopEnd(const Elements& elements, int begin)
+{
+    int depth = 0;
+    for (std::size_t i = static_cast<std::size_t>(begin) + 1; i < elements.size(); ++i) {
+        if (IsKind(elements[i], {SeqObjKind::LoopBegin})) {
+            ++depth;
+        } else if (IsKind(elements[i], {SeqObjKind::LoopEnd}) && --depth == -1) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
 }
 
 }  // namespace
@@ -373,8 +435,9 @@ void ShowSweepRun::EventElementStep(const Step& step)
     Touched(bank);
 }
 
-// A loop's end moved to the cursor by the element keyword, or another element cut and pasted elsewhere:
-// the elements are the same, only the one moved stands elsewhere.
+// A loop's end moved to the cursor by the element keyword, mostly with the cursor inside a loop when the
+// track has one, or another element cut and pasted elsewhere: the elements are the same, only the one moved
+// stands elsewhere.
 void ShowSweepRun::ElementMoveStep(const Step& step)
 {
     TestPanel& who = Operator(step);
@@ -391,35 +454,55 @@ void ShowSweepRun::ElementMoveStep(const Step& step)
     }
     const Target element = Memo(bank, MemoKeyword::SequenceObject);
     const auto count = static_cast<std::uint32_t>(before->size());
-    const auto to = static_cast<std::uint16_t>(1 + step.r[2] % (count - 1));
+    auto to = static_cast<std::uint16_t>(1 + step.r[2] % (count - 1));
     if (step.r[3] % 2 == 0) {
+        // Mostly a cursor within a loop of the track, where the loop's end comes to it, when there is one.
+        std::vector<int> begins;
+        for (std::size_t i = 0; i < before->size(); ++i) {
+            if (IsKind((*before)[i], {SeqObjKind::LoopBegin})) {
+                begins.push_back(static_cast<int>(i));
+            }
+        }
+        if (!begins.empty() && step.r[4] % 4 != 0) {
+            const int begin = begins[Pick(step.r[5], begins.size())];
+            const int end = ClosingLoopEnd(*before, begin);
+            const int last = end >= 0 ? end : static_cast<int>(count) - 1;
+            to = static_cast<std::uint16_t>(begin + 1 + static_cast<int>(step.r[2] % (last - begin)));
+        }
         Say("bank " + std::to_string(bank) + " loop end to " + std::to_string(to));
         who.Set(Memo(bank, MemoKeyword::CursorIndex), to);
         RunFields(1);
+        const int cursor = CursorIndex(bank);
+        const bool inside = InsideLoop(bank);
         who.Event(element, to, 1, SeqObjKind::LoopEnd, 0);
-    } else {
-        std::vector<std::uint16_t> movable;
-        for (std::size_t i = 0; i < before->size(); ++i) {
-            if (!(*before)[i].empty() && IsEventKind((*before)[i].front())) {
-                movable.push_back(static_cast<std::uint16_t>(i));
-            }
-        }
-        if (movable.empty()) {
-            Say("nothing to move");
-            return;
-        }
-        const std::uint16_t from = movable[Pick(step.r[4], movable.size())];
-        const int clipboard = static_cast<int>(step.r[5] % 3);
-        Say("bank " + std::to_string(bank) + " element " + std::to_string(from) + " to " +
-            std::to_string(to) + " through clipboard " + std::to_string(clipboard));
-        // An empty clipboard first, so that the paste brings the one element.
-        who.Event(element, U16(0xFFFF), 5, clipboard);
-        who.Event(element, from, 5, clipboard);
         RunFields(1);
-        who.Set(Memo(bank, MemoKeyword::CursorIndex), static_cast<std::uint16_t>(to));
-        RunFields(1);
-        who.Event(element, static_cast<std::uint16_t>(CursorIndex(bank)), 7, clipboard);
+        if (const std::optional<Elements> after = ReadElements(who, bank)) {
+            JudgeLoopEndMove(*before, *after, cursor, inside, CursorIndex(bank));
+        }
+        Touched(bank);
+        return;
     }
+    std::vector<std::uint16_t> movable;
+    for (std::size_t i = 0; i < before->size(); ++i) {
+        if (!(*before)[i].empty() && IsEventKind((*before)[i].front())) {
+            movable.push_back(static_cast<std::uint16_t>(i));
+        }
+    }
+    if (movable.empty()) {
+        Say("nothing to move");
+        return;
+    }
+    const std::uint16_t from = movable[Pick(step.r[4], movable.size())];
+    const int clipboard = static_cast<int>(step.r[5] % 3);
+    Say("bank " + std::to_string(bank) + " element " + std::to_string(from) + " to " + std::to_string(to) +
+        " through clipboard " + std::to_string(clipboard));
+    // An empty clipboard first, so that the paste brings the one element.
+    who.Event(element, U16(0xFFFF), 5, clipboard);
+    who.Event(element, from, 5, clipboard);
+    RunFields(1);
+    who.Set(Memo(bank, MemoKeyword::CursorIndex), static_cast<std::uint16_t>(to));
+    RunFields(1);
+    who.Event(element, static_cast<std::uint16_t>(CursorIndex(bank)), 7, clipboard);
     RunFields(1);
     const std::optional<Elements> after = ReadElements(who, bank);
     if (!after) {
@@ -454,6 +537,78 @@ void ShowSweepRun::ElementMoveStep(const Step& step)
         Find("element move", "a move turned " + Kinds(*before) + " into " + Kinds(*after));
     }
     Touched(bank);
+}
+
+// A loop end brought to the cursor: the end of the loop around the cursor leaves its place and goes in
+// before the cursor element, which in the standard layout is a keyframe's transition when the cursor is on
+// the keyframe; the cursor goes with it. Outside a loop, or with the cursor on that end itself, nothing
+// moves; nor where the loop would then hold part of another, which only loop markers between its begin and
+// the cursor can make. Which end closes a loop the answers do not show, so any loop end whose move gives
+// the new track will do; the memory tells whether the cursor is inside a loop, and the walk back from the
+// cursor must agree with it.
+void ShowSweepRun::JudgeLoopEndMove(const Elements& before, const Elements& after, int cursor, bool inside,
+                                    int cursorAfter)
+{
+    if (cursor < 0 || cursor >= static_cast<int>(before.size())) {
+        Say("the cursor stands outside the track");
+        return;
+    }
+    int at = cursor;
+    if (!Americanized() && at >= 1 && at < static_cast<int>(before.size()) &&
+        IsKind(before[static_cast<std::size_t>(at)],
+               {SeqObjKind::Keyframe, SeqObjKind::ExternSnapshot, SeqObjKind::Trackframe}) &&
+        IsKind(before[static_cast<std::size_t>(at) - 1],
+               {SeqObjKind::TransitionLinear, SeqObjKind::TransitionLinear2, SeqObjKind::TransitionSLinear,
+                SeqObjKind::TransitionTcb})) {
+        --at;
+    }
+    const std::string where = " with the cursor at " + std::to_string(cursor) + " in " + Kinds(before);
+    const int begin = EnclosingLoopBegin(before, at);
+    if (inside && begin < 0) {
+        Find("loop end move", "the memory is inside a loop" + where + ", which no loop begin opens");
+        return;
+    }
+    Say(inside ? "inside a loop" : "outside a loop");
+    if (Steady(after) == Steady(before)) {
+        Say("nothing moved");
+        // Refused, rightly so only outside a loop, on the loop's own end, or with loop markers between the
+        // loop's begin and the cursor, whose pairs the answers do not show.
+        if (!inside || IsKind(before[static_cast<std::size_t>(at)], {SeqObjKind::LoopEnd})) {
+            return;
+        }
+        for (int i = begin + 1; i < at; ++i) {
+            if (IsKind(before[static_cast<std::size_t>(i)], {SeqObjKind::LoopBegin, SeqObjKind::LoopEnd})) {
+                return;
+            }
+        }
+        Find("loop end move", "a loop end move inside a loop was refused" + where);
+        return;
+    }
+    if (!inside) {
+        Find("loop end move", "a loop end move outside a loop turned " + Kinds(before) + " into " +
+                                  Kinds(after) + " with the cursor at " + std::to_string(cursor));
+        return;
+    }
+    for (int j = 0; j < static_cast<int>(before.size()); ++j) {
+        if (j == at || !IsKind(before[static_cast<std::size_t>(j)], {SeqObjKind::LoopEnd})) {
+            continue;
+        }
+        Elements moved = before;
+        const Bytes end = moved[static_cast<std::size_t>(j)];
+        moved.erase(moved.begin() + j);
+        const int to = j < at ? at - 1 : at;
+        moved.insert(moved.begin() + to, end);
+        if (Steady(moved) == Steady(after)) {
+            Say("the loop end at " + std::to_string(j) + " came to " + std::to_string(to));
+            if (cursorAfter != to) {
+                Find("loop end move", "the cursor stands at " + std::to_string(cursorAfter) +
+                                          ", not on the loop end moved to " + std::to_string(to) + where);
+            }
+            return;
+        }
+    }
+    Find("loop end move", "no loop end came to the cursor: " + Kinds(before) + " became " + Kinds(after) +
+                              " with the cursor at " + std::to_string(cursor));
 }
 
 // A trigger or a wait that the editor puts in at its cursor: the type it asks for and the one value it

@@ -452,6 +452,8 @@ private:
     SentElement WaitElement(const Step& step, std::uint8_t bank);
     void EventElementStep(const Step& step);
     void ElementMoveStep(const Step& step);
+    void JudgeLoopEndMove(const Elements& before, const Elements& after, int cursor, bool inside,
+                          int cursorAfter);
     int RegisterType(std::uint8_t bank, int reg);
     std::string FileOf(const std::map<std::string, std::string>& files, std::uint8_t bank, int reg) const;
     void ClipboardAcrossStep(const Step& step);

@@ -201,6 +201,19 @@ std::optional<ShowSweepRun::EffectShot> ShowSweepRun::ShootEffects(std::uint8_t 
     return shot;
 }
 
+// The bank's current effect and edit state, read in the frame itself: unlike a read over the panel's
+// link, this lets no clock run.
+std::pair<int, bool> ShowSweepRun::EffectState(std::uint8_t bank)
+{
+    std::pair<int, bool> state{-1, false};
+    Locked([bank, &state] {
+        if (const CTEMaster* master = CTEMaster::Find(bank)) {
+            state = {master->Oper().mEffectNumber, master->GetEditingState().EditMode == 1};
+        }
+    });
+    return state;
+}
+
 // The effects that the step did not name are as they were, headers and files; a slot that is empty has
 // no file on the flash, which would bring the effect back at the next start.
 void ShowSweepRun::CheckEffectsAlone(std::uint8_t bank, const EffectShot& before, const EffectShot& after,
@@ -267,8 +280,10 @@ bool ShowSweepRun::StoreFirstEffect(const Step& step, std::uint8_t bank, const E
     }
     const std::uint8_t effect = kEffectPool[step.r[7] % std::size(kEffectPool)];
     Say("bank " + std::to_string(bank) + " stores its first effect " + std::to_string(effect));
-    const int current = ReadByte(Master(bank, TEMasterKeyword::RecallRegister));
-    const bool editing = ReadByte(Master(bank, TEMasterKeyword::EditMode)) == 1;
+    // The picture's own edit state: a read of it now would let the clock run, and a memory's recall landing
+    // meanwhile would part it from the headers.
+    const int current = before.current;
+    const bool editing = before.editing;
     Operator(step).Set(Master(bank, TEMasterKeyword::Store), effect);
     RunFields(1);
     const std::optional<EffectShot> after = ShootEffects(bank);
@@ -302,7 +317,7 @@ void ShowSweepRun::EffectAttributeStep(const Step& step)
     }
     const std::uint8_t effect = PoolEffect(*before, step.r[2], true);
     const EffectHeader& header = before->headers[effect];
-    const bool editing = ReadByte(Master(bank, TEMasterKeyword::EditMode)) == 1;
+    const bool editing = before->editing;
     Say("bank " + std::to_string(bank) + " effect " + std::to_string(effect) + " \"" + header.Name() + "\"" +
         (header.IsLocked() ? " locked" : "") + (editing ? " editing" : ""));
     std::string name;
@@ -460,35 +475,57 @@ void ShowSweepRun::EffectClipboardStep(const Step& step)
 // Keyframes of the current effect: deleted, modified alone or in ranges, moved, cut, copied and pasted.
 void ShowSweepRun::KeyframeEditStep(const Step& step)
 {
+    constexpr int kTries = 4;
     TestPanel& who = Operator(step);
     const std::uint8_t bank = Bank(step);
-    const std::optional<EffectShot> before = ShootEffects(bank);
-    if (!before) {
-        return;
-    }
-    if (StoreFirstEffect(step, bank, *before)) {
-        return;
-    }
-    int current = ReadByte(Master(bank, TEMasterKeyword::RecallRegister));
-    const bool editing = ReadByte(Master(bank, TEMasterKeyword::EditMode)) == 1;
-    Say("bank " + std::to_string(bank) + " effect " + std::to_string(current));
-    if (current < 0 || current >= kTEUserEffects ||
-        before->headers[static_cast<std::size_t>(current)].Empty()) {
-        if (editing) {
-            Say("editing an empty effect");
+    std::optional<EffectShot> before;
+    int current = -1;
+    bool recall = false;
+    bool locked = false;
+    std::optional<std::string> fileBefore;
+    // The keyframes of a locked effect come over the file server, which lets the clock run: a memory's
+    // recall landing meanwhile moves the current effect or ends the edit behind the picture's back, and
+    // the picture is taken again then.
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        before = ShootEffects(bank);
+        if (!before) {
             return;
         }
-        current = PoolEffect(*before, step.r[2], true);
-        if (before->headers[static_cast<std::size_t>(current)].Empty()) {
-            Say("nothing stored");
+        if (StoreFirstEffect(step, bank, *before)) {
             return;
         }
+        const std::pair<int, bool> state = EffectState(bank);
+        current = before->current;
+        recall = false;
+        fileBefore.reset();
+        Say("bank " + std::to_string(bank) + " effect " + std::to_string(current));
+        if (current < 0 || current >= kTEUserEffects ||
+            before->headers[static_cast<std::size_t>(current)].Empty()) {
+            if (before->editing) {
+                Say("editing an empty effect");
+                return;
+            }
+            current = PoolEffect(*before, step.r[2], true);
+            if (before->headers[static_cast<std::size_t>(current)].Empty()) {
+                Say("nothing stored");
+                return;
+            }
+            recall = true;
+        }
+        locked = before->headers[static_cast<std::size_t>(current)].IsLocked();
+        if (!locked) {
+            break;
+        }
+        fileBefore = m_effectFiles->Get(EffectDevice(bank, current));
+        if (EffectState(bank) == state) {
+            break;
+        }
+        Say("a memory's recall landed meanwhile");
+    }
+    if (recall) {
         Say("recall " + std::to_string(current));
         who.Set(Master(bank, TEMasterKeyword::RecallRegister), static_cast<std::uint8_t>(current));
     }
-    const bool locked = before->headers[static_cast<std::size_t>(current)].IsLocked();
-    const std::optional<std::string> fileBefore =
-        locked ? m_effectFiles->Get(EffectDevice(bank, current)) : std::nullopt;
     const auto keyframe = static_cast<std::uint16_t>(1 + step.r[4] % 4);
     // A change of the picture, for the modify to carry over.
     const auto change = [&] {
@@ -596,7 +633,7 @@ void ShowSweepRun::EffectTransferStep(const Step& step)
         Say("into a locked one, so into itself");
         dest = source;
     }
-    const int current = ReadByte(Master(bank, TEMasterKeyword::RecallRegister));
+    const int current = before->current;
     const std::optional<std::string> fetched = m_effectFiles->Get(EffectDevice(bank, source));
     if (!fetched) {
         Find("effect transfer", "effect " + std::to_string(source) + " could not be fetched");
@@ -654,8 +691,8 @@ void ShowSweepRun::EffectTransitionStep(const Step& step)
         return;
     }
     // A recall of another effect ends an edit, which saves the effect edited.
-    const int current = ReadByte(Master(bank, TEMasterKeyword::RecallRegister));
-    const bool editing = ReadByte(Master(bank, TEMasterKeyword::EditMode)) == 1;
+    const int current = before->current;
+    const bool editing = before->editing;
     const Target transition{bank, BankCo::Transi, 0};
     const auto transi = [&](TransiKeyword keyword) {
         return Target{transition.cd, transition.co, static_cast<std::uint8_t>(keyword)};

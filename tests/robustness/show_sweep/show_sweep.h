@@ -32,6 +32,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace test {
@@ -513,6 +514,7 @@ private:
     static std::optional<EffectHeader> Saved(const std::optional<EffectHeader>& header);
     void SettleEffectFiles(std::uint8_t bank);
     std::optional<EffectShot> ShootEffects(std::uint8_t bank);
+    static std::pair<int, bool> EffectState(std::uint8_t bank);
     void CheckEffectsAlone(std::uint8_t bank, const EffectShot& before, const EffectShot& after,
                            const std::set<int>& namedHeaders, const std::set<int>& namedFiles);
     static std::uint8_t PoolEffect(const EffectShot& shot, std::uint32_t word, bool stored);

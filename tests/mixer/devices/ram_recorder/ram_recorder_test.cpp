@@ -597,7 +597,7 @@ TEST_F(RamRecorderTest, AStillDeletedWhileItIsRecordedStaysDeleted)
 
 // A memory that gives channel 1 its clip back while a still is being recorded changes nothing of that clip,
 // whether the recorder has taken the record (it records the still, and the still is named) or has not (it
-// records nothing).
+// records nothing, and the still number, which never had a picture, has no slot again, as the panels hear).
 TEST_F(RamRecorderTest, AClipThatARecallLoadsDuringAStillRecordIsLeftAsItWas)
 {
     panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{17});
@@ -638,9 +638,12 @@ TEST_F(RamRecorderTest, AClipThatARecallLoadsDuringAStillRecordIsLeftAsItWas)
         const char* when;
         int fieldsBetween;
         const char* name;
+        std::uint16_t slot;
     };
-    for (const Case& c : {Case{"in the field of the record", 0, ""}, Case{"a field later", 1, "ramStill5"}}) {
+    for (const Case& c :
+         {Case{"in the field of the record", 0, "", kRamRecNone}, Case{"a field later", 1, "ramStill5", 5}}) {
         SCOPED_TRACE(c.when);
+        panel->Forget();
         if (c.fieldsBetween == 0) {
             Locked([&] {
                 CVideoObjectMsg msg;
@@ -661,6 +664,11 @@ TEST_F(RamRecorderTest, AClipThatARecallLoadsDuringAStillRecordIsLeftAsItWas)
         RunFields(10);
         EXPECT_EQ(State(1).activeClipId, 1) << "the channel holds the recalled clip";
         EXPECT_EQ(Stills()[5].name, c.name);
+        Locked([&] {
+            EXPECT_EQ(FindObject<CRamRecCommon>({kRamRecCd, kRamRecCommonCo})->GetRelatedHWStill(5), c.slot);
+        });
+        EXPECT_FALSE(panel->Heard(Common(CommonKw::RelatedStillTable)).empty())
+            << "the panels hear of the still";
         EXPECT_EQ(clipDate(), dateBefore) << "the clip is not dated again";
         EXPECT_EQ(Clips()[1].frames, framesBefore);
         panel->Set(Channel(1, Kw::StillDelete), test::U16(5));

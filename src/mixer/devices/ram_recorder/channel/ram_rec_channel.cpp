@@ -275,6 +275,9 @@ void CRamRecChannel::CheckFeedback()
     if ((changes & kChangeStillMeta) != 0 && m_pcRamRecCommon != nullptr) {
         m_pcRamRecCommon->SetFeedbackStillInfo(m_tCdCo.co, m_state->activeStillId);
     }
+    if ((changes & kChangeStillUnrecorded) != 0 && m_pcRamRecCommon != nullptr) {
+        m_pcRamRecCommon->ForgetUnrecordedStill(m_pcRamRecChannelDrv->UnrecordedStillSlot());
+    }
     if ((changes & kChangeStillStep) != 0) {
         SetFeedbackBit(Kw::LoadStill);
     }

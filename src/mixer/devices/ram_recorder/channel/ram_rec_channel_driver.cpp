@@ -446,6 +446,17 @@ int CRamRecChannelDriver::CheckState()
     } else if (pending == static_cast<std::uint32_t>(RamRecCommand::Record) && recording) {
         result |= GenerateCreateDate();
         m_pendingCommand = kCompleted;
+    } else if (pending == static_cast<std::uint32_t>(RamRecCommand::Record) &&
+               m_pCommandArea->TMC != static_cast<std::uint32_t>(RamRecCommand::Record)) {
+        // Another command took the record's place in the command area before the recorder took the record
+        // (a memory recall that loads the channel in the same field): nothing was recorded, and no
+        // confirmation will come.
+        m_pendingCommand = static_cast<std::uint32_t>(RamRecCommand::Pause);
+        const std::uint32_t slot = m_recordCommand.position / 2;
+        if (m_recordCommand.clipId == kRamRecStillClip && slot <= kRamRecLastStill) {
+            m_unrecordedStillSlot = static_cast<std::uint16_t>(slot);
+            result |= kChangeStillUnrecorded;
+        }
     } else if (pending == static_cast<std::uint32_t>(RamRecCommand::TrimClip) ||
                (pending == kCompleted && (state & kStateRecordingEnded) != kStateRecord)) {
         MarkMetaChanged();

@@ -6,6 +6,7 @@
 
 #include "mixer/base/time/binary_time.h"
 #include "mixer/core/objects/cmd_dest_obj.h"
+#include "mixer/devices/ram_recorder/ram_rec_meta.h"
 #include "mixer/hardware/registers/main_board/ram_recorder_windows.h"
 #include "mixer/hardware/registers/video_hardware_driver.h"
 
@@ -55,6 +56,7 @@ enum RamRecChannelChange : int
     kChangeInput = 0x100,
     kChangeFreeFields = 0x200,
     kChangeBreakOut = 0x400,
+    kChangeStillUnrecorded = 0x800,  // a still record gave way to another command before the recorder took it
 };
 
 class CRamRecChannelBaseDriver : public CVideoHardwareDriver
@@ -104,6 +106,8 @@ public:
     virtual int CheckFeedback() { return 0; }
     // Whether the recorder takes this driver's commands and reports its state back.
     virtual bool ReportsState() const { return false; }
+    // The still slot of the last record that another command displaced before the recorder took it.
+    virtual std::uint16_t UnrecordedStillSlot() const { return kRamRecNone; }
 
 protected:
     TRamRecChannelOperational* m_pOperational = nullptr;
@@ -138,6 +142,7 @@ public:
     int CheckState() override;
     int CheckFeedback() override;
     bool ReportsState() const override { return m_pCommandArea != nullptr && m_pStatusArea != nullptr; }
+    std::uint16_t UnrecordedStillSlot() const override { return m_unrecordedStillSlot; }
 
     std::uint32_t PendingCommand() const { return m_pendingCommand; }
     void PrintState() const;
@@ -179,6 +184,7 @@ private:
     std::uint32_t m_pendingCommand = static_cast<std::uint32_t>(RamRecCommand::Pause);
     // The command area as the last record command left it.
     RecordSettings m_recordCommand;
+    std::uint16_t m_unrecordedStillSlot = kRamRecNone;
     TLogRamRecChannel* m_pLogChannel = nullptr;
 };
 

@@ -284,6 +284,25 @@ void CRamRecCommon::SetHWStill(std::uint16_t still, std::uint16_t slot)
     ptMeta->MarkChanged();
 }
 
+// Only a still that was to have its first picture there: a still recorded again keeps the picture it had, and
+// a still with a key keeps the pair that its key recording may still fill.
+void CRamRecCommon::ForgetUnrecordedStill(std::uint16_t slot)
+{
+    if (slot > kRamRecLastStill || ptMeta == nullptr) {
+        return;
+    }
+    TRamRecStillRecord& record = ptMeta->stills[slot];
+    const std::uint16_t still = record.virtualStill;
+    if (record.IsUsed() || record.isKey != 0 || m_volatile.HwIdx(still) != slot ||
+        m_volatile.HwRelation(still) <= kRamRecLastStill) {
+        return;
+    }
+    m_volatile.virtualStills[still].hwIdx = kRamRecNone;
+    record.virtualStill = kRamRecNone;
+    ptMeta->MarkChanged();
+    SetFeedbackBits({Kw::StillInfos, Kw::RelatedStillTable});
+}
+
 bool CRamRecCommon::SearchForFreeStill(std::uint16_t exclude, std::uint16_t& slot) const
 {
     slot = 0;

@@ -96,6 +96,8 @@ public:
     std::uint16_t GetKeyHWStill(std::uint16_t still) const { return m_volatile.HwRelation(still); }
     std::uint16_t GetHWStill(std::uint16_t still) const;
     void SetHWStill(std::uint16_t still, std::uint16_t slot);
+    // A still number that waited for a picture in `slot` that was never recorded lets go of the slot.
+    void ForgetUnrecordedStill(std::uint16_t slot);
     bool SearchForFreeStill(std::uint16_t exclude, std::uint16_t& slot) const;
     std::uint8_t GetKeyMode(std::uint8_t co) const;
     void SetRelatedReadOut(std::uint8_t co, std::uint8_t readOut);

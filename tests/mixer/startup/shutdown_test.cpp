@@ -7,6 +7,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/application_tasks.h"
+#include "mixer/core/scheduling/video_lock.h"
 #include "mixer/devices/dvx/dvx_common.h"
 #include "mixer/devices/ram_recorder/ram_rec_meta.h"
 #include "mixer/devices/ram_recorder/store/ram_rec_common.h"
@@ -127,6 +128,54 @@ protected:
         RunFields(3);
     }
 
+    // Records a clip of the recorder's first channel, fetches it, and readies the recorder for a put of it.
+    void RecordAClip(test::TftpPeer& peer, std::string& clip)
+    {
+        constexpr Target kRecord{kRamRecCd, kRamRecFirstChannelCo, VtrKeyword::Tmc};
+        constexpr Target kReadClip{kRamRecCd, kRamRecCommonCo, RamRecCommonKeyword::PixTransferReadClip};
+        constexpr Target kWriteClip{kRamRecCd, kRamRecCommonCo, RamRecCommonKeyword::PixTransferWriteClip};
+        panel->Set(kRecord, std::uint8_t{17});
+        RunFields(12);
+        panel->Set(kRecord, std::uint8_t{0});
+        RunFields(4);
+        panel->Set(kReadClip, test::U16(1));
+        clip = peer.Get("/pix/ramrec").value_or("");
+        ASSERT_GT(clip.size(), 2 * kTftpBlock) << "the file takes blocks after the first";
+        const std::size_t at = clip.find("numframes=");
+        ASSERT_NE(at, std::string::npos);
+        std::array<char, 32> name{'P', 'u', 't'};
+        panel->Set(kWriteClip, name, test::U16(std::atoi(clip.c_str() + at + 10)));
+        RunFields(4);
+    }
+
+    // The rest of a put that is in flight comes while the video lock is held, so that its last block waits
+    // for the lock inside the driver; then the frame's own stop comes, from a task more urgent than the file
+    // server's, and the lock is let go only once the stop proper is under way.
+    void StopWhileTheLastBlockWaitsForTheLock(const test::TftpPeer::Flight& put, bool& answering,
+                                              std::uint64_t seed)
+    {
+        // As the frame's own stop, and longer than the stop's farewell.
+        constexpr int kStopPriority = 50;
+        constexpr int kHeldFields = 150;
+        const os::SEM_ID stopped = os::semBCreate(os::SEM_Q_FIFO, os::SEM_EMPTY);
+        {
+            const VideoLock lock;
+            answering = true;
+            RunSeconds(2);
+            EXPECT_FALSE(put.complete || put.failed) << "the last block waits for the lock";
+            os::taskSwitchStressSet(seed, 1 + static_cast<int>(seed % 3));
+            os::taskSpawn("tStop", kStopPriority, 0, 0, [this, stopped] {
+                Shutdown();
+                os::semGive(stopped);
+            });
+            RunFields(kHeldFields);
+        }
+        os::semTake(stopped, os::WAIT_FOREVER);
+        os::taskSwitchStressSet(0, 0);
+        os::semDelete(stopped);
+        RunSeconds(10);
+    }
+
     std::unique_ptr<test::FrameworkPeer> framework;
 };
 
@@ -228,6 +277,37 @@ TEST_F(ShutdownTest, TransfersInFlightEndWhenTheApplicationStops)
     }
 }
 
+// The frame's own stop runs in a task more urgent than the file server's, so it can come while a block of a
+// put is being applied inside a driver call that waits. The stop waits for that call: the transfer is not
+// freed under it, and it reaches no object that the stop deletes.
+TEST_F(ShutdownTest, AStopWaitsForABlockThatADriverCallIsApplying)
+{
+    const int rounds = FromEnvironment("FRAME_SHUTDOWN_ROUNDS", 3);
+    const std::uint64_t firstSeed = FirstSeed();
+    AllowError("mEffectNumHist");
+
+    for (int round = 0; round < rounds && !HasFailure(); ++round) {
+        const std::uint64_t seed = firstSeed + static_cast<std::uint64_t>(round);
+        SCOPED_TRACE("FRAME_SHUTDOWN_SEED=" + std::to_string(seed));
+        Boot();
+        panel->Set(kChannelDefaults, 1);
+        panel->Set(kStoreEffect, 5);
+        RunSeconds(2);
+        test::TftpPeer peer;
+        const std::optional<std::string> effect = peer.Get(kEffectFive);
+        ASSERT_TRUE(effect.has_value());
+        bool answering = false;
+        const test::TftpPeer::Flight& put = peer.BeginPut(
+            kEffectSix, *effect, [&answering](std::size_t blocks) { return blocks == 0 || answering; });
+        RunFields(5);
+        ASSERT_FALSE(put.complete || put.failed) << "in flight";
+
+        StopWhileTheLastBlockWaitsForTheLock(put, answering, seed);
+        EXPECT_TRUE(put.complete) << "the block that the driver was applying lands, before the objects go: "
+                                  << put.errorText;
+    }
+}
+
 // The recorder's pictures are served from a folder of the board, which outlives the application: a get or a
 // put of a clip that a slow peer keeps in flight while the frame goes down ends with the application's tasks,
 // reaches no recorder that has gone, and the peer hears why.
@@ -238,34 +318,20 @@ TEST_F(ShutdownTest, PictureTransfersInFlightReachNoRecorderThatHasGone)
     const test::TftpPeer::Answers slow = [](std::size_t blocks) {
         return blocks == 0 || RunningApplicationTasks().empty();
     };
-    constexpr Target kRecord{kRamRecCd, kRamRecFirstChannelCo, VtrKeyword::Tmc};
-    constexpr Target kReadClip{kRamRecCd, kRamRecCommonCo, RamRecCommonKeyword::PixTransferReadClip};
-    constexpr Target kWriteClip{kRamRecCd, kRamRecCommonCo, RamRecCommonKeyword::PixTransferWriteClip};
     AllowError("mEffectNumHist");
 
     for (int round = 0; round < rounds && !HasFailure(); ++round) {
         const std::uint64_t seed = firstSeed + static_cast<std::uint64_t>(round);
         SCOPED_TRACE("FRAME_SHUTDOWN_SEED=" + std::to_string(seed));
         Boot();
-        panel->Set(kRecord, std::uint8_t{17});
-        RunFields(12);
-        panel->Set(kRecord, std::uint8_t{0});
-        RunFields(4);
-        panel->Set(kReadClip, test::U16(1));
         test::TftpPeer peer;
-        const std::optional<std::string> clip = peer.Get("/pix/ramrec");
-        ASSERT_TRUE(clip.has_value());
-        ASSERT_GT(clip->size(), 2 * kTftpBlock) << "the file takes blocks after the first";
-        const std::size_t at = clip->find("numframes=");
-        ASSERT_NE(at, std::string::npos);
-        std::array<char, 32> name{'P', 'u', 't'};
-        panel->Set(kWriteClip, name, test::U16(std::atoi(clip->c_str() + at + 10)));
-        RunFields(4);
+        std::string clip;
+        ASSERT_NO_FATAL_FAILURE(RecordAClip(peer, clip));
 
         // The recorder serves one transfer at a time: a get in one round, a put in the next.
         const bool getting = round % 2 == 0;
         const test::TftpPeer::Flight& flight =
-            getting ? peer.BeginGet("/pix/ramrec", slow) : peer.BeginPut("/pix/ramrec", *clip, slow);
+            getting ? peer.BeginGet("/pix/ramrec", slow) : peer.BeginPut("/pix/ramrec", clip, slow);
         RunFields(5);
         ASSERT_FALSE(flight.complete || flight.failed) << (getting ? "get" : "put") << " in flight";
 
@@ -275,6 +341,64 @@ TEST_F(ShutdownTest, PictureTransfersInFlightReachNoRecorderThatHasGone)
         RunSeconds(10);
         EXPECT_FALSE(flight.complete) << (getting ? "get" : "put");
         EXPECT_THAT(flight.errorText, testing::HasSubstr("going down")) << "the peer hears why";
+    }
+}
+
+// The same for a picture: the last block of a clip's put, whose end waits for the video lock in the
+// recorder, is applied before the recorder goes.
+TEST_F(ShutdownTest, AStopWaitsForAPictureBlockThatTheRecorderIsApplying)
+{
+    const int rounds = FromEnvironment("FRAME_SHUTDOWN_ROUNDS", 3);
+    const std::uint64_t firstSeed = FirstSeed();
+    AllowError("mEffectNumHist");
+
+    for (int round = 0; round < rounds && !HasFailure(); ++round) {
+        const std::uint64_t seed = firstSeed + static_cast<std::uint64_t>(round);
+        SCOPED_TRACE("FRAME_SHUTDOWN_SEED=" + std::to_string(seed));
+        Boot();
+        test::TftpPeer peer;
+        std::string clip;
+        ASSERT_NO_FATAL_FAILURE(RecordAClip(peer, clip));
+        bool answering = false;
+        const test::TftpPeer::Flight& put = peer.BeginPut(
+            "/pix/ramrec", clip, [&answering](std::size_t blocks) { return blocks == 0 || answering; });
+        RunFields(5);
+        ASSERT_FALSE(put.complete || put.failed) << "in flight";
+
+        StopWhileTheLastBlockWaitsForTheLock(put, answering, seed);
+        EXPECT_TRUE(put.complete) << "the block that the recorder was applying lands, before it goes: "
+                                  << put.errorText;
+    }
+}
+
+// The boards' firmware folder stays open through the stop, since a load that the stop cut off part-way
+// could leave half a configuration in place. A load that a slow peer keeps in flight while the frame goes
+// down reaches nothing that has gone when its next blocks come, configures nothing, and the peer hears
+// that it ended.
+TEST_F(ShutdownTest, AFirmwareLoadInFlightReachesNothingThatHasGone)
+{
+    const int rounds = FromEnvironment("FRAME_SHUTDOWN_ROUNDS", 3);
+    const std::uint64_t firstSeed = FirstSeed();
+    const test::TftpPeer::Answers slow = [](std::size_t blocks) {
+        return blocks == 0 || RunningApplicationTasks().empty();
+    };
+    const std::string image(4 * kTftpBlock + 100, '\xA5');
+
+    for (int round = 0; round < rounds && !HasFailure(); ++round) {
+        const std::uint64_t seed = firstSeed + static_cast<std::uint64_t>(round);
+        SCOPED_TRACE("FRAME_SHUTDOWN_SEED=" + std::to_string(seed));
+        Boot();
+        test::TftpPeer peer;
+        const test::TftpPeer::Flight& put = peer.BeginPut("/lca/kp6182-0-0", image, slow);
+        RunFields(5);
+        ASSERT_FALSE(put.complete || put.failed) << "in flight";
+
+        os::taskSwitchStressSet(seed, 1 + static_cast<int>(seed % 3));
+        Shutdown();
+        os::taskSwitchStressSet(0, 0);
+        RunSeconds(10);
+        EXPECT_FALSE(put.complete);
+        EXPECT_TRUE(put.failed);
     }
 }
 

@@ -23,6 +23,20 @@ constexpr const char* kNotLoadedText = "EOF detected before DONE";
 // What the peer of a transfer that the stop ended is told.
 constexpr const char* kStoppingText = "the application is going down";
 
+// Counts a call of the file server while it is under way, for the stop to wait for: a picture's block can
+// wait for a free buffer or the end of a transfer in the middle of the call.
+class CallInFlight
+{
+public:
+    explicit CallInFlight(int& count) : m_count(count) { ++m_count; }
+    ~CallInFlight() { --m_count; }
+    CallInFlight(const CallInFlight&) = delete;
+    CallInFlight& operator=(const CallInFlight&) = delete;
+
+private:
+    int& m_count;
+};
+
 int EntryNumber(os::Arg handle)
 {
     return static_cast<int>(handle & ((1 << kSlotShift) - 1));
@@ -174,6 +188,7 @@ os::Arg CDeviceDirectory::DeviceOpen(const char* name, int flags)
         os::taskFailureTextSet(kStoppingText);
         return os::failWith(EACCES);
     }
+    const CallInFlight call(m_callsInFlight);
     const std::time_t now = os::time();
     const int number = NumberOf(name);
     CDeviceFile* device = EntryAt(number);
@@ -204,6 +219,12 @@ int CDeviceDirectory::DeviceClose(int number)
     if (number == kDirectoryItself) {
         return os::OK;
     }
+    const CallInFlight call(m_callsInFlight);
+    // The stop closes what is still open itself.
+    if (m_transfersEnded) {
+        os::taskFailureTextSet(kStoppingText);
+        return os::ERROR;
+    }
     CDeviceFile* device = EntryAt(number);
     if (device == nullptr || !device->IsOpen()) {
         return os::ERROR;
@@ -221,8 +242,9 @@ int CDeviceDirectory::DeviceClose(int number)
 
 int CDeviceDirectory::DeviceRead(int number, char* buffer, int size)
 {
+    const CallInFlight call(m_callsInFlight);
     CDeviceFile* device = EntryAt(number);
-    if (device != nullptr && device->IsOpen()) {
+    if (device != nullptr && device->IsOpen() && !m_transfersEnded) {
         return device->Read(buffer, size);
     }
     if (m_transfersEnded) {
@@ -233,8 +255,9 @@ int CDeviceDirectory::DeviceRead(int number, char* buffer, int size)
 
 int CDeviceDirectory::DeviceWrite(int number, const char* data, int size)
 {
+    const CallInFlight call(m_callsInFlight);
     CDeviceFile* device = EntryAt(number);
-    if (device != nullptr && device->IsOpen()) {
+    if (device != nullptr && device->IsOpen() && !m_transfersEnded) {
         return device->Write(data, size);
     }
     if (m_transfersEnded) {
@@ -244,10 +267,14 @@ int CDeviceDirectory::DeviceWrite(int number, const char* data, int size)
 }
 
 // Only the directory opens an entry, so an entry that is open has a descriptor behind it; a link closes the
-// device that it names with itself.
+// device that it names with itself. A call that is under way finishes first, against a recorder that still
+// exists, and every later one is refused.
 void CDeviceDirectory::EndTransfers()
 {
     m_transfersEnded = true;
+    while (m_callsInFlight > 0) {
+        os::taskDelay(1);
+    }
     for (const auto& device : m_entries) {
         if (!device->IsOpen()) {
             continue;
@@ -265,7 +292,8 @@ int CDeviceDirectory::DeviceIoctl(int number, int request, os::Arg argument)
         return os::ERROR;
     }
     if (request == os::FIOABORT) {
-        return device != nullptr && device->IsOpen() ? device->Abort() : os::ERROR;
+        const CallInFlight call(m_callsInFlight);
+        return device != nullptr && device->IsOpen() && !m_transfersEnded ? device->Abort() : os::ERROR;
     }
     const char* name = device != nullptr ? device->GetFileName() : GetDirName();
 

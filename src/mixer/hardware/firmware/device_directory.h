@@ -47,7 +47,8 @@ public:
     // For the stop, once the application's tasks have stopped: a file server's transfer runs in a task of
     // the platform, and an entry may serve an object of the application that goes after this. Every entry
     // that is open is given up and closed now, while that object still exists; its descriptor fails from
-    // here on, and no entry opens again until the directory is made anew.
+    // here on, and no entry opens again until the directory is made anew. A call that is under way, a block
+    // that waits for the recorder, is waited for first.
     void EndTransfers();
 
     // Copies between a plain file and a device of any directory: 0, -1 or kNoSuchDevice. Without `force` a
@@ -97,6 +98,7 @@ private:
     _TDeviceHeader m_header;
     std::vector<std::unique_ptr<CDeviceFile>> m_entries;
     bool m_transfersEnded = false;
+    int m_callsInFlight = 0;
 };
 
 }  // namespace mixer

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
@@ -83,13 +85,19 @@ public:
 
     static os::Arg ObjCreate(os::DEV_HDR* device, const char* rest, int flags)
     {
-        return static_cast<OBJ_DEV*>(device)->LocObjOpen(rest, flags);
+        OBJ_DEV& self = *static_cast<OBJ_DEV*>(device);
+        const CallInFlight call(self.m_owner);
+        return self.LocObjOpen(rest, flags);
     }
     static os::Arg ObjOpen(os::DEV_HDR* device, const char* rest, int flags, int)
     {
         return ObjCreate(device, rest, flags);
     }
-    static os::STATUS ObjClose(os::Arg file) { return Of(file).LocObjClose(); }
+    static os::STATUS ObjClose(os::Arg file)
+    {
+        const CallInFlight call(Of(file).m_owner);
+        return Of(file).LocObjClose();
+    }
     static int ObjRead(os::Arg file, char* buffer, std::size_t size);
     static int ObjWrite(os::Arg file, const char* data, std::size_t size);
     static int ObjIoctl(os::Arg file, int request, os::Arg argument);
@@ -102,13 +110,18 @@ public:
     const std::string& Name() const { return m_spec.name; }
 
     void Unlink() { m_unlinked = true; }
-    // Drops what has moved so far, and lets the driver go while the objects that it serves still exist.
+    // Drops what has moved so far, and lets the driver go while the objects that it serves still exist. A
+    // file whose descriptor was closed meanwhile lets its device go as well; this may free the record.
     void Abandon()
     {
         m_transfer->MarkFailed();
         m_transfer->Close();
-        m_transfer.reset();
-        m_ended = true;
+        if (std::exchange(m_closedWhileEnding, false)) {
+            EndTransfer();
+        } else {
+            m_transfer.reset();
+            m_ended = true;
+        }
     }
     void Relink(ObjectDeviceSpec spec)
     {
@@ -118,6 +131,20 @@ public:
     }
 
 private:
+    // Counts the calls of the file server that are under way, for the stop to wait for: a driver may wait
+    // for the video lock in the middle of a block, and the stop must not end the transfer under it.
+    class CallInFlight
+    {
+    public:
+        explicit CallInFlight(CObjectFile& owner) : m_owner(owner) { ++m_owner.m_callsInFlight; }
+        ~CallInFlight() { --m_owner.m_callsInFlight; }
+        CallInFlight(const CallInFlight&) = delete;
+        CallInFlight& operator=(const CallInFlight&) = delete;
+
+    private:
+        CObjectFile& m_owner;
+    };
+
     static OBJ_DEV& Of(os::Arg file) { return *reinterpret_cast<OBJ_DEV*>(file); }
     // The transfer of an open file, or null (and errno set) for one that the stop has ended.
     static ObjectTransfer* TransferOf(os::Arg file);
@@ -133,6 +160,7 @@ private:
     std::unique_ptr<ObjectTransfer> m_transfer;
     bool m_unlinked = false;
     bool m_ended = false;
+    bool m_closedWhileEnding = false;
 };
 
 // No platform call lies between the test for an open file and its creation, so no other task comes between.
@@ -187,7 +215,8 @@ bool OBJ_DEV::AcceptSuffix(std::string_view suffix)
 
 ObjectTransfer* OBJ_DEV::TransferOf(os::Arg file)
 {
-    ObjectTransfer* const transfer = Of(file).m_transfer.get();
+    OBJ_DEV& device = Of(file);
+    ObjectTransfer* const transfer = device.m_owner.m_transfersEnded ? nullptr : device.m_transfer.get();
     if (transfer == nullptr) {
         os::taskFailureTextSet(kStoppingText);
         os::errnoSet(EIO);
@@ -197,6 +226,7 @@ ObjectTransfer* OBJ_DEV::TransferOf(os::Arg file)
 
 int OBJ_DEV::ObjRead(os::Arg file, char* buffer, std::size_t size)
 {
+    const CallInFlight call(Of(file).m_owner);
     ObjectTransfer* const transfer = TransferOf(file);
     if (transfer == nullptr) {
         return os::ERROR;
@@ -207,6 +237,7 @@ int OBJ_DEV::ObjRead(os::Arg file, char* buffer, std::size_t size)
 
 int OBJ_DEV::ObjWrite(os::Arg file, const char* data, std::size_t size)
 {
+    const CallInFlight call(Of(file).m_owner);
     ObjectTransfer* const transfer = TransferOf(file);
     if (transfer == nullptr) {
         return os::ERROR;
@@ -218,6 +249,7 @@ int OBJ_DEV::ObjWrite(os::Arg file, const char* data, std::size_t size)
 // The file has no positions; a transfer can only be given up or begun again.
 int OBJ_DEV::ObjIoctl(os::Arg file, int request, os::Arg argument)
 {
+    const CallInFlight call(Of(file).m_owner);
     ObjectTransfer* const transfer = TransferOf(file);
     if (transfer == nullptr) {
         return os::ERROR;
@@ -232,12 +264,18 @@ int OBJ_DEV::ObjIoctl(os::Arg file, int request, os::Arg argument)
     return os::failWith(ENOTSUP);
 }
 
-// The close of a file that the stop ended only lets the device go; there is nothing left to judge.
+// The close of a file that the stop ended only lets the device go; there is nothing left to judge. One that
+// comes while the stop ends the transfers leaves the transfer to the stop.
 os::STATUS OBJ_DEV::LocObjClose()
 {
     if (m_ended) {
         m_ended = false;
         EndTransfer();
+        return os::failWith(EIO);
+    }
+    if (m_owner.m_transfersEnded) {
+        m_closedWhileEnding = true;
+        os::taskFailureTextSet(kStoppingText);
         return os::failWith(EIO);
     }
     const bool taken = m_transfer->Close();
@@ -327,13 +365,22 @@ void CObjectFile::FreeDevice(OBJ_DEV* device)
     std::erase_if(m_devices, [device](const auto& owned) { return owned.get() == device; });
 }
 
+// A call that is under way finishes first, against objects that still exist; every later one is refused. No
+// other task frees a record meanwhile, since a close that comes now leaves that to the abandon.
 void CObjectFile::EndTransfers()
 {
     m_transfersEnded = true;
+    while (m_callsInFlight > 0) {
+        os::taskDelay(1);
+    }
+    std::vector<OBJ_DEV*> open;
     for (const auto& device : m_devices) {
         if (device->IsOpen()) {
-            device->Abandon();
+            open.push_back(device.get());
         }
+    }
+    for (OBJ_DEV* const device : open) {
+        device->Abandon();
     }
 }
 

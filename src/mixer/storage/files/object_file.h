@@ -89,7 +89,8 @@ public:
     // For the stop, once the application's tasks have stopped: the file server's transfers are no tasks of
     // the application, so one in flight could otherwise reach an object that is deleted after this. Every
     // open file is ended unapplied, and its descriptor fails from now on, which its peer hears; no device
-    // opens again until this object is made anew at the next start.
+    // opens again until this object is made anew at the next start. A call of the file server that is under
+    // way, a driver waiting for the video lock in the middle of a block, is waited for first.
     void EndTransfers();
 
     int GetStatus() override;
@@ -104,6 +105,7 @@ private:
     int m_driverNumber = os::ERROR;
     std::vector<std::unique_ptr<OBJ_DEV>> m_devices;
     bool m_transfersEnded = false;
+    int m_callsInFlight = 0;
 };
 
 }  // namespace mixer

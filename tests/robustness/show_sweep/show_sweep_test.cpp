@@ -12,7 +12,8 @@
 //     --gtest_filter='ShowSweep.*'
 //
 // The run plays in a process of its own, so that a crash is caught too. A failure prints its seed, the step,
-// and the shortest run of steps that still fails the same way, with the line that repeats it:
+// and the shortest run of steps that still fails the same way (the whole run, when that one does not fail
+// again as it is printed), with the line that repeats it:
 // FRAME_SHOW_KEEP lists the steps to play (others are skipped), FRAME_SHOW_TRACE=1 names every step as it is
 // played, and FRAME_SHOW_SHRINK_SECONDS bounds the search for the shortest run (0 skips it). The printout
 // carries the sanitizer report of the run it ends with whole, or, past a few hundred lines, names the file
@@ -136,6 +137,40 @@ std::string ShowReport(const std::string& report, const std::string& path)
     const std::string more = "... " + std::to_string(lines - kReportHead) + " lines more";
     return report.substr(0, end) + more +
            (file ? "; the whole report is in " : ", which could not be kept in ") + path + "\n";
+}
+
+// The step that the run played last, from its progress file: the last "at N" line before the finding,
+// whose text may itself hold "at " ("what was set"). -1 before the first step.
+int LastStep(const std::string& progress)
+{
+    int step = -1;
+    std::istringstream lines(progress);
+    for (std::string line; std::getline(lines, line) && !line.starts_with("finding ");) {
+        if (line.starts_with("at ")) {
+            step = std::atoi(line.c_str() + 3);
+        }
+    }
+    return step;
+}
+
+TEST(ShowSweepProgress, TheLastStepIsTheLastAtLineBeforeTheFinding)
+{
+    const struct
+    {
+        std::string progress;
+        int step;
+    } cases[] = {
+        {"", -1},
+        {"at 0\nat 1\nat 6704\nfinding recorder\nstep 6704 (recorder numbers): keyword 3 does not answer "
+         "what was set\n",
+         6704},
+        {"at 12\nat 40\ndone\n", 40},
+        {"at 3\nat 7", 7},
+        {"at 5\nfinding feedback\nstep 5: heard at 9\nat 9\n", 5},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(LastStep(each.progress), each.step) << each.progress;
+    }
 }
 
 // The report runs from its first line to the end of the output, the frames after the access (where the
@@ -265,8 +300,7 @@ protected:
         }
         outcome.output = ReadAll(output);
         const std::string progress = ReadAll(report);
-        const std::size_t at = progress.rfind("at ");
-        outcome.step = at == std::string::npos ? -1 : std::atoi(progress.c_str() + at + 3);
+        outcome.step = LastStep(progress);
         const std::size_t found = progress.find("finding ");
         if (found != std::string::npos) {
             const std::size_t end = progress.find('\n', found);
@@ -363,10 +397,25 @@ TEST_F(ShowSweep, RandomOperatorsBuildEditAndPlayShowsAndTheFrameStaysWhole)
             << outcome.step << "\n"
             << outcome.text << "\n";
     if (outcome.step >= 0 && given.empty() && EnvironmentNumber("FRAME_SHOW_SHRINK_SECONDS", 600) > 0) {
-        const std::vector<int> keep = Shrink(outcome);
-        const Outcome shortest = Run(keep, 1);
-        message << "the shortest run found, " << keep.size() << " steps, fails as " << shortest.kind << ":\n";
-        std::istringstream lines(shortest.output);
+        std::vector<int> keep = Shrink(outcome);
+        Outcome shortest = Run(keep, 1);
+        const bool repeats = shortest.failed && shortest.kind == outcome.kind;
+        if (!repeats) {
+            // A run that failed while shrinking but not when played again hangs on something that the seed
+            // does not fix: the printout gives the whole run, which failed, and its report rather than a
+            // line that does not repeat.
+            message << "the shortest run found, " << keep.size() << " steps, "
+                    << (shortest.failed ? "fails as " + shortest.kind : std::string("passes"))
+                    << " when played again\n";
+            keep.clear();
+            for (int step = 0; step <= outcome.step; ++step) {
+                keep.push_back(step);
+            }
+            shortest = outcome;
+        }
+        message << (repeats ? "the shortest run found, " : "the whole run, ") << keep.size()
+                << " steps, fails as " << shortest.kind << (repeats ? ":\n" : "\n");
+        std::istringstream lines(repeats ? shortest.output : std::string());
         for (std::string line; std::getline(lines, line);) {
             if (line.starts_with("SHOW STEP")) {
                 // A step that the sanitizer stopped has the rule above its report on its line.

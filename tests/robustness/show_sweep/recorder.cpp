@@ -355,6 +355,8 @@ void ShowSweepRun::ClipStep(const Step& step)
             break;
         }
         Say("clip " + std::to_string(clip));
+        // A memory that runs meanwhile may end and recall its own clip into the channel over the load.
+        const bool stood = MemoriesStand();
         who.Set(RecorderChannel(channel, RamRecChannelKeyword::LoadClip), U16(clip));
         switch (step.r[3] % 4) {
         case 0:
@@ -376,7 +378,7 @@ void ShowSweepRun::ClipStep(const Step& step)
             break;
         }
         RunFields(2 + static_cast<int>(step.r[5] % 10));
-        if (!MemoriesStand()) {
+        if (!stood || !MemoriesStand()) {
             break;
         }
         const int loaded =
@@ -554,9 +556,13 @@ void ShowSweepRun::RecorderNumbers(const Step& step, int channel)
     };
     const Number& number = numbers[Pick(step.r[4], numbers.size())];
     Say("keyword " + Hex(number.target.keyword) + " of " + Hex(number.target.co));
+    // The channels and the store are among the objects that a bank's memory holds: a memory that runs when
+    // the number is set (a dissolve, a timeline) may end meanwhile and recall its own record over it. Only a
+    // set made and read while every memory stands is judged.
+    const bool stood = MemoriesStand();
     who.SendRun({{ArgClass::Absolute, number.target, number.value}});
     RunFields(3);
-    if (!MemoriesStand()) {
+    if (!stood || !MemoriesStand()) {
         return;
     }
     const std::vector<Bytes> answers = panel->ReadAll(number.target);

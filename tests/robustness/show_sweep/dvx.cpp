@@ -242,11 +242,16 @@ void ShowSweepRun::DVxStep(const Step& step)
              state.front()[2] != (edit ? 2 : 1))) {
             Find("dvx", "the store does not answer the selection of effect " + std::to_string(effect));
         }
-        const std::vector<Bytes> channelEffect =
-            panel->ReadAll(Target{kDVxCd, DVxCoTable[0], DVxChannelKeyword::EffectNo});
+        // Each read takes a field of its own, and a running memory may recall the store in any field and play
+        // its last played effect: the channel is read before and after the store, and judged when both of its
+        // answers name the same effect.
+        const Target channelEffectNo{kDVxCd, DVxCoTable[0], DVxChannelKeyword::EffectNo};
+        const std::vector<Bytes> channelEffect = panel->ReadAll(channelEffectNo);
         const std::vector<Bytes> current = panel->ReadAll(DVx(DVxCommonKeyword::GetCurrentEffectNo));
-        if (channelEffect.empty() || current.empty() || current.front().empty() ||
-            channelEffect.front() != Bytes{current.front()[0]}) {
+        const std::vector<Bytes> channelAfter = panel->ReadAll(channelEffectNo);
+        if (channelEffect.empty() || channelAfter.empty() || current.empty() || current.front().empty() ||
+            (channelEffect.front() == channelAfter.front() &&
+             channelEffect.front() != Bytes{current.front()[0]})) {
             Find("dvx", "channel 1 answers another effect than the store says it plays");
         }
         CheckHeardIsRead(DVx(DVxCommonKeyword::GetCurrentEffectNo));

@@ -6,7 +6,6 @@
 #include "elements.h"
 #include "mixer/devices/gpi/gpi.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
-#include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/recall/sequences/elements/track_object_type.h"
 #include "mixer/recall/sequences/waits/seq_wait_time_of_day.h"
@@ -32,28 +31,6 @@ int ElementCount(std::uint8_t bank)
         }
     });
     return count;
-}
-
-// Whether the memory's timeline has lost every track. The editor may delete the reference that carries a
-// timeline's only track, and the track goes with it: the memory then edits an empty track, which has no end
-// symbol to answer, while its element count still names the elements that were.
-bool TrackTaken(std::uint8_t bank)
-{
-    bool taken = false;
-    test::FrameTest::Locked([bank, &taken] {
-        const CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
-        if (memo == nullptr) {
-            return;
-        }
-        for (const CMixDescrNode* root : CMixDescrNode::CataloguedTrees()) {
-            const CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(root->TrackId());
-            if (timeline != nullptr && timeline->AttachedToClient() && timeline->NumberOfTracks() == 0 &&
-                timeline->GetMemo() == static_cast<const CSeqMemoIfc*>(memo)) {
-                taken = true;
-            }
-        }
-    });
-    return taken;
 }
 
 Bytes Bcd(int hours, int minutes, int seconds, int frames)
@@ -275,10 +252,6 @@ std::optional<Elements> ShowSweepRun::ReadElements(TestPanel& who, std::uint8_t 
         if (elements.back().front() == SeqObjKind::SequenceEnd) {
             return elements;
         }
-    }
-    if (byIndex.empty() && TrackTaken(bank)) {
-        Say("the track under edit was deleted");
-        return std::nullopt;
     }
     Find("element read", "a read of the elements answered " + std::to_string(byIndex.size()) +
                              " of them without the end of the track");

@@ -66,6 +66,8 @@ public:
     void RemoveTrack(int n);
     void RemoveTracks();
     void ConsolidateTracks();
+    // A timeline that the editor left without a track gets one empty track over the whole bank.
+    void KeepATrack();
     CSequence* GetTrackByTrackId(std::uint32_t id);
     const CSequence* GetTrackByTrackId(std::uint32_t id) const;
 
@@ -78,6 +80,8 @@ public:
     const char* GetMixerName() const { return m_pMixerName.data(); }
     CMixDescrObject& GetAtlNode() { return m_atlNode; }
     static CAdvancedTimeline* GetAtlByAtlId(std::uint32_t id);
+    // The timeline whose own tree holds the node, its references not followed; null when none does.
+    static CAdvancedTimeline* OwnerOf(const CMixDescrNode* node);
     static CTrackDataSubscriptionRegistry* SubscriptionRegistry();
     // Whether the track-tree edits may add a child to the tree of that timeline.
     static bool _TrackCanAddChild(std::uint32_t atlId, std::uint32_t unused, std::uint32_t trackId);
@@ -249,6 +253,8 @@ private:
     void DeleteOwnReferences();
     void DetachFromCarrier(CSequence& track);
     void PrepareTrack0();
+    // Track 0, the only one, carried by a new reference to the whole bank.
+    void AppendBankTrack(bool empty);
     std::uint32_t NextTlid();
     // The mixer name for a bank: 0 the program/preset bank, 1 to 3 the banks, anything else the whole mixer.
     static void MixerNameOf(std::uint8_t bank, std::array<char, kNameSize>& name);

@@ -163,7 +163,7 @@ TEST_F(AtlEditorTest, AnEditThatReadARegisterWithoutTracksGoesCleanlyAtARestart)
 }
 
 // A memory that plays its register's edit plays on when the editor deletes or moves the reference that
-// carried its only track: the timeline lets the track go and is left with none.
+// carried its only track: the timeline lets the track go and keeps an empty one over the whole bank.
 TEST_F(AtlEditorTest, AMemoryPlaysOnWhenItsEditLosesItsOnlyTrack)
 {
     constexpr test::Target kOperation{Cd::ME1, kMemoCo, MemoKeyword::Operation};
@@ -196,7 +196,9 @@ TEST_F(AtlEditorTest, AMemoryPlaysOnWhenItsEditLosesItsOnlyTrack)
             CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
             ASSERT_NE(timeline, nullptr);
             EXPECT_EQ(*CMixDescrNode::FindTrack(&timeline->GetAtlNode(), track, kAll), nullptr);
-            EXPECT_EQ(timeline->NumberOfTracks(), 0);
+            ASSERT_EQ(timeline->NumberOfTracks(), 1);
+            EXPECT_TRUE(timeline->IsBasicTimeline());
+            EXPECT_EQ(timeline->GetTrack(0)->GetNumObjects(), 2) << "its two symbols";
         });
         RunFields(30);
         panel->Set(kOperation, OP_MODE_CUT);
@@ -209,9 +211,9 @@ TEST_F(AtlEditorTest, AMemoryPlaysOnWhenItsEditLosesItsOnlyTrack)
     }
 }
 
-// A memory that plays an edit which lost its only track still has a current track to show: the timeline makes
-// one past its count. When the memory lets the edit go, that track lets go of the player too, so the edit,
-// which the editor keeps until the restart, reports nothing to a player that went before it.
+// A memory that plays an edit which read a register without tracks still has a current track to show: the
+// timeline makes one past its count. When the memory lets the edit go, that track lets go of the player too,
+// so the edit, which the editor keeps until the restart, reports nothing to a player that went before it.
 TEST_F(AtlEditorTest, AnEditThatLostItsTracksUnderItsMemoryGoesCleanlyAtARestart)
 {
     constexpr test::Target kOperation{Cd::ME1, kMemoCo, MemoKeyword::Operation};
@@ -221,14 +223,25 @@ TEST_F(AtlEditorTest, AnEditThatLostItsTracksUnderItsMemoryGoesCleanlyAtARestart
                                                AtlEditorKeyword::AtlEdit, int{Cd::ME1}, int{kMemoCo}, 5);
     ASSERT_EQ(started.size(), 1u);
     const std::uint32_t atlId = ByteReader(started.front()).U32();
-    const Bytes bytes = TrackData(atlId);
-    ByteReader data(bytes);
-    data.Skip(4 + 2);
-    const std::uint32_t track = data.U32();
     RunFields(5);
     ASSERT_EQ(panel->Read(kOperation), OP_MODE_ATL);
-    Request(ArgClass::Absolute, AtlEditorKeyword::TrackDelete, AtlEditorKeyword::TrackResponse, U32(atlId),
-            U32(track));
+    Locked([atlId] {
+        COutputStreamBytes record;
+        {
+            CAdvancedTimeline bare(nullptr, 0, "BARE", kAll, "ME1_MEMO");
+            CMixDescrNode* const reference = bare.GetAtlNode().NthChild(0);
+            reference->DetachTimeline();
+            bare.GetAtlNode().RemoveFromSubtree(reference);
+            CMixDescrNode::DeleteTree(reference);
+            bare.ConsolidateTracks();
+            bare.Write(record);
+        }
+        CAdvancedTimeline* const timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
+        ASSERT_NE(timeline, nullptr);
+        CInputStreamBytes stream(record.Bytes(), 4, REG_TYPE_TIMELINE);
+        timeline->Read(stream);
+        ASSERT_EQ(timeline->NumberOfTracks(), 0);
+    });
     // A panel asks the memory for the elements of its current track.
     panel->Set({Cd::ME1, kMemoCo, MemoKeyword::SeqObjectRequest}, U16(1), U16(0));
     RunFields(3);

@@ -1,6 +1,11 @@
 // A memory's register edited by a panel: elements inserted, cut, pasted and deleted, the edit ended, undone
 // or refused, and registers copied to other memories.
 #include "memo_edit_fixture.h"
+#include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/edit_lists/editor/atl_editor.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_node.h"
+#include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
+#include "wire/byte_reader.h"
 
 namespace mixer::test_memo {
 namespace {
@@ -642,6 +647,101 @@ class MemoCopyTest : public MemoEditTest
 protected:
     static constexpr Target kCopyFromTo{kMe1Memo, MemoKeyword::CopyRegFromTo};
 };
+
+// The edit-list editor may delete the reference that carries the track under edit, move it to a tree of its
+// own, or delete it through a tree of its own that refers to the timeline. The timeline keeps an empty track:
+// the panels are told its two symbols as the count, reads answer them, and what the operator then inserts is
+// in the register that the edit's end writes.
+TEST_F(MemoEditTest, AnEditorThatTakesTheTrackUnderEditLeavesAnEmptyTrackThatTheEditKeeps)
+{
+    using test::U32;
+    constexpr std::uint32_t kAll = 0xFFFFFFFF;
+    constexpr Target kCount{kMe1Memo, MemoKeyword::TotalObjects};
+    const auto editor = [this](AtlEditorKeyword keyword, const Bytes& arguments) {
+        return panel->Ask({test::ArgClass::Absolute, {kAtlEditorAddress, keyword}, arguments},
+                          {kAtlEditorAddress, AtlEditorKeyword::TrackResponse});
+    };
+    enum class Door
+    {
+        Delete,
+        Move,
+        DeleteThroughAnotherTree
+    };
+    for (const Door door : {Door::Delete, Door::Move, Door::DeleteThroughAnotherTree}) {
+        SCOPED_TRACE(static_cast<int>(door));
+        Preset(5);
+        Edit();
+        ASSERT_EQ(Kinds().size(), 4U);
+        std::uint32_t atlId = kAll;
+        std::uint32_t reference = kAll;
+        Locked([&] {
+            for (CAdvancedTimeline* timeline : CAdvancedTimeline::Timelines()) {
+                if (timeline->AttachedToClient() && timeline->GetMemo() == static_cast<CSeqMemoIfc*>(memo)) {
+                    atlId = timeline->GetAtlId();
+                    reference = timeline->GetAtlNode().NthChild(0)->TrackId();
+                }
+            }
+        });
+        ASSERT_NE(atlId, kAll);
+        const std::vector<Bytes> made =
+            editor(AtlEditorKeyword::TrackAddChild,
+                   test::Pack(U32(kAll), U32(kAll), "MINE", U32(kAll), U32(kAll), 0));
+        ASSERT_EQ(made.size(), 1U);
+        const std::uint32_t mine = ByteReader(made.front()).U32();
+        panel->Forget();
+        switch (door) {
+        case Door::Delete:
+            editor(AtlEditorKeyword::TrackDelete, test::Pack(U32(atlId), U32(reference)));
+            break;
+        case Door::Move:
+            editor(AtlEditorKeyword::TrackMove, test::Pack(U32(atlId), U32(reference), U32(mine), U32(mine)));
+            break;
+        case Door::DeleteThroughAnotherTree:
+            ASSERT_EQ(editor(AtlEditorKeyword::TrackAddChild,
+                             test::Pack(U32(mine), U32(mine), "ATL", U32(atlId), U32(atlId), 0))
+                          .size(),
+                      1U);
+            editor(AtlEditorKeyword::TrackDelete, test::Pack(U32(mine), U32(reference)));
+            break;
+        }
+        RunFields(2);
+        Locked([&] {
+            CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
+            ASSERT_NE(timeline, nullptr);
+            EXPECT_EQ(timeline->NumberOfTracks(), 1);
+            EXPECT_EQ(*CMixDescrNode::FindTrack(&timeline->GetAtlNode(), reference, kAll), nullptr);
+        });
+        EXPECT_EQ(Record().numSeqObjects.Get(), 2);
+        EXPECT_EQ(panel->Read(kCount), 2);
+        EXPECT_TRUE(panel->HasHeard(kCount)) << "the panels follow the count";
+        EXPECT_EQ(Kinds(), (std::vector<std::uint8_t>{SeqObjKind::SequenceStart, SeqObjKind::SequenceEnd}));
+
+        panel->Event(kElement, std::uint16_t{1}, kInsert, SeqObjKind::WaitTime, test::U32(10));
+        RunFields(2);
+        const std::vector<std::uint8_t> edited{SeqObjKind::SequenceStart, SeqObjKind::WaitTime,
+                                               SeqObjKind::SequenceEnd};
+        EXPECT_EQ(Kinds(), edited);
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(2);
+        Edit();
+        EXPECT_EQ(Kinds(), edited) << "the register holds the edit";
+        panel->Set(kOperation, OP_MODE_AUTO);
+        RunFields(20);
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(2);
+        Restart();
+        memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
+        Preset(5);
+        Edit();
+        EXPECT_EQ(Kinds(), edited) << "and keeps it over a restart";
+        EXPECT_TRUE(TakeErrors().empty());
+        // The next round starts from the bank's own snapshot again.
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(2);
+        panel->Event(kStore, 5, 0xFE, 0xFF);
+        RunFields(2);
+    }
+}
 
 TEST_F(MemoCopyTest, ARegisterCopiedFromMe1ToMe2PlaysThere)
 {

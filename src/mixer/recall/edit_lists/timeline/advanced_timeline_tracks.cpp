@@ -109,8 +109,28 @@ void CAdvancedTimeline::RemoveTracks()
     while (m_numberOfTracks > 0) {
         RemoveTrack(m_numberOfTracks - 1);
     }
+    AppendBankTrack(false);
+}
+
+// The editor may delete or move away the reference that carried a timeline's last track. The timeline then
+// keeps one empty track, as a cleared one does: the memory that edits or plays it is told the elements that
+// are there, and what it edits is in the register that the edit's end writes.
+void CAdvancedTimeline::KeepATrack()
+{
+    if (m_numberOfTracks > 0) {
+        return;
+    }
+    AppendBankTrack(true);
+}
+
+void CAdvancedTimeline::AppendBankTrack(bool empty)
+{
     m_numberOfTracks = 1;
     m_currentTrack = 0;
+    if (empty) {
+        // Attached to the player, the track tells the memory its element count as it takes its symbols.
+        GetTrack(0)->Init(m_pMemo);
+    }
     PrepareTrack0();
     auto* reference =
         new CMixDescrReference(CMixDescrNode::FindTree(m_pMixerName.data()), m_pMixerName.data());
@@ -121,6 +141,9 @@ void CAdvancedTimeline::RemoveTracks()
     // keeps one empty track all the same, which register contents are read into.
     if (m_numberOfTracks == 0) {
         m_numberOfTracks = 1;
+        if (empty) {
+            GetTrack(0)->Init(m_pMemo);
+        }
         PrepareTrack0();
         reference->AttachTimeline(GetTrack(0));
     }
@@ -309,6 +332,21 @@ void CAdvancedTimeline::RemoveTracks(const std::vector<CSequence*>& unclaimed)
             break;
         }
     }
+}
+
+CAdvancedTimeline* CAdvancedTimeline::OwnerOf(const CMixDescrNode* node)
+{
+    if (node == nullptr) {
+        return nullptr;
+    }
+    for (CAdvancedTimeline* timeline : Timelines()) {
+        for (CMixDescrPtr cursor = OwnTreeCursor(timeline->m_atlNode); *cursor != nullptr; ++cursor) {
+            if (*cursor == node) {
+                return timeline;
+            }
+        }
+    }
+    return nullptr;
 }
 
 CSequence* CAdvancedTimeline::GetTrackByTrackId(std::uint32_t id)

@@ -77,6 +77,31 @@ void ConsolidateTimeline(std::uint32_t atlId)
     }
 }
 
+// A delete or a move took references from below `changed`. The timeline that the request names takes its
+// tracks again, and so does the timeline whose tree holds the node, when the request reached it through a
+// reference of another tree. A timeline left without a track keeps an empty one.
+void ConsolidateAfterTaking(std::uint32_t atlId, const CMixDescrNode* changed)
+{
+    CAdvancedTimeline* const named = CAdvancedTimeline::GetAtlByAtlId(atlId);
+    CAdvancedTimeline* const owner = CAdvancedTimeline::OwnerOf(changed);
+    for (CAdvancedTimeline* timeline : {named, owner == named ? nullptr : owner}) {
+        if (timeline != nullptr) {
+            timeline->ConsolidateTracks();
+            timeline->KeepATrack();
+        }
+    }
+}
+
+// A move put a node below `changed`: the timeline whose tree holds it, reached through another tree's
+// reference, takes its tracks again as the one that the request names does.
+void ConsolidateOwner(std::uint32_t atlId, const CMixDescrNode* changed)
+{
+    CAdvancedTimeline* const owner = CAdvancedTimeline::OwnerOf(changed);
+    if (owner != nullptr && owner != CAdvancedTimeline::GetAtlByAtlId(atlId)) {
+        owner->ConsolidateTracks();
+    }
+}
+
 bool CanAddChild(std::uint32_t treeId, std::uint32_t sourceTreeId, std::uint32_t sourceTrackId)
 {
     return CAdvancedTimeline::_TrackCanAddChild(treeId, sourceTreeId, sourceTrackId);
@@ -356,7 +381,7 @@ void CMixDescrNode::TrackDelete(std::uint32_t treeId, std::uint32_t trackId, CAt
     const int destroyed = CMixDescrReference::Destroyed();
     DeleteTree(node);
     if (CMixDescrReference::Destroyed() != destroyed) {
-        ConsolidateTimeline(treeId);
+        ConsolidateAfterTaking(treeId, *cursor);
     }
     MarkSubscriptions(treeId, cursor);
     Report(responder, treeId, (*cursor)->TrackId());
@@ -392,8 +417,9 @@ void CMixDescrNode::TrackMove(std::uint32_t treeId, std::uint32_t trackId, std::
         MarkSubscriptions(treeId, source);
     }
     node->DefineMemo(MixDescrOption::Subscribed | MixDescrOption::SubscribedAbove, 0, kAnyId, kAnyId);
-    ConsolidateTimeline(treeId);
+    ConsolidateAfterTaking(treeId, oldParent);
     ConsolidateTimeline(destinationTreeId);
+    ConsolidateOwner(destinationTreeId, *destination);
     InheritSubscriptions(*node, destinationTreeId, destination);
     Report(responder, destinationTreeId, node->TrackId());
     Report(responder, treeId, oldParent->TrackId());

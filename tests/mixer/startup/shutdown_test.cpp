@@ -11,6 +11,9 @@
 #include "mixer/devices/dvx/dvx_common.h"
 #include "mixer/devices/ram_recorder/ram_rec_meta.h"
 #include "mixer/devices/ram_recorder/store/ram_rec_common.h"
+#include "mixer/hardware/firmware/device_directory.h"
+#include "mixer/hardware/firmware/device_file.h"
+#include "mixer/hardware/frame/mainframe_hardware.h"
 #include "mixer/recall/edit_lists/editor/atl_editor.h"
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_state.h"
@@ -400,6 +403,45 @@ TEST_F(ShutdownTest, AFirmwareLoadInFlightReachesNothingThatHasGone)
         EXPECT_FALSE(put.complete);
         EXPECT_TRUE(put.failed);
     }
+}
+
+// A put of a board's firmware that meets a load of the same device by the application waits inside its open
+// until the load lets the device go. The stop waits for the load's task to end, and the firmware folder goes
+// only once the open has come back; the put then ends unapplied.
+TEST_F(ShutdownTest, AFirmwareOpenThatWaitsForALoadComesBackBeforeTheFolderGoes)
+{
+    constexpr int kStopPriority = 50;
+    constexpr int kLoadFields = 200;  // longer than the stop's farewell
+    const std::string image(4 * kTftpBlock, '\xA5');
+    Boot();
+    CDeviceFile* const device =
+        CMainframeHardware::GetInstance()->GetLcaDirectory()->GetDevice("/lca/kp6182-0-0");
+    ASSERT_NE(device, nullptr);
+    ASSERT_NE(SpawnTask("tLoad", 200, 0, 0,
+                        [device] {
+                            device->Open(O_WRONLY);
+                            os::taskDelay(kLoadFields);
+                            device->Close();
+                            os::taskDelay(os::WAIT_FOREVER);
+                        }),
+              os::ERROR);
+    RunFields(1);
+    test::TftpPeer peer;
+    const test::TftpPeer::Flight& put =
+        peer.BeginPut("/lca/kp6182-0-0", image, [](std::size_t) { return true; });
+    RunFields(5);
+    ASSERT_FALSE(put.complete || put.failed) << "the open waits for the load";
+
+    const os::SEM_ID stopped = os::semBCreate(os::SEM_Q_FIFO, os::SEM_EMPTY);
+    os::taskSpawn("tStop", kStopPriority, 0, 0, [this, stopped] {
+        Shutdown();
+        os::semGive(stopped);
+    });
+    os::semTake(stopped, os::WAIT_FOREVER);
+    os::semDelete(stopped);
+    RunSeconds(10);
+    EXPECT_FALSE(put.complete);
+    EXPECT_TRUE(put.failed);
 }
 
 TEST_F(ShutdownTest, ATaskStartedWhileTheApplicationGoesDownIsRefused)

@@ -24,7 +24,8 @@ constexpr const char* kNotLoadedText = "EOF detected before DONE";
 constexpr const char* kStoppingText = "the application is going down";
 
 // Counts a call of the file server while it is under way, for the stop to wait for: a picture's block can
-// wait for a free buffer or the end of a transfer in the middle of the call.
+// wait for a free buffer or the end of a transfer in the middle of the call, and an open for the end of a
+// load of the same device.
 class CallInFlight
 {
 public:
@@ -83,12 +84,16 @@ void CDeviceDirectory::Install()
     }
 }
 
-// The driver goes first, because closing what is still open reaches the entries.
+// The driver goes first, because closing what is still open reaches the entries. A call that is under way,
+// an open that waits for a load of its device to end, comes back before the entries go.
 CDeviceDirectory::~CDeviceDirectory()
 {
     if (m_driver != os::ERROR) {
         os::tftpdDirectoryRemove(GetDirName());
         os::iosDrvRemove(m_driver, true);
+    }
+    while (m_callsInFlight > 0) {
+        os::taskDelay(1);
     }
     if (m_index >= 0) {
         s_deviceDirectoryTable[m_index] = nullptr;

@@ -296,9 +296,11 @@ bool CDVxCommon::DeleteDVxEffect(std::uint8_t effectNo)
     return true;
 }
 
-// The file part of a copy or a move: the destination's file goes first, then the source's file is copied or
-// renamed to its name. No record changes here. An effect copied or moved onto itself keeps its file, which
-// removing the destination's file would take away.
+// The file part of a copy or a move: the source's file is renamed to the destination's name, or copied
+// aside and renamed there once the copy is whole. A rename replaces the destination's file in one step, so
+// at every moment the destination holds its old file or its new one: a copy that the drive cuts short, a
+// kill or a power cut leaves the old one. No record changes here. An effect copied or moved onto itself
+// keeps its file.
 bool CDVxCommon::TransferEffectFile(std::uint8_t source, std::uint8_t destination, bool move)
 {
     if (source >= kDVxEffects || destination >= kDVxEffects || !m_pDVxEffects[source].HasFile() ||
@@ -307,11 +309,16 @@ bool CDVxCommon::TransferEffectFile(std::uint8_t source, std::uint8_t destinatio
     }
     const std::string from = CDVxEffect::GetFilename(*this, source);
     const std::string to = CDVxEffect::GetFilename(*this, destination);
-    if (os::fileExists(to.c_str()) && os::remove(to.c_str()) != os::OK) {
+    if (move) {
+        return os::rename(from.c_str(), to.c_str()) == os::OK;
+    }
+    const std::string temporary = CDVxEffect::GetTempFilename(*this);
+    if (os::copy(from.c_str(), temporary.c_str()) != os::OK ||
+        os::rename(temporary.c_str(), to.c_str()) != os::OK) {
+        os::remove(temporary.c_str());
         return false;
     }
-    const os::STATUS done = move ? os::rename(from.c_str(), to.c_str()) : os::copy(from.c_str(), to.c_str());
-    return done == os::OK;
+    return true;
 }
 
 bool CDVxCommon::CopyDVxEffect(std::uint8_t source, std::uint8_t destination)

@@ -328,6 +328,43 @@ TEST_F(DVxCommonTest, ASwapThatFailsHalfWayPutsTheFilesBack)
     EXPECT_EQ(NameOf(5), "Five");
 }
 
+// A copy that stops part-way, as a full drive, a kill or a power cut stops it, leaves the destination's file
+// as it was: the copy is made aside and takes the destination's name only when it is whole.
+TEST_F(DVxCommonTest, ACopyCutShortLeavesTheDestinationsOldFileWhole)
+{
+    SaveAs(3, "Three");
+    SaveAs(5, "Five");
+    const std::string source = ReadFile(kFolder + "effct003.dvx");
+    const std::string destination = ReadFile(kFolder + "effct005.dvx");
+    ASSERT_FALSE(source.empty());
+    ASSERT_FALSE(destination.empty());
+
+    // Room for half the source's file once the destination's file were gone, and for nothing beside it.
+    constexpr std::int64_t kLarge = std::int64_t{1} << 40;
+    ASSERT_EQ(os::driveQuotaSet("/appdisk", kLarge), os::OK);
+    os::DriveSpace space;
+    ASSERT_EQ(os::driveSpace("/appdisk", space), os::OK);
+    const std::int64_t used = kLarge - space.freeBytes;
+    ASSERT_EQ(os::driveQuotaSet("/appdisk", used - static_cast<std::int64_t>(destination.size()) +
+                                                static_cast<std::int64_t>(source.size() / 2)),
+              os::OK);
+    panel->Set(At(Kw::CopyDVxEffect), std::uint8_t{3}, std::uint8_t{5});
+    RunFields(3);
+    ASSERT_EQ(os::driveQuotaSet("/appdisk", -1), os::OK);
+
+    EXPECT_THAT(Files(), testing::UnorderedElementsAre("effct003.dvx", "effct005.dvx"));
+    EXPECT_EQ(ReadFile(kFolder + "effct005.dvx"), destination);
+    EXPECT_EQ(NameOf(5), "Five");
+    EXPECT_EQ(HasFile(5), 1);
+
+    // With room again the copy goes through.
+    panel->Set(At(Kw::CopyDVxEffect), std::uint8_t{3}, std::uint8_t{5});
+    RunFields(3);
+    EXPECT_THAT(Files(), testing::UnorderedElementsAre("effct003.dvx", "effct005.dvx"));
+    EXPECT_EQ(ReadFile(kFolder + "effct005.dvx"), source);
+    EXPECT_EQ(NameOf(5), "Three");
+}
+
 TEST_F(DVxCommonTest, TheEffectsTravelWithTheApplicationAndAFailedLoadKeepsThem)
 {
     SaveAs(4, "Spiral");

@@ -3,6 +3,7 @@
 #include "memo_fixture.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/edit_lists/editor/atl_editor.h"
+#include "mixer/recall/memories/memo_registers.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/video/keyer/key_keywords.h"
@@ -272,6 +273,44 @@ TEST_F(MemoRegisterTest, ACopyTakesTheNumbersDefaultNamesOrANewOne)
     EXPECT_STREQ(memo->RegisterListEntry(9)->longName.data(), "SECOND");
     panel->Event(kCopy, 5, 5);
     ExpectError("Copy register failed");
+}
+
+// A copy that stops part-way, as a full drive, a kill or a power cut stops it, leaves the register that it
+// was to replace as it was: the copy takes the register's name only once it is whole.
+TEST_F(MemoRegisterTest, ACopyCutShortLeavesTheRegisterItWasToReplaceWhole)
+{
+    constexpr Target kCopy{kMe1Memo, MemoKeyword::Copy};
+    constexpr std::uint8_t kReset = kFirstResetRegister;
+    const std::string reset = "/flash/preset/reg." + std::to_string(kReset);
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Event(kCopy, 5, kReset);
+    const std::string before = ReadFile(reset);
+    ASSERT_FALSE(before.empty());
+    panel->Set(kProgram, 7);
+    RunFields(2);
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    const std::string source = ReadFile("/flash3/tmem_me1/reg.5");
+    ASSERT_NE(source, before);
+
+    // Room for half the source once the reset register's file were gone, and for nothing beside it.
+    constexpr std::int64_t kLarge = std::int64_t{1} << 40;
+    ASSERT_EQ(os::driveQuotaSet("/flash", kLarge), os::OK);
+    os::DriveSpace space;
+    ASSERT_EQ(os::driveSpace("/flash", space), os::OK);
+    const std::int64_t used = kLarge - space.freeBytes;
+    ASSERT_EQ(os::driveQuotaSet("/flash", used - static_cast<std::int64_t>(before.size()) +
+                                              static_cast<std::int64_t>(source.size() / 2)),
+              os::OK);
+    panel->Event(kCopy, 5, kReset);
+    ASSERT_EQ(os::driveQuotaSet("/flash", -1), os::OK);
+    ExpectError("Copy register failed");
+    EXPECT_EQ(ReadFile(reset), before);
+    EXPECT_THAT(os::listDirectory("/flash/preset"), testing::Each(testing::Not(testing::StartsWith("~"))));
+
+    panel->Event(kCopy, 5, kReset);
+    EXPECT_EQ(ReadFile(reset), source);
 }
 
 TEST_F(MemoRegisterTest, AFileOfAnUnknownTypeIsListedEmptyAndTheOtherRegistersStay)

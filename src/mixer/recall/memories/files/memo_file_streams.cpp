@@ -230,13 +230,43 @@ COutputStreamMemo::~COutputStreamMemo()
     Close();
 }
 
+namespace {
+
+// Beside the register, under a name that no register has.
+std::string HalfWrittenName(const std::string& path, char prefix)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, name) + prefix + path.substr(name);
+}
+
+bool SyncFile(const char* path)
+{
+    const int fd = os::open(path, O_RDONLY, 0);
+    if (fd < 0) {
+        return false;
+    }
+    const bool safe = os::fsync(fd) == os::OK;
+    return os::close(fd) == os::OK && safe;
+}
+
+}  // namespace
+
+bool COutputStreamMemo::CopyInPlace(const char* from, const char* to)
+{
+    const std::string temporary = HalfWrittenName(to, kHalfWrittenPrefix);
+    if (os::copy(from, temporary.c_str()) != os::OK || !SyncFile(temporary.c_str()) ||
+        os::rename(temporary.c_str(), to) != os::OK) {
+        os::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
 void COutputStreamMemo::Init(const char* path, std::uint8_t readExisting)
 {
     m_fileName = path == nullptr ? std::string() : std::string(path).substr(0, os::kMaxPathSize - 1);
-    // Beside the register, under a name that no register has.
-    const std::size_t slash = m_fileName.rfind('/');
-    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
-    m_temporaryName = m_fileName.substr(0, name) + kHalfWrittenPrefix + m_fileName.substr(name);
+    m_temporaryName = HalfWrittenName(m_fileName, kHalfWrittenPrefix);
     if (readExisting != 0) {
         CInputStreamMemo existing(m_memo, m_fileName.c_str());
         CFileInfo info;

@@ -110,6 +110,10 @@ public:
     // A register is written under a name of its own and renamed when whole: a file of that name in a register
     // folder is a store that is still running or was cut off, and its register holds the file from before.
     static bool IsHalfWritten(std::string_view name) { return name.starts_with(kHalfWrittenPrefix); }
+    // Copies a file in place of a register's: beside it under the half-written name first, then, once whole
+    // and safe on the drive, under the register's name. At every moment the register holds its old file or
+    // the new one. False when the register was left as it was.
+    static bool CopyInPlace(const char* from, const char* to);
 
     int Write(const std::uint8_t* bytes, int count) override;
     using COutputStream::Write;

@@ -1,6 +1,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/memories/files/memo_file_streams.h"
 #include "mixer/recall/memories/object/memo_parsing.h"
 #include "mixer/recall/memories/object/memo_parts.h"
 #include "mixer/recall/sequences/sequencer.h"
@@ -31,7 +32,7 @@ int CMemo::CopyFile(std::uint8_t from, std::uint8_t to, std::string_view newName
     if (isUserRegister(to) && FileProtected(to) != 0) {
         return -1;
     }
-    if (os::copy(source.data(), destination.data()) != os::OK) {
+    if (!COutputStreamMemo::CopyInPlace(source.data(), destination.data())) {
         return -1;
     }
     std::uint8_t unprotected = 0;

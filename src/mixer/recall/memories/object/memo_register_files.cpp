@@ -415,7 +415,7 @@ int CMemo::SaveUndoStoreRegister(std::uint8_t reg)
     if (GetFileName(reg, from, true) != 0) {
         return -1;
     }
-    if (os::copy(from.data(), WritePath(kUndoStoreRegister).c_str()) != os::OK) {
+    if (!COutputStreamMemo::CopyInPlace(from.data(), WritePath(kUndoStoreRegister).c_str())) {
         return -1;
     }
     CFileInfoMemo named;

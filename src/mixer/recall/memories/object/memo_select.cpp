@@ -3,6 +3,7 @@
 #include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/core/messaging/msg_box.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/memories/files/memo_file_streams.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/object/memo_parsing.h"
 #include "mixer/recall/memories/object/memo_parts.h"
@@ -346,7 +347,7 @@ bool CMemo::KwStoreSnapshotActuate(CVideoObjectMsg& msg)
                 return false;
             }
             if (std::string_view(from.data()) != std::string_view(to.data()) &&
-                os::copy(from.data(), to.data()) != os::OK) {
+                !COutputStreamMemo::CopyInPlace(from.data(), to.data())) {
                 return false;
             }
         }

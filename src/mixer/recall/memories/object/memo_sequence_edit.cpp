@@ -5,6 +5,7 @@
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/editing/memo_clipboard.h"
+#include "mixer/recall/memories/files/memo_file_streams.h"
 #include "mixer/recall/memories/object/memo_parts.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/recall/sequences/elements/sequence_object.h"
@@ -348,14 +349,7 @@ void CMemo::UndoLastStore()
     if (GetFileName(reg, name, true) != 0 || saved.empty() || !os::fileExists(saved.c_str())) {
         return;
     }
-    // Copied beside the register and then put in its place, so that the register is never half written.
-    const std::string target = name.data();
-    const std::size_t slash = target.rfind('/');
-    const std::string temporary =
-        target.substr(0, slash + 1) + "~" + target.substr(slash == std::string::npos ? 0 : slash + 1);
-    if (os::copy(saved.c_str(), temporary.c_str()) != os::OK ||
-        os::rename(temporary.c_str(), target.c_str()) != os::OK) {
-        os::remove(temporary.c_str());
+    if (!COutputStreamMemo::CopyInPlace(saved.c_str(), name.data())) {
         return;
     }
     const CFileInfoMemo& names = m_undoStoreFileInfo;

@@ -76,17 +76,21 @@ std::string EffectFile(int bank, int effect)
     return file;
 }
 
-// The files of the effects under edit on these banks. A store of another effect saves the effect under edit
-// first, and so does a load, whose state ends every edit; a save of an effect without keyframes removes its
-// file.
-std::set<std::string> EditedEffectFiles(std::initializer_list<std::uint8_t> banks)
+// The files of the effects under edit on these banks, or of those among them that have no keyframes left. A
+// store of another effect saves the effect under edit first, and so does a load, whose state ends every edit,
+// and a memory's recall; a save of an effect without keyframes removes its file.
+std::set<std::string> EditedEffectFiles(std::initializer_list<std::uint8_t> banks, bool emptyOnly = false)
 {
     std::set<std::string> files;
-    test::FrameTest::Locked([&files, banks] {
+    test::FrameTest::Locked([&files, banks, emptyOnly] {
         for (const std::uint8_t bank : banks) {
-            const auto* master = FindObject<CTEMaster>({bank, CTEMaster::kCo});
-            if (master != nullptr && master->GetEditingState().EditMode != 0) {
-                files.insert(EffectFile(bank, master->Oper().mEffectNumber));
+            auto* master = FindObject<CTEMaster>({bank, CTEMaster::kCo});
+            if (master == nullptr || master->GetEditingState().EditMode == 0) {
+                continue;
+            }
+            const std::uint8_t effect = master->Oper().mEffectNumber;
+            if (!emptyOnly || master->areLevelsEmpty(effect) || master->isEffectEmpty(effect)) {
+                files.insert(EffectFile(bank, effect));
             }
         }
     });
@@ -322,6 +326,13 @@ void ShowSweepRun::KillStep(const Step& step)
 
     std::set<std::string> named;
     std::set<std::string> edited;
+    // Whatever the step writes, a memory's recall that was waiting (for a trigger, a clock, a tally) may land
+    // in its fields on any bank: it ends the edit there and saves the effect under edit first. Its file is
+    // then written anew, or goes if the effect has no keyframes left; a file of an effect that still has them
+    // stays.
+    const std::set<std::string> savedByARecall = EditedEffectFiles({Cd::PP, Cd::ME1, Cd::ME2, Cd::ME3});
+    const std::set<std::string> emptiedByARecall =
+        EditedEffectFiles({Cd::PP, Cd::ME1, Cd::ME2, Cd::ME3}, true);
     std::uint8_t bank = kNoBank;
     int reg = -1;
     std::optional<test::TftpPeer> server;
@@ -418,7 +429,8 @@ void ShowSweepRun::KillStep(const Step& step)
             continue;
         }
         // What the step wrote may have changed, but not gone; an edited effect that ended empty goes.
-        if ((named.contains(path) && now) || edited.contains(path)) {
+        if ((named.contains(path) && now) || edited.contains(path) ||
+            (savedByARecall.contains(path) && (now || emptiedByARecall.contains(path)))) {
             continue;
         }
         const char* what = !now ? " is gone" : !was ? " appeared" : " changed";

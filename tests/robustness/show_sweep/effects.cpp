@@ -481,6 +481,7 @@ void ShowSweepRun::KeyframeEditStep(const Step& step)
     std::optional<EffectShot> before;
     int current = -1;
     bool recall = false;
+    bool recalled = false;
     bool locked = false;
     std::optional<std::string> fileBefore;
     // The keyframes of a locked effect come over the file server, which lets the clock run: a memory's
@@ -497,6 +498,7 @@ void ShowSweepRun::KeyframeEditStep(const Step& step)
         const std::pair<int, bool> state = EffectState(bank);
         current = before->current;
         recall = false;
+        recalled = false;
         fileBefore.reset();
         Say("bank " + std::to_string(bank) + " effect " + std::to_string(current));
         if (current < 0 || current >= kTEUserEffects ||
@@ -516,13 +518,24 @@ void ShowSweepRun::KeyframeEditStep(const Step& step)
         if (!locked) {
             break;
         }
+        // A recall writes the effect's master projection again from the effect's own enables, locked or
+        // not, so the file read before the edit is the one of the effect recalled: the step's own recall
+        // lands first.
+        std::pair<int, bool> expected = state;
+        if (recall) {
+            Say("recall " + std::to_string(current) + " before its file is read");
+            who.Set(Master(bank, TEMasterKeyword::RecallRegister), static_cast<std::uint8_t>(current));
+            RunFields(1);
+            recalled = true;
+            expected = {current, false};
+        }
         fileBefore = m_effectFiles->Get(EffectDevice(bank, current));
-        if (EffectState(bank) == state) {
+        if (EffectState(bank) == expected) {
             break;
         }
         Say("a memory's recall landed meanwhile");
     }
-    if (recall) {
+    if (recall && !recalled) {
         Say("recall " + std::to_string(current));
         who.Set(Master(bank, TEMasterKeyword::RecallRegister), static_cast<std::uint8_t>(current));
     }

@@ -117,6 +117,8 @@ CMixer::~CMixer()
         return;
     }
     StopTasks();
+    // What the effects' writer task had still to put on flash is written now that it has gone.
+    CTEMaster::writeDueFlashFilesAtStop();
     // The file server's transfers run on in tasks of the platform; from here they touch no object.
     if (CObjectFile* const files = CObjectFile::FindInstance()) {
         files->EndTransfers();

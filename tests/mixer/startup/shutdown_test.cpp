@@ -444,6 +444,42 @@ TEST_F(ShutdownTest, AFirmwareOpenThatWaitsForALoadComesBackBeforeTheFolderGoes)
     EXPECT_TRUE(put.failed);
 }
 
+// A store hands the flash file to the effects' writer task, which the stop ends with the others, and which
+// cannot copy an effect out of its device while a transfer holds that: the stop writes what the writer has
+// still to write, so an effect stored just before an orderly stop is there, whole, after the next start.
+TEST_F(ShutdownTest, AnEffectStoredJustBeforeTheStopIsOnFlashAfterTheStart)
+{
+    AllowError("mEffectNumHist");
+    Boot();
+    panel->Set(kChannelDefaults, 1);
+    panel->Set(kStoreEffect, 5);
+    RunSeconds(2);
+    ASSERT_TRUE(os::fileExists(kStoredEffectFive));
+    ASSERT_FALSE(os::fileExists(kStoredEffectSix));
+    const std::string stored = os::readFile(kStoredEffectFive).value_or("");
+    ASSERT_GT(stored.size(), 2 * kTftpBlock);
+
+    // A peer's get that the stop ends holds the effect device, so the writer cannot copy the effect out of
+    // it before the stop; it tries again and again.
+    test::TftpPeer slowPeer;
+    const test::TftpPeer::Flight& get = slowPeer.BeginGet(
+        kEffectFive, [](std::size_t blocks) { return blocks == 0 || RunningApplicationTasks().empty(); });
+    RunFields(5);
+    ASSERT_FALSE(get.complete || get.failed) << "in flight";
+    panel->Set(kStoreEffect, 6);
+    RunFields(10);
+    ASSERT_FALSE(os::fileExists(kStoredEffectSix));
+    Restart(By::Stop);
+
+    ASSERT_TRUE(os::fileExists(kStoredEffectSix)) << "the store was lost at the stop";
+    EXPECT_EQ(os::readFile(kStoredEffectSix).value_or("").size(), stored.size()) << "written whole";
+    RunSeconds(3);
+    test::TftpPeer peer;
+    const std::optional<std::string> effect = peer.Get(kEffectSix);
+    ASSERT_TRUE(effect.has_value());
+    EXPECT_GT(effect->size(), 2 * kTftpBlock) << "the effect loaded at the start";
+}
+
 TEST_F(ShutdownTest, ATaskStartedWhileTheApplicationGoesDownIsRefused)
 {
     Boot();

@@ -8,6 +8,7 @@
 #include "mixer/storage/files/object_file.h"
 #include "mixer/storage/transfer/archive_file_driver.h"
 #include "mixer/video/transform/master/te_master.h"
+#include "mixer/video/transform/timelines/files/tl_file_oper.h"
 #include "platform/io/console.h"
 #include "platform/io/directory.h"
 #include "platform/io/io.h"
@@ -18,7 +19,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace mixer {
 namespace {
@@ -38,6 +43,10 @@ constexpr const char* kTEDeviceName = "/TE_EFF";
 constexpr const char* kHeaderDeviceName = "/tl_eff";
 constexpr const char* kTemporarySuffix = ".tmp";
 constexpr const char* kSetAsideSuffix = ".old";
+// What the effect device says of its files, in the header that each of them begins with.
+constexpr std::string_view kEffectFileType = "TE_EFFS";
+constexpr std::string_view kEffectFileFormat = "TE_BIN";
+constexpr std::string_view kEffectFileVersion = "070328";
 
 int BuildPath(const char* folder, std::int16_t effect, char* destination, std::int16_t size, const char* name)
 {
@@ -215,6 +224,55 @@ bool CTEMaster::ReplaceFlashFile(const char* devicePath, const char* flashPath, 
     return true;
 }
 
+// The file as the effect device would give it, its header first, encoded straight from memory; the caller
+// holds the video-object lock. Empty when the effect does not encode.
+std::vector<std::uint8_t> CTEMaster::EncodeEffectFile(std::uint8_t effect)
+{
+    CTLFileOper file;
+    if (!saveEffectData(effect, file)) {
+        return {};
+    }
+    const int size = file.getSize();
+    if (size <= 0) {
+        return {};
+    }
+    CFileHeaderParser parser;
+    const std::string_view versions[] = {kEffectFileVersion};
+    const std::unique_ptr<TFileHeader> header =
+        parser.CreateFileHeader(0, kQsdHwVersion, kEffectFileType, kEffectFileFormat, versions);
+    if (header == nullptr) {
+        return {};
+    }
+    header->user = TFileHeader::User::Device;
+    header->binary = true;
+    std::vector<std::uint8_t> bytes = parser.GenerateHeader(*header);
+    const std::size_t start = bytes.size();
+    bytes.resize(start + static_cast<std::size_t>(size));
+    if (!file.saveToBuffer(size, bytes.data() + start)) {
+        return {};
+    }
+    return bytes;
+}
+
+// As ReplaceFlashFile, with the bytes at hand instead of read from the effect device.
+bool CTEMaster::ReplaceFlashFileWith(std::span<const std::uint8_t> bytes, const char* flashPath)
+{
+    std::string temporary(flashPath);
+    temporary.replace(temporary.rfind('.'), std::string::npos, kTemporarySuffix);
+    os::remove(temporary.c_str());
+    const int fd = os::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, kFilePermissions);
+    bool written = fd >= 0;
+    if (written) {
+        written = os::write(fd, bytes.data(), bytes.size()) == static_cast<int>(bytes.size());
+        written = os::close(fd) == os::OK && written;
+    }
+    if (!written || !SyncFile(temporary.c_str()) || os::rename(temporary.c_str(), flashPath) != os::OK) {
+        os::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
 // Marks the effect for the writer: the file follows at once, without the caller waiting for the flash.
 int CTEMaster::saveToFileByEffectNum(std::int16_t effect, bool storeEnables)
 {
@@ -353,9 +411,9 @@ void CTEMaster::CreateEffectDevices()
                                                          .appNr = kCo,
                                                          .includeHeader = true,
                                                          .hwVersion = std::string(kQsdHwVersion),
-                                                         .fileType = "TE_EFFS",
-                                                         .fileFormat = "TE_BIN",
-                                                         .fileVersion = "070328"});
+                                                         .fileType = std::string(kEffectFileType),
+                                                         .fileFormat = std::string(kEffectFileFormat),
+                                                         .fileVersion = std::string(kEffectFileVersion)});
     }
     os::tftpdDirectoryAdd(kTEDeviceName);
     const std::string folder(pkFlashPathName[bank() % kBanks]);

@@ -17,6 +17,7 @@
 #include <array>
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 namespace mixer {
 namespace {
@@ -105,6 +106,53 @@ void CTEMaster::writeDueFlashFiles()
     }
     if (std::exchange(mLoadAllDue, false)) {
         startLoadAllFromFlashDisk(this, false);
+    }
+}
+
+void CTEMaster::writeDueFlashFilesAtStop()
+{
+    for (CTEMaster* master : mpThis) {
+        if (master != nullptr) {
+            master->writeOwnDueFlashFilesAtStop();
+        }
+    }
+}
+
+// No other task is left: the file mutex may still be held by the writer that the stop ended, and a file
+// transfer that the stop ends may hold the effect device, so the files are made from memory. A file that the
+// writer was in the middle of is written again; its old file is still whole.
+void CTEMaster::writeOwnDueFlashFilesAtStop()
+{
+    if (mFlashWriting >= 0 && mFlashWriting < kTEUserEffects) {
+        mFlashDue.set(static_cast<std::size_t>(mFlashWriting));
+    }
+    mFlashWriting = -1;
+    for (int effect = 0; effect < kTEUserEffects; ++effect) {
+        const auto bit = static_cast<std::size_t>(effect);
+        if (!mFlashDue.test(bit)) {
+            continue;
+        }
+        mFlashDue.reset(bit);
+        mFlashAttempts[bit] = 0;
+        const auto slot = static_cast<std::uint8_t>(effect);
+        std::array<char, kPathBufferSize> flash{};
+        bool empty = true;
+        std::vector<std::uint8_t> bytes;
+        {
+            const VideoLock lock;
+            if (buildTEFlashFilePathname(slot, flash.data(), flash.size()) < kShortestPath) {
+                continue;
+            }
+            empty = isEffectEmpty(slot);
+            if (!empty) {
+                bytes = EncodeEffectFile(slot);
+            }
+        }
+        const bool written = empty ? os::remove(flash.data()) == os::OK || !os::fileExists(flash.data())
+                                   : !bytes.empty() && ReplaceFlashFileWith(bytes, flash.data());
+        if (!written) {
+            SYSTEM_ERROR("TEMaster: effect %d of bank %d could not be written to flash", effect, bank());
+        }
     }
 }
 

@@ -24,6 +24,8 @@
 #include <array>
 #include <bitset>
 #include <memory>
+#include <span>
+#include <vector>
 
 namespace mixer {
 
@@ -265,6 +267,10 @@ public:
     // Brings the flash files of the effects saved or deleted since the last call in line with memory. The
     // writer task calls it; a caller must not hold the video-object lock.
     void writeDueFlashFiles();
+    // At the stop, once the writer task has gone with the others: writes the files that it had still to
+    // write, for every bank, from the effects in memory, so that no store made before an orderly stop is
+    // lost. Neither the effect device nor a task is needed for it.
+    static void writeDueFlashFilesAtStop();
     // Also while its file is being written: until then the flash holds an older effect.
     bool isFlashWriteDue(int effect) const
     {
@@ -379,6 +385,9 @@ private:
     // False when the file could not be brought in line, and the write is to be tried again.
     bool WriteFlashFile(std::uint8_t effect, int& driveError);
     void ReportFlashRefusal(std::uint8_t effect, int driveError);
+    void writeOwnDueFlashFilesAtStop();
+    std::vector<std::uint8_t> EncodeEffectFile(std::uint8_t effect);
+    static bool ReplaceFlashFileWith(std::span<const std::uint8_t> bytes, const char* flashPath);
     static void FlashWriterTask();
 
     // Keywords.

@@ -346,8 +346,9 @@ bool CDVxCommon::MoveDVxEffect(std::uint8_t source, std::uint8_t destination)
     return true;
 }
 
-// Three renames through a temporary name; a failed one undoes those before it, so that each effect keeps
-// its own file.
+// Three renames through a temporary name that names both effects, undone in turn where one fails, so that
+// each effect keeps its own file. A power cut between two renames leaves the first effect's file under that
+// name, where the next start finds it and puts it where one of the two names has no file.
 bool CDVxCommon::SwapDVxEffects(std::uint8_t first, std::uint8_t second)
 {
     if (first >= kDVxEffects || second >= kDVxEffects) {
@@ -363,7 +364,7 @@ bool CDVxCommon::SwapDVxEffects(std::uint8_t first, std::uint8_t second)
     }
     const std::string a = CDVxEffect::GetFilename(*this, first);
     const std::string b = CDVxEffect::GetFilename(*this, second);
-    const std::string t = CDVxEffect::GetTempFilename(*this);
+    const std::string t = CDVxEffect::GetSwapFilename(*this, first, second);
     if (os::rename(a.c_str(), t.c_str()) != os::OK) {
         return false;
     }
@@ -398,7 +399,35 @@ void CDVxCommon::DriveEnvirAndAppli()
                        folder.c_str());
         }
     }
+    TidyEffectFiles();
     LoadAllDVxEffects(false, true);
+}
+
+// What a power cut leaves in the folder: the file of a swap under its temporary name, which goes back under
+// the first effect's name when that has no file (the swap had not begun the second rename) or else under the
+// second's (it had), and the part-written file of a save or copy, whose effect still has its old file.
+void CDVxCommon::TidyEffectFiles()
+{
+    const os::SemGuard files(m_fileSem);
+    const std::string directory = GetEffectsDirectory();
+    for (const std::string& name : os::listDirectory(directory.c_str())) {
+        const std::string path = directory + name;
+        unsigned first = 0;
+        unsigned second = 0;
+        if (CDVxEffect::IsSwapFilename(name, first, second) && first < kDVxEffects && second < kDVxEffects) {
+            const std::string a = CDVxEffect::GetFilename(*this, first);
+            const std::string b = CDVxEffect::GetFilename(*this, second);
+            const std::string& back = !os::fileExists(a.c_str()) ? a : b;
+            if (os::fileExists(back.c_str())) {
+                // Both effects have files of their own: kept for whoever looks, never put over one.
+                os::printf("DVx effects: \"%s\" left beside two whole files\n", name.c_str());
+            } else if (os::rename(path.c_str(), back.c_str()) != os::OK) {
+                os::printf("DVx effects: \"%s\" not put back\n", name.c_str());
+            }
+        } else if (CDVxEffect::IsTempFilename(name)) {
+            os::remove(path.c_str());
+        }
+    }
 }
 
 int CDVxCommon::SaveApplicationFiles(std::uint8_t application, const char* server, const char* path)

@@ -6,6 +6,7 @@
 #include "platform/io/console.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -417,6 +418,40 @@ std::string CDVxEffect::GetFilename(const CDVxFrameStore& store, std::uint32_t e
 std::string CDVxEffect::GetTempFilename(const CDVxFrameStore& store)
 {
     return os::format("%s%-8.8x.tmp", store.GetEffectsDirectory().c_str(), s_tempFileCounter++);
+}
+
+std::string CDVxEffect::GetSwapFilename(const CDVxFrameStore& store, std::uint32_t first,
+                                        std::uint32_t second)
+{
+    return os::format("%ss%-3.3u%-3.3u.tmp", store.GetEffectsDirectory().c_str(), first, second);
+}
+
+namespace {
+
+bool AllDigits(std::string_view text, bool hex)
+{
+    return std::all_of(text.begin(), text.end(), [hex](char c) {
+        const int digit = static_cast<unsigned char>(c);
+        return (hex ? std::isxdigit(digit) : std::isdigit(digit)) != 0;
+    });
+}
+
+}  // namespace
+
+bool CDVxEffect::IsTempFilename(std::string_view name)
+{
+    return name.size() == 12 && name.substr(8) == ".tmp" && AllDigits(name.substr(0, 8), true);
+}
+
+bool CDVxEffect::IsSwapFilename(std::string_view name, unsigned& first, unsigned& second)
+{
+    if (name.size() != 11 || name[0] != 's' || name.substr(7) != ".tmp" ||
+        !AllDigits(name.substr(1, 6), false)) {
+        return false;
+    }
+    first = static_cast<unsigned>(std::stoul(std::string(name.substr(1, 3))));
+    second = static_cast<unsigned>(std::stoul(std::string(name.substr(4, 3))));
+    return first != second;
 }
 
 void CDVxEffect::LoadEmpty(CDVxFrameStore& store)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace os {
 struct GzipFile;
@@ -109,6 +110,13 @@ public:
     std::string GetFilename(const CDVxFrameStore& store) const { return GetFilename(store, m_effectNo); }
     // A name that no other call gives, for a file that is being written.
     static std::string GetTempFilename(const CDVxFrameStore& store);
+    // The name a swap gives the first effect's file while the second's takes its place.
+    static std::string GetSwapFilename(const CDVxFrameStore& store, std::uint32_t first,
+                                       std::uint32_t second);
+    // Whether a name in the folder is one that a save or copy writes before its file is whole.
+    static bool IsTempFilename(std::string_view name);
+    // Whether a name in the folder is a swap's, and the two effects it names.
+    static bool IsSwapFilename(std::string_view name, unsigned& first, unsigned& second);
 
     void LoadEmpty(CDVxFrameStore& store);
     bool LoadFromFile(CDVxFrameStore& store, std::uint8_t effectNo, bool withFrames);

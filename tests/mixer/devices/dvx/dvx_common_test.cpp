@@ -365,6 +365,58 @@ TEST_F(DVxCommonTest, ACopyCutShortLeavesTheDestinationsOldFileWhole)
     EXPECT_EQ(NameOf(5), "Three");
 }
 
+// A power cut can stop a swap of 3 and 5 after any of its three renames, and a save or a copy before its
+// temporary file took the effect's name. The next start finds each effect's file under one of the two
+// numbers: the swap undone before its second rename, done after it.
+TEST_F(DVxCommonTest, ASwapCutShortByAPowerCutIsWholeAtTheNextStart)
+{
+    SaveAs(3, "Three");
+    SaveAs(5, "Five");
+    const std::string three = ReadFile(kFolder + "effct003.dvx");
+    const std::string five = ReadFile(kFolder + "effct005.dvx");
+    const std::string half = kFolder + "s003005.tmp";
+    struct Cut
+    {
+        const char* after;
+        std::vector<std::pair<std::string, std::string>> files;  // the folder as the cut leaves it
+        const char* at3;
+        const char* at5;
+    };
+    const std::vector<Cut> cuts = {
+        {"the first rename", {{half, three}, {kFolder + "effct005.dvx", five}}, "Three", "Five"},
+        {"the second rename", {{half, three}, {kFolder + "effct003.dvx", five}}, "Five", "Three"},
+        {"the third rename",
+         {{kFolder + "effct003.dvx", five}, {kFolder + "effct005.dvx", three}},
+         "Five",
+         "Three"},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.after);
+        for (const std::string& name : Files()) {
+            os::remove((kFolder + name).c_str());
+        }
+        for (const auto& [path, contents] : cut.files) {
+            WriteFile(path, contents);
+        }
+        WriteFile(kFolder + "0000002a.tmp", three.substr(0, three.size() / 2));  // a save cut short
+        Restart();
+        RunFields(10);
+        EXPECT_THAT(Files(), testing::UnorderedElementsAre("effct003.dvx", "effct005.dvx"));
+        EXPECT_EQ(NameOf(3), cut.at3);
+        EXPECT_EQ(NameOf(5), cut.at5);
+        EXPECT_EQ(ReadFile(kFolder + "effct003.dvx"), std::string(cut.at3) == "Three" ? three : five);
+        EXPECT_EQ(HasFile(3), 1);
+        EXPECT_EQ(HasFile(5), 1);
+    }
+
+    // A swap that runs whole leaves no temporary file.
+    panel->Set(At(Kw::SwapDVxEffects), std::uint8_t{3}, std::uint8_t{5});
+    RunFields(3);
+    EXPECT_THAT(Files(), testing::UnorderedElementsAre("effct003.dvx", "effct005.dvx"));
+    EXPECT_EQ(NameOf(3), "Three");
+    EXPECT_EQ(ReadFile(kFolder + "effct005.dvx"), five);
+}
+
 TEST_F(DVxCommonTest, TheEffectsTravelWithTheApplicationAndAFailedLoadKeepsThem)
 {
     SaveAs(4, "Spiral");

@@ -98,6 +98,7 @@ void ShowSweepRun::ClipboardAcrossStep(const Step& step)
         return;
     }
     const std::map<std::string, std::string> filesBefore = RegisterFiles();
+    const std::map<std::uint8_t, int> editsBefore = Edits();
     const Target element = Memo(bank, MemoKeyword::SequenceObject);
     const auto edit = [&](int reg) {
         who.Set(Memo(bank, MemoKeyword::Select), 1, reg);
@@ -175,6 +176,7 @@ void ShowSweepRun::ClipboardAcrossStep(const Step& step)
     RunFields(2);
     Touched(bank);
     std::set<std::string> named{RegisterFile(bank, to)};
+    NameEndedEdits(editsBefore, bank, named);
     CheckRegistersOutside(filesBefore, named);
 }
 
@@ -208,6 +210,7 @@ void ShowSweepRun::CopyAcrossStep(const Step& step)
         OperationMode(to) == OP_MODE_STOP && OperationMode(toOther ? from : to) == OP_MODE_STOP;
     const bool locked = Protected(to, destination);
     const std::map<std::string, std::string> filesBefore = RegisterFiles();
+    const std::map<std::uint8_t, int> editsBefore = Edits();
     const std::size_t heard = who.Heard().size();
     if (toOther) {
         who.Event(Memo(from, MemoKeyword::CopyRegFromTo), 1, source, destination, static_cast<int>(to),
@@ -246,6 +249,8 @@ void ShowSweepRun::CopyAcrossStep(const Step& step)
     Touched(to);
     // An edit or play of the destination bank writes its preset register when it ends; the copy does not.
     std::set<std::string> named{RegisterFile(to, destination)};
+    // Another memory's edit that a playing sequence's trigger ends writes the register on its preset.
+    NameEndedEdits(editsBefore, to, named);
     CheckRegistersOutside(filesBefore, named);
 }
 
@@ -259,8 +264,13 @@ void ShowSweepRun::ModifyAllStep(const Step& step)
         return;
     }
     // An edit of the track writes no register: the edit's register when the edit ends, the undo register
-    // on the way.
-    const AtEnd unnamed{[this, files = RegisterFiles()] { CheckRegistersOutside(files, {}); }};
+    // on the way. Another memory's edit that a playing sequence's trigger ends writes the register on its
+    // preset.
+    const AtEnd unnamed{[this, bank, files = RegisterFiles(), edits = Edits()] {
+        std::set<std::string> named;
+        NameEndedEdits(edits, bank, named);
+        CheckRegistersOutside(files, named);
+    }};
     const std::optional<Elements> before = ReadElements(who, bank);
     if (!before) {
         return;

@@ -329,8 +329,13 @@ void ShowSweepRun::EventElementStep(const Step& step)
         return;
     }
     // An edit of the track writes no register: the edit's register when the edit ends, the undo register
-    // on the way.
-    const AtEnd unnamed{[this, files = RegisterFiles()] { CheckRegistersOutside(files, {}); }};
+    // on the way. Another memory's edit that a playing sequence's trigger ends writes the register on its
+    // preset.
+    const AtEnd unnamed{[this, bank, files = RegisterFiles(), edits = Edits()] {
+        std::set<std::string> named;
+        NameEndedEdits(edits, bank, named);
+        CheckRegistersOutside(files, named);
+    }};
     const std::optional<Elements> before = ReadElements(who, bank);
     if (!before) {
         return;
@@ -419,8 +424,13 @@ void ShowSweepRun::ElementMoveStep(const Step& step)
         return;
     }
     // An edit of the track writes no register: the edit's register when the edit ends, the undo register
-    // on the way.
-    const AtEnd unnamed{[this, files = RegisterFiles()] { CheckRegistersOutside(files, {}); }};
+    // on the way. Another memory's edit that a playing sequence's trigger ends writes the register on its
+    // preset.
+    const AtEnd unnamed{[this, bank, files = RegisterFiles(), edits = Edits()] {
+        std::set<std::string> named;
+        NameEndedEdits(edits, bank, named);
+        CheckRegistersOutside(files, named);
+    }};
     const std::optional<Elements> before = ReadElements(who, bank);
     if (!before) {
         return;

@@ -37,6 +37,7 @@ void ShowSweepRun::MemoryStep(const Step& step)
     const bool held = guarded && OperationMode(bank) == OP_MODE_EDIT && !TransitionRuns(bank);
     const std::map<std::string, std::string> registersBefore = RegisterFiles();
     const int presetBefore = PresetRegister(bank);
+    const std::map<std::uint8_t, int> editsBefore = Edits();
     const Bytes before = held ? BankPicture(bank) : Bytes{};
 
     switch (step.op) {
@@ -141,6 +142,10 @@ void ShowSweepRun::MemoryStep(const Step& step)
     if (presetBefore >= 0) {
         named.insert(RegisterFile(bank, presetBefore));
     }
+    // A continue lets a sequence go on to its triggers, and the fields of any step play what the memories
+    // play: a trigger that drives another memory as a tape ends that memory's edit first, which writes the
+    // register on its preset.
+    NameEndedEdits(editsBefore, bank, named);
     if (step.op != Op::UndoEdit) {
         CheckRegistersOutside(registersBefore, named);
     }
@@ -155,6 +160,36 @@ std::string ShowSweepRun::RegisterFile(std::uint8_t bank, int reg) const
         }
     });
     return Root() + folder + "/reg." + std::to_string(reg);
+}
+
+// The banks whose memory edits, each with the register on its preset (-1 beyond the registers watched).
+std::map<std::uint8_t, int> ShowSweepRun::Edits()
+{
+    std::map<std::uint8_t, int> edits;
+    Locked([&edits] {
+        for (const std::uint8_t bank : kBanks) {
+            const CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
+            if (memo != nullptr &&
+                (memo->State().operationMode == OP_MODE_EDIT || memo->State().operationMode == OP_MODE_ATL)) {
+                const int reg = memo->State().prstRegisterIndex;
+                edits[bank] = reg < kRegisters ? reg : -1;
+            }
+        }
+    });
+    return edits;
+}
+
+// The register on the preset of each memory, other than the bank's own, whose edit has ended since.
+void ShowSweepRun::NameEndedEdits(const std::map<std::uint8_t, int>& before, std::uint8_t bank,
+                                  std::set<std::string>& named)
+{
+    const std::map<std::uint8_t, int> after = Edits();
+    for (const auto& [edited, preset] : before) {
+        if (edited != bank && preset >= 0 && !after.contains(edited)) {
+            named.insert(RegisterFile(edited, preset));
+            Touched(edited);
+        }
+    }
 }
 
 // Every register file of the banks' memories, by its host path.

@@ -31,23 +31,6 @@ std::uint8_t BankAtWork(std::uint32_t word)
     return busy.empty() ? kNoBank : busy[word % busy.size()];
 }
 
-// The banks whose memory edits, each with the register on its preset (-1 beyond the registers watched).
-std::map<std::uint8_t, int> Edits()
-{
-    std::map<std::uint8_t, int> edits;
-    test::FrameTest::Locked([&edits] {
-        for (const std::uint8_t bank : kBanks) {
-            const CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
-            if (memo != nullptr &&
-                (memo->State().operationMode == OP_MODE_EDIT || memo->State().operationMode == OP_MODE_ATL)) {
-                const int reg = memo->State().prstRegisterIndex;
-                edits[bank] = reg < kRegisters ? reg : -1;
-            }
-        }
-    });
-    return edits;
-}
-
 // What a bank's memory waits for now, and for which input or time.
 struct Awaited
 {
@@ -190,13 +173,7 @@ void ShowSweepRun::MeddleStep(const Step& step)
     }
     // The fields of the step play what the memories play, and a trigger that drives another memory as a tape
     // ends its edit, which writes the register on its preset.
-    const std::map<std::uint8_t, int> editsAfter = Edits();
-    for (const auto& [edited, preset] : editsBefore) {
-        if (edited != bank && preset >= 0 && !editsAfter.contains(edited)) {
-            named.insert(RegisterFile(edited, preset));
-            Touched(edited);
-        }
-    }
+    NameEndedEdits(editsBefore, bank, named);
     const bool stillEditing = OperationMode(bank) == OP_MODE_EDIT;
     if (editing && !stillEditing && !mayEnd) {
         Find("meddle", "the other operator's step ended the edit");

@@ -399,6 +399,9 @@ private:
     std::map<std::string, std::string> RegisterFiles() const;
     void CheckRegistersOutside(const std::map<std::string, std::string>& before,
                                const std::set<std::string>& named);
+    static std::map<std::uint8_t, int> Edits();
+    void NameEndedEdits(const std::map<std::uint8_t, int>& before, std::uint8_t bank,
+                        std::set<std::string>& named);
     void ElementStep(const Step& step);
     Bytes ElementFields(std::uint8_t bank, const Step& step);
     void BankStep(const Step& step);

@@ -83,9 +83,12 @@ TEST_F(NetworkTest, ClientFetchesFromDnsmasq)
 
     FrameProcess frame(InFolder("root"), m_address, {"--tftp-peer-port", "69"});
     ASSERT_TRUE(frame.WaitUntilReady()) << frame.Output();
+    // Each size under a name of its own: the server shares an open file among the transfers of one name, and
+    // the last acknowledgement of the size before may reach it after the next request.
     for (const std::size_t size : kSizes) {
-        std::ofstream(InFolder("served/file"), std::ios::binary) << Pattern(size);
-        EXPECT_THAT(Transfer(frame, "tftpGet", "file"), HasSubstr("value = 0")) << server.Output();
+        const std::string name = "file" + std::to_string(size);
+        std::ofstream(InFolder("served/" + name), std::ios::binary) << Pattern(size);
+        EXPECT_THAT(Transfer(frame, "tftpGet", name), HasSubstr("value = 0")) << server.Output();
         EXPECT_TRUE(HostFileOrMissing(InFolder("root/flash3/file")) == Pattern(size)) << size;
     }
     EXPECT_THAT(Transfer(frame, "tftpGet", "missing"), HasSubstr("value = -1"));

@@ -142,6 +142,9 @@ private:
     void AnnounceEnvSettings(bool save) override;
     const char* GetMenuType(std::uint8_t) const override;
     void BeforeSessionStop(std::uint8_t) override;
+    // A session whose port another one took has lost its editor, and its Port is cleared: it lets go of the
+    // device as a stop by its own Port keyword does.
+    void SessionAborted(std::uint8_t typeId) override { BeforeSessionStop(typeId); }
 
     void KwNull(CVideoObjectMsg& msg) { CVideoObject::KwNull(msg, BytesOf(*m_pOperational)); }
     void KwPort(CVideoObjectMsg& msg);

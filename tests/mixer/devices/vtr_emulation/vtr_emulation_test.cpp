@@ -513,6 +513,40 @@ TEST_F(VtrEmulationTest, TheFaderOfAMemoryDrivenByAnEditorGoesToItsMachinePart)
     EXPECT_EQ(panel->Read({kPresetMemo, MemoKeyword::TBarDirection}), 1) << "leaving its end turns it";
 }
 
+// An emulation whose port another session takes has lost its editor: the memory that it drove has its fader
+// back, as after a stop by the emulation's own Port keyword.
+TEST_F(VtrEmulationTest, AnEmulationThatLosesItsPortGivesTheMemoryItsFaderBack)
+{
+    constexpr int kPresetMemoRow = 2;
+    constexpr _TCmdDestObj kPresetMemo{0x00, 0x0E};
+    panel->Set(Emu(VtrEmuKeyword::Enable), 1);
+    panel->Set(Emu(VtrEmuKeyword::Attach), kPresetMemoRow);
+    panel->Set({kDefaultAppSettings, AppSettingsKeyword::VtrEnable}, 1);
+    ASSERT_NE(Open(3), nullptr);
+    RunFields(4);
+    Locked([&] { ASSERT_TRUE(CVtrEmulation::VtrObjectConnected(kPresetMemo)); });
+
+    constexpr Target kSecondType{kVtrEmulationCd, 2, VtrEmuKeyword::Type};
+    constexpr Target kSecondPort{kVtrEmulationCd, 2, VtrEmuKeyword::Port};
+    panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, true);
+    panel->Set(kSecondType, std::uint8_t{0}, std::uint8_t{1}, "other");
+    panel->Set(kSecondPort, 3);
+    ASSERT_NE(framework->AwaitSession("/vtremu/other"), nullptr);
+    RunFields(4);
+    EXPECT_EQ(panel->Read(Emu(VtrEmuKeyword::Port)), 0);
+    Locked([&] {
+        EXPECT_FALSE(FindObject<CVtrEmulation>({kVtrEmulationCd, 1})->IsAttached());
+        EXPECT_FALSE(CVtrEmulation::VtrObjectConnected(kPresetMemo));
+    });
+    panel->Set({kPresetMemo, MemoKeyword::TBar}, test::I16(0x200));
+    Locked([&] {
+        EXPECT_EQ(FindObject<CVideoObject>(kPresetMemo)->GetVtrInterface()->GetState()->tbar, 0)
+            << "the lever is the memory's";
+    });
+    EXPECT_EQ(panel->Read({kPresetMemo, MemoKeyword::TBarDirection}), 1);
+    EXPECT_EQ(panel->Read(Emu(VtrEmuKeyword::Attach)), kPresetMemoRow) << "the choice of device stays";
+}
+
 // Transform channel 1 of the first bank, row 10 of the device table, with effect 5 on it alone: the picture
 // grows for two seconds.
 constexpr int kVovMe1Chan1 = 10;

@@ -169,7 +169,7 @@ public:
     virtual bool CopyDVxEffect(std::uint8_t source, std::uint8_t destination);
     virtual bool MoveDVxEffect(std::uint8_t source, std::uint8_t destination);
     virtual bool SwapDVxEffects(std::uint8_t first, std::uint8_t second);
-    // At the start, before the effects are read: puts back or removes what a power cut left in the folder.
+    // Before the effects are read, with the folder held: puts back or removes what a power cut left there.
     void TidyEffectFiles();
     virtual _TVideoInputNumber GetDveKeyOutput(std::uint8_t channel) const;
     virtual _TVideoInputNumber GetDveVideoOutput(std::uint8_t channel) const;

@@ -190,6 +190,9 @@ void CDVxCommon::LoadTask()
 {
     WaitForOwnId(loadTaskID);
     const os::SemGuard files(m_fileSem);
+    // Here, and not in the drive that asks for the load: that may come under the video lock, for which a
+    // file operation holding the folder waits.
+    TidyEffectFiles();
     // The work buffer is never loaded from a file.
     const auto loadAll = [this](bool withFrames) {
         for (std::uint8_t n = 0; n < kDVxEffects; ++n) {
@@ -399,7 +402,6 @@ void CDVxCommon::DriveEnvirAndAppli()
                        folder.c_str());
         }
     }
-    TidyEffectFiles();
     LoadAllDVxEffects(false, true);
 }
 

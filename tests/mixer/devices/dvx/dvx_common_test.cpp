@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <random>
 
 namespace mixer {
@@ -415,6 +416,36 @@ TEST_F(DVxCommonTest, ASwapCutShortByAPowerCutIsWholeAtTheNextStart)
     EXPECT_THAT(Files(), testing::UnorderedElementsAre("effct003.dvx", "effct005.dvx"));
     EXPECT_EQ(NameOf(3), "Three");
     EXPECT_EQ(ReadFile(kFolder + "effct005.dvx"), five);
+}
+
+// A reload of the effects, from the panel or the shell, comes under the video lock; a copy that has its files
+// done waits for that lock to take the record. The reload lets the copy end and reads the folder after it.
+TEST_F(DVxCommonTest, AReloadWhileACopyWaitsForTheLockLetsTheCopyEnd)
+{
+    SaveAs(3, "Three");
+    // Shared with the shell's task, which may outlive the test where the two wait for each other.
+    const auto reloaded = std::make_shared<bool>(false);
+    // The shell's task: the copy it asks for runs at once, up to the lock that the shell holds.
+    os::taskSpawn("tReload", 150, 0, 0, [reloaded] {
+        Locked([] {
+            const Bytes effects{3, 5};
+            CDVxCommon& common = *FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo});
+            CVideoObjectMsg msg;
+            msg.tCdCo = {kDVxCd, kDVxCommonCo};
+            msg.keyword = static_cast<std::uint8_t>(Kw::CopyDVxEffect);
+            msg.argumentClass = AC_ABSOLUTE;
+            msg.data = ByteSpan(effects);
+            msg.bfd = {.actuate = true, .drive = true};
+            common.ParseMessage(msg);
+            common.DriveEnvirAndAppli();
+        });
+        *reloaded = true;
+    });
+    ASSERT_TRUE(RunUntil([&] { return *reloaded; }, 50)) << "the reload and the copy wait for each other";
+    RunFields(10);
+    EXPECT_THAT(Files(), testing::UnorderedElementsAre("effct003.dvx", "effct005.dvx"));
+    EXPECT_EQ(NameOf(5), "Three");
+    EXPECT_EQ(HasFile(5), 1);
 }
 
 TEST_F(DVxCommonTest, TheEffectsTravelWithTheApplicationAndAFailedLoadKeepsThem)

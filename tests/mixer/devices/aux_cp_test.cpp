@@ -116,6 +116,28 @@ TEST_F(AuxCpTest, KeysWithoutASourceStayDarkWhenTheTargetCarriesABankOutput)
     });
 }
 
+// Two delegation keys with different functions on one aux bus hear that bus through one subscription: when one
+// of them is given another function, the other key's lamps still follow the bus.
+TEST_F(AuxCpTest, AKeyGivenAnotherFunctionLeavesTheBusHeardForAKeyThatStillFollowsIt)
+{
+    test::FrameworkPeer::Session* session = Open();
+    ASSERT_NE(session, nullptr);
+    framework->SendData(session->number, {2, 10, 2, 10});
+    const std::uint8_t kSelectByNumber = 17;
+    for (const std::uint8_t function : {kSelectByNumber, std::uint8_t{0}}) {
+        panel->Set(Panel(Kw::DelegationFunct), std::uint8_t{1}, function, std::uint8_t{0x10}, kAuxBus,
+                   static_cast<std::uint8_t>(AuxKeyword::SetAux));
+    }
+    RunFields(3);
+    panel->Set(kAux, _TVideoInputNumber{7});
+    RunFields(5);
+    Locked([] {
+        const CAuxCp* const auxCp = FindObject<CAuxCp>({kAuxCpCd, 1});
+        EXPECT_EQ(auxCp->KeyLamps()[1], 1) << "key 2 carries source 7";
+        EXPECT_EQ(auxCp->KeyLamps()[0], 0);
+    });
+}
+
 TEST_F(AuxCpTest, APanelReportCutShortKeepsTheKeyCounts)
 {
     test::FrameworkPeer::Session* session = Open();

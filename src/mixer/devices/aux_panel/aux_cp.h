@@ -143,7 +143,10 @@ private:
     static bool NeedsFeedback(const TAuxCpDelegation& entry);
     static bool IsMemory(const TAuxCpDelegation& entry);
     void RequestFeedbackOf(const TAuxCpDelegation& entry);
+    // Lets go of what the entry heard, except what another delegation entry still hears: the daemon keeps one
+    // subscription of this panel for a keyword of an object, whichever entries want it.
     void ReleaseFeedbackOf(const TAuxCpDelegation& entry);
+    bool Hears(_TCmdDestObj target, std::uint8_t keyword) const;
     void RequestAllDelegatedFeedbacks();
     void ReleaseAllDelegatedFeedbacks(bool forget);
 

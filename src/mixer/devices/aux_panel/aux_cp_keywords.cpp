@@ -70,9 +70,6 @@ void CAuxCp::SetDelegation(const CVideoObjectMsg& msg)
         (old.function == Function::Page2 && wanted.function != Function::Page2)) {
         op.page = 0;
     }
-    const bool shared = std::ranges::count_if(app.delegation, [&](const TAuxCpDelegation& other) {
-                            return SameEntry(other, old);
-                        }) > 1;
     entry = wanted;
     if (m_physicalDelegations == 2) {
         if (env.delegationKeys == 3 && (!IsPageFunction(0) || !IsPageFunction(1))) {
@@ -87,9 +84,7 @@ void CAuxCp::SetDelegation(const CVideoObjectMsg& msg)
     }
     MoveOffPageKeys();
     if (m_pRequest != nullptr) {
-        if (!shared) {
-            ReleaseFeedbackOf(old);
-        }
+        ReleaseFeedbackOf(old);
         RequestFeedbackOf(wanted);
         UpdateLamps(false);
     }

@@ -355,16 +355,26 @@ void CAuxCp::RequestFeedbackOf(const TAuxCpDelegation& entry)
     m_pRequest->RequestFeedback(target, entry.q3, this);
 }
 
+bool CAuxCp::Hears(_TCmdDestObj target, std::uint8_t keyword) const
+{
+    return std::ranges::any_of(ptAppAuxCp->delegation, [&](const TAuxCpDelegation& entry) {
+        return NeedsFeedback(entry) && _TCmdDestObj{entry.q1, entry.q2} == target &&
+               (entry.q3 == keyword || (keyword == 2 && IsMemory(entry)));
+    });
+}
+
 void CAuxCp::ReleaseFeedbackOf(const TAuxCpDelegation& entry)
 {
     if (m_pRequest == nullptr || !NeedsFeedback(entry)) {
         return;
     }
     const _TCmdDestObj target{entry.q1, entry.q2};
-    if (IsMemory(entry)) {
+    if (IsMemory(entry) && !Hears(target, 2)) {
         m_pRequest->ReleaseFeedback(target, 2, this);
     }
-    m_pRequest->ReleaseFeedback(target, entry.q3, this);
+    if (!Hears(target, entry.q3)) {
+        m_pRequest->ReleaseFeedback(target, entry.q3, this);
+    }
 }
 
 void CAuxCp::RequestAllDelegatedFeedbacks()

@@ -88,9 +88,4 @@ inline bool Pressed(std::uint8_t state, std::uint8_t previous)
     return state != 0 && state != previous;
 }
 
-inline bool SameEntry(const TAuxCpDelegation& a, const TAuxCpDelegation& b)
-{
-    return a.function == b.function && a.q1 == b.q1 && a.q2 == b.q2 && a.q3 == b.q3;
-}
-
 }  // namespace mixer::aux_cp

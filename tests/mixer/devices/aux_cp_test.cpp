@@ -116,8 +116,8 @@ TEST_F(AuxCpTest, KeysWithoutASourceStayDarkWhenTheTargetCarriesABankOutput)
     });
 }
 
-// Two delegation keys with different functions on one aux bus hear that bus through one subscription: when one
-// of them is given another function, the other key's lamps still follow the bus.
+// Two delegation keys with different functions on one aux bus hear that bus through one subscription: when
+// one of them is given another function, the other key's lamps still follow the bus.
 TEST_F(AuxCpTest, AKeyGivenAnotherFunctionLeavesTheBusHeardForAKeyThatStillFollowsIt)
 {
     test::FrameworkPeer::Session* session = Open();

@@ -407,11 +407,13 @@ void CDVxCommon::DriveEnvirAndAppli()
 
 // What a power cut leaves in the folder: the file of a swap under its temporary name, which goes back under
 // the first effect's name when that has no file (the swap had not begun the second rename) or else under the
-// second's (it had), and the part-written file of a save or copy, whose effect still has its old file.
+// second's (it had), and the part-written file of a save, a copy or a header's rewrite, whose effect still
+// has its old file.
 void CDVxCommon::TidyEffectFiles()
 {
     const os::SemGuard files(m_fileSem);
     const std::string directory = GetEffectsDirectory();
+    const std::string headerRewrite = CDVxEffect::GetHeaderRewriteFilename(*this);
     for (const std::string& name : os::listDirectory(directory.c_str())) {
         const std::string path = directory + name;
         unsigned first = 0;
@@ -426,7 +428,7 @@ void CDVxCommon::TidyEffectFiles()
             } else if (os::rename(path.c_str(), back.c_str()) != os::OK) {
                 os::printf("DVx effects: \"%s\" not put back\n", name.c_str());
             }
-        } else if (CDVxEffect::IsTempFilename(name)) {
+        } else if (CDVxEffect::IsTempFilename(name) || path == headerRewrite) {
             os::remove(path.c_str());
         }
     }

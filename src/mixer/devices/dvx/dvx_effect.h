@@ -113,6 +113,8 @@ public:
     // The name a swap gives the first effect's file while the second's takes its place.
     static std::string GetSwapFilename(const CDVxFrameStore& store, std::uint32_t first,
                                        std::uint32_t second);
+    // The name under which a header's new file is written before it replaces the effect's file.
+    static std::string GetHeaderRewriteFilename(const CDVxFrameStore& store);
     // Whether a name in the folder is one that a save or copy writes before its file is whole.
     static bool IsTempFilename(std::string_view name);
     // Whether a name in the folder is a swap's, and the two effects it names.

@@ -288,6 +288,11 @@ bool CDVxEffect::SaveToFile(CDVxFrameStore& store, const CDVxEffect* source)
     return true;
 }
 
+std::string CDVxEffect::GetHeaderRewriteFilename(const CDVxFrameStore& store)
+{
+    return GetFilename(store, kHeaderRewriteNo);
+}
+
 bool CDVxEffect::SaveHeaderToFile(CDVxFrameStore& store)
 {
     const std::string path = GetFilename(store);
@@ -309,7 +314,7 @@ bool CDVxEffect::SaveHeaderToFile(CDVxFrameStore& store)
     // What the old header took of the stream, as the reader passed over it.
     const std::uint32_t oldHeaderSize = oldHeader.headerSize;
 
-    const std::string temporary = GetFilename(store, kHeaderRewriteNo);
+    const std::string temporary = GetHeaderRewriteFilename(store);
     GzStream file(temporary, "wb9");
     if (!file) {
         return false;

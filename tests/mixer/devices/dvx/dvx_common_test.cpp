@@ -448,6 +448,40 @@ TEST_F(DVxCommonTest, AReloadWhileACopyWaitsForTheLockLetsTheCopyEnd)
     EXPECT_EQ(HasFile(5), 1);
 }
 
+// The part-written file of a save, a copy or a header's rewrite that a cut left goes at the next start, and
+// with the load of an archive that an older frame stored with it inside. Every other file stays.
+TEST_F(DVxCommonTest, APartWrittenFileGoesAtTheStartAndWithAnArchiveAndNothingElseDoes)
+{
+    SaveAs(3, "Three");
+    const std::string three = ReadFile(kFolder + "effct003.dvx");
+    const std::vector<std::string> halves = {"0000002a.tmp", "effct999.dvx"};
+    const std::vector<std::string> others = {"notes.tmp", "0000002g.tmp", "effct998.dvx", "s003.tmp"};
+    const auto leave = [&](const std::vector<std::string>& names) {
+        for (const std::string& name : names) {
+            WriteFile(kFolder + name, three.substr(0, three.size() / 2));
+        }
+    };
+    leave(halves);
+    leave(others);
+    Restart();
+    RunFields(10);
+    EXPECT_THAT(Files(), testing::UnorderedElementsAre("effct003.dvx", "notes.tmp", "0000002g.tmp",
+                                                       "effct998.dvx", "s003.tmp"));
+    EXPECT_EQ(ReadFile(kFolder + "effct003.dvx"), three);
+    EXPECT_EQ(NameOf(3), "Three");
+
+    leave(halves);
+    StoreApplication();
+    for (const std::string& name : halves) {
+        os::remove((kFolder + name).c_str());
+    }
+    LoadApplication();
+    EXPECT_THAT(Files(), testing::UnorderedElementsAre("effct003.dvx", "notes.tmp", "0000002g.tmp",
+                                                       "effct998.dvx", "s003.tmp"));
+    EXPECT_EQ(ReadFile(kFolder + "effct003.dvx"), three);
+    EXPECT_EQ(NameOf(3), "Three");
+}
+
 TEST_F(DVxCommonTest, TheEffectsTravelWithTheApplicationAndAFailedLoadKeepsThem)
 {
     SaveAs(4, "Spiral");

@@ -10,6 +10,9 @@
 #include "mixer/video/keyer/key_state.h"
 
 #include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace mixer::test_memo_object {
 namespace {
@@ -311,6 +314,54 @@ TEST_F(MemoRegisterTest, ACopyCutShortLeavesTheRegisterItWasToReplaceWhole)
 
     panel->Event(kCopy, 5, kReset);
     EXPECT_EQ(ReadFile(reset), source);
+}
+
+// A kill between the write of a register's half-written file and its rename leaves that file in whichever
+// folder the register lives: the memory's own, the reset registers' and the shared undo registers'. The next
+// start removes each, and nothing else there, whatever its name is like.
+TEST_F(MemoRegisterTest, TheNextStartRemovesTheHalfWrittenRegistersOfEveryFolderAndNothingElse)
+{
+    constexpr Target kCopy{kMe1Memo, MemoKeyword::Copy};
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Event(kCopy, 5, kFirstResetRegister);
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    const std::string own = "/flash3/tmem_me1/";
+    const std::string reset = "/flash/preset/";
+    const std::string shared = "/ramdisk/";
+    ASSERT_TRUE(os::fileExists((reset + "reg.224").c_str()));
+    const std::vector<std::string> leftovers = {own + "~reg.7", own + "~undo.239", reset + "~reg.224",
+                                                shared + "~undo.240", shared + "~reg.225"};
+    const std::vector<std::string> others = {reset + "~reg.224.old", reset + "~notes",     shared + "~undo.",
+                                             shared + "~reg.x",      shared + "~reg.2401", own + "reg.7~",
+                                             reset + "reg.225"};
+    for (const std::string& path : leftovers) {
+        WriteFile(path, "half");
+    }
+    for (const std::string& path : others) {
+        WriteFile(path, "kept");
+    }
+    std::map<std::string, std::string> registers;
+    for (const std::string& folder : {own, reset}) {
+        for (const std::string& name : os::listDirectory(folder.c_str())) {
+            if (!name.starts_with("~")) {
+                registers[folder + name] = ReadFile(folder + name);
+            }
+        }
+    }
+    ASSERT_TRUE(registers.contains(own + "reg.5"));
+
+    Restart(By::Stop);
+    for (const std::string& path : leftovers) {
+        EXPECT_FALSE(os::fileExists(path.c_str())) << path;
+    }
+    for (const std::string& path : others) {
+        EXPECT_EQ(ReadFile(path), "kept") << path;
+    }
+    for (const auto& [path, contents] : registers) {
+        EXPECT_TRUE(ReadFile(path) == contents) << path;
+    }
 }
 
 TEST_F(MemoRegisterTest, AFileOfAnUnknownTypeIsListedEmptyAndTheOtherRegistersStay)

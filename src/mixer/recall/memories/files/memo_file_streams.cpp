@@ -252,6 +252,22 @@ bool SyncFile(const char* path)
 
 }  // namespace
 
+bool COutputStreamMemo::IsHalfWrittenRegister(std::string_view name)
+{
+    if (!IsHalfWritten(name)) {
+        return false;
+    }
+    name.remove_prefix(1);
+    for (const std::string_view kind : {std::string_view("reg."), std::string_view("undo.")}) {
+        if (name.starts_with(kind)) {
+            const std::string_view number = name.substr(kind.size());
+            return !number.empty() && number.size() <= 3 &&
+                   std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+        }
+    }
+    return false;
+}
+
 bool COutputStreamMemo::CopyInPlace(const char* from, const char* to)
 {
     const std::string temporary = HalfWrittenName(to, kHalfWrittenPrefix);

@@ -110,6 +110,9 @@ public:
     // A register is written under a name of its own and renamed when whole: a file of that name in a register
     // folder is a store that is still running or was cut off, and its register holds the file from before.
     static bool IsHalfWritten(std::string_view name) { return name.starts_with(kHalfWrittenPrefix); }
+    // Whether a name is exactly the half-written name of a register's file ("~reg.N" or "~undo.N"), as the
+    // folders that registers share with other files may hold under other names.
+    static bool IsHalfWrittenRegister(std::string_view name);
     // Copies a file in place of a register's: beside it under the half-written name first, then, once whole
     // and safe on the drive, under the register's name. At every moment the register holds its old file or
     // the new one. False when the register was left as it was.

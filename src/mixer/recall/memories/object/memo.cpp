@@ -9,7 +9,6 @@
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/recall/memories/editing/memo_clipboard.h"
 #include "mixer/recall/memories/files/memo_archive_check.h"
-#include "mixer/recall/memories/files/memo_file_streams.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/state_records/memo_state_cdco.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
@@ -118,12 +117,7 @@ bool CMemo::Init(_TCmdDestObj cdCo, CVideoState* state)
                   cdCo.co);
         return false;
     }
-    // A half-written register left over was cut off by a kill or a power cut.
-    for (const std::string& name : os::listDirectory(m_registerPath.data())) {
-        if (COutputStreamMemo::IsHalfWritten(name)) {
-            os::remove((std::string(m_registerPath.data()) + "/" + name).c_str());
-        }
-    }
+    RemoveHalfWrittenRegisters();
     if (m_pDiskBuffer != nullptr) {
         m_pDiskBuffer->CopyDir(CDiskBuffer::kDevice2, m_registerPath.data(), true);
     }

@@ -321,6 +321,9 @@ private:
     // Chooses the disk and makes the memory's directory: 0, or -1.
     int MakeDirectory(_TCmdDestObj cdCo);
     void MirrorDirectory(const std::string& path) const;
+    // At the start: removes the half-written register files that a kill or a power cut left in the folders
+    // where this memory writes registers.
+    void RemoveHalfWrittenRegisters() const;
     bool KwDirActuate(CVideoObjectMsg& msg);
     bool KwInitRegisterListActuate(CVideoObjectMsg& msg);
     bool KwFileInfoActuate(CVideoObjectMsg& msg);

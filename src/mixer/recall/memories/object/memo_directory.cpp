@@ -1,5 +1,6 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/memories/files/memo_file_streams.h"
 #include "mixer/recall/memories/object/memo_parts.h"
 #include "platform/io/console.h"
 #include "platform/io/directory.h"
@@ -108,6 +109,23 @@ int CMemo::MakeDirectory(_TCmdDestObj cdCo)
         return 0;
     }
     return os::mkdir(path.c_str()) == os::OK ? 0 : -1;
+}
+
+// A store, a copy or an undo writes a register under its half-written name beside it and renames it when
+// whole; a kill or a power cut in between leaves that file, while the register keeps its file from before.
+// Such files are looked for in the memory's own folder and in the shared folders of the reset and undo
+// registers; the RAM device with the copies is made anew at every start. The shared folders hold other files
+// too: only a half-written register's own name goes.
+void CMemo::RemoveHalfWrittenRegisters() const
+{
+    for (const std::string& folder :
+         {std::string(m_registerPath.data()), ResetRegisterPath(), std::string(UndoRegisterPath)}) {
+        for (const std::string& name : os::listDirectory(folder.c_str())) {
+            if (COutputStreamMemo::IsHalfWrittenRegister(name)) {
+                os::remove((folder + "/" + name).c_str());
+            }
+        }
+    }
 }
 
 }  // namespace mixer

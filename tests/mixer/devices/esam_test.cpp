@@ -1,9 +1,11 @@
 #include "mixer/devices/audio_mixer/ext_esam2.h"
 
+#include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus_com.h"
 #include "mixer/devices/ext_aux_bus/ext_aux_bus_names.h"
+#include "mixer/devices/vtr_emulation/vtr_emulation.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/transition/state/transi_keywords.h"
 #include "support/mixer/framework_frame_test.h"
@@ -161,6 +163,30 @@ TEST_F(EsamTest, ABusTheAudioLeavesSwitchesTheRouterAgain)
     Locked([] {
         EXPECT_TRUE(FindObject<CExtAuxBusCom>({kExtAuxBusCd, kFirstExtAuxBusCo})->VolatileState());
     });
+}
+
+// A mixer whose port another session takes is off line for good, its Port cleared: the panels hear the audio
+// off and the bus it followed is the panels' again, as after a stop by its own Port keyword.
+TEST_F(EsamTest, AMixerThatLosesItsPortLetsGoOfItsBusAndTurnsTheAudioOff)
+{
+    ASSERT_NE(Open(), nullptr);
+    Locked([] {
+        ASSERT_FALSE(FindObject<CExtAuxBusCom>({kExtAuxBusCd, kFirstExtAuxBusCo})->VolatileState());
+    });
+    panel->Forget();
+    panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, true);
+    panel->Set({kVtrEmulationCd, 1, VtrEmuKeyword::Type}, std::uint8_t{0}, std::uint8_t{1}, "sample");
+    panel->Set({kVtrEmulationCd, 1, VtrEmuKeyword::Port}, 2);
+    ASSERT_NE(framework->AwaitSession("/vtremu/sample"), nullptr);
+    RunFields(4);
+    EXPECT_EQ(panel->Read(Esam(Kw::Port)), 0);
+    Locked([] {
+        EXPECT_TRUE(FindObject<CExtAuxBusCom>({kExtAuxBusCd, kFirstExtAuxBusCo})->VolatileState());
+    });
+    const std::vector<test::Message> enables =
+        panel->Heard({kExtAuxBusSession, ExtAuxBusKeyword::AudioEnable});
+    ASSERT_FALSE(enables.empty());
+    EXPECT_EQ(enables.back().As<std::uint32_t>(), 0U);
 }
 
 TEST_F(EsamTest, ANameWithAQuoteLeavesTheSourcesAfterItTheirMasksInTheApplicationFile)

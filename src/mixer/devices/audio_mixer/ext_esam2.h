@@ -119,6 +119,9 @@ private:
     void AnnounceEnvSettings(bool save) override { AnnounceRecord(BytesOf(*m_ptEnvExtEsam2), save); }
     const char* GetMenuType(std::uint8_t) const override { return "Esam2"; }
     void BeforeSessionStop(std::uint8_t) override;
+    // A session whose port another one took does not come back, its Port cleared: the buses and the panels
+    // are let go as by a stop with the mixer's own Port keyword.
+    void SessionAborted(std::uint8_t typeId) override { BeforeSessionStop(typeId); }
     void AfterTypeNone(std::uint8_t) override;
     void BeforeTypeStart(std::uint8_t) override { m_options.ResetOnNextNegotiation(); }
 

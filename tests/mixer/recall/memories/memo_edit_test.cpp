@@ -3,6 +3,7 @@
 #include "memo_edit_fixture.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/edit_lists/editor/atl_editor.h"
+#include "mixer/recall/edit_lists/timeline/timeline_tree.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
 #include "wire/byte_reader.h"
@@ -736,6 +737,83 @@ TEST_F(MemoEditTest, AnEditorThatTakesTheTrackUnderEditLeavesAnEmptyTrackThatThe
         EXPECT_EQ(Kinds(), edited) << "and keeps it over a restart";
         EXPECT_TRUE(TakeErrors().empty());
         // The next round starts from the bank's own snapshot again.
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(2);
+        panel->Event(kStore, 5, 0xFE, 0xFF);
+        RunFields(2);
+    }
+}
+
+// The editor may reach the tree of the timeline under edit through a reference of a tree of its own, and copy
+// a reference into it there or add one. The timeline takes its tracks again: the new reference carries a
+// track of its own, as after a request that names the timeline itself.
+TEST_F(MemoEditTest, AReferenceAddedThroughAnotherTreeIsATrackOfTheTimelineThatHoldsIt)
+{
+    using test::U32;
+    constexpr std::uint32_t kAll = 0xFFFFFFFF;
+    const auto editor = [this](AtlEditorKeyword keyword, const Bytes& arguments) {
+        return panel->Ask({test::ArgClass::Absolute, {kAtlEditorAddress, keyword}, arguments},
+                          {kAtlEditorAddress, AtlEditorKeyword::TrackResponse});
+    };
+    // The track of the node that an answer names.
+    const auto trackOf = [](const Bytes& answer) {
+        ByteReader record(answer);
+        record.Skip(4 + 2);
+        return record.U32();
+    };
+    for (const AtlEditorKeyword request : {AtlEditorKeyword::TrackCopy, AtlEditorKeyword::TrackAddChild}) {
+        SCOPED_TRACE(static_cast<int>(request));
+        Preset(5);
+        Edit();
+        std::uint32_t atlId = kAll;
+        std::uint32_t bankTree = kAll;
+        std::uint32_t target = kAll;
+        Locked([&] {
+            for (CAdvancedTimeline* timeline : CAdvancedTimeline::Timelines()) {
+                if (timeline->AttachedToClient() && timeline->GetMemo() == static_cast<CSeqMemoIfc*>(memo)) {
+                    atlId = timeline->GetAtlId();
+                    CMixDescrNode* const carrier = timeline->GetAtlNode().NthChild(0);
+                    bankTree = CMixDescrNode::FindTree(timeline->GetMixerName())->TrackId();
+                    // A part of the bank that no track of the timeline stands for yet.
+                    target = (**timeline_tree::AsReference(carrier))->NthChild(0)->TrackId();
+                }
+            }
+        });
+        ASSERT_NE(atlId, kAll);
+        const std::vector<Bytes> grouped =
+            editor(AtlEditorKeyword::TrackAddChild,
+                   test::Pack(U32(atlId), U32(atlId), "GROUP", U32(kAll), U32(kAll), 0));
+        ASSERT_EQ(grouped.size(), 1U);
+        const std::uint32_t group = trackOf(grouped.front());
+        const std::vector<Bytes> made =
+            editor(AtlEditorKeyword::TrackAddChild,
+                   test::Pack(U32(kAll), U32(kAll), "MINE", U32(kAll), U32(kAll), 0));
+        ASSERT_EQ(made.size(), 1U);
+        const std::uint32_t mine = ByteReader(made.front()).U32();
+        ASSERT_EQ(editor(AtlEditorKeyword::TrackAddChild,
+                         test::Pack(U32(mine), U32(mine), "ATL", U32(atlId), U32(atlId), 0))
+                      .size(),
+                  1U);
+        const std::vector<Bytes> own =
+            editor(AtlEditorKeyword::TrackAddChild,
+                   test::Pack(U32(mine), U32(mine), "OWN", U32(bankTree), U32(target), 0));
+        ASSERT_EQ(own.size(), 1U);
+        // Into the group, reached through the reference of the tree that the request names.
+        const std::vector<Bytes> added =
+            request == AtlEditorKeyword::TrackCopy
+                ? editor(request, test::Pack(U32(mine), U32(trackOf(own.front())), U32(group)))
+                : editor(request, test::Pack(U32(mine), U32(group), "MORE", U32(bankTree), U32(target), 0));
+        ASSERT_FALSE(added.empty());
+        RunFields(2);
+        Locked([&] {
+            CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
+            ASSERT_NE(timeline, nullptr);
+            CMixDescrNode* const inGroup =
+                (*CMixDescrNode::FindTrack(&timeline->GetAtlNode(), group, kAll))->NthChild(0);
+            ASSERT_NE(inGroup, nullptr);
+            EXPECT_NE(inGroup->AttachedTimeline(), nullptr) << "a track of its own";
+            EXPECT_EQ(timeline->NumberOfTracks(), 2);
+        });
         panel->Set(kOperation, OP_MODE_STOP);
         RunFields(2);
         panel->Event(kStore, 5, 0xFE, 0xFF);

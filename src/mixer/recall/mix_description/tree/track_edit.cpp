@@ -92,8 +92,8 @@ void ConsolidateAfterTaking(std::uint32_t atlId, const CMixDescrNode* changed)
     }
 }
 
-// A move put a node below `changed`: the timeline whose tree holds it, reached through another tree's
-// reference, takes its tracks again as the one that the request names does.
+// A move, a copy or an added reference put a node below `changed`: the timeline whose tree holds it, reached
+// through another tree's reference, takes its tracks again as the one that the request names does.
 void ConsolidateOwner(std::uint32_t atlId, const CMixDescrNode* changed)
 {
     CAdvancedTimeline* const owner = CAdvancedTimeline::OwnerOf(changed);
@@ -356,6 +356,7 @@ void CMixDescrNode::TrackAddChild(std::uint32_t treeId, std::uint32_t parentId, 
     }
     if (withSource) {
         ConsolidateTimeline(treeId);
+        ConsolidateOwner(treeId, *destination);
     }
     InheritSubscriptions(*node, treeId, destination);
     Report(responder, treeId, node->TrackId());
@@ -445,6 +446,7 @@ void CMixDescrNode::TrackCopy(std::uint32_t treeId, std::uint32_t trackId, std::
     }
     if (CMixDescrReference::Created() != created) {
         ConsolidateTimeline(destinationTreeId);
+        ConsolidateOwner(destinationTreeId, *destination);
     }
     InheritSubscriptions(*copy, destinationTreeId, destination);
     Report(responder, destinationTreeId, copy->TrackId());

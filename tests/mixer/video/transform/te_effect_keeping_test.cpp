@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace mixer {
 namespace {
@@ -203,6 +204,37 @@ TEST_F(TEEffectKeepingTest, ASaveKeepsTheEffectsOwnGlobalLevelsAndItsVersion)
         EXPECT_EQ(NameOf(3), "three");
         EXPECT_EQ(TheMaster().EffectInfo(3).Version, vIZ_EFF_FileVerCurrent);
         EXPECT_FALSE(TheMaster().areLevelsEmpty(3));
+    });
+}
+
+// A write of an effect's file that a kill cut short leaves the file under its temporary name beside the
+// effect's. The next start removes it, and leaves the effect, whose file is from before, and every other
+// file.
+TEST_F(TEEffectKeepingTest, TheNextStartRemovesAFileThatAWriteCutShortAndNothingElse)
+{
+    panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Kw::Store), std::uint8_t{3});
+    Name(3, "three");
+    RunFields(kFlashFields);
+    const std::string three = ReadFile(FlashFile(3));
+    const std::string folder = "/flash3/TE_EFF1/";
+    WriteFile(folder + "eff003.tmp", three.substr(0, three.size() / 2));
+    WriteFile(folder + "eff012.tmp", three.substr(0, three.size() / 3));
+    const std::vector<std::string> others = {"notes.tmp", "eff3.tmp", "eff012.tmp.old", "eff999.tmp"};
+    for (const std::string& name : others) {
+        WriteFile(folder + name, "kept");
+    }
+    Restart();
+    RunSeconds(3);
+    EXPECT_FALSE(os::fileExists((folder + "eff003.tmp").c_str()));
+    EXPECT_FALSE(os::fileExists((folder + "eff012.tmp").c_str()));
+    for (const std::string& name : others) {
+        EXPECT_EQ(ReadFile(folder + name), "kept") << name;
+    }
+    EXPECT_TRUE(ReadFile(FlashFile(3)) == three);
+    Locked([] {
+        EXPECT_EQ(NameOf(3), "three");
+        EXPECT_TRUE(TheMaster().isEffectEmpty(12));
     });
 }
 

@@ -129,6 +129,28 @@ TEST_F(UserWipesTest, AUserWipeSurvivesRestartAndApplicationAndRecallsOnAnotherB
     EXPECT_EQ(State(kPpWipe1).patternNoUser, 0);
 }
 
+// A store of a user wipe or a pattern memory that a kill cut short leaves its temporary file. The next start
+// removes it and leaves the stored wipe and every other file.
+TEST_F(UserWipesTest, TheNextStartRemovesTheFileOfAStoreCutShortAndNothingElse)
+{
+    Set(PatternNo, kCircle);
+    Set(UserWipeName, 4, "IRIS");
+    const std::string iris = ReadFile(kUserWipes + "IRIS.u04");
+    for (const std::string& folder : {kUserWipes, kPatternMemos}) {
+        WriteFile(folder + "store.tmp", iris.substr(0, iris.size() / 2));
+        WriteFile(folder + "store.tmp~", "kept");
+        WriteFile(folder + "restore.tmp", "kept");
+    }
+    Restart(By::PowerCycle);
+    for (const std::string& folder : {kUserWipes, kPatternMemos}) {
+        EXPECT_FALSE(os::fileExists((folder + "store.tmp").c_str())) << folder;
+        EXPECT_EQ(ReadFile(folder + "store.tmp~"), "kept") << folder;
+        EXPECT_EQ(ReadFile(folder + "restore.tmp"), "kept") << folder;
+    }
+    EXPECT_EQ(ReadFile(kUserWipes + "IRIS.u04"), iris);
+    EXPECT_EQ(NameOf(4), "IRIS");
+}
+
 // What the operator does to the user wipes during a wipe, and an application load, neither holds the wipe
 // on the picture nor loses a stored wipe.
 TEST_F(UserWipesTest, AWipeEndsThroughChangesOfTheUserWipesAndAnApplicationLoad)

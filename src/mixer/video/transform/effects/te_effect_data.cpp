@@ -164,6 +164,13 @@ void CTEMaster::loadEffectData(std::int16_t effect, CTLFileOper& file)
         // Nothing is recalled, so a transition through it runs on.
         const TimelineLock lock(*this);
         if (!TakeEnableMask(Header(slot).Enables)) {
+            // The master level that came may mark the ends of other channels than the effect enables: an
+            // effect left with a mask that it was not saved with, a locked one above all, keeps such a level
+            // until its next recall, and its file carries it. A standing effect takes its ends again from its
+            // own channels, as a recall makes them; one that runs keeps its run.
+            if (RunState(mTopLevel).getVal() <= CTLRunState::kTLStIndepStopAfterEnd) {
+                WriteProjectionOf(slot);
+            }
             rereadEffectDuration(slot);
         }
     }

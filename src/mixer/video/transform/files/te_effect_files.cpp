@@ -80,6 +80,14 @@ bool SyncFile(const char* path)
     return safe;
 }
 
+// Where an effect's file is written before it takes the effect's name: beside it, under another extension.
+std::string TemporaryOf(const char* flashPath)
+{
+    std::string temporary(flashPath);
+    temporary.replace(temporary.rfind('.'), std::string::npos, kTemporarySuffix);
+    return temporary;
+}
+
 void ClearFolder(const std::string& folder)
 {
     for (const std::string& name : os::listDirectory(folder.c_str())) {
@@ -203,8 +211,7 @@ void CTEMaster::deleteEffectFile(std::uint8_t effect)
 // The old file stays until the new one is whole and safe on the flash: a failed write leaves it as it was.
 bool CTEMaster::ReplaceFlashFile(const char* devicePath, const char* flashPath, int& driveError)
 {
-    std::string temporary(flashPath);
-    temporary.replace(temporary.rfind('.'), std::string::npos, kTemporarySuffix);
+    const std::string temporary = TemporaryOf(flashPath);
     os::remove(temporary.c_str());
     os::taskDelay(nTEMasterRemoveTaskDelay);
     driveError = 0;
@@ -257,8 +264,7 @@ std::vector<std::uint8_t> CTEMaster::EncodeEffectFile(std::uint8_t effect)
 // As ReplaceFlashFile, with the bytes at hand instead of read from the effect device.
 bool CTEMaster::ReplaceFlashFileWith(std::span<const std::uint8_t> bytes, const char* flashPath)
 {
-    std::string temporary(flashPath);
-    temporary.replace(temporary.rfind('.'), std::string::npos, kTemporarySuffix);
+    const std::string temporary = TemporaryOf(flashPath);
     os::remove(temporary.c_str());
     const int fd = os::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, kFilePermissions);
     bool written = fd >= 0;
@@ -380,6 +386,7 @@ void CTEMaster::startLoadAllFromFlashDisk(CTEMaster* master, bool settle)
         os::taskDelay(kLoadAllDelayTicks);
     }
     const os::SemGuard files(master->mFileMutex);
+    master->RemoveHalfWrittenFlashFiles();
     for (int effect = 0; effect < kTEUserEffects; ++effect) {
         master->loadFromFileByEffectNum(static_cast<std::int16_t>(effect));
     }
@@ -392,6 +399,25 @@ void CTEMaster::startLoadAllFromFlashDisk(CTEMaster* master, bool settle)
         master->mResyncAfterLoad = false;
     }
     os::printf("\nTEMaster::  RAM Load Done.");
+}
+
+// A write of an effect's file that a kill or a power cut stopped leaves the file under its temporary name,
+// and the effect its file from before. The folder is read by effect number only, and such a file would stay
+// for good and travel with every application stored; an archive that an older frame stored can bring one.
+// Only the temporary name of an effect goes.
+void CTEMaster::RemoveHalfWrittenFlashFiles() const
+{
+    for (int effect = 0; effect < kTEUserEffects; ++effect) {
+        std::array<char, kPathBufferSize> flash{};
+        if (buildTEFlashFilePathname(static_cast<std::int16_t>(effect), flash.data(), flash.size()) <
+            kShortestPath) {
+            continue;
+        }
+        const std::string temporary = TemporaryOf(flash.data());
+        if (os::fileExists(temporary.c_str())) {
+            os::remove(temporary.c_str());
+        }
+    }
 }
 
 void CTEMaster::startLoadAllMEFromFlashDisk()

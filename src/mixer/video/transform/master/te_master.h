@@ -388,6 +388,8 @@ private:
     void writeOwnDueFlashFilesAtStop();
     std::vector<std::uint8_t> EncodeEffectFile(std::uint8_t effect);
     static bool ReplaceFlashFileWith(std::span<const std::uint8_t> bytes, const char* flashPath);
+    // Before the effects are read from the flash: removes the files that a write cut short left there.
+    void RemoveHalfWrittenFlashFiles() const;
     static void FlashWriterTask();
 
     // Keywords.

@@ -160,6 +160,14 @@ CUserWipeManager::CUserWipeManager(int applicationNo)
     ASSERT(applicationNo >= 0);
     ASSERT(applicationNo < MAX_NUM_APPLI);
     CreateDir();
+    // A store that a kill or a power cut stopped leaves its temporary file; the wipe or pattern it was to
+    // replace keeps its file from before.
+    for (const std::string& folder : {m_userWipeDir, m_patternMemoDir}) {
+        const std::string temporary = folder + kTemporaryName;
+        if (os::fileExists(temporary.c_str())) {
+            os::remove(temporary.c_str());
+        }
+    }
     ScanDir(kAllUserWipes);
 }
 

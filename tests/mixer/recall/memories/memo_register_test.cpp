@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mixer::test_memo_object {
@@ -127,7 +128,7 @@ TEST_F(MemoRegisterTest, AReassignSwapsTwoRegistersOrMovesOneToAFreeNumber)
     EXPECT_EQ(ReadFile("/flash3/tmem_me1/reg.5"), seven);
     EXPECT_STREQ(memo->RegisterListEntry(7)->longName.data(), "FIVE");
     EXPECT_STREQ(memo->RegisterListEntry(5)->longName.data(), "SEVEN");
-    EXPECT_FALSE(os::fileExists("/flash3/tmem_me1/.tmp"));
+    EXPECT_THAT(os::listDirectory("/flash3/tmem_me1"), testing::Each(testing::Not(testing::StartsWith("~"))));
 
     panel->Event(kReassign, 5, 9);
     EXPECT_EQ(ReadFile("/flash3/tmem_me1/reg.9"), seven);
@@ -136,6 +137,60 @@ TEST_F(MemoRegisterTest, AReassignSwapsTwoRegistersOrMovesOneToAFreeNumber)
 
     panel->Event(kReassign, 5, 9);
     ExpectError("Reassign register failed");
+}
+
+// A power cut can stop a swap of registers 5 and 7 after any of its three renames. The next start finds each
+// register under one of the two numbers: the swap undone before its second rename, done after it. A register
+// set aside beside two whole ones is left where it is.
+TEST_F(MemoRegisterTest, ASwapCutShortIsWholeAtTheNextStart)
+{
+    const std::string folder = "/flash3/tmem_me1/";
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set(kProgram, 7);
+    RunFields(2);
+    panel->Event(kStore, 7, 0xFE, 0xFF);
+    RunFields(2);
+    const std::string five = ReadFile(folder + "reg.5");
+    const std::string seven = ReadFile(folder + "reg.7");
+    ASSERT_NE(five, seven);
+    const std::string aside = folder + "~swap.7.5";  // register 7 set aside while 5 moves there
+    struct Cut
+    {
+        const char* after;
+        std::vector<std::pair<std::string, std::string>> files;  // the folder as the cut leaves it
+        const std::string& at5;
+        const std::string& at7;
+        bool asideKept;
+    };
+    const std::string other = "another";
+    const std::vector<Cut> cuts = {
+        {"the first rename", {{folder + "reg.5", five}, {aside, seven}}, five, seven, false},
+        {"the second rename", {{folder + "reg.7", five}, {aside, seven}}, seven, five, false},
+        {"the third rename", {{folder + "reg.7", five}, {folder + "reg.5", seven}}, seven, five, false},
+        {"a swap beside two whole registers",
+         {{folder + "reg.5", five}, {folder + "reg.7", seven}, {aside, other}},
+         five,
+         seven,
+         true},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.after);
+        for (const std::string& name : os::listDirectory(folder.c_str())) {
+            os::remove((folder + name).c_str());
+        }
+        for (const auto& [path, contents] : cut.files) {
+            WriteFile(path, contents);
+        }
+        Restart(By::PowerCycle);
+        memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
+        ASSERT_NE(memo, nullptr);
+        EXPECT_TRUE(ReadFile(folder + "reg.5") == cut.at5);
+        EXPECT_TRUE(ReadFile(folder + "reg.7") == cut.at7);
+        EXPECT_EQ(memo->GetRegisterType(5), REG_TYPE_SNAPSHOT);
+        EXPECT_EQ(memo->GetRegisterType(7), REG_TYPE_SNAPSHOT);
+        EXPECT_EQ(os::fileExists(aside.c_str()), cut.asideKept);
+    }
 }
 
 TEST_F(MemoRegisterTest, AShortRegisterMessageNamesItsParserAndTheFieldItLacks)

@@ -118,6 +118,7 @@ bool CMemo::Init(_TCmdDestObj cdCo, CVideoState* state)
         return false;
     }
     RemoveHalfWrittenRegisters();
+    FinishCutSwaps();
     if (m_pDiskBuffer != nullptr) {
         m_pDiskBuffer->CopyDir(CDiskBuffer::kDevice2, m_registerPath.data(), true);
     }

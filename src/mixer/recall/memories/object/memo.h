@@ -324,6 +324,8 @@ private:
     // At the start: removes the half-written register files that a kill or a power cut left in the folders
     // where this memory writes registers.
     void RemoveHalfWrittenRegisters() const;
+    // At the start: puts back the register that a swap cut short left under its temporary name.
+    void FinishCutSwaps() const;
     bool KwDirActuate(CVideoObjectMsg& msg);
     bool KwInitRegisterListActuate(CVideoObjectMsg& msg);
     bool KwFileInfoActuate(CVideoObjectMsg& msg);

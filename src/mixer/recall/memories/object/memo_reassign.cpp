@@ -3,12 +3,78 @@
 #include "mixer/recall/memories/object/memo_parsing.h"
 #include "mixer/recall/memories/object/memo_parts.h"
 #include "mixer/recall/sequences/sequencer.h"
+#include "platform/io/console.h"
 #include "platform/io/directory.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace mixer {
+namespace {
+
+constexpr std::string_view kSwapPrefix = "~swap.";
+
+// The name under which a swap keeps the register that it set aside, with that register's number first and the
+// other's behind it: "~swap.7.5" while register 5 moves to 7.
+std::string SwapName(std::uint8_t aside, std::uint8_t other)
+{
+    return std::string(kSwapPrefix) + std::to_string(aside) + "." + std::to_string(other);
+}
+
+bool RegisterNumber(std::string_view text, std::uint8_t& number)
+{
+    if (text.empty() || text.size() > 3 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return false;
+    }
+    const int value = std::stoi(std::string(text));
+    number = static_cast<std::uint8_t>(value);
+    return value <= 255;
+}
+
+bool IsSwapName(std::string_view name, std::uint8_t& aside, std::uint8_t& other)
+{
+    if (!name.starts_with(kSwapPrefix)) {
+        return false;
+    }
+    name.remove_prefix(kSwapPrefix.size());
+    const std::size_t dot = name.find('.');
+    return dot != std::string_view::npos && RegisterNumber(name.substr(0, dot), aside) &&
+           RegisterNumber(name.substr(dot + 1), other) && aside != other;
+}
+
+}  // namespace
+
+// What a kill or a power cut between the renames of a swap leaves: the register set aside goes back under its
+// own number when that has no file (the swap had not begun its second rename), or else under the other one
+// (it had), so the swap is undone or done whole. Where both numbers hold files it is kept and reported.
+void CMemo::FinishCutSwaps() const
+{
+    std::array<char, 300> folder{};
+    if (GetDirectoryName(folder) != 0) {
+        return;
+    }
+    for (const std::string& name : os::listDirectory(folder.data())) {
+        std::uint8_t aside = 0;
+        std::uint8_t other = 0;
+        std::array<char, 300> own{};
+        std::array<char, 300> moved{};
+        if (!IsSwapName(name, aside, other) || GetFileName(aside, own, true) != 0 ||
+            GetFileName(other, moved, true) != 0) {
+            continue;
+        }
+        const std::string path = std::string(folder.data()) + name;
+        const char* const back = !os::fileExists(own.data()) ? own.data() : moved.data();
+        if (os::fileExists(back)) {
+            os::printf("memo: \"%s\" left beside two registers\n", path.c_str());
+        } else if (os::rename(path.c_str(), back) != os::OK) {
+            os::printf("memo: \"%s\" not put back\n", path.c_str());
+        }
+    }
+}
 
 void CMemo::ListFromInfo(std::uint8_t reg, const CFileInfoMemo& info, bool present)
 {
@@ -24,7 +90,8 @@ void CMemo::ListFromInfo(std::uint8_t reg, const CFileInfoMemo& info, bool prese
 }
 
 // Moves a register to another number; an occupied number gives its register the old one. The occupant waits
-// under a temporary name, and goes back to its own when the move fails, so that no register is lost.
+// under a temporary name that holds both numbers, and goes back to its own when the move fails, so that no
+// register is lost; after a cut, the next start puts it where one of the two numbers has no file.
 int CMemo::ReassignFile(std::uint8_t from, std::uint8_t to)
 {
     std::array<char, 300> source{};
@@ -45,7 +112,7 @@ int CMemo::ReassignFile(std::uint8_t from, std::uint8_t to)
     if (GetDirectoryName(folder) != 0) {
         return -1;
     }
-    const std::string aside = std::string(folder.data()) + ".tmp";
+    const std::string aside = std::string(folder.data()) + SwapName(to, from);
     if (occupied && os::rename(destination.data(), aside.c_str()) != os::OK) {
         return -1;
     }

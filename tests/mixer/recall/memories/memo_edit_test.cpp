@@ -6,6 +6,8 @@
 #include "mixer/recall/edit_lists/timeline/timeline_tree.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
+#include "mixer/recall/sequences/elements/track_object_type.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
 #include "wire/byte_reader.h"
 
 namespace mixer::test_memo {
@@ -814,6 +816,216 @@ TEST_F(MemoEditTest, AReferenceAddedThroughAnotherTreeIsATrackOfTheTimelineThatH
             EXPECT_NE(inGroup->AttachedTimeline(), nullptr) << "a track of its own";
             EXPECT_EQ(timeline->NumberOfTracks(), 2);
         });
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(2);
+        panel->Event(kStore, 5, 0xFE, 0xFF);
+        RunFields(2);
+    }
+}
+
+// Each edit of the edit-list editor that adds or takes elements of the track a memory edits, on the track
+// itself or on the tree that carries it, leaves the memory's element count at what the track holds, and the
+// panels hear it: an operator's edit by number then acts on the element that the panels were told of.
+TEST_F(MemoEditTest, AnEditorEditOfTheTrackUnderEditTellsThePanelsItsElementCount)
+{
+    using test::U16;
+    using test::U32;
+    constexpr std::uint32_t kAll = 0xFFFFFFFF;
+    constexpr Target kCount{kMe1Memo, MemoKeyword::TotalObjects};
+    const auto editor = [this](AtlEditorKeyword keyword, const Bytes& arguments) {
+        return panel->Ask({test::ArgClass::Absolute, {kAtlEditorAddress, keyword}, arguments},
+                          {kAtlEditorAddress, AtlEditorKeyword::TrackResponse});
+    };
+    // The memory's timeline, its current track and the element ids of that track's objects, in track order.
+    struct Track
+    {
+        std::uint32_t atl = kAll;
+        std::uint32_t carrier = kAll;  // the reference that carries the current track
+        std::uint32_t bankTree = kAll;
+        std::uint32_t bankChild = kAll;  // a node of the bank's tree below its root
+        std::vector<std::uint32_t> ids;
+        std::uint32_t length = 0;  // fields
+    };
+    const auto look = [this] {
+        Track seen;
+        Locked([&] {
+            for (CAdvancedTimeline* timeline : CAdvancedTimeline::Timelines()) {
+                if (!timeline->AttachedToClient() || timeline->GetMemo() != static_cast<CSeqMemoIfc*>(memo)) {
+                    continue;
+                }
+                seen.atl = timeline->GetAtlId();
+                CSequence* track = timeline->GetTrack(-1);
+                for (CMixDescrPtr cursor(&timeline->GetAtlNode(), 0); *cursor != nullptr; ++cursor) {
+                    if ((*cursor)->AttachedTimeline() == track) {
+                        seen.carrier = (*cursor)->TrackId();
+                    }
+                }
+                if (CMixDescrNode* bank = CMixDescrNode::FindTree(timeline->GetMixerName())) {
+                    seen.bankTree = bank->TrackId();
+                    if (CMixDescrNode* child = bank->NthChild(0)) {
+                        seen.bankChild = child->TrackId();
+                    }
+                }
+                for (const CSequenceObject* element = track->GetFirstObject(); element != nullptr;
+                     element = element->GetNextObject(0)) {
+                    seen.ids.push_back(element->TrackObjectId(0));
+                }
+                seen.length = track->GetDuration(timeline->GetMemo(), 0);
+            }
+        });
+        return seen;
+    };
+    enum class Change
+    {
+        InsertObject,
+        InsertKeyframe,
+        InsertLoop,
+        DeleteObject,
+        DeleteRange,
+        PasteClipboard,
+        KeyframeHold,
+        DeleteCarrier,
+        MoveCarrier,
+    };
+    struct Case
+    {
+        Change change;
+        const char* what;
+    };
+    for (const Case& round :
+         {Case{Change::InsertObject, "an element put in"}, Case{Change::InsertKeyframe, "a keyframe put in"},
+          Case{Change::InsertLoop, "a loop put round the keyframe"},
+          Case{Change::DeleteObject, "the keyframe deleted"},
+          Case{Change::DeleteRange, "the keyframe's range deleted"},
+          Case{Change::PasteClipboard, "a copied keyframe pasted"},
+          Case{Change::KeyframeHold, "the keyframe's hold changed"},
+          Case{Change::DeleteCarrier, "the carrier deleted, another track left"},
+          Case{Change::MoveCarrier, "the carrier moved away, another track left"}}) {
+        SCOPED_TRACE(round.what);
+        Preset(5);
+        Edit();
+        ASSERT_EQ(Kinds().size(), 4U);
+        Track before = look();
+        ASSERT_NE(before.atl, kAll);
+        ASSERT_EQ(before.ids.size(), 4U);
+        const std::uint32_t keyframe = before.ids[2];
+        const auto insertWait = [&](std::uint32_t track) {
+            panel->Ask(
+                {test::ArgClass::Absolute,
+                 {kAtlEditorAddress, AtlEditorKeyword::TrackInsertObject},
+                 test::Pack(U32(before.atl), 0, int{TrackObjectType::WaitTime}, U32(10), U16(1), U32(track))},
+                {kAtlEditorAddress, AtlEditorKeyword::TrackData});
+        };
+        const auto elementEdit = [&](AtlEditorKeyword keyword, const Bytes& arguments) {
+            panel->Ask({test::ArgClass::Absolute, {kAtlEditorAddress, keyword}, arguments},
+                       {kAtlEditorAddress, AtlEditorKeyword::TrackData});
+        };
+        // A second track of the timeline, over a part of the bank, which an element makes longer.
+        const auto secondTrack = [&] {
+            const std::vector<Bytes> made = editor(
+                AtlEditorKeyword::TrackAddChild, test::Pack(U32(before.atl), U32(before.atl), "PART",
+                                                            U32(before.bankTree), U32(before.bankChild), 0));
+            EXPECT_EQ(made.size(), 1U);
+            const Bytes record = made.empty() ? Bytes(8, 0xFF) : made.front();
+            ByteReader answer(record);
+            answer.Skip(4 + 2);
+            const std::uint32_t part = answer.U32();
+            insertWait(part);
+            return part;
+        };
+        if (round.change == Change::PasteClipboard) {
+            elementEdit(AtlEditorKeyword::TrackClipRange,
+                        test::Pack(U32(before.atl), 2, U32(keyframe), U32(keyframe), U32(kAll), U32(kAll),
+                                   U16(1), U32(before.carrier)));
+            RunFields(2);
+            before = look();
+        }
+        std::uint32_t part = kAll;
+        if (round.change == Change::DeleteCarrier || round.change == Change::MoveCarrier) {
+            part = secondTrack();
+        }
+        RunFields(2);
+        panel->Forget();
+        switch (round.change) {
+        case Change::InsertObject:
+            insertWait(before.carrier);
+            break;
+        case Change::InsertKeyframe:
+            elementEdit(AtlEditorKeyword::TrackInsertKeyframe,
+                        test::Pack(U32(before.atl), 0, 1, U32(10), U32(5), U16(1), U32(before.carrier)));
+            break;
+        case Change::InsertLoop:
+            elementEdit(AtlEditorKeyword::TrackInsertLoop,
+                        test::Pack(U32(before.atl), U32(2), U16(1), U32(before.carrier), U32(before.ids[1]),
+                                   U32(keyframe)));
+            break;
+        case Change::DeleteObject:
+            elementEdit(AtlEditorKeyword::TrackDeleteObject,
+                        test::Pack(U32(before.atl), 0, U16(1), U32(before.carrier), U16(1), U32(keyframe)));
+            break;
+        case Change::DeleteRange:
+            elementEdit(AtlEditorKeyword::TrackClipRange,
+                        test::Pack(U32(before.atl), 0, U32(keyframe), U32(keyframe), U32(kAll), U32(kAll),
+                                   U16(1), U32(before.carrier)));
+            break;
+        case Change::PasteClipboard:
+            elementEdit(AtlEditorKeyword::TrackInsertClipboard,
+                        test::Pack(U32(before.atl), 0, U16(1), U32(before.carrier)));
+            break;
+        case Change::KeyframeHold:
+            elementEdit(AtlEditorKeyword::TrackKeyframeModify,
+                        test::Pack(U32(before.atl), 1, U16(1), U32(before.carrier), U16(1), U32(keyframe),
+                                   U32(25), U32(0)));
+            break;
+        case Change::DeleteCarrier:
+            editor(AtlEditorKeyword::TrackDelete, test::Pack(U32(before.atl), U32(before.carrier)));
+            break;
+        case Change::MoveCarrier: {
+            const std::vector<Bytes> mine =
+                editor(AtlEditorKeyword::TrackAddChild,
+                       test::Pack(U32(kAll), U32(kAll), "MINE", U32(kAll), U32(kAll), 0));
+            ASSERT_EQ(mine.size(), 1U);
+            const std::uint32_t tree = ByteReader(mine.front()).U32();
+            panel->Forget();
+            editor(AtlEditorKeyword::TrackMove,
+                   test::Pack(U32(before.atl), U32(before.carrier), U32(tree), U32(tree)));
+            break;
+        }
+        }
+        RunFields(2);
+        const Track after = look();
+        ASSERT_TRUE(after.ids != before.ids || after.length != before.length) << "the edit changed the track";
+        if (part != kAll) {
+            EXPECT_EQ(after.carrier, part) << "the memory edits the track that is left";
+        }
+        EXPECT_EQ(Record().numSeqObjects.Get(), after.ids.size());
+        EXPECT_EQ(Record().totalTimecode.Fields(), after.length) << "and its length";
+        const std::vector<test::Message> heard = panel->Heard(kCount);
+        if (after.ids.size() != before.ids.size()) {
+            EXPECT_TRUE(!heard.empty() && IndexOf(heard.back().value) == after.ids.size())
+                << "the panels follow the count";
+        }
+        EXPECT_EQ(panel->Read(kCount), static_cast<int>(after.ids.size()));
+        const std::vector<std::uint8_t> kinds = Kinds();
+        EXPECT_EQ(kinds.size(), after.ids.size());
+        if (kinds.size() == after.ids.size()) {
+            // A track over a part of the bank ends with a wait for the bank's own track.
+            EXPECT_EQ(kinds.back(), part == kAll ? SeqObjKind::SequenceEnd : SeqObjKind::WaitMasterTrack);
+            // The operator puts the cursor on the last element, by the number the panels were told of it, and
+            // an element in before it.
+            const auto end = static_cast<std::uint16_t>(kinds.size() - 1);
+            panel->Set(kCursorIndex, end);
+            RunFields(2);
+            EXPECT_EQ(Record().seqObjectIndex.Get(), end);
+            panel->Event(kElement, end, kInsert, SeqObjKind::WaitTime, test::U32(10));
+            RunFields(2);
+            std::vector<std::uint8_t> expected = kinds;
+            expected.insert(expected.end() - 1, SeqObjKind::WaitTime);
+            EXPECT_EQ(Kinds(), expected);
+            EXPECT_EQ(look().ids.size(), expected.size());
+        }
+        EXPECT_TRUE(TakeErrors().empty());
+        // The next round starts from the bank's own snapshot again.
         panel->Set(kOperation, OP_MODE_STOP);
         RunFields(2);
         panel->Event(kStore, 5, 0xFE, 0xFF);

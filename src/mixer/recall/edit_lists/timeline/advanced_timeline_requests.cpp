@@ -84,6 +84,37 @@ void ForTimelines(std::uint32_t atlId, CAtlEditResponder* responder, bool accept
     call(*timeline);
 }
 
+// What a track's player was last told of it: its element count, the place of its edit cursor and its length.
+struct TrackTold
+{
+    static TrackTold Of(CSequence& track, CSeqMemoIfc* memo)
+    {
+        return {track.GetNumObjects(), track.GetObjectIndex(), track.GetDuration(memo, 0)};
+    }
+    bool operator==(const TrackTold&) const = default;
+
+    std::uint16_t count = 0;
+    int cursor = -1;
+    std::uint32_t length = 0;
+};
+
+// An editor's request edits a track as a memory's own element edits do, which tell the memory each change;
+// the track's player hears the count, the cursor's place and the length again when the request changed them,
+// so the memory that edits or plays the track goes on from the elements that are there.
+template <typename Serve>
+void ServeTold(CSeqMemoIfc* memo, CMixDescrNode& node, CSequence& track, CMixDescrPtr& cursor, Serve& serve)
+{
+    if (track.Client() == nullptr) {
+        serve(node, track, cursor);
+        return;
+    }
+    const TrackTold before = TrackTold::Of(track, memo);
+    serve(node, track, cursor);
+    if (TrackTold::Of(track, memo) != before) {
+        track.TellElements(memo);
+    }
+}
+
 }  // namespace
 
 CSeqMemoIfc* FindMemo(std::uint8_t cd, std::uint8_t co)
@@ -117,7 +148,7 @@ CAdvancedTimeline& CAdvancedTimeline::ForTracks(std::uint32_t atlId, std::uint32
             return *this;
         }
         if (CSequence* track = node->AttachedTimeline()) {
-            serve(*node, *track, cursor);
+            ServeTold(m_pMemo, *node, *track, cursor, serve);
         } else if (!walk.groups || CMixDescrNode::IsReference(node)) {
             Error(responder, atlId, trackId, kNoId, AtlErrorCode::NoTrackData);
         } else {
@@ -126,7 +157,7 @@ CAdvancedTimeline& CAdvancedTimeline::ForTracks(std::uint32_t atlId, std::uint32
                 CMixDescrNode* member = *cursor;
                 CSequence* memberTrack = member->AttachedTimeline();
                 if (memberTrack != nullptr && (!walk.editMarked || member->DefineMemoEdit())) {
-                    serve(*member, *memberTrack, cursor);
+                    ServeTold(m_pMemo, *member, *memberTrack, cursor, serve);
                 }
             }
         }
@@ -138,7 +169,7 @@ CAdvancedTimeline& CAdvancedTimeline::ForTracks(std::uint32_t atlId, std::uint32
             CMixDescrNode* node = *cursor;
             CSequence* track = node->AttachedTimeline();
             if (track != nullptr && (!walk.editMarked || node->DefineMemoEdit())) {
-                serve(*node, *track, cursor);
+                ServeTold(m_pMemo, *node, *track, cursor, serve);
             }
         }
     }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mixer {
@@ -172,6 +173,8 @@ void CAdvancedTimeline::ConsolidateTracks()
     if (sPrintTrk != 0) {
         os::printf("ConsolidateTracks for %d tracks ...\n", m_numberOfTracks);
     }
+    // Compared only: the track may go.
+    const CSequence* const current = std::as_const(*this).GetTrack(-1);
     std::vector<CSequence*> unclaimed;
     for (int n = 0; n < m_numberOfTracks; ++n) {
         unclaimed.push_back(GetTrack(n));
@@ -201,6 +204,12 @@ void CAdvancedTimeline::ConsolidateTracks()
         }
     }
     RemoveTracks(unclaimed);
+    // When the current track went, another took its place: the player that edits or plays the timeline is
+    // told that one's elements, or it goes on counting those of the track that went.
+    if (CSequence* const now = m_numberOfTracks > 0 ? GetTrack(-1) : nullptr;
+        now != nullptr && now != current) {
+        now->TellElements(m_pMemo);
+    }
     if (sPrintTrk != 0) {
         os::printf("ConsolidateTracks done.\n");
     }

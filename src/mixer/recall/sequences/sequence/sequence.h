@@ -133,6 +133,9 @@ public:
 
     // --- reports to the client; nothing without one
     void NumSeqObjects();
+    // The element count, the place of the edit cursor and the length, all told again: for a change that
+    // reached the list from outside the edit operations, which tell each of their own.
+    void TellElements(CSeqMemoIfc* memo);
     void TotalTime(std::uint32_t fields);
     void CursorIndex(int index);
     void CursorTime(std::uint32_t fields);

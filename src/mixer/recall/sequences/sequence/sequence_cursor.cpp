@@ -57,6 +57,15 @@ void CSequence::NumSeqObjects()
     CSequenceClient::NumSeqObjects(m_pClient, *this, m_numObjects);
 }
 
+void CSequence::TellElements(CSeqMemoIfc* memo)
+{
+    NumSeqObjects();
+    if (const int index = GetObjectIndex(); index >= 0) {
+        CursorIndex(index);
+    }
+    UpdateTotalTime(memo);
+}
+
 void CSequence::TotalTime(std::uint32_t fields)
 {
     CSequenceClient::TotalTime(m_pClient, *this, fields);

@@ -268,5 +268,35 @@ TEST_F(TEEffectPlayTest, AnEffectsFileKeepsNoTraceOfItsRunsOrCopies)
     EXPECT_EQ(ReadFile(file), made) << "after a copy and back";
 }
 
+// The current effect lasts nothing once its keyframes are gone, all deleted or the effect itself: the panels
+// read no length, and a memory stored then keeps the effect at its start. Another effect keeps its length.
+TEST_F(TEEffectPlayTest, TheCurrentEffectLastsNothingOnceItsKeyframesAreGone)
+{
+    constexpr std::uint8_t kOther = 7;
+    const std::vector<std::pair<const char*, std::function<void()>>> ways{
+        {"all keyframes deleted", [&] { panel->Set(Master(Kw::DeleteKeyframe), std::uint8_t{3}); }},
+        {"effect deleted", [&] { panel->Set(Master(Kw::DeleteEffect), kEffect); }},
+    };
+    for (const auto& [way, remove] : ways) {
+        SCOPED_TRACE(way);
+        MakeOtherEffect(kOther, 0x0001);
+        MakeEffect();
+        panel->Set(Master(Kw::EditCursorTime), kEnd / 2);
+        RunFields(2);
+        ASSERT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), kEnd);
+        remove();
+        RunFields(2);
+        EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), 0.0F);
+        std::array<std::uint8_t, sizeof(TTEMasterOper)> stored{};
+        Locked([&] { CTEMaster::Find(Cd::ME1)->SaveExtra(stored); });
+        std::int16_t position = -1;
+        std::memcpy(&position, stored.data() + offsetof(TTEMasterOper, mEffectPosHist), sizeof position);
+        EXPECT_EQ(position, 0);
+        panel->Set(Master(Kw::RecallRegister), kOther);
+        RunFields(2);
+        EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), kEnd) << "the other effect";
+    }
+}
+
 }  // namespace
 }  // namespace mixer::test_te

@@ -92,8 +92,25 @@ void CTEMaster::ClearEffect(std::uint8_t effect)
     stopToEdit();
     deleteEffectLevels(effect);
     deleteEffectHdr(effect);
+    ForgetEffectDuration(effect);
     mEditingStateInfo.EditMode = 0;
     Mark(TEMasterKeyword::EditMode);
+}
+
+// The current effect without keyframes lasts nothing: the panels would read its old length, and a memory
+// stored then would keep a place in it.
+void CTEMaster::ForgetEffectDuration(std::uint8_t effect)
+{
+    if (mEditingStateInfo.mCurrentEffectDuration != 0.0F) {
+        mEditingStateInfo.mCurrentEffectDuration = 0.0F;
+        Mark(TEMasterKeyword::EffectDuration);
+    }
+    for (int channel = 0; channel < kChannels; ++channel) {
+        const auto index = static_cast<std::size_t>(channel);
+        if (mEditingStateInfo.CurrentEffectNums[index] == effect) {
+            mChannelEffectDuration[index] = 0;
+        }
+    }
 }
 
 void CTEMaster::store(std::uint8_t effect)
@@ -458,6 +475,7 @@ void CTEMaster::deleteKF(eTLKFDeleteMode mode)
     stopToEdit();
     if (mode == kTLKFDeleteEffect) {
         deleteEffectLevels(effect);
+        ForgetEffectDuration(effect);
         m_TEMasterLocalTime = 0;
         Mark(TEMasterKeyword::EditCursorTime);
         mPositionsChanged = true;

@@ -480,6 +480,51 @@ TEST_F(TEEffectKeepingTest, ALoadPutsTheEffectWhereTheStoredApplicationHadIt)
     EXPECT_NEAR(size(panel->Read<test::Bytes>(kSourceView, std::uint8_t{1})), size(view), 0.001f);
 }
 
+// The effect stands where it stood after a restart, and a load puts it where the stored application had it
+// although the effect was stretched since: the place is a part of the length of the effect as it is loaded.
+TEST_F(TEEffectKeepingTest, TheEffectComesBackAtItsPlaceInTheLengthItIsLoadedWith)
+{
+    const test::Target kCursor = Master(Kw::EditCursorTime);
+    const test::Target kDuration = Master(Kw::EffectDuration);
+    const test::Target kSourceView{kBank, kChannel1, 2};
+    const auto size = [&] {
+        const test::Bytes answer = panel->Read<test::Bytes>(kSourceView, std::uint8_t{1});
+        float value = 0;
+        EXPECT_GE(answer.size(), 5u);
+        std::memcpy(&value, answer.data() + 1, sizeof value);
+        return value;
+    };
+    panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+    panel->Set(Master(Kw::Store), std::uint8_t{5});
+    panel->Set(kCursor, 600.0f);
+    panel->Set(kSourceView, std::uint8_t{1}, 2.0f);
+    panel->Set(Master(Kw::InsertAfter));
+    panel->Set(Master(Kw::EditMode), std::uint8_t{0});
+    panel->Set(kCursor, 300.0f);
+    RunFields(kFlashFields);
+    const float halfway = size();
+    ASSERT_GT(halfway, 1.0f);
+    ASSERT_LT(halfway, 2.0f);
+
+    Restart();
+    RunSeconds(3);
+    EXPECT_NEAR(panel->Read<float>(kCursor), 300.0f, 0.05f) << "after a restart";
+    EXPECT_NEAR(size(), halfway, 0.001f) << "after a restart";
+
+    StoreApplication();
+    panel->Set(kDuration, 1200.0f);
+    RunFields(kFlashFields);
+    ASSERT_EQ(panel->Read<float>(kDuration), 1200.0f);
+    panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+               os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+    ASSERT_TRUE(panel->Await({kAppControl, AppControlKeyword::LoadAppliReady}, 3000));
+    RunFields(kFlashFields);
+    EXPECT_EQ(panel->Read<float>(kDuration), 600.0f);
+    EXPECT_NEAR(panel->Read<float>(kCursor), 300.0f, 0.05f) << "after the load";
+    EXPECT_NEAR(size(), halfway, 0.001f) << "after the load";
+}
+
 // A keyframe copied in the current effect stays on the clipboard while another effect is loaded, as by a put
 // of its file or a backup of the effect clipboard.
 TEST_F(TEEffectKeepingTest, ACopiedKeyframeOutlastsTheLoadOfAnotherEffect)

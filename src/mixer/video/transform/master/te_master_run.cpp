@@ -198,8 +198,14 @@ void CTEMaster::resyncEnabledLevels(std::int16_t effect, CTLTime time, eTLResync
 
 void CTEMaster::resyncToOperationalState()
 {
-    const float position = static_cast<float>(mpOper->mEffectPosHist[0]) *
-                           mEditingStateInfo.mCurrentEffectDuration / TTEMasterOper::kFullPosition;
+    // The stored place is a part of the length of the effect as it was just loaded. The master knows no
+    // length after a start, and after a load it knows the one of the effect that the load replaced.
+    CTLTime start;
+    CTLTime end;
+    Level(TEMaster)->readEndTimes(mpOper->mEffectNumber, start, end, true);
+    const auto duration = static_cast<float>(end.get() - start.get());
+    const float position =
+        static_cast<float>(mpOper->mEffectPosHist[0]) * duration / TTEMasterOper::kFullPosition;
     m_TEMasterExtTime = CTLTime(position) < CTLTime(0) ? 0.0 : static_cast<double>(position);
     recallKeyframe(mpOper->mEffectNumber);
     if (mpCurrentEffectInfo->getRegNum() != mpOper->mEffectNumber) {

@@ -124,24 +124,23 @@ void ShowSweepRun::StillStep(const Step& step)
     if (step.op != Op::StillRecord || (memoriesStood && MemoriesStand()) || !RecorderQuiet()) {
         return;
     }
-    // A memory that runs loads its clips into the channels on its own; one that loads this channel in the
-    // field of the record, before the recorder has taken it, displaces the record and the recorder records
-    // nothing. A still number that was to have its first picture then has no slot again; one whose key the
-    // other channel went on to record keeps the pair, with a fill slot that holds no picture, and the
-    // operator deletes such a still, as one does a still that came out wrong.
+    // A memory that runs loads its clips into the channels on its own; one that loads a channel in the field
+    // of the record, before the recorder has taken it, displaces the record and the recorder records nothing
+    // there. A still number that was to have its first picture then has no slot again, and a fill that never
+    // came takes its key with it; a key that never came leaves the still without a key. Either way no slot
+    // stays claimed without a picture.
     const RecorderCatalogue after = ReadCatalogue();
-    const std::uint16_t slot = after.Slot(still);
-    if (!after.Whole() || slot > kRamRecLastStill || !RecorderCatalogue::Name(after.stills[slot]).empty()) {
+    if (!after.Whole()) {
         return;
     }
-    if (after.Slot(still, true) > kRamRecLastStill) {
-        Find("recorder", "still " + std::to_string(still) + " was never recorded and still stands on slot " +
-                             std::to_string(slot));
-        return;
+    for (const bool key : {false, true}) {
+        const std::uint16_t slot = after.Slot(still, key);
+        if (slot <= kRamRecLastStill && RecorderCatalogue::Name(after.stills[slot]).empty()) {
+            Find("recorder", "still " + std::to_string(still) + (key ? "'s key" : "") +
+                                 " was never recorded and still stands on slot " + std::to_string(slot));
+            return;
+        }
     }
-    Say("a memory displaced the fill's record: the still is deleted");
-    who.Set(Target{kRamRecCd, channel, RamRecChannelKeyword::StillDelete}, still);
-    RunFields(2);
 }
 
 // ---- The RAM recorder's clips and stills ----

@@ -124,6 +124,46 @@ protected:
                     ->chOut;
     }
 
+    // The channel's state image, as a memory stores it.
+    static Bytes StateImage(int number)
+    {
+        Bytes image(sizeof(TRamRecChannelOperational));
+        Locked([&] {
+            auto* channel = FindObject<CRamRecChannel>({kRamRecCd, static_cast<std::uint8_t>(0x0F + number)});
+            image.resize(static_cast<std::size_t>(channel->SaveExtra(CVideoObject::Block(image))));
+        });
+        return image;
+    }
+
+    // What a memory recall does with a channel: its state image back, and the channel driven.
+    static void Recall(int number, const Bytes& image)
+    {
+        const _TCmdDestObj at{kRamRecCd, static_cast<std::uint8_t>(0x0F + number)};
+        auto* channel = FindObject<CRamRecChannel>(at);
+        channel->RecallExtraFrom(ByteSpan(image), 0, at);
+        channel->DriveState();
+    }
+
+    // A still record on channel 1 and, in the same field, before the recorder can take it, the recall of
+    // each channel given.
+    static void RecordStillDisplaced(std::uint16_t still, const std::vector<std::pair<int, Bytes>>& recalls)
+    {
+        const Bytes value = test::Pack(test::U16(still));
+        Locked([&] {
+            CVideoObjectMsg msg;
+            msg.tCdCo = {kRamRecCd, kRamRecFirstChannelCo};
+            msg.keyword = static_cast<std::uint8_t>(Kw::RecordStill);
+            msg.argumentClass = AC_ABSOLUTE;
+            msg.data = ByteSpan(value);
+            msg.bfd.actuate = true;
+            msg.bfd.drive = true;
+            FindObject<CVideoObject>(msg.tCdCo)->ParseMessage(msg);
+            for (const auto& [number, image] : recalls) {
+                Recall(number, image);
+            }
+        });
+    }
+
     static void ExpectToday(const Entry& entry)
     {
         int year = 0;
@@ -671,6 +711,100 @@ TEST_F(RamRecorderTest, AClipThatARecallLoadsDuringAStillRecordIsLeftAsItWas)
             << "the panels hear of the still";
         EXPECT_EQ(clipDate(), dateBefore) << "the clip is not dated again";
         EXPECT_EQ(Clips()[1].frames, framesBefore);
+        panel->Set(Channel(1, Kw::StillDelete), test::U16(5));
+        RunFields(4);
+    }
+}
+
+// In key mode 1 a still is its fill with its key beside it, and only the fill makes it a still: a load or a
+// delete goes by the fill's slot. When a memory recall displaces the fill's record, the still is not made and
+// its key goes with it, whether the key was recorded before the fill's loss was seen or comes after; when
+// only the key's record is displaced, the fill stands as a still without a key. No slot stays claimed
+// without a picture.
+TEST_F(RamRecorderTest, APairWhoseRecordIsDisplacedKeepsOnlyAStillWithItsFill)
+{
+    panel->Set(Common(CommonKw::SetVideoKeyMode1), std::uint8_t{1});
+    RunFields(2);
+    const Bytes fillImage = StateImage(1);
+    const Bytes keyImage = StateImage(2);
+    constexpr std::uint16_t kStill = 3;
+    constexpr std::uint16_t kKeySlot = 1;  // the first free slot but 0
+    const auto store = [] { return FindObject<CRamRecCommon>({kRamRecCd, kRamRecCommonCo}); };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, Bytes>> recalls;
+        bool keyFirst;  // the key is recorded before the fill's loss is seen
+        std::uint16_t fill;
+        const char* fillName;
+    };
+    for (const Case& c : {Case{"the fill's record", {{1, fillImage}}, false, kRamRecNone, ""},
+                          Case{"both records", {{1, fillImage}, {2, keyImage}}, false, kRamRecNone, ""},
+                          Case{"the fill's record, the key recorded first", {}, true, kRamRecNone, ""},
+                          Case{"the key's record", {{2, keyImage}}, false, kStill, "ramStill3"}}) {
+        SCOPED_TRACE(c.what);
+        panel->Forget();
+        RecordStillDisplaced(kStill, c.recalls);
+        RunFields(12);
+        if (c.keyFirst) {
+            // Both pictures came; the fill's record is then seen as never taken.
+            panel->Forget();
+            Locked([&] {
+                ASSERT_TRUE(store()->GetMetaData()->stills[kKeySlot].IsUsed());
+                store()->GetMetaData()->stills[kStill].Clear();
+                store()->ForgetUnrecordedStill(kStill);
+            });
+            RunFields(4);
+        }
+        Locked([&] {
+            EXPECT_EQ(store()->GetRelatedHWStill(kStill), c.fill);
+            EXPECT_EQ(store()->GetKeyHWStill(kStill), kRamRecNone);
+            const TRamRecStillRecord& key = store()->GetMetaData()->stills[kKeySlot];
+            EXPECT_EQ(key.isKey, 0) << "the key's slot is free";
+            EXPECT_EQ(key.virtualStill.Get(), kRamRecNone);
+            EXPECT_EQ(store()->GetMetaData()->stills[kStill].relation.Get(), kRamRecNone);
+        });
+        const std::vector<Entry> stills = Stills();
+        ASSERT_EQ(stills.size(), 100u);
+        EXPECT_EQ(stills[kStill].name, c.fillName);
+        EXPECT_EQ(stills[kKeySlot].name, "");
+        EXPECT_FALSE(panel->Heard(Common(CommonKw::RelatedStillTable)).empty()) << "the panels hear of it";
+        panel->Set(Channel(1, Kw::StillDelete), test::U16(kStill));
+        RunFields(4);
+        Locked([&] { EXPECT_EQ(store()->GetRelatedHWStill(kStill), kRamRecNone); });
+    }
+}
+
+// The single-still answer names the slot that a record changed: the still recorded, though a memory recall
+// loaded the channel with another still before the recorder confirmed it, or the slot that a displaced record
+// leaves empty.
+TEST_F(RamRecorderTest, TheStillAnswerNamesTheStillThatTheRecordChanged)
+{
+    panel->Set(Channel(1, Kw::RecordStill), test::U16(2));
+    RunFields(10);
+    const Bytes showingStill2 = StateImage(1);
+    ASSERT_EQ(State(1).activeStillId, 2);
+    struct Case
+    {
+        const char* when;
+        int fieldsBetween;
+        const char* name;
+    };
+    for (const Case& c : {Case{"in the field of the record", 0, ""}, Case{"a field later", 1, "ramStill5"}}) {
+        SCOPED_TRACE(c.when);
+        if (c.fieldsBetween == 0) {
+            RecordStillDisplaced(5, {{1, showingStill2}});
+        } else {
+            panel->Set(Channel(1, Kw::RecordStill), test::U16(5));
+            RunFields(c.fieldsBetween);
+            Locked([&] { Recall(1, showingStill2); });
+        }
+        RunFields(10);
+        ASSERT_EQ(State(1).activeStillId, 2) << "the channel shows the recalled still";
+        const Bytes answer = panel->Read<Bytes>(Common(CommonKw::StillInfo));
+        ASSERT_GE(answer.size(), 2u + 32u);
+        EXPECT_EQ(answer[0] | answer[1] << 8, 5);
+        EXPECT_EQ(Decode(answer, 0, false).name, c.name);
         panel->Set(Channel(1, Kw::StillDelete), test::U16(5));
         RunFields(4);
     }

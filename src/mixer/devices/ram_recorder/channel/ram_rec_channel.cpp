@@ -273,7 +273,9 @@ void CRamRecChannel::CheckFeedback()
         m_pcRamRecCommon->SetFeedbackClipInfo(m_state->activeClipId);
     }
     if ((changes & kChangeStillMeta) != 0 && m_pcRamRecCommon != nullptr) {
-        m_pcRamRecCommon->SetFeedbackStillInfo(m_tCdCo.co, m_state->activeStillId);
+        // The still that was recorded: a memory recall may have loaded another one before the recorder
+        // confirmed it.
+        m_pcRamRecCommon->SetFeedbackStillInfo(m_tCdCo.co, m_pcRamRecChannelDrv->RecordedStill());
     }
     if ((changes & kChangeStillUnrecorded) != 0 && m_pcRamRecCommon != nullptr) {
         m_pcRamRecCommon->ForgetUnrecordedStill(m_pcRamRecChannelDrv->UnrecordedStillSlot());

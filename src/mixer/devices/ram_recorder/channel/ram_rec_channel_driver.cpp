@@ -295,6 +295,7 @@ void CRamRecChannelDriver::DrivePlay(std::uint8_t command)
         // The recorder records into what the command area names when it takes the command; a clip loaded
         // before it confirms (a memory recall in the same field) is not what it records.
         m_recordCommand = CommandSettings();
+        m_recordStill = m_pOperational->activeStillId;
     }
 }
 

@@ -108,6 +108,8 @@ public:
     virtual bool ReportsState() const { return false; }
     // The still slot of the last record that another command displaced before the recorder took it.
     virtual std::uint16_t UnrecordedStillSlot() const { return kRamRecNone; }
+    // The still number that the last record command recorded, whatever the channel has loaded since.
+    virtual std::uint16_t RecordedStill() const { return kRamRecNone; }
 
 protected:
     TRamRecChannelOperational* m_pOperational = nullptr;
@@ -143,6 +145,7 @@ public:
     int CheckFeedback() override;
     bool ReportsState() const override { return m_pCommandArea != nullptr && m_pStatusArea != nullptr; }
     std::uint16_t UnrecordedStillSlot() const override { return m_unrecordedStillSlot; }
+    std::uint16_t RecordedStill() const override { return m_recordStill; }
 
     std::uint32_t PendingCommand() const { return m_pendingCommand; }
     void PrintState() const;
@@ -184,6 +187,8 @@ private:
     std::uint32_t m_pendingCommand = static_cast<std::uint32_t>(RamRecCommand::Pause);
     // The command area as the last record command left it.
     RecordSettings m_recordCommand;
+    // The still that the channel showed when the last record command went out.
+    std::uint16_t m_recordStill = kRamRecNone;
     std::uint16_t m_unrecordedStillSlot = kRamRecNone;
     TLogRamRecChannel* m_pLogChannel = nullptr;
 };

@@ -284,23 +284,69 @@ void CRamRecCommon::SetHWStill(std::uint16_t still, std::uint16_t slot)
     ptMeta->MarkChanged();
 }
 
-// Only a still that was to have its first picture there: a still recorded again keeps the picture it had, and
-// a still with a key keeps the pair that its key recording may still fill.
+// Only a slot that was to have its first picture there lets go: a still or key recorded again keeps the
+// picture it had. A key is no still without its fill (loads, deletions and the rebuilt relations all go by
+// the fill), so a fill that never came takes its key with it, recorded or still to come; a key that never
+// came leaves its fill a still of its own.
 void CRamRecCommon::ForgetUnrecordedStill(std::uint16_t slot)
 {
     if (slot > kRamRecLastStill || ptMeta == nullptr) {
         return;
     }
     TRamRecStillRecord& record = ptMeta->stills[slot];
-    const std::uint16_t still = record.virtualStill;
-    if (record.IsUsed() || record.isKey != 0 || m_volatile.HwIdx(still) != slot ||
-        m_volatile.HwRelation(still) <= kRamRecLastStill) {
+    if (record.IsUsed()) {
         return;
+    }
+    if (record.isKey != 0) {
+        ForgetUnrecordedKey(slot);
+        return;
+    }
+    const std::uint16_t still = record.virtualStill;
+    if (still > kRamRecLastStill || m_volatile.HwIdx(still) != slot) {
+        return;
+    }
+    const std::uint16_t key = m_volatile.HwRelation(still);
+    if (key <= kRamRecLastStill) {
+        // Its record may still be on its way: once deleted, the key's slot belongs to no still number and
+        // the recorder's confirmation names nothing there.
+        DriveDeletedKeyStill(key);
+        m_volatile.virtualStills[still].hwRelation = kRamRecNone;
     }
     m_volatile.virtualStills[still].hwIdx = kRamRecNone;
     record.virtualStill = kRamRecNone;
+    record.relation = kRamRecNone;
     ptMeta->MarkChanged();
-    SetFeedbackBits({Kw::StillInfos, Kw::RelatedStillTable});
+    ReportStillSlot(slot);
+}
+
+void CRamRecCommon::ForgetUnrecordedKey(std::uint16_t slot)
+{
+    TRamRecStillRecord& record = ptMeta->stills[slot];
+    const std::uint16_t fill = record.relation;
+    if (fill > kRamRecLastStill) {
+        return;
+    }
+    TRamRecStillRecord& fillRecord = ptMeta->stills[fill];
+    const std::uint16_t still = fillRecord.virtualStill;
+    if (still > kRamRecLastStill || m_volatile.HwIdx(still) != fill || m_volatile.HwRelation(still) != slot) {
+        return;
+    }
+    m_volatile.virtualStills[still].hwRelation = kRamRecNone;
+    fillRecord.relation = kRamRecNone;
+    record.virtualStill = kRamRecNone;
+    record.relation = kRamRecNone;
+    record.isKey = 0;
+    ptMeta->MarkChanged();
+    ReportStillSlot(slot);
+}
+
+// The single-still answer names the slot that changed; a second change before it went out sends the list.
+void CRamRecCommon::ReportStillSlot(std::uint16_t slot)
+{
+    m_stillInfo = slot;
+    SetFeedbackBit(m_stillInfoPending != 0 ? Kw::StillInfos : Kw::StillInfo);
+    SetFeedbackBit(Kw::RelatedStillTable);
+    m_stillInfoPending = 1;
 }
 
 bool CRamRecCommon::SearchForFreeStill(std::uint16_t exclude, std::uint16_t& slot) const
@@ -450,10 +496,7 @@ void CRamRecCommon::SetFeedbackStillInfo(std::uint8_t co, std::uint16_t still)
 {
     const bool slotsAlready =
         (co == 0x11 && m_state->videoKeyMode1 != 0) || (co == 0x13 && m_state->videoKeyMode2 != 0);
-    m_stillInfo = slotsAlready ? still : m_volatile.HwIdx(still);
-    SetFeedbackBit(m_stillInfoPending != 0 ? Kw::StillInfos : Kw::StillInfo);
-    SetFeedbackBit(Kw::RelatedStillTable);
-    m_stillInfoPending = 1;
+    ReportStillSlot(slotsAlready ? still : m_volatile.HwIdx(still));
 }
 
 void CRamRecCommon::MakeTally(int tally, std::uint8_t keyword, const _TCmdDestObj& channel)

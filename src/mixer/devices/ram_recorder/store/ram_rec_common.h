@@ -96,7 +96,8 @@ public:
     std::uint16_t GetKeyHWStill(std::uint16_t still) const { return m_volatile.HwRelation(still); }
     std::uint16_t GetHWStill(std::uint16_t still) const;
     void SetHWStill(std::uint16_t still, std::uint16_t slot);
-    // A still number that waited for a picture in `slot` that was never recorded lets go of the slot.
+    // A still number that waited for a picture in `slot` that was never recorded lets go of the slot, and a
+    // fill that never came of its key as well.
     void ForgetUnrecordedStill(std::uint16_t slot);
     bool SearchForFreeStill(std::uint16_t exclude, std::uint16_t& slot) const;
     std::uint8_t GetKeyMode(std::uint8_t co) const;
@@ -184,6 +185,8 @@ private:
     void AnnounceEnvSettings(bool changed);
     CRamRecChannel* Channel(std::uint8_t co) const;
     CRamRecChannel* Partner(std::uint8_t co) const;
+    void ForgetUnrecordedKey(std::uint16_t slot);
+    void ReportStillSlot(std::uint16_t slot);
     static int FeedbackTask(std::intptr_t self);
 
     void KwNull(CVideoObjectMsg& msg) { CVideoObject::KwNull(msg, BytesOf(*m_state)); }

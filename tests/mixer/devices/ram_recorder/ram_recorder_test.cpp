@@ -810,6 +810,66 @@ TEST_F(RamRecorderTest, TheStillAnswerNamesTheStillThatTheRecordChanged)
     }
 }
 
+// A clip recording that a memory recall meets, loading another clip on the channel, reports the clip that was
+// recorded: the clip answer names it, and a new clip that got no frame (the memory was full) is not made,
+// while the recalled clip stands on the channel as it was.
+TEST_F(RamRecorderTest, ARecallDuringAClipRecordingLeavesTheRecordedClipReported)
+{
+    const auto recordNewClip = [&](int channel, int fields) {
+        panel->Set(Channel(channel, VtrKeyword::Tmc), std::uint8_t{17});
+        RunFields(fields);
+        panel->Set(Channel(channel, VtrKeyword::Tmc), std::uint8_t{0});
+        RunFields(4);
+    };
+    const auto clipInfo = [&] {
+        const Bytes answer = panel->Read<Bytes>(Common(CommonKw::ClipInfo));
+        return answer.size() >= 2 ? answer[0] | answer[1] << 8 : -1;
+    };
+    recordNewClip(1, 12);
+    recordNewClip(1, 12);
+    ASSERT_EQ(State(1).activeClipId, 2);
+    panel->Set(Channel(1, Kw::LoadClip), std::uint16_t{1});
+    RunFields(2);
+    const Bytes showingClip1 = StateImage(1);
+
+    {
+        SCOPED_TRACE("clip 2 recorded again");
+        panel->Set(Channel(1, Kw::LoadClip), std::uint16_t{2});
+        RunFields(2);
+        panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{9});
+        RunFields(1);
+        Locked([&] { Recall(1, showingClip1); });
+        RunFields(10);
+        ASSERT_EQ(State(1).activeClipId, 1);
+        EXPECT_EQ(clipInfo(), 2);
+    }
+    {
+        SCOPED_TRACE("a new clip into a full memory");
+        recordNewClip(1, 600);
+        const int fullClip = State(1).activeClipId;
+        ASSERT_GT(fullClip, 2);
+        ASSERT_GT(Clips()[static_cast<std::size_t>(fullClip)].frames, 0);
+        panel->Set(Channel(2, VtrKeyword::Tmc), std::uint8_t{17});
+        RunFields(2);  // the recorder takes the recording, and finds no room a field later
+        ASSERT_EQ(State(2).vtrCtl.tmcState, 9);
+        const int unmade = State(2).activeClipId;
+        ASSERT_GT(unmade, fullClip) << "the recorder took the recording";
+        Locked([&] {
+            ASSERT_TRUE(FindObject<CRamRecCommon>({kRamRecCd, kRamRecCommonCo})
+                            ->GetMetaData()
+                            ->clips[unmade]
+                            .IsUsed());
+            Recall(2, showingClip1);
+        });
+        RunFields(10);
+        EXPECT_EQ(Clips()[static_cast<std::size_t>(unmade)].name, "")
+            << "the clip without a frame is not made";
+        EXPECT_EQ(Clips()[1].name, "ramChan1Clip1");
+        EXPECT_EQ(State(2).activeClipId, 1);
+        EXPECT_EQ(CommandArea(2).clipId, 1u);
+    }
+}
+
 // A slot that has never held a key names no key: deleting the still in it leaves slot 0 alone.
 TEST_F(RamRecorderTest, DeletingAStillKeepsTheStillInSlotZero)
 {

@@ -270,7 +270,7 @@ void CRamRecChannel::CheckFeedback()
         SetFeedbackBit(Kw::LoadClip);
     }
     if ((changes & kChangeClipMeta) != 0 && m_pcRamRecCommon != nullptr) {
-        m_pcRamRecCommon->SetFeedbackClipInfo(m_state->activeClipId);
+        m_pcRamRecCommon->SetFeedbackClipInfo(m_pcRamRecChannelDrv->RecordedClip());
     }
     if ((changes & kChangeStillMeta) != 0 && m_pcRamRecCommon != nullptr) {
         // The still that was recorded: a memory recall may have loaded another one before the recorder

@@ -291,6 +291,12 @@ void CRamRecChannelDriver::DrivePlay(std::uint8_t command)
     }
     Post(command);
     m_pendingCommand = command;
+    if (kind == RamRecCommand::Record || kind == RamRecCommand::RecordIntoClip ||
+        kind == RamRecCommand::TrimClip) {
+        m_recordClip = m_pCommandArea->clipId;
+    } else if (kind == RamRecCommand::RecordNewClip) {
+        m_recordClip = 0;
+    }
     if (kind == RamRecCommand::Record) {
         // The recorder records into what the command area names when it takes the command; a clip loaded
         // before it confirms (a memory recall in the same field) is not what it records.
@@ -359,15 +365,19 @@ int CRamRecChannelDriver::GenerateClipName()
 }
 
 // A new clip that ended without a frame (the memory was full) was never made: its name goes, so that the
-// catalogue lists nothing there and the number is free for the next clip, and the channel holds no clip.
+// catalogue lists nothing there and the number is free for the next clip, and the channel holds no clip. The
+// clip is the one recorded, though a memory recall that ended the recording has loaded another since.
 int CRamRecChannelDriver::ForgetUnmadeClip()
 {
-    const std::uint32_t clip = m_pCommandArea->clipId;
+    const std::uint32_t clip = m_recordClip;
     if (!IsRamRecClip(clip) || m_pMetaBlock->ClipFrames(clip) != 0 || !m_pMetaBlock->clips[clip].IsUsed()) {
         return 0;
     }
     m_pMetaBlock->clips[clip].Clear();
     MarkMetaChanged();
+    if (m_pCommandArea->clipId != clip) {
+        return 0;
+    }
     m_pCommandArea->clipId = 0;
     if (m_pOperational->activeClipId != clip) {
         return 0;
@@ -443,6 +453,7 @@ int CRamRecChannelDriver::CheckState()
         const std::uint32_t clip = m_pStatusArea->currentNewClipID;
         m_pOperational->activeClipId = static_cast<std::uint16_t>(clip);
         m_pCommandArea->clipId = clip;
+        m_recordClip = clip;
         m_pendingCommand = kCompleted;
     } else if (pending == static_cast<std::uint32_t>(RamRecCommand::Record) && recording) {
         result |= GenerateCreateDate();

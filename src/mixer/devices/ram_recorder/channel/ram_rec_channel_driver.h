@@ -110,6 +110,9 @@ public:
     virtual std::uint16_t UnrecordedStillSlot() const { return kRamRecNone; }
     // The still number that the last record command recorded, whatever the channel has loaded since.
     virtual std::uint16_t RecordedStill() const { return kRamRecNone; }
+    // The clip that the last record or trim went into (the still clip for a still), whatever the channel has
+    // loaded since.
+    virtual std::uint16_t RecordedClip() const { return 0; }
 
 protected:
     TRamRecChannelOperational* m_pOperational = nullptr;
@@ -146,6 +149,7 @@ public:
     bool ReportsState() const override { return m_pCommandArea != nullptr && m_pStatusArea != nullptr; }
     std::uint16_t UnrecordedStillSlot() const override { return m_unrecordedStillSlot; }
     std::uint16_t RecordedStill() const override { return m_recordStill; }
+    std::uint16_t RecordedClip() const override { return static_cast<std::uint16_t>(m_recordClip); }
 
     std::uint32_t PendingCommand() const { return m_pendingCommand; }
     void PrintState() const;
@@ -189,6 +193,9 @@ private:
     RecordSettings m_recordCommand;
     // The still that the channel showed when the last record command went out.
     std::uint16_t m_recordStill = kRamRecNone;
+    // The clip that the last record or trim command went into; a new clip's number comes with its
+    // confirmation.
+    std::uint32_t m_recordClip = 0;
     std::uint16_t m_unrecordedStillSlot = kRamRecNone;
     TLogRamRecChannel* m_pLogChannel = nullptr;
 };

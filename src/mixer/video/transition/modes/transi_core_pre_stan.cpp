@@ -92,6 +92,9 @@ void CTransiCorePreStan::RestoreProgram()
             m_param->SetOnPoint(TransitionAsStart(), FadeInAmount(comp), comp);
         }
     }
+    // The whole transition goes back to the amount it had, which is where its next move starts from; the
+    // store also sends that amount to program, which the preview's moves did not reach.
+    m_param->SetCompAmount(m_param->GetCompAmountPrev(Comp::Whole), Comp::Whole);
     m_param->SetOnPoint(m_param->GetTransition(), m_param->GetCompAmountPrev(Comp::Whole), Comp::Whole);
     m_param->SetTranDir(TransDir::FadeIn, Comp::Whole);
 }

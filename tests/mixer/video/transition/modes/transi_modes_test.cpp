@@ -190,6 +190,23 @@ TEST_F(TransiModesTest, TransitionPreviewStartsOnlyFromABankAtRest)
     EXPECT_EQ(Param().GetTranDir(Comp::Whole), TransDir::FadeIn);
 }
 
+// What preview did to the whole transition is not program's: leaving preview puts the mix back where program
+// had it, and that is also what a full drive of the bank finds.
+TEST_F(TransiModesTest, LeavingPreviewGivesProgramItsMixBack)
+{
+    Set(Kw::TransPVW, 1);
+    ASSERT_EQ(Param().GetTransitionPreview(), 1);
+    MoveFader({kFull / 2});
+    Set(Kw::TransPVW, 0);
+    EXPECT_EQ(AmountOf(Comp::Whole), 0);
+    EXPECT_EQ(MixLevel(), 0);
+    Locked([] { Transi().DriveState(); });
+    Settle();
+    EXPECT_EQ(MixLevel(), 0) << "a full drive of the bank";
+    MoveFader({kFull * 3 / 4});
+    EXPECT_NEAR(MixLevel(), kFullLevel / 2, 2) << "the next stroke starts from program's mix";
+}
+
 // Without multi-mix the bank's board mixes the keyers; a cut of a ramp sets only the amounts that it does
 // not mix.
 TEST_F(TransiModesTest, CutOfAFamilyRampEndsItWhereTheBoardTakesOver)
@@ -371,6 +388,28 @@ TEST_F(PlainModesTest, ACutEndsAMixThatAStoppedMemoryLeft)
     EXPECT_EQ(AmountOf(Comp::BgndA), kFull);
     EXPECT_EQ(AmountOf(Comp::BgndB), 0);
     EXPECT_EQ(Transition(), 0);
+}
+
+// A mix that a memory left part way comes back to program after a cut in preview.
+TEST_F(PlainModesTest, LeavingPreviewGivesProgramTheMixThatAMemoryLeft)
+{
+    constexpr int kLeft = 15000;
+    const int level = kLeft * kFullLevel / kFull;
+    Locked([] {
+        Param().SetCompAmount(kLeft, Comp::Whole);
+        Transi().DriveState();
+    });
+    Settle();
+    ASSERT_NEAR(MixLevel(), level, 1);
+    Set(Kw::TransPVW, 1);
+    ASSERT_EQ(Param().GetTransitionPreview(), 1);
+    Cut();
+    Set(Kw::TransPVW, 0);
+    EXPECT_EQ(AmountOf(Comp::Whole), kLeft);
+    EXPECT_NEAR(MixLevel(), level, 1);
+    Locked([] { Transi().DriveState(); });
+    Settle();
+    EXPECT_NEAR(MixLevel(), level, 1) << "a full drive of the bank";
 }
 
 class StoredStateTest : public ModeTest

@@ -183,6 +183,48 @@ TEST_F(TEEffectPlayTest, AModifyOverARangeReachesEveryKeyframeUpToTheLast)
     }
 }
 
+// A change of the size that a modify adds to the other keyframes stops at the size's limit: neither the play
+// nor the next start finds a size below nothing, and the stored effect holds the limit.
+TEST_F(TEEffectPlayTest, ARelativeModifyPastTheSizeLimitLeavesNothingForTheStartToSetRight)
+{
+    constexpr std::uint8_t kAllRelative = 1;
+    constexpr std::uint8_t kRangeRelative = 3;
+    for (const std::uint8_t mode : {kAllRelative, kRangeRelative}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        MakeEffect();
+        // At the end 2 becomes 0.5: the keyframe at 0 would take 1 - 1.5.
+        panel->Set(Master(Kw::EditCursorTime), kEnd);
+        SetSize(0.5F);
+        panel->Set(Master(Kw::Modify), mode, std::uint16_t{1}, std::uint16_t{2});
+        panel->Set(Master(Kw::EditMode), std::uint8_t{0});
+        panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+        panel->Set(Master(Kw::Rewind), std::uint8_t{0});
+        RunFields(4);
+        EXPECT_EQ(Size(), 0.0F);
+
+        panel->Set(Master(Kw::Run), std::uint8_t{0});
+        float smallest = Size();
+        for (int field = 0; field < 130; ++field) {
+            RunFields(1);
+            smallest = std::min(smallest, Size());
+        }
+        EXPECT_EQ(smallest, 0.0F);
+        EXPECT_EQ(Size(), 0.5F);
+
+        // The picture stands at the start when the frame goes down; the start checks the channel's state.
+        panel->Set(Master(Kw::Rewind), std::uint8_t{0});
+        RunFields(4);
+        EXPECT_EQ(Size(), 0.0F);
+        Restart(By::Stop);
+        EXPECT_EQ(Size(), 0.0F);
+        panel->Set(Master(Kw::RecallRegister), kEffect);
+        panel->Set(Master(Kw::EditCursorTime), kEnd);
+        panel->Set(Master(Kw::EditCursorTime), 0.0F);
+        RunFields(4);
+        EXPECT_EQ(Size(), 0.0F) << "the stored effect";
+    }
+}
+
 // The channel driven like a tape: a still holds the picture where it is, and play goes on from there.
 TEST_F(TEEffectPlayTest, AStillOnTheChannelHoldsThePictureAndPlayGoesOn)
 {

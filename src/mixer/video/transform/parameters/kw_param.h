@@ -49,6 +49,10 @@ public:
     virtual void getVal(CADT& holder);
     virtual void getVal(CADTMulti& holder);
     virtual void getVal(CADTBuf& holder);
+    // Brings a value meant for this parameter within its limits, in the holder, and stores nothing: a change
+    // that an edit adds to a keyframe keeps to it. A parameter without limits of its own leaves the value.
+    virtual void clampVal(CADT& /*holder*/) const {}
+    virtual void clampVal(CADTMulti& /*holder*/) const {}
 
     virtual void setDefault() {}
     virtual void dump() {}

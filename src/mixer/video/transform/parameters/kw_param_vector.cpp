@@ -229,6 +229,26 @@ void TKWParamVector<N>::setVal(CADTMulti& holder)
 }
 
 template <int N>
+void TKWParamVector<N>::clampVal(CADT& holder) const
+{
+    if constexpr (N == 1) {
+        float value = 0.0F;
+        holder.getVal(value);
+        holder.setVal(Clamped(Value(value))[0]);
+    }
+}
+
+template <int N>
+void TKWParamVector<N>::clampVal(CADTMulti& holder) const
+{
+    if constexpr (N != 1) {
+        Value value;
+        holder.getVal(value);
+        holder.setVal(Clamped(value));
+    }
+}
+
+template <int N>
 void TKWParamVector<N>::setValC(CADT& holder)
 {
     if constexpr (N != 1) {

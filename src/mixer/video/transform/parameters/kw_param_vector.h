@@ -28,6 +28,8 @@ public:
     void setValC(CADTMulti& holder) override;
     void getVal(CADT& holder) override;
     void getVal(CADTMulti& holder) override;
+    void clampVal(CADT& holder) const override;
+    void clampVal(CADTMulti& holder) const override;
     void setDefault() override { Store(m_Default); }
     void dump() override;
     int getPtrDiff(unsigned char* base) const override { return PtrDiff(m_Val.Address(), base); }

@@ -399,6 +399,49 @@ TEST_F(TimelineLevelTest, AModifyCarriesAChangeOverRelativelyOrAbsolutely)
     EXPECT_EQ(positionAt(600), CVectorF3(13, 7, 3));
 }
 
+// A change added to other keyframes keeps each value that it changes within its parameter's limits, and the
+// path's tension within its own; what the change leaves alone stays as it was.
+TEST_F(TimelineLevelTest, ARelativeModifyKeepsWhatItChangesWithinTheLimits)
+{
+    object.record.count = 1;
+    const auto keyframe = [this](double time, CVectorF3 position, float size, float tension) {
+        object.SetPosition(position[0], position[1], position[2]);
+        object.SetSize(size);
+        object.record.positionPath.mTension = tension;
+        Insert(time);
+    };
+    keyframe(0, {-900, 0, 2000}, -900, -8);
+    keyframe(300, {0, 0, 0}, 0, 0);
+    keyframe(600, {900, 5, 0}, 900, 8);
+    // At 300: -500 in x, +1 in y, +500 in size, +5 in tension; z is not changed.
+    object.SetPosition(-500, 1, 0);
+    object.SetSize(500);
+    object.record.positionPath.mTension = 5;
+    CTimelineModifyInfo info;
+    info.m_mode = kTLKFModifyAllRelative;
+    info.m_position = CTLTime(300);
+    level->modifyKF(info, kEffect);
+
+    struct Case
+    {
+        double time;
+        CVectorF3 position;
+        float size;
+        float tension;
+    };
+    for (const Case& expected : {Case{0, {-1000, 1, 2000}, -400, -3}, Case{300, {-500, 1, 0}, 500, 5},
+                                 Case{600, {400, 6, 0}, 1000, 10}}) {
+        SCOPED_TRACE(expected.time);
+        CTLTime at(expected.time);
+        CTLTime out;
+        level->resync(kEffect, at, kTLResyncRecall, out);
+        Field(at);
+        EXPECT_EQ(object.Position(), expected.position);
+        EXPECT_FLOAT_EQ(object.Size(), expected.size);
+        EXPECT_FLOAT_EQ(object.record.positionPath.mTension, expected.tension);
+    }
+}
+
 TEST_F(TimelineLevelTest, OfTwoStopsInOneFieldOnlyTheFirstIsHandedBack)
 {
     SizeRamp();

@@ -225,6 +225,27 @@ void TTLBindFloatPath<N>::SetLive(const Value& value) const
 }
 
 template <int N>
+typename TTLBindFloatPath<N>::Value TTLBindFloatPath<N>::Limited(const Value& value) const
+{
+    Value limited = value;
+    if (mpKWParam == nullptr) {
+        return limited;
+    }
+    if constexpr (N == 1) {
+        CADT holder;
+        holder.setVal(value[0]);
+        mpKWParam->clampVal(holder);
+        holder.getVal(limited[0]);
+    } else {
+        CADTMulti holder;
+        holder.setVal(value);
+        mpKWParam->clampVal(holder);
+        holder.getVal(limited);
+    }
+    return limited;
+}
+
+template <int N>
 void TTLBindFloatPath<N>::calcDerivatives(CCalcDerivPayload& payload)
 {
     if (payload.mpCurrKF == nullptr) {
@@ -351,11 +372,20 @@ bool TTLBindFloatPath<N>::compareAndModify(const CKFModifyPayload& payload)
     const Value newValue = ReadVector<N>(now + Layout::kValue);
     const Value oldValue = ReadVector<N>(old + Layout::kValue);
     Value targetValue = ReadVector<N>(target + Layout::kValue);
+    Value added = targetValue;
     bool changed = false;
     for (int i = 0; i < N; ++i) {
-        const float difference = newValue[i] - oldValue[i];
-        if (difference != 0) {
-            targetValue[i] = relative ? targetValue[i] + difference : newValue[i];
+        if (newValue[i] - oldValue[i] != 0) {
+            added[i] += newValue[i] - oldValue[i];
+        }
+    }
+    // The sum of a change and another keyframe's value can lie past the parameter's limits, and a run would
+    // carry it into the object's state, which the object's check then calls bad: a changed component keeps
+    // to the limits, an unchanged one stays as it is.
+    const Value limited = relative ? Limited(added) : newValue;
+    for (int i = 0; i < N; ++i) {
+        if (newValue[i] - oldValue[i] != 0) {
+            targetValue[i] = limited[i];
             changed = true;
         }
     }

@@ -57,6 +57,8 @@ private:
     static const char* Name();
     Value Live() const;
     void SetLive(const Value& value) const;
+    // The value within the value parameter's limits.
+    Value Limited(const Value& value) const;
 
     Value mZeroPoint;
 };

@@ -2,15 +2,19 @@
 
 #include "mixer/video/transform/timelines/bindings/tl_bind.h"
 
+#include <algorithm>
+
 namespace mixer {
 namespace {
 
+// The sum keeps to the limits that the path parameter holds tension, continuity and bias to, so that a
+// keyframe that a run plays never hands the parameter a path its check would call bad.
 bool TakeDifference(Le<float>& target, float now, float old)
 {
     if (now == old) {
         return false;
     }
-    target = target.Get() + (now - old);
+    target = std::clamp(target.Get() + (now - old), -CTLPathTCB::kLimit, CTLPathTCB::kLimit);
     return true;
 }
 

@@ -10,8 +10,8 @@ namespace mixer {
 // A keyframe stop set on the keyframe turns curve into paused curve and eased into paused eased; removing
 // it turns them back.
 void changePathForPause(CTLPathTCB& path, eCalcDerivMode mode);
-// T, C and B that the edit changed grow by the difference, type and hold take the new value. True when
-// anything changed. Nothing is clamped.
+// T, C and B that the edit changed grow by the difference, kept within the path limit; type and hold take
+// the new value. True when anything changed.
 bool addRelativeChange(CTLPathTCB& target, const CTLPathTCB& now, const CTLPathTCB& old);
 // Every field that the edit changed takes the new value.
 bool addAbsoluteChange(CTLPathTCB& target, const CTLPathTCB& now, const CTLPathTCB& old);

@@ -191,9 +191,17 @@ bool CTLBindFloat::compareAndModify(const CKFModifyPayload& payload)
     }
     switch (payload.m_mode) {
     case kTLKFModifyAllRelative:
-    case kTLKFModifyRangeRelative:
-        WriteFloat(At(payload.m_pTargetKF), ReadFloat(At(payload.m_pTargetKF)) + difference);
+    case kTLKFModifyRangeRelative: {
+        // The sum keeps to the parameter's limits, as in the path bindings.
+        CADT sum;
+        sum.setVal(ReadFloat(At(payload.m_pTargetKF)) + difference);
+        if (mpKWParam != nullptr) {
+            mpKWParam->clampVal(sum);
+        }
+        float value = 0.0F;
+        WriteFloat(At(payload.m_pTargetKF), sum.getVal(value));
         return true;
+    }
     case kTLKFModifyAllAbsolute:
     case kTLKFModifyRangeAbsolute:
         WriteFloat(At(payload.m_pTargetKF), now);

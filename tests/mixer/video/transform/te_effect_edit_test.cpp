@@ -268,14 +268,25 @@ TEST_F(TEEffectPlayTest, AnEffectsFileKeepsNoTraceOfItsRunsOrCopies)
     EXPECT_EQ(ReadFile(file), made) << "after a copy and back";
 }
 
-// The current effect lasts nothing once its keyframes are gone, all deleted or the effect itself: the panels
-// read no length, and a memory stored then keeps the effect at its start. Another effect keeps its length.
+// The current effect lasts nothing once its keyframes are gone, all deleted, with the effect itself or all
+// but the one of a new store, and nothing does once a memory that holds no effect leaves none current: the
+// panels read no length and the cursor at the start, and a memory stored then keeps the effect there. Another
+// effect keeps its length.
 TEST_F(TEEffectPlayTest, TheCurrentEffectLastsNothingOnceItsKeyframesAreGone)
 {
     constexpr std::uint8_t kOther = 7;
+    const auto recallNoEffect = [] {
+        TTEMasterOper record;
+        record.mEffectNumber = kTEDefaultEffect;
+        std::array<std::uint8_t, sizeof record> image{};
+        std::memcpy(image.data(), &record, sizeof record);
+        CTEMaster::Find(Cd::ME1)->RecallExtra(image, 0);
+    };
     const std::vector<std::pair<const char*, std::function<void()>>> ways{
         {"all keyframes deleted", [&] { panel->Set(Master(Kw::DeleteKeyframe), std::uint8_t{3}); }},
         {"effect deleted", [&] { panel->Set(Master(Kw::DeleteEffect), kEffect); }},
+        {"a memory without an effect", [&] { Locked(recallNoEffect); }},
+        {"stored anew, with one keyframe", [&] { panel->Set(Master(Kw::Store), kEffect); }},
     };
     for (const auto& [way, remove] : ways) {
         SCOPED_TRACE(way);
@@ -287,6 +298,7 @@ TEST_F(TEEffectPlayTest, TheCurrentEffectLastsNothingOnceItsKeyframesAreGone)
         remove();
         RunFields(2);
         EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), 0.0F);
+        EXPECT_EQ(Cursor(), 0.0F);
         std::array<std::uint8_t, sizeof(TTEMasterOper)> stored{};
         Locked([&] { CTEMaster::Find(Cd::ME1)->SaveExtra(stored); });
         std::int16_t position = -1;

@@ -93,8 +93,19 @@ void CTEMaster::ClearEffect(std::uint8_t effect)
     deleteEffectLevels(effect);
     deleteEffectHdr(effect);
     ForgetEffectDuration(effect);
+    ParkAtStart(effect);
     mEditingStateInfo.EditMode = 0;
     Mark(TEMasterKeyword::EditMode);
+}
+
+// The cursor of an effect without keyframes stands at the start, and the master level with it: each field
+// reads the cursor back from that level.
+void CTEMaster::ParkAtStart(std::uint8_t effect)
+{
+    m_TEMasterExtTime = 0;
+    TopLevel()->resync(effect, m_TEMasterExtTime, kTLResyncLocateIndep, m_TEMasterLocalTime);
+    Mark(TEMasterKeyword::EditCursorTime);
+    mPositionsChanged = true;
 }
 
 // The current effect without keyframes lasts nothing: the panels would read its old length, and a memory
@@ -158,6 +169,7 @@ void CTEMaster::store(std::uint8_t effect)
             }
         }
         updateProjections(effect);
+        ParkAtStart(effect);
         makeDefaultEffectName(effect);
     }
     saveToFileByEffectNum(effect, true);
@@ -476,9 +488,7 @@ void CTEMaster::deleteKF(eTLKFDeleteMode mode)
     if (mode == kTLKFDeleteEffect) {
         deleteEffectLevels(effect);
         ForgetEffectDuration(effect);
-        m_TEMasterLocalTime = 0;
-        Mark(TEMasterKeyword::EditCursorTime);
-        mPositionsChanged = true;
+        ParkAtStart(effect);
         return;
     }
     for (int level = TEChan1; level <= Global4; ++level) {

@@ -311,6 +311,13 @@ void CTEMaster::ForgetCurrentEffect()
     mpCurrentEffectInfo = &mEffectInfo[kTEDefaultEffect];
     mEditingStateInfo.CurrentEffectNums.fill(kTEDefaultEffect);
     mCurrentGlobalEffectNum.fill(kTENoEffect);
+    // Nor does any length or place of the effect before stay: the panels would read them, and a memory
+    // stored then would keep that place.
+    ForgetEffectDuration(kTEDefaultEffect);
+    m_TEMasterExtTime = 0;
+    m_TEMasterLocalTime = 0;
+    Mark(TEMasterKeyword::EditCursorTime);
+    mPositionsChanged = true;
     Mark(TEMasterKeyword::RecallRegister);
     Mark(TEMasterKeyword::ChannelEffNums);
     Mark(TEMasterKeyword::GetEffectInfo);

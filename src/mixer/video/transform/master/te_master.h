@@ -353,6 +353,7 @@ private:
     void OnUnsupportedKeyword(const CVideoObjectMsg& msg) override;
     void ForgetCurrentEffect();
     void ForgetEffectDuration(std::uint8_t effect);
+    void ParkAtStart(std::uint8_t effect);
     void CreateEffectDevices();
     void MarkEffect(EffectSet set, int effect);
     // The parts of an effect's load from a container.

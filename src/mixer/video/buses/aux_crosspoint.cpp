@@ -287,7 +287,6 @@ int CAuxCrosspoint::RecallExtra(ByteSpan src, std::uint16_t /*options*/)
     if (CheckOptionAuxOk()) {
         DveBusActuate();
     }
-    m_recalled = true;
     return used;
 }
 

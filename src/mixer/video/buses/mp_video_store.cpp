@@ -305,7 +305,6 @@ int CMpVideoStore::SaveExtra(Block dst)
 
 int CMpVideoStore::RecallExtra(ByteSpan src, std::uint16_t /*options*/)
 {
-    m_recalled = true;
     const int used = RecallBlock(src, WritableBytesOf(*m_pState), 0);
     BlackUnlessAvailable();
     return used;

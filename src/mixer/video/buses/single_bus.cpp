@@ -77,6 +77,13 @@ void CSingleBus::HandleBankSource(CVideoObjectMsg& msg, _TVideoInputNumber& sour
     Handle(msg, Source{source}, {.set = select, .drive = drive});
 }
 
+int CSingleBus::RecallExtraFrom(ByteSpan src, std::uint16_t options, _TCmdDestObj /*memory*/)
+{
+    const int used = RecallExtra(src, options);
+    m_recalled = true;
+    return used;
+}
+
 int CSingleBus::RecallBankBus(ByteSpan src, Block state, _TVideoInputNumber& source)
 {
     const _TVideoInputNumber before = source;
@@ -84,7 +91,6 @@ int CSingleBus::RecallBankBus(ByteSpan src, Block state, _TVideoInputNumber& sou
     if (m_pActuate->SelfSourced(m_tCdCo.cd, source.input)) {
         source = before;
     }
-    m_recalled = true;
     return used;
 }
 

@@ -18,6 +18,8 @@ public:
     CBusMaster* GetBusMaster() override { return this; }
     bool Recalled(std::uint8_t /*bus*/) const override { return m_recalled; }
     void RecallExtraNotify(_TCmdDestObj /*memory*/) override { m_recalled = true; }
+    // Only a memory marks the bus as recalled: a state file or a bank's copy is no recall that ends.
+    int RecallExtraFrom(ByteSpan src, std::uint16_t options, _TCmdDestObj memory) override;
     void MakeTally(int colour, std::uint8_t keyword) override;
 
 protected:

@@ -1,4 +1,5 @@
 // An aux bus's own ways of taking a source: permanent input, source list and coupling mode.
+#include "mixer/core/events/event_manager.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/source_numbers.h"
 #include "mixer/video/buses/aux_crosspoint.h"
@@ -6,6 +7,7 @@
 #include "mixer/video/transition/object/transi.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/registers.h"
+#include "support/tftp_peer.h"
 
 namespace mixer {
 namespace {
@@ -130,6 +132,56 @@ TEST_F(AuxBusTest, OnlyTheSecondCoupleModeKeepsTheOperatorsHandsOff)
     // Three modes only.
     panel->Set(kMode, std::uint8_t{3});
     EXPECT_EQ(panel->Read(kMode), 2);
+}
+
+// A state file gives the buses their state back; that is no memory recall, and the first recall after it
+// still brings a coupled bus the source that its own bus was recalled with.
+TEST_F(AuxBusTest, ACoupledBusFollowsTheFirstRecallAfterAStateFile)
+{
+    constexpr std::uint8_t kFollowed = kAux + 1;
+    constexpr Target kFollowedSource{kAuxBusCd, kFollowed, AuxKeyword::SetAux};
+    panel->Set(Target{kAuxBusCd, kAux, AuxKeyword::CoupledTo}, Bytes{kAuxBusCd, kFollowed, 1, 0});
+    Select(kFollowedSource, _TVideoInputNumber{9});
+    EXPECT_EQ(panel->Read(kSetAux), 9);
+    std::array<std::uint8_t, sizeof(TAuxCrspOperational)> memory{};
+    ASSERT_GT(FindObject<CVideoObject>({kAuxBusCd, kFollowed})->SaveExtra(memory), 0);
+    Select(kFollowedSource, _TVideoInputNumber{5});
+    test::TftpPeer client;
+    ASSERT_TRUE(client.Put("/appli/default/state.bin", client.Get("/appli/default/state.bin").value()));
+    ASSERT_EQ(panel->Read(kSetAux), 5);
+
+    // A recall of the followed bus alone.
+    Locked([&] {
+        auto* followed = FindObject<CVideoObject>({kAuxBusCd, kFollowed});
+        Trigger(SystemEvent::MemoryRecalled, RecallPhase::Running, _TCmdDestObj{0x1E, 1}, 0);
+        ASSERT_GT(followed->RecallExtraFrom(memory, 0, {0x1E, 1}), 0);
+        followed->DriveState();
+        Trigger(SystemEvent::MemoryRecalled, RecallPhase::Done, _TCmdDestObj{0x1E, 1}, 0);
+        Trigger(SystemEvent::MemoryRecalled, RecallPhase::Idle, _TCmdDestObj{0x1E, 1}, 0);
+    });
+    RunFields(3);
+    EXPECT_EQ(panel->Read(kFollowedSource), 9);
+    EXPECT_EQ(panel->Read(kSetAux), 9);
+}
+
+// Nor does a state file make the store or an effects processor count as recalled: a recall of other objects
+// leaves the source that the operator chose on a bus that follows one of them.
+TEST_F(AuxBusTest, ARecallOfOtherObjectsAfterAStateFileKeepsTheSourceOfACoupledBus)
+{
+    test::TftpPeer client;
+    for (const std::uint8_t co : {1, 2}) {
+        SCOPED_TRACE(co);
+        panel->Set(Target{kAuxBusCd, kAux, AuxKeyword::CoupledTo}, Bytes{0x14, co, 1, 0});
+        ASSERT_TRUE(client.Put("/appli/default/state.bin", client.Get("/appli/default/state.bin").value()));
+        Select(kSetAux, _TVideoInputNumber{7});
+        Locked([] {
+            for (const RecallPhase phase : {RecallPhase::Running, RecallPhase::Done, RecallPhase::Idle}) {
+                Trigger(SystemEvent::MemoryRecalled, phase, _TCmdDestObj{0x1E, 1}, 0);
+            }
+        });
+        RunFields(3);
+        EXPECT_EQ(panel->Read(kSetAux), 7);
+    }
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ TEST_F(MontProcTest, TheStateShowsWhateverARecallHasBrought)
 {
     const _TMontProc stored{.outputMode = 200, .latchMode = 7};
     CVideoObject& processor = *FindObject<CVideoObject>(kMontProc1);
-    Locked([&] { processor.RecallExtra(BytesOf(stored), 0); });
+    Locked([&] { processor.RecallExtraFrom(BytesOf(stored), 0, _TCmdDestObj{0x1E, 1}); });
     EXPECT_TRUE(processor.Recalled(0));
     const std::string text = Capture([&] { processor.OnShowState(); });
     EXPECT_THAT(text, testing::HasSubstr("  outputMode   =200 (?)\n"));

@@ -259,8 +259,13 @@ int CMpMontProc::SaveExtra(Block dst)
 
 int CMpMontProc::RecallExtra(ByteSpan src, std::uint16_t)
 {
-    m_recalled = true;
     return RecallKeepingLimiter(src, WritableBytesOf(*m_pState));
+}
+
+int CMpMontProc::RecallExtraFrom(ByteSpan src, std::uint16_t options, _TCmdDestObj /*memory*/)
+{
+    m_recalled = true;
+    return RecallExtra(src, options);
 }
 
 int CMpMontProc::PrepareInterpolation(CVideoObjectInterpolator* interpolator)

@@ -31,6 +31,8 @@ public:
 
     int SaveExtra(Block dst) override;
     int RecallExtra(ByteSpan src, std::uint16_t options) override;
+    // Only a memory marks the processor as recalled, not a state file.
+    int RecallExtraFrom(ByteSpan src, std::uint16_t options, _TCmdDestObj memory) override;
     int CheckExtra(Block stored, bool init) override { return CheckBlock(stored, m_pState, init, 0); }
     int PrepareInterpolation(CVideoObjectInterpolator* interpolator) override;
 

@@ -157,7 +157,9 @@ void CAuxCrosspoint::EvMeCrosspointChangedListener(std::uint8_t cd, std::uint8_t
         DebugPrint("CAuxXPt::MeXPtListener: CD:%2x CO:%2x EVT: cd:%2x meBus:%2x input:%8x %sfor me.\n",
                    m_tCdCo.cd, m_tCdCo.co, cd, bus, source.Packed(), forMe ? "" : "not ");
     }
-    if (!forMe) {
+    // A recalled bus keeps what the memory gave it, also when the end of the recall has a bank announce its
+    // program once more for the buses that were not recalled.
+    if (!forMe || (m_recallPhase != RecallPhase::Idle && m_recalled)) {
         return;
     }
     if (m_recallPhase == RecallPhase::Running) {

@@ -164,6 +164,42 @@ TEST_F(AuxBusTest, ACoupledBusFollowsTheFirstRecallAfterAStateFile)
     EXPECT_EQ(panel->Read(kSetAux), 9);
 }
 
+// A bus that a memory recalls keeps the source that the memory gave it, also when another coupled bus has the
+// bank announce its recalled program again at the end of the recall.
+TEST_F(AuxBusTest, ARecalledCoupledBusKeepsItsSourceWhenTheRecalledProgramIsAnnouncedAgain)
+{
+    // The other bus hears the end of the recall first.
+    constexpr std::uint8_t kOther = kAux - 2;
+    constexpr Target kOtherSource{kAuxBusCd, kOther, AuxKeyword::SetAux};
+    constexpr Target kProgram{Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Program};
+    for (const int aux : {kAux, int{kOther}}) {
+        panel->Set(Target{kAuxBusCd, aux, AuxKeyword::CoupledTo}, Bytes{Cd::ME1, BankCo::Crossbar, 1, 0});
+    }
+    Select(kProgram, _TVideoInputNumber{5});
+    Select(kSetAux, _TVideoInputNumber{7});
+    std::array<std::uint8_t, sizeof(TAuxCrspOperational)> memory{};
+    ASSERT_GT(FindObject<CVideoObject>({kAuxBusCd, kAux})->SaveExtra(memory), 0);
+    Select(kSetAux, _TVideoInputNumber{8});
+
+    // The memory holds this bus and the program as it stands.
+    constexpr _TCmdDestObj kMemory{Cd::ME1, 0x0E};
+    Locked([&] {
+        auto* recalled = FindObject<CVideoObject>({kAuxBusCd, kAux});
+        Trigger(SystemEvent::MemoryRecalled, RecallPhase::Running, kMemory, 0);
+        ASSERT_GT(recalled->RecallExtraFrom(memory, 0, kMemory), 0);
+        recalled->DriveState();
+        FindObject<CVideoObject>({Cd::ME1, BankCo::Crossbar})->RecallExtraNotify(kMemory);
+        Trigger(SystemEvent::MemoryRecalled, RecallPhase::Done, kMemory, 0);
+        Trigger(SystemEvent::MemoryRecalled, RecallPhase::Idle, kMemory, 0);
+    });
+    RunFields(3);
+    EXPECT_EQ(panel->Read(kSetAux), 7);
+    EXPECT_EQ(panel->Read(kOtherSource), 5);
+    // Afterwards the bus follows the program again.
+    Select(kProgram, _TVideoInputNumber{6});
+    EXPECT_EQ(panel->Read(kSetAux), 6);
+}
+
 // Nor does a state file make the store or an effects processor count as recalled: a recall of other objects
 // leaves the source that the operator chose on a bus that follows one of them.
 TEST_F(AuxBusTest, ARecallOfOtherObjectsAfterAStateFileKeepsTheSourceOfACoupledBus)

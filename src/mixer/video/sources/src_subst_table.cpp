@@ -84,6 +84,13 @@ bool CSrcSubstTable::CheckStateDataConsistence(bool)
     return true;
 }
 
+void CSrcSubstTable::DriveState()
+{
+    if (m_ptSubsTabApp != nullptr) {
+        InitTabArray();
+    }
+}
+
 bool CSrcSubstTable::SubstitutionValid(const TSubsTabEntry& entry)
 {
     return entry.source != entry.substitute && IsListed(entry.source) && IsListed(entry.substitute);

@@ -40,7 +40,9 @@ public:
     bool Init(_TCmdDestObj cdCo, CVideoState* state) override;
     void ParseMessage(CVideoObjectMsg& msg) override;
     bool CheckStateDataConsistence(bool correct) override;
-    void DriveState() override {}
+    // The table drives nothing, but a state that was put in place whole is driven without a state check: the
+    // lookups are rebuilt from the rules that it brought.
+    void DriveState() override;
     bool OnShowState() override;
 
     bool Substitute(_TVideoInputNumber source, _TVideoInputNumber& replacement) override;

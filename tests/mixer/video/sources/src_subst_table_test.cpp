@@ -70,5 +70,19 @@ TEST_F(SubstitutionTest, RulesTravelInTheApplicationFile)
     EXPECT_THAT((std::vector{Taken(5), Taken(6), Taken(7), Taken(8)}), testing::ElementsAre(5, 0x12, 7, 8));
 }
 
+// The application area, written back whole, brings back the rules it holds, and the lookups use them.
+TEST_F(SubstitutionTest, TheApplicationAreaBringsItsRulesBack)
+{
+    AddRule({5}, {17});
+    test::TftpPeer client;
+    const std::string area = client.Get("/appli_mf.bin").value();
+    AddRule({5}, {5});
+    AddRule({6}, {18});
+    ASSERT_EQ(Taken(5), 5);
+    ASSERT_TRUE(client.Put("/appli_mf.bin", area));
+    EXPECT_EQ(Taken(5), 17);
+    EXPECT_EQ(Taken(6), 6);
+}
+
 }  // namespace
 }  // namespace mixer

@@ -284,6 +284,10 @@ void CAuxCrosspoint::SetExtAuxCrsp(_TVideoInputNumber source, std::span<const _T
 
 void CAuxCrosspoint::DriveState()
 {
+    // An environment put in place whole is driven without a state check, and may bring or end the lock.
+    if (CheckOptionAuxOk()) {
+        EnforcePermanentInput();
+    }
     if (!MainSource().IsExtended()) {
         DriveSetAux(Streams::Release);
     } else if (FindStreamBank(MainSource().tCdCo.cd) != nullptr) {

@@ -69,6 +69,29 @@ TEST_F(AuxBusTest, APermanentInputLocksTheBusUntilItIsCleared)
     EXPECT_EQ(panel->Read(kSetAux), 7);
 }
 
+// The environment area written back whole brings the lock of the permanent input that it holds, and takes it
+// away where it holds none.
+TEST_F(AuxBusTest, TheEnvironmentAreaBringsThePermanentInputsLockBack)
+{
+    test::TftpPeer client;
+    Select(kPermanent, _TVideoInputNumber{12});
+    const std::string locked = client.Get("/envir_mf.bin").value();
+    Select(kPermanent, kNone);
+    Select(kSetAux, _TVideoInputNumber{7});
+    const std::string free = client.Get("/envir_mf.bin").value();
+
+    ASSERT_TRUE(client.Put("/envir_mf.bin", locked));
+    RunFields(2);
+    EXPECT_EQ(panel->Read(kPermanent), 12);
+    EXPECT_EQ(panel->Read(kSetAux), 12);
+    Select(kSetAux, _TVideoInputNumber{8});
+    EXPECT_EQ(panel->Read(kSetAux), 12);
+
+    ASSERT_TRUE(client.Put("/envir_mf.bin", free));
+    Select(kSetAux, _TVideoInputNumber{8});
+    EXPECT_EQ(panel->Read(kSetAux), 8);
+}
+
 // A plain source is the same whatever its other three bytes hold; the start must not rewrite them.
 TEST_F(AuxBusTest, ARestartLeavesTheBytesOfAPlainSourceThatIsAlreadyThePermanentInput)
 {

@@ -156,6 +156,12 @@ void CTally::AppSettingsChanged(std::uint16_t application, TAppSet* settings, _T
     UpdateIndexTable();
 }
 
+void CTally::DriveState()
+{
+    UpdateIndexTable();
+    public_TriggerTally = true;
+}
+
 void CTally::UpdateIndexTable()
 {
     for (int colour = 0; colour < kNumTallyColors; ++colour) {

@@ -44,6 +44,8 @@ public:
     void InitApplicationSettings() override;
     int SaveEnvironmentSettings(FILE* file) override;
     void DriveEnvirAndAppli() override { AnnounceEnvSettings(false); }
+    // An application put in place whole is driven without a state check: the seeds come from its index again.
+    void DriveState() override;
     bool OnShowState() override;
 
     // The result of a calculation. A null array keeps its last value.

@@ -5,6 +5,7 @@
 #include "mixer/video/tally/tally_table.h"
 #include "mixer/video/tally/tally_walk.h"
 #include "support/mixer/frame_test.h"
+#include "support/tftp_peer.h"
 
 namespace mixer {
 namespace {
@@ -143,6 +144,22 @@ TEST_F(TallyColoursTest, GreenIsCalculatedOnlyWhileItHasSeeds)
     EXPECT_EQ(Lit(TALLY_TYPE_GREEN, {InputBit(8)}), std::vector{InputBit(8)});
     SeedBitmap(TALLY_TYPE_GREEN, lookAhead, false);
     EXPECT_TRUE(Lit(TALLY_TYPE_GREEN, {InputBit(3), InputBit(7), InputBit(8)}).empty());
+}
+
+// The application area written back whole brings back the tally index that it holds.
+TEST_F(TallyColoursTest, TheApplicationAreaBringsItsTallyIndexBack)
+{
+    const int lookAhead = FindTallyPlace({Cd::ME1, BankCo::Transi}, BankOutput::LookAhead);
+    constexpr Target kIndex{kTallyOverAll, TallyKeyword::TallyInIndex};
+    panel->Set(kIndex, std::uint8_t{TALLY_TYPE_GREEN}, std::uint8_t(lookAhead), std::uint8_t{1});
+    ASSERT_EQ(Lit(TALLY_TYPE_GREEN, {InputBit(8)}), std::vector{InputBit(8)});
+    test::TftpPeer client;
+    const std::string area = client.Get("/appli_mf.bin").value();
+    panel->Set(kIndex, std::uint8_t{TALLY_TYPE_GREEN}, std::uint8_t(lookAhead), std::uint8_t{0});
+    ASSERT_TRUE(Lit(TALLY_TYPE_GREEN, {InputBit(8)}).empty());
+
+    ASSERT_TRUE(client.Put("/appli_mf.bin", area));
+    EXPECT_EQ(Lit(TALLY_TYPE_GREEN, {InputBit(8)}), std::vector{InputBit(8)});
 }
 
 }  // namespace

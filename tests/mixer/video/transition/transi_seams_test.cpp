@@ -186,6 +186,33 @@ TEST_F(TransiSeamsTest, AutosOfNoFramesAndOfTheLongestEndAndACutAbortsThemAtEith
     ExpectTheBankWorks(10);
 }
 
+// A recall of a plain transition disarms the one via black that was armed before, also for the keys on air
+// that it would have taken along: they stay on both paths, and the next transition leaves them on air.
+TEST_F(TransiSeamsTest, ARecallOfAPlainTransitionDisarmsTheKeysThatAViaBlackWouldTakeAlong)
+{
+    Cut(Comp::Key1);
+    ASSERT_TRUE(HasKey(kFrom, 0));
+    Store();
+    Set(Kw::TransMethod, 0, TransMethod::ViaWithKeys);
+    ASSERT_EQ(Param().GetCompFvFade(Comp::Key1), 1);
+    Recall();
+    RunFields(5);
+    EXPECT_EQ(Param().GetMethod(0), TransMethod::Direct);
+    EXPECT_EQ(Param().GetCompFvFade(Comp::Key1), 0);
+    // The bank as a full drive finds it: the key is on both paths, so the transition does not take it.
+    Locked([] { Transi().DriveState(); });
+    Settle();
+    EXPECT_TRUE(HasKey(kFrom, 0));
+    EXPECT_TRUE(HasKey(kTo, 0));
+    const bool before = HasSwapped();
+    SetAutoTime(10);
+    Auto();
+    EXPECT_GT(FieldsUntilSwap(), 0);
+    RunFields(10);
+    EXPECT_NE(HasSwapped(), before);
+    EXPECT_TRUE(HasKey(kFrom, 0)) << "the key stays on air";
+}
+
 // A key memory brings the keyer's look for a source; the fade of the key goes on beneath it.
 TEST_F(TransiSeamsTest, AKeyMemoryRecalledDuringTheKeysOwnFadeLetsItEnd)
 {

@@ -79,6 +79,10 @@ void CTransiCoreExtra::DropWhatThisBankCannotDo()
     if (isDskExtension) {
         m_param->CancelViaBlack();
     }
+    // The marks are no part of the record: those of a method armed before the recall must not outlive it.
+    if (m_param->GetMethod(0) == TransMethod::Direct) {
+        m_param->DropFadeViaMarks();
+    }
     const std::uint8_t via = m_param->GetVFadeBgnd();
     if (via != FadeVia::Black && via != FadeVia::SpecialBus1) {
         m_param->SetVFadeBgnd(FadeVia::Black);

@@ -284,7 +284,11 @@ void CTransiCoreParam::CancelViaBlack()
 {
     SetMethod(TransMethod::Direct, 0);
     SetBlackPresetPhase(BlackPhase::Off);
+    DropFadeViaMarks();
+}
 
+void CTransiCoreParam::DropFadeViaMarks()
+{
     // A key that kept this mark would go out with the next plain transition, although it is not selected.
     for (int comp = Comp::BgndA; comp <= Comp::Key4; ++comp) {
         if (GetCompFvFade(comp)) {

@@ -235,6 +235,8 @@ public:
     void SetBlackPresetPhase(std::uint8_t phase);
     // Disarms it, wherever it stands.
     void CancelViaBlack();
+    // Takes the marks of the keys that an armed transition via black would take along.
+    void DropFadeViaMarks();
     EControlMachine GetStateTransViaBlack() const { return m_stateTransViaBlack; }
     void SetStateTransViaBlack(EControlMachine state) { m_stateTransViaBlack = state; }
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <ctime>
 #include <initializer_list>
+#include <utility>
 
 namespace mixer::show {
 
@@ -228,13 +229,14 @@ std::uint8_t ShowSweepRun::EditedBank(const Step& step, TestPanel& who)
 
 std::optional<Elements> ShowSweepRun::ReadElements(TestPanel& who, std::uint8_t bank)
 {
-    if (ElementCount(bank) < 2) {
+    const int count = ElementCount(bank);
+    if (count < 2) {
         return std::nullopt;
     }
-    // More than there are: the answer runs to the end symbol, whatever count the memory last heard.
+    // As many as the memory counts: the answer runs on to the end symbol should the track hold more.
     const Target answer = Memo(bank, MemoKeyword::SequenceObject);
     const std::size_t first = who.Heard().size();
-    who.SendRun({{ArgClass::Read, Memo(bank, MemoKeyword::SeqObjectRequest), Pack(U16(9999), U16(0))}});
+    who.SendRun({{ArgClass::Read, Memo(bank, MemoKeyword::SeqObjectRequest), Pack(U16(count), U16(0))}});
     RunFields(2);
     std::map<int, Bytes> byIndex;
     for (std::size_t i = first; i < who.Heard().size(); ++i) {
@@ -250,6 +252,14 @@ std::optional<Elements> ShowSweepRun::ReadElements(TestPanel& who, std::uint8_t 
     for (int index = 0; byIndex.contains(index); ++index) {
         elements.push_back(byIndex[index]);
         if (elements.back().front() == SeqObjKind::SequenceEnd) {
+            // Every edit of the track, the editor's too, tells the memory the count that the panels go by;
+            // the count read after the answer holds should a trigger have changed the track meanwhile.
+            if (std::cmp_not_equal(elements.size(), count) &&
+                std::cmp_not_equal(elements.size(), ElementCount(bank))) {
+                Find("element count", "the memory counts " + std::to_string(count) +
+                                          " elements where its track holds " +
+                                          std::to_string(elements.size()));
+            }
             return elements;
         }
     }

@@ -10,6 +10,7 @@
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/devices/dvx/dvx_channel.h"
 #include "mixer/devices/dvx/dvx_common.h"
+#include "mixer/storage/files/file_sync.h"
 #include "mixer/storage/transfer/archive_file_driver.h"
 #include "platform/io/console.h"
 #include "platform/io/directory.h"
@@ -316,7 +317,7 @@ bool CDVxCommon::TransferEffectFile(std::uint8_t source, std::uint8_t destinatio
         return os::rename(from.c_str(), to.c_str()) == os::OK;
     }
     const std::string temporary = CDVxEffect::GetTempFilename(*this);
-    if (os::copy(from.c_str(), temporary.c_str()) != os::OK ||
+    if (os::copy(from.c_str(), temporary.c_str()) != os::OK || !SyncFile(temporary.c_str()) ||
         os::rename(temporary.c_str(), to.c_str()) != os::OK) {
         os::remove(temporary.c_str());
         return false;

@@ -5,6 +5,7 @@
 #include "mixer/devices/dvx/dvx_effect.h"
 #include "mixer/devices/dvx/dvx_frame.h"
 #include "mixer/devices/dvx/dvx_frame_store.h"
+#include "mixer/storage/files/file_sync.h"
 #include "platform/io/directory.h"
 #include "platform/io/stream.h"
 #include "platform/kernel/task.h"
@@ -279,7 +280,7 @@ bool CDVxEffect::SaveToFile(CDVxFrameStore& store, const CDVxEffect* source)
     }
 
     written = file.Close() && written;
-    if (!written || os::rename(temporary.c_str(), path.c_str()) != os::OK) {
+    if (!written || !SyncFile(temporary.c_str()) || os::rename(temporary.c_str(), path.c_str()) != os::OK) {
         os::remove(temporary.c_str());
         return false;
     }
@@ -341,7 +342,7 @@ bool CDVxEffect::SaveHeaderToFile(CDVxFrameStore& store)
 
     old.Close();
     written = file.Close() && written;
-    if (!written || os::rename(temporary.c_str(), path.c_str()) != os::OK) {
+    if (!written || !SyncFile(temporary.c_str()) || os::rename(temporary.c_str(), path.c_str()) != os::OK) {
         os::remove(temporary.c_str());
         return false;
     }

@@ -6,6 +6,7 @@
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/storage/files/file_header.h"
+#include "mixer/storage/files/file_sync.h"
 #include "mixer/system/system.h"
 #include "platform/io/directory.h"
 #include "platform/io/io.h"
@@ -238,16 +239,6 @@ std::string HalfWrittenName(const std::string& path, char prefix)
     const std::size_t slash = path.rfind('/');
     const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
     return path.substr(0, name) + prefix + path.substr(name);
-}
-
-bool SyncFile(const char* path)
-{
-    const int fd = os::open(path, O_RDONLY, 0);
-    if (fd < 0) {
-        return false;
-    }
-    const bool safe = os::fsync(fd) == os::OK;
-    return os::close(fd) == os::OK && safe;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/files/file_header.h"
+#include "mixer/storage/files/file_sync.h"
 #include "mixer/storage/files/object_file.h"
 #include "mixer/storage/transfer/archive_file_driver.h"
 #include "mixer/video/transform/master/te_master.h"
@@ -66,18 +67,6 @@ int BuildPath(const char* folder, std::int16_t effect, char* destination, std::i
         return 0;
     }
     return std::snprintf(destination, static_cast<std::size_t>(size), "%s%s", folder, file.data());
-}
-
-// Once this returns true the file's bytes survive a power cut.
-bool SyncFile(const char* path)
-{
-    const int fd = os::open(path, O_RDONLY);
-    if (fd < 0) {
-        return false;
-    }
-    const bool safe = os::fsync(fd) == os::OK;
-    os::close(fd);
-    return safe;
 }
 
 // Where an effect's file is written before it takes the effect's name: beside it, under another extension.

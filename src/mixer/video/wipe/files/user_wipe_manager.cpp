@@ -3,6 +3,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/video_lock.h"
+#include "mixer/storage/files/file_sync.h"
 #include "mixer/storage/files/folder.h"
 #include "mixer/storage/transfer/archive_file_driver.h"
 #include "mixer/video/wipe/object/wipe_base.h"
@@ -74,7 +75,8 @@ bool WriteRecord(const std::string& folder, const std::string& path, ByteSpan re
     }
     const bool written = os::fwrite(kHeader, sizeof kHeader, 1, file) == 1 &&
                          os::fwrite(record.data(), record.size(), 1, file) == 1;
-    if (os::fclose(file) == 0 && written && os::rename(temporary.c_str(), path.c_str()) == os::OK) {
+    if (os::fclose(file) == 0 && written && SyncFile(temporary.c_str()) &&
+        os::rename(temporary.c_str(), path.c_str()) == os::OK) {
         return true;
     }
     SYSTEM_ERROR("write fails");

@@ -1,6 +1,7 @@
 #include "mixer/video/transform/timelines/files/file_oper_base.h"
 
 #include "mixer/base/logging/error_box.h"
+#include "mixer/storage/files/file_sync.h"
 #include "platform/io/console.h"
 #include "platform/io/directory.h"
 #include "platform/io/stream.h"
@@ -391,7 +392,8 @@ bool CFileOperBase::saveToFile(const char* path)
         return false;
     }
     const std::string temporary = std::string(path) + ".tmp";
-    if (os::writeFile(temporary.c_str(), image) != os::OK || os::rename(temporary.c_str(), path) != os::OK) {
+    if (os::writeFile(temporary.c_str(), image) != os::OK || !SyncFile(temporary.c_str()) ||
+        os::rename(temporary.c_str(), path) != os::OK) {
         os::remove(temporary.c_str());
         SYSTEM_ERROR("CFileOperBase::saveToFile: cannot write %s", path);
         return false;

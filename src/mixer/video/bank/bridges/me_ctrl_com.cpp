@@ -8,6 +8,8 @@
 #include "mixer/video/bank/control/me_ctrl_trace.h"
 #include "mixer/video/transition/state/ats_check.h"
 
+#include <algorithm>
+
 namespace mixer {
 namespace {
 
@@ -111,7 +113,10 @@ void CMeCtrlCom::FollowTransition()
         return;
     }
     m_nLastTransition = param.GetTransition();
-    const Amount amount = param.GetLimitFlag() != 0 ? LimitedWholeAmount() : WholeAmount();
+    // A limit set below the point that a running transition has passed leaves the line's arithmetic, which
+    // wraps, without a sound result: the amount stays within its range all the same.
+    const Amount amount =
+        std::max(param.GetLimitFlag() != 0 ? LimitedWholeAmount() : WholeAmount(), Amount{VC_AMOUNT_MIN});
 
     const std::uint8_t direction = param.GetTranDir(Comp::Whole);
     if (param.GetTransitionPreview() == 0) {

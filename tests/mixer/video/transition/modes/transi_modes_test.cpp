@@ -346,6 +346,26 @@ TEST_F(PlainModesTest, KeyRampUnderALimit)
 }
 
 // One auto runs up to the limit and stops there; the next one runs back.
+// A limit that comes on below the point that a running auto has passed leaves the whole transition inside its
+// range all the way.
+TEST_F(PlainModesTest, ALimitBelowARunningAutoKeepsTheWholeTransitionInItsRange)
+{
+    panel->Set(To(Kw::LimitOn), 1);
+    panel->Set(To(Kw::Limit), I16(13240));
+    SetAutoTime(5);
+    Auto();
+    RunFields(4);
+    ASSERT_GT(Transition(), 12837);
+    panel->Set(To(Kw::LimitOn), 1);
+    panel->Set(To(Kw::Limit), I16(12837));
+    for (int field = 0; field < 60; ++field) {
+        RunFields(1);
+        ASSERT_GE(AmountOf(Comp::Whole), 0) << "field " << field;
+        ASSERT_LE(AmountOf(Comp::Whole), kFull) << "field " << field;
+    }
+    EXPECT_FALSE(Param().GetAutoRun());
+}
+
 TEST_F(PlainModesTest, LimitStopsAnAutoAndTheNextRunsBack)
 {
     Set(Kw::Limit, I16(16384));

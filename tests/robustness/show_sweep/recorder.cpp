@@ -228,25 +228,35 @@ void ShowSweepRun::CheckCatalogueOutside(const RecorderCatalogue& before, const 
     }
 }
 
-// The last feedback of a keyword that the first operator heard is what a read of it answers now.
-// A memory that runs recalls the channels and the store's key modes on its own.
+// Whether the memories of all banks stand. A memory that runs recalls the objects that it holds (the
+// channels, the store's key modes, the effects) on its own.
 bool ShowSweepRun::MemoriesStand()
 {
     return std::ranges::all_of(kBanks,
                                [this](std::uint8_t bank) { return OperationMode(bank) == OP_MODE_STOP; });
 }
 
+// The last feedback of a keyword that the first operator heard is what a read of it answers now. A memory
+// that runs (a sequence on any bank, a continue, a trigger) recalls the objects that it holds in any field,
+// and so may change the value between the feedback and the read: only a feedback and a read
+// between which every memory stood are compared. The memories are read first, so that whatever a memory
+// that stopped just before did has been heard by then.
 void ShowSweepRun::CheckHeardIsRead(const Target& target, std::size_t compared)
 {
-    std::optional<Bytes> heard;
-    for (const Message& message : panel->Heard(target)) {
-        if (message.multicast) {
-            heard = message.value;
+    const auto lastHeard = [this, &target] {
+        std::optional<Bytes> heard;
+        for (const Message& message : panel->Heard(target)) {
+            if (message.multicast) {
+                heard = message.value;
+            }
         }
-    }
-    if (!heard) {
+        return heard;
+    };
+    if (!lastHeard()) {
         return;
     }
+    const bool stood = MemoriesStand();
+    const std::optional<Bytes> heard = lastHeard();
     const std::vector<Bytes> answers = panel->ReadAll(target);
     if (answers.empty()) {
         Find("recorder", "no answer to a read of " + Hex(target.keyword));
@@ -256,6 +266,9 @@ void ShowSweepRun::CheckHeardIsRead(const Target& target, std::size_t compared)
     const std::size_t size = std::min(compared, std::max(read.size(), heard->size()));
     if (heard->size() < size || read.size() < size ||
         !std::equal(read.begin(), read.begin() + size, heard->begin())) {
+        if (!stood || !MemoriesStand()) {
+            return;
+        }
         Find("feedback", "the panels heard keyword " + Hex(target.keyword) + " of " + Hex(target.cd) + "/" +
                              Hex(target.co) + " other than a read answers");
     }

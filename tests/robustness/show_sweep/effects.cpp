@@ -99,6 +99,33 @@ bool CarriesNothing(CTEMaster& master, int effect)
     return true;
 }
 
+// An effect's image fetched from the file server as another, but for what a save of the effect under edit
+// rewrites in the master's header: the file version and the enables, which the save takes from the master.
+// The header is found in the image by what follows its enables up to the end of its name.
+bool SameButSavedEnables(const std::string& image, const std::string& other, const std::string& header)
+{
+    constexpr std::size_t kVersionSize = 4;
+    constexpr std::size_t kEnablesAt = 8;
+    constexpr std::size_t kAfterEnables = 10;
+    if (image.size() != other.size() || header.size() <= kNameAt + CTEMasterRegHdr::kNameSize) {
+        return false;
+    }
+    const std::string tail =
+        header.substr(kAfterEnables, kNameAt + CTEMasterRegHdr::kNameSize - kAfterEnables);
+    const std::size_t found = image.find(tail);
+    if (found == std::string::npos || found < kAfterEnables) {
+        return false;
+    }
+    const std::size_t at = found - kAfterEnables;
+    std::string a = image;
+    std::string b = other;
+    for (std::string* bytes : {&a, &b}) {
+        bytes->replace(at, kVersionSize, kVersionSize, '\0');
+        bytes->replace(at + kEnablesAt, kAfterEnables - kEnablesAt, kAfterEnables - kEnablesAt, '\0');
+    }
+    return a == b;
+}
+
 }  // namespace
 
 // What a slot holds once the effect in it is saved: nothing, if the effect has no keyframes left.
@@ -659,9 +686,9 @@ void ShowSweepRun::EffectTransferStep(const Step& step)
     }
     // In another slot the effect carries that slot's number, and in place of the current effect it brings
     // its own enable mask, by which the master marks the ends of the levels: put once more, it must come
-    // back as put.
+    // back as put. A memory's recall on the bank may have made the slot current before the put landed.
     std::optional<std::string> put = fetched;
-    if (dest != source || dest == current) {
+    if (dest != source || dest == current || EffectState(bank).first == dest) {
         put = m_effectFiles->Get(EffectDevice(bank, dest));
         if (!put || !m_effectFiles->Put(EffectDevice(bank, dest), *put)) {
             Find("effect transfer", "effect " + std::to_string(dest) + " could not be fetched and put back");
@@ -669,7 +696,12 @@ void ShowSweepRun::EffectTransferStep(const Step& step)
         }
     }
     const std::optional<std::string> back = m_effectFiles->Get(EffectDevice(bank, dest));
-    if (back != put) {
+    // A memory's recall on the bank that lands meanwhile ends an edit of the slot by saving it, and the save
+    // gives its header the master's enables and the present file version; nothing else of it changes.
+    const auto [currentNow, editingNow] = EffectState(bank);
+    const bool savedByARecall = before->editing && dest == current && (!editingNow || currentNow != current);
+    if (back != put &&
+        !(savedByARecall && back && put && SameButSavedEnables(*back, *put, before->headers[source].bytes))) {
         Find("effect transfer", "effect " + std::to_string(dest) + " fetched is not what was put");
         return;
     }
@@ -677,7 +709,13 @@ void ShowSweepRun::EffectTransferStep(const Step& step)
     if (!after) {
         return;
     }
-    if (!after->headers[dest].SameEffect(before->headers[source])) {
+    const auto sameButEnables = [](const EffectHeader& a, const EffectHeader& b) {
+        constexpr std::size_t kAfterEnables = 10;
+        return a.Empty() == b.Empty() &&
+               (a.Empty() || a.bytes.substr(kAfterEnables) == b.bytes.substr(kAfterEnables));
+    };
+    if (!after->headers[dest].SameEffect(before->headers[source]) &&
+        !(savedByARecall && sameButEnables(after->headers[dest], before->headers[source]))) {
         Find("effect transfer", "effect " + std::to_string(dest) + " holds \"" + after->headers[dest].Name() +
                                     "\" after a put of \"" + before->headers[source].Name() + "\"");
         return;

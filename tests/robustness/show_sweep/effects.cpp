@@ -365,17 +365,26 @@ void ShowSweepRun::EffectAttributeStep(const Step& step)
         return;
     }
     const EffectHeader& now = after->headers[effect];
+    // A memory's recall on the bank that lands in the step's fields ends the edit by saving the effect under
+    // edit: the change is then made as without an edit, or refused as within it, and the effect saved.
+    const bool editEnded = editing && (!after->editing || after->current != before->current);
     if (step.op == Op::EffectLock) {
         // An edit in progress refuses a change of its lock; a slot that holds nothing keeps no lock, and one
         // without keyframes is emptied by the save that the lock makes.
-        if (!editing && header.hollow) {
-            if (!now.Empty()) {
+        const auto lockedRight = [&](bool edited) {
+            if (!edited && header.hollow) {
+                return now.Empty();
+            }
+            return now.IsLocked() == (edited || header.Empty() ? header.IsLocked() : lock != 0);
+        };
+        if (!lockedRight(editing) && !(editEnded && lockedRight(false))) {
+            if (!editing && header.hollow) {
                 Find("effect lock",
                      "effect " + std::to_string(effect) + " without keyframes is kept by its save");
+            } else {
+                Find("effect lock", "effect " + std::to_string(effect) +
+                                        (now.IsLocked() ? " is" : " is not") + " locked after the lock");
             }
-        } else if (now.IsLocked() != (editing || header.Empty() ? header.IsLocked() : lock != 0)) {
-            Find("effect lock", "effect " + std::to_string(effect) + (now.IsLocked() ? " is" : " is not") +
-                                    " locked after the lock");
         }
     } else if (!header.Empty()) {
         // A save of an effect that has no keyframes left empties its slot; the effect under edit is saved
@@ -384,7 +393,8 @@ void ShowSweepRun::EffectAttributeStep(const Step& step)
         const std::string expected = header.IsLocked()                  ? header.Name()
                                      : header.hollow && !keptForTheEdit ? "-"
                                                                         : name;
-        if (now.Name() != expected) {
+        const bool emptiedByARecall = editEnded && keptForTheEdit && header.hollow && now.Name() == "-";
+        if (now.Name() != expected && !emptiedByARecall) {
             Find("effect name", "effect " + std::to_string(effect) + " answers \"" + now.Name() +
                                     "\" where it should answer \"" + expected + "\"");
         }

@@ -155,6 +155,13 @@ bool ShowSweepRun::EffectHeader::SameEffect(const EffectHeader& other) const
            (Empty() || bytes.substr(kAfterNumber) == other.bytes.substr(kAfterNumber));
 }
 
+bool ShowSweepRun::EffectHeader::SameButEnables(const EffectHeader& other) const
+{
+    constexpr std::size_t kAfterEnables = 10;
+    return Empty() == other.Empty() &&
+           (Empty() || bytes.substr(kAfterEnables) == other.bytes.substr(kAfterEnables));
+}
+
 Target ShowSweepRun::Master(std::uint8_t bank, TEMasterKeyword keyword)
 {
     return {bank, CTEMaster::kCo, keyword};
@@ -495,10 +502,15 @@ void ShowSweepRun::EffectClipboardStep(const Step& step)
             clipboard = {clipboard.held, true, action, source, dest, sourceHeader, destHeader};
         }
     }
+    // A memory's recall on the bank that lands after the action ends the edit by saving the effect under
+    // edit, which gives its header the master's enables.
+    const bool editEnded = before->editing && (!after->editing || after->current != before->current);
     for (const auto& [effect, header] : expected) {
         named.insert(effect);
         const EffectHeader& now = after->headers[static_cast<std::size_t>(effect)];
-        const bool right = header ? now.SameEffect(*header) : now.Empty();
+        const bool savedByARecall = editEnded && effect == before->current;
+        const bool right =
+            header ? now.SameEffect(*header) || (savedByARecall && now.SameButEnables(*header)) : now.Empty();
         if (!right) {
             Find("effect clipboard", "effect " + std::to_string(effect) + " holds \"" + now.Name() +
                                          "\" where it should hold \"" + (header ? header->Name() : "-") +
@@ -708,10 +720,12 @@ void ShowSweepRun::EffectTransferStep(const Step& step)
     const std::optional<std::string> back = m_effectFiles->Get(EffectDevice(bank, dest));
     // A memory's recall on the bank that lands meanwhile ends an edit of the slot by saving it, and the save
     // gives its header the master's enables and the present file version; nothing else of it changes.
+    const auto savedByARecall = [&before, dest, current](int currentNow, bool editingNow) {
+        return before->editing && dest == current && (!editingNow || currentNow != current);
+    };
     const auto [currentNow, editingNow] = EffectState(bank);
-    const bool savedByARecall = before->editing && dest == current && (!editingNow || currentNow != current);
-    if (back != put &&
-        !(savedByARecall && back && put && SameButSavedEnables(*back, *put, before->headers[source].bytes))) {
+    if (back != put && !(savedByARecall(currentNow, editingNow) && back && put &&
+                         SameButSavedEnables(*back, *put, before->headers[source].bytes))) {
         Find("effect transfer", "effect " + std::to_string(dest) + " fetched is not what was put");
         return;
     }
@@ -719,13 +733,9 @@ void ShowSweepRun::EffectTransferStep(const Step& step)
     if (!after) {
         return;
     }
-    const auto sameButEnables = [](const EffectHeader& a, const EffectHeader& b) {
-        constexpr std::size_t kAfterEnables = 10;
-        return a.Empty() == b.Empty() &&
-               (a.Empty() || a.bytes.substr(kAfterEnables) == b.bytes.substr(kAfterEnables));
-    };
     if (!after->headers[dest].SameEffect(before->headers[source]) &&
-        !(savedByARecall && sameButEnables(after->headers[dest], before->headers[source]))) {
+        !(savedByARecall(after->current, after->editing) &&
+          after->headers[dest].SameButEnables(before->headers[source]))) {
         Find("effect transfer", "effect " + std::to_string(dest) + " holds \"" + after->headers[dest].Name() +
                                     "\" after a put of \"" + before->headers[source].Name() + "\"");
         return;

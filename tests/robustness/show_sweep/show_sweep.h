@@ -490,6 +490,8 @@ private:
         bool IsLocked() const;
         // The same effect, in whatever slot: all but the slot's number and the file version.
         bool SameEffect(const EffectHeader& other) const;
+        // The same effect but for the enables, which a save of the effect under edit takes from the master.
+        bool SameButEnables(const EffectHeader& other) const;
     };
 
     // What a bank's effects are: their headers, and their files on the flash.

@@ -5,6 +5,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/actuation/keyword_values.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/core/objects/operation_phase.h"
 #include "mixer/system/environment/environment_records.h"
 #include "mixer/video/buses/crsbar_com_spec.h"
 #include "platform/io/console.h"
@@ -18,6 +19,13 @@ constexpr std::array<std::uint8_t, 3> kCoupleModes{0, 1, 2};
 
 // An aux bus, an effects channel and a store all select their source with this keyword.
 constexpr std::uint8_t kSourceKeyword = Keyword(AuxKeyword::SetAux);
+
+// The start drives every bus with the state that it kept; a bus that announces its kept source then has not
+// changed, and a coupled bus keeps the source that it kept itself.
+bool StartDrivesKeptState()
+{
+    return operationPhase <= OP_DRIVE_VIDEO_OBJECTS;
+}
 
 bool IsSameBus(TAuxCoupled first, TAuxCoupled second)
 {
@@ -149,7 +157,7 @@ void CAuxCrosspoint::EvMeCrosspointChangedListener(std::uint8_t cd, std::uint8_t
                                                    _TVideoInputNumber source)
 {
     const TAuxCoupled coupled = ptAuxCrspApp->coupled;
-    if (SourceLocked || coupled.cdCo.cd != cd || !IsCoupled()) {
+    if (SourceLocked || coupled.cdCo.cd != cd || !IsCoupled() || StartDrivesKeptState()) {
         return;
     }
     const bool forMe = CrsbarComSpec::BankBusOf(coupled.cdCo.co, coupled.kw) == bus;
@@ -177,7 +185,7 @@ void CAuxCrosspoint::EvAuxCrosspointChangedListener(std::uint8_t cd, std::uint8_
         return;
     }
     FollowExtendedSource(changed, source);
-    if (!IsSameBus(ptAuxCrspApp->coupled, {changed, kSourceKeyword})) {
+    if (!IsSameBus(ptAuxCrspApp->coupled, {changed, kSourceKeyword}) || StartDrivesKeptState()) {
         return;
     }
 

@@ -92,6 +92,33 @@ TEST_F(AuxBusTest, TheEnvironmentAreaBringsThePermanentInputsLockBack)
     EXPECT_EQ(panel->Read(kSetAux), 8);
 }
 
+// A start drives every bus with the source that it kept, and that is no change for the buses that follow it:
+// they keep the sources that they kept themselves.
+TEST_F(AuxBusTest, ARestartKeepsTheSourceThatTheOperatorGaveACoupledBus)
+{
+    constexpr Target kProgram{Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Program};
+    // Aux 3 follows the program, aux 5 follows aux 4.
+    constexpr Target kFollowed{kAuxBusCd, kAux + 1, AuxKeyword::SetAux};
+    constexpr Target kFollower{kAuxBusCd, kAux + 2, AuxKeyword::SetAux};
+    panel->Set(Target{kAuxBusCd, kAux, AuxKeyword::CoupledTo}, Bytes{Cd::ME1, BankCo::Crossbar, 1, 0});
+    panel->Set(Target{kAuxBusCd, kAux + 2, AuxKeyword::CoupledTo}, Bytes{kAuxBusCd, kAux + 1, 1, 0});
+    Select(kProgram, _TVideoInputNumber{5});
+    Select(kFollowed, _TVideoInputNumber{9});
+    Select(kSetAux, _TVideoInputNumber{7});
+    Select(kFollower, _TVideoInputNumber{11});
+    RunSeconds(15);
+    for (const By how : {By::Reset, By::PowerCycle}) {
+        Restart(how);
+        RunFields(5);
+        EXPECT_EQ(panel->Read(kSetAux), 7);
+        EXPECT_EQ(panel->Read(kFollower), 11);
+    }
+    Select(kProgram, _TVideoInputNumber{6});
+    Select(kFollowed, _TVideoInputNumber{8});
+    EXPECT_EQ(panel->Read(kSetAux), 6);
+    EXPECT_EQ(panel->Read(kFollower), 8);
+}
+
 // A plain source is the same whatever its other three bytes hold; the start must not rewrite them.
 TEST_F(AuxBusTest, ARestartLeavesTheBytesOfAPlainSourceThatIsAlreadyThePermanentInput)
 {

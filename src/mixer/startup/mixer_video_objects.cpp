@@ -131,6 +131,7 @@ void CMixer::DriveEnvirAndAppli()
 
 void CMixer::DriveVideoObjects()
 {
+    const KeptStateDrive keptState;
     for (CVideoObject* object : VideoObjects()) {
         StartupTrace(2, "STRC-Drive %s\n", object->GetName());
         StartupRecord::Get().SetSubStep("%s->DriveState", object->GetName());

@@ -41,6 +41,23 @@ enum EOpPhase : std::uint8_t
 
 extern std::uint8_t operationPhase;
 
+// While the objects are driven with the whole state that was kept or put in place (the start, a state file,
+// an area file), a bus that announces its source has not changed it. Set for the length of such a drive.
+class KeptStateDrive
+{
+public:
+    KeptStateDrive() : m_outer(s_active) { s_active = true; }
+    ~KeptStateDrive() { s_active = m_outer; }
+    KeptStateDrive(const KeptStateDrive&) = delete;
+    KeptStateDrive& operator=(const KeptStateDrive&) = delete;
+
+    static bool Active() { return s_active; }
+
+private:
+    static inline bool s_active = false;
+    bool m_outer;
+};
+
 // Enters the phase and announces it on the console.
 void SetOperationPhase(std::uint8_t phase);
 void PrintOperationPhase(EOpPhase phase);

@@ -1,10 +1,12 @@
 #include "mixer/storage/state/state_recall.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/core/objects/operation_phase.h"
 #include "mixer/core/objects/video_object.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/files/object_file.h"
@@ -199,6 +201,10 @@ int CStateRecall::Recall(Phase phase)
     }
     if (DebugsDetail(kDebugRecall)) {
         DebugPrint("LOOP=0x%x\n", 0);
+    }
+    std::optional<KeptStateDrive> keptState;
+    if (phase == Phase::DriveHardware) {
+        keptState.emplace();
     }
     for (const StateRecord& record : m_records) {
         RecallRecord(phase, record);

@@ -24,7 +24,7 @@ constexpr std::uint8_t kSourceKeyword = Keyword(AuxKeyword::SetAux);
 // changed, and a coupled bus keeps the source that it kept itself.
 bool StartDrivesKeptState()
 {
-    return operationPhase <= OP_DRIVE_VIDEO_OBJECTS;
+    return operationPhase <= OP_DRIVE_VIDEO_OBJECTS || KeptStateDrive::Active();
 }
 
 bool IsSameBus(TAuxCoupled first, TAuxCoupled second)

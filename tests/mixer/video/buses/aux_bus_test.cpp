@@ -119,6 +119,20 @@ TEST_F(AuxBusTest, ARestartKeepsTheSourceThatTheOperatorGaveACoupledBus)
     EXPECT_EQ(panel->Read(kFollower), 8);
 }
 
+// So does a state put in place whole: it comes back as it was kept, whatever the coupled buses announce.
+TEST_F(AuxBusTest, AStatePutInPlaceWholeKeepsTheSourceOfACoupledBus)
+{
+    test::TftpPeer client;
+    panel->Set(Target{kAuxBusCd, kAux, AuxKeyword::CoupledTo}, Bytes{0x14, 1, 1, 0});
+    Select(kSetAux, _TVideoInputNumber{7});
+    for (const char* file : {"/appli/default/state.bin", "/state_mf.bin", "/appli_mf.bin"}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(client.Put(file, client.Get(file).value()));
+        RunFields(3);
+        EXPECT_EQ(panel->Read(kSetAux), 7);
+    }
+}
+
 // A plain source is the same whatever its other three bytes hold; the start must not rewrite them.
 TEST_F(AuxBusTest, ARestartLeavesTheBytesOfAPlainSourceThatIsAlreadyThePermanentInput)
 {

@@ -1,11 +1,13 @@
 #include "mixer/storage/transfer/archive_file_driver.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <set>
 #include <vector>
 
 #include "mixer/base/logging/error_box.h"
+#include "mixer/storage/files/file_sync.h"
 #include "mixer/storage/files/object_file.h"
 #include "mixer/storage/transfer/archive_check.h"
 #include "mixer/storage/transfer/tftp_copy.h"
@@ -228,11 +230,18 @@ int CArchiveFileDriver::Close(bool fileOk, int)
     }
     CArchiveCheck* const check = CheckOf(m_type);
     bool accepted = whole && (check == nullptr || check->Accepts(m_type, m_incoming));
+    const std::vector<std::string> names =
+        accepted ? os::listDirectory(m_incoming.c_str()) : std::vector<std::string>{};
+    // The unpacked files take the live ones' names only once their bytes are on the drive: a power cut after
+    // the renames must not leave a live file that was never written out.
+    accepted = accepted && std::ranges::all_of(names, [this](const std::string& name) {
+                   const std::string path = m_incoming + "/" + name;
+                   return os::isDirectory(path.c_str()) || SyncFile(path.c_str());
+               });
     if (accepted && !os::isDirectory(m_live.c_str())) {
         os::mkdir(m_live.c_str());
     }
-    for (const std::string& name :
-         accepted ? os::listDirectory(m_incoming.c_str()) : std::vector<std::string>{}) {
+    for (const std::string& name : accepted ? names : std::vector<std::string>{}) {
         accepted = os::rename((m_incoming + "/" + name).c_str(), (m_live + "/" + name).c_str()) == os::OK &&
                    accepted;
     }

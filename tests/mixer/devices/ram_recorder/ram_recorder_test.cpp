@@ -279,6 +279,62 @@ TEST_F(RamRecorderTest, ARecordingEndedByAGotoReportsTheClipsLength)
     EXPECT_NE(State(1).vtrCtl.tmcState, 9);
 }
 
+// The length of the clip that the panels last heard in a keyword 10 answer, -1 when none named it.
+int HeardClipLength(test::TestPanel& panel, int clip)
+{
+    int reported = -1;
+    for (const test::Message& message : panel.Heard(Common(CommonKw::ClipInfo))) {
+        const Bytes& value = message.value;
+        if (value.size() >= 4 && (value[0] | value[1] << 8) == clip) {
+            reported = value[value.size() - 2] | value[value.size() - 1] << 8;
+        }
+    }
+    return reported;
+}
+
+// Whatever transport command ends a recording, the panels hear the clip's final length, and a recording
+// into a clip that the recorder already holds is reported as one into a new clip is.
+TEST_F(RamRecorderTest, ARecordingEndedByAnyTransportCommandReportsTheClipsLength)
+{
+    struct Case
+    {
+        const char* name;
+        bool into;
+        std::uint8_t end;
+    };
+    for (const Case c : {Case{"new clip, stop", false, 0}, Case{"new clip, play", false, 1},
+                         Case{"new clip, pause", false, 10}, Case{"new clip, step", false, 14},
+                         Case{"into a clip, stop", true, 0}, Case{"into a clip, play", true, 1}}) {
+        SCOPED_TRACE(c.name);
+        if (c.into) {
+            panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{17});
+            RunFields(12);
+            panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{0});
+            RunFields(4);
+            const std::uint16_t made = State(1).activeClipId;
+            ASSERT_GT(Clips()[made].frames, 0);
+            // A second of recording, so that the end command meets it still running.
+            panel->Set(Channel(1, Kw::RecordLen), Bytes{0, 0, 1, 0});
+            RunFields(2);
+            panel->Forget();
+            panel->Set(Channel(1, Kw::RecordClip), test::U16(made));
+        } else {
+            panel->Forget();
+            panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{17});
+        }
+        RunFields(20);
+        ASSERT_EQ(State(1).vtrCtl.tmcState, 9);
+        const int clip = State(1).activeClipId;
+        panel->Forget();
+        panel->Set(Channel(1, VtrKeyword::Tmc), c.end);
+        RunFields(6);
+        ASSERT_NE(State(1).vtrCtl.tmcState, 9);
+        const int frames = Clips()[static_cast<std::size_t>(clip)].frames;
+        EXPECT_GE(frames, 6);
+        EXPECT_EQ(HeardClipLength(*panel, clip), frames) << "clip " << clip;
+    }
+}
+
 // A step of the clip selection goes on from the clip that is loaded, to a clip that the recorder holds.
 TEST_F(RamRecorderTest, AStepOfTheLoadedClipGoesOnFromTheClipThatStands)
 {

@@ -267,7 +267,8 @@ void CRamRecChannelDriver::DriveOptionOutBlack(std::uint8_t black)
 }
 
 // Only the commands of DrivePlay wait for the recorder's confirmation: a goto, a speed or the forced stop
-// leaves the pending command alone, so that the end of a recording that they cut is still seen and reported.
+// leaves the pending command alone, as DrivePlay does for a command that the recorder does not confirm, so
+// that the end of a recording that they cut is still seen and reported.
 void CRamRecChannelDriver::Post(std::uint32_t command)
 {
     m_pCommandArea->TMC = command;
@@ -290,14 +291,22 @@ void CRamRecChannelDriver::DrivePlay(std::uint8_t command)
         m_pCommandArea->options.outputBlack = 0;
     }
     Post(command);
-    m_pendingCommand = command;
+    // A command that the recorder does not confirm (play, stop, pause, a wind) leaves a running recording's
+    // confirmation standing: the recording that it ends is still seen to end, and the panels hear what was
+    // recorded. A step is confirmed, and its confirmation keeps the recording's while the recorder records.
+    const bool confirmed = kind == RamRecCommand::Record || kind == RamRecCommand::RecordNewClip ||
+                           kind == RamRecCommand::RecordIntoClip || kind == RamRecCommand::TrimClip ||
+                           kind == RamRecCommand::StepForward || kind == RamRecCommand::StepBack;
+    if (confirmed || m_pendingCommand != kCompleted) {
+        m_pendingCommand = command;
+    }
     if (kind == RamRecCommand::Record || kind == RamRecCommand::RecordIntoClip ||
         kind == RamRecCommand::TrimClip) {
         m_recordClip = m_pCommandArea->clipId;
     } else if (kind == RamRecCommand::RecordNewClip) {
         m_recordClip = 0;
     }
-    if (kind == RamRecCommand::Record) {
+    if (kind == RamRecCommand::Record || kind == RamRecCommand::RecordIntoClip) {
         // The recorder records into what the command area names when it takes the command; a clip loaded
         // before it confirms (a memory recall in the same field) is not what it records.
         m_recordCommand = CommandSettings();
@@ -448,6 +457,8 @@ int CRamRecChannelDriver::CheckState()
 
     const std::uint32_t pending = m_pendingCommand;
     const bool recording = (state & kStateRecord) != 0;
+    const bool records = pending == static_cast<std::uint32_t>(RamRecCommand::Record) ||
+                         pending == static_cast<std::uint32_t>(RamRecCommand::RecordIntoClip);
     if (pending == static_cast<std::uint32_t>(RamRecCommand::RecordNewClip) && recording) {
         result = GenerateClipName() | kChangeNewClip;
         const std::uint32_t clip = m_pStatusArea->currentNewClipID;
@@ -455,11 +466,12 @@ int CRamRecChannelDriver::CheckState()
         m_pCommandArea->clipId = clip;
         m_recordClip = clip;
         m_pendingCommand = kCompleted;
-    } else if (pending == static_cast<std::uint32_t>(RamRecCommand::Record) && recording) {
+    } else if (records && recording) {
+        // A recording into the selected clip is confirmed as a record is: the clip it went into is dated and
+        // its end is seen.
         result |= GenerateCreateDate();
         m_pendingCommand = kCompleted;
-    } else if (pending == static_cast<std::uint32_t>(RamRecCommand::Record) &&
-               m_pCommandArea->TMC != static_cast<std::uint32_t>(RamRecCommand::Record)) {
+    } else if (records && m_pCommandArea->TMC != pending) {
         // Another command took the record's place in the command area before the recorder took the record
         // (a memory recall that loads the channel in the same field): nothing was recorded, and no
         // confirmation will come.

@@ -29,10 +29,28 @@ std::vector<Message> ShowSweepRun::Request(ArgClass argClass, AtlEditorKeyword k
     return answers;
 }
 
+// The answers to the requests that look an id up can name further ids that are new, such as the parent of a
+// track that only a cursor named. They are looked up in the same step, while the trees are as the answers
+// saw them: a request of a later step may come after a start, which takes the trees of the edits away.
 void ShowSweepRun::VerifyUnheard()
 {
     m_verifying = true;
-    for (const Unheard& unheard : std::exchange(m_unheard, {})) {
+    std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> looked;
+    while (!m_unheard.empty()) {
+        VerifyEachUnheard(std::exchange(m_unheard, {}), looked);
+    }
+    m_verifying = false;
+}
+
+// Looks up each id once, however many answers named it.
+void ShowSweepRun::VerifyEachUnheard(
+    const std::vector<Unheard>& unheards,
+    std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>& looked)
+{
+    for (const Unheard& unheard : unheards) {
+        if (!looked.insert({unheard.tree, unheard.track, unheard.id}).second) {
+            continue;
+        }
         bool there = false;
         if (unheard.track == kNone) {
             const std::vector<Message> answers = Request(ArgClass::Read, AtlEditorKeyword::TrackParentRequest,
@@ -54,7 +72,6 @@ void ShowSweepRun::VerifyUnheard()
                                   Hex(unheard.tree) + " names nothing there");
         }
     }
-    m_verifying = false;
 }
 
 // Takes in what the answers tell, and finds ids in them that name nothing the editor has heard of.

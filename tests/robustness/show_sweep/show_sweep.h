@@ -32,6 +32,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -420,6 +421,8 @@ private:
 
     std::vector<Message> Request(ArgClass argClass, AtlEditorKeyword keyword, const Bytes& arguments);
     void VerifyUnheard();
+    void VerifyEachUnheard(const std::vector<Unheard>& unheards,
+                           std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>& looked);
     void Learn(const std::vector<Message>& answers);
     void AddNode(const TreeNode& node);
     void ForgetNode(std::uint32_t tree, std::uint32_t track);

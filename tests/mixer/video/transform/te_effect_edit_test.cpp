@@ -310,5 +310,39 @@ TEST_F(TEEffectPlayTest, TheCurrentEffectLastsNothingOnceItsKeyframesAreGone)
     }
 }
 
+// An effect stored anew while the effect before it runs keeps the picture of that moment as its one keyframe
+// and stands there, with no length, also in a memory stored then; once its keyframes are all deleted,
+// keyframes inserted again give it its length back.
+TEST_F(TEEffectPlayTest, AnEffectStoredWhileRunningOrEmptiedAndFilledAgainReadsWhatItHolds)
+{
+    MakeEffect();
+    panel->Set(Master(Kw::Run), std::uint8_t{0});
+    RunFields(20);
+    ASSERT_GT(Cursor(), 0.0F) << "the effect runs";
+    panel->Set(Master(Kw::Store), kEffect);
+    RunFields(5);
+    EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), 0.0F);
+    EXPECT_EQ(Cursor(), 0.0F);
+    const float storedSize = Size();
+    std::array<std::uint8_t, sizeof(TTEMasterOper)> stored{};
+    Locked([&] { CTEMaster::Find(Cd::ME1)->SaveExtra(stored); });
+    std::int16_t position = -1;
+    std::memcpy(&position, stored.data() + offsetof(TTEMasterOper, mEffectPosHist), sizeof position);
+    EXPECT_EQ(position, 0);
+
+    panel->Set(Master(Kw::DeleteKeyframe), std::uint8_t{3});
+    RunFields(2);
+    ASSERT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), 0.0F);
+    panel->Set(Master(Kw::InsertAfter));
+    panel->Set(Master(Kw::EditCursorTime), kEnd);
+    SetSize(kEndSize);
+    panel->Set(Master(Kw::InsertAfter));
+    RunFields(2);
+    EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), kEnd);
+    panel->Set(Master(Kw::EditCursorTime), 0.0F);
+    RunFields(2);
+    EXPECT_EQ(Size(), storedSize) << "the picture stored while it ran";
+}
+
 }  // namespace
 }  // namespace mixer::test_te

@@ -440,6 +440,33 @@ TEST_F(TEEffectPlayTest, AnEffectCopiedOverThePlayingOneStopsItWhereItStands)
     }
 }
 
+// A store of another effect while a locked one plays stops the run for the edit all the same: the stored
+// effect takes its keyframes and keeps its file, where it used to lose both to levels that stayed in play.
+TEST_F(TEEffectPlayTest, AStoreWhileALockedEffectPlaysStillStoresTheOther)
+{
+    constexpr std::uint8_t kOther = 7;
+    MakeOtherEffect(kOther, 0x0001);
+    MakeEffect();
+    panel->Set(Master(Kw::Lock), kEffect, std::uint8_t{1});
+    panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+    panel->Set(Master(Kw::Run), std::uint8_t{0});
+    RunFields(30);
+    ASSERT_EQ(panel->Read<std::uint8_t>(Master(Kw::TapeMotion)), kTMPlay);
+
+    panel->Set(Master(Kw::Store), kOther);
+    RunFields(10);
+    bool empty = true;
+    bool keyframes = false;
+    Locked([&] {
+        CTEMaster* master = CTEMaster::Find(Cd::ME1);
+        empty = master->isEffectEmpty(kOther);
+        keyframes = !master->Level(TEChan1)->isEmpty(kOther);
+    });
+    EXPECT_FALSE(empty);
+    EXPECT_TRUE(keyframes);
+    EXPECT_TRUE(os::fileExists("/flash3/TE_EFF1/eff007.qte"));
+}
+
 // Leaving edit mode while the effect plays saves it and stops it where it stands, and the panels hear the
 // stop; the next run finishes it.
 TEST_F(TEEffectPlayTest, LeavingEditModeWhileTheEffectPlaysStopsIt)

@@ -129,10 +129,9 @@ void CTEMaster::store(std::uint8_t effect)
     if (effect >= kTEEffectSlots) {
         return;
     }
-    {
-        const TimelineLock lock(*this);
-        stopToEdit();
-    }
+    // The stop for the edit is taken for the effect stored, not for the one that was current: a locked effect
+    // playing before would leave every level in its run, each keyframe below would fail, and the store would
+    // empty the effect and take its file.
     mpCurrentEffectInfo = &mEffectInfo[effect];
     if (mpCurrentEffectInfo->getRegNum() != effect) {
         os::printf("\nERROR: CTEMaster::KwStore missmatched effect number=%d with the recalled effect=%d",
@@ -144,6 +143,10 @@ void CTEMaster::store(std::uint8_t effect)
             DebugPrint("Effect locked\n");
         }
         return;
+    }
+    {
+        const TimelineLock lock(*this);
+        stopToEdit();
     }
     header.Enables = mEditingStateInfo.EnableMask;
     MarkEffect(kSetGetEnableByEffNum, effect);

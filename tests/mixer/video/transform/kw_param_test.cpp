@@ -342,6 +342,41 @@ TEST(KWParamVectorTest, TimelineValuesAreClampedOnlyWhenAsked)
     (void)base;
 }
 
+// What a run is about to play keeps to the limits that the check holds the value to; a wrapping hue plays as
+// it comes, and a parameter that clamps timeline values itself, or has no limits of its own, is left to that.
+TEST(KWParamVectorTest, APlayedValueKeepsToTheLimitsThatTheCheckHolds)
+{
+    LeVectorF3 value{};
+    const CKWParamVectorF3 plain(value, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, 0, false);
+    const CKWParamVectorF3HueSatBright colour(value, {0, 1, 1}, {0, 0, 0}, {360, 1, 1}, 0);
+    const CKWParamVectorF3 clamping(value, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, 0, true);
+    const CKWParam none;
+    struct Case
+    {
+        const CKWParam* param;
+        CVectorF3 played;
+    };
+    for (const auto& [param, played] :
+         {Case{&plain, CVectorF3(0, 0.5F, 1)}, Case{&colour, CVectorF3(-2, 0.5F, 1)},
+          Case{&clamping, CVectorF3(-2, 0.5F, 2)}, Case{&none, CVectorF3(-2, 0.5F, 2)}}) {
+        CADTMulti holder;
+        holder.setVal(CVectorF3(-2, 0.5F, 2));
+        param->limitPlayedVal(holder);
+        CVectorF3 out;
+        holder.getVal(out);
+        EXPECT_EQ(out, played);
+    }
+
+    Le<float> single = 0.0F;
+    const CKWParamVectorF1 size(One(single), 1, 0, 10, 0, false);
+    CADT scalar;
+    scalar.setVal(-0.125F);
+    size.limitPlayedVal(scalar);
+    float out = 1;
+    EXPECT_EQ(scalar.getVal(out), 0.0F);
+    EXPECT_EQ(single.Get(), 0.0F) << "the parameter stores nothing";
+}
+
 TEST(KWParamRotationTest, StepsTurnAboutEachAxis)
 {
     LeQuat value{0, 0, 0, 1};

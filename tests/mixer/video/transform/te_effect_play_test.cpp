@@ -225,6 +225,61 @@ TEST_F(TEEffectPlayTest, ARelativeModifyPastTheSizeLimitLeavesNothingForTheStart
     }
 }
 
+// Sizes 0, 0 and 2 on a curve: between the first two keyframes the curve swings below nothing, past the
+// size's lower limit. The picture stands at the limit there, the panels hear no size below it, and when the
+// frame goes down mid-way, the next start finds the channel's state whole and logs nothing.
+TEST_F(TEEffectPlayTest, ACurveThatSwingsPastTheSizeLimitPlaysTheLimitAndLeavesNothingForTheStart)
+{
+    const Target size{Cd::ME1, kChannel1, kSourceView};
+    panel->Set({Cd::ME1, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Kw::Enable), std::uint16_t{0x0001});
+    SetSize(0.0F);
+    panel->Set(Master(Kw::Store), kEffect);
+    for (const auto& [time, value] : {std::pair{300.0F, 0.0F}, std::pair{kEnd, kEndSize}}) {
+        panel->Set(Master(Kw::EditCursorTime), time);
+        SetSize(value);
+        panel->Set(Master(Kw::InsertAfter));
+    }
+    panel->Set(Master(Kw::EditMode), std::uint8_t{0});
+    panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+    panel->Set(Master(Kw::EditCursorTime), 0.0F);
+    RunFields(10);
+    ASSERT_EQ(Size(), 0.0F);
+    const auto sizeIn = [](const test::Bytes& bytes) {
+        float value = 1.0F;
+        if (bytes.size() >= 5) {
+            std::memcpy(&value, bytes.data() + 1, sizeof value);
+        }
+        return value;
+    };
+
+    // Through the swing the board keeps the words of the limit.
+    const std::uint16_t atTheLimit = PlaneStep();
+    panel->Forget();
+    panel->Set(Master(Kw::Run), std::uint8_t{0});
+    float smallest = Size();
+    for (int field = 0; field < 25; ++field) {
+        RunFields(1);
+        smallest = std::min(smallest, Size());
+        EXPECT_EQ(PlaneStep(), atTheLimit) << field;
+    }
+    EXPECT_EQ(smallest, 0.0F) << "the picture stands at the limit";
+    EXPECT_EQ(sizeIn(panel->Read<test::Bytes>(size, std::uint8_t{1})), 0.0F) << "what a panel reads";
+    const std::vector<test::Message> heard = panel->Heard(size);
+    EXPECT_FALSE(heard.empty());
+    for (const test::Message& message : heard) {
+        EXPECT_GE(sizeIn(message.value), 0.0F) << "what the panels hear";
+    }
+
+    // The run stops where the curve is below nothing and the frame goes down; the start checks the channel's
+    // state.
+    panel->Set(Master(Kw::Stop), std::uint8_t{0});
+    RunFields(2);
+    EXPECT_EQ(Size(), 0.0F);
+    Restart(By::Stop);
+    EXPECT_EQ(Size(), 0.0F);
+}
+
 // The channel driven like a tape: a still holds the picture where it is, and play goes on from there.
 TEST_F(TEEffectPlayTest, AStillOnTheChannelHoldsThePictureAndPlayGoesOn)
 {

@@ -53,6 +53,12 @@ public:
     // that an edit adds to a keyframe keeps to it. A parameter without limits of its own leaves the value.
     virtual void clampVal(CADT& /*holder*/) const {}
     virtual void clampVal(CADTMulti& /*holder*/) const {}
+    // Brings a value that a run of the timelines is about to set within the limits that this parameter's
+    // check holds it to, in the holder: a curve can swing past a limit between two keyframes that lie within
+    // it, and the state that the run leaves must pass the next start's check. A parameter that clamps or
+    // wraps what the timelines give it, or has no limits, leaves the value.
+    virtual void limitPlayedVal(CADT& /*holder*/) const {}
+    virtual void limitPlayedVal(CADTMulti& /*holder*/) const {}
 
     virtual void setDefault() {}
     virtual void dump() {}

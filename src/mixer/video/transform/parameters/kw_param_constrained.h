@@ -119,6 +119,9 @@ public:
     }
 
     int actuate(CVideoObjectMsg& msg) override;
+
+protected:
+    bool FirstWraps() const override { return true; }
 };
 
 // The same with a fourth value: an intensity, a softness or a speed.
@@ -132,6 +135,9 @@ public:
     }
 
     int actuate(CVideoObjectMsg& msg) override;
+
+protected:
+    bool FirstWraps() const override { return true; }
 };
 
 // Direction of the trail wind in turns (steps of 1/2048) and its speed.
@@ -145,6 +151,9 @@ public:
     }
 
     int actuate(CVideoObjectMsg& msg) override;
+
+protected:
+    bool FirstWraps() const override { return true; }
 };
 
 // Strobe period (steps of 1/64) and duty cycle.

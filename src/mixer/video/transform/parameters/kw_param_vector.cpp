@@ -249,6 +249,33 @@ void TKWParamVector<N>::clampVal(CADTMulti& holder) const
 }
 
 template <int N>
+void TKWParamVector<N>::limitPlayedVal(CADT& holder) const
+{
+    if constexpr (N == 1) {
+        if (!m_ClampTimelineValues && !FirstWraps()) {
+            clampVal(holder);
+        }
+    }
+}
+
+template <int N>
+void TKWParamVector<N>::limitPlayedVal(CADTMulti& holder) const
+{
+    if constexpr (N != 1) {
+        if (m_ClampTimelineValues) {
+            return;
+        }
+        Value value;
+        holder.getVal(value);
+        Value limited = Clamped(value);
+        if (FirstWraps()) {
+            limited[0] = value[0];
+        }
+        holder.setVal(limited);
+    }
+}
+
+template <int N>
 void TKWParamVector<N>::setValC(CADT& holder)
 {
     if constexpr (N != 1) {

@@ -30,6 +30,8 @@ public:
     void getVal(CADTMulti& holder) override;
     void clampVal(CADT& holder) const override;
     void clampVal(CADTMulti& holder) const override;
+    void limitPlayedVal(CADT& holder) const override;
+    void limitPlayedVal(CADTMulti& holder) const override;
     void setDefault() override { Store(m_Default); }
     void dump() override;
     int getPtrDiff(unsigned char* base) const override { return PtrDiff(m_Val.Address(), base); }
@@ -68,6 +70,8 @@ protected:
                    std::uint8_t indexBase, bool clampTimelineValues);
 
     int Actuate(CVideoObjectMsg& msg, const Rules& rules);
+    // True where the first component wraps at its limits: a run plays it as it comes.
+    virtual bool FirstWraps() const { return false; }
     void Store(const Value& value);
 
     ArrayRef<float> m_Val;

@@ -429,7 +429,8 @@ TEST_F(TimelineLevelTest, ARelativeModifyKeepsWhatItChangesWithinTheLimits)
         float size;
         float tension;
     };
-    for (const Case& expected : {Case{0, {-1000, 1, 2000}, -400, -3}, Case{300, {-500, 1, 0}, 500, 5},
+    // z at 0, past its limit in the keyframe and left alone by the change, plays at the limit.
+    for (const Case& expected : {Case{0, {-1000, 1, 1000}, -400, -3}, Case{300, {-500, 1, 0}, 500, 5},
                                  Case{600, {400, 6, 0}, 1000, 10}}) {
         SCOPED_TRACE(expected.time);
         CTLTime at(expected.time);

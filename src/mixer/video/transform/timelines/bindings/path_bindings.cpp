@@ -216,10 +216,12 @@ void TTLBindFloatPath<N>::SetLive(const Value& value) const
     if constexpr (N == 1) {
         CADT holder;
         holder.setVal(value[0]);
+        mpKWParam->limitPlayedVal(holder);
         mpKWParam->setVal(holder);
     } else {
         CADTMulti holder;
         holder.setVal(value);
+        mpKWParam->limitPlayedVal(holder);
         mpKWParam->setVal(holder);
     }
 }

@@ -209,6 +209,43 @@ TEST_P(TransiOperatorSeamsTest, ACutAfterTheFaderWentBackToItsStartSwapsTheBuses
     EXPECT_EQ(WhatIsOutOfStep(), "");
 }
 
+// A memory stopped part way through its dissolve leaves the mix where it stopped; the program mix shows it
+// while the memory dissolves, after the stop and after a key's own auto, as a full drive of the bank does.
+TEST_P(TransiOperatorSeamsTest, AMixThatAStoppedMemoryLeftStaysOnProgramThroughAKeyAuto)
+{
+    constexpr int kStored = 30000;
+    Locked([] {
+        Param().SetCompAmount(kStored, Comp::Whole);
+        Transi().DriveState();
+    });
+    Settle();
+    Store();
+    Settle();
+    Cut();
+    ASSERT_EQ(Param().GetCompAmount(Comp::Whole), 0);
+    Dissolve(20);
+    RunFields(23);
+    const int moving = Param().GetCompAmount(Comp::Whole);
+    ASSERT_GT(moving, 0);
+    ASSERT_LT(moving, kStored);
+    EXPECT_GT(MixLevel(), 0) << "the board follows the dissolve, a field behind";
+    panel->Set(Target{kMemo, MemoKeyword::Operation}, OP_MODE_STOP);
+    Settle();
+    const int left = Param().GetCompAmount(Comp::Whole);
+    ASSERT_GT(left, 0);
+    ASSERT_LT(left, kStored);
+    EXPECT_EQ(Param().GetTransition(), 0);
+    EXPECT_NEAR(MixLevel(), left * kFullLevel / kFull, 2) << "after the stop";
+
+    SetAutoTime(11, Comp::Key1);
+    Auto(Comp::Key1);
+    RunFields(40);
+    EXPECT_EQ(Param().GetDskAutoRun(), 0);
+    EXPECT_EQ(Param().GetCompAmount(Comp::Whole), left);
+    EXPECT_NEAR(MixLevel(), left * kFullLevel / kFull, 2) << "after the key's auto";
+    EXPECT_EQ(WhatIsOutOfStep(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Frames, TransiOperatorSeamsTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Plain" : "Family"; });
 

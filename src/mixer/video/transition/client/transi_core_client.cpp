@@ -283,6 +283,9 @@ void CTransiCoreClient::TakeOverAmounts()
     for (int comp = Comp::BgndA; comp < Comp::Whole; ++comp) {
         m_core->SetAmountForAllComp(comp, swapped);
     }
+    // The whole transition's amount moves with the others, but the mixer follows it on its own only when the
+    // transition value moves: the program mix is sent the amount that the memory left, as a full drive does.
+    m_param.SetCompAmount(m_param.GetCompAmount(Comp::Whole), Comp::Whole);
 }
 
 void CTransiCoreClient::FollowTransitionPreview(bool wasOn)

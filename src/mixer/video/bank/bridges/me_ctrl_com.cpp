@@ -18,6 +18,17 @@ constexpr EComponentStatus Fading(int direction)
     return static_cast<EComponentStatus>(direction);
 }
 
+// MulDiv with the same 16-bit operands, and the quotient left whole.
+long WideMulDiv(int a, int b, int c)
+{
+    const std::uint32_t divisor = static_cast<std::uint16_t>(c);
+    if (divisor == 0) {
+        return MulDiv(a, b, c);
+    }
+    return static_cast<long>(std::uint32_t{static_cast<std::uint16_t>(a)} * static_cast<std::uint16_t>(b) /
+                             divisor);
+}
+
 }  // namespace
 
 void CMeCtrlCom::SetInterface(CMeCtrl* pcMeCtrl, _TCmdDestObj cmdDest, EHwVersion)
@@ -158,12 +169,13 @@ Amount CMeCtrlCom::LimitedWholeAmount() const
     const int transOn = param.GetCompTransOn(Comp::Whole);
     const int amountOn = param.GetCompAmountOn(Comp::Whole);
     const int moved = param.GetTransition() - transOn;
-    const auto rise = [&](int way, int by, int over) {
-        return static_cast<Amount>(amountOn + MulDiv(way, by, over));
+    // A limit set below the point that a running transition has passed carries the line past its ends: the
+    // step is taken whole and the amount held at the end it ran past, where narrowing first would wrap it.
+    const auto onLine = [&](long step) {
+        return static_cast<Amount>(std::clamp<long>(amountOn + step, VC_AMOUNT_MIN, VC_AMOUNT_MAX));
     };
-    const auto fall = [&](int way, int by, int over) {
-        return static_cast<Amount>(amountOn - MulDiv(way, by, over));
-    };
+    const auto rise = [&](int way, int by, int over) { return onLine(WideMulDiv(way, by, over)); };
+    const auto fall = [&](int way, int by, int over) { return onLine(-WideMulDiv(way, by, over)); };
     const bool fromStart = transOn <= 0;
     const bool fromLimit = transOn == limit;
 

@@ -366,6 +366,29 @@ TEST_F(PlainModesTest, ALimitBelowARunningAutoKeepsTheWholeTransitionInItsRange)
     EXPECT_FALSE(Param().GetAutoRun());
 }
 
+// A limit far below the point that a running auto has passed carries the line well past its ends: the whole
+// transition holds at the end that it ran past and never swings from one end to the other within a field.
+TEST_F(PlainModesTest, ALimitFarBelowARunningAutoHoldsTheWholeTransitionAtItsEnd)
+{
+    panel->Set(To(Kw::LimitOn), 1);
+    panel->Set(To(Kw::Limit), I16(12837));
+    SetAutoTime(8);
+    Auto();
+    RunFields(1);
+    panel->Set(To(Kw::LimitOn), 1);
+    panel->Set(To(Kw::Limit), I16(3000));
+    int last = AmountOf(Comp::Whole);
+    for (int field = 0; field < 40; ++field) {
+        RunFields(1);
+        const int now = AmountOf(Comp::Whole);
+        ASSERT_GE(now, 0) << "field " << field;
+        ASSERT_LE(now, kFull) << "field " << field;
+        const bool swung = (last == 0 && now > kFull / 2) || (last == kFull && now < kFull / 2);
+        ASSERT_FALSE(swung) << "field " << field << ": " << last << " to " << now;
+        last = now;
+    }
+}
+
 TEST_F(PlainModesTest, LimitStopsAnAutoAndTheNextRunsBack)
 {
     Set(Kw::Limit, I16(16384));

@@ -190,6 +190,9 @@ void ShowSweepRun::SettleEffectFiles(std::uint8_t bank)
 // land meanwhile: it ends the edit and saves the effect under edit, which a save empties when the effect has
 // no keyframes left. Headers taken before it beside an edit state read after it would put that save on
 // the step's account; a shot whose current effect or edit state moved while it was taken is taken again.
+// The last of those reads lets the clock run too, and a recall that lands after its answer, in the same
+// fields, has its save on the flash by the time the files are read: the state in the frame, which lets no
+// clock run, must still be the one read.
 std::optional<ShowSweepRun::EffectShot> ShowSweepRun::ShootEffects(std::uint8_t bank)
 {
     constexpr int kTries = 4;
@@ -202,7 +205,8 @@ std::optional<ShowSweepRun::EffectShot> ShowSweepRun::ShootEffects(std::uint8_t 
         shot.current = current();
         shot.editing = editing();
         image = m_effectFiles->Get("/tl_eff" + std::to_string(bank) + "/all");
-        if (!image || (current() == shot.current && editing() == shot.editing)) {
+        if (!image || (current() == shot.current && editing() == shot.editing &&
+                       EffectState(bank) == std::pair<int, bool>{shot.current, shot.editing})) {
             break;
         }
     }

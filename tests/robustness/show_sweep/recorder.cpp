@@ -355,12 +355,18 @@ void ShowSweepRun::ClipStep(const Step& step)
             // Only clips 1 to 99 load; a step goes on from the clip that is loaded.
             Say("a step of the loaded clip");
             const Target load = RecorderChannel(channel, RamRecChannelKeyword::LoadClip);
+            // A memory that runs meanwhile recalls the channel's record as it was stored, clip number and
+            // all, and that clip may be one that a restart has emptied out of the recorder since.
+            const bool stood = MemoriesStand();
             const std::uint16_t was = panel->Read<std::uint16_t>(load);
             who.Increment(load, U16(step.r[3] % 2 == 0 ? 1 : 0xFFFF));
             RunFields(2);
             // A step ends on a clip that the recorder holds, or leaves the channel as it was (in still mode,
             // or on a clip that a restart has emptied out of the recorder).
             const std::uint16_t loaded = panel->Read<std::uint16_t>(load);
+            if (!stood || !MemoriesStand()) {
+                break;
+            }
             if (loaded != was && !before.HasClip(loaded)) {
                 Find("recorder", "the step loaded clip " + std::to_string(loaded) + ", which is not there");
             }

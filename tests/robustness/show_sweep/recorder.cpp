@@ -431,6 +431,9 @@ void ShowSweepRun::ClipStep(const Step& step)
             return;
         }
         Say("clip " + std::to_string(clip));
+        // A memory that runs meanwhile recalls a channel's record as it was stored, clip number and all,
+        // so it may load the deleted clip's number again once the delete has unloaded it.
+        const bool stood = MemoriesStand();
         who.Set(RecorderStore(RamRecCommonKeyword::ClipDelete), U16(clip));
         RunFields(4);
         namedClips.insert(clip);
@@ -438,8 +441,10 @@ void ShowSweepRun::ClipStep(const Step& step)
         if (after.HasClip(clip)) {
             Find("recorder", "clip " + std::to_string(clip) + " is still listed after its delete");
         }
+        const bool stoodThrough = stood && MemoriesStand();
         for (int other = 1; other <= 4; ++other) {
-            if (ReadByte(RecorderChannel(other, RamRecChannelKeyword::LoadClip)) == clip && clip <= 99) {
+            if (stoodThrough && ReadByte(RecorderChannel(other, RamRecChannelKeyword::LoadClip)) == clip &&
+                clip <= 99) {
                 Find("recorder", "channel " + std::to_string(other) + " still holds deleted clip " +
                                      std::to_string(clip));
             }

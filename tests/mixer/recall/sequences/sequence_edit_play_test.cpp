@@ -203,6 +203,37 @@ TEST_F(SequenceEditPlayTest, AKeyframeOfAnExternSequenceLooksUpWhatStandsBeforeI
     EXPECT_EQ(entry[KeyframeEntry::HeadSize], 7);
 }
 
+// The end symbol of a nested list ends nothing: a stop at the last keyframe of an extern sequence holds
+// when the outer list goes on behind it, and is left out only when play ends there too.
+TEST_F(SequenceEditPlayTest, TheLastKeyframeOfAnExternSequenceIsAStopWhenPlayGoesOnBehindIt)
+{
+    StoreNestedRegister();
+    for (const bool goesOn : {true, false}) {
+        SCOPED_TRACE(goesOn ? "a keyframe follows" : "the extern sequence is last");
+        TestMemo memo;
+        CSequence sequence(&memo);
+        memo.player = &sequence;
+        memo.registers = this->memo.registers;
+        sequence.Append(new CSeqStartEndSymbol(&memo, PLAY_FORWARD));
+        sequence.Append(new CSeqExternSequence(&memo, kNestedRegister));
+        if (goesOn) {
+            sequence.Append(new CSeqWaitTime(&memo, 5));
+            sequence.Append(KeyframeOf(&memo, 1));
+        }
+        sequence.Append(new CSeqStartEndSymbol(&memo, PLAY_REVERSE));
+        sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+
+        EXPECT_EQ(sequence.Eot(1, 0), 6u) << "the nested keyframe is 3 frames in";
+        EXPECT_EQ(sequence.Eot(0, 0), goesOn ? 0u : sequence.Eot());
+        for (std::uint32_t tick = 0; tick <= 40; ++tick) {
+            sequence.Play(&memo, tick, CFixpoint(), kWindow, kAuto, 0, nullptr, 1);
+        }
+        EXPECT_EQ(memo.keyframesDone.size(), 1u) << "play halts at the nested keyframe or ends behind it";
+        EXPECT_EQ(memo.keyframeStops > 0, goesOn);
+        EXPECT_EQ(sequence.GetActualObject() != nullptr && sequence.GetActualObject()->IsKeyframe(), goesOn);
+    }
+}
+
 TEST_F(SequenceEditPlayTest, ATransitionOfAnotherCurveTakesOverPlayAndTheCursors)
 {
     ASSERT_EQ(Modify(kInsert, kKindKeyframe), 0);

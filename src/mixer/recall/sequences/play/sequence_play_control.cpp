@@ -28,6 +28,17 @@ void Split(std::uint64_t value, std::uint32_t& tick, CFixpoint& frac)
     frac = CFixpoint(static_cast<std::uint32_t>(value));
 }
 
+// The element that play meets after `element`. The symbol that closes the list of an extern sequence ends
+// nothing: play goes on behind the element that plays the list, so that is where it looks.
+CSequenceObject* NextPlayed(CSequenceObject* element, EPlayDirection direction)
+{
+    CSequenceObject* next = element->GetNextObject(direction, 0);
+    while (next != nullptr && next->Exit() != nullptr && next->IsSequenceEnd(direction)) {
+        next = next->GetNextObject(direction, 1);
+    }
+    return next;
+}
+
 }  // namespace
 
 bool CSequence::ControlPlayDirection(CSeqMemoIfc* memo, std::uint32_t& relTick, CFixpoint& relFrac, int mode,
@@ -163,9 +174,9 @@ std::uint32_t CSequence::Eot(std::uint8_t next, std::uint8_t restore)
     m_pNextStopKeyframe = m_pCurrentObject->GetNextKeyframe(m_direction, 1, &frames);
     if (m_pNextStopKeyframe != nullptr) {
         // The last keyframe needs no stop: play runs on to the end.
-        CSequenceObject* after = m_pNextStopKeyframe->GetNextObject(m_direction, 0);
+        CSequenceObject* after = NextPlayed(m_pNextStopKeyframe, m_direction);
         if (after != nullptr && after->IsTransition() && after->GetDuration(nullptr) == 0) {
-            after = after->GetNextObject(m_direction, 0);
+            after = NextPlayed(after, m_direction);
         }
         if (after != nullptr && after->IsSequenceEnd(m_direction)) {
             m_pNextStopKeyframe = nullptr;

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace mixer {
@@ -239,6 +241,36 @@ TEST_F(SequencePlayTest, TheTrackCursorFindsElementsByTimeAndById)
     // Beyond the end: the last element, at its start.
     sequence.SetCursor(500u, kAll);
     EXPECT_EQ(sequence.GetTrackCursorTime(), sequence.GetTrackCursorObjectStartTime());
+}
+
+// The editor lays a track out flat, with a loop's body once: play that follows its cursor past a loop, or
+// back into it, stands where the cursor stands and does not go round the loop again.
+TEST_F(SequencePlayTest, PlayFollowingTheTrackCursorPassesALoopAsTheTrackShowsIt)
+{
+    constexpr int kTimeline = 6;
+    for (const std::uint8_t count : {std::uint8_t{2}, std::uint8_t{0}}) {
+        SCOPED_TRACE(count == 0 ? "endless loop" : "loop of two");
+        TestMemo memo;
+        CSequence sequence(&memo);
+        sequence.Init(&memo);
+        auto* begin = new CSeqLoop(&memo, PLAY_FORWARD, 1, count, std::uint8_t{0});
+        auto* body = new CSeqWaitTime(&memo, 10);
+        auto* end = new CSeqLoop(&memo, PLAY_REVERSE, 1, count, begin, std::uint8_t{0});
+        auto* behind = new CSeqWaitTime(&memo, 10);
+        for (CSequenceObject* element : std::initializer_list<CSequenceObject*>{begin, body, end, behind}) {
+            sequence.SetCursor(sequence.GetObject(sequence.GetNumberOfObjects() - 1), 1, 1);
+            ASSERT_EQ(sequence.InsertBeforeCursor(&memo, element, 0, 0), 0);
+        }
+        sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+
+        for (const auto& [time, expected] :
+             {std::pair<std::uint32_t, CSequenceObject*>{5, body}, {15, behind}, {5, body}, {18, behind}}) {
+            sequence.SetCursor(time, kAll);
+            ASSERT_EQ(sequence.GetTrackCursorObject(), expected);
+            sequence.Play(&memo, kTimeline, 0);
+            EXPECT_EQ(sequence.GetActualObject(), expected) << "cursor at " << time;
+        }
+    }
 }
 
 TEST_F(SequencePlayTest, ARangeWhoseEndLiesBeforeItsStartLeavesTheTrackAsItIs)

@@ -407,9 +407,14 @@ CSequenceObject* CSequence::PlayAdvance(CSeqMemoIfc* memo, std::uint32_t ticks, 
     if (finished != nullptr) {
         finished->FinishExecute(memo, PLAY_FORWARD);
     }
-    // Asked once: a loop counts its passes as it answers, and an extern sequence enters its list.
-    CSequenceObject* const next =
-        finished == nullptr ? nullptr : finished->GetNextExecutionObject(m_direction);
+    // Asked once: a loop counts its passes as it answers, and an extern sequence enters its list. Where play
+    // follows the track cursor, a loop marker is only passed.
+    CSequenceObject* next = nullptr;
+    if (finished != nullptr) {
+        const bool marker = finished->IsLoopBegin(PLAY_FORWARD) || finished->IsLoopEnd(PLAY_FORWARD);
+        next = m_followingCursor != 0 && marker ? finished->GetNextObject(m_direction, 1)
+                                                : finished->GetNextExecutionObject(m_direction);
+    }
     if (keep == 0 && next == nullptr) {
         return finished;
     }

@@ -275,13 +275,21 @@ bool TracesTrack()
 
 }  // namespace
 
+int CSequence::FollowCursor(CSeqMemoIfc* memo, int mode, CSequenceObject* object)
+{
+    m_followingCursor = 1;
+    const int result = Play(memo, 2 * m_trackPosition, CFixpoint(), kFollowWindow, mode, 0, object, 0);
+    m_followingCursor = 0;
+    return result;
+}
+
 // The follow step: play moves to where the editor's track cursor stands, by the distance that the cursor
 // moved since the last step.
 int CSequence::Play(CSeqMemoIfc* memo, int mode, std::uint8_t forced)
 {
     CSequenceObject* const object = m_pTrackCursorObject;
     if (forced != 0) {
-        return Play(memo, 2 * m_trackPosition, CFixpoint(), kFollowWindow, mode, 0, object, 0);
+        return FollowCursor(memo, mode, object);
     }
     const std::uint32_t offset = m_trackCursorTime - m_trackCursorObjectStart;
     const std::uint32_t prevOffset = m_trackPrevTime - m_trackPrevStart;
@@ -363,7 +371,7 @@ int CSequence::Play(CSeqMemoIfc* memo, int mode, std::uint8_t forced)
         os::printf("Play from %p to %p, tc %d\n", static_cast<void*>(m_pCurrentObject),
                    static_cast<void*>(object), static_cast<int>(m_trackPosition));
     }
-    const int result = Play(memo, 2 * m_trackPosition, CFixpoint(), kFollowWindow, mode, 0, object, 0);
+    const int result = FollowCursor(memo, mode, object);
     m_pTrackPrevObject = object;
     m_trackPrevStart = m_trackCursorObjectStart;
     m_trackPrevTime = m_trackCursorTime;

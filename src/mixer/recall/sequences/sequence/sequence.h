@@ -310,6 +310,8 @@ private:
     void RangeRead(CTrackDataResponse& response, const CSequenceObject* from, const CSequenceObject* to);
     void Purge();
     bool IsStopKeyframe(const CSequenceObject* element, std::uint8_t stopAtKeyframe) const;
+    // The engine step of the follow step, up to the cursor element `object`.
+    int FollowCursor(CSeqMemoIfc* memo, int mode, CSequenceObject* object);
     // The transition rule and the americanized end step of the edit cursor.
     CSequenceObject* CursorRules(CSequenceObject* element, int& index, bool endStep,
                                  bool transitionRule) const;
@@ -387,6 +389,9 @@ private:
     CSequenceObject* m_pExecuting = nullptr;
     // The symbol that ends play in the play direction has run and play stands on it: the run is over.
     std::uint8_t m_playEnded = 0;
+    // Play follows the editor's track cursor, which lays the track out flat: a loop's body stands there
+    // once, so play passes the loop markers without going round.
+    std::uint8_t m_followingCursor = 0;
     EPlayDirection m_direction = PLAY_FORWARD;
     std::uint32_t m_lastRelTick = 0;
     CFixpoint m_lastRelFrac;

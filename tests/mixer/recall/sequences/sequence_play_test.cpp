@@ -170,6 +170,33 @@ TEST_F(SequencePlayTest, ALoopOfCountNPlaysAKeyframeNTimes)
     }
 }
 
+// A keyframe that stands alone in a loop is its own next stop: play that goes on from it stops at it again in
+// the next pass, once for each pass, and not at once where it stands.
+TEST_F(SequencePlayTest, TheStopAtTheOnlyKeyframeOfALoopHoldsOnceInEachPass)
+{
+    constexpr std::uint8_t kCount = 3;
+    auto* begin = new CSeqLoop(&memo, PLAY_FORWARD, 0, kCount, std::uint8_t{0});
+    auto* keyframe = new CSeqKeyframe(&memo, 1, 0);
+    auto* end = new CSeqLoop(&memo, PLAY_REVERSE, 0, kCount, begin, 0);
+    // Each pass: 2 frames before the keyframe and 2 after it.
+    Build({begin, new CSeqWaitTime(&memo, 2), keyframe, new CSeqWaitTime(&memo, 2), end,
+           new CSeqWaitTime(&memo, 2)});
+    sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+
+    std::uint32_t tick = 0;
+    for (std::uint32_t pass = 0; pass < kCount; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(sequence.Eot(1, 0), 4 + 8 * pass) << "the keyframe's time in this pass";
+        memo.keyframeStops = 0;
+        for (; tick < 100 && memo.keyframeStops == 0; ++tick) {
+            sequence.Play(&memo, tick, CFixpoint(), kWindow, kAuto, 0, nullptr, 1);
+        }
+        EXPECT_EQ(tick, 5 + 8 * pass) << "held on the step that reaches it";
+        EXPECT_EQ(sequence.GetActualObject(), keyframe);
+        EXPECT_EQ(memo.keyframesDone.size(), pass + 1);
+    }
+}
+
 TEST_F(SequencePlayTest, AUserWaitHoldsPlayUntilItIsContinued)
 {
     Build({new CSeqWaitUser(&memo, -1), Trigger(kPanelAddress, 1)});

@@ -41,6 +41,7 @@ CSequenceObject* CSequence::Reset(CSeqMemoIfc* memo, EPlayDirection direction, s
     m_pCurrentObject = direction == PLAY_REVERSE ? m_pLastObject : m_pFirstObject;
     m_pPrevStopKeyframe = nullptr;
     m_pNextStopKeyframe = nullptr;
+    m_leaveStopFirst = 0;
     m_totalTime = GetDuration(memo, 1);
     m_playLength = m_totalTime;
     m_playStartTick = kEndless;
@@ -114,7 +115,10 @@ bool CSequence::IsStopKeyframe(const CSequenceObject* element, std::uint8_t stop
     if (stopAtKeyframe == 0) {
         return false;
     }
-    return m_reversed == 0 ? element == m_pNextStopKeyframe : element == m_pPrevStopKeyframe;
+    if (m_reversed != 0) {
+        return element == m_pPrevStopKeyframe;
+    }
+    return element == m_pNextStopKeyframe && (m_leaveStopFirst == 0 || element != m_pCurrentObject);
 }
 
 // One call of Play: what it was asked, and how far it has come.
@@ -421,6 +425,7 @@ CSequenceObject* CSequence::PlayAdvance(CSeqMemoIfc* memo, std::uint32_t ticks, 
     m_delayTicks = 0;
     m_delayFrac = CFixpoint();
     m_playEnded = 0;
+    m_leaveStopFirst = 0;
     m_exeTick += ticks;
     // Kept until the next pass takes it: the elements of no time that follow the wait move on first.
     if (memo != nullptr && memo->GetCurrentTMCStatus() != 0 && finished != nullptr && finished->IsWait()) {

@@ -162,6 +162,7 @@ std::uint32_t CSequence::Eot(std::uint8_t next, std::uint8_t restore)
     if (next == 0) {
         if (restore != 0) {
             m_pNextStopKeyframe = m_pPrevStopKeyframe;
+            m_leaveStopFirst = 0;
             return m_totalTime;
         }
         return m_pNextStopKeyframe != nullptr ? 0 : m_totalTime;
@@ -182,6 +183,8 @@ std::uint32_t CSequence::Eot(std::uint8_t next, std::uint8_t restore)
             m_pNextStopKeyframe = nullptr;
         }
     }
+    // Only a loop leads back to the keyframe that play stands on: that is its stop in the next pass.
+    m_leaveStopFirst = m_pNextStopKeyframe != nullptr && m_pNextStopKeyframe == m_pCurrentObject ? 1 : 0;
     return 2 * frames + m_exeTick;
 }
 

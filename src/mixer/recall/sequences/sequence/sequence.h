@@ -392,6 +392,9 @@ private:
     // Play follows the editor's track cursor, which lays the track out flat: a loop's body stands there
     // once, so play passes the loop markers without going round.
     std::uint8_t m_followingCursor = 0;
+    // The next stop keyframe is the one that play stands on, met again through a loop: it holds play only
+    // once play has gone on from it.
+    std::uint8_t m_leaveStopFirst = 0;
     EPlayDirection m_direction = PLAY_FORWARD;
     std::uint32_t m_lastRelTick = 0;
     CFixpoint m_lastRelFrac;

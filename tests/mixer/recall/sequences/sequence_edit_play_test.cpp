@@ -234,6 +234,37 @@ TEST_F(SequenceEditPlayTest, TheLastKeyframeOfAnExternSequenceIsAStopWhenPlayGoe
     }
 }
 
+// Play that follows the editor's cursor into an extern sequence goes into its list as far as the cursor: it
+// does not stand on the element, which would then count no time of its own for the track and the editor.
+TEST_F(SequenceEditPlayTest, PlayFollowingTheCursorIntoAnExternSequenceStandsInItsList)
+{
+    constexpr int kTimeline = 6;
+    StoreNestedRegister();
+    ASSERT_EQ(Modify(kInsert, kKindExternSequence, 0, 0, kNestedRegister), 0);
+    auto* const plays = static_cast<CSeqExternSequence*>(sequence.GetObject(1));
+    ASSERT_NE(plays->Nested(), nullptr);
+    ASSERT_EQ(sequence.SetCursor(2), 0);
+    ASSERT_EQ(Modify(kInsert, kKindWaitTime, 0, 5), 0);
+    CSequenceObject* const behind = sequence.GetObject(2);
+    sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+    const std::uint32_t total = sequence.GetDuration(&memo, 1);
+    ASSERT_EQ(total, 16u);
+
+    sequence.SetCursor(2u, kAll);
+    ASSERT_EQ(sequence.GetTrackCursorObject(), plays);
+    sequence.Play(&memo, kTimeline, 0);
+    EXPECT_EQ(sequence.GetActualObject(), plays->Nested()->GetObject(1)) << "in the nested wait";
+    EXPECT_EQ(plays->TrackObjectParameter(0), 3u);
+    EXPECT_EQ(sequence.GetDuration(&memo, 1), total);
+
+    sequence.SetCursor(4u, kAll);
+    EXPECT_EQ(sequence.GetTrackCursorObject(), behind);
+    EXPECT_EQ(sequence.GetTrackCursorObjectStartTime(), 3u);
+    sequence.Play(&memo, kTimeline, 0);
+    EXPECT_EQ(sequence.GetActualObject(), behind);
+    EXPECT_EQ(memo.keyframesDone.size(), 1u) << "the nested keyframe played on the way";
+}
+
 TEST_F(SequenceEditPlayTest, ATransitionOfAnotherCurveTakesOverPlayAndTheCursors)
 {
     ASSERT_EQ(Modify(kInsert, kKindKeyframe), 0);

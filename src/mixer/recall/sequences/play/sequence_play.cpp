@@ -9,6 +9,7 @@
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequence/sequence_chain.h"
 #include "mixer/recall/sequences/sequence_client.h"
+#include "mixer/recall/sequences/structure/seq_extern_sequence.h"
 #include "mixer/recall/sequences/structure/seq_loop.h"
 #include "platform/io/console.h"
 #include "platform/kernel/clock.h"
@@ -26,6 +27,14 @@ constexpr std::size_t kMaxLoopDepth = 100;
 const char* NameOf(const CSequenceObject* element)
 {
     return element == nullptr ? "" : element->GetName();
+}
+
+// An extern sequence that has its list is no place to stand: play goes into the list, and the time of the
+// step says how far.
+bool PlaysNestedList(const CSequenceObject& element)
+{
+    const auto* plays = dynamic_cast<const CSeqExternSequence*>(&element);
+    return plays != nullptr && plays->Nested() != nullptr;
 }
 
 }  // namespace
@@ -319,7 +328,7 @@ bool CSequence::FinishElements(PlayStep& step, CSequenceObject*& element, bool w
             step.result = 1;
             step.go = false;
         }
-        if (element == step.stopAt) {
+        if (element == step.stopAt && !PlaysNestedList(*element)) {
             if (sPrintAtl != 0) {
                 os::printf("Stop at cursor object.\n");
             }

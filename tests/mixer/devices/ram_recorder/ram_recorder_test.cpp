@@ -14,6 +14,7 @@
 #include "support/tftp_peer.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace mixer {
@@ -927,6 +928,55 @@ TEST_F(RamRecorderTest, ARecallDuringAClipRecordingLeavesTheRecordedClipReported
 }
 
 // A slot that has never held a key names no key: deleting the still in it leaves slot 0 alone.
+// A memory gives a channel back the clip it stored only while the recorder still holds it: a clip deleted
+// since, also one that the recorder still lists until it has taken the delete, or lost with the recorder's
+// memory at a start, leaves the channel with no clip, as a delete does; nor does a panel load it.
+TEST_F(RamRecorderTest, ARecallLoadsAStoredClipOnlyWhileTheRecorderHoldsIt)
+{
+    const auto recordClip = [this] {
+        panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{17});
+        RunFields(12);
+        panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{0});
+        RunFields(4);
+    };
+    const auto deleteClip = [this] { panel->Set(Common(CommonKw::ClipDelete), test::U16(1)); };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> lose;
+        int fieldsBeforeRecall;
+    };
+    const Case cases[] = {
+        {"deleted", deleteClip, 4},
+        {"deleted, the recorder not having taken it", deleteClip, 0},
+        {"lost at a start", [this] { Restart(By::PowerCycle); }, 4},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        recordClip();
+        ASSERT_EQ(State(1).activeClipId, 1);
+        const Bytes showingClip1 = StateImage(1);
+        recordClip();
+        ASSERT_EQ(State(1).activeClipId, 2);
+        Locked([&] { Recall(1, showingClip1); });
+        EXPECT_EQ(State(1).activeClipId, 1) << "a clip that the recorder holds comes back";
+
+        each.lose();
+        RunFields(each.fieldsBeforeRecall);
+        Locked([&] { Recall(1, showingClip1); });
+        panel->Set(Channel(1, Kw::LoadClip), std::uint16_t{1});
+        RunFields(4);
+        ASSERT_EQ(Clips()[1].frames, 0) << "clip 1 is gone";
+        EXPECT_EQ(State(1).activeClipId, 0);
+        EXPECT_EQ(CommandArea(1).clipId, 0u) << "the recorder is told";
+        EXPECT_EQ(panel->Read<std::uint16_t>(Channel(1, Kw::LoadClip)), 0);
+        for (const std::uint16_t clip : {1, 2}) {
+            panel->Set(Common(CommonKw::ClipDelete), test::U16(clip));
+        }
+        RunFields(4);
+    }
+}
+
 TEST_F(RamRecorderTest, DeletingAStillKeepsTheStillInSlotZero)
 {
     panel->Set(Channel(1, Kw::RecordStill), std::uint16_t{0});

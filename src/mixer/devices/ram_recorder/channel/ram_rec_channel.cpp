@@ -167,7 +167,10 @@ void CRamRecChannel::ParseMessage(CVideoObjectMsg& msg)
 
 bool CRamRecChannel::CheckInList(std::uint32_t clip) const
 {
-    return m_pMeta != nullptr && m_pMeta->HasClip(clip);
+    // A deleted clip stays listed until the recorder has let it go, and is no longer there to load.
+    return m_pMeta != nullptr && m_pMeta->HasClip(clip) &&
+           (m_pcRamRecCommon == nullptr ||
+            !m_pcRamRecCommon->IsDeletingClip(static_cast<std::uint16_t>(clip)));
 }
 
 std::uint8_t CRamRecChannel::KeyMode() const
@@ -191,6 +194,11 @@ int CRamRecChannel::RecallExtra(ByteSpan src, std::uint16_t)
     const int taken = RecallBlock(src, WritableBytesOf(*m_state), kNoFill);
     if (m_state->activeStillId > kRamRecLastStill) {
         m_state->activeStillId = kRamRecNone;
+    }
+    // A stored clip that the recorder no longer holds (deleted since, or lost with the recorder's memory at a
+    // start) is not loaded again: the channel holds no clip, as a delete leaves it.
+    if (IsRamRecClip(m_state->activeClipId) && m_pMeta != nullptr && !CheckInList(m_state->activeClipId)) {
+        m_state->activeClipId = 0;
     }
     const bool hasFill = m_pcRamRecCommon != nullptr &&
                          m_pcRamRecCommon->GetRelatedHWStill(m_state->activeStillId) != kRamRecNone;

@@ -504,6 +504,11 @@ void CRamRecCommon::MakeTally(int tally, std::uint8_t keyword, const _TCmdDestOb
     m_pcRamRecCommonDrv->MakeTally(tally, keyword, channel);
 }
 
+bool CRamRecCommon::IsDeletingClip(std::uint16_t clip) const
+{
+    return m_pcRamRecCommonDrv != nullptr && m_pcRamRecCommonDrv->IsDeletingClip(clip);
+}
+
 void CRamRecCommon::CheckFeedback()
 {
     if (m_pcRamRecCommonDrv == nullptr) {

@@ -75,6 +75,8 @@ public:
     const _TRamRecCommonOperationalVolatile& Volatile() const { return m_volatile; }
     bool IsMetaDataReady() const;
     bool CheckInList(std::uint16_t clip) const { return ptMeta != nullptr && ptMeta->HasClip(clip); }
+    // Listed, but deleted: the recorder has not let the clip go yet.
+    bool IsDeletingClip(std::uint16_t clip) const;
 
     // The tables as blocks, for the metadata file.
     static constexpr std::uint16_t GetSizeOfVirtualTable() { return 400; }

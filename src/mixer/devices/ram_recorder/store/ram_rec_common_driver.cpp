@@ -198,6 +198,15 @@ void CRamRecCommonDriver::DriveDeleteClip(std::uint16_t clip)
     PostCommand({.code = kCommandDeleteClip, .clip = clip});
 }
 
+bool CRamRecCommonDriver::IsDeletingClip(std::uint16_t clip) const
+{
+    const auto deletes = [clip](const TCommonCommand& command) {
+        return command.code == kCommandDeleteClip && command.clip == clip;
+    };
+    return (m_postedCommand.has_value() && deletes(*m_postedCommand)) ||
+           std::ranges::any_of(m_waitingCommands, deletes);
+}
+
 void CRamRecCommonDriver::DriveTransferWriteClip(std::uint16_t fields, std::uint32_t selection)
 {
     if (m_pCommandBlock == nullptr) {

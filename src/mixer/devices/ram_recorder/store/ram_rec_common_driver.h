@@ -73,6 +73,9 @@ public:
     // The write selection whose clip the recorder has taken last, as CheckFeedback's clip-write change tells.
     std::uint32_t MadeForSelection() const { return m_madeForSelection; }
     std::uint16_t GetDeleteClip() const { return m_lastDeletedClip; }
+    // A delete of the clip waits for the recorder or has not been seen taken: the recorder still lists the
+    // clip, though it is going.
+    bool IsDeletingClip(std::uint16_t clip) const;
     std::uint16_t GetDeleteStill() const { return m_lastDeletedStill; }
     void MakeTally(int tally, std::uint8_t keyword, const _TCmdDestObj& channel);
     _TVideoInputNumber GetActiveSource(std::uint8_t channel) const;

@@ -355,8 +355,8 @@ void ShowSweepRun::ClipStep(const Step& step)
             // Only clips 1 to 99 load; a step goes on from the clip that is loaded.
             Say("a step of the loaded clip");
             const Target load = RecorderChannel(channel, RamRecChannelKeyword::LoadClip);
-            // A memory that runs meanwhile recalls the channel's record as it was stored, clip number and
-            // all, and that clip may be one that a restart has emptied out of the recorder since.
+            // A memory that runs meanwhile may recall the channel into still mode, or onto no clip where
+            // the clip it stored is gone, but never onto a clip that the recorder does not hold.
             const bool stood = MemoriesStand();
             const std::uint16_t was = panel->Read<std::uint16_t>(load);
             who.Increment(load, U16(step.r[3] % 2 == 0 ? 1 : 0xFFFF));
@@ -364,10 +364,9 @@ void ShowSweepRun::ClipStep(const Step& step)
             // A step ends on a clip that the recorder holds, or leaves the channel as it was (in still mode,
             // or on a clip that a restart has emptied out of the recorder).
             const std::uint16_t loaded = panel->Read<std::uint16_t>(load);
-            if (!stood || !MemoriesStand()) {
-                break;
-            }
-            if (loaded != was && !before.HasClip(loaded)) {
+            const bool recalled = !stood || !MemoriesStand();
+            const bool noClip = loaded == 0 || loaded == kRamRecStillClip;
+            if (loaded != was && !before.HasClip(loaded) && !(recalled && noClip)) {
                 Find("recorder", "the step loaded clip " + std::to_string(loaded) + ", which is not there");
             }
             break;
@@ -431,9 +430,6 @@ void ShowSweepRun::ClipStep(const Step& step)
             return;
         }
         Say("clip " + std::to_string(clip));
-        // A memory that runs meanwhile recalls a channel's record as it was stored, clip number and all,
-        // so it may load the deleted clip's number again once the delete has unloaded it.
-        const bool stood = MemoriesStand();
         who.Set(RecorderStore(RamRecCommonKeyword::ClipDelete), U16(clip));
         RunFields(4);
         namedClips.insert(clip);
@@ -441,10 +437,9 @@ void ShowSweepRun::ClipStep(const Step& step)
         if (after.HasClip(clip)) {
             Find("recorder", "clip " + std::to_string(clip) + " is still listed after its delete");
         }
-        const bool stoodThrough = stood && MemoriesStand();
+        // Also a memory that runs meanwhile does not recall a channel onto the deleted clip.
         for (int other = 1; other <= 4; ++other) {
-            if (stoodThrough && ReadByte(RecorderChannel(other, RamRecChannelKeyword::LoadClip)) == clip &&
-                clip <= 99) {
+            if (ReadByte(RecorderChannel(other, RamRecChannelKeyword::LoadClip)) == clip && clip <= 99) {
                 Find("recorder", "channel " + std::to_string(other) + " still holds deleted clip " +
                                      std::to_string(clip));
             }

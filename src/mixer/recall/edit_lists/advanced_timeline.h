@@ -251,7 +251,9 @@ private:
     CMixDescrNode* CarrierOf(const CSequence& track, const CMixDescrNode& except);
     // The references of the own tree go, and with them whatever other trees held of them.
     void DeleteOwnReferences();
-    void DetachFromCarrier(CSequence& track);
+    // The tracks from `first` on go, and the count ends before them.
+    void RemoveTracksFrom(int first);
+    void DetachFromCarriers(std::vector<CSequence*> tracks);
     void PrepareTrack0();
     // Track 0, the only one, carried by a new reference to the whole bank.
     void AppendBankTrack(bool empty);

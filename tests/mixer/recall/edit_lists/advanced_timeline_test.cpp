@@ -171,6 +171,77 @@ TEST_F(AdvancedTimelineTest, AReferenceThatLosesATrackToAnotherLeavesItTheWinner
     }
 }
 
+// A node of the editor's that counts how often a walk asks it for its track.
+class CountedNode : public CMixDescrObject
+{
+public:
+    CountedNode(const char* name, int& asked) : CMixDescrObject(name), m_asked(asked) {}
+    CSequence* AttachedTimeline() override
+    {
+        ++m_asked;
+        return CMixDescrObject::AttachedTimeline();
+    }
+
+private:
+    int& m_asked;
+};
+
+// A timeline whose tracks go walks the editor's trees once for all of them, not once for every track, and
+// still takes its track from a reference that went into another tree: a register of many tracks beside
+// large trees of the editor's took minutes to read on a loaded machine.
+TEST_F(AdvancedTimelineTest, TracksThatGoAreLookedForInTheEditorsTreesInOneWalk)
+{
+    constexpr int kTracks = 24;
+    constexpr int kOtherNodes = 40;
+    const std::vector<std::uint8_t> badTag{0, 0, 0, 0, 0xF0, 0xAF, 0x1C, 0xB5};
+    const std::vector<std::pair<const char*, std::function<void(std::unique_ptr<CAdvancedTimeline>&)>>> doors{
+        {"RemoveTracks", [](auto& timeline) { timeline->RemoveTracks(); }},
+        {"Read",
+         [&badTag](auto& timeline) {
+             CInputStreamBytes stream(badTag, 4, REG_TYPE_TIMELINE);
+             timeline->Read(stream);
+         }},
+        {"delete", [](auto& timeline) { timeline.reset(); }}};
+    for (const auto& [door, empty] : doors) {
+        Locked([&, door = door, empty = empty] {
+            auto timeline = std::make_unique<CAdvancedTimeline>(nullptr, 0, nullptr, kNone, "ME1_MEMO");
+            // The tracks are carried by references below a group of the timeline's tree, each to a node of
+            // the bank of its own.
+            auto* group = new CMixDescrObject("GROUP");
+            timeline->GetAtlNode().AppendToSubtree(group);
+            CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
+            ASSERT_NE(bank, nullptr);
+            int references = 0;
+            for (CMixDescrPtr cursor(bank, 0); *cursor != nullptr && references < kTracks; ++cursor) {
+                if (*cursor != bank && !CMixDescrNode::IsReference(*cursor)) {
+                    group->AppendToSubtree(new CMixDescrReference(*cursor, nullptr));
+                    ++references;
+                }
+            }
+            ASSERT_EQ(references, kTracks) << door;
+            timeline->ConsolidateTracks();
+            ASSERT_GT(timeline->NumberOfTracks(), kTracks) << door;
+
+            int asked = 0;
+            auto* other = new CMixDescrObject("OTHER");
+            CMixDescrNode::CatalogTree(other);
+            for (int n = 0; n < kOtherNodes; ++n) {
+                other->AppendToSubtree(new CountedNode("COUNTED", asked));
+            }
+            // One reference went into the other tree with its track, as a move of the editor's takes it.
+            CMixDescrNode* moved = group->NthChild(0);
+            group->RemoveFromSubtree(moved);
+            other->AppendToSubtree(moved);
+            ASSERT_NE(moved->AttachedTimeline(), nullptr) << door;
+
+            empty(timeline);
+            EXPECT_LE(asked, 2 * kOtherNodes) << door;
+            EXPECT_EQ(moved->AttachedTimeline(), nullptr) << door;
+            CMixDescrNode::DeleteTree(other);
+        });
+    }
+}
+
 TEST_F(AdvancedTimelineTest, ABasicTimelineIsStoredAsItsSequenceAndABadTagLeavesOneEmptyTrack)
 {
     Locked([] {

@@ -102,9 +102,7 @@ CAdvancedTimeline::~CAdvancedTimeline()
     DeleteOwnReferences();
     // What stood for the timeline itself or showed its references as its own lets go too.
     CMixDescrNode::UnlinkReferencesInto(&m_atlNode);
-    for (int n = m_numberOfTracks - 1; n >= 0; --n) {
-        RemoveTrack(n);
-    }
+    RemoveTracksFrom(0);
     m_tracks.clear();
     CMixDescrNode::UncatalogTree(&m_atlNode);
 }
@@ -497,9 +495,7 @@ int CAdvancedTimeline::Read(CInputStream& stream)
                 // The tracks that the count leaves out go now, while whoever plays the timeline still knows
                 // them: one kept past the count would be let go by no detach, and at the end would report
                 // its emptying to a player that may be long gone.
-                while (m_numberOfTracks > count) {
-                    RemoveTrack(m_numberOfTracks - 1);
-                }
+                RemoveTracksFrom(count);
                 m_numberOfTracks = count;
                 for (int n = 0; n < count && stream.Good(); ++n) {
                     bytes += GetTrack(n)->Read(m_pMemo, stream);

@@ -56,7 +56,7 @@ void CAdvancedTimeline::RemoveTrack(int n)
     }
     const auto index = static_cast<std::size_t>(n);
     if (index < m_tracks.size() && m_tracks[index] != nullptr) {
-        DetachFromCarrier(*m_tracks[index]);
+        DetachFromCarriers({m_tracks[index].get()});
         m_tracks[index].reset();
     }
     if (n == m_numberOfTracks - 1) {
@@ -64,28 +64,60 @@ void CAdvancedTimeline::RemoveTrack(int n)
     }
 }
 
-// No reference may keep a track that is gone. It is one of the own tree's, unless a move of the editor took
-// it into another tree with its track.
-void CAdvancedTimeline::DetachFromCarrier(CSequence& track)
+void CAdvancedTimeline::RemoveTracksFrom(int first)
 {
-    if (track.TrackId() == kNoId) {
+    first = std::max(first, 0);
+    if (first >= m_numberOfTracks) {
         return;
     }
-    const auto detach = [&track](CMixDescrPtr cursor) {
-        for (; *cursor != nullptr; ++cursor) {
-            if ((*cursor)->AttachedTimeline() == &track) {
+    if (sPrintTrk != 0) {
+        os::printf("CAdvancedTimeline::RemoveTracks %d to %d\n", first, m_numberOfTracks - 1);
+    }
+    const auto end = std::min(static_cast<std::size_t>(m_numberOfTracks), m_tracks.size());
+    std::vector<CSequence*> going;
+    for (auto index = static_cast<std::size_t>(first); index < end; ++index) {
+        if (m_tracks[index] != nullptr) {
+            going.push_back(m_tracks[index].get());
+        }
+    }
+    DetachFromCarriers(going);
+    for (auto index = end; index > static_cast<std::size_t>(first); --index) {
+        m_tracks[index - 1].reset();
+    }
+    m_numberOfTracks = first;
+}
+
+// No reference may keep a track that is gone. It is one of the own tree's, unless a move of the editor took
+// it into another tree with its track. Each track lets go of the first reference that carries it, the own
+// tree's before the others'; one walk over the trees serves all the tracks, since a walk for each would
+// cost a read of a register of many tracks beside large trees of the editor's minutes.
+void CAdvancedTimeline::DetachFromCarriers(std::vector<CSequence*> tracks)
+{
+    std::erase_if(tracks, [](const CSequence* track) { return track->TrackId() == kNoId; });
+    if (tracks.empty()) {
+        return;
+    }
+    std::ranges::sort(tracks);
+    const auto detach = [&tracks](CMixDescrPtr cursor) {
+        for (; *cursor != nullptr && !tracks.empty(); ++cursor) {
+            CSequence* const attached = (*cursor)->AttachedTimeline();
+            if (attached == nullptr) {
+                continue;
+            }
+            const auto found = std::ranges::lower_bound(tracks, attached);
+            if (found != tracks.end() && *found == attached) {
                 (*cursor)->DetachTimeline();
-                return true;
+                tracks.erase(found);
             }
         }
-        return false;
     };
-    if (detach(OwnTreeCursor(m_atlNode))) {
-        return;
-    }
+    detach(OwnTreeCursor(m_atlNode));
     for (CMixDescrNode* root : CMixDescrNode::CataloguedTrees()) {
-        if (root != &m_atlNode && detach(OwnTreeCursor(*root))) {
+        if (tracks.empty()) {
             return;
+        }
+        if (root != &m_atlNode) {
+            detach(OwnTreeCursor(*root));
         }
     }
 }
@@ -107,9 +139,7 @@ void CAdvancedTimeline::DeleteOwnReferences()
 void CAdvancedTimeline::RemoveTracks()
 {
     DeleteOwnReferences();
-    while (m_numberOfTracks > 0) {
-        RemoveTrack(m_numberOfTracks - 1);
-    }
+    RemoveTracksFrom(0);
     AppendBankTrack(false);
 }
 
@@ -327,6 +357,7 @@ void CAdvancedTimeline::RemoveTracks(const std::vector<CSequence*>& unclaimed)
     if (sPrintTrk != 0) {
         os::printf("  remove timelines ...\n");
     }
+    DetachFromCarriers(unclaimed);
     for (CSequence* track : unclaimed) {
         for (int n = m_numberOfTracks - 1; n >= 0; --n) {
             if (m_tracks[static_cast<std::size_t>(n)].get() != track) {
@@ -337,7 +368,8 @@ void CAdvancedTimeline::RemoveTracks(const std::vector<CSequence*>& unclaimed)
             }
             const int last = m_numberOfTracks - 1;
             std::swap(m_tracks[static_cast<std::size_t>(n)], m_tracks[static_cast<std::size_t>(last)]);
-            RemoveTrack(last);
+            m_tracks[static_cast<std::size_t>(last)].reset();
+            m_numberOfTracks = last;
             break;
         }
     }

@@ -342,8 +342,9 @@ TEST(KWParamVectorTest, TimelineValuesAreClampedOnlyWhenAsked)
     (void)base;
 }
 
-// What a run is about to play keeps to the limits that the check holds the value to; a wrapping hue plays as
-// it comes, and a parameter that clamps timeline values itself, or has no limits of its own, is left to that.
+// What a run is about to play keeps to the limits that the check holds the value to; a wrapping hue goes
+// round its range instead, and a parameter that clamps timeline values itself, or has no limits of its own,
+// is left to that.
 TEST(KWParamVectorTest, APlayedValueKeepsToTheLimitsThatTheCheckHolds)
 {
     LeVectorF3 value{};
@@ -357,7 +358,7 @@ TEST(KWParamVectorTest, APlayedValueKeepsToTheLimitsThatTheCheckHolds)
         CVectorF3 played;
     };
     for (const auto& [param, played] :
-         {Case{&plain, CVectorF3(0, 0.5F, 1)}, Case{&colour, CVectorF3(-2, 0.5F, 1)},
+         {Case{&plain, CVectorF3(0, 0.5F, 1)}, Case{&colour, CVectorF3(358, 0.5F, 1)},
           Case{&clamping, CVectorF3(-2, 0.5F, 2)}, Case{&none, CVectorF3(-2, 0.5F, 2)}}) {
         CADTMulti holder;
         holder.setVal(CVectorF3(-2, 0.5F, 2));
@@ -375,6 +376,55 @@ TEST(KWParamVectorTest, APlayedValueKeepsToTheLimitsThatTheCheckHolds)
     float out = 1;
     EXPECT_EQ(scalar.getVal(out), 0.0F);
     EXPECT_EQ(single.Get(), 0.0F) << "the parameter stores nothing";
+
+    Le<float> speed = 0.0F;
+    const CKWParamFloat phaseSpeed(speed, 0, -20, 20);
+    for (const auto& [played, kept] :
+         {std::pair{-25.0F, -20.0F}, std::pair{20.5F, 20.0F}, std::pair{3.0F, 3.0F}}) {
+        CADT holder;
+        holder.setVal(played);
+        phaseSpeed.limitPlayedVal(holder);
+        float got = 0;
+        EXPECT_EQ(holder.getVal(got), kept) << played;
+    }
+    EXPECT_EQ(speed.Get(), 0.0F);
+}
+
+// A hue that a curve swings past either end plays the same colour within 0 to 360, however far out it lies;
+// the other components clamp. The wind's direction does not wrap: it stops at its limit, as its steps do.
+TEST(KWParamVectorTest, APlayedHueGoesRoundItsRangeAndTheWindStopsAtItsLimit)
+{
+    LeVectorF4 colour{};
+    const CKWParamVectorF4HueSatBrightPlus plus(colour, {0, 0, 0, 1}, {0, 0, 0, 0}, {360, 1, 1, 1}, 0);
+    struct Case
+    {
+        CVectorF4 played;
+        CVectorF4 kept;
+    };
+    for (const auto& [played, kept] : {
+             Case{CVectorF4(362, 0.5F, 1, 1), CVectorF4(2, 0.5F, 1, 1)},
+             Case{CVectorF4(-0.5F, 0.5F, 1, 1), CVectorF4(359.5F, 0.5F, 1, 1)},
+             Case{CVectorF4(1090, -1, 2, 0), CVectorF4(10, 0, 1, 0)},
+             Case{CVectorF4(-725, 0, 0, 0), CVectorF4(355, 0, 0, 0)},
+             Case{CVectorF4(360, 0, 0, 0), CVectorF4(360, 0, 0, 0)},
+             Case{CVectorF4(0, 0, 0, 0), CVectorF4(0, 0, 0, 0)},
+         }) {
+        CADTMulti holder;
+        holder.setVal(played);
+        plus.limitPlayedVal(holder);
+        CVectorF4 out;
+        holder.getVal(out);
+        EXPECT_EQ(out, kept) << played[0];
+    }
+
+    LeVectorF2 wind{};
+    const CKWParamVectorF2Wind direction(wind, {0.125F, 5}, {kFMin, 0}, {kFMax, 200}, 0);
+    CADTMulti holder;
+    holder.setVal(CVectorF2(kFMax + 4096.0F, 250));
+    direction.limitPlayedVal(holder);
+    CVectorF2 out;
+    holder.getVal(out);
+    EXPECT_EQ(out, CVectorF2(kFMax, 200));
 }
 
 TEST(KWParamRotationTest, StepsTurnAboutEachAxis)

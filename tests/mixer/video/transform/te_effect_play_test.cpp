@@ -280,6 +280,99 @@ TEST_F(TEEffectPlayTest, ACurveThatSwingsPastTheSizeLimitPlaysTheLimitAndLeavesN
     EXPECT_EQ(Size(), 0.0F);
 }
 
+// Glow hues 0, 0 and 360 on a curve: between the first two keyframes the curve swings below nothing, past the
+// hue's lower end. A hue goes round: the glow plays the colours at the top of the range there, the panels
+// hear no hue outside it, and when the frame goes down mid-way the next start finds the channel's state whole
+// and keeps the colour that it showed.
+TEST_F(TEEffectPlayTest, ACurveThatSwingsAHuePastItsRangePlaysItRoundTheRangeAndLeavesNothingForTheStart)
+{
+    constexpr std::uint8_t kGlowColour = 147;
+    constexpr float kFullCircle = 360.0F;
+    const Target glow{Cd::ME1, kChannel1, kGlowColour};
+    const auto hueIn = [](const test::Bytes& bytes) {
+        float value = -1.0F;
+        if (bytes.size() >= 5) {
+            std::memcpy(&value, bytes.data() + 1, sizeof value);
+        }
+        return value;
+    };
+    const auto hue = [&] { return hueIn(panel->Read<test::Bytes>(glow, std::uint8_t{1})); };
+    panel->Set({Cd::ME1, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Kw::Enable), std::uint16_t{0x0001});
+    panel->Set(glow, std::uint8_t{1}, 0.0F);
+    panel->Set(Master(Kw::Store), kEffect);
+    for (const auto& [time, value] : {std::pair{300.0F, 0.0F}, std::pair{kEnd, kFullCircle}}) {
+        panel->Set(Master(Kw::EditCursorTime), time);
+        panel->Set(glow, std::uint8_t{1}, value);
+        panel->Set(Master(Kw::InsertAfter));
+    }
+    panel->Set(Master(Kw::EditMode), std::uint8_t{0});
+    panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+    panel->Set(Master(Kw::EditCursorTime), 0.0F);
+    RunFields(10);
+    ASSERT_EQ(hue(), 0.0F);
+
+    panel->Forget();
+    panel->Set(Master(Kw::Run), std::uint8_t{0});
+    float largest = 0.0F;
+    for (int field = 0; field < 25; ++field) {
+        RunFields(1);
+        const float now = hue();
+        EXPECT_GE(now, 0.0F) << field;
+        EXPECT_LE(now, kFullCircle) << field;
+        largest = std::max(largest, now);
+    }
+    EXPECT_GT(largest, kFullCircle / 2) << "the swing below nothing goes round to the top of the range";
+    const std::vector<test::Message> heard = panel->Heard(glow);
+    EXPECT_FALSE(heard.empty());
+    for (const test::Message& message : heard) {
+        EXPECT_GE(hueIn(message.value), 0.0F) << "what the panels hear";
+        EXPECT_LE(hueIn(message.value), kFullCircle) << "what the panels hear";
+    }
+
+    // The run stops in the swing and the frame goes down; the start checks the channel's state.
+    panel->Set(Master(Kw::Stop), std::uint8_t{0});
+    RunFields(2);
+    const float stood = hue();
+    EXPECT_GT(stood, kFullCircle / 2);
+    Restart(By::Stop);
+    EXPECT_NEAR(hue(), stood, 0.1F) << "the start finds the effect's position again, to a step of it";
+}
+
+// The same with a phase speed at 20, 20 and -20: between the first two keyframes the curve swings past the
+// upper limit, plays at it, and a stop there leaves a state that the next start keeps.
+TEST_F(TEEffectPlayTest, ACurveThatSwingsAPhaseSpeedPastItsLimitPlaysTheLimitAndLeavesNothingForTheStart)
+{
+    constexpr std::uint8_t kHorizontalPhaseSpeed = 111;
+    constexpr float kLimit = 20.0F;
+    const Target speed{Cd::ME1, kChannel1, kHorizontalPhaseSpeed};
+    panel->Set({Cd::ME1, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Kw::Enable), std::uint16_t{0x0001});
+    panel->Set(speed, kLimit);
+    panel->Set(Master(Kw::Store), kEffect);
+    for (const auto& [time, value] : {std::pair{300.0F, kLimit}, std::pair{kEnd, -kLimit}}) {
+        panel->Set(Master(Kw::EditCursorTime), time);
+        panel->Set(speed, value);
+        panel->Set(Master(Kw::InsertAfter));
+    }
+    panel->Set(Master(Kw::EditMode), std::uint8_t{0});
+    panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+    panel->Set(Master(Kw::EditCursorTime), 0.0F);
+    RunFields(10);
+    ASSERT_EQ(panel->Read<float>(speed), kLimit);
+
+    panel->Set(Master(Kw::Run), std::uint8_t{0});
+    for (int field = 0; field < 25; ++field) {
+        RunFields(1);
+        EXPECT_LE(panel->Read<float>(speed), kLimit) << field;
+    }
+    panel->Set(Master(Kw::Stop), std::uint8_t{0});
+    RunFields(2);
+    const float stood = panel->Read<float>(speed);
+    Restart(By::Stop);
+    EXPECT_NEAR(panel->Read<float>(speed), stood, 0.01F);
+}
+
 // The channel driven like a tape: a still holds the picture where it is, and play goes on from there.
 TEST_F(TEEffectPlayTest, AStillOnTheChannelHoldsThePictureAndPlayGoesOn)
 {

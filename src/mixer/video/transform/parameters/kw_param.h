@@ -55,8 +55,9 @@ public:
     virtual void clampVal(CADTMulti& /*holder*/) const {}
     // Brings a value that a run of the timelines is about to set within the limits that this parameter's
     // check holds it to, in the holder: a curve can swing past a limit between two keyframes that lie within
-    // it, and the state that the run leaves must pass the next start's check. A parameter that clamps or
-    // wraps what the timelines give it, or has no limits, leaves the value.
+    // it, and the state that the run leaves must pass the next start's check. A component that wraps, as a
+    // hue does, goes round its range instead of stopping at a limit; a parameter that clamps what the
+    // timelines give it, or has no limits, leaves the value.
     virtual void limitPlayedVal(CADT& /*holder*/) const {}
     virtual void limitPlayedVal(CADTMulti& /*holder*/) const {}
 

@@ -151,9 +151,6 @@ public:
     }
 
     int actuate(CVideoObjectMsg& msg) override;
-
-protected:
-    bool FirstWraps() const override { return true; }
 };
 
 // Strobe period (steps of 1/64) and duty cycle.

@@ -52,6 +52,21 @@ public:
     }
     // The timelines never ask a number class but the enumerations for a clamped value.
     void setValC(CADT& /*holder*/) override { os::printf("%s::setValC NOT IMPLEMENTED YET\n", m_name); }
+    // A float that a curve plays can swing past a limit between two keyframes within it: it plays at the
+    // limit, so that the state that a run leaves passes the next start's check. Counts come held, never
+    // between their keyframes.
+    void limitPlayedVal(CADT& holder) const override
+    {
+        if constexpr (std::is_floating_point_v<T>) {
+            T value{};
+            holder.getVal(value);
+            if (value < m_Min) {
+                holder.setVal(m_Min);
+            } else if (value > m_Max) {
+                holder.setVal(m_Max);
+            }
+        }
+    }
     void dump() override
     {
         if constexpr (std::is_floating_point_v<T>) {

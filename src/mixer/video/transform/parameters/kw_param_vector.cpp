@@ -269,10 +269,33 @@ void TKWParamVector<N>::limitPlayedVal(CADTMulti& holder) const
         holder.getVal(value);
         Value limited = Clamped(value);
         if (FirstWraps()) {
-            limited[0] = value[0];
+            limited[0] = WrappedFirst(value[0]);
         }
         holder.setVal(limited);
     }
+}
+
+// A hue of 362 degrees is the hue of 2: the value goes round its range as often as it lies outside, and what
+// a run leaves passes the check as the colour that it showed.
+template <int N>
+float TKWParamVector<N>::WrappedFirst(float value) const
+{
+    const float low = m_Min[0];
+    const float high = m_Max[0];
+    const float range = high - low;
+    // A value that is not a number is refused where it would be set.
+    if (!std::isfinite(value) || (value >= low && value <= high)) {
+        return value;
+    }
+    if (!(range > 0.0F) || !std::isfinite(range)) {
+        return value < low ? low : high;
+    }
+    float wrapped = low + std::fmod(value - low, range);
+    if (wrapped < low) {
+        wrapped += range;
+    }
+    // Rounding can leave a hair outside.
+    return std::clamp(wrapped, low, high);
 }
 
 template <int N>

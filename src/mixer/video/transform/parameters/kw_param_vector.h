@@ -70,8 +70,10 @@ protected:
                    std::uint8_t indexBase, bool clampTimelineValues);
 
     int Actuate(CVideoObjectMsg& msg, const Rules& rules);
-    // True where the first component wraps at its limits: a run plays it as it comes.
+    // True where the first component wraps at its limits: a run plays it wrapped into them, not clamped.
     virtual bool FirstWraps() const { return false; }
+    // The first component brought into its limits by whole turns of its range.
+    float WrappedFirst(float value) const;
     void Store(const Value& value);
 
     ArrayRef<float> m_Val;

@@ -115,12 +115,12 @@ int CExtAuxBusCom::SaveExtra(Block dst)
 
 int CExtAuxBusCom::RecallExtra(ByteSpan src, std::uint16_t)
 {
-    m_recalled = true;
     return RecallBlock(src, WritableBytesOf(*m_state), kNoFill);
 }
 
 int CExtAuxBusCom::RecallExtraFrom(ByteSpan src, std::uint16_t options, _TCmdDestObj)
 {
+    m_recalled = true;
     return RecallExtra(src, options);
 }
 

@@ -46,7 +46,10 @@ public:
     int SaveExtra(Block dst) override;
     int RecallExtra(ByteSpan src, std::uint16_t options) override;
     int CheckExtra(Block stored, bool init) override { return CheckBlock(stored, m_state, init, 0); }
+    // Only a memory marks the bus as recalled, also one that leaves its record out as the same; a state file
+    // does not.
     int RecallExtraFrom(ByteSpan src, std::uint16_t options, _TCmdDestObj from) override;
+    void RecallExtraNotify(_TCmdDestObj /*memory*/) override { m_recalled = true; }
     bool Recalled(std::uint8_t) const override { return m_recalled; }
     CBusMaster* GetBusMaster() override { return this; }
 

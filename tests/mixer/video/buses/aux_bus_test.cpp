@@ -264,14 +264,66 @@ TEST_F(AuxBusTest, ARecalledCoupledBusKeepsItsSourceWhenTheRecalledProgramIsAnno
     EXPECT_EQ(panel->Read(kSetAux), 6);
 }
 
-// Nor does a state file make the store or an effects processor count as recalled: a recall of other objects
-// leaves the source that the operator chose on a bus that follows one of them.
+// Whatever bus a coupled bus follows, a memory that recalls that bus, whether it takes the bus's record or
+// leaves the record out as the same, has the bus announce its source again at the end, and the coupled bus
+// takes it.
+TEST_F(AuxBusTest, ACoupledBusTakesTheSourceOfAFollowedBusThatAMemoryRecalled)
+{
+    constexpr _TCmdDestObj kMemory{0x1E, 1};
+    struct Followed
+    {
+        _TCmdDestObj bus;
+        std::uint8_t keyword;
+    };
+    const Followed followedBuses[] = {
+        {{Cd::ME1, BankCo::Crossbar}, 1},
+        {{Cd::ME1, kMaskBusCo}, 1},
+        {{Cd::PP, BankCo::Key1 + 1}, 2},
+        {{kAuxBusCd, kAux + 1}, 1},
+        {{0x14, 1}, 1},
+        {{0x14, 2}, 1},
+        {{kAuxBusCd, 0x91}, 1},
+    };
+    for (const auto& [bus, keyword] : followedBuses) {
+        for (const bool changed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << std::hex << bus.Word() << (changed ? " taken" : " left out"));
+            panel->Set(Target{kAuxBusCd, kAux, AuxKeyword::CoupledTo}, Bytes{bus.cd, bus.co, keyword, 0});
+            auto* followed = FindObject<CVideoObject>(bus);
+            ASSERT_NE(followed, nullptr);
+            std::array<std::uint8_t, 1024> record{};
+            int size = 0;
+            _TVideoInputNumber source{};
+            Locked([&] {
+                size = followed->SaveExtra(record);
+                source = followed->GetBusMaster()->GetVideoSource(keyword);
+            });
+            ASSERT_GT(size, 0);
+            Select(kSetAux, _TVideoInputNumber{static_cast<std::uint8_t>(source.input == 9 ? 8 : 9)});
+            ASSERT_NE(panel->Read(kSetAux), source.Packed());
+            Locked([&] {
+                Trigger(SystemEvent::MemoryRecalled, RecallPhase::Running, kMemory, 0);
+                if (changed) {
+                    followed->RecallExtraFrom(std::span(record).first(size), 0, kMemory);
+                } else {
+                    followed->RecallExtraNotify(kMemory);
+                }
+                Trigger(SystemEvent::MemoryRecalled, RecallPhase::Done, kMemory, 0);
+                Trigger(SystemEvent::MemoryRecalled, RecallPhase::Idle, kMemory, 0);
+            });
+            RunFields(3);
+            EXPECT_EQ(panel->Read(kSetAux), source.Packed());
+        }
+    }
+}
+
+// Nor does a state file make the store, an effects processor or an external bus count as recalled: a recall
+// of other objects leaves the source that the operator chose on a bus that follows one of them.
 TEST_F(AuxBusTest, ARecallOfOtherObjectsAfterAStateFileKeepsTheSourceOfACoupledBus)
 {
     test::TftpPeer client;
-    for (const std::uint8_t co : {1, 2}) {
-        SCOPED_TRACE(co);
-        panel->Set(Target{kAuxBusCd, kAux, AuxKeyword::CoupledTo}, Bytes{0x14, co, 1, 0});
+    for (const _TCmdDestObj followed : {_TCmdDestObj{0x14, 1}, {0x14, 2}, {kAuxBusCd, 0x91}}) {
+        SCOPED_TRACE(followed.Word());
+        panel->Set(Target{kAuxBusCd, kAux, AuxKeyword::CoupledTo}, Bytes{followed.cd, followed.co, 1, 0});
         ASSERT_TRUE(client.Put("/appli/default/state.bin", client.Get("/appli/default/state.bin").value()));
         Select(kSetAux, _TVideoInputNumber{7});
         Locked([] {

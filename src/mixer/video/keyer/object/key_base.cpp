@@ -120,6 +120,13 @@ void CKeyBase::EvMemoRecallListener(int stage)
     }
 }
 
+int CKeyBase::RecallExtraFrom(ByteSpan src, std::uint16_t options, _TCmdDestObj memory)
+{
+    const int taken = RecallExtra(src, options);
+    RecallExtraNotify(memory);
+    return taken;
+}
+
 void CKeyBase::TriggerEventEvMeAdditive(bool drive)
 {
     const _TKey& key = *m_state;

@@ -79,6 +79,9 @@ public:
 
     int SaveExtra(Block dst) override;
     int CheckExtra(Block stored, bool init) override { return CheckBlock(stored, m_state, init, kNoFill); }
+    // A memory that recalls the keyer marks it, whether its record changed the keyer or was left out as the
+    // same; a state file or a key memory does not.
+    int RecallExtraFrom(ByteSpan src, std::uint16_t options, _TCmdDestObj memory) override;
     void RecallExtraNotify(_TCmdDestObj /*source*/) override { m_recalled = true; }
     bool Recalled(std::uint8_t /*bus*/) const override { return m_recalled; }
 

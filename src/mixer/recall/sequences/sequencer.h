@@ -83,6 +83,7 @@ private:
     // Entry traces of the player's operations: on above level 3 with the call bit of the mask.
     void TraceCall(const char* signature) const;
     bool IsCurrentTrack(const CSequence& sequence) const;
+    void TellCurrentTrack();
 
     CSeqMemoIfc* m_pMemo = nullptr;
     CAdvancedTimeline m_ownTimeline;

@@ -10,6 +10,8 @@
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "wire/byte_reader.h"
 
+#include <utility>
+
 namespace mixer::test_memo {
 namespace {
 
@@ -1031,6 +1033,74 @@ TEST_F(MemoEditTest, AnEditorEditOfTheTrackUnderEditTellsThePanelsItsElementCoun
         panel->Event(kStore, 5, 0xFE, 0xFF);
         RunFields(2);
     }
+}
+
+// The editor's edit stop takes its timeline away from the memory that plays the register there, and the
+// memory's player goes back to the memory's own timeline: the memory counts that one's elements from then on
+// and the panels hear the count, so a read or an edit by number reaches what the track holds.
+TEST_F(MemoEditTest, TheEditorsEditStopTellsTheMemoryTheElementsOfItsOwnTrack)
+{
+    using test::U16;
+    using test::U32;
+    constexpr std::uint32_t kAll = 0xFFFFFFFF;
+    constexpr Target kCount{kMe1Memo, MemoKeyword::TotalObjects};
+    // The elements of the memory's own timeline: the memory's timeline that is not the editor's.
+    const auto ownCount = [this](std::uint32_t editorAtl) {
+        int count = -1;
+        Locked([&] {
+            for (CAdvancedTimeline* timeline : CAdvancedTimeline::Timelines()) {
+                const CSequence* track = std::as_const(*timeline).GetTrack(-1);
+                if (timeline->GetMemo() == static_cast<CSeqMemoIfc*>(memo) &&
+                    timeline->GetAtlId() != editorAtl && track != nullptr) {
+                    count = track->GetNumObjects();
+                }
+            }
+        });
+        return count;
+    };
+    const std::vector<Bytes> started = panel->Ask({test::ArgClass::Absolute,
+                                                   {kAtlEditorAddress, AtlEditorKeyword::AtlEditStart},
+                                                   test::Pack(kMe1Memo.cd, kMe1Memo.co, 5)},
+                                                  {kAtlEditorAddress, AtlEditorKeyword::AtlEdit});
+    ASSERT_EQ(started.size(), 1U);
+    const std::uint32_t atl = ByteReader(started.front()).U32();
+    RunFields(2);
+    ASSERT_EQ(Record().operationMode, OP_MODE_ATL);
+    std::uint32_t carrier = kAll;
+    Locked([&] {
+        CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atl);
+        ASSERT_NE(timeline, nullptr);
+        CSequence* track = timeline->GetTrack(-1);
+        for (CMixDescrPtr cursor(&timeline->GetAtlNode(), 0); *cursor != nullptr; ++cursor) {
+            if ((*cursor)->AttachedTimeline() == track) {
+                carrier = (*cursor)->TrackId();
+            }
+        }
+    });
+    ASSERT_NE(carrier, kAll);
+    // Two waits in the editor's track, which the memory's own track does not have.
+    for (int n = 0; n < 2; ++n) {
+        panel->Ask({test::ArgClass::Absolute,
+                    {kAtlEditorAddress, AtlEditorKeyword::TrackInsertObject},
+                    test::Pack(U32(atl), 0, int{TrackObjectType::WaitTime}, U32(10), U16(1), U32(carrier))},
+                   {kAtlEditorAddress, AtlEditorKeyword::TrackData});
+        RunFields(2);
+    }
+    const int own = ownCount(atl);
+    ASSERT_GE(own, 0);
+    ASSERT_NE(Record().numSeqObjects.Get(), own) << "the editor's track holds other elements";
+
+    panel->Forget();
+    panel->Set({kAtlEditorAddress, AtlEditorKeyword::AtlEditStop}, U32(atl));
+    RunFields(2);
+    Locked([&] { ASSERT_EQ(CAdvancedTimeline::GetAtlByAtlId(atl), nullptr); });
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+    ASSERT_EQ(ownCount(kAll), own);
+    EXPECT_EQ(Record().numSeqObjects.Get(), own);
+    const std::vector<test::Message> heard = panel->Heard(kCount);
+    EXPECT_TRUE(!heard.empty() && IndexOf(heard.back().value) == own) << "the panels follow the count";
+    EXPECT_EQ(panel->Read(kCount), own);
+    EXPECT_TRUE(TakeErrors().empty());
 }
 
 TEST_F(MemoCopyTest, ARegisterCopiedFromMe1ToMe2PlaysThere)

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace mixer {
 namespace {
@@ -158,6 +159,7 @@ bool CSequencer::Detach(CAdvancedTimeline& timeline)
     timeline.Detach(*this);
     m_pCurrentTimeline = &m_ownTimeline;
     m_ownTimeline.Attach(*this);
+    TellCurrentTrack();
     return true;
 }
 
@@ -587,6 +589,7 @@ void CSequencer::_Attach(CAdvancedTimeline& timeline)
     m_pCurrentTimeline->Detach(*this);
     m_pCurrentTimeline = &timeline;
     timeline.Attach(*this);
+    TellCurrentTrack();
 }
 
 void CSequencer::_Detach(CAdvancedTimeline& timeline)
@@ -600,6 +603,22 @@ void CSequencer::_Detach(CAdvancedTimeline& timeline)
     timeline.Detach(*this);
     m_pCurrentTimeline = &m_ownTimeline;
     m_ownTimeline.Attach(*this);
+    TellCurrentTrack();
+}
+
+// Another timeline became current: the memory counts, places its cursor and times by its track from now on,
+// not by the one it held before. The bank stays as it stands; an edit's view of the element at the cursor
+// waits for the operator's next move.
+void CSequencer::TellCurrentTrack()
+{
+    CSequence* const track = m_pCurrentTimeline->GetTrack(-1);
+    if (m_pMemo == nullptr || track == nullptr) {
+        return;
+    }
+    TMemo& state = m_pMemo->MemoState();
+    const std::uint8_t show = std::exchange(state.show, 0);
+    track->TellElements(m_pMemo);
+    state.show = show;
 }
 
 void CSequencer::_Reset()

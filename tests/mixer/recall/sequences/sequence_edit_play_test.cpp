@@ -265,6 +265,70 @@ TEST_F(SequenceEditPlayTest, PlayFollowingTheCursorIntoAnExternSequenceStandsInI
     EXPECT_EQ(memo.keyframesDone.size(), 1u) << "the nested keyframe played on the way";
 }
 
+// The stop after the first keyframe is behind the first keyframe that play meets, also when that one lies in
+// an extern sequence; the run ends at the end and leaves neither list with the stop in it.
+TEST_F(SequenceEditPlayTest, TheStopAfterTheFirstKeyframeHoldsInAnExternSequenceThatComesFirst)
+{
+    StoreNestedRegister();
+    ASSERT_EQ(Modify(kInsert, kKindExternSequence, 0, 0, kNestedRegister), 0);
+    auto* const plays = static_cast<CSeqExternSequence*>(sequence.GetObject(1));
+    ASSERT_NE(plays->Nested(), nullptr);
+    sequence.SetCursor(sequence.GetObject(2), 1, 1);
+    ASSERT_EQ(sequence.InsertBeforeCursor(&memo, new CSeqWaitTime(&memo, 5), 0, 0), 0);
+    sequence.SetCursor(sequence.GetObject(3), 1, 1);
+    ASSERT_EQ(sequence.InsertBeforeCursor(&memo, KeyframeOf(&memo, 1), 0, 0), 0);
+    const int nestedCount = plays->Nested()->GetNumObjects();
+
+    sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+    sequence.StopAtFirstKeyframe(&memo, PLAY_FORWARD);
+    PlayFields(0, 40);
+    EXPECT_EQ(memo.keyframesDone.size(), 1u) << "held behind the nested keyframe";
+    ASSERT_FALSE(memo.waits.empty());
+    EXPECT_EQ(memo.waits.back().kind, MemoWait::User);
+
+    // The operator goes on: play runs to the end, and the stop is gone from the nested list.
+    memo.DoWait(MemoWait::None, 0);
+    PlayFields(41, 80);
+    EXPECT_EQ(memo.keyframesDone.size(), 2u);
+    EXPECT_EQ(plays->Nested()->GetNumObjects(), nestedCount);
+    for (const CSequenceObject* element = plays->Nested()->GetFirstObject(); element != nullptr;
+         element = element->GetNextObject(0)) {
+        EXPECT_FALSE(element->IsWait() && element->GetDuration(nullptr) != 3) << element->GetName();
+    }
+}
+
+// In reverse the first keyframe met can be the first of a nested list: the stop holds behind it there, and
+// play comes back out of the list and ends at the start.
+TEST_F(SequenceEditPlayTest, TheStopAfterTheFirstKeyframeInReverseHoldsInTheNestedList)
+{
+    constexpr std::uint8_t kOtherRegister = 6;
+    CSequence nested(&memo);
+    nested.SetPathName("/JX48ME1", nullptr);
+    nested.Append(new CSeqStartEndSymbol(&memo, PLAY_FORWARD));
+    nested.Append(KeyframeOf(&memo, 9));
+    nested.Append(new CSeqWaitTime(&memo, 3));
+    nested.Append(new CSeqStartEndSymbol(&memo, PLAY_REVERSE));
+    memo.registers.emplace_back(kOtherRegister, Written(nested));
+    sequence.SetCursor(1);
+    ASSERT_EQ(sequence.InsertBeforeCursor(&memo, new CSeqWaitTime(&memo, 5), 0, 0), 0);
+    sequence.SetCursor(2);
+    ASSERT_EQ(Modify(kInsert, kKindExternSequence, 0, 0, kOtherRegister), 0);
+    auto* const plays = static_cast<CSeqExternSequence*>(sequence.GetObject(2));
+    ASSERT_NE(plays->Nested(), nullptr);
+
+    sequence.Reset(&memo, PLAY_REVERSE, kAll, 0);
+    sequence.StopAtFirstKeyframe(&memo, PLAY_REVERSE);
+    EXPECT_EQ(plays->Nested()->GetFirstObject()->GetPreviousObject(0), nullptr);
+    PlayFields(0, 40);
+    EXPECT_EQ(memo.keyframesDone.size(), 1u);
+    ASSERT_FALSE(memo.waits.empty());
+    EXPECT_EQ(memo.waits.back().kind, MemoWait::User);
+    memo.DoWait(MemoWait::None, 0);
+    PlayFields(41, 80);
+    ASSERT_NE(sequence.GetActualObject(), nullptr) << "play came back out of the nested list";
+    EXPECT_EQ(sequence.GetActualObject(), sequence.GetFirstObject()) << "and ended at the start";
+}
+
 TEST_F(SequenceEditPlayTest, ATransitionOfAnotherCurveTakesOverPlayAndTheCursors)
 {
     ASSERT_EQ(Modify(kInsert, kKindKeyframe), 0);

@@ -5,6 +5,7 @@
 #include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequence/sequence_chain.h"
+#include "mixer/recall/sequences/structure/seq_extern_sequence.h"
 #include "mixer/recall/sequences/waits/seq_wait_user.h"
 #include "platform/io/console.h"
 
@@ -26,6 +27,19 @@ void Split(std::uint64_t value, std::uint32_t& tick, CFixpoint& frac)
 {
     tick = static_cast<std::uint32_t>(value >> 32);
     frac = CFixpoint(static_cast<std::uint32_t>(value));
+}
+
+// The element that a walk in the play direction comes to after `element`: the list that an extern sequence
+// plays stands in its place, as play goes through it.
+CSequenceObject* WalkedInto(CSequenceObject* element, EPlayDirection direction)
+{
+    if (const auto* plays = dynamic_cast<const CSeqExternSequence*>(element)) {
+        if (const CSequence* nested = plays->Nested();
+            nested != nullptr && nested->GetFirstObject() != nullptr) {
+            return direction == PLAY_REVERSE ? nested->GetLastObject() : nested->GetFirstObject();
+        }
+    }
+    return element->GetNextObject(direction, 1);
 }
 
 // The element that play meets after `element`. The symbol that closes the list of an extern sequence ends
@@ -199,7 +213,7 @@ void CSequence::StopAtFirstKeyframe(CSeqMemoIfc* memo, EPlayDirection direction)
         if (element->IsLoopBegin(direction) && !americanized) {
             break;
         }
-        element = element->GetNextObject(direction, 0);
+        element = WalkedInto(element, direction);
     }
     if (element != nullptr && element->IsKeyframe()) {
         element = element->GetNextObject(direction, 0);

@@ -362,7 +362,7 @@ void ShowSweepRun::ClipStep(const Step& step)
             who.Increment(load, U16(step.r[3] % 2 == 0 ? 1 : 0xFFFF));
             RunFields(2);
             // A step ends on a clip that the recorder holds, or leaves the channel as it was (in still mode,
-            // or on a clip that a restart has emptied out of the recorder).
+            // or with no clip).
             const std::uint16_t loaded = panel->Read<std::uint16_t>(load);
             const bool recalled = !stood || !MemoriesStand();
             const bool noClip = loaded == 0 || loaded == kRamRecStillClip;

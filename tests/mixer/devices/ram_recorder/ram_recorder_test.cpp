@@ -977,6 +977,31 @@ TEST_F(RamRecorderTest, ARecallLoadsAStoredClipOnlyWhileTheRecorderHoldsIt)
     }
 }
 
+// The recorder loses its memory with a start, while the channels come back with the clips of the state
+// files: once the recorder's map stands, a channel on a clip that it no longer holds holds no clip, as a
+// delete leaves it. A channel in still mode stays in it.
+TEST_F(RamRecorderTest, AfterAStartAChannelHoldsNoClipThatTheRecorderLost)
+{
+    for (const By how : {By::Reset, By::PowerCycle}) {
+        SCOPED_TRACE(how == By::Reset ? "reset" : "power cut");
+        panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{17});
+        RunFields(12);
+        panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{0});
+        panel->Set(Channel(2, Kw::RecordStill), std::uint16_t{3});
+        RunFields(10);
+        ASSERT_EQ(State(1).activeClipId, 1);
+        ASSERT_EQ(State(2).activeClipId, kRamRecStillClip);
+
+        Restart(how);
+        RunSeconds(1);
+        ASSERT_EQ(Clips()[1].frames, 0) << "the recorder's memory is gone";
+        EXPECT_EQ(State(1).activeClipId, 0);
+        EXPECT_EQ(CommandArea(1).clipId, 0u) << "the recorder is told";
+        EXPECT_EQ(panel->Read<std::uint16_t>(Channel(1, Kw::LoadClip)), 0);
+        EXPECT_EQ(State(2).activeClipId, kRamRecStillClip);
+    }
+}
+
 TEST_F(RamRecorderTest, DeletingAStillKeepsTheStillInSlotZero)
 {
     panel->Set(Channel(1, Kw::RecordStill), std::uint16_t{0});

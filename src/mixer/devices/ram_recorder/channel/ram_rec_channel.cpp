@@ -173,6 +173,17 @@ bool CRamRecChannel::CheckInList(std::uint32_t clip) const
             !m_pcRamRecCommon->IsDeletingClip(static_cast<std::uint16_t>(clip)));
 }
 
+// A channel that records keeps its clip: the recorder is making it, and lists it once it has a frame.
+void CRamRecChannel::LetGoOfMissingClip()
+{
+    const std::uint16_t clip = m_state->activeClipId;
+    const std::uint8_t state = m_state->vtrCtl.tmcState;
+    const bool records = state == kTmcRecord || state == kTmcRecordNewClip || state == kTmcRecordIntoClip;
+    if (IsRamRecClip(clip) && m_pMeta != nullptr && !records && !CheckInList(clip)) {
+        DeleteActiveClip(clip);
+    }
+}
+
 std::uint8_t CRamRecChannel::KeyMode() const
 {
     return m_pcRamRecCommon != nullptr ? m_pcRamRecCommon->GetKeyMode(m_tCdCo.co) : 0;

@@ -94,6 +94,8 @@ public:
     void LoadStill(std::uint16_t still);
     void RecordStill(std::uint16_t still);
     void DeleteActiveClip(std::uint16_t clip);
+    // The recorder's catalogue stands again after a start: a clip that it no longer holds is let go of.
+    void LetGoOfMissingClip();
     void DeleteActiveStill(std::uint16_t slot);
     void CheckFeedback();
     std::uint32_t GetMaxRecordLen() const;

@@ -515,6 +515,16 @@ void CRamRecCommon::CheckFeedback()
         return;
     }
     const int changes = m_pcRamRecCommonDrv->CheckFeedback();
+    // The recorder may have lost its memory with the start, while the channels hold the clips of the state
+    // files: once its map stands, what it lists is what the channels may hold.
+    if (!m_catalogueStood && m_pcRamRecCommonDrv->IsMetaDataReady()) {
+        m_catalogueStood = true;
+        for (CRamRecChannel* channel : m_channels) {
+            if (channel != nullptr) {
+                channel->LetGoOfMissingClip();
+            }
+        }
+    }
     if ((changes & kCommonFrameCount) != 0) {
         SetFeedbackBit(Kw::PixFrames);
     }

@@ -267,6 +267,7 @@ private:
     int m_feedbackTask = -1;
     std::uint16_t m_clipInfo = 0;
     std::uint8_t m_clipInfoPending = 0;
+    bool m_catalogueStood = false;  // the recorder's map has stood since the start
     std::uint16_t m_stillInfo = 99;
     std::uint8_t m_stillInfoPending = 0;
     WriteSelection m_writeSelection = WriteSelection::None;

@@ -98,40 +98,90 @@ TEST_F(TEEffectPlayTest, AnEnableMaskLeftUnsavedDoesNotShortenTheEffect)
 }
 
 // A locked effect of two channels, one of them enabled alone for a while, keeps the master level of that one
-// channel until it is recalled, and so does a fetch of its file. That file put over the current effect, of
-// the same two channels, lasts as long as its longer channel, which plays to its end, as after its recall.
-TEST_F(TEEffectPlayTest, AFileFetchedWhileItsMaskWasLeftUnsavedLastsAsItsChannelsWhenPutOverTheCurrentEffect)
+// channel until it is recalled, and so does a fetch of its file.
+class TEStaleMasterLevelTest : public TEEffectPlayTest
 {
-    constexpr std::uint8_t kOther = 7;
-    constexpr float kLonger = 900.0F;
-    MakeOtherEffect(kOther, 0x0003);
-    panel->Set({Cd::ME1, kChannel2, kSetDefaults}, std::uint8_t{1});
-    MakeEffect(0x0003);
-    panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
-    panel->Set(Master(Kw::Delegate), std::uint16_t{0x0002});
-    panel->Set(Master(Kw::EditCursorTime), kLonger);
-    panel->Set({Cd::ME1, kChannel2, kSourceView}, std::uint8_t{1}, kEndSize);
-    panel->Set(Master(Kw::InsertAfter));
-    panel->Set(Master(Kw::EditMode), std::uint8_t{0});
-    ASSERT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), kLonger);
-    panel->Set(Master(Kw::Lock), kEffect, std::uint8_t{1});
-    panel->Set(Master(Kw::Enable), std::uint16_t{0x0001});
-    ASSERT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), kEnd) << "channel 1 alone";
-    panel->Set(Master(Kw::RecallRegister), kOther);
-    ASSERT_EQ(panel->Read<std::uint16_t>(Master(Kw::Enable)), 0x0003);
-    ASSERT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), kEnd);
+protected:
+    static constexpr std::uint8_t kOther = 7;
+    static constexpr float kLonger = 900.0F;
 
-    const std::optional<std::string> file = os::readFile("/TE_EFF1/eff005.qte");
-    ASSERT_TRUE(file);
-    ASSERT_EQ(os::writeFile("/TE_EFF1/eff007.qte", *file), os::OK);
-    EXPECT_EQ(panel->Read<std::uint16_t>(Master(Kw::Enable)), 0x0003);
-    EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), kLonger);
-    panel->Set(Master(Kw::EditCursorTime), 0.0F);
-    RunFields(2);
-    panel->Set(Master(Kw::Run), std::uint8_t{0});
-    RunSeconds(4);
-    EXPECT_EQ(Size(kChannel2), kEndSize);
-    EXPECT_EQ(Cursor(), kLonger);
+    // Effect 5 of channels 1 and 2, locked with channel 1 alone enabled, its channel 2 the longer; effect 7
+    // of the same two channels, as long as channel 1, the current one.
+    void MakeTheLockedEffectAndRecallTheOther()
+    {
+        MakeOtherEffect(kOther, 0x0003);
+        panel->Set({Cd::ME1, kChannel2, kSetDefaults}, std::uint8_t{1});
+        MakeEffect(0x0003);
+        panel->Set(Master(Kw::AutoRun), std::uint8_t{0});
+        panel->Set(Master(Kw::Delegate), std::uint16_t{0x0002});
+        panel->Set(Master(Kw::EditCursorTime), kLonger);
+        panel->Set({Cd::ME1, kChannel2, kSourceView}, std::uint8_t{1}, kEndSize);
+        panel->Set(Master(Kw::InsertAfter));
+        panel->Set(Master(Kw::EditMode), std::uint8_t{0});
+        ASSERT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), kLonger);
+        panel->Set(Master(Kw::Lock), kEffect, std::uint8_t{1});
+        panel->Set(Master(Kw::Enable), std::uint16_t{0x0001});
+        ASSERT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), kEnd) << "channel 1 alone";
+        panel->Set(Master(Kw::RecallRegister), kOther);
+        ASSERT_EQ(panel->Read<std::uint16_t>(Master(Kw::Enable)), 0x0003);
+        ASSERT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), kEnd);
+    }
+
+    // The current effect, replaced by effect 5, lasts as long as its longer channel, which plays to its end,
+    // as after its recall.
+    void ExpectItLastsAsItsChannels()
+    {
+        EXPECT_EQ(panel->Read<std::uint16_t>(Master(Kw::Enable)), 0x0003);
+        EXPECT_EQ(panel->Read<float>(Master(Kw::EffectDuration)), kLonger);
+        panel->Set(Master(Kw::EditCursorTime), 0.0F);
+        RunFields(2);
+        panel->Set(Master(Kw::Run), std::uint8_t{0});
+        RunSeconds(4);
+        EXPECT_EQ(Size(kChannel2), kEndSize);
+        EXPECT_EQ(Cursor(), kLonger);
+    }
+
+    void ReplaceTheOtherWhileItPlays(const std::function<void()>& replace)
+    {
+        panel->Set(Master(Kw::EditCursorTime), 0.0F);
+        RunFields(2);
+        panel->Set(Master(Kw::Run), std::uint8_t{0});
+        RunFields(20);
+        ASSERT_GT(Cursor(), 0.0F);
+        replace();
+        EXPECT_EQ(panel->Read<std::uint8_t>(Master(Kw::TapeMotion)), kTMPause);
+        ExpectItLastsAsItsChannels();
+    }
+
+    static void PutTheLockedEffectsFileOverTheOther()
+    {
+        const std::optional<std::string> file = os::readFile("/TE_EFF1/eff005.qte");
+        ASSERT_TRUE(file);
+        ASSERT_EQ(os::writeFile("/TE_EFF1/eff007.qte", *file), os::OK);
+    }
+};
+
+TEST_F(TEStaleMasterLevelTest,
+       AFileFetchedWhileItsMaskWasLeftUnsavedLastsAsItsChannelsWhenPutOverTheCurrentEffect)
+{
+    MakeTheLockedEffectAndRecallTheOther();
+    PutTheLockedEffectsFileOverTheOther();
+    ExpectItLastsAsItsChannels();
+}
+
+// The same put, or a copy of the locked effect over the current one, while the current one plays: the play
+// stops where it stands, and the effect takes its ends from its own channels as one that stood does.
+TEST_F(TEStaleMasterLevelTest, TheLockedEffectsFilePutOverTheCurrentOneWhileItPlaysLastsAsItsChannels)
+{
+    MakeTheLockedEffectAndRecallTheOther();
+    ReplaceTheOtherWhileItPlays([] { PutTheLockedEffectsFileOverTheOther(); });
+}
+
+TEST_F(TEStaleMasterLevelTest, TheLockedEffectCopiedOverTheCurrentOneWhileItPlaysLastsAsItsChannels)
+{
+    MakeTheLockedEffectAndRecallTheOther();
+    ReplaceTheOtherWhileItPlays(
+        [this] { panel->Set(Master(Kw::EffectCutCopyPasteSwap), 5, Cd::ME1, kEffect, Cd::ME1, kOther); });
 }
 
 // The current effect replaced by the clipboard or by a put of its file takes the channels of what replaced

@@ -166,11 +166,10 @@ void CTEMaster::loadEffectData(std::int16_t effect, CTLFileOper& file)
         if (!TakeEnableMask(Header(slot).Enables)) {
             // The master level that came may mark the ends of other channels than the effect enables: an
             // effect left with a mask that it was not saved with, a locked one above all, keeps such a level
-            // until its next recall, and its file carries it. A standing effect takes its ends again from its
-            // own channels, as a recall makes them; one that runs keeps its run.
-            if (RunState(mTopLevel).getVal() <= CTLRunState::kTLStIndepStopAfterEnd) {
-                WriteProjectionOf(slot);
-            }
+            // until its next recall, and its file carries it. The effect takes its ends again from its own
+            // channels, as a recall makes them; a play over it has stopped where it stood above, and a
+            // transition through it, which drives a standing master level, runs on.
+            WriteProjection(slot);
             rereadEffectDuration(slot);
         }
     }

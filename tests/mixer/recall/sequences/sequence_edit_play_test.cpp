@@ -13,6 +13,7 @@
 #include "mixer/recall/sequences/transitions/seq_transition.h"
 #include "mixer/recall/sequences/triggers/seq_trigger_command.h"
 #include "mixer/recall/sequences/waits/seq_wait_time.h"
+#include "mixer/recall/sequences/waits/seq_wait_user.h"
 #include "mixer/system/system_keywords.h"
 #include "support/mixer/frame_test.h"
 
@@ -609,6 +610,52 @@ TEST_F(SequenceEditPlayTest, AWaitTakenAwayWhileThePlayStandsInItEndsTheMemorysW
         play(11, 80);
         EXPECT_EQ(played.keyframesDone.size(), 2u) << "the play goes on to the second keyframe";
         EXPECT_FALSE(played.waitOn);
+    }
+}
+
+// The same for a wait inside an extern sequence: the element that plays the list goes, and with it the wait
+// that the memory showed.
+TEST_F(SequenceEditPlayTest, AnExternSequenceTakenAwayWhilePlayWaitsInItEndsTheMemorysWait)
+{
+    constexpr std::uint8_t kWaitingRegister = 7;
+    CSequence nested(&memo);
+    nested.SetPathName("/JX48ME1", nullptr);
+    nested.Append(new CSeqStartEndSymbol(&memo, PLAY_FORWARD));
+    nested.Append(new CSeqWaitUser(&memo, -1));
+    nested.Append(new CSeqStartEndSymbol(&memo, PLAY_REVERSE));
+    memo.registers.emplace_back(kWaitingRegister, Written(nested));
+    for (const bool fromTrack : {false, true}) {
+        SCOPED_TRACE(fromTrack ? "track delete" : "delete");
+        TestMemo played;
+        played.registers = memo.registers;
+        CSequence track(&played);
+        track.Init(&played);
+        played.player = &track;
+        TSequenceObjectTriggerCmd record;
+        record.seqObjType = kKindExternSequence;
+        record.objectIdentity = kWaitingRegister;
+        ASSERT_EQ(track.Modify(kInsert, record, 1, &played, kAutoTime, 0), 0);
+        auto* const plays = static_cast<CSeqExternSequence*>(track.GetObject(1));
+        ASSERT_NE(plays->Nested(), nullptr);
+        track.Reset(&played, PLAY_FORWARD, kAll, 0);
+        for (std::uint32_t tick = 0; tick <= 4; ++tick) {
+            track.Play(&played, tick, CFixpoint(), kWindow, kAuto, 0, nullptr, 0);
+        }
+        ASSERT_TRUE(played.waitOn);
+        ASSERT_EQ(track.GetActualObject(), plays->Nested()->GetObject(1));
+
+        if (fromTrack) {
+            CTrackDataResponse response(1);
+            track.TrackDeleteObject(&played, response, 1, plays->GetTrackObjectId());
+        } else {
+            TSequenceObjectTriggerCmd gone;
+            gone.seqObjIndex = 1;
+            ASSERT_EQ(track.Modify(kDelete, gone, 1, &played, kAutoTime, 0), 0);
+        }
+        ASSERT_EQ(track.GetNumObjects(), 2);
+        EXPECT_FALSE(played.waitOn);
+        ASSERT_FALSE(played.waits.empty());
+        EXPECT_EQ(played.waits.back().kind, MemoWait::None);
     }
 }
 

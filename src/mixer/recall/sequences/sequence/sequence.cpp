@@ -59,11 +59,13 @@ CSequence::CSequence(CSeqMemoIfc* memo) : CMemoObject(1), m_pMemo(memo) {}
 
 void CSequence::ForgetElement(const CSequenceObject* gone)
 {
-    // The memory shows, and waits for, the wait that the play stands in: with that element gone nothing
-    // would ever end it. Ended while the element is still in the list, the wait lets the play go on to what
-    // follows it, as the wait's own end would. A master-track wait never told the memory.
-    if (gone != nullptr && gone == m_pCurrentObject && gone->IsWait() && gone->Waiting() &&
-        gone->TypeCode() != SeqType::WaitMasterTrack && m_pMemo != nullptr) {
+    // The memory shows, and waits for, the wait that the play stands in: with that element gone, or the
+    // extern sequence whose list holds it, nothing would ever end it. Ended while the element is still in the
+    // list, the wait lets the play go on to what follows it, as the wait's own end would. A master-track wait
+    // never told the memory.
+    const CSequenceObject* const current = m_pCurrentObject;
+    if (gone != nullptr && current != nullptr && LiesWithin(current, gone) && current->IsWait() &&
+        current->Waiting() && current->TypeCode() != SeqType::WaitMasterTrack && m_pMemo != nullptr) {
         m_pMemo->DoWait(MemoWait::None, 0);
     }
     for (CSequenceObject** pointer : {&m_pCurrentObject, &m_pFirstPlayed, &m_pPrevStopKeyframe,

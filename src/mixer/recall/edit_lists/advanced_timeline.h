@@ -241,7 +241,8 @@ private:
     // A track made or found anew, attached to the client and its reference, with a fresh timeline id.
     void AttachTrack(int index, CMixDescrNode& reference, CMixDescrPtr& cursor);
     // The parts of ConsolidateTracks.
-    void AttachTrackFor(CMixDescrReference& reference, CMixDescrPtr& cursor, CMixDescrNode* bankTree,
+    struct BankPlaces;
+    void AttachTrackFor(CMixDescrReference& reference, CMixDescrPtr& cursor, BankPlaces& bank,
                         std::vector<CSequence*>& unclaimed);
     int AddTrackFor(const char* path, const CMixDescrPtr& found, std::vector<CSequence*>& unclaimed);
     void ClaimAttachedTrack(CMixDescrReference& reference, CMixDescrPtr& cursor,

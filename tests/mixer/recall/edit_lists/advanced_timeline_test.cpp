@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -185,6 +186,65 @@ public:
 private:
     int& m_asked;
 };
+
+// A node of the bank's that counts how often a walk looks below it.
+class WalkedNode : public CMixDescrObject
+{
+public:
+    WalkedNode(const char* name, int& walked) : CMixDescrObject(name), m_walked(walked) {}
+    CMixDescrNode* GetSubtree(bool own) const override
+    {
+        ++m_walked;
+        return CMixDescrObject::GetSubtree(own);
+    }
+
+private:
+    int& m_walked;
+};
+
+// The references of a timeline's tree that a consolidation links again to the bank find their places in
+// one walk over the bank's tree for all of them, and each takes a track of its own path.
+TEST_F(AdvancedTimelineTest, ReferencesLinkedAgainFindTheirPlacesInTheBankInOneWalk)
+{
+    constexpr int kReferences = 24;
+    Locked([] {
+        CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
+        ASSERT_NE(bank, nullptr);
+        int walked = 0;
+        std::vector<CMixDescrNode*> places;
+        for (int n = 0; n < kReferences; ++n) {
+            const std::string name = "WALKED" + std::to_string(n);
+            places.push_back(new WalkedNode(name.c_str(), walked));
+            ASSERT_TRUE(bank->AppendToSubtree(places.back()));
+        }
+        {
+            CAdvancedTimeline timeline(nullptr, 0, nullptr, kNone, "ME1_MEMO");
+            auto* group = new CMixDescrObject("GROUP");
+            timeline.GetAtlNode().AppendToSubtree(group);
+            std::vector<CMixDescrNode*> references;
+            for (CMixDescrNode* place : places) {
+                references.push_back(new CMixDescrReference(place, nullptr));
+                group->AppendToSubtree(references.back());
+            }
+            walked = 0;
+            timeline.ConsolidateTracks();
+            EXPECT_LE(walked, 4 * kReferences);
+            ASSERT_EQ(timeline.NumberOfTracks(), kReferences + 1);
+            std::set<const CSequence*> tracks;
+            for (std::size_t n = 0; n < places.size(); ++n) {
+                EXPECT_EQ(*static_cast<CMixDescrReference&>(*references[n]), places[n]) << n;
+                ASSERT_NE(references[n]->AttachedTimeline(), nullptr) << n;
+                EXPECT_EQ(references[n]->AttachedTimeline()->TrackId(), references[n]->TrackId()) << n;
+                tracks.insert(references[n]->AttachedTimeline());
+            }
+            EXPECT_EQ(tracks.size(), places.size());
+        }
+        for (CMixDescrNode* place : places) {
+            bank->RemoveFromSubtree(place);
+            CMixDescrNode::DeleteTree(place);
+        }
+    });
+}
 
 // A timeline whose tracks go walks the editor's trees once for all of them, not once for every track, and
 // still takes its track from a reference that went into another tree: a register of many tracks beside

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -197,6 +199,48 @@ void CAdvancedTimeline::AttachTrack(int index, CMixDescrNode& reference, CMixDes
     }
 }
 
+// Where the bank's tree holds each track id: the place where a search for the id ends, taken from one walk
+// over the tree for all the references that a consolidation links again, since a walk for each would cost
+// a read of a register of many tracks minutes. A walk that passes through a reference is made again for
+// each search, as a link of the consolidation may change where it leads.
+struct CAdvancedTimeline::BankPlaces
+{
+    explicit BankPlaces(CMixDescrNode* root) : tree(root) {}
+    CMixDescrPtr Find(std::uint32_t trackId);
+
+    CMixDescrNode* tree;
+    // Made at the first search.
+    std::optional<std::unordered_map<std::uint32_t, CMixDescrPtr>> places;
+    bool searchEachTime = false;
+};
+
+CMixDescrPtr CAdvancedTimeline::BankPlaces::Find(std::uint32_t trackId)
+{
+    if (tree != nullptr && !places && !searchEachTime) {
+        places.emplace();
+        CMixDescrPtr cursor(1);
+        cursor.Down(tree);
+        cursor.FollowReferences().StopAtReferences().VisitAll();
+        for (; *cursor != nullptr; ++cursor) {
+            if (CMixDescrNode::IsReference(*cursor) || cursor.PathGoesThroughReference(0)) {
+                searchEachTime = true;
+                places.reset();
+                break;
+            }
+            if (const std::uint32_t id = (*cursor)->TrackId(); id != kAnyId) {
+                places->try_emplace(id, cursor);
+            }
+        }
+    }
+    if (places) {
+        if (const auto found = places->find(trackId); found != places->end()) {
+            return found->second;
+        }
+        return CMixDescrNode::FindTrack(nullptr, trackId, kNoId);
+    }
+    return CMixDescrNode::FindTrack(tree, trackId, kNoId);
+}
+
 // Every linked reference ends up with exactly one track, and the tracks that no reference carries go.
 void CAdvancedTimeline::ConsolidateTracks()
 {
@@ -209,7 +253,7 @@ void CAdvancedTimeline::ConsolidateTracks()
     for (int n = 0; n < m_numberOfTracks; ++n) {
         unclaimed.push_back(GetTrack(n));
     }
-    CMixDescrNode* const bankTree = CMixDescrNode::FindTree(m_pMixerName.data());
+    BankPlaces bank(CMixDescrNode::FindTree(m_pMixerName.data()));
     for (CMixDescrPtr cursor = OwnTreeCursor(m_atlNode); *cursor != nullptr; ++cursor) {
         CMixDescrReference* reference = AsReference(*cursor);
         if (reference == nullptr || **reference == nullptr) {
@@ -227,7 +271,7 @@ void CAdvancedTimeline::ConsolidateTracks()
                        std::string(reference->GetName().substr(0, kMixDescrNameLength)).c_str());
         }
         if (reference->AttachedTimeline() == nullptr) {
-            AttachTrackFor(*reference, cursor, bankTree, unclaimed);
+            AttachTrackFor(*reference, cursor, bank, unclaimed);
         }
         if (reference->AttachedTimeline() != nullptr) {
             ClaimAttachedTrack(*reference, cursor, unclaimed);
@@ -247,14 +291,14 @@ void CAdvancedTimeline::ConsolidateTracks()
 
 // A reference without a track links again to its target in the bank's tree, and takes the track of that
 // path, or a new one.
-void CAdvancedTimeline::AttachTrackFor(CMixDescrReference& reference, CMixDescrPtr& cursor,
-                                       CMixDescrNode* bankTree, std::vector<CSequence*>& unclaimed)
+void CAdvancedTimeline::AttachTrackFor(CMixDescrReference& reference, CMixDescrPtr& cursor, BankPlaces& bank,
+                                       std::vector<CSequence*>& unclaimed)
 {
     if (sPrintTrk != 0) {
         os::printf("  no timeline attached\n");
     }
     CMixDescrNode* target = *reference;
-    const CMixDescrPtr found = CMixDescrNode::FindTrack(bankTree, target->TrackId(), kNoId);
+    const CMixDescrPtr found = bank.Find(target->TrackId());
     std::array<char, kMaxPath + 1> path{};
     if (*found != nullptr) {
         found.GetPath(path.data(), path.size());

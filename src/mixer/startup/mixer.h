@@ -47,6 +47,7 @@ protected:
 
 private:
     void CheckVideoObjects(char type) override { CheckVideoObjects(Setting{type}); }
+    void SettleVideoObjects() override;
 
     void CreateInfrastructure();
     void CreateObjects();

@@ -129,6 +129,15 @@ void CMixer::DriveEnvirAndAppli()
     }
 }
 
+// A whole area put in place while the frame runs. The start drives these in its own phases, in which a bus
+// that announces its source has not changed it; here the kept state says the same.
+void CMixer::SettleVideoObjects()
+{
+    const KeptStateDrive keptState;
+    CheckVideoObjectStateConsistence();
+    DriveEnvirAndAppli();
+}
+
 void CMixer::DriveVideoObjects()
 {
     const KeptStateDrive keptState;

@@ -129,6 +129,7 @@ void ApplyReplacedState(const CStateArea& area)
     if (&area == CApplicationState::FindInstance()) {
         s_client->CheckVideoObjects('A');
     }
+    s_client->SettleVideoObjects();
     s_client->DriveVideoObjects();
 }
 

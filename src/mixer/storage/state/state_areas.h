@@ -84,6 +84,10 @@ class StateAreaClient
 public:
     // `type` is the letter of a setting type: 'O' or 'A'.
     virtual void CheckVideoObjects(char type) = 0;
+    // What a start runs between its checks and its drive: each object works out again what it keeps beside
+    // its records (lookups, seeds, locks), and then announces its environment and application settings to the
+    // objects that keep copies of them and takes them to the hardware.
+    virtual void SettleVideoObjects() = 0;
     virtual void DriveVideoObjects() = 0;
 
 protected:
@@ -93,7 +97,9 @@ protected:
 // Start-up plugs the application object in, and null at shutdown.
 void SetStateAreaClient(StateAreaClient* client);
 
-// Has the objects check what `area` now holds and take it to the hardware. The caller holds semMVideoObject.
+// Has the objects check what `area` now holds and take it to the hardware, with the steps and in the order of
+// a start, so that they show and drive what a start from the same area would. The caller holds
+// semMVideoObject.
 void ApplyReplacedState(const CStateArea& area);
 
 }  // namespace mixer

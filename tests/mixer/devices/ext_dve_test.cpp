@@ -16,6 +16,7 @@
 #include "platform/kernel/clock.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
+#include "support/tftp_peer.h"
 
 namespace mixer {
 namespace {
@@ -126,6 +127,35 @@ TEST_F(ExtDveTest, MovingTheVideoSendReleasesTheOldAuxBusAndSwitchesTheNewOne)
         EXPECT_EQ(Object().State().fill.input, 3);
         EXPECT_EQ(Object().Environment().auxBusVideo1, 9);
     });
+}
+
+// The environment area put back whole hands the device the aux buses that it names, and takes back those that
+// it names no longer, which are then the operator's alone.
+TEST_F(ExtDveTest, TheEnvironmentAreaPutBackWholeHandsTheDeviceTheAuxBusesThatItNames)
+{
+    constexpr _TCmdDestObj kDve{kExtDveCd, 1};
+    StartWith("AuxBusVideo1=5\r\nAuxBusKey1=6\r\n");
+    panel->Set(Dve(Kw::Fill), std::uint8_t{3}, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0});
+    test::TftpPeer client;
+    const std::string named = client.Get("/envir_mf.bin").value();
+    panel->Set(Dve(Kw::AuxBusVideo1), std::uint8_t{9});
+    panel->Set(Dve(Kw::AuxBusKey1), std::uint8_t{0});
+    Locked([&] { ASSERT_EQ(FindAuxBus(9)->GetUser(), kDve); });
+
+    ASSERT_TRUE(client.Put("/envir_mf.bin", named));
+    RunFields(3);
+    Locked([&] {
+        EXPECT_EQ(Object().Environment().auxBusVideo1, 5);
+        EXPECT_EQ(FindAuxBus(5)->GetUser(), kDve);
+        EXPECT_EQ(FindAuxBus(6)->GetUser(), kDve);
+        EXPECT_EQ(FindAuxBus(9)->GetUser(), _TCmdDestObj{});
+    });
+    panel->Set(Aux(9), std::uint8_t{4}, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0});
+    RunFields(3);
+    Locked([] { EXPECT_EQ(Object().State().fill.input, 3); });
+    panel->Set(Aux(5), std::uint8_t{7}, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0});
+    RunFields(3);
+    Locked([] { EXPECT_EQ(Object().State().fill.input, 7); });
 }
 
 TEST_F(ExtDveTest, ABankOutputAsFillBringsItsKeyAndAnUnkeyedOutputLeavesTheKey)

@@ -157,6 +157,7 @@ void CExtDve::DriveEnvirAndAppli()
 
 void CExtDve::DriveState()
 {
+    HoldNamedAuxBuses();
     DriveFill();
     DriveKey();
     DriveFillFar();

@@ -189,6 +189,7 @@ private:
 
     // The aux sends.
     bool AllocateAuxForDveBus(ExtDveKeyword send, std::uint8_t prevAux, bool withWarning);
+    void HoldNamedAuxBuses();
     void DriveFill();
     void DriveKey();
     void DriveFillFar();

@@ -85,6 +85,18 @@ bool CExtDve::AllocateAuxForDveBus(ExtDveKeyword send, std::uint8_t prevAux, boo
     return done;
 }
 
+// The environment may have been put in place whole, and name other aux buses than the device holds.
+void CExtDve::HoldNamedAuxBuses()
+{
+    const std::pair<std::uint8_t, std::uint8_t> sends[] = {{m_env->auxBusVideo1, kVideoSend},
+                                                           {m_env->auxBusKey1, kKeySend},
+                                                           {m_env->auxBusVideo2, kVideoFarSend},
+                                                           {m_env->auxBusKey2, kKeyFarSend}};
+    for (const auto& [aux, kind] : sends) {
+        CAuxCrosspoint::HoldOnly(m_tCdCo, kind, aux, PassesTally());
+    }
+}
+
 int CExtDve::DeAssignAuxBus(_TCmdDestObj user, std::uint8_t kind)
 {
     if (!ASSERT_TEXT(user == m_tCdCo, "FALSE")) {

@@ -98,6 +98,10 @@ public:
     {
         return AssignAuxBus(user, keyword, assign, warn, false);
     }
+    // Makes aux bus `number` (0: none) the only one that `user` holds for `keyword`: any other that it holds
+    // so goes back, and that one is handed to it unless it holds it already. For a user whose environment has
+    // been put in place whole, and names its buses anew.
+    static void HoldOnly(_TCmdDestObj user, std::uint8_t keyword, int number, bool dontPassTally);
 
 private:
     struct Delegation

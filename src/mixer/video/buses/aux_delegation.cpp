@@ -36,6 +36,21 @@ int CAuxCrosspoint::AssignAuxBus(_TCmdDestObj user, std::uint8_t keyword, bool a
     return known ? 1 : 0;
 }
 
+void CAuxCrosspoint::HoldOnly(_TCmdDestObj user, std::uint8_t keyword, int number, bool dontPassTally)
+{
+    for (int other = 1; other <= kAuxBusCount; ++other) {
+        CAuxCrosspoint* bus = other != number ? FindAuxBus(other) : nullptr;
+        if (bus != nullptr && bus->m_AssignedBus.IsHeldBy(user, keyword)) {
+            bus->AssignAuxBus(user, keyword, false, false, dontPassTally);
+        }
+    }
+    CAuxCrosspoint* bus = number != 0 ? FindAuxBus(number) : nullptr;
+    if (bus != nullptr &&
+        (!bus->m_AssignedBus.IsHeldBy(user, keyword) || bus->m_AssignedBus.dontPassTally != dontPassTally)) {
+        bus->AssignAuxBus(user, keyword, true, false, dontPassTally);
+    }
+}
+
 void CAuxCrosspoint::Delegate(const Delegation& delegation, bool warn)
 {
     const Delegation previous = std::exchange(m_AssignedBus, delegation);

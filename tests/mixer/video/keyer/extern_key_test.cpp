@@ -10,6 +10,7 @@
 #include "support/mixer/framework_peer.h"
 #include "support/mixer/ini_sections.h"
 #include "support/mixer/registers.h"
+#include "support/tftp_peer.h"
 
 #include <optional>
 #include <set>
@@ -144,6 +145,35 @@ TEST_F(ExternKeyTest, TheKeyerTakesTwoAuxBusesAndFeedsThemItsSources)
     EXPECT_THAT(ReadFile("/ramdisk/environ.ini"),
                 testing::HasSubstr("[EXT_DSK1]\r\nPortNumber=0\r\n"
                                    "Type=None\r\nAuxBusKey=8\r\nAuxBusFill=0\r\n"));
+}
+
+// The environment area put back whole hands the keyer the aux buses that it names, and takes back those that
+// it names no longer, which are then the operator's alone.
+TEST_F(ExternKeyTest, TheEnvironmentAreaPutBackWholeHandsTheKeyerTheAuxBusesThatItNames)
+{
+    panel->Set(At(Kw::AuxBusKey), kKeyBus);
+    panel->Set(At(Kw::AuxBusFill), kFillBus);
+    panel->Set(At(Kw::FillSource), _TVideoInputNumber{3});
+    test::TftpPeer client;
+    const std::string named = client.Get("/envir_mf.bin").value();
+    panel->Set(At(Kw::AuxBusKey), 8);
+    panel->Set(At(Kw::AuxBusFill), 0);
+    ASSERT_EQ(panel->Read<Bytes>({kAuxBusCd, 8, AuxKeyword::AuxBusRange}),
+              (Bytes{kKeyer.cd, kKeyer.co, static_cast<std::uint8_t>(Kw::KeySource)}));
+
+    ASSERT_TRUE(client.Put("/envir_mf.bin", named));
+    RunFields(3);
+    EXPECT_EQ(panel->Read(At(Kw::AuxBusKey)), kKeyBus);
+    EXPECT_EQ(panel->Read<Bytes>({kAuxBusCd, kKeyBus, AuxKeyword::AuxBusRange}),
+              (Bytes{kKeyer.cd, kKeyer.co, static_cast<std::uint8_t>(Kw::KeySource)}));
+    EXPECT_EQ(panel->Read<Bytes>({kAuxBusCd, kFillBus, AuxKeyword::AuxBusRange}),
+              (Bytes{kKeyer.cd, kKeyer.co, static_cast<std::uint8_t>(Kw::FillSource)}));
+    EXPECT_EQ(panel->Read<Bytes>({kAuxBusCd, 8, AuxKeyword::AuxBusRange}), (Bytes{0, 0, 0}));
+    EXPECT_EQ(AuxOnBoard(kFillBus), test::CrossbarCode(3));
+
+    panel->Set({kAuxBusCd, 8, AuxKeyword::SetAux}, _TVideoInputNumber{2});
+    EXPECT_EQ(AuxOnBoard(8), test::CrossbarCode(2));
+    EXPECT_NE(panel->Read<_TVideoInputNumber>(At(Kw::KeySource)).input, 2);
 }
 
 TEST_F(ExternKeyTest, InternalTallyFollowsTheSourcesAndExternalTallyOnlyTheKeyer)

@@ -9,6 +9,7 @@
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/ini/setting_text.h"
 #include "mixer/storage/state/state_areas.h"
+#include "mixer/video/buses/aux_crosspoint.h"
 #include "platform/io/console.h"
 
 namespace mixer {
@@ -139,6 +140,10 @@ void CExternKey::DriveEnvirAndAppli()
 
 void CExternKey::DriveState()
 {
+    // The environment may have been put in place whole, and name other aux buses than the keyer holds.
+    CAuxCrosspoint::HoldOnly(m_tCdCo, Keyword(ExternKeyKeyword::KeySource), m_env->auxBusKey, false);
+    CAuxCrosspoint::HoldOnly(m_tCdCo, Keyword(ExternKeyKeyword::FillSource), m_env->auxBusFill, false);
+    ReportSourcesToAsyncDetector();
     DetermineCoupled(CouplingCause::Check);
     DetermineKeyMode();
     AllBlocksToRse(ExtKeyBlock::ChromaKey);

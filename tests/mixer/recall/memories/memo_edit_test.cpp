@@ -1103,6 +1103,33 @@ TEST_F(MemoEditTest, TheEditorsEditStopTellsTheMemoryTheElementsOfItsOwnTrack)
     EXPECT_TRUE(TakeErrors().empty());
 }
 
+// A state put back from a file holds the element count that the memory had when it was kept; the memory's
+// track holds what the state's program register reads into it, or what it held before where that register
+// reads nothing, and the count follows the track.
+TEST_F(MemoEditTest, AStatePutBackCountsTheElementsOfTheTrackThatTheMemoryHolds)
+{
+    for (const std::uint8_t program : {std::uint8_t{5}, kNoRegister, std::uint8_t{7}}) {
+        SCOPED_TRACE(int{program});
+        int held = -1;
+        Locked([&] {
+            TMemo kept = Record();
+            kept.numSeqObjects = 9;
+            kept.pgmRegisterIndex = program;
+            memo->RecallExtra(BytesOf(kept), 0x40);
+            memo->DriveState();
+            for (CAdvancedTimeline* timeline : CAdvancedTimeline::Timelines()) {
+                const CSequence* track = std::as_const(*timeline).GetTrack(-1);
+                if (timeline->AttachedToClient() && timeline->GetMemo() == static_cast<CSeqMemoIfc*>(memo) &&
+                    track != nullptr) {
+                    held = track->GetNumObjects();
+                }
+            }
+        });
+        ASSERT_GE(held, 0);
+        EXPECT_EQ(Record().numSeqObjects.Get(), held);
+    }
+}
+
 TEST_F(MemoCopyTest, ARegisterCopiedFromMe1ToMe2PlaysThere)
 {
     constexpr Target kMe2Program{2, 1, 1};

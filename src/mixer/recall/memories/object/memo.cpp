@@ -12,6 +12,7 @@
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/state_records/memo_state_cdco.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequencer.h"
 #include "platform/io/console.h"
 #include "platform/io/directory.h"
@@ -192,6 +193,11 @@ void CMemo::DriveState()
         // operator's next cursor move or view request.
         const std::uint8_t show = std::exchange(m_ptMemo->show, 0);
         ReadRegister(*m_pMemoSequencer->GetCurrentTimeline(), m_ptMemo->pgmRegisterIndex, 1);
+        // The count, the cursor and the length came with the state as they were when it was kept; where the
+        // register read nothing the track still holds what it held, and the memory goes by that.
+        if (CSequence* const track = m_pMemoSequencer->GetCurrentTimeline()->GetTrack(-1)) {
+            track->TellElements(this);
+        }
         m_ptMemo->show = show;
     }
 }

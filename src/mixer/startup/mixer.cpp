@@ -117,8 +117,12 @@ CMixer::~CMixer()
         return;
     }
     StopTasks();
+    // An orderly stop finishes what the tasks had still to write; a reset cuts it off, as it cuts off power.
+    const bool orderly = !os::sysResetPending();
     // What the effects' writer task had still to put on flash is written now that it has gone.
-    CTEMaster::writeDueFlashFilesAtStop();
+    if (orderly) {
+        CTEMaster::writeDueFlashFilesAtStop();
+    }
     // The file server's transfers run on in tasks of the platform; from here they touch no object.
     if (CObjectFile* const files = CObjectFile::FindInstance()) {
         files->EndTransfers();
@@ -130,7 +134,9 @@ CMixer::~CMixer()
         }
     }
     // No task is left to write a count of repeats that the log still holds back.
-    CErrorBox::GetInstance()->Flush();
+    if (orderly) {
+        CErrorBox::GetInstance()->Flush();
+    }
     DeleteToolObjects();
     os::sysRAMDiskDestroy(kApplicationDisk);
     operationPhase = OP_START_MIXER;

@@ -53,6 +53,11 @@ void sysSWReset(std::uint32_t)
     platformReset();
 }
 
+bool sysResetPending()
+{
+    return platformStopRequest() == StopRequest::Reset;
+}
+
 std::uint8_t sysGPRGet()
 {
     return board::Store().generalPurposeRegister;

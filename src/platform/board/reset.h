@@ -23,6 +23,9 @@ inline constexpr std::uint32_t kResetCpldForced = 0x8;
 // Neither comes back to its caller.
 void sysHWReset(std::uint32_t code);
 void sysSWReset(std::uint32_t code);
+// Whether this run ends in a reset: the hardware has then stopped, and nothing written after it reaches a
+// drive. An application taken down after it only lets its objects go.
+bool sysResetPending();
 
 // The general-purpose register outlives a reset, but not a loss of power.
 inline constexpr std::uint8_t kGprCpldPending = 0x40;

@@ -446,38 +446,51 @@ TEST_F(ShutdownTest, AFirmwareOpenThatWaitsForALoadComesBackBeforeTheFolderGoes)
 
 // A store hands the flash file to the effects' writer task, which the stop ends with the others, and which
 // cannot copy an effect out of its device while a transfer holds that: the stop writes what the writer has
-// still to write, so an effect stored just before an orderly stop is there, whole, after the next start.
-TEST_F(ShutdownTest, AnEffectStoredJustBeforeTheStopIsOnFlashAfterTheStart)
+// still to write, so an effect stored just before an orderly stop is there, whole, after the next start. A
+// reset or a loss of power gives nobody the chance: that store is lost, and the effect before it is whole.
+TEST_F(ShutdownTest, AnEffectStoredJustBeforeTheStopIsOnFlashAfterTheStartButNotAfterAReset)
 {
     AllowError("mEffectNumHist");
-    Boot();
-    panel->Set(kChannelDefaults, 1);
-    panel->Set(kStoreEffect, 5);
-    RunSeconds(2);
-    ASSERT_TRUE(os::fileExists(kStoredEffectFive));
-    ASSERT_FALSE(os::fileExists(kStoredEffectSix));
-    const std::string stored = os::readFile(kStoredEffectFive).value_or("");
-    ASSERT_GT(stored.size(), 2 * kTftpBlock);
+    for (const By how : {By::Stop, By::Reset, By::PowerCycle}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        os::remove(kStoredEffectFive);
+        os::remove(kStoredEffectSix);
+        Boot();
+        panel->Set(kChannelDefaults, 1);
+        panel->Set(kStoreEffect, 5);
+        RunSeconds(2);
+        ASSERT_TRUE(os::fileExists(kStoredEffectFive));
+        ASSERT_FALSE(os::fileExists(kStoredEffectSix));
+        const std::string stored = os::readFile(kStoredEffectFive).value_or("");
+        ASSERT_GT(stored.size(), 2 * kTftpBlock);
 
-    // A peer's get that the stop ends holds the effect device, so the writer cannot copy the effect out of
-    // it before the stop; it tries again and again.
-    test::TftpPeer slowPeer;
-    const test::TftpPeer::Flight& get = slowPeer.BeginGet(
-        kEffectFive, [](std::size_t blocks) { return blocks == 0 || RunningApplicationTasks().empty(); });
-    RunFields(5);
-    ASSERT_FALSE(get.complete || get.failed) << "in flight";
-    panel->Set(kStoreEffect, 6);
-    RunFields(10);
-    ASSERT_FALSE(os::fileExists(kStoredEffectSix));
-    Restart(By::Stop);
+        // A peer's get that the stop ends holds the effect device, so the writer cannot copy the effect out
+        // of it before the stop; it tries again and again.
+        test::TftpPeer slowPeer;
+        const test::TftpPeer::Flight& get = slowPeer.BeginGet(
+            kEffectFive, [](std::size_t blocks) { return blocks == 0 || RunningApplicationTasks().empty(); });
+        RunFields(5);
+        ASSERT_FALSE(get.complete || get.failed) << "in flight";
+        panel->Set(kStoreEffect, 6);
+        RunFields(10);
+        ASSERT_FALSE(os::fileExists(kStoredEffectSix));
+        Restart(how);
 
-    ASSERT_TRUE(os::fileExists(kStoredEffectSix)) << "the store was lost at the stop";
-    EXPECT_EQ(os::readFile(kStoredEffectSix).value_or("").size(), stored.size()) << "written whole";
-    RunSeconds(3);
-    test::TftpPeer peer;
-    const std::optional<std::string> effect = peer.Get(kEffectSix);
-    ASSERT_TRUE(effect.has_value());
-    EXPECT_GT(effect->size(), 2 * kTftpBlock) << "the effect loaded at the start";
+        EXPECT_EQ(os::readFile(kStoredEffectFive).value_or(""), stored) << "the effect before stays whole";
+        if (how != By::Stop) {
+            EXPECT_FALSE(os::fileExists(kStoredEffectSix)) << "a reset wrote what it cuts off";
+            Shutdown();
+            continue;
+        }
+        ASSERT_TRUE(os::fileExists(kStoredEffectSix)) << "the store was lost at the stop";
+        EXPECT_EQ(os::readFile(kStoredEffectSix).value_or("").size(), stored.size()) << "written whole";
+        RunSeconds(3);
+        test::TftpPeer peer;
+        const std::optional<std::string> effect = peer.Get(kEffectSix);
+        ASSERT_TRUE(effect.has_value());
+        EXPECT_GT(effect->size(), 2 * kTftpBlock) << "the effect loaded at the start";
+        Shutdown();
+    }
 }
 
 TEST_F(ShutdownTest, ATaskStartedWhileTheApplicationGoesDownIsRefused)
@@ -496,18 +509,29 @@ TEST_F(ShutdownTest, ATaskStartedWhileTheApplicationGoesDownIsRefused)
 }
 
 // A report that came again and again is counted, and the count waits for the next other report: the stop
-// writes it, so that the last thing a frame logged before it went down is in the log.
-TEST_F(ShutdownTest, TheCountOfARepeatedReportIsWrittenAtTheStop)
+// writes it, so that the last thing a frame logged before it went down is in the log. A reset cuts it off.
+TEST_F(ShutdownTest, TheCountOfARepeatedReportIsWrittenAtTheStopButNotAtAReset)
 {
-    Boot();
-    for (int i = 0; i < 5; ++i) {
-        CErrorBox::GetInstance()->SystemError("a/file.cpp", 7, "Fn", "code %d", 5);
+    constexpr const char* kCount =
+        "last message repeated 3 times: SysError in file.cpp line 7 in Fn(): code 5";
+    for (const bool reset : {true, false}) {
+        SCOPED_TRACE(reset);
+        Boot();
+        for (int i = 0; i < 5; ++i) {
+            CErrorBox::GetInstance()->SystemError("a/file.cpp", 7, "Fn", "code %d", 5);
+        }
+        if (reset) {
+            os::platformReset();
+        }
+        Shutdown();
+        const std::string log = os::readFile(CErrorBox::kLogFileName).value_or("");
+        EXPECT_EQ(log.find(kCount) != std::string::npos, !reset);
+        TakeErrors();
+        if (reset) {
+            CErrorBox::DeleteInstance();
+            Reset();
+        }
     }
-    Shutdown();
-    EXPECT_THAT(
-        os::readFile(CErrorBox::kLogFileName).value_or(""),
-        testing::HasSubstr("last message repeated 3 times: SysError in file.cpp line 7 in Fn(): code 5"));
-    TakeErrors();
 }
 
 }  // namespace

@@ -298,6 +298,9 @@ void ShowSweepRun::RestartStep(const Step& step)
 
 void ShowSweepRun::ForgetAfterRestart()
 {
+    // The ids of the trees, tracks and objects heard before: an editor that names one of them after the
+    // start must have told of it again since.
+    m_told.clear();
     m_atls.clear();
     m_tracks.clear();
     m_nodes.clear();

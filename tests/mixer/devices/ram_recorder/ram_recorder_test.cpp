@@ -125,6 +125,13 @@ protected:
                     ->chOut;
     }
 
+    static TLogRamRecInQSD::Channel& StatusArea(int number)
+    {
+        return *CLogInOutMap::FindInstance()
+                    ->GetNode<TLogRamRecChannel>({kRamRecCd, static_cast<std::uint8_t>(0x0F + number)})
+                    ->chIn;
+    }
+
     // The channel's state image, as a memory stores it.
     static Bytes StateImage(int number)
     {
@@ -1000,6 +1007,33 @@ TEST_F(RamRecorderTest, AfterAStartAChannelHoldsNoClipThatTheRecorderLost)
         EXPECT_EQ(panel->Read<std::uint16_t>(Channel(1, Kw::LoadClip)), 0);
         EXPECT_EQ(State(2).activeClipId, kRamRecStillClip);
     }
+}
+
+// A play that comes once the recorder has begun a new clip, but before the poll has read the recorder's word
+// that it records, ends that recording: the clip that it made is named and loaded all the same.
+TEST_F(RamRecorderTest, APlayBeforeTheRecordingIsSeenLeavesTheNewClipNamed)
+{
+    TRamRecChannelOperational state;
+    std::string name;
+    Locked([&] {
+        auto* channel = FindObject<CRamRecChannel>({kRamRecCd, kRamRecFirstChannelCo});
+        CRamRecChannelBaseDriver& driver = *channel->GetDriver();
+        driver.DrivePlay(17);
+        // What the recorder reports once it has taken the command: it records, into clip 5.
+        TLogRamRecInQSD::Channel& status = StatusArea(1);
+        status.currentNewClipID = 5;
+        status.currentState = 0x01;
+        ++status.updateCounter;
+        driver.DrivePlay(1);
+        channel->CheckFeedback();  // the poll comes after the play
+        state = channel->State();
+        const auto* meta = FindObject<CRamRecCommon>({kRamRecCd, kRamRecCommonCo})->GetMetaData();
+        name = meta->clips[5].Name();
+    });
+    EXPECT_EQ(name, "ramChan1Clip5");
+    EXPECT_EQ(state.activeClipId, 5);
+    EXPECT_EQ(CommandArea(1).clipId, 5u);
+    EXPECT_EQ(CommandArea(1).TMC, 1u) << "the play went out";
 }
 
 TEST_F(RamRecorderTest, DeletingAStillKeepsTheStillInSlotZero)

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace mixer {
 namespace {
@@ -280,6 +281,13 @@ void CRamRecChannelDriver::DrivePlay(std::uint8_t command)
     if (m_pCommandArea == nullptr) {
         return;
     }
+    // The recorder may have taken the command that waits for its confirmation, and said so, before the poll
+    // has read it: a command that took its place first would lose the confirmation, and a new clip that the
+    // recorder began would stay unnamed. What the recorder has said is read first.
+    if (m_pendingCommand != kCompleted && m_pStatusArea != nullptr &&
+        m_pStatusArea->updateCounter != m_lastStatusSeq) {
+        m_unreportedChanges |= ReadStatus();
+    }
     const auto kind = static_cast<RamRecCommand>(command);
     if (kind == RamRecCommand::Record) {
         m_pCommandArea->options.outputBlack = 0;
@@ -519,11 +527,9 @@ int CRamRecChannelDriver::CheckFeedback()
     if (m_pStatusArea == nullptr) {
         return 0;
     }
-    int result = 0;
+    int result = std::exchange(m_unreportedChanges, 0);
     if (m_pStatusArea->updateCounter != m_lastStatusSeq) {
-        m_lastStatusSeq = m_pStatusArea->updateCounter;
-        m_pOperational->vtrCtl.tc = TBinaryTime(m_pStatusArea->currentPosition).ToBcd();
-        result |= kChangePosition | CheckState();
+        result |= ReadStatus();
     }
     const std::uint32_t framesPerBlock = m_pStatusBlock->framesPerRamAllocUnit;
     const std::uint32_t blocks = m_pStatusBlock->numRamAllocationUntits;
@@ -539,6 +545,13 @@ int CRamRecChannelDriver::CheckFeedback()
         m_pCommonDriver->ResetUpdateRamMapCounter();
     }
     return result;
+}
+
+int CRamRecChannelDriver::ReadStatus()
+{
+    m_lastStatusSeq = m_pStatusArea->updateCounter;
+    m_pOperational->vtrCtl.tc = TBinaryTime(m_pStatusArea->currentPosition).ToBcd();
+    return kChangePosition | CheckState();
 }
 
 void CRamRecChannelDriver::PrintState() const

@@ -161,6 +161,8 @@ private:
     void Post(std::uint32_t command);
     // The record that the command area points at: a clip, a still slot, or none.
     TRamRecClipRecord* SelectedRecord() const;
+    // The status that the recorder has reported since the last poll read it.
+    int ReadStatus();
     int GenerateClipName();
     int ForgetUnmadeClip();
     int GenerateCreateDate();
@@ -181,6 +183,7 @@ private:
     void MarkMetaChanged() const;
 
     std::uint32_t m_lastStatusSeq = 0;
+    int m_unreportedChanges = 0;  // read before a command, for the next poll to report
     std::uint32_t m_lastFramesPerBlock = 0;
     std::uint32_t m_lastBlockCount = 0;
     TLogRamRecOutQSD::Channel* m_pCommandArea = nullptr;

@@ -72,9 +72,6 @@ void CAdvancedTimeline::RemoveTracksFrom(int first)
     if (first >= m_numberOfTracks) {
         return;
     }
-    if (sPrintTrk != 0) {
-        os::printf("CAdvancedTimeline::RemoveTracks %d to %d\n", first, m_numberOfTracks - 1);
-    }
     const auto end = std::min(static_cast<std::size_t>(m_numberOfTracks), m_tracks.size());
     std::vector<CSequence*> going;
     for (auto index = static_cast<std::size_t>(first); index < end; ++index) {
@@ -83,8 +80,13 @@ void CAdvancedTimeline::RemoveTracksFrom(int first)
         }
     }
     DetachFromCarriers(going);
-    for (auto index = end; index > static_cast<std::size_t>(first); --index) {
-        m_tracks[index - 1].reset();
+    for (int n = m_numberOfTracks - 1; n >= first; --n) {
+        if (sPrintTrk != 0) {
+            os::printf("CAdvancedTimeline::RemoveTrack %d\n", n);
+        }
+        if (static_cast<std::size_t>(n) < end) {
+            m_tracks[static_cast<std::size_t>(n)].reset();
+        }
     }
     m_numberOfTracks = first;
 }
@@ -412,6 +414,9 @@ void CAdvancedTimeline::RemoveTracks(const std::vector<CSequence*>& unclaimed)
             }
             const int last = m_numberOfTracks - 1;
             std::swap(m_tracks[static_cast<std::size_t>(n)], m_tracks[static_cast<std::size_t>(last)]);
+            if (sPrintTrk != 0) {
+                os::printf("CAdvancedTimeline::RemoveTrack %d\n", last);
+            }
             m_tracks[static_cast<std::size_t>(last)].reset();
             m_numberOfTracks = last;
             break;

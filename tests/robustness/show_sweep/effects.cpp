@@ -536,6 +536,7 @@ void ShowSweepRun::KeyframeEditStep(const Step& step)
     bool recall = false;
     bool recalled = false;
     bool locked = false;
+    bool stood = false;
     std::optional<std::string> fileBefore;
     // The keyframes of a locked effect come over the file server, which lets the clock run: a memory's
     // recall landing meanwhile moves the current effect or ends the edit behind the picture's back, and
@@ -582,6 +583,10 @@ void ShowSweepRun::KeyframeEditStep(const Step& step)
             recalled = true;
             expected = {current, false};
         }
+        // A memory that runs recalls its effects on its own, the locked one too, and a recall writes the
+        // master projection again from the effect's enables: one that lands between the two reads of the
+        // file changes it where no edit did. Only reads between which every memory stood are compared.
+        stood = MemoriesStand();
         fileBefore = m_effectFiles->Get(EffectDevice(bank, current));
         if (EffectState(bank) == expected) {
             break;
@@ -648,7 +653,7 @@ void ShowSweepRun::KeyframeEditStep(const Step& step)
     }
     if (locked) {
         const std::optional<std::string> fileAfter = m_effectFiles->Get(EffectDevice(bank, current));
-        if (!fileBefore || fileBefore != fileAfter) {
+        if (!fileBefore || (fileBefore != fileAfter && stood && MemoriesStand())) {
             Find("effect lock", "the keyframes of locked effect " + std::to_string(current) + " changed");
             return;
         }
@@ -700,6 +705,10 @@ void ShowSweepRun::EffectTransferStep(const Step& step)
         dest = source;
     }
     const int current = before->current;
+    // A memory that runs recalls the effects that it holds on its own, and a recall writes an effect's master
+    // projection again from its enables: a file fetched while the effect held a mask that it was not saved
+    // with comes back changed so. Only a put and a fetch between which every memory stood are compared.
+    const bool stood = MemoriesStand();
     const std::optional<std::string> fetched = m_effectFiles->Get(EffectDevice(bank, source));
     if (!fetched) {
         Find("effect transfer", "effect " + std::to_string(source) + " could not be fetched");
@@ -728,8 +737,10 @@ void ShowSweepRun::EffectTransferStep(const Step& step)
         return before->editing && dest == current && (!editingNow || currentNow != current);
     };
     const auto [currentNow, editingNow] = EffectState(bank);
-    if (back != put && !(savedByARecall(currentNow, editingNow) && back && put &&
-                         SameButSavedEnables(*back, *put, before->headers[source].bytes))) {
+    if (back != put &&
+        !(savedByARecall(currentNow, editingNow) && back && put &&
+          SameButSavedEnables(*back, *put, before->headers[source].bytes)) &&
+        (!back || !put || (stood && MemoriesStand()))) {
         Find("effect transfer", "effect " + std::to_string(dest) + " fetched is not what was put");
         return;
     }

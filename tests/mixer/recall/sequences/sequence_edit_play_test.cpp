@@ -266,6 +266,29 @@ TEST_F(SequenceEditPlayTest, PlayFollowingTheCursorIntoAnExternSequenceStandsInI
     EXPECT_EQ(memo.keyframesDone.size(), 1u) << "the nested keyframe played on the way";
 }
 
+// The keyframes of a list that an extern sequence plays are the track's own: a track whose keyframes all lie
+// there has keyframes, and one whose extern sequence plays none has none.
+TEST_F(SequenceEditPlayTest, KeyframesThatLieOnlyInAnExternSequenceAreTheTracksKeyframes)
+{
+    constexpr std::uint8_t kWaitsOnly = 6;
+    CSequence waits(&memo);
+    waits.SetPathName("/JX48ME2", nullptr);
+    waits.Append(new CSeqStartEndSymbol(&memo, PLAY_FORWARD));
+    waits.Append(new CSeqWaitTime(&memo, 3));
+    waits.Append(new CSeqStartEndSymbol(&memo, PLAY_REVERSE));
+    memo.registers.emplace_back(kWaitsOnly, Written(waits));
+    ASSERT_EQ(Modify(kInsert, kKindExternSequence, 0, 0, kWaitsOnly), 0);
+    ASSERT_NE(static_cast<CSeqExternSequence*>(sequence.GetObject(1))->Nested(), nullptr);
+    EXPECT_FALSE(sequence.HasKeyframes());
+
+    StoreNestedRegister();
+    ASSERT_EQ(Modify(kInsert, kKindExternSequence, 0, 0, kNestedRegister), 0);
+    for (int index = 0; index < sequence.GetNumObjects(); ++index) {
+        ASSERT_FALSE(sequence.GetObject(index)->IsKeyframe()) << "the outer list holds no keyframe";
+    }
+    EXPECT_TRUE(sequence.HasKeyframes());
+}
+
 // The stop after the first keyframe is behind the first keyframe that play meets, also when that one lies in
 // an extern sequence; the run ends at the end and leaves neither list with the stop in it.
 TEST_F(SequenceEditPlayTest, TheStopAfterTheFirstKeyframeHoldsInAnExternSequenceThatComesFirst)

@@ -8,6 +8,7 @@
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequence/sequence_chain.h"
 #include "mixer/recall/sequences/sequence_client.h"
+#include "mixer/recall/sequences/structure/seq_extern_sequence.h"
 #include "mixer/recall/sequences/structure/seq_loop.h"
 #include "mixer/recall/sequences/structure/seq_start_end_symbol.h"
 #include "platform/io/console.h"
@@ -483,11 +484,17 @@ int CSequence::NumberOfKeyframesBefore(int index) const
     return count;
 }
 
+// The list that an extern sequence plays stands in place of the element: its keyframes are the track's too.
 bool CSequence::HasKeyframes() const
 {
     for (const CSequenceObject* element = m_pFirstObject; element != nullptr; element = Next(element)) {
         if (element->IsKeyframe()) {
             return true;
+        }
+        if (const auto* plays = dynamic_cast<const CSeqExternSequence*>(element)) {
+            if (const CSequence* nested = plays->Nested(); nested != nullptr && nested->HasKeyframes()) {
+                return true;
+            }
         }
     }
     return false;

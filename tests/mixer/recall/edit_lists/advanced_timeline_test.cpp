@@ -534,6 +534,7 @@ class CursorAnswers : public CAtlEditResponder
 public:
     std::vector<CAtlCursor> cursors;
     std::map<std::uint32_t, std::vector<std::uint32_t>> ids;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> types;
 
 protected:
     void _TrackResponse(const CTrackResponse&) override {}
@@ -541,9 +542,12 @@ protected:
     void _TrackDataResponse(const CTrackDataResponseMsg& answer) override
     {
         std::vector<std::uint32_t>& list = ids[answer.response.TrackId()];
+        std::vector<std::uint8_t>& kinds = types[answer.response.TrackId()];
         list.clear();
+        kinds.clear();
         for (const CTrackDataResponseObject& object : answer.response.Objects()) {
             list.push_back(object.Id());
+            kinds.push_back(object.Type());
         }
     }
     void _TrackObjectDetailsResponse(const CTrackDataResponseMsg&) override {}
@@ -553,10 +557,10 @@ protected:
     bool _Feedback(std::uint8_t*, int) override { return false; }
 };
 
-// A track copied for a part of the bank shows its ends, as every wait, as master-track waits that show the
-// editor nothing. A cursor left on one names no element, so that every cursor answered names an object that
-// the track's data holds, or none.
-TEST_F(AdvancedTimelineTest, ACursorOnAnElementThatShowsNoTrackObjectNamesNone)
+// A track copied for a part of the bank holds its ends, as every wait, as master-track waits, and only those
+// at its ends show the editor anything. Every cursor answered names an object that the track's data holds,
+// or none.
+TEST_F(AdvancedTimelineTest, ACursorOnACopiedTrackNamesAnObjectOfItsData)
 {
     Locked([] {
         CAdvancedTimeline timeline(nullptr, 1, nullptr, kNone, "ME1_MEMO");
@@ -590,16 +594,69 @@ TEST_F(AdvancedTimelineTest, ACursorOnAnElementThatShowsNoTrackObjectNamesNone)
         timeline.SetCursor(atl, kNone, 500, kNone, 1, &answers);
         check("a cursor set beyond the end");
 
-        // A keyframe led into by a transition, then taken out with ripple: nothing is left but the ends.
+        // A keyframe led into by a transition, then taken out with ripple: nothing is left but the ends, and
+        // the cursor stands on the end.
         timeline.TrackInsert(atl, track, 0, 1, 30, 5, 5, &answers);
         check("a keyframe inserted");
         const std::vector<std::uint32_t> inserted = answers.ids[track];
-        ASSERT_EQ(inserted.size(), 3u);
-        timeline.TrackDeleteObject(atl, track, 1, inserted[2], &answers);
+        ASSERT_EQ(inserted.size(), 5u);  // start, transition, the keyframe's point and hold, end
+        timeline.TrackDeleteObject(atl, track, 1, inserted[3], &answers);
         ASSERT_EQ(answers.cursors.size(), 1u);
-        EXPECT_EQ(answers.cursors[0].objectId, kNone);
+        EXPECT_EQ(answers.cursors[0].objectId, inserted[4]);
         EXPECT_EQ(answers.cursors[0].cursorTime, 0u);
         check("the keyframe deleted with ripple");
+    });
+}
+
+// A track added for a part of the bank starts as a copy of the bank's track, whose symbols it holds as waits
+// for the master track. It shows the editor its start and end all the same, as the bank's track does, and
+// the edits of a track leave both where they are: a cut of everything, a loop around everything.
+TEST_F(AdvancedTimelineTest, ACopiedTrackShowsItsEndsAsTheBanksTrackDoesAndItsEditsKeepThem)
+{
+    Locked([] {
+        CAdvancedTimeline timeline(nullptr, 1, nullptr, kNone, "ME1_MEMO");
+        CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
+        ASSERT_NE(bank, nullptr);
+        ASSERT_NE(bank->NthChild(0), nullptr);
+        auto* part = new CMixDescrReference(bank->NthChild(0), "PART");
+        timeline.GetAtlNode().AppendToSubtree(part);
+        timeline.ConsolidateTracks();
+        ASSERT_EQ(timeline.NumberOfTracks(), 2);
+        const std::uint32_t atl = timeline.GetAtlId();
+
+        CursorAnswers answers;
+        timeline.TrackDataRequest(atl, kNone, 0, kNone, kNone, kNone, kNone, &answers);
+        ASSERT_EQ(answers.types.size(), 2u);
+        ASSERT_TRUE(answers.types.contains(part->TrackId()));
+        for (const auto& [track, kinds] : std::map(answers.types)) {
+            SCOPED_TRACE(track == part->TrackId() ? "the copied track" : "the bank's track");
+            const auto data = [&] {
+                timeline.TrackDataRequest(atl, track, 0, kNone, kNone, kNone, kNone, &answers);
+                return answers.types[track];
+            };
+            const auto framed = [](const std::vector<std::uint8_t>& shown) {
+                return shown.size() >= 2 && shown.front() == TrackObjectType::SequenceStart &&
+                       shown.back() == TrackObjectType::SequenceEnd;
+            };
+            EXPECT_EQ(kinds, (std::vector<std::uint8_t>{TrackObjectType::SequenceStart,
+                                                        TrackObjectType::SequenceEnd}));
+
+            timeline.TrackInsert(atl, track, 0, 1, 30, 5, 5, &answers);
+            const std::vector<std::uint8_t> inserted = data();
+            EXPECT_TRUE(framed(inserted));
+            EXPECT_GT(inserted.size(), 2u);
+            const std::vector<std::uint32_t> ids = answers.ids[track];
+
+            // A loop from the start or to the end is refused.
+            timeline.TrackInsertLoop(atl, 2, track, ids.front(), ids.back(), &answers);
+            EXPECT_EQ(data(), inserted) << "a loop around the ends";
+
+            timeline.TrackClipRange(atl, track, 4, kNone, kNone, 0, 1000, &answers);
+            const std::vector<std::uint8_t> cut = data();
+            EXPECT_TRUE(framed(cut)) << "a cut of everything";
+            EXPECT_EQ(answers.ids[track].front(), ids.front());
+            EXPECT_EQ(answers.ids[track].back(), ids.back());
+        }
     });
 }
 

@@ -43,10 +43,23 @@ inline bool IsEnd(const CSequenceObject* element)
 // No element id, or no time, in a track request.
 inline constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
-// The start or the end of the sequence, which a track shows as a symbol.
+// The start or the end of the track as the editor sees it: the symbol, or in a copied track the wait for the
+// master track that stands in its place. The track's edits keep them where they are.
+inline bool ShowsStart(const CSequenceObject* element)
+{
+    return element != nullptr && element->TrackObjects() > 0 &&
+           element->TrackObjectType(0) == TrackObjectType::SequenceStart;
+}
+
+inline bool ShowsEnd(const CSequenceObject* element)
+{
+    return element != nullptr && element->TrackObjects() > 0 &&
+           element->TrackObjectType(0) == TrackObjectType::SequenceEnd;
+}
+
 inline bool IsSymbol(const CSequenceObject* element)
 {
-    return element->IsSequenceStart(PLAY_FORWARD) || element->IsSequenceEnd(PLAY_FORWARD);
+    return ShowsStart(element) || ShowsEnd(element);
 }
 
 inline bool IsTimeWait(const CSequenceObject* element)

@@ -118,8 +118,7 @@ void CSequence::PrepareTrackCursor()
     if (m_pTrackCursorObject == nullptr) {
         PlaceTrackCursor();
     }
-    if (m_pTrackCursorObject != nullptr && m_pTrackCursorObject->IsSequenceStart(PLAY_FORWARD) &&
-        Next(m_pTrackCursorObject) != nullptr) {
+    if (ShowsStart(m_pTrackCursorObject) && Next(m_pTrackCursorObject) != nullptr) {
         m_pTrackCursorObject = Next(m_pTrackCursorObject);
     }
 }
@@ -202,14 +201,13 @@ CSequence& CSequence::TrackInsertLoop(CSeqMemoIfc* memo, CTrackDataResponse& res
 {
     CSequenceObject* first = nullptr;
     for (CSequenceObject* element = m_pFirstObject; element != nullptr; element = Next(element)) {
-        if (first == nullptr && element->HasTrackObjectId(firstId) &&
-            !element->IsSequenceStart(PLAY_FORWARD)) {
+        if (first == nullptr && element->HasTrackObjectId(firstId) && !ShowsStart(element)) {
             first = element;
         }
         if (!element->HasTrackObjectId(lastId)) {
             continue;
         }
-        if (first == nullptr || element->IsSequenceEnd(PLAY_FORWARD) || !HoldsWholeLoops(first, element)) {
+        if (first == nullptr || ShowsEnd(element) || !HoldsWholeLoops(first, element)) {
             return *this;
         }
         const auto loops = static_cast<std::uint8_t>(count);

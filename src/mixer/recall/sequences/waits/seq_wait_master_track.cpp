@@ -60,6 +60,20 @@ int CSeqWaitMasterTrack::ChangeParameters(TSequenceObject& /*record*/)
     return 0;
 }
 
+// The first or the last element of a list; a wait that stands alone, such as one just made, stands for none.
+bool CSeqWaitMasterTrack::StandsForASymbol() const
+{
+    return (GetPreviousObject(0) == nullptr) != (GetNextObject(0) == nullptr);
+}
+
+std::uint8_t CSeqWaitMasterTrack::TrackObjectType(int index) const
+{
+    if (index != 0 || !StandsForASymbol()) {
+        return TrackObjectType::None;
+    }
+    return GetPreviousObject(0) == nullptr ? TrackObjectType::SequenceStart : TrackObjectType::SequenceEnd;
+}
+
 CSequenceObject* CSeqWaitMasterTrack::TrackObjectClip(std::uint32_t, std::uint32_t, std::uint8_t cut)
 {
     return cut != 0 ? CutOut() : new CSeqWaitMasterTrack(m_pMemo);

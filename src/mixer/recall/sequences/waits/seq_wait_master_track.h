@@ -23,6 +23,14 @@ public:
     int SyncTracks(EPlayDirection /*direction*/) override { return 0; }
     int SyncContinue(int pending) override;
     CSequenceObject* TrackObjectClip(std::uint32_t start, std::uint32_t rest, std::uint8_t cut) override;
+    // A copied track begins and ends with the copies of the start and end symbols: there the wait shows the
+    // editor the track's start or end, as the symbol does. Anywhere else it shows nothing.
+    int TrackObjects() const override { return StandsForASymbol() ? 1 : 0; }
+    std::uint8_t TrackObjectType(int index) const override;
+    std::uint32_t TrackObjectParameter(int index) const override
+    {
+        return index == 0 && StandsForASymbol() ? 0 : kNoTrackObject;
+    }
 
     template <class Self, class Visit>
     static void Fields(Self& /*self*/, Visit& /*field*/)
@@ -31,6 +39,7 @@ public:
 
 protected:
     std::uint8_t WaitKind() const override { return 0; }
+    bool StandsForASymbol() const;
     bool Holds(std::uint32_t /*elapsed*/) const override { return true; }
 };
 

@@ -514,6 +514,30 @@ TEST_F(MemoEditTest, ACheckOfAnotherRegisterLeavesTheEditedRegistersDurationAndS
     EXPECT_EQ(memo->GetScaleFactor(), scale);
 }
 
+// A stored register that a change of all keyframes reaches straight in its file is read and written for
+// itself: it keeps its own effect duration, and the memory that stands still keeps its own and its scale.
+TEST_F(MemoEditTest, AChangeOfAllKeyframesInAStoredRegisterLeavesBothEffectDurations)
+{
+    EditWithWait(7, TBinaryTime(0, 0, 2, 0));
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    EditWithWait(5, TBinaryTime(0, 0, 10, 0));
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    ASSERT_EQ(Record().operationMode, OP_MODE_STOP);
+    const double scale = memo->GetScaleFactor();
+
+    int changed = -1;
+    Locked([&] { changed = memo->ModifyAllKeyframes(7, CMemo::MODIFY_DURATIONS_ONLY, 0, 0xFFFF); });
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(Record().effectDuration, TBinaryTime(0, 0, 10, 0));
+    EXPECT_EQ(memo->GetScaleFactor(), scale);
+
+    Preset(7);
+    Edit();
+    EXPECT_EQ(Record().effectDuration, TBinaryTime(0, 0, 2, 0)) << "the changed register, opened for an edit";
+}
+
 // A register copied to another bank's memory keeps its own effect duration, and the copying memory's working
 // register keeps its own.
 TEST_F(MemoEditTest, ARegisterCopiedToAnotherMemoryKeepsItsEffectDuration)

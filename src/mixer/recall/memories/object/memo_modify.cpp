@@ -51,12 +51,17 @@ int CMemo::ModifyAllKeyframes(std::uint8_t index, std::uint8_t mode, std::uint16
     if (operation != OP_MODE_STOP || !stored) {
         return -1;
     }
+    if (FileProtected(index) != 0) {
+        return -1;
+    }
+    // The register is read and written for itself: it keeps its own effect duration, and the memory's own
+    // register keeps its duration and the scale of its play.
     CAdvancedTimeline timeline(this, 0, nullptr, kAnyId, nullptr);
-    if (ReadRegister(timeline, index, 0) != 0) {
+    if (ReadNestedRegister(timeline, index) != 0) {
         return -1;
     }
     ApplyModifyAll(timeline, mode, startIndex, stopIndex);
-    WriteRegister(timeline, index, 0);
+    WriteOwnRegister(timeline, index, 0);
     return 0;
 }
 

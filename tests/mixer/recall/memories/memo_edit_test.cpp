@@ -1154,6 +1154,69 @@ TEST_F(MemoEditTest, AStatePutBackCountsTheElementsOfTheTrackThatTheMemoryHolds)
     }
 }
 
+// A state put back while the editor edits a register through the memory (a load, or a state file put back
+// whole) leaves that edit to the editor: the memory stays in the editor's mode whatever mode the state kept,
+// the editor's track keeps the elements it was given, and the editor's edit stop ends the edit.
+TEST_F(MemoEditTest, AStatePutBackDuringTheEditorsEditLeavesTheEditToTheEditor)
+{
+    using test::U16;
+    using test::U32;
+    constexpr std::uint32_t kAll = 0xFFFFFFFF;
+    for (const std::uint8_t keptMode : {OP_MODE_EDIT, OP_MODE_STOP, OP_MODE_ATL}) {
+        SCOPED_TRACE(int{keptMode});
+        const std::vector<Bytes> started = panel->Ask({test::ArgClass::Absolute,
+                                                       {kAtlEditorAddress, AtlEditorKeyword::AtlEditStart},
+                                                       test::Pack(kMe1Memo.cd, kMe1Memo.co, 5)},
+                                                      {kAtlEditorAddress, AtlEditorKeyword::AtlEdit});
+        ASSERT_EQ(started.size(), 1U);
+        const std::uint32_t atl = ByteReader(started.front()).U32();
+        RunFields(2);
+        ASSERT_EQ(Record().operationMode, OP_MODE_ATL);
+        std::uint32_t carrier = kAll;
+        const auto editorCount = [&] {
+            int count = -1;
+            Locked([&] {
+                CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atl);
+                ASSERT_NE(timeline, nullptr);
+                CSequence* track = timeline->GetTrack(-1);
+                ASSERT_NE(track, nullptr);
+                count = track->GetNumObjects();
+                for (CMixDescrPtr cursor(&timeline->GetAtlNode(), 0); *cursor != nullptr; ++cursor) {
+                    if ((*cursor)->AttachedTimeline() == track) {
+                        carrier = (*cursor)->TrackId();
+                    }
+                }
+            });
+            return count;
+        };
+        ASSERT_GE(editorCount(), 0);
+        ASSERT_NE(carrier, kAll);
+        panel->Ask({test::ArgClass::Absolute,
+                    {kAtlEditorAddress, AtlEditorKeyword::TrackInsertObject},
+                    test::Pack(U32(atl), 0, int{TrackObjectType::WaitTime}, U32(10), U16(1), U32(carrier))},
+                   {kAtlEditorAddress, AtlEditorKeyword::TrackData});
+        RunFields(2);
+        const int edited = editorCount();
+
+        Locked([&] {
+            TMemo kept = Record();
+            kept.operationMode = keptMode;
+            memo->RecallExtra(BytesOf(kept), 0x40);
+            memo->DriveState();
+        });
+        RunFields(2);
+        EXPECT_EQ(Record().operationMode, OP_MODE_ATL) << "the editor still holds the memory";
+        EXPECT_EQ(editorCount(), edited) << "the editor's elements stay";
+        EXPECT_EQ(Record().numSeqObjects.Get(), edited);
+
+        panel->Set({kAtlEditorAddress, AtlEditorKeyword::AtlEditStop}, U32(atl));
+        RunFields(2);
+        Locked([&] { ASSERT_EQ(CAdvancedTimeline::GetAtlByAtlId(atl), nullptr); });
+        EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+        EXPECT_TRUE(TakeErrors().empty());
+    }
+}
+
 TEST_F(MemoCopyTest, ARegisterCopiedFromMe1ToMe2PlaysThere)
 {
     constexpr Target kMe2Program{2, 1, 1};

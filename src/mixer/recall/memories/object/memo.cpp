@@ -7,6 +7,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
 #include "mixer/core/scheduling/video_lock.h"
+#include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/editing/memo_clipboard.h"
 #include "mixer/recall/memories/files/memo_archive_check.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
@@ -176,9 +177,28 @@ bool CMemo::CheckStateDataConsistence(bool correct)
     return true;
 }
 
+// The editor holds the memory while its player plays a timeline other than the memory's own: the edit that
+// the editor began there lasts until the editor's edit stop.
+bool CMemo::HeldByEditor() const
+{
+    if (m_pMemoSequencer == nullptr || !m_pMemoSequencer->HasAttachedTimeline()) {
+        return false;
+    }
+    const CAdvancedTimeline* const timeline = m_pMemoSequencer->GetCurrentTimeline();
+    return timeline != nullptr && timeline->AttachedToClient();
+}
+
 int CMemo::RecallExtra(ByteSpan src, std::uint16_t options)
 {
+    // A state put back while the editor edits through this memory leaves that edit standing: the mode the
+    // state kept (an edit of its own, or none) would hand the editor's timeline to an edit that nobody holds,
+    // and the editor's edit stop could then no longer end it.
+    const bool held = HeldByEditor();
+    const std::uint8_t mode = m_ptMemo->operationMode;
     const int result = CMemoBase::RecallExtra(src, options);
+    if (held) {
+        m_ptMemo->operationMode = mode;
+    }
     CheckDefineMemo(1);
     InitDefineMemoTree();
     return result;
@@ -192,7 +212,10 @@ void CMemo::DriveState()
         // mode with the view on that would recall the keyframe there over them: the view waits for the
         // operator's next cursor move or view request.
         const std::uint8_t show = std::exchange(m_ptMemo->show, 0);
-        ReadRegister(*m_pMemoSequencer->GetCurrentTimeline(), m_ptMemo->pgmRegisterIndex, 1);
+        // The editor's timeline holds its edit, not yet in any register: reading over it would lose the edit.
+        if (!HeldByEditor()) {
+            ReadRegister(*m_pMemoSequencer->GetCurrentTimeline(), m_ptMemo->pgmRegisterIndex, 1);
+        }
         // The count, the cursor and the length came with the state as they were when it was kept; where the
         // register read nothing the track still holds what it held, and the memory goes by that.
         if (CSequence* const track = m_pMemoSequencer->GetCurrentTimeline()->GetTrack(-1)) {

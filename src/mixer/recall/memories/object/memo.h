@@ -182,6 +182,7 @@ public:
     struct KeywordParts;
 
 private:
+    bool HeldByEditor() const;
     friend struct KeywordParts;
 
     static const KeywordTable<CMemo>& kwFuncMemo();

@@ -135,7 +135,9 @@ void CMixer::SettleVideoObjects()
 {
     const KeptStateDrive keptState;
     CheckVideoObjectStateConsistence();
-    DriveEnvirAndAppli();
+    for (CVideoObject* object : VideoObjects()) {
+        object->SettleEnvirAndAppli();
+    }
 }
 
 void CMixer::DriveVideoObjects()

@@ -72,6 +72,9 @@ public:
     virtual void InitVideoHardwareDrivers();
     virtual bool CheckStateDataConsistence(bool /*correct*/) { return true; }
     virtual void DriveEnvirAndAppli() {}
+    // A whole area put in place while the frame runs takes this in the place of the start's drive above; an
+    // object whose start drive does more than announce and drive its settings keeps that to the start.
+    virtual void SettleEnvirAndAppli() { DriveEnvirAndAppli(); }
     virtual void DriveState();
 
     virtual int InitDataStructures(CVideoState& /*state*/) { return 0; }

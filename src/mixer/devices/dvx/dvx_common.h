@@ -150,6 +150,9 @@ public:
     int CheckExtra(Block stored, bool init) override;
     bool CheckStateDataConsistence(bool) override { return true; }
     void DriveEnvirAndAppli() override;
+    // No area holds the folder or the effects: the store keeps what it read, and the drive that follows
+    // selects the played effect again. Only a start, the reload and an application's archive read the folder.
+    void SettleEnvirAndAppli() override {}
     void DriveState() override { SelectEffect(m_pOperational->lastEffectPlay, DVX_LOAD_PLAY); }
     int SaveApplicationFiles(std::uint8_t application, const char* server, const char* path) override;
     int LoadApplicationFiles(std::uint8_t application, const char* server, const char* path, bool,

@@ -9,6 +9,7 @@
 #include "mixer/devices/dvx/dvx_common.h"
 #include "mixer/devices/dvx/dvx_effect_file.h"
 #include "mixer/devices/dvx/dvx_frame.h"
+#include "mixer/storage/state/state_areas.h"
 #include "platform/io/console.h"
 #include "platform/io/directory.h"
 #include "platform/kernel/clock.h"
@@ -545,6 +546,64 @@ TEST_F(DVxCommonTest, WorkAskedForWhileTheApplicationsEffectsArriveLeavesTheLoad
     EXPECT_EQ(NameOf(6), "Ring");
     EXPECT_STREQ(ReadGzipped(kFolder + "effct004.dvx").data() + 58, "Spiral");
     EXPECT_STREQ(ReadGzipped(kFolder + "effct005.dvx").data() + 58, "Wave");
+}
+
+// The application's areas come before its effects: the effects that the store holds and plays afterwards are
+// those of the archive, not those that the folder held while the areas were put in place.
+TEST_F(DVxCommonTest, AnApplicationLoadLeavesTheStoreWithTheArchivesEffectsAndPlaysTheSameOne)
+{
+    SaveAs(4, "Spiral");
+    panel->Set(At(Kw::LoadPlayDVxEffect), std::uint8_t{4});
+    StoreApplication();
+    panel->Set(At(Kw::DVxEffectIdent), std::uint8_t{4}, "Renamed");
+    SaveAs(5, "Later");
+    RunFields(5);
+    ASSERT_STREQ(ReadGzipped(kFolder + "effct004.dvx").data() + 58, "Renamed");
+
+    LoadApplication();
+    EXPECT_THAT(Files(), ElementsAre("effct004.dvx"));
+    EXPECT_EQ(NameOf(4), "Spiral");
+    EXPECT_EQ(NameOf(5), "");
+    EXPECT_EQ(HasFile(5), 0);
+    EXPECT_EQ(panel->Read<Bytes>(At(Kw::GetCurrentState)).at(0), 4);
+}
+
+// An area put in place whole holds neither the folder nor the effects: the store keeps what it holds and
+// starts no load, which would hold back its keywords. Only the reload reads the folder again.
+TEST_F(DVxCommonTest, AnAreaPutInPlaceWholeLeavesTheStoresEffectsAsTheyAre)
+{
+    SaveAs(4, "Spiral");
+    panel->Set(At(Kw::LoadPlayDVxEffect), std::uint8_t{4});
+    RunFields(3);
+    // Changed behind the store's back, so that a load of the folder shows.
+    std::string contents = ReadGzipped(kFolder + "effct004.dvx");
+    std::memcpy(contents.data() + 58, "Behind", 7);
+    WriteGzipped(kFolder + "effct004.dvx", contents);
+
+    CDVxCommon& store = *FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo});
+    const std::vector<std::pair<const char*, CStateArea*>> areas = {
+        {"environment", CEnvironmentState::GetInstance()},
+        {"application", CApplicationState::GetInstance()},
+        {"video", CVideoState::GetInstance()},
+    };
+    for (const auto& [name, area] : areas) {
+        SCOPED_TRACE(name);
+        bool idle = false;
+        Locked([&, area = area] {
+            ApplyReplacedState(*area);
+            idle = store.TasksIdle();
+        });
+        EXPECT_TRUE(idle) << "a load began";
+        RunFields(10);
+        EXPECT_EQ(NameOf(4), "Spiral");
+        EXPECT_EQ(panel->Read<Bytes>(At(Kw::GetCurrentState)).at(0), 4);
+    }
+
+    Locked([&] { store.DriveEnvirAndAppli(); });
+    ASSERT_TRUE(RunUntil([&] { return store.TasksIdle(); }));
+    RunFields(3);
+    EXPECT_EQ(NameOf(4), "Behind");
+    EXPECT_EQ(panel->Read<Bytes>(At(Kw::GetCurrentState)).at(0), 4);
 }
 
 TEST_F(DVxCommonTest, TheDirectoryListSendsOneEffectPerPassWithFilesOnly)

@@ -1298,5 +1298,26 @@ TEST(MemoClipboard, ATrackframeCutAndPastedKeepsItsSlice)
     EXPECT_EQ(frame->GetKeyframeData()[1], 8);
 }
 
+// An element cut while play stood in it keeps its play state in the clipboard; what is pasted from it has
+// yet to run, so play that meets it prepares it first.
+TEST(MemoClipboard, WhatIsPastedHasNotRunWhateverThePlayStateOfWhatWasCut)
+{
+    CMemoClipboard clipboard(nullptr);
+    const std::uint8_t slice[] = {7, 8};
+    auto* const cut = new CSeqTrackframe(nullptr, 1, 10, _TCmdDestObj{1, 0x20}, 4, slice, 2);
+    cut->SetState(CSequenceObject::EXECUTING);
+    ASSERT_TRUE(clipboard.Cut(cut, 0));
+
+    CSeqStartEndSymbol start(nullptr, PLAY_FORWARD);
+    CSeqStartEndSymbol end(nullptr, PLAY_REVERSE);
+    start.Append(&end, 0);
+    EXPECT_EQ(clipboard.Paste(&end, 0, nullptr), 1);
+    std::unique_ptr<CSequenceObject> pasted(start.GetNextObject(0));
+    ASSERT_NE(pasted.get(), &end);
+    pasted->Remove();
+    EXPECT_TRUE(pasted->Stopped());
+    EXPECT_TRUE(cut->Executing()) << "the clipboard's own element is left as it was";
+}
+
 }  // namespace
 }  // namespace mixer::test_memo

@@ -498,6 +498,40 @@ TEST_F(SequenceEditPlayTest, ALoopInsertedAcrossAnotherIsRefusedAndOneAroundItNe
     EXPECT_GE(memo.keyframesDone.size(), 4u);
 }
 
+// A piece that the editor copies from the elements that play stands in is pasted as new pieces that have not
+// run: play that comes to the pasted keyframe prepares it and so hands its own values to the memory.
+TEST_F(SequenceEditPlayTest, ACopyOfTheElementsThatPlayStandsInRunsAfreshWherePlayMeetsIt)
+{
+    ASSERT_EQ(Modify(kInsert, kKindKeyframe), 0);
+    ASSERT_EQ(Modify(kInsert, kKindKeyframe), 0);
+    sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+    PlayFields(0, 10);
+    CSequenceObject* const running = sequence.GetActualObject();
+    ASSERT_NE(running, nullptr);
+    ASSERT_TRUE(running->IsTransition());
+    CSequenceObject* const keyframe = running->GetNextObject(0);
+    ASSERT_TRUE(keyframe->IsKeyframe());
+    ASSERT_TRUE(keyframe->Prepared()) << "play prepared the keyframe that the transition leads to";
+
+    CTrackDataResponse copy(1);
+    sequence.TrackClipRange(&memo, copy, 2, running->GetTrackObjectId(), keyframe->GetTrackObjectId(), kAll,
+                            kAll);
+    ASSERT_EQ(sequence.SetCursor(kAll, sequence.GetLastObject()->GetTrackObjectId()), 0);
+    CTrackDataResponse paste(1);
+    sequence.TrackInsertClipboard(&memo, paste, 1);
+    CSequenceObject* const pasted = sequence.GetLastObject()->GetPreviousObject(0);
+    ASSERT_NE(pasted, keyframe);
+    ASSERT_TRUE(pasted->IsKeyframe());
+
+    PlayFields(11, 400);
+    EXPECT_EQ(memo.keyframesDone.size(), 3u);
+    bool handed = false;
+    for (const auto& recall : memo.recalls) {
+        handed = handed || recall.dataframe == pasted;
+    }
+    EXPECT_TRUE(handed) << "the pasted keyframe was prepared with its own values";
+}
+
 // A loop begin cut away from its loop leaves the end behind, inside the loop around it, and pasted in front
 // of that loop it finds no end that would not cross it: the pasted marker goes, and every loop still nests.
 TEST_F(SequenceEditPlayTest, ALoopBeginPastedInFrontOfALoopDoesNotPairWithAnEndInsideIt)

@@ -93,6 +93,9 @@ int CMemoClipboard::Paste(CSequenceObject* cursor, std::uint8_t restore, CSequen
         if (copy == nullptr) {
             continue;
         }
+        // A copy brings the play state of the element it was taken from; pasted, it is a new element that
+        // play has yet to prepare and run.
+        copy->SetState(CSequenceObject::STOPPED);
         const bool keyframe = copy->IsInternalKeyframe();
         if (auto* const whole = dynamic_cast<CSeqKeyframe*>(copy); whole != nullptr && keyframe) {
             whole->Accumulate(*m_keyframe, 0, 0);

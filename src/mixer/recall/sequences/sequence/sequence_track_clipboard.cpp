@@ -375,6 +375,8 @@ CSequence& CSequence::TrackInsertClipboard(CSeqMemoIfc* memo, CTrackDataResponse
     for (CSequenceObject* piece = lastPiece; piece != nullptr;) {
         CSequenceObject* previous = Prev(piece);
         piece->Remove();
+        // A piece brings the play state of the element it was copied or cut from: pasted, it has yet to run.
+        piece->SetState(CSequenceObject::STOPPED);
         target->Insert(piece, 0);
         target = piece;
         piece = previous;

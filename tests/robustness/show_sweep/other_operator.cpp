@@ -171,9 +171,6 @@ void ShowSweepRun::MeddleStep(const Step& step)
     if (takesOnceStopped && OperationMode(bank) == OP_MODE_STOP) {
         named.insert(RegisterFile(bank, reg));
     }
-    // The fields of the step play what the memories play, and a trigger that drives another memory as a tape
-    // ends its edit, which writes the register on its preset.
-    NameEndedEdits(editsBefore, bank, named);
     const bool stillEditing = OperationMode(bank) == OP_MODE_EDIT;
     if (editing && !stillEditing && !mayEnd) {
         Find("meddle", "the other operator's step ended the edit");
@@ -193,6 +190,10 @@ void ShowSweepRun::MeddleStep(const Step& step)
     if (const int now = PresetRegister(bank); now >= 0) {
         named.insert(RegisterFile(bank, now));
     }
+    // The fields of the step play what the memories play, and a trigger that drives another memory as a tape
+    // ends its edit, which writes the register on its preset. The reads above run fields too, so the edits
+    // that ended are taken after the last of them.
+    NameEndedEdits(editsBefore, bank, named);
     CheckRegistersOutside(filesBefore, named);
 }
 

@@ -1,6 +1,7 @@
 #include "seq_test_memo.h"
 
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/recall/sequences/keyframes/seq_trackframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequence_object_record.h"
 #include "mixer/recall/sequences/structure/seq_loop.h"
@@ -74,6 +75,19 @@ TEST_F(SequenceEditTest, InsertingBehindATransitionIsRefusedAndChangesNothing)
     const auto before = Shape(sequence);
     EXPECT_EQ(Modify(kInsert, kWaitTime, 0, 0, 10), -1);
     EXPECT_EQ(Shape(sequence), before);
+}
+
+// A trackframe holds a slice of one object, no whole state that a change of all keyframes could start from:
+// at the cursor it gives no keyframe, and the keyframe asked for stays empty.
+TEST_F(SequenceEditTest, ATrackframeAtTheCursorIsNoKeyframeToStartAChangeFrom)
+{
+    const std::uint8_t slice[] = {9};
+    CSequence track{&memo};
+    track.Append(new CSeqTrackframe(&memo, 1, 10, _TCmdDestObj{1, 0x20}, 0, slice, 1));
+    ASSERT_EQ(track.GetCursorObject(), track.GetFirstObject());
+    CSeqKeyframe start(&memo, std::uint8_t{0});
+    EXPECT_EQ(track.GetActualKeyframe(&start), -1);
+    EXPECT_EQ(start.GetVideoObjectCount(), 0);
 }
 
 TEST_F(SequenceEditTest, UnknownCommandsAndKindsAreRefused)

@@ -298,10 +298,13 @@ int CSequence::GetActualKeyframe(CSeqKeyframe* out)
     } else if (next != nullptr && next->IsTransition()) {
         chosen = next->GetNextObject(0);
     }
-    if (chosen == nullptr || !chosen->IsKeyframe()) {
+    // A trackframe holds only a slice of one object: no whole keyframe to copy.
+    auto* const keyframe =
+        chosen != nullptr && chosen->IsKeyframe() ? dynamic_cast<CSeqKeyframe*>(chosen) : nullptr;
+    if (keyframe == nullptr) {
         return -1;
     }
-    out->Copy(*static_cast<CSeqDataframe*>(chosen));
+    out->Copy(*keyframe);
     return 0;
 }
 

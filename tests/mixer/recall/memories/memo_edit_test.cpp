@@ -1157,6 +1157,53 @@ TEST_F(MemoEditTest, AStatePutBackCountsTheElementsOfTheTrackThatTheMemoryHolds)
 // A state put back while the editor edits a register through the memory (a load, or a state file put back
 // whole) leaves that edit to the editor: the memory stays in the editor's mode whatever mode the state kept,
 // the editor's track keeps the elements it was given, and the editor's edit stop ends the edit.
+// An undo edit while the editor edits the memory's timeline puts back the register's file but leaves the
+// editor's timeline, and what the editor was told of it, to the editor.
+TEST_F(MemoEditTest, AnUndoEditDuringTheEditorsEditLeavesTheEditorsTimeline)
+{
+    using test::U16;
+    using test::U32;
+    constexpr std::uint32_t kAll = 0xFFFFFFFF;
+    const std::vector<Bytes> started = panel->Ask({test::ArgClass::Absolute,
+                                                   {kAtlEditorAddress, AtlEditorKeyword::AtlEditStart},
+                                                   test::Pack(kMe1Memo.cd, kMe1Memo.co, 5)},
+                                                  {kAtlEditorAddress, AtlEditorKeyword::AtlEdit});
+    ASSERT_EQ(started.size(), 1U);
+    const std::uint32_t atl = ByteReader(started.front()).U32();
+    RunFields(2);
+    ASSERT_EQ(Record().operationMode, OP_MODE_ATL);
+    std::uint32_t carrier = kAll;
+    const auto editorCount = [&] {
+        int count = -1;
+        Locked([&] {
+            CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atl);
+            ASSERT_NE(timeline, nullptr);
+            CSequence* track = timeline->GetTrack(-1);
+            ASSERT_NE(track, nullptr);
+            count = track->GetNumObjects();
+            for (CMixDescrPtr cursor(&timeline->GetAtlNode(), 0); *cursor != nullptr; ++cursor) {
+                if ((*cursor)->AttachedTimeline() == track) {
+                    carrier = (*cursor)->TrackId();
+                }
+            }
+        });
+        return count;
+    };
+    ASSERT_GE(editorCount(), 0);
+    ASSERT_NE(carrier, kAll);
+    panel->Ask({test::ArgClass::Absolute,
+                {kAtlEditorAddress, AtlEditorKeyword::TrackInsertObject},
+                test::Pack(U32(atl), 0, int{TrackObjectType::WaitTime}, U32(10), U16(1), U32(carrier))},
+               {kAtlEditorAddress, AtlEditorKeyword::TrackData});
+    RunFields(2);
+    const int edited = editorCount();
+
+    panel->Event(kUndoEdit);
+    RunFields(2);
+    EXPECT_EQ(Record().operationMode, OP_MODE_ATL);
+    EXPECT_EQ(editorCount(), edited) << "the editor's elements stay";
+}
+
 TEST_F(MemoEditTest, AStatePutBackDuringTheEditorsEditLeavesTheEditToTheEditor)
 {
     using test::U16;

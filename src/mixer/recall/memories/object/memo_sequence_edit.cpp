@@ -355,8 +355,9 @@ void CMemo::UndoLastStore()
     const CFileInfoMemo& names = m_undoStoreFileInfo;
     RenameFile(reg, ALL_NAMES, NameView(names.shortName), NameView(names.normName), NameView(names.longName),
                NameView(names.text));
-    // A play goes on with what it read; the next one takes the register as it now is.
-    if (reg == m_ptMemo->pgmRegisterIndex && !PlaysNow() && m_pMemoSequencer != nullptr &&
+    // A play goes on with what it read; the next one takes the register as it now is. A timeline that the
+    // editor holds is the editor's: its edit and the ids it was told of stay, whatever the file holds.
+    if (reg == m_ptMemo->pgmRegisterIndex && !PlaysNow() && !HeldByEditor() && m_pMemoSequencer != nullptr &&
         m_pMemoSequencer->GetCurrentTimeline() != nullptr) {
         ReadRegister(*m_pMemoSequencer->GetCurrentTimeline(), reg, 1);
     }

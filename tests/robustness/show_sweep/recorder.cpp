@@ -240,7 +240,9 @@ bool ShowSweepRun::MemoriesStand()
 // that runs (a sequence on any bank, a continue, a trigger) recalls the objects that it holds in any field,
 // and so may change the value between the feedback and the read: only a feedback and a read
 // between which every memory stood are compared. The memories are read first, so that whatever a memory
-// that stopped just before did has been heard by then.
+// that stopped just before did has been heard by then. A change in the field of the read is answered by the
+// read at once and announced in that field or the next: a feedback that comes with the answer or just after
+// it stands for the read as well.
 void ShowSweepRun::CheckHeardIsRead(const Target& target, std::size_t compared)
 {
     const auto lastHeard = [this, &target] {
@@ -257,21 +259,41 @@ void ShowSweepRun::CheckHeardIsRead(const Target& target, std::size_t compared)
     }
     const bool stood = MemoriesStand();
     const std::optional<Bytes> heard = lastHeard();
+    const std::size_t heardBefore = panel->Heard(target).size();
     const std::vector<Bytes> answers = panel->ReadAll(target);
     if (answers.empty()) {
         Find("recorder", "no answer to a read of " + Hex(target.keyword));
         return;
     }
     const Bytes& read = answers.back();
-    const std::size_t size = std::min(compared, std::max(read.size(), heard->size()));
-    if (heard->size() < size || read.size() < size ||
-        !std::equal(read.begin(), read.begin() + size, heard->begin())) {
-        if (!stood || !MemoriesStand()) {
+    const auto same = [&read, compared](const Bytes& value) {
+        const std::size_t size = std::min(compared, std::max(read.size(), value.size()));
+        return value.size() >= size && read.size() >= size &&
+               std::equal(read.begin(), read.begin() + size, value.begin());
+    };
+    if (same(*heard)) {
+        return;
+    }
+    RunFields(2);
+    const std::vector<Message> since = panel->Heard(target);
+    for (std::size_t i = heardBefore; i < since.size(); ++i) {
+        if (since[i].multicast && same(since[i].value)) {
             return;
         }
-        Find("feedback", "the panels heard keyword " + Hex(target.keyword) + " of " + Hex(target.cd) + "/" +
-                             Hex(target.co) + " other than a read answers");
     }
+    if (!stood || !MemoriesStand()) {
+        return;
+    }
+    const auto bytes = [](const Bytes& value) {
+        std::string text;
+        for (const std::uint8_t byte : value) {
+            text += (text.empty() ? "" : " ") + Hex(byte);
+        }
+        return text;
+    };
+    Find("feedback", "the panels heard keyword " + Hex(target.keyword) + " of " + Hex(target.cd) + "/" +
+                         Hex(target.co) + " other than a read answers: heard " + bytes(*heard) + ", read " +
+                         bytes(read));
 }
 
 test::TftpPeer& ShowSweepRun::Station(const Step& step)

@@ -144,7 +144,12 @@ void ShowSweepRun::ClipboardAcrossStep(const Step& step)
     const auto at = static_cast<std::uint16_t>(1 + step.r[6] % (before->size() - 1));
     who.Set(Memo(bank, MemoKeyword::CursorIndex), at);
     RunFields(1);
-    who.Event(element, static_cast<std::uint16_t>(CursorIndex(bank)), step.r[7] % 2 == 0 ? 7 : 9, clipboard);
+    // A paste behind the cursor steps past the start first; one before it is refused on the start.
+    const bool behind = step.r[7] % 2 != 0;
+    if (!behind && !PasteOnTheStartRefused(who, bank, clipboard, *before, "clipboard")) {
+        return;
+    }
+    who.Event(element, static_cast<std::uint16_t>(CursorIndex(bank)), behind ? 9 : 7, clipboard);
     RunFields(1);
     const std::optional<Elements> after = ReadElements(who, bank);
     if (!after) {

@@ -423,6 +423,35 @@ void ShowSweepRun::EventElementStep(const Step& step)
     Touched(bank);
 }
 
+// A paste before the cursor is refused with the cursor on the start symbol. The start need not stand first:
+// an element put in before the start symbol goes in ahead of it, so a cursor index picked past the first
+// element can come to the start. There the paste must leave `track`, the track as it stands, unchanged and
+// the clipboard full; the cursor then goes behind the start, where the caller's paste brings the clipboard.
+// False, with a finding, where the refused paste changed the track.
+bool ShowSweepRun::PasteOnTheStartRefused(TestPanel& who, std::uint8_t bank, int clipboard,
+                                          const Elements& track, const std::string& kind)
+{
+    const int cursor = CursorIndex(bank);
+    if (cursor < 0 || std::cmp_greater_equal(cursor, track.size()) ||
+        !IsKind(track[static_cast<std::size_t>(cursor)], {SeqObjKind::SequenceStart})) {
+        return true;
+    }
+    Say("a paste on the start is refused");
+    who.Event(Memo(bank, MemoKeyword::SequenceObject), static_cast<std::uint16_t>(cursor), 7, clipboard);
+    RunFields(1);
+    const std::optional<Elements> refused = ReadElements(who, bank);
+    if (!refused) {
+        return false;
+    }
+    if (Steady(*refused) != Steady(track)) {
+        Find(kind, "a paste on the start symbol turned " + Kinds(track) + " into " + Kinds(*refused));
+        return false;
+    }
+    who.Set(Memo(bank, MemoKeyword::CursorIndex), static_cast<std::uint16_t>(cursor + 1));
+    RunFields(1);
+    return true;
+}
+
 // A loop's end moved to the cursor by the element keyword, mostly with the cursor inside a loop when the
 // track has one, or another element cut and pasted elsewhere: the elements are the same, only the one moved
 // stands elsewhere.
@@ -495,6 +524,11 @@ void ShowSweepRun::ElementMoveStep(const Step& step)
     RunFields(1);
     who.Set(Memo(bank, MemoKeyword::CursorIndex), static_cast<std::uint16_t>(to));
     RunFields(1);
+    Elements taken = *before;
+    taken.erase(taken.begin() + from);
+    if (!PasteOnTheStartRefused(who, bank, clipboard, taken, "element move")) {
+        return;
+    }
     who.Event(element, static_cast<std::uint16_t>(CursorIndex(bank)), 7, clipboard);
     RunFields(1);
     const std::optional<Elements> after = ReadElements(who, bank);

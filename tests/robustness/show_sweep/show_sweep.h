@@ -455,6 +455,8 @@ private:
 
     std::uint8_t EditedBank(const Step& step, TestPanel& who);
     std::optional<Elements> ReadElements(TestPanel& who, std::uint8_t bank);
+    bool PasteOnTheStartRefused(TestPanel& who, std::uint8_t bank, int clipboard, const Elements& track,
+                                const std::string& kind);
     SentElement TriggerElement(const Step& step, std::uint8_t bank, TestPanel& who);
     SentElement WaitElement(const Step& step, std::uint8_t bank);
     void EventElementStep(const Step& step);

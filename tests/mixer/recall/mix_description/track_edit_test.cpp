@@ -249,6 +249,38 @@ TEST_F(TrackEditTest, AReferenceToATrackWithSiblingsBehindItIsWalkedThroughOnce)
     EXPECT_THAT(answers.lines, ElementsAre("A", "B", "R", "C", "RA"));
 }
 
+// A request for a track's parent, or for a track that no tree holds, looks below the nodes that many
+// references share once: the editor's request for a parent held the panel for minutes after tracks had been
+// moved and copied between trees. The parent is the one of the first path to the track.
+TEST_F(TrackEditTest, RequestsLookBelowNodesSharedByManyReferencesOnce)
+{
+    constexpr int kLayers = 17;
+    int walked = 0;
+    const std::vector<CMixDescrObject*> layers = SharedLayers(a, kLayers, walked);
+    CMixDescrNode* bottom = Leaf(layers.back(), "BOTTOM");
+    CMixDescrNode* behind = Leaf(a, "BEHIND");
+    const int bound = 2 * (3 * kLayers + 12);
+
+    walked = 0;
+    CMixDescrNode::TrackParentRequest(T(), behind->TrackId(), &answers);
+    EXPECT_LE(walked, bound);
+    ASSERT_EQ(answers.tracks.size(), 1U);
+    EXPECT_EQ(answers.tracks[0].parentId, a->TrackId());
+
+    answers = {};
+    CMixDescrNode::TrackParentRequest(T(), bottom->TrackId(), &answers);
+    ASSERT_EQ(answers.tracks.size(), 1U);
+    EXPECT_EQ(answers.tracks[0].parentId, layers.back()->TrackId());
+    EXPECT_EQ(answers.tracks[0].options & MixDescrOption::TimelineEdit, MixDescrOption::TimelineEdit);
+
+    answers = {};
+    walked = 0;
+    CMixDescrNode::TrackRequest(T(), 0x7FFF0000, kAnyId, &answers);
+    EXPECT_LE(walked, bound);
+    ASSERT_EQ(answers.errors.size(), 1U);
+    EXPECT_EQ(answers.errors[0].code, AtlErrorCode::NoTrack);
+}
+
 // An object that shows another's children shows whatever is appended to them: below the object whose
 // children it shows, or with that object moved below it, it would hold itself.
 TEST_F(TrackEditTest, ASharerBelowTheChildrenItShowsIsRefused)

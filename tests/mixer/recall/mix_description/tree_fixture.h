@@ -14,6 +14,32 @@
 
 namespace mixer::test {
 
+// An object that counts how often a walk looks below it or a change of the timeline ids reaches it.
+class WalkedObject : public CMixDescrObject
+{
+public:
+    WalkedObject(const char* name, int& walked) : CMixDescrObject(name), m_walked(walked) {}
+    using CMixDescrObject::GetSubtree;
+    CMixDescrNode* GetSubtree(bool own) const override
+    {
+        ++m_walked;
+        return CMixDescrObject::GetSubtree(own);
+    }
+    CMixDescrNode& SetTlids(std::uint32_t tlid, std::uint32_t old) override
+    {
+        ++m_walked;
+        return CMixDescrObject::SetTlids(tlid, old);
+    }
+    CMixDescrNode& ResetTlids(std::uint32_t old, std::uint32_t tlid) override
+    {
+        ++m_walked;
+        return CMixDescrObject::ResetTlids(old, tlid);
+    }
+
+private:
+    int& m_walked;
+};
+
 class MixDescrTest : public testing::Test
 {
 protected:
@@ -57,6 +83,27 @@ protected:
             names.emplace_back((*cursor)->GetName());
         }
         return names;
+    }
+
+    // Below `top`, `layers` objects that count into `walked`, each with two references ("LEFT", "RIGHT") to
+    // the next: a walk that follows every reference goes 2^(layers - 1) paths to the last. Returns the
+    // objects, `top`'s own first.
+    std::vector<CMixDescrObject*> SharedLayers(CMixDescrNode* top, int layers, int& walked)
+    {
+        std::vector<CMixDescrObject*> objects;
+        for (int n = 0; n < layers; ++n) {
+            auto* object = new WalkedObject("LAYER", walked);
+            if (n == 0) {
+                top->AppendToSubtree(object);
+            } else {
+                Own(object);
+                for (const char* name : {"LEFT", "RIGHT"}) {
+                    objects.back()->AppendToSubtree(new CMixDescrReference(object, name));
+                }
+            }
+            objects.push_back(object);
+        }
+        return objects;
     }
 
 private:

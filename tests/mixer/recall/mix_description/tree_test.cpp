@@ -3,6 +3,9 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <utility>
+
 namespace mixer::test {
 namespace {
 
@@ -339,6 +342,250 @@ TEST_F(TreeTest, FindTrackGoesThroughReferencesAndByParent)
     EXPECT_EQ(*CMixDescrNode::FindTrack(root, a1->TrackId(), a->TrackId()), a1);
     EXPECT_EQ(*CMixDescrNode::FindTrack(root, b->TrackId(), a->TrackId()), nullptr);
     EXPECT_EQ(*CMixDescrNode::FindTrack(root, other->TrackId(), reference->TrackId()), other);
+}
+
+// The search of a track as single steps of a walk that follows every reference make it.
+CMixDescrPtr SteppedSearch(CMixDescrNode* root, std::uint32_t trackId, std::uint32_t parentId)
+{
+    CMixDescrPtr cursor(1);
+    cursor.Down(root);
+    cursor.FollowReferences().StopAtReferences().VisitAll();
+    for (; *cursor != nullptr; ++cursor) {
+        if (trackId != kAnyId && (*cursor)->TrackId(trackId)) {
+            return cursor;
+        }
+        if (parentId != kAnyId && (*cursor)->TrackId(parentId)) {
+            if (CMixDescrNode* child = (*cursor)->Child(trackId); child != nullptr) {
+                return cursor.Down(child);
+            }
+            return cursor.Init();
+        }
+    }
+    return cursor.Init();
+}
+
+// Layers of objects, each with two references to the next, give a search that follows every reference
+// 2^layers paths to the bottom. A search that found nothing below a layer does not look there again, and
+// still finds what lies behind the layers, the path of the walk included.
+TEST_F(TreeTest, FindTrackLooksBelowANodeSharedByManyReferencesOnce)
+{
+    constexpr int kLayers = 17;
+    int walked = 0;
+    CMixDescrObject* top = Own(new CMixDescrObject("TOP"));
+    CMixDescrNode::CatalogTree(top);
+    const std::vector<CMixDescrObject*> layers = SharedLayers(top, kLayers, walked);
+    CMixDescrNode* bottom = Leaf(layers.back(), "BOTTOM");
+    // More nodes than the search first makes room for.
+    for (int n = 0; n < 1500; ++n) {
+        Leaf(top, "WIDE");
+    }
+    CMixDescrNode* behind = Leaf(top, "BEHIND");
+    const int nodes = 3 * kLayers + 1;
+
+    walked = 0;
+    EXPECT_EQ(*CMixDescrNode::FindTrack(top, 0x7FFF0000, kAnyId), nullptr);
+    EXPECT_LE(walked, 2 * nodes);
+
+    walked = 0;
+    const CMixDescrPtr found = CMixDescrNode::FindTrack(top, behind->TrackId(), kAnyId);
+    EXPECT_LE(walked, 2 * nodes);
+    ASSERT_EQ(*found, behind);
+    EXPECT_EQ(found.Path(), SteppedSearch(top, behind->TrackId(), kAnyId).Path());
+
+    // By its parent, the bottom is found on the leftmost path.
+    const CMixDescrPtr child = CMixDescrNode::FindTrack(top, bottom->TrackId(), layers.back()->TrackId());
+    ASSERT_EQ(*child, bottom);
+    EXPECT_EQ(child.Path().size(), static_cast<std::size_t>(2 * kLayers + 1));
+    EXPECT_EQ(child.Path()[2]->GetName(), "LEFT");
+}
+
+// A change of the timeline ids reaches every node that references lead to, but goes below a node that many
+// references share once: a sequence that took its tree through references shared across trees went every
+// path through them.
+TEST_F(TreeTest, TimelineIdsGoBelowANodeSharedByManyReferencesOnce)
+{
+    constexpr int kLayers = 17;
+    int walked = 0;
+    const std::vector<CMixDescrObject*> layers = SharedLayers(a, kLayers, walked);
+    CMixDescrNode* bottom = Leaf(layers.back(), "BOTTOM");
+    CMixDescrNode* other = Leaf(layers.back(), "OTHER");
+    other->SetTlid(4);
+    a->SetTlid(3);
+    layers.back()->AppendToSubtree(new CMixDescrReference(root, "UP"));
+    const int bound = 3 * kLayers;
+
+    walked = 0;
+    root->SetTlids(5, kAnyId);
+    EXPECT_LE(walked, bound);
+    EXPECT_EQ(bottom->Tlid(), 5U);
+    EXPECT_EQ(other->Tlid(), 4U);
+    EXPECT_EQ(layers.back()->Tlid(), 5U);
+    EXPECT_EQ(a1->Tlid(), 5U);
+
+    walked = 0;
+    root->ResetTlids(5, 7);
+    EXPECT_LE(walked, bound);
+    EXPECT_EQ(bottom->Tlid(), 7U);
+    EXPECT_EQ(other->Tlid(), 4U);
+    EXPECT_EQ(root->Tlid(), 7U);
+
+    // Another call goes the whole way again.
+    walked = 0;
+    a->SetTlids(8, 7);
+    EXPECT_GE(walked, kLayers);
+    EXPECT_EQ(bottom->Tlid(), 8U);
+    EXPECT_EQ(root->Tlid(), 8U);
+}
+
+// On trees joined at random by references, to nodes of their own tree above and below and of the other, the
+// search finds every track, and every child by its parent, where the steps find it.
+TEST_F(TreeTest, FindTrackFindsWhatTheWalkFindsOnTreesJoinedAtRandom)
+{
+    std::uint32_t state = 12345;
+    const auto random = [&state](std::size_t below) {
+        state = state * 1103515245 + 12345;
+        return static_cast<std::size_t>((state >> 16) % below);
+    };
+    for (int round = 0; round < 40; ++round) {
+        std::vector<CMixDescrObject*> objects{Own(new CMixDescrObject("P")), Own(new CMixDescrObject("Q"))};
+        std::vector<CMixDescrNode*> nodes(objects.begin(), objects.end());
+        for (int n = 0; n < 14; ++n) {
+            CMixDescrObject* parent = objects[random(objects.size())];
+            if (random(3) == 0) {
+                nodes.push_back(Leaf(parent, "L"));
+            } else {
+                objects.push_back(Object(parent, "O"));
+                nodes.push_back(objects.back());
+            }
+        }
+        for (int n = 0; n < 10; ++n) {
+            auto* reference = new CMixDescrReference(nodes[random(nodes.size())], "R");
+            objects[random(objects.size())]->AppendToSubtree(reference);
+            nodes.push_back(reference);
+        }
+        std::vector<std::uint32_t> ids{0x7FFF0000};
+        for (const CMixDescrNode* node : nodes) {
+            ids.push_back(node->TrackId());
+        }
+        for (CMixDescrNode* tree : {nodes[0], nodes[1]}) {
+            for (const std::uint32_t track : ids) {
+                for (std::size_t parent = 0; parent < ids.size(); parent += 3) {
+                    for (const std::uint32_t parentId : {kAnyId, ids[parent]}) {
+                        const CMixDescrPtr found = CMixDescrNode::FindTrack(tree, track, parentId);
+                        ASSERT_EQ(found.Path(), SteppedSearch(tree, track, parentId).Path())
+                            << "round " << round << " track " << track << " below " << parentId;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A search stops where a walk of single steps with the same settings stops first, for every setting that
+// limits the walk.
+TEST_F(TreeTest, ASearchFindsWhereTheStepsOfAWalkWouldStop)
+{
+    auto* objectA = new CMixDescrCdcoObject({1, 1}, "A");
+    root->ReplaceInSubtree(a, objectA);
+    objectA->AppendToSubtree(a->RemoveFromSubtree(a1));
+    objectA->AppendToSubtree(a->RemoveFromSubtree(a2));
+    delete a;
+    CMixDescrObject* other = Own(new CMixDescrObject("X"));
+    CMixDescrObject* group = Object(other, "G");
+    Leaf(group, "G1", 6, 1);
+    group->AppendToSubtree(new CMixDescrReference(root, "UP"));
+    root->AppendToSubtree(new CMixDescrReference(group, "RG"));
+    root->AppendToSubtree(new CMixDescrReference(group, "RG2"));
+    Leaf(root, "LAST", 7, 1);
+
+    const std::vector<std::pair<const char*, std::function<void(CMixDescrPtr&)>>> settings{
+        {"all", [](CMixDescrPtr& cursor) { cursor.StopAtReferences(); }},
+        {"through references", [](CMixDescrPtr&) {}},
+        {"objects", [](CMixDescrPtr& cursor) { cursor.StopAtReferences().VisitObjectsOnly(); }},
+        {"tracks", [](CMixDescrPtr& cursor) { cursor.VisitTracksOnly(); }},
+        {"level 2", [](CMixDescrPtr& cursor) { cursor.StopAtReferences().VisitLevel(2); }},
+        {"own tree", [](CMixDescrPtr& cursor) { cursor.DontFollowReferences(); }},
+        {"subtree", [](CMixDescrPtr& cursor) {
+             cursor.StopAtReferences();
+             while (*cursor != nullptr && (*cursor)->GetName() != "RG") {
+                 ++cursor;
+             }
+             cursor.VisitThisSubtreeOnly();
+         }}};
+    for (const auto& [name, set] : settings) {
+        for (const char* wanted :
+             {"ROOT", "A", "A1", "A2", "B", "RG", "G", "G1", "UP", "RG2", "LAST", "NONE"}) {
+            CMixDescrPtr stepped(root, 1);
+            set(stepped);
+            CMixDescrPtr searched(stepped);
+            stepped.Seek(wanted);
+            searched.Search([wanted](CMixDescrPtr& at) {
+                return (*at)->Named(wanted) ? CMixDescrPtr::Verdict::Found : CMixDescrPtr::Verdict::GoOn;
+            });
+            EXPECT_EQ(searched.Path(), stepped.Path()) << name << " " << wanted;
+            if (*stepped != nullptr) {
+                EXPECT_EQ(searched.Level(), stepped.Level()) << name << " " << wanted;
+            }
+        }
+    }
+}
+
+// Where shared references, references to nodes above and a reference into another tree make the place of a
+// node decide what can be reached from it, the search finds each track, and each child by its parent, on
+// the path of the walk, and nothing where the walk finds nothing.
+TEST_F(TreeTest, FindTrackFindsWhatTheWalkFindsWhereReferencesLeadBack)
+{
+    CMixDescrObject* other = Own(new CMixDescrObject("X"));
+    CMixDescrNode::CatalogTree(other);
+    CMixDescrObject* x = Object(other, "XA");
+    Leaf(x, "X1", 6, 2);
+    x->AppendToSubtree(new CMixDescrReference(root, "XROOT"));
+    CMixDescrNode::CatalogTree(root);
+    // A refers to C and C to A: reached through the other, each refers to a node above it.
+    CMixDescrObject* c = Object(root, "C");
+    a->AppendToSubtree(new CMixDescrReference(c, "AC"));
+    c->AppendToSubtree(new CMixDescrReference(a, "CA"));
+    c->AppendToSubtree(new CMixDescrReference(x, "CX"));
+    Leaf(c, "C1", 8, 2);
+    a->AppendToSubtree(new CMixDescrReference(root, "UP"));
+    root->AppendToSubtree(new CMixDescrReference(x, "RX"));
+    root->AppendToSubtree(new CMixDescrReference(c, "RC"));
+    auto* unlinked = new CMixDescrReference(c, "GONE");
+    root->AppendToSubtree(unlinked);
+    unlinked->Unlink();
+
+    std::vector<std::uint32_t> ids{0x7FFF0000};
+    for (CMixDescrNode* tree : {static_cast<CMixDescrNode*>(root), static_cast<CMixDescrNode*>(other)}) {
+        for (CMixDescrPtr cursor(tree, 0); *cursor != nullptr; ++cursor) {
+            ids.push_back((*cursor)->TrackId());
+        }
+    }
+    int searches = 0;
+    for (CMixDescrNode* tree : {static_cast<CMixDescrNode*>(root), static_cast<CMixDescrNode*>(other)}) {
+        for (const std::uint32_t parent : ids) {
+            for (const std::uint32_t track : ids) {
+                for (const std::uint32_t parentId : {kAnyId, parent}) {
+                    const CMixDescrPtr found = CMixDescrNode::FindTrack(tree, track, parentId);
+                    const CMixDescrPtr stepped = SteppedSearch(tree, track, parentId);
+                    const std::string what = std::string(tree->GetName()) + " " + std::to_string(track) +
+                                             " below " + std::to_string(parentId);
+                    ASSERT_EQ(found.Path(), stepped.Path()) << what;
+                    EXPECT_EQ(found.Level(), stepped.Level()) << what;
+                    EXPECT_EQ(found.GetCdco(), stepped.GetCdco()) << what;
+                    EXPECT_EQ(found.GetOffset(), stepped.GetOffset()) << what;
+                    EXPECT_EQ(found.GetLength(), stepped.GetLength()) << what;
+                    searches += *found != nullptr ? 1 : 0;
+                }
+            }
+        }
+    }
+    // Most of the searches find something: the table does not only compare empty cursors.
+    EXPECT_GT(searches, static_cast<int>(ids.size() * ids.size()));
+    // From the other tree C1 lies behind two references that lead back to nodes above (to A and to XA).
+    CMixDescrNode* c1 = c->NthChild(2);
+    const CMixDescrPtr fromOther = CMixDescrNode::FindTrack(other, c1->TrackId(), kAnyId);
+    ASSERT_EQ(*fromOther, c1);
+    EXPECT_EQ(fromOther.GetPath(), "/X/XA/ROOT/A/C/C1");
 }
 
 TEST_F(TreeTest, APrintedTreeClosesEachLevelWithEnd)

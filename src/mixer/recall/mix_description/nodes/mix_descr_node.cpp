@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <utility>
 
 namespace mixer {
 
@@ -116,6 +118,39 @@ CMixDescrNode& CMixDescrNode::Replace(CMixDescrNode& other)
     m_tlid = other.m_tlid;
     m_options = other.m_options;
     return *this;
+}
+
+namespace {
+
+// The nodes that the change of timeline ids under way has gone below, with the `old` it brought; null while
+// none is under way.
+std::set<std::pair<const CMixDescrNode*, std::uint32_t>>*& sTlidWalk()
+{
+    static std::set<std::pair<const CMixDescrNode*, std::uint32_t>>* walk = nullptr;
+    return walk;
+}
+
+}  // namespace
+
+CMixDescrNode::TlidWalk::TlidWalk()
+{
+    if (sTlidWalk() == nullptr) {
+        sTlidWalk() = new std::set<std::pair<const CMixDescrNode*, std::uint32_t>>();
+        m_keeps = true;
+    }
+}
+
+CMixDescrNode::TlidWalk::~TlidWalk()
+{
+    if (m_keeps) {
+        delete sTlidWalk();
+        sTlidWalk() = nullptr;
+    }
+}
+
+bool CMixDescrNode::TlidWalk::First(const CMixDescrNode& node, std::uint32_t old)
+{
+    return sTlidWalk()->emplace(&node, old).second;
 }
 
 CMixDescrNode& CMixDescrNode::SetTlids(std::uint32_t tlid, std::uint32_t old)

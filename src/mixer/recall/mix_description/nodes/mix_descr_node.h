@@ -254,6 +254,24 @@ protected:
     int WriteHead(COutputStream& stream, std::uint8_t type) const;
     void SetOptions(std::uint8_t options) { m_options = options; }
 
+    // A change of the timeline ids reaches a node through every reference and every shared list that leads to
+    // it; it goes below each node once for each `old` that it brings there, since a second time changes
+    // nothing, and many references shared across trees would make it go every path. The first change of a
+    // call keeps the record of where the call has been, until it returns.
+    class TlidWalk
+    {
+    public:
+        TlidWalk();
+        ~TlidWalk();
+        TlidWalk(const TlidWalk&) = delete;
+        TlidWalk& operator=(const TlidWalk&) = delete;
+        // True the first time the call meets `node` with `old`.
+        bool First(const CMixDescrNode& node, std::uint32_t old);
+
+    private:
+        bool m_keeps = false;
+    };
+
 private:
     // The last id handed out.
     static std::uint32_t s_trackid;

@@ -162,6 +162,10 @@ CMixDescrNode& CMixDescrObject::PrefixReferencePath(const char* prefix)
 
 CMixDescrNode& CMixDescrObject::SetTlids(std::uint32_t tlid, std::uint32_t old)
 {
+    TlidWalk walk;
+    if (!walk.First(*this, old)) {
+        return *this;
+    }
     if (old == kAnyId) {
         old = Tlid();
     }
@@ -174,6 +178,10 @@ CMixDescrNode& CMixDescrObject::SetTlids(std::uint32_t tlid, std::uint32_t old)
 
 CMixDescrNode& CMixDescrObject::ResetTlids(std::uint32_t old, std::uint32_t tlid)
 {
+    TlidWalk walk;
+    if (!walk.First(*this, old)) {
+        return *this;
+    }
     CMixDescrNode::ResetTlids(old, tlid);
     for (CMixDescrNode* child = *m_listInUse; child != nullptr; child = child->GetNext()) {
         child->ResetTlids(old, tlid);

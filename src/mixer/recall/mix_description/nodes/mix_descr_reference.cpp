@@ -126,7 +126,8 @@ const char* CMixDescrReference::GetPath() const
 // own ancestor): the walk has already been below it and goes no further.
 CMixDescrNode& CMixDescrReference::SetTlids(std::uint32_t tlid, std::uint32_t old)
 {
-    if (m_target != nullptr && !m_walkingThrough) {
+    TlidWalk walk;
+    if (m_target != nullptr && !m_walkingThrough && walk.First(*this, old)) {
         m_walkingThrough = true;
         m_target->SetTlids(tlid, old);
         m_walkingThrough = false;
@@ -136,7 +137,8 @@ CMixDescrNode& CMixDescrReference::SetTlids(std::uint32_t tlid, std::uint32_t ol
 
 CMixDescrNode& CMixDescrReference::ResetTlids(std::uint32_t old, std::uint32_t tlid)
 {
-    if (m_target != nullptr && !m_walkingThrough) {
+    TlidWalk walk;
+    if (m_target != nullptr && !m_walkingThrough && walk.First(*this, old)) {
         m_walkingThrough = true;
         m_target->ResetTlids(old, tlid);
         m_walkingThrough = false;

@@ -7,7 +7,10 @@
 #include "platform/io/console.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace mixer {
 namespace {
@@ -274,6 +277,197 @@ CMixDescrPtr& CMixDescrPtr::operator++()
         }
     }
     return *this;
+}
+
+// A node that the walk meets again has nothing new below it: what a walk from there could reach without
+// going through a node on its path it reached the first time, or through a node above that first place,
+// whose walk is over too. So a search that goes below each node once stops at the node, on the path, where
+// the steps would stop first. That holds while no depth limit holds the walk back and no list leads back
+// into the nodes above it; where either happens, the search is made again with the steps.
+struct CMixDescrPtr::OnceSearch
+{
+    enum class Outcome : std::uint8_t
+    {
+        GoOn,
+        Over,
+        Unsure
+    };
+
+    // The nodes met, by address, in an open table that only grows: a search meets every node of large trees,
+    // and a set that allocated for each would cost more than the search.
+    class Met
+    {
+    public:
+        // False when the node was met before.
+        bool Insert(const CMixDescrNode* node);
+        bool Contains(const CMixDescrNode* node) const { return m_slots[Slot(node)] == node; }
+
+    private:
+        std::size_t Slot(const CMixDescrNode* node) const;
+
+        unsigned m_bits = 10;
+        std::vector<const CMixDescrNode*> m_slots = std::vector<const CMixDescrNode*>(std::size_t{1} << 10);
+        std::size_t m_count = 0;
+    };
+
+    // Searches the node that the cursor stands on and what lies below it. With `GoOn` the cursor stands on
+    // the node again.
+    Outcome Node(bool first);
+    // Goes down to `next` and searches there, unless it was met before.
+    Outcome Below(CMixDescrNode* next);
+
+    CMixDescrPtr& cursor;
+    const std::function<Verdict(CMixDescrPtr&)>& judge;
+    Met met;
+};
+
+std::size_t CMixDescrPtr::OnceSearch::Met::Slot(const CMixDescrNode* node) const
+{
+    // The high bits of the product: nodes of one size lie at addresses that differ in their low bits alike.
+    const std::uint64_t hash =
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node)) * 0x9E3779B97F4A7C15U;
+    const std::size_t mask = (std::size_t{1} << m_bits) - 1;
+    auto slot = static_cast<std::size_t>(hash >> (64 - m_bits));
+    const CMixDescrNode* const* slots = m_slots.data();
+    while (slots[slot] != nullptr && slots[slot] != node) {
+        slot = (slot + 1) & mask;
+    }
+    return slot;
+}
+
+bool CMixDescrPtr::OnceSearch::Met::Insert(const CMixDescrNode* node)
+{
+    const std::size_t slot = Slot(node);
+    if (m_slots[slot] == node) {
+        return false;
+    }
+    if (2 * (m_count + 1) <= m_slots.size()) {
+        m_slots[slot] = node;
+    } else {
+        // Twice the room, every node in its new place.
+        std::vector<const CMixDescrNode*> old(2 * m_slots.size());
+        old.swap(m_slots);
+        ++m_bits;
+        for (const CMixDescrNode* kept : old) {
+            if (kept != nullptr) {
+                m_slots[Slot(kept)] = kept;
+            }
+        }
+        m_slots[Slot(node)] = node;
+    }
+    ++m_count;
+    return true;
+}
+
+CMixDescrPtr::OnceSearch::Outcome CMixDescrPtr::OnceSearch::Node(bool first)
+{
+    CMixDescrNode* const node = cursor.m_path.back();
+    met.Insert(node);
+    if (first || !cursor.SkipsOver(node)) {
+        switch (judge(cursor)) {
+        case Verdict::Found:
+            return Outcome::Over;
+        case Verdict::Ends:
+            cursor.Init();
+            return Outcome::Over;
+        case Verdict::GoOn:
+            break;
+        }
+    }
+    if (cursor.FollowsThrough(node)) {
+        CMixDescrNode* const target = **node;
+        if (target == nullptr || cursor.OnPath(target)) {
+            return Outcome::GoOn;
+        }
+        // The steps would break off the walk here.
+        if (cursor.m_path.size() >= kMaxDepth) {
+            return Outcome::Unsure;
+        }
+        return Below(target);
+    }
+    if (!CMixDescrNode::HasSubtree(node) || (node->GetCdco() != nullptr && cursor.m_objectsOnly != 0)) {
+        return Outcome::GoOn;
+    }
+    if (cursor.m_level >= cursor.m_visitLevel || cursor.m_path.size() >= kMaxDepth) {
+        return Outcome::Unsure;
+    }
+    for (CMixDescrNode* child = node->GetSubtree(false); child != nullptr; child = child->GetNext()) {
+        // A list that holds a node above it leads round.
+        if (cursor.OnPath(child)) {
+            return Outcome::Unsure;
+        }
+        if (const Outcome outcome = Below(child); outcome != Outcome::GoOn) {
+            return outcome;
+        }
+    }
+    return Outcome::GoOn;
+}
+
+CMixDescrPtr::OnceSearch::Outcome CMixDescrPtr::OnceSearch::Below(CMixDescrNode* next)
+{
+    if (met.Contains(next)) {
+        return Outcome::GoOn;
+    }
+    cursor.Down(next);
+    if (const Outcome outcome = Node(false); outcome != Outcome::GoOn) {
+        return outcome;
+    }
+    // Climbing out of the subtree that the walk keeps to ends it.
+    if (cursor.m_subtreeRoot != nullptr && next == cursor.m_subtreeRoot) {
+        cursor.Init();
+        return Outcome::Over;
+    }
+    cursor.Up();
+    return Outcome::GoOn;
+}
+
+CMixDescrPtr& CMixDescrPtr::Search(const std::function<Verdict(CMixDescrPtr&)>& judge)
+{
+    const CMixDescrPtr start(*this);
+    OnceSearch search{*this, judge, {}};
+    for (const CMixDescrNode* above : m_path) {
+        search.met.Insert(above);
+    }
+    bool first = true;
+    while (CMixDescrNode* node = **this) {
+        if (first || !search.met.Contains(node)) {
+            const OnceSearch::Outcome outcome = search.Node(first);
+            if (outcome == OnceSearch::Outcome::Over) {
+                return *this;
+            }
+            if (outcome == OnceSearch::Outcome::Unsure) {
+                *this = start;
+                for (bool firstStep = true; **this != nullptr; ++*this, firstStep = false) {
+                    if (firstStep || !SkipsOver(**this)) {
+                        switch (judge(*this)) {
+                        case Verdict::Found:
+                            return *this;
+                        case Verdict::Ends:
+                            return Init();
+                        case Verdict::GoOn:
+                            break;
+                        }
+                    }
+                }
+                return Init();
+            }
+        }
+        first = false;
+        // On behind the node as a step goes: a reference's target has no siblings of its own on the walk.
+        CMixDescrNode* left = nullptr;
+        do {
+            left = **this;
+            if (m_subtreeRoot != nullptr && left == m_subtreeRoot) {
+                return Init();
+            }
+            Up();
+        } while (left != nullptr && (left->GetNext() == nullptr || FollowsThrough(**this)));
+        if (left == nullptr) {
+            break;
+        }
+        Down(left->GetNext());
+    }
+    return Init();
 }
 
 bool CMixDescrPtr::Seek(const char* name)

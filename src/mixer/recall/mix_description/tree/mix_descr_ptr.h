@@ -9,6 +9,7 @@
 #include "mixer/core/objects/cmd_dest_obj.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,20 @@ public:
     // Steps on until a node of that name, starting with the current one.
     bool Seek(const char* name);
     bool Seek(const _TCmdDestObj& cdco);
+    // What a search makes of the node that the cursor stands on: walk on, found (the cursor stands where the
+    // judge left it, which may be below the node), or the search ends with nothing.
+    enum class Verdict : std::uint8_t
+    {
+        GoOn,
+        Found,
+        Ends
+    };
+    // Walks on from the current node, which is judged first, through the nodes that the steps would stop at,
+    // until the judge finds one or ends the search; with nothing found the cursor is emptied. It stops where
+    // the steps would stop first, on the same path, but goes below each node only once, where the steps go
+    // below a node again on every path that leads to it: many references shared across trees would make that
+    // every path through them. The verdict must depend on the node alone.
+    CMixDescrPtr& Search(const std::function<Verdict(CMixDescrPtr&)>& judge);
     // Appends `node` to the first node up the path that takes children and stands on it.
     CMixDescrPtr& Append(CMixDescrNode* node);
     // Gives the nodes on the path private copies, so that the current node can change alone.
@@ -72,6 +87,8 @@ public:
     CMixDescrPtr& operator-=(const CMixDescrPtr& other);
 
 private:
+    struct OnceSearch;
+
     bool FollowsThrough(const CMixDescrNode* node) const;
     bool SkipsOver(const CMixDescrNode* node) const;
     // A reference to a node above it would lead round for ever: a walk does not follow it.

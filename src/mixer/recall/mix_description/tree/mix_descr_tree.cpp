@@ -223,19 +223,23 @@ CMixDescrPtr CMixDescrNode::FindTrack(CMixDescrNode* root, std::uint32_t trackId
     }
     cursor.Down(root);
     cursor.FollowReferences().StopAtReferences().VisitAll();
-    while (CMixDescrNode* node = *cursor) {
+    // The first node in preorder, every reference followed; the search looks below a node that trees share
+    // through many references once, not once for every path that leads to it.
+    cursor.Search([trackId, parentId](CMixDescrPtr& at) {
+        CMixDescrNode* node = *at;
         if (trackId != kAnyId && node->TrackId(trackId)) {
-            return cursor;
+            return CMixDescrPtr::Verdict::Found;
         }
         if (parentId != kAnyId && node->TrackId(parentId)) {
             if (CMixDescrNode* child = node->Child(trackId); child != nullptr) {
-                return cursor.Down(child);
+                at.Down(child);
+                return CMixDescrPtr::Verdict::Found;
             }
-            return cursor.Init();
+            return CMixDescrPtr::Verdict::Ends;
         }
-        ++cursor;
-    }
-    return cursor.Init();
+        return CMixDescrPtr::Verdict::GoOn;
+    });
+    return cursor;
 }
 
 // References anywhere that stand for a node of the subtree, and objects that show the children of one of its

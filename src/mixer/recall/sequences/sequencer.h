@@ -63,6 +63,8 @@ public:
     std::uint32_t ElapsedTicks();
     void DoAutoDissolve(const CSeqInterpolator& interpolator);
     bool TapeMode() const { return m_tapeMode != 0; }
+    // The memory hears the tape status that the speed gives, as after each change of it.
+    void ReportTapeStatus();
 
 protected:
     void _NumSeqObjects(CSequence& sequence, int count) override;
@@ -78,7 +80,6 @@ protected:
     void _Reset() override;
 
 private:
-    void ReportTapeStatus();
     bool HeldOutsideRange() const;
     // Entry traces of the player's operations: on above level 3 with the call bit of the mask.
     void TraceCall(const char* signature) const;

@@ -6,11 +6,15 @@
 #include "mixer/recall/mix_description/nodes/mix_descr_object.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
+#include "mixer/recall/sequences/elements/walk_index.h"
 #include "mixer/recall/sequences/keyframes/seq_extern_snapshot.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/keyframes/seq_trackframe.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/structure/seq_extern_sequence.h"
 #include "mixer/recall/sequences/structure/seq_loop.h"
 #include "mixer/recall/sequences/structure/seq_start_end_symbol.h"
+#include "mixer/recall/sequences/tracks/track_data_response.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
 #include "mixer/recall/sequences/waits/seq_wait_time.h"
 #include "mixer/video/keyer/key_state.h"
@@ -20,6 +24,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace mixer {
@@ -789,6 +794,301 @@ TEST_F(KeyframeTreeTest, AnEditorsDataChangeKeepsEachValueInsideItsRange)
             EXPECT_TRUE(within(c, sliced)) << c.what << ", in a slice: " << sliced;
         }
     });
+}
+
+}  // namespace
+}  // namespace mixer
+
+namespace mixer {
+namespace {
+
+// Elements that count the steps of the preserve walks they take.
+class CountingKeyframe : public CSeqKeyframe
+{
+public:
+    CountingKeyframe(const Bytes& data, int count, std::uint16_t number, int& steps)
+        : CSeqKeyframe(nullptr, number, 0, data.data(), static_cast<std::uint16_t>(data.size()), count, 0, 0),
+          m_steps(steps)
+    {
+    }
+    void _PreserveKeyframeData(__PreserveKeyframeData& walk) override
+    {
+        ++m_steps;
+        CSeqKeyframe::_PreserveKeyframeData(walk);
+    }
+    void _GetNextKeyframe(__GetNextKeyframe& walk) override
+    {
+        ++m_steps;
+        CSeqKeyframe::_GetNextKeyframe(walk);
+    }
+
+private:
+    int& m_steps;
+};
+
+class CountingTransition : public CSeqTransition
+{
+public:
+    explicit CountingTransition(int& steps) : CSeqTransition(nullptr, 10), m_steps(steps) {}
+    void _PreserveKeyframeData(__PreserveKeyframeData& walk) override
+    {
+        ++m_steps;
+        CSeqTransition::_PreserveKeyframeData(walk);
+    }
+    void _GetNextKeyframe(__GetNextKeyframe& walk) override
+    {
+        ++m_steps;
+        CSeqTransition::_GetNextKeyframe(walk);
+    }
+
+private:
+    int& m_steps;
+};
+
+TEST(Keyframe, APurgeOfALongTrackTakesAStepOrSoPerEntryAndPass)
+{
+    // Every keyframe repeats the first: all in between drop both objects, so each entry's walk would have to
+    // go back over all of them to the first keyframe.
+    constexpr int kKeyframes = 400;
+    const Bytes data = Join({Entry(1, 0x20, {1, 2}), Entry(1, 0x21, {3})});
+    int steps = 0;
+    std::vector<std::unique_ptr<CSequenceObject>> elements;
+    std::vector<CSeqKeyframe*> keyframes;
+    elements.push_back(std::make_unique<CSeqStartEndSymbol>(nullptr, PLAY_FORWARD));
+    for (int number = 1; number <= kKeyframes; ++number) {
+        elements.push_back(std::make_unique<CountingTransition>(steps));
+        auto keyframe =
+            std::make_unique<CountingKeyframe>(data, 2, static_cast<std::uint16_t>(number), steps);
+        keyframes.push_back(keyframe.get());
+        elements.push_back(std::move(keyframe));
+    }
+    elements.push_back(std::make_unique<CSeqStartEndSymbol>(nullptr, PLAY_REVERSE));
+    for (std::size_t index = 1; index < elements.size(); ++index) {
+        elements[index - 1]->Append(elements[index].get(), 0);
+    }
+
+    const std::uint32_t freed = CSequenceObject::PurgeKeyframeData(elements.front().get());
+
+    // Two entries, two passes, one walk each, and each walk ends on the element it meets first.
+    EXPECT_LE(steps, 2 * 2 * kKeyframes);
+    EXPECT_EQ(freed, static_cast<std::uint32_t>((kKeyframes - 2) * (data.size() - 4)));
+    EXPECT_EQ(BufferOf(*keyframes.front()),
+              Join({Entry(1, 0x20, {1, 2}, kReverseMark), Entry(1, 0x21, {3}, kReverseMark)}));
+    EXPECT_EQ(BufferOf(*keyframes[kKeyframes / 2]), (Bytes{1, 0x21, 1, 0x20}));
+    EXPECT_EQ(BufferOf(*keyframes.back()),
+              Join({Entry(1, 0x20, {1, 2}, kForwardMark), Entry(1, 0x21, {3}, kForwardMark)}));
+}
+
+// A list of random elements, built the same from the same seed: keyframes holding some of three objects,
+// transitions, waits, trackframes, extern snapshots and nested loops, with or without a start symbol.
+class RandomList
+{
+public:
+    explicit RandomList(unsigned seed)
+    {
+        std::mt19937 random(seed);
+        const auto chance = [&random](int percent) {
+            return std::uniform_int_distribution<int>(0, 99)(random) < percent;
+        };
+        if (chance(80)) {
+            Add(std::make_unique<CSeqStartEndSymbol>(nullptr, PLAY_FORWARD));
+        }
+        std::vector<CSeqLoop*> open;
+        const int length = std::uniform_int_distribution<int>(5, 60)(random);
+        std::uint16_t number = 1;
+        for (int step = 0; step < length; ++step) {
+            const int kind = std::uniform_int_distribution<int>(0, 99)(random);
+            if (kind < 45) {
+                Bytes data;
+                int count = 0;
+                for (const std::uint8_t co : {0x20, 0x21, 0x22}) {
+                    if (!chance(75)) {
+                        continue;
+                    }
+                    const auto value = static_cast<std::uint8_t>(chance(70) ? 1 : 2);
+                    const Bytes entry = chance(90) ? Entry(1, co, {value}) : Entry(1, co, {value, value});
+                    data.insert(data.end(), entry.begin(), entry.end());
+                    ++count;
+                }
+                auto keyframe = Keyframe(data, count, number++);
+                keyframes.push_back(keyframe.get());
+                Add(std::move(keyframe));
+            } else if (kind < 65) {
+                Add(std::make_unique<CSeqTransition>(nullptr, 10));
+            } else if (kind < 72) {
+                Add(std::make_unique<CSeqWaitTime>(nullptr, 5));
+            } else if (kind < 78) {
+                const std::uint8_t slice[] = {static_cast<std::uint8_t>(chance(50) ? 1 : 2)};
+                Add(std::make_unique<CSeqTrackframe>(nullptr, number++, 0, chance(50) ? kA : kB, 0, slice,
+                                                     1));
+            } else if (kind < 80) {
+                Add(std::make_unique<CSeqExternSnapshot>(nullptr, 5, 0));
+            } else if (kind < 81) {
+                Add(std::make_unique<CSeqExternSequence>(nullptr));
+            } else if (kind < 91 && open.size() < 3) {
+                auto begin =
+                    std::make_unique<CSeqLoop>(nullptr, PLAY_FORWARD, static_cast<std::uint16_t>(step), 2, 0);
+                open.push_back(begin.get());
+                m_loops.push_back(begin.get());
+                Add(std::move(begin));
+            } else if (!open.empty()) {
+                CloseLoop(open);
+            }
+        }
+        while (!open.empty()) {
+            CloseLoop(open);
+        }
+        if (chance(80)) {
+            Add(std::make_unique<CSeqStartEndSymbol>(nullptr, PLAY_REVERSE));
+        }
+    }
+
+    ~RandomList()
+    {
+        for (CSeqLoop* loop : m_loops) {
+            loop->Disconnect();
+        }
+    }
+
+    CSequenceObject* First() const { return m_elements.front().get(); }
+
+    std::vector<CSeqKeyframe*> keyframes;
+
+private:
+    void Add(std::unique_ptr<CSequenceObject> element)
+    {
+        if (!m_elements.empty()) {
+            m_elements.back()->Append(element.get(), 0);
+        }
+        m_elements.push_back(std::move(element));
+    }
+
+    void CloseLoop(std::vector<CSeqLoop*>& open)
+    {
+        CSeqLoop* const begin = open.back();
+        open.pop_back();
+        auto end = std::make_unique<CSeqLoop>(nullptr, PLAY_REVERSE, 0, 2, begin, 0);
+        m_loops.push_back(end.get());
+        Add(std::move(end));
+    }
+
+    std::vector<std::unique_ptr<CSequenceObject>> m_elements;
+    std::vector<CSeqLoop*> m_loops;
+};
+
+// The purge of a list keyframe by keyframe, each walk stepping over every element it passes.
+std::uint32_t PurgeStepByStep(CSequenceObject* first)
+{
+    std::uint32_t freed = 0;
+    for (CSequenceObject* element = first; element != nullptr; element = element->GetNextObject(0)) {
+        if (auto* keyframe = dynamic_cast<CSeqKeyframe*>(element);
+            keyframe != nullptr && element->IsInternalKeyframe()) {
+            freed += keyframe->PurgeKeyframeData();
+        }
+    }
+    return freed;
+}
+
+struct KeyframeState
+{
+    Bytes buffer;
+    int count;
+    int purgedCount;
+    bool purged;
+    bool operator==(const KeyframeState&) const = default;
+};
+
+std::vector<KeyframeState> StatesOf(const RandomList& list)
+{
+    std::vector<KeyframeState> states;
+    for (const CSeqKeyframe* keyframe : list.keyframes) {
+        states.push_back({BufferOf(*keyframe), keyframe->GetVideoObjectCount(), keyframe->GetPurgedCdcos(),
+                          keyframe->IsPurged()});
+    }
+    return states;
+}
+
+TEST(Keyframe, APurgeOfAWholeListKeepsAndDropsWhatTheStepByStepWalksDo)
+{
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(seed);
+        RandomList list(seed);
+        RandomList reference(seed);
+        EXPECT_EQ(CSequenceObject::PurgeKeyframeData(list.First()), PurgeStepByStep(reference.First()));
+        ASSERT_EQ(StatesOf(list), StatesOf(reference));
+        // An edit makes some keyframes whole again; the next purge meets purged and whole ones side by side.
+        std::mt19937 random(seed);
+        for (std::size_t index = 0; index < list.keyframes.size(); ++index) {
+            if (std::uniform_int_distribution<int>(0, 2)(random) == 0) {
+                list.keyframes[index]->RestoreKeyframeData(0);
+                reference.keyframes[index]->RestoreKeyframeData(0);
+            }
+        }
+        ASSERT_EQ(StatesOf(list), StatesOf(reference));
+        EXPECT_EQ(CSequenceObject::PurgeKeyframeData(list.First()), PurgeStepByStep(reference.First()));
+        ASSERT_EQ(StatesOf(list), StatesOf(reference));
+
+        // The lookups through the keyframes before each one find the same entries.
+        CWalkIndex walks(list.First());
+        for (std::size_t index = 0; index < list.keyframes.size(); ++index) {
+            for (const _TCmdDestObj cdco : {kA, kB, _TCmdDestObj{1, 0x22}}) {
+                for (const EPlayDirection direction : {PLAY_FORWARD, PLAY_REVERSE}) {
+                    const std::uint8_t* const found =
+                        list.keyframes[index]->GetPurgedKeyframeData(cdco, direction, &walks);
+                    const std::uint8_t* const expected =
+                        list.keyframes[index]->GetPurgedKeyframeData(cdco, direction);
+                    ASSERT_EQ(found, expected) << index;
+                }
+            }
+        }
+        // A copy of each keyframe in turn, as a copy of a range of the track makes them.
+        for (std::size_t index = 0; index < list.keyframes.size(); ++index) {
+            const std::unique_ptr<CSequenceObject> copy(
+                list.keyframes[index]->TrackObjectClip(0, 0, 0, &walks));
+            const std::unique_ptr<CSequenceObject> expected(
+                reference.keyframes[index]->TrackObjectClip(0, 0, 0));
+            const auto* const copied = dynamic_cast<const CSeqKeyframe*>(copy.get());
+            const auto* const reference = dynamic_cast<const CSeqKeyframe*>(expected.get());
+            ASSERT_NE(copied, nullptr);
+            ASSERT_NE(reference, nullptr);
+            ASSERT_EQ(BufferOf(*copied), BufferOf(*reference)) << index;
+            ASSERT_EQ(copied->GetVideoObjectCount(), reference->GetVideoObjectCount());
+        }
+        ASSERT_EQ(StatesOf(list), StatesOf(reference));
+    }
+}
+
+TEST(Keyframe, ACopyOfALongRangeOfATrackTakesAStepOrSoPerEntryAndPass)
+{
+    // Each keyframe the copy takes is made whole from the keyframes before it and purged again; those in
+    // between hold neither object.
+    constexpr int kKeyframes = 400;
+    const Bytes data = Join({Entry(1, 0x20, {1, 2}), Entry(1, 0x21, {3})});
+    int steps = 0;
+    TestMemo memo;
+    CSequence track(&memo);
+    track.Append(new CSeqStartEndSymbol(&memo, PLAY_FORWARD));
+    std::vector<CSeqKeyframe*> keyframes;
+    for (int number = 1; number <= kKeyframes; ++number) {
+        track.Append(new CountingTransition(steps));
+        keyframes.push_back(new CountingKeyframe(data, 2, static_cast<std::uint16_t>(number), steps));
+        track.Append(keyframes.back());
+    }
+    track.Append(new CSeqStartEndSymbol(&memo, PLAY_REVERSE));
+    CSequenceObject::PurgeKeyframeData(track.GetFirstObject());
+    steps = 0;
+
+    CTrackDataResponse response(1);
+    track.TrackClipRange(&memo, response, 2, track.GetObject(1)->GetTrackObjectId(),
+                         keyframes.back()->GetTrackObjectId(), 0xFFFFFFFF, 0xFFFFFFFF);
+
+    EXPECT_LE(steps, 2 * 2 * kKeyframes);
+    // Purged again, the keyframes in between hold only their purged lists.
+    const CSeqKeyframe& middle = *keyframes[kKeyframes / 2];
+    EXPECT_TRUE(middle.IsPurged());
+    EXPECT_EQ(middle.GetVideoObjectCount(), 0);
+    EXPECT_EQ(middle.GetPurgedCdcos(), 2);
+    EXPECT_EQ(track.GetNumObjects(), 2 * kKeyframes + 2);
 }
 
 }  // namespace

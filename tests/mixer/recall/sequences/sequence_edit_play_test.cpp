@@ -3,6 +3,7 @@
 #include "seq_test_memo.h"
 
 #include "mixer/recall/memories/files/byte_streams.h"
+#include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequence_object_record.h"
@@ -530,6 +531,50 @@ TEST_F(SequenceEditPlayTest, ACopyOfTheElementsThatPlayStandsInRunsAfreshWherePl
         handed = handed || recall.dataframe == pasted;
     }
     EXPECT_TRUE(handed) << "the pasted keyframe was prepared with its own values";
+}
+
+// A track copied from one that play stands in, or that has played to its end, plays on its own from its
+// start: every keyframe of the copy is prepared with its own values and finishes, whatever state the element
+// it was copied from was in, since play of the copy begins with its reset.
+TEST_F(SequenceEditPlayTest, ATrackCopiedWhileOrAfterItPlaysPlaysWholeOnItsOwn)
+{
+    ASSERT_EQ(Modify(kInsert, kKindKeyframe), 0);
+    ASSERT_EQ(Modify(kInsert, kKindKeyframe), 0);
+    for (const std::uint32_t playedUpTo : {10U, 400U}) {
+        SCOPED_TRACE(playedUpTo);
+        sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+        PlayFields(0, playedUpTo);
+        if (playedUpTo == 10) {
+            ASSERT_TRUE(sequence.GetActualObject()->IsTransition());
+            ASSERT_TRUE(sequence.GetActualObject()->Executing());
+        }
+
+        CSequence copy(&memo);
+        sequence.CopyTrack(&memo, copy, CMixDescrPtr());
+        ASSERT_EQ(copy.GetNumObjects(), sequence.GetNumObjects());
+        std::vector<const CSequenceObject*> keyframes;
+        for (const CSequenceObject* at = copy.GetFirstObject(); at != nullptr; at = at->GetNextObject(0)) {
+            if (at->IsKeyframe()) {
+                keyframes.push_back(at);
+            }
+        }
+        ASSERT_EQ(keyframes.size(), 2U);
+
+        memo.keyframesDone.clear();
+        memo.recalls.clear();
+        copy.Reset(&memo, PLAY_FORWARD, kAll, 0);
+        for (std::uint32_t tick = 0; tick <= 400; ++tick) {
+            copy.Play(&memo, tick, CFixpoint(), kWindow, kAuto, 0, nullptr, 0);
+        }
+        EXPECT_EQ(memo.keyframesDone.size(), 2U);
+        for (const CSequenceObject* keyframe : keyframes) {
+            bool prepared = false;
+            for (const auto& recall : memo.recalls) {
+                prepared = prepared || recall.dataframe == keyframe;
+            }
+            EXPECT_TRUE(prepared) << "each keyframe of the copy is prepared with its own values";
+        }
+    }
 }
 
 // A loop begin cut away from its loop leaves the end behind, inside the loop around it, and pasted in front

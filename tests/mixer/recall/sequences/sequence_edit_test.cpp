@@ -1,5 +1,6 @@
 #include "seq_test_memo.h"
 
+#include "mixer/recall/memories/files/byte_streams.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/keyframes/seq_trackframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace mixer {
@@ -118,6 +120,43 @@ TEST_F(SequenceEditTest, AnEmptySequencePutsTheEditCursorOnItsEnd)
     EXPECT_EQ(sequence.SetCursor(0), 0);
     EXPECT_EQ(sequence.GetObjectIndex(), 1);
     EXPECT_EQ(sequence.AdvanceCursor(), -1);
+}
+
+// A snapshot read leaves the edit cursor on the start symbol. What is put in before it goes in behind it, so
+// the list still begins with the start and a store of it reads back whole.
+TEST_F(SequenceEditTest, AnInsertBeforeTheStartSymbolGoesInBehindIt)
+{
+    using Shape_t = std::vector<std::pair<int, std::uint32_t>>;
+    const Bytes entry = Entry(1, 0x20, {4, 5});
+    const auto snapshot = std::make_unique<CSeqKeyframe>(nullptr, 0, 0, entry.data(),
+                                                         static_cast<std::uint16_t>(entry.size()), 1, 0, 0);
+    COutputStreamBytes image;
+    snapshot->Write(image);
+    const struct
+    {
+        std::uint8_t kind;
+        Shape_t shape;
+    } cases[] = {
+        {kWaitTime, {{14, 0}, {12, 3}, {1, 0}, {5, 0}, {15, 0}}},
+        {kKeyframe, {{14, 0}, {1, 0}, {5, 0}, {1, kAutoTime}, {5, 0}, {15, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CInputStreamBytes in(image.Bytes(), 4, SeqFileType::Snapshot);
+        ASSERT_EQ(sequence.Read(&memo, in), 0);
+        ASSERT_EQ(sequence.GetObjectIndex(), 0);
+        ASSERT_EQ(Modify(kInsert, c.kind, 1, 0, 3), 0);
+        EXPECT_EQ(Shape(sequence), c.shape);
+        EXPECT_EQ(sequence.GetNumberOfObjects(), static_cast<int>(c.shape.size()));
+
+        sequence.SetPathName("/JX48ME1", nullptr);
+        COutputStreamBytes out;
+        sequence.Write(out);
+        CSequence back(&memo);
+        CInputStreamBytes stored(out.Bytes(), 4, SeqFileType::Sequence);
+        back.Read(&memo, stored);
+        EXPECT_EQ(Shape(back), c.shape);
+    }
 }
 
 TEST_F(SequenceEditTest, ALoopAroundAWaitRepeatsItsTime)

@@ -2,6 +2,7 @@
 
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/recall/sequences/elements/seq_memo_ifc.h"
+#include "mixer/recall/sequences/elements/walk_index.h"
 #include "platform/io/console.h"
 
 #include <cstdio>
@@ -224,9 +225,18 @@ void CSequenceObject::_PreserveKeyframeData(__PreserveKeyframeData& walk)
 }
 
 std::uint8_t CSequenceObject::PreserveKeyframeData(CSequenceObject* origin, const std::uint8_t* entry,
-                                                   EPlayDirection direction, int count)
+                                                   EPlayDirection direction, int count,
+                                                   const CWalkIndex* index)
 {
-    __PreserveKeyframeData walk{this, origin, entry, direction, count, 1};
+    __PreserveKeyframeData walk{this, origin, entry, direction, count, 1, index};
+    if (index != nullptr && entry != nullptr) {
+        // An entry starts with its cd and co.
+        const CWalkIndex::Stop stop =
+            index->FindPreserve(*this, _TCmdDestObj{entry[0], entry[1]}, direction, origin);
+        if (stop.indexed) {
+            walk.current = stop.element;
+        }
+    }
     while (walk.current != nullptr) {
         walk.current->_PreserveKeyframeData(walk);
     }

@@ -7,11 +7,13 @@
 
 #include "mixer/base/containers/static_node.h"
 #include "mixer/base/math/fixpoint.h"
+#include "mixer/core/objects/cmd_dest_obj.h"
 #include "mixer/core/objects/object.h"
 #include "mixer/recall/sequences/elements/track_object_type.h"
 #include "mixer/recall/sequences/play_direction.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace mixer {
 
@@ -20,6 +22,7 @@ class CInputStream;
 class CMemoObject;
 class CMixDescrPtr;
 class COutputStream;
+class CWalkIndex;
 class CSeqMemoIfc;
 struct TSequenceObject;
 
@@ -92,6 +95,8 @@ public:
         EPlayDirection direction = PLAY_FORWARD;
         int count = 0;
         std::uint8_t result = 1;  // 1: the entry is needed
+        // When set, the walk leaps over the elements that would only pass it on.
+        const CWalkIndex* index = nullptr;
     };
     struct __DistributeKeyframeData
     {
@@ -150,6 +155,19 @@ public:
     // --- keyframe walks
     virtual void _GetNextKeyframe(__GetNextKeyframe& walk);
     virtual void _PreserveKeyframeData(__PreserveKeyframeData& walk);
+    // How this element treats the keyframe walks of the objects, for an index of a whole list: PASS lets
+    // every walk go on to the next element, SOME ends the walks of the objects it puts into `cdcos` and
+    // passes the others on, ALL ends or turns every walk. An element that overrides a walk's step says here
+    // what its step does: PreserveStop for the preserve walk, LookupStop for the lookup of an object's data
+    // through the keyframes before one (a keyframe's `GetPurgedKeyframeData`).
+    enum class EWalkStop : std::uint8_t
+    {
+        PASS,
+        SOME,
+        ALL
+    };
+    virtual EWalkStop PreserveStop(std::vector<_TCmdDestObj>& /*cdcos*/) const { return EWalkStop::PASS; }
+    virtual EWalkStop LookupStop(std::vector<_TCmdDestObj>& /*cdcos*/) const { return EWalkStop::PASS; }
     virtual void _DistributeKeyframeData(__DistributeKeyframeData& walk);
     virtual CSequenceObject* DistributeKeyframeData(CSequenceObject* origin, const std::uint8_t* entry,
                                                     EPlayDirection direction, int count);
@@ -226,7 +244,7 @@ public:
 
     CSequenceObject* GetNextKeyframe(EPlayDirection direction, std::uint8_t followLoops, std::uint32_t* time);
     std::uint8_t PreserveKeyframeData(CSequenceObject* origin, const std::uint8_t* entry,
-                                      EPlayDirection direction, int count);
+                                      EPlayDirection direction, int count, const CWalkIndex* index = nullptr);
     // Purges every internal keyframe from `first` to the end of its list; gives the bytes freed.
     static std::uint32_t PurgeKeyframeData(CSequenceObject* first);
 

@@ -4,11 +4,13 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/recall/sequences/elements/seq_memo_ifc.h"
 #include "mixer/recall/sequences/elements/seq_trace.h"
+#include "mixer/recall/sequences/elements/walk_index.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "platform/io/console.h"
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace mixer {
@@ -236,8 +238,16 @@ const std::uint8_t* CSeqKeyframe::GetKeyframeData(_TCmdDestObj cdco, std::uint8_
     return GetKeyframeData(cdco, followPurged, PLAY_FORWARD, 0);
 }
 
-const std::uint8_t* CSeqKeyframe::GetPurgedKeyframeData(_TCmdDestObj cdco, EPlayDirection direction) const
+const std::uint8_t* CSeqKeyframe::GetPurgedKeyframeData(_TCmdDestObj cdco, EPlayDirection direction,
+                                                        const CWalkIndex* index) const
 {
+    if (index != nullptr) {
+        const CWalkIndex::Stop stop = index->FindLookup(*this, cdco, direction);
+        if (stop.indexed) {
+            const auto* const holder = dynamic_cast<const CSeqKeyframe*>(stop.element);
+            return holder != nullptr ? holder->FindEntry(cdco) : nullptr;
+        }
+    }
     __GetPurgedKeyframeData lookup{const_cast<CSeqKeyframe*>(this), cdco, direction, nullptr};
     while (lookup.current != nullptr) {
         _GetPurgedKeyframeData(lookup);
@@ -267,6 +277,21 @@ void CSeqKeyframe::_PreserveKeyframeData(__PreserveKeyframeData& walk)
     }
 }
 
+CSequenceObject::EWalkStop CSeqKeyframe::PreserveStop(std::vector<_TCmdDestObj>& cdcos) const
+{
+    const std::uint8_t* entry = m_pKeyframeDataBuffer;
+    for (int index = 0; index < m_videoObjectCount; ++index, entry += Entry::Size(entry)) {
+        cdcos.push_back(Entry::Cdco(entry));
+    }
+    return EWalkStop::SOME;
+}
+
+CSequenceObject::EWalkStop CSeqKeyframe::LookupStop(std::vector<_TCmdDestObj>& cdcos) const
+{
+    // The lookup ends at the first keyframe with an entry of the object, and goes past the others.
+    return CSeqKeyframe::PreserveStop(cdcos);
+}
+
 std::uint32_t CSeqKeyframe::PurgeKeyframeData()
 {
     std::uint32_t freed = PurgeKeyframeData(GetPreviousObject(PLAY_FORWARD, 0), PLAY_FORWARD);
@@ -274,7 +299,15 @@ std::uint32_t CSeqKeyframe::PurgeKeyframeData()
     return freed;
 }
 
-std::uint32_t CSeqKeyframe::PurgeKeyframeData(CSequenceObject* previous, EPlayDirection direction)
+std::uint32_t CSeqKeyframe::PurgeKeyframeData(const CWalkIndex& index)
+{
+    std::uint32_t freed = PurgeKeyframeData(GetPreviousObject(PLAY_FORWARD, 0), PLAY_FORWARD, &index);
+    freed += PurgeKeyframeData(GetPreviousObject(PLAY_REVERSE, 0), PLAY_REVERSE, &index);
+    return freed;
+}
+
+std::uint32_t CSeqKeyframe::PurgeKeyframeData(CSequenceObject* previous, EPlayDirection direction,
+                                              const CWalkIndex* listIndex)
 {
     if (m_pKeyframeDataBuffer == nullptr) {
         return 0;
@@ -300,7 +333,7 @@ std::uint32_t CSeqKeyframe::PurgeKeyframeData(CSequenceObject* previous, EPlayDi
     for (int index = 0; index < entries; ++index) {
         std::uint8_t* const entry = buffer + read;
         const int size = Entry::Size(entry);
-        if (previous->PreserveKeyframeData(this, entry, direction, 0) == 0) {
+        if (previous->PreserveKeyframeData(this, entry, direction, 0, listIndex) == 0) {
             Entry::SetSizeWord(entry, Entry::SizeWord(entry) | mark);
             if (sPrintKfr != 0) {
                 DebugPrint("%s: cd %02x co %02x flags %x.\n", GetName(), entry[0], entry[1],
@@ -349,13 +382,30 @@ std::uint32_t CSeqKeyframe::PurgeKeyframeData(CSequenceObject* previous, EPlayDi
 
 std::uint32_t CSequenceObject::PurgeKeyframeData(CSequenceObject* first)
 {
+    if (first == nullptr) {
+        return 0;
+    }
+    // Each entry's walk would otherwise step back over every keyframe that dropped the object: on a long
+    // track, time that grows with the square of its length. The map is made when the first keyframe that
+    // has something to purge comes; those before it walk nowhere.
+    std::optional<CWalkIndex> index;
     std::uint32_t freed = 0;
     for (CSequenceObject* element = first; element != nullptr; element = element->GetNextObject(0)) {
         if (!element->IsInternalKeyframe()) {
             continue;
         }
         // A trackframe is internal too, but keeps no purge state.
-        if (auto* keyframe = dynamic_cast<CSeqKeyframe*>(element); keyframe != nullptr) {
+        auto* const keyframe = dynamic_cast<CSeqKeyframe*>(element);
+        if (keyframe == nullptr) {
+            continue;
+        }
+        if (!index && !keyframe->IsPurged() && keyframe->GetKeyframeData() != nullptr) {
+            index.emplace(first);
+        }
+        if (index) {
+            freed += keyframe->PurgeKeyframeData(*index);
+            index->Refresh(*keyframe);
+        } else {
             freed += keyframe->PurgeKeyframeData();
         }
     }
@@ -376,6 +426,16 @@ std::uint32_t CSeqKeyframe::PurgeMarkedKeyframeData()
 // --- restore
 
 std::uint32_t CSeqKeyframe::RestoreKeyframeData(std::uint8_t keepBuffer)
+{
+    return Restore(keepBuffer, nullptr);
+}
+
+std::uint32_t CSeqKeyframe::RestoreKeyframeData(std::uint8_t keepBuffer, const CWalkIndex& index)
+{
+    return Restore(keepBuffer, &index);
+}
+
+std::uint32_t CSeqKeyframe::Restore(std::uint8_t keepBuffer, const CWalkIndex* listIndex)
 {
     if (m_purged == 0) {
         if (sPrintKfr != 0) {
@@ -402,7 +462,7 @@ std::uint32_t CSeqKeyframe::RestoreKeyframeData(std::uint8_t keepBuffer)
     int foundBytes = 0;
     for (int index = 0; index < m_purgedCdcos; ++index, listed += Entry::PurgedItemSize) {
         const _TCmdDestObj cdco{listed[0], listed[1]};
-        const std::uint8_t* const entry = GetPurgedKeyframeData(cdco, PLAY_FORWARD);
+        const std::uint8_t* const entry = GetPurgedKeyframeData(cdco, PLAY_FORWARD, listIndex);
         items.push_back({cdco, entry});
         if (entry != nullptr) {
             ++found;

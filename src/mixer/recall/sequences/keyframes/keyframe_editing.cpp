@@ -10,6 +10,7 @@
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
 #include "mixer/recall/sequences/elements/seq_memo_ifc.h"
 #include "mixer/recall/sequences/elements/seq_trace.h"
+#include "mixer/recall/sequences/elements/walk_index.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/keyframes/seq_trackframe.h"
 #include "mixer/recall/sequences/sequence_object_record.h"
@@ -174,6 +175,12 @@ CSequenceObject* CSeqKeyframe::CopyTrack(const CMixDescrPtr& subtree) const
 
 CSequenceObject* CSeqKeyframe::TrackObjectClip(std::uint32_t start, std::uint32_t rest, std::uint8_t cut)
 {
+    return TrackObjectClip(start, rest, cut, nullptr);
+}
+
+CSequenceObject* CSeqKeyframe::TrackObjectClip(std::uint32_t start, std::uint32_t rest, std::uint8_t cut,
+                                               CWalkIndex* index)
+{
     if (start > 0) {
         auto* const piece = new CSeqWaitTime(m_pMemo, m_holdTime - start - rest);
         if (cut != 0) {
@@ -183,7 +190,11 @@ CSequenceObject* CSeqKeyframe::TrackObjectClip(std::uint32_t start, std::uint32_
     }
     const bool wasPurged = m_purged != 0;
     if (wasPurged) {
-        RestoreKeyframeData(0);
+        if (index != nullptr) {
+            RestoreKeyframeData(0, *index);
+        } else {
+            RestoreKeyframeData(0);
+        }
     }
     if (cut != 0) {
         if (rest > 0) {
@@ -194,7 +205,10 @@ CSequenceObject* CSeqKeyframe::TrackObjectClip(std::uint32_t start, std::uint32_
         return this;
     }
     auto* const copy = new CSeqKeyframe(*this);
-    if (wasPurged) {
+    if (wasPurged && index != nullptr) {
+        PurgeKeyframeData(*index);
+        index->Refresh(*this);
+    } else if (wasPurged) {
         PurgeKeyframeData();
     }
     copy->m_holdTime -= rest;

@@ -20,6 +20,7 @@ public:
     std::uint32_t Write(COutputStream& stream, std::uint8_t withHeader) const override;
     CSequenceObject* Remove() override { return CSequenceObject::Remove(); }
     void _PreserveKeyframeData(__PreserveKeyframeData& walk) override;
+    EWalkStop PreserveStop(std::vector<_TCmdDestObj>& /*cdcos*/) const override { return EWalkStop::ALL; }
     void _DistributeKeyframeData(__DistributeKeyframeData& walk) override;
     void _RestoreNextKeyframe(__RestoreNextKeyframe& walk) override;
     int View(CSeqMemoIfc* memo) override;
@@ -37,7 +38,10 @@ public:
     CSequenceObject* TrackObjectClip(std::uint32_t start, std::uint32_t rest, std::uint8_t cut) override;
     CSeqDataframe* CopyKeyframe() const override;
     using CSeqKeyframe::PurgeKeyframeData;
-    std::uint32_t PurgeKeyframeData(CSequenceObject*, EPlayDirection) override { return 0; }
+    std::uint32_t PurgeKeyframeData(CSequenceObject*, EPlayDirection, const CWalkIndex* = nullptr) override
+    {
+        return 0;
+    }
 
     // The register that it names (its keyframe number).
     std::uint8_t SnapshotRegister() const { return static_cast<std::uint8_t>(m_keyframeNumber); }

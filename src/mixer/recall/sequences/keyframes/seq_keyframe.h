@@ -85,6 +85,8 @@ public:
                  std::uint32_t memoId) override;
     CSequenceObject* Remove() override;
     void _PreserveKeyframeData(__PreserveKeyframeData& walk) override;
+    EWalkStop PreserveStop(std::vector<_TCmdDestObj>& cdcos) const override;
+    EWalkStop LookupStop(std::vector<_TCmdDestObj>& cdcos) const override;
     void _DistributeKeyframeData(__DistributeKeyframeData& walk) override;
     void _RestoreNextKeyframe(__RestoreNextKeyframe& walk) override;
     int PrepareExecute(CSeqMemoIfc* memo, EPlayDirection direction) override;
@@ -99,6 +101,10 @@ public:
     CSequenceObject* CopyTrack(const CMixDescrPtr& subtree) const override;
     int TrackObjectDetails(std::uint8_t* buffer) const override;
     CSequenceObject* TrackObjectClip(std::uint32_t start, std::uint32_t rest, std::uint8_t cut) override;
+    // The same; `index` (a map of the list this keyframe stands in, which the caller keeps and which this
+    // brings up to date) spares the walks of the restore and of the purge again that a copy makes.
+    CSequenceObject* TrackObjectClip(std::uint32_t start, std::uint32_t rest, std::uint8_t cut,
+                                     CWalkIndex* index);
     CSeqDataframe& Clear() override;
     CSeqDataframe& Copy(CSeqDataframe& source) override;
     CSeqDataframe& Assign(std::uint8_t* buffer, std::uint16_t size, std::uint16_t count,
@@ -120,15 +126,23 @@ public:
     // Net bytes added; 0 when not purged; 0xFFFFFFFF when the larger buffer cannot be had. With `keepBuffer`
     // the old buffer stays the caller's.
     virtual std::uint32_t RestoreKeyframeData(std::uint8_t keepBuffer);
+    // The same, looking the purged objects up through `index`.
+    std::uint32_t RestoreKeyframeData(std::uint8_t keepBuffer, const CWalkIndex& index);
     // Makes the nearest keyframes on both sides that depend on this one whole.
     virtual CSeqKeyframe& DistributeKeyframeData();
     using CSequenceObject::DistributeKeyframeData;
-    virtual std::uint32_t PurgeKeyframeData(CSequenceObject* previous, EPlayDirection direction);
+    // One pass, against the elements before this keyframe in that direction; `index` (a map of the whole
+    // list, kept up to date by the caller) spares the walk over the elements in between.
+    virtual std::uint32_t PurgeKeyframeData(CSequenceObject* previous, EPlayDirection direction,
+                                            const CWalkIndex* index = nullptr);
+    // Both passes, as the purge of a whole list does them.
+    std::uint32_t PurgeKeyframeData(const CWalkIndex& index);
 
     const std::uint8_t* GetKeyframeData(_TCmdDestObj cdco, std::uint8_t followPurged,
                                         EPlayDirection direction, std::uint8_t followMissing) const;
     // The entry that gives the object its state when play arrives here in that direction.
-    const std::uint8_t* GetPurgedKeyframeData(_TCmdDestObj cdco, EPlayDirection direction) const;
+    const std::uint8_t* GetPurgedKeyframeData(_TCmdDestObj cdco, EPlayDirection direction,
+                                              const CWalkIndex* index = nullptr) const;
     std::uint32_t PurgeMarkedKeyframeData();
     CSeqKeyframe& SetPurgeMask(std::uint32_t mask);
     CSeqKeyframe& Accumulate(CSeqKeyframe& source, std::uint8_t steal, std::uint8_t keepPurge);
@@ -175,6 +189,7 @@ protected:
     std::uint8_t m_purged = 0;
 
 private:
+    std::uint32_t Restore(std::uint8_t keepBuffer, const CWalkIndex* index);
     void ReadOldLayout(CInputStream& stream);
     static void TraceAssign(const std::uint8_t* block, int size, int count);
 };

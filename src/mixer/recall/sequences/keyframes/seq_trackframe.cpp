@@ -89,6 +89,12 @@ void CSeqTrackframe::_PreserveKeyframeData(__PreserveKeyframeData& walk)
     walk.result = 1;
 }
 
+CSequenceObject::EWalkStop CSeqTrackframe::PreserveStop(std::vector<_TCmdDestObj>& cdcos) const
+{
+    cdcos.push_back(m_cdco);
+    return EWalkStop::SOME;
+}
+
 int CSeqTrackframe::PrepareExecute(CSeqMemoIfc* memo, EPlayDirection direction)
 {
     TraceCall("int CSeqTrackframe::PrepareExecute (CMemo *, EPlayDirection)");

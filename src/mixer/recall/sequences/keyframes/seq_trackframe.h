@@ -30,6 +30,7 @@ public:
     // A keyframe further on may not drop its entry of this object against state recorded before this
     // trackframe: in play the slice lies between them and changes the object.
     void _PreserveKeyframeData(__PreserveKeyframeData& walk) override;
+    EWalkStop PreserveStop(std::vector<_TCmdDestObj>& cdcos) const override;
     const CSequenceObject& AppendTo(CCommandSender& sender) const override;
     int TrackObjectDetails(std::uint8_t* buffer) const override;
     CSequenceObject* TrackObjectClip(std::uint32_t start, std::uint32_t rest, std::uint8_t cut) override;

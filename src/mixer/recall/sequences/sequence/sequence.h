@@ -59,7 +59,11 @@ public:
     // --- register content
     int Read(CInputStream& stream) override;
     virtual int Read(CSeqMemoIfc* memo, CInputStream& stream);
+    // A register of the snapshot shape is stored as its keyframe alone; any other list as the whole record.
     int Write(COutputStream& stream) const override;
+    // The whole sequence record whatever the shape: a track of a timeline file, which is always read back as
+    // one.
+    int WriteRecord(COutputStream& stream) const;
     // 1 for the snapshot shape, 2 otherwise.
     std::uint8_t Type() const override;
     bool IsEmpty() const override;
@@ -212,6 +216,8 @@ public:
     void UpdateKeyframeNumbers();
     int NumberOfKeyframesBefore(int index) const;
     bool HasKeyframes() const;
+    int PlayedKeyframes(int atMost) const;
+    int PlayedKeyframeIndex(EPlayDirection from) const;
     CSequenceObject* GetPrevLoopBegin(std::uint8_t includeCursor) const;
     CSequenceObject* GetNextLoopEnd() const;
     bool IsInsideLoop() const { return GetNextLoopEnd() != nullptr; }

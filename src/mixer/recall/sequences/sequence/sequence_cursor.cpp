@@ -265,7 +265,13 @@ int CSequence::InsertBeforeCursor(CSeqMemoIfc* memo, CSequenceObject* element, s
         delete element;
         return -1;
     }
-    m_pCursorObject->Insert(element, restore);
+    // The start symbol stays first, or a store would write a list that no read takes back: an element put
+    // in before it goes in behind it, as one put in behind the end symbol goes in before that.
+    if (IsStart(m_pCursorObject) && Next(m_pCursorObject) != nullptr) {
+        m_pCursorObject->Append(element, restore);
+    } else {
+        m_pCursorObject->Insert(element, restore);
+    }
     if (Prev(element) == nullptr) {
         m_pFirstObject = element;
     }
@@ -482,6 +488,40 @@ int CSequence::NumberOfKeyframesBefore(int index) const
         count += element->IsInternalKeyframe() ? 1 : 0;
     }
     return count;
+}
+
+// The keyframes that play meets, those in the lists of extern sequences with them, counted up to `atMost`.
+// The numbers and the edits go by the list's own keyframes; a run goes by these.
+int CSequence::PlayedKeyframes(int atMost) const
+{
+    int count = 0;
+    for (const CSequenceObject* element = m_pFirstObject; element != nullptr && count < atMost;
+         element = Next(element)) {
+        if (element->IsKeyframe()) {
+            ++count;
+        } else if (const auto* plays = dynamic_cast<const CSeqExternSequence*>(element)) {
+            if (const CSequence* nested = plays->Nested(); nested != nullptr) {
+                count += nested->PlayedKeyframes(atMost - count);
+            }
+        }
+    }
+    return count;
+}
+
+// The index of the element that is, or whose extern sequence plays, the first keyframe that play meets
+// going forward from the start, or reverse from the end; -1 when play meets none.
+int CSequence::PlayedKeyframeIndex(EPlayDirection from) const
+{
+    const bool reverse = from == PLAY_REVERSE;
+    for (const CSequenceObject* element = reverse ? m_pLastObject : m_pFirstObject; element != nullptr;
+         element = reverse ? Prev(element) : Next(element)) {
+        const auto* plays = dynamic_cast<const CSeqExternSequence*>(element);
+        const CSequence* nested = plays != nullptr ? plays->Nested() : nullptr;
+        if (element->IsKeyframe() || (nested != nullptr && nested->PlayedKeyframes(1) > 0)) {
+            return IndexOf(element);
+        }
+    }
+    return -1;
 }
 
 // The list that an extern sequence plays stands in place of the element: its keyframes are the track's too.

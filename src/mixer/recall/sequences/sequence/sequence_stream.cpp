@@ -190,6 +190,11 @@ int CSequence::Write(COutputStream& stream) const
             return keyframe->Write(stream);
         }
     }
+    return WriteRecord(stream);
+}
+
+int CSequence::WriteRecord(COutputStream& stream) const
+{
     if (sPrintWrt != 0) {
         DebugPrint("CSequence::Write: start.\n");
     }

@@ -6,6 +6,7 @@
 #include "mixer/recall/sequences/elements/seq_memo_ifc.h"
 #include "mixer/recall/sequences/elements/seq_trace.h"
 #include "mixer/recall/sequences/elements/sequence_object.h"
+#include "mixer/recall/sequences/elements/walk_index.h"
 #include "mixer/recall/sequences/keyframes/seq_dataframe.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/keyframes/seq_trackframe.h"
@@ -25,6 +26,7 @@
 #include "mixer/recall/sequences/waits/seq_wait_user.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace mixer {
@@ -75,6 +77,12 @@ CSequence& CSequence::TrackClipRange(CSeqMemoIfc* memo, CTrackDataResponse& resp
     bool idPending = startId != kNone;
     bool timePending = startTime != kNone;
     std::uint32_t t = 0;
+    // A copy leaves the list as it is and makes each keyframe it copies whole and purges it again: without
+    // the map, every one of them would look back over all the keyframes before it.
+    std::optional<CWalkIndex> walks;
+    if (mode == ClipMode::Copy) {
+        walks.emplace(m_pFirstObject);
+    }
     CSequenceObject* element = m_pFirstObject;
     while (element != nullptr) {
         CSequenceObject* const next = Next(element);
@@ -121,7 +129,10 @@ CSequence& CSequence::TrackClipRange(CSeqMemoIfc* memo, CTrackDataResponse& resp
                         rangeEnd = Next(element);
                     }
                 }
-                CSequenceObject* piece = element->TrackObjectClip(head, tail, cut ? 1 : 0);
+                auto* const keyframe = walks ? dynamic_cast<CSeqKeyframe*>(element) : nullptr;
+                CSequenceObject* piece = keyframe != nullptr && keyframe->IsInternalKeyframe()
+                                             ? keyframe->TrackObjectClip(head, tail, 0, &*walks)
+                                             : element->TrackObjectClip(head, tail, cut ? 1 : 0);
                 if (piece != nullptr) {
                     if (chainLast == nullptr) {
                         chain = piece;

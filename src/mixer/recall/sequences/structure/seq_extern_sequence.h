@@ -25,6 +25,9 @@ public:
     CSequenceObject* GetNextExecutionObject(EPlayDirection direction) override;
     void _GetNextKeyframe(__GetNextKeyframe& walk) override;
     void _PreserveKeyframeData(__PreserveKeyframeData& walk) override;
+    EWalkStop PreserveStop(std::vector<_TCmdDestObj>& /*cdcos*/) const override { return EWalkStop::ALL; }
+    // The lookup goes into the nested list.
+    EWalkStop LookupStop(std::vector<_TCmdDestObj>& /*cdcos*/) const override { return EWalkStop::ALL; }
     void _DistributeKeyframeData(__DistributeKeyframeData& walk) override;
     int PrepareExecute(CSeqMemoIfc* memo, EPlayDirection direction) override;
     using CSequenceObject::Execute;

@@ -119,11 +119,13 @@ void CSeqLoop::_PreserveKeyframeData(__PreserveKeyframeData& walk)
     walk.current = nullptr;
     std::uint8_t needed = 0;
     if (previous != nullptr) {
-        needed = previous->PreserveKeyframeData(walk.origin, walk.data, walk.direction, walk.count);
+        needed =
+            previous->PreserveKeyframeData(walk.origin, walk.data, walk.direction, walk.count, walk.index);
     }
     if (needed == 0 && m_pPartner != nullptr && !ClosesLoop(walk.direction) && !left) {
         // The second pass arrives here from the loop's end.
-        needed = m_pPartner->PreserveKeyframeData(walk.origin, walk.data, walk.direction, walk.count);
+        needed =
+            m_pPartner->PreserveKeyframeData(walk.origin, walk.data, walk.direction, walk.count, walk.index);
     }
     walk.result = needed;
 }

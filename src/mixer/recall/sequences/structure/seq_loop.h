@@ -25,6 +25,7 @@ public:
     CSequenceObject* GetNextExecutionObject(EPlayDirection direction) override;
     void _GetNextKeyframe(__GetNextKeyframe& walk) override;
     void _PreserveKeyframeData(__PreserveKeyframeData& walk) override;
+    EWalkStop PreserveStop(std::vector<_TCmdDestObj>& /*cdcos*/) const override { return EWalkStop::ALL; }
     void _DistributeKeyframeData(__DistributeKeyframeData& walk) override;
     void _RestoreNextKeyframe(__RestoreNextKeyframe& walk) override;
     int PrepareExecute(CSeqMemoIfc* memo, EPlayDirection direction) override;

@@ -23,6 +23,7 @@ public:
     int Execute(CSeqMemoIfc* memo, std::uint32_t tick, std::uint32_t elapsed,
                 EPlayDirection direction) override;
     void _PreserveKeyframeData(__PreserveKeyframeData& walk) override;
+    EWalkStop PreserveStop(std::vector<_TCmdDestObj>& /*cdcos*/) const override { return EWalkStop::ALL; }
     void _DistributeKeyframeData(__DistributeKeyframeData& walk) override;
     void _RestoreNextKeyframe(__RestoreNextKeyframe& walk) override;
     bool IsSequenceStart(EPlayDirection direction) const override { return m_direction == direction; }

@@ -1,0 +1,165 @@
+#include "mixer/recall/sequences/elements/walk_index.h"
+
+#include "mixer/recall/sequences/elements/sequence_object.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace mixer {
+
+CWalkIndex::CWalkIndex(CSequenceObject* element)
+{
+    CSequenceObject* head = element;
+    while (head != nullptr && head->GetPreviousObject(0) != nullptr) {
+        head = head->GetPreviousObject(0);
+    }
+    for (CSequenceObject* at = head; at != nullptr; at = at->GetNextObject(0)) {
+        m_position.emplace(at, static_cast<int>(m_elements.size()));
+        m_elements.push_back(at);
+    }
+    if (!m_elements.empty()) {
+        // A nested list's ends lead into the list around it.
+        m_leavesAtHead = m_elements.front()->GetPreviousObject(1) != nullptr;
+        m_leavesAtTail = m_elements.back()->GetNextObject(1) != nullptr;
+    }
+    for (Stops& stops : m_stops) {
+        stops.at.resize(m_elements.size());
+    }
+    for (int position = 0; position < static_cast<int>(m_elements.size()); ++position) {
+        Enter(PRESERVE, position);
+        Enter(LOOKUP, position);
+    }
+}
+
+void CWalkIndex::Enter(EWalk walk, int position)
+{
+    Stops& stops = m_stops[walk];
+    const CSequenceObject& element = *m_elements[static_cast<std::size_t>(position)];
+    std::vector<_TCmdDestObj> cdcos;
+    const CSequenceObject::EWalkStop stop =
+        walk == PRESERVE ? element.PreserveStop(cdcos) : element.LookupStop(cdcos);
+    switch (stop) {
+    case CSequenceObject::EWalkStop::PASS:
+        break;
+    case CSequenceObject::EWalkStop::ALL:
+        // Positions come in ascending order, and an element that stops every walk keeps doing so.
+        if (stops.all.empty() || stops.all.back() < position) {
+            stops.all.push_back(position);
+        }
+        break;
+    case CSequenceObject::EWalkStop::SOME:
+        for (const _TCmdDestObj cdco : cdcos) {
+            stops.some[cdco.Word()].insert(position);
+            stops.at[static_cast<std::size_t>(position)].push_back(cdco.Word());
+        }
+        break;
+    }
+}
+
+int CWalkIndex::PositionOf(const CSequenceObject* element) const
+{
+    const auto found = m_position.find(element);
+    return found == m_position.end() ? -1 : found->second;
+}
+
+int CWalkIndex::Nearest(const Stops& stops, int start, _TCmdDestObj cdco, EPlayDirection direction,
+                        bool* all) const
+{
+    const auto some = stops.some.find(cdco.Word());
+    int nearestSome = -1;
+    int nearestAll = -1;
+    if (direction == PLAY_FORWARD) {
+        if (some != stops.some.end()) {
+            const auto at = some->second.upper_bound(start);
+            if (at != some->second.begin()) {
+                nearestSome = *std::prev(at);
+            }
+        }
+        const auto at = std::upper_bound(stops.all.begin(), stops.all.end(), start);
+        if (at != stops.all.begin()) {
+            nearestAll = *std::prev(at);
+        }
+    } else {
+        if (some != stops.some.end()) {
+            const auto at = some->second.lower_bound(start);
+            if (at != some->second.end()) {
+                nearestSome = *at;
+            }
+        }
+        const auto at = std::lower_bound(stops.all.begin(), stops.all.end(), start);
+        if (at != stops.all.end()) {
+            nearestAll = *at;
+        }
+    }
+    if (nearestSome < 0 || nearestAll < 0) {
+        const int nearest = std::max(nearestSome, nearestAll);
+        if (all != nullptr) {
+            *all = nearest >= 0 && nearest == nearestAll;
+        }
+        return nearest;
+    }
+    const bool allFirst = direction == PLAY_FORWARD ? nearestAll >= nearestSome : nearestAll <= nearestSome;
+    if (all != nullptr) {
+        *all = allFirst;
+    }
+    return allFirst ? nearestAll : nearestSome;
+}
+
+CWalkIndex::Stop CWalkIndex::FindPreserve(const CSequenceObject& from, _TCmdDestObj cdco,
+                                          EPlayDirection direction, const CSequenceObject* origin) const
+{
+    const int start = PositionOf(&from);
+    if (start < 0) {
+        return {};
+    }
+    int nearest = Nearest(m_stops[PRESERVE], start, cdco, direction);
+    // The walk also ends where it comes back to its origin.
+    const int end = PositionOf(origin);
+    const bool ahead = direction == PLAY_FORWARD ? end <= start && end > nearest
+                                                 : end >= start && (nearest < 0 || end < nearest);
+    if (end >= 0 && ahead) {
+        nearest = end;
+    }
+    return {true, nearest < 0 ? nullptr : m_elements[static_cast<std::size_t>(nearest)]};
+}
+
+CWalkIndex::Stop CWalkIndex::FindLookup(const CSequenceObject& from, _TCmdDestObj cdco,
+                                        EPlayDirection direction) const
+{
+    const int position = PositionOf(&from);
+    if (position < 0) {
+        return {};
+    }
+    const int start = direction == PLAY_FORWARD ? position - 1 : position + 1;
+    if (start < 0 || start >= static_cast<int>(m_elements.size())) {
+        return {true, nullptr};
+    }
+    bool all = false;
+    const int nearest = Nearest(m_stops[LOOKUP], start, cdco, direction, &all);
+    if (all || (nearest < 0 && (direction == PLAY_FORWARD ? m_leavesAtHead : m_leavesAtTail))) {
+        return {};
+    }
+    return {true, nearest < 0 ? nullptr : m_elements[static_cast<std::size_t>(nearest)]};
+}
+
+void CWalkIndex::Refresh(const CSequenceObject& element)
+{
+    const int position = PositionOf(&element);
+    if (position < 0) {
+        return;
+    }
+    for (Stops& stops : m_stops) {
+        std::vector<std::uint16_t>& entered = stops.at[static_cast<std::size_t>(position)];
+        for (const std::uint16_t word : entered) {
+            const auto some = stops.some.find(word);
+            if (some != stops.some.end()) {
+                some->second.erase(position);
+            }
+        }
+        entered.clear();
+    }
+    Enter(PRESERVE, position);
+    Enter(LOOKUP, position);
+}
+
+}  // namespace mixer

@@ -1,0 +1,70 @@
+// A map of one element list for the keyframe walks of an edit that visits the whole list: the preserve walk
+// of a purge, and the lookup of an object's data through the keyframes before one (the restore). Most
+// elements only pass such a walk on to their neighbour; the index remembers where the others stand, so that
+// a walk leaps straight to the element that ends it instead of stepping over every element in between. The
+// answers are those of the step-by-step walk as long as the index is told of every element whose entries
+// change (`Refresh`) and the list itself does not change.
+#pragma once
+
+#include "mixer/core/objects/cmd_dest_obj.h"
+#include "mixer/recall/sequences/play_direction.h"
+
+#include <cstdint>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+namespace mixer {
+
+class CSequenceObject;
+
+class CWalkIndex
+{
+public:
+    enum EWalk : std::uint8_t
+    {
+        PRESERVE,
+        LOOKUP
+    };
+
+    // Indexes the whole list that `element` belongs to, from its head to its tail (nested lists apart).
+    explicit CWalkIndex(CSequenceObject* element);
+
+    struct Stop
+    {
+        bool indexed = false;                // false: walk step by step
+        CSequenceObject* element = nullptr;  // null: the walk runs off the end of the list
+    };
+    // Where the preserve walk of `cdco` that starts on `from` (included) first meets an element that does
+    // more than pass it on, or the walk's origin.
+    Stop FindPreserve(const CSequenceObject& from, _TCmdDestObj cdco, EPlayDirection direction,
+                      const CSequenceObject* origin) const;
+    // The nearest keyframe in front of `from` (in play direction, `from` left out) that holds an entry of
+    // `cdco`. Not indexed when an element that leads the lookup elsewhere comes first, or when the lookup
+    // would leave the list for the one that holds it.
+    Stop FindLookup(const CSequenceObject& from, _TCmdDestObj cdco, EPlayDirection direction) const;
+    // Takes up what the element now holds.
+    void Refresh(const CSequenceObject& element);
+
+private:
+    struct Stops
+    {
+        std::vector<int> all;  // ascending positions of the elements that end or turn every walk
+        std::unordered_map<std::uint16_t, std::set<int>> some;
+        std::vector<std::vector<std::uint16_t>> at;  // per position, the objects entered for it
+    };
+
+    int PositionOf(const CSequenceObject* element) const;
+    void Enter(EWalk walk, int position);
+    // The nearest stop at or in front of `start` (forward play looks towards the head), or -1.
+    int Nearest(const Stops& stops, int start, _TCmdDestObj cdco, EPlayDirection direction,
+                bool* all = nullptr) const;
+
+    std::vector<CSequenceObject*> m_elements;
+    std::unordered_map<const CSequenceObject*, int> m_position;
+    Stops m_stops[2];
+    bool m_leavesAtHead = false;
+    bool m_leavesAtTail = false;
+};
+
+}  // namespace mixer

@@ -7,6 +7,7 @@
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
 #include "mixer/recall/sequences/elements/track_object_type.h"
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "wire/byte_reader.h"
 
@@ -67,6 +68,95 @@ TEST_F(MemoEditTest, InsertedElementsReadBackExactlyAndAnUndoDropsTheLastEdit)
         EXPECT_EQ(IndexOf(answer), n);
         EXPECT_EQ(answer.at(3), undone[n]);
     }
+}
+
+// An element edit that the track refuses changes nothing, so it leaves the undo register alone: the undo
+// edit after it still takes back the last edit that changed the track.
+TEST_F(MemoEditTest, ARefusedElementEditKeepsTheUndoOfTheEditBeforeIt)
+{
+    constexpr std::uint8_t kModify = 2;
+    Edit();
+    // Something in the clipboard that the whole clipboard cut empties.
+    panel->Event(kElement, IndexOfKind(SeqObjKind::Keyframe), kCopy, std::uint8_t{1});
+    RunFields(2);
+    ASSERT_GT(memo->Clipboard(1)->Count(), 0);
+    // An insert goes in at the cursor, whatever index it names.
+    const std::uint16_t end = IndexOfKind(SeqObjKind::SequenceEnd);
+    struct Refused
+    {
+        const char* what;
+        Bytes request;
+    };
+    const Refused refused[] = {
+        {"the whole clipboard cut", test::Pack(std::uint16_t{0xFFFF}, kCut, std::uint8_t{1})},
+        {"a delete of the start symbol", test::Pack(std::uint16_t{0}, kDelete)},
+        {"a delete past the end", test::Pack(std::uint16_t{200}, kDelete)},
+        {"a loop end outside a loop", test::Pack(end, kInsert, SeqObjKind::LoopEnd, std::uint8_t{1})},
+        {"a change past the end",
+         test::Pack(std::uint16_t{200}, kModify, SeqObjKind::WaitTime, test::U32(10))},
+        {"an unknown operation", test::Pack(end, std::uint8_t{12}, SeqObjKind::WaitTime, test::U32(10))},
+    };
+    const auto cursorTo = [this](std::uint16_t index) {
+        panel->Set(kCursorIndex, index);
+        RunFields(2);
+    };
+    for (const Refused& request : refused) {
+        // Each round starts from what the round before left, so that each request fails on its own.
+        const std::vector<std::uint8_t> start = Kinds();
+        cursorTo(static_cast<std::uint16_t>(start.size() - 1));
+        panel->Event(kElement, static_cast<std::uint16_t>(start.size() - 1), kInsert, SeqObjKind::WaitTime,
+                     test::U32(30));
+        RunFields(2);
+        const std::vector<std::uint8_t> edited = Kinds();
+        ASSERT_EQ(edited.size(), start.size() + 1);
+        // The refused request meets the cursor on the end symbol.
+        cursorTo(static_cast<std::uint16_t>(edited.size() - 1));
+        panel->Forget();
+        panel->Event(kElement, request.request);
+        RunFields(2);
+        EXPECT_FALSE(panel->HasHeard(kElement)) << request.what << " is refused";
+        EXPECT_EQ(Kinds(), edited) << request.what << " leaves the track";
+
+        panel->Event(kUndoEdit);
+        RunFields(2);
+        EXPECT_EQ(Kinds(), start) << "the undo after " << request.what;
+    }
+}
+
+// The effect duration goes into the undo register only when it changes: set to the value it has, it leaves
+// the undo of the last edit; a new duration is what the next undo goes back to.
+TEST_F(MemoEditTest, AnEffectDurationLeftAsItWasKeepsTheUndoOfTheLastEdit)
+{
+    constexpr Target kEffectDuration{kMe1Memo, MemoKeyword::EffectDuration};
+    const auto setDuration = [this, kEffectDuration](const TBinaryTime& duration) {
+        const BcdTime effect = duration.ToBcd();
+        panel->Set(kEffectDuration, effect[0], effect[1], effect[2], effect[3]);
+        RunFields(2);
+        ASSERT_EQ(Record().effectDuration, duration);
+    };
+    Edit();
+    const std::vector<std::uint8_t> before = Kinds();
+    panel->Set(kCursorIndex, IndexOfKind(SeqObjKind::SequenceEnd));
+    panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kInsert, SeqObjKind::WaitTime,
+                 test::U32(10));
+    RunFields(2);
+    const std::vector<std::uint8_t> edited = Kinds();
+    ASSERT_EQ(edited.size(), before.size() + 1);
+
+    setDuration(TBinaryTime(Record().effectDuration));
+    panel->Event(kUndoEdit);
+    RunFields(2);
+    EXPECT_EQ(Kinds(), before) << "the same duration";
+
+    panel->Set(kCursorIndex, IndexOfKind(SeqObjKind::SequenceEnd));
+    panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kInsert, SeqObjKind::WaitTime,
+                 test::U32(10));
+    RunFields(2);
+    ASSERT_EQ(Kinds(), edited);
+    setDuration(TBinaryTime(0, 0, 3, 0));
+    panel->Event(kUndoEdit);
+    RunFields(2);
+    EXPECT_EQ(Kinds(), edited) << "a new duration";
 }
 
 // The end of an edit writes the register as a store does: a new register, and a snapshot that became a
@@ -324,6 +414,79 @@ TEST_F(MemoEditTest, AnAmericanizedEditLeftInsideTheSequenceCuesToTheCursor)
     EXPECT_THAT(test::Pack(Record().vtrCtl.cueUpMark), ElementsAre(0x00, 0x00, 0x01, 0x00));
 }
 
+// The last keyframe of a track may lie in the list of an extern sequence: an edit left with the cursor
+// between the first keyframe and the extern sequence that plays the last one cues the memory there, and one
+// left on the extern sequence leaves it stopped, as on the last keyframe.
+TEST_F(MemoEditTest, AnAmericanizedEditLeftBeforeAnExternSequenceOfKeyframesCuesToTheCursor)
+{
+    constexpr Target kCursorTime{kMe1Memo, MemoKeyword::CursorTime};
+    constexpr std::uint8_t kNested = 7;
+    panel->Set({kSystemObject, SystemKeyword::SetAmericanizedTMem}, 1);
+    RunFields(2);
+    ASSERT_TRUE(CSystem::GetInstance()->IsAmericanizedTMem());
+    const auto insertBeforeEnd = [this](const auto&... element) {
+        const std::uint16_t end = IndexOfKind(SeqObjKind::SequenceEnd);
+        panel->Set(kCursorIndex, end);
+        RunFields(2);
+        panel->Event(kElement, end, kInsert, element...);
+        RunFields(2);
+    };
+    // The nested register holds keyframes of programs 3 and 4; register 5 one of program 5, a wait and the
+    // extern sequence.
+    panel->Set(kProgram, 3);
+    RunFields(2);
+    panel->Event(kStore, kNested, 0xFE, 0xFF);
+    RunFields(2);
+    Preset(kNested);
+    Edit();
+    panel->Set(kProgram, 4);
+    RunFields(2);
+    insertBeforeEnd(SeqObjKind::Keyframe, test::U32(0), std::uint16_t{0});
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    ASSERT_EQ(memo->GetRegisterType(kNested), REG_TYPE_SEQUENCE);
+
+    panel->Set(kProgram, 5);
+    RunFields(2);
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    Preset(5);
+    Edit();
+    const auto insertBehind = [this](std::uint16_t at, const auto&... element) {
+        panel->Set(kCursorIndex, at);
+        RunFields(2);
+        panel->Event(kElement, at, test_memo::kInsertAfter, element...);
+        RunFields(2);
+    };
+    insertBehind(IndexOfKind(SeqObjKind::Keyframe), SeqObjKind::WaitTime, test::U32(10));
+    insertBehind(IndexOfKind(SeqObjKind::WaitTime), SeqObjKind::ExternSequence, test::U32(0),
+                 std::uint16_t{kNested});
+    const std::vector<std::uint8_t> kinds = Kinds();
+    ASSERT_EQ(std::ranges::count(kinds, SeqObjKind::Keyframe), 1);
+    const std::uint16_t wait = IndexOfKind(SeqObjKind::WaitTime);
+    const std::uint16_t plays = IndexOfKind(SeqObjKind::ExternSequence);
+    ASSERT_LT(IndexOfKind(SeqObjKind::Keyframe), wait);
+    ASSERT_LT(wait, plays);
+
+    const auto leave = [this](std::uint16_t cursor) {
+        if (Record().operationMode != OP_MODE_EDIT) {
+            panel->Set(kOperation, OP_MODE_STOP);
+            RunFields(2);
+            Edit();
+        }
+        panel->Set(kCursorIndex, cursor);
+        panel->Set(kCursorTime, Bytes{0x00, 0x00, 0x01, 0x00});
+        RunFields(2);
+        ASSERT_EQ(Record().seqObjectIndex.Get(), cursor);
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(2);
+    };
+    leave(plays);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP) << "the cursor on what plays the last keyframe";
+    leave(wait);
+    EXPECT_EQ(Record().operationMode, OP_MODE_CUT) << "cued, at speed 0";
+}
+
 TEST_F(MemoEditTest, ARequestThatDoesNotParseIsRefusedAndChangesNothing)
 {
     Edit();
@@ -536,6 +699,84 @@ TEST_F(MemoEditTest, AChangeOfAllKeyframesInAStoredRegisterLeavesBothEffectDurat
     Preset(7);
     Edit();
     EXPECT_EQ(Record().effectDuration, TBinaryTime(0, 0, 2, 0)) << "the changed register, opened for an edit";
+}
+
+// Reset register 224 and the undo snapshot are stored while the memory works on register 7 with an effect
+// duration of two seconds; then the memory stands still with register 5 and ten seconds.
+class MemoOwnReadTest : public MemoEditTest
+{
+protected:
+    static constexpr std::uint8_t kReset = 224;
+    static constexpr Target kRecall{kMe1Memo, MemoKeyword::RecallSnapshot};
+
+    void SetUp() override
+    {
+        MemoEditTest::SetUp();
+        panel->Set({kMe1Memo, MemoKeyword::UndoEnable}, 1);
+        EditWithWait(7, TBinaryTime(0, 0, 2, 0));
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(2);
+        panel->Event(kStore, kReset, 0xFF, 0xFF);
+        RunFields(2);
+        panel->Event(kRecall, kReset, 0xFF, 0xFF);
+        RunFields(2);
+        EditWithWait(5, TBinaryTime(0, 0, 10, 0));
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(2);
+        ASSERT_EQ(Record().operationMode, OP_MODE_STOP);
+        ASSERT_EQ(Record().effectDuration, TBinaryTime(0, 0, 10, 0));
+        ASSERT_EQ(DurationOf(kReset), TBinaryTime(0, 0, 2, 0));
+        ASSERT_EQ(DurationOf(kUndoSnapshotRegister), TBinaryTime(0, 0, 2, 0));
+        scale = memo->GetScaleFactor();
+        ASSERT_NE(scale, 0.0);
+    }
+
+    TBinaryTime DurationOf(std::uint8_t reg)
+    {
+        TBinaryTime duration;
+        Locked([&] {
+            CSeqKeyframe keyframe(memo, std::uint8_t{0});
+            if (memo->ReadNestedRegister(keyframe, reg) == 0) {
+                duration = keyframe.EffectDuration();
+            }
+        });
+        return duration;
+    }
+
+    double scale = 0.0;
+};
+
+// A store that adds onto a reset register reads that register for itself: the register keeps its own effect
+// duration, and the memory keeps its own and the scale of its play.
+TEST_F(MemoOwnReadTest, AStoreAddedOntoAResetRegisterLeavesBothEffectDurations)
+{
+    panel->Event({kMe1Memo, MemoKeyword::StoreAccumulate}, kReset, 0xFF, 0xFF);
+    RunFields(2);
+    EXPECT_EQ(Record().effectDuration, TBinaryTime(0, 0, 10, 0));
+    EXPECT_EQ(memo->GetScaleFactor(), scale);
+    EXPECT_EQ(DurationOf(kReset), TBinaryTime(0, 0, 2, 0));
+}
+
+// A reset register and the undo snapshot, recalled at once, hand the objects their states and nothing else:
+// the memory keeps its effect duration and the scale of its play.
+TEST_F(MemoOwnReadTest, ARecallAtOnceLeavesTheEffectDuration)
+{
+    for (const std::uint8_t reg : {kReset, kUndoSnapshotRegister}) {
+        panel->Event(kRecall, reg, 0xFF, 0xFF);
+        RunFields(2);
+        EXPECT_EQ(Record().effectDuration, TBinaryTime(0, 0, 10, 0)) << int{reg};
+        EXPECT_EQ(memo->GetScaleFactor(), scale) << int{reg};
+    }
+}
+
+// The undo recalls the objects' states that the last recall replaced: the memory keeps its effect duration
+// and the scale of its play.
+TEST_F(MemoOwnReadTest, AnUndoLeavesTheEffectDuration)
+{
+    panel->Event({kMe1Memo, MemoKeyword::Undo});
+    RunFields(2);
+    EXPECT_EQ(Record().effectDuration, TBinaryTime(0, 0, 10, 0));
+    EXPECT_EQ(memo->GetScaleFactor(), scale);
 }
 
 // A register copied to another bank's memory keeps its own effect duration, and the copying memory's working

@@ -1,5 +1,8 @@
 #include "memo_edit_fixture.h"
+#include "mixer/core/feedback/ext_feedback_ifc.h"
 #include "mixer/core/feedback/warning_target.h"
+#include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/edit_lists/editor/atl_editor.h"
 #include "mixer/recall/memories/object/memo.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/system/system.h"
@@ -9,6 +12,7 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <string>
 
 namespace mixer {
@@ -185,6 +189,99 @@ TEST_F(MemoOperationTest, AnEditOfARegisterOfTheOtherModeAsksOrRefuses)
     EXPECT_EQ(Record().operationMode, OP_MODE_EDIT);
 }
 
+// A tape command that the memory does not carry out leaves no motion in its tape status: a stopped or editing
+// memory shows no pause or recording, and a play goes on showing the way it runs.
+TEST_F(MemoOperationTest, ATapeCommandThatTheMemoryDoesNotCarryOutLeavesTheTapeStatusOfItsMotion)
+{
+    constexpr Target kTape{kMe1Memo, VtrKeyword::Tmc};
+    struct Case
+    {
+        std::uint8_t mode;
+        std::uint8_t command;
+        std::uint8_t status;
+    };
+    const Case cases[] = {
+        {OP_MODE_STOP, VTRCTL_PAUSE, VTRCTL_STOP},      {OP_MODE_STOP, VTRCTL_RECORD, VTRCTL_STOP},
+        {OP_MODE_STOP, VTRCTL_DELAY_LINE, VTRCTL_STOP}, {OP_MODE_EDIT, VTRCTL_RECORD, VTRCTL_STOP},
+        {OP_MODE_EDIT, VTRCTL_SHUTTLE, VTRCTL_STOP},    {OP_MODE_CUT, VTRCTL_RECORD, VTRCTL_PLAY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int{c.mode} << ", command " << int{c.command});
+        Set(OP_MODE_STOP);
+        Set(c.mode);
+        ASSERT_EQ(Record().operationMode, c.mode);
+        panel->Set(kTape, c.command);
+        RunFields(2);
+        EXPECT_EQ(Record().operationMode, c.mode) << "the command is not carried out";
+        EXPECT_EQ(Record().vtrCtl.tmcState, c.status);
+        EXPECT_EQ(panel->Feedback(kTape), c.status) << "the panels are told";
+    }
+    Set(OP_MODE_STOP);
+}
+
+// An outside subscriber to the mode hears it, with the program register, also when a select of a sequence
+// into the program starts the play.
+TEST_F(MemoOperationTest, ASequenceSelectedIntoTheProgramTellsAnOutsideSubscriberOfTheModeThatItPlays)
+{
+    // The daemon lets go of the subscriber however the test ends.
+    struct Subscriber : CExtFeedbackIfc
+    {
+        ~Subscriber()
+        {
+            if (daemon != nullptr) {
+                daemon->ReleaseAllFeedbacks(this, true);
+            }
+        }
+        void SendMessage(ByteSpan message) override { heard.emplace_back(message.begin(), message.end()); }
+        CExtRequestIfc* daemon = CExtFeedbackFactory::GetClassObject(EExtFeedbackClass::Low);
+        std::vector<Bytes> heard;
+    };
+    Subscriber subscriber;
+    ASSERT_NE(subscriber.daemon, nullptr);
+    ASSERT_TRUE(subscriber.daemon->RequestFeedback(kMe1Memo, MemoKeyword::Operation, &subscriber));
+    RunFields(2);
+    ASSERT_FALSE(subscriber.heard.empty());
+    subscriber.heard.clear();
+
+    panel->Set(kSelect, CMemo::MEMO_PROGRAM, kSequence);
+    RunFields(2);
+    ASSERT_EQ(Record().operationMode, OP_MODE_CUT);
+    ASSERT_FALSE(subscriber.heard.empty()) << "the play is not told";
+    const Bytes& last = subscriber.heard.back();
+    ASSERT_GE(last.size(), 2U);
+    EXPECT_EQ((Bytes{last.end() - 2, last.end()}), (Bytes{0, kSequence}));
+}
+
+// An edit that the edit-list editor begins on a memory that refuses it, for the register's mode, does not
+// begin: the editor hears the failure, and the memory's player keeps no timeline of the editor's, which a
+// later play would read the register over.
+TEST_F(MemoOperationTest, AnEditorEditThatTheMemoryRefusesDoesNotBegin)
+{
+    const auto timelines = [this] {
+        long count = 0;
+        Locked([&] {
+            count =
+                std::ranges::count_if(CAdvancedTimeline::Timelines(), [&](const CAdvancedTimeline* timeline) {
+                    return timeline->GetMemo() == static_cast<CSeqMemoIfc*>(memo);
+                });
+        });
+        return count;
+    };
+    const long own = timelines();
+    panel->Set({kSystemObject, SystemKeyword::SetAmericanizedTMem}, 1);
+    RunFields(2);
+    panel->Forget();
+    const std::vector<Bytes> refused = panel->Ask({test::ArgClass::Absolute,
+                                                   {kAtlEditorAddress, AtlEditorKeyword::AtlEditStart},
+                                                   test::Pack(kMe1Memo.cd, kMe1Memo.co, kSequence)},
+                                                  {kAtlEditorAddress, AtlEditorKeyword::Error});
+    EXPECT_EQ(Heard("ERROR!"), 1);
+    EXPECT_EQ(refused.size(), 1U) << "the edit start fails";
+    RunFields(2);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+    EXPECT_EQ(timelines(), own) << "the editor's timeline stays in the memory's player";
+}
+
 // A timeline edit refused for the register's mode leaves the americanized play that asked for it running.
 TEST_F(MemoOperationTest, ARefusedTimelineEditDuringAnAmericanizedPlayLeavesThePlay)
 {
@@ -234,6 +331,69 @@ TEST_F(MemoOperationTest, AnEndlessSequencePlaysInAFadeOnlyWhenItHaltsAtKeyframe
     RunFields(2);
     Set(OP_MODE_FADE);
     EXPECT_EQ(Record().operationMode, OP_MODE_STOP) << "a fade that runs through";
+}
+
+// A cut of a track of several keyframes halts behind the first, also where the others lie in the list of an
+// extern sequence: the run meets them as it meets its own, while a track of one keyframe runs through it.
+TEST_F(MemoOperationTest, ACutHaltsBehindTheFirstKeyframeAlsoWhereTheNextLieInAnExternSequence)
+{
+    constexpr Target kCursor{kMe1Memo, MemoKeyword::CursorIndex};
+    constexpr std::uint8_t kNested = 10;
+    constexpr std::uint8_t kOwn = 11;
+    constexpr std::uint8_t kPlaysNested = 12;
+    const Bytes keyframe = test::Pack(SeqObjKind::Keyframe, test::U32(0), std::uint16_t{0});
+    // A snapshot of `first`, then before its end the elements that `then` puts in.
+    const auto make = [&](std::uint8_t reg, std::uint8_t first, const std::function<void()>& then) {
+        panel->Set(kProgram, first);
+        RunFields(2);
+        panel->Event(kStore, reg, 0xFE, 0xFF);
+        RunFields(2);
+        Preset(reg);
+        Edit();
+        then();
+        Set(OP_MODE_STOP);
+    };
+    const auto insertBeforeEnd = [&](const Bytes& element) {
+        const auto end = static_cast<std::uint16_t>(Record().numSeqObjects.Get() - 1);
+        panel->Set(kCursor, end);
+        RunFields(2);
+        panel->Event(kElement, end, kInsert, element);
+        RunFields(2);
+    };
+    const auto keyframeOf = [&](std::uint8_t source) {
+        panel->Set(kProgram, source);
+        RunFields(2);
+        insertBeforeEnd(keyframe);
+    };
+    make(kNested, 3, [&] { keyframeOf(9); });
+    make(kOwn, 5, [&] {
+        keyframeOf(3);
+        keyframeOf(9);
+    });
+    make(kPlaysNested, 5, [&] {
+        insertBeforeEnd(test::Pack(SeqObjKind::ExternSequence, test::U32(0), std::uint16_t{kNested}));
+    });
+
+    struct Case
+    {
+        std::uint8_t reg;
+        bool halts;
+    };
+    const Case cases[] = {{kOwn, true}, {kPlaysNested, true}, {kSequence, false}};
+    panel->Set({kMe1Memo, MemoKeyword::AutoRun}, 0);
+    RunFields(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.reg));
+        panel->Set(kProgram, 7);
+        RunFields(2);
+        Preset(c.reg);
+        Set(OP_MODE_CUT);
+        RunFields(120);
+        EXPECT_EQ(panel->Read(kProgram), 5) << "the first keyframe";
+        EXPECT_EQ(Record().waitForWhat == WAIT_USER, c.halts);
+        EXPECT_EQ(Record().operationMode, c.halts ? OP_MODE_CUT : OP_MODE_STOP);
+        Set(OP_MODE_STOP);
+    }
 }
 
 // A play that halts at keyframes halts at the first, and a continue runs it on to the next one past the wait

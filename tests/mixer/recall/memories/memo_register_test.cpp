@@ -713,6 +713,30 @@ TEST_F(ModifyAllTest, AnEditorsKeyframeDataStopsAValueAtTheEndOfItsRange)
     EXPECT_EQ(panel->Read<std::int16_t>(kKeyOpacity), kFull);
 }
 
+// A change of all keyframes in the edit is undone as an element edit is: the undo edit takes back that change
+// alone, and the element put in before it stays.
+TEST_F(ModifyAllTest, AnUndoEditTakesBackTheChangeAndKeepsTheEditBeforeIt)
+{
+    constexpr Target kUndoEdit{kMe1Memo, MemoKeyword::UndoEdit};
+    constexpr std::uint8_t kInsert = 1;
+    Modify(CMemo::MODIFY_FINISH, CMemo::MODIFY_DURATIONS_ONLY, 40);
+    const auto end = static_cast<std::uint16_t>(Record().numSeqObjects.Get() - 1);
+    ASSERT_EQ(panel->ReadAll(kElement, end).front().at(3), SeqObjKind::SequenceEnd);
+    panel->Event(kElement, end, kInsert, SeqObjKind::WaitTime, test::U32(10));
+    RunFields(2);
+    const std::uint16_t count = Record().numSeqObjects.Get();
+    ASSERT_EQ(count, end + 2);
+
+    Modify(CMemo::MODIFY_FINISH, CMemo::MODIFY_DURATIONS_ONLY, 45);
+    ASSERT_THAT(HeardHoldTimes(), ElementsAre(45U));
+    panel->Forget();
+    panel->Event(kUndoEdit);
+    RunFields(2);
+    EXPECT_EQ(Record().numSeqObjects.Get(), count) << "the wait put in before the change";
+    EXPECT_THAT(HeardHoldTimes(),
+                ::testing::AllOf(::testing::Not(::testing::IsEmpty()), ::testing::Each(40U)));
+}
+
 TEST_F(ModifyAllTest, AStoppedMemoryChangesAStoredRegisterOnlyWhenItHoldsOne)
 {
     Modify(CMemo::MODIFY_FINISH, CMemo::MODIFY_DURATIONS_ONLY, 60);

@@ -84,6 +84,43 @@ TEST_F(MemoStoreTest, AnAmericanizedStoreMakesTheRegisterAnewButAnAccumulationKe
     EXPECT_TRUE(os::fileExists("/flash3/tmem_me1/reg.5"));
 }
 
+// In the americanized layout the one-shot dissolve goes to a user register, which a recall plays through the
+// preset. A reset register and the undo snapshot go to the objects at once, as snapshots: they stay
+// snapshots, and a recall and an undo bring back what they hold.
+TEST_F(MemoStoreTest, AnAmericanizedDissolveLeavesTheResetRegisterAndTheUndoSnapshotRecallable)
+{
+    constexpr std::uint8_t kReset = 224;
+    const auto typeOf = [this](std::uint8_t reg) {
+        CFileInfoMemo info;
+        Locked([&] { memo->GetFileInfo(reg, info, false, nullptr); });
+        return info.info.type;
+    };
+    panel->Set({kSystemObject, SystemKeyword::SetAmericanizedTMem}, 1);
+    panel->Set({kMe1Memo, MemoKeyword::EffectDissolve}, 1);
+    panel->Set({kMe1Memo, MemoKeyword::UndoEnable}, 1);
+    RunFields(2);
+    ASSERT_TRUE(CSystem::GetInstance()->IsAmericanizedTMem());
+    for (const int source : {7, 8}) {
+        panel->Set(kProgram, source);
+        RunFields(2);
+        panel->Event(kStore, kReset, 0xFF, 0xFF);
+        RunFields(2);
+        EXPECT_EQ(typeOf(kReset), REG_TYPE_SNAPSHOT) << source;
+    }
+
+    panel->Set(kProgram, 3);
+    RunFields(2);
+    panel->Event(kRecall, kReset, 0xFF, 0xFF);
+    RunFields(2);
+    EXPECT_EQ(panel->Read<test::Bytes>(kProgram).front(), 8) << "the reset register";
+    panel->Event({kMe1Memo, MemoKeyword::Undo});
+    RunFields(4);
+    EXPECT_EQ(panel->Read<test::Bytes>(kProgram).front(), 3) << "the undo snapshot";
+
+    Store(kStore, 6);
+    EXPECT_EQ(memo->GetRegisterType(6), REG_TYPE_SEQUENCE) << "a user register gets its dissolve";
+}
+
 // A store while the memory plays or edits is refused where the panel sees it, in a dialog, and the error log
 // says why; the register stays as it was, and once the memory is stopped the store goes in.
 TEST_F(MemoStoreTest, AStoreWhileTheMemoryPlaysOrEditsIsRefusedInADialog)

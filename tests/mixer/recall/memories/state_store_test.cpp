@@ -5,6 +5,7 @@
 #include "mixer/recall/memories/memo_state_buffer_client.h"
 #include "mixer/recall/memories/state_records/memo_state_kinds.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_object.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/keyframes/seq_trackframe.h"
 #include "mixer/recall/sequences/seq_interpolator.h"
@@ -19,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace mixer {
 namespace {
@@ -273,6 +275,70 @@ TEST_F(StateStoreTest, AStoreFromATreePositionTakesTheObjectsBelowIt)
         std::memcpy(&length, entry + 2, 4);
         entry += 6 + length;
     }
+}
+
+// A group that counts how often a walk looks below it.
+class WalkedGroup : public CMixDescrObject
+{
+public:
+    WalkedGroup(const char* name, int& walked) : CMixDescrObject(name), m_walked(walked) {}
+    using CMixDescrObject::GetSubtree;
+    CMixDescrNode* GetSubtree(bool own) const override
+    {
+        ++m_walked;
+        return CMixDescrObject::GetSubtree(own);
+    }
+
+private:
+    int& m_walked;
+};
+
+// The entries of a keyframe, with their heads.
+std::vector<std::uint8_t> EntryBytes(const CSeqKeyframe& keyframe)
+{
+    const std::uint8_t* data = keyframe.GetKeyframeData();
+    std::size_t size = 0;
+    for (int index = 0; index < keyframe.GetVideoObjectCount(); ++index) {
+        std::uint32_t length = 0;
+        std::memcpy(&length, data + size + 2, 4);
+        size += 6 + length;
+    }
+    return {data, data + size};
+}
+
+// A store from a position whose objects lie behind layers of references that share each layer takes each
+// object once, in the order of the objects' own group, and looks below each layer once, where it went every
+// path through them.
+TEST_F(StateStoreTest, AStoreBehindSharedReferencesTakesEachObjectOnceAndLooksBelowEachNodeOnce)
+{
+    constexpr int kLayers = 14;
+    panel->Set(PositionH(1), test::I16(44));
+    CSeqKeyframe direct(nullptr, 0);
+    CSeqKeyframe shared(nullptr, 0);
+    int walked = 0;
+    Locked([&] {
+        const CMixDescrPtr group = buffer->MixerDescription(1, kMaskStoreCo, 0);
+        ASSERT_GT(buffer->Store(group, nullptr, nullptr, &direct, 1), 0);
+        std::vector<CMixDescrObject*> layers;
+        for (int n = 0; n < kLayers; ++n) {
+            layers.push_back(new WalkedGroup("LAYER", walked));
+        }
+        for (std::size_t n = 0; n < layers.size(); ++n) {
+            CMixDescrNode* next = n + 1 < layers.size() ? layers[n + 1] : *group;
+            for (const char* name : {"LEFT", "RIGHT"}) {
+                layers[n]->AppendToSubtree(new CMixDescrReference(next, name));
+            }
+        }
+        walked = 0;
+        EXPECT_GT(buffer->Store(CMixDescrPtr(layers.front(), 1), nullptr, nullptr, &shared, 1), 0);
+        for (CMixDescrObject* layer : layers) {
+            CMixDescrNode::DeleteTree(layer);
+        }
+    });
+    EXPECT_LE(walked, 4 * kLayers);
+    EXPECT_GT(direct.GetVideoObjectCount(), 5);
+    EXPECT_EQ(shared.GetVideoObjectCount(), direct.GetVideoObjectCount());
+    EXPECT_EQ(EntryBytes(shared), EntryBytes(direct));
 }
 
 // Only a trackframe takes the bytes of one track; any other dataframe is left as it was, owning nothing of

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -357,6 +358,10 @@ private:
     bool KwUndoEditActuate(CVideoObjectMsg& msg);
     void UndoLastEdit();
     void UndoLastStore();
+    // The undo register's file before an edit overwrote it, absent when there was none. An edit that the
+    // track then refuses puts it back, so that the undo still takes back the last edit that changed it.
+    std::optional<std::string> SaveUndoEdit(CMemoObject& timeline);
+    void RestoreUndoEdit(const std::optional<std::string>& before);
     // The memory's own Operation keyword asking for edit mode, as a panel's message would.
     void RequestEdit();
     void StartEditClipboards();
@@ -395,6 +400,8 @@ private:
     void SendDirectoryUpdate(std::uint8_t reg, const CVideoObjectMsg& to);
 
     // The tape-style device: what the transport keywords and the timelines ask of the memory.
+    void KwDefault(CVideoObjectMsg& msg) override;
+    void SettleTapeStatus(std::uint8_t before);
     void DriveStop() override;
     void DriveStopFromTimeline() override;
     void DrivePause() override;

@@ -22,6 +22,34 @@ bool IsPlayingMode(std::uint8_t mode)
 
 }  // namespace
 
+void CMemo::KwDefault(CVideoObjectMsg& msg)
+{
+    const std::uint8_t before = m_ptMemo->vtrCtl.tmcState;
+    CMemoBase::KwDefault(msg);
+    if (msg.keyword == static_cast<std::uint8_t>(VtrKeyword::Tmc) && msg.IsSet()) {
+        SettleTapeStatus(before);
+    }
+}
+
+// The device part writes a tape command into the tape status before it hands the command on. What the memory
+// then did decides the status: a play follows the player's speed, and a memory that moved nothing (stopped,
+// editing, fading, or handed a command that it has no use for) keeps the status it had, stopped where it was
+// stopped, and shows no pause or recording that is not there.
+void CMemo::SettleTapeStatus(std::uint8_t before)
+{
+    TMemo& memo = *m_ptMemo;
+    if ((memo.operationMode == OP_MODE_CUT || memo.operationMode == OP_MODE_AUTO) &&
+        m_pMemoSequencer != nullptr) {
+        m_pMemoSequencer->ReportTapeStatus();
+        return;
+    }
+    const std::uint8_t status = memo.vtrCtl.tmcState;
+    if (status != before && status != VTRCTL_STOP && status != VTRCTL_JOG) {
+        memo.vtrCtl.tmcState = before;
+        SetFeedbackBit(VtrKeyword::Tmc);
+    }
+}
+
 void CMemo::DriveStop()
 {
     m_keepPlayingAfterCue = 0;

@@ -551,10 +551,13 @@ bool CMemo::KwEffectDurationActuate(CVideoObjectMsg& msg)
     if (!reader.Ok()) {
         return false;
     }
+    const TBinaryTime before = m_ptMemo->effectDuration;
     CActuate::GetInstance()->BinaryTime(m_ptMemo->effectDuration, TBinaryTime(time), msg.argumentClass);
-    // The working timeline, with its new duration, is what an undo of the next edit goes back to.
+    // The working timeline, with its new duration, is what an undo of the next edit goes back to. A duration
+    // that stays as it was leaves the undo register to the last edit.
     if (msg.argumentClass != AC_READ && m_pMemoSequencer != nullptr) {
-        if (CAdvancedTimeline* timeline = m_pMemoSequencer->GetCurrentTimeline()) {
+        CAdvancedTimeline* const timeline = m_pMemoSequencer->GetCurrentTimeline();
+        if (timeline != nullptr && m_ptMemo->effectDuration != before) {
             WriteRegister(*timeline, kUndoEditRegister, 0);
         }
         UpdateScaling(true);

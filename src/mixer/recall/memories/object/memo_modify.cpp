@@ -41,6 +41,9 @@ int CMemo::ModifyAllKeyframes(std::uint8_t index, std::uint8_t mode, std::uint16
         if (m_pMemoSequencer == nullptr || m_pMemoSequencer->GetCurrentTimeline() == nullptr) {
             return -1;
         }
+        // As before an element edit, the timeline as it stands goes to the undo register, so that an undo
+        // edit takes back this change alone.
+        WriteRegister(*m_pMemoSequencer->GetCurrentTimeline(), kUndoEditRegister, 0);
         ApplyModifyAll(*m_pMemoSequencer->GetCurrentTimeline(), mode, startIndex, stopIndex);
         return 0;
     }

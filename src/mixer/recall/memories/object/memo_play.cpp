@@ -249,8 +249,9 @@ void CMemo::CueToCursor()
         m_pMemoSequencer != nullptr ? m_pMemoSequencer->GetCurrentTimeline() : nullptr;
     const CSequence* track = timeline != nullptr ? timeline->GetTrack(-1) : nullptr;
     const int cursor = m_ptMemo->seqObjectIndex.Get();
-    if (track == nullptr || cursor <= track->GetFirstKeyframeIndex() ||
-        cursor >= track->GetLastKeyframeIndex()) {
+    // The first and the last keyframe are those that play meets, also where an extern sequence plays them.
+    if (track == nullptr || cursor <= track->PlayedKeyframeIndex(PLAY_FORWARD) ||
+        cursor >= track->PlayedKeyframeIndex(PLAY_REVERSE)) {
         return;
     }
     const BcdTime target = m_ptMemo->cursorTimecode.ToBcd();
@@ -460,7 +461,9 @@ int CMemo::PreparePlayer(std::uint8_t reg, std::uint8_t mode)
             memo.effectDissolve = 1;
             SetFeedbackBit(MemoKeyword::EffectDissolve);
         }
-        if (track->GetObjectIndex(track->GetKeyframe(0)) == track->GetObjectIndex(track->GetKeyframe(-1))) {
+        // A track of one keyframe runs through it. The keyframes are those that the run meets, those that
+        // its extern sequences play among them, as the stop behind the first one finds them.
+        if (track->PlayedKeyframes(2) < 2) {
             stopAtKeyframes = false;
         }
     }

@@ -337,7 +337,9 @@ int CMemo::StoreSnapshot(std::uint8_t reg, std::uint8_t cd, std::uint8_t co, std
 {
     const bool trace = DebugsDetail(kDebugRegisters);
     CSeqKeyframe stored(this, std::uint8_t{0});
-    if (accumulate && ReadRegister(stored, reg, 1) != 0) {
+    // A store that adds onto a register reads that register for itself and writes it back with its own
+    // effect duration: the memory's working register keeps its duration and the scale of its play.
+    if (accumulate && ReadNestedRegister(stored, reg) != 0) {
         if (trace) {
             os::printf("CMemo::StoreSnapshot: can't read register %d.\n", reg);
         }
@@ -354,13 +356,15 @@ int CMemo::StoreSnapshot(std::uint8_t reg, std::uint8_t cd, std::uint8_t co, std
     }
     stored.Accumulate(taken, 1, 0);
     stored.SetAmericanized(Americanized() ? 1 : 0);
-    if (WriteRegister(stored, reg, 0) != 0) {
+    if ((accumulate ? WriteOwnRegister(stored, reg, 0) : WriteRegister(stored, reg, 0)) != 0) {
         if (trace) {
             os::printf("CMemo::StoreSnapshot: can't write register %d.\n", reg);
         }
         return -1;
     }
-    if (Americanized() && m_ptMemo->effectDissolve != 0 && !GiveDissolve(reg)) {
+    // The dissolve is for a user register, which a recall plays through the preset. A reset register and the
+    // undo snapshot go to the objects at once and stay snapshots; the working timeline is not theirs.
+    if (Americanized() && m_ptMemo->effectDissolve != 0 && isUserRegister(reg) && !GiveDissolve(reg)) {
         if (trace) {
             os::printf("CMemo::StoreSnapshot: can't write register %d.\n", reg);
         }
@@ -439,7 +443,11 @@ int CMemo::CutSnapshot(std::uint8_t reg)
     }
     m_pRecallKeyframe = std::make_unique<CSeqKeyframe>(this, std::uint16_t{0}, std::uint32_t{0});
     m_recallRegister = reg;
-    if (ReadRegister(*m_pRecallKeyframe, reg, 1) != 0) {
+    // A user register cut to becomes the program register and brings its effect duration; the undo snapshot
+    // hands the objects their states alone, and the memory keeps its duration and the scale of its play.
+    const int read = isUserRegister(reg) ? ReadRegister(*m_pRecallKeyframe, reg, 1)
+                                         : ReadNestedRegister(*m_pRecallKeyframe, reg);
+    if (read != 0) {
         if (trace) {
             os::printf("CMemo::CutSnapshot: can't read register %d.\n", reg);
         }

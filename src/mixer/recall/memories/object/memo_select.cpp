@@ -140,6 +140,9 @@ void CMemo::KwSelectActuateEpilog(const CVideoObjectMsg& msg, std::uint8_t desti
                PlayTimeline(program, OP_MODE_CUT) == 0) {
         m_ptMemo->vtrCtl.tmcState = m_ptMemo->reverse != 0 ? VTRCTL_REV_PLAY : VTRCTL_PLAY;
         SetFeedbackBit(VtrKeyword::Tmc);
+        // The panels were told the mode at once; an outside subscriber learns it, and the program register
+        // that its answer carries, through the feedback, as after a snapshot's cut.
+        SetFeedbackBit(MemoKeyword::Operation);
     }
 }
 
@@ -364,8 +367,10 @@ bool CMemo::KwStoreSnapshotActuate(CVideoObjectMsg& msg)
 // A reset or undo register goes to the objects at once, without the preset.
 bool CMemo::RecallAtOnce(std::uint8_t reg, std::uint8_t cd, std::uint8_t co)
 {
+    // The register hands the objects their states alone: the memory keeps its working register's effect
+    // duration and the scale of its play.
     CSeqKeyframe keyframe(this, std::uint8_t{0});
-    if (ReadRegister(keyframe, reg, 1) != 0 || StoreUndoSnapshot() != 0) {
+    if (ReadNestedRegister(keyframe, reg) != 0 || StoreUndoSnapshot() != 0) {
         return false;
     }
     const bool reset = isResetRegister(reg);

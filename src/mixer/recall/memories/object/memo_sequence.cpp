@@ -195,7 +195,9 @@ void CMemo::TapeStatus(std::uint8_t /*tapeMode*/, EPlayDirection direction, int 
     }
 }
 
-// An edit start of the editor: a stopped memory plays the timeline for the register, in ATL.
+// An edit start of the editor: a stopped memory plays the timeline for the register, in ATL. An edit that the
+// memory refuses (a register of the other T-memory mode, a bank that another memory plays) does not begin:
+// the player gives the timeline back, so that no play of the stopped memory reads a register over it.
 bool CMemo::Attach(CAdvancedTimeline& timeline, std::uint8_t reg, std::uint8_t notify)
 {
     if (m_pMemoSequencer == nullptr) {
@@ -208,6 +210,10 @@ bool CMemo::Attach(CAdvancedTimeline& timeline, std::uint8_t reg, std::uint8_t n
     if (notify != 0) {
         SendSelf(MemoKeyword::Select, {MEMO_PRESET, reg});
         SendSelf(MemoKeyword::Operation, {OP_MODE_ATL});
+        if (m_ptMemo->operationMode != OP_MODE_ATL) {
+            m_pMemoSequencer->Detach(timeline);
+            return false;
+        }
     }
     return true;
 }

@@ -13,6 +13,7 @@
 #include "mixer/recall/sequences/sequence_object_record.h"
 #include "mixer/recall/sequences/sequencer.h"
 #include "platform/io/directory.h"
+#include "platform/io/stream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -226,8 +227,10 @@ bool CMemo::KwSeqObjectActuate(CVideoObjectMsg& msg)
     }
     CAdvancedTimeline* const timeline =
         m_pMemoSequencer == nullptr ? nullptr : m_pMemoSequencer->GetCurrentTimeline();
-    if (!read && mode != SeqEdit::Copy && timeline != nullptr) {
-        WriteRegister(*timeline, kUndoEditRegister, 0);
+    std::optional<std::string> undoBefore;
+    const bool saved = !read && mode != SeqEdit::Copy && timeline != nullptr;
+    if (saved) {
+        undoBefore = SaveUndoEdit(*timeline);
     }
     std::uint8_t insertBefore = 1;
     if (mode == SeqEdit::InsertAfter || mode == SeqEdit::PasteAfter) {
@@ -252,6 +255,9 @@ bool CMemo::KwSeqObjectActuate(CVideoObjectMsg& msg)
         if (CMemoClipboard* const emptied = Clipboard(clipboard)) {
             emptied->Purge();
         }
+        if (saved) {
+            RestoreUndoEdit(undoBefore);
+        }
         return false;
     }
     if (mode == SeqEdit::Copy && index == kWholeClipboard) {
@@ -259,6 +265,9 @@ bool CMemo::KwSeqObjectActuate(CVideoObjectMsg& msg)
     }
     if (track == nullptr ||
         track->Modify(mode, record, insertBefore, this, memo.autoTime.Get(), clipboard) != 0) {
+        if (saved) {
+            RestoreUndoEdit(undoBefore);
+        }
         return false;
     }
     if (mode == SeqEdit::Copy) {
@@ -303,6 +312,31 @@ bool CMemo::KwUndoEditActuate(CVideoObjectMsg& msg)
         UndoLastStore();
     }
     return true;
+}
+
+std::optional<std::string> CMemo::SaveUndoEdit(CMemoObject& timeline)
+{
+    const std::string path = WritePath(kUndoEditRegister);
+    std::optional<std::string> before = path.empty() ? std::nullopt : os::readFile(path.c_str());
+    WriteRegister(timeline, kUndoEditRegister, 0);
+    return before;
+}
+
+// The file goes back as it was, or goes again when there was none: the edit changed nothing to undo.
+void CMemo::RestoreUndoEdit(const std::optional<std::string>& before)
+{
+    const std::string path = WritePath(kUndoEditRegister);
+    if (path.empty()) {
+        return;
+    }
+    if (before.has_value()) {
+        if (os::writeFile(path.c_str(), *before) != os::OK) {
+            SYSTEM_ERROR("memo - can't put back the undo register\n");
+        }
+    } else {
+        os::remove(path.c_str());
+    }
+    SendSpaceUpdate();
 }
 
 void CMemo::UndoLastEdit()

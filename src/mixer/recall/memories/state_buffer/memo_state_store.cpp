@@ -269,16 +269,18 @@ int CMemoStateBuffer::Store(const CMixDescrPtr& position, CMemoStateBufferClient
             records.push_back(record);
         }
     } else {
+        // Objects are not entered, so the cd/co is the object's own. Below a node that references share the
+        // walk looks once, not on every path to it.
         walk.VisitThisSubtreeOnly();
-        for (++walk; *walk != nullptr; ++walk) {
-            if (walk.GetCdco() == nullptr) {
-                continue;
+        walk.Search([this, &records](CMixDescrPtr& at) {
+            if (at.GetCdco() != nullptr) {
+                CMemoStateCdco* record = DefineMemo(*at.GetCdco());
+                if (record != nullptr && std::find(records.begin(), records.end(), record) == records.end()) {
+                    records.push_back(record);
+                }
             }
-            CMemoStateCdco* record = DefineMemo(*walk.GetCdco());
-            if (record != nullptr && std::find(records.begin(), records.end(), record) == records.end()) {
-                records.push_back(record);
-            }
-        }
+            return CMixDescrPtr::Verdict::GoOn;
+        });
     }
     int sum = 0;
     for (const CMemoStateCdco* record : records) {

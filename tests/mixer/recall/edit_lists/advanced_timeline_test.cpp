@@ -8,6 +8,7 @@
 #include "mixer/recall/memories/shell/memo_trace.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_object.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequence_client.h"
 #include "mixer/recall/sequences/tracks/track_data_response.h"
@@ -321,6 +322,56 @@ TEST_F(AdvancedTimelineTest, ABasicTimelineIsStoredAsItsSequenceAndABadTagLeaves
         EXPECT_FALSE(stream.Good());
         EXPECT_EQ(timeline.NumberOfTracks(), 1);
         EXPECT_TRUE(timeline.IsBasicTimeline());
+    });
+}
+
+// A track that holds one keyframe has the shape of a snapshot register, but a timeline file reads every track
+// as a whole sequence record: the keyframe alone would be taken apart as one, with its path and the tracks
+// behind it lost.
+TEST_F(AdvancedTimelineTest, ATrackOfOneKeyframeIsStoredWholeAndReadsBackWithItsPath)
+{
+    Locked([] {
+        CAdvancedTimeline source(nullptr, 0, "SRC", kNone, "ME1_MEMO");
+        // A second track, on a node of the bank, makes the timeline more than its bank's sequence.
+        source.GetAtlNode().AppendToSubtree(
+            new CMixDescrReference(CMixDescrNode::FindTree("JX48ME1")->NthChild(0), nullptr));
+        source.ConsolidateTracks();
+        ASSERT_EQ(source.NumberOfTracks(), 2);
+        ASSERT_FALSE(source.IsBasicTimeline());
+        CSequence* const track = source.GetTrack(0);
+        ASSERT_NE(track, nullptr);
+        // cd 1, co 0x20, two bytes of state.
+        const std::vector<std::uint8_t> entry{1, 0x20, 2, 0, 0, 0, 4, 5};
+        {
+            CSeqKeyframe keyframe(nullptr, 0, 0, entry.data(), static_cast<std::uint16_t>(entry.size()), 1, 0,
+                                  0);
+            COutputStreamBytes snapshot;
+            keyframe.Write(snapshot);
+            CInputStreamBytes in(snapshot.Bytes(), 4, REG_TYPE_SNAPSHOT);
+            track->Read(nullptr, in);
+        }
+        ASSERT_EQ(track->Type(), REG_TYPE_SNAPSHOT);
+        const std::string paths[] = {source.GetTrack(0)->GetPathName(), source.GetTrack(1)->GetPathName()};
+        ASSERT_FALSE(paths[0].empty());
+        ASSERT_FALSE(paths[1].empty());
+
+        COutputStreamBytes record;
+        source.Write(record);
+        CAdvancedTimeline back(nullptr, 0, nullptr, kNone, nullptr);
+        CInputStreamBytes stream(record.Bytes(), 4, REG_TYPE_TIMELINE);
+        back.Read(stream);
+        EXPECT_TRUE(stream.Good());
+        ASSERT_EQ(back.NumberOfTracks(), 2);
+        EXPECT_EQ(back.GetTrack(0)->GetPathName(), paths[0]);
+        EXPECT_EQ(back.GetTrack(1)->GetPathName(), paths[1]);
+        const CSequence* const read = back.GetTrack(0);
+        EXPECT_EQ(read->Type(), REG_TYPE_SNAPSHOT);
+        const auto* keyframe = dynamic_cast<const CSeqKeyframe*>(read->GetKeyframe(0));
+        ASSERT_NE(keyframe, nullptr);
+        ASSERT_NE(keyframe->GetKeyframeData(), nullptr);
+        EXPECT_EQ(std::vector<std::uint8_t>(keyframe->GetKeyframeData(),
+                                            keyframe->GetKeyframeData() + keyframe->GetKeyframeDataSize()),
+                  entry);
     });
 }
 

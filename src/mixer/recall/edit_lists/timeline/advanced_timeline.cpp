@@ -452,8 +452,10 @@ int CAdvancedTimeline::Write(COutputStream& stream) const
     bytes += CMixDescrNode::WriteTree(&m_atlNode, stream);
     bytes += stream.Write(static_cast<std::int32_t>(m_numberOfTracks));
     for (int n = 0; n < m_numberOfTracks; ++n) {
+        // A track is read back as a whole sequence record, so one that holds a single keyframe is not cut
+        // down to the keyframe as a snapshot register is.
         if (const CSequence* track = GetTrack(n)) {
-            bytes += track->Write(stream);
+            bytes += track->WriteRecord(stream);
         }
     }
     return bytes;

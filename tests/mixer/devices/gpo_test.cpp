@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -167,6 +168,55 @@ TEST_F(GpoTest, AnOutputWhoseTallyALoadTakesAwayOpens)
     });
     closeByTally();
     EXPECT_EQ(Board() & 8, 8u);
+}
+
+// A memory's recall writes the operational record back whole and then drives the object, as the memories do.
+TEST_F(GpoTest, ARecalledLevelReachesTheBoardAndAPulseOutputRestsAtItsIdleState)
+{
+    const auto recall = [this](int output, std::uint8_t status) {
+        Locked([&] {
+            CGPO* gpo = FindObject<CGPO>({kGpoCd, static_cast<std::uint8_t>(output)});
+            const std::array<std::uint8_t, 4> record{status, 1, 0, 0};
+            gpo->RecallExtraFrom(ByteSpan(record), 0, {kGpoCd, static_cast<std::uint8_t>(output)});
+            gpo->DriveState();
+        });
+        RunFields(1);
+    };
+    panel->Set(Gpo(GpoKeyword::Enable, 1), 1);
+    panel->Set(Gpo(GpoKeyword::Shape, 1), 1);
+    panel->Event(Gpo(GpoKeyword::Trigger, 1));
+    RunFields(1);
+    ASSERT_EQ(Board() & 1, 1u);
+    recall(1, 0);
+    EXPECT_EQ(Board() & 1, 0u);
+    EXPECT_EQ(panel->Read(Gpo(GpoKeyword::Status, 1)), 0);
+    // The next trigger closes the contact again.
+    panel->Event(Gpo(GpoKeyword::Trigger, 1));
+    RunFields(1);
+    EXPECT_EQ(Board() & 1, 1u);
+    recall(1, 1);
+    EXPECT_EQ(Board() & 1, 1u);
+
+    // A level stored while a pulse was on comes back with no pulse to end it.
+    ASSERT_EQ(Board() & 4, 0u);
+    recall(3, 1);
+    EXPECT_EQ(Board() & 4, 0u);
+    EXPECT_EQ(panel->Read(Gpo(GpoKeyword::Status, 3)), 0);
+
+    // An output that a tally bit holds closed stays closed through a recall of another level.
+    panel->Set(Gpo(GpoKeyword::TriggerEvent, 4), CGPO::kTallyEvent, std::uint8_t{0x18}, std::uint8_t{0},
+               std::uint16_t{0}, std::uint16_t{17});
+    Locked([] {
+        _TTally record;
+        record.tallyBits[TALLY_TYPE_RED].Set(17);
+        Trigger(SystemEvent::TallyRefreshed, _TCmdDestObj{0x18, 0}, &record, kAllObjects);
+        CGPO* gpo = FindObject<CGPO>({kGpoCd, 4});
+        const std::array<std::uint8_t, 4> record0{0, 1, 0, 0};
+        gpo->RecallExtraFrom(ByteSpan(record0), 0, {kGpoCd, 4});
+        gpo->DriveState();
+        EXPECT_EQ(Board() & 8, 8u);
+        EXPECT_EQ(gpo->Status(), 1);
+    });
 }
 
 TEST_F(GpoTest, TheStateShowsTheLevelOfEveryOutputFromTheFirst)

@@ -156,6 +156,54 @@ TEST_F(QuiverTest, AKeyThatComesBackWhileItMovesIsFirstReportedOff)
     EXPECT_THAT(keyStates, testing::ElementsAre(0xC0, 0x20, 0x40));
 }
 
+// A device that comes back on a new session knows nothing of what the old one was sent.
+TEST_F(QuiverTest, ADeviceThatComesBackHearsTheStateAnew)
+{
+    Add({Cd::ME1, BankCo::Key1}, {Cd::ME1, BankCo::Key1 + 1});
+    ASSERT_NE(framework->AwaitSession("/quiver/mirror"), nullptr);
+    ProgramFiveOverPresetSix();
+    const std::size_t kinds = framework->AwaitSession("/quiver/mirror")->data.size();
+
+    panel->Set({kQuiver, QuiverKeyword::Port}, 0);
+    ASSERT_EQ(framework->AwaitSession("/quiver/mirror"), nullptr);
+    panel->Set({kQuiver, QuiverKeyword::Port}, 5);
+    test::FrameworkPeer::Session* session = framework->AwaitSession("/quiver/mirror");
+    ASSERT_NE(session, nullptr);
+    RunFields(4);
+    framework->Settle();
+    EXPECT_THAT(session->data, Contains(Bytes{0x0B, 0x01, 0x00, 5, 6}));
+    EXPECT_THAT(session->data, Contains(Bytes{0x0B, 0x02, 0x00, 5, 6}));
+    EXPECT_EQ(session->data.size(), kinds) << "the state, as the first session had it";
+}
+
+// An auto that starts and ends while the device is away is none of the new session's: the device hears the
+// sources it left and then the next cut.
+TEST_F(QuiverTest, AnAutoWhileTheDeviceIsAwayLeavesTheNextCutReported)
+{
+    Add({Cd::ME1, BankCo::Key1}, {Cd::ME1, BankCo::Key1 + 1});
+    ASSERT_NE(framework->AwaitSession("/quiver/mirror"), nullptr);
+    ProgramFiveOverPresetSix();
+    panel->Set({kQuiver, QuiverKeyword::Port}, 0);
+    ASSERT_EQ(framework->AwaitSession("/quiver/mirror"), nullptr);
+    panel->Set({Cd::ME1, BankCo::Transi, TransiKeyword::AutoTime}, 0, test::U16(2));
+    panel->Event({Cd::ME1, BankCo::Transi, TransiKeyword::StartAuto}, 0);
+    RunFields(10);
+
+    panel->Set({kQuiver, QuiverKeyword::Port}, 5);
+    test::FrameworkPeer::Session* session = framework->AwaitSession("/quiver/mirror");
+    ASSERT_NE(session, nullptr);
+    RunFields(4);
+    framework->Settle();
+    EXPECT_THAT(session->data, Contains(Bytes{0x0B, 0x01, 0x00, 6, 5}));
+    EXPECT_THAT(session->data, Not(Contains(Bytes{0x0B, 0x10, 0x00, 6, 5}))) << "the auto is over";
+
+    session->data.clear();
+    panel->Event(kCut, std::uint8_t{0});
+    RunFields(4);
+    framework->Settle();
+    EXPECT_THAT(session->data, Contains(Bytes{0x0B, 0x08, 0x00, 5, 6}));
+}
+
 // A setting may name an object whose record is no key's.
 TEST_F(QuiverTest, AKeyThatNamesNoKeyRecordSendsNoKeySettings)
 {

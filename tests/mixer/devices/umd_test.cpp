@@ -1,8 +1,21 @@
 #include "mixer/devices/umd/umd.h"
 
+#include <functional>
+#include <memory>
+
+#include "mixer/application/settings/app_set.h"
+#include "mixer/application/settings/app_settings.h"
+#include "mixer/base/counted_name.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/devices/external_dve/ext_dve.h"
+#include "mixer/hardware/options/sys_config.h"
+#include "mixer/hardware/options/sys_options.h"
+#include "mixer/storage/state/state_areas.h"
 #include "mixer/video/buses/bus_keywords.h"
+#include "mixer/video/sources/input_keywords.h"
+#include "mixer/video/transition/state/transi_components.h"
+#include "mixer/video/transition/state/transi_keywords.h"
+#include "mixer/video/transition/state/transi_state.h"
 #include "support/mixer/framework_frame_test.h"
 
 namespace mixer {
@@ -29,6 +42,18 @@ protected:
         ConnectFramework();
         panel->Set(Umd(Kw::Port), 4);
         return framework->AwaitSession("/umd/umd3a");
+    }
+
+    // Writes the settings block in place and then announces it, as an application load does.
+    void LoadApplication(const std::function<void(TAppSet&)>& change)
+    {
+        Locked([&] {
+            const std::uint16_t application = CDataBase::GetInstance()->GetApplication(kUmdAddress);
+            auto loaded = std::make_unique<TAppSet>(*FindAppSet(application));
+            change(*loaded);
+            FindObject<CAppSettings>(kDefaultAppSettings)->DriveSettingsLoad(*loaded);
+        });
+        RunFields(2);
     }
 
     static Bytes Text(std::uint8_t display, std::string_view text)
@@ -97,6 +122,140 @@ TEST_F(UmdTest, ADveDisplayShowsTheSourceOfItsSendsAuxBus)
     RunFields(10);
     framework->Settle();
     EXPECT_THAT(Entries(*session, 0, 10), Contains(Text(0, "  IN09  ")));
+}
+
+// The idents of the inputs live in the application: a load that brings other idents, and changes no source,
+// still shows on the displays.
+TEST_F(UmdTest, ADisplayOfAnInputShowsTheIdentsThatAnApplicationLoadBrings)
+{
+    panel->Set(Umd(Kw::Assign), std::uint8_t{0}, std::uint16_t{0x07});
+    test::FrameworkPeer::Session* session = Open();
+    ASSERT_NE(session, nullptr);
+    RunFields(10);
+    framework->Settle();
+    EXPECT_THAT(Entries(*session, 0, 10), Contains(Text(0, "  IN07  ")));
+
+    session->data.clear();
+    LoadApplication([](TAppSet& loaded) {
+        for (_TVidInpApp& input : loaded.videoInput) {
+            SetText(input.longIdent, "LOADED");
+        }
+    });
+    RunFields(10);
+    framework->Settle();
+    EXPECT_THAT(Entries(*session, 0, 10), Contains(Text(0, " LOADED ")));
+}
+
+// A controller that comes back on a new session has lost the blinking along with the texts.
+TEST_F(UmdTest, AControllerThatComesBackHearsTheBlinkingAnew)
+{
+    constexpr _TCmdDestObj kTransition{Cd::ME1, BankCo::Transi};
+    panel->Set(Umd(Kw::Assign), std::uint8_t{0}, std::uint16_t{0xA1});
+    panel->Set({kTransition, TransiKeyword::NextTrans}, Comp::Key1, 1);
+    panel->Set({kTransition, TransiKeyword::AutoTime}, 0, test::U16(400));
+    test::FrameworkPeer::Session* session = Open();
+    ASSERT_NE(session, nullptr);
+    panel->Event({kTransition, TransiKeyword::StartAuto}, 0);
+    RunFields(20);
+    framework->Settle();
+    const std::vector<Bytes> blinks = Entries(*session, 2, 3);
+    ASSERT_FALSE(blinks.empty());
+    ASSERT_EQ(blinks.back()[0], 0);
+    ASSERT_NE(blinks.back()[1], 0);
+
+    panel->Set(Umd(Kw::Port), 0);
+    ASSERT_EQ(framework->AwaitSession("/umd/umd3a"), nullptr);
+    panel->Set(Umd(Kw::Port), 4);
+    session = framework->AwaitSession("/umd/umd3a");
+    ASSERT_NE(session, nullptr);
+    RunFields(2);
+    framework->Settle();
+    EXPECT_THAT(Entries(*session, 2, 3), Contains(blinks.back()));
+}
+
+// Whether an input goes by its router ident decides which of its idents a display shows.
+TEST_F(UmdTest, ADisplayOfAnInputFollowsTheChoiceOfItsIdent)
+{
+    const auto input = [](InputKeyword keyword) { return Target{Cd::Input, 7, keyword}; };
+    panel->Set(input(InputKeyword::VideoIdent), "SH7");
+    panel->Set(input(InputKeyword::LongVideoIdent), "LONG7");
+    panel->Set(Umd(Kw::Assign), std::uint8_t{0}, std::uint16_t{0x07});
+    test::FrameworkPeer::Session* session = Open();
+    ASSERT_NE(session, nullptr);
+    RunFields(10);
+    framework->Settle();
+    EXPECT_THAT(Entries(*session, 0, 10), Contains(Text(0, " LONG7  ")));
+
+    for (const auto& [active, shown] : {std::pair{1, "  SH7   "}, std::pair{0, " LONG7  "}}) {
+        session->data.clear();
+        panel->Set(input(InputKeyword::IdentXBarActive), active);
+        RunFields(10);
+        framework->Settle();
+        EXPECT_THAT(Entries(*session, 0, 10), Contains(Text(0, shown))) << "router ident " << active;
+    }
+}
+
+// The downstream keys of the "DSK:" display are the PP bank's external keyers; its fade to black is none.
+TEST_F(UmdTest, TheDskDisplayShowsTheExternalKeyersAndNotTheFadeToBlack)
+{
+    panel->Set(Umd(Kw::Assign), std::uint8_t{0}, std::uint16_t{0xC0});
+    test::FrameworkPeer::Session* session = Open();
+    ASSERT_NE(session, nullptr);
+    const auto shown = [&](int comp) {
+        Locked([&] {
+            auto* state =
+                static_cast<_TTransi*>(CVideoState::GetInstance()->GetDataPointer({Cd::PP, BankCo::Transi}));
+            ASSERT_NE(state, nullptr);
+            state->videoComponentAmount[comp] = VC_AMOUNT_MAX / 2;
+        });
+        RunFields(10);
+        framework->Settle();
+        std::string text;
+        for (const Bytes& entry : Entries(*session, 0, 10)) {
+            if (entry[0] == 0) {
+                text.assign(entry.begin() + 1, entry.end() - 1);
+            }
+        }
+        return text;
+    };
+    EXPECT_EQ(shown(Comp::FadeToBlack), "DSK:    ");
+    const std::string third = shown(Comp::ExtKey3);
+    ASSERT_EQ(third.size(), 8u);
+    EXPECT_EQ(third.substr(0, 7), "DSK:   ");
+    EXPECT_TRUE(third[7] == '6' || third[7] == '7') << third;
+    EXPECT_THAT(Entries(*session, 2, 3), Contains(Bytes{0, 0x80, 0xB8}));
+}
+
+// The digits of the external keyers count on from the bank's keyers, and a fourth keyer may come or go.
+TEST_F(UmdTest, TheDskDigitsFollowWhetherTheFrameHasAFourthKeyer)
+{
+    panel->Set(Umd(Kw::Assign), std::uint8_t{0}, std::uint16_t{0xC0});
+    test::FrameworkPeer::Session* session = Open();
+    ASSERT_NE(session, nullptr);
+    Locked([] {
+        auto* state =
+            static_cast<_TTransi*>(CVideoState::GetInstance()->GetDataPointer({Cd::PP, BankCo::Transi}));
+        ASSERT_NE(state, nullptr);
+        state->videoComponentAmount[Comp::ExtKey1] = VC_AMOUNT_MAX / 2;
+    });
+    const auto shown = [&] {
+        RunFields(10);
+        framework->Settle();
+        std::string text;
+        for (const Bytes& entry : Entries(*session, 0, 10)) {
+            if (entry[0] == 0) {
+                text.assign(entry.begin() + 1, entry.end() - 1);
+            }
+        }
+        return text;
+    };
+    for (const std::uint8_t fourth : {0, 1, 0}) {
+        Locked([fourth] {
+            CSysConfig::GetInstance()->SetSOVecIdx(SysOption::KEY4_FB, fourth, false);
+            CSysConfig::GetInstance()->SetSOVecIdx(SysOption::HD_KEY4, 0, false);
+        });
+        EXPECT_EQ(shown(), fourth != 0 ? "DSK: 5  " : "DSK: 4  ") << "fourth keyer " << int{fourth};
+    }
 }
 
 TEST_F(UmdTest, AddressesAndTallySettingsStayWithinWhatTheirChecksTake)

@@ -466,19 +466,20 @@ int CDVxCommon::LoadApplicationFiles(std::uint8_t application, const char* serve
         DebugPrint("CDVxCommon::LoadApplicationFiles() : mkdir(%s)\n", folder.c_str());
     }
     os::mkdir(folder.c_str());  // it may be there already
-    int result = 0;
-    {
-        // No header, save or file operation of the effects that go may reach the new folder, whether it was
-        // asked for before the archive or while it came.
-        const os::SemGuard files(m_fileSem);
-        m_headerRewrites.ResetAllBits();
-        result = CArchiveFileDriver::loadArchiveReplacing(AppliFileTypeData::FILE_DVX, folder, path, server);
-        if (result == 0) {
-            m_headerRewrites.ResetAllBits();
-            ++m_folderGeneration;
-        }
-    }
+    // No header, save or file operation of the effects that go may reach the new folder, whether it was
+    // asked for before the archive or while it came.
+    const os::SemGuard files(m_fileSem);
+    m_headerRewrites.ResetAllBits();
+    const int result =
+        CArchiveFileDriver::loadArchiveReplacing(AppliFileTypeData::FILE_DVX, folder, path, server);
     if (result == 0) {
+        // In one step for the keywords, and before the folder is let go: work asked for up to here names the
+        // effects that go, the records go, and the load is under way, so that a load that a reload asked for
+        // meanwhile reads the new files after the clear. From here the store takes no driving keyword until
+        // the load has ended.
+        const VideoLock lock;
+        m_headerRewrites.ResetAllBits();
+        ++m_folderGeneration;
         LoadAllDVxEffects(true, true);
     }
     return result;

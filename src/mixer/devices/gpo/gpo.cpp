@@ -281,6 +281,22 @@ int CGPO::RecallExtra(ByteSpan src, std::uint16_t)
     return RecallBlock(src, WritableBytesOf(*m_state), kNoFill);
 }
 
+// A recall writes the level back with the rest of the record, and the contact goes with it. A pulse is no
+// state to bring back: a pulse output stays on only while a pulse of its own runs. An output that follows a
+// tally keeps the level it has until the next refresh of the tally sets it, so a recall that leaves the
+// tally as it is never moves its contact.
+void CGPO::DriveState()
+{
+    int level = m_state->status;
+    if (m_followsTally) {
+        level = m_level;
+        public_TriggerTally = true;
+    } else if (m_env->shape == TEnvGpo::Pulse) {
+        level = m_pulseEnding ? m_level : m_env->idleState;
+    }
+    SetGPO(level, 0, 0);
+}
+
 void CGPO::KwName(CVideoObjectMsg& msg)
 {
     Handle(msg, Name{ptAppGPO->name, GetName()});

@@ -81,6 +81,7 @@ public:
     void ParseMessage(CVideoObjectMsg& msg) override;
     bool OnShowState() override;
     int RecallExtra(ByteSpan src, std::uint16_t options) override;
+    void DriveState() override;
     int CheckExtra(Block stored, bool init) override { return CheckBlock(stored, m_state, init, 0); }
 
     virtual void SetGPO(int level, int pulse, int unused);
@@ -91,7 +92,11 @@ public:
     std::uint8_t Status() const { return m_state->status; }
 
 protected:
-    void StoreStatus(int level) { m_state->status = level != 0 ? 1 : 0; }
+    void StoreStatus(int level)
+    {
+        m_level = level != 0 ? 1 : 0;
+        m_state->status = m_level;
+    }
     // Ends a pulse after its duration; a new pulse counts afresh.
     void SchedulePulseEnd(int pulse);
 
@@ -142,6 +147,7 @@ private:
     TGpo* m_state = &m_unstored;
     std::uint32_t m_bit = 0;
     bool m_followsTally = false;
+    std::uint8_t m_level = 0;  // as last set, whatever a recall writes into the record
     CTickScheduler* m_pSched = nullptr;
     JobId m_pulseJob;
     bool m_pulseEnding = false;  // the end of the pulse that is on is scheduled

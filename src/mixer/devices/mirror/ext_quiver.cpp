@@ -170,6 +170,28 @@ void CExtQuiver::SessionMsgCallback(std::uint8_t typeId, const HapContent& messa
     }
 }
 
+// A session that starts, first or again, reaches a device that has been told nothing: what was sent before
+// goes back to what a new object holds, so the next passes send the whole state. An auto that started while
+// no session was ready is none the device heard of, and its end went by unseen.
+void CExtQuiver::SessionInitCallback(std::uint8_t typeId)
+{
+    if (typeId != 0) {
+        return;
+    }
+    const VideoLock lock;
+    m_crossbarEvent = NoEvent;
+    m_cutState = Normal;
+    m_sentProgram = {};
+    m_sentPreset = {};
+    m_sentTransiStatus = {};
+    m_key1Pending = false;
+    m_key2Pending = false;
+    for (tKeyer& key : m_keys) {
+        key.sent = {};
+        key.sentFillSource = 0;
+    }
+}
+
 // Every bank's transition starts its autos through this event; only the watched bank's is this device's.
 void CExtQuiver::CallCrossbarChanged(int kind, _TCmdDestObj transition)
 {

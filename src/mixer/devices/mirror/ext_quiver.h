@@ -122,6 +122,7 @@ private:
     static void QuiverTask(CExtQuiver* self);
 
     void SessionMsgCallback(std::uint8_t typeId, const HapContent& message) override;
+    void SessionInitCallback(std::uint8_t typeId) override;
     void AnnounceEnvSettings(bool save) override { AnnounceRecord(BytesOf(*m_ptEnvExtQuiver), save); }
     const char* GetMenuType(std::uint8_t) const override { return "Quiver"; }
 

@@ -24,6 +24,7 @@
 #include "mixer/transport/vtr_keywords.h"
 #include "mixer/video/tally/tally.h"
 #include "mixer/video/transition/object/transi.h"
+#include "mixer/video/transition/state/transi_components.h"
 #include "platform/io/console.h"
 #include "platform/kernel/clock.h"
 
@@ -149,6 +150,9 @@ bool CUmd::Init(_TCmdDestObj cdCo, CVideoState*)
                            .portCharacteristic = kPortRs485});
     Listen<&CUmd::AuxCrspChanged>(SystemEvent::AuxCrosspointChanged, this);
     Listen<&CUmd::InputNameChanged>(SystemEvent::InputNameChanged, this);
+    // A load or a reset of an application writes the idents of its inputs in place, without a name event.
+    Listen<&CUmd::InputNameChanged>(SystemEvent::AppSettingsChanged, this);
+    Listen<&CUmd::InputNameChanged>(SystemEvent::AllocationChanged, this);
     Listen<&CUmd::MeCrspChanged>(SystemEvent::BankCrosspointChanged, this);
     Listen<&CUmd::EnvSetChanged>(SystemEvent::EnvSettingsAnnounced, this);
     for (std::size_t bank = 0; bank < kBanksWithTransition; ++bank) {
@@ -170,11 +174,24 @@ bool CUmd::Init(_TCmdDestObj cdCo, CVideoState*)
     m_tallyPt = FindObject<CTally>(kTallyObject);
     ASSERT_TEXT(m_tallyPt != nullptr, "m_tallyPt != NULL");
     tickTout40ms = std::max(1, os::sysClkRateGet() / kTicksPerSecondTo40ms);
+    ReadKey4Present();
+    // The options may change while the frame runs, and with them the numbers of the external keyers.
+    Listen<&CUmd::SysOptionsChanged>(SystemEvent::SysOptionsChanged, this);
+    return true;
+}
+
+void CUmd::ReadKey4Present()
+{
     if (const CSystem* system = CSystem::GetInstance()) {
         m_key4Present =
             system->GetSOVecIdx(SysOption::KEY4_FB) != 0 || system->GetSOVecIdx(SysOption::HD_KEY4) != 0;
     }
-    return true;
+}
+
+void CUmd::SysOptionsChanged()
+{
+    ReadKey4Present();
+    RequestUpdate();
 }
 
 void CUmd::InitEnvironmentSettings()
@@ -223,9 +240,10 @@ void CUmd::MeCrspChanged(std::uint8_t bank, std::uint8_t bus, _TVideoInputNumber
     }
 }
 
+// A DVE's settings choose its sends' aux buses; an input's choose which of its idents it goes by.
 void CUmd::EnvSetChanged(_TCmdDestObj announcer)
 {
-    if (announcer.cd == kExtDveCd) {
+    if (announcer.cd == kExtDveCd || announcer.cd == Cd::Input) {
         RequestUpdate();
     }
 }
@@ -256,6 +274,15 @@ void CUmd::Cycle()
                     m_transiPt[bank]->GetUmdStatusData(&m_transiStatus[bank]);
                 }
                 displays = displays || std::memcmp(&before, &m_transiStatus[bank], sizeof before) != 0;
+            }
+            // The external keyers of the "DSK:" display; the record stops short of the third.
+            if (m_transiPt[0] != nullptr) {
+                for (std::size_t dsk = 0; dsk < m_dskState.size(); ++dsk) {
+                    const std::uint8_t state =
+                        m_transiPt[0]->GetUmdComponentState(Comp::ExtKey1 + static_cast<int>(dsk));
+                    displays = displays || state != m_dskState[dsk];
+                    m_dskState[dsk] = state;
+                }
             }
             for (std::size_t device = 0; device < m_vtrctlPt.size(); ++device) {
                 BcdTime timecode{};
@@ -423,7 +450,8 @@ void CUmd::UpdateDisplays(bool force)
             if (UpdateDisplay(display) || force) {
                 texts.push_back(static_cast<std::uint8_t>(display));
             }
-            if (m_blinkStatus[display] != blink) {
+            // A forced refresh is for a controller that knows nothing yet: it hears every mask as well.
+            if (m_blinkStatus[display] != blink || force) {
                 blinks.push_back(static_cast<std::uint8_t>(display));
             }
         }

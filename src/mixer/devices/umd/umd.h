@@ -105,6 +105,8 @@ private:
     void MeCrspChanged(std::uint8_t bank, std::uint8_t bus, _TVideoInputNumber source);
     void EnvSetChanged(_TCmdDestObj announcer);
     void RequestUpdate();
+    void ReadKey4Present();
+    void SysOptionsChanged();
 
     void ConfigToRSE();
     void UpdateLeds(bool force);
@@ -153,6 +155,7 @@ private:
     std::array<_TVideoInputNumber, 48> m_auxCrosspoint{};
     std::array<std::array<_TVideoInputNumber, 12>, 5> m_busCrosspoint{};
     std::array<_TUmdTransiStatus, 5> m_transiStatus{};
+    std::array<std::uint8_t, 3> m_dskState{};  // the PP bank's external keyers
     std::array<std::uint8_t, 4> m_dveAuxBus{};
     std::array<std::array<std::uint8_t, 4>, 4> m_timecode{};
     std::array<std::uint8_t, 64> m_redTally{};

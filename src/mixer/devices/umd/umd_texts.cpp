@@ -17,7 +17,6 @@ constexpr std::uint8_t kMoving = _TUmdTransiStatus::kMoving;
 // Components in the records of a bank, from component 1.
 constexpr std::size_t kBackground = 0;
 constexpr std::size_t kFirstKeyer = 2;
-constexpr std::size_t kFirstDsk = 6;
 
 std::array<std::uint8_t, kKeyers> KeyerStates(const std::array<std::uint8_t, 9>& states)
 {
@@ -194,9 +193,8 @@ CUmd::Text CUmd::SpecialText(std::uint16_t code, std::size_t display, std::uint8
     switch (code) {
     case kUmdDskStates: {
         Text text = Fixed("DSK:    ");
-        const _TUmdTransiStatus& status = m_transiStatus[0];
-        for (std::size_t j = 0; j < 3; ++j) {
-            const std::uint8_t state = status.componentState[kFirstDsk + j];
+        for (std::size_t j = 0; j < m_dskState.size(); ++j) {
+            const std::uint8_t state = m_dskState[j];
             if (state == 0) {
                 continue;
             }

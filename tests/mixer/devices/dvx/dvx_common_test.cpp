@@ -12,6 +12,7 @@
 #include "mixer/storage/state/state_areas.h"
 #include "platform/io/console.h"
 #include "platform/io/directory.h"
+#include "platform/io/driver.h"
 #include "platform/kernel/clock.h"
 #include "support/frame_process.h"
 #include "support/mixer/frame_test.h"
@@ -20,6 +21,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -49,6 +51,17 @@ void SetFrameCount(std::uint8_t effect, std::uint8_t channel, std::uint32_t fram
     std::memcpy(contents.data() + kLineHeadersAt + 16 * channel + 12, &frames, sizeof(frames));
     test::PlatformTest::WriteGzipped(path, contents);
 }
+
+// A file that is slow to open, as on a busy drive: the task that opens it waits a few fields, and then finds
+// no file there.
+struct SlowFile : os::DEV_HDR
+{
+    static os::Arg Open(os::DEV_HDR*, const char*, int, int)
+    {
+        os::taskDelay(3);
+        return static_cast<os::Arg>(os::failWith(ENOENT));
+    }
+};
 
 class DVxCommonTest : public test::FrameTest
 {
@@ -546,6 +559,84 @@ TEST_F(DVxCommonTest, WorkAskedForWhileTheApplicationsEffectsArriveLeavesTheLoad
     EXPECT_EQ(NameOf(6), "Ring");
     EXPECT_STREQ(ReadGzipped(kFolder + "effct004.dvx").data() + 58, "Spiral");
     EXPECT_STREQ(ReadGzipped(kFolder + "effct005.dvx").data() + 58, "Wave");
+}
+
+// A reload asked for while an application's effects arrive waits for them and then reads them; the load that
+// reads them may wait in the middle, here on a slow file, and no record that it has read goes again.
+TEST_F(DVxCommonTest, AReloadAskedForWhileTheApplicationsEffectsArriveKeepsWhatItReads)
+{
+    SaveAs(0, "Spiral");
+    SaveAs(4, "Wave");
+    StoreApplication();
+    SlowFile slow;
+    const int driver =
+        os::iosDrvInstall(nullptr, nullptr, SlowFile::Open, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(os::iosDevAdd(&slow, (kFolder + "effct001.dvx").c_str(), driver), os::OK);
+    server->holdNamesWith = "dvx";
+    panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+               os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+    ASSERT_TRUE(RunUntil([this] {
+        return std::ranges::any_of(server->requests, [](const std::string& request) {
+            return request.starts_with("get ") && request.find("dvx") != std::string::npos;
+        });
+    }));
+    panel->Event(At(Kw::ReloadAllDVxEffects));
+    RunFields(3);
+    server->holdNamesWith.clear();
+    ASSERT_TRUE(panel->Await({kAppControl, AppControlKeyword::LoadAppliReady}, 3000));
+    CDVxCommon& store = *FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo});
+    ASSERT_TRUE(RunUntil([&] { return store.TasksIdle(); }));
+    RunFields(3);
+    os::iosDrvRemove(driver, true);
+
+    EXPECT_THAT(Files(), testing::UnorderedElementsAre("effct000.dvx", "effct004.dvx"));
+    EXPECT_EQ(NameOf(0), "Spiral");
+    EXPECT_EQ(HasFile(0), 1);
+    EXPECT_EQ(NameOf(4), "Wave");
+    EXPECT_EQ(HasFile(4), 1);
+}
+
+// A save that a panel asks for while the application load waits for the lock, its archive in, was meant for
+// the effects that go: it is dropped, and the application's effect keeps its file and its name.
+TEST_F(DVxCommonTest, ASaveAskedForAsTheApplicationsEffectsComeInLeavesThemAlone)
+{
+    SaveAs(4, "Spiral");
+    StoreApplication();
+    panel->Set(At(Kw::DeleteDVxEffect), std::uint8_t{4});
+    panel->Set(At(Kw::DVxEffectIdent), std::uint8_t{kDVxWorkBuffer}, "Buffer");
+    RunFields(3);
+    ASSERT_THAT(Files(), IsEmpty());
+    server->holdNamesWith = "dvx";
+    panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+               os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+    ASSERT_TRUE(RunUntil([this] {
+        return std::ranges::any_of(server->requests, [](const std::string& request) {
+            return request.starts_with("get ") && request.find("dvx") != std::string::npos;
+        });
+    }));
+    // The test's task is the panel's command task here, which holds the lock while the archive comes in.
+    Locked([this] {
+        server->holdNamesWith.clear();
+        for (int tick = 0; tick < 500 && Files().empty(); ++tick) {
+            os::taskDelay(1);
+        }
+        os::taskDelay(2);
+        const Bytes effect{4};
+        CVideoObjectMsg msg;
+        msg.tCdCo = {kDVxCd, kDVxCommonCo};
+        msg.keyword = static_cast<std::uint8_t>(Kw::SaveDVxEffect);
+        msg.argumentClass = AC_ABSOLUTE;
+        msg.data = ByteSpan(effect);
+        msg.bfd = {.actuate = true, .drive = true};
+        FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo})->ParseMessage(msg);
+    });
+    ASSERT_THAT(Files(), ElementsAre("effct004.dvx"));
+    ASSERT_TRUE(panel->Await({kAppControl, AppControlKeyword::LoadAppliReady}, 3000));
+    RunFields(10);
+
+    EXPECT_STREQ(ReadGzipped(kFolder + "effct004.dvx").data() + 58, "Spiral");
+    EXPECT_EQ(NameOf(4), "Spiral");
+    EXPECT_EQ(HasFile(4), 1);
 }
 
 // The application's areas come before its effects: the effects that the store holds and plays afterwards are

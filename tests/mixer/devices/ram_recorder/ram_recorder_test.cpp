@@ -1,10 +1,17 @@
 #include "mixer/base/time/binary_time.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
 #include "mixer/devices/ram_recorder/store/ram_rec_common.h"
 #include "mixer/hardware/registers/log_in_out_map.h"
 #include "mixer/hardware/registers/main_board/log_ram_rec_channel.h"
+#include "mixer/recall/memories/memo_keywords.h"
+#include "mixer/recall/memories/object/memo.h"
 #include "mixer/system/environment/environment_keywords.h"
+#include "mixer/video/buses/bus_keywords.h"
+#include "mixer/video/tally/tally_keywords.h"
+#include "mixer/video/tally/tally_table.h"
+#include "mixer/video/tally/tally_walk.h"
 #include "mixer/video/transition/state/transi_components.h"
 #include "mixer/video/transition/state/transi_keywords.h"
 #include "platform/board/calendar.h"
@@ -13,6 +20,7 @@
 #include "support/mixer/frame_test.h"
 #include "support/tftp_peer.h"
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -1252,6 +1260,40 @@ TEST_F(RamRecorderTest, AMarkThatTheNewStandardCannotHoldResetsTheChannelAtTheNe
     }
     EXPECT_NE(log.find("Object RAMRECCHANNEL2 : 28 good, 1 bad"), std::string::npos) << log;
     EXPECT_NE(log.find("Clearing Object RAMRECCHANNEL2"), std::string::npos) << log;
+}
+
+// A stopped channel on air passes the tally on to its input: a memory's cut that brings another input takes
+// the tally with it.
+TEST_F(RamRecorderTest, TheTallyFollowsTheSourceThatAMemoryBrings)
+{
+    constexpr _TCmdDestObj kAppMemo{CD_APP_MEMO, 0};
+    const auto isRed = [&](std::uint8_t input) {
+        RunFields(5);
+        const Bytes red = panel->Read<Bytes>({kTallyOverAll, TallyKeyword::TallyOut});
+        const int bit = TallyPlaces()[FindTallyPlace({Cd::Input, input}, kTallyWholeObject)].bit;
+        return red.size() > static_cast<std::size_t>(1 + bit / 8) && (red[1 + bit / 8] >> bit % 8 & 1) != 0;
+    };
+    // The calculation runs in a task of its own: give it some fields to come round to the wanted lamps.
+    const auto sources = [&](std::array<bool, 2> wanted) {
+        std::array<bool, 2> lit{};
+        for (int tries = 0; tries < 5 && lit != wanted; ++tries) {
+            lit = {isRed(5), isRed(7)};
+        }
+        return lit;
+    };
+    panel->Set({Cd::PP, BankCo::Crossbar, CrossbarKeyword::Program}, _TVideoInputNumber{IN_RAM_RECORDER_1});
+    panel->Set(Channel(1, Kw::Source), _TVideoInputNumber{5});
+    RunFields(2);
+    ASSERT_EQ(State(1).vtrCtl.tmcState, 0);
+    panel->Event({kAppMemo, MemoKeyword::StoreSnapshot}, 6, kRamRecCd, kRamRecFirstChannelCo);
+    RunFields(2);
+    panel->Set(Channel(1, Kw::Source), _TVideoInputNumber{7});
+    ASSERT_THAT(sources({false, true}), testing::ElementsAre(false, true));
+
+    panel->Event({kAppMemo, MemoKeyword::RecallSnapshot}, 6, kRamRecCd, kRamRecFirstChannelCo);
+    RunFields(2);
+    ASSERT_EQ(State(1).source.input, 5);
+    EXPECT_THAT(sources({true, false}), testing::ElementsAre(true, false));
 }
 
 }  // namespace

@@ -235,6 +235,8 @@ void CRamRecChannel::DriveState()
     driver.DrivePlayLoopCount();
     driver.DriveMarkIn(TBinaryTime(m_state->vtrCtl.inMark));
     driver.DriveMarkOut(TBinaryTime(m_state->vtrCtl.outMark));
+    // A recalled state may bring another motion or source, and the tally depends on both.
+    public_TriggerTally = true;
 }
 
 void CRamRecChannel::DriveStateStill()

@@ -138,6 +138,9 @@ void CMixer::SettleVideoObjects()
     for (CVideoObject* object : VideoObjects()) {
         object->SettleEnvirAndAppli();
     }
+    // The readiness check that follows at a start has the running applications announce their settings and
+    // allocations, and the objects that keep copies of them take them over again.
+    CheckObjects();
 }
 
 void CMixer::DriveVideoObjects()

@@ -4,14 +4,17 @@
 #include "mixer/core/objects/source_numbers.h"
 #include "mixer/devices/external_dve/ext_dve.h"
 #include "mixer/devices/gpo/gpo.h"
+#include "mixer/video/bank/me_misc_keywords.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/sources/input_keywords.h"
 #include "mixer/video/tally/tally_keywords.h"
 #include "mixer/video/tally/tally_table.h"
 #include "mixer/video/tally/tally_walk.h"
+#include "mixer/video/wipe/object/wipe_keywords.h"
 #include "platform/io/stream.h"
 #include "platform/sim/controller.h"
 #include "support/mixer/frame_test.h"
+#include "support/mixer/registers.h"
 #include "support/tftp_peer.h"
 
 #include <functional>
@@ -29,6 +32,9 @@ constexpr char kApplicationArea[] = "/appli_mf.bin";
 constexpr char kEnvironmentArea[] = "/envir_mf.bin";
 constexpr Target kRule{Cd::Substitution, 3, SubstitutionKeyword::SrcSubst};
 constexpr char kSettingsFile[] = "/ramdisk/environ.ini";
+constexpr char kVideoArea[] = "/state_mf.bin";
+constexpr Target kBankFormat{Cd::PP, kMeMiscCo, MeMiscKeyword::Format16To9};
+constexpr Target kWipeFormat{Cd::PP, BankCo::Wipe1, WipeKeyword::Format16To9};
 
 constexpr Target Gpo(GpoKeyword keyword)
 {
@@ -144,6 +150,15 @@ const Case kCases[] = {
      [](TestPanel& panel) { panel.Set(Dve(ExtDveKeyword::VideoIn), std::uint8_t{12}); },
      [](TestPanel& panel) {
          return std::vector<int>{LitRed(panel, 10), LitRed(panel, 3)};
+     }},
+    // A bank keeps a copy of its application's picture format beside its own settings, and its wipes draw
+    // their patterns for it. A start takes the format from the application again, whatever the copy says;
+    // nothing needs to move meanwhile for the copy in the area to be the wrong one.
+    {"TheFormatThatABankTakesFromItsApplication", kVideoArea,
+     [](TestPanel& panel) { panel.Set(kBankFormat, std::uint8_t{1}); }, [](TestPanel&) {},
+     [](TestPanel& panel) {
+         return std::vector<int>{panel.Read(kBankFormat), panel.Read(kWipeFormat),
+                                 test::OnBoard(test::Map().logME[0].logWipe.wipeRotation.rotCoeffE[0])};
      }},
 };
 

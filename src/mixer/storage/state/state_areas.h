@@ -85,8 +85,9 @@ public:
     // `type` is the letter of a setting type: 'O' or 'A'.
     virtual void CheckVideoObjects(char type) = 0;
     // What a start runs between its checks and its drive: each object works out again what it keeps beside
-    // its records (lookups, seeds, locks), and then announces its environment and application settings to the
-    // objects that keep copies of them and takes them to the hardware.
+    // its records (lookups, seeds, locks), then announces its environment and application settings to the
+    // objects that keep copies of them and takes them to the hardware, and last the objects are checked for
+    // readiness, at which the running applications announce their settings and allocations.
     virtual void SettleVideoObjects() = 0;
     virtual void DriveVideoObjects() = 0;
 

@@ -275,6 +275,8 @@ void CMpVideoStore::DriveSource()
 {
     m_driver->DriveSource();
     TriggerCrosspointEvent(0);
+    // A recalled state may bring another source: the tally follows it.
+    public_TriggerTally = true;
 }
 
 void CMpVideoStore::TriggerCrosspointEvent(std::uint8_t /*bus*/) const

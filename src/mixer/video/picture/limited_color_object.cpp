@@ -18,6 +18,14 @@ int ColorOf(ColorItem item)
 
 }  // namespace
 
+void CLimitedColorObject::ParseMessage(CVideoObjectMsg& msg)
+{
+    if (msg.bfd.fromMemo) {
+        RestoreLimiter();
+    }
+    CColorObject::ParseMessage(msg);
+}
+
 void CLimitedColorObject::OnUnsupportedKeyword(const CVideoObjectMsg& msg)
 {
     SYSTEM_ERROR("   SYSTEM_ERROR");
@@ -57,7 +65,31 @@ bool CLimitedColorObject::TakeLimiterSettings(std::uint16_t application, const T
         DriveLimiter();
         MarkColorFeedback(ColorItem::Limit, ColorItem::LimitOn);
     }
+    KeepLimiter();
     return true;
+}
+
+void CLimitedColorObject::KeepLimiter()
+{
+    const _TColorMatte& block = ColorBlock();
+    m_limiter = Limiter{block.limit, block.limitOn};
+}
+
+void CLimitedColorObject::StartInterpolation(std::uint16_t)
+{
+    KeepLimiter();
+}
+
+void CLimitedColorObject::RestoreLimiter()
+{
+    _TColorMatte& block = ColorBlock();
+    if (!m_limiter || (block.limit == m_limiter->limit && block.limitOn == m_limiter->on)) {
+        return;
+    }
+    block.limit = m_limiter->limit;
+    block.limitOn = m_limiter->on;
+    MarkColorFeedback(ColorItem::Limit, ColorItem::LimitOn);
+    DriveLimiter();
 }
 
 int CLimitedColorObject::RecallKeepingLimiter(ByteSpan src, Block state)
@@ -74,6 +106,10 @@ int CLimitedColorObject::RecallKeepingLimiter(ByteSpan src, Block state)
 void CLimitedColorObject::OnColorSet(ColorItem item)
 {
     switch (item) {
+    case ColorItem::Limit:
+    case ColorItem::LimitOn:
+        KeepLimiter();
+        break;
     case ColorItem::Float:
         public_TriggerTally = true;
         break;
@@ -111,8 +147,11 @@ void CLimitedColorObject::OnMatteRecalled(int color)
     m_pcMatte->Drive(CMatteDriver::SectionOf(color));
 }
 
-void CLimitedColorObject::OnColorBlockRecalled(const _TColorMatte&)
+// A block copied from another object brings its colours and wash; the limiter stays this object's own.
+void CLimitedColorObject::OnColorBlockRecalled(const _TColorMatte& before)
 {
+    ColorBlock().limit = before.limit;
+    ColorBlock().limitOn = before.limitOn;
     if (ColorBlock().floating == kFloatStore && !ShowsStore()) {
         ColorBlock().floating = kFloatWash;
     }

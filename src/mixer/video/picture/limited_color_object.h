@@ -7,6 +7,7 @@
 #include "mixer/video/keyer/matte/matte_driver.h"
 
 #include <memory>
+#include <optional>
 
 namespace mixer {
 
@@ -35,6 +36,14 @@ protected:
     virtual void ReportLimited(int color, bool corrected) = 0;
     virtual bool ShowsStore() const { return false; }
 
+    // A memory's dissolve moves the whole state towards the register, the limiter's two values with it, and
+    // tells the object only by the keywords it has moved and a drive at its end. These put back the limiter
+    // that the application or a panel last set.
+    // Before the object answers a keyword that such a dissolve has moved.
+    void ParseMessage(CVideoObjectMsg& msg) override;
+    void StartInterpolation(std::uint16_t options) override;
+    void RestoreLimiter();
+
     void OnUnsupportedKeyword(const CVideoObjectMsg& msg) override;
     void OnColorSet(ColorItem item) override;
     void DriveColor(ColorItem item, const CVideoObjectMsg& msg) override;
@@ -45,6 +54,15 @@ protected:
 
 private:
     bool CheckLimiter(int color, CMatteDriver::EChangedParam changed, bool init);
+    void KeepLimiter();
+
+    struct Limiter
+    {
+        std::int16_t limit = 0;
+        std::uint8_t on = 0;
+    };
+    // Unknown until the application has told the object or a dissolve has begun.
+    std::optional<Limiter> m_limiter;
 
     bool m_initOnPartRecall = false;
 };

@@ -1,6 +1,14 @@
 // The video store's freeze channels, grab and source, spoken to as a panel does.
 #include "mixer/core/objects/source_numbers.h"
+#include "mixer/hardware/options/sys_config.h"
+#include "mixer/hardware/options/sys_options.h"
+#include "mixer/recall/memories/memo_keywords.h"
+#include "mixer/recall/memories/memo_state.h"
+#include "mixer/recall/memories/object/memo.h"
 #include "mixer/video/buses/bus_keywords.h"
+#include "mixer/video/tally/tally_keywords.h"
+#include "mixer/video/tally/tally_table.h"
+#include "mixer/video/tally/tally_walk.h"
 #include "support/mixer/frame_test.h"
 
 namespace mixer {
@@ -8,6 +16,7 @@ namespace {
 
 using test::Bytes;
 using test::Target;
+using testing::ElementsAre;
 
 constexpr Target Store(VideoStoreKeyword keyword)
 {
@@ -103,6 +112,48 @@ TEST_F(VideoStoreTest, WithoutItsOptionTheStoreTakesASourceOnlyAsAListOfOne)
     panel->Set(Store(VideoStoreKeyword::SetExtAux), std::uint8_t{0}, _TVideoInputNumber{7});
     RunFields(2);
     EXPECT_EQ(panel->Read(Store(VideoStoreKeyword::Source)), 6);
+}
+
+// The tally follows a store on air to the source that a memory brings, by a cut or at a dissolve's end.
+TEST_F(VideoStoreTest, TheTallyFollowsTheSourceThatAMemoryBrings)
+{
+    constexpr _TCmdDestObj kAppMemo{CD_APP_MEMO, 0};
+    const auto isRed = [&](std::uint8_t input) {
+        RunFields(5);
+        const Bytes red = panel->Read<Bytes>({kTallyOverAll, TallyKeyword::TallyOut});
+        const int bit = TallyPlaces()[FindTallyPlace({Cd::Input, input}, kTallyWholeObject)].bit;
+        return red.size() > static_cast<std::size_t>(1 + bit / 8) && (red[1 + bit / 8] >> bit % 8 & 1) != 0;
+    };
+    // The calculation runs in a task of its own: give it some fields to come round to the wanted lamps.
+    const auto sources = [&](std::array<bool, 2> wanted) {
+        std::array<bool, 2> lit{};
+        for (int tries = 0; tries < 5 && lit != wanted; ++tries) {
+            lit = {isRed(5), isRed(7)};
+        }
+        return lit;
+    };
+    Locked([] { CSysConfig::GetInstance()->SetSOVecIdx(SysOption::VID_STORE, 1, false); });
+    panel->Set({Cd::PP, BankCo::Crossbar, CrossbarKeyword::Program}, _TVideoInputNumber{IN_VIDEO_STORE});
+    panel->Set(Store(VideoStoreKeyword::Source), _TVideoInputNumber{5});
+    panel->Event({kAppMemo, MemoKeyword::StoreSnapshot}, 6, kVideoStoreObject.cd, kVideoStoreObject.co);
+    RunFields(2);
+    panel->Set(Store(VideoStoreKeyword::Source), _TVideoInputNumber{7});
+    ASSERT_THAT(sources({false, true}), ElementsAre(false, true));
+
+    panel->Event({kAppMemo, MemoKeyword::RecallSnapshot}, 6, kVideoStoreObject.cd, kVideoStoreObject.co);
+    RunFields(2);
+    EXPECT_EQ(panel->Read(Store(VideoStoreKeyword::Source)), 5);
+    EXPECT_THAT(sources({true, false}), ElementsAre(true, false)) << "a cut";
+
+    panel->Set(Store(VideoStoreKeyword::Source), _TVideoInputNumber{7});
+    panel->Set({kAppMemo, MemoKeyword::Select}, CMemo::MEMO_PRESET, 6);
+    panel->Set({kAppMemo, MemoKeyword::AutoTime}, std::uint16_t{10});
+    RunFields(2);
+    ASSERT_THAT(sources({false, true}), ElementsAre(false, true));
+    panel->Set({kAppMemo, MemoKeyword::Operation}, OP_MODE_AUTO);
+    RunFields(30);
+    EXPECT_EQ(panel->Read(Store(VideoStoreKeyword::Source)), 5);
+    EXPECT_THAT(sources({true, false}), ElementsAre(true, false)) << "a dissolve";
 }
 
 }  // namespace

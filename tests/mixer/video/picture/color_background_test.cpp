@@ -3,6 +3,14 @@
 #include "mixer/application/settings/app_settings_keywords.h"
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/core/objects/source_numbers.h"
+#include "mixer/recall/memories/memo_keywords.h"
+#include "mixer/recall/memories/memo_state.h"
+#include "mixer/recall/memories/object/memo.h"
+#include "mixer/video/buses/bus_keywords.h"
+#include "mixer/video/keyer/key_state.h"
+#include "mixer/video/tally/tally_keywords.h"
+#include "mixer/video/tally/tally_table.h"
 #include "mixer/video/tally/tally_walk.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/registers.h"
@@ -14,6 +22,9 @@ using test::I16;
 using test::Target;
 using testing::ElementsAre;
 using enum ColorItem;
+
+// The floating setting by which a generator shows its store.
+constexpr std::uint8_t kFloatStore = 2;
 
 constexpr _TCmdDestObj kSecond{kColorBackgroundCd, 2};
 constexpr _TCmdDestObj kApplication{0x23, 0};
@@ -111,6 +122,10 @@ TEST_F(ColorBackgroundTest, ARecallKeepsTheLimiterAndOnlyTheFirstGeneratorShowsA
         FindObject<CVideoObject>(generator)->RecallPartOfObject(VID_OBJ_PART_COLGEN, Item(Float).keyword,
                                                                 BytesOf(stored.color));
         EXPECT_EQ(panel->Read(Item(Float, generator)), floating);
+        EXPECT_THAT((std::array{Read(Limit, generator), int{panel->Read(Item(LimitOn, generator))},
+                                Read(Chroma1, generator)}),
+                    ElementsAre(0, 1, 2672))
+            << "a copied colour block leaves the limiter";
     }
 }
 
@@ -143,6 +158,69 @@ TEST_F(ColorBackgroundTest, ARecalledStoreSourceOutOfRangeEndsTheTally)
         generator.MakeTally(TALLY_TYPE_RED, kTallyWholeObject);
     });
     ExpectError("ptColBgd->store.source < NUM_SOURCES");
+}
+
+// A memory's dissolve brings the register's colours, never its limiter.
+TEST_F(ColorBackgroundTest, AMemorysDissolveBringsTheColoursButNotTheLimiter)
+{
+    constexpr _TCmdDestObj kAppMemo{CD_APP_MEMO, 0};
+    SetLimiter(true, 0);
+    panel->Set(Item(Soft), I16(700));
+    RunFields(2);
+    panel->Event({kAppMemo, MemoKeyword::StoreSnapshot}, 6, kColorBackgroundCd, 0xFF);
+    RunFields(2);
+    SetLimiter(false, 1000);
+    panel->Set(Item(Soft), I16(100));
+    panel->Set({kAppMemo, MemoKeyword::Select}, CMemo::MEMO_PRESET, 6);
+    panel->Set({kAppMemo, MemoKeyword::AutoTime}, std::uint16_t{10});
+    RunFields(2);
+    panel->Set({kAppMemo, MemoKeyword::Operation}, OP_MODE_AUTO);
+    RunFields(35);
+    ASSERT_EQ(Read(Soft), 700) << "the dissolve has ended";
+    EXPECT_THAT((std::array{Read(Limit), int{panel->Read(Item(LimitOn))}}), ElementsAre(1000, 0));
+}
+
+// A generator on air that a memory turns to its store, by a cut or at a dissolve's end, brings the tally to
+// what the store shows.
+TEST_F(ColorBackgroundTest, TheTallyFollowsTheStoreThatAMemoryBrings)
+{
+    constexpr _TCmdDestObj kAppMemo{CD_APP_MEMO, 0};
+    const auto keyerRed = [&](bool wanted) {
+        const int bit = TallyPlaces()[FindTallyPlace({Cd::ME1, BankCo::Key1}, KeyTallyPart::Keyer)].bit;
+        bool lit = !wanted;
+        // The calculation runs in a task of its own: give it some fields to come round.
+        for (int tries = 0; tries < 5 && lit != wanted; ++tries) {
+            RunFields(5);
+            const test::Bytes red = panel->Read<test::Bytes>({kTallyOverAll, TallyKeyword::TallyOut});
+            lit =
+                red.size() > static_cast<std::size_t>(1 + bit / 8) && (red[1 + bit / 8] >> bit % 8 & 1) != 0;
+        }
+        return lit;
+    };
+    panel->Set({Cd::PP, BankCo::Crossbar, CrossbarKeyword::Program},
+               _TVideoInputNumber{IN_COLOR_BACKGROUND_1});
+    panel->Set({kColorBackground1, ColBgdKeyword::Source}, STORE_KEY_1);
+    panel->Set(Item(Float, kColorBackground1), kFloatStore);
+    ASSERT_TRUE(keyerRed(true));
+    panel->Event({kAppMemo, MemoKeyword::StoreSnapshot}, 6, kColorBackgroundCd, kColorBackground1.co);
+    RunFields(2);
+    panel->Set(Item(Float, kColorBackground1), std::uint8_t{0});
+    ASSERT_FALSE(keyerRed(false));
+
+    panel->Event({kAppMemo, MemoKeyword::RecallSnapshot}, 6, kColorBackgroundCd, kColorBackground1.co);
+    RunFields(2);
+    ASSERT_EQ(panel->Read(Item(Float, kColorBackground1)), kFloatStore);
+    EXPECT_TRUE(keyerRed(true)) << "a cut";
+
+    panel->Set(Item(Float, kColorBackground1), std::uint8_t{0});
+    panel->Set({kAppMemo, MemoKeyword::Select}, CMemo::MEMO_PRESET, 6);
+    panel->Set({kAppMemo, MemoKeyword::AutoTime}, std::uint16_t{10});
+    RunFields(2);
+    ASSERT_FALSE(keyerRed(false));
+    panel->Set({kAppMemo, MemoKeyword::Operation}, OP_MODE_AUTO);
+    RunFields(35);
+    ASSERT_EQ(panel->Read(Item(Float, kColorBackground1)), kFloatStore);
+    EXPECT_TRUE(keyerRed(true)) << "a dissolve";
 }
 
 }  // namespace

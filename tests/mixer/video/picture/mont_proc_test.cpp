@@ -3,8 +3,15 @@
 #include "mixer/application/settings/app_settings_keywords.h"
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/core/objects/source_numbers.h"
+#include "mixer/recall/memories/memo_keywords.h"
+#include "mixer/recall/memories/memo_state.h"
+#include "mixer/recall/memories/object/memo.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/keyer/matte/color_block.h"
+#include "mixer/video/tally/tally_keywords.h"
+#include "mixer/video/tally/tally_table.h"
+#include "mixer/video/tally/tally_walk.h"
 #include "platform/board/reset.h"
 #include "platform/sim/controller.h"
 #include "support/mixer/frame_test.h"
@@ -175,7 +182,7 @@ TEST_F(MontProcTest, TheColourGeneratorFollowsTheLimiterOfTheApplication)
 
     // A processor shows no store, so a recalled block that asks for one gets the wash.
     CVideoObject& processor = *FindObject<CVideoObject>(kMontProc1);
-    const _TColorMatte block{.floating = 2};
+    const _TColorMatte block{.limit = 4095, .floating = 2, .limitOn = 1};
     std::array<std::uint8_t, sizeof block - 1> tooSmall{};
     Locked([&] {
         EXPECT_EQ(processor.RecallPartOfObject(VID_OBJ_PART_COLGEN, colourPart, BytesOf(block)),
@@ -184,6 +191,8 @@ TEST_F(MontProcTest, TheColourGeneratorFollowsTheLimiterOfTheApplication)
     });
     ExpectError("saved > 0");
     EXPECT_EQ(panel->Read(colour(ColorItem::Float)), 1);
+    EXPECT_EQ(panel->Read<std::int16_t>(colour(ColorItem::Limit)), 0) << "the limiter is the application's";
+    EXPECT_EQ(panel->Read(colour(ColorItem::LimitOn)), 0);
 }
 
 TEST_F(MontProcTest, TheStateShowsWhateverARecallHasBrought)
@@ -195,6 +204,84 @@ TEST_F(MontProcTest, TheStateShowsWhateverARecallHasBrought)
     const std::string text = Capture([&] { processor.OnShowState(); });
     EXPECT_THAT(text, testing::HasSubstr("  outputMode   =200 (?)\n"));
     EXPECT_THAT(text, testing::HasSubstr("  latchMode    =7 (horiz+vert+inv)\n"));
+}
+
+// A memory's dissolve moves every value of the processor to the register's, but the limiter stays with the
+// application: its level and switch as they were before the dissolve, and the colours limited again.
+TEST_F(MontProcTest, AMemorysDissolveLeavesTheLimiterOfTheApplication)
+{
+    constexpr _TCmdDestObj kAppMemo{CD_APP_MEMO, 0};
+    const auto colour = [](ColorItem item) {
+        return Target{kMontProc1, ColorKeyword(kFillColorKeywords, item).number};
+    };
+    const auto limiter = [&] {
+        return std::array{int{panel->Read<std::int16_t>(colour(ColorItem::Limit))},
+                          int{panel->Read(colour(ColorItem::LimitOn))}};
+    };
+    panel->Set({0x23, 0, AppSettingsKeyword::ColorLimit}, I16(0));
+    panel->Set({0x23, 0, AppSettingsKeyword::ColLimitOn}, 1);
+    panel->Set(First(Kw::Palette), I16(700));
+    RunFields(2);
+    panel->Event({kAppMemo, MemoKeyword::StoreSnapshot}, 6, kMontProc1.cd, 0xFF);
+    RunFields(2);
+    panel->Set({0x23, 0, AppSettingsKeyword::ColorLimit}, I16(1000));
+    panel->Set({0x23, 0, AppSettingsKeyword::ColLimitOn}, 0);
+    panel->Set(First(Kw::Palette), I16(100));
+    panel->Set({kAppMemo, MemoKeyword::Select}, CMemo::MEMO_PRESET, 6);
+    panel->Set({kAppMemo, MemoKeyword::AutoTime}, std::uint16_t{10});
+    RunFields(2);
+    panel->Forget();
+    panel->Set({kAppMemo, MemoKeyword::Operation}, OP_MODE_AUTO);
+    RunFields(5);
+    for (const test::Message& heard : panel->Heard(colour(ColorItem::Limit))) {
+        EXPECT_EQ(heard.As<std::int16_t>(), 1000) << "the panels hear no step of the register's limit";
+    }
+    EXPECT_THAT(limiter(), ElementsAre(1000, 0)) << "half-way";
+    // What the application says during the dissolve is what stays.
+    panel->Set({0x23, 0, AppSettingsKeyword::ColorLimit}, I16(300));
+    RunFields(30);
+    ASSERT_EQ(panel->Read<std::int16_t>(First(Kw::Palette)), 700) << "the dissolve has ended";
+    EXPECT_THAT(limiter(), ElementsAre(300, 0));
+}
+
+// The tally follows a processor on air to the source that a memory brings, by a cut or at a dissolve's end.
+TEST_F(MontProcTest, TheTallyFollowsTheSourceThatAMemoryBrings)
+{
+    constexpr _TCmdDestObj kAppMemo{CD_APP_MEMO, 0};
+    const auto isRed = [&](std::uint8_t input) {
+        RunFields(5);
+        const test::Bytes red = panel->Read<test::Bytes>({kTallyOverAll, TallyKeyword::TallyOut});
+        const int bit = TallyPlaces()[FindTallyPlace({Cd::Input, input}, kTallyWholeObject)].bit;
+        return red.size() > static_cast<std::size_t>(1 + bit / 8) && (red[1 + bit / 8] >> bit % 8 & 1) != 0;
+    };
+    // The calculation runs in a task of its own: give it some fields to come round to the wanted lamps.
+    const auto sources = [&](std::array<bool, 2> wanted) {
+        std::array<bool, 2> lit{};
+        for (int tries = 0; tries < 5 && lit != wanted; ++tries) {
+            lit = {isRed(5), isRed(7)};
+        }
+        return lit;
+    };
+    panel->Set({Cd::PP, BankCo::Crossbar, CrossbarKeyword::Program},
+               _TVideoInputNumber{static_cast<std::uint8_t>(IN_VIDEO_STORE + 1)});
+    panel->Set(First(Kw::Source), _TVideoInputNumber{5});
+    panel->Event({kAppMemo, MemoKeyword::StoreSnapshot}, 6, kMontProc1.cd, kMontProc1.co);
+    RunFields(2);
+    panel->Set(First(Kw::Source), _TVideoInputNumber{7});
+    ASSERT_THAT(sources({false, true}), ElementsAre(false, true));
+
+    panel->Event({kAppMemo, MemoKeyword::RecallSnapshot}, 6, kMontProc1.cd, kMontProc1.co);
+    EXPECT_THAT(sources({true, false}), ElementsAre(true, false)) << "a cut";
+
+    panel->Set(First(Kw::Source), _TVideoInputNumber{7});
+    panel->Set({kAppMemo, MemoKeyword::Select}, CMemo::MEMO_PRESET, 6);
+    panel->Set({kAppMemo, MemoKeyword::AutoTime}, std::uint16_t{10});
+    RunFields(2);
+    ASSERT_THAT(sources({false, true}), ElementsAre(false, true));
+    panel->Set({kAppMemo, MemoKeyword::Operation}, OP_MODE_AUTO);
+    RunFields(30);
+    EXPECT_EQ(SourceOf(kMontProc1).input, 5);
+    EXPECT_THAT(sources({true, false}), ElementsAre(true, false)) << "a dissolve";
 }
 
 }  // namespace

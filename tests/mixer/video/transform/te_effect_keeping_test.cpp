@@ -3,15 +3,19 @@
 #include "mixer/application/control/app_control.h"
 #include "mixer/application/settings/app_settings.h"
 #include "mixer/core/feedback/warning_target.h"
+#include "mixer/core/scheduling/video_lock.h"
 #include "mixer/video/transform/master/te_master.h"
 #include "mixer/video/transform/timelines/level/timeline_if.h"
 #include "mixer/video/transform/timelines/level/timeline_level.h"
 #include "platform/io/directory.h"
+#include "platform/io/driver.h"
 #include "platform/io/io.h"
 #include "platform/io/stream.h"
 #include "support/mixer/frame_test.h"
 #include "support/tftp_peer.h"
 
+#include <array>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -86,6 +90,17 @@ std::string WithVersion(std::string file, const std::string& name, std::uint32_t
     std::memcpy(file.data() + at - kNameOffset, &version, sizeof version);
     return file;
 }
+
+// A file that is slow to open, as on a busy drive: the task that opens it waits a few fields, and then finds
+// no file there.
+struct SlowFile : os::DEV_HDR
+{
+    static os::Arg Open(os::DEV_HDR*, const char*, int, int)
+    {
+        os::taskDelay(10);
+        return static_cast<os::Arg>(os::failWith(ENOENT));
+    }
+};
 
 class TEEffectKeepingTest : public test::FrameTest
 {
@@ -442,6 +457,106 @@ TEST_F(TEEffectKeepingTest, WorkAskedForBeforeTheApplicationsEffectsAreInMemoryL
     RunFields(kFlashFields);
     Locked([] { EXPECT_EQ(NameOf(3), "renamed"); });
     EXPECT_FALSE(os::fileExists(FlashFile(5).c_str()));
+}
+
+// An effect that is in memory is the operator's, also while the effects behind it still come from an
+// application's folder: a delete of it takes its file too, and the effects that come after it stay whole.
+TEST_F(TEEffectKeepingTest, AnEffectDeletedOnceItIsInWhileTheOthersArriveLosesItsFile)
+{
+    panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+    for (const std::uint8_t effect : {3, 5}) {
+        panel->Set(Master(Kw::Store), effect);
+    }
+    Name(3, "three");
+    Name(5, "five");
+    RunFields(kFlashFields);
+    StoreApplication();
+    // The load waits on effect 4, which has no file, with effect 3 in memory and effect 5 not yet.
+    SlowFile slow;
+    const int driver =
+        os::iosDrvInstall(nullptr, nullptr, SlowFile::Open, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(os::iosDevAdd(&slow, FlashFile(4).c_str(), driver), os::OK);
+
+    panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+               os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+    bool between = false;
+    ASSERT_TRUE(RunUntil([&] {
+        Locked([&] { between = !TheMaster().isEffectEmpty(3) && TheMaster().isEffectEmpty(5); });
+        return between;
+    }));
+    panel->Set(Master(Kw::DeleteEffect), std::uint8_t{3});
+    ASSERT_TRUE(panel->Await({kAppControl, AppControlKeyword::LoadAppliReady}, 3000));
+    RunFields(kFlashFields);
+    os::iosDrvRemove(driver, true);
+
+    Locked([] {
+        EXPECT_TRUE(TheMaster().isEffectEmpty(3));
+        EXPECT_EQ(NameOf(5), "five");
+    });
+    EXPECT_FALSE(os::fileExists(FlashFile(3).c_str()));
+    EXPECT_TRUE(os::fileExists(FlashFile(5).c_str()));
+}
+
+// The effects in memory go in the same step in which the application's effects begin to arrive: a store or a
+// delete that comes as the load takes the lock finds either the effects that go, and is void, or an empty
+// slot. Either way the application's effect comes in with its file.
+TEST_F(TEEffectKeepingTest, AStoreOrADeleteAsTheApplicationsEffectsBeginToArriveLeavesThemWhole)
+{
+    for (const Kw keyword : {Kw::DeleteEffect, Kw::Store}) {
+        SCOPED_TRACE(static_cast<int>(keyword));
+        panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+        for (const std::uint8_t effect : {3, 5}) {
+            panel->Set(Master(Kw::Store), effect);
+        }
+        Name(3, "three");
+        RunFields(kFlashFields);
+        StoreApplication();
+        panel->Set(Master(Kw::DeleteEffect), std::uint8_t{5});
+        RunFields(kFlashFields);
+        ASSERT_FALSE(os::fileExists(FlashFile(5).c_str()));
+
+        server->holdNamesWith = "te_eff1";
+        panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+                   os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+        ASSERT_TRUE(RunUntil([this] {
+            return std::ranges::any_of(server->requests, [](const std::string& request) {
+                return request.starts_with("get ") && request.find("te_eff1") != std::string::npos;
+            });
+        }));
+        // The test holds the lock while the bank's archive comes in.
+        Locked([&] {
+            server->holdNamesWith.clear();
+            for (int tick = 0; tick < 500 && !os::fileExists(FlashFile(5).c_str()); ++tick) {
+                os::taskDelay(1);
+            }
+            os::taskDelay(2);
+            // As the command task with two messages: the first takes the lock before the load, and the load
+            // gets it on its way out; the second waits for the load's first step.
+            os::taskSpawn("tKeyword", 100, 0, 0, [keyword] {
+                Locked([] {});
+                Locked([keyword] {
+                    const std::array<std::uint8_t, 1> effect{3};
+                    CVideoObjectMsg msg;
+                    msg.tCdCo = {kBank, CTEMaster::kCo};
+                    msg.keyword = static_cast<std::uint8_t>(keyword);
+                    msg.argumentClass = AC_ABSOLUTE;
+                    msg.data = ByteSpan(effect);
+                    msg.bfd = {.actuate = true, .drive = true};
+                    TheMaster().ParseMessage(msg);
+                });
+            });
+        });
+        ASSERT_TRUE(panel->Await({kAppControl, AppControlKeyword::LoadAppliReady}, 3000));
+        RunFields(kFlashFields);
+
+        EXPECT_TRUE(os::fileExists(FlashFile(3).c_str()));
+        EXPECT_TRUE(os::fileExists(FlashFile(5).c_str()));
+        Locked([] {
+            EXPECT_FALSE(TheMaster().isEffectEmpty(3));
+            EXPECT_FALSE(TheMaster().isEffectEmpty(5));
+        });
+        panel->Forget();
+    }
 }
 
 // A load puts the bank's effect where the stored application had it, as a start does: the cursor and the

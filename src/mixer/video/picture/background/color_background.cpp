@@ -113,7 +113,10 @@ bool CColorBackground::CheckStateDataConsistence(bool andInit)
 
 void CColorBackground::DriveState()
 {
+    RestoreLimiter();
     m_pcMatte->DriveRecall();
+    // A recalled state may turn the generator to its store or to another one.
+    public_TriggerTally = true;
 }
 
 void CColorBackground::SetVideoStandard(int changed)

@@ -7,6 +7,7 @@
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/core/objects/video_object_interpolator.h"
+#include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/system/environment/mf_environment.h"
 #include "mixer/video/buses/single_bus.h"
@@ -168,9 +169,12 @@ bool CMpMontProc::CheckStateDataConsistence(bool andInit)
 
 void CMpMontProc::DriveState()
 {
+    RestoreLimiter();
     m_pcMontProcDrv->Drive();
     m_pcMatte->DriveRecall();
     TriggerCrosspointEvent(0);
+    // A recalled state may bring another source.
+    public_TriggerTally = true;
 }
 
 // A ramp's steps stay here: the message that began it has begun one for each processor. So does the check of
@@ -185,6 +189,9 @@ void CMpMontProc::ParseMessage(CVideoObjectMsg& msg)
 {
     if (Traces()) {
         os::printf("CMpMontProc::ParseMessage()  : kw=0x%-2.2x\n", msg.keyword);
+    }
+    if (msg.bfd.fromMemo) {
+        RestoreLimiter();
     }
     if (!GoesToAllProcessors(msg)) {
         CVideoObject::ParseMessage(msg);

@@ -44,6 +44,7 @@ void CMpMontProc::DriveSource()
 {
     m_pcMontProcDrv->DriveSource();
     TriggerCrosspointEvent(0);
+    public_TriggerTally = true;
 }
 
 // False when the value is too short.

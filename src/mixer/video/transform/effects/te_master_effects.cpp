@@ -77,6 +77,11 @@ void CTEMaster::deleteEffectHdr(std::uint8_t effect)
 // delete as the keyword's.
 void CTEMaster::RemoveEffect(std::uint8_t effect)
 {
+    // An effect in memory is the operator's, also while the effects behind it still come from an
+    // application's folder: its file goes with it, as that of a slot stored into meanwhile would.
+    if (effect < kTEUserEffects && !isEffectEmpty(effect)) {
+        mFlashDue.set(effect);
+    }
     ClearEffect(effect);
     deleteEffectFile(effect);
 }

@@ -487,6 +487,9 @@ int CTEMaster::LoadApplicationFiles(std::uint8_t, const char* server, const char
         return -1;
     }
     {
+        // In one step for the keywords: a store or a delete before it was meant for the effects that go, and
+        // one after it finds the slots empty. Between the two it would mark an effect that then goes for the
+        // writer, which would take the application's file of it away.
         const VideoLock lock;
         mFlashDue.reset();
         mLoadAllDue = false;
@@ -495,9 +498,6 @@ int CTEMaster::LoadApplicationFiles(std::uint8_t, const char* server, const char
         // there, as after a start.
         mResyncAfterLoad = true;
         mpOper->mEffectPosHist = mRecalledPosHist;
-    }
-    {
-        const VideoLock lock;
         for (int effect = 0; effect < kTEEffectSlots; ++effect) {
             const auto slot = static_cast<std::uint8_t>(effect);
             if (!isEffectEmpty(slot)) {

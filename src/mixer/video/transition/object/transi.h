@@ -50,6 +50,9 @@ public:
 
     // Leaves the record alone before the first drive.
     void GetUmdStatusData(_TUmdTransiStatus* status);
+    // The state of one component as the record gives it (off, moving or on); off before the first drive.
+    // The record holds components 1 to 9 alone, so the third external keyer is read here.
+    std::uint8_t GetUmdComponentState(int comp) const;
 
 private:
     using Kw = TransiKeyword;

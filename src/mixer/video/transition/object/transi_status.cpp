@@ -61,6 +61,14 @@ void CTransi::GetUmdStatusData(_TUmdTransiStatus* status)
     }
 }
 
+std::uint8_t CTransi::GetUmdComponentState(int comp) const
+{
+    if (!m_param.GetDriveAllowed() || comp < 0 || comp >= VID_COMP_COUNT) {
+        return Status::kOff;
+    }
+    return StateOnAir(*m_ptTransi, comp);
+}
+
 bool CTransi::OnShowState()
 {
     ShowHeading("CTransi", "ptTransi");

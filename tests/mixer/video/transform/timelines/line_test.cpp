@@ -3,7 +3,9 @@
 #include "test_level_object.h"
 #include "timeline_fixture.h"
 
+#include <array>
 #include <cstring>
+#include <utility>
 
 namespace mixer::test_tl {
 namespace {
@@ -350,6 +352,35 @@ TEST_F(KeyframeLineTest, ARotationPlaysRelativeFromTheLiveValue)
     At(300);
     EXPECT_NEAR(object.record.rotation[2], 0.70710677F, 1e-6);
     EXPECT_NEAR(object.record.rotation[3], 0.70710677F, 1e-6);
+}
+
+// Keys on a path of strong tension and continuity throw their control rotations far along their arcs; every
+// rotation played between the keys is still of unit length, as a check of the channel's state wants it.
+TEST_F(KeyframeLineTest, ARotationPlayedAlongAStrongPathStaysOfUnitLength)
+{
+    const float half = 0.70710677F;
+    const std::array<std::array<float, 4>, 3> keys{{{0, 0, 0, 1}, {0, 0, half, half}, {half, 0, 0, half}}};
+    double base = 0;
+    for (const auto& [tension, continuity] : {std::pair{-10.0F, 5.0F}, std::pair{10.0F, -5.0F}}) {
+        SCOPED_TRACE(tension);
+        object.record.rotationPath.mTension = tension;
+        object.record.rotationPath.mContinuity = continuity;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            for (std::size_t c = 0; c < 4; ++c) {
+                object.record.rotation[c] = keys[i][c];
+            }
+            Insert(base + 300.0 * static_cast<double>(i));
+        }
+        int off = 0;
+        for (int time = 1; time < 600; ++time) {
+            At(base + time);
+            const auto& r = object.record.rotation;
+            CVectorQuat played(r[0], r[1], r[2], r[3]);
+            off += played.normalize() ? 1 : 0;
+        }
+        EXPECT_EQ(off, 0) << "rotations played off unit length";
+        base += 900;
+    }
 }
 
 TEST_F(KeyframeLineTest, TheStrobeCountsEachKeyframeReached)

@@ -479,8 +479,14 @@ CVectorQuat CTLBindFloatQuatWPath::Live() const
     return value;
 }
 
-void CTLBindFloatQuatWPath::SetLive(const CVectorQuat& value) const
+// A rotation is kept at unit length. The curve between two keys is one of unit rotations, but control
+// rotations that a strong tension or continuity throws far along their arcs come back with the rounding of
+// the float arithmetic grown, so the played point is brought back to unit length before it is set; a point
+// already within the tolerance of a unit stays exactly as it is.
+void CTLBindFloatQuatWPath::SetLive(const CVectorQuat& played) const
 {
+    CVectorQuat value = played;
+    value.normalize();
     if (mpKWParam != nullptr && AllFinite<4>(value)) {
         CADTMulti holder;
         holder.setVal(value);

@@ -111,6 +111,7 @@ void ShowSweepRun::ClipboardAcrossStep(const Step& step)
         Find("clipboard", "register " + std::to_string(from) + " did not open for an edit");
         return;
     }
+    const std::size_t editingFrom = who.Heard().size();
     const std::optional<Elements> source = ReadElements(who, bank);
     if (!source) {
         return;
@@ -130,6 +131,12 @@ void ShowSweepRun::ClipboardAcrossStep(const Step& step)
     const ClipboardContent taken = ClipboardOf(bank, clipboard);
     if (taken.waiting) {
         Say("the copy was refused; the clipboard holds " + std::to_string(taken.count));
+    }
+    // The copy writes nothing, and the cancel ends the edit unsaved; a trigger that ended the edit before
+    // then saved the register, and the element keywords after it opened a new edit on it.
+    const bool fromSaved = HeardEditEnd(who, bank, editingFrom);
+    if (fromSaved) {
+        Say("the edit ended meanwhile");
     }
     who.Set(Memo(bank, MemoKeyword::Operation), OP_MODE_CANCEL);
     RunFields(2);
@@ -181,6 +188,9 @@ void ShowSweepRun::ClipboardAcrossStep(const Step& step)
     RunFields(2);
     Touched(bank);
     std::set<std::string> named{RegisterFile(bank, to)};
+    if (fromSaved) {
+        named.insert(RegisterFile(bank, from));
+    }
     NameEndedEdits(editsBefore, bank, named);
     CheckRegistersOutside(filesBefore, named);
 }
@@ -254,8 +264,9 @@ void ShowSweepRun::CopyAcrossStep(const Step& step)
     Touched(to);
     // An edit or play of the destination bank writes its preset register when it ends; the copy does not.
     std::set<std::string> named{RegisterFile(to, destination)};
-    // Another memory's edit that a playing sequence's trigger ends writes the register on its preset.
-    NameEndedEdits(editsBefore, to, named);
+    // A memory's edit that a playing sequence's trigger ends writes the register on its preset, the
+    // destination's own edit as much as another memory's: the copy waits for it to stand still.
+    NameEndedEdits(editsBefore, kNoBank, named);
     CheckRegistersOutside(filesBefore, named);
 }
 
@@ -268,14 +279,7 @@ void ShowSweepRun::ModifyAllStep(const Step& step)
     if (bank == kNoBank) {
         return;
     }
-    // An edit of the track writes no register: the edit's register when the edit ends, the undo register
-    // on the way. Another memory's edit that a playing sequence's trigger ends writes the register on its
-    // preset.
-    const AtEnd unnamed{[this, bank, files = RegisterFiles(), edits = Edits()] {
-        std::set<std::string> named;
-        NameEndedEdits(edits, bank, named);
-        CheckRegistersOutside(files, named);
-    }};
+    const AtEnd unnamed = WatchEditRegisters(who, bank);
     const std::optional<Elements> before = ReadElements(who, bank);
     if (!before) {
         return;

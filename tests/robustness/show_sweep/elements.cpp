@@ -338,14 +338,7 @@ void ShowSweepRun::EventElementStep(const Step& step)
     if (bank == kNoBank) {
         return;
     }
-    // An edit of the track writes no register: the edit's register when the edit ends, the undo register
-    // on the way. Another memory's edit that a playing sequence's trigger ends writes the register on its
-    // preset.
-    const AtEnd unnamed{[this, bank, files = RegisterFiles(), edits = Edits()] {
-        std::set<std::string> named;
-        NameEndedEdits(edits, bank, named);
-        CheckRegistersOutside(files, named);
-    }};
+    const AtEnd unnamed = WatchEditRegisters(who, bank);
     const std::optional<Elements> before = ReadElements(who, bank);
     if (!before) {
         return;
@@ -416,6 +409,12 @@ void ShowSweepRun::EventElementStep(const Step& step)
         Find("element edit", "an insert turned " + Kinds(*before) + " into " + Kinds(*after));
         return;
     }
+    // An element put in before the start symbol goes in behind it: a list with anything ahead of its start
+    // would be stored as one that no read takes back.
+    if (at == 0 && !before->empty() && IsKind(before->front(), {SeqObjKind::SequenceStart})) {
+        Find("element edit", "an insert put an element ahead of the start: " + Kinds(*after));
+        return;
+    }
     const Bytes& inserted = (*after)[static_cast<std::size_t>(at)];
     if (inserted.empty() || inserted.front() != kind || (!event.reads.empty() && inserted != event.reads)) {
         Find("element edit", "the element put in at " + std::to_string(at) + " does not read as it was sent");
@@ -423,10 +422,9 @@ void ShowSweepRun::EventElementStep(const Step& step)
     Touched(bank);
 }
 
-// A paste before the cursor is refused with the cursor on the start symbol. The start need not stand first:
-// an element put in before the start symbol goes in ahead of it, so a cursor index picked past the first
-// element can come to the start. There the paste must leave `track`, the track as it stands, unchanged and
-// the clipboard full; the cursor then goes behind the start, where the caller's paste brings the clipboard.
+// A paste before the cursor is refused with the cursor on the start symbol, where a snapshot read leaves the
+// cursor. There the paste must leave `track`, the track as it stands, unchanged and the clipboard full; the
+// cursor then goes behind the start, where the caller's paste brings the clipboard.
 // False, with a finding, where the refused paste changed the track.
 bool ShowSweepRun::PasteOnTheStartRefused(TestPanel& who, std::uint8_t bank, int clipboard,
                                           const Elements& track, const std::string& kind)
@@ -462,14 +460,7 @@ void ShowSweepRun::ElementMoveStep(const Step& step)
     if (bank == kNoBank) {
         return;
     }
-    // An edit of the track writes no register: the edit's register when the edit ends, the undo register
-    // on the way. Another memory's edit that a playing sequence's trigger ends writes the register on its
-    // preset.
-    const AtEnd unnamed{[this, bank, files = RegisterFiles(), edits = Edits()] {
-        std::set<std::string> named;
-        NameEndedEdits(edits, bank, named);
-        CheckRegistersOutside(files, named);
-    }};
+    const AtEnd unnamed = WatchEditRegisters(who, bank);
     const std::optional<Elements> before = ReadElements(who, bank);
     if (!before) {
         return;

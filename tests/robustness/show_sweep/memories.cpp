@@ -1,6 +1,8 @@
 // The memory steps, the element keyword on a memory in edit mode, and the steps on the banks themselves.
 #include "show_sweep.h"
 
+#include "elements.h"
+
 #include "mixer/core/objects/source_numbers.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
 
@@ -190,6 +192,40 @@ void ShowSweepRun::NameEndedEdits(const std::map<std::uint8_t, int>& before, std
             Touched(edited);
         }
     }
+}
+
+// Whether `who` heard the bank's memory leave edit mode in the answers from `from` on. A trigger of another
+// memory's sequence that drives the memory as a tape ends its edit even while a step edits its track, and
+// the step's next element keyword opens a new edit on the same register, so that the mode at the end of the
+// step does not show the end that wrote the register.
+bool ShowSweepRun::HeardEditEnd(const TestPanel& who, std::uint8_t bank, std::size_t from) const
+{
+    const Target mode = Memo(bank, MemoKeyword::Operation);
+    for (std::size_t i = from; i < who.Heard().size(); ++i) {
+        const Message& message = who.Heard()[i];
+        if (message.target == mode && message.argClass == ArgClass::Answer && message.value.size() == 1 &&
+            message.value[0] != OP_MODE_EDIT && message.value[0] != OP_MODE_ATL) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An edit of the track writes no register: the edit's register when the edit ends, the undo register on
+// the way. Another memory's edit that a playing sequence's trigger ends writes the register on its preset,
+// and so does the bank's own edit when such a trigger ends it.
+AtEnd ShowSweepRun::WatchEditRegisters(TestPanel& who, std::uint8_t bank)
+{
+    return AtEnd{[this, &who, bank, files = RegisterFiles(), edits = Edits(), heard = who.Heard().size()] {
+        std::set<std::string> named;
+        NameEndedEdits(edits, bank, named);
+        if (const auto own = edits.find(bank);
+            own != edits.end() && own->second >= 0 && HeardEditEnd(who, bank, heard)) {
+            Say("the edit ended meanwhile");
+            named.insert(RegisterFile(bank, own->second));
+        }
+        CheckRegistersOutside(files, named);
+    }};
 }
 
 // Every register file of the banks' memories, by its host path.

@@ -42,6 +42,8 @@ class TftpPeer;
 
 namespace mixer::show {
 
+struct AtEnd;
+
 using test::ArgClass;
 using test::Bytes;
 using test::Message;
@@ -403,6 +405,8 @@ private:
     static std::map<std::uint8_t, int> Edits();
     void NameEndedEdits(const std::map<std::uint8_t, int>& before, std::uint8_t bank,
                         std::set<std::string>& named);
+    bool HeardEditEnd(const TestPanel& who, std::uint8_t bank, std::size_t from) const;
+    AtEnd WatchEditRegisters(TestPanel& who, std::uint8_t bank);
     void ElementStep(const Step& step);
     Bytes ElementFields(std::uint8_t bank, const Step& step);
     void BankStep(const Step& step);

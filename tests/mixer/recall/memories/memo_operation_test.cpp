@@ -219,6 +219,41 @@ TEST_F(MemoOperationTest, ATapeCommandThatTheMemoryDoesNotCarryOutLeavesTheTapeS
     Set(OP_MODE_STOP);
 }
 
+// A goto moves a memory only where its player runs as a tape. A memory that a lever fades, that an edit
+// holds, that the edit-list editor steps, or whose empty preset cannot start, moves nowhere: it does not show
+// the cue as reached, and the goto is over, so the panels and an editor see no search going on.
+TEST_F(MemoOperationTest, AGotoIsReportedReachedOnlyWhereThePlayerMovedToIt)
+{
+    constexpr Target kGoto{kMe1Memo, VtrKeyword::Goto};
+    constexpr std::uint8_t kEmpty = 20;
+    struct Case
+    {
+        std::uint8_t preset;
+        std::uint8_t mode;
+        std::uint8_t modeAfter;
+        std::uint8_t reached;
+    };
+    const Case cases[] = {
+        {kSequence, OP_MODE_STOP, OP_MODE_CUT, 1},  {kSequence, OP_MODE_CUT, OP_MODE_CUT, 1},
+        {kSequence, OP_MODE_EDIT, OP_MODE_EDIT, 0}, {kSequence, OP_MODE_ATL, OP_MODE_ATL, 0},
+        {kSequence, OP_MODE_FADE, OP_MODE_FADE, 0}, {kEmpty, OP_MODE_STOP, OP_MODE_STOP, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "preset " << int{c.preset} << ", mode " << int{c.mode});
+        Set(OP_MODE_STOP);
+        Preset(c.preset);
+        Set(c.mode);
+        ASSERT_EQ(Record().operationMode, c.mode);
+        panel->Set(kGoto, 2, 0x00, 0x00, 0x01, 0x00);
+        RunFields(2);
+        EXPECT_EQ(Record().operationMode, c.modeAfter);
+        EXPECT_EQ(Record().vtrCtl.cueUpDone, c.reached);
+        EXPECT_EQ(panel->Feedback<Bytes>(kGoto), (Bytes{c.reached, 0x00, 0x00, 0x01, 0x00}))
+            << "a goto in progress only where the memory moved";
+    }
+    Set(OP_MODE_STOP);
+}
+
 // An outside subscriber to the mode hears it, with the program register, also when a select of a sequence
 // into the program starts the play.
 TEST_F(MemoOperationTest, ASequenceSelectedIntoTheProgramTellsAnOutsideSubscriberOfTheModeThatItPlays)

@@ -137,11 +137,19 @@ void CMemo::DriveStep(std::int32_t direction)
     m_pMemoSequencer->TapeStep(count < 0 ? -fields : fields);
 }
 
-// A cue halts variable play and moves the player the shortest way round the clock.
+// A cue halts variable play and moves the player the shortest way round the clock. Only a player that runs
+// as a tape moves to the cue: one that a lever fades, that an edit holds, that the edit-list editor steps or
+// that could not be started stays where it is, and the goto ends there without being reported as reached.
 void CMemo::DriveTargetSearch(const BcdTime& timecode)
 {
     const bool wasStopped = m_ptMemo->operationMode == OP_MODE_STOP;
     DriveVariable(0);
+    const std::uint8_t mode = m_ptMemo->operationMode;
+    if ((mode != OP_MODE_CUT && mode != OP_MODE_AUTO) || m_pMemoSequencer == nullptr ||
+        !m_pMemoSequencer->TapeMode()) {
+        EndCueUp();
+        return;
+    }
     m_keepPlayingAfterCue = 1;
     const auto target = static_cast<std::int64_t>(TBinaryTime(timecode).Fields());
     const auto current = static_cast<std::int64_t>(TBinaryTime(m_ptMemo->vtrCtl.tc).Fields());
@@ -152,9 +160,7 @@ void CMemo::DriveTargetSearch(const BcdTime& timecode)
     } else if (distance < -half) {
         distance += 2 * half;
     }
-    if (m_pMemoSequencer != nullptr) {
-        m_pMemoSequencer->TapeCue(static_cast<int>(distance));
-    }
+    m_pMemoSequencer->TapeCue(static_cast<int>(distance));
     m_ptMemo->vtrCtl.cueUpDone = 1;
     SetFeedbackBit(VtrKeyword::VtrState);
 }

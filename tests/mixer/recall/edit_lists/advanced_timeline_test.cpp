@@ -12,6 +12,7 @@
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequence_client.h"
 #include "mixer/recall/sequences/tracks/track_data_response.h"
+#include "mixer/recall/sequences/waits/seq_wait_time.h"
 #include "support/mixer/frame_test.h"
 #include "support/tftp_peer.h"
 
@@ -372,6 +373,44 @@ TEST_F(AdvancedTimelineTest, ATrackOfOneKeyframeIsStoredWholeAndReadsBackWithIts
         EXPECT_EQ(std::vector<std::uint8_t>(keyframe->GetKeyframeData(),
                                             keyframe->GetKeyframeData() + keyframe->GetKeyframeDataSize()),
                   entry);
+    });
+}
+
+// A track removed from the middle of a timeline leaves its place empty. The record counts the tracks that it
+// holds, so it reads back whole: the tracks behind the gap keep their elements.
+TEST_F(AdvancedTimelineTest, ATimelineWithATrackRemovedFromTheMiddleReadsBackWithTheOthers)
+{
+    Locked([] {
+        CAdvancedTimeline source(nullptr, 0, "SRC", kNone, "ME1_MEMO");
+        CMixDescrNode* const bank = CMixDescrNode::FindTree("JX48ME1");
+        for (int n = 0; n < 2; ++n) {
+            source.GetAtlNode().AppendToSubtree(new CMixDescrReference(bank->NthChild(n), nullptr));
+        }
+        source.ConsolidateTracks();
+        ASSERT_EQ(source.NumberOfTracks(), 3);
+        CSequence* const last = source.GetTrack(2);
+        last->Init(nullptr);
+        last->SetCursor(1);
+        ASSERT_EQ(last->Insert(nullptr, new CSeqWaitTime(nullptr, 7), 1, 0, 0), 0);
+        const std::string lastPath = last->GetPathName();
+        const std::uint16_t lastCount = last->GetNumObjects();
+        source.RemoveTrack(1);
+        ASSERT_EQ(source.NumberOfTracks(), 3);
+
+        COutputStreamBytes record;
+        std::as_const(source).Write(record);
+        CAdvancedTimeline back(nullptr, 0, nullptr, kNone, nullptr);
+        CInputStreamBytes stream(record.Bytes(), 4, REG_TYPE_TIMELINE);
+        back.Read(stream);
+        ASSERT_TRUE(stream.Good());
+        const CSequence* found = nullptr;
+        for (int n = 0; n < back.NumberOfTracks(); ++n) {
+            if (back.GetTrack(n)->HasPathName(lastPath.c_str())) {
+                found = back.GetTrack(n);
+            }
+        }
+        ASSERT_NE(found, nullptr) << "the track behind the gap";
+        EXPECT_EQ(found->GetNumObjects(), lastCount);
     });
 }
 

@@ -221,6 +221,37 @@ TEST_F(SequenceRecordTest, ABrokenListIsReplacedByAnEmptySequence)
     });
 }
 
+// Registers stored by earlier builds can hold elements ahead of the start symbol, where an insert before the
+// start put them. They read back with the start first and every element behind it in its order.
+TEST_F(SequenceRecordTest, ElementsAheadOfTheStartSymbolReadBackBehindIt)
+{
+    Locked([] {
+        CSequence sequence(nullptr);
+        sequence.SetPathName("/JX48ME1", nullptr);
+        sequence.Append(new CSeqWaitTime(nullptr, 5));
+        sequence.Append(new CSeqWaitTime(nullptr, 6));
+        sequence.Append(new CSeqStartEndSymbol(nullptr, PLAY_FORWARD));
+        sequence.Append(new CSeqTransition(nullptr, 0));
+        sequence.Append(NewKeyframe(Entry(1, 0x20, {4}), 1, 1));
+        sequence.Append(new CSeqStartEndSymbol(nullptr, PLAY_REVERSE));
+        const Bytes bytes = Written(sequence);
+        for (const int type : {SeqFileType::Sequence, SeqFileType::Timeline}) {
+            CInputStreamBytes in(bytes, 4, type);
+            CSequence back(nullptr);
+            back.Read(in);
+            ASSERT_EQ(back.GetNumObjects(), 6) << type;
+            const CSequenceObject* at = back.GetFirstObject();
+            EXPECT_TRUE(at->IsSequenceStart(PLAY_FORWARD)) << type;
+            at = at->GetNextObject(0);
+            EXPECT_EQ(at->GetDuration(nullptr), 5U) << type;
+            at = at->GetNextObject(0);
+            EXPECT_EQ(at->GetDuration(nullptr), 6U) << type;
+            EXPECT_TRUE(at->GetNextObject(0)->IsTransition()) << type;
+            EXPECT_TRUE(back.GetLastObject()->IsSequenceEnd(PLAY_FORWARD)) << type;
+        }
+    });
+}
+
 TEST_F(SequenceRecordTest, AnUnpairedLoopEndIsDroppedAndAFirstKeyframeGetsItsTransition)
 {
     Locked([] {

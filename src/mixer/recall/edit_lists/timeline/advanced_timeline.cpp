@@ -450,7 +450,14 @@ int CAdvancedTimeline::Write(COutputStream& stream) const
     bytes += stream.Write(m_pTimelineName.data());
     bytes += stream.Write(m_pMixerName.data());
     bytes += CMixDescrNode::WriteTree(&m_atlNode, stream);
-    bytes += stream.Write(static_cast<std::int32_t>(m_numberOfTracks));
+    // A track removed from the middle leaves its place empty until it is asked for again. The count says
+    // how many records follow, so it counts only the tracks that are there: a read takes each record that
+    // it counts as a track, and one counted too many would take the end of the file for one.
+    std::int32_t written = 0;
+    for (int n = 0; n < m_numberOfTracks; ++n) {
+        written += GetTrack(n) != nullptr ? 1 : 0;
+    }
+    bytes += stream.Write(written);
     for (int n = 0; n < m_numberOfTracks; ++n) {
         // A track is read back as a whole sequence record, so one that holds a single keyframe is not cut
         // down to the keyframe as a snapshot register is.

@@ -341,6 +341,7 @@ private:
     // Gives the first and last keyframes the state that the combined keyframe holds for both.
     void SpreadCombined(CSeqKeyframe& combined);
     void InsertDefaultTransition(CSeqMemoIfc* memo);
+    void BringStartToFront();
     void DeleteElements();
     void StorePath(const char* path);
     // Takes the element out of the list and out of every pointer of the sequence; gives its neighbour. The

@@ -68,6 +68,26 @@ void CSequence::InsertDefaultTransition(CSeqMemoIfc* memo)
     ++m_numObjects;
 }
 
+// Earlier builds put an element inserted before the start symbol in ahead of it, and stored such lists. The
+// start goes first again, with the elements that stood ahead of it behind it in their order, as such an
+// insert now leaves them: the register keeps what the operator put in, where the list would be emptied.
+void CSequence::BringStartToFront()
+{
+    CSequenceObject* start = m_pFirstObject;
+    while (start != nullptr && !start->IsSequenceStart(PLAY_FORWARD)) {
+        start = start->GetNextObject(0);
+    }
+    if (start == nullptr || start == m_pFirstObject) {
+        return;
+    }
+    if (start == m_pLastObject) {
+        m_pLastObject = start->GetPreviousObject(0);
+    }
+    start->CSequenceObject::Remove();
+    m_pFirstObject->Insert(start, 0);
+    m_pFirstObject = start;
+}
+
 void CSequence::ReadElements(CSeqMemoIfc* memo, CInputStream& stream, int /*version*/)
 {
     while (stream.Good()) {
@@ -159,6 +179,9 @@ int CSequence::Read(CSeqMemoIfc* memo, CInputStream& stream)
         SpreadCombined(*combined);
     }
     combined.reset();
+    if (!stream.Bad()) {
+        BringStartToFront();
+    }
     const bool framed = m_pFirstObject != nullptr && m_pFirstObject->IsSequenceStart(PLAY_FORWARD) &&
                         m_pLastObject->IsSequenceEnd(PLAY_FORWARD);
     const bool accepted =

@@ -627,6 +627,41 @@ TEST_F(KeyframeTreeTest, ACopyOfATrackTakesTheWholeKeyframeAnObjectOrOneTrack)
     });
 }
 
+// A purged keyframe copied takes what it dropped from the keyframe before it, without the marks of the
+// purge, and stays as it is.
+TEST_F(KeyframeTreeTest, ACopyOfAPurgedKeyframeTakesWhatItDroppedAndLeavesItAsItIs)
+{
+    Locked([] {
+        CMixDescrNode* const tree = CMemoStateBuffer::GetInstance(0)->GetMixerME(1);
+        const Bytes data = Join({Entry(1, 0x30, {1, 2}), Entry(1, 0x31, {3})});
+        KeyframeList list({data, data, data});
+        CSequenceObject::PurgeKeyframeData(list.First());
+        CSeqKeyframe& first = *list.keyframes[0];
+        CSeqKeyframe& middle = *list.keyframes[1];
+        ASSERT_TRUE(middle.IsPurged());
+        ASSERT_EQ(middle.GetVideoObjectCount(), 0);
+        const Bytes purged = BufferOf(middle);
+        const std::uint8_t* const block = middle.GetKeyframeData();
+
+        for (CSeqKeyframe* keyframe : {&first, &middle}) {
+            const std::unique_ptr<CSequenceObject> object(
+                keyframe->CopyTrack(CMixDescrPtr(tree, "JX48ME1/ME1/CD01CO30", 1)));
+            ASSERT_EQ(object->TypeCode(), SeqType::Keyframe);
+            EXPECT_EQ(BufferOf(static_cast<CSeqKeyframe&>(*object)), Entry(1, 0x30, {1, 2}));
+        }
+        const std::unique_ptr<CSequenceObject> whole(middle.CopyTrack(CMixDescrPtr(tree, "JX48ME1/ME1", 1)));
+        EXPECT_EQ(BufferOf(middle), purged);
+        EXPECT_EQ(middle.GetKeyframeData(), block);
+        EXPECT_TRUE(middle.IsPurged());
+
+        ASSERT_EQ(middle.RestoreKeyframeData(0), data.size() - purged.size());
+        const auto& copy = static_cast<const CSeqKeyframe&>(*whole);
+        EXPECT_EQ(BufferOf(copy), BufferOf(middle));
+        EXPECT_EQ(copy.GetVideoObjectCount(), 2);
+        EXPECT_FALSE(copy.IsPurged());
+    });
+}
+
 }  // namespace
 }  // namespace mixer
 
@@ -1089,6 +1124,72 @@ TEST(Keyframe, ACopyOfALongRangeOfATrackTakesAStepOrSoPerEntryAndPass)
     EXPECT_EQ(middle.GetVideoObjectCount(), 0);
     EXPECT_EQ(middle.GetPurgedCdcos(), 2);
     EXPECT_EQ(track.GetNumObjects(), 2 * kKeyframes + 2);
+}
+
+TEST(Keyframe, CopiesOfAPurgedTrackLeaveItAsItStandsAndPurgeAsItDoes)
+{
+    // A timeline gives each reference of a copied subtree a copy of its parent's track: many copies of one
+    // track, none of which may make the track's keyframes whole and purge the track again.
+    constexpr int kKeyframes = 200;
+    constexpr int kCopies = 20;
+    const Bytes data = Join({Entry(1, 0x20, {1, 2}), Entry(1, 0x21, {3})});
+    const Bytes other = Join({Entry(1, 0x20, {4, 5}), Entry(1, 0x21, {3})});
+    int steps = 0;
+    TestMemo memo;
+    const auto build = [&](CSequence& track, std::vector<CSeqKeyframe*>& keyframes) {
+        track.Append(new CSeqStartEndSymbol(&memo, PLAY_FORWARD));
+        for (int number = 1; number <= kKeyframes; ++number) {
+            track.Append(new CountingTransition(steps));
+            keyframes.push_back(new CountingKeyframe(number % 50 == 0 ? other : data, 2,
+                                                     static_cast<std::uint16_t>(number), steps));
+            track.Append(keyframes.back());
+        }
+        track.Append(new CSeqStartEndSymbol(&memo, PLAY_REVERSE));
+        CSequenceObject::PurgeKeyframeData(track.GetFirstObject());
+    };
+    CSequence track(&memo);
+    std::vector<CSeqKeyframe*> keyframes;
+    build(track, keyframes);
+    std::vector<Bytes> purged;
+    std::vector<const std::uint8_t*> blocks;
+    for (const CSeqKeyframe* keyframe : keyframes) {
+        purged.push_back(BufferOf(*keyframe));
+        blocks.push_back(keyframe->GetKeyframeData());
+    }
+    // A copy holds each keyframe made whole (what it dropped behind what it kept) and purged in the copy.
+    CSequence reference(&memo);
+    std::vector<CSeqKeyframe*> references;
+    build(reference, references);
+    for (CSeqKeyframe* keyframe : references) {
+        keyframe->RestoreKeyframeData(0);
+    }
+    CSequenceObject::PurgeKeyframeData(reference.GetFirstObject());
+    std::vector<Bytes> expected;
+    for (const CSeqKeyframe* keyframe : references) {
+        expected.push_back(BufferOf(*keyframe));
+    }
+    steps = 0;
+
+    for (int n = 0; n < kCopies; ++n) {
+        CSequence copy(&memo);
+        track.CopyTrack(&memo, copy, CMixDescrPtr());
+        std::vector<Bytes> copied;
+        for (const CSequenceObject* at = copy.GetFirstObject(); at != nullptr; at = at->GetNextObject(0)) {
+            if (const auto* keyframe = dynamic_cast<const CSeqKeyframe*>(at); keyframe != nullptr) {
+                EXPECT_TRUE(keyframe->IsPurged());
+                copied.push_back(BufferOf(*keyframe));
+            }
+        }
+        ASSERT_EQ(copied, expected);
+    }
+
+    // The lookups of what the keyframes dropped leap through the map of the list; the track is not walked
+    // for a purge, and its keyframes keep their own blocks.
+    EXPECT_LE(steps, 2 * 2 * kKeyframes);
+    for (std::size_t index = 0; index < keyframes.size(); ++index) {
+        EXPECT_EQ(BufferOf(*keyframes[index]), purged[index]) << index;
+        EXPECT_EQ(keyframes[index]->GetKeyframeData(), blocks[index]) << index;
+    }
 }
 
 }  // namespace

@@ -150,18 +150,31 @@ CSeqDataframe& CSeqKeyframe::ChangeData(int count, std::uint8_t* data)
 
 CSequenceObject* CSeqKeyframe::CopyTrack(const CMixDescrPtr& subtree) const
 {
-    const_cast<CSeqKeyframe*>(this)->RestoreKeyframeData(0);
+    return CopyTrack(subtree, nullptr);
+}
+
+// The copy leaves this keyframe as it stands. A purged keyframe reads what it dropped from the keyframes
+// before it for the copy alone: made whole and purged again for every copy, it would cost the track a purge
+// each time, and a timeline gives each reference of a copied subtree a copy of its parent's track.
+CSequenceObject* CSeqKeyframe::CopyTrack(const CMixDescrPtr& subtree, const CWalkIndex* index) const
+{
     const _TCmdDestObj* const cdco = subtree.GetCdco();
     if (cdco == nullptr) {
         // A bank or group node: the whole keyframe.
-        return new CSeqKeyframe(m_pMemo, m_keyframeNumber, m_holdTime, m_pKeyframeDataBuffer,
-                                static_cast<std::uint16_t>(m_dataBufferSize), m_videoObjectCount,
-                                m_purgedCdcos, m_purged);
+        return CopyWhole(index);
     }
-    const std::uint8_t* const entry = FindEntry(*cdco);
+    const std::uint8_t* entry = FindEntry(*cdco);
+    if (entry == nullptr && m_purged != 0 && FindPurged(*cdco) != nullptr) {
+        entry = GetPurgedKeyframeData(*cdco, PLAY_FORWARD, index);
+    }
     if (entry != nullptr && subtree.GetOffset() == kNoOffset) {
-        return new CSeqKeyframe(m_pMemo, m_keyframeNumber, m_holdTime, entry,
-                                static_cast<std::uint16_t>(Entry::Size(entry)), 1, 0, 0);
+        auto* const copy = new CSeqKeyframe(m_pMemo, m_keyframeNumber, m_holdTime, entry,
+                                            static_cast<std::uint16_t>(Entry::Size(entry)), 1, 0, 0);
+        if (m_purged != 0) {
+            // Made whole, the keyframe would hold the entry without the marks of its purge.
+            copy->ClearMarks();
+        }
+        return copy;
     }
     const std::uint64_t end = std::uint64_t{subtree.GetOffset()} + subtree.GetLength();
     if (entry != nullptr && end <= Entry::Length(entry)) {
@@ -171,6 +184,40 @@ CSequenceObject* CSeqKeyframe::CopyTrack(const CMixDescrPtr& subtree) const
     }
     // The copied track keeps the keyframe's time where the keyframe does not hold it.
     return new CSeqWaitTime(m_pMemo, m_holdTime);
+}
+
+CSeqKeyframe* CSeqKeyframe::CopyWhole(const CWalkIndex* index) const
+{
+    if (m_purged == 0) {
+        return new CSeqKeyframe(m_pMemo, m_keyframeNumber, m_holdTime, m_pKeyframeDataBuffer,
+                                static_cast<std::uint16_t>(m_dataBufferSize), m_videoObjectCount,
+                                m_purgedCdcos, m_purged);
+    }
+    // Made whole for the copy, with the purged buffer kept aside, which the keyframe then takes back.
+    auto* const self = const_cast<CSeqKeyframe*>(this);
+    std::uint8_t* const purgedBuffer = m_pKeyframeDataBuffer;
+    const int purgedSize = m_dataBufferSize;
+    const int purgedCount = m_videoObjectCount;
+    const int purgedCdcos = m_purgedCdcos;
+    const std::uint8_t purged = m_purged;
+    if (index != nullptr) {
+        self->RestoreKeyframeData(1, *index);
+    } else {
+        self->RestoreKeyframeData(1);
+    }
+    auto* const copy = new CSeqKeyframe(m_pMemo, m_keyframeNumber, m_holdTime, m_pKeyframeDataBuffer,
+                                        static_cast<std::uint16_t>(m_dataBufferSize), m_videoObjectCount,
+                                        m_purgedCdcos, m_purged);
+    copy->ClearMarks();
+    if (m_pKeyframeDataBuffer != purgedBuffer) {
+        CStaticNode::Free(m_pKeyframeDataBuffer);
+    }
+    self->m_pKeyframeDataBuffer = purgedBuffer;
+    self->m_dataBufferSize = purgedSize;
+    self->m_videoObjectCount = purgedCount;
+    self->m_purgedCdcos = purgedCdcos;
+    self->m_purged = purged;
+    return copy;
 }
 
 CSequenceObject* CSeqKeyframe::TrackObjectClip(std::uint32_t start, std::uint32_t rest, std::uint8_t cut)

@@ -99,6 +99,9 @@ public:
     const CSequenceObject& AppendTo(CCommandSender& sender) const override;
     const CSequenceObject& Printf() const override;
     CSequenceObject* CopyTrack(const CMixDescrPtr& subtree) const override;
+    // The same; `index` (a map of the list this keyframe stands in) spares the walks that look up what a
+    // purged keyframe dropped.
+    CSequenceObject* CopyTrack(const CMixDescrPtr& subtree, const CWalkIndex* index) const;
     int TrackObjectDetails(std::uint8_t* buffer) const override;
     CSequenceObject* TrackObjectClip(std::uint32_t start, std::uint32_t rest, std::uint8_t cut) override;
     // The same; `index` (a map of the list this keyframe stands in, which the caller keeps and which this
@@ -190,6 +193,8 @@ protected:
 
 private:
     std::uint32_t Restore(std::uint8_t keepBuffer, const CWalkIndex* index);
+    // A copy of the whole keyframe as it is when made whole; the keyframe itself stays as it is.
+    CSeqKeyframe* CopyWhole(const CWalkIndex* index) const;
     void ReadOldLayout(CInputStream& stream);
     static void TraceAssign(const std::uint8_t* block, int size, int count);
 };

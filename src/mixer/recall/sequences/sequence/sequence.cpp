@@ -7,12 +7,14 @@
 #include "mixer/recall/sequences/elements/seq_memo_ifc.h"
 #include "mixer/recall/sequences/elements/seq_trace.h"
 #include "mixer/recall/sequences/elements/sequence_object.h"
+#include "mixer/recall/sequences/elements/walk_index.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/structure/seq_start_end_symbol.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
 #include "mixer/system/system.h"
 
 #include <cstring>
+#include <optional>
 
 namespace mixer {
 
@@ -338,8 +340,18 @@ void CSequence::ModifyAllKeyframes(CSeqMemoIfc* memo, std::uint8_t what, const C
 
 void CSequence::CopyTrack(CSeqMemoIfc* memo, CSequence& dest, const CMixDescrPtr& subtree) const
 {
+    // The copies leave this track as it is; what its purged keyframes dropped is looked up through one map
+    // of the list, made when the first of them comes.
+    std::optional<CWalkIndex> walks;
     for (const CSequenceObject* at = m_pFirstObject; at != nullptr; at = at->GetNextObject(0)) {
-        CSequenceObject* const copy = at->CopyTrack(subtree);
+        // An extern snapshot is a keyframe of its own kind, which a copy leaves out.
+        const auto* const keyframe =
+            at->IsInternalKeyframe() ? dynamic_cast<const CSeqKeyframe*>(at) : nullptr;
+        if (keyframe != nullptr && keyframe->IsPurged() && !walks) {
+            walks.emplace(m_pFirstObject);
+        }
+        CSequenceObject* const copy =
+            keyframe != nullptr && walks ? keyframe->CopyTrack(subtree, &*walks) : at->CopyTrack(subtree);
         if (copy == nullptr) {
             continue;
         }

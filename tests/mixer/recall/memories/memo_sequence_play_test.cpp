@@ -340,11 +340,19 @@ protected:
                    "show");
         panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, 1);
         RunFields(2);
+        Store();
+    }
+
+    void Store()
+    {
         panel->Forget();
         panel->Set({kAppControl, AppControlKeyword::StoreApplication}, panel->Address(), 0);
         ASSERT_TRUE(panel->Await({kAppControl, AppControlKeyword::StoreAppliReady}, 3000).has_value());
+        // The load asks for the names with a backslash; those that an earlier store turned have no "/" left.
         for (const auto& [name, contents] : std::map(server->files)) {
-            server->files[std::string(name).replace(name.find('/'), 1, "\\")] = contents;
+            if (const std::size_t slash = name.find('/'); slash != std::string::npos) {
+                server->files[std::string(name).replace(slash, 1, "\\")] = contents;
+            }
         }
         panel->Forget();
     }
@@ -398,6 +406,31 @@ TEST_F(MemoApplicationLoadTest, ALoadDuringAPlayOrAnEditLeavesTheMemoryStoppedOn
     RunFields(28);
     EXPECT_EQ(Triggered(), "GGG");
     EXPECT_EQ(Record().waitForWhat, WAIT_USER);
+}
+
+// An application stored while the memory edits brings the edit back with the register that it edits. The
+// edit ends on that register as the application holds it, though the frame had meanwhile deleted its own.
+TEST_F(MemoApplicationLoadTest, AnEditThatTheApplicationKeptEndsOnTheRegisterThatTheApplicationBrought)
+{
+    Edit();
+    const std::vector<std::uint8_t> kinds = Kinds();
+    Store();
+    panel->Set(kOperation, OP_MODE_CANCEL);
+    RunFields(2);
+    panel->Event({kMe1Memo, MemoKeyword::Delete}, 5);
+    RunFields(2);
+    ASSERT_EQ(memo->GetRegisterType(5), REG_TYPE_EMPTY);
+
+    Load();
+    RunFields(2);
+    ASSERT_EQ(Record().operationMode, OP_MODE_EDIT) << "as the application was stored";
+    ASSERT_EQ(Record().prstRegisterIndex, 5);
+    ASSERT_EQ(memo->GetRegisterType(5), REG_TYPE_SEQUENCE);
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    ASSERT_EQ(memo->GetRegisterType(5), REG_TYPE_SEQUENCE) << "the edit's end wrote the register back";
+    Edit();
+    EXPECT_EQ(Kinds(), kinds);
 }
 
 }  // namespace

@@ -207,6 +207,11 @@ int CMemo::RecallExtra(ByteSpan src, std::uint16_t options)
 void CMemo::DriveState()
 {
     CVideoObject::DriveState();
+    ReadStateRegister();
+}
+
+void CMemo::ReadStateRegister()
+{
     if (m_pMemoSequencer != nullptr && m_pMemoSequencer->GetCurrentTimeline() != nullptr) {
         // The objects already stand as they were left, on air. Reading places the edit cursor, and in edit
         // mode with the view on that would recall the keyframe there over them: the view waits for the

@@ -394,6 +394,9 @@ private:
     void NameWorkingTimeline(std::uint8_t reg, const CFileInfoMemo& names);
     // After a copy or a reassign: the program register into the working timeline, unless the memory edits.
     void ReloadProgramRegister();
+    // The program register into the working timeline whatever the mode, as a put-back state or a loaded
+    // application brings the memory up; the editor's timeline stays as it is.
+    void ReadStateRegister();
     // Mode is an argument class: ABSOLUTE sets the protection, INCREMENT adds one (up to 255), READ reads it.
     int FileProtect(std::uint8_t reg, std::uint8_t mode, std::uint8_t& value);
     void KwDirCheck(CVideoObjectMsg& msg);

@@ -109,6 +109,13 @@ int CMemo::LoadApplicationFiles(std::uint8_t application, const char* server, co
         m_pDiskBuffer->CopyDir(CDiskBuffer::kDevice2, directory, true);
     }
     InitRegisterList(check ? 1 : 0, correct ? 1 : 0, kNoRegister);
+    // The load drove the memory's state before its files came, and so read its register from the files
+    // that the archive has now replaced. An edit that the state keeps saves that working timeline when it
+    // ends: read again, it is the register as the application holds it, not the one it replaced (or,
+    // where there was none, nothing, which would delete the register that the application brought).
+    if (loaded == 0) {
+        ReadStateRegister();
+    }
     return loaded == 0 ? 0 : -1;
 }
 

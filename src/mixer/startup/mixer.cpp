@@ -11,6 +11,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
 #include "mixer/core/scheduling/application_tasks.h"
+#include "mixer/devices/dvx/dvx_common.h"
 #include "mixer/hardware/firmware/device_directory.h"
 #include "mixer/hardware/frame/mainframe_hardware.h"
 #include "mixer/hardware/registers/board_addresses.h"
@@ -119,9 +120,11 @@ CMixer::~CMixer()
     StopTasks();
     // An orderly stop finishes what the tasks had still to write; a reset cuts it off, as it cuts off power.
     const bool orderly = !os::sysResetPending();
-    // What the effects' writer task had still to put on flash is written now that it has gone.
+    // What the effects' writer task and the DVx store's header task had still to put on their drives is
+    // written now that they have gone.
     if (orderly) {
         CTEMaster::writeDueFlashFilesAtStop();
+        CDVxCommon::WriteDueHeadersAtStop();
     }
     // The file server's transfers run on in tasks of the platform; from here they touch no object.
     if (CObjectFile* const files = CObjectFile::FindInstance()) {

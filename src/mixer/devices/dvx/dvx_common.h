@@ -228,6 +228,8 @@ public:
     // A changed name, playback mode or protection goes into the effect's file header in a task of its own,
     // so that no field waits for the file to be copied. Effects 0 to 120.
     void RewriteHeaderLater(std::uint8_t effectNo);
+    // An orderly stop writes the headers that were still to be rewritten, once the store's tasks have gone.
+    static void WriteDueHeadersAtStop();
 
     const CDVxEffect& Effect(std::uint8_t effectNo) const { return m_pDVxEffects[effectNo % kDVxRecords]; }
     const _TDVxCommonVolatile& Volatile() const { return *m_pVolatile; }
@@ -249,6 +251,12 @@ private:
     void SaveTask(std::uint8_t source, std::uint8_t destination, std::uint32_t generation);
     void StartHeaderTask();
     void HeaderTask();
+    // The effect's file header from its record, when it has a file; the caller holds the folder.
+    void RewriteHeader(std::uint8_t effectNo);
+    // Every header that waits for its rewrite, now; the caller holds the folder.
+    void WriteDueHeaders();
+    // A record that takes another's place takes the rewrite that still waited for the other's file.
+    void CarryHeaderRewrite(std::uint8_t from, std::uint8_t to);
     void WaitForOwnId(const os::TASK_ID& id) const;
     template <typename Call>
     void ForEachOfGroup(std::uint8_t channel, Call call);
@@ -303,6 +311,7 @@ private:
     // while they hold the video lock.
     os::SEM_ID m_fileSem = nullptr;
     TBitArray_NumDVxEffects m_headerRewrites;
+    int m_headerWriting = -1;  // the effect whose header the header task is writing
     // Counts the application loads that have replaced the effects folder. A save or a file operation asked
     // for before such a load was meant for the effects that went, and is dropped.
     std::uint32_t m_folderGeneration = 0;

@@ -116,15 +116,56 @@ void CDVxCommon::HeaderTask()
             headerTaskID = os::ERROR;
             return;
         }
-        const CDVxEffect& record = m_pDVxEffects[static_cast<std::size_t>(next)];
-        if (!record.HasFile()) {
-            continue;
-        }
-        CDVxEffect header;
-        header.SetEffectNo(static_cast<std::uint32_t>(next));
-        header.Copy(record, false);
-        header.SaveHeaderToFile(*this);
+        m_headerWriting = next;
+        RewriteHeader(static_cast<std::uint8_t>(next));
+        m_headerWriting = -1;
     }
+}
+
+void CDVxCommon::RewriteHeader(std::uint8_t effectNo)
+{
+    const CDVxEffect& record = m_pDVxEffects[effectNo];
+    if (!record.HasFile()) {
+        return;
+    }
+    CDVxEffect header;
+    header.SetEffectNo(effectNo);
+    header.Copy(record, false);
+    header.SaveHeaderToFile(*this);
+}
+
+void CDVxCommon::WriteDueHeaders()
+{
+    for (std::uint8_t n = 0; n < kDVxRecords; ++n) {
+        if (m_headerRewrites[n]) {
+            m_headerRewrites.Reset(n);
+            RewriteHeader(n);
+        }
+    }
+}
+
+void CDVxCommon::CarryHeaderRewrite(std::uint8_t from, std::uint8_t to)
+{
+    if (from < kDVxRecords && m_headerRewrites[from]) {
+        RewriteHeaderLater(to);
+    }
+}
+
+// No other task is left, and the one that held the folder may have been stopped in the middle of its work,
+// so the folder is not asked for. A header that the header task was writing is written again; its effect's
+// old file is still whole.
+void CDVxCommon::WriteDueHeadersAtStop()
+{
+    CDataBase* const objects = CDataBase::GetInstance();
+    CDVxCommon* const store = objects != nullptr ? FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo}) : nullptr;
+    if (store == nullptr) {
+        return;
+    }
+    if (store->m_headerWriting >= 0 && store->m_headerWriting < kDVxRecords) {
+        store->m_headerRewrites.Set(store->m_headerWriting);
+    }
+    store->m_headerWriting = -1;
+    store->WriteDueHeaders();
 }
 
 // A task that clears its own id at its end must not run before its spawner has stored that id.
@@ -191,6 +232,9 @@ void CDVxCommon::LoadTask()
 {
     WaitForOwnId(loadTaskID);
     const os::SemGuard files(m_fileSem);
+    // A name, protection or playback mode that was taken before the reload was asked for is in the file that
+    // the reload reads.
+    WriteDueHeaders();
     // Here, and not in the drive that asks for the load: that may come under the video lock, for which a
     // file operation holding the folder waits.
     TidyEffectFiles();
@@ -332,6 +376,7 @@ bool CDVxCommon::CopyDVxEffect(std::uint8_t source, std::uint8_t destination)
     }
     const VideoLock lock;
     m_pDVxEffects[destination].Copy(m_pDVxEffects[source], false);
+    CarryHeaderRewrite(source, destination);
     m_pcDVxCommonDrv->DriveCopyDVxEffect(source, destination);
     MarkChanged({destination});
     return true;
@@ -344,6 +389,7 @@ bool CDVxCommon::MoveDVxEffect(std::uint8_t source, std::uint8_t destination)
     }
     const VideoLock lock;
     m_pDVxEffects[destination].Copy(m_pDVxEffects[source], false);
+    CarryHeaderRewrite(source, destination);
     m_pDVxEffects[source].Clear();
     m_pcDVxCommonDrv->DriveMoveDVxEffect(source, destination);
     MarkChanged({source, destination});
@@ -381,10 +427,16 @@ bool CDVxCommon::SwapDVxEffects(std::uint8_t first, std::uint8_t second)
         os::rename(t.c_str(), a.c_str());
         return false;
     }
-    const CDVxEffect kept(m_pDVxEffects[first]);
+    // The records as the keywords have left them by the time the lock is had.
     const VideoLock lock;
+    const CDVxEffect kept(m_pDVxEffects[first]);
     m_pDVxEffects[first].Copy(m_pDVxEffects[second], false);
     m_pDVxEffects[second].Copy(kept, false);
+    const bool firstDue = m_headerRewrites[first];
+    CarryHeaderRewrite(second, first);
+    if (firstDue) {
+        RewriteHeaderLater(second);
+    }
     m_pcDVxCommonDrv->DriveSwapDVxEffects(first, second);
     MarkChanged({first, second});
     return true;
@@ -444,8 +496,10 @@ int CDVxCommon::SaveApplicationFiles(std::uint8_t application, const char* serve
     if (!ASSERT_TEXT(server != nullptr && path != nullptr, "FALSE")) {
         return -1;
     }
-    // The archive takes no file that a task is still writing, nor the temporary file beside it.
+    // The archive takes no file that a task is still writing, nor the temporary file beside it, and every
+    // header as the effects answer it.
     const os::SemGuard files(m_fileSem);
+    WriteDueHeaders();
     return CArchiveFileDriver::saveArchive(AppliFileTypeData::FILE_DVX, path, server);
 }
 

@@ -63,6 +63,31 @@ struct SlowFile : os::DEV_HDR
     }
 };
 
+// A file that a drive holds for a second before it finds nothing there: the task that opens it keeps the
+// effects folder meanwhile.
+struct StuckFile : os::DEV_HDR
+{
+    static constexpr int kTicks = 1000;
+
+    static os::Arg Open(os::DEV_HDR*, const char*, int, int)
+    {
+        os::taskDelay(kTicks);
+        return static_cast<os::Arg>(os::failWith(ENOENT));
+    }
+};
+
+// A keyword as the command task hands it to the store; the caller holds the lock.
+void DriveStore(Kw keyword, const Bytes& value)
+{
+    CVideoObjectMsg msg;
+    msg.tCdCo = {kDVxCd, kDVxCommonCo};
+    msg.keyword = static_cast<std::uint8_t>(keyword);
+    msg.argumentClass = AC_ABSOLUTE;
+    msg.bfd = {.actuate = true, .drive = true};
+    msg.data = ByteSpan(value);
+    FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo})->ParseMessage(msg);
+}
+
 class DVxCommonTest : public test::FrameTest
 {
 protected:
@@ -695,6 +720,105 @@ TEST_F(DVxCommonTest, AnAreaPutInPlaceWholeLeavesTheStoresEffectsAsTheyAre)
     RunFields(3);
     EXPECT_EQ(NameOf(4), "Behind");
     EXPECT_EQ(panel->Read<Bytes>(At(Kw::GetCurrentState)).at(0), 4);
+}
+
+// A file operation asked for in the same field as a new name, protection or playback mode of its effect
+// moves the file with the new header: the effect that gets the file answers after a restart what it
+// answered before. The change comes while the operation, its files done, waits for the records.
+TEST_F(DVxCommonTest, AFileOperationRightAfterAHeaderChangeTakesTheNewHeaderWithTheFile)
+{
+    // Each leaves effect 7's record and file at effect 8.
+    for (const Kw operation : {Kw::CopyDVxEffect, Kw::MoveDVxEffect, Kw::SwapDVxEffects}) {
+        SCOPED_TRACE(static_cast<int>(operation));
+        SaveAs(7, "Seven");
+        SaveAs(8, "Eight");
+        const auto filesDone = [] {
+            const std::string file = ReadGzipped(kFolder + "effct008.dvx");
+            return file.size() > 64 && std::strcmp(file.data() + 58, "Seven") == 0;
+        };
+        Locked([&] {
+            DriveStore(operation, Bytes{7, 8});
+            for (int tick = 0; tick < 100 && !filesDone(); ++tick) {
+                os::taskDelay(1);
+            }
+            ASSERT_TRUE(filesDone());
+            DriveStore(Kw::DVxEffectIdent, Bytes{7, 7, 'R', 'e', 'n', 'a', 'm', 'e', 'd'});
+            DriveStore(Kw::PlaybackMode, Bytes{7, 2});
+        });
+        RunFields(6);
+        ASSERT_EQ(NameOf(8), "Renamed");
+        Restart(By::Stop);
+        RunFields(10);
+        EXPECT_EQ(NameOf(8), "Renamed");
+        EXPECT_EQ(panel->Read<Bytes>(At(Kw::PlaybackMode), std::uint8_t{8}), (Bytes{8, 2}));
+        EXPECT_STREQ(ReadGzipped(kFolder + "effct008.dvx").data() + 58, "Renamed");
+        for (const std::string& name : Files()) {
+            os::remove((kFolder + name).c_str());
+        }
+        Restart(By::Stop);
+        panel->Forget();
+    }
+}
+
+// A header that waits for the folder when the frame goes down is written before it goes: the next start
+// finds the name, the protection and the playback mode that the effect answered.
+TEST_F(DVxCommonTest, AStopWritesTheHeadersThatWaitForTheFolder)
+{
+    SaveAs(3, "Three");
+    SaveAs(7, "Seven");
+    StuckFile stuck;
+    const int driver =
+        os::iosDrvInstall(nullptr, nullptr, StuckFile::Open, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(os::iosDevAdd(&stuck, (kFolder + "effct003.dvx").c_str(), driver), os::OK);
+    const std::uint32_t from = os::tickGet();
+    // The copy holds the folder while the drive holds effect 3's file.
+    panel->Set(At(Kw::CopyDVxEffect), std::uint8_t{3}, std::uint8_t{4});
+    panel->Set(At(Kw::DVxEffectIdent), std::uint8_t{7}, "Renamed");
+    panel->Set(At(Kw::PlaybackMode), std::uint8_t{7}, std::uint8_t{2});
+    panel->Set(At(Kw::DeleteProtect), std::uint8_t{7}, std::uint8_t{1});
+    ASSERT_EQ(NameOf(7), "Renamed");
+    ASSERT_LT(os::tickGet() - from, static_cast<std::uint32_t>(StuckFile::kTicks)) << "the copy has let go";
+    ASSERT_STREQ(ReadGzipped(kFolder + "effct007.dvx").data() + 58, "Seven");
+    Shutdown();
+    os::iosDrvRemove(driver, true);
+    Boot();
+    RunFields(10);
+
+    EXPECT_EQ(NameOf(7), "Renamed");
+    EXPECT_EQ(panel->Read<Bytes>(At(Kw::PlaybackMode), std::uint8_t{7}), (Bytes{7, 2}));
+    EXPECT_EQ(panel->Read<Bytes>(At(Kw::DeleteProtect), std::uint8_t{7}), (Bytes{7, 1}));
+    EXPECT_THAT(Files(), testing::UnorderedElementsAre("effct003.dvx", "effct007.dvx"));
+}
+
+// An application stored, or the effects reloaded, while a header still waits for the folder takes that
+// header: the archive holds the name that the effect answered, and the reload keeps it.
+TEST_F(DVxCommonTest, AStoredApplicationAndAReloadTakeTheHeadersThatWaitForTheFolder)
+{
+    SaveAs(3, "Three");
+    SaveAs(7, "Seven");
+    // Gone behind the store's back, so that only the header task opens it: the drive holds the folder there.
+    os::remove((kFolder + "effct003.dvx").c_str());
+    StuckFile stuck;
+    const int driver =
+        os::iosDrvInstall(nullptr, nullptr, StuckFile::Open, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(os::iosDevAdd(&stuck, (kFolder + "effct003.dvx").c_str(), driver), os::OK);
+
+    panel->Set(At(Kw::DVxEffectIdent), std::uint8_t{3}, "Held");
+    panel->Set(At(Kw::DVxEffectIdent), std::uint8_t{7}, "Stored");
+    StoreApplication();
+
+    panel->Set(At(Kw::DVxEffectIdent), std::uint8_t{3}, "Held again");
+    panel->Set(At(Kw::DVxEffectIdent), std::uint8_t{7}, "Reloaded");
+    panel->Event(At(Kw::ReloadAllDVxEffects));
+    CDVxCommon& store = *FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo});
+    ASSERT_TRUE(RunUntil([&] { return store.TasksIdle(); }, 3 * StuckFile::kTicks));
+    RunFields(3);
+    os::iosDrvRemove(driver, true);
+    EXPECT_EQ(NameOf(7), "Reloaded");
+    EXPECT_STREQ(ReadGzipped(kFolder + "effct007.dvx").data() + 58, "Reloaded");
+
+    LoadApplication();
+    EXPECT_EQ(NameOf(7), "Stored");
 }
 
 TEST_F(DVxCommonTest, TheDirectoryListSendsOneEffectPerPassWithFilesOnly)

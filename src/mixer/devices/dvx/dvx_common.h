@@ -312,6 +312,8 @@ private:
     os::SEM_ID m_fileSem = nullptr;
     TBitArray_NumDVxEffects m_headerRewrites;
     int m_headerWriting = -1;  // the effect whose header the header task is writing
+    // The effects whose files a running file operation or save changes; -1 for none.
+    std::array<int, 2> m_filesInWork{-1, -1};
     // Counts the application loads that have replaced the effects folder. A save or a file operation asked
     // for before such a load was meant for the effects that went, and is dropped.
     std::uint32_t m_folderGeneration = 0;

@@ -153,7 +153,8 @@ void CDVxCommon::CarryHeaderRewrite(std::uint8_t from, std::uint8_t to)
 
 // No other task is left, and the one that held the folder may have been stopped in the middle of its work,
 // so the folder is not asked for. A header that the header task was writing is written again; its effect's
-// old file is still whole.
+// old file is still whole. A file operation or a save that the stop cut off may have left an effect's file
+// ahead of its record: that file keeps the header it has, which is its own.
 void CDVxCommon::WriteDueHeadersAtStop()
 {
     CDataBase* const objects = CDataBase::GetInstance();
@@ -165,6 +166,12 @@ void CDVxCommon::WriteDueHeadersAtStop()
         store->m_headerRewrites.Set(store->m_headerWriting);
     }
     store->m_headerWriting = -1;
+    for (const int effectNo : store->m_filesInWork) {
+        if (effectNo >= 0 && effectNo < kDVxRecords) {
+            store->m_headerRewrites.Reset(effectNo);
+        }
+    }
+    store->m_filesInWork = {-1, -1};
     store->WriteDueHeaders();
 }
 
@@ -195,6 +202,9 @@ void CDVxCommon::FileTask(EDVxFileOperation operation, std::uint8_t first, std::
     const os::SemGuard files(m_fileSem);
     // The numbers name effects of a folder that an application load has replaced meanwhile.
     const bool stale = generation != m_folderGeneration;
+    // A copy leaves its source's file as it is.
+    m_filesInWork = {operation == DVX_FILE_COPY ? -1 : first,
+                     operation == DVX_FILE_DELETE ? -1 : static_cast<int>(second)};
     switch (stale ? EDVxFileOperation{} : operation) {
     case DVX_FILE_DELETE:
         DeleteDVxEffect(first);
@@ -209,6 +219,7 @@ void CDVxCommon::FileTask(EDVxFileOperation operation, std::uint8_t first, std::
         SwapDVxEffects(first, second);
         break;
     }
+    m_filesInWork = {-1, -1};
     fileTaskID = os::ERROR;
 }
 
@@ -290,9 +301,11 @@ void CDVxCommon::SaveTask(std::uint8_t source, std::uint8_t destination, std::ui
     if (GetDebugLevel() != 0) {
         DebugPrint("CDVxCommon::SaveTask() : Saving DVxEffect %d as %d ...\n", source, destination);
     }
+    m_filesInWork = {destination, -1};
     const bool saved = m_pDVxEffects[destination].SaveToFile(*this, &m_pDVxEffects[source]);
     {
         const VideoLock lock;
+        m_filesInWork = {-1, -1};
         if (destination < kDVxWorkBuffer) {
             m_pcDVxCommonDrv->DriveSaveEffectNo(destination);
         }

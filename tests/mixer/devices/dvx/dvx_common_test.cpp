@@ -821,6 +821,27 @@ TEST_F(DVxCommonTest, AStoredApplicationAndAReloadTakeTheHeadersThatWaitForTheFo
     EXPECT_EQ(NameOf(7), "Stored");
 }
 
+// A stop that cuts a move off with the file at its destination and the records not yet changed writes no
+// header from those records: the moved file keeps its own.
+TEST_F(DVxCommonTest, AStopThatCutsAFileOperationOffWritesNoHeaderOfItsEffects)
+{
+    SaveAs(7, "Seven");
+    SaveAs(8, "Eight");
+    Locked([&] {
+        DriveStore(Kw::MoveDVxEffect, Bytes{7, 8});
+        for (int tick = 0; tick < 100 && os::fileExists((kFolder + "effct007.dvx").c_str()); ++tick) {
+            os::taskDelay(1);
+        }
+        ASSERT_FALSE(os::fileExists((kFolder + "effct007.dvx").c_str()));
+        DriveStore(Kw::DVxEffectIdent, Bytes{8, 7, 'R', 'e', 'n', 'a', 'm', 'e', 'd'});
+        Shutdown();
+    });
+    Boot();
+    RunFields(10);
+    EXPECT_THAT(Files(), ElementsAre("effct008.dvx"));
+    EXPECT_EQ(NameOf(8), "Seven");
+}
+
 TEST_F(DVxCommonTest, TheDirectoryListSendsOneEffectPerPassWithFilesOnly)
 {
     SaveAs(2, "Two");

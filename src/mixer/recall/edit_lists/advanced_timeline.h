@@ -248,6 +248,13 @@ private:
     void ClaimAttachedTrack(CMixDescrReference& reference, CMixDescrPtr& cursor,
                             std::vector<CSequence*>& unclaimed);
     void RemoveTracks(const std::vector<CSequence*>& unclaimed);
+    // Whether the track is one of this timeline's.
+    bool HoldsTrack(const CSequence* track) const;
+    // The track that the node carries when it is one of this timeline's, else null. A list of children that
+    // the trees of two timelines show holds the references of both: each acts on its own tracks only.
+    CSequence* OwnTrack(CMixDescrNode& node) const;
+    // Whether the track is another timeline's.
+    bool AnothersTrack(const CSequence* track) const;
     // The node of the own tree but `except` that carries the track.
     CMixDescrNode* CarrierOf(const CSequence& track, const CMixDescrNode& except);
     // The references of the own tree go, and with them whatever other trees held of them.

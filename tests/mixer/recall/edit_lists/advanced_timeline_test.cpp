@@ -750,5 +750,93 @@ TEST_F(AdvancedTimelineTest, ACopiedTrackShowsItsEndsAsTheBanksTrackDoesAndItsEd
     });
 }
 
+// The editor may hang two objects into a timeline's tree that show the children of one bank group, and add a
+// reference below one of them: the timeline's walks meet it below both. It is met once: a consolidation
+// leaves it linked and carrying its track, and an edit of every track inserts once into that track.
+TEST_F(AdvancedTimelineTest, AReferenceThatTwoObjectsOfTheTreeShowIsOneTrackEditedOnce)
+{
+    Locked([] {
+        CAdvancedTimeline timeline(nullptr, 1, nullptr, kNone, "ME1_MEMO");
+        CMixDescrObject& own = timeline.GetAtlNode();
+        CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
+        ASSERT_NE(bank, nullptr);
+        CMixDescrNode* group = bank->NthChild(0);
+        CMixDescrNode* misc = bank->NthChild(1);
+        ASSERT_NE(misc, nullptr);
+        const std::uint32_t atl = timeline.GetAtlId();
+        for (const char* name : {"FIRST", "SECOND"}) {
+            CMixDescrNode::TrackAddChild(atl, atl, name, bank->TrackId(), group->TrackId(), 1, nullptr);
+        }
+        ASSERT_EQ(own.NumberOfChildren(), 3);
+        CMixDescrNode::TrackAddChild(atl, own.NthChild(1)->TrackId(), "PART", bank->TrackId(),
+                                     misc->TrackId(), 0, nullptr);
+        CMixDescrNode* part = group->GetSubtree("PART");
+        ASSERT_NE(part, nullptr);
+        ASSERT_EQ(own.NthChild(2)->GetSubtree("PART"), part);
+
+        EXPECT_EQ(**part, misc);
+        ASSERT_NE(part->AttachedTimeline(), nullptr);
+        EXPECT_EQ(timeline.NumberOfTracks(), 2);
+        timeline.ConsolidateTracks();
+        EXPECT_EQ(**part, misc);
+        ASSERT_NE(part->AttachedTimeline(), nullptr);
+        EXPECT_EQ(timeline.NumberOfTracks(), 2);
+
+        CursorAnswers answers;
+        timeline.TrackInsert(atl, kNone, 0, 1, 30, 5, 5, &answers);
+        timeline.TrackDataRequest(atl, part->TrackId(), 0, kNone, kNone, kNone, kNone, &answers);
+        EXPECT_EQ(answers.ids[part->TrackId()].size(), 5u);  // start, transition, the keyframe's two, end
+
+        // Asked through the second object, met after the first on the way, the reference is still below it.
+        const std::uint32_t second = own.NthChild(2)->TrackId();
+        const std::uint16_t elements = part->AttachedTimeline()->GetNumObjects();
+        timeline.TrackInsert(atl, second, 0, 1, 60, 5, 5, &answers);
+        EXPECT_GT(part->AttachedTimeline()->GetNumObjects(), elements);
+        timeline.TrackDataRequest(atl, second, 0, kNone, kNone, kNone, kNone, &answers);
+        EXPECT_FALSE(answers.ids[second].empty());
+    });
+}
+
+// Two timelines of one bank may each show the children of a bank group, and the editor adds a reference
+// below one of them: the other timeline's tree shows it too. The track is the timeline's that took it: the
+// other's consolidation leaves the reference linked and carrying it, and the other's edits leave it alone.
+TEST_F(AdvancedTimelineTest, AReferenceThatAnotherTimelinesTreeShowsKeepsItsTrack)
+{
+    Locked([] {
+        CAdvancedTimeline first(nullptr, 1, nullptr, kNone, "ME1_MEMO");
+        CAdvancedTimeline second(nullptr, 1, nullptr, kNone, "ME1_MEMO");
+        CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
+        ASSERT_NE(bank, nullptr);
+        CMixDescrNode* group = bank->NthChild(0);
+        CMixDescrNode* misc = bank->NthChild(1);
+        ASSERT_NE(misc, nullptr);
+        for (CAdvancedTimeline* timeline : {&first, &second}) {
+            CMixDescrNode::TrackAddChild(timeline->GetAtlId(), timeline->GetAtlId(), "SHOWS", bank->TrackId(),
+                                         group->TrackId(), 1, nullptr);
+            ASSERT_EQ(timeline->GetAtlNode().NumberOfChildren(), 2);
+        }
+        CMixDescrNode::TrackAddChild(first.GetAtlId(), first.GetAtlNode().NthChild(1)->TrackId(), "PART",
+                                     bank->TrackId(), misc->TrackId(), 0, nullptr);
+        CMixDescrNode* part = group->GetSubtree("PART");
+        ASSERT_NE(part, nullptr);
+        ASSERT_EQ(first.NumberOfTracks(), 2);
+        CSequence* track = first.GetTrack(1);
+        ASSERT_EQ(part->AttachedTimeline(), track);
+        const std::uint16_t elements = track->GetNumObjects();
+
+        second.ConsolidateTracks();
+        EXPECT_EQ(**part, misc);
+        EXPECT_EQ(part->AttachedTimeline(), track);
+        EXPECT_EQ(second.NumberOfTracks(), 1);
+        CursorAnswers answers;
+        second.TrackInsert(second.GetAtlId(), kNone, 0, 1, 30, 5, 5, &answers);
+        EXPECT_EQ(track->GetNumObjects(), elements);
+        EXPECT_FALSE(answers.ids.contains(part->TrackId()));
+        first.ConsolidateTracks();
+        EXPECT_EQ(part->AttachedTimeline(), track);
+        EXPECT_EQ(first.NumberOfTracks(), 2);
+    });
+}
+
 }  // namespace
 }  // namespace mixer

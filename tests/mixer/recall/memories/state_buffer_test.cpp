@@ -3,6 +3,7 @@
 #include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/memories/state_records/memo_state_kinds.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_object.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_track.h"
 #include "mixer/recall/sequences/seq_interpolator.h"
 #include "mixer/video/keyer/stores/mask_store.h"
@@ -75,6 +76,31 @@ TEST_F(StateBufferTest, TheTreesHoldTheGroupsAndEachBankShowsItsOwn)
         const CMixDescrPtr misc(buffer->GetMixerME(path[5] == 'P' ? 0 : 3), path, 1);
         EXPECT_NE(*misc, nullptr) << path;
     }
+}
+
+// The editor's trees may refer to the buffer's nodes and show the children of its groups as their own. When
+// the buffer goes, at the frame's end, they let go: the walks of the timelines that go after it meet nothing
+// that is gone.
+TEST_F(StateBufferTest, TheEditorsTreesLetGoOfTheBuffersNodesWhenItGoes)
+{
+    Locked([] {
+        auto* other = new CMixDescrObject("OTHER");
+        CMixDescrNode::CatalogTree(other);
+        CMixDescrNode* group = CMemoStateBuffer::GetInstance(0)->GetMixerME(1)->NthChild(0);
+        ASSERT_NE(group, nullptr);
+        ASSERT_NE(group->NthChild(0), nullptr);
+        auto* sharer = new CMixDescrObject("SHARED", *static_cast<CMixDescrObject*>(group));
+        auto* reference = new CMixDescrReference(group->NthChild(0), "TRACK");
+        other->AppendToSubtree(sharer);
+        other->AppendToSubtree(reference);
+        const std::uint32_t shown = group->NthChild(0)->TrackId();
+
+        CMemoStateBuffer::DeleteInstance();
+        EXPECT_EQ(sharer->NumberOfChildren(), 0);
+        EXPECT_EQ(**reference, nullptr);
+        EXPECT_EQ(*CMixDescrNode::FindTrack(other, shown, kAnyId), nullptr);
+        CMixDescrNode::DeleteTree(other);
+    });
 }
 
 TEST_F(StateBufferTest, AnObjectsNodeHoldsItsValuesThenBinaryTracksOverTheRest)

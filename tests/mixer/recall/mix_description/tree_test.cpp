@@ -77,6 +77,30 @@ TEST_F(TreeTest, SettingsLimitWhereAWalkStops)
     EXPECT_THAT(Walk(inside), ElementsAre("A", "A1"));
 }
 
+// S and, inside G, T show A's children: a plain walk goes through them below each, one that visits each node
+// once passes over them where it meets them again. Made to start again for a subtree, it walks the whole
+// subtree; a copy made before goes on with what it had met.
+TEST_F(TreeTest, AWalkThatVisitsEachNodeOncePassesOverAListItMetBefore)
+{
+    root->AppendToSubtree(new CMixDescrObject("S", *a));
+    CMixDescrObject* group = Object(root, "G");
+    group->AppendToSubtree(new CMixDescrObject("T", *a));
+    EXPECT_THAT(Walk(CMixDescrPtr(root, 0)),
+                ElementsAre("ROOT", "A", "A1", "A2", "B", "S", "A1", "A2", "G", "T", "A1", "A2"));
+    EXPECT_THAT(Walk(CMixDescrPtr(root, 0).VisitEachNodeOnce()),
+                ElementsAre("ROOT", "A", "A1", "A2", "B", "S", "G", "T"));
+
+    CMixDescrPtr cursor(root, 0);
+    cursor.VisitEachNodeOnce();
+    while (*cursor != group) {
+        ++cursor;
+    }
+    const CMixDescrPtr before(cursor);
+    cursor.VisitThisSubtreeOnly().VisitEachNodeOnce();
+    EXPECT_THAT(Walk(cursor), ElementsAre("G", "T", "A1", "A2"));
+    EXPECT_THAT(Walk(before), ElementsAre("G", "T"));
+}
+
 TEST_F(TreeTest, PathsLeadFromTheRootOrNowhere)
 {
     const CMixDescrPtr found(root, "/ROOT/A/A1", 0);

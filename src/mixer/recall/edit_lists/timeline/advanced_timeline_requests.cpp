@@ -7,6 +7,7 @@
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/edit_lists/editor/atl_edit_responder.h"
 #include "mixer/recall/edit_lists/timeline/timeline_memo.h"
+#include "mixer/recall/edit_lists/timeline/timeline_tree.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
 #include "mixer/recall/mix_description/tree/track_data_subscription.h"
@@ -53,12 +54,7 @@ void Error(CAtlEditResponder* responder, std::uint32_t a, std::uint32_t b, std::
     CAtlEditResponder::AtlError(responder, CAtlError(a, b, c, code));
 }
 
-CMixDescrPtr OwnTreeCursor(CMixDescrNode& root)
-{
-    CMixDescrPtr cursor(&root, 0);
-    cursor.DontFollowReferences().StopAtReferences().VisitAll();
-    return cursor;
-}
+using timeline_tree::OwnTreeCursor;
 
 // Serves the timeline of the id, or with 0xFFFFFFFF every one where the request allows it.
 template <typename Call>
@@ -147,15 +143,15 @@ CAdvancedTimeline& CAdvancedTimeline::ForTracks(std::uint32_t atlId, std::uint32
             }
             return *this;
         }
-        if (CSequence* track = node->AttachedTimeline()) {
+        if (CSequence* track = OwnTrack(*node)) {
             ServeTold(m_pMemo, *node, *track, cursor, serve);
         } else if (!walk.groups || CMixDescrNode::IsReference(node)) {
             Error(responder, atlId, trackId, kNoId, AtlErrorCode::NoTrackData);
         } else {
-            cursor.VisitThisSubtreeOnly();
+            cursor.VisitThisSubtreeOnly().VisitEachNodeOnce();
             for (++cursor; *cursor != nullptr; ++cursor) {
                 CMixDescrNode* member = *cursor;
-                CSequence* memberTrack = member->AttachedTimeline();
+                CSequence* memberTrack = OwnTrack(*member);
                 if (memberTrack != nullptr && (!walk.editMarked || member->DefineMemoEdit())) {
                     ServeTold(m_pMemo, *member, *memberTrack, cursor, serve);
                 }
@@ -167,7 +163,7 @@ CAdvancedTimeline& CAdvancedTimeline::ForTracks(std::uint32_t atlId, std::uint32
     } else {
         for (; *cursor != nullptr; ++cursor) {
             CMixDescrNode* node = *cursor;
-            CSequence* track = node->AttachedTimeline();
+            CSequence* track = OwnTrack(*node);
             if (track != nullptr && (!walk.editMarked || node->DefineMemoEdit())) {
                 ServeTold(m_pMemo, *node, *track, cursor, serve);
             }
@@ -242,7 +238,7 @@ CAdvancedTimeline& CAdvancedTimeline::TrackDataRequest(std::uint32_t atlId, std:
     CMixDescrPtr cursor = OwnTreeCursor(m_atlNode);
     if (trackId == kNoId) {
         for (; *cursor != nullptr; ++cursor) {
-            if (CSequence* track = (*cursor)->AttachedTimeline()) {
+            if (CSequence* track = OwnTrack(**cursor)) {
                 serveTrack(**cursor, *track, cursor);
             }
         }
@@ -258,7 +254,7 @@ CAdvancedTimeline& CAdvancedTimeline::TrackDataRequest(std::uint32_t atlId, std:
         }
         return *this;
     }
-    if (CSequence* track = node->AttachedTimeline()) {
+    if (CSequence* track = OwnTrack(*node)) {
         serveTrack(*node, *track, cursor);
         return *this;
     }
@@ -269,9 +265,9 @@ CAdvancedTimeline& CAdvancedTimeline::TrackDataRequest(std::uint32_t atlId, std:
     }
     CTrackDataResponse merged(node->TrackId());
     if (!CMixDescrNode::IsReference(node)) {
-        cursor.VisitThisSubtreeOnly();
+        cursor.VisitThisSubtreeOnly().VisitEachNodeOnce();
         for (++cursor; *cursor != nullptr; ++cursor) {
-            if (CSequence* track = (*cursor)->AttachedTimeline()) {
+            if (CSequence* track = OwnTrack(**cursor)) {
                 CTrackDataResponse response((*cursor)->TrackId());
                 track->TrackDataRequest(response, mode, w1, w2, w3, w4);
                 merged = merged + response;
@@ -439,7 +435,7 @@ void CAdvancedTimeline::SpreadCursor(std::uint32_t atlId, std::uint32_t cursorTi
                                      CAtlEditResponder* responder)
 {
     for (CMixDescrPtr cursor = OwnTreeCursor(m_atlNode); *cursor != nullptr; ++cursor) {
-        CSequence* track = (*cursor)->AttachedTimeline();
+        CSequence* track = OwnTrack(**cursor);
         if (track == nullptr || track->TrackUpdateVideo() == 0) {
             continue;
         }
@@ -490,19 +486,19 @@ CAdvancedTimeline& CAdvancedTimeline::SetCursor(std::uint32_t atlId, std::uint32
         CMixDescrNode* node = *cursor;
         if (node == nullptr) {
             Error(responder, atlId, trackId, kNoId, AtlErrorCode::NoTrack);
-        } else if (CSequence* track = node->AttachedTimeline()) {
+        } else if (CSequence* track = OwnTrack(*node)) {
             serve(*node, *track, false);
         } else if (CMixDescrNode::IsReference(node)) {
             Error(responder, atlId, trackId, kNoId, AtlErrorCode::NoTrackData);
         } else {
-            cursor.VisitThisSubtreeOnly();
+            cursor.VisitThisSubtreeOnly().VisitEachNodeOnce();
             ++cursor;
             walking = true;
         }
     }
     if (walking) {
         for (; *cursor != nullptr; ++cursor) {
-            CSequence* track = (*cursor)->AttachedTimeline();
+            CSequence* track = OwnTrack(**cursor);
             if (track != nullptr && !serve(**cursor, *track, true)) {
                 break;
             }
@@ -517,7 +513,7 @@ CAdvancedTimeline& CAdvancedTimeline::ConsolidateCursorPositions()
 {
     std::uint32_t smallest = kNoId;
     for (CMixDescrPtr cursor = OwnTreeCursor(m_atlNode); *cursor != nullptr; ++cursor) {
-        const CSequence* track = (*cursor)->AttachedTimeline();
+        const CSequence* track = OwnTrack(**cursor);
         if (track != nullptr && track->TrackUpdateVideo() != 0 && track->GetCursorTc() < smallest) {
             smallest = track->GetCursorTc();
         }

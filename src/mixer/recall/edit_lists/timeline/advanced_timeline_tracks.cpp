@@ -48,6 +48,29 @@ const CSequence* CAdvancedTimeline::GetTrack(int n) const
     return index < m_tracks.size() ? m_tracks[index].get() : nullptr;
 }
 
+bool CAdvancedTimeline::HoldsTrack(const CSequence* track) const
+{
+    const auto end = std::min(static_cast<std::size_t>(std::max(m_numberOfTracks, 0)), m_tracks.size());
+    return track != nullptr &&
+           std::any_of(m_tracks.begin(), m_tracks.begin() + static_cast<std::ptrdiff_t>(end),
+                       [track](const auto& held) { return held.get() == track; });
+}
+
+CSequence* CAdvancedTimeline::OwnTrack(CMixDescrNode& node) const
+{
+    CSequence* track = node.AttachedTimeline();
+    return HoldsTrack(track) ? track : nullptr;
+}
+
+bool CAdvancedTimeline::AnothersTrack(const CSequence* track) const
+{
+    if (track == nullptr || HoldsTrack(track)) {
+        return false;
+    }
+    return std::ranges::any_of(Timelines(),
+                               [track](const CAdvancedTimeline* other) { return other->HoldsTrack(track); });
+}
+
 void CAdvancedTimeline::RemoveTrack(int n)
 {
     if (n < 0 || n >= m_numberOfTracks) {
@@ -268,6 +291,11 @@ void CAdvancedTimeline::ConsolidateTracks()
             reference->Unlink();
             continue;
         }
+        // A list that another timeline's tree shows too may hold that timeline's references: they are its
+        // own.
+        if (AnothersTrack(reference->AttachedTimeline())) {
+            continue;
+        }
         if (sPrintTrk != 0) {
             os::printf("  reference %s found\n",
                        std::string(reference->GetName().substr(0, kMixDescrNameLength)).c_str());
@@ -442,7 +470,7 @@ CAdvancedTimeline* CAdvancedTimeline::OwnerOf(const CMixDescrNode* node)
 CSequence* CAdvancedTimeline::GetTrackByTrackId(std::uint32_t id)
 {
     CMixDescrPtr found = CMixDescrNode::FindTrack(&m_atlNode, id, kNoId);
-    return *found == nullptr ? nullptr : (*found)->AttachedTimeline();
+    return *found == nullptr ? nullptr : OwnTrack(**found);
 }
 
 const CSequence* CAdvancedTimeline::GetTrackByTrackId(std::uint32_t id) const

@@ -18,11 +18,12 @@ inline CMixDescrReference* AsReference(CMixDescrNode* node)
     return CMixDescrNode::IsReference(node) ? static_cast<CMixDescrReference*>(node) : nullptr;
 }
 
-// Walks the timeline's own tree, stopping at references and not following them.
+// Walks the timeline's own tree, stopping at references and not following them. The walks act on what they
+// meet, a reference's track above all: a list of children that two objects of the tree show is walked once.
 inline CMixDescrPtr OwnTreeCursor(CMixDescrNode& root)
 {
     CMixDescrPtr cursor(&root, 0);
-    cursor.DontFollowReferences().StopAtReferences().VisitAll();
+    cursor.DontFollowReferences().StopAtReferences().VisitAll().VisitEachNodeOnce();
     return cursor;
 }
 

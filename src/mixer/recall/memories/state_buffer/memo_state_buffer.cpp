@@ -187,12 +187,16 @@ void CMemoStateBuffer::FixTrees()
     }
 }
 
-// The trees stay catalogued for the application's life; only a test takes the buffer down.
+// The trees stay catalogued until the last memory goes at the frame's end. The editor's trees and the
+// timelines that go after it may refer to their nodes or show the children of their groups: those let go
+// first, or their walks would go on into freed nodes.
 CMemoStateBuffer::~CMemoStateBuffer()
 {
     for (CMixDescrObject* tree : m_banks) {
+        CMixDescrNode::UnlinkReferencesInto(tree);
         CMixDescrNode::DeleteTree(tree);
     }
+    CMixDescrNode::UnlinkReferencesInto(m_root);
     CMixDescrNode::DeleteTree(m_root);
 }
 

@@ -21,7 +21,64 @@ constexpr std::size_t kMaxDepth = 2 * kNoVisitLimit;
 
 }  // namespace
 
+// The nodes met, by address, in an open table that only grows: a walk meets every node of large trees, and
+// a set that allocated for each would cost more than the walk.
+class CMixDescrPtr::MetNodes
+{
+public:
+    // False when the node was met before.
+    bool Insert(const CMixDescrNode* node);
+    bool Contains(const CMixDescrNode* node) const { return m_slots[Slot(node)] == node; }
+
+private:
+    std::size_t Slot(const CMixDescrNode* node) const;
+
+    unsigned m_bits = 10;
+    std::vector<const CMixDescrNode*> m_slots = std::vector<const CMixDescrNode*>(std::size_t{1} << 10);
+    std::size_t m_count = 0;
+};
+
+std::size_t CMixDescrPtr::MetNodes::Slot(const CMixDescrNode* node) const
+{
+    // The high bits of the product: nodes of one size lie at addresses that differ in their low bits alike.
+    const std::uint64_t hash =
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node)) * 0x9E3779B97F4A7C15U;
+    const std::size_t mask = (std::size_t{1} << m_bits) - 1;
+    auto slot = static_cast<std::size_t>(hash >> (64 - m_bits));
+    const CMixDescrNode* const* slots = m_slots.data();
+    while (slots[slot] != nullptr && slots[slot] != node) {
+        slot = (slot + 1) & mask;
+    }
+    return slot;
+}
+
+bool CMixDescrPtr::MetNodes::Insert(const CMixDescrNode* node)
+{
+    const std::size_t slot = Slot(node);
+    if (m_slots[slot] == node) {
+        return false;
+    }
+    if (2 * (m_count + 1) <= m_slots.size()) {
+        m_slots[slot] = node;
+    } else {
+        // Twice the room, every node in its new place.
+        std::vector<const CMixDescrNode*> old(2 * m_slots.size());
+        old.swap(m_slots);
+        ++m_bits;
+        for (const CMixDescrNode* kept : old) {
+            if (kept != nullptr) {
+                m_slots[Slot(kept)] = kept;
+            }
+        }
+        m_slots[Slot(node)] = node;
+    }
+    ++m_count;
+    return true;
+}
+
 CMixDescrPtr::CMixDescrPtr(std::uint8_t followReferences) : m_followReferences(followReferences) {}
+
+CMixDescrPtr::~CMixDescrPtr() = default;
 
 CMixDescrPtr::CMixDescrPtr(CMixDescrNode* root, std::uint8_t followReferences)
     : CMixDescrPtr(followReferences)
@@ -67,7 +124,8 @@ CMixDescrPtr::CMixDescrPtr(const CMixDescrPtr& other)
     : m_path(other.m_path), m_level(other.m_level), m_cdco(other.m_cdco), m_offset(other.m_offset),
       m_length(other.m_length), m_followReferences(other.m_followReferences),
       m_stopAtReferences(other.m_stopAtReferences), m_objectsOnly(other.m_objectsOnly),
-      m_tracksOnly(other.m_tracksOnly), m_visitLevel(other.m_visitLevel), m_subtreeRoot(other.m_subtreeRoot)
+      m_tracksOnly(other.m_tracksOnly), m_visitLevel(other.m_visitLevel), m_subtreeRoot(other.m_subtreeRoot),
+      m_met(other.m_met == nullptr ? nullptr : std::make_unique<MetNodes>(*other.m_met))
 {
 }
 
@@ -88,6 +146,7 @@ CMixDescrPtr& CMixDescrPtr::operator=(const CMixDescrPtr& other)
     m_tracksOnly = other.m_tracksOnly;
     m_visitLevel = other.m_visitLevel;
     m_subtreeRoot = other.m_subtreeRoot;
+    m_met = other.m_met == nullptr ? nullptr : std::make_unique<MetNodes>(*other.m_met);
     return *this;
 }
 
@@ -160,6 +219,15 @@ CMixDescrPtr& CMixDescrPtr::VisitThisSubtreeOnly()
     return *this;
 }
 
+CMixDescrPtr& CMixDescrPtr::VisitEachNodeOnce()
+{
+    m_met = std::make_unique<MetNodes>();
+    for (const CMixDescrNode* node : m_path) {
+        m_met->Insert(node);
+    }
+    return *this;
+}
+
 bool CMixDescrPtr::FollowsThrough(const CMixDescrNode* node) const
 {
     return m_followReferences != 0 && CMixDescrNode::IsReference(node);
@@ -221,15 +289,23 @@ bool CMixDescrPtr::SkipsOver(const CMixDescrNode* node) const
            (m_tracksOnly != 0 && node->GetOffset() == kNoOffset);
 }
 
+bool CMixDescrPtr::GoesBelow(const CMixDescrNode* node) const
+{
+    if (FollowsThrough(node)) {
+        return **node != nullptr && !OnPath(**node);
+    }
+    return CMixDescrNode::HasSubtree(node) && (node->GetCdco() == nullptr || m_objectsOnly == 0) &&
+           m_level < m_visitLevel;
+}
+
 CMixDescrPtr& CMixDescrPtr::operator++()
 {
     m_subtreesFinished = 0;
     bool endedAtSubtree = false;
+    // The step came to a node that the walk met before: it neither stops there nor goes below it.
+    bool metBefore = false;
     while (CMixDescrNode* node = **this) {
-        const bool deeper = FollowsThrough(node) ? **node != nullptr && !OnPath(**node)
-                                                 : CMixDescrNode::HasSubtree(node) &&
-                                                       (node->GetCdco() == nullptr || m_objectsOnly == 0) &&
-                                                       m_level < m_visitLevel;
+        const bool deeper = !metBefore && GoesBelow(node);
         if (deeper && m_path.size() >= kMaxDepth) {
             // No tree is this deep: the nodes below lead back into themselves. The walk ends here.
             ERROR_LOG("mix description walk ended at a depth of %zu below %s: the tree goes round.\n",
@@ -267,7 +343,8 @@ CMixDescrPtr& CMixDescrPtr::operator++()
             }
             Down(left->GetNext());
         }
-        if (!SkipsOver(**this)) {
+        metBefore = m_met != nullptr && !m_met->Insert(**this);
+        if (!metBefore && !SkipsOver(**this)) {
             break;
         }
     }
@@ -293,23 +370,6 @@ struct CMixDescrPtr::OnceSearch
         Unsure
     };
 
-    // The nodes met, by address, in an open table that only grows: a search meets every node of large trees,
-    // and a set that allocated for each would cost more than the search.
-    class Met
-    {
-    public:
-        // False when the node was met before.
-        bool Insert(const CMixDescrNode* node);
-        bool Contains(const CMixDescrNode* node) const { return m_slots[Slot(node)] == node; }
-
-    private:
-        std::size_t Slot(const CMixDescrNode* node) const;
-
-        unsigned m_bits = 10;
-        std::vector<const CMixDescrNode*> m_slots = std::vector<const CMixDescrNode*>(std::size_t{1} << 10);
-        std::size_t m_count = 0;
-    };
-
     // Searches the node that the cursor stands on and what lies below it. With `GoOn` the cursor stands on
     // the node again.
     Outcome Node(bool first);
@@ -318,46 +378,8 @@ struct CMixDescrPtr::OnceSearch
 
     CMixDescrPtr& cursor;
     const std::function<Verdict(CMixDescrPtr&)>& judge;
-    Met met;
+    MetNodes met;
 };
-
-std::size_t CMixDescrPtr::OnceSearch::Met::Slot(const CMixDescrNode* node) const
-{
-    // The high bits of the product: nodes of one size lie at addresses that differ in their low bits alike.
-    const std::uint64_t hash =
-        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node)) * 0x9E3779B97F4A7C15U;
-    const std::size_t mask = (std::size_t{1} << m_bits) - 1;
-    auto slot = static_cast<std::size_t>(hash >> (64 - m_bits));
-    const CMixDescrNode* const* slots = m_slots.data();
-    while (slots[slot] != nullptr && slots[slot] != node) {
-        slot = (slot + 1) & mask;
-    }
-    return slot;
-}
-
-bool CMixDescrPtr::OnceSearch::Met::Insert(const CMixDescrNode* node)
-{
-    const std::size_t slot = Slot(node);
-    if (m_slots[slot] == node) {
-        return false;
-    }
-    if (2 * (m_count + 1) <= m_slots.size()) {
-        m_slots[slot] = node;
-    } else {
-        // Twice the room, every node in its new place.
-        std::vector<const CMixDescrNode*> old(2 * m_slots.size());
-        old.swap(m_slots);
-        ++m_bits;
-        for (const CMixDescrNode* kept : old) {
-            if (kept != nullptr) {
-                m_slots[Slot(kept)] = kept;
-            }
-        }
-        m_slots[Slot(node)] = node;
-    }
-    ++m_count;
-    return true;
-}
 
 CMixDescrPtr::OnceSearch::Outcome CMixDescrPtr::OnceSearch::Node(bool first)
 {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ public:
     // The step count of the last step is not copied.
     CMixDescrPtr(const CMixDescrPtr& other);
     CMixDescrPtr& operator=(const CMixDescrPtr& other);
-    ~CMixDescrPtr() = default;
+    ~CMixDescrPtr();
 
     // Empties the path; the settings stay.
     CMixDescrPtr& Init();
@@ -42,6 +43,11 @@ public:
     CMixDescrPtr& VisitAll();
     // The walk ends where it would leave the current node's subtree.
     CMixDescrPtr& VisitThisSubtreeOnly();
+    // From here on the steps pass over every node that they met since, and the nodes on the path now: they
+    // neither stop at it nor go below it again. Two objects that show one list of children take a walk
+    // through that list twice, and a walk that changes what it meets would change it twice. A copy of the
+    // cursor takes a copy of what was met.
+    CMixDescrPtr& VisitEachNodeOnce();
 
     CMixDescrNode* operator*() const { return m_path.empty() ? nullptr : m_path.back(); }
     std::uint8_t Level() const { return m_level; }
@@ -87,10 +93,13 @@ public:
     CMixDescrPtr& operator-=(const CMixDescrPtr& other);
 
 private:
+    class MetNodes;
     struct OnceSearch;
 
     bool FollowsThrough(const CMixDescrNode* node) const;
     bool SkipsOver(const CMixDescrNode* node) const;
+    // Whether a step from `node` goes down to its target or its first child.
+    bool GoesBelow(const CMixDescrNode* node) const;
     // A reference to a node above it would lead round for ever: a walk does not follow it.
     bool OnPath(const CMixDescrNode* node) const;
 
@@ -105,6 +114,8 @@ private:
     std::uint8_t m_tracksOnly = 0;
     std::uint8_t m_visitLevel = 255;
     CMixDescrNode* m_subtreeRoot = nullptr;
+    // Null while the steps may meet a node again.
+    std::unique_ptr<MetNodes> m_met;
     std::uint32_t m_subtreesFinished = 0;
 };
 

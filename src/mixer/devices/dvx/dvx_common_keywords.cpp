@@ -182,9 +182,13 @@ void CDVxCommon::KwDVxEffectIdent(CVideoObjectMsg& msg)
             std::array<char, kDVxEffectNameBytes> name{};
             m_pActuate->BNameCCString(name, text.substr(0, kMaxName), msg.argumentClass);
             name.back() = '\0';
+            // A protected effect keeps the name that its file holds: a name in the record alone would be
+            // answered until the next start, reload or copy, and then be gone.
             CDVxEffect& effect = m_pDVxEffects[effectNo];
-            effect.SetEffectName(name.data());
-            if (effectNo < kDVxEffects && !effect.IsDeleteProtected()) {
+            if (effectNo >= kDVxEffects) {
+                effect.SetEffectName(name.data());
+            } else if (!effect.IsDeleteProtected()) {
+                effect.SetEffectName(name.data());
                 RewriteHeaderLater(effectNo);
             }
         }

@@ -297,6 +297,26 @@ TEST_F(UmdTest, OnlyASetChangesTheTallyModeAndThePeriodicUpdate)
     EXPECT_EQ(panel->Read(Umd(Kw::PeriodicUpdate)), 0);
 }
 
+// A reset of the assignments changes the environment as an assignment does: the environment file takes it,
+// so that what travels with the file and what a start from it brings is what the displays show.
+TEST_F(UmdTest, AResetOfTheAssignmentsGoesIntoTheEnvironmentFile)
+{
+    const auto saved = [] {
+        const std::string file = ReadFile("/ramdisk/environ.ini");
+        constexpr std::string_view kKey = "\r\nDisplay2Assign=";
+        const std::size_t at = file.find(kKey);
+        return at == std::string::npos
+                   ? std::string("none")
+                   : file.substr(at + kKey.size(), file.find('\r', at + 2) - at - kKey.size());
+    };
+    panel->Set(Umd(Kw::Assign), std::uint8_t{1}, std::uint16_t{0xE4});
+    RunSeconds(2);
+    ASSERT_EQ(saved(), "0x00e4");
+    panel->Set(Umd(Kw::ResetAssign), std::uint8_t{0});
+    RunSeconds(2);
+    EXPECT_EQ(saved(), "0x0002");
+}
+
 TEST_F(UmdTest, TheAssignmentTableHoldsEveryCodeOnce)
 {
     EXPECT_EQ(UmdInputCode(1), 0x01);

@@ -572,6 +572,8 @@ void CUmd::KwResetAssign(CVideoObjectMsg& msg)
             for (std::size_t display = 0; display < kUmdDisplays; ++display) {
                 ptEnvUmd->assignment[display] = UmdInputCode(display + 1);
             }
+            // The assignments are settings of the environment: its file takes them, as it takes one.
+            AnnounceEnvSettings(true);
         }
         SetFeedbackBit(UmdKeyword::Assign);
         RequestUpdate();

@@ -254,6 +254,43 @@ TEST_F(MemoOperationTest, AGotoIsReportedReachedOnlyWhereThePlayerMovedToIt)
     Set(OP_MODE_STOP);
 }
 
+// A tape start from stop sets the direction that it plays in. A start that plays nothing, from an empty
+// preset or one that only cuts a snapshot, leaves the direction switch as the operator set it.
+TEST_F(MemoOperationTest, ATapeStartThatPlaysNothingKeepsTheDirectionOfTheOperator)
+{
+    constexpr Target kTape{kMe1Memo, VtrKeyword::Tmc};
+    constexpr Target kReverse{kMe1Memo, MemoKeyword::Reverse};
+    constexpr std::uint8_t kEmpty = 20;
+    struct Case
+    {
+        std::uint8_t preset;
+        std::uint8_t command;
+        std::uint8_t reverse;
+        std::uint8_t modeAfter;
+        std::uint8_t reverseAfter;
+    };
+    const Case cases[] = {
+        {kSequence, VTRCTL_PLAY, 1, OP_MODE_CUT, 0}, {kSequence, VTRCTL_REWIND, 0, OP_MODE_CUT, 1},
+        {kEmpty, VTRCTL_PLAY, 1, OP_MODE_STOP, 1},   {kEmpty, VTRCTL_REWIND, 0, OP_MODE_STOP, 0},
+        {kEmpty, VTRCTL_JOG, 1, OP_MODE_STOP, 1},    {5, VTRCTL_PLAY, 1, OP_MODE_STOP, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "preset " << int{c.preset} << ", command " << int{c.command});
+        Set(OP_MODE_STOP);
+        Preset(c.preset);
+        panel->Set(kReverse, c.reverse);
+        RunFields(2);
+        panel->Set(kTape, c.command);
+        RunFields(2);
+        EXPECT_EQ(Record().operationMode, c.modeAfter);
+        EXPECT_EQ(Record().reverse, c.reverseAfter);
+        EXPECT_EQ(panel->Feedback(kReverse), c.reverseAfter) << "the panels are told";
+        panel->Set(kTape, VTRCTL_STOP);
+        RunFields(2);
+    }
+    Set(OP_MODE_STOP);
+}
+
 // An outside subscriber to the mode hears it, with the program register, also when a select of a sequence
 // into the program starts the play.
 TEST_F(MemoOperationTest, ASequenceSelectedIntoTheProgramTellsAnOutsideSubscriberOfTheModeThatItPlays)

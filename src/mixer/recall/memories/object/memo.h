@@ -405,6 +405,7 @@ private:
     // The tape-style device: what the transport keywords and the timelines ask of the memory.
     void KwDefault(CVideoObjectMsg& msg) override;
     void SettleTapeStatus(std::uint8_t before);
+    void StartTapePlay(std::uint8_t reverse);
     void DriveStop() override;
     void DriveStopFromTimeline() override;
     void DrivePause() override;

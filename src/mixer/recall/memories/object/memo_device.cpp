@@ -75,6 +75,19 @@ void CMemo::DrivePause()
     }
 }
 
+// A start from stop plays the preset register in CUT, the way the tape runs. A start that plays nothing (an
+// empty preset, a bank that another memory plays, a snapshot that is only cut) leaves the direction switch as
+// the operator set it.
+void CMemo::StartTapePlay(std::uint8_t reverse)
+{
+    const std::uint8_t before = m_ptMemo->reverse;
+    SendSelf(MemoKeyword::Reverse, {reverse});
+    SendSelf(MemoKeyword::Operation, {OP_MODE_CUT});
+    if (m_ptMemo->operationMode != OP_MODE_CUT && m_ptMemo->reverse != before) {
+        SendSelf(MemoKeyword::Reverse, {before});
+    }
+}
+
 void CMemo::DrivePlay()
 {
     if (m_ptMemo->operationMode == OP_MODE_EDIT) {
@@ -83,8 +96,7 @@ void CMemo::DrivePlay()
     m_keepPlayingAfterCue = 0;
     const bool started = m_ptMemo->operationMode == OP_MODE_STOP;
     if (started) {
-        SendSelf(MemoKeyword::Reverse, {0});
-        SendSelf(MemoKeyword::Operation, {OP_MODE_CUT});
+        StartTapePlay(0);
     }
     // A play started here is under tape control; one already running keeps its control as it is.
     if (m_ptMemo->operationMode == OP_MODE_CUT && m_pMemoSequencer != nullptr) {
@@ -97,8 +109,7 @@ void CMemo::DriveVariable(std::int32_t speed)
     m_keepPlayingAfterCue = 0;
     const bool started = m_ptMemo->operationMode == OP_MODE_STOP;
     if (started) {
-        SendSelf(MemoKeyword::Reverse, {static_cast<std::uint8_t>(speed < 0 ? 1 : 0)});
-        SendSelf(MemoKeyword::Operation, {OP_MODE_CUT});
+        StartTapePlay(speed < 0 ? 1 : 0);
     }
     if (m_ptMemo->operationMode != OP_MODE_CUT || m_pMemoSequencer == nullptr) {
         return;

@@ -79,7 +79,7 @@ TEST_F(TreeTest, SettingsLimitWhereAWalkStops)
 
 // S and, inside G, T show A's children: a plain walk goes through them below each, one that visits each node
 // once passes over them where it meets them again. Made to start again for a subtree, it walks the whole
-// subtree; a copy made before goes on with what it had met.
+// subtree; a copy made before goes on with what it had met, and a copy of it walks without changing that.
 TEST_F(TreeTest, AWalkThatVisitsEachNodeOncePassesOverAListItMetBefore)
 {
     root->AppendToSubtree(new CMixDescrObject("S", *a));
@@ -98,6 +98,8 @@ TEST_F(TreeTest, AWalkThatVisitsEachNodeOncePassesOverAListItMetBefore)
     const CMixDescrPtr before(cursor);
     cursor.VisitThisSubtreeOnly().VisitEachNodeOnce();
     EXPECT_THAT(Walk(cursor), ElementsAre("G", "T", "A1", "A2"));
+    EXPECT_THAT(Walk(before), ElementsAre("G", "T"));
+    // The walk went on in a copy: what `before` had met is as it was.
     EXPECT_THAT(Walk(before), ElementsAre("G", "T"));
 }
 

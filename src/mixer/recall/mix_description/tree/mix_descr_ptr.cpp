@@ -125,7 +125,7 @@ CMixDescrPtr::CMixDescrPtr(const CMixDescrPtr& other)
       m_length(other.m_length), m_followReferences(other.m_followReferences),
       m_stopAtReferences(other.m_stopAtReferences), m_objectsOnly(other.m_objectsOnly),
       m_tracksOnly(other.m_tracksOnly), m_visitLevel(other.m_visitLevel), m_subtreeRoot(other.m_subtreeRoot),
-      m_met(other.m_met == nullptr ? nullptr : std::make_unique<MetNodes>(*other.m_met))
+      m_met(other.m_met)
 {
 }
 
@@ -146,7 +146,7 @@ CMixDescrPtr& CMixDescrPtr::operator=(const CMixDescrPtr& other)
     m_tracksOnly = other.m_tracksOnly;
     m_visitLevel = other.m_visitLevel;
     m_subtreeRoot = other.m_subtreeRoot;
-    m_met = other.m_met == nullptr ? nullptr : std::make_unique<MetNodes>(*other.m_met);
+    m_met = other.m_met;
     return *this;
 }
 
@@ -221,7 +221,7 @@ CMixDescrPtr& CMixDescrPtr::VisitThisSubtreeOnly()
 
 CMixDescrPtr& CMixDescrPtr::VisitEachNodeOnce()
 {
-    m_met = std::make_unique<MetNodes>();
+    m_met = std::make_shared<MetNodes>();
     for (const CMixDescrNode* node : m_path) {
         m_met->Insert(node);
     }
@@ -298,6 +298,19 @@ bool CMixDescrPtr::GoesBelow(const CMixDescrNode* node) const
            m_level < m_visitLevel;
 }
 
+bool CMixDescrPtr::MetBefore(const CMixDescrNode* node)
+{
+    if (m_met == nullptr || m_met->Contains(node)) {
+        return m_met != nullptr;
+    }
+    // Copies share what was met until one of them meets something new.
+    if (m_met.use_count() > 1) {
+        m_met = std::make_shared<MetNodes>(*m_met);
+    }
+    m_met->Insert(node);
+    return false;
+}
+
 CMixDescrPtr& CMixDescrPtr::operator++()
 {
     m_subtreesFinished = 0;
@@ -343,7 +356,7 @@ CMixDescrPtr& CMixDescrPtr::operator++()
             }
             Down(left->GetNext());
         }
-        metBefore = m_met != nullptr && !m_met->Insert(**this);
+        metBefore = MetBefore(**this);
         if (!metBefore && !SkipsOver(**this)) {
             break;
         }

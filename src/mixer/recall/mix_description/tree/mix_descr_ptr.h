@@ -98,6 +98,8 @@ private:
 
     bool FollowsThrough(const CMixDescrNode* node) const;
     bool SkipsOver(const CMixDescrNode* node) const;
+    // Whether a walk that visits each node once met the node before; else it is met now.
+    bool MetBefore(const CMixDescrNode* node);
     // Whether a step from `node` goes down to its target or its first child.
     bool GoesBelow(const CMixDescrNode* node) const;
     // A reference to a node above it would lead round for ever: a walk does not follow it.
@@ -115,7 +117,7 @@ private:
     std::uint8_t m_visitLevel = 255;
     CMixDescrNode* m_subtreeRoot = nullptr;
     // Null while the steps may meet a node again.
-    std::unique_ptr<MetNodes> m_met;
+    std::shared_ptr<MetNodes> m_met;
     std::uint32_t m_subtreesFinished = 0;
 };
 

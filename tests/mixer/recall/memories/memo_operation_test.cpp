@@ -291,6 +291,52 @@ TEST_F(MemoOperationTest, ATapeStartThatPlaysNothingKeepsTheDirectionOfTheOperat
     Set(OP_MODE_STOP);
 }
 
+// A tape step counts in the sequence's time, as a cue and a shuttle do: a step forward shows the next field
+// also while the memory plays its sequence backwards.
+TEST_F(MemoOperationTest, ATapeStepGoesTheWayOfTheTimecodeAlsoInAReversePlay)
+{
+    constexpr Target kTape{kMe1Memo, VtrKeyword::Tmc};
+    constexpr Target kReverse{kMe1Memo, MemoKeyword::Reverse};
+    constexpr std::uint8_t kTwoKeyframes = 10;
+    const auto tapeFields = [&] { return static_cast<int>(TBinaryTime(Record().vtrCtl.tc).Fields()); };
+    // A transition from program 5 to program 3, with no wait in it.
+    panel->Set(kProgram, 5);
+    RunFields(2);
+    panel->Event(kStore, kTwoKeyframes, 0xFE, 0xFF);
+    RunFields(2);
+    Preset(kTwoKeyframes);
+    Edit();
+    panel->Set(kProgram, 3);
+    RunFields(2);
+    const auto end = static_cast<std::uint16_t>(Record().numSeqObjects.Get() - 1);
+    panel->Event(kElement, end, kInsert, test::Pack(SeqObjKind::Keyframe, test::U32(0), std::uint16_t{0}));
+    RunFields(2);
+    Set(OP_MODE_STOP);
+
+    for (const std::uint8_t reverse : {0, 1}) {
+        SCOPED_TRACE(reverse != 0 ? "backwards" : "forwards");
+        panel->Set(kReverse, reverse);
+        Preset(kTwoKeyframes);
+        Set(OP_MODE_CUT);
+        RunFields(6);
+        ASSERT_EQ(Record().operationMode, OP_MODE_CUT);
+        panel->Set(kTape, VTRCTL_STEP_FORWARD);
+        RunFields(2);
+        const int at = tapeFields();
+        panel->Set(kTape, VTRCTL_STEP_FORWARD);
+        RunFields(2);
+        EXPECT_EQ(tapeFields(), at + 1) << "a step forward";
+        panel->Set(kTape, VTRCTL_STEP_BACK);
+        panel->Set(kTape, VTRCTL_STEP_BACK);
+        RunFields(2);
+        EXPECT_EQ(tapeFields(), at - 1) << "two steps back";
+        RunFields(10);
+        EXPECT_EQ(tapeFields(), at - 1) << "the steps hold";
+        EXPECT_EQ(Record().operationMode, OP_MODE_CUT);
+        Set(OP_MODE_STOP);
+    }
+}
+
 // An outside subscriber to the mode hears it, with the program register, also when a select of a sequence
 // into the program starts the play.
 TEST_F(MemoOperationTest, ASequenceSelectedIntoTheProgramTellsAnOutsideSubscriberOfTheModeThatItPlays)

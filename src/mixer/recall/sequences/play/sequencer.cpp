@@ -43,6 +43,13 @@ int MovedPosition(int position, std::int64_t by)
                                                      std::numeric_limits<int>::max()));
 }
 
+// Which way the tape position runs in timecode: +1 where it counts up, -1 where track 0 plays backwards.
+int TimecodeDirection(const CAdvancedTimeline& timeline)
+{
+    const CSequence* track0 = timeline.GetTrack(0);
+    return track0 == nullptr ? 1 : track0->TimecodeDirection();
+}
+
 // The play cursor is signed: a tape played back past its start shows the time of the day before, as a
 // tape machine's timecode does.
 TBinaryTime TimeOfDay(std::uint32_t fields)
@@ -445,12 +452,14 @@ void CSequencer::TapePause(int speed)
     ReportTapeStatus();
 }
 
-// A step is played at once, as a cue is, so that each step shows its field.
+// A step is played at once, as a cue is, so that each step shows its field. It counts in timecode, as a cue
+// does: a step forward goes on in the sequence's time also while the track plays backwards.
 void CSequencer::TapeStep(int fields)
 {
     m_tapeSpeed = 0;
     m_tapeCuePending = 1;
-    m_tapePosition = MovedPosition(m_tapePosition, std::int64_t{fields} * (1 << kPositionShift));
+    const int direction = TimecodeDirection(*m_pCurrentTimeline);
+    m_tapePosition = MovedPosition(m_tapePosition, std::int64_t{direction} * fields * (1 << kPositionShift));
     if (m_tapePosition < 0) {
         m_tapePosition = 0;
     }
@@ -461,8 +470,7 @@ void CSequencer::TapeCue(int frames)
 {
     m_tapeSpeed = 0;
     m_tapeCuePending = 1;
-    const CSequence* track0 = std::as_const(*m_pCurrentTimeline).GetTrack(0);
-    const int direction = track0 == nullptr ? 1 : track0->TimecodeDirection();
+    const int direction = TimecodeDirection(*m_pCurrentTimeline);
     m_tapePosition = MovedPosition(m_tapePosition, std::int64_t{direction} * frames * (1 << kPositionShift));
     m_tapePosition -= m_tapePosition % kFramePosition;
     if (m_tapePosition < 0) {

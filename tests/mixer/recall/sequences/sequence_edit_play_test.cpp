@@ -612,6 +612,69 @@ TEST_F(SequenceEditPlayTest, ALoopBeginPastedInFrontOfALoopDoesNotPairWithAnEndI
     EXPECT_GE(memo.keyframesDone.size(), 4u);
 }
 
+// What each loop holds as play meets it: a K for each keyframe, a T for each transition, and the paired loop
+// markers as B and E with the number of their loop. A marker without partner plays as nothing and is left
+// out.
+std::string LoopShape(const CSequence& sequence)
+{
+    std::vector<const CSeqLoop*> begins;
+    std::string shape;
+    for (const CSequenceObject* at = sequence.GetFirstObject(); at != nullptr; at = at->GetNextObject(0)) {
+        const auto* loop = dynamic_cast<const CSeqLoop*>(at);
+        if (at->IsKeyframe()) {
+            shape += "K ";
+        } else if (at->IsTransition()) {
+            shape += "T ";
+        } else if (loop != nullptr && loop->Partner() != nullptr) {
+            if (loop->IsLoopBegin(PLAY_FORWARD)) {
+                begins.push_back(loop);
+                shape += "B" + std::to_string(begins.size() - 1) + " ";
+            } else {
+                shape +=
+                    "E" + std::to_string(std::ranges::find(begins, loop->Partner()) - begins.begin()) + " ";
+            }
+        }
+    }
+    return shape;
+}
+
+// A cut of one marker of an inner loop leaves the other without partner. Stored and read back, or copied to
+// another track, the outer loop keeps its own markers: the one left over pairs with neither of them.
+TEST_F(SequenceEditPlayTest, AMarkerLeftWithoutPartnerByACutTakesNoOtherLoopsPartnerWhenStoredOrCopied)
+{
+    // start, t, k, t, k, outer begin, t, inner begin, k, inner end, t, k, outer end, end
+    for (const int cutAt : {7, 9}) {
+        CSequence edited(&memo);
+        edited.Init(&memo);
+        edited.SetPathName("/JX48ME1", nullptr);
+        for (int i = 0; i < 4; ++i) {
+            TSequenceObjectTriggerCmd record;
+            record.seqObjType = kKindKeyframe;
+            ASSERT_EQ(edited.Modify(kInsert, record, 0, &memo, kAutoTime, kNoClipboard), 0);
+        }
+        const auto id = [&edited](int index) { return edited.GetObject(index)->GetTrackObjectId(); };
+        CTrackDataResponse outer(1);
+        edited.TrackInsertLoop(&memo, outer, 2, id(5), id(8));
+        CTrackDataResponse inner(1);
+        edited.TrackInsertLoop(&memo, inner, 2, id(7), id(7));
+        ASSERT_EQ(LoopNesting(edited, 2), "");
+        CTrackDataResponse cut(1);
+        edited.TrackClipRange(&memo, cut, 3, id(cutAt), id(cutAt), kAll, kAll);
+        ASSERT_EQ(LoopNesting(edited, 1), "") << cutAt;
+        const std::string played = LoopShape(edited);
+        ASSERT_EQ(played, "T K T K B0 T K T K E0 ") << cutAt;
+
+        CInputStreamBytes in(Written(edited), 4, SeqFileType::Sequence);
+        CSequence back(&memo);
+        back.Read(&memo, in);
+        EXPECT_EQ(LoopShape(back), played) << "read back, cut at " << cutAt;
+
+        CSequence copy(&memo);
+        edited.CopyTrack(&memo, copy, CMixDescrPtr());
+        EXPECT_EQ(LoopShape(copy), played) << "copied, cut at " << cutAt;
+    }
+}
+
 // The loop end that the panel moves to the edit cursor keeps every loop whole: standing on an inner loop's
 // begin, the outer end may come in front of it but not behind it, where the two loops would cross.
 TEST_F(SequenceEditPlayTest, TheLoopEndMovesToTheCursorOnlyWhereTheLoopsStillNest)

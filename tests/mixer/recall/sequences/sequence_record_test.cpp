@@ -258,11 +258,20 @@ TEST_F(SequenceRecordTest, AnUnpairedLoopEndIsDroppedAndAFirstKeyframeGetsItsTra
         CSequence sequence(nullptr);
         sequence.SetPathName("/JX48ME1", nullptr);
         sequence.Append(new CSeqStartEndSymbol(nullptr, PLAY_FORWARD));
-        sequence.Append(new CSeqLoop(nullptr, PLAY_REVERSE, 0, 2, 0));
         const Bytes one = Entry(1, 0x20, {4});
         sequence.Append(NewKeyframe(one, 1, 1));
         sequence.Append(new CSeqStartEndSymbol(nullptr, PLAY_REVERSE));
-        CInputStreamBytes in(Written(sequence), 4, SeqFileType::Sequence);
+        // No store writes a loop end without partner; a file of an earlier build may hold one behind the
+        // start, where it goes in here.
+        Bytes bytes = Written(sequence);
+        COutputStreamBytes start;
+        CSeqStartEndSymbol(nullptr, PLAY_FORWARD).Write(start, 1);
+        COutputStreamBytes loopEnd;
+        CSeqLoop(nullptr, PLAY_REVERSE, 0, 2, 0).Write(loopEnd, 1);
+        const auto behindStart = std::ranges::search(bytes, start.Bytes()).end() - bytes.begin();
+        ASSERT_LT(static_cast<std::size_t>(behindStart), bytes.size());
+        bytes.insert(bytes.begin() + behindStart, loopEnd.Bytes().begin(), loopEnd.Bytes().end());
+        CInputStreamBytes in(bytes, 4, SeqFileType::Sequence);
         CSequence back(nullptr);
         back.Read(in);
         ASSERT_EQ(back.GetNumObjects(), 4);
@@ -340,7 +349,9 @@ TEST_F(SequenceRecordTest, AMutatedRecordLeavesASoundSequence)
         sequence.SetNames("A", "B", "C", "D");
         Fill(sequence, Join({Entry(1, 0x20, {1, 1, 1}), Entry(1, 0x21, {2}), Entry(2, 8, {5, 5})}),
              Join({Entry(1, 0x20, {1, 1, 1}), Entry(1, 0x21, {3}), Entry(2, 8, {5, 5})}));
-        sequence.GetLastObject()->Insert(new CSeqLoop(nullptr, PLAY_REVERSE, 0, 3, 1), 0);
+        auto* const loop = new CSeqLoop(nullptr, PLAY_FORWARD, 0, 3, std::uint8_t{1});
+        sequence.GetLastObject()->Insert(loop, 0);
+        sequence.GetLastObject()->Insert(new CSeqLoop(nullptr, PLAY_REVERSE, 0, 3, loop, 1), 0);
         const std::uint8_t command[] = {1, 2, 3};
         sequence.GetLastObject()->Insert(new CSeqTriggerCommand(nullptr, "X", 1, 2, 3, 3, command), 0);
         CSequenceObject::PurgeKeyframeData(sequence.GetFirstObject());

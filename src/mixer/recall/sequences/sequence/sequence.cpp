@@ -9,12 +9,14 @@
 #include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/elements/walk_index.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/recall/sequences/structure/seq_loop.h"
 #include "mixer/recall/sequences/structure/seq_start_end_symbol.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
 #include "mixer/system/system.h"
 
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 
 namespace mixer {
 
@@ -343,6 +345,9 @@ void CSequence::CopyTrack(CSeqMemoIfc* memo, CSequence& dest, const CMixDescrPtr
     // The copies leave this track as it is; what its purged keyframes dropped is looked up through one map
     // of the list, made when the first of them comes.
     std::optional<CWalkIndex> walks;
+    // The copies of loop markers pair as their originals do. Paired by their places alone, a marker whose
+    // partner an edit took away would take the partner of another loop.
+    std::unordered_map<const CSequenceObject*, CSeqLoop*> loops;
     for (const CSequenceObject* at = m_pFirstObject; at != nullptr; at = at->GetNextObject(0)) {
         // An extern snapshot is a keyframe of its own kind, which a copy leaves out.
         const auto* const keyframe =
@@ -356,7 +361,15 @@ void CSequence::CopyTrack(CSeqMemoIfc* memo, CSequence& dest, const CMixDescrPtr
             continue;
         }
         dest.Append(copy);
-        copy->Connect();
+        const auto* const loop = dynamic_cast<const CSeqLoop*>(at);
+        auto* const loopCopy = dynamic_cast<CSeqLoop*>(copy);
+        if (loop == nullptr || loopCopy == nullptr || loop->Partner() == nullptr) {
+            continue;
+        }
+        loops.emplace(loop, loopCopy);
+        if (const auto partner = loops.find(loop->Partner()); partner != loops.end()) {
+            loopCopy->Pair(*partner->second);
+        }
     }
     CSequenceObject* first = dest.m_pFirstObject;
     CSequenceObject* last = dest.m_pLastObject;

@@ -244,6 +244,12 @@ int CSequence::WriteRecord(COutputStream& stream) const
         if (at == m_pFirstKeyframeStop) {
             continue;
         }
+        // A loop marker whose partner an edit took away plays as nothing. Stored, it would take the partner
+        // of another loop when the list is read and its loops are paired again.
+        if (const auto* loop = dynamic_cast<const CSeqLoop*>(at);
+            loop != nullptr && loop->Partner() == nullptr) {
+            continue;
+        }
         if (sPrintWrt != 0) {
             DebugPrint("CSequence::Write: write object.\n");
         }

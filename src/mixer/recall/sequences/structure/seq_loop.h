@@ -53,6 +53,8 @@ public:
     virtual std::uint8_t LoopCount() const { return m_loopCount; }
 
     CSeqLoop* Partner() const { return m_pPartner; }
+    // Makes the two markers each other's partner.
+    void Pair(CSeqLoop& other);
     std::uint8_t PassCount() const { return m_passCount; }
     std::uint16_t LoopId() const { return m_loopId; }
     std::uint8_t WaitsForSync() const { return m_waitForSync; }
@@ -69,7 +71,6 @@ private:
     bool ClosesLoop(EPlayDirection direction) const { return direction != m_direction; }
     // Whether play that closes the loop now goes back to its begin.
     bool JumpTaken() const { return m_loopCount == 0 || m_passCount + 1 < m_loopCount; }
-    void Pair(CSeqLoop& other);
     // The loop depth of a walk that passes this end, entering the loop body or leaving it; true when the
     // walk leaves a loop that it had entered.
     bool CountNesting(int& depth, bool entering) const;

@@ -337,6 +337,36 @@ TEST_F(MemoOperationTest, ATapeStepGoesTheWayOfTheTimecodeAlsoInAReversePlay)
     }
 }
 
+// Steps while the play stands in a wait for a time hold it where they leave it: the wait lets the stopped
+// tape through without its time running out, so the play neither runs on to its end nor shows a wait that
+// does not hold it. Played on, it waits out the rest of the wait and ends at the end of the sequence.
+TEST_F(MemoOperationTest, StepsInAWaitHoldThePlayWhereTheyLeaveIt)
+{
+    constexpr Target kTape{kMe1Memo, VtrKeyword::Tmc};
+    constexpr std::uint32_t kTotal = 20;  // the wait of 10 frames
+    const auto tapeFields = [&] { return TBinaryTime(Record().vtrCtl.tc).Fields(); };
+    Preset(kSequence);
+    Set(OP_MODE_CUT);
+    RunFields(6);
+    ASSERT_EQ(Record().waitForWhat, WAIT_TIME);
+    for (const std::uint8_t step : {VTRCTL_STEP_FORWARD, VTRCTL_STEP_FORWARD, VTRCTL_STEP_FORWARD}) {
+        panel->Set(kTape, step);
+        RunFields(2);
+    }
+    const std::uint32_t at = tapeFields();
+    panel->Set(kTape, VTRCTL_STEP_BACK);
+    RunFields(12);
+    EXPECT_EQ(Record().operationMode, OP_MODE_CUT) << "the play goes on";
+    EXPECT_EQ(tapeFields(), at - 1) << "where the steps left it";
+    EXPECT_EQ(Record().waitForWhat, WAIT_CONTINUE) << "the stopped tape is not held by the wait";
+
+    panel->Set(kTape, VTRCTL_PLAY);
+    RunFields(2);
+    EXPECT_EQ(Record().waitForWhat, WAIT_TIME) << "played on, the wait holds again";
+    ASSERT_TRUE(RunUntil([&] { return Record().operationMode == OP_MODE_STOP; }, 2 * kTotal));
+    EXPECT_EQ(tapeFields(), kTotal) << "the end of the sequence";
+}
+
 // An outside subscriber to the mode hears it, with the program register, also when a select of a sequence
 // into the program starts the play.
 TEST_F(MemoOperationTest, ASequenceSelectedIntoTheProgramTellsAnOutsideSubscriberOfTheModeThatItPlays)

@@ -358,7 +358,10 @@ bool CSequence::FinishElements(PlayStep& step, CSequenceObject*& element, bool w
 bool CSequence::AdvancePastElement(PlayStep& step, CSequenceObject& element, bool waitedBefore)
 {
     std::uint32_t frames = 0;
-    if (waitedBefore) {
+    // A wait that the tape, stopped to be stepped or cued, let through has waited out none of its time: it
+    // keeps its place on the track, as a wait that never began does.
+    const bool letThrough = element.IsWait() && step.memo != nullptr && step.memo->GetCurrentTMCStatus() == 0;
+    if (waitedBefore && !letThrough) {
         frames = FollowsTime(step.mode)
                      ? 0
                      : ((step.cur - static_cast<std::uint32_t>(step.tickOffset)) - m_waitStartTick) >> 1;

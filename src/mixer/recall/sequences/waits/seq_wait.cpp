@@ -25,8 +25,12 @@ int CSeqWait::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint32_t e
                       EPlayDirection /*direction*/)
 {
     TraceCall("int CSeqWait::Execute (CMemo *, unsigned int, unsigned int, EPlayDirection)");
-    // Waits act only while the memory is driven by tape-motion commands; in any other mode they pass.
+    // Waits act only while the memory is driven by tape-motion commands; in any other mode they pass. One
+    // that was waiting when the tape stopped ends its wait, so that the memory no longer shows it.
     if (memo == nullptr || memo->GetCurrentTMCStatus() == 0) {
+        if (m_state == WAITING && memo != nullptr) {
+            return End(memo);
+        }
         m_state = EXECUTED;
         return 1;
     }

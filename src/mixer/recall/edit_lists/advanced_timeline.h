@@ -82,6 +82,8 @@ public:
     static CAdvancedTimeline* GetAtlByAtlId(std::uint32_t id);
     // The timeline whose own tree holds the node, its references not followed; null when none does.
     static CAdvancedTimeline* OwnerOf(const CMixDescrNode* node);
+    // The timeline that holds the track; null when none does.
+    static CAdvancedTimeline* HolderOf(const CSequence* track);
     static CTrackDataSubscriptionRegistry* SubscriptionRegistry();
     // Whether the track-tree edits may add a child to the tree of that timeline.
     static bool _TrackCanAddChild(std::uint32_t atlId, std::uint32_t unused, std::uint32_t trackId);

@@ -838,5 +838,48 @@ TEST_F(AdvancedTimelineTest, AReferenceThatAnotherTimelinesTreeShowsKeepsItsTrac
     });
 }
 
+// The reference that one timeline's track plays is taken away through another timeline's tree that shows
+// it: deleted, or moved into that other tree. The first timeline lets go of the track as if the reference had
+// gone from its own tree, and a reference moved is the other timeline's with a track of its own.
+TEST_F(AdvancedTimelineTest, AReferenceTakenThroughAnotherTimelinesTreeTakesItsTrackAlong)
+{
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "moved" : "deleted");
+        Locked([move] {
+            CAdvancedTimeline first(nullptr, 1, nullptr, kNone, "ME1_MEMO");
+            CAdvancedTimeline second(nullptr, 1, nullptr, kNone, "ME1_MEMO");
+            CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
+            ASSERT_NE(bank, nullptr);
+            CMixDescrNode* group = bank->NthChild(0);
+            CMixDescrNode* misc = bank->NthChild(1);
+            ASSERT_NE(misc, nullptr);
+            for (CAdvancedTimeline* timeline : {&first, &second}) {
+                CMixDescrNode::TrackAddChild(timeline->GetAtlId(), timeline->GetAtlId(), "SHOWS",
+                                             bank->TrackId(), group->TrackId(), 1, nullptr);
+            }
+            CMixDescrNode::TrackAddChild(first.GetAtlId(), first.GetAtlNode().NthChild(1)->TrackId(), "PART",
+                                         bank->TrackId(), misc->TrackId(), 0, nullptr);
+            CMixDescrNode* part = group->GetSubtree("PART");
+            ASSERT_NE(part, nullptr);
+            ASSERT_EQ(first.NumberOfTracks(), 2);
+
+            if (move) {
+                CMixDescrNode::TrackMove(second.GetAtlId(), part->TrackId(), second.GetAtlId(),
+                                         second.GetAtlId(), nullptr);
+                ASSERT_EQ(second.GetAtlNode().NthChild(2), part);
+                EXPECT_EQ(**part, misc);
+                ASSERT_NE(part->AttachedTimeline(), nullptr);
+                EXPECT_EQ(second.GetTrack(1), part->AttachedTimeline());
+                EXPECT_EQ(second.NumberOfTracks(), 2);
+            } else {
+                CMixDescrNode::TrackDelete(second.GetAtlId(), part->TrackId(), nullptr);
+                EXPECT_EQ(group->GetSubtree("PART"), nullptr);
+                EXPECT_EQ(second.NumberOfTracks(), 1);
+            }
+            EXPECT_EQ(first.NumberOfTracks(), 1);
+        });
+    }
+}
+
 }  // namespace
 }  // namespace mixer

@@ -64,11 +64,19 @@ CSequence* CAdvancedTimeline::OwnTrack(CMixDescrNode& node) const
 
 bool CAdvancedTimeline::AnothersTrack(const CSequence* track) const
 {
-    if (track == nullptr || HoldsTrack(track)) {
-        return false;
+    const CAdvancedTimeline* holder = HolderOf(track);
+    return holder != nullptr && holder != this;
+}
+
+CAdvancedTimeline* CAdvancedTimeline::HolderOf(const CSequence* track)
+{
+    if (track == nullptr) {
+        return nullptr;
     }
-    return std::ranges::any_of(Timelines(),
-                               [track](const CAdvancedTimeline* other) { return other->HoldsTrack(track); });
+    const auto& timelines = Timelines();
+    const auto found = std::ranges::find_if(
+        timelines, [track](const CAdvancedTimeline* timeline) { return timeline->HoldsTrack(track); });
+    return found == timelines.end() ? nullptr : *found;
 }
 
 void CAdvancedTimeline::RemoveTrack(int n)

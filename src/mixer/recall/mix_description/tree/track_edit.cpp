@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mixer {
 namespace {
@@ -77,18 +78,38 @@ void ConsolidateTimeline(std::uint32_t atlId)
     }
 }
 
-// A delete or a move took references from below `changed`. The timeline that the request names takes its
-// tracks again, and so does the timeline whose tree holds the node, when the request reached it through a
-// reference of another tree. A timeline left without a track keeps an empty one.
-void ConsolidateAfterTaking(std::uint32_t atlId, const CMixDescrNode* changed)
+// The timelines whose tracks the references of the node's own subtree carry. A list of children that the
+// trees of two timelines show may hold a reference of the one that a request through the other takes away.
+std::vector<CAdvancedTimeline*> TimelinesCarriedIn(CMixDescrNode* node)
 {
-    CAdvancedTimeline* const named = CAdvancedTimeline::GetAtlByAtlId(atlId);
-    CAdvancedTimeline* const owner = CAdvancedTimeline::OwnerOf(changed);
-    for (CAdvancedTimeline* timeline : {named, owner == named ? nullptr : owner}) {
-        if (timeline != nullptr) {
-            timeline->ConsolidateTracks();
-            timeline->KeepATrack();
+    std::vector<CAdvancedTimeline*> carried;
+    for (CMixDescrNode* each : CMixDescrNode::OwnedSubtree(node)) {
+        CAdvancedTimeline* holder = CAdvancedTimeline::HolderOf(each->AttachedTimeline());
+        if (holder != nullptr && std::ranges::find(carried, holder) == carried.end()) {
+            carried.push_back(holder);
         }
+    }
+    return carried;
+}
+
+// A delete or a move took references from below `changed`. The timeline that the request names takes its
+// tracks again, and so do the timeline whose tree holds the node, when the request reached it through a
+// reference of another tree, and the timelines whose tracks the references taken carried. A timeline left
+// without a track keeps an empty one.
+void ConsolidateAfterTaking(std::uint32_t atlId, const CMixDescrNode* changed,
+                            const std::vector<CAdvancedTimeline*>& carried)
+{
+    std::vector<CAdvancedTimeline*> timelines{CAdvancedTimeline::GetAtlByAtlId(atlId),
+                                              CAdvancedTimeline::OwnerOf(changed)};
+    timelines.insert(timelines.end(), carried.begin(), carried.end());
+    std::vector<CAdvancedTimeline*> done;
+    for (CAdvancedTimeline* timeline : timelines) {
+        if (timeline == nullptr || std::ranges::find(done, timeline) != done.end()) {
+            continue;
+        }
+        done.push_back(timeline);
+        timeline->ConsolidateTracks();
+        timeline->KeepATrack();
     }
 }
 
@@ -379,10 +400,11 @@ void CMixDescrNode::TrackDelete(std::uint32_t treeId, std::uint32_t trackId, CAt
         return;
     }
     CMixDescrNode::UnlinkReferencesInto(node);
+    const std::vector<CAdvancedTimeline*> carried = TimelinesCarriedIn(node);
     const int destroyed = CMixDescrReference::Destroyed();
     DeleteTree(node);
     if (CMixDescrReference::Destroyed() != destroyed) {
-        ConsolidateAfterTaking(treeId, *cursor);
+        ConsolidateAfterTaking(treeId, *cursor, carried);
     }
     MarkSubscriptions(treeId, cursor);
     Report(responder, treeId, (*cursor)->TrackId());
@@ -418,7 +440,7 @@ void CMixDescrNode::TrackMove(std::uint32_t treeId, std::uint32_t trackId, std::
         MarkSubscriptions(treeId, source);
     }
     node->DefineMemo(MixDescrOption::Subscribed | MixDescrOption::SubscribedAbove, 0, kAnyId, kAnyId);
-    ConsolidateAfterTaking(treeId, oldParent);
+    ConsolidateAfterTaking(treeId, oldParent, TimelinesCarriedIn(node));
     ConsolidateTimeline(destinationTreeId);
     ConsolidateOwner(destinationTreeId, *destination);
     InheritSubscriptions(*node, destinationTreeId, destination);

@@ -251,7 +251,8 @@ private:
     void SaveTask(std::uint8_t source, std::uint8_t destination, std::uint32_t generation);
     void StartHeaderTask();
     void HeaderTask();
-    // The effect's file header from its record, when it has a file; the caller holds the folder.
+    // The effect's file header from its record, when it has a file; the caller holds the folder. A header
+    // that the drive refuses leaves the record with the one that the file keeps.
     void RewriteHeader(std::uint8_t effectNo);
     // Every header that waits for its rewrite, now; the caller holds the folder.
     void WriteDueHeaders();

@@ -131,7 +131,22 @@ void CDVxCommon::RewriteHeader(std::uint8_t effectNo)
     CDVxEffect header;
     header.SetEffectNo(effectNo);
     header.Copy(record, false);
-    header.SaveHeaderToFile(*this);
+    std::optional<_TDVxFileEffectHeader> onFile;
+    if (header.SaveHeaderToFile(*this, &onFile) || !onFile) {
+        return;
+    }
+    // The file keeps its header, as on a full drive: the record takes it back, so that the panels and the
+    // channels show the name, protection and playback mode that the effect keeps.
+    const VideoLock lock;
+    CDVxEffect& effect = m_pDVxEffects[effectNo];
+    effect.SetFileEffectHeader(*onFile);
+    for (std::uint8_t c = 0; c < kDVxChannels; ++c) {
+        if (m_pVolatile->currentEffect[c] == effectNo) {
+            m_pVolatile->playbackOptions[c] = effect.GetPlaybackOptions();
+        }
+    }
+    m_pcDVxCommonDrv->DrivePlaybackOptions();
+    TriggerGetDVxEffectInfo(effectNo);
 }
 
 void CDVxCommon::WriteDueHeaders()

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -124,7 +125,8 @@ public:
     bool LoadFromFile(CDVxFrameStore& store, std::uint8_t effectNo, bool withFrames);
     bool LoadFromFile(CDVxFrameStore& store) { return LoadFromFile(store, m_effectNo, true); }
     bool SaveToFile(CDVxFrameStore& store, const CDVxEffect* source);
-    bool SaveHeaderToFile(CDVxFrameStore& store);
+    // A rewrite that fails once the file's own header has been read hands that header to `onFile`.
+    bool SaveHeaderToFile(CDVxFrameStore& store, std::optional<_TDVxFileEffectHeader>* onFile = nullptr);
     // Moves an effect file's stream past the zero byte that ends its text header, or to its end.
     static void ScanToFileHeaderEnd(os::GzipFile* file);
 

@@ -294,7 +294,7 @@ std::string CDVxEffect::GetHeaderRewriteFilename(const CDVxFrameStore& store)
     return GetFilename(store, kHeaderRewriteNo);
 }
 
-bool CDVxEffect::SaveHeaderToFile(CDVxFrameStore& store)
+bool CDVxEffect::SaveHeaderToFile(CDVxFrameStore& store, std::optional<_TDVxFileEffectHeader>* onFile)
 {
     const std::string path = GetFilename(store);
     GzStream old(path, "rb");
@@ -314,6 +314,9 @@ bool CDVxEffect::SaveHeaderToFile(CDVxFrameStore& store)
     }
     // What the old header took of the stream, as the reader passed over it.
     const std::uint32_t oldHeaderSize = oldHeader.headerSize;
+    if (onFile != nullptr) {
+        *onFile = oldHeader;
+    }
 
     const std::string temporary = GetHeaderRewriteFilename(store);
     GzStream file(temporary, "wb9");
@@ -345,6 +348,9 @@ bool CDVxEffect::SaveHeaderToFile(CDVxFrameStore& store)
     if (!written || !SyncFile(temporary.c_str()) || os::rename(temporary.c_str(), path.c_str()) != os::OK) {
         os::remove(temporary.c_str());
         return false;
+    }
+    if (onFile != nullptr) {
+        onFile->reset();
     }
     return true;
 }

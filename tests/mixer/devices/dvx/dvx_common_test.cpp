@@ -844,6 +844,33 @@ TEST_F(DVxCommonTest, AStopThatCutsAFileOperationOffWritesNoHeaderOfItsEffects)
     EXPECT_EQ(NameOf(8), "Seven");
 }
 
+// A header that the drive refuses, as a full one does, leaves the effect as its file holds it: the panels
+// hear the name and the playback mode that the next start finds.
+TEST_F(DVxCommonTest, AHeaderThatTheDriveRefusesLeavesTheEffectAsItsFileHoldsIt)
+{
+    SaveAs(3, "Three");
+    const std::string before = ReadFile(kFolder + "effct003.dvx");
+    // No room for the rewritten file beside the old one.
+    constexpr std::int64_t kLarge = std::int64_t{1} << 40;
+    ASSERT_EQ(os::driveQuotaSet("/appdisk", kLarge), os::OK);
+    os::DriveSpace space;
+    ASSERT_EQ(os::driveSpace("/appdisk", space), os::OK);
+    ASSERT_EQ(os::driveQuotaSet("/appdisk", kLarge - space.freeBytes + 10), os::OK);
+    panel->Set(At(Kw::DVxEffectIdent), std::uint8_t{3}, "Renamed");
+    panel->Set(At(Kw::PlaybackMode), std::uint8_t{3}, std::uint8_t{2});
+    RunFields(10);
+    ASSERT_EQ(os::driveQuotaSet("/appdisk", -1), os::OK);
+    EXPECT_EQ(ReadFile(kFolder + "effct003.dvx"), before);
+    EXPECT_EQ(NameOf(3), "Three");
+    EXPECT_EQ(panel->Read<Bytes>(At(Kw::PlaybackMode), std::uint8_t{3}), (Bytes{3, 0}));
+
+    // With room again the name goes into the file.
+    panel->Set(At(Kw::DVxEffectIdent), std::uint8_t{3}, "Renamed");
+    RunFields(5);
+    EXPECT_STREQ(ReadGzipped(kFolder + "effct003.dvx").data() + 58, "Renamed");
+    EXPECT_EQ(NameOf(3), "Renamed");
+}
+
 TEST_F(DVxCommonTest, TheDirectoryListSendsOneEffectPerPassWithFilesOnly)
 {
     SaveAs(2, "Two");

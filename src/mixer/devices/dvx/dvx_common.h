@@ -312,7 +312,7 @@ private:
     // while they hold the video lock.
     os::SEM_ID m_fileSem = nullptr;
     TBitArray_NumDVxEffects m_headerRewrites;
-    int m_headerWriting = -1;  // the effect whose header the header task is writing
+    int m_headerWriting = -1;  // the effect whose header is being written
     // The effects whose files a running file operation or save changes; -1 for none.
     std::array<int, 2> m_filesInWork{-1, -1};
     // Counts the application loads that have replaced the effects folder. A save or a file operation asked

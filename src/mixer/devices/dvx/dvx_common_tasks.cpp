@@ -116,9 +116,7 @@ void CDVxCommon::HeaderTask()
             headerTaskID = os::ERROR;
             return;
         }
-        m_headerWriting = next;
         RewriteHeader(static_cast<std::uint8_t>(next));
-        m_headerWriting = -1;
     }
 }
 
@@ -132,7 +130,11 @@ void CDVxCommon::RewriteHeader(std::uint8_t effectNo)
     header.SetEffectNo(effectNo);
     header.Copy(record, false);
     std::optional<_TDVxFileEffectHeader> onFile;
-    if (header.SaveHeaderToFile(*this, &onFile) || !onFile) {
+    // Its request is gone already: a stop that cuts the write off writes it again.
+    m_headerWriting = effectNo;
+    const bool written = header.SaveHeaderToFile(*this, &onFile);
+    m_headerWriting = -1;
+    if (written || !onFile) {
         return;
     }
     // The file keeps its header, as on a full drive: the record takes it back, so that the panels and the
@@ -167,7 +169,7 @@ void CDVxCommon::CarryHeaderRewrite(std::uint8_t from, std::uint8_t to)
 }
 
 // No other task is left, and the one that held the folder may have been stopped in the middle of its work,
-// so the folder is not asked for. A header that the header task was writing is written again; its effect's
+// so the folder is not asked for. A header that a task was writing is written again; its effect's
 // old file is still whole. A file operation or a save that the stop cut off may have left an effect's file
 // ahead of its record: that file keeps the header it has, which is its own.
 void CDVxCommon::WriteDueHeadersAtStop()

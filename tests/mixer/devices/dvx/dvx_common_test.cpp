@@ -823,6 +823,33 @@ TEST_F(DVxCommonTest, AStoredApplicationAndAReloadTakeTheHeadersThatWaitForTheFo
     EXPECT_EQ(NameOf(7), "Stored");
 }
 
+// A stop that cuts off a reload while it writes the headers that wait for the folder writes the one it was in
+// the middle of.
+TEST_F(DVxCommonTest, AStopInTheMiddleOfTheHeadersOfAReloadWritesThemAll)
+{
+    SaveAs(1, "One");
+    SaveAs(3, "Three");
+    // Gone behind the store's back: the header task holds the folder while the drive holds effect 1's file.
+    os::remove((kFolder + "effct001.dvx").c_str());
+    StuckFile stuckOne;
+    StuckFile stuckThree;
+    const int driver =
+        os::iosDrvInstall(nullptr, nullptr, StuckFile::Open, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(os::iosDevAdd(&stuckOne, (kFolder + "effct001.dvx").c_str(), driver), os::OK);
+    panel->Set(At(Kw::DVxEffectIdent), std::uint8_t{1}, "Held");
+    panel->Set(At(Kw::DVxEffectIdent), std::uint8_t{3}, "Renamed");
+    panel->Event(At(Kw::ReloadAllDVxEffects));
+    // The reload takes the folder from the header task, and effect 3's drive holds it there.
+    ASSERT_EQ(os::iosDevAdd(&stuckThree, (kFolder + "effct003.dvx").c_str(), driver), os::OK);
+    RunFields(StuckFile::kTicks + 50);
+    os::iosDrvRemove(driver, true);
+    Shutdown();
+    Boot();
+    RunFields(10);
+    EXPECT_EQ(NameOf(3), "Renamed");
+    EXPECT_STREQ(ReadGzipped(kFolder + "effct003.dvx").data() + 58, "Renamed");
+}
+
 // A stop that cuts a move off with the file at its destination and the records not yet changed writes no
 // header from those records: the moved file keeps its own.
 TEST_F(DVxCommonTest, AStopThatCutsAFileOperationOffWritesNoHeaderOfItsEffects)

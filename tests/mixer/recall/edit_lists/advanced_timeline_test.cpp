@@ -835,6 +835,12 @@ TEST_F(AdvancedTimelineTest, AReferenceThatAnotherTimelinesTreeShowsKeepsItsTrac
         first.ConsolidateTracks();
         EXPECT_EQ(part->AttachedTimeline(), track);
         EXPECT_EQ(first.NumberOfTracks(), 2);
+
+        // The other timeline goes to another bank: the reference stays where it leads, with its track.
+        ASSERT_EQ(second.Transfer(1, 2, 0, 0), 0);
+        EXPECT_EQ(**part, misc);
+        EXPECT_EQ(part->AttachedTimeline(), track);
+        EXPECT_EQ(first.NumberOfTracks(), 2);
     });
 }
 

@@ -329,7 +329,9 @@ int CAdvancedTimeline::Transfer(std::uint8_t fromBank, std::uint8_t toBank, std:
                        std::string((*cursor)->GetName().substr(0, kMixDescrNameLength)).c_str());
         }
         CMixDescrReference* reference = AsReference(*cursor);
-        if (reference == nullptr || **reference == nullptr) {
+        // A list that another timeline's tree shows too may hold that timeline's references: they stay with
+        // it.
+        if (reference == nullptr || **reference == nullptr || AnothersTrack(reference->AttachedTimeline())) {
             continue;
         }
         if (sPrintTrf != 0) {

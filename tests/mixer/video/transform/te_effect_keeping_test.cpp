@@ -459,6 +459,37 @@ TEST_F(TEEffectKeepingTest, WorkAskedForBeforeTheApplicationsEffectsAreInMemoryL
     EXPECT_FALSE(os::fileExists(FlashFile(5).c_str()));
 }
 
+// An application load replaces every effect, the backups of the clipboard with them: an undo of a move made
+// before it would bring the emptied backups over the effects that the application brought.
+TEST_F(TEEffectKeepingTest, AnUndoAfterALoadLeavesTheApplicationsEffects)
+{
+    panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+    for (const std::uint8_t effect : {1, 5}) {
+        panel->Set(Master(Kw::Store), effect);
+    }
+    Name(1, "one");
+    Name(5, "five");
+    RunFields(kFlashFields);
+    StoreApplication();
+
+    Clipboard(kMove, 1, 5);
+    RunFields(kFlashFields);
+    panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+               os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+    ASSERT_TRUE(panel->Await({kAppControl, AppControlKeyword::LoadAppliReady}, 3000));
+    RunFields(kFlashFields);
+    Clipboard(kUndo, 0, 0);
+    ExpectError("Failed: CutCopyPasteSwap");
+    RunFields(kFlashFields);
+    Locked([] {
+        EXPECT_EQ(NameOf(1), "one");
+        EXPECT_EQ(NameOf(5), "five");
+    });
+    for (const int effect : {1, 5}) {
+        EXPECT_TRUE(os::fileExists(FlashFile(effect).c_str())) << effect;
+    }
+}
+
 // An effect that is in memory is the operator's, also while the effects behind it still come from an
 // application's folder: a delete of it takes its file too, and the effects that come after it stay whole.
 TEST_F(TEEffectKeepingTest, AnEffectDeletedOnceItIsInWhileTheOthersArriveLosesItsFile)

@@ -494,6 +494,9 @@ int CTEMaster::LoadApplicationFiles(std::uint8_t, const char* server, const char
         mFlashDue.reset();
         mLoadAllDue = false;
         mEffectsArriving = true;
+        // The clipboard's backups go with the effects that they were made of: the load empties them, and an
+        // undo would bring that emptiness over the application's effects.
+        mClipboardActionDone = false;
         // The loaded state names the current effect and where it stood: once that effect is in, the bank goes
         // there, as after a start.
         mResyncAfterLoad = true;

@@ -292,6 +292,30 @@ TEST_F(MemoSequenceTest, AStatePutBackDuringPlayStopsThePlay)
     EXPECT_EQ(Record().waitForWhat, WAIT_USER);
 }
 
+// A state kept while the memory played is put back stopped: it holds no place to go on from, and a memory
+// left showing the play would answer no continue. A later play runs as before.
+TEST_F(MemoSequenceTest, AStateKeptDuringAPlayIsPutBackStopped)
+{
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    RunFields(30);
+    ASSERT_EQ(Triggered(), "GGG");
+    const std::optional<std::string> state = test::TftpPeer().Get("/state_mf.bin");
+    ASSERT_TRUE(state.has_value());
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(4);
+    ASSERT_TRUE(test::TftpPeer().Put("/state_mf.bin", *state));
+    RunFields(10);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+    EXPECT_EQ(Record().vtrCtl.tmcState, VTRCTL_STOP);
+    EXPECT_EQ(Record().waitStatus, WAIT_STATE_RUNNING);
+
+    panel->Forget();
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    RunFields(28);
+    EXPECT_EQ(Triggered(), "GGG");
+    EXPECT_EQ(Record().waitForWhat, WAIT_USER);
+}
+
 // An auto run plays the whole track in the auto time, under tape control: the waits and triggers act, each at
 // its share of the run.
 TEST_F(MemoSequenceTest, InAutoARunWithAnEndPlaysItsWaitsAndTriggersInTheAutoTimeAndStops)
@@ -431,6 +455,32 @@ TEST_F(MemoApplicationLoadTest, AnEditThatTheApplicationKeptEndsOnTheRegisterTha
     ASSERT_EQ(memo->GetRegisterType(5), REG_TYPE_SEQUENCE) << "the edit's end wrote the register back";
     Edit();
     EXPECT_EQ(Kinds(), kinds);
+}
+
+// An application stored while the memory played comes back stopped, on the register as the application holds
+// it, and plays that as ever.
+TEST_F(MemoApplicationLoadTest, APlayThatTheApplicationKeptComesBackStoppedOnTheRegisterThatItBrought)
+{
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    RunFields(30);
+    ASSERT_EQ(Triggered(), "GGG");
+    Store();
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(4);
+    panel->Event({kMe1Memo, MemoKeyword::Delete}, 5);
+    RunFields(2);
+    ASSERT_EQ(memo->GetRegisterType(5), REG_TYPE_EMPTY);
+
+    Load();
+    RunFields(2);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+    EXPECT_EQ(Record().vtrCtl.tmcState, VTRCTL_STOP);
+    ASSERT_EQ(memo->GetRegisterType(5), REG_TYPE_SEQUENCE);
+    panel->Forget();
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    RunFields(28);
+    EXPECT_EQ(Triggered(), "GGG");
+    EXPECT_EQ(Record().waitForWhat, WAIT_USER);
 }
 
 }  // namespace

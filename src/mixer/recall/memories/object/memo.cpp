@@ -228,6 +228,14 @@ void CMemo::ReadStateRegister()
         }
         m_ptMemo->show = show;
     }
+    // A play that the state kept has no run behind it: the state holds no place in the play to go on from,
+    // and the read ended whatever played. The memory stands still, as the panels then hear, where it would
+    // show a play that no continue, trigger or end could move.
+    const std::uint8_t mode = m_ptMemo->operationMode;
+    const bool playMode = mode == OP_MODE_CUT || mode == OP_MODE_AUTO || mode == OP_MODE_FADE;
+    if (playMode && !HeldByEditor()) {
+        StopTimelinePlay();
+    }
 }
 
 std::uint16_t CMemo::Application() const

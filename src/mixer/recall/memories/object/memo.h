@@ -395,7 +395,7 @@ private:
     // After a copy or a reassign: the program register into the working timeline, unless the memory edits.
     void ReloadProgramRegister();
     // The program register into the working timeline whatever the mode, as a put-back state or a loaded
-    // application brings the memory up; the editor's timeline stays as it is.
+    // application brings the memory up; the editor's timeline stays as it is. A play mode ends in STOP.
     void ReadStateRegister();
     // Mode is an argument class: ABSOLUTE sets the protection, INCREMENT adds one (up to 255), READ reads it.
     int FileProtect(std::uint8_t reg, std::uint8_t mode, std::uint8_t& value);

@@ -183,6 +183,25 @@ TEST_F(TEEffectPlayTest, AModifyOverARangeReachesEveryKeyframeUpToTheLast)
     }
 }
 
+// A range that begins past the last keyframe names no keyframe, also where its number keeps only its low
+// eight bits: the edit at the cursor stays there and the other keyframes keep what they hold.
+TEST_F(TEEffectPlayTest, AModifyOverARangeBeyondTheLastKeyframeReachesNone)
+{
+    constexpr std::uint8_t kRangeAbsolute = 4;
+    const std::pair<std::uint16_t, std::uint16_t> ranges[] = {{3, 5}, {257, 258}};
+    for (const auto& [first, last] : ranges) {
+        SCOPED_TRACE(first);
+        MakeEffect();
+        panel->Set(Master(Kw::EditCursorTime), 0.0F);
+        SetSize(1.5F);
+        panel->Set(Master(Kw::Modify), kRangeAbsolute, first, last);
+        panel->Set(Master(Kw::EditCursorTime), kEnd);
+        RunFields(4);
+        EXPECT_EQ(Size(), kEndSize);
+        panel->Set(Master(Kw::EditMode), std::uint8_t{0});
+    }
+}
+
 // A change of the size that a modify adds to the other keyframes stops at the size's limit: neither the play
 // nor the next start finds a size below nothing, and the stored effect holds the limit.
 TEST_F(TEEffectPlayTest, ARelativeModifyPastTheSizeLimitLeavesNothingForTheStartToSetRight)

@@ -177,7 +177,15 @@ void CTEMaster::KwModify(CVideoObjectMsg& msg)
             const TimelineLock lock(*this);
             const std::uint8_t effect = CurrentRegNum();
             stopToEdit();
-            if (isAnyDelegatedLevelOnAKeyframe()) {
+            // A range that begins past the last keyframe names none: the line would give the start for its
+            // first keyframe, and the modify would reach every keyframe up to the last.
+            const bool rangeBeyond = mode > 2 && mpTimelinesVidObj != nullptr &&
+                                     first > mpTimelinesVidObj->getKeyframeCount(bank());
+            if (rangeBeyond) {
+                if (Debugs(kDebugMaster)) {
+                    DebugPrint("RANGE BEYOND THE LAST KEYFRAME: beginKF= %d", first);
+                }
+            } else if (isAnyDelegatedLevelOnAKeyframe()) {
                 CTimelineModifyInfo info;
                 info.m_mode = static_cast<eTLKFModifyMode>(mode);
                 info.m_rangeStart = m_TEMasterLocalTime;

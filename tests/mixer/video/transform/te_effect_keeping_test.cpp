@@ -17,6 +17,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -127,6 +128,44 @@ protected:
         for (const auto& [name, contents] : std::map(server->files)) {
             server->files[std::string(name).replace(name.find('/'), 1, "\\")] = contents;
         }
+    }
+
+    // Effect 3 is in memory and effect 5 not yet when `empty` runs: effect 3 ends empty and without its
+    // file, and effect 5 comes in whole.
+    void EmptyWhileTheOthersArrive(const std::function<void()>& empty)
+    {
+        panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+        for (const std::uint8_t effect : {3, 5}) {
+            panel->Set(Master(Kw::Store), effect);
+        }
+        Name(3, "three");
+        Name(5, "five");
+        RunFields(kFlashFields);
+        StoreApplication();
+        // The load waits on effect 4, which has no file.
+        SlowFile slow;
+        const int driver =
+            os::iosDrvInstall(nullptr, nullptr, SlowFile::Open, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_EQ(os::iosDevAdd(&slow, FlashFile(4).c_str(), driver), os::OK);
+
+        panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+                   os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+        bool between = false;
+        ASSERT_TRUE(RunUntil([&] {
+            Locked([&] { between = !TheMaster().isEffectEmpty(3) && TheMaster().isEffectEmpty(5); });
+            return between;
+        }));
+        empty();
+        ASSERT_TRUE(panel->Await({kAppControl, AppControlKeyword::LoadAppliReady}, 3000));
+        RunFields(kFlashFields);
+        os::iosDrvRemove(driver, true);
+
+        Locked([] {
+            EXPECT_TRUE(TheMaster().isEffectEmpty(3));
+            EXPECT_EQ(NameOf(5), "five");
+        });
+        EXPECT_FALSE(os::fileExists(FlashFile(3).c_str()));
+        EXPECT_TRUE(os::fileExists(FlashFile(5).c_str()));
     }
 
     void TearDown() override
@@ -526,6 +565,23 @@ TEST_F(TEEffectKeepingTest, AnEffectDeletedOnceItIsInWhileTheOthersArriveLosesIt
     });
     EXPECT_FALSE(os::fileExists(FlashFile(3).c_str()));
     EXPECT_TRUE(os::fileExists(FlashFile(5).c_str()));
+}
+
+// The same holds for an effect in memory that a swap with a slot still empty, or a delete of all its
+// keyframes, empties meanwhile: its file goes, and the next start does not bring it back.
+TEST_F(TEEffectKeepingTest, AnEffectSwappedWithAnEmptySlotWhileTheOthersArriveLosesItsFile)
+{
+    EmptyWhileTheOthersArrive([this] { Clipboard(kSwap, 3, 8); });
+    EXPECT_TRUE(os::fileExists(FlashFile(8).c_str()));
+}
+
+TEST_F(TEEffectKeepingTest, AnEffectWhoseKeyframesAreDeletedWhileTheOthersArriveLosesItsFile)
+{
+    EmptyWhileTheOthersArrive([this] {
+        panel->Set(Master(Kw::RecallRegister), std::uint8_t{3});
+        panel->Set(Master(Kw::DeleteKeyframe), std::uint8_t{3});
+        panel->Set(Master(Kw::EditMode), std::uint8_t{0});
+    });
 }
 
 // The effects in memory go in the same step in which the application's effects begin to arrive: a store or a

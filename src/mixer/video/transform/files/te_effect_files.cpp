@@ -184,10 +184,12 @@ int CTEMaster::buildTEDriverFilePathname(std::int16_t effect, char* destination,
 // The file goes once the writer finds the effect empty, after any write of it that is under way. While an
 // application's effects are on flash and not yet in memory, every slot looks empty and its file is the one
 // about to be loaded: a rename, a lock or a delete asked then was meant for the effect that the application
-// replaced, and the file stays. A slot stored into meanwhile is memory's again, and its file follows it.
+// replaced, and the file stays. A slot stored into meanwhile is memory's again, and its file follows it, as
+// does that of a slot that the load has passed, whichever way it was emptied since.
 void CTEMaster::deleteEffectFile(std::uint8_t effect)
 {
-    if (mEffectsArriving && effect < kTEUserEffects && !mFlashDue.test(effect)) {
+    if (mEffectsArriving && effect < kTEUserEffects && !mFlashDue.test(effect) &&
+        !mEffectsArrived.test(effect)) {
         return;
     }
     std::array<char, kPathBufferSize> path{};
@@ -378,6 +380,8 @@ void CTEMaster::startLoadAllFromFlashDisk(CTEMaster* master, bool settle)
     master->RemoveHalfWrittenFlashFiles();
     for (int effect = 0; effect < kTEUserEffects; ++effect) {
         master->loadFromFileByEffectNum(static_cast<std::int16_t>(effect));
+        const VideoLock lock;
+        master->mEffectsArrived.set(static_cast<std::size_t>(effect));
     }
     {
         const VideoLock lock;
@@ -494,6 +498,7 @@ int CTEMaster::LoadApplicationFiles(std::uint8_t, const char* server, const char
         mFlashDue.reset();
         mLoadAllDue = false;
         mEffectsArriving = true;
+        mEffectsArrived.reset();
         // The clipboard's backups go with the effects that they were made of: the load empties them, and an
         // undo would bring that emptiness over the application's effects.
         mClipboardActionDone = false;

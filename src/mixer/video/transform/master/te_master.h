@@ -509,6 +509,8 @@ private:
     bool mLoadAllDue = false;
     // An application's effects are on flash and not yet in memory; their files are not removed meanwhile.
     bool mEffectsArriving = false;
+    // The slots that the load of all effects has passed: what memory holds of them is the operator's.
+    std::bitset<kTEUserEffects> mEffectsArrived;
     int mFlashWriting = -1;
     std::array<std::uint8_t, kTEUserEffects> mFlashAttempts{};
     // Held around the work on the bank's effect folder: the writer, the loads of all effects and the

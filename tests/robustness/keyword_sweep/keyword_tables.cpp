@@ -41,6 +41,7 @@ constexpr std::string_view kAnswersToNonsense[] = {
     "register failed",  // a memory's register keyword for a register that is not there or is protected
     "Copy local remote failed",  // a copy between memories with codes that name no register or memory
     "Memo is not in operation mode STOP",
+    "store refused: the memory is in operation mode",  // a store while the memory plays or edits
     "no free register",
     "copy can't overwrite register",
     "Can't get file info of register",

@@ -2,6 +2,7 @@
 #include "keyword_sweep.h"
 #include "mixer/base/time/binary_time.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/core/scheduling/video_lock.h"
 #include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/memories/object/memo.h"
 #include "mixer/startup/catalogue.h"
@@ -185,11 +186,14 @@ bool KeywordSweep::SomethingPlays()
     return plays;
 }
 
+// An application's store or load that a sweep's value asked for runs to its end too: a restart that cut it
+// off would rightly be told at the next start as a store that did not finish.
 void KeywordSweep::Settle()
 {
     constexpr int kLongestPlaySeconds = 60;
     RunSeconds(1);
-    for (int second = 0; second < kLongestPlaySeconds && SomethingPlays(); ++second) {
+    for (int second = 0; second < kLongestPlaySeconds && (SomethingPlays() || global_AppLoadActive != 0);
+         ++second) {
         RunSeconds(1);
     }
 }

@@ -5,6 +5,7 @@
 #include "mixer/startup/supervision.h"
 #include "platform/board/status.h"
 #include "platform/io/console.h"
+#include "platform/kernel/semaphore.h"
 #include "platform/shell/command.h"
 
 #include <utility>
@@ -67,7 +68,14 @@ int DestroyMixer()
     os::print("\nSo long...\n");
     os::taskDelay(kFarewellTicks);
     DeInstallCheck();
+    // A task deleted while it takes the application down, as the frame's stop deletes the shell, goes only
+    // once it has finished: cut off, it would leave the objects half deleted, and nothing for the stop to
+    // take down.
+    const os::SEM_ID whole = os::semMCreate(os::SEM_Q_PRIORITY | os::SEM_DELETE_SAFE);
+    os::semTake(whole, os::WAIT_FOREVER);
     delete std::exchange(public_ptheMainframe, nullptr);
+    os::semGive(whole);
+    os::semDelete(whole);
     return os::OK;
 }
 

@@ -18,6 +18,7 @@
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/memories/object/memo.h"
+#include "mixer/startup/entry.h"
 #include "mixer/transport/vtr_keywords.h"
 #include "mixer/video/picture/correction/bus_correction.h"
 #include "mixer/video/picture/correction/col_corr.h"
@@ -220,6 +221,48 @@ TEST_F(ShutdownTest, ABusyFrameStopsEveryTaskBeforeItsObjectsWhereverTheTasksSwi
         const auto files = Files(Root());
         RunSeconds(2);
         EXPECT_EQ(Files(Root()), files) << "written after the stop";
+    }
+}
+
+// The shell can take the application down itself; a stop that comes meanwhile stops the shell first, as the
+// frame's own stop does. The stop waits until the shell has finished with the application, rather than cut
+// it off in the middle of deleting the objects, and then finds nothing left to take down.
+TEST_F(ShutdownTest, AStopThatComesWhileTheShellTakesTheApplicationDownWaitsForIt)
+{
+    // As the shell's and the frame's stop; the test's stop also comes from a task more urgent than the shell.
+    constexpr int kShellPriority = 50;
+    constexpr int kFarewellFields = 150;
+    AllowError("mEffectNumHist");
+    for (const int stopPriority : {kShellPriority, kShellPriority - 10}) {
+        SCOPED_TRACE(stopPriority);
+        Boot();
+        MakeBusy();
+        const os::SEM_ID stopped = os::semBCreate(os::SEM_Q_FIFO, os::SEM_EMPTY);
+        os::TASK_ID shell = os::ERROR;
+        {
+            // The shell's take-down waits for the lock once the application's tasks have stopped.
+            const VideoLock lock;
+            shell = os::taskSpawn("tShell", kShellPriority, 0, 0, [] { DestroyMixer(); });
+            RunFields(kFarewellFields);
+            ASSERT_THAT(RunningApplicationTasks(), testing::IsEmpty());
+            ASSERT_EQ(os::taskIdVerify(shell), os::OK) << "the shell is under way";
+            os::taskSpawn("tStop", stopPriority, 0, 0, [shell, stopped] {
+                os::taskDelete(shell);
+                DestroyMixer();
+                os::semGive(stopped);
+            });
+            RunFields(5);
+        }
+        os::semTake(stopped, os::WAIT_FOREVER);
+        os::semDelete(stopped);
+        EXPECT_EQ(os::taskIdVerify(shell), os::ERROR);
+        EXPECT_EQ(CDataBase::FindInstance(), nullptr) << "the objects went";
+        framework.reset();
+        Shutdown();
+        // A start after it finds no application left standing.
+        Boot();
+        EXPECT_NE(CDataBase::FindInstance(), nullptr);
+        Shutdown();
     }
 }
 

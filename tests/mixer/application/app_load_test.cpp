@@ -361,6 +361,33 @@ TEST_F(AppLoadTest, ALoadOrStoreBrokenOffIsToldAtTheNextStart)
     EXPECT_EQ(TakeErrors(), std::vector<std::string>{}) << "a load that ended leaves no mark";
 }
 
+// An orderly stop while a load or a store waits for the server ends the loader with the other tasks: nothing
+// that has gone is reached, no mark of the run is left behind the next start, and a load goes ahead after.
+TEST_F(AppLoadTest, AnOrderlyStopInTheMiddleOfALoadOrAStoreReachesNothingThatHasGone)
+{
+    ASSERT_EQ(Store(), "");
+    for (const bool load : {true, false}) {
+        SCOPED_TRACE(load ? "load" : "store");
+        server->holdNamesWith = "state.bin";
+        if (load) {
+            panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+                       os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+        } else {
+            panel->Set(kStore, panel->Address(), 0);
+        }
+        RunFields(3);
+        ASSERT_TRUE(os::fileExists("/flash/appload.run"));
+        Restart(By::Stop);
+        server->holdNamesWith.clear();
+        panel->Connect();
+        panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, 1);
+        RunSeconds(2);
+        EXPECT_FALSE(os::fileExists("/flash/appload.run"));
+        TakeErrors();
+    }
+    EXPECT_EQ(Load(), "") << "a load goes ahead after the stop";
+}
+
 // The operator told of a broken-off load loads again at once: the load does not wait for the dialog, which
 // goes out before it.
 TEST_F(AppLoadTest, ALoadAskedRightAfterAStartThatTellsOfABrokenOffOneGoesAhead)

@@ -54,6 +54,8 @@ constexpr Target kTallyPort{kTallyCd, 1, TallyKeyword::ControllerPort};
 constexpr Target kChannelDefaults{1, 0xA1, 0x10};
 constexpr Target kStoreEffect{1, 0xA0, 0x10};
 constexpr int kNoMemory = 255;
+// The recorder's first channel: its tape motion, where 17 records and 0 stops.
+constexpr Target kRecord{kRamRecCd, kRamRecFirstChannelCo, VtrKeyword::Tmc};
 // ME1's effect 5 as the file server names it, a free effect beside it, and where the drive keeps them; the
 // archive of ME1's registers.
 constexpr const char* kEffectFive = "/TE_EFF1/eff005.qte";
@@ -135,7 +137,6 @@ protected:
     // Records a clip of the recorder's first channel, fetches it, and readies the recorder for a put of it.
     void RecordAClip(test::TftpPeer& peer, std::string& clip)
     {
-        constexpr Target kRecord{kRamRecCd, kRamRecFirstChannelCo, VtrKeyword::Tmc};
         constexpr Target kReadClip{kRamRecCd, kRamRecCommonCo, RamRecCommonKeyword::PixTransferReadClip};
         constexpr Target kWriteClip{kRamRecCd, kRamRecCommonCo, RamRecCommonKeyword::PixTransferWriteClip};
         panel->Set(kRecord, std::uint8_t{17});
@@ -221,6 +222,48 @@ TEST_F(ShutdownTest, ABusyFrameStopsEveryTaskBeforeItsObjectsWhereverTheTasksSwi
         const auto files = Files(Root());
         RunSeconds(2);
         EXPECT_EQ(Files(Root()), files) << "written after the stop";
+    }
+}
+
+// A stop that comes while the recorder records, or while a panel keeps sending commands into every busy area
+// until the frame has gone, from a task more urgent than the frame's own: no command and no field reaches an
+// object that the stop has deleted.
+TEST_F(ShutdownTest, AStopWhileTheRecorderRecordsAndAPanelKeepsSendingReachesNothingThatHasGone)
+{
+    constexpr int kStopPriority = 50;
+    const int rounds = FromEnvironment("FRAME_SHUTDOWN_ROUNDS", 3);
+    const std::uint64_t firstSeed = FirstSeed();
+    AllowError("mEffectNumHist");
+    AllowError("store refused");  // into the memory that plays
+
+    for (int round = 0; round < rounds && !HasFailure(); ++round) {
+        const std::uint64_t seed = firstSeed + static_cast<std::uint64_t>(round);
+        SCOPED_TRACE("FRAME_SHUTDOWN_SEED=" + std::to_string(seed));
+        Boot();
+        MakeBusy();
+        panel->Set(kRecord, std::uint8_t{17});
+        RunFields(5);
+
+        const os::SEM_ID stopped = os::semBCreate(os::SEM_Q_FIFO, os::SEM_EMPTY);
+        os::taskSwitchStressSet(seed, 1 + static_cast<int>(seed % 3));
+        os::taskSpawn("tStop", kStopPriority, 0, 0, [this, stopped] {
+            Shutdown();
+            os::semGive(stopped);
+        });
+        for (int field = 0; os::semTake(stopped, os::NO_WAIT) != os::OK; ++field) {
+            panel->Set(kBrightness, EColCorrBus::PGM, I16(field % 1000));
+            panel->Set({kMe1Memo, MemoKeyword::Operation}, field % 2 == 0 ? OP_MODE_AUTO : OP_MODE_STOP);
+            panel->Event({kMe1Memo, MemoKeyword::StoreSnapshot}, 7, 0xFE, 0xFF);
+            panel->Set(kRecord, static_cast<std::uint8_t>(field % 3 == 0 ? 0 : 17));
+            panel->Set(kStoreEffect, 5 + field % 2);
+            panel->Set({kAtlEditorAddress, AtlEditorKeyword::AtlEditStart}, kNoMemory, kNoMemory, kNoMemory);
+            RunFields(1);
+        }
+        os::taskSwitchStressSet(0, 0);
+        os::semDelete(stopped);
+        EXPECT_THAT(RunningApplicationTasks(), testing::IsEmpty());
+        framework.reset();
+        RunSeconds(2);
     }
 }
 

@@ -634,5 +634,45 @@ TEST_F(AtlEditorTest, ASubscribedPanelHearsAnotherPanelsEdit)
     EXPECT_TRUE(heardWait);
 }
 
+// An orderly stop while the editor edits through a memory that holds the edit or plays it, beside an edit of
+// no memory, each with a panel subscribed to its tracks, lets the trees and the subscriptions go with the
+// memories and the editor, and the next start holds none of the edits.
+TEST_F(AtlEditorTest, AnOrderlyStopWhileTheEditorEditsThroughAMemoryLetsEveryEditGo)
+{
+    constexpr test::Target kOperation{Cd::ME1, kMemoCo, MemoKeyword::Operation};
+    for (const int operation : {OP_MODE_ATL, OP_MODE_AUTO}) {
+        SCOPED_TRACE(operation);
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(5);
+        const std::vector<Bytes> started = Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart,
+                                                   AtlEditorKeyword::AtlEdit, int{Cd::ME1}, int{kMemoCo}, 5);
+        ASSERT_EQ(started.size(), 1u);
+        const std::uint32_t atlId = ByteReader(started.front()).U32();
+        const Bytes bytes = TrackData(atlId, 3);
+        ByteReader data(bytes);
+        data.Skip(4 + 2);
+        const std::uint32_t track = data.U32();
+        Request(ArgClass::Absolute, AtlEditorKeyword::TrackInsertKeyframe, AtlEditorKeyword::TrackData,
+                U32(atlId), 0, 1, U32(25), U32(10), U16(1), U32(track));
+        ASSERT_EQ(Request(ArgClass::Absolute, AtlEditorKeyword::TrackAddChild,
+                          AtlEditorKeyword::TrackResponse, U32(kAll), U32(kAll), "MINE", U32(kAll), U32(kAll),
+                          0)
+                      .size(),
+                  1u);
+        const std::uint32_t free = StartEdit();
+        TrackData(free, 3);
+        ASSERT_EQ(panel->Read(kOperation), OP_MODE_ATL);
+        if (operation == OP_MODE_AUTO) {
+            panel->Set(kOperation, OP_MODE_AUTO);
+        }
+        RunFields(1);
+        Restart(By::Stop);
+        Locked([atlId, free] {
+            EXPECT_EQ(CAdvancedTimeline::GetAtlByAtlId(atlId), nullptr);
+            EXPECT_EQ(CAdvancedTimeline::GetAtlByAtlId(free), nullptr);
+        });
+    }
+}
+
 }  // namespace
 }  // namespace mixer

@@ -141,10 +141,8 @@ void ShowSweepRun::DVxStep(const Step& step)
         who.Set(DVx(DVxCommonKeyword::DVxEffectIdent), effect, name);
         RunFields(4);
         const std::vector<Bytes> answers = panel->ReadAll(DVx(DVxCommonKeyword::DVxEffectIdent), effect);
-        // A protected effect keeps the name that its file holds.
-        const std::string answered = DVxProtected(info) ? DVxName(info) : name;
-        if (answers.empty() || answers.front() != Pack(effect, answered)) {
-            Find("dvx", "effect " + std::to_string(effect) + " does not answer the name " + answered);
+        if (answers.empty() || answers.front() != Pack(effect, name)) {
+            Find("dvx", "effect " + std::to_string(effect) + " does not answer its new name " + name);
         }
         const std::map<int, std::string> after = DVxFiles();
         if (!has || DVxProtected(info)) {

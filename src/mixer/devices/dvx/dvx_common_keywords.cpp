@@ -182,13 +182,11 @@ void CDVxCommon::KwDVxEffectIdent(CVideoObjectMsg& msg)
             std::array<char, kDVxEffectNameBytes> name{};
             m_pActuate->BNameCCString(name, text.substr(0, kMaxName), msg.argumentClass);
             name.back() = '\0';
-            // A protected effect keeps the name that its file holds: a name in the record alone would be
-            // answered until the next start, reload or copy, and then be gone.
+            // The record always takes the name; protection keeps the file as it is, so a protected effect
+            // answers its new name until the next start or reload brings back the name of its file.
             CDVxEffect& effect = m_pDVxEffects[effectNo];
-            if (effectNo >= kDVxEffects) {
-                effect.SetEffectName(name.data());
-            } else if (!effect.IsDeleteProtected()) {
-                effect.SetEffectName(name.data());
+            effect.SetEffectName(name.data());
+            if (effectNo < kDVxEffects && !effect.IsDeleteProtected()) {
                 RewriteHeaderLater(effectNo);
             }
         }

@@ -179,7 +179,7 @@ TEST_F(DVxCommonTest, ProtectionStopsASaveAndANameRewriteButNotTheFileOperations
     panel->Set(At(Kw::DVxEffectIdent), std::uint8_t{7}, "Renamed");
     RunFields(2);
     EXPECT_STREQ(ReadGzipped(kFolder + "effct007.dvx").data() + 58, "First");
-    EXPECT_EQ(NameOf(7), "First") << "the panels hear the name that the file keeps";
+    EXPECT_EQ(NameOf(7), "Renamed") << "the record takes the name, the file keeps its own";
 
     // No file, no protection and no answer.
     panel->Set(At(Kw::DeleteProtect), std::uint8_t{9}, std::uint8_t{1});
@@ -189,7 +189,7 @@ TEST_F(DVxCommonTest, ProtectionStopsASaveAndANameRewriteButNotTheFileOperations
     RunFields(3);
     EXPECT_THAT(Files(), testing::UnorderedElementsAre("effct007.dvx", "effct008.dvx"));
     EXPECT_EQ(panel->Read<Bytes>(At(Kw::DeleteProtect), std::uint8_t{8}), (Bytes{8, 1}));
-    EXPECT_EQ(NameOf(8), "First");
+    EXPECT_EQ(NameOf(8), "Renamed") << "a copy takes the record of its source";
     panel->Set(At(Kw::DeleteDVxEffect), std::uint8_t{7});
     RunFields(3);
     EXPECT_THAT(Files(), ElementsAre("effct008.dvx"));

@@ -1505,6 +1505,35 @@ TEST_F(MemoEditTest, AStatePutBackDuringTheEditorsEditLeavesTheEditToTheEditor)
     }
 }
 
+// A state put back in an edit, as at a start, begins that edit anew: an undo edit takes back nothing of the
+// register it edits, though the undo register is gone.
+TEST_F(MemoEditTest, AnUndoEditInAnEditThatAStateBroughtLeavesItsRegister)
+{
+    Edit();
+    const std::vector<std::uint8_t> kinds = Kinds();
+    TMemo kept{};
+    Locked([&] { kept = Record(); });
+    panel->Set(kOperation, OP_MODE_CANCEL);
+    RunFields(2);
+    // A start makes the RAM device anew, without the undo registers.
+    ASSERT_TRUE(os::fileExists("/appram/tmem_me1/undo.238"));
+    ASSERT_EQ(os::remove("/appram/tmem_me1/undo.238"), os::OK);
+
+    Locked([&] {
+        memo->RecallExtra(BytesOf(kept), 0x40);
+        memo->DriveState();
+    });
+    RunFields(2);
+    ASSERT_EQ(Record().operationMode, OP_MODE_EDIT);
+    ASSERT_EQ(Record().pgmRegisterIndex, 5);
+    panel->Event(kUndoEdit);
+    RunFields(2);
+    EXPECT_EQ(Kinds(), kinds);
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    EXPECT_EQ(memo->GetRegisterType(5), REG_TYPE_SNAPSHOT) << "the edit's end wrote the register back";
+}
+
 TEST_F(MemoCopyTest, ARegisterCopiedFromMe1ToMe2PlaysThere)
 {
     constexpr Target kMe2Program{2, 1, 1};

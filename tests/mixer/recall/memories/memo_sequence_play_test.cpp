@@ -483,5 +483,29 @@ TEST_F(MemoApplicationLoadTest, APlayThatTheApplicationKeptComesBackStoppedOnThe
     EXPECT_EQ(Record().waitForWhat, WAIT_USER);
 }
 
+// The undo registers hold what the frame did before the load, not what the application brought: an undo edit
+// of an edit that the application kept takes back nothing, and the register that the edit ends on stays
+// whole.
+TEST_F(MemoApplicationLoadTest, AnUndoEditInAnEditThatTheApplicationKeptLeavesItsTimeline)
+{
+    Edit();
+    const std::vector<std::uint8_t> kinds = Kinds();
+    Store();
+    panel->Set(kOperation, OP_MODE_CANCEL);
+    RunFields(2);
+
+    Load();
+    RunFields(2);
+    ASSERT_EQ(Record().operationMode, OP_MODE_EDIT);
+    panel->Event(kUndoEdit);
+    RunFields(2);
+    EXPECT_EQ(Kinds(), kinds);
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    ASSERT_EQ(memo->GetRegisterType(5), REG_TYPE_SEQUENCE);
+    Edit();
+    EXPECT_EQ(Kinds(), kinds);
+}
+
 }  // namespace
 }  // namespace mixer::test_memo

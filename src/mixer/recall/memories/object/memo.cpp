@@ -219,7 +219,14 @@ void CMemo::ReadStateRegister()
         const std::uint8_t show = std::exchange(m_ptMemo->show, 0);
         // The editor's timeline holds its edit, not yet in any register: reading over it would lose the edit.
         if (!HeldByEditor()) {
-            ReadRegister(*m_pMemoSequencer->GetCurrentTimeline(), m_ptMemo->pgmRegisterIndex, 1);
+            CAdvancedTimeline& timeline = *m_pMemoSequencer->GetCurrentTimeline();
+            ReadRegister(timeline, m_ptMemo->pgmRegisterIndex, 1);
+            // An edit that the state kept begins anew on what was read, as an edit begins: the undo register
+            // held the timeline before an edit of the frame's own (or, after a load or a start, nothing,
+            // which reads as an empty timeline), and an undo edit would bring that over the register.
+            if (m_ptMemo->operationMode == OP_MODE_EDIT) {
+                WriteRegister(timeline, kUndoEditRegister, 1);
+            }
         }
         // The count, the cursor and the length came with the state as they were when it was kept; where the
         // register read nothing the track still holds what it held, and the memory goes by that.

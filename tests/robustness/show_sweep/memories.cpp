@@ -194,35 +194,44 @@ void ShowSweepRun::NameEndedEdits(const std::map<std::uint8_t, int>& before, std
     }
 }
 
-// Whether `who` heard the bank's memory leave edit mode in the answers from `from` on. A trigger of another
-// memory's sequence that drives the memory as a tape ends its edit even while a step edits its track, and
-// the step's next element keyword opens a new edit on the same register, so that the mode at the end of the
-// step does not show the end that wrote the register.
-bool ShowSweepRun::HeardEditEnd(const TestPanel& who, std::uint8_t bank, std::size_t from) const
+// Whether `who` heard an edit of the bank's memory end in the answers from `from` on: a mode other than edit
+// while the memory edited, as it did from the start with `editing`, or after an answer that showed an edit
+// begin. A trigger of another memory's sequence that drives the memory as a tape ends its edit even while a
+// step edits its track, and the step's next element keyword opens a new edit on the same register, so that
+// the mode at the end of the step does not show the end that wrote the register.
+bool ShowSweepRun::HeardEditEnd(const TestPanel& who, std::uint8_t bank, std::size_t from, bool editing) const
 {
     const Target mode = Memo(bank, MemoKeyword::Operation);
     for (std::size_t i = from; i < who.Heard().size(); ++i) {
         const Message& message = who.Heard()[i];
-        if (message.target == mode && message.argClass == ArgClass::Answer && message.value.size() == 1 &&
-            message.value[0] != OP_MODE_EDIT && message.value[0] != OP_MODE_ATL) {
+        if (message.target != mode || message.argClass != ArgClass::Answer || message.value.size() != 1) {
+            continue;
+        }
+        const bool edit = message.value[0] == OP_MODE_EDIT || message.value[0] == OP_MODE_ATL;
+        if (editing && !edit) {
             return true;
         }
+        editing = edit;
     }
     return false;
 }
 
 // An edit of the track writes no register: the edit's register when the edit ends, the undo register on
 // the way. Another memory's edit that a playing sequence's trigger ends writes the register on its preset,
-// and so does the bank's own edit when such a trigger ends it.
+// and so does the bank's own edit when such a trigger ends it: the edit that stood when the step began, or
+// one that the step's element keyword opened on the preset register after a trigger had ended that one
+// already, before the watch began.
 AtEnd ShowSweepRun::WatchEditRegisters(TestPanel& who, std::uint8_t bank)
 {
-    return AtEnd{[this, &who, bank, files = RegisterFiles(), edits = Edits(), heard = who.Heard().size()] {
+    return AtEnd{[this, &who, bank, files = RegisterFiles(), edits = Edits(), preset = PresetRegister(bank),
+                  heard = who.Heard().size()] {
         std::set<std::string> named;
         NameEndedEdits(edits, bank, named);
-        if (const auto own = edits.find(bank);
-            own != edits.end() && own->second >= 0 && HeardEditEnd(who, bank, heard)) {
+        const auto own = edits.find(bank);
+        const int reg = own != edits.end() ? own->second : preset;
+        if (reg >= 0 && HeardEditEnd(who, bank, heard, own != edits.end())) {
             Say("the edit ended meanwhile");
-            named.insert(RegisterFile(bank, own->second));
+            named.insert(RegisterFile(bank, reg));
         }
         CheckRegistersOutside(files, named);
     }};

@@ -405,7 +405,7 @@ private:
     static std::map<std::uint8_t, int> Edits();
     void NameEndedEdits(const std::map<std::uint8_t, int>& before, std::uint8_t bank,
                         std::set<std::string>& named);
-    bool HeardEditEnd(const TestPanel& who, std::uint8_t bank, std::size_t from) const;
+    bool HeardEditEnd(const TestPanel& who, std::uint8_t bank, std::size_t from, bool editing = true) const;
     AtEnd WatchEditRegisters(TestPanel& who, std::uint8_t bank);
     void ElementStep(const Step& step);
     Bytes ElementFields(std::uint8_t bank, const Step& step);

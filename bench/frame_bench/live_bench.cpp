@@ -2,17 +2,13 @@
 // late the field tick comes, each beside a bare loop that does the same in the same run. The bare loops and
 // the sender are host threads of their own and never call into the platform.
 
+#include "live.h"
 #include "measures.h"
 
 #include "mixer/core/objects/cmd_dest_obj.h"
-#include "mixer/core/objects/operation_phase.h"
-#include "mixer/hardware/frame/mainframe_hardware.h"
-#include "mixer/startup/entry.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/task.h"
-#include "support/mixer/test_panel.h"
-#include "support/platform_test.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -24,36 +20,13 @@
 namespace mixer {
 namespace {
 
-constexpr const char* kFrameAddress = "127.0.0.240";
-constexpr const char* kPanelAddress = "127.0.0.241";
-constexpr const char* kBareAddress = "127.0.0.242";
-constexpr int kSecondsToAir = 60;
+using bench::AddressOf;
+using bench::kBareAddress;
+using bench::kFrameAddress;
+using bench::kPanelAddress;
+using bench::PanelSocket;
 
 constexpr test::Target kProgramBus{Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Program};
-
-sockaddr_in AddressOf(const char* address, std::uint16_t port)
-{
-    sockaddr_in socketAddress{};
-    socketAddress.sin_family = AF_INET;
-    socketAddress.sin_port = htons(port);
-    inet_pton(AF_INET, address, &socketAddress.sin_addr);
-    return socketAddress;
-}
-
-// A UDP socket on the panel port of `address`, whose receives give up after a tenth of a second.
-int PanelSocket(const char* address)
-{
-    const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
-    const int on = 1;
-    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    const timeval patience{.tv_sec = 0, .tv_usec = 100'000};
-    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-    const sockaddr_in local = AddressOf(address, test::TestPanel::kPanelPort);
-    if (bind(socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-        ADD_FAILURE() << "cannot bind " << address;
-    }
-    return socket;
-}
 
 // Sends one read of a program bus to `to`, datagram after datagram, from several threads until told to stop.
 // One thread alone sends slower than a bare loop receives.
@@ -143,107 +116,9 @@ private:
     std::thread m_thread;
 };
 
-// Sleeps to absolute deadlines one field apart, as the platform's clock does, and notes how late it wakes.
-class BareTimer
-{
-public:
-    explicit BareTimer(int rate) : m_period(1'000'000'000 / rate)
-    {
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~BareTimer() { Stop(); }
-    BareTimer(const BareTimer&) = delete;
-    BareTimer& operator=(const BareTimer&) = delete;
-
-    std::vector<double> Stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable()) {
-            m_thread.join();
-        }
-        return m_lateness;
-    }
-
-private:
-    void Run()
-    {
-        timespec due{};
-        clock_gettime(CLOCK_MONOTONIC, &due);
-        while (!m_stop) {
-            due.tv_nsec += m_period;
-            if (due.tv_nsec >= 1'000'000'000) {
-                due.tv_nsec -= 1'000'000'000;
-                ++due.tv_sec;
-            }
-            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr);
-            timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            m_lateness.push_back(static_cast<double>(now.tv_sec - due.tv_sec) +
-                                 static_cast<double>(now.tv_nsec - due.tv_nsec) * 1e-9);
-        }
-    }
-
-    long m_period = 0;
-    std::atomic<bool> m_stop = false;
-    std::vector<double> m_lateness;
-    std::thread m_thread;
-};
-
-// Tick lateness as the platform's clock saw it, noted by a clock hook while recording.
-std::vector<double> tickLateness;
-bool recording = false;
-
-class LiveBench : public test::PlatformTest
+class LiveBench : public bench::LiveFrameTest
 {
 protected:
-    LiveBench()
-    {
-        m_config.clock = os::ClockMode::Real;
-        m_config.address = kFrameAddress;
-    }
-
-    void SetUp() override
-    {
-        PlatformTest::SetUp();
-        tickLateness.reserve(100'000);
-        os::clockHookAdd([] {
-            if (recording) {
-                tickLateness.push_back(os::sysUSecTickLate() * 1e-6);
-            }
-        });
-        startMixer();
-        const auto onAir = [] {
-            return operationPhase == OP_NORMAL &&
-                   CMainframeHardware::GetInstance()->IsDMABlockTransferEnabled();
-        };
-        for (int waited = 0; !onAir() && waited < kSecondsToAir * 10; ++waited) {
-            os::taskDelay(os::sysClkRateGet() / 10);
-        }
-        ASSERT_TRUE(onAir()) << "the frame did not come on air";
-        os::taskDelay(2 * os::sysClkRateGet());
-    }
-
-    void TearDown() override
-    {
-        DestroyMixer();
-        PlatformTest::TearDown();
-    }
-
-    // The frame's tick lateness and the bare timer's over `seconds` of whatever runs meanwhile.
-    static std::pair<std::vector<double>, std::vector<double>> Lateness(int seconds)
-    {
-        tickLateness.clear();
-        const std::uint64_t skippedBefore = os::sysClkTicksSkipped();
-        const int failedBefore = CMainframeHardware::s_hwRefreshFailed;
-        BareTimer bare(os::sysClkRateGet());
-        recording = true;
-        os::taskDelay(seconds * os::sysClkRateGet());
-        recording = false;
-        skipped += os::sysClkTicksSkipped() - skippedBefore;
-        skipped += static_cast<std::uint64_t>(CMainframeHardware::s_hwRefreshFailed - failedBefore);
-        return {tickLateness, bare.Stop()};
-    }
-
     static void ReportLateness(const std::string& when, const std::vector<double>& frame,
                                const std::vector<double>& bare)
     {
@@ -254,8 +129,6 @@ protected:
                       bench::Milliseconds(framePercentile), "bare + 0.5 ms",
                       framePercentile <= barePercentile + 0.5e-3);
     }
-
-    static inline std::uint64_t skipped = 0;
 };
 
 TEST_F(LiveBench, LoopbackAndTickLateness)

@@ -6,6 +6,7 @@
 #include "platform/kernel/scheduler.h"
 #include "platform/shell/command.h"
 
+#include <chrono>
 #include <climits>
 
 namespace os {
@@ -14,6 +15,8 @@ namespace {
 class Semaphore
 {
 public:
+    using Clock = std::chrono::steady_clock;
+
     enum class Kind
     {
         Binary,
@@ -62,6 +65,13 @@ public:
 
     void PassOn() { SetOwner(waiters.ReleaseFirst()); }
 
+    SemHoldTimes HoldTimes() const { return m_holds; }
+    void ResetHoldTimes()
+    {
+        m_holds = {};
+        m_heldSince = Clock::now();
+    }
+
     std::string Describe() const
     {
         static constexpr const char* kKindNames[] = {"binary", "counting", "mutex"};
@@ -91,14 +101,34 @@ private:
         if (m_options & SEM_INVERSION_SAFE) {
             waiters.SetHeir(owner);
         }
+        if (owner != m_owner && IsMutex()) {
+            TimeHold(owner);
+        }
         m_owner = owner;
         m_count = owner ? 1 : 0;
+    }
+
+    // Two reads of a cheap clock for each change of owner.
+    void TimeHold(const Task* owner)
+    {
+        const Clock::time_point now = Clock::now();
+        if (m_owner) {
+            const double held = std::chrono::duration<double>(now - m_heldSince).count();
+            m_holds.longest = std::max(m_holds.longest, held);
+            m_holds.total += held;
+            ++m_holds.stretches;
+        }
+        if (owner) {
+            m_heldSince = now;
+        }
     }
 
     Kind m_kind;
     int m_options = 0;
     int m_count = 0;  // of a mutex: how often its owner has taken it
     Task* m_owner = nullptr;
+    Clock::time_point m_heldSince{};
+    SemHoldTimes m_holds;
 };
 
 using Semaphores = HandleTable<SEM_ID, Semaphore>;
@@ -195,6 +225,22 @@ int semOwner(SEM_ID id)
 {
     const Semaphore* semaphore = Immortal<Semaphores>().Find(id);
     return semaphore && semaphore->Owner() ? semaphore->Owner()->id : 0;
+}
+
+SemHoldTimes semHoldTimes(SEM_ID id)
+{
+    const Semaphore* semaphore = Immortal<Semaphores>().Find(id);
+    return semaphore ? semaphore->HoldTimes() : SemHoldTimes{};
+}
+
+STATUS semHoldReset(SEM_ID id)
+{
+    Semaphore* semaphore = Immortal<Semaphores>().Find(id);
+    if (!semaphore || !semaphore->IsMutex()) {
+        return ERROR;
+    }
+    semaphore->ResetHoldTimes();
+    return OK;
 }
 
 STATUS semShow(SEM_ID id)

@@ -4,6 +4,8 @@
 
 #include "platform/kernel/status.h"
 
+#include <cstdint>
+
 namespace os {
 
 using SEM_ID = struct SemaphoreHandle*;
@@ -31,6 +33,20 @@ STATUS semFlush(SEM_ID semaphore);
 
 // The id of the task that owns a mutex, or 0.
 int semOwner(SEM_ID mutex);
+// How long a mutex has been held since its last reset, in seconds of the host's monotonic clock: the
+// longest stretch from one task's first take to its last give, the sum of the stretches, and their count.
+// A stretch ends when the owner gives the mutex up, whether it hands it over between two messages or at the
+// end of its work, so a yield splits it. Only owners' takes and gives are timed, never a recursive take.
+struct SemHoldTimes
+{
+    double longest = 0;
+    double total = 0;
+    std::uint64_t stretches = 0;
+};
+SemHoldTimes semHoldTimes(SEM_ID mutex);
+// Starts the count again; a stretch under way counts from now.
+STATUS semHoldReset(SEM_ID mutex);
+
 // Prints kind, state and waiters.
 STATUS semShow(SEM_ID semaphore);
 

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 
 #include <cerrno>
+#include <chrono>
 
 namespace os {
 namespace {
@@ -115,6 +116,42 @@ TEST_F(TaskTest, MisuseOfSemaphoresIsAPlainError)
     semBCreate(SEM_Q_FIFO, SEM_FULL);  // takes over the slot
     EXPECT_EQ(semTake(mutex, NO_WAIT), ERROR);
     EXPECT_EQ(errno, S_objLib_OBJ_ID_ERROR);
+}
+
+// A stretch runs from an owner's first take to its last give, recursive takes inside it and a hand-over
+// ending one; the busy wait stands for work done under the lock.
+TEST_F(TaskTest, AMutexTimesTheStretchesItIsHeld)
+{
+    const SEM_ID mutex = semMCreate(SEM_Q_PRIORITY);
+    const auto holdFor = [mutex](std::chrono::microseconds work) {
+        semTake(mutex, WAIT_FOREVER);
+        semTake(mutex, WAIT_FOREVER);
+        const auto until = std::chrono::steady_clock::now() + work;
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        semGive(mutex);
+        semGive(mutex);
+    };
+    holdFor(std::chrono::microseconds(3000));
+    holdFor(std::chrono::microseconds(200));
+    SemHoldTimes times = semHoldTimes(mutex);
+    EXPECT_EQ(times.stretches, 2u);
+    EXPECT_GE(times.longest, 3e-3);
+    EXPECT_LT(times.longest, times.total);
+    EXPECT_GE(times.total, 3.2e-3);
+
+    EXPECT_EQ(semHoldReset(mutex), OK);
+    EXPECT_EQ(semHoldTimes(mutex).stretches, 0u);
+    semTake(mutex, WAIT_FOREVER);
+    SpawnTaker("w", 50, mutex);
+    semGive(mutex);
+    times = semHoldTimes(mutex);
+    EXPECT_EQ(times.stretches, 2u) << "the test's stretch and the waiter's, which took it over";
+    EXPECT_LT(times.longest, 3e-3);
+
+    EXPECT_EQ(semHoldReset(semBCreate(SEM_Q_FIFO, SEM_FULL)), ERROR);
+    semDelete(mutex);
+    EXPECT_EQ(semHoldTimes(mutex).stretches, 0u);
 }
 
 TEST_F(TaskTest, OwnerInheritsPriorityAlongAChainUntilTheWaiterGivesUp)

@@ -1,0 +1,410 @@
+// The edit lists of a big show: a register's edit of many tracks, each carried by a reference of the edit's
+// tree to one part of ME1's bank tree, which offers several thousand. Every request that a panel or the
+// editor can ask of such an edit is measured at two sizes.
+
+#include "big_show.h"
+#include "live.h"
+#include "measures.h"
+
+#include "mixer/core/objects/data_base.h"
+#include "mixer/core/scheduling/video_lock.h"
+#include "mixer/recall/memories/memo_state_buffer.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/task.h"
+
+#include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/edit_lists/editor/atl_editor.h"
+#include "mixer/recall/memories/memo_keywords.h"
+#include "mixer/recall/memories/memo_state.h"
+#include "mixer/recall/memories/object/memo.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_node.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_object.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
+#include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
+#include "wire/byte_reader.h"
+
+#include <algorithm>
+#include <map>
+#include <unistd.h>
+
+namespace mixer {
+namespace {
+
+using test::ArgClass;
+using test::Bytes;
+using test::U32;
+
+constexpr std::uint32_t kAll = 0xFFFFFFFF;
+constexpr test::Target kOperation{Cd::ME1, kMemoCo, MemoKeyword::Operation};
+constexpr test::Target kRecall{Cd::ME1, kMemoCo, MemoKeyword::RecallSnapshot};
+constexpr test::Target kSelect{Cd::ME1, kMemoCo, MemoKeyword::Select};
+
+constexpr test::Target Editor(AtlEditorKeyword keyword)
+{
+    return {kAtlEditorAddress, keyword};
+}
+
+// The parts of ME1's bank tree that can each become a track: every node but the root and references.
+std::vector<CMixDescrNode*> BankParts()
+{
+    std::vector<CMixDescrNode*> parts;
+    CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
+    for (CMixDescrPtr cursor(bank, 0); bank != nullptr && *cursor != nullptr; ++cursor) {
+        if (*cursor != bank && !CMixDescrNode::IsReference(*cursor)) {
+            parts.push_back(*cursor);
+        }
+    }
+    return parts;
+}
+
+// One register's edit of `tracks` tracks below a group, beside a second, empty group.
+class BigEdit
+{
+public:
+    BigEdit(test::TestPanel& panel, int tracks, std::uint8_t reg)
+        : m_panel(panel), m_tracks(tracks), m_reg(reg)
+    {
+    }
+
+    template <typename... Values>
+    std::vector<Bytes> Ask(AtlEditorKeyword keyword, AtlEditorKeyword answer, const Values&... values)
+    {
+        return m_panel.Ask({ArgClass::Absolute, Editor(keyword), test::Pack(values...)}, Editor(answer));
+    }
+
+    // The edit's atl id, or 0.
+    std::uint32_t Start()
+    {
+        const std::vector<Bytes> answers = Ask(AtlEditorKeyword::AtlEditStart, AtlEditorKeyword::AtlEdit,
+                                               int{Cd::ME1}, int{kMemoCo}, int{m_reg});
+        m_atlId = answers.size() == 1 ? ByteReader(answers.front()).U32() : 0;
+        test::PlatformTest::RunFields(5);
+        return m_atlId;
+    }
+
+    void Stop()
+    {
+        Ask(AtlEditorKeyword::AtlEditStop, AtlEditorKeyword::Error, U32(m_atlId));
+        test::PlatformTest::RunFields(3);
+    }
+
+    // The references, straight into the edit's tree, and one consolidation for them all.
+    void Build()
+    {
+        test::FrameTest::Locked([this] {
+            CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(m_atlId);
+            ASSERT_NE(timeline, nullptr);
+            const std::vector<CMixDescrNode*> parts = BankParts();
+            ASSERT_GT(parts.size(), static_cast<std::size_t>(m_tracks + 1));
+            auto* group = new CMixDescrObject("GROUP");
+            auto* other = new CMixDescrObject("OTHER");
+            timeline->GetAtlNode().AppendToSubtree(group);
+            timeline->GetAtlNode().AppendToSubtree(other);
+            for (int n = 0; n < m_tracks; ++n) {
+                group->AppendToSubtree(new CMixDescrReference(parts[static_cast<std::size_t>(n)], nullptr));
+            }
+            timeline->ConsolidateTracks();
+            m_bankId = CMixDescrNode::FindTree("JX48ME1")->TrackId();
+            m_spare = parts[static_cast<std::size_t>(m_tracks)]->TrackId();
+            m_group = group->TrackId();
+            m_other = other->TrackId();
+            m_first = group->NthChild(0)->TrackId();
+            m_second = group->NthChild(1)->TrackId();
+        });
+    }
+
+    int Tracks() const
+    {
+        int count = 0;
+        test::FrameTest::Locked([this, &count] {
+            const CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(m_atlId);
+            count = timeline == nullptr ? 0 : timeline->NumberOfTracks();
+        });
+        return count;
+    }
+
+    // The track id of the edit's last child: what a copy to the edit's root made.
+    std::uint32_t LastChild() const
+    {
+        std::uint32_t id = 0;
+        test::FrameTest::Locked([this, &id] {
+            CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(m_atlId);
+            CMixDescrNode* node = timeline == nullptr ? nullptr : timeline->GetAtlNode().GetSubtree(false);
+            for (; node != nullptr && node->GetNext() != nullptr; node = node->GetNext()) {
+            }
+            id = node == nullptr ? 0 : node->TrackId();
+        });
+        return id;
+    }
+
+    test::TestPanel& m_panel;
+    int m_tracks = 0;
+    std::uint8_t m_reg = 0;
+    std::uint32_t m_atlId = 0;
+    std::uint32_t m_bankId = 0;
+    std::uint32_t m_spare = 0;
+    std::uint32_t m_group = 0;
+    std::uint32_t m_other = 0;
+    std::uint32_t m_first = 0;
+    std::uint32_t m_second = 0;
+};
+
+// The measures in the order they run on one edit; each name maps to its cost at each size.
+using Costs = std::map<std::string, std::map<int, bench::LockCost>>;
+
+const std::vector<std::string> kMeasures{
+    "consolidate (a reference added to the edit list)",
+    "copy of one track",
+    "move of one track",
+    "copy of a group of N references",
+    "delete of one track",
+    "delete of a group of N references",
+    "store of the register",
+    "end of the edit of the register",
+    "read of the register (an edit's start)",
+    "recall of the register",
+    "edit of the register by its memory",
+    "store of the register at the end of its memory's edit",
+};
+
+void MeasureEditList(test::FrameTest& test, test::TestPanel& panel, int tracks, std::uint8_t reg,
+                     Costs& costs)
+{
+    BigEdit edit(panel, tracks, reg);
+    ASSERT_NE(edit.Start(), 0u);
+    edit.Build();
+    ASSERT_EQ(edit.Tracks(), tracks + 1) << "the bank's track and one for each reference";
+    const auto measure = [&](std::size_t index, const std::function<void()>& request) {
+        costs[kMeasures[index]][tracks] = bench::Timed(request);
+    };
+    const std::uint32_t atl = edit.m_atlId;
+
+    measure(0, [&] {
+        EXPECT_FALSE(edit.Ask(AtlEditorKeyword::TrackAddChild, AtlEditorKeyword::TrackResponse, U32(atl),
+                              U32(edit.m_group), "ADDED", U32(edit.m_bankId), U32(edit.m_spare), 0)
+                         .empty());
+    });
+    EXPECT_EQ(edit.Tracks(), tracks + 2);
+    measure(1, [&] {
+        EXPECT_FALSE(edit.Ask(AtlEditorKeyword::TrackCopy, AtlEditorKeyword::TrackResponse, U32(atl),
+                              U32(edit.m_first), U32(atl))
+                         .empty());
+    });
+    const std::uint32_t copiedTrack = edit.LastChild();
+    measure(2, [&] {
+        EXPECT_FALSE(edit.Ask(AtlEditorKeyword::TrackMove, AtlEditorKeyword::TrackResponse, U32(atl),
+                              U32(edit.m_second), U32(atl), U32(edit.m_other))
+                         .empty());
+    });
+    measure(3, [&] {
+        EXPECT_FALSE(edit.Ask(AtlEditorKeyword::TrackCopy, AtlEditorKeyword::TrackResponse, U32(atl),
+                              U32(edit.m_group), U32(atl))
+                         .empty());
+    });
+    // The copies refer to parts that have their tracks already: they take none of their own.
+    const std::uint32_t copiedGroup = edit.LastChild();
+    measure(4, [&] {
+        EXPECT_FALSE(edit.Ask(AtlEditorKeyword::TrackDelete, AtlEditorKeyword::TrackResponse, U32(atl),
+                              U32(copiedTrack))
+                         .empty());
+    });
+    measure(5, [&] {
+        EXPECT_FALSE(edit.Ask(AtlEditorKeyword::TrackDelete, AtlEditorKeyword::TrackResponse, U32(atl),
+                              U32(copiedGroup))
+                         .empty());
+    });
+    const int kept = edit.Tracks();
+    EXPECT_EQ(kept, tracks + 2);
+    // What an edit's end and the undo copies of an edit's start write, as a register file's load would
+    // put the edit into the register.
+    measure(6, [&] {
+        test::FrameTest::Locked([&] {
+            CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atl);
+            ASSERT_NE(timeline, nullptr);
+            EXPECT_EQ(CMemo::GetMemo(Cd::ME1, kMemoCo)->WriteRegister(*timeline, reg, 0), 0);
+        });
+    });
+    measure(7, [&] { edit.Stop(); });
+
+    BigEdit again(panel, tracks, reg);
+    measure(8, [&] { EXPECT_NE(again.Start(), 0u); });
+    EXPECT_EQ(again.Tracks(), kept) << "the register holds the edit's tracks";
+    panel.Set(kOperation, OP_MODE_CANCEL);
+    test::PlatformTest::RunFields(5);
+    again.Stop();
+    measure(9, [&] {
+        panel.Event(kRecall, reg, 0xFE, 0xFF);
+        test::PlatformTest::RunFields(5);
+    });
+    panel.Set(kSelect, 1, reg);
+    test::PlatformTest::RunFields(2);
+    measure(10, [&] {
+        panel.Set(kOperation, OP_MODE_EDIT);
+        test::PlatformTest::RunFields(5);
+    });
+    EXPECT_EQ(panel.Read(kOperation), OP_MODE_EDIT);
+    measure(11, [&] {
+        panel.Set(kOperation, OP_MODE_STOP);
+        test::PlatformTest::RunFields(5);
+    });
+    EXPECT_EQ(panel.Read(kOperation), OP_MODE_STOP);
+    EXPECT_TRUE(test.TakeErrors().empty());
+}
+
+}  // namespace
+
+TEST_F(BigShowBench, EditListRequests)
+{
+    const int small = static_cast<int>(bench::Setting("FRAME_BENCH_SMALL_EDIT", 1000));
+    const int large = static_cast<int>(bench::Setting("FRAME_BENCH_LARGE_EDIT", 4000));
+    Costs costs;
+    MeasureEditList(*this, *panel, small, 5, costs);
+    MeasureEditList(*this, *panel, large, 6, costs);
+    for (const std::string& name : kMeasures) {
+        bench::ReportGrowth("edit list: " + name, "tracks", small, costs[name][small], large,
+                            costs[name][large]);
+    }
+}
+
+namespace {
+
+// The same requests on the real clock, at the larger size, each sent as a panel sends it; the measure is
+// how late the field ticks come while the frame serves it.
+class BigShowLiveBench : public bench::LiveFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        LiveFrameTest::SetUp();
+        const VideoLock lock;
+        CMemoStateBuffer::GetInstance(1);
+    }
+
+    // Sends the request and waits until the editor has served everything queued and a few fields ran.
+    static void Serve(int socket, const test::Message& request)
+    {
+        bench::SendMessage(socket, request);
+        for (int field = 0; field < 10 * os::sysClkRateGet(); ++field) {
+            os::taskDelay(1);
+            const VideoLock lock;
+            const auto* editor = FindObject<CAtlEditor>(kAtlEditorAddress);
+            if (field >= 5 && (editor == nullptr || editor->QueuedRequests() == 0)) {
+                break;
+            }
+        }
+        os::taskDelay(5);
+    }
+
+    static void ReportLate(const std::string& measure,
+                           const std::pair<std::vector<double>, std::vector<double>>& ticks)
+    {
+        const auto& [frame, bare] = ticks;
+        const double latest = frame.empty() ? 0 : *std::ranges::max_element(frame);
+        const double bareLatest = bare.empty() ? 0 : *std::ranges::max_element(bare);
+        bench::Report("edit list on the real clock: " + measure + ", latest field tick (" +
+                          std::to_string(frame.size()) + " ticks; bare timer " +
+                          bench::Milliseconds(bareLatest) + ")",
+                      bench::Milliseconds(latest), "bare + 0.5 ms", latest <= bareLatest + 0.5e-3);
+    }
+};
+
+TEST_F(BigShowLiveBench, EditListRequestsLeaveEveryFieldItsTime)
+{
+    const int tracks = static_cast<int>(bench::Setting("FRAME_BENCH_LARGE_EDIT", 4000));
+    constexpr std::uint8_t kRegister = 5;
+    const int socket = bench::PanelSocket(bench::kPanelAddress);
+    const auto editor = [](AtlEditorKeyword keyword, const Bytes& value) {
+        return test::Message{ArgClass::Absolute, Editor(keyword), value};
+    };
+    std::uint32_t atl = 0;
+    std::uint32_t bankId = 0;
+    std::uint32_t spare = 0;
+    std::uint32_t group = 0;
+    std::uint32_t other = 0;
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
+    const auto lastChild = [&atl] {
+        const VideoLock lock;
+        CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atl);
+        CMixDescrNode* node = timeline == nullptr ? nullptr : timeline->GetAtlNode().GetSubtree(false);
+        for (; node != nullptr && node->GetNext() != nullptr; node = node->GetNext()) {
+        }
+        return node == nullptr ? 0 : node->TrackId();
+    };
+    const auto start = [&] {
+        {
+            const VideoLock lock;
+            CAdvancedTimeline::_AtlEditStart(Cd::ME1, kMemoCo, kRegister, kAll, nullptr, nullptr);
+            atl = CAdvancedTimeline::Timelines().back()->GetAtlId();
+        }
+        os::taskDelay(10);
+    };
+    start();
+    {
+        const VideoLock lock;
+        CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atl);
+        ASSERT_NE(timeline, nullptr);
+        const std::vector<CMixDescrNode*> parts = BankParts();
+        ASSERT_GT(parts.size(), static_cast<std::size_t>(tracks + 1));
+        auto* groupNode = new CMixDescrObject("GROUP");
+        auto* otherNode = new CMixDescrObject("OTHER");
+        timeline->GetAtlNode().AppendToSubtree(groupNode);
+        timeline->GetAtlNode().AppendToSubtree(otherNode);
+        for (int n = 0; n < tracks; ++n) {
+            groupNode->AppendToSubtree(new CMixDescrReference(parts[static_cast<std::size_t>(n)], nullptr));
+        }
+        timeline->ConsolidateTracks();
+        bankId = CMixDescrNode::FindTree("JX48ME1")->TrackId();
+        spare = parts[static_cast<std::size_t>(tracks)]->TrackId();
+        group = groupNode->TrackId();
+        other = otherNode->TrackId();
+        first = groupNode->NthChild(0)->TrackId();
+        second = groupNode->NthChild(1)->TrackId();
+    }
+    os::taskDelay(10);
+    const auto request = [&](const std::string& measure, const test::Message& message) {
+        ReportLate(measure, Lateness([&] { Serve(socket, message); }));
+    };
+    request(kMeasures[0], editor(AtlEditorKeyword::TrackAddChild,
+                                 test::Pack(U32(atl), U32(group), "ADDED", U32(bankId), U32(spare), 0)));
+    request(kMeasures[1], editor(AtlEditorKeyword::TrackCopy, test::Pack(U32(atl), U32(first), U32(atl))));
+    const std::uint32_t copiedTrack = lastChild();
+    request(kMeasures[2],
+            editor(AtlEditorKeyword::TrackMove, test::Pack(U32(atl), U32(second), U32(atl), U32(other))));
+    request(kMeasures[3], editor(AtlEditorKeyword::TrackCopy, test::Pack(U32(atl), U32(group), U32(atl))));
+    const std::uint32_t copiedGroup = lastChild();
+    request(kMeasures[4], editor(AtlEditorKeyword::TrackDelete, test::Pack(U32(atl), U32(copiedTrack))));
+    request(kMeasures[5], editor(AtlEditorKeyword::TrackDelete, test::Pack(U32(atl), U32(copiedGroup))));
+    ReportLate(kMeasures[6], Lateness([&] {
+                   {
+                       const VideoLock lock;
+                       CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atl);
+                       ASSERT_NE(timeline, nullptr);
+                       CMemo::GetMemo(Cd::ME1, kMemoCo)->WriteRegister(*timeline, kRegister, 0);
+                   }
+                   os::taskDelay(5);
+               }));
+    request(kMeasures[7], editor(AtlEditorKeyword::AtlEditStop, test::Pack(U32(atl))));
+    ReportLate(kMeasures[8], Lateness([&] { start(); }));
+    bench::SendMessage(socket, {ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_CANCEL})});
+    os::taskDelay(10);
+    request(kMeasures[7] + " that read it", editor(AtlEditorKeyword::AtlEditStop, test::Pack(U32(atl))));
+    const auto memory = [&](const std::string& measure, const test::Message& message) {
+        ReportLate(measure, Lateness([&] {
+                       bench::SendMessage(socket, message);
+                       os::taskDelay(10);
+                   }));
+    };
+    memory(kMeasures[9], {ArgClass::Event, kRecall, test::Pack(int{kRegister}, 0xFE, 0xFF)});
+    bench::SendMessage(socket, {ArgClass::Absolute, kSelect, test::Pack(1, int{kRegister})});
+    os::taskDelay(5);
+    memory(kMeasures[10], {ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_EDIT})});
+    memory(kMeasures[11], {ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})});
+    close(socket);
+    bench::Report("edit list on the real clock: field ticks skipped and refreshes failed",
+                  std::to_string(skipped), "0", skipped == 0);
+}
+
+}  // namespace
+
+}  // namespace mixer

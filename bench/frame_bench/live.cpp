@@ -1,0 +1,144 @@
+#include "live.h"
+
+#include "mixer/core/objects/operation_phase.h"
+#include "mixer/hardware/frame/mainframe_hardware.h"
+#include "mixer/startup/entry.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/task.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace bench {
+namespace {
+
+constexpr int kSecondsToAir = 60;
+
+// Tick lateness as the platform's clock saw it, noted by a clock hook while recording.
+std::vector<double> tickLateness;
+bool recording = false;
+
+}  // namespace
+
+sockaddr_in AddressOf(const char* address, std::uint16_t port)
+{
+    sockaddr_in socketAddress{};
+    socketAddress.sin_family = AF_INET;
+    socketAddress.sin_port = htons(port);
+    inet_pton(AF_INET, address, &socketAddress.sin_addr);
+    return socketAddress;
+}
+
+int PanelSocket(const char* address)
+{
+    const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const int on = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    const timeval patience{.tv_sec = 0, .tv_usec = 100'000};
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    const sockaddr_in local = AddressOf(address, test::TestPanel::kPanelPort);
+    if (bind(socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        ADD_FAILURE() << "cannot bind " << address;
+    }
+    return socket;
+}
+
+void SendMessage(int socket, const test::Message& message)
+{
+    const test::Bytes run = test::Encode(message);
+    const test::Bytes datagram = test::Pack(test::U16(static_cast<int>(run.size())), run);
+    const sockaddr_in to = AddressOf(kFrameAddress, test::TestPanel::kPanelPort);
+    sendto(socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+}
+
+BareTimer::BareTimer(int rate) : m_period(1'000'000'000 / rate)
+{
+    m_thread = std::thread([this] { Run(); });
+}
+
+BareTimer::~BareTimer()
+{
+    Stop();
+}
+
+std::vector<double> BareTimer::Stop()
+{
+    m_stop = true;
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+    return m_lateness;
+}
+
+void BareTimer::Run()
+{
+    timespec due{};
+    clock_gettime(CLOCK_MONOTONIC, &due);
+    while (!m_stop) {
+        due.tv_nsec += m_period;
+        if (due.tv_nsec >= 1'000'000'000) {
+            due.tv_nsec -= 1'000'000'000;
+            ++due.tv_sec;
+        }
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr);
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        m_lateness.push_back(static_cast<double>(now.tv_sec - due.tv_sec) +
+                             static_cast<double>(now.tv_nsec - due.tv_nsec) * 1e-9);
+    }
+}
+
+LiveFrameTest::LiveFrameTest()
+{
+    m_config.clock = os::ClockMode::Real;
+    m_config.address = kFrameAddress;
+}
+
+void LiveFrameTest::SetUp()
+{
+    PlatformTest::SetUp();
+    tickLateness.reserve(100'000);
+    os::clockHookAdd([] {
+        if (recording) {
+            tickLateness.push_back(os::sysUSecTickLate() * 1e-6);
+        }
+    });
+    startMixer();
+    const auto onAir = [] {
+        return mixer::operationPhase == mixer::OP_NORMAL &&
+               mixer::CMainframeHardware::GetInstance()->IsDMABlockTransferEnabled();
+    };
+    for (int waited = 0; !onAir() && waited < kSecondsToAir * 10; ++waited) {
+        os::taskDelay(os::sysClkRateGet() / 10);
+    }
+    ASSERT_TRUE(onAir()) << "the frame did not come on air";
+    os::taskDelay(2 * os::sysClkRateGet());
+}
+
+void LiveFrameTest::TearDown()
+{
+    DestroyMixer();
+    PlatformTest::TearDown();
+}
+
+std::pair<std::vector<double>, std::vector<double>> LiveFrameTest::Lateness(const std::function<void()>& work)
+{
+    tickLateness.clear();
+    const std::uint64_t skippedBefore = os::sysClkTicksSkipped();
+    const int failedBefore = mixer::CMainframeHardware::s_hwRefreshFailed;
+    BareTimer bare(os::sysClkRateGet());
+    recording = true;
+    work();
+    recording = false;
+    skipped += os::sysClkTicksSkipped() - skippedBefore;
+    skipped += static_cast<std::uint64_t>(mixer::CMainframeHardware::s_hwRefreshFailed - failedBefore);
+    return {tickLateness, bare.Stop()};
+}
+
+std::pair<std::vector<double>, std::vector<double>> LiveFrameTest::Lateness(int seconds)
+{
+    return Lateness([seconds] { os::taskDelay(seconds * os::sysClkRateGet()); });
+}
+
+}  // namespace bench

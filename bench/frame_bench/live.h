@@ -1,0 +1,66 @@
+// The whole application on the real clock and real sockets, for the measures that count how late the field
+// tick comes while the frame works. The bare timer and the senders are host threads of their own and never
+// call into the platform.
+#pragma once
+
+#include "support/mixer/test_panel.h"
+#include "support/platform_test.h"
+
+#include <atomic>
+#include <cstdint>
+#include <netinet/in.h>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace bench {
+
+inline constexpr const char* kFrameAddress = "127.0.0.240";
+inline constexpr const char* kPanelAddress = "127.0.0.241";
+inline constexpr const char* kBareAddress = "127.0.0.242";
+
+sockaddr_in AddressOf(const char* address, std::uint16_t port);
+// A UDP socket on the panel port of `address`, whose receives give up after a tenth of a second.
+int PanelSocket(const char* address);
+// Sends one message as a panel does, in a datagram of its own.
+void SendMessage(int socket, const test::Message& message);
+
+// Sleeps to absolute deadlines one field apart, as the platform's clock does, and notes how late it wakes.
+class BareTimer
+{
+public:
+    explicit BareTimer(int rate);
+    ~BareTimer();
+    BareTimer(const BareTimer&) = delete;
+    BareTimer& operator=(const BareTimer&) = delete;
+
+    std::vector<double> Stop();
+
+private:
+    void Run();
+
+    long m_period = 0;
+    std::atomic<bool> m_stop = false;
+    std::vector<double> m_lateness;
+    std::thread m_thread;
+};
+
+// Boots the frame on the real clock and waits until it is on air.
+class LiveFrameTest : public test::PlatformTest
+{
+protected:
+    LiveFrameTest();
+    void SetUp() override;
+    void TearDown() override;
+
+    // Field tick lateness as the frame's clock saw it and as the bare timer did, while `work` runs; the
+    // ticks skipped and the refreshes that failed meanwhile count into `skipped`.
+    static std::pair<std::vector<double>, std::vector<double>> Lateness(const std::function<void()>& work);
+    // The same over `seconds` of whatever runs meanwhile.
+    static std::pair<std::vector<double>, std::vector<double>> Lateness(int seconds);
+
+    static inline std::uint64_t skipped = 0;
+};
+
+}  // namespace bench

@@ -317,6 +317,14 @@ void CMemoStateCdcoTransition::RunWholeTransition(CMixDescrTrackInt16& track, co
     const bool secondBackground = (changes.selectedChanging & Bit(kSecondBackground)) != 0;
     std::int32_t begin = track.BeginValue();
     std::int32_t end = track.EndValue();
+    if (m_wholeTrack == &track && m_wholeReverse != reverse) {
+        // The track still holds the run of the other direction, which says nothing of where this one starts
+        // or ends: it starts from the amounts of the two states, as a track that never ran does.
+        begin = AmountIn(m_pState, kWholeTransition);
+        end = AmountIn(StoredData(), kWholeTransition);
+    }
+    m_wholeTrack = &track;
+    m_wholeReverse = reverse;
     if (reverse) {
         if (begin == kFullAmount) {
             end = 0;

@@ -1,6 +1,6 @@
 // The records of the five bank objects whose store, recall or dissolve needs more than the plain record: the
-// transition, the two wipes, the program/preset crosspoint bus, the keyers and the mask bus. The kinds add no
-// fields; CMemoStateCdco::Make picks one by the object's address.
+// transition, the two wipes, the program/preset crosspoint bus, the keyers and the mask bus. Only the
+// transition keeps something of its own; CMemoStateCdco::Make picks one by the object's address.
 #pragma once
 
 #include "mixer/recall/memories/state_records/memo_state_cdco.h"
@@ -53,6 +53,11 @@ private:
     void InterpolateTrack(CMixDescrTrackInt16& track, const TransiChanges& changes, bool reverse);
     void RunWholeTransition(CMixDescrTrackInt16& track, const TransiChanges& changes, bool reverse);
     void SwapBank(bool presetOn);
+
+    // The whole-transition track that the last preparation ran, and whether it ran it in reverse. Only
+    // compared, never followed: the track belongs to the sequence's description.
+    const CMixDescrTrackInt16* m_wholeTrack = nullptr;
+    bool m_wholeReverse = false;
 };
 
 class CMemoStateCdcoWipe : public CMemoStateCdco

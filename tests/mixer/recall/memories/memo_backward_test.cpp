@@ -1,0 +1,206 @@
+// Backward moves of a memory through keyframe transitions: a step back, a goto back and a reverse play,
+// after whatever moved the memory forward before, show what a play shows at the same place.
+#include "memo_edit_fixture.h"
+#include "mixer/core/objects/data_base.h"
+#include "mixer/recall/memories/memo_keywords.h"
+#include "mixer/transport/vtr_keywords.h"
+#include "mixer/video/transition/object/transi.h"
+
+#include <functional>
+#include <ostream>
+
+namespace mixer::test_memo {
+namespace {
+
+constexpr _TCmdDestObj kMe1Transi{1, 8};
+constexpr Target kTapeMotion{kMe1Memo, VtrKeyword::Tmc};
+constexpr Target kGoto{kMe1Memo, VtrKeyword::Goto};
+constexpr Target kPreset{1, 1, 2};  // ME1's crossbar, preset
+constexpr std::uint8_t kRegister = 13;
+constexpr int kBackgroundA = 1;
+constexpr int kBackgroundB = 2;
+constexpr int kWholeTransition = 15;
+
+// What the bank puts on air: its buses and the amounts of its backgrounds and of the whole transition.
+struct Picture
+{
+    std::uint8_t program = 0;
+    std::uint8_t preset = 0;
+    int backgroundA = 0;
+    int backgroundB = 0;
+    int transition = 0;
+
+    bool operator==(const Picture&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& stream, const Picture& picture)
+{
+    return stream << "program " << int{picture.program} << ", preset " << int{picture.preset} << ", amounts "
+                  << picture.backgroundA << " " << picture.backgroundB << " " << picture.transition;
+}
+
+// ME1's register 13 holds a keyframe of input 5 over a black preset, a wait of 50 frames, a 25-frame
+// transition into a keyframe of input 3 at field 150 and another into a keyframe of input 4 at field 200.
+class MemoBackwardTest : public MemoEditTest
+{
+protected:
+    void SetUp() override
+    {
+        MemoEditTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        panel->Set(kPreset, 0);
+        panel->Set(kProgram, 5);
+        RunFields(2);
+        panel->Event(kStore, kRegister, 0xFE, 0xFF);
+        RunFields(2);
+        Preset(kRegister);
+        Edit();
+        if (HasFatalFailure()) {
+            return;
+        }
+        panel->Set(kCursorIndex, std::uint16_t{3});
+        RunFields(2);
+        panel->Event(kElement, std::uint16_t{3}, kInsert, test::Pack(SeqObjKind::WaitTime, test::U32(50)));
+        RunFields(2);
+        panel->Set(kProgram, 3);
+        RunFields(2);
+        panel->Event(kElement, std::uint16_t{4}, kInsert,
+                     test::Pack(SeqObjKind::Keyframe, test::U32(0), std::uint16_t{0}));
+        RunFields(2);
+        panel->Set(kCursorIndex, std::uint16_t{6});
+        RunFields(2);
+        panel->Set(kProgram, 4);
+        RunFields(2);
+        panel->Event(kElement, std::uint16_t{6}, kInsert,
+                     test::Pack(SeqObjKind::Keyframe, test::U32(0), std::uint16_t{0}));
+        RunFields(2);
+        ASSERT_EQ(Kinds(), (std::vector<std::uint8_t>{
+                               SeqObjKind::SequenceStart, SeqObjKind::TransitionLinear, SeqObjKind::Keyframe,
+                               SeqObjKind::WaitTime, SeqObjKind::TransitionLinear, SeqObjKind::Keyframe,
+                               SeqObjKind::TransitionLinear, SeqObjKind::Keyframe, SeqObjKind::SequenceEnd}));
+        Stop();
+    }
+
+    void Stop()
+    {
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(2);
+        Preset(kRegister);
+    }
+
+    void Tape(std::uint8_t command, int fields = 2)
+    {
+        panel->Set(kTapeMotion, command);
+        RunFields(fields);
+    }
+
+    void Goto(int field)
+    {
+        const BcdTime at = TBinaryTime(std::int32_t{field}).ToBcd();
+        panel->Set(kGoto, static_cast<std::uint8_t>(GotoTarget::Timecode), at[0], at[1], at[2], at[3]);
+        RunFields(4);
+    }
+
+    int Position() const { return static_cast<int>(TBinaryTime(memo->State().vtrCtl.tc).Fields()); }
+
+    Picture Shown()
+    {
+        const CTransiCoreParam& param = *FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam();
+        return {.program = panel->Read<Bytes>(kProgram).front(),
+                .preset = panel->Read<Bytes>(kPreset).front(),
+                .backgroundA = param.GetCompAmount(kBackgroundA),
+                .backgroundB = param.GetCompAmount(kBackgroundB),
+                .transition = param.GetCompAmount(kWholeTransition)};
+    }
+
+    // What a play from the start shows at `field`: a goto from stop, which plays forward from the start,
+    // and a step for an odd field.
+    Picture PlayedTo(int field)
+    {
+        Stop();
+        Goto(field - field % 2);
+        if (field % 2 != 0) {
+            Tape(VTRCTL_STEP_FORWARD);
+        }
+        EXPECT_EQ(Position(), field) << "the forward play";
+        return Shown();
+    }
+};
+
+// Each backward motion follows a forward one that left the transitions prepared for forward play; the
+// memory then stands at a field inside the transition from input 5 to input 3, or at the start. The last
+// case goes the other way round.
+TEST_F(MemoBackwardTest, ABackwardMoveShowsWhatThePlayShowsThere)
+{
+    struct Case
+    {
+        const char* motion;
+        std::function<void()> move;
+    };
+    const Case cases[] = {
+        {"a step back from the keyframe of input 3",
+         [&] {
+             Goto(150);
+             Tape(VTRCTL_STEP_BACK);
+         }},
+        {"steps back across the keyframe of input 3",
+         [&] {
+             Goto(180);
+             for (int step = 0; step < 40; ++step) {
+                 Tape(VTRCTL_STEP_BACK, 1);
+             }
+         }},
+        {"a goto back",
+         [&] {
+             Goto(180);
+             Goto(130);
+         }},
+        {"a reverse play after a goto",
+         [&] {
+             Goto(150);
+             Tape(VTRCTL_REV_PLAY, 20);
+             Tape(VTRCTL_STOP);
+         }},
+        {"a reverse play after a hold",
+         [&] {
+             Tape(VTRCTL_PLAY, 160);
+             Tape(VTRCTL_STOP, 10);
+             Tape(VTRCTL_REV_PLAY, 40);
+             Tape(VTRCTL_STOP);
+         }},
+        {"a reverse play straight after a forward play",
+         [&] {
+             Tape(VTRCTL_PLAY, 170);
+             Tape(VTRCTL_REV_PLAY, 50);
+             Tape(VTRCTL_STOP);
+         }},
+        {"a reverse play run to the start",
+         [&] {
+             Tape(VTRCTL_PLAY, 180);
+             Tape(VTRCTL_REV_PLAY, 250);
+             EXPECT_EQ(memo->State().operationMode, OP_MODE_STOP) << "the reverse play ran out";
+             EXPECT_EQ(Position(), 0);
+         }},
+        {"a forward play after a reverse play from the end",
+         [&] {
+             Tape(VTRCTL_REV_PLAY, 90);
+             Tape(VTRCTL_STOP);
+             Tape(VTRCTL_PLAY, 60);
+             Tape(VTRCTL_STOP);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.motion);
+        Stop();
+        c.move();
+        const int at = Position();
+        const Picture moved = Shown();
+        SCOPED_TRACE(testing::Message() << "at field " << at);
+        EXPECT_EQ(moved, PlayedTo(at));
+    }
+}
+
+}  // namespace
+}  // namespace mixer::test_memo

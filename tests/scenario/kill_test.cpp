@@ -119,7 +119,11 @@ protected:
     std::string InRoot(const std::string& name) const { return m_root + "/" + name; }
 
     // What the killed program sent is no answer to the next one.
-    static void DropWhatCame(HostPanel& panel) { panel.Await({0xFF, 0xFF, 0xFF}, 100); }
+    static void DropWhatCame(HostPanel& panel)
+    {
+        panel.Await({0xFF, 0xFF, 0xFF}, 100);
+        panel.Forget();
+    }
 
     // Sends a source and waits for its feedback.
     static bool Switch(HostPanel& panel, Bus& bus, int source, Clock::time_point deadline)
@@ -198,13 +202,13 @@ protected:
             return false;
         }
         reg.underWay = source;
-        panel.Send({ArgClass::Event,
-                    {kMe2Memo, MemoKeyword::StoreSnapshot},
-                    Pack(static_cast<std::uint8_t>(reg.number), 0xFE, 0xFF)});
+        const Message store{ArgClass::Event,
+                            {kMe2Memo, MemoKeyword::StoreSnapshot},
+                            Pack(static_cast<std::uint8_t>(reg.number), 0xFE, 0xFF)};
         const Target dir{kMe2Memo, MemoKeyword::Dir};
-        panel.Send({ArgClass::Read, dir, Pack(static_cast<std::uint8_t>(reg.number))});
         const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0 || !panel.Await(dir, static_cast<int>(left))) {
+        if (left <= 0 || !panel.ReadAfter({store}, dir, Pack(static_cast<std::uint8_t>(reg.number)),
+                                          static_cast<int>(left))) {
             return false;
         }
         reg.stored = source;
@@ -216,11 +220,10 @@ protected:
     // Saves an effect of bank 1's transform engine; a read of the engine after it comes once it is written.
     bool SaveEffect(HostPanel& panel, int effect, Clock::time_point deadline)
     {
-        panel.Send({ArgClass::Absolute, kStoreEffect, Pack(static_cast<std::uint8_t>(effect))});
+        const Message save{ArgClass::Absolute, kStoreEffect, Pack(static_cast<std::uint8_t>(effect))};
         const Target recalled{Cd::ME1, CTEMaster::kCo, TEMasterKeyword::RecallRegister};
-        panel.Send({ArgClass::Read, recalled, {}});
         const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0 || !panel.Await(recalled, static_cast<int>(left))) {
+        if (left <= 0 || !panel.ReadAfter({save}, recalled, {}, static_cast<int>(left))) {
             return false;
         }
         if (std::filesystem::exists(InRoot(EffectFile(effect)))) {

@@ -197,6 +197,7 @@ TEST_F(MemoryKillTest, EachStartAfterAKillDuringAStoreHasTheOldOrTheNewRegister)
         frame.Signal(SIGKILL);
         EXPECT_EQ(frame.Wait(), 128 + SIGKILL);
         panel.Await({0xFF, 0xFF, 0xFF}, 100);
+        panel.Forget();
     }
 }
 

@@ -151,6 +151,30 @@ TEST_F(StateFileTest, AnAreaFileWithOtherRecordsIsRefused)
     EXPECT_EQ(ShellValue("CheckState"), CVideoState::GetInstance()->GetObjectCount());
 }
 
+// The area holds what stands on air: a file that is refused leaves every byte of it as it was, also the bytes
+// that came before the fault.
+TEST_F(StateFileTest, AnAreaFileTooLongOrCutShortChangesNothing)
+{
+    const std::string good = client.Get("/state_mf.bin").value();
+    panel->Set(kLevel, 7);
+    const struct
+    {
+        std::string file;
+        const char* error;
+    } cases[] = {
+        {good + std::string(1000, 'x'), "illegal file size!"},
+        {good.substr(0, good.size() - 1), "does not match the records of VIDSTATE"},
+    };
+    for (const auto& [file, error] : cases) {
+        SCOPED_TRACE(error);
+        EXPECT_FALSE(client.Put("/state_mf.bin", file));
+        ExpectError(error);
+        RunFields(2);
+        EXPECT_EQ(panel->Read(kLevel), 7);
+        EXPECT_EQ(dial->driven, 7);
+    }
+}
+
 // The emergency save needs that.
 TEST_F(StateFileTest, TheAreaFilesCanBeReadWhileAnotherTaskHoldsTheLock)
 {

@@ -22,6 +22,9 @@ constexpr Target System(SystemKeyword keyword)
     return {kSystemObject, keyword};
 }
 
+// A loaded machine answers late, but not this late: past it the frame is taken never to answer.
+constexpr auto kLateAnswerPatience = std::chrono::seconds(30);
+
 }  // namespace
 
 HostPanel::HostPanel(const std::string& address, const std::string& frame, std::uint16_t port)
@@ -110,26 +113,56 @@ bool HostPanel::AwaitAll(std::vector<Target> targets, int timeoutMs)
     }
 }
 
-std::optional<Message> HostPanel::Read(Target target, const Bytes& value)
+std::optional<Message> HostPanel::Read(Target target, const Bytes& value, int timeoutMs)
 {
-    m_inbox.clear();
-    Send({ArgClass::Read, target, value});
+    return ReadAfter({}, target, value, timeoutMs);
+}
+
+std::optional<Message> HostPanel::ReadAfter(const std::vector<Message>& before, Target target,
+                                            const Bytes& value, int timeoutMs)
+{
+    Drain();
+    std::vector<Message> run = before;
+    run.push_back({ArgClass::Read, target, value});
+    Send(run);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        std::optional<Message> message = Await(target, 5000);
-        if (!message || message->argClass == ArgClass::Answer) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        std::optional<Message> message = Await(target, static_cast<int>(std::max<long>(left.count(), 0)));
+        if (!message) {
+            m_late.push_back({target, std::chrono::steady_clock::now() + kLateAnswerPatience});
+            return std::nullopt;
+        }
+        if (message->argClass == ArgClass::Answer && !message->multicast) {
             return message;
         }
     }
 }
 
+void HostPanel::Drain()
+{
+    for (std::size_t socket = 0; socket < m_sockets.size(); ++socket) {
+        ReceiveAll(socket);
+    }
+    m_inbox.clear();
+}
+
+void HostPanel::Forget()
+{
+    Drain();
+    m_late.clear();
+}
+
 int HostPanel::Open(std::uint32_t address, std::uint16_t port)
 {
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     const int on = 1;
     const sockaddr_in local{AF_INET, htons(port), {address}, {}};
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
     EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof(local)), 0);
     m_sockets.push_back({fd, POLLIN, 0});
+    m_group.push_back(IN_MULTICAST(ntohl(address)));
     return fd;
 }
 
@@ -152,19 +185,31 @@ bool HostPanel::Receive(int timeoutMs)
     if (poll(m_sockets.data(), m_sockets.size(), timeoutMs) <= 0) {
         return false;
     }
-    for (pollfd& socket : m_sockets) {
-        if ((socket.revents & POLLIN) == 0) {
-            continue;
+    for (std::size_t socket = 0; socket < m_sockets.size(); ++socket) {
+        if ((m_sockets[socket].revents & POLLIN) != 0) {
+            ReceiveAll(socket);
         }
+    }
+    return true;
+}
+
+// One datagram at a time from each socket would let a busy group fall behind the own socket by ever more.
+void HostPanel::ReceiveAll(std::size_t socket)
+{
+    for (;;) {
         std::array<std::uint8_t, 4000> buffer{};
         sockaddr_in from{};
         socklen_t fromSize = sizeof(from);
-        const auto size = recvfrom(socket.fd, buffer.data(), buffer.size(), 0,
+        const auto size = recvfrom(m_sockets[socket].fd, buffer.data(), buffer.size(), 0,
                                    reinterpret_cast<sockaddr*>(&from), &fromSize);
+        if (size < 0) {
+            return;
+        }
         if (size < 2 || from.sin_addr.s_addr != m_frame) {
             continue;
         }
-        for (const Message& message : Decode(mixer::ByteSpan(buffer).subspan(2, size - 2))) {
+        for (Message& message : Decode(mixer::ByteSpan(buffer).subspan(2, size - 2))) {
+            message.multicast = m_group[socket];
             const bool ping = message.target == System(SystemKeyword::DDPing);
             m_pingsSeen += ping ? 1 : 0;
             if (ping && !m_silent) {
@@ -172,9 +217,27 @@ bool HostPanel::Receive(int timeoutMs)
                                    Pack(message.As<std::uint16_t>(), m_address, 0)};
                 SendTo(from.sin_addr.s_addr, ntohs(from.sin_port), {pong});
             }
-            m_inbox.push_back(message);
+            if (!TakenAsLate(message)) {
+                m_inbox.push_back(message);
+            }
         }
     }
+}
+
+// The answer to a read that was given up is no answer to the next one.
+bool HostPanel::TakenAsLate(const Message& message)
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(m_late, [now](const LateRead& read) { return read.forgetAt < now; });
+    if (message.argClass != ArgClass::Answer || message.multicast) {
+        return false;
+    }
+    const auto late =
+        std::ranges::find_if(m_late, [&](const LateRead& read) { return read.target == message.target; });
+    if (late == m_late.end()) {
+        return false;
+    }
+    m_late.erase(late);
     return true;
 }
 

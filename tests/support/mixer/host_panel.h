@@ -1,11 +1,14 @@
 // A panel on the host's own sockets, for tests that run the `frame` program on real time. It answers the
-// frame's pings, and keeps what it hears until a test asks for it.
+// frame's pings, and keeps what it hears until a test asks for it. It listens on its own address and on the
+// groups, and two sockets keep no order between them: a message heard on a group may be older than an answer
+// heard on the own socket after it, so a read takes only what the frame sends to this panel alone.
 #pragma once
 
 #include "support/mixer/test_panel.h"
 
 #include <poll.h>
 
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
@@ -40,8 +43,18 @@ public:
     // The next message for `target`. What comes before it goes to `before`, if given, or is dropped.
     std::optional<Message> Await(Target target, int timeoutMs = 60'000,
                                  std::vector<Message>* before = nullptr);
-    // The answer to a read, without a value of its own.
-    std::optional<Message> Read(Target target, const Bytes& value = {});
+    // The answer to a read, without a value of its own: what the frame sends back to this panel alone after
+    // the read. What came before the read is dropped, and so are the answers to earlier reads that came too
+    // late for their own.
+    std::optional<Message> Read(Target target, const Bytes& value = {}, int timeoutMs = 5000);
+    // Sends `before` and then the read, in one datagram, and gives the read's answer: it comes after the
+    // frame has taken all of `before`.
+    std::optional<Message> ReadAfter(const std::vector<Message>& before, Target target,
+                                     const Bytes& value = {}, int timeoutMs = 5000);
+    // Drops whatever has come so far, from every socket.
+    void Drain();
+    // The same, and no read waits for its answer any longer: for a frame that has gone.
+    void Forget();
     // Each of `targets`, in any order; what else comes meanwhile is dropped.
     bool AwaitAll(std::vector<Target> targets, int timeoutMs = 60'000);
     // Waits for the next datagram from the frame or any other; false when none came in time.
@@ -55,13 +68,24 @@ private:
     int Open(std::uint32_t address, std::uint16_t port);
     void SendTo(std::uint32_t address, std::uint16_t port, const std::vector<Message>& messages) const;
     bool Receive(int timeoutMs);
+    // Reads every datagram that waits on the socket, without waiting.
+    void ReceiveAll(std::size_t socket);
+    bool TakenAsLate(const Message& message);
 
     std::uint32_t m_address = 0;
     std::uint32_t m_frame = 0;
     std::vector<pollfd> m_sockets;
+    std::vector<bool> m_group;  // beside m_sockets: the socket hears a group
     std::deque<Message> m_inbox;
     bool m_silent = false;
     int m_pingsSeen = 0;
+    // Reads that were given up before their answer came: their answers come first.
+    struct LateRead
+    {
+        Target target;
+        std::chrono::steady_clock::time_point forgetAt;
+    };
+    std::vector<LateRead> m_late;
 };
 
 }  // namespace test

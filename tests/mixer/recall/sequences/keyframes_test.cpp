@@ -1,6 +1,7 @@
 #include "seq_test_memo.h"
 
 #include "mixer/core/objects/data_base.h"
+#include "mixer/recall/memories/editing/memo_clipboard.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/state_records/memo_state_cdco.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_object.h"
@@ -20,11 +21,15 @@
 #include "mixer/video/keyer/key_state.h"
 #include "support/mixer/frame_test.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace mixer {
@@ -1090,6 +1095,158 @@ TEST(Keyframe, APurgeOfAWholeListKeepsAndDropsWhatTheStepByStepWalksDo)
             ASSERT_EQ(copied->GetVideoObjectCount(), reference->GetVideoObjectCount());
         }
         ASSERT_EQ(StatesOf(list), StatesOf(reference));
+    }
+}
+
+// Every element of the list in order; for each keyframe whether it is purged, whether its buffer holds its
+// entries, and the state of each object that play in either direction recalls there.
+struct ListState
+{
+    std::vector<std::uint8_t> kinds;
+    std::vector<bool> purged;
+    std::vector<bool> layouts;
+    std::vector<std::optional<Bytes>> recalled;
+    bool operator==(const ListState&) const = default;
+};
+
+ListState StateOfList(const CSequenceObject* first)
+{
+    ListState state;
+    for (const CSequenceObject* at = first; at != nullptr; at = at->GetNextObject(0)) {
+        state.kinds.push_back(at->TypeCode());
+        const auto* keyframe = dynamic_cast<const CSeqKeyframe*>(at);
+        if (keyframe == nullptr) {
+            continue;
+        }
+        state.purged.push_back(keyframe->IsPurged());
+        state.layouts.push_back(
+            KeyframeLayoutHolds(keyframe->GetKeyframeData(), keyframe->GetKeyframeDataSize(),
+                                keyframe->GetVideoObjectCount(), keyframe->GetPurgedCdcos()));
+        for (const _TCmdDestObj cdco : {kA, kB, _TCmdDestObj{1, 0x22}}) {
+            for (const EPlayDirection direction : {PLAY_FORWARD, PLAY_REVERSE}) {
+                const std::uint8_t* const entry = keyframe->GetKeyframeData(cdco, 1, direction, 0);
+                state.recalled.push_back(
+                    entry == nullptr ? std::nullopt
+                                     : std::optional<Bytes>(Bytes(entry + E::HeadSize,
+                                                                  entry + E::HeadSize + E::Length(entry))));
+            }
+        }
+    }
+    return state;
+}
+
+// A bank track as a panel builds it: the start, a transition and a keyframe for each state, the end. Each
+// state gives the values of three objects; 0 leaves the object out.
+class BankTrack
+{
+public:
+    explicit BankTrack(const std::vector<std::array<std::uint8_t, 3>>& states)
+    {
+        m_elements.push_back(std::make_unique<CSeqStartEndSymbol>(nullptr, PLAY_FORWARD));
+        for (const auto& state : states) {
+            m_elements.push_back(std::make_unique<CSeqTransition>(nullptr, 10));
+            m_elements.push_back(KeyframeOf(state));
+        }
+        m_elements.push_back(std::make_unique<CSeqStartEndSymbol>(nullptr, PLAY_REVERSE));
+        for (std::size_t index = 1; index < m_elements.size(); ++index) {
+            m_elements[index - 1]->Append(m_elements[index].get(), 0);
+        }
+    }
+    BankTrack(const BankTrack&) = delete;
+    BankTrack& operator=(const BankTrack&) = delete;
+    ~BankTrack()
+    {
+        // What a paste brought is the test's to delete.
+        std::set<const CSequenceObject*> own;
+        for (const auto& element : m_elements) {
+            own.insert(element.get());
+        }
+        for (CSequenceObject* at = First(); at != nullptr;) {
+            CSequenceObject* const next = at->GetNextObject(0);
+            if (!own.contains(at)) {
+                at->Remove();
+                delete at;
+            }
+            at = next;
+        }
+    }
+
+    static std::unique_ptr<CSeqKeyframe> KeyframeOf(const std::array<std::uint8_t, 3>& state)
+    {
+        Bytes data;
+        int count = 0;
+        for (std::size_t object = 0; object < state.size(); ++object) {
+            if (state[object] != 0) {
+                const Bytes entry = Entry(1, static_cast<std::uint8_t>(0x20 + object), {state[object]});
+                data.insert(data.end(), entry.begin(), entry.end());
+                ++count;
+            }
+        }
+        return Keyframe(data, count);
+    }
+
+    CSequenceObject* First() const { return m_elements.front().get(); }
+    CSequenceObject* At(std::size_t index) const { return m_elements.at(index).get(); }
+
+private:
+    std::vector<std::unique_ptr<CSequenceObject>> m_elements;
+};
+
+TEST(Keyframe, APasteOfAWholeClipboardPurgesOnceAndPlaysWhatPastesOfOneKeyframeAtATimeDo)
+{
+    using States = std::vector<std::array<std::uint8_t, 3>>;
+    const States track{{1, 1, 1}, {1, 2, 1}, {1, 2, 1}, {2, 2, 1}, {2, 2, 0}, {2, 2, 0}};
+    struct Case
+    {
+        const char* name;
+        States clipboard;
+        std::size_t place;  // the element the paste goes in front of
+    };
+    const std::vector<Case> cases{
+        {"alike, into the middle", {{2, 2, 1}, {2, 2, 1}, {2, 2, 1}, {2, 2, 1}}, 7},
+        {"each its own, into the middle", {{1, 2, 1}, {3, 2, 1}, {3, 1, 1}, {0, 1, 2}, {1, 2, 1}}, 7},
+        {"in front of the first transition", {{1, 1, 1}, {1, 1, 1}, {2, 1, 0}}, 1},
+        {"in front of the end", {{2, 2, 0}, {2, 1, 0}, {2, 1, 0}, {1, 1, 1}}, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto fill = [&c](CMemoClipboard& clipboard) {
+            int position = 0;
+            for (const auto& state : c.clipboard) {
+                ASSERT_TRUE(clipboard.Cut(new CSeqTransition(nullptr, 10), position++));
+                ASSERT_TRUE(clipboard.Cut(BankTrack::KeyframeOf(state).release(), position++));
+            }
+        };
+        BankTrack pasted(track);
+        CSequenceObject::PurgeKeyframeData(pasted.First());
+        CMemoClipboard clipboard(nullptr);
+        fill(clipboard);
+        EXPECT_EQ(clipboard.Paste(pasted.At(c.place), 1, pasted.First()),
+                  2 * static_cast<int>(c.clipboard.size()));
+
+        // The same copies pasted one pair at a time, the track purged behind each keyframe.
+        BankTrack reference(track);
+        CSequenceObject::PurgeKeyframeData(reference.First());
+        for (const auto& state : c.clipboard) {
+            CMemoClipboard one(nullptr);
+            ASSERT_TRUE(one.Cut(new CSeqTransition(nullptr, 10), 0));
+            ASSERT_TRUE(one.Cut(BankTrack::KeyframeOf(state).release(), 1));
+            EXPECT_EQ(one.Paste(reference.At(c.place), 1, reference.First()), 2);
+        }
+        // And never purged: every keyframe holds what it recalls.
+        BankTrack whole(track);
+        CMemoClipboard unpurged(nullptr);
+        fill(unpurged);
+        unpurged.Paste(whole.At(c.place), 0, nullptr);
+
+        const ListState state = StateOfList(pasted.First());
+        const ListState expected = StateOfList(reference.First());
+        EXPECT_EQ(state.kinds, expected.kinds);
+        EXPECT_EQ(state.purged, expected.purged);
+        EXPECT_THAT(state.purged, ::testing::Each(true));
+        EXPECT_THAT(state.layouts, ::testing::Each(true));
+        EXPECT_EQ(state.recalled, expected.recalled);
+        EXPECT_EQ(state.recalled, StateOfList(whole.First()).recalled);
     }
 }
 

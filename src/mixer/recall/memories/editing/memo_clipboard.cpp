@@ -22,6 +22,7 @@ void CMemoClipboard::Purge()
     m_entries.clear();
     m_current = m_entries.end();
     m_keyframe->Delete();
+    m_gathered = false;
     m_editStart = false;
 }
 
@@ -29,15 +30,25 @@ void CMemoClipboard::Purge()
 // first made whole from it, since the common part is about to change.
 void CMemoClipboard::GatherKeyframe(CSeqKeyframe& taken)
 {
-    if (m_keyframe->GetVideoObjectCount() == 0) {
+    if (!m_gathered) {
         m_keyframe->Accumulate(taken, 1, 0);
+        m_gathered = true;
+        return;
+    }
+    // Once the keyframes taken share nothing, no later one shares anything with all of them: it stays whole.
+    // Taken for the common part, its data would go into every keyframe pasted.
+    if (m_keyframe->GetVideoObjectCount() == 0) {
         return;
     }
     CSeqKeyframe combined(*m_keyframe, taken, 1);
-    for (Entry& entry : m_entries) {
-        auto* const keyframe = dynamic_cast<CSeqKeyframe*>(entry.element.get());
-        if (keyframe != nullptr && keyframe->IsInternalKeyframe()) {
-            keyframe->Accumulate(*m_keyframe, 0, 0);
+    // What the common part loses goes back into every keyframe taken before; when it loses nothing, they
+    // stay as they are, and a long clipboard is not walked for each cut.
+    if (m_keyframe->GetKeyframeData() != nullptr) {
+        for (Entry& entry : m_entries) {
+            auto* const keyframe = dynamic_cast<CSeqKeyframe*>(entry.element.get());
+            if (keyframe != nullptr && keyframe->IsInternalKeyframe()) {
+                keyframe->Accumulate(*m_keyframe, 0, 0);
+            }
         }
     }
     m_keyframe->Delete();
@@ -88,6 +99,7 @@ int CMemoClipboard::Paste(CSequenceObject* cursor, std::uint8_t restore, CSequen
         return 0;
     }
     int pasted = 0;
+    bool keyframes = false;
     for (const Entry& entry : m_entries) {
         CSequenceObject* const copy = entry.element->TrackObjectClip(0, 0, 0);
         if (copy == nullptr) {
@@ -101,15 +113,17 @@ int CMemoClipboard::Paste(CSequenceObject* cursor, std::uint8_t restore, CSequen
             whole->Accumulate(*m_keyframe, 0, 0);
         }
         cursor->Insert(copy, restore);
-        if (keyframe && restore != 0 && first != nullptr) {
-            CSequenceObject::PurgeKeyframeData(first);
-        }
+        keyframes = keyframes || keyframe;
         if (copy->IsLoopBegin(PLAY_FORWARD)) {
             copy->Disconnect();
         } else if (copy->IsLoopEnd(PLAY_FORWARD)) {
             copy->Connect();
         }
         ++pasted;
+    }
+    // One purge for the whole paste: the copies go in whole, and each purge walks the whole track.
+    if (keyframes && restore != 0 && first != nullptr) {
+        CSequenceObject::PurgeKeyframeData(first);
     }
     return pasted;
 }

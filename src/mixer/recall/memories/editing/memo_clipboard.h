@@ -55,6 +55,7 @@ private:
     Entries m_entries;
     Entries::iterator m_current = m_entries.end();
     bool m_editStart = false;
+    bool m_gathered = false;  // a keyframe taken shares the clipboard keyframe
     std::unique_ptr<CSeqKeyframe> m_keyframe;
 };
 

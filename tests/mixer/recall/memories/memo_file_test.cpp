@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace mixer {
 namespace {
@@ -333,6 +334,33 @@ TEST(MemoObjects, AContainerThatIsGoneNoLongerCountsForTheSelfContainmentCheck)
     outer.reset();
     EXPECT_FALSE(inner.Recursive(1, &nested));
     EXPECT_FALSE(inner.Recursive(2, nullptr));
+}
+
+TEST(MemoObjects, AContainerFoundAnewIsTheOneThatCountsWhenEitherGoes)
+{
+    auto first = std::make_unique<CMemoObject>(0);
+    auto second = std::make_unique<CMemoObject>(0);
+    EXPECT_FALSE(first->Recursive(5, nullptr));
+    EXPECT_FALSE(second->Recursive(6, nullptr));
+    CMemoObject nested(0);
+    CMemoObject inner(0);
+    EXPECT_FALSE(nested.Recursive(1, first.get()));
+    EXPECT_FALSE(nested.Recursive(1, second.get()));
+    // The object it was found in before goes: the one it is in now still counts.
+    first.reset();
+    EXPECT_TRUE(inner.Recursive(6, &nested));
+    second.reset();
+    EXPECT_FALSE(inner.Recursive(6, &nested));
+    // Many objects come and go around them, oldest and newest alike.
+    std::vector<std::unique_ptr<CMemoObject>> others;
+    for (int n = 0; n < 50; ++n) {
+        others.push_back(std::make_unique<CMemoObject>(0));
+    }
+    EXPECT_FALSE(inner.Recursive(2, others.back().get()));
+    others.front().reset();
+    others.back().reset();
+    EXPECT_FALSE(inner.Recursive(3, nullptr));
+    EXPECT_FALSE(inner.Recursive(3, &nested));
 }
 
 }  // namespace

@@ -3,18 +3,22 @@
 #include "mixer/recall/memories/files/input_stream.h"
 #include "mixer/recall/memories/files/output_stream.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <list>
 
 namespace mixer {
 namespace {
 
 // Every memory object alive, oldest first: the self-containment check looks for containers from the newest.
-std::list<CMemoObject*>& MemoObjects()
+struct MemoObjectChain
 {
-    static std::list<CMemoObject*> s_pMemoObjects;
+    CMemoObject* oldest = nullptr;
+    CMemoObject* newest = nullptr;
+};
+
+MemoObjectChain& MemoObjects()
+{
+    static MemoObjectChain s_pMemoObjects;
     return s_pMemoObjects;
 }
 
@@ -25,7 +29,7 @@ constexpr int kFirstNamesVersion = 2;
 
 CMemoObject::CMemoObject(std::uint8_t allocateNames)
 {
-    MemoObjects().push_back(this);
+    Link();
     if (allocateNames != 0) {
         AllocateNames();
     }
@@ -33,17 +37,50 @@ CMemoObject::CMemoObject(std::uint8_t allocateNames)
 
 CMemoObject::~CMemoObject()
 {
-    std::list<CMemoObject*>& objects = MemoObjects();
-    if (const auto at = std::find(objects.begin(), objects.end(), this); at != objects.end()) {
-        objects.erase(at);
+    Unlink();
+    if (m_pContainer != nullptr) {
+        --m_pContainer->m_containedObjects;
     }
     // An extern sequence cut into a clipboard outlives the sequence it was found in; the self-containment
-    // check walks containers, so none may keep pointing at this one.
-    for (CMemoObject* object : objects) {
+    // check walks containers, so none may keep pointing at this one. Keyframes contain nothing, so the
+    // chain is walked only for the few objects that something names as its container.
+    for (CMemoObject* object = MemoObjects().oldest; object != nullptr && m_containedObjects > 0;
+         object = object->m_pNewer) {
         if (object->m_pContainer == this) {
             object->m_pContainer = nullptr;
+            --m_containedObjects;
         }
     }
+}
+
+void CMemoObject::Link()
+{
+    MemoObjectChain& chain = MemoObjects();
+    m_pOlder = chain.newest;
+    m_pNewer = nullptr;
+    if (chain.newest != nullptr) {
+        chain.newest->m_pNewer = this;
+    } else {
+        chain.oldest = this;
+    }
+    chain.newest = this;
+}
+
+void CMemoObject::Unlink()
+{
+    MemoObjectChain& chain = MemoObjects();
+    if (m_pOlder != nullptr) {
+        m_pOlder->m_pNewer = m_pNewer;
+    } else if (chain.oldest == this) {
+        chain.oldest = m_pNewer;
+    }
+    if (m_pNewer != nullptr) {
+        m_pNewer->m_pOlder = m_pOlder;
+    } else if (chain.newest == this) {
+        chain.newest = m_pOlder;
+    }
+    m_pOlder = nullptr;
+    m_pNewer = nullptr;
 }
 
 void CMemoObject::AllocateNames()
@@ -172,14 +209,22 @@ bool CMemoObject::Recursive(std::uint8_t reg, const CMemoObject* container)
 {
     if (container == nullptr) {
         // The newest objects first: a register that was just loaded is the likeliest container.
-        std::list<CMemoObject*>& objects = MemoObjects();
-        objects.remove(this);
-        const auto found = std::find_if(objects.rbegin(), objects.rend(),
-                                        [this](const CMemoObject* object) { return object->Contains(this); });
-        container = found != objects.rend() ? *found : nullptr;
-        objects.push_back(this);
+        Unlink();
+        for (const CMemoObject* object = MemoObjects().newest; object != nullptr; object = object->m_pOlder) {
+            if (object->Contains(this)) {
+                container = object;
+                break;
+            }
+        }
+        Link();
+    }
+    if (m_pContainer != nullptr) {
+        --m_pContainer->m_containedObjects;
     }
     m_pContainer = container;
+    if (m_pContainer != nullptr) {
+        ++m_pContainer->m_containedObjects;
+    }
     m_register = reg;
     for (const CMemoObject* at = m_pContainer; at != nullptr; at = at->m_pContainer) {
         if (at->m_register == reg) {

@@ -65,7 +65,15 @@ public:
     static void strncpy0(char* dst, const char* src, int size);
 
 private:
+    void Link();
+    void Unlink();
+
+    // Every memory object alive is linked, oldest first, so that one leaves the chain at once however many
+    // keyframes a long track holds.
+    CMemoObject* m_pOlder = nullptr;
+    CMemoObject* m_pNewer = nullptr;
     const CMemoObject* m_pContainer = nullptr;  // the object that contains this one, as Recursive found it
+    mutable int m_containedObjects = 0;         // how many objects name this one as their container
     std::uint8_t m_register = 255;              // 255 unknown
     std::uint8_t m_namesAllocated = 0;
     std::array<char, kShortNameSize> m_pShortName{};

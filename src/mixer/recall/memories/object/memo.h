@@ -376,8 +376,8 @@ private:
     void SendElements(std::uint16_t startIndex, std::uint16_t stopIndex);
     // Element indices travel as 16 bits.
     static constexpr std::uint32_t kLastElementIndex = 0xFFFF;
-    // Answers the track's element `index` as a SequenceObject keyword; null, and nothing sent, past the end.
-    const CSequenceObject* SendElement(const CSequence& track, std::uint32_t index, Route route);
+    // Answers the element, which stands at `index` of its track, as a SequenceObject keyword.
+    void SendElement(const CSequenceObject& element, std::uint32_t index, Route route);
     void SendElementRange(const CSequence& track, std::uint32_t first, std::uint32_t last, Route route);
     int CopyFile(std::uint8_t from, std::uint8_t to, std::string_view newName);
     int ReassignFile(std::uint8_t from, std::uint8_t to);

@@ -433,11 +433,13 @@ bool CMemo::KwSeqObjectRequestActuate(CVideoObjectMsg& msg)
     }
     const bool cut = wanted > count - first;
     const std::uint32_t last = first + static_cast<std::uint32_t>(cut ? count - first : wanted) - 1;
-    for (std::uint32_t index = first; index <= kLastElementIndex; ++index) {
-        const CSequenceObject* element = SendElement(*track, index, Route::Sender);
-        if (element == nullptr || (index >= last && (!cut || element->IsSequenceEnd(PLAY_FORWARD)))) {
+    const CSequenceObject* element = track->GetObject(first);
+    for (std::uint32_t index = first; element != nullptr && index <= kLastElementIndex; ++index) {
+        SendElement(*element, index, Route::Sender);
+        if (index >= last && (!cut || element->IsSequenceEnd(PLAY_FORWARD))) {
             break;
         }
+        element = element->GetNextObject(0);
     }
     return true;
 }

@@ -176,26 +176,29 @@ void CMemo::SendElements(std::uint16_t startIndex, std::uint16_t stopIndex)
     SendElementRange(*track, startIndex, stopIndex, Route::Panels);
 }
 
+// The run is walked along the list: a lookup by index for each element would step over every element
+// before it again.
 void CMemo::SendElementRange(const CSequence& track, std::uint32_t first, std::uint32_t last, Route route)
 {
-    for (std::uint32_t index = first; index <= last; ++index) {
-        if (SendElement(track, index, route) == nullptr) {
+    if (first > last) {
+        return;
+    }
+    const CSequenceObject* element = track.GetObject(static_cast<int>(first));
+    for (std::uint32_t index = first; element != nullptr; element = element->GetNextObject(0)) {
+        SendElement(*element, index, route);
+        if (index == last) {
             return;
         }
+        ++index;
     }
 }
 
-const CSequenceObject* CMemo::SendElement(const CSequence& track, std::uint32_t index, Route route)
+void CMemo::SendElement(const CSequenceObject& element, std::uint32_t index, Route route)
 {
-    const CSequenceObject* element = track.GetObject(static_cast<int>(index));
-    if (element == nullptr) {
-        return nullptr;
-    }
     m_pCommandSender->New(AC_ANSWER, m_tCdCo, MemoKeyword::SequenceObject, static_cast<std::uint16_t>(index),
                           std::uint8_t{0});
-    element->AppendTo(*m_pCommandSender);
+    element.AppendTo(*m_pCommandSender);
     m_pCommandSender->DoSend(route);
-    return element;
 }
 
 }  // namespace mixer

@@ -1,0 +1,275 @@
+// The long tracks of a big show: ME1's register holds a bank track of many keyframes, each with its
+// transition, and a panel edits, stores, reads, recalls and plays it. A track holds up to 65,535 elements;
+// every request that a panel can ask of one is measured at two sizes.
+#include "big_show.h"
+#include "live.h"
+#include "measures.h"
+
+#include "mixer/core/objects/cmd_dest_obj.h"
+#include "mixer/core/scheduling/video_lock.h"
+#include "mixer/recall/memories/editing/memo_clipboard.h"
+#include "mixer/recall/memories/memo_keywords.h"
+#include "mixer/recall/memories/memo_state.h"
+#include "mixer/recall/memories/object/memo.h"
+#include "mixer/recall/sequences/elements/element_kinds.h"
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/recall/sequences/transitions/seq_transition.h"
+#include "mixer/transport/vtr_keywords.h"
+#include "platform/kernel/task.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <unistd.h>
+
+namespace mixer {
+namespace {
+
+using test::ArgClass;
+using test::Target;
+
+constexpr _TCmdDestObj kMe1Memo{Cd::ME1, kMemoCo};
+constexpr Target kSelect{kMe1Memo, MemoKeyword::Select};
+constexpr Target kOperation{kMe1Memo, MemoKeyword::Operation};
+constexpr Target kStore{kMe1Memo, MemoKeyword::StoreSnapshot};
+constexpr Target kRecall{kMe1Memo, MemoKeyword::RecallSnapshot};
+constexpr Target kElement{kMe1Memo, MemoKeyword::SequenceObject};
+constexpr Target kUndoEdit{kMe1Memo, MemoKeyword::UndoEdit};
+constexpr Target kModifyAll{kMe1Memo, MemoKeyword::ModifyAllKeyframes};
+constexpr Target kTape{kMe1Memo, VtrKeyword::Tmc};
+constexpr Target kProgram{Cd::ME1, BankCo::Crossbar, 1};
+constexpr std::uint8_t kRegister = 5;
+constexpr _TCmdDestObj kDefineMemo{0xFE, 0xFF};
+
+// Keyword 33's edit operations.
+constexpr std::uint8_t kCut = 5;
+constexpr std::uint8_t kPaste = 7;
+constexpr std::uint8_t kClipboard = 0;
+constexpr std::uint8_t kCutClipboard = 1;
+constexpr std::uint8_t kWorkingTimeline = 255;
+constexpr std::uint16_t kTransitionFrames = 10;
+constexpr int kFieldsOfPlay = 50;
+constexpr int kKeyframeStates = 4;
+
+const std::vector<std::string> kMeasures{
+    "paste of N/2 elements into a track of N/2",
+    "cut of one keyframe",
+    "modify all keyframes",
+    "undo of the last edit",
+    "store of the register (the end of the edit)",
+    "read of the register (an edit's start)",
+    "recall of the register",
+    "a field of play of the register",
+};
+
+// The request of each measure, as a panel sends it.
+test::Message PasteRequest(std::uint16_t before)
+{
+    return {ArgClass::Event, kElement, test::Pack(before, kPaste, kClipboard)};
+}
+
+test::Message CutRequest(std::uint16_t index)
+{
+    return {ArgClass::Event, kElement, test::Pack(index, kCut, kCutClipboard)};
+}
+
+// The durations only: every transition gets another time.
+test::Message ModifyAllRequest()
+{
+    return {ArgClass::Event, kModifyAll,
+            test::Pack(kWorkingTimeline, CMemo::MODIFY_REPEAT, CMemo::MODIFY_DURATIONS_ONLY,
+                       std::uint8_t{255}, std::uint8_t{255}, std::uint16_t{kTransitionFrames + 5},
+                       std::uint16_t{0xFFFF})};
+}
+
+// Keyframes of a few states of the bank, which the track repeats in turn, as a show's track goes back and
+// forth between its looks.
+class KeyframeStates
+{
+public:
+    void Capture(CMemo& memo)
+    {
+        auto keyframe = std::make_unique<CSeqKeyframe>(&memo, std::uint16_t{1}, std::uint32_t{0});
+        memo.Store(kDefineMemo, keyframe.get(), 1);
+        m_states.push_back(std::move(keyframe));
+    }
+
+    // Clipboard 0 gets `pairs` transitions and keyframes: what a paste then puts into the track.
+    void Fill(CMemo& memo, int pairs) const
+    {
+        CMemoClipboard* const clipboard = memo.Clipboard(kClipboard);
+        clipboard->Purge();
+        for (int pair = 0; pair < pairs; ++pair) {
+            clipboard->Cut(new CSeqTransition(&memo, kTransitionFrames), 2 * pair);
+            clipboard->Cut(new CSeqKeyframe(*m_states[static_cast<std::size_t>(pair) % m_states.size()]),
+                           2 * pair + 1);
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<CSeqKeyframe>> m_states;
+};
+
+using Costs = std::map<std::string, std::map<int, bench::LockCost>>;
+
+std::uint16_t ElementCount()
+{
+    return CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co)->State().numSeqObjects.Get();
+}
+
+std::uint8_t TapeState()
+{
+    return CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co)->State().vtrCtl.tmcState;
+}
+
+std::uint8_t OperationMode()
+{
+    return CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co)->State().operationMode;
+}
+
+void MeasureTrack(test::FrameTest& test, test::TestPanel& panel, int elements, Costs& costs)
+{
+    CMemo* const memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
+    ASSERT_NE(memo, nullptr);
+    KeyframeStates states;
+    for (int state = 0; state < kKeyframeStates; ++state) {
+        panel.Set(kProgram, 5 + state);
+        test::PlatformTest::RunFields(2);
+        test::FrameTest::Locked([&] { states.Capture(*memo); });
+    }
+    panel.Event(kStore, kRegister, 0xFE, 0xFF);
+    test::PlatformTest::RunFields(2);
+    panel.Set(kSelect, CMemo::MEMO_PRESET, kRegister);
+    panel.Set(kOperation, OP_MODE_EDIT);
+    test::PlatformTest::RunFields(2);
+    ASSERT_EQ(OperationMode(), OP_MODE_EDIT);
+
+    // Half the track first, then as much again pasted into its middle.
+    const int pairs = elements / 4;
+    test::FrameTest::Locked([&] { states.Fill(*memo, pairs); });
+    panel.Event(kElement, static_cast<std::uint16_t>(ElementCount() - 1), kPaste, kClipboard);
+    test::PlatformTest::RunFields(2);
+    const int half = ElementCount();
+    ASSERT_EQ(half, 2 * pairs + 4);
+    const auto measure = [&](std::size_t index, const std::function<void()>& request) {
+        costs[kMeasures[index]][elements] = bench::Timed(request);
+    };
+    const auto send = [&](const test::Message& message, int fields) {
+        panel.SendRun({message});
+        test::PlatformTest::RunFields(fields);
+    };
+
+    measure(0, [&] { send(PasteRequest(static_cast<std::uint16_t>(half / 2)), 2); });
+    const int whole = ElementCount();
+    EXPECT_EQ(whole, half + 2 * pairs);
+    measure(1, [&] { send(CutRequest(static_cast<std::uint16_t>(whole / 2)), 2); });
+    EXPECT_EQ(ElementCount(), whole - 2);
+    measure(2, [&] { send(ModifyAllRequest(), 2); });
+    measure(3, [&] { send({ArgClass::Event, kUndoEdit, {}}, 2); });
+    EXPECT_EQ(ElementCount(), whole - 2) << "the undo takes back the change of all keyframes";
+    measure(4, [&] { send({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 5); });
+    EXPECT_EQ(OperationMode(), OP_MODE_STOP);
+    measure(5, [&] { send({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_EDIT})}, 5); });
+    EXPECT_EQ(ElementCount(), whole - 2) << "the register holds the edited track";
+    panel.Set(kOperation, OP_MODE_STOP);
+    test::PlatformTest::RunFields(2);
+    measure(6, [&] { send({ArgClass::Event, kRecall, test::Pack(int{kRegister}, 0xFE, 0xFF)}, 5); });
+    panel.Set(kTape, int{VTRCTL_PLAY});
+    test::PlatformTest::RunFields(5);
+    EXPECT_EQ(TapeState(), VTRCTL_PLAY);
+    measure(7, [&] { test::PlatformTest::RunFields(kFieldsOfPlay); });
+    EXPECT_EQ(TapeState(), VTRCTL_PLAY) << "the track plays on through the fields measured";
+    panel.Set(kTape, int{VTRCTL_STOP});
+    panel.Set(kOperation, OP_MODE_STOP);
+    test::PlatformTest::RunFields(5);
+    EXPECT_TRUE(test.TakeErrors().empty());
+}
+
+}  // namespace
+
+TEST_F(BigShowBench, KeyframeRequests)
+{
+    const int small = static_cast<int>(bench::Setting("FRAME_BENCH_SMALL_TRACK", 1000));
+    const int large = static_cast<int>(bench::Setting("FRAME_BENCH_LARGE_TRACK", 10000));
+    Costs costs;
+    MeasureTrack(*this, *panel, small, costs);
+    MeasureTrack(*this, *panel, large, costs);
+    for (const std::string& name : kMeasures) {
+        bench::ReportGrowth("long track: " + name, "elements", small, costs[name][small], large,
+                            costs[name][large]);
+    }
+}
+
+namespace {
+
+// The same requests on the real clock, at the larger size, each sent as a panel sends it; the measure is
+// how late the field ticks come while the frame serves it.
+class BigShowKeyframeLiveBench : public bench::LiveFrameTest
+{
+protected:
+    static void ReportLate(const std::string& measure,
+                           const std::pair<std::vector<double>, std::vector<double>>& ticks)
+    {
+        const auto& [frame, bare] = ticks;
+        const double latest = frame.empty() ? 0 : *std::ranges::max_element(frame);
+        const double bareLatest = bare.empty() ? 0 : *std::ranges::max_element(bare);
+        bench::Report("long track on the real clock: " + measure + ", latest field tick (" +
+                          std::to_string(frame.size()) + " ticks; bare timer " +
+                          bench::Milliseconds(bareLatest) + ")",
+                      bench::Milliseconds(latest), "bare + 0.5 ms", latest <= bareLatest + 0.5e-3);
+    }
+};
+
+TEST_F(BigShowKeyframeLiveBench, KeyframeRequestsLeaveEveryFieldItsTime)
+{
+    const int elements = static_cast<int>(bench::Setting("FRAME_BENCH_LARGE_TRACK", 10000));
+    const int socket = bench::PanelSocket(bench::kPanelAddress);
+    const auto sendAndWait = [socket](const test::Message& message, int fields) {
+        bench::SendMessage(socket, message);
+        os::taskDelay(fields);
+    };
+    CMemo* memo = nullptr;
+    {
+        const VideoLock lock;
+        memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
+    }
+    ASSERT_NE(memo, nullptr);
+    KeyframeStates states;
+    for (int state = 0; state < kKeyframeStates; ++state) {
+        sendAndWait({ArgClass::Absolute, kProgram, test::Pack(5 + state)}, 3);
+        const VideoLock lock;
+        states.Capture(*memo);
+    }
+    sendAndWait({ArgClass::Event, kStore, test::Pack(int{kRegister}, 0xFE, 0xFF)}, 5);
+    sendAndWait({ArgClass::Absolute, kSelect, test::Pack(int{CMemo::MEMO_PRESET}, int{kRegister})}, 3);
+    sendAndWait({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_EDIT})}, 5);
+    const int pairs = elements / 4;
+    {
+        const VideoLock lock;
+        ASSERT_EQ(OperationMode(), OP_MODE_EDIT);
+        states.Fill(*memo, pairs);
+    }
+    sendAndWait(PasteRequest(static_cast<std::uint16_t>(ElementCount() - 1)), 20);
+    const auto request = [&](std::size_t index, const test::Message& message, int fields) {
+        ReportLate(kMeasures[index], Lateness([&] { sendAndWait(message, fields); }));
+    };
+    request(0, PasteRequest(static_cast<std::uint16_t>(ElementCount() / 2)), 20);
+    request(1, CutRequest(static_cast<std::uint16_t>(ElementCount() / 2)), 10);
+    request(2, ModifyAllRequest(), 10);
+    request(3, {ArgClass::Event, kUndoEdit, {}}, 10);
+    request(4, {ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 10);
+    request(5, {ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_EDIT})}, 10);
+    sendAndWait({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 10);
+    request(6, {ArgClass::Event, kRecall, test::Pack(int{kRegister}, 0xFE, 0xFF)}, 10);
+    sendAndWait({ArgClass::Absolute, kTape, test::Pack(int{VTRCTL_PLAY})}, 5);
+    ReportLate(kMeasures[7], Lateness([] { os::taskDelay(kFieldsOfPlay); }));
+    sendAndWait({ArgClass::Absolute, kTape, test::Pack(int{VTRCTL_STOP})}, 5);
+    sendAndWait({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 5);
+    close(socket);
+    bench::Report("long track on the real clock: field ticks skipped and refreshes failed",
+                  std::to_string(skipped), "0", skipped == 0);
+}
+
+}  // namespace
+
+}  // namespace mixer

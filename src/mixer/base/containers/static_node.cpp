@@ -125,6 +125,22 @@ void* CStaticNode::Alloc(std::size_t size)
     return operator new(RoundUp(size, std::max<std::size_t>(std::bit_floor(size) / kSizesPerPowerOfTwo, 1)));
 }
 
+std::size_t CStaticNode::UsedBytes()
+{
+    return ThePool().usedBytes;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> CStaticNode::UsedBlocks()
+{
+    std::vector<std::pair<std::size_t, std::size_t>> blocks;
+    for (const auto& [size, cache] : ThePool().caches) {
+        if (cache.used != 0) {
+            blocks.emplace_back(size, cache.used);
+        }
+    }
+    return blocks;
+}
+
 void ShowNodes()
 {
     const Pool& pool = ThePool();

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 namespace mixer {
 
@@ -17,6 +19,11 @@ public:
     // Raw blocks, in four sizes to each power of two. Free accepts null.
     static void* Alloc(std::size_t size);
     static void Free(void* block) { operator delete(block); }
+
+    // What the blocks in use take, headers included: counted as blocks come and go, so asking costs nothing.
+    static std::size_t UsedBytes();
+    // For a report: each block size that has blocks in use, with their count.
+    static std::vector<std::pair<std::size_t, std::size_t>> UsedBlocks();
 };
 
 // Lets a standard container take its nodes from there.

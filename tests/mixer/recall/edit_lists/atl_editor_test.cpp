@@ -1,5 +1,7 @@
 #include "mixer/recall/edit_lists/editor/atl_editor.h"
 
+#include "mixer/base/containers/static_node.h"
+
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/files/byte_streams.h"
 #include "mixer/recall/memories/memo_keywords.h"
@@ -415,6 +417,53 @@ TEST_F(AtlEditorTest, EditsOfAnEditThatItsMemoryPlaysLeaveThePlaySound)
     Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStop, AtlEditorKeyword::Error, U32(atlId));
     RunFields(3);
     EXPECT_EQ(panel->Read(kOperation), OP_MODE_STOP);
+}
+
+// What a cut or a copy keeps for the next paste belongs to the track it was taken from, and goes with it when
+// the edit ends: edit after edit, the node pool holds no more than before the first.
+TEST_F(AtlEditorTest, TheClipListOfAnEditGoesWhenTheEditEnds)
+{
+    constexpr test::Target kOperation{Cd::ME1, kMemoCo, MemoKeyword::Operation};
+    const auto used = [] {
+        std::size_t bytes = 0;
+        Locked([&bytes] { bytes = CStaticNode::UsedBytes(); });
+        return bytes;
+    };
+    const auto send = [this](AtlEditorKeyword keyword, const Bytes& value) {
+        panel->SendRun({{ArgClass::Absolute, Editor(keyword), value}});
+        RunFields(2);
+    };
+    // Copy, cut that leaves a wait, cut that closes the gap.
+    for (const int mode : {2, 3, 4}) {
+        SCOPED_TRACE(mode);
+        std::size_t before = 0;
+        for (int round = 0; round < 3; ++round) {
+            const std::vector<Bytes> started =
+                Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart, AtlEditorKeyword::AtlEdit,
+                        int{Cd::ME1}, int{kMemoCo}, 5);
+            ASSERT_EQ(started.size(), 1u);
+            const std::uint32_t atlId = ByteReader(started.front()).U32();
+            const Bytes bytes = TrackData(atlId);
+            ByteReader data(bytes);
+            data.Skip(4 + 2);
+            const std::uint32_t track = data.U32();
+            for (int n = 0; n < 2; ++n) {
+                send(AtlEditorKeyword::TrackInsertKeyframe,
+                     test::Pack(U32(atlId), 0, 1, U32(5), U32(3), U16(1), U32(track)));
+            }
+            send(AtlEditorKeyword::TrackClipRange,
+                 test::Pack(U32(atlId), mode, U32(kAll), U32(kAll), U32(0), U32(20), U16(1), U32(track)));
+            Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStop, AtlEditorKeyword::Error, U32(atlId));
+            RunFields(3);
+            ASSERT_EQ(panel->Read(kOperation), OP_MODE_STOP);
+            // The first round may leave what a first edit sets up once.
+            if (round == 0) {
+                before = used();
+            } else {
+                EXPECT_EQ(used(), before) << "round " << round;
+            }
+        }
+    }
 }
 
 TEST_F(AtlEditorTest, ErrorsCarryTheRequestsKeywordAndTheirCode)

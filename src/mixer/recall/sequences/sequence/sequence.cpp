@@ -97,6 +97,8 @@ void CSequence::ReplaceElement(const CSequenceObject* old, CSequenceObject* repl
 CSequence::~CSequence()
 {
     Delete();
+    // The clip list outlives every reset of the sequence, but not the sequence.
+    EmptyClipBoard(m_pTrackClipList);
     CStaticNode::Free(m_pathName);
     // A track dropped in the middle of a transition never reaches the release at its end.
     if (CMemoStateBuffer* buffer = CMemoStateBuffer::GetInstance(0); buffer != nullptr) {

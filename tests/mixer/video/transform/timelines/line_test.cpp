@@ -3,9 +3,11 @@
 #include "test_level_object.h"
 #include "timeline_fixture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace mixer::test_tl {
 namespace {
@@ -197,6 +199,63 @@ TEST_F(KeyframeLineTest, InsertingBeforeTheStartMovesTheLineAndDeletingClosesThe
     at = CTLTime(-10);
     Line().resync(at, kTLResyncFollow, local);
     EXPECT_EQ(Line().deleteKeyFrame(CTLTime(0), kTLKFDeleteKeep), kTLPosBeforeStart);
+}
+
+// A shift moves each keyframe with its own bytes and its keyframe stop, on or back, and one that would land
+// on a time that another keyframe holds stops the shift there, leaving that one and those still to move.
+TEST_F(KeyframeLineTest, AShiftMovesEachKeyframeWithItsBytesAndStopsAtATimeTaken)
+{
+    const auto contents = [this] {
+        std::vector<std::pair<double, std::vector<std::uint8_t>>> line;
+        for (const auto& [time, keyframe] : Line().keyframes()) {
+            line.emplace_back(time.get(), std::vector<std::uint8_t>(keyframe.getBuf(),
+                                                                    keyframe.getBuf() + keyframe.getSize()));
+        }
+        return line;
+    };
+    struct Case
+    {
+        std::vector<double> times;
+        double from;
+        double amount;
+        std::vector<double> moved;  // the times afterwards, in the order of the keyframes before
+    };
+    const Case cases[] = {
+        {{0, 300, 600, 900}, 300, 150, {0, 450, 750, 1050}},
+        {{0, 300, 600, 900}, 600, -200, {0, 300, 400, 700}},
+        {{0, 100, 500, 550}, 500, -450, {0, 100, 50, 550}},  // 550 would land on 100
+        {{0, 300, 600}, 300, -300, {0, 300, 600}},           // 300 would land on 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        Effect().deleteEffect();
+        for (std::size_t n = 0; n < c.times.size(); ++n) {
+            object.SetSize(static_cast<float>(n + 1));
+            Insert(c.times[n]);
+        }
+        const auto before = contents();
+        ASSERT_EQ(before.size(), c.times.size());
+        ASSERT_GT(before.back().second.size(), 0U);
+        Line().shiftKeyframes(CTLTime(c.from), CTLTime(c.amount), true);
+        std::vector<std::pair<double, std::vector<std::uint8_t>>> expected;
+        for (std::size_t n = 0; n < before.size(); ++n) {
+            expected.emplace_back(c.moved[n], before[n].second);
+        }
+        std::ranges::sort(expected);
+        EXPECT_EQ(contents(), expected);
+    }
+
+    Effect().deleteEffect();
+    for (const double time : {0.0, 300.0, 600.0}) {
+        object.SetSize(static_cast<float>(time));
+        Insert(time);
+    }
+    Line().insertTrigger(CTriggerData(300, kTriggerActionKeyframeStop));
+    Line().shiftKeyframes(CTLTime(300), CTLTime(150), true);
+    ASSERT_EQ(Line().triggers().size(), 1U);
+    EXPECT_EQ(Line().triggers().front().getTriggerTime().get(), 450);
+    const int offset = Line().boundList().front()->getOffset() + TPathMemLayout<1>::kPath + 12;
+    EXPECT_EQ(Bytes<std::uint8_t>(450, offset), kTLPathCurvePause);
 }
 
 TEST_F(KeyframeLineTest, ADurationMovesTheLaterKeyframesAndARangeModifyStaysInItsRange)

@@ -212,21 +212,31 @@ void CTimeline::shiftKeyframes(const CTLTime& from, const CTLTime& amount, bool 
     localShiftKeyframes(first, CTLTime(amount.get() * mScale));
 }
 
+// A shift keeps the order of the keyframes it moves, so each one is taken out of the line and put back under
+// its new time right beside the one moved before it: the nodes and their buffers stay, and the whole shift
+// is linear in the keyframes it moves. A new time that another keyframe holds already stops the shift there:
+// that keyframe stays where it was, and so do those still to move (the earlier ones when moving on, the later
+// ones when moving back).
 bool CTimeline::localShiftKeyframes(KFIter first, const CTLTime& amount)
 {
     if (amount == CTLTime(0) || first == mKFLine.end()) {
         return true;
     }
-    const auto moveOne = [this, &amount](KFIter keyframe) -> bool {
+    // `next` is where the keyframe belongs under its new time: before the one moved last when moving on, and
+    // before the first one still to move when moving back. It is where the moved one lies afterwards.
+    const auto moveOne = [this, &amount](KFIter keyframe, KFIter& next) -> bool {
         const CTLTime oldTime = keyframe->first;
         const CTLTime newTime(oldTime.get() + amount.get());
-        auto [moved, inserted] = mKFLine.try_emplace(newTime);
-        if (!inserted) {
+        KFLine::node_type node = mKFLine.extract(keyframe);
+        node.key() = newTime;
+        const KFIter moved = mKFLine.insert(next, std::move(node));
+        if (!node.empty()) {
+            node.key() = oldTime;
+            mKFLine.insert(next, std::move(node));
             return false;
         }
-        moved->second.takeFrom(keyframe->second);
+        next = moved;
         const std::int32_t pathType = readKFPathType(moved);
-        mKFLine.erase(keyframe);
         if (pathType == kTLPathEasedPause || pathType == kTLPathCurvePause) {
             editTrigger(oldTime, CTriggerData(newTime.get(), kTriggerActionKeyframeStop), kTriggerEditMove);
         }
@@ -234,10 +244,11 @@ bool CTimeline::localShiftKeyframes(KFIter first, const CTLTime& amount)
     };
     if (amount > CTLTime(0)) {
         const CTLTime firstTime = first->first;
+        KFIter next = mKFLine.end();
         for (auto keyframe = std::prev(mKFLine.end());;) {
             const bool last = keyframe->first == firstTime;
             const KFIter before = last ? mKFLine.end() : std::prev(keyframe);
-            if (!moveOne(keyframe)) {
+            if (!moveOne(keyframe, next)) {
                 return false;
             }
             if (last) {
@@ -247,14 +258,13 @@ bool CTimeline::localShiftKeyframes(KFIter first, const CTLTime& amount)
         }
         return true;
     }
-    std::vector<CTLTime> times;
-    for (auto keyframe = first; keyframe != mKFLine.end(); ++keyframe) {
-        times.push_back(keyframe->first);
-    }
-    for (const CTLTime& time : times) {
-        if (!moveOne(mKFLine.find(time))) {
+    for (auto keyframe = first; keyframe != mKFLine.end();) {
+        KFIter next = std::next(keyframe);
+        const KFIter following = next;
+        if (!moveOne(keyframe, next)) {
             return false;
         }
+        keyframe = following;
     }
     return true;
 }

@@ -7,11 +7,6 @@
 
 namespace mixer {
 
-double CTLTime::key() const
-{
-    return std::trunc((mTime + 0.0005) * 1000);
-}
-
 void CTLTime::fieldIncrementVariable(float speed)
 {
     const double fieldsPerSecond = mIs60Hz ? 60 : 50;

@@ -4,6 +4,7 @@
 // A plain value without a lock.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace mixer {
@@ -63,8 +64,9 @@ public:
     void testTimecode();
 
 private:
-    // The key that all comparisons use: thousandths of a unit, rounded.
-    double key() const;
+    // The key that all comparisons use: thousandths of a unit, rounded. Every search of a keyframe line
+    // compares through it.
+    double key() const { return std::trunc((mTime + 0.0005) * 1000); }
 
     double mTime = 0;
     bool mIs60Hz = true;

@@ -170,7 +170,10 @@ std::uint16_t CTimelineLevelDataView::unbufferFromTransport(const CTimelineTrans
 
 bool CTimelinesProjectedView::insert(double time)
 {
-    return mKeyframes.emplace(time, 0).second;
+    // The levels give their keyframes in order: each one most often goes at the end.
+    const std::size_t before = mKeyframes.size();
+    mKeyframes.emplace_hint(mKeyframes.end(), time, 0);
+    return mKeyframes.size() != before;
 }
 
 void CTimelinesProjectedView::numberKeyframes()

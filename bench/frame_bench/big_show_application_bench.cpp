@@ -1,0 +1,118 @@
+// The application of a big show: a store of it to the server and a load of it back, with a quarter of the
+// effect slots of ME1 and with every one of them holding an effect as long as its file allows. The effects
+// are what an application carries most of: each slot's file travels in the bank's archive, and a load
+// replaces every effect of the bank.
+
+#include "big_show.h"
+#include "big_show_effect.h"
+#include "measures.h"
+
+#include "mixer/application/control/app_control_keywords.h"
+#include "mixer/application/settings/app_settings.h"
+#include "mixer/application/settings/app_settings_keywords.h"
+#include "mixer/core/feedback/warning_target.h"
+#include "mixer/video/transform/master/te_master_records.h"
+#include "platform/net/inet.h"
+#include "support/tftp_peer.h"
+
+#include <map>
+
+namespace mixer {
+namespace {
+
+using bench_effect::kEffect;
+using bench_effect::Keyframes;
+
+constexpr test::Target kStore{kAppControl, AppControlKeyword::StoreApplication};
+constexpr test::Target kLoad{kAppControl, AppControlKeyword::LoadApplication};
+constexpr test::Target kStored{kAppControl, AppControlKeyword::StoreAppliReady};
+constexpr test::Target kLoaded{kAppControl, AppControlKeyword::LoadAppliReady};
+constexpr int kReportFields = 20000;
+
+// The text of the closing report, which is empty after a success.
+std::string Outcome(test::TestPanel& panel, test::Target report)
+{
+    const auto message = panel.Await(report, kReportFields);
+    if (!message) {
+        return "no report";
+    }
+    ByteReader reader(message->value);
+    reader.Skip(sizeof(std::uint32_t) + 1);
+    return std::string(reader.CountedText());
+}
+
+// Effect slots 1 to `effects`, each a copy of effect 5; the slots above stay empty.
+void FillEffects(test::TestPanel& panel, int effects)
+{
+    for (int slot = 1; slot <= effects; ++slot) {
+        const auto effect = static_cast<std::uint8_t>(slot);
+        if (effect != kEffect && Keyframes(effect) != Keyframes(kEffect)) {
+            bench_effect::CopyEffect(panel, kEffect, effect);
+        }
+    }
+}
+
+using Costs = std::map<std::string, std::map<int, bench::LockCost>>;
+
+const std::vector<std::string> kMeasures{
+    "store of the application",
+    "load of the application",
+};
+
+void MeasureApplication(test::FrameTest& test, test::TestPanel& panel, test::TftpPeer& server, int effects,
+                        Costs& costs)
+{
+    FillEffects(panel, effects);
+    const std::size_t keyframes = Keyframes(kEffect);
+    ASSERT_EQ(Keyframes(static_cast<std::uint8_t>(effects)), keyframes);
+    costs[kMeasures[0]][effects] = bench::Timed([&] {
+        panel.Forget();
+        panel.Set(kStore, panel.Address(), 0);
+        EXPECT_EQ(Outcome(panel, kStored), "");
+        test::PlatformTest::RunFields(2);
+    });
+    // A server in the field takes either separator; this one is told about the other.
+    for (const auto& [name, contents] : std::map(server.files)) {
+        if (const std::size_t slash = name.find('/'); slash != std::string::npos) {
+            server.files[std::string(name).replace(slash, 1, "\\")] = contents;
+        }
+    }
+    costs[kMeasures[1]][effects] = bench::Timed([&] {
+        panel.Forget();
+        panel.Set(kLoad, panel.Address(), os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+        EXPECT_EQ(Outcome(panel, kLoaded), "");
+        test::PlatformTest::RunFields(2);
+    });
+    EXPECT_EQ(Keyframes(1), keyframes);
+    EXPECT_EQ(Keyframes(static_cast<std::uint8_t>(effects)), keyframes);
+    EXPECT_EQ(Keyframes(static_cast<std::uint8_t>(effects + 1)), 0U);
+    EXPECT_TRUE(test.TakeErrors().empty());
+}
+
+}  // namespace
+
+TEST_F(BigShowBench, ApplicationRequests)
+{
+    test::TftpPeer server;
+    panel->Connect();
+    panel->Set({kDefaultAppSettings, AppSettingsKeyword::StorageLocation}, os::inet_addr("127.0.0.1"),
+               "show");
+    // Otherwise a load over the running application only asks whether it should.
+    panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, 1);
+    constexpr std::uint8_t kSpare = kTEUserEffects - 1;
+    bench_effect::MakeEffect(*panel, 2, kSpare);
+    const int keyframes =
+        static_cast<int>(bench::Setting("FRAME_BENCH_APPLICATION_KEYFRAMES", bench_effect::LargestEffect()));
+    bench_effect::MakeEffect(*panel, keyframes, kSpare);
+    const int large = static_cast<int>(bench::Setting("FRAME_BENCH_LARGE_APPLICATION", kTEUserEffects - 2));
+    const int small = large / 4;
+    Costs costs;
+    MeasureApplication(*this, *panel, server, small, costs);
+    MeasureApplication(*this, *panel, server, large, costs);
+    for (const std::string& name : kMeasures) {
+        bench::ReportGrowth("application: " + name, "effects", small, costs[name][small], large,
+                            costs[name][large]);
+    }
+}
+
+}  // namespace mixer

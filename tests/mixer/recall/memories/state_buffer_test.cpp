@@ -1,11 +1,14 @@
 #include "mixer/recall/memories/memo_state_buffer.h"
 
+#include "mixer/base/containers/static_node.h"
 #include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/memories/state_records/memo_state_kinds.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_object.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_track.h"
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/seq_interpolator.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/video/keyer/stores/mask_store.h"
 #include "mixer/video/transition/state/transi_keywords.h"
 #include "mixer/video/transition/state/transi_state.h"
@@ -14,6 +17,7 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <cstring>
 
 namespace mixer {
@@ -298,6 +302,51 @@ TEST_F(StateBufferTest, ACutForOneTimelineTakesEachOfItsTracksAndLeavesTheOthers
         positionH->SetTlid(0);
         positionV->SetTlid(0);
     });
+}
+
+// A recall for one timeline takes that timeline's tracks from the keyframe; the object keeps the rest. A slot
+// that holds nothing yet, as after the start, gives that rest as the object stands, never as zeros that the
+// next start would refuse.
+TEST_F(StateBufferTest, ARecallForOneTimelineIntoAnEmptySlotLeavesTheRestOfTheObjectAsItStands)
+{
+    CMemoStateCdco* record = buffer->DefineMemo(_TCmdDestObj{0, kMaskStoreCo});
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->StoredSizeWord(), 0U) << "nothing captured or recalled yet";
+    const int length = record->StateLength();
+    // The object and its first value are timeline 5's, its second value and the rest timeline 7's.
+    CMixDescrNode* const object = record->m_pDescription;
+    const std::array<CMixDescrNode*, 3> tracks{object->NthChild(0), object->NthChild(1), object->NthChild(2)};
+    CSequence sequence(nullptr);
+    CSeqKeyframe keyframe(nullptr, 1, 0);
+    Locked([&] {
+        object->SetTlid(5);
+        tracks[0]->SetTlid(5);
+        tracks[1]->SetTlid(7);
+        tracks[2]->SetTlid(7);
+        sequence.SetTlid(5);
+        const std::int16_t h = 40;
+        const std::int16_t v = 60;
+        std::memcpy(record->m_pState, &h, sizeof(h));
+        std::memcpy(record->m_pState + 2, &v, sizeof(v));
+        record->m_pState[length - 1] = 0x5A;
+        // The keyframe holds other values everywhere.
+        auto* data = static_cast<std::uint8_t*>(CStaticNode::Alloc(static_cast<std::size_t>(length) + 6));
+        ASSERT_NE(data, nullptr);
+        data[0] = 0;
+        data[1] = kMaskStoreCo;
+        const auto size = static_cast<std::uint32_t>(length);
+        std::memcpy(data + 2, &size, sizeof(size));
+        std::memset(data + 6, 0x11, static_cast<std::size_t>(length));
+        keyframe.Assign(data, static_cast<std::uint16_t>(length + 6), 1, 1);
+        buffer->Recall(_TCmdDestObj{1, 0x0E}, nullptr, nullptr, &sequence, kAllObjectsSelector, kAnyCo, 1,
+                       &keyframe, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0);
+        for (CMixDescrNode* node : {object, tracks[0], tracks[1], tracks[2]}) {
+            node->SetTlid(0);
+        }
+    });
+    EXPECT_EQ(ValueAt(record->m_pState, 0), 0x1111) << "the timeline's own track";
+    EXPECT_EQ(ValueAt(record->m_pState, 2), 60) << "another timeline's track";
+    EXPECT_EQ(record->m_pState[length - 1], 0x5A) << "the rest";
 }
 
 TEST_F(StateBufferTest, AnAutomaticallyRotatingWipeKeepsItsAngleWhileItsOtherValuesMove)

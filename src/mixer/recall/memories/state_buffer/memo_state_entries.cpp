@@ -221,6 +221,7 @@ void CMemoStateBuffer::TakeEntry(CMemoStateCdco& record, const std::uint8_t* ent
                                  _TCmdDestObj working)
 {
     m_pass.list->Append(&record);
+    const bool holdsBlock = (record.StoredSizeWord() & kStateLengthBits) != 0;
     std::memcpy(record.m_pBuffer, entry, kStateBlockHeader);
     const _TCmdDestObj object = record.m_pObject->GetCmdDestObj();
     if (IsFullBankCd(object.cd)) {
@@ -240,8 +241,13 @@ void CMemoStateBuffer::TakeEntry(CMemoStateCdco& record, const std::uint8_t* ent
     if (m_pass.recall != 0 || m_pass.prepare != 0 || m_pass.drive != 0) {
         record.m_swapArmed = 0;
     }
-    // Only the tracks of the sequence's timeline come from the entry; the rest keeps what the slot held.
+    // Only the tracks of the sequence's timeline come from the entry; the rest keeps what the slot held. A
+    // slot that holds nothing yet, since the start or the last new allocation, takes the object's state as it
+    // stands for that rest, which the recall then leaves as it was instead of clearing it.
     if (record.m_pDescription != nullptr) {
+        if (!holdsBlock && record.m_pState != nullptr) {
+            std::memcpy(record.StoredData(), record.m_pState, static_cast<std::size_t>(record.StateLength()));
+        }
         record.m_pDescription->CopyTracks(record.StoredData(), entry + kStateBlockHeader,
                                           static_cast<int>(length), m_pass.tlid);
     } else {

@@ -544,3 +544,59 @@ TEST_F(MemoRecallTest, AStoreDuringADissolveLeavesTheDissolveItsTarget)
 
 }  // namespace
 }  // namespace mixer
+
+namespace mixer {
+namespace {
+
+// The lever is the panel's and stands where the operator left it: a state put back during a fade goes on from
+// the picture that it brings, under the lever as it stands, and a start goes on from the lever that it kept.
+TEST_F(MemoRecallTest, AFadeThatAPutBackOrARestartBringsGoesOnUnderTheLeverWithoutAJump)
+{
+    // A snapshot has one keyframe to halt at, so that a halt at keyframes holds no place in the fade.
+    panel->Set({kMe1Memo, MemoKeyword::StopNextKFrame}, std::uint8_t{1});
+    panel->Set(kTBar, I16(0x200));
+    RunFields(2);
+    panel->Set(kTBar, I16(0x4000));
+    RunFields(2);
+    ASSERT_NEAR(Brightness(), 500, 20);
+    const std::optional<std::string> state = test::TftpPeer().Get("/state_mf.bin");
+    ASSERT_TRUE(state.has_value());
+    panel->Set(kTBar, I16(0x6000));
+    RunFields(2);
+    ASSERT_NEAR(Brightness(), 250, 20);
+
+    ASSERT_TRUE(test::TftpPeer().Put("/state_mf.bin", *state));
+    RunFields(4);
+    EXPECT_EQ(Mode(), OP_MODE_FADE);
+    EXPECT_EQ(memo->State().tBarPosition.Get(), 0x6000) << "the lever stands where it stood";
+    EXPECT_NEAR(Brightness(), 500, 20) << "the picture that the state brought";
+    panel->Set(kTBar, I16(0x6100));
+    RunFields(2);
+    EXPECT_NEAR(Brightness(), 484, 20) << "a small move of the lever moves the picture a little";
+    panel->Set(kTBar, I16(0x3000));
+    RunFields(2);
+    EXPECT_EQ(Mode(), OP_MODE_FADE) << "behind where it went on the picture holds";
+    EXPECT_NEAR(Brightness(), 500, 20);
+    panel->Set(kTBar, I16(0x7000));
+    RunFields(2);
+    EXPECT_NEAR(Brightness(), 250, 20) << "half-way from where it went on to the end";
+
+    Restart();
+    memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
+    ASSERT_NE(memo, nullptr);
+    RunFields(2);
+    EXPECT_EQ(Mode(), OP_MODE_FADE);
+    EXPECT_EQ(memo->State().tBarPosition.Get(), 0x7000);
+    EXPECT_NEAR(Brightness(), 250, 20);
+    panel->Set(kTBar, I16(0x7800));
+    RunFields(2);
+    EXPECT_NEAR(Brightness(), 125, 20);
+    panel->Set(kTBar, I16(0x7FFF));
+    RunFields(2);
+    EXPECT_EQ(Brightness(), 0);
+    EXPECT_EQ(Mode(), OP_MODE_STOP);
+    EXPECT_EQ(memo->State().pgmRegisterIndex, 5);
+}
+
+}  // namespace
+}  // namespace mixer

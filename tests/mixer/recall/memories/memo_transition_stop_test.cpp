@@ -9,6 +9,7 @@
 #include "mixer/video/transition/object/transi.h"
 #include "mixer/video/transition/state/transi_keywords.h"
 #include "support/mixer/frame_test.h"
+#include "support/tftp_peer.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,43 @@ TEST_F(MemoTransitionStopTest, ACutAfterAStopInTheMiddleOfATransitionLeavesOneBa
     EXPECT_EQ(Amount(kBackgroundB), 0);
     EXPECT_EQ(Visible(), test::Pack(test::U16(kOneBackground)));
     EXPECT_EQ(Progress(), 0);
+}
+
+// A fade that a state put back or a start brings goes on where the lever stands: the mix is what the lever
+// shows there, and the next move of the lever moves it on from there, down to the keyframe at the end.
+TEST_F(MemoTransitionStopTest, AFadeThatAPutBackOrARestartBringsFollowsTheLeverWhereItStands)
+{
+    const auto lever = [&](int position) {
+        panel->Set({kMe1Memo, MemoKeyword::TBar}, test::I16(static_cast<std::int16_t>(position)));
+        RunFields(2);
+    };
+    lever(0x200);
+    ASSERT_EQ(memo->State().operationMode, OP_MODE_FADE);
+    lever(0x5800);
+    const int early = Amount(kWholeTransition);
+    const std::optional<std::string> state = test::TftpPeer().Get("/state_mf.bin");
+    ASSERT_TRUE(state.has_value());
+    lever(0x6000);
+    const int half = Amount(kWholeTransition);
+    ASSERT_GE(half, early + kQuarter / 2);
+
+    ASSERT_TRUE(test::TftpPeer().Put("/state_mf.bin", *state));
+    RunFields(4);
+    EXPECT_EQ(memo->State().operationMode, OP_MODE_FADE);
+    EXPECT_NEAR(Amount(kWholeTransition), half, 200) << "the mix that the lever shows where it stands";
+    lever(0x6100);
+    EXPECT_NEAR(Amount(kWholeTransition), half, 1000) << "a small move moves the mix a little";
+
+    Restart();
+    memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
+    ASSERT_NE(memo, nullptr);
+    RunFields(2);
+    EXPECT_EQ(memo->State().operationMode, OP_MODE_FADE);
+    EXPECT_NEAR(Amount(kWholeTransition), half, 1000);
+    lever(0x7FFF);
+    EXPECT_EQ(memo->State().operationMode, OP_MODE_STOP);
+    EXPECT_EQ(ProgramSource(), 3) << "the fade ends on the last keyframe";
+    EXPECT_EQ(memo->State().pgmRegisterIndex, 5);
 }
 
 }  // namespace

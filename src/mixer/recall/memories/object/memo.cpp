@@ -212,6 +212,12 @@ void CMemo::DriveState()
 
 void CMemo::ReadStateRegister()
 {
+    // The lever is the panel's: a state put back or loaded moves no lever, and the memory keeps the position
+    // that it last heard, from which the next move goes on. After a start it has heard none, and the state
+    // holds the last.
+    if (m_leverHeard) {
+        m_ptMemo->tBarPosition = m_lever;
+    }
     if (m_pMemoSequencer != nullptr && m_pMemoSequencer->GetCurrentTimeline() != nullptr) {
         // The objects already stand as they were left, on air. Reading places the edit cursor, and in edit
         // mode with the view on that would recall the keyframe there over them: the view waits for the
@@ -235,12 +241,13 @@ void CMemo::ReadStateRegister()
         }
         m_ptMemo->show = show;
     }
-    // A play that the state kept has no run behind it: the state holds no place in the play to go on from,
+    // A run that the state kept has nothing behind it: the state holds no place in the run to go on from,
     // and the read ended whatever played. The memory stands still, as the panels then hear, where it would
-    // show a play that no continue, trigger or end could move.
+    // show a run that no continue, trigger or end could move. A fade has its place in the lever, and goes on
+    // from where the lever stands.
     const std::uint8_t mode = m_ptMemo->operationMode;
     const bool playMode = mode == OP_MODE_CUT || mode == OP_MODE_AUTO || mode == OP_MODE_FADE;
-    if (playMode && !HeldByEditor()) {
+    if (playMode && !HeldByEditor() && !(mode == OP_MODE_FADE && ResumeFade())) {
         StopTimelinePlay();
     }
 }

@@ -271,6 +271,9 @@ private:
     void KwEffectDurationFeedback(CVideoObjectMsg& msg);
     void FadeTo(std::int16_t previous);
     void SetFaderFactor(std::int16_t position);
+    // A fade that the state kept, prepared anew on the program register and played where the lever
+    // stands; false when it cannot go on, and the memory is then to stop.
+    bool ResumeFade();
 
     // Define-memo, keywords 8 to 13.
     bool KwDefineMemoActuate(CVideoObjectMsg& msg);
@@ -395,7 +398,8 @@ private:
     // After a copy or a reassign: the program register into the working timeline, unless the memory edits.
     void ReloadProgramRegister();
     // The program register into the working timeline whatever the mode, as a put-back state or a loaded
-    // application brings the memory up; the editor's timeline stays as it is. A play mode ends in STOP.
+    // application brings the memory up; the editor's timeline stays as it is. A cut or an auto ends in STOP,
+    // a fade goes on under the lever.
     void ReadStateRegister();
     // Mode is an argument class: ABSOLUTE sets the protection, INCREMENT adds one (up to 255), READ reads it.
     int FileProtect(std::uint8_t reg, std::uint8_t mode, std::uint8_t& value);
@@ -441,6 +445,12 @@ private:
     std::uint8_t m_modifyTransitionType = 0xFF;
     std::uint8_t m_faderLock = 0;
     std::uint8_t m_stopAtNextKeyframe = 0;
+    // The lever's position as the panels last set it, once they have.
+    bool m_leverHeard = false;
+    std::int16_t m_lever = 0;
+    // Where the lever stood, in its travel from the start end, when a snapshot's fade went on from the
+    // picture that a put-back or a start brought: the rest of the travel dissolves from there. -1 otherwise.
+    int m_fadeOrigin = -1;
     std::array<char, 255> m_registerPath{};
     std::array<char, 32> m_diskName{};
     std::uint8_t m_playing = 0;

@@ -277,6 +277,7 @@ CVideoObjectMsg CMemo::OwnSet(std::uint8_t keyword, ByteSpan value) const
 int CMemo::PlayTimeline(std::uint8_t reg, std::uint8_t mode)
 {
     m_playing = 0;
+    m_fadeOrigin = -1;
     if (!IsPlaying(mode)) {
         if (TraceOn()) {
             os::printf("CMemo::PlayTimeline: wrong operation mode.\n");
@@ -653,6 +654,15 @@ void CMemo::SetFaderFactor(std::int16_t position)
         return;
     }
     const auto travelled = static_cast<std::uint32_t>(forward ? position : kFaderEnd - position);
+    // A dissolve that began part-way starts from the picture it found there: the rest of the travel takes
+    // it on to the register, as the whole travel would have from the picture before the fade. Behind that
+    // place the picture holds, a step short of the track's start, where the run would end: the fade ends
+    // when the lever reaches its end.
+    if (m_fadeOrigin >= 0) {
+        const auto origin = static_cast<std::uint32_t>(m_fadeOrigin);
+        SetFactor(CFixpoint(travelled > origin ? travelled - origin : 1, kFaderDenominator - origin, 0));
+        return;
+    }
     SetFactor(CFixpoint(travelled, kFaderDenominator, 0));
 }
 
@@ -672,6 +682,8 @@ bool CMemo::KwTBarActuate(CVideoObjectMsg& msg)
         return false;
     }
     const std::int16_t position = memo.tBarPosition;
+    m_leverHeard = true;
+    m_lever = position;
     if (IfTrace("KwTBarActuate", "m_faderLock", m_faderLock != 0)) {
         if (memo.operationMode == OP_MODE_FADE) {
             if (AtEnd(position)) {
@@ -707,6 +719,43 @@ bool CMemo::KwTBarActuate(CVideoObjectMsg& msg)
         SendSelf(MemoKeyword::TBarDirection,
                  {static_cast<std::uint8_t>(memo.tBarPosition == kFaderStart ? 1 : 0)});
     }
+    return true;
+}
+
+// The lever holds the fade's place in the register, and the state all else that a fade start sets up. A
+// fade that halts at the keyframes of a sequence, or waits, has its place in the run, which the state does
+// not hold.
+bool CMemo::ResumeFade()
+{
+    TMemo& memo = *m_ptMemo;
+    const std::uint8_t type = memo.pgmRegisterType;
+    if (m_pMemoSequencer == nullptr || m_pMemoSequencer->GetCurrentTimeline() == nullptr ||
+        !IsPlayable(type) || Waiting()) {
+        return false;
+    }
+    const CSequence* const track = m_pMemoSequencer->GetCurrentTrack();
+    if (StopsAtNextKeyframe(OP_MODE_FADE) != 0 && track != nullptr && track->PlayedKeyframes(2) >= 2) {
+        return false;
+    }
+    m_playing = 0;
+    m_faderLock = 0;
+    m_stopAtNextKeyframe = 0;
+    m_fadeOrigin = -1;
+    const EPlayDirection direction =
+        type != REG_TYPE_SNAPSHOT && memo.reverse != 0 ? PLAY_REVERSE : PLAY_FORWARD;
+    if (m_pMemoSequencer->PreparePlay(direction, 0) != 0) {
+        return false;
+    }
+    m_playing = 1;
+    StartPlayer(OP_MODE_FADE, type);
+    // A sequence's place follows from the lever alone. A snapshot dissolves from the picture as it was when
+    // the fade began, which is gone: it goes on from the picture as it stands.
+    if (type == REG_TYPE_SNAPSHOT) {
+        const std::int16_t lever = memo.tBarPosition;
+        m_fadeOrigin = memo.tBarDirection != 0 ? lever : kFaderEnd - lever;
+    }
+    SetFaderFactor(memo.tBarPosition);
+    m_pMemoSequencer->Play(Factor(), kFadeWindow);
     return true;
 }
 

@@ -802,6 +802,38 @@ TEST_F(TEEffectKeepingTest, TheClipboardChangesNoLockedEffect)
     });
 }
 
+// A locked effect changes only once it is unlocked: a file put into it is refused, and its sender hears why,
+// and the effect keeps its keyframes, its name, its lock and its file. Unlocked, the same put goes in.
+TEST_F(TEEffectKeepingTest, AFilePutIntoALockedEffectIsRefusedUntilTheEffectIsUnlocked)
+{
+    panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+    for (const auto& [effect, name] : {std::pair<std::uint8_t, const char*>{5, "five"}, {6, "six"}}) {
+        panel->Set(Master(Kw::Store), effect);
+        Name(effect, name);
+    }
+    panel->Set(Master(Kw::Lock), std::uint8_t{5}, std::uint8_t{1});
+    RunFields(kFlashFields);
+    test::TftpPeer client;
+    const std::optional<std::string> six = client.Get(DeviceFile(6));
+    ASSERT_TRUE(six.has_value());
+    const std::optional<std::string> stored = os::readFile(FlashFile(5).c_str());
+    ASSERT_TRUE(stored.has_value());
+
+    EXPECT_FALSE(client.Put(DeviceFile(5), *six));
+    EXPECT_EQ(client.errorText, "the effect is locked");
+    RunFields(kFlashFields);
+    Locked([] {
+        EXPECT_EQ(NameOf(5), "five");
+        EXPECT_EQ(TheMaster().EffectInfo(5).Lock, 1);
+        EXPECT_FALSE(TheMaster().isEffectEmpty(5));
+    });
+    EXPECT_TRUE(os::readFile(FlashFile(5).c_str()) == stored) << "its file as it was";
+
+    panel->Set(Master(Kw::Lock), std::uint8_t{5}, std::uint8_t{0});
+    EXPECT_TRUE(client.Put(DeviceFile(5), *six)) << client.errorText;
+    Locked([] { EXPECT_EQ(NameOf(5), "six"); });
+}
+
 // While an effect is edited the lock of every effect stands: another effect locked before keeps its lock
 // whatever is asked, and nothing is logged, for only the effect under edit may not be locked.
 TEST_F(TEEffectKeepingTest, AnEditLeavesTheLockOfAnotherEffect)

@@ -8,6 +8,7 @@
 #include "mixer/video/transform/master/te_master.h"
 #include "mixer/video/transform/timelines/files/tl_file_oper.h"
 #include "platform/io/console.h"
+#include "platform/kernel/task.h"
 
 #include <algorithm>
 #include <cstring>
@@ -134,6 +135,11 @@ int CTEFileDriver::Close(bool fileOk, int)
             if (Debugs(kDebugCalls)) {
                 DebugPrint("\nCTEFileDriver: Error in writing data: mpTEMaster==NULL");
             }
+        } else if (mpTEMaster->EffectInfo(mEffectNum).Lock != 0) {
+            // A locked effect changes only once it is unlocked: its slot keeps the effect and the lock, as it
+            // keeps them for a damaged file, and the sender hears why. The lock is the operator's and no
+            // fault of the frame's, so nothing is logged.
+            os::taskFailureTextSet("the effect is locked");
         } else {
             mpFileOper->close();
             // A file that did not arrive whole, or whose entries do not add up, leaves the slot as it was.

@@ -2,6 +2,8 @@
 // and the edit counts.
 #include "memo_fixture.h"
 
+#include <bit>
+
 namespace mixer::test_memo_object {
 namespace {
 
@@ -144,6 +146,22 @@ TEST_F(MemoTest, AWaitIsReportedAndAContinueForTheUserAloneLeavesAGpiWait)
     panel->Set(kPause, 0);
     RunFields(2);
     EXPECT_EQ(Record().waitStatus, WAIT_STATE_RUNNING);
+}
+
+// A wait for a time of day or a timecode holds the time that its element waits for, which the element hands
+// over in its BCD form; the answer carries that time in BCD once, as every time that a panel reads.
+TEST_F(MemoTest, AWaitForATimeOfDayOrATimecodeIsReportedWithItsTimeInBcdOnce)
+{
+    const TBinaryTime time(23, 45, 12, 21);
+    const auto bcd = std::bit_cast<std::uint32_t>(time.ToBcd());
+    for (const std::uint8_t kind : {WAIT_TIME_OF_DAY, WAIT_TIMECODE}) {
+        SCOPED_TRACE(int{kind});
+        Locked([&] { memo->DoWait(kind, bcd); });
+        EXPECT_EQ(Record().waitTimecode, time);
+        EXPECT_EQ(panel->Read<Bytes>(kPause), (Bytes{kind, 0x23, 0x45, 0x92, 0x10, kNoGpi}))
+            << "the odd field in bit 7 of the seconds";
+        Locked([&] { memo->DoWait(WAIT_CONTINUE, 0); });
+    }
 }
 
 TEST_F(MemoTest, ProgramAndPresetSwapOrFollow)

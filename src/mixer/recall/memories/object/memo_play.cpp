@@ -528,10 +528,11 @@ void CMemo::DoWait(std::uint8_t kind, std::uint32_t value)
         } else if (kind == WAIT_TIME) {
             memo.waitTimecode = TBinaryTime(value * 2);
         } else if (kind == WAIT_TIME_OF_DAY || kind == WAIT_TIMECODE) {
-            // The element hands the four timecode bytes over in memory order.
-            std::array<std::uint8_t, 4> bytes{};
-            std::memcpy(bytes.data(), &value, bytes.size());
-            memo.waitTimecode = TBinaryTime(bytes[0], bytes[1], bytes[2], bytes[3]);
+            // The element hands the time over in its BCD form, the four bytes in memory order. The record
+            // keeps the time itself, as every other time it holds, and the answer encodes it once.
+            BcdTime bcd{};
+            std::memcpy(bcd.data(), &value, bcd.size());
+            memo.waitTimecode = TBinaryTime(bcd);
         }
     }
     memo.waitForWhat = kind;

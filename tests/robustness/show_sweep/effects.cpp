@@ -253,10 +253,29 @@ std::pair<int, bool> ShowSweepRun::EffectState(std::uint8_t bank)
 }
 
 // The effects that the step did not name are as they were, headers and files; a slot that is empty has
-// no file on the flash, which would bring the effect back at the next start.
+// no file on the flash, which would bring the effect back at the next start. A locked effect changes only
+// once it is unlocked: whatever the step did to it, its header, lock and all, and its file are as they were.
 void ShowSweepRun::CheckEffectsAlone(std::uint8_t bank, const EffectShot& before, const EffectShot& after,
-                                     const std::set<int>& namedHeaders, const std::set<int>& namedFiles)
+                                     const std::set<int>& namedHeaders, const std::set<int>& namedFiles,
+                                     int lockSet)
 {
+    for (int effect = 0; effect < kTEUserEffects; ++effect) {
+        const auto e = static_cast<std::size_t>(effect);
+        if (effect == lockSet || !before.headers[e].IsLocked()) {
+            continue;
+        }
+        const auto was = before.files.find(effect);
+        const auto now = after.files.find(effect);
+        const bool sameFile = (was == before.files.end()) == (now == after.files.end()) &&
+                              (was == before.files.end() || was->second == now->second);
+        if (before.headers[e].bytes != after.headers[e].bytes || !sameFile) {
+            Find("effect lock", "locked effect " + std::to_string(effect) + " of bank " +
+                                    std::to_string(bank) + " \"" + before.headers[e].Name() +
+                                    "\" changed its " + (sameFile ? "header" : "file") +
+                                    (after.headers[e].IsLocked() ? "" : " and lost its lock"));
+            return;
+        }
+    }
     // A memory that plays on the bank may recall an effect meanwhile, which saves the effect under edit and
     // ends the edit: the effect recalled is edited by what follows.
     std::set<int> headersNamed = namedHeaders;
@@ -410,7 +429,7 @@ void ShowSweepRun::EffectAttributeStep(const Step& step)
                                     "\" where it should answer \"" + expected + "\"");
         }
     }
-    CheckEffectsAlone(bank, *before, *after, {effect}, {effect});
+    CheckEffectsAlone(bank, *before, *after, {effect}, {effect}, step.op == Op::EffectLock ? effect : -1);
 }
 
 void ShowSweepRun::EffectClipboardStep(const Step& step)
@@ -701,8 +720,25 @@ void ShowSweepRun::EffectTransferStep(const Step& step)
         return;
     }
     if (before->headers[dest].IsLocked()) {
-        Say("into a locked one, so into itself");
-        dest = source;
+        // A locked effect takes no file until it is unlocked, its own neither: the put is refused, and every
+        // effect stays as it was.
+        Say("into a locked one");
+        const std::optional<std::string> file = m_effectFiles->Get(EffectDevice(bank, source));
+        if (!file) {
+            Find("effect transfer", "effect " + std::to_string(source) + " could not be fetched");
+            return;
+        }
+        if (m_effectFiles->Put(EffectDevice(bank, dest), *file) ||
+            m_effectFiles->errorText != "the effect is locked") {
+            Find("effect transfer", "a put into the locked effect " + std::to_string(dest) +
+                                        " was not refused for its lock: " + m_effectFiles->errorText);
+            return;
+        }
+        const std::optional<EffectShot> after = ShootEffects(bank);
+        if (after) {
+            CheckEffectsAlone(bank, *before, *after, {}, {});
+        }
+        return;
     }
     const int current = before->current;
     // A memory that runs recalls the effects that it holds on its own, and a recall writes an effect's master
@@ -722,11 +758,22 @@ void ShowSweepRun::EffectTransferStep(const Step& step)
     // In another slot the effect carries that slot's number, and in place of the current effect it brings
     // its own enable mask, by which the master marks the ends of the levels: put once more, it must come
     // back as put. A memory's recall on the bank may have made the slot current before the put landed.
+    // A locked effect brings its lock along, and the slot then refuses the second put as it refuses any:
+    // what comes back is what the first one left.
     std::optional<std::string> put = fetched;
     if (dest != source || dest == current || EffectState(bank).first == dest) {
         put = m_effectFiles->Get(EffectDevice(bank, dest));
-        if (!put || !m_effectFiles->Put(EffectDevice(bank, dest), *put)) {
-            Find("effect transfer", "effect " + std::to_string(dest) + " could not be fetched and put back");
+        if (!put) {
+            Find("effect transfer", "effect " + std::to_string(dest) + " could not be fetched after the put");
+            return;
+        }
+        const bool locked = before->headers[source].IsLocked();
+        if (m_effectFiles->Put(EffectDevice(bank, dest), *put) == locked ||
+            (locked && m_effectFiles->errorText != "the effect is locked")) {
+            Find("effect transfer", "effect " + std::to_string(dest) +
+                                        (locked ? ", locked by the put," : "") + " put back gave " +
+                                        (locked ? "\"" + m_effectFiles->errorText + "\""
+                                                : "an error: " + m_effectFiles->errorText));
             return;
         }
     }

@@ -529,8 +529,11 @@ private:
     void SettleEffectFiles(std::uint8_t bank);
     std::optional<EffectShot> ShootEffects(std::uint8_t bank);
     static std::pair<int, bool> EffectState(std::uint8_t bank);
+    // The effects that the step did not name are as they were, and a locked effect too, named or not, but
+    // for `lockSet`, whose lock the step set.
     void CheckEffectsAlone(std::uint8_t bank, const EffectShot& before, const EffectShot& after,
-                           const std::set<int>& namedHeaders, const std::set<int>& namedFiles);
+                           const std::set<int>& namedHeaders, const std::set<int>& namedFiles,
+                           int lockSet = -1);
     static std::uint8_t PoolEffect(const EffectShot& shot, std::uint32_t word, bool stored);
     bool StoreFirstEffect(const Step& step, std::uint8_t bank, const EffectShot& before);
     void EffectAttributeStep(const Step& step);

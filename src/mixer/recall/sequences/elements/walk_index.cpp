@@ -22,16 +22,24 @@ CWalkIndex::CWalkIndex(CSequenceObject* element)
         m_leavesAtHead = m_elements.front()->GetPreviousObject(1) != nullptr;
         m_leavesAtTail = m_elements.back()->GetNextObject(1) != nullptr;
     }
-    for (Stops& stops : m_stops) {
-        stops.at.resize(m_elements.size());
-    }
-    for (int position = 0; position < static_cast<int>(m_elements.size()); ++position) {
-        Enter(PRESERVE, position);
-        Enter(LOOKUP, position);
-    }
 }
 
-void CWalkIndex::Enter(EWalk walk, int position)
+// A purge asks only where the preserve walks end, a copy mostly where the lookups do: each map is made when
+// it is first asked for, from what the elements hold then, and kept up to date from there on.
+const CWalkIndex::Stops& CWalkIndex::Built(EWalk walk) const
+{
+    Stops& stops = m_stops[walk];
+    if (!stops.built) {
+        stops.built = true;
+        stops.at.resize(m_elements.size());
+        for (int position = 0; position < static_cast<int>(m_elements.size()); ++position) {
+            Enter(walk, position);
+        }
+    }
+    return stops;
+}
+
+void CWalkIndex::Enter(EWalk walk, int position) const
 {
     Stops& stops = m_stops[walk];
     const CSequenceObject& element = *m_elements[static_cast<std::size_t>(position)];
@@ -112,7 +120,7 @@ CWalkIndex::Stop CWalkIndex::FindPreserve(const CSequenceObject& from, _TCmdDest
     if (start < 0) {
         return {};
     }
-    int nearest = Nearest(m_stops[PRESERVE], start, cdco, direction);
+    int nearest = Nearest(Built(PRESERVE), start, cdco, direction);
     // The walk also ends where it comes back to its origin.
     const int end = PositionOf(origin);
     const bool ahead = direction == PLAY_FORWARD ? end <= start && end > nearest
@@ -135,7 +143,7 @@ CWalkIndex::Stop CWalkIndex::FindLookup(const CSequenceObject& from, _TCmdDestOb
         return {true, nullptr};
     }
     bool all = false;
-    const int nearest = Nearest(m_stops[LOOKUP], start, cdco, direction, &all);
+    const int nearest = Nearest(Built(LOOKUP), start, cdco, direction, &all);
     if (all || (nearest < 0 && (direction == PLAY_FORWARD ? m_leavesAtHead : m_leavesAtTail))) {
         return {};
     }
@@ -148,7 +156,11 @@ void CWalkIndex::Refresh(const CSequenceObject& element)
     if (position < 0) {
         return;
     }
-    for (Stops& stops : m_stops) {
+    for (const EWalk walk : {PRESERVE, LOOKUP}) {
+        Stops& stops = m_stops[walk];
+        if (!stops.built) {
+            continue;
+        }
         std::vector<std::uint16_t>& entered = stops.at[static_cast<std::size_t>(position)];
         for (const std::uint16_t word : entered) {
             const auto some = stops.some.find(word);
@@ -157,9 +169,8 @@ void CWalkIndex::Refresh(const CSequenceObject& element)
             }
         }
         entered.clear();
+        Enter(walk, position);
     }
-    Enter(PRESERVE, position);
-    Enter(LOOKUP, position);
 }
 
 }  // namespace mixer

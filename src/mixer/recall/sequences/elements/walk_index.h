@@ -49,20 +49,22 @@ public:
 private:
     struct Stops
     {
+        bool built = false;
         std::vector<int> all;  // ascending positions of the elements that end or turn every walk
         std::unordered_map<std::uint16_t, std::set<int>> some;
         std::vector<std::vector<std::uint16_t>> at;  // per position, the objects entered for it
     };
 
     int PositionOf(const CSequenceObject* element) const;
-    void Enter(EWalk walk, int position);
+    const Stops& Built(EWalk walk) const;
+    void Enter(EWalk walk, int position) const;
     // The nearest stop at or in front of `start` (forward play looks towards the head), or -1.
     int Nearest(const Stops& stops, int start, _TCmdDestObj cdco, EPlayDirection direction,
                 bool* all = nullptr) const;
 
     std::vector<CSequenceObject*> m_elements;
     std::unordered_map<const CSequenceObject*, int> m_position;
-    Stops m_stops[2];
+    mutable Stops m_stops[2];
     bool m_leavesAtHead = false;
     bool m_leavesAtTail = false;
 };

@@ -1,6 +1,7 @@
 #include "mixer/recall/memories/files/memo_file_streams.h"
 
 #include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/memories/object/memo.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "platform/io/directory.h"
 #include "platform/io/io.h"
@@ -8,6 +9,7 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -169,6 +171,51 @@ TEST_F(MemoFileTest, ABadHeaderFailsTheReader)
 
     CInputStreamMemo missing(nullptr, "/ramdisk/memo/reg.77");
     EXPECT_TRUE(missing.Bad());
+}
+
+// A long register is read for its information and names from its first bytes alone; what they give is what
+// the whole file gives.
+TEST_F(MemoFileTest, ALongRegisterGivesItsInformationNamesAndSizeFromItsHead)
+{
+    // One entry of twice the head's size.
+    std::vector<std::uint8_t> data(6 + 2 * kRegisterHeadBytes, 7);
+    data[0] = 1;
+    data[1] = 0x20;
+    const std::uint32_t length = 2 * kRegisterHeadBytes;
+    std::memcpy(data.data() + 2, &length, sizeof length);
+    CMemo* const memo = CMemo::GetMemo(1, kMemoCo);
+    ASSERT_NE(memo, nullptr);
+    constexpr std::uint8_t kLong = 17;
+    Locked([&] {
+        CSeqKeyframe snapshot(memo, 1, 0, data.data(), static_cast<std::uint16_t>(data.size()), 1, 0, 0);
+        snapshot.SetNames("LONG", "NORMAL", "A LONG REGISTER", "TEXT");
+        ASSERT_EQ(memo->WriteRegister(snapshot, kLong, 1), 0);
+    });
+    std::array<char, 300> folder{};
+    ASSERT_EQ(memo->GetDirectoryName(folder), 0);
+    const std::string path = std::string(folder.data()) + "reg.17";
+    const std::vector<std::uint8_t> file = FileBytes(path.c_str());
+    ASSERT_GT(file.size(), static_cast<std::size_t>(2 * kRegisterHeadBytes));
+
+    CFileInfoMemo info;
+    std::uint32_t size = 0;
+    Locked([&] { EXPECT_EQ(memo->GetFileInfo(kLong, info, true, &size), 0); });
+    EXPECT_EQ(size, file.size());
+    EXPECT_EQ(info.info.type, REG_TYPE_SNAPSHOT);
+    EXPECT_STREQ(info.shortName.data(), "LONG");
+    EXPECT_STREQ(info.longName.data(), "A LONG REGISTER");
+
+    // A writer that replaces it takes the old names, and a protection, from the head as well.
+    COutputStreamMemo writer(nullptr, path.c_str(), kMemoFileBuffer, 1);
+    char shortName[5] = "";
+    writer.GetNames(shortName, sizeof shortName, nullptr, 0, nullptr, 0, nullptr, 0);
+    EXPECT_STREQ(shortName, "LONG");
+    EXPECT_FALSE(writer.Fail());
+    std::uint8_t value = 0;
+    CInputStreamMemo protect(nullptr, path.c_str());
+    EXPECT_GT(protect.Protect(2, value), 0);
+    COutputStreamMemo refused(nullptr, path.c_str(), kMemoFileBuffer, 1);
+    EXPECT_TRUE(refused.Fail());
 }
 
 TEST_F(MemoFileTest, AProtectedRegisterRefusesAWriterAndKeepsItsFile)

@@ -66,6 +66,7 @@ void CInputStreamMemo::Init(const char* path, int bytes)
         return;
     }
     const auto size = static_cast<std::int64_t>(status.st_size);
+    m_sizeOnDisk = size;
     const std::int64_t wanted = bytes <= 0 || bytes > size ? size : bytes;
     if (wanted <= 0) {
         return;
@@ -274,19 +275,11 @@ void COutputStreamMemo::Init(const char* path, std::uint8_t readExisting)
 {
     m_fileName = path == nullptr ? std::string() : std::string(path).substr(0, os::kMaxPathSize - 1);
     m_temporaryName = HalfWrittenName(m_fileName, kHalfWrittenPrefix);
-    if (readExisting != 0) {
-        CInputStreamMemo existing(m_memo, m_fileName.c_str());
-        CFileInfo info;
-        if (existing.Read(info) > 0) {
-            if (info.protection != 0) {
-                // A protected register keeps its file.
-                m_fail = true;
-                return;
-            }
-            m_replaced.Read(existing);
-            m_versionIndex = existing.FileVersionIndex();
-            m_info = info;
-        }
+    if (readExisting != 0 && !ReadReplaced(kRegisterHeadBytes)) {
+        ReadReplaced(0);
+    }
+    if (m_fail) {
+        return;
     }
     m_buffer.reserve(m_bufferSize);
     m_fd = os::open(m_temporaryName.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
@@ -294,6 +287,29 @@ void COutputStreamMemo::Init(const char* path, std::uint8_t readExisting)
         m_driveError = os::errnoGet();
         m_fail = true;
     }
+}
+
+// What the register being replaced holds: its information and names. False when a reader of the file's first
+// `bytes` ran out before them, and the whole file must be read.
+bool COutputStreamMemo::ReadReplaced(int bytes)
+{
+    CInputStreamMemo existing(m_memo, m_fileName.c_str(), bytes);
+    CFileInfo info;
+    if (existing.Read(info) <= 0) {
+        return !existing.Partial();
+    }
+    if (info.protection != 0) {
+        // A protected register keeps its file.
+        m_fail = true;
+        return true;
+    }
+    m_replaced.Read(existing);
+    if (existing.Fail() && existing.Partial()) {
+        return false;
+    }
+    m_versionIndex = existing.FileVersionIndex();
+    m_info = info;
+    return true;
 }
 
 bool COutputStreamMemo::Flush(const std::uint8_t* bytes, std::size_t count)

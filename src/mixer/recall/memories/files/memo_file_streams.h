@@ -87,6 +87,10 @@ public:
 
     const char* FileName() const { return m_fileName.c_str(); }
     const CFileInfo& Info() const { return m_info; }
+    // The size of the file, of which a reader of its first bytes holds less.
+    std::int64_t SizeOnDisk() const { return m_sizeOnDisk; }
+    // A reader of the first bytes of a longer file.
+    bool Partial() const { return FileSize() < m_sizeOnDisk; }
     // Hands the whole file over to a writer that rewrites it.
     std::vector<std::uint8_t> TakeBuffer();
 
@@ -95,8 +99,13 @@ private:
     static bool TakesType(const CMemoObject& object, std::uint8_t type);
 
     std::string m_fileName;
+    std::int64_t m_sizeOnDisk = 0;
     bool m_typeRefused = false;
 };
+
+// The bytes at the start of a register file that hold its header, its information and its names; a reader
+// of these alone spares reading a long track for them.
+inline constexpr int kRegisterHeadBytes = 4096;
 
 class COutputStreamMemo : public COutputStream, public CStreamMemo
 {
@@ -143,6 +152,7 @@ public:
                   char* longName, std::size_t longSize, char* text, std::size_t textSize) const;
 
 private:
+    bool ReadReplaced(int bytes);
     static constexpr char kHalfWrittenPrefix = '~';
 
     void Init(const char* path, std::uint8_t readExisting);

@@ -121,6 +121,8 @@ public:
     // rather than the working register's.
     int WriteOwnRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t keepNames);
     int GetFileInfo(std::uint8_t reg, CFileInfoMemo& info, bool withNames, std::uint32_t* size);
+    // The same from the first `bytes` of the file (0 the whole file): 0, -1, or -2 when they did not hold it.
+    int ReadFileInfo(const char* path, int bytes, CFileInfoMemo& info, bool withNames, std::uint32_t* size);
     std::uint8_t FileProtected(std::uint8_t reg);
     int DeleteFile(std::uint8_t reg);
     // Copies a register between memories through its content; the destination memory carries it out. 0, or

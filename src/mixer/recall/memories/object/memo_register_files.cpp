@@ -21,6 +21,8 @@ namespace {
 
 constexpr std::uint32_t kDebugRegisters = 0x8000;
 constexpr std::uint32_t kSizeFromFile = 0xFFFFFFFF;
+// A reader of a file's first bytes ran out before what it was to read.
+constexpr int kReadWhole = -2;
 
 bool Americanized()
 {
@@ -98,17 +100,30 @@ int CMemo::GetFileInfo(std::uint8_t reg, CFileInfoMemo& info, bool withNames, st
     if (GetFileName(reg, name, true) != 0) {
         return -1;
     }
-    CInputStreamMemo reader(this, name.data());
-    if (reader.Bad() || reader.Read(info.info) < 1) {
+    // What is asked lies in the file's first bytes; a longer file is read whole only when it does not.
+    const int result = ReadFileInfo(name.data(), kRegisterHeadBytes, info, withNames, size);
+    return result == kReadWhole ? ReadFileInfo(name.data(), 0, info, withNames, size) : result;
+}
+
+int CMemo::ReadFileInfo(const char* path, int bytes, CFileInfoMemo& info, bool withNames, std::uint32_t* size)
+{
+    CInputStreamMemo reader(this, path, bytes);
+    if (reader.Bad()) {
         return -1;
     }
+    if (reader.Read(info.info) < 1) {
+        return reader.Partial() ? kReadWhole : -1;
+    }
     if (size != nullptr) {
-        *size = static_cast<std::uint32_t>(reader.FileSize());
+        *size = static_cast<std::uint32_t>(reader.SizeOnDisk());
     }
     if (withNames) {
-        CInputStreamMemo again(this, name.data());
+        CInputStreamMemo again(this, path, bytes);
         CMemoObject names(1);
         again.Read(names);
+        if (again.Fail() && again.Partial()) {
+            return kReadWhole;
+        }
         if (again.Bad()) {
             return -1;
         }

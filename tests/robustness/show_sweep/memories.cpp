@@ -5,6 +5,7 @@
 
 #include "mixer/core/objects/source_numbers.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
+#include "mixer/transport/vtr_keywords.h"
 
 #include <fstream>
 #include <sstream>
@@ -18,8 +19,37 @@ void ShowSweepRun::MemoryStep(const Step& step)
     const bool meets = step.op == Op::Undo || step.op == Op::Protect || step.op == Op::Select ||
                        step.op == Op::RecallCut || step.op == Op::Rename;
     const std::uint8_t editing = meets && step.r[6] % 2 == 0 ? BankInEdit() : kNoBank;
-    const std::uint8_t bank = editing != kNoBank ? editing : Bank(step);
-    const bool any = step.op == Op::Store || step.op == Op::Select;
+    std::uint8_t bank = editing != kNoBank ? editing : Bank(step);
+    // Tape motions turn mostly to a memory that plays, where they move something.
+    if (step.op == Op::TapeMotion && step.r[5] % 3 != 0) {
+        std::vector<std::uint8_t> playing;
+        for (const std::uint8_t each : kBanks) {
+            const int mode = OperationMode(each);
+            if (mode == OP_MODE_CUT || mode == OP_MODE_FADE || mode == OP_MODE_CUT_THROUGH) {
+                playing.push_back(each);
+            }
+        }
+        if (!playing.empty()) {
+            bank = playing[Pick(step.r[1], playing.size())];
+        } else {
+            // Or to a stopped memory that has a sequence to play.
+            std::vector<std::uint8_t> sequenced;
+            for (const std::uint8_t each : kBanks) {
+                if (OperationMode(each) == OP_MODE_STOP && std::ranges::any_of(Stored(each), [&](int stored) {
+                        return RegisterType(each, stored) == 2;
+                    })) {
+                    sequenced.push_back(each);
+                }
+            }
+            if (!sequenced.empty()) {
+                bank = sequenced[Pick(step.r[1], sequenced.size())];
+            }
+        }
+    }
+    if (step.op == Op::TapeMotion || step.op == Op::Continue || step.op == Op::StopNextKeyframe) {
+        m_movedBank = bank;
+    }
+    const bool any = step.op == Op::Store || step.op == Op::Select || step.op == Op::BuildSequence;
     int reg = Register(bank, step.r[2], any);
     // Operators meet on the register that a memory has on preset, which it may be editing or playing.
     if ((step.op == Op::Protect || step.op == Op::Rename) && step.r[5] % 2 == 0) {
@@ -99,12 +129,47 @@ void ShowSweepRun::MemoryStep(const Step& step)
         break;
     }
     case Op::TapeMotion: {
-        constexpr int kMotions[] = {0x00, 0x01, 0x01, 0x02, 0x0f};
+        // Hold, play, reverse, a field back and on, and a goto (-1) to a frame of the first six seconds.
+        constexpr int kMotions[] = {0x00, 0x01, 0x01, 0x02, 0x0f, 0x0f, 0x0e, -1, -1};
         const int motion = kMotions[step.r[3] % std::size(kMotions)];
-        Say("motion " + std::to_string(motion));
-        who.Set(Target{bank, kMemoCo, 65}, motion);
+        // Mostly a stopped memory is given a sequence on preset first, which the motion then plays.
+        if (step.r[6] % 4 != 0 && OperationMode(bank) == OP_MODE_STOP) {
+            std::vector<int> sequences;
+            for (const int stored : Stored(bank)) {
+                if (RegisterType(bank, stored) == 2) {
+                    sequences.push_back(stored);
+                }
+            }
+            if (!sequences.empty()) {
+                const int chosen = sequences[Pick(step.r[7], sequences.size())];
+                Say("sequence " + std::to_string(chosen) + " to preset");
+                who.Set(Memo(bank, MemoKeyword::Select), 1, chosen);
+            }
+        }
+        if (motion < 0) {
+            const auto frames = static_cast<int>(step.r[4] % 60);
+            const auto bcd = [](int value) {
+                return static_cast<std::uint8_t>(value / 10 << 4 | value % 10);
+            };
+            Say("goto frame " + std::to_string(frames));
+            who.Set(Target{bank, kMemoCo, 69}, 2, bcd(0), bcd(0), bcd(frames / 25), bcd(frames % 25));
+        } else if (motion == VTRCTL_STEP_FORWARD || motion == VTRCTL_STEP_BACK) {
+            // A step is pressed a few times over.
+            const int times = 1 + static_cast<int>(step.r[4] % 8);
+            Say("motion " + std::to_string(motion) + " " + std::to_string(times) + " times");
+            for (int time = 0; time < times; ++time) {
+                who.Set(Target{bank, kMemoCo, 65}, motion);
+            }
+        } else {
+            Say("motion " + std::to_string(motion));
+            who.Set(Target{bank, kMemoCo, 65}, motion);
+        }
         break;
     }
+    case Op::BuildSequence:
+        BuildSequence(step, who, bank, reg);
+        Touched(bank);
+        break;
     case Op::StopNextKeyframe:
         who.Set(Memo(bank, MemoKeyword::StopNextKFrame), static_cast<int>(step.r[3] % 2));
         break;
@@ -151,6 +216,47 @@ void ShowSweepRun::MemoryStep(const Step& step)
     if (step.op != Op::UndoEdit) {
         CheckRegistersOutside(registersBefore, named);
     }
+}
+
+// A short programme as an operator builds it on a stopped memory: a snapshot of one source stored into the
+// register, then in edit a wait and two keyframes of other sources, each with the auto time as its
+// transition, and the edit left, which writes the register.
+void ShowSweepRun::BuildSequence(const Step& step, TestPanel& who, std::uint8_t bank, int reg)
+{
+    if (OperationMode(bank) != OP_MODE_STOP) {
+        Say("not stopped");
+        return;
+    }
+    const auto source = [bank, &who](std::uint32_t word) {
+        who.Set(Target{bank, BankCo::Crossbar, 1},
+                _TVideoInputNumber{static_cast<std::uint8_t>(1 + word % 8)});
+    };
+    const auto total = [bank, &who] {
+        const std::vector<Bytes> answers = who.ReadAll(Memo(bank, MemoKeyword::TotalObjects));
+        return answers.empty() || answers.front().size() < 2 ? 0
+                                                             : answers.front()[0] | answers.front()[1] << 8;
+    };
+    const Target element = Memo(bank, MemoKeyword::SequenceObject);
+    source(step.r[3]);
+    who.Event(Memo(bank, MemoKeyword::StoreSnapshot), reg, 0xFE, 0xFF);
+    who.Set(Memo(bank, MemoKeyword::Select), 1, reg);
+    who.Set(Memo(bank, MemoKeyword::Operation), OP_MODE_EDIT);
+    RunFields(1);
+    if (OperationMode(bank) != OP_MODE_EDIT || total() < 2) {
+        Say("no edit");
+        return;
+    }
+    who.Set(Memo(bank, MemoKeyword::AutoTime), U16(static_cast<int>(step.r[4] % 30)));
+    who.Set(Memo(bank, MemoKeyword::CursorIndex), U16(total() - 1));
+    who.Event(element, U16(total() - 1), 1, SeqObjKind::WaitTime, U32(step.r[5] % 40));
+    source(step.r[3] / 8);
+    who.Event(element, U16(total() - 1), 1, SeqObjKind::Keyframe, U32(step.r[6] % 20), U16(0));
+    who.Set(Memo(bank, MemoKeyword::AutoTime), U16(static_cast<int>(step.r[7] % 30)));
+    who.Set(Memo(bank, MemoKeyword::CursorIndex), U16(total() - 1));
+    source(step.r[3] / 64);
+    who.Event(element, U16(total() - 1), 1, SeqObjKind::Keyframe, U32(0), U16(0));
+    Say(std::to_string(total()) + " elements");
+    who.Set(Memo(bank, MemoKeyword::Operation), OP_MODE_STOP);
 }
 
 std::string ShowSweepRun::RegisterFile(std::uint8_t bank, int reg) const

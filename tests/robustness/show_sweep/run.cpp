@@ -68,7 +68,12 @@ std::optional<Finding> ShowSweepRun::Play(const std::vector<Step>& steps, const 
         if (trace) {
             std::printf("SHOW STEP %d:", index);
         }
+        WatchPlaysBefore();
         Execute(steps[static_cast<std::size_t>(index)]);
+        if (!m_finding) {
+            WatchPlaysAfter(steps[static_cast<std::size_t>(index)]);
+            CheckPlayPictures();
+        }
         if (trace) {
             std::printf("\n");
             std::fflush(stdout);
@@ -103,6 +108,7 @@ void ShowSweepRun::Execute(const Step& step)
     case Op::Rename:
     case Op::DefineMemo:
     case Op::TapeMotion:
+    case Op::BuildSequence:
     case Op::StopNextKeyframe:
     case Op::TBar:
     case Op::AutoTime:

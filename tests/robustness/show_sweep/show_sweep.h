@@ -43,6 +43,12 @@ class TftpPeer;
 namespace mixer::show {
 
 struct AtEnd;
+class PlayOracle;
+
+struct PlayOracleDeleter
+{
+    void operator()(PlayOracle* oracle) const;
+};
 
 using test::ArgClass;
 using test::Bytes;
@@ -87,6 +93,7 @@ enum class Op : std::uint8_t
     Rename,
     DefineMemo,
     TapeMotion,
+    BuildSequence,
     StopNextKeyframe,
     TBar,
     AutoTime,
@@ -398,6 +405,7 @@ private:
     // ---- Memories, the element keyword and the banks (memories.cpp) ----
 
     void MemoryStep(const Step& step);
+    void BuildSequence(const Step& step, TestPanel& who, std::uint8_t bank, int reg);
     std::string RegisterFile(std::uint8_t bank, int reg) const;
     std::map<std::string, std::string> RegisterFiles() const;
     void CheckRegistersOutside(const std::map<std::string, std::string>& before,
@@ -586,7 +594,33 @@ private:
                               const std::map<int, std::string>& after, const std::set<int>& named);
     void DVxStep(const Step& step);
 
+    // ---- What play shows (oracle.cpp) ----
+
+    // A memory's play, watched from its start from a stop: the register it plays, the memory's folder and
+    // define memo as they were then, and whether a tape motion drives it.
+    struct PlayWatch
+    {
+        bool watching = false;
+        std::uint8_t modeBefore = 0;
+        int reg = -1;
+        bool tape = false;
+        std::map<std::string, std::string> files;
+        std::vector<Bytes> defineMemo;
+        // Why it is not watched, for the trace.
+        std::string why;
+    };
+
+    void WatchPlaysBefore();
+    void WatchPlaysAfter(const Step& step);
+    void CheckPlayPictures();
+    void CheckPlayPicture(std::uint8_t bank);
+
     // ---- What the run keeps between steps ----
+
+    std::array<PlayWatch, std::size(kBanks)> m_playWatches{};
+    // The bank whose tape the step moved.
+    std::uint8_t m_movedBank = kNoBank;
+    std::unique_ptr<PlayOracle, PlayOracleDeleter> m_oracle;
 
     std::unique_ptr<TestPanel> m_second;
     std::unique_ptr<TestPanel> m_editor;

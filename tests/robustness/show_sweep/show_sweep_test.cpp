@@ -6,7 +6,8 @@
 // keeps the edit's picture, after a restart every stored file as it was, after a load of the application
 // stored earlier its files as they were stored and every other file as it was, and after a power cut in the
 // middle of a store, a save or a load every file as it was or, for what was being written, whole in its old
-// or its new form. The sanitizers watch it all.
+// or its new form; and after every tape motion, the bank shows what its register shows when it is played
+// to that time (oracle.cpp). The sanitizers watch it all.
 //
 //     FRAME_SHOW_SEED=random FRAME_SHOW_STEPS=20000 build/asan/bin/robustness_tests
 //     --gtest_filter='ShowSweep.*'

@@ -1,0 +1,748 @@
+// What play shows: after a tape motion, a memory's bank must show what the same register shows when it is
+// played to that position. A second frame, in a process of its own, plays the register for the sweep, so
+// that the sweep's own frame goes on exactly as the steps leave it.
+//
+// The second frame gets the memory's folder as the sweep's frame held it when the play began, and the
+// memory's define memo. It plays the register from a stop to the timecode where the sweep's memory stands:
+// forward by a goto from the stop, which starts the register from its beginning and runs it on to the time,
+// and backwards by a reverse play from its end, field by field until the time comes (a field that the play
+// passes over tells nothing). It reads the bank there. It plays twice, from two different pictures of the
+// bank: what differs between the two is not the register's to decide (an object that the define memo or
+// the keyframes leave out, the way into the first keyframe from the picture that stood), and is not
+// compared.
+//
+// The exceptions that the frame makes on purpose:
+// - a memory that the operators or another memory touched while it played shows what they made of it, so a
+//   play is watched only from its start from a stop, and only until something else touches its bank;
+// - the two directions of play name the sides of a transition the other way round, and both put the same
+//   picture on air: a tape that stands (a goto, a step, a hold, a halt at a keyframe, a continue) may show
+//   either, a tape that plays shows its own direction's;
+// - a register whose sequence holds a trigger that moves or recalls a memory, or another register played as
+//   a sequence, plays differently as a tape and as a cut, and is not judged.
+#include "show_sweep.h"
+
+#include "mixer/core/objects/source_numbers.h"
+#include "mixer/recall/sequences/elements/element_kinds.h"
+#include "mixer/transport/vtr_keywords.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace mixer::show {
+
+namespace {
+
+// A little stream of lengths and bytes between the two processes.
+class Wire
+{
+public:
+    Wire() = default;
+    explicit Wire(std::string bytes) : m_bytes(std::move(bytes)) {}
+
+    void Put(const std::string& text)
+    {
+        PutNumber(static_cast<std::uint32_t>(text.size()));
+        m_bytes += text;
+    }
+    void Put(const Bytes& bytes) { Put(std::string(bytes.begin(), bytes.end())); }
+    void PutNumber(std::uint32_t value)
+    {
+        for (int shift = 0; shift < 32; shift += 8) {
+            m_bytes.push_back(static_cast<char>(value >> shift & 0xFF));
+        }
+    }
+
+    std::uint32_t TakeNumber()
+    {
+        std::uint32_t value = 0;
+        for (int shift = 0; shift < 32 && m_at < m_bytes.size(); shift += 8) {
+            value |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(m_bytes[m_at++])) << shift;
+        }
+        return value;
+    }
+    std::string Take()
+    {
+        const std::size_t size = std::min<std::size_t>(TakeNumber(), m_bytes.size() - m_at);
+        std::string text = m_bytes.substr(m_at, size);
+        m_at += size;
+        return text;
+    }
+    Bytes TakeBytes()
+    {
+        const std::string text = Take();
+        return Bytes(text.begin(), text.end());
+    }
+
+    const std::string& Data() const { return m_bytes; }
+
+private:
+    std::string m_bytes;
+    std::size_t m_at = 0;
+};
+
+bool WriteWhole(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool ReadWhole(int fd, std::string& bytes, std::size_t size)
+{
+    bytes.resize(size);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t read = ::read(fd, bytes.data() + done, size - done);
+        if (read <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(read);
+    }
+    return true;
+}
+
+bool SendMessage(int fd, const Wire& wire)
+{
+    Wire length;
+    length.PutNumber(static_cast<std::uint32_t>(wire.Data().size()));
+    return WriteWhole(fd, length.Data()) && WriteWhole(fd, wire.Data());
+}
+
+std::optional<Wire> ReceiveMessage(int fd)
+{
+    std::string head;
+    if (!ReadWhole(fd, head, 4)) {
+        return std::nullopt;
+    }
+    const std::uint32_t size = Wire(head).TakeNumber();
+    std::string body;
+    if (!ReadWhole(fd, body, size)) {
+        return std::nullopt;
+    }
+    return Wire(std::move(body));
+}
+
+// The parts of a bank's picture that the oracle compares.
+constexpr int kParts = 4;
+constexpr const char* kPartNames[kParts] = {"program", "preset", "key 1 opacity", "transition"};
+
+Target PartTarget(std::uint8_t bank, int part)
+{
+    switch (part) {
+    case 0:
+        return Target{bank, BankCo::Crossbar, 1};
+    case 1:
+        return Target{bank, BankCo::Crossbar, 2};
+    case 2:
+        return Target{bank, BankCo::Key1, 0x0d};
+    default:
+        return Target{bank, BankCo::Transi, 0x0d};
+    }
+}
+
+std::array<Bytes, kParts> ReadPicture(TestPanel& who, std::uint8_t bank)
+{
+    std::array<Bytes, kParts> picture;
+    for (int part = 0; part < kParts; ++part) {
+        const std::vector<Bytes> answers = who.ReadAll(PartTarget(bank, part));
+        picture[static_cast<std::size_t>(part)] = answers.empty() ? Bytes{0xEE} : answers.front();
+    }
+    return picture;
+}
+
+std::string HexBytes(const Bytes& bytes)
+{
+    std::string text;
+    for (const std::uint8_t byte : bytes) {
+        char two[4];
+        std::snprintf(two, sizeof two, "%02x", byte);
+        text += (text.empty() ? "" : " ") + std::string(two);
+    }
+    return text;
+}
+
+std::string TimeText(const BcdTime& tc)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x", tc[0], tc[1], tc[2] & 0x7F, tc[3]);
+    return std::string(text) + ((tc[2] & 0x80) != 0 ? " second field" : "");
+}
+
+struct Memory
+{
+    std::uint8_t mode = OP_MODE_STOP;
+    BcdTime tc{};
+    std::int32_t speed = 0;
+    int preset = -1;
+    bool tape = false;
+};
+
+Memory MemoryOf(std::uint8_t bank)
+{
+    Memory memory;
+    test::FrameTest::Locked([bank, &memory] {
+        if (CMemo* memo = CMemo::GetMemo(bank, kMemoCo)) {
+            const TMemo& state = memo->State();
+            memory.mode = state.operationMode;
+            memory.tc = state.vtrCtl.tc;
+            memory.speed = state.vtrCtl.speed.Get();
+            memory.preset = state.prstRegisterIndex;
+            memory.tape = memo->GetCurrentTMCStatus() != 0;
+        }
+    });
+    return memory;
+}
+
+bool Plays(std::uint8_t mode)
+{
+    return mode == OP_MODE_CUT || mode == OP_MODE_FADE || mode == OP_MODE_CUT_THROUGH;
+}
+
+// The two pictures that the second frame plays from.
+struct StartPicture
+{
+    int program;
+    int preset;
+    int opacity;
+};
+constexpr StartPicture kStarts[] = {{1, 2, 100}, {7, 8, 3000}};
+
+}  // namespace
+
+// ---- The sweep's end ----
+
+// The second frame, started at the first question.
+class PlayOracle
+{
+public:
+    ~PlayOracle()
+    {
+        if (m_child > 0) {
+            ::close(m_toChild);
+            ::close(m_fromChild);
+            int status = 0;
+            waitpid(m_child, &status, 0);
+        }
+    }
+
+    // Asks for the picture; nothing when the second frame could not tell.
+    std::optional<Wire> Ask(const Wire& question)
+    {
+        if (m_broken || (m_child <= 0 && !Start())) {
+            return std::nullopt;
+        }
+        if (!SendMessage(m_toChild, question)) {
+            m_broken = true;
+            return std::nullopt;
+        }
+        std::optional<Wire> answer = ReceiveMessage(m_fromChild);
+        if (!answer) {
+            m_broken = true;
+        }
+        return answer;
+    }
+
+    bool Broken() const { return m_broken; }
+
+private:
+    bool Start()
+    {
+        int toChild[2];
+        int fromChild[2];
+        if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) {
+            m_broken = true;
+            return false;
+        }
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string_view text(*entry);
+            if (!text.starts_with("FRAME_SHOW_")) {
+                environment.emplace_back(text);
+            }
+        }
+        environment.push_back("FRAME_ORACLE_FDS=100,101");
+        std::vector<char*> envp;
+        for (std::string& entry : environment) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+        std::string program = std::filesystem::read_symlink("/proc/self/exe");
+        std::string filter = "--gtest_filter=ShowSweepOracle.Serve";
+        std::vector<char*> argv{program.data(), filter.data(), nullptr};
+        const std::string output = "/dev/null";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], 100);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 101);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        const int spawned =
+            posix_spawn(&m_child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        m_toChild = toChild[1];
+        m_fromChild = fromChild[0];
+        if (spawned != 0) {
+            m_child = -1;
+            m_broken = true;
+            return false;
+        }
+        return true;
+    }
+
+    pid_t m_child = -1;
+    int m_toChild = -1;
+    int m_fromChild = -1;
+    bool m_broken = false;
+};
+
+void PlayOracleDeleter::operator()(PlayOracle* oracle) const
+{
+    delete oracle;
+}
+
+// Before a step: how each memory stands.
+void ShowSweepRun::WatchPlaysBefore()
+{
+    m_movedBank = kNoBank;
+    for (const std::uint8_t bank : kBanks) {
+        m_playWatches[BankIndex(bank)].modeBefore = MemoryOf(bank).mode;
+    }
+}
+
+// Whether the step may have changed the bank's picture or the way its memory plays, other than by moving
+// its tape.
+static bool TouchesBank(const Step& step, std::uint8_t bank, std::uint8_t stepBank)
+{
+    switch (step.op) {
+    case Op::RecallCut:
+    case Op::RecallDissolve:
+    case Op::Select:
+    case Op::Operation:
+    case Op::Undo:
+    case Op::Copy:
+    case Op::Reassign:
+    case Op::Delete:
+    case Op::DefineMemo:
+    case Op::BuildSequence:
+    case Op::StopNextKeyframe:
+    case Op::TBar:
+    case Op::UndoEdit:
+    case Op::ElementInsert:
+    case Op::ElementChange:
+    case Op::ElementDelete:
+    case Op::ElementCutCopy:
+    case Op::ElementPaste:
+    case Op::ElementCursor:
+    case Op::ElementTrigger:
+    case Op::ElementWait:
+    case Op::ElementMove:
+    case Op::ModifyAll:
+    case Op::Source:
+    case Op::KeyOpacity:
+    case Op::BankCut:
+    case Op::BankAuto:
+        return bank == stepBank;
+    // Steps that pick their banks in their own ways, or reach every bank.
+    case Op::EffectRecall:
+    case Op::EffectRun:
+    case Op::EffectTransition:
+    case Op::ClipboardAcross:
+    case Op::CopyAcross:
+    case Op::Meddle:
+    case Op::StillKey:
+    case Op::ApplicationLoad:
+    case Op::Kill:
+    case Op::Restart:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// After a step: a memory that has begun to play from a stop is watched from there, with its folder as it
+// stands; one that stops, or that anything else touches, is no longer.
+void ShowSweepRun::WatchPlaysAfter(const Step& step)
+{
+    for (const std::uint8_t bank : kBanks) {
+        PlayWatch& watch = m_playWatches[BankIndex(bank)];
+        const Memory memory = MemoryOf(bank);
+        if (!Plays(memory.mode) || memory.preset < 0 || memory.preset >= kRegisters) {
+            watch.watching = false;
+            watch.why = "its memory does not play (mode " + std::to_string(memory.mode) + ")";
+            continue;
+        }
+        if (!Plays(watch.modeBefore)) {
+            watch.watching = watch.modeBefore == OP_MODE_STOP;
+            watch.why = "its play began in mode " + std::to_string(watch.modeBefore);
+            watch.reg = memory.preset;
+            watch.tape = memory.tape;
+            watch.files.clear();
+            for (int reg = 0; reg < kRegisters; ++reg) {
+                std::ifstream stream(RegisterFile(bank, reg), std::ios::binary);
+                if (stream) {
+                    std::ostringstream bytes;
+                    bytes << stream.rdbuf();
+                    watch.files["reg." + std::to_string(reg)] = bytes.str();
+                }
+            }
+            watch.defineMemo = panel->Ask({ArgClass::Read, Memo(bank, MemoKeyword::DefineMemo), {}},
+                                          Memo(bank, MemoKeyword::WholeDefineMemo));
+            continue;
+        }
+        if (watch.watching && (TouchesBank(step, bank, Bank(step)) || memory.preset != watch.reg)) {
+            watch.watching = false;
+            watch.why = "a step touched it while it played";
+        }
+    }
+}
+
+// After a tape motion, a continue or a halt at a keyframe: the bank's picture against what play shows there.
+void ShowSweepRun::CheckPlayPictures()
+{
+    if (EnvironmentNumber("FRAME_SHOW_ORACLE", 1) == 0) {
+        return;
+    }
+    for (const std::uint8_t bank : kBanks) {
+        const bool halted =
+            m_playWatches[BankIndex(bank)].modeBefore == OP_MODE_CUT && MemoryOf(bank).mode == OP_MODE_FADE;
+        if (bank == m_movedBank || halted) {
+            CheckPlayPicture(bank);
+        }
+    }
+}
+
+void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
+{
+    PlayWatch& watch = m_playWatches[BankIndex(bank)];
+    if (!watch.watching || m_finding) {
+        Say("bank " + std::to_string(bank) + " not watched: " + watch.why);
+        return;
+    }
+    const Memory memory = MemoryOf(bank);
+    const std::array<Bytes, kParts> picture = ReadPicture(*panel, bank);
+    if (MemoryOf(bank).tc != memory.tc || !Plays(memory.mode)) {
+        return;
+    }
+    // A tape that plays shows its own direction's picture; one that stands may show either.
+    std::vector<int> directions;
+    if (memory.speed > 0) {
+        directions = {0};
+    } else if (memory.speed < 0) {
+        directions = {1};
+    } else {
+        directions = {0, 1};
+    }
+    if (!m_oracle) {
+        m_oracle.reset(new PlayOracle);
+    }
+    std::string expected;
+    int judged = 0;
+    for (const int direction : directions) {
+        Wire question;
+        question.PutNumber(bank);
+        question.PutNumber(static_cast<std::uint32_t>(watch.reg));
+        question.PutNumber(static_cast<std::uint32_t>(direction));
+        question.PutNumber(watch.tape ? 1 : 0);
+        question.Put(std::string(memory.tc.begin(), memory.tc.end()));
+        question.PutNumber(static_cast<std::uint32_t>(watch.files.size()));
+        for (const auto& [name, bytes] : watch.files) {
+            question.Put(name);
+            question.Put(bytes);
+        }
+        question.PutNumber(static_cast<std::uint32_t>(watch.defineMemo.size()));
+        for (const Bytes& answer : watch.defineMemo) {
+            question.Put(answer);
+        }
+        std::optional<Wire> answer = m_oracle->Ask(question);
+        if (!answer) {
+            if (m_oracle->Broken()) {
+                Find("oracle", "the second frame that plays the registers for the sweep has gone");
+            }
+            return;
+        }
+        if (answer->TakeNumber() == 0) {
+            const std::string why = answer->Take();
+            if (const auto dump = Environment("FRAME_ORACLE_DUMP");
+                dump && !std::filesystem::exists(*dump) && why.find("stand") != std::string::npos) {
+                std::ofstream(*dump, std::ios::binary) << question.Data();
+            }
+            Say("play does not tell at " + TimeText(memory.tc) + ": " + why);
+            continue;
+        }
+        ++judged;
+        std::string differences;
+        for (int part = 0; part < kParts; ++part) {
+            const bool decided = answer->TakeNumber() != 0;
+            const Bytes shown = answer->TakeBytes();
+            if (decided && shown != picture[static_cast<std::size_t>(part)]) {
+                differences += std::string(differences.empty() ? "" : ", ") + kPartNames[part] + " " +
+                               HexBytes(picture[static_cast<std::size_t>(part)]) + " where play shows " +
+                               HexBytes(shown);
+            }
+        }
+        if (differences.empty()) {
+            Say("bank " + std::to_string(bank) + " shows what play shows at " + TimeText(memory.tc));
+            return;
+        }
+        expected += std::string(expected.empty() ? "" : "; or played backwards from its end: ") + differences;
+    }
+    // Where a direction's play does not come to the time, the other alone does not decide: the two differ
+    // in how far a transition has gone at a field.
+    if (judged == static_cast<int>(directions.size())) {
+        Find("on air", "bank " + std::to_string(bank) + " at " + TimeText(memory.tc) + " of register " +
+                           std::to_string(watch.reg) + " shows " + expected);
+    }
+}
+
+// ---- The second frame ----
+
+namespace {
+
+class ShowSweepOracle : public test::FrameTest
+{
+protected:
+    // Plays the question's register and answers what the bank shows at its time.
+    Wire Answer(Wire& question)
+    {
+        const auto bank = static_cast<std::uint8_t>(question.TakeNumber());
+        const auto reg = static_cast<int>(question.TakeNumber());
+        const bool backwards = question.TakeNumber() != 0;
+        const bool tape = question.TakeNumber() != 0;
+        const std::string time = question.Take();
+        BcdTime tc{};
+        std::copy_n(time.begin(), std::min<std::size_t>(time.size(), 4), tc.begin());
+        std::map<std::string, std::string> files;
+        for (std::uint32_t count = question.TakeNumber(); count > 0; --count) {
+            std::string name = question.Take();
+            files[name] = question.Take();
+        }
+        std::vector<Bytes> defineMemo;
+        for (std::uint32_t count = question.TakeNumber(); count > 0; --count) {
+            defineMemo.push_back(question.TakeBytes());
+        }
+
+        Wire answer;
+        if (!Prepare(bank, files, defineMemo)) {
+            answer.PutNumber(0);
+            answer.Put(std::string("its define memo could not be given"));
+            return answer;
+        }
+        panel->Set(Memo(bank, MemoKeyword::Select), 1, reg);
+        RunFields(1);
+        if (!Judgeable(bank, reg)) {
+            answer.PutNumber(0);
+            answer.Put(std::string("its sequence is not judged"));
+            return answer;
+        }
+        std::array<std::optional<std::array<Bytes, kParts>>, std::size(kStarts)> shown;
+        for (std::size_t start = 0; start < std::size(kStarts); ++start) {
+            shown[start] = PlayTo(bank, reg, backwards, tape, tc, kStarts[start]);
+            if (!shown[start]) {
+                answer.PutNumber(0);
+                answer.Put("it does not stand at that time, but at " + TimeText(m_reached));
+                return answer;
+            }
+        }
+        answer.PutNumber(1);
+        for (std::size_t part = 0; part < kParts; ++part) {
+            const bool decided = (*shown[0])[part] == (*shown[1])[part];
+            answer.PutNumber(decided ? 1 : 0);
+            answer.Put((*shown[0])[part]);
+        }
+        return answer;
+    }
+
+    static Target Memo(std::uint8_t bank, MemoKeyword keyword) { return {bank, kMemoCo, keyword}; }
+
+    BcdTime m_reached{};
+
+    void Stop(std::uint8_t bank)
+    {
+        panel->Set(Memo(bank, MemoKeyword::Operation), OP_MODE_STOP);
+        RunFields(2);
+        if (MemoryOf(bank).mode == OP_MODE_EDIT) {
+            panel->Set(Memo(bank, MemoKeyword::Operation), OP_MODE_CANCEL);
+            RunFields(2);
+        }
+    }
+
+    // The entries of a define memo's answers, without their counts.
+    static std::set<std::array<std::uint8_t, 3>> Entries(const std::vector<Bytes>& answers)
+    {
+        std::set<std::array<std::uint8_t, 3>> entries;
+        for (const Bytes& answer : answers) {
+            for (std::size_t at = 2; at + 3 <= answer.size(); at += 3) {
+                entries.insert({answer[at], answer[at + 1], answer[at + 2]});
+            }
+        }
+        return entries;
+    }
+
+    // The memory's folder and define memo as the question gives them; false when the define memo does not
+    // read back as it was given.
+    bool Prepare(std::uint8_t bank, const std::map<std::string, std::string>& files,
+                 const std::vector<Bytes>& defineMemo)
+    {
+        for (const std::uint8_t each : kBanks) {
+            Stop(each);
+        }
+        std::string folder;
+        Locked([bank, &folder] {
+            if (const CMemo* memo = CMemo::GetMemo(bank, kMemoCo)) {
+                folder = memo->GetPathName();
+            }
+        });
+        namespace fs = std::filesystem;
+        const fs::path host = Root() + folder;
+        fs::create_directories(host);
+        for (const fs::directory_entry& entry : fs::directory_iterator(host)) {
+            if (entry.is_regular_file() && entry.path().filename().string().starts_with("reg.")) {
+                fs::remove(entry.path());
+            }
+        }
+        for (const auto& [name, bytes] : files) {
+            std::ofstream(host / name, std::ios::binary) << bytes;
+        }
+        panel->Event(Memo(bank, MemoKeyword::InitRegisterList), 255);
+        RunFields(1);
+        // Every object out, then the groups, then each object as the memory answered it.
+        panel->Set(Memo(bank, MemoKeyword::DefineMemo), 0xFF, 0xFF, 0);
+        std::vector<std::array<std::uint8_t, 3>> groups;
+        std::vector<std::array<std::uint8_t, 3>> objects;
+        for (const Bytes& answer : defineMemo) {
+            for (std::size_t at = 2; at + 3 <= answer.size(); at += 3) {
+                const std::array<std::uint8_t, 3> entry{answer[at], answer[at + 1], answer[at + 2]};
+                (entry[0] == 0x24 ? groups : objects).push_back(entry);
+            }
+        }
+        for (const auto& list : {groups, objects}) {
+            for (const auto& [cd, co, in] : list) {
+                panel->Set(Memo(bank, MemoKeyword::DefineMemo), cd, co, in);
+            }
+        }
+        RunFields(1);
+        return Entries(panel->Ask({ArgClass::Read, Memo(bank, MemoKeyword::DefineMemo), {}},
+                                  Memo(bank, MemoKeyword::WholeDefineMemo))) == Entries(defineMemo);
+    }
+
+    // Plays the register from a stop, from the given picture, until the memory's time is `tc`; nothing when
+    // it does not get there.
+    std::optional<std::array<Bytes, kParts>> PlayTo(std::uint8_t bank, int reg, bool backwards, bool tape,
+                                                    const BcdTime& tc, const StartPicture& from)
+    {
+        Stop(bank);
+        panel->Set(Target{bank, BankCo::Crossbar, 1},
+                   _TVideoInputNumber{static_cast<std::uint8_t>(from.program)});
+        panel->Set(Target{bank, BankCo::Crossbar, 2},
+                   _TVideoInputNumber{static_cast<std::uint8_t>(from.preset)});
+        panel->Set(Target{bank, BankCo::Key1, 0x0d}, test::I16(from.opacity));
+        RunFields(1);
+        panel->Set(Memo(bank, MemoKeyword::Select), 1, reg);
+        RunFields(1);
+        std::optional<std::array<Bytes, kParts>> picture;
+        if (!backwards) {
+            // Forward from a fresh start: a goto from a stop starts the register from its beginning and
+            // plays it on to the time.
+            panel->Set(Target{bank, kMemoCo, VtrKeyword::Goto}, 2, tc[0], tc[1], tc[2], tc[3]);
+            for (int field = 0; field < 50; ++field) {
+                const Memory memory = MemoryOf(bank);
+                if (memory.tc == tc && memory.speed == 0) {
+                    picture = ReadPicture(*panel, bank);
+                    break;
+                }
+                RunFields(1);
+            }
+        } else {
+            if (tape) {
+                panel->Set(Target{bank, kMemoCo, VtrKeyword::Tmc}, static_cast<int>(VTRCTL_REV_PLAY));
+            } else {
+                panel->Set(Memo(bank, MemoKeyword::Reverse), 1);
+                panel->Set(Memo(bank, MemoKeyword::Operation), OP_MODE_CUT);
+            }
+            const int limit = static_cast<int>(TBinaryTime(tc).Fields()) + 3000;
+            for (int field = 0; field < limit; ++field) {
+                const Memory memory = MemoryOf(bank);
+                if (!Plays(memory.mode)) {
+                    break;
+                }
+                if (memory.tc == tc) {
+                    picture = ReadPicture(*panel, bank);
+                    break;
+                }
+                const std::vector<Bytes> awaited = panel->ReadAll(Memo(bank, MemoKeyword::Pause));
+                if (!awaited.empty() && !awaited.front().empty() && awaited.front().front() != 0) {
+                    panel->Set(Memo(bank, MemoKeyword::Pause), 0);
+                }
+                RunFields(1);
+            }
+        }
+        m_reached = MemoryOf(bank).tc;
+        Stop(bank);
+        return picture;
+    }
+
+    // A register that a start plays, whose sequence moves no memory but its own way.
+    bool Judgeable(std::uint8_t bank, int reg)
+    {
+        // A protected register refuses an edit, and this frame's copy is its own to read.
+        panel->Set(Memo(bank, MemoKeyword::DeleteProtect), reg, 0);
+        panel->Set(Memo(bank, MemoKeyword::Operation), OP_MODE_EDIT);
+        RunFields(1);
+        if (MemoryOf(bank).mode != OP_MODE_EDIT) {
+            return false;
+        }
+        const std::vector<Bytes> total = panel->ReadAll(Memo(bank, MemoKeyword::TotalObjects));
+        const int count =
+            total.empty() || total.front().size() < 2 ? 0 : total.front()[0] | total.front()[1] << 8;
+        bool judgeable = count >= 2;
+        for (int index = 0; index < count && judgeable; ++index) {
+            const std::vector<Bytes> read =
+                panel->ReadAll(Memo(bank, MemoKeyword::SequenceObject), static_cast<std::uint16_t>(index));
+            const std::uint8_t kind = read.empty() || read.front().size() <= 3 ? 0 : read.front()[3];
+            judgeable = kind != SeqObjKind::TriggerTmc && kind != SeqObjKind::TriggerMakeMemo &&
+                        kind != SeqObjKind::ExternSequence;
+        }
+        panel->Set(Memo(bank, MemoKeyword::Operation), OP_MODE_CANCEL);
+        RunFields(2);
+        return judgeable;
+    }
+};
+
+// The second frame of a sweep: it answers the questions of the sweep that started it. Skipped when run alone.
+TEST_F(ShowSweepOracle, Serve)
+{
+    const std::optional<std::string> fds = Environment("FRAME_ORACLE_FDS");
+    if (!fds) {
+        GTEST_SKIP() << "the show sweep starts this itself";
+    }
+    AllowError("");
+    const int in = std::atoi(fds->c_str());
+    const int out = std::atoi(fds->substr(fds->find(',') + 1).c_str());
+    while (std::optional<Wire> question = ReceiveMessage(in)) {
+        if (!SendMessage(out, Answer(*question))) {
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+}  // namespace mixer::show

@@ -8,6 +8,7 @@
 #include "mixer/core/objects/cmd_dest_obj.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/recall/memories/editing/memo_clipboard.h"
+#include "mixer/recall/memories/files/file_info.h"
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/memories/object/memo.h"
@@ -36,6 +37,7 @@ constexpr Target kRecall{kMe1Memo, MemoKeyword::RecallSnapshot};
 constexpr Target kElement{kMe1Memo, MemoKeyword::SequenceObject};
 constexpr Target kUndoEdit{kMe1Memo, MemoKeyword::UndoEdit};
 constexpr Target kModifyAll{kMe1Memo, MemoKeyword::ModifyAllKeyframes};
+constexpr Target kDelete{kMe1Memo, MemoKeyword::Delete};
 constexpr Target kTape{kMe1Memo, VtrKeyword::Tmc};
 constexpr Target kProgram{Cd::ME1, BankCo::Crossbar, 1};
 constexpr std::uint8_t kRegister = 5;
@@ -60,6 +62,7 @@ const std::vector<std::string> kMeasures{
     "read of the register (an edit's start)",
     "recall of the register",
     "a field of play of the register",
+    "delete of the register (the memory at rest gives up its track)",
 };
 
 // The request of each measure, as a panel sends it.
@@ -182,6 +185,13 @@ void MeasureTrack(test::FrameTest& test, test::TestPanel& panel, int elements, C
     panel.Set(kTape, int{VTRCTL_STOP});
     panel.Set(kOperation, OP_MODE_STOP);
     test::PlatformTest::RunFields(5);
+    measure(8, [&] { send({ArgClass::Event, kDelete, test::Pack(kRegister)}, 5); });
+    int found = 0;
+    test::FrameTest::Locked([&] {
+        CFileInfoMemo info;
+        found = memo->GetFileInfo(kRegister, info, false, nullptr);
+    });
+    EXPECT_NE(found, 0) << "the register is gone";
     EXPECT_TRUE(test.TakeErrors().empty());
 }
 
@@ -265,6 +275,7 @@ TEST_F(BigShowKeyframeLiveBench, KeyframeRequestsLeaveEveryFieldItsTime)
     ReportLate(kMeasures[7], Lateness([] { os::taskDelay(kFieldsOfPlay); }));
     sendAndWait({ArgClass::Absolute, kTape, test::Pack(int{VTRCTL_STOP})}, 5);
     sendAndWait({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 5);
+    request(8, {ArgClass::Event, kDelete, test::Pack(kRegister)}, 10);
     close(socket);
     bench::Report("long track on the real clock: field ticks skipped and refreshes failed",
                   std::to_string(skipped), "0", skipped == 0);

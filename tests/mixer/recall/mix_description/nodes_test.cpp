@@ -4,6 +4,10 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace mixer::test {
 namespace {
@@ -124,6 +128,53 @@ TEST_F(NodeTest, ChildrenAreFoundRemovedAndMoved)
     EXPECT_EQ(object.RemoveFromSubtree(c), c);
     EXPECT_EQ(object.NthChild(0), a);
     delete c;
+}
+
+// Inside a scope of name indexes a look-up by name goes through the object's index of its children. Whatever
+// changes a list or a name, the index must give what a walk over the children gives: the first child of the
+// name, or none.
+TEST_F(NodeTest, ALookUpByNameThroughTheIndexFollowsEveryChangeOfTheChildren)
+{
+    CMixDescrObject object("O");
+    CMixDescrObject other("OTHER");
+    auto* a = Leaf(&object, "A");
+    auto* b = Leaf(&object, "B");
+    Leaf(&object, "C");
+    CMixDescrTrackBinary target(0, 1, "T");
+    CMixDescrTrackBinary elsewhere(0, 1, "U");
+    auto* unnamed = new CMixDescrReference(&target, nullptr);
+    object.AppendToSubtree(unnamed);
+    const std::vector<const char*> names{"A", "B", "C", "D", "T", "U", "AB"};
+    const auto agree = [&](const std::string& after) {
+        for (const char* name : names) {
+            CMixDescrNode* walked = object.GetSubtree(name);
+            const CMixDescrNode::NameIndexScope indexes;
+            EXPECT_EQ(object.GetSubtree(name), walked) << after << ": " << name;
+        }
+    };
+    ASSERT_EQ(object.GetSubtree("B"), b);
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"an append", [&] { Leaf(&object, "D"); }},
+        {"a second of a name, in front", [&] { object.RearrangeSubtree(Leaf(&object, "B"), a); }},
+        {"a rename", [&] { b->SetName("AB"); }},
+        {"a removal", [&] { delete object.RemoveFromSubtree(a); }},
+        {"a move to another list", [&] { other.AppendToSubtree(object.RemoveFromSubtree(b)); }},
+        {"a new target of a reference without a name", [&] { unnamed->Link(&elsewhere, nullptr); }},
+        {"a link behind a child",
+         [&] { object.GetSubtree(false)->LinkBehind(*new CMixDescrTrackBinary(0, 1, "C")); }},
+        {"a removal of the first child", [&] { delete object.RemoveFromSubtree(object.GetSubtree(false)); }},
+    };
+    for (const auto& [change, apply] : changes) {
+        // Made before the change, so that the change must make it stale.
+        {
+            const CMixDescrNode::NameIndexScope indexes;
+            EXPECT_EQ(object.GetSubtree("ZZ"), nullptr);
+        }
+        apply();
+        agree(change);
+    }
+    CMixDescrNode::DeleteTree(object.GetSubtree(false));
+    CMixDescrNode::DeleteTree(other.GetSubtree(false));
 }
 
 TEST_F(NodeTest, ASharingObjectShowsAndExtendsTheOthersChildren)

@@ -79,6 +79,7 @@ CMixDescrNode::~CMixDescrNode()
 
 void CMixDescrNode::LinkBehind(CMixDescrNode& node)
 {
+    TreeChanged();
     node.Remove();
     node.m_previous = this;
     node.m_next = m_next;
@@ -90,6 +91,7 @@ void CMixDescrNode::LinkBehind(CMixDescrNode& node)
 
 void CMixDescrNode::LinkBefore(CMixDescrNode& node)
 {
+    TreeChanged();
     node.Remove();
     node.m_next = this;
     node.m_previous = m_previous;
@@ -101,6 +103,7 @@ void CMixDescrNode::LinkBefore(CMixDescrNode& node)
 
 CMixDescrNode& CMixDescrNode::Remove()
 {
+    TreeChanged();
     if (m_previous != nullptr) {
         m_previous->m_next = m_next;
     }
@@ -229,6 +232,7 @@ int CMixDescrNode::GetNameLength(const char* name) const
 CMixDescrNode& CMixDescrNode::SetName(std::string_view name)
 {
     const std::string_view cut = Cut(name.substr(0, name.find('\0')));
+    TreeChanged();
     std::memset(m_name, 0, sizeof(m_name));
     std::memcpy(m_name, cut.data(), cut.size());
     return *this;

@@ -272,9 +272,31 @@ protected:
         bool m_keeps = false;
     };
 
+public:
+    // While one of these lives, a look-up of a child by its name may go through an index of the list that
+    // the object keeps, where it would compare every child. Work that looks up many paths (a consolidation,
+    // the tracks of a register) opens one. Every change of a list, a name or a reference's target anywhere
+    // makes every index stale, so an index is only ever used as the list stands when it was made.
+    class NameIndexScope
+    {
+    public:
+        NameIndexScope() { ++s_nameIndexScopes; }
+        ~NameIndexScope() { --s_nameIndexScopes; }
+        NameIndexScope(const NameIndexScope&) = delete;
+        NameIndexScope& operator=(const NameIndexScope&) = delete;
+    };
+    static bool NameIndexesInUse() { return s_nameIndexScopes > 0; }
+    // Counts the changes of lists, names and targets.
+    static std::uint64_t TreeGeneration() { return s_treeGeneration; }
+
+protected:
+    static void TreeChanged() { ++s_treeGeneration; }
+
 private:
     // The last id handed out.
     static std::uint32_t s_trackid;
+    static inline int s_nameIndexScopes = 0;
+    static inline std::uint64_t s_treeGeneration = 0;
 
     CMixDescrNode* m_previous = nullptr;
     CMixDescrNode* m_next = nullptr;

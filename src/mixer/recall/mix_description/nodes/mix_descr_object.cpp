@@ -7,13 +7,22 @@
 #include "mixer/recall/mix_description/nodes/mix_descr_track.h"
 #include "platform/io/console.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace mixer {
 namespace {
 
 constexpr std::uint8_t kCdcoPayload = 2;
+
+// A name as nodes compare it: its first eight characters.
+std::string_view Cut(std::string_view name)
+{
+    return name.substr(0, std::min(name.size(), kMixDescrNameLength));
+}
 
 }  // namespace
 
@@ -36,6 +45,7 @@ CMixDescrObject::CMixDescrObject(const char* name, CMixDescrObject& other)
 
 CMixDescrObject::~CMixDescrObject()
 {
+    TreeChanged();
     if (m_sharer) {
         (m_previousSharer != nullptr ? m_previousSharer->m_nextSharer : s_firstSharer) = m_nextSharer;
         if (m_nextSharer != nullptr) {
@@ -57,10 +67,39 @@ CMixDescrObject::CMixDescrObject(CInputStream& stream) : CMixDescrNode(stream)
     stream.Read(payloadLength);
 }
 
+struct CMixDescrObject::NameIndex
+{
+    std::uint64_t generation = 0;
+    std::unordered_map<std::string, CMixDescrNode*> first;
+};
+
+const CMixDescrObject::NameIndex& CMixDescrObject::Index() const
+{
+    if (m_nameIndex != nullptr && m_nameIndex->generation == TreeGeneration()) {
+        return *m_nameIndex;
+    }
+    if (m_nameIndex == nullptr) {
+        m_nameIndex = std::make_unique<NameIndex>();
+    }
+    m_nameIndex->first.clear();
+    m_nameIndex->generation = TreeGeneration();
+    for (CMixDescrNode* child = *m_listInUse; child != nullptr; child = child->GetNext()) {
+        m_nameIndex->first.try_emplace(std::string(Cut(child->GetName())), child);
+    }
+    return *m_nameIndex;
+}
+
 CMixDescrNode* CMixDescrObject::GetSubtree(const char* name) const
 {
+    // The name is cut once, not for every child: a path is looked up through lists of many children.
+    const std::string_view wanted = Cut(name == nullptr ? "" : name);
+    if (NameIndexesInUse()) {
+        const NameIndex& index = Index();
+        const auto found = index.first.find(std::string(wanted));
+        return found == index.first.end() ? nullptr : found->second;
+    }
     for (CMixDescrNode* child = *m_listInUse; child != nullptr; child = child->GetNext()) {
-        if (child->Named(name == nullptr ? "" : name)) {
+        if (Cut(child->GetName()) == wanted) {
             return child;
         }
     }
@@ -95,7 +134,7 @@ bool CMixDescrObject::AppendToSubtree(CMixDescrNode* node)
         last->LinkBehind(*node);
     } else {
         node->Remove();
-        *m_listInUse = node;
+        SetFirst(node);
     }
     return true;
 }
@@ -110,7 +149,7 @@ CMixDescrNode* CMixDescrObject::RemoveFromSubtree(CMixDescrNode* node)
         return nullptr;
     }
     if (child == *m_listInUse) {
-        *m_listInUse = child->GetNext();
+        SetFirst(child->GetNext());
     }
     return &child->Remove();
 }
@@ -118,7 +157,7 @@ CMixDescrNode* CMixDescrObject::RemoveFromSubtree(CMixDescrNode* node)
 CMixDescrNode& CMixDescrObject::Replace(CMixDescrNode& other)
 {
     CMixDescrNode::Replace(other);
-    *m_listInUse = other.GetSubtree(false);
+    SetFirst(other.GetSubtree(false));
     return *this;
 }
 
@@ -131,7 +170,7 @@ CMixDescrNode& CMixDescrObject::ReplaceInSubtree(CMixDescrNode* old, CMixDescrNo
     old->LinkBehind(*replacement);
     old->Remove();
     if (first) {
-        *m_listInUse = replacement;
+        SetFirst(replacement);
     }
     return *this;
 }
@@ -142,12 +181,12 @@ CMixDescrObject& CMixDescrObject::RearrangeSubtree(CMixDescrNode* node, CMixDesc
         return *this;
     }
     if (node == *m_listInUse) {
-        *m_listInUse = node->GetNext();
+        SetFirst(node->GetNext());
     }
     const bool first = before == *m_listInUse;
     before->LinkBefore(*node);
     if (first) {
-        *m_listInUse = node;
+        SetFirst(node);
     }
     return *this;
 }
@@ -280,11 +319,23 @@ const CMixDescrObject& CMixDescrObject::DuplicateSubtree(CMixDescrObject* dest) 
     return *this;
 }
 
+// Each copy goes behind the one before it: an append looks for the end of the list, which for a group of
+// many references would make the copy grow with the square of their count.
 template <typename Copy>
 Copy* CMixDescrObject::CopyStructure(Copy* copy) const
 {
+    CMixDescrNode* previous = nullptr;
     for (const CMixDescrNode* child = *m_listInUse; child != nullptr; child = child->GetNext()) {
-        copy->AppendToSubtree(child->TrackCopy());
+        CMixDescrNode* const childCopy = child->TrackCopy();
+        if (childCopy == nullptr) {
+            continue;
+        }
+        if (previous != nullptr) {
+            previous->LinkBehind(*childCopy);
+        } else if (!copy->AppendToSubtree(childCopy)) {
+            continue;
+        }
+        previous = childCopy;
     }
     return copy;
 }

@@ -7,6 +7,8 @@
 
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 
+#include <memory>
+
 namespace mixer {
 
 class CMixDescrObject : public CMixDescrNode
@@ -59,6 +61,7 @@ public:
     // Shows its own children again, as when another's are about to go.
     CMixDescrObject& StopSharing()
     {
+        TreeChanged();
         m_listInUse = &m_ownFirst;
         return *this;
     }
@@ -93,6 +96,15 @@ protected:
 
 private:
     CMixDescrNode* LastChild() const;
+    // Sets the first child of the list in use.
+    void SetFirst(CMixDescrNode* first)
+    {
+        TreeChanged();
+        *m_listInUse = first;
+    }
+    struct NameIndex;
+    // The first child of each name, as the list stood at a tree generation.
+    const NameIndex& Index() const;
 
     static CMixDescrObject* s_firstSharer;
 
@@ -101,6 +113,7 @@ private:
     bool m_sharer = false;
     CMixDescrObject* m_previousSharer = nullptr;
     CMixDescrObject* m_nextSharer = nullptr;
+    mutable std::unique_ptr<NameIndex> m_nameIndex;
 };
 
 class CMixDescrCdcoObject : public CMixDescrObject

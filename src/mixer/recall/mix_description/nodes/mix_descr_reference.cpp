@@ -76,7 +76,7 @@ CMixDescrReference::CMixDescrReference(CInputStream& stream) : CMixDescrNode(str
     if (CMixDescrNode* tree = FindTree(path); tree != nullptr) {
         const CMixDescrPtr cursor(tree, path, 1);
         if (cursor.Level() > 0) {
-            m_target = *cursor;
+            SetTarget(*cursor);
         }
     }
 }
@@ -86,6 +86,16 @@ CMixDescrReference::~CMixDescrReference()
     --s_destroyed;
     Delist();
     CStaticNode::Free(m_path);
+}
+
+void CMixDescrReference::SetTarget(CMixDescrNode* target)
+{
+    const std::string_view before = GetName();
+    const bool named = !CMixDescrNode::GetName().empty();
+    m_target = target;
+    if (!named && GetName() != before) {
+        TreeChanged();
+    }
 }
 
 void CMixDescrReference::SetPath(const char* path)
@@ -104,15 +114,14 @@ void CMixDescrReference::SetPath(const char* path)
 
 CMixDescrReference& CMixDescrReference::Link(CMixDescrNode* target, const char* path)
 {
-    Unlink();
-    m_target = target;
+    SetTarget(target);
     SetPath(path);
     return *this;
 }
 
 CMixDescrReference& CMixDescrReference::Unlink()
 {
-    m_target = nullptr;
+    SetTarget(nullptr);
     SetPath(nullptr);
     return *this;
 }

@@ -75,6 +75,8 @@ public:
 
 private:
     void SetPath(const char* path);
+    // The name of a reference without one of its own is its target's: a new target changes it.
+    void SetTarget(CMixDescrNode* target);
     void TellSequenceTheView();
     void Enlist();
     void Delist();

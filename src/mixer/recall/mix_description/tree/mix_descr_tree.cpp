@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace mixer {
@@ -94,6 +95,9 @@ CMixDescrNode* CMixDescrNode::ReadTree(CInputStream& stream)
     CMixDescrNode* root = nullptr;
     // Records below a reference or a track are read and not kept.
     std::vector<CMixDescrNode*> refused;
+    // The last child read into each object: the next goes behind it, where an append would look for the
+    // end of a list that may hold thousands of references.
+    std::unordered_map<CMixDescrNode*, CMixDescrNode*> lastChild;
     CMixDescrPtr cursor(1);
     const auto fail = [&]() -> CMixDescrNode* {
         DeleteTree(root);
@@ -132,7 +136,12 @@ CMixDescrNode* CMixDescrNode::ReadTree(CInputStream& stream)
                 return fail();
             }
             root = node;
-        } else if (!(*cursor)->AppendToSubtree(node)) {
+        } else if (const auto last = lastChild.find(*cursor); last != lastChild.end()) {
+            last->second->LinkBehind(*node);
+            last->second = node;
+        } else if ((*cursor)->AppendToSubtree(node)) {
+            lastChild.emplace(*cursor, node);
+        } else {
             refused.push_back(node);
         }
         cursor.Down(node);

@@ -252,8 +252,11 @@ void CMixDescrNode::TrackRequest(std::uint32_t treeId, std::uint32_t parentId, s
             }
         }
         const bool listing = parent != kAnyId;
-        for (int i = 0; node != nullptr; ++i) {
-            CMixDescrNode* candidate = listing ? node->NthChild(i) : node;
+        // A list is walked child by child: counting to each from the first would take a list of thousands
+        // of tracks the square of that.
+        CMixDescrNode* child = listing && node != nullptr ? node->NthChild(0) : nullptr;
+        for (int i = 0; node != nullptr; ++i, child = child != nullptr ? child->GetNext() : nullptr) {
+            CMixDescrNode* candidate = listing ? child : node;
             if (candidate == nullptr) {
                 if (i == 0) {
                     Error(responder, rootId, parentId, AtlErrorCode::NoChildren);

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace mixer {
@@ -244,12 +245,16 @@ private:
     void AttachTrack(int index, CMixDescrNode& reference, CMixDescrPtr& cursor);
     // The parts of ConsolidateTracks.
     struct BankPlaces;
-    void AttachTrackFor(CMixDescrReference& reference, CMixDescrPtr& cursor, BankPlaces& bank,
-                        std::vector<CSequence*>& unclaimed);
-    int AddTrackFor(const char* path, const CMixDescrPtr& found, std::vector<CSequence*>& unclaimed);
-    void ClaimAttachedTrack(CMixDescrReference& reference, CMixDescrPtr& cursor,
-                            std::vector<CSequence*>& unclaimed);
+    struct Consolidation;
+    void AttachTrackFor(CMixDescrReference& reference, CMixDescrPtr& cursor, Consolidation& work);
+    int AddTrackFor(const char* path, const CMixDescrPtr& found, Consolidation& work);
+    // The existing track below `index` whose path is the longest start of `path`, the lowest index among
+    // equals; -1 for none.
+    int ParentTrackOf(const char* path, int index, Consolidation& work);
+    void ClaimAttachedTrack(CMixDescrReference& reference, CMixDescrPtr& cursor, Consolidation& work);
     void RemoveTracks(const std::vector<CSequence*>& unclaimed);
+    // Track `index` goes, and with it its entry in the index of the tracks.
+    void DropTrack(std::size_t index);
     // Whether the track is one of this timeline's.
     bool HoldsTrack(const CSequence* track) const;
     // The track that the node carries when it is one of this timeline's, else null. A list of children that
@@ -257,8 +262,8 @@ private:
     CSequence* OwnTrack(CMixDescrNode& node) const;
     // Whether the track is another timeline's.
     bool AnothersTrack(const CSequence* track) const;
-    // The node of the own tree but `except` that carries the track.
-    CMixDescrNode* CarrierOf(const CSequence& track, const CMixDescrNode& except);
+    // The first node of the own tree but `except` that carries the track.
+    CMixDescrNode* CarrierOf(const CSequence& track, const CMixDescrNode& except, Consolidation& work);
     // The references of the own tree go, and with them whatever other trees held of them.
     void DeleteOwnReferences();
     // The tracks from `first` on go, and the count ends before them.
@@ -277,6 +282,9 @@ private:
     std::array<char, kNameSize> m_pMixerName{};
     CMixDescrObject m_atlNode;
     std::vector<std::unique_ptr<CSequence>> m_tracks;
+    // Where each track of m_tracks stands: kept with every change of m_tracks, so that whether a track is
+    // this timeline's costs the same however many tracks it has.
+    std::unordered_map<const CSequence*, int> m_trackIndex;
     int m_numberOfTracks = 1;
     int m_currentTrack = 0;
     std::uint32_t m_cursorTc = 0;

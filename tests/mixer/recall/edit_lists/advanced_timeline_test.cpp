@@ -414,6 +414,90 @@ TEST_F(AdvancedTimelineTest, ATimelineWithATrackRemovedFromTheMiddleReadsBackWit
     });
 }
 
+// Each timeline keeps an index of where its tracks stand, which says whose a track is. It must follow every
+// change of the tracks: new ones, a track that goes from the middle and lets the last take its place, a move
+// to another timeline, an emptied slot, a read and an emptying.
+TEST_F(AdvancedTimelineTest, EveryTrackIsFoundAsItsTimelinesWhateverChangedItsTracks)
+{
+    Locked([] {
+        CAdvancedTimeline first(nullptr, 0, "FIRST", kNone, "ME1_MEMO");
+        CAdvancedTimeline second(nullptr, 0, "SECOND", kNone, "ME1_MEMO");
+        CMixDescrNode* const bank = CMixDescrNode::FindTree("JX48ME1");
+        ASSERT_NE(bank, nullptr);
+        // Parts of the bank of paths of their own, each a track.
+        std::vector<CMixDescrNode*> parts;
+        for (CMixDescrPtr cursor(bank, 0); *cursor != nullptr && parts.size() < 8; ++cursor) {
+            if (*cursor != bank && !CMixDescrNode::IsReference(*cursor)) {
+                parts.push_back(*cursor);
+            }
+        }
+        ASSERT_EQ(parts.size(), 8u);
+        std::vector<std::uint32_t> references;
+        for (int n = 0; n < 6; ++n) {
+            auto* reference = new CMixDescrReference(parts[static_cast<std::size_t>(n)], nullptr);
+            first.GetAtlNode().AppendToSubtree(reference);
+            references.push_back(reference->TrackId());
+        }
+        first.ConsolidateTracks();
+        const auto sound = [&](const std::string& after) {
+            for (CAdvancedTimeline* timeline : {&first, &second}) {
+                std::set<const CSequence*> held;
+                for (int n = 0; n < timeline->NumberOfTracks(); ++n) {
+                    const CSequence* track = std::as_const(*timeline).GetTrack(n);
+                    if (track == nullptr) {
+                        continue;
+                    }
+                    EXPECT_EQ(CAdvancedTimeline::HolderOf(track), timeline) << after << ", track " << n;
+                    held.insert(track);
+                }
+                // Every reference of the tree carries one of the timeline's tracks.
+                for (CMixDescrNode* node = timeline->GetAtlNode().GetSubtree(false); node != nullptr;
+                     node = node->GetNext()) {
+                    if (**node != nullptr) {
+                        EXPECT_TRUE(held.contains(node->AttachedTimeline())) << after;
+                    }
+                }
+            }
+        };
+        sound("the first consolidation");
+        ASSERT_EQ(first.NumberOfTracks(), 7);
+
+        CMixDescrNode::TrackDelete(first.GetAtlId(), references[1], nullptr);
+        EXPECT_EQ(first.NumberOfTracks(), 6);
+        sound("a delete from the middle");
+        CMixDescrNode::TrackMove(first.GetAtlId(), references[2], second.GetAtlId(), second.GetAtlId(),
+                                 nullptr);
+        EXPECT_EQ(first.NumberOfTracks(), 5);
+        EXPECT_EQ(second.NumberOfTracks(), 2);
+        sound("a move to the other timeline");
+        CMixDescrNode::TrackAddChild(first.GetAtlId(), first.GetAtlId(), "ADDED", bank->TrackId(),
+                                     parts[7]->TrackId(), 0, nullptr);
+        EXPECT_EQ(first.NumberOfTracks(), 6);
+        sound("an added reference");
+
+        // An emptied slot takes a new track at its next use; the last one goes with the count.
+        first.RemoveTrack(2);
+        EXPECT_EQ(first.NumberOfTracks(), 6);
+        EXPECT_EQ(CAdvancedTimeline::HolderOf(first.GetTrack(2)), &first);
+        first.RemoveTrack(5);
+        EXPECT_EQ(first.NumberOfTracks(), 5);
+        EXPECT_EQ(std::as_const(first).GetTrack(5), nullptr);
+        first.ConsolidateTracks();
+        sound("removed tracks");
+
+        COutputStreamBytes record;
+        std::as_const(first).Write(record);
+        CInputStreamBytes stream(record.Bytes(), 4, REG_TYPE_TIMELINE);
+        second.Read(stream);
+        ASSERT_TRUE(stream.Good());
+        EXPECT_EQ(second.NumberOfTracks(), first.NumberOfTracks());
+        sound("a read");
+        second.RemoveTracks();
+        EXPECT_EQ(second.NumberOfTracks(), 1);
+        sound("an emptying");
+    });
+}
+
 // A count of no tracks is a timeline whose tracks were all taken away: it reads, and its tree's references
 // get tracks again; only a count that no file can hold fails the record.
 TEST_F(AdvancedTimelineTest, ATrackCountThatTheFileCannotHoldFailsTheRecord)

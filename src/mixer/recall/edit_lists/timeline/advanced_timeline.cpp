@@ -104,6 +104,7 @@ CAdvancedTimeline::~CAdvancedTimeline()
     CMixDescrNode::UnlinkReferencesInto(&m_atlNode);
     RemoveTracksFrom(0);
     m_tracks.clear();
+    m_trackIndex.clear();
     CMixDescrNode::UncatalogTree(&m_atlNode);
 }
 
@@ -508,6 +509,8 @@ int CAdvancedTimeline::Read(CInputStream& stream)
                 // its emptying to a player that may be long gone.
                 RemoveTracksFrom(count);
                 m_numberOfTracks = count;
+                // Each track read looks its path up in the bank's tree.
+                const CMixDescrNode::NameIndexScope indexes;
                 for (int n = 0; n < count && stream.Good(); ++n) {
                     bytes += GetTrack(n)->Read(m_pMemo, stream);
                 }

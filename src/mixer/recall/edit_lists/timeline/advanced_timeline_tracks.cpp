@@ -13,7 +13,9 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -32,6 +34,7 @@ CSequence* CAdvancedTimeline::GetTrack(int n)
     }
     if (m_tracks[index] == nullptr) {
         m_tracks[index].reset(new CSequence(m_pMemo));
+        m_trackIndex[m_tracks[index].get()] = static_cast<int>(index);
     }
     if (m_pClient != nullptr) {
         m_tracks[index]->Attach(*m_pClient);
@@ -50,10 +53,20 @@ const CSequence* CAdvancedTimeline::GetTrack(int n) const
 
 bool CAdvancedTimeline::HoldsTrack(const CSequence* track) const
 {
-    const auto end = std::min(static_cast<std::size_t>(std::max(m_numberOfTracks, 0)), m_tracks.size());
-    return track != nullptr &&
-           std::any_of(m_tracks.begin(), m_tracks.begin() + static_cast<std::ptrdiff_t>(end),
-                       [track](const auto& held) { return held.get() == track; });
+    if (track == nullptr) {
+        return false;
+    }
+    const auto found = m_trackIndex.find(track);
+    return found != m_trackIndex.end() && found->second < m_numberOfTracks;
+}
+
+void CAdvancedTimeline::DropTrack(std::size_t index)
+{
+    if (index >= m_tracks.size() || m_tracks[index] == nullptr) {
+        return;
+    }
+    m_trackIndex.erase(m_tracks[index].get());
+    m_tracks[index].reset();
 }
 
 CSequence* CAdvancedTimeline::OwnTrack(CMixDescrNode& node) const
@@ -64,8 +77,7 @@ CSequence* CAdvancedTimeline::OwnTrack(CMixDescrNode& node) const
 
 bool CAdvancedTimeline::AnothersTrack(const CSequence* track) const
 {
-    const CAdvancedTimeline* holder = HolderOf(track);
-    return holder != nullptr && holder != this;
+    return track != nullptr && !HoldsTrack(track) && HolderOf(track) != nullptr;
 }
 
 CAdvancedTimeline* CAdvancedTimeline::HolderOf(const CSequence* track)
@@ -90,7 +102,7 @@ void CAdvancedTimeline::RemoveTrack(int n)
     const auto index = static_cast<std::size_t>(n);
     if (index < m_tracks.size() && m_tracks[index] != nullptr) {
         DetachFromCarriers({m_tracks[index].get()});
-        m_tracks[index].reset();
+        DropTrack(index);
     }
     if (n == m_numberOfTracks - 1) {
         --m_numberOfTracks;
@@ -99,6 +111,8 @@ void CAdvancedTimeline::RemoveTrack(int n)
 
 void CAdvancedTimeline::RemoveTracksFrom(int first)
 {
+    // Each track that goes looks its path up in the bank's tree to take its marks away.
+    const CMixDescrNode::NameIndexScope indexes;
     first = std::max(first, 0);
     if (first >= m_numberOfTracks) {
         return;
@@ -116,7 +130,7 @@ void CAdvancedTimeline::RemoveTracksFrom(int first)
             os::printf("CAdvancedTimeline::RemoveTrack %d\n", n);
         }
         if (static_cast<std::size_t>(n) < end) {
-            m_tracks[static_cast<std::size_t>(n)].reset();
+            DropTrack(static_cast<std::size_t>(n));
         }
     }
     m_numberOfTracks = first;
@@ -274,6 +288,75 @@ CMixDescrPtr CAdvancedTimeline::BankPlaces::Find(std::uint32_t trackId)
     return CMixDescrNode::FindTrack(tree, trackId, kNoId);
 }
 
+// What one consolidation keeps while it walks the tree, so that each reference costs the same however many
+// tracks the timeline has: the tracks that no reference has claimed yet, the tracks by their paths, and
+// where the references of the own tree carry which track. The last two are made at their first need.
+struct CAdvancedTimeline::Consolidation
+{
+    explicit Consolidation(CMixDescrNode* bankTree) : bank(bankTree) {}
+
+    // The order of the tracks that go: the new ones, the newest first, then the others by their index.
+    std::vector<CSequence*> Unclaimed() const;
+    bool Claim(const CSequence* track) { return unclaimed.erase(track) != 0; }
+    // A track made at `index`, its path set.
+    void Added(CSequence& track, int index);
+    // The reference now carries the track.
+    void Carries(CMixDescrNode& reference, const CSequence& track);
+
+    BankPlaces bank;
+    std::vector<CSequence*> original;
+    std::vector<CSequence*> added;
+    std::unordered_set<const CSequence*> unclaimed;
+    // The lowest index of each path.
+    std::optional<std::unordered_map<std::string_view, int>> byPath;
+    // The own tree's nodes in the order of the walk, and the references that carry each track in that
+    // order. A reference may have let go of its track since: the carriers are asked again.
+    std::optional<std::unordered_map<const CMixDescrNode*, std::size_t>> walkOrder;
+    std::unordered_map<const CSequence*, std::vector<CMixDescrNode*>> carriers;
+};
+
+std::vector<CSequence*> CAdvancedTimeline::Consolidation::Unclaimed() const
+{
+    std::vector<CSequence*> going;
+    for (auto track = added.rbegin(); track != added.rend(); ++track) {
+        if (unclaimed.contains(*track)) {
+            going.push_back(*track);
+        }
+    }
+    for (CSequence* track : original) {
+        if (unclaimed.contains(track)) {
+            going.push_back(track);
+        }
+    }
+    return going;
+}
+
+void CAdvancedTimeline::Consolidation::Added(CSequence& track, int index)
+{
+    added.push_back(&track);
+    unclaimed.insert(&track);
+    if (byPath && track.GetPathName() != nullptr) {
+        byPath->try_emplace(std::string_view(track.GetPathName()), index);
+    }
+}
+
+void CAdvancedTimeline::Consolidation::Carries(CMixDescrNode& reference, const CSequence& track)
+{
+    if (!walkOrder) {
+        return;
+    }
+    const auto at = walkOrder->find(&reference);
+    if (at == walkOrder->end()) {
+        return;
+    }
+    std::vector<CMixDescrNode*>& nodes = carriers[&track];
+    const auto place = std::ranges::lower_bound(
+        nodes, at->second, {}, [this](const CMixDescrNode* node) { return walkOrder->at(node); });
+    if (place == nodes.end() || *place != &reference) {
+        nodes.insert(place, &reference);
+    }
+}
+
 // Every linked reference ends up with exactly one track, and the tracks that no reference carries go.
 void CAdvancedTimeline::ConsolidateTracks()
 {
@@ -282,11 +365,14 @@ void CAdvancedTimeline::ConsolidateTracks()
     }
     // Compared only: the track may go.
     const CSequence* const current = std::as_const(*this).GetTrack(-1);
-    std::vector<CSequence*> unclaimed;
+    // Each track that is attached looks its path up in the bank's tree, several times.
+    const CMixDescrNode::NameIndexScope indexes;
+    Consolidation work(CMixDescrNode::FindTree(m_pMixerName.data()));
     for (int n = 0; n < m_numberOfTracks; ++n) {
-        unclaimed.push_back(GetTrack(n));
+        CSequence* track = GetTrack(n);
+        work.original.push_back(track);
+        work.unclaimed.insert(track);
     }
-    BankPlaces bank(CMixDescrNode::FindTree(m_pMixerName.data()));
     for (CMixDescrPtr cursor = OwnTreeCursor(m_atlNode); *cursor != nullptr; ++cursor) {
         CMixDescrReference* reference = AsReference(*cursor);
         if (reference == nullptr || **reference == nullptr) {
@@ -309,13 +395,13 @@ void CAdvancedTimeline::ConsolidateTracks()
                        std::string(reference->GetName().substr(0, kMixDescrNameLength)).c_str());
         }
         if (reference->AttachedTimeline() == nullptr) {
-            AttachTrackFor(*reference, cursor, bank, unclaimed);
+            AttachTrackFor(*reference, cursor, work);
         }
         if (reference->AttachedTimeline() != nullptr) {
-            ClaimAttachedTrack(*reference, cursor, unclaimed);
+            ClaimAttachedTrack(*reference, cursor, work);
         }
     }
-    RemoveTracks(unclaimed);
+    RemoveTracks(work.Unclaimed());
     // When the current track went, another took its place: the player that edits or plays the timeline is
     // told that one's elements, or it goes on counting those of the track that went.
     if (CSequence* const now = m_numberOfTracks > 0 ? GetTrack(-1) : nullptr;
@@ -329,14 +415,14 @@ void CAdvancedTimeline::ConsolidateTracks()
 
 // A reference without a track links again to its target in the bank's tree, and takes the track of that
 // path, or a new one.
-void CAdvancedTimeline::AttachTrackFor(CMixDescrReference& reference, CMixDescrPtr& cursor, BankPlaces& bank,
-                                       std::vector<CSequence*>& unclaimed)
+void CAdvancedTimeline::AttachTrackFor(CMixDescrReference& reference, CMixDescrPtr& cursor,
+                                       Consolidation& work)
 {
     if (sPrintTrk != 0) {
         os::printf("  no timeline attached\n");
     }
     CMixDescrNode* target = *reference;
-    const CMixDescrPtr found = bank.Find(target->TrackId());
+    const CMixDescrPtr found = work.bank.Find(target->TrackId());
     std::array<char, kMaxPath + 1> path{};
     if (*found != nullptr) {
         found.GetPath(path.data(), path.size());
@@ -350,21 +436,22 @@ void CAdvancedTimeline::AttachTrackFor(CMixDescrReference& reference, CMixDescrP
     if (sPrintTrk != 0) {
         os::printf("  path %s\n  find timeline ...\n", path.data());
     }
-    int index = -1;
-    for (int n = 0; n < m_numberOfTracks && index < 0; ++n) {
-        if (GetTrack(n)->HasPathName(path.data())) {
-            index = n;
+    if (!work.byPath) {
+        work.byPath.emplace();
+        for (int n = 0; n < m_numberOfTracks; ++n) {
+            if (const char* name = GetTrack(n)->GetPathName(); name != nullptr) {
+                work.byPath->try_emplace(std::string_view(name), n);
+            }
         }
     }
-    if (index < 0) {
-        index = AddTrackFor(path.data(), found, unclaimed);
-    }
+    const auto known = work.byPath->find(std::string_view(path.data()));
+    const int index = known != work.byPath->end() ? known->second : AddTrackFor(path.data(), found, work);
     AttachTrack(index, reference, cursor);
+    work.Carries(reference, *GetTrack(index));
 }
 
 // A new track for the path, which starts as a copy of the track of its nearest parent path.
-int CAdvancedTimeline::AddTrackFor(const char* path, const CMixDescrPtr& found,
-                                   std::vector<CSequence*>& unclaimed)
+int CAdvancedTimeline::AddTrackFor(const char* path, const CMixDescrPtr& found, Consolidation& work)
 {
     if (sPrintTrk != 0) {
         os::printf("  create new timeline ...\n");
@@ -372,16 +459,8 @@ int CAdvancedTimeline::AddTrackFor(const char* path, const CMixDescrPtr& found,
     const int index = m_numberOfTracks++;
     CSequence* track = GetTrack(index);
     track->SetPathName(path, nullptr);
-    unclaimed.insert(unclaimed.begin(), track);
-    int parent = -1;
-    int longest = 0;
-    for (int n = 0; n < index; ++n) {
-        const int length = GetTrack(n)->ParentPathLength(path);
-        if (length > longest) {
-            longest = length;
-            parent = n;
-        }
-    }
+    work.Added(*track, index);
+    const int parent = ParentTrackOf(path, index, work);
     if (parent >= 0) {
         if (sPrintTrk != 0) {
             os::printf("  find parent %s (%d)\n  copy track\n", GetTrack(parent)->GetPathName(), parent);
@@ -391,19 +470,58 @@ int CAdvancedTimeline::AddTrackFor(const char* path, const CMixDescrPtr& found,
     return index;
 }
 
+// A track's path is a parent of `path` when it is the start of it, compared from the first name on when only
+// one of the two begins with a slash. A path of the bank's tree begins with one, so the parent is found by
+// asking for each start of the path, the longest first; other paths are compared with every track.
+int CAdvancedTimeline::ParentTrackOf(const char* path, int index, Consolidation& work)
+{
+    const std::string_view whole(path);
+    if (!whole.starts_with('/') || !work.byPath) {
+        int parent = -1;
+        int longest = 0;
+        for (int n = 0; n < index; ++n) {
+            const int length = GetTrack(n)->ParentPathLength(path);
+            if (length > longest) {
+                longest = length;
+                parent = n;
+            }
+        }
+        return parent;
+    }
+    std::string_view names = whole;
+    while (names.starts_with('/')) {
+        names.remove_prefix(1);
+    }
+    const auto lowest = [&work, index](std::string_view start, int best) {
+        const auto found = work.byPath->find(start);
+        if (found == work.byPath->end() || found->second >= index) {
+            return best;
+        }
+        return best < 0 ? found->second : std::min(best, found->second);
+    };
+    for (std::size_t length = whole.size(); length > 0; --length) {
+        int parent = lowest(whole.substr(0, length), -1);
+        if (length <= names.size()) {
+            parent = lowest(names.substr(0, length), parent);
+        }
+        if (parent >= 0) {
+            return parent;
+        }
+    }
+    return -1;
+}
+
 // The reference's track is its own when no other reference claimed it first; otherwise the reference lets go.
 void CAdvancedTimeline::ClaimAttachedTrack(CMixDescrReference& reference, CMixDescrPtr& cursor,
-                                           std::vector<CSequence*>& unclaimed)
+                                           Consolidation& work)
 {
     if (sPrintTrk != 0) {
         os::printf("  find attached timeline ...\n");
     }
-    const auto claimed = std::find(unclaimed.begin(), unclaimed.end(), reference.AttachedTimeline());
-    if (claimed != unclaimed.end()) {
+    if (work.Claim(reference.AttachedTimeline())) {
         if (sPrintTrk != 0) {
             os::printf("  timeline found\n");
         }
-        unclaimed.erase(claimed);
         return;
     }
     if (sPrintTrk != 0) {
@@ -413,7 +531,7 @@ void CAdvancedTimeline::ClaimAttachedTrack(CMixDescrReference& reference, CMixDe
     // A track that another reference of the tree claimed stays that one's: detached from it, the track would
     // no longer be found and taken from that reference when it goes.
     CSequence* track = reference.AttachedTimeline();
-    if (CMixDescrNode* carrier = CarrierOf(*track, reference)) {
+    if (CMixDescrNode* carrier = CarrierOf(*track, reference, work)) {
         reference.LetGoOfTimeline();
         track->AttachTrack(*carrier);
     } else {
@@ -424,11 +542,26 @@ void CAdvancedTimeline::ClaimAttachedTrack(CMixDescrReference& reference, CMixDe
     }
 }
 
-CMixDescrNode* CAdvancedTimeline::CarrierOf(const CSequence& track, const CMixDescrNode& except)
+CMixDescrNode* CAdvancedTimeline::CarrierOf(const CSequence& track, const CMixDescrNode& except,
+                                            Consolidation& work)
 {
-    for (CMixDescrPtr cursor = OwnTreeCursor(m_atlNode); *cursor != nullptr; ++cursor) {
-        if (*cursor != &except && (*cursor)->AttachedTimeline() == &track) {
-            return *cursor;
+    if (!work.walkOrder) {
+        work.walkOrder.emplace();
+        std::size_t order = 0;
+        for (CMixDescrPtr cursor = OwnTreeCursor(m_atlNode); *cursor != nullptr; ++cursor) {
+            work.walkOrder->try_emplace(*cursor, order++);
+            if (CSequence* carried = (*cursor)->AttachedTimeline()) {
+                work.carriers[carried].push_back(*cursor);
+            }
+        }
+    }
+    const auto nodes = work.carriers.find(&track);
+    if (nodes == work.carriers.end()) {
+        return nullptr;
+    }
+    for (CMixDescrNode* node : nodes->second) {
+        if (node != &except && node->AttachedTimeline() == &track) {
+            return node;
         }
     }
     return nullptr;
@@ -441,22 +574,25 @@ void CAdvancedTimeline::RemoveTracks(const std::vector<CSequence*>& unclaimed)
     }
     DetachFromCarriers(unclaimed);
     for (CSequence* track : unclaimed) {
-        for (int n = m_numberOfTracks - 1; n >= 0; --n) {
-            if (m_tracks[static_cast<std::size_t>(n)].get() != track) {
-                continue;
-            }
-            if (sPrintTrk != 0) {
-                os::printf("  remove timeline %d\n", n);
-            }
-            const int last = m_numberOfTracks - 1;
-            std::swap(m_tracks[static_cast<std::size_t>(n)], m_tracks[static_cast<std::size_t>(last)]);
-            if (sPrintTrk != 0) {
-                os::printf("CAdvancedTimeline::RemoveTrack %d\n", last);
-            }
-            m_tracks[static_cast<std::size_t>(last)].reset();
-            m_numberOfTracks = last;
-            break;
+        const auto found = m_trackIndex.find(track);
+        if (found == m_trackIndex.end() || found->second >= m_numberOfTracks) {
+            continue;
         }
+        const auto n = static_cast<std::size_t>(found->second);
+        if (sPrintTrk != 0) {
+            os::printf("  remove timeline %d\n", found->second);
+        }
+        const auto last = static_cast<std::size_t>(m_numberOfTracks - 1);
+        std::swap(m_tracks[n], m_tracks[last]);
+        if (m_tracks[n] != nullptr) {
+            m_trackIndex[m_tracks[n].get()] = static_cast<int>(n);
+        }
+        m_trackIndex[m_tracks[last].get()] = static_cast<int>(last);
+        if (sPrintTrk != 0) {
+            os::printf("CAdvancedTimeline::RemoveTrack %d\n", m_numberOfTracks - 1);
+        }
+        DropTrack(last);
+        m_numberOfTracks = static_cast<int>(last);
     }
 }
 

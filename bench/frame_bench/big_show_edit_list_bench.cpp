@@ -174,8 +174,12 @@ void MeasureEditList(test::FrameTest& test, test::TestPanel& panel, int tracks, 
     ASSERT_NE(edit.Start(), 0u);
     edit.Build();
     ASSERT_EQ(edit.Tracks(), tracks + 1) << "the bank's track and one for each reference";
+    // Of several runs the least: the machine's other work only ever adds to a stretch.
     const auto measure = [&](std::size_t index, const std::function<void()>& request) {
-        costs[kMeasures[index]][tracks] = bench::Timed(request);
+        const bench::LockCost cost = bench::Timed(request);
+        auto [at, fresh] = costs[kMeasures[index]].try_emplace(tracks, cost);
+        at->second.longest = std::min(at->second.longest, cost.longest);
+        at->second.total = std::min(at->second.total, cost.total);
     };
     const std::uint32_t atl = edit.m_atlId;
 
@@ -257,9 +261,12 @@ TEST_F(BigShowBench, EditListRequests)
 {
     const int small = static_cast<int>(bench::Setting("FRAME_BENCH_SMALL_EDIT", 1000));
     const int large = static_cast<int>(bench::Setting("FRAME_BENCH_LARGE_EDIT", 4000));
+    const int runs = static_cast<int>(bench::Setting("FRAME_BENCH_RUNS", 3));
     Costs costs;
-    MeasureEditList(*this, *panel, small, 5, costs);
-    MeasureEditList(*this, *panel, large, 6, costs);
+    for (int run = 0; run < runs; ++run) {
+        MeasureEditList(*this, *panel, small, static_cast<std::uint8_t>(5 + 2 * run), costs);
+        MeasureEditList(*this, *panel, large, static_cast<std::uint8_t>(6 + 2 * run), costs);
+    }
     for (const std::string& name : kMeasures) {
         bench::ReportGrowth("edit list: " + name, "tracks", small, costs[name][small], large,
                             costs[name][large]);

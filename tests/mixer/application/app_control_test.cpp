@@ -97,6 +97,8 @@ TEST_F(AppControlTest, ACutCreationOrLoadIsRefusedWithoutADialog)
 // Load mode 3 asks the loader to check what it loads; the others are passed on as they are.
 TEST_F(AppControlTest, ALoadRequestCarriesItsModeAndTheRunningApplication)
 {
+    // No server answers.
+    AllowError("application load: devices.ini did not come from");
     DialogOn(true);
     const struct
     {

@@ -162,11 +162,22 @@ TEST_F(AppLoadTest, ALoadWithAMissingOrCutFileFailsAndChangesNothing)
     const auto complete = server->files;
 
     server->files.erase("show\\mf1\\appli.ini");
-    EXPECT_EQ(Load(), "Mainframe application load failed!");
+    EXPECT_EQ(Load(), "Mainframe application load failed! Not loaded: appli.ini");
+    ExpectError("application load: appli.ini did not come from 127.0.0.1 show\\mf1\\appli.ini:");
     server->files = complete;
     server->files["show\\mf1\\state.bin"].resize(1000);
-    EXPECT_EQ(Load(), "Mainframe application load failed!");
+    EXPECT_EQ(Load(), "Mainframe application load failed! Not loaded: state.bin");
+    ExpectError("application load: state.bin did not come from 127.0.0.1 show\\mf1\\state.bin:");
     TakeErrors();
+    EXPECT_EQ(panel->Read<std::string>(kName), "VTR");
+
+    // A file that ends inside a line was cut short; every key behind the cut would take its default.
+    server->files = complete;
+    std::string& appli = server->files["show\\mf1\\appli.ini"];
+    appli.resize(appli.find("CoupledKey") + 5);
+    EXPECT_EQ(Load(), "Mainframe application load failed! Not loaded: appli.ini");
+    ExpectError("application load: appli.ini did not come from 127.0.0.1 show\\mf1\\appli.ini: the file ends "
+                "inside a line: it was cut short");
     EXPECT_EQ(panel->Read<std::string>(kName), "VTR");
 }
 
@@ -211,7 +222,7 @@ TEST_F(AppLoadTest, ADamagedDevicesFileIsCorrectedAndAForeignOneChangesNothing)
     std::string foreign = stored;
     foreign.replace(foreign.find("DEVICES_MF"), 10, "APPLI_MF");
     server->files["show\\devices.ini"] = foreign;
-    EXPECT_EQ(Load(), "Mainframe application load failed!");
+    EXPECT_EQ(Load(), "Mainframe application load failed! Not loaded: devices.ini");
     TakeErrors();
     EXPECT_EQ(PanelList(), panels);
 }
@@ -243,7 +254,10 @@ TEST_F(AppLoadTest, APanelLeftOutOfALoadedDevicesFileLeavesTheApplication)
         if (leftOut.sections.empty()) {
             ASSERT_EQ(Load(), "");
         } else {
-            EXPECT_EQ(Load(), "Mainframe application load failed!");
+            EXPECT_EQ(Load(), "Mainframe application load failed! Not loaded: devices.ini");
+            ExpectError(
+                "application load: devices.ini did not come from 127.0.0.1 show\\devices.ini: received "
+                "header incomplete");
             expected = before;
         }
         EXPECT_EQ(SortedPanels(), expected);
@@ -308,7 +322,9 @@ TEST_F(AppLoadTest, AFileThatTakesSeveralAttemptsHoldsOnePlaceWithTheLoader)
 TEST_F(AppLoadTest, AStoreThatTheServerRefusesSaysSo)
 {
     server->readOnly = true;
-    EXPECT_EQ(Store(), "Mainframe application save failed!");
+    EXPECT_EQ(Store(), "Mainframe application save failed! Not stored: devices.ini");
+    ExpectError(
+        "application store: devices.ini was not stored to 127.0.0.1 show/devices.ini: Permission denied");
 }
 
 // A load onto a read-only drive fails and names what did not come; the files there stay as they were.

@@ -203,11 +203,18 @@ TEST_F(AppSettingsTest, DamagedLinesAreSkippedAndABrokenOrForeignFileChangesNoth
     TakeErrors();
     EXPECT_EQ(Record().AuxPvwBus, 0);
 
-    ASSERT_TRUE(client.Put(
-        kAppliFile,
-        file +
-            "[Nowhere]\r\nA = 1\r\n[Dve1]\r\nEffectIdent100 = \"X\"\r\nReverse0 = 1\r\n"
-            "[Tally_System4]\r\nTallyIndex = 1,2,3,4,5,6,7\r\n[GlobalSettings]\r\nAkaAutoColor = \"gREEN\""));
+    // A file that ends inside a line was cut short: what it left out would take the defaults.
+    for (const std::size_t end : {file.find("AuxPvwBus = 7") + 9, file.size() - 1}) {
+        EXPECT_FALSE(client.Put(kAppliFile, file.substr(0, end))) << end;
+        EXPECT_THAT(client.errorText, HasSubstr("the file ends inside a line: it was cut short"));
+        ExpectError("appli.ini of application 0 not taken: the file ends inside a line");
+        EXPECT_EQ(Record().AuxPvwBus, 0);
+    }
+
+    ASSERT_TRUE(client.Put(kAppliFile,
+                           file + "[Nowhere]\r\nA = 1\r\n[Dve1]\r\nEffectIdent100 = \"X\"\r\nReverse0 = 1\r\n"
+                                  "[Tally_System4]\r\nTallyIndex = "
+                                  "1,2,3,4,5,6,7\r\n[GlobalSettings]\r\nAkaAutoColor = \"gREEN\"\r\n"));
     EXPECT_EQ(Record().AuxPvwBus, 7);
     EXPECT_EQ(Record().AkaAutoColor, 1);
     EXPECT_EQ(Record().VideoStore_VKLevel, 0);

@@ -38,7 +38,8 @@ bool IsSectionHeader(std::string_view line)
 // start would not keep it. Every start switches outside control on, and an aux bus's title area of nothing
 // at all is no rectangle, so those come as the start leaves them and as the aux bus sets them by default.
 CApplicationFileDriver::CApplicationFileDriver()
-    : CApplicationTextFile("CApplicationFileDriver"), CParser(AppFileSections(), AppFileKeys())
+    : CApplicationTextFile("CApplicationFileDriver", kAppliFileName),
+      CParser(AppFileSections(), AppFileKeys())
 {
     TAppSet& settings = m_content.m_appSet;
     CAppSettings::ClearAppSettings(settings, CAppSettings::EClearSettings::Settings);
@@ -193,7 +194,9 @@ void CApplicationFileDriver::OnEntryStringNumberedKey(int section, int keyNumber
 
 int CApplicationFileDriver::Close(bool fileOk, int objNr)
 {
-    CApplicationTextFile::Close(fileOk, objNr);
+    if (CApplicationTextFile::Close(fileOk, objNr) != 0) {
+        return -1;
+    }
     if (m_mode != FileMode::Write || !fileOk) {
         return 0;
     }

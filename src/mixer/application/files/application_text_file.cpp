@@ -5,10 +5,12 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/storage/files/file_header.h"
 #include "platform/io/console.h"
+#include "platform/kernel/task.h"
 
 namespace mixer {
 
-CApplicationTextFile::CApplicationTextFile(const char* className) : m_className(className)
+CApplicationTextFile::CApplicationTextFile(const char* className, std::string_view fileName)
+    : m_className(className), m_fileName(fileName)
 {
     SetDebug(kDefaultDebugMask);
 }
@@ -64,11 +66,20 @@ int CApplicationTextFile::Close(bool fileOk, int objNr)
     if (Debugs(kDebugFile)) {
         os::printf("%s :: Close\n   fileOk = %i\n   objNr  = %i\n\n", m_className, fileOk, objNr);
     }
-    m_fileOk = fileOk;
     m_objNr = objNr;
+    // The frame writes every line with its line end: a file whose last line has none was cut off, and the
+    // keys behind the cut would take their defaults.
     if (m_mode == FileMode::Write && fileOk && m_lines.IsNotEmpty()) {
-        TakeLine(m_lines.GetLastLine() + "\r\n");
+        // The loader names its own files.
+        if (!m_fromLoader) {
+            SYSTEM_ERROR("%s of application %i not taken: %s\n", m_fileName.c_str(), m_appNr, kCutFileText);
+        }
+        // The file server passes this on to its client.
+        os::taskFailureTextSet(kCutFileText);
+        m_fileOk = false;
+        return -1;
     }
+    m_fileOk = fileOk;
     return 0;
 }
 

@@ -18,13 +18,16 @@ public:
     int Open(const FileOpenRequest& request) override;
     int Read(std::span<std::uint8_t> buffer) override;
     int Write(ByteSpan bytes) override;
+    // -1 for a file that ends inside a line, which applies nothing.
     int Close(bool fileOk, int objNr) override;
+
+    static constexpr const char* kCutFileText = "the file ends inside a line: it was cut short";
 
 protected:
     static constexpr std::uint32_t kDebugFile = 0x10;
 
-    // `className` heads the driver's messages.
-    explicit CApplicationTextFile(const char* className);
+    // `className` heads the driver's messages; `fileName` names the file in the error log.
+    CApplicationTextFile(const char* className, std::string_view fileName);
 
     virtual std::string Render() = 0;
     // The line comes with its line end.
@@ -37,6 +40,7 @@ private:
     static constexpr int kLineSize = 256;
 
     const char* m_className = "";
+    std::string m_fileName;
     CLineInterface m_lines{kLineSize};
     std::string m_text;
     std::size_t m_position = 0;

@@ -7,6 +7,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/files/object_file.h"
+#include "mixer/storage/files/ram_files.h"
 #include "mixer/system/lan/device_table.h"
 #include "platform/io/console.h"
 #include "platform/net/inet.h"
@@ -35,7 +36,8 @@ const FileDriverRegistration kDevicesFiles{
 
 }  // namespace
 
-CDeviceFileDriver::CDeviceFileDriver() : CApplicationTextFile("CDeviceFileDriver"), CParser(kSections, kKeys)
+CDeviceFileDriver::CDeviceFileDriver()
+    : CApplicationTextFile("CDeviceFileDriver", kDevicesFileName), CParser(kSections, kKeys)
 {
 }
 

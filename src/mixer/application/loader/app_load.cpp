@@ -158,10 +158,13 @@ bool CAppLoad::Transfer(std::string_view file, const std::string& remoteName, in
             return false;
         }
         ReportStep(file);
+        os::taskFailureTextTake();
         const bool copied = appTFTPCopy(os::DottedAddress(m_request.serverIp), 0, remoteName,
                                         IsStore() ? "put" : "get", "binary", fd, 0, 0) == 0;
-        // The close tells whether the driver has accepted the file.
+        const int copyError = copied ? 0 : os::errnoGet();
+        // The close tells whether the driver has accepted the file, and a driver that refuses it says why.
         const bool taken = os::close(fd) == os::OK;
+        const std::string refusal = os::taskFailureTextTake();
         if (IsStore() && StorageLocationOnCP() && file == kDevicesFileName) {
             os::taskDelay(os::sysClkRateGet());
         }
@@ -171,19 +174,42 @@ bool CAppLoad::Transfer(std::string_view file, const std::string& remoteName, in
         if (Traces(1)) {
             os::printf("tftpCopy of file '%s' -> '%s' failed!\n", localName.c_str(), remoteName.c_str());
         }
+        if (attempt + 1 == attempts) {
+            const std::string reason =
+                !copied ? os::errorText(copyError != 0 ? copyError : EIO)
+                        : (refusal.empty() ? std::string("the frame did not take the file") : refusal);
+            SYSTEM_ERROR("application %s: %s %s %s %s: %s\n", IsStore() ? "store" : "load",
+                         std::string(file).c_str(), IsStore() ? "was not stored to" : "did not come from",
+                         os::DottedAddress(m_request.serverIp).c_str(), remoteName.c_str(), reason.c_str());
+        }
     }
     return false;
 }
 
-bool CAppLoad::TransferRamFiles()
+bool CAppLoad::TransferRamFiles(std::vector<std::string>& missing)
 {
     const std::string devicesName = IsStore() && StorageLocationOnCP()
                                         ? os::format(kPanelDevicesFile, std::string(kDevicesFileName).c_str())
                                         : ServerPath(kDevicesFileName);
     const std::string folder = FolderFor(false);
-    return Transfer(kDevicesFileName, devicesName, kDevicesFileAttempts) &&
-           Transfer(kAppliFileName, folder + std::string(kAppliFileName), 1) &&
-           Transfer(kStateFileName, folder + std::string(kStateFileName), 1);
+    const std::pair<std::string_view, std::string> files[] = {
+        {kDevicesFileName, devicesName},
+        {kAppliFileName, folder + std::string(kAppliFileName)},
+        {kStateFileName, folder + std::string(kStateFileName)},
+    };
+    for (const auto& [file, remoteName] : files) {
+        if (!Transfer(file, remoteName, file == kDevicesFileName ? kDevicesFileAttempts : 1)) {
+            missing.emplace_back(file);
+            return false;
+        }
+    }
+    return true;
+}
+
+void CAppLoad::ReportNotStored(const std::string& title, const std::string& folder) const
+{
+    SYSTEM_ERROR("application store: the files of %s were not stored to %s folder '%s'\n", title.c_str(),
+                 os::DottedAddress(m_request.serverIp).c_str(), folder.c_str());
 }
 
 // False for an object that has no files of its own to name.
@@ -207,35 +233,42 @@ bool CAppLoad::TraceWipeFiles(int result) const
 }
 
 // Saves all that can be saved, even after a failure.
-bool CAppLoad::StoreObjectFiles()
+bool CAppLoad::StoreObjectFiles(std::vector<std::string>& missing)
 {
     const std::string server = os::DottedAddress(m_request.serverIp);
-    bool allSaved = true;
     if (CUserWipeFilesIfc* const wipes = applicationHooks.UserWipeFiles(Application())) {
         ReportStep(kWipeFilesTitle);
-        allSaved = TraceWipeFiles(
-            wipes->SaveApplicationFiles(Application(), server.c_str(), FolderFor(true).c_str()));
+        if (!TraceWipeFiles(
+                wipes->SaveApplicationFiles(Application(), server.c_str(), FolderFor(true).c_str()))) {
+            missing.emplace_back(kWipeFilesTitle);
+            ReportNotStored(std::string(kWipeFilesTitle), FolderFor(true));
+        }
     }
     for (CVideoObject* object : CDataBase::GetInstance()->VideoObjects()) {
         ReportTitleOf(*object);
         const std::string folder = FolderFor(object->ApplicationFilesArchived());
         if (object->SaveApplicationFiles(Application(), server.c_str(), folder.c_str()) != 0) {
-            allSaved = false;
+            std::array<char, 64> title{};
+            object->GetApplicationFilesTitle(std::span(title).first(title.size() - 1), Application());
+            missing.emplace_back(title.data());
+            ReportNotStored(title.data(), folder);
             if (Traces(1)) {
                 os::printf("tftpCopy for video object '%s' failed!\n", object->GetName());
             }
         }
     }
-    return allSaved;
+    return missing.empty();
 }
 
 void CAppLoad::StoreApplication()
 {
-    const bool stored = m_request.settings->IsRunning() && TransferRamFiles() && StoreObjectFiles();
+    std::vector<std::string> missing;
+    const bool stored =
+        m_request.settings->IsRunning() && TransferRamFiles(missing) && StoreObjectFiles(missing);
     if (stored) {
         m_request.settings->SendStoreOrLoadAppliToPanels(true);
     }
-    ReportEnd(stored);
+    ReportEnd(stored, missing);
 }
 
 // A pass works on a copy of the list: a transfer of another task may end while a driver waits for the lock.
@@ -330,13 +363,14 @@ void CAppLoad::LoadApplication()
     // Where only some objects' files failed, the application did change, so the panels take it anew; the
     // answer still says that the load failed, and what did not come.
     std::vector<std::string> missing;
-    const bool loaded = TransferRamFiles() && ApplyLoadedFiles(missing);
+    const bool loaded = TransferRamFiles(missing) && ApplyLoadedFiles(missing);
     m_fileDrivers.clear();
     os::taskDelay(appLoadDelay);
     if (loaded) {
         settings.SendStoreOrLoadAppliToPanels(false);
     }
-    for (const std::string& title : missing) {
+    // A file of the three has told its reason already.
+    for (const std::string& title : loaded ? missing : std::vector<std::string>{}) {
         SYSTEM_ERROR("application load: the files of %s did not come\n", title.c_str());
     }
     ReportEnd(loaded && missing.empty(), missing);
@@ -396,7 +430,7 @@ void CAppLoad::ReportEnd(bool succeeded, const std::vector<std::string>& missing
     std::string failure =
         IsStore() ? "Mainframe application save failed!" : "Mainframe application load failed!";
     for (std::size_t index = 0; index < missing.size(); ++index) {
-        failure += (index == 0 ? " Not loaded: " : ", ") + missing[index];
+        failure += (index == 0 ? (IsStore() ? " Not stored: " : " Not loaded: ") : ", ") + missing[index];
     }
     Feedback(IsStore() ? AppControlKeyword::StoreAppliReady : AppControlKeyword::LoadAppliReady,
              succeeded ? "" : failure, {});

@@ -74,14 +74,17 @@ private:
 
     void StoreApplication();
     bool TraceWipeFiles(int result) const;
-    bool StoreObjectFiles();
+    // The titles of the objects whose files were not stored go into `missing`.
+    bool StoreObjectFiles(std::vector<std::string>& missing);
     void LoadApplication();
     // The titles of the objects whose files did not come go into `missing`.
     bool ApplyLoadedFiles(std::vector<std::string>& missing);
     void LoadObjectFiles(std::vector<std::string>& missing);
 
-    bool TransferRamFiles();
+    // The file that did not come, or was not stored, goes into `missing`.
+    bool TransferRamFiles(std::vector<std::string>& missing);
     bool Transfer(std::string_view file, const std::string& remoteName, int attempts);
+    void ReportNotStored(const std::string& title, const std::string& folder) const;
     bool IsStore() const { return m_request.mode == Mode::Store; }
     bool StorageLocationOnCP() const;
     std::string ServerPath(std::string_view name) const;

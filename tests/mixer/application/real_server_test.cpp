@@ -182,7 +182,7 @@ TEST_F(RealServerTest, AnApplicationGoesToTheServerAndComesBackAndAFailedLoadCha
 
     Set(kName, Pack("VTR"));
     std::filesystem::remove(Served() + "/show/mf1\\appli.ini");
-    EXPECT_EQ(Load(), "Mainframe application load failed!");
+    EXPECT_EQ(Load(), "Mainframe application load failed! Not loaded: appli.ini");
     EXPECT_EQ(Text(Value(kName)), "VTR");
     EXPECT_EQ(m_frame->Stop(), 0);
 }
@@ -194,7 +194,7 @@ TEST_F(RealServerTest, AStoreFailsWhenTheServerRefusesAnObjectsFile)
         Pack(inet_addr(m_serverAddress.c_str()), "show"));
     std::filesystem::create_directory(Served() + "/show/mf1\\keymem.bin");
     m_panel.Send({ArgClass::Absolute, kStore, Pack(m_panel.Address(), 0)});
-    EXPECT_EQ(Outcome(kStored), "Mainframe application save failed!");
+    EXPECT_EQ(Outcome(kStored), "Mainframe application save failed! Not stored: KeyMemory App0");
     EXPECT_FALSE(HostFile(Served() + "/show/mf1\\state.bin").empty());
     EXPECT_FALSE(HostFile(Served() + "/show/usrwipes.mf1").empty());
     EXPECT_EQ(m_frame->Stop(), 0);

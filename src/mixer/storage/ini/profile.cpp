@@ -328,6 +328,13 @@ int CacheEnvironmentProfile()
     return result;
 }
 
+const char* WholeEnvironmentFile()
+{
+    const char* const path = ChooseEnvironmentFile();
+    const std::optional<std::string> text = path != nullptr ? os::readFile(path) : std::nullopt;
+    return text && DamageOf(*text) == nullptr ? path : nullptr;
+}
+
 int InvalidateEnvironmentCache()
 {
     TraceCache(__func__);

@@ -36,6 +36,9 @@ std::string GetCachedProfile(std::string_view topic, std::string_view item, std:
 int CacheEnvironmentProfile();
 int InvalidateEnvironmentCache();
 
+// The environment file that lookups read, the first that holds anything and is whole; null when none is.
+const char* WholeEnvironmentFile();
+
 // Makes `source` the environment file on flash and keeps the one before it as the backup: 0 or -1.
 int CopyEnvironmentToFlash(const std::string& source);
 

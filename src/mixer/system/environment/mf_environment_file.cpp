@@ -249,35 +249,41 @@ CMfEnvironment::EFile CMfEnvironment::LoadEnvironmentFile(std::uint32_t ipAddres
     return EFile::Done;
 }
 
+// The file sent is the one that the lookups read, so a damaged copy on the RAM disk, which the start passed
+// over, never becomes the backup on the server. A new frame has no file until a setting of its own changes:
+// the settings that stand are written then.
 CMfEnvironment::EFile CMfEnvironment::StoreEnvironmentFile(std::uint32_t ipAddress,
                                                            const std::string& remoteName)
 {
-    Trace("Try to store %s (pos1) to SP\n", kRamEnvironmentFile);
-    int fd = os::open(kRamEnvironmentFile, O_RDONLY);
-    if (fd == os::ERROR) {
-        Trace("File not found\n");
-        Trace("Try to store %s (pos2) to SP\n", kFlashEnvironmentFile);
-        fd = os::open(kFlashEnvironmentFile, O_RDONLY);
-    }
-    // A new frame has no file until a setting of its own changes: the settings that stand are written now.
-    if (fd == os::ERROR) {
-        Trace("File not found, writing %s\n", kRamEnvironmentFile);
+    const std::string host = os::DottedAddress(ipAddress);
+    const char* path = WholeEnvironmentFile();
+    if (path == nullptr) {
+        Trace("No whole file, writing %s\n", kRamEnvironmentFile);
         const int error = systemHooks.WriteEnvironmentFile();
-        fd = error == 0 ? os::open(kRamEnvironmentFile, O_RDONLY) : os::ERROR;
-        if (fd == os::ERROR) {
-            ERROR_LOG("cannot write %s: %s\n", kRamEnvironmentFile,
-                      os::errorText(error != 0 ? error : os::errnoGet()));
+        path = WholeEnvironmentFile();
+        if (path == nullptr) {
+            SYSTEM_ERROR("open environment file failed!\n");
+            ERROR_LOG("environment not stored: %s to %s: no whole file, and cannot write %s: %s\n",
+                      remoteName.c_str(), host.c_str(), kRamEnvironmentFile,
+                      os::errorText(error != 0 ? error : EIO));
+            return EFile::NoLocalFile;
         }
     }
-    const os::UniqueFd file(fd);
+    Trace("Try to store %s to SP\n", path);
+    const os::UniqueFd file(os::open(path, O_RDONLY));
     if (!file) {
-        SYSTEM_ERROR("open environment file failed!");
+        SYSTEM_ERROR("open environment file failed!\n");
+        ERROR_LOG("environment not stored: %s to %s: cannot read %s: %s\n", remoteName.c_str(), host.c_str(),
+                  path, os::errorText(os::errnoGet()));
         return EFile::NoLocalFile;
     }
-    const std::string host = os::DottedAddress(ipAddress);
-    const bool sent =
-        appTFTPCopy(host, 0, remoteName, "put", "binary", fd, kRetryDelayTicks, kRetries) == os::OK;
-    return sent ? EFile::Done : EFile::TransferFailed;
+    if (appTFTPCopy(host, 0, remoteName, "put", "binary", file.Get(), kRetryDelayTicks, kRetries) != os::OK) {
+        const int error = os::errnoGet();
+        SYSTEM_ERROR("environment not stored: %s from %s to %s: %s\n", path, remoteName.c_str(), host.c_str(),
+                     os::errorText(error != 0 ? error : EIO));
+        return EFile::TransferFailed;
+    }
+    return EFile::Done;
 }
 
 }  // namespace mixer

@@ -5,6 +5,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/hardware/registers/input_patch_panel_tab.h"
 #include "mixer/hardware/registers/main_board/log_genlock.h"
+#include "mixer/storage/ini/profile.h"
 #include "mixer/system/environment/software_selftest.h"
 #include "platform/io/directory.h"
 #include "platform/kernel/clock.h"
@@ -297,6 +298,8 @@ TEST_F(EnvironmentTest, AFailedTransferIsReportedAndKeepsTheSettings)
     server.readOnly = true;
     Transfer(Kw::StoreEnvironment);
     EXPECT_THAT(TextOf(panel->Await(kDialog, 500).value()), HasSubstr("store environ.ini failed"));
+    ExpectError("environment not stored: /ramdisk/environ.ini from C:\\show\\environ.ini to 127.0.0.1: "
+                "Permission denied");
 
     // A load that brings no file leaves the frame running as it is, and says why.
     const auto breakTheTransfer = [&] {
@@ -327,6 +330,34 @@ TEST_F(EnvironmentTest, AFailedTransferIsReportedAndKeepsTheSettings)
     panel->Event(Env(Kw::LoadEnvironment), U32(1), "");
     ExpectError("illegal path");
     panel->Event(Env(Kw::LoadEnvironment), U32(1), 60, 'x');
+}
+
+// The start passes over a damaged copy on the RAM disk and reads the one on flash; a store sends what the
+// start read, where it sent the damaged copy as the backup.
+TEST_F(EnvironmentTest, AStoreSendsTheFileThatTheSettingsCameFrom)
+{
+    TftpPeer server;
+    panel->Set(kPhase, I16(111));
+    RunSeconds(2);
+    Restart();  // moves the file to flash
+    const std::string whole = ReadFile(kFlashEnvironmentFile);
+    ASSERT_THAT(whole, HasSubstr("Genlock_Phase=111\r\n"));
+    WriteFile(kRamEnvironmentFile, whole.substr(0, whole.size() - 3));
+    Restart();
+    ExpectError("environment file /ramdisk/environ.ini is damaged: it ends inside a line");
+    EXPECT_EQ(panel->Read<std::int16_t>(kPhase), 111);
+    Transfer(Kw::StoreEnvironment);
+    RunSeconds(1);
+    EXPECT_TRUE(server.files[kRemoteFile] == whole);
+    EXPECT_FALSE(panel->Await(kDialog, 0).has_value());
+
+    // Where no file is whole, the settings that stand are written and sent.
+    WriteFile(kFlashEnvironmentFile, whole.substr(0, whole.size() - 3));
+    server.files.clear();
+    Transfer(Kw::StoreEnvironment);
+    RunSeconds(1);
+    EXPECT_THAT(server.files[kRemoteFile], HasSubstr("Genlock_Phase=111\r\n"));
+    EXPECT_TRUE(server.files[kRemoteFile].ends_with("\n"));
 }
 
 // A new frame has no environment file until one of its settings changes; a store sends the settings all the

@@ -330,17 +330,34 @@ TEST_F(AppLoadTest, AStoreThatTheServerRefusesSaysSo)
 // A load onto a read-only drive fails and names what did not come; the files there stay as they were.
 TEST_F(AppLoadTest, ALoadOntoAReadOnlyDriveNamesWhatDidNotComeAndKeepsTheFiles)
 {
+    panel->Event(Target{_TCmdDestObj{1, kMemoCo}, MemoKeyword::StoreSnapshot}, 5, 0xFE, 0xFF);
+    RunFields(2);
     ASSERT_EQ(Store(), "");
     const auto before = os::listDirectory("/flash3");
-    ASSERT_EQ(os::driveReadOnlySet("/flash3", true), os::OK);
-    const std::string outcome = Load();
-    EXPECT_THAT(outcome,
-                testing::StartsWith("Mainframe application load failed! Not loaded: TE-Effect PP, "));
-    ExpectError("application load: the files of RoX/A-Memo M/E1 did not come");
-    ExpectError("application load: the files of TE-Effect ME1 did not come");
-    TakeErrors();
-    ASSERT_EQ(os::driveReadOnlySet("/flash3", false), os::OK);
-    EXPECT_EQ(os::listDirectory("/flash3"), before);
+    const auto registers = os::listDirectory("/flash3/tmem_me1");
+    ASSERT_FALSE(registers.empty());
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "full");
+        ASSERT_EQ(readOnly ? os::driveReadOnlySet("/flash3", true) : os::driveQuotaSet("/flash3", 1), os::OK);
+        const std::string outcome = Load();
+        EXPECT_THAT(outcome, testing::StartsWith("Mainframe application load failed! Not loaded: "));
+        if (!readOnly) {
+            EXPECT_THAT(outcome, testing::HasSubstr("RoX/A-Memo M/E1"));
+        } else {
+            EXPECT_THAT(outcome,
+                        testing::StartsWith("Mainframe application load failed! Not loaded: TE-Effect PP, "));
+            ExpectError("application load: the files of TE-Effect ME1 did not come");
+        }
+        ExpectError("application load: the files of RoX/A-Memo M/E1 did not come");
+        // The reason, where the log said "clear directory error.".
+        ExpectError(std::string("/flash3/tmem_me1 not set aside, so it keeps its files: ") +
+                    (readOnly ? "Read-only file system" : "No space left on device"));
+        TakeErrors();
+        ASSERT_EQ(os::driveReadOnlySet("/flash3", false), os::OK);
+        ASSERT_EQ(os::driveQuotaSet("/flash3", -1), os::OK);
+        EXPECT_EQ(os::listDirectory("/flash3"), before);
+        EXPECT_EQ(os::listDirectory("/flash3/tmem_me1"), registers);
+    }
     EXPECT_EQ(Load(), "");
 }
 
@@ -577,6 +594,40 @@ std::map<std::string, std::string> FolderFiles(const std::string& folder)
         files[name] = os::readFile((folder + "/" + name).c_str()).value_or("");
     }
     return files;
+}
+
+// The archive of a memory's registers replaces its folder: a register stored while a load of the application
+// runs would be lost, so the store is refused with its reason and the register is not listed.
+TEST_F(AppLoadTest, ARegisterStoreWhileALoadRunsIsRefused)
+{
+    constexpr _TCmdDestObj kMe1Memo{1, kMemoCo};
+    ASSERT_EQ(Store(), "");
+    server->holdNamesWith = "tmem_me1";
+    server->requests.clear();
+    panel->Forget();
+    panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
+               os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+    ASSERT_TRUE(RunUntil(
+        [this] {
+            return std::ranges::any_of(server->requests, [](const std::string& request) {
+                return request.find("devices.ini") != std::string::npos;
+            });
+        },
+        1000));
+    panel->Event({kMe1Memo, MemoKeyword::StoreSnapshot}, 9, 0xFE, 0xFF);
+    const auto dialog = panel->Await({kWarningTarget, WarningKeyword::WarningDialog}, 500);
+    ASSERT_TRUE(dialog.has_value());
+    EXPECT_THAT(std::string(dialog->value.begin(), dialog->value.end()),
+                testing::HasSubstr("An application load is under way"));
+    ExpectError("memo 01 0e - store refused: an application load is under way.");
+    server->holdNamesWith.clear();
+    EXPECT_EQ(Outcome(kLoaded), "");
+    EXPECT_FALSE(os::fileExists("/flash3/tmem_me1/reg.9"));
+    EXPECT_EQ(CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co)->GetRegisterType(9), REG_TYPE_EMPTY);
+
+    panel->Event({kMe1Memo, MemoKeyword::StoreSnapshot}, 9, 0xFE, 0xFF);
+    RunFields(2);
+    EXPECT_TRUE(os::fileExists("/flash3/tmem_me1/reg.9")) << "a store after the load";
 }
 
 // A load that a power cut breaks off while it waits for the archive of a folder, whose files it has set aside

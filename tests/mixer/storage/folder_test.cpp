@@ -24,6 +24,7 @@ TEST_F(FolderTest, TheMirrorFollowsOneLevelDeepAndFailedCopiesAreReported)
     EXPECT_EQ(buffer.CopyDir(kMirror, "/flash/mem", true), -1);
     ExpectError("copy fails!");
     EXPECT_EQ(buffer.CopyFile(kMirror, "/flash/mem/a"), -1);
+    ExpectError("copy of /flash/mem/a not written to /ramdisk/mem/a: Is a directory");
     EXPECT_EQ(ReadFile("/ramdisk/mem/sub/c"), "/sub/c");
     EXPECT_FALSE(os::fileExists("/ramdisk/mem/sub/deep"));
 
@@ -35,6 +36,23 @@ TEST_F(FolderTest, TheMirrorFollowsOneLevelDeepAndFailedCopiesAreReported)
     WriteFile("/flash/mem/new", "renamed");
     EXPECT_EQ(buffer.RenameFile(kMirror, "/flash/mem/never", "/flash/mem/new"), 0);
     EXPECT_EQ(ReadFile("/ramdisk/mem/new"), "renamed");
+}
+
+// A copy that the mirror's drive refuses part-way is removed, the copy from before with it, so that nothing
+// reads a mirror that is not the file.
+TEST_F(FolderTest, ACopyThatTheMirrorsDriveRefusesIsRemovedAndLogged)
+{
+    constexpr auto kMirror = CDiskBuffer::kDevice2;
+    const CDiskBuffer buffer("/flash", "/ramdisk");
+    WriteFile("/flash/mem/a", "old");
+    buffer.MakeDir(kMirror, "/flash/mem");
+    ASSERT_EQ(buffer.CopyFile(kMirror, "/flash/mem/a"), 0);
+    WriteFile("/flash/mem/a", std::string(100000, 'n'));
+    ASSERT_EQ(os::driveQuotaSet("/ramdisk", 1000), os::OK);
+    EXPECT_EQ(buffer.CopyFile(kMirror, "/flash/mem/a"), -1);
+    ASSERT_EQ(os::driveQuotaSet("/ramdisk", -1), os::OK);
+    ExpectError("copy of /flash/mem/a not written to /ramdisk/mem/a: No space left on device");
+    EXPECT_FALSE(os::fileExists("/ramdisk/mem/a"));
 }
 
 TEST_F(FolderTest, TheHighestFirmwareVersionForTheLineRateIsChosen)

@@ -123,6 +123,11 @@ std::uint8_t CAppLoad::Application() const
     return m_request.settings->GetCmdDestObj().co;
 }
 
+bool CAppLoad::LoadsApplication(std::uint8_t application) const
+{
+    return HasRequest() && m_request.mode == Mode::Load && Application() == application;
+}
+
 bool CAppLoad::StorageLocationOnCP() const
 {
     return std::ranges::any_of(

@@ -56,6 +56,9 @@ public:
     Request* GetLoadStructure() { return &m_request; }
     // From the moment a request is handed in until it has been carried out.
     bool HasRequest() const { return m_request.settings != nullptr && !m_request.done; }
+    // Whether a load of that application is asked for or under way: its archives are about to replace the
+    // objects' files.
+    bool LoadsApplication(std::uint8_t application) const;
     bool AppLoadActive() const { return m_active; }
     int AddFileDriver(std::shared_ptr<CFileDriver> driver) override;
     void RemoveFileDriver(const CFileDriver& driver) override;

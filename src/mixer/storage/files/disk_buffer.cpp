@@ -118,10 +118,26 @@ int CDiskBuffer::Delete(Device device, const std::string& path) const
     return 0;
 }
 
+// A copy that the device refuses is gone from it, and logged: its reader then takes the file itself.
 int CDiskBuffer::CopyFile(Device device, const std::string& path) const
 {
     Trace("CDiskBuffer::CopyFile dev=%i, file=%s\n", device, path.c_str());
-    return CopyFile(path, GetDevFileName(device, path));
+    const std::string mirror = GetDevFileName(device, path);
+    // A source that has gone leaves the mirror as it is.
+    if (!os::fileExists(path.c_str())) {
+        return -1;
+    }
+    if (CopyFile(path, mirror) == 0) {
+        return 0;
+    }
+    const int error = os::errnoGet();
+    // A copy left from before is not this file either.
+    if (!os::isDirectory(mirror.c_str())) {
+        os::remove(mirror.c_str());
+    }
+    SYSTEM_ERROR("copy of %s not written to %s: %s\n", path.c_str(), mirror.c_str(),
+                 os::errorText(error != 0 ? error : EIO));
+    return -1;
 }
 
 int CDiskBuffer::CopyDir(Device device, const std::string& folder, bool withSubFolders) const
@@ -154,8 +170,15 @@ int CDiskBuffer::CopyFile(const std::string& source, const std::string& target)
         os::printf("CopyFile:error\n");
         return -1;
     }
+    // A target written in part is no copy: it goes, and the reason stays in errno.
     const int result = CopyStreamsEx(input.Get(), output.Get());
-    return output.Close() == os::OK ? result : -1;
+    if (output.Close() == os::OK && result == 0) {
+        return 0;
+    }
+    const int error = os::errnoGet();
+    os::remove(target.c_str());
+    os::errnoSet(error);
+    return -1;
 }
 
 int CDiskBuffer::CopyDir(const std::string& source, const std::string& target, bool withSubFolders)
@@ -175,7 +198,9 @@ int CDiskBuffer::CopyDir(const std::string& source, const std::string& target, b
             return -1;
         }
         if (entry.kind == FolderEntry::Kind::File && CopyFile(from, to) != 0) {
-            SYSTEM_ERROR("CDiskBuffer: copy fails!");
+            const int error = os::errnoGet();
+            SYSTEM_ERROR("CDiskBuffer: copy fails! %s to %s: %s\n", from.c_str(), to.c_str(),
+                         os::errorText(error != 0 ? error : EIO));
             result = -1;
         } else if (entry.kind == FolderEntry::Kind::Folder && withSubFolders) {
             os::mkdir(to.c_str());

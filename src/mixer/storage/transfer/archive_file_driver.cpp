@@ -168,7 +168,10 @@ bool CArchiveFileDriver::CopyAside(const std::string& live)
     os::xdelete(copying.c_str());
     if (os::xcopy(live.c_str(), copying.c_str()) != os::OK ||
         os::rename(copying.c_str(), (live + kSetAsideSuffix).c_str()) != os::OK) {
+        const int error = os::errnoGet();
         os::xdelete(copying.c_str());
+        SYSTEM_ERROR("%s not set aside, so it keeps its files: %s\n", live.c_str(),
+                     os::errorText(error != 0 ? error : EIO));
         return false;
     }
     return true;

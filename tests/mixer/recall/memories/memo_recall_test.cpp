@@ -347,7 +347,7 @@ TEST_F(MemoRecallTest, ATruncatedRegisterIsReportedAndTheNextStoreStillWrites)
     panel->Set(kBrightness, EColCorrBus::PGM, I16(300));
     panel->Event({kMe1Memo, MemoKeyword::RecallSnapshot}, 5, 0xFE, 0xFF);
     RunFields(5);
-    ExpectError("register 5 is damaged: /appram/tmem_me1/reg.5");
+    ExpectError("register 5 is damaged: /flash3/tmem_me1/reg.5");
     EXPECT_EQ(Brightness(), 300);
     EXPECT_EQ(Mode(), OP_MODE_STOP);
 
@@ -385,6 +385,35 @@ TEST_F(MemoRecallTest, ARegisterArchivePutBackIsCheckedAndADamagedOneChangesNoth
     EXPECT_FALSE(client.Put(kArchive, header + Member("reg.9", five.substr(0, five.size() / 2))));
     ExpectError("register reg.9 of the archive refused");
     EXPECT_TRUE(ReadFile("/flash3/tmem_me1/reg.9") == five);
+}
+
+// The end of an edit writes the register under edit: an archive put meanwhile is refused with its reason,
+// where the end of the edit overwrote what it brought.
+TEST_F(MemoRecallTest, ARegisterArchivePutWhileTheMemoryEditsIsRefused)
+{
+    constexpr const char* kArchive = "/appfiles/tmem_me1";
+    test::TftpPeer client;
+    const std::optional<std::string> archive = client.Get(kArchive);
+    ASSERT_TRUE(archive.has_value());
+    const std::string six = ReadFile("/flash3/tmem_me1/reg.6");
+    const std::size_t at = archive->find(ReadFile("/flash3/tmem_me1/reg.5"));
+    ASSERT_NE(at, std::string::npos);
+    const std::string header = archive->substr(0, at - sizeof(CFileArchive::FileHead));
+
+    panel->ReadAll({kMe1Memo, MemoKeyword::SequenceObject}, std::uint16_t{0});
+    ASSERT_EQ(memo->State().operationMode, OP_MODE_EDIT);
+    EXPECT_FALSE(client.Put(kArchive, header + Member("reg.5", six)));
+    EXPECT_EQ(client.errorText, "the memory edits a register: end the edit, then put the archive again");
+    ExpectError("archive of memory 01 0e refused: the memory edits register 5");
+    panel->Set({kMe1Memo, MemoKeyword::Operation}, OP_MODE_STOP);
+    RunFields(2);
+    ASSERT_EQ(memo->State().operationMode, OP_MODE_STOP);
+
+    EXPECT_TRUE(client.Put(kArchive, header + Member("reg.5", six)));
+    EXPECT_TRUE(ReadFile("/flash3/tmem_me1/reg.5") == six) << "a stopped memory takes it";
+    panel->Event({kMe1Memo, MemoKeyword::RecallSnapshot}, 5, 0xFE, 0xFF);
+    RunFields(5);
+    EXPECT_EQ(Brightness(), 1000);
 }
 
 // A store that the drive refuses, full or read-only, says so to the panel and in the log, lists nothing new

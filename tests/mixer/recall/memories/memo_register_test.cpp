@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +54,41 @@ TEST_F(MemoRegisterTest, AStoredBankComesBackWithARecallAndAnUndoTakesItBack)
     panel->Event(kUndo);
     RunFields(4);
     EXPECT_EQ(panel->Read<Bytes>(kProgram).front(), 3) << "the bank as it was before the recall";
+}
+
+// A register is recalled from its copy on the RAM device. A copy that the device refuses is removed and
+// logged, and a recall takes the register's own file where the copy is missing or damaged.
+TEST_F(MemoRegisterTest, ARegisterWhoseCopyIsMissingOrDamagedIsRecalledFromItsOwnFile)
+{
+    ASSERT_EQ(os::driveQuotaSet("/appram", 100), os::OK);
+    panel->Set(kProgram, 5);
+    RunFields(2);
+    panel->Event(kStore, 10, 0xFE, 0xFF);
+    RunFields(2);
+    ASSERT_EQ(os::driveQuotaSet("/appram", -1), os::OK);
+    ExpectError(
+        "copy of /flash3/tmem_me1/reg.10 not written to /appram/tmem_me1/reg.10: No space left on device");
+    EXPECT_FALSE(os::fileExists("/appram/tmem_me1/reg.10"));
+    const std::string stored = ReadFile("/flash3/tmem_me1/reg.10");
+    ASSERT_FALSE(stored.empty());
+
+    const struct
+    {
+        const char* copy;
+        std::optional<std::string> contents;
+    } cases[] = {{"missing", std::nullopt}, {"damaged", stored.substr(0, stored.size() / 2)}};
+    for (const auto& [copy, contents] : cases) {
+        SCOPED_TRACE(copy);
+        if (contents) {
+            WriteFile("/appram/tmem_me1/reg.10", *contents);
+        }
+        panel->Set(kProgram, 3);
+        RunFields(2);
+        panel->Event(kRecall, 10, 0xFE, 0xFF);
+        RunFields(4);
+        EXPECT_EQ(panel->Read<Bytes>(kProgram).front(), 5);
+    }
+    ExpectError("register 10: its copy /appram/tmem_me1/reg.10 is damaged, /flash3/tmem_me1/reg.10 is read");
 }
 
 TEST_F(MemoRegisterTest, AProtectedRegisterRefusesAStoreAndADeleteAndKeepsItsFile)

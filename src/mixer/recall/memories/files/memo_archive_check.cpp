@@ -6,6 +6,7 @@
 #include "mixer/recall/memories/files/memo_file_streams.h"
 #include "mixer/recall/memories/object/memo.h"
 #include "platform/io/directory.h"
+#include "platform/kernel/task.h"
 
 #include <memory>
 
@@ -23,6 +24,16 @@ bool IsRegisterFile(const std::string& name)
 bool CMemoArchiveCheck::Accepts(AppliFileTypeData::FileType /*type*/, const std::string& folder)
 {
     const VideoLock lock;
+    // The end of the edit writes the register under edit over what the archive brought. A load of the
+    // application ends the edit with the register as the application holds it, so only a put of its own is
+    // refused.
+    if (!m_memo.ItsApplicationLoads() && m_memo.EditsRegister()) {
+        // The file server passes this on to its client.
+        os::taskFailureTextSet("the memory edits a register: end the edit, then put the archive again");
+        SYSTEM_ERROR("archive of memory %02x %02x refused: the memory edits register %d\n",
+                     m_memo.GetCmdDestObj().cd, m_memo.GetCmdDestObj().co, m_memo.EditedRegister());
+        return false;
+    }
     for (const std::string& name : os::listDirectory(folder.c_str())) {
         const std::string path = folder + "/" + name;
         // The half-written file of an interrupted store, packed by an older frame: it never lands.

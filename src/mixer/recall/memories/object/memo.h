@@ -184,6 +184,13 @@ public:
     // check (255 without a value), and the value as the answer.
     struct KeywordParts;
 
+    // Whether the memory edits; the end of its edit writes the preset register, which it then gives.
+    bool EditsRegister() const { return StillEditing(); }
+    std::uint8_t EditedRegister() const;
+    // Whether a load of the memory's application is asked for or under way: its archive is about to replace
+    // the memory's registers.
+    bool ItsApplicationLoads() const;
+
 private:
     bool HeldByEditor() const;
     friend struct KeywordParts;
@@ -311,6 +318,7 @@ private:
     void RecallPendingCut();
     // The file that the register is read from, and the one that it is written to.
     std::string ReadPath(std::uint8_t reg) const;
+    std::string OwnFileBehindCopy(std::uint8_t reg, const std::string& readPath) const;
     std::string WritePath(std::uint8_t reg) const;
     void StopSelf();
     // The panel behind a message: its sender, or for a message that the frame sends itself on a panel's
@@ -391,6 +399,7 @@ private:
     bool PlaysNow() const;
     bool StillEditing() const;
     void RefuseStore(const CVideoObjectMsg& msg);
+    void RefuseStoreDuringLoad(const CVideoObjectMsg& msg);
     // A register's list entry from its file's information, or blank for a register without one.
     void ListFromInfo(std::uint8_t reg, const CFileInfoMemo& info, bool present);
     int RenameFile(std::uint8_t reg, std::uint8_t kind, std::string_view shortName, std::string_view normName,

@@ -90,16 +90,19 @@ int CMemo::LoadApplicationFiles(std::uint8_t application, const char* server, co
         directory = GetPathName();
     }
     const std::string aside = directory + ".old";
+    // A folder that cannot be set aside has said why, and keeps its files.
     const bool keptAside = CArchiveFileDriver::CopyAside(directory);
-    const int loaded =
-        keptAside && ClearFiles(directory) == 0 ? CArchiveFileDriver::loadArchive(type, path, server) : -1;
+    const bool cleared = keptAside && ClearFiles(directory) == 0;
+    if (keptAside && !cleared) {
+        SYSTEM_ERROR("%s not cleared for the load: %s\n", directory.c_str(), os::errorText(os::errnoGet()));
+    }
+    const int loaded = cleared ? CArchiveFileDriver::loadArchive(type, path, server) : -1;
     if (loaded != 0 && keptAside) {
         ClearFiles(directory);
         os::xcopy(aside.c_str(), directory.c_str());
     }
     CArchiveFileDriver::DiscardSetAside(directory);
-    if (loaded != 0 && !keptAside) {
-        SYSTEM_ERROR("CMemo::LoadApplicationFiles: clear directory error.\n");
+    if (!keptAside) {
         os::printf("CD%02x CO%02x Memo: can not clear directory %s.\n", m_tCdCo.cd, m_tCdCo.co,
                    directory.c_str());
     }

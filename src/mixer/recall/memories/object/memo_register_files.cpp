@@ -15,6 +15,7 @@
 #include "platform/io/directory.h"
 
 #include <cstring>
+#include <utility>
 
 namespace mixer {
 namespace {
@@ -164,10 +165,23 @@ int CMemo::ReadNestedRegister(CMemoObject& object, std::uint8_t reg)
     return ReadRegisterFile(object, reg, 1, read);
 }
 
+// The register's own file where it is read from a copy on the RAM device, or empty.
+std::string CMemo::OwnFileBehindCopy(std::uint8_t reg, const std::string& readPath) const
+{
+    std::array<char, 300> name{};
+    if (readPath.empty() || !isUserRegister(reg) || GetFileName(reg, name, false) != 0 ||
+        readPath == name.data()) {
+        return {};
+    }
+    return name.data();
+}
+
+// A user register is read from its copy on the RAM device; where that copy is missing (the device refused
+// it) or damaged, from the register's own file.
 int CMemo::ReadRegisterFile(CMemoObject& object, std::uint8_t reg, std::uint8_t readOnly, bool& read)
 {
     const bool trace = DebugsDetail(kDebugRegisters);
-    const std::string path = ReadPath(reg);
+    std::string path = ReadPath(reg);
     if (path.empty()) {
         return -1;
     }
@@ -176,6 +190,10 @@ int CMemo::ReadRegisterFile(CMemoObject& object, std::uint8_t reg, std::uint8_t 
             os::printf("CMemo::ReadRegister %d: file is protected.\n", reg);
         }
         return -1;
+    }
+    std::string ownFile = OwnFileBehindCopy(reg, path);
+    if (!ownFile.empty() && !os::fileExists(path.c_str()) && os::fileExists(ownFile.c_str())) {
+        path = std::exchange(ownFile, {});
     }
     CInputStreamMemo reader(this, path.c_str());
     if (reader.Bad()) {
@@ -201,8 +219,22 @@ int CMemo::ReadRegisterFile(CMemoObject& object, std::uint8_t reg, std::uint8_t 
     // A file that ends inside its records (cut short on the drive, or damaged) reads as nothing, and says
     // so: taken as an empty register, its recall would empty the bank's define memo.
     if (!reader.Good()) {
-        SYSTEM_ERROR("register %d is damaged: %s\n", reg, path.c_str());
         object.Delete();
+        if (!ownFile.empty() && os::fileExists(ownFile.c_str())) {
+            if (CInputStreamMemo own(this, ownFile.c_str()); !own.Bad()) {
+                own.Read(object);
+                if (!own.TypeRefused() && own.Good()) {
+                    SYSTEM_ERROR("register %d: its copy %s is damaged, %s is read\n", reg, path.c_str(),
+                                 ownFile.c_str());
+                    object.Recursive(reg, nullptr);
+                    read = true;
+                    return 0;
+                }
+            }
+            object.Delete();
+            path = ownFile;
+        }
+        SYSTEM_ERROR("register %d is damaged: %s\n", reg, path.c_str());
         return -1;
     }
     object.Recursive(reg, nullptr);

@@ -1,7 +1,9 @@
+#include "mixer/application/loader/app_load.h"
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/actuation/actuate.h"
 #include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/core/messaging/msg_box.h"
+#include "mixer/core/objects/data_base.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/files/memo_file_streams.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
@@ -119,6 +121,17 @@ bool CMemo::StillEditing() const
 {
     const std::uint8_t mode = m_ptMemo->operationMode;
     return mode == OP_MODE_EDIT || mode == OP_MODE_ATL;
+}
+
+bool CMemo::ItsApplicationLoads() const
+{
+    const CAppLoad* const loader = FindObject<CAppLoad>(kAppLoader);
+    return loader != nullptr && loader->LoadsApplication(static_cast<std::uint8_t>(Application()));
+}
+
+std::uint8_t CMemo::EditedRegister() const
+{
+    return m_ptMemo->prstRegisterIndex;
 }
 
 void CMemo::KwSelectActuateEpilog(const CVideoObjectMsg& msg, std::uint8_t destination)
@@ -301,6 +314,17 @@ void CMemo::RefuseStore(const CVideoObjectMsg& msg)
     dialog.Execute(msg.senderAddr.sin_addr.s_addr);
 }
 
+// The load's archive of this memory replaces its folder, and with it a register stored meanwhile.
+void CMemo::RefuseStoreDuringLoad(const CVideoObjectMsg& msg)
+{
+    ERROR_LOG("memo %02x %02x - store refused: an application load is under way.\n", m_tCdCo.cd, m_tCdCo.co);
+    CWarningDialog dialog;
+    dialog.New(1, "ERROR!", "Store refused",
+               "An application load is under way and replaces the registers.\r\nStore again when it has "
+               "ended.");
+    dialog.Execute(msg.senderAddr.sin_addr.s_addr);
+}
+
 bool CMemo::KwStoreSnapshotActuate(CVideoObjectMsg& msg)
 {
     if (!msg.bfd.actuate || msg.argumentClass != AC_EVENT) {
@@ -308,6 +332,10 @@ bool CMemo::KwStoreSnapshotActuate(CVideoObjectMsg& msg)
     }
     if (m_ptMemo->operationMode != OP_MODE_STOP) {
         RefuseStore(msg);
+        return false;
+    }
+    if (ItsApplicationLoads()) {
+        RefuseStoreDuringLoad(msg);
         return false;
     }
     std::uint8_t reg = 0;

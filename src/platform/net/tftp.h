@@ -9,6 +9,9 @@ namespace os {
 
 // The server grants access to every name that begins with a published entry and holds no "..".
 STATUS tftpdDirectoryAdd(const char* entry);
+// Grants access to this one name: a device that is a file of its own, whose name is no beginning of others.
+STATUS tftpdFileAdd(const char* name);
+// Withdraws an entry or a name.
 STATUS tftpdDirectoryRemove(const char* entry);
 // The address (network order) of the client whose transfer the calling task serves; 0 in any other task.
 std::uint32_t tftpdClientAddress();

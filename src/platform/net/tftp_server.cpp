@@ -34,7 +34,8 @@ constexpr int kMaxLingering = 16;
 struct Server
 {
     std::vector<std::string> published;
-    std::vector<sockaddr_in> clients;                       // that have a transfer running
+    std::vector<std::string> files;    // published as they stand, and nothing behind them
+    std::vector<sockaddr_in> clients;  // that have a transfer running
     std::vector<std::pair<TASK_ID, std::uint32_t>> served;  // the client of each transfer's task
     int lingering = 0;
 };
@@ -44,7 +45,8 @@ Server g_server;
 bool IsPublished(std::string_view name)
 {
     return std::any_of(g_server.published.begin(), g_server.published.end(),
-                       [name](const std::string& entry) { return name.starts_with(entry); });
+                       [name](const std::string& entry) { return name.starts_with(entry); }) ||
+           std::find(g_server.files.begin(), g_server.files.end(), name) != g_server.files.end();
 }
 
 // The path that a client may use under this name, or none. Clients that take a URL drop the first slash.
@@ -264,6 +266,11 @@ void tftpdShow()
             shown.push_back(entry);
         }
     }
+    for (const std::string& file : g_server.files) {
+        if (std::find(shown.begin(), shown.end(), file) == shown.end()) {
+            shown.push_back(file);
+        }
+    }
     os::printf("%zu transfers running; published:\n", g_server.clients.size());
     for (const std::string& name : shown) {
         os::printf("  %s\n", name.c_str());
@@ -295,9 +302,22 @@ STATUS tftpdDirectoryAdd(const char* entry)
     return OK;
 }
 
+STATUS tftpdFileAdd(const char* name)
+{
+    if (name == nullptr || *name == '\0') {
+        return failWith(EINVAL);
+    }
+    if (std::find(g_server.files.begin(), g_server.files.end(), name) == g_server.files.end()) {
+        g_server.files.emplace_back(name);
+    }
+    return OK;
+}
+
 STATUS tftpdDirectoryRemove(const char* entry)
 {
-    return entry != nullptr && std::erase(g_server.published, entry) > 0 ? OK : failWith(ENOENT);
+    return entry != nullptr && std::erase(g_server.published, entry) + std::erase(g_server.files, entry) > 0
+               ? OK
+               : failWith(ENOENT);
 }
 
 }  // namespace os

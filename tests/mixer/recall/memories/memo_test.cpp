@@ -354,6 +354,14 @@ TEST_F(MemoTest, TheRegisterListIsServedAndCannotBeWritten)
     EXPECT_FALSE(client.Put("reglst.bin", *file));
     EXPECT_EQ(client.errorText, "the register list is read only");
     EXPECT_EQ(client.Get("reglst.bin"), file);
+
+    // The list's name is published alone: a name that begins like it is no file of the frame's.
+    for (const char* name : {"reglst", "reglst.b", "reglst.bin2", "/flash/reglst"}) {
+        EXPECT_FALSE(client.Put(name, "stray")) << name;
+    }
+    for (const char* path : {"/flash/reglst", "/flash/reglst.b", "/flash/reglst.bin2"}) {
+        EXPECT_FALSE(os::fileExists(path)) << path;
+    }
 }
 
 TEST_F(MemoTest, TheEditCountsAndTimesAreSetReadAndClearedByTheirChecks)

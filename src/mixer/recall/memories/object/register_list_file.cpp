@@ -53,7 +53,8 @@ OBJ_DEV* PublishRegisterList(std::span<std::uint8_t> block)
                           .fileVersion = std::string(kRegisterListVersion)};
     OBJ_DEV* const device = CObjectFile::GetInstance()->ObjDeviceCreate(std::move(spec));
     if (device != nullptr) {
-        os::tftpdDirectoryAdd("reglst");
+        // The list alone: a beginning of names would let a put leave any file of that name on flash.
+        os::tftpdFileAdd(kRegisterListFileName);
     }
     return device;
 }

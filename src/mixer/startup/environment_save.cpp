@@ -2,6 +2,7 @@
 
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
+#include "mixer/base/logging/standing_report.h"
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/core/objects/data_base.h"
@@ -46,6 +47,7 @@ void MoveLastRunToFlash()
     if (profileDebug > 0) {
         os::printf("\n%s: found %s", kTaskName, kRamEnvironmentFile);
     }
+    // A damaged file has been told of already, once.
     if (CopyEnvironmentToFlash(kRamEnvironmentFile) == os::ERROR) {
         ERROR_LOG("%s: could not copy %s to flash\n", kTaskName, kRamEnvironmentFile);
         return;
@@ -93,9 +95,12 @@ void WarnOfFullDrives()
 {
     for (const char* drive : kWatchedDrives) {
         const std::int64_t free = os::driveExists(drive) ? os::driveFreeBytes(drive) : -1;
+        const std::string key = std::string("full drive ") + drive;
         if (free >= 0 && free < kLowSpaceBytes) {
-            SYSTEM_ERROR("drive %s is full: %lld bytes free, stores onto it fail\n", drive,
-                         static_cast<long long>(free));
+            SYSTEM_ERROR_STANDING(key, "drive %s is full: %lld bytes free, stores onto it fail\n", drive,
+                                  static_cast<long long>(free));
+        } else {
+            ForgetStandingReport(key);
         }
     }
 }

@@ -71,11 +71,11 @@ TEST_F(Logging, ReportsAreStampedAndOnlyAnAssertionLightsTheErrorBit)
 TEST_F(Logging, TheLogRotatesWhenItWouldPassItsLimit)
 {
     CErrorBox& box = *CErrorBox::GetInstance();
-    for (std::size_t size = Log().size(); size < CErrorBox::kDefaultMaxSize; ++size) {
+    for (std::size_t size = Log().size(); size < CErrorBox::kMainLogMaxSize; ++size) {
         box.Write("x");
     }
     const std::string full = Log();
-    EXPECT_EQ(full.size(), CErrorBox::kDefaultMaxSize);
+    EXPECT_EQ(full.size(), CErrorBox::kMainLogMaxSize);
 
     box.Write("next");
     EXPECT_EQ(ReadFile(CErrorBox::kBackupFileName), full);
@@ -93,7 +93,7 @@ TEST_F(Logging, AReportMovesToTheNewLogWhole)
     CErrorBox& box = *CErrorBox::GetInstance();
     const std::string stamp = "\n28-08-2007  16:19:11";
     for (const bool assertion : {false, true}) {
-        for (std::size_t size = Log().size(); size + stamp.size() + 4 < CErrorBox::kDefaultMaxSize; ++size) {
+        for (std::size_t size = Log().size(); size + stamp.size() + 4 < CErrorBox::kMainLogMaxSize; ++size) {
             box.Write("x");
         }
         if (assertion) {

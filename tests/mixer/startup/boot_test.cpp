@@ -266,7 +266,7 @@ TEST_F(FrameTest, TheErrorLogRotatesAndKeepsEveryEntry)
     const std::uint8_t unknown =
         CDataBase::GetInstance()->GetEntryMsgTarget(kEnvironmentObject)->GetLastKeyword() + 1;
     int sent = 0;
-    while (!os::fileExists(CErrorBox::kBackupFileName) && sent < 500) {
+    while (!os::fileExists(CErrorBox::kBackupFileName) && sent < 5000) {
         panel->Set({kEnvironmentObject, unknown}, 1);
         SYSTEM_ERROR("between the keywords");
         ++sent;
@@ -275,7 +275,7 @@ TEST_F(FrameTest, TheErrorLogRotatesAndKeepsEveryEntry)
 
     const std::string backup = ReadFile(CErrorBox::kBackupFileName);
     EXPECT_THAT(backup, testing::StartsWith(booted));
-    EXPECT_LE(backup.size(), CErrorBox::kDefaultMaxSize);
+    EXPECT_LE(backup.size(), CErrorBox::kMainLogMaxSize);
     EXPECT_THAT(ReadFile(CErrorBox::kLogFileName), HasSubstr(" created.\n"));
 
     const std::vector<std::string> entries = TakeErrors();

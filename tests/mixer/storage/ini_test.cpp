@@ -276,7 +276,7 @@ TEST_F(IniTest, ADamagedFileIsReportedAndTheNextWholeOneCounts)
     EXPECT_EQ(ReadFile(kFlashEnvironmentFile), header + "[A]\r\nK=saved\r\n");
 
     WriteFile(kRamEnvironmentFile, cases[1].text);
-    EXPECT_EQ(CopyEnvironmentToFlash(kRamEnvironmentFile), -1);
+    EXPECT_EQ(CopyEnvironmentToFlash(kRamEnvironmentFile), kEnvironmentDamaged);
     ExpectError("environment file /ramdisk/environ.ini is damaged");
     EXPECT_EQ(ReadFile(kFlashEnvironmentFile), header + "[A]\r\nK=saved\r\n");
     EXPECT_EQ(ReadFile("/flash/environ.old"), header + "[A]\r\nK=old\r\n");

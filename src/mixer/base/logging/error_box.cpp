@@ -47,7 +47,7 @@ CErrorBox* CErrorBox::GetInstance()
 {
     if (m_pTheInstance == nullptr) {
         const os::TaskLockGuard lock;
-        m_pTheInstance = new CErrorBox(kDefaultMaxSize, kLogFileName, kBackupFileName);
+        m_pTheInstance = new CErrorBox(kMainLogMaxSize, kLogFileName, kBackupFileName);
     }
     return m_pTheInstance;
 }

@@ -44,6 +44,8 @@ public:
     };
 
     static constexpr std::uint32_t kDefaultMaxSize = 5000;
+    // The main log: the log and its backup hold the reports of a bad day, a few thousand of them.
+    static constexpr std::uint32_t kMainLogMaxSize = 256 * 1024;
     static constexpr const char* kLogFileName = "/ramdisk/error.log";
     static constexpr const char* kBackupFileName = "/ramdisk/error.bak";
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "mixer/base/logging/error_box.h"
+#include "mixer/base/logging/standing_report.h"
 #include "platform/board/identity.h"
 #include "platform/io/console.h"
 #include "platform/io/directory.h"
@@ -187,15 +188,24 @@ const char* ChooseEnvironmentFile(const char* tracingRoutine = nullptr)
         if (tracingRoutine != nullptr && profileDebug >= kTraceFiles) {
             os::printf("%s opened %s ioctl=%#x, unreadBytes=%d\n", tracingRoutine, path, result, unreadBytes);
         }
+        const std::string key = std::string("environment file ") + path;
         if (result == os::ERROR || unreadBytes <= 0) {
+            if (tracingRoutine != nullptr) {
+                ForgetStandingReport(key);
+            }
             continue;
         }
         const char* const damage = DamageOf(os::readFile(path).value_or(""));
         if (damage == nullptr) {
+            if (tracingRoutine != nullptr) {
+                ForgetStandingReport(key);
+            }
             return path;
         }
+        // Every start passes over the file again until a save replaces it: once is enough to tell.
         if (tracingRoutine != nullptr) {
-            SYSTEM_ERROR("environment file %s is damaged: %s; the next one is read\n", path, damage);
+            SYSTEM_ERROR_STANDING(key, "environment file %s is damaged: %s; the next one is read\n", path,
+                                  damage);
         }
         firstDamaged = firstDamaged != nullptr ? firstDamaged : path;
     }
@@ -355,10 +365,13 @@ int CopyEnvironmentToFlash(const std::string& source)
         return -1;
     }
     const std::optional<std::string> text = os::readFile(source.c_str());
+    const std::string key = "environment copy of " + source;
     if (const char* damage = text ? DamageOf(*text) : nullptr; damage != nullptr) {
-        SYSTEM_ERROR("environment file %s is damaged: %s; flash keeps its files\n", source.c_str(), damage);
-        return -1;
+        SYSTEM_ERROR_STANDING(key, "environment file %s is damaged: %s; flash keeps its files\n",
+                              source.c_str(), damage);
+        return kEnvironmentDamaged;
     }
+    ForgetStandingReport(key);
     if (!CopyToPartialFile(input.Get()) || os::rename(kFlashPartialFile, kFlashNewFile) == os::ERROR) {
         ERROR_LOG("%s: copy (%s, %s) failed\n", __func__, source.c_str(), kFlashEnvironmentFile);
         os::remove(kFlashPartialFile);

@@ -39,7 +39,9 @@ int InvalidateEnvironmentCache();
 // The environment file that lookups read, the first that holds anything and is whole; null when none is.
 const char* WholeEnvironmentFile();
 
-// Makes `source` the environment file on flash and keeps the one before it as the backup: 0 or -1.
+// Makes `source` the environment file on flash and keeps the one before it as the backup: 0, -1, or
+// kEnvironmentDamaged for a source that is no whole file, which flash never takes and the log has told of.
+inline constexpr int kEnvironmentDamaged = -2;
 int CopyEnvironmentToFlash(const std::string& source);
 
 }  // namespace mixer

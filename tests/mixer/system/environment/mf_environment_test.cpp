@@ -360,6 +360,35 @@ TEST_F(EnvironmentTest, AStoreSendsTheFileThatTheSettingsCameFrom)
     EXPECT_TRUE(server.files[kRemoteFile].ends_with("\n"));
 }
 
+// Every start passes over a damaged copy again until a save replaces it: the log tells of it once, and again
+// once the copy has been whole in between, so that a frame that starts often keeps room for other reports.
+TEST_F(EnvironmentTest, ADamagedFileIsReportedOnceUntilItChanges)
+{
+    panel->Set(kPhase, I16(111));
+    RunSeconds(2);
+    Restart();
+    const std::string whole = ReadFile(kFlashEnvironmentFile);
+    const auto damage = [&] { WriteFile(kRamEnvironmentFile, whole.substr(0, whole.size() - 3)); };
+    damage();
+    Restart();
+    ExpectError(
+        "environment file /ramdisk/environ.ini is damaged: it ends inside a line; the next one is read");
+    ExpectError(
+        "environment file /ramdisk/environ.ini is damaged: it ends inside a line; flash keeps its files");
+    Restart();
+    Restart(By::PowerCycle);
+    EXPECT_THAT(TakeErrors(), IsEmpty());
+    EXPECT_EQ(panel->Read<std::int16_t>(kPhase), 111);
+
+    panel->Set(kPhase, I16(222));
+    RunSeconds(2);
+    Restart();
+    damage();
+    Restart();
+    ExpectError("the next one is read");
+    ExpectError("flash keeps its files");
+}
+
 // A new frame has no environment file until one of its settings changes; a store sends the settings all the
 // same, and a load of them brings them back.
 TEST_F(EnvironmentTest, ANewFrameStoresTheSettingsItHas)

@@ -97,8 +97,11 @@ void WarnOfFullDrives()
         const std::int64_t free = os::driveExists(drive) ? os::driveFreeBytes(drive) : -1;
         const std::string key = std::string("full drive ") + drive;
         if (free >= 0 && free < kLowSpaceBytes) {
-            SYSTEM_ERROR_STANDING(key, "drive %s is full: %lld bytes free, stores onto it fail\n", drive,
-                                  static_cast<long long>(free));
+            // The bytes left change from start to start while the drive stays full: that is told once.
+            if (TakeStandingReport(key, "full")) {
+                SYSTEM_ERROR("drive %s is full: %lld bytes free, stores onto it fail\n", drive,
+                             static_cast<long long>(free));
+            }
         } else {
             ForgetStandingReport(key);
         }

@@ -410,6 +410,21 @@ TEST_F(FrameTest, ASaveOfTheSettingsOntoAFullDriveIsToldAndAFullDriveAtTheStartW
     ASSERT_EQ(os::driveQuotaSet("/appdisk", 1), os::OK);
     Restart(By::Reset);
     ExpectError("drive /appdisk is full");
+    // A drive that stays full is told of once, whatever its few bytes left, and again after it has had room.
+    ASSERT_EQ(os::driveQuotaSet("/appdisk", kLarge), os::OK);
+    const std::int64_t appdiskUsed = kLarge - os::driveFreeBytes("/appdisk");
+    for (const std::int64_t left : {100, 200}) {
+        ASSERT_EQ(os::driveQuotaSet("/appdisk", appdiskUsed + left), os::OK);
+        Restart(By::Reset);
+        EXPECT_THAT(TakeErrors(), testing::Not(testing::Contains(HasSubstr("drive /appdisk is full"))))
+            << left;
+    }
+    ASSERT_EQ(os::driveQuotaSet("/appdisk", -1), os::OK);
+    Restart(By::Reset);
+    ASSERT_EQ(os::driveQuotaSet("/appdisk", 1), os::OK);
+    Restart(By::Reset);
+    ExpectError("drive /appdisk is full");
+    ASSERT_EQ(os::driveQuotaSet("/appdisk", -1), os::OK);
 }
 
 }  // namespace

@@ -263,8 +263,8 @@ CMfEnvironment::EFile CMfEnvironment::StoreEnvironmentFile(std::uint32_t ipAddre
         path = WholeEnvironmentFile();
         if (path == nullptr) {
             SYSTEM_ERROR("open environment file failed!\n");
-            ERROR_LOG("environment not stored: %s to %s: no whole file, and cannot write %s: %s\n",
-                      remoteName.c_str(), host.c_str(), kRamEnvironmentFile,
+            ERROR_LOG("environment not stored to %s %s: no whole file, and cannot write %s: %s\n",
+                      host.c_str(), remoteName.c_str(), kRamEnvironmentFile,
                       os::errorText(error != 0 ? error : EIO));
             return EFile::NoLocalFile;
         }
@@ -273,13 +273,13 @@ CMfEnvironment::EFile CMfEnvironment::StoreEnvironmentFile(std::uint32_t ipAddre
     const os::UniqueFd file(os::open(path, O_RDONLY));
     if (!file) {
         SYSTEM_ERROR("open environment file failed!\n");
-        ERROR_LOG("environment not stored: %s to %s: cannot read %s: %s\n", remoteName.c_str(), host.c_str(),
+        ERROR_LOG("environment not stored to %s %s: cannot read %s: %s\n", host.c_str(), remoteName.c_str(),
                   path, os::errorText(os::errnoGet()));
         return EFile::NoLocalFile;
     }
     if (appTFTPCopy(host, 0, remoteName, "put", "binary", file.Get(), kRetryDelayTicks, kRetries) != os::OK) {
         const int error = os::errnoGet();
-        SYSTEM_ERROR("environment not stored: %s from %s to %s: %s\n", path, remoteName.c_str(), host.c_str(),
+        SYSTEM_ERROR("environment not stored: %s to %s %s: %s\n", path, host.c_str(), remoteName.c_str(),
                      os::errorText(error != 0 ? error : EIO));
         return EFile::TransferFailed;
     }

@@ -298,7 +298,7 @@ TEST_F(EnvironmentTest, AFailedTransferIsReportedAndKeepsTheSettings)
     server.readOnly = true;
     Transfer(Kw::StoreEnvironment);
     EXPECT_THAT(TextOf(panel->Await(kDialog, 500).value()), HasSubstr("store environ.ini failed"));
-    ExpectError("environment not stored: /ramdisk/environ.ini from C:\\show\\environ.ini to 127.0.0.1: "
+    ExpectError("environment not stored: /ramdisk/environ.ini to 127.0.0.1 C:\\show\\environ.ini: "
                 "Permission denied");
 
     // A load that brings no file leaves the frame running as it is, and says why.

@@ -148,6 +148,8 @@ protected:
     std::int32_t GetSetSpeed() const { return m_setSpeed; }
     bool CueUpInProgress() const { return m_cueUp != 0; }
     void EndCueUp();
+    // Stops the machine as a panel's stop does, and tells the panels; for the device's own reasons.
+    void StopTransport();
 
     CVideoObject& m_owner;
     _TCmdDestObj m_cmdDest;

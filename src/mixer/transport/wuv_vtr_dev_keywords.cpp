@@ -68,6 +68,15 @@ void CWuvVtrDev::KwTMC(CVideoObjectMsg& msg)
     m_owner.Answer(msg, ptVtrCtl->tmcState);
 }
 
+void CWuvVtrDev::StopTransport()
+{
+    ptVtrCtl->tmcState = VTRCTL_STOP;
+    m_jogActive = 0;
+    m_revPlay = 0;
+    RunTmc(VTRCTL_STOP);
+    SetFeedback({VtrKeyword::VtrState, VtrKeyword::Tmc});
+}
+
 void CWuvVtrDev::RunTmc(std::uint8_t command)
 {
     switch (command) {

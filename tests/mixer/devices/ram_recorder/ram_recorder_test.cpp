@@ -351,6 +351,39 @@ TEST_F(RamRecorderTest, ARecordingEndedByAnyTransportCommandReportsTheClipsLengt
     }
 }
 
+// A clip deleted while a channel records it: the recording stops first and the clip is then freed, so the
+// memory is not filled in the clip's name, the clip is not listed again unnamed, and the next recording
+// makes a clip as any other does.
+TEST_F(RamRecorderTest, AClipDeletedWhileItIsRecordedStopsTheRecording)
+{
+    panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{17});
+    RunFields(20);
+    ASSERT_EQ(State(1).vtrCtl.tmcState, 9);
+    const std::uint16_t clip = State(1).activeClipId;
+    ASSERT_EQ(clip, 1);
+    panel->Set(Common(CommonKw::ClipDelete), std::uint16_t{clip});
+    RunFields(200);
+    EXPECT_NE(State(1).vtrCtl.tmcState, 9) << "the recording ends with its clip";
+    EXPECT_EQ(State(1).activeClipId, 0);
+    std::vector<Entry> clips = Clips();
+    ASSERT_EQ(clips.size(), 251u);
+    for (std::size_t number = 1; number < clips.size(); ++number) {
+        EXPECT_EQ(clips[number].name, "") << "clip " << number;
+        EXPECT_EQ(clips[number].frames, 0) << "clip " << number;
+    }
+
+    panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{17});
+    RunFields(20);
+    ASSERT_EQ(State(1).vtrCtl.tmcState, 9);
+    panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{0});
+    RunFields(4);
+    clips = Clips();
+    const std::uint16_t made = State(1).activeClipId;
+    ASSERT_TRUE(IsRamRecClip(made));
+    EXPECT_EQ(clips[made].name, "ramChan1Clip" + std::to_string(made));
+    EXPECT_GE(clips[made].frames, 9) << "the next recording is kept";
+}
+
 // A step of the clip selection goes on from the clip that is loaded, to a clip that the recorder holds.
 TEST_F(RamRecorderTest, AStepOfTheLoadedClipGoesOnFromTheClipThatStands)
 {

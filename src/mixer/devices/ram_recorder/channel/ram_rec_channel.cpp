@@ -184,6 +184,17 @@ void CRamRecChannel::LetGoOfMissingClip()
     }
 }
 
+void CRamRecChannel::StopRecordingInto(std::uint16_t clip)
+{
+    const std::uint8_t state = m_state->vtrCtl.tmcState;
+    const bool records = state == kTmcRecord || state == kTmcRecordNewClip || state == kTmcRecordIntoClip;
+    const bool into = m_state->activeClipId == clip ||
+                      (m_pcRamRecChannelDrv != nullptr && m_pcRamRecChannelDrv->RecordedClip() == clip);
+    if (records && into && m_pcRamRecChannelDrv != nullptr) {
+        StopTransport();
+    }
+}
+
 std::uint8_t CRamRecChannel::KeyMode() const
 {
     return m_pcRamRecCommon != nullptr ? m_pcRamRecCommon->GetKeyMode(m_tCdCo.co) : 0;

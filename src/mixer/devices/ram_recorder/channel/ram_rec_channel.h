@@ -94,6 +94,9 @@ public:
     void LoadStill(std::uint16_t still);
     void RecordStill(std::uint16_t still);
     void DeleteActiveClip(std::uint16_t clip);
+    // Ends a recording into the clip, as a stop does, before the store frees it: a recording into a clip
+    // that is gone would fill the memory in its name.
+    void StopRecordingInto(std::uint16_t clip);
     // The recorder's catalogue stands again after a start: a clip that it no longer holds is let go of.
     void LetGoOfMissingClip();
     void DeleteActiveStill(std::uint16_t slot);

@@ -235,6 +235,7 @@ void CRamRecCommon::KwClipDelete(CVideoObjectMsg& msg)
         }
         for (CRamRecChannel* channel : m_channels) {
             if (channel != nullptr) {
+                channel->StopRecordingInto(clip);
                 channel->DeleteActiveClip(clip);
             }
         }

@@ -85,6 +85,9 @@ bool CHAPconv::OnShowState()
 {
     os::printf("\nlink %s, ticks %s", m_ready ? "ready" : "not ready",
                m_tickSynchronised ? "in step" : "not in step");
+    os::printf("\nqueue messages lost, the queue full: %u from the framework, %u to the framework",
+               static_cast<unsigned>(m_lostFromFramework.lost),
+               static_cast<unsigned>(m_lostToFramework.lost));
     m_references.Show();
     return true;
 }

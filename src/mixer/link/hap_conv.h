@@ -10,6 +10,7 @@
 #include "mixer/base/singleton.h"
 #include "mixer/core/objects/object.h"
 #include "mixer/link/hap_tables.h"
+#include "platform/kernel/message_queue.h"
 #include "platform/kernel/semaphore.h"
 #include "platform/kernel/task.h"
 
@@ -55,8 +56,13 @@ public:
     // Sessions do not depend on the application.
     int ApplicationChanged(std::uint8_t /*session*/, std::uint16_t /*application*/) { return 0; }
 
-    // Handles one queue message, if one is waiting.
+    // Handles every queue message that waits, in order; answers whether one was waiting. Says once in the
+    // error log for each burst that a full queue, either way, has cost messages.
     bool PollReceiveQueue();
+
+    // Queue messages lost because the queue was full, since the start: from the framework, to it.
+    std::uint32_t LostFromFramework() const { return m_lostFromFramework.lost; }
+    std::uint32_t LostToFramework() const { return m_lostToFramework.lost; }
 
     // Answers to the framework's keyword messages go back on the session that sent the last one.
     void DispatchCallback(ByteSpan run) override { SendMessage(m_lastKeywordSession, run); }
@@ -102,6 +108,20 @@ private:
     std::uint8_t SettleRequest(const PendingRequests::Request& request, const wire::HapView& answer);
     void OnSessionData(const wire::HapView& message);
 
+    // The messages that a queue refused its sender for want of room. The framework creates its queue anew
+    // when it starts again, and the count of a new queue begins at 0.
+    struct QueueLosses
+    {
+        os::MSG_Q_ID queue = nullptr;
+        int counted = 0;
+        std::uint32_t lost = 0;
+        std::uint32_t reported = 0;
+    };
+    static bool FrameworkQueueFull();
+    static void CountLosses(QueueLosses& losses, os::MSG_Q_ID queue);
+    // A burst ends when its queue has emptied.
+    static void ReportLosses(QueueLosses& losses, os::MSG_Q_ID queue, const char* direction);
+
     CHAPTickle* m_pHapTickle = nullptr;
     CMsgDispatcher* m_pMsgDisp = nullptr;
     os::TASK_ID m_task = os::ERROR;
@@ -117,6 +137,8 @@ private:
     bool m_tickSynchronised = false;
     std::uint8_t rmtTickleCnt = 0;
     std::uint8_t m_lastKeywordSession = kNoSession;
+    QueueLosses m_lostFromFramework;
+    QueueLosses m_lostToFramework;
 
     // Several host messages may share a queue message if the framework allows it.
     bool m_collect = false;

@@ -2,9 +2,11 @@
 #include <array>
 
 #include "mixer/base/logging/debug_output.h"
+#include "mixer/base/logging/error_box.h"
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/messaging/msg_dispatcher.h"
 #include "mixer/core/objects/operation_phase.h"
+#include "mixer/core/scheduling/video_lock.h"
 #include "mixer/link/hap_conv.h"
 #include "mixer/link/hap_tickle.h"
 #include "platform/board/host_queues.h"
@@ -60,18 +62,59 @@ bool CHAPconv::PollReceiveQueue()
     if (waiting == os::ERROR) {
         os::printf("\n*****ERROR:CheckForNewHostMsg::msgQNumMsgs failed!");
     }
-    if (waiting <= 0) {
-        return false;
-    }
-
+    // All that waits is taken now: the framework may send a burst in one field, and a message a loop would
+    // leave the queue to overflow. What came in meanwhile waits for the next loop, and so does the rest when
+    // the queue to the framework is full: the framework empties it once a field, and the answers to these
+    // messages would be lost there.
     std::array<std::uint8_t, wire::kToHostQueueMessageSize> buffer{};
-    const int size = os::msgQReceive(os::msgQRseCpID, buffer.data(), buffer.size(), os::NO_WAIT);
-    if (size == os::ERROR) {
-        os::printf("\n*****ERROR:RetreiveNextCpMsg");
-    } else {
+    for (int taken = 0; taken < waiting && !FrameworkQueueFull(); ++taken) {
+        const int size = os::msgQReceive(os::msgQRseCpID, buffer.data(), buffer.size(), os::NO_WAIT);
+        if (size == os::ERROR) {
+            os::printf("\n*****ERROR:RetreiveNextCpMsg");
+            break;
+        }
         ReceiveMessage(ByteSpan(buffer).first(static_cast<std::size_t>(size)));
+        if (os::taskIdSelf() == yieldingTasks.command) {
+            YieldVideoLock(ELockRequest::Command);
+        }
     }
-    return true;
+    CountLosses(m_lostFromFramework, os::msgQRseCpID);
+    CountLosses(m_lostToFramework, os::msgQCpRseID);
+    ReportLosses(m_lostFromFramework, os::msgQRseCpID, "from the framework");
+    ReportLosses(m_lostToFramework, os::msgQCpRseID, "to the framework");
+    return waiting > 0;
+}
+
+bool CHAPconv::FrameworkQueueFull()
+{
+    return os::msgQCpRseID != nullptr && os::msgQNumMsgs(os::msgQCpRseID) >= wire::kToFrameworkQueueDepth;
+}
+
+void CHAPconv::CountLosses(QueueLosses& losses, os::MSG_Q_ID queue)
+{
+    const int refused = queue != nullptr ? os::msgQNumRefused(queue) : os::ERROR;
+    if (refused == os::ERROR) {
+        return;
+    }
+    if (queue != losses.queue) {
+        losses.queue = queue;
+        losses.counted = 0;
+    }
+    if (refused > losses.counted) {
+        losses.lost += static_cast<std::uint32_t>(refused - losses.counted);
+        losses.counted = refused;
+    }
+}
+
+void CHAPconv::ReportLosses(QueueLosses& losses, os::MSG_Q_ID queue, const char* direction)
+{
+    if (losses.lost == losses.reported || queue == nullptr || os::msgQNumMsgs(queue) > 0) {
+        return;
+    }
+    SYSTEM_ERROR("%u queue messages %s lost: the queue was full (%u since the start)\n",
+                 static_cast<unsigned>(losses.lost - losses.reported), direction,
+                 static_cast<unsigned>(losses.lost));
+    losses.reported = losses.lost;
 }
 
 void CHAPconv::ReceiveMessage(ByteSpan queueMessage)

@@ -20,6 +20,7 @@ struct MessageQueue
     std::size_t maxMessages = 0;
     std::size_t maxLength = 0;
     std::deque<std::vector<char>> messages;
+    std::size_t refusedSends = 0;
     WaitQueue senders;
     WaitQueue receivers;
 };
@@ -70,6 +71,9 @@ STATUS msgQSend(MSG_Q_ID id, const void* message, std::size_t length, int timeou
         return candidate.messages.size() < candidate.maxMessages || length > candidate.maxLength;
     });
     if (!queue) {
+        if (MessageQueue* full = Immortal<MessageQueues>().Find(id)) {
+            ++full->refusedSends;
+        }
         return ERROR;
     }
     if (length > queue->maxLength) {
@@ -108,6 +112,13 @@ int msgQNumMsgs(MSG_Q_ID id)
     Scheduler::Get().Enter();
     const MessageQueue* queue = Immortal<MessageQueues>().Find(id);
     return queue ? static_cast<int>(queue->messages.size()) : ERROR;
+}
+
+int msgQNumRefused(MSG_Q_ID id)
+{
+    Scheduler::Get().Enter();
+    const MessageQueue* queue = Immortal<MessageQueues>().Find(id);
+    return queue ? static_cast<int>(queue->refusedSends) : ERROR;
 }
 
 }  // namespace os

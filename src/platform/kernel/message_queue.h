@@ -23,5 +23,8 @@ STATUS msgQSend(MSG_Q_ID queue, const void* message, std::size_t length, int tim
 // The number of bytes copied (the rest of a longer message is lost), or ERROR.
 int msgQReceive(MSG_Q_ID queue, void* buffer, std::size_t size, int timeout);
 int msgQNumMsgs(MSG_Q_ID queue);
+// The sends that gave up because the queue stayed full, since it was created; ERROR for no queue. A sender
+// that does not wait loses its message there, and the receiver can tell how many it never saw.
+int msgQNumRefused(MSG_Q_ID queue);
 
 }  // namespace os

@@ -4,7 +4,9 @@
 #include "mixer/link/hap_tickle.h"
 #include "mixer/link/protocol_option_info.h"
 #include "mixer/link/ser_port_keywords.h"
+#include "platform/board/host_queues.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/message_queue.h"
 #include "support/mixer/frame_test.h"
 #include "support/mixer/framework_peer.h"
 
@@ -225,6 +227,55 @@ TEST_F(HapConvTest, KeywordMessagesAreAnsweredOnTheirSession)
     framework->SendKeywords(9, test::Encode({test::ArgClass::Read, enable}));
     EXPECT_EQ(framework->received.back().header.session, 9);
     EXPECT_EQ(framework->received.back().params, test::Encode({test::ArgClass::Answer, enable, {1}}));
+}
+
+// A burst of keyword messages from the framework is taken whole, in order, however it spreads over fields, as
+// long as each field's part fits the queue; what a full queue refused is counted and said once in the log.
+TEST_F(HapConvTest, ABurstFromTheFrameworkIsTakenWholeAndWhatTheQueueRefusedIsCounted)
+{
+    framework->RequestService();
+    const test::Target enable{kSerPortCd, 1, SerPortKeyword::Enable};
+    // Each read names its number in the session byte, so that the answers show the order.
+    const auto post = [&](int count, int& first) {
+        int accepted = 0;
+        for (int index = 0; index < count; ++index) {
+            Bytes message = HostMessage(
+                {.session = static_cast<std::uint8_t>(first++ % 200 + 2), .type = wire::HapType::Keyword},
+                test::Encode({test::ArgClass::Read, enable}));
+            accepted += os::msgQSend(os::msgQRseCpID, message.data(), message.size(), os::NO_WAIT,
+                                     os::MSG_PRI_NORMAL) == os::OK;
+        }
+        return accepted;
+    };
+    const auto answers = [&] {
+        std::vector<int> sessions;
+        for (const auto& message : framework->received) {
+            if (message.header.type == wire::HapType::Keyword) {
+                sessions.push_back(message.header.session);
+            }
+        }
+        return sessions;
+    };
+
+    int next = 0;
+    ASSERT_EQ(post(100, next), 100);
+    RunFields(1);
+    ASSERT_EQ(post(100, next), 100) << "the queue holds what the last field left";
+    framework->Settle();
+    std::vector<int> heard = answers();
+    ASSERT_EQ(heard.size(), 200u);
+    for (std::size_t index = 0; index < heard.size(); ++index) {
+        ASSERT_EQ(heard[index], static_cast<int>(index % 200 + 2)) << "answer " << index;
+    }
+    EXPECT_EQ(link->LostFromFramework(), 0u);
+
+    EXPECT_EQ(post(200, next), 128);
+    framework->Settle();
+    RunFields(2);
+    EXPECT_EQ(answers().size(), 328u);
+    EXPECT_EQ(link->LostFromFramework(), 72u);
+    ExpectError("72 queue messages from the framework lost: the queue was full (72 since the start)");
+    EXPECT_EQ(link->LostToFramework(), 0u);
 }
 
 TEST_F(HapConvTest, CollectedMessagesLeaveWithTheNextTickAndNeverOverfillTheQueueMessage)

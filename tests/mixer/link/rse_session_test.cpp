@@ -295,6 +295,7 @@ TEST_F(RseSessionTest, AStartThatCannotBeSentFailsAtOnceAndAgainAtItsTimeOut)
     const auto* const session = framework->AwaitSession("/deck/bvw");
     ASSERT_NE(session, nullptr);
     EXPECT_EQ(session->number, 1);
+    ExpectError("2 queue messages to the framework lost: the queue was full (2 since the start)");
 }
 
 TEST_F(RseSessionTest, SessionsStopWhenTheFrameworkGoesAndStartAgainWhenItComesBack)

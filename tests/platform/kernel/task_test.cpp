@@ -195,6 +195,21 @@ TEST_F(TaskTest, QueueKeepsOrderBlocksWhenFullAndNamesItsTimeOuts)
     EXPECT_EQ(m_order, "abc");
 }
 
+// A full queue counts the sends that gave up on it, whether at once or after a wait; a message too long for
+// it is no send that the queue refused for want of room.
+TEST_F(TaskTest, AFullQueueCountsTheSendsThatGaveUp)
+{
+    const MSG_Q_ID queue = msgQCreate(1, 4, MSG_Q_FIFO);
+    EXPECT_EQ(msgQNumRefused(queue), 0);
+    EXPECT_EQ(msgQSend(queue, "a", 1, NO_WAIT, MSG_PRI_NORMAL), OK);
+    EXPECT_EQ(msgQSend(queue, "b", 1, NO_WAIT, MSG_PRI_NORMAL), ERROR);
+    EXPECT_EQ(msgQSend(queue, "c", 1, 2, MSG_PRI_NORMAL), ERROR);
+    EXPECT_EQ(msgQSend(queue, "large", 5, NO_WAIT, MSG_PRI_NORMAL), ERROR);
+    EXPECT_EQ(msgQNumRefused(queue), 2);
+    msgQDelete(queue);
+    EXPECT_EQ(msgQNumRefused(queue), ERROR);
+}
+
 TEST_F(TaskTest, DeletionUnwindsTheStack)
 {
     const auto owned = std::make_shared<int>();

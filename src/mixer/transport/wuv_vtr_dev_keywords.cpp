@@ -252,10 +252,12 @@ void CWuvVtrDev::KwGoto(CVideoObjectMsg& msg)
         } else if (target == GotoTarget::OutMark && ptVtrCtl->outMarkValid != 0) {
             StartCueUp(ptVtrCtl->outMark);
         } else if (target == GotoTarget::Timecode) {
+            // A target that is no time is checked as a mark is, and not taken: the old target stands.
             const BcdTime time = reader.Read<BcdTime>();
-            if (reader.Ok()) {
-                StartCueUp(MaskTimecode(time));
+            if (!reader.Ok() || !TBinaryTime(MaskTimecode(time)).IsValid()) {
+                return;
             }
+            StartCueUp(MaskTimecode(time));
         }
         MarkFeedback(msg, {VtrKeyword::Goto});
     }

@@ -1,8 +1,10 @@
 #include "mixer/devices/vtr_emulation/vtr_emulation.h"
 
 #include "mixer/base/logging/debug_output.h"
+#include "mixer/base/time/binary_time.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/transport/vtr_keywords.h"
+#include "mixer/transport/wuv_vtr_dev.h"
 #include "platform/kernel/clock.h"
 
 #include <array>
@@ -218,6 +220,10 @@ void CVtrEmulation::HandleRequest(std::uint8_t code, ByteSpan arguments, const H
             return;
         }
         const VtrEmuTimecode cue = FromWire(arguments);
+        // A cue that is no time moves nothing, nor does it set up a preroll.
+        if (!TBinaryTime(CWuvVtrDev::MaskTimecode(cue)).IsValid()) {
+            return;
+        }
         if (cue[0] == 0x23 && m_playDelay != kNoPreroll) {
             m_preroll.SetUp(cue);
             const std::array<std::uint8_t, 5> start{Byte(GotoTarget::Timecode), 0, 0, 0, 0};

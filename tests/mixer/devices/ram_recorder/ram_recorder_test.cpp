@@ -384,6 +384,31 @@ TEST_F(RamRecorderTest, AClipDeletedWhileItIsRecordedStopsTheRecording)
     EXPECT_GE(clips[made].frames, 9) << "the next recording is kept";
 }
 
+// A goto to a time that is no time is not taken: the channel keeps its target and its position, as a mark
+// that is no time is not taken.
+TEST_F(RamRecorderTest, AGotoToATimeThatIsNoTimeKeepsTheOldTarget)
+{
+    panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{17});
+    RunFields(20);
+    panel->Set(Channel(1, VtrKeyword::Tmc), std::uint8_t{0});
+    RunFields(4);
+    const Bytes target{0, 0, 0, 4};
+    panel->Set(Channel(1, VtrKeyword::Goto), GotoTarget::Timecode, target);
+    RunFields(4);
+    const Bytes cued = panel->Read<Bytes>(Channel(1, VtrKeyword::Goto));
+    ASSERT_EQ(Bytes(cued.begin() + 1, cued.end()), target);
+    const std::uint32_t position = CommandArea(1).position;
+    for (const Bytes& bad : {Bytes{0xff, 0xff, 0xff, 0xff}, Bytes{0x24, 0, 0, 0}, Bytes{0, 0x60, 0, 0},
+                             Bytes{0, 0, 0x60, 0}, Bytes{0, 0, 0, 0x30}}) {
+        SCOPED_TRACE(testing::PrintToString(bad));
+        panel->Set(Channel(1, VtrKeyword::Goto), GotoTarget::Timecode, bad);
+        RunFields(4);
+        const Bytes kept = panel->Read<Bytes>(Channel(1, VtrKeyword::Goto));
+        EXPECT_EQ(Bytes(kept.begin() + 1, kept.end()), target);
+        EXPECT_EQ(CommandArea(1).position, position);
+    }
+}
+
 // A step of the clip selection goes on from the clip that is loaded, to a clip that the recorder holds.
 TEST_F(RamRecorderTest, AStepOfTheLoadedClipGoesOnFromTheClipThatStands)
 {

@@ -257,6 +257,16 @@ TEST_F(VtrEmulationTest, AnEditorDrivesTheRecorderChannelAndHearsItsTimecodeTwoF
     RunFields(6);
     const Bytes cue = panel->Read<Bytes>({kRamRecCd, kRamRecFirstChannelCo, VtrKeyword::Goto});
     EXPECT_EQ(Bytes(cue.begin() + 1, cue.end()), (Bytes{0x00, 0x00, 0x00, 0x04})) << "a cue to frame 4";
+
+    // A cue to a time that is no time moves nothing, also before midnight, where it would set up a preroll.
+    for (const Bytes& bad :
+         {Bytes{3, 2, 1, 0xff, 0xff, 0xff, 0xff}, Bytes{3, 2, 1, 0x00, 0x75, 0x59, 0x23}}) {
+        framework->SendData(session->number, bad);
+        RunFields(6);
+        const Bytes kept = panel->Read<Bytes>({kRamRecCd, kRamRecFirstChannelCo, VtrKeyword::Goto});
+        EXPECT_EQ(Bytes(kept.begin() + 1, kept.end()), (Bytes{0x00, 0x00, 0x00, 0x04}))
+            << testing::PrintToString(bad);
+    }
 }
 
 // The editor's mark requests reach the channel as its mark keywords: a mark with a timecode sets it, one
@@ -670,7 +680,8 @@ TEST_F(VtrEmulationTest, TheEditorsCueReachesEveryDeviceOfTheTableThatExists)
         if (!built) {
             continue;
         }
-        const BcdTime target{0x01, 0x02, 0x03, static_cast<std::uint8_t>(row / 10 << 4 | row % 10)};
+        // The row in the seconds, where every row is a time in every standard.
+        const BcdTime target{0x01, 0x02, static_cast<std::uint8_t>(row / 10 << 4 | row % 10), 0x03};
         framework->SendData(session->number, Bytes{3, 2, 1, target[3], target[2], target[1], target[0]});
         RunFields(4);
         const Bytes cue = panel->Read<Bytes>({device.cd, device.co, VtrKeyword::Goto});

@@ -168,6 +168,26 @@ TEST_F(ExtDveTest, ABankOutputAsFillBringsItsKeyAndAnUnkeyedOutputLeavesTheKey)
     EXPECT_EQ(panel->Read<Bytes>(Dve(Kw::Key)).at(0), kWhiteInput);
 }
 
+// The lists of external fills and keys answer a read, go out as feedback after a set and are checked like
+// every setting: only a set carries the count that must lie between 1 and 7.
+TEST_F(ExtDveTest, TheExternalFillAndKeyListsAnswerReadsFeedbackAndChecks)
+{
+    StartWith("AuxBusVideo1=5\r\nAuxBusKey1=6\r\n");
+    for (const Kw keyword : {Kw::ExtFill, Kw::ExtKey}) {
+        SCOPED_TRACE(static_cast<int>(keyword));
+        const Bytes list{2, 3, 0, 0, 0, 4, 0, 0, 0};
+        panel->Forget();
+        panel->Set(Dve(keyword), list);
+        RunFields(3);
+        EXPECT_FALSE(panel->Heard(Dve(keyword)).empty()) << "the feedback of the set";
+        EXPECT_EQ(panel->Read<Bytes>(Dve(keyword)), list);
+        panel->Set(Dve(keyword), Bytes{0, 5, 0, 0, 0});
+        panel->Set(Dve(keyword), Bytes{8, 5, 0, 0, 0});
+        EXPECT_EQ(panel->Read<Bytes>(Dve(keyword)), list) << "a count of 0 or above 7 changes nothing";
+        Locked([&] { EXPECT_EQ(CheckKeyword(Object(), static_cast<std::uint8_t>(keyword)), CHK_OK); });
+    }
+}
+
 TEST_F(ExtDveTest, ItsSessionSendsActivationAndOneControlMessagePerTickOfChange)
 {
     Boot();

@@ -425,12 +425,13 @@ void CExtDve::HandleExtList(CVideoObjectMsg& msg, bool fillList)
 {
     _TVideoInputNumber& main = fillList ? m_state->fill : m_state->key;
     auto& further = fillList ? m_state->extFill : m_state->extKey;
-    ByteReader reader = msg.Reader();
-    const std::uint8_t count = reader.U8();
-    if (count == 0 || count > kMaxListCount) {
-        return;
-    }
     if (msg.IsSet()) {
+        // Only a set carries a count; a read, a check and the feedback go on to the answer.
+        ByteReader reader = msg.Reader();
+        const std::uint8_t count = reader.U8();
+        if (count == 0 || count > kMaxListCount) {
+            return;
+        }
         std::array<_TVideoInputNumber, kMaxListCount> sources{};
         for (std::size_t i = 0; i < count; ++i) {
             sources[i] = reader.Read<_TVideoInputNumber>();

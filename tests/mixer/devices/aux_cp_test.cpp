@@ -78,6 +78,30 @@ TEST_F(AuxCpTest, AKeyPressSwitchesTheAuxBusAndLightsItsLamp)
     EXPECT_EQ(session->data.back(), KeyLamps({1, 7}));
 }
 
+// A read of one key's assignment is answered to all panels with the key and its source, as a set is, and
+// changes nothing; a key beyond the last is not answered.
+TEST_F(AuxCpTest, AReadOfAKeysAssignmentTellsAllPanelsTheKeyAndItsSource)
+{
+    panel->Set(Panel(Kw::Assign), std::uint8_t{3}, std::uint8_t{12});
+    RunFields(2);
+    for (const auto& [key, answered] : {std::pair{3, true}, std::pair{100, false}}) {
+        SCOPED_TRACE(key);
+        panel->Forget();
+        panel->Send(test::ArgClass::Read, Panel(Kw::Assign), static_cast<std::uint8_t>(key),
+                    std::uint8_t{40});
+        RunFields(2);
+        std::vector<Bytes> heard;
+        for (const test::Message& message : panel->Heard(Panel(Kw::Assign))) {
+            EXPECT_TRUE(message.multicast);
+            heard.push_back(message.value);
+        }
+        const std::vector<Bytes> expected =
+            answered ? std::vector<Bytes>{Bytes{3, 12}} : std::vector<Bytes>();
+        EXPECT_EQ(heard, expected);
+    }
+    Locked([] { EXPECT_EQ(FindObject<CAuxCp>({kAuxCpCd, 1})->Application().key[3], 12); });
+}
+
 TEST_F(AuxCpTest, PageKeysShiftTheInputKeys)
 {
     test::FrameworkPeer::Session* session = Open();

@@ -130,14 +130,16 @@ void CAuxCp::KwAssign(CVideoObjectMsg& msg)
         return;
     }
     TAppAuxCp& app = *ptAppAuxCp;
-    if (msg.IsSet()) {
+    // A read of one key is answered as a set is, to all panels, and changes nothing.
+    if (msg.bfd.actuate && msg.argumentClass != AC_ANSWER) {
         ByteReader reader = msg.Reader();
         const std::uint8_t key = reader.U8();
-        const std::uint8_t source = reader.U8();
+        const bool read = msg.argumentClass == AC_READ;
+        const std::uint8_t source = read ? std::uint8_t{0} : reader.U8();
         if (reader.Ok() && key <= kLastKey) {
-            if (source == TAppAuxCp::kNoSource) {
+            if (!read && source == TAppAuxCp::kNoSource) {
                 app.key[key] = source;
-            } else {
+            } else if (!read) {
                 m_pActuate->InputNumber(app.key[key], source, msg.argumentClass, {.wrap = Wrap::No});
             }
             UpdateLamps(false);

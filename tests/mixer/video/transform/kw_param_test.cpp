@@ -216,6 +216,8 @@ TEST(KWParamScalarTest, OperationsLeaveTheWorkToTheOwner)
     CKWParamOpByMode byMode(0);
     EXPECT_EQ(byMode.actuate(*Msg::Of(AC_ABSOLUTE, B(255))), KWP_OWNER_OPERATION);
     EXPECT_EQ(static_cast<int>(byMode), -1);
+    EXPECT_EQ(byMode.actuate(*Msg::Of(AC_ABSOLUTE)), KWP_DONE) << "no mode, no operation";
+    EXPECT_EQ(static_cast<int>(byMode), -1);
     _TCmdDestObj dest{};
     EXPECT_EQ(byMode.feedback(*Msg::Of(AC_READ), dest), KWP_OWNER_OPERATION);
 

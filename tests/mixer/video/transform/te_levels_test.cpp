@@ -38,6 +38,12 @@ TEST_F(TELevelTest, AReadOfTheDefaultsKeywordLeavesTheGeometryAndASettingResetsI
     EXPECT_EQ(FloatAt(panel->Read<Bytes>(target), 6), 0.25F);
     panel->Set({Cd::ME1, kGlobal1, kSetDefaults}, 9);  // the target spin
     EXPECT_EQ(FloatAt(panel->Read<Bytes>(target), 6), 0.0F);
+
+    // A setting without its mode does not carry out the mode before it again.
+    panel->Set(target, 7, 0.25f);
+    panel->Set({Cd::ME1, kGlobal1, kSetDefaults});
+    RunFields(2);
+    EXPECT_EQ(FloatAt(panel->Read<Bytes>(target), 6), 0.25F);
 }
 
 // Without room in the state area a level says so as a system error, and works on a record that no restart

@@ -201,11 +201,13 @@ void CKWParamOpByBool::dump()
 
 int CKWParamOpByMode::actuate(CVideoObjectMsg& msg)
 {
+    // A message without its mode asks for no operation: the last mode is not carried out again.
     ByteReader reader = msg.Reader();
     const std::int8_t mode = reader.I8();
-    if (reader.Ok()) {
-        m_Val = mode;
+    if (!reader.Ok()) {
+        return KWP_DONE;
     }
+    m_Val = mode;
     return KWP_OWNER_OPERATION;
 }
 

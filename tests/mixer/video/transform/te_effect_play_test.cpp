@@ -66,6 +66,25 @@ TEST_F(TEEffectPlayTest, PlayMovesTheRegistersEveryFieldAndStopsAtTheEnd)
 
 // The channel's time code counts the frames of the running standard: 25 a second at 625 lines, 30 at 525.
 // Each field of the play moves it by one field, and the end of the two-second effect reads 00:00:02:00.
+// The position that a memory keeps of the effect is rounded to the nearest of its 32767 steps: half of the
+// effect is 16384, the end 32767.
+TEST_F(TEEffectPlayTest, TheStoredPositionOfTheEffectIsRoundedToTheNearestStep)
+{
+    MakeEffect();
+    for (const auto& [time, expected] :
+         {std::pair{kEnd / 2, 16384}, std::pair{kEnd, 32767}, std::pair{0.0F, 0}}) {
+        SCOPED_TRACE(time);
+        panel->Set(Master(Kw::EditCursorTime), time);
+        RunFields(4);
+        Locked([&] {
+            auto* master = FindObject<CTEMaster>({Cd::ME1, CTEMaster::kCo});
+            std::vector<std::uint8_t> image(sizeof(TTEMasterOper));
+            ASSERT_EQ(master->SaveExtra(CVideoObject::Block(image)), static_cast<int>(image.size()));
+            EXPECT_EQ(master->Oper().mEffectPosHist[0], expected);
+        });
+    }
+}
+
 TEST_F(TEEffectPlayTest, TheChannelTimecodeCountsTheFramesOfTheStandard)
 {
     MakeEffect();

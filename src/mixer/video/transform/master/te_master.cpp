@@ -230,7 +230,9 @@ std::int16_t CTEMaster::ScaledPosition(const CTLTime& position, const CTLTime& d
     if (!(position < duration)) {
         return TTEMasterOper::kFullPosition;
     }
-    return static_cast<std::int16_t>(position.get() * TTEMasterOper::kFullPosition / duration.get());
+    // Rounded to the nearest step: half of an effect is 16384.
+    const double scaled = std::floor(position.get() * TTEMasterOper::kFullPosition / duration.get() + 0.5);
+    return static_cast<std::int16_t>(std::clamp(scaled, 0.0, double{TTEMasterOper::kFullPosition}));
 }
 
 int CTEMaster::SaveExtra(Block dst)

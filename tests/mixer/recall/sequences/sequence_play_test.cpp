@@ -311,6 +311,33 @@ TEST_F(SequencePlayTest, ARangeWhoseEndLiesBeforeItsStartLeavesTheTrackAsItIs)
     EXPECT_TRUE(response.Empty());
 }
 
+// A cut that keeps the time (modes 0 and 3) leaves the track cursor at its time, on the wait that fills the
+// range; the other cuts move it out of the range.
+TEST_F(SequencePlayTest, ACutThatKeepsTheTimeLeavesTheTrackCursorAtItsTime)
+{
+    for (const std::uint8_t mode : {std::uint8_t{0}, std::uint8_t{3}}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        TestMemo memo;
+        CSequence sequence(&memo);
+        sequence.Init(&memo);
+        auto* keyframe = new CSeqKeyframe(&memo, 1, 0);
+        auto* cut = new CSeqWaitTime(&memo, 20);
+        auto* behind = new CSeqKeyframe(&memo, 2, 0);
+        for (CSequenceObject* element : std::initializer_list<CSequenceObject*>{keyframe, cut, behind}) {
+            sequence.SetCursor(sequence.GetObject(sequence.GetNumberOfObjects() - 1), 1, 1);
+            ASSERT_EQ(sequence.InsertBeforeCursor(&memo, element, 0, 0), 0);
+        }
+        sequence.SetCursor(10u, kAll);
+        ASSERT_EQ(sequence.GetTrackCursorObject(), cut);
+        const std::uint32_t start = sequence.GetTrackCursorObjectStartTime();
+        CTrackDataResponse response(1);
+        sequence.TrackClipRange(&memo, response, mode, cut->GetTrackObjectId(), cut->GetTrackObjectId(), kAll,
+                                kAll);
+        EXPECT_EQ(sequence.GetTrackCursorTime(), 10u);
+        EXPECT_EQ(sequence.GetTrackCursorObjectStartTime(), start);
+    }
+}
+
 // A copy takes copies and leaves the list as it was, even where a cut would mend it: two time waits side by
 // side stay two.
 TEST_F(SequencePlayTest, ACopyOfARangeLeavesTheTrackAsItIs)

@@ -181,10 +181,10 @@ void CSequence::KeepTrackCursorOutOfCut(const CSequenceObject& element, std::uin
     if (offset < head || offset > keepUpTo) {
         return;
     }
+    // A cut that keeps the time leaves the cursor at its time, on the wait that now fills the range.
     if (wait != nullptr) {
         m_pTrackCursorObject = wait;
         m_trackCursorObjectStart = start + head;
-        m_trackCursorTime = start + head;
     } else if (head == 0 && Prev(&element) != nullptr) {
         m_pTrackCursorObject = Prev(&element);
         m_trackCursorObjectStart = start - Frames(Prev(&element));

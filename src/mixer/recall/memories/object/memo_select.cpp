@@ -58,13 +58,15 @@ bool CMemo::KwSelectActuate(CVideoObjectMsg& msg)
     if (!msg.bfd.actuate || msg.argumentClass == AC_RESERVED || msg.argumentClass == AC_READ) {
         return true;
     }
+    // The first field that is missing is reported, and the select refused.
     ByteReader reader = msg.Reader();
     const std::uint8_t destination = reader.U8();
     if (!reader.Ok()) {
         ParseError("TByte destination", "ParseSelectMsg");
     }
+    const bool hadDestination = reader.Ok();
     std::uint8_t reg = reader.U8();
-    if (reader.Ok() && msg.GetDataSize() < 2) {
+    if (hadDestination && !reader.Ok()) {
         ParseError("TByte index", "ParseSelectMsg");
     }
     std::string_view name;

@@ -66,6 +66,8 @@ TEST_F(PictureTransferTest, EachOperatorsClipPutGoesIntoTheClipMadeForThatOperat
     RunFields(4);
 
     EXPECT_FALSE(client.Put("/pix/ramrec", file)) << "a third station has no selection of its own";
+    EXPECT_EQ(client.errorText,
+              "several stations have selected for writing: put from the station that selected");
     ASSERT_TRUE(ownStation.Put("/pix/ramrec", file)) << ownStation.errorText;
     RunFields(4);
     ASSERT_TRUE(otherStation.Put("/pix/ramrec", file)) << otherStation.errorText;

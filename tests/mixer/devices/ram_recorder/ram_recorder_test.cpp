@@ -409,6 +409,42 @@ TEST_F(RamRecorderTest, AGotoToATimeThatIsNoTimeKeepsTheOldTarget)
     }
 }
 
+// The free time of the memory, of the store and of each channel, is a timecode of the frame's standard: on
+// a new 625-line frame 25 frames to the second, on a 525-line one 30.
+TEST_F(RamRecorderTest, TheFreeTimeIsATimecodeOfTheFramesStandard)
+{
+    // The room in frames, from the store's answer; each answer's frames lie within the standard's second.
+    const auto check = [&](int framesPerSecond) -> int {
+        const auto digits = [](std::uint8_t byte, std::uint8_t tens) {
+            return (byte >> 4 & tens) * 10 + (byte & 0xF);
+        };
+        // The store answers every panel.
+        panel->Forget();
+        panel->Send(test::ArgClass::Read, Common(CommonKw::FreeMemory));
+        RunFields(2);
+        const std::vector<test::Message> heard = panel->Heard(Common(CommonKw::FreeMemory));
+        const Bytes store = heard.empty() ? Bytes{} : heard.back().value;
+        const Bytes channel = panel->Read<Bytes>(Channel(1, Kw::FreeNumOfFields));
+        for (const Bytes& time : {store, channel}) {
+            if (time.size() != 4) {
+                ADD_FAILURE() << "a free time of four bytes";
+                return -1;
+            }
+            EXPECT_LT(digits(time[3], 3), framesPerSecond) << testing::PrintToString(time);
+            EXPECT_GT(digits(time[2], 7) + digits(time[3], 3), 0) << "the empty memory has room";
+        }
+        const int seconds = digits(store[2], 7) + 60 * digits(store[1], 7) + 3600 * digits(store[0], 3);
+        return seconds * framesPerSecond + digits(store[3], 3);
+    };
+    ASSERT_EQ(TBinaryTime::FieldsPerSecond(), 50);
+    const int frames625 = check(25);
+    os::sim::Main().SetReference(os::sim::Reference::Lines525);
+    panel->Set({kEnvironmentObject, EnvironmentKeyword::Standard}, test::U16(0));
+    RunSeconds(2);
+    ASSERT_EQ(TBinaryTime::FieldsPerSecond(), 60);
+    EXPECT_EQ(check(30), frames625) << "the same room, told in the other standard";
+}
+
 // A step of the clip selection goes on from the clip that is loaded, to a clip that the recorder holds.
 TEST_F(RamRecorderTest, AStepOfTheLoadedClipGoesOnFromTheClipThatStands)
 {

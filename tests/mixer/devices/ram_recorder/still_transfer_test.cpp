@@ -147,7 +147,8 @@ TEST_F(PictureTransferTest, EachOperatorsPutGoesWhereThatOperatorSelected)
     other.Set(Common(CommonKw::PixTransferWriteStill), Name("Theirs"), test::U16(4));
 
     EXPECT_FALSE(client.Put("/pix/ramrec", file)) << "a third station has no selection of its own";
-    EXPECT_EQ(client.errorText, "no clip or still selected for writing");
+    EXPECT_EQ(client.errorText,
+              "several stations have selected for writing: put from the station that selected");
     ASSERT_TRUE(ownStation.Put("/pix/ramrec", file)) << ownStation.errorText;
     RunFields(4);
     ASSERT_TRUE(otherStation.Put("/pix/ramrec", file)) << otherStation.errorText;

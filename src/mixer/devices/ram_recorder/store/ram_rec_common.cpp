@@ -185,6 +185,8 @@ void CRamRecCommon::SetVideoStandard(bool changed)
 {
     if (ASSERT_TEXT(changed, "FALSE")) {
         m_pcRamRecCommonDrv->DriveVideoStandard(static_cast<std::uint8_t>(GetCurrentStandard()));
+        // The free time is told anew in the timecode of the new standard.
+        SetFeedbackBit(RamRecCommonKeyword::FreeMemory);
     }
 }
 

@@ -141,6 +141,8 @@ public:
     // put goes there whatever another operator selected since. The put of a station that selected nothing
     // takes the one selection that stands, when only one does. False when there is none to take.
     bool TakeWriteSelection(std::uint32_t station);
+    // How many stations' selections stand; a put from another station takes none when several do.
+    std::size_t StandingSelections() const;
     // The clip that the recorder made for the clip selection a put took, or kRamRecNone when it made none
     // that is still new.
     std::uint16_t TakenClip() const { return m_takenClip; }

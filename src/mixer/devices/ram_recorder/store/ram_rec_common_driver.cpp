@@ -46,6 +46,8 @@ constexpr std::uint32_t kStateStop = 0x10;
 constexpr std::uint32_t kFreeTimeBlockLimit = 256;
 
 constexpr const char* kNothingSelectedText = "no clip or still selected for writing";
+constexpr const char* kSeveralSelectedText =
+    "several stations have selected for writing: put from the station that selected";
 constexpr const char* kNoNewClipText = "the recorder made no clip for writing";
 
 constexpr const char* kPictureDeviceName = "DEV_PIX_KP2090-0-0";
@@ -302,8 +304,8 @@ bool CRamRecCommonDriver::CalculateFreeMem()
         freeBlocks += mapping[0] == 0 && mapping[1] == 0 ? 1 : 0;
     }
     const std::uint64_t fields = std::uint64_t{freeBlocks} * m_pStatusBlock->framesPerRamAllocUnit * 2;
-    ptStateVol->freeMem =
-        TBinaryTime(static_cast<std::uint32_t>(std::min<std::uint64_t>(fields, UINT32_MAX))).ToBcd();
+    m_freeFields = static_cast<std::uint32_t>(std::min<std::uint64_t>(fields, UINT32_MAX));
+    ptStateVol->freeMem = TBinaryTime(m_freeFields).ToBcd();
     return true;
 }
 
@@ -602,8 +604,11 @@ int CRamRecCommonDriver::DrivePixCloseRead()
 const char* CRamRecCommonDriver::WriteRefusal()
 {
     const VideoLock lock;
-    if (m_store == nullptr || !m_store->TakeWriteSelection(os::tftpdClientAddress())) {
+    if (m_store == nullptr) {
         return kNothingSelectedText;
+    }
+    if (!m_store->TakeWriteSelection(os::tftpdClientAddress())) {
+        return m_store->StandingSelections() > 1 ? kSeveralSelectedText : kNothingSelectedText;
     }
     const bool clip = ptStateVol != nullptr && ptStateVol->writeStillSlot == kRamRecStillClip;
     return clip && m_store->TakenClip() == kRamRecNone ? kNoNewClipText : nullptr;

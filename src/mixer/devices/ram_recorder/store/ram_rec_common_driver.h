@@ -165,6 +165,9 @@ public:
     void WriteHeaderIntoMeta(const CPixHeader& header);
     // The free recording time, into the volatile record.
     bool CalculateFreeMem();
+    // The free recording time in fields, as last computed; the timecode of it depends on the standard that
+    // stands when it is told.
+    std::uint32_t FreeFields() const { return m_freeFields; }
 
 private:
     // A command of the recorder's command block; those asked for while the recorder has not yet taken the
@@ -200,6 +203,7 @@ private:
     _TRamRecCommonMeta* ptMeta = nullptr;
     TLogRamRecOutQSD* m_pCommandBlock = nullptr;
     TLogRamRecInQSD* m_pStatusBlock = nullptr;
+    std::uint32_t m_freeFields = 0;
     std::uint32_t m_relationRebuild = 0;  // 0: rebuild the still relations once the map is ready
     int m_pendingChanges = 0;             // what the next change of the update counters reports
     std::deque<TCommonCommand> m_waitingCommands;

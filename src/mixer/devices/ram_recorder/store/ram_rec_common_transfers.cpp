@@ -27,6 +27,9 @@ void CRamRecCommon::KwFreeMemory(CVideoObjectMsg& msg)
         msg.result = CHK_NONE;
     }
     if (msg.AnyFeedback()) {
+        // In the timecode of the standard that stands now: the start may have counted the room before the
+        // standard was driven.
+        m_volatile.freeMem = TBinaryTime(m_pcRamRecCommonDrv->FreeFields()).ToBcd();
         CVideoObjectMsg all = msg;
         all.bfd.feedbackUnicast = false;
         all.bfd.feedbackMulticast = true;
@@ -201,6 +204,12 @@ bool CRamRecCommon::TakeWriteSelection(std::uint32_t station)
     m_volatile.pixTransferWriteClip = entry->clipName;
     m_takenSelection = entry->count;
     return true;
+}
+
+std::size_t CRamRecCommon::StandingSelections() const
+{
+    return static_cast<std::size_t>(std::ranges::count_if(
+        m_stations, [](const TStationSelection& entry) { return entry.kind != WriteSelection::None; }));
 }
 
 void CRamRecCommon::EndStationSelection(std::uint32_t count)

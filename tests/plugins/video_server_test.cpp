@@ -1,3 +1,4 @@
+#include "framework/csm/csm_msn.h"
 #include "platform/io/console.h"
 #include "platform/kernel/clock.h"
 #include "platform/sim/serial_peer.h"
@@ -408,6 +409,29 @@ TEST_F(VideoServer, AStopDuringATerminationEndsEachSessionOnce)
     }
     ASSERT_NO_FATAL_FAILURE(Connect(kAmp));
     EXPECT_THAT(Effect(Command('C')), ElementsAre(Bytes{0x20, 0x01}));
+}
+
+// The host hears back from the end point that its activation named, whether or not a session stands there:
+// here the host takes the protocol's own end point for a session of its own.
+TEST_F(VideoServer, AnActivationIsAnsweredFromTheEndPointItNamed)
+{
+    Connect(kOdetics);
+    rse::CsmMsn node;
+    node.Activate();
+    rse::CsmAddr protocol;
+    rse::CsmAddr agent;
+    ASSERT_EQ(node.ResolveCepByName("/app/vtr/odetics_v687", protocol), rse::kOk);
+    ASSERT_EQ(node.ResolveCepByName(rse::kHostMtaCepName, agent), rse::kOk);
+    constexpr std::uint8_t kOther = 9;
+    node.Post({agent, protocol, rse::CSM_MSG_TYPE_HOST_MTA_SERVICE, rse::HostMtaCode::OpenSession},
+              Bytes{kOther, static_cast<std::uint8_t>(rse::HostSessionProtocol::Ascii)});
+    RunFields(2);
+
+    EXPECT_TRUE(host.Deactivate(kOther));
+    EXPECT_TRUE(host.Activate(kOther));
+    EXPECT_THAT(Effect(Command('C')), ElementsAre(Bytes{0x20, 0x01}));
+    EXPECT_TRUE(host.Deactivate(kSession));
+    EXPECT_TRUE(host.Activate(kSession));
 }
 
 TEST_F(VideoServer, OdeticsSelectsEightCharactersByPresetOrByCue)

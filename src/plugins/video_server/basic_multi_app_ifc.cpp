@@ -76,6 +76,24 @@ SessionResult CBasicMultiAppIfc::CreateSession(const CsmMsg& msg, const CreateSe
     return SessionResult::Created;
 }
 
+RetVal CBasicMultiAppIfc::HandleActivateSessionMsg(const CsmMsg& msg)
+{
+    if (Session* session = FindSession(msg.GetDestAddr())) {
+        session->object->Activate();
+    }
+    SendHostServiceMsg(msg.GetDestAddr(), HostMtaCode::ActivateRply, msg.GetHapId());
+    return kOk;
+}
+
+RetVal CBasicMultiAppIfc::HandleDeactivateSessionMsg(const CsmMsg& msg)
+{
+    if (Session* session = FindSession(msg.GetDestAddr())) {
+        session->object->Deactivate();
+    }
+    SendHostServiceMsg(msg.GetDestAddr(), HostMtaCode::DeactivateRply, msg.GetHapId());
+    return kOk;
+}
+
 RetVal CBasicMultiAppIfc::HandleTerminateSessionMsg(const CsmMsg& msg)
 {
     if (Session* session = FindSession(msg.GetDestAddr())) {

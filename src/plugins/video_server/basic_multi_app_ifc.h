@@ -19,6 +19,12 @@ public:
 
     rse::RetVal HandleCreateSessionMsg(const rse::CsmMsg& msg) override;
 
+    // A video-server session is named by its own end point, not by its host number: only the session at
+    // the message's destination changes, and the host hears back from that address even when no session
+    // holds it, so that it never waits for an answer that does not come.
+    rse::RetVal HandleActivateSessionMsg(const rse::CsmMsg& msg) override;
+    rse::RetVal HandleDeactivateSessionMsg(const rse::CsmMsg& msg) override;
+
     // Answers only when the port is free again.
     rse::RetVal HandleTerminateSessionMsg(const rse::CsmMsg& msg) override;
 

@@ -202,5 +202,48 @@ TEST_F(MemoBackwardTest, ABackwardMoveShowsWhatThePlayShowsThere)
     }
 }
 
+// A goto to the very end of the track leaves the memory standing there, still playing; a motion back after it
+// moves the memory along the track, where it stopped the memory. A play forward from there runs into the end
+// at once, which ends the play, as a step onto the end does.
+TEST_F(MemoBackwardTest, AMotionAfterAGotoToTheEndMovesTheMemory)
+{
+    constexpr int kEnd = 200;
+    struct Case
+    {
+        const char* motion;
+        std::function<void()> move;
+        std::uint8_t mode;
+    };
+    const Case cases[] = {
+        {"a step back", [&] { Tape(VTRCTL_STEP_BACK); }, OP_MODE_CUT},
+        {"a goto back", [&] { Goto(170); }, OP_MODE_CUT},
+        {"a reverse play",
+         [&] {
+             Tape(VTRCTL_REV_PLAY, 30);
+             Tape(VTRCTL_STOP);
+         },
+         OP_MODE_CUT},
+        {"a play forward", [&] { Tape(VTRCTL_PLAY, 10); }, OP_MODE_STOP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.motion);
+        Stop();
+        Goto(kEnd);
+        ASSERT_EQ(Position(), kEnd);
+        ASSERT_EQ(memo->State().operationMode, OP_MODE_CUT) << "the goto";
+        c.move();
+        EXPECT_EQ(memo->State().operationMode, c.mode) << "the motion after the goto";
+        if (c.mode == OP_MODE_STOP) {
+            continue;
+        }
+        const int at = Position();
+        EXPECT_LT(at, kEnd);
+        EXPECT_GT(at, 150);
+        const Picture moved = Shown();
+        SCOPED_TRACE(testing::Message() << "at field " << at);
+        EXPECT_EQ(moved, PlayedTo(at));
+    }
+}
+
 }  // namespace
 }  // namespace mixer::test_memo

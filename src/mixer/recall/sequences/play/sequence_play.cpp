@@ -373,7 +373,13 @@ bool CSequence::AdvancePastElement(PlayStep& step, CSequenceObject& element, boo
     } else {
         frames = element.GetDuration(nullptr);
     }
-    const bool keep = (step.memo != nullptr && step.memo->KeepPlayingAfterCue()) || step.stopAt != nullptr;
+    const bool cued = step.memo != nullptr && step.memo->KeepPlayingAfterCue();
+    // A cue that reaches the end of the sequence leaves the memory standing on it, still playing: the end
+    // stays the current element, so that the next motion moves from there. Past it no element would be left
+    // to move from, and that motion would stop the memory.
+    const bool parks =
+        cued && step.stopAt == nullptr && step.mode != OP_MODE_ATL && element.IsSequenceEnd(m_direction);
+    const bool keep = (cued || step.stopAt != nullptr) && !parks;
     PlayAdvance(step.memo, frames == kEndless ? 0 : 2 * frames, keep ? 1 : 0);
     if (m_pCurrentObject != &element) {
         return true;
@@ -381,8 +387,8 @@ bool CSequence::AdvancePastElement(PlayStep& step, CSequenceObject& element, boo
     if (sPrintAtl != 0) {
         os::printf("Stop m_pCurrentObject == pPrevObject\n");
     }
-    // An edit timeline stays where it ends; any other play is over at its end.
-    if (step.mode != OP_MODE_ATL && element.IsSequenceEnd(m_direction)) {
+    // An edit timeline stays where it ends; any other play is over at its end, but for a cue's.
+    if (step.mode != OP_MODE_ATL && element.IsSequenceEnd(m_direction) && !parks) {
         m_playEnded = 1;
     }
     step.result = 0;

@@ -1,7 +1,7 @@
 // The application of a big show: a store of it to the server and a load of it back, with a quarter of the
-// effect slots of ME1 and with every one of them holding an effect as long as its file allows. The effects
-// are what an application carries most of: each slot's file travels in the bank's archive, and a load
-// replaces every effect of the bank.
+// effect slots and the memory registers of ME1 in use and with every one of them, each effect as long as its
+// file allows. These are what an application carries most of: each effect's file and each register travel
+// in the bank's archives, and a load replaces all of them.
 
 #include "big_show.h"
 #include "big_show_effect.h"
@@ -11,6 +11,9 @@
 #include "mixer/application/settings/app_settings.h"
 #include "mixer/application/settings/app_settings_keywords.h"
 #include "mixer/core/feedback/warning_target.h"
+#include "mixer/recall/memories/memo_keywords.h"
+#include "mixer/recall/memories/memo_registers.h"
+#include "mixer/recall/memories/object/memo.h"
 #include "mixer/video/transform/master/te_master_records.h"
 #include "platform/net/inet.h"
 #include "support/tftp_peer.h"
@@ -52,6 +55,28 @@ void FillEffects(test::TestPanel& panel, int effects)
     }
 }
 
+constexpr _TCmdDestObj kMe1Memo{Cd::ME1, kMemoCo};
+
+int RegisterType(int reg)
+{
+    int type = -1;
+    test::FrameTest::Locked([&] {
+        type = CMemo::GetMemo(kMe1Memo.cd, kMemoCo)->GetRegisterType(static_cast<std::uint8_t>(reg));
+    });
+    return type;
+}
+
+// The first `registers` registers of ME1's memory, each a snapshot of the bank.
+void FillRegisters(test::TestPanel& panel, int registers)
+{
+    for (int reg = 0; reg < registers; ++reg) {
+        if (RegisterType(reg) != REG_TYPE_SNAPSHOT) {
+            panel.Event({kMe1Memo, MemoKeyword::StoreSnapshot}, static_cast<std::uint8_t>(reg), 0xFE, 0xFF);
+            test::PlatformTest::RunFields(2);
+        }
+    }
+}
+
 using Costs = std::map<std::string, std::map<int, bench::LockCost>>;
 
 const std::vector<std::string> kMeasures{
@@ -63,6 +88,9 @@ void MeasureApplication(test::FrameTest& test, test::TestPanel& panel, test::Tft
                         Costs& costs)
 {
     FillEffects(panel, effects);
+    const int registers = effects * MEMO_USER_REGISTERS / (kTEUserEffects - 2);
+    FillRegisters(panel, registers);
+    ASSERT_EQ(RegisterType(registers - 1), REG_TYPE_SNAPSHOT);
     const std::size_t keyframes = Keyframes(kEffect);
     ASSERT_EQ(Keyframes(static_cast<std::uint8_t>(effects)), keyframes);
     costs[kMeasures[0]][effects] = bench::Timed([&] {
@@ -86,6 +114,7 @@ void MeasureApplication(test::FrameTest& test, test::TestPanel& panel, test::Tft
     EXPECT_EQ(Keyframes(1), keyframes);
     EXPECT_EQ(Keyframes(static_cast<std::uint8_t>(effects)), keyframes);
     EXPECT_EQ(Keyframes(static_cast<std::uint8_t>(effects + 1)), 0U);
+    EXPECT_EQ(RegisterType(registers - 1), REG_TYPE_SNAPSHOT);
     EXPECT_TRUE(test.TakeErrors().empty());
 }
 
@@ -110,7 +139,7 @@ TEST_F(BigShowBench, ApplicationRequests)
     MeasureApplication(*this, *panel, server, small, costs);
     MeasureApplication(*this, *panel, server, large, costs);
     for (const std::string& name : kMeasures) {
-        bench::ReportGrowth("application: " + name, "effects", small, costs[name][small], large,
+        bench::ReportGrowth("application: " + name, "effects and registers", small, costs[name][small], large,
                             costs[name][large]);
     }
 }

@@ -21,20 +21,25 @@ bool IsRegisterFile(const std::string& name)
 
 }  // namespace
 
+// Each register is read under a take of the video lock of its own: an archive of many registers leaves the
+// fields their time.
 bool CMemoArchiveCheck::Accepts(AppliFileTypeData::FileType /*type*/, const std::string& folder)
 {
-    const VideoLock lock;
-    // The end of the edit writes the register under edit over what the archive brought. A load of the
-    // application ends the edit with the register as the application holds it, so only a put of its own is
-    // refused.
-    if (!m_memo.ItsApplicationLoads() && m_memo.EditsRegister()) {
-        // The file server passes this on to its client.
-        os::taskFailureTextSet("the memory edits a register: end the edit, then put the archive again");
-        SYSTEM_ERROR("archive of memory %02x %02x refused: the memory edits register %d\n",
-                     m_memo.GetCmdDestObj().cd, m_memo.GetCmdDestObj().co, m_memo.EditedRegister());
-        return false;
+    {
+        const VideoLock lock;
+        // The end of the edit writes the register under edit over what the archive brought. A load of the
+        // application ends the edit with the register as the application holds it, so only a put of its own
+        // is refused.
+        if (!m_memo.ItsApplicationLoads() && m_memo.EditsRegister()) {
+            // The file server passes this on to its client.
+            os::taskFailureTextSet("the memory edits a register: end the edit, then put the archive again");
+            SYSTEM_ERROR("archive of memory %02x %02x refused: the memory edits register %d\n",
+                         m_memo.GetCmdDestObj().cd, m_memo.GetCmdDestObj().co, m_memo.EditedRegister());
+            return false;
+        }
     }
     for (const std::string& name : os::listDirectory(folder.c_str())) {
+        const VideoLock lock;
         const std::string path = folder + "/" + name;
         // The half-written file of an interrupted store, packed by an older frame: it never lands.
         if (COutputStreamMemo::IsHalfWritten(name)) {
@@ -62,7 +67,6 @@ bool CMemoArchiveCheck::Packs(const std::string& name) const
 
 void CMemoArchiveCheck::Replaced(AppliFileTypeData::FileType /*type*/)
 {
-    const VideoLock lock;
     m_memo.RegistersArrived();
 }
 

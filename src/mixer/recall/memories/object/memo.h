@@ -137,7 +137,8 @@ public:
     static void SendSpaceUpdate();
     // Checks (and with `save` repairs) a stored register's content; the result bits of the timeline check.
     int CheckRegister(std::uint8_t reg, std::uint8_t save, std::uint8_t print);
-    // Register files that an archive brought have taken the place of the old ones.
+    // Register files that an archive brought have taken the place of the old ones. Called without the video
+    // lock, which it takes for one register at a time.
     void RegistersArrived();
     // The clipboards of sequence editing, 0 to 2.
     static constexpr std::size_t kClipboards = 3;
@@ -330,6 +331,13 @@ private:
                            std::string_view shortName, std::string_view normName, std::string_view longName,
                            std::string_view text, std::uint32_t size);
     int InitRegisterList(std::uint8_t check, std::uint8_t repair, std::uint8_t reg);
+    // The list entry of one register as its file gives it, the register checked (and repaired) as asked.
+    void ReadRegisterEntry(std::uint8_t reg, std::uint8_t check, std::uint8_t repair);
+    // The mirror and the whole list follow the register files in `directory`, which a load has replaced,
+    // without the video lock: it is taken for one register at a time, so that a memory of many registers
+    // leaves the fields their time. Until the last one the list names some registers as they were, as it
+    // did while their files came.
+    void FollowReplacedRegisters(const std::string& directory, std::uint8_t check, std::uint8_t repair);
     // The file of a register; -1 for a register that has none. `shared` names the shared places of the reset
     // and undo registers.
     int GetFileName(std::uint8_t reg, std::span<char> name, bool shared) const;

@@ -106,12 +106,8 @@ int CMemo::LoadApplicationFiles(std::uint8_t application, const char* server, co
         os::printf("CD%02x CO%02x Memo: can not clear directory %s.\n", m_tCdCo.cd, m_tCdCo.co,
                    directory.c_str());
     }
+    FollowReplacedRegisters(directory, check ? 1 : 0, correct ? 1 : 0);
     const VideoLock lock;
-    if (m_pDiskBuffer != nullptr) {
-        m_pDiskBuffer->ClearDirectory(CDiskBuffer::kDevice2, directory);
-        m_pDiskBuffer->CopyDir(CDiskBuffer::kDevice2, directory, true);
-    }
-    InitRegisterList(check ? 1 : 0, correct ? 1 : 0, kNoRegister);
     // The load drove the memory's state before its files came, and so read its register from the files
     // that the archive has now replaced. An edit that the state keeps saves that working timeline when it
     // ends: read again, it is the register as the application holds it, not the one it replaced (or,
@@ -124,11 +120,25 @@ int CMemo::LoadApplicationFiles(std::uint8_t application, const char* server, co
 
 void CMemo::RegistersArrived()
 {
-    if (m_pDiskBuffer != nullptr) {
-        m_pDiskBuffer->ClearDirectory(CDiskBuffer::kDevice2, m_registerPath.data());
-        m_pDiskBuffer->CopyDir(CDiskBuffer::kDevice2, m_registerPath.data(), true);
+    std::string directory;
+    {
+        const VideoLock lock;
+        directory = m_registerPath.data();
     }
-    InitRegisterList(0, 0, kNoRegister);
+    FollowReplacedRegisters(directory, 0, 0);
+}
+
+// Nothing reads the mirror back: it is written without the lock.
+void CMemo::FollowReplacedRegisters(const std::string& directory, std::uint8_t check, std::uint8_t repair)
+{
+    if (m_pDiskBuffer != nullptr) {
+        m_pDiskBuffer->ClearDirectory(CDiskBuffer::kDevice2, directory);
+        m_pDiskBuffer->CopyDir(CDiskBuffer::kDevice2, directory, true);
+    }
+    for (unsigned reg = 0; reg < MEMO_USER_REGISTERS; ++reg) {
+        const VideoLock lock;
+        ReadRegisterEntry(static_cast<std::uint8_t>(reg), check, repair);
+    }
 }
 
 // Removes the regular files of the memory directory. -1 after a file that could not be removed.

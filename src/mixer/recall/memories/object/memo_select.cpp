@@ -477,18 +477,7 @@ int CMemo::InitRegisterList(std::uint8_t check, std::uint8_t repair, std::uint8_
     const unsigned first = isUserRegister(reg) ? reg : 0;
     const unsigned last = isUserRegister(reg) ? reg : MEMO_USER_REGISTERS - 1U;
     for (unsigned n = first; n <= last; ++n) {
-        const auto number = static_cast<std::uint8_t>(n);
-        CFileInfoMemo info;
-        std::uint32_t size = 0;
-        if (GetFileInfo(number, info, true, &size) != 0) {
-            UpdateRegisterList(number, REG_TYPE_EMPTY, 0, kBlankShortName, kBlankNormalName, "", "", 0);
-            continue;
-        }
-        UpdateRegisterList(number, info.info.type, info.info.protection, NameView(info.shortName),
-                           NameView(info.normName), NameView(info.longName), NameView(info.text), size);
-        if (check != 0 && info.info.type != REG_TYPE_EMPTY) {
-            CheckRegister(number, repair, 0);
-        }
+        ReadRegisterEntry(static_cast<std::uint8_t>(n), check, repair);
     }
     if (isUserRegister(reg) && m_pDiskBuffer != nullptr) {
         std::array<char, 300> name{};
@@ -497,6 +486,21 @@ int CMemo::InitRegisterList(std::uint8_t check, std::uint8_t repair, std::uint8_
         }
     }
     return 0;
+}
+
+void CMemo::ReadRegisterEntry(std::uint8_t reg, std::uint8_t check, std::uint8_t repair)
+{
+    CFileInfoMemo info;
+    std::uint32_t size = 0;
+    if (GetFileInfo(reg, info, true, &size) != 0) {
+        UpdateRegisterList(reg, REG_TYPE_EMPTY, 0, kBlankShortName, kBlankNormalName, "", "", 0);
+        return;
+    }
+    UpdateRegisterList(reg, info.info.type, info.info.protection, NameView(info.shortName),
+                       NameView(info.normName), NameView(info.longName), NameView(info.text), size);
+    if (check != 0 && info.info.type != REG_TYPE_EMPTY) {
+        CheckRegister(reg, repair, 0);
+    }
 }
 
 void CMemo::SendDirectoryUpdate(std::uint8_t reg, const CVideoObjectMsg& to)

@@ -66,6 +66,13 @@ void CTEMaster::deleteEffectLevels(std::uint8_t effect)
     }
 }
 
+void CTEMaster::takeEffectLevels(std::uint8_t effect, CTimelineRemains& remains)
+{
+    for (const auto& level : mpLevels) {
+        level->takeEffect(effect, remains);
+    }
+}
+
 void CTEMaster::deleteEffectHdr(std::uint8_t effect)
 {
     if (effect < kTEEffectSlots) {

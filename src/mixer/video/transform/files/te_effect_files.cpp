@@ -10,6 +10,7 @@
 #include "mixer/storage/transfer/archive_file_driver.h"
 #include "mixer/video/transform/master/te_master.h"
 #include "mixer/video/transform/timelines/files/tl_file_oper.h"
+#include "mixer/video/transform/timelines/line/timeline.h"
 #include "platform/io/console.h"
 #include "platform/io/directory.h"
 #include "platform/io/io.h"
@@ -490,6 +491,9 @@ int CTEMaster::LoadApplicationFiles(std::uint8_t, const char* server, const char
     if (!LoadApplicationArchive(server, path)) {
         return -1;
     }
+    // The lines of the effects that go are freed after the lock: a bank of long effects holds hundreds of
+    // thousands of keyframes.
+    CTimelineRemains remains;
     {
         // In one step for the keywords: a store or a delete before it was meant for the effects that go, and
         // one after it finds the slots empty. Between the two it would mark an effect that then goes for the
@@ -509,11 +513,12 @@ int CTEMaster::LoadApplicationFiles(std::uint8_t, const char* server, const char
         for (int effect = 0; effect < kTEEffectSlots; ++effect) {
             const auto slot = static_cast<std::uint8_t>(effect);
             if (!isEffectEmpty(slot)) {
-                deleteEffectLevels(slot);
+                takeEffectLevels(slot, remains);
                 deleteEffectHdr(slot);
             }
         }
     }
+    remains = {};
     startLoadAllFromFlashDisk(this);
     const VideoLock lock;
     // An application whose current effect is empty brings nothing to go to.

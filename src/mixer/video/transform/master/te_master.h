@@ -205,6 +205,7 @@ public:
     void insertKeyframe(bool before);
     void deleteKF(eTLKFDeleteMode mode);
     void deleteEffectLevels(std::uint8_t effect);
+    void takeEffectLevels(std::uint8_t effect, CTimelineRemains& remains);
     void deleteEffectHdr(std::uint8_t effect);
     void deleteEffectFile(std::uint8_t effect);
     bool isEffectEmpty(int effect) const;

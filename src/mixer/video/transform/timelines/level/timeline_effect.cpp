@@ -77,7 +77,13 @@ void CTimelineEffect::deleteTrigger(CTriggerData& trigger, eTLTriggerDeleteMode 
 
 void CTimelineEffect::deleteEffect()
 {
-    mLine.deleteEffect();
+    CTimelineRemains remains;
+    takeEffect(remains);
+}
+
+void CTimelineEffect::takeEffect(CTimelineRemains& remains)
+{
+    mLine.takeEffect(remains);
     mBoundBits.reset();
 }
 

@@ -23,6 +23,7 @@ public:
     void insertTrigger(CTriggerData& trigger, std::int16_t mask);
     void deleteTrigger(CTriggerData& trigger, eTLTriggerDeleteMode mode, std::int16_t mask);
     void deleteEffect();
+    void takeEffect(CTimelineRemains& remains);
     // Triggers alone do not count.
     bool isEmpty() const { return mLine.isEmpty(); }
     void save(CTLFileOper& file);

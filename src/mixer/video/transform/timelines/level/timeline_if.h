@@ -18,6 +18,7 @@ namespace mixer {
 
 class CTLFileOper;
 class CTimelineLevelDataView;
+struct CTimelineRemains;
 class CVideoObject;
 class TBinaryTime;
 
@@ -173,6 +174,9 @@ public:
     virtual const CTLRunState& interp(const CTLTime& time, CTriggerQueue& triggers, CTLTime& outTime,
                                       bool& interpolated, std::uint16_t flags) = 0;
     virtual void deleteEffect(std::int16_t /*effect*/) {}
+    // A delete whose keyframes, triggers and bindings go into `remains`, to be freed when the caller has let
+    // the video lock go.
+    virtual void takeEffect(std::int16_t effect, CTimelineRemains& /*remains*/) { deleteEffect(effect); }
     virtual void scaleEffect(std::int16_t /*effect*/, double /*scale*/, std::int16_t /*unused*/) {}
     virtual void getScale(double& /*scale*/) {}
     virtual void forceAddElement(CTLDataID /*id*/, std::uint8_t /*unused*/) {}

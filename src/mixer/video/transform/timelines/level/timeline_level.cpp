@@ -455,6 +455,12 @@ void CTimelineLevel::showSyncVals()
 
 void CTimelineLevel::deleteEffect(std::int16_t effectNum)
 {
+    CTimelineRemains remains;
+    takeEffect(effectNum, remains);
+}
+
+void CTimelineLevel::takeEffect(std::int16_t effectNum, CTimelineRemains& remains)
+{
     if (!IsTimelineEffect(effectNum)) {
         return;
     }
@@ -465,7 +471,7 @@ void CTimelineLevel::deleteEffect(std::int16_t effectNum)
         mRunState.changeState(CTLRunState::kTLTrEmpty);
         mClipboardGood = false;
     }
-    effect(effectNum).deleteEffect();
+    effect(effectNum).takeEffect(remains);
 }
 
 bool CTimelineLevel::isDirty()

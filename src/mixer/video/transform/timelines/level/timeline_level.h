@@ -51,6 +51,7 @@ public:
     const CTLRunState& interp(const CTLTime& time, CTriggerQueue& triggers, CTLTime& outTime,
                               bool& interpolated, std::uint16_t flags) override;
     void deleteEffect(std::int16_t effect) override;
+    void takeEffect(std::int16_t effect, CTimelineRemains& remains) override;
     void scaleEffect(std::int16_t effect, double scale, std::int16_t unused) override;
     void getScale(double& scale) override;
     void forceAddElement(CTLDataID /*id*/, std::uint8_t /*unused*/) override {}

@@ -444,15 +444,27 @@ eTLPosition CTimeline::deleteKeyFrame(const CTLTime& /*time*/, eTLKFDeleteMode m
 
 void CTimeline::deleteEffect()
 {
+    CTimelineRemains remains;
+    takeEffect(remains);
+}
+
+void CTimeline::takeEffect(CTimelineRemains& remains)
+{
     mScale = 1.0;
     mStartTime = 0;
     mLocalTime = CTLTime(0);
     mCurrentKFSize = 0;
     mStoredKFSize = 0;
-    mKFLine.clear();
-    mTriggerlist.clear();
+    if (!mKFLine.empty()) {
+        remains.keyframes.push_back(std::exchange(mKFLine, {}));
+    }
+    if (!mTriggerlist.empty()) {
+        remains.triggers.push_back(std::exchange(mTriggerlist, {}));
+    }
     mTriggerIter = mTriggerlist.end();
-    mBoundList.clear();
+    if (!mBoundList.empty()) {
+        remains.bindings.push_back(std::exchange(mBoundList, {}));
+    }
     mDirty = true;
 }
 

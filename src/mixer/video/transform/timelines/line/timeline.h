@@ -98,6 +98,8 @@ public:
     KFIter getCurrentKF() { return getKeyframe(mLocalTime); }
     eTLPosition deleteKeyFrame(const CTLTime& time, eTLKFDeleteMode mode);
     void deleteEffect();
+    // The same, the keyframes, triggers and bindings moving into `remains`.
+    void takeEffect(CTimelineRemains& remains);
     bool isEmpty() const { return mKFLine.empty(); }
     bool isDirty() const { return mDirty; }
     void setDirty(bool dirty) { mDirty = dirty; }
@@ -189,6 +191,15 @@ private:
     CTLTime mSpareTime;
     eTLInterpMode mInterpMode = kTLInterpAbsolute;
     bool mIs60Hz = true;
+};
+
+// What deletes took out of keyframe lines. Freeing a long effect is a walk over every keyframe: a delete of a
+// whole bank's effects at once empties the lines under the video lock and frees this after it.
+struct CTimelineRemains
+{
+    std::vector<CTimeline::KFLine> keyframes;
+    std::vector<std::list<CTriggerData>> triggers;
+    std::vector<CTimeline::BoundList> bindings;
 };
 
 }  // namespace mixer

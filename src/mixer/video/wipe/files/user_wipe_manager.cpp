@@ -354,10 +354,12 @@ int CUserWipeManager::LoadApplicationFiles(std::uint8_t app, const char* server,
         EndSetAside(result == 0);
     }
 
-    // The check borrows a live wipe's state pointer, so no field may run meanwhile.
-    const VideoLock lock;
-    ScanDir(kAllUserWipes);
-    auto* const wipe = FindObject<CVideoObject>({Cd::PP, BankCo::Wipe1});
+    CVideoObject* wipe = nullptr;
+    {
+        const VideoLock lock;
+        ScanDir(kAllUserWipes);
+        wipe = FindObject<CVideoObject>({Cd::PP, BankCo::Wipe1});
+    }
     if (check && wipe != nullptr) {
         CheckUserWipes(*wipe, correct);
         CheckPatternMemos(*wipe, correct);
@@ -413,9 +415,12 @@ void CUserWipeManager::EndSetAside(bool arrived)
     CreateDir();
 }
 
+// The check borrows a live wipe's state pointer, so no field may run while a record is checked; each record
+// is checked under a take of the lock of its own, so that a folder of many leaves the fields their time.
 void CUserWipeManager::CheckUserWipes(CVideoObject& wipe, bool correct)
 {
     for (int number = 1; number <= kLastUserWipe; ++number) {
+        const VideoLock lock;
         _TWipe record;
         Buffer buffer = WritableBytesOf(record);
         if (LoadUserWipe(buffer, number) == Loaded::Ok && NeedsCorrection(wipe, record) && correct) {
@@ -428,6 +433,7 @@ void CUserWipeManager::CheckPatternMemos(CVideoObject& wipe, bool correct)
 {
     int index = 0;
     for (int patternNo = 0; (patternNo = CWipeBase::GetPatternMemoNo(index)) >= 0;) {
+        const VideoLock lock;
         _TWipe record;
         Buffer buffer = WritableBytesOf(record);
         const Loaded loaded = LoadPatternMemo(buffer, patternNo);

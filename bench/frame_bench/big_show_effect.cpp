@@ -43,23 +43,37 @@ int LargestEffect()
     return record == 0 ? 0 : static_cast<int>((CFileOperBase::kMaxEntrySize - kHead) / record);
 }
 
+std::vector<Step> EffectSteps(int keyframes, std::uint8_t spare)
+{
+    const auto set = [](test::Target target, const test::Bytes& value) {
+        return test::Message{test::ArgClass::Absolute, target, value};
+    };
+    std::vector<Step> steps;
+    steps.push_back(
+        {{set({Cd::ME1, kChannel1, kSetDefaults}, test::Pack(std::uint8_t{1})),
+          set(Master(Kw::AutoRun), test::Pack(std::uint8_t{0})),
+          set(Master(Kw::Enable), test::Pack(std::uint16_t{0x0001})),
+          set(Master(Kw::DeleteEffect), test::Pack(kEffect)),
+          set(Master(Kw::DeleteEffect), test::Pack(spare)), set(Master(Kw::Store), test::Pack(kEffect))},
+         2});
+    for (int n = 1; n < keyframes; ++n) {
+        steps.push_back(
+            {{set(kSourceView, test::Pack(std::uint8_t{1}, 1.0F + 0.001F * static_cast<float>(n))),
+              set(Master(Kw::InsertAfter), {})},
+             1});
+    }
+    steps.push_back({{set(Master(Kw::Save), {})}, 20});
+    return steps;
+}
+
 void MakeEffect(test::TestPanel& panel, int keyframes, std::uint8_t spare)
 {
-    panel.Set({Cd::ME1, kChannel1, kSetDefaults}, std::uint8_t{1});
-    panel.Set(Master(Kw::AutoRun), std::uint8_t{0});
-    panel.Set(Master(Kw::Enable), std::uint16_t{0x0001});
-    panel.Set(Master(Kw::DeleteEffect), kEffect);
-    panel.Set(Master(Kw::DeleteEffect), spare);
-    panel.Set(Master(Kw::Store), kEffect);
-    test::PlatformTest::RunFields(2);
-    for (int n = 1; n < keyframes; ++n) {
-        panel.SendRun({{test::ArgClass::Absolute, kSourceView,
-                        test::Pack(std::uint8_t{1}, 1.0F + 0.001F * static_cast<float>(n))},
-                       {test::ArgClass::Absolute, Master(Kw::InsertAfter), {}}});
-        test::PlatformTest::RunFields(1);
+    for (const Step& step : EffectSteps(keyframes, spare)) {
+        for (const test::Message& message : step.messages) {
+            panel.SendRun({message});
+        }
+        test::PlatformTest::RunFields(step.fields);
     }
-    panel.Set(Master(Kw::Save));
-    test::PlatformTest::RunFields(20);
 }
 
 void CopyEffect(test::TestPanel& panel, std::uint8_t from, std::uint8_t to)

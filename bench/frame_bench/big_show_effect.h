@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace mixer::bench_effect {
 
@@ -26,8 +27,16 @@ std::size_t Keyframes(std::uint8_t effect);
 // The most keyframes of one bound value that an effect's file holds. Needs an effect 5 of a keyframe or more.
 int LargestEffect();
 
+// Messages that a panel sends, and the fields that it then waits.
+struct Step
+{
+    std::vector<test::Message> messages;
+    int fields = 0;
+};
+
 // Effect 5 of `keyframes` keyframes a second apart, the size growing a little from each to the next; the
 // effect is saved and stands in edit mode with the cursor on its last keyframe. `spare` is emptied first.
+std::vector<Step> EffectSteps(int keyframes, std::uint8_t spare);
 void MakeEffect(test::TestPanel& panel, int keyframes, std::uint8_t spare);
 
 // A copy of effect `from` into effect `to`, and the write of its file.

@@ -4,11 +4,15 @@
 
 #include "big_show.h"
 #include "big_show_effect.h"
+#include "live.h"
 #include "measures.h"
 
 #include "mixer/core/objects/data_base.h"
+#include "platform/kernel/task.h"
 
+#include <algorithm>
 #include <map>
+#include <unistd.h>
 
 namespace mixer {
 namespace {
@@ -134,5 +138,97 @@ TEST_F(BigShowBench, EffectRequests)
                             costs[name][large]);
     }
 }
+
+namespace {
+
+// The same requests on the real clock, on an effect of the larger size, each sent as a panel sends it; the
+// measure is how late the field ticks come while the frame serves it.
+class BigShowEffectLiveBench : public bench::LiveFrameTest
+{
+protected:
+    static void ReportLate(const std::string& measure,
+                           const std::pair<std::vector<double>, std::vector<double>>& ticks)
+    {
+        const auto& [frame, bare] = ticks;
+        const double latest = frame.empty() ? 0 : *std::ranges::max_element(frame);
+        const double bareLatest = bare.empty() ? 0 : *std::ranges::max_element(bare);
+        bench::Report("effect on the real clock: " + measure + ", latest field tick (" +
+                          std::to_string(frame.size()) + " ticks; bare timer " +
+                          bench::Milliseconds(bareLatest) + ")",
+                      bench::Milliseconds(latest), "bare + 0.5 ms", latest <= bareLatest + 0.5e-3);
+    }
+};
+
+TEST_F(BigShowEffectLiveBench, EffectRequestsLeaveEveryFieldItsTime)
+{
+    const int socket = bench::PanelSocket(bench::kPanelAddress);
+    const auto send = [socket](const test::Message& message, int fields) {
+        bench::SendMessage(socket, message);
+        os::taskDelay(fields);
+    };
+    const auto make = [&](int keyframes) {
+        for (const bench_effect::Step& step : bench_effect::EffectSteps(keyframes, kCopy)) {
+            for (const test::Message& message : step.messages) {
+                bench::SendMessage(socket, message);
+            }
+            os::taskDelay(step.fields);
+        }
+    };
+    const auto set = [](Kw keyword, const test::Bytes& value) {
+        return test::Message{test::ArgClass::Absolute, Master(keyword), value};
+    };
+    make(2);
+    const int largest = bench_effect::LargestEffect();
+    ASSERT_GT(largest, 100);
+    const int keyframes = static_cast<int>(bench::Setting("FRAME_BENCH_LARGE_EFFECT", largest - 4));
+    make(keyframes);
+    ASSERT_EQ(Keyframes(kEffect), static_cast<std::size_t>(keyframes));
+    const auto cursor = [&](float time) { send(set(Kw::EditCursorTime, test::Pack(time)), 2); };
+    const auto request = [&](std::size_t index, const test::Message& message, int fields) {
+        ReportLate(kMeasures[index], Lateness([&] { send(message, fields); }));
+    };
+    cursor(kSecond * static_cast<float>(keyframes - 1));
+    request(0, set(Kw::InsertAfter, {}), 5);
+    cursor(0);
+    request(1, set(Kw::InsertBefore, {}), 5);
+    cursor(0);
+    request(2, set(Kw::DeleteKeyframe, test::Pack(std::uint8_t{kTLKFDeleteRipple})), 5);
+    EXPECT_EQ(Keyframes(kEffect), static_cast<std::size_t>(keyframes + 1));
+    cursor(0);
+    send({test::ArgClass::Absolute, bench_effect::kSourceView, test::Pack(std::uint8_t{1}, 0.5F)}, 2);
+    request(3, set(Kw::Modify, test::Pack(std::uint8_t{kTLKFModifyAllRelative})), 5);
+    float duration = 0;
+    test::FrameTest::Locked(
+        [&] { duration = CTEMaster::Find(Cd::ME1)->GetEditingState().mCurrentEffectDuration; });
+    request(4, set(Kw::EffectDuration, test::Pack(duration * 2)), 5);
+    request(4, set(Kw::EffectDuration, test::Pack(duration)), 5);
+    test::FrameTest::Locked(
+        [&] { duration = CTEMaster::Find(Cd::ME1)->GetEditingState().mCurrentEffectDuration; });
+    request(
+        5, set(Kw::KeyframeCutCopyPaste, test::Pack(test::U16(CKeyframeCutCopyPasteInfo::kCopy), 0.0F, 0.0F)),
+        5);
+    request(6,
+            set(Kw::KeyframeCutCopyPaste,
+                test::Pack(test::U16(CKeyframeCutCopyPasteInfo::kPasteAfter), 0.0F, duration)),
+            5);
+    EXPECT_EQ(Keyframes(kEffect), static_cast<std::size_t>(keyframes + 2));
+    request(7, set(Kw::EditMode, test::Pack(std::uint8_t{0})), 20);
+    request(8, set(Kw::RecallRegister, test::Pack(kEffect)), 5);
+    cursor(0);
+    send(set(Kw::Run, test::Pack(std::uint8_t{0})), 5);
+    ReportLate(kMeasures[9], Lateness([] { os::taskDelay(50); }));
+    send(set(Kw::Stop, test::Pack(std::uint8_t{0})), 3);
+    request(10,
+            set(Kw::EffectCutCopyPasteSwap, test::Pack(std::uint8_t{5}, Cd::ME1, kEffect, Cd::ME1, kCopy)),
+            20);
+    EXPECT_EQ(Keyframes(kCopy), static_cast<std::size_t>(keyframes + 2));
+    request(11, set(Kw::DeleteEffect, test::Pack(kCopy)), 20);
+    EXPECT_EQ(Keyframes(kCopy), 0U);
+    close(socket);
+    bench::Report("effect on the real clock: field ticks skipped and refreshes failed",
+                  std::to_string(skipped), "0", skipped == 0);
+}
+
+}  // namespace
 
 }  // namespace mixer

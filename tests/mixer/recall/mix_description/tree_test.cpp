@@ -285,6 +285,42 @@ TEST_F(TreeTest, ATimelineTreeIsWrittenAndReadBack)
     CMixDescrNode::UncatalogTree(&bank);
 }
 
+// The references of a tree read while names are looked up through indexes find what the catalogued lists
+// hold when the read comes, also after a list changed between two reads.
+TEST_F(TreeTest, AReadTreeLinksToWhatTheCataloguedListsHoldAtTheRead)
+{
+    CMixDescrObject bank("JX48ME0");
+    auto* first = new CMixDescrObject("A");
+    auto* second = new CMixDescrObject("B");
+    bank.AppendToSubtree(first);
+    bank.AppendToSubtree(second);
+    CMixDescrObject* timeline = Own(new CMixDescrObject("ATL0001"));
+    timeline->AppendToSubtree(new CMixDescrReference(first, nullptr));
+    timeline->AppendToSubtree(new CMixDescrReference(second, nullptr));
+    dynamic_cast<CMixDescrReference*>(timeline->NthChild(0))->Link(first, "JX48ME0/A");
+    dynamic_cast<CMixDescrReference*>(timeline->NthChild(1))->Link(second, "JX48ME0/B");
+    const std::vector<std::uint8_t> bytes = Written(timeline);
+    CMixDescrNode::CatalogTree(&bank);
+
+    const CMixDescrNode::NameIndexScope indexes;
+    EXPECT_EQ(bank.GetSubtree("B"), second);
+    CMixDescrNode* read = Own(Read(bytes));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(**read->NthChild(0), first);
+    EXPECT_EQ(**read->NthChild(1), second);
+    EXPECT_EQ(bank.GetSubtree("B"), second);
+
+    second->SetName("C");
+    auto* third = new CMixDescrObject("B");
+    bank.AppendToSubtree(third);
+    CMixDescrNode* again = Own(Read(bytes));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(**again->NthChild(0), first);
+    EXPECT_EQ(**again->NthChild(1), third);
+    EXPECT_EQ(bank.GetSubtree("C"), second);
+    CMixDescrNode::UncatalogTree(&bank);
+}
+
 TEST_F(TreeTest, BadStreamsGiveNoTree)
 {
     const std::vector<std::uint8_t> tree = Written(root);

@@ -1,7 +1,10 @@
 #include "seq_test_memo.h"
 
+#include "mixer/recall/mix_description/nodes/mix_descr_object.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequence_client.h"
 #include "mixer/recall/sequences/structure/seq_extern_sequence.h"
 #include "mixer/recall/sequences/structure/seq_loop.h"
 #include "mixer/recall/sequences/structure/seq_start_end_symbol.h"
@@ -398,6 +401,70 @@ TEST(SequencePath, AParentPathMatchesWithOrWithoutItsLeadingSlash)
     EXPECT_TRUE(sequence.HasPathName("/JX48ME1"));
     EXPECT_EQ(sequence.ParentPathLength("/JX48ME0/CD01"), 0);
     EXPECT_EQ(sequence.ParentPathLength("/JX48ME1/CD01"), 8);
+}
+
+// A client that the tracks may be attached to; what it is told does not matter here.
+class QuietClient : public CSequenceClient
+{
+protected:
+    void _NumSeqObjects(CSequence&, int) override {}
+    void _TotalTime(CSequence&, std::uint32_t) override {}
+    void _CursorIndex(CSequence&, int) override {}
+    void _CursorTime(CSequence&, std::uint32_t) override {}
+    void _TapeTime(CSequence&, std::uint32_t) override {}
+    void _InsideLoop(CSequence&, std::uint8_t) override {}
+    void _StopSequencePlay(CSequence&, std::uint8_t) override {}
+    bool _Synchronize(CSequence&, int) override { return false; }
+    void _Attach(CAdvancedTimeline&) override {}
+    void _Detach(CAdvancedTimeline&) override {}
+    void _Reset() override {}
+};
+
+// A track marks the part of the tree that its path leads to with its timeline id, and takes the mark away
+// again; a path through a reference leads where the reference leads at that moment, also after the
+// reference took another target under the same name, and a path into a tree that left the catalogue leads
+// nowhere.
+TEST_F(SequenceRecordTest, ATracksPathLeadsWhereItsReferenceLeadsNow)
+{
+    Locked([] {
+        // Two parts of one name in two groups, and a reference of that name to the first.
+        auto* tree = new CMixDescrObject("TPLACE");
+        auto* reference = new CMixDescrReference(nullptr, "X");
+        tree->AppendToSubtree(reference);
+        auto* first = new CMixDescrObject("X");
+        auto* second = new CMixDescrObject("X");
+        tree->AppendToSubtree(new CMixDescrObject("P"));
+        tree->AppendToSubtree(new CMixDescrObject("Q"));
+        tree->NthChild(1)->AppendToSubtree(first);
+        tree->NthChild(2)->AppendToSubtree(second);
+        reference->Link(first, "TPLACE/P/X");
+        CMixDescrNode::CatalogTree(tree);
+        QuietClient client;
+        {
+            CSequence track(nullptr);
+            track.SetPathName("/TPLACE/X", nullptr);
+            track.Attach(client);
+            track.SetTlid(0x77);
+            track.AttachTree(1);
+            EXPECT_EQ(CMixDescrNode::Tlid(first), 0x77u);
+            track.DetachTree(0);
+            EXPECT_EQ(CMixDescrNode::Tlid(first), CMixDescrNode::Tlid(tree));
+
+            reference->Link(second, "TPLACE/Q/X");
+            track.AttachTree(0);
+            EXPECT_EQ(CMixDescrNode::Tlid(second), 0x77u);
+            EXPECT_EQ(CMixDescrNode::Tlid(first), CMixDescrNode::Tlid(tree));
+            track.DetachTree(0);
+            EXPECT_EQ(CMixDescrNode::Tlid(second), CMixDescrNode::Tlid(tree));
+
+            CMixDescrNode::UncatalogTree(tree);
+            track.AttachTree(0);
+            EXPECT_EQ(CMixDescrNode::Tlid(second), CMixDescrNode::Tlid(tree));
+            track.DetachTree(1);
+            track.Detach(client);
+        }
+        CMixDescrNode::DeleteTree(tree);
+    });
 }
 
 }  // namespace

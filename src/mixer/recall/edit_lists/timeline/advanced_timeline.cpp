@@ -134,6 +134,8 @@ void CAdvancedTimeline::PrepareTrack0()
 void CAdvancedTimeline::Attach(CSequenceClient& client)
 {
     m_pClient = &client;
+    // Each track that takes the player marks its part of the bank's tree, found by its path.
+    const CMixDescrNode::NameIndexScope indexes;
     for (int n = 0; n < m_numberOfTracks; ++n) {
         if (CSequence* track = GetTrack(n)) {
             track->Attach(*m_pClient);
@@ -149,7 +151,8 @@ void CAdvancedTimeline::Detach(CSequenceClient& client)
     m_pClient = nullptr;
     // Every track held lets the player go, also one past the count: a player that asks a timeline without
     // tracks for its current track makes one there. Kept bound, it would report to the player after that
-    // is gone, when the timeline goes.
+    // is gone, when the timeline goes. Each takes its marks away from the bank's tree, found by its path.
+    const CMixDescrNode::NameIndexScope indexes;
     for (const std::unique_ptr<CSequence>& track : m_tracks) {
         if (track != nullptr && track->Client() == &client) {
             track->Detach(client);

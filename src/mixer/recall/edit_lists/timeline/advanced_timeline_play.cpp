@@ -36,6 +36,8 @@ void SpeedUp(std::uint32_t speedup, std::uint32_t& ticks, CFixpoint& frac)
 void CAdvancedTimeline::Reset(CSeqMemoIfc* memo, EPlayDirection direction)
 {
     const bool basic = IsBasicTimeline();
+    // Each track reset marks its part of the bank's tree again, found by its path.
+    const CMixDescrNode::NameIndexScope indexes;
     for (int n = 0; n < m_numberOfTracks; ++n) {
         if (CSequence* track = GetTrack(n)) {
             track->Reset(memo, direction, basic ? kNone : static_cast<std::uint32_t>(n), 1);

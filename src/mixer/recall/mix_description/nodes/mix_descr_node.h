@@ -288,15 +288,47 @@ public:
     static bool NameIndexesInUse() { return s_nameIndexScopes > 0; }
     // Counts the changes of lists, names and targets.
     static std::uint64_t TreeGeneration() { return s_treeGeneration; }
+    // Counts those changes, the changes of the catalogue, and every change of a reference's target, also
+    // of one whose name stays: what a path that passes through references ends at stays while it stands.
+    static std::uint64_t PathGeneration() { return s_treeGeneration + s_targetChanges; }
+
+    // While one of these lives, only a tree that no catalogue, list or reference knows yet is built or let
+    // go (a tree being read from a register), so the indexes of every other list stay as good as they were;
+    // its changes count as one when the last of these ends.
+    class DetachedBuildScope
+    {
+    public:
+        DetachedBuildScope() { ++s_detachedBuilds; }
+        ~DetachedBuildScope()
+        {
+            if (--s_detachedBuilds == 0 && s_changedWhileDetached) {
+                s_changedWhileDetached = false;
+                ++s_treeGeneration;
+            }
+        }
+        DetachedBuildScope(const DetachedBuildScope&) = delete;
+        DetachedBuildScope& operator=(const DetachedBuildScope&) = delete;
+    };
 
 protected:
-    static void TreeChanged() { ++s_treeGeneration; }
+    static void TargetChanged() { ++s_targetChanges; }
+    static void TreeChanged()
+    {
+        if (s_detachedBuilds > 0) {
+            s_changedWhileDetached = true;
+        } else {
+            ++s_treeGeneration;
+        }
+    }
 
 private:
     // The last id handed out.
     static std::uint32_t s_trackid;
     static inline int s_nameIndexScopes = 0;
     static inline std::uint64_t s_treeGeneration = 0;
+    static inline std::uint64_t s_targetChanges = 0;
+    static inline int s_detachedBuilds = 0;
+    static inline bool s_changedWhileDetached = false;
 
     CMixDescrNode* m_previous = nullptr;
     CMixDescrNode* m_next = nullptr;

@@ -92,6 +92,9 @@ void CMixDescrReference::SetTarget(CMixDescrNode* target)
 {
     const std::string_view before = GetName();
     const bool named = !CMixDescrNode::GetName().empty();
+    if (m_target != target) {
+        TargetChanged();
+    }
     m_target = target;
     if (!named && GetName() != before) {
         TreeChanged();

@@ -98,6 +98,10 @@ CMixDescrNode* CMixDescrNode::ReadTree(CInputStream& stream)
     // The last child read into each object: the next goes behind it, where an append would look for the
     // end of a list that may hold thousands of references.
     std::unordered_map<CMixDescrNode*, CMixDescrNode*> lastChild;
+    // The tree read is known to nobody until it is returned, and each reference in it looks its path up in
+    // the catalogued trees: their lists keep their indexes through the whole read.
+    const DetachedBuildScope detached;
+    const NameIndexScope indexes;
     CMixDescrPtr cursor(1);
     const auto fail = [&]() -> CMixDescrNode* {
         DeleteTree(root);
@@ -155,6 +159,7 @@ void CMixDescrNode::CatalogTree(CMixDescrNode* root)
 {
     Catalog& catalog = spMixDescrTreeCatalog();
     catalog.exists = true;
+    TargetChanged();
     if (root == nullptr) {
         catalog.sCatalogTreeJX48 = 1;
         return;
@@ -179,6 +184,7 @@ void CMixDescrNode::UncatalogTree(CMixDescrNode* root)
 {
     auto& roots = spMixDescrTreeCatalog().roots;
     if (const auto found = std::find(roots.begin(), roots.end(), root); found != roots.end()) {
+        TargetChanged();
         roots.erase(found);
     }
 }

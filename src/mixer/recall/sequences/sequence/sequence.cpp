@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
 #include <unordered_map>
 
 namespace mixer {
@@ -490,15 +491,48 @@ void CSequence::DetachTrack()
     m_trackId = 0xFFFFFFFF;
 }
 
+namespace {
+
+// Where a track's path ends in the bank's tree, and the node above. A track gives its part of the tree its
+// id and takes it away again several times while a consolidation gives it an id and a reference, each time
+// by its path: the last look-up serves again while no list, name, target or catalogue changed.
+struct TreePlace
+{
+    CMixDescrNode* node = nullptr;
+    const CMixDescrNode* parent = nullptr;
+};
+
+TreePlace PlaceOf(const char* path)
+{
+    static std::string lastPath;
+    static std::optional<std::uint64_t> lastGeneration;
+    static TreePlace last;
+    if (lastGeneration == CMixDescrNode::PathGeneration() && lastPath == path) {
+        return last;
+    }
+    const CMixDescrPtr cursor(CMixDescrNode::FindTree(path), path, 1);
+    TreePlace place;
+    if (cursor.Level() > 0 && *cursor != nullptr) {
+        place.node = *cursor;
+        const auto& nodes = cursor.Path();
+        place.parent = nodes.size() > 1 ? nodes[nodes.size() - 2] : nullptr;
+    }
+    lastPath = path;
+    lastGeneration = CMixDescrNode::PathGeneration();
+    last = place;
+    return place;
+}
+
+}  // namespace
+
 void CSequence::AttachTree(std::uint8_t force)
 {
     const bool asked = force != 0 || m_treeAttachRequested != 0;
     const bool validTlid = m_tlid != 0 && m_tlid != 0xFFFFFFFF;
     if (asked && m_pClient != nullptr && m_treeAttached == 0 && validTlid && m_pathName != nullptr) {
-        const CMixDescrPtr node(CMixDescrNode::FindTree(m_pathName), m_pathName, 1);
-        if (node.Level() > 0 && *node != nullptr) {
+        if (const TreePlace place = PlaceOf(m_pathName); place.node != nullptr) {
             // The whole subtree takes the timeline's id.
-            (*node)->SetTlids(m_tlid, kAnyId);
+            place.node->SetTlids(m_tlid, kAnyId);
         }
         m_treeAttached = 1;
     } else if (sPrintTrk != 0 && m_treeAttached == 0) {
@@ -524,11 +558,8 @@ void CSequence::DetachTree(std::uint8_t clear)
         m_treeAttachRequested = 0;
     }
     if (m_treeAttached != 0 && m_tlid != 0 && m_tlid != 0xFFFFFFFF && m_pathName != nullptr) {
-        const CMixDescrPtr node(CMixDescrNode::FindTree(m_pathName), m_pathName, 1);
-        if (node.Level() > 0 && *node != nullptr) {
-            const auto& path = node.Path();
-            const CMixDescrNode* const parent = path.size() > 1 ? path[path.size() - 2] : nullptr;
-            (*node)->ResetTlids(m_tlid, CMixDescrNode::Tlid(parent));
+        if (const TreePlace place = PlaceOf(m_pathName); place.node != nullptr) {
+            place.node->ResetTlids(m_tlid, CMixDescrNode::Tlid(place.parent));
         }
         m_treeAttached = 0;
     }

@@ -99,6 +99,32 @@ TEST_F(ExtAuxBusTest, TheRouterIsConfiguredNamedAndSwitchedAndItsReportSetsTheBu
     EXPECT_EQ(ActiveSource(0), 2) << "source 0 and sources beyond the router's inputs are skipped";
 }
 
+// Before it knows the router, a new session tells it how many buses there are and what each bus asks for, and
+// then asks what the router can do; the panels hear that no level and 49 outputs stand until the router
+// answers.
+TEST_F(ExtAuxBusTest, ANewSessionSendsTheBusCountAndEverySelectionAndAsksForTheCapabilities)
+{
+    ConnectFramework();
+    panel->Set(Session(Kw::Output), std::uint8_t{2}, std::uint8_t{7});
+    panel->Set(Bus(2), 4);
+    panel->Forget();
+    panel->Set(Session(Kw::Type), std::uint8_t{0}, std::uint8_t{1}, "router");
+    panel->Set(Session(Kw::Port), 4);
+    test::FrameworkPeer::Session* session = framework->AwaitSession("/auxbus/router");
+    ASSERT_NE(session, nullptr);
+    framework->Settle();
+
+    std::vector<Bytes> expected{
+        {0x27, 6, 1, 0, 0, 0, 0, 0}, {0x27, 2}, {0x27, 1}, {0x27, 5, 0, 0, 0, 0}, {0x10, 15}};
+    for (std::uint8_t bus = 0; bus < kExtAuxBuses; ++bus) {
+        expected.push_back(bus == 2 ? Bytes{0x0B, 2, 7, 4, 0} : Bytes{0x0B, bus, 0, 0, 0});
+    }
+    expected.push_back({0x11});
+    EXPECT_EQ(session->data, expected);
+    EXPECT_EQ(panel->Feedback(Session(Kw::LevelCount)), 0);
+    EXPECT_EQ(panel->Feedback(Session(Kw::OutputCount)), 49);
+}
+
 // Without a router a bus shows no selection that nothing switched; it keeps the last one asked for, and the
 // router that comes back is given it.
 TEST_F(ExtAuxBusTest, ABusWithoutARouterEchoesNothingAndHandsItsSelectionToTheNextRouter)

@@ -207,6 +207,18 @@ TEST_F(ExtDveTest, ItsSessionSendsActivationAndOneControlMessagePerTickOfChange)
     EXPECT_THAT(session->data, ElementsAre(Bytes{3, 8, 0x37, 0x7F}));
 }
 
+// The effect number and the control amount are no file's settings, yet they live in the frame's state.
+TEST_F(ExtDveTest, ItsEffectNumberAndControlAmountSurviveARestart)
+{
+    Boot();
+    panel->Set(Dve(Kw::EffectNo), std::uint8_t{7});
+    panel->Set(Dve(Kw::Control), test::I16(0x1234));
+    RunSeconds(1);
+    Restart();
+    EXPECT_EQ(panel->Read(Dve(Kw::EffectNo)), 7);
+    EXPECT_EQ(panel->Read<std::int16_t>(Dve(Kw::Control)), 0x1234);
+}
+
 TEST_F(ExtDveTest, ARemoteNumberBelowZeroIsStoredAsItCameAndKeptByTheCheck)
 {
     Boot();

@@ -17,6 +17,10 @@
 // - the two directions of play name the sides of a transition the other way round, and both put the same
 //   picture on air: a tape that stands (a goto, a step, a hold, a halt at a keyframe, a continue) may show
 //   either, a tape that plays shows its own direction's;
+// - a tape that waits at its very start, ahead of its first keyframe, shows the picture that stood when
+//   play began, where a goto to that time goes on through the keyframe;
+// - a fade that the lever or the operation begins from a stop goes where the lever takes it, and a tape
+//   motion leaves it where it stands, so such a play is not watched;
 // - a register whose sequence holds a trigger that moves or recalls a memory, or another register played as
 //   a sequence, plays differently as a tape and as a cut, and is not judged.
 #include "show_sweep.h"
@@ -367,6 +371,8 @@ static bool TouchesBank(const Step& step, std::uint8_t bank, std::uint8_t stepBa
     case Op::ClipboardAcross:
     case Op::CopyAcross:
     case Op::Meddle:
+    case Op::TriggerPass:
+    case Op::WaitPass:
     case Op::StillKey:
     case Op::ApplicationLoad:
     case Op::Kill:
@@ -390,21 +396,12 @@ void ShowSweepRun::WatchPlaysAfter(const Step& step)
             continue;
         }
         if (!Plays(watch.modeBefore)) {
-            watch.watching = watch.modeBefore == OP_MODE_STOP;
-            watch.why = "its play began in mode " + std::to_string(watch.modeBefore);
-            watch.reg = memory.preset;
-            watch.tape = memory.tape;
-            watch.files.clear();
-            for (int reg = 0; reg < kRegisters; ++reg) {
-                std::ifstream stream(RegisterFile(bank, reg), std::ios::binary);
-                if (stream) {
-                    std::ostringstream bytes;
-                    bytes << stream.rdbuf();
-                    watch.files["reg." + std::to_string(reg)] = bytes.str();
-                }
-            }
-            watch.defineMemo = panel->Ask({ArgClass::Read, Memo(bank, MemoKeyword::DefineMemo), {}},
-                                          Memo(bank, MemoKeyword::WholeDefineMemo));
+            WatchPlay(bank);
+            // A fade that the lever or the operation began follows the lever, which no tape motion moves.
+            const bool leverFade = memory.mode == OP_MODE_FADE && bank != m_movedBank;
+            watch.watching = watch.modeBefore == OP_MODE_STOP && !leverFade;
+            watch.why = leverFade ? std::string("its fade follows the lever")
+                                  : "its play began in mode " + std::to_string(watch.modeBefore);
             continue;
         }
         if (watch.watching && (TouchesBank(step, bank, Bank(step)) || memory.preset != watch.reg)) {
@@ -412,6 +409,28 @@ void ShowSweepRun::WatchPlaysAfter(const Step& step)
             watch.why = "a step touched it while it played";
         }
     }
+}
+
+// A play that has just begun from a stop, watched from here: its register, and the memory's folder and
+// define memo as they stand.
+void ShowSweepRun::WatchPlay(std::uint8_t bank)
+{
+    PlayWatch& watch = m_playWatches[BankIndex(bank)];
+    const Memory memory = MemoryOf(bank);
+    watch.watching = true;
+    watch.reg = memory.preset;
+    watch.tape = memory.tape;
+    watch.files.clear();
+    for (int reg = 0; reg < kRegisters; ++reg) {
+        std::ifstream stream(RegisterFile(bank, reg), std::ios::binary);
+        if (stream) {
+            std::ostringstream bytes;
+            bytes << stream.rdbuf();
+            watch.files["reg." + std::to_string(reg)] = bytes.str();
+        }
+    }
+    watch.defineMemo = panel->Ask({ArgClass::Read, Memo(bank, MemoKeyword::DefineMemo), {}},
+                                  Memo(bank, MemoKeyword::WholeDefineMemo));
 }
 
 // After a tape motion, a continue or a halt at a keyframe: the bank's picture against what play shows there.
@@ -439,6 +458,17 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
     const Memory memory = MemoryOf(bank);
     const std::array<Bytes, kParts> picture = ReadPicture(*panel, bank);
     if (MemoryOf(bank).tc != memory.tc || !Plays(memory.mode)) {
+        return;
+    }
+    std::uint8_t awaited = 0;
+    Locked([bank, &awaited] {
+        if (const CMemo* memo = CMemo::GetMemo(bank, kMemoCo)) {
+            awaited = memo->State().waitStatus == WAIT_STATE_WAITING ? memo->State().waitForWhat : 0;
+        }
+    });
+    if (awaited != 0 && memory.tc == BcdTime{}) {
+        // A wait at the very start holds the play ahead of its first keyframe, on the picture that stood.
+        Say("bank " + std::to_string(bank) + " waits ahead of its first keyframe");
         return;
     }
     // A tape that plays shows its own direction's picture; one that stands may show either.
@@ -508,7 +538,10 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
     // in how far a transition has gone at a field.
     if (judged == static_cast<int>(directions.size())) {
         Find("on air", "bank " + std::to_string(bank) + " at " + TimeText(memory.tc) + " of register " +
-                           std::to_string(watch.reg) + " shows " + expected);
+                           std::to_string(watch.reg) + " (mode " + std::to_string(memory.mode) + ", speed " +
+                           std::to_string(memory.speed) +
+                           (awaited != 0 ? ", waiting for " + std::to_string(awaited) : std::string()) +
+                           ") shows " + expected);
     }
 }
 

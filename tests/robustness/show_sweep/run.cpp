@@ -131,6 +131,12 @@ void ShowSweepRun::Execute(const Step& step)
     case Op::ElementMove:
         ElementMoveStep(step);
         break;
+    case Op::TriggerPass:
+        TriggerPassStep(step);
+        break;
+    case Op::WaitPass:
+        WaitPassStep(step);
+        break;
     case Op::ClipboardAcross:
         ClipboardAcrossStep(step);
         break;

@@ -112,6 +112,8 @@ enum class Op : std::uint8_t
     ElementTrigger,
     ElementWait,
     ElementMove,
+    TriggerPass,
+    WaitPass,
     ClipboardAcross,
     CopyAcross,
     ModifyAll,
@@ -612,10 +614,24 @@ private:
 
     void WatchPlaysBefore();
     void WatchPlaysAfter(const Step& step);
+    void WatchPlay(std::uint8_t bank);
     void CheckPlayPictures();
     void CheckPlayPicture(std::uint8_t bank);
 
+    // ---- Triggers and waits as a tape plays them (triggers.cpp) ----
+
+    void TriggerPassStep(const Step& step);
+    void WaitPassStep(const Step& step);
+    bool ReadyForPass(std::uint8_t bank);
+    std::optional<Elements> BuildPassProgramme(TestPanel& who, std::uint8_t bank, int reg,
+                                               std::uint32_t sources,
+                                               const std::function<void(int, const Target&)>& behind,
+                                               const std::vector<std::pair<int, int>>& keyframes);
+
     // ---- What the run keeps between steps ----
+
+    // Tells apart the triggers of one pass from those of the registers of earlier ones.
+    std::uint8_t m_passMark = 0;
 
     std::array<PlayWatch, std::size(kBanks)> m_playWatches{};
     // The bank whose tape the step moved.

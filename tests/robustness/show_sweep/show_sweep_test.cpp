@@ -6,8 +6,10 @@
 // keeps the edit's picture, after a restart every stored file as it was, after a load of the application
 // stored earlier its files as they were stored and every other file as it was, and after a power cut in the
 // middle of a store, a save or a load every file as it was or, for what was being written, whole in its old
-// or its new form; and after every tape motion, the bank shows what its register shows when it is played
-// to that time (oracle.cpp). The sanitizers watch it all.
+// or its new form; after every tape motion, the bank shows what its register shows when it is played
+// to that time (oracle.cpp); and as a tape plays a programme forward and back, each of its triggers fires
+// once each way at its place and to its target, and its waits for a time of day or a timecode end at that
+// time (triggers.cpp). The sanitizers watch it all.
 //
 //     FRAME_SHOW_SEED=random FRAME_SHOW_STEPS=20000 build/asan/bin/robustness_tests
 //     --gtest_filter='ShowSweep.*'

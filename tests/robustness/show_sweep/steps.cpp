@@ -105,6 +105,8 @@ const std::array<OpInfo, static_cast<std::size_t>(Op::Count)> kOps = {{
     {"element trigger", 2},
     {"element wait", 2},
     {"element move", 1},
+    {"trigger pass", 1},
+    {"wait pass", 1},
     {"clipboard across", 1},
     {"copy across", 1},
     {"modify all", 1},

@@ -1,0 +1,651 @@
+// Triggers and waits as a tape plays them. An operator builds a short programme on a stopped memory, plays
+// it forward as a tape to its end, goes back near the end and plays it in reverse to its start, and listens:
+// each trigger fires once in each pass, when the tape passes its place, and reaches its own target and no
+// other. A wait for a time of day or for another memory's timecode holds the tape until that time comes, and
+// no longer.
+#include "show_sweep.h"
+
+#include "elements.h"
+#include "mixer/devices/gpo/gpo.h"
+#include "mixer/recall/sequences/elements/element_kinds.h"
+#include "mixer/transport/vtr_keywords.h"
+#include "platform/kernel/clock.h"
+#include "support/mixer/command_trigger.h"
+
+namespace mixer::show {
+
+namespace {
+
+// Where a memory stands, from its own state.
+struct Tape
+{
+    std::uint8_t mode = OP_MODE_STOP;
+    int fields = 0;
+    std::int32_t speed = 0;
+    bool waiting = false;
+    std::uint8_t awaited = WAIT_CONTINUE;
+};
+
+int BcdValue(std::uint8_t byte)
+{
+    return (byte >> 4) * 10 + (byte & 0x0F);
+}
+
+Tape TapeOf(std::uint8_t bank)
+{
+    Tape tape;
+    test::FrameTest::Locked([bank, &tape] {
+        if (const CMemo* memo = CMemo::GetMemo(bank, kMemoCo)) {
+            const TMemo& state = memo->State();
+            const auto& tc = state.vtrCtl.tc;
+            const int rate = os::sysClkRateGet();
+            tape.mode = state.operationMode;
+            tape.fields = ((BcdValue(tc[0]) * 60 + BcdValue(tc[1])) * 60 + BcdValue(tc[2] & 0x7F)) * rate +
+                          BcdValue(tc[3]) * 2 + ((tc[2] & 0x80) != 0 ? 1 : 0);
+            tape.speed = state.vtrCtl.speed.Get();
+            tape.waiting = state.waitStatus == WAIT_STATE_WAITING;
+            tape.awaited = state.waitForWhat;
+        }
+    });
+    return tape;
+}
+
+int ElementCount(std::uint8_t bank)
+{
+    int count = 0;
+    test::FrameTest::Locked([bank, &count] {
+        if (const CMemo* memo = CMemo::GetMemo(bank, kMemoCo)) {
+            count = memo->State().numSeqObjects.Get();
+        }
+    });
+    return count;
+}
+
+std::uint8_t BcdByte(int value)
+{
+    return static_cast<std::uint8_t>(value / 10 << 4 | value % 10);
+}
+
+// Frames of the tape's timecode in a second.
+int FramesPerSecond()
+{
+    return os::sysClkRateGet() / 2;
+}
+
+// A tape time of so many frames, as a goto names it.
+Bytes TimeOfFrames(int frames)
+{
+    const int fps = FramesPerSecond();
+    return Bytes{BcdByte(frames / fps / 3600), BcdByte(frames / fps / 60 % 60), BcdByte(frames / fps % 60),
+                 BcdByte(frames % fps)};
+}
+
+bool Plays(std::uint8_t mode)
+{
+    return mode == OP_MODE_CUT || mode == OP_MODE_FADE || mode == OP_MODE_CUT_THROUGH || mode == OP_MODE_AUTO;
+}
+
+// The seconds of the day of the frame's clock.
+int SecondOfDay()
+{
+    const std::time_t now = os::time();
+    std::tm fields{};
+    os::localtime_r(&now, &fields);
+    return (fields.tm_hour * 60 + fields.tm_min) * 60 + fields.tm_sec;
+}
+
+constexpr const char* kTriggerKinds[] = {"output", "command", "make memory"};
+
+std::uint32_t Word(const Bytes& element, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4 && at + i < element.size(); ++i) {
+        value |= static_cast<std::uint32_t>(element[at + i]) << (8 * i);
+    }
+    return value;
+}
+
+// Where each element of a track starts, in fields of the tape, and where the track ends: the keyframes'
+// holds and the transitions' frames add up, as the track reads.
+std::vector<int> StartFields(const Elements& elements, int& end)
+{
+    std::vector<int> starts;
+    int time = 0;
+    for (const Bytes& element : elements) {
+        starts.push_back(time);
+        const std::uint8_t kind = element.empty() ? 0 : element.front();
+        if (kind == SeqObjKind::Keyframe || kind == SeqObjKind::TransitionLinear ||
+            kind == SeqObjKind::TransitionLinear2 || kind == SeqObjKind::TransitionSLinear ||
+            kind == SeqObjKind::TransitionTcb || kind == SeqObjKind::WaitTime) {
+            time += 2 * static_cast<int>(Word(element, 1));
+        }
+    }
+    end = time;
+    return starts;
+}
+
+// What a pass heard: for each trigger, the tape's fields at each time it fired.
+struct Heard
+{
+    std::vector<std::vector<int>> fired;
+    std::vector<std::uint32_t> ticks;
+    std::string stray;
+};
+
+}  // namespace
+
+// A programme of a first keyframe, then for each trigger a keyframe with its transition and its hold and the
+// trigger behind it, and a last keyframe whose transition and hold leave room behind the last trigger.
+void ShowSweepRun::TriggerPassStep(const Step& step)
+{
+    TestPanel& who = Operator(step);
+    TestPanel& other = &who == panel.get() ? *m_second : *panel;
+    const std::uint8_t bank = Bank(step);
+    if (!ReadyForPass(bank)) {
+        return;
+    }
+    const int reg = static_cast<int>(step.r[2] % kRegisters);
+    const int count = 1 + static_cast<int>(step.r[3] % 3);
+    struct Trigger
+    {
+        int kind;
+        std::uint8_t mark;
+        int at;
+    };
+    std::vector<Trigger> triggers;
+    const auto keyframe = [](std::uint32_t word) {
+        return std::pair{static_cast<int>(word % 12), 2 + static_cast<int>(word / 12 % 10)};
+    };
+    std::vector<std::pair<int, int>> keyframes;
+    for (int i = 0; i < count; ++i) {
+        keyframes.push_back(keyframe(step.r[4] >> (8 * i)));
+        m_passMark = static_cast<std::uint8_t>(m_passMark % 200 + 1);
+        triggers.push_back({static_cast<int>((step.r[5] >> (4 * i)) % std::size(kTriggerKinds)),
+                            static_cast<std::uint8_t>(0x30 + m_passMark), -1});
+    }
+    keyframes.push_back(keyframe(step.r[6]));
+
+    const std::optional<Elements> built = BuildPassProgramme(
+        who, bank, reg, step.r[7],
+        [&](int index, const Target& element) {
+            // Keyframe `index` is in; its trigger goes behind it.
+            if (index >= count) {
+                return;
+            }
+            const Trigger& trigger = triggers[static_cast<std::size_t>(index)];
+            switch (trigger.kind) {
+            case 0:
+                who.Event(element, U16(ElementCount(bank) - 1), 1, SeqObjKind::TriggerGpo,
+                          U16(1 + trigger.mark % kGpoCount));
+                break;
+            case 1:
+                who.Event(element, U16(ElementCount(bank) - 1), 1, test::TriggerTo(who, trigger.mark));
+                break;
+            default:
+                who.Event(element, U16(ElementCount(bank) - 1), 1, SeqObjKind::TriggerMakeMemo,
+                          U16(trigger.mark));
+                break;
+            }
+        },
+        keyframes);
+    if (!built) {
+        return;
+    }
+    // Each trigger's place, as the track reads.
+    int end = 0;
+    const std::vector<int> starts = StartFields(*built, end);
+    for (std::size_t i = 0; i < built->size(); ++i) {
+        const Bytes& element = (*built)[i];
+        for (Trigger& trigger : triggers) {
+            const bool same =
+                element.size() >= 2 && ((trigger.kind == 0 && element[0] == SeqObjKind::TriggerGpo &&
+                                         element[1] == 1 + trigger.mark % kGpoCount) ||
+                                        (trigger.kind == 1 && element[0] == SeqObjKind::TriggerCommand &&
+                                         element.back() == trigger.mark) ||
+                                        (trigger.kind == 2 && element[0] == SeqObjKind::TriggerMakeMemo &&
+                                         element[1] == trigger.mark));
+            if (same) {
+                trigger.at = starts[i];
+            }
+        }
+    }
+    for (const Trigger& trigger : triggers) {
+        if (trigger.at < 0) {
+            Find("pass programme", std::string("the ") + kTriggerKinds[trigger.kind] + " trigger " +
+                                       std::to_string(trigger.mark) + " put into register " +
+                                       std::to_string(reg) + " is not in its track: " + Kinds(*built));
+            return;
+        }
+    }
+    std::string plan;
+    for (const Trigger& trigger : triggers) {
+        plan += std::string(plan.empty() ? "" : ", ") + kTriggerKinds[trigger.kind] + " " +
+                std::to_string(trigger.mark) + " at field " + std::to_string(trigger.at);
+    }
+    std::string times;
+    for (const auto& [transition, hold] : keyframes) {
+        times += " " + std::to_string(transition) + "+" + std::to_string(hold);
+    }
+    Say(plan + ", end at field " + std::to_string(end) + ", keyframes of frames" + times);
+
+    // Each field, what the panels heard of the triggers since the last one, with where the tape stood.
+    const auto listen = [&](Heard& heard, std::size_t& whoFrom, std::size_t& otherFrom, int fields) {
+        const auto take = [&](const TestPanel& listener, std::size_t& from, bool own) {
+            const std::vector<Message>& messages = listener.Heard();
+            for (; from < messages.size(); ++from) {
+                const Message& message = messages[from];
+                for (std::size_t i = 0; i < triggers.size(); ++i) {
+                    const Trigger& trigger = triggers[i];
+                    const bool output =
+                        trigger.kind == 0 && message.argClass == ArgClass::Answer &&
+                        message.target == Target{kGpoCd,
+                                                 static_cast<std::uint8_t>(1 + trigger.mark % kGpoCount),
+                                                 GpoKeyword::Trigger};
+                    const bool command = trigger.kind == 1 && message.target == test::kTriggered &&
+                                         !message.value.empty() && message.value.front() == trigger.mark;
+                    const bool memo = trigger.kind == 2 && message.argClass == ArgClass::Event &&
+                                      message.target == Target{0x21, 2, 19} && !message.value.empty() &&
+                                      message.value.front() == trigger.mark;
+                    // The output's answer goes to every panel; the others to the one that started the play.
+                    if (output && !own) {
+                        continue;
+                    }
+                    if ((command || memo) && !own) {
+                        heard.stray += std::string(heard.stray.empty() ? "" : ", ") +
+                                       kTriggerKinds[trigger.kind] + " " + std::to_string(trigger.mark) +
+                                       " reached the other panel";
+                        continue;
+                    }
+                    // An output answers its trigger, and tells its feedback within the frame after it:
+                    // one firing.
+                    if (output && !heard.fired[i].empty() && message.tick - heard.ticks[i] <= 2) {
+                        continue;
+                    }
+                    if (output || command || memo) {
+                        heard.fired[i].push_back(fields);
+                        heard.ticks[i] = message.tick;
+                    }
+                }
+            }
+        };
+        take(who, whoFrom, true);
+        take(other, otherFrom, false);
+    };
+    // Plays until the memory stops or the tape has stood still a while; false when it does not. At field
+    // `hold` of the pass the tape holds for the oracle to look at the bank, and plays on.
+    const auto pass = [&](Heard& heard, const char* direction, int hold, int motion) {
+        heard.fired.assign(triggers.size(), {});
+        heard.ticks.assign(triggers.size(), 0);
+        std::size_t whoFrom = who.Heard().size();
+        std::size_t otherFrom = other.Heard().size();
+        int still = 0;
+        int last = -1;
+        for (int field = 0; field < end + 200; ++field) {
+            const Tape before = TapeOf(bank);
+            if (field == hold && Plays(before.mode)) {
+                who.Set(Target{bank, kMemoCo, VtrKeyword::Tmc}, static_cast<int>(VTRCTL_STOP));
+                RunFields(1);
+                Say(std::string("held ") + direction + " at field " + std::to_string(TapeOf(bank).fields));
+                CheckPlayPicture(bank);
+                if (m_finding) {
+                    return false;
+                }
+                who.Set(Target{bank, kMemoCo, VtrKeyword::Tmc}, motion);
+            }
+            RunFields(1);
+            const Tape after = TapeOf(bank);
+            // A trigger fires somewhere in the field, between where the tape stood before and after it.
+            listen(heard, whoFrom, otherFrom,
+                   std::min(before.fields, after.fields) << 16 | std::max(before.fields, after.fields));
+            if (!Plays(after.mode)) {
+                return true;
+            }
+            still = after.fields == last ? still + 1 : 0;
+            last = after.fields;
+            if (still > 20) {
+                Find("trigger pass",
+                     std::string("the tape stands at field ") + std::to_string(after.fields) + " of " +
+                         std::to_string(end) + " in " + direction + " play" +
+                         (after.waiting ? ", waiting for " + std::to_string(after.awaited) : std::string()) +
+                         ", in mode " + std::to_string(after.mode) + ", its track " + Kinds(*built));
+                return false;
+            }
+        }
+        Find("trigger pass", std::string("the memory still plays after ") + std::to_string(end + 200) +
+                                 " fields of " + direction + " play");
+        return false;
+    };
+    const auto judge = [&](const Heard& heard, const char* direction) {
+        if (!heard.stray.empty()) {
+            Find("trigger pass", std::string("in ") + direction + " play " + heard.stray);
+            return false;
+        }
+        for (std::size_t i = 0; i < triggers.size(); ++i) {
+            const Trigger& trigger = triggers[i];
+            const std::vector<int>& fired = heard.fired[i];
+            std::string where;
+            for (const int span : fired) {
+                where += " " + std::to_string(span >> 16) + "-" + std::to_string(span & 0xFFFF);
+            }
+            const bool placed = fired.size() == 1 && (fired.front() >> 16) - 2 <= trigger.at &&
+                                trigger.at <= (fired.front() & 0xFFFF) + 2;
+            if (!placed) {
+                Find("trigger pass", std::string(kTriggerKinds[trigger.kind]) + " trigger " +
+                                         std::to_string(trigger.mark) + " at field " +
+                                         std::to_string(trigger.at) + " of register " + std::to_string(reg) +
+                                         " fired " + std::to_string(fired.size()) + " times in " + direction +
+                                         " play" + (where.empty() ? "" : ", at fields" + where));
+                return false;
+            }
+        }
+        return true;
+    };
+
+    who.Set(Target{bank, kMemoCo, VtrKeyword::Tmc}, static_cast<int>(VTRCTL_PLAY));
+    // The oracle watches the play from its start.
+    WatchPlay(bank);
+    Heard forward;
+    if (!pass(forward, "forward", static_cast<int>((step.r[3] >> 8) % static_cast<std::uint32_t>(end)),
+              VTRCTL_PLAY) ||
+        !judge(forward, "forward")) {
+        return;
+    }
+    // Back to a frame behind the last trigger, short of the end, and from there in reverse.
+    int last = 0;
+    for (const Trigger& trigger : triggers) {
+        last = std::max(last, trigger.at);
+    }
+    const int room = end / 2 - 1 - (last / 2 + 1);
+    if (room < 0) {
+        Say("no room behind the last trigger");
+        return;
+    }
+    const int back = last / 2 + 1 + static_cast<int>((step.r[3] >> 4) % static_cast<std::uint32_t>(room + 1));
+    who.Set(Target{bank, kMemoCo, VtrKeyword::Goto}, 2, TimeOfFrames(back));
+    Tape cued;
+    for (int field = 0; field < 50; ++field) {
+        RunFields(1);
+        cued = TapeOf(bank);
+        if (!Plays(cued.mode) || (cued.fields == 2 * back && cued.speed == 0)) {
+            break;
+        }
+    }
+    Say("forward fine");
+    if (!Plays(cued.mode) || cued.fields != 2 * back) {
+        Say("the goto to frame " + std::to_string(back) + " stands at field " + std::to_string(cued.fields) +
+            " in mode " + std::to_string(cued.mode));
+        return;
+    }
+    // The goto from the stop at the end plays the register to there, and a reverse play goes back over it.
+    CheckPlayPicture(bank);
+    if (m_finding) {
+        return;
+    }
+    who.Set(Target{bank, kMemoCo, VtrKeyword::Tmc}, static_cast<int>(VTRCTL_REV_PLAY));
+    Heard reverse;
+    if (pass(reverse, "reverse", static_cast<int>((step.r[3] >> 16) % static_cast<std::uint32_t>(2 * back)),
+             VTRCTL_REV_PLAY) &&
+        judge(reverse, "reverse")) {
+        Say("each fired once each way");
+    }
+}
+
+// A wait for a time of day some seconds on, or for a timecode of another memory that the operator plays
+// as a tape, between two keyframes: the tape holds at the wait until that time, and goes on at once then.
+void ShowSweepRun::WaitPassStep(const Step& step)
+{
+    TestPanel& who = Operator(step);
+    const std::uint8_t bank = Bank(step);
+    if (!ReadyForPass(bank)) {
+        return;
+    }
+    const int reg = static_cast<int>(step.r[2] % kRegisters);
+    const bool timecode = step.r[3] % 2 == 0;
+    std::uint8_t device =
+        kBanks[(BankIndex(bank) + 1 + step.r[4] % (std::size(kBanks) - 1)) % std::size(kBanks)];
+    int deviceReg = -1;
+    if (timecode) {
+        // The device: another stopped memory with a sequence on preset.
+        for (const int stored : Stored(device)) {
+            if (RegisterType(device, stored) == 2 && deviceReg < 0) {
+                deviceReg = stored;
+            }
+        }
+        if (OperationMode(device) != OP_MODE_STOP || deviceReg < 0) {
+            Say("no memory to watch");
+            return;
+        }
+    }
+    const int seconds = 1 + static_cast<int>(step.r[5] % 4);
+    const int now = SecondOfDay();
+    const int target = now + seconds;
+    if (!timecode && target >= 24 * 3600) {
+        Say("too near midnight");
+        return;
+    }
+    // The timecode waited for, in frames of the device's tape.
+    const int frames = 1 + static_cast<int>(step.r[5] % 40);
+    const std::vector<std::pair<int, int>> keyframes = {{static_cast<int>(step.r[6] % 10), 1},
+                                                        {static_cast<int>(step.r[6] / 10 % 10), 2}};
+    const std::optional<Elements> built = BuildPassProgramme(
+        who, bank, reg, step.r[7],
+        [&](int index, const Target& element) {
+            if (index != 0) {
+                return;
+            }
+            if (timecode) {
+                who.Event(element, U16(ElementCount(bank) - 1), 1, SeqObjKind::WaitTimecode,
+                          TimeOfFrames(frames), U16(device | kMemoCo << 8));
+            } else {
+                who.Event(element, U16(ElementCount(bank) - 1), 1, SeqObjKind::WaitTimeOfDay,
+                          Bytes{BcdByte(target / 3600), BcdByte(target / 60 % 60), BcdByte(target % 60),
+                                std::uint8_t{0}});
+            }
+        },
+        keyframes);
+    if (!built) {
+        return;
+    }
+    int end = 0;
+    const std::vector<int> starts = StartFields(*built, end);
+    int at = -1;
+    for (std::size_t i = 0; i < built->size(); ++i) {
+        if (!(*built)[i].empty() &&
+            (*built)[i].front() == (timecode ? SeqObjKind::WaitTimecode : SeqObjKind::WaitTimeOfDay)) {
+            at = starts[i];
+        }
+    }
+    if (at < 0) {
+        Find("pass programme",
+             "the wait put into register " + std::to_string(reg) + " is not in its track: " + Kinds(*built));
+        return;
+    }
+    if (timecode) {
+        Say("wait at field " + std::to_string(at) + " for frame " + std::to_string(frames) + " of bank " +
+            std::to_string(device) + " register " + std::to_string(deviceReg));
+        who.Set(Memo(device, MemoKeyword::Select), 1, deviceReg);
+    } else {
+        Say("wait at field " + std::to_string(at) + " for " + std::to_string(seconds) + " s on");
+    }
+    who.Set(Target{bank, kMemoCo, VtrKeyword::Tmc}, static_cast<int>(VTRCTL_PLAY));
+    // Until the tape comes to the wait.
+    bool began = false;
+    for (int field = 0; field < at + 20 && !began; ++field) {
+        RunFields(1);
+        const Tape tape = TapeOf(bank);
+        began = tape.waiting && tape.awaited == (timecode ? WAIT_TIMECODE : WAIT_TIME_OF_DAY);
+        if (!Plays(tape.mode)) {
+            break;
+        }
+    }
+    if (!began && !timecode && SecondOfDay() == target) {
+        // It came to the wait in the very field of its time, and went on at once.
+        Say("it came to the wait at its time");
+        who.Set(Memo(bank, MemoKeyword::Operation), OP_MODE_STOP);
+        RunFields(1);
+        return;
+    }
+    if (!began) {
+        Find("wait pass", std::string("the tape of register ") + std::to_string(reg) +
+                              " did not wait for the " + (timecode ? "timecode" : "time of day") +
+                              " at field " + std::to_string(at));
+        return;
+    }
+    if (!timecode && SecondOfDay() >= target) {
+        // The time went by before the tape came to the wait: it is the time of the next day, and the tape
+        // waits over midnight.
+        for (int field = 0; field < 10; ++field) {
+            RunFields(1);
+            if (!TapeOf(bank).waiting) {
+                Find("wait pass", "the wait of register " + std::to_string(reg) +
+                                      " for a time of day that went by before the tape came to it ended " +
+                                      std::to_string(field) + " fields on, where it waits for the next day");
+                return;
+            }
+        }
+        Say("its time went by before the tape came to it, and it waits for the next day");
+        who.Set(Memo(bank, MemoKeyword::Operation), OP_MODE_STOP);
+        RunFields(1);
+        return;
+    }
+    if (timecode) {
+        who.Set(Target{device, kMemoCo, VtrKeyword::Tmc}, static_cast<int>(VTRCTL_PLAY));
+    }
+    // The wait ends when the time comes: not before, and within a field of it.
+    int reached = -1;
+    bool ended = false;
+    const int limit = os::sysClkRateGet() * (seconds + 2) + 2 * frames;
+    for (int field = 0; field < limit && !ended; ++field) {
+        RunFields(1);
+        const Tape watched = timecode ? TapeOf(device) : Tape{};
+        const bool come =
+            timecode ? watched.fields >= 2 * frames && Plays(watched.mode) : SecondOfDay() >= target;
+        if (come && reached < 0) {
+            reached = field;
+        }
+        ended = !TapeOf(bank).waiting;
+        if (ended && reached < 0) {
+            Find("wait pass", std::string("the wait for the ") + (timecode ? "timecode" : "time of day") +
+                                  " of register " + std::to_string(reg) + " ended " +
+                                  (timecode ? "at frame " + std::to_string(watched.fields / 2) + " of " +
+                                                  std::to_string(frames)
+                                            : std::to_string(target - SecondOfDay()) + " s early"));
+        } else if (ended && field > reached + 1) {
+            Find("wait pass", "the wait of register " + std::to_string(reg) + " ended " +
+                                  std::to_string(field - reached) + " fields after its time");
+        } else if (ended) {
+            Say("it ended at its time");
+        } else if (reached >= 0 && field > reached + 1) {
+            Find("wait pass", "the wait of register " + std::to_string(reg) + " goes on " +
+                                  std::to_string(field - reached) + " fields after its time");
+            ended = true;
+        } else if (timecode && !Plays(watched.mode)) {
+            Say("the device stopped before the timecode");
+            break;
+        }
+    }
+    if (!ended && !m_finding) {
+        Say("its time did not come in " + std::to_string(limit) + " fields");
+    }
+    if (timecode) {
+        who.Set(Memo(device, MemoKeyword::Operation), OP_MODE_STOP);
+    }
+    who.Set(Memo(bank, MemoKeyword::Operation), OP_MODE_STOP);
+    RunFields(1);
+}
+
+// The memory of the pass, stopped, with its flags as a plain tape play needs them, and no other memory
+// playing that could fire the same triggers or hold the bank. Memories that edit, or that the edit-list
+// editor plays, fire nothing.
+bool ShowSweepRun::ReadyForPass(std::uint8_t bank)
+{
+    for (const std::uint8_t each : kBanks) {
+        const int mode = OperationMode(each);
+        if (each == bank && (mode == OP_MODE_EDIT || mode == OP_MODE_ATL)) {
+            Say("bank " + std::to_string(each) + " is in mode " + std::to_string(mode));
+            return false;
+        }
+        if (mode != OP_MODE_STOP && mode != OP_MODE_EDIT && mode != OP_MODE_ATL) {
+            // The operator stops the others first.
+            panel->Set(Memo(each, MemoKeyword::Operation), OP_MODE_STOP);
+        }
+    }
+    RunFields(2);
+    if (OperationMode(bank) != OP_MODE_STOP) {
+        Say("the memory does not stop");
+        return false;
+    }
+    panel->Set(Memo(bank, MemoKeyword::StopNextKFrame), 0);
+    panel->Set(Memo(bank, MemoKeyword::AutoRun), 1);
+    panel->Set(Memo(bank, MemoKeyword::FlipFlop), 0);
+    RunFields(1);
+    bool scaled = false;
+    Locked([bank, &scaled] {
+        if (const CMemo* memo = CMemo::GetMemo(bank, kMemoCo)) {
+            scaled = memo->State().effectDuration.Fields() != 0;
+        }
+    });
+    if (scaled) {
+        // Its sequences are played to a time of their own.
+        Say("the memory scales its sequences");
+        return false;
+    }
+    return true;
+}
+
+// Stores a snapshot into the register, then in edit puts in each keyframe (its transition and its hold, in
+// frames) before the end, with `behind` putting in what goes behind each, and leaves the edit, which writes
+// the register. The track as it reads in the edit; nothing when the memory did not take it.
+std::optional<Elements>
+ShowSweepRun::BuildPassProgramme(TestPanel& who, std::uint8_t bank, int reg, std::uint32_t sources,
+                                 const std::function<void(int, const Target&)>& behind,
+                                 const std::vector<std::pair<int, int>>& keyframes)
+{
+    const Target element = Memo(bank, MemoKeyword::SequenceObject);
+    const auto source = [bank, &who](std::uint32_t word) {
+        who.Set(Target{bank, BankCo::Crossbar, 1},
+                _TVideoInputNumber{static_cast<std::uint8_t>(1 + word % 8)});
+    };
+    source(sources);
+    who.Set(Memo(bank, MemoKeyword::DeleteProtect), reg, 0);
+    who.Event(Memo(bank, MemoKeyword::StoreSnapshot), reg, 0xFE, 0xFF);
+    RunFields(1);
+    if (RegisterType(bank, reg) != 1) {
+        // Nothing to store (a define memo that leaves every object out, say), or a register that refuses.
+        Say("the store into register " + std::to_string(reg) + " did not take");
+        return std::nullopt;
+    }
+    who.Set(Memo(bank, MemoKeyword::Select), 1, reg);
+    who.Set(Memo(bank, MemoKeyword::Operation), OP_MODE_EDIT);
+    RunFields(1);
+    Touched(bank);
+    if (OperationMode(bank) != OP_MODE_EDIT || ElementCount(bank) < 2) {
+        Say("no edit");
+        return std::nullopt;
+    }
+    const int before = ElementCount(bank);
+    for (std::size_t i = 0; i < keyframes.size(); ++i) {
+        source(sources >> (3 * (i + 1)));
+        who.Set(Memo(bank, MemoKeyword::AutoTime), U16(keyframes[i].first));
+        who.Set(Memo(bank, MemoKeyword::CursorIndex), U16(ElementCount(bank) - 1));
+        who.Event(element, U16(ElementCount(bank) - 1), 1, SeqObjKind::Keyframe, U32(keyframes[i].second),
+                  U16(0));
+        who.Set(Memo(bank, MemoKeyword::CursorIndex), U16(ElementCount(bank) - 1));
+        behind(static_cast<int>(i), element);
+        RunFields(1);
+    }
+    const int after = ElementCount(bank);
+    std::optional<Elements> read = ReadElements(who, bank);
+    who.Set(Memo(bank, MemoKeyword::Operation), OP_MODE_STOP);
+    RunFields(1);
+    if (after <= before) {
+        Find("pass programme", "the edit of register " + std::to_string(reg) + " took none of its elements");
+        return std::nullopt;
+    }
+    if (OperationMode(bank) != OP_MODE_STOP) {
+        return std::nullopt;
+    }
+    return read;
+}
+
+}  // namespace mixer::show

@@ -3,6 +3,7 @@
 // file request of the store runs on it.
 
 #include "big_show.h"
+#include "live.h"
 #include "measures.h"
 
 #include "mixer/core/objects/data_base.h"
@@ -13,10 +14,12 @@
 #include "platform/io/console.h"
 #include "platform/io/directory.h"
 #include "platform/io/io.h"
+#include "platform/kernel/task.h"
 
 #include <cstring>
 #include <map>
 #include <random>
+#include <unistd.h>
 
 namespace mixer {
 namespace {
@@ -134,5 +137,52 @@ TEST_F(BigShowBench, DVxRequests)
                             kLargeFrames, costs[name][kLargeFrames]);
     }
 }
+
+namespace {
+
+// The same requests on the real clock, on the effect that takes all the frame memory, each sent as a panel
+// sends it; the measure is how late the field ticks come while the store serves it.
+class BigShowDVxLiveBench : public bench::LiveFrameTest
+{
+};
+
+TEST_F(BigShowDVxLiveBench, DVxRequestsLeaveEveryFieldItsTime)
+{
+    const int socket = bench::PanelSocket(bench::kPanelAddress);
+    for (const std::string& name : os::listDirectory(kDVxFolder.c_str())) {
+        os::remove((kDVxFolder + name).c_str());
+    }
+    WriteGzipped(kDVxFolder + os::format("effct%03u.dvx", kLarge), DVxEffectFile(kDVxFramesPerChannel));
+    const auto request = [&](std::size_t index, test::ArgClass argClass, DVxKw keyword,
+                             const test::Bytes& value, int fields = 2) {
+        bench::ReportLateness("DVx on the real clock: " + kDVxMeasures[index].substr(5), Lateness([&] {
+                                  bench::SendMessage(socket, {argClass, AtStore(keyword), value});
+                                  os::taskDelay(2);
+                                  for (int waited = 0; !StoreIdle() && waited < 3000; ++waited) {
+                                      os::taskDelay(1);
+                                  }
+                                  os::taskDelay(fields);
+                              }));
+    };
+    using test::ArgClass;
+    using test::Pack;
+    request(0, ArgClass::Event, DVxKw::ReloadAllDVxEffects, Pack(std::uint8_t{1}));
+    test::FrameTest::Locked([] { ASSERT_TRUE(Store().Effect(kLarge).HasFile()); });
+    request(1, ArgClass::Absolute, DVxKw::DVxEffectIdent, Pack(kLarge, std::uint8_t{7}, "Renamed"));
+    request(2, ArgClass::Absolute, DVxKw::CopyDVxEffect, Pack(kLarge, std::uint8_t{8}));
+    request(3, ArgClass::Absolute, DVxKw::MoveDVxEffect, Pack(std::uint8_t{8}, std::uint8_t{9}));
+    request(4, ArgClass::Absolute, DVxKw::SwapDVxEffects, Pack(kLarge, std::uint8_t{9}));
+    request(5, ArgClass::Absolute, DVxKw::DeleteDVxEffect, Pack(std::uint8_t{9}));
+    EXPECT_EQ(ReadGzipped(kDVxFolder + os::format("effct%03u.dvx", kLarge)).size(),
+              DVxEffectFile(kDVxFramesPerChannel).size());
+    request(6, ArgClass::Absolute, DVxKw::LoadEditDVxEffect, Pack(kLarge));
+    request(7, ArgClass::Absolute, DVxKw::SaveDVxEffect, Pack(std::uint8_t{10}));
+    request(8, ArgClass::Event, DVxKw::InitDirectoryList, Pack(std::uint8_t{1}), kDVxEffects + 10);
+    close(socket);
+    bench::Report("DVx on the real clock: field ticks skipped and refreshes failed", std::to_string(skipped),
+                  "0", skipped == 0);
+}
+
+}  // namespace
 
 }  // namespace mixer

@@ -3,13 +3,16 @@
 // the edits of one entry, and the catalogue's file that a station reads and writes.
 
 #include "big_show.h"
+#include "live.h"
 #include "measures.h"
 
 #include "mixer/core/objects/data_base.h"
 #include "mixer/devices/ram_recorder/store/ram_rec_common.h"
+#include "platform/kernel/task.h"
 #include "support/tftp_peer.h"
 
 #include <map>
+#include <unistd.h>
 
 namespace mixer {
 namespace {
@@ -55,7 +58,6 @@ void FillCatalogue(int clips)
         }
         meta.MarkChanged();
     });
-    test::PlatformTest::RunFields(5);
 }
 
 using Costs = std::map<std::string, std::map<int, bench::LockCost>>;
@@ -75,6 +77,7 @@ const std::vector<std::string> kMeasures{
 void MeasureRecorder(test::FrameTest& test, test::TestPanel& panel, int clips, Costs& costs)
 {
     FillCatalogue(clips);
+    test::PlatformTest::RunFields(5);
     const auto measure = [&](std::size_t index, const std::function<void()>& request) {
         costs[kMeasures[index]][clips] = bench::Timed([&] {
             request();
@@ -118,5 +121,48 @@ TEST_F(BigShowBench, RecorderRequests)
                             costs[name][kLarge]);
     }
 }
+
+namespace {
+
+// The requests of a panel on the real clock, with every clip and still in the catalogue, each sent as a panel
+// sends it; the measure is how late the field ticks come while the recorder serves it. The catalogue's file
+// travels by TFTP, which only the in-memory network of the virtual clock offers here: those two rows are
+// measured there alone.
+class BigShowRecorderLiveBench : public bench::LiveFrameTest
+{
+};
+
+TEST_F(BigShowRecorderLiveBench, RecorderRequestsLeaveEveryFieldItsTime)
+{
+    constexpr int kClips = static_cast<int>(kRamRecLastClip - kRamRecFirstClip + 1);
+    const int socket = bench::PanelSocket(bench::kPanelAddress);
+    FillCatalogue(kClips);
+    os::taskDelay(5);
+    const auto request = [&](std::size_t index, const std::vector<test::Message>& messages) {
+        bench::ReportLateness("recorder on the real clock: " + kMeasures[index], Lateness([&] {
+                                  for (const test::Message& message : messages) {
+                                      bench::SendMessage(socket, message);
+                                  }
+                                  os::taskDelay(5);
+                              }));
+    };
+    using test::ArgClass;
+    const auto last = static_cast<std::uint16_t>(kRamRecFirstClip + kClips - 1);
+    request(0, {{ArgClass::Read, Common(CommonKw::ClipInfos), {}}});
+    request(1, {{ArgClass::Read, Common(CommonKw::StillInfos), {}}});
+    request(2, {{ArgClass::Absolute, Common(CommonKw::ClipInfo), test::Pack(test::U16(last))},
+                {ArgClass::Read, Common(CommonKw::ClipInfo), {}}});
+    request(3, {{ArgClass::Absolute, Common(CommonKw::RenameClip), test::Pack(test::U16(last), "Renamed")}});
+    test::FrameTest::Locked([&] { EXPECT_EQ(Catalogue().clips[last].Name(), "Renamed"); });
+    request(4, {{ArgClass::Absolute, Common(CommonKw::SetRemarkClip),
+                 test::Pack(test::U16(last), "Kept for the end")}});
+    request(5, {{ArgClass::Absolute, Common(CommonKw::ClipDelete), test::Pack(test::U16(last))}});
+    bench::ReportLateness("recorder on the real clock: " + kMeasures[8], Lateness([] { os::taskDelay(50); }));
+    close(socket);
+    bench::Report("recorder on the real clock: field ticks skipped and refreshes failed",
+                  std::to_string(skipped), "0", skipped == 0);
+}
+
+}  // namespace
 
 }  // namespace mixer

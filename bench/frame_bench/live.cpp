@@ -1,11 +1,14 @@
 #include "live.h"
 
+#include "measures.h"
+
 #include "mixer/core/objects/operation_phase.h"
 #include "mixer/hardware/frame/mainframe_hardware.h"
 #include "mixer/startup/entry.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/task.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -50,6 +53,16 @@ void SendMessage(int socket, const test::Message& message)
     const test::Bytes datagram = test::Pack(test::U16(static_cast<int>(run.size())), run);
     const sockaddr_in to = AddressOf(kFrameAddress, test::TestPanel::kPanelPort);
     sendto(socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+}
+
+void ReportLateness(const std::string& measure, const Ticks& ticks)
+{
+    const auto& [frame, bare] = ticks;
+    const double latest = frame.empty() ? 0 : *std::ranges::max_element(frame);
+    const double bareLatest = bare.empty() ? 0 : *std::ranges::max_element(bare);
+    Report(measure + ", latest field tick (" + std::to_string(frame.size()) + " ticks; bare timer " +
+               Milliseconds(bareLatest) + ")",
+           Milliseconds(latest), "bare + 0.5 ms", latest <= bareLatest + 0.5e-3);
 }
 
 BareTimer::BareTimer(int rate) : m_period(1'000'000'000 / rate)

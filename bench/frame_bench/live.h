@@ -26,6 +26,11 @@ int PanelSocket(const char* address);
 // Sends one message as a panel does, in a datagram of its own.
 void SendMessage(int socket, const test::Message& message);
 
+using Ticks = std::pair<std::vector<double>, std::vector<double>>;
+
+// A row of the table: the latest field tick of `ticks` beside the bare timer's latest and half a millisecond.
+void ReportLateness(const std::string& measure, const Ticks& ticks);
+
 // Sleeps to absolute deadlines one field apart, as the platform's clock does, and notes how late it wakes.
 class BareTimer
 {

@@ -257,6 +257,7 @@ private:
     void DropTrack(std::size_t index);
     // Whether the track is one of this timeline's.
     bool HoldsTrack(const CSequence* track) const;
+    void LetOwnTracksGo(CMixDescrNode* node);
     // The track that the node carries when it is one of this timeline's, else null. A list of children that
     // the trees of two timelines show holds the references of both: each acts on its own tracks only.
     CSequence* OwnTrack(CMixDescrNode& node) const;

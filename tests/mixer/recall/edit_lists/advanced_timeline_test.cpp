@@ -250,7 +250,8 @@ TEST_F(AdvancedTimelineTest, ReferencesLinkedAgainFindTheirPlacesInTheBankInOneW
 
 // A timeline whose tracks go walks the editor's trees once for all of them, not once for every track, and
 // still takes its track from a reference that went into another tree: a register of many tracks beside
-// large trees of the editor's took minutes to read on a loaded machine.
+// large trees of the editor's took minutes to read on a loaded machine. Where no reference went elsewhere
+// with a track, the editor's trees are not walked at all.
 TEST_F(AdvancedTimelineTest, TracksThatGoAreLookedForInTheEditorsTreesInOneWalk)
 {
     constexpr int kTracks = 24;
@@ -265,42 +266,50 @@ TEST_F(AdvancedTimelineTest, TracksThatGoAreLookedForInTheEditorsTreesInOneWalk)
          }},
         {"delete", [](auto& timeline) { timeline.reset(); }}};
     for (const auto& [door, empty] : doors) {
-        Locked([&, door = door, empty = empty] {
-            auto timeline = std::make_unique<CAdvancedTimeline>(nullptr, 0, nullptr, kNone, "ME1_MEMO");
-            // The tracks are carried by references below a group of the timeline's tree, each to a node of
-            // the bank of its own.
-            auto* group = new CMixDescrObject("GROUP");
-            timeline->GetAtlNode().AppendToSubtree(group);
-            CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
-            ASSERT_NE(bank, nullptr);
-            int references = 0;
-            for (CMixDescrPtr cursor(bank, 0); *cursor != nullptr && references < kTracks; ++cursor) {
-                if (*cursor != bank && !CMixDescrNode::IsReference(*cursor)) {
-                    group->AppendToSubtree(new CMixDescrReference(*cursor, nullptr));
-                    ++references;
+        for (const bool move : {true, false}) {
+            Locked([&, door = door, empty = empty, move] {
+                auto timeline = std::make_unique<CAdvancedTimeline>(nullptr, 0, nullptr, kNone, "ME1_MEMO");
+                // The tracks are carried by references below a group of the timeline's tree, each to a node
+                // of the bank of its own.
+                auto* group = new CMixDescrObject("GROUP");
+                timeline->GetAtlNode().AppendToSubtree(group);
+                CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
+                ASSERT_NE(bank, nullptr);
+                int references = 0;
+                for (CMixDescrPtr cursor(bank, 0); *cursor != nullptr && references < kTracks; ++cursor) {
+                    if (*cursor != bank && !CMixDescrNode::IsReference(*cursor)) {
+                        group->AppendToSubtree(new CMixDescrReference(*cursor, nullptr));
+                        ++references;
+                    }
                 }
-            }
-            ASSERT_EQ(references, kTracks) << door;
-            timeline->ConsolidateTracks();
-            ASSERT_GT(timeline->NumberOfTracks(), kTracks) << door;
+                ASSERT_EQ(references, kTracks) << door;
+                timeline->ConsolidateTracks();
+                ASSERT_GT(timeline->NumberOfTracks(), kTracks) << door;
 
-            int asked = 0;
-            auto* other = new CMixDescrObject("OTHER");
-            CMixDescrNode::CatalogTree(other);
-            for (int n = 0; n < kOtherNodes; ++n) {
-                other->AppendToSubtree(new CountedNode("COUNTED", asked));
-            }
-            // One reference went into the other tree with its track, as a move of the editor's takes it.
-            CMixDescrNode* moved = group->NthChild(0);
-            group->RemoveFromSubtree(moved);
-            other->AppendToSubtree(moved);
-            ASSERT_NE(moved->AttachedTimeline(), nullptr) << door;
+                int asked = 0;
+                auto* other = new CMixDescrObject("OTHER");
+                CMixDescrNode::CatalogTree(other);
+                for (int n = 0; n < kOtherNodes; ++n) {
+                    other->AppendToSubtree(new CountedNode("COUNTED", asked));
+                }
+                // One reference went into the other tree with its track, as a move of the editor's takes it.
+                CMixDescrNode* moved = group->NthChild(0);
+                if (move) {
+                    group->RemoveFromSubtree(moved);
+                    other->AppendToSubtree(moved);
+                    ASSERT_NE(moved->AttachedTimeline(), nullptr) << door;
+                }
 
-            empty(timeline);
-            EXPECT_LE(asked, 2 * kOtherNodes) << door;
-            EXPECT_EQ(moved->AttachedTimeline(), nullptr) << door;
-            CMixDescrNode::DeleteTree(other);
-        });
+                empty(timeline);
+                if (move) {
+                    EXPECT_LE(asked, 2 * kOtherNodes) << door;
+                    EXPECT_EQ(moved->AttachedTimeline(), nullptr) << door;
+                } else {
+                    EXPECT_EQ(asked, 0) << door;
+                }
+                CMixDescrNode::DeleteTree(other);
+            });
+        }
     }
 }
 

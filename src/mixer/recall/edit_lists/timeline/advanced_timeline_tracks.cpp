@@ -139,10 +139,12 @@ void CAdvancedTimeline::RemoveTracksFrom(int first)
 // No reference may keep a track that is gone. It is one of the own tree's, unless a move of the editor took
 // it into another tree with its track. Each track lets go of the first reference that carries it, the own
 // tree's before the others'; one walk over the trees serves all the tracks, since a walk for each would
-// cost a read of a register of many tracks beside large trees of the editor's minutes.
+// cost a read of a register of many tracks beside large trees of the editor's minutes. A track that no
+// reference carries any more (the own tree's references went first) needs no walk at all.
 void CAdvancedTimeline::DetachFromCarriers(std::vector<CSequence*> tracks)
 {
-    std::erase_if(tracks, [](const CSequence* track) { return track->TrackId() == kNoId; });
+    std::erase_if(tracks,
+                  [](const CSequence* track) { return track->TrackId() == kNoId || !track->MayBeCarried(); });
     if (tracks.empty()) {
         return;
     }
@@ -181,7 +183,22 @@ void CAdvancedTimeline::DeleteOwnReferences()
     while (CMixDescrNode* child = m_atlNode.GetSubtree(false)) {
         child->DetachTimeline();
         m_atlNode.RemoveFromSubtree(child);
+        LetOwnTracksGo(child->GetSubtree(true));
         CMixDescrNode::DeleteTree(child);
+    }
+}
+
+// The references below that are about to go give up the tracks of this timeline that they carry, as they
+// are, so that a track that no other reference carries goes without a walk over every tree for its carriers.
+// The lists walked are the ones that go, as a tree's delete walks them.
+void CAdvancedTimeline::LetOwnTracksGo(CMixDescrNode* node)
+{
+    for (; node != nullptr; node = node->GetNext()) {
+        LetOwnTracksGo(node->GetSubtree(true));
+        if (CMixDescrReference* reference = AsReference(node);
+            reference != nullptr && HoldsTrack(reference->AttachedTimeline())) {
+            reference->LetGoOfTimeline();
+        }
     }
 }
 

@@ -67,10 +67,12 @@ CMixDescrObject::CMixDescrObject(CInputStream& stream) : CMixDescrNode(stream)
     stream.Read(payloadLength);
 }
 
+// The names are views of the children's own (or their targets') names: a change of a name, a list or a
+// target, and so every delete of a node, makes the index stale before a view could outlive its name.
 struct CMixDescrObject::NameIndex
 {
     std::uint64_t generation = 0;
-    std::unordered_map<std::string, CMixDescrNode*> first;
+    std::unordered_map<std::string_view, CMixDescrNode*> first;
 };
 
 const CMixDescrObject::NameIndex& CMixDescrObject::Index() const
@@ -84,7 +86,7 @@ const CMixDescrObject::NameIndex& CMixDescrObject::Index() const
     m_nameIndex->first.clear();
     m_nameIndex->generation = TreeGeneration();
     for (CMixDescrNode* child = *m_listInUse; child != nullptr; child = child->GetNext()) {
-        m_nameIndex->first.try_emplace(std::string(Cut(child->GetName())), child);
+        m_nameIndex->first.try_emplace(Cut(child->GetName()), child);
     }
     return *m_nameIndex;
 }
@@ -95,7 +97,7 @@ CMixDescrNode* CMixDescrObject::GetSubtree(const char* name) const
     const std::string_view wanted = Cut(name == nullptr ? "" : name);
     if (NameIndexesInUse()) {
         const NameIndex& index = Index();
-        const auto found = index.first.find(std::string(wanted));
+        const auto found = index.first.find(wanted);
         return found == index.first.end() ? nullptr : found->second;
     }
     for (CMixDescrNode* child = *m_listInUse; child != nullptr; child = child->GetNext()) {

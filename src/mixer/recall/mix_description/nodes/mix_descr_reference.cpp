@@ -226,6 +226,10 @@ CMixDescrNode* CMixDescrReference::Duplicate() const
 
 CMixDescrNode& CMixDescrReference::AttachTimeline(CSequence* sequence)
 {
+    // A sequence that this one took the place of stays counted: it may be gone already.
+    if (sequence != nullptr && sequence != m_attachedTimeline) {
+        sequence->Carried();
+    }
     m_attachedTimeline = sequence;
     if (sequence != nullptr) {
         sequence->AttachTrack(*this);
@@ -237,7 +241,17 @@ CMixDescrNode& CMixDescrReference::AttachTimeline(CSequence* sequence)
 CMixDescrNode& CMixDescrReference::DetachTimeline()
 {
     if (m_attachedTimeline != nullptr) {
+        m_attachedTimeline->NoLongerCarried();
         m_attachedTimeline->DetachTrack();
+        m_attachedTimeline = nullptr;
+    }
+    return *this;
+}
+
+CMixDescrReference& CMixDescrReference::LetGoOfTimeline()
+{
+    if (m_attachedTimeline != nullptr) {
+        m_attachedTimeline->NoLongerCarried();
         m_attachedTimeline = nullptr;
     }
     return *this;

@@ -63,11 +63,7 @@ public:
     CMixDescrNode& DetachTimeline() override;
     CSequence* AttachedTimeline() override { return m_attachedTimeline; }
     // Gives the sequence up and leaves it as it is, for a sequence that another reference carries.
-    CMixDescrReference& LetGoOfTimeline()
-    {
-        m_attachedTimeline = nullptr;
-        return *this;
-    }
+    CMixDescrReference& LetGoOfTimeline();
     CMixDescrNode* Duplicate() const override;
     std::string_view GetName() const override;
     std::string Print() const override;

@@ -134,6 +134,12 @@ public:
     void DetachTree(std::uint8_t clear);
     CSequenceClient* Client() const { return m_pClient; }
     std::uint32_t TrackId() const { return m_trackId; }
+    // How many references may carry the sequence: one more for each that takes it, one less for each that
+    // lets it go. A reference that goes while it carries the sequence leaves the count high, never low, so
+    // that no reference carries a sequence whose count is nought.
+    void Carried() { ++m_carriers; }
+    void NoLongerCarried() { m_carriers -= m_carriers > 0 ? 1 : 0; }
+    bool MayBeCarried() const { return m_carriers > 0; }
 
     // --- reports to the client; nothing without one
     void NumSeqObjects();
@@ -366,6 +372,7 @@ private:
     std::uint8_t m_synchronize = 0;
     int m_syncCount = 0;
     std::uint32_t m_trackId = 0xFFFFFFFF;
+    int m_carriers = 0;
     CSequenceObject* m_pTrackCursorObject = nullptr;
     std::uint32_t m_trackCursorObjectStart = 0;  // frames
     std::uint32_t m_trackCursorTime = 0;         // frames

@@ -47,8 +47,12 @@ void MoveLastRunToFlash()
     if (profileDebug > 0) {
         os::printf("\n%s: found %s", kTaskName, kRamEnvironmentFile);
     }
-    // A damaged file has been told of already, once.
-    if (CopyEnvironmentToFlash(kRamEnvironmentFile) == os::ERROR) {
+    const int copied = CopyEnvironmentToFlash(kRamEnvironmentFile);
+    // A damaged file stays until a save replaces it; the log has told of it already, once.
+    if (copied == kEnvironmentDamaged) {
+        return;
+    }
+    if (copied == os::ERROR) {
         ERROR_LOG("%s: could not copy %s to flash\n", kTaskName, kRamEnvironmentFile);
         return;
     }

@@ -201,6 +201,11 @@ TEST_F(UserWipesTest, ALoadCorrectsEachFileByItselfAndDropsForeignOnes)
     EXPECT_EQ(ReadFile(kPatternMemos + "pattern.119"), FileOf(wild));
     wild.reserved4 = {};
     EXPECT_EQ(ReadFile(kUserWipes + "SHORT.u02"), FileOf(wild));
+    // The wipes that the load replaced are gone once it has ended.
+    EXPECT_THAT(Files("/appdisk/app0"), testing::IsSupersetOf({"usrwipes", "pattmemo"}));
+    for (const char* leftOver : {".old", ".del"}) {
+        EXPECT_THAT(Files("/appdisk/app0"), testing::Each(testing::Not(testing::EndsWith(leftOver))));
+    }
 }
 
 // A load whose wipe archives do not come whole leaves the wipes that were in place.

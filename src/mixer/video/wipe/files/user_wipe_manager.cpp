@@ -381,12 +381,15 @@ std::string CUserWipeManager::AsideOf(const std::string& folder)
 // False, with nothing changed, where the folders cannot be moved (a read-only drive).
 bool CUserWipeManager::SetFoldersAside()
 {
+    // What an earlier load left set aside is nobody's: it goes without the lock.
+    for (const std::string& folder : {m_userWipeDir, m_patternMemoDir}) {
+        CArchiveFileDriver::DiscardSetAside(LiveOf(folder));
+    }
     const VideoLock lock;
     CreateDir();
     std::vector<std::string> moved;
     for (const std::string& folder : {m_userWipeDir, m_patternMemoDir}) {
         const std::string live = LiveOf(folder);
-        CArchiveFileDriver::DiscardSetAside(live);
         if (os::rename(live.c_str(), AsideOf(folder).c_str()) != os::OK) {
             SYSTEM_ERROR("cannot set aside %s: %s\n", live.c_str(), os::errorText(os::errnoGet()));
             for (const std::string& back : moved) {
@@ -403,16 +406,22 @@ bool CUserWipeManager::SetFoldersAside()
 
 void CUserWipeManager::EndSetAside(bool arrived)
 {
-    const VideoLock lock;
-    for (const std::string& folder : {m_userWipeDir, m_patternMemoDir}) {
+    {
+        const VideoLock lock;
         if (!arrived) {
-            const std::string live = LiveOf(folder);
-            os::xdelete(live.c_str());
-            os::rename(AsideOf(folder).c_str(), live.c_str());
+            for (const std::string& folder : {m_userWipeDir, m_patternMemoDir}) {
+                const std::string live = LiveOf(folder);
+                os::xdelete(live.c_str());
+                os::rename(AsideOf(folder).c_str(), live.c_str());
+            }
         }
+        CreateDir();
+    }
+    // The wipes set aside are nobody's once the new ones have come: a folder of many is deleted without the
+    // lock. After a failed load they are back in place, and nothing is left to delete.
+    for (const std::string& folder : {m_userWipeDir, m_patternMemoDir}) {
         CArchiveFileDriver::DiscardSetAside(LiveOf(folder));
     }
-    CreateDir();
 }
 
 // The check borrows a live wipe's state pointer, so no field may run while a record is checked; each record

@@ -79,6 +79,17 @@ TEST_F(EsamTest, ACutOnTheFollowedBankSendsTheMasksAndLightsTheButtonAndAnAutoIt
     framework->Settle();
     ASSERT_GT(session->data.size(), sent);
     EXPECT_EQ(Bytes(session->data[sent].begin(), session->data[sent].begin() + 2), (Bytes{0x21, 3}));
+
+    // A cut tells the mixer its new sources and no cut of its own.
+    RunSeconds(2);
+    const std::size_t beforeCut = session->data.size();
+    panel->Event({Cd::ME1, BankCo::Transi, TransiKeyword::Cut}, std::uint8_t{0});
+    RunFields(2);
+    framework->Settle();
+    ASSERT_GT(session->data.size(), beforeCut);
+    for (std::size_t i = beforeCut; i < session->data.size(); ++i) {
+        EXPECT_TRUE(session->data[i].at(0) == 0x21 && session->data[i].at(1) <= 1) << i;
+    }
 }
 
 TEST_F(EsamTest, TheExternalAuxBusForTheProgramSendsItsButtonsAudio)

@@ -273,13 +273,19 @@ struct CAdvancedTimeline::BankPlaces
     CMixDescrPtr Find(std::uint32_t trackId);
 
     CMixDescrNode* tree;
-    // Made at the first search.
+    // Made at the second search: a consolidation for one new reference searches once, and one search costs
+    // less than the map.
     std::optional<std::unordered_map<std::uint32_t, CMixDescrPtr>> places;
     bool searchEachTime = false;
+    bool searched = false;
 };
 
 CMixDescrPtr CAdvancedTimeline::BankPlaces::Find(std::uint32_t trackId)
 {
+    if (!searched) {
+        searched = true;
+        return CMixDescrNode::FindTrack(tree, trackId, kNoId);
+    }
     if (tree != nullptr && !places && !searchEachTime) {
         places.emplace();
         CMixDescrPtr cursor(1);

@@ -6,6 +6,7 @@
 #include "mixer/base/logging/transition_error_box.h"
 #include "mixer/base/logging/version.h"
 #include "platform/board/status.h"
+#include "platform/io/stream.h"
 #include "platform/kernel/clock.h"
 #include "platform/net/inet.h"
 #include "platform/sim/lan_peer.h"
@@ -84,6 +85,24 @@ TEST_F(Logging, TheLogRotatesWhenItWouldPassItsLimit)
     Shell("ClearErrorBox");
     EXPECT_THAT(Shell("ShowErrorBox 1"), HasSubstr(" created.\nnext\n---"));
     EXPECT_THAT(Shell("ShowErrorBox"), Not(HasSubstr("next")));
+}
+
+// A bad day brings a report a minute: the log and its backup still hold the first of them at the day's end.
+TEST_F(Logging, TheLogAndItsBackupKeepABadDaysReports)
+{
+    os::timeSet(1188317951);
+    CErrorBox& box = *CErrorBox::GetInstance();
+    constexpr int kMinutesOfADay = 24 * 60;
+    for (int minute = 0; minute < kMinutesOfADay; ++minute) {
+        box.SystemError("a/file.cpp", 7, "Fn", "panel 10.0.0.%d did not answer in minute %d", 20 + minute % 8,
+                        minute);
+        os::timeSet(1188317951 + 60 * (minute + 1));
+    }
+    const std::string kept = os::readFile(CErrorBox::kBackupFileName).value_or("") + Log();
+    for (const char* report : {"did not answer in minute 0\n", "did not answer in minute 720\n"}) {
+        EXPECT_NE(kept.find(report), std::string::npos) << report;
+    }
+    EXPECT_TRUE(kept.ends_with("did not answer in minute 1439"));
 }
 
 // A stamp that still fits must not stay behind in the backup while its report starts the new log.

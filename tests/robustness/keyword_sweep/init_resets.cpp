@@ -173,7 +173,9 @@ void AddScalerStandard(std::set<const std::uint8_t*>& places, _TCmdDestObj addre
 
 // A memory's drive at the start reads its program register into the player, which tells the memory the
 // register's elements, the element under the cursor and the times anew. Where the application's field
-// dominance is set, the settings that a start gives out turn the memory's undo off.
+// dominance is set, the settings that a start gives out turn the memory's undo off. A cut or an auto that the
+// state kept has no run behind it, and a fade that waits has its place in the run too: the start leaves the
+// memory stopped.
 void AddMemoryResets(std::set<const std::uint8_t*>& places, _TCmdDestObj address, CVideoObject* found)
 {
     auto* memory = dynamic_cast<CMemo*>(found);
@@ -181,6 +183,11 @@ void AddMemoryResets(std::set<const std::uint8_t*>& places, _TCmdDestObj address
         return;
     }
     CStateArea& operational = *CVideoState::GetInstance();
+    const TMemo& state = memory->MemoState();
+    if (state.operationMode == OP_MODE_CUT || state.operationMode == OP_MODE_AUTO ||
+        (state.operationMode == OP_MODE_FADE && state.waitStatus != WAIT_STATE_RUNNING)) {
+        AddPlaces(places, operational, address, &TMemo::operationMode);
+    }
     AddPlaces(places, operational, address, &TMemo::seqObjectIndex);
     AddPlaces(places, operational, address, &TMemo::cursorTimecode);
     AddPlaces(places, operational, address, &TMemo::seqObject);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace mixer::show {
 
@@ -713,6 +714,18 @@ void ShowSweepRun::EffectTransferStep(const Step& step)
     }
     const std::uint8_t source = PoolEffect(*before, step.r[3], true);
     std::uint8_t dest = step.r[4] % 2 == 0 ? source : PoolEffect(*before, step.r[5], step.r[6] % 2 == 0);
+    // Now and then another effect goes into a locked one, where its own file would change nothing.
+    if (step.r[4] % 4 == 1) {
+        std::vector<std::uint8_t> locked;
+        for (const std::uint8_t effect : kEffectPool) {
+            if (effect != source && before->headers[effect].IsLocked()) {
+                locked.push_back(effect);
+            }
+        }
+        if (!locked.empty()) {
+            dest = locked[step.r[5] % locked.size()];
+        }
+    }
     Say("bank " + std::to_string(bank) + " effect " + std::to_string(source) + " put into " +
         std::to_string(dest));
     if (before->headers[source].Empty()) {

@@ -61,6 +61,7 @@ constexpr std::string_view kAnswersToNonsense[] = {
     "misplaced coupled mode",              // a state image with the key bus apart from a coupled fill
     "in SetApplication():",                // one co of every cd given to an application
     "open environment file failed!",       // a store of the environment before any has been saved
+    "environment not stored: ",            // a store of the environment to a server that does not answer
     "atl_editor_requests.cpp line",        // an edit-list request that does not decode names its parser
     "Failed: CutCopyPasteSwap",            // an effect action on effects that do not allow it
     "illegal co=",                         // an effects device's fill that names a bank output with no key,

@@ -318,6 +318,7 @@ void ShowSweepRun::KillStep(const Step& step)
         return;
     }
     const std::map<std::string, std::string> before = StoredFiles();
+    const std::optional<std::string> lastRun = LastRunEnvironment();
     TestPanel& who = Operator(step);
     auto writer = static_cast<Writer>(step.r[2] % 4);
     if (writer == Writer::Load && m_shelf.empty()) {
@@ -431,6 +432,9 @@ void ShowSweepRun::KillStep(const Step& step)
         // What the step wrote may have changed, but not gone; an edited effect that ended empty goes.
         if ((named.contains(path) && now) || edited.contains(path) ||
             (savedByARecall.contains(path) && (now || emptiedByARecall.contains(path)))) {
+            continue;
+        }
+        if (MovedToFlash(path, now, lastRun)) {
             continue;
         }
         const char* what = !now ? " is gone" : !was ? " appeared" : " changed";

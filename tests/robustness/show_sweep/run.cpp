@@ -45,6 +45,7 @@ void ShowSweepRun::SetUp()
 
 void ShowSweepRun::TearDown()
 {
+    m_framework.reset();
     m_second.reset();
     m_editor.reset();
     m_effectFiles.reset();
@@ -277,6 +278,23 @@ std::map<std::string, std::string> ShowSweepRun::StoredFiles() const
     return files;
 }
 
+bool ShowSweepRun::MovedToFlash(const std::string& path, const std::optional<std::string>& now,
+                                const std::optional<std::string>& lastRun)
+{
+    return path == "flash1/environ.ini" && now && now == lastRun;
+}
+
+std::optional<std::string> ShowSweepRun::LastRunEnvironment() const
+{
+    std::ifstream stream(Root() + "/ramdisk/environ.ini", std::ios::binary);
+    if (!stream) {
+        return std::nullopt;
+    }
+    std::ostringstream bytes;
+    bytes << stream.rdbuf();
+    return bytes.str();
+}
+
 void ShowSweepRun::RestartStep(const Step& step)
 {
     // Nothing may be on its way to a file when the files are compared.
@@ -289,6 +307,7 @@ void ShowSweepRun::RestartStep(const Step& step)
         return;
     }
     const std::map<std::string, std::string> before = StoredFiles();
+    const std::optional<std::string> lastRun = LastRunEnvironment();
     const By how = step.r[1] % 3 == 0 ? By::PowerCycle : By::Reset;
     Say(how == By::PowerCycle ? "power cut" : "reset");
     Restart(how);
@@ -300,7 +319,7 @@ void ShowSweepRun::RestartStep(const Step& step)
         const auto found = after.find(path);
         if (found == after.end()) {
             Find("restart", path + " is gone after the restart");
-        } else if (found->second != bytes) {
+        } else if (found->second != bytes && !MovedToFlash(path, found->second, lastRun)) {
             Find("restart", path + " changed with the restart");
         }
     }

@@ -17,6 +17,7 @@
 #include "mixer/video/transform/master/te_master.h"
 #include "platform/kernel/task.h"
 #include "support/mixer/frame_test.h"
+#include "support/mixer/framework_peer.h"
 #include "support/tftp_peer.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +257,13 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The framework's stand-in goes first, so that no session outlives the application.
+    void Restart(By how = By::Reset, Stage stage = Stage::OnAir)
+    {
+        m_framework.reset();
+        FrameTest::Restart(how, stage);
+    }
+
 public:
     // Plays the steps; the first finding ends the run.
     std::optional<Finding> Play(const std::vector<Step>& steps, const std::set<int>& keep, int trace,
@@ -397,6 +405,11 @@ private:
 
     void Execute(const Step& step);
     std::map<std::string, std::string> StoredFiles() const;
+    // Whether a start after the step may have made the stored file `path` what it is now: the next start
+    // moves the environment that the last run kept on the RAM disk to the flash, as `lastRun` held it.
+    static bool MovedToFlash(const std::string& path, const std::optional<std::string>& now,
+                             const std::optional<std::string>& lastRun);
+    std::optional<std::string> LastRunEnvironment() const;
     void RestartStep(const Step& step);
     // After a restart the editor starts again from the roots, its timelines have gone, and the effect
     // clipboards hold nothing.
@@ -623,6 +636,7 @@ private:
     void TriggerPassStep(const Step& step);
     void WaitPassStep(const Step& step);
     bool ReadyForPass(std::uint8_t bank);
+    test::FrameworkPeer::Session* PBusLine();
     std::optional<Elements> BuildPassProgramme(TestPanel& who, std::uint8_t bank, int reg,
                                                std::uint32_t sources,
                                                const std::function<void(int, const Target&)>& behind,
@@ -632,6 +646,8 @@ private:
 
     // Tells apart the triggers of one pass from those of the registers of earlier ones.
     std::uint8_t m_passMark = 0;
+    // The framework's stand-in, which the P-Bus line runs through; it goes before every restart.
+    std::unique_ptr<test::FrameworkPeer> m_framework;
 
     std::array<PlayWatch, std::size(kBanks)> m_playWatches{};
     // The bank whose tape the step moved.

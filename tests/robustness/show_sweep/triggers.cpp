@@ -7,6 +7,7 @@
 
 #include "elements.h"
 #include "mixer/devices/gpo/gpo.h"
+#include "mixer/devices/pbus/ext_pbus.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/transport/vtr_keywords.h"
 #include "platform/kernel/clock.h"
@@ -94,7 +95,10 @@ int SecondOfDay()
     return (fields.tm_hour * 60 + fields.tm_min) * 60 + fields.tm_sec;
 }
 
-constexpr const char* kTriggerKinds[] = {"output", "command", "make memory"};
+constexpr const char* kTriggerKinds[] = {"output", "command", "make memory", "P-Bus"};
+
+// The P-Bus command that a trigger element of type 3 sends.
+constexpr std::uint8_t kPBusTriggerCommand = 4;
 
 std::uint32_t Word(const Bytes& element, std::size_t at)
 {
@@ -164,6 +168,18 @@ void ShowSweepRun::TriggerPassStep(const Step& step)
                             static_cast<std::uint8_t>(0x30 + m_passMark), -1});
     }
     keyframes.push_back(keyframe(step.r[6]));
+    // The P-Bus line runs through the framework; where it does not open, an output stands in.
+    test::FrameworkPeer::Session* const pbus =
+        std::ranges::any_of(triggers, [](const Trigger& trigger) { return trigger.kind == 3; }) ? PBusLine()
+                                                                                                : nullptr;
+    if (pbus == nullptr) {
+        for (Trigger& trigger : triggers) {
+            if (trigger.kind == 3) {
+                Say("no P-Bus line");
+                trigger.kind = 0;
+            }
+        }
+    }
 
     const std::optional<Elements> built = BuildPassProgramme(
         who, bank, reg, step.r[7],
@@ -181,8 +197,13 @@ void ShowSweepRun::TriggerPassStep(const Step& step)
             case 1:
                 who.Event(element, U16(ElementCount(bank) - 1), 1, test::TriggerTo(who, trigger.mark));
                 break;
-            default:
+            case 2:
                 who.Event(element, U16(ElementCount(bank) - 1), 1, SeqObjKind::TriggerMakeMemo,
+                          U16(trigger.mark));
+                break;
+            default:
+                // A trigger command to the first machine.
+                who.Event(element, U16(ElementCount(bank) - 1), 1, SeqObjKind::TriggerPBus, U32(1), 3,
                           U16(trigger.mark));
                 break;
             }
@@ -203,7 +224,9 @@ void ShowSweepRun::TriggerPassStep(const Step& step)
                                         (trigger.kind == 1 && element[0] == SeqObjKind::TriggerCommand &&
                                          element.back() == trigger.mark) ||
                                         (trigger.kind == 2 && element[0] == SeqObjKind::TriggerMakeMemo &&
-                                         element[1] == trigger.mark));
+                                         element[1] == trigger.mark) ||
+                                        (trigger.kind == 3 && element[0] == SeqObjKind::TriggerPBus &&
+                                         element.size() >= 7 && element[6] == trigger.mark));
             if (same) {
                 trigger.at = starts[i];
             }
@@ -229,6 +252,7 @@ void ShowSweepRun::TriggerPassStep(const Step& step)
     Say(plan + ", end at field " + std::to_string(end) + ", keyframes of frames" + times);
 
     // Each field, what the panels heard of the triggers since the last one, with where the tape stood.
+    std::size_t pbusFrom = pbus != nullptr ? pbus->data.size() : 0;
     const auto listen = [&](Heard& heard, std::size_t& whoFrom, std::size_t& otherFrom, int fields) {
         const auto take = [&](const TestPanel& listener, std::size_t& from, bool own) {
             const std::vector<Message>& messages = listener.Heard();
@@ -270,6 +294,16 @@ void ShowSweepRun::TriggerPassStep(const Step& step)
         };
         take(who, whoFrom, true);
         take(other, otherFrom, false);
+        // A P-Bus trigger sends its command down the line once.
+        for (; pbus != nullptr && pbusFrom < pbus->data.size(); ++pbusFrom) {
+            const Bytes& data = pbus->data[pbusFrom];
+            for (std::size_t i = 0; i < triggers.size(); ++i) {
+                if (triggers[i].kind == 3 && data.size() >= 4 && data[0] == 0x21 &&
+                    data[1] == kPBusTriggerCommand && data[2] == triggers[i].mark && data[3] == 0) {
+                    heard.fired[i].push_back(fields);
+                }
+            }
+        }
     };
     // Plays until the memory stops or the tape has stood still a while; false when it does not. At field
     // `hold` of the pass the tape holds for the oracle to look at the bank, and plays on.
@@ -278,6 +312,7 @@ void ShowSweepRun::TriggerPassStep(const Step& step)
         heard.ticks.assign(triggers.size(), 0);
         std::size_t whoFrom = who.Heard().size();
         std::size_t otherFrom = other.Heard().size();
+        pbusFrom = pbus != nullptr ? pbus->data.size() : 0;
         int still = 0;
         int last = -1;
         for (int field = 0; field < end + 200; ++field) {
@@ -552,6 +587,24 @@ void ShowSweepRun::WaitPassStep(const Step& step)
     }
     who.Set(Memo(bank, MemoKeyword::Operation), OP_MODE_STOP);
     RunFields(1);
+}
+
+// The P-Bus line, open through the framework's stand-in, with every machine's commands sent; none where it
+// does not open (its port taken by another device, say).
+test::FrameworkPeer::Session* ShowSweepRun::PBusLine()
+{
+    if (!m_framework) {
+        m_framework = std::make_unique<test::FrameworkPeer>();
+        m_framework->Connect();
+    }
+    const auto pbus = [](PBusKeyword keyword) { return Target{kPBusCd, 1, keyword}; };
+    if (test::FrameworkPeer::Session* session = m_framework->AwaitSession("/pbus/bus")) {
+        return session;
+    }
+    panel->Set(pbus(PBusKeyword::Type), std::uint8_t{0}, std::uint8_t{1}, "bus");
+    panel->Set(pbus(PBusKeyword::Port), 3);
+    panel->Set(pbus(PBusKeyword::Enable), std::uint32_t{0xFFFFFF});
+    return m_framework->AwaitSession("/pbus/bus");
 }
 
 // The memory of the pass, stopped, with its flags as a plain tape play needs them, and no other memory

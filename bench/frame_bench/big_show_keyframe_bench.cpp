@@ -6,6 +6,7 @@
 #include "measures.h"
 
 #include "mixer/core/objects/cmd_dest_obj.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/recall/memories/editing/memo_clipboard.h"
 #include "mixer/recall/memories/files/file_info.h"
@@ -115,6 +116,15 @@ private:
 
 using Costs = std::map<std::string, std::map<int, bench::LockCost>>;
 
+// The fields, and as many more as a request in slices still takes: it answers when its last slice is done.
+void RunFieldsOfRequest(int fields)
+{
+    test::PlatformTest::RunFields(fields);
+    while (CFieldSlices::Busy()) {
+        test::PlatformTest::RunFields(1);
+    }
+}
+
 std::uint16_t ElementCount()
 {
     return CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co)->State().numSeqObjects.Get();
@@ -151,7 +161,7 @@ void MeasureTrack(test::FrameTest& test, test::TestPanel& panel, int elements, C
     const int pairs = elements / 4;
     test::FrameTest::Locked([&] { states.Fill(*memo, pairs); });
     panel.Event(kElement, static_cast<std::uint16_t>(ElementCount() - 1), kPaste, kClipboard);
-    test::PlatformTest::RunFields(2);
+    RunFieldsOfRequest(2);
     const int half = ElementCount();
     ASSERT_EQ(half, 2 * pairs + 4);
     const auto measure = [&](std::size_t index, const std::function<void()>& request) {
@@ -159,7 +169,7 @@ void MeasureTrack(test::FrameTest& test, test::TestPanel& panel, int elements, C
     };
     const auto send = [&](const test::Message& message, int fields) {
         panel.SendRun({message});
-        test::PlatformTest::RunFields(fields);
+        RunFieldsOfRequest(fields);
     };
 
     measure(0, [&] { send(PasteRequest(static_cast<std::uint16_t>(half / 2)), 2); });
@@ -237,6 +247,9 @@ TEST_F(BigShowKeyframeLiveBench, KeyframeRequestsLeaveEveryFieldItsTime)
     const auto sendAndWait = [socket](const test::Message& message, int fields) {
         bench::SendMessage(socket, message);
         os::taskDelay(fields);
+        while (CFieldSlices::Busy()) {
+            os::taskDelay(1);
+        }
     };
     CMemo* memo = nullptr;
     {

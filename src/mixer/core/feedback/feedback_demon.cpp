@@ -73,9 +73,7 @@ void CFeedbackDemon::PauseAfterQuota()
     if (g_printExtraFbFieldDelays != 0) {
         os::printf(" FD");
     }
-    os::semGive(semMVideoObject);
-    os::taskDelay(1);
-    os::semTake(semMVideoObject, os::WAIT_FOREVER);
+    LeaveVideoLockFor(1);
 }
 
 void CFeedbackDemon::OfferLock() const

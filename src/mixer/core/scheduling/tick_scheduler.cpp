@@ -2,6 +2,7 @@
 
 #include "mixer/base/logging/error_box.h"
 #include "mixer/base/logging/version.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "platform/io/console.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/task.h"
@@ -131,6 +132,10 @@ int CTickScheduler::Retrigger(JobId id)
 // Only this takes elements out of the queue, so the walk keeps its place whatever the jobs do.
 void CTickScheduler::Execute()
 {
+    // Jobs are mostly held commands: they wait for a request in slices, and then catch up.
+    if (CFieldSlices::Busy()) {
+        return;
+    }
     for (auto element = m_queue.begin(); element != m_queue.end();) {
         if (element->state == EState::Cancelled && Traces(kLevelRuns)) {
             os::printf("\n%#x:%s: CANCEL p=%p", vTicks, __func__, static_cast<void*>(&*element));

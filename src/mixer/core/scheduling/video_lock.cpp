@@ -1,7 +1,10 @@
 #include "mixer/core/scheduling/video_lock.h"
 
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "platform/io/console.h"
+
+#include <utility>
 
 namespace mixer {
 
@@ -19,6 +22,27 @@ int semMVideoObject_TakeErrors = 0;
 YieldingTasks yieldingTasks;
 
 namespace {
+
+// The guards that the holder has open; whoever hands the lock over keeps its own count meanwhile.
+int s_depth = 0;
+
+// The lock, past the gap of a request in slices. False only when a finite timeout ran out.
+bool TakePastSlices(int timeout)
+{
+    for (;;) {
+        if (os::semTake(semMVideoObject, timeout) != os::OK) {
+            return false;
+        }
+        if (!CFieldSlices::Bars(os::taskIdSelf())) {
+            return true;
+        }
+        os::semGive(semMVideoObject);
+        if (timeout != os::WAIT_FOREVER) {
+            return false;
+        }
+        os::taskDelay(1);
+    }
+}
 
 // A scope, so that a task that is deleted while it waits takes its request back.
 class Announcement
@@ -41,8 +65,18 @@ private:
 VideoLock::VideoLock(ELockRequest request, int timeout)
 {
     const Announcement announcement(request);
-    m_taken = os::semTake(semMVideoObject, timeout) == os::OK;
-    if (!m_taken && semMVideoObject != nullptr) {
+    if (semMVideoObject == nullptr) {
+        return;
+    }
+    // A holder takes it again at once, however a request of the command task stands.
+    if (os::semOwner(semMVideoObject) == os::taskIdSelf()) {
+        m_taken = os::semTake(semMVideoObject, timeout) == os::OK;
+    } else {
+        m_taken = TakePastSlices(timeout);
+    }
+    if (m_taken) {
+        ++s_depth;
+    } else if (!CFieldSlices::Busy()) {
         ++semMVideoObject_TakeErrors;
     }
 }
@@ -50,8 +84,28 @@ VideoLock::VideoLock(ELockRequest request, int timeout)
 VideoLock::~VideoLock()
 {
     if (m_taken) {
+        --s_depth;
         os::semGive(semMVideoObject);
     }
+}
+
+void LeaveVideoLockFor(int ticks)
+{
+    const int depth = std::exchange(s_depth, 0);
+    os::semGive(semMVideoObject);
+    os::taskDelay(ticks);
+    TakeVideoLockAgain();
+    s_depth = depth;
+}
+
+void TakeVideoLockAgain()
+{
+    TakePastSlices(os::WAIT_FOREVER);
+}
+
+int VideoLockDepth()
+{
+    return s_depth;
 }
 
 EnsureVideoLock::EnsureVideoLock()
@@ -73,14 +127,18 @@ void YieldVideoLock(ELockRequest own)
     if (semMVideoObjectRequest <= static_cast<std::uint32_t>(own)) {
         return;
     }
+    // The give may let a more urgent task in at once, with guards of its own.
+    const int depth = std::exchange(s_depth, 0);
     if (os::semGive(semMVideoObject) != os::OK) {
+        s_depth = depth;
         SYSTEM_ERROR("Give/Take error of semMVideoObject / secured state NONE");
         return;
     }
     if (os::semGive(semMVideoObject) == os::OK) {
         SYSTEM_ERROR("Give/Take error of semMVideoObject / secured state TWICE");
     }
-    os::semTake(semMVideoObject, os::WAIT_FOREVER);
+    TakeVideoLockAgain();
+    s_depth = depth;
 }
 
 void ReportNonYieldingTask(const char* function)

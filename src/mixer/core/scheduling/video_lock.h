@@ -83,6 +83,17 @@ private:
 // hold it exactly once.
 void YieldVideoLock(ELockRequest own);
 
+// Gives the lock up for `ticks` and takes it again, as a holder does between two slices of its work. The
+// caller must hold it exactly once.
+void LeaveVideoLockFor(int ticks);
+
+// Takes the lock again after the caller handed it over: while a request of the command task is in slices
+// (field_slices.h), a task less urgent than the command task waits for its end first.
+void TakeVideoLockAgain();
+
+// How many guards the present holder of the lock has open.
+int VideoLockDepth();
+
 // Says on the console that `function` ran in a task that may not hand the lock over.
 void ReportNonYieldingTask(const char* function);
 

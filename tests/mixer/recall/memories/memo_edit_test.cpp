@@ -1,6 +1,7 @@
 // A memory's register edited by a panel: elements inserted, cut, pasted and deleted, the edit ended, undone
 // or refused, and registers copied to other memories.
 #include "memo_edit_fixture.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/edit_lists/editor/atl_editor.h"
 #include "mixer/recall/edit_lists/timeline/timeline_tree.h"
@@ -9,6 +10,7 @@
 #include "mixer/recall/sequences/elements/track_object_type.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/transitions/seq_transition.h"
 #include "wire/byte_reader.h"
 
 #include <utility>
@@ -638,6 +640,54 @@ TEST_F(MemoEditTest, KeyframesCutAndPastedKeepTheStatesTheyHeld)
     RunFields(2);
     ASSERT_EQ(keyframes(), 2);
     EXPECT_EQ(recalled(), stored);
+}
+
+// A paste of a long clipboard is purged in slices, a field between two of them: the track already counts
+// the copies, the request behind it waits for the end, and the track is stored with every copy.
+TEST_F(MemoEditTest, ALongPasteGoesInSlicesBetweenFieldsAndTheRequestBehindItWaits)
+{
+    constexpr _TCmdDestObj kDefine{0xFE, 0xFF};
+    constexpr int kPairs = 600;
+    std::vector<std::unique_ptr<CSeqKeyframe>> states;
+    for (const int program : {7, 9}) {
+        panel->Set(kProgram, program);
+        RunFields(2);
+        Locked([&] {
+            states.push_back(std::make_unique<CSeqKeyframe>(memo, std::uint16_t{1}, std::uint32_t{0}));
+            memo->Store(kDefine, states.back().get(), 1);
+        });
+    }
+    Edit();
+    const int before = Record().numSeqObjects.Get();
+    const auto keyframes = [&] { return std::ranges::count(Kinds(), SeqObjKind::Keyframe); };
+    const auto keyframesBefore = keyframes();
+    Locked([&] {
+        CMemoClipboard& clipboard = *memo->Clipboard(0);
+        for (int pair = 0; pair < kPairs; ++pair) {
+            ASSERT_TRUE(clipboard.Cut(new CSeqTransition(memo, 10), 2 * pair));
+            ASSERT_TRUE(clipboard.Cut(new CSeqKeyframe(*states[pair % 2]), 2 * pair + 1));
+        }
+    });
+    panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kPaste, std::uint8_t{0});
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(1);
+    ASSERT_TRUE(CFieldSlices::Busy()) << "the purge of the copies goes on in the fields that follow";
+    EXPECT_EQ(Record().numSeqObjects.Get(), before + 2 * kPairs);
+    EXPECT_EQ(Record().operationMode, OP_MODE_EDIT) << "the stop waits for the paste";
+    int fields = 1;
+    for (; CFieldSlices::Busy() && fields < 500; ++fields) {
+        RunFields(1);
+    }
+    EXPECT_GT(fields, 3);
+    ASSERT_FALSE(CFieldSlices::Busy());
+    RunFields(4);
+    ASSERT_EQ(Record().operationMode, OP_MODE_STOP) << "the stop came behind the paste and stored the track";
+
+    // Read again from the register: every copy is there.
+    Edit();
+    EXPECT_EQ(Record().numSeqObjects.Get(), before + 2 * kPairs);
+    EXPECT_EQ(keyframes(), keyframesBefore + kPairs);
+    EXPECT_TRUE(TakeErrors().empty());
 }
 
 // A register that an extern sequence plays is read for the element alone: the edited register keeps the scale
@@ -1604,7 +1654,7 @@ TEST(MemoClipboard, ATrackframeCutAndPastedKeepsItsSlice)
     CSeqStartEndSymbol start(nullptr, PLAY_FORWARD);
     CSeqStartEndSymbol end(nullptr, PLAY_REVERSE);
     start.Append(&end, 0);
-    EXPECT_EQ(clipboard.Paste(&end, 0, nullptr), 1);
+    EXPECT_EQ(clipboard.Paste(&end, 0), 1);
     std::unique_ptr<CSequenceObject> pasted(start.GetNextObject(0));
     ASSERT_NE(pasted.get(), &end);
     pasted->Remove();
@@ -1628,7 +1678,7 @@ TEST(MemoClipboard, WhatIsPastedHasNotRunWhateverThePlayStateOfWhatWasCut)
     CSeqStartEndSymbol start(nullptr, PLAY_FORWARD);
     CSeqStartEndSymbol end(nullptr, PLAY_REVERSE);
     start.Append(&end, 0);
-    EXPECT_EQ(clipboard.Paste(&end, 0, nullptr), 1);
+    EXPECT_EQ(clipboard.Paste(&end, 0), 1);
     std::unique_ptr<CSequenceObject> pasted(start.GetNextObject(0));
     ASSERT_NE(pasted.get(), &end);
     pasted->Remove();

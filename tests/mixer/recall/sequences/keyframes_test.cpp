@@ -1221,8 +1221,8 @@ TEST(Keyframe, APasteOfAWholeClipboardPurgesOnceAndPlaysWhatPastesOfOneKeyframeA
         CSequenceObject::PurgeKeyframeData(pasted.First());
         CMemoClipboard clipboard(nullptr);
         fill(clipboard);
-        EXPECT_EQ(clipboard.Paste(pasted.At(c.place), 1, pasted.First()),
-                  2 * static_cast<int>(c.clipboard.size()));
+        EXPECT_EQ(clipboard.Paste(pasted.At(c.place), 1), 2 * static_cast<int>(c.clipboard.size()));
+        CSequenceObject::PurgeKeyframeData(pasted.First());
 
         // The same copies pasted one pair at a time, the track purged behind each keyframe.
         BankTrack reference(track);
@@ -1231,13 +1231,14 @@ TEST(Keyframe, APasteOfAWholeClipboardPurgesOnceAndPlaysWhatPastesOfOneKeyframeA
             CMemoClipboard one(nullptr);
             ASSERT_TRUE(one.Cut(new CSeqTransition(nullptr, 10), 0));
             ASSERT_TRUE(one.Cut(BankTrack::KeyframeOf(state).release(), 1));
-            EXPECT_EQ(one.Paste(reference.At(c.place), 1, reference.First()), 2);
+            EXPECT_EQ(one.Paste(reference.At(c.place), 1), 2);
+            CSequenceObject::PurgeKeyframeData(reference.First());
         }
         // And never purged: every keyframe holds what it recalls.
         BankTrack whole(track);
         CMemoClipboard unpurged(nullptr);
         fill(unpurged);
-        unpurged.Paste(whole.At(c.place), 0, nullptr);
+        unpurged.Paste(whole.At(c.place), 0);
 
         const ListState state = StateOfList(pasted.First());
         const ListState expected = StateOfList(reference.First());

@@ -101,7 +101,7 @@ public:
     bool KeepPlayingAfterCue() const override { return false; }
     void StopAtKeyframe() override { ++keyframeStops; }
     bool ClipboardCut(std::uint8_t, CSequenceObject*, int) override { return false; }
-    int ClipboardPaste(std::uint8_t, CSequenceObject*, std::uint8_t, CSequenceObject*) override { return 0; }
+    int ClipboardPaste(std::uint8_t, CSequenceObject*, std::uint8_t) override { return 0; }
     TMemo& MemoState() override { return state; }
     void MemoFeedback(std::uint8_t keyword) override { feedback.push_back(keyword); }
     std::uint8_t StopAtNextKeyframeLatch() const override { return stopAtNextKeyframe; }

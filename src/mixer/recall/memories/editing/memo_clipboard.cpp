@@ -93,13 +93,12 @@ bool CMemoClipboard::Cut(CSequenceObject* element, int position)
     return true;
 }
 
-int CMemoClipboard::Paste(CSequenceObject* cursor, std::uint8_t restore, CSequenceObject* first)
+int CMemoClipboard::Paste(CSequenceObject* cursor, std::uint8_t restore)
 {
     if (cursor == nullptr) {
         return 0;
     }
     int pasted = 0;
-    bool keyframes = false;
     for (const Entry& entry : m_entries) {
         CSequenceObject* const copy = entry.element->TrackObjectClip(0, 0, 0);
         if (copy == nullptr) {
@@ -113,17 +112,12 @@ int CMemoClipboard::Paste(CSequenceObject* cursor, std::uint8_t restore, CSequen
             whole->Accumulate(*m_keyframe, 0, 0);
         }
         cursor->Insert(copy, restore);
-        keyframes = keyframes || keyframe;
         if (copy->IsLoopBegin(PLAY_FORWARD)) {
             copy->Disconnect();
         } else if (copy->IsLoopEnd(PLAY_FORWARD)) {
             copy->Connect();
         }
         ++pasted;
-    }
-    // One purge for the whole paste: the copies go in whole, and each purge walks the whole track.
-    if (keyframes && restore != 0 && first != nullptr) {
-        CSequenceObject::PurgeKeyframeData(first);
     }
     return pasted;
 }

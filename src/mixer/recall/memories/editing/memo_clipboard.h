@@ -28,9 +28,8 @@ public:
     // Takes the element, which was at `position` of the track; the clipboard owns it from now on.
     bool Cut(CSequenceObject* element, int position);
     // Inserts a copy of every element before `cursor`, the clipboard keeping its own; gives how many. With
-    // `restore` the keyframes around the place are made whole first, and the track's keyframe data from
-    // `first` is purged again once a keyframe went in.
-    int Paste(CSequenceObject* cursor, std::uint8_t restore, CSequenceObject* first);
+    // `restore` the keyframes around the place are made whole first; the track then wants one purge.
+    int Paste(CSequenceObject* cursor, std::uint8_t restore);
     // Empties the clipboard.
     void Purge();
     // The next cut replaces the content instead of adding to it.

@@ -104,8 +104,7 @@ public:
     bool KeepPlayingAfterCue() const override { return m_keepPlayingAfterCue != 0; }
     void StopAtKeyframe() override;
     bool ClipboardCut(std::uint8_t clipboard, CSequenceObject* element, int index) override;
-    int ClipboardPaste(std::uint8_t clipboard, CSequenceObject* cursor, std::uint8_t purge,
-                       CSequenceObject* first) override;
+    int ClipboardPaste(std::uint8_t clipboard, CSequenceObject* cursor, std::uint8_t purge) override;
 
     TMemo& MemoState() override { return *m_ptMemo; }
     void MemoFeedback(std::uint8_t keyword) override { SetFeedbackBit(keyword); }
@@ -169,6 +168,8 @@ public:
 
     // Event callbacks.
     void Tick();
+    // The field's work of the bank's transform engine, which the memory drives.
+    void CalculateEffectsField();
     void AppSettingsChanged(std::uint16_t application, const TAppSet* settings, _TCmdDestObj meant);
     void AllocationChanged();
     void GpiTriggered(_TCmdDestObj gpi);

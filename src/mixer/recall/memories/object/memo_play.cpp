@@ -3,6 +3,7 @@
 #include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/memo_hooks.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
@@ -587,6 +588,11 @@ void CMemo::KwPauseFeedback(CVideoObjectMsg& msg)
 
 void CMemo::Tick()
 {
+    // A request in slices works on the track: the memory's play waits for it, the effects go on.
+    if (CFieldSlices::WorksOn(static_cast<const CSeqMemoIfc*>(this))) {
+        CalculateEffectsField();
+        return;
+    }
     if (m_recallPending != 0) {
         const CCommandDelay* const delay = DelayOf(MemoKeyword::Operation);
         if (delay != nullptr && !delay->ExecuteNow()) {
@@ -600,6 +606,11 @@ void CMemo::Tick()
     }
     JogTout();
     PlayStep();
+    CalculateEffectsField();
+}
+
+void CMemo::CalculateEffectsField()
+{
     if (operationPhase > OP_INIT && !m_teMasterLookedUp) {
         m_teMasterLookedUp = true;
         m_pTEMaster = FindObject<CTEMaster>({m_tCdCo.cd, CTEMaster::kCo});

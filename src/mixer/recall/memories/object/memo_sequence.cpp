@@ -134,11 +134,10 @@ bool CMemo::ClipboardCut(std::uint8_t clipboard, CSequenceObject* element, int i
     return target != nullptr && target->Cut(element, index);
 }
 
-int CMemo::ClipboardPaste(std::uint8_t clipboard, CSequenceObject* cursor, std::uint8_t purge,
-                          CSequenceObject* first)
+int CMemo::ClipboardPaste(std::uint8_t clipboard, CSequenceObject* cursor, std::uint8_t purge)
 {
     CMemoClipboard* const source = Clipboard(clipboard);
-    return source == nullptr ? 0 : source->Paste(cursor, purge, first);
+    return source == nullptr ? 0 : source->Paste(cursor, purge);
 }
 
 void CMemo::SendCommand(std::uint32_t address, std::uint16_t port, std::uint8_t destination,

@@ -97,8 +97,8 @@ public:
     // True when the clipboard took the element, which it then owns; `index` is where it stood.
     virtual bool ClipboardCut(std::uint8_t clipboard, CSequenceObject* element, int index) = 0;
     // Links copies of the clipboard's elements in front of `cursor`, in their order; gives their number.
-    virtual int ClipboardPaste(std::uint8_t clipboard, CSequenceObject* cursor, std::uint8_t purge,
-                               CSequenceObject* first) = 0;
+    // The sequence purges its keyframe data once behind the last.
+    virtual int ClipboardPaste(std::uint8_t clipboard, CSequenceObject* cursor, std::uint8_t purge) = 0;
 
     // What the memory's player and its timelines ask. The player writes what its sequence reports into the
     // memory's state and marks the keyword for the panels.

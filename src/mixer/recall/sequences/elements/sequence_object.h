@@ -245,8 +245,10 @@ public:
     CSequenceObject* GetNextKeyframe(EPlayDirection direction, std::uint8_t followLoops, std::uint32_t* time);
     std::uint8_t PreserveKeyframeData(CSequenceObject* origin, const std::uint8_t* entry,
                                       EPlayDirection direction, int count, const CWalkIndex* index = nullptr);
-    // Purges every internal keyframe from `first` to the end of its list; gives the bytes freed.
-    static std::uint32_t PurgeKeyframeData(CSequenceObject* first);
+    // Purges every internal keyframe from `first` to the end of its list; gives the bytes freed. With a
+    // `subject`, the memory whose request this is, a long purge in the command task goes in slices between
+    // fields (field_slices.h).
+    static std::uint32_t PurgeKeyframeData(CSequenceObject* first, const void* subject = nullptr);
 
     bool Stopped() const { return m_state == STOPPED; }
     bool Prepared() const { return m_state == PREPARED; }

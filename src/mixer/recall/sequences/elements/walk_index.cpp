@@ -39,6 +39,20 @@ const CWalkIndex::Stops& CWalkIndex::Built(EWalk walk) const
     return stops;
 }
 
+void CWalkIndex::Build(EWalk walk, const std::function<void()>& step) const
+{
+    Stops& stops = m_stops[walk];
+    if (stops.built) {
+        return;
+    }
+    stops.at.resize(m_elements.size());
+    for (int position = 0; position < static_cast<int>(m_elements.size()); ++position) {
+        Enter(walk, position);
+        step();
+    }
+    stops.built = true;
+}
+
 void CWalkIndex::Enter(EWalk walk, int position) const
 {
     Stops& stops = m_stops[walk];

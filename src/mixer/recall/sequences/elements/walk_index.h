@@ -10,6 +10,7 @@
 #include "mixer/recall/sequences/play_direction.h"
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -45,6 +46,9 @@ public:
     Stop FindLookup(const CSequenceObject& from, _TCmdDestObj cdco, EPlayDirection direction) const;
     // Takes up what the element now holds.
     void Refresh(const CSequenceObject& element);
+    // Makes the map of `walk` now instead of at its first question, calling `step` behind each element: a
+    // long purge goes in slices from the start.
+    void Build(EWalk walk, const std::function<void()>& step) const;
 
 private:
     struct Stops

@@ -2,6 +2,7 @@
 
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/sequences/elements/seq_memo_ifc.h"
 #include "mixer/recall/sequences/elements/seq_trace.h"
 #include "mixer/recall/sequences/elements/walk_index.h"
@@ -36,6 +37,11 @@ void SetSizeWord(std::uint8_t* entry, std::uint32_t word)
 namespace {
 
 namespace Entry = KeyframeEntry;
+
+// A purge in slices does a hundred keyframes in one field, or four hundred elements' entries into its map:
+// well inside the lock's budget.
+constexpr int kUnitsPerSlice = 400;
+constexpr int kUnitsPerKeyframe = 4;
 
 std::uint32_t MarkOf(EPlayDirection direction)
 {
@@ -380,7 +386,7 @@ std::uint32_t CSeqKeyframe::PurgeKeyframeData(CSequenceObject* previous, EPlayDi
     return static_cast<std::uint32_t>(freed);
 }
 
-std::uint32_t CSequenceObject::PurgeKeyframeData(CSequenceObject* first)
+std::uint32_t CSequenceObject::PurgeKeyframeData(CSequenceObject* first, const void* subject)
 {
     if (first == nullptr) {
         return 0;
@@ -390,6 +396,11 @@ std::uint32_t CSequenceObject::PurgeKeyframeData(CSequenceObject* first)
     // has something to purge comes; those before it walk nowhere.
     std::optional<CWalkIndex> index;
     std::uint32_t freed = 0;
+    // Between two slices nothing that changes the track runs, so the map and the place hold.
+    std::optional<CFieldSlices> slices;
+    if (subject != nullptr) {
+        slices.emplace(kUnitsPerSlice, subject);
+    }
     for (CSequenceObject* element = first; element != nullptr; element = element->GetNextObject(0)) {
         if (!element->IsInternalKeyframe()) {
             continue;
@@ -401,10 +412,17 @@ std::uint32_t CSequenceObject::PurgeKeyframeData(CSequenceObject* first)
         }
         if (!index && !keyframe->IsPurged() && keyframe->GetKeyframeData() != nullptr) {
             index.emplace(first);
+            if (slices) {
+                index->Build(CWalkIndex::PRESERVE, [&slices] { slices->Step(1); });
+            }
         }
         if (index) {
+            const bool purged = keyframe->IsPurged();
             freed += keyframe->PurgeKeyframeData(*index);
             index->Refresh(*keyframe);
+            if (slices && !purged) {
+                slices->Step(kUnitsPerKeyframe);
+            }
         } else {
             freed += keyframe->PurgeKeyframeData();
         }

@@ -431,8 +431,7 @@ int CSequence::Paste(CSeqMemoIfc* memo, std::uint8_t clipboard, std::uint8_t pur
     if (m_pCursorObject == nullptr || IsStart(m_pCursorObject)) {
         return -1;
     }
-    const int pasted =
-        memo == nullptr ? 0 : memo->ClipboardPaste(clipboard, m_pCursorObject, purge, m_pFirstObject);
+    const int pasted = memo == nullptr ? 0 : memo->ClipboardPaste(clipboard, m_pCursorObject, purge);
     m_numObjects = static_cast<std::uint16_t>(m_numObjects + pasted);
     while (Prev(m_pFirstObject) != nullptr) {
         m_pFirstObject = Prev(m_pFirstObject);
@@ -441,8 +440,10 @@ int CSequence::Paste(CSeqMemoIfc* memo, std::uint8_t clipboard, std::uint8_t pur
     NumSeqObjects();
     UpdateTotalTime(memo);
     SetCursor(m_pCursorObject, 0, 1);
+    // One purge for the whole paste, the copies having gone in whole; a long one goes in slices between
+    // fields, the track already in its new order.
     if (m_pFirstObject != nullptr && purge != 0) {
-        CSequenceObject::PurgeKeyframeData(m_pFirstObject);
+        CSequenceObject::PurgeKeyframeData(m_pFirstObject, memo);
     }
     return 0;
 }

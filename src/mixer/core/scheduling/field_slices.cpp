@@ -1,0 +1,54 @@
+#include "mixer/core/scheduling/field_slices.h"
+
+#include "mixer/core/objects/operation_phase.h"
+#include "mixer/core/scheduling/video_lock.h"
+
+namespace mixer {
+
+CFieldSlices::CFieldSlices(int unitsPerSlice, const void* subject) : m_unitsPerSlice(unitsPerSlice)
+{
+    const os::TASK_ID self = os::taskIdSelf();
+    int priority = 0;
+    // A request within a request (one that a handler sends on) is sliced by the outer one, if at all.
+    m_slices = unitsPerSlice > 0 && s_owner == 0 && self != 0 && self == yieldingTasks.command &&
+               operationPhase == OP_NORMAL && os::semOwner(semMVideoObject) == self &&
+               VideoLockDepth() == 1 && os::taskPriorityGet(self, &priority) == os::OK;
+    if (m_slices) {
+        s_owner = self;
+        s_ownerPriority = priority;
+        s_subject = subject;
+    }
+}
+
+CFieldSlices::~CFieldSlices()
+{
+    if (m_slices) {
+        s_owner = 0;
+        s_subject = nullptr;
+    }
+}
+
+void CFieldSlices::Step(int units)
+{
+    if (!m_slices) {
+        return;
+    }
+    m_units += units;
+    if (m_units < m_unitsPerSlice) {
+        return;
+    }
+    m_units = 0;
+    ++m_gaps;
+    LeaveVideoLockFor(1);
+}
+
+bool CFieldSlices::Bars(os::TASK_ID task)
+{
+    if (s_owner == 0 || task == s_owner) {
+        return false;
+    }
+    int priority = 0;
+    return os::taskPriorityGet(task, &priority) == os::OK && priority > s_ownerPriority;
+}
+
+}  // namespace mixer

@@ -104,6 +104,7 @@ CDataBase::CDataBase()
 CDataBase::~CDataBase()
 {
     m_table = {};
+    m_numbersUnique = false;
     m_videoObjects.clear();
     m_messageTargets.clear();
     std::vector<Entry> entries = std::exchange(m_entries, {});
@@ -125,6 +126,8 @@ int CDataBase::Register(_TCmdDestObj cdCo, const char* name, std::unique_ptr<CDa
         return -1;
     }
     CDataBaseEntry& object = *entry;
+    // The table does not know it until it is made again.
+    m_numbersUnique = false;
     m_entries.push_back({index, cdCo, std::move(entry), object.GetRuntimeType(), application, attributes});
     if (auto* videoObject = ObjectOf<CVideoObject>(&m_entries.back(), RT_VIDEO_OBJECT)) {
         m_videoObjects.push_back(videoObject);
@@ -149,9 +152,11 @@ void CDataBase::EndRegister()
 void CDataBase::GenerateLookupTable()
 {
     m_table = {};
+    m_numbersUnique = true;
     for (Entry& entry : m_entries) {
         auto& row = m_table[entry.cmdDestObj.cd];
         row.resize(std::max<std::size_t>(row.size(), entry.cmdDestObj.co + 1));
+        m_numbersUnique = m_numbersUnique && row[entry.cmdDestObj.co] == nullptr;
         row[entry.cmdDestObj.co] = &entry;
     }
 }
@@ -335,6 +340,14 @@ bool CDataBase::GetVideoObjectData(int& position, _TCmdDestObj& cdCo, std::uint1
 bool CDataBase::GetEntryData(int& position, _TCmdDestObj filter, _TCmdDestObj& cdCo,
                              std::uint16_t& application) const
 {
+    // One object asked for by its number is looked up, where a walk over every entry would find it: a load
+    // of an application asks for each of its hundreds of resources so. The table knows each number once
+    // when no two objects share one; until it is made, or where two do, the walk finds them all.
+    if (filter.cd != kAny && filter.co != kAny && m_numbersUnique) {
+        const Entry* entry = position == 0 ? Find(filter) : nullptr;
+        position = GetVideoObjectCount();
+        return Describe(entry != nullptr && !IsShared(*entry) ? entry : nullptr, cdCo, application);
+    }
     const auto matches = [&](const Entry& entry) {
         return !IsShared(entry) && (filter.cd == kAny || filter.cd == entry.cmdDestObj.cd) &&
                (filter.co == kAny || filter.co == entry.cmdDestObj.co);

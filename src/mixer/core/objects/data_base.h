@@ -110,6 +110,8 @@ private:
     std::vector<CVideoObject*> m_videoObjects;
     std::vector<CMessageTarget*> m_messageTargets;
     CCmdDestObjTable m_table;
+    // The table is made, knows every object, and no two objects share a number.
+    bool m_numbersUnique = false;
     std::uint8_t m_currentAppNo = 0;
 };
 

@@ -283,6 +283,41 @@ TEST_F(VideoObjectTest, ABankChangesApplicationAsAWholeAndSharedObjectsStay)
     EXPECT_TRUE(dataBase.BelongToSameAppli(addresses[2], kLamp));
 }
 
+// The entries that a filter names, with their applications, as the allocation feedback lists them.
+std::vector<std::pair<int, int>> EntriesOf(_TCmdDestObj filter)
+{
+    std::vector<std::pair<int, int>> found;
+    _TCmdDestObj cdCo{};
+    std::uint16_t application = 0;
+    for (int position = 0; CDataBase::GetInstance()->GetEntryData(position, filter, cdCo, application);) {
+        found.emplace_back(cdCo.co, application);
+    }
+    return found;
+}
+
+TEST_F(VideoObjectTest, AFilterFindsEachUnsharedObjectOnceWhetherTheTableKnowsItOrNot)
+{
+    CDataBase& dataBase = *CDataBase::GetInstance();
+    for (const std::uint8_t co : {0xF0, 0xF1, 0xF2}) {
+        dataBase.Register({Cd::ME2, co}, "LAMP", std::make_unique<CLamp>(),
+                          co == 0xF2 ? kSharedApplication : 1);
+    }
+    dataBase.EndRegister();
+    using Found = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(EntriesOf({Cd::ME2, 0xF1}), (Found{{0xF1, 1}}));
+    EXPECT_EQ(EntriesOf({Cd::ME2, 0xF2}), Found{}) << "a shared object belongs to no application";
+    EXPECT_EQ(EntriesOf({Cd::ME2, 0xF3}), Found{});
+    const Found bank = EntriesOf({Cd::ME2, kAny});
+    EXPECT_THAT(bank, testing::IsSupersetOf(Found{{0xF0, 1}, {0xF1, 1}}));
+    EXPECT_THAT(bank, testing::Not(testing::Contains(testing::Pair(0xF2, testing::_))));
+    // Registered after the table was made, and a number that two objects share.
+    dataBase.Register({Cd::ME2, 0xF3}, "LAMP", std::make_unique<CLamp>(), 2);
+    EXPECT_EQ(EntriesOf({Cd::ME2, 0xF3}), (Found{{0xF3, 2}}));
+    dataBase.Register({Cd::ME2, 0xF0}, "LAMP", std::make_unique<CLamp>(), 3);
+    dataBase.EndRegister();
+    EXPECT_EQ(EntriesOf({Cd::ME2, 0xF0}), (Found{{0xF0, 1}, {0xF0, 3}}));
+}
+
 TEST_F(VideoObjectTest, OnlyALookupOfTheWrongClassIsAFault)
 {
     EXPECT_EQ(FindObject<CLamp>(kLamp), lamp);

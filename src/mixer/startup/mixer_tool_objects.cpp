@@ -25,6 +25,7 @@
 #include "mixer/hardware/registers/input_patch_panel_tab.h"
 #include "mixer/link/hap_conv.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "mixer/startup/environment_save.h"
 #include "mixer/startup/startup_trace.h"
 #include "mixer/startup/task_list.h"
@@ -190,6 +191,8 @@ void CMixer::DeleteVideoObjects()
     // Made by the first memory that needed it; the memories take it down with the last of them, and this
     // holds when none of them came to be.
     CMemoStateBuffer::DeleteInstance();
+    // What the editor built and left is all that the tree catalog still holds.
+    CMixDescrNode::DeleteCataloguedTrees();
     DeleteWipeServices();
     CMessageTarget::SetPtrToActuate(nullptr);
     CMessageTarget::SetPtrToCommandSender(nullptr);

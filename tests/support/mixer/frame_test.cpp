@@ -1,5 +1,6 @@
 #include "support/mixer/frame_test.h"
 
+#include "mixer/base/containers/static_node.h"
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/operation_phase.h"
 #include "mixer/core/objects/video_object.h"
@@ -128,6 +129,7 @@ void FrameTest::SetUp()
 void FrameTest::TearDown()
 {
     Shutdown();
+    EXPECT_EQ(TakePoolGrowth(), "");
     for (const std::string& entry : TakeErrors()) {
         const auto isIn = [&entry](const std::string& text) { return Contains(entry, text); };
         if (std::ranges::none_of(m_allowed, isIn)) {
@@ -145,6 +147,10 @@ void FrameTest::Boot(Stage stage)
         return;
     }
     m_running = true;
+    if (!m_poolBlocks) {
+        m_poolBlocks = mixer::CStaticNode::UsedBlocks();
+        m_poolBytes = mixer::CStaticNode::UsedBytes();
+    }
     startMixer();
     m_startTick = os::tickGet();
     ASSERT_TRUE(RunUntil([] { return mixer::operationPhase == mixer::OP_NORMAL; }, kFieldsToStart))
@@ -177,6 +183,35 @@ void FrameTest::Shutdown()
         DeleteHaltedTasks();
     }
     DestroyMixer();
+    CheckPool();
+}
+
+// Names the block sizes that have more blocks in use than before.
+void FrameTest::CheckPool()
+{
+    const std::size_t used = mixer::CStaticNode::UsedBytes();
+    if (!m_poolBlocks || used <= m_poolBytes) {
+        return;
+    }
+    std::string grown;
+    for (const auto& [size, count] : mixer::CStaticNode::UsedBlocks()) {
+        const auto before =
+            std::ranges::find(*m_poolBlocks, size, &std::pair<std::size_t, std::size_t>::first);
+        const std::size_t was = before == m_poolBlocks->end() ? 0 : before->second;
+        if (count > was) {
+            grown += (grown.empty() ? " " : ", ") + std::to_string(count - was) + " of " +
+                     std::to_string(size) + " bytes";
+        }
+    }
+    m_poolGrowth += std::to_string(used - m_poolBytes) +
+                    " bytes of the node pool stayed in use when the application went:" + grown + ".\n";
+    m_poolBlocks = mixer::CStaticNode::UsedBlocks();
+    m_poolBytes = used;
+}
+
+std::string FrameTest::TakePoolGrowth()
+{
+    return std::exchange(m_poolGrowth, {});
 }
 
 void FrameTest::Restart(By how, Stage stage)

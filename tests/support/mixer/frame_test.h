@@ -19,8 +19,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mixer {
@@ -56,6 +58,12 @@ public:
     void Shutdown();
     void Restart(By how = By::Reset, Stage stage = Stage::OnAir);
 
+    // What the application left in the node pool when it was last taken down, beyond what the pool held
+    // before its first start in this test; empty when nothing. A fresh start over the same stored files
+    // takes the same from the pool, so whatever stays behind has leaked. Taking it clears it, and the next
+    // report counts from what the pool holds now; a test that does not take it fails.
+    std::string TakePoolGrowth();
+
     // Claims every entry logged so far that contains `text`; there must be one.
     void ExpectError(const std::string& text);
     // Entries that contain `text` do not fail this test, whenever they come.
@@ -84,10 +92,15 @@ protected:
 
 private:
     void CollectErrors();
+    void CheckPool();
 
     Stage m_stage = Stage::OnAir;
     bool m_running = false;
     std::uint32_t m_startTick = 0;
+    // What the node pool held before the application started, by block size and in all.
+    std::optional<std::vector<std::pair<std::size_t, std::size_t>>> m_poolBlocks;
+    std::size_t m_poolBytes = 0;
+    std::string m_poolGrowth;
     std::string m_seenLog;
     std::string m_seenBackup;
     std::vector<std::string> m_errors;

@@ -198,6 +198,10 @@ public:
     static CMixDescrNode* FindTree(std::uint32_t trackId);
     static CMixDescrPtr FindTrack(CMixDescrNode* root, std::uint32_t trackId, std::uint32_t parentId);
     static void DeleteTree(CMixDescrNode* node);
+    // At the application's end, once the memories, their timelines and the editor have gone: the trees still
+    // catalogued are the ones that the editor made and never deleted, which no one else owns. Deletes them
+    // all and leaves the catalog empty.
+    static void DeleteCataloguedTrees();
     // The nodes that DeleteTree frees with `subtree`, but for its siblings: it and its own children, and
     // theirs. The children that an object only shows are another's and are not among them.
     static std::vector<CMixDescrNode*> OwnedSubtree(CMixDescrNode* subtree);

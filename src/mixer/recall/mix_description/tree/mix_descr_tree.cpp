@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace mixer {
@@ -336,6 +337,26 @@ void CMixDescrNode::UnlinkReferencesIntoChildrenOf(CMixDescrNode* parent)
         doomed.erase(doomed.begin());
     }
     UnlinkDoomedNodes(doomed);
+}
+
+void CMixDescrNode::DeleteCataloguedTrees()
+{
+    const std::vector<CMixDescrNode*> roots = std::exchange(spMixDescrTreeCatalog().roots, {});
+    // A root may stand in the catalog twice, or be a node of another catalogued tree: each node goes once.
+    std::vector<CMixDescrNode*> doomed;
+    std::set<const CMixDescrNode*> inside;
+    for (CMixDescrNode* root : roots) {
+        const std::vector<CMixDescrNode*> owned = OwnedSubtree(root);
+        doomed.insert(doomed.end(), owned.begin(), owned.end());
+        inside.insert(owned.begin() + 1, owned.end());
+    }
+    UnlinkDoomedNodes(doomed);
+    std::set<const CMixDescrNode*> deleted;
+    for (CMixDescrNode* root : roots) {
+        if (!inside.contains(root) && deleted.insert(root).second) {
+            DeleteTree(root);
+        }
+    }
 }
 
 void CMixDescrNode::DeleteTree(CMixDescrNode* node)

@@ -385,6 +385,7 @@ void ShowSweepRun::KillStep(const Step& step)
     const By how = step.r[6] % 2 == 0 ? By::PowerCycle : By::Reset;
     Say("power cut after " + std::to_string(fields) + " fields" + (how == By::Reset ? ", reset" : ""));
     Restart(how);
+    CheckPool();
     server.reset();
     m_second->Forget();
     m_editor->Forget();

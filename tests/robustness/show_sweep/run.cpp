@@ -88,6 +88,12 @@ std::optional<Finding> ShowSweepRun::Play(const std::vector<Step>& steps, const 
             return m_finding;
         }
     }
+    m_description.clear();
+    CheckPoolAtEnd();
+    if (m_finding) {
+        m_finding->text = "after the last step (" + m_description + "): " + m_finding->text;
+        return m_finding;
+    }
     return std::nullopt;
 }
 
@@ -314,6 +320,7 @@ void ShowSweepRun::RestartStep(const Step& step)
     m_second->Forget();
     m_editor->Forget();
     CheckErrors();
+    CheckPool();
     const std::map<std::string, std::string> after = StoredFiles();
     for (const auto& [path, bytes] : before) {
         const auto found = after.find(path);

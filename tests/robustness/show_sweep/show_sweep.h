@@ -417,6 +417,13 @@ private:
     void CheckErrors();
     void CheckAfterStep();
 
+    // ---- The node pool (pool.cpp) ----
+
+    // What the application that went at the last restart left in the node pool is a finding.
+    void CheckPool();
+    // At the run's end the application goes, and the pool holds no more than before the first start.
+    void CheckPoolAtEnd();
+
     // ---- Memories, the element keyword and the banks (memories.cpp) ----
 
     void MemoryStep(const Step& step);

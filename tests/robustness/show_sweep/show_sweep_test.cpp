@@ -9,7 +9,9 @@
 // or its new form; after every tape motion, the bank shows what its register shows when it is played
 // to that time (oracle.cpp); and as a tape plays a programme forward and back, each of its triggers fires
 // once each way at its place and to its target, and its waits for a time of day or a timecode end at that
-// time (triggers.cpp). The sanitizers watch it all.
+// time (triggers.cpp). Whenever the application goes, at a restart and at the run's end, the node pool
+// holds no more than it held before the first start, which the sanitizers cannot see (pool.cpp). The
+// sanitizers watch the rest.
 //
 //     FRAME_SHOW_SEED=random FRAME_SHOW_STEPS=20000 build/asan/bin/robustness_tests
 //     --gtest_filter='ShowSweep.*'

@@ -1,0 +1,23 @@
+// The node pool after the application has gone. A fresh start over the same stored files takes from the pool
+// what the first start took, so whatever the application leaves there when it goes is a leak: a list that an
+// object owns and forgets to empty, whose blocks the address sanitizer cannot see, since the pool's chunks
+// stay referenced.
+#include "show_sweep.h"
+
+namespace mixer::show {
+
+void ShowSweepRun::CheckPool()
+{
+    if (const std::string growth = TakePoolGrowth(); !growth.empty()) {
+        Find("pool", growth);
+    }
+}
+
+void ShowSweepRun::CheckPoolAtEnd()
+{
+    Say("the application goes at the run's end");
+    Shutdown();
+    CheckPool();
+}
+
+}  // namespace mixer::show

@@ -245,5 +245,39 @@ TEST_F(MemoBackwardTest, AMotionAfterAGotoToTheEndMovesTheMemory)
     }
 }
 
+// With halts at keyframes, a goto from a stop halts at the first keyframe on its way, and the memory's time
+// is that keyframe's, not the goto's: a continue runs on from there to the next keyframe, and from the last
+// one to the end of the track, where the memory stops as after a cut.
+TEST_F(MemoBackwardTest, AGotoThatHaltsAtAKeyframeStandsAtTheKeyframesTime)
+{
+    const auto waitsAtKeyframe = [&] {
+        return memo->State().operationMode == OP_MODE_FADE && memo->State().waitStatus != 0 &&
+               memo->State().waitForWhat == WAIT_STOP_AT_NEXT_KEYFRAME;
+    };
+    for (const int target : {40, 180}) {
+        SCOPED_TRACE(testing::Message() << "a goto to field " << target);
+        Stop();
+        panel->Set({kMe1Memo, MemoKeyword::StopNextKFrame}, std::uint8_t{1});
+        RunFields(2);
+        Goto(target);
+        EXPECT_TRUE(waitsAtKeyframe());
+        EXPECT_EQ(Position(), 0) << "the keyframe of input 5";
+        EXPECT_EQ(Shown().program, 5);
+
+        panel->Set({kMe1Memo, MemoKeyword::Pause}, std::uint8_t{0});
+        RunFields(170);
+        EXPECT_TRUE(waitsAtKeyframe());
+        EXPECT_EQ(Position(), 150) << "the keyframe of input 3";
+        EXPECT_EQ(Shown().program, 3);
+
+        panel->Set({kMe1Memo, MemoKeyword::Pause}, std::uint8_t{0});
+        RunFields(80);
+        EXPECT_EQ(memo->State().operationMode, OP_MODE_STOP) << "the run ended at the end of the track";
+        EXPECT_EQ(Shown().program, 4);
+        panel->Set({kMe1Memo, MemoKeyword::StopNextKFrame}, std::uint8_t{0});
+        RunFields(2);
+    }
+}
+
 }  // namespace
 }  // namespace mixer::test_memo

@@ -117,6 +117,8 @@ void CMemo::StopAtKeyframe()
     if (memo.operationMode == OP_MODE_CUT || memo.operationMode == OP_MODE_AUTO) {
         memo.operationMode = OP_MODE_FADE;
         SetFeedbackBit(MemoKeyword::Operation);
+        // A cue that halts here is over: the run on from the keyframes ends at the end of the track.
+        m_keepPlayingAfterCue = 0;
         // The lever must first be brought to an end before it drives the fade.
         if (memo.tBarPosition != kLeverStart && memo.tBarPosition != kLeverEnd) {
             m_faderLock = 1;

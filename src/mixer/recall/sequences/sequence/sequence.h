@@ -314,6 +314,7 @@ private:
     bool FinishElements(PlayStep& step, CSequenceObject*& element, bool waitedBefore);
     bool AdvancePastElement(PlayStep& step, CSequenceObject& element, bool waitedBefore);
     int EndPlayStep(const PlayStep& step);
+    void HoldCursorAtStopKeyframe();
 
     void PlaceTrackCursor();
     void PrepareTrackCursor();

@@ -7,6 +7,8 @@
 #include "mixer/recall/memories/editing/memo_clipboard.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
 
+#include <utility>
+
 namespace mixer::show {
 
 namespace {
@@ -156,14 +158,26 @@ void ShowSweepRun::ClipboardAcrossStep(const Step& step)
     if (!behind && !PasteOnTheStartRefused(who, bank, clipboard, *before, "clipboard")) {
         return;
     }
-    who.Event(element, static_cast<std::uint16_t>(CursorIndex(bank)), behind ? 9 : 7, clipboard);
+    const int cursor = CursorIndex(bank);
+    // Behind a transition, which belongs to the keyframe after it, a paste is refused.
+    const bool refused = behind && !Americanized() && cursor >= 0 && std::cmp_less(cursor, before->size()) &&
+                         IsKind((*before)[static_cast<std::size_t>(cursor)],
+                                {SeqObjKind::TransitionLinear, SeqObjKind::TransitionLinear2,
+                                 SeqObjKind::TransitionSLinear, SeqObjKind::TransitionTcb});
+    who.Event(element, static_cast<std::uint16_t>(cursor), behind ? 9 : 7, clipboard);
     RunFields(1);
     const std::optional<Elements> after = ReadElements(who, bank);
     if (!after) {
         return;
     }
     const int run = InsertedRun(Steady(*before), Steady(*after));
-    if (taken.waiting) {
+    if (refused) {
+        Say("a paste behind the transition at " + std::to_string(cursor) + " is refused");
+        if (Steady(*after) != Steady(*before)) {
+            Find("clipboard", "a paste behind the transition at element " + std::to_string(cursor) +
+                                  " turned " + Kinds(*before) + " into " + Kinds(*after));
+        }
+    } else if (taken.waiting) {
         // The clipboard kept what it held before the copy: nothing, or elements of an earlier edit. A paste
         // of nothing may still give the transition before the cursor the auto time.
         if (taken.count == 0 && Steady(*after) != Steady(*before)) {

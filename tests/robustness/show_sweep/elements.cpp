@@ -21,6 +21,21 @@
 
 namespace mixer::show {
 
+bool IsKind(const Bytes& element, std::initializer_list<std::uint8_t> kinds)
+{
+    return !element.empty() && std::find(kinds.begin(), kinds.end(), element.front()) != kinds.end();
+}
+
+bool Americanized()
+{
+    bool americanized = false;
+    test::FrameTest::Locked([&americanized] {
+        const CSystem* system = CSystem::FindInstance();
+        americanized = system != nullptr && system->IsAmericanizedTMem();
+    });
+    return americanized;
+}
+
 namespace {
 
 int ElementCount(std::uint8_t bank)
@@ -75,11 +90,6 @@ bool IsEventKind(std::uint8_t kind)
     }
 }
 
-bool IsKind(const Bytes& element, std::initializer_list<std::uint8_t> kinds)
-{
-    return !element.empty() && std::find(kinds.begin(), kinds.end(), element.front()) != kinds.end();
-}
-
 // Whether the memory's cursor stands inside a loop, as the memory last told the panels.
 bool InsideLoop(std::uint8_t bank)
 {
@@ -90,16 +100,6 @@ bool InsideLoop(std::uint8_t bank)
         }
     });
     return inside;
-}
-
-bool Americanized()
-{
-    bool americanized = false;
-    test::FrameTest::Locked([&americanized] {
-        const CSystem* system = CSystem::FindInstance();
-        americanized = system != nullptr && system->IsAmericanizedTMem();
-    });
-    return americanized;
 }
 
 // The loop begin that opens the loop around the element at `cursor`: walking back from the element before

@@ -5,11 +5,15 @@
 #include "show_sweep.h"
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace mixer::show {
 
 int CursorIndex(std::uint8_t bank);
+bool IsKind(const Bytes& element, std::initializer_list<std::uint8_t> kinds);
+// Whether the memories lay a keyframe's transition out behind it, not in front of it.
+bool Americanized();
 
 Bytes Steady(const Bytes& element);
 Elements Steady(const Elements& elements);

@@ -217,14 +217,16 @@ bool Plays(std::uint8_t mode)
     return mode == OP_MODE_CUT || mode == OP_MODE_FADE || mode == OP_MODE_CUT_THROUGH;
 }
 
-// The two pictures that the second frame plays from.
+// The two pictures that the second frame plays from: they differ in every part that is compared, so that
+// a part that the register leaves as it stood is not judged.
 struct StartPicture
 {
     int program;
     int preset;
     int opacity;
+    int transition;
 };
-constexpr StartPicture kStarts[] = {{1, 2, 100}, {7, 8, 3000}};
+constexpr StartPicture kStarts[] = {{1, 2, 100, 0}, {7, 8, 3000, 0x1000}};
 
 }  // namespace
 
@@ -687,6 +689,7 @@ protected:
         panel->Set(Target{bank, BankCo::Crossbar, 2},
                    _TVideoInputNumber{static_cast<std::uint8_t>(from.preset)});
         panel->Set(Target{bank, BankCo::Key1, 0x0d}, test::I16(from.opacity));
+        panel->Set(PartTarget(bank, 3), test::I16(from.transition));
         RunFields(1);
         panel->Set(Memo(bank, MemoKeyword::Select), 1, reg);
         RunFields(1);

@@ -10,9 +10,10 @@ CFieldSlices::CFieldSlices(int unitsPerSlice, const void* subject) : m_unitsPerS
     const os::TASK_ID self = os::taskIdSelf();
     int priority = 0;
     // A request within a request (one that a handler sends on) is sliced by the outer one, if at all.
-    m_slices = unitsPerSlice > 0 && s_owner == 0 && self != 0 && self == yieldingTasks.command &&
-               operationPhase == OP_NORMAL && os::semOwner(semMVideoObject) == self &&
-               VideoLockDepth() == 1 && os::taskPriorityGet(self, &priority) == os::OK;
+    m_slices = unitsPerSlice > 0 && subject != nullptr && s_owner == 0 && self != 0 &&
+               self == yieldingTasks.command && operationPhase == OP_NORMAL &&
+               os::semOwner(semMVideoObject) == self && VideoLockDepth() == 1 &&
+               os::taskPriorityGet(self, &priority) == os::OK;
     if (m_slices) {
         s_owner = self;
         s_ownerPriority = priority;

@@ -26,21 +26,26 @@ namespace {
 // The guards that the holder has open; whoever hands the lock over keeps its own count meanwhile.
 int s_depth = 0;
 
-// The lock, past the gap of a request in slices. False only when a finite timeout ran out.
+// The lock, past the gap of a request in slices. False only when a finite timeout ran out: a task that is
+// kept out waits as long as it would for a holder.
 bool TakePastSlices(int timeout)
 {
+    int left = timeout;
     for (;;) {
-        if (os::semTake(semMVideoObject, timeout) != os::OK) {
+        if (os::semTake(semMVideoObject, left) != os::OK) {
             return false;
         }
         if (!CFieldSlices::Bars(os::taskIdSelf())) {
             return true;
         }
         os::semGive(semMVideoObject);
-        if (timeout != os::WAIT_FOREVER) {
+        if (left == os::NO_WAIT) {
             return false;
         }
         os::taskDelay(1);
+        if (left != os::WAIT_FOREVER && --left == 0) {
+            return false;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/memories/files/input_stream.h"
 #include "mixer/recall/memories/files/output_stream.h"
 #include "mixer/recall/sequences/elements/seq_memo_ifc.h"
@@ -17,6 +18,13 @@
 #include <memory>
 
 namespace mixer {
+
+namespace {
+
+// About half a millisecond of writing.
+constexpr int kElementsWrittenPerSlice = 800;
+
+}  // namespace
 namespace {
 
 // In front of the elements: the state that the first and last keyframes share follows.
@@ -239,7 +247,10 @@ int CSequence::WriteRecord(COutputStream& stream) const
         count += stream.Write(kCombinedMarker);
         count += static_cast<int>(combined->Write(stream, 0));
     }
+    // A long track is written in slices between fields; meanwhile nothing that reads it runs.
+    CFieldSlices slices(kElementsWrittenPerSlice, m_pMemo);
     for (const CSequenceObject* at = m_pFirstObject; at != nullptr; at = at->GetNextObject(0)) {
+        slices.Step();
         // Stored, the stop of one run would stop every run.
         if (at == m_pFirstKeyframeStop) {
             continue;

@@ -165,6 +165,8 @@ void MeasureTrack(test::FrameTest& test, test::TestPanel& panel, int elements, C
     const int half = ElementCount();
     ASSERT_EQ(half, 2 * pairs + 4);
     const auto measure = [&](std::size_t index, const std::function<void()>& request) {
+        // A request still in slices would count against the next one.
+        EXPECT_FALSE(CFieldSlices::Busy()) << kMeasures[index];
         costs[kMeasures[index]][elements] = bench::Timed(request);
     };
     const auto send = [&](const test::Message& message, int fields) {
@@ -184,8 +186,9 @@ void MeasureTrack(test::FrameTest& test, test::TestPanel& panel, int elements, C
     EXPECT_EQ(OperationMode(), OP_MODE_STOP);
     measure(5, [&] { send({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_EDIT})}, 5); });
     EXPECT_EQ(ElementCount(), whole - 2) << "the register holds the edited track";
+    // The end of this edit stores the register again, in slices: the recall waits for it as a panel's would.
     panel.Set(kOperation, OP_MODE_STOP);
-    test::PlatformTest::RunFields(2);
+    RunFieldsOfRequest(2);
     measure(6, [&] { send({ArgClass::Event, kRecall, test::Pack(int{kRegister}, 0xFE, 0xFF)}, 5); });
     panel.Set(kTape, int{VTRCTL_PLAY});
     test::PlatformTest::RunFields(5);
@@ -194,7 +197,7 @@ void MeasureTrack(test::FrameTest& test, test::TestPanel& panel, int elements, C
     EXPECT_EQ(TapeState(), VTRCTL_PLAY) << "the track plays on through the fields measured";
     panel.Set(kTape, int{VTRCTL_STOP});
     panel.Set(kOperation, OP_MODE_STOP);
-    test::PlatformTest::RunFields(5);
+    RunFieldsOfRequest(5);
     measure(8, [&] { send({ArgClass::Event, kDelete, test::Pack(kRegister)}, 5); });
     int found = 0;
     test::FrameTest::Locked([&] {

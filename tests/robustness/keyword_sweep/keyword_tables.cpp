@@ -42,6 +42,9 @@ constexpr std::string_view kAnswersToNonsense[] = {
     "Copy local remote failed",  // a copy between memories with codes that name no register or memory
     "Memo is not in operation mode STOP",
     "store refused: the memory is in operation mode",  // a store while the memory plays or edits
+    // A store into a protected register, an accumulation into a register without a file, or a store whose
+    // define memo holds no object.
+    "store refused: register",
     "no free register",
     "copy can't overwrite register",
     "Can't get file info of register",

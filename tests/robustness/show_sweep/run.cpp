@@ -15,8 +15,10 @@ namespace {
 // Entries that a valid operation earns when the frame rightly refuses it where it is sent.
 constexpr std::string_view kEarned[] = {
     "Memo is not in operation mode STOP",  // a copy between memories, one of which edits or plays
-    "store refused",                       // a store while the memory plays or edits
-    "register failed",                     // a register keyword for an empty or protected register
+    // A store while the memory plays or edits, into a protected register, or whose define memo holds no
+    // object.
+    "store refused",
+    "register failed",  // a register keyword for an empty or protected register
     "no free register",
     "copy can't overwrite register",
     "copy register failed",  // a copy between memories onto a protected register

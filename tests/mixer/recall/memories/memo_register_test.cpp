@@ -112,6 +112,7 @@ TEST_F(MemoRegisterTest, AProtectedRegisterRefusesAStoreAndADeleteAndKeepsItsFil
     RunFields(2);
     panel->Event(kStore, 5, 0xFE, 0xFF);
     RunFields(2);
+    ExpectError("store refused: register 5: the register is protected");
     EXPECT_EQ(file(), stored) << "byte for byte";
     panel->Event(kDelete, 5);
     ExpectError("Delete register failed");

@@ -7,6 +7,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 namespace mixer {
 namespace {
 
@@ -157,6 +159,68 @@ TEST_F(MemoStoreTest, AStoreWhileTheMemoryPlaysOrEditsIsRefusedInADialog)
     EXPECT_EQ(Recalled(5), 8) << "a stopped memory stores";
 }
 
+// A store that a rule keeps from taking anything leaves the register as it was, and is no silent failure: the
+// panel that asked hears why in a dialog, and the error log says it too. Once the rule no longer stands in
+// its way, the same store goes in.
+TEST_F(MemoStoreTest, AStoreThatTakesNothingIsRefusedInADialogThatSaysWhy)
+{
+    constexpr Target kDefineMemo{kMe1Memo, MemoKeyword::DefineMemo};
+    struct Case
+    {
+        const char* rule;
+        Target keyword;
+        std::uint8_t reg;
+        std::function<void(bool)> stand;  // puts the rule in place, or takes it away
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a define memo that leaves out every object of the bank", kStore, 5,
+         [this, kDefineMemo](bool on) { panel->Set(kDefineMemo, 1, 0xFF, on ? 0 : 1); },
+         "the define memo holds none of the objects to store"},
+        {"the same, into a register without a file", kStore, 42,
+         [this, kDefineMemo](bool on) { panel->Set(kDefineMemo, 1, 0xFF, on ? 0 : 1); },
+         "the define memo holds none of the objects to store"},
+        {"a protected register", kStore, 5, [this](bool on) { panel->Set(kProtect, 5, on ? 1 : 0); },
+         "the register is protected"},
+        {"an accumulation into a register without a file", kAccumulate, 43, [](bool) {},
+         "it holds no file that could be read to add to"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.rule);
+        const std::string path = "/flash3/tmem_me1/reg." + std::to_string(each.reg);
+        each.stand(true);
+        panel->Set(kProgram, 8);
+        RunFields(2);
+        const std::uint8_t type = memo->GetRegisterType(each.reg);
+        const bool present = type != REG_TYPE_EMPTY;
+        const std::string stored = present ? ReadFile(path) : std::string();
+        panel->Forget();
+        Store(each.keyword, each.reg);
+        std::string dialog;
+        for (const test::Message& message : panel->Heard()) {
+            const std::string text(message.value.begin(), message.value.end());
+            if (text.find("Store refused") != std::string::npos) {
+                dialog = text;
+            }
+        }
+        EXPECT_THAT(dialog, testing::HasSubstr(each.why)) << "the dialog to the panel that asked";
+        const std::vector<std::string> errors = TakeErrors();
+        ASSERT_EQ(errors.size(), 1U);
+        EXPECT_THAT(errors.front(), testing::HasSubstr("store refused"));
+        EXPECT_THAT(errors.front(), testing::HasSubstr(each.why));
+        EXPECT_EQ(memo->GetRegisterType(each.reg), type);
+        if (present) {
+            EXPECT_TRUE(ReadFile(path) == stored) << "the register as it was";
+        }
+        each.stand(false);
+        RunFields(2);
+        if (each.keyword == kStore) {
+            Store(kStore, each.reg);
+            EXPECT_EQ(Recalled(each.reg), 8) << "the store once nothing stands in its way";
+        }
+    }
+}
+
 // A store, copy or delete that a protected register refuses replaces nothing, so the undo of the register
 // that the last store did replace is still there.
 TEST_F(MemoStoreTest, ARefusedReplacementOfAProtectedRegisterKeepsTheUndoOfTheLastStore)
@@ -173,6 +237,7 @@ TEST_F(MemoStoreTest, ARefusedReplacementOfAProtectedRegisterKeepsTheUndoOfTheLa
     panel->Set(kProgram, 9);
     RunFields(2);
     Store(kStore, 7);
+    ExpectError("store refused");
     panel->Event(kCopy, 5, 7);
     RunFields(2);
     ExpectError("Copy register failed");

@@ -409,6 +409,8 @@ private:
     bool StillEditing() const;
     void RefuseStore(const CVideoObjectMsg& msg);
     void RefuseStoreDuringLoad(const CVideoObjectMsg& msg);
+    void RefuseStoreInto(std::uint8_t reg, const std::string& why);
+    void ReportStoreFailure(std::uint8_t reg);
     // A register's list entry from its file's information, or blank for a register without one.
     void ListFromInfo(std::uint8_t reg, const CFileInfoMemo& info, bool present);
     int RenameFile(std::uint8_t reg, std::uint8_t kind, std::string_view shortName, std::string_view normName,
@@ -476,6 +478,8 @@ private:
     std::uint8_t m_playing = 0;
     // What the drive refused in the store being made, in words for the panel; empty when nothing was.
     std::string m_storeFailure;
+    // Why the store being made took nothing, in words for the panel; empty when nothing stood in its way.
+    std::string m_storeRefusal;
     std::uint8_t m_recallRegister = 0;
     std::uint8_t m_recallPending = 0;
     std::uint8_t m_undoStoreRegister = kNoRegister;

@@ -390,6 +390,7 @@ int CMemo::StoreSnapshot(std::uint8_t reg, std::uint8_t cd, std::uint8_t co, std
         if (trace) {
             os::printf("CMemo::StoreSnapshot: can't read register %d.\n", reg);
         }
+        m_storeRefusal = "it holds no file that could be read to add to";
         return -1;
     }
     CSeqKeyframe taken(this, std::uint8_t{0});
@@ -399,6 +400,7 @@ int CMemo::StoreSnapshot(std::uint8_t reg, std::uint8_t cd, std::uint8_t co, std
         if (trace) {
             os::printf("CMemo::StoreSnapshot: no data stored.\n");
         }
+        m_storeRefusal = "the define memo holds none of the objects to store";
         return -1;
     }
     stored.Accumulate(taken, 1, 0);

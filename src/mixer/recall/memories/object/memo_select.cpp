@@ -13,6 +13,7 @@
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequencer.h"
 #include "mixer/system/system.h"
+#include "platform/io/console.h"
 #include "platform/io/directory.h"
 
 #include <algorithm>
@@ -327,6 +328,31 @@ void CMemo::RefuseStoreDuringLoad(const CVideoObjectMsg& msg)
     dialog.Execute(msg.senderAddr.sin_addr.s_addr);
 }
 
+// A store that a rule keeps from taking anything (nothing in the define memo to store, a protected register,
+// an accumulation into a register without a file) leaves the register as it was. The panel that asked is told
+// why in a dialog, and the error log says it too.
+void CMemo::RefuseStoreInto(std::uint8_t reg, const std::string& why)
+{
+    ERROR_LOG("memo %02x %02x - store refused: register %d: %s.\n", m_tCdCo.cd, m_tCdCo.co, reg, why.c_str());
+    CWarningDialog dialog;
+    dialog.New(1, "ERROR!", "Store refused", os::format("Register %d was not stored: %s.", reg, why.c_str()));
+    dialog.Execute();
+}
+
+// Every store that fails is heard by the panel that asked: a rule's refusal, the drive's, or a write that
+// went wrong without the drive naming why.
+void CMemo::ReportStoreFailure(std::uint8_t reg)
+{
+    if (!m_storeRefusal.empty()) {
+        RefuseStoreInto(reg, m_storeRefusal);
+        return;
+    }
+    CWarningDialog dialog;
+    dialog.New(1, "ERROR!", "Store failed",
+               m_storeFailure.empty() ? os::format("Register %d was not stored.", reg) : m_storeFailure);
+    dialog.Execute();
+}
+
 bool CMemo::KwStoreSnapshotActuate(CVideoObjectMsg& msg)
 {
     if (!msg.bfd.actuate || msg.argumentClass != AC_EVENT) {
@@ -354,6 +380,11 @@ bool CMemo::KwStoreSnapshotActuate(CVideoObjectMsg& msg)
         cd = 0xFF;
     }
     const bool accumulate = msg.keyword == static_cast<std::uint8_t>(MemoKeyword::StoreAccumulate);
+    // A protected register keeps what it holds; the store would take the objects' states for nothing.
+    if (FileProtected(reg) != 0) {
+        RefuseStoreInto(reg, "the register is protected");
+        return false;
+    }
     if (isUserRegister(reg)) {
         SaveUndoStoreRegister(reg);
         // The americanized layout makes every store a register of its own, with its number's names. An
@@ -363,12 +394,9 @@ bool CMemo::KwStoreSnapshotActuate(CVideoObjectMsg& msg)
         }
     }
     m_storeFailure.clear();
+    m_storeRefusal.clear();
     if (StoreSnapshot(reg, cd, co, m_defineMemoID, accumulate, referenceBank) != 0) {
-        if (!m_storeFailure.empty()) {
-            CWarningDialog dialog;
-            dialog.New(1, "ERROR!", "Store failed", m_storeFailure);
-            dialog.Execute();
-        }
+        ReportStoreFailure(reg);
         return false;
     }
     if (!isUserRegister(reg)) {
@@ -376,11 +404,14 @@ bool CMemo::KwStoreSnapshotActuate(CVideoObjectMsg& msg)
         if (isResetRegister(reg) || m_pDiskBuffer == nullptr) {
             std::array<char, 300> from{};
             std::array<char, 300> to{};
-            if (GetFileName(reg, from, false) != 0 || GetFileName(reg, to, true) != 0) {
-                return false;
-            }
-            if (std::string_view(from.data()) != std::string_view(to.data()) &&
-                !COutputStreamMemo::CopyInPlace(from.data(), to.data())) {
+            if (GetFileName(reg, from, false) != 0 || GetFileName(reg, to, true) != 0 ||
+                (std::string_view(from.data()) != std::string_view(to.data()) &&
+                 !COutputStreamMemo::CopyInPlace(from.data(), to.data()))) {
+                SYSTEM_ERROR("register %d stored but not copied to its shared place\n", reg);
+                CWarningDialog dialog;
+                dialog.New(1, "ERROR!", "Store failed",
+                           os::format("Register %d was stored, but not copied to its shared place.", reg));
+                dialog.Execute();
                 return false;
             }
         }

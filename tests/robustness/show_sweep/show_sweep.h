@@ -643,6 +643,7 @@ private:
     void TriggerPassStep(const Step& step);
     void WaitPassStep(const Step& step);
     bool ReadyForPass(std::uint8_t bank);
+    void StoreRefused(TestPanel& who, std::uint8_t bank, int reg);
     test::FrameworkPeer::Session* PBusLine();
     std::optional<Elements> BuildPassProgramme(TestPanel& who, std::uint8_t bank, int reg,
                                                std::uint32_t sources,

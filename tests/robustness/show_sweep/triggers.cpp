@@ -646,6 +646,49 @@ bool ShowSweepRun::ReadyForPass(std::uint8_t bank)
     return true;
 }
 
+// A store that left the register as it was must have been refused where the operator hears it, in a dialog
+// to the panel that asked, and for a reason that stands: the memory is stopped, the register unprotected and
+// no load is under way, so the one rule left that keeps a store from taking anything is a define memo that
+// leaves out every object (a play that stopped before it recalled anything leaves its define memo so).
+void ShowSweepRun::StoreRefused(TestPanel& who, std::uint8_t bank, int reg)
+{
+    const std::string store =
+        "the store into register " + std::to_string(reg) + " of bank " + std::to_string(bank);
+    std::string dialog;
+    for (const test::Message& message : who.Heard()) {
+        const std::string text(message.value.begin(), message.value.end());
+        if (text.find("Store refused") != std::string::npos ||
+            text.find("Store failed") != std::string::npos) {
+            dialog = text;
+        }
+    }
+    if (dialog.empty()) {
+        Find("pass programme", store + " took nothing, and the panel that asked heard nothing of it");
+        return;
+    }
+    const std::size_t from = dialog.find("Register ");
+    const std::string reason = dialog.substr(from == std::string::npos ? 0 : from);
+    const std::string said = reason.substr(0, reason.find('\0'));
+    if (said.find("the define memo holds none") == std::string::npos) {
+        Find("pass programme", store + " was refused: " + said);
+        return;
+    }
+    constexpr std::uint8_t kGroupCd = 0x24;  // the define memo's group bits come as records of this cd
+    const std::vector<Bytes> answers = who.Ask({ArgClass::Read, Memo(bank, MemoKeyword::DefineMemo), {}},
+                                               Memo(bank, MemoKeyword::WholeDefineMemo));
+    for (const Bytes& answer : answers) {
+        for (std::size_t at = 2; at + 3 <= answer.size(); at += 3) {
+            if (answer[at] != kGroupCd && answer[at + 2] != 0) {
+                Find("pass programme", store +
+                                           " was refused for a define memo without objects, which holds " +
+                                           Hex(answer[at]) + " " + Hex(answer[at + 1]));
+                return;
+            }
+        }
+    }
+    Say(store + " was refused: the define memo holds no object");
+}
+
 // Stores a snapshot into the register, then in edit puts in each keyframe (its transition and its hold, in
 // frames) before the end, with `behind` putting in what goes behind each, and leaves the edit, which writes
 // the register. The track as it reads in the edit; nothing when the memory did not take it.
@@ -661,11 +704,12 @@ ShowSweepRun::BuildPassProgramme(TestPanel& who, std::uint8_t bank, int reg, std
     };
     source(sources);
     who.Set(Memo(bank, MemoKeyword::DeleteProtect), reg, 0);
+    RunFields(1);
+    who.Forget();
     who.Event(Memo(bank, MemoKeyword::StoreSnapshot), reg, 0xFE, 0xFF);
     RunFields(1);
     if (RegisterType(bank, reg) != 1) {
-        // Nothing to store (a define memo that leaves every object out, say), or a register that refuses.
-        Say("the store into register " + std::to_string(reg) + " did not take");
+        StoreRefused(who, bank, reg);
         return std::nullopt;
     }
     who.Set(Memo(bank, MemoKeyword::Select), 1, reg);

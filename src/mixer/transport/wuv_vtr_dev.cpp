@@ -4,6 +4,7 @@
 #include "mixer/base/time/binary_time.h"
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/objects/video_object.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "platform/io/console.h"
 #include "platform/kernel/clock.h"
 
@@ -168,6 +169,10 @@ void CWuvVtrDev::InitCP()
 
 void CWuvVtrDev::JogTout()
 {
+    // While a request goes in slices the panels' jog moves wait behind it: its fields are not the jog's.
+    if (CFieldSlices::Busy()) {
+        return;
+    }
     const std::uint32_t now = os::tickGet();
     if (m_jogCounted && now == m_jogCountedTick) {
         return;

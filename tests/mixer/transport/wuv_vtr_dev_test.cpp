@@ -3,6 +3,7 @@
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/video_object.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/transport/wuv_vtr_dev.h"
 #include "support/mixer/frame_test.h"
 
@@ -89,7 +90,37 @@ constexpr KeywordTable<TapeDevice> TapeDevice::MakeTable()
 
 constinit const KeywordTable<TapeDevice> TapeDevice::kwFuncTape = TapeDevice::MakeTable();
 
+// An object whose one keyword is a long request, done in slices with a field between two of them.
+class LongRequest : public CVideoObject
+{
+public:
+    static constexpr int kSlices = 10;
+
+    LongRequest() { UseKeywords(kwFuncLong); }
+
+    bool Init(_TCmdDestObj cdCo, CVideoState*) override { return CVideoObject::Init(cdCo); }
+
+private:
+    void KwRun(CVideoObjectMsg& msg)
+    {
+        if (!msg.bfd.actuate) {
+            return;
+        }
+        CFieldSlices slices(1, this);
+        for (int slice = 0; slice < kSlices; ++slice) {
+            slices.Step();
+        }
+    }
+
+    static const KeywordTable<LongRequest> kwFuncLong;
+};
+
+constinit const KeywordTable<LongRequest> LongRequest::kwFuncLong{
+    {1, Setting::Operational, &LongRequest::KwRun},
+};
+
 constexpr _TCmdDestObj kTape{0x7D, 1};
+constexpr _TCmdDestObj kLongRequest{0x7D, 2};
 constexpr Target kTmc{kTape, VtrKeyword::Tmc};
 constexpr Target kStandBy{kTape, VtrKeyword::StandBy};
 constexpr Target kTrackBall{kTape, VtrKeyword::TrackBall};
@@ -111,6 +142,9 @@ protected:
         device->Init(kTape, nullptr);
         CDataBase& dataBase = *CDataBase::GetInstance();
         dataBase.Register(kTape, "TAPE", std::unique_ptr<TapeDevice>(device), kSharedApplication);
+        auto longRequest = std::make_unique<LongRequest>();
+        longRequest->Init(kLongRequest, nullptr);
+        dataBase.Register(kLongRequest, "LONG", std::move(longRequest), kSharedApplication);
         dataBase.EndRegister();
     }
 
@@ -175,6 +209,28 @@ TEST_F(TapeDeviceTest, AJogFollowsTheTrackBallAndStopsFourFieldsAfterItsLastMove
     EXPECT_EQ(device->calls.size(), 2U) << "the same speed, limited to normal play, is not driven again";
 
     test::FrameTest::RunFields(3);
+    EXPECT_EQ(device->calls.size(), 2U);
+    test::FrameTest::RunFields(5);
+    EXPECT_THAT(device->calls, ElementsAre("Jog 0", "Jog 65536", "Jog 0"));
+}
+
+// The panel's next move waits behind a request in slices, so the fields that the request takes do not run
+// the jog out: it stops four fields after the request's end, as it would after the move.
+TEST_F(TapeDeviceTest, AJogDoesNotRunOutWhileARequestGoesInSlices)
+{
+    panel->Set(kTmc, VTRCTL_JOG);
+    panel->Set(kTrackBall, I16(16));
+    ASSERT_THAT(device->calls, ElementsAre("Jog 0", "Jog 65536"));
+    panel->Event({kLongRequest, 1}, std::uint8_t{1});
+    test::FrameTest::RunFields(1);
+    ASSERT_TRUE(CFieldSlices::Busy());
+    int fields = 1;
+    for (; CFieldSlices::Busy() && fields < 100; ++fields) {
+        test::FrameTest::RunFields(1);
+    }
+    EXPECT_GE(fields, LongRequest::kSlices);
+    EXPECT_EQ(device->calls.size(), 2U) << "the jog runs on through the request";
+    test::FrameTest::RunFields(2);
     EXPECT_EQ(device->calls.size(), 2U);
     test::FrameTest::RunFields(5);
     EXPECT_THAT(device->calls, ElementsAre("Jog 0", "Jog 65536", "Jog 0"));

@@ -31,7 +31,7 @@ constexpr KeywordTable<CWipeBase> CWipeBase::MakeKeywordTable()
     add(WipeKeyword::PatternNoCombine, &CWipeBase::KwPatternNoCombine);
     add(WipeKeyword::PatternNoUser, &CWipeBase::KwPatternNoUser);
     add(WipeKeyword::ModifiersAvailable, &CWipeBase::KwModifiersAvailable);
-    add(WipeKeyword::ResetModifiers, &CWipeBase::KwResetModifiers);
+    table.Add({WipeKeyword::ResetModifiers, Setting::None, &CWipeBase::KwResetModifiers});
     add(WipeKeyword::SoftnessOn, &CWipeBase::KwSoftnessOn);
     add(WipeKeyword::Softness, &CWipeBase::KwSoftness);
     add(WipeKeyword::SoftnessSymetry, &CWipeBase::KwSoftnessSymetry);
@@ -50,7 +50,7 @@ constexpr KeywordTable<CWipeBase> CWipeBase::MakeKeywordTable()
     add(WipeKeyword::PositionV, &CWipeBase::KwPositionV);
     add(WipeKeyword::PositionCenter, &CWipeBase::KwPositionCenter);
     add(WipeKeyword::Size, &CWipeBase::KwSize);
-    add(WipeKeyword::PatterNoBasic, &CWipeBase::KwPatterNoBasic);
+    table.Add({WipeKeyword::PatterNoBasic, Setting::None, &CWipeBase::KwPatterNoBasic});
     add(WipeKeyword::PatternMemoryOn, &CWipeBase::KwPatternMemoryOn);
     add(WipeKeyword::CpPositionOn, &CWipeBase::KwCpPositionOn);
     add(WipeKeyword::CpExtPositionOn, &CWipeBase::KwCpExtPositionOn);
@@ -80,11 +80,11 @@ constexpr KeywordTable<CWipeBase> CWipeBase::MakeKeywordTable()
     add(WipeKeyword::Reverse, &CWipeBase::KwReverse);
     add(WipeKeyword::DirectionWipe, &CWipeBase::KwDirectionWipe);
     add(WipeKeyword::TextureOn, &CWipeBase::KwTextureOn);
-    add(WipeKeyword::TextureGrab, &CWipeBase::KwTextureGrab);
+    table.Add({WipeKeyword::TextureGrab, Setting::None, &CWipeBase::KwTextureGrab});
     add(WipeKeyword::UserWipeName, &CWipeBase::KwUserWipeName);
     add(WipeKeyword::StoreUserWipe, &CWipeBase::KwStoreUserWipe);
     add(WipeKeyword::DeleteUserWipe, &CWipeBase::KwDeleteUserWipe);
-    add(WipeKeyword::UndoRecall, &CWipeBase::KwUndoRecall);
+    table.Add({WipeKeyword::UndoRecall, Setting::None, &CWipeBase::KwUndoRecall});
     add(WipeKeyword::Combine, &CWipeBase::KwCombine);
     add(WipeKeyword::CombineMode, &CWipeBase::KwCombineMode);
     add(WipeKeyword::CombineOn, &CWipeBase::KwCombineOn);

@@ -12,6 +12,7 @@
 // compared only in the passes whose value chooses the first entry.
 #include "mixer/application/control/app_control_keywords.h"
 #include "mixer/application/settings/app_set.h"
+#include "mixer/application/settings/input_table.h"
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
@@ -100,9 +101,9 @@ std::string Hex(const std::vector<Bytes>& answers)
     return text;
 }
 
-// Values that a store and a load lose today, each with the reason; the test leaves them out, and fails on
-// any other.
-struct KnownLoss
+// Values that no file keeps, each with the reason; the test leaves them out, and fails on any other value
+// that does not come back.
+struct NotKept
 {
     bool (*covers)(Target target);
     const char* reason;
@@ -131,6 +132,18 @@ bool Is(Target target, std::uint8_t cd, std::uint8_t co, auto... keywords)
            ((target.keyword == static_cast<std::uint8_t>(keywords)) || ...);
 }
 
+// An external DVE answers each effect's name as the effect's index, the name's length and its characters.
+Bytes WithoutWhatFollowsTheName(const Message& answer)
+{
+    const Target target = answer.target;
+    Bytes value = answer.value;
+    if ((target.co == 1 || target.co == 2) && Is(target, kExtDveCd, target.co, ExtDveKeyword::EffectIdent) &&
+        value.size() >= 2) {
+        value.resize(std::min<std::size_t>(value.size(), 2 + value[1]));
+    }
+    return value;
+}
+
 class SettingsFileTest : public test::FrameTest
 {
 protected:
@@ -151,7 +164,9 @@ protected:
         return targets;
     }
 
-    // What each keyword answers to a read, a few reads to a datagram.
+    // What each keyword answers to a read, a few reads to a datagram. An answer that carries a name with its
+    // length byte is cut after the name: the bytes behind it are what an older, longer name left in the
+    // field, and no panel reads them.
     std::map<TargetKey, std::vector<Bytes>> ReadEach(const std::vector<Target>& targets)
     {
         std::map<TargetKey, std::vector<Bytes>> answers;
@@ -166,7 +181,7 @@ protected:
             RunFields(kFieldsToAnswer);
             for (const Message& message : panel->Heard()) {
                 if (message.argClass == ArgClass::Answer && !message.multicast) {
-                    answers[KeyOf(message.target)].push_back(message.value);
+                    answers[KeyOf(message.target)].push_back(WithoutWhatFollowsTheName(message));
                 }
             }
             first = last;
@@ -199,13 +214,13 @@ protected:
     // any key, read the defaults, put back the stored file, read again.
     template <typename Store, typename Load>
     void ExpectEveryValueToComeBack(Setting kind, const std::function<bool(Target)>& skip,
-                                    std::span<const KnownLoss> known, std::span<const ChosenEntry> chosen,
+                                    std::span<const NotKept> notKept, std::span<const ChosenEntry> chosen,
                                     const std::vector<Bytes>& values, Store store, Load load)
     {
         std::vector<Target> every = Settable(kind, skip);
-        std::erase_if(every, [known](Target target) {
-            return std::ranges::any_of(known,
-                                       [target](const KnownLoss& loss) { return loss.covers(target); });
+        std::erase_if(every, [notKept](Target target) {
+            return std::ranges::any_of(notKept,
+                                       [target](const NotKept& value) { return value.covers(target); });
         });
         ASSERT_GT(every.size(), 100U);
         std::set<TargetKey> proved;
@@ -248,25 +263,31 @@ bool NoApplicationValue(Target target)
            switcherSide;
 }
 
-const KnownLoss kApplicationLosses[] = {
+const NotKept kNotInTheApplicationFile[] = {
     {[](Target t) { return t.cd <= Cd::ME3 && Is(t, t.cd, kMeMiscCo, MeMiscKeyword::DskOptionEnable); },
-     "a bank's copy of the global DskOptionEnable, which every change of the application sets again"},
+     "a bank's DskOptionEnable is the application's global one, which the file keeps in [GlobalSettings]; "
+     "every load puts it back into the banks, the program/preset bank the value and the others 0"},
     {[](Target t) {
          return (t.co == 0xF1 || t.co == 0xF2) && Is(t, Cd::Input, t.co, InputKeyword::VideoIdent,
                                                      InputKeyword::KeyCoupled, InputKeyword::LongVideoIdent);
      },
-     "the inputs FLK1 and FLK2 have no section in the file"},
-    {[](Target t) { return (t.co == 1 || t.co == 2) && Is(t, kExtDveCd, t.co, ExtDveKeyword::EffectIdent); },
-     "an effect entry set with the effect number 0 comes back empty"},
-    {[](Target t) {
-         return Is(t, kEsamAddress.cd, kEsamAddress.co, EsamKeyword::ExtAux, EsamKeyword::Input);
-     },
-     "the audio mixer's tables of the external aux buses and the inputs have no keys in the file"},
+     "the links FLK1 and FLK2, which carry a bank's output to the crossbar, have no application index: they "
+     "share the spare record of the input table, which the file leaves out"},
     {[](Target t) {
          return (t.cd == kInputScalerCd || t.cd == kOutputScalerCd) &&
                 Is(t, t.cd, kScalerSetsCo, ScalerSetsKeyword::SettingDefault);
      },
-     "the setting that the scalers take by default has no key in the file"},
+     "SettingDefault is a command that resets one set of the scalers to its defaults; a read answers the "
+     "number of the last set reset, which no file and no restart keeps (the sets are in the file)"},
+};
+
+// The audio mixer answers the entry of its tables that the last set chose.
+const ChosenEntry kApplicationChosenEntries[] = {
+    {[](Target t) {
+         return Is(t, kEsamAddress.cd, kEsamAddress.co, EsamKeyword::Name, EsamKeyword::ExtAux,
+                   EsamKeyword::Input, EsamKeyword::AudioKanal);
+     },
+     1},
 };
 
 TEST_F(SettingsFileTest, EveryApplicationValueComesBackThroughAStoreAndALoadOfTheApplicationFile)
@@ -279,8 +300,9 @@ TEST_F(SettingsFileTest, EveryApplicationValueComesBackThroughAStoreAndALoadOfTh
         Restart();
         return true;
     };
-    ExpectEveryValueToComeBack(Setting::Application, NoApplicationValue, kApplicationLosses, {},
-                               {{1, 0, 1, 0}, {2, 0, 2, 0}, {17, 0, 17, 0}, {255, 255, 0, 0}}, store, load);
+    ExpectEveryValueToComeBack(
+        Setting::Application, NoApplicationValue, kNotInTheApplicationFile, kApplicationChosenEntries,
+        {{1, 0, 1, 0}, {2, 0, 2, 0}, {17, 0, 17, 0}, {255, 255, 0, 0}, {0, 1, 1, 0}}, store, load);
 }
 
 // The system object is left: its keywords reach the frame's addresses. Every start clears the preselection of
@@ -291,9 +313,16 @@ bool NoEnvironmentValue(Target target)
            target == Target{kEnvironmentObject, EnvironmentKeyword::AutoStandardPreselectIsHD};
 }
 
-const KnownLoss kEnvironmentLosses[] = {
-    {[](Target t) { return t.cd == Cd::Input && !IsExternalSource(t.co); },
-     "the frame's own sources keep no more than their key data in the file, and most of them nothing"},
+const NotKept kNotInTheEnvironmentFile[] = {
+    {[](Target t) {
+         const bool keyData =
+             InputContainsAmericanizeKeyData(t.co) &&
+             Is(t, Cd::Input, t.co, InputKeyword::EnvKeyCoupled, InputKeyword::EnvKeyKnown,
+                InputKeyword::EnvShapedVideo, InputKeyword::EnvClipHi, InputKeyword::EnvClipLo);
+         return t.cd == Cd::Input && !IsExternalSource(t.co) && !keyData;
+     },
+     "the file keeps every setting of the inputs 1 to 96 only; of the frame's own sources it keeps the key "
+     "data of those that carry a key, and nothing of the others"},
 };
 
 // The P-bus answers the machine, or the machine and its slot, and the external aux buses the bus.
@@ -340,7 +369,7 @@ TEST_F(SettingsFileTest, EveryEnvironmentValueComesBackThroughAStoreAndALoadOfTh
         return true;
     };
     ExpectEveryValueToComeBack(
-        Setting::Environment, NoEnvironmentValue, kEnvironmentLosses, kEnvironmentChosenEntries,
+        Setting::Environment, NoEnvironmentValue, kNotInTheEnvironmentFile, kEnvironmentChosenEntries,
         {{1, 1, 1, 1}, {2, 0, 2, 0}, {17, 0, 17, 0}, {255, 255, 0, 0}, {0, 1, 1, 0}, {0, 0, 1, 0}}, store,
         load);
 }

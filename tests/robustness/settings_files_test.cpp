@@ -12,6 +12,7 @@
 // compared only in the passes whose value chooses the first entry.
 #include "mixer/application/control/app_control_keywords.h"
 #include "mixer/application/settings/app_set.h"
+#include "mixer/application/settings/app_settings_keywords.h"
 #include "mixer/application/settings/input_table.h"
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/feedback/warning_target.h"
@@ -251,19 +252,22 @@ protected:
     }
 };
 
-// The settings object, the application control and the system's objects are left: their keywords rename,
-// store, load and restart. So is the standard on the switcher's side of each scaler, which follows the
-// system's standard.
+// The application's name, place, addresses and devices, the application control and the system's objects
+// are left: their keywords rename, store, load and restart. So is the standard on the switcher's side of each
+// scaler, which follows the system's standard.
 bool NoApplicationValue(Target target)
 {
     const bool switcherSide =
         target == Target{kInputScalerCd, target.co, ScalerKeyword::OutputVideoStandard} ||
         target == Target{kOutputScalerCd, target.co, ScalerKeyword::InputVideoStandard};
-    return target.cd == kAppSettingsCd || target.cd == kAppControl.cd || target.cd == kSystemObject.cd ||
-           switcherSide;
+    const bool location =
+        target.cd == kAppSettingsCd && target.keyword <= static_cast<int>(AppSettingsKeyword::AllocateDevice);
+    return location || target.cd == kAppControl.cd || target.cd == kSystemObject.cd || switcherSide;
 }
 
 const NotKept kNotInTheApplicationFile[] = {
+    {[](Target t) { return Is(t, kAppSettingsCd, t.co, AppSettingsKeyword::MerloMultiMixMode); },
+     "the file holds MerloMultiMixMode, but a load, as every check of the settings, makes it 0"},
     {[](Target t) { return t.cd <= Cd::ME3 && Is(t, t.cd, kMeMiscCo, MeMiscKeyword::DskOptionEnable); },
      "a bank's DskOptionEnable is the application's global one, which the file keeps in [GlobalSettings]; "
      "every load puts it back into the banks, the program/preset bank the value and the others 0"},

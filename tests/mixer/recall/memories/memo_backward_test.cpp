@@ -279,5 +279,30 @@ TEST_F(MemoBackwardTest, AGotoThatHaltsAtAKeyframeStandsAtTheKeyframesTime)
     }
 }
 
+// Steps forward after a reverse play turn the play round inside the last transition: the bank shows what a
+// play from the start shows at the field where the steps leave the memory, not the field after it. Steps that
+// run onto the end stop the memory.
+TEST_F(MemoBackwardTest, StepsForwardAfterAReversePlayShowWhatThePlayShowsThere)
+{
+    for (const int reverse : {5, 20}) {
+        for (const int steps : {1, 3, 6}) {
+            SCOPED_TRACE(testing::Message() << reverse << " fields of reverse play, " << steps << " steps");
+            Stop();
+            Tape(VTRCTL_REV_PLAY, reverse);
+            for (int step = 0; step < steps; ++step) {
+                panel->Set(kTapeMotion, VTRCTL_STEP_FORWARD);
+            }
+            RunFields(1);
+            if (memo->State().operationMode == OP_MODE_STOP) {
+                continue;
+            }
+            const int at = Position();
+            const Picture moved = Shown();
+            SCOPED_TRACE(testing::Message() << "at field " << at);
+            EXPECT_EQ(moved, PlayedTo(at));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mixer::test_memo

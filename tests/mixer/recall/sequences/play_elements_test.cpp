@@ -723,8 +723,8 @@ TEST(Transition, ReversedBeforeTheSwitchTheStartingKeyframeIsAlreadyInPlace)
     EXPECT_TRUE(play.to.Stopped());
     EXPECT_TRUE(play.from.Executed());
     EXPECT_TRUE(memo.recalls.empty());
-    // Played back from where it was: 20 - 6 - 1 fields of the forward run.
-    EXPECT_EQ(memo.dissolves.back(), CFixpoint(13, 20, 0).Raw());
+    // Played back from where it was: 20 - 6 fields of the forward run, at a whole field as between two.
+    EXPECT_EQ(memo.dissolves.back(), CFixpoint(14, 20, 0).Raw());
 }
 
 TEST(Transition, ReversedAfterTheSwitchTheStartingKeyframeIsPreparedAgain)

@@ -159,7 +159,8 @@ int CSeqTransition::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint
                            static_cast<int>(elapsed));
             }
             if (elapsed < fields) {
-                elapsed = static_cast<std::uint32_t>(fields - elapsed - 1);
+                // The same place from the other end; a whole field has no fraction to borrow from.
+                elapsed = static_cast<std::uint32_t>(fields - elapsed - (fraction.Raw() != 0 ? 1 : 0));
                 fraction = -fraction;
                 if (sPrintRel != 0) {
                     DebugPrint(" now %d.\n", static_cast<int>(elapsed));

@@ -133,6 +133,16 @@ bool Is(Target target, std::uint8_t cd, std::uint8_t co, auto... keywords)
            ((target.keyword == static_cast<std::uint8_t>(keywords)) || ...);
 }
 
+// The audio mixer answers a read of a source's name or channels only for the source that the read names:
+// the first, which is the one that a pass whose value chooses the first entry sets.
+Bytes ReadData(Target target)
+{
+    if (Is(target, kEsamAddress.cd, kEsamAddress.co, EsamKeyword::Name, EsamKeyword::AudioKanal)) {
+        return {0};
+    }
+    return {};
+}
+
 // An external DVE answers each effect's name as the effect's index, the name's length and its characters.
 Bytes WithoutWhatFollowsTheName(const Message& answer)
 {
@@ -175,7 +185,7 @@ protected:
             const auto last = first + std::min<std::ptrdiff_t>(kReadsToADatagram, targets.end() - first);
             std::vector<Message> reads;
             for (auto target = first; target < last; ++target) {
-                reads.push_back({ArgClass::Read, *target, {}});
+                reads.push_back({ArgClass::Read, *target, ReadData(*target)});
             }
             panel->Forget();
             panel->SendRun(reads);
@@ -304,9 +314,16 @@ TEST_F(SettingsFileTest, EveryApplicationValueComesBackThroughAStoreAndALoadOfTh
         Restart();
         return true;
     };
-    ExpectEveryValueToComeBack(
-        Setting::Application, NoApplicationValue, kNotInTheApplicationFile, kApplicationChosenEntries,
-        {{1, 0, 1, 0}, {2, 0, 2, 0}, {17, 0, 17, 0}, {255, 255, 0, 0}, {0, 1, 1, 0}}, store, load);
+    // The last value is long enough for the two channel masks of an audio source.
+    ExpectEveryValueToComeBack(Setting::Application, NoApplicationValue, kNotInTheApplicationFile,
+                               kApplicationChosenEntries,
+                               {{1, 0, 1, 0},
+                                {2, 0, 2, 0},
+                                {17, 0, 17, 0},
+                                {255, 255, 0, 0},
+                                {0, 1, 1, 0},
+                                {0, 1, 2, 0, 0, 3, 0, 0, 0}},
+                               store, load);
 }
 
 // The system object is left: its keywords reach the frame's addresses. Every start clears the preselection of

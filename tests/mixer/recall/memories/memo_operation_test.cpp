@@ -367,6 +367,27 @@ TEST_F(MemoOperationTest, StepsInAWaitHoldThePlayWhereTheyLeaveIt)
     EXPECT_EQ(tapeFields(), kTotal) << "the end of the sequence";
 }
 
+// A play whose register is moved to another number while it plays is stopped as any play, where the memory
+// only took the mode of a stop: the wait that it stood in lets go, and the panels hear the stop at once.
+TEST_F(MemoOperationTest, AStopOfAPlayWhoseRegisterWasMovedAwayLetsGoOfItsWait)
+{
+    constexpr Target kReassign{kMe1Memo, MemoKeyword::Reassign};
+    Preset(kSequence);
+    Set(OP_MODE_CUT);
+    RunFields(6);
+    ASSERT_EQ(Record().waitForWhat, WAIT_TIME);
+    panel->Event(kReassign, kSequence, 40);
+    RunFields(2);
+    ASSERT_EQ(memo->GetRegisterType(40), REG_TYPE_SEQUENCE);
+    ASSERT_EQ(Record().prstRegisterType, REG_TYPE_EMPTY);
+    panel->Forget();
+    Set(OP_MODE_STOP);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+    EXPECT_EQ(Record().waitForWhat, WAIT_CONTINUE) << "the stopped memory waits for nothing";
+    RunFields(30);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP) << "the end of the wait starts nothing";
+}
+
 // An outside subscriber to the mode hears it, with the program register, also when a select of a sequence
 // into the program starts the play.
 TEST_F(MemoOperationTest, ASequenceSelectedIntoTheProgramTellsAnOutsideSubscriberOfTheModeThatItPlays)

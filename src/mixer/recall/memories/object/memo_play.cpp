@@ -175,7 +175,9 @@ bool CMemo::KwOperationActuate(CVideoObjectMsg& msg)
         if (!EnterEdit(requested, msg)) {
             return false;
         }
-    } else if (IsPlaying(now) && IsPlayable(preset)) {
+    } else if (IsPlaying(now) && (IsPlayable(preset) || requested == OP_MODE_STOP)) {
+        // A play whose register was moved away or deleted while it played is stopped as any other: it lets go
+        // of its wait and of the objects that it held, and the define memo shows what the play left in it.
         StopTimelinePlay();
     } else if (IsEditing(now) && !IsEditing(requested)) {
         if (EndEditTimeline(memo.prstRegisterIndex, requested != OP_MODE_CANCEL ? 1 : 0) != 0) {

@@ -43,6 +43,25 @@ void CFieldSlices::Step(int units)
     LeaveVideoLockFor(1);
 }
 
+void CFieldSlices::Outside(const std::function<void()>& work, const void* subject)
+{
+    const os::TASK_ID self = os::taskIdSelf();
+    if (s_owner == 0) {
+        const CFieldSlices request(1, subject);
+        if (request.m_slices) {
+            LeaveVideoLockWhile(work);
+        } else {
+            work();
+        }
+        return;
+    }
+    if (s_owner != self || os::semOwner(semMVideoObject) != self || VideoLockDepth() != 1) {
+        work();
+        return;
+    }
+    LeaveVideoLockWhile(work);
+}
+
 bool CFieldSlices::Bars(os::TASK_ID task)
 {
     if (s_owner == 0 || task == s_owner) {

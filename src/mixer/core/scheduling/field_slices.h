@@ -17,6 +17,8 @@
 
 #include "platform/kernel/task.h"
 
+#include <functional>
+
 namespace mixer {
 
 class CFieldSlices
@@ -30,6 +32,11 @@ public:
 
     // Counts `units`; after a whole slice, hands the lock over until the next field, where it may.
     void Step(int units = 1);
+    // Runs `work`, a wait on the drive that touches no object (a file's copy, sync or removal), with the lock
+    // handed over meanwhile as between two slices: where the task that calls it has a request in slices and
+    // holds the lock once, or where it may open one for `subject`; anywhere else under the lock.
+    static void Outside(const std::function<void()>& work, const void* subject = nullptr);
+
     // The fields that this request handed over so far.
     int Gaps() const { return m_gaps; }
 

@@ -103,6 +103,15 @@ void LeaveVideoLockFor(int ticks)
     s_depth = depth;
 }
 
+void LeaveVideoLockWhile(const std::function<void()>& work)
+{
+    const int depth = std::exchange(s_depth, 0);
+    os::semGive(semMVideoObject);
+    work();
+    TakeVideoLockAgain();
+    s_depth = depth;
+}
+
 void TakeVideoLockAgain()
 {
     TakePastSlices(os::WAIT_FOREVER);

@@ -9,6 +9,7 @@
 #include "platform/kernel/task.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace mixer {
@@ -86,6 +87,10 @@ void YieldVideoLock(ELockRequest own);
 // Gives the lock up for `ticks` and takes it again, as a holder does between two slices of its work. The
 // caller must hold it exactly once.
 void LeaveVideoLockFor(int ticks);
+
+// Gives the lock up while `work` runs and takes it again. The caller must hold it exactly once, and `work`
+// touches nothing that the lock guards.
+void LeaveVideoLockWhile(const std::function<void()>& work);
 
 // Takes the lock again after the caller handed it over: while a request of the command task is in slices
 // (field_slices.h), a task less urgent than the command task waits for its end first.

@@ -1,5 +1,7 @@
 #include "../probe_frame.h"
 #include "mixer/core/scheduling/callback_list.h"
+#include "mixer/core/scheduling/field_slices.h"
+#include "mixer/core/scheduling/video_lock.h"
 
 namespace mixer {
 namespace {
@@ -191,6 +193,41 @@ TEST_F(CommandDelay, AnOversizedValueIsReportedAndCut)
     ExpectError("sizeof(cmdBuffer)");
     RunFields(6);
     EXPECT_THAT(probe->Values(), ElementsAre(6));
+}
+
+using FieldSlicesTest = ProbeFrame;
+
+// A wait on the drive leaves the lock free only in a request of the command task that goes in slices, or that
+// it makes one for its subject, and only where the request holds it once; the request has it back afterwards,
+// as often as before.
+TEST_F(FieldSlicesTest, AWaitOnTheDriveLeavesTheLockFreeOnlyInARequestInSlices)
+{
+    std::vector<bool> held;
+    const auto note = [&] { held.push_back(os::semOwner(semMVideoObject) == os::taskIdSelf()); };
+    int depthAfter = 0;
+    bool ownerAfter = false;
+    bool busyAfterOwn = true;
+    probe->hook = [&](CVideoObjectMsg& msg) {
+        if (!msg.IsSet()) {
+            return;
+        }
+        CFieldSlices::Outside(note);
+        CFieldSlices::Outside(note, probe);
+        busyAfterOwn = CFieldSlices::Busy();
+        const CFieldSlices request(1, probe);
+        CFieldSlices::Outside(note);
+        depthAfter = VideoLockDepth();
+        ownerAfter = os::semOwner(semMVideoObject) == os::taskIdSelf();
+        const VideoLock twice;
+        CFieldSlices::Outside(note);
+    };
+    panel->Set(kHook, std::uint8_t{1});
+    RunFields(2);
+    EXPECT_THAT(held, ElementsAre(true, false, false, true));
+    EXPECT_FALSE(busyAfterOwn) << "the wait's own request ends with it";
+    EXPECT_EQ(depthAfter, 1);
+    EXPECT_TRUE(ownerAfter);
+    EXPECT_FALSE(CFieldSlices::Busy());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "mixer/recall/memories/files/memo_file_streams.h"
 
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/object/memo.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
@@ -263,12 +264,16 @@ bool COutputStreamMemo::IsHalfWrittenRegister(std::string_view name)
 bool COutputStreamMemo::CopyInPlace(const char* from, const char* to)
 {
     const std::string temporary = HalfWrittenName(to, kHalfWrittenPrefix);
-    if (os::copy(from, temporary.c_str()) != os::OK || !SyncFile(temporary.c_str()) ||
-        os::rename(temporary.c_str(), to) != os::OK) {
-        os::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    bool copied = false;
+    // The drive's work leaves the boards their fields where a request goes in slices.
+    CFieldSlices::Outside([&] {
+        copied = os::copy(from, temporary.c_str()) == os::OK && SyncFile(temporary.c_str()) &&
+                 os::rename(temporary.c_str(), to) == os::OK;
+        if (!copied) {
+            os::remove(temporary.c_str());
+        }
+    });
+    return copied;
 }
 
 void COutputStreamMemo::Init(const char* path, std::uint8_t readExisting)
@@ -370,14 +375,23 @@ int COutputStreamMemo::Close()
         m_fail = true;
         return -1;
     }
-    const bool written = Flush(m_buffer.data(), m_buffer.size());
+    bool renamed = false;
+    int failure = 0;
+    // The register changes only when the whole new file is safe on the drive. The stream's own file is all
+    // that this touches, so the boards have their fields meanwhile, and the memory's play waits.
+    CFieldSlices::Outside(
+        [&] {
+            const bool written = Flush(m_buffer.data(), m_buffer.size());
+            const bool safe = written && os::fsync(m_fd) == os::OK;
+            const bool closed = os::close(m_fd) == os::OK;
+            renamed = safe && closed && os::rename(m_temporaryName.c_str(), m_fileName.c_str()) == os::OK;
+            failure = renamed ? 0 : os::errnoGet();
+        },
+        m_memo);
     m_buffer.clear();
-    // The register changes only when the whole new file is safe on the drive.
-    const bool safe = written && os::fsync(m_fd) == os::OK;
-    const bool closed = os::close(m_fd) == os::OK;
     m_fd = -1;
-    if (!safe || !closed || os::rename(m_temporaryName.c_str(), m_fileName.c_str()) != os::OK) {
-        m_driveError = m_driveError != 0 ? m_driveError : os::errnoGet();
+    if (!renamed) {
+        m_driveError = m_driveError != 0 ? m_driveError : failure;
         m_fail = true;
         os::remove(m_temporaryName.c_str());
         return -1;

@@ -1,5 +1,6 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/messaging/command_sender.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/files/memo_file_streams.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
@@ -350,11 +351,18 @@ int CMemo::DeleteFile(std::uint8_t reg)
     std::array<char, 300> name{};
     CFileInfoMemo info;
     if (GetFileName(reg, name, true) != 0 || GetFileInfo(reg, info, false, nullptr) != 0 ||
-        info.info.protection != 0 || os::remove(name.data()) != os::OK) {
+        info.info.protection != 0) {
         return -1;
     }
-    if (m_pDiskBuffer != nullptr) {
-        m_pDiskBuffer->Delete(CDiskBuffer::kDevice2, name.data());
+    bool removed = false;
+    CFieldSlices::Outside([&] {
+        removed = os::remove(name.data()) == os::OK;
+        if (removed && m_pDiskBuffer != nullptr) {
+            m_pDiskBuffer->Delete(CDiskBuffer::kDevice2, name.data());
+        }
+    });
+    if (!removed) {
+        return -1;
     }
     CFileInfoMemo blank;
     blank.ResetNames(reg, REG_TYPE_EMPTY);

@@ -1,4 +1,5 @@
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/files/memo_file_streams.h"
 #include "mixer/recall/memories/object/memo_parsing.h"
@@ -102,6 +103,9 @@ bool CMemo::KwDeleteActuate(CVideoObjectMsg& msg)
     if (!IsEvent(msg)) {
         return true;
     }
+    // The drive's copy for the undo and its removal of the file leave the boards their fields; the memory's
+    // own play and the requests behind this one wait for its end.
+    const CFieldSlices request(1, static_cast<const CSeqMemoIfc*>(this));
     ByteReader reader = msg.Reader();
     std::uint8_t reg = 0;
     if (!ParseMemoBytes(reader, "ParseDeleteMsg", {{"regIndex", &reg}}) || !isUserRegister(reg) ||

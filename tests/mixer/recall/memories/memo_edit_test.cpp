@@ -643,8 +643,9 @@ TEST_F(MemoEditTest, KeyframesCutAndPastedKeepTheStatesTheyHeld)
 }
 
 // A paste of a long clipboard is purged in slices, a field between two of them: the track already counts
-// the copies, the request behind it waits for the end, and the track is stored with every copy.
-TEST_F(MemoEditTest, ALongPasteGoesInSlicesBetweenFieldsAndTheRequestBehindItWaits)
+// the copies, the request behind it waits for the end, and the track is stored with every copy. So is the
+// cut of one keyframe from the long track.
+TEST_F(MemoEditTest, ALongPasteAndACutGoInSlicesBetweenFieldsAndTheRequestBehindWaits)
 {
     constexpr _TCmdDestObj kDefine{0xFE, 0xFF};
     constexpr int kPairs = 600;
@@ -687,6 +688,30 @@ TEST_F(MemoEditTest, ALongPasteGoesInSlicesBetweenFieldsAndTheRequestBehindItWai
     Edit();
     EXPECT_EQ(Record().numSeqObjects.Get(), before + 2 * kPairs);
     EXPECT_EQ(keyframes(), keyframesBefore + kPairs);
+
+    // The cut of one keyframe in the middle purges the long track in slices too.
+    const auto kinds = Kinds();
+    auto middle = static_cast<std::uint16_t>(kinds.size() / 2);
+    while (kinds[middle] != SeqObjKind::Keyframe) {
+        ++middle;
+    }
+    panel->Event(kElement, middle, kCut, std::uint8_t{1});
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(1);
+    ASSERT_TRUE(CFieldSlices::Busy()) << "the purge after the cut goes on in the fields that follow";
+    const int afterCut = Record().numSeqObjects.Get();
+    EXPECT_LT(afterCut, before + 2 * kPairs);
+    EXPECT_EQ(Record().operationMode, OP_MODE_EDIT) << "the stop waits for the cut";
+    for (fields = 1; CFieldSlices::Busy() && fields < 500; ++fields) {
+        RunFields(1);
+    }
+    EXPECT_GT(fields, 3) << "more than the undo's copy of the track goes in slices";
+    ASSERT_FALSE(CFieldSlices::Busy());
+    RunFields(4);
+    ASSERT_EQ(Record().operationMode, OP_MODE_STOP);
+    Edit();
+    EXPECT_EQ(Record().numSeqObjects.Get(), afterCut);
+    EXPECT_EQ(keyframes(), keyframesBefore + kPairs - 1);
     EXPECT_TRUE(TakeErrors().empty());
 }
 

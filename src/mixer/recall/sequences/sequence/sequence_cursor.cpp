@@ -381,8 +381,9 @@ int CSequence::RemoveObject(CSeqMemoIfc* memo, CSequenceObject* element, std::ui
     if (m_pCursorObject != nullptr) {
         SetCursor(m_pCursorObject, allowTransition, 0);
     }
+    // The track is in its new order: on a long one the purge goes in slices between fields.
     if (m_pFirstObject != nullptr && purge != 0) {
-        CSequenceObject::PurgeKeyframeData(m_pFirstObject);
+        CSequenceObject::PurgeKeyframeData(m_pFirstObject, memo);
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "measures.h"
 
 #include "mixer/core/objects/data_base.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "platform/kernel/clock.h"
@@ -69,7 +70,27 @@ public:
     template <typename... Values>
     std::vector<Bytes> Ask(AtlEditorKeyword keyword, AtlEditorKeyword answer, const Values&... values)
     {
-        return m_panel.Ask({ArgClass::Absolute, Editor(keyword), test::Pack(values...)}, Editor(answer));
+        // A request of a big edit may take many fields, in slices: it is waited for as long as it takes.
+        const test::Target target = Editor(answer);
+        const auto answersFrom = [this, target](std::size_t first) {
+            std::vector<Bytes> heard;
+            const std::vector<test::Message>& all = m_panel.Heard();
+            for (std::size_t n = first; n < all.size(); ++n) {
+                if (all[n].target == target && !all[n].multicast) {
+                    heard.push_back(all[n].value);
+                }
+            }
+            return heard;
+        };
+        const std::size_t first = m_panel.Heard().size();
+        std::vector<Bytes> answers =
+            m_panel.Ask({ArgClass::Absolute, Editor(keyword), test::Pack(values...)}, target);
+        if (answers.empty()) {
+            test::PlatformTest::RunUntil([] { return !CFieldSlices::Busy(); }, 5000);
+            test::PlatformTest::RunFields(1);
+            answers = answersFrom(first);
+        }
+        return answers;
     }
 
     // The edit's atl id, or 0.
@@ -182,6 +203,11 @@ void MeasureEditList(test::FrameTest& test, test::TestPanel& panel, int tracks, 
         at->second.total = std::min(at->second.total, cost.total);
     };
     const std::uint32_t atl = edit.m_atlId;
+    // A request in slices answers when it is done: each waits for the last slice.
+    const auto settle = [] {
+        test::PlatformTest::RunFields(5);
+        test::PlatformTest::RunUntil([] { return !CFieldSlices::Busy(); }, 5000);
+    };
 
     measure(0, [&] {
         EXPECT_FALSE(edit.Ask(AtlEditorKeyword::TrackAddChild, AtlEditorKeyword::TrackResponse, U32(atl),
@@ -234,22 +260,22 @@ void MeasureEditList(test::FrameTest& test, test::TestPanel& panel, int tracks, 
     measure(8, [&] { EXPECT_NE(again.Start(), 0u); });
     EXPECT_EQ(again.Tracks(), kept) << "the register holds the edit's tracks";
     panel.Set(kOperation, OP_MODE_CANCEL);
-    test::PlatformTest::RunFields(5);
+    settle();
     again.Stop();
     measure(9, [&] {
         panel.Event(kRecall, reg, 0xFE, 0xFF);
-        test::PlatformTest::RunFields(5);
+        settle();
     });
     panel.Set(kSelect, 1, reg);
     test::PlatformTest::RunFields(2);
     measure(10, [&] {
         panel.Set(kOperation, OP_MODE_EDIT);
-        test::PlatformTest::RunFields(5);
+        settle();
     });
     EXPECT_EQ(panel.Read(kOperation), OP_MODE_EDIT);
     measure(11, [&] {
         panel.Set(kOperation, OP_MODE_STOP);
-        test::PlatformTest::RunFields(5);
+        settle();
     });
     EXPECT_EQ(panel.Read(kOperation), OP_MODE_STOP);
     EXPECT_TRUE(test.TakeErrors().empty());

@@ -2,6 +2,7 @@
 // steps on its trees.
 #include "show_sweep.h"
 
+#include "mixer/core/objects/data_base.h"
 #include "mixer/recall/sequences/elements/track_object_type.h"
 #include "wire/byte_reader.h"
 
@@ -12,8 +13,21 @@ std::vector<Message> ShowSweepRun::Request(ArgClass argClass, AtlEditorKeyword k
                                            const Bytes& arguments)
 {
     m_editor->Forget();
+    const unsigned sliced = CFieldSlices::Done();
     m_editor->SendRun({{argClass, Target{kAtlEditorAddress, keyword}, arguments}});
     RunFields(1);
+    // A request of a big edit list works in slices over several fields and answers at its end, with the
+    // field behind its last slice; the tasks that waited meanwhile take the lock a field later.
+    const std::function<bool()> served = [] {
+        const auto* editor = FindObject<CAtlEditor>(kAtlEditorAddress);
+        return !CFieldSlices::Busy() && (editor == nullptr || editor->QueuedRequests() == 0);
+    };
+    if (!served()) {
+        RunUntil(served, kSlicedFields);
+        RunFields(1);
+    } else if (CFieldSlices::Done() != sliced) {
+        RunFields(1);
+    }
     std::vector<Message> answers;
     for (const Message& message : m_editor->Heard()) {
         if (message.argClass == ArgClass::Answer && message.target.cd == kAtlEditorAddress.cd &&

@@ -364,7 +364,12 @@ void ShowSweepRun::CheckErrors()
 void ShowSweepRun::CheckAfterStep()
 {
     CheckErrors();
-    // A read is answered within its field.
+    // A read is answered within its field, once a request in slices is done: until then it waits behind it,
+    // and the tasks that waited for the lock meanwhile take it at their next field.
+    if (CFieldSlices::Busy()) {
+        RunUntil([] { return !CFieldSlices::Busy(); }, kSlicedFields);
+        RunFields(1);
+    }
     const std::uint32_t sent = os::tickGet();
     panel->Forget();
     panel->SendRun({{ArgClass::Read, Target{Cd::ME1, BankCo::Crossbar, 1}, {}}});

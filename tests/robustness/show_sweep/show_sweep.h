@@ -10,6 +10,7 @@
 // kind changes the steps that every seed makes, so the runs of old seeds change with it.
 #pragma once
 
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/edit_lists/editor/atl_editor.h"
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_state.h"
@@ -64,6 +65,8 @@ constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr std::uint8_t kBanks[] = {Cd::PP, Cd::ME1, Cd::ME2, Cd::ME3};
 // A few registers per bank, so that operators meet on them.
 constexpr int kRegisters = 8;
+// The fields that a request in slices may take at most before a step gives up waiting for its end.
+constexpr int kSlicedFields = 2000;
 
 // ---- Settings ----
 

@@ -10,9 +10,13 @@
 // request; the scheduled jobs of the field tick wait too, and the memory that the request works on stops
 // playing meanwhile. So the answers and their order stay those of one long request, only later.
 //
-// Slices are cut only in the command task, holding the lock exactly once, in normal operation; anywhere else
-// the loop runs through in one piece. A step that hands the lock over keeps the loop's place: between two
-// slices nothing that may change the work's objects runs. Used under the video-object lock.
+// Slices are cut only in the command task or a task that serves requests like it (the editor's), holding the
+// lock exactly once, in normal operation; anywhere else the loop runs through in one piece. While such a task
+// works in slices, the command task waits as well: in a gap only the field work runs. A step that hands the
+// lock over keeps the loop's place: between two slices nothing that may change the work's objects runs.
+//
+// A loop in slices within another one's (a consolidation at the end of a read) counts its units into the
+// outer one's, so the two cut one sequence of slices. Used under the video-object lock.
 #pragma once
 
 #include "platform/kernel/task.h"
@@ -40,6 +44,13 @@ public:
     // The fields that this request handed over so far.
     int Gaps() const { return m_gaps; }
 
+    // `task` serves requests as the command task does, and may cut its own into slices.
+    static void ServesRequests(os::TASK_ID task) { s_requestTask = task; }
+
+    // The requests that worked in slices and are done, since the start. A task that waited for one takes the
+    // lock at its next field.
+    static unsigned Done() { return s_requests; }
+
     // True while a request is in slices.
     static bool Busy() { return s_owner != 0; }
     // True while a request works on `subject`.
@@ -52,8 +63,12 @@ private:
     int m_unitsPerSlice = 0;
     int m_units = 0;
     int m_gaps = 0;
-    bool m_slices = false;  // false: runs through in one piece
+    bool m_slices = false;            // false: runs through in one piece
+    CFieldSlices* m_outer = nullptr;  // the loop whose slices this one's units go into
 
+    static inline CFieldSlices* s_active = nullptr;
+    static inline unsigned s_requests = 0;
+    static inline os::TASK_ID s_requestTask = 0;
     static inline os::TASK_ID s_owner = 0;
     static inline int s_ownerPriority = 0;
     static inline const void* s_subject = nullptr;

@@ -2,13 +2,17 @@
 
 #include "mixer/base/containers/static_node.h"
 
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/files/byte_streams.h"
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
+#include "mixer/recall/memories/object/memo.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_object.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
+#include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "support/mixer/frame_test.h"
 #include "wire/byte_reader.h"
@@ -721,6 +725,101 @@ TEST_F(AtlEditorTest, AnOrderlyStopWhileTheEditorEditsThroughAMemoryLetsEveryEdi
             EXPECT_EQ(CAdvancedTimeline::GetAtlByAtlId(free), nullptr);
         });
     }
+}
+
+// A register of many tracks is read in slices with fields between them: the fields go on meanwhile, the
+// answer comes when the read is done, and the edit holds, byte for byte, what a read in one piece holds.
+TEST_F(AtlEditorTest, ABigReadLetsTheFieldsRunAndAnswersWhenTheEditHoldsTheWholeRegister)
+{
+    constexpr test::Target kOperation{Cd::ME1, kMemoCo, MemoKeyword::Operation};
+    constexpr std::uint8_t kRegister = 5;
+    constexpr int kTracks = 600;
+    Locked([] { CMemoStateBuffer::GetInstance(1); });
+    const auto start = [this] {
+        const std::vector<Bytes> answers =
+            Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart, AtlEditorKeyword::AtlEdit,
+                    int{Cd::ME1}, int{kMemoCo}, int{kRegister});
+        return answers.size() == 1 ? ByteReader(answers.front()).U32() : 0;
+    };
+    const std::uint32_t first = start();
+    ASSERT_NE(first, 0u);
+    RunFields(5);
+    std::vector<std::uint8_t> stored;
+    Locked([&] {
+        CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(first);
+        ASSERT_NE(timeline, nullptr);
+        CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
+        ASSERT_NE(bank, nullptr);
+        auto* group = new CMixDescrObject("GROUP");
+        timeline->GetAtlNode().AppendToSubtree(group);
+        int made = 0;
+        for (CMixDescrPtr cursor(bank, 0); *cursor != nullptr && made < kTracks; ++cursor) {
+            if (*cursor != bank && !CMixDescrNode::IsReference(*cursor)) {
+                group->AppendToSubtree(new CMixDescrReference(*cursor, nullptr));
+                ++made;
+            }
+        }
+        ASSERT_EQ(made, kTracks);
+        timeline->ConsolidateTracks();
+        ASSERT_EQ(timeline->NumberOfTracks(), kTracks + 1);
+        ASSERT_EQ(CMemo::GetMemo(Cd::ME1, kMemoCo)->WriteRegister(*timeline, kRegister, 0), 0);
+    });
+    const auto stop = [this](std::uint32_t atlId) {
+        EXPECT_TRUE(
+            Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStop, AtlEditorKeyword::Error, U32(atlId))
+                .empty());
+        RunFields(5);
+        EXPECT_EQ(panel->Read(kOperation), OP_MODE_STOP);
+    };
+    stop(first);
+    // The same edit start away from the editor's task reads the register in one piece.
+    std::uint32_t whole = 0;
+    Locked([&] {
+        CAdvancedTimeline::_AtlEditStart(Cd::ME1, kMemoCo, kRegister, kAll, nullptr, nullptr);
+        CAdvancedTimeline* timeline = CAdvancedTimeline::Timelines().back();
+        whole = timeline->GetAtlId();
+        COutputStreamBytes record;
+        timeline->Write(record);
+        stored = record.Bytes();
+    });
+    RunFields(5);
+    stop(whole);
+
+    // The read of the register, field by field.
+    const test::Target answer = Editor(AtlEditorKeyword::AtlEdit);
+    const std::size_t heard = panel->Heard(answer).size();
+    panel->Send(ArgClass::Absolute, Editor(AtlEditorKeyword::AtlEditStart), int{Cd::ME1}, int{kMemoCo},
+                int{kRegister});
+    int fields = 0;
+    int sliced = 0;
+    for (; panel->Heard(answer).size() == heard && fields < 500; ++fields) {
+        RunFields(1);
+        if (CFieldSlices::Busy()) {
+            ++sliced;
+            EXPECT_EQ(panel->Heard(answer).size(), heard) << "no answer before the read is done";
+        }
+    }
+    EXPECT_GT(sliced, 2) << "the read ran in slices with fields between them";
+    const std::vector<test::Message> answers = panel->Heard(answer);
+    ASSERT_EQ(answers.size(), heard + 1);
+    ByteReader reader(answers.back().value);
+    const std::uint32_t second = reader.U32();
+    EXPECT_EQ(reader.U8(), Cd::ME1);
+    EXPECT_EQ(reader.U8(), kMemoCo);
+    EXPECT_EQ(reader.U8(), kRegister);
+    EXPECT_EQ(reader.Remaining(), 0u);
+    RunFields(5);
+    EXPECT_EQ(panel->Read(kOperation), OP_MODE_ATL);
+    Locked([&] {
+        CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(second);
+        ASSERT_NE(timeline, nullptr);
+        EXPECT_EQ(timeline->NumberOfTracks(), kTracks + 1);
+        COutputStreamBytes record;
+        timeline->Write(record);
+        EXPECT_EQ(record.Bytes(), stored);
+    });
+    stop(second);
+    EXPECT_TRUE(TakeErrors().empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "mixer/core/messaging/msg_box.h"
 #include "mixer/core/objects/operation_phase.h"
 #include "mixer/core/scheduling/application_tasks.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/mix_description/tree/track_data_subscription.h"
@@ -111,6 +112,7 @@ CAtlEditor::CAtlEditor()
 CAtlEditor::~CAtlEditor()
 {
     if (m_task != os::ERROR) {
+        CFieldSlices::ServesRequests(0);
         os::taskDelete(std::exchange(m_task, os::ERROR));
     }
     // The edit timelines are the editor's: the ones that no edit stop ended go with it.
@@ -226,6 +228,8 @@ void CAtlEditor::StartAtlEditorTask(CAtlEditor* editor)
 
 void CAtlEditor::AtlEditorTask()
 {
+    // A big edit list's request gives the fields their time as a panel's does.
+    CFieldSlices::ServesRequests(os::taskIdSelf());
     while (operationPhase < OP_SPAWN_AND_START_TASKS) {
         os::taskDelay(kPhasePollTicks);
     }

@@ -464,11 +464,14 @@ int CAdvancedTimeline::Write(COutputStream& stream) const
         written += GetTrack(n) != nullptr ? 1 : 0;
     }
     bytes += stream.Write(written);
+    // The records of a big edit list are written in slices; the memory that plays it waits meanwhile.
+    CFieldSlices slices(kUnitsPerSlice, m_pMemo);
     for (int n = 0; n < m_numberOfTracks; ++n) {
         // A track is read back as a whole sequence record, so one that holds a single keyframe is not cut
         // down to the keyframe as a snapshot register is.
         if (const CSequence* track = GetTrack(n)) {
             bytes += track->WriteRecord(stream);
+            slices.Step();
         }
     }
     return bytes;
@@ -478,6 +481,8 @@ int CAdvancedTimeline::Read(CInputStream& stream)
 {
     constexpr int kSequenceFile = 2;
     constexpr int kSnapshotFile = 1;
+    // A big edit list is read in slices, a field between two; the memory that plays it waits meanwhile.
+    CFieldSlices slices(kUnitsPerSlice, m_pMemo);
     RemoveTracks();
     if (stream.FileType() == kSequenceFile || stream.FileType() == kSnapshotFile) {
         CSequence* track0 = GetTrack(0);
@@ -492,7 +497,7 @@ int CAdvancedTimeline::Read(CInputStream& stream)
         } else {
             bytes += stream.Read(m_pTimelineName.data(), static_cast<int>(kNameSize));
             bytes += stream.Read(m_pMixerName.data(), static_cast<int>(kNameSize));
-            if (CMixDescrNode* root = CMixDescrNode::ReadTree(stream)) {
+            if (CMixDescrNode* root = CMixDescrNode::ReadTree(stream, &slices)) {
                 const bool edit = AllowEditStop();
                 DeleteOwnReferences();
                 m_atlNode.Replace(*root);
@@ -516,6 +521,7 @@ int CAdvancedTimeline::Read(CInputStream& stream)
                 const CMixDescrNode::NameIndexScope indexes;
                 for (int n = 0; n < count && stream.Good(); ++n) {
                     bytes += GetTrack(n)->Read(m_pMemo, stream);
+                    slices.Step(kUnitsPerTrack);
                 }
             }
         }

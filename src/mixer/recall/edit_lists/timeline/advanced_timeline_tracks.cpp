@@ -390,6 +390,7 @@ void CAdvancedTimeline::ConsolidateTracks()
     const CSequence* const current = std::as_const(*this).GetTrack(-1);
     // Each track that is attached looks its path up in the bank's tree, several times.
     const CMixDescrNode::NameIndexScope indexes;
+    CFieldSlices slices(kUnitsPerSlice, m_pMemo);
     Consolidation work(CMixDescrNode::FindTree(m_pMixerName.data()));
     for (int n = 0; n < m_numberOfTracks; ++n) {
         CSequence* track = GetTrack(n);
@@ -419,10 +420,12 @@ void CAdvancedTimeline::ConsolidateTracks()
         }
         if (reference->AttachedTimeline() == nullptr) {
             AttachTrackFor(*reference, cursor, work);
+            slices.Step(kUnitsPerTrack - 1);
         }
         if (reference->AttachedTimeline() != nullptr) {
             ClaimAttachedTrack(*reference, cursor, work);
         }
+        slices.Step();
     }
     RemoveTracks(work.Unclaimed());
     // When the current track went, another took its place: the player that edits or plays the timeline is

@@ -2,6 +2,7 @@
 // walk through the timeline's own nodes.
 #pragma once
 
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
 
@@ -12,6 +13,10 @@ namespace mixer::timeline_tree {
 
 inline constexpr std::uint32_t kNoId = 0xFFFFFFFF;
 inline constexpr std::size_t kMaxPath = 255;
+// A request of a big edit list works in slices of this many units: a track written takes one, a reference
+// that keeps its track one, a track read or attached four.
+inline constexpr int kUnitsPerSlice = 400;
+inline constexpr int kUnitsPerTrack = 4;
 
 inline CMixDescrReference* AsReference(CMixDescrNode* node)
 {

@@ -18,6 +18,8 @@
 
 namespace mixer {
 
+class CFieldSlices;
+
 class CAtlEditResponder;
 class CInputStream;
 class CMixDescrPtr;
@@ -190,7 +192,8 @@ public:
 
     // Tree-wide operations: the stream, the catalog and the track search.
     static int WriteTree(const CMixDescrNode* root, COutputStream& stream);
-    static CMixDescrNode* ReadTree(CInputStream& stream);
+    // A big tree is read in the slices of `slices`, if given, a node a unit: the tree is nobody's meanwhile.
+    static CMixDescrNode* ReadTree(CInputStream& stream, CFieldSlices* slices = nullptr);
     // Null only closes the catalog's start-up phase.
     static void CatalogTree(CMixDescrNode* root);
     static void UncatalogTree(CMixDescrNode* root);

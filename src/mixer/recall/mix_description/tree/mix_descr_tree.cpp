@@ -1,6 +1,7 @@
 // The tree-wide operations of the mix description: the tree stream, the catalog of roots, the track search,
 // deleting and printing trees.
 #include "mixer/base/logging/pager.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/memories/files/input_stream.h"
 #include "mixer/recall/memories/files/output_stream.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
@@ -91,7 +92,7 @@ int CMixDescrNode::WriteTree(const CMixDescrNode* root, COutputStream& stream)
     return total;
 }
 
-CMixDescrNode* CMixDescrNode::ReadTree(CInputStream& stream)
+CMixDescrNode* CMixDescrNode::ReadTree(CInputStream& stream, CFieldSlices* slices)
 {
     CMixDescrNode* root = nullptr;
     // Records below a reference or a track are read and not kept.
@@ -152,6 +153,9 @@ CMixDescrNode* CMixDescrNode::ReadTree(CInputStream& stream)
         cursor.Down(node);
         if (cursor.Path().size() > kDeepestTree) {
             return fail();
+        }
+        if (slices != nullptr) {
+            slices->Step();
         }
     }
 }

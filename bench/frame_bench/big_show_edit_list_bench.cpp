@@ -321,7 +321,7 @@ protected:
             os::taskDelay(1);
             const VideoLock lock;
             const auto* editor = FindObject<CAtlEditor>(kAtlEditorAddress);
-            if (field >= 5 && (editor == nullptr || editor->QueuedRequests() == 0)) {
+            if (field >= 5 && !CFieldSlices::Busy() && (editor == nullptr || editor->QueuedRequests() == 0)) {
                 break;
             }
         }
@@ -418,7 +418,15 @@ TEST_F(BigShowLiveBench, EditListRequestsLeaveEveryFieldItsTime)
                    os::taskDelay(5);
                }));
     request(kMeasures[7], editor(AtlEditorKeyword::AtlEditStop, test::Pack(U32(atl))));
-    ReportLate(kMeasures[8], Lateness([&] { start(); }));
+    // The read as a panel asks for it, served by the editor.
+    ReportLate(kMeasures[8], Lateness([&] {
+                   Serve(socket, editor(AtlEditorKeyword::AtlEditStart,
+                                        test::Pack(int{Cd::ME1}, int{kMemoCo}, int{kRegister})));
+               }));
+    {
+        const VideoLock lock;
+        atl = CAdvancedTimeline::Timelines().back()->GetAtlId();
+    }
     bench::SendMessage(socket, {ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_CANCEL})});
     os::taskDelay(10);
     request(kMeasures[7] + " that read it", editor(AtlEditorKeyword::AtlEditStop, test::Pack(U32(atl))));
@@ -426,6 +434,11 @@ TEST_F(BigShowLiveBench, EditListRequestsLeaveEveryFieldItsTime)
         ReportLate(measure, Lateness([&] {
                        bench::SendMessage(socket, message);
                        os::taskDelay(10);
+                       // A request in slices is measured to its end.
+                       for (int field = 0; CFieldSlices::Busy() && field < 10 * os::sysClkRateGet();
+                            ++field) {
+                           os::taskDelay(1);
+                       }
                    }));
     };
     memory(kMeasures[9], {ArgClass::Event, kRecall, test::Pack(int{kRegister}, 0xFE, 0xFF)});

@@ -112,9 +112,20 @@ struct HostCall
     const std::function<int()>* call = nullptr;
     int result = 0;
     int error = 0;
-    bool done = false;  // under the worker's mutex
+    std::atomic<bool> done{false};  // set once `result` and `error` hold
     WaitQueue* waiter = nullptr;
 };
+
+// Both sides spin this long before they sleep: a task's calls in a row, such as the blocks of a copy, then
+// pass without waking a thread each time.
+constexpr std::chrono::microseconds kWorkerSpin{20};
+
+void Pause()
+{
+#if defined(__x86_64__)
+    __builtin_ia32_pause();
+#endif
+}
 
 // The thread that makes the calls, one at a time and in the order in which they came, as a disk takes them:
 // no call that runs here overtakes another, so a write and the quota count before it stay one step. It never
@@ -139,25 +150,28 @@ public:
     {
         const std::scoped_lock lock(m_mutex);
         m_queue.push_back(&call);
+        m_queued.fetch_add(1, std::memory_order_release);
         m_work.notify_one();
     }
 
     // True when the call was done within `wait`.
-    bool AwaitDone(const HostCall& call, std::chrono::nanoseconds wait)
+    static bool AwaitDone(const HostCall& call, std::chrono::nanoseconds wait)
     {
-        std::unique_lock lock(m_mutex);
-        return m_finished.wait_for(lock, wait, [&call] { return call.done; });
+        const auto until = std::chrono::steady_clock::now() + wait;
+        while (!IsDone(call)) {
+            if (std::chrono::steady_clock::now() >= until) {
+                return false;
+            }
+            Pause();
+        }
+        return true;
     }
     void AwaitDone(const HostCall& call)
     {
         std::unique_lock lock(m_mutex);
-        m_finished.wait(lock, [&call] { return call.done; });
+        m_finished.wait(lock, [&call] { return IsDone(call); });
     }
-    bool IsDone(const HostCall& call)
-    {
-        const std::scoped_lock lock(m_mutex);
-        return call.done;
-    }
+    static bool IsDone(const HostCall& call) { return call.done.load(std::memory_order_acquire); }
 
     // Changes whenever a call is done.
     std::uint64_t Finished() const { return m_finishedCount.load(std::memory_order_acquire); }
@@ -166,21 +180,14 @@ private:
     [[noreturn]] void Run()
     {
         for (;;) {
-            HostCall* call = nullptr;
-            {
-                std::unique_lock lock(m_mutex);
-                m_work.wait(lock, [this] { return !m_queue.empty(); });
-                call = m_queue.front();
-                m_queue.pop_front();
-            }
+            HostCall* call = Next();
             errno = call->error;  // a call that succeeds leaves the caller's errno as it was
             const int result = RunCall(*call->call);
-            const int error = errno;
+            call->error = errno;
+            call->result = result;
+            call->done.store(true, std::memory_order_release);
             {
                 const std::scoped_lock lock(m_mutex);
-                call->result = result;
-                call->error = error;
-                call->done = true;
                 m_finished.notify_all();
             }
             m_finishedCount.fetch_add(1, std::memory_order_release);
@@ -188,10 +195,25 @@ private:
         }
     }
 
+    HostCall* Next()
+    {
+        const auto until = std::chrono::steady_clock::now() + kWorkerSpin;
+        while (m_queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
+            Pause();
+        }
+        std::unique_lock lock(m_mutex);
+        m_work.wait(lock, [this] { return !m_queue.empty(); });
+        HostCall* call = m_queue.front();
+        m_queue.pop_front();
+        m_queued.fetch_sub(1, std::memory_order_relaxed);
+        return call;
+    }
+
     std::mutex m_mutex;
     std::condition_variable m_work;
     std::condition_variable m_finished;
     std::deque<HostCall*> m_queue;
+    std::atomic<int> m_queued{0};
     std::atomic<std::uint64_t> m_finishedCount{0};
     int m_doneFd = -1;
     pid_t m_owner = 0;
@@ -224,7 +246,7 @@ void ReleaseFinished(HostWorker& worker)
     WaitingHostCalls& waiting = Immortal<WaitingHostCalls>();
     waiting.seen = worker.Finished();
     for (HostCall* call : std::vector<HostCall*>(waiting)) {
-        if (worker.IsDone(*call)) {
+        if (HostWorker::IsDone(*call)) {
             std::erase(waiting, call);
             call->waiter->ReleaseAll();
         }
@@ -274,7 +296,7 @@ int hostCall(const std::function<int()>& call)
 
     HostCall request{.call = &call, .error = errno};
     worker->Queue(request);
-    if (!worker->AwaitDone(request, kShortCall)) {
+    if (!HostWorker::AwaitDone(request, kShortCall)) {
         WaitQueue waiter;
         request.waiter = &waiter;
         Immortal<WaitingHostCalls>().push_back(&request);
@@ -294,7 +316,7 @@ int hostCall(const std::function<int()>& call)
             eventfd_read(doneFd, &count);
             ReleaseFinished(*worker);
         });
-        while (!worker->IsDone(request) && !Scheduler::Get().Current().dying) {
+        while (!HostWorker::IsDone(request) && !Scheduler::Get().Current().dying) {
             waiter.Wait(WAIT_FOREVER);
         }
     }

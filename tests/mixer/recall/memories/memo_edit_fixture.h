@@ -5,6 +5,7 @@
 #include "mixer/application/control/app_control_keywords.h"
 #include "mixer/application/settings/app_settings_keywords.h"
 #include "mixer/core/feedback/warning_target.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/recall/memories/editing/memo_clipboard.h"
 #include "mixer/recall/memories/object/memo.h"
@@ -83,10 +84,14 @@ protected:
         ASSERT_EQ(Record().prstRegisterIndex, reg);
     }
 
+    // A long register is read in slices: the edit begins when the read is done.
     void Edit()
     {
         panel->Set(kOperation, OP_MODE_EDIT);
         RunFields(2);
+        for (int fields = 0; CFieldSlices::Busy() && fields < 1000; ++fields) {
+            RunFields(1);
+        }
         ASSERT_EQ(Record().operationMode, OP_MODE_EDIT);
     }
 

@@ -1,6 +1,7 @@
 // A memory's register edited by a panel: elements inserted, cut, pasted and deleted, the edit ended, undone
 // or refused, and registers copied to other memories.
 #include "memo_edit_fixture.h"
+#include "mixer/core/scheduling/field_parity.h"
 #include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/edit_lists/editor/atl_editor.h"
@@ -712,6 +713,55 @@ TEST_F(MemoEditTest, ALongPasteAndACutGoInSlicesBetweenFieldsAndTheRequestBehind
     Edit();
     EXPECT_EQ(Record().numSeqObjects.Get(), afterCut);
     EXPECT_EQ(keyframes(), keyframesBefore + kPairs - 1);
+
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
+// A recall reads a long track in slices between fields: meanwhile the memory counts no element, the stop
+// behind the recall waits, and then the player holds the whole track.
+TEST_F(MemoEditTest, TheRecallOfALongTrackReadsItInSlicesAndTheStopBehindItWaits)
+{
+    constexpr int kPairs = 1500;
+    constexpr int kDominantField = 0;
+    std::unique_ptr<CSeqKeyframe> state;
+    Locked([&] {
+        state = std::make_unique<CSeqKeyframe>(memo, std::uint16_t{1}, std::uint32_t{0});
+        memo->Store({0xFE, 0xFF}, state.get(), 1);
+    });
+    Edit();
+    Locked([&] {
+        CMemoClipboard& clipboard = *memo->Clipboard(0);
+        for (int pair = 0; pair < kPairs; ++pair) {
+            ASSERT_TRUE(clipboard.Cut(new CSeqTransition(memo, 10), 2 * pair));
+            ASSERT_TRUE(clipboard.Cut(new CSeqKeyframe(*state), 2 * pair + 1));
+        }
+    });
+    panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kPaste, std::uint8_t{0});
+    panel->Set(kOperation, OP_MODE_STOP);
+    for (int fields = 0; (fields < 2 || CFieldSlices::Busy()) && fields < 1000; ++fields) {
+        RunFields(1);
+    }
+    ASSERT_EQ(Record().operationMode, OP_MODE_STOP);
+    const int stored = Record().numSeqObjects.Get();
+    ASSERT_GT(stored, 2 * kPairs);
+
+    // Sent in the dominant field, the recall starts the play at once, in the command task.
+    while (CurrentFieldIndex() != kDominantField) {
+        RunFields(1);
+    }
+    panel->Event({kMe1Memo, MemoKeyword::RecallSnapshot}, std::uint8_t{5}, std::uint8_t{0xFE},
+                 std::uint8_t{0xFF});
+    panel->Set(kOperation, OP_MODE_STOP);
+    ASSERT_TRUE(CFieldSlices::Busy()) << "the read goes on in the fields that follow";
+    EXPECT_EQ(Record().operationMode, OP_MODE_CUT) << "the stop waits for the recall";
+    int fields = 0;
+    for (; CFieldSlices::Busy() && fields < 1000; ++fields) {
+        RunFields(1);
+    }
+    EXPECT_GE(fields, 2);
+    RunFields(2);
+    EXPECT_EQ(Record().numSeqObjects.Get(), stored) << "the player holds the whole track";
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP) << "the stop came behind the recall";
     EXPECT_TRUE(TakeErrors().empty());
 }
 

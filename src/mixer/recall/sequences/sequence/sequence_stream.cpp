@@ -21,8 +21,9 @@ namespace mixer {
 
 namespace {
 
-// About half a millisecond of writing.
+// About half a millisecond of writing, or of reading.
 constexpr int kElementsWrittenPerSlice = 800;
+constexpr int kElementsReadPerSlice = 800;
 
 }  // namespace
 namespace {
@@ -98,7 +99,11 @@ void CSequence::BringStartToFront()
 
 void CSequence::ReadElements(CSeqMemoIfc* memo, CInputStream& stream, int /*version*/)
 {
+    // A long track is read in slices between fields; meanwhile the memory that it is read for does not play,
+    // and nothing else that reads it runs.
+    CFieldSlices slices(kElementsReadPerSlice, memo);
     while (stream.Good()) {
+        slices.Step();
         CSequenceObject* const element = CSequenceObject::Build(memo, stream);
         if (sPrintRd != 0) {
             DebugPrint("CSequence::Read: pSequenceObject:%p\n", static_cast<void*>(element));

@@ -643,9 +643,9 @@ TEST_F(MemoEditTest, KeyframesCutAndPastedKeepTheStatesTheyHeld)
     EXPECT_EQ(recalled(), stored);
 }
 
-// A paste of a long clipboard is purged in slices, a field between two of them: the track already counts
-// the copies, the request behind it waits for the end, and the track is stored with every copy. So is the
-// cut of one keyframe from the long track.
+// A paste of a long clipboard is copied and purged in slices, a field between two of them: the request
+// behind it waits for the end, and the track is stored with every copy. So is the cut of one keyframe from
+// the long track.
 TEST_F(MemoEditTest, ALongPasteAndACutGoInSlicesBetweenFieldsAndTheRequestBehindWaits)
 {
     constexpr _TCmdDestObj kDefine{0xFE, 0xFF};
@@ -673,8 +673,8 @@ TEST_F(MemoEditTest, ALongPasteAndACutGoInSlicesBetweenFieldsAndTheRequestBehind
     panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kPaste, std::uint8_t{0});
     panel->Set(kOperation, OP_MODE_STOP);
     RunFields(1);
-    ASSERT_TRUE(CFieldSlices::Busy()) << "the purge of the copies goes on in the fields that follow";
-    EXPECT_EQ(Record().numSeqObjects.Get(), before + 2 * kPairs);
+    ASSERT_TRUE(CFieldSlices::Busy()) << "the copies and their purge go on in the fields that follow";
+    EXPECT_EQ(Record().numSeqObjects.Get(), before) << "the track counts the copies when the last is in";
     EXPECT_EQ(Record().operationMode, OP_MODE_EDIT) << "the stop waits for the paste";
     int fields = 1;
     for (; CFieldSlices::Busy() && fields < 500; ++fields) {
@@ -682,6 +682,7 @@ TEST_F(MemoEditTest, ALongPasteAndACutGoInSlicesBetweenFieldsAndTheRequestBehind
     }
     EXPECT_GT(fields, 3);
     ASSERT_FALSE(CFieldSlices::Busy());
+    EXPECT_EQ(Record().numSeqObjects.Get(), before + 2 * kPairs) << "the track counts every copy";
     RunFields(4);
     ASSERT_EQ(Record().operationMode, OP_MODE_STOP) << "the stop came behind the paste and stored the track";
 

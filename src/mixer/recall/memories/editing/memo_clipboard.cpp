@@ -1,11 +1,18 @@
 #include "mixer/recall/memories/editing/memo_clipboard.h"
 
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 
 #include <iterator>
 
 namespace mixer {
+namespace {
+
+// About half a millisecond of copies.
+constexpr int kElementsCopiedPerSlice = 400;
+
+}  // namespace
 
 CMemoClipboard::CMemoClipboard(CSeqMemoIfc* memo)
     : m_memo(memo), m_keyframe(std::make_unique<CSeqKeyframe>(memo, std::uint8_t{0}))
@@ -99,7 +106,12 @@ int CMemoClipboard::Paste(CSequenceObject* cursor, std::uint8_t restore)
         return 0;
     }
     int pasted = 0;
+    // A long clipboard goes in slices between fields, while the memory whose track it is waits: between two
+    // slices nothing that reads the track or changes the clipboard runs, and the track counts the copies when
+    // the last is in.
+    CFieldSlices slices(kElementsCopiedPerSlice, m_memo);
     for (const Entry& entry : m_entries) {
+        slices.Step();
         CSequenceObject* const copy = entry.element->TrackObjectClip(0, 0, 0);
         if (copy == nullptr) {
             continue;

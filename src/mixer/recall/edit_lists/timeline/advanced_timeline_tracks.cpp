@@ -5,6 +5,7 @@
 #include "mixer/recall/edit_lists/timeline/timeline_tree.h"
 
 #include "mixer/recall/mix_description/tree/track_data_subscription.h"
+#include "mixer/recall/mix_description/tree/track_id_index.h"
 #include "mixer/recall/sequences/elements/seq_trace.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "platform/io/console.h"
@@ -233,6 +234,11 @@ void CAdvancedTimeline::AppendBankTrack(bool empty)
         new CMixDescrReference(CMixDescrNode::FindTree(m_pMixerName.data()), m_pMixerName.data());
     reference->AttachTimeline(GetTrack(0));
     m_atlNode.AppendToSubtree(reference);
+    // Every request of the editor searches an edit's tree, and the bank's tree that it refers to.
+    if (AllowEditStop()) {
+        CTrackIdIndexes::Keep(&m_atlNode);
+        CTrackIdIndexes::Keep(CMixDescrNode::FindTree(m_pMixerName.data()));
+    }
     ConsolidateTracks();
     // Without its bank tree the reference has no target and the consolidation took the track: the timeline
     // keeps one empty track all the same, which register contents are read into.

@@ -2,6 +2,7 @@
 
 #include "mixer/recall/memories/files/input_stream.h"
 #include "mixer/recall/memories/files/output_stream.h"
+#include "mixer/recall/mix_description/tree/track_id_index.h"
 #include "platform/io/console.h"
 
 #include <algorithm>
@@ -80,6 +81,8 @@ CMixDescrNode::~CMixDescrNode()
 void CMixDescrNode::LinkBehind(CMixDescrNode& node)
 {
     TreeChanged();
+    CTrackIdIndexes::NodeChanged(this);
+    CTrackIdIndexes::NodeChanged(&node);
     node.Remove();
     node.m_previous = this;
     node.m_next = m_next;
@@ -92,6 +95,8 @@ void CMixDescrNode::LinkBehind(CMixDescrNode& node)
 void CMixDescrNode::LinkBefore(CMixDescrNode& node)
 {
     TreeChanged();
+    CTrackIdIndexes::NodeChanged(this);
+    CTrackIdIndexes::NodeChanged(&node);
     node.Remove();
     node.m_next = this;
     node.m_previous = m_previous;
@@ -104,6 +109,7 @@ void CMixDescrNode::LinkBefore(CMixDescrNode& node)
 CMixDescrNode& CMixDescrNode::Remove()
 {
     TreeChanged();
+    CTrackIdIndexes::NodeChanged(this);
     if (m_previous != nullptr) {
         m_previous->m_next = m_next;
     }

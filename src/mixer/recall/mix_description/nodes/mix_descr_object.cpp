@@ -5,6 +5,7 @@
 #include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_trace.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_track.h"
+#include "mixer/recall/mix_description/tree/track_id_index.h"
 #include "platform/io/console.h"
 
 #include <algorithm>
@@ -46,12 +47,18 @@ CMixDescrObject::CMixDescrObject(const char* name, CMixDescrObject& other)
 CMixDescrObject::~CMixDescrObject()
 {
     TreeChanged();
+    CTrackIdIndexes::NodeChanged(this);
     if (m_sharer) {
         (m_previousSharer != nullptr ? m_previousSharer->m_nextSharer : s_firstSharer) = m_nextSharer;
         if (m_nextSharer != nullptr) {
             m_nextSharer->m_previousSharer = m_previousSharer;
         }
     }
+}
+
+void CMixDescrObject::ListChanged() const
+{
+    CTrackIdIndexes::ListChanged(*this);
 }
 
 CMixDescrObject::CMixDescrObject(const CMixDescrObject& other) : CMixDescrNode(other) {}
@@ -132,12 +139,16 @@ bool CMixDescrObject::AppendToSubtree(CMixDescrNode* node)
     if (node == nullptr) {
         return false;
     }
-    if (CMixDescrNode* last = LastChild(); last != nullptr) {
-        last->LinkBehind(*node);
-    } else {
-        node->Remove();
-        SetFirst(node);
+    {
+        const CTrackIdIndexes::Quiet quiet;
+        if (CMixDescrNode* last = LastChild(); last != nullptr) {
+            last->LinkBehind(*node);
+        } else {
+            node->Remove();
+            SetFirst(node);
+        }
     }
+    CTrackIdIndexes::Appended(*this, node);
     return true;
 }
 
@@ -150,10 +161,15 @@ CMixDescrNode* CMixDescrObject::RemoveFromSubtree(CMixDescrNode* node)
     if (child == nullptr) {
         return nullptr;
     }
-    if (child == *m_listInUse) {
-        SetFirst(child->GetNext());
+    {
+        const CTrackIdIndexes::Quiet quiet;
+        if (child == *m_listInUse) {
+            SetFirst(child->GetNext());
+        }
+        child->Remove();
     }
-    return &child->Remove();
+    CTrackIdIndexes::Removed(child);
+    return child;
 }
 
 CMixDescrNode& CMixDescrObject::Replace(CMixDescrNode& other)

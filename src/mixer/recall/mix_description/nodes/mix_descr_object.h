@@ -58,10 +58,14 @@ public:
     }
     // Whether both show one list of children: whatever is appended to one appears below the other too.
     bool ShowsTheChildrenOf(const CMixDescrObject& other) const { return m_listInUse == other.m_listInUse; }
+    // What tells the indexes of the track searches apart the lists of children: objects that show one list
+    // give the same key.
+    const void* ListKey() const { return m_listInUse; }
     // Shows its own children again, as when another's are about to go.
     CMixDescrObject& StopSharing()
     {
         TreeChanged();
+        ListChanged();
         m_listInUse = &m_ownFirst;
         return *this;
     }
@@ -96,10 +100,13 @@ protected:
 
 private:
     CMixDescrNode* LastChild() const;
+    // Tells the indexes of the track searches that the list in use changes.
+    void ListChanged() const;
     // Sets the first child of the list in use.
     void SetFirst(CMixDescrNode* first)
     {
         TreeChanged();
+        ListChanged();
         *m_listInUse = first;
     }
     struct NameIndex;

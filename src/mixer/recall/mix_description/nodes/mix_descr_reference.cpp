@@ -3,6 +3,7 @@
 #include "mixer/recall/memories/files/input_stream.h"
 #include "mixer/recall/memories/files/output_stream.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
+#include "mixer/recall/mix_description/tree/track_id_index.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 
 #include <cstring>
@@ -94,6 +95,7 @@ void CMixDescrReference::SetTarget(CMixDescrNode* target)
     const bool named = !CMixDescrNode::GetName().empty();
     if (m_target != target) {
         TargetChanged();
+        CTrackIdIndexes::Retargeted(*this, m_target, target);
     }
     m_target = target;
     if (!named && GetName() != before) {

@@ -9,6 +9,7 @@
 #include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_track.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
+#include "mixer/recall/mix_description/tree/track_id_index.h"
 #include "platform/io/console.h"
 
 #include <algorithm>
@@ -241,11 +242,17 @@ CMixDescrPtr CMixDescrNode::FindTrack(CMixDescrNode* root, std::uint32_t trackId
     if (root == nullptr) {
         return cursor;
     }
+    // A tree searched again and again keeps where each id is, through the changes that keep it right.
+    if (parentId == kAnyId && CTrackIdIndexes::Find(root, trackId, cursor)) {
+        return cursor;
+    }
     cursor.Down(root);
     cursor.FollowReferences().StopAtReferences().VisitAll();
     // The first node in preorder, every reference followed; the search looks below a node that trees share
     // through many references once, not once for every path that leads to it.
-    cursor.Search([trackId, parentId](CMixDescrPtr& at) {
+    std::size_t met = 0;
+    cursor.Search([trackId, parentId, &met](CMixDescrPtr& at) {
+        ++met;
         CMixDescrNode* node = *at;
         if (trackId != kAnyId && node->TrackId(trackId)) {
             return CMixDescrPtr::Verdict::Found;
@@ -259,6 +266,9 @@ CMixDescrPtr CMixDescrNode::FindTrack(CMixDescrNode* root, std::uint32_t trackId
         }
         return CMixDescrPtr::Verdict::GoOn;
     });
+    if (parentId == kAnyId) {
+        CTrackIdIndexes::Searched(root, met);
+    }
     return cursor;
 }
 

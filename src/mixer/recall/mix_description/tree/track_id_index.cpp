@@ -1,0 +1,453 @@
+#include "mixer/recall/mix_description/tree/track_id_index.h"
+
+#include "mixer/recall/mix_description/nodes/mix_descr_node.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_object.h"
+#include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace mixer {
+namespace {
+
+constexpr std::uint32_t kUnknownOrder = 0xFFFFFFFF;
+// Appends deeper than this let the index go: the search would stop counting levels there.
+constexpr std::size_t kDeepestAppend = 200;
+// The trees whose indexes are kept at once; the one searched longest ago goes first.
+constexpr std::size_t kMostIndexes = 8;
+// A search that meets fewer nodes costs less than keeping an index.
+constexpr std::size_t kLongSearch = 256;
+
+const CMixDescrObject* AsObject(const CMixDescrNode* node)
+{
+    return dynamic_cast<const CMixDescrObject*>(node);
+}
+
+CMixDescrPtr SearchCursor(CMixDescrNode* root)
+{
+    CMixDescrPtr cursor(1);
+    cursor.Down(root);
+    cursor.FollowReferences().StopAtReferences().VisitAll();
+    return cursor;
+}
+
+struct Index
+{
+    struct Met
+    {
+        // The node on the search's path above, null for the root.
+        CMixDescrNode* above = nullptr;
+        // Where the search met it; an appended node's place among the others is not known.
+        std::uint32_t order = kUnknownOrder;
+    };
+
+    explicit Index(CMixDescrNode* tree) : root(tree) {}
+    void Build();
+    bool Holds(const CMixDescrNode* node) const { return met.contains(node); }
+    // Whether `node` was met below `above`.
+    bool Below(const CMixDescrNode* node, const CMixDescrNode* above) const;
+    bool Append(const CMixDescrObject& object, CMixDescrNode* node);
+    // A node with a subtree, appended where the search meets it after everything it met: the search goes on
+    // through the new nodes as it would have.
+    bool AppendBehindAll(CMixDescrNode* entry, CMixDescrNode* node);
+    bool Visit(CMixDescrNode* node, CMixDescrNode* above, std::vector<const CMixDescrNode*>& path);
+    bool Remove(CMixDescrNode* node);
+    bool Retarget(const CMixDescrNode& reference, CMixDescrNode* old, CMixDescrNode* target);
+    CMixDescrPtr Path(CMixDescrNode* node) const;
+
+    CMixDescrNode* root;
+    // Long searches since the index went.
+    int searches = 0;
+    bool built = false;
+    // A search that gave up its once-only walk (a list that leads round, a very deep tree) is not kept.
+    bool usable = false;
+    std::unordered_map<const CMixDescrNode*, Met> met;
+    std::unordered_map<std::uint32_t, CMixDescrNode*> byId;
+    // The first object met that shows each list: the list's nodes are met below it.
+    std::unordered_map<const void*, CMixDescrNode*> lists;
+    // How many references met stand for each node.
+    std::unordered_map<const CMixDescrNode*, int> targeted;
+    bool duplicateIds = false;
+    // The node met last, and where; an append below it comes behind everything met.
+    const CMixDescrNode* last = nullptr;
+    std::uint32_t lastOrder = 0;
+};
+
+void Index::Build()
+{
+    built = true;
+    usable = true;
+    std::uint32_t order = 0;
+    CMixDescrPtr cursor = SearchCursor(root);
+    cursor.Search([this, &order](CMixDescrPtr& at) {
+        CMixDescrNode* node = *at;
+        const auto& path = at.Path();
+        CMixDescrNode* above = path.size() > 1 ? path[path.size() - 2] : nullptr;
+        // The search went back to its start to walk step by step.
+        last = node;
+        lastOrder = order;
+        if (!met.try_emplace(node, Met{above, order++}).second) {
+            usable = false;
+            return CMixDescrPtr::Verdict::Ends;
+        }
+        if (const std::uint32_t id = node->TrackId(); id != kAnyId && !byId.try_emplace(id, node).second) {
+            duplicateIds = true;
+        }
+        if (const CMixDescrObject* object = AsObject(node)) {
+            lists.try_emplace(object->ListKey(), node);
+        }
+        if (CMixDescrNode::IsReference(node) && **node != nullptr) {
+            ++targeted[**node];
+        }
+        return CMixDescrPtr::Verdict::GoOn;
+    });
+    if (!usable) {
+        met.clear();
+        byId.clear();
+        lists.clear();
+        targeted.clear();
+    }
+}
+
+bool Index::Below(const CMixDescrNode* node, const CMixDescrNode* above) const
+{
+    for (std::size_t depth = 0; node != nullptr && depth <= kDeepestAppend; ++depth) {
+        if (node == above) {
+            return true;
+        }
+        const auto at = met.find(node);
+        node = at == met.end() ? nullptr : at->second.above;
+    }
+    return false;
+}
+
+// False when the index must go.
+bool Index::Append(const CMixDescrObject& object, CMixDescrNode* node)
+{
+    const auto list = lists.find(object.ListKey());
+    if (list == lists.end()) {
+        // A list that the search never reaches; a node taken from one that it reaches is not told apart.
+        return !Holds(node);
+    }
+    CMixDescrNode* const entry = list->second;
+    if (!duplicateIds && !Holds(node) && CMixDescrNode::HasSubtree(node)) {
+        return AppendBehindAll(entry, node);
+    }
+    if (duplicateIds || Holds(node)) {
+        return false;
+    }
+    if (node->TrackId() != kAnyId && byId.contains(node->TrackId())) {
+        return false;
+    }
+    std::size_t depth = 0;
+    for (const CMixDescrNode* up = entry; up != nullptr && depth <= kDeepestAppend; ++depth) {
+        up = met.at(up).above;
+    }
+    if (depth >= kDeepestAppend) {
+        return false;
+    }
+    CMixDescrNode* const target = CMixDescrNode::IsReference(node) ? **node : nullptr;
+    if (target != nullptr) {
+        // The search follows the new reference unless it met the target before: above the list, or below
+        // the object whose list it walks before it comes to the list's end.
+        const auto at = met.find(target);
+        if (at == met.end()) {
+            return false;
+        }
+        const std::uint32_t entryOrder = met.at(entry).order;
+        const bool before =
+            at->second.order != kUnknownOrder && entryOrder != kUnknownOrder && at->second.order < entryOrder;
+        if (!before && !Below(target, entry)) {
+            return false;
+        }
+    }
+    if (const CMixDescrObject* added = AsObject(node)) {
+        if (!lists.try_emplace(added->ListKey(), node).second) {
+            return false;
+        }
+    }
+    std::uint32_t order = kUnknownOrder;
+    if (last != nullptr && lastOrder + 1 != kUnknownOrder && Below(last, entry)) {
+        order = ++lastOrder;
+        last = node;
+    }
+    met.emplace(node, Met{entry, order});
+    if (node->TrackId() != kAnyId) {
+        byId.emplace(node->TrackId(), node);
+    }
+    if (target != nullptr) {
+        ++targeted[target];
+    }
+    return true;
+}
+
+bool Index::Remove(CMixDescrNode* node)
+{
+    const auto at = met.find(node);
+    if (at == met.end()) {
+        return true;
+    }
+    // What the search met below it, or through a reference to it, would be met elsewhere or not at all.
+    if (duplicateIds || AsObject(node) != nullptr || targeted.contains(node) || at->second.above == nullptr) {
+        return false;
+    }
+    CMixDescrNode* const target = CMixDescrNode::IsReference(node) ? **node : nullptr;
+    if (target != nullptr) {
+        const auto reached = met.find(target);
+        if (reached == met.end() || reached->second.above == node) {
+            return false;
+        }
+        if (const auto count = targeted.find(target); count != targeted.end() && --count->second == 0) {
+            targeted.erase(count);
+        }
+    }
+    met.erase(at);
+    byId.erase(node->TrackId());
+    if (last == node) {
+        last = nullptr;
+    }
+    return true;
+}
+
+bool Index::Retarget(const CMixDescrNode& reference, CMixDescrNode* old, CMixDescrNode* target)
+{
+    const auto at = met.find(&reference);
+    if (at == met.end()) {
+        return true;
+    }
+    if (old != nullptr) {
+        const auto reached = met.find(old);
+        if (reached == met.end() || reached->second.above == &reference) {
+            return false;
+        }
+        if (const auto count = targeted.find(old); count != targeted.end() && --count->second == 0) {
+            targeted.erase(count);
+        }
+    }
+    if (target != nullptr) {
+        // The search goes on through the reference unless it met the new target before it.
+        const auto reached = met.find(target);
+        const std::uint32_t before = at->second.order;
+        if (reached == met.end() || reached->second.order == kUnknownOrder || before == kUnknownOrder ||
+            reached->second.order >= before) {
+            return false;
+        }
+        ++targeted[target];
+    }
+    return true;
+}
+
+bool Index::AppendBehindAll(CMixDescrNode* entry, CMixDescrNode* node)
+{
+    if (last == nullptr || !Below(last, entry)) {
+        return false;
+    }
+    std::vector<const CMixDescrNode*> path;
+    for (const CMixDescrNode* up = entry; up != nullptr && path.size() <= kDeepestAppend;
+         up = met.at(up).above) {
+        path.push_back(up);
+    }
+    return path.size() < kDeepestAppend && Visit(node, entry, path);
+}
+
+bool Index::Visit(CMixDescrNode* node, CMixDescrNode* above, std::vector<const CMixDescrNode*>& path)
+{
+    if (Holds(node)) {
+        return true;
+    }
+    if (path.size() >= kDeepestAppend || lastOrder + 1 == kUnknownOrder) {
+        return false;
+    }
+    met.emplace(node, Met{above, ++lastOrder});
+    last = node;
+    if (const std::uint32_t id = node->TrackId(); id != kAnyId && !byId.try_emplace(id, node).second) {
+        duplicateIds = true;
+    }
+    if (const CMixDescrObject* object = AsObject(node)) {
+        lists.try_emplace(object->ListKey(), node);
+    }
+    const auto onPath = [&path](const CMixDescrNode* each) {
+        return std::ranges::find(path, each) != path.end();
+    };
+    path.push_back(node);
+    if (CMixDescrNode::IsReference(node)) {
+        if (CMixDescrNode* target = **node; target != nullptr) {
+            ++targeted[target];
+            if (!onPath(target) && !Visit(target, node, path)) {
+                return false;
+            }
+        }
+    } else {
+        for (CMixDescrNode* child = node->GetSubtree(false); child != nullptr; child = child->GetNext()) {
+            // A list that holds a node above it leads round: the search walks step by step there.
+            if (onPath(child) || !Visit(child, node, path)) {
+                return false;
+            }
+        }
+    }
+    path.pop_back();
+    return true;
+}
+
+CMixDescrPtr Index::Path(CMixDescrNode* node) const
+{
+    std::vector<CMixDescrNode*> nodes;
+    for (CMixDescrNode* at = node; at != nullptr; at = met.at(at).above) {
+        nodes.push_back(at);
+    }
+    CMixDescrPtr cursor(1);
+    cursor.FollowReferences().StopAtReferences().VisitAll();
+    for (auto each = nodes.rbegin(); each != nodes.rend(); ++each) {
+        cursor.Down(*each);
+    }
+    return cursor;
+}
+
+std::vector<std::unique_ptr<Index>>& Indexes()
+{
+    static std::vector<std::unique_ptr<Index>> indexes;
+    return indexes;
+}
+
+// Lets go of what the index knows; the next two searches make it again.
+void Drop(Index& index)
+{
+    index = Index(index.root);
+}
+
+}  // namespace
+
+bool CTrackIdIndexes::Find(CMixDescrNode* root, std::uint32_t trackId, CMixDescrPtr& found)
+{
+    if (root == nullptr || trackId == kAnyId) {
+        return false;
+    }
+    auto& indexes = Indexes();
+    auto at = std::ranges::find_if(indexes, [root](const auto& index) { return index->root == root; });
+    if (at == indexes.end()) {
+        if (indexes.size() >= kMostIndexes) {
+            indexes.erase(indexes.begin());
+        }
+        indexes.push_back(std::make_unique<Index>(root));
+        at = indexes.end() - 1;
+    } else if (at != indexes.end() - 1) {
+        std::rotate(at, at + 1, indexes.end());
+        at = indexes.end() - 1;
+    }
+    Index& index = **at;
+    if (!index.built) {
+        // One search costs less than the index: it is made at the second search since the last one went, once
+        // one walked far; a search for the root itself ends where it starts.
+        if (index.searches < 1 || root->TrackId(trackId)) {
+            return false;
+        }
+        index.Build();
+    }
+    if (!index.usable) {
+        return false;
+    }
+    const auto node = index.byId.find(trackId);
+    if (node == index.byId.end()) {
+        found = SearchCursor(root);
+        found.Init();
+        return true;
+    }
+    found = index.Path(node->second);
+    return true;
+}
+
+void CTrackIdIndexes::Keep(CMixDescrNode* root)
+{
+    if (root == nullptr) {
+        return;
+    }
+    auto& indexes = Indexes();
+    if (std::ranges::any_of(indexes,
+                            [root](const auto& index) { return index->root == root && index->built; })) {
+        return;
+    }
+    std::erase_if(indexes, [root](const auto& index) { return index->root == root; });
+    if (indexes.size() >= kMostIndexes) {
+        indexes.erase(indexes.begin());
+    }
+    indexes.push_back(std::make_unique<Index>(root));
+    indexes.back()->Build();
+}
+
+void CTrackIdIndexes::Searched(const CMixDescrNode* root, std::size_t met)
+{
+    if (met < kLongSearch) {
+        return;
+    }
+    for (const auto& index : Indexes()) {
+        if (index->root == root) {
+            ++index->searches;
+        }
+    }
+}
+
+void CTrackIdIndexes::NodeChanged(const CMixDescrNode* node)
+{
+    if (s_quiet > 0) {
+        return;
+    }
+    for (const auto& index : Indexes()) {
+        if (index->built && (!index->usable || index->Holds(node))) {
+            Drop(*index);
+        }
+    }
+}
+
+void CTrackIdIndexes::ListChanged(const CMixDescrObject& object)
+{
+    if (s_quiet > 0) {
+        return;
+    }
+    for (const auto& index : Indexes()) {
+        if (index->built &&
+            (!index->usable || index->Holds(&object) || index->lists.contains(object.ListKey()))) {
+            Drop(*index);
+        }
+    }
+}
+
+void CTrackIdIndexes::Appended(const CMixDescrObject& object, CMixDescrNode* node)
+{
+    for (const auto& index : Indexes()) {
+        if (index->built && (!index->usable || !index->Append(object, node))) {
+            Drop(*index);
+        }
+    }
+}
+
+void CTrackIdIndexes::Retargeted(const CMixDescrNode& reference, CMixDescrNode* old, CMixDescrNode* target)
+{
+    for (const auto& index : Indexes()) {
+        if (index->built && (!index->usable || !index->Retarget(reference, old, target))) {
+            Drop(*index);
+        }
+    }
+}
+
+void CTrackIdIndexes::Removed(CMixDescrNode* node)
+{
+    for (const auto& index : Indexes()) {
+        if (index->built && (!index->usable || !index->Remove(node))) {
+            Drop(*index);
+        }
+    }
+}
+
+int CTrackIdIndexes::Kept()
+{
+    return static_cast<int>(std::ranges::count_if(Indexes(), [](const auto& index) { return index->built; }));
+}
+
+void CTrackIdIndexes::Clear()
+{
+    Indexes().clear();
+}
+
+}  // namespace mixer

@@ -81,6 +81,7 @@ protected:
 
 private:
     bool HeldOutsideRange() const;
+    void TurnAtRunStart();
     // Entry traces of the player's operations: on above level 3 with the call bit of the mask.
     void TraceCall(const char* signature) const;
     bool IsCurrentTrack(const CSequence& sequence) const;

@@ -304,5 +304,32 @@ TEST_F(MemoBackwardTest, StepsForwardAfterAReversePlayShowWhatThePlayShowsThere)
     }
 }
 
+// A forward move after a field of reverse play from the end asks for more than the end: the memory turns
+// round there, the last transition finishes into the keyframe of input 4, and the play ends on the end
+// showing what a play from the start shows there, where it went on showing the keyframe of input 3.
+TEST_F(MemoBackwardTest, AForwardMoveAfterAFieldOfReversePlayShowsTheEnd)
+{
+    constexpr int kEnd = 200;
+    struct Case
+    {
+        const char* motion;
+        std::function<void()> move;
+    };
+    const Case cases[] = {
+        {"a step forward", [&] { Tape(VTRCTL_STEP_FORWARD, 1); }},
+        {"a play forward", [&] { Tape(VTRCTL_PLAY, 10); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.motion);
+        Stop();
+        Tape(VTRCTL_REV_PLAY, 1);
+        ASSERT_EQ(Position(), kEnd);
+        c.move();
+        EXPECT_EQ(memo->State().operationMode, OP_MODE_STOP) << "the move ran into the end";
+        const Picture moved = Shown();
+        EXPECT_EQ(moved, PlayedTo(kEnd));
+    }
+}
+
 }  // namespace
 }  // namespace mixer::test_memo

@@ -232,6 +232,7 @@ int CSequencer::Play(std::uint32_t now, int, std::uint32_t window)
         const int end = static_cast<int>(m_tapeEot << kPositionShift);
         if (m_tapePosition < 0) {
             m_tapePosition = 0;
+            TurnAtRunStart();
         } else if (m_tapePosition > end) {
             m_tapePosition = end;
         }
@@ -462,6 +463,7 @@ void CSequencer::TapeStep(int fields)
     m_tapePosition = MovedPosition(m_tapePosition, std::int64_t{direction} * fields * (1 << kPositionShift));
     if (m_tapePosition < 0) {
         m_tapePosition = 0;
+        TurnAtRunStart();
     }
     ReportTapeStatus();
 }
@@ -475,8 +477,22 @@ void CSequencer::TapeCue(int frames)
     m_tapePosition -= m_tapePosition % kFramePosition;
     if (m_tapePosition < 0) {
         m_tapePosition = 0;
+        TurnAtRunStart();
     }
     ReportTapeStatus();
+}
+
+// The tape position cannot go below the place where the run began, the end of the track that the run started
+// from. A move that asks for more turns track 0 round where it stands, at its very end in the move's
+// direction: the transition it stands in finishes into its keyframe and the play runs into that end, as a
+// move onto the end does, where the track kept running the other way and showed what the other way shows.
+void CSequencer::TurnAtRunStart()
+{
+    if (CSequence* track0 = m_pCurrentTimeline->GetTrack(0)) {
+        // The move runs against the way the tape position counts.
+        const EPlayDirection towards = track0->TimecodeDirection() < 0 ? PLAY_FORWARD : PLAY_REVERSE;
+        track0->ControlPlayDirection(m_pMemo, OP_MODE_FADE, towards);
+    }
 }
 
 std::uint32_t CSequencer::ElapsedTicks()

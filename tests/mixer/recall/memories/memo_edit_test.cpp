@@ -719,10 +719,11 @@ TEST_F(MemoEditTest, ALongPasteAndACutGoInSlicesBetweenFieldsAndTheRequestBehind
 }
 
 // A recall reads a long track in slices between fields: meanwhile the memory counts no element, the stop
-// behind the recall waits, and then the player holds the whole track.
-TEST_F(MemoEditTest, TheRecallOfALongTrackReadsItInSlicesAndTheStopBehindItWaits)
+// behind the recall waits, and then the player holds the whole track. The delete of the register gives the
+// track up in slices too.
+TEST_F(MemoEditTest, TheRecallAndTheDeleteOfALongTrackGoInSlicesAndTheStopBehindWaits)
 {
-    constexpr int kPairs = 1500;
+    constexpr int kPairs = 2100;
     constexpr int kDominantField = 0;
     std::unique_ptr<CSeqKeyframe> state;
     Locked([&] {
@@ -763,6 +764,20 @@ TEST_F(MemoEditTest, TheRecallOfALongTrackReadsItInSlicesAndTheStopBehindItWaits
     RunFields(2);
     EXPECT_EQ(Record().numSeqObjects.Get(), stored) << "the player holds the whole track";
     EXPECT_EQ(Record().operationMode, OP_MODE_STOP) << "the stop came behind the recall";
+
+    // The delete of the register: the memory at rest gives the long track up in slices.
+    panel->Event({kMe1Memo, MemoKeyword::Delete}, std::uint8_t{5});
+    ASSERT_TRUE(CFieldSlices::Busy()) << "the track's elements go in the fields that follow";
+    for (fields = 0; CFieldSlices::Busy() && fields < 1000; ++fields) {
+        RunFields(1);
+    }
+    EXPECT_GE(fields, 1);
+    int missing = 0;
+    Locked([&] {
+        CFileInfoMemo info;
+        missing = memo->GetFileInfo(5, info, false, nullptr);
+    });
+    EXPECT_NE(missing, 0) << "the register is gone";
     EXPECT_TRUE(TakeErrors().empty());
 }
 

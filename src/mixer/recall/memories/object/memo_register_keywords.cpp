@@ -11,6 +11,9 @@
 namespace mixer {
 namespace {
 
+// The elements of a track given up in one slice: about half a millisecond.
+constexpr int kElementsDeletedPerSlice = 4000;
+
 constexpr int kYearBase = 1900;
 
 enum TmField : std::size_t
@@ -103,9 +106,9 @@ bool CMemo::KwDeleteActuate(CVideoObjectMsg& msg)
     if (!IsEvent(msg)) {
         return true;
     }
-    // The drive's copy for the undo and its removal of the file leave the boards their fields; the memory's
-    // own play and the requests behind this one wait for its end.
-    const CFieldSlices request(1, static_cast<const CSeqMemoIfc*>(this));
+    // The drive's copy for the undo and its removal of the file leave the boards their fields, and a long
+    // track is given up in slices; the memory's own play and the requests behind this one wait for its end.
+    const CFieldSlices request(kElementsDeletedPerSlice, static_cast<const CSeqMemoIfc*>(this));
     ByteReader reader = msg.Reader();
     std::uint8_t reg = 0;
     if (!ParseMemoBytes(reader, "ParseDeleteMsg", {{"regIndex", &reg}}) || !isUserRegister(reg) ||

@@ -1,6 +1,7 @@
 #include "mixer/recall/sequences/sequence/sequence.h"
 
 #include "mixer/base/logging/debug_output.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
@@ -20,6 +21,13 @@
 #include <unordered_map>
 
 namespace mixer {
+
+namespace {
+
+// About half a millisecond of elements given up.
+constexpr int kElementsDeletedPerSlice = 4000;
+
+}  // namespace
 
 bool IsValidPathName(const char* path)
 {
@@ -110,13 +118,22 @@ CSequence::~CSequence()
 void CSequence::DeleteElements()
 {
     CSequenceObject* element = m_pFirstObject;
+    // The track is empty before its elements go: a long one goes in slices between fields, and meanwhile
+    // nothing can meet an element that is already deleted.
+    ClearElements();
+    CFieldSlices slices(kElementsDeletedPerSlice, m_pMemo);
     while (element != nullptr) {
+        slices.Step();
         CSequenceObject* const next = element->GetNextObject(0);
         // Loops are unpaired first: a partner must not point at a deleted element.
         element->Disconnect();
         delete element;
         element = next;
     }
+}
+
+void CSequence::ClearElements()
+{
     m_pFirstObject = nullptr;
     m_pLastObject = nullptr;
     m_pCursorObject = nullptr;

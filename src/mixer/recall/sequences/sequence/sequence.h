@@ -350,6 +350,8 @@ private:
     void InsertDefaultTransition(CSeqMemoIfc* memo);
     void BringStartToFront();
     void DeleteElements();
+    // The track holds no element, whose own elements are left to the caller.
+    void ClearElements();
     void StorePath(const char* path);
     // Takes the element out of the list and out of every pointer of the sequence; gives its neighbour. The
     // count of elements is the caller's.

@@ -45,6 +45,7 @@ constexpr std::string_view kAnswersToNonsense[] = {
     // A store into a protected register, an accumulation into a register without a file, or a store whose
     // define memo holds no object.
     "store refused: register",
+    "- store refused: the effect is",  // a store into a locked effect, or a DVx save onto a protected one
     "no free register",
     "copy can't overwrite register",
     "Can't get file info of register",

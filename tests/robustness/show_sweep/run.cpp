@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view kEarned[] = {
     "Memo is not in operation mode STOP",  // a copy between memories, one of which edits or plays
     // A store while the memory plays or edits, into a protected register, or whose define memo holds no
-    // object.
+    // object; a store into a locked effect.
     "store refused",
     "register failed",  // a register keyword for an empty or protected register
     "no free register",

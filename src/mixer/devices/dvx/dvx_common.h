@@ -225,6 +225,10 @@ public:
     void StartFileTask(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second);
     void StartLoadTask();
     void StartSaveTask(std::uint8_t source, std::uint8_t destination);
+    // A save that stores nothing is heard by the panels: a refusal by the panel that asked, a write that
+    // fails by all of them, since the task that finds it runs after the request. The error log says it too.
+    void RefuseSave(std::uint8_t destination, const char* why);
+    void ReportSaveFailure(std::uint8_t destination, int driveError);
     // A changed name, playback mode or protection goes into the effect's file header in a task of its own,
     // so that no field waits for the file to be copied. Effects 0 to 120.
     void RewriteHeaderLater(std::uint8_t effectNo);

@@ -5,6 +5,7 @@
 // and is always taken before the video lock.
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/application_tasks.h"
 #include "mixer/core/scheduling/video_lock.h"
@@ -16,6 +17,7 @@
 #include "platform/io/directory.h"
 #include "platform/shell/command.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -320,6 +322,7 @@ void CDVxCommon::SaveTask(std::uint8_t source, std::uint8_t destination, std::ui
     }
     m_filesInWork = {destination, -1};
     const bool saved = m_pDVxEffects[destination].SaveToFile(*this, &m_pDVxEffects[source]);
+    const int driveError = saved ? 0 : os::errnoGet();
     {
         const VideoLock lock;
         m_filesInWork = {-1, -1};
@@ -332,6 +335,31 @@ void CDVxCommon::SaveTask(std::uint8_t source, std::uint8_t destination, std::ui
     if (GetDebugLevel() != 0) {
         DebugPrint(saved ? " done\n" : " failed\n");
     }
+    if (!saved) {
+        ReportSaveFailure(destination, driveError);
+    }
+}
+
+void CDVxCommon::RefuseSave(std::uint8_t destination, const char* why)
+{
+    ERROR_LOG("DVx effect %d - store refused: %s.\n", destination, why);
+    CWarningDialog dialog;
+    dialog.New(1, "ERROR!", "Store refused",
+               os::format("DVx effect %d was not saved: %s.", destination, why));
+    dialog.Execute();
+}
+
+// The effect's old file, if it had one, is still whole: the new one was written beside it.
+void CDVxCommon::ReportSaveFailure(std::uint8_t destination, int driveError)
+{
+    const bool named = driveError == EROFS || driveError == ENOSPC || driveError == EDQUOT;
+    const std::string why = named ? os::errorText(driveError) : "the file could not be written";
+    SYSTEM_ERROR("DVx effect %d not saved: %s\n", destination, why.c_str());
+    CWarningDialog dialog;
+    dialog.New(1, "ERROR!", "Store failed",
+               os::format("DVx effect %d was not saved: %s. It keeps what it held before.", destination,
+                          why.c_str()));
+    dialog.ExecuteWithDevice(Route::Panels);
 }
 
 bool CDVxCommon::SaveEffect(std::uint8_t source, std::uint8_t destination)
@@ -346,6 +374,7 @@ bool CDVxCommon::SaveEffect(std::uint8_t source, std::uint8_t destination)
         return false;
     }
     if (destination != kDVxWorkBuffer && m_pDVxEffects[destination].IsDeleteProtected()) {
+        RefuseSave(destination, "the effect is delete-protected");
         return false;
     }
     StartSaveTask(source, destination);

@@ -114,6 +114,7 @@ TEST_F(DVxChannelTest, AFailedSaveFromTheChannelsKeepsTheOldFileAndTheChannelsPl
     panel->Set(Store(StoreKw::DVxEffectIdent), std::uint8_t{kDVxWorkBuffer}, "Other");
     panel->Set(Store(StoreKw::SaveDVxEffect), 7);
     RunFields(5);
+    ExpectError("DVx effect 7 not saved: the file could not be written");
     EXPECT_EQ(ReadFile(kFolder + "effct007.dvx"), before);
     const Bytes name = panel->Read<Bytes>(Store(StoreKw::DVxEffectIdent), 7);
     EXPECT_EQ(std::string(name.begin() + 2, name.end()), "Tumble");

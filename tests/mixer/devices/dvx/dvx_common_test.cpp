@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -175,6 +176,7 @@ TEST_F(DVxCommonTest, ProtectionStopsASaveAndANameRewriteButNotTheFileOperations
     panel->Set(At(Kw::DeleteProtect), std::uint8_t{7}, std::uint8_t{1});
     RunFields(2);
     SaveAs(7, "Second");
+    ExpectError("DVx effect 7 - store refused: the effect is delete-protected");
     EXPECT_STREQ(ReadGzipped(kFolder + "effct007.dvx").data() + 58, "First");
     panel->Set(At(Kw::DVxEffectIdent), std::uint8_t{7}, "Renamed");
     RunFields(2);
@@ -209,11 +211,79 @@ TEST_F(DVxCommonTest, ASaveTellsThePanelsOfTheLastEditedEffectEvenWhenItIsRefuse
         RunFields(3);
         panel->Forget();
         SaveAs(effect, "Again");
+        if (effect == 7) {
+            ExpectError("store refused");
+        }
         const std::vector<test::Message> heard = panel->Heard(At(Kw::GetCurrentState));
         ASSERT_THAT(heard, testing::Not(IsEmpty()));
         EXPECT_EQ(heard.back().value, (Bytes{kDVxWorkBuffer, effect, 1}));
         EXPECT_EQ(panel->Read<Bytes>(At(Kw::GetCurrentState)), heard.back().value);
     }
+}
+
+// A save that stores nothing is heard: a protected effect refuses it to the panel that asked, and a drive
+// that refuses the file, full or read-only, makes it fail in a dialog to the panels. The error log says
+// each, and the effect keeps the file that it had.
+TEST_F(DVxCommonTest, ASaveThatStoresNothingIsHeardInADialogThatSaysWhy)
+{
+    constexpr std::int64_t kLarge = std::int64_t{1} << 40;
+    struct Case
+    {
+        const char* what;
+        std::function<void(bool)> stand;  // puts the obstacle in place, or takes it away
+        const char* heading;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a delete-protected effect",
+         [this](bool on) {
+             panel->Set(At(Kw::DeleteProtect), std::uint8_t{7}, static_cast<std::uint8_t>(on ? 1 : 0));
+             RunFields(2);
+         },
+         "Store refused", "DVx effect 7 - store refused: the effect is delete-protected"},
+        {"a read-only drive", [](bool on) { ASSERT_EQ(os::driveReadOnlySet("/appdisk", on), os::OK); },
+         "Store failed", "DVx effect 7 not saved: "},
+        {"a full drive",
+         [](bool on) {
+             if (!on) {
+                 ASSERT_EQ(os::driveQuotaSet("/appdisk", -1), os::OK);
+                 return;
+             }
+             ASSERT_EQ(os::driveQuotaSet("/appdisk", kLarge), os::OK);
+             os::DriveSpace space;
+             ASSERT_EQ(os::driveSpace("/appdisk", space), os::OK);
+             ASSERT_EQ(os::driveQuotaSet("/appdisk", kLarge - space.freeBytes + 10), os::OK);
+         },
+         "Store failed", "DVx effect 7 not saved: "},
+    };
+    SaveAs(7, "First");
+    const std::string first = ReadFile(kFolder + "effct007.dvx");
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        each.stand(true);
+        panel->Forget();
+        SaveAs(7, "Second");
+        RunFields(5);
+        std::string dialog;
+        for (const test::Message& message : panel->Heard()) {
+            const std::string text(message.value.begin(), message.value.end());
+            if (text.find(each.heading) != std::string::npos) {
+                dialog = text;
+            }
+        }
+        EXPECT_THAT(dialog, testing::HasSubstr("DVx effect 7 was not saved"));
+        const std::vector<std::string> errors = TakeErrors();
+        ASSERT_EQ(errors.size(), 1U);
+        EXPECT_THAT(errors.front(), testing::HasSubstr(each.logged));
+        each.stand(false);
+        EXPECT_EQ(ReadFile(kFolder + "effct007.dvx"), first) << "the file as it was";
+        EXPECT_THAT(Files(), ElementsAre("effct007.dvx")) << "nothing half written stays";
+    }
+    panel->Forget();
+    SaveAs(7, "Second");
+    EXPECT_STREQ(ReadGzipped(kFolder + "effct007.dvx").data() + 58, "Second")
+        << "the save once nothing stands";
+    EXPECT_THAT(TakeErrors(), IsEmpty());
 }
 
 // A number beyond the store, or a message whose class sets no number, names no effect: clamped, it would

@@ -863,6 +863,7 @@ TEST_F(TEEffectKeepingTest, AStoreIntoALockedEffectLeavesNoEditToTheEffectBefore
     panel->Set(Master(Kw::Store), std::uint8_t{3});
     panel->Set(Master(Kw::EditMode), std::uint8_t{0});
     panel->Set(Master(Kw::Store), std::uint8_t{5});
+    ExpectError("effect 5 of bank 1 - store refused: the effect is locked");
     ASSERT_EQ(panel->Read<std::uint8_t>(Master(Kw::RecallRegister)), 5);
     panel->Set(Master(Kw::EditCursorTime), 600.0F);
     panel->Set(Master(Kw::InsertAfter));
@@ -986,6 +987,39 @@ TEST_F(TEEffectKeepingTest, AStoreOntoARefusingFlashIsToldOnceAndKeepsTheFileTha
     Name(3, "RENAMED");
     RunFields(kFlashFields);
     EXPECT_NE(ReadFile(FlashFile(3)), three) << "the flash takes the next store";
+}
+
+// A store into a locked effect takes nothing, and is no silent failure: the panel that asked hears that the
+// effect is locked, and the log says it. The effect keeps its file; unlocked, it takes the store.
+TEST_F(TEEffectKeepingTest, AStoreIntoALockedEffectIsRefusedInADialogToThePanelThatAsked)
+{
+    panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Kw::Store), std::uint8_t{3});
+    Name(3, "kept");
+    RunFields(kFlashFields);
+    const std::string three = ReadFile(FlashFile(3));
+    ASSERT_FALSE(three.empty());
+    panel->Set(Master(Kw::Lock), std::uint8_t{3}, std::uint8_t{1});
+    RunFields(kFlashFields);
+    const std::string locked = ReadFile(FlashFile(3));
+    panel->Forget();
+    panel->Set(Master(Kw::Store), std::uint8_t{3});
+    RunFields(kFlashFields);
+    const auto dialogs = panel->Heard({kWarningTarget, WarningKeyword::WarningDialog});
+    ASSERT_EQ(dialogs.size(), 1u);
+    const std::string text(dialogs[0].value.begin(), dialogs[0].value.end());
+    EXPECT_THAT(text, testing::HasSubstr("Store refused"));
+    EXPECT_THAT(text, testing::HasSubstr("Effect 3 of bank 1 was not stored: the effect is locked"));
+    ExpectError("effect 3 of bank 1 - store refused: the effect is locked");
+    EXPECT_EQ(ReadFile(FlashFile(3)), locked) << "the file as it was";
+    Locked([] { EXPECT_EQ(NameOf(3), "kept"); });
+
+    panel->Set(Master(Kw::Lock), std::uint8_t{3}, std::uint8_t{0});
+    panel->Forget();
+    panel->Set(Master(Kw::Store), std::uint8_t{3});
+    RunFields(kFlashFields);
+    EXPECT_THAT(panel->Heard({kWarningTarget, WarningKeyword::WarningDialog}), testing::IsEmpty());
+    EXPECT_THAT(panel->Heard(Master(Kw::Store)), testing::Not(testing::IsEmpty())) << "the store is answered";
 }
 
 TEST_F(TEEffectKeepingTest, ACopiedFileKeepsTheTimesOfItsSource)

@@ -199,6 +199,9 @@ public:
 
     // Effects and keyframes.
     void store(std::uint8_t effect);
+    // A store into a locked effect takes nothing: the panel that asked is told in a dialog, and the log says
+    // it.
+    void RefuseStoreIntoLocked(std::uint8_t effect);
     void recall(std::uint8_t effect);
     void recallKeyframe(std::uint8_t effect);
     void recallMultiEffect(bool goToEffectPosition);

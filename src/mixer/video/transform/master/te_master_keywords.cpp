@@ -4,6 +4,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/actuation/actuate.h"
 #include "mixer/core/actuation/keyword_values.h"
+#include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/core/objects/operation_phase.h"
 #include "mixer/core/scheduling/command_delay.h"
@@ -282,9 +283,11 @@ void CTEMaster::KwStore(CVideoObjectMsg& msg)
             mpOper->mEffectNumber = effect;
             if (Header(effect).Lock != 0) {
                 // The locked effect becomes current as a recall makes it: the edits that follow meet its
-                // lock, where they went into the effect before, to be saved nowhere.
+                // lock, where they went into the effect before, to be saved nowhere. The store takes nothing,
+                // and the panel that asked hears so.
                 m_TEMasterExtTime = 0;
                 recallKeyframe(effect);
+                RefuseStoreIntoLocked(effect);
                 return;
             }
             store(effect);
@@ -296,6 +299,15 @@ void CTEMaster::KwStore(CVideoObjectMsg& msg)
         msg.result = CHK_OK;
     }
     Answer(msg, mpOper->mEffectNumber);
+}
+
+void CTEMaster::RefuseStoreIntoLocked(std::uint8_t effect)
+{
+    ERROR_LOG("effect %d of bank %d - store refused: the effect is locked.\n", effect, bank());
+    CWarningDialog dialog;
+    dialog.New(1, "ERROR!", "Store refused",
+               os::format("Effect %d of bank %d was not stored: the effect is locked.", effect, bank()));
+    dialog.Execute();
 }
 
 void CTEMaster::KwSave(CVideoObjectMsg& msg)

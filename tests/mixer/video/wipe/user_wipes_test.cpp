@@ -11,6 +11,8 @@
 #include "platform/io/directory.h"
 #include "support/tftp_peer.h"
 
+#include <functional>
+
 namespace mixer {
 namespace {
 
@@ -293,15 +295,54 @@ TEST_F(UserWipesTest, ANumberBeyondTheLastStoresRenamesAndDeletesNothing)
     EXPECT_EQ(NameOf(30), "LAST");
 }
 
-TEST_F(UserWipesTest, AFailedStoreLeavesTheOldFile)
+// A store whose file cannot be written leaves the old file, and is heard: the panel that asked gets a
+// dialog that says the store took nothing, and the log says so. A user wipe stored by name or by number and
+// the pattern memory that a change of pattern stores each fail so.
+TEST_F(UserWipesTest, AFailedStoreLeavesTheOldFileAndIsHeardByThePanelThatAsked)
 {
-    Set(UserWipeName, 7, "KEEP");
-    const std::string before = ReadFile(kUserWipes + "KEEP.u07");
-    os::mkdir((kUserWipes + "store.tmp").c_str());
-    Set(Softness, I16(5));
-    Set(UserWipeName, 7, "KEEP");
-    ExpectError("open fails");
-    EXPECT_EQ(ReadFile(kUserWipes + "KEEP.u07"), before);
+    struct Case
+    {
+        const char* what;
+        std::string folder;
+        std::string file;
+        std::function<void()> prepare;
+        std::function<void()> store;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a user wipe stored by name", kUserWipes, "KEEP.u07", [this] { Set(UserWipeName, 7, "KEEP"); },
+         [this] { Set(UserWipeName, 7, "KEEP"); }, "User wipe 7 was not stored"},
+        {"a user wipe stored by number", kUserWipes, "USERWIPE.u08", [this] { Set(StoreUserWipe, 8); },
+         [this] { Set(StoreUserWipe, 8); }, "User wipe 8 was not stored"},
+        {"the pattern memory of the pattern left", kPatternMemos, "pattern.119",
+         [this] {
+             Set(PatternNo, kCircle);
+             Set(PatternMemoryOn, 1);
+             Set(PatternNo, kBox);
+             Set(PatternNo, kCircle);
+         },
+         [this] { Set(PatternNo, kBox); }, "The pattern memory of pattern 119 was not stored"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        each.prepare();
+        const std::string before = ReadFile(each.folder + each.file);
+        ASSERT_FALSE(before.empty());
+        ASSERT_EQ(os::mkdir((each.folder + "store.tmp").c_str()), os::OK);
+        Set(Softness, I16(5));
+        panel->Forget();
+        each.store();
+        RunFields(2);
+        const auto dialogs = panel->Heard({kWarningTarget, WarningKeyword::WarningDialog});
+        ASSERT_EQ(dialogs.size(), 1u);
+        const std::string text(dialogs[0].value.begin(), dialogs[0].value.end());
+        EXPECT_THAT(text, testing::HasSubstr("Store failed"));
+        EXPECT_THAT(text, testing::HasSubstr(each.told));
+        ExpectError("open fails");
+        EXPECT_EQ(ReadFile(each.folder + each.file), before);
+        ASSERT_EQ(os::rmdir((each.folder + "store.tmp").c_str()), os::OK);
+        Set(Softness, I16(0));
+    }
 }
 
 TEST_F(UserWipesTest, ARescanListsAllThirtyNamesAndLoadsOnlyWholeWipes)

@@ -171,8 +171,10 @@ private:
     int RecallPatternMemo(ByteSpan src);
     void StoreUserWipe(int number, std::string_view name);
     void LoadUserWipe(int nUserWipeNo);
-    // False for a number that has no pattern memory.
+    // False for a number that has no pattern memory, or whose file could not be written.
     bool StorePatternMemo(int nPatternNo);
+    // A store whose file could not be written is heard by the panel that asked, and logged.
+    void ReportStoreFailure(const std::string& what);
     void LoadPatternMemo(int nPatternNo);
 
     // The lists of names and sizes: wipe_list_keywords.cpp.

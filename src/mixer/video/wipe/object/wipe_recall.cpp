@@ -2,8 +2,10 @@
 #include "mixer/video/wipe/object/wipe_base.h"
 
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/video/wipe/drivers/wipe_driver.h"
 #include "mixer/video/wipe/files/user_wipe_manager.h"
+#include "platform/io/console.h"
 
 namespace mixer {
 namespace {
@@ -119,7 +121,21 @@ void CWipeBase::StoreUserWipe(int number, std::string_view name)
 {
     _TWipe record;
     SaveExtra(WritableBytesOf(record));
-    m_pcUserWipeMng->StoreUserWipe(BytesOf(record), number, name);
+    if (m_pcUserWipeMng->StoreUserWipe(BytesOf(record), number, name) != 0) {
+        ReportStoreFailure(os::format("User wipe %d", number));
+    }
+}
+
+// The manager has logged why the file was not written; the panel that asked hears that its store took
+// nothing, and that what was stored before is still there.
+void CWipeBase::ReportStoreFailure(const std::string& what)
+{
+    ERROR_LOG("%s not stored.\n", what.c_str());
+    CWarningDialog dialog;
+    dialog.New(1, "ERROR!", "Store failed",
+               os::format("%s was not stored: its file could not be written. It keeps what it held before.",
+                          what.c_str()));
+    dialog.Execute();
 }
 
 void CWipeBase::LoadUserWipe(int nUserWipeNo)
@@ -148,7 +164,10 @@ bool CWipeBase::StorePatternMemo(int nPatternNo)
     }
     _TWipe record;
     SaveExtra(WritableBytesOf(record));
-    m_pcUserWipeMng->StorePatternMemo(BytesOf(record), nPatternNo);
+    if (m_pcUserWipeMng->StorePatternMemo(BytesOf(record), nPatternNo) != 0) {
+        ReportStoreFailure(os::format("The pattern memory of pattern %d", nPatternNo));
+        return false;
+    }
     return true;
 }
 

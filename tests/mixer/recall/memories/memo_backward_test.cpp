@@ -6,6 +6,7 @@
 #include "mixer/transport/vtr_keywords.h"
 #include "mixer/video/transition/object/transi.h"
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 
@@ -328,6 +329,89 @@ TEST_F(MemoBackwardTest, AForwardMoveAfterAFieldOfReversePlayShowsTheEnd)
         EXPECT_EQ(memo->State().operationMode, OP_MODE_STOP) << "the move ran into the end";
         const Picture moved = Shown();
         EXPECT_EQ(moved, PlayedTo(kEnd));
+    }
+}
+
+// A reverse play moves the memory one field a field from where it stands. After a transport stop the memory
+// still runs, and the play goes back from its place at once; after a stop of the memory it starts at the end
+// of the track, which it reads until its first step, a frame at most, and then goes back from there.
+TEST_F(MemoBackwardTest, AReversePlayMovesAFieldAFieldFromWhereItStarts)
+{
+    constexpr int kEnd = 200;
+    struct Case
+    {
+        const char* motion;
+        std::function<void()> move;
+        bool running;  // the memory still plays at speed 0
+    };
+    const Case cases[] = {
+        {"a goto and a transport stop",
+         [&] {
+             Goto(kEnd);
+             Tape(VTRCTL_STOP);
+         },
+         true},
+        {"a play forward and a transport stop",
+         [&] {
+             Tape(VTRCTL_PLAY, 170);
+             Tape(VTRCTL_STOP);
+         },
+         true},
+        {"a reverse play and a transport stop",
+         [&] {
+             Tape(VTRCTL_REV_PLAY, 30);
+             Tape(VTRCTL_STOP);
+         },
+         true},
+        {"a goto and a stop",
+         [&] {
+             Goto(kEnd);
+             Stop();
+         },
+         false},
+        {"a play forward and a stop",
+         [&] {
+             Tape(VTRCTL_PLAY, 170);
+             Stop();
+         },
+         false},
+        {"a reverse play and a stop",
+         [&] {
+             Tape(VTRCTL_REV_PLAY, 30);
+             Stop();
+         },
+         false},
+    };
+    // Each case runs twice, the second time a field later, so that the start falls on either field of a
+    // frame.
+    for (const int phase : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.motion << ", phase " << phase);
+            Stop();
+            RunFields(phase);
+            c.move();
+            const int from = c.running ? Position() : kEnd;
+            std::vector<int> read;
+            panel->Set(kTapeMotion, VTRCTL_REV_PLAY);
+            for (int field = 0; field < 4; ++field) {
+                RunFields(1);
+                read.push_back(Position());
+            }
+            ASSERT_EQ(memo->State().operationMode, OP_MODE_CUT);
+            if (c.running) {
+                EXPECT_EQ(read, (std::vector<int>{from - 1, from - 2, from - 3, from - 4}));
+                continue;
+            }
+            // The first step stands at the end; each one after it goes back a field.
+            EXPECT_EQ(read.front(), kEnd) << "the first field";
+            const auto first = std::find(read.begin(), read.end(), kEnd - 1);
+            ASSERT_NE(first, read.end()) << "the play went back";
+            EXPECT_LE(first - read.begin(), 2) << "the start waited a frame at most";
+            for (auto at = first; at != read.end(); ++at) {
+                EXPECT_EQ(*at, kEnd - 1 - (at - first)) << "field " << (at - read.begin());
+            }
+            EXPECT_TRUE(std::all_of(read.begin(), first, [](int p) { return p == kEnd; }));
+        }
     }
 }
 

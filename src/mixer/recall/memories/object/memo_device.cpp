@@ -117,8 +117,12 @@ void CMemo::DriveVariable(std::int32_t speed)
     // The device part's 16.16 speed is the player's 24.8.
     const int playerSpeed = speed >> kSpeedShift;
     if (started) {
+        // The tape time starts where the run does: at the start of the track, or at its end for a run
+        // backwards, until the first step of the run reports it. The start may wait for a frame, and a
+        // reverse run read the start of the track meanwhile.
         if (CSequence* track = m_pMemoSequencer->GetCurrentTrack()) {
-            CSequenceClient::TapeTime(m_pMemoSequencer.get(), *track, 0);
+            CSequenceClient::TapeTime(m_pMemoSequencer.get(), *track,
+                                      static_cast<std::uint32_t>(track->CursorTimeFields()));
         }
         m_pMemoSequencer->TapeSpeed(playerSpeed, 1);
     } else {

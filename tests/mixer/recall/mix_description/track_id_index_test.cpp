@@ -141,6 +141,13 @@ TEST_F(TrackIdIndexTest, ChangesThatMoveOtherNodesAreFollowed)
              copy->AppendToSubtree(new CMixDescrReference(unreached, "FAR"));
              Leaf(Object(copy, "INNER"), "I2", 6);
          }},
+        {"a group taken out with its references",
+         [this] { Own(edit->RemoveFromSubtree(edit->GetSubtree("COPY"))); }},
+        {"a group taken out whose list another object shows further on",
+         [this] {
+             edit->AppendToSubtree(new CMixDescrObject("SHOWS", *group));
+             Own(edit->RemoveFromSubtree(group));
+         }},
         {"a node that a reference stands for taken out of its list",
          [this] { Own(a->RemoveFromSubtree(a1)); }},
         {"a reference that the search went through taken out",

@@ -61,6 +61,7 @@ public:
     // What tells the indexes of the track searches apart the lists of children: objects that show one list
     // give the same key.
     const void* ListKey() const { return m_listInUse; }
+    bool ShowsOwnChildren() const { return m_listInUse == &m_ownFirst; }
     // Shows its own children again, as when another's are about to go.
     CMixDescrObject& StopSharing()
     {

@@ -55,6 +55,8 @@ struct Index
     bool Visit(CMixDescrNode* node, CMixDescrNode* above, std::vector<const CMixDescrNode*>& path);
     bool Remove(CMixDescrNode* node);
     bool Retarget(const CMixDescrNode& reference, CMixDescrNode* old, CMixDescrNode* target);
+    // An object taken out with what the search met below it, when nothing else leads there.
+    bool RemoveSubtree(CMixDescrNode* node);
     CMixDescrPtr Path(CMixDescrNode* node) const;
 
     CMixDescrNode* root;
@@ -190,8 +192,11 @@ bool Index::Remove(CMixDescrNode* node)
         return true;
     }
     // What the search met below it, or through a reference to it, would be met elsewhere or not at all.
-    if (duplicateIds || AsObject(node) != nullptr || targeted.contains(node) || at->second.above == nullptr) {
+    if (duplicateIds || targeted.contains(node) || at->second.above == nullptr) {
         return false;
+    }
+    if (AsObject(node) != nullptr) {
+        return RemoveSubtree(node);
     }
     CMixDescrNode* const target = CMixDescrNode::IsReference(node) ? **node : nullptr;
     if (target != nullptr) {
@@ -288,6 +293,75 @@ bool Index::Visit(CMixDescrNode* node, CMixDescrNode* above, std::vector<const C
         }
     }
     path.pop_back();
+    return true;
+}
+
+bool Index::RemoveSubtree(CMixDescrNode* node)
+{
+    // What the search met first below the node: nothing else may stand for it, and no object outside may
+    // show one of its lists, or the search would meet it there now.
+    std::vector<CMixDescrNode*> span{node};
+    std::unordered_map<const CMixDescrNode*, bool> inSpan{{node, true}};
+    for (std::size_t next = 0; next < span.size(); ++next) {
+        CMixDescrNode* const at = span[next];
+        if (at != node && targeted.contains(at)) {
+            return false;
+        }
+        const auto add = [&](CMixDescrNode* below) {
+            const auto found = met.find(below);
+            if (found != met.end() && found->second.above == at && inSpan.try_emplace(below, true).second) {
+                span.push_back(below);
+            }
+        };
+        if (CMixDescrNode::IsReference(at)) {
+            if (CMixDescrNode* target = **at; target != nullptr) {
+                add(target);
+            }
+            continue;
+        }
+        const CMixDescrObject* object = AsObject(at);
+        if (object == nullptr) {
+            continue;
+        }
+        if (const auto list = lists.find(object->ListKey()); list != lists.end() && list->second == at) {
+            if (!object->ShowsOwnChildren() && at->GetSubtree(false) != nullptr) {
+                return false;
+            }
+        }
+        for (CMixDescrNode* child = at->GetSubtree(false); child != nullptr; child = child->GetNext()) {
+            add(child);
+        }
+    }
+    bool shownElsewhere = false;
+    CMixDescrObject::ForEachSharer([&](CMixDescrObject& sharer) {
+        if (Holds(&sharer) && !inSpan.contains(&sharer)) {
+            const auto list = lists.find(sharer.ListKey());
+            shownElsewhere = shownElsewhere || (list != lists.end() && inSpan.contains(list->second));
+        }
+    });
+    if (shownElsewhere) {
+        return false;
+    }
+    for (CMixDescrNode* each : span) {
+        if (CMixDescrNode::IsReference(each) && **each != nullptr) {
+            if (const auto count = targeted.find(**each); count != targeted.end() && --count->second == 0) {
+                targeted.erase(count);
+            }
+        }
+        if (const CMixDescrObject* object = AsObject(each)) {
+            if (const auto list = lists.find(object->ListKey());
+                list != lists.end() && list->second == each) {
+                lists.erase(list);
+            }
+        }
+        if (const auto id = byId.find(each->TrackId()); id != byId.end() && id->second == each) {
+            byId.erase(id);
+        }
+        met.erase(each);
+        if (last == each) {
+            last = nullptr;
+        }
+    }
     return true;
 }
 

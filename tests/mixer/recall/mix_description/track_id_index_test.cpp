@@ -115,6 +115,32 @@ TEST_F(TrackIdIndexTest, AppendsMovesAndRelinksOfReferencesKeepTheIndexRight)
     ExpectSearchesAgree("a reference deleted");
 }
 
+// Taking out a big group lets the whole index go, and what it held waits to be freed by the caller once the
+// lock is free; a small group is followed, and nothing waits.
+TEST_F(TrackIdIndexTest, ABigGroupTakenOutLetsTheIndexGoToBeFreedLater)
+{
+    CMixDescrObject* big = Object(edit, "BIG");
+    for (int n = 0; n < 300; ++n) {
+        big->AppendToSubtree(new CMixDescrReference(a2, nullptr));
+    }
+    CTrackIdIndexes::Clear();
+    CTrackIdIndexes::Keep(edit);
+    ASSERT_EQ(CTrackIdIndexes::Kept(), 1);
+    EXPECT_TRUE(CTrackIdIndexes::TakeDropped().empty());
+
+    Own(edit->RemoveFromSubtree(big));
+    EXPECT_EQ(CTrackIdIndexes::Kept(), 0) << "the index went";
+    EXPECT_EQ(CTrackIdIndexes::TakeDropped().size(), 1u) << "what it held waits for the caller";
+    EXPECT_TRUE(CTrackIdIndexes::TakeDropped().empty()) << "and is handed over once";
+    ExpectSearchesAgree("a big group taken out");
+
+    CTrackIdIndexes::Keep(edit);
+    Own(edit->RemoveFromSubtree(group));
+    EXPECT_EQ(CTrackIdIndexes::Kept(), 1) << "a small group is followed";
+    EXPECT_TRUE(CTrackIdIndexes::TakeDropped().empty());
+    ExpectSearchesAgree("a small group taken out");
+}
+
 // Each change moves what the search finds below the changed node or its target: an index that stayed as it
 // was would answer with the old place, or with a node that is gone.
 TEST_F(TrackIdIndexTest, ChangesThatMoveOtherNodesAreFollowed)

@@ -10,9 +10,11 @@
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/mix_description/tree/track_data_subscription.h"
+#include "mixer/recall/mix_description/tree/track_id_index.h"
 #include "mixer/recall/sequences/tracks/track_data_response.h"
 #include "platform/io/console.h"
 
+#include <memory>
 #include <vector>
 
 namespace mixer {
@@ -244,17 +246,21 @@ void CAtlEditor::AtlEditorTask()
 
 // Each request runs under the video lock, since the trees, timelines and subscriptions it changes, and the
 // command sender it answers through, are also the command and periodic tasks'. Between two requests the lock
-// is free, so a long queue never holds those tasks up.
+// is free, so a long queue never holds those tasks up. The search indexes that a request let go of are freed
+// after its lock, where their thousands of entries hold nobody up.
 void CAtlEditor::ServeBatch()
 {
     for (;;) {
+        std::vector<std::shared_ptr<void>> dropped;
         const VideoLock lock;
         if (m_msgBuffer.empty()) {
             CAdvancedTimeline::SubscriptionRegistry()->SendSubscriptions();
+            dropped = CTrackIdIndexes::TakeDropped();
             return;
         }
         os::printf("CAtlEditor::AtlEditorTask: call ProcessNextMsgFromBuffer...\n");
         ProcessNextMsgFromBuffer();
+        dropped = CTrackIdIndexes::TakeDropped();
     }
 }
 

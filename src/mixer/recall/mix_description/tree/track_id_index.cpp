@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace mixer {
@@ -19,6 +20,11 @@ constexpr std::size_t kDeepestAppend = 200;
 constexpr std::size_t kMostIndexes = 8;
 // A search that meets fewer nodes costs less than keeping an index.
 constexpr std::size_t kLongSearch = 256;
+// A removal that takes more nodes than this lets the index go, which is freed after the lock, where taking
+// them out one by one would cost their frees under it.
+constexpr std::size_t kMostRemoved = 256;
+// Indexes let go of and not yet freed; past that, the oldest is freed at once.
+constexpr std::size_t kMostDropped = 16;
 
 const CMixDescrObject* AsObject(const CMixDescrNode* node)
 {
@@ -110,7 +116,13 @@ void Index::Build()
         byId.clear();
         lists.clear();
         targeted.clear();
+        return;
     }
+    // Room for as many again, so that a big append (a copy of a group) does not rehash the maps under the
+    // lock.
+    met.reserve(2 * met.size());
+    byId.reserve(2 * byId.size());
+    targeted.reserve(2 * targeted.size());
 }
 
 bool Index::Below(const CMixDescrNode* node, const CMixDescrNode* above) const
@@ -304,7 +316,8 @@ bool Index::RemoveSubtree(CMixDescrNode* node)
     std::unordered_map<const CMixDescrNode*, bool> inSpan{{node, true}};
     for (std::size_t next = 0; next < span.size(); ++next) {
         CMixDescrNode* const at = span[next];
-        if (at != node && targeted.contains(at)) {
+        // A big group costs less let go of with the whole index, which is freed after the lock.
+        if (span.size() > kMostRemoved || (at != node && targeted.contains(at))) {
             return false;
         }
         const auto add = [&](CMixDescrNode* below) {
@@ -385,10 +398,38 @@ std::vector<std::unique_ptr<Index>>& Indexes()
     return indexes;
 }
 
+std::vector<std::shared_ptr<void>>& Dropped()
+{
+    static std::vector<std::shared_ptr<void>> dropped;
+    return dropped;
+}
+
+// Keeps what an index held for the caller to free after the lock; only the maps' heads move here.
+void Bury(Index&& index)
+{
+    auto& dropped = Dropped();
+    if (index.met.empty() && index.byId.empty() && index.lists.empty() && index.targeted.empty()) {
+        return;
+    }
+    if (dropped.size() >= kMostDropped) {
+        dropped.erase(dropped.begin());
+    }
+    dropped.push_back(std::make_shared<Index>(std::move(index)));
+}
+
 // Lets go of what the index knows; the next two searches make it again.
 void Drop(Index& index)
 {
-    index = Index(index.root);
+    CMixDescrNode* const root = index.root;
+    Bury(std::move(index));
+    index = Index(root);
+}
+
+// Takes an index out of the kept ones.
+void Forget(std::vector<std::unique_ptr<Index>>::iterator at)
+{
+    Bury(std::move(**at));
+    Indexes().erase(at);
 }
 
 }  // namespace
@@ -402,7 +443,7 @@ bool CTrackIdIndexes::Find(CMixDescrNode* root, std::uint32_t trackId, CMixDescr
     auto at = std::ranges::find_if(indexes, [root](const auto& index) { return index->root == root; });
     if (at == indexes.end()) {
         if (indexes.size() >= kMostIndexes) {
-            indexes.erase(indexes.begin());
+            Forget(indexes.begin());
         }
         indexes.push_back(std::make_unique<Index>(root));
         at = indexes.end() - 1;
@@ -442,9 +483,13 @@ void CTrackIdIndexes::Keep(CMixDescrNode* root)
                             [root](const auto& index) { return index->root == root && index->built; })) {
         return;
     }
-    std::erase_if(indexes, [root](const auto& index) { return index->root == root; });
+    if (const auto at =
+            std::ranges::find_if(indexes, [root](const auto& index) { return index->root == root; });
+        at != indexes.end()) {
+        Forget(at);
+    }
     if (indexes.size() >= kMostIndexes) {
-        indexes.erase(indexes.begin());
+        Forget(indexes.begin());
     }
     indexes.push_back(std::make_unique<Index>(root));
     indexes.back()->Build();
@@ -519,9 +564,15 @@ int CTrackIdIndexes::Kept()
     return static_cast<int>(std::ranges::count_if(Indexes(), [](const auto& index) { return index->built; }));
 }
 
+std::vector<std::shared_ptr<void>> CTrackIdIndexes::TakeDropped()
+{
+    return std::exchange(Dropped(), {});
+}
+
 void CTrackIdIndexes::Clear()
 {
     Indexes().clear();
+    Dropped().clear();
 }
 
 }  // namespace mixer

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace mixer {
 
@@ -49,6 +51,11 @@ public:
         Quiet(const Quiet&) = delete;
         Quiet& operator=(const Quiet&) = delete;
     };
+
+    // What the indexes let go of since the last call: a big index costs more to free than a field can spare
+    // under the lock, so the caller frees it once the lock is let go. Until then it is kept; past a few, the
+    // oldest is freed where it is let go of.
+    static std::vector<std::shared_ptr<void>> TakeDropped();
 
     // The number of indexes kept, for the tests.
     static int Kept();

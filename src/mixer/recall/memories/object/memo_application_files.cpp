@@ -128,8 +128,8 @@ void CMemo::RegistersArrived()
     FollowReplacedRegisters(directory, 0, 0);
 }
 
-// The mirror is cleared and copied again without the lock: a recall that comes meanwhile finds its copy missing
-// or short, and reads the register from its own file instead.
+// The mirror is cleared and copied again without the lock: a recall that comes meanwhile finds its copy
+// missing or short, and reads the register from its own file instead.
 void CMemo::FollowReplacedRegisters(const std::string& directory, std::uint8_t check, std::uint8_t repair)
 {
     if (m_pDiskBuffer != nullptr) {

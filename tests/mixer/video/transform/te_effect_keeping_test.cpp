@@ -948,6 +948,32 @@ TEST_F(TEEffectKeepingTest, ASaveWaitsForTheEffectDeviceThatATransferHolds)
     EXPECT_TRUE(os::fileExists(FlashFile(5).c_str()));
 }
 
+// A write that keeps failing without the drive naming why, as while a transfer that never ends holds the
+// effect device, is given up after its attempts and told to the panels as a refusal is; the next save goes
+// through once the device is free.
+TEST_F(TEEffectKeepingTest, ASaveThatNeverReachesTheFlashIsToldWhenItsAttemptsRunOut)
+{
+    panel->Set({kBank, kChannel1, kSetDefaults}, std::uint8_t{1});
+    panel->Set(Master(Kw::Store), std::uint8_t{3});
+    RunFields(kFlashFields);
+    const int transfer = os::open(DeviceFile(3).c_str(), O_RDONLY);
+    ASSERT_GE(transfer, 0);
+    panel->Forget();
+    panel->Set(Master(Kw::Store), std::uint8_t{5});
+    RunSeconds(20);
+    const auto dialogs = panel->Heard({kWarningTarget, WarningKeyword::WarningDialog});
+    ASSERT_EQ(dialogs.size(), 1u);
+    const std::string text(dialogs[0].value.begin(), dialogs[0].value.end());
+    EXPECT_THAT(text,
+                testing::HasSubstr("Effect 5 of bank 1 is not on flash: the file could not be written"));
+    ExpectError("effect 5 of bank 1 not stored: cannot write /flash3/TE_EFF1/eff005.qte: the file could not");
+    EXPECT_FALSE(os::fileExists(FlashFile(5).c_str()));
+    os::close(transfer);
+    panel->Set(Master(Kw::Save));
+    RunSeconds(1);
+    EXPECT_TRUE(os::fileExists(FlashFile(5).c_str()));
+}
+
 // A store onto a full or read-only flash is told once, in the log and to the panels, and not tried a hundred
 // times; the file that was there stays.
 TEST_F(TEEffectKeepingTest, AStoreOntoARefusingFlashIsToldOnceAndKeepsTheFileThatWasThere)

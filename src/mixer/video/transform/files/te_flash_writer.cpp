@@ -100,8 +100,10 @@ void CTEMaster::writeDueFlashFiles()
         } else if (++attempts < kMostAttempts) {
             mFlashDue.set(bit);
         } else {
+            // Out of attempts without the drive naming why: told as a refusal is, so that no store is lost
+            // in silence.
             attempts = 0;
-            SYSTEM_ERROR("TEMaster: effect %d of bank %d could not be written to flash", effect, bank());
+            ReportFlashRefusal(static_cast<std::uint8_t>(effect), 0);
         }
     }
     if (std::exchange(mLoadAllDue, false)) {
@@ -157,7 +159,8 @@ void CTEMaster::writeOwnDueFlashFilesAtStop()
 }
 
 // The effect stays in memory, where the show goes on with it, but the panels hear that it is not on flash and
-// so is gone after the next start.
+// so is gone after the next start. A drive error of 0 is a write that kept failing without the drive saying
+// why.
 void CTEMaster::ReportFlashRefusal(std::uint8_t effect, int driveError)
 {
     std::array<char, kPathBufferSize> flash{};
@@ -165,12 +168,12 @@ void CTEMaster::ReportFlashRefusal(std::uint8_t effect, int driveError)
         const VideoLock lock;
         buildTEFlashFilePathname(effect, flash.data(), flash.size());
     }
-    SYSTEM_ERROR("effect %d of bank %d not stored: cannot write %s: %s\n", effect, bank(), flash.data(),
-                 os::errorText(driveError));
+    const char* why = driveError != 0 ? os::errorText(driveError) : "the file could not be written";
+    SYSTEM_ERROR("effect %d of bank %d not stored: cannot write %s: %s\n", effect, bank(), flash.data(), why);
     CWarningDialog dialog;
     dialog.New(1, "ERROR!", "Effect store failed",
                os::format("Effect %d of bank %d is not on flash: %s (%s). It is lost at the next start.",
-                          effect, bank(), os::errorText(driveError), flash.data()));
+                          effect, bank(), why, flash.data()));
     dialog.ExecuteWithDevice(Route::Panels);
 }
 

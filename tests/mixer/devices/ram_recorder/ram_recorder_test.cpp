@@ -1,4 +1,5 @@
 #include "mixer/base/time/binary_time.h"
+#include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/source_numbers.h"
 #include "mixer/devices/ram_recorder/channel/ram_rec_channel.h"
@@ -939,6 +940,34 @@ TEST_F(RamRecorderTest, APairWhoseRecordIsDisplacedKeepsOnlyAStillWithItsFill)
         RunFields(4);
         Locked([&] { EXPECT_EQ(store()->GetRelatedHWStill(kStill), kRamRecNone); });
     }
+}
+
+// A still recorded with its key when no still is free for the key records its fill alone, and the panel that
+// asked hears that the key has no place; the log says it too.
+TEST_F(RamRecorderTest, AStillWhoseKeyFindsNoFreeStillIsHeardByThePanelThatAsked)
+{
+    panel->Set(Common(CommonKw::SetVideoKeyMode1), std::uint8_t{1});
+    RunFields(2);
+    constexpr std::uint16_t kStill = 3;
+    const auto store = [] { return FindObject<CRamRecCommon>({kRamRecCd, kRamRecCommonCo}); };
+    Locked([&] {
+        for (std::uint16_t slot = 1; slot < kRamRecStillSlots; ++slot) {
+            if (slot != kStill) {
+                store()->GetMetaData()->stills[slot].SetName("taken");
+            }
+        }
+    });
+    panel->Forget();
+    panel->Set(Channel(1, Kw::RecordStill), test::U16(kStill));
+    RunFields(12);
+    std::string dialog;
+    for (const test::Message& message : panel->Heard({kWarningTarget, WarningKeyword::WarningDialog})) {
+        dialog.assign(message.value.begin(), message.value.end());
+    }
+    EXPECT_THAT(dialog,
+                testing::HasSubstr("Still 3 was recorded without its key: no still is free for the key"));
+    ExpectError("still 3 recorded without its key");
+    Locked([&] { EXPECT_EQ(store()->GetKeyHWStill(kStill), kRamRecNone); });
 }
 
 // The single-still answer names the slot that a record changed: the still recorded, though a memory recall

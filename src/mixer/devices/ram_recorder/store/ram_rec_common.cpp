@@ -3,6 +3,7 @@
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/events/event_manager.h"
+#include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/setting_list.h"
 #include "mixer/core/scheduling/application_tasks.h"
@@ -424,6 +425,13 @@ void CRamRecCommon::RecordRelatedStill(std::uint8_t co, std::uint16_t still)
     }
     std::uint16_t free = 0;
     if (!SearchForFreeStill(fill, free)) {
+        // The fill is recorded all the same; the operator who asked for the still with its key hears that
+        // the key has no place.
+        ERROR_LOG("ram recorder - still %d recorded without its key: no still is free for the key.\n", still);
+        CWarningDialog dialog;
+        dialog.New(1, "ERROR!", "Store failed",
+                   os::format("Still %d was recorded without its key: no still is free for the key.", still));
+        dialog.Execute();
         return;
     }
     m_volatile.virtualStills[still].hwRelation = free;

@@ -100,7 +100,6 @@ void Scheduler::Enter()
         clock.Tick();
         PollHost(0);
     }
-    CollectHostCalls();
     Reschedule();
 }
 

@@ -73,7 +73,7 @@ std::string DVxEffectFile(std::uint32_t frames)
 bool StoreIdle()
 {
     bool idle = false;
-    test::FrameTest::Locked([&idle] { idle = Store().TasksIdle(); });
+    test::FrameTest::Locked([&idle] { idle = Store().TasksIdle() && Store().FileWorkIdle(); });
     return idle;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/kernel/task.h"
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -238,6 +239,8 @@ public:
     const CDVxEffect& Effect(std::uint8_t effectNo) const { return m_pDVxEffects[effectNo % kDVxRecords]; }
     const _TDVxCommonVolatile& Volatile() const { return *m_pVolatile; }
     bool TasksIdle() const;
+    // No file operation runs and none waits for its turn.
+    bool FileWorkIdle() const;
 
 private:
     static const KeywordTable<CDVxCommon> kwFuncDVxCommon;
@@ -250,6 +253,8 @@ private:
     // The channel's frames of the first `records` effects.
     std::uint32_t SumOfFrames(std::uint8_t channel, std::uint8_t records) const;
     void FeedbackTask();
+    void RunFileOperation(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second,
+                          std::uint32_t generation);
     void FileTask(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second,
                   std::uint32_t generation);
     void SaveTask(std::uint8_t source, std::uint8_t destination, std::uint32_t generation);
@@ -312,6 +317,16 @@ private:
     os::TASK_ID loadTaskID = os::ERROR;
     os::TASK_ID saveTaskID = os::ERROR;
     os::TASK_ID headerTaskID = os::ERROR;
+    // File operations asked for while one runs, in the order they came; the file task takes them in turn.
+    // Read and written under the video lock.
+    struct PendingFileWork
+    {
+        EDVxFileOperation operation;
+        std::uint8_t first;
+        std::uint8_t second;
+        std::uint32_t generation;
+    };
+    std::deque<PendingFileWork> m_pendingFileWork;
     // The file, save, load and header tasks change the effect files one at a time, and never wait for it
     // while they hold the video lock.
     os::SEM_ID m_fileSem = nullptr;

@@ -33,6 +33,8 @@ constexpr int kFileStack = 4096;
 constexpr int kLoadStack = 16384;
 constexpr int kIdWaitTicks = 5;
 constexpr int kProcessingWaitTicks = 2;
+// More file requests than a panel's operator can ask for while one effect is copied.
+constexpr std::size_t kMaxPendingFileWork = 32;
 constexpr const char* s_dirNameTemplate = "/appdisk/app%d/dvx/";
 constexpr std::string_view kFilesTitle = "DVx Effects";
 constexpr std::uint16_t kNoApplication = 255;
@@ -60,14 +62,28 @@ void CDVxCommon::StartFeedbackTask()
     }
 }
 
+bool CDVxCommon::FileWorkIdle() const
+{
+    return fileTaskID == os::ERROR && m_pendingFileWork.empty();
+}
+
+// Called under the video lock. A request that comes while a file operation runs waits for its turn: the
+// running task carries it out when its own work is done, so that no panel's request is lost.
 void CDVxCommon::StartFileTask(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second)
 {
-    if (fileTaskID == os::ERROR) {
-        fileTaskID = SpawnTask("tDVxFile", kWorkPriority, 0, kFileStack,
-                               [this, operation, first, second, generation = m_folderGeneration] {
-                                   FileTask(operation, first, second, generation);
-                               });
+    if (fileTaskID != os::ERROR) {
+        if (m_pendingFileWork.size() >= kMaxPendingFileWork) {
+            ERROR_LOG("DVx file request %d (effects %d, %d) refused: %d requests wait already.\n",
+                      static_cast<int>(operation), first, second, static_cast<int>(m_pendingFileWork.size()));
+            return;
+        }
+        m_pendingFileWork.push_back({operation, first, second, m_folderGeneration});
+        return;
     }
+    fileTaskID = SpawnTask("tDVxFile", kWorkPriority, 0, kFileStack,
+                           [this, operation, first, second, generation = m_folderGeneration] {
+                               FileTask(operation, first, second, generation);
+                           });
 }
 
 void CDVxCommon::StartLoadTask()
@@ -215,10 +231,9 @@ void CDVxCommon::FeedbackTask()
     }
 }
 
-void CDVxCommon::FileTask(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second,
-                          std::uint32_t generation)
+void CDVxCommon::RunFileOperation(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second,
+                                  std::uint32_t generation)
 {
-    const os::SemGuard files(m_fileSem);
     // The numbers name effects of a folder that an application load has replaced meanwhile.
     const bool stale = generation != m_folderGeneration;
     // A copy leaves its source's file as it is.
@@ -239,7 +254,26 @@ void CDVxCommon::FileTask(EDVxFileOperation operation, std::uint8_t first, std::
         break;
     }
     m_filesInWork = {-1, -1};
-    fileTaskID = os::ERROR;
+}
+
+// Runs its own operation, then those that were asked for meanwhile, one after the other. The id is cleared
+// under the video lock once none is left, so that a request from then on starts a task of its own.
+void CDVxCommon::FileTask(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second,
+                          std::uint32_t generation)
+{
+    WaitForOwnId(fileTaskID);
+    const os::SemGuard files(m_fileSem);
+    PendingFileWork work{operation, first, second, generation};
+    for (;;) {
+        RunFileOperation(work.operation, work.first, work.second, work.generation);
+        const VideoLock lock;
+        if (m_pendingFileWork.empty()) {
+            fileTaskID = os::ERROR;
+            return;
+        }
+        work = m_pendingFileWork.front();
+        m_pendingFileWork.pop_front();
+    }
 }
 
 void CDVxCommon::LoadAllDVxEffects(bool clear, bool inTask)

@@ -559,6 +559,64 @@ TEST_F(DVxCommonTest, AReloadWhileACopyWaitsForTheLockLetsTheCopyEnd)
     EXPECT_EQ(HasFile(5), 1);
 }
 
+// A request that comes while a copy still runs, the copy held at the lock that the command task has, waits
+// for the copy and is then carried out: none is lost.
+TEST_F(DVxCommonTest, AFileRequestThatComesWhileACopyRunsIsCarriedOutAfterIt)
+{
+    struct Case
+    {
+        const char* what;
+        Kw keyword;
+        Bytes numbers;
+        std::vector<std::string> files;
+        std::map<std::uint8_t, std::string> names;
+    };
+    const Case cases[] = {
+        {"copy",
+         Kw::CopyDVxEffect,
+         {3, 6},
+         {"effct003.dvx", "effct005.dvx", "effct006.dvx", "effct007.dvx"},
+         {{5, "Three"}, {6, "Three"}}},
+        {"move",
+         Kw::MoveDVxEffect,
+         {3, 6},
+         {"effct005.dvx", "effct006.dvx", "effct007.dvx"},
+         {{5, "Three"}, {6, "Three"}}},
+        {"swap",
+         Kw::SwapDVxEffects,
+         {3, 7},
+         {"effct003.dvx", "effct005.dvx", "effct007.dvx"},
+         {{3, "Seven"}, {5, "Three"}, {7, "Three"}}},
+        {"delete", Kw::DeleteDVxEffect, {3}, {"effct005.dvx", "effct007.dvx"}, {{5, "Three"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : Files()) {
+            os::remove((kFolder + name).c_str());
+        }
+        Locked([] { FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo})->LoadAllDVxEffects(true, false); });
+        SaveAs(3, "Three");
+        SaveAs(7, "Seven");
+        ASSERT_THAT(Files(), testing::UnorderedElementsAre("effct003.dvx", "effct007.dvx"));
+        bool waited = false;
+        Locked([&] {
+            DriveStore(Kw::CopyDVxEffect, Bytes{3, 5});
+            os::taskDelay(2);
+            waited = !FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo})->FileWorkIdle();
+            DriveStore(c.keyword, c.numbers);
+        });
+        EXPECT_TRUE(waited) << "the copy still ran when the second request came";
+        ASSERT_TRUE(RunUntil([] { return FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo})->FileWorkIdle(); }));
+        RunFields(2);
+        EXPECT_THAT(Files(), testing::UnorderedElementsAreArray(c.files));
+        for (const auto& [effect, name] : c.names) {
+            EXPECT_EQ(NameOf(effect), name) << "effect " << static_cast<int>(effect);
+            EXPECT_EQ(HasFile(effect), 1) << "effect " << static_cast<int>(effect);
+        }
+    }
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
 // The part-written file of a save, a copy or a header's rewrite that a cut left goes at the next start, and
 // with the load of an archive that an older frame stored with it inside. Every other file stays.
 TEST_F(DVxCommonTest, APartWrittenFileGoesAtTheStartAndWithAnArchiveAndNothingElseDoes)

@@ -132,7 +132,9 @@ std::vector<int> StartFields(const Elements& elements, int& end)
 struct Heard
 {
     std::vector<std::vector<int>> fired;
-    std::vector<std::uint32_t> ticks;
+    // For each output trigger, the ticks of the answers heard of it: its answer to each firing and its
+    // feedback.
+    std::vector<std::vector<std::uint32_t>> outputTicks;
     std::string stray;
 };
 
@@ -280,14 +282,19 @@ void ShowSweepRun::TriggerPassStep(const Step& step)
                                        " reached the other panel";
                         continue;
                     }
-                    // An output answers its trigger, and tells its feedback within the frame after it:
-                    // one firing.
-                    if (output && !heard.fired[i].empty() && message.tick - heard.ticks[i] <= 2) {
-                        continue;
+                    // An output answers its trigger in the field it fires, and tells its feedback when the
+                    // feedback demon comes round to it, which a busy field can put off by several fields:
+                    // two answers are one firing. A second firing before that feedback went out shares it,
+                    // so three answers are two firings, and every second answer is the feedback of the one
+                    // before.
+                    if (output) {
+                        heard.outputTicks[i].push_back(message.tick);
+                        if (heard.outputTicks[i].size() % 2 == 0) {
+                            continue;
+                        }
                     }
                     if (output || command || memo) {
                         heard.fired[i].push_back(fields);
-                        heard.ticks[i] = message.tick;
                     }
                 }
             }
@@ -309,7 +316,7 @@ void ShowSweepRun::TriggerPassStep(const Step& step)
     // `hold` of the pass the tape holds for the oracle to look at the bank, and plays on.
     const auto pass = [&](Heard& heard, const char* direction, int hold, int motion) {
         heard.fired.assign(triggers.size(), {});
-        heard.ticks.assign(triggers.size(), 0);
+        heard.outputTicks.assign(triggers.size(), {});
         std::size_t whoFrom = who.Heard().size();
         std::size_t otherFrom = other.Heard().size();
         pbusFrom = pbus != nullptr ? pbus->data.size() : 0;
@@ -362,6 +369,10 @@ void ShowSweepRun::TriggerPassStep(const Step& step)
             for (const int span : fired) {
                 where += " " + std::to_string(span >> 16) + "-" + std::to_string(span & 0xFFFF);
             }
+            std::string ticks;
+            for (const std::uint32_t tick : heard.outputTicks[i]) {
+                ticks += " " + std::to_string(tick);
+            }
             const bool placed = fired.size() == 1 && (fired.front() >> 16) - 2 <= trigger.at &&
                                 trigger.at <= (fired.front() & 0xFFFF) + 2;
             if (!placed) {
@@ -369,7 +380,8 @@ void ShowSweepRun::TriggerPassStep(const Step& step)
                                          std::to_string(trigger.mark) + " at field " +
                                          std::to_string(trigger.at) + " of register " + std::to_string(reg) +
                                          " fired " + std::to_string(fired.size()) + " times in " + direction +
-                                         " play" + (where.empty() ? "" : ", at fields" + where));
+                                         " play" + (where.empty() ? "" : ", at fields" + where) +
+                                         (ticks.empty() ? "" : ", its answers at ticks" + ticks));
                 return false;
             }
         }

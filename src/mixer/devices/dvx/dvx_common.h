@@ -225,11 +225,12 @@ public:
     void StartFeedbackTask();
     void StartFileTask(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second);
     void StartLoadTask();
-    void StartSaveTask(std::uint8_t source, std::uint8_t destination);
-    // A save that stores nothing is heard by the panels: a refusal by the panel that asked, a write that
-    // fails by all of them, since the task that finds it runs after the request. The error log says it too.
+    // False when the save is refused; it then stores nothing.
+    bool StartSaveTask(std::uint8_t source, std::uint8_t destination);
+    // A save that stores nothing is heard by the panels: a refusal by the panel that asked, a save that the
+    // task cannot carry out by all of them, since the task runs after the request. The error log says it too.
     void RefuseSave(std::uint8_t destination, const char* why);
-    void ReportSaveFailure(std::uint8_t destination, int driveError);
+    void ReportSaveFailure(std::uint8_t destination, const std::string& why);
     // A changed name, playback mode or protection goes into the effect's file header in a task of its own,
     // so that no field waits for the file to be copied. Effects 0 to 120.
     void RewriteHeaderLater(std::uint8_t effectNo);
@@ -238,6 +239,7 @@ public:
 
     const CDVxEffect& Effect(std::uint8_t effectNo) const { return m_pDVxEffects[effectNo % kDVxRecords]; }
     const _TDVxCommonVolatile& Volatile() const { return *m_pVolatile; }
+    // No load and no save runs, and no save waits for its turn.
     bool TasksIdle() const;
     // No file operation runs and none waits for its turn.
     bool FileWorkIdle() const;
@@ -257,7 +259,14 @@ private:
                           std::uint32_t generation);
     void FileTask(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second,
                   std::uint32_t generation);
-    void SaveTask(std::uint8_t source, std::uint8_t destination, std::uint32_t generation);
+    struct PendingSave
+    {
+        std::uint8_t source = kDVxWorkBuffer;
+        std::uint8_t destination = kDVxWorkBuffer;
+        std::uint32_t generation = 0;
+    };
+    void SaveTask(PendingSave work);
+    void RunSave(const PendingSave& work);
     void StartHeaderTask();
     void HeaderTask();
     // The effect's file header from its record, when it has a file; the caller holds the folder. A header
@@ -327,6 +336,9 @@ private:
         std::uint32_t generation;
     };
     std::deque<PendingFileWork> m_pendingFileWork;
+    // Saves asked for while one runs, in the order they came; the save task takes them in turn. Read and
+    // written under the video lock.
+    std::deque<PendingSave> m_pendingSaves;
     // The file, save, load and header tasks change the effect files one at a time, and never wait for it
     // while they hold the video lock.
     os::SEM_ID m_fileSem = nullptr;

@@ -74,14 +74,30 @@ constinit const KeywordTable<CDVxCommon> CDVxCommon::kwFuncDVxCommon{
     {Kw::DeleteProtect, Setting::None, &CDVxCommon::KwDeleteProtect},
 };
 
-// While effects load or save, nothing may drive the store; reads, checks and feedback go on.
+// While effects load or save, nothing may drive the store; reads, checks and feedback go on. A save is the
+// exception: while others save it waits for its turn, and while the effects load the panel that asked hears
+// that it was not taken.
 void CDVxCommon::ParseMessage(CVideoObjectMsg& msg)
 {
-    if (msg.bfd.actuate && msg.bfd.drive && !TasksIdle()) {
-        os::printf("CDVxCommon::ParseMessage() : blocked due to active load/save task !\n");
+    if (!msg.bfd.actuate || !msg.bfd.drive || TasksIdle()) {
+        CVideoObject::ParseMessage(msg);
         return;
     }
-    CVideoObject::ParseMessage(msg);
+    const auto keyword = static_cast<Kw>(msg.keyword);
+    const bool save = keyword == Kw::SaveDVxEffect || keyword == Kw::SaveWorkBuffer;
+    if (save && loadTaskID == os::ERROR) {
+        CVideoObject::ParseMessage(msg);
+        return;
+    }
+    os::printf("CDVxCommon::ParseMessage() : blocked due to active load/save task !\n");
+    if (!save || !msg.IsSet()) {
+        return;
+    }
+    std::uint8_t destination = kDVxWorkBuffer;
+    ByteReader reader = msg.Reader();
+    if (keyword == Kw::SaveWorkBuffer || ReadEffectNumber(msg, reader, destination, kLastEffect)) {
+        RefuseSave(destination, "the effects are being loaded");
+    }
 }
 
 void CDVxCommon::KwNull(CVideoObjectMsg& msg)
@@ -228,9 +244,10 @@ void CDVxCommon::KwReloadWorkBuffer(CVideoObjectMsg& msg)
 void CDVxCommon::KwSaveWorkBuffer(CVideoObjectMsg& msg)
 {
     if (msg.IsSet() && msg.bfd.drive) {
-        SaveEffect(kDVxWorkBuffer, kDVxWorkBuffer);
-        MarkFeedback(msg);
-        TriggerGetDVxEffectInfo(kDVxWorkBuffer);
+        if (SaveEffect(kDVxWorkBuffer, kDVxWorkBuffer)) {
+            MarkFeedback(msg);
+            TriggerGetDVxEffectInfo(kDVxWorkBuffer);
+        }
     }
     if (msg.bfd.check) {
         msg.result = CHK_OK;

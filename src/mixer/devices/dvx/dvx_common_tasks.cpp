@@ -35,6 +35,8 @@ constexpr int kIdWaitTicks = 5;
 constexpr int kProcessingWaitTicks = 2;
 // More file requests than a panel's operator can ask for while one effect is copied.
 constexpr std::size_t kMaxPendingFileWork = 32;
+// More saves than an operator asks for while one effect is written.
+constexpr std::size_t kMaxPendingSaves = 32;
 constexpr const char* s_dirNameTemplate = "/appdisk/app%d/dvx/";
 constexpr std::string_view kFilesTitle = "DVx Effects";
 constexpr std::uint16_t kNoApplication = 255;
@@ -93,14 +95,25 @@ void CDVxCommon::StartLoadTask()
     }
 }
 
-void CDVxCommon::StartSaveTask(std::uint8_t source, std::uint8_t destination)
+// Called under the video lock. A save that comes while one runs waits for its turn, so that each lands in
+// the order it was asked for and the later content is on the drive last. Only a save that can never come is
+// refused, and the panel that asked hears it.
+bool CDVxCommon::StartSaveTask(std::uint8_t source, std::uint8_t destination)
 {
-    if (saveTaskID == os::ERROR) {
-        saveTaskID = SpawnTask("tDVxSave", kWorkPriority, 0, kLoadStack,
-                               [this, source, destination, generation = m_folderGeneration] {
-                                   SaveTask(source, destination, generation);
-                               });
+    if (saveTaskID != os::ERROR) {
+        if (m_pendingSaves.size() >= kMaxPendingSaves) {
+            RefuseSave(destination,
+                       os::format("%d saves wait already", static_cast<int>(m_pendingSaves.size())).c_str());
+            return false;
+        }
+        m_pendingSaves.push_back({source, destination, m_folderGeneration});
+        return true;
     }
+    saveTaskID =
+        SpawnTask("tDVxSave", kWorkPriority, 0, kLoadStack,
+                  [this, work = PendingSave{source, destination, m_folderGeneration}] { SaveTask(work); });
+    // A task that cannot start is named in the error log.
+    return saveTaskID != os::ERROR;
 }
 
 void CDVxCommon::StartHeaderTask()
@@ -342,13 +355,38 @@ void CDVxCommon::LoadTask()
     SetFeedbackBits({Kw::GetDVxEffectInfo, Kw::LoadPlayDVxEffect});
 }
 
-void CDVxCommon::SaveTask(std::uint8_t source, std::uint8_t destination, std::uint32_t generation)
+// Runs its own save, then those that were asked for meanwhile, one after the other. The id is cleared under
+// the video lock once none is left, so that a save from then on starts a task of its own, and the keywords
+// that drive the store wait until the last one is done.
+void CDVxCommon::SaveTask(PendingSave work)
 {
     WaitForOwnId(saveTaskID);
     const os::SemGuard files(m_fileSem);
-    if (generation != m_folderGeneration) {
+    for (;;) {
+        RunSave(work);
         const VideoLock lock;
-        saveTaskID = os::ERROR;
+        if (m_pendingSaves.empty()) {
+            saveTaskID = os::ERROR;
+            return;
+        }
+        work = m_pendingSaves.front();
+        m_pendingSaves.pop_front();
+    }
+}
+
+void CDVxCommon::RunSave(const PendingSave& work)
+{
+    const std::uint8_t source = work.source;
+    const std::uint8_t destination = work.destination;
+    // The number names an effect of a folder that an application load has replaced meanwhile: the save
+    // would land on another effect.
+    if (work.generation != m_folderGeneration) {
+        ReportSaveFailure(destination, "an application load replaced the effects meanwhile");
+        return;
+    }
+    // A copy or a move that waited for the folder may have brought the effect its protection meanwhile.
+    if (destination != kDVxWorkBuffer && m_pDVxEffects[destination].IsDeleteProtected()) {
+        ReportSaveFailure(destination, "the effect is delete-protected");
         return;
     }
     if (GetDebugLevel() != 0) {
@@ -364,13 +402,13 @@ void CDVxCommon::SaveTask(std::uint8_t source, std::uint8_t destination, std::ui
             m_pcDVxCommonDrv->DriveSaveEffectNo(destination);
         }
         TriggerGetDVxEffectInfo(destination);
-        saveTaskID = os::ERROR;
     }
     if (GetDebugLevel() != 0) {
         DebugPrint(saved ? " done\n" : " failed\n");
     }
     if (!saved) {
-        ReportSaveFailure(destination, driveError);
+        const bool named = driveError == EROFS || driveError == ENOSPC || driveError == EDQUOT;
+        ReportSaveFailure(destination, named ? os::errorText(driveError) : "the file could not be written");
     }
 }
 
@@ -384,10 +422,8 @@ void CDVxCommon::RefuseSave(std::uint8_t destination, const char* why)
 }
 
 // The effect's old file, if it had one, is still whole: the new one was written beside it.
-void CDVxCommon::ReportSaveFailure(std::uint8_t destination, int driveError)
+void CDVxCommon::ReportSaveFailure(std::uint8_t destination, const std::string& why)
 {
-    const bool named = driveError == EROFS || driveError == ENOSPC || driveError == EDQUOT;
-    const std::string why = named ? os::errorText(driveError) : "the file could not be written";
     SYSTEM_ERROR("DVx effect %d not saved: %s\n", destination, why.c_str());
     CWarningDialog dialog;
     dialog.New(1, "ERROR!", "Store failed",
@@ -411,8 +447,7 @@ bool CDVxCommon::SaveEffect(std::uint8_t source, std::uint8_t destination)
         RefuseSave(destination, "the effect is delete-protected");
         return false;
     }
-    StartSaveTask(source, destination);
-    return true;
+    return StartSaveTask(source, destination);
 }
 
 void CDVxCommon::MarkChanged(std::initializer_list<std::uint8_t> effects)

@@ -617,6 +617,87 @@ TEST_F(DVxCommonTest, AFileRequestThatComesWhileACopyRunsIsCarriedOutAfterIt)
     EXPECT_TRUE(TakeErrors().empty());
 }
 
+// Saves that come while the store's folder is busy wait for their turn, each after the one before, and each
+// lands; only one beyond what may wait is refused, and the panel that asked hears it.
+TEST_F(DVxCommonTest, SavesAskedForWhileTheFolderIsBusyTakeTheirTurnAndOneTooManyIsRefused)
+{
+    SaveAs(3, "Three");
+    panel->Set(At(Kw::DVxEffectIdent), std::uint8_t{kDVxWorkBuffer}, "Queued");
+    StuckFile stuck;
+    const int driver =
+        os::iosDrvInstall(nullptr, nullptr, StuckFile::Open, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(os::iosDevAdd(&stuck, (kFolder + "effct003.dvx").c_str(), driver), os::OK);
+    // The copy holds the folder while the drive holds effect 3's file; the first save waits for the folder,
+    // the others for the first.
+    panel->Set(At(Kw::CopyDVxEffect), std::uint8_t{3}, std::uint8_t{4});
+    constexpr std::uint8_t kFirst = 10;
+    constexpr std::uint8_t kTaken = 33;
+    panel->Forget();
+    for (std::uint8_t n = 0; n <= kTaken; ++n) {
+        panel->Set(At(Kw::SaveDVxEffect), static_cast<std::uint8_t>(kFirst + n));
+    }
+    panel->Set(At(Kw::SaveWorkBuffer));
+    RunFields(3);
+    CDVxCommon& store = *FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo});
+    EXPECT_FALSE(store.TasksIdle()) << "the saves still wait";
+    std::vector<std::string> refusals;
+    for (const test::Message& message : panel->Heard()) {
+        const std::string text(message.value.begin(), message.value.end());
+        if (text.find("Store refused") != std::string::npos) {
+            refusals.push_back(text);
+        }
+    }
+    ASSERT_EQ(refusals.size(), 2U);
+    EXPECT_THAT(refusals[0], testing::HasSubstr("DVx effect 43 was not saved: 32 saves wait already"));
+    EXPECT_THAT(refusals[1], testing::HasSubstr("DVx effect 120 was not saved"));
+    EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("DVx effect 43 - store refused"),
+                                          testing::HasSubstr("DVx effect 120 - store refused")));
+
+    ASSERT_TRUE(RunUntil([&] { return store.TasksIdle(); }, 3 * StuckFile::kTicks));
+    os::iosDrvRemove(driver, true);
+    RunFields(3);
+    std::vector<std::string> expected{"effct003.dvx"};
+    for (std::uint8_t n = 0; n < kTaken; ++n) {
+        expected.push_back(os::format("effct%03u.dvx", kFirst + n));
+    }
+    EXPECT_THAT(Files(), testing::UnorderedElementsAreArray(expected));
+    for (const std::uint8_t effect : {kFirst, std::uint8_t{kFirst + kTaken - 1}}) {
+        EXPECT_EQ(NameOf(effect), "Queued") << "effect " << static_cast<int>(effect);
+        EXPECT_EQ(HasFile(effect), 1) << "effect " << static_cast<int>(effect);
+    }
+    EXPECT_EQ(HasFile(kFirst + kTaken), 0);
+    EXPECT_THAT(TakeErrors(), IsEmpty());
+}
+
+// A save while the effects load stores nothing, and the panel that asked hears so.
+TEST_F(DVxCommonTest, ASaveAskedForWhileTheEffectsLoadIsRefusedInADialog)
+{
+    SaveAs(3, "Three");
+    StuckFile stuck;
+    const int driver =
+        os::iosDrvInstall(nullptr, nullptr, StuckFile::Open, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(os::iosDevAdd(&stuck, (kFolder + "effct003.dvx").c_str(), driver), os::OK);
+    panel->Forget();
+    panel->Event(At(Kw::ReloadAllDVxEffects));
+    panel->Set(At(Kw::SaveDVxEffect), std::uint8_t{6});
+    RunFields(3);
+    CDVxCommon& store = *FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo});
+    ASSERT_TRUE(RunUntil([&] { return store.TasksIdle(); }, 3 * StuckFile::kTicks));
+    os::iosDrvRemove(driver, true);
+    RunFields(3);
+    std::string dialog;
+    for (const test::Message& message : panel->Heard()) {
+        const std::string text(message.value.begin(), message.value.end());
+        if (text.find("Store refused") != std::string::npos) {
+            dialog = text;
+        }
+    }
+    EXPECT_THAT(dialog, testing::HasSubstr("DVx effect 6 was not saved: the effects are being loaded"));
+    ExpectError("DVx effect 6 - store refused: the effects are being loaded");
+    EXPECT_THAT(Files(), ElementsAre("effct003.dvx"));
+    EXPECT_EQ(HasFile(6), 0);
+}
+
 // The part-written file of a save, a copy or a header's rewrite that a cut left goes at the next start, and
 // with the load of an archive that an older frame stored with it inside. Every other file stays.
 TEST_F(DVxCommonTest, APartWrittenFileGoesAtTheStartAndWithAnArchiveAndNothingElseDoes)
@@ -684,6 +765,7 @@ TEST_F(DVxCommonTest, TheEffectsTravelWithTheApplicationAndAFailedLoadKeepsThem)
 
 // A save, a rename and a delete that an operator asks for while an application's effects are on their way in
 // were meant for the effects that go: they wait for the archive, and then leave the effects that came alone.
+// The save that did not take is told.
 TEST_F(DVxCommonTest, WorkAskedForWhileTheApplicationsEffectsArriveLeavesTheLoadedEffectsAlone)
 {
     SaveAs(4, "Spiral");
@@ -714,6 +796,7 @@ TEST_F(DVxCommonTest, WorkAskedForWhileTheApplicationsEffectsArriveLeavesTheLoad
     EXPECT_EQ(NameOf(6), "Ring");
     EXPECT_STREQ(ReadGzipped(kFolder + "effct004.dvx").data() + 58, "Spiral");
     EXPECT_STREQ(ReadGzipped(kFolder + "effct005.dvx").data() + 58, "Wave");
+    ExpectError("DVx effect 4 not saved: an application load replaced the effects meanwhile");
 }
 
 // A reload asked for while an application's effects arrive waits for them and then reads them; the load that
@@ -792,6 +875,7 @@ TEST_F(DVxCommonTest, ASaveAskedForAsTheApplicationsEffectsComeInLeavesThemAlone
     EXPECT_STREQ(ReadGzipped(kFolder + "effct004.dvx").data() + 58, "Spiral");
     EXPECT_EQ(NameOf(4), "Spiral");
     EXPECT_EQ(HasFile(4), 1);
+    ExpectError("DVx effect 4 not saved: an application load replaced the effects meanwhile");
 }
 
 // The application's areas come before its effects: the effects that the store holds and plays afterwards are

@@ -120,11 +120,11 @@ CMixer::~CMixer()
     StopTasks();
     // An orderly stop finishes what the tasks had still to write; a reset cuts it off, as it cuts off power.
     const bool orderly = !os::sysResetPending();
-    // What the effects' writer task and the DVx store's header task had still to put on their drives is
-    // written now that they have gone.
+    // What the effects' writer task and the DVx store's save and header tasks had still to put on their
+    // drives is written now that they have gone.
     if (orderly) {
         CTEMaster::writeDueFlashFilesAtStop();
-        CDVxCommon::WriteDueHeadersAtStop();
+        CDVxCommon::WriteDueFilesAtStop();
     }
     // The file server's transfers run on in tasks of the platform; from here they touch no object.
     if (CObjectFile* const files = CObjectFile::FindInstance()) {

@@ -19,6 +19,7 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace mixer {
@@ -234,8 +235,9 @@ public:
     // A changed name, playback mode or protection goes into the effect's file header in a task of its own,
     // so that no field waits for the file to be copied. Effects 0 to 120.
     void RewriteHeaderLater(std::uint8_t effectNo);
-    // An orderly stop writes the headers that were still to be rewritten, once the store's tasks have gone.
-    static void WriteDueHeadersAtStop();
+    // An orderly stop makes the saves that were still to be made and writes the headers that were still to be
+    // rewritten, once the store's tasks have gone.
+    static void WriteDueFilesAtStop();
 
     const CDVxEffect& Effect(std::uint8_t effectNo) const { return m_pDVxEffects[effectNo % kDVxRecords]; }
     const _TDVxCommonVolatile& Volatile() const { return *m_pVolatile; }
@@ -265,8 +267,8 @@ private:
         std::uint8_t destination = kDVxWorkBuffer;
         std::uint32_t generation = 0;
     };
-    void SaveTask(PendingSave work);
-    void RunSave(const PendingSave& work);
+    void SaveTask();
+    void RunSave(PendingSave work);
     void StartHeaderTask();
     void HeaderTask();
     // The effect's file header from its record, when it has a file; the caller holds the folder. A header
@@ -339,6 +341,8 @@ private:
     // Saves asked for while one runs, in the order they came; the save task takes them in turn. Read and
     // written under the video lock.
     std::deque<PendingSave> m_pendingSaves;
+    // The save that the save task was started for or has taken from the queue, until it is done.
+    std::optional<PendingSave> m_saveInWork;
     // The file, save, load and header tasks change the effect files one at a time, and never wait for it
     // while they hold the video lock.
     os::SEM_ID m_fileSem = nullptr;

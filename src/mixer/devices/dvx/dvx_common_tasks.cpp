@@ -109,11 +109,14 @@ bool CDVxCommon::StartSaveTask(std::uint8_t source, std::uint8_t destination)
         m_pendingSaves.push_back({source, destination, m_folderGeneration});
         return true;
     }
-    saveTaskID =
-        SpawnTask("tDVxSave", kWorkPriority, 0, kLoadStack,
-                  [this, work = PendingSave{source, destination, m_folderGeneration}] { SaveTask(work); });
-    // A task that cannot start is named in the error log.
-    return saveTaskID != os::ERROR;
+    m_saveInWork = PendingSave{source, destination, m_folderGeneration};
+    saveTaskID = SpawnTask("tDVxSave", kWorkPriority, 0, kLoadStack, [this] { SaveTask(); });
+    if (saveTaskID == os::ERROR) {
+        // The error log names the task that could not start.
+        m_saveInWork.reset();
+        return false;
+    }
+    return true;
 }
 
 void CDVxCommon::StartHeaderTask()
@@ -200,10 +203,11 @@ void CDVxCommon::CarryHeaderRewrite(std::uint8_t from, std::uint8_t to)
 }
 
 // No other task is left, and the one that held the folder may have been stopped in the middle of its work,
-// so the folder is not asked for. A header that a task was writing is written again; its effect's
-// old file is still whole. A file operation or a save that the stop cut off may have left an effect's file
-// ahead of its record: that file keeps the header it has, which is its own.
-void CDVxCommon::WriteDueHeadersAtStop()
+// so the folder is not asked for. The save that the stop cut off is made again, whole, and those that waited
+// for their turn follow it; the effect's old file stays whole until each new one is. A header that a task was
+// writing is written again; its effect's old file is still whole. A file operation that the stop cut off may
+// have left an effect's file ahead of its record: that file keeps the header it has, which is its own.
+void CDVxCommon::WriteDueFilesAtStop()
 {
     CDataBase* const objects = CDataBase::GetInstance();
     CDVxCommon* const store = objects != nullptr ? FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo}) : nullptr;
@@ -220,6 +224,16 @@ void CDVxCommon::WriteDueHeadersAtStop()
         }
     }
     store->m_filesInWork = {-1, -1};
+    if (store->m_saveInWork) {
+        store->m_pendingSaves.push_front(*store->m_saveInWork);
+        store->m_saveInWork.reset();
+    }
+    while (!store->m_pendingSaves.empty()) {
+        const PendingSave work = store->m_pendingSaves.front();
+        store->m_pendingSaves.pop_front();
+        store->RunSave(work);
+    }
+    store->saveTaskID = os::ERROR;
     store->WriteDueHeaders();
 }
 
@@ -355,26 +369,30 @@ void CDVxCommon::LoadTask()
     SetFeedbackBits({Kw::GetDVxEffectInfo, Kw::LoadPlayDVxEffect});
 }
 
-// Runs its own save, then those that were asked for meanwhile, one after the other. The id is cleared under
-// the video lock once none is left, so that a save from then on starts a task of its own, and the keywords
-// that drive the store wait until the last one is done.
-void CDVxCommon::SaveTask(PendingSave work)
+// Runs the save it was started for, then those that were asked for meanwhile, one after the other. The save
+// in hand stays named until it is done, so that a stop that cuts it off carries it out. The id is cleared
+// under the video lock once none is left, so that a save from then on starts a task of its own, and the
+// keywords that drive the store wait until the last one is done.
+void CDVxCommon::SaveTask()
 {
     WaitForOwnId(saveTaskID);
     const os::SemGuard files(m_fileSem);
     for (;;) {
-        RunSave(work);
+        if (m_saveInWork) {
+            RunSave(*m_saveInWork);
+        }
         const VideoLock lock;
+        m_saveInWork.reset();
         if (m_pendingSaves.empty()) {
             saveTaskID = os::ERROR;
             return;
         }
-        work = m_pendingSaves.front();
+        m_saveInWork = m_pendingSaves.front();
         m_pendingSaves.pop_front();
     }
 }
 
-void CDVxCommon::RunSave(const PendingSave& work)
+void CDVxCommon::RunSave(PendingSave work)
 {
     const std::uint8_t source = work.source;
     const std::uint8_t destination = work.destination;

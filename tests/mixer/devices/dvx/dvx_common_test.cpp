@@ -1035,6 +1035,35 @@ TEST_F(DVxCommonTest, AStoredApplicationAndAReloadTakeTheHeadersThatWaitForTheFo
     EXPECT_EQ(NameOf(7), "Stored");
 }
 
+// Saves that wait for the folder when the frame goes down are made before it goes, in their turn: the next
+// start finds each effect that was saved.
+TEST_F(DVxCommonTest, AStopMakesTheSavesThatWaitForTheFolder)
+{
+    SaveAs(3, "Three");
+    StuckFile stuck;
+    const int driver =
+        os::iosDrvInstall(nullptr, nullptr, StuckFile::Open, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(os::iosDevAdd(&stuck, (kFolder + "effct003.dvx").c_str(), driver), os::OK);
+    // The copy holds the folder while the drive holds effect 3's file.
+    panel->Set(At(Kw::CopyDVxEffect), std::uint8_t{3}, std::uint8_t{4});
+    panel->Set(At(Kw::DVxEffectIdent), std::uint8_t{kDVxWorkBuffer}, "Waited");
+    panel->Set(At(Kw::SaveDVxEffect), std::uint8_t{10});
+    panel->Set(At(Kw::SaveDVxEffect), std::uint8_t{11});
+    panel->Set(At(Kw::SaveWorkBuffer));
+    RunFields(3);
+    ASSERT_THAT(Files(), ElementsAre("effct003.dvx")) << "the saves still wait";
+    Shutdown();
+    os::iosDrvRemove(driver, true);
+    Boot();
+    RunFields(10);
+
+    EXPECT_THAT(Files(), testing::UnorderedElementsAre("effct003.dvx", "effct010.dvx", "effct011.dvx",
+                                                       "effct120.dvx"));
+    EXPECT_EQ(NameOf(10), "Waited");
+    EXPECT_EQ(NameOf(11), "Waited");
+    EXPECT_STREQ(ReadGzipped(kFolder + "effct011.dvx").data() + 58, "Waited");
+}
+
 // A stop that cuts off a reload while it writes the headers that wait for the folder writes the one it was in
 // the middle of.
 TEST_F(DVxCommonTest, AStopInTheMiddleOfTheHeadersOfAReloadWritesThemAll)

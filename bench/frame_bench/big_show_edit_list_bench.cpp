@@ -45,6 +45,18 @@ constexpr test::Target Editor(AtlEditorKeyword keyword)
     return {kAtlEditorAddress, keyword};
 }
 
+// The frame writes an edit's register only in a task that serves requests: the editor's at the edit's end,
+// the command task at a memory's. There a big write goes in slices. While one lives, the bench's own task
+// stands in for the editor's, so that a write that it makes goes as the frame's do.
+class ServingRequests
+{
+public:
+    ServingRequests() { CFieldSlices::ServesRequests(os::taskIdSelf()); }
+    ~ServingRequests() { CFieldSlices::ServesRequests(os::taskNameToId("tAtlEditor")); }
+    ServingRequests(const ServingRequests&) = delete;
+    ServingRequests& operator=(const ServingRequests&) = delete;
+};
+
 // The parts of ME1's bank tree that can each become a track: every node but the root and references.
 std::vector<CMixDescrNode*> BankParts()
 {
@@ -248,6 +260,7 @@ void MeasureEditList(test::FrameTest& test, test::TestPanel& panel, int tracks, 
     // What an edit's end and the undo copies of an edit's start write, as a register file's load would
     // put the edit into the register.
     measure(6, [&] {
+        const ServingRequests serving;
         test::FrameTest::Locked([&] {
             CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atl);
             ASSERT_NE(timeline, nullptr);
@@ -410,6 +423,7 @@ TEST_F(BigShowLiveBench, EditListRequestsLeaveEveryFieldItsTime)
     request(kMeasures[5], editor(AtlEditorKeyword::TrackDelete, test::Pack(U32(atl), U32(copiedGroup))));
     ReportLate(kMeasures[6], Lateness([&] {
                    {
+                       const ServingRequests serving;
                        const VideoLock lock;
                        CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atl);
                        ASSERT_NE(timeline, nullptr);

@@ -267,6 +267,9 @@ private:
     CMixDescrNode* CarrierOf(const CSequence& track, const CMixDescrNode& except, Consolidation& work);
     // The references of the own tree go, and with them whatever other trees held of them.
     void DeleteOwnReferences();
+    // What the timeline's delete undoes: the player lets go (the memory ends its edit), the timeline leaves
+    // the list, its tree and its tracks go. An edit's end does it in slices before the delete.
+    void TakeApart();
     // The tracks from `first` on go, and the count ends before them.
     void RemoveTracksFrom(int first);
     void DetachFromCarriers(std::vector<CSequence*> tracks);
@@ -296,6 +299,7 @@ private:
     std::uint32_t m_tapePosition = 0;
     std::uint32_t m_presetIn = 0;
     std::uint32_t m_presetOut = 0;
+    bool m_takenApart = false;
 
     static std::uint32_t sTimelineNumber;
     // Timeline ids of tracks: one counter for every timeline, so no two live timelines share one.

@@ -13,6 +13,7 @@
 #include "mixer/recall/mix_description/nodes/mix_descr_object.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
+#include "mixer/recall/mix_description/tree/track_id_index.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "support/mixer/frame_test.h"
 #include "wire/byte_reader.h"
@@ -819,6 +820,132 @@ TEST_F(AtlEditorTest, ABigReadLetsTheFieldsRunAndAnswersWhenTheEditHoldsTheWhole
         EXPECT_EQ(record.Bytes(), stored);
     });
     stop(second);
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
+// A copy of a big group and the end of a big edit work in slices with fields between them: the fields go
+// on meanwhile, each answers when it is done, and they leave what requests in one piece leave: the copy is
+// found where a search of the whole tree finds it, and the register holds the edit byte for byte.
+TEST_F(AtlEditorTest, ABigCopyAndABigEditEndLetTheFieldsRunAndLeaveWhatOnePieceLeaves)
+{
+    constexpr test::Target kOperation{Cd::ME1, kMemoCo, MemoKeyword::Operation};
+    constexpr std::uint8_t kRegister = 5;
+    constexpr int kTracks = 600;
+    Locked([] { CMemoStateBuffer::GetInstance(1); });
+    const std::vector<Bytes> started =
+        Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart, AtlEditorKeyword::AtlEdit, int{Cd::ME1},
+                int{kMemoCo}, int{kRegister});
+    ASSERT_EQ(started.size(), 1u);
+    const std::uint32_t atlId = ByteReader(started.front()).U32();
+    RunFields(5);
+    std::uint32_t groupId = 0;
+    Locked([&] {
+        CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
+        ASSERT_NE(timeline, nullptr);
+        CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
+        ASSERT_NE(bank, nullptr);
+        auto* group = new CMixDescrObject("GROUP");
+        timeline->GetAtlNode().AppendToSubtree(group);
+        int made = 0;
+        for (CMixDescrPtr cursor(bank, 0); *cursor != nullptr && made < kTracks; ++cursor) {
+            if (*cursor != bank && !CMixDescrNode::IsReference(*cursor)) {
+                group->AppendToSubtree(new CMixDescrReference(*cursor, nullptr));
+                ++made;
+            }
+        }
+        ASSERT_EQ(made, kTracks);
+        timeline->ConsolidateTracks();
+        groupId = group->TrackId();
+    });
+    // Sends the request and runs the fields until it is answered: the number of fields in which it was
+    // still at work.
+    const auto sliced = [this](AtlEditorKeyword keyword, AtlEditorKeyword answer, const Bytes& value) {
+        const std::size_t heard = panel->Heard(Editor(answer)).size();
+        panel->Send(ArgClass::Absolute, Editor(keyword), value);
+        int busy = 0;
+        for (int fields = 0; fields < 500 && (CFieldSlices::Busy() || fields < 2); ++fields) {
+            RunFields(1);
+            if (CFieldSlices::Busy()) {
+                ++busy;
+                EXPECT_EQ(panel->Heard(Editor(answer)).size(), heard)
+                    << "no answer before the request is done";
+            }
+        }
+        RunFields(2);
+        return busy;
+    };
+
+    const std::size_t copies = panel->Heard(Editor(AtlEditorKeyword::TrackResponse)).size();
+    EXPECT_GT(sliced(AtlEditorKeyword::TrackCopy, AtlEditorKeyword::TrackResponse,
+                     test::Pack(U32(atlId), U32(groupId), U32(atlId), U32(atlId))),
+              2)
+        << "the copy ran in slices";
+    // The copy, then the edit's root and nothing above it.
+    EXPECT_EQ(panel->Heard(Editor(AtlEditorKeyword::TrackResponse)).size(), copies + 2);
+    std::vector<std::uint8_t> edit;
+    Locked([&] {
+        CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
+        ASSERT_NE(timeline, nullptr);
+        EXPECT_EQ(timeline->NumberOfTracks(), kTracks + 1) << "the copies refer to parts with tracks";
+        CMixDescrNode* copy = timeline->GetAtlNode().NthChild(2);
+        ASSERT_NE(copy, nullptr);
+        ASSERT_NE(copy->TrackId(), groupId);
+        EXPECT_GT(CTrackIdIndexes::Kept(), 0) << "the edit's index took the copy in";
+        std::vector<std::pair<CMixDescrNode*, std::vector<CMixDescrNode*>>> indexed;
+        for (CMixDescrNode* node = copy; node != nullptr;
+             node = node == copy ? copy->GetSubtree(false) : node->GetNext()) {
+            const CMixDescrPtr found =
+                CMixDescrNode::FindTrack(&timeline->GetAtlNode(), node->TrackId(), kAll);
+            indexed.emplace_back(*found, found.Path());
+        }
+        EXPECT_EQ(indexed.size(), static_cast<std::size_t>(kTracks + 1));
+        // The same searches over the whole tree, with no index to ask.
+        CTrackIdIndexes::Clear();
+        std::size_t n = 0;
+        for (CMixDescrNode* node = copy; node != nullptr && n < indexed.size();
+             node = node == copy ? copy->GetSubtree(false) : node->GetNext(), ++n) {
+            const CMixDescrPtr walked =
+                CMixDescrNode::FindTrack(&timeline->GetAtlNode(), node->TrackId(), kAll);
+            EXPECT_EQ(indexed[n].first, node);
+            EXPECT_EQ(indexed[n].first, *walked);
+            EXPECT_EQ(indexed[n].second, walked.Path());
+        }
+        COutputStreamBytes record;
+        timeline->Write(record);
+        edit = record.Bytes();
+    });
+
+    EXPECT_GT(sliced(AtlEditorKeyword::AtlEditStop, AtlEditorKeyword::Error, test::Pack(U32(atlId))), 2)
+        << "the end of the edit ran in slices";
+    EXPECT_TRUE(panel->Heard(Editor(AtlEditorKeyword::Error)).empty());
+    EXPECT_EQ(panel->Read(kOperation), OP_MODE_STOP);
+    Locked([&] { EXPECT_EQ(CAdvancedTimeline::GetAtlByAtlId(atlId), nullptr); });
+    // The register read back, and the same edit ended in one piece away from the editor's task.
+    const auto read = [this](std::vector<std::uint8_t>& bytes) {
+        std::uint32_t id = 0;
+        Locked([&] {
+            CAdvancedTimeline::_AtlEditStart(Cd::ME1, kMemoCo, kRegister, kAll, nullptr, nullptr);
+            CAdvancedTimeline* timeline = CAdvancedTimeline::Timelines().back();
+            EXPECT_EQ(timeline->NumberOfTracks(), kTracks + 1);
+            id = timeline->GetAtlId();
+            COutputStreamBytes record;
+            timeline->Write(record);
+            bytes = record.Bytes();
+        });
+        RunFields(5);
+        return id;
+    };
+    std::vector<std::uint8_t> inSlices;
+    const std::uint32_t again = read(inSlices);
+    EXPECT_GT(inSlices.size(), edit.size() / 2);
+    Locked([again] { CAdvancedTimeline::_AtlEditStop(again, nullptr); });
+    RunFields(5);
+    std::vector<std::uint8_t> whole;
+    const std::uint32_t last = read(whole);
+    EXPECT_EQ(inSlices, whole) << "the end in slices stored the register as one in one piece does";
+    Locked([last] { CAdvancedTimeline::_AtlEditStop(last, nullptr); });
+    RunFields(5);
+    EXPECT_EQ(panel->Read(kOperation), OP_MODE_STOP);
     EXPECT_TRUE(TakeErrors().empty());
 }
 

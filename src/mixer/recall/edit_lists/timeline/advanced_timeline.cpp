@@ -94,6 +94,14 @@ CAdvancedTimeline::CAdvancedTimeline(CSeqMemoIfc* memo, std::uint8_t edit, const
 
 CAdvancedTimeline::~CAdvancedTimeline()
 {
+    TakeApart();
+}
+
+void CAdvancedTimeline::TakeApart()
+{
+    if (std::exchange(m_takenApart, true)) {
+        return;
+    }
     if (CSequenceClient* client = m_pClient) {
         Detach(*client);
         CSequenceClient::Detach(client, *this);
@@ -136,10 +144,12 @@ void CAdvancedTimeline::Attach(CSequenceClient& client)
     m_pClient = &client;
     // Each track that takes the player marks its part of the bank's tree, found by its path.
     const CMixDescrNode::NameIndexScope indexes;
+    CFieldSlices slices(kUnitsPerSlice, nullptr);
     for (int n = 0; n < m_numberOfTracks; ++n) {
         if (CSequence* track = GetTrack(n)) {
             track->Attach(*m_pClient);
         }
+        slices.Step();
     }
 }
 
@@ -153,9 +163,14 @@ void CAdvancedTimeline::Detach(CSequenceClient& client)
     // tracks for its current track makes one there. Kept bound, it would report to the player after that
     // is gone, when the timeline goes. Each takes its marks away from the bank's tree, found by its path.
     const CMixDescrNode::NameIndexScope indexes;
+    CFieldSlices slices(kUnitsPerSlice, nullptr);
+    int detached = 0;
     for (const std::unique_ptr<CSequence>& track : m_tracks) {
         if (track != nullptr && track->Client() == &client) {
             track->Detach(client);
+            if (++detached % kTracksDetachedPerUnit == 0) {
+                slices.Step();
+            }
         }
     }
 }
@@ -455,7 +470,10 @@ int CAdvancedTimeline::Write(COutputStream& stream) const
     bytes += stream.Write(kRecordTag);
     bytes += stream.Write(m_pTimelineName.data());
     bytes += stream.Write(m_pMixerName.data());
-    bytes += CMixDescrNode::WriteTree(&m_atlNode, stream);
+    // The tree and the records of a big edit list are written in slices; the memory that plays it waits
+    // meanwhile.
+    CFieldSlices slices(kUnitsPerSlice, m_pMemo);
+    bytes += CMixDescrNode::WriteTree(&m_atlNode, stream, &slices);
     // A track removed from the middle leaves its place empty until it is asked for again. The count says
     // how many records follow, so it counts only the tracks that are there: a read takes each record that
     // it counts as a track, and one counted too many would take the end of the file for one.
@@ -464,8 +482,6 @@ int CAdvancedTimeline::Write(COutputStream& stream) const
         written += GetTrack(n) != nullptr ? 1 : 0;
     }
     bytes += stream.Write(written);
-    // The records of a big edit list are written in slices; the memory that plays it waits meanwhile.
-    CFieldSlices slices(kUnitsPerSlice, m_pMemo);
     for (int n = 0; n < m_numberOfTracks; ++n) {
         // A track is read back as a whole sequence record, so one that holds a single keyframe is not cut
         // down to the keyframe as a snapshot register is.

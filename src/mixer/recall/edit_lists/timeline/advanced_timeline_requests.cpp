@@ -785,6 +785,12 @@ void CAdvancedTimeline::_AtlEditStop(std::uint32_t atlId, CAtlEditResponder* res
         Error(responder, atlId, kNoId, kNoId, AtlErrorCode::EditStopRefused);
         return;
     }
+    // The end of a big edit (the memory's store of the register among it) goes in slices, with a field
+    // between two; the memory waits meanwhile. Then the delete has nothing left to do.
+    {
+        CFieldSlices slices(timeline_tree::kUnitsPerSlice, timeline->m_pMemo);
+        timeline->TakeApart();
+    }
     delete timeline;
 }
 

@@ -126,12 +126,19 @@ void CAdvancedTimeline::RemoveTracksFrom(int first)
         }
     }
     DetachFromCarriers(going);
+    // The tracks of a big edit list go in slices, the last first: the count ends before the ones gone.
+    CFieldSlices slices(kUnitsPerSlice, nullptr);
+    int dropped = 0;
     for (int n = m_numberOfTracks - 1; n >= first; --n) {
         if (sPrintTrk != 0) {
             os::printf("CAdvancedTimeline::RemoveTrack %d\n", n);
         }
         if (static_cast<std::size_t>(n) < end) {
             DropTrack(static_cast<std::size_t>(n));
+        }
+        m_numberOfTracks = n;
+        if (++dropped % kTracksDetachedPerUnit == 0) {
+            slices.Step();
         }
     }
     m_numberOfTracks = first;
@@ -181,11 +188,13 @@ void CAdvancedTimeline::DeleteOwnReferences()
     if (m_atlNode.GetSubtree(false) != nullptr) {
         CMixDescrNode::UnlinkReferencesIntoChildrenOf(&m_atlNode);
     }
+    // The tree of a big edit list goes in slices, each child once it is out of the tree.
+    CFieldSlices slices(kUnitsPerSlice, nullptr);
     while (CMixDescrNode* child = m_atlNode.GetSubtree(false)) {
         child->DetachTimeline();
         m_atlNode.RemoveFromSubtree(child);
         LetOwnTracksGo(child->GetSubtree(true));
-        CMixDescrNode::DeleteTree(child);
+        CMixDescrNode::DeleteTree(child, &slices);
     }
 }
 
@@ -275,10 +284,12 @@ void CAdvancedTimeline::AttachTrack(int index, CMixDescrNode& reference, CMixDes
 // each search, as a link of the consolidation may change where it leads.
 struct CAdvancedTimeline::BankPlaces
 {
-    explicit BankPlaces(CMixDescrNode* root) : tree(root) {}
+    BankPlaces(CMixDescrNode* root, CFieldSlices& walkSlices) : tree(root), slices(walkSlices) {}
     CMixDescrPtr Find(std::uint32_t trackId);
 
     CMixDescrNode* tree;
+    // The consolidation's: the walk of a big bank tree counts into them.
+    CFieldSlices& slices;
     // Made at the second search: a consolidation for one new reference searches once, and one search costs
     // less than the map.
     std::optional<std::unordered_map<std::uint32_t, CMixDescrPtr>> places;
@@ -297,7 +308,10 @@ CMixDescrPtr CAdvancedTimeline::BankPlaces::Find(std::uint32_t trackId)
         CMixDescrPtr cursor(1);
         cursor.Down(tree);
         cursor.FollowReferences().StopAtReferences().VisitAll();
-        for (; *cursor != nullptr; ++cursor) {
+        for (std::size_t met = 1; *cursor != nullptr; ++cursor, ++met) {
+            if (met % kNodesWalkedPerUnit == 0) {
+                slices.Step();
+            }
             if (CMixDescrNode::IsReference(*cursor) || cursor.PathGoesThroughReference(0)) {
                 searchEachTime = true;
                 places.reset();
@@ -322,7 +336,10 @@ CMixDescrPtr CAdvancedTimeline::BankPlaces::Find(std::uint32_t trackId)
 // where the references of the own tree carry which track. The last two are made at their first need.
 struct CAdvancedTimeline::Consolidation
 {
-    explicit Consolidation(CMixDescrNode* bankTree) : bank(bankTree) {}
+    Consolidation(CMixDescrNode* bankTree, CFieldSlices& walkSlices)
+        : bank(bankTree, walkSlices), slices(walkSlices)
+    {
+    }
 
     // The order of the tracks that go: the new ones, the newest first, then the others by their index.
     std::vector<CSequence*> Unclaimed() const;
@@ -333,6 +350,8 @@ struct CAdvancedTimeline::Consolidation
     void Carries(CMixDescrNode& reference, const CSequence& track);
 
     BankPlaces bank;
+    // The maps that a walk over a big tree makes count into these.
+    CFieldSlices& slices;
     std::vector<CSequence*> original;
     std::vector<CSequence*> added;
     std::unordered_set<const CSequence*> unclaimed;
@@ -397,11 +416,16 @@ void CAdvancedTimeline::ConsolidateTracks()
     // Each track that is attached looks its path up in the bank's tree, several times.
     const CMixDescrNode::NameIndexScope indexes;
     CFieldSlices slices(kUnitsPerSlice, m_pMemo);
-    Consolidation work(CMixDescrNode::FindTree(m_pMixerName.data()));
+    Consolidation work(CMixDescrNode::FindTree(m_pMixerName.data()), slices);
+    work.original.reserve(static_cast<std::size_t>(m_numberOfTracks));
+    work.unclaimed.reserve(static_cast<std::size_t>(m_numberOfTracks));
     for (int n = 0; n < m_numberOfTracks; ++n) {
         CSequence* track = GetTrack(n);
         work.original.push_back(track);
         work.unclaimed.insert(track);
+        if ((n + 1) % kNodesWalkedPerUnit == 0) {
+            slices.Step();
+        }
     }
     for (CMixDescrPtr cursor = OwnTreeCursor(m_atlNode); *cursor != nullptr; ++cursor) {
         CMixDescrReference* reference = AsReference(*cursor);
@@ -470,9 +494,13 @@ void CAdvancedTimeline::AttachTrackFor(CMixDescrReference& reference, CMixDescrP
     }
     if (!work.byPath) {
         work.byPath.emplace();
+        work.byPath->reserve(static_cast<std::size_t>(m_numberOfTracks));
         for (int n = 0; n < m_numberOfTracks; ++n) {
             if (const char* name = GetTrack(n)->GetPathName(); name != nullptr) {
                 work.byPath->try_emplace(std::string_view(name), n);
+            }
+            if ((n + 1) % kNodesWalkedPerUnit == 0) {
+                work.slices.Step();
             }
         }
     }
@@ -581,6 +609,9 @@ CMixDescrNode* CAdvancedTimeline::CarrierOf(const CSequence& track, const CMixDe
         work.walkOrder.emplace();
         std::size_t order = 0;
         for (CMixDescrPtr cursor = OwnTreeCursor(m_atlNode); *cursor != nullptr; ++cursor) {
+            if (order % kNodesWalkedPerUnit == kNodesWalkedPerUnit - 1) {
+                work.slices.Step();
+            }
             work.walkOrder->try_emplace(*cursor, order++);
             if (CSequence* carried = (*cursor)->AttachedTimeline()) {
                 work.carriers[carried].push_back(*cursor);

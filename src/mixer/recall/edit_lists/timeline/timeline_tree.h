@@ -17,6 +17,10 @@ inline constexpr std::size_t kMaxPath = 255;
 // that keeps its track one, a track read or attached four.
 inline constexpr int kUnitsPerSlice = 400;
 inline constexpr int kUnitsPerTrack = 4;
+// A track that takes its player takes a unit; one that lets go of it, or goes, a quarter.
+inline constexpr int kTracksDetachedPerUnit = 4;
+// A node that a walk meets on its way, or a track that goes into a map, an eighth.
+inline constexpr int kNodesWalkedPerUnit = 8;
 
 inline CMixDescrReference* AsReference(CMixDescrNode* node)
 {

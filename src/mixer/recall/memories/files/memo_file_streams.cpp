@@ -280,18 +280,24 @@ void COutputStreamMemo::Init(const char* path, std::uint8_t readExisting)
 {
     m_fileName = path == nullptr ? std::string() : std::string(path).substr(0, os::kMaxPathSize - 1);
     m_temporaryName = HalfWrittenName(m_fileName, kHalfWrittenPrefix);
-    if (readExisting != 0 && !ReadReplaced(kRegisterHeadBytes)) {
-        ReadReplaced(0);
-    }
-    if (m_fail) {
-        return;
-    }
-    m_buffer.reserve(m_bufferSize);
-    m_fd = os::open(m_temporaryName.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
-    if (m_fd < 0) {
-        m_driveError = os::errnoGet();
-        m_fail = true;
-    }
+    // The register replaced and the new file are the stream's own: the boards have their fields while the
+    // drive reads and opens them, and the memory's play waits.
+    CFieldSlices::Outside(
+        [&] {
+            if (readExisting != 0 && !ReadReplaced(kRegisterHeadBytes)) {
+                ReadReplaced(0);
+            }
+            if (m_fail) {
+                return;
+            }
+            m_buffer.reserve(m_bufferSize);
+            m_fd = os::open(m_temporaryName.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+            if (m_fd < 0) {
+                m_driveError = os::errnoGet();
+                m_fail = true;
+            }
+        },
+        m_memo);
 }
 
 // What the register being replaced holds: its information and names. False when a reader of the file's first

@@ -328,7 +328,9 @@ int CMemo::WriteRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t kee
     UpdateRegisterList(reg, object.Type(), 0, NameView(written.shortName), NameView(written.normName),
                        NameView(written.longName), NameView(written.text), kSizeFromFile);
     if (reg <= kLastResetRegister && m_pDiskBuffer != nullptr) {
-        m_pDiskBuffer->CopyFile(CDiskBuffer::kDevice2, path);
+        // The mirror's copy is the drive's work alone: the boards have their fields meanwhile.
+        CFieldSlices::Outside([&] { m_pDiskBuffer->CopyFile(CDiskBuffer::kDevice2, path); },
+                              static_cast<const CSeqMemoIfc*>(this));
     }
     if (isUserRegister(reg)) {
         SendDirectoryUpdate(reg, PanelsMessage());

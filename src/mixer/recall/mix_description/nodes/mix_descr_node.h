@@ -191,7 +191,8 @@ public:
     bool Fixed() const { return m_fixed; }
 
     // Tree-wide operations: the stream, the catalog and the track search.
-    static int WriteTree(const CMixDescrNode* root, COutputStream& stream);
+    // A big tree is written in the slices of `slices`, if given: nothing changes the tree meanwhile.
+    static int WriteTree(const CMixDescrNode* root, COutputStream& stream, CFieldSlices* slices = nullptr);
     // A big tree is read in the slices of `slices`, if given, a node a unit: the tree is nobody's meanwhile.
     static CMixDescrNode* ReadTree(CInputStream& stream, CFieldSlices* slices = nullptr);
     // Null only closes the catalog's start-up phase.
@@ -200,7 +201,8 @@ public:
     static CMixDescrNode* FindTree(const char* path);
     static CMixDescrNode* FindTree(std::uint32_t trackId);
     static CMixDescrPtr FindTrack(CMixDescrNode* root, std::uint32_t trackId, std::uint32_t parentId);
-    static void DeleteTree(CMixDescrNode* node);
+    // With `slices`, a big subtree is freed in them: it must be in no tree, and nothing may refer to it.
+    static void DeleteTree(CMixDescrNode* node, CFieldSlices* slices = nullptr);
     // At the application's end, once the memories, their timelines and the editor have gone: the trees still
     // catalogued are the ones that the editor made and never deleted, which no one else owns. Deletes them
     // all and leaves the catalog empty.

@@ -1,5 +1,6 @@
 #include "mixer/recall/mix_description/nodes/mix_descr_object.h"
 
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/memories/files/input_stream.h"
 #include "mixer/recall/memories/files/output_stream.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
@@ -18,6 +19,9 @@ namespace mixer {
 namespace {
 
 constexpr std::uint8_t kCdcoPayload = 2;
+// A unit of a request in slices is about what a reference's share of a consolidation costs; a child copied
+// takes an eighth of one.
+constexpr int kNodesCopiedPerUnit = 8;
 
 // A name as nodes compare it: its first eight characters.
 std::string_view Cut(std::string_view name)
@@ -342,8 +346,14 @@ const CMixDescrObject& CMixDescrObject::DuplicateSubtree(CMixDescrObject* dest) 
 template <typename Copy>
 Copy* CMixDescrObject::CopyStructure(Copy* copy) const
 {
+    // The copy of a big group counts into the slices of the request that makes it: the copy is nobody's yet.
+    CFieldSlices slices(1, nullptr);
+    int copied = 0;
     CMixDescrNode* previous = nullptr;
     for (const CMixDescrNode* child = *m_listInUse; child != nullptr; child = child->GetNext()) {
+        if (++copied % kNodesCopiedPerUnit == 0) {
+            slices.Step();
+        }
         CMixDescrNode* const childCopy = child->TrackCopy();
         if (childCopy == nullptr) {
             continue;

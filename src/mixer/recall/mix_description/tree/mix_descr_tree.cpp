@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,10 @@ constexpr std::size_t kPrintLine = 80;
 // A cursor counts levels in 8 bits, and deleting a tree recurses once a level: a stream that nests deeper
 // holds no tree of this system.
 constexpr std::size_t kDeepestTree = 250;
+// The units of a request in slices, as one reference's share of a consolidation costs: a node written or
+// looked up takes far less, a node freed a little less.
+constexpr int kNodesWrittenPerUnit = 16;
+constexpr int kNodesFreedPerUnit = 4;
 
 struct Catalog
 {
@@ -78,12 +83,16 @@ void LinkWaiting(CMixDescrNode* candidate, CMixDescrNode* root, const std::strin
 
 }  // namespace
 
-int CMixDescrNode::WriteTree(const CMixDescrNode* root, COutputStream& stream)
+int CMixDescrNode::WriteTree(const CMixDescrNode* root, COutputStream& stream, CFieldSlices* slices)
 {
     CMixDescrPtr cursor(const_cast<CMixDescrNode*>(root), 1);
     cursor.DontFollowReferences().VisitAll();
     int total = 0;
+    int written = 0;
     while (const CMixDescrNode* node = *cursor) {
+        if (slices != nullptr && ++written % kNodesWrittenPerUnit == 0) {
+            slices->Step();
+        }
         total += node->Write(stream);
         ++cursor;
         for (std::uint32_t closed = 0; closed < cursor.SubtreesFinished(); ++closed) {
@@ -277,11 +286,11 @@ CMixDescrPtr CMixDescrNode::FindTrack(CMixDescrNode* root, std::uint32_t trackId
 namespace {
 
 // Unlinks the references that stand for a doomed node and stops the sharing of a doomed object's children.
-void UnlinkDoomed(const std::set<const CMixDescrNode*>& doomed,
+void UnlinkDoomed(const std::unordered_set<const CMixDescrNode*>& doomed,
                   const std::vector<const CMixDescrObject*>& doomedObjects)
 {
     CMixDescrReference::ForEachLive([&doomed](CMixDescrReference& reference) {
-        if (reference.Target() != nullptr && doomed.count(reference.Target()) != 0) {
+        if (reference.Target() != nullptr && doomed.contains(reference.Target())) {
             reference.Unlink();
         }
     });
@@ -326,9 +335,16 @@ namespace {
 // and the references into it, a timeline's tracks among them, must stay linked.
 void UnlinkDoomedNodes(const std::vector<CMixDescrNode*>& nodes)
 {
-    std::set<const CMixDescrNode*> doomed;
+    // Every live reference is looked up here: a big subtree must cost little for each.
+    std::unordered_set<const CMixDescrNode*> doomed;
+    doomed.reserve(nodes.size());
     std::vector<const CMixDescrObject*> doomedObjects;
+    // Where the nodes of a request in slices go, the set of a big subtree is made in them: it is nobody's.
+    CFieldSlices slices(1, nullptr);
     for (const CMixDescrNode* node : nodes) {
+        if (doomed.size() % kNodesWrittenPerUnit == 0) {
+            slices.Step();
+        }
         doomed.insert(node);
         if (const auto* object = dynamic_cast<const CMixDescrObject*>(node); object != nullptr) {
             doomedObjects.push_back(object);
@@ -373,14 +389,18 @@ void CMixDescrNode::DeleteCataloguedTrees()
     }
 }
 
-void CMixDescrNode::DeleteTree(CMixDescrNode* node)
+void CMixDescrNode::DeleteTree(CMixDescrNode* node, CFieldSlices* slices)
 {
     UncatalogTree(node);
+    int freed = 0;
     while (node != nullptr) {
-        DeleteTree(node->GetSubtree(true));
+        DeleteTree(node->GetSubtree(true), slices);
         CMixDescrNode* next = node->GetNext();
         delete node;
         node = next;
+        if (slices != nullptr && ++freed % kNodesFreedPerUnit == 0) {
+            slices->Step();
+        }
     }
 }
 

@@ -1,8 +1,10 @@
 // The edit-list clients' view of the catalogued trees: every node is a track, found by its track id within a
 // tree found by its root's. These requests list, rename, set options of, add, delete, move and copy tracks,
 // and answer through a responder: one record per track reported, or one error.
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/edit_lists/editor/atl_edit_responder.h"
+#include "mixer/recall/edit_lists/timeline/timeline_tree.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_object.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
@@ -11,15 +13,26 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace mixer {
 namespace {
 
 using Code = std::uint32_t;
+
+// A unit of a request in slices is about what a reference's share of a consolidation costs; a node that a
+// walk meets takes an eighth of one.
+constexpr int kNodesLookedUpPerUnit = 8;
+
+// What a request's slices wait for: the memory that edits or plays the timeline of the tree, if any.
+const void* SliceSubject(std::uint32_t treeId)
+{
+    const CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(treeId);
+    return timeline == nullptr ? nullptr : timeline->GetMemo();
+}
 
 void Error(CAtlEditResponder* responder, std::uint32_t tree, std::uint32_t track, Code code)
 {
@@ -152,22 +165,25 @@ void InheritSubscriptions(CMixDescrNode& node, std::uint32_t treeId, const CMixD
 }
 
 // Whether `node` or anything in its subtree, references followed, is one of the objects that show the list
-// of children `destination` appends to.
+// of children `destination` appends to. The walk over a big copy counts into a request's slices.
 bool ReachesAListOf(const CMixDescrNode* node, const CMixDescrObject& destination,
-                    std::set<const CMixDescrNode*>& seen)
+                    std::unordered_set<const CMixDescrNode*>& seen, CFieldSlices& slices)
 {
     if (node == nullptr || !seen.insert(node).second) {
         return false;
+    }
+    if (seen.size() % kNodesLookedUpPerUnit == 0) {
+        slices.Step();
     }
     if (const auto* object = dynamic_cast<const CMixDescrObject*>(node);
         object != nullptr && object->ShowsTheChildrenOf(destination)) {
         return true;
     }
     if (CMixDescrNode::IsReference(node)) {
-        return ReachesAListOf(**node, destination, seen);
+        return ReachesAListOf(**node, destination, seen, slices);
     }
     for (const CMixDescrNode* child = node->GetSubtree(false); child != nullptr; child = child->GetNext()) {
-        if (ReachesAListOf(child, destination, seen)) {
+        if (ReachesAListOf(child, destination, seen, slices)) {
             return true;
         }
     }
@@ -184,8 +200,9 @@ bool MakesCycle(const CMixDescrNode* node, const CMixDescrNode* destination)
     if (parent == nullptr) {
         return node == destination;
     }
-    std::set<const CMixDescrNode*> seen;
-    return ReachesAListOf(node, *parent, seen);
+    std::unordered_set<const CMixDescrNode*> seen;
+    CFieldSlices slices(1, nullptr);
+    return ReachesAListOf(node, *parent, seen, slices);
 }
 
 // Whether the node or anything below it that goes with it belongs to a builder that keeps pointers into it.
@@ -463,14 +480,25 @@ void CMixDescrNode::TrackCopy(std::uint32_t treeId, std::uint32_t trackId, std::
         return;
     }
     const int created = CMixDescrReference::Created();
-    CMixDescrNode* copy = (*source)->TrackCopy();
-    if (copy == nullptr || MakesCycle(copy, *destination) || !(*destination)->AppendToSubtree(copy)) {
-        DeleteTree(copy);
-        Error(responder, destinationTreeId, destinationParentId, AtlErrorCode::AddRefused);
-        return;
+    CMixDescrNode* copy = nullptr;
+    bool referencesMade = false;
+    {
+        // A copy of a big group is made, checked, told to the search indexes and taken into the timeline's
+        // tracks in slices, a field between two: the copy is nobody's until it is appended, and meanwhile
+        // the memory that edits the timeline and every later request wait.
+        CFieldSlices slices(timeline_tree::kUnitsPerSlice, SliceSubject(destinationTreeId));
+        copy = (*source)->TrackCopy();
+        if (copy == nullptr || MakesCycle(copy, *destination) || !(*destination)->AppendToSubtree(copy)) {
+            DeleteTree(copy, &slices);
+            Error(responder, destinationTreeId, destinationParentId, AtlErrorCode::AddRefused);
+            return;
+        }
+        referencesMade = CMixDescrReference::Created() != created;
+        if (referencesMade) {
+            ConsolidateTimeline(destinationTreeId);
+        }
     }
-    if (CMixDescrReference::Created() != created) {
-        ConsolidateTimeline(destinationTreeId);
+    if (referencesMade) {
         ConsolidateOwner(destinationTreeId, *destination);
     }
     InheritSubscriptions(*copy, destinationTreeId, destination);

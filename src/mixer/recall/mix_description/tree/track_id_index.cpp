@@ -1,5 +1,6 @@
 #include "mixer/recall/mix_description/tree/track_id_index.h"
 
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_object.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
@@ -25,6 +26,9 @@ constexpr std::size_t kLongSearch = 256;
 constexpr std::size_t kMostRemoved = 256;
 // Indexes let go of and not yet freed; past that, the oldest is freed at once.
 constexpr std::size_t kMostDropped = 16;
+// A unit of a request in slices is about what a reference's share of a consolidation costs; a node that an
+// append of a subtree takes in costs an eighth of one.
+constexpr std::uint32_t kNodesMetPerUnit = 8;
 
 const CMixDescrObject* AsObject(const CMixDescrNode* node)
 {
@@ -54,11 +58,12 @@ struct Index
     bool Holds(const CMixDescrNode* node) const { return met.contains(node); }
     // Whether `node` was met below `above`.
     bool Below(const CMixDescrNode* node, const CMixDescrNode* above) const;
-    bool Append(const CMixDescrObject& object, CMixDescrNode* node);
+    bool Append(const CMixDescrObject& object, CMixDescrNode* node, CFieldSlices& slices);
     // A node with a subtree, appended where the search meets it after everything it met: the search goes on
     // through the new nodes as it would have.
-    bool AppendBehindAll(CMixDescrNode* entry, CMixDescrNode* node);
-    bool Visit(CMixDescrNode* node, CMixDescrNode* above, std::vector<const CMixDescrNode*>& path);
+    bool AppendBehindAll(CMixDescrNode* entry, CMixDescrNode* node, CFieldSlices& slices);
+    bool Visit(CMixDescrNode* node, CMixDescrNode* above, std::vector<const CMixDescrNode*>& path,
+               CFieldSlices& slices);
     bool Remove(CMixDescrNode* node);
     bool Retarget(const CMixDescrNode& reference, CMixDescrNode* old, CMixDescrNode* target);
     // An object taken out with what the search met below it, when nothing else leads there.
@@ -138,7 +143,7 @@ bool Index::Below(const CMixDescrNode* node, const CMixDescrNode* above) const
 }
 
 // False when the index must go.
-bool Index::Append(const CMixDescrObject& object, CMixDescrNode* node)
+bool Index::Append(const CMixDescrObject& object, CMixDescrNode* node, CFieldSlices& slices)
 {
     const auto list = lists.find(object.ListKey());
     if (list == lists.end()) {
@@ -147,7 +152,7 @@ bool Index::Append(const CMixDescrObject& object, CMixDescrNode* node)
     }
     CMixDescrNode* const entry = list->second;
     if (!duplicateIds && !Holds(node) && CMixDescrNode::HasSubtree(node)) {
-        return AppendBehindAll(entry, node);
+        return AppendBehindAll(entry, node, slices);
     }
     if (duplicateIds || Holds(node)) {
         return false;
@@ -256,7 +261,7 @@ bool Index::Retarget(const CMixDescrNode& reference, CMixDescrNode* old, CMixDes
     return true;
 }
 
-bool Index::AppendBehindAll(CMixDescrNode* entry, CMixDescrNode* node)
+bool Index::AppendBehindAll(CMixDescrNode* entry, CMixDescrNode* node, CFieldSlices& slices)
 {
     if (last == nullptr || !Below(last, entry)) {
         return false;
@@ -266,10 +271,11 @@ bool Index::AppendBehindAll(CMixDescrNode* entry, CMixDescrNode* node)
          up = met.at(up).above) {
         path.push_back(up);
     }
-    return path.size() < kDeepestAppend && Visit(node, entry, path);
+    return path.size() < kDeepestAppend && Visit(node, entry, path, slices);
 }
 
-bool Index::Visit(CMixDescrNode* node, CMixDescrNode* above, std::vector<const CMixDescrNode*>& path)
+bool Index::Visit(CMixDescrNode* node, CMixDescrNode* above, std::vector<const CMixDescrNode*>& path,
+                  CFieldSlices& slices)
 {
     if (Holds(node)) {
         return true;
@@ -278,6 +284,9 @@ bool Index::Visit(CMixDescrNode* node, CMixDescrNode* above, std::vector<const C
         return false;
     }
     met.emplace(node, Met{above, ++lastOrder});
+    if (lastOrder % kNodesMetPerUnit == 0) {
+        slices.Step();
+    }
     last = node;
     if (const std::uint32_t id = node->TrackId(); id != kAnyId && !byId.try_emplace(id, node).second) {
         duplicateIds = true;
@@ -292,14 +301,14 @@ bool Index::Visit(CMixDescrNode* node, CMixDescrNode* above, std::vector<const C
     if (CMixDescrNode::IsReference(node)) {
         if (CMixDescrNode* target = **node; target != nullptr) {
             ++targeted[target];
-            if (!onPath(target) && !Visit(target, node, path)) {
+            if (!onPath(target) && !Visit(target, node, path, slices)) {
                 return false;
             }
         }
     } else {
         for (CMixDescrNode* child = node->GetSubtree(false); child != nullptr; child = child->GetNext()) {
             // A list that holds a node above it leads round: the search walks step by step there.
-            if (onPath(child) || !Visit(child, node, path)) {
+            if (onPath(child) || !Visit(child, node, path, slices)) {
                 return false;
             }
         }
@@ -398,6 +407,13 @@ std::vector<std::unique_ptr<Index>>& Indexes()
     return indexes;
 }
 
+// Every change told to the indexes, counted: an index that was out of the list knows whether it missed one.
+std::uint64_t& Changes()
+{
+    static std::uint64_t changes = 0;
+    return changes;
+}
+
 std::vector<std::shared_ptr<void>>& Dropped()
 {
     static std::vector<std::shared_ptr<void>> dropped;
@@ -430,6 +446,37 @@ void Forget(std::vector<std::unique_ptr<Index>>::iterator at)
 {
     Bury(std::move(**at));
     Indexes().erase(at);
+}
+
+// The indexes that were out of the list go back before the ones that searches made meanwhile, which are
+// newer. One that missed a change is let go of; of two for one tree, the one made meanwhile stays when it
+// was built.
+void PutBack(std::vector<std::unique_ptr<Index>> taken, bool missedChanges)
+{
+    std::vector<std::unique_ptr<Index>> made = std::exchange(Indexes(), {});
+    auto& indexes = Indexes();
+    for (auto& index : taken) {
+        if (missedChanges && index->built) {
+            Drop(*index);
+        }
+        const CMixDescrNode* root = index->root;
+        const auto newer =
+            std::ranges::find_if(made, [root](const auto& each) { return each->root == root; });
+        if (newer != made.end() && (*newer)->built) {
+            Bury(std::move(*index));
+            continue;
+        }
+        if (newer != made.end()) {
+            made.erase(newer);
+        }
+        indexes.push_back(std::move(index));
+    }
+    for (auto& index : made) {
+        indexes.push_back(std::move(index));
+    }
+    while (indexes.size() > kMostIndexes) {
+        Forget(indexes.begin());
+    }
 }
 
 }  // namespace
@@ -509,6 +556,7 @@ void CTrackIdIndexes::Searched(const CMixDescrNode* root, std::size_t met)
 
 void CTrackIdIndexes::NodeChanged(const CMixDescrNode* node)
 {
+    ++Changes();
     if (s_quiet > 0) {
         return;
     }
@@ -521,6 +569,7 @@ void CTrackIdIndexes::NodeChanged(const CMixDescrNode* node)
 
 void CTrackIdIndexes::ListChanged(const CMixDescrObject& object)
 {
+    ++Changes();
     if (s_quiet > 0) {
         return;
     }
@@ -532,17 +581,28 @@ void CTrackIdIndexes::ListChanged(const CMixDescrObject& object)
     }
 }
 
+// The append of a big subtree (the copy of a group) is taken into the indexes in the slices of the request
+// that makes it. Meanwhile the indexes are out of the list: a search in a gap walks the tree, and what it
+// finds is not what an index half taken in would say.
 void CTrackIdIndexes::Appended(const CMixDescrObject& object, CMixDescrNode* node)
 {
-    for (const auto& index : Indexes()) {
-        if (index->built && (!index->usable || !index->Append(object, node))) {
-            Drop(*index);
+    ++Changes();
+    std::vector<std::unique_ptr<Index>> appending = std::exchange(Indexes(), {});
+    const std::uint64_t told = Changes();
+    {
+        CFieldSlices slices(1, nullptr);
+        for (const auto& index : appending) {
+            if (index->built && (!index->usable || !index->Append(object, node, slices))) {
+                Drop(*index);
+            }
         }
     }
+    PutBack(std::move(appending), Changes() != told);
 }
 
 void CTrackIdIndexes::Retargeted(const CMixDescrNode& reference, CMixDescrNode* old, CMixDescrNode* target)
 {
+    ++Changes();
     for (const auto& index : Indexes()) {
         if (index->built && (!index->usable || !index->Retarget(reference, old, target))) {
             Drop(*index);
@@ -552,6 +612,7 @@ void CTrackIdIndexes::Retargeted(const CMixDescrNode& reference, CMixDescrNode* 
 
 void CTrackIdIndexes::Removed(CMixDescrNode* node)
 {
+    ++Changes();
     for (const auto& index : Indexes()) {
         if (index->built && (!index->usable || !index->Remove(node))) {
             Drop(*index);

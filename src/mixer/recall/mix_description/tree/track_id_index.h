@@ -34,7 +34,8 @@ public:
     static void NodeChanged(const CMixDescrNode* node);
     // The list of children that `object` shows changed at its start, or the object shows another list.
     static void ListChanged(const CMixDescrObject& object);
-    // `node` is now the last child of the list that `object` shows.
+    // `node` is now the last child of the list that `object` shows. A big subtree is taken in within the
+    // slices of the request that appends it; meanwhile the indexes are out of use and searches walk.
     static void Appended(const CMixDescrObject& object, CMixDescrNode* node);
     // The reference stands for `target` now, where it stood for `old`.
     static void Retargeted(const CMixDescrNode& reference, CMixDescrNode* old, CMixDescrNode* target);

@@ -579,6 +579,42 @@ TEST_F(ShutdownTest, AnEffectStoredJustBeforeTheStopIsOnFlashAfterTheStartButNot
     }
 }
 
+// An effect that the stop cannot write, the flash refusing it, keeps its old file whole, and the next start,
+// which loads that older effect, says so in the log: no panel was there to hear the stop.
+TEST_F(ShutdownTest, AnEffectThatTheStopCannotWriteIsToldByTheNextStart)
+{
+    AllowError("mEffectNumHist");
+    Boot();
+    panel->Set(kChannelDefaults, 1);
+    panel->Set(kStoreEffect, 6);
+    RunSeconds(2);
+    const std::string before = os::readFile(kStoredEffectSix).value_or("");
+    ASSERT_FALSE(before.empty());
+
+    // A peer's get holds the effect device, so the writer keeps trying and has not reached the flash when
+    // the stop comes.
+    test::TftpPeer slowPeer;
+    const test::TftpPeer::Flight& get = slowPeer.BeginGet(
+        kEffectSix, [](std::size_t blocks) { return blocks == 0 || RunningApplicationTasks().empty(); });
+    RunFields(5);
+    ASSERT_FALSE(get.complete || get.failed) << "in flight";
+    panel->Set(kStoreEffect, 6);
+    RunFields(10);
+    ASSERT_EQ(os::driveReadOnlySet("/flash3", true), os::OK);
+    Shutdown();
+    ASSERT_EQ(os::driveReadOnlySet("/flash3", false), os::OK);
+    ExpectError("effect 6 of bank 1 could not be written to flash: Read-only file system");
+    EXPECT_EQ(os::readFile(kStoredEffectSix).value_or(""), before) << "the file as it was, never cut";
+
+    Boot();
+    RunSeconds(3);
+    ExpectError("effect 6 of bank 1 (/flash3/TE_EFF1/eff006.qte: Read-only file system): the last stop could "
+                "not write it to flash, and it came back as it was before");
+    Restart(By::Stop);
+    EXPECT_THAT(TakeErrors(), testing::Not(testing::Contains(testing::HasSubstr("the last stop"))))
+        << "told once";
+}
+
 TEST_F(ShutdownTest, ATaskStartedWhileTheApplicationGoesDownIsRefused)
 {
     Boot();

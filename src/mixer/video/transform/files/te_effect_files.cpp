@@ -265,7 +265,10 @@ bool CTEMaster::ReplaceFlashFileWith(std::span<const std::uint8_t> bytes, const 
         written = os::close(fd) == os::OK && written;
     }
     if (!written || !SyncFile(temporary.c_str()) || os::rename(temporary.c_str(), flashPath) != os::OK) {
+        // The caller tells the drive's reason.
+        const int error = os::errnoGet();
         os::remove(temporary.c_str());
+        os::errnoSet(error);
         return false;
     }
     return true;
@@ -421,6 +424,7 @@ void CTEMaster::startLoadAllMEFromFlashDisk()
             startLoadAllFromFlashDisk(master);
         }
     }
+    ReportUnwrittenAtLastStop();
 }
 
 void CTEMaster::CreateEffectDevices()

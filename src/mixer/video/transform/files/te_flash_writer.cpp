@@ -11,11 +11,15 @@
 #include "platform/io/console.h"
 #include "platform/io/directory.h"
 #include "platform/io/io.h"
+#include "platform/io/stream.h"
 #include "platform/kernel/semaphore.h"
 #include "platform/kernel/task.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -31,6 +35,8 @@ constexpr int kShortestPath = 16;
 // Every tenth of a second for some fifteen seconds: longer than a file transfer holds the effect device.
 constexpr int kRetryTicks = 5;
 constexpr std::uint8_t kMostAttempts = 150;
+// Beside the error log, on the drive that keeps it from one start to the next.
+constexpr const char* kUnwrittenAtStopFile = "/ramdisk/tflash.not";
 
 }  // namespace
 
@@ -111,19 +117,44 @@ void CTEMaster::writeDueFlashFiles()
     }
 }
 
+// No panel hears the stop: what it could not write is noted beside the error log, and the next start, which
+// loads the older effect from flash, says so in the log.
 void CTEMaster::writeDueFlashFilesAtStop()
 {
+    std::string unwritten;
     for (CTEMaster* master : mpThis) {
         if (master != nullptr) {
-            master->writeOwnDueFlashFilesAtStop();
+            master->writeOwnDueFlashFilesAtStop(unwritten);
         }
     }
+    if (!unwritten.empty() && os::writeFile(kUnwrittenAtStopFile, unwritten) != os::OK) {
+        SYSTEM_ERROR("the effects that the stop could not write are not noted for the next start: %s\n",
+                     os::errorText(os::errnoGet()));
+    }
+}
+
+void CTEMaster::ReportUnwrittenAtLastStop()
+{
+    const std::optional<std::string> noted = os::readFile(kUnwrittenAtStopFile);
+    if (!noted) {
+        return;
+    }
+    std::size_t at = 0;
+    while (at < noted->size()) {
+        const std::size_t end = std::min(noted->find('\n', at), noted->size());
+        if (end > at) {
+            SYSTEM_ERROR("%s: the last stop could not write it to flash, and it came back as it was before\n",
+                         noted->substr(at, end - at).c_str());
+        }
+        at = end + 1;
+    }
+    os::remove(kUnwrittenAtStopFile);
 }
 
 // No other task is left: the file mutex may still be held by the writer that the stop ended, and a file
 // transfer that the stop ends may hold the effect device, so the files are made from memory. A file that the
 // writer was in the middle of is written again; its old file is still whole.
-void CTEMaster::writeOwnDueFlashFilesAtStop()
+void CTEMaster::writeOwnDueFlashFilesAtStop(std::string& unwritten)
 {
     if (mFlashWriting >= 0 && mFlashWriting < kTEUserEffects) {
         mFlashDue.set(static_cast<std::size_t>(mFlashWriting));
@@ -150,10 +181,16 @@ void CTEMaster::writeOwnDueFlashFilesAtStop()
                 bytes = EncodeEffectFile(slot);
             }
         }
+        os::errnoSet(0);
         const bool written = empty ? os::remove(flash.data()) == os::OK || !os::fileExists(flash.data())
                                    : !bytes.empty() && ReplaceFlashFileWith(bytes, flash.data());
         if (!written) {
-            SYSTEM_ERROR("TEMaster: effect %d of bank %d could not be written to flash", effect, bank());
+            const int error = os::errnoGet();
+            const std::string why = error != 0 ? os::errorText(error) : "the file could not be written";
+            SYSTEM_ERROR("TEMaster: effect %d of bank %d could not be written to flash: %s", effect, bank(),
+                         why.c_str());
+            unwritten +=
+                os::format("effect %d of bank %d (%s: %s)\n", effect, bank(), flash.data(), why.c_str());
         }
     }
 }

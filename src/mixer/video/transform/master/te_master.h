@@ -273,7 +273,8 @@ public:
     void writeDueFlashFiles();
     // At the stop, once the writer task has gone with the others: writes the files that it had still to
     // write, for every bank, from the effects in memory, so that no store made before an orderly stop is
-    // lost. Neither the effect device nor a task is needed for it.
+    // lost. Neither the effect device nor a task is needed for it. What the drive refuses is told by the next
+    // start.
     static void writeDueFlashFilesAtStop();
     // Also while its file is being written: until then the flash holds an older effect.
     bool isFlashWriteDue(int effect) const
@@ -391,7 +392,10 @@ private:
     // False when the file could not be brought in line, and the write is to be tried again.
     bool WriteFlashFile(std::uint8_t effect, int& driveError);
     void ReportFlashRefusal(std::uint8_t effect, int driveError);
-    void writeOwnDueFlashFilesAtStop();
+    // Adds a line for each effect that it cannot write.
+    void writeOwnDueFlashFilesAtStop(std::string& unwritten);
+    // The effects that the last stop could not write, which the start has loaded as the flash kept them.
+    static void ReportUnwrittenAtLastStop();
     std::vector<std::uint8_t> EncodeEffectFile(std::uint8_t effect);
     static bool ReplaceFlashFileWith(std::span<const std::uint8_t> bytes, const char* flashPath);
     // Before the effects are read from the flash: removes the files that a write cut short left there.

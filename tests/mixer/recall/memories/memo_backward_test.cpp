@@ -7,6 +7,7 @@
 #include "mixer/video/transition/object/transi.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 
@@ -411,6 +412,57 @@ TEST_F(MemoBackwardTest, AReversePlayMovesAFieldAFieldFromWhereItStarts)
                 EXPECT_EQ(*at, kEnd - 1 - (at - first)) << "field " << (at - read.begin());
             }
             EXPECT_TRUE(std::all_of(read.begin(), first, [](int p) { return p == kEnd; }));
+        }
+    }
+}
+
+// A recall cut of the register waits for the operator at its start, ahead of its first keyframe, with the
+// tape running. A goto or steps from there let the wait through: the memory stands at the time they take it
+// to, and shows what play shows there, where its time stayed at 00:00:00:00 while the picture moved on, and
+// the picture ran ahead by the fields that the wait had held.
+TEST_F(MemoBackwardTest, AMoveOutOfAWaitAtTheStartGoesToItsTimeAndShowsWhatPlayShowsThere)
+{
+    Stop();
+    Edit();
+    panel->Set(kCursorIndex, std::uint16_t{1});
+    RunFields(2);
+    panel->Event(kElement, std::uint16_t{1}, kInsert, SeqObjKind::WaitUser);
+    RunFields(2);
+    ASSERT_EQ(Kinds().at(1), SeqObjKind::WaitUser);
+    struct Case
+    {
+        const char* motion;
+        std::function<void()> move;
+        int to;
+    };
+    const Case cases[] = {
+        {"a goto into the wait for a time", [&] { Goto(30); }, 30},
+        {"a goto into the transition to input 4", [&] { Goto(160); }, 160},
+        {"steps forward",
+         [&] {
+             for (int step = 0; step < 3; ++step) {
+                 Tape(VTRCTL_STEP_FORWARD, 1);
+             }
+         },
+         3},
+    };
+    for (const int held : {3, 4}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.motion << " after " << held << " fields of the wait");
+            Stop();
+            panel->Set(kProgram, 7);
+            RunFields(2);
+            panel->Event({kMe1Memo, MemoKeyword::RecallSnapshot}, kRegister, 0xFE, 0xFF);
+            RunFields(held);
+            ASSERT_EQ(memo->State().waitForWhat, WAIT_USER);
+            ASSERT_EQ(Position(), 0);
+            c.move();
+            const int at = Position();
+            EXPECT_LE(std::abs(at - c.to), 1) << "at field " << at;
+            EXPECT_EQ(memo->State().operationMode, OP_MODE_CUT);
+            const Picture moved = Shown();
+            SCOPED_TRACE(testing::Message() << "at field " << at);
+            EXPECT_EQ(moved, PlayedTo(at));
         }
     }
 }

@@ -2,6 +2,7 @@
 // pivot, the tape control stops at keyframes and reports its speed, and the follow step takes play to where
 // the editor's track cursor stands.
 #include "mixer/recall/memories/shell/memo_trace.h"
+#include "mixer/recall/sequences/elements/seq_memo_ifc.h"
 #include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequence/sequence_chain.h"
@@ -60,8 +61,26 @@ bool CSequence::ControlPlayDirection(CSeqMemoIfc* memo, std::uint32_t& relTick, 
 {
     const bool forwardCursor = (m_direction == PLAY_FORWARD) != (m_reversed != 0);
     if (direction == kEffectiveDirection) {
-        const bool waitsEndless = m_pCurrentObject != nullptr && m_pCurrentObject->Waiting() &&
-                                  m_pCurrentObject->GetDuration(memo) == kEndless;
+        // The time stands while the track waits with no end of its own and the tape runs on. A tape stopped
+        // to be stepped or cued lets the wait through: the track goes on from where the tape stood when the
+        // wait let go, and the move's time counts from there, so that the picture and the time go the same
+        // way.
+        const bool holds = m_pCurrentObject != nullptr && m_pCurrentObject->Waiting() &&
+                           m_pCurrentObject->GetDuration(memo) == kEndless;
+        const bool letThrough = holds && memo != nullptr && memo->GetCurrentTMCStatus() == 0;
+        if (letThrough) {
+            std::uint32_t heldTick = m_lastRelTick;
+            CFixpoint heldFrac = m_lastRelFrac;
+            if (m_reversed != 0) {
+                Split(2 * Join(m_pivotTick, m_pivotFrac) - Join(heldTick, heldFrac), heldTick, heldFrac);
+            }
+            const auto ahead = static_cast<std::int32_t>(heldTick - m_exeTick);
+            if (ahead > 0 || (ahead == 0 && heldFrac > m_exeFrac)) {
+                m_exeTick = heldTick;
+                m_exeFrac = heldFrac;
+            }
+        }
+        const bool waitsEndless = holds && !letThrough;
         if (!waitsEndless) {
             const auto old = static_cast<std::int32_t>(m_cursorTime);
             const bool finite = m_totalTime != kEndless;

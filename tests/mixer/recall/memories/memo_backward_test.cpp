@@ -467,5 +467,46 @@ TEST_F(MemoBackwardTest, AMoveOutOfAWaitAtTheStartGoesToItsTimeAndShowsWhatPlayS
     }
 }
 
+// A play pressed twice on a stopped memory with a snapshot on preset: the first cuts the snapshot, which
+// leaves the sequence on preset, and the second starts the sequence before the cut is on air. The cut comes
+// first and the play's first keyframe over it in the same field, so that no field of the play shows the
+// snapshot's transition, where the cut took the play's first field.
+TEST_F(MemoBackwardTest, APlayBegunBeforeACutIsOnAirShowsItsOwnPictureFromItsFirstField)
+{
+    constexpr std::uint8_t kSnapshot = 20;
+    constexpr int kSnapshotAmount = 0x1000;
+    const auto amount = [&] {
+        return FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam()->GetCompAmount(kWholeTransition);
+    };
+    panel->Set({kMe1Transi, 0x0d}, test::I16(kSnapshotAmount));
+    RunFields(2);
+    ASSERT_NE(amount(), 0);
+    const int snapshotAmount = amount();
+    panel->Event(kStore, kSnapshot, 0xFE, 0xFF);
+    RunFields(2);
+    for (const int phase : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "phase " << phase);
+        Stop();
+        Tape(VTRCTL_PLAY, 10);
+        Stop();
+        ASSERT_EQ(memo->State().pgmRegisterIndex, kRegister);
+        ASSERT_EQ(amount(), 0);
+        RunFields(phase);
+        Preset(kSnapshot);
+        panel->Set(kTapeMotion, VTRCTL_PLAY);
+        panel->Set(kTapeMotion, VTRCTL_PLAY);
+        int played = 0;
+        for (int field = 0; field < 6; ++field) {
+            RunFields(1);
+            if (memo->State().operationMode != OP_MODE_CUT || memo->State().pgmRegisterIndex != kRegister) {
+                continue;
+            }
+            ++played;
+            EXPECT_NE(amount(), snapshotAmount) << "field " << field << " of the play";
+        }
+        EXPECT_GT(played, 0) << "the sequence plays";
+    }
+}
+
 }  // namespace
 }  // namespace mixer::test_memo

@@ -604,7 +604,11 @@ void CMemo::Tick()
     }
     if (m_pRecallKeyframe != nullptr) {
         RecallPendingCut();
-        return;
+        // A play begun after the cut was asked for takes its first step over the cut in the same field, so
+        // that the bank shows no field of a register that the memory no longer plays.
+        if (m_playing == 0) {
+            return;
+        }
     }
     JogTout();
     PlayStep();

@@ -289,7 +289,14 @@ private:
     template <typename Set>
     void KwArchitecture(CVideoObjectMsg& msg, std::uint8_t prefill, Set set,
                         std::array<std::uint8_t, kDVxChannels> _TDVxCommonVolatile::*active);
-    void KwFileOperation(CVideoObjectMsg& msg, EDVxFileOperation operation, int numbers);
+    void KwFileOperation(CVideoObjectMsg& msg, EDVxFileOperation operation);
+    static std::optional<EDVxFileOperation> FileOperationOf(DVxCommonKeyword keyword);
+    // The effect numbers of a file request; false when they name no effects.
+    bool ReadFileRequest(CVideoObjectMsg& msg, EDVxFileOperation operation, std::uint8_t& first,
+                         std::uint8_t& second);
+    // To the panel that asked, and in the error log.
+    void RefuseFileRequest(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second,
+                           const char* why);
 
     void KwNull(CVideoObjectMsg& msg);
     void KwLoadPlayDVxEffect(CVideoObjectMsg& msg);
@@ -298,10 +305,10 @@ private:
     void KwDVxEffectIdent(CVideoObjectMsg& msg);
     void KwReloadWorkBuffer(CVideoObjectMsg& msg);
     void KwSaveWorkBuffer(CVideoObjectMsg& msg);
-    void KwDeleteDVxEffect(CVideoObjectMsg& msg) { KwFileOperation(msg, DVX_FILE_DELETE, 1); }
-    void KwCopyDVxEffect(CVideoObjectMsg& msg) { KwFileOperation(msg, DVX_FILE_COPY, 2); }
-    void KwMoveDVxEffect(CVideoObjectMsg& msg) { KwFileOperation(msg, DVX_FILE_MOVE, 2); }
-    void KwSwapDVxEffects(CVideoObjectMsg& msg) { KwFileOperation(msg, DVX_FILE_SWAP, 2); }
+    void KwDeleteDVxEffect(CVideoObjectMsg& msg) { KwFileOperation(msg, DVX_FILE_DELETE); }
+    void KwCopyDVxEffect(CVideoObjectMsg& msg) { KwFileOperation(msg, DVX_FILE_COPY); }
+    void KwMoveDVxEffect(CVideoObjectMsg& msg) { KwFileOperation(msg, DVX_FILE_MOVE); }
+    void KwSwapDVxEffects(CVideoObjectMsg& msg) { KwFileOperation(msg, DVX_FILE_SWAP); }
     void KwEditCharGenSize(CVideoObjectMsg& msg);
     void KwEditSlaveMask(CVideoObjectMsg& msg);
     void KwOutputCrossbar(CVideoObjectMsg& msg);

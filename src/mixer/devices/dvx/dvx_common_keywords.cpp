@@ -4,10 +4,13 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/actuation/actuate.h"
 #include "mixer/core/actuation/keyword_values.h"
+#include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/devices/dvx/dvx_common.h"
 #include "platform/io/console.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace mixer {
@@ -75,8 +78,8 @@ constinit const KeywordTable<CDVxCommon> CDVxCommon::kwFuncDVxCommon{
 };
 
 // While effects load or save, nothing may drive the store; reads, checks and feedback go on. A save is the
-// exception: while others save it waits for its turn, and while the effects load the panel that asked hears
-// that it was not taken.
+// exception: while others save it waits for its turn. A save while the effects load, and a file request while
+// they load or save, is refused, and the panel that asked hears it.
 void CDVxCommon::ParseMessage(CVideoObjectMsg& msg)
 {
     if (!msg.bfd.actuate || !msg.bfd.drive || TasksIdle()) {
@@ -90,14 +93,77 @@ void CDVxCommon::ParseMessage(CVideoObjectMsg& msg)
         return;
     }
     os::printf("CDVxCommon::ParseMessage() : blocked due to active load/save task !\n");
-    if (!save || !msg.IsSet()) {
+    if (!msg.IsSet()) {
         return;
     }
-    std::uint8_t destination = kDVxWorkBuffer;
-    ByteReader reader = msg.Reader();
-    if (keyword == Kw::SaveWorkBuffer || ReadEffectNumber(msg, reader, destination, kLastEffect)) {
-        RefuseSave(destination, "the effects are being loaded");
+    if (save) {
+        std::uint8_t destination = kDVxWorkBuffer;
+        ByteReader reader = msg.Reader();
+        if (keyword == Kw::SaveWorkBuffer || ReadEffectNumber(msg, reader, destination, kLastEffect)) {
+            RefuseSave(destination, "the effects are being loaded");
+        }
+        return;
     }
+    // A file request would overtake the saves that were asked for before it, so it is refused, and heard.
+    const auto operation = FileOperationOf(keyword);
+    std::uint8_t first = 0;
+    std::uint8_t second = 0;
+    if (operation && ReadFileRequest(msg, *operation, first, second)) {
+        RefuseFileRequest(*operation, first, second,
+                          loadTaskID != os::ERROR ? "the effects are being loaded"
+                                                  : "an effect is being saved");
+    }
+}
+
+std::optional<EDVxFileOperation> CDVxCommon::FileOperationOf(DVxCommonKeyword keyword)
+{
+    switch (keyword) {
+    case Kw::DeleteDVxEffect:
+        return DVX_FILE_DELETE;
+    case Kw::CopyDVxEffect:
+        return DVX_FILE_COPY;
+    case Kw::MoveDVxEffect:
+        return DVX_FILE_MOVE;
+    case Kw::SwapDVxEffects:
+        return DVX_FILE_SWAP;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool CDVxCommon::ReadFileRequest(CVideoObjectMsg& msg, EDVxFileOperation operation, std::uint8_t& first,
+                                 std::uint8_t& second)
+{
+    ByteReader reader = msg.Reader();
+    if (!ReadEffectNumber(msg, reader, first, kLastEffect)) {
+        return false;
+    }
+    return operation == DVX_FILE_DELETE || ReadEffectNumber(msg, reader, second, kLastEffect);
+}
+
+void CDVxCommon::RefuseFileRequest(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second,
+                                   const char* why)
+{
+    std::string what;
+    switch (operation) {
+    case DVX_FILE_DELETE:
+        what = os::format("The delete of DVx effect %d", first);
+        break;
+    case DVX_FILE_COPY:
+        what = os::format("The copy of DVx effect %d to %d", first, second);
+        break;
+    case DVX_FILE_MOVE:
+        what = os::format("The move of DVx effect %d to %d", first, second);
+        break;
+    case DVX_FILE_SWAP:
+        what = os::format("The swap of DVx effects %d and %d", first, second);
+        break;
+    }
+    ERROR_LOG("%s was refused: %s.\n", what.c_str(), why);
+    CWarningDialog dialog;
+    dialog.New(1, "ERROR!", "Request refused",
+               os::format("%s was not done: %s. Ask again once that has ended.", what.c_str(), why));
+    dialog.Execute();
 }
 
 void CDVxCommon::KwNull(CVideoObjectMsg& msg)
@@ -255,21 +321,16 @@ void CDVxCommon::KwSaveWorkBuffer(CVideoObjectMsg& msg)
     Answer(msg);
 }
 
-void CDVxCommon::KwFileOperation(CVideoObjectMsg& msg, EDVxFileOperation operation, int numbers)
+void CDVxCommon::KwFileOperation(CVideoObjectMsg& msg, EDVxFileOperation operation)
 {
     if (!msg.IsSet() || !msg.bfd.drive) {
         return;
     }
-    ByteReader reader = msg.Reader();
     std::uint8_t first = 0;
     std::uint8_t second = 0;
-    if (!ReadEffectNumber(msg, reader, first, kLastEffect)) {
-        return;
+    if (ReadFileRequest(msg, operation, first, second)) {
+        StartFileTask(operation, first, second);
     }
-    if (numbers > 1 && !ReadEffectNumber(msg, reader, second, kLastEffect)) {
-        return;
-    }
-    StartFileTask(operation, first, second);
 }
 
 void CDVxCommon::KwEditCharGenSize(CVideoObjectMsg& msg)

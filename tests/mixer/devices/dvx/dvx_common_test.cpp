@@ -618,7 +618,8 @@ TEST_F(DVxCommonTest, AFileRequestThatComesWhileACopyRunsIsCarriedOutAfterIt)
 }
 
 // Saves that come while the store's folder is busy wait for their turn, each after the one before, and each
-// lands; only one beyond what may wait is refused, and the panel that asked hears it.
+// lands; only one beyond what may wait is refused, and the panel that asked hears it. A file request, which
+// would overtake the saves, is refused while they wait, and heard too.
 TEST_F(DVxCommonTest, SavesAskedForWhileTheFolderIsBusyTakeTheirTurnAndOneTooManyIsRefused)
 {
     SaveAs(3, "Three");
@@ -637,21 +638,25 @@ TEST_F(DVxCommonTest, SavesAskedForWhileTheFolderIsBusyTakeTheirTurnAndOneTooMan
         panel->Set(At(Kw::SaveDVxEffect), static_cast<std::uint8_t>(kFirst + n));
     }
     panel->Set(At(Kw::SaveWorkBuffer));
+    panel->Set(At(Kw::DeleteDVxEffect), std::uint8_t{3});
     RunFields(3);
     CDVxCommon& store = *FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo});
     EXPECT_FALSE(store.TasksIdle()) << "the saves still wait";
     std::vector<std::string> refusals;
     for (const test::Message& message : panel->Heard()) {
         const std::string text(message.value.begin(), message.value.end());
-        if (text.find("Store refused") != std::string::npos) {
+        if (text.find(" refused") != std::string::npos) {
             refusals.push_back(text);
         }
     }
-    ASSERT_EQ(refusals.size(), 2U);
+    ASSERT_EQ(refusals.size(), 3U);
     EXPECT_THAT(refusals[0], testing::HasSubstr("DVx effect 43 was not saved: 32 saves wait already"));
     EXPECT_THAT(refusals[1], testing::HasSubstr("DVx effect 120 was not saved"));
+    EXPECT_THAT(refusals[2],
+                testing::HasSubstr("The delete of DVx effect 3 was not done: an effect is being saved"));
     EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("DVx effect 43 - store refused"),
-                                          testing::HasSubstr("DVx effect 120 - store refused")));
+                                          testing::HasSubstr("DVx effect 120 - store refused"),
+                                          testing::HasSubstr("The delete of DVx effect 3 was refused")));
 
     ASSERT_TRUE(RunUntil([&] { return store.TasksIdle(); }, 3 * StuckFile::kTicks));
     os::iosDrvRemove(driver, true);
@@ -669,8 +674,8 @@ TEST_F(DVxCommonTest, SavesAskedForWhileTheFolderIsBusyTakeTheirTurnAndOneTooMan
     EXPECT_THAT(TakeErrors(), IsEmpty());
 }
 
-// A save while the effects load stores nothing, and the panel that asked hears so.
-TEST_F(DVxCommonTest, ASaveAskedForWhileTheEffectsLoadIsRefusedInADialog)
+// A save or a file request while the effects load changes nothing, and the panel that asked hears so.
+TEST_F(DVxCommonTest, ASaveOrAFileRequestWhileTheEffectsLoadIsRefusedInADialog)
 {
     SaveAs(3, "Three");
     StuckFile stuck;
@@ -680,22 +685,28 @@ TEST_F(DVxCommonTest, ASaveAskedForWhileTheEffectsLoadIsRefusedInADialog)
     panel->Forget();
     panel->Event(At(Kw::ReloadAllDVxEffects));
     panel->Set(At(Kw::SaveDVxEffect), std::uint8_t{6});
+    panel->Set(At(Kw::CopyDVxEffect), std::uint8_t{3}, std::uint8_t{7});
     RunFields(3);
     CDVxCommon& store = *FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo});
-    ASSERT_TRUE(RunUntil([&] { return store.TasksIdle(); }, 3 * StuckFile::kTicks));
+    ASSERT_TRUE(RunUntil([&] { return store.TasksIdle() && store.FileWorkIdle(); }, 3 * StuckFile::kTicks));
     os::iosDrvRemove(driver, true);
     RunFields(3);
-    std::string dialog;
+    std::vector<std::string> refusals;
     for (const test::Message& message : panel->Heard()) {
         const std::string text(message.value.begin(), message.value.end());
-        if (text.find("Store refused") != std::string::npos) {
-            dialog = text;
+        if (text.find(" refused") != std::string::npos) {
+            refusals.push_back(text);
         }
     }
-    EXPECT_THAT(dialog, testing::HasSubstr("DVx effect 6 was not saved: the effects are being loaded"));
+    ASSERT_EQ(refusals.size(), 2U);
+    EXPECT_THAT(refusals[0], testing::HasSubstr("DVx effect 6 was not saved: the effects are being loaded"));
+    EXPECT_THAT(refusals[1], testing::HasSubstr(
+                                 "The copy of DVx effect 3 to 7 was not done: the effects are being loaded"));
     ExpectError("DVx effect 6 - store refused: the effects are being loaded");
+    ExpectError("The copy of DVx effect 3 to 7 was refused: the effects are being loaded");
     EXPECT_THAT(Files(), ElementsAre("effct003.dvx"));
     EXPECT_EQ(HasFile(6), 0);
+    EXPECT_EQ(HasFile(7), 0);
 }
 
 // The part-written file of a save, a copy or a header's rewrite that a cut left goes at the next start, and

@@ -164,13 +164,10 @@ void CAdvancedTimeline::Detach(CSequenceClient& client)
     // is gone, when the timeline goes. Each takes its marks away from the bank's tree, found by its path.
     const CMixDescrNode::NameIndexScope indexes;
     CFieldSlices slices(kUnitsPerSlice, nullptr);
-    int detached = 0;
     for (const std::unique_ptr<CSequence>& track : m_tracks) {
         if (track != nullptr && track->Client() == &client) {
             track->Detach(client);
-            if (++detached % kTracksDetachedPerUnit == 0) {
-                slices.Step();
-            }
+            slices.Step();
         }
     }
 }

@@ -128,7 +128,6 @@ void CAdvancedTimeline::RemoveTracksFrom(int first)
     DetachFromCarriers(going);
     // The tracks of a big edit list go in slices, the last first: the count ends before the ones gone.
     CFieldSlices slices(kUnitsPerSlice, nullptr);
-    int dropped = 0;
     for (int n = m_numberOfTracks - 1; n >= first; --n) {
         if (sPrintTrk != 0) {
             os::printf("CAdvancedTimeline::RemoveTrack %d\n", n);
@@ -137,9 +136,7 @@ void CAdvancedTimeline::RemoveTracksFrom(int first)
             DropTrack(static_cast<std::size_t>(n));
         }
         m_numberOfTracks = n;
-        if (++dropped % kTracksDetachedPerUnit == 0) {
-            slices.Step();
-        }
+        slices.Step();
     }
     m_numberOfTracks = first;
 }

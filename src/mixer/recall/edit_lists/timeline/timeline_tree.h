@@ -14,13 +14,12 @@ namespace mixer::timeline_tree {
 inline constexpr std::uint32_t kNoId = 0xFFFFFFFF;
 inline constexpr std::size_t kMaxPath = 255;
 // A request of a big edit list works in slices of this many units: a track written takes one, a reference
-// that keeps its track one, a track read or attached four.
+// that keeps its track one, a track read or attached four, a track that takes or lets go of its player, or
+// goes, one.
 inline constexpr int kUnitsPerSlice = 400;
 inline constexpr int kUnitsPerTrack = 4;
-// A track that takes its player takes a unit; one that lets go of it, or goes, a quarter.
-inline constexpr int kTracksDetachedPerUnit = 4;
-// A node that a walk meets on its way, or a track that goes into a map, an eighth.
-inline constexpr int kNodesWalkedPerUnit = 8;
+// A node that a walk meets on its way, or a track that goes into a map, takes a quarter of a unit.
+inline constexpr int kNodesWalkedPerUnit = 4;
 
 inline CMixDescrReference* AsReference(CMixDescrNode* node)
 {

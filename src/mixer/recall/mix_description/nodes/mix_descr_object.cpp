@@ -20,8 +20,8 @@ namespace {
 
 constexpr std::uint8_t kCdcoPayload = 2;
 // A unit of a request in slices is about what a reference's share of a consolidation costs; a child copied
-// takes an eighth of one.
-constexpr int kNodesCopiedPerUnit = 8;
+// takes half of one.
+constexpr int kNodesCopiedPerUnit = 2;
 
 // A name as nodes compare it: its first eight characters.
 std::string_view Cut(std::string_view name)

@@ -34,8 +34,8 @@ constexpr std::size_t kPrintLine = 80;
 constexpr std::size_t kDeepestTree = 250;
 // The units of a request in slices, as one reference's share of a consolidation costs: a node written or
 // looked up takes far less, a node freed a little less.
-constexpr int kNodesWrittenPerUnit = 16;
-constexpr int kNodesFreedPerUnit = 4;
+constexpr int kNodesWrittenPerUnit = 8;
+constexpr int kNodesFreedPerUnit = 2;
 
 struct Catalog
 {

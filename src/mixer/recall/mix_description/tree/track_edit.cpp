@@ -24,8 +24,8 @@ namespace {
 using Code = std::uint32_t;
 
 // A unit of a request in slices is about what a reference's share of a consolidation costs; a node that a
-// walk meets takes an eighth of one.
-constexpr int kNodesLookedUpPerUnit = 8;
+// walk meets takes a quarter of one.
+constexpr int kNodesLookedUpPerUnit = 4;
 
 // What a request's slices wait for: the memory that edits or plays the timeline of the tree, if any.
 const void* SliceSubject(std::uint32_t treeId)

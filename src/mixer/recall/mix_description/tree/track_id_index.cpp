@@ -27,8 +27,8 @@ constexpr std::size_t kMostRemoved = 256;
 // Indexes let go of and not yet freed; past that, the oldest is freed at once.
 constexpr std::size_t kMostDropped = 16;
 // A unit of a request in slices is about what a reference's share of a consolidation costs; a node that an
-// append of a subtree takes in costs an eighth of one.
-constexpr std::uint32_t kNodesMetPerUnit = 8;
+// append of a subtree takes in costs half of one.
+constexpr std::uint32_t kNodesMetPerUnit = 2;
 
 const CMixDescrObject* AsObject(const CMixDescrNode* node)
 {

@@ -170,7 +170,8 @@ void FrameTest::WaitUntilOnAir()
     ASSERT_TRUE(RunUntil(onAir, kFieldsToAir)) << "the boards have not come up";
     RunFields(2);
 
-    // The reference is looked at once a second; until then the frame runs in the 525-line standard.
+    // The reference is read a few fields after the main board starts, and then once a second; tests begin a
+    // second after the boards, as they always have.
     RunSeconds(1);
 }
 

@@ -159,6 +159,7 @@ void CVideoBoardBase::CallPostWriteCallbacks()
 void CVideoBoardBase::StartVideoProcessing()
 {
     m_videoProcessing = true;
+    m_inmapReads = 0;
     if (m_startVideoCallback != nullptr) {
         m_startVideoCallback->CallCallbacks();
     }

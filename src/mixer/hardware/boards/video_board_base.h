@@ -143,8 +143,26 @@ public:
     // The check task's view.
 
     virtual void StartVideoProcessing();
-    virtual void StopVideoProcessing() { m_videoProcessing = false; }
+    virtual void StopVideoProcessing()
+    {
+        m_videoProcessing = false;
+        m_inmapReads = 0;
+    }
     bool IsVideoProcessing() const { return m_videoProcessing; }
+    // Whether the in-map image holds what the board reports: it runs, and two refreshes have read its in-map
+    // since it started (the DMA chain brings what one refresh reads with the next). Before that the image
+    // holds zeros, or what the board said before it stopped.
+    bool IsReporting() const
+    {
+        return m_videoProcessing && m_doInOutMap && m_inmapReads >= kInmapReadsToReport;
+    }
+    // The refresh counts its reads of a board that moves its maps.
+    void CountInmapRead()
+    {
+        if (m_videoProcessing && m_inmapReads < kInmapReadsToReport) {
+            ++m_inmapReads;
+        }
+    }
     bool IsBoardChecked() const { return m_boardChecked; }
     void SetBoardChecked(bool checked) { m_boardChecked = checked; }
     // The number of passes for which the board is left alone.
@@ -247,6 +265,7 @@ private:
 
     static constexpr std::size_t kMaxLCAs = 39;
     static constexpr std::size_t kMaxDSPs = 3;
+    static constexpr int kInmapReadsToReport = 2;
 
     const TMapLayout& Layout(EMapIdx idx) const;
     std::uint8_t* Locate(std::uint32_t regAddr, int& length, EMapIdx idx) const;
@@ -264,6 +283,7 @@ private:
     int m_woSize = 16;
     bool m_hwPipelinedMode = false;
     bool m_videoProcessing = false;
+    int m_inmapReads = 0;
     bool m_dmaBlockTransferEnabled = false;
     bool m_doInOutMap = false;
     bool m_boardChecked = true;

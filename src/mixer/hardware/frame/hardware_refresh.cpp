@@ -124,6 +124,9 @@ void CMainframeHardwareBase::ReadInmaps()
         for (int map = 0; board->IsDoingInOutMap() && map < NumActiveMaps(); ++map) {
             board->ReadInmap(map != 0);
         }
+        if (board->IsDoingInOutMap()) {
+            board->CountInmapRead();
+        }
     }
 }
 

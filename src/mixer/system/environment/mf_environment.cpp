@@ -145,7 +145,12 @@ void CMfEnvironment::DriveEnvirAndAppli()
 void CMfEnvironment::UpdateStatus()
 {
     ++m_statusCounter;
-    if (m_statusCounter % static_cast<std::uint32_t>(os::sysClkRateGet()) == 0) {
+    // Also at once when the main board begins to report, at the start or after it was started again: the
+    // standard the frame runs meanwhile is the one that the start drove.
+    const bool readable = m_pcMfEnvironmentDrv->IsReferenceReadable();
+    const bool firstLook = readable && !m_referenceReadable;
+    m_referenceReadable = readable;
+    if (firstLook || m_statusCounter % static_cast<std::uint32_t>(os::sysClkRateGet()) == 0) {
         m_pcMfEnvironmentDrv->UpdateExtRef();
         // The driver may have followed a new reference, and times must count in the fields of its standard.
         TBinaryTime::FieldsPerSecondInit(GetVideoStandardData(GetCurrentStandard())->fieldsPerSecond);

@@ -141,6 +141,7 @@ private:
     int m_totalPixelsPerLine = 0;  // these two are shared with the driver
     int m_totalLinesPerFrame = 0;
     std::uint32_t m_statusCounter = 0;
+    bool m_referenceReadable = false;
     std::vector<std::uint16_t> m_validStandards;
     std::unique_ptr<CMfEnvironmentDriver> m_pcMfEnvironmentDrv;
     ChangedRows m_changedOutRows;

@@ -3,6 +3,8 @@
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/events/event_manager.h"
+#include "mixer/hardware/boards/video_board_base.h"
+#include "mixer/hardware/frame/mainframe_hardware.h"
 #include "mixer/hardware/options/sys_config.h"
 #include "mixer/hardware/registers/log_in_out_map.h"
 #include "mixer/hardware/registers/log_mixer.h"
@@ -145,8 +147,19 @@ EVideoStandard CMfEnvironmentDriver::ReferenceAtStart() const
     return detected != kNoReference ? EVideoStandard{detected} : EVideoStandard::Sd525_59iLB;
 }
 
+bool CMfEnvironmentDriver::IsReferenceReadable() const
+{
+    const CMainframeHardware* hardware = CMainframeHardware::FindInstance();
+    const CVideoBoardBase* board = hardware != nullptr ? hardware->GetBoardFromBackplaneAddr(0) : nullptr;
+    return board != nullptr && board->IsReporting();
+}
+
 bool CMfEnvironmentDriver::UpdateExtRef()
 {
+    // The standard stays what the start drove until the reference can be seen.
+    if (!IsReferenceReadable()) {
+        return true;
+    }
     const std::uint16_t previous = m_status.extRef;
     m_status.extRef_0 = DetectReference();
     if (m_status.extRef_0 != kNoReference) {

@@ -31,8 +31,12 @@ public:
     void DriveWhiteMatteReplacement(std::uint8_t value);
 
     // Once a second. With the automatic setting, a new reference becomes the current standard and the rate of
-    // the clock. Always true, so that the panels hear the reference every time.
+    // the clock. Always true, so that the panels hear the reference every time. It looks only while the main
+    // board reports: before, its registers read as if the frame had no reference at all.
     bool UpdateExtRef();
+
+    // Whether the genlock's status registers hold what the main board reports.
+    bool IsReferenceReadable() const;
 
     // The reference that the first look of UpdateExtRef takes: the detected one, or 525 lines without one.
     EVideoStandard ReferenceAtStart() const;

@@ -3,6 +3,7 @@
 #include "mixer/base/time/binary_time.h"
 #include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/hardware/frame/mainframe_hardware.h"
 #include "mixer/hardware/registers/input_patch_panel_tab.h"
 #include "mixer/hardware/registers/main_board/log_genlock.h"
 #include "mixer/storage/ini/profile.h"
@@ -17,6 +18,8 @@
 
 #include <functional>
 #include <numeric>
+#include <set>
+#include <utility>
 
 namespace mixer {
 namespace {
@@ -91,6 +94,44 @@ TEST_F(EnvironmentTest, TheStandardAndTheTickRateFollowTheReference)
     RunSeconds(2);
     EXPECT_EQ(GetCurrentStandard(), EVideoStandard::Sd625_50i);
     EXPECT_EQ(os::sysClkRateGet(), 50);
+}
+
+// Until the main board runs, its genlock registers read as no reference at all. The frame keeps the standard
+// that its start drove, field by field, and takes the reference within a few fields of the board's start.
+TEST_F(UnbootedFrameTest, TheStandardWaitsForTheBoardToReportTheReference)
+{
+    struct Case
+    {
+        const char* what;
+        os::sim::Reference reference;
+        EVideoStandard onAir;
+    };
+    const Case cases[] = {
+        {"a 625-line reference", os::sim::Reference::Lines625, EVideoStandard::Sd625_50i},
+        {"a 525-line reference", os::sim::Reference::Lines525, EVideoStandard::Sd525_59iLB},
+    };
+    bool booted = false;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        os::sim::Main().SetReference(each.reference);
+        std::exchange(booted, true) ? Restart(By::Stop, Stage::Started) : Boot(Stage::Started);
+        std::set<int> beforeTheBoards;
+        std::set<int> clockRates;
+        const bool onAir = RunUntil(
+            [&] {
+                beforeTheBoards.insert(static_cast<int>(GetCurrentStandard()));
+                clockRates.insert(os::sysClkRateGet());
+                return CMainframeHardware::GetInstance()->IsDMABlockTransferEnabled();
+            },
+            3000);
+        ASSERT_TRUE(onAir) << "the boards have not come up";
+        EXPECT_THAT(beforeTheBoards, ElementsAre(static_cast<int>(EVideoStandard::Sd625_50i)));
+        EXPECT_THAT(clockRates, ElementsAre(50));
+        RunFields(6);
+        EXPECT_EQ(GetCurrentStandard(), each.onAir);
+        EXPECT_EQ(panel->Read<std::uint16_t>(Env(Kw::CurrentStandard)),
+                  static_cast<std::uint16_t>(each.onAir));
+    }
 }
 
 TEST_F(EnvironmentTest, ThePhaseReachesTheBoard)

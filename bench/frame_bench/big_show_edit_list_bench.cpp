@@ -36,6 +36,8 @@ using test::Bytes;
 using test::U32;
 
 constexpr std::uint32_t kAll = 0xFFFFFFFF;
+// The field whose index the frame's default field dominance lets a memory's operation through on.
+constexpr int kDominantField = 0;
 constexpr test::Target kOperation{Cd::ME1, kMemoCo, MemoKeyword::Operation};
 constexpr test::Target kRecall{Cd::ME1, kMemoCo, MemoKeyword::RecallSnapshot};
 constexpr test::Target kSelect{Cd::ME1, kMemoCo, MemoKeyword::Select};
@@ -196,6 +198,7 @@ const std::vector<std::string> kMeasures{
     "end of the edit of the register",
     "read of the register (an edit's start)",
     "recall of the register",
+    "recall of the register sent on the field that the field dominance holds back",
     "edit of the register by its memory",
     "store of the register at the end of its memory's edit",
 };
@@ -275,18 +278,33 @@ void MeasureEditList(test::FrameTest& test, test::TestPanel& panel, int tracks, 
     panel.Set(kOperation, OP_MODE_CANCEL);
     settle();
     again.Stop();
+    // A recall sent on the dominant field runs at once; one sent on the other waits for the dominant one.
+    const auto onField = [](int field) {
+        test::PlatformTest::RunFields(os::sysClkField() == field ? 2 : 1);
+        EXPECT_EQ(os::sysClkField(), field);
+    };
+    onField(kDominantField);
     measure(9, [&] {
         panel.Event(kRecall, reg, 0xFE, 0xFF);
         settle();
     });
+    panel.Set(kOperation, OP_MODE_STOP);
+    settle();
+    onField(1 - kDominantField);
+    measure(10, [&] {
+        panel.Event(kRecall, reg, 0xFE, 0xFF);
+        settle();
+    });
+    panel.Set(kOperation, OP_MODE_STOP);
+    settle();
     panel.Set(kSelect, 1, reg);
     test::PlatformTest::RunFields(2);
-    measure(10, [&] {
+    measure(11, [&] {
         panel.Set(kOperation, OP_MODE_EDIT);
         settle();
     });
     EXPECT_EQ(panel.Read(kOperation), OP_MODE_EDIT);
-    measure(11, [&] {
+    measure(12, [&] {
         panel.Set(kOperation, OP_MODE_STOP);
         settle();
     });
@@ -456,10 +474,19 @@ TEST_F(BigShowLiveBench, EditListRequestsLeaveEveryFieldItsTime)
                    }));
     };
     memory(kMeasures[9], {ArgClass::Event, kRecall, test::Pack(int{kRegister}, 0xFE, 0xFF)});
+    bench::SendMessage(socket, {ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})});
+    os::taskDelay(10);
+    // Sent just after the tick of the field that the field dominance holds it back from.
+    while (os::sysClkField() == kDominantField) {
+        os::taskDelay(1);
+    }
+    memory(kMeasures[10], {ArgClass::Event, kRecall, test::Pack(int{kRegister}, 0xFE, 0xFF)});
+    bench::SendMessage(socket, {ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})});
+    os::taskDelay(10);
     bench::SendMessage(socket, {ArgClass::Absolute, kSelect, test::Pack(1, int{kRegister})});
     os::taskDelay(5);
-    memory(kMeasures[10], {ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_EDIT})});
-    memory(kMeasures[11], {ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})});
+    memory(kMeasures[11], {ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_EDIT})});
+    memory(kMeasures[12], {ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})});
     close(socket);
     bench::Report("edit list on the real clock: field ticks skipped and refreshes failed",
                   std::to_string(skipped), "0", skipped == 0);

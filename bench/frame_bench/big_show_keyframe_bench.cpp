@@ -17,6 +17,7 @@
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
 #include "mixer/transport/vtr_keywords.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/task.h"
 
 #include <algorithm>
@@ -43,6 +44,8 @@ constexpr Target kTape{kMe1Memo, VtrKeyword::Tmc};
 constexpr Target kProgram{Cd::ME1, BankCo::Crossbar, 1};
 constexpr std::uint8_t kRegister = 5;
 constexpr _TCmdDestObj kDefineMemo{0xFE, 0xFF};
+// The field whose index the frame's default field dominance lets a memory's operation through on.
+constexpr int kDominantField = 0;
 
 // Keyword 33's edit operations.
 constexpr std::uint8_t kCut = 5;
@@ -62,6 +65,7 @@ const std::vector<std::string> kMeasures{
     "store of the register (the end of the edit)",
     "read of the register (an edit's start)",
     "recall of the register",
+    "recall of the register sent on the field that the field dominance holds back",
     "a field of play of the register",
     "delete of the register (the memory at rest gives up its track)",
 };
@@ -189,16 +193,28 @@ void MeasureTrack(test::FrameTest& test, test::TestPanel& panel, int elements, C
     // The end of this edit stores the register again, in slices: the recall waits for it as a panel's would.
     panel.Set(kOperation, OP_MODE_STOP);
     RunFieldsOfRequest(2);
-    measure(6, [&] { send({ArgClass::Event, kRecall, test::Pack(int{kRegister}, 0xFE, 0xFF)}, 5); });
+    // A recall sent on the dominant field runs at once; one sent on the other waits for the dominant one.
+    const auto onField = [](int field) {
+        test::PlatformTest::RunFields(os::sysClkField() == field ? 2 : 1);
+        EXPECT_EQ(os::sysClkField(), field);
+    };
+    const test::Message recall{ArgClass::Event, kRecall, test::Pack(int{kRegister}, 0xFE, 0xFF)};
+    onField(kDominantField);
+    measure(6, [&] { send(recall, 5); });
+    panel.Set(kOperation, OP_MODE_STOP);
+    RunFieldsOfRequest(5);
+    onField(1 - kDominantField);
+    measure(7, [&] { send(recall, 5); });
+    EXPECT_EQ(OperationMode(), OP_MODE_CUT) << "the held recall plays the register";
     panel.Set(kTape, int{VTRCTL_PLAY});
     test::PlatformTest::RunFields(5);
     EXPECT_EQ(TapeState(), VTRCTL_PLAY);
-    measure(7, [&] { test::PlatformTest::RunFields(kFieldsOfPlay); });
+    measure(8, [&] { test::PlatformTest::RunFields(kFieldsOfPlay); });
     EXPECT_EQ(TapeState(), VTRCTL_PLAY) << "the track plays on through the fields measured";
     panel.Set(kTape, int{VTRCTL_STOP});
     panel.Set(kOperation, OP_MODE_STOP);
     RunFieldsOfRequest(5);
-    measure(8, [&] { send({ArgClass::Event, kDelete, test::Pack(kRegister)}, 5); });
+    measure(9, [&] { send({ArgClass::Event, kDelete, test::Pack(kRegister)}, 5); });
     int found = 0;
     test::FrameTest::Locked([&] {
         CFileInfoMemo info;
@@ -287,11 +303,17 @@ TEST_F(BigShowKeyframeLiveBench, KeyframeRequestsLeaveEveryFieldItsTime)
     request(5, {ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_EDIT})}, 10);
     sendAndWait({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 10);
     request(6, {ArgClass::Event, kRecall, test::Pack(int{kRegister}, 0xFE, 0xFF)}, 10);
+    sendAndWait({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 10);
+    // Sent just after the tick of the field that the field dominance holds it back from.
+    while (os::sysClkField() == kDominantField) {
+        os::taskDelay(1);
+    }
+    request(7, {ArgClass::Event, kRecall, test::Pack(int{kRegister}, 0xFE, 0xFF)}, 10);
     sendAndWait({ArgClass::Absolute, kTape, test::Pack(int{VTRCTL_PLAY})}, 5);
-    ReportLate(kMeasures[7], Lateness([] { os::taskDelay(kFieldsOfPlay); }));
+    ReportLate(kMeasures[8], Lateness([] { os::taskDelay(kFieldsOfPlay); }));
     sendAndWait({ArgClass::Absolute, kTape, test::Pack(int{VTRCTL_STOP})}, 5);
     sendAndWait({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 5);
-    request(8, {ArgClass::Event, kDelete, test::Pack(kRegister)}, 10);
+    request(9, {ArgClass::Event, kDelete, test::Pack(kRegister)}, 10);
     close(socket);
     bench::Report("long track on the real clock: field ticks skipped and refreshes failed",
                   std::to_string(skipped), "0", skipped == 0);

@@ -7,6 +7,7 @@
 #include "mixer/core/messaging/msg_dispatcher.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
+#include "mixer/core/scheduling/command_delay.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/hardware/frame/mainframe_hardware.h"
 #include "mixer/link/hap_conv.h"
@@ -126,6 +127,8 @@ void CTasks::CommandTask()
         const bool datagramWaiting = AwaitDatagram();
         const VideoLock lock(ELockRequest::Command);
         CMsgDispatcher::GetInstance()->CheckCommandQueue();
+        // Held messages whose field has come go before what came after them.
+        CCommandDelay::RunDueMessages();
         if (m_pcHapConv != nullptr) {
             m_pcHapConv->PollReceiveQueue();
         }

@@ -4,6 +4,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/message_target.h"
 #include "mixer/core/scheduling/field_parity.h"
+#include "mixer/core/scheduling/video_lock.h"
 #include "platform/kernel/clock.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ bool CanBeHeld(const CVideoObjectMsg& msg)
 
 CCommandDelay::~CCommandDelay()
 {
+    std::erase(s_due, this);
     if (CTickScheduler* scheduler = CTickScheduler::FindInstance()) {
         scheduler->StopBlink(m_job);
     }
@@ -42,19 +44,30 @@ bool CCommandDelay::ExecuteNow() const
 
 bool CCommandDelay::ExecuteNow(const CVideoObjectMsg& msg)
 {
+    return ExecuteNow(msg, EDelayedRun::InTheTick);
+}
+
+bool CCommandDelay::ExecuteNow(const CVideoObjectMsg& msg, EDelayedRun run)
+{
     if (m_delayedExecution) {
-        if (!ExecuteNow()) {
+        // The command task runs a message whose field has come, though it may run after the field's tick.
+        if (!m_runsDue && !ExecuteNow()) {
             Trace("E \n");
             return false;
         }
         Release();
         return true;
     }
-    if (!CanBeHeld(msg) || (!m_job && ExecuteNow())) {
+    if (!CanBeHeld(msg) || (!m_job && !m_due && ExecuteNow())) {
         return true;
     }
 
     PutMsgToBuffer(msg);
+    if (m_due) {
+        return false;
+    }
+    // Without a command task (a frame that is starting or going) the tick runs it, as any other.
+    m_run = yieldingTasks.command != 0 ? run : EDelayedRun::InTheTick;
     if (!m_job) {
         CTickScheduler& scheduler = *CTickScheduler::GetInstance();
         const int result =
@@ -104,10 +117,47 @@ void CCommandDelay::PutMsgToBuffer(const CVideoObjectMsg& msg)
 
 void CCommandDelay::ExecuteDelayedMessage()
 {
+    if (m_run == EDelayedRun::ByCommandTask) {
+        if (!ExecuteNow()) {
+            Trace("E \n");
+            return;
+        }
+        MarkDue();
+        return;
+    }
     m_delayedExecution = true;
     m_storedMsg.bfd.substitute = true;
     pcVo->ParseMessage(m_storedMsg);
     m_delayedExecution = false;
+}
+
+// The tick of the dominant field hands the message to the command task; the job ends here.
+void CCommandDelay::MarkDue()
+{
+    CTickScheduler::GetInstance()->StopBlink(m_job);
+    m_due = true;
+    s_due.push_back(this);
+}
+
+void CCommandDelay::RunDueMessages()
+{
+    while (!s_due.empty()) {
+        CCommandDelay* const delay = s_due.front();
+        s_due.erase(s_due.begin());
+        delay->RunHeldMessage();
+    }
+}
+
+void CCommandDelay::RunHeldMessage()
+{
+    m_due = false;
+    m_runsDue = true;
+    m_delayedExecution = true;
+    m_storedMsg.bfd.substitute = true;
+    pcVo->ParseMessage(m_storedMsg);
+    m_delayedExecution = false;
+    m_runsDue = false;
+    m_run = EDelayedRun::InTheTick;
 }
 
 // The job ends here whether or not the handler asked, and must not go on looking pending.

@@ -6,14 +6,27 @@
 //     }
 //
 // Only the latest message is held, without allocating. Used under the video-object lock.
+//
+// A message whose work may be long (a memory's read of a big register) is not run inside the field tick,
+// where nothing can be cut into slices: the tick of the dominant field only marks it due, and the command
+// task runs it at its next pass, still in that field, where the work may hand the lock over between fields.
 #pragma once
 
 #include "mixer/core/messaging/video_object_msg.h"
 #include "mixer/core/scheduling/tick_scheduler.h"
 
+#include <vector>
+
 namespace mixer {
 
 class CMessageTarget;
+
+// Where a held message runs once its field has come.
+enum class EDelayedRun
+{
+    InTheTick,     // within the field tick
+    ByCommandTask  // by the command task, right after the tick that made it due
+};
 
 enum EFieldDominance : int
 {
@@ -38,10 +51,15 @@ public:
     // False when the message has been held: for the dominant field, or for `delay` ticks. A message that
     // replaces a held one keeps that one's time.
     bool ExecuteNow(const CVideoObjectMsg& msg);
+    bool ExecuteNow(const CVideoObjectMsg& msg, EDelayedRun run);
     bool ExecuteNow(const CVideoObjectMsg& msg, std::uint8_t delay);
 
     // Whether the handler is running for the held message.
     bool IsDelayedExecution() const { return m_delayedExecution; }
+
+    // Runs the held messages that their field made due for the command task, in the order they came due.
+    // Called by the command task, holding the lock once.
+    static void RunDueMessages();
 
     // For a handler that refuses a message without asking: a held one would otherwise come again for ever.
     void DropIfDelayed();
@@ -54,6 +72,8 @@ public:
 
 private:
     void ExecuteDelayedMessage();
+    void MarkDue();
+    void RunHeldMessage();
     void ExecuteOnce();
     void Release();
     void Trace(const char* text) const;
@@ -62,9 +82,15 @@ private:
     int m_fdPreset = FIELD_ANY;
     JobId m_job;
     bool m_delayedExecution = false;
+    EDelayedRun m_run = EDelayedRun::InTheTick;
+    bool m_due = false;      // the field has come: the command task runs the held message next
+    bool m_runsDue = false;  // the command task runs it now: the field was checked when it came due
     CVideoObjectMsg m_storedMsg;
     // Room for the longest value that is held: a memory's select by name, with a 32-character name.
     std::array<std::uint8_t, 64> cmdBuffer{};
+
+    // The delays whose held message is due, oldest first.
+    static inline std::vector<CCommandDelay*> s_due;
 };
 
 }  // namespace mixer

@@ -1,6 +1,7 @@
 // Playback of a timeline: each call is handed on to every track, with m_currentTrack on the track being
 // stepped, so that a track's elements and the player reach it as the current one. The memory shell's test
 // settings play one track alone, or start tracks late or faster.
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/edit_lists/timeline/timeline_memo.h"
 #include "mixer/recall/memories/shell/memo_trace.h"
@@ -15,6 +16,8 @@ namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr std::uint32_t kPercent = 100;
+// A track's reset looks its part of the bank's tree up by its path and marks it: about a microsecond.
+constexpr int kTracksResetPerSlice = 1000;
 
 bool Selected(int track)
 {
@@ -36,11 +39,14 @@ void SpeedUp(std::uint32_t speedup, std::uint32_t& ticks, CFixpoint& frac)
 void CAdvancedTimeline::Reset(CSeqMemoIfc* memo, EPlayDirection direction)
 {
     const bool basic = IsBasicTimeline();
-    // Each track reset marks its part of the bank's tree again, found by its path.
+    // Each track reset marks its part of the bank's tree again, found by its path. The tracks of a big edit
+    // list are reset in slices; the memory that plays them waits meanwhile.
     const CMixDescrNode::NameIndexScope indexes;
+    CFieldSlices slices(kTracksResetPerSlice, m_pMemo);
     for (int n = 0; n < m_numberOfTracks; ++n) {
         if (CSequence* track = GetTrack(n)) {
             track->Reset(memo, direction, basic ? kNone : static_cast<std::uint32_t>(n), 1);
+            slices.Step();
         }
     }
 }

@@ -283,7 +283,10 @@ void CMemo::AnswerValue(const CVideoObjectMsg& msg, const KeywordParts& parts)
     }
 }
 
-// An outside message waits for its field; a held one is asked again, so that the delay lets it go.
+// An outside message waits for its field; a held one is asked again, so that the delay lets it go. A select,
+// operation, recall or undo may read a register, which for a long track or edit list goes in slices: the tick
+// of its field only marks it due, and the command task runs it, where the read may hand the lock over. The
+// recall that it arms waits for the next dominant field, as one that came in the dominant field does.
 bool CMemo::Postponed(CVideoObjectMsg& msg)
 {
     CCommandDelay* const delay = m_pcFDKw[msg.keyword].get();
@@ -293,7 +296,11 @@ bool CMemo::Postponed(CVideoObjectMsg& msg)
     if (delay->IsDelayedExecution()) {
         return !delay->ExecuteNow(msg);
     }
-    return !msg.command.empty() && !delay->ExecuteNow(msg);
+    if (msg.command.empty()) {
+        return false;
+    }
+    const bool readsRegisters = msg.keyword != static_cast<std::uint8_t>(MemoKeyword::Pause);
+    return !delay->ExecuteNow(msg, readsRegisters ? EDelayedRun::ByCommandTask : EDelayedRun::InTheTick);
 }
 
 void CMemo::SendSelf(MemoKeyword keyword, std::initializer_list<std::uint8_t> value)

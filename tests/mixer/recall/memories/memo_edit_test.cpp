@@ -700,21 +700,87 @@ TEST_F(MemoEditTest, ALongPasteAndACutGoInSlicesBetweenFieldsAndTheRequestBehind
     panel->Event(kElement, middle, kCut, std::uint8_t{1});
     panel->Set(kOperation, OP_MODE_STOP);
     RunFields(1);
-    ASSERT_TRUE(CFieldSlices::Busy()) << "the purge after the cut goes on in the fields that follow";
-    const int afterCut = Record().numSeqObjects.Get();
-    EXPECT_LT(afterCut, before + 2 * kPairs);
+    ASSERT_TRUE(CFieldSlices::Busy()) << "the cut and its purge go on in the fields that follow";
     EXPECT_EQ(Record().operationMode, OP_MODE_EDIT) << "the stop waits for the cut";
     for (fields = 1; CFieldSlices::Busy() && fields < 500; ++fields) {
+        EXPECT_EQ(Record().operationMode, OP_MODE_EDIT) << "the stop waits for the cut";
         RunFields(1);
     }
     EXPECT_GT(fields, 3) << "more than the undo's copy of the track goes in slices";
     ASSERT_FALSE(CFieldSlices::Busy());
+    const int afterCut = Record().numSeqObjects.Get();
+    EXPECT_EQ(afterCut, before + 2 * kPairs - 2) << "the keyframe went with its transition";
     RunFields(4);
     ASSERT_EQ(Record().operationMode, OP_MODE_STOP);
     Edit();
     EXPECT_EQ(Record().numSeqObjects.Get(), afterCut);
     EXPECT_EQ(keyframes(), keyframesBefore + kPairs - 1);
 
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
+// The undo of an edit of a long track reads the track back and answers every element to the panels, in
+// slices between fields: the stop behind it waits, and each run of answers holds the elements in order.
+TEST_F(MemoEditTest, TheUndoOfALongTracksEditGoesInSlicesAndAnswersEveryElementInOrder)
+{
+    constexpr _TCmdDestObj kDefine{0xFE, 0xFF};
+    constexpr int kPairs = 1000;
+    const auto runOn = [this] {
+        int fields = 0;
+        for (; CFieldSlices::Busy() && fields < 500; ++fields) {
+            EXPECT_EQ(Record().operationMode, OP_MODE_EDIT) << "the stop waits for the request";
+            RunFields(1);
+        }
+        return fields;
+    };
+    std::vector<std::unique_ptr<CSeqKeyframe>> states;
+    for (const int program : {7, 9}) {
+        panel->Set(kProgram, program);
+        RunFields(2);
+        Locked([&] {
+            states.push_back(std::make_unique<CSeqKeyframe>(memo, std::uint16_t{1}, std::uint32_t{0}));
+            memo->Store(kDefine, states.back().get(), 1);
+        });
+    }
+    Edit();
+    Locked([&] {
+        CMemoClipboard& clipboard = *memo->Clipboard(0);
+        for (int pair = 0; pair < kPairs; ++pair) {
+            ASSERT_TRUE(clipboard.Cut(new CSeqTransition(memo, 10), 2 * pair));
+            ASSERT_TRUE(clipboard.Cut(new CSeqKeyframe(*states[pair % 2]), 2 * pair + 1));
+        }
+    });
+    panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kPaste, std::uint8_t{0});
+    RunFields(1);
+    runOn();
+    const std::vector<std::uint8_t> whole = Kinds();
+    ASSERT_GT(whole.size(), 2U * kPairs);
+
+    auto middle = static_cast<std::uint16_t>(whole.size() / 2);
+    while (whole[middle] != SeqObjKind::Keyframe) {
+        ++middle;
+    }
+    panel->Event(kElement, middle, kCut, std::uint8_t{1});
+    RunFields(1);
+    runOn();
+    ASSERT_EQ(Record().numSeqObjects.Get(), whole.size() - 2);
+
+    panel->Forget();
+    panel->Event(kUndoEdit);
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(1);
+    ASSERT_TRUE(CFieldSlices::Busy()) << "the read and the answers go on in the fields that follow";
+    EXPECT_GT(runOn(), 3);
+    EXPECT_EQ(Record().numSeqObjects.Get(), whole.size()) << "the cut is taken back";
+    const std::vector<Bytes> heard = HeardEdits();
+    ASSERT_FALSE(heard.empty());
+    ASSERT_EQ(heard.size() % whole.size(), 0U) << "only whole runs of the track";
+    for (std::size_t n = 0; n < heard.size(); ++n) {
+        ASSERT_EQ(IndexOf(heard[n]), n % whole.size());
+        ASSERT_EQ(heard[n].at(3), whole[n % whole.size()]) << "element " << n % whole.size();
+    }
+    RunFields(4);
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP) << "the stop came behind the undo";
     EXPECT_TRUE(TakeErrors().empty());
 }
 

@@ -20,6 +20,9 @@
 namespace mixer {
 namespace {
 
+// A file this long takes the drive a good part of a millisecond to read.
+constexpr std::int64_t kBytesReadAside = 64 * 1024;
+
 constexpr std::uint8_t kMostProtection = 255;
 
 std::string RegisterPath(const char* directory, std::uint8_t reg)
@@ -57,6 +60,8 @@ CInputStreamMemo::CInputStreamMemo(CSeqMemoIfc* memo, const char* directory, std
     Init(RegisterPath(directory, reg).c_str(), bytes);
 }
 
+// The file comes into the stream's own bytes. A long track's file is a wait on the drive that leaves the
+// boards their fields, where the request may hand the lock over.
 void CInputStreamMemo::Init(const char* path, int bytes)
 {
     m_fileName = path == nullptr ? std::string() : std::string(path).substr(0, os::kMaxPathSize - 1);
@@ -72,8 +77,18 @@ void CInputStreamMemo::Init(const char* path, int bytes)
     if (wanted <= 0) {
         return;
     }
-    m_bytes.resize(static_cast<std::size_t>(wanted));
-    if (os::read(file.Get(), m_bytes.data(), m_bytes.size()) != static_cast<int>(wanted)) {
+    bool read = false;
+    // The buffer is the stream's own: a long one is made outside the lock too.
+    const auto readAll = [&] {
+        m_bytes.resize(static_cast<std::size_t>(wanted));
+        read = os::read(file.Get(), m_bytes.data(), m_bytes.size()) == wanted;
+    };
+    if (wanted >= kBytesReadAside) {
+        CFieldSlices::Outside(readAll, m_memo);
+    } else {
+        readAll();
+    }
+    if (!read) {
         m_bytes.clear();
         m_fail = true;
     }

@@ -401,6 +401,16 @@ private:
     // Answers the element, which stands at `index` of its track, as a SequenceObject keyword.
     void SendElement(const CSequenceObject& element, std::uint32_t index, Route route);
     void SendElementRange(const CSequence& track, std::uint32_t first, std::uint32_t last, Route route);
+    // What a request in slices names as the object whose play waits for it: the memory as its track knows it.
+    const void* SlicesSubject() const { return static_cast<const CSeqMemoIfc*>(this); }
+    // A slice of a long track's request: about half a millisecond of work, counted in units of about a
+    // microsecond. Answering an element to the panels, or rescaling it, costs about a quarter of a unit.
+    static constexpr int kUnitsPerSlice = 400;
+    static constexpr int kElementsPerUnit = 4;
+    // A walk along the track that only looks at each element (to find one, count or number them) costs a
+    // unit every dozen or so elements.
+    static constexpr int kElementsWalkedPerUnit = 16;
+    int WalkUnits() const;
     int CopyFile(std::uint8_t from, std::uint8_t to, std::string_view newName);
     int ReassignFile(std::uint8_t from, std::uint8_t to);
     void FollowUndoStore(std::uint8_t from, std::uint8_t to, bool swapped);

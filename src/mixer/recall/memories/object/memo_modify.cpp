@@ -1,5 +1,6 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/messaging/command_sender.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/object/memo_parts.h"
@@ -157,6 +158,8 @@ bool CMemo::KwModifyAllKeyframesActuate(CVideoObjectMsg& msg)
         }
     }
     if (stage == MODIFY_FINISH || stage == MODIFY_REPEAT || durationsOnly) {
+        // The save for the undo, the change and the elements to the panels count into one run of slices.
+        const CFieldSlices slices(kUnitsPerSlice, SlicesSubject());
         ModifyAllKeyframes(index, mode, startIndex, stopIndex);
         SendElements(startIndex, stopIndex);
     }
@@ -177,14 +180,19 @@ void CMemo::SendElements(std::uint16_t startIndex, std::uint16_t stopIndex)
 }
 
 // The run is walked along the list: a lookup by index for each element would step over every element
-// before it again.
+// before it again. A long run goes in slices between fields; the messages keep their order, since nothing
+// that answers the panels runs in between, and the track stays as it is.
 void CMemo::SendElementRange(const CSequence& track, std::uint32_t first, std::uint32_t last, Route route)
 {
     if (first > last) {
         return;
     }
+    CFieldSlices slices(kUnitsPerSlice, SlicesSubject());
     const CSequenceObject* element = track.GetObject(static_cast<int>(first));
     for (std::uint32_t index = first; element != nullptr; element = element->GetNextObject(0)) {
+        if ((index - first) % kElementsPerUnit == 0) {
+            slices.Step();
+        }
         SendElement(*element, index, route);
         if (index == last) {
             return;

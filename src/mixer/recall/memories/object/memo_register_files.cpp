@@ -257,7 +257,8 @@ void CMemo::UpdateScaleFactor()
     }
 }
 
-// Every element of the player's track takes the scale; with `send` the panels hear each one anew.
+// Every element of the player's track takes the scale; with `send` the panels hear each one anew. A long
+// track goes in slices between fields, while the memory's play waits for the end.
 void CMemo::UpdateScaling(bool send)
 {
     UpdateScaleFactor();
@@ -266,9 +267,13 @@ void CMemo::UpdateScaling(bool send)
     if (track == nullptr) {
         return;
     }
+    CFieldSlices slices(kUnitsPerSlice, SlicesSubject());
     std::uint16_t index = 0;
     for (CSequenceObject* element = track->GetFirstObject(); element != nullptr;
          element = element->GetNextObject(0), ++index) {
+        if (index % kElementsPerUnit == 0) {
+            slices.Step();
+        }
         element->Rescale();
         if (send) {
             m_pCommandSender->New(AC_ANSWER, m_tCdCo, MemoKeyword::SequenceObject, index, std::uint8_t{0});

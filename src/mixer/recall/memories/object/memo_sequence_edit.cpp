@@ -3,6 +3,7 @@
 // edit or the last store.
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/messaging/command_sender.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/editing/memo_clipboard.h"
 #include "mixer/recall/memories/files/memo_file_streams.h"
@@ -229,8 +230,13 @@ bool CMemo::KwSeqObjectActuate(CVideoObjectMsg& msg)
         m_pMemoSequencer == nullptr ? nullptr : m_pMemoSequencer->GetCurrentTimeline();
     std::optional<std::string> undoBefore;
     const bool saved = !read && mode != SeqEdit::Copy && timeline != nullptr;
+    // The save for the undo, the edit and its purge count into one run of slices: the end of one loop and
+    // the start of the next share a slice.
+    std::optional<CFieldSlices> slices;
     if (saved) {
+        slices.emplace(kUnitsPerSlice, SlicesSubject());
         undoBefore = SaveUndoEdit(*timeline);
+        slices->Step(WalkUnits());
     }
     std::uint8_t insertBefore = 1;
     if (mode == SeqEdit::InsertAfter || mode == SeqEdit::PasteAfter) {
@@ -314,10 +320,15 @@ bool CMemo::KwUndoEditActuate(CVideoObjectMsg& msg)
     return true;
 }
 
+// The file that stands is kept for a refused edit to put back; on a long track its read is a wait on the
+// drive that leaves the boards their fields.
 std::optional<std::string> CMemo::SaveUndoEdit(CMemoObject& timeline)
 {
     const std::string path = WritePath(kUndoEditRegister);
-    std::optional<std::string> before = path.empty() ? std::nullopt : os::readFile(path.c_str());
+    std::optional<std::string> before;
+    if (!path.empty()) {
+        CFieldSlices::Outside([&] { before = os::readFile(path.c_str()); }, SlicesSubject());
+    }
     WriteRegister(timeline, kUndoEditRegister, 0);
     return before;
 }
@@ -339,6 +350,7 @@ void CMemo::RestoreUndoEdit(const std::optional<std::string>& before)
     SendSpaceUpdate();
 }
 
+// The read, the panels' elements and the walks between them count into one run of slices.
 void CMemo::UndoLastEdit()
 {
     TMemo& memo = *m_ptMemo;
@@ -347,16 +359,24 @@ void CMemo::UndoLastEdit()
     if (timeline == nullptr) {
         return;
     }
+    CFieldSlices slices(kUnitsPerSlice, SlicesSubject());
     const int cursor = memo.seqObjectIndex.Get() < kNoCursor ? memo.seqObjectIndex.Get() : 1;
     ReadRegister(*timeline, kUndoEditRegister, 0);
     timeline->Reset(this, PLAY_FORWARD);
+    slices.Step(WalkUnits());
     StartEditClipboards();
     memo.seqObjectIndex = static_cast<std::uint16_t>(cursor);
     if (CSequence* track = m_pMemoSequencer->GetCurrentTrack()) {
         track->SetCursor(cursor);
     }
+    slices.Step(WalkUnits());
     SetFeedbackBit(MemoKeyword::CursorIndex);
     SendTrackElements();
+}
+
+int CMemo::WalkUnits() const
+{
+    return m_ptMemo->numSeqObjects.Get() / kElementsWalkedPerUnit;
 }
 
 // Every element of the track under edit, from its start symbol on, to the panels.

@@ -39,7 +39,7 @@ const CWalkIndex::Stops& CWalkIndex::Built(EWalk walk) const
     return stops;
 }
 
-void CWalkIndex::Build(EWalk walk, const std::function<void()>& step) const
+void CWalkIndex::Build(EWalk walk, const std::function<void(int objects)>& step) const
 {
     Stops& stops = m_stops[walk];
     if (stops.built) {
@@ -48,7 +48,7 @@ void CWalkIndex::Build(EWalk walk, const std::function<void()>& step) const
     stops.at.resize(m_elements.size());
     for (int position = 0; position < static_cast<int>(m_elements.size()); ++position) {
         Enter(walk, position);
-        step();
+        step(static_cast<int>(stops.at[static_cast<std::size_t>(position)].size()));
     }
     stops.built = true;
 }

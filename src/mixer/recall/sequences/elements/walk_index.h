@@ -46,9 +46,9 @@ public:
     Stop FindLookup(const CSequenceObject& from, _TCmdDestObj cdco, EPlayDirection direction) const;
     // Takes up what the element now holds.
     void Refresh(const CSequenceObject& element);
-    // Makes the map of `walk` now instead of at its first question, calling `step` behind each element: a
-    // long purge goes in slices from the start.
-    void Build(EWalk walk, const std::function<void()>& step) const;
+    // Makes the map of `walk` now instead of at its first question, calling `step` behind each element with
+    // the number of objects entered for it: a long purge goes in slices from the start.
+    void Build(EWalk walk, const std::function<void(int objects)>& step) const;
 
 private:
     struct Stops

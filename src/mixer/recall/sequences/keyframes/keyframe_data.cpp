@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace mixer {
@@ -42,6 +43,8 @@ namespace Entry = KeyframeEntry;
 // well inside the lock's budget.
 constexpr int kUnitsPerSlice = 400;
 constexpr int kUnitsPerKeyframe = 4;
+// A whole keyframe enters each of its objects into the map: a unit for every few of them.
+constexpr int kObjectsEnteredPerUnit = 8;
 
 std::uint32_t MarkOf(EPlayDirection direction)
 {
@@ -413,15 +416,17 @@ std::uint32_t CSequenceObject::PurgeKeyframeData(CSequenceObject* first, const v
         if (!index && !keyframe->IsPurged() && keyframe->GetKeyframeData() != nullptr) {
             index.emplace(first);
             if (slices) {
-                index->Build(CWalkIndex::PRESERVE, [&slices] { slices->Step(1); });
+                index->Build(CWalkIndex::PRESERVE,
+                             [&slices](int objects) { slices->Step(1 + objects / kObjectsEnteredPerUnit); });
             }
         }
         if (index) {
             const bool purged = keyframe->IsPurged();
             freed += keyframe->PurgeKeyframeData(*index);
             index->Refresh(*keyframe);
-            if (slices && !purged) {
-                slices->Step(kUnitsPerKeyframe);
+            if (slices) {
+                // One that was purged already only hands the walk on, but a long track holds thousands.
+                slices->Step(purged ? 1 : kUnitsPerKeyframe);
             }
         } else {
             freed += keyframe->PurgeKeyframeData();
@@ -476,15 +481,52 @@ std::uint32_t CSeqKeyframe::Restore(std::uint8_t keepBuffer, const CWalkIndex* l
     };
     std::vector<Item> items;
     const std::uint8_t* listed = PurgedList();
-    int found = 0;
-    int foundBytes = 0;
     for (int index = 0; index < m_purgedCdcos; ++index, listed += Entry::PurgedItemSize) {
         const _TCmdDestObj cdco{listed[0], listed[1]};
-        const std::uint8_t* const entry = GetPurgedKeyframeData(cdco, PLAY_FORWARD, listIndex);
-        items.push_back({cdco, entry});
-        if (entry != nullptr) {
+        items.push_back(
+            {cdco, listIndex != nullptr ? GetPurgedKeyframeData(cdco, PLAY_FORWARD, listIndex) : nullptr});
+    }
+    if (listIndex == nullptr) {
+        // The lookup of every object takes the same way back along the keyframes, whatever the object: one
+        // walk finds them all, each in the first keyframe on that way that holds an entry of it. On a long
+        // track that is one walk where there were as many as the keyframe dropped objects.
+        std::unordered_map<std::uint16_t, const std::uint8_t*> holders;
+        for (const Item& item : items) {
+            holders.emplace(static_cast<std::uint16_t>(item.cdco.cd << 8 | item.cdco.co), nullptr);
+        }
+        std::size_t missing = holders.size();
+        for (CSeqDataframe* from = this; from != nullptr && missing > 0;) {
+            CSequenceObject* const previous = from->GetPreviousObject(PLAY_FORWARD, 0);
+            CSequenceObject* const found =
+                previous == nullptr ? nullptr : previous->GetNextKeyframe(PLAY_REVERSE, 0, nullptr);
+            if (found == nullptr) {
+                break;
+            }
+            if (const auto* const keyframe = dynamic_cast<const CSeqKeyframe*>(found); keyframe != nullptr) {
+                const std::uint8_t* entry = keyframe->m_pKeyframeDataBuffer;
+                for (int index = 0; index < keyframe->m_videoObjectCount;
+                     ++index, entry += Entry::Size(entry)) {
+                    const _TCmdDestObj cdco = Entry::Cdco(entry);
+                    const auto holder = holders.find(static_cast<std::uint16_t>(cdco.cd << 8 | cdco.co));
+                    if (holder != holders.end() && holder->second == nullptr) {
+                        holder->second = entry;
+                        --missing;
+                    }
+                }
+            }
+            // A trackframe holds no entries of whole objects: the lookup goes on behind it.
+            from = static_cast<CSeqDataframe*>(found);
+        }
+        for (Item& item : items) {
+            item.entry = holders[static_cast<std::uint16_t>(item.cdco.cd << 8 | item.cdco.co)];
+        }
+    }
+    int found = 0;
+    int foundBytes = 0;
+    for (const Item& item : items) {
+        if (item.entry != nullptr) {
             ++found;
-            foundBytes += Entry::Size(entry);
+            foundBytes += Entry::Size(item.entry);
         }
     }
     const int entriesSize = m_dataBufferSize - Entry::PurgedItemSize * m_purgedCdcos;

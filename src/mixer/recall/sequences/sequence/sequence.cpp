@@ -10,6 +10,7 @@
 #include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/elements/walk_index.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/recall/sequences/structure/seq_extern_sequence.h"
 #include "mixer/recall/sequences/structure/seq_loop.h"
 #include "mixer/recall/sequences/structure/seq_start_end_symbol.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
@@ -26,6 +27,12 @@ namespace {
 
 // About half a millisecond of elements given up.
 constexpr int kElementsDeletedPerSlice = 4000;
+// A change of all keyframes' times does a few hundred keyframes in a field; one that changes their data
+// makes each keyframe whole first, which takes longer.
+constexpr int kUnitsPerSlice = 400;
+constexpr int kUnitsPerTimeChange = 1;
+constexpr int kUnitsPerDataChange = 40;
+constexpr std::uint8_t kModifyTimesOnly = 5;
 
 }  // namespace
 
@@ -50,9 +57,16 @@ bool IsValidPathName(const char* path)
 namespace {
 
 // Whether `element` is `owner`, or lies at any depth in the list that `owner` plays as an extern sequence:
-// the ends of a nested list name the element that plays it.
-bool LiesWithin(const CSequenceObject* element, const CSequenceObject* owner)
+// the ends of a nested list name the element that plays it. Only an extern sequence plays a list, so for any
+// other owner the walk to the list's head, as long as the track, is left out.
+bool LiesWithin(const CSequenceObject* element, const CSequenceObject* owner, bool ownerPlaysList)
 {
+    if (element == owner) {
+        return true;
+    }
+    if (!ownerPlaysList) {
+        return false;
+    }
     for (const CSequenceObject* at = element; at != nullptr;) {
         if (at == owner) {
             return true;
@@ -77,13 +91,14 @@ void CSequence::ForgetElement(const CSequenceObject* gone)
     // list, the wait lets the play go on to what follows it, as the wait's own end would. A master-track wait
     // never told the memory.
     const CSequenceObject* const current = m_pCurrentObject;
-    if (gone != nullptr && current != nullptr && LiesWithin(current, gone) && current->IsWait() &&
+    const bool playsList = dynamic_cast<const CSeqExternSequence*>(gone) != nullptr;
+    if (gone != nullptr && current != nullptr && LiesWithin(current, gone, playsList) && current->IsWait() &&
         current->Waiting() && current->TypeCode() != SeqType::WaitMasterTrack && m_pMemo != nullptr) {
         m_pMemo->DoWait(MemoWait::None, 0);
     }
     for (CSequenceObject** pointer : {&m_pCurrentObject, &m_pFirstPlayed, &m_pPrevStopKeyframe,
                                       &m_pNextStopKeyframe, &m_pTrackPrevObject, &m_pFirstKeyframeStop}) {
-        if (*pointer != nullptr && LiesWithin(*pointer, gone)) {
+        if (*pointer != nullptr && LiesWithin(*pointer, gone, playsList)) {
             *pointer = nullptr;
         }
     }
@@ -342,11 +357,16 @@ void CSequence::ModifyAllKeyframes(CSeqMemoIfc* memo, std::uint8_t what, const C
                    static_cast<int>(transitionTime), static_cast<int>(holdTime), start, stop, transitionType);
     }
     const bool americanized = CSystem::GetInstance()->IsAmericanizedTMem();
+    // A long track goes in slices between fields, its memory's play waiting for the end; the purge behind
+    // goes on in the same slices.
+    CFieldSlices slices(kUnitsPerSlice, memo);
+    const int units = what == kModifyTimesOnly ? kUnitsPerTimeChange : kUnitsPerDataChange;
     int number = 0;
     for (CSequenceObject* at = m_pFirstObject; at != nullptr; at = at->GetNextObject(0), ++number) {
         if (!at->IsKeyframe() || number < start || number > stop) {
             continue;
         }
+        slices.Step(units);
         // A new transition type replaces the keyframe's transition: behind it in the americanized layout,
         // in front of it otherwise. The old element is gone when Modify returns.
         const CSequenceObject* const before = americanized ? at->GetNextObject(0) : at->GetPreviousObject(0);
@@ -356,7 +376,7 @@ void CSequence::ModifyAllKeyframes(CSeqMemoIfc* memo, std::uint8_t what, const C
             ReplaceElement(before, after);
         }
     }
-    CSequenceObject::PurgeKeyframeData(m_pFirstObject);
+    CSequenceObject::PurgeKeyframeData(m_pFirstObject, memo);
     UpdateTotalTime(memo);
 }
 

@@ -356,6 +356,9 @@ private:
     // Takes the element out of the list and out of every pointer of the sequence; gives its neighbour. The
     // count of elements is the caller's.
     CSequenceObject* UnlinkElement(CSequenceObject* element);
+    // Counts `walks` walks along the whole list (to find an element's place, number the keyframes, add up
+    // the times) into the request's slices: on a long track a few of them fill a slice.
+    void CountWalks(CSeqMemoIfc* memo, int walks) const;
     // Unlinks and deletes the wait that StopAtFirstKeyframe linked in, if it is still there.
     void DropFirstKeyframeStop();
 

@@ -1,6 +1,7 @@
 // The two cursors of a sequence and the element edits at the edit cursor. Every edit leaves the count equal
 // to the linked elements, the internal keyframes numbered 1, 2, 3 ... in list order, the total time reported
 // and the edit cursor on an element of the list.
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/sequences/elements/seq_memo_ifc.h"
 #include "mixer/recall/sequences/elements/seq_trace.h"
 #include "mixer/recall/sequences/elements/sequence_object.h"
@@ -20,6 +21,10 @@ using namespace sequence_chain;
 
 constexpr std::uint8_t kPlainDelete = 3;
 constexpr std::uint8_t kNoClipboardNumber = 0xFF;
+// A slice of a request is about half a millisecond of work, in units of about a microsecond; a walk that
+// only looks at each element costs a unit every dozen or so of them.
+constexpr int kUnitsPerSlice = 400;
+constexpr int kElementsWalkedPerUnit = 16;
 
 }  // namespace
 
@@ -362,6 +367,7 @@ int CSequence::RemoveObject(CSeqMemoIfc* memo, CSequenceObject* element, std::ui
         return -1;
     }
     CSequenceObject* neighbour = UnlinkElement(element);
+    CountWalks(memo, 2);
     --m_numObjects;
     if (element == m_pCursorObject) {
         m_pCursorObject = neighbour;
@@ -378,14 +384,22 @@ int CSequence::RemoveObject(CSeqMemoIfc* memo, CSequenceObject* element, std::ui
     }
     NumSeqObjects();
     UpdateTotalTime(memo);
+    CountWalks(memo, 2);
     if (m_pCursorObject != nullptr) {
         SetCursor(m_pCursorObject, allowTransition, 0);
     }
+    CountWalks(memo, 1);
     // The track is in its new order: on a long one the purge goes in slices between fields.
     if (m_pFirstObject != nullptr && purge != 0) {
         CSequenceObject::PurgeKeyframeData(m_pFirstObject, memo);
     }
     return 0;
+}
+
+void CSequence::CountWalks(CSeqMemoIfc* memo, int walks) const
+{
+    CFieldSlices slices(kUnitsPerSlice, memo);
+    slices.Step(walks * (m_numObjects / kElementsWalkedPerUnit));
 }
 
 int CSequence::DeleteObject(CSeqMemoIfc* memo, int index, std::uint8_t purge)
@@ -438,9 +452,12 @@ int CSequence::Paste(CSeqMemoIfc* memo, std::uint8_t clipboard, std::uint8_t pur
         m_pFirstObject = Prev(m_pFirstObject);
     }
     UpdateKeyframeNumbers();
+    CountWalks(memo, 1);
     NumSeqObjects();
     UpdateTotalTime(memo);
+    CountWalks(memo, 1);
     SetCursor(m_pCursorObject, 0, 1);
+    CountWalks(memo, 1);
     // One purge for the whole paste, the copies having gone in whole; a long one goes in slices between
     // fields, the track already in its new order.
     if (m_pFirstObject != nullptr && purge != 0) {

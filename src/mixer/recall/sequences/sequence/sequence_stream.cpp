@@ -195,6 +195,7 @@ int CSequence::Read(CSeqMemoIfc* memo, CInputStream& stream)
     if (!stream.Bad()) {
         BringStartToFront();
     }
+    CountWalks(memo, 2);
     const bool framed = m_pFirstObject != nullptr && m_pFirstObject->IsSequenceStart(PLAY_FORWARD) &&
                         m_pLastObject->IsSequenceEnd(PLAY_FORWARD);
     const bool accepted =
@@ -214,8 +215,10 @@ int CSequence::Read(CSeqMemoIfc* memo, CInputStream& stream)
     InsertDefaultTransition(memo);
     NumSeqObjects();
     UpdateTotalTime(nullptr);
+    CountWalks(memo, 2);
     SetCursor(1);
     UpdateKeyframeNumbers();
+    CountWalks(memo, 1);
     return 0;
 }
 

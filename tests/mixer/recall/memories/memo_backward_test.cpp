@@ -508,5 +508,49 @@ TEST_F(MemoBackwardTest, APlayBegunBeforeACutIsOnAirShowsItsOwnPictureFromItsFir
     }
 }
 
+// A tape that runs shows in each field what its timecode says: the amounts of the transition, read in the
+// field in which the timecode is read, are those that a play to that time shows standing there, forward and
+// backwards alike. (A panel's read takes a field, so an amount read after the timecode seems a field ahead
+// for every read between them.)
+TEST_F(MemoBackwardTest, ARunningTapeShowsWhatItsTimecodeSays)
+{
+    struct Amounts
+    {
+        int backgroundA;
+        int backgroundB;
+        int transition;
+        bool operator==(const Amounts&) const = default;
+    };
+    const auto amounts = [&] {
+        const CTransiCoreParam& param = *FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam();
+        return Amounts{param.GetCompAmount(kBackgroundA), param.GetCompAmount(kBackgroundB),
+                       param.GetCompAmount(kWholeTransition)};
+    };
+    // Fields inside the two transitions, none on a keyframe, where the two ways round name the sides apart.
+    const std::vector<int> fields = {107, 124, 141, 163, 182, 196};
+    for (const std::uint8_t motion : {std::uint8_t{VTRCTL_PLAY}, std::uint8_t{VTRCTL_REV_PLAY}}) {
+        SCOPED_TRACE(motion == VTRCTL_PLAY ? "forward" : "backwards");
+        Stop();
+        panel->Set(kTapeMotion, motion);
+        std::vector<std::pair<int, Amounts>> seen;
+        for (int field = 0; field < 220 && memo->State().operationMode != OP_MODE_STOP; ++field) {
+            RunFields(1);
+            const int at = Position();
+            if (std::find(fields.begin(), fields.end(), at) != fields.end()) {
+                seen.emplace_back(at, amounts());
+            }
+        }
+        ASSERT_EQ(seen.size(), fields.size()) << "the tape ran through every field";
+        for (const auto& [at, running] : seen) {
+            PlayedTo(at);
+            const Amounts standing = amounts();
+            EXPECT_EQ(running, standing)
+                << "at field " << at << ": running " << running.backgroundA << " " << running.backgroundB
+                << " " << running.transition << ", standing " << standing.backgroundA << " "
+                << standing.backgroundB << " " << standing.transition;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mixer::test_memo

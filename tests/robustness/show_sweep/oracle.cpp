@@ -4,12 +4,12 @@
 //
 // The second frame gets the memory's folder as the sweep's frame held it when the play began, and the
 // memory's define memo. It plays the register from a stop to the timecode where the sweep's memory stands:
-// forward by a goto from the stop, which starts the register from its beginning and runs it on to the time,
-// and backwards by a reverse play from its end, field by field until the time comes (a field that the play
-// passes over tells nothing). It reads the bank there. It plays twice, from two different pictures of the
-// bank: what differs between the two is not the register's to decide (an object that the define memo or
-// the keyframes leave out, the way into the first keyframe from the picture that stood), and is not
-// compared.
+// forward by a goto from the stop, which starts the register from its beginning and runs it on to the time
+// (to the frame, and a step on to a second field), and backwards by a reverse play from its end, field by
+// field until the time comes (a field that the play passes over tells nothing). It reads the bank there. It
+// plays twice, from two different pictures of the bank: what differs between the two is not the register's to
+// decide (an object that the define memo or the keyframes leave out, the way into the first keyframe from the
+// picture that stood), and is not compared.
 //
 // The exceptions that the frame makes on purpose:
 // - a memory that the operators or another memory touched while it played shows what they made of it, so a
@@ -22,12 +22,23 @@
 // - a fade that the lever or the operation begins from a stop goes where the lever takes it, and a tape
 //   motion leaves it where it stands, so such a play is not watched;
 // - a register whose sequence holds a trigger that moves or recalls a memory, or another register played as
-//   a sequence, plays differently as a tape and as a cut, and is not judged.
+//   a sequence, plays differently as a tape and as a cut, and is not judged;
+// - a continue that cuts a wait short starts the next element at once while the time runs on from the wait,
+//   so a play that was continued is not judged while it runs.
+//
+// A tape that runs a field a field is judged too, by how far its bank's transition has gone, read in the very
+// field of its time (the panel's reads of the picture take a field each), against a play to that time that
+// stands there. Backwards it is judged only with FRAME_SHOW_REVERSE_AMOUNT=1: run backwards over keyframes
+// that were stored with the bank's transition part of the way, a tape shows amounts that forward play does
+// not, which is not read yet.
 #include "show_sweep.h"
 
+#include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/source_numbers.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/transport/vtr_keywords.h"
+#include "mixer/video/transition/object/transi.h"
+#include "platform/kernel/clock.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -187,6 +198,7 @@ std::string TimeText(const BcdTime& tc)
     return std::string(text) + ((tc[2] & 0x80) != 0 ? " second field" : "");
 }
 
+// How a memory stands, and the amount of its bank's transition, all of one field.
 struct Memory
 {
     std::uint8_t mode = OP_MODE_STOP;
@@ -194,6 +206,9 @@ struct Memory
     std::int32_t speed = 0;
     int preset = -1;
     bool tape = false;
+    bool waiting = false;
+    std::uint8_t awaited = 0;
+    int amount = 0;
 };
 
 Memory MemoryOf(std::uint8_t bank)
@@ -207,9 +222,40 @@ Memory MemoryOf(std::uint8_t bank)
             memory.speed = state.vtrCtl.speed.Get();
             memory.preset = state.prstRegisterIndex;
             memory.tape = memo->GetCurrentTMCStatus() != 0;
+            memory.waiting = state.waitStatus == WAIT_STATE_WAITING;
+            memory.awaited = state.waitForWhat;
         }
+        memory.amount = TransitionAmount(bank);
     });
     return memory;
+}
+
+int Fields(const BcdTime& tc)
+{
+    return static_cast<int>(TBinaryTime(tc).Fields());
+}
+
+// What the second frame is asked: the register of a watched play, with its folder and define memo as they
+// stood when the play began, to be played in a direction to a time.
+template <typename Watch>
+Wire PlayQuestion(std::uint8_t bank, const Watch& watch, int direction, const BcdTime& tc)
+{
+    Wire question;
+    question.PutNumber(bank);
+    question.PutNumber(static_cast<std::uint32_t>(watch.reg));
+    question.PutNumber(static_cast<std::uint32_t>(direction));
+    question.PutNumber(watch.tape ? 1 : 0);
+    question.Put(std::string(tc.begin(), tc.end()));
+    question.PutNumber(static_cast<std::uint32_t>(watch.files.size()));
+    for (const auto& [name, bytes] : watch.files) {
+        question.Put(name);
+        question.Put(bytes);
+    }
+    question.PutNumber(static_cast<std::uint32_t>(watch.defineMemo.size()));
+    for (const Bytes& answer : watch.defineMemo) {
+        question.Put(answer);
+    }
+    return question;
 }
 
 bool Plays(std::uint8_t mode)
@@ -406,6 +452,9 @@ void ShowSweepRun::WatchPlaysAfter(const Step& step)
                                   : "its play began in mode " + std::to_string(watch.modeBefore);
             continue;
         }
+        if (step.op == Op::Continue && bank == m_movedBank) {
+            watch.continued = true;
+        }
         if (watch.watching && (TouchesBank(step, bank, Bank(step)) || memory.preset != watch.reg)) {
             watch.watching = false;
             watch.why = "a step touched it while it played";
@@ -420,6 +469,7 @@ void ShowSweepRun::WatchPlay(std::uint8_t bank)
     PlayWatch& watch = m_playWatches[BankIndex(bank)];
     const Memory memory = MemoryOf(bank);
     watch.watching = true;
+    watch.continued = false;
     watch.reg = memory.preset;
     watch.tape = memory.tape;
     watch.files.clear();
@@ -458,8 +508,18 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
         return;
     }
     const Memory memory = MemoryOf(bank);
+    const std::uint32_t sampled = os::tickGet();
     const std::array<Bytes, kParts> picture = ReadPicture(*panel, bank);
-    if (MemoryOf(bank).tc != memory.tc || !Plays(memory.mode)) {
+    const Memory after = MemoryOf(bank);
+    if (after.tc != memory.tc || !Plays(memory.mode)) {
+        // It ran on while the picture was read, which takes fields: what it showed in the field it was
+        // sampled in is judged, when it ran a field a field all the while.
+        const int fields = static_cast<int>(os::tickGet() - sampled);
+        const int moved = Fields(after.tc) - Fields(memory.tc);
+        if (Plays(memory.mode) && Plays(after.mode) && !memory.waiting && fields > 0 &&
+            (moved == fields || moved == -fields)) {
+            CheckMovingAmount(bank, memory.tc, moved < 0, memory.amount);
+        }
         return;
     }
     std::uint8_t awaited = 0;
@@ -488,21 +548,7 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
     std::string expected;
     int judged = 0;
     for (const int direction : directions) {
-        Wire question;
-        question.PutNumber(bank);
-        question.PutNumber(static_cast<std::uint32_t>(watch.reg));
-        question.PutNumber(static_cast<std::uint32_t>(direction));
-        question.PutNumber(watch.tape ? 1 : 0);
-        question.Put(std::string(memory.tc.begin(), memory.tc.end()));
-        question.PutNumber(static_cast<std::uint32_t>(watch.files.size()));
-        for (const auto& [name, bytes] : watch.files) {
-            question.Put(name);
-            question.Put(bytes);
-        }
-        question.PutNumber(static_cast<std::uint32_t>(watch.defineMemo.size()));
-        for (const Bytes& answer : watch.defineMemo) {
-            question.Put(answer);
-        }
+        const Wire question = PlayQuestion(bank, watch, direction, memory.tc);
         std::optional<Wire> answer = m_oracle->Ask(question);
         if (!answer) {
             if (m_oracle->Broken()) {
@@ -547,6 +593,58 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
     }
 }
 
+// A running tape is judged against a play to its time that stands there, which names the sides of a
+// transition as forward play does: on a keyframe the one shows a transition at its end where the other shows
+// the next at its start, and a transition turned round may round its amount the other way.
+void ShowSweepRun::CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool backwards, int amount)
+{
+    PlayWatch& watch = m_playWatches[BankIndex(bank)];
+    if (EnvironmentNumber("FRAME_SHOW_ORACLE", 1) == 0 || !watch.watching || watch.continued || m_finding ||
+        (backwards && EnvironmentNumber("FRAME_SHOW_REVERSE_AMOUNT", 0) == 0)) {
+        return;
+    }
+    if (!m_oracle) {
+        m_oracle.reset(new PlayOracle);
+    }
+    const std::string moving =
+        std::string(backwards ? "playing backwards" : "playing forward") + " at " + TimeText(tc);
+    std::optional<Wire> answer = m_oracle->Ask(PlayQuestion(bank, watch, 0, tc));
+    if (!answer) {
+        if (m_oracle->Broken()) {
+            Find("oracle", "the second frame that plays the registers for the sweep has gone");
+        }
+        return;
+    }
+    if (answer->TakeNumber() == 0) {
+        Say("play does not tell the amount " + moving + ": " + answer->Take());
+        return;
+    }
+    for (int part = 0; part < kParts; ++part) {
+        answer->TakeNumber();
+        answer->TakeBytes();
+    }
+    const bool decided = answer->TakeNumber() != 0;
+    const auto shown = static_cast<std::int32_t>(answer->TakeNumber());
+    const bool edges = (amount == VC_AMOUNT_MIN || amount == VC_AMOUNT_MAX) &&
+                       (shown == VC_AMOUNT_MIN || shown == VC_AMOUNT_MAX);
+    if (!decided) {
+        Say("bank " + std::to_string(bank) + " " + moving + ": its transition amount is not the register's");
+    } else if (std::abs(shown - amount) > 1 && !edges) {
+        Find("on air", "bank " + std::to_string(bank) + " " + moving + " of register " +
+                           std::to_string(watch.reg) + " shows transition amount " + std::to_string(amount) +
+                           " where play shows " + std::to_string(shown) + " standing there");
+    } else {
+        Say("bank " + std::to_string(bank) + " " + moving + " shows the transition amount " +
+            std::to_string(amount) + " that play shows");
+    }
+}
+
+int TransitionAmount(std::uint8_t bank)
+{
+    CTransi* const transi = FindObject<CTransi>({bank, BankCo::Transi});
+    return transi != nullptr ? transi->GetTransiCoreParam()->GetCompAmount(Comp::Whole) : 0;
+}
+
 // ---- The second frame ----
 
 namespace {
@@ -588,8 +686,10 @@ protected:
             return answer;
         }
         std::array<std::optional<std::array<Bytes, kParts>>, std::size(kStarts)> shown;
+        std::array<int, std::size(kStarts)> amounts{};
         for (std::size_t start = 0; start < std::size(kStarts); ++start) {
             shown[start] = PlayTo(bank, reg, backwards, tape, tc, kStarts[start]);
+            amounts[start] = m_amount;
             if (!shown[start]) {
                 answer.PutNumber(0);
                 answer.Put("it does not stand at that time, but at " + TimeText(m_reached));
@@ -602,12 +702,17 @@ protected:
             answer.PutNumber(decided ? 1 : 0);
             answer.Put((*shown[0])[part]);
         }
+        // The amount in the very field that the play came to the time, which the picture's reads, a field
+        // each, cannot give while a play runs.
+        answer.PutNumber(amounts[0] == amounts[1] ? 1 : 0);
+        answer.PutNumber(static_cast<std::uint32_t>(amounts[0]));
         return answer;
     }
 
     static Target Memo(std::uint8_t bank, MemoKeyword keyword) { return {bank, kMemoCo, keyword}; }
 
     BcdTime m_reached{};
+    int m_amount = 0;
 
     void Stop(std::uint8_t bank)
     {
@@ -696,11 +801,18 @@ protected:
         std::optional<std::array<Bytes, kParts>> picture;
         if (!backwards) {
             // Forward from a fresh start: a goto from a stop starts the register from its beginning and
-            // plays it on to the time.
-            panel->Set(Target{bank, kMemoCo, VtrKeyword::Goto}, 2, tc[0], tc[1], tc[2], tc[3]);
+            // plays it on to the time. A goto comes to a whole frame; a step forward takes it on to the
+            // second field.
+            BcdTime frame = tc;
+            frame[2] &= 0x7F;
+            panel->Set(Target{bank, kMemoCo, VtrKeyword::Goto}, 2, frame[0], frame[1], frame[2], frame[3]);
             for (int field = 0; field < 50; ++field) {
                 const Memory memory = MemoryOf(bank);
-                if (memory.tc == tc && memory.speed == 0) {
+                if (frame != tc && memory.tc == frame && memory.speed == 0) {
+                    panel->Set(Target{bank, kMemoCo, VtrKeyword::Tmc}, static_cast<int>(VTRCTL_STEP_FORWARD));
+                    frame = tc;
+                } else if (memory.tc == tc && memory.speed == 0) {
+                    m_amount = memory.amount;
                     picture = ReadPicture(*panel, bank);
                     break;
                 }
@@ -720,11 +832,13 @@ protected:
                     break;
                 }
                 if (memory.tc == tc) {
+                    m_amount = memory.amount;
                     picture = ReadPicture(*panel, bank);
                     break;
                 }
-                const std::vector<Bytes> awaited = panel->ReadAll(Memo(bank, MemoKeyword::Pause));
-                if (!awaited.empty() && !awaited.front().empty() && awaited.front().front() != 0) {
+                // What it waits for is read from the memory itself: a read of it would take a field, and
+                // the play would pass over every other time.
+                if (memory.awaited != 0) {
                     panel->Set(Memo(bank, MemoKeyword::Pause), 0);
                 }
                 RunFields(1);

@@ -78,6 +78,9 @@ unsigned ShowSeed();
 std::set<int> ParseSteps(const std::string& text);
 std::string FormatSteps(const std::vector<int>& steps);
 
+// The amount of the bank's transition as it stands, for a caller that holds the lock.
+int TransitionAmount(std::uint8_t bank);
+
 // ---- The steps ----
 
 enum class Op : std::uint8_t
@@ -631,6 +634,9 @@ private:
         bool tape = false;
         std::map<std::string, std::string> files;
         std::vector<Bytes> defineMemo;
+        // A continue cuts a wait short, and the play then runs ahead of its tape's time: its running picture
+        // is no longer judged.
+        bool continued = false;
         // Why it is not watched, for the trace.
         std::string why;
     };
@@ -640,6 +646,9 @@ private:
     void WatchPlay(std::uint8_t bank);
     void CheckPlayPictures();
     void CheckPlayPicture(std::uint8_t bank);
+    // A memory that plays at normal speed, sampled in one field: the bank's transition amount then against
+    // what play shows at that time in its direction of travel.
+    void CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool backwards, int amount);
 
     // ---- Triggers and waits as a tape plays them (triggers.cpp) ----
 

@@ -17,10 +17,12 @@ namespace mixer::show {
 
 namespace {
 
-// Where a memory stands, from its own state.
+// Where a memory stands, from its own state, and its bank's transition amount in the same field.
 struct Tape
 {
     std::uint8_t mode = OP_MODE_STOP;
+    BcdTime tc{};
+    int amount = 0;
     int fields = 0;
     std::int32_t speed = 0;
     bool waiting = false;
@@ -41,12 +43,14 @@ Tape TapeOf(std::uint8_t bank)
             const auto& tc = state.vtrCtl.tc;
             const int rate = os::sysClkRateGet();
             tape.mode = state.operationMode;
+            tape.tc = tc;
             tape.fields = ((BcdValue(tc[0]) * 60 + BcdValue(tc[1])) * 60 + BcdValue(tc[2] & 0x7F)) * rate +
                           BcdValue(tc[3]) * 2 + ((tc[2] & 0x80) != 0 ? 1 : 0);
             tape.speed = state.vtrCtl.speed.Get();
             tape.waiting = state.waitStatus == WAIT_STATE_WAITING;
             tape.awaited = state.waitForWhat;
         }
+        tape.amount = TransitionAmount(bank);
     });
     return tape;
 }
@@ -313,8 +317,9 @@ void ShowSweepRun::TriggerPassStep(const Step& step)
         }
     };
     // Plays until the memory stops or the tape has stood still a while; false when it does not. At field
-    // `hold` of the pass the tape holds for the oracle to look at the bank, and plays on.
-    const auto pass = [&](Heard& heard, const char* direction, int hold, int motion) {
+    // `hold` of the pass the tape holds for the oracle to look at the bank, and plays on; at field `look`,
+    // where the tape runs on a field, the oracle judges the transition amount that the bank shows as it runs.
+    const auto pass = [&](Heard& heard, const char* direction, int hold, int look, int motion) {
         heard.fired.assign(triggers.size(), {});
         heard.outputTicks.assign(triggers.size(), {});
         std::size_t whoFrom = who.Heard().size();
@@ -341,6 +346,13 @@ void ShowSweepRun::TriggerPassStep(const Step& step)
                    std::min(before.fields, after.fields) << 16 | std::max(before.fields, after.fields));
             if (!Plays(after.mode)) {
                 return true;
+            }
+            const int run = motion == VTRCTL_REV_PLAY ? -1 : 1;
+            if (field == look && field != hold && !after.waiting && after.fields - before.fields == run) {
+                CheckMovingAmount(bank, after.tc, run < 0, after.amount);
+                if (m_finding) {
+                    return false;
+                }
             }
             still = after.fields == last ? still + 1 : 0;
             last = after.fields;
@@ -393,7 +405,7 @@ void ShowSweepRun::TriggerPassStep(const Step& step)
     WatchPlay(bank);
     Heard forward;
     if (!pass(forward, "forward", static_cast<int>((step.r[3] >> 8) % static_cast<std::uint32_t>(end)),
-              VTRCTL_PLAY) ||
+              static_cast<int>((step.r[5] >> 16) % static_cast<std::uint32_t>(end)), VTRCTL_PLAY) ||
         !judge(forward, "forward")) {
         return;
     }
@@ -431,7 +443,7 @@ void ShowSweepRun::TriggerPassStep(const Step& step)
     who.Set(Target{bank, kMemoCo, VtrKeyword::Tmc}, static_cast<int>(VTRCTL_REV_PLAY));
     Heard reverse;
     if (pass(reverse, "reverse", static_cast<int>((step.r[3] >> 16) % static_cast<std::uint32_t>(2 * back)),
-             VTRCTL_REV_PLAY) &&
+             static_cast<int>((step.r[5] >> 24) % static_cast<std::uint32_t>(2 * back)), VTRCTL_REV_PLAY) &&
         judge(reverse, "reverse")) {
         Say("each fired once each way");
     }

@@ -151,10 +151,15 @@ void CMfEnvironment::UpdateStatus()
     const bool firstLook = readable && !m_referenceReadable;
     m_referenceReadable = readable;
     if (firstLook || m_statusCounter % static_cast<std::uint32_t>(os::sysClkRateGet()) == 0) {
+        const std::uint16_t reference = m_status.extRef;
         m_pcMfEnvironmentDrv->UpdateExtRef();
         // The driver may have followed a new reference, and times must count in the fields of its standard.
         TBinaryTime::FieldsPerSecondInit(GetVideoStandardData(GetCurrentStandard())->fieldsPerSecond);
         SetFeedbackBits({Kw::ExternRef, Kw::CurrentStandard});
+        // The phasing window is that of the reference, also while the signal on aux 1 stays where it was.
+        if (m_status.extRef != reference && m_pcMfEnvironmentDrv->UpdateTiming(true)) {
+            SetFeedbackBits({Kw::Timing, Kw::PhasingRange});
+        }
         if (m_debugLevel > 3) {
             Trace("\n%s - UpdateExtRef\n", __func__);
         }

@@ -134,6 +134,21 @@ TEST_F(UnbootedFrameTest, TheStandardWaitsForTheBoardToReportTheReference)
     }
 }
 
+// The window in which a panel may phase aux 1 is that of the reference: it is measured anew when the
+// reference is first read, and when it changes, though the signal on aux 1 stays where it was.
+TEST_F(EnvironmentTest, ThePhasingRangeIsThatOfTheReference)
+{
+    const auto range = [] {
+        const _TPhasingRange& phasing =
+            FindObject<CMfEnvironment>(kEnvironmentObject)->GetEnvrnmStatusPtr()->phasingRange;
+        return std::pair{int{phasing.highPixel.Get()}, int{phasing.totalPixelsPerLine.Get()}};
+    };
+    EXPECT_EQ(range(), std::pair(862, 864));
+    os::sim::Main().SetReference(os::sim::Reference::Lines525);
+    RunSeconds(2);
+    EXPECT_EQ(range(), std::pair(856, 858));
+}
+
 TEST_F(EnvironmentTest, ThePhaseReachesTheBoard)
 {
     panel->Set(kPhase, I16(20));

@@ -59,10 +59,12 @@ void TraceCreated(const char* name, const void* object)
     StartupTrace(2, "CMixer::%s=%p\n", name, object);
 }
 
+// A reference that the frame has not yet been able to read from its running main board is not missing.
 bool HasExternalReference()
 {
     const auto* environment = FindObject<CMfEnvironment>(kEnvironmentObject);
-    return environment != nullptr && environment->GetExternalReference() != EVideoStandard::Automatic;
+    return environment != nullptr && (!environment->HasReadReference() ||
+                                      environment->GetExternalReference() != EVideoStandard::Automatic);
 }
 
 template <typename... Tools>

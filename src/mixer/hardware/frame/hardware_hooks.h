@@ -12,7 +12,8 @@ struct HardwareHooks
 {
     std::function<EVideoStandard()> currentStandard;
 
-    // Whether the frame sees its external reference. Set once the environment object exists.
+    // Whether the frame sees its external reference, or has not yet been able to look. Set once the
+    // environment object exists.
     std::function<bool()> hasExternalReference;
 
     // Counts down the crosspoint change pulses, once a refresh and under the video-object lock.

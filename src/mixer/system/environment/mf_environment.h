@@ -54,6 +54,9 @@ public:
     EVideoStandard GetCurrentStandard() const { return EVideoStandard{m_status.currentStandard.Get()}; }
     // Automatic (0) while there is no reference.
     EVideoStandard GetExternalReference() const { return EVideoStandard{m_status.extRef_0.Get()}; }
+    // Whether the reference has been read since the main board last began to report; before, the reading
+    // above tells nothing.
+    bool HasReadReference() const { return m_referenceReadable; }
     _TMfEnvrnmVolatile GetEnvrnmStatus() const { return m_status; }
     const _TMfEnvrnmVolatile* GetEnvrnmStatusPtr() const { return &m_status; }
     const _TGenlockPhaseInternals* GetGenlockInternals() const { return &m_genlockInternals; }

@@ -51,6 +51,29 @@ TEST_F(HardwareTest, TheFrameFollowsItsReference)
     EXPECT_EQ(os::sysClkRateGet(), 60);
 }
 
+// Until the frame has read the reference from the running main board, the board does not report it missing.
+TEST_F(UnbootedHardwareTest, TheReferenceIsNotMissingWhileTheBoardStarts)
+{
+    Boot(Stage::Started);
+    int fieldsMissing = 0;
+    const auto check = [&] {
+        _TDiagErrorCount count;
+        Board(0).CheckErrorState(nullptr, 0, count);
+        fieldsMissing += count.errors != 0 ? 1 : 0;
+    };
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            check();
+            return Hardware().IsDMABlockTransferEnabled();
+        },
+        3000));
+    for (int field = 0; field < 10; ++field) {
+        RunFields(1);
+        check();
+    }
+    EXPECT_EQ(fieldsMissing, 0);
+}
+
 TEST_F(HardwareTest, RegistersAndStatusTravelByDmaAndByCopy)
 {
     for (const bool dma : {true, false, true}) {

@@ -283,6 +283,9 @@ void MeasureEditList(test::FrameTest& test, test::TestPanel& panel, int tracks, 
         test::PlatformTest::RunFields(os::sysClkField() == field ? 2 : 1);
         EXPECT_EQ(os::sysClkField(), field);
     };
+    // The test panel logs every answer inside the frame's send: a log that the answers of the earlier
+    // requests made long would count its own growth into the recall's hold.
+    panel.Forget();
     onField(kDominantField);
     measure(9, [&] {
         panel.Event(kRecall, reg, 0xFE, 0xFF);
@@ -290,6 +293,7 @@ void MeasureEditList(test::FrameTest& test, test::TestPanel& panel, int tracks, 
     });
     panel.Set(kOperation, OP_MODE_STOP);
     settle();
+    panel.Forget();
     onField(1 - kDominantField);
     measure(10, [&] {
         panel.Event(kRecall, reg, 0xFE, 0xFF);

@@ -199,10 +199,14 @@ void MeasureTrack(test::FrameTest& test, test::TestPanel& panel, int elements, C
         EXPECT_EQ(os::sysClkField(), field);
     };
     const test::Message recall{ArgClass::Event, kRecall, test::Pack(int{kRegister}, 0xFE, 0xFF)};
+    // The test panel logs every answer inside the frame's send: a log that the answers of the earlier
+    // requests made long would count its own growth into the recall's hold.
+    panel.Forget();
     onField(kDominantField);
     measure(6, [&] { send(recall, 5); });
     panel.Set(kOperation, OP_MODE_STOP);
     RunFieldsOfRequest(5);
+    panel.Forget();
     onField(1 - kDominantField);
     measure(7, [&] { send(recall, 5); });
     EXPECT_EQ(OperationMode(), OP_MODE_CUT) << "the held recall plays the register";

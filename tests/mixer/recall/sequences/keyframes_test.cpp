@@ -1098,6 +1098,26 @@ TEST(Keyframe, APurgeOfAWholeListKeepsAndDropsWhatTheStepByStepWalksDo)
     }
 }
 
+// A restore looks up every object that the keyframe dropped in one walk along the keyframes before it: it
+// finds for each what that object's own lookup finds.
+TEST(Keyframe, ARestoreFindsForEachObjectWhatItsOwnLookupFinds)
+{
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(seed);
+        RandomList list(seed);
+        RandomList reference(seed);
+        CSequenceObject::PurgeKeyframeData(list.First());
+        CSequenceObject::PurgeKeyframeData(reference.First());
+        ASSERT_EQ(StatesOf(list), StatesOf(reference));
+        for (std::size_t index = 0; index < list.keyframes.size(); ++index) {
+            list.keyframes[index]->RestoreKeyframeData(0);
+            const CWalkIndex walks(reference.First());
+            reference.keyframes[index]->RestoreKeyframeData(0, walks);
+            ASSERT_EQ(StatesOf(list), StatesOf(reference)) << index;
+        }
+    }
+}
+
 // Every element of the list in order; for each keyframe whether it is purged, whether its buffer holds its
 // entries, and the state of each object that play in either direction recalls there.
 struct ListState

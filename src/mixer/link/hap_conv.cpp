@@ -6,6 +6,7 @@
 
 #include "mixer/core/messaging/msg_dispatcher.h"
 #include "mixer/core/objects/operation_phase.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/link/hap_tickle.h"
 #include "platform/board/host_queues.h"
@@ -75,6 +76,9 @@ void CHAPconv::RunFlushTask()
     while (operationPhase < OP_SPAWN_AND_START_TASKS) {
         os::taskDelay(kStartUpPollTicks);
     }
+    // The flush touches the collected messages only, under their own semaphore, and the queue to the
+    // framework: it goes on between the slices of a long request.
+    const CFieldSlices::FieldWork fieldWork;
     for (;;) {
         CheckAndSendCollectedMessages();
         os::taskDelay(1);

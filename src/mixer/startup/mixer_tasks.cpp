@@ -7,6 +7,7 @@
 #include "mixer/core/feedback/ext_feedback_ifc.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/application_tasks.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/devices/gpi/gpi.h"
 #include "mixer/hardware/frame/mainframe_hardware.h"
@@ -16,14 +17,18 @@
 #include "mixer/startup/tasks.h"
 #include "mixer/system/environment/genlock_console.h"
 #include "mixer/video/tally/tally_mf.h"
+#include "platform/board/reset.h"
 #include "platform/board/status.h"
 #include "platform/io/console.h"
+#include "platform/kernel/clock.h"
 
 namespace mixer {
 namespace {
 
 constexpr int kLargeStack = 80000;
 constexpr int kSmallStack = 10000;
+// The longest a stop waits for a request in slices: well within the time the frame gives its shutdown.
+constexpr int kRequestEndSeconds = 4;
 
 struct MainTask
 {
@@ -83,6 +88,7 @@ int CMixer::SpawnAndStartTasks()
         return os::ERROR;
     }
     NoteSpawn("OK");
+    CFieldSlices::ResumeAfterStop();
     os::semGive(semBStart);
     os::sysErrorBitSet(os::kErrorBitNoTasks, 0);
     return os::OK;
@@ -143,8 +149,16 @@ bool CMixer::SpawnServiceTasks()
 // The boards' and the main tasks go first, so that no command or field starts anything new; then every other
 // task of the application, wherever it was started. Deleting a task waits until it has let go of the
 // video-object lock, so none is stopped halfway through a change. Only then may the first object go.
+//
+// A request in slices does not hold the lock between two of them: it is let finish first, in one piece, or a
+// register's write would be cut off. One that does not end in time is cut off all the same, and its file
+// keeps what it held before.
 void CMixer::StopTasks()
 {
+    // After a reset nothing runs on: what the request wrote stays half-written, as power cut it off.
+    if (!os::sysResetPending() && !CFieldSlices::EndForStop(kRequestEndSeconds * os::sysClkRateGet())) {
+        SYSTEM_ERROR("a request in slices did not end within %d seconds of the stop\n", kRequestEndSeconds);
+    }
     CMainframeHardware::GetInstance()->StopPeriodicTasks();
     StopGenLockDisplay();
     for (const os::TASK_ID task : m_tasks) {

@@ -8,6 +8,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
 #include "mixer/core/scheduling/command_delay.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/hardware/frame/mainframe_hardware.h"
 #include "mixer/link/hap_conv.h"
@@ -146,6 +147,7 @@ void CTasks::VPeriodicActivityTask()
     // Writing to the boards is switched on by the last step of the creation.
     CMainframeHardware::GetInstance()->EnableHWRefreshIn(true);
     CMainframeHardware::GetInstance()->EnableHWRefreshOut(false);
+    const CFieldSlices::FieldWork fieldWork;
     for (;;) {
         os::taskDelay(1);
         BlinkTopLed();

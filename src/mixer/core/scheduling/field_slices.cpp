@@ -1,52 +1,80 @@
 #include "mixer/core/scheduling/field_slices.h"
 
+#include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/operation_phase.h"
 #include "mixer/core/scheduling/video_lock.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace mixer {
+
+namespace {
+
+bool Holds(const std::vector<os::TASK_ID>& tasks, os::TASK_ID task)
+{
+    return std::ranges::find(tasks, task) != tasks.end();
+}
+
+template <class Entry, class Match>
+void DropOne(std::vector<Entry>& entries, const Match& match)
+{
+    if (const auto place = std::ranges::find(entries, match); place != entries.end()) {
+        entries.erase(place);
+    }
+}
+
+}  // namespace
 
 CFieldSlices::CFieldSlices(int unitsPerSlice, const void* subject) : m_unitsPerSlice(unitsPerSlice)
 {
     const os::TASK_ID self = os::taskIdSelf();
     // A request within a request (one that a handler sends on) is sliced by the outer one, if at all.
-    if (s_owner != 0) {
-        if (self == s_owner && s_active != nullptr) {
+    if (Busy()) {
+        if (self == s_owner && s_active != nullptr && MayCut()) {
             m_outer = s_active;
             s_active = this;
         }
         return;
     }
-    int priority = 0;
     const bool requests = self != 0 && (self == yieldingTasks.command || self == s_requestTask);
     m_slices = unitsPerSlice > 0 && subject != nullptr && requests && operationPhase == OP_NORMAL &&
-               os::semOwner(semMVideoObject) == self && VideoLockDepth() == 1 &&
-               os::taskPriorityGet(self, &priority) == os::OK;
-    if (m_slices) {
-        // Another task's request: the command task waits for it too.
-        int command = 0;
-        if (self != yieldingTasks.command && yieldingTasks.command != 0 &&
-            os::taskPriorityGet(yieldingTasks.command, &command) == os::OK) {
-            priority = std::min(priority, command);
-        }
-        s_owner = self;
-        s_ownerPriority = priority;
-        s_subject = subject;
-        s_active = this;
+               MayCut() && os::semOwner(semMVideoObject) == self && VideoLockDepth() == 1;
+    if (!m_slices) {
+        return;
     }
+    // The mark says for how long the task lives: one that goes without passing through the end of its
+    // request leaves no request behind.
+    s_ownerMark = os::semMCreate(os::SEM_Q_PRIORITY);
+    if (s_ownerMark == nullptr || os::semTake(s_ownerMark, os::NO_WAIT) != os::OK) {
+        os::semDelete(std::exchange(s_ownerMark, nullptr));
+        m_slices = false;
+        return;
+    }
+    s_owner = self;
+    s_subject = subject;
+    s_active = this;
 }
 
 CFieldSlices::~CFieldSlices()
 {
     if (m_slices) {
-        ++s_requests;
-        s_owner = 0;
-        s_subject = nullptr;
-        s_active = nullptr;
-    } else if (m_outer != nullptr) {
+        if (s_owner == os::taskIdSelf()) {
+            ++s_requests;
+            s_owner = 0;
+            s_subject = nullptr;
+            s_active = nullptr;
+            os::semGive(s_ownerMark);
+            os::semDelete(std::exchange(s_ownerMark, nullptr));
+        }
+    } else if (m_outer != nullptr && s_active == this) {
         s_active = m_outer;
     }
+}
+
+bool CFieldSlices::MayCut()
+{
+    return !s_stopping && !Holds(s_inOnePiece, os::taskIdSelf());
 }
 
 void CFieldSlices::Step(int units)
@@ -63,6 +91,10 @@ void CFieldSlices::Step(int units)
         return;
     }
     m_units = 0;
+    // At a stop, or inside a destructor that the loop reached, the rest goes in one piece.
+    if (!MayCut()) {
+        return;
+    }
     ++m_gaps;
     LeaveVideoLockFor(1);
 }
@@ -70,7 +102,7 @@ void CFieldSlices::Step(int units)
 void CFieldSlices::Outside(const std::function<void()>& work, const void* subject)
 {
     const os::TASK_ID self = os::taskIdSelf();
-    if (s_owner == 0) {
+    if (!Busy()) {
         const CFieldSlices request(1, subject);
         if (request.m_slices) {
             LeaveVideoLockWhile(work);
@@ -79,23 +111,98 @@ void CFieldSlices::Outside(const std::function<void()>& work, const void* subjec
         }
         return;
     }
-    if (s_owner != self || os::semOwner(semMVideoObject) != self || VideoLockDepth() != 1) {
+    if (s_owner != self || !MayCut() || os::semOwner(semMVideoObject) != self || VideoLockDepth() != 1) {
         work();
         return;
     }
     LeaveVideoLockWhile(work);
 }
 
-bool CFieldSlices::Bars(os::TASK_ID task)
+bool CFieldSlices::Busy()
 {
-    if (s_owner == 0 || task == s_owner) {
+    if (s_owner == 0) {
         return false;
     }
-    if (task == yieldingTasks.command) {
+    if (os::semOwner(s_ownerMark) == s_owner) {
         return true;
     }
-    int priority = 0;
-    return os::taskPriorityGet(task, &priority) == os::OK && priority > s_ownerPriority;
+    LetGo();
+    return false;
+}
+
+// The task went between two slices and was not unwound to the request's end (switched out in a destructor,
+// its stack is left as it was), or was started again. Whatever waited for the request goes on.
+void CFieldSlices::LetGo()
+{
+    const os::TASK_ID owner = std::exchange(s_owner, 0);
+    ++s_requests;
+    s_subject = nullptr;
+    s_active = nullptr;
+    os::semDelete(std::exchange(s_ownerMark, nullptr));
+    SYSTEM_ERROR("task %#x went in the middle of a request in slices\n", static_cast<unsigned>(owner));
+}
+
+bool CFieldSlices::Bars(os::TASK_ID task)
+{
+    if (!Busy() || task == s_owner) {
+        return false;
+    }
+    return std::ranges::none_of(s_fieldWork, [task](const std::pair<os::TASK_ID, os::SEM_ID>& entry) {
+        return entry.first == task && os::semOwner(entry.second) == task;
+    });
+}
+
+bool CFieldSlices::EndForStop(int ticks)
+{
+    s_stopping = true;
+    // The stop may come from the request's own task: it is not in a gap then.
+    for (int waited = 0; Busy() && s_owner != os::taskIdSelf(); ++waited) {
+        if (waited >= ticks) {
+            return false;
+        }
+        os::taskDelay(1);
+    }
+    return true;
+}
+
+void CFieldSlices::ResumeAfterStop()
+{
+    s_stopping = false;
+    // What a reset halted in the middle of a request is gone with the application.
+    if (s_owner != 0 && os::semOwner(s_ownerMark) != s_owner) {
+        s_owner = 0;
+        s_subject = nullptr;
+        s_active = nullptr;
+        os::semDelete(std::exchange(s_ownerMark, nullptr));
+    }
+}
+
+// The mark tells a task that holds one from another that got its id after it went.
+CFieldSlices::FieldWork::FieldWork() : m_task(os::taskIdSelf()), m_mark(os::semMCreate(os::SEM_Q_PRIORITY))
+{
+    std::erase_if(s_fieldWork, [](const std::pair<os::TASK_ID, os::SEM_ID>& entry) {
+        return os::semOwner(entry.second) != entry.first;
+    });
+    if (m_mark != nullptr && os::semTake(m_mark, os::NO_WAIT) == os::OK) {
+        s_fieldWork.emplace_back(m_task, m_mark);
+    }
+}
+
+CFieldSlices::FieldWork::~FieldWork()
+{
+    DropOne(s_fieldWork, std::pair{m_task, m_mark});
+    os::semGive(m_mark);
+    os::semDelete(m_mark);
+}
+
+CFieldSlices::InOnePiece::InOnePiece() : m_task(os::taskIdSelf())
+{
+    s_inOnePiece.push_back(m_task);
+}
+
+CFieldSlices::InOnePiece::~InOnePiece()
+{
+    DropOne(s_inOnePiece, m_task);
 }
 
 }  // namespace mixer

@@ -5,23 +5,28 @@
 //     CFieldSlices slices(kKeyframesPerSlice, memo);
 //     for (...) { ...one keyframe...; slices.Step(); }
 //
-// Between two slices the lock goes to the tasks more urgent than the command task only. Whatever is less
-// urgent (the feedback demon, the loaders, the shell) waits for the request's end, as does every later
-// request; the scheduled jobs of the field tick wait too, and the memory that the request works on stops
-// playing meanwhile. So the answers and their order stay those of one long request, only later.
+// Between two slices the lock goes to the field's own work only: the refresh, the field tick and the link's
+// flush, each of which holds a `FieldWork` for its loop. Every other task that takes the lock waits for the
+// request's end, however urgent: the command task, the feedback demon, the loaders, the shell and the file
+// server. The scheduled jobs of the field tick wait too, and the memory that the request works on stops
+// playing meanwhile. So the answers and their order stay those of one long request, only later, and between
+// two slices nothing that may change the work's objects runs.
 //
 // Slices are cut only in the command task or a task that serves requests like it (the editor's), holding the
-// lock exactly once, in normal operation; anywhere else the loop runs through in one piece. While such a task
-// works in slices, the command task waits as well: in a gap only the field work runs. A step that hands the
-// lock over keeps the loop's place: between two slices nothing that may change the work's objects runs.
+// lock exactly once, in normal operation, and never inside a destructor (`InOnePiece`): a task deleted in a
+// gap is unwound from there, which a destructor cannot be. Anywhere else the loop runs through in one piece.
+// A request whose task went in a gap without being unwound to it is over: nothing waits for it any longer.
 //
 // A loop in slices within another one's (a consolidation at the end of a read) counts its units into the
 // outer one's, so the two cut one sequence of slices. Used under the video-object lock.
 #pragma once
 
+#include "platform/kernel/semaphore.h"
 #include "platform/kernel/task.h"
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace mixer {
 
@@ -52,14 +57,54 @@ public:
     static unsigned Done() { return s_requests; }
 
     // True while a request is in slices.
-    static bool Busy() { return s_owner != 0; }
+    static bool Busy();
     // True while a request works on `subject`.
     static bool WorksOn(const void* subject) { return Busy() && subject != nullptr && subject == s_subject; }
-    // Whether `task` has to wait to take the lock: a request is between two slices, and `task` is less
-    // urgent than the command task.
+    // Whether `task` has to wait to take the lock: a request is between two slices, and `task` is neither
+    // the request's own nor one of the field's work.
     static bool Bars(os::TASK_ID task);
 
+    // For an orderly stop, before the tasks are deleted: from then on no request goes in slices, and one
+    // that is in slices goes on in one piece. Waits until it has ended, for `ticks` at most; false if it has
+    // not. Slices come back with `ResumeAfterStop`, when the tasks are started again.
+    static bool EndForStop(int ticks);
+    static void ResumeAfterStop();
+
+    // Held by a task for the loop that does the field's own work: it runs between two slices. It touches
+    // nothing that a request in slices works on.
+    class FieldWork
+    {
+    public:
+        FieldWork();
+        ~FieldWork();
+        FieldWork(const FieldWork&) = delete;
+        FieldWork& operator=(const FieldWork&) = delete;
+
+    private:
+        os::TASK_ID m_task = 0;
+        os::SEM_ID m_mark = nullptr;
+    };
+
+    // Held by a destructor that may reach a loop in slices: meanwhile the task's loops run through in one
+    // piece, and no step hands the lock over, not even one of a request that the destructor runs within.
+    class InOnePiece
+    {
+    public:
+        InOnePiece();
+        ~InOnePiece();
+        InOnePiece(const InOnePiece&) = delete;
+        InOnePiece& operator=(const InOnePiece&) = delete;
+
+    private:
+        os::TASK_ID m_task = 0;
+    };
+
 private:
+    // Whether the calling task may hand the lock over now.
+    static bool MayCut();
+    // Forgets a request whose task is gone.
+    static void LetGo();
+
     int m_unitsPerSlice = 0;
     int m_units = 0;
     int m_gaps = 0;
@@ -70,8 +115,13 @@ private:
     static inline unsigned s_requests = 0;
     static inline os::TASK_ID s_requestTask = 0;
     static inline os::TASK_ID s_owner = 0;
-    static inline int s_ownerPriority = 0;
     static inline const void* s_subject = nullptr;
+    // Held by the request's task while it is in slices; the platform frees it with a task that goes.
+    static inline os::SEM_ID s_ownerMark = nullptr;
+    static inline bool s_stopping = false;
+    // The tasks of the field's work, each with a mark that it holds as long as it lives.
+    static inline std::vector<std::pair<os::TASK_ID, os::SEM_ID>> s_fieldWork;
+    static inline std::vector<os::TASK_ID> s_inOnePiece;
 };
 
 }  // namespace mixer

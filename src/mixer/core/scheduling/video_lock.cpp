@@ -88,7 +88,9 @@ VideoLock::VideoLock(ELockRequest request, int timeout)
 
 VideoLock::~VideoLock()
 {
-    if (m_taken) {
+    // A task deleted while it had the lock handed over, between two slices or around a wait, does not hold
+    // it when it is unwound to here: the count is the next holder's.
+    if (m_taken && os::semOwner(semMVideoObject) == os::taskIdSelf()) {
         --s_depth;
         os::semGive(semMVideoObject);
     }

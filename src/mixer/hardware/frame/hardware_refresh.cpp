@@ -2,6 +2,7 @@
 #include "mixer/hardware/frame/mainframe_hardware_base.h"
 
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/hardware/boards/video_board_base.h"
 #include "mixer/hardware/dma/dma_manager.h"
@@ -45,6 +46,7 @@ int MicrosecondsAfterTick()
 
 void CMainframeHardwareBase::HwRefreshTask()
 {
+    const CFieldSlices::FieldWork fieldWork;
     for (;;) {
         os::taskDelay(1);
         const VideoLock lock(ELockRequest::HardwareRefresh, 1);

@@ -1,4 +1,5 @@
 #include "../probe_frame.h"
+#include "mixer/core/messaging/shell_messages.h"
 #include "mixer/core/scheduling/callback_list.h"
 #include "mixer/core/scheduling/field_slices.h"
 #include "mixer/core/scheduling/video_lock.h"
@@ -228,6 +229,48 @@ TEST_F(FieldSlicesTest, AWaitOnTheDriveLeavesTheLockFreeOnlyInARequestInSlices)
     EXPECT_EQ(depthAfter, 1);
     EXPECT_TRUE(ownerAfter);
     EXPECT_FALSE(CFieldSlices::Busy());
+}
+
+// Between two slices only the field's own work takes the lock: the refresh, the field tick and the link's
+// flush. A command typed at the shell, whose task is more urgent than the command task, waits for the
+// request's end as every other task does, and so does the feedback demon.
+TEST_F(FieldSlicesTest, BetweenTwoSlicesOnlyTheFieldsWorkRunsAndTheShellWaits)
+{
+    constexpr int kShellPriority = 50;
+    std::uint32_t requestEnd = 0;
+    probe->hook = [&](CVideoObjectMsg& msg) {
+        if (!msg.IsSet()) {
+            return;
+        }
+        CFieldSlices slices(1, probe);
+        for (int unit = 0; unit < 6; ++unit) {
+            slices.Step();
+        }
+        requestEnd = os::tickGet();
+    };
+    panel->Set(kHook, std::uint8_t{1});
+    RunFields(1);
+    ASSERT_TRUE(CFieldSlices::Busy());
+    for (const auto& [name, barred] :
+         {std::pair{"tHWRefresh", false}, std::pair{"PActivity", false}, std::pair{"tHapConv", false},
+          std::pair{"FBDemon", true}, std::pair{"AppLoad", true}}) {
+        const os::TASK_ID task = os::taskNameToId(name);
+        ASSERT_NE(task, os::ERROR) << name;
+        EXPECT_EQ(CFieldSlices::Bars(task), barred) << name;
+    }
+
+    // The shell sets the probe's value in the middle of the request.
+    std::uint32_t typed = 0;
+    const os::TASK_ID shell = os::taskSpawn("tShellProbe", kShellPriority, 0, 0, [&] {
+        typed = os::tickGet();
+        Cmd2("01 7E 00 01 09");
+    });
+    ASSERT_NE(shell, os::ERROR);
+    ASSERT_TRUE(RunUntil([&] { return !probe->changes.empty(); }, 20));
+    ASSERT_NE(requestEnd, 0U);
+    EXPECT_LT(typed, requestEnd) << "the command came in the middle of the request";
+    EXPECT_GE(probe->changes.back().tick, requestEnd) << "the shell's command waited for the request's end";
+    EXPECT_THAT(probe->Values(), ElementsAre(9));
 }
 
 }  // namespace

@@ -847,6 +847,79 @@ TEST_F(MemoEditTest, TheRecallAndTheDeleteOfALongTrackGoInSlicesAndTheStopBehind
     EXPECT_TRUE(TakeErrors().empty());
 }
 
+// Register 5 with a long track: stored, and held by the memory at rest.
+class LongTrackTest : public MemoEditTest
+{
+protected:
+    // Gives the number of elements stored.
+    int StoreLongTrack(int pairs)
+    {
+        Locked([&] {
+            state = std::make_unique<CSeqKeyframe>(memo, std::uint16_t{1}, std::uint32_t{0});
+            memo->Store({0xFE, 0xFF}, state.get(), 1);
+        });
+        Edit();
+        Locked([&] {
+            CMemoClipboard& clipboard = *memo->Clipboard(0);
+            for (int pair = 0; pair < pairs; ++pair) {
+                EXPECT_TRUE(clipboard.Cut(new CSeqTransition(memo, 10), 2 * pair));
+                EXPECT_TRUE(clipboard.Cut(new CSeqKeyframe(*state), 2 * pair + 1));
+            }
+        });
+        const std::uint16_t end = IndexOfKind(SeqObjKind::SequenceEnd);
+        EXPECT_EQ(end, Record().numSeqObjects.Get() - 1) << "the end closes the track";
+        panel->Event(kElement, end, kPaste, std::uint8_t{0});
+        panel->Set(kOperation, OP_MODE_STOP);
+        for (int fields = 0; (fields < 2 || CFieldSlices::Busy()) && fields < 1000; ++fields) {
+            RunFields(1);
+        }
+        EXPECT_EQ(Record().operationMode, OP_MODE_STOP);
+        state.reset();
+        return Record().numSeqObjects.Get();
+    }
+
+    std::unique_ptr<CSeqKeyframe> state;
+};
+
+// An orderly stop that comes while the end of an edit writes a long register in slices lets the write end
+// first: after the start the register holds the whole track, its last element too.
+TEST_F(LongTrackTest, AnOrderlyStopInTheMiddleOfALongWriteLetsTheWriteEnd)
+{
+    const int stored = StoreLongTrack(2100);
+    ASSERT_GT(stored, 4200);
+    Edit();
+    ASSERT_EQ(Record().numSeqObjects.Get(), stored);
+    // The end of the edit writes the long track again, in slices.
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(1);
+    ASSERT_TRUE(CFieldSlices::Busy()) << "the write goes on in the fields that follow";
+
+    Restart(By::Stop);
+    memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
+    ASSERT_NE(memo, nullptr);
+    Preset(5);
+    Edit();
+    EXPECT_EQ(Record().numSeqObjects.Get(), stored) << "the register holds the whole track";
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
+// The command task deleted between two slices of a long track's delete is unwound from there: the request is
+// over, nothing waits for it any longer, and every element of the track is freed.
+TEST_F(LongTrackTest, ATaskDeletedBetweenTwoSlicesOfALongDeleteLeavesNothingWaiting)
+{
+    ASSERT_GT(StoreLongTrack(2100), 4200);
+    panel->Event({kMe1Memo, MemoKeyword::Delete}, std::uint8_t{5});
+    ASSERT_TRUE(CFieldSlices::Busy()) << "the track's elements go in the fields that follow";
+
+    ASSERT_EQ(os::taskDelete(yieldingTasks.command), os::OK);
+    EXPECT_FALSE(CFieldSlices::Busy());
+    EXPECT_FALSE(CFieldSlices::Bars(yieldingTasks.feedbackDemon));
+    RunFields(2);
+    EXPECT_TRUE(TakeErrors().empty());
+    Shutdown();
+    EXPECT_EQ(TakePoolGrowth(), "");
+}
+
 // A register that an extern sequence plays is read for the element alone: the edited register keeps the scale
 // of its track, which the nested register's effect duration would change.
 TEST_F(MemoEditTest, AnExternSequenceLeavesTheScaleOfTheEditedRegister)

@@ -1,10 +1,14 @@
 #include "mixer/recall/memories/files/memo_file_streams.h"
 
+#include "mixer/core/scheduling/field_slices.h"
+#include "mixer/core/scheduling/video_lock.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/object/memo.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "platform/io/directory.h"
 #include "platform/io/io.h"
+#include "platform/kernel/semaphore.h"
+#include "platform/kernel/task.h"
 #include "support/mixer/frame_test.h"
 
 #include <gmock/gmock.h>
@@ -300,6 +304,73 @@ TEST_F(MemoFileTest, TheRegisterChangesOnlyWhenTheNewFileIsComplete)
     }
     EXPECT_EQ(FileBytes(kRegister).size(), 40000U);
     EXPECT_FALSE(os::fileExists("/ramdisk/memo/~reg.5"));
+}
+
+// Only a close puts the new file in the register's place. A writer that goes without one, returned from or
+// unwound with its task deleted in the middle of the write, leaves the register as it was.
+TEST_F(MemoFileTest, AWriterThatGoesWithoutACloseLeavesTheRegister)
+{
+    WriteNamed("OLD");
+    const std::vector<std::uint8_t> before = FileBytes(kRegister);
+    const std::vector<std::uint8_t> big(40000, 0xAB);
+    {
+        COutputStreamMemo writer(nullptr, kFolder, 5, kMemoFileBuffer, 1);
+        writer.Write(big.data(), static_cast<int>(big.size()));
+    }
+    EXPECT_EQ(FileBytes(kRegister), before);
+    EXPECT_FALSE(os::fileExists("/ramdisk/memo/~reg.5"));
+
+    const os::SEM_ID never = os::semBCreate(os::SEM_Q_PRIORITY, os::SEM_EMPTY);
+    const os::TASK_ID writing = os::taskSpawn("tWriter", 100, 0, 0, [&] {
+        COutputStreamMemo writer(nullptr, kFolder, 5, kMemoFileBuffer, 1);
+        writer.Write(big.data(), static_cast<int>(big.size()));
+        os::semTake(never, os::WAIT_FOREVER);
+    });
+    RunFields(1);
+    ASSERT_TRUE(os::fileExists("/ramdisk/memo/~reg.5")) << "the task is in the middle of the write";
+    ASSERT_EQ(os::taskDelete(writing), os::OK);
+    EXPECT_EQ(FileBytes(kRegister), before);
+    EXPECT_FALSE(os::fileExists("/ramdisk/memo/~reg.5"));
+    os::semDelete(never);
+}
+
+// A task deleted while the close's drive work runs with the lock handed over, as in a request in slices, is
+// unwound with nothing left open: the descriptor that the close gave up is not written or closed again,
+// whoever has it by then, and the register holds the file that the work put in its place.
+TEST_F(MemoFileTest, ATaskDeletedInTheMiddleOfACloseTouchesItsDescriptorNoMore)
+{
+    WriteNamed("OLD");
+    CSeqMemoIfc* const memo = CMemo::GetMemo(1, kMemoCo);
+    ASSERT_NE(memo, nullptr);
+    const std::vector<std::uint8_t> big(40000, 0xAB);
+    const os::TASK_ID writing = os::taskSpawn("tWriter", 100, 0, 0, [&] {
+        CFieldSlices::ServesRequests(os::taskIdSelf());
+        const VideoLock lock;
+        os::taskDelay(2);
+        COutputStreamMemo writer(memo, kFolder, 5, kMemoFileBuffer, 1);
+        writer.Write(big.data(), static_cast<int>(big.size()));
+        writer.Close();
+    });
+    // Takes the lock as soon as the close hands it over, and keeps it until the writer waits for it again.
+    bool written = false;
+    const os::TASK_ID holder = os::taskSpawn("tHolder", 90, 0, 0, [&] {
+        os::semTake(semMVideoObject, os::WAIT_FOREVER);
+        os::taskDelay(1);
+        const int other = os::open("/ramdisk/other", O_WRONLY | O_CREAT | O_TRUNC);
+        os::taskDelete(writing);
+        written = os::write(other, "X", 1) == 1;
+        os::close(other);
+        os::semGive(semMVideoObject);
+    });
+    ASSERT_NE(holder, os::ERROR);
+    RunFields(6);
+    CFieldSlices::ServesRequests(0);
+    EXPECT_EQ(os::taskIdVerify(writing), os::ERROR);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(FileBytes("/ramdisk/other"), std::vector<std::uint8_t>{'X'});
+    EXPECT_EQ(FileBytes(kRegister), big);
+    EXPECT_FALSE(os::fileExists("/ramdisk/memo/~reg.5"));
+    EXPECT_FALSE(CFieldSlices::Busy());
 }
 
 TEST(MemoStreams, CountedStringsNegativeCountsAndPutback)

@@ -94,6 +94,9 @@ CAdvancedTimeline::CAdvancedTimeline(CSeqMemoIfc* memo, std::uint8_t edit, const
 
 CAdvancedTimeline::~CAdvancedTimeline()
 {
+    // Its tracks go in one piece: a destructor is not left between two slices. Whoever wants them to go in
+    // slices takes the timeline apart before.
+    const CFieldSlices::InOnePiece onePiece;
     TakeApart();
 }
 

@@ -66,8 +66,10 @@ void CAdvancedTimeline::DropTrack(std::size_t index)
     if (index >= m_tracks.size() || m_tracks[index] == nullptr) {
         return;
     }
-    m_trackIndex.erase(m_tracks[index].get());
-    m_tracks[index].reset();
+    const std::unique_ptr<CSequence> track = std::move(m_tracks[index]);
+    m_trackIndex.erase(track.get());
+    // A long track's elements go in slices here, not in its destructor, which runs in one piece.
+    track->Delete();
 }
 
 CSequence* CAdvancedTimeline::OwnTrack(CMixDescrNode& node) const

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <utility>
 
 namespace mixer {
 namespace {
@@ -243,9 +244,14 @@ COutputStreamMemo::COutputStreamMemo(CSeqMemoIfc* memo, const char* directory, s
     Init(RegisterPath(directory, reg).c_str(), readExisting);
 }
 
+// Only an explicit close puts the new file in the register's place. A writer that goes without one (a return
+// on a failure, or a task deleted in the middle of a write and unwound through here) leaves the register as
+// it was.
 COutputStreamMemo::~COutputStreamMemo()
 {
-    Close();
+    if (m_fd >= 0) {
+        Abandon();
+    }
 }
 
 namespace {
@@ -400,17 +406,30 @@ int COutputStreamMemo::Close()
     int failure = 0;
     // The register changes only when the whole new file is safe on the drive. The stream's own file is all
     // that this touches, so the boards have their fields meanwhile, and the memory's play waits.
-    CFieldSlices::Outside(
-        [&] {
-            const bool written = Flush(m_buffer.data(), m_buffer.size());
-            const bool safe = written && os::fsync(m_fd) == os::OK;
-            const bool closed = os::close(m_fd) == os::OK;
-            renamed = safe && closed && os::rename(m_temporaryName.c_str(), m_fileName.c_str()) == os::OK;
-            failure = renamed ? 0 : os::errnoGet();
-        },
-        m_memo);
+    try {
+        CFieldSlices::Outside(
+            [&] {
+                const bool written = Flush(m_buffer.data(), m_buffer.size());
+                const bool safe = written && os::fsync(m_fd) == os::OK;
+                const bool closed = os::close(std::exchange(m_fd, -1)) == os::OK;
+                renamed = safe && closed && os::rename(m_temporaryName.c_str(), m_fileName.c_str()) == os::OK;
+                failure = renamed ? 0 : os::errnoGet();
+            },
+            m_memo);
+    } catch (...) {
+        // The task is deleted while the drive's work runs: nothing is left open, and a register that was
+        // not renamed yet keeps its file.
+        m_buffer.clear();
+        m_fail = true;
+        if (m_fd >= 0) {
+            os::close(std::exchange(m_fd, -1));
+        }
+        if (!renamed) {
+            os::remove(m_temporaryName.c_str());
+        }
+        throw;
+    }
     m_buffer.clear();
-    m_fd = -1;
     if (!renamed) {
         m_driveError = m_driveError != 0 ? m_driveError : failure;
         m_fail = true;

@@ -4,6 +4,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/base/time/binary_time.h"
 #include "mixer/core/objects/video_object.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
@@ -97,6 +98,8 @@ CSequencer::CSequencer(CSeqMemoIfc* memo, const char* name)
 
 CSequencer::~CSequencer()
 {
+    // Its tracks go in one piece: a destructor is not left between two slices.
+    const CFieldSlices::InOnePiece onePiece;
     TraceCall("CSequencer::~CSequencer ()");
     m_pCurrentTimeline->RemoveTracks();
     m_pCurrentTimeline->Detach(*this);

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace mixer {
 
@@ -120,6 +121,9 @@ void CSequence::ReplaceElement(const CSequenceObject* old, CSequenceObject* repl
 
 CSequence::~CSequence()
 {
+    // A task is never deleted between two slices of a destructor's work, which could not be unwound: the
+    // owner of a long track gives its elements up before, in slices (CAdvancedTimeline::DropTrack).
+    const CFieldSlices::InOnePiece onePiece;
     Delete();
     // The clip list outlives every reset of the sequence, but not the sequence.
     EmptyClipBoard(m_pTrackClipList);
@@ -130,20 +134,48 @@ CSequence::~CSequence()
     }
 }
 
+namespace {
+
+// The elements from `first` on, which go with it whichever way the delete ends: a task deleted between two
+// slices leaves none behind.
+class ElementsToDelete
+{
+public:
+    explicit ElementsToDelete(CSequenceObject* first) : m_first(first) {}
+    ~ElementsToDelete()
+    {
+        while (!Done()) {
+            DeleteOne();
+        }
+    }
+    ElementsToDelete(const ElementsToDelete&) = delete;
+    ElementsToDelete& operator=(const ElementsToDelete&) = delete;
+
+    bool Done() const { return m_first == nullptr; }
+    void DeleteOne()
+    {
+        CSequenceObject* const element = std::exchange(m_first, m_first->GetNextObject(0));
+        // Loops are unpaired first: a partner must not point at a deleted element.
+        element->Disconnect();
+        delete element;
+    }
+
+private:
+    CSequenceObject* m_first = nullptr;
+};
+
+}  // namespace
+
 void CSequence::DeleteElements()
 {
-    CSequenceObject* element = m_pFirstObject;
+    ElementsToDelete elements(m_pFirstObject);
     // The track is empty before its elements go: a long one goes in slices between fields, and meanwhile
     // nothing can meet an element that is already deleted.
     ClearElements();
     CFieldSlices slices(kElementsDeletedPerSlice, m_pMemo);
-    while (element != nullptr) {
+    while (!elements.Done()) {
         slices.Step();
-        CSequenceObject* const next = element->GetNextObject(0);
-        // Loops are unpaired first: a partner must not point at a deleted element.
-        element->Disconnect();
-        delete element;
-        element = next;
+        elements.DeleteOne();
     }
 }
 

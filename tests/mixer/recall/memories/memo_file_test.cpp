@@ -334,43 +334,57 @@ TEST_F(MemoFileTest, AWriterThatGoesWithoutACloseLeavesTheRegister)
     os::semDelete(never);
 }
 
-// A task deleted while the close's drive work runs with the lock handed over, as in a request in slices, is
-// unwound with nothing left open: the descriptor that the close gave up is not written or closed again,
-// whoever has it by then, and the register holds the file that the work put in its place.
-TEST_F(MemoFileTest, ATaskDeletedInTheMiddleOfACloseTouchesItsDescriptorNoMore)
+// A writer's drive work runs with the lock handed over, as in a request in slices: the look at the register
+// and the open, and the close. A task deleted while it waits for the lock after either is unwound with
+// nothing left open or half-written: the descriptor that the writer gave up is not written or closed again,
+// whoever has it by then, and the register holds its old file, or the new one that the close put in its
+// place.
+TEST_F(MemoFileTest, ATaskDeletedAfterADriveWorkOfTheWriterLeavesNothingOpen)
 {
     WriteNamed("OLD");
+    const std::vector<std::uint8_t> old = FileBytes(kRegister);
     CSeqMemoIfc* const memo = CMemo::GetMemo(1, kMemoCo);
     ASSERT_NE(memo, nullptr);
     const std::vector<std::uint8_t> big(40000, 0xAB);
-    const os::TASK_ID writing = os::taskSpawn("tWriter", 100, 0, 0, [&] {
-        CFieldSlices::ServesRequests(os::taskIdSelf());
-        const VideoLock lock;
-        os::taskDelay(2);
-        COutputStreamMemo writer(memo, kFolder, 5, kMemoFileBuffer, 1);
-        writer.Write(big.data(), static_cast<int>(big.size()));
-        writer.Close();
-    });
-    // Takes the lock as soon as the close hands it over, and keeps it until the writer waits for it again.
-    bool written = false;
-    const os::TASK_ID holder = os::taskSpawn("tHolder", 90, 0, 0, [&] {
-        os::semTake(semMVideoObject, os::WAIT_FOREVER);
-        os::taskDelay(1);
-        const int other = os::open("/ramdisk/other", O_WRONLY | O_CREAT | O_TRUNC);
-        os::taskDelete(writing);
-        written = os::write(other, "X", 1) == 1;
-        os::close(other);
-        os::semGive(semMVideoObject);
-    });
-    ASSERT_NE(holder, os::ERROR);
-    RunFields(6);
-    CFieldSlices::ServesRequests(0);
-    EXPECT_EQ(os::taskIdVerify(writing), os::ERROR);
-    EXPECT_TRUE(written);
-    EXPECT_EQ(FileBytes("/ramdisk/other"), std::vector<std::uint8_t>{'X'});
-    EXPECT_EQ(FileBytes(kRegister), big);
-    EXPECT_FALSE(os::fileExists("/ramdisk/memo/~reg.5"));
-    EXPECT_FALSE(CFieldSlices::Busy());
+    for (const auto& [handOver, kept] : {std::pair{1, old}, std::pair{2, big}}) {
+        SCOPED_TRACE(handOver == 1 ? "after the open" : "after the close");
+        // The writer holds the lock for two fields before each step, so that the holder can wait for it.
+        int reached = 0;
+        const os::TASK_ID writing = os::taskSpawn("tWriter", 100, 0, 0, [&] {
+            CFieldSlices::ServesRequests(os::taskIdSelf());
+            const VideoLock lock;
+            reached = 1;
+            os::taskDelay(2);
+            COutputStreamMemo writer(memo, kFolder, 5, kMemoFileBuffer, 1);
+            reached = 2;
+            os::taskDelay(2);
+            writer.Write(big.data(), static_cast<int>(big.size()));
+            writer.Close();
+        });
+        // Takes the lock when the step hands it over, and keeps it until the writer waits for it again.
+        bool written = false;
+        const os::TASK_ID holder = os::taskSpawn("tHolder", 90, 0, 0, [&] {
+            while (reached < handOver) {
+                os::taskDelay(1);
+            }
+            os::semTake(semMVideoObject, os::WAIT_FOREVER);
+            os::taskDelay(1);
+            const int other = os::open("/ramdisk/other", O_WRONLY | O_CREAT | O_TRUNC);
+            os::taskDelete(writing);
+            written = os::write(other, "X", 1) == 1;
+            os::close(other);
+            os::semGive(semMVideoObject);
+        });
+        ASSERT_NE(holder, os::ERROR);
+        RunFields(10);
+        CFieldSlices::ServesRequests(0);
+        EXPECT_EQ(os::taskIdVerify(writing), os::ERROR);
+        EXPECT_TRUE(written);
+        EXPECT_EQ(FileBytes("/ramdisk/other"), std::vector<std::uint8_t>{'X'});
+        EXPECT_EQ(FileBytes(kRegister), kept);
+        EXPECT_FALSE(os::fileExists("/ramdisk/memo/~reg.5"));
+        EXPECT_FALSE(CFieldSlices::Busy());
+    }
 }
 
 TEST(MemoStreams, CountedStringsNegativeCountsAndPutback)

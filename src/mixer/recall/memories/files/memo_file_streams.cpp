@@ -303,22 +303,31 @@ void COutputStreamMemo::Init(const char* path, std::uint8_t readExisting)
     m_temporaryName = HalfWrittenName(m_fileName, kHalfWrittenPrefix);
     // The register replaced and the new file are the stream's own: the boards have their fields while the
     // drive reads and opens them, and the memory's play waits.
-    CFieldSlices::Outside(
-        [&] {
-            if (readExisting != 0 && !ReadReplaced(kRegisterHeadBytes)) {
-                ReadReplaced(0);
-            }
-            if (m_fail) {
-                return;
-            }
-            m_buffer.reserve(m_bufferSize);
-            m_fd = os::open(m_temporaryName.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
-            if (m_fd < 0) {
-                m_driveError = os::errnoGet();
-                m_fail = true;
-            }
-        },
-        m_memo);
+    try {
+        CFieldSlices::Outside(
+            [&] {
+                if (readExisting != 0 && !ReadReplaced(kRegisterHeadBytes)) {
+                    ReadReplaced(0);
+                }
+                if (m_fail) {
+                    return;
+                }
+                m_buffer.reserve(m_bufferSize);
+                m_fd = os::open(m_temporaryName.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+                if (m_fd < 0) {
+                    m_driveError = os::errnoGet();
+                    m_fail = true;
+                }
+            },
+            m_memo);
+    } catch (...) {
+        // The task is deleted while it waits for the lock again: no destructor follows a constructor that
+        // throws, so the new file goes here.
+        if (m_fd >= 0) {
+            Abandon();
+        }
+        throw;
+    }
 }
 
 // What the register being replaced holds: its information and names. False when a reader of the file's first

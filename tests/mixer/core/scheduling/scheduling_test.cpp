@@ -273,5 +273,35 @@ TEST_F(FieldSlicesTest, BetweenTwoSlicesOnlyTheFieldsWorkRunsAndTheShellWaits)
     EXPECT_THAT(probe->Values(), ElementsAre(9));
 }
 
+// A task that is deleted between two slices cut inside a destructor cannot be unwound past it, and its stack
+// stays as it was: the request is over all the same, the fields and the other tasks no longer wait for it, and
+// the log says so.
+TEST_F(FieldSlicesTest, ARequestWhoseTaskWentWithoutItsEndHoldsNothingUp)
+{
+    struct CutInItsDestructor
+    {
+        const void* subject = nullptr;
+        ~CutInItsDestructor()
+        {
+            CFieldSlices slices(1, subject);
+            for (int unit = 0; unit < 100; ++unit) {
+                slices.Step();
+            }
+        }
+    };
+    probe->hook = [&](CVideoObjectMsg& msg) {
+        if (msg.IsSet()) {
+            const CutInItsDestructor going{probe};
+        }
+    };
+    panel->Set(kHook, std::uint8_t{1});
+    RunFields(2);
+    ASSERT_TRUE(CFieldSlices::Busy());
+    ASSERT_EQ(os::taskDelete(yieldingTasks.command), os::OK);
+    EXPECT_FALSE(CFieldSlices::Busy());
+    EXPECT_FALSE(CFieldSlices::Bars(yieldingTasks.feedbackDemon));
+    ExpectError("in the middle of a request in slices");
+}
+
 }  // namespace
 }  // namespace mixer

@@ -274,8 +274,8 @@ TEST_F(FieldSlicesTest, BetweenTwoSlicesOnlyTheFieldsWorkRunsAndTheShellWaits)
 }
 
 // A task that is deleted between two slices cut inside a destructor cannot be unwound past it, and its stack
-// stays as it was: the request is over all the same, the fields and the other tasks no longer wait for it, and
-// the log says so.
+// stays as it was: the request is over all the same, the fields and the other tasks no longer wait for it,
+// and the log says so.
 TEST_F(FieldSlicesTest, ARequestWhoseTaskWentWithoutItsEndHoldsNothingUp)
 {
     struct CutInItsDestructor

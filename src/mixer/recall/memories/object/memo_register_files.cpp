@@ -149,7 +149,9 @@ int CMemo::ReadRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t read
     if (!read) {
         return result;
     }
-    // Play is rescaled around the new effect duration: first back to the elements' own times.
+    // Play is rescaled around the new effect duration: first back to the elements' own times. Both passes
+    // count into one run of slices.
+    const CFieldSlices slices(kUnitsPerSlice, SlicesSubject());
     m_ptMemo->effectDuration = TBinaryTime();
     UpdateScaling(false);
     m_ptMemo->effectDuration = object.EffectDuration();
@@ -271,7 +273,7 @@ void CMemo::UpdateScaling(bool send)
     std::uint16_t index = 0;
     for (CSequenceObject* element = track->GetFirstObject(); element != nullptr;
          element = element->GetNextObject(0), ++index) {
-        if (index % kElementsPerUnit == 0) {
+        if (send || index % kElementsPerUnit == 0) {
             slices.Step();
         }
         element->Rescale();

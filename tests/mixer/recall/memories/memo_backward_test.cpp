@@ -46,11 +46,19 @@ std::ostream& operator<<(std::ostream& stream, const Picture& picture)
 class MemoBackwardTest : public MemoEditTest
 {
 protected:
+    // Where the bank's transition lever stands while the keyframes are stored; 0 leaves it at the start.
+    int m_leverAtStore = 0;
+
     void SetUp() override
     {
         MemoEditTest::SetUp();
         if (HasFatalFailure()) {
             return;
+        }
+        if (m_leverAtStore != 0) {
+            panel->Set({kMe1Transi, TransiKeyword::Transition},
+                       test::I16(static_cast<std::int16_t>(m_leverAtStore)));
+            RunFields(2);
         }
         panel->Set(kPreset, 0);
         panel->Set(kProgram, 5);
@@ -550,6 +558,43 @@ TEST_F(MemoBackwardTest, ARunningTapeShowsWhatItsTimecodeSays)
                 << standing.backgroundB << " " << standing.transition;
         }
     }
+}
+
+// The same register with its keyframes stored while the bank's transition lever stood an eighth of the way:
+// forward play cuts to that mix at the start and runs the first transition from it, the second from the
+// start that the first left.
+class MemoBackwardLeverTest : public MemoBackwardTest
+{
+protected:
+    void SetUp() override
+    {
+        m_leverAtStore = 0x1000;
+        MemoBackwardTest::SetUp();
+    }
+};
+
+// A reverse play dissolves back through both transitions as forward play dissolves through them, where it
+// stood at the eighth of the way throughout; it comes to rest on the mix that play shows at the start.
+TEST_F(MemoBackwardLeverTest, AReversePlayShowsWhatThePlayShowsThere)
+{
+    ASSERT_EQ(PlayedTo(60).transition, 0x1000) << "play shows the stored mix before the first transition";
+    for (const int fields : {10, 30, 60, 80, 130, 250}) {
+        SCOPED_TRACE(testing::Message() << fields << " fields of reverse play from the end");
+        Stop();
+        Tape(VTRCTL_REV_PLAY, fields);
+        if (memo->State().operationMode != OP_MODE_STOP) {
+            Tape(VTRCTL_STOP);
+        }
+        const int at = Position();
+        const Picture moved = Shown();
+        SCOPED_TRACE(testing::Message() << "at field " << at);
+        EXPECT_EQ(moved, PlayedTo(at));
+    }
+    Stop();
+    Goto(180);
+    Goto(130);
+    const Picture moved = Shown();
+    EXPECT_EQ(moved, PlayedTo(130)) << "a goto back";
 }
 
 }  // namespace

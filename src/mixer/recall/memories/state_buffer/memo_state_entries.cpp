@@ -27,6 +27,8 @@ namespace mixer {
 namespace {
 
 constexpr std::uint32_t kNoPlayDirection = 0;
+// The purge mark of reverse play.
+constexpr std::uint32_t kReversePlayMark = 0x80000000;
 
 }  // namespace
 
@@ -267,6 +269,16 @@ void CMemoStateBuffer::PrepareEntry(CMemoStateCdco& record, std::uint32_t length
     }
     const bool fromBuffer = m_pass.direction != kNoPlayDirection && m_pass.dataframe != nullptr &&
                             m_pass.dataframe->GetTransitionDuration() == 0;
+    if (record.IsTransition()) {
+        // A keyframe with none before it is the one forward play cuts to at its start.
+        bool opens = false;
+        if (m_pass.direction == kReversePlayMark && m_pass.dataframe != nullptr) {
+            std::uint32_t time = 0;
+            opens = const_cast<CSeqDataframe*>(m_pass.dataframe)->GetNextKeyframe(PLAY_REVERSE, 1, &time) ==
+                    nullptr;
+        }
+        static_cast<CMemoStateCdcoTransition&>(record).ReverseTargetOpensPlay(opens);
+    }
     const int moving = record.PrepareInterpolation(m_pass.tlid, m_pass.direction, fromBuffer ? 1 : 0);
     if (record.StoredSizeWord() != length) {
         os::printf("CMemoStateBuffer::Recall size changed by PrepareInterpolation.\n");

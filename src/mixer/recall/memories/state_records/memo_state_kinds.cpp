@@ -325,7 +325,13 @@ void CMemoStateCdcoTransition::RunWholeTransition(CMixDescrTrackInt16& track, co
     }
     m_wholeTrack = &track;
     m_wholeReverse = reverse;
-    if (reverse) {
+    const std::int32_t storedAmount = AmountIn(StoredData(), kWholeTransition);
+    if (reverse && m_reverseTargetOpens && Between(storedAmount)) {
+        // Back into the keyframe that opens the play, stored with the lever part of the way: forward play
+        // shows that amount there and runs on from it, so the run back ends on it.
+        begin = kFullAmount;
+        end = storedAmount;
+    } else if (reverse) {
         if (begin == kFullAmount) {
             end = 0;
         } else if (end == kFullAmount) {
@@ -335,6 +341,12 @@ void CMemoStateCdcoTransition::RunWholeTransition(CMixDescrTrackInt16& track, co
             }
         } else if (end == 0) {
             begin = kFullAmount;
+        } else if (Between(begin) || Between(end)) {
+            // Keyframes stored with the lever part of the way: forward play runs each transition after the
+            // first from the start that the one before left to the far end, so the run back goes from the
+            // far end to that start.
+            begin = kFullAmount;
+            end = 0;
         }
     } else if (end == 0) {
         end = kFullAmount;

@@ -45,6 +45,9 @@ public:
     void FinishTransition(std::uint8_t done) override;
     bool InterpolateIdenticalState() const override { return true; }
     bool IsTransition() const override { return true; }
+    // Whether the keyframe that the next backward preparation runs to opens the play: forward play shows its
+    // own amount, where it shows the amount that a finished transition leaves at any later keyframe.
+    void ReverseTargetOpensPlay(bool opens) { m_reverseTargetOpens = opens; }
 
 private:
     struct TransiChanges;
@@ -58,6 +61,7 @@ private:
     // compared, never followed: the track belongs to the sequence's description.
     const CMixDescrTrackInt16* m_wholeTrack = nullptr;
     bool m_wholeReverse = false;
+    bool m_reverseTargetOpens = false;
 };
 
 class CMemoStateCdcoWipe : public CMemoStateCdco

@@ -183,18 +183,34 @@ TEST_F(MessagePath, EachRouteTakesItsOwnWay)
                 dispatcher.SetExtFeedbackIfc(&recorder);
             }
         });
+        const std::string label = "case " + std::to_string(value - 10);
         if (c.from == From::Panel) {
             panel->Set(kHook, 0);
-        } else {
+        } else if (c.from == From::Recorder) {
             Locked([&] {
-                dispatcher.DispatchMsg(hookCommand, c.from == From::Recorder ? &recorder : nullptr);
+                dispatcher.DispatchMsg(hookCommand, &recorder);
                 dispatcher.ForgetSender(&recorder);
             });
+        } else {
+            // A command the frame gives itself answers whoever spoke to the frame last, and the frame's own
+            // pings, which it hears back from the network, count as speaking. So the panel speaks first, and
+            // the command is given in the same hold of the lock that sees the panel still the last.
+            bool given = false;
+            for (int attempt = 0; attempt < 3 && !given; ++attempt) {
+                panel->Read(kValue);
+                panel->Forget();
+                Locked([&] {
+                    given = CMsgBox::GetInstance()->GetSenderAddress() == panel->Address();
+                    if (given) {
+                        dispatcher.DispatchMsg(hookCommand, nullptr);
+                    }
+                });
+            }
+            ASSERT_TRUE(given) << label << ": the panel never stayed the last to speak";
         }
         RunFields(3);
         Locked([&] { dispatcher.ClearExtFeedbackIfc(); });
 
-        const std::string label = "case " + std::to_string(value - 10);
         EXPECT_EQ(probe->Values() == std::vector<int>{value}, c.way == Way::Handler) << label;
         EXPECT_EQ(recorder.values == std::vector<int>{value}, c.way == Way::Recorder) << label;
         // A command that reaches the handler is fed back to all panels like any other.

@@ -289,6 +289,28 @@ TEST_F(MemoBackwardTest, AGotoThatHaltsAtAKeyframeStandsAtTheKeyframesTime)
     }
 }
 
+// Steps from a stop halt at the first keyframe on their way as a goto does: the memory's time is the
+// keyframe's, where the steps had left it the fields ahead that the picture never went.
+TEST_F(MemoBackwardTest, StepsThatHaltAtAKeyframeStandAtTheKeyframesTime)
+{
+    for (const int steps : {2, 5}) {
+        SCOPED_TRACE(testing::Message() << steps << " steps");
+        Stop();
+        panel->Set({kMe1Memo, MemoKeyword::StopNextKFrame}, std::uint8_t{1});
+        RunFields(2);
+        for (int step = 0; step < steps; ++step) {
+            panel->Set(kTapeMotion, VTRCTL_STEP_FORWARD);
+        }
+        RunFields(3);
+        EXPECT_EQ(memo->State().operationMode, OP_MODE_FADE);
+        EXPECT_EQ(memo->State().waitForWhat, WAIT_STOP_AT_NEXT_KEYFRAME);
+        EXPECT_EQ(Position(), 0) << "the keyframe of input 5";
+        EXPECT_EQ(Shown().program, 5);
+        panel->Set({kMe1Memo, MemoKeyword::StopNextKFrame}, std::uint8_t{0});
+        RunFields(2);
+    }
+}
+
 // Steps forward after a reverse play turn the play round inside the last transition: the bank shows what a
 // play from the start shows at the field where the steps leave the memory, not the field after it. Steps that
 // run onto the end stop the memory.

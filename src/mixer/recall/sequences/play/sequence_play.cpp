@@ -418,7 +418,12 @@ int CSequence::EndPlayStep(const PlayStep& step)
     }
     if (m_pCurrentObject->Executed() && IsStopKeyframe(m_pCurrentObject, step.stopAtKeyframe) &&
         step.memo != nullptr) {
-        if (step.memo->KeepPlayingAfterCue()) {
+        // A cue, and a step of the stopped tape, that halts here stands at the keyframe, not where the move
+        // would have taken the tape.
+        const std::uint8_t mode = step.memo->GetOperationMode();
+        const bool stepped =
+            step.memo->GetCurrentTMCStatus() == 0 && (mode == OP_MODE_CUT || mode == OP_MODE_AUTO);
+        if (step.memo->KeepPlayingAfterCue() || stepped) {
             HoldCursorAtStopKeyframe();
         }
         step.memo->StopAtKeyframe();
@@ -426,8 +431,9 @@ int CSequence::EndPlayStep(const PlayStep& step)
     return step.result;
 }
 
-// A cue that halts at a keyframe on its way stands at the keyframe's time, not at the time the cue took the
-// tape to: the tape's time goes back to the keyframe, and the run on from the halt counts from there.
+// A cue or a step that halts at a keyframe on its way stands at the keyframe's time, not at the time the
+// move took the tape to: the tape's time goes back to the keyframe, and the run on from the halt counts from
+// there.
 void CSequence::HoldCursorAtStopKeyframe()
 {
     const bool forwardCursor = m_direction == PLAY_FORWARD && m_reversed == 0;

@@ -9,6 +9,7 @@ namespace mixer {
 
 class CAdvancedTimeline;
 class CSequence;
+class CSequenceObject;
 
 class CSequenceClient
 {
@@ -17,7 +18,10 @@ public:
 
     static void NumSeqObjects(CSequenceClient* client, CSequence& sequence, int count);
     static void TotalTime(CSequenceClient* client, CSequence& sequence, std::uint32_t fields);
-    static void CursorIndex(CSequenceClient* client, CSequence& sequence, int index);
+    // `element` is the one at `index` where the sequence has it at hand, or null: on a long track the client
+    // then need not walk to it again.
+    static void CursorIndex(CSequenceClient* client, CSequence& sequence, int index,
+                            CSequenceObject* element);
     static void CursorTime(CSequenceClient* client, CSequence& sequence, std::uint32_t fields);
     static void TapeTime(CSequenceClient* client, CSequence& sequence, std::uint32_t fields);
     static void InsideLoop(CSequenceClient* client, CSequence& sequence, std::uint8_t inside);
@@ -30,7 +34,7 @@ public:
 protected:
     virtual void _NumSeqObjects(CSequence& sequence, int count) = 0;
     virtual void _TotalTime(CSequence& sequence, std::uint32_t fields) = 0;
-    virtual void _CursorIndex(CSequence& sequence, int index) = 0;
+    virtual void _CursorIndex(CSequence& sequence, int index, CSequenceObject* element) = 0;
     virtual void _CursorTime(CSequence& sequence, std::uint32_t fields) = 0;
     virtual void _TapeTime(CSequence& sequence, std::uint32_t fields) = 0;
     virtual void _InsideLoop(CSequence& sequence, std::uint8_t inside) = 0;

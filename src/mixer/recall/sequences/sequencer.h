@@ -69,7 +69,7 @@ public:
 protected:
     void _NumSeqObjects(CSequence& sequence, int count) override;
     void _TotalTime(CSequence& sequence, std::uint32_t fields) override;
-    void _CursorIndex(CSequence& sequence, int index) override;
+    void _CursorIndex(CSequence& sequence, int index, CSequenceObject* element) override;
     void _CursorTime(CSequence& sequence, std::uint32_t fields) override;
     void _TapeTime(CSequence& sequence, std::uint32_t fields) override;
     void _InsideLoop(CSequence& sequence, std::uint8_t inside) override;

@@ -547,7 +547,7 @@ protected:
     void Told() { toldAfterGoing += gone ? 1 : 0; }
     void _NumSeqObjects(CSequence&, int) override { Told(); }
     void _TotalTime(CSequence&, std::uint32_t) override { Told(); }
-    void _CursorIndex(CSequence&, int) override { Told(); }
+    void _CursorIndex(CSequence&, int, CSequenceObject*) override { Told(); }
     void _CursorTime(CSequence&, std::uint32_t) override { Told(); }
     void _TapeTime(CSequence&, std::uint32_t) override { Told(); }
     void _InsideLoop(CSequence&, std::uint8_t) override { Told(); }

@@ -719,6 +719,65 @@ TEST_F(MemoEditTest, ALongPasteAndACutGoInSlicesBetweenFieldsAndTheRequestBehind
     EXPECT_TRUE(TakeErrors().empty());
 }
 
+// On a track long enough that one walk along it fills a slice, the cursor set on its own stays in one piece,
+// while a cut at the same keyframe counts the walks of its cursor's placing into its slices.
+TEST_F(MemoEditTest, ACursorSetOnALongTrackStaysInOnePieceAndACutThereGoesInSlices)
+{
+    constexpr _TCmdDestObj kDefine{0xFE, 0xFF};
+    constexpr int kPairs = 3300;
+    std::vector<std::unique_ptr<CSeqKeyframe>> states;
+    for (const int program : {7, 9}) {
+        panel->Set(kProgram, program);
+        RunFields(2);
+        Locked([&] {
+            states.push_back(std::make_unique<CSeqKeyframe>(memo, std::uint16_t{1}, std::uint32_t{0}));
+            memo->Store(kDefine, states.back().get(), 1);
+        });
+    }
+    Edit();
+    Locked([&] {
+        CMemoClipboard& clipboard = *memo->Clipboard(0);
+        for (int pair = 0; pair < kPairs; ++pair) {
+            ASSERT_TRUE(clipboard.Cut(new CSeqTransition(memo, 10), 2 * pair));
+            ASSERT_TRUE(clipboard.Cut(new CSeqKeyframe(*states[pair % 2]), 2 * pair + 1));
+        }
+    });
+    panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kPaste, std::uint8_t{0});
+    RunFields(1);
+    for (int fields = 0; CFieldSlices::Busy() && fields < 2000; ++fields) {
+        RunFields(1);
+    }
+    ASSERT_FALSE(CFieldSlices::Busy());
+    const std::vector<std::uint8_t> whole = Kinds();
+    ASSERT_GT(whole.size(), 2U * kPairs);
+    auto middle = static_cast<std::uint16_t>(whole.size() / 2);
+    while (whole[middle] != SeqObjKind::Keyframe) {
+        ++middle;
+    }
+
+    panel->Set(kCursorIndex, middle);
+    RunFields(1);
+    EXPECT_FALSE(CFieldSlices::Busy()) << "a cursor set on its own hands no field over";
+    EXPECT_EQ(Record().seqObjectIndex.Get(), middle);
+
+    const unsigned done = CFieldSlices::Done();
+    panel->Event(kElement, middle, kCut, std::uint8_t{1});
+    RunFields(1);
+    ASSERT_TRUE(CFieldSlices::Busy()) << "the cut goes on in the fields that follow";
+    int fields = 1;
+    for (; CFieldSlices::Busy() && fields < 2000; ++fields) {
+        RunFields(1);
+    }
+    ASSERT_FALSE(CFieldSlices::Busy());
+    EXPECT_GT(fields, 3);
+    EXPECT_GT(CFieldSlices::Done(), done);
+    EXPECT_EQ(Record().numSeqObjects.Get(), whole.size() - 2) << "the keyframe went with its transition";
+    std::vector<std::uint8_t> expected = whole;
+    expected.erase(expected.begin() + middle - 1, expected.begin() + middle + 1);
+    EXPECT_EQ(Kinds(), expected);
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
 // The undo of an edit of a long track reads the track back and answers every element to the panels, in
 // slices between fields: the stop behind it waits, and each run of answers holds the elements in order.
 TEST_F(MemoEditTest, TheUndoOfALongTracksEditGoesInSlicesAndAnswersEveryElementInOrder)

@@ -409,7 +409,7 @@ class QuietClient : public CSequenceClient
 protected:
     void _NumSeqObjects(CSequence&, int) override {}
     void _TotalTime(CSequence&, std::uint32_t) override {}
-    void _CursorIndex(CSequence&, int) override {}
+    void _CursorIndex(CSequence&, int, CSequenceObject*) override {}
     void _CursorTime(CSequence&, std::uint32_t) override {}
     void _TapeTime(CSequence&, std::uint32_t) override {}
     void _InsideLoop(CSequence&, std::uint8_t) override {}

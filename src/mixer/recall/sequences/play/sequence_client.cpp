@@ -16,10 +16,11 @@ void CSequenceClient::TotalTime(CSequenceClient* client, CSequence& sequence, st
     }
 }
 
-void CSequenceClient::CursorIndex(CSequenceClient* client, CSequence& sequence, int index)
+void CSequenceClient::CursorIndex(CSequenceClient* client, CSequence& sequence, int index,
+                                  CSequenceObject* element)
 {
     if (client != nullptr) {
-        client->_CursorIndex(sequence, index);
+        client->_CursorIndex(sequence, index, element);
     }
 }
 

@@ -340,7 +340,7 @@ bool CSequence::FinishElements(PlayStep& step, CSequenceObject*& element, bool w
             break;
         }
         if (const int index = GetObjectIndex(m_pCurrentObject); index >= 0) {
-            CursorIndex(index);
+            CursorIndex(index, m_pCurrentObject);
         }
         if (sPrintRel != 0) {
             os::printf("Executed %d\n", step.go ? 1 : 0);

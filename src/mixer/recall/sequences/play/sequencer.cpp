@@ -538,7 +538,7 @@ void CSequencer::_TotalTime(CSequence& sequence, std::uint32_t fields)
     }
 }
 
-void CSequencer::_CursorIndex(CSequence& sequence, int index)
+void CSequencer::_CursorIndex(CSequence& sequence, int index, CSequenceObject* element)
 {
     if (m_pMemo == nullptr || !IsCurrentTrack(sequence)) {
         return;
@@ -547,7 +547,9 @@ void CSequencer::_CursorIndex(CSequence& sequence, int index)
     state.seqObjectIndex = static_cast<std::uint16_t>(index);
     m_pMemo->MemoFeedback(static_cast<std::uint8_t>(MemoKeyword::CursorIndex));
     if (state.operationMode == OP_MODE_EDIT && state.show != 0) {
-        CSequenceObject* element = sequence.GetObject(index);
+        if (element == nullptr) {
+            element = sequence.GetObject(index);
+        }
         if (element != nullptr && (element != m_pLastViewed || state.show != m_lastShow)) {
             element->View(m_pMemo);
         }

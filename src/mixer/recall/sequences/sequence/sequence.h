@@ -147,7 +147,8 @@ public:
     // reached the list from outside the edit operations, which tell each of their own.
     void TellElements(CSeqMemoIfc* memo);
     void TotalTime(std::uint32_t fields);
-    void CursorIndex(int index);
+    // `element` is the one at `index`, or null where it is not at hand.
+    void CursorIndex(int index, CSequenceObject* element = nullptr);
     void CursorTime(std::uint32_t fields);
     void TapeTime(std::uint32_t fields);
     void InsideLoop(std::uint8_t inside);
@@ -359,6 +360,9 @@ private:
     // Counts `walks` walks along the whole list (to find an element's place, number the keyframes, add up
     // the times) into the request's slices: on a long track a few of them fill a slice.
     void CountWalks(CSeqMemoIfc* memo, int walks) const;
+    // Counts a walk of a cursor's placing into the slices of the request that it is part of; a cursor set on
+    // its own stays in one piece, however long the track.
+    void CountCursorWalk() const;
     // Unlinks and deletes the wait that StopAtFirstKeyframe linked in, if it is still there.
     void DropFirstKeyframeStop();
 

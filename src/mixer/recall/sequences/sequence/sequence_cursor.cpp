@@ -67,7 +67,7 @@ void CSequence::TellElements(CSeqMemoIfc* memo)
 {
     NumSeqObjects();
     if (const int index = GetObjectIndex(); index >= 0) {
-        CursorIndex(index);
+        CursorIndex(index, m_pCursorObject);
     }
     UpdateTotalTime(memo);
 }
@@ -77,9 +77,9 @@ void CSequence::TotalTime(std::uint32_t fields)
     CSequenceClient::TotalTime(m_pClient, *this, fields);
 }
 
-void CSequence::CursorIndex(int index)
+void CSequence::CursorIndex(int index, CSequenceObject* element)
 {
-    CSequenceClient::CursorIndex(m_pClient, *this, index);
+    CSequenceClient::CursorIndex(m_pClient, *this, index, element);
 }
 
 void CSequence::CursorTime(std::uint32_t fields)
@@ -208,11 +208,14 @@ CSequenceObject* CSequence::CursorRules(CSequenceObject* element, int& index, bo
     return element;
 }
 
+// The walk back to the loop that holds the cursor comes behind the keyframe's show: on a long track, within
+// an edit, the two go in slices of their own.
 int CSequence::PlaceEditCursor(CSequenceObject* element, int index)
 {
     m_pCursorObject = element;
-    CursorIndex(index);
+    CursorIndex(index, element);
     InsideLoop(GetNextLoopEnd() != nullptr ? 1 : 0);
+    CountCursorWalk();
     UpdateCursorTime();
     return 0;
 }
@@ -223,6 +226,7 @@ int CSequence::SetCursor(int index)
         index = 1;
     }
     CSequenceObject* element = GetObject(index);
+    CountCursorWalk();
     if (element == nullptr) {
         return -1;
     }
@@ -233,6 +237,7 @@ int CSequence::SetCursor(int index)
 int CSequence::SetCursor(CSequenceObject* element, std::uint8_t allowTransition, std::uint8_t keepEnd)
 {
     int index = GetObjectIndex(element);
+    CountCursorWalk();
     if (index < 0 || index >= m_numObjects) {
         return -1;
     }
@@ -400,6 +405,13 @@ void CSequence::CountWalks(CSeqMemoIfc* memo, int walks) const
 {
     CFieldSlices slices(kUnitsPerSlice, memo);
     slices.Step(walks * (m_numObjects / kElementsWalkedPerUnit));
+}
+
+void CSequence::CountCursorWalk() const
+{
+    if (CFieldSlices::Busy()) {
+        CountWalks(m_pMemo, 1);
+    }
 }
 
 int CSequence::DeleteObject(CSeqMemoIfc* memo, int index, std::uint8_t purge)

@@ -619,5 +619,40 @@ TEST_F(MemoBackwardLeverTest, AReversePlayShowsWhatThePlayShowsThere)
     EXPECT_EQ(moved, PlayedTo(130)) << "a goto back";
 }
 
+// A select of the register to program starts it in real time, which the transport does not drive: steps back
+// at its start leave it running as it ran, and in each field it shows what its timecode says, where the steps
+// turned its transitions round and left the transition at nothing for the rest of the run.
+TEST_F(MemoBackwardTest, StepsBackOnARunThatASelectStartedLeaveItShowingWhatItsTimecodeSays)
+{
+    const auto amount = [&] {
+        return FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam()->GetCompAmount(kWholeTransition);
+    };
+    // Fields inside the two transitions, none on a keyframe.
+    const std::vector<int> fields = {107, 124, 141, 163, 182, 196};
+    for (const int steps : {0, 1, 5}) {
+        SCOPED_TRACE(testing::Message() << steps << " steps back");
+        Stop();
+        panel->Set(kSelect, CMemo::MEMO_PROGRAM, kRegister);
+        RunFields(3);
+        ASSERT_EQ(memo->State().operationMode, OP_MODE_CUT) << "the select starts the register";
+        for (int step = 0; step < steps; ++step) {
+            panel->Set(kTapeMotion, VTRCTL_STEP_BACK);
+        }
+        std::vector<std::pair<int, int>> seen;
+        for (int field = 0; field < 220 && memo->State().operationMode != OP_MODE_STOP; ++field) {
+            RunFields(1);
+            const int at = Position();
+            if (std::find(fields.begin(), fields.end(), at) != fields.end()) {
+                seen.emplace_back(at, amount());
+            }
+        }
+        ASSERT_EQ(seen.size(), fields.size()) << "the run went on through every field";
+        for (const auto& [at, running] : seen) {
+            PlayedTo(at);
+            EXPECT_EQ(running, amount()) << "at field " << at;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mixer::test_memo

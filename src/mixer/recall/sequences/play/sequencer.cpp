@@ -491,6 +491,11 @@ void CSequencer::TapeCue(int frames)
 // move onto the end does, where the track kept running the other way and showed what the other way shows.
 void CSequencer::TurnAtRunStart()
 {
+    // A run that the transport did not start (a select of the register to program, the operation keyword)
+    // plays in real time, not from the tape position: a step does not drive it, and it runs on as it ran.
+    if (m_tapeMode == 0) {
+        return;
+    }
     if (CSequence* track0 = m_pCurrentTimeline->GetTrack(0)) {
         // The move runs against the way the tape position counts.
         const EPlayDirection towards = track0->TimecodeDirection() < 0 ? PLAY_FORWARD : PLAY_REVERSE;

@@ -170,6 +170,17 @@ bool ShowSweepRun::RepairedByTheLoad(const std::string& path, const std::optiona
     return now && m_repairedOnLoad.contains(path) && (CheckOf(path) & kCheckChanged) == 0;
 }
 
+// A file comes back as the store found it: as the drive held it when the store answered, or, for one that
+// was written while the store ran, as it was before.
+bool ShowSweepRun::HeldByTheApplication(const std::string& path, const std::optional<std::string>& now) const
+{
+    if (now == Lookup(m_storedWith, path)) {
+        return true;
+    }
+    const auto either = m_storedOrBefore.find(path);
+    return either != m_storedOrBefore.end() && now == either->second;
+}
+
 void ShowSweepRun::ApplicationStep(const Step& step)
 {
     switch (step.op) {
@@ -207,10 +218,14 @@ void ShowSweepRun::StoreApplication()
     PointAtServer(*panel);
     test::TftpPeer server(kServerAddress);
     panel->Forget();
+    const std::map<std::string, std::string> beforeStore = StoredFiles();
     const std::uint32_t sent = os::tickGet();
     panel->Set(kStoreApplication, panel->Address(), 0);
     const std::string outcome = Outcome(panel->Await(kStoredApplication, kTransferPatienceFields));
     Say("stored in " + std::to_string(os::tickGet() - sent) + " fields");
+    // What the store sent is on the drive at its answer. A memory's recall that ends an edit in the time
+    // after it saves the effect under edit, which the application then does not hold.
+    const std::map<std::string, std::string> atAnswer = StoredFiles();
     // The store's last steps end just after its answer.
     RunSeconds(1);
     if (!outcome.empty()) {
@@ -226,7 +241,13 @@ void ShowSweepRun::StoreApplication()
         }
         m_shelf[asked] = contents;
     }
-    m_storedWith = StoredFiles();
+    m_storedWith = atAnswer;
+    m_storedOrBefore.clear();
+    for (const std::string& path : Paths(beforeStore, atAnswer)) {
+        if (Lookup(beforeStore, path) != Lookup(atAnswer, path)) {
+            m_storedOrBefore[path] = Lookup(beforeStore, path);
+        }
+    }
     m_repairedOnLoad = RegistersACheckRepairs(m_storedWith);
     Say(std::to_string(m_shelf.size()) + " files on the server");
     // Every way into a register keeps its values within their ranges: a store, a recall's edit, a change of
@@ -290,7 +311,8 @@ void ShowSweepRun::LoadApplication(const Step& step)
         const std::optional<std::string> expected =
             IsApplicationFile(path) ? Lookup(m_storedWith, path) : Lookup(before, path);
         changed += now != Lookup(before, path) ? 1 : 0;
-        if (now == expected || (IsApplicationFile(path) && RepairedByTheLoad(path, now))) {
+        if (now == expected ||
+            (IsApplicationFile(path) && (HeldByTheApplication(path, now) || RepairedByTheLoad(path, now)))) {
             continue;
         }
         const char* what = !now ? " is gone" : !expected ? " appeared" : " differs";
@@ -427,7 +449,7 @@ void ShowSweepRun::KillStep(const Step& step)
         }
         // A load may have brought each application file in its stored form, or not yet.
         if (writer == Writer::Load && IsApplicationFile(path) &&
-            (now == Lookup(m_storedWith, path) || RepairedByTheLoad(path, now))) {
+            (HeldByTheApplication(path, now) || RepairedByTheLoad(path, now))) {
             continue;
         }
         // What the step wrote may have changed, but not gone; an edited effect that ended empty goes.

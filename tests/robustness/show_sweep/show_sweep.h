@@ -594,6 +594,7 @@ private:
     std::set<std::string> RegistersACheckRepairs(const std::map<std::string, std::string>& files) const;
     // A checking load may leave such a register in its repaired form, which the check then leaves alone.
     bool RepairedByTheLoad(const std::string& path, const std::optional<std::string>& now) const;
+    bool HeldByTheApplication(const std::string& path, const std::optional<std::string>& now) const;
     // ---- The recorder's clips, its stills through the store, and its numbers (recorder.cpp) ----
 
     RecorderCatalogue ReadCatalogue();
@@ -696,6 +697,9 @@ private:
     // and the stored files of the drive at that store.
     std::map<std::string, std::string> m_shelf;
     std::map<std::string, std::string> m_storedWith;
+    // The files that something else than the store wrote while it ran (a memory's recall that saves the
+    // effect under edit, say), as they were before it: the store may have sent either form.
+    std::map<std::string, std::optional<std::string>> m_storedOrBefore;
     // The registers of that store that a checking load repairs.
     std::set<std::string> m_repairedOnLoad;
 

@@ -582,7 +582,14 @@ void ShowSweepRun::WaitPassStep(const Step& step)
         if (come && reached < 0) {
             reached = field;
         }
-        ended = !TapeOf(bank).waiting;
+        const Tape waiter = TapeOf(bank);
+        ended = !waiter.waiting;
+        if (ended && !Plays(waiter.mode) && waiter.fields == at) {
+            // The watched memory's own track may drive tapes, this one's among them: a stop that it gives
+            // ends the wait where it stands, as any stop of the memory does.
+            Say("the watched memory stopped the tape at the wait");
+            break;
+        }
         if (ended && reached < 0) {
             Find("wait pass", std::string("the wait for the ") + (timecode ? "timecode" : "time of day") +
                                   " of register " + std::to_string(reg) + " ended " +

@@ -209,6 +209,8 @@ struct Memory
     bool waiting = false;
     std::uint8_t awaited = 0;
     int amount = 0;
+    // Played in real time (a select or the operation keyword started it in cut or auto), not as a tape.
+    bool realTime = false;
 };
 
 Memory MemoryOf(std::uint8_t bank)
@@ -224,6 +226,8 @@ Memory MemoryOf(std::uint8_t bank)
             memory.tape = memo->GetCurrentTMCStatus() != 0;
             memory.waiting = state.waitStatus == WAIT_STATE_WAITING;
             memory.awaited = state.waitForWhat;
+            memory.realTime =
+                (memory.mode == OP_MODE_CUT || memory.mode == OP_MODE_AUTO) && !memo->TapeControl();
         }
         memory.amount = TransitionAmount(bank);
     });
@@ -516,8 +520,14 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
         // sampled in is judged, when it ran a field a field all the while.
         const int fields = static_cast<int>(os::tickGet() - sampled);
         const int moved = Fields(after.tc) - Fields(memory.tc);
-        if (Plays(memory.mode) && Plays(after.mode) && !memory.waiting && fields > 0 &&
-            (moved == fields || moved == -fields)) {
+        // A run in real time squeezes a transition that it came to late, or that fell behind the field clock,
+        // so that it still ends on time: how far it has gone at a field is not what a tape standing there
+        // shows, which plays every field.
+        if (memory.realTime) {
+            Say("bank " + std::to_string(bank) + " runs in real time at " + TimeText(memory.tc) +
+                ": its transition amount is not judged");
+        } else if (Plays(memory.mode) && Plays(after.mode) && !memory.waiting && fields > 0 &&
+                   (moved == fields || moved == -fields)) {
             CheckMovingAmount(bank, memory.tc, moved < 0, memory.amount);
         }
         return;

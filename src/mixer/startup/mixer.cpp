@@ -8,6 +8,7 @@
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/feedback/feedback_demon.h"
 #include "mixer/core/messaging/command_sender.h"
+#include "mixer/core/messaging/msg_box.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
 #include "mixer/core/scheduling/application_tasks.h"
@@ -125,6 +126,11 @@ CMixer::~CMixer()
     if (orderly) {
         CTEMaster::writeDueFlashFilesAtStop();
         CDVxCommon::WriteDueFilesAtStop();
+        // What they had to tell the panels, a request that the stop left undone, leaves now: no field
+        // sends it any more.
+        if (CMsgBox* const box = CMsgBox::FindInstance()) {
+            box->SendFeedback();
+        }
     }
     // The file server's transfers run on in tasks of the platform; from here they touch no object.
     if (CObjectFile* const files = CObjectFile::FindInstance()) {

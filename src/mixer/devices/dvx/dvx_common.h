@@ -20,6 +20,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace mixer {
@@ -257,10 +258,32 @@ private:
     // The channel's frames of the first `records` effects.
     std::uint32_t SumOfFrames(std::uint8_t channel, std::uint8_t records) const;
     void FeedbackTask();
-    void RunFileOperation(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second,
-                          std::uint32_t generation);
-    void FileTask(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second,
-                  std::uint32_t generation);
+    struct PendingFileWork
+    {
+        EDVxFileOperation operation{};
+        std::uint8_t first = 0;
+        std::uint8_t second = 0;
+        std::uint32_t generation = 0;
+    };
+    // Carries the operation out; one that does not take place is told to the panels and the error log.
+    void RunFileOperation(const PendingFileWork& work);
+    void FileTask();
+    // Whether the operation finds something to do: a file to delete, a source file to copy or move
+    // elsewhere, a file to swap.
+    bool FileRequestHasWork(const PendingFileWork& work) const;
+    // What the records take of a move or a swap whose files are in place.
+    void TakeMovedRecord(std::uint8_t source, std::uint8_t destination);
+    void TakeSwappedRecords(std::uint8_t first, std::uint8_t second);
+    // At a stop: ends the operation that the stop cut off, from what the folder shows of it. False when the
+    // folder shows something that the operation cannot have left; the next start then settles its files.
+    bool FinishCutOffFileOperation(const PendingFileWork& work);
+    bool FinishCutOffSwap(std::uint8_t first, std::uint8_t second);
+    // The file task's work, in turn, as an orderly stop finds it.
+    void RunFileWorkAtStop();
+    static std::string DescribeFileRequest(const PendingFileWork& work);
+    // A request whose operation could not take place, after it was taken: to every panel, since the task
+    // runs after the request, and in the error log.
+    void ReportFileFailure(const PendingFileWork& work, const std::string& why);
     struct PendingSave
     {
         std::uint8_t source = kDVxWorkBuffer;
@@ -297,6 +320,8 @@ private:
     // To the panel that asked, and in the error log.
     void RefuseFileRequest(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second,
                            const char* why);
+    // To every panel, and in the error log: a request that waited for its turn and is not carried out.
+    void RefuseWaitingFileRequest(const PendingFileWork& work, const std::string& why);
 
     void KwNull(CVideoObjectMsg& msg);
     void KwLoadPlayDVxEffect(CVideoObjectMsg& msg);
@@ -337,14 +362,19 @@ private:
     os::TASK_ID headerTaskID = os::ERROR;
     // File operations asked for while one runs, in the order they came; the file task takes them in turn.
     // Read and written under the video lock.
-    struct PendingFileWork
-    {
-        EDVxFileOperation operation;
-        std::uint8_t first;
-        std::uint8_t second;
-        std::uint32_t generation;
-    };
     std::deque<PendingFileWork> m_pendingFileWork;
+    // The operation that the file task was started for or has taken from the queue, until it is done, and
+    // whether its file work has begun: a stop carries out one that has not begun and ends one that has.
+    std::optional<PendingFileWork> m_fileWorkInHand;
+    bool m_fileWorkBegun = false;
+    // Set under the video lock once the operation in hand has changed the records: it is then done.
+    bool m_fileWorkTaken = false;
+    // How far the swap in hand has come: the renames it has made (0 to 3), or kSwapUndoing while it puts the
+    // files back after a rename that failed.
+    static constexpr int kSwapUndoing = -1;
+    int m_swapProgress = 0;
+    // Set by an orderly stop: no task of the store may start any more.
+    bool m_stopped = false;
     // Saves asked for while one runs, in the order they came; the save task takes them in turn. Read and
     // written under the video lock.
     std::deque<PendingSave> m_pendingSaves;

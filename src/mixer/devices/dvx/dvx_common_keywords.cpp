@@ -141,24 +141,25 @@ bool CDVxCommon::ReadFileRequest(CVideoObjectMsg& msg, EDVxFileOperation operati
     return operation == DVX_FILE_DELETE || ReadEffectNumber(msg, reader, second, kLastEffect);
 }
 
+std::string CDVxCommon::DescribeFileRequest(const PendingFileWork& work)
+{
+    switch (work.operation) {
+    case DVX_FILE_DELETE:
+        return os::format("The delete of DVx effect %d", work.first);
+    case DVX_FILE_COPY:
+        return os::format("The copy of DVx effect %d to %d", work.first, work.second);
+    case DVX_FILE_MOVE:
+        return os::format("The move of DVx effect %d to %d", work.first, work.second);
+    case DVX_FILE_SWAP:
+        return os::format("The swap of DVx effects %d and %d", work.first, work.second);
+    }
+    return os::format("DVx file request %d", static_cast<int>(work.operation));
+}
+
 void CDVxCommon::RefuseFileRequest(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second,
                                    const char* why)
 {
-    std::string what;
-    switch (operation) {
-    case DVX_FILE_DELETE:
-        what = os::format("The delete of DVx effect %d", first);
-        break;
-    case DVX_FILE_COPY:
-        what = os::format("The copy of DVx effect %d to %d", first, second);
-        break;
-    case DVX_FILE_MOVE:
-        what = os::format("The move of DVx effect %d to %d", first, second);
-        break;
-    case DVX_FILE_SWAP:
-        what = os::format("The swap of DVx effects %d and %d", first, second);
-        break;
-    }
+    const std::string what = DescribeFileRequest({operation, first, second, m_folderGeneration});
     ERROR_LOG("%s was refused: %s.\n", what.c_str(), why);
     CWarningDialog dialog;
     dialog.New(1, "ERROR!", "Request refused",

@@ -70,22 +70,29 @@ bool CDVxCommon::FileWorkIdle() const
 }
 
 // Called under the video lock. A request that comes while a file operation runs waits for its turn: the
-// running task carries it out when its own work is done, so that no panel's request is lost.
+// running task carries it out when its own work is done, so that no panel's request is lost. Only one that
+// can never come is refused, and the panel that asked hears it.
 void CDVxCommon::StartFileTask(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second)
 {
+    const PendingFileWork work{operation, first, second, m_folderGeneration};
     if (fileTaskID != os::ERROR) {
         if (m_pendingFileWork.size() >= kMaxPendingFileWork) {
-            ERROR_LOG("DVx file request %d (effects %d, %d) refused: %d requests wait already.\n",
-                      static_cast<int>(operation), first, second, static_cast<int>(m_pendingFileWork.size()));
+            RefuseFileRequest(
+                operation, first, second,
+                os::format("%d requests wait already", static_cast<int>(m_pendingFileWork.size())).c_str());
             return;
         }
-        m_pendingFileWork.push_back({operation, first, second, m_folderGeneration});
+        m_pendingFileWork.push_back(work);
         return;
     }
-    fileTaskID = SpawnTask("tDVxFile", kWorkPriority, 0, kFileStack,
-                           [this, operation, first, second, generation = m_folderGeneration] {
-                               FileTask(operation, first, second, generation);
-                           });
+    m_fileWorkInHand = work;
+    m_fileWorkBegun = false;
+    fileTaskID = SpawnTask("tDVxFile", kWorkPriority, 0, kFileStack, [this] { FileTask(); });
+    if (fileTaskID == os::ERROR) {
+        // The error log names the task that could not start.
+        m_fileWorkInHand.reset();
+        RefuseFileRequest(operation, first, second, "the file task could not start");
+    }
 }
 
 void CDVxCommon::StartLoadTask()
@@ -121,7 +128,8 @@ bool CDVxCommon::StartSaveTask(std::uint8_t source, std::uint8_t destination)
 
 void CDVxCommon::StartHeaderTask()
 {
-    if (headerTaskID == os::ERROR) {
+    // At a stop the headers are written by the stop itself, once the rest is done.
+    if (headerTaskID == os::ERROR && !m_stopped) {
         headerTaskID = SpawnTask("tDVxHeader", kWorkPriority, 0, kLoadStack, [this] { HeaderTask(); });
     }
 }
@@ -202,41 +210,6 @@ void CDVxCommon::CarryHeaderRewrite(std::uint8_t from, std::uint8_t to)
     }
 }
 
-// No other task is left, and the one that held the folder may have been stopped in the middle of its work,
-// so the folder is not asked for. The save that the stop cut off is made again, whole, and those that waited
-// for their turn follow it; the effect's old file stays whole until each new one is. A header that a task was
-// writing is written again; its effect's old file is still whole. A file operation that the stop cut off may
-// have left an effect's file ahead of its record: that file keeps the header it has, which is its own.
-void CDVxCommon::WriteDueFilesAtStop()
-{
-    CDataBase* const objects = CDataBase::GetInstance();
-    CDVxCommon* const store = objects != nullptr ? FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo}) : nullptr;
-    if (store == nullptr) {
-        return;
-    }
-    if (store->m_headerWriting >= 0 && store->m_headerWriting < kDVxRecords) {
-        store->m_headerRewrites.Set(store->m_headerWriting);
-    }
-    store->m_headerWriting = -1;
-    for (const int effectNo : store->m_filesInWork) {
-        if (effectNo >= 0 && effectNo < kDVxRecords) {
-            store->m_headerRewrites.Reset(effectNo);
-        }
-    }
-    store->m_filesInWork = {-1, -1};
-    if (store->m_saveInWork) {
-        store->m_pendingSaves.push_front(*store->m_saveInWork);
-        store->m_saveInWork.reset();
-    }
-    while (!store->m_pendingSaves.empty()) {
-        const PendingSave work = store->m_pendingSaves.front();
-        store->m_pendingSaves.pop_front();
-        store->RunSave(work);
-    }
-    store->saveTaskID = os::ERROR;
-    store->WriteDueHeaders();
-}
-
 // A task that clears its own id at its end must not run before its spawner has stored that id.
 void CDVxCommon::WaitForOwnId(const os::TASK_ID& id) const
 {
@@ -258,47 +231,104 @@ void CDVxCommon::FeedbackTask()
     }
 }
 
-void CDVxCommon::RunFileOperation(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second,
-                                  std::uint32_t generation)
+bool CDVxCommon::FileRequestHasWork(const PendingFileWork& work) const
 {
-    // The numbers name effects of a folder that an application load has replaced meanwhile.
-    const bool stale = generation != m_folderGeneration;
-    // A copy leaves its source's file as it is.
-    m_filesInWork = {operation == DVX_FILE_COPY ? -1 : first,
-                     operation == DVX_FILE_DELETE ? -1 : static_cast<int>(second)};
-    switch (stale ? EDVxFileOperation{} : operation) {
-    case DVX_FILE_DELETE:
-        DeleteDVxEffect(first);
-        break;
-    case DVX_FILE_COPY:
-        CopyDVxEffect(first, second);
-        break;
-    case DVX_FILE_MOVE:
-        MoveDVxEffect(first, second);
-        break;
-    case DVX_FILE_SWAP:
-        SwapDVxEffects(first, second);
-        break;
+    const std::uint8_t first = work.first;
+    const std::uint8_t second = work.second;
+    if (first >= kDVxEffects || (work.operation != DVX_FILE_DELETE && second >= kDVxEffects)) {
+        return false;
     }
-    m_filesInWork = {-1, -1};
+    switch (work.operation) {
+    case DVX_FILE_DELETE:
+        return m_pDVxEffects[first].HasFile();
+    case DVX_FILE_COPY:
+    case DVX_FILE_MOVE:
+        return first != second && m_pDVxEffects[first].HasFile();
+    case DVX_FILE_SWAP:
+        return first != second && (m_pDVxEffects[first].HasFile() || m_pDVxEffects[second].HasFile());
+    }
+    return false;
 }
 
-// Runs its own operation, then those that were asked for meanwhile, one after the other. The id is cleared
-// under the video lock once none is left, so that a request from then on starts a task of its own.
-void CDVxCommon::FileTask(EDVxFileOperation operation, std::uint8_t first, std::uint8_t second,
-                          std::uint32_t generation)
+void CDVxCommon::RunFileOperation(const PendingFileWork& work)
+{
+    const std::uint8_t first = work.first;
+    const std::uint8_t second = work.second;
+    // The numbers name effects of a folder that an application load has replaced meanwhile.
+    if (work.generation != m_folderGeneration) {
+        ReportFileFailure(work, "an application load replaced the effects meanwhile");
+        return;
+    }
+    // An effect without a file, or one copied onto itself, leaves nothing to do, and the panels show that.
+    const bool hasWork = FileRequestHasWork(work);
+    // A copy leaves its source's file as it is.
+    m_filesInWork = {work.operation == DVX_FILE_COPY ? -1 : first,
+                     work.operation == DVX_FILE_DELETE ? -1 : static_cast<int>(second)};
+    os::errnoSet(0);
+    bool done = false;
+    switch (work.operation) {
+    case DVX_FILE_DELETE:
+        done = DeleteDVxEffect(first);
+        break;
+    case DVX_FILE_COPY:
+        done = CopyDVxEffect(first, second);
+        break;
+    case DVX_FILE_MOVE:
+        done = MoveDVxEffect(first, second);
+        break;
+    case DVX_FILE_SWAP:
+        done = SwapDVxEffects(first, second);
+        break;
+    }
+    const int driveError = done ? 0 : os::errnoGet();
+    m_filesInWork = {-1, -1};
+    if (!done && hasWork) {
+        const bool named = driveError == EROFS || driveError == ENOSPC || driveError == EDQUOT;
+        ReportFileFailure(work, named ? os::errorText(driveError) : "the drive refused the effect's file");
+    }
+}
+
+void CDVxCommon::ReportFileFailure(const PendingFileWork& work, const std::string& why)
+{
+    const std::string what = DescribeFileRequest(work);
+    SYSTEM_ERROR("%s failed: %s\n", what.c_str(), why.c_str());
+    CWarningDialog dialog;
+    dialog.New(1, "ERROR!", "Request failed",
+               os::format("%s was not done: %s. The effects keep their files.", what.c_str(), why.c_str()));
+    dialog.ExecuteWithDevice(Route::Panels);
+}
+
+void CDVxCommon::RefuseWaitingFileRequest(const PendingFileWork& work, const std::string& why)
+{
+    const std::string what = DescribeFileRequest(work);
+    SYSTEM_ERROR("%s was refused: %s.\n", what.c_str(), why.c_str());
+    CWarningDialog dialog;
+    dialog.New(1, "ERROR!", "Request refused", os::format("%s was not done: %s.", what.c_str(), why.c_str()));
+    dialog.ExecuteWithDevice(Route::Panels);
+}
+
+// Runs the operation it was started for, then those that were asked for meanwhile, one after the other. The
+// operation in hand stays named until it is done, so that a stop that cuts it off can end it. The id is
+// cleared under the video lock once none is left, so that a request from then on starts a task of its own.
+void CDVxCommon::FileTask()
 {
     WaitForOwnId(fileTaskID);
     const os::SemGuard files(m_fileSem);
-    PendingFileWork work{operation, first, second, generation};
     for (;;) {
-        RunFileOperation(work.operation, work.first, work.second, work.generation);
+        if (m_fileWorkInHand) {
+            m_fileWorkBegun = true;
+            m_fileWorkTaken = false;
+            m_swapProgress = 0;
+            RunFileOperation(*m_fileWorkInHand);
+        }
         const VideoLock lock;
+        m_fileWorkInHand.reset();
+        m_fileWorkBegun = false;
         if (m_pendingFileWork.empty()) {
             fileTaskID = os::ERROR;
             return;
         }
-        work = m_pendingFileWork.front();
+        m_fileWorkInHand = m_pendingFileWork.front();
         m_pendingFileWork.pop_front();
     }
 }
@@ -487,6 +517,7 @@ bool CDVxCommon::DeleteDVxEffect(std::uint8_t effectNo)
     m_pDVxEffects[effectNo].Clear();
     m_pcDVxCommonDrv->DriveDeleteDVxEffect(effectNo);
     MarkChanged({effectNo});
+    m_fileWorkTaken = true;
     return true;
 }
 
@@ -525,6 +556,7 @@ bool CDVxCommon::CopyDVxEffect(std::uint8_t source, std::uint8_t destination)
     CarryHeaderRewrite(source, destination);
     m_pcDVxCommonDrv->DriveCopyDVxEffect(source, destination);
     MarkChanged({destination});
+    m_fileWorkTaken = true;
     return true;
 }
 
@@ -533,13 +565,19 @@ bool CDVxCommon::MoveDVxEffect(std::uint8_t source, std::uint8_t destination)
     if (!TransferEffectFile(source, destination, true)) {
         return false;
     }
+    TakeMovedRecord(source, destination);
+    return true;
+}
+
+void CDVxCommon::TakeMovedRecord(std::uint8_t source, std::uint8_t destination)
+{
     const VideoLock lock;
     m_pDVxEffects[destination].Copy(m_pDVxEffects[source], false);
     CarryHeaderRewrite(source, destination);
     m_pDVxEffects[source].Clear();
     m_pcDVxCommonDrv->DriveMoveDVxEffect(source, destination);
     MarkChanged({source, destination});
-    return true;
+    m_fileWorkTaken = true;
 }
 
 // Three renames through a temporary name that names both effects, undone in turn where one fails, so that
@@ -561,19 +599,33 @@ bool CDVxCommon::SwapDVxEffects(std::uint8_t first, std::uint8_t second)
     const std::string a = CDVxEffect::GetFilename(*this, first);
     const std::string b = CDVxEffect::GetFilename(*this, second);
     const std::string t = CDVxEffect::GetSwapFilename(*this, first, second);
+    m_swapProgress = 0;
     if (os::rename(a.c_str(), t.c_str()) != os::OK) {
         return false;
     }
+    m_swapProgress = 1;
     if (os::rename(b.c_str(), a.c_str()) != os::OK) {
+        m_swapProgress = kSwapUndoing;
         os::rename(t.c_str(), a.c_str());
+        m_swapProgress = 0;
         return false;
     }
+    m_swapProgress = 2;
     if (os::rename(t.c_str(), b.c_str()) != os::OK) {
+        m_swapProgress = kSwapUndoing;
         os::rename(a.c_str(), b.c_str());
         os::rename(t.c_str(), a.c_str());
+        m_swapProgress = 0;
         return false;
     }
-    // The records as the keywords have left them by the time the lock is had.
+    m_swapProgress = 3;
+    TakeSwappedRecords(first, second);
+    return true;
+}
+
+// The records as the keywords have left them by the time the lock is had.
+void CDVxCommon::TakeSwappedRecords(std::uint8_t first, std::uint8_t second)
+{
     const VideoLock lock;
     const CDVxEffect kept(m_pDVxEffects[first]);
     m_pDVxEffects[first].Copy(m_pDVxEffects[second], false);
@@ -585,7 +637,7 @@ bool CDVxCommon::SwapDVxEffects(std::uint8_t first, std::uint8_t second)
     }
     m_pcDVxCommonDrv->DriveSwapDVxEffects(first, second);
     MarkChanged({first, second});
-    return true;
+    m_fileWorkTaken = true;
 }
 
 void CDVxCommon::DriveEnvirAndAppli()

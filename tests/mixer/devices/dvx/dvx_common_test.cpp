@@ -427,17 +427,27 @@ TEST_F(DVxCommonTest, AnEffectCopiedMovedOrSwappedOntoItselfKeepsItsFile)
     }
 }
 
+// The panels hear the swap that did not take place, and the error log says it.
 TEST_F(DVxCommonTest, ASwapThatFailsHalfWayPutsTheFilesBack)
 {
     SaveAs(3, "Three");
     SaveAs(5, "Five");
     os::remove((kFolder + "effct005.dvx").c_str());  // gone behind the store's back
+    panel->Forget();
     panel->Set(At(Kw::SwapDVxEffects), std::uint8_t{3}, std::uint8_t{5});
     RunFields(3);
     EXPECT_THAT(Files(), ElementsAre("effct003.dvx"));
     EXPECT_STREQ(ReadGzipped(kFolder + "effct003.dvx").data() + 58, "Three");
     EXPECT_EQ(NameOf(3), "Three");
     EXPECT_EQ(NameOf(5), "Five");
+    ExpectError("The swap of DVx effects 3 and 5 failed: the drive refused the effect's file");
+    bool told = false;
+    for (const test::Message& message : panel->Heard()) {
+        const std::string text(message.value.begin(), message.value.end());
+        told = told || (text.find("Request failed") != std::string::npos &&
+                        text.find("The swap of DVx effects 3 and 5 was not done") != std::string::npos);
+    }
+    EXPECT_TRUE(told);
 }
 
 // A copy that stops part-way, as a full drive, a kill or a power cut stops it, leaves the destination's file
@@ -463,6 +473,7 @@ TEST_F(DVxCommonTest, ACopyCutShortLeavesTheDestinationsOldFileWhole)
     panel->Set(At(Kw::CopyDVxEffect), std::uint8_t{3}, std::uint8_t{5});
     RunFields(3);
     ASSERT_EQ(os::driveQuotaSet("/appdisk", -1), os::OK);
+    ExpectError("The copy of DVx effect 3 to 5 failed: No space left on device");
 
     EXPECT_THAT(Files(), testing::UnorderedElementsAre("effct003.dvx", "effct005.dvx"));
     EXPECT_EQ(ReadFile(kFolder + "effct005.dvx"), destination);
@@ -671,7 +682,8 @@ TEST_F(DVxCommonTest, SavesAskedForWhileTheFolderIsBusyTakeTheirTurnAndOneTooMan
         EXPECT_EQ(HasFile(effect), 1) << "effect " << static_cast<int>(effect);
     }
     EXPECT_EQ(HasFile(kFirst + kTaken), 0);
-    EXPECT_THAT(TakeErrors(), IsEmpty());
+    // The drive found no file after holding it.
+    EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("The copy of DVx effect 3 to 4 failed")));
 }
 
 // A save or a file request while the effects load changes nothing, and the panel that asked hears so.
@@ -808,6 +820,7 @@ TEST_F(DVxCommonTest, WorkAskedForWhileTheApplicationsEffectsArriveLeavesTheLoad
     EXPECT_STREQ(ReadGzipped(kFolder + "effct004.dvx").data() + 58, "Spiral");
     EXPECT_STREQ(ReadGzipped(kFolder + "effct005.dvx").data() + 58, "Wave");
     ExpectError("DVx effect 4 not saved: an application load replaced the effects meanwhile");
+    ExpectError("The delete of DVx effect 6 failed: an application load replaced the effects meanwhile");
 }
 
 // A reload asked for while an application's effects arrive waits for them and then reads them; the load that
@@ -1006,6 +1019,7 @@ TEST_F(DVxCommonTest, AStopWritesTheHeadersThatWaitForTheFolder)
     ASSERT_STREQ(ReadGzipped(kFolder + "effct007.dvx").data() + 58, "Seven");
     Shutdown();
     os::iosDrvRemove(driver, true);
+    ExpectError("The copy of DVx effect 3 to 4 failed");
     Boot();
     RunFields(10);
 
@@ -1065,6 +1079,8 @@ TEST_F(DVxCommonTest, AStopMakesTheSavesThatWaitForTheFolder)
     ASSERT_THAT(Files(), ElementsAre("effct003.dvx")) << "the saves still wait";
     Shutdown();
     os::iosDrvRemove(driver, true);
+    // The stop makes the copy that it cut off again, and the drive still holds the source.
+    ExpectError("The copy of DVx effect 3 to 4 failed");
     Boot();
     RunFields(10);
 
@@ -1073,6 +1089,119 @@ TEST_F(DVxCommonTest, AStopMakesTheSavesThatWaitForTheFolder)
     EXPECT_EQ(NameOf(10), "Waited");
     EXPECT_EQ(NameOf(11), "Waited");
     EXPECT_STREQ(ReadGzipped(kFolder + "effct011.dvx").data() + 58, "Waited");
+}
+
+// File requests that wait for their turn when the frame goes down are carried out before it goes, in their
+// turn and before the saves asked for after them. The one that the stop cut off is made again; when it
+// fails, as on a drive that holds the file, every panel hears it, and the error log says it.
+TEST_F(DVxCommonTest, AStopCarriesOutTheFileRequestsThatWaitAndTellsWhatFailed)
+{
+    for (const auto& [effect, name] : std::map<std::uint8_t, std::string>{
+             {3, "Three"}, {5, "Five"}, {6, "Six"}, {7, "Seven"}, {8, "Eight"}}) {
+        SaveAs(effect, name);
+    }
+    StuckFile stuck;
+    const int driver =
+        os::iosDrvInstall(nullptr, nullptr, StuckFile::Open, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(os::iosDevAdd(&stuck, (kFolder + "effct003.dvx").c_str(), driver), os::OK);
+    panel->Set(At(Kw::CopyDVxEffect), std::uint8_t{3}, std::uint8_t{4});
+    panel->Set(At(Kw::DeleteDVxEffect), std::uint8_t{5});
+    panel->Set(At(Kw::SwapDVxEffects), std::uint8_t{6}, std::uint8_t{7});
+    panel->Set(At(Kw::MoveDVxEffect), std::uint8_t{8}, std::uint8_t{9});
+    panel->Set(At(Kw::CopyDVxEffect), std::uint8_t{6}, std::uint8_t{10});
+    panel->Set(At(Kw::DVxEffectIdent), std::uint8_t{kDVxWorkBuffer}, "Waited");
+    panel->Set(At(Kw::SaveDVxEffect), std::uint8_t{11});
+    RunFields(3);
+    ASSERT_FALSE(FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo})->FileWorkIdle()) << "the requests still wait";
+    panel->Forget();
+    Shutdown();
+    os::iosDrvRemove(driver, true);
+    ExpectError("The copy of DVx effect 3 to 4 failed");
+    std::vector<std::string> told;
+    for (const test::Message& message : panel->Heard()) {
+        const std::string text(message.value.begin(), message.value.end());
+        if (text.find("Request failed") != std::string::npos) {
+            told.push_back(text);
+        }
+    }
+    ASSERT_EQ(told.size(), 1U) << "the panels hear the failure before the frame goes";
+    EXPECT_THAT(told.front(), testing::HasSubstr("The copy of DVx effect 3 to 4 was not done"));
+    Boot();
+    RunFields(10);
+
+    EXPECT_THAT(Files(), testing::UnorderedElementsAre("effct003.dvx", "effct006.dvx", "effct007.dvx",
+                                                       "effct009.dvx", "effct010.dvx", "effct011.dvx"));
+    const std::map<std::uint8_t, std::string> names{{3, "Three"}, {6, "Seven"},  {7, "Six"},
+                                                    {9, "Eight"}, {10, "Seven"}, {11, "Waited"}};
+    for (const auto& [effect, name] : names) {
+        EXPECT_EQ(NameOf(effect), name) << "effect " << static_cast<int>(effect);
+    }
+    EXPECT_EQ(HasFile(4), 0);
+    EXPECT_EQ(HasFile(5), 0);
+}
+
+// A stop that cuts a swap off once its files are swapped and before its records are takes it as done: the
+// request that waited behind it deletes the file that the swap brought. A folder that no swap can leave, a
+// file under the swap's temporary name beside both effects' files, is left to the next start, and the
+// request that waited on the same effects is refused: the panels hear it.
+TEST_F(DVxCommonTest, AStopEndsTheSwapItCutOffFromWhatTheFolderShows)
+{
+    struct Case
+    {
+        const char* what;
+        bool stray;  // a file under the temporary name
+        std::vector<std::string> files;
+        std::map<std::uint8_t, std::string> names;
+    };
+    const Case cases[] = {
+        {"the renames made", false, {"effct005.dvx"}, {{5, "Three"}}},
+        {"a stray file", true, {"effct003.dvx", "effct005.dvx", "s003005.tmp"}, {{3, "Five"}, {5, "Three"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : Files()) {
+            os::remove((kFolder + name).c_str());
+        }
+        Locked([] { FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo})->LoadAllDVxEffects(true, false); });
+        SaveAs(3, "Three");
+        SaveAs(5, "Five");
+        panel->Forget();
+        Locked([&] {
+            DriveStore(Kw::SwapDVxEffects, Bytes{3, 5});
+            // The swap's renames go through; its records wait for the lock that this task holds.
+            for (int tick = 0; tick < 100 && ReadGzipped(kFolder + "effct003.dvx").substr(58, 4) != "Five";
+                 ++tick) {
+                os::taskDelay(1);
+            }
+            ASSERT_EQ(ReadGzipped(kFolder + "effct003.dvx").substr(58, 4), "Five");
+            DriveStore(Kw::DeleteDVxEffect, Bytes{3});
+            if (c.stray) {
+                WriteFile(kFolder + "s003005.tmp", "stray");
+            }
+            Shutdown();
+        });
+        std::vector<std::string> refused;
+        for (const test::Message& message : panel->Heard()) {
+            const std::string text(message.value.begin(), message.value.end());
+            if (text.find("Request refused") != std::string::npos) {
+                refused.push_back(text);
+            }
+        }
+        if (c.stray) {
+            ExpectError("The swap of DVx effects 3 and 5 was cut off by the stop");
+            ExpectError("The delete of DVx effect 3 was refused");
+            ASSERT_EQ(refused.size(), 1U);
+            EXPECT_THAT(refused.front(), testing::HasSubstr("The delete of DVx effect 3 was not done"));
+        } else {
+            EXPECT_THAT(refused, IsEmpty());
+        }
+        Boot();
+        RunFields(10);
+        EXPECT_THAT(Files(), testing::UnorderedElementsAreArray(c.files));
+        for (const auto& [effect, name] : c.names) {
+            EXPECT_EQ(NameOf(effect), name) << "effect " << static_cast<int>(effect);
+        }
+    }
 }
 
 // A stop that cuts off a reload while it writes the headers that wait for the folder writes the one it was in

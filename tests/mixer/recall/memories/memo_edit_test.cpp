@@ -1,6 +1,7 @@
 // A memory's register edited by a panel: elements inserted, cut, pasted and deleted, the edit ended, undone
 // or refused, and registers copied to other memories.
 #include "memo_edit_fixture.h"
+#include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/scheduling/field_parity.h"
 #include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
@@ -14,6 +15,7 @@
 #include "mixer/recall/sequences/transitions/seq_transition.h"
 #include "wire/byte_reader.h"
 
+#include <functional>
 #include <utility>
 
 namespace mixer::test_memo {
@@ -1932,6 +1934,64 @@ TEST_F(MemoCopyTest, ACopyOfTenSkipsEmptySourcesAndOccupiedPlacesAndTakesTheFirs
     panel->Event(kCopyFromTo, 1, 5, 5, CD_HALF_ME, kMemoCo, 0, 0);
     RunFields(2);
     EXPECT_FALSE(panel->HasHeard(kCopyFromTo)) << "a memory that the frame has not: no answer, no error";
+}
+
+// The answer echoes the request whatever the single copies did, as the panels expect; a copy that fails is
+// heard all the same, in a dialog to the panel that asked, and the error log names each register. A copy
+// that is skipped, from an empty register or onto an occupied one without overwrite, is no failure.
+TEST_F(MemoCopyTest, ACopyThatFailsIsHeardThoughTheAnswerStaysTheSame)
+{
+    constexpr Target kMe2Protect{kMe2Memo, MemoKeyword::DeleteProtect};
+    const CMemo* const me2 = CMemo::GetMemo(kMe2Memo.cd, kMe2Memo.co);
+    ASSERT_NE(me2, nullptr);
+    panel->Event(kCopyFromTo, 1, 5, 5, kMe2Memo.cd, kMe2Memo.co, 0, 0);
+    RunFields(2);
+    ASSERT_EQ(me2->GetRegisterType(5), REG_TYPE_SNAPSHOT);
+    const std::string five = ReadFile("/flash3/tmem_me2/reg.5");
+    struct Case
+    {
+        const char* what;
+        std::function<void(bool)> stand;  // puts the obstacle in place, or takes it away
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a protected register",
+         [this](bool on) {
+             panel->Set(kMe2Protect, 5, on ? 1 : 0);
+             RunFields(2);
+         },
+         "register 5 is protected or could not be written"},
+        {"a read-only drive", [](bool on) { ASSERT_EQ(os::driveReadOnlySet("/flash3", on), os::OK); },
+         "Read-only file system"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.stand(true);
+        panel->Forget();
+        // Registers 0 to 9 with overwrite: only 5 holds anything.
+        panel->Event(kCopyFromTo, 1, 0xB0, 0xB0, kMe2Memo.cd, kMe2Memo.co, 1, 0);
+        RunFields(2);
+        const std::vector<test::Message> answers = panel->Heard(kCopyFromTo);
+        ASSERT_EQ(answers.size(), 1U);
+        EXPECT_THAT(answers.front().value, ElementsAre(1, 0xB0, 0xB0, 2, kMemoCo, 1, 0));
+        const auto dialog = panel->Await({kWarningTarget, WarningKeyword::WarningDialog}, 100);
+        ASSERT_TRUE(dialog);
+        const std::string text(dialog->value.begin(), dialog->value.end());
+        EXPECT_THAT(text, testing::HasSubstr("Copy failed"));
+        EXPECT_THAT(text, testing::HasSubstr("1 of the registers were not copied (register 5 to 5)"));
+        EXPECT_THAT(text, testing::HasSubstr(c.reason));
+        ExpectError("Copy from memory 01 0e to memory 02 0e: register 5 to 5 not copied");
+        TakeErrors();
+        c.stand(false);
+        EXPECT_TRUE(ReadFile("/flash3/tmem_me2/reg.5") == five) << "the register as it was";
+    }
+
+    // Skipped copies only: the answer and no dialog.
+    panel->Forget();
+    panel->Event(kCopyFromTo, 1, 0xB0, 0xB0, kMe2Memo.cd, kMe2Memo.co, 0, 0);
+    RunFields(2);
+    EXPECT_TRUE(panel->HasHeard(kCopyFromTo));
+    EXPECT_FALSE(panel->HasHeard({kWarningTarget, WarningKeyword::WarningDialog}));
 }
 
 TEST(MemoClipboard, ATrackframeCutAndPastedKeepsItsSlice)

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mixer {
@@ -125,9 +126,10 @@ public:
     std::uint8_t FileProtected(std::uint8_t reg);
     int DeleteFile(std::uint8_t reg);
     // Copies a register between memories through its content; the destination memory carries it out. 0, or
-    // -1.
+    // -1, and then `why`, when given, says what stood in the way.
     int CopyRegister(_TCmdDestObj destination, std::uint8_t toReg, _TCmdDestObj source, std::uint8_t fromReg,
-                     std::uint8_t mode, std::uint8_t overwrite, std::uint8_t remove);
+                     std::uint8_t mode, std::uint8_t overwrite, std::uint8_t remove,
+                     std::string* why = nullptr);
     // The disk's size and what is used of it, in bytes; 0, or -1 when the disk cannot tell.
     int Space(std::uint32_t& total, std::uint32_t& used) const;
     // Keeps the space figures in the state and sends them.
@@ -393,6 +395,9 @@ private:
     void KwSpaceCheck(CVideoObjectMsg& msg);
     void KwSpaceFeedback(CVideoObjectMsg& msg);
     bool KwCopyRegFromToActuate(CVideoObjectMsg& msg);
+    void ReportCopyFailure(const CVideoObjectMsg& msg, _TCmdDestObj source, _TCmdDestObj destination,
+                           const std::vector<std::pair<std::uint8_t, std::uint8_t>>& failed,
+                           const std::string& why);
     void ApplyModifyAll(CAdvancedTimeline& timeline, std::uint8_t mode, std::uint16_t startIndex,
                         std::uint16_t stopIndex);
     void SendElements(std::uint16_t startIndex, std::uint16_t stopIndex);

@@ -1,4 +1,5 @@
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/files/memo_file_streams.h"
@@ -10,6 +11,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace mixer {
 
@@ -127,27 +130,34 @@ void Expand(std::uint8_t& index, int& count)
 }  // namespace
 
 int CMemo::CopyRegister(_TCmdDestObj destination, std::uint8_t toReg, _TCmdDestObj source,
-                        std::uint8_t fromReg, std::uint8_t mode, std::uint8_t overwrite, std::uint8_t remove)
+                        std::uint8_t fromReg, std::uint8_t mode, std::uint8_t overwrite, std::uint8_t remove,
+                        std::string* why)
 {
+    const auto fail = [why](std::string reason) {
+        if (why != nullptr) {
+            *why = std::move(reason);
+        }
+        return -1;
+    };
     if (DebugsDetail(kDebugRegisters)) {
         os::printf("CD:%x CO:%x Memo CopyRegister()\n", m_tCdCo.cd, m_tCdCo.co);
     }
     if (!ASSERT((isUserRegister(toReg) || toReg == kNoRegister) && isUserRegister(fromReg))) {
-        return -1;
+        return fail("no user register");
     }
     if (m_ptMemo->operationMode != OP_MODE_STOP) {
         SYSTEM_ERROR("RoX/A Memo is not in operation mode STOP.\n");
-        return -1;
+        return fail(os::format("memory %02x %02x is not stopped", m_tCdCo.cd, m_tCdCo.co));
     }
     if (destination.cd != m_tCdCo.cd || destination.co != m_tCdCo.co) {
         CMemo* const target = GetMemo(destination.cd, destination.co);
         return target == nullptr
-                   ? -1
-                   : target->CopyRegister(destination, toReg, source, fromReg, mode, overwrite, remove);
+                   ? fail("the memory to copy to is not there")
+                   : target->CopyRegister(destination, toReg, source, fromReg, mode, overwrite, remove, why);
     }
     const CMemo* const from = GetMemo(source.cd, source.co);
     if (from == nullptr) {
-        return -1;
+        return fail("the memory to copy from is not there");
     }
     if (toReg == kNoRegister) {
         const unsigned start = m_ptMemo->prstRegisterIndex % MEMO_USER_REGISTERS;
@@ -160,23 +170,32 @@ int CMemo::CopyRegister(_TCmdDestObj destination, std::uint8_t toReg, _TCmdDestO
         }
         if (toReg == kNoRegister) {
             SYSTEM_ERROR("no free register.\n");
-            return -1;
+            return fail("no register is free");
         }
     }
     if (GetRegisterType(toReg) != REG_TYPE_EMPTY && overwrite == kOverwriteNever) {
         SYSTEM_ERROR("copy can't overwrite register.\n");
-        return -1;
+        return fail(os::format("register %d is in use", toReg));
     }
     // The register's content, whatever it is, travels in a timeline, which also moves it to the other bank.
     // It is read and written for itself: it keeps its effect duration, and neither memory's working register
     // changes its own.
     CAdvancedTimeline container(this, 0, nullptr, kAnyId, nullptr);
-    const bool copied = const_cast<CMemo*>(from)->ReadNestedRegister(container, fromReg) == 0 &&
-                        container.Transfer(BankOf(source.cd), BankOf(destination.cd), remove, 0) == 0 &&
-                        WriteOwnRegister(container, toReg, source.cd != destination.cd ? 1 : 0) == 0;
-    if (!copied) {
+    if (const_cast<CMemo*>(from)->ReadNestedRegister(container, fromReg) != 0) {
         SYSTEM_ERROR("copy register failed.\n");
-        return -1;
+        return fail(os::format("register %d could not be read", fromReg));
+    }
+    if (container.Transfer(BankOf(source.cd), BankOf(destination.cd), remove, 0) != 0) {
+        SYSTEM_ERROR("copy register failed.\n");
+        return fail(os::format("register %d holds objects that the other bank cannot take", fromReg));
+    }
+    m_storeFailure.clear();
+    if (WriteOwnRegister(container, toReg, source.cd != destination.cd ? 1 : 0) != 0) {
+        SYSTEM_ERROR("copy register failed.\n");
+        // The drive's reason when it refused the file; otherwise the register's protection kept it.
+        return fail(!m_storeFailure.empty()
+                        ? m_storeFailure
+                        : os::format("register %d is protected or could not be written", toReg));
     }
     return 0;
 }
@@ -222,6 +241,9 @@ bool CMemo::KwCopyRegFromToActuate(CVideoObjectMsg& msg)
     Expand(local, count);
     Expand(other, count);
     const bool fromRemote = mode == 0 || mode == 2;
+    // The answer below echoes the request whatever the single copies did, so a copy that fails is told apart.
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> failed;
+    std::string why;
     for (int n = 0; n < count; ++n) {
         if (local != kNoRegister) {
             local %= MEMO_USER_REGISTERS;
@@ -235,8 +257,9 @@ bool CMemo::KwCopyRegFromToActuate(CVideoObjectMsg& msg)
         const std::uint8_t to = fromRemote ? local : other;
         const bool worth = isUserRegister(from) && sourceMemo.GetRegisterType(from) != REG_TYPE_EMPTY &&
                            (targetMemo.GetRegisterType(to) == REG_TYPE_EMPTY || overwrite != kOverwriteNever);
-        if (worth) {
-            CopyRegister(targetMemo.m_tCdCo, to, sourceMemo.m_tCdCo, from, mode, overwrite, remove);
+        if (worth && CopyRegister(targetMemo.m_tCdCo, to, sourceMemo.m_tCdCo, from, mode, overwrite, remove,
+                                  &why) != 0) {
+            failed.emplace_back(from, to);
         }
         if (local != kNoRegister) {
             ++local;
@@ -250,7 +273,31 @@ bool CMemo::KwCopyRegFromToActuate(CVideoObjectMsg& msg)
                               remoteCd, remoteCo, overwrite, remove);
         m_pCommandSender->DoSend(Route::Sender);
     }
+    if (!failed.empty()) {
+        const CMemo& sourceMemo = fromRemote ? *remote : *this;
+        const CMemo& targetMemo = fromRemote ? *this : *remote;
+        ReportCopyFailure(msg, sourceMemo.m_tCdCo, targetMemo.m_tCdCo, failed, why);
+    }
     return true;
+}
+
+// The error log names every register that was not copied, and the panel that asked hears it in a dialog,
+// with what stood in the way of the last one.
+void CMemo::ReportCopyFailure(const CVideoObjectMsg& msg, _TCmdDestObj source, _TCmdDestObj destination,
+                              const std::vector<std::pair<std::uint8_t, std::uint8_t>>& failed,
+                              const std::string& why)
+{
+    std::string registers;
+    for (const auto& [from, to] : failed) {
+        registers += os::format("%s%d to %d", registers.empty() ? "" : ", ", from, to);
+    }
+    ERROR_LOG("Copy from memory %02x %02x to memory %02x %02x: register %s not copied (the last: %s).\n",
+              source.cd, source.co, destination.cd, destination.co, registers.c_str(), why.c_str());
+    CWarningDialog dialog;
+    dialog.New(1, "ERROR!", "Copy failed",
+               os::format("%d of the registers were not copied (register %s): %s.",
+                          static_cast<int>(failed.size()), registers.c_str(), why.c_str()));
+    dialog.Execute(msg.senderAddr.sin_addr.s_addr);
 }
 
 }  // namespace mixer

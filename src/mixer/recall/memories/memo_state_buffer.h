@@ -17,12 +17,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace mixer {
 
 class CMemoStateBufferClient;
+class CMemoStateCdcoTransition;
 class CMixDescrObject;
 class CRecallModifiers;
 class CSeqDataframe;
@@ -193,6 +195,9 @@ private:
     void TakeEntry(CMemoStateCdco& record, const std::uint8_t* entry, std::uint32_t length,
                    _TCmdDestObj working);
     void PrepareEntry(CMemoStateCdco& record, std::uint32_t length, const EntryChoice& choice);
+    static std::optional<std::int32_t> ForwardPlayShows(const CMemoStateCdcoTransition& record,
+                                                        const CSeqDataframe& target, _TCmdDestObj cdco,
+                                                        std::uint32_t tlid);
     void SwapArmedCrosspoints();
     void RecallSelected(std::uint8_t recall, std::uint8_t drive, bool everyObject);
     void RecallPass();

@@ -7,6 +7,7 @@
 #include "mixer/video/transition/object/transi.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <ostream>
@@ -46,8 +47,10 @@ std::ostream& operator<<(std::ostream& stream, const Picture& picture)
 class MemoBackwardTest : public MemoEditTest
 {
 protected:
-    // Where the bank's transition lever stands while the keyframes are stored; 0 leaves it at the start.
-    int m_leverAtStore = 0;
+    // For each of the three keyframes, where the bank's transition lever stands while it is stored (0: at
+    // the start) and the input on program.
+    std::array<int, 3> m_levers{};
+    std::array<int, 3> m_programs{5, 3, 4};
 
     void SetUp() override
     {
@@ -55,13 +58,9 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        if (m_leverAtStore != 0) {
-            panel->Set({kMe1Transi, TransiKeyword::Transition},
-                       test::I16(static_cast<std::int16_t>(m_leverAtStore)));
-            RunFields(2);
-        }
+        Lever(m_levers[0]);
         panel->Set(kPreset, 0);
-        panel->Set(kProgram, 5);
+        panel->Set(kProgram, m_programs[0]);
         RunFields(2);
         panel->Event(kStore, kRegister, 0xFE, 0xFF);
         RunFields(2);
@@ -74,14 +73,16 @@ protected:
         RunFields(2);
         panel->Event(kElement, std::uint16_t{3}, kInsert, test::Pack(SeqObjKind::WaitTime, test::U32(50)));
         RunFields(2);
-        panel->Set(kProgram, 3);
+        Lever(m_levers[1]);
+        panel->Set(kProgram, m_programs[1]);
         RunFields(2);
         panel->Event(kElement, std::uint16_t{4}, kInsert,
                      test::Pack(SeqObjKind::Keyframe, test::U32(0), std::uint16_t{0}));
         RunFields(2);
         panel->Set(kCursorIndex, std::uint16_t{6});
         RunFields(2);
-        panel->Set(kProgram, 4);
+        Lever(m_levers[2]);
+        panel->Set(kProgram, m_programs[2]);
         RunFields(2);
         panel->Event(kElement, std::uint16_t{6}, kInsert,
                      test::Pack(SeqObjKind::Keyframe, test::U32(0), std::uint16_t{0}));
@@ -91,6 +92,15 @@ protected:
                                SeqObjKind::WaitTime, SeqObjKind::TransitionLinear, SeqObjKind::Keyframe,
                                SeqObjKind::TransitionLinear, SeqObjKind::Keyframe, SeqObjKind::SequenceEnd}));
         Stop();
+    }
+
+    void Lever(int amount)
+    {
+        if (FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam()->GetCompAmount(kWholeTransition) !=
+            amount) {
+            panel->Set({kMe1Transi, TransiKeyword::Transition}, test::I16(static_cast<std::int16_t>(amount)));
+            RunFields(2);
+        }
     }
 
     void Stop()
@@ -590,7 +600,7 @@ class MemoBackwardLeverTest : public MemoBackwardTest
 protected:
     void SetUp() override
     {
-        m_leverAtStore = 0x1000;
+        m_levers = {0x1000, 0x1000, 0x1000};
         MemoBackwardTest::SetUp();
     }
 };
@@ -618,6 +628,87 @@ TEST_F(MemoBackwardLeverTest, AReversePlayShowsWhatThePlayShowsThere)
     const Picture moved = Shown();
     EXPECT_EQ(moved, PlayedTo(130)) << "a goto back";
 }
+
+// Registers whose keyframes hold the lever part of the way, where forward play does not run every
+// transition as a whole: a transition between two keyframes on the same input is left out, or moves the mix
+// from the one keyframe's lever to the other's. Forward play then shows on a keyframe what the transition
+// before it left there, which is not always the keyframe's own lever.
+struct LeverRegister
+{
+    const char* name;
+    std::array<int, 3> programs;
+    std::array<int, 3> levers;
+};
+
+std::ostream& operator<<(std::ostream& stream, const LeverRegister& lever)
+{
+    return stream << lever.name;
+}
+
+class MemoBackwardLeverRegisterTest : public MemoBackwardLeverTest,
+                                      public testing::WithParamInterface<LeverRegister>
+{
+protected:
+    void SetUp() override
+    {
+        m_programs = GetParam().programs;
+        m_levers = GetParam().levers;
+        MemoBackwardTest::SetUp();
+    }
+};
+
+// A reverse play from the end shows in each field the mix that forward play shows standing there, and a
+// reverse play stopped on its way the whole picture: it comes to rest on a keyframe where forward play does,
+// where it ended each transition on the mix that the keyframe itself holds, or a finished transition's.
+TEST_P(MemoBackwardLeverRegisterTest, AReversePlayShowsWhatThePlayShowsThere)
+{
+    // Fields in the wait, inside the first transition and inside the second, none on a keyframe.
+    const std::vector<int> fields = {60, 107, 124, 141, 163, 182, 196};
+    std::vector<std::pair<int, Picture>> seen;
+    Stop();
+    panel->Set(kTapeMotion, VTRCTL_REV_PLAY);
+    for (int field = 0; field < 220 && memo->State().operationMode != OP_MODE_STOP; ++field) {
+        RunFields(1);
+        const int at = Position();
+        if (std::find(fields.begin(), fields.end(), at) != fields.end()) {
+            const CTransiCoreParam& param = *FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam();
+            seen.emplace_back(at, Picture{.backgroundA = param.GetCompAmount(kBackgroundA),
+                                          .backgroundB = param.GetCompAmount(kBackgroundB),
+                                          .transition = param.GetCompAmount(kWholeTransition)});
+        }
+    }
+    ASSERT_EQ(seen.size(), fields.size()) << "the reverse play ran through every field";
+    for (const auto& [at, running] : seen) {
+        Picture standing = PlayedTo(at);
+        standing.program = 0;
+        standing.preset = 0;
+        EXPECT_EQ(running, standing) << "the mix at field " << at << " of the reverse play";
+    }
+    for (const int fields : {30, 80, 130, 250}) {
+        SCOPED_TRACE(testing::Message() << fields << " fields of reverse play from the end");
+        Stop();
+        Tape(VTRCTL_REV_PLAY, fields);
+        if (memo->State().operationMode != OP_MODE_STOP) {
+            Tape(VTRCTL_STOP);
+        }
+        const int at = Position();
+        const Picture moved = Shown();
+        EXPECT_EQ(moved, PlayedTo(at)) << "the picture at field " << at;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levers, MemoBackwardLeverRegisterTest,
+    testing::Values(
+        // Forward play leaves the first transition out and runs the second as a whole from the lever.
+        LeverRegister{"FirstTransitionLeftOut", {5, 5, 3}, {6372, 6372, 6372}},
+        // It runs the first as a whole, which finishes, and leaves the second out: the end shows no mix.
+        LeverRegister{"SecondTransitionLeftOut", {5, 3, 3}, {6372, 6372, 6372}},
+        // It runs the first as a whole and then moves the mix from none to the last keyframe's lever.
+        LeverRegister{"SecondTransitionMovesTheMix", {5, 3, 3}, {6372, 6372, 2521}},
+        // It moves the mix from the one lever to the other, then runs the second as a whole.
+        LeverRegister{"FirstTransitionMovesTheMix", {5, 5, 3}, {6372, 2521, 2521}}),
+    [](const testing::TestParamInfo<LeverRegister>& info) { return std::string(info.param.name); });
 
 // A select of the register to program starts it in real time, which the transport does not drive: steps back
 // at its start leave it running as it ran, and in each field it shows what its timecode says, where the steps

@@ -16,21 +16,87 @@
 #include "mixer/recall/mix_description/nodes/mix_descr_trace.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_track.h"
 #include "mixer/recall/sequences/keyframes/seq_dataframe.h"
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/seq_interpolator.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/storage/state/state_areas.h"
+#include "mixer/video/transition/state/transi_state.h"
 #include "platform/io/console.h"
 
+#include <cstddef>
 #include <cstring>
+#include <optional>
 
 namespace mixer {
 namespace {
 
 constexpr std::uint32_t kNoPlayDirection = 0;
-// The purge mark of reverse play.
+// The purge marks of the two directions of play.
+constexpr std::uint32_t kForwardPlayMark = 0x40000000;
 constexpr std::uint32_t kReversePlayMark = 0x80000000;
+// Where a transition's state holds the amount of the whole transition, its component 15.
+constexpr std::size_t kWholeTransitionAmount = offsetof(_TTransi, videoComponentAmount) + 2 * 15;
+// How far back the search for the keyframe that last set the transition goes: a long run of keyframes that
+// all hold the same transition would otherwise cost a walk over all of them at each backward transition.
+constexpr int kKeyframesSearched = 256;
+
+std::int32_t WholeAmountOf(const std::uint8_t* entry)
+{
+    std::int16_t amount = 0;
+    std::memcpy(&amount, entry + kStateBlockHeader + kWholeTransitionAmount, sizeof(amount));
+    return amount;
+}
+
+// The keyframe before this one in the list, as forward play comes to them.
+const CSeqKeyframe* KeyframeBefore(const CSeqKeyframe& keyframe)
+{
+    std::uint32_t time = 0;
+    return dynamic_cast<const CSeqKeyframe*>(
+        const_cast<CSeqKeyframe&>(keyframe).GetNextKeyframe(PLAY_REVERSE, 1, &time));
+}
+
+// Whether forward play comes to the keyframe through a transition that runs, rather than by a cut.
+bool ReachedByARun(const CSeqKeyframe& keyframe)
+{
+    const CSequenceObject* const before = keyframe.GetPreviousObject(PLAY_FORWARD, 0);
+    return before != nullptr && before->IsTransition() && before->GetDuration(nullptr) != 0;
+}
 
 }  // namespace
+
+// The amount of the whole transition that forward play shows on the keyframe: where forward play leaves the
+// keyframe's transition out (it holds what the keyframe before holds), what it shows on the one before;
+// otherwise the keyframe's own amount, or 0 where forward play came to it by a whole transition, which runs
+// to the far end and finishes. Nothing where it cannot tell.
+std::optional<std::int32_t> CMemoStateBuffer::ForwardPlayShows(const CMemoStateCdcoTransition& record,
+                                                               const CSeqDataframe& target, _TCmdDestObj cdco,
+                                                               std::uint32_t tlid)
+{
+    const auto* keyframe = dynamic_cast<const CSeqKeyframe*>(&target);
+    for (int searched = 0; keyframe != nullptr && searched < kKeyframesSearched; ++searched) {
+        const CSeqKeyframe* const before = KeyframeBefore(*keyframe);
+        const std::uint8_t* const entry = keyframe->OwnEntry(cdco);
+        const bool holds = entry != nullptr && KeyframeEntry::Length(entry) >= kWholeTransitionAmount + 2;
+        if (holds && (KeyframeEntry::Marks(entry) & kForwardPlayMark) == 0) {
+            if (before == nullptr || !ReachedByARun(*keyframe)) {
+                return WholeAmountOf(entry);
+            }
+            const std::uint8_t* const from = before->GetKeyframeData(cdco, 1, PLAY_FORWARD, 1);
+            if (from == nullptr || KeyframeEntry::Cdco(from) != cdco) {
+                return std::nullopt;
+            }
+            const bool whole = record.RunsWhole(
+                tlid, from + kStateBlockHeader, static_cast<int>(KeyframeEntry::Length(from)),
+                entry + kStateBlockHeader, static_cast<int>(KeyframeEntry::Length(entry)));
+            return whole ? 0 : WholeAmountOf(entry);
+        }
+        if (entry != nullptr && !holds) {
+            return std::nullopt;
+        }
+        keyframe = before;
+    }
+    return std::nullopt;
+}
 
 // One entry of a dataframe on its way to its object: where it came from, where it lands, and what the
 // selection has made of it so far.
@@ -269,21 +335,24 @@ void CMemoStateBuffer::PrepareEntry(CMemoStateCdco& record, std::uint32_t length
     }
     const bool fromBuffer = m_pass.direction != kNoPlayDirection && m_pass.dataframe != nullptr &&
                             m_pass.dataframe->GetTransitionDuration() == 0;
+    bool identical = choice.identical;
     if (record.IsTransition()) {
-        // A keyframe with none before it is the one forward play cuts to at its start.
-        bool opens = false;
+        auto& transition = static_cast<CMemoStateCdcoTransition&>(record);
+        std::optional<std::int32_t> shown;
         if (m_pass.direction == kReversePlayMark && m_pass.dataframe != nullptr) {
-            std::uint32_t time = 0;
-            opens = const_cast<CSeqDataframe*>(m_pass.dataframe)->GetNextKeyframe(PLAY_REVERSE, 1, &time) ==
-                    nullptr;
+            shown = ForwardPlayShows(transition, *m_pass.dataframe, choice.stored, m_pass.tlid);
         }
-        static_cast<CMemoStateCdcoTransition&>(record).ReverseTargetOpensPlay(opens);
+        transition.ReverseTargetAmount(shown);
+        // A keyframe that the object holds already may still bring another mix backwards.
+        if (shown && length >= kWholeTransitionAmount + 2 && *shown != WholeAmountOf(record.m_pBuffer)) {
+            identical = false;
+        }
     }
     const int moving = record.PrepareInterpolation(m_pass.tlid, m_pass.direction, fromBuffer ? 1 : 0);
     if (record.StoredSizeWord() != length) {
         os::printf("CMemoStateBuffer::Recall size changed by PrepareInterpolation.\n");
     }
-    if (moving != 0 || !choice.identical || !record.InterpolateIdenticalState()) {
+    if (moving != 0 || !identical || !record.InterpolateIdenticalState()) {
         return;
     }
     m_pass.list->RemoveLast(&record);

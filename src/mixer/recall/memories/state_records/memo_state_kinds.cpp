@@ -243,7 +243,16 @@ void CMemoStateCdcoTransition::FinishTransition(std::uint8_t done)
 int CMemoStateCdcoTransition::PrepareInterpolation(std::uint32_t tlid, std::uint32_t direction,
                                                    std::uint8_t fromBuffer)
 {
+    // The amount that forward play shows on the keyframe, told for this preparation only.
+    const std::optional<std::int32_t> target = direction == kReversePlay ? m_reverseTarget : std::nullopt;
+    m_reverseTarget.reset();
     if (fromBuffer != 0) {
+        // A cut backwards onto a keyframe, at the start of a reverse play or through a transition of no
+        // length, shows what forward play shows there.
+        if (target && m_pBuffer != nullptr && StoredLength() >= kTransiFieldsRead) {
+            const auto amount = static_cast<std::int16_t>(*target);
+            std::memcpy(StoredData() + kAmounts + 2 * kWholeTransition, &amount, sizeof(amount));
+        }
         return CMemoStateCdco::PrepareInterpolation(tlid, direction, fromBuffer);
     }
     CMixDescrNode* const head = m_pDescription == nullptr ? nullptr : m_pDescription->GetSubtree(false);
@@ -255,6 +264,7 @@ int CMemoStateCdcoTransition::PrepareInterpolation(std::uint32_t tlid, std::uint
     m_pObject->StartInterpolation(0);
     const bool reverse = direction == kReversePlay;
     const TransiChanges changes = ChangingComponents(head, tlid, m_pState, StoredData(), reverse);
+    m_runTarget = target;
 
     int moving = 0;
     std::uint16_t gathered = 0;
@@ -287,6 +297,17 @@ int CMemoStateCdcoTransition::PrepareInterpolation(std::uint32_t tlid, std::uint
     return moving;
 }
 
+bool CMemoStateCdcoTransition::RunsWhole(std::uint32_t tlid, const std::uint8_t* from, int fromLength,
+                                         const std::uint8_t* to, int toLength) const
+{
+    CMixDescrNode* const head = m_pDescription == nullptr ? nullptr : m_pDescription->GetSubtree(false);
+    if (head == nullptr || from == nullptr || to == nullptr || fromLength < kTransiFieldsRead ||
+        toLength < kTransiFieldsRead || StateLength() < kTransiFieldsRead) {
+        return false;
+    }
+    return (ChangingComponents(head, tlid, from, to, false).individual & Bit(kWholeTransition)) != 0;
+}
+
 // How one track of the transition runs from the live state to the stored one.
 void CMemoStateCdcoTransition::InterpolateTrack(CMixDescrTrackInt16& track, const TransiChanges& changes,
                                                 bool reverse)
@@ -304,6 +325,11 @@ void CMemoStateCdcoTransition::InterpolateTrack(CMixDescrTrackInt16& track, cons
         RunOwnDirection(track, live, stored, reverse);
     } else if (!alone && OwnDirection(component)) {
         track.Interpolate(live, live);
+    } else if (reverse && component == kWholeTransition && m_runTarget &&
+               *m_runTarget != AmountIn(stored, kWholeTransition)) {
+        // Backwards the mix goes to what forward play shows on the keyframe, which a whole transition that
+        // forward play ran into it leaves at its start.
+        RunFromTo(track, AmountIn(live, kWholeTransition), *m_runTarget, stored);
     } else {
         track.Interpolate(live, stored);
     }
@@ -325,12 +351,11 @@ void CMemoStateCdcoTransition::RunWholeTransition(CMixDescrTrackInt16& track, co
     }
     m_wholeTrack = &track;
     m_wholeReverse = reverse;
-    const std::int32_t storedAmount = AmountIn(StoredData(), kWholeTransition);
-    if (reverse && m_reverseTargetOpens && Between(storedAmount)) {
-        // Back into the keyframe that opens the play, stored with the lever part of the way: forward play
-        // shows that amount there and runs on from it, so the run back ends on it.
+    if (reverse && m_runTarget && Between(*m_runTarget)) {
+        // Back into a keyframe on which forward play shows the lever part of the way (the first one, or one
+        // that forward play came to without running the transition as a whole): the run back ends there.
         begin = kFullAmount;
-        end = storedAmount;
+        end = *m_runTarget;
     } else if (reverse) {
         if (begin == kFullAmount) {
             end = 0;
@@ -342,9 +367,8 @@ void CMemoStateCdcoTransition::RunWholeTransition(CMixDescrTrackInt16& track, co
         } else if (end == 0) {
             begin = kFullAmount;
         } else if (Between(begin) || Between(end)) {
-            // Keyframes stored with the lever part of the way: forward play runs each transition after the
-            // first from the start that the one before left to the far end, so the run back goes from the
-            // far end to that start.
+            // Keyframes stored with the lever part of the way, where forward play came to the keyframe by a
+            // whole transition: that one finished, so the run back goes from the far end to its start.
             begin = kFullAmount;
             end = 0;
         }

@@ -5,6 +5,7 @@
 
 #include "mixer/recall/memories/state_records/memo_state_cdco.h"
 
+#include <optional>
 #include <span>
 
 namespace mixer {
@@ -45,9 +46,15 @@ public:
     void FinishTransition(std::uint8_t done) override;
     bool InterpolateIdenticalState() const override { return true; }
     bool IsTransition() const override { return true; }
-    // Whether the keyframe that the next backward preparation runs to opens the play: forward play shows its
-    // own amount, where it shows the amount that a finished transition leaves at any later keyframe.
-    void ReverseTargetOpensPlay(bool opens) { m_reverseTargetOpens = opens; }
+    // Whether forward play from a keyframe that holds the state `from` to one that holds `to` runs the
+    // transition as a whole, as a forward preparation decides it with `from` on air. Both are state blocks of
+    // `fromLength` and `toLength` bytes.
+    bool RunsWhole(std::uint32_t tlid, const std::uint8_t* from, int fromLength, const std::uint8_t* to,
+                   int toLength) const;
+    // The amount of the whole transition that forward play shows on the keyframe that the next backward
+    // preparation runs to, where the state buffer could tell it: a backward run and a cut backwards come to
+    // rest on it, whatever the keyframe holds.
+    void ReverseTargetAmount(std::optional<std::int32_t> amount) { m_reverseTarget = amount; }
 
 private:
     struct TransiChanges;
@@ -61,7 +68,9 @@ private:
     // compared, never followed: the track belongs to the sequence's description.
     const CMixDescrTrackInt16* m_wholeTrack = nullptr;
     bool m_wholeReverse = false;
-    bool m_reverseTargetOpens = false;
+    std::optional<std::int32_t> m_reverseTarget;
+    // The same for the preparation that runs.
+    std::optional<std::int32_t> m_runTarget;
 };
 
 class CMemoStateCdcoWipe : public CMemoStateCdco

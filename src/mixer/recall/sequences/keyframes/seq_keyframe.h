@@ -116,6 +116,9 @@ public:
                           std::uint32_t transitionTime, std::uint32_t holdTime,
                           std::uint8_t transitionType) override;
     using CSeqDataframe::GetKeyframeData;
+    // The keyframe's own entry of the cd/co, with its purge marks; null where it holds none (never had one,
+    // or dropped it as the same as its neighbours').
+    const std::uint8_t* OwnEntry(_TCmdDestObj cdco) const { return FindEntry(cdco); }
     int GetVideoObjectCount() const override { return m_videoObjectCount; }
     int GetPurgedCdcos() const override { return m_purgedCdcos; }
     CSeqDataframe* CopyKeyframe() const override;

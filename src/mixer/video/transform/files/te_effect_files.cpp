@@ -522,7 +522,7 @@ int CTEMaster::LoadApplicationFiles(std::uint8_t, const char* server, const char
             }
         }
     }
-    remains = {};
+    remains.Free();
     startLoadAllFromFlashDisk(this);
     const VideoLock lock;
     // An application whose current effect is empty brings nothing to go to.

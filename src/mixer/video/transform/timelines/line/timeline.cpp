@@ -2,6 +2,7 @@
 
 #include "mixer/base/logging/error_box.h"
 #include "platform/io/console.h"
+#include "platform/kernel/task.h"
 
 #include <algorithm>
 #include <cmath>
@@ -440,6 +441,20 @@ eTLPosition CTimeline::deleteKeyFrame(const CTLTime& /*time*/, eTLKFDeleteMode m
     calcAllDerivatives();
     mDirty = true;
     return static_cast<eTLPosition>(mLastPosition);
+}
+
+void CTimelineRemains::Free()
+{
+    const auto freeEach = [](auto& lines) {
+        for (auto& line : lines) {
+            line.clear();
+            os::taskPreemptionPoint();
+        }
+        lines.clear();
+    };
+    freeEach(keyframes);
+    freeEach(triggers);
+    freeEach(bindings);
 }
 
 void CTimeline::deleteEffect()

@@ -200,6 +200,11 @@ struct CTimelineRemains
     std::vector<CTimeline::KFLine> keyframes;
     std::vector<std::list<CTriggerData>> triggers;
     std::vector<CTimeline::BoundList> bindings;
+
+    // Frees it all, one line at a time with a chance for the field tick after each: a whole bank's effects
+    // are hundreds of thousands of keyframes, and freeing them in one go would hold the tick for many
+    // milliseconds, lock or no lock. Call it with no lock that the field waits for.
+    void Free();
 };
 
 }  // namespace mixer

@@ -5,6 +5,8 @@
 
 #include "big_show.h"
 #include "big_show_effect.h"
+#include "live.h"
+#include "live_tftp.h"
 #include "measures.h"
 
 #include "mixer/application/control/app_control_keywords.h"
@@ -15,10 +17,13 @@
 #include "mixer/recall/memories/memo_registers.h"
 #include "mixer/recall/memories/object/memo.h"
 #include "mixer/video/transform/master/te_master_records.h"
+#include "platform/kernel/task.h"
 #include "platform/net/inet.h"
 #include "support/tftp_peer.h"
 
+#include <functional>
 #include <map>
+#include <unistd.h>
 
 namespace mixer {
 namespace {
@@ -44,13 +49,16 @@ std::string Outcome(test::TestPanel& panel, test::Target report)
     return std::string(reader.CountedText());
 }
 
+// How a measure sends a panel's message and lets `fields` fields pass.
+using Send = std::function<void(const test::Message& message, int fields)>;
+
 // Effect slots 1 to `effects`, each a copy of effect 5; the slots above stay empty.
-void FillEffects(test::TestPanel& panel, int effects)
+void FillEffects(const Send& send, int effects)
 {
     for (int slot = 1; slot <= effects; ++slot) {
         const auto effect = static_cast<std::uint8_t>(slot);
         if (effect != kEffect && Keyframes(effect) != Keyframes(kEffect)) {
-            bench_effect::CopyEffect(panel, kEffect, effect);
+            send(bench_effect::CopyOfEffect(kEffect, effect), bench_effect::kCopyFields);
         }
     }
 }
@@ -67,14 +75,31 @@ int RegisterType(int reg)
 }
 
 // The first `registers` registers of ME1's memory, each a snapshot of the bank.
-void FillRegisters(test::TestPanel& panel, int registers)
+void FillRegisters(const Send& send, int registers)
 {
     for (int reg = 0; reg < registers; ++reg) {
         if (RegisterType(reg) != REG_TYPE_SNAPSHOT) {
-            panel.Event({kMe1Memo, MemoKeyword::StoreSnapshot}, static_cast<std::uint8_t>(reg), 0xFE, 0xFF);
-            test::PlatformTest::RunFields(2);
+            send({test::ArgClass::Event,
+                  {kMe1Memo, MemoKeyword::StoreSnapshot},
+                  test::Pack(static_cast<std::uint8_t>(reg), 0xFE, 0xFF)},
+                 2);
         }
     }
+}
+
+// The registers that go with `effects` effects: all of them with all effect slots.
+int RegistersFor(int effects)
+{
+    return effects * MEMO_USER_REGISTERS / (kTEUserEffects - 2);
+}
+
+// What a store and a load of an application must leave with `effects` effects in use.
+void ExpectTheApplicationBack(int effects, std::size_t keyframes)
+{
+    EXPECT_EQ(Keyframes(1), keyframes);
+    EXPECT_EQ(Keyframes(static_cast<std::uint8_t>(effects)), keyframes);
+    EXPECT_EQ(Keyframes(static_cast<std::uint8_t>(effects + 1)), 0U);
+    EXPECT_EQ(RegisterType(RegistersFor(effects) - 1), REG_TYPE_SNAPSHOT);
 }
 
 using Costs = std::map<std::string, std::map<int, bench::LockCost>>;
@@ -87,9 +112,13 @@ const std::vector<std::string> kMeasures{
 void MeasureApplication(test::FrameTest& test, test::TestPanel& panel, test::TftpPeer& server, int effects,
                         Costs& costs)
 {
-    FillEffects(panel, effects);
-    const int registers = effects * MEMO_USER_REGISTERS / (kTEUserEffects - 2);
-    FillRegisters(panel, registers);
+    const Send send = [&panel](const test::Message& message, int fields) {
+        panel.SendRun({message});
+        test::PlatformTest::RunFields(fields);
+    };
+    FillEffects(send, effects);
+    const int registers = RegistersFor(effects);
+    FillRegisters(send, registers);
     ASSERT_EQ(RegisterType(registers - 1), REG_TYPE_SNAPSHOT);
     const std::size_t keyframes = Keyframes(kEffect);
     ASSERT_EQ(Keyframes(static_cast<std::uint8_t>(effects)), keyframes);
@@ -111,10 +140,7 @@ void MeasureApplication(test::FrameTest& test, test::TestPanel& panel, test::Tft
         EXPECT_EQ(Outcome(panel, kLoaded), "");
         test::PlatformTest::RunFields(2);
     });
-    EXPECT_EQ(Keyframes(1), keyframes);
-    EXPECT_EQ(Keyframes(static_cast<std::uint8_t>(effects)), keyframes);
-    EXPECT_EQ(Keyframes(static_cast<std::uint8_t>(effects + 1)), 0U);
-    EXPECT_EQ(RegisterType(registers - 1), REG_TYPE_SNAPSHOT);
+    ExpectTheApplicationBack(effects, keyframes);
     EXPECT_TRUE(test.TakeErrors().empty());
 }
 
@@ -143,5 +169,91 @@ TEST_F(BigShowBench, ApplicationRequests)
                             costs[name][large]);
     }
 }
+
+namespace {
+
+// The same store and load on the real clock, at the larger size, each asked for as a panel asks and served by
+// a file server of the host; the measure is how late the field ticks come while the loader works.
+class BigShowApplicationLiveBench : public bench::LiveFrameTest
+{
+protected:
+    static constexpr std::uint16_t kServerPort = 16971;
+
+    BigShowApplicationLiveBench() { m_config.tftpPeerPort = kServerPort; }
+};
+
+TEST_F(BigShowApplicationLiveBench, ApplicationRequestsLeaveEveryFieldItsTime)
+{
+    bench::LiveTftpServer server(bench::kServerAddress, kServerPort);
+    const int socket = bench::PanelSocket(bench::kPanelAddress);
+    bench::Listener listener(socket);
+    const Send send = [socket](const test::Message& message, int fields) {
+        bench::SendMessage(socket, message);
+        os::taskDelay(fields);
+    };
+    send({test::ArgClass::Absolute,
+          {kDefaultAppSettings, AppSettingsKeyword::StorageLocation},
+          test::Pack(os::inet_addr(bench::kServerAddress), "show")},
+         2);
+    send({test::ArgClass::Absolute, {kWarningTarget, WarningKeyword::WarningDialogOn}, test::Pack(1)}, 2);
+    constexpr std::uint8_t kSpare = kTEUserEffects - 1;
+    const auto make = [&send](int keyframes) {
+        for (const bench_effect::Step& step : bench_effect::EffectSteps(keyframes, kSpare)) {
+            for (const test::Message& message : step.messages) {
+                send(message, 0);
+            }
+            os::taskDelay(step.fields);
+        }
+    };
+    make(2);
+    const int keyframes =
+        static_cast<int>(bench::Setting("FRAME_BENCH_APPLICATION_KEYFRAMES", bench_effect::LargestEffect()));
+    make(keyframes);
+    ASSERT_EQ(Keyframes(kEffect), static_cast<std::size_t>(keyframes));
+    const int effects = static_cast<int>(bench::Setting("FRAME_BENCH_LARGE_APPLICATION", kTEUserEffects - 2));
+    FillEffects(send, effects);
+    FillRegisters(send, RegistersFor(effects));
+    ASSERT_EQ(Keyframes(static_cast<std::uint8_t>(effects)), static_cast<std::size_t>(keyframes));
+    ASSERT_EQ(RegisterType(RegistersFor(effects) - 1), REG_TYPE_SNAPSHOT);
+
+    // The text of the closing report, which is empty after a success.
+    const auto outcome = [&listener](test::Target report) {
+        for (int field = 0; field < kReportFields; ++field) {
+            if (const std::optional<test::Message> message = listener.Take(report)) {
+                ByteReader reader(message->value);
+                reader.Skip(sizeof(std::uint32_t) + 1);
+                return std::string(reader.CountedText());
+            }
+            os::taskDelay(1);
+        }
+        return std::string("no report");
+    };
+    const auto request = [&](const std::string& measure, const test::Message& message, test::Target report) {
+        std::string text;
+        bench::ReportLateness("application on the real clock: " + measure, Lateness([&] {
+                                  send(message, 0);
+                                  text = outcome(report);
+                                  os::taskDelay(2);
+                              }));
+        EXPECT_EQ(text, "") << measure;
+    };
+    const std::uint32_t reportTo = os::inet_addr(bench::kPanelAddress);
+    listener.Take(kStored);
+    request(kMeasures[0], {test::ArgClass::Absolute, kStore, test::Pack(reportTo, 0)}, kStored);
+    listener.Take(kLoaded);
+    request(kMeasures[1],
+            {test::ArgClass::Absolute, kLoad,
+             test::Pack(reportTo, os::inet_addr(bench::kServerAddress), "DEFAULT", "show", 3)},
+            kLoaded);
+    ExpectTheApplicationBack(effects, static_cast<std::size_t>(keyframes));
+    for (const char* file : {"show/devices.ini", "show/mf1/appli.ini", "show/mf1/state.bin"}) {
+        EXPECT_TRUE(server.Files().contains(file)) << file;
+    }
+    close(socket);
+    bench::Report("application on the real clock: field ticks skipped and refreshes failed",
+                  std::to_string(skipped), "0", skipped == 0);
+}
+
+}  // namespace
 
 }  // namespace mixer

@@ -363,16 +363,9 @@ protected:
         os::taskDelay(5);
     }
 
-    static void ReportLate(const std::string& measure,
-                           const std::pair<std::vector<double>, std::vector<double>>& ticks)
+    static void ReportLate(const std::string& measure, const bench::Ticks& ticks)
     {
-        const auto& [frame, bare] = ticks;
-        const double latest = frame.empty() ? 0 : *std::ranges::max_element(frame);
-        const double bareLatest = bare.empty() ? 0 : *std::ranges::max_element(bare);
-        bench::Report("edit list on the real clock: " + measure + ", latest field tick (" +
-                          std::to_string(frame.size()) + " ticks; bare timer " +
-                          bench::Milliseconds(bareLatest) + ")",
-                      bench::Milliseconds(latest), "bare + 0.5 ms", latest <= bareLatest + 0.5e-3);
+        bench::ReportLateness("edit list on the real clock: " + measure, ticks);
     }
 };
 

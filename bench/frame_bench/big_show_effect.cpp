@@ -76,10 +76,16 @@ void MakeEffect(test::TestPanel& panel, int keyframes, std::uint8_t spare)
     }
 }
 
+test::Message CopyOfEffect(std::uint8_t from, std::uint8_t to)
+{
+    return {test::ArgClass::Absolute, Master(Kw::EffectCutCopyPasteSwap),
+            test::Pack(kCopyEffect, Cd::ME1, from, Cd::ME1, to)};
+}
+
 void CopyEffect(test::TestPanel& panel, std::uint8_t from, std::uint8_t to)
 {
-    panel.Set(Master(Kw::EffectCutCopyPasteSwap), kCopyEffect, Cd::ME1, from, Cd::ME1, to);
-    test::PlatformTest::RunFields(20);
+    panel.SendRun({CopyOfEffect(from, to)});
+    test::PlatformTest::RunFields(kCopyFields);
 }
 
 }  // namespace mixer::bench_effect

@@ -39,7 +39,9 @@ struct Step
 std::vector<Step> EffectSteps(int keyframes, std::uint8_t spare);
 void MakeEffect(test::TestPanel& panel, int keyframes, std::uint8_t spare);
 
-// A copy of effect `from` into effect `to`, and the write of its file.
+// A copy of effect `from` into effect `to`, and the write of its file, which takes up to `kCopyFields`.
+test::Message CopyOfEffect(std::uint8_t from, std::uint8_t to);
+inline constexpr int kCopyFields = 20;
 void CopyEffect(test::TestPanel& panel, std::uint8_t from, std::uint8_t to);
 
 }  // namespace mixer::bench_effect

@@ -250,16 +250,9 @@ namespace {
 class BigShowKeyframeLiveBench : public bench::LiveFrameTest
 {
 protected:
-    static void ReportLate(const std::string& measure,
-                           const std::pair<std::vector<double>, std::vector<double>>& ticks)
+    static void ReportLate(const std::string& measure, const bench::Ticks& ticks)
     {
-        const auto& [frame, bare] = ticks;
-        const double latest = frame.empty() ? 0 : *std::ranges::max_element(frame);
-        const double bareLatest = bare.empty() ? 0 : *std::ranges::max_element(bare);
-        bench::Report("long track on the real clock: " + measure + ", latest field tick (" +
-                          std::to_string(frame.size()) + " ticks; bare timer " +
-                          bench::Milliseconds(bareLatest) + ")",
-                      bench::Milliseconds(latest), "bare + 0.5 ms", latest <= bareLatest + 0.5e-3);
+        bench::ReportLateness("long track on the real clock: " + measure, ticks);
     }
 };
 

@@ -55,6 +55,46 @@ void SendMessage(int socket, const test::Message& message)
     sendto(socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
+Listener::Listener(int socket) : m_socket(socket)
+{
+    m_thread = std::thread([this] { Run(); });
+}
+
+Listener::~Listener()
+{
+    m_stop = true;
+    m_thread.join();
+}
+
+std::optional<test::Message> Listener::Take(test::Target target)
+{
+    const std::scoped_lock lock(m_mutex);
+    const auto found = std::ranges::find_if(
+        m_heard, [&target](const test::Message& message) { return message.target == target; });
+    if (found == m_heard.end()) {
+        return std::nullopt;
+    }
+    test::Message message = *found;
+    m_heard.erase(m_heard.begin(), std::next(found));
+    return message;
+}
+
+void Listener::Run()
+{
+    std::vector<std::uint8_t> buffer(65536);
+    while (!m_stop) {
+        // The socket's receives give up after a tenth of a second, so the thread sees its stop.
+        const ssize_t size = recv(m_socket, buffer.data(), buffer.size(), 0);
+        if (size < 2) {
+            continue;
+        }
+        std::vector<test::Message> messages =
+            test::Decode(mixer::ByteSpan(buffer).subspan(2, static_cast<std::size_t>(size) - 2));
+        const std::scoped_lock lock(m_mutex);
+        m_heard.insert(m_heard.end(), messages.begin(), messages.end());
+    }
+}
+
 void ReportLateness(const std::string& measure, const Ticks& ticks)
 {
     const auto& [frame, bare] = ticks;

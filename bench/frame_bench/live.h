@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <netinet/in.h>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -19,12 +21,36 @@ namespace bench {
 inline constexpr const char* kFrameAddress = "127.0.0.240";
 inline constexpr const char* kPanelAddress = "127.0.0.241";
 inline constexpr const char* kBareAddress = "127.0.0.242";
+inline constexpr const char* kServerAddress = "127.0.0.243";
 
 sockaddr_in AddressOf(const char* address, std::uint16_t port);
 // A UDP socket on the panel port of `address`, whose receives give up after a tenth of a second.
 int PanelSocket(const char* address);
 // Sends one message as a panel does, in a datagram of its own.
 void SendMessage(int socket, const test::Message& message);
+
+// Hears what the frame sends to a panel socket, on a host thread of its own: a task that waited in a receive
+// would hold up every task and the field tick.
+class Listener
+{
+public:
+    explicit Listener(int socket);
+    ~Listener();
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    // The first message to `target` heard since the last call, if one came; what came before it is dropped.
+    std::optional<test::Message> Take(test::Target target);
+
+private:
+    void Run();
+
+    int m_socket = -1;
+    std::atomic<bool> m_stop = false;
+    std::mutex m_mutex;
+    std::vector<test::Message> m_heard;
+    std::thread m_thread;
+};
 
 using Ticks = std::pair<std::vector<double>, std::vector<double>>;
 

@@ -321,6 +321,78 @@ TEST_F(MemoBackwardTest, StepsThatHaltAtAKeyframeStandAtTheKeyframesTime)
     }
 }
 
+// After steps halt at a keyframe, the memory stands there whatever the tape is asked next: more steps either
+// way and a play move nothing in the halt, and a continue runs on from the keyframe to the next one. The
+// steps come in one field and ask for more fields than the keyframe lies ahead; with a first transition of
+// ten frames the first keyframe lies at field 20.
+TEST_F(MemoBackwardTest, AMoveAfterStepsHaltAtAKeyframeGoesOnFromTheKeyframe)
+{
+    constexpr std::uint8_t kChange = 4;
+    const auto waitsAtKeyframe = [&] {
+        return memo->State().operationMode == OP_MODE_FADE && memo->State().waitStatus != 0 &&
+               memo->State().waitForWhat == WAIT_STOP_AT_NEXT_KEYFRAME;
+    };
+    struct Case
+    {
+        const char* motion;
+        std::function<void()> move;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}},
+        {"a step forward", [&] { Tape(VTRCTL_STEP_FORWARD); }},
+        {"a step back", [&] { Tape(VTRCTL_STEP_BACK); }},
+        {"steps back past the start",
+         [&] {
+             for (int step = 0; step < 40; ++step) {
+                 Tape(VTRCTL_STEP_BACK, 1);
+             }
+         }},
+        {"a play", [&] { Tape(VTRCTL_PLAY, 10); }},
+        {"a goto", [&] { Goto(40); }},
+    };
+    for (const int first : {0, 10}) {
+        if (first != 0) {
+            Edit();
+            panel->Event(kElement, std::uint16_t{1}, kChange, SeqObjKind::TransitionLinear, test::U32(first));
+            RunFields(2);
+            Stop();
+        }
+        const int keyframe = 2 * first;
+        for (const int steps : {2, 5, 30}) {
+            if (keyframe + 1 > steps) {
+                continue;
+            }
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << "first keyframe at field " << keyframe << ", " << steps
+                                                << " steps, then " << c.motion);
+                Stop();
+                panel->Set({kMe1Memo, MemoKeyword::StopNextKFrame}, std::uint8_t{1});
+                RunFields(2);
+                for (int step = 0; step < steps; ++step) {
+                    panel->Set(kTapeMotion, VTRCTL_STEP_FORWARD);
+                }
+                RunFields(3);
+                ASSERT_TRUE(waitsAtKeyframe());
+                ASSERT_EQ(Position(), keyframe);
+                c.move();
+                EXPECT_TRUE(waitsAtKeyframe());
+                EXPECT_EQ(Position(), keyframe) << "the keyframe of input 5";
+                EXPECT_EQ(Shown().program, 5);
+
+                panel->Set({kMe1Memo, MemoKeyword::Pause}, std::uint8_t{0});
+                RunFields(170);
+                EXPECT_TRUE(waitsAtKeyframe());
+                EXPECT_EQ(Position(), keyframe + 150) << "the keyframe of input 3";
+                const Picture halted = Shown();
+                Stop();
+                panel->Set({kMe1Memo, MemoKeyword::StopNextKFrame}, std::uint8_t{0});
+                RunFields(2);
+                EXPECT_EQ(halted, PlayedTo(keyframe + 150));
+            }
+        }
+    }
+}
+
 // Steps forward after a reverse play turn the play round inside the last transition: the bank shows what a
 // play from the start shows at the field where the steps leave the memory, not the field after it. Steps that
 // run onto the end stop the memory.

@@ -6,6 +6,7 @@
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/editing/memo_clipboard.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
+#include "mixer/transport/vtr_keywords.h"
 
 #include <utility>
 
@@ -102,15 +103,31 @@ void ShowSweepRun::ClipboardAcrossStep(const Step& step)
     const std::map<std::string, std::string> filesBefore = RegisterFiles();
     const std::map<std::uint8_t, int> editsBefore = Edits();
     const Target element = Memo(bank, MemoKeyword::SequenceObject);
+    // A trigger of what another memory plays may play this one as a tape, which ends its edit.
+    const auto playedAsTape = [bank](std::set<std::uint32_t>& driven) {
+        for (const std::uint32_t command : TapeCommandsTo(bank)) {
+            driven.insert(command);
+        }
+        return driven.contains(static_cast<std::uint32_t>(TimelineTmc::Play));
+    };
     const auto edit = [&](int reg) {
+        std::set<std::uint32_t> driven;
+        playedAsTape(driven);
         who.Set(Memo(bank, MemoKeyword::Select), 1, reg);
         RunFields(1);
         who.Set(Memo(bank, MemoKeyword::Operation), OP_MODE_EDIT);
         RunFields(1);
-        return OperationMode(bank) == OP_MODE_EDIT;
+        if (OperationMode(bank) == OP_MODE_EDIT) {
+            return true;
+        }
+        if (playedAsTape(driven)) {
+            Say("a trigger of a memory that plays played this one as a tape");
+        } else {
+            Find("clipboard", "register " + std::to_string(reg) + " did not open for an edit");
+        }
+        return false;
     };
     if (!edit(from)) {
-        Find("clipboard", "register " + std::to_string(from) + " did not open for an edit");
         return;
     }
     const std::size_t editingFrom = who.Heard().size();
@@ -143,7 +160,6 @@ void ShowSweepRun::ClipboardAcrossStep(const Step& step)
     who.Set(Memo(bank, MemoKeyword::Operation), OP_MODE_CANCEL);
     RunFields(2);
     if (!edit(to)) {
-        Find("clipboard", "register " + std::to_string(to) + " did not open for an edit");
         return;
     }
     const std::optional<Elements> before = ReadElements(who, bank);
@@ -241,6 +257,17 @@ void ShowSweepRun::CopyAcrossStep(const Step& step)
     const std::map<std::string, std::string> filesBefore = RegisterFiles();
     const std::map<std::uint8_t, int> editsBefore = Edits();
     const std::size_t heard = who.Heard().size();
+    // A trigger of what another memory plays may start either memory as a tape before the copy comes, and
+    // then it copies nothing.
+    std::set<std::uint32_t> driven;
+    const auto gather = [&] {
+        for (const std::uint8_t each : {from, to}) {
+            for (const std::uint32_t command : TapeCommandsTo(each)) {
+                driven.insert(command);
+            }
+        }
+    };
+    gather();
     if (toOther) {
         who.Event(Memo(from, MemoKeyword::CopyRegFromTo), 1, source, destination, static_cast<int>(to),
                   static_cast<int>(kMemoCo), overwrite, 0);
@@ -249,6 +276,7 @@ void ShowSweepRun::CopyAcrossStep(const Step& step)
                   static_cast<int>(kMemoCo), overwrite, 0);
     }
     RunFields(2);
+    gather();
     const Target answer = Memo(toOther ? from : to, MemoKeyword::CopyRegFromTo);
     bool answered = false;
     for (std::size_t i = heard; i < who.Heard().size(); ++i) {
@@ -257,7 +285,27 @@ void ShowSweepRun::CopyAcrossStep(const Step& step)
     if (!answered) {
         Find("copy across", "keyword 58 was not answered");
     }
-    const bool copies = stopped && !locked && (destinationType == 0 || overwrite != 0);
+    const bool startable = driven.contains(static_cast<std::uint32_t>(TimelineTmc::Play)) ||
+                           driven.contains(static_cast<std::uint32_t>(TimelineTmc::Step));
+    const auto started = [&](std::uint8_t bank) {
+        if (OperationMode(bank) != OP_MODE_STOP) {
+            return true;
+        }
+        const Target mode = Memo(bank, MemoKeyword::Operation);
+        for (std::size_t i = heard; i < who.Heard().size(); ++i) {
+            const Message& message = who.Heard()[i];
+            if (message.target == mode && message.argClass == ArgClass::Answer && message.value.size() == 1 &&
+                message.value[0] != OP_MODE_STOP) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const bool startedOnTheWay = stopped && startable && (started(to) || started(toOther ? from : to));
+    if (startedOnTheWay) {
+        Say("a trigger of a memory that plays started a memory of the copy");
+    }
+    const bool copies = stopped && !startedOnTheWay && !locked && (destinationType == 0 || overwrite != 0);
     const int typeAfter = RegisterType(to, destination);
     // A register whose content is empty, as an edit that ended without elements may leave it, copies as
     // nothing: an empty content is never written.
@@ -268,7 +316,7 @@ void ShowSweepRun::CopyAcrossStep(const Step& step)
                                 std::to_string(sourceType));
     }
     // A memory that plays may stop by itself before the copy comes, and then it copies.
-    const bool mayCopy = !stopped && !locked && (destinationType == 0 || overwrite != 0);
+    const bool mayCopy = (!stopped || startedOnTheWay) && !locked && (destinationType == 0 || overwrite != 0);
     if (!copies && typeAfter != destinationType && !(mayCopy && typeAfter == sourceType)) {
         Find("copy across", "a copy that could not be made changed the destination");
     }
@@ -294,6 +342,8 @@ void ShowSweepRun::ModifyAllStep(const Step& step)
         return;
     }
     const AtEnd unnamed = WatchEditRegisters(who, bank);
+    // A trigger of what another memory plays may play this one as a tape, which ends its edit.
+    std::set<std::uint32_t> driven = TapeCommandsTo(bank);
     const std::optional<Elements> before = ReadElements(who, bank);
     if (!before) {
         return;
@@ -335,7 +385,14 @@ void ShowSweepRun::ModifyAllStep(const Step& step)
         send(onKeyframe && step.r[7] % 2 == 0 ? CMemo::MODIFY_FINISH_ACTUAL : CMemo::MODIFY_FINISH);
     }
     if (OperationMode(bank) != OP_MODE_EDIT) {
-        Find("modify all", "the memory left its edit");
+        for (const std::uint32_t command : TapeCommandsTo(bank)) {
+            driven.insert(command);
+        }
+        if (driven.contains(static_cast<std::uint32_t>(TimelineTmc::Play))) {
+            Say("a trigger of a memory that plays played this one as a tape, which ended the edit");
+        } else {
+            Find("modify all", "the memory left its edit");
+        }
         return;
     }
     const std::optional<Elements> after = ReadElements(who, bank);

@@ -6,6 +6,7 @@
 #include "mixer/devices/gpi/gpi.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/recall/sequences/waits/seq_wait_time_of_day.h"
+#include "mixer/transport/vtr_keywords.h"
 #include "platform/kernel/clock.h"
 #include "platform/sim/controller.h"
 #include "support/mixer/command_trigger.h"
@@ -86,6 +87,9 @@ void ShowSweepRun::MeddleStep(const Step& step)
     const int reg = Register(bank, step.r[2], true);
     Say("bank " + std::to_string(bank) + " in mode " + std::to_string(mode) + " register " +
         std::to_string(reg));
+    // A play of another memory whose trigger plays this one as a tape ends the edit, whatever the other
+    // operator does.
+    std::set<std::uint32_t> driven = TapeCommandsTo(bank);
     const std::optional<Elements> before = editing ? ReadElements(who, bank) : std::nullopt;
     if (editing && !before) {
         return;
@@ -166,6 +170,9 @@ void ShowSweepRun::MeddleStep(const Step& step)
     }
     RunFields(1);
     Touched(bank);
+    for (const std::uint32_t command : TapeCommandsTo(bank)) {
+        driven.insert(command);
+    }
     // A memory that plays may stop by itself before the store or the copy into it comes, and then it takes
     // it.
     if (takesOnceStopped && OperationMode(bank) == OP_MODE_STOP) {
@@ -173,7 +180,12 @@ void ShowSweepRun::MeddleStep(const Step& step)
     }
     const bool stillEditing = OperationMode(bank) == OP_MODE_EDIT;
     if (editing && !stillEditing && !mayEnd) {
-        Find("meddle", "the other operator's step ended the edit");
+        if (driven.contains(static_cast<std::uint32_t>(TimelineTmc::Play))) {
+            Say("a trigger of a memory that plays played this one as a tape, which ended the edit");
+            mayEnd = true;
+        } else {
+            Find("meddle", "the other operator's step ended the edit");
+        }
     }
     if (editing && stillEditing) {
         const std::optional<Elements> after = ReadElements(who, bank);
@@ -255,8 +267,10 @@ void ShowSweepRun::SatisfyStep(const Step& step)
         RunFields(1 + static_cast<int>(step.r[3] % 50));
         break;
     default:
+        // A continue cuts a wait short, as the operator's does: the play then runs ahead of its tape's time.
         Say("continue");
         who.Set(Memo(bank, MemoKeyword::Pause), 0);
+        m_playWatches[BankIndex(bank)].continued = true;
         RunFields(2);
         break;
     }

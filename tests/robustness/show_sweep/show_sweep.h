@@ -81,6 +81,11 @@ std::string FormatSteps(const std::vector<int>& steps);
 // The amount of the bank's transition as it stands, for a caller that holds the lock.
 int TransitionAmount(std::uint8_t bank);
 
+// The tape commands that the triggers of what the other memories play now send to the bank's memory, the
+// lists of their extern sequences among them. Such a trigger stops, starts or steps this memory in the
+// middle of whatever watches it.
+std::set<std::uint32_t> TapeCommandsTo(std::uint8_t bank);
+
 // ---- The steps ----
 
 enum class Op : std::uint8_t

@@ -9,6 +9,10 @@
 #include "mixer/devices/gpo/gpo.h"
 #include "mixer/devices/pbus/ext_pbus.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
+#include "mixer/recall/sequences/elements/sequence_object.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequencer.h"
+#include "mixer/recall/sequences/structure/seq_extern_sequence.h"
 #include "mixer/transport/vtr_keywords.h"
 #include "platform/kernel/clock.h"
 #include "support/mixer/command_trigger.h"
@@ -142,7 +146,52 @@ struct Heard
     std::string stray;
 };
 
+// The tape commands that the tape triggers of a list, and of the lists that its extern sequences play, send
+// to the memory at `address`.
+void CommandsIn(const CSequence& list, std::uint16_t address, std::set<std::uint32_t>& commands, int depth)
+{
+    for (const CSequenceObject* element = list.GetFirstObject(); element != nullptr;
+         element = element->GetNextObject(0)) {
+        if (element->TypeCode() == SeqType::TriggerTmc) {
+            const std::uint32_t object = element->TrackObjectParameter(0);
+            if (object >> 16 == address) {
+                commands.insert(object & 0xFFFF);
+            }
+        }
+        const auto* plays = dynamic_cast<const CSeqExternSequence*>(element);
+        if (plays != nullptr && plays->Nested() != nullptr && depth < 8) {
+            CommandsIn(*plays->Nested(), address, commands, depth + 1);
+        }
+    }
+}
+
 }  // namespace
+
+std::set<std::uint32_t> TapeCommandsTo(std::uint8_t bank)
+{
+    std::set<std::uint32_t> commands;
+    const auto address = static_cast<std::uint16_t>(bank | kMemoCo << 8);
+    test::FrameTest::Locked([&] {
+        for (const std::uint8_t other : kBanks) {
+            const CMemo* memo = CMemo::GetMemo(other, kMemoCo);
+            // A memory that edits, or that the edit-list editor steps, fires nothing.
+            const std::uint8_t mode =
+                memo == nullptr ? std::uint8_t{OP_MODE_STOP} : memo->State().operationMode;
+            if (other == bank || memo == nullptr || memo->Player() == nullptr ||
+                (mode != OP_MODE_CUT && mode != OP_MODE_AUTO && mode != OP_MODE_FADE &&
+                 mode != OP_MODE_CUT_THROUGH)) {
+                continue;
+            }
+            const CAdvancedTimeline* timeline = memo->Player()->GetCurrentTimeline();
+            for (int track = 0; timeline != nullptr && track < timeline->NumberOfTracks(); ++track) {
+                if (const CSequence* list = timeline->GetTrack(track)) {
+                    CommandsIn(*list, address, commands, 0);
+                }
+            }
+        }
+    });
+    return commands;
+}
 
 // A programme of a first keyframe, then for each trigger a keyframe with its transition and its hold and the
 // trigger behind it, and a last keyframe whose transition and hold leave room behind the last trigger.
@@ -570,12 +619,21 @@ void ShowSweepRun::WaitPassStep(const Step& step)
     if (timecode) {
         who.Set(Target{device, kMemoCo, VtrKeyword::Tmc}, static_cast<int>(VTRCTL_PLAY));
     }
-    // The wait ends when the time comes: not before, and within a field of it.
+    // The wait ends when the time comes: not before, and within a field of it. What the watched memory
+    // plays may drive this tape by its triggers, and so may a memory that those triggers start: the commands
+    // that they send to it are gathered in every field in which they play.
     int reached = -1;
     bool ended = false;
+    std::set<std::uint32_t> driven;
     const int limit = os::sysClkRateGet() * (seconds + 2) + 2 * frames;
     for (int field = 0; field < limit && !ended; ++field) {
+        for (const std::uint32_t command : TapeCommandsTo(bank)) {
+            driven.insert(command);
+        }
         RunFields(1);
+        for (const std::uint32_t command : TapeCommandsTo(bank)) {
+            driven.insert(command);
+        }
         const Tape watched = timecode ? TapeOf(device) : Tape{};
         const bool come =
             timecode ? watched.fields >= 2 * frames && Plays(watched.mode) : SecondOfDay() >= target;
@@ -584,10 +642,16 @@ void ShowSweepRun::WaitPassStep(const Step& step)
         }
         const Tape waiter = TapeOf(bank);
         ended = !waiter.waiting;
-        if (ended && !Plays(waiter.mode) && waiter.fields == at) {
-            // The watched memory's own track may drive tapes, this one's among them: a stop that it gives
-            // ends the wait where it stands, as any stop of the memory does.
-            Say("the watched memory stopped the tape at the wait");
+        // A stop that such a trigger gives ends the wait where it stands, as any stop of the memory does; a
+        // step halts the tape and lets the wait through, as a step of the operator's does.
+        if (ended && !Plays(waiter.mode) && waiter.fields == at &&
+            driven.contains(static_cast<std::uint32_t>(TimelineTmc::Stop))) {
+            Say("a trigger of a memory that plays stopped the tape at the wait");
+            break;
+        }
+        if (ended && Plays(waiter.mode) && waiter.speed == 0 &&
+            driven.contains(static_cast<std::uint32_t>(TimelineTmc::Step))) {
+            Say("a trigger of a memory that plays stepped the tape out of the wait");
             break;
         }
         if (ended && reached < 0) {

@@ -188,6 +188,8 @@ public:
     // check (255 without a value), and the value as the answer.
     struct KeywordParts;
 
+    // The memory's player, for a look at what it plays.
+    const CSequencer* Player() const { return m_pMemoSequencer.get(); }
     // Whether the memory edits; the end of its edit writes the preset register, which it then gives.
     bool EditsRegister() const { return StillEditing(); }
     std::uint8_t EditedRegister() const;

@@ -322,9 +322,9 @@ TEST_F(MemoBackwardTest, StepsThatHaltAtAKeyframeStandAtTheKeyframesTime)
 }
 
 // After steps halt at a keyframe, the memory stands there whatever the tape is asked next: more steps either
-// way and a play move nothing in the halt, and a continue runs on from the keyframe to the next one. The
-// steps come in one field and ask for more fields than the keyframe lies ahead; with a first transition of
-// ten frames the first keyframe lies at field 20.
+// way and a play move nothing in the halt, and a continue or the lever runs on from the keyframe to the next
+// one. The steps come in one field and ask for more fields than the keyframe lies ahead; with a first
+// transition of ten frames the first keyframe lies at field 20.
 TEST_F(MemoBackwardTest, AMoveAfterStepsHaltAtAKeyframeGoesOnFromTheKeyframe)
 {
     constexpr std::uint8_t kChange = 4;
@@ -362,9 +362,12 @@ TEST_F(MemoBackwardTest, AMoveAfterStepsHaltAtAKeyframeGoesOnFromTheKeyframe)
             if (keyframe + 1 > steps) {
                 continue;
             }
-            for (const Case& c : cases) {
-                SCOPED_TRACE(testing::Message() << "first keyframe at field " << keyframe << ", " << steps
-                                                << " steps, then " << c.motion);
+            for (std::size_t i = 0; i < std::size(cases); ++i) {
+                const Case& c = cases[i];
+                const bool lever = (i + static_cast<std::size_t>(steps)) % 2 != 0;
+                SCOPED_TRACE(testing::Message()
+                             << "first keyframe at field " << keyframe << ", " << steps << " steps, then "
+                             << c.motion << ", then on by " << (lever ? "the lever" : "a continue"));
                 Stop();
                 panel->Set({kMe1Memo, MemoKeyword::StopNextKFrame}, std::uint8_t{1});
                 RunFields(2);
@@ -379,8 +382,18 @@ TEST_F(MemoBackwardTest, AMoveAfterStepsHaltAtAKeyframeGoesOnFromTheKeyframe)
                 EXPECT_EQ(Position(), keyframe) << "the keyframe of input 5";
                 EXPECT_EQ(Shown().program, 5);
 
-                panel->Set({kMe1Memo, MemoKeyword::Pause}, std::uint8_t{0});
-                RunFields(170);
+                if (!lever) {
+                    panel->Set({kMe1Memo, MemoKeyword::Pause}, std::uint8_t{0});
+                    RunFields(170);
+                } else {
+                    // The lever, moved off the end where it stands and on to the other end.
+                    const bool fromEnd = memo->State().tBarPosition.Get() == 0x7FFF;
+                    for (const int travel : {0x200, 0x2000, 0x5000, 0x7FFF}) {
+                        panel->Set({kMe1Memo, MemoKeyword::TBar},
+                                   test::I16(fromEnd ? 0x7FFF - travel : travel));
+                        RunFields(2);
+                    }
+                }
                 EXPECT_TRUE(waitsAtKeyframe());
                 EXPECT_EQ(Position(), keyframe + 150) << "the keyframe of input 3";
                 const Picture halted = Shown();

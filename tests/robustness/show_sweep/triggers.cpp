@@ -29,6 +29,8 @@ struct Tape
     int amount = 0;
     int fields = 0;
     std::int32_t speed = 0;
+    // The tape status: stopped while a step or a cue holds the tape, playing while it runs.
+    std::uint8_t tmc = VTRCTL_STOP;
     bool waiting = false;
     std::uint8_t awaited = WAIT_CONTINUE;
 };
@@ -51,6 +53,7 @@ Tape TapeOf(std::uint8_t bank)
             tape.fields = ((BcdValue(tc[0]) * 60 + BcdValue(tc[1])) * 60 + BcdValue(tc[2] & 0x7F)) * rate +
                           BcdValue(tc[3]) * 2 + ((tc[2] & 0x80) != 0 ? 1 : 0);
             tape.speed = state.vtrCtl.speed.Get();
+            tape.tmc = state.vtrCtl.tmcState;
             tape.waiting = state.waitStatus == WAIT_STATE_WAITING;
             tape.awaited = state.waitForWhat;
         }
@@ -649,7 +652,7 @@ void ShowSweepRun::WaitPassStep(const Step& step)
             Say("a trigger of a memory that plays stopped the tape at the wait");
             break;
         }
-        if (ended && Plays(waiter.mode) && waiter.speed == 0 &&
+        if (ended && Plays(waiter.mode) && waiter.tmc == VTRCTL_STOP &&
             driven.contains(static_cast<std::uint32_t>(TimelineTmc::Step))) {
             Say("a trigger of a memory that plays stepped the tape out of the wait");
             break;

@@ -107,6 +107,15 @@ protected:
         return [this](Target target, const auto&... values) { Set(target, values...); };
     }
 
+    // A session's first message, on the frame's own time: sessions start once the framework counts as
+    // ready, two of its tickles after its start.
+    bool AwaitStart(Terminal& line, const Bytes& prefix)
+    {
+        constexpr int kSessionStartSeconds = 20;
+        return frame->Within(kSessionStartSeconds,
+                             [&] { return line.Await(prefix, test::FrameProcess::kGlanceMs).has_value(); });
+    }
+
     test::Fuzz fuzz;
 };
 
@@ -115,9 +124,9 @@ TEST_F(LinesOnATerminal, AnEditorsAndAVtrEmulationsLinesSurviveMutatedBytes)
     const auto editorLine = OpenTerminal(kEditorPort);
     const auto emulationLine = OpenTerminal(kEmulationPort);
     OpenTheEditor(Setter());
-    ASSERT_TRUE(editorLine->Await({9, 6, 1, 0, 0, 0, 0, 0x80}, 20'000)) << frame->Shell("ShowRseSessions");
+    ASSERT_TRUE(AwaitStart(*editorLine, {9, 6, 1, 0, 0, 0, 0, 0x80})) << frame->Shell("ShowRseSessions");
     OpenTheEmulation(Setter());
-    ASSERT_TRUE(emulationLine->Await({3}, 20'000)) << frame->Shell("ShowRseSessions");
+    ASSERT_TRUE(AwaitStart(*emulationLine, {3})) << frame->Shell("ShowRseSessions");
 
     for (int round = 0; round < test::Fuzz::Rounds(150); ++round) {
         Mutate(*editorLine, kEditorMessages);
@@ -133,9 +142,9 @@ TEST_F(LinesOnATerminal, AnEditorsAndAVtrEmulationsLinesSurviveMutatedBytes)
     // session starts again, and both lines still serve. The editor switches the bank it maps and hears it,
     // the emulation plays.
     OpenTheEditor(Setter());
-    ASSERT_TRUE(editorLine->Await({9, 6, 1, 0, 0, 0, 0, 0x80}, 20'000)) << frame->Shell("ShowRseSessions");
+    ASSERT_TRUE(AwaitStart(*editorLine, {9, 6, 1, 0, 0, 0, 0, 0x80})) << frame->Shell("ShowRseSessions");
     OpenTheEmulation(Setter());
-    ASSERT_TRUE(emulationLine->Await({3, 2, 0x21, 1}, 20'000)) << frame->Shell("ShowRseSessions");
+    ASSERT_TRUE(AwaitStart(*emulationLine, {3, 2, 0x21, 1})) << frame->Shell("ShowRseSessions");
     editorLine->Send(kSetSeven);
     bool switched = false;
     for (int wait = 0; wait < 50 && !switched; ++wait) {

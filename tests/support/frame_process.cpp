@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -179,6 +180,56 @@ std::string FrameProcess::Shell(const std::string& line)
     if (answer.starts_with(kPrompt))
         answer.erase(0, kPrompt.size());
     return answer;
+}
+
+// A line of its own marks the answer, so that neither Shell's marker nor WaitFor's place move.
+std::optional<std::int64_t> FrameProcess::ShellNumber(const std::string& line)
+{
+    constexpr int kAnswerMs = 10'000;
+    static int s_asked = 0;
+    const std::string marker = "[end of number " + std::to_string(++s_asked) + "]\n";
+    const std::size_t start = m_output.size();
+    Send(line + "\necho \"" + marker.substr(0, marker.size() - 1) + "\"\n");
+    const Countdown countdown(kAnswerMs);
+    std::size_t end = std::string::npos;
+    while ((end = m_output.find(marker, start)) == std::string::npos) {
+        if (countdown.Left() == 0 || !ReadSome(countdown.Left()))
+            return std::nullopt;
+    }
+    const std::string_view value = "value = ";
+    const std::size_t at = m_output.find(value, start);
+    if (at == std::string::npos || at > end)
+        return std::nullopt;
+    return std::strtoll(m_output.c_str() + at + value.size(), nullptr, 10);
+}
+
+std::optional<std::int64_t> FrameProcess::FieldsRun()
+{
+    return ShellNumber("tickGet");
+}
+
+bool FrameProcess::Within(int seconds, const std::function<bool()>& condition)
+{
+    constexpr int kMostHostMs = 240'000;
+    const Countdown host(kMostHostMs);
+    const Countdown given(seconds * 1000);
+    std::optional<std::int64_t> start = FieldsRun();
+    std::optional<std::int64_t> rate = ShellNumber("sysClkRateGet");
+    while (!condition()) {
+        // The frame runs no more fields than the host's time allows; it is asked only after that.
+        if (given.Left() > 0)
+            continue;
+        if (host.Left() == 0)
+            return condition();
+        const std::optional<std::int64_t> now = FieldsRun();
+        if (!start || !rate) {
+            start = now;
+            rate = ShellNumber("sysClkRateGet");
+        } else if (now && *now - *start >= seconds * *rate) {
+            return condition();
+        }
+    }
+    return true;
 }
 
 int FrameProcess::Stop()

@@ -1,6 +1,9 @@
 // The real `frame` program, or any other, as a child process on real time and real sockets.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,12 +60,26 @@ public:
     bool WaitUntilGranted();
     // Runs a shell line and returns what was printed meanwhile.
     std::string Shell(const std::string& line);
+    // Asks `condition` until it holds, for as long as it takes the frame to run `seconds` of its own fields.
+    // A host that stalls the frame holds its clock too, so a stall does not use up what the frame was given:
+    // the time is the frame's, and only some minutes of the host's end the wait in any case. `condition`
+    // should wait a little itself, as the terminals' and the panels' waits do.
+    bool Within(int seconds, const std::function<bool()>& condition);
+    // How long each call of such a condition waits.
+    static constexpr int kGlanceMs = 200;
+    // The fields that the frame has run since its start, by its own clock; none when its shell does not
+    // answer. Reading it leaves WaitFor where it was.
+    std::optional<std::int64_t> FieldsRun();
     // Stops it with SIGTERM and returns the exit code.
     int Stop();
 
     static std::string Program();
     // A loopback address that no other test running now uses; `index` (0 to 15) tells a test's own apart.
     static std::string UniqueAddress(int index = 0);
+
+private:
+    // The value that a shell line gives; none when the shell does not answer in time.
+    std::optional<std::int64_t> ShellNumber(const std::string& line);
 };
 
 // The bytes of a file of the host; empty when it cannot be read.

@@ -34,10 +34,13 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
+#include <span>
 #include <thread>
 
 namespace mixer {
@@ -85,7 +88,7 @@ protected:
     // tickles after its start.
     bool AwaitActive(const std::string& object)
     {
-        for (int round = 0; round < 80; ++round) {
+        return frame->Within(kSessionStartSeconds, [&] {
             const std::string list = frame->Shell("ShowRseSessions");
             for (std::size_t at = list.find(" " + object + " "); at != std::string::npos;
                  at = list.find(" " + object + " ", at + 1)) {
@@ -94,10 +97,41 @@ protected:
                     return true;
                 }
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        }
-        return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(test::FrameProcess::kGlanceMs));
+            return false;
+        });
     }
+
+    // Waits for a terminal to hear what a session sends first, on the frame's own time: the framework counts
+    // as ready two of its tickles after its start, and only then do sessions start.
+    bool AwaitStart(Terminal& line, const Bytes& bytes, int seconds = kSessionStartSeconds)
+    {
+        return frame->Within(seconds, [&] { return line.AwaitRaw(bytes, test::FrameProcess::kGlanceMs); });
+    }
+    bool AwaitStartFrame(Terminal& line, const Bytes& prefix)
+    {
+        return frame->Within(kSessionStartSeconds,
+                             [&] { return line.Await(prefix, test::FrameProcess::kGlanceMs).has_value(); });
+    }
+
+    // The environment file on the RAM disk once it holds each of `lines`: the frame writes it when the
+    // changes have come to rest for a second of its own.
+    std::string EnvironmentFileWith(std::span<const char* const> lines)
+    {
+        constexpr int kRestSeconds = 5;
+        std::string file;
+        frame->Within(kRestSeconds, [&] {
+            file = HostFile(Root() + "/ramdisk/environ.ini");
+            if (std::ranges::all_of(lines, [&](const char* line) { return file.find(line) != file.npos; })) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(test::FrameProcess::kGlanceMs));
+            return false;
+        });
+        return file;
+    }
+
+    static constexpr int kSessionStartSeconds = 20;
 
     static std::string TftpPort() { return std::to_string(20'000 + getpid() % 20'000); }
 
@@ -173,7 +207,7 @@ TEST_F(DevicesOnATerminal, AnAutomationScriptSwitchesACrosspointAndHearsItAndAPo
     const auto line = OpenTerminal(2);
     Set(Automation(AutomationKeyword::Type), std::uint8_t{0}, std::uint8_t{1}, "avor_v652");
     Set(Automation(AutomationKeyword::Port), 2);
-    ASSERT_TRUE(line->AwaitRaw(kInitRequest, 20'000)) << frame->Shell("ShowRseSessions") << frame->Output();
+    ASSERT_TRUE(AwaitStart(*line, kInitRequest)) << frame->Shell("ShowRseSessions") << frame->Output();
     line->Write(kAck);
 
     // Bank 1's program bus is followed, reported as it stands, and then switched to input 12.
@@ -200,7 +234,31 @@ TEST_F(DevicesOnATerminal, AnAutomationScriptSwitchesACrosspointAndHearsItAndAPo
     Set(Automation(AutomationKeyword::Port, 2), 2);
     EXPECT_EQ(Value(Automation(AutomationKeyword::Port, 2)), Bytes{2});
     EXPECT_EQ(Value(Automation(AutomationKeyword::Port)), Bytes{0});
-    EXPECT_TRUE(line->AwaitRaw(kInitRequest, 20'000)) << "the link starts again for the second";
+    EXPECT_TRUE(AwaitStart(*line, kInitRequest)) << "the link starts again for the second";
+}
+
+// A host that stalls the frame for longer than a session's start is given holds the frame's clock too: the
+// session set up just before the stall starts once the frame runs again, and serves.
+TEST_F(DevicesOnATerminal, ASessionSetUpJustBeforeTheHostStallsTheFrameStartsWhenTheFrameRunsAgain)
+{
+    Start();
+    const auto line = OpenTerminal(2);
+    Set(Automation(AutomationKeyword::Type), std::uint8_t{0}, std::uint8_t{1}, "avor_v652");
+    Set(Automation(AutomationKeyword::Port), 2);
+    // A second into the wait for the session, the host stalls the frame for longer than the wait is given.
+    std::thread host([this] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        frame->Signal(SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::seconds(kSessionStartSeconds + 5));
+        frame->Signal(SIGCONT);
+    });
+    const bool started = AwaitStart(*line, kInitRequest);
+    host.join();
+    ASSERT_TRUE(started) << frame->Shell("ShowRseSessionsExt") << frame->Output();
+    line->Write(kAck);
+    line->Write(Block({1, 3, 1, 0, 1}));
+    EXPECT_TRUE(line->AwaitRaw(kAck));
+    EXPECT_TRUE(line->AwaitRaw({0x02, 5, 1, 2, 1, 0})) << "bank 1's program bus as it stands";
 }
 
 // The router plug-in names the inputs that a router output feeds; the external aux buses, through the sample
@@ -218,7 +276,7 @@ TEST_F(DevicesOnATerminal, TheRouterNamesItsInputsAndAnExternalAuxBusFollowsItsR
     Set({kXBarAddress, XBarKeyword::Port}, 3);
     ASSERT_TRUE(AwaitActive("XBarIdent")) << frame->Shell("ShowRseSessions");
     // The router answers the plug-in's request for all names, which comes some seconds after the start.
-    EXPECT_TRUE(router->AwaitRaw({0xBE}, 45'000));
+    EXPECT_TRUE(AwaitStart(*router, {0xBE}, 45));
     router->Write({0x95, 5, 'C', 'A', 'M', '5'});
     bool named = false;
     for (int round = 0; round < 50 && !named; ++round) {
@@ -231,7 +289,7 @@ TEST_F(DevicesOnATerminal, TheRouterNamesItsInputsAndAnExternalAuxBusFollowsItsR
     const auto buses = OpenTerminal(4);
     Set({kExtAuxBusSession, ExtAuxBusKeyword::Type}, std::uint8_t{0}, std::uint8_t{1}, "sample");
     Set({kExtAuxBusSession, ExtAuxBusKeyword::Port}, 4);
-    ASSERT_TRUE(buses->Await({0x10, 15}, 20'000)) << frame->Shell("ShowRseSessions");
+    ASSERT_TRUE(AwaitStartFrame(*buses, {0x10, 15})) << frame->Shell("ShowRseSessions");
     // One level above the first, three inputs, ten outputs.
     for (const Bytes& reply : {Bytes{0x11, 1}, Bytes{0x12, 1}, Bytes{0x13, 3}, Bytes{0x14, 10}}) {
         buses->Send(reply);
@@ -260,7 +318,7 @@ TEST_F(DevicesOnATerminal, ACutOnTheFollowedBankSendsTheAudioMixerItsMasksAndAnA
     const auto mixer = OpenTerminal(2);
     Set({kEsamAddress, Kw::Type}, std::uint8_t{0}, std::uint8_t{1}, "sample");
     Set({kEsamAddress, Kw::Port}, 2);
-    ASSERT_TRUE(mixer->Await({0x20, 0x12, 2}, 20'000)) << frame->Shell("ShowRseSessions");
+    ASSERT_TRUE(AwaitStartFrame(*mixer, {0x20, 0x12, 2})) << frame->Shell("ShowRseSessions");
 
     Set(kMe1Program, _TVideoInputNumber{5});
     EXPECT_TRUE(mixer->Await({0x21, 0, 0x11, 0, 0, 0, 0x22, 0, 0, 0}));
@@ -279,7 +337,7 @@ TEST_F(DevicesOnATerminal, AnEditorOnPortTwoStartsSwitchesTheMappedBankAndHearsT
     Set({kVsdCtlCd, 2, Kw::MeMapping}, std::uint8_t{1}, std::uint8_t{2});
     Set({kVsdCtlCd, 2, Kw::Type}, std::uint8_t{0}, std::uint8_t{1}, "jx48");
     Set({kVsdCtlCd, 2, Kw::Port}, 2);
-    EXPECT_TRUE(line->Await({9, 6, 1, 0, 0, 0, 0, 0x80}, 20'000)) << frame->Shell("ShowRseSessions");
+    EXPECT_TRUE(AwaitStartFrame(*line, {9, 6, 1, 0, 0, 0, 0, 0x80})) << frame->Shell("ShowRseSessions");
 
     line->Send({8, 0x27, 1, 1, 1, 5, 0, 0, 0});
     bool switched = false;
@@ -314,7 +372,7 @@ TEST_F(DevicesOnATerminal, AnEditorMapFilePutByTftpRemapsASourceAtTheNextStart)
     Set({kVsdCtlCd, 2, Kw::MeMapping}, std::uint8_t{1}, std::uint8_t{2});
     Set({kVsdCtlCd, 2, Kw::Type}, std::uint8_t{0}, std::uint8_t{1}, "qor/model100");
     Set({kVsdCtlCd, 2, Kw::Port}, 2);
-    ASSERT_TRUE(line->Await({9}, 20'000)) << frame->Shell("ShowRseSessions");
+    ASSERT_TRUE(AwaitStartFrame(*line, {9})) << frame->Shell("ShowRseSessions");
     line->Send({8, 0x27, 1, 1, 1, 9, 0, 0, 0});
     bool remapped = false;
     for (int round = 0; round < 50 && !remapped; ++round) {
@@ -335,7 +393,7 @@ TEST_F(DevicesOnATerminal, ADisplayShowsTheCentredIdentOfWhatAuxFiveCarriesAndIt
     Set({kUmdAddress, Kw::EnableTally}, 1);
     const auto line = OpenTerminal(4);
     Set({kUmdAddress, Kw::Port}, 4);
-    ASSERT_TRUE(line->Await({2, 4, 0x20, 3}, 20'000)) << frame->Shell("ShowRseSessions");
+    ASSERT_TRUE(AwaitStartFrame(*line, {2, 4, 0x20, 3})) << frame->Shell("ShowRseSessions");
 
     // Text messages hold entries of display, eight characters and a zero; LED messages of display and LED
     // byte.
@@ -452,7 +510,7 @@ TEST_F(DevicesOnATerminal, AnOutsideDveKeepsItsFillOnItsAuxBusAndTellsItsUnitOfE
     const auto unit = OpenTerminal(2);
     Set({kExtDveCd, 1, Kw::Type}, std::uint8_t{0}, std::uint8_t{1}, "sample");
     Set({kExtDveCd, 1, Kw::Port}, 2);
-    ASSERT_TRUE(unit->Await({0x02, 2}, 20'000)) << frame->Shell("ShowRseSessions");
+    ASSERT_TRUE(AwaitStartFrame(*unit, {0x02, 2})) << frame->Shell("ShowRseSessions");
     EXPECT_TRUE(unit->Await({0x03, 9, 0}));
     EXPECT_TRUE(unit->Await({0x03, 8, 0, 0}));
     Set({kExtDveCd, 1, Kw::Control}, std::int16_t{1000});
@@ -473,9 +531,7 @@ TEST_F(DevicesOnATerminal, EveryDevicesSettingsSurviveARestartAndTheFilesComeBac
     Set({kVsdCtlCd, 2, VsdCtlKeyword::MeMapping}, std::uint8_t{1}, std::uint8_t{2});
     Set({kUmdAddress, UmdKeyword::Assign}, std::uint8_t{5}, std::uint16_t{0x20});
     Set({kExtAuxBusSession, ExtAuxBusKeyword::Output}, std::uint8_t{2}, std::uint8_t{7});
-    // The environment file is written once the changes have come to rest.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    const std::string environment = HostFile(Root() + "/ramdisk/environ.ini");
+    const std::string environment = EnvironmentFileWith(kEnvironmentLines);
     for (const char* line : kEnvironmentLines) {
         EXPECT_NE(environment.find(line), std::string::npos) << line;
     }
@@ -534,24 +590,30 @@ TEST_F(DevicesOnATerminal, TheEnvironmentGoesToAnOutsideServerAndComesBackThroug
     }
     Set({kUmdAddress, UmdKeyword::Assign}, std::uint8_t{5}, std::uint16_t{0x20});
     Set({kExtAuxBusSession, ExtAuxBusKeyword::Output}, std::uint8_t{2}, std::uint8_t{7});
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    const std::string written = HostFile(Root() + "/ramdisk/environ.ini");
+    const std::string written = EnvironmentFileWith(kEnvironmentLines);
     ASSERT_FALSE(written.empty());
 
     const std::string stored = served + "/show\\environ.ini";
     const Target store{kEnvironmentObject, EnvironmentKeyword::StoreEnvironment};
     const Target load{kEnvironmentObject, EnvironmentKeyword::LoadEnvironment};
-    const auto storeAndAwait = [&] {
+    // What the server holds once it holds `expected`, or after some seconds of the frame's time what it
+    // holds then: the file grows block by block while the transfer runs.
+    const auto storeAndAwait = [&](const std::string& expected) {
+        constexpr int kTransferSeconds = 10;
         std::filesystem::remove(stored);
         panel->Send({test::ArgClass::Event, store, Pack(inet_addr(serverAddress.c_str()), "show")});
-        for (int round = 0; round < 100 && !std::filesystem::exists(stored); ++round) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        // A bit longer, until the transfer has come to its end.
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        return HostFile(stored);
+        std::string held;
+        frame->Within(kTransferSeconds, [&] {
+            held = HostFile(stored);
+            if (held == expected) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(test::FrameProcess::kGlanceMs));
+            return false;
+        });
+        return held;
     };
-    const std::string first = storeAndAwait();
+    const std::string first = storeAndAwait(written);
     EXPECT_TRUE(first == written) << "the server holds something else than the frame's file:\n" << first;
 
     const std::string url = "tftp://" + serverAddress + ":" + serverPort + "/show\\environ.ini";
@@ -569,7 +631,12 @@ TEST_F(DevicesOnATerminal, TheEnvironmentGoesToAnOutsideServerAndComesBackThroug
     // Changed since the store: the load brings back what the server holds.
     Set({kAuxCpCd, 1, AuxCpKeyword::Port}, Pack(0));
     Set({kGpiCd, 3, GpiKeyword::Edge}, Pack(std::uint8_t{TEnvGpi::Rising}));
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The load's file must not be overwritten by a save of these changes that comes after it.
+    const char* const changed[] = {"[AUXCP1]\r\nType=None\r\nPort=0\r\n", "[GPI3]\r\nEdge=Rising\r\n"};
+    const std::string saved = EnvironmentFileWith(changed);
+    for (const char* line : changed) {
+        EXPECT_NE(saved.find(line), std::string::npos) << line;
+    }
     Set({kWarningTarget, WarningKeyword::WarningDialogOn}, Pack(1));
     panel->Send({test::ArgClass::Absolute, load, Pack(inet_addr(serverAddress.c_str()), "show")});
     ASSERT_TRUE(frame->WaitFor("after a reset")) << frame->Output();
@@ -584,7 +651,7 @@ TEST_F(DevicesOnATerminal, TheEnvironmentGoesToAnOutsideServerAndComesBackThroug
     for (const auto& setting : settings) {
         EXPECT_EQ(Value(setting.target), setting.value) << setting.target;
     }
-    EXPECT_TRUE(storeAndAwait() == first) << "a second store gave other bytes";
+    EXPECT_TRUE(storeAndAwait(first) == first) << "a second store gave other bytes";
 }
 
 }  // namespace

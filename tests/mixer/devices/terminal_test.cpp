@@ -13,6 +13,15 @@
 namespace test {
 namespace {
 
+// A session's first message, on the frame's own time: the framework counts as ready after some of its
+// tickles, and the session starts then.
+bool AwaitStart(FrameProcess& frame, Terminal& terminal, const Terminal::Bytes& prefix)
+{
+    constexpr int kSessionStartSeconds = 20;
+    return frame.Within(kSessionStartSeconds,
+                        [&] { return terminal.Await(prefix, FrameProcess::kGlanceMs).has_value(); });
+}
+
 TEST(AuxPanelOnATerminal, AKeyOnTheTerminalSwitchesAnAuxBusAndItsLampComesBack)
 {
     const TemporaryFolder root;
@@ -30,13 +39,7 @@ TEST(AuxPanelOnATerminal, AKeyOnTheTerminalSwitchesAnAuxBusAndItsLampComesBack)
     ASSERT_TRUE(terminal.Open());
     frame.Shell("Cmd2 \"01 19 01 02 00 01 06 73 61 6d 70 6c 65\"");
     frame.Shell("Cmd2 \"01 19 01 01 02\"");
-    // The framework counts as ready after some of its tickles; the session starts then.
-    for (int round = 0; round < 60 && frame.Shell("ShowRseSessions").find("ACTIVATED") == std::string::npos;
-         ++round) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-    const auto configuration = terminal.Await({2, 1, 2});
-    if (!configuration) {
+    if (!AwaitStart(frame, terminal, {2, 1, 2})) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         ADD_FAILURE() << frame.Shell("ShowRseSessionsExt") << frame.Shell("ShowAllCeps")
                       << frame.Shell("Cmd2 \"03 19 01 01\"") << frame.Shell("ModMgrAppShow")
@@ -70,11 +73,7 @@ TEST(VtrEmulationOnATerminal, TheEditorsPlayStopAndCueDriveTheRecorderChannel)
     ASSERT_TRUE(terminal.Open());
     frame.Shell("Cmd2 \"01 47 01 02 00 01 06 73 61 6d 70 6c 65\"");
     frame.Shell("Cmd2 \"01 47 01 01 02\"");
-    for (int round = 0; round < 60 && frame.Shell("ShowRseSessions").find("ACTIVATED") == std::string::npos;
-         ++round) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-    ASSERT_TRUE(terminal.Await({3, 2, 0x21, 1})) << frame.Shell("ShowRseSessionsExt");
+    ASSERT_TRUE(AwaitStart(frame, terminal, {3, 2, 0x21, 1})) << frame.Shell("ShowRseSessionsExt");
 
     const auto channelAnswers = [&](const std::string& keyword, const std::string& answer) {
         for (int round = 0; round < 100; ++round) {

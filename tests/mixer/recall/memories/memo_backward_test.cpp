@@ -830,5 +830,42 @@ TEST_F(MemoBackwardTest, StepsBackOnARunThatASelectStartedLeaveItShowingWhatItsT
     }
 }
 
+// Steps back on a stopped memory start its register at 00:00:00:00 and ask for more than the start, before
+// the run has played anything: the memory stands at the start in cut and shows what play shows there, where
+// it turned, ended at once and left the picture from before on air under the register's name. With a
+// snapshot on preset the first step cuts the snapshot, and the next starts the sequence that it left there.
+TEST_F(MemoBackwardTest, StepsBackFromAStopStandAtTheStartShowingWhatPlayShowsThere)
+{
+    constexpr std::uint8_t kSnapshot = 20;
+    panel->Set(kProgram, 6);
+    RunFields(2);
+    panel->Event(kStore, kSnapshot, 0xFE, 0xFF);
+    RunFields(2);
+    for (const bool snapshot : {false, true}) {
+        for (const int steps : {1, 3}) {
+            SCOPED_TRACE(testing::Message()
+                         << steps << " steps back" << (snapshot ? " after a snapshot" : ""));
+            Stop();
+            Tape(VTRCTL_PLAY, 10);
+            Stop();
+            panel->Set(kProgram, 7);
+            RunFields(2);
+            if (snapshot) {
+                Preset(kSnapshot);
+                panel->Set(kTapeMotion, VTRCTL_STEP_BACK);
+            }
+            for (int step = 0; step < steps; ++step) {
+                panel->Set(kTapeMotion, VTRCTL_STEP_BACK);
+            }
+            RunFields(2);
+            EXPECT_EQ(memo->State().operationMode, OP_MODE_CUT);
+            EXPECT_EQ(memo->State().pgmRegisterIndex, kRegister);
+            ASSERT_EQ(Position(), 0);
+            const Picture moved = Shown();
+            EXPECT_EQ(moved, PlayedTo(0));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mixer::test_memo

@@ -496,7 +496,10 @@ void CSequencer::TurnAtRunStart()
     if (m_tapeMode == 0) {
         return;
     }
-    if (CSequence* track0 = m_pCurrentTimeline->GetTrack(0)) {
+    // A run that has played nothing yet stands where it began: turned there, it would end without putting
+    // any of its register on air. Its first step shows the start, as a goto there does.
+    CSequence* track0 = m_pCurrentTimeline->GetTrack(0);
+    if (track0 != nullptr && track0->HasPlayedAnElement()) {
         // The move runs against the way the tape position counts.
         const EPlayDirection towards = track0->TimecodeDirection() < 0 ? PLAY_FORWARD : PLAY_REVERSE;
         track0->ControlPlayDirection(m_pMemo, OP_MODE_FADE, towards);

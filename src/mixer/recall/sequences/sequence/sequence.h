@@ -176,6 +176,8 @@ public:
     std::uint32_t Eot(std::uint8_t next, std::uint8_t restore);
     void StopAtFirstKeyframe(CSeqMemoIfc* memo, EPlayDirection direction);
     bool IsPlayingFirstZeroTransition() const;
+    // Whether the play has come to a transition or a keyframe since it began.
+    bool HasPlayedAnElement() const { return m_pFirstPlayed != nullptr; }
     int TapeSpeed() const;
     void PlayOffset(int fields);
     std::uint32_t PlayLength() const { return m_playLength; }

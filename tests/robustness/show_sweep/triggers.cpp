@@ -645,9 +645,10 @@ void ShowSweepRun::WaitPassStep(const Step& step)
         }
         const Tape waiter = TapeOf(bank);
         ended = !waiter.waiting;
-        // A stop that such a trigger gives ends the wait where it stands, as any stop of the memory does; a
-        // step halts the tape and lets the wait through, as a step of the operator's does.
-        if (ended && !Plays(waiter.mode) && waiter.fields == at &&
+        // A stop that such a trigger gives ends the wait where it stands, as any stop of the memory does,
+        // also where it only halts the tape of a cut under tape control and leaves the memory in cut; a step
+        // halts the tape and lets the wait through, as a step of the operator's does.
+        if (ended && (!Plays(waiter.mode) || waiter.tmc == VTRCTL_STOP) && waiter.fields == at &&
             driven.contains(static_cast<std::uint32_t>(TimelineTmc::Stop))) {
             Say("a trigger of a memory that plays stopped the tape at the wait");
             break;

@@ -28,9 +28,7 @@
 //
 // A tape that runs a field a field is judged too, by how far its bank's transition has gone, read in the very
 // field of its time (the panel's reads of the picture take a field each), against a play to that time that
-// stands there. Backwards it is judged only with FRAME_SHOW_REVERSE_AMOUNT=1: run backwards over keyframes
-// that were stored with the bank's transition part of the way, a tape shows amounts that forward play does
-// not, which is not read yet.
+// stands there, forward and backwards alike; FRAME_SHOW_REVERSE_AMOUNT=0 leaves the backward runs out.
 #include "show_sweep.h"
 
 #include "mixer/core/objects/data_base.h"
@@ -610,7 +608,7 @@ void ShowSweepRun::CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool 
 {
     PlayWatch& watch = m_playWatches[BankIndex(bank)];
     if (EnvironmentNumber("FRAME_SHOW_ORACLE", 1) == 0 || !watch.watching || watch.continued || m_finding ||
-        (backwards && EnvironmentNumber("FRAME_SHOW_REVERSE_AMOUNT", 0) == 0)) {
+        (backwards && EnvironmentNumber("FRAME_SHOW_REVERSE_AMOUNT", 1) == 0)) {
         return;
     }
     if (!m_oracle) {

@@ -19,6 +19,9 @@
 //   either, a tape that plays shows its own direction's;
 // - a tape that waits at its very start, ahead of its first keyframe, shows the picture that stood when
 //   play began, where a goto to that time goes on through the keyframe;
+// - on the way into the first keyframe the transition runs from the picture that stood, whose next-transition
+//   selection, background interpolation and keyers decide whether it runs as a whole, and which the two
+//   pictures do not hold: how far it has gone there is not compared, standing or running;
 // - a fade that the lever or the operation begins from a stop goes where the lever takes it, and a tape
 //   motion leaves it where it stands, so such a play is not watched;
 // - a register whose sequence holds a trigger that moves or recalls a memory, or another register played as
@@ -34,6 +37,9 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/source_numbers.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
+#include "mixer/recall/sequences/elements/sequence_object.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequencer.h"
 #include "mixer/transport/vtr_keywords.h"
 #include "mixer/video/transition/object/transi.h"
 #include "platform/kernel/clock.h"
@@ -153,6 +159,7 @@ std::optional<Wire> ReceiveMessage(int fd)
 // The parts of a bank's picture that the oracle compares.
 constexpr int kParts = 4;
 constexpr const char* kPartNames[kParts] = {"program", "preset", "key 1 opacity", "transition"};
+constexpr int kTransitionPart = 3;
 
 Target PartTarget(std::uint8_t bank, int part)
 {
@@ -235,6 +242,26 @@ Memory MemoryOf(std::uint8_t bank)
 int Fields(const BcdTime& tc)
 {
     return static_cast<int>(TBinaryTime(tc).Fields());
+}
+
+// The field of the memory's time at which play comes to the first keyframe of what it plays; -1 when the
+// track holds none.
+int FirstKeyframeField(std::uint8_t bank)
+{
+    int field = -1;
+    test::FrameTest::Locked([bank, &field] {
+        const CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
+        const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
+        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
+        const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        for (const CSequenceObject* element = track == nullptr ? nullptr : track->GetFirstObject();
+             element != nullptr && field < 0; element = element->GetNextObject(0)) {
+            if (element->IsKeyframe()) {
+                field = static_cast<int>(element->GetAbsoluteTime());
+            }
+        }
+    });
+    return field;
 }
 
 // What the second frame is asked: the register of a watched play, with its folder and define memo as they
@@ -553,6 +580,11 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
     if (!m_oracle) {
         m_oracle.reset(new PlayOracle);
     }
+    // On the way into the first keyframe the transition goes from the picture that stood when play began,
+    // whose next-transition selection, background interpolation and keyers decide whether the whole
+    // transition runs: neither of the second frame's pictures is that one.
+    const int firstKeyframe = FirstKeyframeField(bank);
+    const bool intoFirstKeyframe = firstKeyframe < 0 || Fields(memory.tc) < firstKeyframe;
     std::string expected;
     int judged = 0;
     for (const int direction : directions) {
@@ -576,7 +608,7 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
         ++judged;
         std::string differences;
         for (int part = 0; part < kParts; ++part) {
-            const bool decided = answer->TakeNumber() != 0;
+            const bool decided = answer->TakeNumber() != 0 && !(part == kTransitionPart && intoFirstKeyframe);
             const Bytes shown = answer->TakeBytes();
             if (decided && shown != picture[static_cast<std::size_t>(part)]) {
                 differences += std::string(differences.empty() ? "" : ", ") + kPartNames[part] + " " +
@@ -611,11 +643,19 @@ void ShowSweepRun::CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool 
         (backwards && EnvironmentNumber("FRAME_SHOW_REVERSE_AMOUNT", 1) == 0)) {
         return;
     }
+    const std::string moving =
+        std::string(backwards ? "playing backwards" : "playing forward") + " at " + TimeText(tc);
+    // The way into the first keyframe starts from the picture that stood when play began, which neither of
+    // the second frame's pictures is: its next-transition selection, background interpolation and keyers
+    // decide whether the whole transition runs.
+    if (const int first = FirstKeyframeField(bank); first < 0 || Fields(tc) < first) {
+        Say("bank " + std::to_string(bank) + " " + moving +
+            " is on its way into its first keyframe: its transition amount is the picture's that stood");
+        return;
+    }
     if (!m_oracle) {
         m_oracle.reset(new PlayOracle);
     }
-    const std::string moving =
-        std::string(backwards ? "playing backwards" : "playing forward") + " at " + TimeText(tc);
     std::optional<Wire> answer = m_oracle->Ask(PlayQuestion(bank, watch, 0, tc));
     if (!answer) {
         if (m_oracle->Broken()) {

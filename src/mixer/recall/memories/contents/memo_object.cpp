@@ -208,14 +208,16 @@ bool CMemoObject::Contains(const CMemoObject*) const
 bool CMemoObject::Recursive(std::uint8_t reg, const CMemoObject* container)
 {
     if (container == nullptr) {
-        // The newest objects first: a register that was just loaded is the likeliest container.
-        Unlink();
+        // The newest objects first: a register that was just loaded is the likeliest container. The object
+        // stays in the chain while the others are looked through, which on a long track goes in slices, and
+        // then becomes the newest.
         for (const CMemoObject* object = MemoObjects().newest; object != nullptr; object = object->m_pOlder) {
-            if (object->Contains(this)) {
+            if (object != this && object->Contains(this)) {
                 container = object;
                 break;
             }
         }
+        Unlink();
         Link();
     }
     if (m_pContainer != nullptr) {

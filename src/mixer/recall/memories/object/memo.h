@@ -411,8 +411,9 @@ private:
     // What a request in slices names as the object whose play waits for it: the memory as its track knows it.
     const void* SlicesSubject() const { return static_cast<const CSeqMemoIfc*>(this); }
     // A slice of a long track's request: about half a millisecond of work, counted in units of about a
-    // microsecond. Answering an element to the panels costs about a unit, rescaling it a quarter of one.
+    // microsecond. Answering an element to the panels costs about three units, rescaling it a quarter of one.
     static constexpr int kUnitsPerSlice = 400;
+    static constexpr int kUnitsPerAnswer = 3;
     static constexpr int kElementsPerUnit = 4;
     // A walk along the track that only looks at each element (to find one, count or number them) costs a
     // unit every dozen or so elements.

@@ -190,7 +190,7 @@ void CMemo::SendElementRange(const CSequence& track, std::uint32_t first, std::u
     CFieldSlices slices(kUnitsPerSlice, SlicesSubject());
     const CSequenceObject* element = track.GetObject(static_cast<int>(first));
     for (std::uint32_t index = first; element != nullptr; element = element->GetNextObject(0)) {
-        slices.Step();
+        slices.Step(kUnitsPerAnswer);
         SendElement(*element, index, route);
         if (index == last) {
             return;

@@ -229,6 +229,7 @@ int CMemo::ReadRegisterFile(CMemoObject& object, std::uint8_t reg, std::uint8_t 
                 if (!own.TypeRefused() && own.Good()) {
                     SYSTEM_ERROR("register %d: its copy %s is damaged, %s is read\n", reg, path.c_str(),
                                  ownFile.c_str());
+                    const CFieldSlices slices(kUnitsPerSlice, SlicesSubject());
                     object.Recursive(reg, nullptr);
                     read = true;
                     return 0;
@@ -240,7 +241,11 @@ int CMemo::ReadRegisterFile(CMemoObject& object, std::uint8_t reg, std::uint8_t 
         SYSTEM_ERROR("register %d is damaged: %s\n", reg, path.c_str());
         return -1;
     }
-    object.Recursive(reg, nullptr);
+    // The look for a register that holds this one walks every loaded track: a long one in slices.
+    {
+        const CFieldSlices slices(kUnitsPerSlice, SlicesSubject());
+        object.Recursive(reg, nullptr);
+    }
     read = true;
     return 0;
 }
@@ -273,7 +278,9 @@ void CMemo::UpdateScaling(bool send)
     std::uint16_t index = 0;
     for (CSequenceObject* element = track->GetFirstObject(); element != nullptr;
          element = element->GetNextObject(0), ++index) {
-        if (send || index % kElementsPerUnit == 0) {
+        if (send) {
+            slices.Step(kUnitsPerAnswer);
+        } else if (index % kElementsPerUnit == 0) {
             slices.Step();
         }
         element->Rescale();
@@ -283,6 +290,8 @@ void CMemo::UpdateScaling(bool send)
             m_pCommandSender->DoSend(Route::Panels);
         }
     }
+    // The times are added up along the whole track.
+    slices.Step(WalkUnits());
     track->UpdateTotalTime(this);
 }
 

@@ -7,7 +7,7 @@
 
 namespace mixer {
 
-CWalkIndex::CWalkIndex(CSequenceObject* element)
+CWalkIndex::CWalkIndex(CSequenceObject* element, const std::function<void()>& each)
 {
     CSequenceObject* head = element;
     while (head != nullptr && head->GetPreviousObject(0) != nullptr) {
@@ -16,6 +16,9 @@ CWalkIndex::CWalkIndex(CSequenceObject* element)
     for (CSequenceObject* at = head; at != nullptr; at = at->GetNextObject(0)) {
         m_position.emplace(at, static_cast<int>(m_elements.size()));
         m_elements.push_back(at);
+        if (each) {
+            each();
+        }
     }
     if (!m_elements.empty()) {
         // A nested list's ends lead into the list around it.
@@ -51,6 +54,31 @@ void CWalkIndex::Build(EWalk walk, const std::function<void(int objects)>& step)
         step(static_cast<int>(stops.at[static_cast<std::size_t>(position)].size()));
     }
     stops.built = true;
+}
+
+void CWalkIndex::Release(const std::function<void()>& each)
+{
+    for (Stops& stops : m_stops) {
+        for (auto& entry : stops.some) {
+            std::pmr::set<int>& positions = entry.second;
+            while (!positions.empty()) {
+                positions.erase(positions.begin());
+                each();
+            }
+        }
+        stops.some.clear();
+        while (!stops.at.empty()) {
+            stops.at.pop_back();
+            each();
+        }
+        stops.all = {};
+        stops.built = false;
+    }
+    while (!m_position.empty()) {
+        m_position.erase(m_position.begin());
+        each();
+    }
+    m_elements = {};
 }
 
 void CWalkIndex::Enter(EWalk walk, int position) const
@@ -175,7 +203,7 @@ void CWalkIndex::Refresh(const CSequenceObject& element)
         if (!stops.built) {
             continue;
         }
-        std::vector<std::uint16_t>& entered = stops.at[static_cast<std::size_t>(position)];
+        std::pmr::vector<std::uint16_t>& entered = stops.at[static_cast<std::size_t>(position)];
         for (const std::uint16_t word : entered) {
             const auto some = stops.some.find(word);
             if (some != stops.some.end()) {

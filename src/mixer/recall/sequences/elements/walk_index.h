@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory_resource>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -29,7 +30,8 @@ public:
     };
 
     // Indexes the whole list that `element` belongs to, from its head to its tail (nested lists apart).
-    explicit CWalkIndex(CSequenceObject* element);
+    // `each`, if given, is called behind every element taken in: a long list is indexed in slices.
+    explicit CWalkIndex(CSequenceObject* element, const std::function<void()>& each = {});
 
     struct Stop
     {
@@ -49,14 +51,19 @@ public:
     // Makes the map of `walk` now instead of at its first question, calling `step` behind each element with
     // the number of objects entered for it: a long purge goes in slices from the start.
     void Build(EWalk walk, const std::function<void(int objects)>& step) const;
+    // Gives up everything the index holds, calling `each` behind every entry freed, so that a long list's
+    // map goes in slices too; the index answers nothing afterwards.
+    void Release(const std::function<void()>& each);
 
 private:
     struct Stops
     {
+        explicit Stops(std::pmr::memory_resource* memory) : all(memory), some(memory), at(memory) {}
+
         bool built = false;
-        std::vector<int> all;  // ascending positions of the elements that end or turn every walk
-        std::unordered_map<std::uint16_t, std::set<int>> some;
-        std::vector<std::vector<std::uint16_t>> at;  // per position, the objects entered for it
+        std::pmr::vector<int> all;  // ascending positions of the elements that end or turn every walk
+        std::pmr::unordered_map<std::uint16_t, std::pmr::set<int>> some;
+        std::pmr::vector<std::pmr::vector<std::uint16_t>> at;  // per position, the objects entered for it
     };
 
     int PositionOf(const CSequenceObject* element) const;
@@ -66,9 +73,12 @@ private:
     int Nearest(const Stops& stops, int start, _TCmdDestObj cdco, EPlayDirection direction,
                 bool* all = nullptr) const;
 
-    std::vector<CSequenceObject*> m_elements;
-    std::unordered_map<const CSequenceObject*, int> m_position;
-    mutable Stops m_stops[2];
+    // The index lives for one request and grows with the list: its entries come from a few big blocks,
+    // which go together with it, rather than one by one from the heap.
+    std::pmr::monotonic_buffer_resource m_memory;
+    std::pmr::vector<CSequenceObject*> m_elements{&m_memory};
+    std::pmr::unordered_map<const CSequenceObject*, int> m_position{&m_memory};
+    mutable Stops m_stops[2]{Stops(&m_memory), Stops(&m_memory)};
     bool m_leavesAtHead = false;
     bool m_leavesAtTail = false;
 };

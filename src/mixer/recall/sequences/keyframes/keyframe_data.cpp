@@ -39,12 +39,14 @@ namespace {
 
 namespace Entry = KeyframeEntry;
 
-// A purge in slices does a hundred keyframes in one field, or four hundred elements' entries into its map:
+// A purge in slices does some sixty keyframes in one field, or four hundred elements' entries into its map:
 // well inside the lock's budget.
 constexpr int kUnitsPerSlice = 400;
-constexpr int kUnitsPerKeyframe = 4;
+constexpr int kUnitsPerKeyframe = 6;
 // A whole keyframe enters each of its objects into the map: a unit for every few of them.
 constexpr int kObjectsEnteredPerUnit = 8;
+// The map takes in, and at the end gives up, eight of the track's elements or of its own entries in a unit.
+constexpr int kEntriesPerUnit = 8;
 
 std::uint32_t MarkOf(EPlayDirection direction)
 {
@@ -404,6 +406,13 @@ std::uint32_t CSequenceObject::PurgeKeyframeData(CSequenceObject* first, const v
     if (subject != nullptr) {
         slices.emplace(kUnitsPerSlice, subject);
     }
+    // Taking an element into the map, or freeing an entry of it, costs a small part of a unit.
+    int taken = 0;
+    const auto stepEvery = [&slices, &taken] {
+        if (++taken % kEntriesPerUnit == 0) {
+            slices->Step();
+        }
+    };
     for (CSequenceObject* element = first; element != nullptr; element = element->GetNextObject(0)) {
         if (!element->IsInternalKeyframe()) {
             continue;
@@ -414,10 +423,12 @@ std::uint32_t CSequenceObject::PurgeKeyframeData(CSequenceObject* first, const v
             continue;
         }
         if (!index && !keyframe->IsPurged() && keyframe->GetKeyframeData() != nullptr) {
-            index.emplace(first);
             if (slices) {
+                index.emplace(first, stepEvery);
                 index->Build(CWalkIndex::PRESERVE,
                              [&slices](int objects) { slices->Step(1 + objects / kObjectsEnteredPerUnit); });
+            } else {
+                index.emplace(first);
             }
         }
         if (index) {
@@ -431,6 +442,10 @@ std::uint32_t CSequenceObject::PurgeKeyframeData(CSequenceObject* first, const v
         } else {
             freed += keyframe->PurgeKeyframeData();
         }
+    }
+    // The map of a long track is as big as the track: it goes in slices as well.
+    if (index && slices) {
+        index->Release(stepEvery);
     }
     return freed;
 }

@@ -1,12 +1,17 @@
 #include "mixer/storage/files/object_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <functional>
+#include <string>
 
 #include "mixer/core/objects/operation_phase.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/files/default_file_driver.h"
 #include "platform/io/io.h"
+#include "platform/kernel/clock.h"
 #include "platform/net/tftp.h"
 #include "support/mixer/frame_test.h"
 #include "support/tftp_peer.h"
@@ -187,6 +192,64 @@ TEST_F(ObjectFileTest, ADriverMayDeleteItsOwnDeviceAsItCloses)
     EXPECT_TRUE(client.Put("/list.bin", kHeader));
     EXPECT_EQ(device, nullptr);
     EXPECT_FALSE(client.Get("/list.bin"));
+}
+
+// A device whose area the video objects' lock guards takes that lock as every other task does: a transfer
+// that comes in the middle of a request in slices, at its open or at its close, waits for the request's end
+// instead of copying the area in one of the request's gaps.
+TEST_F(ObjectFileTest, ATransferInTheMiddleOfARequestInSlicesWaitsForItsEnd)
+{
+    std::uint32_t requestEnd = 0;
+    const auto startRequest = [&] {
+        requestEnd = 0;
+        const os::TASK_ID requester = os::taskSpawn("tRequest", 100, 0, 0, [&] {
+            CFieldSlices::ServesRequests(os::taskIdSelf());
+            const VideoLock lock;
+            CFieldSlices slices(1, &area);
+            for (int unit = 0; unit < 6; ++unit) {
+                slices.Step();
+            }
+            requestEnd = os::tickGet();
+        });
+        ASSERT_NE(requester, os::ERROR);
+        ASSERT_TRUE(RunUntil([] { return CFieldSlices::Busy(); }, 5));
+    };
+    const auto transfer = [&](const std::function<void()>& work) {
+        std::uint32_t done = 0;
+        ASSERT_NE(os::taskSpawn("tTransfer", 150, 0, 0,
+                                [&] {
+                                    work();
+                                    done = os::tickGet();
+                                }),
+                  os::ERROR);
+        RunFields(2);
+        EXPECT_TRUE(CFieldSlices::Busy());
+        EXPECT_EQ(done, 0U) << "the transfer waits while the request goes on";
+        EXPECT_EQ(Area().substr(0, 3), "...");
+        ASSERT_TRUE(RunUntil([&] { return done != 0; }, 50));
+        EXPECT_GE(done, requestEnd) << "the transfer went on after the request's end";
+        const os::TASK_ID editor = os::taskNameToId("tAtlEditor");
+        CFieldSlices::ServesRequests(editor == os::ERROR ? 0 : editor);
+    };
+
+    startRequest();
+    std::string read;
+    transfer([&] {
+        const os::UniqueFd fd(os::open("/list.bin", O_RDONLY));
+        std::array<char, 64> bytes{};
+        read.assign(bytes.data(),
+                    std::max(0, static_cast<int>(os::read(fd.Get(), bytes.data(), bytes.size()))));
+    });
+    EXPECT_EQ(read, kHeader) << "the header comes in a read of its own";
+
+    os::UniqueFd fd(os::open("/list.bin", O_WRONLY));
+    const std::string file = kHeader + "new";
+    ASSERT_EQ(os::write(fd.Get(), file.data(), file.size()), static_cast<int>(file.size()));
+    startRequest();
+    int closed = os::ERROR;
+    transfer([&] { closed = fd.Close(); });
+    EXPECT_EQ(closed, os::OK);
+    EXPECT_EQ(Area().substr(0, 3), "new");
 }
 
 }  // namespace

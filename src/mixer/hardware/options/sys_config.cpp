@@ -74,8 +74,9 @@ void SysOptManipulate(std::uint8_t enable, std::uint8_t id, std::uint8_t on)
         return;
     }
     {
-        // The listeners of the event are video objects.
-        const os::SemGuard lock(semMVideoObject);
+        // The listeners of the event are video objects. Typed at the shell, the change waits for a request
+        // in slices to end, as every command does.
+        const VideoLock lock;
         config->SetSOVecIdx(id, on, true);
         Trigger(SystemEvent::SysOptionsChanged);
     }

@@ -83,7 +83,7 @@ void CLogInOutMap::InitLogInOutMap()
 
 void CLogInOutMap::RebuildLogInOutMap()
 {
-    const os::SemGuard lock(semMVideoObject);
+    const VideoLock lock;
     m_ptLogMixer->InitPointers(*this);
 }
 

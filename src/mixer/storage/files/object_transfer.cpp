@@ -4,8 +4,11 @@
 
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/files/default_file_driver.h"
 #include "platform/kernel/task.h"
+
+#include <optional>
 
 namespace mixer {
 namespace {
@@ -18,6 +21,28 @@ constexpr std::string_view kTypesWithOwnDriver[] = {
     "TE_EFFS",
     "tl_eff",
     "RAM_REC_BIN",
+};
+
+// The lock of a device's area for one copy. The video objects' lock is taken as every other task takes it:
+// a transfer that comes in the middle of a request in slices waits for the request's end, as it would for
+// any holder, instead of taking the lock in a gap that belongs to the field's own work.
+class AreaLock
+{
+public:
+    AreaLock(os::SEM_ID sema, int timeout)
+    {
+        if (sema != nullptr && sema == semMVideoObject) {
+            m_video.emplace(ELockRequest::None, timeout);
+        } else {
+            m_other.emplace(sema, timeout);
+        }
+    }
+
+    bool Taken() const { return m_video ? m_video->Taken() : m_other->Taken(); }
+
+private:
+    std::optional<VideoLock> m_video;
+    std::optional<os::SemGuard> m_other;
 };
 
 }  // namespace
@@ -77,7 +102,7 @@ std::shared_ptr<CFileDriver> ObjectTransfer::CreateMemoryDriver()
     if (m_device.sema == nullptr) {
         return std::make_shared<CDefaultFiledriver>(m_device.area);
     }
-    const os::SemGuard lock(m_device.sema);
+    const AreaLock lock(m_device.sema, os::WAIT_FOREVER);
     if (!ASSERT(lock.Taken())) {
         DebugPrint("Open Object File: semTake timeout!\n");
         return nullptr;
@@ -161,7 +186,7 @@ bool ObjectTransfer::WriteCopyBack()
     if (m_copy.empty()) {
         return true;
     }
-    const os::SemGuard lock(m_device.sema, kCloseLockTimeoutTicks);
+    const AreaLock lock(m_device.sema, kCloseLockTimeoutTicks);
     if (!lock.Taken()) {
         DebugPrint("Close Object File: semTake timeout!\n");
         return false;

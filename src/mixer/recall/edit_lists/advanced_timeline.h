@@ -268,8 +268,11 @@ private:
     // The references of the own tree go, and with them whatever other trees held of them.
     void DeleteOwnReferences();
     // What the timeline's delete undoes: the player lets go (the memory ends its edit), the timeline leaves
-    // the list, its tree and its tracks go. An edit's end does it in slices before the delete.
+    // the list, its tree and its tracks go. An edit's end does it in slices before the delete; where its task
+    // went in a gap, the delete finishes what is left, in one piece.
     void TakeApart();
+    // Back in the list of timelines, if a take apart cut off had already let it go there.
+    void StayAmongTheEdits();
     // The tracks from `first` on go, and the count ends before them.
     void RemoveTracksFrom(int first);
     void DetachFromCarriers(std::vector<CSequence*> tracks);
@@ -300,6 +303,7 @@ private:
     std::uint32_t m_presetIn = 0;
     std::uint32_t m_presetOut = 0;
     bool m_takenApart = false;
+    bool m_takingApart = false;
 
     static std::uint32_t sTimelineNumber;
     // Timeline ids of tracks: one counter for every timeline, so no two live timelines share one.

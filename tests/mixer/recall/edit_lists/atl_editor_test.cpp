@@ -949,5 +949,62 @@ TEST_F(AtlEditorTest, ABigCopyAndABigEditEndLetTheFieldsRunAndLeaveWhatOnePieceL
     EXPECT_TRUE(TakeErrors().empty());
 }
 
+// The editor's task deleted between two slices of a big edit's end is unwound from there, where it can wait
+// for nothing: the timeline stays among the edits and goes with the editor, as an edit that no stop ended
+// does, whether the end was in the memory's store of the register, in the delete of the edit's references or
+// in the removal of its tracks. Nothing of it is left behind.
+TEST_F(AtlEditorTest, AnEditorDeletedInTheMiddleOfABigEditEndLeavesNothingOfTheEdit)
+{
+    constexpr test::Target kOperation{Cd::ME1, kMemoCo, MemoKeyword::Operation};
+    constexpr int kTracks = 600;
+    for (const int fields : {2, 6, 9}) {
+        SCOPED_TRACE(fields);
+        // The memory may come back from the restart in the edit it had; an edit starts on a stopped one.
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(5);
+        Locked([] { CMemoStateBuffer::GetInstance(1); });
+        int trees = 0;
+        Locked([&] { trees = CMixDescrNode::CatalogSize(); });
+        const std::vector<Bytes> started = Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart,
+                                                   AtlEditorKeyword::AtlEdit, int{Cd::ME1}, int{kMemoCo}, 5);
+        ASSERT_EQ(started.size(), 1u);
+        const std::uint32_t atlId = ByteReader(started.front()).U32();
+        RunFields(5);
+        Locked([&] {
+            CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
+            ASSERT_NE(timeline, nullptr);
+            CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
+            ASSERT_NE(bank, nullptr);
+            auto* group = new CMixDescrObject("GROUP");
+            timeline->GetAtlNode().AppendToSubtree(group);
+            int made = 0;
+            for (CMixDescrPtr cursor(bank, 0); *cursor != nullptr && made < kTracks; ++cursor) {
+                if (*cursor != bank && !CMixDescrNode::IsReference(*cursor)) {
+                    group->AppendToSubtree(new CMixDescrReference(*cursor, nullptr));
+                    ++made;
+                }
+            }
+            ASSERT_EQ(made, kTracks);
+            timeline->ConsolidateTracks();
+            EXPECT_EQ(CMixDescrNode::CatalogSize(), trees + 1);
+        });
+
+        panel->Send(ArgClass::Absolute, Editor(AtlEditorKeyword::AtlEditStop), test::Pack(U32(atlId)));
+        ASSERT_TRUE(RunUntil([] { return CFieldSlices::Busy(); }, 20));
+        RunFields(fields);
+        ASSERT_TRUE(CFieldSlices::Busy()) << "the end of the edit goes on in the fields that follow";
+        ASSERT_EQ(os::taskDelete(os::taskNameToId("tAtlEditor")), os::OK);
+        EXPECT_FALSE(CFieldSlices::Busy());
+        RunFields(2);
+        Locked([&] {
+            EXPECT_NE(CAdvancedTimeline::GetAtlByAtlId(atlId), nullptr) << "the edit is still there";
+        });
+
+        Restart(By::Stop);
+        EXPECT_EQ(TakePoolGrowth(), "");
+        Locked([&] { EXPECT_EQ(CMixDescrNode::CatalogSize(), trees) << "the edit's tree went with it"; });
+    }
+}
+
 }  // namespace
 }  // namespace mixer

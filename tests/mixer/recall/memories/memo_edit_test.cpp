@@ -7,6 +7,7 @@
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/edit_lists/editor/atl_editor.h"
 #include "mixer/recall/edit_lists/timeline/timeline_tree.h"
+#include "mixer/recall/memories/files/byte_streams.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
 #include "mixer/recall/sequences/elements/track_object_type.h"
@@ -977,6 +978,41 @@ TEST_F(LongTrackTest, ATaskDeletedBetweenTwoSlicesOfALongDeleteLeavesNothingWait
     EXPECT_FALSE(CFieldSlices::Bars(yieldingTasks.feedbackDemon));
     RunFields(2);
     EXPECT_TRUE(TakeErrors().empty());
+    Shutdown();
+    EXPECT_EQ(TakePoolGrowth(), "");
+}
+
+// The command task deleted in the middle of a long write is unwound from there: the first and the last
+// keyframe get back what the write's combined keyframe took of them, so the track stays as it was and a later
+// write stores the same record as before.
+TEST_F(LongTrackTest, ATaskDeletedInTheMiddleOfALongWriteLeavesTheTrackAsItWas)
+{
+    const int stored = StoreLongTrack(2100);
+    ASSERT_GT(stored, 4200);
+    Edit();
+    const auto record = [stored] {
+        std::vector<std::uint8_t> bytes;
+        Locked([&] {
+            for (const CAdvancedTimeline* timeline : CAdvancedTimeline::Timelines()) {
+                const CSequence* track = timeline->GetTrack(0);
+                if (bytes.empty() && track != nullptr && track->GetNumObjects() == stored) {
+                    COutputStreamBytes stream;
+                    track->WriteRecord(stream);
+                    bytes = stream.Bytes();
+                }
+            }
+        });
+        return bytes;
+    };
+    const std::vector<std::uint8_t> before = record();
+    ASSERT_FALSE(before.empty());
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(1);
+    ASSERT_TRUE(CFieldSlices::Busy()) << "the write goes on in the fields that follow";
+
+    ASSERT_EQ(os::taskDelete(yieldingTasks.command), os::OK);
+    EXPECT_FALSE(CFieldSlices::Busy());
+    EXPECT_EQ(record(), before);
     Shutdown();
     EXPECT_EQ(TakePoolGrowth(), "");
 }

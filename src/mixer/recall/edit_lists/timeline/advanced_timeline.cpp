@@ -102,9 +102,20 @@ CAdvancedTimeline::~CAdvancedTimeline()
 
 void CAdvancedTimeline::TakeApart()
 {
-    if (std::exchange(m_takenApart, true)) {
+    // Not begun again while it is under way further up the stack. One that the unwinding of a deleted task
+    // cut off is marked as no longer under way, and each of its steps takes up where it stopped.
+    if (m_takenApart || m_takingApart) {
         return;
     }
+    struct Underway
+    {
+        explicit Underway(bool& flag) : m_flag(flag) { m_flag = true; }
+        ~Underway() { m_flag = false; }
+        Underway(const Underway&) = delete;
+        Underway& operator=(const Underway&) = delete;
+        bool& m_flag;
+    };
+    const Underway underway(m_takingApart);
     if (CSequenceClient* client = m_pClient) {
         Detach(*client);
         CSequenceClient::Detach(client, *this);
@@ -117,6 +128,15 @@ void CAdvancedTimeline::TakeApart()
     m_tracks.clear();
     m_trackIndex.clear();
     CMixDescrNode::UncatalogTree(&m_atlNode);
+    m_takenApart = true;
+}
+
+void CAdvancedTimeline::StayAmongTheEdits()
+{
+    std::vector<CAdvancedTimeline*>& timelines = spCAdvancedTimelines();
+    if (std::ranges::find(timelines, this) == timelines.end()) {
+        timelines.push_back(this);
+    }
 }
 
 const std::vector<CAdvancedTimeline*>& CAdvancedTimeline::Timelines()

@@ -17,6 +17,8 @@
 #include "mixer/recall/sequences/tracks/track_data_response.h"
 #include "mixer/transport/vtr_keywords.h"
 
+#include <exception>
+
 namespace mixer {
 namespace {
 
@@ -786,12 +788,28 @@ void CAdvancedTimeline::_AtlEditStop(std::uint32_t atlId, CAtlEditResponder* res
         return;
     }
     // The end of a big edit (the memory's store of the register among it) goes in slices, with a field
-    // between two; the memory waits meanwhile. Then the delete has nothing left to do.
+    // between two; the memory waits meanwhile. Then the delete has nothing left to do. An editor's task
+    // deleted in a gap is unwound from there, where it can wait for nothing: the timeline then stays among
+    // the edits, taken apart as far as the slices went, and goes with the editor as an edit that no stop
+    // ended does, its delete doing the rest in one piece.
+    struct Ending
     {
-        CFieldSlices slices(timeline_tree::kUnitsPerSlice, timeline->m_pMemo);
-        timeline->TakeApart();
-    }
-    delete timeline;
+        explicit Ending(CAdvancedTimeline* going) : timeline(going) {}
+        ~Ending()
+        {
+            if (std::uncaught_exceptions() > 0) {
+                timeline->StayAmongTheEdits();
+            } else {
+                delete timeline;
+            }
+        }
+        Ending(const Ending&) = delete;
+        Ending& operator=(const Ending&) = delete;
+        CAdvancedTimeline* timeline;
+    };
+    const Ending ending(timeline);
+    CFieldSlices slices(timeline_tree::kUnitsPerSlice, timeline->m_pMemo);
+    timeline->TakeApart();
 }
 
 }  // namespace mixer

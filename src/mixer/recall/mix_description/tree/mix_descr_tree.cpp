@@ -389,15 +389,65 @@ void CMixDescrNode::DeleteCataloguedTrees()
     }
 }
 
+namespace {
+
+// The nodes of a list and of the lists below it, each list before the node that owns it, the way along kept
+// here rather than on the stack: a task deleted between two slices is unwound past the delete, and what it
+// left goes then, in one piece.
+class TreeDelete
+{
+public:
+    explicit TreeDelete(CMixDescrNode* node) { m_lists.push_back({node, false}); }
+    ~TreeDelete()
+    {
+        while (DeleteNext()) {
+        }
+    }
+    TreeDelete(const TreeDelete&) = delete;
+    TreeDelete& operator=(const TreeDelete&) = delete;
+
+    // False once every node has gone.
+    bool DeleteNext()
+    {
+        while (!m_lists.empty()) {
+            List& list = m_lists.back();
+            if (list.node == nullptr) {
+                m_lists.pop_back();
+                continue;
+            }
+            if (!list.ownListGone) {
+                list.ownListGone = true;
+                if (CMixDescrNode* const own = list.node->GetSubtree(true)) {
+                    CMixDescrNode::UncatalogTree(own);
+                    m_lists.push_back({own, false});
+                }
+                continue;
+            }
+            CMixDescrNode* const going = list.node;
+            list = {going->GetNext(), false};
+            delete going;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    struct List
+    {
+        CMixDescrNode* node;  // the next to go
+        bool ownListGone;     // the nodes below it went already
+    };
+    std::vector<List> m_lists;
+};
+
+}  // namespace
+
 void CMixDescrNode::DeleteTree(CMixDescrNode* node, CFieldSlices* slices)
 {
     UncatalogTree(node);
+    TreeDelete tree(node);
     int freed = 0;
-    while (node != nullptr) {
-        DeleteTree(node->GetSubtree(true), slices);
-        CMixDescrNode* next = node->GetNext();
-        delete node;
-        node = next;
+    while (tree.DeleteNext()) {
         if (slices != nullptr && ++freed % kNodesFreedPerUnit == 0) {
             slices->Step();
         }

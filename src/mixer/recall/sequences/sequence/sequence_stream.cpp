@@ -248,12 +248,25 @@ int CSequence::WriteRecord(COutputStream& stream) const
     count += stream.Write(m_pathName);
     CSeqKeyframe* const first = AsKeyframe(GetKeyframe(0));
     CSeqKeyframe* const last = AsKeyframe(GetKeyframe(-1));
-    std::unique_ptr<CSeqKeyframe> combined;
+    // What the first and the last keyframe share goes once, in a combined keyframe, and is given back to
+    // them at the end, also where the task is deleted between two slices and unwound from there: the track
+    // stays as it was.
+    struct Combined
+    {
+        const CSequence& track;
+        std::unique_ptr<CSeqKeyframe> keyframe;
+        ~Combined()
+        {
+            if (keyframe != nullptr) {
+                const_cast<CSequence&>(track).SpreadCombined(*keyframe);
+            }
+        }
+    } combined{*this, nullptr};
     if (first != nullptr && last != nullptr && first != last && first->GetVideoObjectCount() > 1 &&
         last->GetVideoObjectCount() > 1) {
-        combined = std::make_unique<CSeqKeyframe>(*first, *last, std::uint8_t{0});
+        combined.keyframe = std::make_unique<CSeqKeyframe>(*first, *last, std::uint8_t{0});
         count += stream.Write(kCombinedMarker);
-        count += static_cast<int>(combined->Write(stream, 0));
+        count += static_cast<int>(combined.keyframe->Write(stream, 0));
     }
     // A long track is written in slices between fields; meanwhile nothing that reads it runs.
     CFieldSlices slices(kElementsWrittenPerSlice, m_pMemo);
@@ -273,9 +286,6 @@ int CSequence::WriteRecord(COutputStream& stream) const
             DebugPrint("CSequence::Write: write object.\n");
         }
         count += static_cast<int>(at->Write(stream, 1));
-    }
-    if (combined != nullptr) {
-        const_cast<CSequence*>(this)->SpreadCombined(*combined);
     }
     count += stream.Write(SeqType::EndOfList);
     if (sPrintWrt != 0) {

@@ -188,6 +188,8 @@ void MeasureTrack(test::FrameTest& test, test::TestPanel& panel, int elements, C
     EXPECT_EQ(ElementCount(), whole - 2) << "the undo takes back the change of all keyframes";
     measure(4, [&] { send({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 5); });
     EXPECT_EQ(OperationMode(), OP_MODE_STOP);
+    // The edit's start answers every element to the panels, which the test panel logs inside each send.
+    panel.Forget();
     measure(5, [&] { send({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_EDIT})}, 5); });
     EXPECT_EQ(ElementCount(), whole - 2) << "the register holds the edited track";
     // The end of this edit stores the register again, in slices: the recall waits for it as a panel's would.

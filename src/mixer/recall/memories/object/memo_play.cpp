@@ -331,6 +331,9 @@ bool CMemo::EnterEdit(std::uint8_t mode, const CVideoObjectMsg& msg)
     if (playing && FormatConflict(*timeline, americanized, msg)) {
         return false;
     }
+    // The read, the writes for the undos, the reset for play and the walks of the cursor's placing count
+    // into one run of slices.
+    CFieldSlices slices(kUnitsPerSlice, SlicesSubject());
     if (ReadRegister(*timeline, memo.prstRegisterIndex, 0) != 0) {
         return false;
     }
@@ -343,14 +346,17 @@ bool CMemo::EnterEdit(std::uint8_t mode, const CVideoObjectMsg& msg)
         GetFileInfo(memo.prstRegisterIndex, m_undoStoreFileInfo, true, nullptr);
     }
     WriteRegister(*timeline, kUndoEditRegister, 1);
+    slices.Step(WalkUnits());
     ProgramPreset(1, -1);
     timeline->Reset(this, PLAY_FORWARD);
+    slices.Step(WalkUnits());
     StartEditClipboards();
     memo.operationMode = mode;
     memo.seqObjectIndex = static_cast<std::uint16_t>(cursor);
     if (CSequence* track = m_pMemoSequencer->GetCurrentTrack()) {
         track->SetCursor(cursor);
     }
+    slices.Step(WalkUnits());
     SetFeedbackBit(MemoKeyword::CursorIndex);
     return true;
 }

@@ -290,9 +290,10 @@ void CMemo::UpdateScaling(bool send)
             m_pCommandSender->DoSend(Route::Panels);
         }
     }
-    // The times are added up along the whole track.
+    // The times are added up along the whole track, in a slice of their own on a long one.
     slices.Step(WalkUnits());
     track->UpdateTotalTime(this);
+    slices.Step(WalkUnits());
 }
 
 int CMemo::WriteRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t keepNames)

@@ -9,6 +9,7 @@
 
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/events/event_manager.h"
+#include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/core/messaging/msg_box.h"
 #include "mixer/link/hap_conv.h"
 #include "platform/io/console.h"
@@ -22,6 +23,7 @@ constexpr std::size_t kMaxFolderLength = 19;
 constexpr std::size_t kMaxTypeLength = 30;
 constexpr std::size_t kMaxPortsOfASession = 9;
 constexpr std::size_t kMaxSessionData = std::numeric_limits<std::uint8_t>::max();
+constexpr std::uint8_t kNotReadyDialogType = 0;
 
 std::uint32_t SenderOfTheCommand()
 {
@@ -174,12 +176,43 @@ std::vector<std::span<const char>> CRseSession::TypeSettings() const
     return types;
 }
 
-void CRseSession::SessionMsg(std::uint8_t typeId, ByteSpan data)
+bool CRseSession::SessionMsg(std::uint8_t typeId, ByteSpan data)
 {
-    if (CheckTypeId(typeId, __func__) && m_data[typeId].sessionReady &&
-        ASSERT(data.size() <= kMaxSessionData)) {
-        m_pHapConv->SendSessionMessage(m_data[typeId].number, data);
+    if (!CheckTypeId(typeId, __func__) || !m_data[typeId].sessionReady ||
+        !ASSERT(data.size() <= kMaxSessionData)) {
+        return false;
     }
+    m_pHapConv->SendSessionMessage(m_data[typeId].number, data);
+    return true;
+}
+
+// A session without a port or a protocol has no device behind it: nothing is lost there.
+bool CRseSession::SessionCommand(std::uint8_t typeId, ByteSpan data, std::string_view what,
+                                 std::uint32_t panel)
+{
+    if (!CheckTypeId(typeId, __func__)) {
+        return false;
+    }
+    Session& session = m_data[typeId];
+    if (session.sessionReady) {
+        return SessionMsg(typeId, data);
+    }
+    if (!session.HasValidPort() || !VerifyProtocolName(session.TypeName())) {
+        return false;
+    }
+    const std::string text =
+        os::format("%.*s was not sent: the %s session of %s (%.*s) is not ready.",
+                   static_cast<int>(what.size()), what.data(), session.FolderName().c_str(), GetName(),
+                   static_cast<int>(session.TypeName().size()), session.TypeName().data());
+    if (!std::exchange(session.commandsLost, true)) {
+        SYSTEM_ERROR("%s Later ones are not logged until it is ready.\n", text.c_str());
+    }
+    if (panel != 0) {
+        CWarningDialog dialog;
+        dialog.New(kNotReadyDialogType, "WARNING !", "Device not ready", text);
+        dialog.Execute(panel);
+    }
+    return false;
 }
 
 // Without the framework, the time-out answers.

@@ -108,8 +108,17 @@ protected:
     // After StartSession: the start did not happen, and the operator has been asked about the port.
     bool IsConfirmPending() const { return m_confirmPending; }
 
-    // At most 255 bytes. Dropped unless the session is ready.
-    void SessionMsg(std::uint8_t typeId, ByteSpan data);
+    // At most 255 bytes. Sent only while the session is ready; false when it was not. Nothing is kept for
+    // later: most of what a device is sent is its state, which the activation sends whole again.
+    bool SessionMsg(std::uint8_t typeId, ByteSpan data);
+
+    // A command that the device is to carry out when it is given (a trigger, a tape motion), sent as
+    // SessionMsg sends. It is not kept while the session is not ready either, since it would reach the device
+    // at another moment than it was meant for; but where the operator has set the session up, its loss is
+    // heard: the panel at `panel` (the panel that gave the command, 0 for one that the frame gives itself)
+    // in a dialog, and the error log with the first command lost until the session is ready again. `what`
+    // names the command.
+    bool SessionCommand(std::uint8_t typeId, ByteSpan data, std::string_view what, std::uint32_t panel = 0);
 
     // Answers the panel that sent the present command with the protocols of the session's folder.
     void GetPortProtocols(std::uint8_t typeId);
@@ -172,6 +181,7 @@ private:
         bool restartSession = false;  // a start is waiting its turn
         bool stopDelayed = false;     // a stop is waiting its turn
         bool userRequest = false;     // the start comes from a panel
+        bool commandsLost = false;    // a command was not sent since the session was last ready
 
         std::uint32_t requester = 0;  // the panel that last started or stopped it
         std::uint32_t listRequester = 0;

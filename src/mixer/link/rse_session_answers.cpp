@@ -188,6 +188,7 @@ void CRseSession::CallbackActivateSession(Session& session)
     session.request = {};
     session.sessionReady = session.sessionRunning;
     if (session.sessionReady) {
+        session.commandsLost = false;
         SessionInitCallback(session.typeId);
     }
     EndStart(session);

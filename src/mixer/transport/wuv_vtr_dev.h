@@ -180,6 +180,8 @@ private:
     void KwMark(CVideoObjectMsg& msg, std::uint8_t& valid, BcdTime& mark);
     void StartCueUp(const BcdTime& target);
     bool ClipsAvailable() const;
+    // Clips are available and the device can be asked now.
+    bool ClipRequestsTaken();
     // The clip keywords answer the sender alone, with a result byte first.
     void AnswerSender(const CVideoObjectMsg& msg, std::initializer_list<ByteSpan> value);
     void MarkFeedback(const CVideoObjectMsg& msg, std::initializer_list<VtrKeyword> keywords);

@@ -355,6 +355,13 @@ bool CWuvVtrDev::ClipsAvailable() const
     return !type.empty() && !type.starts_with("bvw");
 }
 
+// A request that the device cannot be given, while its session is not ready, would never be answered: the
+// panel hears "not available" at once.
+bool CWuvVtrDev::ClipRequestsTaken()
+{
+    return ClipsAvailable() && SessionIsReady(m_deviceIndex);
+}
+
 void CWuvVtrDev::AnswerSender(const CVideoObjectMsg& msg, std::initializer_list<ByteSpan> value)
 {
     CVideoObjectMsg toSender = msg;
@@ -370,7 +377,7 @@ void CWuvVtrDev::KwGetAllFileID(CVideoObjectMsg& msg)
         std::uint8_t result = CLIP_NOT_AVAILABLE;
         if (m_fileRequestBusy != 0) {
             result = CLIP_BUSY;
-        } else if (ClipsAvailable() && SessionIsReady(m_deviceIndex)) {
+        } else if (ClipRequestsTaken()) {
             m_fileRequestBusy = 1;
             m_requesterAddr = msg.senderAddr.sin_addr.s_addr;
             result = CLIP_DONE;
@@ -396,7 +403,7 @@ void CWuvVtrDev::KwDuration(CVideoObjectMsg& msg)
     if (msg.IsSet()) {
         if (m_fileRequestBusy != 0) {
             AnswerSender(msg, {BytesOf(std::uint8_t{CLIP_BUSY})});
-        } else if (ClipsAvailable()) {
+        } else if (ClipRequestsTaken()) {
             m_requesterAddr = msg.senderAddr.sin_addr.s_addr;
             GetDuration(ClipName(msg));
         } else {
@@ -413,7 +420,7 @@ void CWuvVtrDev::KwStartFile(CVideoObjectMsg& msg)
     if (msg.IsSet()) {
         if (m_fileRequestBusy != 0) {
             AnswerSender(msg, {BytesOf(std::uint8_t{CLIP_BUSY})});
-        } else if (ClipsAvailable()) {
+        } else if (ClipRequestsTaken()) {
             const std::string_view name = ClipName(msg);
             m_requesterAddr = msg.senderAddr.sin_addr.s_addr;
             GetStartFile(name);
@@ -436,7 +443,7 @@ void CWuvVtrDev::KwActiveFilename(CVideoObjectMsg& msg)
     if (Acts(msg)) {
         if (m_fileRequestBusy != 0) {
             AnswerSender(msg, {BytesOf(std::uint8_t{CLIP_BUSY})});
-        } else if (ClipsAvailable()) {
+        } else if (ClipRequestsTaken()) {
             m_requesterAddr = msg.senderAddr.sin_addr.s_addr;
             GetActiveFile();
         } else {

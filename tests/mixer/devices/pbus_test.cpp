@@ -1,5 +1,7 @@
 #include "mixer/devices/pbus/ext_pbus.h"
 
+#include "mixer/core/events/event_manager.h"
+#include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
 #include "support/mixer/framework_frame_test.h"
 
@@ -57,6 +59,32 @@ TEST_F(PBusTest, CommandsReachTheBusMaskedByTheSendMask)
                 ElementsAre(Bytes{0x20, 0x12, 1, 1, 0, 0x00, 0x96, 0, 0}, Bytes{0x21, 4, 7, 0, 5, 0, 0, 0},
                             Bytes{0x21, 4, 7, 0, 4, 0, 0, 0}, Bytes{0x21, 1, 0x10, 0, 1, 0, 0},
                             Bytes{0x21, 2, 0x2C, 1, 0, 0, 0x80, 0}));
+}
+
+// A trigger while the bus's session is not ready is never sent late, when it would fire at another moment;
+// the panel that gave it hears so, and the error log has the first one lost, a timeline's too.
+TEST_F(PBusTest, ATriggerWhileTheBusIsNotReadyIsToldAndNeverSentLate)
+{
+    ASSERT_NE(Start(), nullptr);
+    Locked([] { Trigger(SystemEvent::FrameworkReady, 0); });
+    panel->Forget();
+    panel->Event(PBus(Kw::CmdTrigger), std::uint16_t{5}, std::uint32_t{1});
+    Fire(0x000001, 3, 7);
+    RunFields(2);
+    const std::vector<test::Message> dialogs = panel->Heard({kWarningTarget, WarningKeyword::WarningDialog});
+    ASSERT_EQ(dialogs.size(), 1U) << "the panel's trigger only";
+    EXPECT_THAT(std::string(dialogs.front().value.begin(), dialogs.front().value.end()),
+                testing::HasSubstr("The P-Bus trigger 5 was not sent: the pbus session of"));
+    ExpectError("The P-Bus trigger 5 was not sent");
+
+    Locked([] { Trigger(SystemEvent::FrameworkReady, 1); });
+    framework->Settle();
+    ASSERT_GE(framework->sessions.size(), 2U);
+    EXPECT_THAT(framework->sessions.back().data, ElementsAre(Bytes{0x20, 0x12, 1, 1, 0, 0x00, 0x96, 0, 0}))
+        << "the set-up, and nothing that was lost";
+    Fire(0x000001, 3, 7);
+    framework->Settle();
+    EXPECT_EQ(framework->sessions.back().data.back(), (Bytes{0x21, 4, 7, 0, 1, 0, 0, 0}));
 }
 
 TEST_F(PBusTest, MachinesTriggersAndNamesAreKeptWithinTheirTables)

@@ -42,6 +42,7 @@ public:
     }
 
     using CRseSession::IsConfirmPending;
+    using CRseSession::SessionCommand;
     using CRseSession::SessionMsg;
 
     Target Type() const { return {m_tCdCo, kTypeKeyword}; }
@@ -318,6 +319,38 @@ TEST_F(RseSessionTest, SessionsStopWhenTheFrameworkGoesAndStartAgainWhenItComesB
     EXPECT_TRUE(deck.SessionIsReady(0));
     EXPECT_EQ(framework->sessions.back().ports, Bytes{4});
     EXPECT_THAT(deck.calls, ElementsAre("ready", "ready"));
+}
+
+// A command is never kept for a session that is not ready, where it would reach the device late; but where a
+// device is set up, its loss is heard: the panel that gave it in a dialog, the error log once until the
+// session is ready again. A session without a port has no device to lose anything.
+TEST_F(RseSessionTest, ACommandWhileTheSessionIsNotReadyIsHeardAndNotKept)
+{
+    Deck& deck = AddDeck(3);
+    Deck& unset = AddDeck(0);
+    const std::string lost = "The cue was not sent: the deck session of DECK (Bvw) is not ready.";
+    EXPECT_FALSE(deck.SessionCommand(0, Bytes{1}, "The cue", panel->Address()));
+    EXPECT_THAT(TakeDialog(), HasSubstr("Device not ready"));
+    ExpectError(lost);
+    EXPECT_FALSE(deck.SessionCommand(0, Bytes{2}, "The cue", panel->Address()));
+    EXPECT_THAT(TakeDialog(), HasSubstr(lost));
+    EXPECT_FALSE(deck.SessionCommand(0, Bytes{3}, "The cue"));
+    EXPECT_EQ(TakeDialog(), "") << "a command that the frame gave itself has no panel";
+    EXPECT_FALSE(unset.SessionCommand(0, Bytes{4}, "The cue", panel->Address()));
+    EXPECT_EQ(TakeDialog(), "");
+    EXPECT_THAT(TakeErrors(), testing::IsEmpty()) << "once until the session is ready";
+
+    framework->Connect();
+    const auto* const session = framework->AwaitSession("/deck/bvw");
+    ASSERT_NE(session, nullptr);
+    EXPECT_TRUE(deck.SessionCommand(0, Bytes{5}, "The cue", panel->Address()));
+    framework->Settle();
+    EXPECT_THAT(session->data, ElementsAre(Bytes{5})) << "nothing that was lost comes late";
+    EXPECT_EQ(TakeDialog(), "");
+
+    Locked([] { Trigger(SystemEvent::FrameworkReady, 0); });
+    EXPECT_FALSE(deck.SessionCommand(0, Bytes{6}, "The cue"));
+    ExpectError(lost);
 }
 
 TEST_F(RseSessionTest, TimeOutsStandInForAnswers)

@@ -130,6 +130,8 @@ constexpr Target kInMark{kTape, VtrKeyword::InMark};
 constexpr Target kVtrState{kTape, VtrKeyword::VtrState};
 constexpr Target kGetAllFileID{kTape, VtrKeyword::GetAllFileID};
 constexpr Target kStartFile{kTape, VtrKeyword::StartFile};
+constexpr Target kDuration{kTape, VtrKeyword::Duration};
+constexpr Target kActiveFilename{kTape, VtrKeyword::ActiveFilename};
 constexpr Target kIsFileHandling{kTape, VtrKeyword::IsFileHandling};
 
 class TapeDeviceTest : public test::FrameTest
@@ -304,9 +306,15 @@ TEST_F(TapeDeviceTest, ClipRequestsAnswerTheSenderAndANotReadySessionIsNotLeftBu
     device->protocol = "bvw75";
     EXPECT_EQ(Request(kGetAllFileID), Bytes{1});
 
+    // A session that is not ready could not take the request: the panel hears "not available" at once, where
+    // it waited for an answer that never came, or heard a start that never reached the device.
     device->protocol = "odetics";
     device->ready = false;
     EXPECT_EQ(Request(kGetAllFileID), Bytes{1});
+    EXPECT_EQ(Request(kDuration, test::Pack(0, "clip 7")), Bytes{1});
+    EXPECT_EQ(Request(kStartFile, test::Pack(0, "clip 7")), Bytes{1});
+    EXPECT_EQ(Request(kActiveFilename), Bytes{1});
+    EXPECT_THAT(device->calls, testing::IsEmpty());
     device->ready = true;
     EXPECT_EQ(Request(kIsFileHandling), Bytes{0});
     EXPECT_EQ(Request(kGetAllFileID), Bytes{0});

@@ -229,13 +229,14 @@ void CExtEsam2::SetAudioCompAmount(std::int16_t amount, std::int16_t time, std::
     if (bank.cd != m_ptAppExtEsam2->followedBank) {
         return;
     }
+    // A transition that the mixer could not be given, while its session is not ready, is in the error log.
     if (kind == kCut) {
-        SessionMsg(0, std::array<std::uint8_t, 2>{kAudioMessage, Cut});
+        SessionCommand(0, std::array<std::uint8_t, 2>{kAudioMessage, Cut}, "The audio cut");
     } else if (kind == kAuto) {
         const Le<std::int32_t> duration{time};
         std::vector<std::uint8_t> message{kAudioMessage, AutoTransition};
         message.insert(message.end(), BytesOf(duration).begin(), BytesOf(duration).end());
-        SessionMsg(0, message);
+        SessionCommand(0, message, "The audio auto transition");
     } else if (kind == kFader) {
         constexpr int kFaderShift = 7;
         m_faderPosition = static_cast<std::uint8_t>(amount >> kFaderShift);

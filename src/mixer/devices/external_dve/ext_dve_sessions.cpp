@@ -114,19 +114,21 @@ void CExtDve::UpdateControlCmd()
     }
 }
 
+// A run command that the device could not be given, while its session is not ready, is in the error log.
 void CExtDve::DrivePlay()
 {
-    SessionMsg(kDveSession, std::array<std::uint8_t, 2>{kValueMessage, kPlayCode});
+    SessionCommand(kDveSession, std::array<std::uint8_t, 2>{kValueMessage, kPlayCode}, "The DVE play");
 }
 
 void CExtDve::DriveStop()
 {
-    SessionMsg(kDveSession, std::array<std::uint8_t, 2>{kValueMessage, kStopCode});
+    SessionCommand(kDveSession, std::array<std::uint8_t, 2>{kValueMessage, kStopCode}, "The DVE stop");
 }
 
 void CExtDve::DriveVariable(std::int32_t speed)
 {
-    SessionMsg(kDveSession, std::array<std::uint8_t, 2>{kValueMessage, SpeedCode(speed)});
+    SessionCommand(kDveSession, std::array<std::uint8_t, 2>{kValueMessage, SpeedCode(speed)},
+                   "The DVE variable speed");
 }
 
 void CExtDve::SessionInitCallback(std::uint8_t typeId)

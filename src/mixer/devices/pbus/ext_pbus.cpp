@@ -267,7 +267,8 @@ void CExtPBus::SessionMsgCallback(std::uint8_t typeId, const HapContent& message
     }
 }
 
-void CExtPBus::SendCommand(Command command, std::uint16_t number, std::uint32_t mask, std::size_t length)
+void CExtPBus::SendCommand(Command command, std::uint16_t number, std::uint32_t mask, std::size_t length,
+                           std::uint32_t panel)
 {
     const Le<std::uint16_t> numberField{number};
     const Le<std::uint32_t> maskField{mask};
@@ -276,7 +277,8 @@ void CExtPBus::SendCommand(Command command, std::uint16_t number, std::uint32_t 
         message.insert(message.end(), field.begin(), field.end());
     }
     message.resize(std::min(length, kCommandLength));
-    SessionMsg(0, message);
+    const char* const kind = command == Trigger ? "trigger" : command == Register ? "register" : "learn";
+    SessionCommand(0, message, os::format("The P-Bus %s %d", kind, number), panel);
 }
 
 void CExtPBus::TimelineEvent(std::uint32_t machineMask, std::uint8_t type, std::uint16_t number)
@@ -310,7 +312,8 @@ void CExtPBus::FireFromPanel(CVideoObjectMsg& msg, Command command, std::size_t 
     const char* const names[] = {"", "testSendSave", "testSendReg", "", "testSendTrig"};
     TraceKeyword(names[command], {b[0], b[1], b[2], b[3], b[4], b[5]});
     if (msg.bfd.drive) {
-        SendCommand(command, number, mask, length);
+        // A command that the frame gives itself has no panel to tell.
+        SendCommand(command, number, mask, length, msg.bfd.fromSocket ? msg.senderAddr.sin_addr.s_addr : 0);
     }
 }
 

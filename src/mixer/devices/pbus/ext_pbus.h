@@ -120,7 +120,10 @@ private:
     void GetTriggerRef(std::size_t machine);
     void GetTriggerName();
     void UpdateEnvironStructur();
-    void SendCommand(Command command, std::uint16_t number, std::uint32_t mask, std::size_t length);
+    // `panel` is the panel that gave the command, 0 for a timeline's; it hears a command that the bus
+    // could not be given.
+    void SendCommand(Command command, std::uint16_t number, std::uint32_t mask, std::size_t length,
+                     std::uint32_t panel = 0);
     void FireFromPanel(CVideoObjectMsg& msg, Command command, std::size_t length);
     // The trace of a keyword that acts: its name, the values in hexadecimal, and the table place it wrote
     // when it has one (negative: none).

@@ -1,11 +1,13 @@
 // A VTR control's keyword table, its session keywords, and the byte commands of its transport and clip
 // requests to the plug-in.
+#include <string>
 #include <vector>
 
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/actuation/keyword_values.h"
 #include "mixer/core/messaging/msg_box.h"
 #include "mixer/devices/vtr_control/vtr_ctl.h"
+#include "platform/io/console.h"
 
 namespace mixer {
 namespace {
@@ -29,6 +31,30 @@ constexpr std::uint8_t kActiveClip = 0x54;
 
 constexpr std::uint8_t kStepForward = 0x01;
 constexpr std::uint8_t kStepBack = 0xFF;
+
+std::string CommandName(std::uint8_t command)
+{
+    switch (command) {
+    case kStop:
+        return "The VTR stop";
+    case kVariable:
+        return "The VTR variable speed";
+    case kPlay:
+        return "The VTR play";
+    case kStep:
+        return "The VTR step";
+    case kShuttle:
+        return "The VTR shuttle";
+    case kReady:
+        return "The VTR standby";
+    case kRecord:
+        return "The VTR record";
+    case kTargetSearch:
+        return "The VTR search";
+    default:
+        return os::format("The VTR command %02x", command);
+    }
+}
 
 // The longest names that the commands carry.
 constexpr std::size_t kLongestDurationName = 15;
@@ -117,13 +143,14 @@ void CVtrCtl::SendToPlugIn(std::uint8_t kind, std::uint8_t subtype, std::initial
     SessionMsg(kSession, message);
 }
 
+// A command that the machine could not be given, while its session is not ready, is in the error log.
 void CVtrCtl::SendCommand(std::uint8_t command, std::initializer_list<ByteSpan> arguments)
 {
     std::vector<std::uint8_t> message{kDeviceMessage, kCommandSubtype, command};
     for (const ByteSpan argument : arguments) {
         message.insert(message.end(), argument.begin(), argument.end());
     }
-    SessionMsg(kSession, message);
+    SessionCommand(kSession, message, CommandName(command));
 }
 
 // The plug-in takes 24 bits of the 16.16 speed, high byte first.

@@ -686,6 +686,40 @@ TEST_F(DVxCommonTest, SavesAskedForWhileTheFolderIsBusyTakeTheirTurnAndOneTooMan
     EXPECT_THAT(TakeErrors(), ElementsAre(testing::HasSubstr("The copy of DVx effect 3 to 4 failed")));
 }
 
+// Beyond the file requests that may wait for their turn, one more is refused, and the panel that asked hears
+// it, where it went with a line in the error log only.
+TEST_F(DVxCommonTest, AFileRequestBeyondThoseThatMayWaitIsRefusedToThePanelThatAsked)
+{
+    SaveAs(3, "Three");
+    StuckFile stuck;
+    const int driver =
+        os::iosDrvInstall(nullptr, nullptr, StuckFile::Open, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(os::iosDevAdd(&stuck, (kFolder + "effct003.dvx").c_str(), driver), os::OK);
+    panel->Set(At(Kw::CopyDVxEffect), std::uint8_t{3}, std::uint8_t{4});
+    panel->Forget();
+    constexpr std::uint8_t kFirst = 50;
+    constexpr std::uint8_t kWaiting = 32;
+    for (std::uint8_t n = 0; n <= kWaiting; ++n) {
+        panel->Set(At(Kw::DeleteDVxEffect), static_cast<std::uint8_t>(kFirst + n));
+    }
+    RunFields(3);
+    std::vector<std::string> refusals;
+    for (const test::Message& message : panel->Heard()) {
+        const std::string text(message.value.begin(), message.value.end());
+        if (text.find("Request refused") != std::string::npos) {
+            refusals.push_back(text);
+        }
+    }
+    ASSERT_EQ(refusals.size(), 1U);
+    EXPECT_THAT(refusals.front(),
+                testing::HasSubstr("The delete of DVx effect 82 was not done: 32 requests wait already"));
+    ExpectError("The delete of DVx effect 82 was refused: 32 requests wait already");
+    CDVxCommon& store = *FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo});
+    ASSERT_TRUE(RunUntil([&] { return store.FileWorkIdle(); }, 3 * StuckFile::kTicks));
+    os::iosDrvRemove(driver, true);
+    ExpectError("The copy of DVx effect 3 to 4 failed");
+}
+
 // A save or a file request while the effects load changes nothing, and the panel that asked hears so.
 TEST_F(DVxCommonTest, ASaveOrAFileRequestWhileTheEffectsLoadIsRefusedInADialog)
 {

@@ -30,6 +30,8 @@ constexpr std::string_view kEarned[] = {
     // A define memo that takes a bank's transition without its misc object, or the other way round: the set
     // is mended so that both are in or out, and the mend is logged.
     "TRANSI and ME_MISC not synced.",
+    // A P-Bus trigger that a memory's play fires while the line is not open again after a restart.
+    "was not sent: the pbus session of",
 };
 
 }  // namespace

@@ -18,8 +18,10 @@ namespace {
 
 constexpr int kSecondsToAir = 60;
 
-// Tick lateness as the platform's clock saw it, noted by a clock hook while recording.
+// Tick lateness as the platform's clock saw it, noted by a clock hook while recording: of all ticks, and of
+// those that a task held up.
 std::vector<double> tickLateness;
+std::vector<double> heldUpLateness;
 bool recording = false;
 
 }  // namespace
@@ -97,11 +99,13 @@ void Listener::Run()
 
 void ReportLateness(const std::string& measure, const Ticks& ticks)
 {
-    const auto& [frame, bare] = ticks;
-    const double latest = frame.empty() ? 0 : *std::ranges::max_element(frame);
-    const double bareLatest = bare.empty() ? 0 : *std::ranges::max_element(bare);
-    Report(measure + ", latest field tick (" + std::to_string(frame.size()) + " ticks; bare timer " +
-               Milliseconds(bareLatest) + ")",
+    const auto latestOf = [](const std::vector<double>& lateness) {
+        return lateness.empty() ? 0 : *std::ranges::max_element(lateness);
+    };
+    const double latest = latestOf(ticks.frame);
+    const double bareLatest = latestOf(ticks.bare);
+    Report(measure + ", latest field tick (" + std::to_string(ticks.frame.size()) + " ticks; bare timer " +
+               Milliseconds(bareLatest) + "; held up by a task " + Milliseconds(latestOf(ticks.heldUp)) + ")",
            Milliseconds(latest), "bare + 0.5 ms", latest <= bareLatest + 0.5e-3);
 }
 
@@ -152,9 +156,13 @@ void LiveFrameTest::SetUp()
 {
     PlatformTest::SetUp();
     tickLateness.reserve(100'000);
+    heldUpLateness.reserve(100'000);
     os::clockHookAdd([] {
         if (recording) {
             tickLateness.push_back(os::sysUSecTickLate() * 1e-6);
+            if (!os::sysClkTickAwaited()) {
+                heldUpLateness.push_back(tickLateness.back());
+            }
         }
     });
     startMixer();
@@ -175,9 +183,10 @@ void LiveFrameTest::TearDown()
     PlatformTest::TearDown();
 }
 
-std::pair<std::vector<double>, std::vector<double>> LiveFrameTest::Lateness(const std::function<void()>& work)
+Ticks LiveFrameTest::Lateness(const std::function<void()>& work)
 {
     tickLateness.clear();
+    heldUpLateness.clear();
     const std::uint64_t skippedBefore = os::sysClkTicksSkipped();
     const int failedBefore = mixer::CMainframeHardware::s_hwRefreshFailed;
     BareTimer bare(os::sysClkRateGet());
@@ -186,10 +195,10 @@ std::pair<std::vector<double>, std::vector<double>> LiveFrameTest::Lateness(cons
     recording = false;
     skipped += os::sysClkTicksSkipped() - skippedBefore;
     skipped += static_cast<std::uint64_t>(mixer::CMainframeHardware::s_hwRefreshFailed - failedBefore);
-    return {tickLateness, bare.Stop()};
+    return {.frame = tickLateness, .bare = bare.Stop(), .heldUp = heldUpLateness};
 }
 
-std::pair<std::vector<double>, std::vector<double>> LiveFrameTest::Lateness(int seconds)
+Ticks LiveFrameTest::Lateness(int seconds)
 {
     return Lateness([seconds] { os::taskDelay(seconds * os::sysClkRateGet()); });
 }

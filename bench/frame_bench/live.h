@@ -52,9 +52,19 @@ private:
     std::thread m_thread;
 };
 
-using Ticks = std::pair<std::vector<double>, std::vector<double>>;
+// How late, in seconds, the field ticks and the bare timer came while something ran.
+struct Ticks
+{
+    std::vector<double> frame;
+    std::vector<double> bare;
+    // Of the field ticks, those that came in at a task's platform call because the task ran past their due
+    // time: the frame's own work, or a file call that it makes in place. The others came while every task
+    // waited, and only the host's waking of the frame made them late, as it makes the bare timer.
+    std::vector<double> heldUp;
+};
 
-// A row of the table: the latest field tick of `ticks` beside the bare timer's latest and half a millisecond.
+// A row of the table: the latest field tick of `ticks` beside the bare timer's latest and half a millisecond;
+// the row names the latest of those that a task held up.
 void ReportLateness(const std::string& measure, const Ticks& ticks);
 
 // Sleeps to absolute deadlines one field apart, as the platform's clock does, and notes how late it wakes.
@@ -87,9 +97,9 @@ protected:
 
     // Field tick lateness as the frame's clock saw it and as the bare timer did, while `work` runs; the
     // ticks skipped and the refreshes that failed meanwhile count into `skipped`.
-    static std::pair<std::vector<double>, std::vector<double>> Lateness(const std::function<void()>& work);
+    static Ticks Lateness(const std::function<void()>& work);
     // The same over `seconds` of whatever runs meanwhile.
-    static std::pair<std::vector<double>, std::vector<double>> Lateness(int seconds);
+    static Ticks Lateness(int seconds);
 
     static inline std::uint64_t skipped = 0;
 };

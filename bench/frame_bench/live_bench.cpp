@@ -135,8 +135,8 @@ TEST_F(LiveBench, LoopbackAndTickLateness)
 {
     const int seconds = static_cast<int>(bench::Setting("FRAME_BENCH_SECONDS", 10));
 
-    const auto [idleFrame, idleBare] = Lateness(2 * seconds);
-    ReportLateness("idle", idleFrame, idleBare);
+    const bench::Ticks idle = Lateness(2 * seconds);
+    ReportLateness("idle", idle.frame, idle.bare);
 
     const int bareSocket = PanelSocket(kBareAddress);
     const int panelSocket = PanelSocket(kPanelAddress);
@@ -150,13 +150,12 @@ TEST_F(LiveBench, LoopbackAndTickLateness)
     }
 
     double servedRate = 0;
-    std::vector<double> floodFrame;
-    std::vector<double> floodBare;
+    bench::Ticks flooded;
     {
         Counter answers(panelSocket, true);
         const Flood flood(panelSocket, AddressOf(kFrameAddress, test::TestPanel::kPanelPort));
         const double start = bench::Now();
-        std::tie(floodFrame, floodBare) = Lateness(seconds);
+        flooded = Lateness(seconds);
         servedRate = static_cast<double>(answers.Stop()) / (bench::Now() - start);
     }
     close(panelSocket);
@@ -165,7 +164,7 @@ TEST_F(LiveBench, LoopbackAndTickLateness)
     bench::Report("single-command datagrams served over loopback (bare receive loop " +
                       bench::Rate(bareRate) + ")",
                   bench::Rate(servedRate), "bare x 3/4", servedRate >= bareRate * 3 / 4);
-    ReportLateness("under that flood", floodFrame, floodBare);
+    ReportLateness("under that flood", flooded.frame, flooded.bare);
     bench::Report("refreshes skipped, idle and under the flood", std::to_string(skipped), "0", skipped == 0);
 }
 

@@ -92,6 +92,11 @@ std::uint64_t sysClkTicksSkipped()
     return SystemClock::Get().Skipped();
 }
 
+bool sysClkTickAwaited()
+{
+    return SystemClock::Get().Awaited();
+}
+
 void sysUSecDelay(std::uint32_t microseconds)
 {
     SystemClock::Get().Spin(microseconds * kNanosecondsPerMicrosecond);

@@ -32,6 +32,10 @@ std::uint64_t sysUSecSinceStart();
 // because the host stalled for a whole field or more. Both stay 0 on the virtual clock.
 std::uint32_t sysUSecTickLate();
 std::uint64_t sysClkTicksSkipped();
+// Real clock: whether the last tick came in while every task waited, so that only the host's waking of the
+// frame could make it late, rather than at a platform call of a task that ran past its due time. True on the
+// virtual clock.
+bool sysClkTickAwaited();
 // Spins without giving up the processor. The virtual clock only counts the time.
 void sysUSecDelay(std::uint32_t microseconds);
 

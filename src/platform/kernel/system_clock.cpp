@@ -58,10 +58,11 @@ bool SystemClock::TickIsDue() const
     return !IsVirtual() && HostTime() >= m_nextTickAt;
 }
 
-void SystemClock::Tick()
+void SystemClock::Tick(bool awaited)
 {
     const Scheduler::Interrupt interrupt;
     ++m_ticks;
+    m_awaited = awaited || IsVirtual();
     m_tickTime += Period();
     m_spun = 0;
     if (!IsVirtual()) {
@@ -89,7 +90,7 @@ void SystemClock::Idle()
 {
     PollHost(IsVirtual() ? 0 : std::max<std::int64_t>(m_nextTickAt - HostTime(), 0));
     if (IsVirtual() || TickIsDue()) {
-        Tick();
+        Tick(true);
     }
 }
 

@@ -20,8 +20,8 @@ public:
 
     bool IsVirtual() const { return m_mode == ClockMode::Virtual; }
     bool TickIsDue() const;
-    // The clock interrupt.
-    void Tick();
+    // The clock interrupt; `awaited` when every task waited for it.
+    void Tick(bool awaited = false);
     // For when every task waits: returns after the next tick or host event.
     void Idle();
 
@@ -35,6 +35,7 @@ public:
     // Real clock: how long after its due time the last tick came in, and the fields that a stall swallowed.
     std::int64_t Lateness() const { return m_lateness; }
     std::uint64_t Skipped() const { return m_skipped; }
+    bool Awaited() const { return m_awaited; }
 
     int rate = kDefaultClockRate;
     std::uint32_t tickOffset = 0;    // tickGet less Ticks
@@ -52,6 +53,7 @@ private:
     std::int64_t m_nextTickAt = 0;
     std::int64_t m_lateness = 0;
     std::uint64_t m_skipped = 0;
+    bool m_awaited = true;
     std::int64_t m_spun = 0;  // virtual clock: time spent in Spin since the last tick
 };
 

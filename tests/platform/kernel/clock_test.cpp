@@ -90,6 +90,20 @@ TEST_F(RealClockTest, TickInterruptsABusyTaskAndAStallIsNotMadeUp)
     // The stall is counted, and the tick that ended it says how late it came.
     EXPECT_GE(sysClkTicksSkipped() - skippedBefore, 25u);
     EXPECT_GT(sysUSecTickLate(), 20'000u);
+    EXPECT_FALSE(sysClkTickAwaited());
+}
+
+TEST_F(RealClockTest, ATickThatEveryTaskWaitedForIsToldFromOneThatATaskHeldUp)
+{
+    taskDelay(2);
+    EXPECT_TRUE(sysClkTickAwaited());
+    // A task that runs on past the tick's due time without a platform call holds the tick up.
+    usleep(30'000);
+    taskPreemptionPoint();
+    EXPECT_FALSE(sysClkTickAwaited());
+    EXPECT_GT(sysUSecTickLate(), 0u);
+    taskDelay(1);
+    EXPECT_TRUE(sysClkTickAwaited());
 }
 
 TEST_F(RealClockTest, OtherTasksRunDuringAHostCall)

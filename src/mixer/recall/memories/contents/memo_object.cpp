@@ -208,16 +208,14 @@ bool CMemoObject::Contains(const CMemoObject*) const
 bool CMemoObject::Recursive(std::uint8_t reg, const CMemoObject* container)
 {
     if (container == nullptr) {
-        // The newest objects first: a register that was just loaded is the likeliest container. The object
-        // stays in the chain while the others are looked through, which on a long track goes in slices, and
-        // then becomes the newest.
+        // The newest objects first: a register that was just loaded is the likeliest container.
+        Unlink();
         for (const CMemoObject* object = MemoObjects().newest; object != nullptr; object = object->m_pOlder) {
-            if (object != this && object->Contains(this)) {
+            if (object->Contains(this)) {
                 container = object;
                 break;
             }
         }
-        Unlink();
         Link();
     }
     if (m_pContainer != nullptr) {

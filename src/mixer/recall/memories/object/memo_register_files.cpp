@@ -229,7 +229,6 @@ int CMemo::ReadRegisterFile(CMemoObject& object, std::uint8_t reg, std::uint8_t 
                 if (!own.TypeRefused() && own.Good()) {
                     SYSTEM_ERROR("register %d: its copy %s is damaged, %s is read\n", reg, path.c_str(),
                                  ownFile.c_str());
-                    const CFieldSlices slices(kUnitsPerSlice, SlicesSubject());
                     object.Recursive(reg, nullptr);
                     read = true;
                     return 0;
@@ -241,11 +240,7 @@ int CMemo::ReadRegisterFile(CMemoObject& object, std::uint8_t reg, std::uint8_t 
         SYSTEM_ERROR("register %d is damaged: %s\n", reg, path.c_str());
         return -1;
     }
-    // The look for a register that holds this one walks every loaded track: a long one in slices.
-    {
-        const CFieldSlices slices(kUnitsPerSlice, SlicesSubject());
-        object.Recursive(reg, nullptr);
-    }
+    object.Recursive(reg, nullptr);
     read = true;
     return 0;
 }

@@ -325,7 +325,6 @@ void CSequence::SetNames(const char* shortName, const char* normName, const char
 
 bool CSequence::Contains(const CMemoObject* object) const
 {
-    CountCursorWalk();
     for (const CSequenceObject* at = m_pFirstObject; at != nullptr; at = at->GetNextObject(0)) {
         if (at->Contains(object)) {
             return true;

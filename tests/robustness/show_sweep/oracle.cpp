@@ -31,11 +31,17 @@
 //
 // A tape that runs a field a field is judged too, by how far its bank's transition has gone, read in the very
 // field of its time (the panel's reads of the picture take a field each), against a play to that time that
-// stands there, forward and backwards alike; FRAME_SHOW_REVERSE_AMOUNT=0 leaves the backward runs out.
+// stands there, forward and backwards alike; FRAME_SHOW_REVERSE_AMOUNT=0 leaves the backward runs out. A run
+// that a select or the operation keyword started plays in real time, and squeezes a transition that it came
+// to late so that it still ends on time: on a transition it is held, in the field of its time and in the
+// field where the read of the picture ends, to what such a transition shows (late_transition.cpp), against
+// the transition as a play that stands shows it field by field; elsewhere to what that play shows at the
+// time.
 #include "show_sweep.h"
 
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/source_numbers.h"
+#include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
@@ -264,10 +270,73 @@ int FirstKeyframeField(std::uint8_t bank)
     return field;
 }
 
+// The second frame's span of a transition, as `PutSpan` puts it.
+TransitionSpan TakeSpan(Wire& answer)
+{
+    TransitionSpan span;
+    span.start = static_cast<int>(answer.TakeNumber());
+    for (std::uint32_t count = answer.TakeNumber(); count > 0 && span.amounts.size() < 0x10000; --count) {
+        span.amounts.push_back(static_cast<std::int32_t>(answer.TakeNumber()));
+    }
+    return span;
+}
+
+// How the second frame plays a register to a time: forward or backwards, or forward with the transition
+// that stands there, field by field.
+enum class PlayDirection : std::uint32_t
+{
+    Forward,
+    Backwards,
+    ForwardWithSpan,
+};
+
+// What the second frame tells of the transition that stands at a time.
+enum class SpanAnswer : std::uint32_t
+{
+    NoTransition,
+    Span,
+    Untold,
+};
+
+// A transition that play stands on: its start in the memory's time and its length, in fields. A length of 0
+// stands for one whose start play does not tell, in a later pass of a loop.
+struct StandingTransition
+{
+    int start = 0;
+    int length = 0;
+    bool operator==(const StandingTransition&) const = default;
+};
+
+// The transition that the bank's memory stands on at the field `field` of its time, if any.
+std::optional<StandingTransition> TransitionStandingAt(std::uint8_t bank, int field)
+{
+    std::optional<StandingTransition> standing;
+    test::FrameTest::Locked([bank, field, &standing] {
+        CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
+        if (memo == nullptr) {
+            return;
+        }
+        const CSequencer* player = memo->Player();
+        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
+        const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        const CSequenceObject* element = track == nullptr ? nullptr : track->GetActualObject();
+        if (element == nullptr || !element->IsTransition() || !element->Executing()) {
+            return;
+        }
+        StandingTransition transition{static_cast<int>(element->GetAbsoluteTime()),
+                                      2 * static_cast<int>(element->GetDuration(memo))};
+        if (field < transition.start || field >= transition.start + transition.length) {
+            transition = {field, 0};
+        }
+        standing = transition;
+    });
+    return standing;
+}
+
 // What the second frame is asked: the register of a watched play, with its folder and define memo as they
 // stood when the play began, to be played in a direction to a time.
 template <typename Watch>
-Wire PlayQuestion(std::uint8_t bank, const Watch& watch, int direction, const BcdTime& tc)
+Wire PlayQuestion(std::uint8_t bank, const Watch& watch, PlayDirection direction, const BcdTime& tc)
 {
     Wire question;
     question.PutNumber(bank);
@@ -499,6 +568,7 @@ void ShowSweepRun::WatchPlay(std::uint8_t bank)
     const Memory memory = MemoryOf(bank);
     watch.watching = true;
     watch.continued = false;
+    watch.lastSample.reset();
     watch.reg = memory.preset;
     watch.tape = memory.tape;
     watch.files.clear();
@@ -524,8 +594,34 @@ void ShowSweepRun::CheckPlayPictures()
         const bool halted =
             m_playWatches[BankIndex(bank)].modeBefore == OP_MODE_CUT && MemoryOf(bank).mode == OP_MODE_FADE;
         if (bank == m_movedBank || halted) {
+            m_playWatches[BankIndex(bank)].lastSample.reset();
             CheckPlayPicture(bank);
+        } else {
+            SampleRealTimeRun(bank);
         }
+    }
+}
+
+// A run in real time that the step left alone is sampled after it, which takes no field: where it has run a
+// field a field since it was sampled last, its bank's transition amount is judged as it moves.
+void ShowSweepRun::SampleRealTimeRun(std::uint8_t bank)
+{
+    PlayWatch& watch = m_playWatches[BankIndex(bank)];
+    const std::optional<PlayWatch::Sample> last = std::exchange(watch.lastSample, std::nullopt);
+    const Memory memory = MemoryOf(bank);
+    if (!watch.watching || watch.continued || m_finding || !memory.realTime || !Plays(memory.mode) ||
+        memory.waiting) {
+        return;
+    }
+    const std::uint32_t now = os::tickGet();
+    watch.lastSample = PlayWatch::Sample{now, AmountSample{Fields(memory.tc), memory.amount}};
+    if (!last) {
+        return;
+    }
+    const int fields = static_cast<int>(now - last->tick);
+    const int moved = Fields(memory.tc) - last->shown.field;
+    if (fields > 0 && (moved == fields || moved == -fields)) {
+        CheckMovingAmount(bank, memory.tc, moved < 0, memory.amount, true, {last->shown});
     }
 }
 
@@ -545,15 +641,13 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
         // sampled in is judged, when it ran a field a field all the while.
         const int fields = static_cast<int>(os::tickGet() - sampled);
         const int moved = Fields(after.tc) - Fields(memory.tc);
-        // A run in real time squeezes a transition that it came to late, or that fell behind the field clock,
-        // so that it still ends on time: how far it has gone at a field is not what a tape standing there
-        // shows, which plays every field.
-        if (memory.realTime) {
-            Say("bank " + std::to_string(bank) + " runs in real time at " + TimeText(memory.tc) +
-                ": its transition amount is not judged");
-        } else if (Plays(memory.mode) && Plays(after.mode) && !memory.waiting && fields > 0 &&
-                   (moved == fields || moved == -fields)) {
-            CheckMovingAmount(bank, memory.tc, moved < 0, memory.amount);
+        // A run in real time squeezes a transition that it came to late, so that it still ends on time: it is
+        // held to what such a transition may show, in the field it was sampled in and in the field of the
+        // read's end.
+        if (Plays(memory.mode) && Plays(after.mode) && !memory.waiting && fields > 0 &&
+            (moved == fields || moved == -fields)) {
+            CheckMovingAmount(bank, memory.tc, moved < 0, memory.amount, memory.realTime,
+                              {AmountSample{Fields(after.tc), after.amount}});
         }
         return;
     }
@@ -588,7 +682,7 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
     std::string expected;
     int judged = 0;
     for (const int direction : directions) {
-        const Wire question = PlayQuestion(bank, watch, direction, memory.tc);
+        const Wire question = PlayQuestion(bank, watch, static_cast<PlayDirection>(direction), memory.tc);
         std::optional<Wire> answer = m_oracle->Ask(question);
         if (!answer) {
             if (m_oracle->Broken()) {
@@ -635,8 +729,10 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
 
 // A running tape is judged against a play to its time that stands there, which names the sides of a
 // transition as forward play does: on a keyframe the one shows a transition at its end where the other shows
-// the next at its start, and a transition turned round may round its amount the other way.
-void ShowSweepRun::CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool backwards, int amount)
+// the next at its start, and a transition turned round may round its amount the other way. A run in real
+// time, on a transition, is judged against that transition as play that stands shows it field by field.
+void ShowSweepRun::CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool backwards, int amount,
+                                     bool realTime, const std::vector<AmountSample>& others)
 {
     PlayWatch& watch = m_playWatches[BankIndex(bank)];
     if (EnvironmentNumber("FRAME_SHOW_ORACLE", 1) == 0 || !watch.watching || watch.continued || m_finding ||
@@ -656,7 +752,8 @@ void ShowSweepRun::CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool 
     if (!m_oracle) {
         m_oracle.reset(new PlayOracle);
     }
-    std::optional<Wire> answer = m_oracle->Ask(PlayQuestion(bank, watch, 0, tc));
+    std::optional<Wire> answer = m_oracle->Ask(
+        PlayQuestion(bank, watch, realTime ? PlayDirection::ForwardWithSpan : PlayDirection::Forward, tc));
     if (!answer) {
         if (m_oracle->Broken()) {
             Find("oracle", "the second frame that plays the registers for the sweep has gone");
@@ -673,6 +770,21 @@ void ShowSweepRun::CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool 
     }
     const bool decided = answer->TakeNumber() != 0;
     const auto shown = static_cast<std::int32_t>(answer->TakeNumber());
+    if (realTime) {
+        const auto told = static_cast<SpanAnswer>(answer->TakeNumber());
+        if (told == SpanAnswer::Span) {
+            std::vector<AmountSample> samples{AmountSample{Fields(tc), amount}};
+            samples.insert(samples.end(), others.begin(), others.end());
+            CheckLateTransition(bank, tc, backwards, TakeSpan(*answer), samples);
+            return;
+        }
+        if (told != SpanAnswer::NoTransition) {
+            Say("bank " + std::to_string(bank) + " " + moving +
+                " in real time: play does not tell the transition there: " + answer->Take());
+            return;
+        }
+        // Where no transition stands, the run shows what play shows as a tape does.
+    }
     const bool edges = (amount == VC_AMOUNT_MIN || amount == VC_AMOUNT_MAX) &&
                        (shown == VC_AMOUNT_MIN || shown == VC_AMOUNT_MAX);
     if (!decided) {
@@ -685,6 +797,42 @@ void ShowSweepRun::CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool 
         Say("bank " + std::to_string(bank) + " " + moving + " shows the transition amount " +
             std::to_string(amount) + " that play shows");
     }
+}
+
+// A run in real time on a transition, against that transition as play that stands shows it.
+void ShowSweepRun::CheckLateTransition(std::uint8_t bank, const BcdTime& tc, bool backwards,
+                                       const TransitionSpan& span, const std::vector<AmountSample>& samples)
+{
+    const std::string moving =
+        std::string(backwards ? "playing backwards" : "playing forward") + " in real time at " + TimeText(tc);
+    if (const std::optional<std::string> fault = LateTransitionFault(span, samples, backwards)) {
+        // The transition as play that stands shows it, field by field, for whoever reads the finding.
+        std::string fields;
+        for (std::size_t field = 0; field < span.amounts.size() && field < 100; ++field) {
+            fields += " " + std::to_string(span.amounts[field]);
+        }
+        Find("on air", "bank " + std::to_string(bank) + " " + moving + " of register " +
+                           std::to_string(m_playWatches[BankIndex(bank)].reg) + " shows " + *fault +
+                           "; play that stands shows from field " + std::to_string(span.start) + ":" +
+                           fields);
+        return;
+    }
+    std::string shown;
+    bool onTime = true;
+    for (const AmountSample& sample : samples) {
+        shown += (shown.empty() ? "" : ", ") + std::to_string(sample.amount) + " at field " +
+                 std::to_string(sample.field);
+        const int field = sample.field - span.start;
+        if (field >= 0 && field < static_cast<int>(span.amounts.size())) {
+            const int standing = span.amounts[static_cast<std::size_t>(field)];
+            const auto edge = [](int amount) { return amount == VC_AMOUNT_MIN || amount == VC_AMOUNT_MAX; };
+            onTime = onTime &&
+                     (std::abs(standing - sample.amount) <= 1 || (edge(standing) && edge(sample.amount)));
+        }
+    }
+    Say("bank " + std::to_string(bank) + " " + moving + " shows " + shown + ": what a transition of " +
+        std::to_string(static_cast<int>(span.amounts.size()) - 1) + " fields from field " +
+        std::to_string(span.start) + (onTime ? " shows on time" : " that it came to late shows"));
 }
 
 int TransitionAmount(std::uint8_t bank)
@@ -705,7 +853,8 @@ protected:
     {
         const auto bank = static_cast<std::uint8_t>(question.TakeNumber());
         const auto reg = static_cast<int>(question.TakeNumber());
-        const bool backwards = question.TakeNumber() != 0;
+        const auto direction = static_cast<PlayDirection>(question.TakeNumber());
+        const bool backwards = direction == PlayDirection::Backwards;
         const bool tape = question.TakeNumber() != 0;
         const std::string time = question.Take();
         BcdTime tc{};
@@ -735,9 +884,11 @@ protected:
         }
         std::array<std::optional<std::array<Bytes, kParts>>, std::size(kStarts)> shown;
         std::array<int, std::size(kStarts)> amounts{};
+        std::array<std::optional<StandingTransition>, std::size(kStarts)> transitions;
         for (std::size_t start = 0; start < std::size(kStarts); ++start) {
             shown[start] = PlayTo(bank, reg, backwards, tape, tc, kStarts[start]);
             amounts[start] = m_amount;
+            transitions[start] = m_transition;
             if (!shown[start]) {
                 answer.PutNumber(0);
                 answer.Put("it does not stand at that time, but at " + TimeText(m_reached));
@@ -754,13 +905,102 @@ protected:
         // each, cannot give while a play runs.
         answer.PutNumber(amounts[0] == amounts[1] ? 1 : 0);
         answer.PutNumber(static_cast<std::uint32_t>(amounts[0]));
+        if (direction == PlayDirection::ForwardWithSpan) {
+            PutSpan(answer, bank, reg, tape, transitions);
+        }
         return answer;
+    }
+
+    // The transition that stands at the time, field by field from its start to the keyframe after it: none
+    // where no transition stands there, or an untold one where the two pictures do not play it alike.
+    void PutSpan(Wire& answer, std::uint8_t bank, int reg, bool tape,
+                 const std::array<std::optional<StandingTransition>, std::size(kStarts)>& transitions)
+    {
+        if (!transitions[0] && !transitions[1]) {
+            answer.PutNumber(static_cast<std::uint32_t>(SpanAnswer::NoTransition));
+            return;
+        }
+        const auto untold = [&answer](const std::string& why) {
+            answer.PutNumber(static_cast<std::uint32_t>(SpanAnswer::Untold));
+            answer.Put(why);
+        };
+        if (transitions[0] != transitions[1]) {
+            untold("the two pictures do not stand on one transition there");
+            return;
+        }
+        if (transitions[0]->length == 0) {
+            untold("it stands on a transition in a later pass of a loop");
+            return;
+        }
+        std::array<std::optional<std::vector<int>>, std::size(kStarts)> spans;
+        for (std::size_t start = 0; start < std::size(kStarts); ++start) {
+            spans[start] = PlaySpan(bank, reg, tape, *transitions[0], kStarts[start]);
+            if (!spans[start]) {
+                untold(m_spanWhy);
+                return;
+            }
+        }
+        if (spans[0] != spans[1]) {
+            untold("the two pictures show the transition's amount differently");
+            return;
+        }
+        answer.PutNumber(static_cast<std::uint32_t>(SpanAnswer::Span));
+        answer.PutNumber(static_cast<std::uint32_t>(transitions[0]->start));
+        answer.PutNumber(static_cast<std::uint32_t>(spans[0]->size()));
+        for (const int amount : *spans[0]) {
+            answer.PutNumber(static_cast<std::uint32_t>(amount));
+        }
+    }
+
+    // Plays the register to the transition's start as `PlayTo` does, and on from there a step, a field, at a
+    // time to the keyframe after it: the amount in each of those fields, or nothing where play does not
+    // stand on the transition there.
+    std::optional<std::vector<int>> PlaySpan(std::uint8_t bank, int reg, bool tape,
+                                             const StandingTransition& transition, const StartPicture& from)
+    {
+        const BcdTime start = TBinaryTime(static_cast<std::uint32_t>(transition.start)).ToBcd();
+        std::optional<std::vector<int>> amounts;
+        m_spanWhy = "play does not come to the transition's start at " + TimeText(start);
+        PlayTo(bank, reg, false, tape, start, from, [&] {
+            // At the very start the goto may not have played yet: it does in the fields that follow.
+            const bool onIt =
+                m_transition == transition ||
+                RunUntil([bank,
+                          &transition] { return TransitionStandingAt(bank, transition.start) == transition; },
+                         5);
+            if (!onIt) {
+                m_spanWhy = "play does not stand on the transition at its start " + TimeText(start);
+                return;
+            }
+            std::vector<int> shown{MemoryOf(bank).amount};
+            for (int field = 1; field <= transition.length; ++field) {
+                panel->Set(Target{bank, kMemoCo, VtrKeyword::Tmc}, static_cast<int>(VTRCTL_STEP_FORWARD));
+                const int target = transition.start + field;
+                const bool stands = RunUntil(
+                    [bank, target] {
+                        const Memory memory = MemoryOf(bank);
+                        return Fields(memory.tc) == target && memory.speed == 0;
+                    },
+                    10);
+                if (!stands) {
+                    m_spanWhy = "a step does not take play on to field " + std::to_string(target);
+                    return;
+                }
+                shown.push_back(MemoryOf(bank).amount);
+            }
+            amounts = std::move(shown);
+        });
+        return amounts;
     }
 
     static Target Memo(std::uint8_t bank, MemoKeyword keyword) { return {bank, kMemoCo, keyword}; }
 
     BcdTime m_reached{};
     int m_amount = 0;
+    // The transition that play stood on where it came to the time, if it stood on one.
+    std::optional<StandingTransition> m_transition;
+    // Why play did not tell a transition field by field.
+    std::string m_spanWhy;
 
     void Stop(std::uint8_t bank)
     {
@@ -832,10 +1072,13 @@ protected:
     }
 
     // Plays the register from a stop, from the given picture, until the memory's time is `tc`; nothing when
-    // it does not get there.
+    // it does not get there. Forward, `there` runs where play stands at the time, in place of the picture's
+    // read.
     std::optional<std::array<Bytes, kParts>> PlayTo(std::uint8_t bank, int reg, bool backwards, bool tape,
-                                                    const BcdTime& tc, const StartPicture& from)
+                                                    const BcdTime& tc, const StartPicture& from,
+                                                    const std::function<void()>& there = {})
     {
+        m_transition.reset();
         Stop(bank);
         panel->Set(Target{bank, BankCo::Crossbar, 1},
                    _TVideoInputNumber{static_cast<std::uint8_t>(from.program)});
@@ -861,7 +1104,13 @@ protected:
                     frame = tc;
                 } else if (memory.tc == tc && memory.speed == 0) {
                     m_amount = memory.amount;
-                    picture = ReadPicture(*panel, bank);
+                    m_transition = TransitionStandingAt(bank, Fields(tc));
+                    if (there) {
+                        there();
+                        picture.emplace();
+                    } else {
+                        picture = ReadPicture(*panel, bank);
+                    }
                     break;
                 }
                 RunFields(1);

@@ -86,6 +86,31 @@ int TransitionAmount(std::uint8_t bank);
 // middle of whatever watches it.
 std::set<std::uint32_t> TapeCommandsTo(std::uint8_t bank);
 
+// ---- A transition that a run in real time came to late (late_transition.cpp) ----
+
+// One transition as a play that stands shows it: the field of its start in the memory's time, and the bank's
+// transition amount at each field from there to the keyframe after it, that keyframe's field included.
+struct TransitionSpan
+{
+    int start = 0;
+    std::vector<int> amounts;
+};
+
+// A field of a run: its time in fields and the bank's transition amount in that very field.
+struct AmountSample
+{
+    int field = 0;
+    int amount = 0;
+};
+
+// A run in real time (a select or the operation keyword started it) that comes to a transition late by less
+// than half of it begins the transition there all the same and runs it faster, so that it still ends on
+// time; a standing play never does. Nothing when the samples of one run, those within the span in the
+// order they were taken, can all be what one such transition shows, played forward or backwards through
+// the span; otherwise what is wrong.
+std::optional<std::string> LateTransitionFault(const TransitionSpan& span,
+                                               const std::vector<AmountSample>& samples, bool backwards);
+
 // ---- The steps ----
 
 enum class Op : std::uint8_t
@@ -645,6 +670,13 @@ private:
         bool continued = false;
         // Why it is not watched, for the trace.
         std::string why;
+        // A run in real time as it was sampled last: the tick and what it showed.
+        struct Sample
+        {
+            std::uint32_t tick = 0;
+            AmountSample shown;
+        };
+        std::optional<Sample> lastSample;
     };
 
     void WatchPlaysBefore();
@@ -652,9 +684,15 @@ private:
     void WatchPlay(std::uint8_t bank);
     void CheckPlayPictures();
     void CheckPlayPicture(std::uint8_t bank);
+    void SampleRealTimeRun(std::uint8_t bank);
     // A memory that plays at normal speed, sampled in one field: the bank's transition amount then against
-    // what play shows at that time in its direction of travel.
-    void CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool backwards, int amount);
+    // what play shows at that time in its direction of travel. A memory that runs in real time may show
+    // other amounts on a transition that it came to late; `others` are more fields of the same run, judged
+    // with it there.
+    void CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool backwards, int amount,
+                           bool realTime = false, const std::vector<AmountSample>& others = {});
+    void CheckLateTransition(std::uint8_t bank, const BcdTime& tc, bool backwards, const TransitionSpan& span,
+                             const std::vector<AmountSample>& samples);
 
     // ---- Triggers and waits as a tape plays them (triggers.cpp) ----
 

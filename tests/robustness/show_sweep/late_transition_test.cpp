@@ -1,0 +1,60 @@
+// The bound that the show sweep holds a run in real time to on a transition that it came to late.
+#include "show_sweep.h"
+
+#include <gtest/gtest.h>
+
+namespace mixer::show {
+namespace {
+
+// A linear transition of three frames from field 20, field by field as a play that stands shows it, to the
+// keyframe after it, which names the sides of the finished transition the other way round. A run that a
+// select started came to it a field late (seed 835999877, step 12906): it showed 0 at field 21 and 29126 at
+// field 25.
+const TransitionSpan kThreeFrames{20, {0, 5461, 10922, 16383, 21845, 27306, 0}};
+
+TEST(ShowSweepLateTransition, ARunMayComeLateAndCatchUpButNeitherStandNorTurnNorFallToNothing)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<AmountSample> samples;
+        bool backwards;
+        bool shown;
+    } cases[] = {
+        {"a field late, as recorded", {{21, 0}, {25, 29126}}, false, true},
+        {"on time", {{21, 5461}, {25, 27306}}, false, true},
+        {"the keyframe in its own field, either side", {{26, 0}}, false, true},
+        {"the keyframe, named the other way round", {{26, 32767}}, false, true},
+        {"a field before the transition is not its to judge", {{19, 12345}, {21, 0}}, false, true},
+        {"stands still", {{21, 0}, {25, 0}}, false, false},
+        {"runs backwards", {{21, 10922}, {25, 5461}}, false, false},
+        {"falls to nothing", {{21, 5461}, {25, 0}}, false, false},
+        {"ahead in the first half", {{22, 16383}}, false, false},
+        {"on time, then as though late: no one delay", {{21, 5461}, {25, 29126}}, false, false},
+        {"the keyframe late", {{26, 27306}}, false, false},
+        {"backwards, a field late", {{25, 0}, {21, 3640}}, true, true},
+        {"backwards, on time", {{25, 27306}, {21, 5461}}, true, true},
+        {"backwards, standing still", {{25, 27306}, {21, 27306}}, true, false},
+    };
+    for (const auto& each : cases) {
+        const std::optional<std::string> fault =
+            LateTransitionFault(kThreeFrames, each.samples, each.backwards);
+        EXPECT_EQ(!fault.has_value(), each.shown) << each.what << ": " << fault.value_or("shown");
+    }
+}
+
+// A transition that leaves the whole amount alone, where only components of their own move: the run shows
+// that amount throughout, late or not.
+TEST(ShowSweepLateTransition, AnAmountThatTheTransitionLeavesAloneStaysAsItIs)
+{
+    const TransitionSpan still{24, std::vector<int>(17, 0)};
+    EXPECT_FALSE(LateTransitionFault(still, {{34, 0}, {38, 0}}, false));
+    const std::optional<std::string> fault = LateTransitionFault(still, {{34, 0}, {38, 5000}}, false);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(*fault,
+              "transition amount 5000 at field 38, where a transition of 16 fields from field 24 that "
+              "the run came to late shows 0 to 0 (play that stands there shows 0)");
+}
+
+}  // namespace
+}  // namespace mixer::show

@@ -8,10 +8,8 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace os {
 namespace {
@@ -32,35 +30,12 @@ public:
         : m_hostFd(hostFd), m_path(std::move(path)), m_drive(std::move(drive))
     {
     }
-    // Not in Close: another thread may still be syncing the descriptor then. A call that a deleted task left
-    // on the worker may still use it too, so the number is not given back before that call ends.
-    ~HostFile() override
-    {
-        hostCallAfterOthers([hostFd = m_hostFd] { ::close(hostFd); });
-    }
+    // Not in Close: another thread may still be syncing the descriptor then.
+    ~HostFile() override { ::close(m_hostFd); }
 
-<<<<<<< Updated upstream
     int Read(void* buffer, std::size_t size) override
     {
         return static_cast<int>(::read(m_hostFd, buffer, size));
-=======
-    // Reads and writes run off the platform's thread: a disk that stalls holds up only the calling task.
-    // There the bytes go through a buffer of the call's own, since the task may be deleted before the call
-    // ends.
-    int Read(void* buffer, std::size_t size) override
-    {
-        if (hostCallRunsInPlace()) {
-            return static_cast<int>(::read(m_hostFd, buffer, size));
-        }
-        auto bytes = std::make_shared<std::vector<char>>(size);
-        const int read = hostCall([hostFd = m_hostFd, bytes] {
-            return static_cast<int>(::read(hostFd, bytes->data(), bytes->size()));
-        });
-        if (read > 0) {
-            std::memcpy(buffer, bytes->data(), static_cast<std::size_t>(read));
-        }
-        return read;
->>>>>>> Stashed changes
     }
 
     // On a drive with a quota, what would grow the files beyond it is not written.
@@ -69,7 +44,6 @@ public:
         if (driveChangeAllowed(m_drive) == ERROR) {
             return ERROR;
         }
-<<<<<<< Updated upstream
         if (const std::int64_t room = driveRoomLeft(m_drive); room >= 0) {
             FileStatus status{};
             const off_t at = ::lseek(m_hostFd, 0, SEEK_CUR);
@@ -88,17 +62,6 @@ public:
             }
         }
         return static_cast<int>(::write(m_hostFd, data, size));
-=======
-        DriveQuota quota = DriveQuotaOf(m_drive);
-        if (hostCallRunsInPlace()) {
-            return WriteWithin(m_hostFd, quota, data, size);
-        }
-        const auto* first = static_cast<const char*>(data);
-        return hostCall(
-            [hostFd = m_hostFd, quota = std::move(quota), bytes = std::vector<char>(first, first + size)] {
-                return WriteWithin(hostFd, quota, bytes.data(), bytes.size());
-            });
->>>>>>> Stashed changes
     }
 
     int Ioctl(int request, Arg argument) override
@@ -109,19 +72,14 @@ public:
         case FIOFLUSH:
             return OK;
         case FIOSYNC:
-            return hostCall([hostFd = m_hostFd] { return ::fsync(hostFd); });
+            return hostCall([this] { return ::fsync(m_hostFd); });
         case FIOSEEK:
             return ::lseek(m_hostFd, argument, SEEK_SET) < 0 ? ERROR : OK;
         case FIOTRUNC:
             if (driveChangeAllowed(m_drive) == ERROR) {
                 return ERROR;
             }
-<<<<<<< Updated upstream
             return ::ftruncate(m_hostFd, argument) == 0 ? OK : ERROR;
-=======
-            return hostCall(
-                [hostFd = m_hostFd, argument] { return ::ftruncate(hostFd, argument) == 0 ? OK : ERROR; });
->>>>>>> Stashed changes
         case FIOWHERE:
             return static_cast<int>(::lseek(m_hostFd, 0, SEEK_CUR));
         case FIOGETNAME:
@@ -144,34 +102,6 @@ public:
     }
 
 private:
-<<<<<<< Updated upstream
-=======
-    // On the host worker thread.
-    static int WriteWithin(int hostFd, const DriveQuota& quota, const void* data, std::size_t size)
-    {
-        if (const std::int64_t room = HostRoomLeft(quota); room >= 0) {
-            FileStatus status{};
-            const off_t at = ::lseek(hostFd, 0, SEEK_CUR);
-            if (::fstat(hostFd, &status) != 0 || at < 0) {
-                return ERROR;
-            }
-            const std::int64_t inside = std::max<std::int64_t>(0, status.st_size - at);
-            const auto fits = static_cast<std::size_t>(std::max<std::int64_t>(0, inside + room));
-            if (size > 0 && fits == 0) {
-                errno = ENOSPC;
-                return ERROR;
-            }
-            if (size > fits) {
-                // A short write: the caller that asks why hears of the full drive.
-                const auto written = static_cast<int>(::write(hostFd, data, fits));
-                errno = ENOSPC;
-                return written;
-            }
-        }
-        return static_cast<int>(::write(hostFd, data, size));
-    }
-
->>>>>>> Stashed changes
     STATUS BytesLeft(int* count) const
     {
         FileStatus status{};
@@ -241,42 +171,15 @@ std::shared_ptr<Channel> OpenHostFile(const std::string& hostPath, const std::st
     if ((flags & O_CREAT) && !(flags & O_APPEND)) {
         hostFlags |= O_TRUNC;
     }
-<<<<<<< Updated upstream
     const int hostFd = ::open(hostPath.c_str(), hostFlags | O_CLOEXEC | O_NONBLOCK, kFileMode);
-=======
-    // Creating or emptying a file waits for the disk like a write.
-    struct Opened
-    {
-        FileStatus status{};
-        bool isDirectory = false;
-    };
-    const auto opened = std::make_shared<Opened>();
-    const int hostFd = hostCall(
-        [hostPath, hostFlags, opened] {
-            const int fd = ::open(hostPath.c_str(), hostFlags | O_CLOEXEC | O_NONBLOCK, kFileMode);
-            opened->isDirectory =
-                fd >= 0 && ::fstat(fd, &opened->status) == 0 && S_ISDIR(opened->status.st_mode);
-            return fd;
-        },
-        [](int fd) {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-        });
->>>>>>> Stashed changes
     if (hostFd < 0) {
         return nullptr;
     }
 
     auto file = std::make_shared<HostFile>(hostFd, path, drive);
-<<<<<<< Updated upstream
     FileStatus status{};
     if (::fstat(hostFd, &status) == 0 && S_ISDIR(status.st_mode)) {
         return OpenListing(HostDirectoryNames(hostPath), status);
-=======
-    if (opened->isDirectory) {
-        return OpenListing(HostDirectoryNames(hostPath), opened->status);
->>>>>>> Stashed changes
     }
     return file;
 }

@@ -383,11 +383,7 @@ STATUS mkdir(const char* path)
     if (!hostPath || ChangeAllowed(location) == ERROR) {
         return ERROR;
     }
-<<<<<<< Updated upstream
     return ::mkdir(hostPath->c_str(), kDirectoryMode);
-=======
-    return hostCall([hostPath = *hostPath] { return ::mkdir(hostPath.c_str(), kDirectoryMode); });
->>>>>>> Stashed changes
 }
 
 STATUS rmdir(const char* path)
@@ -397,11 +393,7 @@ STATUS rmdir(const char* path)
     if (!hostPath || ChangeAllowed(location) == ERROR) {
         return ERROR;
     }
-<<<<<<< Updated upstream
     return ::rmdir(hostPath->c_str());
-=======
-    return hostCall([hostPath = *hostPath] { return ::rmdir(hostPath.c_str()); });
->>>>>>> Stashed changes
 }
 
 STATUS remove(const char* path)
@@ -414,11 +406,7 @@ STATUS remove(const char* path)
     if (!hostPath || ChangeAllowed(location) == ERROR) {
         return ERROR;
     }
-<<<<<<< Updated upstream
     return std::remove(hostPath->c_str());
-=======
-    return hostCall([hostPath = *hostPath] { return std::remove(hostPath.c_str()); });
->>>>>>> Stashed changes
 }
 
 STATUS unlink(const char* path)
@@ -444,11 +432,7 @@ STATUS rename(const char* from, const char* to)
     if (*hostSource == *hostTarget) {  // only the case changes
         hostTarget->replace(hostTarget->rfind('/') + 1, std::string::npos, Components(target->rest).back());
     }
-<<<<<<< Updated upstream
     return std::rename(hostSource->c_str(), hostTarget->c_str());
-=======
-    return hostCall([from = *hostSource, to = *hostTarget] { return std::rename(from.c_str(), to.c_str()); });
->>>>>>> Stashed changes
 }
 
 STATUS driveMount(const char* name)

@@ -15,29 +15,8 @@ void hostUnwatch(int hostFd);
 // Makes the calling task wait until a descriptor that nobody watches has input. ERROR on time-out.
 STATUS hostWaitReadable(int hostFd, int timeout);
 
-<<<<<<< Updated upstream
 // Runs a slow host call on another thread while the calling task waits, and returns its result and `errno`.
 // `call` must not use the platform. On the virtual clock it runs in place.
 int hostCall(const std::function<int()>& call);
-=======
-// Runs a host call that may block (on the disk above all) on the platform's host worker thread while the
-// calling task waits, and returns its result and `errno`; the tick and every other task go on meanwhile. The
-// worker makes the calls one at a time, in the order in which they came. `call` must not use the platform.
-// It runs in place on the virtual clock, so that runs stay the same, and where the task must not let others
-// run: at interrupt level, under the task or interrupt lock, in a task being deleted, and outside the
-// platform's life.
-// A task deleted while it waits goes at once; the worker ends the call on its own and hands the result that
-// nobody takes to `discard`, if given, to free what the call made (a descriptor that it opened). So `call`
-// and `discard` hold by value all that they use: a buffer or a name of the caller's may be gone by then.
-int hostCall(std::function<int()> call, std::function<void(int)> discard = nullptr);
-
-// Whether a host call made now by the calling task runs in place, so that it may use the caller's memory.
-bool hostCallRunsInPlace();
-
-// Runs `call` after every host call that the worker still has, without waiting for it; at once when it has
-// none, and always in place on the virtual clock. For what must not overtake a call that a deleted task left
-// behind, such as closing the descriptor that the call uses.
-void hostCallAfterOthers(std::function<void()> call);
->>>>>>> Stashed changes
 
 }  // namespace os

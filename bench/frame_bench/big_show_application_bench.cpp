@@ -249,6 +249,7 @@ TEST_F(BigShowApplicationLiveBench, ApplicationRequestsLeaveEveryFieldItsTime)
     for (const char* file : {"show/devices.ini", "show/mf1/appli.ini", "show/mf1/state.bin"}) {
         EXPECT_TRUE(server.Files().contains(file)) << file;
     }
+    listener.Stop();
     close(socket);
     bench::Report("application on the real clock: field ticks skipped and refreshes failed",
                   std::to_string(skipped), "0", skipped == 0);

@@ -64,8 +64,15 @@ Listener::Listener(int socket) : m_socket(socket)
 
 Listener::~Listener()
 {
+    Stop();
+}
+
+void Listener::Stop()
+{
     m_stop = true;
-    m_thread.join();
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
 }
 
 std::optional<test::Message> Listener::Take(test::Target target)

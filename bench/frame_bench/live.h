@@ -41,6 +41,8 @@ public:
 
     // The first message to `target` heard since the last call, if one came; what came before it is dropped.
     std::optional<test::Message> Take(test::Target target);
+    // Stops listening, before the socket is closed.
+    void Stop();
 
 private:
     void Run();

@@ -141,7 +141,8 @@ double Stretched(int length, double delay, int elapsed)
     if (elapsed <= delay) {
         return 0.0;
     }
-    const double scale = delay / (length - 2 - std::floor(delay));
+    // On time the transition runs as it stands; a transition of a frame or two is never squeezed.
+    const double scale = delay > 0.0 ? delay / (length - 2 - std::floor(delay)) : 0.0;
     return std::min(static_cast<double>(length), (elapsed - delay) * (1.0 + scale));
 }
 

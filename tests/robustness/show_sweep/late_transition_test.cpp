@@ -43,6 +43,17 @@ TEST(ShowSweepLateTransition, ARunMayComeLateAndCatchUpButNeitherStandNorTurnNor
     }
 }
 
+// A transition of one frame is never squeezed: in its one field between the keyframes it shows what a play
+// that stands there shows (seed 4412007, step 7860).
+TEST(ShowSweepLateTransition, ATransitionOfOneFrameRunsAsItStands)
+{
+    const TransitionSpan oneFrame{8, {0, 16383, 0}};
+    EXPECT_FALSE(LateTransitionFault(oneFrame, {{9, 16383}}, false));
+    EXPECT_FALSE(LateTransitionFault(oneFrame, {{9, 16383}}, true));
+    EXPECT_TRUE(LateTransitionFault(oneFrame, {{9, 0}}, false));
+    EXPECT_TRUE(LateTransitionFault(oneFrame, {{9, 30000}}, true));
+}
+
 // A transition that leaves the whole amount alone, where only components of their own move: the run shows
 // that amount throughout, late or not.
 TEST(ShowSweepLateTransition, AnAmountThatTheTransitionLeavesAloneStaysAsItIs)

@@ -36,7 +36,9 @@
 // to late so that it still ends on time: on a transition it is held, in the field of its time and in the
 // field where the read of the picture ends, to what such a transition shows (late_transition.cpp), against
 // the transition as a play that stands shows it field by field; elsewhere to what that play shows at the
-// time.
+// time. In the field of a keyframe a tape that runs backwards shows the transition behind the keyframe at its
+// far end, where forward play shows the keyframe with the mix it holds (the lever part of the way, or none):
+// either passes there.
 #include "show_sweep.h"
 
 #include "mixer/core/objects/data_base.h"
@@ -268,6 +270,23 @@ int FirstKeyframeField(std::uint8_t bank)
         }
     });
     return field;
+}
+
+// Whether a keyframe of what the memory plays starts at the field of its time.
+bool KeyframeAt(std::uint8_t bank, int field)
+{
+    bool at = false;
+    test::FrameTest::Locked([bank, field, &at] {
+        const CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
+        const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
+        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
+        const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        for (const CSequenceObject* element = track == nullptr ? nullptr : track->GetFirstObject();
+             element != nullptr && !at; element = element->GetNextObject(0)) {
+            at = element->IsKeyframe() && static_cast<int>(element->GetAbsoluteTime()) == field;
+        }
+    });
+    return at;
 }
 
 // The second frame's span of a transition, as `PutSpan` puts it.
@@ -729,8 +748,10 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
 
 // A running tape is judged against a play to its time that stands there, which names the sides of a
 // transition as forward play does: on a keyframe the one shows a transition at its end where the other shows
-// the next at its start, and a transition turned round may round its amount the other way. A run in real
-// time, on a transition, is judged against that transition as play that stands shows it field by field.
+// the next at its start (a reverse play the far end of the transition behind the keyframe, where forward play
+// shows the mix that the keyframe holds), and a transition turned round may round its amount the other way. A
+// run in real time, on a transition, is judged against that transition as play that stands shows it field by
+// field.
 void ShowSweepRun::CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool backwards, int amount,
                                      bool realTime, const std::vector<AmountSample>& others)
 {
@@ -785,8 +806,11 @@ void ShowSweepRun::CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool 
         }
         // Where no transition stands, the run shows what play shows as a tape does.
     }
+    // In the field of a keyframe the tape may stand at the far end of the transition on its other side,
+    // whatever mix play shows on the keyframe (a lever part of the way, or none).
+    const bool keyframe = KeyframeAt(bank, Fields(tc));
     const bool edges = (amount == VC_AMOUNT_MIN || amount == VC_AMOUNT_MAX) &&
-                       (shown == VC_AMOUNT_MIN || shown == VC_AMOUNT_MAX);
+                       (keyframe || shown == VC_AMOUNT_MIN || shown == VC_AMOUNT_MAX);
     if (!decided) {
         Say("bank " + std::to_string(bank) + " " + moving + ": its transition amount is not the register's");
     } else if (std::abs(shown - amount) > 1 && !edges) {
@@ -795,7 +819,9 @@ void ShowSweepRun::CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool 
                            " where play shows " + std::to_string(shown) + " standing there");
     } else {
         Say("bank " + std::to_string(bank) + " " + moving + " shows the transition amount " +
-            std::to_string(amount) + " that play shows");
+            std::to_string(amount) +
+            (std::abs(shown - amount) > 1 ? " on a keyframe where play shows " + std::to_string(shown)
+                                          : std::string(" that play shows")));
     }
 }
 

@@ -96,14 +96,16 @@ Range Between(const Travel& travel, double x)
 // Whether the transition shows `amount` with its elapsed time at `x` fields: before it has begun what stood,
 // or its start; at its end the keyframe; on a field what that field shows; between two fields what lies
 // between them, near the straight line from the one to the other (an S-shaped transition bends away from it
-// by a quarter of the field's step at most).
+// by a quarter of the field's step at most). On a keyframe a run backwards stands at the far end of the
+// transition on its other side, whatever mix the keyframe holds: an edge passes there.
 bool Shows(const Travel& travel, double x, int amount)
 {
+    const bool edge = amount == VC_AMOUNT_MIN || amount == VC_AMOUNT_MAX;
     if (x <= kNear) {
-        return Near(travel.before, amount) || Near(travel.amounts.front(), amount);
+        return Near(travel.before, amount) || Near(travel.amounts.front(), amount) || edge;
     }
     if (x >= travel.length - kNear) {
-        return Near(travel.after, amount);
+        return Near(travel.after, amount) || edge;
     }
     const double field = std::round(x);
     if (std::abs(x - field) <= kNear) {

@@ -54,6 +54,18 @@ TEST(ShowSweepLateTransition, ATransitionOfOneFrameRunsAsItStands)
     EXPECT_TRUE(LateTransitionFault(oneFrame, {{9, 30000}}, true));
 }
 
+// Keyframes stored with the lever part of the way: on a keyframe a run backwards may stand at the far end of
+// the transition on its other side, as a tape does, while between them it shows the mixes between.
+TEST(ShowSweepLateTransition, OnAKeyframeThatHoldsAMixARunBackwardsMayStandAtTheFarEndOfTheOtherTransition)
+{
+    const TransitionSpan mixes{40, {8192, 12288, 16384, 20480, 24576}};
+    EXPECT_FALSE(LateTransitionFault(mixes, {{44, 24576}, {42, 16384}}, true));
+    EXPECT_FALSE(LateTransitionFault(mixes, {{40, 32767}}, true));
+    EXPECT_FALSE(LateTransitionFault(mixes, {{40, 8192}}, true));
+    EXPECT_TRUE(LateTransitionFault(mixes, {{40, 20480}}, true));
+    EXPECT_TRUE(LateTransitionFault(mixes, {{42, 32767}}, true));
+}
+
 // A transition that leaves the whole amount alone, where only components of their own move: the run shows
 // that amount throughout, late or not.
 TEST(ShowSweepLateTransition, AnAmountThatTheTransitionLeavesAloneStaysAsItIs)

@@ -186,11 +186,25 @@ def start_frame(program, address, root):
     return frame
 
 
-def console(frame, line, seconds=1.0):
+def console(frame, line, seconds=1.0, until=None):
+    """Types a line on the frame's console and returns what the frame prints for `seconds`, or, given `until`,
+    until that appears, for twenty seconds at most: a frame that the host holds up prints late."""
     frame.stdin.write(line + "\n")
     frame.stdin.flush()
-    time.sleep(seconds)
-    return frame.stdout.read() or ""
+    deadline = time.monotonic() + (20.0 if until else seconds)
+    text = ""
+    while not (until and until in text):
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([frame.stdout], [], [], left)[0]:
+            break
+        try:
+            chunk = os.read(frame.stdout.fileno(), 65536)
+        except BlockingIOError:
+            continue
+        if not chunk:
+            break
+        text += chunk.decode(errors="replace")
+    return text
 
 
 def play(panel, frame):
@@ -285,7 +299,7 @@ def play(panel, frame):
     check(panel.pings > 0, "the frame pings the panel, and the panel answers")
 
     if frame is not None:
-        listing = console(frame, "DevtabShow", 2.0)
+        listing = console(frame, "DevtabShow", until=panel.address)
         check(panel.address in listing, "DevtabShow lists the panel")
 
     sets = sorted({(m[1], m[2], m[3]) for _, m in panel.heard if m[0] == SET})

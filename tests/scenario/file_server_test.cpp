@@ -106,11 +106,12 @@ public:
     {
         Result result;
         Drain();
-        SendTo(m_server, Request(2, name));
+        Sent last{m_server, Request(2, name)};
+        SendTo(last.to, last.packet);
         sockaddr_in partner{};
         for (std::uint16_t block = 0;;) {
             std::string packet;
-            if (!Receive(packet, partner) || !Answer(packet, result)) {
+            if (!Receive(packet, partner, last) || !Answer(packet, result)) {
                 return result;
             }
             if (Word(packet, 0) != 4 || Word(packet, 2) != block) {
@@ -127,7 +128,8 @@ public:
             }
             std::this_thread::sleep_for(pause);
             ++block;
-            SendTo(partner, Numbered(3, block) + contents.substr(sent, kBlock));
+            last = {partner, Numbered(3, block) + contents.substr(sent, kBlock)};
+            SendTo(last.to, last.packet);
         }
     }
 
@@ -135,18 +137,20 @@ public:
     {
         Result result;
         Drain();
-        SendTo(m_server, Request(1, name));
+        Sent last{m_server, Request(1, name)};
+        SendTo(last.to, last.packet);
         sockaddr_in partner{};
         for (std::uint16_t block = 1;;) {
             std::string packet;
-            if (!Receive(packet, partner) || !Answer(packet, result)) {
+            if (!Receive(packet, partner, last) || !Answer(packet, result)) {
                 return result;
             }
             if (Word(packet, 0) != 3 || Word(packet, 2) != block) {
                 continue;
             }
             result.bytes += packet.substr(4);
-            SendTo(partner, Numbered(4, block));
+            last = {partner, Numbered(4, block)};
+            SendTo(last.to, last.packet);
             ++block;
             if (packet.size() < 4 + kBlock) {
                 result.whole = true;
@@ -156,6 +160,12 @@ public:
     }
 
 private:
+    struct Sent
+    {
+        sockaddr_in to;
+        std::string packet;
+    };
+
     static std::string Numbered(int opcode, std::uint16_t number)
     {
         return {'\0', static_cast<char>(opcode), static_cast<char>(number >> 8), static_cast<char>(number)};
@@ -197,6 +207,20 @@ private:
         sockaddr_in from{};
         while (Receive(packet, from, 0)) {
         }
+    }
+
+    // As a TFTP peer does, sends the last packet again after each spell of silence, a few times: a frame
+    // that the host holds up answers late. False when it stays silent.
+    bool Receive(std::string& packet, sockaddr_in& from, const Sent& last) const
+    {
+        constexpr int kRepeats = 5;
+        for (int repeat = 0; repeat < kRepeats; ++repeat) {
+            if (Receive(packet, from)) {
+                return true;
+            }
+            SendTo(last.to, last.packet);
+        }
+        return Receive(packet, from);
     }
 
     // False after `timeoutMs` of silence.

@@ -21,6 +21,8 @@ namespace {
 constexpr int kCannotRun = 127;
 constexpr int kSignalBase = 128;
 constexpr int kExitPollMs = 10;
+// However long the frame's own time is held up, a wait on it ends after this much of the host's.
+constexpr int kMostHostMs = 240'000;
 // What the frame's shell prints when it waits for the next line.
 constexpr std::string_view kPrompt = "-> ";
 
@@ -210,7 +212,6 @@ std::optional<std::int64_t> FrameProcess::FieldsRun()
 
 bool FrameProcess::Within(int seconds, const std::function<bool()>& condition)
 {
-    constexpr int kMostHostMs = 240'000;
     const Countdown host(kMostHostMs);
     const Countdown given(seconds * 1000);
     std::optional<std::int64_t> start = FieldsRun();
@@ -230,6 +231,22 @@ bool FrameProcess::Within(int seconds, const std::function<bool()>& condition)
         }
     }
     return true;
+}
+
+bool FrameProcess::AwaitFields(int count)
+{
+    const Countdown host(kMostHostMs);
+    std::optional<std::int64_t> start = FieldsRun();
+    while (host.Left() > 0) {
+        poll(nullptr, 0, kExitPollMs);
+        const std::optional<std::int64_t> now = FieldsRun();
+        if (!start) {
+            start = now;
+        } else if (now && *now - *start >= count) {
+            return true;
+        }
+    }
+    return false;
 }
 
 int FrameProcess::Stop()

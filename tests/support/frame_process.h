@@ -67,6 +67,9 @@ public:
     bool Within(int seconds, const std::function<bool()>& condition);
     // How long each call of such a condition waits.
     static constexpr int kGlanceMs = 200;
+    // Returns once the frame has run `count` more fields of its own; false when some minutes of the host's
+    // pass first. For a test that shows that something does not happen.
+    bool AwaitFields(int count);
     // The fields that the frame has run since its start, by its own clock; none when its shell does not
     // answer. Reading it leaves WaitFor where it was.
     std::optional<std::int64_t> FieldsRun();

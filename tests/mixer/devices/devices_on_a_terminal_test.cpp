@@ -39,6 +39,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numeric>
 #include <span>
 #include <thread>
@@ -430,19 +431,28 @@ TEST_F(DevicesOnATerminal, TheContactsFireOnARisingEdgeAndTheOutputsFollowTallyE
         const Bytes value = Value(kMe1Program);
         return value.empty() ? -1 : value.front();
     };
-    const auto wait = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
+    // Each change comes within some fields; a host that holds the frame up holds its time as well.
+    const auto soon = [&](const std::function<bool()>& condition, int seconds = 2) {
+        return frame->Within(seconds, [&] {
+            if (condition()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return false;
+        });
+    };
+    constexpr int kFieldsForAnEdge = 15;
 
     frame->Shell("simGPI = 1");
-    wait();
-    EXPECT_EQ(program(), 5);
+    EXPECT_TRUE(soon([&] { return program() == 5; })) << "a rising edge sends GPI 1's command";
     Set(kMe1Program, _TVideoInputNumber{3});
     frame->Shell("simGPI = 0");
-    wait();
+    frame->AwaitFields(kFieldsForAnEdge);
     EXPECT_EQ(program(), 3) << "a falling edge sends nothing";
     frame->Shell("simGPI = 2");
-    wait();
-    EXPECT_GT(test::Unpack<std::int16_t>(Value({Cd::PP, BankCo::Transi, TransiKeyword::Transition})), 0)
-        << "GPI 2 starts PP's auto";
+    EXPECT_TRUE(soon([&] {
+        return test::Unpack<std::int16_t>(Value({Cd::PP, BankCo::Transi, TransiKeyword::Transition})) > 0;
+    })) << "GPI 2 starts PP's auto";
 
     const auto outputs = [&] {
         // "simGPO = 3 = 0x3"
@@ -454,33 +464,23 @@ TEST_F(DevicesOnATerminal, TheContactsFireOnARisingEdgeAndTheOutputsFollowTallyE
     Set({kGpoCd, 1, GpoKeyword::Enable}, 1);
     Set({kGpoCd, 1, GpoKeyword::Shape}, 1);
     panel->Send({test::ArgClass::Event, {kGpoCd, 1, GpoKeyword::Trigger}, {}});
-    wait();
-    EXPECT_EQ(outputs() & 1, 1);
+    EXPECT_TRUE(soon([&] { return (outputs() & 1) == 1; }));
     panel->Send({test::ArgClass::Event, {kGpoCd, 1, GpoKeyword::Trigger}, {}});
-    wait();
-    EXPECT_EQ(outputs() & 1, 0);
+    EXPECT_TRUE(soon([&] { return (outputs() & 1) == 0; }));
     Set({kGpoCd, 2, GpoKeyword::Enable}, 1);
     Set({kGpoCd, 2, GpoKeyword::PulseDuration}, 100);
     panel->Send({test::ArgClass::Event, {kGpoCd, 2, GpoKeyword::Trigger}, {}});
-    bool closed = false;
-    for (int round = 0; round < 40 && !closed; ++round) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        closed = (outputs() & 2) != 0;
-    }
-    EXPECT_TRUE(closed);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    EXPECT_EQ(outputs() & 2, 0) << "open again after a hundred fields";
+    EXPECT_TRUE(soon([&] { return (outputs() & 2) != 0; }));
+    EXPECT_TRUE(soon([&] { return (outputs() & 2) == 0; }, 3)) << "open again after a hundred fields";
 
     // Output 4 follows the red bit of input 7.
     const int bit = TallyPlaces()[FindTallyPlace({Cd::Input, 7}, kTallyWholeObject)].bit;
     Set({kGpoCd, 4, GpoKeyword::TriggerEvent}, CGPO::kTallyEvent, std::uint8_t{0x18}, std::uint8_t{0},
         std::uint16_t{0}, static_cast<std::uint16_t>(bit));
     Set({Cd::PP, BankCo::Crossbar, CrossbarKeyword::Program}, _TVideoInputNumber{7});
-    wait();
-    EXPECT_EQ(outputs() & 8, 8);
+    EXPECT_TRUE(soon([&] { return (outputs() & 8) == 8; }));
     Set({Cd::PP, BankCo::Crossbar, CrossbarKeyword::Program}, _TVideoInputNumber{8});
-    wait();
-    EXPECT_EQ(outputs() & 8, 0);
+    EXPECT_TRUE(soon([&] { return (outputs() & 8) == 0; }));
 }
 
 // DVE1 with aux bus 5 as its video send and aux bus 6 as its key send, its control session on the sample

@@ -41,6 +41,7 @@ constexpr Target kUndoEdit{kMe1Memo, MemoKeyword::UndoEdit};
 constexpr Target kModifyAll{kMe1Memo, MemoKeyword::ModifyAllKeyframes};
 constexpr Target kDelete{kMe1Memo, MemoKeyword::Delete};
 constexpr Target kTape{kMe1Memo, VtrKeyword::Tmc};
+constexpr Target kElementRequest{kMe1Memo, MemoKeyword::SeqObjectRequest};
 constexpr Target kProgram{Cd::ME1, BankCo::Crossbar, 1};
 constexpr std::uint8_t kRegister = 5;
 constexpr _TCmdDestObj kDefineMemo{0xFE, 0xFF};
@@ -68,6 +69,7 @@ const std::vector<std::string> kMeasures{
     "recall of the register sent on the field that the field dominance holds back",
     "a field of play of the register",
     "delete of the register (the memory at rest gives up its track)",
+    "request of every element (each answered to the panel that asked)",
 };
 
 // The request of each measure, as a panel sends it.
@@ -79,6 +81,12 @@ test::Message PasteRequest(std::uint16_t before)
 test::Message CutRequest(std::uint16_t index)
 {
     return {ArgClass::Event, kElement, test::Pack(index, kCut, kCutClipboard)};
+}
+
+// From the first element on, as many as there are: the run goes on to the track's end symbol.
+test::Message WholeTrackRequest()
+{
+    return {ArgClass::Event, kElementRequest, test::Pack(std::uint16_t{0xFFFF}, std::uint16_t{0})};
 }
 
 // The durations only: every transition gets another time.
@@ -192,6 +200,10 @@ void MeasureTrack(test::FrameTest& test, test::TestPanel& panel, int elements, C
     panel.Forget();
     measure(5, [&] { send({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_EDIT})}, 5); });
     EXPECT_EQ(ElementCount(), whole - 2) << "the register holds the edited track";
+    panel.Forget();
+    measure(10, [&] { send(WholeTrackRequest(), 2); });
+    EXPECT_EQ(panel.Heard(kElement).size(), ElementCount()) << "every element, to the panel that asked";
+    panel.Forget();
     // The end of this edit stores the register again, in slices: the recall waits for it as a panel's would.
     panel.Set(kOperation, OP_MODE_STOP);
     RunFieldsOfRequest(2);
@@ -300,6 +312,7 @@ TEST_F(BigShowKeyframeLiveBench, KeyframeRequestsLeaveEveryFieldItsTime)
     request(3, {ArgClass::Event, kUndoEdit, {}}, 10);
     request(4, {ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 10);
     request(5, {ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_EDIT})}, 10);
+    request(10, WholeTrackRequest(), 10);
     sendAndWait({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 10);
     request(6, {ArgClass::Event, kRecall, test::Pack(int{kRegister}, 0xFE, 0xFF)}, 10);
     sendAndWait({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 10);

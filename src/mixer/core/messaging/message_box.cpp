@@ -125,6 +125,13 @@ void CMessageBox::RecvMsgFromSocket()
     ProcessMessage(ByteSpan(m_recvBuffer).first(size));
 }
 
+void CMessageBox::ReturnToSource(const sockaddr_in& source)
+{
+    if (source.sin_addr.s_addr != m_recvAddr.sin_addr.s_addr || source.sin_port != m_recvAddr.sin_port) {
+        ChangeSource(source);
+    }
+}
+
 void CMessageBox::ChangeSource(const sockaddr_in& source)
 {
     // The answers collected so far belong to the previous source.

@@ -38,6 +38,9 @@ public:
 
     // The source of the last datagram, in network order.
     std::uint32_t GetSenderAddress() const { return m_recvAddr.sin_addr.s_addr; }
+    const sockaddr_in& Source() const { return m_recvAddr; }
+    // Makes `source` the one that answers go to again, after the answers collected for another are sent.
+    void ReturnToSource(const sockaddr_in& source);
     int BadLengths() const { return m_badLengths; }
 
     // Passwords in the run are left out.

@@ -178,6 +178,28 @@ void CMsgDispatcher::ForgetSender(const CObject* sender)
             command.sender = nullptr;
         }
     }
+    if (m_keptSender == sender) {
+        m_keptSender = nullptr;
+    }
+}
+
+void CMsgDispatcher::KeepAnswerDestination()
+{
+    m_keeping = true;
+    m_keptSender = m_pcSender;
+    const CMsgBox* box = CMsgBox::FindInstance();
+    m_keptSource = box != nullptr ? box->Source() : sockaddr_in{};
+}
+
+void CMsgDispatcher::ReturnToAnswerDestination()
+{
+    if (!std::exchange(m_keeping, false)) {
+        return;
+    }
+    m_pcSender = m_keptSender;
+    if (CMsgBox* box = CMsgBox::FindInstance()) {
+        box->ReturnToSource(m_keptSource);
+    }
 }
 
 void CMsgDispatcher::DispatchMsgAt(std::uint32_t dueTick, ByteSpan run, CObject* sender)

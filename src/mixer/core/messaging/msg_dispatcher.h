@@ -11,10 +11,10 @@
 #include "mixer/core/objects/cmd_dest_obj.h"
 #include "mixer/core/objects/object.h"
 
+#include <netinet/in.h>
+
 #include <deque>
 #include <vector>
-
-struct sockaddr_in;
 
 namespace mixer {
 
@@ -65,6 +65,12 @@ public:
     // A sender that goes before the dispatcher does calls this first.
     void ForgetSender(const CObject* sender);
 
+    // A request that hands the lock over between two slices keeps the destination of its answers (the
+    // sender of its message, and the panel whose datagram carried it) over the gap: whatever a field's
+    // commands in the gap change there, the answers after it still go where those before it went.
+    void KeepAnswerDestination();
+    void ReturnToAnswerDestination();
+
     // The hook sees every message just before its handler does. Null removes it.
     static void SetTraceHook(TraceHook hook) { s_traceHook = hook; }
 
@@ -94,6 +100,11 @@ private:
     int m_dispatchFailures = 0;
 
     std::deque<CDispatchCmd> m_cmdQueue;  // by due tick, then by arrival
+
+    // The answer destination kept over a gap of a request in slices.
+    bool m_keeping = false;
+    CObject* m_keptSender = nullptr;
+    sockaddr_in m_keptSource{};
 };
 
 }  // namespace mixer

@@ -1,6 +1,7 @@
 #include "mixer/core/scheduling/field_slices.h"
 
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/messaging/msg_dispatcher.h"
 #include "mixer/core/objects/operation_phase.h"
 #include "mixer/core/scheduling/video_lock.h"
 
@@ -21,6 +22,19 @@ void DropOne(std::vector<Entry>& entries, const Match& match)
 {
     if (const auto place = std::ranges::find(entries, match); place != entries.end()) {
         entries.erase(place);
+    }
+}
+
+// The lock goes to the field's work meanwhile; the request's answers still go where they went before.
+template <class HandOver>
+void InTheGap(const HandOver& handOver)
+{
+    if (CMsgDispatcher* dispatcher = CMsgDispatcher::FindInstance()) {
+        dispatcher->KeepAnswerDestination();
+    }
+    handOver();
+    if (CMsgDispatcher* dispatcher = CMsgDispatcher::FindInstance()) {
+        dispatcher->ReturnToAnswerDestination();
     }
 }
 
@@ -96,7 +110,7 @@ void CFieldSlices::Step(int units)
         return;
     }
     ++m_gaps;
-    LeaveVideoLockFor(1);
+    InTheGap([] { LeaveVideoLockFor(1); });
 }
 
 void CFieldSlices::Outside(const std::function<void()>& work, const void* subject)
@@ -105,7 +119,7 @@ void CFieldSlices::Outside(const std::function<void()>& work, const void* subjec
     if (!Busy()) {
         const CFieldSlices request(1, subject);
         if (request.m_slices) {
-            LeaveVideoLockWhile(work);
+            InTheGap([&] { LeaveVideoLockWhile(work); });
         } else {
             work();
         }
@@ -115,7 +129,7 @@ void CFieldSlices::Outside(const std::function<void()>& work, const void* subjec
         work();
         return;
     }
-    LeaveVideoLockWhile(work);
+    InTheGap([&] { LeaveVideoLockWhile(work); });
 }
 
 bool CFieldSlices::Busy()

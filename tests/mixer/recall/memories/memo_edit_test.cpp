@@ -2,6 +2,8 @@
 // or refused, and registers copied to other memories.
 #include "memo_edit_fixture.h"
 #include "mixer/core/feedback/warning_target.h"
+#include "mixer/core/messaging/command_sender.h"
+#include "mixer/core/objects/source_numbers.h"
 #include "mixer/core/scheduling/field_parity.h"
 #include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
@@ -14,6 +16,8 @@
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
+#include "mixer/video/buses/bus_keywords.h"
+#include "support/mixer/framework_peer.h"
 #include "wire/byte_reader.h"
 
 #include <functional>
@@ -843,6 +847,94 @@ TEST_F(MemoEditTest, TheUndoOfALongTracksEditGoesInSlicesAndAnswersEveryElementI
     }
     RunFields(4);
     EXPECT_EQ(Record().operationMode, OP_MODE_STOP) << "the stop came behind the undo";
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
+// The remote services ask for every element of a long track: the answers go in slices between fields, and a
+// local command that a field sends in a gap (as a transition switches an aux bus to its preview) takes none
+// of those after it to the panel that spoke last.
+TEST_F(MemoEditTest, ARequestForAWholeLongTrackAnswersItsSenderThroughEveryGap)
+{
+    constexpr _TCmdDestObj kDefine{0xFE, 0xFF};
+    constexpr Target kRequest{kMe1Memo, MemoKeyword::SeqObjectRequest};
+    constexpr _TCmdDestObj kAux{kAuxBusCd, 3};
+    constexpr std::uint8_t kAuxSource = 1;
+    constexpr std::uint8_t kSession = 9;
+    constexpr int kPairs = 2000;
+
+    std::vector<std::unique_ptr<CSeqKeyframe>> states;
+    for (const int program : {7, 9}) {
+        panel->Set(kProgram, program);
+        RunFields(2);
+        Locked([&] {
+            states.push_back(std::make_unique<CSeqKeyframe>(memo, std::uint16_t{1}, std::uint32_t{0}));
+            memo->Store(kDefine, states.back().get(), 1);
+        });
+    }
+    Edit();
+    Locked([&] {
+        CMemoClipboard& clipboard = *memo->Clipboard(0);
+        for (int pair = 0; pair < kPairs; ++pair) {
+            ASSERT_TRUE(clipboard.Cut(new CSeqTransition(memo, 10), 2 * pair));
+            ASSERT_TRUE(clipboard.Cut(new CSeqKeyframe(*states[pair % 2]), 2 * pair + 1));
+        }
+    });
+    panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kPaste, std::uint8_t{0});
+    RunFields(1);
+    for (int fields = 0; CFieldSlices::Busy() && fields < 1000; ++fields) {
+        RunFields(1);
+    }
+    ASSERT_FALSE(CFieldSlices::Busy());
+    const std::vector<std::uint8_t> whole = Kinds();
+    ASSERT_GT(whole.size(), 2U * kPairs);
+
+    // Stands in for the field's own work, which alone takes the lock between two slices.
+    static bool sent = false;
+    sent = false;
+    os::taskSpawn("tGapWork", 90, 0, 0, [] {
+        const CFieldSlices::FieldWork fieldWork;
+        while (!CFieldSlices::Busy()) {
+            os::taskDelay(1);
+        }
+        const VideoLock lock;
+        CCommandSender().Send(Route::Local, AC_ABSOLUTE, kAux, kAuxSource,
+                              _TVideoInputNumber{static_cast<std::uint8_t>(IN_PREVIEW_PP + 1)});
+        sent = CFieldSlices::Busy();
+    });
+    test::FrameworkPeer framework;
+    framework.RequestService();
+    panel->Forget();
+    framework.received.clear();
+    framework.SendKeywords(kSession, test::Encode({test::ArgClass::Event, kRequest,
+                                                   test::Pack(std::uint16_t{0xFFFF}, std::uint16_t{0})}));
+    ASSERT_TRUE(CFieldSlices::Busy()) << "the answers go on in the fields that follow";
+    int fields = 0;
+    for (; CFieldSlices::Busy() && fields < 1000; ++fields) {
+        RunFields(1);
+    }
+    ASSERT_FALSE(CFieldSlices::Busy());
+    EXPECT_GT(fields, 3);
+    EXPECT_TRUE(sent) << "the local command ran between two slices";
+    framework.Settle();
+
+    std::vector<Bytes> answered;
+    for (const test::FrameworkPeer::HostMessage& message : framework.received) {
+        if (message.header.type != wire::HapType::Keyword) {
+            continue;
+        }
+        EXPECT_EQ(message.header.session, kSession);
+        for (const test::Message& answer : test::Decode(message.params)) {
+            if (answer.target == kElement) {
+                answered.push_back(answer.value);
+            }
+        }
+    }
+    EXPECT_FALSE(panel->HasHeard(kElement)) << "nothing went to the panel that spoke last";
+    ASSERT_EQ(answered.size(), whole.size()) << "every element, to the link that asked";
+    for (std::size_t n = 0; n < answered.size(); ++n) {
+        ASSERT_EQ(IndexOf(answered[n]), n);
+        ASSERT_EQ(answered[n].at(3), whole[n]) << "element " << n;
+    }
     EXPECT_TRUE(TakeErrors().empty());
 }
 

@@ -1,6 +1,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/actuation/actuate.h"
 #include "mixer/core/messaging/command_sender.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/object/memo_parts.h"
 #include "mixer/recall/sequences/elements/sequence_object.h"
@@ -440,8 +441,11 @@ bool CMemo::KwSeqObjectRequestActuate(CVideoObjectMsg& msg)
     }
     const bool cut = wanted > count - first;
     const std::uint32_t last = first + static_cast<std::uint32_t>(cut ? count - first : wanted) - 1;
+    // A long run goes in slices between fields, every answer to the panel that asked.
+    CFieldSlices slices(kUnitsPerSlice, SlicesSubject());
     const CSequenceObject* element = track->GetObject(first);
     for (std::uint32_t index = first; element != nullptr && index <= kLastElementIndex; ++index) {
+        slices.Step(kUnitsPerAnswer);
         SendElement(*element, index, Route::Sender);
         if (index >= last && (!cut || element->IsSequenceEnd(PLAY_FORWARD))) {
             break;

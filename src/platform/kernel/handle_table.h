@@ -66,6 +66,13 @@ public:
         }
     }
 
+    // The objects that are live.
+    std::size_t Count() const
+    {
+        return static_cast<std::size_t>(
+            std::ranges::count_if(m_slots, [](const Slot& entry) { return !!entry.object; }));
+    }
+
     void Clear() { m_slots.clear(); }
 
 private:

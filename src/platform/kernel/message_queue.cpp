@@ -114,6 +114,19 @@ int msgQNumMsgs(MSG_Q_ID id)
     return queue ? static_cast<int>(queue->messages.size()) : ERROR;
 }
 
+int msgQLiveCount()
+{
+    return static_cast<int>(Immortal<MessageQueues>().Count());
+}
+
+int msgQWaitingCount()
+{
+    std::size_t waiting = 0;
+    Immortal<MessageQueues>().ForEach(
+        [&waiting](const MessageQueue& queue) { waiting += queue.messages.size(); });
+    return static_cast<int>(waiting);
+}
+
 int msgQNumRefused(MSG_Q_ID id)
 {
     Scheduler::Get().Enter();

@@ -26,5 +26,8 @@ int msgQNumMsgs(MSG_Q_ID queue);
 // The sends that gave up because the queue stayed full, since it was created; ERROR for no queue. A sender
 // that does not wait loses its message there, and the receiver can tell how many it never saw.
 int msgQNumRefused(MSG_Q_ID queue);
+// The queues that exist now, and the messages waiting in all of them: what a measure of growth counts.
+int msgQLiveCount();
+int msgQWaitingCount();
 
 }  // namespace os

@@ -170,6 +170,11 @@ STATUS semDelete(SEM_ID id)
     return status;
 }
 
+int semLiveCount()
+{
+    return static_cast<int>(Immortal<Semaphores>().Count());
+}
+
 STATUS semTake(SEM_ID id, int timeout)
 {
     Scheduler& scheduler = Scheduler::Get();

@@ -23,6 +23,8 @@ SEM_ID semCCreate(int options, int initialCount);
 SEM_ID semMCreate(int options);
 // Waiters return ERROR with S_objLib_OBJ_DELETED.
 STATUS semDelete(SEM_ID semaphore);
+// The semaphores that exist now, of every kind: what a measure of growth counts.
+int semLiveCount();
 
 // ERROR with S_objLib_OBJ_UNAVAILABLE (NO_WAIT) or S_objLib_OBJ_TIMEOUT when it is not to be had.
 STATUS semTake(SEM_ID semaphore, int timeout);

@@ -48,6 +48,19 @@ STATUS wdCancel(WDOG_ID id)
     return wdStart(id, 0, nullptr);
 }
 
+int wdLiveCount()
+{
+    return static_cast<int>(Immortal<Watchdogs>().Count());
+}
+
+int wdStartedCount()
+{
+    int started = 0;
+    Immortal<Watchdogs>().ForEach(
+        [&started](const Watchdog& watchdog) { started += watchdog.routine ? 1 : 0; });
+    return started;
+}
+
 void FireDueWatchdogs()
 {
     const std::uint64_t now = SystemClock::Get().Ticks();

@@ -14,6 +14,9 @@ STATUS wdDelete(WDOG_ID watchdog);
 // Calls `routine` after `delay` ticks (at least one). Starting a running watchdog replaces its order.
 STATUS wdStart(WDOG_ID watchdog, int delay, std::function<void()> routine);
 STATUS wdCancel(WDOG_ID watchdog);
+// The watchdogs that exist now, and those of them that are started: what a measure of growth counts.
+int wdLiveCount();
+int wdStartedCount();
 
 template <class Routine, class Parameter>
 STATUS wdStart(WDOG_ID watchdog, int delay, Routine routine, Parameter parameter)

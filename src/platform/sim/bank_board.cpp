@@ -185,9 +185,14 @@ void BankBoard::TakeFilterPacket(std::uint16_t control)
         packet.words.push_back(Read16(kFilterPacketData + 2 * static_cast<std::uint32_t>(i)));
     }
     for (int device = 0; device < kNumFilterDevices; ++device) {
-        if ((control & 1U << device) != 0) {
-            m_filterPackets[static_cast<std::size_t>(device)].push_back(packet);
+        if ((control & 1U << device) == 0) {
+            continue;
         }
+        std::vector<FilterPacket>& record = m_filterPackets[static_cast<std::size_t>(device)];
+        if (record.size() >= 2 * kFilterPacketsKept) {
+            record.erase(record.begin(), record.end() - static_cast<std::ptrdiff_t>(kFilterPacketsKept));
+        }
+        record.push_back(packet);
     }
 }
 

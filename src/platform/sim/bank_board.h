@@ -5,6 +5,7 @@
 #include "platform/sim/video_board.h"
 
 #include <array>
+#include <cstddef>
 #include <map>
 #include <vector>
 
@@ -56,7 +57,12 @@ public:
     std::uint16_t OverlayWord(std::uint16_t index) const;
     std::uint16_t MatrixWord(std::uint32_t page, std::uint32_t index) const;
 
-    // What filter device 0 to 5 has taken since the board started, in order.
+    // The packets that a filter device keeps in its record: several whole downloads (one is 140 packets at
+    // most), so that an application started again and again on the same boards does not fill the host.
+    static constexpr std::size_t kFilterPacketsKept = 1024;
+
+    // What filter device 0 to 5 has taken since the board started, in order: the latest packets, between
+    // `kFilterPacketsKept` and twice as many once that many have come.
     const std::vector<FilterPacket>& FilterPackets(int device) const;
 
 private:

@@ -41,6 +41,28 @@ TEST_F(VideoFrameTest, OverlayAndMatrixPortsReachTheirMemories)
     EXPECT_EQ(os::busRead16(0xA082A3FE), 302);
 }
 
+// Every start of the application downloads the filters again; the board's record of them keeps the latest
+// downloads only, so a frame whose application is started again and again holds no more host memory.
+TEST_F(VideoFrameTest, TheFilterDevicesKeepTheirLatestPacketsOnly)
+{
+    constexpr std::uint32_t kControl = 0xA082B03C;
+    constexpr std::uint32_t kAddress = 0xA082B03E;
+    constexpr std::uint32_t kData = 0xA082B040;
+    constexpr std::size_t kSent = 10 * os::sim::BankBoard::kFilterPacketsKept;
+    for (std::size_t packet = 0; packet < kSent; ++packet) {
+        os::busWrite16(kAddress, static_cast<std::uint16_t>(packet));
+        os::busWrite16(kData, static_cast<std::uint16_t>(packet + 1));
+        os::busWrite16(kControl, 1U << 8 | 1U << 2);  // one word, to device 2
+    }
+    const std::vector<os::sim::FilterPacket>& record = Bank(1).FilterPackets(2);
+    ASSERT_GE(record.size(), os::sim::BankBoard::kFilterPacketsKept);
+    EXPECT_LE(record.size(), 2 * os::sim::BankBoard::kFilterPacketsKept);
+    EXPECT_EQ(record.back().address, static_cast<std::uint16_t>(kSent - 1));
+    EXPECT_EQ(record.back().words, std::vector<std::uint16_t>{static_cast<std::uint16_t>(kSent)});
+    EXPECT_EQ(record[record.size() - 2].address, static_cast<std::uint16_t>(kSent - 2));
+    EXPECT_TRUE(Bank(1).FilterPackets(1).empty());
+}
+
 // A block that runs over plain registers, a status register, the overlay's data and index, the matrix page
 // and into the matrix window does on one bank what its words, written one by one in address order, do on
 // the other: the overlay word takes the index that stood before the block.

@@ -338,6 +338,15 @@ void ShowSweepRun::RestartStep(const Step& step)
     TouchedAll();
 }
 
+void ShowSweepRun::StartAgain()
+{
+    Restart(By::Stop);
+    m_second->Forget();
+    m_editor->Forget();
+    ForgetAfterRestart();
+    TouchedAll();
+}
+
 void ShowSweepRun::ForgetAfterRestart()
 {
     // The ids of the trees, tracks and objects heard before: an editor that names one of them after the

@@ -300,6 +300,10 @@ protected:
         FrameTest::Restart(how, stage);
     }
 
+    // Starts the application again after a run has ended with it gone, for another run of steps on the same
+    // drives; what the operators and the editor learned of the last start is forgotten.
+    void StartAgain();
+
 public:
     // Plays the steps; the first finding ends the run.
     std::optional<Finding> Play(const std::vector<Step>& steps, const std::set<int>& keep, int trace,

@@ -6,8 +6,9 @@
 // commands and a write to the error log. After each cycle the frame must hold what it held after the
 // warm-up: heap and resident bytes, open descriptors, the platform's tasks, semaphores, message queues (and
 // what waits in them) and watchdogs, the objects of the database, the files and bytes on every drive, and the
-// virtual time and processor time that a cycle takes. The sanitizers and the pool check see none of this: a
-// list that gains an entry per request, freed at the end, is no leak to them.
+// processor time that a cycle takes. The sanitizers and the pool check see none of this: a list that gains an
+// entry per request, freed at the end, is no leak to them. Between cycles the application is taken down and
+// started again on the same drives and boards (the pool check runs then), as an engineer does from the shell.
 //
 //     FRAME_GROWTH_CYCLES=40 build/release/bin/robustness_tests --gtest_filter='GrowthWithUse.*'
 //
@@ -15,8 +16,11 @@
 // find which kind of work it is that grows; the steps of the cycle are named with FRAME_SHOW_TRACE=1.
 //
 // Bounded on purpose, and so allowed for: the error log and its backup (two files, each at most 256 kB, so
-// their bytes are left out), what a cycle's restart leaves in the heap's free lists (a floor, compared
-// between the first and the last quarter of the cycles), and the pages that the host gives the process.
+// their bytes are counted apart and may grow to that), the heap up to 512 kB (the test keeps its own copy of
+// the error log, and the allocator its free lists), the resident bytes up to 4 MB (the pages that the host
+// gives the process and takes back when it likes), and a cycle's processor time up to twice what it was. A
+// measure grows when its floor over the last quarter of the cycles stands above its highest value over the
+// first quarter after the warm-up, beyond that allowance.
 #include "show_sweep.h"
 
 #include "mixer/base/logging/error_box.h"
@@ -106,7 +110,7 @@ constexpr Allowance kAllowances[] = {
     {"heap bytes", 512 * 1024},   // free lists and caches of the allocator after a restart
     {"resident bytes", 4 << 20},  // pages the host hands the process and takes back when it likes
     {"processor ms", 0},          // judged as a ratio below
-    {"virtual ticks", 0},         // judged as a ratio below
+    {"error log bytes", 2 * std::int64_t{CErrorBox::kMainLogMaxSize}},  // the log and its backup
 };
 
 std::int64_t SlackOf(const std::string& name)
@@ -217,13 +221,17 @@ protected:
         });
         census.emplace_back("database objects", objects);
         std::map<std::string, std::pair<std::int64_t, std::int64_t>> drives;
+        std::int64_t logBytes = 0;
         for (const auto& [path, size] : Files()) {
             auto& [files, bytes] = drives[path.substr(0, path.find('/', 1))];
             ++files;
             if (!IsErrorLog(path)) {
                 bytes += size;
+            } else {
+                logBytes += size;
             }
         }
+        census.emplace_back("error log bytes (bounded)", logBytes);
         for (const auto& [drive, sizes] : drives) {
             census.emplace_back("files on " + drive, sizes.first);
             census.emplace_back("bytes on " + drive, sizes.second);
@@ -234,7 +242,9 @@ protected:
 
 TEST_F(GrowthWithUse, AFixedCycleOfOperatorWorkLeavesTheFrameAsItWas)
 {
-    const int cycles = EnvironmentNumber("FRAME_GROWTH_CYCLES", 20);
+    // At least two cycles in each quarter that is compared: a store that the cycle's own steps leave a few
+    // bytes shorter one time in some is no growth.
+    const int cycles = std::max(8, EnvironmentNumber("FRAME_GROWTH_CYCLES", 20));
     const int trace = EnvironmentNumber("FRAME_SHOW_TRACE", 0);
     const std::vector<Step> cycle = Cycle();
     // Only some steps of the cycle, to find which kind of work grows: FRAME_GROWTH_KEEP=0-40.

@@ -830,6 +830,50 @@ TEST_F(MemoBackwardTest, StepsBackOnARunThatASelectStartedLeaveItShowingWhatItsT
     }
 }
 
+// Steps on a run that a select started leave its tape status at play, since the run goes on in real time: the
+// wait for a time that it stands in goes on holding it to its end, and the transitions after it come at their
+// times. The status at stop let every wait through at once and would have kept every trigger from firing for
+// the rest of the run.
+TEST_F(MemoBackwardTest, StepsOnARunThatASelectStartedLeaveItsWaitsHolding)
+{
+    const auto amount = [&] {
+        return FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam()->GetCompAmount(kWholeTransition);
+    };
+    const std::vector<int> fields = {107, 141, 182};
+    const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> cases = {
+        {"a step forward", {VTRCTL_STEP_FORWARD}},
+        {"a step back", {VTRCTL_STEP_BACK}},
+        {"a step forward and two back", {VTRCTL_STEP_FORWARD, VTRCTL_STEP_BACK, VTRCTL_STEP_BACK}},
+    };
+    for (const auto& [name, steps] : cases) {
+        SCOPED_TRACE(name);
+        Stop();
+        panel->Set(kSelect, CMemo::MEMO_PROGRAM, kRegister);
+        RunFields(3);
+        ASSERT_EQ(memo->State().waitForWhat, WAIT_TIME);
+        for (const std::uint8_t step : steps) {
+            Tape(step, 1);
+        }
+        EXPECT_EQ(memo->State().vtrCtl.tmcState, VTRCTL_PLAY);
+        RunFields(60);
+        EXPECT_EQ(memo->State().waitForWhat, WAIT_TIME) << "at field " << Position();
+        EXPECT_EQ(amount(), 0) << "at field " << Position();
+        std::vector<std::pair<int, int>> seen;
+        for (int field = 0; field < 200 && memo->State().operationMode != OP_MODE_STOP; ++field) {
+            RunFields(1);
+            const int at = Position();
+            if (std::find(fields.begin(), fields.end(), at) != fields.end()) {
+                seen.emplace_back(at, amount());
+            }
+        }
+        ASSERT_EQ(seen.size(), fields.size()) << "the run went on through every field";
+        for (const auto& [at, running] : seen) {
+            PlayedTo(at);
+            EXPECT_EQ(running, amount()) << "at field " << at;
+        }
+    }
+}
+
 // Steps back on a stopped memory start its register at 00:00:00:00 and ask for more than the start, before
 // the run has played anything: the memory stands at the start in cut and shows what play shows there, where
 // it turned, ended at once and left the picture from before on air under the register's name. With a

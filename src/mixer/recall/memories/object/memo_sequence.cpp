@@ -14,6 +14,7 @@ constexpr std::int16_t kLeverStart = 0;
 constexpr std::int16_t kLeverEnd = 0x7FFF;
 
 constexpr std::uint8_t kMakeMemoKeyword = 19;
+constexpr int kNormalSpeed = 0x100;  // the player's 24.8 speed of play
 
 }  // namespace
 
@@ -164,8 +165,11 @@ void CMemo::TriggerMAKEMEMO(_TCmdDestObj destination, std::uint8_t value)
     m_pCommandSender->DoSendTo(m_selectSenderAddress);
 }
 
-// The tape status follows the player's speed while a sequence or timeline plays in CUT or AUTO.
-void CMemo::TapeStatus(std::uint8_t /*tapeMode*/, EPlayDirection direction, int speed, int savedSpeed)
+// The tape status follows the player's speed while a sequence or timeline plays in CUT or AUTO. A cut that
+// runs in real time (a select of the register to program started it) moves at normal speed in its direction,
+// whatever speed a step, a pause or a shuttle handed the player: its status stays that of play, so that its
+// waits still hold and its triggers still fire, where a step turned it to stop while the run went on.
+void CMemo::TapeStatus(std::uint8_t tapeMode, EPlayDirection direction, int speed, int savedSpeed)
 {
     TMemo& memo = *m_ptMemo;
     const bool playing = memo.operationMode == OP_MODE_CUT || memo.operationMode == OP_MODE_AUTO;
@@ -174,15 +178,18 @@ void CMemo::TapeStatus(std::uint8_t /*tapeMode*/, EPlayDirection direction, int 
     if (!playing || !track) {
         return;
     }
+    const bool realTime = tapeMode == 0 && memo.operationMode == OP_MODE_CUT && m_playing != 0;
+    int moving = realTime ? kNormalSpeed : speed;
     if (direction == PLAY_REVERSE) {
         speed = -speed;
+        moving = -moving;
     }
     std::uint8_t status = memo.vtrCtl.tmcState;
-    if (speed < 0 && status != VTRCTL_REV_PLAY && status != VTRCTL_REWIND) {
+    if (moving < 0 && status != VTRCTL_REV_PLAY && status != VTRCTL_REWIND) {
         status = VTRCTL_REV_PLAY;
-    } else if (speed == 0 && status != VTRCTL_STOP && status != VTRCTL_JOG) {
+    } else if (moving == 0 && status != VTRCTL_STOP && status != VTRCTL_JOG) {
         status = VTRCTL_STOP;
-    } else if (speed > 0 && status != VTRCTL_PLAY && status != VTRCTL_FAST_FORWARD) {
+    } else if (moving > 0 && status != VTRCTL_PLAY && status != VTRCTL_FAST_FORWARD) {
         status = VTRCTL_PLAY;
     }
     if (status != memo.vtrCtl.tmcState) {

@@ -16,7 +16,8 @@
 //   play is watched only from its start from a stop, and only until something else touches its bank;
 // - the two directions of play name the sides of a transition the other way round, and both put the same
 //   picture on air: a tape that stands (a goto, a step, a hold, a halt at a keyframe, a continue) may show
-//   either, a tape that plays shows its own direction's;
+//   either, a tape that plays shows its own direction's, also while a wait holds it; the memory's tape
+//   status tells the one from the other, and a run that a select started in real time tells play throughout;
 // - a tape that waits at its very start, ahead of its first keyframe, shows the picture that stood when
 //   play began, where a goto to that time goes on through the keyframe;
 // - on the way into the first keyframe the transition runs from the picture that stood, whose next-transition
@@ -216,7 +217,9 @@ struct Memory
 {
     std::uint8_t mode = OP_MODE_STOP;
     BcdTime tc{};
-    std::int32_t speed = 0;
+    // The tape status, and which way it says that the tape runs: 1 forward, -1 backwards, 0 standing.
+    std::uint8_t status = VTRCTL_STOP;
+    int travel = 0;
     int preset = -1;
     bool tape = false;
     bool waiting = false;
@@ -226,6 +229,21 @@ struct Memory
     bool realTime = false;
 };
 
+// The way a tape runs by its status; the device part's jog counts as standing, as the memory takes it.
+int Travel(std::uint8_t status)
+{
+    switch (status) {
+    case VTRCTL_PLAY:
+    case VTRCTL_FAST_FORWARD:
+        return 1;
+    case VTRCTL_REV_PLAY:
+    case VTRCTL_REWIND:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
 Memory MemoryOf(std::uint8_t bank)
 {
     Memory memory;
@@ -234,7 +252,8 @@ Memory MemoryOf(std::uint8_t bank)
             const TMemo& state = memo->State();
             memory.mode = state.operationMode;
             memory.tc = state.vtrCtl.tc;
-            memory.speed = state.vtrCtl.speed.Get();
+            memory.status = state.vtrCtl.tmcState;
+            memory.travel = Travel(memory.status);
             memory.preset = state.prstRegisterIndex;
             memory.tape = memo->GetCurrentTMCStatus() != 0;
             memory.waiting = state.waitStatus == WAIT_STATE_WAITING;
@@ -681,11 +700,12 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
         Say("bank " + std::to_string(bank) + " waits ahead of its first keyframe");
         return;
     }
-    // A tape that plays shows its own direction's picture; one that stands may show either.
+    // A tape that plays shows its own direction's picture, also while a wait holds it; one that stands may
+    // show either. The tape status says which: the memory keeps no speed of its own.
     std::vector<int> directions;
-    if (memory.speed > 0) {
+    if (memory.travel > 0) {
         directions = {0};
-    } else if (memory.speed < 0) {
+    } else if (memory.travel < 0) {
         directions = {1};
     } else {
         directions = {0, 1};
@@ -739,8 +759,8 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
     // in how far a transition has gone at a field.
     if (judged == static_cast<int>(directions.size())) {
         Find("on air", "bank " + std::to_string(bank) + " at " + TimeText(memory.tc) + " of register " +
-                           std::to_string(watch.reg) + " (mode " + std::to_string(memory.mode) + ", speed " +
-                           std::to_string(memory.speed) +
+                           std::to_string(watch.reg) + " (mode " + std::to_string(memory.mode) +
+                           ", tape status " + std::to_string(memory.status) +
                            (awaited != 0 ? ", waiting for " + std::to_string(awaited) : std::string()) +
                            ") shows " + expected);
     }
@@ -1005,7 +1025,7 @@ protected:
                 const bool stands = RunUntil(
                     [bank, target] {
                         const Memory memory = MemoryOf(bank);
-                        return Fields(memory.tc) == target && memory.speed == 0;
+                        return Fields(memory.tc) == target && memory.travel == 0;
                     },
                     10);
                 if (!stands) {
@@ -1125,10 +1145,10 @@ protected:
             panel->Set(Target{bank, kMemoCo, VtrKeyword::Goto}, 2, frame[0], frame[1], frame[2], frame[3]);
             for (int field = 0; field < 50; ++field) {
                 const Memory memory = MemoryOf(bank);
-                if (frame != tc && memory.tc == frame && memory.speed == 0) {
+                if (frame != tc && memory.tc == frame && memory.travel == 0) {
                     panel->Set(Target{bank, kMemoCo, VtrKeyword::Tmc}, static_cast<int>(VTRCTL_STEP_FORWARD));
                     frame = tc;
-                } else if (memory.tc == tc && memory.speed == 0) {
+                } else if (memory.tc == tc && memory.travel == 0) {
                     m_amount = memory.amount;
                     m_transition = TransitionStandingAt(bank, Fields(tc));
                     if (there) {

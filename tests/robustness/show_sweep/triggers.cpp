@@ -28,7 +28,6 @@ struct Tape
     BcdTime tc{};
     int amount = 0;
     int fields = 0;
-    std::int32_t speed = 0;
     // The tape status: stopped while a step or a cue holds the tape, playing while it runs.
     std::uint8_t tmc = VTRCTL_STOP;
     bool waiting = false;
@@ -52,7 +51,6 @@ Tape TapeOf(std::uint8_t bank)
             tape.tc = tc;
             tape.fields = ((BcdValue(tc[0]) * 60 + BcdValue(tc[1])) * 60 + BcdValue(tc[2] & 0x7F)) * rate +
                           BcdValue(tc[3]) * 2 + ((tc[2] & 0x80) != 0 ? 1 : 0);
-            tape.speed = state.vtrCtl.speed.Get();
             tape.tmc = state.vtrCtl.tmcState;
             tape.waiting = state.waitStatus == WAIT_STATE_WAITING;
             tape.awaited = state.waitForWhat;
@@ -477,7 +475,7 @@ void ShowSweepRun::TriggerPassStep(const Step& step)
     for (int field = 0; field < 50; ++field) {
         RunFields(1);
         cued = TapeOf(bank);
-        if (!Plays(cued.mode) || (cued.fields == 2 * back && cued.speed == 0)) {
+        if (!Plays(cued.mode) || (cued.fields == 2 * back && cued.tmc == VTRCTL_STOP)) {
             break;
         }
     }

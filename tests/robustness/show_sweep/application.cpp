@@ -419,9 +419,7 @@ void ShowSweepRun::KillStep(const Step& step)
         std::erase_if(errors, [](const std::string& entry) {
             return entry.find(kBrokenOff) != entry.npos || entry.find(kNotLoaded) != entry.npos;
         });
-        for (const std::string& entry : errors) {
-            Find("error log", entry);
-        }
+        CheckErrors(errors);
     }
     CheckErrors();
 

@@ -30,7 +30,8 @@ constexpr std::string_view kEarned[] = {
     // A define memo that takes a bank's transition without its misc object, or the other way round: the set
     // is mended so that both are in or out, and the mend is logged.
     "TRANSI and ME_MISC not synced.",
-    // A P-Bus trigger that a memory's play fires while the line is not open again after a restart.
+    // A P-Bus trigger that a memory's play fires while the line is not open again after a restart, a reset
+    // or a power cut.
     "was not sent: the pbus session of",
 };
 
@@ -363,7 +364,12 @@ void ShowSweepRun::ForgetAfterRestart()
 
 void ShowSweepRun::CheckErrors()
 {
-    for (const std::string& entry : TakeErrors()) {
+    CheckErrors(TakeErrors());
+}
+
+void ShowSweepRun::CheckErrors(const std::vector<std::string>& entries)
+{
+    for (const std::string& entry : entries) {
         const bool earned = std::ranges::any_of(
             kEarned, [&entry](std::string_view text) { return entry.find(text) != entry.npos; });
         if (!earned) {

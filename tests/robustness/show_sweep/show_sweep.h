@@ -454,7 +454,10 @@ private:
     // After a restart the editor starts again from the roots, its timelines have gone, and the effect
     // clipboards hold nothing.
     void ForgetAfterRestart();
+    // Each entry of the error log since the last look (or those given) that no operation of the sweep
+    // earns is a finding.
     void CheckErrors();
+    void CheckErrors(const std::vector<std::string>& entries);
     void CheckAfterStep();
 
     // ---- The node pool (pool.cpp) ----

@@ -16,11 +16,11 @@
 // find which kind of work it is that grows; the steps of the cycle are named with FRAME_SHOW_TRACE=1.
 //
 // Bounded on purpose, and so allowed for: the error log and its backup (two files, each at most 256 kB, so
-// their bytes are counted apart and may grow to that), the heap up to 512 kB (the test keeps its own copy of
-// the error log, and the allocator its free lists), the resident bytes up to 4 MB (the pages that the host
-// gives the process and takes back when it likes), and a cycle's processor time up to twice what it was. A
-// measure grows when its floor over the last quarter of the cycles stands above its highest value over the
-// first quarter after the warm-up, beyond that allowance.
+// their bytes are counted apart and may grow to that), the heap up to 512 kB (the test's own copy of the
+// error log and its record of each cycle take some kilobytes a cycle, and the allocator keeps free lists),
+// the resident bytes up to 4 MB (the pages that the host gives the process and takes back when it likes), and
+// a cycle's processor time up to twice what it was. A measure grows when its floor over the last quarter of
+// the cycles stands above its highest value over the first quarter after the warm-up, beyond that allowance.
 #include "show_sweep.h"
 
 #include "mixer/base/logging/error_box.h"
@@ -112,6 +112,19 @@ constexpr Allowance kAllowances[] = {
     {"processor ms", 0},          // judged as a ratio below
     {"error log bytes", 2 * std::int64_t{CErrorBox::kMainLogMaxSize}},  // the log and its backup
 };
+
+// The address sanitizer's allocator keeps freed blocks in quarantine and answers no allocator statistics, so
+// there heap and resident bytes are shown but not judged; the sanitizers judge the rest of the run.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+bool Judged(const std::string& name)
+{
+    return !kSanitized || !(name.starts_with("heap bytes") || name.starts_with("resident bytes"));
+}
 
 std::int64_t SlackOf(const std::string& name)
 {
@@ -300,7 +313,7 @@ TEST_F(GrowthWithUse, AFixedCycleOfOperatorWorkLeavesTheFrameAsItWas)
         const bool timed = name == "processor ms";
         const bool grew = timed ? lateFloor > 2 * std::max<std::int64_t>(earlyFloor, 1) + 5
                                 : lateFloor > early + SlackOf(name);
-        if (grew) {
+        if (grew && Judged(name)) {
             grown << "  " << name << " went from " << early << " to " << lateFloor << "\n";
         }
     }

@@ -17,6 +17,9 @@ void ShowSweepRun::CheckPoolAtEnd()
 {
     Say("the application goes at the run's end");
     Shutdown();
+    // What it writes to the error log as it goes is judged as a step's entries are: a P-Bus trigger that a
+    // play fires while the line is already closed is one that is earned.
+    CheckErrors();
     CheckPool();
 }
 

@@ -2,13 +2,14 @@
 // of step the show sweep knows (memories stored, recalled, undone, copied and edited, sequences and their
 // elements, the edit-list editor's edits from start to end, effects stored, recalled, renamed and locked,
 // stills and clips of the recorder, the DVx store's file requests, the application stored and loaded over
-// TFTP, device sessions, a power cut and a restart), then a panel that comes and goes, a round of the shell's
-// commands and a write to the error log. After each cycle the frame must hold what it held after the
-// warm-up: heap and resident bytes, open descriptors, the platform's tasks, semaphores, message queues (and
-// what waits in them) and watchdogs, the objects of the database, the files and bytes on every drive, and the
-// processor time that a cycle takes. The sanitizers and the pool check see none of this: a list that gains an
-// entry per request, freed at the end, is no leak to them. Between cycles the application is taken down and
-// started again on the same drives and boards (the pool check runs then), as an engineer does from the shell.
+// TFTP, device sessions, a power cut and a restart), then user wipes and a key memory, a panel that comes and
+// goes, a round of the shell's commands and a write to the error log. After each cycle the frame must hold
+// what it held after the warm-up: heap and resident bytes, open descriptors, the platform's tasks,
+// semaphores, message queues (and what waits in them) and watchdogs, the objects of the database, the files
+// and bytes on every drive, and the processor time that a cycle takes. The sanitizers and the pool check see
+// none of this: a list that gains an entry per request, freed at the end, is no leak to them. Between cycles
+// the application is taken down and started again on the same drives and boards (the pool check runs then),
+// as an engineer does from the shell.
 //
 //     FRAME_GROWTH_CYCLES=40 build/release/bin/robustness_tests --gtest_filter='GrowthWithUse.*'
 //
@@ -23,8 +24,11 @@
 // the cycles stands above its highest value over the first quarter after the warm-up, beyond that allowance.
 #include "show_sweep.h"
 
+#include "mixer/application/settings/app_settings_keywords.h"
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/video/keyer/key_keywords.h"
+#include "mixer/video/wipe/object/wipe_keywords.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/message_queue.h"
 #include "platform/kernel/semaphore.h"
@@ -52,6 +56,8 @@ namespace {
 constexpr int kStepsOfAKind = 2;
 // Cycles before the measure starts: the first ones fill caches, logs and free lists that then stand still.
 constexpr int kWarmUpCycles = 3;
+
+constexpr std::int16_t kCirclePattern = 119;
 
 // The shell commands an engineer types on a show: what they show or start must not stay behind.
 constexpr const char* kShellCommands[] = {
@@ -176,6 +182,35 @@ protected:
         visitor->ReadAll({Cd::ME1, BankCo::Crossbar, 1});
         visitor.reset();
         RunFields(50);
+    }
+
+    // A user wipe stored, recalled, copied and deleted, and a keyer's key memory saved by itself and by its
+    // keyword; at the end the wipe files are gone again and the key memory is off, so the next cycle's
+    // memories meet the keyer as they left it.
+    void WipesAndKeyMemories(int cycle)
+    {
+        const auto wipe = [](WipeKeyword keyword) { return Target{Cd::ME1, BankCo::Wipe1, keyword}; };
+        const auto key = [](KeyKeyword keyword) { return Target{Cd::PP, BankCo::Key1 + 1, keyword}; };
+        panel->Set(wipe(WipeKeyword::PatternNo), std::int16_t{kCirclePattern});
+        panel->Set(wipe(WipeKeyword::UserWipeName), std::uint8_t{4}, "IRIS");
+        RunFields(2);
+        panel->Set(wipe(WipeKeyword::PatternNoUser), std::uint8_t{4});
+        panel->Set(wipe(WipeKeyword::StoreUserWipe), std::uint8_t{5});
+        RunFields(2);
+        panel->Set(wipe(WipeKeyword::DeleteUserWipe), std::uint8_t{5});
+        panel->Set(wipe(WipeKeyword::DeleteUserWipe), std::uint8_t{4});
+        RunFields(2);
+        panel->Set({kAppSettingsCd, 0, AppSettingsKeyword::KeyMemoryAutoSave}, std::uint8_t(cycle % 2));
+        panel->Set(key(KeyKeyword::KeyMemoryOn), std::uint8_t{1});
+        for (const std::uint8_t input : {3, 4, 3}) {
+            panel->Set(key(KeyKeyword::FillSource), _TVideoInputNumber{input});
+            panel->Set(key(KeyKeyword::KeyOpacity), test::I16(300 + input));
+            RunFields(2);
+        }
+        panel->Event(key(KeyKeyword::KeyMemorySave));
+        RunFields(5);
+        panel->Set(key(KeyKeyword::KeyMemoryOn), std::uint8_t{0});
+        RunFields(2);
     }
 
     void ShellRound()

@@ -17,7 +17,8 @@
 // - the two directions of play name the sides of a transition the other way round, and both put the same
 //   picture on air: a tape that stands (a goto, a step, a hold, a halt at a keyframe, a continue) may show
 //   either, a tape that plays shows its own direction's, also while a wait holds it; the memory's tape
-//   status tells the one from the other, and a run that a select started in real time tells play throughout;
+//   status tells the one from the other in cut and auto, where the memory keeps it (a fade may show either),
+//   and a run that a select started in real time tells play throughout;
 // - a tape that waits at its very start, ahead of its first keyframe, shows the picture that stood when
 //   play began, where a goto to that time goes on through the keyframe;
 // - on the way into the first keyframe the transition runs from the picture that stood, whose next-transition
@@ -253,7 +254,11 @@ Memory MemoryOf(std::uint8_t bank)
             memory.mode = state.operationMode;
             memory.tc = state.vtrCtl.tc;
             memory.status = state.vtrCtl.tmcState;
-            memory.travel = Travel(memory.status);
+            // The memory keeps its tape status up only while it plays in cut or auto; a fade goes where its
+            // lever or its run to the next keyframe takes it, whatever the status still says.
+            memory.travel = state.operationMode == OP_MODE_CUT || state.operationMode == OP_MODE_AUTO
+                                ? Travel(memory.status)
+                                : 0;
             memory.preset = state.prstRegisterIndex;
             memory.tape = memo->GetCurrentTMCStatus() != 0;
             memory.waiting = state.waitStatus == WAIT_STATE_WAITING;

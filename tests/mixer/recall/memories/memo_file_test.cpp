@@ -387,6 +387,77 @@ TEST_F(MemoFileTest, ATaskDeletedAfterADriveWorkOfTheWriterLeavesNothingOpen)
     }
 }
 
+// The list follows replaced register files with the lock let go for each file's head: a store into a
+// register while its head is read sends that head back, and the list ends as a follow in one piece leaves it.
+TEST_F(MemoFileTest, ARegisterChangedWhileItsHeadIsReadIsReadAgain)
+{
+    CMemo* const memo = CMemo::GetMemo(1, kMemoCo);
+    ASSERT_NE(memo, nullptr);
+    const auto store = [memo](std::uint8_t reg, const std::string& name) {
+        CSeqKeyframe object(memo, 1);
+        object.SetNames(name.c_str(), "NORMAL", "LONG NAME", "TEXT");
+        return memo->WriteRegister(object, reg, 0);
+    };
+    const auto shortName = [memo](std::uint8_t reg) {
+        std::string name;
+        Locked([&] { name = memo->RegisterListEntry(reg)->shortName.data(); });
+        return name;
+    };
+    Locked([&] {
+        for (std::uint8_t reg = 0; reg < 8; ++reg) {
+            ASSERT_EQ(store(reg, "R" + std::to_string(reg)), 0);
+        }
+    });
+    const std::string name4 = shortName(4);
+    const std::string name6 = shortName(6);
+    std::uint32_t before4 = 0;
+    Locked([&] { before4 = memo->RegisterChanges(4); });
+    // The changer holds the lock and lets the follow go on by one step at a time, each up to its next take
+    // of the lock; once register 4 is taken it stores into register 5 at each of three steps, one of them
+    // between the read of register 5's head and its take.
+    int stored = 0;
+    bool followed = false;
+    const os::TASK_ID changer = os::taskSpawn("tChanger", 90, 0, 0, [&] {
+        os::semTake(semMVideoObject, os::WAIT_FOREVER);
+        const os::TASK_ID follower = os::taskSpawn("tFollower", 100, 0, 0, [&] {
+            memo->RegistersArrived();
+            followed = true;
+        });
+        for (int steps = 0; follower != os::ERROR && stored < 3 && steps < 1000; ++steps) {
+            os::taskDelay(1);
+            if (memo->RegisterChanges(4) != before4) {
+                ++stored;
+                store(5, "N" + std::to_string(stored));
+            }
+            os::semGive(semMVideoObject);
+            os::semTake(semMVideoObject, os::WAIT_FOREVER);
+        }
+        os::semGive(semMVideoObject);
+    });
+    ASSERT_NE(changer, os::ERROR);
+    RunFields(40);
+    ASSERT_TRUE(followed);
+    EXPECT_EQ(stored, 3);
+    std::vector<TRegisterListEntry> followedList;
+    Locked([&] {
+        for (std::uint8_t reg = 0; reg < MEMO_USER_REGISTERS; ++reg) {
+            followedList.push_back(*memo->RegisterListEntry(reg));
+        }
+    });
+    EXPECT_EQ(shortName(5), "N3");
+    EXPECT_EQ(shortName(4), name4);
+    EXPECT_EQ(shortName(6), name6);
+    // Followed again with nothing in between, the list stays as it is.
+    memo->RegistersArrived();
+    for (std::uint8_t reg = 0; reg < MEMO_USER_REGISTERS; ++reg) {
+        SCOPED_TRACE(static_cast<int>(reg));
+        Locked([&] {
+            EXPECT_EQ(
+                std::memcmp(memo->RegisterListEntry(reg), &followedList[reg], sizeof(TRegisterListEntry)), 0);
+        });
+    }
+}
+
 TEST(MemoStreams, CountedStringsNegativeCountsAndPutback)
 {
     std::vector<std::uint8_t> bytes = {10, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'Z'};

@@ -61,6 +61,41 @@ CInputStreamMemo::CInputStreamMemo(CSeqMemoIfc* memo, const char* directory, std
     Init(RegisterPath(directory, reg).c_str(), bytes);
 }
 
+CInputStreamMemo::CInputStreamMemo(CSeqMemoIfc* memo, const CFileBytes& file) : CStreamMemo(memo)
+{
+    m_versionIndex = -1;
+    m_fileName = file.path.substr(0, os::kMaxPathSize - 1);
+    m_sizeOnDisk = file.sizeOnDisk;
+    if (file.read) {
+        m_bytes = file.bytes;
+    } else {
+        m_fail = true;
+    }
+}
+
+CFileBytes CInputStreamMemo::ReadFileBytes(const char* path, int bytes)
+{
+    CFileBytes file;
+    file.path = path == nullptr ? std::string() : std::string(path).substr(0, os::kMaxPathSize - 1);
+    const os::UniqueFd fd(os::open(file.path.c_str(), O_RDONLY));
+    os::FileStatus status{};
+    if (!fd || os::fstat(fd.Get(), &status) != os::OK) {
+        return file;
+    }
+    const auto size = static_cast<std::int64_t>(status.st_size);
+    file.sizeOnDisk = size;
+    const std::int64_t wanted = bytes <= 0 || bytes > size ? size : bytes;
+    if (wanted > 0) {
+        file.bytes.resize(static_cast<std::size_t>(wanted));
+        if (os::read(fd.Get(), file.bytes.data(), file.bytes.size()) != wanted) {
+            file.bytes.clear();
+            return file;
+        }
+    }
+    file.read = true;
+    return file;
+}
+
 // The file comes into the stream's own bytes. A long track's file is a wait on the drive that leaves the
 // boards their fields, where the request may hand the lock over.
 void CInputStreamMemo::Init(const char* path, int bytes)

@@ -58,11 +58,26 @@ protected:
     CSeqMemoIfc* m_memo = nullptr;
 };
 
+// A file's first bytes (or all of them) as the drive gave them, taken without any lock: only the file calls,
+// so that the object that reads them later holds its lock just for what it makes of them.
+struct CFileBytes
+{
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+    std::int64_t sizeOnDisk = 0;
+    bool read = false;  // false: the file could not be opened or read
+};
+
 class CInputStreamMemo : public CInputStreamBytes, public CStreamMemo
 {
 public:
     // `bytes` 0: the whole file.
     CInputStreamMemo(CSeqMemoIfc* memo, const char* path, int bytes = 0);
+    // A reader of bytes read before, as a reader of the same file and count would have been.
+    CInputStreamMemo(CSeqMemoIfc* memo, const CFileBytes& file);
+
+    // `bytes` 0: the whole file. Touches nothing but the drive.
+    static CFileBytes ReadFileBytes(const char* path, int bytes);
     CInputStreamMemo(CSeqMemoIfc* memo, const char* directory, std::uint8_t reg, int bytes);
 
     int FileType() const override { return m_info.type; }

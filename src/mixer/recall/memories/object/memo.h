@@ -37,6 +37,7 @@ class CMemoStateBuffer;
 class CSeqKeyframe;
 class CSequence;
 class CSequenceObject;
+struct CFileBytes;
 class CSequencer;
 class CMemoStateBufferClient;
 struct TAppSet;
@@ -123,6 +124,9 @@ public:
     int GetFileInfo(std::uint8_t reg, CFileInfoMemo& info, bool withNames, std::uint32_t* size);
     // The same from the first `bytes` of the file (0 the whole file): 0, -1, or -2 when they did not hold it.
     int ReadFileInfo(const char* path, int bytes, CFileInfoMemo& info, bool withNames, std::uint32_t* size);
+    static constexpr int kReadWholeFile = -2;
+    // The same from bytes of the file read before.
+    int ReadFileInfo(const CFileBytes& file, CFileInfoMemo& info, bool withNames, std::uint32_t* size);
     std::uint8_t FileProtected(std::uint8_t reg);
     int DeleteFile(std::uint8_t reg);
     // Copies a register between memories through its content; the destination memory carries it out. 0, or
@@ -141,6 +145,12 @@ public:
     // Register files that an archive brought have taken the place of the old ones. Called without the video
     // lock, which it takes for one register at a time.
     void RegistersArrived();
+    // Counts the changes of each register's list entry, so that what was read of its file without the lock
+    // can be told to be still what the register holds.
+    std::uint32_t RegisterChanges(std::uint8_t reg) const
+    {
+        return isUserRegister(reg) ? m_registerChanges[reg] : 0;
+    }
     // The clipboards of sequence editing, 0 to 2.
     static constexpr std::size_t kClipboards = 3;
     CMemoClipboard* Clipboard(std::uint8_t index) const;
@@ -338,6 +348,12 @@ private:
     int InitRegisterList(std::uint8_t check, std::uint8_t repair, std::uint8_t reg);
     // The list entry of one register as its file gives it, the register checked (and repaired) as asked.
     void ReadRegisterEntry(std::uint8_t reg, std::uint8_t check, std::uint8_t repair);
+    // The same from the head of the register's file, read without the lock; false, and nothing taken, when
+    // the register's list entry changed after `changes` was read or the head was too short for it (then
+    // `wholeFile` is set).
+    // A check reads the register from `content` where that is the file it would read.
+    bool TakeRegisterEntry(std::uint8_t reg, const CFileBytes& file, const CFileBytes& content,
+                           std::uint32_t changes, std::uint8_t check, std::uint8_t repair, bool& wholeFile);
     // The mirror and the whole list follow the register files in `directory`, which a load has replaced,
     // without the video lock: it is taken for one register at a time, so that a memory of many registers
     // leaves the fields their time. Until the last one the list names some registers as they were, as it
@@ -492,6 +508,9 @@ private:
     // picture that a put-back or a start brought: the rest of the travel dissolves from there. -1 otherwise.
     int m_fadeOrigin = -1;
     std::array<char, 255> m_registerPath{};
+    std::array<std::uint32_t, MEMO_USER_REGISTERS> m_registerChanges{};
+    // A register's file as read without the lock just before, which a read of that file takes instead.
+    const CFileBytes* m_readBefore = nullptr;
     std::array<char, 32> m_diskName{};
     std::uint8_t m_playing = 0;
     // What the drive refused in the store being made, in words for the panel; empty when nothing was.

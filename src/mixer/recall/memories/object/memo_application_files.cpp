@@ -1,16 +1,20 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/scheduling/video_lock.h"
+#include "mixer/recall/memories/files/memo_file_streams.h"
 #include "mixer/recall/memories/object/memo_parts.h"
 #include "mixer/storage/transfer/archive_file_driver.h"
 #include "platform/io/console.h"
 #include "platform/io/directory.h"
 
+#include <array>
 #include <string>
 
 namespace mixer {
 namespace {
 
 constexpr std::size_t kShortestTitle = 21;
+// Reads of a register's head that another task's change may send back, before it is read under the lock.
+constexpr int kHeadAttempts = 4;
 
 }  // namespace
 
@@ -136,9 +140,41 @@ void CMemo::FollowReplacedRegisters(const std::string& directory, std::uint8_t c
         m_pDiskBuffer->ClearDirectory(CDiskBuffer::kDevice2, directory);
         m_pDiskBuffer->CopyDir(CDiskBuffer::kDevice2, directory, true);
     }
-    for (unsigned reg = 0; reg < MEMO_USER_REGISTERS; ++reg) {
-        const VideoLock lock;
-        ReadRegisterEntry(static_cast<std::uint8_t>(reg), check, repair);
+    for (unsigned n = 0; n < MEMO_USER_REGISTERS; ++n) {
+        const auto reg = static_cast<std::uint8_t>(n);
+        // The head of each file is read with the lock let go: a slow drive holds up this load, not the
+        // outputs. Under the lock it is taken only if nothing changed the register meanwhile; else it is
+        // read again, and a register that keeps changing is read under the lock in the end.
+        bool taken = false;
+        int bytes = kRegisterHeadBytes;
+        for (int attempt = 0; attempt < kHeadAttempts && !taken; ++attempt) {
+            std::array<char, 300> name{};
+            std::string readPath;
+            std::uint32_t changes = 0;
+            bool named = false;
+            {
+                const VideoLock lock;
+                named = GetFileName(reg, name, true) == 0;
+                readPath = check != 0 ? ReadPath(reg) : std::string();
+                changes = RegisterChanges(reg);
+            }
+            const CFileBytes file =
+                named ? CInputStreamMemo::ReadFileBytes(name.data(), bytes) : CFileBytes{};
+            // A check reads the whole register from where a recall reads it.
+            const CFileBytes content = named && !readPath.empty()
+                                           ? CInputStreamMemo::ReadFileBytes(readPath.c_str(), 0)
+                                           : CFileBytes{};
+            const VideoLock lock;
+            bool wholeFile = false;
+            taken = TakeRegisterEntry(reg, file, content, changes, check, repair, wholeFile);
+            if (wholeFile) {
+                bytes = 0;
+            }
+        }
+        if (!taken) {
+            const VideoLock lock;
+            ReadRegisterEntry(reg, check, repair);
+        }
     }
 }
 

@@ -24,7 +24,7 @@ namespace {
 constexpr std::uint32_t kDebugRegisters = 0x8000;
 constexpr std::uint32_t kSizeFromFile = 0xFFFFFFFF;
 // A reader of a file's first bytes ran out before what it was to read.
-constexpr int kReadWhole = -2;
+constexpr int kReadWhole = CMemo::kReadWholeFile;
 
 bool Americanized()
 {
@@ -107,9 +107,13 @@ int CMemo::GetFileInfo(std::uint8_t reg, CFileInfoMemo& info, bool withNames, st
     return result == kReadWhole ? ReadFileInfo(name.data(), 0, info, withNames, size) : result;
 }
 
-int CMemo::ReadFileInfo(const char* path, int bytes, CFileInfoMemo& info, bool withNames, std::uint32_t* size)
+namespace {
+
+// The information block, and the names when asked, from the readers that `make` gives: one for each look.
+template <typename MakeReader>
+int ParseFileInfo(const MakeReader& make, CFileInfoMemo& info, bool withNames, std::uint32_t* size)
 {
-    CInputStreamMemo reader(this, path, bytes);
+    CInputStreamMemo reader = make();
     if (reader.Bad()) {
         return -1;
     }
@@ -120,7 +124,7 @@ int CMemo::ReadFileInfo(const char* path, int bytes, CFileInfoMemo& info, bool w
         *size = static_cast<std::uint32_t>(reader.SizeOnDisk());
     }
     if (withNames) {
-        CInputStreamMemo again(this, path, bytes);
+        CInputStreamMemo again = make();
         CMemoObject names(1);
         again.Read(names);
         if (again.Fail() && again.Partial()) {
@@ -134,6 +138,18 @@ int CMemo::ReadFileInfo(const char* path, int bytes, CFileInfoMemo& info, bool w
         taken.To(info);
     }
     return 0;
+}
+
+}  // namespace
+
+int CMemo::ReadFileInfo(const char* path, int bytes, CFileInfoMemo& info, bool withNames, std::uint32_t* size)
+{
+    return ParseFileInfo([&] { return CInputStreamMemo(this, path, bytes); }, info, withNames, size);
+}
+
+int CMemo::ReadFileInfo(const CFileBytes& file, CFileInfoMemo& info, bool withNames, std::uint32_t* size)
+{
+    return ParseFileInfo([&] { return CInputStreamMemo(this, file); }, info, withNames, size);
 }
 
 std::uint8_t CMemo::FileProtected(std::uint8_t reg)
@@ -195,10 +211,15 @@ int CMemo::ReadRegisterFile(CMemoObject& object, std::uint8_t reg, std::uint8_t 
         return -1;
     }
     std::string ownFile = OwnFileBehindCopy(reg, path);
-    if (!ownFile.empty() && !os::fileExists(path.c_str()) && os::fileExists(ownFile.c_str())) {
+    // What was read of this file without the lock just before stands for it; a file read there exists.
+    const CFileBytes* const before =
+        m_readBefore != nullptr && m_readBefore->read && m_readBefore->path == path ? m_readBefore : nullptr;
+    if (before == nullptr && !ownFile.empty() && !os::fileExists(path.c_str()) &&
+        os::fileExists(ownFile.c_str())) {
         path = std::exchange(ownFile, {});
     }
-    CInputStreamMemo reader(this, path.c_str());
+    CInputStreamMemo reader =
+        before != nullptr ? CInputStreamMemo(this, *before) : CInputStreamMemo(this, path.c_str());
     if (reader.Bad()) {
         if (trace) {
             os::printf("CMemo::ReadRegister %d: can't open file.\n", reg);

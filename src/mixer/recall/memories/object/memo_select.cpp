@@ -478,6 +478,7 @@ int CMemo::UpdateRegisterList(std::uint8_t reg, std::uint8_t type, std::uint8_t 
         return -1;
     }
     TRegisterListEntry& entry = (*m_ptRegisterList)[reg];
+    ++m_registerChanges[reg];
     entry.registerNumber = reg;
     // A file that names a type no register has is listed as empty, as the check of the next start would
     // list it; that check would otherwise clear the whole memory.
@@ -532,6 +533,41 @@ void CMemo::ReadRegisterEntry(std::uint8_t reg, std::uint8_t check, std::uint8_t
     if (check != 0 && info.info.type != REG_TYPE_EMPTY) {
         CheckRegister(reg, repair, 0);
     }
+}
+
+bool CMemo::TakeRegisterEntry(std::uint8_t reg, const CFileBytes& file, const CFileBytes& content,
+                              std::uint32_t changes, std::uint8_t check, std::uint8_t repair, bool& wholeFile)
+{
+    wholeFile = false;
+    std::array<char, 300> name{};
+    const bool named = GetFileName(reg, name, true) == 0;
+    if (RegisterChanges(reg) != changes || (named && file.path != name.data())) {
+        return false;
+    }
+    CFileInfoMemo info;
+    std::uint32_t size = 0;
+    const int read = named ? ReadFileInfo(file, info, true, &size) : -1;
+    if (read == kReadWholeFile) {
+        wholeFile = true;
+        return false;
+    }
+    if (read != 0) {
+        UpdateRegisterList(reg, REG_TYPE_EMPTY, 0, kBlankShortName, kBlankNormalName, "", "", 0);
+        return true;
+    }
+    UpdateRegisterList(reg, info.info.type, info.info.protection, NameView(info.shortName),
+                       NameView(info.normName), NameView(info.longName), NameView(info.text), size);
+    if (check != 0 && info.info.type != REG_TYPE_EMPTY) {
+        m_readBefore = content.read ? &content : nullptr;
+        try {
+            CheckRegister(reg, repair, 0);
+        } catch (...) {
+            m_readBefore = nullptr;
+            throw;
+        }
+        m_readBefore = nullptr;
+    }
+    return true;
 }
 
 void CMemo::SendDirectoryUpdate(std::uint8_t reg, const CVideoObjectMsg& to)

@@ -56,6 +56,7 @@ namespace {
 constexpr int kStepsOfAKind = 2;
 // Cycles before the measure starts: the first ones fill caches, logs and free lists that then stand still.
 constexpr int kWarmUpCycles = 3;
+constexpr int kFewestCycles = 8;
 
 constexpr std::int16_t kCirclePattern = 119;
 
@@ -292,7 +293,9 @@ TEST_F(GrowthWithUse, AFixedCycleOfOperatorWorkLeavesTheFrameAsItWas)
 {
     // At least two cycles in each quarter that is compared: a store that the cycle's own steps leave a few
     // bytes shorter one time in some is no growth.
-    const int cycles = std::max(8, EnvironmentNumber("FRAME_GROWTH_CYCLES", 20));
+    // bytes shorter one time in some is no growth. A cycle takes some six times as long under the sanitizer.
+    const int cycles =
+        std::max(kFewestCycles, EnvironmentNumber("FRAME_GROWTH_CYCLES", kSanitized ? kFewestCycles : 20));
     const int trace = EnvironmentNumber("FRAME_SHOW_TRACE", 0);
     const std::vector<Step> cycle = Cycle();
     // Only some steps of the cycle, to find which kind of work grows: FRAME_GROWTH_KEEP=0-40.

@@ -153,11 +153,15 @@ class GrowthWithUse : public ShowSweepRun
 {
 protected:
     // One cycle: every kind of step the sweep knows, in the order of their table.
-    static std::vector<Step> Cycle()
+    static std::vector<Step> Cycle(bool withRestarts = true)
     {
         std::mt19937 words(4646);
         std::vector<Step> steps;
         for (int kind = 0; kind < static_cast<int>(Op::Count); ++kind) {
+            if (!withRestarts &&
+                (static_cast<Op>(kind) == Op::Restart || static_cast<Op>(kind) == Op::Kill)) {
+                continue;
+            }
             for (int copy = 0; copy < kStepsOfAKind; ++copy) {
                 Step step;
                 step.op = static_cast<Op>(kind);
@@ -243,6 +247,10 @@ protected:
         return files;
     }
 
+    // Plays the cycles and judges what stood still; with `restarts`, the application is started again
+    // between cycles and in them, else one life of the application plays them all.
+    void Measure(bool restarts);
+
     Census Look()
     {
         // Let what the cycle started end, and the allocator give back what it can. The test's panel keeps
@@ -289,7 +297,7 @@ protected:
     }
 };
 
-TEST_F(GrowthWithUse, AFixedCycleOfOperatorWorkLeavesTheFrameAsItWas)
+void GrowthWithUse::Measure(bool restarts)
 {
     // At least two cycles in each quarter that is compared: a store that the cycle's own steps leave a few
     // bytes shorter one time in some is no growth.
@@ -297,7 +305,8 @@ TEST_F(GrowthWithUse, AFixedCycleOfOperatorWorkLeavesTheFrameAsItWas)
     const int cycles =
         std::max(kFewestCycles, EnvironmentNumber("FRAME_GROWTH_CYCLES", kSanitized ? kFewestCycles : 20));
     const int trace = EnvironmentNumber("FRAME_SHOW_TRACE", 0);
-    const std::vector<Step> cycle = Cycle();
+    m_endsTheApplication = restarts;
+    const std::vector<Step> cycle = Cycle(restarts);
     // Only some steps of the cycle, to find which kind of work grows: FRAME_GROWTH_KEEP=0-40.
     const std::set<int> keep = ParseSteps(Environment("FRAME_GROWTH_KEEP").value_or(""));
     std::vector<Census> looks;
@@ -306,7 +315,9 @@ TEST_F(GrowthWithUse, AFixedCycleOfOperatorWorkLeavesTheFrameAsItWas)
         const double processorBefore = ProcessorSeconds();
         const std::optional<Finding> finding = Play(cycle, keep, trace, [](int) {});
         ASSERT_FALSE(finding) << "cycle " << round << ": " << finding->kind << ": " << finding->text;
-        StartAgain();
+        if (restarts) {
+            StartAgain();
+        }
         const std::string skip = Environment("FRAME_GROWTH_SKIP").value_or("");
         if (skip.find('v') == std::string::npos)
             VisitingPanel(round);
@@ -367,6 +378,18 @@ TEST_F(GrowthWithUse, AFixedCycleOfOperatorWorkLeavesTheFrameAsItWas)
     std::printf("After %d cycles of operator work (%zu steps each, %d warm-up cycles):\n%s", cycles,
                 cycle.size(), kWarmUpCycles, report.str().c_str());
     EXPECT_TRUE(grown.str().empty()) << "grew with use:\n" << grown.str();
+}
+
+TEST_F(GrowthWithUse, AFixedCycleOfOperatorWorkLeavesTheFrameAsItWas)
+{
+    Measure(true);
+}
+
+// The restarts clear whatever lists the application keeps; here one life of it plays every cycle, so a list
+// that gains an entry per request shows.
+TEST_F(GrowthWithUse, OneLifeOfTheApplicationHoldsNoMoreAfterEachCycle)
+{
+    Measure(false);
 }
 
 }  // namespace

@@ -94,6 +94,9 @@ std::optional<Finding> ShowSweepRun::Play(const std::vector<Step>& steps, const 
         }
     }
     m_description.clear();
+    if (!m_endsTheApplication) {
+        return std::nullopt;
+    }
     CheckPoolAtEnd();
     if (m_finding) {
         m_finding->text = "after the last step (" + m_description + "): " + m_finding->text;

@@ -759,6 +759,13 @@ private:
     std::optional<Finding> m_finding;
     std::string m_description;
     int m_trace = 0;
+
+protected:
+    // The application goes at the run's end, where the pool is checked; a fixture that plays one run after
+    // another on the same life of the application clears this.
+    bool m_endsTheApplication = true;
+
+private:
 };
 
 }  // namespace mixer::show

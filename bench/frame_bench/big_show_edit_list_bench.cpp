@@ -201,6 +201,7 @@ const std::vector<std::string> kMeasures{
     "recall of the register sent on the field that the field dominance holds back",
     "edit of the register by its memory",
     "store of the register at the end of its memory's edit",
+    "list of the children of a group of N references (each answered to the editor that asked)",
 };
 
 void MeasureEditList(test::FrameTest& test, test::TestPanel& panel, int tracks, std::uint8_t reg,
@@ -248,6 +249,18 @@ void MeasureEditList(test::FrameTest& test, test::TestPanel& panel, int tracks, 
     });
     // The copies refer to parts that have their tracks already: they take none of their own.
     const std::uint32_t copiedGroup = edit.LastChild();
+    std::size_t listed = 0;
+    // The test panel logs every answer inside the frame's send: a long log would count its own growth.
+    panel.Forget();
+    measure(13, [&] {
+        const std::size_t first = panel.Heard().size();
+        panel.Send(ArgClass::Read, Editor(AtlEditorKeyword::TrackRequest), U32(atl), test::U16(1),
+                   U32(edit.m_group));
+        settle();
+        listed = panel.Heard().size() - first;
+    });
+    EXPECT_GE(listed, static_cast<std::size_t>(tracks))
+        << "every child of the group, to the editor that asked";
     measure(4, [&] {
         EXPECT_FALSE(edit.Ask(AtlEditorKeyword::TrackDelete, AtlEditorKeyword::TrackResponse, U32(atl),
                               U32(copiedTrack))

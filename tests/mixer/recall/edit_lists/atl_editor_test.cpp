@@ -662,6 +662,60 @@ TEST_F(AtlEditorTest, TheRootsIncludeAnEditTimelinesTree)
     EXPECT_TRUE(found);
 }
 
+// The list of a group's children, as long as the show made it, is answered in slices between fields: every
+// child once, in the group's order.
+TEST_F(AtlEditorTest, TheListOfABigGroupsChildrenLetsTheFieldsRunAndNamesEveryChildInOrder)
+{
+    constexpr int kTracks = 600;
+    const std::uint32_t atlId = StartEdit();
+    std::uint32_t groupId = 0;
+    std::vector<std::uint32_t> children;
+    Locked([&] {
+        CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
+        ASSERT_NE(timeline, nullptr);
+        CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
+        ASSERT_NE(bank, nullptr);
+        auto* group = new CMixDescrObject("GROUP");
+        timeline->GetAtlNode().AppendToSubtree(group);
+        int made = 0;
+        for (CMixDescrPtr cursor(bank, 0); *cursor != nullptr && made < kTracks; ++cursor) {
+            if (*cursor != bank && !CMixDescrNode::IsReference(*cursor)) {
+                group->AppendToSubtree(new CMixDescrReference(*cursor, nullptr));
+                ++made;
+            }
+        }
+        ASSERT_EQ(made, kTracks);
+        timeline->ConsolidateTracks();
+        groupId = group->TrackId();
+        for (CMixDescrNode* child = group->NthChild(0); child != nullptr; child = child->GetNext()) {
+            children.push_back(child->TrackId());
+        }
+    });
+    ASSERT_EQ(children.size(), static_cast<std::size_t>(kTracks));
+    RunFields(2);
+
+    const test::Target response = Editor(AtlEditorKeyword::TrackResponse);
+    panel->Forget();
+    panel->Send(ArgClass::Read, Editor(AtlEditorKeyword::TrackRequest), U32(atlId), U16(1), U32(groupId));
+    int busy = 0;
+    for (int fields = 0; fields < 500 && (CFieldSlices::Busy() || fields < 2); ++fields) {
+        RunFields(1);
+        busy += CFieldSlices::Busy() ? 1 : 0;
+    }
+    RunFields(2);
+    EXPECT_GT(busy, 2) << "the list went in slices";
+    const std::vector<test::Message> heard = panel->Heard(response);
+    ASSERT_EQ(heard.size(), children.size());
+    for (std::size_t n = 0; n < heard.size(); ++n) {
+        ByteReader reader(heard[n].value);
+        EXPECT_EQ(reader.U32(), atlId);
+        reader.Skip(2);
+        ASSERT_EQ(reader.U32(), children[n]) << "child " << n;
+        ASSERT_EQ(reader.U32(), groupId) << "child " << n;
+    }
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
 TEST_F(AtlEditorTest, ASubscribedPanelHearsAnotherPanelsEdit)
 {
     const std::uint32_t atlId = StartEdit();

@@ -26,6 +26,8 @@ using Code = std::uint32_t;
 // A unit of a request in slices is about what a reference's share of a consolidation costs; a node that a
 // walk meets takes a quarter of one.
 constexpr int kNodesLookedUpPerUnit = 4;
+// A track answered to the editor that asked.
+constexpr int kUnitsPerResponse = 3;
 
 // What a request's slices wait for: the memory that edits or plays the timeline of the tree, if any.
 const void* SliceSubject(std::uint32_t treeId)
@@ -238,6 +240,9 @@ void CMixDescrNode::TrackRequest(std::uint32_t treeId, std::uint32_t parentId, s
     if (!CatalogExists()) {
         return;
     }
+    // A list of thousands of children is answered in slices between fields; the request changes nothing,
+    // and nothing in a gap takes a track away.
+    CFieldSlices slices(timeline_tree::kUnitsPerSlice, responder);
     const bool anyTree = treeId == kAnyId;
     for (CMixDescrNode* root : CataloguedTrees()) {
         if (!anyTree && !root->TrackId(treeId)) {
@@ -287,6 +292,7 @@ void CMixDescrNode::TrackRequest(std::uint32_t treeId, std::uint32_t parentId, s
                 continue;
             }
             const auto options = static_cast<std::uint16_t>(candidate->TrackOptions() | through);
+            slices.Step(kUnitsPerResponse);
             CAtlEditResponder::TrackResponse(responder, RecordOf(*candidate, rootId, parent, options));
             if (!listing || trackId != kAnyId) {
                 break;

@@ -21,8 +21,8 @@ bool IsRegisterFile(const std::string& name)
 
 }  // namespace
 
-// Each register is read under a take of the video lock of its own: an archive of many registers leaves the
-// fields their time.
+// Each register is checked under a take of the video lock of its own: an archive of many registers leaves
+// the fields their time.
 bool CMemoArchiveCheck::Accepts(AppliFileTypeData::FileType /*type*/, const std::string& folder)
 {
     {
@@ -39,7 +39,6 @@ bool CMemoArchiveCheck::Accepts(AppliFileTypeData::FileType /*type*/, const std:
         }
     }
     for (const std::string& name : os::listDirectory(folder.c_str())) {
-        const VideoLock lock;
         const std::string path = folder + "/" + name;
         // The half-written file of an interrupted store, packed by an older frame: it never lands.
         if (COutputStreamMemo::IsHalfWritten(name)) {
@@ -49,7 +48,12 @@ bool CMemoArchiveCheck::Accepts(AppliFileTypeData::FileType /*type*/, const std:
         if (!IsRegisterFile(name)) {
             continue;
         }
-        CInputStreamMemo stream(&m_memo, path.c_str());
+        // The folder is the archive's own until it is accepted: its file is read with the lock let go, so
+        // that a slow drive holds up the transfer and not the outputs, and only made into a register under
+        // it.
+        const CFileBytes file = CInputStreamMemo::ReadFileBytes(path.c_str(), 0);
+        const VideoLock lock;
+        CInputStreamMemo stream(&m_memo, file);
         const std::unique_ptr<CMemoObject> object(stream.Bad() ? nullptr : stream.Read());
         // A register that ends inside its records is cut short, and refused as a damaged one is.
         if (object == nullptr || !stream.Good()) {

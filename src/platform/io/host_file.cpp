@@ -33,35 +33,21 @@ public:
     // Not in Close: another thread may still be syncing the descriptor then.
     ~HostFile() override { ::close(m_hostFd); }
 
+    // Reads and writes run off the platform's thread: a disk that stalls holds up only the calling task.
     int Read(void* buffer, std::size_t size) override
     {
-        return static_cast<int>(::read(m_hostFd, buffer, size));
+        return hostCall([this, buffer, size] { return static_cast<int>(::read(m_hostFd, buffer, size)); });
     }
 
-    // On a drive with a quota, what would grow the files beyond it is not written.
+    // On a drive with a quota, what would grow the files beyond it is not written. The files are counted in
+    // the same host call as the write, so that no other task's write comes in between.
     int Write(const void* data, std::size_t size) override
     {
         if (driveChangeAllowed(m_drive) == ERROR) {
             return ERROR;
         }
-        if (const std::int64_t room = driveRoomLeft(m_drive); room >= 0) {
-            FileStatus status{};
-            const off_t at = ::lseek(m_hostFd, 0, SEEK_CUR);
-            if (::fstat(m_hostFd, &status) != 0 || at < 0) {
-                return ERROR;
-            }
-            const std::int64_t inside = std::max<std::int64_t>(0, status.st_size - at);
-            const auto fits = static_cast<std::size_t>(std::max<std::int64_t>(0, inside + room));
-            if (size > 0 && fits == 0) {
-                return failWith(ENOSPC);
-            }
-            if (size > fits) {
-                // A short write: the caller that asks why hears of the full drive.
-                errno = ENOSPC;
-                size = fits;
-            }
-        }
-        return static_cast<int>(::write(m_hostFd, data, size));
+        const DriveQuota quota = DriveQuotaOf(m_drive);
+        return hostCall([this, &quota, data, size] { return WriteWithin(quota, data, size); });
     }
 
     int Ioctl(int request, Arg argument) override
@@ -79,7 +65,7 @@ public:
             if (driveChangeAllowed(m_drive) == ERROR) {
                 return ERROR;
             }
-            return ::ftruncate(m_hostFd, argument) == 0 ? OK : ERROR;
+            return hostCall([this, argument] { return ::ftruncate(m_hostFd, argument) == 0 ? OK : ERROR; });
         case FIOWHERE:
             return static_cast<int>(::lseek(m_hostFd, 0, SEEK_CUR));
         case FIOGETNAME:
@@ -102,6 +88,31 @@ public:
     }
 
 private:
+    // On the host worker thread.
+    int WriteWithin(const DriveQuota& quota, const void* data, std::size_t size) const
+    {
+        if (const std::int64_t room = HostRoomLeft(quota); room >= 0) {
+            FileStatus status{};
+            const off_t at = ::lseek(m_hostFd, 0, SEEK_CUR);
+            if (::fstat(m_hostFd, &status) != 0 || at < 0) {
+                return ERROR;
+            }
+            const std::int64_t inside = std::max<std::int64_t>(0, status.st_size - at);
+            const auto fits = static_cast<std::size_t>(std::max<std::int64_t>(0, inside + room));
+            if (size > 0 && fits == 0) {
+                errno = ENOSPC;
+                return ERROR;
+            }
+            if (size > fits) {
+                // A short write: the caller that asks why hears of the full drive.
+                const auto written = static_cast<int>(::write(m_hostFd, data, fits));
+                errno = ENOSPC;
+                return written;
+            }
+        }
+        return static_cast<int>(::write(m_hostFd, data, size));
+    }
+
     STATUS BytesLeft(int* count) const
     {
         FileStatus status{};
@@ -171,14 +182,20 @@ std::shared_ptr<Channel> OpenHostFile(const std::string& hostPath, const std::st
     if ((flags & O_CREAT) && !(flags & O_APPEND)) {
         hostFlags |= O_TRUNC;
     }
-    const int hostFd = ::open(hostPath.c_str(), hostFlags | O_CLOEXEC | O_NONBLOCK, kFileMode);
+    // Creating or emptying a file waits for the disk like a write.
+    FileStatus status{};
+    bool isDirectory = false;
+    const int hostFd = hostCall([&] {
+        const int opened = ::open(hostPath.c_str(), hostFlags | O_CLOEXEC | O_NONBLOCK, kFileMode);
+        isDirectory = opened >= 0 && ::fstat(opened, &status) == 0 && S_ISDIR(status.st_mode);
+        return opened;
+    });
     if (hostFd < 0) {
         return nullptr;
     }
 
     auto file = std::make_shared<HostFile>(hostFd, path, drive);
-    FileStatus status{};
-    if (::fstat(hostFd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (isDirectory) {
         return OpenListing(HostDirectoryNames(hostPath), status);
     }
     return file;

@@ -2,6 +2,7 @@
 
 #include "platform/io/console.h"
 #include "platform/kernel/handle_table.h"
+#include "platform/kernel/host.h"
 #include "platform/kernel/lifecycle.h"
 #include "platform/kernel/task.h"
 #include "platform/shell/command.h"
@@ -188,11 +189,11 @@ const std::string* MountedDrive(const char* name)
     return FindIgnoringCase(Immortal<NameSpace>().drives, DriveName(name));
 }
 
-std::int64_t BytesOfFiles(const std::string& drive)
+std::int64_t BytesOfFiles(const std::string& hostRoot)
 {
     std::int64_t bytes = 0;
     std::error_code error;
-    for (std::filesystem::recursive_directory_iterator entry(rootPath(drive), error), end; entry != end;
+    for (std::filesystem::recursive_directory_iterator entry(hostRoot, error), end; entry != end;
          entry.increment(error)) {
         if (entry->is_regular_file(error)) {
             bytes += static_cast<std::int64_t>(entry->file_size(error));
@@ -383,7 +384,7 @@ STATUS mkdir(const char* path)
     if (!hostPath || ChangeAllowed(location) == ERROR) {
         return ERROR;
     }
-    return ::mkdir(hostPath->c_str(), kDirectoryMode);
+    return hostCall([&hostPath] { return ::mkdir(hostPath->c_str(), kDirectoryMode); });
 }
 
 STATUS rmdir(const char* path)
@@ -393,7 +394,7 @@ STATUS rmdir(const char* path)
     if (!hostPath || ChangeAllowed(location) == ERROR) {
         return ERROR;
     }
-    return ::rmdir(hostPath->c_str());
+    return hostCall([&hostPath] { return ::rmdir(hostPath->c_str()); });
 }
 
 STATUS remove(const char* path)
@@ -406,7 +407,7 @@ STATUS remove(const char* path)
     if (!hostPath || ChangeAllowed(location) == ERROR) {
         return ERROR;
     }
-    return std::remove(hostPath->c_str());
+    return hostCall([&hostPath] { return std::remove(hostPath->c_str()); });
 }
 
 STATUS unlink(const char* path)
@@ -432,7 +433,8 @@ STATUS rename(const char* from, const char* to)
     if (*hostSource == *hostTarget) {  // only the case changes
         hostTarget->replace(hostTarget->rfind('/') + 1, std::string::npos, Components(target->rest).back());
     }
-    return std::rename(hostSource->c_str(), hostTarget->c_str());
+    return hostCall(
+        [&hostSource, &hostTarget] { return std::rename(hostSource->c_str(), hostTarget->c_str()); });
 }
 
 STATUS driveMount(const char* name)
@@ -526,12 +528,25 @@ STATUS driveChangeAllowed(const std::string& drive)
 
 std::int64_t driveRoomLeft(const std::string& drive)
 {
+    return HostRoomLeft(DriveQuotaOf(drive));
+}
+
+DriveQuota DriveQuotaOf(const std::string& drive)
+{
     const auto& limits = Limits();
     const auto found = limits.find(drive);
     if (found == limits.end() || found->second.quota < 0) {
+        return {};
+    }
+    return {.bytes = found->second.quota, .hostRoot = rootPath(drive)};
+}
+
+std::int64_t HostRoomLeft(const DriveQuota& quota)
+{
+    if (quota.bytes < 0) {
         return -1;
     }
-    return std::max<std::int64_t>(0, found->second.quota - BytesOfFiles(drive));
+    return std::max<std::int64_t>(0, quota.bytes - BytesOfFiles(quota.hostRoot));
 }
 
 }  // namespace os

@@ -39,6 +39,17 @@ std::shared_ptr<Channel> OpenListing(std::vector<std::string> names, const FileS
 STATUS HostFileStatus(const std::string& hostPath, FileStatus* status);
 std::vector<std::string> HostDirectoryNames(const std::string& hostPath);
 
+// A drive's quota as a write that runs off the platform's thread needs it: the most bytes of files (-1 for no
+// limit), and the host folder whose files count.
+struct DriveQuota
+{
+    std::int64_t bytes = -1;
+    std::string hostRoot;
+};
+DriveQuota DriveQuotaOf(const std::string& drive);
+// The bytes that the drive takes still, or -1 for no limit. Touches only the host, so any thread may ask.
+std::int64_t HostRoomLeft(const DriveQuota& quota);
+
 // Steps of stopping the I/O system.
 void DetachDriverDevices();
 void CloseAllDescriptors();

@@ -5,8 +5,13 @@
 #include "platform/kernel/lifecycle.h"
 #include "platform/kernel/scheduler.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <thread>
@@ -89,26 +94,234 @@ STATUS hostWaitReadable(int hostFd, int timeout)
     return waiter.Wait(timeout);
 }
 
-int hostCall(const std::function<int()>& call)
-{
-    const int done = clockIsVirtual() ? -1 : eventfd(0, EFD_CLOEXEC);
-    if (done < 0) {
-        return call();
-    }
+namespace {
 
+std::atomic<void (*)()> callDelay{nullptr};
+
+int RunCall(const std::function<int()>& call)
+{
+    if (void (*delay)() = callDelay.load(std::memory_order_acquire)) {
+        delay();
+    }
+    return call();
+}
+
+// A call that runs aside and the task that waits for it. It lives on that task's stack.
+struct HostCall
+{
+    const std::function<int()>* call = nullptr;
     int result = 0;
     int error = 0;
+    std::atomic<bool> done{false};  // set once `result` and `error` hold
+    WaitQueue* waiter = nullptr;
+};
+
+// Both sides spin this long before they sleep: a task's calls in a row, such as the blocks of a copy, then
+// pass without waking a thread each time.
+constexpr std::chrono::microseconds kWorkerSpin{20};
+
+void Pause()
+{
+#if defined(__x86_64__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// The thread that makes the calls, one at a time and in the order in which they came, as a disk takes them:
+// no call that runs here overtakes another, so a write and the quota count before it stay one step. It never
+// touches the platform; what it finishes it counts, and the kernel readies the waiting tasks at its next
+// platform call or on the event descriptor.
+class HostWorker
+{
+public:
+    HostWorker() : m_doneFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_owner(getpid())
     {
-        const AtExit closeEvent{[done] { ::close(done); }};
-        const std::jthread worker([&] {
-            result = call();
-            error = errno;
-            eventfd_write(done, 1);
-        });
-        hostWaitReadable(done, WAIT_FOREVER);
+        if (m_doneFd >= 0) {
+            m_thread = std::thread([this] { Run(); });
+            m_thread.detach();  // it lives as long as the process
+        }
     }
-    errno = error;
-    return result;
+
+    bool Works() const { return m_doneFd >= 0; }
+    int DoneFd() const { return m_doneFd; }
+    pid_t Owner() const { return m_owner; }
+
+    void Queue(HostCall& call)
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_queue.push_back(&call);
+        m_queued.fetch_add(1, std::memory_order_release);
+        m_work.notify_one();
+    }
+
+    // True when the call was done within `wait`.
+    static bool AwaitDone(const HostCall& call, std::chrono::nanoseconds wait)
+    {
+        const auto until = std::chrono::steady_clock::now() + wait;
+        while (!IsDone(call)) {
+            if (std::chrono::steady_clock::now() >= until) {
+                return false;
+            }
+            Pause();
+        }
+        return true;
+    }
+    void AwaitDone(const HostCall& call)
+    {
+        std::unique_lock lock(m_mutex);
+        m_finished.wait(lock, [&call] { return IsDone(call); });
+    }
+    static bool IsDone(const HostCall& call) { return call.done.load(std::memory_order_acquire); }
+
+    // Changes whenever a call is done.
+    std::uint64_t Finished() const { return m_finishedCount.load(std::memory_order_acquire); }
+
+private:
+    [[noreturn]] void Run()
+    {
+        for (;;) {
+            HostCall* call = Next();
+            errno = call->error;  // a call that succeeds leaves the caller's errno as it was
+            const int result = RunCall(*call->call);
+            call->error = errno;
+            call->result = result;
+            call->done.store(true, std::memory_order_release);
+            {
+                const std::scoped_lock lock(m_mutex);
+                m_finished.notify_all();
+            }
+            m_finishedCount.fetch_add(1, std::memory_order_release);
+            eventfd_write(m_doneFd, 1);
+        }
+    }
+
+    HostCall* Next()
+    {
+        const auto until = std::chrono::steady_clock::now() + kWorkerSpin;
+        while (m_queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
+            Pause();
+        }
+        std::unique_lock lock(m_mutex);
+        m_work.wait(lock, [this] { return !m_queue.empty(); });
+        HostCall* call = m_queue.front();
+        m_queue.pop_front();
+        m_queued.fetch_sub(1, std::memory_order_relaxed);
+        return call;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_finished;
+    std::deque<HostCall*> m_queue;
+    std::atomic<int> m_queued{0};
+    std::atomic<std::uint64_t> m_finishedCount{0};
+    int m_doneFd = -1;
+    pid_t m_owner = 0;
+    std::thread m_thread;
+};
+
+// A child process that the platform forked has no worker thread of its own; it starts one. The parent's
+// stays.
+HostWorker* Worker()
+{
+    static HostWorker* worker = nullptr;
+    if (!worker || worker->Owner() != getpid()) {
+        worker = new HostWorker();  // never deleted: its thread may outlive the platform
+    }
+    return worker->Works() ? worker : nullptr;
+}
+
+// The calls whose tasks wait for them. Only the kernel's thread touches this.
+struct WaitingHostCalls : std::vector<HostCall*>
+{
+    std::uint64_t seen = 0;
+};
+
+// Short calls, most of them, end within this: the task then goes on without a switch, and a tick that falls
+// due meanwhile comes this much late at most.
+constexpr std::chrono::microseconds kShortCall{50};
+
+void ReleaseFinished(HostWorker& worker)
+{
+    WaitingHostCalls& waiting = Immortal<WaitingHostCalls>();
+    waiting.seen = worker.Finished();
+    for (HostCall* call : std::vector<HostCall*>(waiting)) {
+        if (HostWorker::IsDone(*call)) {
+            std::erase(waiting, call);
+            call->waiter->ReleaseAll();
+        }
+    }
+}
+
+// Runs in place where the task cannot wait, or must not let others run: before the platform or after it, at
+// interrupt level, under the task or interrupt lock, and in a task that is being deleted. On the virtual
+// clock too, so that its runs stay the same.
+bool RunsInPlace()
+{
+    if (clockIsVirtual() || !platformRunning()) {
+        return true;
+    }
+    Scheduler& scheduler = Scheduler::Get();
+    const Task& self = scheduler.Current();
+    return scheduler.InInterrupt() || self.taskLocks > 0 || self.intLocks > 0 || self.dying;
+}
+
+}  // namespace
+
+void CollectHostCalls()
+{
+    WaitingHostCalls& waiting = Immortal<WaitingHostCalls>();
+    if (waiting.empty()) {
+        return;
+    }
+    HostWorker* worker = Worker();
+    if (!worker || worker->Finished() == waiting.seen) {
+        return;
+    }
+    const Scheduler::Interrupt interrupt;
+    ReleaseFinished(*worker);
+}
+
+void hostCallDelaySet(void (*delay)())
+{
+    callDelay.store(delay, std::memory_order_release);
+}
+
+int hostCall(const std::function<int()>& call)
+{
+    HostWorker* worker = RunsInPlace() ? nullptr : Worker();
+    if (!worker) {
+        return RunCall(call);
+    }
+
+    HostCall request{.call = &call, .error = errno};
+    worker->Queue(request);
+    if (!HostWorker::AwaitDone(request, kShortCall)) {
+        WaitQueue waiter;
+        request.waiter = &waiter;
+        Immortal<WaitingHostCalls>().push_back(&request);
+        // The thread still reads and writes the request, and may use the caller's buffers: a task that is
+        // deleted meanwhile waits here for it before its stack goes.
+        const int doneFd = worker->DoneFd();
+        const AtExit leave{[worker, doneFd, &request] {
+            WaitingHostCalls& waiting = Immortal<WaitingHostCalls>();
+            std::erase(waiting, &request);
+            if (waiting.empty()) {
+                hostUnwatch(doneFd);
+            }
+            worker->AwaitDone(request);
+        }};
+        hostWatch(doneFd, [worker, doneFd] {
+            eventfd_t count = 0;
+            eventfd_read(doneFd, &count);
+            ReleaseFinished(*worker);
+        });
+        while (!HostWorker::IsDone(request) && !Scheduler::Get().Current().dying) {
+            waiter.Wait(WAIT_FOREVER);
+        }
+    }
+    errno = request.error;
+    return request.result;
 }
 
 }  // namespace os

@@ -15,8 +15,16 @@ void hostUnwatch(int hostFd);
 // Makes the calling task wait until a descriptor that nobody watches has input. ERROR on time-out.
 STATUS hostWaitReadable(int hostFd, int timeout);
 
-// Runs a slow host call on another thread while the calling task waits, and returns its result and `errno`.
-// `call` must not use the platform. On the virtual clock it runs in place.
+// Runs a host call that may block (on the disk above all) on the platform's host worker thread while the
+// calling task waits, and returns its result and `errno`; the tick and every other task go on meanwhile. The
+// worker makes the calls one at a time, in the order in which they came. `call` must not use the platform.
+// It runs in place on the virtual clock, so that runs stay the same, and where the task must not let others
+// run: at interrupt level, under the task or interrupt lock, in a task being deleted, and outside the
+// platform's life.
 int hostCall(const std::function<int()>& call);
+
+// For tests that stand for a disk that stalls: a routine that every host call runs first, wherever the call
+// runs. It must not use the platform. Null takes it away.
+void hostCallDelaySet(void (*delay)());
 
 }  // namespace os

@@ -100,6 +100,7 @@ void Scheduler::Enter()
         clock.Tick();
         PollHost(0);
     }
+    CollectHostCalls();
     Reschedule();
 }
 

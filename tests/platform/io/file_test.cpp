@@ -3,15 +3,20 @@
 #include "platform/io/driver.h"
 #include "platform/io/stream.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/host.h"
 #include "platform/kernel/task.h"
 #include "support/frame_process.h"
 #include "support/platform_test.h"
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace os {
 namespace {
@@ -112,6 +117,102 @@ TEST_F(FileTest, AReadOnlyOrFullDriveRefusesChangesAsADiskWould)
     EXPECT_EQ(driveQuotaSet("/appdisk", -1), OK);
     EXPECT_EQ(copy("/appdisk/big", "/appdisk/copy"), OK);
     EXPECT_EQ(driveReadOnlySet("/nodrive", true), ERROR);
+}
+
+class StalledDiskTest : public test::PlatformTest
+{
+protected:
+    static constexpr auto kStall = std::chrono::milliseconds(100);
+
+    StalledDiskTest()
+    {
+        m_config.clock = ClockMode::Real;
+        m_config.address = test::FrameProcess::UniqueAddress();
+    }
+    void TearDown() override
+    {
+        hostCallDelaySet(nullptr);
+        driveQuotaSet("/flash", -1);
+        test::PlatformTest::TearDown();
+    }
+
+    // Each host call of the disk takes that long.
+    static void Stall() { std::this_thread::sleep_for(kStall); }
+};
+
+// A disk that stalls in the calls that change a file holds up only the task that makes them: the ticks come
+// on time, a more urgent task wakes at each of them, and a less urgent one runs meanwhile. Results and errors
+// are those of the calls, and the task's own calls keep their order.
+TEST_F(StalledDiskTest, AFileCallThatStallsHoldsUpOnlyItsTask)
+{
+    WriteFile("/flash/effect", "old");
+    // Room for twelve bytes more than the drive holds.
+    constexpr std::int64_t kLarge = 1 << 30;
+    ASSERT_EQ(driveQuotaSet("/flash", kLarge), OK);
+    ASSERT_EQ(driveQuotaSet("/flash", kLarge - driveFreeBytes("/flash") + 12), OK);
+    // Shared with the tasks and the clock hook, which outlive the test's body.
+    struct Run
+    {
+        bool writing = true;
+        std::vector<std::uint32_t> lateness;
+        int urgentWakes = 0;
+        int written = 0;
+        int writeError = 0;
+        int errnoAfterSuccess = 0;
+        int removeError = 0;
+        std::chrono::steady_clock::duration took{};
+    };
+    const auto run = std::make_shared<Run>();
+    run->lateness.reserve(1000);
+    clockHookAdd([run] {
+        if (run->writing) {
+            run->lateness.push_back(sysUSecTickLate());
+        }
+    });
+    taskSpawn("urgent", 10, 0, 0, [run] {
+        while (run->writing && taskDelay(1) == OK) {
+            ++run->urgentWakes;
+        }
+    });
+
+    const std::uint64_t skippedBefore = sysClkTicksSkipped();
+    hostCallDelaySet(&Stall);
+    taskSpawn("writer", 100, 0, 0, [run] {
+        const auto start = std::chrono::steady_clock::now();
+        const int file = open("/flash/effect.tmp", O_WRONLY | O_CREAT | O_TRUNC);
+        errnoSet(EDOM);
+        EXPECT_EQ(write(file, "0123456789", 10), 10);
+        run->errnoAfterSuccess = errnoGet();
+        run->written = write(file, "abcdef", 6);  // the quota takes two more
+        run->writeError = errnoGet();
+        EXPECT_EQ(fsync(file), OK);
+        EXPECT_EQ(close(file), OK);
+        EXPECT_EQ(rename("/flash/effect.tmp", "/flash/effect"), OK);
+        EXPECT_EQ(remove("/flash/none"), ERROR);
+        run->removeError = errnoGet();
+        run->took = std::chrono::steady_clock::now() - start;
+        run->writing = false;
+    });
+    int lessUrgentRuns = 0;
+    while (run->writing) {
+        ++lessUrgentRuns;
+        taskDelay(0);
+    }
+    hostCallDelaySet(nullptr);
+
+    EXPECT_EQ(run->errnoAfterSuccess, EDOM);
+    EXPECT_EQ(run->written, 2);
+    EXPECT_EQ(run->writeError, ENOSPC);
+    EXPECT_EQ(run->removeError, ENOENT);
+    EXPECT_EQ(ReadFile("/flash/effect"), "0123456789ab");
+    // Open, two writes, the sync, the rename and the remove each met the stall.
+    EXPECT_GE(run->took, 6 * kStall);
+    const auto fields = static_cast<int>(6 * kStall / std::chrono::milliseconds(1) * sysClkRateGet() / 1000);
+    EXPECT_LT(sysClkTicksSkipped() - skippedBefore, 3u);
+    ASSERT_FALSE(run->lateness.empty());
+    EXPECT_LT(*std::ranges::max_element(run->lateness), 15'000u);
+    EXPECT_GE(run->urgentWakes, fields / 2);
+    EXPECT_GT(lessUrgentRuns, fields / 2);
 }
 
 TEST_F(FileTest, FilesOutliveACutOfPower)

@@ -8,8 +8,10 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace os {
 namespace {
@@ -30,13 +32,29 @@ public:
         : m_hostFd(hostFd), m_path(std::move(path)), m_drive(std::move(drive))
     {
     }
-    // Not in Close: another thread may still be syncing the descriptor then.
-    ~HostFile() override { ::close(m_hostFd); }
+    // Not in Close: another thread may still be syncing the descriptor then. A call that a deleted task left
+    // on the worker may still use it too, so the number is not given back before that call ends.
+    ~HostFile() override
+    {
+        hostCallAfterOthers([hostFd = m_hostFd] { ::close(hostFd); });
+    }
 
     // Reads and writes run off the platform's thread: a disk that stalls holds up only the calling task.
+    // There the bytes go through a buffer of the call's own, since the task may be deleted before the call
+    // ends.
     int Read(void* buffer, std::size_t size) override
     {
-        return hostCall([this, buffer, size] { return static_cast<int>(::read(m_hostFd, buffer, size)); });
+        if (hostCallRunsInPlace()) {
+            return static_cast<int>(::read(m_hostFd, buffer, size));
+        }
+        auto bytes = std::make_shared<std::vector<char>>(size);
+        const int read = hostCall([hostFd = m_hostFd, bytes] {
+            return static_cast<int>(::read(hostFd, bytes->data(), bytes->size()));
+        });
+        if (read > 0) {
+            std::memcpy(buffer, bytes->data(), static_cast<std::size_t>(read));
+        }
+        return read;
     }
 
     // On a drive with a quota, what would grow the files beyond it is not written. The files are counted in
@@ -46,8 +64,15 @@ public:
         if (driveChangeAllowed(m_drive) == ERROR) {
             return ERROR;
         }
-        const DriveQuota quota = DriveQuotaOf(m_drive);
-        return hostCall([this, &quota, data, size] { return WriteWithin(quota, data, size); });
+        DriveQuota quota = DriveQuotaOf(m_drive);
+        if (hostCallRunsInPlace()) {
+            return WriteWithin(m_hostFd, quota, data, size);
+        }
+        const auto* first = static_cast<const char*>(data);
+        return hostCall(
+            [hostFd = m_hostFd, quota = std::move(quota), bytes = std::vector<char>(first, first + size)] {
+                return WriteWithin(hostFd, quota, bytes.data(), bytes.size());
+            });
     }
 
     int Ioctl(int request, Arg argument) override
@@ -58,14 +83,15 @@ public:
         case FIOFLUSH:
             return OK;
         case FIOSYNC:
-            return hostCall([this] { return ::fsync(m_hostFd); });
+            return hostCall([hostFd = m_hostFd] { return ::fsync(hostFd); });
         case FIOSEEK:
             return ::lseek(m_hostFd, argument, SEEK_SET) < 0 ? ERROR : OK;
         case FIOTRUNC:
             if (driveChangeAllowed(m_drive) == ERROR) {
                 return ERROR;
             }
-            return hostCall([this, argument] { return ::ftruncate(m_hostFd, argument) == 0 ? OK : ERROR; });
+            return hostCall(
+                [hostFd = m_hostFd, argument] { return ::ftruncate(hostFd, argument) == 0 ? OK : ERROR; });
         case FIOWHERE:
             return static_cast<int>(::lseek(m_hostFd, 0, SEEK_CUR));
         case FIOGETNAME:
@@ -89,12 +115,12 @@ public:
 
 private:
     // On the host worker thread.
-    int WriteWithin(const DriveQuota& quota, const void* data, std::size_t size) const
+    static int WriteWithin(int hostFd, const DriveQuota& quota, const void* data, std::size_t size)
     {
         if (const std::int64_t room = HostRoomLeft(quota); room >= 0) {
             FileStatus status{};
-            const off_t at = ::lseek(m_hostFd, 0, SEEK_CUR);
-            if (::fstat(m_hostFd, &status) != 0 || at < 0) {
+            const off_t at = ::lseek(hostFd, 0, SEEK_CUR);
+            if (::fstat(hostFd, &status) != 0 || at < 0) {
                 return ERROR;
             }
             const std::int64_t inside = std::max<std::int64_t>(0, status.st_size - at);
@@ -105,12 +131,12 @@ private:
             }
             if (size > fits) {
                 // A short write: the caller that asks why hears of the full drive.
-                const auto written = static_cast<int>(::write(m_hostFd, data, fits));
+                const auto written = static_cast<int>(::write(hostFd, data, fits));
                 errno = ENOSPC;
                 return written;
             }
         }
-        return static_cast<int>(::write(m_hostFd, data, size));
+        return static_cast<int>(::write(hostFd, data, size));
     }
 
     STATUS BytesLeft(int* count) const
@@ -183,20 +209,31 @@ std::shared_ptr<Channel> OpenHostFile(const std::string& hostPath, const std::st
         hostFlags |= O_TRUNC;
     }
     // Creating or emptying a file waits for the disk like a write.
-    FileStatus status{};
-    bool isDirectory = false;
-    const int hostFd = hostCall([&] {
-        const int opened = ::open(hostPath.c_str(), hostFlags | O_CLOEXEC | O_NONBLOCK, kFileMode);
-        isDirectory = opened >= 0 && ::fstat(opened, &status) == 0 && S_ISDIR(status.st_mode);
-        return opened;
-    });
+    struct Opened
+    {
+        FileStatus status{};
+        bool isDirectory = false;
+    };
+    const auto opened = std::make_shared<Opened>();
+    const int hostFd = hostCall(
+        [hostPath, hostFlags, opened] {
+            const int fd = ::open(hostPath.c_str(), hostFlags | O_CLOEXEC | O_NONBLOCK, kFileMode);
+            opened->isDirectory =
+                fd >= 0 && ::fstat(fd, &opened->status) == 0 && S_ISDIR(opened->status.st_mode);
+            return fd;
+        },
+        [](int fd) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        });
     if (hostFd < 0) {
         return nullptr;
     }
 
     auto file = std::make_shared<HostFile>(hostFd, path, drive);
-    if (isDirectory) {
-        return OpenListing(HostDirectoryNames(hostPath), status);
+    if (opened->isDirectory) {
+        return OpenListing(HostDirectoryNames(hostPath), opened->status);
     }
     return file;
 }

@@ -384,7 +384,7 @@ STATUS mkdir(const char* path)
     if (!hostPath || ChangeAllowed(location) == ERROR) {
         return ERROR;
     }
-    return hostCall([&hostPath] { return ::mkdir(hostPath->c_str(), kDirectoryMode); });
+    return hostCall([hostPath = *hostPath] { return ::mkdir(hostPath.c_str(), kDirectoryMode); });
 }
 
 STATUS rmdir(const char* path)
@@ -394,7 +394,7 @@ STATUS rmdir(const char* path)
     if (!hostPath || ChangeAllowed(location) == ERROR) {
         return ERROR;
     }
-    return hostCall([&hostPath] { return ::rmdir(hostPath->c_str()); });
+    return hostCall([hostPath = *hostPath] { return ::rmdir(hostPath.c_str()); });
 }
 
 STATUS remove(const char* path)
@@ -407,7 +407,7 @@ STATUS remove(const char* path)
     if (!hostPath || ChangeAllowed(location) == ERROR) {
         return ERROR;
     }
-    return hostCall([&hostPath] { return std::remove(hostPath->c_str()); });
+    return hostCall([hostPath = *hostPath] { return std::remove(hostPath.c_str()); });
 }
 
 STATUS unlink(const char* path)
@@ -433,8 +433,7 @@ STATUS rename(const char* from, const char* to)
     if (*hostSource == *hostTarget) {  // only the case changes
         hostTarget->replace(hostTarget->rfind('/') + 1, std::string::npos, Components(target->rest).back());
     }
-    return hostCall(
-        [&hostSource, &hostTarget] { return std::rename(hostSource->c_str(), hostTarget->c_str()); });
+    return hostCall([from = *hostSource, to = *hostTarget] { return std::rename(from.c_str(), to.c_str()); });
 }
 
 STATUS driveMount(const char* name)

@@ -106,14 +106,17 @@ int RunCall(const std::function<int()>& call)
     return call();
 }
 
-// A call that runs aside and the task that waits for it. It lives on that task's stack.
+// A call that runs aside. The worker and the task that waits for it share it: a task deleted meanwhile lets
+// go of it without waiting, and the worker ends the call alone.
 struct HostCall
 {
-    const std::function<int()>* call = nullptr;
+    std::function<int()> call;
+    std::function<void(int)> discard;  // gets the result that nobody takes
     int result = 0;
     int error = 0;
     std::atomic<bool> done{false};  // set once `result` and `error` hold
-    WaitQueue* waiter = nullptr;
+    bool abandoned = false;         // under the worker's mutex
+    WaitQueue* waiter = nullptr;    // only the kernel's thread touches it
 };
 
 // Both sides spin this long before they sleep: a task's calls in a row, such as the blocks of a copy, then
@@ -146,10 +149,11 @@ public:
     int DoneFd() const { return m_doneFd; }
     pid_t Owner() const { return m_owner; }
 
-    void Queue(HostCall& call)
+    void Queue(std::shared_ptr<HostCall> call)
     {
         const std::scoped_lock lock(m_mutex);
-        m_queue.push_back(&call);
+        m_queue.push_back(std::move(call));
+        m_pending.fetch_add(1, std::memory_order_release);
         m_queued.fetch_add(1, std::memory_order_release);
         m_work.notify_one();
     }
@@ -166,12 +170,18 @@ public:
         }
         return true;
     }
-    void AwaitDone(const HostCall& call)
+    // The caller leaves: a call that is not done yet is the worker's alone, which discards its result. False
+    // when it was done already.
+    bool Abandon(HostCall& call)
     {
-        std::unique_lock lock(m_mutex);
-        m_finished.wait(lock, [&call] { return IsDone(call); });
+        const std::scoped_lock lock(m_mutex);
+        call.abandoned = !IsDone(call);
+        return call.abandoned;
     }
     static bool IsDone(const HostCall& call) { return call.done.load(std::memory_order_acquire); }
+
+    // No call waits or runs. Only the kernel's thread gives calls, so this stays true until it gives one.
+    bool Idle() const { return m_pending.load(std::memory_order_acquire) == 0; }
 
     // Changes whenever a call is done.
     std::uint64_t Finished() const { return m_finishedCount.load(std::memory_order_acquire); }
@@ -180,22 +190,28 @@ private:
     [[noreturn]] void Run()
     {
         for (;;) {
-            HostCall* call = Next();
+            std::shared_ptr<HostCall> call = Next();
             errno = call->error;  // a call that succeeds leaves the caller's errno as it was
-            const int result = RunCall(*call->call);
+            const int result = RunCall(call->call);
             call->error = errno;
             call->result = result;
-            call->done.store(true, std::memory_order_release);
+            bool abandoned = false;
             {
                 const std::scoped_lock lock(m_mutex);
-                m_finished.notify_all();
+                call->done.store(true, std::memory_order_release);
+                abandoned = call->abandoned;
             }
+            if (abandoned && call->discard) {
+                call->discard(result);
+            }
+            call.reset();  // what the call held goes here when its task has gone
+            m_pending.fetch_sub(1, std::memory_order_release);
             m_finishedCount.fetch_add(1, std::memory_order_release);
             eventfd_write(m_doneFd, 1);
         }
     }
 
-    HostCall* Next()
+    std::shared_ptr<HostCall> Next()
     {
         const auto until = std::chrono::steady_clock::now() + kWorkerSpin;
         while (m_queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
@@ -203,7 +219,7 @@ private:
         }
         std::unique_lock lock(m_mutex);
         m_work.wait(lock, [this] { return !m_queue.empty(); });
-        HostCall* call = m_queue.front();
+        std::shared_ptr<HostCall> call = std::move(m_queue.front());
         m_queue.pop_front();
         m_queued.fetch_sub(1, std::memory_order_relaxed);
         return call;
@@ -211,28 +227,41 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_work;
-    std::condition_variable m_finished;
-    std::deque<HostCall*> m_queue;
+    std::deque<std::shared_ptr<HostCall>> m_queue;
     std::atomic<int> m_queued{0};
+    std::atomic<int> m_pending{0};  // queued or running
     std::atomic<std::uint64_t> m_finishedCount{0};
     int m_doneFd = -1;
     pid_t m_owner = 0;
     std::thread m_thread;
 };
 
+HostWorker*& TheWorker()
+{
+    static HostWorker* worker = nullptr;
+    return worker;
+}
+
 // A child process that the platform forked has no worker thread of its own; it starts one. The parent's
 // stays.
 HostWorker* Worker()
 {
-    static HostWorker* worker = nullptr;
+    HostWorker*& worker = TheWorker();
     if (!worker || worker->Owner() != getpid()) {
         worker = new HostWorker();  // never deleted: its thread may outlive the platform
     }
     return worker->Works() ? worker : nullptr;
 }
 
+// The worker of this process if it has started one, else null.
+HostWorker* StartedWorker()
+{
+    HostWorker* worker = TheWorker();
+    return worker && worker->Owner() == getpid() && worker->Works() ? worker : nullptr;
+}
+
 // The calls whose tasks wait for them. Only the kernel's thread touches this.
-struct WaitingHostCalls : std::vector<HostCall*>
+struct WaitingHostCalls : std::vector<std::shared_ptr<HostCall>>
 {
     std::uint64_t seen = 0;
 };
@@ -245,7 +274,7 @@ void ReleaseFinished(HostWorker& worker)
 {
     WaitingHostCalls& waiting = Immortal<WaitingHostCalls>();
     waiting.seen = worker.Finished();
-    for (HostCall* call : std::vector<HostCall*>(waiting)) {
+    for (const std::shared_ptr<HostCall>& call : std::vector<std::shared_ptr<HostCall>>(waiting)) {
         if (HostWorker::IsDone(*call)) {
             std::erase(waiting, call);
             call->waiter->ReleaseAll();
@@ -287,41 +316,73 @@ void hostCallDelaySet(void (*delay)())
     callDelay.store(delay, std::memory_order_release);
 }
 
-int hostCall(const std::function<int()>& call)
+bool hostCallRunsInPlace()
+{
+    return RunsInPlace() || !Worker();
+}
+
+int hostCall(std::function<int()> call, std::function<void(int)> discard)
 {
     HostWorker* worker = RunsInPlace() ? nullptr : Worker();
     if (!worker) {
         return RunCall(call);
     }
 
-    HostCall request{.call = &call, .error = errno};
+    const auto request = std::make_shared<HostCall>();
+    request->call = std::move(call);
+    request->discard = std::move(discard);
+    request->error = errno;
     worker->Queue(request);
-    if (!HostWorker::AwaitDone(request, kShortCall)) {
+    if (!HostWorker::AwaitDone(*request, kShortCall)) {
         WaitQueue waiter;
-        request.waiter = &waiter;
-        Immortal<WaitingHostCalls>().push_back(&request);
-        // The thread still reads and writes the request, and may use the caller's buffers: a task that is
-        // deleted meanwhile waits here for it before its stack goes.
+        request->waiter = &waiter;
+        Immortal<WaitingHostCalls>().push_back(request);
+        // A task deleted meanwhile leaves at once: the worker holds all that the call uses, ends it on its
+        // own and discards the result, and touches nothing of the task's.
+        bool taken = false;
         const int doneFd = worker->DoneFd();
-        const AtExit leave{[worker, doneFd, &request] {
+        const AtExit leave{[worker, doneFd, &request, &taken] {
             WaitingHostCalls& waiting = Immortal<WaitingHostCalls>();
-            std::erase(waiting, &request);
+            std::erase(waiting, request);
             if (waiting.empty()) {
                 hostUnwatch(doneFd);
             }
-            worker->AwaitDone(request);
+            request->waiter = nullptr;
+            if (!taken && !worker->Abandon(*request) && request->discard) {
+                request->discard(request->result);
+            }
         }};
         hostWatch(doneFd, [worker, doneFd] {
             eventfd_t count = 0;
             eventfd_read(doneFd, &count);
             ReleaseFinished(*worker);
         });
-        while (!HostWorker::IsDone(request) && !Scheduler::Get().Current().dying) {
+        while (!HostWorker::IsDone(*request)) {
+            if (Scheduler::Get().Current().dying) {
+                return failWith(S_objLib_OBJ_DELETED);  // a destructor that waits cannot wait for this either
+            }
             waiter.Wait(WAIT_FOREVER);
         }
+        taken = true;
     }
-    errno = request.error;
-    return request.result;
+    errno = request->error;
+    return request->result;
+}
+
+void hostCallAfterOthers(std::function<void()> call)
+{
+    HostWorker* worker = clockIsVirtual() ? nullptr : StartedWorker();
+    if (!worker || worker->Idle()) {
+        call();
+        return;
+    }
+    const auto request = std::make_shared<HostCall>();
+    request->call = [call = std::move(call)] {
+        call();
+        return 0;
+    };
+    request->abandoned = true;
+    worker->Queue(request);
 }
 
 }  // namespace os

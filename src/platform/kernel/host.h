@@ -21,7 +21,18 @@ STATUS hostWaitReadable(int hostFd, int timeout);
 // It runs in place on the virtual clock, so that runs stay the same, and where the task must not let others
 // run: at interrupt level, under the task or interrupt lock, in a task being deleted, and outside the
 // platform's life.
-int hostCall(const std::function<int()>& call);
+// A task deleted while it waits goes at once; the worker ends the call on its own and hands the result that
+// nobody takes to `discard`, if given, to free what the call made (a descriptor that it opened). So `call`
+// and `discard` hold by value all that they use: a buffer or a name of the caller's may be gone by then.
+int hostCall(std::function<int()> call, std::function<void(int)> discard = nullptr);
+
+// Whether a host call made now by the calling task runs in place, so that it may use the caller's memory.
+bool hostCallRunsInPlace();
+
+// Runs `call` after every host call that the worker still has, without waiting for it; at once when it has
+// none, and always in place on the virtual clock. For what must not overtake a call that a deleted task left
+// behind, such as closing the descriptor that the call uses.
+void hostCallAfterOthers(std::function<void()> call);
 
 // For tests that stand for a disk that stalls: a routine that every host call runs first, wherever the call
 // runs. It must not use the platform. Null takes it away.

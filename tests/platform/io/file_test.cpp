@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 namespace os {
 namespace {
@@ -213,6 +214,94 @@ TEST_F(StalledDiskTest, AFileCallThatStallsHoldsUpOnlyItsTask)
     EXPECT_LT(*std::ranges::max_element(run->lateness), 15'000u);
     EXPECT_GE(run->urgentWakes, fields / 2);
     EXPECT_GT(lessUrgentRuns, fields / 2);
+}
+
+// Until the test lets it go, the disk takes no call.
+std::atomic<bool> diskHeld{false};
+void HoldDisk()
+{
+    while (diskHeld.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+std::size_t OpenHostDescriptors()
+{
+    const auto entries = std::filesystem::directory_iterator("/proc/self/fd");
+    return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+}
+
+// Tasks deleted while they wait for a disk that holds their calls go at once: the deleting task, the ticks
+// and the other tasks go on while the calls still wait. When the disk comes back the calls end without
+// touching the deleted tasks' buffers, a file that one of them was opening is closed again, and the disk
+// takes the next call as before.
+TEST_F(StalledDiskTest, ATaskDeletedWhileItWaitsForTheDiskHoldsNobodyUp)
+{
+    WriteFile("/flash/effect", std::string(64 * 1024, 'x'));
+    const std::size_t descriptorsBefore = OpenHostDescriptors();
+    const int file = open("/flash/effect", O_RDONLY);
+    ASSERT_GE(file, 0);
+    struct Run
+    {
+        bool waiting = true;
+        int urgentWakes = 0;
+        std::vector<std::uint32_t> lateness;
+        bool readReturned = false;
+        bool openReturned = false;
+    };
+    const auto run = std::make_shared<Run>();
+    run->lateness.reserve(1000);
+    clockHookAdd([run] {
+        if (run->waiting) {
+            run->lateness.push_back(sysUSecTickLate());
+        }
+    });
+    taskSpawn("urgent", 10, 0, 0, [run] {
+        while (run->waiting && taskDelay(1) == OK) {
+            ++run->urgentWakes;
+        }
+    });
+
+    diskHeld = true;
+    struct LetGo
+    {
+        ~LetGo() { diskHeld = false; }  // a failed check leaves no call held
+    } const letGo;
+    hostCallDelaySet(&HoldDisk);
+    const TASK_ID reader = taskSpawn("reader", 100, 0, 0, [run, file] {
+        std::vector<char> buffer(64 * 1024);
+        read(file, buffer.data(), buffer.size());
+        run->readReturned = true;
+    });
+    const TASK_ID opener = taskSpawn("opener", 100, 0, 0, [run] {
+        open("/flash/effect", O_RDONLY);
+        run->openReturned = true;
+    });
+    taskDelay(5);
+    const int wakesBefore = run->urgentWakes;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(taskDelete(reader), OK);
+    EXPECT_EQ(taskDelete(opener), OK);
+    EXPECT_EQ(close(file), OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+    const std::uint64_t ticks = tickGet();
+    taskDelay(20);
+    EXPECT_GE(tickGet() - ticks, 20u);
+    EXPECT_GE(run->urgentWakes - wakesBefore, 10);
+    run->waiting = false;
+    EXPECT_FALSE(run->readReturned);
+    EXPECT_FALSE(run->openReturned);
+    ASSERT_FALSE(run->lateness.empty());
+    EXPECT_LT(*std::ranges::max_element(run->lateness), 15'000u);
+
+    diskHeld = false;
+    hostCallDelaySet(nullptr);
+    WriteFile("/flash/after", "taken");
+    EXPECT_EQ(ReadFile("/flash/after"), "taken");
+    for (int field = 0; field < 100 && OpenHostDescriptors() != descriptorsBefore; ++field) {
+        taskDelay(1);
+    }
+    EXPECT_EQ(OpenHostDescriptors(), descriptorsBefore);
 }
 
 TEST_F(FileTest, FilesOutliveACutOfPower)

@@ -20,7 +20,10 @@
 //   status tells the one from the other in cut and auto, where the memory keeps it (a fade may show either),
 //   and a run that a select started in real time tells play throughout;
 // - a tape that waits at its very start, ahead of its first keyframe, shows the picture that stood when
-//   play began, where a goto to that time goes on through the keyframe;
+//   play began, where a goto to that time goes on through the keyframe; a play that a wait holds further on
+//   shows what the elements before the wait left, where a goto to its time lets the wait through and plays
+//   what comes after it there (a keyframe at the wait's own time, a cut to one, a transition that has
+//   begun), so forward play does not judge it there;
 // - on the way into the first keyframe the transition runs from the picture that stood, whose next-transition
 //   selection, background interpolation and keyers decide whether it runs as a whole, and which the two
 //   pictures do not hold: how far it has gone there is not compared, standing or running;
@@ -376,6 +379,32 @@ std::optional<StandingTransition> TransitionStandingAt(std::uint8_t bank, int fi
     return standing;
 }
 
+// The first keyframe or transition after the wait that holds the bank's memory, if a wait holds it.
+std::optional<AfterWait> AfterHoldingWait(std::uint8_t bank)
+{
+    std::optional<AfterWait> after;
+    test::FrameTest::Locked([bank, &after] {
+        CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
+        const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
+        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
+        const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        const CSequenceObject* wait = track == nullptr ? nullptr : track->GetActualObject();
+        if (wait == nullptr || !wait->IsWait() || !wait->Waiting()) {
+            return;
+        }
+        for (const CSequenceObject* element = wait->GetNextObject(0); element != nullptr;
+             element = element->GetNextObject(0)) {
+            if (element->IsKeyframe() || element->IsTransition()) {
+                after =
+                    AfterWait{element->IsKeyframe(), static_cast<int>(element->GetAbsoluteTime()),
+                              element->IsTransition() ? 2 * static_cast<int>(element->GetDuration(memo)) : 0};
+                return;
+            }
+        }
+    });
+    return after;
+}
+
 // What the second frame is asked: the register of a watched play, with its folder and define memo as they
 // stood when the play began, to be played in a direction to a time.
 template <typename Watch>
@@ -416,6 +445,14 @@ struct StartPicture
 constexpr StartPicture kStarts[] = {{1, 2, 100, 0}, {7, 8, 3000, 0x1000}};
 
 }  // namespace
+
+bool GotoPassesWhatTheWaitHolds(const AfterWait& after, int field)
+{
+    if (after.keyframe || after.length == 0) {
+        return after.start <= field;
+    }
+    return after.start < field;
+}
 
 // ---- The sweep's end ----
 
@@ -723,9 +760,18 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
     // transition runs: neither of the second frame's pictures is that one.
     const int firstKeyframe = FirstKeyframeField(bank);
     const bool intoFirstKeyframe = firstKeyframe < 0 || Fields(memory.tc) < firstKeyframe;
+    const std::optional<AfterWait> pastWait = awaited != 0 ? AfterHoldingWait(bank) : std::nullopt;
+    const bool heldAhead = pastWait && GotoPassesWhatTheWaitHolds(*pastWait, Fields(memory.tc));
     std::string expected;
     int judged = 0;
     for (const int direction : directions) {
+        if (direction == 0 && heldAhead) {
+            // A goto there goes on past the wait, which the waiting play has not: what comes after the wait
+            // at that time is not yet on air.
+            Say("bank " + std::to_string(bank) + " waits at " + TimeText(memory.tc) +
+                " ahead of what a goto there plays after the wait");
+            continue;
+        }
         const Wire question = PlayQuestion(bank, watch, static_cast<PlayDirection>(direction), memory.tc);
         std::optional<Wire> answer = m_oracle->Ask(question);
         if (!answer) {

@@ -111,6 +111,23 @@ struct AmountSample
 std::optional<std::string> LateTransitionFault(const TransitionSpan& span,
                                                const std::vector<AmountSample>& samples, bool backwards);
 
+// ---- A wait that holds play (oracle.cpp) ----
+
+// What a goto passes beyond a wait: the first keyframe or transition after it on the track, where it starts
+// in the memory's time and how many fields it lasts.
+struct AfterWait
+{
+    bool keyframe = false;
+    int start = 0;
+    int length = 0;
+};
+
+// A wait that holds play leaves the bank as the elements before it left it, while a goto to the time goes on
+// through the wait: true when that goto, to `field`, plays what comes after the wait (a keyframe that starts
+// there or before, a transition of no length there, or one that has begun before it), so that its picture
+// is not the waiting play's.
+bool GotoPassesWhatTheWaitHolds(const AfterWait& after, int field);
+
 // ---- The steps ----
 
 enum class Op : std::uint8_t

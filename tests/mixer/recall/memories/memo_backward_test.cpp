@@ -874,6 +874,39 @@ TEST_F(MemoBackwardTest, StepsOnARunThatASelectStartedLeaveItsWaitsHolding)
     }
 }
 
+// A wait for the operator between the keyframe of input 3 and a cut to the keyframe of input 4, both at field
+// 150: a tape that plays holds at the wait with the keyframe before it on air and its time at the wait's,
+// while a goto to that time from a stop lets the wait through and goes on through the cut. The continue puts
+// on air what the goto showed.
+TEST_F(MemoBackwardTest, AWaitAheadOfAKeyframeAtItsOwnTimeHoldsPlayOnTheKeyframeBeforeIt)
+{
+    constexpr std::uint8_t kChange = 4;
+    Edit();
+    panel->Set(kCursorIndex, std::uint16_t{6});
+    RunFields(2);
+    panel->Event(kElement, std::uint16_t{6}, kInsert, SeqObjKind::WaitUser);
+    RunFields(2);
+    panel->Event(kElement, std::uint16_t{7}, kChange, SeqObjKind::TransitionLinear, test::U32(0));
+    RunFields(2);
+    ASSERT_EQ(Kinds(), (std::vector<std::uint8_t>{SeqObjKind::SequenceStart, SeqObjKind::TransitionLinear,
+                                                  SeqObjKind::Keyframe, SeqObjKind::WaitTime,
+                                                  SeqObjKind::TransitionLinear, SeqObjKind::Keyframe,
+                                                  SeqObjKind::WaitUser, SeqObjKind::TransitionLinear,
+                                                  SeqObjKind::Keyframe, SeqObjKind::SequenceEnd}));
+    Stop();
+    const Picture afterTheWait = PlayedTo(150);
+    EXPECT_EQ(afterTheWait.program, m_programs[2]);
+    Stop();
+    Tape(VTRCTL_PLAY, 200);
+    ASSERT_EQ(memo->State().waitForWhat, WAIT_USER);
+    EXPECT_EQ(Position(), 150);
+    EXPECT_EQ(Shown().program, m_programs[1]) << "the keyframe ahead of the wait";
+    panel->Set({kMe1Memo, MemoKeyword::Pause}, std::uint8_t{0});
+    RunFields(2);
+    EXPECT_EQ(memo->State().waitForWhat, WAIT_CONTINUE);
+    EXPECT_EQ(Shown(), afterTheWait);
+}
+
 // Steps back on a stopped memory start its register at 00:00:00:00 and ask for more than the start, before
 // the run has played anything: the memory stands at the start in cut and shows what play shows there, where
 // it turned, ended at once and left the picture from before on air under the register's name. With a

@@ -243,6 +243,58 @@ TEST_F(SequencePlayTest, ACompressionThatWouldDoubleTheSpeedIsSkipped)
     EXPECT_EQ(ticks, 5);
 }
 
+// The elapsed time that the transition sees at a relative time, with its fraction.
+double Elapsed(const CSequence& sequence, std::uint32_t relTick)
+{
+    int ticks = 0;
+    CFixpoint frac;
+    sequence.GetElapsedTime(relTick, CFixpoint(), ticks, frac);
+    return ticks + frac.Raw() / 4294967296.0;
+}
+
+// A step that took real ticks while the transition ran: the transition stands about where that step left
+// it until the next step, and then runs faster, never twice as fast, so that it still ends on time. A second
+// such step squeezes it again on top of the first.
+TEST_F(SequencePlayTest, AStepThatTakesTicksSqueezesTheRestOfTheTransitionToEndOnTime)
+{
+    Build({new CSeqTransition(&memo, 25), new CSeqKeyframe(&memo, 1, 0)});
+    sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+    PlayFields(0, 10);
+    sequence.AdjustTransitionDelay(4, 10, CFixpoint());
+    EXPECT_NEAR(Elapsed(sequence, 14), 10.0, 0.5) << "the next step comes four ticks later";
+    PlayFields(14, 30);
+    sequence.AdjustTransitionDelay(3, static_cast<std::uint32_t>(Elapsed(sequence, 30)), CFixpoint());
+    double before = Elapsed(sequence, 14);
+    for (std::uint32_t rel = 15; rel <= 48; ++rel) {
+        const double now = Elapsed(sequence, rel);
+        EXPECT_GE(now, before - 0.5) << "at " << rel;
+        EXPECT_LT(now - before, 2.0) << "at " << rel;
+        before = now;
+    }
+    EXPECT_NEAR(Elapsed(sequence, 48), 48.0, 1.0) << "it ends on time";
+}
+
+// Such a squeeze is left out where what is left of the transition is too short for it, and where it would
+// take the speed, with the squeeze for a late start, to twice the transition's own.
+TEST_F(SequencePlayTest, ASqueezeForTicksIsLeftOutNearTheEnd)
+{
+    Build({new CSeqTransition(&memo, 25), new CSeqKeyframe(&memo, 1, 0)});
+    sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+    PlayFields(0, 40);
+    sequence.AdjustTransitionDelay(5, 40, CFixpoint());
+    EXPECT_DOUBLE_EQ(Elapsed(sequence, 45), 45.0);
+}
+
+TEST_F(SequencePlayTest, ASqueezeForTicksThatWouldReachTwiceTheSpeedIsLeftOut)
+{
+    Build({new CSeqTransition(&memo, 25), new CSeqKeyframe(&memo, 1, 0)});
+    sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+    PlayFields(20, 24);  // twenty fields late: already squeezed by 20 / 28
+    const double late = Elapsed(sequence, 40);
+    sequence.AdjustTransitionDelay(10, static_cast<std::uint32_t>(Elapsed(sequence, 24)), CFixpoint());
+    EXPECT_DOUBLE_EQ(Elapsed(sequence, 40), late);
+}
+
 TEST_F(SequencePlayTest, RelativeTimeRunningBackInAutoPlaysNothing)
 {
     Build({new CSeqWaitTime(&memo, 5), Trigger(kPanelAddress, 1)});

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -116,7 +117,8 @@ void ReportLateness(const std::string& measure, const Ticks& ticks)
            Milliseconds(latest), "bare + 0.5 ms", latest <= bareLatest + 0.5e-3);
 }
 
-BareTimer::BareTimer(int rate) : m_period(1'000'000'000 / rate)
+BareTimer::BareTimer(int rate, double share)
+    : m_period(1'000'000'000 / rate), m_share(share), m_nice(getpriority(PRIO_PROCESS, 0))
 {
     m_thread = std::thread([this] { Run(); });
 }
@@ -137,6 +139,13 @@ std::vector<double> BareTimer::Stop()
 
 void BareTimer::Run()
 {
+    // The frame's thread starts its threads as ordinary ones, and that gives up a niceness below 0.
+    setpriority(PRIO_PROCESS, 0, m_nice);
+    const auto since = [](const timespec& from, const timespec& to) {
+        return static_cast<double>(to.tv_sec - from.tv_sec) +
+               static_cast<double>(to.tv_nsec - from.tv_nsec) * 1e-9;
+    };
+    const double work = static_cast<double>(m_period) * 1e-9 * m_share;
     timespec due{};
     clock_gettime(CLOCK_MONOTONIC, &due);
     while (!m_stop) {
@@ -148,8 +157,11 @@ void BareTimer::Run()
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr);
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
-        m_lateness.push_back(static_cast<double>(now.tv_sec - due.tv_sec) +
-                             static_cast<double>(now.tv_nsec - due.tv_nsec) * 1e-9);
+        m_lateness.push_back(since(due, now));
+        const timespec woke = now;
+        while (since(woke, now) < work) {
+            clock_gettime(CLOCK_MONOTONIC, &now);
+        }
     }
 }
 

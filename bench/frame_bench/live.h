@@ -69,11 +69,13 @@ struct Ticks
 // the row names the latest of those that a task held up.
 void ReportLateness(const std::string& measure, const Ticks& ticks);
 
-// Sleeps to absolute deadlines one field apart, as the platform's clock does, and notes how late it wakes.
+// Sleeps to absolute deadlines one field apart, as the platform's clock does, and notes how late it wakes. It
+// is an ordinary thread of the process, at the niceness of the thread that makes it, and works `share` of
+// each field after it wakes (none for a bare sleeper).
 class BareTimer
 {
 public:
-    explicit BareTimer(int rate);
+    explicit BareTimer(int rate, double share = 0);
     ~BareTimer();
     BareTimer(const BareTimer&) = delete;
     BareTimer& operator=(const BareTimer&) = delete;
@@ -84,6 +86,8 @@ private:
     void Run();
 
     long m_period = 0;
+    double m_share = 0;
+    int m_nice = 0;
     std::atomic<bool> m_stop = false;
     std::vector<double> m_lateness;
     std::thread m_thread;

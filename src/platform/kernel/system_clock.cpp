@@ -1,10 +1,15 @@
 #include "platform/kernel/system_clock.h"
 
+#include "platform/io/console.h"
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/host_events.h"
 #include "platform/kernel/scheduler.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <utility>
 
 namespace os {
 namespace {
@@ -32,6 +37,49 @@ std::int64_t HostWallClock()
     return now / 1000 + local.tm_gmtoff * kMicrosecondsPerSecond;
 }
 
+// The host's scheduling of the thread that runs the tasks, before the real clock took it over.
+struct HostScheduling
+{
+    bool taken = false;
+    int policy = SCHED_OTHER;
+    sched_param param{};
+    bool refusalTold = false;
+};
+
+// An ordinary host thread that uses the processor for part of every field, as this one does, is woken from
+// its sleep only at the host's next scheduling tick once the machine has more work than processors: the host
+// has already given it its share. A bare sleeper that does nothing is woken at once, so the fields came a few
+// milliseconds late where a bare timer did not. The lowest real-time round-robin priority lets the host
+// switch to this thread as soon as its deadline passes, and still keeps it below the host's own real-time
+// work. Threads and processes started from it are ordinary again. A host that refuses it leaves the thread
+// as it was, and says so once.
+void TakeHostScheduling(HostScheduling& saved)
+{
+    if (saved.taken) {
+        return;
+    }
+    saved.policy = sched_getscheduler(0);
+    sched_getparam(0, &saved.param);
+    sched_param realTime{};
+    realTime.sched_priority = sched_get_priority_min(SCHED_RR);
+    if (sched_setscheduler(0, SCHED_RR | SCHED_RESET_ON_FORK, &realTime) == 0) {
+        saved.taken = true;
+        return;
+    }
+    if (!std::exchange(saved.refusalTold, true)) {
+        logMsg("The host gives the field tick no real-time priority (%s): on a busy host the fields may come "
+               "late.\n",
+               std::strerror(errno));
+    }
+}
+
+void GiveBackHostScheduling(HostScheduling& saved)
+{
+    if (std::exchange(saved.taken, false)) {
+        sched_setscheduler(0, saved.policy, &saved.param);
+    }
+}
+
 }  // namespace
 
 SystemClock& SystemClock::Get()
@@ -43,6 +91,12 @@ void SystemClock::Restart(ClockMode mode)
 {
     *this = SystemClock();
     m_mode = mode;
+    HostScheduling& scheduling = Immortal<HostScheduling>();
+    if (IsVirtual()) {
+        GiveBackHostScheduling(scheduling);
+    } else {
+        TakeHostScheduling(scheduling);
+    }
     calendarStart = IsVirtual() ? kVirtualCalendarStart : HostWallClock();
     m_lastTickAt = HostTime();
     m_nextTickAt = m_lastTickAt + Period();

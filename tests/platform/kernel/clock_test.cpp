@@ -6,6 +6,9 @@
 #include "support/platform_test.h"
 
 #include <cerrno>
+#include <sched.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace os {
@@ -104,6 +107,50 @@ TEST_F(RealClockTest, ATickThatEveryTaskWaitedForIsToldFromOneThatATaskHeldUp)
     EXPECT_GT(sysUSecTickLate(), 0u);
     taskDelay(1);
     EXPECT_TRUE(sysClkTickAwaited());
+}
+
+// Whether the host lets a thread of this process take a real-time priority.
+bool HostAllowsRealTime()
+{
+    bool allowed = false;
+    std::thread trial([&allowed] {
+        sched_param param{};
+        param.sched_priority = sched_get_priority_min(SCHED_RR);
+        allowed = sched_setscheduler(0, SCHED_RR, &param) == 0;
+    });
+    trial.join();
+    return allowed;
+}
+
+int PolicyOfANewThread()
+{
+    int policy = -1;
+    std::thread thread([&policy] { policy = sched_getscheduler(0); });
+    thread.join();
+    return policy;
+}
+
+TEST_F(RealClockTest, TheHostWakesTheTasksBeforeOrdinaryThreadsOnlyWhileTheRealClockRuns)
+{
+    if (!HostAllowsRealTime()) {
+        GTEST_SKIP() << "the host gives this process no real-time priority";
+    }
+    EXPECT_EQ(sched_getscheduler(0), SCHED_RR | SCHED_RESET_ON_FORK);
+    // What the tasks start on the host, threads and processes, is ordinary.
+    EXPECT_EQ(PolicyOfANewThread(), SCHED_OTHER);
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(sched_getscheduler(0) == SCHED_OTHER ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(status, 0);
+
+    platformStop();
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
+    m_config.clock = ClockMode::Virtual;
+    platformStart(m_config);
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
 }
 
 TEST_F(RealClockTest, OtherTasksRunDuringAHostCall)

@@ -43,6 +43,11 @@ CSequenceObject::CSequenceObject(const CSequenceObject& other)
 {
 }
 
+CSequenceObject::~CSequenceObject()
+{
+    CElementPlaces::Leaving(*this);
+}
+
 const char* CSequenceObject::GetName() const
 {
     return "SEQOBJ";
@@ -62,6 +67,7 @@ int CSequenceObject::Transfer(std::uint8_t, std::uint8_t, std::uint8_t, std::uin
 
 CSequenceObject* CSequenceObject::Remove()
 {
+    CElementPlaces::Leaving(*this);
     CSequenceObject* const next = m_pNext;
     CSequenceObject* const prev = m_pPrev;
     if (next != nullptr) {
@@ -86,12 +92,14 @@ CSequenceObject* CSequenceObject::Insert(CSequenceObject* element, std::uint8_t 
             m_pPrev->RestoreNextKeyframe(this, PLAY_REVERSE, 0);
         }
     }
+    CElementPlaces::Leaving(*element);
     element->m_pPrev = m_pPrev;
     element->m_pNext = this;
     if (m_pPrev != nullptr) {
         m_pPrev->m_pNext = element;
     }
     m_pPrev = element;
+    CElementPlaces::Linked(*element, *this, true);
     return element;
 }
 
@@ -106,17 +114,21 @@ CSequenceObject* CSequenceObject::Append(CSequenceObject* element, std::uint8_t 
         }
         RestoreNextKeyframe(this, PLAY_REVERSE, 0);
     }
+    CElementPlaces::Leaving(*element);
     element->m_pNext = m_pNext;
     element->m_pPrev = this;
     if (m_pNext != nullptr) {
         m_pNext->m_pPrev = element;
     }
     m_pNext = element;
+    CElementPlaces::Linked(*element, *this, false);
     return element;
 }
 
 CSequenceObject& CSequenceObject::ReplaceWith(CSequenceObject& other)
 {
+    CElementPlaces::Leaving(other);
+    CElementPlaces::Replaced(*this, other);
     other.m_pPrev = m_pPrev;
     other.m_pNext = m_pNext;
     other.m_pExit = m_pExit;

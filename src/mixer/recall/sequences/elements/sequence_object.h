@@ -9,6 +9,7 @@
 #include "mixer/base/math/fixpoint.h"
 #include "mixer/core/objects/cmd_dest_obj.h"
 #include "mixer/core/objects/object.h"
+#include "mixer/recall/sequences/elements/element_places.h"
 #include "mixer/recall/sequences/elements/track_object_type.h"
 #include "mixer/recall/sequences/play_direction.h"
 
@@ -126,8 +127,9 @@ public:
     // A fresh pair of track object ids, the state, the memory and the start time; no links.
     CSequenceObject(const CSequenceObject& other);
     CSequenceObject& operator=(const CSequenceObject&) = delete;
-    // Leaves the neighbours alone: the owner unlinks with Remove first.
-    ~CSequenceObject() override = default;
+    // Leaves the neighbours' links alone: the owner unlinks with Remove first, or deletes a whole chain from
+    // its head on.
+    ~CSequenceObject() override;
 
     const char* GetName() const override;
 
@@ -299,6 +301,11 @@ protected:
     std::uint32_t m_absoluteTime = 0;  // fields from the sequence's start
 
 private:
+    friend class CElementPlaces;
+    // The run of the chain's places that the element belongs to; null while it stands alone.
+    CElementPlaces::Run* m_pRun = nullptr;
+    bool m_loopMarker = false;  // counted among its run's loop markers
+
     static std::uint32_t NextObjectIds();
 
     static inline std::uint32_t s_objectid = 0;

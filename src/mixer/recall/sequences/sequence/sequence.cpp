@@ -210,15 +210,15 @@ void CSequence::Append(CSequenceObject* element)
     ++m_numObjects;
 }
 
+// The chain keeps its places as it changes: no walk along a long track.
 int CSequence::IndexOf(const CSequenceObject* element) const
 {
-    int index = 0;
-    for (const CSequenceObject* at = m_pFirstObject; at != nullptr; at = at->GetNextObject(0), ++index) {
-        if (at == element) {
-            return index;
-        }
+    if (element == nullptr || m_pFirstObject == nullptr ||
+        !CElementPlaces::SameChain(*m_pFirstObject, *element)) {
+        return -1;
     }
-    return -1;
+    const int index = CElementPlaces::PlaceOf(*element) - CElementPlaces::PlaceOf(*m_pFirstObject);
+    return index >= 0 ? index : -1;
 }
 
 // --- queries

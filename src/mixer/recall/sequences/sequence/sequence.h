@@ -362,9 +362,6 @@ private:
     // Counts `walks` walks along the whole list (to find an element's place, number the keyframes, add up
     // the times) into the request's slices: on a long track a few of them fill a slice.
     void CountWalks(CSeqMemoIfc* memo, int walks) const;
-    // Counts a walk of a cursor's placing into the slices of the request that it is part of; a cursor set on
-    // its own stays in one piece, however long the track.
-    void CountCursorWalk() const;
     // Unlinks and deletes the wait that StopAtFirstKeyframe linked in, if it is still there.
     void DropFirstKeyframeStop();
 

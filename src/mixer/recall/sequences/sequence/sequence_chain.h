@@ -4,11 +4,13 @@
 #pragma once
 
 #include "mixer/base/math/fixpoint.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/tracks/track_data_response.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace mixer::sequence_chain {
 
@@ -81,19 +83,56 @@ inline void Recount(CSequenceObject*& first, CSequenceObject*& last, std::uint16
     }
 }
 
+// Counts the elements of a walk along the whole track (numbering the keyframes, adding up the times) into
+// the slices of the request that it is part of, a unit for every few elements, so that on a long track the
+// walk itself goes in slices between fields. A walk outside a request in slices (a cursor set on its own, a
+// field of play) stays in one piece.
+class WalkSlices
+{
+public:
+    WalkSlices()
+    {
+        if (CFieldSlices::Busy()) {
+            m_slices.emplace(kUnitsPerSlice, nullptr);
+        }
+    }
+
+    void Element()
+    {
+        if (m_slices && ++m_elements == kElementsPerUnit) {
+            m_elements = 0;
+            m_slices->Step();
+        }
+    }
+
+private:
+    // A slice of a request is about half a millisecond of work, in units of about a microsecond. These walks
+    // ask each element a question or two through its class, and a long track lies all over the memory: a
+    // unit for every four elements.
+    static constexpr int kUnitsPerSlice = 400;
+    static constexpr int kElementsPerUnit = 4;
+
+    std::optional<CFieldSlices> m_slices;
+    int m_elements = 0;
+};
+
 // Walks a range of the track, from an element id or a time to another, and gives each element inside it
 // to `change`, which may replace it; `first` and `last` receive the range's ends. Where the range ends is
-// asked of the element as it was: one that replaces it holds other ids and may last longer.
+// asked of the element as it was: one that replaces it holds other ids and may last longer. With `walk`, each
+// element met counts into the slices of the request.
 template <typename Change>
 void ForRange(CSequenceObject* list, std::uint32_t startId, std::uint32_t endId, std::uint32_t startTime,
               std::uint32_t endTime, CTrackDataResponse& response, CSequenceObject*& first,
-              CSequenceObject*& last, Change&& change)
+              CSequenceObject*& last, Change&& change, WalkSlices* walk = nullptr)
 {
     bool idPending = startId != kNone;
     bool timePending = startTime != kNone;
     std::uint32_t t = 0;
     response.StartTime(0);
     for (CSequenceObject* element = list; element != nullptr; element = Next(element)) {
+        if (walk != nullptr) {
+            walk->Element();
+        }
         const std::uint32_t d = Frames(element);
         if (idPending && element->HasTrackObjectId(startId)) {
             idPending = false;

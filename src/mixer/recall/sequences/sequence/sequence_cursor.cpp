@@ -166,14 +166,10 @@ void CSequence::Empty()
 
 CSequenceObject* CSequence::GetObject(int index) const
 {
-    if (index < 0) {
+    if (index < 0 || m_pFirstObject == nullptr) {
         return nullptr;
     }
-    CSequenceObject* element = m_pFirstObject;
-    for (int i = 0; i < index && element != nullptr; ++i) {
-        element = Next(element);
-    }
-    return element;
+    return CElementPlaces::Beside(*m_pFirstObject, index);
 }
 
 // The americanized end step keeps the edit cursor off the end symbol, and the transition rule off
@@ -208,14 +204,11 @@ CSequenceObject* CSequence::CursorRules(CSequenceObject* element, int& index, bo
     return element;
 }
 
-// The walk back to the loop that holds the cursor comes behind the keyframe's show: on a long track, within
-// an edit, the two go in slices of their own.
 int CSequence::PlaceEditCursor(CSequenceObject* element, int index)
 {
     m_pCursorObject = element;
     CursorIndex(index, element);
     InsideLoop(GetNextLoopEnd() != nullptr ? 1 : 0);
-    CountCursorWalk();
     UpdateCursorTime();
     return 0;
 }
@@ -226,7 +219,6 @@ int CSequence::SetCursor(int index)
         index = 1;
     }
     CSequenceObject* element = GetObject(index);
-    CountCursorWalk();
     if (element == nullptr) {
         return -1;
     }
@@ -237,7 +229,6 @@ int CSequence::SetCursor(int index)
 int CSequence::SetCursor(CSequenceObject* element, std::uint8_t allowTransition, std::uint8_t keepEnd)
 {
     int index = GetObjectIndex(element);
-    CountCursorWalk();
     if (index < 0 || index >= m_numObjects) {
         return -1;
     }
@@ -372,7 +363,6 @@ int CSequence::RemoveObject(CSeqMemoIfc* memo, CSequenceObject* element, std::ui
         return -1;
     }
     CSequenceObject* neighbour = UnlinkElement(element);
-    CountWalks(memo, 2);
     --m_numObjects;
     if (element == m_pCursorObject) {
         m_pCursorObject = neighbour;
@@ -389,11 +379,9 @@ int CSequence::RemoveObject(CSeqMemoIfc* memo, CSequenceObject* element, std::ui
     }
     NumSeqObjects();
     UpdateTotalTime(memo);
-    CountWalks(memo, 2);
     if (m_pCursorObject != nullptr) {
         SetCursor(m_pCursorObject, allowTransition, 0);
     }
-    CountWalks(memo, 1);
     // The track is in its new order: on a long one the purge goes in slices between fields.
     if (m_pFirstObject != nullptr && purge != 0) {
         CSequenceObject::PurgeKeyframeData(m_pFirstObject, memo);
@@ -405,13 +393,6 @@ void CSequence::CountWalks(CSeqMemoIfc* memo, int walks) const
 {
     CFieldSlices slices(kUnitsPerSlice, memo);
     slices.Step(walks * (m_numObjects / kElementsWalkedPerUnit));
-}
-
-void CSequence::CountCursorWalk() const
-{
-    if (CFieldSlices::Busy()) {
-        CountWalks(m_pMemo, 1);
-    }
 }
 
 int CSequence::DeleteObject(CSeqMemoIfc* memo, int index, std::uint8_t purge)
@@ -464,12 +445,9 @@ int CSequence::Paste(CSeqMemoIfc* memo, std::uint8_t clipboard, std::uint8_t pur
         m_pFirstObject = Prev(m_pFirstObject);
     }
     UpdateKeyframeNumbers();
-    CountWalks(memo, 1);
     NumSeqObjects();
     UpdateTotalTime(memo);
-    CountWalks(memo, 1);
     SetCursor(m_pCursorObject, 0, 1);
-    CountWalks(memo, 1);
     // One purge for the whole paste, the copies having gone in whole; a long one goes in slices between
     // fields, the track already in its new order.
     if (m_pFirstObject != nullptr && purge != 0) {
@@ -501,7 +479,9 @@ int CSequence::InsertLoopEnd(CSeqMemoIfc* memo, CSequenceObject* loopEnd)
 void CSequence::UpdateKeyframeNumbers()
 {
     int number = 0;
+    WalkSlices slices;
     for (CSequenceObject* element = m_pFirstObject; element != nullptr; element = Next(element)) {
+        slices.Element();
         if (element->IsInternalKeyframe()) {
             if (auto* dataframe = dynamic_cast<CSeqDataframe*>(element)) {
                 dataframe->SetKeyframeNumber(++number);
@@ -514,8 +494,10 @@ int CSequence::NumberOfKeyframesBefore(int index) const
 {
     int count = 0;
     int position = 0;
+    WalkSlices slices;
     for (const CSequenceObject* element = m_pFirstObject; element != nullptr && position < index;
          element = Next(element), ++position) {
+        slices.Element();
         count += element->IsInternalKeyframe() ? 1 : 0;
     }
     return count;
@@ -575,7 +557,9 @@ CSequenceObject* CSequence::GetPrevLoopBegin(std::uint8_t includeCursor) const
 {
     CSequenceObject* element = includeCursor != 0 ? m_pCursorObject : Prev(m_pCursorObject);
     int depth = 0;
-    for (; element != nullptr; element = Prev(element)) {
+    // Only the loop markers count: the chain passes the stretches without one in a step each.
+    for (element = CElementPlaces::LoopMarkerAtOrBefore(element); element != nullptr;
+         element = CElementPlaces::LoopMarkerAtOrBefore(Prev(element))) {
         if (element->IsLoopBegin(PLAY_FORWARD)) {
             if (--depth == -1) {
                 return element;

@@ -194,7 +194,6 @@ int CSequence::Modify(std::uint8_t operationMode, TSequenceObject& record, std::
             return -1;
         }
     }
-    CountWalks(memo, 1);
     switch (operationMode) {
     case Command::Insert:
         return InsertCommand(memo, record, insertBefore, autoTime, keyframe);

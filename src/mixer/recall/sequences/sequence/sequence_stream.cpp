@@ -215,10 +215,9 @@ int CSequence::Read(CSeqMemoIfc* memo, CInputStream& stream)
     InsertDefaultTransition(memo);
     NumSeqObjects();
     UpdateTotalTime(nullptr);
-    CountWalks(memo, 2);
+    CountWalks(memo, 1);
     SetCursor(1);
     UpdateKeyframeNumbers();
-    CountWalks(memo, 1);
     return 0;
 }
 

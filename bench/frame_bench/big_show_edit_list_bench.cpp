@@ -202,6 +202,9 @@ const std::vector<std::string> kMeasures{
     "edit of the register by its memory",
     "store of the register at the end of its memory's edit",
     "list of the children of a group of N references (each answered to the editor that asked)",
+    "data of every track (each answered to the editor that asked)",
+    "data of a group of N references (one answer for the group)",
+    "details of an object looked for on every track",
 };
 
 void MeasureEditList(test::FrameTest& test, test::TestPanel& panel, int tracks, std::uint8_t reg,
@@ -261,6 +264,26 @@ void MeasureEditList(test::FrameTest& test, test::TestPanel& panel, int tracks, 
     });
     EXPECT_GE(listed, static_cast<std::size_t>(tracks))
         << "every child of the group, to the editor that asked";
+    const auto data = [&](std::size_t index, AtlEditorKeyword keyword, const Bytes& values) {
+        panel.Forget();
+        measure(index, [&] {
+            panel.Send(ArgClass::Read, Editor(keyword), values);
+            settle();
+        });
+        return panel.Heard(Editor(AtlEditorKeyword::TrackData)).size();
+    };
+    EXPECT_GE(
+        data(14, AtlEditorKeyword::TrackDataRequest,
+             test::Pack(U32(atl), 0, U32(kAll), U32(kAll), U32(kAll), U32(kAll), test::U16(1), U32(kAll))),
+        static_cast<std::size_t>(tracks))
+        << "every track's data, to the editor that asked";
+    EXPECT_EQ(data(15, AtlEditorKeyword::TrackDataRequest,
+                   test::Pack(U32(atl), 0, U32(kAll), U32(kAll), U32(kAll), U32(kAll), test::U16(1),
+                              U32(edit.m_group))),
+              1u)
+        << "one answer for the group";
+    data(16, AtlEditorKeyword::TrackObjectDetails,
+         test::Pack(U32(atl), test::U16(1), U32(kAll), test::U16(1), U32(edit.m_first)));
     measure(4, [&] {
         EXPECT_FALSE(edit.Ask(AtlEditorKeyword::TrackDelete, AtlEditorKeyword::TrackResponse, U32(atl),
                               U32(copiedTrack))

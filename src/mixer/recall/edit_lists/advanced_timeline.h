@@ -86,6 +86,11 @@ public:
     // The timeline that holds the track; null when none does.
     static CAdvancedTimeline* HolderOf(const CSequence* track);
     static CTrackDataSubscriptionRegistry* SubscriptionRegistry();
+    // What a read of the timeline's tracks in slices holds still in the gaps: the memory that edits or plays
+    // it, else the timeline itself. For 0xFFFFFFFF, or an id of no timeline, null: each timeline then goes
+    // in slices of its own.
+    static const void* SlicesSubject(std::uint32_t atlId);
+    const void* SlicesSubject() const;
     // Whether the track-tree edits may add a child to the tree of that timeline.
     static bool _TrackCanAddChild(std::uint32_t atlId, std::uint32_t unused, std::uint32_t trackId);
 

@@ -14,7 +14,9 @@
 #include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
 #include "mixer/recall/mix_description/tree/track_id_index.h"
+#include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/tracks/track_data_response.h"
 #include "support/mixer/frame_test.h"
 #include "wire/byte_reader.h"
 
@@ -713,6 +715,117 @@ TEST_F(AtlEditorTest, TheListOfABigGroupsChildrenLetsTheFieldsRunAndNamesEveryCh
         ASSERT_EQ(reader.U32(), children[n]) << "child " << n;
         ASSERT_EQ(reader.U32(), groupId) << "child " << n;
     }
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
+// The data of thousands of tracks, named one by one or all at once, and the details of an object looked for
+// on every track, are answered in slices between fields: the same answers, byte for byte and in the same
+// order, as the requests answered in one piece would give.
+TEST_F(AtlEditorTest, TheDataAndDetailsOfManyTracksLetTheFieldsRunAndAnswerAsInOnePiece)
+{
+    constexpr int kTracks = 600;
+    // A bank register's edit, which its memory plays meanwhile.
+    const std::vector<Bytes> started = Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart,
+                                               AtlEditorKeyword::AtlEdit, int{Cd::ME1}, int{kMemoCo}, 5);
+    ASSERT_EQ(started.size(), 1u);
+    const std::uint32_t atlId = ByteReader(started.front()).U32();
+    RunFields(5);
+    std::uint32_t groupId = 0;
+    std::uint32_t lastSymbol = 0;
+    // Each track's answer as one piece composes it, in the order of the timeline's tracks, and the group's.
+    std::vector<std::uint32_t> tracks;
+    std::vector<Bytes> expected;
+    Bytes expectedGroup;
+    Bytes expectedDetails;
+    const auto composed = [](const CTrackDataResponse& response, bool details) {
+        Bytes bytes(64 * 1024);
+        bytes.resize(response.Compose(bytes, details));
+        return bytes;
+    };
+    Locked([&] {
+        CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
+        ASSERT_NE(timeline, nullptr);
+        CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
+        ASSERT_NE(bank, nullptr);
+        auto* group = new CMixDescrObject("GROUP");
+        timeline->GetAtlNode().AppendToSubtree(group);
+        int made = 0;
+        for (CMixDescrPtr cursor(bank, 0); *cursor != nullptr && made < kTracks; ++cursor) {
+            if (*cursor != bank && !CMixDescrNode::IsReference(*cursor)) {
+                group->AppendToSubtree(new CMixDescrReference(*cursor, nullptr));
+                ++made;
+            }
+        }
+        ASSERT_EQ(made, kTracks);
+        timeline->ConsolidateTracks();
+        groupId = group->TrackId();
+        CTrackDataResponse merged(groupId);
+        CSequence* last = nullptr;
+        for (CMixDescrNode* child = group->NthChild(0); child != nullptr; child = child->GetNext()) {
+            CSequence* track = static_cast<CMixDescrReference*>(child)->AttachedTimeline();
+            ASSERT_NE(track, nullptr);
+            CTrackDataResponse response(child->TrackId());
+            track->TrackDataRequest(response, 0, kAll, kAll, kAll, kAll);
+            tracks.push_back(child->TrackId());
+            expected.push_back(composed(response, false));
+            merged = merged + response;
+            last = track;
+        }
+        expectedGroup = composed(merged, false);
+        lastSymbol = last->GetLastObject()->TrackObjectId(0);
+        CTrackDataResponse details(tracks.back());
+        last->TrackObjectDetails(details, lastSymbol);
+        expectedDetails = composed(details, true);
+    });
+    ASSERT_EQ(tracks.size(), static_cast<std::size_t>(kTracks));
+    RunFields(2);
+
+    const test::Target answer = Editor(AtlEditorKeyword::TrackData);
+    // Sends the request and lets the fields run until its last slice; the answers heard, and whether it
+    // took several fields.
+    const auto served = [&](ArgClass argClass, AtlEditorKeyword keyword, const Bytes& values) {
+        panel->Forget();
+        panel->Send(argClass, Editor(keyword), values);
+        int busy = 0;
+        for (int fields = 0; fields < 500 && (CFieldSlices::Busy() || fields < 2); ++fields) {
+            RunFields(1);
+            busy += CFieldSlices::Busy() ? 1 : 0;
+        }
+        RunFields(2);
+        EXPECT_GE(busy, 2) << "the request went in slices";
+        std::vector<Bytes> heard;
+        for (const test::Message& message : panel->Heard(answer)) {
+            ByteReader reader(message.value);
+            EXPECT_EQ(reader.U32(), atlId);
+            EXPECT_EQ(reader.U16(), 1);
+            heard.emplace_back(message.value.begin() + 6, message.value.end());
+        }
+        return heard;
+    };
+
+    // As many tracks by their own ids as one request holds.
+    constexpr std::size_t kNamed = 340;
+    Bytes named = test::Pack(U32(atlId), 0, U32(kAll), U32(kAll), U32(kAll), U32(kAll), U16(kNamed));
+    for (std::size_t n = 0; n < kNamed; ++n) {
+        test::AppendValue(named, U32(tracks[n]));
+    }
+    EXPECT_EQ(served(ArgClass::Read, AtlEditorKeyword::TrackDataRequest, named),
+              std::vector<Bytes>(expected.begin(), expected.begin() + kNamed));
+    // Every track of the timeline: the bank's own track first, then the group's.
+    const std::vector<Bytes> all =
+        served(ArgClass::Read, AtlEditorKeyword::TrackDataRequest,
+               test::Pack(U32(atlId), 0, U32(kAll), U32(kAll), U32(kAll), U32(kAll), U16(1), U32(kAll)));
+    ASSERT_EQ(all.size(), expected.size() + 1);
+    EXPECT_EQ(std::vector<Bytes>(all.begin() + 1, all.end()), expected);
+    // The group: one answer for all its tracks.
+    EXPECT_EQ(
+        served(ArgClass::Read, AtlEditorKeyword::TrackDataRequest,
+               test::Pack(U32(atlId), 0, U32(kAll), U32(kAll), U32(kAll), U32(kAll), U16(1), U32(groupId))),
+        std::vector<Bytes>{expectedGroup});
+    // The details of the last track's end, looked for on every track.
+    EXPECT_EQ(served(ArgClass::Read, AtlEditorKeyword::TrackObjectDetails,
+                     test::Pack(U32(atlId), U16(1), U32(kAll), U16(1), U32(lastSymbol))),
+              std::vector<Bytes>{expectedDetails});
     EXPECT_TRUE(TakeErrors().empty());
 }
 

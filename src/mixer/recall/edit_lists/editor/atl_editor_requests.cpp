@@ -4,9 +4,11 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/edit_lists/editor/atl_editor_args.h"
+#include "mixer/recall/edit_lists/timeline/timeline_tree.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "platform/io/console.h"
 
+#include <optional>
 #include <vector>
 
 namespace mixer {
@@ -17,7 +19,7 @@ void atl_args::ReportUndecoded(const char* handler, const char* parser)
 }
 
 bool atl_args::EachTrackOfRange(Args& args, const char* handler, TrackRangeCall call,
-                                CAtlEditResponder* responder)
+                                CAtlEditResponder* responder, bool inSlices)
 {
     TrackRange range;
     if (!ParseTrackRange(args, range)) {
@@ -25,6 +27,10 @@ bool atl_args::EachTrackOfRange(Args& args, const char* handler, TrackRangeCall 
     }
     os::printf("CAtlEditor::%s: atlid:%x action:%d numTracks:%zu\n", handler, range.atlId, range.action,
                range.tracks.size());
+    std::optional<CFieldSlices> slices;
+    if (inSlices) {
+        slices.emplace(timeline_tree::kUnitsPerSlice, CAdvancedTimeline::SlicesSubject(range.atlId));
+    }
     for (const std::uint32_t track : range.tracks) {
         call(range.atlId, track, range.action, range.beginObject, range.endObject, range.beginTc, range.endTc,
              responder);
@@ -120,7 +126,8 @@ void CAtlEditor::TrackDataRequest(TAtlEditMsg& request)
 {
     os::printf("CAtlEditor::TrackDataRequest called ...\n");
     Serve(request, "TrackDataRequest", "ParseTrackDataRequestMsg", [this](Args& args) {
-        return EachTrackOfRange(args, "TrackDataRequest", &CAdvancedTimeline::_TrackDataRequest, this);
+        // The data of many tracks is read in slices between fields.
+        return EachTrackOfRange(args, "TrackDataRequest", &CAdvancedTimeline::_TrackDataRequest, this, true);
     });
 }
 
@@ -135,6 +142,8 @@ void CAtlEditor::TrackObjectDetails(TAtlEditMsg& request)
             return false;
         }
         os::printf("CAtlEditor::TrackObjectDetails: atlid:%x numTracks:%zu\n", atlId, tracks.size());
+        // The details of many tracks' objects are read in slices between fields.
+        const CFieldSlices slices(timeline_tree::kUnitsPerSlice, CAdvancedTimeline::SlicesSubject(atlId));
         for (const TrackObjects& track : tracks) {
             for (const ByteSpan object : track.objects) {
                 CAdvancedTimeline::_TrackObjectDetails(atlId, track.track, ByteReader(object).U32(), this);

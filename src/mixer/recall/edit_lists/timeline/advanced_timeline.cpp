@@ -210,6 +210,17 @@ CAdvancedTimeline* CAdvancedTimeline::GetAtlByAtlId(std::uint32_t id)
     return nullptr;
 }
 
+const void* CAdvancedTimeline::SlicesSubject(std::uint32_t atlId)
+{
+    const CAdvancedTimeline* timeline = atlId == timeline_tree::kNoId ? nullptr : GetAtlByAtlId(atlId);
+    return timeline == nullptr ? nullptr : timeline->SlicesSubject();
+}
+
+const void* CAdvancedTimeline::SlicesSubject() const
+{
+    return m_pMemo != nullptr ? static_cast<const void*>(m_pMemo) : static_cast<const void*>(this);
+}
+
 CTrackDataSubscriptionRegistry* CAdvancedTimeline::SubscriptionRegistry()
 {
     static CTrackDataSubscriptionRegistry spSubscriptionRegistry;

@@ -82,6 +82,16 @@ void ForTimelines(std::uint32_t atlId, CAtlEditResponder* responder, bool accept
     call(*timeline);
 }
 
+// A track's data read and answered to the editor that asked, beside the walk along its elements, which the
+// track counts itself: a unit and a little for each object answered.
+constexpr int kUnitsPerTrackAnswered = 3;
+constexpr int kObjectsAnsweredPerUnit = 2;
+
+int AnswerUnits(const CTrackDataResponse& response)
+{
+    return kUnitsPerTrackAnswered + static_cast<int>(response.Objects().size()) / kObjectsAnsweredPerUnit;
+}
+
 // What a track's player was last told of it: its element count, the place of its edit cursor and its length.
 struct TrackTold
 {
@@ -228,11 +238,14 @@ CAdvancedTimeline& CAdvancedTimeline::TrackDataRequest(std::uint32_t atlId, std:
         }
     };
     const bool reads = mode == DataMode::Read || mode == DataMode::SubscribeAndRead;
+    // The data of thousands of tracks goes in slices between fields; nothing in a gap changes a track.
+    CFieldSlices slices(timeline_tree::kUnitsPerSlice, SlicesSubject());
     const auto serveTrack = [&](CMixDescrNode& node, CSequence& track, const CMixDescrPtr& cursor) {
         subscriptions(node, cursor);
         if (reads) {
             CTrackDataResponse response(node.TrackId());
             track.TrackDataRequest(response, mode, w1, w2, w3, w4);
+            slices.Step(AnswerUnits(response));
             CAtlEditResponder::TrackDataResponse(responder, CTrackDataResponseMsg(atlId, response));
         }
     };
@@ -273,6 +286,7 @@ CAdvancedTimeline& CAdvancedTimeline::TrackDataRequest(std::uint32_t atlId, std:
                 CTrackDataResponse response((*cursor)->TrackId());
                 track->TrackDataRequest(response, mode, w1, w2, w3, w4);
                 merged = merged + response;
+                slices.Step(AnswerUnits(merged));
             }
         }
     }
@@ -283,10 +297,13 @@ CAdvancedTimeline& CAdvancedTimeline::TrackDataRequest(std::uint32_t atlId, std:
 CAdvancedTimeline& CAdvancedTimeline::TrackObjectDetails(std::uint32_t atlId, std::uint32_t trackId,
                                                          std::uint32_t objectId, CAtlEditResponder* responder)
 {
+    // The details of an object on each of thousands of tracks go in slices between fields.
+    CFieldSlices slices(timeline_tree::kUnitsPerSlice, SlicesSubject());
     return ForTracks(atlId, trackId, responder, {.groups = false},
                      [&](CMixDescrNode& node, CSequence& track, CMixDescrPtr&) {
                          CTrackDataResponse response(node.TrackId());
                          track.TrackObjectDetails(response, objectId);
+                         slices.Step(AnswerUnits(response));
                          CAtlEditResponder::TrackObjectDetailsResponse(
                              responder, CTrackDataResponseMsg(atlId, response));
                      });

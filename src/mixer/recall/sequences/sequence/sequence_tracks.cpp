@@ -167,11 +167,15 @@ CSequence& CSequence::TrackDataRead(CTrackDataResponse& response, std::uint32_t 
 {
     CSequenceObject* first = nullptr;
     CSequenceObject* last = nullptr;
-    ForRange(m_pFirstObject, startId, endId, startTime, endTime, response, first, last,
-             [&](CSequenceObject* element) {
-                 Answer(response, *element, details != 0);
-                 return element;
-             });
+    // Within a request in slices a long track's read goes in slices too.
+    WalkSlices walk;
+    ForRange(
+        m_pFirstObject, startId, endId, startTime, endTime, response, first, last,
+        [&](CSequenceObject* element) {
+            Answer(response, *element, details != 0);
+            return element;
+        },
+        &walk);
     return *this;
 }
 
@@ -188,7 +192,9 @@ CSequence& CSequence::TrackDataRequest(CTrackDataResponse& response, std::uint8_
 
 CSequence& CSequence::TrackObjectDetails(CTrackDataResponse& response, std::uint32_t id)
 {
+    WalkSlices walk;
     for (const CSequenceObject* element = m_pFirstObject; element != nullptr; element = Next(element)) {
+        walk.Element();
         if (element->HasTrackObjectId(id)) {
             return TrackDataRead(response, id, id, kNone, kNone, 1);
         }

@@ -252,5 +252,43 @@ TEST_F(ObjectFileTest, ATransferInTheMiddleOfARequestInSlicesWaitsForItsEnd)
     EXPECT_EQ(Area().substr(0, 3), "new");
 }
 
+// A request in slices may run longer than a close would wait for a holder of the lock: the close waits for
+// the request's end and takes the file, where counting that wait against its timeout lost the file.
+TEST_F(ObjectFileTest, ACloseBehindARequestInSlicesLongerThanItsTimeoutTakesTheFile)
+{
+    constexpr int kRequestFields = 160;  // longer than the close's wait for a holder
+    std::uint32_t requestEnd = 0;
+    os::UniqueFd fd(os::open("/list.bin", O_WRONLY));
+    const std::string file = kHeader + "new";
+    ASSERT_EQ(os::write(fd.Get(), file.data(), file.size()), static_cast<int>(file.size()));
+    ASSERT_NE(os::taskSpawn("tRequest", 100, 0, 0,
+                            [&] {
+                                CFieldSlices::ServesRequests(os::taskIdSelf());
+                                const VideoLock lock;
+                                CFieldSlices slices(1, &area);
+                                for (int unit = 0; unit < kRequestFields; ++unit) {
+                                    slices.Step();
+                                }
+                                requestEnd = os::tickGet();
+                            }),
+              os::ERROR);
+    ASSERT_TRUE(RunUntil([] { return CFieldSlices::Busy(); }, 5));
+    int closed = os::ERROR;
+    std::uint32_t done = 0;
+    ASSERT_NE(os::taskSpawn("tTransfer", 150, 0, 0,
+                            [&] {
+                                closed = fd.Close();
+                                done = os::tickGet();
+                            }),
+              os::ERROR);
+    ASSERT_TRUE(RunUntil([&] { return done != 0; }, 2 * kRequestFields));
+    const os::TASK_ID editor = os::taskNameToId("tAtlEditor");
+    CFieldSlices::ServesRequests(editor == os::ERROR ? 0 : editor);
+    EXPECT_GE(done, requestEnd) << "the close went on after the request's end";
+    EXPECT_EQ(closed, os::OK);
+    EXPECT_EQ(Area().substr(0, 3), "new");
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
 }  // namespace
 }  // namespace mixer

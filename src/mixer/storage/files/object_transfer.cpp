@@ -4,6 +4,7 @@
 
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/files/default_file_driver.h"
 #include "platform/kernel/task.h"
@@ -25,16 +26,24 @@ constexpr std::string_view kTypesWithOwnDriver[] = {
 
 // The lock of a device's area for one copy. The video objects' lock is taken as every other task takes it:
 // a transfer that comes in the middle of a request in slices waits for the request's end, as it would for
-// any holder, instead of taking the lock in a gap that belongs to the field's own work.
+// any holder, instead of taking the lock in a gap that belongs to the field's own work. A request in slices
+// lets the fields run however long it takes, so the wait for it is no sign of a stuck holder: the timeout
+// counts only the wait for a task that holds the lock, and a close never gives up a file behind a request.
 class AreaLock
 {
 public:
     AreaLock(os::SEM_ID sema, int timeout)
     {
-        if (sema != nullptr && sema == semMVideoObject) {
-            m_video.emplace(ELockRequest::None, timeout);
-        } else {
+        if (sema == nullptr || sema != semMVideoObject) {
             m_other.emplace(sema, timeout);
+            return;
+        }
+        for (;;) {
+            m_video.emplace(ELockRequest::None, timeout);
+            if (m_video->Taken() || !CFieldSlices::Busy()) {
+                return;
+            }
+            m_video.reset();
         }
     }
 

@@ -6,6 +6,7 @@
 #include "mixer/application/settings/app_settings.h"
 #include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/storage/files/object_file.h"
 #include "mixer/storage/transfer/tftp_copy.h"
 #include "mixer/system/system.h"
@@ -153,6 +154,35 @@ TEST_F(AppLoadTest, AStoredApplicationComesBackWithItsPanels)
     EXPECT_EQ(UserWipeName(4), "iris") << "an archive holds its names in lower case";
     panel->Set(kMaskPosition, I16(0));
     EXPECT_EQ(RecalledKeyMemory(), 123);
+}
+
+// A load hands the objects their sections and their states in slices between fields, and meanwhile no panel
+// command runs: one that comes in the middle of it is carried out after the load, not undone by it.
+TEST_F(AppLoadTest, ALoadLetsTheFieldsRunWhileTheObjectsTakeTheirStateAndACommandWaitsForIt)
+{
+    ASSERT_EQ(Store(), "");
+    panel->Set(kBrightness, I16(-5));
+    const CAppLoad* loader = nullptr;
+    Locked([&] { loader = FindObject<CAppLoad>(kAppLoader); });
+    ASSERT_NE(loader, nullptr);
+    // A watcher more urgent than the loader looks at each field, without the lock that it would wait for.
+    int inSlices = 0;
+    bool watching = true;
+    const os::TASK_ID watcher = os::taskSpawn("tWatch", 50, 0, 0, [&] {
+        while (watching) {
+            os::taskDelay(1);
+            if (loader->AppLoadActive() && CFieldSlices::Busy() && inSlices++ == 0) {
+                panel->Set(kBrightness, I16(111));
+            }
+        }
+    });
+    ASSERT_NE(watcher, os::ERROR);
+    EXPECT_EQ(Load(), "");
+    watching = false;
+    RunFields(2);
+    EXPECT_GE(inSlices, 3) << "the load went in slices";
+    EXPECT_EQ(panel->Read<std::string>(kName), "CAM1");
+    EXPECT_EQ(panel->Read<std::int16_t>(kBrightness), 111) << "the command came after the load";
 }
 
 TEST_F(AppLoadTest, ALoadWithAMissingOrCutFileFailsAndChangesNothing)

@@ -7,6 +7,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/source_numbers.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/files/file_header.h"
 #include "mixer/storage/files/object_file.h"
@@ -16,6 +17,9 @@
 
 namespace mixer {
 namespace {
+
+// Objects that take their section of the file in one slice of a load.
+constexpr int kSectionsPerSlice = 8;
 
 const FileDriverRegistration kApplicationFiles{
     "APPLI_MF", [](const ObjectDeviceSpec&) { return std::make_shared<CApplicationFileDriver>(); }};
@@ -245,8 +249,11 @@ int CApplicationFileDriver::DriveResources()
 int CApplicationFileDriver::DriveSettings()
 {
     m_pcAppSettings->DriveSettingsLoad(m_content.m_appSet);
+    // The objects' sections go in slices of a load between fields.
+    CFieldSlices slices(kSectionsPerSlice, this);
     for (CBasicFileDriver* driver : m_externals) {
         driver->Drive(CAppLoad::kSettingsPass);
+        slices.Step();
     }
     return 0;
 }

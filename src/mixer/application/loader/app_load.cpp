@@ -5,6 +5,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/files/object_file.h"
 #include "mixer/storage/transfer/tftp_copy.h"
@@ -31,6 +32,8 @@ constexpr std::uint32_t kDebugLoader = 0x10;
 constexpr std::size_t kMostFileDrivers = 16;
 constexpr std::size_t kLongestReport = 79;
 constexpr int kDevicesFileAttempts = 2;
+// Objects that take their section or their state, or drive it, in one slice of a load.
+constexpr int kObjectsPerSlice = 8;
 
 // This frame's folder within an application's folder on the server.
 constexpr const char* kFrameFolder = "mf1\\";
@@ -89,8 +92,15 @@ void CAppLoad::RemoveFileDriver(const CFileDriver& driver)
     std::erase_if(m_fileDrivers, [&driver](const auto& kept) { return kept.get() == &driver; });
 }
 
+CAppLoad::~CAppLoad()
+{
+    CFieldSlices::LoadsApplications(0);
+}
+
 void CAppLoad::LoaderTask()
 {
+    // The long steps of a load under the video lock go in slices between fields.
+    CFieldSlices::LoadsApplications(os::taskIdSelf());
     ReportUnfinishedRun();
     for (;;) {
         os::semTake(semBSignalAppLoad, os::WAIT_FOREVER);
@@ -284,9 +294,10 @@ void CAppLoad::CheckHardware(std::uint8_t argument)
     }
 }
 
+// The lock is taken only where the caller has not: a pass in slices needs it held once.
 void CAppLoad::DriveHardware(int pass)
 {
-    const VideoLock lock;
+    const EnsureVideoLock lock;
     for (const auto& driver : std::vector(m_fileDrivers)) {
         driver->Drive(pass);
     }
@@ -333,13 +344,19 @@ bool CAppLoad::ApplyLoadedFiles(std::vector<std::string>& missing)
         CheckHardware(m_request.correct);
     }
     {
-        // No field may see the cleared record that lies between these steps.
+        // No field may see the cleared record that lies between the new application's start and its
+        // settings: up to them the passes go in one piece. The objects then take their sections and their
+        // states in slices between fields, and meanwhile only the fields' own work runs.
         const VideoLock lock;
-        if (m_request.settings->CreateNewApplication(m_request.name, m_request.serverIp, m_request.reportIp,
-                                                     m_request.location) != 0) {
-            return false;
+        {
+            const CFieldSlices::InOnePiece cleared;
+            if (m_request.settings->CreateNewApplication(m_request.name, m_request.serverIp,
+                                                         m_request.reportIp, m_request.location) != 0) {
+                return false;
+            }
+            DriveHardware(kResourcePass);
         }
-        DriveHardware(kResourcePass);
+        CFieldSlices slices(kObjectsPerSlice, this);
         DriveHardware(kSettingsPass);
     }
     LoadObjectFiles(missing);

@@ -49,6 +49,7 @@ public:
     };
 
     CAppLoad();
+    ~CAppLoad() override;
 
     const char* GetName() const override { return "APPLOAD"; }
     bool OnShowState() override;

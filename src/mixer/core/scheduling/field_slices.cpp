@@ -51,7 +51,8 @@ CFieldSlices::CFieldSlices(int unitsPerSlice, const void* subject) : m_unitsPerS
         }
         return;
     }
-    const bool requests = self != 0 && (self == yieldingTasks.command || self == s_requestTask);
+    const bool requests =
+        self != 0 && (self == yieldingTasks.command || self == s_requestTask || self == s_loaderTask);
     m_slices = unitsPerSlice > 0 && subject != nullptr && requests && operationPhase == OP_NORMAL &&
                MayCut() && os::semOwner(semMVideoObject) == self && VideoLockDepth() == 1;
     if (!m_slices) {
@@ -105,8 +106,9 @@ void CFieldSlices::Step(int units)
         return;
     }
     m_units = 0;
-    // At a stop, or inside a destructor that the loop reached, the rest goes in one piece.
-    if (!MayCut()) {
+    // At a stop, inside a destructor that the loop reached, or where a caller on the way took the lock once
+    // more (a hand-over would not let it go), the rest goes in one piece.
+    if (!MayCut() || VideoLockDepth() != 1 || os::semOwner(semMVideoObject) != os::taskIdSelf()) {
         return;
     }
     ++m_gaps;

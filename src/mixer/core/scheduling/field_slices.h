@@ -12,9 +12,10 @@
 // playing meanwhile. So the answers and their order stay those of one long request, only later, and between
 // two slices nothing that may change the work's objects runs.
 //
-// Slices are cut only in the command task or a task that serves requests like it (the editor's), holding the
-// lock exactly once, in normal operation, and never inside a destructor (`InOnePiece`): a task deleted in a
-// gap is unwound from there, which a destructor cannot be. Anywhere else the loop runs through in one piece.
+// Slices are cut only in the command task, a task that serves requests like it (the editor's) or the
+// application loader's, holding the lock exactly once, in normal operation, and never inside a destructor
+// (`InOnePiece`): a task deleted in a gap is unwound from there, which a destructor cannot be. Anywhere else
+// the loop runs through in one piece.
 // A request whose task went in a gap without being unwound to it is over: nothing waits for it any longer.
 //
 // A loop in slices within another one's (a consolidation at the end of a read) counts its units into the
@@ -51,6 +52,8 @@ public:
 
     // `task` serves requests as the command task does, and may cut its own into slices.
     static void ServesRequests(os::TASK_ID task) { s_requestTask = task; }
+    // `task` loads applications, and may cut the long steps of a load into slices; 0 for none.
+    static void LoadsApplications(os::TASK_ID task) { s_loaderTask = task; }
 
     // The requests that worked in slices and are done, since the start. A task that waited for one takes the
     // lock at its next field.
@@ -85,8 +88,9 @@ public:
         os::SEM_ID m_mark = nullptr;
     };
 
-    // Held by a destructor that may reach a loop in slices: meanwhile the task's loops run through in one
-    // piece, and no step hands the lock over, not even one of a request that the destructor runs within.
+    // Held by a destructor that may reach a loop in slices, or over work that no field may see halfway:
+    // meanwhile the task's loops run through in one piece, and no step hands the lock over, not even one of
+    // a request that it runs within.
     class InOnePiece
     {
     public:
@@ -114,6 +118,7 @@ private:
     static inline CFieldSlices* s_active = nullptr;
     static inline unsigned s_requests = 0;
     static inline os::TASK_ID s_requestTask = 0;
+    static inline os::TASK_ID s_loaderTask = 0;
     static inline os::TASK_ID s_owner = 0;
     static inline const void* s_subject = nullptr;
     // Held by the request's task while it is in slices; the platform frees it with a task that goes.

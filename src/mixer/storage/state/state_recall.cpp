@@ -8,6 +8,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
 #include "mixer/core/objects/video_object.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/files/object_file.h"
 #include "mixer/storage/state/state_areas.h"
@@ -21,6 +22,10 @@ constexpr unsigned kDebugRecall = 0x8000;
 
 // The recall modifier that tells an object where its state comes from.
 constexpr std::uint16_t kRecallFromStateFile = 0x40;
+
+// Records checked under one take of the lock, and recalled or driven in one slice of a load.
+constexpr std::size_t kRecordsCheckedAtOnce = 8;
+constexpr int kRecordsPerSlice = 8;
 
 // Nobody else checks a file that a client writes directly, and the objects trust what they recall.
 const FileDriverRegistration kStateFiles{kStateFileType, [](const ObjectDeviceSpec&) {
@@ -156,25 +161,35 @@ bool CStateRecall::FindRecords()
     return true;
 }
 
+// The records are the driver's own, and each is checked against its object alone: a caller without the lock
+// has it taken for a few records at a time, so that a big state leaves the fields their time.
 int CStateRecall::Check(std::uint8_t)
 {
-    const VideoLock lock;
-    if (!lock.Taken()) {
-        SYSTEM_ERROR("   SYSTEM_ERROR");
-        os::printf("CStateRecall::Check: semTake error!\n");
-        return BLOCK_INVALID;
-    }
     int combined = 0;
-    for (const StateRecord& record : m_records) {
-        CVideoObject* const object = FindObject(record);
-        const int result = object != nullptr ? object->CheckExtra(record.data, false) : 0;
-        if (result != 0) {
-            ReportFailedCheck(*object);
+    for (std::size_t first = 0; first < m_records.size(); first += kRecordsCheckedAtOnce) {
+        const VideoLock lock;
+        if (!lock.Taken()) {
+            SYSTEM_ERROR("   SYSTEM_ERROR");
+            os::printf("CStateRecall::Check: semTake error!\n");
+            return BLOCK_INVALID;
         }
-        combined |= result;
+        const std::size_t last = std::min(m_records.size(), first + kRecordsCheckedAtOnce);
+        for (std::size_t index = first; index < last; ++index) {
+            combined |= CheckRecord(m_records[index]);
+        }
     }
     PrintCheckSummary(combined);
     return combined;
+}
+
+int CStateRecall::CheckRecord(const StateRecord& record) const
+{
+    CVideoObject* const object = FindObject(record);
+    const int result = object != nullptr ? object->CheckExtra(record.data, false) : 0;
+    if (result != 0) {
+        ReportFailedCheck(*object);
+    }
+    return result;
 }
 
 int CStateRecall::Drive(int callNr)
@@ -188,10 +203,14 @@ int CStateRecall::Drive(int callNr)
     return Recall(callNr == 0 ? Phase::RecallData : Phase::DriveHardware);
 }
 
+// A load has the records recalled and driven in slices between fields; it holds the lock once for that.
 int CStateRecall::Recall(Phase phase)
 {
-    const VideoLock lock;
-    if (!lock.Taken()) {
+    std::optional<VideoLock> lock;
+    if (os::semOwner(semMVideoObject) != os::taskIdSelf()) {
+        lock.emplace();
+    }
+    if (lock && !lock->Taken()) {
         SYSTEM_ERROR("   SYSTEM_ERROR");
         os::printf("CStateRecall::Recall: semTake error!\n\r");
         return -1;
@@ -202,12 +221,17 @@ int CStateRecall::Recall(Phase phase)
     if (DebugsDetail(kDebugRecall)) {
         DebugPrint("LOOP=0x%x\n", 0);
     }
-    std::optional<KeptStateDrive> keptState;
-    if (phase == Phase::DriveHardware) {
-        keptState.emplace();
-    }
+    CFieldSlices slices(kRecordsPerSlice, this);
     for (const StateRecord& record : m_records) {
-        RecallRecord(phase, record);
+        {
+            // Each object's drive has it; the field's work between two slices does not.
+            std::optional<KeptStateDrive> keptState;
+            if (phase == Phase::DriveHardware) {
+                keptState.emplace();
+            }
+            RecallRecord(phase, record);
+        }
+        slices.Step();
     }
     if (DebugsSummary(kDebugRecall)) {
         DebugPrint("CStateRecall::Recall finished\n");

@@ -44,6 +44,7 @@ private:
 
     bool FindRecords();
     int Recall(Phase phase);
+    int CheckRecord(const StateRecord& record) const;
     void RecallRecord(Phase phase, const StateRecord& record);
     CVideoObject* FindObject(const StateRecord& record) const;
 

@@ -3,6 +3,7 @@
 // application archives of a bank's effects.
 #include "mixer/base/logging/debug_output.h"
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/files/file_header.h"
 #include "mixer/storage/files/file_sync.h"
@@ -37,6 +38,8 @@ constexpr int kShortestFolder = 8;
 constexpr int kShortestFileName = 8;
 constexpr int kLoadAllDelayTicks = 50;
 constexpr int kFilePermissions = 0644;
+// Effects that a load empties in one slice: each is a move of its lines out of every level.
+constexpr int kEffectsTakenPerSlice = 6;
 
 constexpr const char* pkFlashPathName[] = {"/flash3/TE_EFF0/", "/flash3/TE_EFF1/", "/flash3/TE_EFF2/",
                                            "/flash3/TE_EFF3/"};
@@ -501,8 +504,10 @@ int CTEMaster::LoadApplicationFiles(std::uint8_t, const char* server, const char
     {
         // In one step for the keywords: a store or a delete before it was meant for the effects that go, and
         // one after it finds the slots empty. Between the two it would mark an effect that then goes for the
-        // writer, which would take the application's file of it away.
+        // writer, which would take the application's file of it away. A bank of many effects is emptied in
+        // slices between fields, and meanwhile only the fields' own work runs: no keyword and no writer.
         const VideoLock lock;
+        CFieldSlices slices(kEffectsTakenPerSlice, this);
         mFlashDue.reset();
         mLoadAllDue = false;
         mEffectsArriving = true;
@@ -519,6 +524,7 @@ int CTEMaster::LoadApplicationFiles(std::uint8_t, const char* server, const char
             if (!isEffectEmpty(slot)) {
                 takeEffectLevels(slot, remains);
                 deleteEffectHdr(slot);
+                slices.Step();
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/files/file_sync.h"
 #include "mixer/storage/files/folder.h"
@@ -386,36 +387,50 @@ bool CUserWipeManager::SetFoldersAside()
         CArchiveFileDriver::DiscardSetAside(LiveOf(folder));
     }
     const VideoLock lock;
-    CreateDir();
-    std::vector<std::string> moved;
-    for (const std::string& folder : {m_userWipeDir, m_patternMemoDir}) {
-        const std::string live = LiveOf(folder);
-        if (os::rename(live.c_str(), AsideOf(folder).c_str()) != os::OK) {
-            SYSTEM_ERROR("cannot set aside %s: %s\n", live.c_str(), os::errorText(os::errnoGet()));
-            for (const std::string& back : moved) {
-                os::rename(AsideOf(back).c_str(), LiveOf(back).c_str());
+    // The moves wait on the drive with the lock handed over to the fields' own work alone: no keyword
+    // finds the folders half moved.
+    bool setAside = true;
+    CFieldSlices::Outside(
+        [this, &setAside] {
+            CreateDir();
+            std::vector<std::string> moved;
+            for (const std::string& folder : {m_userWipeDir, m_patternMemoDir}) {
+                const std::string live = LiveOf(folder);
+                if (os::rename(live.c_str(), AsideOf(folder).c_str()) != os::OK) {
+                    SYSTEM_ERROR("cannot set aside %s: %s\n", live.c_str(), os::errorText(os::errnoGet()));
+                    for (const std::string& back : moved) {
+                        os::rename(AsideOf(back).c_str(), LiveOf(back).c_str());
+                    }
+                    setAside = false;
+                    return;
+                }
+                moved.push_back(folder);
             }
-            return false;
-        }
-        moved.push_back(folder);
+            CreateDir();
+        },
+        this);
+    if (setAside) {
+        m_userWipeTable.fill({});
     }
-    CreateDir();
-    m_userWipeTable.fill({});
-    return true;
+    return setAside;
 }
 
 void CUserWipeManager::EndSetAside(bool arrived)
 {
     {
         const VideoLock lock;
-        if (!arrived) {
-            for (const std::string& folder : {m_userWipeDir, m_patternMemoDir}) {
-                const std::string live = LiveOf(folder);
-                os::xdelete(live.c_str());
-                os::rename(AsideOf(folder).c_str(), live.c_str());
-            }
-        }
-        CreateDir();
+        CFieldSlices::Outside(
+            [this, arrived] {
+                if (!arrived) {
+                    for (const std::string& folder : {m_userWipeDir, m_patternMemoDir}) {
+                        const std::string live = LiveOf(folder);
+                        os::xdelete(live.c_str());
+                        os::rename(AsideOf(folder).c_str(), live.c_str());
+                    }
+                }
+                CreateDir();
+            },
+            this);
     }
     // The wipes set aside are nobody's once the new ones have come: a folder of many is deleted without the
     // lock. After a failed load they are back in place, and nothing is left to delete.

@@ -121,6 +121,7 @@ bool CDVxCommon::StartSaveTask(std::uint8_t source, std::uint8_t destination)
     if (saveTaskID == os::ERROR) {
         // The error log names the task that could not start.
         m_saveInWork.reset();
+        RefuseSave(destination, "the save task could not start");
         return false;
     }
     return true;
@@ -308,7 +309,7 @@ void CDVxCommon::RefuseWaitingFileRequest(const PendingFileWork& work, const std
 }
 
 // Runs the operation it was started for, then those that were asked for meanwhile, one after the other. The
-// operation in hand stays named until it is done, so that a stop that cuts it off can end it. The id is
+// operation in hand stays named until it has ended, so that a stop that cuts it off can end it. The id is
 // cleared under the video lock once none is left, so that a request from then on starts a task of its own.
 void CDVxCommon::FileTask()
 {
@@ -320,10 +321,12 @@ void CDVxCommon::FileTask()
             m_fileWorkTaken = false;
             m_swapProgress = 0;
             RunFileOperation(*m_fileWorkInHand);
+            // Done, or failed and told: a stop that comes while the task waits for the lock must not make it
+            // again. Nothing else touches it while the task is there, and no switch comes before the lock.
+            m_fileWorkInHand.reset();
+            m_fileWorkBegun = false;
         }
         const VideoLock lock;
-        m_fileWorkInHand.reset();
-        m_fileWorkBegun = false;
         if (m_pendingFileWork.empty()) {
             fileTaskID = os::ERROR;
             return;

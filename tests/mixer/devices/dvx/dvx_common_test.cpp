@@ -5,6 +5,7 @@
 #include "mixer/core/events/event_manager.h"
 #include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/core/scheduling/application_tasks.h"
 #include "mixer/devices/dvx/dvx_channel.h"
 #include "mixer/devices/dvx/dvx_common.h"
 #include "mixer/devices/dvx/dvx_effect_file.h"
@@ -755,6 +756,27 @@ TEST_F(DVxCommonTest, ASaveOrAFileRequestWhileTheEffectsLoadIsRefusedInADialog)
     EXPECT_EQ(HasFile(7), 0);
 }
 
+// A save whose task cannot start, as when the frame is going down as the request comes, is refused, and the
+// panel that asked hears it before the frame goes.
+TEST_F(DVxCommonTest, ASaveWhoseTaskCannotStartIsRefusedInADialog)
+{
+    panel->Set(At(Kw::DVxEffectIdent), std::uint8_t{kDVxWorkBuffer}, "Late");
+    RunFields(2);
+    panel->Forget();
+    StopApplicationTasks();
+    Locked([] { DriveStore(Kw::SaveDVxEffect, Bytes{10}); });
+    // One entry: the task that was refused, and the save that it refuses with it.
+    ExpectError("DVx effect 10 - store refused: the save task could not start");
+    Shutdown();
+    const bool told = std::ranges::any_of(panel->Heard(), [](const test::Message& message) {
+        const std::string text(message.value.begin(), message.value.end());
+        return text.find("DVx effect 10 was not saved: the save task could not start") != std::string::npos;
+    });
+    EXPECT_TRUE(told);
+    Boot();
+    EXPECT_EQ(HasFile(10), 0);
+}
+
 // The part-written file of a save, a copy or a header's rewrite that a cut left goes at the next start, and
 // with the load of an archive that an older frame stored with it inside. Every other file stays.
 TEST_F(DVxCommonTest, APartWrittenFileGoesAtTheStartAndWithAnArchiveAndNothingElseDoes)
@@ -1172,6 +1194,49 @@ TEST_F(DVxCommonTest, AStopCarriesOutTheFileRequestsThatWaitAndTellsWhatFailed)
     }
     EXPECT_EQ(HasFile(4), 0);
     EXPECT_EQ(HasFile(5), 0);
+}
+
+// A request that failed and was told before the stop came, its task still waiting for the lock, is over: the
+// stop neither makes it again nor tells it a second time.
+TEST_F(DVxCommonTest, ARequestThatFailedJustBeforeAStopIsToldOnceAndNotMadeAgain)
+{
+    SaveAs(3, "Three");
+    SlowFile slow;
+    const int driver =
+        os::iosDrvInstall(nullptr, nullptr, SlowFile::Open, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(os::iosDevAdd(&slow, (kFolder + "effct003.dvx").c_str(), driver), os::OK);
+    panel->Forget();
+    panel->Set(At(Kw::CopyDVxEffect), std::uint8_t{3}, std::uint8_t{4});
+    RunFields(1);
+    // One task holds the lock while the copy fails; another, less urgent than the file task, asks for it
+    // meanwhile and so takes it as soon as the copy's dialog gives it up: the file task then waits for it
+    // after its report.
+    os::taskSpawn("tHolder", 50, 0, 0, [] { Locked([] { os::taskDelay(10); }); });
+    os::taskSpawn("tNext", 120, 0, 0, [] {
+        os::taskDelay(6);
+        Locked([] { os::taskDelay(1000); });
+    });
+    RunFields(20);
+    const std::string failed = "The copy of DVx effect 3 to 4 failed";
+    const auto logged = [&failed](const std::vector<std::string>& entries) {
+        return std::ranges::count_if(
+            entries, [&failed](const std::string& entry) { return entry.find(failed) != std::string::npos; });
+    };
+    ASSERT_EQ(logged(TakeErrors()), 1) << "the copy failed before the stop";
+    ASSERT_FALSE(FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo})->FileWorkIdle()) << "its task still waits";
+    Shutdown();
+    os::iosDrvRemove(driver, true);
+    EXPECT_EQ(logged(TakeErrors()), 0) << "the stop made it again";
+    // The panels hear the dialog that the lock held back as the frame goes, once.
+    const auto told = std::ranges::count_if(panel->Heard(), [](const test::Message& message) {
+        const std::string text(message.value.begin(), message.value.end());
+        return text.find("The copy of DVx effect 3 to 4 was not done") != std::string::npos;
+    });
+    EXPECT_EQ(told, 1);
+    Boot();
+    RunFields(10);
+    EXPECT_THAT(Files(), ElementsAre("effct003.dvx"));
+    EXPECT_EQ(HasFile(4), 0);
 }
 
 // A stop that cuts a swap off once its files are swapped and before its records are takes it as done: the

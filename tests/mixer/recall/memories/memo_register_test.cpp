@@ -1,6 +1,7 @@
 // A memory's registers: store, recall and undo, protection, names, reassignment, copies, refused messages
 // and numbers, files of other types, and the modify-all requests over a stored sequence.
 #include "memo_fixture.h"
+#include "mixer/core/feedback/warning_target.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/edit_lists/editor/atl_editor.h"
 #include "mixer/recall/memories/memo_registers.h"
@@ -354,6 +355,71 @@ TEST_F(MemoRegisterTest, ARegisterNumberOutOfRangeChangesNoRegister)
     for (const char* file : {"reg.100", "reg.223", "reg.150", "reg.200", "undo.240"}) {
         EXPECT_FALSE(os::fileExists((std::string("/flash3/tmem_me1/") + file).c_str())) << file;
     }
+}
+
+// A delete, a copy or a change of protection that cannot be carried out is told to the panel that asked, with
+// what stood in the way; a read of the protection of a register that holds nothing is not.
+TEST_F(MemoRegisterTest, ARegisterRequestThatFailsIsToldToThePanelThatAsked)
+{
+    constexpr Target kDelete{kMe1Memo, MemoKeyword::Delete};
+    constexpr Target kCopy{kMe1Memo, MemoKeyword::Copy};
+    constexpr Target kProtect{kMe1Memo, MemoKeyword::DeleteProtect};
+    constexpr Target kDialog{kWarningTarget, WarningKeyword::WarningDialog};
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    panel->Event(kStore, 6, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set(kProtect, 6, 1);
+    RunFields(1);
+    const struct
+    {
+        const char* what;
+        std::function<void()> ask;
+        const char* logged;
+        const char* told;
+    } kCases[] = {
+        {"a delete of a protected register", [&] { panel->Event(kDelete, 6); }, "Delete register 6 failed",
+         "Register 6 was not deleted: register 6 is delete-protected."},
+        {"a delete of an empty register", [&] { panel->Event(kDelete, 7); }, "Delete register 7 failed",
+         "Register 7 was not deleted: register 7 is empty."},
+        {"a delete beyond the registers", [&] { panel->Event(kDelete, 100); }, "Delete register 100 failed",
+         "Register 100 was not deleted: there is no register 100."},
+        {"a copy of an empty register", [&] { panel->Event(kCopy, 7, 8); }, "Copy register 7 to 8 failed",
+         "Register 7 was not copied to 8: register 7 is empty."},
+        {"a copy onto a protected register", [&] { panel->Event(kCopy, 5, 6); },
+         "Copy register 5 to 6 failed", "Register 5 was not copied to 6: register 6 is delete-protected."},
+        {"a copy to no register", [&] { panel->Event(kCopy, 5, 240); }, "Copy register 5 to 240 failed",
+         "Register 5 was not copied to 240: there is no register 240 to copy to."},
+        {"a protection of an empty register", [&] { panel->Set(kProtect, 7, 1); },
+         "Protect register 7 protection 1 failed",
+         "The protection of register 7 was not changed: register 7 is empty."},
+        {"a protection on a read-only drive",
+         [&] {
+             ASSERT_EQ(os::driveReadOnlySet("/flash3", true), os::OK);
+             panel->Set(kProtect, 5, 1);
+             RunFields(2);
+             ASSERT_EQ(os::driveReadOnlySet("/flash3", false), os::OK);
+         },
+         "Protect register 5 protection 1 failed",
+         "The protection of register 5 was not changed: the drive refused the register's file."},
+    };
+    for (const auto& each : kCases) {
+        SCOPED_TRACE(each.what);
+        panel->Forget();
+        each.ask();
+        RunFields(2);
+        ExpectError(each.logged);
+        const auto dialog = panel->Await(kDialog, 100);
+        ASSERT_TRUE(dialog);
+        EXPECT_THAT(std::string(dialog->value.begin(), dialog->value.end()), testing::HasSubstr(each.told));
+    }
+    EXPECT_EQ(memo->RegisterListEntry(6)->type, REG_TYPE_SNAPSHOT);
+    EXPECT_EQ(memo->RegisterListEntry(5)->protection, 0);
+
+    panel->Forget();
+    panel->SendRun({{ArgClass::Read, kProtect, {7}}});
+    RunFields(2);
+    ExpectError("Protect register 7 protection 0 failed");
+    EXPECT_FALSE(panel->HasHeard(kDialog));
 }
 
 TEST_F(MemoRegisterTest, ACopyTakesTheNumbersDefaultNamesOrANewOne)

@@ -416,6 +416,11 @@ private:
     void ReportCopyFailure(const CVideoObjectMsg& msg, _TCmdDestObj source, _TCmdDestObj destination,
                            const std::vector<std::pair<std::uint8_t, std::uint8_t>>& failed,
                            const std::string& why);
+    // A delete, copy or change of protection of a register that could not be carried out, told to the panel
+    // that asked; `RegisterRefusal` says what of the register stood in the way.
+    static void ReportRegisterFailure(const CVideoObjectMsg& msg, const char* title, const std::string& text);
+    std::string RegisterRefusal(std::uint8_t reg);
+    std::string CopyRefusal(std::uint8_t from, std::uint8_t to);
     void ApplyModifyAll(CAdvancedTimeline& timeline, std::uint8_t mode, std::uint16_t startIndex,
                         std::uint16_t stopIndex);
     void SendElements(std::uint16_t startIndex, std::uint16_t stopIndex);

@@ -53,6 +53,26 @@ int CMemo::CopyFile(std::uint8_t from, std::uint8_t to, std::string_view newName
                       NameView(info.longName), NameView(info.text));
 }
 
+// What of the two registers stood in the way of a copy, as far as the register list tells.
+std::string CMemo::CopyRefusal(std::uint8_t from, std::uint8_t to)
+{
+    if (!isUserRegister(from)) {
+        return os::format("there is no register %d", from);
+    }
+    if (!isUserRegister(to) && !isResetRegister(to)) {
+        return os::format("there is no register %d to copy to", to);
+    }
+    const TRegisterListEntry* const source = RegisterListEntry(from);
+    if (source == nullptr || source->type == REG_TYPE_EMPTY) {
+        return os::format("register %d is empty", from);
+    }
+    const TRegisterListEntry* const destination = isUserRegister(to) ? RegisterListEntry(to) : nullptr;
+    if (destination != nullptr && destination->type != REG_TYPE_EMPTY && destination->protection != 0) {
+        return os::format("register %d is delete-protected", to);
+    }
+    return "the drive refused the registers' files";
+}
+
 bool CMemo::KwCopyActuate(CVideoObjectMsg& msg)
 {
     if (!msg.bfd.actuate || msg.argumentClass != AC_EVENT) {
@@ -69,6 +89,11 @@ bool CMemo::KwCopyActuate(CVideoObjectMsg& msg)
     if (!good) {
         SYSTEM_ERROR("Copy register failed.\n");
         ERROR_LOG("Copy register %d to %d failed.\n", from, to);
+        if (parsed && reader.Ok()) {
+            ReportRegisterFailure(
+                msg, "Copy failed",
+                os::format("Register %d was not copied to %d: %s.", from, to, CopyRefusal(from, to).c_str()));
+        }
         return false;
     }
     ReloadProgramRegister();

@@ -1,10 +1,12 @@
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/files/memo_file_streams.h"
 #include "mixer/recall/memories/object/memo_parsing.h"
 #include "mixer/recall/memories/object/memo_parts.h"
 #include "mixer/recall/sequences/sequencer.h"
+#include "platform/io/console.h"
 
 #include <cstring>
 
@@ -52,6 +54,29 @@ int CMemo::FileProtect(std::uint8_t reg, std::uint8_t mode, std::uint8_t& value)
         m_pDiskBuffer->CopyFile(CDiskBuffer::kDevice2, name.data());
     }
     return 0;
+}
+
+void CMemo::ReportRegisterFailure(const CVideoObjectMsg& msg, const char* title, const std::string& text)
+{
+    CWarningDialog dialog;
+    dialog.New(1, "ERROR!", title, text);
+    dialog.Execute(msg.senderAddr.sin_addr.s_addr);
+}
+
+// As far as the register list tells; what is left is the drive's refusal of the register's files.
+std::string CMemo::RegisterRefusal(std::uint8_t reg)
+{
+    if (!isUserRegister(reg)) {
+        return os::format("there is no register %d", reg);
+    }
+    const TRegisterListEntry* const entry = RegisterListEntry(reg);
+    if (entry == nullptr || entry->type == REG_TYPE_EMPTY) {
+        return os::format("register %d is empty", reg);
+    }
+    if (entry->protection != 0) {
+        return os::format("register %d is delete-protected", reg);
+    }
+    return "the drive refused the register's files";
 }
 
 bool CMemo::KwInitRegisterListActuate(CVideoObjectMsg& msg)
@@ -111,10 +136,17 @@ bool CMemo::KwDeleteActuate(CVideoObjectMsg& msg)
     const CFieldSlices request(kElementsDeletedPerSlice, static_cast<const CSeqMemoIfc*>(this));
     ByteReader reader = msg.Reader();
     std::uint8_t reg = 0;
-    if (!ParseMemoBytes(reader, "ParseDeleteMsg", {{"regIndex", &reg}}) || !isUserRegister(reg) ||
-        SaveUndoStoreRegister(reg) != 0 || DeleteFile(reg) != 0) {
+    if (!ParseMemoBytes(reader, "ParseDeleteMsg", {{"regIndex", &reg}})) {
         SYSTEM_ERROR("Delete register failed.\n");
         ERROR_LOG("Delete register %d failed.\n", reg);
+        return false;
+    }
+    if (!isUserRegister(reg) || SaveUndoStoreRegister(reg) != 0 || DeleteFile(reg) != 0) {
+        SYSTEM_ERROR("Delete register failed.\n");
+        ERROR_LOG("Delete register %d failed.\n", reg);
+        ReportRegisterFailure(
+            msg, "Delete failed",
+            os::format("Register %d was not deleted: %s.", reg, RegisterRefusal(reg).c_str()));
         return false;
     }
     // Only a memory at rest gives up its working timeline: an edit is written back when it ends, and a
@@ -145,6 +177,15 @@ bool CMemo::KwDeleteProtectActuate(CVideoObjectMsg& msg)
         FileProtect(reg, argClass, value) != 0) {
         SYSTEM_ERROR("Protect register failed.\n");
         ERROR_LOG("Protect register %d protection %d failed.\n", reg, value);
+        // A read of a register that holds nothing has nothing to answer; a change that fails is told.
+        if (parsed && argClass != AC_READ) {
+            const std::string why = isUserRegister(reg) && GetRegisterType(reg) != REG_TYPE_EMPTY
+                                        ? "the drive refused the register's file"
+                                        : RegisterRefusal(reg);
+            ReportRegisterFailure(
+                msg, "Protect failed",
+                os::format("The protection of register %d was not changed: %s.", reg, why.c_str()));
+        }
         return false;
     }
     AnswerPanels(MemoKeyword::DeleteProtect, {BytesOf(reg), BytesOf(value)});

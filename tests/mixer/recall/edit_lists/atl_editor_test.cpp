@@ -668,7 +668,7 @@ TEST_F(AtlEditorTest, TheRootsIncludeAnEditTimelinesTree)
 // child once, in the group's order.
 TEST_F(AtlEditorTest, TheListOfABigGroupsChildrenLetsTheFieldsRunAndNamesEveryChildInOrder)
 {
-    constexpr int kTracks = 600;
+    constexpr int kTracks = 2000;
     const std::uint32_t atlId = StartEdit();
     std::uint32_t groupId = 0;
     std::vector<std::uint32_t> children;

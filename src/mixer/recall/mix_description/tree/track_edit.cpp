@@ -26,8 +26,8 @@ using Code = std::uint32_t;
 // A unit of a request in slices is about what a reference's share of a consolidation costs; a node that a
 // walk meets takes a quarter of one.
 constexpr int kNodesLookedUpPerUnit = 4;
-// A track answered to the editor that asked.
-constexpr int kUnitsPerResponse = 3;
+// A track answered to the editor that asked: its record made and sent take about a microsecond.
+constexpr int kUnitsPerResponse = 1;
 
 // What a request's slices wait for: the memory that edits or plays the timeline of the tree, if any.
 const void* SliceSubject(std::uint32_t treeId)

@@ -151,4 +151,23 @@ STATUS memPartInfoGet(PART_ID id, MEM_PART_STATS* statistics)
     return OK;
 }
 
+int memPartLiveCount()
+{
+    return static_cast<int>(Immortal<Partitions>().Count());
+}
+
+MEM_PART_STATS memPartTotals()
+{
+    MEM_PART_STATS totals;
+    Immortal<Partitions>().ForEach([&totals](const Partition& partition) {
+        const MEM_PART_STATS one = partition.Statistics();
+        totals.numBytesFree += one.numBytesFree;
+        totals.numBlocksFree += one.numBlocksFree;
+        totals.maxBlockSizeFree = std::max(totals.maxBlockSizeFree, one.maxBlockSizeFree);
+        totals.numBytesAlloc += one.numBytesAlloc;
+        totals.numBlocksAlloc += one.numBlocksAlloc;
+    });
+    return totals;
+}
+
 }  // namespace os

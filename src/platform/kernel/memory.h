@@ -30,4 +30,9 @@ void* memPartAlignedAlloc(PART_ID partition, std::size_t size, std::size_t align
 STATUS memPartFree(PART_ID partition, void* block);
 STATUS memPartInfoGet(PART_ID partition, MEM_PART_STATS* statistics);
 
+// The partitions that are live, and what all of them together have handed out and hold free (the heap left
+// out): a list that an application keeps in a partition shows there and not in the heap's figures.
+int memPartLiveCount();
+MEM_PART_STATS memPartTotals();
+
 }  // namespace os

@@ -67,6 +67,34 @@ TEST_F(ClockTest, PartitionLeavesItsBytesAloneAndReusesGaps)
     EXPECT_EQ(std::string(pool, sizeof pool), std::string(sizeof pool, 'x'));
 }
 
+// What the partitions hand out is counted over all of them, so that a block kept is seen wherever it lies.
+TEST_F(ClockTest, PartitionTotalsCountEveryBlockHandedOutOfEveryPartition)
+{
+    const int partitionsBefore = memPartLiveCount();
+    const MEM_PART_STATS before = memPartTotals();
+    alignas(16) char first[96];
+    alignas(16) char second[64];
+    const PART_ID one = memPartCreate(first, sizeof first);
+    const PART_ID two = memPartCreate(second, sizeof second);
+    EXPECT_EQ(memPartLiveCount(), partitionsBefore + 2);
+    void* kept = memPartAlloc(one, 20);
+    ASSERT_NE(memPartAlloc(one, 8), nullptr);
+    ASSERT_NE(memPartAlloc(two, 48), nullptr);
+    MEM_PART_STATS now = memPartTotals();
+    EXPECT_EQ(now.numBlocksAlloc - before.numBlocksAlloc, 3u);
+    EXPECT_EQ(now.numBytesAlloc - before.numBytesAlloc, 20u + 8u + 48u);
+    EXPECT_EQ(now.numBytesFree - before.numBytesFree, (96u - 28u) + (64u - 48u));
+    ASSERT_EQ(memPartFree(one, kept), OK);
+    now = memPartTotals();
+    EXPECT_EQ(now.numBlocksAlloc - before.numBlocksAlloc, 2u);
+    ASSERT_EQ(memPartDelete(one), OK);
+    ASSERT_EQ(memPartDelete(two), OK);
+    EXPECT_EQ(memPartLiveCount(), partitionsBefore);
+    now = memPartTotals();
+    EXPECT_EQ(now.numBlocksAlloc, before.numBlocksAlloc);
+    EXPECT_EQ(now.numBytesAlloc, before.numBytesAlloc);
+}
+
 class RealClockTest : public test::PlatformTest
 {
 protected:

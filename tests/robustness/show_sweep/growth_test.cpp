@@ -5,7 +5,8 @@
 // TFTP, device sessions, a power cut and a restart), then user wipes and a key memory, a panel that comes and
 // goes, a round of the shell's commands and a write to the error log. After each cycle the frame must hold
 // what it held after the warm-up: heap and resident bytes, open descriptors, the platform's tasks,
-// semaphores, message queues (and what waits in them) and watchdogs, the objects of the database, the files
+// semaphores, message queues (and what waits in them) and watchdogs, the blocks and bytes in use in its
+// memory partitions (the battery-backed state, the DMA buffers), the objects of the database, the files
 // and bytes on every drive, and the processor time that a cycle takes. The sanitizers and the pool check see
 // none of this: a list that gains an entry per request, freed at the end, is no leak to them. Between cycles
 // the application is taken down and started again on the same drives and boards (the pool check runs then),
@@ -30,6 +31,7 @@
 #include "mixer/video/keyer/key_keywords.h"
 #include "mixer/video/wipe/object/wipe_keywords.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/memory.h"
 #include "platform/kernel/message_queue.h"
 #include "platform/kernel/semaphore.h"
 #include "platform/kernel/task.h"
@@ -270,6 +272,12 @@ protected:
         census.emplace_back("messages waiting", os::msgQWaitingCount());
         census.emplace_back("watchdogs", os::wdLiveCount());
         census.emplace_back("watchdogs started", os::wdStartedCount());
+        // What the application keeps in its memory partitions (the battery-backed state, the DMA buffers)
+        // never shows in the heap.
+        const os::MEM_PART_STATS partitions = os::memPartTotals();
+        census.emplace_back("memory partitions", os::memPartLiveCount());
+        census.emplace_back("partition blocks in use", static_cast<std::int64_t>(partitions.numBlocksAlloc));
+        census.emplace_back("partition bytes in use", static_cast<std::int64_t>(partitions.numBytesAlloc));
         std::int64_t objects = 0;
         Locked([&objects] {
             if (const CDataBase* base = CDataBase::GetInstance()) {

@@ -31,6 +31,10 @@
 //   motion leaves it where it stands, so such a play is not watched;
 // - a register whose sequence holds a trigger that moves or recalls a memory, or another register played as
 //   a sequence, plays differently as a tape and as a cut, and is not judged;
+// - nor is one with a loop that goes round more than once about nothing that takes time: a tape or a run goes
+//   round it a pass a field, where a goto passes it within one, so what follows it comes later to the tape;
+// - the transition is judged by how far it has gone on air, not by where its lever stands: a recall sets the
+//   lever from the fader, and a keyframe whose transition the bank already holds is not recalled;
 // - a continue that cuts a wait short starts the next element at once while the time runs on from the wait,
 //   so a play that was continued is not judged while it runs.
 //
@@ -53,6 +57,7 @@
 #include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequencer.h"
+#include "mixer/recall/sequences/structure/seq_loop.h"
 #include "mixer/transport/vtr_keywords.h"
 #include "mixer/video/transition/object/transi.h"
 #include "platform/kernel/clock.h"
@@ -169,11 +174,15 @@ std::optional<Wire> ReceiveMessage(int fd)
     return Wire(std::move(body));
 }
 
-// The parts of a bank's picture that the oracle compares.
+// The parts of a bank's picture that the oracle compares. The transition is how far the bank's whole
+// transition has gone, as it goes on air: the lever's own value is not the register's to decide, since a
+// recall sets it from where the fader stands, and a keyframe whose transition the bank holds already is not
+// recalled at all, which leaves the lever where it was.
 constexpr int kParts = 4;
 constexpr const char* kPartNames[kParts] = {"program", "preset", "key 1 opacity", "transition"};
 constexpr int kTransitionPart = 3;
 
+// Where a part is read; for the transition, its lever, which is also how a start picture sets it.
 Target PartTarget(std::uint8_t bank, int part)
 {
     switch (part) {
@@ -195,7 +204,31 @@ std::array<Bytes, kParts> ReadPicture(TestPanel& who, std::uint8_t bank)
         const std::vector<Bytes> answers = who.ReadAll(PartTarget(bank, part));
         picture[static_cast<std::size_t>(part)] = answers.empty() ? Bytes{0xEE} : answers.front();
     }
+    // The lever is read as a panel reads it, so that a picture takes the fields it always took, but what is
+    // judged is the amount on air.
+    std::int16_t amount = 0;
+    test::FrameTest::Locked([bank, &amount] { amount = static_cast<std::int16_t>(TransitionAmount(bank)); });
+    picture[kTransitionPart] = {static_cast<std::uint8_t>(amount & 0xFF),
+                                static_cast<std::uint8_t>(static_cast<std::uint16_t>(amount) >> 8)};
     return picture;
+}
+
+// Whether the bank shows a part as play shows it. A transition that a tape turned round may round its amount
+// the other way, by one; and as for a tape that runs, in the field of a keyframe, or where play shows the
+// transition at an end, a tape that ran backwards may stand at the far end of the transition on the other
+// side.
+bool ShowsAlike(int part, const Bytes& shown, const Bytes& played, bool onKeyframe)
+{
+    if (part != kTransitionPart || shown.size() != 2 || played.size() != 2) {
+        return shown == played;
+    }
+    const auto amount = [](const Bytes& bytes) {
+        return static_cast<std::int16_t>(bytes[0] | bytes[1] << 8);
+    };
+    const auto edge = [](int value) { return value == VC_AMOUNT_MIN || value == VC_AMOUNT_MAX; };
+    const int bank = amount(shown);
+    const int play = amount(played);
+    return std::abs(bank - play) <= 1 || (edge(bank) && (onKeyframe || edge(play)));
 }
 
 std::string HexBytes(const Bytes& bytes)
@@ -760,6 +793,7 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
     // transition runs: neither of the second frame's pictures is that one.
     const int firstKeyframe = FirstKeyframeField(bank);
     const bool intoFirstKeyframe = firstKeyframe < 0 || Fields(memory.tc) < firstKeyframe;
+    const bool keyframe = KeyframeAt(bank, Fields(memory.tc));
     const std::optional<AfterWait> pastWait = awaited != 0 ? AfterHoldingWait(bank) : std::nullopt;
     const bool heldAhead = pastWait && GotoPassesWhatTheWaitHolds(*pastWait, Fields(memory.tc));
     std::string expected;
@@ -794,7 +828,7 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
         for (int part = 0; part < kParts; ++part) {
             const bool decided = answer->TakeNumber() != 0 && !(part == kTransitionPart && intoFirstKeyframe);
             const Bytes shown = answer->TakeBytes();
-            if (decided && shown != picture[static_cast<std::size_t>(part)]) {
+            if (decided && !ShowsAlike(part, picture[static_cast<std::size_t>(part)], shown, keyframe)) {
                 differences += std::string(differences.empty() ? "" : ", ") + kPartNames[part] + " " +
                                HexBytes(picture[static_cast<std::size_t>(part)]) + " where play shows " +
                                HexBytes(shown);
@@ -930,6 +964,26 @@ void ShowSweepRun::CheckLateTransition(std::uint8_t bank, const BcdTime& tc, boo
     Say("bank " + std::to_string(bank) + " " + moving + " shows " + shown + ": what a transition of " +
         std::to_string(static_cast<int>(span.amounts.size()) - 1) + " fields from field " +
         std::to_string(span.start) + (onTime ? " shows on time" : " that it came to late shows"));
+}
+
+bool HoldsALoopThatTakesNoTime(const CSequenceObject* first)
+{
+    for (const CSequenceObject* element = first; element != nullptr; element = element->GetNextObject(0)) {
+        const auto* loop = dynamic_cast<const CSeqLoop*>(element);
+        if (loop == nullptr || !loop->IsLoopBegin(PLAY_FORWARD) || loop->Partner() == nullptr ||
+            loop->LoopCount() < 2) {
+            continue;
+        }
+        bool takesTime = false;
+        for (const CSequenceObject* inside = loop->GetNextObject(0);
+             inside != nullptr && inside != loop->Partner(); inside = inside->GetNextObject(0)) {
+            takesTime = takesTime || inside->GetDuration(nullptr) != 0;
+        }
+        if (!takesTime) {
+            return true;
+        }
+    }
+    return false;
 }
 
 int TransitionAmount(std::uint8_t bank)
@@ -1263,6 +1317,16 @@ protected:
             const std::uint8_t kind = read.empty() || read.front().size() <= 3 ? 0 : read.front()[3];
             judgeable = kind != SeqObjKind::TriggerTmc && kind != SeqObjKind::TriggerMakeMemo &&
                         kind != SeqObjKind::ExternSequence;
+        }
+        if (judgeable) {
+            Locked([bank, &judgeable] {
+                const CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
+                const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
+                const CAdvancedTimeline* timeline =
+                    player == nullptr ? nullptr : player->GetCurrentTimeline();
+                const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+                judgeable = track != nullptr && !HoldsALoopThatTakesNoTime(track->GetFirstObject());
+            });
         }
         panel->Set(Memo(bank, MemoKeyword::Operation), OP_MODE_CANCEL);
         RunFields(2);

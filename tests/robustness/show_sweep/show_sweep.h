@@ -15,6 +15,7 @@
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/memories/object/memo.h"
+#include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/video/transform/master/te_master.h"
 #include "platform/kernel/task.h"
 #include "support/mixer/frame_test.h"
@@ -80,6 +81,11 @@ std::string FormatSteps(const std::vector<int>& steps);
 
 // The amount of the bank's transition as it stands, for a caller that holds the lock.
 int TransitionAmount(std::uint8_t bank);
+
+// Whether a loop of the list that begins at `first` goes round more than once about nothing that takes time.
+// A memory that a tape or a run drives goes round such a loop a pass a field, where a goto passes it within
+// one: what follows the loop then comes late by those fields, so the two plays do not show alike.
+bool HoldsALoopThatTakesNoTime(const CSequenceObject* first);
 
 // The tape commands that the triggers of what the other memories play now send to the bank's memory, the
 // lists of their extern sequences among them. Such a trigger stops, starts or steps this memory in the

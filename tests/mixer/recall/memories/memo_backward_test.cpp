@@ -714,6 +714,41 @@ TEST_F(MemoBackwardLeverTest, AReversePlayShowsWhatThePlayShowsThere)
     EXPECT_EQ(moved, PlayedTo(130)) << "a goto back";
 }
 
+// Where the lever stands after play comes to a keyframe is not the keyframe's to say: a keyframe whose state
+// the bank holds already is not recalled, and leaves the lever where the operator put it, and a recall puts
+// the lever where the fader stands, whatever the picture before it. The mix on air is the keyframe's either
+// way. Register 14 holds the bank as it stands, the lever an eighth of the way.
+TEST_F(MemoBackwardLeverTest, TheLeverAfterAKeyframeIsWhereItStoodOrWhereTheFaderStands)
+{
+    constexpr std::uint8_t kSnapshot = 14;
+    const auto lever = [this] {
+        return FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam()->GetTransition();
+    };
+    const auto play = [this] {
+        Preset(kSnapshot);
+        Goto(0);
+    };
+    Stop();
+    Lever(0x1000);
+    panel->Event(kStore, kSnapshot, 0xFE, 0xFF);
+    RunFields(2);
+    play();
+    EXPECT_EQ(Shown().transition, 0x1000);
+    EXPECT_EQ(lever(), 0x1000) << "the bank held the keyframe's state already";
+
+    std::vector<int> recalled;
+    for (const int before : {0x3000, 0}) {
+        SCOPED_TRACE(testing::Message() << "the lever at " << before << " before play");
+        Stop();
+        Lever(before);
+        play();
+        EXPECT_EQ(Shown().transition, 0x1000);
+        recalled.push_back(lever());
+    }
+    EXPECT_EQ(recalled[0], recalled[1]) << "the fader, not the picture before, puts the lever";
+    EXPECT_NE(recalled[0], 0x3000);
+}
+
 // Registers whose keyframes hold the lever part of the way, where forward play does not run every
 // transition as a whole: a transition between two keyframes on the same input is left out, or moves the mix
 // from the one keyframe's lever to the other's. Forward play then shows on a keyframe what the transition

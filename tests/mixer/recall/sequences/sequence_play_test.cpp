@@ -24,6 +24,7 @@ namespace {
 using namespace test_seq;
 
 constexpr int kAuto = 2;
+constexpr int kFade = 5;
 constexpr std::uint32_t kWindow = 100;
 constexpr std::uint32_t kAll = 0xFFFFFFFF;
 constexpr std::uint32_t kPanelAddress = 0x1400007F;  // 127.0.0.20 in network order
@@ -168,6 +169,42 @@ TEST_F(SequencePlayTest, ALoopOfCountNPlaysAKeyframeNTimes)
         }
         EXPECT_EQ(playing.keyframesDone.size(), count);
     }
+}
+
+// A loop of three about nothing that takes time, then a transition of six frames, played as a tape plays (in
+// fade mode). While a tape drives the memory the loop goes round a pass a field, so the transition comes two
+// fields late; it still keeps its own time and begins where it would stand by then. Without a tape status the
+// loop passes within the first field.
+TEST_F(SequencePlayTest, ALoopAboutNothingGoesRoundAPassAFieldOnlyUnderATape)
+{
+    std::vector<std::vector<std::uint32_t>> dissolves;
+    for (const std::uint8_t status : {std::uint8_t{0}, std::uint8_t{1}}) {
+        SCOPED_TRACE(int{status});
+        TestMemo playing;
+        playing.tapeStatus = status;
+        CSequence track(&playing);
+        track.Init(&playing);
+        auto* begin = new CSeqLoop(&playing, PLAY_FORWARD, 0, 3, std::uint8_t{0});
+        auto* end = new CSeqLoop(&playing, PLAY_REVERSE, 0, 3, begin, 0);
+        auto* transition = new CSeqTransition(&playing, 6);
+        for (CSequenceObject* element :
+             {static_cast<CSequenceObject*>(begin), static_cast<CSequenceObject*>(end),
+              static_cast<CSequenceObject*>(transition),
+              static_cast<CSequenceObject*>(new CSeqKeyframe(&playing, 1, 0))}) {
+            track.SetCursor(track.GetObject(track.GetNumberOfObjects() - 1), 1, 1);
+            ASSERT_EQ(track.InsertBeforeCursor(&playing, element, 0, 0), 0);
+        }
+        track.Reset(&playing, PLAY_FORWARD, kAll, 0);
+        // The loop tells the fields apart by the system tick, which the offset moves on a field a step.
+        for (std::uint32_t tick = 0; tick <= 2; ++tick) {
+            track.Play(&playing, tick, CFixpoint(), kWindow, kFade, static_cast<int>(tick), nullptr, 0);
+            EXPECT_EQ(transition->Executing(), status == 0 || tick == 2) << "field " << tick;
+        }
+        dissolves.push_back(playing.dissolves);
+    }
+    ASSERT_EQ(dissolves[0].size(), 3u);
+    ASSERT_EQ(dissolves[1].size(), 1u);
+    EXPECT_EQ(dissolves[1].front(), dissolves[0].back()) << "the transition keeps its own time";
 }
 
 // A keyframe that stands alone in a loop is its own next stop: play that goes on from it stops at it again in

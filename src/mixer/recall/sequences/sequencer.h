@@ -104,6 +104,7 @@ private:
     std::uint32_t m_tapeEot = 0xFFFFFFFF;
     int m_tapeSavedSpeed = 0;
     std::uint8_t m_tapeCuePending = 0;
+    std::uint8_t m_tapeRan = 0;  // the tape of this run has played at a speed
     std::uint8_t m_lastShow = 0;
     const CSequenceObject* m_pLastViewed = nullptr;
 };

@@ -980,5 +980,48 @@ TEST_F(AdvancedTimelineTest, AReferenceTakenThroughAnotherTimelinesTreeTakesItsT
     }
 }
 
+// A player that lets the tracks go on after each element, as the memory's player does, and counts the stops.
+class CountingPlayer : public CSequenceClient
+{
+public:
+    int stops = 0;
+
+protected:
+    void _NumSeqObjects(CSequence&, int) override {}
+    void _TotalTime(CSequence&, std::uint32_t) override {}
+    void _CursorIndex(CSequence&, int, CSequenceObject*) override {}
+    void _CursorTime(CSequence&, std::uint32_t) override {}
+    void _TapeTime(CSequence&, std::uint32_t) override {}
+    void _InsideLoop(CSequence&, std::uint8_t) override {}
+    void _StopSequencePlay(CSequence&, std::uint8_t) override { ++stops; }
+    bool _Synchronize(CSequence&, int units) override { return units != 0; }
+    void _Attach(CAdvancedTimeline&) override {}
+    void _Detach(CAdvancedTimeline&) override {}
+    void _Reset() override {}
+};
+
+// A track that comes to its end in a later pass of a step, after the player let it go on past an element,
+// has stopped: the player hears so in that step, where it heard it only from a later step, which a tape
+// standing still never takes.
+TEST_F(AdvancedTimelineTest, ATrackThatEndsInALaterPassOfAStepStopsPlayInThatStep)
+{
+    Locked([] {
+        CAdvancedTimeline timeline(nullptr, 0, "ENDS", kNone, "ME1_MEMO");
+        CSequence* const track = timeline.GetTrack(0);
+        ASSERT_NE(track, nullptr);
+        track->Init(nullptr);
+        track->SetCursor(1);
+        ASSERT_EQ(track->Insert(nullptr, new CSeqWaitTime(nullptr, 2), 1, 0, 0), 0);
+        CountingPlayer player;
+        timeline.Attach(player);
+        timeline.Reset(nullptr, PLAY_FORWARD);
+        ASSERT_FALSE(track->Stopped());
+        timeline.Play(nullptr, 10, CFixpoint(), 200, OP_MODE_CUT, 0);
+        EXPECT_TRUE(track->Stopped()) << "the track ran into its end";
+        EXPECT_EQ(player.stops, 1);
+        timeline.Detach(player);
+    });
+}
+
 }  // namespace
 }  // namespace mixer

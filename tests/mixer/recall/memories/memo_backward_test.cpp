@@ -5,6 +5,7 @@
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/transport/vtr_keywords.h"
 #include "mixer/video/transition/object/transi.h"
+#include "support/mixer/command_trigger.h"
 
 #include <algorithm>
 #include <array>
@@ -975,6 +976,171 @@ TEST_F(MemoBackwardTest, StepsBackFromAStopStandAtTheStartShowingWhatPlayShowsTh
             ASSERT_EQ(Position(), 0);
             const Picture moved = Shown();
             EXPECT_EQ(moved, PlayedTo(0));
+        }
+    }
+}
+
+// Steps back that bring a tape which has travelled onto its start, or ask for more, stop the memory in the
+// field that plays them, however many there are and whether they come together or a field apart: the track
+// runs back into its start, as it runs into its end going forward, and the start of the sequence is on air.
+// A tape that steps from a stop put at its start has not travelled, and more steps back leave it standing
+// there in cut. Steps that ended the track went unheard when it ended in a later pass of the field's play,
+// and the memory stood in cut on a track that had ended, until its next motion stopped it.
+TEST_F(MemoBackwardTest, StepsBackOntoOrPastTheStartOfATapeThatTravelledStopTheMemory)
+{
+    struct Case
+    {
+        int forward;    // steps forward from a stop, a field apart
+        int back;       // then steps back
+        bool together;  // all in one field, or a field apart
+    };
+    const Case cases[] = {
+        {1, 1, true}, {1, 2, true},   {1, 5, true},     {2, 3, true},  {4, 4, true},  {4, 5, true},
+        {4, 7, true}, {60, 61, true}, {170, 175, true}, {1, 1, false}, {4, 4, false}, {60, 60, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.forward << " forward, " << c.back << " back"
+                                        << (c.together ? " together" : " a field apart"));
+        Stop();
+        for (int step = 0; step < c.forward; ++step) {
+            Tape(VTRCTL_STEP_FORWARD, 1);
+        }
+        RunFields(1);
+        ASSERT_EQ(Position(), c.forward);
+        for (int step = 0; step < c.back; ++step) {
+            panel->Set(kTapeMotion, VTRCTL_STEP_BACK);
+            if (!c.together) {
+                RunFields(1);
+                ASSERT_EQ(memo->State().operationMode, step + 1 < c.back ? OP_MODE_CUT : OP_MODE_STOP)
+                    << "after " << step + 1 << " steps back";
+            }
+        }
+        RunFields(1);
+        EXPECT_EQ(memo->State().operationMode, OP_MODE_STOP);
+        EXPECT_EQ(memo->State().vtrCtl.tmcState, VTRCTL_STOP);
+        const Picture moved = Shown();
+        EXPECT_EQ(moved, PlayedTo(0));
+    }
+    // Steps back a field apart on a stopped memory: the first starts it at the start, the others leave it
+    // there, where every other one stopped it and the next started it again.
+    Stop();
+    for (int step = 0; step < 4; ++step) {
+        Tape(VTRCTL_STEP_BACK, 2);
+        EXPECT_EQ(memo->State().operationMode, OP_MODE_CUT) << "after " << step + 1 << " steps back";
+        EXPECT_EQ(Position(), 0);
+    }
+    const Picture standing = Shown();
+    EXPECT_EQ(standing, PlayedTo(0));
+}
+
+// A memory halted at a keyframe keeps the tape status that its cut had: play for a cut that ran, stop for
+// steps or a goto, which stopped the tape to move it. A continue runs on from the keyframe by itself at
+// normal speed, and tells play whichever way it halted: the trigger on its way fires and the wait for the
+// operator holds it, where after steps or a goto the trigger kept silent, the wait let it through at once and
+// the panels heard stop while it ran. The run halts again at the next keyframe, and from the last one it
+// runs to the end and stops.
+TEST_F(MemoBackwardTest, ARunOnFromAHaltAtAKeyframeTellsPlaySoThatItsWaitsHoldAndItsTriggersFire)
+{
+    constexpr Target kPause{kMe1Memo, MemoKeyword::Pause};
+    Stop();
+    Edit();
+    panel->Set(kCursorIndex, std::uint16_t{3});
+    RunFields(2);
+    panel->Event(kElement, std::uint16_t{3}, kInsert, test::TriggerTo(*panel, 'a'));
+    RunFields(2);
+    panel->Event(kElement, std::uint16_t{4}, kInsert, SeqObjKind::WaitUser);
+    RunFields(2);
+    ASSERT_EQ(Kinds().at(3), SeqObjKind::TriggerCommand);
+    ASSERT_EQ(Kinds().at(4), SeqObjKind::WaitUser);
+    const auto halted = [&] {
+        return memo->State().operationMode == OP_MODE_FADE && memo->State().waitStatus != 0 &&
+               memo->State().waitForWhat == WAIT_STOP_AT_NEXT_KEYFRAME;
+    };
+    struct Case
+    {
+        const char* motion;
+        std::function<void()> move;
+        std::uint8_t halts;  // the tape status while it stands at the first keyframe
+    };
+    const Case cases[] = {
+        {"a cut",
+         [&] {
+             panel->Set(kOperation, OP_MODE_CUT);
+             RunFields(4);
+         },
+         VTRCTL_PLAY},
+        {"steps", [&] { Tape(VTRCTL_STEP_FORWARD, 3); }, VTRCTL_STOP},
+        {"a goto", [&] { Goto(40); }, VTRCTL_STOP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.motion);
+        Stop();
+        panel->Set({kMe1Memo, MemoKeyword::StopNextKFrame}, std::uint8_t{1});
+        RunFields(2);
+        panel->Forget();
+        c.move();
+        ASSERT_TRUE(halted());
+        EXPECT_EQ(Position(), 0);
+        EXPECT_EQ(memo->State().vtrCtl.tmcState, c.halts);
+        EXPECT_EQ(test::TriggeredAt(*panel), "");
+
+        panel->Set(kPause, std::uint8_t{0});
+        RunFields(12);
+        EXPECT_EQ(memo->State().vtrCtl.tmcState, VTRCTL_PLAY) << "the run on moves";
+        EXPECT_EQ(panel->Read<Bytes>({kMe1Memo, VtrKeyword::Tmc}).front(), VTRCTL_PLAY);
+        EXPECT_EQ(test::TriggeredAt(*panel), "a");
+        EXPECT_EQ(memo->State().waitForWhat, WAIT_USER) << "the wait for the operator holds the run";
+        EXPECT_EQ(Position(), 0);
+
+        panel->Set(kPause, std::uint8_t{0});
+        ASSERT_TRUE(RunUntil(halted, 200));
+        EXPECT_EQ(Position(), 150) << "halted at the keyframe of input 3";
+        EXPECT_EQ(Shown().program, 3);
+        EXPECT_EQ(memo->State().vtrCtl.tmcState, VTRCTL_PLAY);
+
+        panel->Set(kPause, std::uint8_t{0});
+        ASSERT_TRUE(RunUntil([&] { return memo->State().operationMode == OP_MODE_STOP; }, 200));
+        EXPECT_EQ(memo->State().vtrCtl.tmcState, VTRCTL_STOP);
+        EXPECT_EQ(Shown().program, 4);
+        EXPECT_EQ(test::TriggeredAt(*panel), "a") << "the trigger fired once";
+        panel->Set({kMe1Memo, MemoKeyword::StopNextKFrame}, std::uint8_t{0});
+        RunFields(2);
+    }
+}
+
+// A pause holds a tape: the player stands, and the memory waits for the tape pause until a second pause lets
+// it play on. A run that a select started plays in real time, which a pause does not hold: it tells no tape
+// pause while the run goes on, where the second pause of two told the panels a pause that never came.
+TEST_F(MemoBackwardTest, APauseTellsATapePauseOnlyWhereItHoldsTheTape)
+{
+    constexpr Target kPause{kMe1Memo, MemoKeyword::Pause};
+    const auto toldPause = [&] {
+        return std::ranges::any_of(panel->Heard(kPause), [](const test::Message& message) {
+            return !message.value.empty() && message.value.front() == WAIT_TAPE_PAUSE;
+        });
+    };
+    for (const bool realTime : {false, true}) {
+        SCOPED_TRACE(realTime ? "a run that a select started" : "a cut of the operation keyword");
+        Stop();
+        if (realTime) {
+            panel->Set(kSelect, CMemo::MEMO_PROGRAM, kRegister);
+        } else {
+            panel->Set(kOperation, OP_MODE_CUT);
+        }
+        RunFields(110);
+        ASSERT_EQ(memo->State().operationMode, OP_MODE_CUT);
+        ASSERT_EQ(memo->State().waitStatus, 0) << "in the transition to input 3, after the wait";
+        panel->Forget();
+        for (int pause = 1; pause <= 2; ++pause) {
+            SCOPED_TRACE(testing::Message() << pause << " pauses");
+            const int before = Position();
+            Tape(VTRCTL_PAUSE, 6);
+            const bool holds = !realTime && pause == 1;
+            EXPECT_EQ(memo->State().waitStatus != 0, holds);
+            EXPECT_EQ(memo->State().waitForWhat, holds ? WAIT_TAPE_PAUSE : WAIT_CONTINUE);
+            EXPECT_EQ(memo->State().vtrCtl.tmcState, holds ? VTRCTL_STOP : VTRCTL_PLAY);
+            EXPECT_EQ(Position() == before, holds);
+            EXPECT_EQ(toldPause(), !realTime);
         }
     }
 }

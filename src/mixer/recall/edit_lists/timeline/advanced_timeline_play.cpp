@@ -87,8 +87,10 @@ int CAdvancedTimeline::Play(CSeqMemoIfc* memo, std::uint32_t ticks, CFixpoint fr
                             std::uint8_t mode, std::uint8_t flag)
 {
     const std::uint32_t entry = os::tickGet();
-    int running = 0;
     for (;;) {
+        // Counted for each pass: a track that runs into its end in a later pass than the first has stopped,
+        // and the player hears so now, not in a later step that a tape standing still never takes.
+        int running = 0;
         int result = 0;
         for (int n = 0; n < m_numberOfTracks; ++n) {
             CSequence* track = GetTrack(n);

@@ -470,6 +470,8 @@ private:
     // The tape-style device: what the transport keywords and the timelines ask of the memory.
     void KwDefault(CVideoObjectMsg& msg) override;
     void SettleTapeStatus(std::uint8_t before);
+    void ShowTapeMotion(int speed);
+    void ShowRunOnToKeyframe();
     void StartTapePlay(std::uint8_t reverse);
     void DriveStop() override;
     void DriveStopFromTimeline() override;

@@ -521,6 +521,10 @@ void CMemo::DoWait(std::uint8_t kind, std::uint32_t value)
         if (memo.operationMode != OP_MODE_STOP && Waiting() && m_pMemoSequencer != nullptr) {
             if (memo.waitForWhat == WAIT_STOP_AT_NEXT_KEYFRAME) {
                 m_pMemoSequencer->StopAtNextKeyframe(os::tickGet() | value);
+                // A continue runs on by itself; the lever (all ones) drives the run instead.
+                if (value != 0xFFFFFFFF) {
+                    ShowRunOnToKeyframe();
+                }
             } else if (memo.waitForWhat != WAIT_TAPE_PAUSE) {
                 m_pMemoSequencer->Continue();
             }

@@ -4,6 +4,7 @@
 #include "mixer/recall/memories/editing/memo_clipboard.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/object/memo_parts.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequencer.h"
 #include "mixer/system/system.h"
 
@@ -168,7 +169,8 @@ void CMemo::TriggerMAKEMEMO(_TCmdDestObj destination, std::uint8_t value)
 // The tape status follows the player's speed while a sequence or timeline plays in CUT or AUTO. A cut that
 // runs in real time (a select of the register to program started it) moves at normal speed in its direction,
 // whatever speed a step, a pause or a shuttle handed the player: its status stays that of play, so that its
-// waits still hold and its triggers still fire, where a step turned it to stop while the run went on.
+// waits still hold and its triggers still fire, where a step turned it to stop while the run went on. For the
+// same reason a pause does not hold such a run: it tells no tape pause while the run goes on.
 void CMemo::TapeStatus(std::uint8_t tapeMode, EPlayDirection direction, int speed, int savedSpeed)
 {
     TMemo& memo = *m_ptMemo;
@@ -181,25 +183,47 @@ void CMemo::TapeStatus(std::uint8_t tapeMode, EPlayDirection direction, int spee
     const bool realTime = tapeMode == 0 && memo.operationMode == OP_MODE_CUT && m_playing != 0;
     int moving = realTime ? kNormalSpeed : speed;
     if (direction == PLAY_REVERSE) {
-        speed = -speed;
         moving = -moving;
     }
+    ShowTapeMotion(moving);
+    if (moving == 0 && !Waiting() && savedSpeed != 0) {
+        DoWait(WAIT_TAPE_PAUSE, 0);
+    } else if (moving != 0 && Waiting() && memo.waitForWhat == WAIT_TAPE_PAUSE) {
+        DoWait(WAIT_CONTINUE, 0);
+    }
+}
+
+// The status of a tape that moves at `speed` (negative backwards); the device part's states that agree with
+// the motion stay.
+void CMemo::ShowTapeMotion(int speed)
+{
+    TMemo& memo = *m_ptMemo;
     std::uint8_t status = memo.vtrCtl.tmcState;
-    if (moving < 0 && status != VTRCTL_REV_PLAY && status != VTRCTL_REWIND) {
+    if (speed < 0 && status != VTRCTL_REV_PLAY && status != VTRCTL_REWIND) {
         status = VTRCTL_REV_PLAY;
-    } else if (moving == 0 && status != VTRCTL_STOP && status != VTRCTL_JOG) {
+    } else if (speed == 0 && status != VTRCTL_STOP && status != VTRCTL_JOG) {
         status = VTRCTL_STOP;
-    } else if (moving > 0 && status != VTRCTL_PLAY && status != VTRCTL_FAST_FORWARD) {
+    } else if (speed > 0 && status != VTRCTL_PLAY && status != VTRCTL_FAST_FORWARD) {
         status = VTRCTL_PLAY;
     }
     if (status != memo.vtrCtl.tmcState) {
         memo.vtrCtl.tmcState = status;
         SetFeedbackBit(VtrKeyword::Tmc);
     }
-    if (speed == 0 && !Waiting() && savedSpeed != 0) {
-        DoWait(WAIT_TAPE_PAUSE, 0);
-    } else if (speed != 0 && Waiting() && memo.waitForWhat == WAIT_TAPE_PAUSE) {
-        DoWait(WAIT_CONTINUE, 0);
+}
+
+// A memory halted at a keyframe keeps the tape status that the cut had when it halted. The run on from there
+// to the next keyframe moves by itself at normal speed, the way track 0 now plays: it tells play, so that its
+// waits hold, its triggers fire and the panels hear it move, also where steps or a goto had stopped the tape
+// that halted there. A run that the lever drives moves only with the lever and keeps the status as it is.
+void CMemo::ShowRunOnToKeyframe()
+{
+    if (m_pMemoSequencer == nullptr) {
+        return;
+    }
+    const CSequence* track0 = std::as_const(*m_pMemoSequencer->GetCurrentTimeline()).GetTrack(0);
+    if (track0 != nullptr) {
+        ShowTapeMotion(track0->TimecodeDirection() < 0 ? -kNormalSpeed : kNormalSpeed);
     }
 }
 

@@ -471,8 +471,14 @@ CSequenceObject* CSequence::PlayAdvance(CSeqMemoIfc* memo, std::uint32_t ticks, 
     m_playEnded = 0;
     m_leaveStopFirst = 0;
     m_exeTick += ticks;
-    // Kept until the next pass takes it: the elements of no time that follow the wait move on first.
-    if (memo != nullptr && memo->GetCurrentTMCStatus() != 0 && finished != nullptr && finished->IsWait()) {
+    // Kept until the next pass takes it: the elements of no time that follow the wait move on first. A run on
+    // to the next keyframe holds its clock while a wait with no time of its own holds it, so that wait takes
+    // none of the run's time: the elements behind it keep their places, where starting them at the time of
+    // the next step put the track behind its run by the field it took to come to the wait and the field that
+    // ended it, so that it halted at the keyframe two fields after the run's end and the next run began
+    // behind it, turned back to it and halted there again.
+    if (memo != nullptr && memo->GetCurrentTMCStatus() != 0 && finished != nullptr && finished->IsWait() &&
+        !(memo->GetOperationMode() == OP_MODE_FADE && finished->GetDuration(memo) == kEndless)) {
         m_waitPending = 1;
     }
     if (finished != nullptr && finished == m_pFirstKeyframeStop) {

@@ -231,6 +231,9 @@ int CSequencer::Play(std::uint32_t now, int, std::uint32_t window)
     m_tapePosition += static_cast<int>((now - m_tapeLastTick) & 0x7FFFFFFF) * m_tapeSpeed;
     m_tapeLastTick = now;
     m_tapeCuePending = 0;
+    if (m_tapeSpeed != 0) {
+        m_tapeRan = 1;
+    }
     if (m_tapeEot != kNone) {
         const int end = static_cast<int>(m_tapeEot << kPositionShift);
         if (m_tapePosition < 0) {
@@ -376,6 +379,7 @@ int CSequencer::PreparePlay(EPlayDirection direction, std::uint8_t stopAtFirstKe
     m_tapeSpeed = 0;
     m_tapePosition = 0;
     m_tapeLastTick = kNone;
+    m_tapeRan = 0;
     m_tapeEot = m_pCurrentTimeline->Eot();
     ReportTapeStatus();
     return 0;
@@ -486,18 +490,23 @@ void CSequencer::TapeCue(int frames)
 }
 
 // The tape position cannot go below the place where the run began, the end of the track that the run started
-// from. A move that asks for more turns track 0 round where it stands, at its very end in the move's
-// direction: the transition it stands in finishes into its keyframe and the play runs into that end, as a
-// move onto the end does, where the track kept running the other way and showed what the other way shows.
+// from. A tape that has run there and is moved on past it has come to the end of its travel: track 0 turns
+// round where it stands, the transition it stands in finishes into its keyframe and the play runs into that
+// end and stops, as a move onto the end does. A run that has come back to its start from further on turned
+// when its time went back, and stops there without this.
 void CSequencer::TurnAtRunStart()
 {
-    // A run that the transport did not start (a select of the register to program, the operation keyword)
-    // plays in real time, not from the tape position: a step does not drive it, and it runs on as it ran.
+    // A run that the transport did not start (a select of the register to program) plays in real time, not
+    // from the tape position: a step does not drive it, and it runs on as it ran.
     if (m_tapeMode == 0) {
         return;
     }
-    // A run that has played nothing yet stands where it began: turned there, it would end without putting
-    // any of its register on air. Its first step shows the start, as a goto there does.
+    // A run that steps or a goto brought to its start, and that has not run from there, stands at the start
+    // as they left it: turned there, it would end without putting more of its register on air, and more
+    // steps back would stop and start it by turns.
+    if (m_tapeRan == 0) {
+        return;
+    }
     CSequence* track0 = m_pCurrentTimeline->GetTrack(0);
     if (track0 != nullptr && track0->HasPlayedAnElement()) {
         // The move runs against the way the tape position counts.

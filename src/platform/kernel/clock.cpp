@@ -5,6 +5,9 @@
 #include "platform/shell/command.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace os {
 namespace {
@@ -95,6 +98,28 @@ std::uint64_t sysClkTicksSkipped()
 bool sysClkTickAwaited()
 {
     return SystemClock::Get().Awaited();
+}
+
+// The host's scheduler keeps three figures for each thread: the time it ran, the time it waited on a run
+// queue, and its time slices.
+std::uint64_t sysUSecHostHeldUp()
+{
+    if (SystemClock::Get().IsVirtual()) {
+        return 0;
+    }
+    const int file = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return 0;
+    }
+    char text[128] = {};
+    const ssize_t count = ::read(file, text, sizeof text - 1);
+    ::close(file);
+    unsigned long long ran = 0;
+    unsigned long long waited = 0;
+    if (count <= 0 || std::sscanf(text, "%llu %llu", &ran, &waited) != 2) {
+        return 0;
+    }
+    return waited / static_cast<unsigned long long>(kNanosecondsPerMicrosecond);
 }
 
 void sysUSecDelay(std::uint32_t microseconds)

@@ -36,6 +36,10 @@ std::uint64_t sysClkTicksSkipped();
 // frame could make it late, rather than at a platform call of a task that ran past its due time. True on the
 // virtual clock.
 bool sysClkTickAwaited();
+// Real clock: microseconds for which the host, since the platform started, kept the thread that runs the
+// tasks waiting for a processor while it had work, as far as the host tells (0 where it does not). A stretch
+// that grows by about as much as the time went on was the host's, not the frame's. 0 on the virtual clock.
+std::uint64_t sysUSecHostHeldUp();
 // Spins without giving up the processor. The virtual clock only counts the time.
 void sysUSecDelay(std::uint32_t microseconds);
 

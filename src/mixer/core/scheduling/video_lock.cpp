@@ -26,6 +26,9 @@ namespace {
 // The guards that the holder has open; whoever hands the lock over keeps its own count meanwhile.
 int s_depth = 0;
 
+// How long a task that works without the lock waits for a holder to finish: one whole field at least.
+constexpr int kHolderFinishTicks = 2;
+
 // The lock, past the gap of a request in slices. False only when a finite timeout ran out: a task that is
 // kept out waits as long as it would for a holder.
 bool TakePastSlices(int timeout)
@@ -112,6 +115,22 @@ void LeaveVideoLockWhile(const std::function<void()>& work)
     work();
     TakeVideoLockAgain();
     s_depth = depth;
+}
+
+void LetVideoLockHolderFinish()
+{
+    if (semMVideoObject == nullptr) {
+        return;
+    }
+    const int owner = os::semOwner(semMVideoObject);
+    if (owner == 0 || owner == os::taskIdSelf()) {
+        return;
+    }
+    // The queue goes by urgency, so a more urgent task that waits has its turn first. The wait is bounded:
+    // a holder that waits for this task's work itself is only put aside again.
+    if (os::semTake(semMVideoObject, kHolderFinishTicks) == os::OK) {
+        os::semGive(semMVideoObject);
+    }
 }
 
 void TakeVideoLockAgain()

@@ -92,6 +92,13 @@ void LeaveVideoLockFor(int ticks);
 // touches nothing that the lock guards.
 void LeaveVideoLockWhile(const std::function<void()>& work);
 
+// For a task that works without the lock and is more urgent than some of the tasks that take it: waits, about
+// a field at most, until the holder gives the lock up, and gives it straight back. Called between two pieces
+// of a long run of work, it lets a less urgent holder that this task put aside finish, and so the periodic
+// task that waits behind that holder keeps its field. Nothing happens when nobody, or the caller, holds the
+// lock.
+void LetVideoLockHolderFinish();
+
 // Takes the lock again after the caller handed it over: while a request of the command task is in slices
 // (field_slices.h), a task less urgent than the command task waits for its end first.
 void TakeVideoLockAgain();

@@ -1,7 +1,11 @@
 // The effect file: a gzip stream of a text header, the data size, the effect header, the line headers and the
 // frames of the five lines. A save writes a new file beside the old one and puts it in place only once every
-// byte is written and the file closed, so that a failed save leaves the effect as it was.
+// byte is written and the file closed, so that a failed save leaves the effect as it was. The tasks that
+// read and write these files rank above some of the holders of the video lock and pack or unpack for many
+// fields: each chunk lets a holder that they put aside finish first, so that the field does not wait for
+// them.
 #include "mixer/base/logging/debug_output.h"
+#include "mixer/core/scheduling/video_lock.h"
 #include "mixer/devices/dvx/dvx_effect.h"
 #include "mixer/devices/dvx/dvx_frame.h"
 #include "mixer/devices/dvx/dvx_frame_store.h"
@@ -175,6 +179,7 @@ bool CDVxEffect::LoadFromFile(CDVxFrameStore& store, std::uint8_t effectNo, bool
             DebugPrint("eff=%d ch=%d startFrameAbs=%u numFramesPerLine=%u\n", effectNo, c, start, count);
         }
         for (std::uint32_t index = 0; index < count;) {
+            LetVideoLockHolderFinish();
             const std::uint32_t chunk = std::min(kFramesPerChunk, count - index);
             const int bytes = file.Read(frames.data(), chunk * sizeof(_TDVxFrame));
             const std::uint32_t got = bytes > 0 ? static_cast<std::uint32_t>(bytes) / sizeof(_TDVxFrame) : 0;
@@ -250,6 +255,7 @@ bool CDVxEffect::SaveToFile(CDVxFrameStore& store, const CDVxEffect* source)
         std::uint32_t start = store.GetStartFrameAbsolute(from.GetEffectNo(), c);
         std::uint32_t remaining = saved.GetNumFrames(c);
         while (written && remaining > 0) {
+            LetVideoLockHolderFinish();
             const std::uint32_t chunk = std::min(kFramesPerChunk, remaining);
             if (slow) {
                 DebugPrint(
@@ -332,6 +338,7 @@ bool CDVxEffect::SaveHeaderToFile(CDVxFrameStore& store, std::optional<_TDVxFile
 
     std::array<std::uint8_t, kCopyBlock> block{};
     while (written) {
+        LetVideoLockHolderFinish();
         const int bytes = old.Read(block.data(), block.size());
         if (bytes < 0) {
             written = false;  // damaged: the rest cannot be copied as it was

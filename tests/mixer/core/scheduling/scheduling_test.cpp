@@ -196,6 +196,38 @@ TEST_F(CommandDelay, AnOversizedValueIsReportedAndCut)
     EXPECT_THAT(probe->Values(), ElementsAre(6));
 }
 
+using VideoLockTest = ProbeFrame;
+
+// A task that works without the lock and outranks the lock's holder lets the holder finish between two pieces
+// of its work: a more urgent task that waits for the lock has it then, not once the whole work is done.
+TEST_F(VideoLockTest, AnUrgentTaskWorkingWithoutTheLockLetsAHolderThatItPutAsideFinish)
+{
+    std::string order;
+    const os::SEM_ID go = os::semBCreate(os::SEM_Q_PRIORITY, os::SEM_EMPTY);
+    const os::TASK_ID worker = os::taskSpawn("tWorkProbe", 120, 0, 0, [&] {
+        os::semTake(go, os::WAIT_FOREVER);
+        for (int piece = 0; piece < 3; ++piece) {
+            LetVideoLockHolderFinish();
+            order += 'w';
+        }
+    });
+    const os::TASK_ID holder = os::taskSpawn("tHoldProbe", 200, 0, 0, [&] {
+        const VideoLock lock;
+        os::taskSpawn("tWaitProbe", 30, 0, 0, [&] {
+            const VideoLock wanted;
+            order += 'u';
+        });
+        os::semGive(go);
+        order += 'h';
+    });
+    ASSERT_NE(worker, os::ERROR);
+    ASSERT_NE(holder, os::ERROR);
+    RunFields(2);
+    EXPECT_EQ(order, "huwww")
+        << "the holder, then the task that waited for the lock, then the rest of the work";
+    os::semDelete(go);
+}
+
 using FieldSlicesTest = ProbeFrame;
 
 // A wait on the drive leaves the lock free only in a request of the command task that goes in slices, or that

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -1480,11 +1481,102 @@ protected:
     }
 };
 
-struct FieldCounter
+// Counts the field events, and tells each field that passed without one as the frame's or the host's. The
+// frame took what the host's clock showed less what the host kept it from a processor. A field is lost
+// after an event that came late in its field or in the wait for the next, so the judgement looks at the two
+// stretches between the last three events: with nothing lost by the frame they come to one field each of
+// the frame's own time, and every field more is one that the frame held up.
+class FieldWatch
 {
-    void OnField() { ++fields; }
-    std::uint32_t fields = 0;
+public:
+    void Start()
+    {
+        test::FrameTest::Locked([this] { Listen<&FieldWatch::OnField>(SystemEvent::FieldTick, this); });
+    }
+    void Stop()
+    {
+        test::FrameTest::Locked(
+            [this] { StopListening<&FieldWatch::OnField>(SystemEvent::FieldTick, this); });
+    }
+
+    std::uint32_t Fields() const { return m_fields; }
+    std::uint32_t LostByFrame() const { return m_lostByFrame; }
+    std::uint32_t LostToHost() const { return m_lostToHost; }
+    // One line for each run of fields without their event.
+    const std::string& Losses() const { return m_losses; }
+
+private:
+    struct Moment
+    {
+        std::uint32_t tick = 0;
+        std::int64_t hostMicroseconds = 0;
+        std::uint64_t heldUpMicroseconds = 0;
+        std::uint32_t lostByFrame = 0;  // in the stretch that ends here
+    };
+
+    void OnField()
+    {
+        Moment now{os::tickGet(), HostMicroseconds(), os::sysUSecHostHeldUp()};
+        if (m_fields++ > 0 && now.tick - m_last.tick > 1) {
+            const std::uint32_t lost = now.tick - m_last.tick - 1;
+            const bool two = m_fields > 2;
+            const Moment& from = two ? m_before : m_last;
+            const std::int64_t passed = now.hostMicroseconds - from.hostMicroseconds;
+            const auto heldUp = static_cast<std::int64_t>(now.heldUpMicroseconds - from.heldUpMicroseconds);
+            const std::int64_t period = 1'000'000 / os::sysClkRateGet();
+            const std::int64_t fieldsOfTheFrame = (passed - heldUp + period / 2) / period;
+            const std::int64_t owed = two ? 2 + m_last.lostByFrame : 1;
+            now.lostByFrame =
+                static_cast<std::uint32_t>(std::clamp<std::int64_t>(fieldsOfTheFrame - owed, 0, lost));
+            m_lostByFrame += now.lostByFrame;
+            m_lostToHost += lost - now.lostByFrame;
+            m_losses +=
+                os::format("after tick %u: %u fields lost; since the event before, %.1f ms passed and "
+                           "the host held up %.1f ms; %u lost by the frame\n",
+                           m_last.tick, lost, passed / 1e3, heldUp / 1e3, now.lostByFrame);
+        }
+        m_before = m_last;
+        m_last = now;
+    }
+
+    static std::int64_t HostMicroseconds()
+    {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    std::uint32_t m_fields = 0;
+    std::uint32_t m_lostByFrame = 0;
+    std::uint32_t m_lostToHost = 0;
+    std::string m_losses;
+    Moment m_before;
+    Moment m_last;
 };
+
+// The watch itself: a lock held across fields of the frame's own time costs those fields, and they are the
+// frame's, however busy the host is meanwhile.
+TEST_F(DVxRealClockTest, FieldsThatAHolderOfTheLockKeepsAreTheFramesLoss)
+{
+    FieldWatch watch;
+    watch.Start();
+    RunFields(3);
+    Locked([] {
+        const auto frameMicroseconds = [] {
+            return std::chrono::duration_cast<std::chrono::microseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                       .count() -
+                   static_cast<std::int64_t>(os::sysUSecHostHeldUp());
+        };
+        const std::int64_t until = frameMicroseconds() + 6 * 1'000'000 / os::sysClkRateGet();
+        while (frameMicroseconds() < until) {
+            os::sysUSecDelay(100);
+        }
+    });
+    RunFields(3);
+    watch.Stop();
+    EXPECT_GE(watch.LostByFrame(), 4U) << watch.Losses();
+}
 
 TEST_F(DVxRealClockTest, EveryFieldRunsWhileTheHeadersOfALargeEffectAreRewrittenAndTheEffectsLoad)
 {
@@ -1492,8 +1584,8 @@ TEST_F(DVxRealClockTest, EveryFieldRunsWhileTheHeadersOfALargeEffectAreRewritten
     Locked([] { Store().DriveEnvirAndAppli(); });
     ASSERT_TRUE(RunUntil([] { return Store().TasksIdle() && Store().Effect(7).HasFile(); }));
 
-    FieldCounter counter;
-    Locked([&counter] { Listen<&FieldCounter::OnField>(SystemEvent::FieldTick, &counter); });
+    FieldWatch watch;
+    watch.Start();
     const std::uint32_t from = os::tickGet();
     Drive(Kw::DVxEffectIdent, Bytes{7, 7, 'R', 'e', 'n', 'a', 'm', 'e', 'd'});
     RunFields(2);
@@ -1504,10 +1596,12 @@ TEST_F(DVxRealClockTest, EveryFieldRunsWhileTheHeadersOfALargeEffectAreRewritten
     Locked([] { Store().DriveEnvirAndAppli(); });
     ASSERT_TRUE(RunUntil([] { return Store().TasksIdle(); }));
     RunSeconds(3);
-    Locked([&counter] { StopListening<&FieldCounter::OnField>(SystemEvent::FieldTick, &counter); });
+    watch.Stop();
     const std::uint32_t fields = os::tickGet() - from;
 
-    EXPECT_GE(counter.fields + 2, fields) << "fields passed without their field event";
+    // A host that takes the processor from the frame for a field or more costs fields that no frame keeps.
+    EXPECT_EQ(watch.LostByFrame(), 0U) << "fields passed without their field event\n" << watch.Losses();
+    EXPECT_GE(watch.Fields() + watch.LostToHost() + 2, fields) << watch.Losses();
     const std::string written = ReadGzipped(kFolder + "effct007.dvx");
     ASSERT_GT(written.size(), 54U + 80U);
     EXPECT_STREQ(written.data() + 58, "Renamed");

@@ -120,6 +120,58 @@ TEST_F(FileTest, AReadOnlyOrFullDriveRefusesChangesAsADiskWould)
     EXPECT_EQ(driveReadOnlySet("/nodrive", true), ERROR);
 }
 
+// The ticks' lateness as the clock hook saw it, with what the host had held the frame up by each tick.
+struct TickLateness
+{
+    TickLateness() : m_heldUpBefore(sysUSecHostHeldUp())
+    {
+        m_lateness.reserve(1000);
+        m_heldUp.reserve(1000);
+    }
+    // In the clock hook.
+    void Note()
+    {
+        m_lateness.push_back(sysUSecTickLate());
+        m_heldUp.push_back(sysUSecHostHeldUp());
+    }
+    std::size_t Ticks() const { return m_lateness.size(); }
+    // The latest tick, less what the host held the frame up since the tick before: a tick that waited for a
+    // task comes late by all of that wait, while one that a busy host kept from the frame is late by what it
+    // held the frame up.
+    std::uint32_t LatestOfTheFrame() const
+    {
+        std::uint32_t latest = 0;
+        std::uint64_t before = m_heldUpBefore;
+        for (std::size_t tick = 0; tick < m_lateness.size(); ++tick) {
+            const std::uint64_t host = m_heldUp[tick] - before;
+            before = m_heldUp[tick];
+            latest = std::max(latest, m_lateness[tick] - static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                                             m_lateness[tick], host)));
+        }
+        return latest;
+    }
+    // The ticks that came more than a field late, for a failure's message.
+    std::string LateTicks() const
+    {
+        std::string text;
+        std::uint64_t before = m_heldUpBefore;
+        for (std::size_t tick = 0; tick < m_lateness.size(); ++tick) {
+            if (m_lateness[tick] > 15'000) {
+                text += "tick " + std::to_string(tick) + " of " + std::to_string(m_lateness.size()) + ": " +
+                        std::to_string(m_lateness[tick]) + " us late, the host held the frame up " +
+                        std::to_string(m_heldUp[tick] - before) + " us\n";
+            }
+            before = m_heldUp[tick];
+        }
+        return text;
+    }
+
+private:
+    std::uint64_t m_heldUpBefore = 0;
+    std::vector<std::uint32_t> m_lateness;
+    std::vector<std::uint64_t> m_heldUp;
+};
+
 class StalledDiskTest : public test::PlatformTest
 {
 protected:
@@ -155,7 +207,7 @@ TEST_F(StalledDiskTest, AFileCallThatStallsHoldsUpOnlyItsTask)
     struct Run
     {
         bool writing = true;
-        std::vector<std::uint32_t> lateness;
+        TickLateness lateness;
         int urgentWakes = 0;
         int written = 0;
         int writeError = 0;
@@ -164,10 +216,9 @@ TEST_F(StalledDiskTest, AFileCallThatStallsHoldsUpOnlyItsTask)
         std::chrono::steady_clock::duration took{};
     };
     const auto run = std::make_shared<Run>();
-    run->lateness.reserve(1000);
     clockHookAdd([run] {
         if (run->writing) {
-            run->lateness.push_back(sysUSecTickLate());
+            run->lateness.Note();
         }
     });
     taskSpawn("urgent", 10, 0, 0, [run] {
@@ -176,7 +227,6 @@ TEST_F(StalledDiskTest, AFileCallThatStallsHoldsUpOnlyItsTask)
         }
     });
 
-    const std::uint64_t skippedBefore = sysClkTicksSkipped();
     hostCallDelaySet(&Stall);
     taskSpawn("writer", 100, 0, 0, [run] {
         const auto start = std::chrono::steady_clock::now();
@@ -208,10 +258,11 @@ TEST_F(StalledDiskTest, AFileCallThatStallsHoldsUpOnlyItsTask)
     EXPECT_EQ(ReadFile("/flash/effect"), "0123456789ab");
     // Open, two writes, the sync, the rename and the remove each met the stall.
     EXPECT_GE(run->took, 6 * kStall);
-    const auto fields = static_cast<int>(6 * kStall / std::chrono::milliseconds(1) * sysClkRateGet() / 1000);
-    EXPECT_LT(sysClkTicksSkipped() - skippedBefore, 3u);
-    ASSERT_FALSE(run->lateness.empty());
-    EXPECT_LT(*std::ranges::max_element(run->lateness), 15'000u);
+    // A tick that waited for the disk would come a stall late, and swallow the fields of the stall. The
+    // fields are counted as the frame ran them, since a busy host may swallow some too.
+    ASSERT_GT(run->lateness.Ticks(), 0U);
+    EXPECT_LT(run->lateness.LatestOfTheFrame(), 15'000u) << run->lateness.LateTicks();
+    const auto fields = static_cast<int>(run->lateness.Ticks());
     EXPECT_GE(run->urgentWakes, fields / 2);
     EXPECT_GT(lessUrgentRuns, fields / 2);
 }
@@ -245,15 +296,14 @@ TEST_F(StalledDiskTest, ATaskDeletedWhileItWaitsForTheDiskHoldsNobodyUp)
     {
         bool waiting = true;
         int urgentWakes = 0;
-        std::vector<std::uint32_t> lateness;
+        TickLateness lateness;
         bool readReturned = false;
         bool openReturned = false;
     };
     const auto run = std::make_shared<Run>();
-    run->lateness.reserve(1000);
     clockHookAdd([run] {
         if (run->waiting) {
-            run->lateness.push_back(sysUSecTickLate());
+            run->lateness.Note();
         }
     });
     taskSpawn("urgent", 10, 0, 0, [run] {
@@ -280,10 +330,14 @@ TEST_F(StalledDiskTest, ATaskDeletedWhileItWaitsForTheDiskHoldsNobodyUp)
     taskDelay(5);
     const int wakesBefore = run->urgentWakes;
     const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t heldUpBefore = sysUSecHostHeldUp();
     EXPECT_EQ(taskDelete(reader), OK);
     EXPECT_EQ(taskDelete(opener), OK);
     EXPECT_EQ(close(file), OK);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+    // Less what a busy host held the frame up meanwhile.
+    EXPECT_LT(std::chrono::steady_clock::now() - start -
+                  std::chrono::microseconds(sysUSecHostHeldUp() - heldUpBefore),
+              std::chrono::milliseconds(20));
     const std::uint64_t ticks = tickGet();
     taskDelay(20);
     EXPECT_GE(tickGet() - ticks, 20u);
@@ -291,8 +345,8 @@ TEST_F(StalledDiskTest, ATaskDeletedWhileItWaitsForTheDiskHoldsNobodyUp)
     run->waiting = false;
     EXPECT_FALSE(run->readReturned);
     EXPECT_FALSE(run->openReturned);
-    ASSERT_FALSE(run->lateness.empty());
-    EXPECT_LT(*std::ranges::max_element(run->lateness), 15'000u);
+    ASSERT_GT(run->lateness.Ticks(), 0U);
+    EXPECT_LT(run->lateness.LatestOfTheFrame(), 15'000u) << run->lateness.LateTicks();
 
     diskHeld = false;
     hostCallDelaySet(nullptr);

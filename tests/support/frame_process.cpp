@@ -42,6 +42,32 @@ private:
     Clock::time_point m_end;
 };
 
+std::int64_t HostMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The host's scheduler keeps, for each thread, the time it ran and the time it waited for a processor.
+std::int64_t HeldUpMs(int pid)
+{
+    std::ifstream figures("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat");
+    unsigned long long ran = 0;
+    unsigned long long waited = 0;
+    return figures >> ran >> waited ? static_cast<std::int64_t>(waited / 1'000'000) : 0;
+}
+
+// The state follows the name, which is in brackets and may hold any character.
+bool Stopped(int pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t end = stat.rfind(") ");
+    return end != std::string::npos && end + 2 < stat.size() &&
+           (stat[end + 2] == 'T' || stat[end + 2] == 't');
+}
+
 std::vector<std::string> FrameCommand(const std::string& root, const std::string& address,
                                       const std::vector<std::string>& options)
 {
@@ -153,6 +179,30 @@ int ChildProcess::Wait(int timeoutMs)
     return m_exitCode;
 }
 
+bool ChildProcess::Running()
+{
+    int status = 0;
+    if (m_exitCode < 0 && waitpid(m_pid, &status, WNOHANG) == m_pid)
+        m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : kSignalBase + WTERMSIG(status);
+    return m_exitCode < 0;
+}
+
+ChildProcess::OwnTime::OwnTime(const ChildProcess& child)
+    : m_pid(child.m_pid), m_lastAt(HostMs()), m_heldUp(HeldUpMs(child.m_pid))
+{
+}
+
+std::int64_t ChildProcess::OwnTime::Milliseconds()
+{
+    const std::int64_t now = HostMs();
+    const std::int64_t heldUp = HeldUpMs(m_pid);
+    if (!Stopped(m_pid))
+        m_given += std::max<std::int64_t>(now - m_lastAt - (heldUp - m_heldUp), 0);
+    m_lastAt = now;
+    m_heldUp = heldUp;
+    return m_given;
+}
+
 FrameProcess::FrameProcess(const std::string& root, const std::string& address,
                            const std::vector<std::string>& options)
     : ChildProcess(FrameCommand(root, address, options))
@@ -161,13 +211,20 @@ FrameProcess::FrameProcess(const std::string& root, const std::string& address,
 
 bool FrameProcess::WaitUntilReady()
 {
-    return WaitFor("The frame is ready.");
+    const Countdown host(kMostHostMs);
+    OwnTime given(*this);
+    while (!WaitFor("The frame is ready.", kGlanceMs)) {
+        if (!Running() || host.Left() == 0 || given.Milliseconds() >= kPatienceMs)
+            return false;
+    }
+    return true;
 }
 
 bool FrameProcess::WaitUntilGranted()
 {
     const std::string granted = "The Host has granted our service request.";
-    return m_output.find(granted) != std::string::npos || WaitFor(granted);
+    return m_output.find(granted) != std::string::npos ||
+           Within(kPatienceMs / 1000, [&] { return WaitFor(granted, kGlanceMs); });
 }
 
 // The prompt that follows the marker of the line before may come in after this line is sent; it is no part

@@ -29,6 +29,23 @@ public:
     bool WaitFor(const std::string& text, int timeoutMs = kPatienceMs);
     // The exit code, 128 + the signal that ended it, or -1 on time-out.
     int Wait(int timeoutMs = kPatienceMs);
+    // Whether the child still runs.
+    bool Running();
+    // The milliseconds that the host has given the child since this was made: the time that passed, less
+    // what its main thread waited for a processor and the stretches between two calls at whose end it stood
+    // stopped, as far as the host tells. For a wait that asks now and then.
+    class OwnTime
+    {
+    public:
+        explicit OwnTime(const ChildProcess& child);
+        std::int64_t Milliseconds();
+
+    private:
+        int m_pid;
+        std::int64_t m_given = 0;
+        std::int64_t m_lastAt = 0;
+        std::int64_t m_heldUp = 0;
+    };
     // What the child has printed so far, with what has come in since the last wait: a failure message shows
     // where the child is now, not where the test last looked.
     const std::string& Output();
@@ -53,10 +70,11 @@ public:
     FrameProcess(const std::string& root, const std::string& address,
                  const std::vector<std::string>& options = {});
 
-    // Waits until the start-up script has run.
+    // Waits until the start-up script has run. The frame has no clock to ask yet: the wait counts the time
+    // that the host gives it (OwnTime), and some minutes of the host's end it in any case.
     bool WaitUntilReady();
     // Waits until the application has granted the framework's service request, which may come before the
-    // script ends or after it; device sessions can start from then on.
+    // script ends or after it; device sessions can start from then on. The wait is in the frame's own time.
     bool WaitUntilGranted();
     // Runs a shell line and returns what was printed meanwhile.
     std::string Shell(const std::string& line);

@@ -31,6 +31,8 @@ constexpr Target Vtr(auto keyword)
 }
 
 constexpr std::size_t kStateTc = 4;
+// How long a wait for the frame may take, in its own seconds.
+constexpr int kPatienceSeconds = 30;
 constexpr std::size_t kStateConnected = 21;
 
 // Plays the clip server on the terminal until it is let go.
@@ -61,18 +63,18 @@ public:
         return action(m_server);
     }
 
-    // Waits some seconds for the machine to be given that command.
-    bool AwaitCommand(const Bytes& command)
+    // Waits for the machine to be given that command, for some seconds of the frame's own.
+    bool AwaitCommand(test::FrameProcess& frame, const Bytes& command)
     {
-        for (int round = 0; round < 500; ++round) {
+        return frame.Within(kPatienceSeconds, [&] {
             const std::vector<Bytes> given =
                 With([](test::ScriptedServer& server) { return server.TakeCommands(); });
             if (std::ranges::find(given, command) != given.end()) {
                 return true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(test::FrameProcess::kGlanceMs));
+            return false;
+        });
     }
 
 private:
@@ -100,19 +102,34 @@ private:
     std::thread m_thread;
 };
 
-// Reads until the answer shows what is wanted, for some seconds.
+// Reads until the answer shows what is wanted, for some seconds of the frame's own: a host that stalls the
+// frame holds its clock too.
 template <typename Wanted>
-std::optional<Bytes> ReadUntil(test::HostPanel& panel, Target target, Wanted wanted)
+std::optional<Bytes> ReadUntil(test::FrameProcess& frame, test::HostPanel& panel, Target target,
+                               Wanted wanted)
 {
-    for (int round = 0; round < 300; ++round) {
+    std::optional<Bytes> shown;
+    frame.Within(kPatienceSeconds, [&] {
         const std::optional<test::Message> answer = panel.Read(target);
         if (answer && wanted(answer->value)) {
-            return answer->value;
+            shown = answer->value;
+            return true;
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(test::FrameProcess::kGlanceMs));
+        return false;
+    });
+    return shown;
+}
 
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return std::nullopt;
+// The next message for `target`, within some seconds of the frame's own.
+std::optional<test::Message> Await(test::FrameProcess& frame, test::HostPanel& panel, Target target)
+{
+    std::optional<test::Message> message;
+    frame.Within(kPatienceSeconds, [&] {
+        message = panel.Await(target, test::FrameProcess::kGlanceMs);
+        return message.has_value();
+    });
+    return message;
 }
 
 TEST(VtrCtlOnATerminal, PlaysTheMachineShowsItsStatusAndListsClipsToTheAskingPanelOnly)
@@ -136,10 +153,10 @@ TEST(VtrCtlOnATerminal, PlaysTheMachineShowsItsStatusAndListsClipsToTheAskingPan
     asking.Send({ArgClass::Absolute, Vtr(VtrCtlKeyword::Type), Pack(0, 1, "odetics_v687")});
     asking.Send({ArgClass::Absolute, Vtr(VtrCtlKeyword::Port), Pack(2)});
 
-    ASSERT_TRUE(ReadUntil(asking, Vtr(VtrKeyword::VtrState), [](const Bytes& state) {
+    ASSERT_TRUE(ReadUntil(frame, asking, Vtr(VtrKeyword::VtrState), [](const Bytes& state) {
         return state.size() > kStateConnected && state[kStateConnected] == 1;
     }));
-    const auto first = ReadUntil(asking, Vtr(VtrKeyword::VtrState), [](const Bytes& state) {
+    const auto first = ReadUntil(frame, asking, Vtr(VtrKeyword::VtrState), [](const Bytes& state) {
         return state.size() > kStateTc && state[kStateTc] == 0x10;
     });
     ASSERT_TRUE(first) << frame.Shell("ShowRseSessionsExt");
@@ -150,7 +167,7 @@ TEST(VtrCtlOnATerminal, PlaysTheMachineShowsItsStatusAndListsClipsToTheAskingPan
         server.ltc = {0x04, 0x03, 0x02, 0x01};
         return 0;
     });
-    const auto status = ReadUntil(asking, Vtr(VtrKeyword::VtrState), [](const Bytes& state) {
+    const auto status = ReadUntil(frame, asking, Vtr(VtrKeyword::VtrState), [](const Bytes& state) {
         return state.size() > kStateTc && state[kStateTc] == 0x01;
     });
     ASSERT_TRUE(status) << frame.Shell("ShowRseSessionsExt");
@@ -159,19 +176,20 @@ TEST(VtrCtlOnATerminal, PlaysTheMachineShowsItsStatusAndListsClipsToTheAskingPan
         << "the machine's time code, hours first";
 
     asking.Send({ArgClass::Absolute, Vtr(VtrKeyword::Tmc), Pack(VTRCTL_PLAY)});
-    EXPECT_TRUE(machine.AwaitCommand({0x20, 0x01}));
-    EXPECT_EQ(asking.Read(Vtr(VtrKeyword::Tmc))->As(), VTRCTL_PLAY);
+    EXPECT_TRUE(machine.AwaitCommand(frame, {0x20, 0x01}));
+    EXPECT_EQ(ReadUntil(frame, asking, Vtr(VtrKeyword::Tmc), [](const Bytes&) { return true; }),
+              Bytes{VTRCTL_PLAY});
     // The machine stops by itself at the end of its clip, and the panels see it.
     machine.With([](test::ScriptedServer& server) {
         server.status[1] = 0x20;
         server.status[2] = 0x00;
         return 0;
     });
-    EXPECT_TRUE(
-        ReadUntil(asking, Vtr(VtrKeyword::Tmc), [](const Bytes& tmc) { return tmc == Bytes{VTRCTL_STOP}; }));
+    EXPECT_TRUE(ReadUntil(frame, asking, Vtr(VtrKeyword::Tmc),
+                          [](const Bytes& tmc) { return tmc == Bytes{VTRCTL_STOP}; }));
 
     asking.Send({ArgClass::Absolute, Vtr(VtrKeyword::GetAllFileID)});
-    const std::optional<test::Message> list = asking.Await(Vtr(VtrKeyword::FileID), 10'000);
+    const std::optional<test::Message> list = Await(frame, asking, Vtr(VtrKeyword::FileID));
     ASSERT_TRUE(list);
     EXPECT_FALSE(list->multicast);
     EXPECT_EQ(list->value,
@@ -179,7 +197,7 @@ TEST(VtrCtlOnATerminal, PlaysTheMachineShowsItsStatusAndListsClipsToTheAskingPan
     EXPECT_FALSE(other.Await(Vtr(VtrKeyword::FileID), 1000)) << "only the asking panel hears the list";
 
     asking.Send({ArgClass::Absolute, Vtr(VtrKeyword::Duration), Pack(0, "CLIP0001")});
-    const std::optional<test::Message> duration = asking.Await(Vtr(VtrKeyword::Duration), 10'000);
+    const std::optional<test::Message> duration = Await(frame, asking, Vtr(VtrKeyword::Duration));
     ASSERT_TRUE(duration);
     EXPECT_EQ(duration->value, Pack(0, "CLIP0001", 0x01, 0x02, 0x03, 0x01)) << "hours first, flags masked";
     EXPECT_EQ(frame.Stop(), 0) << frame.Output();

@@ -81,8 +81,22 @@ protected:
     Bytes Value(Target target, const Bytes& selector = {})
     {
         panel->Send({test::ArgClass::Read, target, selector});
-        const std::optional<Message> answer = panel->Await(target, 5'000);
+        const std::optional<Message> answer = AwaitMessage(target);
         return answer ? answer->value : Bytes{};
+    }
+
+    // The next message for `target`. Most come at once; one that does not is given some seconds of the
+    // frame's own, which a busy host that holds the frame up does not use up.
+    std::optional<Message> AwaitMessage(Target target)
+    {
+        std::optional<Message> message = panel->Await(target, kAnswerSeconds * 1000);
+        if (!message) {
+            frame->Within(kAnswerSeconds, [&] {
+                message = panel->Await(target, test::FrameProcess::kGlanceMs);
+                return message.has_value();
+            });
+        }
+        return message;
     }
 
     // Until the frame's session list shows the object's session running; the framework counts as ready some
@@ -133,6 +147,7 @@ protected:
     }
 
     static constexpr int kSessionStartSeconds = 20;
+    static constexpr int kAnswerSeconds = 5;
 
     static std::string TftpPort() { return std::to_string(20'000 + getpid() % 20'000); }
 
@@ -279,11 +294,10 @@ TEST_F(DevicesOnATerminal, TheRouterNamesItsInputsAndAnExternalAuxBusFollowsItsR
     // The router answers the plug-in's request for all names, which comes some seconds after the start.
     EXPECT_TRUE(AwaitStart(*router, {0xBE}, 45));
     router->Write({0x95, 5, 'C', 'A', 'M', '5'});
-    bool named = false;
-    for (int round = 0; round < 50 && !named; ++round) {
+    const bool named = frame->Within(kAnswerSeconds, [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        named = Value(Input(3, InputKeyword::VideoIdent)) == Pack("CAM5");
-    }
+        return Value(Input(3, InputKeyword::VideoIdent)) == Pack("CAM5");
+    });
     EXPECT_TRUE(named) << frame->Shell("ShowState \"XBarIdent\"") << frame->Shell("ShowRseSessionsExt");
     EXPECT_EQ(Value(Input(4, InputKeyword::VideoIdent)), Pack("CAM5"));
 
@@ -295,7 +309,8 @@ TEST_F(DevicesOnATerminal, TheRouterNamesItsInputsAndAnExternalAuxBusFollowsItsR
     for (const Bytes& reply : {Bytes{0x11, 1}, Bytes{0x12, 1}, Bytes{0x13, 3}, Bytes{0x14, 10}}) {
         buses->Send(reply);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Half a second of the frame's own for the plug-in to take them.
+    ASSERT_TRUE(frame->AwaitFields(25));
     Set({kExtAuxBusSession, ExtAuxBusKeyword::Output}, std::uint8_t{0}, std::uint8_t{5});
     Set({kExtAuxBusSession, ExtAuxBusKeyword::Level}, std::uint8_t{0}, std::uint8_t{1});
     const Target bus{kExtAuxBusCd, kFirstExtAuxBusCo, ExtAuxBusComKeyword::SetRouter};
@@ -303,7 +318,7 @@ TEST_F(DevicesOnATerminal, TheRouterNamesItsInputsAndAnExternalAuxBusFollowsItsR
     EXPECT_TRUE(buses->Await({0x0B, 0, 5, 3, 1})) << "bus, output, source and level";
 
     buses->Send({0x1A, 5, 1, 2});
-    const std::optional<Message> shown = panel->Await(bus, 5'000);
+    const std::optional<Message> shown = AwaitMessage(bus);
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->value, Bytes{2});
 }
@@ -498,7 +513,7 @@ TEST_F(DevicesOnATerminal, AnOutsideDveKeepsItsFillOnItsAuxBusAndTellsItsUnitOfE
 
     // A panel's selection on aux 5 becomes the fill, and the coupled key follows on aux 6.
     panel->Send({test::ArgClass::Absolute, aux5, Pack(_TVideoInputNumber{4})});
-    const std::optional<Message> fed = panel->Await(fill, 5'000);
+    const std::optional<Message> fed = AwaitMessage(fill);
     ASSERT_TRUE(fed);
     EXPECT_EQ(fed->value, Pack(_TVideoInputNumber{4}));
     EXPECT_EQ(Value(fill), Pack(_TVideoInputNumber{4}));

@@ -10,6 +10,7 @@
 #include "mixer/video/transition/state/transi_components.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace mixer::show {
@@ -138,7 +139,7 @@ Range Reach(const Travel& travel, double x)
 
 // The elapsed time of the transition, `elapsed` fields after its start, when the run came to it `delay`
 // fields late.
-double Stretched(int length, double delay, int elapsed)
+double Stretched(int length, double delay, double elapsed)
 {
     if (elapsed <= delay) {
         return 0.0;
@@ -163,7 +164,13 @@ std::vector<double> Delays(int length)
 
 std::string AmountAt(const AmountSample& sample)
 {
-    return std::to_string(sample.amount) + " at field " + std::to_string(sample.field);
+    std::string field = std::to_string(sample.field);
+    if (sample.fraction > kNear) {
+        char part[16];
+        std::snprintf(part, sizeof part, "%.3f", sample.fraction);
+        field += std::string(part).substr(1);
+    }
+    return std::to_string(sample.amount) + " at field " + field;
 }
 
 }  // namespace
@@ -177,11 +184,12 @@ std::optional<std::string> LateTransitionFault(const TransitionSpan& span,
     const Travel travel = TravelOf(span, backwards);
     const int length = travel.length;
     // Each sample with the fields from the start of the transition in the run's direction.
-    std::vector<std::pair<AmountSample, int>> judged;
+    std::vector<std::pair<AmountSample, double>> judged;
     for (const AmountSample& sample : samples) {
-        const int elapsed = backwards ? span.start + length - sample.field : sample.field - span.start;
-        if (elapsed >= 0 && elapsed <= length) {
-            judged.emplace_back(sample, elapsed);
+        const double at = sample.field + sample.fraction;
+        const double elapsed = backwards ? span.start + length - at : at - span.start;
+        if (elapsed >= -kNear && elapsed <= length + kNear) {
+            judged.emplace_back(sample, std::clamp(elapsed, 0.0, static_cast<double>(length)));
         }
     }
     if (judged.empty()) {
@@ -203,7 +211,9 @@ std::optional<std::string> LateTransitionFault(const TransitionSpan& span,
                    std::to_string(length) + " fields from field " + std::to_string(span.start) +
                    " that the run came to late shows " + std::to_string(reach.low) + " to " +
                    std::to_string(reach.high) + " (play that stands there shows " +
-                   std::to_string(span.amounts[static_cast<std::size_t>(sample.field - span.start)]) + ")";
+                   std::to_string(span.amounts[static_cast<std::size_t>(
+                       std::clamp(sample.field - span.start, 0, length))]) +
+                   ")";
         }
     }
     for (const double delay : delays) {

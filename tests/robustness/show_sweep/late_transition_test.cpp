@@ -79,5 +79,18 @@ TEST(ShowSweepLateTransition, AnAmountThatTheTransitionLeavesAloneStaysAsItIs)
               "the run came to late shows 0 to 0 (play that stands there shows 0)");
 }
 
+// An auto run plays the memory's time at a scale and may stand between two of its fields: there it shows
+// what lies between them, and not what either field alone shows.
+TEST(ShowSweepLateTransition, ARunInAutoShowsWhatLiesBetweenTwoFields)
+{
+    EXPECT_FALSE(LateTransitionFault(kThreeFrames, {{21, 8192, 0.5}}, false));
+    EXPECT_FALSE(LateTransitionFault(kThreeFrames, {{21, 5461, 0.5}, {23, 19114, 0.5}}, false));
+    EXPECT_TRUE(LateTransitionFault(kThreeFrames, {{21, 16383, 0.5}}, false));
+    EXPECT_TRUE(LateTransitionFault(kThreeFrames, {{21, 8192, 0.5}, {23, 10922, 0.5}}, false));
+    const std::optional<std::string> fault = LateTransitionFault(kThreeFrames, {{22, 27306, 0.25}}, false);
+    ASSERT_TRUE(fault);
+    EXPECT_TRUE(fault->starts_with("transition amount 27306 at field 22.250, ")) << *fault;
+}
+
 }  // namespace
 }  // namespace mixer::show

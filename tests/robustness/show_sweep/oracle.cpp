@@ -26,7 +26,14 @@
 //   begun), so forward play does not judge it there;
 // - on the way into the first keyframe the transition runs from the picture that stood, whose next-transition
 //   selection, background interpolation and keyers decide whether it runs as a whole, and which the two
-//   pictures do not hold: how far it has gone there is not compared, standing or running;
+//   pictures do not hold: a tape there is not compared, and a run in real time is held to the transitions
+//   that can run from the amount that stood, or an edge, to what play shows on the keyframe, or an edge,
+//   along the transition's own curve;
+// - an auto run plays as a tape at the speed that fits its sequence into the auto time, and may stand between
+//   two fields of its time; a wait holds it for ticks while its time runs on at that speed, so that after a
+//   wait its elements no longer start at their own times: it is judged only ahead of its first wait, and only
+//   forward (backwards it may run a transition as a whole where forward play leaves the whole amount alone);
+//   a tape motion on it, or an auto run of a snapshot (whose transition takes the auto time), is not watched;
 // - a fade that the lever or the operation begins from a stop goes where the lever takes it, and a tape
 //   motion leaves it where it stands, so such a play is not watched;
 // - a register whose sequence holds a trigger that moves or recalls a memory, or another register played as
@@ -47,9 +54,13 @@
 // the transition as a play that stands shows it field by field; elsewhere to what that play shows at the
 // time. In the field of a keyframe a tape that runs backwards shows the transition behind the keyframe at its
 // far end, where forward play shows the keyframe with the mix it holds (the lever part of the way, or none):
-// either passes there.
+// either passes there. The sweep's clock never moves within a memory's step of play (the virtual clock's
+// time moves only while every task waits, and its stress mode lets a tick in only at the least urgent ready
+// task), so a run's transition is squeezed only for coming late: the further squeeze for a step that takes
+// real ticks is held by the play engine's own tests.
 #include "show_sweep.h"
 
+#include "elements.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/source_numbers.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
@@ -58,10 +69,12 @@
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequencer.h"
 #include "mixer/recall/sequences/structure/seq_loop.h"
+#include "mixer/recall/sequences/transitions/seq_trans_s_linear.h"
 #include "mixer/transport/vtr_keywords.h"
 #include "mixer/video/transition/object/transi.h"
 #include "platform/kernel/clock.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -264,6 +277,13 @@ struct Memory
     int amount = 0;
     // Played in real time (a select or the operation keyword started it in cut or auto), not as a tape.
     bool realTime = false;
+    // Where the play's cursor stands in the memory's time, in fields and their parts, and how many fields of
+    // that time a tick plays: one in cut, the sequence's length over the auto time in auto.
+    double position = 0.0;
+    double rate = 1.0;
+    // The player runs as a tape, whatever the mode.
+    bool tapeMode = false;
+    std::uint8_t presetType = REG_TYPE_EMPTY;
 };
 
 // The way a tape runs by its status; the device part's jog counts as standing, as the memory takes it.
@@ -301,6 +321,21 @@ Memory MemoryOf(std::uint8_t bank)
             memory.awaited = state.waitForWhat;
             memory.realTime =
                 (memory.mode == OP_MODE_CUT || memory.mode == OP_MODE_AUTO) && !memo->TapeControl();
+            memory.presetType = state.prstRegisterType;
+            const CSequencer* player = memo->Player();
+            memory.tapeMode = player != nullptr && player->TapeMode();
+            const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
+            if (const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1)) {
+                memory.position = track->CursorTimeFields() + track->CursorFraction().Raw() / 4294967296.0;
+                // An auto run plays as a tape at the speed that fits the sequence into the auto time, in
+                // 256ths of the normal speed; without the tape it scales its ticks to that time.
+                const std::uint32_t length = track->PlayLength();
+                if (memory.mode == OP_MODE_AUTO && memory.tapeMode) {
+                    memory.rate = std::abs(track->TapeSpeed()) / 256.0;
+                } else if (memory.mode == OP_MODE_AUTO && length != 0 && length != track->Eot()) {
+                    memory.rate = static_cast<double>(track->Eot()) / length;
+                }
+            }
         }
         memory.amount = TransitionAmount(bank);
     });
@@ -330,6 +365,68 @@ int FirstKeyframeField(std::uint8_t bank)
         }
     });
     return field;
+}
+
+// The field of the memory's time at which the first wait of what it plays starts; nothing when it holds none.
+std::optional<int> FirstWaitField(std::uint8_t bank)
+{
+    std::optional<int> field;
+    test::FrameTest::Locked([bank, &field] {
+        CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
+        const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
+        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
+        const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        for (const CSequenceObject* element = track == nullptr ? nullptr : track->GetFirstObject();
+             element != nullptr && !field; element = element->GetNextObject(0)) {
+            if (element->IsWait()) {
+                field = static_cast<int>(element->GetAbsoluteTime());
+            }
+        }
+    });
+    return field;
+}
+
+// The transition in front of the first keyframe of what the memory plays: its start and length in fields,
+// and whether it runs S-shaped.
+struct FirstTransition
+{
+    int start = 0;
+    int length = 0;
+    bool sShaped = false;
+};
+
+std::optional<FirstTransition> FirstTransitionOf(std::uint8_t bank)
+{
+    std::optional<FirstTransition> first;
+    test::FrameTest::Locked([bank, &first] {
+        CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
+        const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
+        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
+        const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        for (const CSequenceObject* element = track == nullptr ? nullptr : track->GetFirstObject();
+             element != nullptr && !element->IsKeyframe(); element = element->GetNextObject(0)) {
+            if (element->IsTransition()) {
+                first = FirstTransition{static_cast<int>(element->GetAbsoluteTime()),
+                                        2 * static_cast<int>(element->GetDuration(memo)),
+                                        dynamic_cast<const CSeqTranSLinear*>(element) != nullptr};
+            }
+        }
+    });
+    return first;
+}
+
+// The transition's amount, field by field, from `begin` to `end` and on to the keyframe after it, which
+// shows `keyframe`.
+TransitionSpan CurveSpan(const FirstTransition& transition, int begin, int end, int keyframe)
+{
+    TransitionSpan span{transition.start, {}};
+    for (int field = 0; field < transition.length; ++field) {
+        const double x = static_cast<double>(field) / transition.length;
+        const double factor = !transition.sShaped ? x : x < 0.5 ? 2 * x * x : 1 - 2 * (1 - x) * (1 - x);
+        span.amounts.push_back(static_cast<int>(std::lround(begin + (end - begin) * factor)));
+    }
+    span.amounts.push_back(keyframe);
+    return span;
 }
 
 // Whether a keyframe of what the memory plays starts at the field of its time.
@@ -466,6 +563,12 @@ bool Plays(std::uint8_t mode)
     return mode == OP_MODE_CUT || mode == OP_MODE_FADE || mode == OP_MODE_CUT_THROUGH;
 }
 
+// A play of any kind, an auto run among them.
+bool Runs(std::uint8_t mode)
+{
+    return Plays(mode) || mode == OP_MODE_AUTO;
+}
+
 // The two pictures that the second frame plays from: they differ in every part that is compared, so that
 // a part that the register leaves as it stood is not judged.
 struct StartPicture
@@ -586,7 +689,16 @@ void ShowSweepRun::WatchPlaysBefore()
 {
     m_movedBank = kNoBank;
     for (const std::uint8_t bank : kBanks) {
-        m_playWatches[BankIndex(bank)].modeBefore = MemoryOf(bank).mode;
+        PlayWatch& watch = m_playWatches[BankIndex(bank)];
+        const Memory memory = MemoryOf(bank);
+        watch.modeBefore = memory.mode;
+        watch.standing.reset();
+        Locked([bank, &watch] {
+            CTransi* const transi = FindObject<CTransi>({bank, BankCo::Transi});
+            if (transi != nullptr && !transi->GetTransiCoreParam()->GetAutoRun()) {
+                watch.standing = TransitionAmount(bank);
+            }
+        });
     }
 }
 
@@ -649,13 +761,20 @@ void ShowSweepRun::WatchPlaysAfter(const Step& step)
     for (const std::uint8_t bank : kBanks) {
         PlayWatch& watch = m_playWatches[BankIndex(bank)];
         const Memory memory = MemoryOf(bank);
-        if (!Plays(memory.mode) || memory.preset < 0 || memory.preset >= kRegisters) {
+        if (!Runs(memory.mode) || memory.preset < 0 || memory.preset >= kRegisters) {
             watch.watching = false;
             watch.why = "its memory does not play (mode " + std::to_string(memory.mode) + ")";
             continue;
         }
-        if (!Plays(watch.modeBefore)) {
+        if (!Runs(watch.modeBefore)) {
             WatchPlay(bank);
+            if (memory.mode == OP_MODE_AUTO && (memory.presetType == REG_TYPE_SNAPSHOT || Americanized())) {
+                // An auto run of a snapshot, or of a first transition of no length where the memories lay
+                // a keyframe's transition out behind it, runs that transition for the auto time.
+                watch.watching = false;
+                watch.why = "its auto run gives a transition the auto time";
+                continue;
+            }
             // A fade that the lever or the operation began follows the lever, which no tape motion moves.
             const bool leverFade = memory.mode == OP_MODE_FADE && bank != m_movedBank;
             watch.watching = watch.modeBefore == OP_MODE_STOP && !leverFade;
@@ -665,6 +784,12 @@ void ShowSweepRun::WatchPlaysAfter(const Step& step)
         }
         if (step.op == Op::Continue && bank == m_movedBank) {
             watch.continued = true;
+        }
+        if (watch.watching && memory.mode == OP_MODE_AUTO && bank == m_movedBank) {
+            // A tape motion turns an auto run into a tape that still squeezes a transition that it comes to
+            // late: a goto into a transition starts it there from its beginning.
+            watch.watching = false;
+            watch.why = "a tape motion moved its auto run";
         }
         if (watch.watching && (TouchesBank(step, bank, Bank(step)) || memory.preset != watch.reg)) {
             watch.watching = false;
@@ -682,6 +807,8 @@ void ShowSweepRun::WatchPlay(std::uint8_t bank)
     watch.watching = true;
     watch.continued = false;
     watch.lastSample.reset();
+    watch.amountBefore = watch.standing;
+    watch.firstKeyframeAmount.reset();
     watch.reg = memory.preset;
     watch.tape = memory.tape;
     watch.files.clear();
@@ -722,20 +849,64 @@ void ShowSweepRun::SampleRealTimeRun(std::uint8_t bank)
     PlayWatch& watch = m_playWatches[BankIndex(bank)];
     const std::optional<PlayWatch::Sample> last = std::exchange(watch.lastSample, std::nullopt);
     const Memory memory = MemoryOf(bank);
-    if (!watch.watching || watch.continued || m_finding || !memory.realTime || !Plays(memory.mode) ||
+    if (!watch.watching || watch.continued || m_finding || !memory.realTime || !Runs(memory.mode) ||
         memory.waiting) {
         return;
     }
     const std::uint32_t now = os::tickGet();
-    watch.lastSample = PlayWatch::Sample{now, AmountSample{Fields(memory.tc), memory.amount}};
+    const int field = Fields(memory.tc);
+    if (memory.mode == OP_MODE_AUTO) {
+        SampleAutoRun(bank, memory.tc, memory.position, memory.rate, memory.amount, last);
+        return;
+    }
+    watch.lastSample = PlayWatch::Sample{now, AmountSample{field, memory.amount}};
     if (!last) {
         return;
     }
     const int fields = static_cast<int>(now - last->tick);
-    const int moved = Fields(memory.tc) - last->shown.field;
+    const int moved = field - last->shown.field;
     if (fields > 0 && (moved == fields || moved == -fields)) {
         CheckMovingAmount(bank, memory.tc, moved < 0, memory.amount, true, {last->shown});
     }
+}
+
+// An auto run plays the memory's time at the rate that fits the sequence into the auto time, and so may
+// stand between two of its fields. It is judged as a run in cut is, while its time has moved by just that
+// rate since the last sample, and only ahead of its first wait: a wait holds it for ticks while its time runs
+// on at that rate, and the elements after it then no longer start at their own times.
+void ShowSweepRun::SampleAutoRun(std::uint8_t bank, const BcdTime& tc, double position, double rate,
+                                 int amount, const std::optional<PlayWatch::Sample>& last)
+{
+    PlayWatch& watch = m_playWatches[BankIndex(bank)];
+    const int field = Fields(tc);
+    const double fraction = position - field;
+    if (fraction < 0.0 || fraction >= 1.0) {
+        return;
+    }
+    if ((last && position < last->shown.field + last->shown.fraction) || MemoryOf(bank).travel < 0) {
+        // An auto run backwards may run a transition as a whole, from one edge to the other, where forward
+        // play leaves the whole amount alone and moves the components on their own; whether the two put
+        // different pictures on air is not settled, so such a run is not judged.
+        Say("bank " + std::to_string(bank) + " in auto at " + TimeText(tc) + " runs backwards");
+        return;
+    }
+    if (const std::optional<int> wait = FirstWaitField(bank); wait && position >= *wait) {
+        Say("bank " + std::to_string(bank) + " in auto at " + TimeText(tc) + " has come to a wait");
+        return;
+    }
+    const std::uint32_t now = os::tickGet();
+    watch.lastSample = PlayWatch::Sample{now, AmountSample{field, amount, fraction}};
+    if (!last) {
+        return;
+    }
+    const int fields = static_cast<int>(now - last->tick);
+    const double moved = std::abs(position - (last->shown.field + last->shown.fraction));
+    if (fields > 0 && std::abs(moved - fields * rate) <= 1e-6 * (1 + fields * rate)) {
+        CheckMovingAmount(bank, tc, false, amount, true, {last->shown}, fraction);
+        return;
+    }
+    Say("bank " + std::to_string(bank) + " in auto at " + TimeText(tc) + " moved " + std::to_string(moved) +
+        " fields in " + std::to_string(fields) + " ticks at " + std::to_string(rate) + " a tick");
 }
 
 void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
@@ -858,7 +1029,7 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
 // run in real time, on a transition, is judged against that transition as play that stands shows it field by
 // field.
 void ShowSweepRun::CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool backwards, int amount,
-                                     bool realTime, const std::vector<AmountSample>& others)
+                                     bool realTime, const std::vector<AmountSample>& others, double fraction)
 {
     PlayWatch& watch = m_playWatches[BankIndex(bank)];
     if (EnvironmentNumber("FRAME_SHOW_ORACLE", 1) == 0 || !watch.watching || watch.continued || m_finding ||
@@ -871,6 +1042,12 @@ void ShowSweepRun::CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool 
     // the second frame's pictures is: its next-transition selection, background interpolation and keyers
     // decide whether the whole transition runs.
     if (const int first = FirstKeyframeField(bank); first < 0 || Fields(tc) < first) {
+        if (realTime && !backwards && first >= 0) {
+            std::vector<AmountSample> samples{AmountSample{Fields(tc), amount, fraction}};
+            samples.insert(samples.end(), others.begin(), others.end());
+            CheckFirstTransition(bank, tc, samples);
+            return;
+        }
         Say("bank " + std::to_string(bank) + " " + moving +
             " is on its way into its first keyframe: its transition amount is the picture's that stood");
         return;
@@ -899,7 +1076,7 @@ void ShowSweepRun::CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool 
     if (realTime) {
         const auto told = static_cast<SpanAnswer>(answer->TakeNumber());
         if (told == SpanAnswer::Span) {
-            std::vector<AmountSample> samples{AmountSample{Fields(tc), amount}};
+            std::vector<AmountSample> samples{AmountSample{Fields(tc), amount, fraction}};
             samples.insert(samples.end(), others.begin(), others.end());
             CheckLateTransition(bank, tc, backwards, TakeSpan(*answer), samples);
             return;
@@ -951,8 +1128,12 @@ void ShowSweepRun::CheckLateTransition(std::uint8_t bank, const BcdTime& tc, boo
     std::string shown;
     bool onTime = true;
     for (const AmountSample& sample : samples) {
+        char part[16] = "";
+        if (sample.fraction > 0.0) {
+            std::snprintf(part, sizeof part, "+%.3f", sample.fraction);
+        }
         shown += (shown.empty() ? "" : ", ") + std::to_string(sample.amount) + " at field " +
-                 std::to_string(sample.field);
+                 std::to_string(sample.field) + part;
         const int field = sample.field - span.start;
         if (field >= 0 && field < static_cast<int>(span.amounts.size())) {
             const int standing = span.amounts[static_cast<std::size_t>(field)];
@@ -984,6 +1165,108 @@ bool HoldsALoopThatTakesNoTime(const CSequenceObject* first)
         }
     }
     return false;
+}
+
+// What play shows on the first keyframe, asked of the second frame once for each play: nothing where the
+// two pictures do not show it alike.
+std::optional<int> ShowSweepRun::FirstKeyframeAmount(std::uint8_t bank)
+{
+    PlayWatch& watch = m_playWatches[BankIndex(bank)];
+    if (watch.firstKeyframeAmount) {
+        return *watch.firstKeyframeAmount;
+    }
+    const int field = FirstKeyframeField(bank);
+    if (field < 0) {
+        return std::nullopt;
+    }
+    if (!m_oracle) {
+        m_oracle.reset(new PlayOracle);
+    }
+    const BcdTime tc = TBinaryTime(static_cast<std::uint32_t>(field)).ToBcd();
+    std::optional<Wire> answer = m_oracle->Ask(PlayQuestion(bank, watch, PlayDirection::Forward, tc));
+    if (!answer) {
+        if (m_oracle->Broken()) {
+            Find("oracle", "the second frame that plays the registers for the sweep has gone");
+        }
+        return std::nullopt;
+    }
+    std::optional<int> amount;
+    if (answer->TakeNumber() != 0) {
+        for (int part = 0; part < kParts; ++part) {
+            answer->TakeNumber();
+            answer->TakeBytes();
+        }
+        const bool decided = answer->TakeNumber() != 0;
+        const auto shown = static_cast<std::int32_t>(answer->TakeNumber());
+        if (decided) {
+            amount = shown;
+        }
+    }
+    watch.firstKeyframeAmount = amount;
+    return amount;
+}
+
+// On the way into its first keyframe a play runs the transition in front of it from the picture that stood
+// when it began, which the second frame's pictures are not. Whether that transition interpolates the whole
+// amount from what stood to the keyframe's, or runs the whole transition from an edge to the other, depends
+// on that picture's next-transition selection, background interpolation and keyers; either way it runs from
+// what stood, or an edge, to what the keyframe shows, or an edge, along the transition's own curve, and a run
+// in real time that came to it late squeezes it as it squeezes any other. The samples of the run are held
+// to one such transition.
+void ShowSweepRun::CheckFirstTransition(std::uint8_t bank, const BcdTime& tc,
+                                        const std::vector<AmountSample>& samples)
+{
+    PlayWatch& watch = m_playWatches[BankIndex(bank)];
+    const std::string moving = "bank " + std::to_string(bank) + " playing forward in real time at " +
+                               TimeText(tc) + " on its way into its first keyframe";
+    const std::optional<FirstTransition> transition = FirstTransitionOf(bank);
+    if (!transition || transition->length < 2 || !watch.amountBefore) {
+        Say(moving + ": " +
+            (!watch.amountBefore ? "the bank's own transition moved the picture that stood"
+                                 : "no transition of its own runs there"));
+        return;
+    }
+    const std::optional<int> keyframe = FirstKeyframeAmount(bank);
+    if (m_finding) {
+        return;
+    }
+    const int before = *watch.amountBefore;
+    std::vector<std::pair<int, int>> candidates{{before, before}};
+    for (const int begin : {before, int{VC_AMOUNT_MIN}, int{VC_AMOUNT_MAX}}) {
+        for (const std::optional<int> end :
+             {keyframe, std::optional<int>{VC_AMOUNT_MIN}, std::optional<int>{VC_AMOUNT_MAX}}) {
+            if (end && *end != begin) {
+                candidates.emplace_back(begin, *end);
+            }
+        }
+    }
+    std::optional<std::string> fault;
+    for (const auto& [begin, end] : candidates) {
+        const TransitionSpan span = CurveSpan(*transition, begin, end, keyframe.value_or(end));
+        fault = LateTransitionFault(span, samples, false);
+        if (!fault) {
+            Say(moving + " runs from " + std::to_string(begin) + " to " + std::to_string(end));
+            return;
+        }
+    }
+    std::string shown;
+    for (const AmountSample& sample : samples) {
+        shown += (shown.empty() ? "" : ", ") + std::to_string(sample.amount) + " at field " +
+                 std::to_string(sample.field);
+    }
+    if (!keyframe) {
+        // The transition may end on a mix that the keyframe holds, which play does not decide from either of
+        // the second frame's pictures.
+        Say(moving + " shows " + shown + ": play does not decide what its keyframe shows");
+        return;
+    }
+    Find("on air", moving + " of register " + std::to_string(watch.reg) + " shows " + shown +
+                       ", which no transition of " + std::to_string(transition->length) + " fields" +
+                       (transition->sShaped ? " (S-shaped)" : "") + " from field " +
+                       std::to_string(transition->start) + " shows from " + std::to_string(before) +
+                       " (the amount that stood) or an edge to " + std::to_string(*keyframe) +
+                       " (what play shows on the keyframe)" +
+                       " or an edge (from an edge to the other edge: " + fault.value_or("") + ")");
 }
 
 int TransitionAmount(std::uint8_t bank)

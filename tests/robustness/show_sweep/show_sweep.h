@@ -102,11 +102,13 @@ struct TransitionSpan
     std::vector<int> amounts;
 };
 
-// A field of a run: its time in fields and the bank's transition amount in that very field.
+// A field of a run: its time in fields and the bank's transition amount in that very field. A run in auto
+// plays the memory's time at a scale, and may stand between two fields of it: `fraction` is how far.
 struct AmountSample
 {
     int field = 0;
     int amount = 0;
+    double fraction = 0.0;
 };
 
 // A run in real time (a select or the operation keyword started it) that comes to a transition late by less
@@ -707,6 +709,12 @@ private:
             AmountSample shown;
         };
         std::optional<Sample> lastSample;
+        // The bank's transition amount that stood before the step in which the play began, which the way
+        // into the first keyframe starts from; nothing where the bank's own transition moved it then.
+        std::optional<int> amountBefore;
+        std::optional<int> standing;
+        // What play shows on the first keyframe, once asked: nothing where play does not decide it.
+        std::optional<std::optional<int>> firstKeyframeAmount;
     };
 
     void WatchPlaysBefore();
@@ -715,14 +723,22 @@ private:
     void CheckPlayPictures();
     void CheckPlayPicture(std::uint8_t bank);
     void SampleRealTimeRun(std::uint8_t bank);
+    // `position` is the memory's time in fields and their parts, `rate` the fields of it that a tick plays.
+    void SampleAutoRun(std::uint8_t bank, const BcdTime& tc, double position, double rate, int amount,
+                       const std::optional<PlayWatch::Sample>& last);
     // A memory that plays at normal speed, sampled in one field: the bank's transition amount then against
     // what play shows at that time in its direction of travel. A memory that runs in real time may show
     // other amounts on a transition that it came to late; `others` are more fields of the same run, judged
     // with it there.
     void CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool backwards, int amount,
-                           bool realTime = false, const std::vector<AmountSample>& others = {});
+                           bool realTime = false, const std::vector<AmountSample>& others = {},
+                           double fraction = 0.0);
     void CheckLateTransition(std::uint8_t bank, const BcdTime& tc, bool backwards, const TransitionSpan& span,
                              const std::vector<AmountSample>& samples);
+    // A run in real time on its way into its first keyframe, against the transitions that may run there
+    // from the picture that stood.
+    void CheckFirstTransition(std::uint8_t bank, const BcdTime& tc, const std::vector<AmountSample>& samples);
+    std::optional<int> FirstKeyframeAmount(std::uint8_t bank);
 
     // ---- Triggers and waits as a tape plays them (triggers.cpp) ----
 

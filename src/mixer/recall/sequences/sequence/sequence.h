@@ -187,6 +187,8 @@ public:
     EPlayDirection Direction() const { return m_direction; }
     bool Reversed() const { return m_reversed != 0; }
     std::int32_t CursorTimeFields() const { return static_cast<std::int32_t>(m_cursorTime); }
+    // The part of a field beyond the cursor's whole fields, where play runs at a scale.
+    CFixpoint CursorFraction() const { return m_cursorFrac; }
     void GetElapsedTime(std::uint32_t relTick, CFixpoint relFrac, int& ticks, CFixpoint& frac) const;
     void AdjustTransitionStartDelay(std::uint32_t relTick, CFixpoint relFrac);
     void AdjustTransitionDelay(std::uint32_t lag, std::uint32_t ticks, CFixpoint frac);

@@ -363,8 +363,9 @@ private:
     // File operations asked for while one runs, in the order they came; the file task takes them in turn.
     // Read and written under the video lock.
     std::deque<PendingFileWork> m_pendingFileWork;
-    // The operation that the file task was started for or has taken from the queue, until it is done, and
-    // whether its file work has begun: a stop carries out one that has not begun and ends one that has.
+    // The operation that the file task was started for or has taken from the queue, until it has ended (done,
+    // or failed and told), and whether its file work has begun: a stop carries out one that has not begun and
+    // ends one that has.
     std::optional<PendingFileWork> m_fileWorkInHand;
     bool m_fileWorkBegun = false;
     // Set under the video lock once the operation in hand has changed the records: it is then done.

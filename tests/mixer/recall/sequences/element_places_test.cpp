@@ -179,6 +179,13 @@ TEST_F(ElementPlacesTest, AChainGoesWithItsPlacesWhicheverWayItsElementsGo)
         // The sequence's delete goes from the head on without unlinking.
         other.Delete();
         EXPECT_EQ(CElementPlaces::Chains(), before);
+        // Its places are as right as ever again once it is framed anew and grows.
+        other.Init(&memo);
+        for (int element = 0; element < 300; ++element) {
+            other.GetLastObject()->Insert(new CSeqWaitTime(&memo, 1), 0);
+        }
+        EXPECT_TRUE(CElementPlaces::Agree(other.GetFirstObject()));
+        EXPECT_EQ(other.GetObjectIndex(other.GetLastObject()), 301);
     }
     // A chain of its own, unlinked element by element from its tail.
     std::vector<CSequenceObject*> chain{new CSeqWaitTime(&memo, 1)};

@@ -74,6 +74,13 @@ void CElementPlaces::Leaving(CSequenceObject& element)
         return;
     }
     CElementPlaces* const places = run->places;
+    if (places->m_dissolving) {
+        element.m_pRun = nullptr;
+        if (--places->m_count == 0) {
+            delete places;
+        }
+        return;
+    }
     --run->count;
     run->loopMarkers -= element.m_loopMarker ? 1 : 0;
     --places->m_count;
@@ -151,6 +158,13 @@ void CElementPlaces::Replaced(CSequenceObject& old, CSequenceObject& replacement
     replacement.m_pRun = run;
     replacement.m_loopMarker = IsLoopMarker(replacement);
     run->loopMarkers += replacement.m_loopMarker ? 1 : 0;
+}
+
+void CElementPlaces::Dissolving(const CSequenceObject& element)
+{
+    if (element.m_pRun != nullptr) {
+        element.m_pRun->places->m_dissolving = true;
+    }
 }
 
 void CElementPlaces::StartsUpTo(int slot)

@@ -39,6 +39,9 @@ public:
     static void Leaving(CSequenceObject& element);
     // `replacement` took the place of `old` in the chain.
     static void Replaced(CSequenceObject& old, CSequenceObject& replacement);
+    // The whole chain of `element` is about to go, from its head on: its places only count down to their
+    // end, and no question is asked of them any more.
+    static void Dissolving(const CSequenceObject& element);
 
     // The place of `element` in its chain from the chain's head, 0 for one that stands alone.
     static int PlaceOf(const CSequenceObject& element);
@@ -81,6 +84,7 @@ private:
     std::vector<std::unique_ptr<Run>> m_runs;
     int m_count = 0;
     int m_startsValid = 0;  // the runs whose start is up to date, from the first
+    bool m_dissolving = false;
 
     static inline int s_chains = 0;
 };

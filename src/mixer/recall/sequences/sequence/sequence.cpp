@@ -141,7 +141,13 @@ namespace {
 class ElementsToDelete
 {
 public:
-    explicit ElementsToDelete(CSequenceObject* first) : m_first(first) {}
+    // A whole chain's places need no keeping while it goes.
+    explicit ElementsToDelete(CSequenceObject* first) : m_first(first)
+    {
+        if (first != nullptr && first->GetPreviousObject(0) == nullptr) {
+            CElementPlaces::Dissolving(*first);
+        }
+    }
     ~ElementsToDelete()
     {
         while (!Done()) {

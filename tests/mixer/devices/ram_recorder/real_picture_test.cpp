@@ -22,6 +22,8 @@ using namespace test;
 
 constexpr const char* kFramePort = "16969";
 constexpr const char* kOnAir = "DMA block transfer enabled.";
+// How long the boards may take to come up, in seconds of the frame's own.
+constexpr int kBoardsSeconds = 60;
 constexpr std::size_t kStillEntry = 42;
 constexpr std::size_t kStreamHeaders = 512;
 
@@ -40,14 +42,16 @@ protected:
         ASSERT_TRUE(m_frame->WaitUntilReady()) << m_frame->Output();
         ASSERT_TRUE(m_panel.Connect()) << m_frame->Output();
         // The boards, and with them the recorder, come up some seconds after the start.
-        ASSERT_TRUE(m_frame->Output().find(kOnAir) != std::string::npos || m_frame->WaitFor(kOnAir))
+        ASSERT_TRUE(m_frame->Output().find(kOnAir) != std::string::npos ||
+                    m_frame->Within(kBoardsSeconds,
+                                    [this] { return m_frame->WaitFor(kOnAir, FrameProcess::kGlanceMs); }))
             << m_frame->Output();
     }
 
-    // Whether a still slot of the first twenty holds `name` within so many tenths of a second.
-    bool AwaitStill(std::size_t slot, const std::string& name, int tenths = 100)
+    // Whether a still slot of the first twenty holds `name` within so many seconds of the frame's own.
+    bool AwaitStill(std::size_t slot, const std::string& name, int seconds = 10)
     {
-        for (int round = 0; round < tenths; ++round) {
+        return m_frame->Within(seconds, [&] {
             const std::optional<Message> list = m_panel.Read(kStillInfos);
             const std::size_t at = slot * kStillEntry;
             if (list && list->value.size() >= at + kStillEntry) {
@@ -57,8 +61,8 @@ protected:
                 }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
+            return false;
+        });
     }
 
     std::string Url() const { return "tftp://" + m_frameAddress + ":" + kFramePort + "/pix/ramrec"; }
@@ -73,9 +77,9 @@ TEST_F(RealFramePictureTest, AStillFetchedWithCurlIsAPixStreamAndLoadsWhenPutBac
 {
     // The recorder takes commands once it has read its catalogue, a moment after the boards.
     bool recorded = false;
-    for (int attempt = 0; attempt < 20 && !recorded; ++attempt) {
+    for (int attempt = 0; attempt < 10 && !recorded; ++attempt) {
         m_panel.Send({ArgClass::Absolute, kRecordStill, Pack(U16(5))});
-        recorded = AwaitStill(5, "ramStill5", 5);
+        recorded = AwaitStill(5, "ramStill5", 1);
     }
     ASSERT_TRUE(recorded) << m_frame->Output();
     m_panel.Send({ArgClass::Absolute, kReadStill, Pack(U16(5), 1)});

@@ -18,8 +18,8 @@
 namespace mixer {
 namespace {
 
-// Objects that take their section of the file in one slice of a load.
-constexpr int kSectionsPerSlice = 8;
+// Objects that take their section of the file in one slice of a load, about ten microseconds each.
+constexpr int kSectionsPerSlice = 16;
 
 const FileDriverRegistration kApplicationFiles{
     "APPLI_MF", [](const ObjectDeviceSpec&) { return std::make_shared<CApplicationFileDriver>(); }};

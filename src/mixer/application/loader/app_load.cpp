@@ -32,8 +32,6 @@ constexpr std::uint32_t kDebugLoader = 0x10;
 constexpr std::size_t kMostFileDrivers = 16;
 constexpr std::size_t kLongestReport = 79;
 constexpr int kDevicesFileAttempts = 2;
-// Objects that take their section or their state, or drive it, in one slice of a load.
-constexpr int kObjectsPerSlice = 8;
 
 // This frame's folder within an application's folder on the server.
 constexpr const char* kFrameFolder = "mf1\\";
@@ -345,8 +343,9 @@ bool CAppLoad::ApplyLoadedFiles(std::vector<std::string>& missing)
     }
     {
         // No field may see the cleared record that lies between the new application's start and its
-        // settings: up to them the passes go in one piece. The objects then take their sections and their
-        // states in slices between fields, and meanwhile only the fields' own work runs.
+        // settings: up to them the passes go in one piece. The objects then take their sections and drive
+        // their states in slices between fields (each driver cuts its own), and meanwhile only the fields'
+        // own work runs.
         const VideoLock lock;
         {
             const CFieldSlices::InOnePiece cleared;
@@ -356,7 +355,6 @@ bool CAppLoad::ApplyLoadedFiles(std::vector<std::string>& missing)
             }
             DriveHardware(kResourcePass);
         }
-        CFieldSlices slices(kObjectsPerSlice, this);
         DriveHardware(kSettingsPass);
     }
     LoadObjectFiles(missing);

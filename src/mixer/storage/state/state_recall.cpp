@@ -23,9 +23,10 @@ constexpr unsigned kDebugRecall = 0x8000;
 // The recall modifier that tells an object where its state comes from.
 constexpr std::uint16_t kRecallFromStateFile = 0x40;
 
-// Records checked under one take of the lock, and recalled or driven in one slice of a load.
-constexpr std::size_t kRecordsCheckedAtOnce = 8;
-constexpr int kRecordsPerSlice = 8;
+// Records checked under one take of the lock, and recalled or driven in one slice of a load: a few
+// microseconds each, so that a slice is a tenth of a millisecond or two.
+constexpr std::size_t kRecordsCheckedAtOnce = 64;
+constexpr int kRecordsPerSlice = 64;
 
 // Nobody else checks a file that a client writes directly, and the objects trust what they recall.
 const FileDriverRegistration kStateFiles{kStateFileType, [](const ObjectDeviceSpec&) {

@@ -28,6 +28,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -43,7 +44,9 @@ constexpr Target kStore{kMe1Memo, MemoKeyword::StoreSnapshot};
 constexpr Target kRecall{kMe1Memo, MemoKeyword::RecallSnapshot};
 constexpr Target kProgram{Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Program};
 constexpr const char* kServerPort = "16972";
-constexpr int kPatienceMs = 20'000;
+// How long the frame may take to do what a test waits for, in seconds of its own.
+constexpr int kPatienceSeconds = 20;
+constexpr int kLoadSeconds = 60;
 constexpr Target kLoad{kAppControl, AppControlKeyword::LoadApplication};
 constexpr Target kLoaded{kAppControl, AppControlKeyword::LoadAppliReady};
 // Read requests name the folders with backslashes; those within the application's folder stay as the store
@@ -55,30 +58,42 @@ class BadDayTest : public testing::Test
 protected:
     std::string InRoot(const std::string& name) const { return m_root + "/" + name; }
 
-    // Waits until the error log holds `text`.
-    bool LogSays(const std::string& text) const
+    // Asks `condition` for so many seconds of the running frame's own, which a busy host that holds the
+    // frame up does not use up; of the host's while no frame runs.
+    bool Within(int seconds, const std::function<bool()>& condition) const
     {
-        const auto end = std::chrono::steady_clock::now() + milliseconds(kPatienceMs);
-        while (std::chrono::steady_clock::now() < end) {
-            if ((HostFile(InRoot("ramdisk/error.bak")) + HostFile(InRoot("ramdisk/error.log"))).find(text) !=
-                std::string::npos) {
+        const auto glance = [&] {
+            if (condition()) {
                 return true;
             }
             std::this_thread::sleep_for(milliseconds(50));
+            return false;
+        };
+        if (m_frame != nullptr) {
+            return m_frame->Within(seconds, glance);
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (glance()) {
+                return true;
+            }
         }
         return false;
+    }
+
+    // Waits until the error log holds `text`.
+    bool LogSays(const std::string& text) const
+    {
+        return Within(kPatienceSeconds, [&] {
+            return (HostFile(InRoot("ramdisk/error.bak")) + HostFile(InRoot("ramdisk/error.log")))
+                       .find(text) != std::string::npos;
+        });
     }
 
     // Waits until the host file exists, or no longer does.
     bool AwaitFile(const std::string& name, bool exists) const
     {
-        for (int tries = 0; tries < kPatienceMs / 50; ++tries) {
-            if (std::filesystem::exists(InRoot(name)) == exists) {
-                return true;
-            }
-            std::this_thread::sleep_for(milliseconds(50));
-        }
-        return false;
+        return Within(kPatienceSeconds, [&] { return std::filesystem::exists(InRoot(name)) == exists; });
     }
 
     static void Event(HostPanel& panel, Target target, std::uint8_t reg)
@@ -106,11 +121,15 @@ protected:
     }
 
     // The text of the load's closing report, which is empty after a success.
-    static std::string LoadOutcome(HostPanel& panel, const std::string& server)
+    std::string LoadOutcome(HostPanel& panel, const std::string& server) const
     {
         panel.Send({ArgClass::Absolute, kLoad,
                     Pack(panel.Address(), inet_addr(server.c_str()), "DEFAULT", "show", 3)});
-        const std::optional<Message> message = panel.Await(kLoaded, 60'000);
+        std::optional<Message> message;
+        Within(kLoadSeconds, [&] {
+            message = panel.Await(kLoaded, FrameProcess::kGlanceMs);
+            return message.has_value();
+        });
         if (!message) {
             return "no report";
         }
@@ -126,6 +145,16 @@ protected:
     // Nobody answers here: a transfer to it hangs in its retries.
     std::string m_silentServer = FrameProcess::UniqueAddress(2);
     std::string m_serverAddress = FrameProcess::UniqueAddress(3);
+    // The frame that runs now, whose clock the waits count.
+    FrameProcess* m_frame = nullptr;
+    struct Running
+    {
+        Running(FrameProcess*& slot, FrameProcess& frame) : slot(slot) { slot = &frame; }
+        ~Running() { slot = nullptr; }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+        FrameProcess*& slot;
+    };
 };
 
 TEST_F(BadDayTest, EveryFailureIsToldAndEveryGoodFileStaysGood)
@@ -137,6 +166,7 @@ TEST_F(BadDayTest, EveryFailureIsToldAndEveryGoodFileStaysGood)
     {
         HostPanel panel(m_panelAddress, m_address);
         FrameProcess frame(m_root, m_address, {"--tftp-port", kFramePort});
+        const Running running(m_frame, frame);
         ASSERT_TRUE(frame.WaitFor("OP_NORMAL")) << frame.Output();
         ASSERT_TRUE(panel.Connect()) << frame.Output();
         Program(panel, 7);
@@ -205,6 +235,7 @@ TEST_F(BadDayTest, EveryFailureIsToldAndEveryGoodFileStaysGood)
 
     HostPanel panel(m_panelAddress, m_address);
     FrameProcess frame(m_root, m_address, {"--tftp-port", kFramePort});
+    const Running running(m_frame, frame);
     ASSERT_TRUE(frame.WaitFor("OP_NORMAL")) << frame.Output();
     EXPECT_TRUE(LogSays("The last store of application 'default' to " + m_silentServer +
                         " folder 'show' did not finish."));
@@ -246,6 +277,7 @@ TEST_F(BadDayTest, ALoadOntoABadDriveOrKilledPartWayIsToldAndKeepsTheFiles)
     {
         HostPanel panel(m_panelAddress, m_address);
         FrameProcess frame(m_root, m_address, {"--tftp-peer-port", kServerPort});
+        const Running running(m_frame, frame);
         ASSERT_TRUE(frame.WaitFor("OP_NORMAL")) << frame.Output();
         ASSERT_TRUE(panel.Connect()) << frame.Output();
 
@@ -292,6 +324,7 @@ TEST_F(BadDayTest, ALoadOntoABadDriveOrKilledPartWayIsToldAndKeepsTheFiles)
     const auto before = DriveFiles("flash3");
     HostPanel panel(m_panelAddress, m_address);
     FrameProcess frame(m_root, m_address, {"--tftp-peer-port", kServerPort});
+    const Running running(m_frame, frame);
     ASSERT_TRUE(frame.WaitFor("OP_NORMAL")) << frame.Output();
     const std::string told =
         "The last load of application 'DEFAULT' from " + m_silentServer + " folder 'show' did not finish.";

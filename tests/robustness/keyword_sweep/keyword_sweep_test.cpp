@@ -10,6 +10,7 @@
 // whose names match, in a fraction of the time. FRAME_SWEEP_TRACE=1 names each object as its writes begin,
 // and shows the first values that the start's range checks correct without a word.
 #include "keyword_sweep.h"
+#include "support/mixer/index_checks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -53,6 +54,12 @@ TEST_F(KeywordSweep, NoKeywordValueCrashesReadsChangeNothingAndARestartKeepsWhat
             return;
         }
         NoteCheck("the end of round " + std::to_string(round), m_objects);
+        // Whatever the writes did to the memories' tracks and the trees, the indexes kept with them agree.
+        std::string disagreement;
+        Locked([round, &disagreement] {
+            disagreement = test::IndexDisagreement(static_cast<unsigned>(round), 64);
+        });
+        EXPECT_EQ(disagreement, "") << "at the end of round " << round;
     }
     ReportErrors();
     std::printf("keyword sweep: %zu messages to %zu objects\n", m_sent, m_objects.size());

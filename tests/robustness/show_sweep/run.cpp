@@ -3,6 +3,7 @@
 #include "show_sweep.h"
 
 #include "platform/kernel/clock.h"
+#include "support/mixer/index_checks.h"
 
 #include <filesystem>
 #include <fstream>
@@ -390,6 +391,7 @@ void ShowSweepRun::CheckAfterStep()
         RunUntil([] { return !CFieldSlices::Busy(); }, kSlicedFields);
         RunFields(1);
     }
+    CheckIndexes();
     const std::uint32_t sent = os::tickGet();
     panel->Forget();
     panel->SendRun({{ArgClass::Read, Target{Cd::ME1, BankCo::Crossbar, 1}, {}}});
@@ -403,6 +405,17 @@ void ShowSweepRun::CheckAfterStep()
     }
     panel->Forget();
     m_second->Forget();
+}
+
+// The indexes that live with the chains and the trees answer as a walk along them does, whatever change
+// the step made; each check looks up other ids of the trees.
+void ShowSweepRun::CheckIndexes()
+{
+    std::string disagreement;
+    Locked([this, &disagreement] { disagreement = test::IndexDisagreement(m_indexChecks++); });
+    if (!disagreement.empty()) {
+        Find("index", disagreement);
+    }
 }
 
 }  // namespace mixer::show

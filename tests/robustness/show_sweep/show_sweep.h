@@ -484,6 +484,8 @@ private:
     void CheckErrors();
     void CheckErrors(const std::vector<std::string>& entries);
     void CheckAfterStep();
+    // The element places of every chain and the track-id indexes agree with the data they index.
+    void CheckIndexes();
 
     // ---- The node pool (pool.cpp) ----
 
@@ -796,6 +798,7 @@ private:
     bool m_verifying = false;
 
     std::optional<Finding> m_finding;
+    unsigned m_indexChecks = 0;  // the checks of the indexes so far: each samples other track ids
     std::string m_description;
     int m_trace = 0;
 

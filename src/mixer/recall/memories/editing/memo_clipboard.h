@@ -36,6 +36,14 @@ public:
     void StartEdit() { m_editStart = true; }
 
     int Count() const { return static_cast<int>(m_entries.size()); }
+    // Each element that the clipboard holds, in its order.
+    template <typename Visit>
+    void ForEachElement(Visit&& visit) const
+    {
+        for (const Entry& entry : m_entries) {
+            visit(*entry.element);
+        }
+    }
     bool EditStarted() const { return m_editStart; }
     const CSeqKeyframe& Keyframe() const { return *m_keyframe; }
 

@@ -620,6 +620,36 @@ void CTrackIdIndexes::Removed(CMixDescrNode* node)
     }
 }
 
+std::vector<CMixDescrNode*> CTrackIdIndexes::InUse()
+{
+    std::vector<CMixDescrNode*> roots;
+    for (const auto& index : Indexes()) {
+        if (index->built && index->usable) {
+            roots.push_back(index->root);
+        }
+    }
+    return roots;
+}
+
+bool CTrackIdIndexes::Answer(CMixDescrNode* root, std::uint32_t trackId, CMixDescrPtr& found)
+{
+    const auto at = std::ranges::find_if(Indexes(), [root](const auto& index) {
+        return index->root == root && index->built && index->usable;
+    });
+    if (at == Indexes().end()) {
+        return false;
+    }
+    const Index& index = **at;
+    const auto node = index.byId.find(trackId);
+    if (node == index.byId.end()) {
+        found = SearchCursor(root);
+        found.Init();
+        return true;
+    }
+    found = index.Path(node->second);
+    return true;
+}
+
 int CTrackIdIndexes::Kept()
 {
     return static_cast<int>(std::ranges::count_if(Indexes(), [](const auto& index) { return index->built; }));

@@ -60,6 +60,10 @@ public:
 
     // The number of indexes kept, for the tests.
     static int Kept();
+    // For the tests: the roots whose index is made and serves searches now, and what such an index answers,
+    // false for a root without one. Neither makes, moves nor lets go of an index.
+    static std::vector<CMixDescrNode*> InUse();
+    static bool Answer(CMixDescrNode* root, std::uint32_t trackId, CMixDescrPtr& found);
     // Lets every index go.
     static void Clear();
 

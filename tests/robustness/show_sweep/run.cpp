@@ -13,6 +13,9 @@ namespace mixer::show {
 
 namespace {
 
+// The steps between two checks of the track-id indexes.
+constexpr unsigned kTreeCheckEvery = 4;
+
 // Entries that a valid operation earns when the frame rightly refuses it where it is sent.
 constexpr std::string_view kEarned[] = {
     "Memo is not in operation mode STOP",  // a copy between memories, one of which edits or plays
@@ -408,11 +411,15 @@ void ShowSweepRun::CheckAfterStep()
 }
 
 // The indexes that live with the chains and the trees answer as a walk along them does, whatever change
-// the step made; each check looks up other ids of the trees.
+// the step made. The chains are held after every step; the track searches, which walk the trees and would
+// double the time of a run, after every fourth, each time for other ids.
 void ShowSweepRun::CheckIndexes()
 {
     std::string disagreement;
-    Locked([this, &disagreement] { disagreement = test::IndexDisagreement(m_indexChecks++); });
+    Locked([this, &disagreement] {
+        const unsigned turn = m_indexChecks++;
+        disagreement = test::IndexDisagreement(turn / kTreeCheckEvery, 12, turn % kTreeCheckEvery == 0);
+    });
     if (!disagreement.empty()) {
         Find("index", disagreement);
     }

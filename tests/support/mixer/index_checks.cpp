@@ -143,10 +143,10 @@ std::string TrackIdDisagreement(unsigned turn, unsigned sampledIds)
 
 }  // namespace
 
-std::string IndexDisagreement(unsigned turn, unsigned sampledIds)
+std::string IndexDisagreement(unsigned turn, unsigned sampledIds, bool trees)
 {
     std::string text = PlacesDisagreement();
-    if (text.empty()) {
+    if (text.empty() && trees) {
         text = TrackIdDisagreement(turn, sampledIds);
     }
     return text;

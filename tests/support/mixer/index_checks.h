@@ -9,7 +9,8 @@ namespace test {
 
 // What disagrees first, or an empty text when every index agrees with its data. At most `sampledIds` ids
 // are looked up on each tree that keeps an index, taken from `turn` on among the ids of the catalogued
-// trees, so that successive calls look at different ids. Called under the video lock.
-std::string IndexDisagreement(unsigned turn, unsigned sampledIds = 12);
+// trees, so that successive calls look at different ids; none without `trees`, as the searches cost far more
+// than the chains. Called under the video lock.
+std::string IndexDisagreement(unsigned turn, unsigned sampledIds = 12, bool trees = true);
 
 }  // namespace test

@@ -818,6 +818,38 @@ TEST_P(MemoBackwardLeverRegisterTest, AReversePlayShowsWhatThePlayShowsThere)
     }
 }
 
+// A select of the register to program with the memory's reverse flag set runs it backwards in real time, from
+// the end: in each field it shows the mix that forward play shows standing there, as a reverse play does.
+TEST_P(MemoBackwardLeverRegisterTest, ARunBackwardsInRealTimeShowsWhatThePlayShowsThere)
+{
+    const std::vector<int> fields = {60, 107, 124, 141, 163, 182, 196};
+    std::vector<std::pair<int, Picture>> seen;
+    Stop();
+    panel->Set({kMe1Memo, MemoKeyword::Reverse}, std::uint8_t{1});
+    RunFields(2);
+    panel->Set(kSelect, CMemo::MEMO_PROGRAM, kRegister);
+    for (int field = 0; field < 240 && (field < 4 || memo->State().operationMode != OP_MODE_STOP); ++field) {
+        RunFields(1);
+        const int at = Position();
+        if (memo->State().operationMode == OP_MODE_CUT &&
+            std::find(fields.begin(), fields.end(), at) != fields.end()) {
+            const CTransiCoreParam& param = *FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam();
+            seen.emplace_back(at, Picture{.backgroundA = param.GetCompAmount(kBackgroundA),
+                                          .backgroundB = param.GetCompAmount(kBackgroundB),
+                                          .transition = param.GetCompAmount(kWholeTransition)});
+        }
+    }
+    panel->Set({kMe1Memo, MemoKeyword::Reverse}, std::uint8_t{0});
+    RunFields(2);
+    ASSERT_EQ(seen.size(), fields.size()) << "the run went backwards through every field";
+    for (const auto& [at, running] : seen) {
+        Picture standing = PlayedTo(at);
+        standing.program = 0;
+        standing.preset = 0;
+        EXPECT_EQ(running, standing) << "the mix at field " << at << " of the run backwards";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Levers, MemoBackwardLeverRegisterTest,
     testing::Values(

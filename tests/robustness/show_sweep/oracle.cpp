@@ -28,7 +28,9 @@
 //   selection, background interpolation and keyers decide whether it runs as a whole, and which the two
 //   pictures do not hold: a tape there is not compared, and a run in real time is held to the transitions
 //   that can run from the amount that stood, or an edge, to what play shows on the keyframe, or an edge,
-//   along the transition's own curve;
+//   along the transition's own curve; one that ran as a whole ends at an edge where play shows the
+//   keyframe's mix, and the bank keeps the edge after the keyframe, and the transition that follows starts
+//   from it: up to the next keyframe, an edge there and any amount on that transition pass;
 // - an auto run plays as a tape at the speed that fits its sequence into the auto time, and may stand between
 //   two fields of its time; a wait holds it for ticks while its time runs on at that speed, so that after a
 //   wait its elements no longer start at their own times: it is judged only ahead of its first wait, and only
@@ -415,6 +417,33 @@ std::optional<FirstTransition> FirstTransitionOf(std::uint8_t bank)
     return first;
 }
 
+// The first keyframe of what the memory plays, and the one after it; what play shows on it is left to the
+// caller.
+FirstKeyframe FirstKeyframeOf(std::uint8_t bank)
+{
+    FirstKeyframe first;
+    test::FrameTest::Locked([bank, &first] {
+        CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
+        const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
+        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
+        const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        bool transition = false;
+        for (const CSequenceObject* element = track == nullptr ? nullptr : track->GetFirstObject();
+             element != nullptr; element = element->GetNextObject(0)) {
+            if (element->IsTransition() && first.field < 0) {
+                transition = transition || element->GetDuration(memo) != 0;
+            } else if (element->IsKeyframe() && first.field < 0) {
+                first.field = static_cast<int>(element->GetAbsoluteTime());
+                first.transitionInto = transition;
+            } else if (element->IsKeyframe()) {
+                first.next = static_cast<int>(element->GetAbsoluteTime());
+                return;
+            }
+        }
+    });
+    return first;
+}
+
 // The transition's amount, field by field, from `begin` to `end` and on to the keyframe after it, which
 // shows `keyframe`.
 TransitionSpan CurveSpan(const FirstTransition& transition, int begin, int end, int keyframe)
@@ -588,6 +617,15 @@ bool GotoPassesWhatTheWaitHolds(const AfterWait& after, int field)
         return after.start <= field;
     }
     return after.start < field;
+}
+
+bool FirstRunMayHaveEndedAtAnEdge(const FirstKeyframe& first, int field, int amount, bool onTransition)
+{
+    if (first.field < 0 || !first.transitionInto || field < first.field ||
+        (first.next >= 0 && field >= first.next) || (first.shown && *first.shown == VC_AMOUNT_MIN)) {
+        return false;
+    }
+    return onTransition || amount == VC_AMOUNT_MIN || amount == VC_AMOUNT_MAX;
 }
 
 // ---- The sweep's end ----
@@ -965,6 +1003,7 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
     const int firstKeyframe = FirstKeyframeField(bank);
     const bool intoFirstKeyframe = firstKeyframe < 0 || Fields(memory.tc) < firstKeyframe;
     const bool keyframe = KeyframeAt(bank, Fields(memory.tc));
+    const bool afterWholeFirstRun = MayFollowAWholeFirstRun(bank, Fields(memory.tc), memory.amount);
     const std::optional<AfterWait> pastWait = awaited != 0 ? AfterHoldingWait(bank) : std::nullopt;
     const bool heldAhead = pastWait && GotoPassesWhatTheWaitHolds(*pastWait, Fields(memory.tc));
     std::string expected;
@@ -997,7 +1036,9 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
         ++judged;
         std::string differences;
         for (int part = 0; part < kParts; ++part) {
-            const bool decided = answer->TakeNumber() != 0 && !(part == kTransitionPart && intoFirstKeyframe);
+            const bool decided = answer->TakeNumber() != 0 &&
+                                 !(part == kTransitionPart && intoFirstKeyframe) &&
+                                 !(part == kTransitionPart && afterWholeFirstRun);
             const Bytes shown = answer->TakeBytes();
             if (decided && !ShowsAlike(part, picture[static_cast<std::size_t>(part)], shown, keyframe)) {
                 differences += std::string(differences.empty() ? "" : ", ") + kPartNames[part] + " " +
@@ -1075,6 +1116,12 @@ void ShowSweepRun::CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool 
     const auto shown = static_cast<std::int32_t>(answer->TakeNumber());
     if (realTime) {
         const auto told = static_cast<SpanAnswer>(answer->TakeNumber());
+        if (told == SpanAnswer::Span && MayFollowAWholeFirstRun(bank, Fields(tc), amount)) {
+            Say("bank " + std::to_string(bank) + " " + moving +
+                " in real time is on the transition after its first keyframe, which starts from where the "
+                "way into that keyframe left it");
+            return;
+        }
         if (told == SpanAnswer::Span) {
             std::vector<AmountSample> samples{AmountSample{Fields(tc), amount, fraction}};
             samples.insert(samples.end(), others.begin(), others.end());
@@ -1095,6 +1142,10 @@ void ShowSweepRun::CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool 
                        (keyframe || shown == VC_AMOUNT_MIN || shown == VC_AMOUNT_MAX);
     if (!decided) {
         Say("bank " + std::to_string(bank) + " " + moving + ": its transition amount is not the register's");
+    } else if (std::abs(shown - amount) > 1 && !edges && MayFollowAWholeFirstRun(bank, Fields(tc), amount)) {
+        Say("bank " + std::to_string(bank) + " " + moving + " shows the transition amount " +
+            std::to_string(amount) + " where play shows " + std::to_string(shown) +
+            ", after a way into its first keyframe that may have run as a whole");
     } else if (std::abs(shown - amount) > 1 && !edges) {
         Find("on air", "bank " + std::to_string(bank) + " " + moving + " of register " +
                            std::to_string(watch.reg) + " shows transition amount " + std::to_string(amount) +
@@ -1165,6 +1216,18 @@ bool HoldsALoopThatTakesNoTime(const CSequenceObject* first)
         }
     }
     return false;
+}
+
+// Whether the bank's transition amount at the field may be what a way into the first keyframe that ran as a
+// whole left, where play shows the keyframe's mix.
+bool ShowSweepRun::MayFollowAWholeFirstRun(std::uint8_t bank, int field, int amount)
+{
+    FirstKeyframe first = FirstKeyframeOf(bank);
+    if (first.field < 0 || field < first.field || (first.next >= 0 && field >= first.next)) {
+        return false;
+    }
+    first.shown = FirstKeyframeAmount(bank);
+    return FirstRunMayHaveEndedAtAnEdge(first, field, amount, TransitionStandingAt(bank, field).has_value());
 }
 
 // What play shows on the first keyframe, asked of the second frame once for each play: nothing where the

@@ -136,6 +136,27 @@ struct AfterWait
 // is not the waiting play's.
 bool GotoPassesWhatTheWaitHolds(const AfterWait& after, int field);
 
+// ---- After the first keyframe (oracle.cpp) ----
+
+// Where the first keyframe of a play stands and what follows it: its field, the field of the keyframe after
+// it (-1 where none follows), whether a transition runs into it, and what play shows on it (nothing where
+// play does not decide it).
+struct FirstKeyframe
+{
+    int field = -1;
+    int next = -1;
+    bool transitionInto = false;
+    std::optional<int> shown;
+};
+
+// The transition into the first keyframe runs from the picture that stood when play began, and where that
+// picture makes it run as a whole it ends at an edge, not on the mix that play shows on the keyframe; the
+// bank then holds the edge until a transition moves it, and the transition after the keyframe starts from
+// there. True when the bank's transition amount at `field` may be that one's: on the keyframe or after it,
+// ahead of the next keyframe, an edge where no transition stands, or anything on the transition that
+// follows, unless play shows 0 on the keyframe, where a whole run ends too.
+bool FirstRunMayHaveEndedAtAnEdge(const FirstKeyframe& first, int field, int amount, bool onTransition);
+
 // ---- The steps ----
 
 enum class Op : std::uint8_t
@@ -741,6 +762,7 @@ private:
     // from the picture that stood.
     void CheckFirstTransition(std::uint8_t bank, const BcdTime& tc, const std::vector<AmountSample>& samples);
     std::optional<int> FirstKeyframeAmount(std::uint8_t bank);
+    bool MayFollowAWholeFirstRun(std::uint8_t bank, int field, int amount);
 
     // ---- Triggers and waits as a tape plays them (triggers.cpp) ----
 

@@ -45,7 +45,9 @@
 // - the transition is judged by how far it has gone on air, not by where its lever stands: a recall sets the
 //   lever from the fader, and a keyframe whose transition the bank already holds is not recalled;
 // - a continue that cuts a wait short starts the next element at once while the time runs on from the wait,
-//   so a play that was continued is not judged while it runs.
+//   so a play that was continued is not judged while it runs; one that cut a wait for a time short stays
+//   ahead of its time by what it cut off, also where a step or a goto leaves it standing and after a move
+//   back, and is judged no more.
 //
 // A tape that runs a field a field is judged too, by how far its bank's transition has gone, read in the very
 // field of its time (the panel's reads of the picture take a field each), against a play to that time that
@@ -730,6 +732,7 @@ void ShowSweepRun::WatchPlaysBefore()
         PlayWatch& watch = m_playWatches[BankIndex(bank)];
         const Memory memory = MemoryOf(bank);
         watch.modeBefore = memory.mode;
+        watch.waitedForTime = memory.waiting && memory.awaited == WAIT_TIME;
         watch.standing.reset();
         Locked([bank, &watch] {
             CTransi* const transi = FindObject<CTransi>({bank, BankCo::Transi});
@@ -822,6 +825,7 @@ void ShowSweepRun::WatchPlaysAfter(const Step& step)
         }
         if (step.op == Op::Continue && bank == m_movedBank) {
             watch.continued = true;
+            watch.aheadOfTime = watch.aheadOfTime || watch.waitedForTime;
         }
         if (watch.watching && memory.mode == OP_MODE_AUTO && bank == m_movedBank) {
             // A tape motion turns an auto run into a tape that still squeezes a transition that it comes to
@@ -844,6 +848,7 @@ void ShowSweepRun::WatchPlay(std::uint8_t bank)
     const Memory memory = MemoryOf(bank);
     watch.watching = true;
     watch.continued = false;
+    watch.aheadOfTime = false;
     watch.lastSample.reset();
     watch.amountBefore = watch.standing;
     watch.firstKeyframeAmount.reset();
@@ -952,6 +957,11 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
     PlayWatch& watch = m_playWatches[BankIndex(bank)];
     if (!watch.watching || m_finding) {
         Say("bank " + std::to_string(bank) + " not watched: " + watch.why);
+        return;
+    }
+    if (watch.aheadOfTime) {
+        Say("bank " + std::to_string(bank) +
+            " not judged: a continue cut a wait for a time short, and its picture runs ahead of its time");
         return;
     }
     const Memory memory = MemoryOf(bank);

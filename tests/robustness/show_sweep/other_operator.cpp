@@ -271,6 +271,9 @@ void ShowSweepRun::SatisfyStep(const Step& step)
         Say("continue");
         who.Set(Memo(bank, MemoKeyword::Pause), 0);
         m_playWatches[BankIndex(bank)].continued = true;
+        if (awaited.what == WAIT_TIME) {
+            m_playWatches[BankIndex(bank)].aheadOfTime = true;
+        }
         RunFields(2);
         break;
     }

@@ -723,6 +723,12 @@ private:
         // A continue cuts a wait short, and the play then runs ahead of its tape's time: its running picture
         // is no longer judged.
         bool continued = false;
+        // A continue that cut a wait for a time short: the elements after it came early by what it cut off,
+        // and the picture stays ahead of the tape's time by that, standing as much as running, through every
+        // motion after it. A wait with no time of its own holds the time, and one that it ended leaves none.
+        bool aheadOfTime = false;
+        // The memory waited for a time when the step began.
+        bool waitedForTime = false;
         // Why it is not watched, for the trace.
         std::string why;
         // A run in real time as it was sampled last: the tick and what it showed.

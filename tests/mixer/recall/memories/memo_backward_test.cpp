@@ -1140,6 +1140,39 @@ TEST_F(MemoBackwardTest, ARunOnFromAHaltAtAKeyframeTellsPlaySoThatItsWaitsHoldAn
     }
 }
 
+// A continue that cuts the wait for a time short starts the transition after it at once, while the memory's
+// time goes on from where the wait stood: the picture runs ahead of the time by the fields cut off, and steps
+// back, which move the time, keep it so. The cut and the steps here are of the operation keyword's run.
+TEST_F(MemoBackwardTest, StepsBackAfterAContinueThatCutAWaitShortStayAheadOfTheTimeByWhatItCutOff)
+{
+    constexpr int kWaitEnd = 100;
+    for (const int back : {1, 7, 30}) {
+        SCOPED_TRACE(testing::Message() << back << " steps back");
+        Stop();
+        panel->Set(kOperation, OP_MODE_CUT);
+        RunFields(60);
+        ASSERT_EQ(memo->State().waitForWhat, WAIT_TIME);
+        panel->Set({kMe1Memo, MemoKeyword::Pause}, std::uint8_t{0});
+        RunFields(1);
+        ASSERT_NE(memo->State().waitStatus, WAIT_STATE_WAITING);
+        // The wait ended in the field just played, and the transition starts with the next.
+        const int cutOff = kWaitEnd - (Position() + 1);
+        for (int field = 0; field < 300 && Position() < 135; ++field) {
+            RunFields(1);
+        }
+        ASSERT_EQ(memo->State().operationMode, OP_MODE_CUT);
+        for (int step = 0; step < back; ++step) {
+            panel->Set(kTapeMotion, VTRCTL_STEP_BACK);
+        }
+        RunFields(2);
+        EXPECT_EQ(memo->State().vtrCtl.tmcState, VTRCTL_STOP);
+        const int at = Position();
+        EXPECT_EQ(at, 135 - back);
+        const Picture moved = Shown();
+        EXPECT_EQ(moved, PlayedTo(at + cutOff)) << "at field " << at << ", " << cutOff << " fields cut off";
+    }
+}
+
 // A pause holds a tape: the player stands, and the memory waits for the tape pause until a second pause lets
 // it play on. A run that a select started plays in real time, which a pause does not hold: it tells no tape
 // pause while the run goes on, where the second pause of two told the panels a pause that never came.

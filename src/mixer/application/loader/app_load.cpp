@@ -51,6 +51,8 @@ SHELL_VARIABLE(appLoadDelay, "ticks between the end of a load and its report");
 // Written when a load or store begins and removed when it ends, whichever way; found at a start, it tells of
 // one that a kill or a power cut broke off.
 constexpr const char* kRunMark = "/flash/appload.run";
+// The mark is written here first and renamed into place, so that it is there whole or not at all.
+constexpr const char* kRunMarkWritten = "/flash/appload.new";
 // The dialog waits until the frame is on air and the panels have found it again, or a panel asks for a load
 // or store.
 constexpr int kUnfinishedDialogSeconds = 30;
@@ -112,15 +114,18 @@ void CAppLoad::LoaderTask()
             m_step = 0;
             m_fileDrivers.clear();
             MarkRunStarted();
-            if (IsStore()) {
-                StoreApplication();
-            } else {
-                LoadApplication();
-            }
+            const Ending ending = IsStore() ? StoreApplication() : LoadApplication();
             os::remove(kRunMark);
+            const Request finished = m_request;
             m_request.done = true;
             m_active = false;
             global_AppLoadActive = 0;
+            os::semGive(semMAppModify);
+            // The run is over before its report goes: a load or store asked as soon as the report has come
+            // is taken, where it met a run that had not let go yet and was turned away. A request handed in
+            // meanwhile wakes the task for its own run once this report is out.
+            ReportEnd(finished, ending);
+            continue;
         }
         os::semGive(semMAppModify);
     }
@@ -273,7 +278,7 @@ bool CAppLoad::StoreObjectFiles(std::vector<std::string>& missing)
     return missing.empty();
 }
 
-void CAppLoad::StoreApplication()
+CAppLoad::Ending CAppLoad::StoreApplication()
 {
     std::vector<std::string> missing;
     const bool stored =
@@ -281,7 +286,7 @@ void CAppLoad::StoreApplication()
     if (stored) {
         m_request.settings->SendStoreOrLoadAppliToPanels(true);
     }
-    ReportEnd(stored, missing);
+    return {.succeeded = stored, .missing = std::move(missing)};
 }
 
 // A pass works on a copy of the list: a transfer of another task may end while a driver waits for the lock.
@@ -369,7 +374,7 @@ bool CAppLoad::ApplyLoadedFiles(std::vector<std::string>& missing)
 }
 
 // Nothing changes unless all three RAM files have arrived whole.
-void CAppLoad::LoadApplication()
+CAppLoad::Ending CAppLoad::LoadApplication()
 {
     CAppSettings& settings = *m_request.settings;
     if (!settings.IsRunning()) {
@@ -393,12 +398,8 @@ void CAppLoad::LoadApplication()
     for (const std::string& title : loaded ? missing : std::vector<std::string>{}) {
         SYSTEM_ERROR("application load: the files of %s did not come\n", title.c_str());
     }
-    ReportEnd(loaded && missing.empty(), missing);
-    if (loaded) {
-        const VideoLock lock;
-        m_pCommandSender->Send(Route::Panels, AC_ANSWER, kAppControl,
-                               AppControlKeyword::MulticastLoadAppliReady, false);
-    }
+    const bool whole = loaded && missing.empty();
+    return {.succeeded = whole, .missing = std::move(missing), .changed = loaded};
 }
 
 void CAppLoad::MarkRunStarted() const
@@ -406,9 +407,15 @@ void CAppLoad::MarkRunStarted() const
     const std::string text = os::format(
         "%s of application '%s' %s %s folder '%s'", IsStore() ? "store" : "load", m_request.name.c_str(),
         IsStore() ? "to" : "from", os::DottedAddress(m_request.serverIp).c_str(), m_request.location.c_str());
-    os::UniqueFd file(os::open(kRunMark, O_WRONLY | O_CREAT | O_TRUNC, 0644));
-    if (!file || os::write(file.Get(), text.data(), text.size()) != static_cast<int>(text.size()) ||
-        os::fsync(file.Get()) != os::OK) {
+    // A kill between the mark's creation and its text would leave an empty mark, which tells nothing.
+    bool marked = false;
+    {
+        os::UniqueFd file(os::open(kRunMarkWritten, O_WRONLY | O_CREAT | O_TRUNC, 0644));
+        marked = file && os::write(file.Get(), text.data(), text.size()) == static_cast<int>(text.size()) &&
+                 os::fsync(file.Get()) == os::OK;
+    }
+    if (!marked || os::rename(kRunMarkWritten, kRunMark) != os::OK) {
+        os::remove(kRunMarkWritten);
         ERROR_LOG("cannot mark the %s on flash\n", text.c_str());
     }
 }
@@ -417,6 +424,8 @@ void CAppLoad::MarkRunStarted() const
 // mixed set on the server, which a later load would take as whole.
 void CAppLoad::ReportUnfinishedRun()
 {
+    // A mark that a kill left half written is no run's.
+    os::remove(kRunMarkWritten);
     const std::optional<std::string> run = os::readFile(kRunMark);
     if (!run) {
         return;
@@ -440,39 +449,46 @@ void CAppLoad::ReportUnfinishedRun()
 void CAppLoad::ReportStep(std::string_view text)
 {
     ++m_step;
-    Feedback(IsStore() ? AppControlKeyword::StoreAppliInProc : AppControlKeyword::LoadAppliInProc, text,
-             BytesOf(m_step));
+    Feedback(m_request, IsStore() ? AppControlKeyword::StoreAppliInProc : AppControlKeyword::LoadAppliInProc,
+             text, BytesOf(m_step));
 }
 
-// A failure names what did not come, behind the words that panels know, as far as the answer holds.
-void CAppLoad::ReportEnd(bool succeeded, const std::vector<std::string>& missing)
+// A failure names what did not come, behind the words that panels know, as far as the answer holds. A load
+// that changed the application then has every panel ask for it anew.
+void CAppLoad::ReportEnd(const Request& request, const Ending& ending)
 {
-    std::string failure =
-        IsStore() ? "Mainframe application save failed!" : "Mainframe application load failed!";
-    for (std::size_t index = 0; index < missing.size(); ++index) {
-        failure += (index == 0 ? (IsStore() ? " Not stored: " : " Not loaded: ") : ", ") + missing[index];
+    const bool store = request.mode == Mode::Store;
+    std::string failure = store ? "Mainframe application save failed!" : "Mainframe application load failed!";
+    for (std::size_t index = 0; index < ending.missing.size(); ++index) {
+        failure += (index == 0 ? (store ? " Not stored: " : " Not loaded: ") : ", ") + ending.missing[index];
     }
-    Feedback(IsStore() ? AppControlKeyword::StoreAppliReady : AppControlKeyword::LoadAppliReady,
-             succeeded ? "" : failure, {});
+    Feedback(request, store ? AppControlKeyword::StoreAppliReady : AppControlKeyword::LoadAppliReady,
+             ending.succeeded ? "" : failure, {});
+    if (!store && ending.changed) {
+        const VideoLock lock;
+        m_pCommandSender->Send(Route::Panels, AC_ANSWER, kAppControl,
+                               AppControlKeyword::MulticastLoadAppliReady, false);
+    }
 }
 
-void CAppLoad::Feedback(AppControlKeyword keyword, std::string_view text, ByteSpan counter)
+void CAppLoad::Feedback(const Request& request, AppControlKeyword keyword, std::string_view text,
+                        ByteSpan counter)
 {
-    if (m_request.reportIp == 0) {
+    if (request.reportIp == 0) {
         return;
     }
     const std::uint32_t myAddress = CDeviceTable::GetInstance()->GetMyIpAddr();
     CCommandSender sender;
-    sender.New(AC_ANSWER, kAppControl, keyword, myAddress, Application(), text.substr(0, kLongestReport),
-               counter);
+    sender.New(AC_ANSWER, kAppControl, keyword, myAddress, request.settings->GetCmdDestObj().co,
+               text.substr(0, kLongestReport), counter);
     if (Traces(3)) {
         sender.Print();
     }
     const VideoLock lock;
-    if (m_request.reportIp == myAddress) {
+    if (request.reportIp == myAddress) {
         sender.DoSend(Route::Local);
     } else {
-        sender.DoSendTo(m_request.reportIp);
+        sender.DoSendTo(request.reportIp);
     }
 }
 

@@ -76,11 +76,19 @@ private:
 
     void OnUnsupportedKeyword(const CVideoObjectMsg& msg) override;
 
-    void StoreApplication();
+    // How a run ended, for its report.
+    struct Ending
+    {
+        bool succeeded = false;
+        std::vector<std::string> missing;  // what was not stored, or did not come
+        bool changed = false;              // a load that replaced the application, whole or not
+    };
+
+    Ending StoreApplication();
     bool TraceWipeFiles(int result) const;
     // The titles of the objects whose files were not stored go into `missing`.
     bool StoreObjectFiles(std::vector<std::string>& missing);
-    void LoadApplication();
+    Ending LoadApplication();
     // The titles of the objects whose files did not come go into `missing`.
     bool ApplyLoadedFiles(std::vector<std::string>& missing);
     void LoadObjectFiles(std::vector<std::string>& missing);
@@ -96,14 +104,15 @@ private:
     std::uint8_t Application() const;
     bool ReportTitleOf(const CVideoObject& object);
 
-    // Tells the panel that a step begins, and how the request has ended.
+    // Tells the panel that a step begins, and how the request has ended: `request` is a copy of the run's,
+    // since the next one may be handed in while the report goes out.
     void ReportStep(std::string_view text);
-    void ReportEnd(bool succeeded, const std::vector<std::string>& missing = {});
+    void ReportEnd(const Request& request, const Ending& ending);
     // A load or store that a kill or a power cut ends part-way leaves its mark on flash, which the next start
     // reports.
     void MarkRunStarted() const;
     static void ReportUnfinishedRun();
-    void Feedback(AppControlKeyword keyword, std::string_view text, ByteSpan counter);
+    void Feedback(const Request& request, AppControlKeyword keyword, std::string_view text, ByteSpan counter);
     bool Traces(std::uint32_t aboveLevel) const;
 
     Request m_request;

@@ -63,11 +63,21 @@ ClipboardContent ClipboardOf(std::uint8_t bank, int index)
 
 }  // namespace
 
-// The register's type in the directory, 0 when it is empty.
+// The register's type in the directory, 0 when it is empty; -1 when the directory does not answer. A read
+// waits behind whatever the frame works through in slices before it (a long track walk, say), which can take
+// longer than one read's patience: it is asked again, and only an answer that names the register counts, so a
+// late answer to an earlier read of another register is never taken for this one.
 int ShowSweepRun::RegisterType(std::uint8_t bank, int reg)
 {
-    const std::vector<Bytes> answers = panel->ReadAll(Memo(bank, MemoKeyword::Dir), reg);
-    return answers.empty() || answers.front().size() < 2 ? -1 : answers.front()[1];
+    constexpr int kReads = 4;
+    for (int read = 0; read < kReads; ++read) {
+        for (const Bytes& answer : panel->ReadAll(Memo(bank, MemoKeyword::Dir), reg)) {
+            if (answer.size() >= 2 && answer[0] == reg) {
+                return answer[1];
+            }
+        }
+    }
+    return -1;
 }
 
 std::string ShowSweepRun::FileOf(const std::map<std::string, std::string>& files, std::uint8_t bank,

@@ -805,7 +805,13 @@ ShowSweepRun::BuildPassProgramme(TestPanel& who, std::uint8_t bank, int reg, std
     who.Forget();
     who.Event(Memo(bank, MemoKeyword::StoreSnapshot), reg, 0xFE, 0xFF);
     RunFields(1);
-    if (RegisterType(bank, reg) != 1) {
+    const int type = RegisterType(bank, reg);
+    if (type < 0) {
+        Find("pass programme", "the directory of register " + std::to_string(reg) + " of bank " +
+                                   std::to_string(bank) + " answers no read after a store");
+        return std::nullopt;
+    }
+    if (type != 1) {
         StoreRefused(who, bank, reg);
         return std::nullopt;
     }

@@ -205,6 +205,7 @@ const std::vector<std::string> kMeasures{
     "data of every track (each answered to the editor that asked)",
     "data of a group of N references (one answer for the group)",
     "details of an object looked for on every track",
+    "cursor set by time on every track (each answered to the editor that asked)",
 };
 
 void MeasureEditList(test::FrameTest& test, test::TestPanel& panel, int tracks, std::uint8_t reg,
@@ -284,6 +285,14 @@ void MeasureEditList(test::FrameTest& test, test::TestPanel& panel, int tracks, 
         << "one answer for the group";
     data(16, AtlEditorKeyword::TrackObjectDetails,
          test::Pack(U32(atl), test::U16(1), U32(kAll), test::U16(1), U32(edit.m_first)));
+    panel.Forget();
+    measure(17, [&] {
+        panel.Send(ArgClass::Absolute, Editor(AtlEditorKeyword::AtlCursorTime),
+                   test::Pack(U32(atl), U32(10), 1));
+        settle();
+    });
+    EXPECT_GE(panel.Heard(Editor(AtlEditorKeyword::AtlCursor)).size(), static_cast<std::size_t>(tracks))
+        << "every track's cursor, to the editor that asked";
     measure(4, [&] {
         EXPECT_FALSE(edit.Ask(AtlEditorKeyword::TrackDelete, AtlEditorKeyword::TrackResponse, U32(atl),
                               U32(copiedTrack))

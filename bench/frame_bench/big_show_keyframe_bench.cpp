@@ -8,17 +8,23 @@
 #include "mixer/core/objects/cmd_dest_obj.h"
 #include "mixer/core/scheduling/field_slices.h"
 #include "mixer/core/scheduling/video_lock.h"
+#include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/edit_lists/editor/atl_editor.h"
 #include "mixer/recall/memories/editing/memo_clipboard.h"
 #include "mixer/recall/memories/files/file_info.h"
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/memories/object/memo.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_node.h"
+#include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
 #include "mixer/transport/vtr_keywords.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/task.h"
+#include "wire/byte_reader.h"
 
 #include <algorithm>
 #include <map>
@@ -44,6 +50,7 @@ constexpr Target kTape{kMe1Memo, VtrKeyword::Tmc};
 constexpr Target kElementRequest{kMe1Memo, MemoKeyword::SeqObjectRequest};
 constexpr Target kProgram{Cd::ME1, BankCo::Crossbar, 1};
 constexpr std::uint8_t kRegister = 5;
+constexpr std::uint32_t kAll = 0xFFFFFFFF;
 constexpr _TCmdDestObj kDefineMemo{0xFE, 0xFF};
 // The field whose index the frame's default field dominance lets a memory's operation through on.
 constexpr int kDominantField = 0;
@@ -70,6 +77,9 @@ const std::vector<std::string> kMeasures{
     "a field of play of the register",
     "delete of the register (the memory at rest gives up its track)",
     "request of every element (each answered to the panel that asked)",
+    "editor's cursor set by time from the track's start to its last keyframe",
+    "editor's cursor set by time from the track's last keyframe back to its start",
+    "editor's cursor set on the last keyframe by its object id",
 };
 
 // The request of each measure, as a panel sends it.
@@ -127,6 +137,59 @@ private:
 };
 
 using Costs = std::map<std::string, std::map<int, bench::LockCost>>;
+
+constexpr Target Editor(AtlEditorKeyword keyword)
+{
+    return {kAtlEditorAddress, keyword};
+}
+
+// The bank track of an editor's edit of the register, and what its cursor moves to.
+struct EditedTrack
+{
+    CSequence* sequence = nullptr;
+    std::uint32_t trackId = 0;
+    std::uint32_t lastKeyframeId = 0;
+    std::uint32_t lastKeyframeTime = 0;
+    std::uint16_t elements = 0;
+};
+
+EditedTrack LongestTrack(std::uint32_t atlId)
+{
+    EditedTrack found;
+    test::FrameTest::Locked([&] {
+        CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
+        if (timeline == nullptr) {
+            return;
+        }
+        CMixDescrPtr cursor(&timeline->GetAtlNode(), 0);
+        cursor.DontFollowReferences().StopAtReferences().VisitAll().VisitEachNodeOnce();
+        for (; *cursor != nullptr; ++cursor) {
+            CSequence* track = (*cursor)->AttachedTimeline();
+            if (track == nullptr || track->GetNumObjects() <= found.elements) {
+                continue;
+            }
+            found.sequence = track;
+            found.trackId = (*cursor)->TrackId();
+            found.elements = track->GetNumObjects();
+            for (CSequenceObject* at = track->GetLastObject(); at != nullptr; at = at->GetPreviousObject(0)) {
+                if (at->IsKeyframe()) {
+                    found.lastKeyframeId = at->GetTrackObjectId();
+                    found.lastKeyframeTime = track->GetTrackCursorTime(found.lastKeyframeId);
+                    break;
+                }
+            }
+        }
+    });
+    return found;
+}
+
+// The cursor's time in an editor's cursor answer.
+std::uint32_t CursorTime(const test::Bytes& answer)
+{
+    ByteReader reader(answer);
+    reader.Skip(4 * sizeof(std::uint32_t));
+    return reader.U32();
+}
 
 // The fields, and as many more as a request in slices still takes: it answers when its last slice is done.
 void RunFieldsOfRequest(int fields)
@@ -196,6 +259,60 @@ void MeasureTrack(test::FrameTest& test, test::TestPanel& panel, int elements, C
     EXPECT_EQ(ElementCount(), whole - 2) << "the undo takes back the change of all keyframes";
     measure(4, [&] { send({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 5); });
     EXPECT_EQ(OperationMode(), OP_MODE_STOP);
+
+    // The editor reads the register and moves its cursor along the track, as its time line does.
+    const auto ask = [&](AtlEditorKeyword keyword, AtlEditorKeyword answer, const test::Bytes& values) {
+        const Target target = Editor(answer);
+        const std::size_t first = panel.Heard().size();
+        std::vector<test::Bytes> answers = panel.Ask({ArgClass::Absolute, Editor(keyword), values}, target);
+        if (answers.empty()) {
+            RunFieldsOfRequest(2);
+            const std::vector<test::Message>& all = panel.Heard();
+            for (std::size_t n = first; n < all.size(); ++n) {
+                if (all[n].target == target && !all[n].multicast) {
+                    answers.push_back(all[n].value);
+                }
+            }
+        }
+        return answers;
+    };
+    panel.Forget();
+    const std::vector<test::Bytes> started =
+        ask(AtlEditorKeyword::AtlEditStart, AtlEditorKeyword::AtlEdit,
+            test::Pack(int{kMe1Memo.cd}, int{kMe1Memo.co}, int{kRegister}));
+    ASSERT_EQ(started.size(), 1u);
+    const std::uint32_t atlId = ByteReader(started.front()).U32();
+    RunFieldsOfRequest(5);
+    const EditedTrack track = LongestTrack(atlId);
+    ASSERT_EQ(track.elements, whole - 2) << "the edit holds the register's track";
+    ASSERT_GT(track.lastKeyframeTime, 0u);
+    const auto cursorAt = [&](std::size_t index, AtlEditorKeyword keyword, const test::Bytes& values) {
+        panel.Forget();
+        std::vector<test::Bytes> answers;
+        // Measured until the video has followed the cursor all the way.
+        measure(index, [&] {
+            answers = ask(keyword, AtlEditorKeyword::AtlCursor, values);
+            bool behind = true;
+            for (int field = 0; field < elements && behind; ++field) {
+                RunFieldsOfRequest(1);
+                test::FrameTest::Locked([&] { behind = track.sequence->FollowsBehindCursor(); });
+            }
+            EXPECT_FALSE(behind) << kMeasures[index];
+            RunFieldsOfRequest(1);
+        });
+        return answers.empty() ? kAll : CursorTime(answers.back());
+    };
+    EXPECT_EQ(cursorAt(11, AtlEditorKeyword::AtlCursorTime,
+                       test::Pack(test::U32(atlId), test::U32(track.lastKeyframeTime), 1)),
+              track.lastKeyframeTime);
+    EXPECT_EQ(cursorAt(12, AtlEditorKeyword::AtlCursorTime, test::Pack(test::U32(atlId), test::U32(0), 1)),
+              0u);
+    EXPECT_EQ(
+        cursorAt(13, AtlEditorKeyword::AtlCursorIndex,
+                 test::Pack(test::U32(atlId), test::U32(track.trackId), test::U32(track.lastKeyframeId), 1)),
+        track.lastKeyframeTime);
+    ask(AtlEditorKeyword::AtlEditStop, AtlEditorKeyword::Error, test::Pack(test::U32(atlId)));
+    RunFieldsOfRequest(5);
     // The edit's start answers every element to the panels, which the test panel logs inside each send.
     panel.Forget();
     measure(5, [&] { send({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_EDIT})}, 5); });

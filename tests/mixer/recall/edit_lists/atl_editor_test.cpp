@@ -4,6 +4,7 @@
 
 #include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/memories/editing/memo_clipboard.h"
 #include "mixer/recall/memories/files/byte_streams.h"
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_state.h"
@@ -15,10 +16,14 @@
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
 #include "mixer/recall/mix_description/tree/track_id_index.h"
 #include "mixer/recall/sequences/elements/sequence_object.h"
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/tracks/track_data_response.h"
+#include "mixer/recall/sequences/transitions/seq_transition.h"
 #include "support/mixer/frame_test.h"
 #include "wire/byte_reader.h"
+
+#include <memory>
 
 namespace mixer {
 namespace {
@@ -424,6 +429,156 @@ TEST_F(AtlEditorTest, EditsOfAnEditThatItsMemoryPlaysLeaveThePlaySound)
     Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStop, AtlEditorKeyword::Error, U32(atlId));
     RunFields(3);
     EXPECT_EQ(panel->Read(kOperation), OP_MODE_STOP);
+}
+
+// A cursor moved far along a long track is followed by the video a share of the elements a field, while the
+// fields go on; where it comes to stand, in either direction and after a move while it caught up, is the
+// picture that the same cursor shows when it comes there in short steps.
+TEST_F(AtlEditorTest, AFarCursorMoveIsFollowedOverSeveralFieldsToThePictureOfShortSteps)
+{
+    constexpr _TCmdDestObj kMe1Memo{Cd::ME1, kMemoCo};
+    constexpr test::Target kOperation{kMe1Memo, MemoKeyword::Operation};
+    constexpr test::Target kSelect{kMe1Memo, MemoKeyword::Select};
+    constexpr test::Target kStore{kMe1Memo, MemoKeyword::StoreSnapshot};
+    constexpr test::Target kElement{kMe1Memo, MemoKeyword::SequenceObject};
+    constexpr test::Target kProgram{Cd::ME1, BankCo::Crossbar, 1};
+    constexpr std::uint8_t kRegister = 5;
+    constexpr std::uint8_t kPaste = 7;
+    constexpr int kStates = 4;
+    // Far more elements than a field follows.
+    constexpr int kPairs = 3 * CSequence::kFollowElementsPerField;
+    CMemo* memo = nullptr;
+    Locked([&memo] { memo = CMemo::GetMemo(Cd::ME1, kMemoCo); });
+    ASSERT_NE(memo, nullptr);
+    std::vector<std::unique_ptr<CSeqKeyframe>> states;
+    for (int state = 0; state < kStates; ++state) {
+        panel->Set(kProgram, 5 + state);
+        RunFields(2);
+        Locked([&] {
+            auto keyframe = std::make_unique<CSeqKeyframe>(memo, std::uint16_t{1}, std::uint32_t{0});
+            memo->Store({0xFE, 0xFF}, keyframe.get(), 1);
+            states.push_back(std::move(keyframe));
+        });
+    }
+    panel->Event(kStore, kRegister, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set(kSelect, CMemo::MEMO_PRESET, kRegister);
+    panel->Set(kOperation, OP_MODE_EDIT);
+    RunFields(2);
+    Locked([&] {
+        CMemoClipboard* const clipboard = memo->Clipboard(0);
+        clipboard->Purge();
+        for (int pair = 0; pair < kPairs; ++pair) {
+            clipboard->Cut(new CSeqTransition(memo, 3), 2 * pair);
+            clipboard->Cut(new CSeqKeyframe(*states[static_cast<std::size_t>(pair % kStates)]), 2 * pair + 1);
+        }
+    });
+    panel->Event(kElement, static_cast<std::uint16_t>(memo->State().numSeqObjects.Get() - 1), kPaste, 0);
+    RunFields(2);
+    RunUntil([] { return !CFieldSlices::Busy(); }, 500);
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(5);
+    RunUntil([] { return !CFieldSlices::Busy(); }, 500);
+
+    const std::vector<Bytes> started =
+        Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart, AtlEditorKeyword::AtlEdit, int{Cd::ME1},
+                int{kMemoCo}, kRegister);
+    ASSERT_EQ(started.size(), 1u);
+    const std::uint32_t atlId = ByteReader(started.front()).U32();
+    RunFields(5);
+    CSequence* track = nullptr;
+    std::vector<std::uint32_t> keyframeTimes;
+    Locked([&] {
+        CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
+        ASSERT_NE(timeline, nullptr);
+        for (CMixDescrPtr cursor(&timeline->GetAtlNode(), 0); *cursor != nullptr; ++cursor) {
+            CSequence* attached = (*cursor)->AttachedTimeline();
+            if (attached != nullptr &&
+                (track == nullptr || attached->GetNumObjects() > track->GetNumObjects())) {
+                track = attached;
+            }
+        }
+        ASSERT_NE(track, nullptr);
+        for (CSequenceObject* at = track->GetFirstObject(); at != nullptr; at = at->GetNextObject(0)) {
+            if (at->IsKeyframe()) {
+                keyframeTimes.push_back(track->GetTrackCursorTime(at->GetTrackObjectId()));
+            }
+        }
+    });
+    ASSERT_GE(keyframeTimes.size(), static_cast<std::size_t>(kPairs));
+    const auto behind = [&track] {
+        bool pending = false;
+        Locked([&] { pending = track->FollowsBehindCursor(); });
+        return pending;
+    };
+    const auto moveTo = [&](std::uint32_t time) {
+        panel->SendRun({{ArgClass::Absolute, Editor(AtlEditorKeyword::AtlCursorTime),
+                         test::Pack(U32(atlId), U32(time), 1)}});
+        RunFields(1);
+    };
+    const auto caughtUp = [&] {
+        for (int field = 0; field < 4 * kPairs && behind(); ++field) {
+            RunFields(1);
+        }
+        EXPECT_FALSE(behind());
+        RunFields(2);
+        return panel->Read(kProgram);
+    };
+
+    // The pictures of the short steps, forward to the last keyframe and back to the start.
+    const std::size_t middle = keyframeTimes.size() / 2 + 1;
+    const std::size_t last = keyframeTimes.size() - 1;
+    const auto shortStep = [&](std::size_t n) {
+        moveTo(keyframeTimes[n]);
+        EXPECT_FALSE(behind()) << "a short step is followed within its field";
+        RunFields(1);
+        return panel->Read(kProgram);
+    };
+    int forwardToMiddle = 0;
+    int atLast = 0;
+    for (std::size_t n = 0; n <= last; ++n) {
+        const int shown = shortStep(n);
+        forwardToMiddle = n == middle ? shown : forwardToMiddle;
+        atLast = shown;
+    }
+    int backToMiddle = 0;
+    int atStart = 0;
+    for (std::size_t n = last + 1; n-- > 0;) {
+        const int shown = shortStep(n);
+        backToMiddle = n == middle ? shown : backToMiddle;
+        atStart = shown;
+    }
+    moveTo(0);
+    RunFields(1);
+    atStart = panel->Read(kProgram);
+    ASSERT_NE(atLast, forwardToMiddle) << "the test needs keyframes that show different pictures";
+
+    moveTo(keyframeTimes[last]);
+    EXPECT_TRUE(behind()) << "the way to the last keyframe takes more than one field";
+    EXPECT_EQ(caughtUp(), atLast);
+    moveTo(0);
+    EXPECT_TRUE(behind()) << "the way back to the start takes more than one field";
+    EXPECT_EQ(caughtUp(), atStart);
+    moveTo(keyframeTimes[middle]);
+    EXPECT_EQ(caughtUp(), forwardToMiddle);
+    // Moves while the video catches up, to a place between where it stands and where it was going.
+    moveTo(0);
+    caughtUp();
+    moveTo(keyframeTimes[last]);
+    ASSERT_TRUE(behind());
+    moveTo(keyframeTimes[middle]);
+    EXPECT_EQ(caughtUp(), forwardToMiddle)
+        << "a move while the video caught up is followed from where it stood";
+    moveTo(keyframeTimes[last]);
+    caughtUp();
+    moveTo(0);
+    ASSERT_TRUE(behind());
+    moveTo(keyframeTimes[middle]);
+    EXPECT_EQ(caughtUp(), backToMiddle) << "a move while the video caught up is followed from where it stood";
+
+    Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStop, AtlEditorKeyword::Error, U32(atlId));
+    RunFields(3);
+    EXPECT_TRUE(TakeErrors().empty());
 }
 
 // What a cut or a copy keeps for the next paste belongs to the track it was taken from, and goes with it when

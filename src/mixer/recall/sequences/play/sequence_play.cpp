@@ -43,6 +43,7 @@ CSequenceObject* CSequence::Reset(CSeqMemoIfc* memo, EPlayDirection direction, s
                                   std::uint8_t attach)
 {
     m_tlid = tlid;
+    m_followPending = 0;
     for (CSequenceObject* element = m_pFirstObject; element != nullptr; element = element->GetNextObject(0)) {
         element->SetState(CSequenceObject::STOPPED);
         element->Reset(memo);
@@ -168,7 +169,12 @@ int CSequence::Play(CSeqMemoIfc* memo, std::uint32_t relTick, CFixpoint relFrac,
     if (!BeginPlayStep(step)) {
         return 0;
     }
+    int followed = 0;
     while (m_pCurrentObject != nullptr && step.go) {
+        if (m_followingCursor != 0 && ++followed > kFollowElementsPerField) {
+            m_followPending = 1;
+            break;
+        }
         CSequenceObject* element = m_pCurrentObject;
         TakeEndedWait(step);
         step.stop = PlayStopBefore(step);

@@ -313,10 +313,43 @@ bool TracesTrack()
 
 int CSequence::FollowCursor(CSeqMemoIfc* memo, int mode, CSequenceObject* object)
 {
+    m_followPending = 0;
     m_followingCursor = 1;
     const int result = Play(memo, 2 * m_trackPosition, CFixpoint(), kFollowWindow, mode, 0, object, 0);
     m_followingCursor = 0;
+    if (m_followPending != 0) {
+        StandWherePlayStands(memo);
+    }
     return result;
+}
+
+// A follow that stopped short of the cursor takes the tape back to where play stands, on the element that it
+// runs next, so that the next field goes on from there: a cursor moved meanwhile is measured from that
+// place, whichever side of it the cursor lies on, as it is after a follow that came all the way.
+void CSequence::StandWherePlayStands(CSeqMemoIfc* memo)
+{
+    CSequenceObject* const next = m_pCurrentObject;
+    if (next == nullptr) {
+        m_followPending = 0;
+        return;
+    }
+    const std::uint32_t target = 2 * m_trackPosition;
+    std::uint32_t reached = m_exeTick;
+    CFixpoint fraction = m_exeFrac;
+    if (m_reversed != 0) {
+        Split(2 * Join(m_pivotTick, m_pivotFrac) - Join(m_exeTick, m_exeFrac), reached, fraction);
+    }
+    const bool forwardCursor = (m_direction == PLAY_FORWARD) != (m_reversed != 0);
+    m_cursorTime = forwardCursor ? m_cursorTime - (target - reached) : m_cursorTime + (target - reached);
+    m_cursorFrac = CFixpoint();
+    m_lastRelTick = reached;
+    m_lastRelFrac = CFixpoint();
+    TapeTime(m_cursorTime);
+    m_trackPosition = reached / 2;
+    // Forward, play stands at the start of the element that it runs next; backward, at its end.
+    m_pTrackPrevObject = next;
+    m_trackPrevTime = m_trackPosition;
+    m_trackPrevStart = m_reversed != 0 ? m_trackPosition - MemoFrames(next, memo) : m_trackPosition;
 }
 
 // The follow step: play moves to where the editor's track cursor stands, by the distance that the cursor
@@ -337,8 +370,10 @@ int CSequence::Play(CSeqMemoIfc* memo, int mode, std::uint8_t forced)
     if (object == nullptr || m_trackUpdateVideo == 0 || m_defineMemoView == 0) {
         return 0;
     }
+    // Play that stopped short of the cursor in an earlier field goes on, even where it stands on the
+    // cursor's own element, which it has still to run.
     if (object == m_pTrackPrevObject && offset == prevOffset) {
-        return 0;
+        return m_followPending != 0 ? FollowCursor(memo, mode, object) : 0;
     }
 
     CSequenceObject* from = m_pFirstObject;
@@ -408,9 +443,11 @@ int CSequence::Play(CSeqMemoIfc* memo, int mode, std::uint8_t forced)
                    static_cast<void*>(object), static_cast<int>(m_trackPosition));
     }
     const int result = FollowCursor(memo, mode, object);
-    m_pTrackPrevObject = object;
-    m_trackPrevStart = m_trackCursorObjectStart;
-    m_trackPrevTime = m_trackCursorTime;
+    if (m_followPending == 0) {
+        m_pTrackPrevObject = object;
+        m_trackPrevStart = m_trackCursorObjectStart;
+        m_trackPrevTime = m_trackCursorTime;
+    }
     return result;
 }
 

@@ -45,6 +45,9 @@ public:
     static constexpr std::uint32_t kEndless = 0xFFFFFFFF;
     // The window of a follow step, in ticks.
     static constexpr std::uint32_t kFollowWindow = 100;
+    // A follow of the editor's cursor runs at most this many elements in one field, about half a millisecond
+    // of keyframes of a bank: a cursor moved far along a long track is caught up with over the next fields.
+    static constexpr int kFollowElementsPerField = 64;
     // The direction that stands for the present one in ControlPlayDirection.
     static constexpr EPlayDirection kEffectiveDirection = static_cast<EPlayDirection>(255);
 
@@ -240,6 +243,8 @@ public:
     std::uint32_t GetTrackCursorObjectStartTime() const { return m_trackCursorObjectStart; }
     std::uint32_t GetTrackCursorTime() const { return m_trackCursorTime; }
     std::uint32_t GetCursorTc() const { return m_trackCursorTime; }
+    // Whether play following the track cursor still stands short of it, and goes on in the next fields.
+    bool FollowsBehindCursor() const { return m_followPending != 0; }
     CSequenceObject* TrackNextKeyframe(std::uint8_t setCursor, std::uint8_t transitions,
                                        std::uint8_t backward, std::uint8_t forward);
     std::uint8_t TrackUpdateVideo() const { return m_trackUpdateVideo; }
@@ -330,6 +335,7 @@ private:
     bool IsStopKeyframe(const CSequenceObject* element, std::uint8_t stopAtKeyframe) const;
     // The engine step of the follow step, up to the cursor element `object`.
     int FollowCursor(CSeqMemoIfc* memo, int mode, CSequenceObject* object);
+    void StandWherePlayStands(CSeqMemoIfc* memo);
     // The transition rule and the americanized end step of the edit cursor.
     CSequenceObject* CursorRules(CSequenceObject* element, int& index, bool endStep,
                                  bool transitionRule) const;
@@ -417,6 +423,9 @@ private:
     // Play follows the editor's track cursor, which lays the track out flat: a loop's body stands there
     // once, so play passes the loop markers without going round.
     std::uint8_t m_followingCursor = 0;
+    // A follow stopped at its field's share of elements short of the cursor: the next field goes on from
+    // where play stands.
+    std::uint8_t m_followPending = 0;
     // The next stop keyframe is the one that play stands on, met again through a loop: it holds play only
     // once play has gone on from it.
     std::uint8_t m_leaveStopFirst = 0;

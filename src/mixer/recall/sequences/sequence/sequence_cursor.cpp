@@ -46,6 +46,7 @@ void CSequence::Init(CSeqMemoIfc* memo)
     m_trackCursorObjectStart = 0;
     m_trackCursorTime = 0;
     m_trackPosition = 0;
+    m_followPending = 0;
 }
 
 void CSequence::Delete()
@@ -159,6 +160,7 @@ void CSequence::Empty()
     m_trackCursorObjectStart = 0;
     m_trackCursorTime = 0;
     m_trackPosition = 0;
+    m_followPending = 0;
     m_pTrackPrevObject = nullptr;
     m_trackPrevStart = 0;
     m_trackPrevTime = 0;
@@ -583,6 +585,7 @@ void CSequence::PlaceTrackCursor()
     m_trackCursorObjectStart = 0;
     m_trackCursorTime = 0;
     m_trackPosition = 0;
+    m_followPending = 0;
 }
 
 int CSequence::SetCursor(std::uint32_t time, std::uint32_t id)

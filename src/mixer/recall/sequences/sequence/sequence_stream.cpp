@@ -211,6 +211,7 @@ int CSequence::Read(CSeqMemoIfc* memo, CInputStream& stream)
     m_trackCursorObjectStart = 0;
     m_trackCursorTime = 0;
     m_trackPosition = 0;
+    m_followPending = 0;
     m_pTrackPrevObject = nullptr;
     InsertDefaultTransition(memo);
     NumSeqObjects();

@@ -873,6 +873,76 @@ TEST_F(AtlEditorTest, TheListOfABigGroupsChildrenLetsTheFieldsRunAndNamesEveryCh
     EXPECT_TRUE(TakeErrors().empty());
 }
 
+// A cursor set by time on thousands of tracks moves them in slices between fields: each track answered once,
+// in the order of the timeline's tracks, with the cursor that the track holds afterwards.
+TEST_F(AtlEditorTest, TheCursorOfManyTracksLetsTheFieldsRunAndAnswersEachTrackInOrder)
+{
+    constexpr int kTracks = 1200;
+    const std::vector<Bytes> started = Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart,
+                                               AtlEditorKeyword::AtlEdit, int{Cd::ME1}, int{kMemoCo}, 5);
+    ASSERT_EQ(started.size(), 1u);
+    const std::uint32_t atlId = ByteReader(started.front()).U32();
+    RunFields(5);
+    std::vector<std::pair<std::uint32_t, CSequence*>> tracks;
+    Locked([&] {
+        CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
+        ASSERT_NE(timeline, nullptr);
+        CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
+        ASSERT_NE(bank, nullptr);
+        auto* group = new CMixDescrObject("GROUP");
+        timeline->GetAtlNode().AppendToSubtree(group);
+        int made = 0;
+        for (CMixDescrPtr cursor(bank, 0); *cursor != nullptr && made < kTracks; ++cursor) {
+            if (*cursor != bank && !CMixDescrNode::IsReference(*cursor)) {
+                group->AppendToSubtree(new CMixDescrReference(*cursor, nullptr));
+                ++made;
+            }
+        }
+        ASSERT_EQ(made, kTracks);
+        timeline->ConsolidateTracks();
+        CMixDescrPtr cursor(&timeline->GetAtlNode(), 0);
+        cursor.DontFollowReferences().StopAtReferences().VisitAll().VisitEachNodeOnce();
+        for (; *cursor != nullptr; ++cursor) {
+            if (CSequence* track = (*cursor)->AttachedTimeline()) {
+                tracks.emplace_back((*cursor)->TrackId(), track);
+            }
+        }
+    });
+    ASSERT_GT(tracks.size(), static_cast<std::size_t>(kTracks));
+    RunFields(2);
+
+    // Sends the request, lets the fields run until its last slice, and holds each answer to the cursor of
+    // the track in the walk's order.
+    const auto moved = [&](AtlEditorKeyword keyword, const Bytes& values) {
+        panel->Forget();
+        panel->Send(ArgClass::Absolute, Editor(keyword), values);
+        int busy = 0;
+        for (int fields = 0; fields < 500 && (CFieldSlices::Busy() || fields < 2); ++fields) {
+            RunFields(1);
+            busy += CFieldSlices::Busy() ? 1 : 0;
+        }
+        RunFields(2);
+        EXPECT_GE(busy, 2) << "the request went in slices";
+        const std::vector<test::Message> heard = panel->Heard(Editor(AtlEditorKeyword::AtlCursor));
+        ASSERT_EQ(heard.size(), tracks.size());
+        Locked([&] {
+            for (std::size_t n = 0; n < heard.size(); ++n) {
+                const CSequence& track = *tracks[n].second;
+                const CSequenceObject* object = track.GetTrackCursorObject();
+                ByteReader reader(heard[n].value);
+                EXPECT_EQ(reader.U32(), atlId);
+                ASSERT_EQ(reader.U32(), tracks[n].first) << "track " << n;
+                EXPECT_EQ(reader.U32(), object == nullptr ? kAll : object->TrackObjectId(0)) << "track " << n;
+                EXPECT_EQ(reader.U32(), track.GetTrackCursorObjectStartTime()) << "track " << n;
+                EXPECT_EQ(reader.U32(), track.GetTrackCursorTime()) << "track " << n;
+            }
+        });
+    };
+    moved(AtlEditorKeyword::AtlCursorTime, test::Pack(U32(atlId), U32(10), 1));
+    moved(AtlEditorKeyword::AtlCursorTime, test::Pack(U32(atlId), U32(0), 1));
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
 // The data of thousands of tracks, named one by one or all at once, and the details of an object looked for
 // on every track, are answered in slices between fields: the same answers, byte for byte and in the same
 // order, as the requests answered in one piece would give.

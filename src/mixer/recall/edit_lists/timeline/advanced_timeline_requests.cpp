@@ -453,6 +453,8 @@ CAdvancedTimeline& CAdvancedTimeline::TrackSnapCursor(std::uint32_t atlId, std::
 void CAdvancedTimeline::SpreadCursor(std::uint32_t atlId, std::uint32_t cursorTime,
                                      CAtlEditResponder* responder)
 {
+    // Counted into the slices of the cursor's request.
+    CFieldSlices slices(timeline_tree::kUnitsPerSlice, SlicesSubject());
     for (CMixDescrPtr cursor = OwnTreeCursor(m_atlNode); *cursor != nullptr; ++cursor) {
         CSequence* track = OwnTrack(**cursor);
         if (track == nullptr || track->TrackUpdateVideo() == 0) {
@@ -460,6 +462,7 @@ void CAdvancedTimeline::SpreadCursor(std::uint32_t atlId, std::uint32_t cursorTi
         }
         track->SetCursor(cursorTime, kNoId);
         AnswerCursor(atlId, **cursor, *track, responder);
+        slices.Step(kUnitsPerTrackAnswered);
     }
 }
 
@@ -467,8 +470,10 @@ CAdvancedTimeline& CAdvancedTimeline::SetCursor(std::uint32_t atlId, std::uint32
                                                 std::uint32_t cursorTime, std::uint32_t objectId,
                                                 std::uint8_t updateVideo, CAtlEditResponder* responder)
 {
-    // Single steps hold off while the cursors move.
+    // Single steps hold off while the cursors move. The cursors of thousands of tracks move in slices
+    // between fields, each answered in turn; the memory that plays them stands still meanwhile.
     m_playEnabled = 0;
+    CFieldSlices slices(timeline_tree::kUnitsPerSlice, SlicesSubject());
     if (objectId == kNoId) {
         trackId = kNoId;
     }
@@ -487,6 +492,7 @@ CAdvancedTimeline& CAdvancedTimeline::SetCursor(std::uint32_t atlId, std::uint32
         const std::uint32_t before = track.GetCursorTc();
         track.SetCursor(cursorTime, objectId);
         AnswerCursor(atlId, node, track, responder);
+        slices.Step(kUnitsPerTrackAnswered);
         if (objectId == kNoId) {
             return true;
         }

@@ -86,11 +86,30 @@ public:
     // The timeline that holds the track; null when none does.
     static CAdvancedTimeline* HolderOf(const CSequence* track);
     static CTrackDataSubscriptionRegistry* SubscriptionRegistry();
-    // What a read of the timeline's tracks in slices holds still in the gaps: the memory that edits or plays
-    // it, else the timeline itself. For 0xFFFFFFFF, or an id of no timeline, null: each timeline then goes
-    // in slices of its own.
+    // What a request on the timeline's tracks in slices holds still in the gaps: the memory that edits or
+    // plays it, else the timeline itself. For 0xFFFFFFFF, or an id of no timeline, null: each timeline then
+    // goes in slices of its own.
     static const void* SlicesSubject(std::uint32_t atlId);
     const void* SlicesSubject() const;
+    // What a read of the data or details of the timeline's tracks in slices names instead: the timeline
+    // itself, which no field's work changes, so that the memory that plays it goes on between two tracks.
+    // Null as above.
+    static const void* ReadSubject(std::uint32_t atlId);
+    const void* ReadSubject() const { return this; }
+    // What waits while such a read is inside one track (`CFieldSlices::Holding`): the memory that plays the
+    // timeline, whose play may change its tracks; null when no memory holds it.
+    const void* PlaySubject() const { return m_pMemo; }
+    // For a read in slices of the tracks named (0xFFFFFFFF: every track) that is about to start: the only
+    // change that play makes to a list is to take out the stop it put behind the first keyframe, when it
+    // passes there. So that the read answers what a read in one piece at its start would, the memory that
+    // plays the timeline waits in the gaps until the read has read the track that holds such a stop, where
+    // the read is to read it; the read tells each track that it has read (`CFieldSlices::Reached`).
+    static void HoldPlayForRead(std::uint32_t atlId, const std::vector<std::uint32_t>& trackIds);
+    void HoldPlayForRead(std::uint32_t trackId, CMixDescrNode* node) const;
+    // The track that holds play's stop, while a request is in slices and a memory holds the timeline.
+    const CSequence* PlayStopTrack() const;
+    // The id of the node of the own tree that carries the track; 0xFFFFFFFF for none.
+    std::uint32_t CarrierId(const CSequence& track) const;
     // Whether the track-tree edits may add a child to the tree of that timeline.
     static bool _TrackCanAddChild(std::uint32_t atlId, std::uint32_t unused, std::uint32_t trackId);
 

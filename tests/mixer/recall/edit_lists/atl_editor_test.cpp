@@ -2,6 +2,7 @@
 
 #include "mixer/base/containers/static_node.h"
 
+#include "mixer/core/events/event_manager.h"
 #include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/editing/memo_clipboard.h"
@@ -18,11 +19,14 @@
 #include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequencer.h"
 #include "mixer/recall/sequences/tracks/track_data_response.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
 #include "support/mixer/frame_test.h"
 #include "wire/byte_reader.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
 
 namespace mixer {
@@ -71,6 +75,43 @@ protected:
             codes.push_back(reader.U32());
         }
         return codes;
+    }
+
+    // Adds to the timeline a group of references to `count` nodes of the bank's tree, each of which carries a
+    // track of its own; under the lock. The group, or null where the bank has fewer nodes.
+    static CMixDescrObject* AddBankGroup(CAdvancedTimeline& timeline, int count)
+    {
+        CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
+        if (bank == nullptr) {
+            return nullptr;
+        }
+        auto* group = new CMixDescrObject("GROUP");
+        timeline.GetAtlNode().AppendToSubtree(group);
+        int made = 0;
+        for (CMixDescrPtr cursor(bank, 0); *cursor != nullptr && made < count; ++cursor) {
+            if (*cursor != bank && !CMixDescrNode::IsReference(*cursor)) {
+                group->AppendToSubtree(new CMixDescrReference(*cursor, nullptr));
+                ++made;
+            }
+        }
+        timeline.ConsolidateTracks();
+        return made == count ? group : nullptr;
+    }
+
+    // Where two lists of answers first differ: their common length where one is a part of the other; -1 where
+    // they are the same.
+    static long FirstDifference(const std::vector<Bytes>& heard, const std::vector<Bytes>& expected)
+    {
+        const auto [at, _] = std::ranges::mismatch(heard, expected);
+        return heard.size() == expected.size() && at == heard.end() ? -1 : at - heard.begin();
+    }
+
+    // A track's answer as a read in one piece composes it.
+    static Bytes Composed(const CTrackDataResponse& response, bool details)
+    {
+        Bytes bytes(64 * 1024);
+        bytes.resize(response.Compose(bytes, details));
+        return bytes;
     }
 
     // The track data of every track of a timeline: its first answer.
@@ -830,19 +871,8 @@ TEST_F(AtlEditorTest, TheListOfABigGroupsChildrenLetsTheFieldsRunAndNamesEveryCh
     Locked([&] {
         CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
         ASSERT_NE(timeline, nullptr);
-        CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
-        ASSERT_NE(bank, nullptr);
-        auto* group = new CMixDescrObject("GROUP");
-        timeline->GetAtlNode().AppendToSubtree(group);
-        int made = 0;
-        for (CMixDescrPtr cursor(bank, 0); *cursor != nullptr && made < kTracks; ++cursor) {
-            if (*cursor != bank && !CMixDescrNode::IsReference(*cursor)) {
-                group->AppendToSubtree(new CMixDescrReference(*cursor, nullptr));
-                ++made;
-            }
-        }
-        ASSERT_EQ(made, kTracks);
-        timeline->ConsolidateTracks();
+        CMixDescrObject* group = AddBankGroup(*timeline, kTracks);
+        ASSERT_NE(group, nullptr);
         groupId = group->TrackId();
         for (CMixDescrNode* child = group->NthChild(0); child != nullptr; child = child->GetNext()) {
             children.push_back(child->TrackId());
@@ -962,27 +992,12 @@ TEST_F(AtlEditorTest, TheDataAndDetailsOfManyTracksLetTheFieldsRunAndAnswerAsInO
     std::vector<Bytes> expected;
     Bytes expectedGroup;
     Bytes expectedDetails;
-    const auto composed = [](const CTrackDataResponse& response, bool details) {
-        Bytes bytes(64 * 1024);
-        bytes.resize(response.Compose(bytes, details));
-        return bytes;
-    };
+    const auto composed = &Composed;
     Locked([&] {
         CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
         ASSERT_NE(timeline, nullptr);
-        CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
-        ASSERT_NE(bank, nullptr);
-        auto* group = new CMixDescrObject("GROUP");
-        timeline->GetAtlNode().AppendToSubtree(group);
-        int made = 0;
-        for (CMixDescrPtr cursor(bank, 0); *cursor != nullptr && made < kTracks; ++cursor) {
-            if (*cursor != bank && !CMixDescrNode::IsReference(*cursor)) {
-                group->AppendToSubtree(new CMixDescrReference(*cursor, nullptr));
-                ++made;
-            }
-        }
-        ASSERT_EQ(made, kTracks);
-        timeline->ConsolidateTracks();
+        CMixDescrObject* group = AddBankGroup(*timeline, kTracks);
+        ASSERT_NE(group, nullptr);
         groupId = group->TrackId();
         CTrackDataResponse merged(groupId);
         CSequence* last = nullptr;
@@ -1051,6 +1066,239 @@ TEST_F(AtlEditorTest, TheDataAndDetailsOfManyTracksLetTheFieldsRunAndAnswerAsInO
     EXPECT_EQ(served(ArgClass::Read, AtlEditorKeyword::TrackObjectDetails,
                      test::Pack(U32(atlId), U16(1), U32(kAll), U16(1), U32(lastSymbol))),
               std::vector<Bytes>{expectedDetails});
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
+// Ends the wait that the memory's play stands in from the field's own work, as a wait that ends by itself
+// does: once armed, in the first field between two slices of a request that leaves the memory's play to go
+// on there. Play then takes out the stop that it put behind the first keyframe.
+class ContinueInAGap
+{
+public:
+    explicit ContinueInAGap(CMemo& memo) : m_memo(memo)
+    {
+        test::FrameTest::Locked([this] { Listen<&ContinueInAGap::OnField>(SystemEvent::FieldTick, this); });
+    }
+    ~ContinueInAGap()
+    {
+        test::FrameTest::Locked(
+            [this] { StopListening<&ContinueInAGap::OnField>(SystemEvent::FieldTick, this); });
+    }
+    ContinueInAGap(const ContinueInAGap&) = delete;
+    ContinueInAGap& operator=(const ContinueInAGap&) = delete;
+
+    void Arm() { m_armed = true; }
+    bool Armed() const { return m_armed; }
+
+private:
+    void OnField()
+    {
+        if (!m_armed || !CFieldSlices::Busy() || CFieldSlices::WorksOn(static_cast<CSeqMemoIfc*>(&m_memo))) {
+            return;
+        }
+        m_armed = false;
+        const std::array<std::uint8_t, 1> value{WAIT_CONTINUE};
+        CVideoObjectMsg msg;
+        msg.argumentClass = AC_ABSOLUTE;
+        msg.keyword = static_cast<std::uint8_t>(MemoKeyword::Pause);
+        msg.tCdCo = {Cd::ME1, kMemoCo};
+        msg.bfd.actuate = true;
+        msg.data = value;
+        m_memo.ParseMessage(msg);
+    }
+
+    CMemo& m_memo;
+    bool m_armed = false;
+};
+
+// The memory plays the edit whose tracks the editor reads, many at a time: the play goes on in every field of
+// the read, also where it takes out the stop that it put behind the first keyframe, and the answers are those
+// of a read in one piece at the request's start. Only a read that meets that stop after its first slice,
+// where the stop's track comes late in its list, holds the play until it has read the track.
+TEST_F(AtlEditorTest, AMemoryPlaysOnWhileTheDataOfManyOfItsTracksIsRead)
+{
+    constexpr int kTracks = 600;
+    constexpr std::uint8_t kRegister = 5;
+    constexpr test::Target kOperation{Cd::ME1, kMemoCo, MemoKeyword::Operation};
+    constexpr test::Target kSelect{Cd::ME1, kMemoCo, MemoKeyword::Select};
+    constexpr test::Target kPause{Cd::ME1, kMemoCo, MemoKeyword::Pause};
+    CMemo* const memo = CMemo::GetMemo(Cd::ME1, kMemoCo);
+    ASSERT_NE(memo, nullptr);
+    Locked([] { CMemoStateBuffer::GetInstance(1); });
+    // A register of many tracks, the bank's own with keyframes far apart, so that the run from one to the
+    // next outlasts a read.
+    {
+        const std::vector<Bytes> started =
+            Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart, AtlEditorKeyword::AtlEdit,
+                    int{Cd::ME1}, int{kMemoCo}, int{kRegister});
+        ASSERT_EQ(started.size(), 1u);
+        const std::uint32_t edit = ByteReader(started.front()).U32();
+        RunFields(5);
+        const Bytes data = TrackData(edit);
+        ByteReader first(data);
+        first.Skip(4 + 2);
+        const std::uint32_t bankTrack = first.U32();
+        for (int n = 0; n < 3; ++n) {
+            panel->SendRun({{ArgClass::Absolute, Editor(AtlEditorKeyword::TrackInsertKeyframe),
+                             test::Pack(U32(edit), 0, 1, U32(40), U32(3), U16(1), U32(bankTrack))}});
+            RunFields(2);
+        }
+        Locked([&] {
+            CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(edit);
+            ASSERT_NE(timeline, nullptr);
+            for (CSequenceObject* element = timeline->GetTrack(0)->GetFirstObject(); element != nullptr;
+                 element = element->GetNextObject(0)) {
+                if (auto* transition = dynamic_cast<CSeqTransition*>(element)) {
+                    transition->ChangeTransitionTime(40);
+                }
+            }
+            ASSERT_NE(AddBankGroup(*timeline, kTracks), nullptr);
+            ASSERT_EQ(memo->WriteRegister(*timeline, kRegister, 0), 0);
+        });
+        Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStop, AtlEditorKeyword::Error, U32(edit));
+        RunFields(5);
+        ASSERT_EQ(panel->Read(kOperation), OP_MODE_STOP);
+    }
+    panel->Set(kSelect, CMemo::MEMO_PRESET, kRegister);
+    panel->Set({Cd::ME1, kMemoCo, MemoKeyword::AutoRun}, 0);  // a cut halts at the keyframes
+    RunFields(2);
+    // What the memory plays, and every track of it in the order of the timeline's answers: the bank's own,
+    // which play runs, then the group's.
+    std::uint32_t atlId = 0;
+    std::uint32_t groupId = 0;
+    std::vector<std::uint32_t> ids;
+    std::vector<CSequence*> tracks;
+    const auto findTracks = [&] {
+        ids.clear();
+        tracks.clear();
+        Locked([&] {
+            auto* timeline = const_cast<CAdvancedTimeline*>(memo->Player()->GetCurrentTimeline());
+            ASSERT_NE(timeline, nullptr);
+            atlId = timeline->GetAtlId();
+            ASSERT_EQ(CAdvancedTimeline::GetAtlByAtlId(atlId), timeline);
+            ASSERT_EQ(timeline->GetMemo(), static_cast<CSeqMemoIfc*>(memo));
+            tracks.push_back(timeline->GetTrack(0));
+            ids.push_back(tracks.front()->TrackId());
+            CMixDescrNode* group = timeline->GetAtlNode().NthChild(1);
+            ASSERT_NE(group, nullptr);
+            groupId = group->TrackId();
+            for (CMixDescrNode* child = group->NthChild(0); child != nullptr; child = child->GetNext()) {
+                ids.push_back(child->TrackId());
+                tracks.push_back(static_cast<CMixDescrReference*>(child)->AttachedTimeline());
+            }
+        });
+    };
+    // Looked at between two fields without the lock, which a task other than the field's own work takes only
+    // once the request in slices is done.
+    const auto holdsStop = [&] { return tracks.front()->HoldsPlayStop(); };
+    const auto playTime = [&] { return memo->Player()->GetCurrentTrack()->CursorTimeFields(); };
+    // A cut runs to the first keyframe and halts at the stop behind it.
+    const auto runToStop = [&] {
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(3);
+        panel->Set(kOperation, OP_MODE_CUT);
+        RunFields(1);
+        findTracks();
+        ASSERT_EQ(tracks.size(), static_cast<std::size_t>(kTracks + 1));
+        const auto atStop = [&] {
+            return holdsStop() && memo->State().waitStatus == WAIT_STATE_WAITING &&
+                   memo->State().waitForWhat == WAIT_USER;
+        };
+        ASSERT_TRUE(RunUntil(atStop, 400));
+    };
+    // The answers of the tracks from `from` to `to`, as reads in one piece now give them; merged into one
+    // as for a group.
+    const auto readNow = [&](std::size_t from, std::size_t to, bool merge) {
+        std::vector<Bytes> answers;
+        Locked([&] {
+            CTrackDataResponse merged(groupId);
+            for (std::size_t n = from; n < to; ++n) {
+                CTrackDataResponse response(ids[n]);
+                tracks[n]->TrackDataRequest(response, 0, kAll, kAll, kAll, kAll);
+                if (merge) {
+                    merged = merged + response;
+                } else {
+                    answers.push_back(Composed(response, false));
+                }
+            }
+            if (merge) {
+                answers.push_back(Composed(merged, false));
+            }
+        });
+        return answers;
+    };
+    // Asks and runs the fields until the request is done. The answers; the fields of the request after the
+    // stop went, and those of them in which play moved; whether the stop went during the request.
+    struct Served
+    {
+        std::vector<Bytes> answers;
+        int busy = 0;
+        int moved = 0;
+        bool dropped = false;
+    };
+    const auto served = [&](const Bytes& request) {
+        Served done;
+        panel->Forget();
+        panel->Send(ArgClass::Read, Editor(AtlEditorKeyword::TrackDataRequest), request);
+        std::int32_t before = playTime();
+        for (int fields = 0; fields < 500 && (CFieldSlices::Busy() || fields < 2); ++fields) {
+            RunFields(1);
+            if (CFieldSlices::Busy()) {
+                const std::int32_t now = playTime();
+                if (!holdsStop()) {
+                    done.dropped = true;
+                    ++done.busy;
+                    done.moved += now > before ? 1 : 0;
+                }
+                before = now;
+            }
+        }
+        RunFields(2);
+        for (const test::Message& message : panel->Heard(Editor(AtlEditorKeyword::TrackData))) {
+            ByteReader reader(message.value);
+            EXPECT_EQ(reader.U32(), atlId);
+            EXPECT_EQ(reader.U16(), 1);
+            done.answers.emplace_back(message.value.begin() + 6, message.value.end());
+        }
+        return done;
+    };
+    const auto head = [&] { return test::Pack(U32(atlId), 0, U32(kAll), U32(kAll), U32(kAll), U32(kAll)); };
+    ContinueInAGap continuing(*memo);
+
+    // Every track: the played one comes first, so play goes on from the first gap, takes the stop out there
+    // and moves in every field after it.
+    runToStop();
+    std::vector<Bytes> expected = readNow(0, ids.size(), false);
+    continuing.Arm();
+    Served done = served(test::Pack(head(), U16(1), U32(kAll)));
+    EXPECT_FALSE(continuing.Armed());
+    EXPECT_TRUE(done.dropped) << "play took the stop out during the read";
+    EXPECT_GE(done.busy, 2) << "the read went on in slices after it";
+    EXPECT_EQ(done.moved, done.busy) << "play moved in every field of the read";
+    EXPECT_EQ(FirstDifference(done.answers, expected), -1) << done.answers.size() << " answers";
+
+    // The group, which play does not change, while play runs: one answer, and play moves in every field.
+    expected = readNow(1, ids.size(), true);
+    done = served(test::Pack(head(), U16(1), U32(groupId)));
+    EXPECT_GE(done.busy, 2);
+    EXPECT_EQ(done.moved, done.busy);
+    EXPECT_EQ(FirstDifference(done.answers, expected), -1);
+
+    // A list that names the played track last: play waits until the read has it.
+    constexpr std::size_t kNamed = 340;
+    runToStop();
+    Bytes named = test::Pack(head(), U16(kNamed));
+    expected.clear();
+    for (std::size_t n = 1; n <= kNamed; ++n) {
+        const std::size_t track = n % kNamed;
+        test::AppendValue(named, U32(ids[track]));
+        expected.push_back(readNow(track, track + 1, false).front());
+    }
+    continuing.Arm();
+    done = served(named);
+    EXPECT_FALSE(done.dropped) << "play held until the read met its stop";
+    EXPECT_EQ(FirstDifference(done.answers, expected), -1) << done.answers.size() << " answers";
+    EXPECT_TRUE(continuing.Armed()) << "no field of the read let the play go on";
     EXPECT_TRUE(TakeErrors().empty());
 }
 
@@ -1234,19 +1482,8 @@ TEST_F(AtlEditorTest, ABigCopyAndABigEditEndLetTheFieldsRunAndLeaveWhatOnePieceL
     Locked([&] {
         CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
         ASSERT_NE(timeline, nullptr);
-        CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
-        ASSERT_NE(bank, nullptr);
-        auto* group = new CMixDescrObject("GROUP");
-        timeline->GetAtlNode().AppendToSubtree(group);
-        int made = 0;
-        for (CMixDescrPtr cursor(bank, 0); *cursor != nullptr && made < kTracks; ++cursor) {
-            if (*cursor != bank && !CMixDescrNode::IsReference(*cursor)) {
-                group->AppendToSubtree(new CMixDescrReference(*cursor, nullptr));
-                ++made;
-            }
-        }
-        ASSERT_EQ(made, kTracks);
-        timeline->ConsolidateTracks();
+        CMixDescrObject* group = AddBankGroup(*timeline, kTracks);
+        ASSERT_NE(group, nullptr);
         groupId = group->TrackId();
     });
     // Sends the request and runs the fields until it is answered: the number of fields in which it was

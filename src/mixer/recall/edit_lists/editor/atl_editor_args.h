@@ -190,7 +190,7 @@ using TrackRangeCall = void (*)(std::uint32_t atlId, std::uint32_t trackId, std:
 
 // Decodes a range and its tracks and calls `call` with the range for each track in turn, the answers
 // going to `responder`; false when the range does not decode. `handler` names the request in the trace.
-// `inSlices`: the calls for all the tracks of the list make one request in slices between fields.
+// `inSlices`: the calls for all the tracks of the list make one read of their data in slices between fields.
 bool EachTrackOfRange(Args& args, const char* handler, TrackRangeCall call, CAtlEditResponder* responder,
                       bool inSlices = false);
 

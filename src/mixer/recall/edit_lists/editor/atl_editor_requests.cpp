@@ -29,7 +29,13 @@ bool atl_args::EachTrackOfRange(Args& args, const char* handler, TrackRangeCall 
                range.tracks.size());
     std::optional<CFieldSlices> slices;
     if (inSlices) {
-        slices.emplace(timeline_tree::kUnitsPerSlice, CAdvancedTimeline::SlicesSubject(range.atlId));
+        slices.emplace(timeline_tree::kUnitsPerSlice, CAdvancedTimeline::ReadSubject(range.atlId));
+        // A read (and a subscription with it) answers as in one piece at its start, while play goes on.
+        constexpr std::uint8_t kRead = 0;
+        constexpr std::uint8_t kSubscribeAndRead = 3;
+        if (range.action == kRead || range.action == kSubscribeAndRead) {
+            CAdvancedTimeline::HoldPlayForRead(range.atlId, range.tracks);
+        }
     }
     for (const std::uint32_t track : range.tracks) {
         call(range.atlId, track, range.action, range.beginObject, range.endObject, range.beginTc, range.endTc,
@@ -143,7 +149,13 @@ void CAtlEditor::TrackObjectDetails(TAtlEditMsg& request)
         }
         os::printf("CAtlEditor::TrackObjectDetails: atlid:%x numTracks:%zu\n", atlId, tracks.size());
         // The details of many tracks' objects are read in slices between fields.
-        const CFieldSlices slices(timeline_tree::kUnitsPerSlice, CAdvancedTimeline::SlicesSubject(atlId));
+        const CFieldSlices slices(timeline_tree::kUnitsPerSlice, CAdvancedTimeline::ReadSubject(atlId));
+        std::vector<std::uint32_t> ids;
+        ids.reserve(tracks.size());
+        for (const TrackObjects& track : tracks) {
+            ids.push_back(track.track);
+        }
+        CAdvancedTimeline::HoldPlayForRead(atlId, ids);
         for (const TrackObjects& track : tracks) {
             for (const ByteSpan object : track.objects) {
                 CAdvancedTimeline::_TrackObjectDetails(atlId, track.track, ByteReader(object).U32(), this);

@@ -221,6 +221,12 @@ const void* CAdvancedTimeline::SlicesSubject() const
     return m_pMemo != nullptr ? static_cast<const void*>(m_pMemo) : static_cast<const void*>(this);
 }
 
+const void* CAdvancedTimeline::ReadSubject(std::uint32_t atlId)
+{
+    const CAdvancedTimeline* timeline = atlId == timeline_tree::kNoId ? nullptr : GetAtlByAtlId(atlId);
+    return timeline == nullptr ? nullptr : timeline->ReadSubject();
+}
+
 CTrackDataSubscriptionRegistry* CAdvancedTimeline::SubscriptionRegistry()
 {
     static CTrackDataSubscriptionRegistry spSubscriptionRegistry;

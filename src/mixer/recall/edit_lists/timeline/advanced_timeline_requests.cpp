@@ -17,6 +17,7 @@
 #include "mixer/recall/sequences/tracks/track_data_response.h"
 #include "mixer/transport/vtr_keywords.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace mixer {
@@ -221,6 +222,64 @@ void Notify(CAdvancedTimeline& timeline, CMixDescrNode& node, const CMixDescrPtr
 
 }  // namespace
 
+const CSequence* CAdvancedTimeline::PlayStopTrack() const
+{
+    if (m_pMemo == nullptr || !CFieldSlices::Busy()) {
+        return nullptr;
+    }
+    for (const std::unique_ptr<CSequence>& track : m_tracks) {
+        if (track != nullptr && track->HoldsPlayStop()) {
+            return track.get();
+        }
+    }
+    return nullptr;
+}
+
+std::uint32_t CAdvancedTimeline::CarrierId(const CSequence& track) const
+{
+    // A track knows the node that it is attached to; one that is not is looked for.
+    if (track.TrackId() != kNoId) {
+        return track.TrackId();
+    }
+    for (CMixDescrPtr cursor = OwnTreeCursor(const_cast<CMixDescrObject&>(m_atlNode)); *cursor != nullptr;
+         ++cursor) {
+        if (OwnTrack(**cursor) == &track) {
+            return (*cursor)->TrackId();
+        }
+    }
+    return kNoId;
+}
+
+void CAdvancedTimeline::HoldPlayForRead(std::uint32_t atlId, const std::vector<std::uint32_t>& trackIds)
+{
+    // For every timeline each one's own read holds what it needs.
+    const CAdvancedTimeline* timeline = atlId == kNoId ? nullptr : GetAtlByAtlId(atlId);
+    const CSequence* stop = timeline == nullptr ? nullptr : timeline->PlayStopTrack();
+    if (stop == nullptr) {
+        return;
+    }
+    const std::uint32_t carrier = timeline->CarrierId(*stop);
+    if (std::ranges::any_of(
+            trackIds, [carrier](std::uint32_t trackId) { return trackId == kNoId || trackId == carrier; })) {
+        CFieldSlices::HoldUntil(timeline->PlaySubject(), stop);
+    }
+}
+
+void CAdvancedTimeline::HoldPlayForRead(std::uint32_t trackId, CMixDescrNode* node) const
+{
+    const CSequence* stop = PlayStopTrack();
+    if (stop == nullptr) {
+        return;
+    }
+    // Every track, that track, or a group, which may hold it among its own.
+    const bool meets =
+        trackId == kNoId || (node != nullptr ? OwnTrack(*node) == stop || OwnTrack(*node) == nullptr
+                                             : trackId == CarrierId(*stop));
+    if (meets) {
+        CFieldSlices::HoldUntil(PlaySubject(), stop);
+    }
+}
+
 CAdvancedTimeline& CAdvancedTimeline::TrackDataRequest(std::uint32_t atlId, std::uint32_t trackId,
                                                        std::uint8_t mode, std::uint32_t w1, std::uint32_t w2,
                                                        std::uint32_t w3, std::uint32_t w4,
@@ -238,13 +297,19 @@ CAdvancedTimeline& CAdvancedTimeline::TrackDataRequest(std::uint32_t atlId, std:
         }
     };
     const bool reads = mode == DataMode::Read || mode == DataMode::SubscribeAndRead;
-    // The data of thousands of tracks goes in slices between fields; nothing in a gap changes a track.
-    CFieldSlices slices(timeline_tree::kUnitsPerSlice, SlicesSubject());
+    // The data of thousands of tracks goes in slices between fields. The memory that plays the timeline goes
+    // on between two tracks, and each track is read whole in one slice, where its play may not change it: a
+    // track of thousands of elements alone is read in slices too, with the play waiting meanwhile.
+    CFieldSlices slices(timeline_tree::kUnitsPerSlice, ReadSubject());
     const auto serveTrack = [&](CMixDescrNode& node, CSequence& track, const CMixDescrPtr& cursor) {
         subscriptions(node, cursor);
         if (reads) {
             CTrackDataResponse response(node.TrackId());
-            track.TrackDataRequest(response, mode, w1, w2, w3, w4);
+            {
+                const CFieldSlices::Holding holding(PlaySubject());
+                track.TrackDataRequest(response, mode, w1, w2, w3, w4);
+            }
+            CFieldSlices::Reached(&track);
             slices.Step(AnswerUnits(response));
             CAtlEditResponder::TrackDataResponse(responder, CTrackDataResponseMsg(atlId, response));
         }
@@ -252,6 +317,9 @@ CAdvancedTimeline& CAdvancedTimeline::TrackDataRequest(std::uint32_t atlId, std:
 
     CMixDescrPtr cursor = OwnTreeCursor(m_atlNode);
     if (trackId == kNoId) {
+        if (reads) {
+            HoldPlayForRead(trackId, nullptr);
+        }
         for (; *cursor != nullptr; ++cursor) {
             if (CSequence* track = OwnTrack(**cursor)) {
                 serveTrack(**cursor, *track, cursor);
@@ -269,6 +337,9 @@ CAdvancedTimeline& CAdvancedTimeline::TrackDataRequest(std::uint32_t atlId, std:
         }
         return *this;
     }
+    if (reads) {
+        HoldPlayForRead(trackId, node);
+    }
     if (CSequence* track = OwnTrack(*node)) {
         serveTrack(*node, *track, cursor);
         return *this;
@@ -284,7 +355,11 @@ CAdvancedTimeline& CAdvancedTimeline::TrackDataRequest(std::uint32_t atlId, std:
         for (++cursor; *cursor != nullptr; ++cursor) {
             if (CSequence* track = OwnTrack(**cursor)) {
                 CTrackDataResponse response((*cursor)->TrackId());
-                track->TrackDataRequest(response, mode, w1, w2, w3, w4);
+                {
+                    const CFieldSlices::Holding holding(PlaySubject());
+                    track->TrackDataRequest(response, mode, w1, w2, w3, w4);
+                }
+                CFieldSlices::Reached(track);
                 merged = merged + response;
                 slices.Step(AnswerUnits(merged));
             }
@@ -297,12 +372,18 @@ CAdvancedTimeline& CAdvancedTimeline::TrackDataRequest(std::uint32_t atlId, std:
 CAdvancedTimeline& CAdvancedTimeline::TrackObjectDetails(std::uint32_t atlId, std::uint32_t trackId,
                                                          std::uint32_t objectId, CAtlEditResponder* responder)
 {
-    // The details of an object on each of thousands of tracks go in slices between fields.
-    CFieldSlices slices(timeline_tree::kUnitsPerSlice, SlicesSubject());
+    // The details of an object on each of thousands of tracks go in slices between fields, each track read
+    // whole in one slice as above.
+    CFieldSlices slices(timeline_tree::kUnitsPerSlice, ReadSubject());
+    HoldPlayForRead(trackId, nullptr);
     return ForTracks(atlId, trackId, responder, {.groups = false},
                      [&](CMixDescrNode& node, CSequence& track, CMixDescrPtr&) {
                          CTrackDataResponse response(node.TrackId());
-                         track.TrackObjectDetails(response, objectId);
+                         {
+                             const CFieldSlices::Holding holding(PlaySubject());
+                             track.TrackObjectDetails(response, objectId);
+                         }
+                         CFieldSlices::Reached(&track);
                          slices.Step(AnswerUnits(response));
                          CAtlEditResponder::TrackObjectDetailsResponse(
                              responder, CTrackDataResponseMsg(atlId, response));

@@ -178,6 +178,9 @@ public:
     std::uint32_t Eot() const { return m_totalTime; }
     std::uint32_t Eot(std::uint8_t next, std::uint8_t restore);
     void StopAtFirstKeyframe(CSeqMemoIfc* memo, EPlayDirection direction);
+    // Whether the list holds the stop that play put behind the first keyframe, which play takes out again
+    // when it passes there: the one change that play makes to a track's list.
+    bool HoldsPlayStop() const { return m_pFirstKeyframeStop != nullptr; }
     bool IsPlayingFirstZeroTransition() const;
     // Whether the play has come to a transition or a keyframe since it began.
     bool HasPlayedAnElement() const { return m_pFirstPlayed != nullptr; }

@@ -406,18 +406,27 @@ private:
         return stored[(word / 5) % stored.size()];
     }
 
+    // The registers of the bank that hold something, as its directory tells them. Each register's type comes
+    // from an answer that names that register (`RegisterType`), so that a late answer to the read of one
+    // register is never taken for the next; a register whose directory answers no read is a finding, and the
+    // bank is read again the next time it is asked for.
     const std::vector<int>& Stored(std::uint8_t bank)
     {
         const std::size_t b = BankIndex(bank);
         if (m_dirty[b]) {
             m_stored[b].clear();
+            bool answered = true;
             for (int reg = 0; reg < kRegisters; ++reg) {
-                const std::vector<Bytes> answers = panel->ReadAll(Memo(bank, MemoKeyword::Dir), reg);
-                if (!answers.empty() && answers.front().size() > 1 && answers.front()[1] != 0) {
+                const int type = RegisterType(bank, reg);
+                if (type < 0) {
+                    answered = false;
+                    Find("directory", "the directory of register " + std::to_string(reg) + " of bank " +
+                                          std::to_string(bank) + " answers no read");
+                } else if (type != 0) {
                     m_stored[b].push_back(reg);
                 }
             }
-            m_dirty[b] = false;
+            m_dirty[b] = !answered;
         }
         return m_stored[b];
     }

@@ -26,7 +26,9 @@
 //   begun), so forward play does not judge it there;
 // - on the way into the first keyframe the transition runs from the picture that stood, whose next-transition
 //   selection, background interpolation and keyers decide whether it runs as a whole, and which the two
-//   pictures do not hold: a tape there is not compared, and a run in real time is held to the transitions
+//   pictures do not hold (the first keyframe, for the transition, is the first that holds it: keyframes that
+//   leave it out before that one leave it as it stood, and a backward play there keeps what the keyframe
+//   after them left): a tape there is not compared, and a run in real time is held to the transitions
 //   that can run from the amount that stood, or an edge, to what play shows on the keyframe, or an edge,
 //   along the transition's own curve; one that ran as a whole ends at an edge where play shows the
 //   keyframe's mix, and the bank keeps the edge after the keyframe, and the transition that follows starts
@@ -69,7 +71,9 @@
 #include "mixer/core/objects/source_numbers.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
+#include "mixer/recall/sequences/elements/seq_memo_ifc.h"
 #include "mixer/recall/sequences/elements/sequence_object.h"
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequencer.h"
 #include "mixer/recall/sequences/structure/seq_loop.h"
@@ -351,8 +355,27 @@ int Fields(const BcdTime& tc)
     return static_cast<int>(TBinaryTime(tc).Fields());
 }
 
-// The field of the memory's time at which play comes to the first keyframe of what it plays; -1 when the
-// track holds none.
+// Whether forward play sets the bank's transition at the element: a keyframe that holds the transition, not
+// marked to be passed over going forward. A keyframe that leaves the transition out leaves it as it stood, so
+// for the transition the first keyframe of what a memory plays is the first that holds it, and the way into
+// that one runs from the picture that stood when play began, however many keyframes of other objects come
+// before it. A dataframe that is not a keyframe of its own is taken to hold it.
+bool SetsTransition(const CSequenceObject& element, std::uint8_t bank)
+{
+    if (!element.IsKeyframe()) {
+        return false;
+    }
+    const auto* keyframe = dynamic_cast<const CSeqKeyframe*>(&element);
+    if (keyframe == nullptr) {
+        return true;
+    }
+    const std::uint8_t* const entry = keyframe->OwnEntry(_TCmdDestObj{bank, BankCo::Transi});
+    return entry != nullptr && KeyframeEntry::Length(entry) != 0 &&
+           (KeyframeEntry::Marks(entry) & kForwardMark) == 0;
+}
+
+// The field of the memory's time at which play comes to the first keyframe of what it plays that sets the
+// bank's transition; -1 when the track holds none.
 int FirstKeyframeField(std::uint8_t bank)
 {
     int field = -1;
@@ -363,7 +386,7 @@ int FirstKeyframeField(std::uint8_t bank)
         const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
         for (const CSequenceObject* element = track == nullptr ? nullptr : track->GetFirstObject();
              element != nullptr && field < 0; element = element->GetNextObject(0)) {
-            if (element->IsKeyframe()) {
+            if (SetsTransition(*element, bank)) {
                 field = static_cast<int>(element->GetAbsoluteTime());
             }
         }
@@ -408,7 +431,7 @@ std::optional<FirstTransition> FirstTransitionOf(std::uint8_t bank)
         const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
         const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
         for (const CSequenceObject* element = track == nullptr ? nullptr : track->GetFirstObject();
-             element != nullptr && !element->IsKeyframe(); element = element->GetNextObject(0)) {
+             element != nullptr && !SetsTransition(*element, bank); element = element->GetNextObject(0)) {
             if (element->IsTransition()) {
                 first = FirstTransition{static_cast<int>(element->GetAbsoluteTime()),
                                         2 * static_cast<int>(element->GetDuration(memo)),
@@ -434,10 +457,10 @@ FirstKeyframe FirstKeyframeOf(std::uint8_t bank)
              element != nullptr; element = element->GetNextObject(0)) {
             if (element->IsTransition() && first.field < 0) {
                 transition = transition || element->GetDuration(memo) != 0;
-            } else if (element->IsKeyframe() && first.field < 0) {
+            } else if (SetsTransition(*element, bank) && first.field < 0) {
                 first.field = static_cast<int>(element->GetAbsoluteTime());
                 first.transitionInto = transition;
-            } else if (element->IsKeyframe()) {
+            } else if (SetsTransition(*element, bank)) {
                 first.next = static_cast<int>(element->GetAbsoluteTime());
                 return;
             }

@@ -20,6 +20,7 @@ constexpr _TCmdDestObj kMe1Transi{1, 8};
 constexpr Target kTapeMotion{kMe1Memo, VtrKeyword::Tmc};
 constexpr Target kGoto{kMe1Memo, VtrKeyword::Goto};
 constexpr Target kPreset{1, 1, 2};  // ME1's crossbar, preset
+constexpr Target kDefineMemo{kMe1Memo, MemoKeyword::DefineMemo};
 constexpr std::uint8_t kRegister = 13;
 constexpr int kBackgroundA = 1;
 constexpr int kBackgroundB = 2;
@@ -52,6 +53,8 @@ protected:
     // the start) and the input on program.
     std::array<int, 3> m_levers{};
     std::array<int, 3> m_programs{5, 3, 4};
+    // The first keyframe is stored with the bank's transition outside the define memo.
+    bool m_firstLeavesTheTransitionOut = false;
 
     void SetUp() override
     {
@@ -63,8 +66,16 @@ protected:
         panel->Set(kPreset, 0);
         panel->Set(kProgram, m_programs[0]);
         RunFields(2);
+        if (m_firstLeavesTheTransitionOut) {
+            panel->Set(kDefineMemo, kMe1Transi.cd, kMe1Transi.co, 0);
+            RunFields(2);
+        }
         panel->Event(kStore, kRegister, 0xFE, 0xFF);
         RunFields(2);
+        if (m_firstLeavesTheTransitionOut) {
+            panel->Set(kDefineMemo, kMe1Transi.cd, kMe1Transi.co, 1);
+            RunFields(2);
+        }
         Preset(kRegister);
         Edit();
         if (HasFatalFailure()) {
@@ -713,6 +724,62 @@ TEST_F(MemoBackwardLeverTest, AReversePlayShowsWhatThePlayShowsThere)
     Goto(130);
     const Picture moved = Shown();
     EXPECT_EQ(moved, PlayedTo(130)) << "a goto back";
+}
+
+// The same register with its first keyframe stored while the bank's transition stood outside the define memo:
+// the second keyframe is the first that holds the transition. Forward play keeps the transition that stood
+// when play began up to the transition into that keyframe, which mixes from it; a reverse play from the end
+// has nothing behind the second keyframe to take the transition to, and keeps what it shows there down to
+// the start, as it keeps every object that the keyframes behind it leave out.
+class MemoBackwardTransitionLeftOutTest : public MemoBackwardTest
+{
+protected:
+    void SetUp() override
+    {
+        m_firstLeavesTheTransitionOut = true;
+        // The lever stands an eighth of the way while the first keyframe is stored, which it does not keep.
+        m_levers = {0x1000, 0, 0};
+        // The bank's misc object follows its transition in and out of the define memo, and the log says so.
+        AllowError("TRANSI and ME_MISC not synced");
+        MemoBackwardTest::SetUp();
+    }
+
+    Picture Mix()
+    {
+        const CTransiCoreParam& param = *FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam();
+        return {.backgroundA = param.GetCompAmount(kBackgroundA),
+                .backgroundB = param.GetCompAmount(kBackgroundB),
+                .transition = param.GetCompAmount(kWholeTransition)};
+    }
+};
+
+TEST_F(MemoBackwardTransitionLeftOutTest, AReversePlayKeepsTheMixOfTheFirstKeyframeThatHoldsTheTransition)
+{
+    Lever(0x2000);
+    EXPECT_EQ(PlayedTo(60).transition, 0x2000) << "forward play keeps the mix that stood before the way in";
+
+    // Fields on the way into the second keyframe and ahead of it; the keyframe itself is at field 150.
+    const std::vector<int> fields = {148, 141, 124, 107, 60, 10};
+    std::vector<std::pair<int, Picture>> seen;
+    Stop();
+    panel->Set(kTapeMotion, VTRCTL_REV_PLAY);
+    std::optional<Picture> onTheKeyframe;
+    for (int field = 0; field < 220 && memo->State().operationMode != OP_MODE_STOP; ++field) {
+        RunFields(1);
+        const int at = Position();
+        if (at == 151) {
+            onTheKeyframe = Mix();
+        }
+        if (std::find(fields.begin(), fields.end(), at) != fields.end()) {
+            seen.emplace_back(at, Mix());
+        }
+    }
+    ASSERT_TRUE(onTheKeyframe) << "the reverse play passed the field after the second keyframe";
+    ASSERT_EQ(seen.size(), fields.size()) << "the reverse play ran through every field";
+    for (const auto& [at, running] : seen) {
+        EXPECT_EQ(running, *onTheKeyframe) << "the mix at field " << at << " of the reverse play";
+    }
+    EXPECT_EQ(Mix(), *onTheKeyframe) << "the mix where the reverse play ran out at the start";
 }
 
 // Where the lever stands after play comes to a keyframe is not the keyframe's to say: a keyframe whose state

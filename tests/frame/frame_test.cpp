@@ -6,7 +6,11 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace test {
 namespace {
@@ -104,6 +108,67 @@ TEST_F(FrameTest, TwoRunSideBySideButShareNeitherRootNorAddress)
     first.Signal(SIGTERM);
     EXPECT_EQ(second.Stop(), 0) << second.Output();
     EXPECT_EQ(first.Wait(), 0) << first.Output();
+}
+
+// A test that stops its child plays a host that stalls the frame. Meanwhile whoever started the test runner
+// may go away, which leaves the runner's process group with no parent in another group of the session: the
+// kernel hangs up such a group when it holds a stopped process, and the child must not be in it. Here a
+// runner with a group of its own stops its child, and the runner's parent then leaves.
+TEST(ChildProcessTest, AStoppedChildOutlivesTheGroupOfItsRunnerLosingItsLastParent)
+{
+    constexpr int kPatienceMs = 60'000;
+    int report[2];
+    int goOn[2];
+    int leave[2];
+    ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(goOn, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(leave, O_CLOEXEC), 0);
+    const pid_t parent = fork();
+    ASSERT_GE(parent, 0);
+    if (parent == 0) {
+        close(report[0]);
+        close(goOn[1]);
+        close(leave[1]);
+        if (fork() == 0) {
+            close(leave[0]);
+            setpgid(0, 0);
+            char word = 'n';
+            {
+                ChildProcess child({"sleep", "600"});
+                child.Signal(SIGSTOP);
+                for (int waited = 0; !child.Stopped() && waited < kPatienceMs; waited += 10) {
+                    poll(nullptr, 0, 10);
+                }
+                word = 's';
+                if (write(report[1], &word, 1) == 1 && read(goOn[0], &word, 1) == 1) {
+                    word = child.Running() && child.Stopped() ? 'y' : 'n';
+                }
+            }
+            const bool told = write(report[1], &word, 1) == 1;
+            _exit(told ? 0 : 1);
+        }
+        char word = 0;
+        _exit(read(leave[0], &word, 1) == 1 ? 0 : 1);
+    }
+    close(report[1]);
+    close(goOn[0]);
+    close(leave[0]);
+    const auto heard = [&report] {
+        pollfd descriptor{report[0], POLLIN, 0};
+        char word = 0;
+        return poll(&descriptor, 1, kPatienceMs) > 0 && read(report[0], &word, 1) == 1 ? word : '-';
+    };
+    EXPECT_EQ(heard(), 's') << "the child did not stop";
+    // The runner's parent has gone, and the kernel has judged the runner's group, once it is waited for.
+    const char word = 'x';
+    EXPECT_EQ(write(leave[1], &word, 1), 1);
+    int status = -1;
+    EXPECT_EQ(waitpid(parent, &status, 0), parent);
+    EXPECT_EQ(write(goOn[1], &word, 1), 1);
+    EXPECT_EQ(heard(), 'y') << "the runner or its stopped child was hung up";
+    for (const int end : {report[0], goOn[1], leave[1]}) {
+        close(end);
+    }
 }
 
 }  // namespace

@@ -90,6 +90,11 @@ ChildProcess::ChildProcess(const std::vector<std::string>& command)
     if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0 || (m_pid = fork()) < 0)
         throw std::runtime_error("cannot start " + command.front());
     if (m_pid == 0) {
+        // A group of its own, which the test links to the rest of its session for as long as it runs. Tests
+        // stop and continue their child to play a stalling host; a stopped member of the group of the test
+        // runner would make the kernel hang that whole group up (SIGHUP, then SIGCONT) the moment the group
+        // lost its last parent in another group of the session, and the child would die of it.
+        setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGKILL);  // a test that crashes leaves nothing running
         dup2(input[0], STDIN_FILENO);
         dup2(output[1], STDOUT_FILENO);
@@ -98,6 +103,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& command)
         std::perror(argv[0]);
         _exit(kCannotRun);
     }
+    // The same call here, so that the child is in its group before the test can stop it, whichever runs
+    // first.
+    setpgid(m_pid, m_pid);
     close(input[0]);
     close(output[1]);
     m_input = input[1];
@@ -179,6 +187,11 @@ int ChildProcess::Wait(int timeoutMs)
     return m_exitCode;
 }
 
+bool ChildProcess::Stopped() const
+{
+    return m_exitCode < 0 && test::Stopped(m_pid);
+}
+
 bool ChildProcess::Running()
 {
     int status = 0;
@@ -196,7 +209,7 @@ std::int64_t ChildProcess::OwnTime::Milliseconds()
 {
     const std::int64_t now = HostMs();
     const std::int64_t heldUp = HeldUpMs(m_pid);
-    if (!Stopped(m_pid))
+    if (!test::Stopped(m_pid))
         m_given += std::max<std::int64_t>(now - m_lastAt - (heldUp - m_heldUp), 0);
     m_lastAt = now;
     m_heldUp = heldUp;

@@ -31,6 +31,8 @@ public:
     int Wait(int timeoutMs = kPatienceMs);
     // Whether the child still runs.
     bool Running();
+    // Whether it stands stopped by a signal.
+    bool Stopped() const;
     // The milliseconds that the host has given the child since this was made: the time that passed, less
     // what its main thread waited for a processor and the stretches between two calls at whose end it stood
     // stopped, as far as the host tells. For a wait that asks now and then.

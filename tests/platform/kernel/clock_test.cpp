@@ -43,7 +43,9 @@ TEST_F(ClockTest, CalendarFollowsTheTickAtEitherRate)
 
 TEST_F(ClockTest, UserRoutineSeesFieldsInTurnAndSpinningIsOnlyCounted)
 {
+    // The routine is a plain function, so what it sees is kept in a static, which a repeated run finds full.
     static std::string fields;
+    fields.clear();
     sysClkUserConnect([] { fields += std::to_string(sysClkField()); });
     RunFields(4);
     EXPECT_EQ(fields, "1010");

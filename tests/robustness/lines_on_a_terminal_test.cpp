@@ -134,7 +134,8 @@ TEST_F(LinesOnATerminal, AnEditorsAndAVtrEmulationsLinesSurviveMutatedBytes)
     }
     editorLine->Write(kResynchronise);
     emulationLine->Write(kResynchronise);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Half a second of the frame's own to take the last bytes and answer them.
+    ASSERT_TRUE(frame->AwaitFields(25));
     editorLine->Frames();
     emulationLine->Frames();
 
@@ -146,18 +147,21 @@ TEST_F(LinesOnATerminal, AnEditorsAndAVtrEmulationsLinesSurviveMutatedBytes)
     OpenTheEmulation(Setter());
     ASSERT_TRUE(AwaitStart(*emulationLine, {3, 2, 0x21, 1})) << frame->Shell("ShowRseSessions");
     editorLine->Send(kSetSeven);
-    bool switched = false;
-    for (int wait = 0; wait < 50 && !switched; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    constexpr int kAnswerSeconds = 5;
+    const bool switched = frame->Within(kAnswerSeconds, [&] {
         panel->Send({test::ArgClass::Read, kMe2Program, {}});
-        const auto answer = panel->Await(kMe2Program, 1'000);
-        switched = answer && answer->value == Pack(_TVideoInputNumber{7});
-    }
+        const auto answer = panel->Await(kMe2Program, test::FrameProcess::kGlanceMs);
+        if (answer && answer->value == Pack(_TVideoInputNumber{7})) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(test::FrameProcess::kGlanceMs));
+        return false;
+    });
     EXPECT_TRUE(switched);
     editorLine->Send(kAskForTheBank);
     EXPECT_TRUE(editorLine->Await(kBankIsSeven));
     emulationLine->Send({3, 1, 1});
-    EXPECT_TRUE(emulationLine->Await({3, 3}, 10'000)) << "the emulation tells the editor that it plays";
+    EXPECT_TRUE(emulationLine->Await({3, 3})) << "the emulation tells the editor that it plays";
 
     // And the frame stops cleanly and starts again.
     EXPECT_NE(frame->Shell("CheckState").find("value = "), std::string::npos);

@@ -297,8 +297,8 @@ TEST_F(BadDayTest, ALoadOntoABadDriveOrKilledPartWayIsToldAndKeepsTheFiles)
         const std::optional<Message> stored =
             panel.Await({kAppControl, AppControlKeyword::StoreAppliReady}, 60'000);
         ASSERT_TRUE(stored) << frame.Output();
-        // The store's last steps end just after its answer.
-        std::this_thread::sleep_for(milliseconds(1000));
+        // The store's last steps end just after its answer, within a second of the frame's own.
+        ASSERT_TRUE(frame.AwaitFields(50)) << frame.Output();
         ASSERT_FALSE(HostFile(served + "/show/mf1\\state.bin").empty()) << frame.Output();
         ASSERT_EQ(LoadOutcome(panel, m_serverAddress), "") << frame.Output();
 

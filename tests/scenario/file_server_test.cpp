@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <sstream>
@@ -100,9 +101,10 @@ public:
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
-    // Sends `stopAfter` blocks at most (0: all), waiting `pause` before each.
+    // Sends `stopAfter` blocks at most (0: all), waiting `pause` before each. `opened` runs once the server
+    // has taken the request, before the first block goes.
     Result Put(const std::string& name, const std::string& contents, std::size_t stopAfter = 0,
-               milliseconds pause = milliseconds(0))
+               milliseconds pause = milliseconds(0), const std::function<void()>& opened = nullptr)
     {
         Result result;
         Drain();
@@ -116,6 +118,9 @@ public:
             }
             if (Word(packet, 0) != 4 || Word(packet, 2) != block) {
                 continue;
+            }
+            if (block == 0 && opened) {
+                opened();
             }
             // The block before this acknowledgement was the last when it was short.
             const std::size_t sent = std::size_t{block} * kBlock;
@@ -242,6 +247,53 @@ private:
     sockaddr_in m_server{};
 };
 
+// A slow put that stands still once the server has taken its request, until the test lets it go on: another
+// put of the same file meets it while it runs, however fast or slow the host is.
+class HeldPut
+{
+public:
+    HeldPut(const std::string& address, const std::string& name, const std::string& contents)
+        : m_result(std::async(std::launch::async, [this, address, name, contents] {
+              return Client(address).Put(name, contents, 0, milliseconds(10), [this] {
+                  m_opened.set_value();
+                  m_goOn.wait();
+              });
+          }))
+    {
+    }
+    ~HeldPut() { LetGo(); }
+    HeldPut(const HeldPut&) = delete;
+    HeldPut& operator=(const HeldPut&) = delete;
+
+    // Whether the server took the request; a ceiling on the host's clock ends only a failure.
+    bool AwaitOpened()
+    {
+        return m_openedSeen.wait_for(milliseconds(FrameProcess::kPatienceMs)) == std::future_status::ready;
+    }
+
+    Client::Result Finish()
+    {
+        LetGo();
+        return m_result.get();
+    }
+
+private:
+    void LetGo()
+    {
+        if (!m_letGo) {
+            m_letGoPromise.set_value();
+            m_letGo = true;
+        }
+    }
+
+    std::promise<void> m_opened;
+    std::future<void> m_openedSeen = m_opened.get_future();
+    std::promise<void> m_letGoPromise;
+    std::shared_future<void> m_goOn = m_letGoPromise.get_future().share();
+    bool m_letGo = false;
+    std::future<Client::Result> m_result;  // last: its thread uses the members above
+};
+
 // A second panel that sends crosspoints as fast as the host lets it, until it is destroyed.
 class Flood
 {
@@ -312,12 +364,13 @@ protected:
         return CurlGet(Url(name), m_folder.Path() + "/" + file);
     }
 
-    // The file once two fetches a second apart agree.
+    // The file once two fetches a second of the frame's own apart agree.
     std::string Settled(const std::string& name)
     {
+        constexpr int kFieldsASecond = 50;
         std::string last = Fetch(name).bytes;
         for (int tries = 0; tries < 20; ++tries) {
-            std::this_thread::sleep_for(milliseconds(1000));
+            m_frame->AwaitFields(kFieldsASecond);
             std::string next = Fetch(name).bytes;
             if (next == last) {
                 break;
@@ -351,16 +404,18 @@ protected:
         return names;
     }
 
-    // Every transfer has ended, so that what follows meets none of them.
+    // Every transfer has ended, so that what follows meets none of them. A transfer that its client left
+    // ends on the server's own time-outs, in the frame's time.
     bool AwaitNoTransfers()
     {
-        for (int tries = 0; tries < 150; ++tries) {
+        constexpr int kTransferEndSeconds = 15;
+        return m_frame->Within(kTransferEndSeconds, [this] {
             if (m_frame->Shell("tftpdShow").find("0 transfers running") != std::string::npos) {
                 return true;
             }
             std::this_thread::sleep_for(milliseconds(100));
-        }
-        return false;
+            return false;
+        });
     }
 
     std::optional<int> Program()
@@ -375,16 +430,17 @@ protected:
         return ProgramBecomes(source);
     }
 
-    // Feedback of an earlier source may still be on its way.
+    // Feedback of an earlier source may still be on its way; a switch reaches the bus within a few fields.
     bool ProgramBecomes(int source)
     {
-        for (int tries = 0; tries < 50; ++tries) {
+        constexpr int kSwitchSeconds = 1;
+        return m_frame->Within(kSwitchSeconds, [&] {
             if (Program() == source) {
                 return true;
             }
             std::this_thread::sleep_for(milliseconds(20));
-        }
-        return false;
+            return false;
+        });
     }
 
     TemporaryFolder m_folder;
@@ -498,13 +554,12 @@ TEST_F(RealFrameFileServerTest, APutIsStoredWholeOrRefusedWithItsReason)
     EXPECT_TRUE(Fetch(kApplication).bytes == application);
 
     // Two puts of one file: the second is refused while the first runs, and the first is stored.
-    auto slow = std::async(std::launch::async,
-                           [&] { return Client(m_address).Put(kApplication, edited, 0, milliseconds(10)); });
-    std::this_thread::sleep_for(milliseconds(300));
+    HeldPut slow(m_address, kApplication, edited);
+    EXPECT_TRUE(slow.AwaitOpened());
     const Client::Result meeting = client.Put(kApplication, application);
     EXPECT_FALSE(meeting.whole);
     EXPECT_EQ(meeting.reason, "Open Object File blocked / already opened!");
-    EXPECT_TRUE(slow.get().whole);
+    EXPECT_TRUE(slow.Finish().whole);
     ASSERT_TRUE(AwaitNoTransfers());
     EXPECT_TRUE(Fetch(kApplication).bytes == edited);
 
@@ -518,14 +573,12 @@ TEST_F(RealFrameFileServerTest, APutIsStoredWholeOrRefusedWithItsReason)
     EXPECT_EQ(large.reason, "illegal file size!");
     m_expectedErrors.push_back(large.reason);
     EXPECT_FALSE(ProgramBecomes(3));
-    auto slowState = std::async(std::launch::async, [&] {
-        return Client(m_address).Put("/state_mf.bin", state, 0, milliseconds(10));
-    });
-    std::this_thread::sleep_for(milliseconds(300));
+    HeldPut slowState(m_address, "/state_mf.bin", state);
+    EXPECT_TRUE(slowState.AwaitOpened());
     const Client::Result meetingState = client.Put("/state_mf.bin", state);
     EXPECT_FALSE(meetingState.whole);
     EXPECT_EQ(meetingState.reason, "Open Object File blocked / already opened!");
-    EXPECT_TRUE(slowState.get().whole);
+    EXPECT_TRUE(slowState.Finish().whole);
     EXPECT_TRUE(ProgramBecomes(3));
 
     // The other kinds of file, empty and with far too much behind them, are refused with their reasons and

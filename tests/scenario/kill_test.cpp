@@ -43,8 +43,13 @@ constexpr int kKillsInCi = 10;
 // A round works this long at most before its kill; the environment is saved after a quiet second.
 constexpr int kLongestWorkMs = 2500;
 constexpr int kFeedbackMs = 500;
-// A recall reaches the bus in a few fields, but a loaded machine has been seen to take 320 ms.
-constexpr int kRecallMs = 2000;
+// A recall reaches the bus in a few fields; the wait is in the frame's own seconds, which a loaded machine
+// that holds the frame up does not use up.
+constexpr int kRecallSeconds = 2;
+// The environment is saved a second of the frame's own after its last change.
+constexpr int kSaveSeconds = 5;
+// A wait that ends as soon as the frame answers, bounded on the host's clock only to end a failure.
+constexpr int kPatienceMs = FrameProcess::kPatienceMs;
 // About as long as the program takes to serve the panels.
 constexpr int kStartMs = 2000;
 
@@ -234,28 +239,29 @@ protected:
 
     // Recalls each register that holds something, and gives the number of those that brought back a source
     // they may.
-    int ExpectRegistersRecalled(HostPanel& panel, std::vector<Register>& registers)
+    int ExpectRegistersRecalled(FrameProcess& frame, HostPanel& panel, std::vector<Register>& registers)
     {
         int recalled = 0;
         for (Register& reg : registers) {
             if (!reg.stored && !reg.underWay) {
                 continue;
             }
-            const Clock::time_point deadline = Clock::now() + milliseconds(kRecallMs);
+            const Clock::time_point patience = Clock::now() + milliseconds(kPatienceMs);
             // A source that no register holds shows when the recall has reached the bus.
             Bus program{kMe2Program};
-            Switch(panel, program, kNoStoredSource, deadline);
+            Switch(panel, program, kNoStoredSource, patience);
             panel.Send({ArgClass::Event,
                         {kMe2Memo, MemoKeyword::RecallSnapshot},
                         Pack(static_cast<std::uint8_t>(reg.number), 0xFE, 0xFF)});
             std::optional<Message> answer;
             int source = -1;
-            do {
+            frame.Within(kRecallSeconds, [&] {
                 std::this_thread::sleep_for(milliseconds(20));
                 answer = panel.Read(kMe2Program);
                 source = answer ? answer->As<_TVideoInputNumber>().input : -1;
-            } while (answer && !reg.Accepts(source) && Clock::now() < deadline);
-            AwaitStopped(panel, deadline);
+                return !answer || reg.Accepts(source);
+            });
+            AwaitStopped(panel, patience);
             if (!answer) {
                 ADD_FAILURE() << "no answer from bank 2's program";
                 continue;
@@ -337,7 +343,7 @@ TEST_F(KillTest, EachStartAfterAKillHasTheFedBackCrosspointsWholeFilesAndTheStor
         ExpectWholeEnvironmentFiles("at the start");
         ExpectKnownFiles(underWay);
         underWay.clear();
-        recalls += ExpectRegistersRecalled(panel, registers);
+        recalls += ExpectRegistersRecalled(frame, panel, registers);
         if (round == kills) {
             EXPECT_EQ(frame.Stop(), 0);
             break;
@@ -352,9 +358,13 @@ TEST_F(KillTest, EachStartAfterAKillHasTheFedBackCrosspointsWholeFilesAndTheStor
         if (round == 0) {
             // The first file shows what a whole one holds.
             panel.Send({ArgClass::Absolute, kPhase, Pack(I16(100))});
-            for (int wait = 0; wait < 50 && !std::filesystem::exists(InRoot(kEnvironmentFiles[0])); ++wait) {
+            frame.Within(kSaveSeconds, [&] {
+                if (std::filesystem::exists(InRoot(kEnvironmentFiles[0]))) {
+                    return true;
+                }
                 std::this_thread::sleep_for(milliseconds(100));
-            }
+                return false;
+            });
             ExpectWholeEnvironmentFiles("after the first save");
             ASSERT_FALSE(m_wholeOutline.empty()) << "the environment file was not saved";
         }
@@ -455,10 +465,13 @@ protected:
         }
         panel.Send({ArgClass::Absolute, kPhase, Pack(I16(phase))});
         const std::string line = PhaseLine(phase);
-        for (int wait = 0;
-             wait < 50 && HostFile(InRoot("ramdisk/environ.ini")).find(line) == std::string::npos; ++wait) {
+        frame.Within(kSaveSeconds, [&] {
+            if (Holds("ramdisk/environ.ini", line)) {
+                return true;
+            }
             std::this_thread::sleep_for(milliseconds(100));
-        }
+            return false;
+        });
         EXPECT_TRUE(Holds("ramdisk/environ.ini", line));
         EXPECT_EQ(frame.Stop(), 0) << frame.Output();
     }

@@ -64,16 +64,20 @@ std::optional<int> Program(HostPanel& panel)
     return answer->As<_TVideoInputNumber>().input;
 }
 
-bool SwitchProgram(HostPanel& panel, int source)
+// A switch reaches the bus within a few fields; the wait is in the frame's own time, which a busy host that
+// holds the frame up does not use up.
+constexpr int kSwitchSeconds = 1;
+
+bool SwitchProgram(FrameProcess& frame, HostPanel& panel, int source)
 {
     panel.Send({ArgClass::Absolute, kProgram, Source(source)});
-    for (int tries = 0; tries < 20; ++tries) {
+    return frame.Within(kSwitchSeconds, [&] {
         if (Program(panel) == source) {
             return true;
         }
         std::this_thread::sleep_for(milliseconds(20));
-    }
-    return false;
+        return false;
+    });
 }
 
 class MemoryFilesTest : public testing::Test
@@ -97,7 +101,7 @@ TEST_F(RealFrameMemoryTest, TheRegisterListAndTheRegistersFetchedWithCurlHaveThe
     FrameProcess frame(m_root, m_address, {"--tftp-port", kFramePort});
     ASSERT_TRUE(frame.WaitUntilReady()) << frame.Output();
     ASSERT_TRUE(panel.Connect()) << frame.Output();
-    ASSERT_TRUE(SwitchProgram(panel, 7));
+    ASSERT_TRUE(SwitchProgram(frame, panel, 7));
     panel.Send({ArgClass::Event, kStore, Pack(kRegister, 0xFE, 0xFF)});
     const std::optional<Message> entry = panel.Read(kDir, Pack(kRegister));
     ASSERT_TRUE(entry) << frame.Output();
@@ -161,13 +165,14 @@ TEST_F(MemoryKillTest, EachStartAfterAKillDuringAStoreHasTheOldOrTheNewRegister)
             const std::optional<Message> entry = panel.Read(kDir, Pack(kRegister));
             ASSERT_TRUE(entry) << frame.Output();
             EXPECT_EQ(entry->value.at(1), REG_TYPE_SNAPSHOT) << "the register is there";
-            ASSERT_TRUE(SwitchProgram(panel, kUnstored));
+            ASSERT_TRUE(SwitchProgram(frame, panel, kUnstored));
             panel.Send({ArgClass::Event, kRecall, Pack(kRegister, 0xFE, 0xFF)});
             std::optional<int> source;
-            for (int tries = 0; tries < 20 && (!source || *source == kUnstored); ++tries) {
+            frame.Within(kSwitchSeconds, [&] {
                 std::this_thread::sleep_for(milliseconds(20));
                 source = Program(panel);
-            }
+                return !source || *source != kUnstored;
+            });
             ASSERT_TRUE(source);
             EXPECT_TRUE(stored.contains(*source)) << "recalled " << *source << ", a cut register";
         }
@@ -177,7 +182,7 @@ TEST_F(MemoryKillTest, EachStartAfterAKillDuringAStoreHasTheOldOrTheNewRegister)
         }
         if (round == 0) {
             // The register holds something before the first kill.
-            ASSERT_TRUE(SwitchProgram(panel, 1));
+            ASSERT_TRUE(SwitchProgram(frame, panel, 1));
             panel.Send({ArgClass::Event, kStore, Pack(kRegister, 0xFE, 0xFF)});
             const std::optional<Message> entry = panel.Read(kDir, Pack(kRegister));
             ASSERT_TRUE(entry && entry->value.at(1) == REG_TYPE_SNAPSHOT) << frame.Output();
@@ -187,7 +192,7 @@ TEST_F(MemoryKillTest, EachStartAfterAKillDuringAStoreHasTheOldOrTheNewRegister)
         const Clock::time_point kill = Clock::now() + milliseconds(uniform(100, kLongestWorkMs));
         while (Clock::now() < kill) {
             const int source = uniform(1, 19);
-            if (!SwitchProgram(panel, source)) {
+            if (!SwitchProgram(frame, panel, source)) {
                 break;
             }
             stored.insert(source);

@@ -55,8 +55,13 @@ public:
         return ::write(m_fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     }
 
+    // How long a wait on what the frame sends may take on the host's clock. Each wait ends as soon as what
+    // it waits for has come, so this only bounds a failure: a busy host that holds the frame up for seconds
+    // slows a test down and does not fail it.
+    static constexpr int kPatienceMs = ChildProcess::kPatienceMs;
+
     // What has arrived and not been taken, after waiting up to `waitMs` for at least `atLeast` bytes.
-    Bytes Take(std::size_t atLeast = 1, int waitMs = 5'000)
+    Bytes Take(std::size_t atLeast = 1, int waitMs = kPatienceMs)
     {
         for (int waited = 0; m_pending.size() < atLeast && waited < waitMs; waited += kPollMs) {
             if (!ReadSome()) {
@@ -69,7 +74,7 @@ public:
 
     // Waits up to `waitMs` for `bytes` to arrive and drops everything up to their end; false when they do
     // not.
-    bool AwaitRaw(const Bytes& bytes, int waitMs = 5'000)
+    bool AwaitRaw(const Bytes& bytes, int waitMs = kPatienceMs)
     {
         for (int waited = 0;; waited += kPollMs) {
             const auto found = std::ranges::search(m_pending, bytes);
@@ -96,7 +101,7 @@ public:
 
     // Waits up to `waitMs` for a frame of the sample plug-in that begins with `prefix`; earlier ones are
     // dropped.
-    std::optional<Bytes> Await(const Bytes& prefix, int waitMs = 5'000)
+    std::optional<Bytes> Await(const Bytes& prefix, int waitMs = kPatienceMs)
     {
         for (int waited = 0;; waited += kPollMs) {
             while (!m_pending.empty() && m_pending.size() > m_pending.front()) {
@@ -119,7 +124,7 @@ public:
     // Every frame of the sample plug-in up to and including the first that begins with `prefix`, waiting up
     // to `waitMs` for it (0: what has come); none when it does not come, and then what came stays for the
     // next call.
-    std::vector<Bytes> AwaitAll(const Bytes& prefix, int waitMs = 5'000)
+    std::vector<Bytes> AwaitAll(const Bytes& prefix, int waitMs = kPatienceMs)
     {
         for (int waited = 0;;) {
             std::vector<Bytes> frames = WholeFrames();

@@ -99,6 +99,18 @@ protected:
         return message;
     }
 
+    // Until `target` reads `value`, for some seconds of the frame's own.
+    bool Becomes(Target target, const Bytes& value)
+    {
+        return frame->Within(kAnswerSeconds, [&] {
+            if (Value(target) == value) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(test::FrameProcess::kGlanceMs));
+            return false;
+        });
+    }
+
     // Until the frame's session list shows the object's session running; the framework counts as ready some
     // tickles after its start.
     bool AwaitActive(const std::string& object)
@@ -356,13 +368,7 @@ TEST_F(DevicesOnATerminal, AnEditorOnPortTwoStartsSwitchesTheMappedBankAndHearsT
     EXPECT_TRUE(AwaitStartFrame(*line, {9, 6, 1, 0, 0, 0, 0, 0x80})) << frame->Shell("ShowRseSessions");
 
     line->Send({8, 0x27, 1, 1, 1, 5, 0, 0, 0});
-    bool switched = false;
-    for (int round = 0; round < 50 && !switched; ++round) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        switched =
-            Value({Cd::ME2, BankCo::Crossbar, CrossbarKeyword::Program}) == Pack(_TVideoInputNumber{5});
-    }
-    EXPECT_TRUE(switched);
+    EXPECT_TRUE(Becomes({Cd::ME2, BankCo::Crossbar, CrossbarKeyword::Program}, Pack(_TVideoInputNumber{5})));
     line->Send({8, 0x63, 1, 1, 1});
     EXPECT_TRUE(line->Await({8, 0x87, 1, 1, 1, 5})) << "bank 2 answers as the editor's 1";
 }
@@ -390,13 +396,9 @@ TEST_F(DevicesOnATerminal, AnEditorMapFilePutByTftpRemapsASourceAtTheNextStart)
     Set({kVsdCtlCd, 2, Kw::Port}, 2);
     ASSERT_TRUE(AwaitStartFrame(*line, {9})) << frame->Shell("ShowRseSessions");
     line->Send({8, 0x27, 1, 1, 1, 9, 0, 0, 0});
-    bool remapped = false;
-    for (int round = 0; round < 50 && !remapped; ++round) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        remapped =
-            Value({Cd::ME2, BankCo::Crossbar, CrossbarKeyword::Program}) == Pack(_TVideoInputNumber{0x11});
-    }
-    EXPECT_TRUE(remapped) << "the editor's source 9 is input 17";
+    EXPECT_TRUE(
+        Becomes({Cd::ME2, BankCo::Crossbar, CrossbarKeyword::Program}, Pack(_TVideoInputNumber{0x11})))
+        << "the editor's source 9 is input 17";
 }
 
 // Display 1 shows aux bus 5 and display 2 input 7, whose LED follows its tally.
@@ -414,15 +416,15 @@ TEST_F(DevicesOnATerminal, ADisplayShowsTheCentredIdentOfWhatAuxFiveCarriesAndIt
     // Text messages hold entries of display, eight characters and a zero; LED messages of display and LED
     // byte.
     const auto awaitEntry = [&](std::uint8_t kind, std::size_t size, const Bytes& entry) {
-        for (int round = 0; round < 40; ++round) {
-            const std::optional<Bytes> message = line->Await({3, kind}, 2'000);
+        return frame->Within(kAnswerSeconds, [&] {
+            const std::optional<Bytes> message = line->Await({3, kind}, test::FrameProcess::kGlanceMs);
             for (std::size_t at = 3; message && at + size <= message->size(); at += size) {
                 if (std::equal(entry.begin(), entry.end(), message->begin() + static_cast<long>(at))) {
                     return true;
                 }
             }
-        }
-        return false;
+            return false;
+        });
     };
     Set({kAuxBusCd, 5, AuxKeyword::SetAux}, _TVideoInputNumber{7});
     EXPECT_TRUE(awaitEntry(0, 10, {0, ' ', ' ', 'I', 'N', '0', '7', ' ', ' ', 0}));
@@ -569,7 +571,8 @@ TEST_F(DevicesOnATerminal, EveryDevicesSettingsSurviveARestartAndTheFilesComeBac
     EXPECT_NE(application.find("Key4 = 12\r\n"), std::string::npos);
     EXPECT_NE(application.find("[VSDCTL2]\r\nMeMap = 0,2,"), std::string::npos);
     ASSERT_EQ(Curl({"--upload-file", folder + "/first", server + file}), 0);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // A second of the frame's own to take the file in.
+    ASSERT_TRUE(frame->AwaitFields(50));
     ASSERT_EQ(Curl({"--output", folder + "/second", server + "/" + file}), 0);
     EXPECT_TRUE(HostFile(folder + "/second") == application) << "the application file changed on its way";
     for (const auto& setting : settings) {

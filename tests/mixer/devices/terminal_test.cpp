@@ -75,14 +75,16 @@ TEST(VtrEmulationOnATerminal, TheEditorsPlayStopAndCueDriveTheRecorderChannel)
     frame.Shell("Cmd2 \"01 47 01 01 02\"");
     ASSERT_TRUE(AwaitStart(frame, terminal, {3, 2, 0x21, 1})) << frame.Shell("ShowRseSessionsExt");
 
+    // Within some seconds of the frame's own, which a host that holds the frame up does not use up.
     const auto channelAnswers = [&](const std::string& keyword, const std::string& answer) {
-        for (int round = 0; round < 100; ++round) {
+        constexpr int kAnswerSeconds = 5;
+        return frame.Within(kAnswerSeconds, [&] {
             if (frame.Shell("Cmd2 \"03 1d 10 " + keyword + "\"").find(answer) != std::string::npos) {
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+            return false;
+        });
     };
     terminal.Send({3, 1, 1});
     EXPECT_TRUE(channelAnswers("41", "04 1d 10 41 01")) << "play";

@@ -46,11 +46,11 @@ public:
     // The answer to a read, without a value of its own: what the frame sends back to this panel alone after
     // the read. What came before the read is dropped, and so are the answers to earlier reads that came too
     // late for their own.
-    std::optional<Message> Read(Target target, const Bytes& value = {}, int timeoutMs = 5000);
+    std::optional<Message> Read(Target target, const Bytes& value = {}, int timeoutMs = 60'000);
     // Sends `before` and then the read, in one datagram, and gives the read's answer: it comes after the
     // frame has taken all of `before`.
     std::optional<Message> ReadAfter(const std::vector<Message>& before, Target target,
-                                     const Bytes& value = {}, int timeoutMs = 5000);
+                                     const Bytes& value = {}, int timeoutMs = 60'000);
     // Drops whatever has come so far, from every socket.
     void Drain();
     // The same, and no read waits for its answer any longer: for a frame that has gone.

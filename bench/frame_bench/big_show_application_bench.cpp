@@ -13,9 +13,14 @@
 #include "mixer/application/settings/app_settings.h"
 #include "mixer/application/settings/app_settings_keywords.h"
 #include "mixer/core/feedback/warning_target.h"
+#include "mixer/core/scheduling/field_slices.h"
+#include "mixer/recall/memories/editing/memo_clipboard.h"
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_registers.h"
+#include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/memories/object/memo.h"
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/recall/sequences/transitions/seq_transition.h"
 #include "mixer/video/transform/master/te_master_records.h"
 #include "platform/kernel/task.h"
 #include "platform/net/inet.h"
@@ -23,6 +28,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <unistd.h>
 
 namespace mixer {
@@ -168,6 +174,99 @@ TEST_F(BigShowBench, ApplicationRequests)
         bench::ReportGrowth("application: " + name, "effects and registers", small, costs[name][small], large,
                             costs[name][large]);
     }
+}
+
+namespace {
+
+constexpr test::Target kMe1Operation{kMe1Memo, MemoKeyword::Operation};
+
+// Register `reg` of ME1's memory gets a bank track of about `elements` elements: keyframes of a few states
+// of the bank in turn, each behind its transition, pasted into the register's edit.
+void FillLongTrack(test::TestPanel& panel, std::uint8_t reg, int elements)
+{
+    constexpr int kStates = 4;
+    constexpr std::uint16_t kTransitionFrames = 10;
+    constexpr std::uint8_t kPaste = 7;
+    CMemo* memo = nullptr;
+    test::FrameTest::Locked([&memo] { memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co); });
+    ASSERT_NE(memo, nullptr);
+    std::vector<std::unique_ptr<CSeqKeyframe>> states;
+    for (int state = 0; state < kStates; ++state) {
+        panel.Set({Cd::ME1, BankCo::Crossbar, 1}, 5 + state);
+        test::PlatformTest::RunFields(2);
+        test::FrameTest::Locked([&] {
+            auto keyframe = std::make_unique<CSeqKeyframe>(memo, std::uint16_t{1}, std::uint32_t{0});
+            memo->Store({0xFE, 0xFF}, keyframe.get(), 1);
+            states.push_back(std::move(keyframe));
+        });
+    }
+    panel.Event({kMe1Memo, MemoKeyword::StoreSnapshot}, reg, 0xFE, 0xFF);
+    test::PlatformTest::RunFields(2);
+    panel.Set({kMe1Memo, MemoKeyword::Select}, CMemo::MEMO_PRESET, reg);
+    panel.Set(kMe1Operation, OP_MODE_EDIT);
+    test::PlatformTest::RunFields(2);
+    const int pairs = elements / 2;
+    std::uint16_t count = 0;
+    test::FrameTest::Locked([&] {
+        CMemoClipboard* const clipboard = memo->Clipboard(0);
+        clipboard->Purge();
+        for (int pair = 0; pair < pairs; ++pair) {
+            clipboard->Cut(new CSeqTransition(memo, kTransitionFrames), 2 * pair);
+            clipboard->Cut(new CSeqKeyframe(*states[static_cast<std::size_t>(pair % kStates)]), 2 * pair + 1);
+        }
+        count = memo->State().numSeqObjects.Get();
+    });
+    panel.Event({kMe1Memo, MemoKeyword::SequenceObject}, static_cast<std::uint16_t>(count - 1), kPaste,
+                std::uint8_t{0});
+    test::PlatformTest::RunFields(2);
+    test::PlatformTest::RunUntil([] { return !CFieldSlices::Busy(); }, 5000);
+    test::FrameTest::Locked([&] { count = memo->State().numSeqObjects.Get(); });
+    EXPECT_GE(count, 2 * pairs);
+    panel.Set(kMe1Operation, OP_MODE_STOP);
+    test::PlatformTest::RunFields(5);
+    test::PlatformTest::RunUntil([] { return !CFieldSlices::Busy(); }, 5000);
+}
+
+}  // namespace
+
+// An application whose memory register holds a long track: its load reads the register's file and checks
+// every element of it, as a load that checks and corrects does.
+TEST_F(BigShowBench, ApplicationWithALongTrack)
+{
+    test::TftpPeer server;
+    panel->Connect();
+    panel->Set({kDefaultAppSettings, AppSettingsKeyword::StorageLocation}, os::inet_addr("127.0.0.1"),
+               "show");
+    panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, 1);
+    const int small = static_cast<int>(bench::Setting("FRAME_BENCH_SMALL_TRACK", 1000));
+    const int large = static_cast<int>(bench::Setting("FRAME_BENCH_LARGE_TRACK", 10000));
+    constexpr std::uint8_t kRegister = 5;
+    const std::string measure =
+        "load of the application with a register of a long track, checked and corrected";
+    Costs costs;
+    for (const int elements : {small, large}) {
+        FillLongTrack(*panel, kRegister, elements);
+        ASSERT_EQ(RegisterType(kRegister), REG_TYPE_SEQUENCE);
+        panel->Forget();
+        panel->Set(kStore, panel->Address(), 0);
+        ASSERT_EQ(Outcome(*panel, kStored), "");
+        test::PlatformTest::RunFields(2);
+        for (const auto& [name, contents] : std::map(server.files)) {
+            if (const std::size_t slash = name.find('/'); slash != std::string::npos) {
+                server.files[std::string(name).replace(slash, 1, "\\")] = contents;
+            }
+        }
+        costs[measure][elements] = bench::Timed([&] {
+            panel->Forget();
+            panel->Set(kLoad, panel->Address(), os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
+            EXPECT_EQ(Outcome(*panel, kLoaded), "");
+            test::PlatformTest::RunFields(2);
+        });
+        EXPECT_EQ(RegisterType(kRegister), REG_TYPE_SEQUENCE);
+        EXPECT_TRUE(TakeErrors().empty());
+    }
+    bench::ReportGrowth("application: " + measure, "elements", small, costs[measure][small], large,
+                        costs[measure][large]);
 }
 
 namespace {

@@ -17,9 +17,12 @@
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
 #include "mixer/video/buses/bus_keywords.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/task.h"
 #include "support/mixer/framework_peer.h"
 #include "wire/byte_reader.h"
 
+#include <array>
 #include <functional>
 #include <utility>
 
@@ -1379,6 +1382,67 @@ TEST_F(MemoEditTest, ACheckOfAStoredRegisterReportsItsContent)
     EXPECT_EQ(printed, "Check: memo 01 0e register 5 is ok.\n");
     Locked([&] { bits = memo->CheckRegister(6, 0, 1); });
     EXPECT_EQ(bits, 0) << "an empty register cannot be read";
+}
+
+// The check of a register of a long track, in a task that serves requests, goes in slices between fields and
+// finds what the same check in one piece finds.
+TEST_F(MemoEditTest, ACheckOfALongRegisterLetsTheFieldsRunAndFindsWhatOnePieceFinds)
+{
+    constexpr int kPairs = 600;
+    std::vector<std::unique_ptr<CSeqKeyframe>> states;
+    for (const int program : {7, 9}) {
+        panel->Set(kProgram, program);
+        RunFields(2);
+        Locked([&] {
+            states.push_back(std::make_unique<CSeqKeyframe>(memo, std::uint16_t{1}, std::uint32_t{0}));
+            memo->Store({0xFE, 0xFF}, states.back().get(), 1);
+        });
+    }
+    Edit();
+    Locked([&] {
+        CMemoClipboard& clipboard = *memo->Clipboard(0);
+        for (int pair = 0; pair < kPairs; ++pair) {
+            ASSERT_TRUE(clipboard.Cut(new CSeqTransition(memo, 10), 2 * pair));
+            ASSERT_TRUE(clipboard.Cut(new CSeqKeyframe(*states[pair % 2]), 2 * pair + 1));
+        }
+    });
+    panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kPaste, std::uint8_t{0});
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunUntil([] { return !CFieldSlices::Busy(); }, 500);
+    RunFields(4);
+    ASSERT_EQ(Record().operationMode, OP_MODE_STOP);
+
+    // The register's check, and the check alone of the track read into the edit.
+    Edit();
+    CAdvancedTimeline* edited = nullptr;
+    Locked([&] {
+        for (CAdvancedTimeline* timeline : CAdvancedTimeline::Timelines()) {
+            const CSequence* track = timeline->NumberOfTracks() > 0 ? timeline->GetTrack(0) : nullptr;
+            if (track != nullptr && track->GetNumObjects() > 2 * kPairs) {
+                edited = timeline;
+            }
+        }
+    });
+    ASSERT_NE(edited, nullptr);
+    const auto checked = [&](bool servesRequests, std::uint32_t& fields) {
+        std::array<int, 2> bits{-1, -1};
+        if (servesRequests) {
+            CFieldSlices::ServesRequests(os::taskIdSelf());
+        }
+        const std::uint32_t before = os::tickGet();
+        Locked([&] { bits[0] = edited->Check(0); });
+        fields = os::tickGet() - before;
+        Locked([&] { bits[1] = memo->CheckRegister(5, 0, 0); });
+        CFieldSlices::ServesRequests(os::taskNameToId("tAtlEditor"));
+        return bits;
+    };
+    std::uint32_t fields = 0;
+    const std::array<int, 2> inOnePiece = checked(false, fields);
+    EXPECT_EQ(fields, 0U) << "the test's own task checks in one piece";
+    const std::array<int, 2> inSlices = checked(true, fields);
+    EXPECT_GE(fields, 2U) << "the check let the fields run";
+    EXPECT_EQ(inSlices, inOnePiece);
+    EXPECT_TRUE(TakeErrors().empty());
 }
 
 class MemoCopyTest : public MemoEditTest

@@ -34,6 +34,10 @@ constexpr int kUnitsPerSlice = 400;
 constexpr int kUnitsPerTimeChange = 1;
 constexpr int kUnitsPerDataChange = 40;
 constexpr std::uint8_t kModifyTimesOnly = 5;
+// A check goes through a keyframe's data entry by entry, a few microseconds a keyframe of a bank; any other
+// element it only asks.
+constexpr int kUnitsPerKeyframeChecked = 4;
+constexpr int kUnitsPerElementChecked = 1;
 
 }  // namespace
 
@@ -341,9 +345,12 @@ bool CSequence::Contains(const CMemoObject* object) const
 
 int CSequence::Check(std::uint8_t flag)
 {
+    // A long track is checked in slices between fields, its memory's play waiting for the end.
+    CFieldSlices slices(kUnitsPerSlice, m_pMemo);
     int bits = 0;
     for (CSequenceObject* at = m_pFirstObject; at != nullptr; at = at->GetNextObject(0)) {
         bits |= at->Check(flag);
+        slices.Step(at->IsKeyframe() ? kUnitsPerKeyframeChecked : kUnitsPerElementChecked);
     }
     return bits;
 }

@@ -41,6 +41,10 @@ TEST(ShowSweepFirstKeyframe, AWayIntoTheFirstKeyframeThatRanAsAWholeMayLeaveAnEd
          false},
         {"play does not decide the keyframe", {30, 60, true, std::nullopt}, 40, VC_AMOUNT_MIN, false, true},
         {"no keyframe at all", {}, 40, VC_AMOUNT_MIN, false, false},
+        // The memory went on to the next keyframe, or beyond, and came back by a play backwards or steps:
+        // the stretch shows play's own mix again.
+        {"back from the next keyframe, an edge", {30, 60, true, 7282, true}, 40, VC_AMOUNT_MIN, false, false},
+        {"back from the next keyframe, on its transition", {30, 60, true, 7282, true}, 50, 5000, true, false},
     };
     for (const auto& each : cases) {
         EXPECT_EQ(FirstRunMayHaveEndedAtAnEdge(each.first, each.field, each.amount, each.onTransition),

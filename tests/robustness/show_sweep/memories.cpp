@@ -152,6 +152,7 @@ void ShowSweepRun::MemoryStep(const Step& step)
                 return static_cast<std::uint8_t>(value / 10 << 4 | value % 10);
             };
             Say("goto frame " + std::to_string(frames));
+            m_movedByGoto = true;
             who.Set(Target{bank, kMemoCo, 69}, 2, bcd(0), bcd(0), bcd(frames / 25), bcd(frames % 25));
         } else if (motion == VTRCTL_STEP_FORWARD || motion == VTRCTL_STEP_BACK) {
             // A step is pressed a few times over.

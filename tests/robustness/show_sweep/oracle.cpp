@@ -23,7 +23,9 @@
 //   play began, where a goto to that time goes on through the keyframe; a play that a wait holds further on
 //   shows what the elements before the wait left, where a goto to its time lets the wait through and plays
 //   what comes after it there (a keyframe at the wait's own time, a cut to one, a transition that has
-//   begun), so forward play does not judge it there;
+//   begun), so there the second frame's forward play is no goto: it plays the register from its start, as a
+//   tape or in real time as the memory played, continuing every other wait that has no time of its own and
+//   letting waits for a time run out, until the same wait holds it at the time;
 // - on the way into the first keyframe the transition runs from the picture that stood, whose next-transition
 //   selection, background interpolation and keyers decide whether it runs as a whole, and which the two
 //   pictures do not hold (the first keyframe, for the transition, is the first that holds it: keyframes that
@@ -32,7 +34,10 @@
 //   that can run from the amount that stood, or an edge, to what play shows on the keyframe, or an edge,
 //   along the transition's own curve; one that ran as a whole ends at an edge where play shows the
 //   keyframe's mix, and the bank keeps the edge after the keyframe, and the transition that follows starts
-//   from it: up to the next keyframe, an edge there and any amount on that transition pass;
+//   from it: up to the next keyframe, an edge there and any amount on that transition pass, until the
+//   memory has stood on the next keyframe or beyond, from where steps or a play backwards take that
+//   transition back from the keyframe as play does (a goto, which may take the memory from its start again,
+//   or a stand ahead of the first keyframe loosens it once more);
 // - an auto run plays as a tape at the speed that fits its sequence into the auto time, and may stand between
 //   two fields of its time; a wait holds it for ticks while its time runs on at that speed, so that after a
 //   wait its elements no longer start at their own times: it is judged only ahead of its first wait, and only
@@ -512,12 +517,13 @@ TransitionSpan TakeSpan(Wire& answer)
 }
 
 // How the second frame plays a register to a time: forward or backwards, or forward with the transition
-// that stands there, field by field.
+// that stands there, field by field, or forward as a play that a wait holds there.
 enum class PlayDirection : std::uint32_t
 {
     Forward,
     Backwards,
     ForwardWithSpan,
+    ForwardHeld,
 };
 
 // What the second frame tells of the transition that stands at a time.
@@ -563,6 +569,32 @@ std::optional<StandingTransition> TransitionStandingAt(std::uint8_t bank, int fi
     return standing;
 }
 
+// The place in the track of the wait that holds the bank's memory, counted from its first element; -1 where
+// no wait holds it.
+int HoldingWaitIndex(std::uint8_t bank)
+{
+    int index = -1;
+    test::FrameTest::Locked([bank, &index] {
+        CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
+        const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
+        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
+        const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        const CSequenceObject* wait = track == nullptr ? nullptr : track->GetActualObject();
+        if (wait == nullptr || !wait->IsWait() || !wait->Waiting()) {
+            return;
+        }
+        int at = 0;
+        for (const CSequenceObject* element = track->GetFirstObject(); element != nullptr;
+             element = element->GetNextObject(0), ++at) {
+            if (element == wait) {
+                index = at;
+                return;
+            }
+        }
+    });
+    return index;
+}
+
 // The first keyframe or transition after the wait that holds the bank's memory, if a wait holds it.
 std::optional<AfterWait> AfterHoldingWait(std::uint8_t bank)
 {
@@ -592,7 +624,8 @@ std::optional<AfterWait> AfterHoldingWait(std::uint8_t bank)
 // What the second frame is asked: the register of a watched play, with its folder and define memo as they
 // stood when the play began, to be played in a direction to a time.
 template <typename Watch>
-Wire PlayQuestion(std::uint8_t bank, const Watch& watch, PlayDirection direction, const BcdTime& tc)
+Wire PlayQuestion(std::uint8_t bank, const Watch& watch, PlayDirection direction, const BcdTime& tc,
+                  int heldWait = -1)
 {
     Wire question;
     question.PutNumber(bank);
@@ -608,6 +641,9 @@ Wire PlayQuestion(std::uint8_t bank, const Watch& watch, PlayDirection direction
     question.PutNumber(static_cast<std::uint32_t>(watch.defineMemo.size()));
     for (const Bytes& answer : watch.defineMemo) {
         question.Put(answer);
+    }
+    if (direction == PlayDirection::ForwardHeld) {
+        question.PutNumber(static_cast<std::uint32_t>(heldWait));
     }
     return question;
 }
@@ -646,7 +682,7 @@ bool GotoPassesWhatTheWaitHolds(const AfterWait& after, int field)
 
 bool FirstRunMayHaveEndedAtAnEdge(const FirstKeyframe& first, int field, int amount, bool onTransition)
 {
-    if (first.field < 0 || !first.transitionInto || field < first.field ||
+    if (first.field < 0 || !first.transitionInto || first.leftBehind || field < first.field ||
         (first.next >= 0 && field >= first.next) || (first.shown && *first.shown == VC_AMOUNT_MIN)) {
         return false;
     }
@@ -751,7 +787,9 @@ void PlayOracleDeleter::operator()(PlayOracle* oracle) const
 void ShowSweepRun::WatchPlaysBefore()
 {
     m_movedBank = kNoBank;
+    m_movedByGoto = false;
     for (const std::uint8_t bank : kBanks) {
+        NoteFirstStretch(bank);
         PlayWatch& watch = m_playWatches[BankIndex(bank)];
         const Memory memory = MemoryOf(bank);
         watch.modeBefore = memory.mode;
@@ -846,6 +884,11 @@ void ShowSweepRun::WatchPlaysAfter(const Step& step)
                                   : "its play began in mode " + std::to_string(watch.modeBefore);
             continue;
         }
+        if (m_movedByGoto && bank == m_movedBank) {
+            // A goto may take the memory from its start again, through the way into the first keyframe.
+            watch.leftFirstStretch = false;
+        }
+        NoteFirstStretch(bank);
         if (step.op == Op::Continue && bank == m_movedBank) {
             watch.continued = true;
             watch.aheadOfTime = watch.aheadOfTime || watch.waitedForTime;
@@ -872,6 +915,7 @@ void ShowSweepRun::WatchPlay(std::uint8_t bank)
     watch.watching = true;
     watch.continued = false;
     watch.aheadOfTime = false;
+    watch.leftFirstStretch = false;
     watch.lastSample.reset();
     watch.amountBefore = watch.standing;
     watch.firstKeyframeAmount.reset();
@@ -1039,17 +1083,22 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
     const bool afterWholeFirstRun = MayFollowAWholeFirstRun(bank, Fields(memory.tc), memory.amount);
     const std::optional<AfterWait> pastWait = awaited != 0 ? AfterHoldingWait(bank) : std::nullopt;
     const bool heldAhead = pastWait && GotoPassesWhatTheWaitHolds(*pastWait, Fields(memory.tc));
+    const int heldWait = heldAhead ? HoldingWaitIndex(bank) : -1;
     std::string expected;
     int judged = 0;
     for (const int direction : directions) {
-        if (direction == 0 && heldAhead) {
-            // A goto there goes on past the wait, which the waiting play has not: what comes after the wait
-            // at that time is not yet on air.
+        // A goto there goes on past the wait, which the waiting play has not: what comes after the wait at
+        // that time is not yet on air. The second frame plays the register forward instead and lets the
+        // same wait hold it at the time.
+        const bool held = direction == 0 && heldAhead;
+        if (held && heldWait < 0) {
             Say("bank " + std::to_string(bank) + " waits at " + TimeText(memory.tc) +
-                " ahead of what a goto there plays after the wait");
+                " ahead of what a goto there plays after the wait, on no wait of its track");
             continue;
         }
-        const Wire question = PlayQuestion(bank, watch, static_cast<PlayDirection>(direction), memory.tc);
+        const Wire question = PlayQuestion(
+            bank, watch, held ? PlayDirection::ForwardHeld : static_cast<PlayDirection>(direction), memory.tc,
+            heldWait);
         std::optional<Wire> answer = m_oracle->Ask(question);
         if (!answer) {
             if (m_oracle->Broken()) {
@@ -1083,7 +1132,8 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
             Say("bank " + std::to_string(bank) + " shows what play shows at " + TimeText(memory.tc));
             return;
         }
-        expected += std::string(expected.empty() ? "" : "; or played backwards from its end: ") + differences;
+        expected += std::string(expected.empty() ? "" : "; or played backwards from its end: ") +
+                    differences + (held ? " (held by the same wait)" : "");
     }
     // Where a direction's play does not come to the time, the other alone does not decide: the two differ
     // in how far a transition has gone at a field.
@@ -1260,7 +1310,27 @@ bool ShowSweepRun::MayFollowAWholeFirstRun(std::uint8_t bank, int field, int amo
         return false;
     }
     first.shown = FirstKeyframeAmount(bank);
+    first.leftBehind = m_playWatches[BankIndex(bank)].leftFirstStretch;
     return FirstRunMayHaveEndedAtAnEdge(first, field, amount, TransitionStandingAt(bank, field).has_value());
+}
+
+// A memory that plays on to the keyframe after its first, or further, shows the mix of that keyframe there,
+// and where it comes back into the stretch behind it, by steps or a play backwards, it takes the transition
+// there backwards from that keyframe: what a whole way into the first keyframe left is gone until it stands
+// ahead of the first keyframe again, from where the way into it runs afresh.
+void ShowSweepRun::NoteFirstStretch(std::uint8_t bank)
+{
+    PlayWatch& watch = m_playWatches[BankIndex(bank)];
+    if (!watch.watching) {
+        return;
+    }
+    const FirstKeyframe first = FirstKeyframeOf(bank);
+    const int field = Fields(MemoryOf(bank).tc);
+    if (first.field < 0 || field < first.field) {
+        watch.leftFirstStretch = false;
+    } else if (first.next >= 0 && field >= first.next) {
+        watch.leftFirstStretch = true;
+    }
 }
 
 // What play shows on the first keyframe, asked of the second frame once for each play: nothing where the
@@ -1398,6 +1468,7 @@ protected:
         for (std::uint32_t count = question.TakeNumber(); count > 0; --count) {
             defineMemo.push_back(question.TakeBytes());
         }
+        m_heldWait = direction == PlayDirection::ForwardHeld ? static_cast<int>(question.TakeNumber()) : -1;
 
         Wire answer;
         if (!Prepare(bank, files, defineMemo)) {
@@ -1531,6 +1602,8 @@ protected:
     std::optional<StandingTransition> m_transition;
     // Why play did not tell a transition field by field.
     std::string m_spanWhy;
+    // The place in the track of the wait that is to hold a forward play at the time, or -1.
+    int m_heldWait = -1;
 
     void Stop(std::uint8_t bank)
     {
@@ -1620,7 +1693,9 @@ protected:
         panel->Set(Memo(bank, MemoKeyword::Select), 1, reg);
         RunFields(1);
         std::optional<std::array<Bytes, kParts>> picture;
-        if (!backwards) {
+        if (!backwards && m_heldWait >= 0) {
+            picture = PlayHeldTo(bank, tape, tc);
+        } else if (!backwards) {
             // Forward from a fresh start: a goto from a stop starts the register from its beginning and
             // plays it on to the time. A goto comes to a whole frame; a step forward takes it on to the
             // second field.
@@ -1676,6 +1751,41 @@ protected:
         return picture;
     }
 
+    // Plays the register forward from its start as a tape or as a run in real time, as the sweep's memory
+    // played, until the wait at `m_heldWait` holds it at `tc`: the picture there, or nothing where it does
+    // not come there. Every other wait for the operator, an input, a time of day or a timecode is continued
+    // at once, which keeps the time where it stood; a wait for a time is let run out, since a continue would
+    // cut it short and put the rest ahead of the time.
+    std::optional<std::array<Bytes, kParts>> PlayHeldTo(std::uint8_t bank, bool tape, const BcdTime& tc)
+    {
+        if (tape) {
+            panel->Set(Target{bank, kMemoCo, VtrKeyword::Tmc}, static_cast<int>(VTRCTL_PLAY));
+        } else {
+            panel->Set(Memo(bank, MemoKeyword::Reverse), 0);
+            panel->Set(Memo(bank, MemoKeyword::Operation), OP_MODE_CUT);
+        }
+        const int limit = Fields(tc) + 3000;
+        for (int field = 0; field < limit; ++field) {
+            const Memory memory = MemoryOf(bank);
+            if (!Plays(memory.mode) || Fields(memory.tc) > Fields(tc)) {
+                return std::nullopt;
+            }
+            const bool holding = memory.waiting && HoldingWaitIndex(bank) == m_heldWait;
+            if (memory.tc == tc && holding) {
+                m_amount = memory.amount;
+                return ReadPicture(*panel, bank);
+            }
+            if (memory.waiting && memory.awaited != 0 && memory.awaited != WAIT_TIME && !holding) {
+                panel->Set(Memo(bank, MemoKeyword::Pause), 0);
+            } else if (holding && memory.awaited != WAIT_TIME) {
+                // The wait holds the time short of the sweep's: the same wait in an earlier pass of a loop.
+                panel->Set(Memo(bank, MemoKeyword::Pause), 0);
+            }
+            RunFields(1);
+        }
+        return std::nullopt;
+    }
+
     // A register that a start plays, whose sequence moves no memory but its own way.
     bool Judgeable(std::uint8_t bank, int reg)
     {
@@ -1712,6 +1822,74 @@ protected:
         return judgeable;
     }
 };
+
+// A register of ME1 that shows input 5, waits five frames and for the operator, and then cuts to input 3 at
+// the wait's own time, field 10: a goto to that time lets the wait through and shows input 3, where a play
+// that the wait holds shows input 5 still, and so does the second frame's forward play held by that same
+// wait, as a tape and as a run in real time.
+TEST_F(ShowSweepOracle, AForwardPlayHeldByAWaitShowsWhatTheElementsBeforeTheWaitLeft)
+{
+    constexpr std::uint8_t kBank = 1;
+    constexpr int kRegister = 0;
+    constexpr int kWait = 4;
+    const Target program{kBank, BankCo::Crossbar, 1};
+    const Target element = Memo(kBank, MemoKeyword::SequenceObject);
+    const Target cursor = Memo(kBank, MemoKeyword::CursorIndex);
+    constexpr std::uint8_t kInsert = 1;
+    constexpr std::uint8_t kChange = 4;
+    panel->Set(program, _TVideoInputNumber{5});
+    RunFields(2);
+    panel->Event(Memo(kBank, MemoKeyword::StoreSnapshot), kRegister, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set(Memo(kBank, MemoKeyword::Select), 1, kRegister);
+    panel->Set(Memo(kBank, MemoKeyword::Operation), OP_MODE_EDIT);
+    RunFields(4);
+    ASSERT_EQ(MemoryOf(kBank).mode, OP_MODE_EDIT);
+    panel->Set(cursor, std::uint16_t{kWait - 1});
+    RunFields(2);
+    panel->Event(element, std::uint16_t{kWait - 1}, kInsert, test::Pack(SeqObjKind::WaitTime, test::U32(5)));
+    RunFields(2);
+    panel->Set(cursor, std::uint16_t{kWait});
+    RunFields(2);
+    panel->Event(element, std::uint16_t{kWait}, kInsert, SeqObjKind::WaitUser);
+    RunFields(2);
+    panel->Set(program, _TVideoInputNumber{3});
+    panel->Set(cursor, std::uint16_t{kWait + 1});
+    RunFields(2);
+    panel->Event(element, std::uint16_t{kWait + 1}, kInsert,
+                 test::Pack(SeqObjKind::Keyframe, test::U32(0), std::uint16_t{0}));
+    RunFields(2);
+    panel->Event(element, std::uint16_t{kWait + 1}, kChange,
+                 test::Pack(SeqObjKind::TransitionLinear, test::U32(0)));
+    RunFields(2);
+    const auto kindAt = [&](int index) {
+        const std::vector<Bytes> read = panel->ReadAll(element, static_cast<std::uint16_t>(index));
+        return read.empty() || read.front().size() <= 3 ? 0 : int{read.front()[3]};
+    };
+    ASSERT_EQ(kindAt(kWait), SeqObjKind::WaitUser);
+    ASSERT_EQ(kindAt(kWait + 2), SeqObjKind::Keyframe);
+    Stop(kBank);
+    ASSERT_TRUE(Judgeable(kBank, kRegister));
+
+    const BcdTime start = TBinaryTime(std::uint32_t{10}).ToBcd();
+    const std::optional<std::array<Bytes, kParts>> gone =
+        PlayTo(kBank, kRegister, false, true, start, kStarts[0]);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ((*gone)[0].front(), 3) << "a goto lets the wait through";
+    for (const bool tape : {true, false}) {
+        SCOPED_TRACE(tape ? "as a tape" : "as a run in real time");
+        m_heldWait = kWait;
+        const std::optional<std::array<Bytes, kParts>> held =
+            PlayTo(kBank, kRegister, false, tape, start, kStarts[0]);
+        m_heldWait = -1;
+        ASSERT_TRUE(held);
+        EXPECT_EQ((*held)[0].front(), 5);
+    }
+    // Held by a wait that the track does not hold there, play comes to no such stand.
+    m_heldWait = kWait + 1;
+    EXPECT_FALSE(PlayTo(kBank, kRegister, false, true, start, kStarts[0]));
+    m_heldWait = -1;
+}
 
 // The second frame of a sweep: it answers the questions of the sweep that started it. Skipped when run alone.
 TEST_F(ShowSweepOracle, Serve)

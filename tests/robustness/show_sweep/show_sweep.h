@@ -140,13 +140,16 @@ bool GotoPassesWhatTheWaitHolds(const AfterWait& after, int field);
 
 // Where the first keyframe of a play stands and what follows it: its field, the field of the keyframe after
 // it (-1 where none follows), whether a transition runs into it, and what play shows on it (nothing where
-// play does not decide it).
+// play does not decide it). `leftBehind`: the memory has stood on the keyframe after it or beyond since it
+// last stood ahead of the first, or was last moved by a goto, and so came back, if it did, by playing that
+// keyframe backwards, which shows play's own mix.
 struct FirstKeyframe
 {
     int field = -1;
     int next = -1;
     bool transitionInto = false;
     std::optional<int> shown;
+    bool leftBehind = false;
 };
 
 // The transition into the first keyframe runs from the picture that stood when play began, and where that
@@ -154,7 +157,8 @@ struct FirstKeyframe
 // bank then holds the edge until a transition moves it, and the transition after the keyframe starts from
 // there. True when the bank's transition amount at `field` may be that one's: on the keyframe or after it,
 // ahead of the next keyframe, an edge where no transition stands, or anything on the transition that
-// follows, unless play shows 0 on the keyframe, where a whole run ends too.
+// follows, unless play shows 0 on the keyframe, where a whole run ends too, or the memory has left that
+// stretch behind since.
 bool FirstRunMayHaveEndedAtAnEdge(const FirstKeyframe& first, int field, int amount, bool onTransition);
 
 // ---- The steps ----
@@ -738,6 +742,9 @@ private:
         bool aheadOfTime = false;
         // The memory waited for a time when the step began.
         bool waitedForTime = false;
+        // It has stood on the keyframe after its first one, or beyond, since it last stood ahead of the first
+        // or a goto moved it: what a way into the first keyframe that ran as a whole left is gone.
+        bool leftFirstStretch = false;
         // Why it is not watched, for the trace.
         std::string why;
         // A run in real time as it was sampled last: the tick and what it showed.
@@ -778,6 +785,8 @@ private:
     void CheckFirstTransition(std::uint8_t bank, const BcdTime& tc, const std::vector<AmountSample>& samples);
     std::optional<int> FirstKeyframeAmount(std::uint8_t bank);
     bool MayFollowAWholeFirstRun(std::uint8_t bank, int field, int amount);
+    // Notes whether the memory stands past the stretch from its first keyframe to the next, or ahead of it.
+    void NoteFirstStretch(std::uint8_t bank);
 
     // ---- Triggers and waits as a tape plays them (triggers.cpp) ----
 
@@ -799,8 +808,9 @@ private:
     std::unique_ptr<test::FrameworkPeer> m_framework;
 
     std::array<PlayWatch, std::size(kBanks)> m_playWatches{};
-    // The bank whose tape the step moved.
+    // The bank whose tape the step moved, and whether it did so by a goto.
     std::uint8_t m_movedBank = kNoBank;
+    bool m_movedByGoto = false;
     std::unique_ptr<PlayOracle, PlayOracleDeleter> m_oracle;
 
     std::unique_ptr<TestPanel> m_second;

@@ -1240,6 +1240,35 @@ TEST_F(MemoBackwardTest, StepsBackAfterAContinueThatCutAWaitShortStayAheadOfTheT
     }
 }
 
+// A goto after such a continue keeps the lead as well, back into the wait or the transition after it, and on
+// the keyframe of input 3, where the bank is well into the transition after it: the memory stands at the
+// goto's time and shows what play shows the fields cut off later. So a play that a continue put ahead is
+// not judged again after a goto either.
+TEST_F(MemoBackwardTest, AGotoAfterAContinueThatCutAWaitShortKeepsThePictureAheadOfTheTime)
+{
+    constexpr int kWaitEnd = 100;
+    for (const int to : {60, 120, 150}) {
+        SCOPED_TRACE(testing::Message() << "a goto to field " << to);
+        Stop();
+        panel->Set(kOperation, OP_MODE_CUT);
+        RunFields(60);
+        ASSERT_EQ(memo->State().waitForWhat, WAIT_TIME);
+        panel->Set({kMe1Memo, MemoKeyword::Pause}, std::uint8_t{0});
+        RunFields(1);
+        ASSERT_NE(memo->State().waitStatus, WAIT_STATE_WAITING);
+        const int cutOff = kWaitEnd - (Position() + 1);
+        for (int field = 0; field < 300 && Position() < 135; ++field) {
+            RunFields(1);
+        }
+        ASSERT_EQ(memo->State().operationMode, OP_MODE_CUT);
+        Goto(to);
+        ASSERT_EQ(Position(), to);
+        const Picture moved = Shown();
+        EXPECT_NE(moved, PlayedTo(to)) << "play's own picture at the time";
+        EXPECT_EQ(moved, PlayedTo(to + cutOff)) << cutOff << " fields cut off";
+    }
+}
+
 // A pause holds a tape: the player stands, and the memory waits for the tape pause until a second pause lets
 // it play on. A run that a select started plays in real time, which a pause does not hold: it tells no tape
 // pause while the run goes on, where the second pause of two told the panels a pause that never came.

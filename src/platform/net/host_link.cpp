@@ -7,9 +7,11 @@
 #include "platform/net/inet.h"
 #include "platform/net/link.h"
 
+#include <array>
 #include <cerrno>
 #include <map>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace os {
@@ -19,7 +21,7 @@ namespace {
 constexpr std::size_t kLargestDatagram = 65536;
 
 // A flood must not keep the tasks from running; the host calls again for the rest.
-constexpr int kDatagramsPerInterrupt = 32;
+constexpr std::size_t kDatagramsPerInterrupt = 32;
 
 class HostSocket
 {
@@ -71,18 +73,33 @@ public:
     Endpoint Local() const { return m_local; }
 
 private:
+    // What waits is taken in one host call, not one call a datagram: under a flood of small datagrams the
+    // calls themselves cost the frame more than the datagrams do. Each gets room for the largest there is,
+    // so none is cut; only the pages that a datagram fills are ever touched.
     void Drain(const Link::Receiver& receiver)
     {
-        static std::uint8_t buffer[kLargestDatagram];
-        for (int count = 0; count < kDatagramsPerInterrupt; ++count) {
-            sockaddr_in from{};
-            socklen_t size = sizeof(from);
-            const ssize_t length =
-                ::recvfrom(m_fd, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &size);
-            if (length < 0) {
-                return;
-            }
-            receiver({{from.sin_addr.s_addr, ntohs(from.sin_port)}, m_local, {buffer, buffer + length}});
+        struct Batch
+        {
+            std::array<std::array<std::uint8_t, kLargestDatagram>, kDatagramsPerInterrupt> buffers;
+            std::array<sockaddr_in, kDatagramsPerInterrupt> senders;
+            std::array<iovec, kDatagramsPerInterrupt> vectors;
+            std::array<mmsghdr, kDatagramsPerInterrupt> headers;
+        };
+        static Batch batch;
+        for (std::size_t index = 0; index < kDatagramsPerInterrupt; ++index) {
+            batch.vectors[index] = {batch.buffers[index].data(), kLargestDatagram};
+            batch.headers[index] = {};
+            batch.headers[index].msg_hdr.msg_name = &batch.senders[index];
+            batch.headers[index].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+            batch.headers[index].msg_hdr.msg_iov = &batch.vectors[index];
+            batch.headers[index].msg_hdr.msg_iovlen = 1;
+        }
+        const int received = ::recvmmsg(m_fd, batch.headers.data(), kDatagramsPerInterrupt, 0, nullptr);
+        for (int index = 0; index < received; ++index) {
+            const sockaddr_in& from = batch.senders[static_cast<std::size_t>(index)];
+            const std::uint8_t* bytes = batch.buffers[static_cast<std::size_t>(index)].data();
+            const unsigned length = batch.headers[static_cast<std::size_t>(index)].msg_len;
+            receiver({{from.sin_addr.s_addr, ntohs(from.sin_port)}, m_local, {bytes, bytes + length}});
         }
     }
 

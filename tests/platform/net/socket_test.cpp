@@ -11,6 +11,7 @@
 #include "support/platform_test.h"
 
 #include <cerrno>
+#include <vector>
 
 namespace test {
 namespace {
@@ -119,6 +120,34 @@ TEST_P(SocketTest, SelectAndPendingSizeSeeOneDatagramAtATime)
     EXPECT_EQ(Receive(fd), "more than the b from " + m_config.address);
     EXPECT_EQ(Receive(fd), "next from " + m_config.address);
     EXPECT_EQ(os::select(ready, 0), 0);
+}
+
+// More than the host hands over at once, among them one of the largest size and an empty one: each arrives
+// whole, in the order sent, with its sender.
+TEST_P(SocketTest, AFloodArrivesWholeAndInOrder)
+{
+    const int from = Open(kPort + 1);
+    const int fd = Open(kPort);
+    constexpr int kDatagrams = 70;
+    constexpr std::size_t kLarge = 60000;
+    const auto bytesOf = [](int index) {
+        const std::size_t size = index == 40 ? kLarge : index == 41 ? 0 : 1 + index % 7;
+        return std::vector<std::uint8_t>(size, static_cast<std::uint8_t>(index));
+    };
+    for (int index = 0; index < kDatagrams; ++index) {
+        const std::vector<std::uint8_t> bytes = bytesOf(index);
+        ASSERT_EQ(os::sendto(from, bytes.data(), bytes.size(), os::SocketAddress(os::ifAddress(), kPort)),
+                  static_cast<int>(bytes.size()));
+    }
+    std::vector<std::uint8_t> buffer(kLarge + 1);
+    for (int index = 0; index < kDatagrams; ++index) {
+        sockaddr_in sender{};
+        const int size = os::recvfrom(fd, buffer.data(), buffer.size(), &sender, kPatience);
+        ASSERT_EQ(size, static_cast<int>(bytesOf(index).size())) << "datagram " << index;
+        EXPECT_EQ(std::vector(buffer.begin(), buffer.begin() + size), bytesOf(index)) << "datagram " << index;
+        EXPECT_EQ(ntohs(sender.sin_port), kPort + 1);
+    }
+    EXPECT_EQ(Receive(fd, 3), "");
 }
 
 TEST_P(SocketTest, ClosingFreesThePortAndTheTaskThatWaits)

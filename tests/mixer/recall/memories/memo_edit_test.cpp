@@ -15,6 +15,7 @@
 #include "mixer/recall/sequences/elements/track_object_type.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequencer.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "platform/kernel/clock.h"
@@ -938,6 +939,74 @@ TEST_F(MemoEditTest, ARequestForAWholeLongTrackAnswersItsSenderThroughEveryGap)
         ASSERT_EQ(IndexOf(answered[n]), n);
         ASSERT_EQ(answered[n].at(3), whole[n]) << "element " << n;
     }
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
+// A panel asks for every element of the long track that the memory plays: the answers go in slices between
+// fields, the play goes on in each of them, and the answers are those of the track as it stood.
+TEST_F(MemoEditTest, ARequestForTheWholeTrackThatTheMemoryPlaysLetsThePlayGoOn)
+{
+    constexpr Target kRequest{kMe1Memo, MemoKeyword::SeqObjectRequest};
+    constexpr int kPairs = 2000;
+    std::vector<std::unique_ptr<CSeqKeyframe>> states;
+    for (const int program : {7, 9}) {
+        panel->Set(kProgram, program);
+        RunFields(2);
+        Locked([&] {
+            states.push_back(std::make_unique<CSeqKeyframe>(memo, std::uint16_t{1}, std::uint32_t{0}));
+            memo->Store({0xFE, 0xFF}, states.back().get(), 1);
+        });
+    }
+    Preset(5);
+    Edit();
+    Locked([&] {
+        CMemoClipboard& clipboard = *memo->Clipboard(0);
+        for (int pair = 0; pair < kPairs; ++pair) {
+            ASSERT_TRUE(clipboard.Cut(new CSeqTransition(memo, 10), 2 * pair));
+            ASSERT_TRUE(clipboard.Cut(new CSeqKeyframe(*states[pair % 2]), 2 * pair + 1));
+        }
+    });
+    panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kPaste, std::uint8_t{0});
+    RunFields(1);
+    ASSERT_TRUE(RunUntil([] { return !CFieldSlices::Busy(); }, 1000));
+    const std::vector<std::uint8_t> whole = Kinds();
+    ASSERT_GT(whole.size(), 2U * kPairs);
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    ASSERT_TRUE(RunUntil([] { return !CFieldSlices::Busy(); }, 1000));
+    panel->Set(kOperation, OP_MODE_AUTO);
+    RunFields(2);
+    ASSERT_TRUE(RunUntil([] { return !CFieldSlices::Busy(); }, 1000));
+    RunFields(5);
+    ASSERT_EQ(Record().operationMode, OP_MODE_AUTO);
+
+    // Looked at between two fields without the lock, which the test's task takes only once the request is
+    // done.
+    const auto playTime = [&] { return memo->Player()->GetCurrentTrack()->CursorTimeFields(); };
+    panel->Forget();
+    panel->Set(kRequest, std::uint16_t{0xFFFF}, std::uint16_t{0});
+    int busy = 0;
+    int moved = 0;
+    std::int32_t before = playTime();
+    for (int fields = 0; (fields < 2 || CFieldSlices::Busy()) && fields < 1000; ++fields) {
+        RunFields(1);
+        if (CFieldSlices::Busy()) {
+            const std::int32_t now = playTime();
+            ++busy;
+            moved += now > before ? 1 : 0;
+            before = now;
+        }
+    }
+    EXPECT_GT(busy, 3) << "the answers went in slices";
+    EXPECT_EQ(moved, busy) << "the play moved in every field of the request";
+    const std::vector<Bytes> answered = HeardEdits();
+    ASSERT_EQ(answered.size(), whole.size()) << "every element";
+    for (std::size_t n = 0; n < answered.size(); ++n) {
+        ASSERT_EQ(IndexOf(answered[n]), n);
+        ASSERT_EQ(answered[n].at(3), whole[n]) << "element " << n;
+    }
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(3);
     EXPECT_TRUE(TakeErrors().empty());
 }
 

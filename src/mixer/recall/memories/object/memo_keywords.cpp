@@ -441,12 +441,21 @@ bool CMemo::KwSeqObjectRequestActuate(CVideoObjectMsg& msg)
     }
     const bool cut = wanted > count - first;
     const std::uint32_t last = first + static_cast<std::uint32_t>(cut ? count - first : wanted) - 1;
-    // A long run goes in slices between fields, every answer to the panel that asked.
-    CFieldSlices slices(kUnitsPerSlice, SlicesSubject());
+    // A long run goes in slices between fields, every answer to the panel that asked. The run names the
+    // track, not the memory, so that the play goes on in the gaps: it changes no element but the stop that it
+    // put behind the first keyframe, which it takes out when it passes there. Where the run is to answer that
+    // stop, the play waits in the gaps until it has, so that the answers are those of the track at the
+    // request's start, and the run never holds an element across a gap that the play may take out.
+    CFieldSlices slices(kUnitsPerSlice, track);
+    if (const CSequenceObject* stop = track->FirstKeyframeStop();
+        stop != nullptr && track->IndexOf(stop) >= static_cast<int>(first)) {
+        CFieldSlices::HoldUntil(SlicesSubject(), stop);
+    }
     const CSequenceObject* element = track->GetObject(first);
     for (std::uint32_t index = first; element != nullptr && index <= kLastElementIndex; ++index) {
         slices.Step(kUnitsPerAnswer);
         SendElement(*element, index, Route::Sender);
+        CFieldSlices::Reached(element);
         if (index >= last && (!cut || element->IsSequenceEnd(PLAY_FORWARD))) {
             break;
         }

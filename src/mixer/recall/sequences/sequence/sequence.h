@@ -181,6 +181,7 @@ public:
     // Whether the list holds the stop that play put behind the first keyframe, which play takes out again
     // when it passes there: the one change that play makes to a track's list.
     bool HoldsPlayStop() const { return m_pFirstKeyframeStop != nullptr; }
+    const CSequenceObject* FirstKeyframeStop() const { return m_pFirstKeyframeStop; }
     bool IsPlayingFirstZeroTransition() const;
     // Whether the play has come to a transition or a keyframe since it began.
     bool HasPlayedAnElement() const { return m_pFirstPlayed != nullptr; }

@@ -22,6 +22,7 @@
 #include "mixer/recall/sequences/sequencer.h"
 #include "mixer/recall/sequences/tracks/track_data_response.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
+#include "support/mixer/continue_in_a_gap.h"
 #include "support/mixer/frame_test.h"
 #include "wire/byte_reader.h"
 
@@ -1069,48 +1070,6 @@ TEST_F(AtlEditorTest, TheDataAndDetailsOfManyTracksLetTheFieldsRunAndAnswerAsInO
     EXPECT_TRUE(TakeErrors().empty());
 }
 
-// Ends the wait that the memory's play stands in from the field's own work, as a wait that ends by itself
-// does: once armed, in the first field between two slices of a request that leaves the memory's play to go
-// on there. Play then takes out the stop that it put behind the first keyframe.
-class ContinueInAGap
-{
-public:
-    explicit ContinueInAGap(CMemo& memo) : m_memo(memo)
-    {
-        test::FrameTest::Locked([this] { Listen<&ContinueInAGap::OnField>(SystemEvent::FieldTick, this); });
-    }
-    ~ContinueInAGap()
-    {
-        test::FrameTest::Locked(
-            [this] { StopListening<&ContinueInAGap::OnField>(SystemEvent::FieldTick, this); });
-    }
-    ContinueInAGap(const ContinueInAGap&) = delete;
-    ContinueInAGap& operator=(const ContinueInAGap&) = delete;
-
-    void Arm() { m_armed = true; }
-    bool Armed() const { return m_armed; }
-
-private:
-    void OnField()
-    {
-        if (!m_armed || !CFieldSlices::Busy() || CFieldSlices::WorksOn(static_cast<CSeqMemoIfc*>(&m_memo))) {
-            return;
-        }
-        m_armed = false;
-        const std::array<std::uint8_t, 1> value{WAIT_CONTINUE};
-        CVideoObjectMsg msg;
-        msg.argumentClass = AC_ABSOLUTE;
-        msg.keyword = static_cast<std::uint8_t>(MemoKeyword::Pause);
-        msg.tCdCo = {Cd::ME1, kMemoCo};
-        msg.bfd.actuate = true;
-        msg.data = value;
-        m_memo.ParseMessage(msg);
-    }
-
-    CMemo& m_memo;
-    bool m_armed = false;
-};
-
 // The memory plays the edit whose tracks the editor reads, many at a time: the play goes on in every field of
 // the read, also where it takes out the stop that it put behind the first keyframe, and the answers are those
 // of a read in one piece at the request's start. Only a read that meets that stop after its first slice,
@@ -1263,7 +1222,7 @@ TEST_F(AtlEditorTest, AMemoryPlaysOnWhileTheDataOfManyOfItsTracksIsRead)
         return done;
     };
     const auto head = [&] { return test::Pack(U32(atlId), 0, U32(kAll), U32(kAll), U32(kAll), U32(kAll)); };
-    ContinueInAGap continuing(*memo);
+    test::ContinueInAGap continuing(*memo, Cd::ME1, kMemoCo);
 
     // Every track: the played one comes first, so play goes on from the first gap, takes the stop out there
     // and moves in every field after it.

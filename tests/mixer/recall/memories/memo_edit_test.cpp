@@ -20,6 +20,7 @@
 #include "mixer/video/buses/bus_keywords.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/task.h"
+#include "support/mixer/continue_in_a_gap.h"
 #include "support/mixer/framework_peer.h"
 #include "wire/byte_reader.h"
 
@@ -974,37 +975,78 @@ TEST_F(MemoEditTest, ARequestForTheWholeTrackThatTheMemoryPlaysLetsThePlayGoOn)
     panel->Set(kOperation, OP_MODE_STOP);
     RunFields(2);
     ASSERT_TRUE(RunUntil([] { return !CFieldSlices::Busy(); }, 1000));
-    panel->Set(kOperation, OP_MODE_AUTO);
-    RunFields(2);
-    ASSERT_TRUE(RunUntil([] { return !CFieldSlices::Busy(); }, 1000));
-    RunFields(5);
-    ASSERT_EQ(Record().operationMode, OP_MODE_AUTO);
-
+    // Starts the play in the mode and lets it run until `ready`.
+    const auto play = [&](std::uint8_t mode, const std::function<bool()>& ready) {
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(2);
+        panel->Set(kOperation, mode);
+        RunFields(2);
+        ASSERT_TRUE(RunUntil([&] { return !CFieldSlices::Busy() && ready(); }, 1000));
+        ASSERT_EQ(Record().operationMode, mode);
+    };
     // Looked at between two fields without the lock, which the test's task takes only once the request is
     // done.
     const auto playTime = [&] { return memo->Player()->GetCurrentTrack()->CursorTimeFields(); };
-    panel->Forget();
-    panel->Set(kRequest, std::uint16_t{0xFFFF}, std::uint16_t{0});
-    int busy = 0;
-    int moved = 0;
-    std::int32_t before = playTime();
-    for (int fields = 0; (fields < 2 || CFieldSlices::Busy()) && fields < 1000; ++fields) {
-        RunFields(1);
-        if (CFieldSlices::Busy()) {
-            const std::int32_t now = playTime();
-            ++busy;
-            moved += now > before ? 1 : 0;
-            before = now;
+    const auto holdsStop = [&] { return memo->Player()->GetCurrentTrack()->HoldsPlayStop(); };
+    // Asks for every element; the answers, the fields of the request after `since` came true, and those of
+    // them in which play moved.
+    struct Served
+    {
+        std::vector<Bytes> answers;
+        int busy = 0;
+        int moved = 0;
+    };
+    const auto served = [&](const std::function<bool()>& since) {
+        Served done;
+        panel->Forget();
+        panel->Set(kRequest, std::uint16_t{0xFFFF}, std::uint16_t{0});
+        std::int32_t before = playTime();
+        for (int fields = 0; (fields < 2 || CFieldSlices::Busy()) && fields < 1000; ++fields) {
+            RunFields(1);
+            if (CFieldSlices::Busy()) {
+                const std::int32_t now = playTime();
+                if (since()) {
+                    ++done.busy;
+                    done.moved += now > before ? 1 : 0;
+                }
+                before = now;
+            }
         }
-    }
-    EXPECT_GT(busy, 3) << "the answers went in slices";
-    EXPECT_EQ(moved, busy) << "the play moved in every field of the request";
-    const std::vector<Bytes> answered = HeardEdits();
-    ASSERT_EQ(answered.size(), whole.size()) << "every element";
-    for (std::size_t n = 0; n < answered.size(); ++n) {
-        ASSERT_EQ(IndexOf(answered[n]), n);
-        ASSERT_EQ(answered[n].at(3), whole[n]) << "element " << n;
-    }
+        done.answers = HeardEdits();
+        return done;
+    };
+    const auto expectWhole = [&](const std::vector<Bytes>& answered, const std::vector<std::uint8_t>& whole) {
+        ASSERT_EQ(answered.size(), whole.size()) << "every element";
+        for (std::size_t n = 0; n < answered.size(); ++n) {
+            ASSERT_EQ(IndexOf(answered[n]), n);
+            ASSERT_EQ(answered[n].at(3), whole[n]) << "element " << n;
+        }
+    };
+
+    // An auto runs through the keyframes, for long enough: the play moves in every field of the request.
+    panel->Set({kMe1Memo, MemoKeyword::AutoTime}, std::uint16_t{9999});
+    play(OP_MODE_AUTO, [] { return true; });
+    RunFields(5);
+    Served done = served([] { return true; });
+    EXPECT_GT(done.busy, 3) << "the answers went in slices";
+    EXPECT_EQ(done.moved, done.busy) << "the play moved in every field of the request";
+    expectWhole(done.answers, whole);
+
+    // A cut halts at the stop behind the first keyframe, where the request, asked once more, answers it in
+    // its first slice; a continue in the first gap after it lets play take it out, and the answers stay those
+    // of the track as it was.
+    panel->Set({kMe1Memo, MemoKeyword::AutoRun}, 0);
+    play(OP_MODE_CUT, [&] { return holdsStop() && Record().waitForWhat == WAIT_USER; });
+    const std::vector<Bytes> standing = served([] { return false; }).answers;
+    ASSERT_TRUE(holdsStop());
+    test::ContinueInAGap continuing(*memo, kMe1Memo.cd, kMe1Memo.co);
+    continuing.Arm();
+    done = served([&] { return !holdsStop(); });
+    EXPECT_FALSE(continuing.Armed());
+    EXPECT_GT(done.busy, 3) << "the stop went early in the request";
+    EXPECT_EQ(done.moved, done.busy) << "the play moved in every field after it";
+    ASSERT_EQ(done.answers.size(), standing.size());
+    EXPECT_TRUE(done.answers == standing);
     panel->Set(kOperation, OP_MODE_STOP);
     RunFields(3);
     EXPECT_TRUE(TakeErrors().empty());

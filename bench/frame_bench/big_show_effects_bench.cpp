@@ -9,6 +9,11 @@
 
 #include "mixer/core/objects/data_base.h"
 #include "platform/kernel/task.h"
+#include "support/tftp_peer.h"
+
+#include <array>
+#include <cstdio>
+#include <optional>
 
 #include <map>
 #include <unistd.h>
@@ -40,7 +45,16 @@ const std::vector<std::string> kMeasures{
     "a field of play of the effect",
     "copy of the effect into another",
     "delete of the copy",
+    "put of the effect's file into another effect (the file's load)",
 };
+
+// The path under which the frame's file server offers the file of an effect of ME1's master.
+std::string EffectFile(int effect)
+{
+    std::array<char, 64> path{};
+    std::snprintf(path.data(), path.size(), "/TE_EFF1/eff%03d.qte", effect);
+    return path.data();
+}
 
 void MeasureEffect(test::FrameTest& test, test::TestPanel& panel, int keyframes, Costs& costs)
 {
@@ -116,6 +130,17 @@ void MeasureEffect(test::FrameTest& test, test::TestPanel& panel, int keyframes,
         test::PlatformTest::RunFields(20);
     });
     EXPECT_EQ(Keyframes(kCopy), 0u);
+    // A file that a panel or a host puts into an effect is loaded into it when the put ends.
+    test::TftpPeer client;
+    const std::optional<std::string> file = client.Get(EffectFile(kEffect));
+    ASSERT_TRUE(file.has_value());
+    measure(12, [&] {
+        EXPECT_TRUE(client.Put(EffectFile(kCopy), *file)) << client.errorText;
+        test::PlatformTest::RunFields(3);
+    });
+    EXPECT_EQ(Keyframes(kCopy), Keyframes(kEffect));
+    panel.Set(Master(Kw::DeleteEffect), kCopy);
+    test::PlatformTest::RunFields(20);
     EXPECT_TRUE(test.TakeErrors().empty());
 }
 

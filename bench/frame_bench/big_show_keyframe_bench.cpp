@@ -20,6 +20,7 @@
 #include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequencer.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
 #include "mixer/transport/vtr_keywords.h"
 #include "platform/kernel/clock.h"
@@ -440,6 +441,30 @@ TEST_F(BigShowKeyframeLiveBench, KeyframeRequestsLeaveEveryFieldItsTime)
     request(7, {ArgClass::Event, kRecall, test::Pack(int{kRegister}, 0xFE, 0xFF)}, 10);
     sendAndWait({ArgClass::Absolute, kTape, test::Pack(int{VTRCTL_PLAY})}, 5);
     ReportLate(kMeasures[8], Lateness([] { os::taskDelay(kFieldsOfPlay); }));
+    // The register plays on while a panel asks for every element of its track: looked at in each field of the
+    // request, without the lock, which the bench's task would take only once the request is done.
+    {
+        const CSequence* played = nullptr;
+        {
+            const VideoLock lock;
+            played = memo->Player()->GetCurrentTrack();
+        }
+        ASSERT_NE(played, nullptr);
+        bench::SendMessage(socket, WholeTrackRequest());
+        int fields = 0;
+        int stood = 0;
+        std::int32_t before = played->CursorTimeFields();
+        for (os::taskDelay(1); CFieldSlices::Busy(); os::taskDelay(1)) {
+            const std::int32_t now = played->CursorTimeFields();
+            ++fields;
+            stood += now == before ? 1 : 0;
+            before = now;
+        }
+        bench::Report("long track on the real clock: fields of a request of every element in which the "
+                      "playing register stood still (of " +
+                          std::to_string(fields) + ")",
+                      std::to_string(stood), "0", stood == 0 && fields > 0);
+    }
     sendAndWait({ArgClass::Absolute, kTape, test::Pack(int{VTRCTL_STOP})}, 5);
     sendAndWait({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 5);
     request(9, {ArgClass::Event, kDelete, test::Pack(kRegister)}, 10);

@@ -1306,5 +1306,86 @@ TEST_F(MemoBackwardTest, APauseTellsATapePauseOnlyWhereItHoldsTheTape)
     }
 }
 
+// With the first transition after the wait cut to one frame, a tape that turns round around it shows in each
+// field what its timecode says. A reverse play that finishes that transition at field 100 stands in the wait
+// before it when it turns; the forward play that follows must start the transition where the wait ends, not
+// in the field that saw its end, where it ran a field behind the time for the rest of the run. The amounts
+// may differ by one where play backwards rounds a half the other way.
+TEST_F(MemoBackwardTest, ATapeTurnedRoundAroundAShortTransitionShowsWhatItsTimecodeSays)
+{
+    constexpr std::uint8_t kChange = 4;
+    Edit();
+    panel->Event(kElement, std::uint16_t{4}, kChange, SeqObjKind::TransitionLinear, test::U32(1));
+    RunFields(2);
+    Stop();
+    struct Amounts
+    {
+        int backgroundA;
+        int backgroundB;
+        int transition;
+        // Play backwards rounds a mix to the other side of a half.
+        bool Near(const Amounts& other) const
+        {
+            return std::abs(backgroundA - other.backgroundA) <= 1 &&
+                   std::abs(backgroundB - other.backgroundB) <= 1 &&
+                   std::abs(transition - other.transition) <= 1;
+        }
+    };
+    const auto amounts = [&] {
+        const CTransiCoreParam& param = *FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam();
+        return Amounts{param.GetCompAmount(kBackgroundA), param.GetCompAmount(kBackgroundB),
+                       param.GetCompAmount(kWholeTransition)};
+    };
+    struct Case
+    {
+        const char* motion;
+        std::uint8_t first;
+        std::uint8_t then;
+        bool steps;  // the second motion is a step a field
+    };
+    const Case cases[] = {
+        {"a reverse play from the end, then play", VTRCTL_REV_PLAY, VTRCTL_PLAY, false},
+        {"a reverse play from the end, then steps forward", VTRCTL_REV_PLAY, VTRCTL_STEP_FORWARD, true},
+        {"a play from the start, then reverse play", VTRCTL_PLAY, VTRCTL_REV_PLAY, false},
+        {"a play from the start, then steps back", VTRCTL_PLAY, VTRCTL_STEP_BACK, true},
+    };
+    for (const Case& c : cases) {
+        // The first motion ends a field or two either side of the transition at fields 100 to 102.
+        for (const int target : {99, 100, 101, 102, 103}) {
+            Stop();
+            panel->Set(kTapeMotion, c.first);
+            for (int field = 0; field < 220 && Position() != target; ++field) {
+                RunFields(1);
+            }
+            ASSERT_EQ(Position(), target) << c.motion;
+            std::vector<std::pair<int, Amounts>> seen;
+            for (int field = 0; field < 5; ++field) {
+                if (!c.steps) {
+                    if (field == 0) {
+                        panel->Set(kTapeMotion, c.then);
+                    }
+                } else {
+                    panel->Set(kTapeMotion, c.then);
+                }
+                RunFields(1);
+                seen.emplace_back(Position(), amounts());
+            }
+            for (const auto& [at, running] : seen) {
+                // A keyframe's own field may show either edge of the transition that meets it.
+                if (at == 102 || at == 152) {
+                    continue;
+                }
+                PlayedTo(at);
+                const Amounts standing = amounts();
+                EXPECT_TRUE(running.Near(standing))
+                    << c.motion << ", turned at field " << target << ", at field " << at << ": running "
+                    << running.backgroundA << " " << running.backgroundB << " " << running.transition
+                    << ", standing " << standing.backgroundA << " " << standing.backgroundB << " "
+                    << standing.transition;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mixer::test_memo

@@ -388,8 +388,23 @@ bool CSequence::AdvancePastElement(PlayStep& step, CSequenceObject& element, boo
     const bool parks =
         cued && step.stopAt == nullptr && step.mode != OP_MODE_ATL && element.IsSequenceEnd(m_direction);
     const bool keep = (cued || step.stopAt != nullptr) && !parks;
+    // Under a tape, a wait for a time that ran out ends at its own time, however late the step that saw it: a
+    // step that turned play round beyond its end would start the element behind it late and leave the
+    // picture behind the time for the rest of the run. A run in real time starts it where it came to it.
+    const std::uint32_t own = element.GetDuration(nullptr);
+    const std::uint32_t startTick = m_exeTick;
+    const CFixpoint startFrac = m_exeFrac;
+    const std::int64_t waited = static_cast<std::int32_t>(step.relTick - startTick);
+    const std::int64_t ownFields = 2 * std::int64_t{own};
+    const bool ranOut = FollowsTime(step.mode) && element.IsWait() && own != kEndless && own != 0 &&
+                        (waited > ownFields || (waited == ownFields && step.relFrac >= startFrac));
     PlayAdvance(step.memo, frames == kEndless ? 0 : 2 * frames, keep ? 1 : 0);
     if (m_pCurrentObject != &element) {
+        if (ranOut && m_waitPending != 0) {
+            m_exeTick = startTick + 2 * own;
+            m_exeFrac = startFrac;
+            m_waitPending = 0;
+        }
         return true;
     }
     if (sPrintAtl != 0) {

@@ -169,9 +169,14 @@ int CSequence::Play(CSeqMemoIfc* memo, std::uint32_t relTick, CFixpoint relFrac,
     if (!BeginPlayStep(step)) {
         return 0;
     }
-    int followed = 0;
+    // The share of a field counts every pass of the field's follow: the tracks that wait for each other
+    // make several.
+    if (m_followingCursor != 0 && m_followTick != os::tickGet()) {
+        m_followTick = os::tickGet();
+        m_followedInField = 0;
+    }
     while (m_pCurrentObject != nullptr && step.go) {
-        if (m_followingCursor != 0 && ++followed > kFollowElementsPerField) {
+        if (m_followingCursor != 0 && ++m_followedInField > kFollowElementsPerField) {
             m_followPending = 1;
             break;
         }

@@ -430,6 +430,9 @@ private:
     // A follow stopped at its field's share of elements short of the cursor: the next field goes on from
     // where play stands.
     std::uint8_t m_followPending = 0;
+    // The field tick of the follow that ran last, and the elements that the follows of that field ran.
+    std::uint32_t m_followTick = 0;
+    int m_followedInField = 0;
     // The next stop keyframe is the one that play stands on, met again through a loop: it holds play only
     // once play has gone on from it.
     std::uint8_t m_leaveStopFirst = 0;

@@ -927,7 +927,10 @@ INSTANTIATE_TEST_SUITE_P(
         // It runs the first as a whole and then moves the mix from none to the last keyframe's lever.
         LeverRegister{"SecondTransitionMovesTheMix", {5, 3, 3}, {6372, 6372, 2521}},
         // It moves the mix from the one lever to the other, then runs the second as a whole.
-        LeverRegister{"FirstTransitionMovesTheMix", {5, 5, 3}, {6372, 2521, 2521}}),
+        LeverRegister{"FirstTransitionMovesTheMix", {5, 5, 3}, {6372, 2521, 2521}},
+        // It runs the first as a whole from the lever, which finishes on the other input, and then the second
+        // as a whole from the start.
+        LeverRegister{"BothTransitionsRunWhole", {5, 3, 4}, {6372, 6372, 6372}}),
     [](const testing::TestParamInfo<LeverRegister>& info) { return std::string(info.param.name); });
 
 // A select of the register to program starts it in real time, which the transport does not drive: steps back

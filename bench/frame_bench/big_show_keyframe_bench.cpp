@@ -429,6 +429,41 @@ TEST_F(BigShowKeyframeLiveBench, KeyframeRequestsLeaveEveryFieldItsTime)
     request(2, ModifyAllRequest(), 10);
     request(3, {ArgClass::Event, kUndoEdit, {}}, 10);
     request(4, {ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 10);
+    // The editor's edit of the register, its cursor moved along the track, each move measured until the video
+    // has followed it all the way.
+    std::uint32_t atlId = 0;
+    {
+        const VideoLock lock;
+        CAdvancedTimeline::_AtlEditStart(kMe1Memo.cd, kMe1Memo.co, kRegister, kAll, nullptr, nullptr);
+        atlId = CAdvancedTimeline::Timelines().back()->GetAtlId();
+    }
+    os::taskDelay(10);
+    while (CFieldSlices::Busy()) {
+        os::taskDelay(1);
+    }
+    const EditedTrack track = LongestTrack(atlId);
+    ASSERT_NE(track.sequence, nullptr);
+    const auto followed = [&](std::size_t index, AtlEditorKeyword keyword, const test::Bytes& values) {
+        ReportLate(kMeasures[index], Lateness([&] {
+                       bench::SendMessage(socket, {ArgClass::Absolute, Editor(keyword), values});
+                       os::taskDelay(2);
+                       for (int field = 0; field < elements; ++field) {
+                           const VideoLock lock;
+                           if (!CFieldSlices::Busy() && !track.sequence->FollowsBehindCursor()) {
+                               break;
+                           }
+                           os::taskDelay(1);
+                       }
+                       os::taskDelay(2);
+                   }));
+    };
+    followed(11, AtlEditorKeyword::AtlCursorTime,
+             test::Pack(test::U32(atlId), test::U32(track.lastKeyframeTime), 1));
+    followed(12, AtlEditorKeyword::AtlCursorTime, test::Pack(test::U32(atlId), test::U32(0), 1));
+    followed(13, AtlEditorKeyword::AtlCursorIndex,
+             test::Pack(test::U32(atlId), test::U32(track.trackId), test::U32(track.lastKeyframeId), 1));
+    sendAndWait({ArgClass::Absolute, Editor(AtlEditorKeyword::AtlEditStop), test::Pack(test::U32(atlId))},
+                10);
     request(5, {ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_EDIT})}, 10);
     request(10, WholeTrackRequest(), 10);
     sendAndWait({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 10);

@@ -41,6 +41,7 @@ public:
     ContinueInAGap& operator=(const ContinueInAGap&) = delete;
 
     void Arm() { m_armed = true; }
+    void Disarm() { m_armed = false; }
     bool Armed() const { return m_armed; }
 
 private:

@@ -221,14 +221,15 @@ CFieldSlices::FieldWork::~FieldWork()
     os::semDelete(m_mark);
 }
 
-void CFieldSlices::HoldUntil(const void* subject, const void* mark)
+bool CFieldSlices::HoldUntil(const void* subject, const void* mark)
 {
     if (subject == nullptr || mark == nullptr || !Busy() || s_owner != os::taskIdSelf() ||
         s_heldMark != nullptr) {
-        return;
+        return false;
     }
     s_heldUntilDone = subject;
     s_heldMark = mark;
+    return true;
 }
 
 void CFieldSlices::Reached(const void* mark)

@@ -68,8 +68,8 @@ public:
                (subject == s_subject || subject == s_held || subject == s_heldUntilDone);
     }
     // Called by the request's own task: from now on `subject` waits in the gaps too, until the request
-    // tells `Reached(mark)` or ends. A hold that runs already stays as it is.
-    static void HoldUntil(const void* subject, const void* mark);
+    // tells `Reached(mark)` or ends. A hold that runs already stays as it is; true where this call made one.
+    static bool HoldUntil(const void* subject, const void* mark);
     static void Reached(const void* mark);
     // Whether `task` has to wait to take the lock: a request is between two slices, and `task` is neither
     // the request's own nor one of the field's work.

@@ -104,8 +104,10 @@ public:
     // passes there. So that the read answers what a read in one piece at its start would, the memory that
     // plays the timeline waits in the gaps until the read has read the track that holds such a stop, where
     // the read is to read it; the read tells each track that it has read (`CFieldSlices::Reached`).
+    // The second form is for a read of one id of this timeline (`node` the node it names, where known): the
+    // stop's track where it holds the play for it, for the read to let go when it is done, else null.
     static void HoldPlayForRead(std::uint32_t atlId, const std::vector<std::uint32_t>& trackIds);
-    void HoldPlayForRead(std::uint32_t trackId, CMixDescrNode* node) const;
+    const CSequence* HoldPlayForRead(std::uint32_t trackId, CMixDescrNode* node) const;
     // The track that holds play's stop, while a request is in slices and a memory holds the timeline.
     const CSequence* PlayStopTrack() const;
     // The id of the node of the own tree that carries the track; 0xFFFFFFFF for none.

@@ -1258,6 +1258,23 @@ TEST_F(AtlEditorTest, AMemoryPlaysOnWhileTheDataOfManyOfItsTracksIsRead)
     EXPECT_FALSE(done.dropped) << "play held until the read met its stop";
     EXPECT_EQ(FirstDifference(done.answers, expected), -1) << done.answers.size() << " answers";
     EXPECT_TRUE(continuing.Armed()) << "no field of the read let the play go on";
+
+    // A list that names the group first, which may hold the played track for all the read knows before it
+    // has read it: play waits through the group's read, and goes on once it is done.
+    continuing.Disarm();
+    runToStop();
+    named = test::Pack(head(), U16(kNamed));
+    test::AppendValue(named, U32(groupId));
+    expected = readNow(1, ids.size(), true);
+    for (std::size_t n = 1; n < kNamed; ++n) {
+        test::AppendValue(named, U32(ids[n]));
+        expected.push_back(readNow(n, n + 1, false).front());
+    }
+    continuing.Arm();
+    done = served(named);
+    EXPECT_FALSE(continuing.Armed()) << "play went on after the group";
+    EXPECT_TRUE(done.dropped);
+    EXPECT_EQ(FirstDifference(done.answers, expected), -1) << done.answers.size() << " answers";
     EXPECT_TRUE(TakeErrors().empty());
 }
 

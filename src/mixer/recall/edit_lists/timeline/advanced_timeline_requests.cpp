@@ -265,19 +265,17 @@ void CAdvancedTimeline::HoldPlayForRead(std::uint32_t atlId, const std::vector<s
     }
 }
 
-void CAdvancedTimeline::HoldPlayForRead(std::uint32_t trackId, CMixDescrNode* node) const
+const CSequence* CAdvancedTimeline::HoldPlayForRead(std::uint32_t trackId, CMixDescrNode* node) const
 {
     const CSequence* stop = PlayStopTrack();
     if (stop == nullptr) {
-        return;
+        return nullptr;
     }
     // Every track, that track, or a group, which may hold it among its own.
     const bool meets =
         trackId == kNoId || (node != nullptr ? OwnTrack(*node) == stop || OwnTrack(*node) == nullptr
                                              : trackId == CarrierId(*stop));
-    if (meets) {
-        CFieldSlices::HoldUntil(PlaySubject(), stop);
-    }
+    return meets && CFieldSlices::HoldUntil(PlaySubject(), stop) ? stop : nullptr;
 }
 
 CAdvancedTimeline& CAdvancedTimeline::TrackDataRequest(std::uint32_t atlId, std::uint32_t trackId,
@@ -317,14 +315,14 @@ CAdvancedTimeline& CAdvancedTimeline::TrackDataRequest(std::uint32_t atlId, std:
 
     CMixDescrPtr cursor = OwnTreeCursor(m_atlNode);
     if (trackId == kNoId) {
-        if (reads) {
-            HoldPlayForRead(trackId, nullptr);
-        }
+        const CSequence* const held = reads ? HoldPlayForRead(trackId, nullptr) : nullptr;
         for (; *cursor != nullptr; ++cursor) {
             if (CSequence* track = OwnTrack(**cursor)) {
                 serveTrack(**cursor, *track, cursor);
             }
         }
+        // What this read held the play for it has met, or never will.
+        CFieldSlices::Reached(held);
         return *this;
     }
     while (*cursor != nullptr && !(*cursor)->TrackId(trackId)) {
@@ -337,9 +335,7 @@ CAdvancedTimeline& CAdvancedTimeline::TrackDataRequest(std::uint32_t atlId, std:
         }
         return *this;
     }
-    if (reads) {
-        HoldPlayForRead(trackId, node);
-    }
+    const CSequence* const held = reads ? HoldPlayForRead(trackId, node) : nullptr;
     if (CSequence* track = OwnTrack(*node)) {
         serveTrack(*node, *track, cursor);
         return *this;
@@ -365,6 +361,7 @@ CAdvancedTimeline& CAdvancedTimeline::TrackDataRequest(std::uint32_t atlId, std:
             }
         }
     }
+    CFieldSlices::Reached(held);
     CAtlEditResponder::TrackDataResponse(responder, CTrackDataResponseMsg(atlId, merged));
     return *this;
 }
@@ -375,19 +372,21 @@ CAdvancedTimeline& CAdvancedTimeline::TrackObjectDetails(std::uint32_t atlId, st
     // The details of an object on each of thousands of tracks go in slices between fields, each track read
     // whole in one slice as above.
     CFieldSlices slices(timeline_tree::kUnitsPerSlice, ReadSubject());
-    HoldPlayForRead(trackId, nullptr);
-    return ForTracks(atlId, trackId, responder, {.groups = false},
-                     [&](CMixDescrNode& node, CSequence& track, CMixDescrPtr&) {
-                         CTrackDataResponse response(node.TrackId());
-                         {
-                             const CFieldSlices::Holding holding(PlaySubject());
-                             track.TrackObjectDetails(response, objectId);
-                         }
-                         CFieldSlices::Reached(&track);
-                         slices.Step(AnswerUnits(response));
-                         CAtlEditResponder::TrackObjectDetailsResponse(
-                             responder, CTrackDataResponseMsg(atlId, response));
-                     });
+    const CSequence* const held = HoldPlayForRead(trackId, nullptr);
+    CAdvancedTimeline& served = ForTracks(atlId, trackId, responder, {.groups = false},
+                                          [&](CMixDescrNode& node, CSequence& track, CMixDescrPtr&) {
+                                              CTrackDataResponse response(node.TrackId());
+                                              {
+                                                  const CFieldSlices::Holding holding(PlaySubject());
+                                                  track.TrackObjectDetails(response, objectId);
+                                              }
+                                              CFieldSlices::Reached(&track);
+                                              slices.Step(AnswerUnits(response));
+                                              CAtlEditResponder::TrackObjectDetailsResponse(
+                                                  responder, CTrackDataResponseMsg(atlId, response));
+                                          });
+    CFieldSlices::Reached(held);
+    return served;
 }
 
 CAdvancedTimeline& CAdvancedTimeline::TrackInsertLoop(std::uint32_t atlId, std::uint32_t loopCount,

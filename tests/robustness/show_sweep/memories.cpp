@@ -164,6 +164,7 @@ void ShowSweepRun::MemoryStep(const Step& step)
         } else {
             Say("motion " + std::to_string(motion));
             who.Set(Target{bank, kMemoCo, 65}, motion);
+            m_playedOn = motion == VTRCTL_PLAY;
         }
         break;
     }

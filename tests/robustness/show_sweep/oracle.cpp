@@ -30,7 +30,8 @@
 //   selection, background interpolation and keyers decide whether it runs as a whole, and which the two
 //   pictures do not hold (the first keyframe, for the transition, is the first that holds it: keyframes that
 //   leave it out before that one leave it as it stood, and a backward play there keeps what the keyframe
-//   after them left): a tape there is not compared, and a run in real time is held to the transitions
+//   after them left): a tape there is not compared, unless forward play started it from a stop and no other
+//   motion has moved it since, and such a tape, as a run in real time, is held to the transitions
 //   that can run from the amount that stood, or an edge, to what play shows on the keyframe, or an edge,
 //   along the transition's own curve; one that ran as a whole ends at an edge where play shows the
 //   keyframe's mix, and the bank keeps the edge after the keyframe, and the transition that follows starts
@@ -788,6 +789,7 @@ void ShowSweepRun::WatchPlaysBefore()
 {
     m_movedBank = kNoBank;
     m_movedByGoto = false;
+    m_playedOn = false;
     for (const std::uint8_t bank : kBanks) {
         NoteFirstStretch(bank);
         PlayWatch& watch = m_playWatches[BankIndex(bank)];
@@ -870,6 +872,7 @@ void ShowSweepRun::WatchPlaysAfter(const Step& step)
         }
         if (!Runs(watch.modeBefore)) {
             WatchPlay(bank);
+            watch.playedStraight = watch.tape && bank == m_movedBank && m_playedOn;
             if (memory.mode == OP_MODE_AUTO && (memory.presetType == REG_TYPE_SNAPSHOT || Americanized())) {
                 // An auto run of a snapshot, or of a first transition of no length where the memories lay
                 // a keyframe's transition out behind it, runs that transition for the auto time.
@@ -889,6 +892,9 @@ void ShowSweepRun::WatchPlaysAfter(const Step& step)
             watch.leftFirstStretch = false;
         }
         NoteFirstStretch(bank);
+        if (bank == m_movedBank && !m_playedOn) {
+            watch.playedStraight = false;
+        }
         if (step.op == Op::Continue && bank == m_movedBank) {
             watch.continued = true;
             watch.aheadOfTime = watch.aheadOfTime || watch.waitedForTime;
@@ -1166,7 +1172,7 @@ void ShowSweepRun::CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool 
     // the second frame's pictures is: its next-transition selection, background interpolation and keyers
     // decide whether the whole transition runs.
     if (const int first = FirstKeyframeField(bank); first < 0 || Fields(tc) < first) {
-        if (realTime && !backwards && first >= 0) {
+        if ((realTime || watch.playedStraight) && !backwards && first >= 0) {
             std::vector<AmountSample> samples{AmountSample{Fields(tc), amount, fraction}};
             samples.insert(samples.end(), others.begin(), others.end());
             CheckFirstTransition(bank, tc, samples);
@@ -1383,7 +1389,8 @@ void ShowSweepRun::CheckFirstTransition(std::uint8_t bank, const BcdTime& tc,
                                         const std::vector<AmountSample>& samples)
 {
     PlayWatch& watch = m_playWatches[BankIndex(bank)];
-    const std::string moving = "bank " + std::to_string(bank) + " playing forward in real time at " +
+    const std::string moving = "bank " + std::to_string(bank) + " playing forward " +
+                               (MemoryOf(bank).realTime ? "in real time" : "as a tape") + " at " +
                                TimeText(tc) + " on its way into its first keyframe";
     const std::optional<FirstTransition> transition = FirstTransitionOf(bank);
     if (!transition || transition->length < 2 || !watch.amountBefore) {

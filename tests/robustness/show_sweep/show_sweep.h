@@ -745,6 +745,9 @@ private:
         // It has stood on the keyframe after its first one, or beyond, since it last stood ahead of the first
         // or a goto moved it: what a way into the first keyframe that ran as a whole left is gone.
         bool leftFirstStretch = false;
+        // A tape that forward play started from a stop and that no other motion has moved since: it runs as a
+        // run in real time does, and takes the way into its first keyframe from the picture that stood.
+        bool playedStraight = false;
         // Why it is not watched, for the trace.
         std::string why;
         // A run in real time as it was sampled last: the tick and what it showed.
@@ -811,6 +814,8 @@ private:
     // The bank whose tape the step moved, and whether it did so by a goto.
     std::uint8_t m_movedBank = kNoBank;
     bool m_movedByGoto = false;
+    // The motion was forward play.
+    bool m_playedOn = false;
     std::unique_ptr<PlayOracle, PlayOracleDeleter> m_oracle;
 
     std::unique_ptr<TestPanel> m_second;

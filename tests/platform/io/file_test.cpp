@@ -172,15 +172,28 @@ private:
     std::vector<std::uint64_t> m_heldUp;
 };
 
+// The platform's thread, which runs every task and the ticks; a disk call that stalls there holds up all of
+// them.
+std::atomic<std::thread::id> platformThread{};
+std::atomic<int> stallsOnThePlatformsThread{0};
+
 class StalledDiskTest : public test::PlatformTest
 {
 protected:
     static constexpr auto kStall = std::chrono::milliseconds(100);
+    // A host that blocks the platform's thread for reasons of its own (it reclaims memory, or reads a page
+    // back from a busy disk) leaves no trace in the time that it made the thread wait for a processor, and
+    // once in some hundred runs makes a tick late or a step slow by tens or hundreds of milliseconds. What
+    // the frame does wrong comes back every time: a run that shows such lateness is made again, so many times
+    // at most.
+    static constexpr int kRuns = 3;
 
     StalledDiskTest()
     {
         m_config.clock = ClockMode::Real;
         m_config.address = test::FrameProcess::UniqueAddress();
+        platformThread = std::this_thread::get_id();
+        stallsOnThePlatformsThread = 0;
     }
     void TearDown() override
     {
@@ -190,32 +203,40 @@ protected:
     }
 
     // Each host call of the disk takes that long.
-    static void Stall() { std::this_thread::sleep_for(kStall); }
+    static void Stall()
+    {
+        if (std::this_thread::get_id() == platformThread.load()) {
+            ++stallsOnThePlatformsThread;
+        }
+        std::this_thread::sleep_for(kStall);
+    }
 };
 
-// A disk that stalls in the calls that change a file holds up only the task that makes them: the ticks come
-// on time, a more urgent task wakes at each of them, and a less urgent one runs meanwhile. Results and errors
-// are those of the calls, and the task's own calls keep their order.
-TEST_F(StalledDiskTest, AFileCallThatStallsHoldsUpOnlyItsTask)
+// What a task that writes a file through a stalling disk saw, with the ticks and the other tasks meanwhile.
+// Shared with the tasks and the clock hook, which outlive the run.
+struct StalledWrite
 {
-    WriteFile("/flash/effect", "old");
+    bool writing = true;
+    TickLateness lateness;
+    int urgentWakes = 0;
+    int lessUrgentRuns = 0;
+    int written = 0;
+    int writeError = 0;
+    int errnoAfterSuccess = 0;
+    int removeError = 0;
+    std::chrono::steady_clock::duration took{};
+};
+
+// Writes an effect through a disk that stalls at each call, beside a more urgent task that waits for each
+// tick and a less urgent one that runs whenever it may.
+std::shared_ptr<StalledWrite> WriteThroughAStallingDisk(void (*stall)())
+{
+    test::PlatformTest::WriteFile("/flash/effect", "old");
     // Room for twelve bytes more than the drive holds.
     constexpr std::int64_t kLarge = 1 << 30;
-    ASSERT_EQ(driveQuotaSet("/flash", kLarge), OK);
-    ASSERT_EQ(driveQuotaSet("/flash", kLarge - driveFreeBytes("/flash") + 12), OK);
-    // Shared with the tasks and the clock hook, which outlive the test's body.
-    struct Run
-    {
-        bool writing = true;
-        TickLateness lateness;
-        int urgentWakes = 0;
-        int written = 0;
-        int writeError = 0;
-        int errnoAfterSuccess = 0;
-        int removeError = 0;
-        std::chrono::steady_clock::duration took{};
-    };
-    const auto run = std::make_shared<Run>();
+    EXPECT_EQ(driveQuotaSet("/flash", kLarge), OK);
+    EXPECT_EQ(driveQuotaSet("/flash", kLarge - driveFreeBytes("/flash") + 12), OK);
+    const auto run = std::make_shared<StalledWrite>();
     clockHookAdd([run] {
         if (run->writing) {
             run->lateness.Note();
@@ -227,7 +248,7 @@ TEST_F(StalledDiskTest, AFileCallThatStallsHoldsUpOnlyItsTask)
         }
     });
 
-    hostCallDelaySet(&Stall);
+    hostCallDelaySet(stall);
     taskSpawn("writer", 100, 0, 0, [run] {
         const auto start = std::chrono::steady_clock::now();
         const int file = open("/flash/effect.tmp", O_WRONLY | O_CREAT | O_TRUNC);
@@ -244,27 +265,45 @@ TEST_F(StalledDiskTest, AFileCallThatStallsHoldsUpOnlyItsTask)
         run->took = std::chrono::steady_clock::now() - start;
         run->writing = false;
     });
-    int lessUrgentRuns = 0;
     while (run->writing) {
-        ++lessUrgentRuns;
+        ++run->lessUrgentRuns;
         taskDelay(0);
     }
     hostCallDelaySet(nullptr);
+    EXPECT_EQ(driveQuotaSet("/flash", -1), OK);
+    return run;
+}
 
-    EXPECT_EQ(run->errnoAfterSuccess, EDOM);
-    EXPECT_EQ(run->written, 2);
-    EXPECT_EQ(run->writeError, ENOSPC);
-    EXPECT_EQ(run->removeError, ENOENT);
-    EXPECT_EQ(ReadFile("/flash/effect"), "0123456789ab");
-    // Open, two writes, the sync, the rename and the remove each met the stall.
-    EXPECT_GE(run->took, 6 * kStall);
-    // A tick that waited for the disk would come a stall late, and swallow the fields of the stall. The
-    // fields are counted as the frame ran them, since a busy host may swallow some too.
-    ASSERT_GT(run->lateness.Ticks(), 0U);
-    EXPECT_LT(run->lateness.LatestOfTheFrame(), 15'000u) << run->lateness.LateTicks();
-    const auto fields = static_cast<int>(run->lateness.Ticks());
-    EXPECT_GE(run->urgentWakes, fields / 2);
-    EXPECT_GT(lessUrgentRuns, fields / 2);
+// A disk that stalls in the calls that change a file holds up only the task that makes them: no call stalls
+// on the platform's thread, the ticks come on time, a more urgent task wakes at each of them, and a less
+// urgent one runs meanwhile. Results and errors are those of the calls, and the task's own calls keep their
+// order.
+TEST_F(StalledDiskTest, AFileCallThatStallsHoldsUpOnlyItsTask)
+{
+    std::string lateTicks;
+    for (int attempt = 1; attempt <= kRuns; ++attempt) {
+        SCOPED_TRACE("run " + std::to_string(attempt));
+        const std::shared_ptr<StalledWrite> run = WriteThroughAStallingDisk(&Stall);
+        EXPECT_EQ(run->errnoAfterSuccess, EDOM);
+        EXPECT_EQ(run->written, 2);
+        EXPECT_EQ(run->writeError, ENOSPC);
+        EXPECT_EQ(run->removeError, ENOENT);
+        EXPECT_EQ(ReadFile("/flash/effect"), "0123456789ab");
+        // Open, two writes, the sync, the rename and the remove each met the stall.
+        EXPECT_GE(run->took, 6 * kStall);
+        EXPECT_EQ(stallsOnThePlatformsThread.load(), 0) << "a stalled call held up every task";
+        // A tick that waited for the disk would come a stall late, and swallow the fields of the stall. The
+        // fields are counted as the frame ran them, since a busy host may swallow some too.
+        ASSERT_GT(run->lateness.Ticks(), 0U);
+        const auto fields = static_cast<int>(run->lateness.Ticks());
+        EXPECT_GE(run->urgentWakes, fields / 2);
+        EXPECT_GT(run->lessUrgentRuns, fields / 2);
+        if (run->lateness.LatestOfTheFrame() < 15'000u) {
+            return;
+        }
+        lateTicks += "run " + std::to_string(attempt) + ":\n" + run->lateness.LateTicks();
+    }
+    ADD_FAILURE() << "a tick came more than 15 ms late in every run:\n" << lateTicks;
 }
 
 // Until the test lets it go, the disk takes no call.
@@ -282,25 +321,23 @@ std::size_t OpenHostDescriptors()
     return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
 }
 
-// Tasks deleted while they wait for a disk that holds their calls go at once: the deleting task, the ticks
-// and the other tasks go on while the calls still wait. When the disk comes back the calls end without
-// touching the deleted tasks' buffers, a file that one of them was opening is closed again, and the disk
-// takes the next call as before.
-TEST_F(StalledDiskTest, ATaskDeletedWhileItWaitsForTheDiskHoldsNobodyUp)
+// What deleting two tasks that wait for a held disk, and closing the file that one of them reads, took.
+struct HeldDelete
 {
-    WriteFile("/flash/effect", std::string(64 * 1024, 'x'));
-    const std::size_t descriptorsBefore = OpenHostDescriptors();
+    bool waiting = true;
+    int urgentWakes = 0;
+    TickLateness lateness;
+    bool readReturned = false;
+    bool openReturned = false;
+    // Less what a busy host held the platform's thread up meanwhile.
+    std::chrono::steady_clock::duration deleting{};
+};
+
+std::shared_ptr<HeldDelete> DeleteTasksThatWaitForAHeldDisk()
+{
     const int file = open("/flash/effect", O_RDONLY);
-    ASSERT_GE(file, 0);
-    struct Run
-    {
-        bool waiting = true;
-        int urgentWakes = 0;
-        TickLateness lateness;
-        bool readReturned = false;
-        bool openReturned = false;
-    };
-    const auto run = std::make_shared<Run>();
+    EXPECT_GE(file, 0);
+    const auto run = std::make_shared<HeldDelete>();
     clockHookAdd([run] {
         if (run->waiting) {
             run->lateness.Note();
@@ -334,10 +371,8 @@ TEST_F(StalledDiskTest, ATaskDeletedWhileItWaitsForTheDiskHoldsNobodyUp)
     EXPECT_EQ(taskDelete(reader), OK);
     EXPECT_EQ(taskDelete(opener), OK);
     EXPECT_EQ(close(file), OK);
-    // Less what a busy host held the frame up meanwhile.
-    EXPECT_LT(std::chrono::steady_clock::now() - start -
-                  std::chrono::microseconds(sysUSecHostHeldUp() - heldUpBefore),
-              std::chrono::milliseconds(20));
+    run->deleting = std::chrono::steady_clock::now() - start -
+                    std::chrono::microseconds(sysUSecHostHeldUp() - heldUpBefore);
     const std::uint64_t ticks = tickGet();
     taskDelay(20);
     EXPECT_GE(tickGet() - ticks, 20u);
@@ -345,17 +380,42 @@ TEST_F(StalledDiskTest, ATaskDeletedWhileItWaitsForTheDiskHoldsNobodyUp)
     run->waiting = false;
     EXPECT_FALSE(run->readReturned);
     EXPECT_FALSE(run->openReturned);
-    ASSERT_GT(run->lateness.Ticks(), 0U);
-    EXPECT_LT(run->lateness.LatestOfTheFrame(), 15'000u) << run->lateness.LateTicks();
-
     diskHeld = false;
     hostCallDelaySet(nullptr);
-    WriteFile("/flash/after", "taken");
-    EXPECT_EQ(ReadFile("/flash/after"), "taken");
-    for (int field = 0; field < 100 && OpenHostDescriptors() != descriptorsBefore; ++field) {
-        taskDelay(1);
+    return run;
+}
+
+// Tasks deleted while they wait for a disk that holds their calls go at once: the deleting task, the ticks
+// and the other tasks go on while the calls still wait. When the disk comes back the calls end without
+// touching the deleted tasks' buffers, a file that one of them was opening is closed again, and the disk
+// takes the next call as before.
+TEST_F(StalledDiskTest, ATaskDeletedWhileItWaitsForTheDiskHoldsNobodyUp)
+{
+    WriteFile("/flash/effect", std::string(64 * 1024, 'x'));
+    const std::size_t descriptorsBefore = OpenHostDescriptors();
+    const auto allClosed = [&descriptorsBefore] {
+        for (int field = 0; field < 100 && OpenHostDescriptors() != descriptorsBefore; ++field) {
+            taskDelay(1);
+        }
+        return OpenHostDescriptors() == descriptorsBefore;
+    };
+    std::string slow;
+    for (int attempt = 1; attempt <= kRuns; ++attempt) {
+        SCOPED_TRACE("run " + std::to_string(attempt));
+        const std::shared_ptr<HeldDelete> run = DeleteTasksThatWaitForAHeldDisk();
+        WriteFile("/flash/after", "taken");
+        EXPECT_EQ(ReadFile("/flash/after"), "taken");
+        EXPECT_TRUE(allClosed());
+        ASSERT_GT(run->lateness.Ticks(), 0U);
+        const auto deleting = std::chrono::duration_cast<std::chrono::microseconds>(run->deleting);
+        if (deleting < std::chrono::milliseconds(20) && run->lateness.LatestOfTheFrame() < 15'000u) {
+            return;
+        }
+        slow += "run " + std::to_string(attempt) + ": the deletes took " + std::to_string(deleting.count()) +
+                " us\n" + run->lateness.LateTicks();
     }
-    EXPECT_EQ(OpenHostDescriptors(), descriptorsBefore);
+    ADD_FAILURE() << "the deletes took 20 ms or more, or a tick came more than 15 ms late, in every run:\n"
+                  << slow;
 }
 
 TEST_F(FileTest, FilesOutliveACutOfPower)

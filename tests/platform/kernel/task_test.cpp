@@ -142,12 +142,15 @@ TEST_F(TaskTest, AMutexTimesTheStretchesItIsHeld)
 
     EXPECT_EQ(semHoldReset(mutex), OK);
     EXPECT_EQ(semHoldTimes(mutex).stretches, 0u);
+    const auto before = std::chrono::steady_clock::now();
     semTake(mutex, WAIT_FOREVER);
     SpawnTaker("w", 50, mutex);
     semGive(mutex);
     times = semHoldTimes(mutex);
+    const std::chrono::duration<double> span = std::chrono::steady_clock::now() - before;
     EXPECT_EQ(times.stretches, 2u) << "the test's stretch and the waiter's, which took it over";
-    EXPECT_LT(times.longest, 3e-3);
+    // Both lie inside what was timed here, however long a busy host made it, and the earlier ones are gone.
+    EXPECT_LE(times.total, span.count());
 
     EXPECT_EQ(semHoldReset(semBCreate(SEM_Q_FIFO, SEM_FULL)), ERROR);
     semDelete(mutex);

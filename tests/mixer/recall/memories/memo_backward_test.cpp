@@ -2,7 +2,11 @@
 // after whatever moved the memory forward before, show what a play shows at the same place.
 #include "memo_edit_fixture.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/memo_keywords.h"
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequencer.h"
 #include "mixer/transport/vtr_keywords.h"
 #include "mixer/video/transition/object/transi.h"
 #include "support/mixer/command_trigger.h"
@@ -55,6 +59,8 @@ protected:
     std::array<int, 3> m_programs{5, 3, 4};
     // The first keyframe is stored with the bank's transition outside the define memo.
     bool m_firstLeavesTheTransitionOut = false;
+    // Frames that the second keyframe holds before the transition after it.
+    std::uint32_t m_secondHold = 0;
 
     void SetUp() override
     {
@@ -89,7 +95,7 @@ protected:
         panel->Set(kProgram, m_programs[1]);
         RunFields(2);
         panel->Event(kElement, std::uint16_t{4}, kInsert,
-                     test::Pack(SeqObjKind::Keyframe, test::U32(0), std::uint16_t{0}));
+                     test::Pack(SeqObjKind::Keyframe, test::U32(m_secondHold), std::uint16_t{0}));
         RunFields(2);
         panel->Set(kCursorIndex, std::uint16_t{6});
         RunFields(2);
@@ -780,6 +786,74 @@ TEST_F(MemoBackwardTransitionLeftOutTest, AReversePlayKeepsTheMixOfTheFirstKeyfr
         EXPECT_EQ(running, *onTheKeyframe) << "the mix at field " << at << " of the reverse play";
     }
     EXPECT_EQ(Mix(), *onTheKeyframe) << "the mix where the reverse play ran out at the start";
+}
+
+// The same register with the second keyframe holding 10 frames and the third on the same input, so that
+// forward play passes over the third keyframe's transition and a reverse play over the second's; every
+// keyframe holds the transition at its far end. A full lever finishes the transition, so no store here
+// makes such a keyframe: the test puts the far end into the keyframes as the memory plays them. Forward
+// play runs the way from the first keyframe to the second as a whole; a reverse play turned round after
+// the second keyframe runs it back from the far end, where it stood still on no mix.
+class MemoBackwardFarEndTest : public MemoBackwardTest
+{
+protected:
+    void SetUp() override
+    {
+        m_programs = {5, 3, 3};
+        m_secondHold = 10;
+        MemoBackwardTest::SetUp();
+    }
+
+    // A play from a stop to field 2, with the keyframes then put at the far end of the transition.
+    void StartAtTheFarEnd()
+    {
+        Stop();
+        Tape(VTRCTL_PLAY, 2);
+        Locked([this] {
+            const CSequence* track = memo->Player()->GetCurrentTimeline()->GetTrack(-1);
+            for (const CSequenceObject* element = track->GetFirstObject(); element != nullptr;
+                 element = element->GetNextObject(0)) {
+                const auto* keyframe = dynamic_cast<const CSeqKeyframe*>(element);
+                auto* entry =
+                    keyframe == nullptr ? nullptr : const_cast<std::uint8_t*>(keyframe->OwnEntry(kMe1Transi));
+                if (entry != nullptr) {
+                    const auto full = static_cast<std::int16_t>(VC_AMOUNT_MAX);
+                    std::memcpy(entry + KeyframeEntry::HeadSize + offsetof(_TTransi, videoComponentAmount) +
+                                    2 * kWholeTransition,
+                                &full, sizeof full);
+                }
+            }
+        });
+    }
+
+    int Amount() const
+    {
+        return FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam()->GetCompAmount(kWholeTransition);
+    }
+};
+
+TEST_F(MemoBackwardFarEndTest, AReversePlayRunsAWholeTransitionBackFromTheFarEnd)
+{
+    const std::vector<int> fields = {148, 140, 120, 110};
+    StartAtTheFarEnd();
+    Tape(VTRCTL_PLAY, 196);
+    ASSERT_GT(Position(), 170) << "forward play is on the transition after the second keyframe";
+    std::vector<std::pair<int, int>> seen;
+    panel->Set(kTapeMotion, VTRCTL_REV_PLAY);
+    for (int field = 0; field < 220 && memo->State().operationMode != OP_MODE_STOP; ++field) {
+        RunFields(1);
+        if (std::find(fields.begin(), fields.end(), Position()) != fields.end()) {
+            seen.emplace_back(Position(), Amount());
+        }
+    }
+    ASSERT_EQ(seen.size(), fields.size()) << "the reverse play ran through every field";
+    for (const auto& [at, running] : seen) {
+        StartAtTheFarEnd();
+        Tape(VTRCTL_PLAY, at - Position());
+        Tape(VTRCTL_STOP);
+        ASSERT_EQ(Position(), at) << "the forward play";
+        EXPECT_EQ(running, Amount()) << "the mix at field " << at << " of the reverse play";
+    }
 }
 
 // Where the lever stands after play comes to a keyframe is not the keyframe's to say: a keyframe whose state

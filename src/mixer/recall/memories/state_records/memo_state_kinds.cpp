@@ -360,6 +360,10 @@ void CMemoStateCdcoTransition::RunWholeTransition(CMixDescrTrackInt16& track, co
         if (begin == kFullAmount) {
             end = 0;
         } else if (end == kFullAmount) {
+            // The keyframe that the run goes back to stands at the far end, where forward play starts the
+            // whole transition out of it: backwards it runs from the far end too, not from where the mix
+            // stands, which would leave it standing where it is.
+            begin = kFullAmount;
             end = 0;
             if (secondBackground) {
                 m_swapArmed = 1;

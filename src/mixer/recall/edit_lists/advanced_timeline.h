@@ -144,6 +144,11 @@ public:
     std::uint32_t Eot() const;
     // One step of every track, following the track cursors: the memory's timeline mode.
     int Play(CSeqMemoIfc* memo, std::uint8_t mode);
+    // Where a track's video stands short of its cursor, still catching up over the fields, brings it there
+    // in one step: a request of the editor or of the memory must not act on a picture on the way.
+    void CompleteFollow();
+    // The same for every timeline.
+    static void CompleteFollows();
     // Every running track to a time; the or of the tracks' results.
     int Play(CSeqMemoIfc* memo, std::uint32_t ticks, CFixpoint fraction, std::uint32_t range,
              std::uint8_t mode, std::uint8_t flag);
@@ -323,6 +328,8 @@ private:
     std::uint32_t m_cursorTc = 0;
     std::uint8_t m_playEnabled = 1;
     std::uint8_t m_cursorTraced = 1;
+    // Inside the step that follows the track cursors.
+    std::uint8_t m_following = 0;
     std::uint8_t m_tapeMotion = 0;
     std::int16_t m_tapeSpeed = 0;  // 256 is normal speed forward
     std::uint32_t m_tapePosition = 0;

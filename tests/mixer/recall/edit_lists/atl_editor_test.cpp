@@ -16,6 +16,7 @@
 #include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
 #include "mixer/recall/mix_description/tree/track_id_index.h"
+#include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
@@ -473,99 +474,153 @@ TEST_F(AtlEditorTest, EditsOfAnEditThatItsMemoryPlaysLeaveThePlaySound)
     EXPECT_EQ(panel->Read(kOperation), OP_MODE_STOP);
 }
 
-// A cursor moved far along a long track is followed by the video a share of the elements a field, while the
-// fields go on; where it comes to stand, in either direction and after a move while it caught up, is the
-// picture that the same cursor shows when it comes there in short steps.
-TEST_F(AtlEditorTest, AFarCursorMoveIsFollowedOverSeveralFieldsToThePictureOfShortSteps)
+// An edit of register 5 of the first bank whose one long track holds far more keyframes than a field's follow
+// runs, each showing one of a few pictures on the program bus.
+class AtlEditorFollowTest : public AtlEditorTest
 {
-    constexpr _TCmdDestObj kMe1Memo{Cd::ME1, kMemoCo};
-    constexpr test::Target kOperation{kMe1Memo, MemoKeyword::Operation};
-    constexpr test::Target kSelect{kMe1Memo, MemoKeyword::Select};
-    constexpr test::Target kStore{kMe1Memo, MemoKeyword::StoreSnapshot};
-    constexpr test::Target kElement{kMe1Memo, MemoKeyword::SequenceObject};
-    constexpr test::Target kProgram{Cd::ME1, BankCo::Crossbar, 1};
-    constexpr std::uint8_t kRegister = 5;
-    constexpr std::uint8_t kPaste = 7;
-    constexpr int kStates = 4;
+protected:
+    static constexpr _TCmdDestObj kMe1Memo{Cd::ME1, kMemoCo};
+    static constexpr test::Target kOperation{kMe1Memo, MemoKeyword::Operation};
+    static constexpr test::Target kSelect{kMe1Memo, MemoKeyword::Select};
+    static constexpr test::Target kStore{kMe1Memo, MemoKeyword::StoreSnapshot};
+    static constexpr test::Target kElement{kMe1Memo, MemoKeyword::SequenceObject};
+    static constexpr test::Target kProgram{Cd::ME1, BankCo::Crossbar, 1};
+    static constexpr std::uint8_t kRegister = 5;
+    static constexpr std::uint8_t kPaste = 7;
+    // Not a divisor of a field's share of pairs, so that where a follow stops short shows another picture
+    // than the last keyframe.
+    static constexpr int kStates = 5;
     // Far more elements than a field follows.
-    constexpr int kPairs = 3 * CSequence::kFollowElementsPerField;
-    CMemo* memo = nullptr;
-    Locked([&memo] { memo = CMemo::GetMemo(Cd::ME1, kMemoCo); });
-    ASSERT_NE(memo, nullptr);
-    std::vector<std::unique_ptr<CSeqKeyframe>> states;
-    for (int state = 0; state < kStates; ++state) {
-        panel->Set(kProgram, 5 + state);
+    static constexpr int kPairs = 3 * CSequence::kFollowElementsPerField;
+
+    void MakeLongTrack()
+    {
+        Locked([this] { memo = CMemo::GetMemo(Cd::ME1, kMemoCo); });
+        ASSERT_NE(memo, nullptr);
+        std::vector<std::unique_ptr<CSeqKeyframe>> states;
+        for (int state = 0; state < kStates; ++state) {
+            panel->Set(kProgram, 5 + state);
+            RunFields(2);
+            Locked([&] {
+                auto keyframe = std::make_unique<CSeqKeyframe>(memo, std::uint16_t{1}, std::uint32_t{0});
+                memo->Store({0xFE, 0xFF}, keyframe.get(), 1);
+                states.push_back(std::move(keyframe));
+            });
+        }
+        panel->Event(kStore, kRegister, 0xFE, 0xFF);
+        RunFields(2);
+        panel->Set(kSelect, CMemo::MEMO_PRESET, kRegister);
+        panel->Set(kOperation, OP_MODE_EDIT);
         RunFields(2);
         Locked([&] {
-            auto keyframe = std::make_unique<CSeqKeyframe>(memo, std::uint16_t{1}, std::uint32_t{0});
-            memo->Store({0xFE, 0xFF}, keyframe.get(), 1);
-            states.push_back(std::move(keyframe));
+            CMemoClipboard* const clipboard = memo->Clipboard(0);
+            clipboard->Purge();
+            for (int pair = 0; pair < kPairs; ++pair) {
+                clipboard->Cut(new CSeqTransition(memo, 3), 2 * pair);
+                clipboard->Cut(new CSeqKeyframe(*states[static_cast<std::size_t>(pair % kStates)]),
+                               2 * pair + 1);
+            }
         });
-    }
-    panel->Event(kStore, kRegister, 0xFE, 0xFF);
-    RunFields(2);
-    panel->Set(kSelect, CMemo::MEMO_PRESET, kRegister);
-    panel->Set(kOperation, OP_MODE_EDIT);
-    RunFields(2);
-    Locked([&] {
-        CMemoClipboard* const clipboard = memo->Clipboard(0);
-        clipboard->Purge();
-        for (int pair = 0; pair < kPairs; ++pair) {
-            clipboard->Cut(new CSeqTransition(memo, 3), 2 * pair);
-            clipboard->Cut(new CSeqKeyframe(*states[static_cast<std::size_t>(pair % kStates)]), 2 * pair + 1);
-        }
-    });
-    panel->Event(kElement, static_cast<std::uint16_t>(memo->State().numSeqObjects.Get() - 1), kPaste, 0);
-    RunFields(2);
-    RunUntil([] { return !CFieldSlices::Busy(); }, 500);
-    panel->Set(kOperation, OP_MODE_STOP);
-    RunFields(5);
-    RunUntil([] { return !CFieldSlices::Busy(); }, 500);
+        panel->Event(kElement, static_cast<std::uint16_t>(memo->State().numSeqObjects.Get() - 1), kPaste, 0);
+        RunFields(2);
+        RunUntil([] { return !CFieldSlices::Busy(); }, 500);
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(5);
+        RunUntil([] { return !CFieldSlices::Busy(); }, 500);
 
-    const std::vector<Bytes> started =
-        Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart, AtlEditorKeyword::AtlEdit, int{Cd::ME1},
-                int{kMemoCo}, kRegister);
-    ASSERT_EQ(started.size(), 1u);
-    const std::uint32_t atlId = ByteReader(started.front()).U32();
-    RunFields(5);
-    CSequence* track = nullptr;
-    std::vector<std::uint32_t> keyframeTimes;
-    Locked([&] {
-        CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
-        ASSERT_NE(timeline, nullptr);
-        for (CMixDescrPtr cursor(&timeline->GetAtlNode(), 0); *cursor != nullptr; ++cursor) {
-            CSequence* attached = (*cursor)->AttachedTimeline();
-            if (attached != nullptr &&
-                (track == nullptr || attached->GetNumObjects() > track->GetNumObjects())) {
-                track = attached;
+        const std::vector<Bytes> started =
+            Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart, AtlEditorKeyword::AtlEdit,
+                    int{Cd::ME1}, int{kMemoCo}, kRegister);
+        ASSERT_EQ(started.size(), 1u);
+        atlId = ByteReader(started.front()).U32();
+        RunFields(5);
+        Locked([&] {
+            CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
+            ASSERT_NE(timeline, nullptr);
+            for (CMixDescrPtr cursor(&timeline->GetAtlNode(), 0); *cursor != nullptr; ++cursor) {
+                CSequence* attached = (*cursor)->AttachedTimeline();
+                if (attached != nullptr &&
+                    (track == nullptr || attached->GetNumObjects() > track->GetNumObjects())) {
+                    track = attached;
+                    trackId = (*cursor)->TrackId();
+                }
             }
-        }
-        ASSERT_NE(track, nullptr);
-        for (CSequenceObject* at = track->GetFirstObject(); at != nullptr; at = at->GetNextObject(0)) {
-            if (at->IsKeyframe()) {
-                keyframeTimes.push_back(track->GetTrackCursorTime(at->GetTrackObjectId()));
+            ASSERT_NE(track, nullptr);
+            for (CSequenceObject* at = track->GetFirstObject(); at != nullptr; at = at->GetNextObject(0)) {
+                if (at->IsKeyframe()) {
+                    keyframeTimes.push_back(track->GetTrackCursorTime(at->GetTrackObjectId()));
+                    keyframeIds.push_back(at->GetTrackObjectId());
+                    keyframeIndexes.push_back(static_cast<std::uint16_t>(track->GetObjectIndex(at)));
+                }
             }
-        }
-    });
-    ASSERT_GE(keyframeTimes.size(), static_cast<std::size_t>(kPairs));
-    const auto behind = [&track] {
+        });
+        ASSERT_GE(keyframeTimes.size(), static_cast<std::size_t>(kPairs));
+    }
+
+    bool Behind()
+    {
         bool pending = false;
         Locked([&] { pending = track->FollowsBehindCursor(); });
         return pending;
-    };
-    const auto moveTo = [&](std::uint32_t time) {
+    }
+
+    void MoveTo(std::uint32_t time)
+    {
         panel->SendRun({{ArgClass::Absolute, Editor(AtlEditorKeyword::AtlCursorTime),
                          test::Pack(U32(atlId), U32(time), 1)}});
         RunFields(1);
-    };
-    const auto caughtUp = [&] {
-        for (int field = 0; field < 4 * kPairs && behind(); ++field) {
+    }
+
+    // What the program bus shows once the video has come to the cursor.
+    int CaughtUp()
+    {
+        for (int field = 0; field < 4 * kPairs && Behind(); ++field) {
             RunFields(1);
         }
-        EXPECT_FALSE(behind());
+        EXPECT_FALSE(Behind());
         RunFields(2);
         return panel->Read(kProgram);
-    };
+    }
+
+    // The picture of the last keyframe, reached in short steps.
+    int AtLastInShortSteps()
+    {
+        int shown = 0;
+        for (const std::uint32_t time : keyframeTimes) {
+            MoveTo(time);
+            EXPECT_FALSE(Behind()) << "a short step is followed within its field";
+            RunFields(1);
+            shown = panel->Read(kProgram);
+        }
+        return shown;
+    }
+
+    void StopEdit()
+    {
+        Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStop, AtlEditorKeyword::Error, U32(atlId));
+        RunFields(3);
+        EXPECT_TRUE(TakeErrors().empty());
+    }
+
+    CMemo* memo = nullptr;
+    std::uint32_t atlId = 0;
+    CSequence* track = nullptr;
+    std::uint32_t trackId = 0;
+    std::vector<std::uint32_t> keyframeTimes;
+    std::vector<std::uint32_t> keyframeIds;
+    std::vector<std::uint16_t> keyframeIndexes;
+};
+
+// A cursor moved far along a long track is followed by the video a share of the elements a field, while the
+// fields go on; where it comes to stand, in either direction and after a move while it caught up, is the
+// picture that the same cursor shows when it comes there in short steps.
+TEST_F(AtlEditorFollowTest, AFarCursorMoveIsFollowedOverSeveralFieldsToThePictureOfShortSteps)
+{
+    MakeLongTrack();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto behind = [this] { return Behind(); };
+    const auto moveTo = [this](std::uint32_t time) { MoveTo(time); };
+    const auto caughtUp = [this] { return CaughtUp(); };
 
     // The pictures of the short steps, forward to the last keyframe and back to the start.
     const std::size_t middle = keyframeTimes.size() / 2 + 1;
@@ -618,9 +673,64 @@ TEST_F(AtlEditorTest, AFarCursorMoveIsFollowedOverSeveralFieldsToThePictureOfSho
     moveTo(keyframeTimes[middle]);
     EXPECT_EQ(caughtUp(), backToMiddle) << "a move while the video caught up is followed from where it stood";
 
-    Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStop, AtlEditorKeyword::Error, U32(atlId));
+    StopEdit();
+}
+
+// A request that takes the bank's picture into a keyframe, right after a far cursor move, takes the picture
+// at the cursor, not one that the video passes on its way there; and the video stands at the cursor at once.
+TEST_F(AtlEditorFollowTest, AKeyframeUpdateFromTheBankRightAfterAFarCursorMoveTakesThePictureAtTheCursor)
+{
+    MakeLongTrack();
+    ASSERT_FALSE(HasFatalFailure());
+    const int atLast = AtLastInShortSteps();
+    MoveTo(0);
+    const int atStart = CaughtUp();
+    ASSERT_NE(atStart, atLast) << "the test needs a last keyframe whose picture the start does not show";
+
+    MoveTo(keyframeTimes.back());
+    ASSERT_TRUE(Behind());
+    panel->SendRun(
+        {{ArgClass::Absolute, Editor(AtlEditorKeyword::TrackKeyframeUpdate),
+          test::Pack(U32(atlId), U16(1), U32(trackId), U32(kAll), U16(1), U32(keyframeIds.back()))}});
+    EXPECT_FALSE(Behind()) << "the update waited for the video to come to the cursor";
+    EXPECT_EQ(CaughtUp(), atLast);
+    // Away and back: the keyframe shows what it took.
+    MoveTo(0);
+    EXPECT_EQ(CaughtUp(), atStart);
+    MoveTo(keyframeTimes.back());
+    EXPECT_EQ(CaughtUp(), atLast) << "the keyframe holds the picture at the cursor";
+    StopEdit();
+}
+
+// The same for the memory's own element keyword that changes the keyframe at the cursor to what the bank
+// shows now: it takes the register into the memory's edit, with the picture at the cursor.
+TEST_F(AtlEditorFollowTest, AMemoryKeyframeEditRightAfterAFarCursorMoveTakesThePictureAtTheCursor)
+{
+    constexpr std::uint8_t kChangeToNow = 2;
+    MakeLongTrack();
+    ASSERT_FALSE(HasFatalFailure());
+    const int atLast = AtLastInShortSteps();
+    MoveTo(0);
+    const int atStart = CaughtUp();
+    ASSERT_NE(atStart, atLast);
+
+    MoveTo(keyframeTimes.back());
+    ASSERT_TRUE(Behind());
+    panel->Event(kElement, keyframeIndexes.back(), kChangeToNow, SeqObjKind::Keyframe, U32(0), U16(1));
+    RunFields(2);
+    ASSERT_EQ(panel->Read(kOperation), OP_MODE_EDIT)
+        << "the memory's element edit takes the register into edit";
+    // The memory's edit cursor, from the first keyframe to the last, shows what the last keyframe holds.
+    constexpr test::Target kCursorIndex{kMe1Memo, MemoKeyword::CursorIndex};
+    panel->Set(kCursorIndex, keyframeIndexes[1]);
     RunFields(3);
-    EXPECT_TRUE(TakeErrors().empty());
+    EXPECT_NE(panel->Read(kProgram), atLast);
+    panel->Set(kCursorIndex, keyframeIndexes.back());
+    RunFields(3);
+    EXPECT_EQ(panel->Read(kProgram), atLast) << "the keyframe holds the picture at the cursor";
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(5);
+    StopEdit();
 }
 
 // What a cut or a copy keeps for the next paste belongs to the track it was taken from, and goes with it when

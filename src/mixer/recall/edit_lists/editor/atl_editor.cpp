@@ -25,6 +25,27 @@ constexpr int kSignalTimeoutTicks = 2;
 constexpr std::size_t kAddressLength = sizeof(std::uint32_t);
 constexpr std::uint16_t kOneRecord = 1;
 
+// A video that follows a cursor moved far catches up over several fields. A cursor move is followed from
+// where the video stands, and a read takes nothing from it; every other request waits for the video to come
+// to its cursor, which it then does at once: an edit changes the track under the follow, a store takes the
+// bank's picture, a tape motion starts from the cursor.
+bool ActsOnThePicture(AtlEditorKeyword keyword)
+{
+    switch (keyword) {
+    case AtlEditorKeyword::Null:
+    case AtlEditorKeyword::TrackRequest:
+    case AtlEditorKeyword::TrackParentRequest:
+    case AtlEditorKeyword::TrackDataRequest:
+    case AtlEditorKeyword::TrackObjectDetails:
+    case AtlEditorKeyword::AtlCursorIndex:
+    case AtlEditorKeyword::AtlCursorTime:
+    case AtlEditorKeyword::TrackSnapCursor:
+        return false;
+    default:
+        return true;
+    }
+}
+
 }  // namespace
 
 constinit const KeywordTable<CAtlEditor> CAtlEditor::kwFuncAtlEditor{
@@ -218,6 +239,9 @@ void CAtlEditor::ProcessMsg(TAtlEditMsg& request)
     const RequestRow& row = funcAtlEditor[keyword];
     if (row.argClass != AC_RESERVED && request.Msg().argumentClass != row.argClass) {
         return;
+    }
+    if (ActsOnThePicture(static_cast<AtlEditorKeyword>(keyword))) {
+        CAdvancedTimeline::CompleteFollows();
     }
     (this->*row.handler)(request);
 }

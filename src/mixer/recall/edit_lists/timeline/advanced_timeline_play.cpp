@@ -4,8 +4,10 @@
 #include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/edit_lists/timeline/timeline_memo.h"
+#include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/memories/shell/memo_trace.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_trace.h"
+#include "mixer/recall/sequences/elements/seq_memo_ifc.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequence_client.h"
 #include "platform/io/console.h"
@@ -67,6 +69,7 @@ int CAdvancedTimeline::Play(CSeqMemoIfc* memo, std::uint8_t mode)
         sPrintTrk = 1;
         m_cursorTraced = 1;
     }
+    m_following = 1;
     int result = 0;
     do {
         const std::uint8_t again = result != 0 ? 1 : 0;
@@ -79,8 +82,46 @@ int CAdvancedTimeline::Play(CSeqMemoIfc* memo, std::uint8_t mode)
             m_currentTrack = 0;
         }
     } while (result != 0);
+    m_following = 0;
     sPrintTrk = tracing;
     return 0;
+}
+
+void CAdvancedTimeline::CompleteFollow()
+{
+    // Only the memory's edit-list mode follows the cursors; a request that the follow itself makes does
+    // not start another.
+    if (m_following != 0 || m_pMemo == nullptr || m_pClient == nullptr ||
+        m_pMemo->MemoState().operationMode != OP_MODE_ATL) {
+        return;
+    }
+    bool behind = false;
+    for (int n = 0; n < m_numberOfTracks && !behind; ++n) {
+        const CSequence* track = GetTrack(n);
+        behind = track != nullptr && track->FollowsBehindCursor();
+    }
+    if (!behind) {
+        return;
+    }
+    for (int n = 0; n < m_numberOfTracks; ++n) {
+        if (CSequence* track = GetTrack(n)) {
+            track->FollowWhole(true);
+        }
+    }
+    Play(m_pMemo, OP_MODE_ATL);
+    for (int n = 0; n < m_numberOfTracks; ++n) {
+        if (CSequence* track = GetTrack(n)) {
+            track->FollowWhole(false);
+        }
+    }
+}
+
+void CAdvancedTimeline::CompleteFollows()
+{
+    const std::vector<CAdvancedTimeline*> timelines = Timelines();
+    for (CAdvancedTimeline* timeline : timelines) {
+        timeline->CompleteFollow();
+    }
 }
 
 int CAdvancedTimeline::Play(CSeqMemoIfc* memo, std::uint32_t ticks, CFixpoint fraction, std::uint32_t range,

@@ -66,6 +66,7 @@ public:
     int LoadApplicationFiles(std::uint8_t application, const char* server, const char* path, bool check,
                              bool correct) override;
     bool OnShowState() override;
+    void ParseMessage(CVideoObjectMsg& msg) override;
 
     // The catalogue: every memory, in the order of creation. Each memory registers itself when it is made.
     static void RegisterMemo(CMemo* memo);

@@ -304,6 +304,19 @@ bool CMemo::Postponed(CVideoObjectMsg& msg)
     return !delay->ExecuteNow(msg, readsRegisters ? EDelayedRun::ByCommandTask : EDelayedRun::InTheTick);
 }
 
+// A request to the memory acts on the picture at the editor's cursor, never on one that the video passes on
+// its way there: a follow still catching up comes all the way first.
+void CMemo::ParseMessage(CVideoObjectMsg& msg)
+{
+    if (msg.bfd.actuate && msg.argumentClass != AC_READ && msg.argumentClass != AC_ANSWER &&
+        m_pMemoSequencer != nullptr) {
+        if (CAdvancedTimeline* timeline = m_pMemoSequencer->GetCurrentTimeline()) {
+            timeline->CompleteFollow();
+        }
+    }
+    CMemoBase::ParseMessage(msg);
+}
+
 void CMemo::SendSelf(MemoKeyword keyword, std::initializer_list<std::uint8_t> value)
 {
     const std::vector<std::uint8_t> bytes(value);

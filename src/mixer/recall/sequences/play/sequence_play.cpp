@@ -176,7 +176,7 @@ int CSequence::Play(CSeqMemoIfc* memo, std::uint32_t relTick, CFixpoint relFrac,
         m_followedInField = 0;
     }
     while (m_pCurrentObject != nullptr && step.go) {
-        if (m_followingCursor != 0 && ++m_followedInField > kFollowElementsPerField) {
+        if (m_followingCursor != 0 && m_followWhole == 0 && ++m_followedInField > kFollowElementsPerField) {
             m_followPending = 1;
             break;
         }

@@ -249,6 +249,8 @@ public:
     std::uint32_t GetCursorTc() const { return m_trackCursorTime; }
     // Whether play following the track cursor still stands short of it, and goes on in the next fields.
     bool FollowsBehindCursor() const { return m_followPending != 0; }
+    // While set, a follow of the cursor runs all the way in one step, however many elements lie on the way.
+    void FollowWhole(bool whole) { m_followWhole = whole ? 1 : 0; }
     CSequenceObject* TrackNextKeyframe(std::uint8_t setCursor, std::uint8_t transitions,
                                        std::uint8_t backward, std::uint8_t forward);
     std::uint8_t TrackUpdateVideo() const { return m_trackUpdateVideo; }
@@ -433,6 +435,8 @@ private:
     // The field tick of the follow that ran last, and the elements that the follows of that field ran.
     std::uint32_t m_followTick = 0;
     int m_followedInField = 0;
+    // A follow that must come all the way now, where a request waits for it.
+    std::uint8_t m_followWhole = 0;
     // The next stop keyframe is the one that play stands on, met again through a loop: it holds play only
     // once play has gone on from it.
     std::uint8_t m_leaveStopFirst = 0;

@@ -18,7 +18,10 @@
 //   picture on air: a tape that stands (a goto, a step, a hold, a halt at a keyframe, a continue) may show
 //   either, a tape that plays shows its own direction's, also while a wait holds it; the memory's tape
 //   status tells the one from the other in cut and auto, where the memory keeps it (a fade may show either),
-//   and a run that a select started in real time tells play throughout;
+//   and a run that a select started in real time tells play throughout; a tape told to run back past the
+//   place where its run began, where steps or a goto left it ahead of anything its register sets (behind a
+//   wait for a time at the start, say), cannot move: its track keeps its way, and the tape stands as it
+//   stood, whatever its status says;
 // - a tape that waits at its very start, ahead of its first keyframe, shows the picture that stood when
 //   play began, where a goto to that time goes on through the keyframe; a play that a wait holds further on
 //   shows what the elements before the wait left, where a goto to its time lets the wait through and plays
@@ -348,6 +351,13 @@ Memory MemoryOf(std::uint8_t bank)
                     memory.rate = std::abs(track->TapeSpeed()) / 256.0;
                 } else if (memory.mode == OP_MODE_AUTO && length != 0 && length != track->Eot()) {
                     memory.rate = static_cast<double>(track->Eot()) / length;
+                }
+                // A tape told to run back past the place where its run began, where steps or a goto left it
+                // ahead of anything its register sets, cannot move: its track has nothing to turn round from
+                // and keeps its way, and the tape stands as it stood, whatever its status says.
+                if (memory.travel != 0 && memory.tapeMode && !track->HasPlayedAnElement() &&
+                    track->TimecodeDirection() != memory.travel) {
+                    memory.travel = 0;
                 }
             }
         }
@@ -1896,6 +1906,67 @@ TEST_F(ShowSweepOracle, AForwardPlayHeldByAWaitShowsWhatTheElementsBeforeTheWait
     m_heldWait = kWait + 1;
     EXPECT_FALSE(PlayTo(kBank, kRegister, false, true, start, kStarts[0]));
     m_heldWait = -1;
+}
+
+// A register of ME1 that waits 20 frames at its start and then cuts to a keyframe of key 1's opacity at
+// 0x043b. Steps back on the stopped memory stand it in cut at 00:00:00:00, on the opacity that stood
+// (0x0400), and a reverse play there cannot move it: the tape stands as it stood, telling reverse play, where
+// a play backwards from the end comes to the start with the keyframe's opacity. Seed 690264511, step 15544:
+// the sweep took such a tape for one that had run backwards to its start, and held it to that play.
+TEST_F(ShowSweepOracle, AReversePlayHeldAtTheStartOfItsRunStandsWhereStepsLeftIt)
+{
+    constexpr std::uint8_t kBank = 1;
+    constexpr int kRegister = 0;
+    constexpr int kWait = 1;
+    constexpr int kOpacityPart = 2;
+    const Target opacity = PartTarget(kBank, kOpacityPart);
+    const Target tape{kBank, kMemoCo, VtrKeyword::Tmc};
+    const Target element = Memo(kBank, MemoKeyword::SequenceObject);
+    constexpr std::uint8_t kInsert = 1;
+    panel->Set(opacity, test::I16(0x043b));
+    RunFields(2);
+    panel->Event(Memo(kBank, MemoKeyword::StoreSnapshot), kRegister, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set(Memo(kBank, MemoKeyword::Select), 1, kRegister);
+    panel->Set(Memo(kBank, MemoKeyword::Operation), OP_MODE_EDIT);
+    RunFields(4);
+    ASSERT_EQ(MemoryOf(kBank).mode, OP_MODE_EDIT);
+    panel->Set(Memo(kBank, MemoKeyword::CursorIndex), std::uint16_t{kWait});
+    RunFields(2);
+    panel->Event(element, std::uint16_t{kWait}, kInsert, test::Pack(SeqObjKind::WaitTime, test::U32(20)));
+    RunFields(2);
+    const std::vector<Bytes> read = panel->ReadAll(element, std::uint16_t{kWait});
+    ASSERT_TRUE(!read.empty() && read.front().size() > 3 && read.front()[3] == SeqObjKind::WaitTime);
+    Stop(kBank);
+
+    panel->Set(opacity, test::I16(0x0400));
+    RunFields(2);
+    for (int step = 0; step < 7; ++step) {
+        panel->Set(tape, static_cast<int>(VTRCTL_STEP_BACK));
+    }
+    RunFields(2);
+    const Memory stepped = MemoryOf(kBank);
+    ASSERT_EQ(stepped.mode, OP_MODE_CUT);
+    ASSERT_EQ(Fields(stepped.tc), 0);
+    EXPECT_EQ(stepped.travel, 0);
+    const std::array<Bytes, kParts> stood = ReadPicture(*panel, kBank);
+    EXPECT_EQ(stood[kOpacityPart], (Bytes{0x00, 0x04}));
+
+    panel->Set(tape, static_cast<int>(VTRCTL_REV_PLAY));
+    RunFields(3);
+    const Memory held = MemoryOf(kBank);
+    EXPECT_EQ(held.mode, OP_MODE_CUT);
+    EXPECT_EQ(held.status, VTRCTL_REV_PLAY);
+    EXPECT_EQ(Fields(held.tc), 0);
+    EXPECT_EQ(held.travel, 0) << "a tape that the start of its run holds stands";
+    EXPECT_EQ(ReadPicture(*panel, kBank), stood);
+
+    // Played backwards from its end, the register shows the keyframe's opacity through the wait.
+    Stop(kBank);
+    panel->Set(tape, static_cast<int>(VTRCTL_REV_PLAY));
+    ASSERT_TRUE(RunUntil([this] { return Fields(MemoryOf(kBank).tc) == 20; }, 100));
+    EXPECT_EQ(MemoryOf(kBank).travel, -1);
+    EXPECT_EQ(ReadPicture(*panel, kBank)[kOpacityPart], (Bytes{0x3b, 0x04}));
 }
 
 // The second frame of a sweep: it answers the questions of the sweep that started it. Skipped when run alone.

@@ -330,6 +330,9 @@ private:
     std::uint8_t m_cursorTraced = 1;
     // Inside the step that follows the track cursors.
     std::uint8_t m_following = 0;
+    // The last follow step found no track with a follow to do, and the count of cursor changes then.
+    bool m_followsNone = false;
+    std::uint64_t m_followsNoneAt = 0;
     std::uint8_t m_tapeMotion = 0;
     std::int16_t m_tapeSpeed = 0;  // 256 is normal speed forward
     std::uint32_t m_tapePosition = 0;

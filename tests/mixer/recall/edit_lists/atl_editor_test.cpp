@@ -676,6 +676,40 @@ TEST_F(AtlEditorFollowTest, AFarCursorMoveIsFollowedOverSeveralFieldsToThePictur
     StopEdit();
 }
 
+// While no cursor of an edit moves, the field's follow steps over its tracks; a cursor moved after the edit
+// stood still for many fields is followed within its field, to the picture of one moved field after field.
+TEST_F(AtlEditorFollowTest, ACursorMovedAfterTheEditStoodStillIsFollowedInItsField)
+{
+    constexpr std::size_t kSteps = 2 * kStates;
+    constexpr int kStill = 20;
+    MakeLongTrack();
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<int> shortSteps;
+    for (std::size_t n = 0; n < kSteps; ++n) {
+        MoveTo(keyframeTimes[n]);
+        RunFields(1);
+        shortSteps.push_back(panel->Read(kProgram));
+    }
+    ASSERT_NE(shortSteps[kSteps - 1], shortSteps[kSteps - 2]) << "the test needs pictures that differ";
+    MoveTo(0);
+    CaughtUp();
+    // Forward, then back, each move after the edit stood still.
+    for (std::size_t n = 0; n < kSteps; ++n) {
+        RunFields(kStill);
+        MoveTo(keyframeTimes[n]);
+        EXPECT_FALSE(Behind());
+        RunFields(1);
+        EXPECT_EQ(panel->Read(kProgram), shortSteps[n]) << "forward to keyframe " << n;
+    }
+    for (std::size_t n = kSteps - 1; n-- > 0;) {
+        RunFields(kStill);
+        MoveTo(keyframeTimes[n]);
+        RunFields(1);
+        EXPECT_EQ(panel->Read(kProgram), shortSteps[n]) << "back to keyframe " << n;
+    }
+    StopEdit();
+}
+
 // A request that takes the bank's picture into a keyframe, right after a far cursor move, takes the picture
 // at the cursor, not one that the video passes on its way there; and the video stands at the cursor at once.
 TEST_F(AtlEditorFollowTest, AKeyframeUpdateFromTheBankRightAfterAFarCursorMoveTakesThePictureAtTheCursor)

@@ -8,6 +8,7 @@
 #include "mixer/recall/memories/shell/memo_trace.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_trace.h"
 #include "mixer/recall/sequences/elements/seq_memo_ifc.h"
+#include "mixer/recall/sequences/elements/seq_trace.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequence_client.h"
 #include "platform/io/console.h"
@@ -64,6 +65,14 @@ int CAdvancedTimeline::Play(CSeqMemoIfc* memo, std::uint8_t mode)
     if (m_playEnabled == 0) {
         return 0;
     }
+    // Nothing that the follow looks at changed on any track since a step in which no track had a follow
+    // to do: this step would find the same. A traced step walks the tracks for what it prints.
+    const bool traced = sPrintRel != 0 && (sPrintTrk != 0 || m_cursorTraced == 0);
+    const std::uint64_t changes = CCursorChanges::Count();
+    if (!traced && m_followsNone && changes == m_followsNoneAt) {
+        m_cursorTraced = 1;
+        return 0;
+    }
     const std::uint8_t tracing = sPrintTrk;
     if (m_cursorTraced == 0) {
         sPrintTrk = 1;
@@ -84,6 +93,9 @@ int CAdvancedTimeline::Play(CSeqMemoIfc* memo, std::uint8_t mode)
     } while (result != 0);
     m_following = 0;
     sPrintTrk = tracing;
+    // A step that changed nothing ran no follow on any track, so every track stands where its cursor is.
+    m_followsNone = CCursorChanges::Count() == changes;
+    m_followsNoneAt = changes;
     return 0;
 }
 

@@ -363,7 +363,7 @@ int CSequence::Play(CSeqMemoIfc* memo, int mode, std::uint8_t forced)
     const std::uint32_t offset = m_trackCursorTime - m_trackCursorObjectStart;
     const std::uint32_t prevOffset = m_trackPrevTime - m_trackPrevStart;
     if (TracesTrack()) {
-        os::printf("Play FollowATL %d, Obj %p, prevObj %p, tc %d, prevTc %d\n", m_trackUpdateVideo,
+        os::printf("Play FollowATL %d, Obj %p, prevObj %p, tc %d, prevTc %d\n", int{m_trackUpdateVideo},
                    static_cast<void*>(object), static_cast<void*>(m_pTrackPrevObject),
                    static_cast<int>(offset), static_cast<int>(prevOffset));
     }

@@ -87,7 +87,11 @@ bool LiesWithin(const CSequenceObject* element, const CSequenceObject* owner, bo
 
 }  // namespace
 
-CSequence::CSequence(CSeqMemoIfc* memo) : CMemoObject(1), m_pMemo(memo) {}
+CSequence::CSequence(CSeqMemoIfc* memo) : CMemoObject(1), m_pMemo(memo)
+{
+    // A timeline that steps over its tracks while none has a follow to do looks at its tracks again.
+    CCursorChanges::Note();
+}
 
 void CSequence::ForgetElement(const CSequenceObject* gone)
 {
@@ -102,10 +106,13 @@ void CSequence::ForgetElement(const CSequenceObject* gone)
         m_pMemo->DoWait(MemoWait::None, 0);
     }
     for (CSequenceObject** pointer : {&m_pCurrentObject, &m_pFirstPlayed, &m_pPrevStopKeyframe,
-                                      &m_pNextStopKeyframe, &m_pTrackPrevObject, &m_pFirstKeyframeStop}) {
+                                      &m_pNextStopKeyframe, &m_pFirstKeyframeStop}) {
         if (*pointer != nullptr && LiesWithin(*pointer, gone, playsList)) {
             *pointer = nullptr;
         }
+    }
+    if (m_pTrackPrevObject != nullptr && LiesWithin(m_pTrackPrevObject, gone, playsList)) {
+        m_pTrackPrevObject = nullptr;
     }
 }
 
@@ -114,9 +121,13 @@ void CSequence::ReplaceElement(const CSequenceObject* old, CSequenceObject* repl
     if (m_pFirstKeyframeStop == old) {
         m_pFirstKeyframeStop = nullptr;
     }
-    for (CSequenceObject** pointer :
-         {&m_pFirstObject, &m_pLastObject, &m_pCursorObject, &m_pCurrentObject, &m_pPrevStopKeyframe,
-          &m_pNextStopKeyframe, &m_pTrackCursorObject, &m_pTrackPrevObject, &m_pFirstPlayed}) {
+    for (CSequenceObject** pointer : {&m_pFirstObject, &m_pLastObject, &m_pCursorObject, &m_pCurrentObject,
+                                      &m_pPrevStopKeyframe, &m_pNextStopKeyframe, &m_pFirstPlayed}) {
+        if (*pointer == old) {
+            *pointer = replacement;
+        }
+    }
+    for (CursorWatched<CSequenceObject*>* pointer : {&m_pTrackCursorObject, &m_pTrackPrevObject}) {
         if (*pointer == old) {
             *pointer = replacement;
         }
@@ -128,6 +139,7 @@ CSequence::~CSequence()
     // A task is never deleted between two slices of a destructor's work, which could not be unwound: the
     // owner of a long track gives its elements up before, in slices (CAdvancedTimeline::DropTrack).
     const CFieldSlices::InOnePiece onePiece;
+    CCursorChanges::Note();
     Delete();
     // The clip list outlives every reset of the sequence, but not the sequence.
     EmptyClipBoard(m_pTrackClipList);

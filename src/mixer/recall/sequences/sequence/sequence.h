@@ -9,6 +9,7 @@
 #include "mixer/base/math/fixpoint.h"
 #include "mixer/recall/memories/contents/memo_object.h"
 #include "mixer/recall/sequences/play_direction.h"
+#include "mixer/recall/sequences/sequence/cursor_changes.h"
 
 #include <cstdint>
 
@@ -396,15 +397,16 @@ private:
     int m_syncCount = 0;
     std::uint32_t m_trackId = 0xFFFFFFFF;
     int m_carriers = 0;
-    CSequenceObject* m_pTrackCursorObject = nullptr;
-    std::uint32_t m_trackCursorObjectStart = 0;  // frames
-    std::uint32_t m_trackCursorTime = 0;         // frames
-    std::uint32_t m_trackPosition = 0;           // frames
-    CSequenceObject* m_pTrackPrevObject = nullptr;
-    std::uint32_t m_trackPrevStart = 0;
-    std::uint32_t m_trackPrevTime = 0;
-    std::uint8_t m_trackUpdateVideo = 1;
-    std::uint8_t m_defineMemoView = 1;
+    // What the field's follow of the track cursor looks at to tell whether it has work on this track.
+    CursorWatched<CSequenceObject*> m_pTrackCursorObject = nullptr;
+    CursorWatched<std::uint32_t> m_trackCursorObjectStart = 0;  // frames
+    CursorWatched<std::uint32_t> m_trackCursorTime = 0;         // frames
+    std::uint32_t m_trackPosition = 0;                          // frames
+    CursorWatched<CSequenceObject*> m_pTrackPrevObject = nullptr;
+    CursorWatched<std::uint32_t> m_trackPrevStart = 0;
+    CursorWatched<std::uint32_t> m_trackPrevTime = 0;
+    CursorWatched<std::uint8_t> m_trackUpdateVideo = 1;
+    CursorWatched<std::uint8_t> m_defineMemoView = 1;
     CSequenceObject* m_pTrackClipList = nullptr;
 
     // Play state, in fields.
@@ -431,7 +433,7 @@ private:
     std::uint8_t m_followingCursor = 0;
     // A follow stopped at its field's share of elements short of the cursor: the next field goes on from
     // where play stands.
-    std::uint8_t m_followPending = 0;
+    CursorWatched<std::uint8_t> m_followPending = 0;
     // The field tick of the follow that ran last, and the elements that the follows of that field ran.
     std::uint32_t m_followTick = 0;
     int m_followedInField = 0;

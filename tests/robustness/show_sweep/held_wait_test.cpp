@@ -1,4 +1,5 @@
-// When the show sweep's goto to a waiting play's time goes on past the wait that holds the play.
+// When the show sweep's goto to a waiting play's time goes on past the wait that holds the play, and how far
+// an auto run is judged before a wait holds it.
 #include "show_sweep.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,37 @@ TEST(ShowSweepHeldWait, AGotoToTheTimeOfAWaitingPlayGoesOnThroughWhatTheWaitHold
     };
     for (const auto& each : cases) {
         EXPECT_EQ(GotoPassesWhatTheWaitHolds(each.after, each.field), each.passes) << each.what;
+    }
+}
+
+// An auto run is judged until it comes to a wait in its own direction. The track holds a wait of 10 fields at
+// field 20 and one of none at field 50, unless named otherwise.
+TEST(ShowSweepHeldWait, AnAutoRunIsJudgedOnlyUntilItComesToAWaitInItsOwnDirection)
+{
+    const std::vector<WaitSpan> two{{20, 10, false}, {50, 0, false}};
+    const struct
+    {
+        const char* what;
+        std::vector<WaitSpan> waits;
+        double position;
+        bool backwards;
+        bool judged;
+    } cases[] = {
+        {"forward, ahead of the first wait", two, 19.75, false, true},
+        {"forward, at the first wait's start", two, 20.0, false, false},
+        {"forward, past the first wait and ahead of the second", two, 40.0, false, false},
+        {"backwards, past the last wait", two, 50.25, true, true},
+        {"backwards, at the last wait", two, 50.0, true, false},
+        {"backwards, between the two waits", two, 40.0, true, false},
+        {"backwards, just past the end of a wait of 10 fields", {{20, 10, false}}, 30.5, true, true},
+        {"backwards, inside the wait's time", {{20, 10, false}}, 30.0, true, false},
+        {"backwards, where a wait lies in a loop", {{20, 10, true}}, 80.0, true, false},
+        {"forward, where a wait lies in a loop", {{20, 10, true}}, 10.0, false, true},
+        {"no wait at all", {}, 10.0, true, true},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(AutoRunAheadOfItsWaits(each.waits, each.position, each.backwards), each.judged)
+            << each.what;
     }
 }
 

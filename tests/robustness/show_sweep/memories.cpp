@@ -83,9 +83,18 @@ void ShowSweepRun::MemoryStep(const Step& step)
     case Op::RecallDissolve:
         who.Set(Memo(bank, MemoKeyword::Select), 1, reg);
         who.Set(Memo(bank, MemoKeyword::AutoTime), U16(static_cast<int>(step.r[3] % 30)));
+        if (ReverseRuns() && OperationMode(bank) == OP_MODE_STOP) {
+            // Half of the runs then go backwards, from the register's end.
+            Say(step.r[5] % 2 != 0 ? "backwards" : "forward");
+            who.Set(Memo(bank, MemoKeyword::Reverse), static_cast<int>(step.r[5] % 2));
+        }
         who.Set(Memo(bank, MemoKeyword::Operation), OP_MODE_AUTO);
         break;
     case Op::Select:
+        if (ReverseRuns() && step.r[3] % 2 == 0 && OperationMode(bank) == OP_MODE_STOP) {
+            Say(step.r[5] % 2 != 0 ? "backwards" : "forward");
+            who.Set(Memo(bank, MemoKeyword::Reverse), static_cast<int>(step.r[5] % 2));
+        }
         who.Set(Memo(bank, MemoKeyword::Select), static_cast<int>(step.r[3] % 2), reg);
         break;
     case Op::Operation: {

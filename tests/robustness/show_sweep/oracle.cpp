@@ -18,10 +18,13 @@
 //   picture on air: a tape that stands (a goto, a step, a hold, a halt at a keyframe, a continue) may show
 //   either, a tape that plays shows its own direction's, also while a wait holds it; the memory's tape
 //   status tells the one from the other in cut and auto, where the memory keeps it (a fade may show either),
-//   and a run that a select started in real time tells play throughout; a tape told to run back past the
-//   place where its run began, where steps or a goto left it ahead of anything its register sets (behind a
-//   wait for a time at the start, say), cannot move: its track keeps its way, and the tape stands as it
-//   stood, whatever its status says;
+//   and a run that a select started in real time tells play throughout: a tape motion on such a run sets
+//   the player's speed and may leave the status saying so, but the run goes on the way it started, which
+//   is the player's own direction; a run in real time whose time goes against that way has turned round,
+//   and is a finding (unless a trigger drives its memory, which may stop and start it within a step); a
+//   tape told to run back past the place where its run began, where steps or a goto left it ahead of
+//   anything its register sets (behind a wait for a time at the start, say), cannot move: its track keeps
+//   its way, and the tape stands as it stood, whatever its status says;
 // - a tape that waits at its very start, ahead of its first keyframe, shows the picture that stood when
 //   play began, where a goto to that time goes on through the keyframe; a play that a wait holds further on
 //   shows what the elements before the wait left, where a goto to its time lets the wait through and plays
@@ -34,9 +37,11 @@
 //   pictures do not hold (the first keyframe, for the transition, is the first that holds it: keyframes that
 //   leave it out before that one leave it as it stood, and a backward play there keeps what the keyframe
 //   after them left): a tape there is not compared, unless forward play started it from a stop and no other
-//   motion has moved it since, and such a tape, as a run in real time, is held to the transitions
-//   that can run from the amount that stood, or an edge, to what play shows on the keyframe, or an edge,
-//   along the transition's own curve; one that ran as a whole ends at an edge where play shows the
+//   motion has moved it since (after a goto, a step or a turn the transition starts again from what is on
+//   air at that moment, part of the way, and what it then takes whole or part by part depends on that
+//   picture, which neither of the second frame's is), and such a tape, as a run in real time, is held to the
+//   transitions that can run from the amount that stood, or an edge, to what play shows on the keyframe, or
+//   an edge, along the transition's own curve; one that ran as a whole ends at an edge where play shows the
 //   keyframe's mix, and the bank keeps the edge after the keyframe, and the transition that follows starts
 //   from it: up to the next keyframe, an edge there and any amount on that transition pass, until the
 //   memory has stood on the next keyframe or beyond, from where steps or a play backwards take that
@@ -44,8 +49,9 @@
 //   or a stand ahead of the first keyframe loosens it once more);
 // - an auto run plays as a tape at the speed that fits its sequence into the auto time, and may stand between
 //   two fields of its time; a wait holds it for ticks while its time runs on at that speed, so that after a
-//   wait its elements no longer start at their own times: it is judged only ahead of its first wait, and only
-//   forward (backwards it may run a transition as a whole where forward play leaves the whole amount alone);
+//   wait its elements no longer start at their own times, late by a part of a field that the second frame,
+//   which stands at whole fields, cannot play: it is judged only until it comes to its first wait in its own
+//   direction, forward or backwards (a run backwards, from the end, not at all where a wait lies in a loop);
 //   a tape motion on it, or an auto run of a snapshot (whose transition takes the auto time), is not watched;
 // - a fade that the lever or the operation begins from a stop goes where the lever takes it, and a tape
 //   motion leaves it where it stands, so such a play is not watched;
@@ -298,6 +304,9 @@ struct Memory
     // that time a tick plays: one in cut, the sequence's length over the auto time in auto.
     double position = 0.0;
     double rate = 1.0;
+    // The way the player runs the memory's time: 1 forward, -1 backwards. A run in real time keeps the way
+    // it started in, whatever a tape motion writes into the tape status since.
+    int played = 1;
     // The player runs as a tape, whatever the mode.
     bool tapeMode = false;
     std::uint8_t presetType = REG_TYPE_EMPTY;
@@ -316,6 +325,24 @@ int Travel(std::uint8_t status)
     default:
         return 0;
     }
+}
+
+Memory MemoryOf(std::uint8_t bank);
+
+// The directions of play that a memory's picture is held to: a tape that plays shows its own direction's
+// picture, also while a wait holds it, and one that stands may show either. The tape status says which for
+// a tape; a run in real time goes the way it started, and a tape motion on it changes its speed and so the
+// status that the memory reports, but not the way it runs.
+std::vector<int> DirectionsToJudge(const Memory& memory)
+{
+    const int travel = memory.realTime ? memory.played : memory.travel;
+    if (travel > 0) {
+        return {0};
+    }
+    if (travel < 0) {
+        return {1};
+    }
+    return {0, 1};
 }
 
 Memory MemoryOf(std::uint8_t bank)
@@ -343,6 +370,7 @@ Memory MemoryOf(std::uint8_t bank)
             memory.tapeMode = player != nullptr && player->TapeMode();
             const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
             if (const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1)) {
+                memory.played = track->TimecodeDirection();
                 memory.position = track->CursorTimeFields() + track->CursorFraction().Raw() / 4294967296.0;
                 // An auto run plays as a tape at the speed that fits the sequence into the auto time, in
                 // 256ths of the normal speed; without the tape it scales its ticks to that time.
@@ -410,23 +438,33 @@ int FirstKeyframeField(std::uint8_t bank)
     return field;
 }
 
-// The field of the memory's time at which the first wait of what it plays starts; nothing when it holds none.
-std::optional<int> FirstWaitField(std::uint8_t bank)
+// The waits of what the memory plays, in the order of the track.
+std::vector<WaitSpan> WaitsOf(std::uint8_t bank)
 {
-    std::optional<int> field;
-    test::FrameTest::Locked([bank, &field] {
+    std::vector<WaitSpan> waits;
+    test::FrameTest::Locked([bank, &waits] {
         CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
         const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
         const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
         const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        int loops = 0;
         for (const CSequenceObject* element = track == nullptr ? nullptr : track->GetFirstObject();
-             element != nullptr && !field; element = element->GetNextObject(0)) {
-            if (element->IsWait()) {
-                field = static_cast<int>(element->GetAbsoluteTime());
+             element != nullptr; element = element->GetNextObject(0)) {
+            if (element->IsLoopBegin(PLAY_FORWARD)) {
+                ++loops;
+            } else if (element->IsLoopEnd(PLAY_FORWARD)) {
+                loops = std::max(0, loops - 1);
             }
+            if (!element->IsWait()) {
+                continue;
+            }
+            // A wait with no time of its own holds an auto run only as long as something outside does.
+            const std::uint32_t duration = element->GetDuration(memo);
+            const int length = duration == kNone ? 0 : 2 * static_cast<int>(duration);
+            waits.push_back(WaitSpan{static_cast<int>(element->GetAbsoluteTime()), length, loops > 0});
         }
     });
-    return field;
+    return waits;
 }
 
 // The transition in front of the first keyframe of what the memory plays: its start and length in fields,
@@ -689,6 +727,18 @@ bool GotoPassesWhatTheWaitHolds(const AfterWait& after, int field)
         return after.start <= field;
     }
     return after.start < field;
+}
+
+bool AutoRunAheadOfItsWaits(const std::vector<WaitSpan>& waits, double position, bool backwards)
+{
+    for (const WaitSpan& wait : waits) {
+        const bool ahead =
+            backwards ? !wait.inLoop && position > wait.start + wait.length : position < wait.start;
+        if (!ahead) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool FirstRunMayHaveEndedAtAnEdge(const FirstKeyframe& first, int field, int amount, bool onTransition)
@@ -981,6 +1031,10 @@ void ShowSweepRun::SampleRealTimeRun(std::uint8_t bank)
     }
     const std::uint32_t now = os::tickGet();
     const int field = Fields(memory.tc);
+    if (memory.mode != OP_MODE_AUTO && std::abs(memory.position - field) >= 1.0) {
+        // A run that a select started shows the last play's tape time until its first step reports its own.
+        return;
+    }
     if (memory.mode == OP_MODE_AUTO) {
         SampleAutoRun(bank, memory.tc, memory.position, memory.rate, memory.amount, last);
         return;
@@ -991,15 +1045,34 @@ void ShowSweepRun::SampleRealTimeRun(std::uint8_t bank)
     }
     const int fields = static_cast<int>(now - last->tick);
     const int moved = field - last->shown.field;
-    if (fields > 0 && (moved == fields || moved == -fields)) {
+    if (fields > 0 && (moved == fields || moved == -fields) &&
+        !TurnedRound(bank, memory.mode, memory.realTime, memory.played, moved, memory.tc)) {
         CheckMovingAmount(bank, memory.tc, moved < 0, memory.amount, true, {last->shown});
     }
 }
 
+// A run in cut in real time plays its time one way only: a tape motion on it changes the speed that its
+// tape status follows, not the way it runs, and nothing else turns it round while it runs. True, with a
+// finding, where its time ran against the way it plays, unless a trigger drives the memory, which may stop
+// and start it again in the middle of a step.
+bool ShowSweepRun::TurnedRound(std::uint8_t bank, std::uint8_t mode, bool realTime, int played, int moved,
+                               const BcdTime& tc)
+{
+    if (mode != OP_MODE_CUT || !realTime || moved == 0 || (moved > 0) == (played > 0) ||
+        DrivenByTriggers(bank)) {
+        return false;
+    }
+    Find("on air", "bank " + std::to_string(bank) + " running " + (played > 0 ? "forward" : "backwards") +
+                       " in real time in register " + std::to_string(m_playWatches[BankIndex(bank)].reg) +
+                       " turned round: its time went " + std::to_string(moved) + " fields to " +
+                       TimeText(tc));
+    return true;
+}
+
 // An auto run plays the memory's time at the rate that fits the sequence into the auto time, and so may
-// stand between two of its fields. It is judged as a run in cut is, while its time has moved by just that
-// rate since the last sample, and only ahead of its first wait: a wait holds it for ticks while its time runs
-// on at that rate, and the elements after it then no longer start at their own times.
+// stand between two of its fields. It is judged as a run in cut is, forward and backwards alike, while its
+// time has moved by just that rate since the last sample in the way that its tape status says, and only
+// until it comes to a wait (`AutoRunAheadOfItsWaits`).
 void ShowSweepRun::SampleAutoRun(std::uint8_t bank, const BcdTime& tc, double position, double rate,
                                  int amount, const std::optional<PlayWatch::Sample>& last)
 {
@@ -1009,15 +1082,15 @@ void ShowSweepRun::SampleAutoRun(std::uint8_t bank, const BcdTime& tc, double po
     if (fraction < 0.0 || fraction >= 1.0) {
         return;
     }
-    if ((last && position < last->shown.field + last->shown.fraction) || MemoryOf(bank).travel < 0) {
-        // An auto run backwards may run a transition as a whole, from one edge to the other, where forward
-        // play leaves the whole amount alone and moves the components on their own; whether the two put
-        // different pictures on air is not settled, so such a run is not judged.
-        Say("bank " + std::to_string(bank) + " in auto at " + TimeText(tc) + " runs backwards");
+    const int travel = MemoryOf(bank).travel;
+    const std::string at = "bank " + std::to_string(bank) + " in auto at " + TimeText(tc);
+    if (travel == 0) {
+        Say(at + " stands");
         return;
     }
-    if (const std::optional<int> wait = FirstWaitField(bank); wait && position >= *wait) {
-        Say("bank " + std::to_string(bank) + " in auto at " + TimeText(tc) + " has come to a wait");
+    const bool backwards = travel < 0;
+    if (!AutoRunAheadOfItsWaits(WaitsOf(bank), position, backwards)) {
+        Say(at + " has come to a wait");
         return;
     }
     const std::uint32_t now = os::tickGet();
@@ -1026,13 +1099,14 @@ void ShowSweepRun::SampleAutoRun(std::uint8_t bank, const BcdTime& tc, double po
         return;
     }
     const int fields = static_cast<int>(now - last->tick);
-    const double moved = std::abs(position - (last->shown.field + last->shown.fraction));
-    if (fields > 0 && std::abs(moved - fields * rate) <= 1e-6 * (1 + fields * rate)) {
-        CheckMovingAmount(bank, tc, false, amount, true, {last->shown}, fraction);
+    const double moved = position - (last->shown.field + last->shown.fraction);
+    const double expected = (backwards ? -1 : 1) * fields * rate;
+    if (fields > 0 && std::abs(moved - expected) <= 1e-6 * (1 + fields * rate)) {
+        CheckMovingAmount(bank, tc, backwards, amount, true, {last->shown}, fraction);
         return;
     }
-    Say("bank " + std::to_string(bank) + " in auto at " + TimeText(tc) + " moved " + std::to_string(moved) +
-        " fields in " + std::to_string(fields) + " ticks at " + std::to_string(rate) + " a tick");
+    Say(at + " moved " + std::to_string(moved) + " fields in " + std::to_string(fields) + " ticks at " +
+        std::to_string(rate) + " a tick " + (backwards ? "backwards" : "forward"));
 }
 
 void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
@@ -1060,7 +1134,8 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
         // held to what such a transition may show, in the field it was sampled in and in the field of the
         // read's end.
         if (Plays(memory.mode) && Plays(after.mode) && !memory.waiting && fields > 0 &&
-            (moved == fields || moved == -fields)) {
+            (moved == fields || moved == -fields) &&
+            !TurnedRound(bank, after.mode, after.realTime, after.played, moved, after.tc)) {
             CheckMovingAmount(bank, memory.tc, moved < 0, memory.amount, memory.realTime,
                               {AmountSample{Fields(after.tc), after.amount}});
         }
@@ -1077,16 +1152,7 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
         Say("bank " + std::to_string(bank) + " waits ahead of its first keyframe");
         return;
     }
-    // A tape that plays shows its own direction's picture, also while a wait holds it; one that stands may
-    // show either. The tape status says which: the memory keeps no speed of its own.
-    std::vector<int> directions;
-    if (memory.travel > 0) {
-        directions = {0};
-    } else if (memory.travel < 0) {
-        directions = {1};
-    } else {
-        directions = {0, 1};
-    }
+    const std::vector<int> directions = DirectionsToJudge(memory);
     if (!m_oracle) {
         m_oracle.reset(new PlayOracle);
     }
@@ -1613,6 +1679,84 @@ protected:
 
     static Target Memo(std::uint8_t bank, MemoKeyword keyword) { return {bank, kMemoCo, keyword}; }
 
+    // A register of ME1 whose first keyframe stands with the lever at 0 and whose second, after a transition
+    // of `kRunFrames` frames, at a quarter of the way, held for `kHoldFrames`; and that transition as play
+    // that stands shows it.
+    static constexpr std::uint8_t kRunBank = 1;
+    static constexpr int kRunRegister = 0;
+    static constexpr int kQuarter = 0x2000;
+    static constexpr int kRunFrames = 20;
+    static constexpr int kHoldFrames = 10;
+
+    void BuildRun()
+    {
+        const Target lever = PartTarget(kRunBank, kTransitionPart);
+        panel->Set(lever, test::I16(0));
+        RunFields(2);
+        panel->Event(Memo(kRunBank, MemoKeyword::StoreSnapshot), kRunRegister, 0xFE, 0xFF);
+        RunFields(2);
+        panel->Set(Memo(kRunBank, MemoKeyword::Select), 1, kRunRegister);
+        panel->Set(Memo(kRunBank, MemoKeyword::Operation), OP_MODE_EDIT);
+        RunFields(4);
+        ASSERT_EQ(MemoryOf(kRunBank).mode, OP_MODE_EDIT);
+        const std::vector<Bytes> total = panel->ReadAll(Memo(kRunBank, MemoKeyword::TotalObjects));
+        ASSERT_FALSE(total.empty());
+        const int last = total.front()[0] - 1;
+        panel->Set(Memo(kRunBank, MemoKeyword::CursorIndex), std::uint16_t(last));
+        panel->Set(lever, test::I16(kQuarter));
+        // The transition in front of a keyframe that the editor inserts takes the auto time.
+        panel->Set(Memo(kRunBank, MemoKeyword::AutoTime), std::uint16_t{kRunFrames});
+        RunFields(2);
+        panel->Event(Memo(kRunBank, MemoKeyword::SequenceObject), std::uint16_t(last), std::uint8_t{1},
+                     test::Pack(SeqObjKind::Keyframe, test::U32(kHoldFrames), std::uint16_t{0}));
+        RunFields(2);
+        Stop(kRunBank);
+        ASSERT_TRUE(Judgeable(kRunBank, kRunRegister));
+        panel->Set(Memo(kRunBank, MemoKeyword::Select), 1, kRunRegister);
+        RunFields(1);
+        Locked([this] {
+            CMemo* memo = CMemo::GetMemo(kRunBank, kMemoCo);
+            const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
+            const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
+            const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+            for (const CSequenceObject* element = track == nullptr ? nullptr : track->GetFirstObject();
+                 element != nullptr; element = element->GetNextObject(0)) {
+                const int frames = static_cast<int>(element->GetDuration(memo));
+                if (element->IsTransition() && frames != 0) {
+                    m_standing = StandingTransition{static_cast<int>(element->GetAbsoluteTime()), 2 * frames};
+                }
+            }
+        });
+        ASSERT_EQ(m_standing.length, 2 * kRunFrames);
+        ASSERT_EQ(m_standing.start, 0);
+        const std::optional<std::vector<int>> amounts =
+            PlaySpan(kRunBank, kRunRegister, true, m_standing, kStarts[0]);
+        ASSERT_TRUE(amounts) << m_spanWhy;
+        m_span = TransitionSpan{m_standing.start, *amounts};
+        ASSERT_EQ(m_span.amounts.front(), 0);
+        ASSERT_NEAR(m_span.amounts[static_cast<std::size_t>(kRunFrames)], kQuarter / 2, 2);
+        ASSERT_NEAR(m_span.amounts[static_cast<std::size_t>(2 * kRunFrames - 1)], kQuarter, kQuarter / 20);
+    }
+
+    // The run as it goes, a field at a time, while its memory is in `mode`.
+    std::vector<AmountSample> Samples(std::uint8_t mode, int fields)
+    {
+        std::vector<AmountSample> samples;
+        for (int field = 0; field < fields; ++field) {
+            const Memory memory = MemoryOf(kRunBank);
+            if (memory.mode != mode) {
+                break;
+            }
+            const int at = Fields(memory.tc);
+            samples.push_back(AmountSample{at, memory.amount, memory.position - at});
+            RunFields(1);
+        }
+        return samples;
+    }
+
+    StandingTransition m_standing;
+    TransitionSpan m_span;
+
     BcdTime m_reached{};
     int m_amount = 0;
     // The transition that play stood on where it came to the time, if it stood on one.
@@ -1967,6 +2111,78 @@ TEST_F(ShowSweepOracle, AReversePlayHeldAtTheStartOfItsRunStandsWhereStepsLeftIt
     ASSERT_TRUE(RunUntil([this] { return Fields(MemoryOf(kBank).tc) == 20; }, 100));
     EXPECT_EQ(MemoryOf(kBank).travel, -1);
     EXPECT_EQ(ReadPicture(*panel, kBank)[kOpacityPart], (Bytes{0x3b, 0x04}));
+}
+
+// An auto run backwards plays the transition from its far keyframe back to its first, at the speed that fits
+// the register into the auto time, between fields of its time: it is held to the transition as play that
+// stands shows it, read the other way, and a run that shows it a few fields off its time, or that runs the
+// whole amount from the far edge, is caught.
+TEST_F(ShowSweepOracle, AnAutoRunBackwardsIsHeldToTheTransitionAsPlayThatStandsShowsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildRun());
+    panel->Set(Memo(kRunBank, MemoKeyword::Reverse), 1);
+    panel->Set(Memo(kRunBank, MemoKeyword::AutoTime), std::uint16_t{kRunFrames + 13});
+    panel->Set(Memo(kRunBank, MemoKeyword::Operation), OP_MODE_AUTO);
+    RunFields(2);
+    const Memory running = MemoryOf(kRunBank);
+    ASSERT_EQ(running.mode, OP_MODE_AUTO);
+    EXPECT_LT(running.travel, 0);
+    EXPECT_NE(running.rate, 1.0) << "the run plays at the speed of the auto time";
+    const std::vector<AmountSample> samples = Samples(OP_MODE_AUTO, 200);
+    ASSERT_GT(samples.size(), 10u);
+    EXPECT_GT(samples.front().field, samples.back().field);
+    EXPECT_TRUE(AutoRunAheadOfItsWaits({}, samples.back().field, true));
+    const std::optional<std::string> fault = LateTransitionFault(m_span, samples, true);
+    EXPECT_FALSE(fault) << *fault;
+
+    std::vector<AmountSample> late = samples;
+    std::vector<AmountSample> fromTheEdge = samples;
+    for (std::size_t at = 0; at < samples.size(); ++at) {
+        late[at].field += 4;
+        fromTheEdge[at].amount = VC_AMOUNT_MAX - samples[at].amount;
+    }
+    EXPECT_TRUE(LateTransitionFault(m_span, late, true));
+    EXPECT_TRUE(LateTransitionFault(m_span, fromTheEdge, true));
+}
+
+// A run in real time that a tape motion turns round goes on the way it started: the motion changes the
+// player's speed, not the way it runs, and its time runs on forward. The oracle holds it to forward play,
+// and its amounts to the transition run forward.
+TEST_F(ShowSweepOracle, ARunInRealTimeThatATapeMotionTurnsRoundRunsOnTheWayItStarted)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildRun());
+    // A select of the register to program plays it in real time.
+    panel->Set(Memo(kRunBank, MemoKeyword::Reverse), 0);
+    panel->Set(Memo(kRunBank, MemoKeyword::Select), 0, kRunRegister);
+    // The tape time that a select starts from is the last play's until the run's first step reports its own.
+    RunUntil(
+        [] {
+            const Memory memory = MemoryOf(kRunBank);
+            return Fields(memory.tc) >= 4 && std::abs(memory.position - Fields(memory.tc)) < 1.0;
+        },
+        20);
+    panel->Set(Target{kRunBank, kMemoCo, VtrKeyword::Tmc}, static_cast<int>(VTRCTL_REV_PLAY));
+    RunFields(1);
+    const Memory turned = MemoryOf(kRunBank);
+    ASSERT_EQ(turned.mode, OP_MODE_CUT);
+    ASSERT_GE(Fields(turned.tc), 5);
+    ASSERT_TRUE(turned.realTime);
+    EXPECT_EQ(turned.played, 1);
+    EXPECT_EQ(DirectionsToJudge(turned), std::vector<int>{0});
+    const std::vector<AmountSample> samples = Samples(OP_MODE_CUT, 30);
+    ASSERT_GT(samples.size(), 10u);
+    for (std::size_t at = 1; at < samples.size(); ++at) {
+        EXPECT_EQ(samples[at].field, samples[at - 1].field + 1) << "the run goes on forward";
+    }
+    const std::optional<std::string> fault = LateTransitionFault(m_span, samples, false);
+    EXPECT_FALSE(fault) << *fault;
+    // A tape that stands is held to either direction; one that plays, to the way its status says.
+    Memory standing = turned;
+    standing.realTime = false;
+    standing.travel = 0;
+    EXPECT_EQ(DirectionsToJudge(standing), (std::vector<int>{0, 1}));
+    standing.travel = -1;
+    EXPECT_EQ(DirectionsToJudge(standing), std::vector<int>{1});
 }
 
 // The second frame of a sweep: it answers the questions of the sweep that started it. Skipped when run alone.

@@ -75,6 +75,10 @@ std::optional<std::string> Environment(const char* name);
 int EnvironmentNumber(const char* name, int fallback);
 // A fixed seed by default, so that CI repeats its run; "random" for a new one.
 unsigned ShowSeed();
+// FRAME_SHOW_REVERSE_RUNS=1: auto runs and runs that a select starts go backwards half of the time, where
+// otherwise only a tape that was last started backwards leaves its memory set to play backwards. Off by
+// default, since it changes the runs of every seed.
+bool ReverseRuns();
 // "3,17,40-52": the steps to play.
 std::set<int> ParseSteps(const std::string& text);
 std::string FormatSteps(const std::vector<int>& steps);
@@ -91,6 +95,9 @@ bool HoldsALoopThatTakesNoTime(const CSequenceObject* first);
 // lists of their extern sequences among them. Such a trigger stops, starts or steps this memory in the
 // middle of whatever watches it.
 std::set<std::uint32_t> TapeCommandsTo(std::uint8_t bank);
+// Whether a tape trigger of what any memory plays, the bank's own memory among them, drives the bank's
+// memory.
+bool DrivenByTriggers(std::uint8_t bank);
 
 // ---- A transition that a run in real time came to late (late_transition.cpp) ----
 
@@ -135,6 +142,26 @@ struct AfterWait
 // there or before, a transition of no length there, or one that has begun before it), so that its picture
 // is not the waiting play's.
 bool GotoPassesWhatTheWaitHolds(const AfterWait& after, int field);
+
+// ---- The waits of an auto run (oracle.cpp) ----
+
+// A wait on the track that an auto run plays: its start in the memory's time and how many fields it lasts,
+// and whether it lies inside a loop, whose later passes come to it at other times.
+struct WaitSpan
+{
+    int start = 0;
+    int length = 0;
+    bool inLoop = false;
+};
+
+// An auto run plays the memory's time at a speed that is not the normal one, and a wait holds it for ticks
+// while that time runs on: the element after the wait starts where the run stands when the wait ends, not
+// at its own time, and everything after it is late by a part of a field. So an auto run is judged only
+// until it comes to its first wait in its own direction: forward, ahead of the earliest start of a wait;
+// backwards, past the latest end of one, where no wait lies in a loop (the last pass of a loop, where a
+// run backwards comes first, does not stand at the times of the first). True while a run at `position`
+// (fields and their parts) is still ahead of every wait.
+bool AutoRunAheadOfItsWaits(const std::vector<WaitSpan>& waits, double position, bool backwards);
 
 // ---- After the first keyframe (oracle.cpp) ----
 
@@ -771,6 +798,10 @@ private:
     void CheckPlayPictures();
     void CheckPlayPicture(std::uint8_t bank);
     void SampleRealTimeRun(std::uint8_t bank);
+    // A run in real time whose time moved by `moved` fields to `tc`, where it plays the way `played` says
+    // (1 forward, -1 backwards): true, with a finding, where it turned round.
+    bool TurnedRound(std::uint8_t bank, std::uint8_t mode, bool realTime, int played, int moved,
+                     const BcdTime& tc);
     // `position` is the memory's time in fields and their parts, `rate` the fields of it that a tick plays.
     void SampleAutoRun(std::uint8_t bank, const BcdTime& tc, double position, double rate, int amount,
                        const std::optional<PlayWatch::Sample>& last);

@@ -24,6 +24,12 @@ int EnvironmentNumber(const char* name, int fallback)
     return text ? std::atoi(text->c_str()) : fallback;
 }
 
+bool ReverseRuns()
+{
+    static const bool reverse = EnvironmentNumber("FRAME_SHOW_REVERSE_RUNS", 0) != 0;
+    return reverse;
+}
+
 // A fixed seed by default, so that CI repeats its run; "random" for a new one.
 unsigned ShowSeed()
 {

@@ -194,6 +194,26 @@ std::set<std::uint32_t> TapeCommandsTo(std::uint8_t bank)
     return commands;
 }
 
+bool DrivenByTriggers(std::uint8_t bank)
+{
+    if (!TapeCommandsTo(bank).empty()) {
+        return true;
+    }
+    std::set<std::uint32_t> commands;
+    const auto address = static_cast<std::uint16_t>(bank | kMemoCo << 8);
+    test::FrameTest::Locked([&] {
+        const CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
+        const CAdvancedTimeline* timeline =
+            memo == nullptr || memo->Player() == nullptr ? nullptr : memo->Player()->GetCurrentTimeline();
+        for (int track = 0; timeline != nullptr && track < timeline->NumberOfTracks(); ++track) {
+            if (const CSequence* list = timeline->GetTrack(track)) {
+                CommandsIn(*list, address, commands, 0);
+            }
+        }
+    });
+    return !commands.empty();
+}
+
 // A programme of a first keyframe, then for each trigger a keyframe with its transition and its hold and the
 // trigger behind it, and a last keyframe whose transition and hold leave room behind the last trigger.
 void ShowSweepRun::TriggerPassStep(const Step& step)

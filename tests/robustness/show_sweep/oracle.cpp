@@ -6,7 +6,9 @@
 // memory's define memo. It plays the register from a stop to the timecode where the sweep's memory stands:
 // forward by a goto from the stop, which starts the register from its beginning and runs it on to the time
 // (to the frame, and a step on to a second field), and backwards by a reverse play from its end, field by
-// field until the time comes (a field that the play passes over tells nothing). It reads the bank there. It
+// field until the time comes (a field that the play passes over tells nothing). It reads the bank there: the
+// goto stands, and the reverse play, which runs on, is read in the field it comes to the time, all its parts
+// asked at once (its start from the stop may come a field or two late). It
 // plays twice, from two different pictures of the bank: what differs between the two is not the register's to
 // decide (an object that the define memo or the keyframes leave out, the way into the first keyframe from the
 // picture that stood), and is not compared.
@@ -244,6 +246,45 @@ std::array<Bytes, kParts> ReadPicture(TestPanel& who, std::uint8_t bank)
     // judged is the amount on air.
     std::int16_t amount = 0;
     test::FrameTest::Locked([bank, &amount] { amount = static_cast<std::int16_t>(TransitionAmount(bank)); });
+    picture[kTransitionPart] = {static_cast<std::uint8_t>(amount & 0xFF),
+                                static_cast<std::uint8_t>(static_cast<std::uint16_t>(amount) >> 8)};
+    return picture;
+}
+
+// The picture of the one field in which play stands at the time, for a play that runs on: the reads go out
+// in one datagram, so that the frame answers them all in the field they were asked in, and the transition
+// is the amount of that field. Read one after the other, each part would come a field later than the one
+// before, and a reverse play would show its key or its mix some fields past the time.
+std::array<Bytes, kParts> ReadPictureOfTheField(TestPanel& who, std::uint8_t bank, int amount)
+{
+    std::array<Bytes, kParts> picture;
+    std::vector<Message> reads;
+    for (int part = 0; part < kTransitionPart; ++part) {
+        reads.push_back(Message{ArgClass::Read, PartTarget(bank, part), {}});
+    }
+    const std::size_t first = who.Heard().size();
+    const auto answered = [&who, &picture, first, bank] {
+        int found = 0;
+        for (int part = 0; part < kTransitionPart; ++part) {
+            Bytes& bytes = picture[static_cast<std::size_t>(part)];
+            bytes.clear();
+            for (std::size_t i = first; i < who.Heard().size() && bytes.empty(); ++i) {
+                const Message& heard = who.Heard()[i];
+                if (heard.target == PartTarget(bank, part) && !heard.multicast) {
+                    bytes = heard.value;
+                }
+            }
+            found += bytes.empty() ? 0 : 1;
+        }
+        return found == kTransitionPart;
+    };
+    who.SendRun(reads);
+    test::FrameTest::RunUntil(answered, TestPanel::kPatience);
+    for (int part = 0; part < kTransitionPart; ++part) {
+        if (picture[static_cast<std::size_t>(part)].empty()) {
+            picture[static_cast<std::size_t>(part)] = Bytes{0xEE};
+        }
+    }
     picture[kTransitionPart] = {static_cast<std::uint8_t>(amount & 0xFF),
                                 static_cast<std::uint8_t>(static_cast<std::uint16_t>(amount) >> 8)};
     return picture;
@@ -1889,14 +1930,21 @@ protected:
                 panel->Set(Memo(bank, MemoKeyword::Operation), OP_MODE_CUT);
             }
             const int limit = static_cast<int>(TBinaryTime(tc).Fields()) + 3000;
+            bool begun = false;
             for (int field = 0; field < limit; ++field) {
                 const Memory memory = MemoryOf(bank);
                 if (!Plays(memory.mode)) {
-                    break;
+                    // A start from the stop may come on a field or two late.
+                    if (begun || field > 2) {
+                        break;
+                    }
+                    RunFields(1);
+                    continue;
                 }
+                begun = true;
                 if (memory.tc == tc) {
                     m_amount = memory.amount;
-                    picture = ReadPicture(*panel, bank);
+                    picture = ReadPictureOfTheField(*panel, bank, memory.amount);
                     break;
                 }
                 // What it waits for is read from the memory itself: a read of it would take a field, and
@@ -2183,6 +2231,62 @@ TEST_F(ShowSweepOracle, ARunInRealTimeThatATapeMotionTurnsRoundRunsOnTheWayItSta
     EXPECT_EQ(DirectionsToJudge(standing), (std::vector<int>{0, 1}));
     standing.travel = -1;
     EXPECT_EQ(DirectionsToJudge(standing), std::vector<int>{1});
+}
+
+// A register of ME1 whose key 1 opacity goes from 0 to 4000 over a transition of ten frames, from field 0 to
+// field 20: a reverse play from its end that comes to field 10 shows there what a goto to field 10 shows, the
+// opacity and the mix of that one field, however long the panel takes to read the rest of the picture. Read a
+// part a field, it gave the opacity of the fields after it. Seed 47470008 at step 6863: a memory that a
+// change of its auto time had stopped in cut stood at 00:00:01:08 with its tape status on reverse play, and
+// was judged against the reverse play's mix four fields on; seed 4804802 at step 11678, a tape that stood
+// after a step, against its key and its mix some fields on.
+TEST_F(ShowSweepOracle, AReversePlayIsReadInTheFieldItComesToTheTime)
+{
+    constexpr std::uint8_t kBank = 1;
+    constexpr int kRegister = 0;
+    const Target opacity{kBank, BankCo::Key1, 0x0d};
+    const Target element = Memo(kBank, MemoKeyword::SequenceObject);
+    const Target cursor = Memo(kBank, MemoKeyword::CursorIndex);
+    constexpr std::uint8_t kInsert = 1;
+    constexpr std::uint8_t kChange = 4;
+    panel->Set(opacity, test::I16(0));
+    RunFields(2);
+    panel->Event(Memo(kBank, MemoKeyword::StoreSnapshot), kRegister, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set(Memo(kBank, MemoKeyword::Select), 1, kRegister);
+    panel->Set(Memo(kBank, MemoKeyword::Operation), OP_MODE_EDIT);
+    RunFields(4);
+    ASSERT_EQ(MemoryOf(kBank).mode, OP_MODE_EDIT);
+    panel->Set(cursor, std::uint16_t{3});
+    panel->Set(opacity, test::I16(4000));
+    RunFields(2);
+    panel->Event(element, std::uint16_t{3}, kInsert,
+                 test::Pack(SeqObjKind::Keyframe, test::U32(0), std::uint16_t{0}));
+    RunFields(2);
+    panel->Event(element, std::uint16_t{3}, kChange, test::Pack(SeqObjKind::TransitionLinear, test::U32(10)));
+    RunFields(2);
+    const std::vector<Bytes> read = panel->ReadAll(element, std::uint16_t{3});
+    ASSERT_FALSE(read.empty());
+    ASSERT_EQ(read.front(), (Bytes{3, 0, 0, SeqObjKind::TransitionLinear, 10, 0, 0, 0}));
+    Stop(kBank);
+    ASSERT_TRUE(Judgeable(kBank, kRegister));
+
+    const auto value = [](const Bytes& bytes) {
+        return bytes.size() == 2 ? static_cast<std::int16_t>(bytes[0] | bytes[1] << 8) : -1;
+    };
+    for (const int field : {10, 13}) {
+        SCOPED_TRACE("field " + std::to_string(field));
+        const BcdTime tc = TBinaryTime(static_cast<std::uint32_t>(field)).ToBcd();
+        const std::optional<std::array<Bytes, kParts>> forward =
+            PlayTo(kBank, kRegister, false, true, tc, kStarts[0]);
+        const std::optional<std::array<Bytes, kParts>> backwards =
+            PlayTo(kBank, kRegister, true, true, tc, kStarts[0]);
+        ASSERT_TRUE(forward);
+        ASSERT_TRUE(backwards);
+        EXPECT_EQ(value((*forward)[2]), 200 * field);
+        EXPECT_NEAR(value((*backwards)[2]), value((*forward)[2]), 1);
+        EXPECT_NEAR(value((*backwards)[kTransitionPart]), value((*forward)[kTransitionPart]), 1);
+    }
 }
 
 // The second frame of a sweep: it answers the questions of the sweep that started it. Skipped when run alone.

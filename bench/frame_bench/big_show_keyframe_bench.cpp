@@ -476,29 +476,51 @@ TEST_F(BigShowKeyframeLiveBench, KeyframeRequestsLeaveEveryFieldItsTime)
     request(7, {ArgClass::Event, kRecall, test::Pack(int{kRegister}, 0xFE, 0xFF)}, 10);
     sendAndWait({ArgClass::Absolute, kTape, test::Pack(int{VTRCTL_PLAY})}, 5);
     ReportLate(kMeasures[8], Lateness([] { os::taskDelay(kFieldsOfPlay); }));
-    // The register plays on while a panel asks for every element of its track: looked at in each field of the
-    // request, without the lock, which the bench's task would take only once the request is done.
+    // The register plays on while a panel asks for every element of its track, and while the editor reads
+    // the whole track of the timeline that plays it: looked at in each field of the request, without the
+    // lock, which the bench's task would take only once the request is done.
     {
         const CSequence* played = nullptr;
+        std::uint32_t playedAtl = 0;
+        std::uint32_t playedTrack = 0;
         {
             const VideoLock lock;
             played = memo->Player()->GetCurrentTrack();
+            const CAdvancedTimeline* timeline = memo->Player()->GetCurrentTimeline();
+            playedAtl = timeline != nullptr ? timeline->GetAtlId() : 0;
+            playedTrack = played != nullptr ? played->TrackId() : kAll;
         }
         ASSERT_NE(played, nullptr);
-        bench::SendMessage(socket, WholeTrackRequest());
-        int fields = 0;
-        int stood = 0;
-        std::int32_t before = played->CursorTimeFields();
-        for (os::taskDelay(1); CFieldSlices::Busy(); os::taskDelay(1)) {
-            const std::int32_t now = played->CursorTimeFields();
-            ++fields;
-            stood += now == before ? 1 : 0;
-            before = now;
-        }
-        bench::Report("long track on the real clock: fields of a request of every element in which the "
-                      "playing register stood still (of " +
-                          std::to_string(fields) + ")",
-                      std::to_string(stood), "0", stood == 0 && fields > 0);
+        ASSERT_NE(playedAtl, 0u);
+        const auto standing = [&](const std::string& what, const test::Message& message) {
+            bench::SendMessage(socket, message);
+            // Each field from the one in which the request's task took it up to its last slice.
+            int fields = 0;
+            int stood = 0;
+            std::int32_t before = played->CursorTimeFields();
+            for (int field = 0; field < 10 * elements; ++field) {
+                os::taskDelay(1);
+                const std::int32_t now = played->CursorTimeFields();
+                if (!CFieldSlices::Busy()) {
+                    if (fields > 0 || field >= 10) {
+                        break;
+                    }
+                } else {
+                    ++fields;
+                    stood += now == before ? 1 : 0;
+                }
+                before = now;
+            }
+            bench::Report("long track on the real clock: fields of " + what +
+                              " in which the playing register stood still (of " + std::to_string(fields) +
+                              ")",
+                          std::to_string(stood), "0", stood == 0 && fields > 0);
+        };
+        standing("a request of every element", WholeTrackRequest());
+        standing("the editor's read of the whole played track",
+                 {ArgClass::Read, Editor(AtlEditorKeyword::TrackDataRequest),
+                  test::Pack(test::U32(playedAtl), 0, test::U32(kAll), test::U32(kAll), test::U32(kAll),
+                             test::U32(kAll), test::U16(1), test::U32(playedTrack))});
     }
     sendAndWait({ArgClass::Absolute, kTape, test::Pack(int{VTRCTL_STOP})}, 5);
     sendAndWait({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 5);

@@ -78,7 +78,6 @@ CFieldSlices::~CFieldSlices()
             ++s_requests;
             s_owner = 0;
             s_subject = nullptr;
-            s_held = nullptr;
             s_heldUntilDone = nullptr;
             s_heldMark = nullptr;
             s_active = nullptr;
@@ -106,10 +105,6 @@ void CFieldSlices::Step(int units)
     }
     m_units += units;
     if (m_units < m_unitsPerSlice) {
-        return;
-    }
-    // Inside a loop that holds what its subject's field work may change, the slice ends after the loop.
-    if (s_held != nullptr && m_units < Holding::kHeldSlices * m_unitsPerSlice) {
         return;
     }
     m_units = 0;
@@ -195,7 +190,6 @@ void CFieldSlices::ResumeAfterStop()
     if (s_owner != 0 && os::semOwner(s_ownerMark) != s_owner) {
         s_owner = 0;
         s_subject = nullptr;
-        s_held = nullptr;
         s_heldUntilDone = nullptr;
         s_heldMark = nullptr;
         s_active = nullptr;
@@ -237,26 +231,6 @@ void CFieldSlices::Reached(const void* mark)
     if (mark != nullptr && mark == s_heldMark && s_owner == os::taskIdSelf()) {
         s_heldUntilDone = nullptr;
         s_heldMark = nullptr;
-    }
-}
-
-// Only the request's own task holds a loop; a holding within another one's keeps the outer subject.
-CFieldSlices::Holding::Holding(const void* subject)
-{
-    if (subject == nullptr || !Busy() || s_owner != os::taskIdSelf()) {
-        return;
-    }
-    m_holds = true;
-    m_before = std::exchange(s_held, subject);
-    if (m_before != nullptr) {
-        s_held = m_before;
-    }
-}
-
-CFieldSlices::Holding::~Holding()
-{
-    if (m_holds && s_owner == os::taskIdSelf()) {
-        s_held = m_before;
     }
 }
 

@@ -64,8 +64,7 @@ public:
     // True while a request works on `subject`, or holds it still as below.
     static bool WorksOn(const void* subject)
     {
-        return Busy() && subject != nullptr &&
-               (subject == s_subject || subject == s_held || subject == s_heldUntilDone);
+        return Busy() && subject != nullptr && (subject == s_subject || subject == s_heldUntilDone);
     }
     // Called by the request's own task: from now on `subject` waits in the gaps too, until the request
     // tells `Reached(mark)` or ends. A hold that runs already stays as it is; true where this call made one.
@@ -111,26 +110,6 @@ public:
         os::TASK_ID m_task = 0;
     };
 
-    // Held by the request's task for a loop that reads what the field's own work of `subject` may change (a
-    // walk along a track that its memory plays): its units count into the request's slices, but the lock
-    // goes over only after it, between two such loops, so that `subject` goes on between them. A loop that
-    // alone grows past `kHeldSlices` slices goes in slices after all, and `subject` waits in the gaps inside
-    // it.
-    class Holding
-    {
-    public:
-        explicit Holding(const void* subject);
-        ~Holding();
-        Holding(const Holding&) = delete;
-        Holding& operator=(const Holding&) = delete;
-
-        static constexpr int kHeldSlices = 4;
-
-    private:
-        bool m_holds = false;
-        const void* m_before = nullptr;
-    };
-
 private:
     // Whether the calling task may hand the lock over now.
     static bool MayCut();
@@ -149,7 +128,6 @@ private:
     static inline os::TASK_ID s_loaderTask = 0;
     static inline os::TASK_ID s_owner = 0;
     static inline const void* s_subject = nullptr;
-    static inline const void* s_held = nullptr;  // the subject of the `Holding` loop that runs, if any
     static inline const void* s_heldUntilDone = nullptr;  // what waits until the request is past `s_heldMark`
     static inline const void* s_heldMark = nullptr;
     // Held by the request's task while it is in slices; the platform frees it with a task that goes.

@@ -31,6 +31,7 @@ class CMixDescrReference;
 class CSeqKeyframe;
 class CSequence;
 class CSequenceClient;
+class CSequenceObject;
 class CTrackDataResponse;
 class CTrackDataSubscriptionRegistry;
 
@@ -92,22 +93,23 @@ public:
     static const void* SlicesSubject(std::uint32_t atlId);
     const void* SlicesSubject() const;
     // What a read of the data or details of the timeline's tracks in slices names instead: the timeline
-    // itself, which no field's work changes, so that the memory that plays it goes on between two tracks.
-    // Null as above.
+    // itself, which no field's work changes, so that the memory that plays it goes on in the gaps, between
+    // two tracks and inside a long one. Null as above.
     static const void* ReadSubject(std::uint32_t atlId);
     const void* ReadSubject() const { return this; }
-    // What waits while such a read is inside one track (`CFieldSlices::Holding`): the memory that plays the
-    // timeline, whose play may change its tracks; null when no memory holds it.
+    // The memory that plays the timeline, whose play may take the stop behind the first keyframe out of a
+    // track; null when no memory holds it.
     const void* PlaySubject() const { return m_pMemo; }
     // For a read in slices of the tracks named (0xFFFFFFFF: every track) that is about to start: the only
     // change that play makes to a list is to take out the stop it put behind the first keyframe, when it
     // passes there. So that the read answers what a read in one piece at its start would, the memory that
-    // plays the timeline waits in the gaps until the read has read the track that holds such a stop, where
-    // the read is to read it; the read tells each track that it has read (`CFieldSlices::Reached`).
-    // The second form is for a read of one id of this timeline (`node` the node it names, where known): the
-    // stop's track where it holds the play for it, for the read to let go when it is done, else null.
+    // plays the timeline waits in the gaps until the read has answered such a stop, where the read is to
+    // meet it; the read tells each element that it has answered, and the stop of each track that it is done
+    // with (`CFieldSlices::Reached`). The second form is for a read of one id of this timeline (`node` the
+    // node it names, where known): the stop where it holds the play for it, for the read to let go when it is
+    // done, else null.
     static void HoldPlayForRead(std::uint32_t atlId, const std::vector<std::uint32_t>& trackIds);
-    const CSequence* HoldPlayForRead(std::uint32_t trackId, CMixDescrNode* node) const;
+    const CSequenceObject* HoldPlayForRead(std::uint32_t trackId, CMixDescrNode* node) const;
     // The track that holds play's stop, while a request is in slices and a memory holds the timeline.
     const CSequence* PlayStopTrack() const;
     // The id of the node of the own tree that carries the track; 0xFFFFFFFF for none.

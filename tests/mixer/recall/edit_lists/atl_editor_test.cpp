@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace mixer {
 namespace {
@@ -495,39 +496,7 @@ protected:
 
     void MakeLongTrack()
     {
-        Locked([this] { memo = CMemo::GetMemo(Cd::ME1, kMemoCo); });
-        ASSERT_NE(memo, nullptr);
-        std::vector<std::unique_ptr<CSeqKeyframe>> states;
-        for (int state = 0; state < kStates; ++state) {
-            panel->Set(kProgram, 5 + state);
-            RunFields(2);
-            Locked([&] {
-                auto keyframe = std::make_unique<CSeqKeyframe>(memo, std::uint16_t{1}, std::uint32_t{0});
-                memo->Store({0xFE, 0xFF}, keyframe.get(), 1);
-                states.push_back(std::move(keyframe));
-            });
-        }
-        panel->Event(kStore, kRegister, 0xFE, 0xFF);
-        RunFields(2);
-        panel->Set(kSelect, CMemo::MEMO_PRESET, kRegister);
-        panel->Set(kOperation, OP_MODE_EDIT);
-        RunFields(2);
-        Locked([&] {
-            CMemoClipboard* const clipboard = memo->Clipboard(0);
-            clipboard->Purge();
-            for (int pair = 0; pair < kPairs; ++pair) {
-                clipboard->Cut(new CSeqTransition(memo, 3), 2 * pair);
-                clipboard->Cut(new CSeqKeyframe(*states[static_cast<std::size_t>(pair % kStates)]),
-                               2 * pair + 1);
-            }
-        });
-        panel->Event(kElement, static_cast<std::uint16_t>(memo->State().numSeqObjects.Get() - 1), kPaste, 0);
-        RunFields(2);
-        RunUntil([] { return !CFieldSlices::Busy(); }, 500);
-        panel->Set(kOperation, OP_MODE_STOP);
-        RunFields(5);
-        RunUntil([] { return !CFieldSlices::Busy(); }, 500);
-
+        StoreLongRegister(kPairs);
         const std::vector<Bytes> started =
             Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart, AtlEditorKeyword::AtlEdit,
                     int{Cd::ME1}, int{kMemoCo}, kRegister);
@@ -555,6 +524,43 @@ protected:
             }
         });
         ASSERT_GE(keyframeTimes.size(), static_cast<std::size_t>(kPairs));
+    }
+
+    // Register 5 holds one track of `pairs` transitions and keyframes behind its first keyframe.
+    void StoreLongRegister(int pairs)
+    {
+        Locked([this] { memo = CMemo::GetMemo(Cd::ME1, kMemoCo); });
+        ASSERT_NE(memo, nullptr);
+        std::vector<std::unique_ptr<CSeqKeyframe>> states;
+        for (int state = 0; state < kStates; ++state) {
+            panel->Set(kProgram, 5 + state);
+            RunFields(2);
+            Locked([&] {
+                auto keyframe = std::make_unique<CSeqKeyframe>(memo, std::uint16_t{1}, std::uint32_t{0});
+                memo->Store({0xFE, 0xFF}, keyframe.get(), 1);
+                states.push_back(std::move(keyframe));
+            });
+        }
+        panel->Event(kStore, kRegister, 0xFE, 0xFF);
+        RunFields(2);
+        panel->Set(kSelect, CMemo::MEMO_PRESET, kRegister);
+        panel->Set(kOperation, OP_MODE_EDIT);
+        RunFields(2);
+        Locked([&] {
+            CMemoClipboard* const clipboard = memo->Clipboard(0);
+            clipboard->Purge();
+            for (int pair = 0; pair < pairs; ++pair) {
+                clipboard->Cut(new CSeqTransition(memo, 3), 2 * pair);
+                clipboard->Cut(new CSeqKeyframe(*states[static_cast<std::size_t>(pair % kStates)]),
+                               2 * pair + 1);
+            }
+        });
+        panel->Event(kElement, static_cast<std::uint16_t>(memo->State().numSeqObjects.Get() - 1), kPaste, 0);
+        RunFields(2);
+        ASSERT_TRUE(RunUntil([] { return !CFieldSlices::Busy(); }, 5000));
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(5);
+        ASSERT_TRUE(RunUntil([] { return !CFieldSlices::Busy(); }, 5000));
     }
 
     bool Behind()
@@ -769,6 +775,148 @@ TEST_F(AtlEditorFollowTest, AMemoryKeyframeEditRightAfterAFarCursorMoveTakesTheP
 
 // What a cut or a copy keeps for the next paste belongs to the track it was taken from, and goes with it when
 // the edit ends: edit after edit, the node pool holds no more than before the first.
+// The editor reads the whole of a long track that its memory plays: the walk along the track goes in slices
+// between fields, and the memory plays on in every one of them, where it stood still in the gaps inside one
+// track's read. Where the play halts at the stop behind the first keyframe, the read answers the stop, and a
+// continue in a gap after it lets the play take it out; a read that names the track twice holds the play
+// until it is done. The answers are those of a read in one piece at the request's start.
+TEST_F(AtlEditorFollowTest, TheMemoryPlaysOnThroughTheGapsOfTheReadOfItsOwnLongTrack)
+{
+    constexpr test::Target kAutoRun{kMe1Memo, MemoKeyword::AutoRun};
+    // Well past the elements that one track's read once kept in one piece.
+    constexpr int kLongPairs = 4000;
+    StoreLongRegister(kLongPairs);
+    ASSERT_EQ(panel->Read(kOperation), OP_MODE_STOP);
+    panel->Set(kAutoRun, 0);  // a cut halts at the stop behind the first keyframe
+    RunFields(2);
+    const CSequence* played = nullptr;
+    std::uint32_t playedAtl = 0;
+    std::uint32_t playedTrack = 0;
+    const auto runToStop = [&] {
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(3);
+        panel->Set(kOperation, OP_MODE_CUT);
+        RunFields(1);
+        ASSERT_TRUE(RunUntil([&] { return !CFieldSlices::Busy(); }, 500));
+        Locked([&] {
+            played = memo->Player()->GetCurrentTrack();
+            ASSERT_NE(played, nullptr);
+            playedAtl = memo->Player()->GetCurrentTimeline()->GetAtlId();
+            playedTrack = played->TrackId();
+        });
+        ASSERT_GT(played->GetNumObjects(), 2 * kLongPairs);
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                return played->HoldsPlayStop() && memo->State().waitStatus == WAIT_STATE_WAITING &&
+                       memo->State().waitForWhat == WAIT_USER;
+            },
+            400));
+    };
+    // The track as a read in one piece reads it now.
+    const auto readNow = [&] {
+        std::optional<CTrackDataResponse> response;
+        Locked([&] {
+            response.emplace(playedTrack);
+            const_cast<CSequence*>(played)->TrackDataRequest(*response, 0, kAll, kAll, kAll, kAll);
+        });
+        return *response;
+    };
+    // Whether each answer is that read's, as far as the answer has room for the track's objects: what does
+    // not fit is cut off and said in the error log.
+    const auto asRead = [&](const std::vector<Bytes>& answers, std::size_t count,
+                            const CTrackDataResponse& read) {
+        if (answers.size() != count) {
+            return false;
+        }
+        for (const Bytes& answer : answers) {
+            Bytes composed(answer.size());
+            composed.resize(read.Compose(composed, false));
+            if (answer.size() < 10 || composed != answer) {
+                return false;
+            }
+        }
+        for (const std::string& error : TakeErrors()) {
+            if (error.find("Compose") == std::string::npos &&
+                error.find("fit into the answer") == std::string::npos) {
+                ADD_FAILURE() << error;
+            }
+        }
+        return true;
+    };
+    // Looked at between two fields without the lock, which a task other than the field's own work takes only
+    // once the request in slices is done.
+    const auto playTime = [&] { return played->CursorTimeFields(); };
+    struct Served
+    {
+        std::vector<Bytes> answers;
+        int busy = 0;
+        int moved = 0;
+        bool dropped = false;
+    };
+    // Asks for the track `times` times over; the fields of the request after the stop went, and those in
+    // which play moved.
+    const auto served = [&](int times) {
+        Served done;
+        panel->Forget();
+        Bytes request = test::Pack(U32(playedAtl), 0, U32(kAll), U32(kAll), U32(kAll), U32(kAll), U16(times));
+        for (int n = 0; n < times; ++n) {
+            test::AppendValue(request, U32(playedTrack));
+        }
+        panel->Send(ArgClass::Read, Editor(AtlEditorKeyword::TrackDataRequest), request);
+        std::int32_t before = playTime();
+        for (int fields = 0; fields < 500 && (CFieldSlices::Busy() || fields < 2); ++fields) {
+            RunFields(1);
+            if (CFieldSlices::Busy()) {
+                const std::int32_t now = playTime();
+                if (!played->HoldsPlayStop()) {
+                    done.dropped = true;
+                    ++done.busy;
+                    done.moved += now > before ? 1 : 0;
+                }
+                before = now;
+            }
+        }
+        RunFields(2);
+        for (const test::Message& message : panel->Heard(Editor(AtlEditorKeyword::TrackData))) {
+            ByteReader reader(message.value);
+            EXPECT_EQ(reader.U32(), playedAtl);
+            EXPECT_EQ(reader.U16(), 1);
+            done.answers.emplace_back(message.value.begin() + 6, message.value.end());
+        }
+        return done;
+    };
+    test::ContinueInAGap continuing(*memo, kMe1Memo.cd, kMe1Memo.co);
+
+    // The track named twice while play halts at its stop: each answer holds the stop, and the play waits
+    // until the read is done.
+    runToStop();
+    CTrackDataResponse expected = readNow();
+    continuing.Arm();
+    Served done = served(2);
+    EXPECT_TRUE(continuing.Armed()) << "no field of the read let the play go on";
+    EXPECT_TRUE(played->HoldsPlayStop());
+    EXPECT_TRUE(asRead(done.answers, 2, expected)) << done.answers.size() << " answers";
+
+    // Named once: the read answers the stop in its first slice, play takes it out in a gap after that and
+    // moves in every field from there, many of them inside the track's own walk.
+    done = served(1);
+    EXPECT_FALSE(continuing.Armed());
+    EXPECT_TRUE(done.dropped) << "play took the stop out during the read";
+    EXPECT_GE(done.busy, 4) << "the track's own read went on in slices";
+    EXPECT_EQ(done.moved, done.busy) << "play moved in every field of the read";
+    EXPECT_TRUE(asRead(done.answers, 1, expected)) << done.answers.size() << " answers";
+
+    // Running on: the track as it stands, play moving in every field.
+    expected = readNow();
+    done = served(1);
+    EXPECT_GE(done.busy, 4);
+    EXPECT_EQ(done.moved, done.busy);
+    EXPECT_TRUE(asRead(done.answers, 1, expected));
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(3);
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
 TEST_F(AtlEditorTest, TheClipListOfAnEditGoesWhenTheEditEnds)
 {
     constexpr test::Target kOperation{Cd::ME1, kMemoCo, MemoKeyword::Operation};

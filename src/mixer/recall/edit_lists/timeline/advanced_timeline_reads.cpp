@@ -1,7 +1,8 @@
 // The editor's reads of a timeline's tracks: the data of one track, a group or every track, and the details
-// of an object looked for on them. Thousands of tracks are read in slices between fields, each track whole in
-// one slice, so the memory that plays the timeline goes on between two tracks; a read that is to meet the
-// stop that play put behind its first keyframe holds the play until it has read that track.
+// of an object looked for on them. Thousands of tracks, and a track of thousands of elements, are read in
+// slices between fields, and the memory that plays the timeline goes on in every gap: the only element that
+// its play takes out of a track is the stop that it put behind the first keyframe, and a read never stands
+// on that one in a gap. A read that is to meet that stop holds the play until it has answered it.
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/video_object.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
@@ -71,13 +72,18 @@ void CAdvancedTimeline::HoldPlayForRead(std::uint32_t atlId, const std::vector<s
         return;
     }
     const std::uint32_t carrier = timeline->CarrierId(*stop);
-    if (std::ranges::any_of(
-            trackIds, [carrier](std::uint32_t trackId) { return trackId == kNoId || trackId == carrier; })) {
-        CFieldSlices::HoldUntil(timeline->PlaySubject(), stop);
+    const auto passes = std::ranges::count_if(
+        trackIds, [carrier](std::uint32_t trackId) { return trackId == kNoId || trackId == carrier; });
+    if (passes == 0) {
+        return;
     }
+    // A read that comes to the stop's track more than once answers the stop each time: the play waits until
+    // the read is done (the timeline is no mark that any read reaches).
+    const void* const mark = passes == 1 ? static_cast<const void*>(stop->FirstKeyframeStop()) : timeline;
+    CFieldSlices::HoldUntil(timeline->PlaySubject(), mark);
 }
 
-const CSequence* CAdvancedTimeline::HoldPlayForRead(std::uint32_t trackId, CMixDescrNode* node) const
+const CSequenceObject* CAdvancedTimeline::HoldPlayForRead(std::uint32_t trackId, CMixDescrNode* node) const
 {
     const CSequence* stop = PlayStopTrack();
     if (stop == nullptr) {
@@ -87,7 +93,8 @@ const CSequence* CAdvancedTimeline::HoldPlayForRead(std::uint32_t trackId, CMixD
     const bool meets =
         trackId == kNoId || (node != nullptr ? OwnTrack(*node) == stop || OwnTrack(*node) == nullptr
                                              : trackId == CarrierId(*stop));
-    return meets && CFieldSlices::HoldUntil(PlaySubject(), stop) ? stop : nullptr;
+    const CSequenceObject* const mark = stop->FirstKeyframeStop();
+    return meets && CFieldSlices::HoldUntil(PlaySubject(), mark) ? mark : nullptr;
 }
 
 CAdvancedTimeline& CAdvancedTimeline::TrackDataRequest(std::uint32_t atlId, std::uint32_t trackId,
@@ -107,19 +114,16 @@ CAdvancedTimeline& CAdvancedTimeline::TrackDataRequest(std::uint32_t atlId, std:
         }
     };
     const bool reads = mode == DataMode::Read || mode == DataMode::SubscribeAndRead;
-    // The data of thousands of tracks goes in slices between fields. The memory that plays the timeline goes
-    // on between two tracks, and each track is read whole in one slice, where its play may not change it: a
-    // track of thousands of elements alone is read in slices too, with the play waiting meanwhile.
+    // The data of thousands of tracks goes in slices between fields, and so does the walk along a track of
+    // thousands of elements; the memory that plays the timeline goes on in every gap.
     CFieldSlices slices(timeline_tree::kUnitsPerSlice, ReadSubject());
     const auto serveTrack = [&](CMixDescrNode& node, CSequence& track, const CMixDescrPtr& cursor) {
         subscriptions(node, cursor);
         if (reads) {
             CTrackDataResponse response(node.TrackId());
-            {
-                const CFieldSlices::Holding holding(PlaySubject());
-                track.TrackDataRequest(response, mode, w1, w2, w3, w4);
-            }
-            CFieldSlices::Reached(&track);
+            track.TrackDataRequest(response, mode, w1, w2, w3, w4);
+            // Whether or not its range held the stop, the read is done with the track.
+            CFieldSlices::Reached(track.FirstKeyframeStop());
             slices.Step(AnswerUnits(response));
             CAtlEditResponder::TrackDataResponse(responder, CTrackDataResponseMsg(atlId, response));
         }
@@ -127,7 +131,7 @@ CAdvancedTimeline& CAdvancedTimeline::TrackDataRequest(std::uint32_t atlId, std:
 
     CMixDescrPtr cursor = OwnTreeCursor(m_atlNode);
     if (trackId == kNoId) {
-        const CSequence* const held = reads ? HoldPlayForRead(trackId, nullptr) : nullptr;
+        const CSequenceObject* const held = reads ? HoldPlayForRead(trackId, nullptr) : nullptr;
         for (; *cursor != nullptr; ++cursor) {
             if (CSequence* track = OwnTrack(**cursor)) {
                 serveTrack(**cursor, *track, cursor);
@@ -147,7 +151,7 @@ CAdvancedTimeline& CAdvancedTimeline::TrackDataRequest(std::uint32_t atlId, std:
         }
         return *this;
     }
-    const CSequence* const held = reads ? HoldPlayForRead(trackId, node) : nullptr;
+    const CSequenceObject* const held = reads ? HoldPlayForRead(trackId, node) : nullptr;
     if (CSequence* track = OwnTrack(*node)) {
         serveTrack(*node, *track, cursor);
         return *this;
@@ -163,11 +167,8 @@ CAdvancedTimeline& CAdvancedTimeline::TrackDataRequest(std::uint32_t atlId, std:
         for (++cursor; *cursor != nullptr; ++cursor) {
             if (CSequence* track = OwnTrack(**cursor)) {
                 CTrackDataResponse response((*cursor)->TrackId());
-                {
-                    const CFieldSlices::Holding holding(PlaySubject());
-                    track->TrackDataRequest(response, mode, w1, w2, w3, w4);
-                }
-                CFieldSlices::Reached(track);
+                track->TrackDataRequest(response, mode, w1, w2, w3, w4);
+                CFieldSlices::Reached(track->FirstKeyframeStop());
                 merged = merged + response;
                 slices.Step(AnswerUnits(merged));
             }
@@ -181,18 +182,14 @@ CAdvancedTimeline& CAdvancedTimeline::TrackDataRequest(std::uint32_t atlId, std:
 CAdvancedTimeline& CAdvancedTimeline::TrackObjectDetails(std::uint32_t atlId, std::uint32_t trackId,
                                                          std::uint32_t objectId, CAtlEditResponder* responder)
 {
-    // The details of an object on each of thousands of tracks go in slices between fields, each track read
-    // whole in one slice as above.
+    // The details of an object on each of thousands of tracks go in slices between fields, as above.
     CFieldSlices slices(timeline_tree::kUnitsPerSlice, ReadSubject());
-    const CSequence* const held = HoldPlayForRead(trackId, nullptr);
+    const CSequenceObject* const held = HoldPlayForRead(trackId, nullptr);
     CAdvancedTimeline& served = ForTracks(atlId, trackId, responder, {.groups = false},
                                           [&](CMixDescrNode& node, CSequence& track, CMixDescrPtr&) {
                                               CTrackDataResponse response(node.TrackId());
-                                              {
-                                                  const CFieldSlices::Holding holding(PlaySubject());
-                                                  track.TrackObjectDetails(response, objectId);
-                                              }
-                                              CFieldSlices::Reached(&track);
+                                              track.TrackObjectDetails(response, objectId);
+                                              CFieldSlices::Reached(track.FirstKeyframeStop());
                                               slices.Step(AnswerUnits(response));
                                               CAtlEditResponder::TrackObjectDetailsResponse(
                                                   responder, CTrackDataResponseMsg(atlId, response));

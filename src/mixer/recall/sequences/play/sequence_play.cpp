@@ -81,9 +81,9 @@ std::uint32_t CSequence::GetDuration(CSeqMemoIfc* memo, std::uint8_t strict)
     std::array<std::uint32_t, kMaxLoopDepth> sums{};
     std::size_t depth = 0;
     bool known = true;
-    WalkSlices slices;
+    WalkSlices slices(m_pFirstKeyframeStop);
     for (CSequenceObject* element = m_pFirstObject; element != nullptr; element = element->GetNextObject(0)) {
-        slices.Element();
+        slices.Element(element);
         element->SetAbsoluteTime(sums[depth]);
         const std::uint32_t frames = element->GetDuration(memo);
         if (frames != kEndless) {

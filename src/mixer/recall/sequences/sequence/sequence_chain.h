@@ -87,19 +87,31 @@ inline void Recount(CSequenceObject*& first, CSequenceObject*& last, std::uint16
 // the slices of the request that it is part of, a unit for every few elements, so that on a long track the
 // walk itself goes in slices between fields. A walk outside a request in slices (a cursor set on its own, a
 // field of play) stays in one piece.
+//
+// A read may let the memory that plays the track go on in its gaps. Play takes only one element out of the
+// track: the stop that it put behind the first keyframe (`stop`, where the track keeps it). So the walk never
+// stands on that element across a gap: where a gap falls due there, it comes one element later, and whatever
+// play then takes out lies behind the walk.
 class WalkSlices
 {
 public:
-    WalkSlices()
+    explicit WalkSlices(CSequenceObject* const& stop) : m_stop(&stop)
     {
         if (CFieldSlices::Busy()) {
             m_slices.emplace(kUnitsPerSlice, nullptr);
         }
     }
 
-    void Element()
+    // The walk has come to `at`, which it is about to look at.
+    void Element(const CSequenceObject* at)
     {
-        if (m_slices && ++m_elements == kElementsPerUnit) {
+        if (!m_slices) {
+            return;
+        }
+        if (m_elements < kElementsPerUnit) {
+            ++m_elements;
+        }
+        if (m_elements == kElementsPerUnit && at != *m_stop) {
             m_elements = 0;
             m_slices->Step();
         }
@@ -112,6 +124,7 @@ private:
     static constexpr int kUnitsPerSlice = 400;
     static constexpr int kElementsPerUnit = 4;
 
+    CSequenceObject* const* m_stop;
     std::optional<CFieldSlices> m_slices;
     int m_elements = 0;
 };
@@ -131,7 +144,7 @@ void ForRange(CSequenceObject* list, std::uint32_t startId, std::uint32_t endId,
     response.StartTime(0);
     for (CSequenceObject* element = list; element != nullptr; element = Next(element)) {
         if (walk != nullptr) {
-            walk->Element();
+            walk->Element(element);
         }
         const std::uint32_t d = Frames(element);
         if (idPending && element->HasTrackObjectId(startId)) {

@@ -481,9 +481,9 @@ int CSequence::InsertLoopEnd(CSeqMemoIfc* memo, CSequenceObject* loopEnd)
 void CSequence::UpdateKeyframeNumbers()
 {
     int number = 0;
-    WalkSlices slices;
+    WalkSlices slices(m_pFirstKeyframeStop);
     for (CSequenceObject* element = m_pFirstObject; element != nullptr; element = Next(element)) {
-        slices.Element();
+        slices.Element(element);
         if (element->IsInternalKeyframe()) {
             if (auto* dataframe = dynamic_cast<CSeqDataframe*>(element)) {
                 dataframe->SetKeyframeNumber(++number);
@@ -496,10 +496,10 @@ int CSequence::NumberOfKeyframesBefore(int index) const
 {
     int count = 0;
     int position = 0;
-    WalkSlices slices;
+    WalkSlices slices(m_pFirstKeyframeStop);
     for (const CSequenceObject* element = m_pFirstObject; element != nullptr && position < index;
          element = Next(element), ++position) {
-        slices.Element();
+        slices.Element(element);
         count += element->IsInternalKeyframe() ? 1 : 0;
     }
     return count;

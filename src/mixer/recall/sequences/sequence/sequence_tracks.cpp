@@ -2,6 +2,7 @@
 // elements are addressed by their track object ids. Each operation answers the changed range, from the
 // element before the edit to the element after it, in the response it is handed; one that cannot act leaves
 // the response empty and the track as it was. Here: reading, inserting and deleting elements.
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
@@ -167,12 +168,14 @@ CSequence& CSequence::TrackDataRead(CTrackDataResponse& response, std::uint32_t 
 {
     CSequenceObject* first = nullptr;
     CSequenceObject* last = nullptr;
-    // Within a request in slices a long track's read goes in slices too.
-    WalkSlices walk;
+    // Within a request in slices a long track's read goes in slices too. A read that holds the play until it
+    // has answered the stop that play put behind the first keyframe lets it go on from there.
+    WalkSlices walk(m_pFirstKeyframeStop);
     ForRange(
         m_pFirstObject, startId, endId, startTime, endTime, response, first, last,
         [&](CSequenceObject* element) {
             Answer(response, *element, details != 0);
+            CFieldSlices::Reached(element);
             return element;
         },
         &walk);
@@ -192,9 +195,10 @@ CSequence& CSequence::TrackDataRequest(CTrackDataResponse& response, std::uint8_
 
 CSequence& CSequence::TrackObjectDetails(CTrackDataResponse& response, std::uint32_t id)
 {
-    WalkSlices walk;
+    // Only the read of the object found answers; this walk lets nothing go that the read holds.
+    WalkSlices walk(m_pFirstKeyframeStop);
     for (const CSequenceObject* element = m_pFirstObject; element != nullptr; element = Next(element)) {
-        walk.Element();
+        walk.Element(element);
         if (element->HasTrackObjectId(id)) {
             return TrackDataRead(response, id, id, kNone, kNone, 1);
         }

@@ -853,16 +853,11 @@ TEST_F(AtlEditorFollowTest, TheMemoryPlaysOnThroughTheGapsOfTheReadOfItsOwnLongT
         int moved = 0;
         bool dropped = false;
     };
-    // Asks for the track `times` times over; the fields of the request after the stop went, and those in
-    // which play moved.
-    const auto served = [&](int times) {
+    // Sends the request; the fields of the request after the stop went, and those in which play moved.
+    const auto ask = [&](AtlEditorKeyword keyword, const Bytes& request) {
         Served done;
         panel->Forget();
-        Bytes request = test::Pack(U32(playedAtl), 0, U32(kAll), U32(kAll), U32(kAll), U32(kAll), U16(times));
-        for (int n = 0; n < times; ++n) {
-            test::AppendValue(request, U32(playedTrack));
-        }
-        panel->Send(ArgClass::Read, Editor(AtlEditorKeyword::TrackDataRequest), request);
+        panel->Send(ArgClass::Read, Editor(keyword), request);
         std::int32_t before = playTime();
         for (int fields = 0; fields < 500 && (CFieldSlices::Busy() || fields < 2); ++fields) {
             RunFields(1);
@@ -884,6 +879,14 @@ TEST_F(AtlEditorFollowTest, TheMemoryPlaysOnThroughTheGapsOfTheReadOfItsOwnLongT
             done.answers.emplace_back(message.value.begin() + 6, message.value.end());
         }
         return done;
+    };
+    // The data of the track, `times` times over.
+    const auto served = [&](int times) {
+        Bytes request = test::Pack(U32(playedAtl), 0, U32(kAll), U32(kAll), U32(kAll), U32(kAll), U16(times));
+        for (int n = 0; n < times; ++n) {
+            test::AppendValue(request, U32(playedTrack));
+        }
+        return ask(AtlEditorKeyword::TrackDataRequest, request);
     };
     test::ContinueInAGap continuing(*memo, kMe1Memo.cd, kMe1Memo.co);
 
@@ -912,6 +915,21 @@ TEST_F(AtlEditorFollowTest, TheMemoryPlaysOnThroughTheGapsOfTheReadOfItsOwnLongT
     EXPECT_GE(done.busy, 4);
     EXPECT_EQ(done.moved, done.busy);
     EXPECT_TRUE(asRead(done.answers, 1, expected));
+
+    // The details of the track's end, looked for along the whole track and then read there.
+    Bytes details;
+    std::uint32_t end = kAll;
+    Locked([&] {
+        end = played->GetLastObject()->TrackObjectId(0);
+        CTrackDataResponse response(playedTrack);
+        const_cast<CSequence*>(played)->TrackObjectDetails(response, end);
+        details = Composed(response, true);
+    });
+    done = ask(AtlEditorKeyword::TrackObjectDetails,
+               test::Pack(U32(playedAtl), U16(1), U32(playedTrack), U16(1), U32(end)));
+    EXPECT_GE(done.busy, 4);
+    EXPECT_EQ(done.moved, done.busy);
+    EXPECT_EQ(done.answers, std::vector<Bytes>{details});
     panel->Set(kOperation, OP_MODE_STOP);
     RunFields(3);
     EXPECT_TRUE(TakeErrors().empty());

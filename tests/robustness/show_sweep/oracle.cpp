@@ -6,12 +6,13 @@
 // memory's define memo. It plays the register from a stop to the timecode where the sweep's memory stands:
 // forward by a goto from the stop, which starts the register from its beginning and runs it on to the time
 // (to the frame, and a step on to a second field), and backwards by a reverse play from its end, field by
-// field until the time comes (a field that the play passes over tells nothing). It reads the bank there: the
-// goto stands, and the reverse play, which runs on, is read in the field it comes to the time, all its parts
-// asked at once (its start from the stop may come a field or two late). It
-// plays twice, from two different pictures of the bank: what differs between the two is not the register's to
-// decide (an object that the define memo or the keyframes leave out, the way into the first keyframe from the
-// picture that stood), and is not compared.
+// field until the time comes (a field that the play passes over tells nothing), continuing at once each wait
+// that has no time of its own, which holds the time where it stands, and letting each wait for a time run
+// out with the time, which a continue would cut short. It reads the bank there: the goto stands, and the
+// reverse play, which runs on, is read in the field it comes to the time, all its parts asked at once (its
+// start from the stop may come a field or two late). It plays twice, from two different pictures of the
+// bank: what differs between the two is not the register's to decide (an object that the define memo or the
+// keyframes leave out, the way into the first keyframe from the picture that stood), and is not compared.
 //
 // The exceptions that the frame makes on purpose:
 // - a memory that the operators or another memory touched while it played shows what they made of it, so a
@@ -1948,8 +1949,9 @@ protected:
                     break;
                 }
                 // What it waits for is read from the memory itself: a read of it would take a field, and
-                // the play would pass over every other time.
-                if (memory.awaited != 0) {
+                // the play would pass over every other time. A wait for a time runs out by itself, with the
+                // time: a continue would cut it short and put the rest of the play ahead of its time.
+                if (memory.awaited != 0 && memory.awaited != WAIT_TIME) {
                     panel->Set(Memo(bank, MemoKeyword::Pause), 0);
                 }
                 RunFields(1);
@@ -2286,6 +2288,72 @@ TEST_F(ShowSweepOracle, AReversePlayIsReadInTheFieldItComesToTheTime)
         EXPECT_EQ(value((*forward)[2]), 200 * field);
         EXPECT_NEAR(value((*backwards)[2]), value((*forward)[2]), 1);
         EXPECT_NEAR(value((*backwards)[kTransitionPart]), value((*forward)[kTransitionPart]), 1);
+    }
+}
+
+// A register of ME1: a keyframe of input 5, a 10-frame transition to a keyframe of input 3 at field 20, a
+// wait of 20 frames and a 10-frame transition to a keyframe of input 4 at field 80. Played backwards from its
+// end by the second frame, it shows at each time what a reverse play shows there: inside the wait, input 3
+// with no mix, and behind it the transition back to input 5, where a continue of the wait cut it short, ran
+// the transition at once while the time went on from the wait, and showed input 5 at field 50 and never came
+// to the times behind it.
+TEST_F(ShowSweepOracle, APlayBackwardsThroughAWaitForATimeLetsItRunOut)
+{
+    constexpr std::uint8_t kBank = 1;
+    constexpr int kRegister = 0;
+    const Target program{kBank, BankCo::Crossbar, 1};
+    const Target element = Memo(kBank, MemoKeyword::SequenceObject);
+    const Target cursor = Memo(kBank, MemoKeyword::CursorIndex);
+    constexpr std::uint8_t kInsert = 1;
+    constexpr std::uint8_t kChange = 4;
+    panel->Set(program, _TVideoInputNumber{5});
+    RunFields(2);
+    panel->Event(Memo(kBank, MemoKeyword::StoreSnapshot), kRegister, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set(Memo(kBank, MemoKeyword::Select), 1, kRegister);
+    panel->Set(Memo(kBank, MemoKeyword::Operation), OP_MODE_EDIT);
+    RunFields(4);
+    ASSERT_EQ(MemoryOf(kBank).mode, OP_MODE_EDIT);
+    // A keyframe goes in with a transition in front of it, which is then given its length.
+    const auto keyframe = [&](std::uint8_t input, std::uint16_t at) {
+        panel->Set(program, _TVideoInputNumber{input});
+        panel->Set(cursor, at);
+        RunFields(2);
+        panel->Event(element, at, kInsert, test::Pack(SeqObjKind::Keyframe, test::U32(0), std::uint16_t{0}));
+        RunFields(2);
+        panel->Event(element, at, kChange, test::Pack(SeqObjKind::TransitionLinear, test::U32(10)));
+        RunFields(2);
+    };
+    keyframe(3, 3);
+    panel->Set(cursor, std::uint16_t{5});
+    RunFields(2);
+    panel->Event(element, std::uint16_t{5}, kInsert, test::Pack(SeqObjKind::WaitTime, test::U32(20)));
+    RunFields(2);
+    keyframe(4, 6);
+    const std::vector<Bytes> read = panel->ReadAll(element, std::uint16_t{5});
+    ASSERT_TRUE(!read.empty() && read.front().size() > 3 && read.front()[3] == SeqObjKind::WaitTime);
+    Stop(kBank);
+
+    for (const int field : {70, 50, 30, 10}) {
+        SCOPED_TRACE(testing::Message() << "at field " << field);
+        const BcdTime tc = TBinaryTime(static_cast<std::uint32_t>(field)).ToBcd();
+        const std::optional<std::array<Bytes, kParts>> played =
+            PlayTo(kBank, kRegister, true, true, tc, kStarts[0]);
+        ASSERT_TRUE(played) << "it came to " << TimeText(m_reached);
+        const int playedAmount = m_amount;
+        // A reverse play that nothing continues, from the same picture.
+        panel->Set(program, _TVideoInputNumber{static_cast<std::uint8_t>(kStarts[0].program)});
+        panel->Set(Target{kBank, BankCo::Crossbar, 2},
+                   _TVideoInputNumber{static_cast<std::uint8_t>(kStarts[0].preset)});
+        RunFields(1);
+        panel->Set(Memo(kBank, MemoKeyword::Select), 1, kRegister);
+        RunFields(1);
+        panel->Set(Target{kBank, kMemoCo, VtrKeyword::Tmc}, static_cast<int>(VTRCTL_REV_PLAY));
+        ASSERT_TRUE(RunUntil([&] { return MemoryOf(kBank).tc == tc; }, 200));
+        const int amount = MemoryOf(kBank).amount;
+        EXPECT_EQ((*played)[0], ReadPictureOfTheField(*panel, kBank, amount)[0]);
+        EXPECT_EQ(playedAmount, amount);
+        Stop(kBank);
     }
 }
 

@@ -900,6 +900,26 @@ TEST_F(AtlEditorFollowTest, TheMemoryPlaysOnThroughTheGapsOfTheReadOfItsOwnLongT
     EXPECT_TRUE(played->HoldsPlayStop());
     EXPECT_TRUE(asRead(done.answers, 2, expected)) << done.answers.size() << " answers";
 
+    // The details of the track's end and then of the stop itself, each looked for along the track: the play
+    // waits until both are answered.
+    std::vector<Bytes> detailsNow;
+    std::uint32_t end = kAll;
+    std::uint32_t stop = kAll;
+    Locked([&] {
+        end = played->GetLastObject()->TrackObjectId(0);
+        stop = played->FirstKeyframeStop()->TrackObjectId(0);
+        for (const std::uint32_t object : {end, stop}) {
+            CTrackDataResponse response(playedTrack);
+            const_cast<CSequence*>(played)->TrackObjectDetails(response, object);
+            detailsNow.push_back(Composed(response, true));
+        }
+    });
+    ASSERT_NE(stop, kNoTrackObject);
+    done = ask(AtlEditorKeyword::TrackObjectDetails,
+               test::Pack(U32(playedAtl), U16(1), U32(playedTrack), U16(2), U32(end), U32(stop)));
+    EXPECT_TRUE(continuing.Armed()) << "no field of the read let the play go on";
+    EXPECT_EQ(done.answers, detailsNow);
+
     // Named once: the read answers the stop in its first slice, play takes it out in a gap after that and
     // moves in every field from there, many of them inside the track's own walk.
     done = served(1);
@@ -918,9 +938,7 @@ TEST_F(AtlEditorFollowTest, TheMemoryPlaysOnThroughTheGapsOfTheReadOfItsOwnLongT
 
     // The details of the track's end, looked for along the whole track and then read there.
     Bytes details;
-    std::uint32_t end = kAll;
     Locked([&] {
-        end = played->GetLastObject()->TrackObjectId(0);
         CTrackDataResponse response(playedTrack);
         const_cast<CSequence*>(played)->TrackObjectDetails(response, end);
         details = Composed(response, true);

@@ -150,10 +150,10 @@ void CAtlEditor::TrackObjectDetails(TAtlEditMsg& request)
         os::printf("CAtlEditor::TrackObjectDetails: atlid:%x numTracks:%zu\n", atlId, tracks.size());
         // The details of many tracks' objects are read in slices between fields.
         const CFieldSlices slices(timeline_tree::kUnitsPerSlice, CAdvancedTimeline::ReadSubject(atlId));
+        // Each object is looked for along its track anew: a track of several objects is read as often.
         std::vector<std::uint32_t> ids;
-        ids.reserve(tracks.size());
         for (const TrackObjects& track : tracks) {
-            ids.push_back(track.track);
+            ids.insert(ids.end(), track.objects.size(), track.track);
         }
         CAdvancedTimeline::HoldPlayForRead(atlId, ids);
         for (const TrackObjects& track : tracks) {

@@ -31,6 +31,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace mixer {
 namespace {
@@ -899,6 +900,24 @@ TEST_F(AtlEditorFollowTest, TheMemoryPlaysOnThroughTheGapsOfTheReadOfItsOwnLongT
     EXPECT_TRUE(continuing.Armed()) << "no field of the read let the play go on";
     EXPECT_TRUE(played->HoldsPlayStop());
     EXPECT_TRUE(asRead(done.answers, 2, expected)) << done.answers.size() << " answers";
+
+    // The whole timeline as a group, and then the track: the group's read meets the stop as well, so the
+    // play waits until the track is answered too.
+    std::vector<Bytes> groupNow;
+    const CTrackDataResponse trackNow = readNow();
+    CTrackDataResponse merged(playedAtl);
+    merged = merged + trackNow;
+    for (const CTrackDataResponse* response : {&std::as_const(merged), &trackNow}) {
+        Bytes composed(done.answers.front().size());
+        composed.resize(response->Compose(composed, false));
+        groupNow.push_back(composed);
+    }
+    done = ask(AtlEditorKeyword::TrackDataRequest,
+               test::Pack(U32(playedAtl), 0, U32(kAll), U32(kAll), U32(kAll), U32(kAll), U16(2),
+                          U32(playedAtl), U32(playedTrack)));
+    EXPECT_TRUE(continuing.Armed()) << "no field of the read let the play go on";
+    EXPECT_EQ(done.answers, groupNow);
+    TakeErrors();
 
     // The details of the track's end and then of the stop itself, each looked for along the track: the play
     // waits until both are answered.

@@ -71,9 +71,15 @@ void CAdvancedTimeline::HoldPlayForRead(std::uint32_t atlId, const std::vector<s
     if (stop == nullptr) {
         return;
     }
+    // The read comes to the stop's track for every track, for that track and for each group above it.
     const std::uint32_t carrier = timeline->CarrierId(*stop);
-    const auto passes = std::ranges::count_if(
-        trackIds, [carrier](std::uint32_t trackId) { return trackId == kNoId || trackId == carrier; });
+    const CMixDescrPtr place =
+        CMixDescrNode::FindTrack(&const_cast<CAdvancedTimeline*>(timeline)->m_atlNode, carrier, kNoId);
+    const auto passes = std::ranges::count_if(trackIds, [&](std::uint32_t trackId) {
+        return trackId == kNoId || trackId == carrier ||
+               std::ranges::any_of(place.Path(),
+                                   [trackId](const CMixDescrNode* node) { return node->TrackId(trackId); });
+    });
     if (passes == 0) {
         return;
     }

@@ -2238,8 +2238,8 @@ TEST_F(ShowSweepOracle, ARunInRealTimeThatATapeMotionTurnsRoundRunsOnTheWayItSta
 // A register of ME1 whose key 1 opacity goes from 0 to 4000 over a transition of ten frames, from field 0 to
 // field 20: a reverse play from its end that comes to field 10 shows there what a goto to field 10 shows, the
 // opacity and the mix of that one field, however long the panel takes to read the rest of the picture. Read a
-// part a field, it gave the opacity of the fields after it. Seed 47470008 at step 6863: a memory that a
-// change of its auto time had stopped in cut stood at 00:00:01:08 with its tape status on reverse play, and
+// part a field, it gave the opacity of the fields after it. Seed 47470008 at step 6863: a memory that stood
+// in cut at 00:00:01:08 with its tape status on reverse play (a change of its auto time then froze a play)
 // was judged against the reverse play's mix four fields on; seed 4804802 at step 11678, a tape that stood
 // after a step, against its key and its mix some fields on.
 TEST_F(ShowSweepOracle, AReversePlayIsReadInTheFieldItComesToTheTime)

@@ -470,6 +470,31 @@ TEST_F(MemoOperationTest, ARefusedTimelineEditDuringAnAmericanizedPlayLeavesTheP
     ASSERT_TRUE(RunUntil([&] { return Record().operationMode == OP_MODE_STOP; }, 120)) << "the play ends";
 }
 
+// A change of the auto time while the memory plays its sequence leaves the play running to its end, in a cut
+// as in an auto (which keeps the length it began with); it froze the play in its mode, which then told a cut
+// or an auto that moved no more until a stop.
+TEST_F(MemoOperationTest, AChangeOfTheAutoTimeLeavesAPlayRunning)
+{
+    panel->Set(kAutoTime, std::uint16_t{20});
+    RunFields(2);
+    for (const std::uint8_t mode : {OP_MODE_CUT, OP_MODE_AUTO}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        Preset(kSequence);
+        Set(mode);
+        ASSERT_EQ(Record().operationMode, mode);
+        RunFields(4);
+        const std::uint32_t before = TBinaryTime(Record().vtrCtl.tc).Fields();
+        panel->Set(kAutoTime, std::uint16_t{30});
+        RunFields(4);
+        EXPECT_GT(TBinaryTime(Record().vtrCtl.tc).Fields(), before) << "the play moves on";
+        EXPECT_TRUE(RunUntil([&] { return Record().operationMode == OP_MODE_STOP; }, 60))
+            << "and ends by itself";
+        Set(OP_MODE_STOP);
+        panel->Set(kAutoTime, std::uint16_t{20});
+        RunFields(2);
+    }
+}
+
 // A sequence that waits for the operator has no end: an auto cannot run it, whatever an earlier play left
 // armed, while a fade that halts at each keyframe can, since the keyframes bound each of its runs.
 TEST_F(MemoOperationTest, AnEndlessSequencePlaysInAFadeOnlyWhenItHaltsAtKeyframes)

@@ -357,8 +357,10 @@ bool CMemo::KwAutoTimeActuate(CVideoObjectMsg& msg)
     if (!ActuateValue(msg, PartsOf(msg.keyword))) {
         return false;
     }
+    // The countdown starts again from the new time. A play that runs goes on: a cut or an auto under way
+    // would otherwise stand still in its mode, telling a play that nothing moves, until it was stopped. An
+    // auto keeps the length it began with.
     m_ptMemo->countdown = 0;
-    m_playing = 0;
     SetFeedbackBit(MemoKeyword::Countdown);
     return true;
 }

@@ -25,6 +25,7 @@
 namespace mixer {
 
 class CAtlEditResponder;
+class CFieldSlices;
 class CSeqMemoIfc;
 class CMixDescrPtr;
 class CMixDescrReference;
@@ -151,6 +152,11 @@ public:
     void CompleteFollow();
     // The same for every timeline.
     static void CompleteFollows();
+    // For a request that moved the cursors of many tracks in slices: the follow of the moved cursors, which
+    // the memory's next field would run over every track in one piece, goes on in the request's slices, the
+    // memory standing still in the gaps as it does through the request. Nothing where the memory does not
+    // follow the cursors of this timeline.
+    void FollowInSlices(CFieldSlices& slices);
     // Every running track to a time; the or of the tracks' results.
     int Play(CSeqMemoIfc* memo, std::uint32_t ticks, CFixpoint fraction, std::uint32_t range,
              std::uint8_t mode, std::uint8_t flag);
@@ -271,6 +277,8 @@ private:
                 const CTrackDataResponse& response, CAtlEditResponder* responder, bool cursor);
     void AnswerCursor(std::uint32_t atlId, const CMixDescrNode& node, const CSequence& track,
                       CAtlEditResponder* responder);
+    // One follow step of every track, each followed track counted into `slices` where given.
+    void FollowTracks(CSeqMemoIfc* memo, std::uint8_t mode, CFieldSlices* slices);
     // Applies a cursor time to every track that updates the video.
     void SpreadCursor(std::uint32_t atlId, std::uint32_t cursorTime, CAtlEditResponder* responder);
 

@@ -717,6 +717,64 @@ TEST_F(AtlEditorFollowTest, ACursorMovedAfterTheEditStoodStillIsFollowedInItsFie
     StopEdit();
 }
 
+// A cursor set on every track of an edit of many tracks goes in slices, and so does the follow of the moved
+// cursors, which the memory's field would otherwise run over every track in one piece: the video comes to
+// the picture that the same moves show where the edit has few tracks and the field follows them.
+TEST_F(AtlEditorFollowTest, TheFollowOfTheCursorsOfManyTracksGoesInSlicesToThePictureOfAFieldsFollow)
+{
+    constexpr std::size_t kSteps = 2 * kStates;
+    // Each move passes keyframes on its way.
+    constexpr std::size_t kKeyframesAMove = 3;
+    constexpr int kTracks = 1200;
+    MakeLongTrack();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_GT(keyframeTimes.size(), kSteps * kKeyframesAMove);
+    int slicedMoves = 0;
+    const auto pictures = [&] {
+        std::vector<int> shown;
+        for (std::size_t n = 0; n < kSteps; ++n) {
+            MoveTo(keyframeTimes[n * kKeyframesAMove]);
+            int busy = 0;
+            for (int field = 0; field < 500 && CFieldSlices::Busy(); ++field) {
+                RunFields(1);
+                ++busy;
+            }
+            RunFields(1);
+            shown.push_back(panel->Read(kProgram));
+            slicedMoves += busy > 0 ? 1 : 0;
+        }
+        MoveTo(0);
+        CaughtUp();
+        return shown;
+    };
+    const std::vector<int> fewTracks = pictures();
+    ASSERT_EQ(slicedMoves, 0) << "the moves on a few tracks go in one piece";
+    ASSERT_NE(fewTracks[kSteps - 1], fewTracks[kSteps - 2]) << "the test needs pictures that differ";
+    Locked([&] {
+        CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
+        ASSERT_NE(timeline, nullptr);
+        auto* group = new CMixDescrObject("GROUP");
+        timeline->GetAtlNode().AppendToSubtree(group);
+        // Leaves of the bank's tree, each a track of its own beside the long track of the whole bank.
+        CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
+        ASSERT_NE(bank, nullptr);
+        int made = 0;
+        for (CMixDescrPtr cursor(bank, 0); *cursor != nullptr && made < kTracks; ++cursor) {
+            if (*cursor != bank && !CMixDescrNode::IsReference(*cursor) &&
+                (*cursor)->GetSubtree(false) == nullptr) {
+                group->AppendToSubtree(new CMixDescrReference(*cursor, nullptr));
+                ++made;
+            }
+        }
+        ASSERT_EQ(made, kTracks);
+        timeline->ConsolidateTracks();
+    });
+    RunFields(5);
+    EXPECT_EQ(pictures(), fewTracks);
+    EXPECT_EQ(slicedMoves, static_cast<int>(kSteps)) << "each move of many tracks went in slices";
+    StopEdit();
+}
+
 // A request that takes the bank's picture into a keyframe, right after a far cursor move, takes the picture
 // at the cursor, not one that the video passes on its way there; and the video stands at the cursor at once.
 TEST_F(AtlEditorFollowTest, AKeyframeUpdateFromTheBankRightAfterAFarCursorMoveTakesThePictureAtTheCursor)

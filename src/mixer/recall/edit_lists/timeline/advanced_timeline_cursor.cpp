@@ -140,6 +140,10 @@ CAdvancedTimeline& CAdvancedTimeline::SetCursor(std::uint32_t atlId, std::uint32
     }
     m_playEnabled = 1;
     m_cursorTraced = 0;
+    // A request that went in slices moved the cursors of many tracks: their follow goes in slices too.
+    if (slices.Gaps() > 0) {
+        FollowInSlices(slices);
+    }
     return *this;
 }
 

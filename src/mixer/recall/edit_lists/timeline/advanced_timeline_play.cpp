@@ -21,6 +21,9 @@ constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr std::uint32_t kPercent = 100;
 // A track's reset looks its part of the bank's tree up by its path and marks it: about a microsecond.
 constexpr int kTracksResetPerSlice = 1000;
+// The follow of a track whose cursor moved runs its element at the cursor: about half a microsecond, as much
+// as two units of a slice of the editor's requests.
+constexpr int kUnitsPerTrackFollowed = 2;
 
 bool Selected(int track)
 {
@@ -78,7 +81,28 @@ int CAdvancedTimeline::Play(CSeqMemoIfc* memo, std::uint8_t mode)
         sPrintTrk = 1;
         m_cursorTraced = 1;
     }
-    m_following = 1;
+    FollowTracks(memo, mode, nullptr);
+    sPrintTrk = tracing;
+    // A step that changed nothing ran no follow on any track, so every track stands where its cursor is.
+    m_followsNone = CCursorChanges::Count() == changes;
+    m_followsNoneAt = changes;
+    return 0;
+}
+
+void CAdvancedTimeline::FollowTracks(CSeqMemoIfc* memo, std::uint8_t mode, CFieldSlices* slices)
+{
+    // Set for the walk, and cleared where a task taken down in a gap unwinds from there.
+    struct Following
+    {
+        explicit Following(std::uint8_t& flag) : m_flag(flag) { m_flag = 1; }
+        ~Following() { m_flag = 0; }
+        Following(const Following&) = delete;
+        Following& operator=(const Following&) = delete;
+        std::uint8_t& m_flag;
+    };
+    const Following following(m_following);
+    // A track that stops where it synchronises the others grants them their units, and every track is
+    // stepped once more, until none stops so.
     int result = 0;
     do {
         const std::uint8_t again = result != 0 ? 1 : 0;
@@ -89,14 +113,21 @@ int CAdvancedTimeline::Play(CSeqMemoIfc* memo, std::uint8_t mode)
                 result |= track->Play(memo, mode, again);
             }
             m_currentTrack = 0;
+            if (slices != nullptr) {
+                slices->Step(kUnitsPerTrackFollowed);
+            }
         }
     } while (result != 0);
-    m_following = 0;
-    sPrintTrk = tracing;
-    // A step that changed nothing ran no follow on any track, so every track stands where its cursor is.
-    m_followsNone = CCursorChanges::Count() == changes;
-    m_followsNoneAt = changes;
-    return 0;
+}
+
+void CAdvancedTimeline::FollowInSlices(CFieldSlices& slices)
+{
+    // Only the memory's edit-list mode follows the cursors, and a follow that runs already goes on alone.
+    if (m_following != 0 || m_playEnabled == 0 || m_pMemo == nullptr || m_pClient == nullptr ||
+        m_pMemo->MemoState().operationMode != OP_MODE_ATL) {
+        return;
+    }
+    FollowTracks(m_pMemo, OP_MODE_ATL, &slices);
 }
 
 void CAdvancedTimeline::CompleteFollow()

@@ -290,6 +290,9 @@ void MeasureEditList(test::FrameTest& test, test::TestPanel& panel, int tracks, 
         panel.Send(ArgClass::Absolute, Editor(AtlEditorKeyword::AtlCursorTime),
                    test::Pack(U32(atl), U32(10), 1));
         settle();
+        // The memory follows the moved cursors in the field after the request: its hold is the request's,
+        // not the next row's.
+        test::PlatformTest::RunFields(2);
     });
     EXPECT_GE(panel.Heard(Editor(AtlEditorKeyword::AtlCursor)).size(), static_cast<std::size_t>(tracks))
         << "every track's cursor, to the editor that asked";

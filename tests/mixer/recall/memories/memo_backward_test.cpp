@@ -7,6 +7,7 @@
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequencer.h"
+#include "mixer/recall/sequences/transitions/seq_transition.h"
 #include "mixer/transport/vtr_keywords.h"
 #include "mixer/video/transition/object/transi.h"
 #include "support/mixer/command_trigger.h"
@@ -856,6 +857,91 @@ TEST_F(MemoBackwardFarEndTest, AReversePlayRunsAWholeTransitionBackFromTheFarEnd
     }
 }
 
+// The same register with the first keyframe stored with the lever part of the way, the second holding 10
+// frames, and the transition into it switching to it at its 10th frame of 25, as the editor leaves a
+// transition whose duration it changed. Forward play runs that transition as a whole from the lever; a
+// play that passes it in one step, as a goto does, takes the second keyframe at the switch point and must
+// still finish the transition as a play through every field does, rather than leave the mix at the far
+// end, where the whole transition after the second keyframe stood still and cut. A reverse play shows
+// there what both forward plays show.
+class MemoBackwardEarlySwitchTest : public MemoBackwardTest
+{
+protected:
+    void SetUp() override
+    {
+        m_levers = {9175, 0, 0};
+        m_secondHold = 10;
+        MemoBackwardTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        Edit();
+        if (HasFatalFailure()) {
+            return;
+        }
+        Locked([this] {
+            auto* track = const_cast<CSequence*>(memo->Player()->GetCurrentTimeline()->GetTrack(-1));
+            CSequenceObject* element = track->GetFirstObject();
+            for (int index = 0; element != nullptr && index < 4; ++index) {
+                element = element->GetNextObject(0);
+            }
+            auto* transition = dynamic_cast<CSeqTransition*>(element);
+            ASSERT_NE(transition, nullptr);
+            const std::uint32_t frames = transition->GetDuration(nullptr);
+            transition->ChangeTransitionTime(10);
+            transition->TrackObjectModify(transition->TrackObjectId(0), frames);
+            ASSERT_EQ(transition->SwitchPoint(), 10U);
+            ASSERT_EQ(transition->GetDuration(nullptr), 25U);
+        });
+        RunFields(2);
+        Stop();
+    }
+
+    int Amount() const
+    {
+        return FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam()->GetCompAmount(kWholeTransition);
+    }
+};
+
+TEST_F(MemoBackwardEarlySwitchTest, TheTransitionAfterAKeyframeTakenAtItsSwitchPointRunsFromTheStart)
+{
+    // Fields inside the transition from the second keyframe (field 170) to the third (field 220).
+    const std::vector<int> fields = {176, 190, 204, 214};
+    const auto runThrough = [&](std::uint8_t motion) {
+        std::vector<std::pair<int, int>> seen;
+        Stop();
+        panel->Set(kTapeMotion, motion);
+        for (int field = 0; field < 240 && memo->State().operationMode != OP_MODE_STOP; ++field) {
+            RunFields(1);
+            if (std::find(fields.begin(), fields.end(), Position()) != fields.end()) {
+                seen.emplace_back(Position(), Amount());
+            }
+            if (motion == VTRCTL_PLAY && Position() >= fields.back()) {
+                break;
+            }
+        }
+        return seen;
+    };
+    const std::vector<std::pair<int, int>> played = runThrough(VTRCTL_PLAY);
+    const std::vector<std::pair<int, int>> reversed = runThrough(VTRCTL_REV_PLAY);
+    ASSERT_EQ(played.size(), fields.size()) << "the play ran through every field";
+    ASSERT_EQ(reversed.size(), fields.size()) << "the reverse play ran through every field";
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const int at = played[i].first;
+        SCOPED_TRACE(testing::Message() << "at field " << at);
+        EXPECT_GT(played[i].second, 0) << "the play dissolves";
+        EXPECT_LT(played[i].second, VC_AMOUNT_MAX) << "the play dissolves";
+        PlayedTo(at);
+        EXPECT_EQ(Amount(), played[i].second) << "a goto shows what the play shows";
+    }
+    for (const auto& [at, running] : reversed) {
+        PlayedTo(at);
+        EXPECT_EQ(running, Amount()) << "the mix at field " << at << " of the reverse play";
+    }
+    PlayedTo(160);
+    EXPECT_EQ(Amount(), 0) << "a goto onto the second keyframe's hold finishes the transition into it";
+}
+
 // Where the lever stands after play comes to a keyframe is not the keyframe's to say: a keyframe whose state
 // the bank holds already is not recalled, and leaves the lever where the operator put it, and a recall puts
 // the lever where the fader stands, whatever the picture before it. The mix on air is the keyframe's either
@@ -1002,6 +1088,9 @@ INSTANTIATE_TEST_SUITE_P(
         LeverRegister{"SecondTransitionMovesTheMix", {5, 3, 3}, {6372, 6372, 2521}},
         // It moves the mix from the one lever to the other, then runs the second as a whole.
         LeverRegister{"FirstTransitionMovesTheMix", {5, 5, 3}, {6372, 2521, 2521}},
+        // It takes the mix from the lever to none, then runs the second as a whole from the start, not from
+        // where the first began.
+        LeverRegister{"FirstTransitionTakesTheMixAway", {5, 5, 3}, {6400, 0, 0}},
         // It runs the first as a whole from the lever, which finishes on the other input, and then the second
         // as a whole from the start.
         LeverRegister{"BothTransitionsRunWhole", {5, 3, 4}, {6372, 6372, 6372}}),

@@ -335,6 +335,17 @@ void CMemoStateCdcoTransition::InterpolateTrack(CMixDescrTrackInt16& track, cons
     }
 }
 
+// Where a whole transition that runs forward starts: from the mix on air where it stands part of the way,
+// otherwise from the start. A mix at the far end is a transition that finished without being put back,
+// as one whose switch point lies inside it leaves it: the keyframe it ran into was taken at the switch
+// point and nothing took the rest of the run back to the start. The track's own begin is the begin of
+// an earlier run and says nothing of where the mix stands now.
+std::int32_t CMemoStateCdcoTransition::FromWhereTheMixStands() const
+{
+    const std::int32_t live = AmountIn(m_pState, kWholeTransition);
+    return Between(live) ? live : 0;
+}
+
 // The whole transition runs to the far end from where it stands; one that starts at the far end with the
 // second background changing swaps program and preset, at once forward, after the run in reverse.
 void CMemoStateCdcoTransition::RunWholeTransition(CMixDescrTrackInt16& track, const TransiChanges& changes,
@@ -377,6 +388,7 @@ void CMemoStateCdcoTransition::RunWholeTransition(CMixDescrTrackInt16& track, co
             end = 0;
         }
     } else if (end == 0) {
+        begin = FromWhereTheMixStands();
         end = kFullAmount;
     } else if (begin == kFullAmount) {
         begin = 0;
@@ -385,7 +397,7 @@ void CMemoStateCdcoTransition::RunWholeTransition(CMixDescrTrackInt16& track, co
             m_pObject->DriveState();
         }
     } else if (Between(begin) || Between(end)) {
-        begin = AmountIn(m_pState, kWholeTransition);
+        begin = FromWhereTheMixStands();
         end = kFullAmount;
     }
     RunFromTo(track, begin, end, StoredData());

@@ -62,6 +62,7 @@ private:
                                      const std::uint8_t* stored, bool reverse) const;
     void InterpolateTrack(CMixDescrTrackInt16& track, const TransiChanges& changes, bool reverse);
     void RunWholeTransition(CMixDescrTrackInt16& track, const TransiChanges& changes, bool reverse);
+    std::int32_t FromWhereTheMixStands() const;
     void SwapBank(bool presetOn);
 
     // The whole-transition track that the last preparation ran, and whether it ran it in reverse. Only

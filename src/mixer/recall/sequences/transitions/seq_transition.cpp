@@ -187,10 +187,15 @@ int CSeqTransition::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint
                 m_driveAllowed = 0;
             }
         }
+        const bool drivesOnce = m_driveAllowed == 0;
         if (m_duration != 0 && elapsed >= fields) {
             elapsed = static_cast<std::uint32_t>(fields - 1);
             fraction = CFixpoint(0xFFFFFFFF);
             m_state = EXECUTED;
+            // A step that passes the switch point and the end at once, as a goto or a late step does,
+            // drives the last field of the dissolve as a play that came to it field by field does: that
+            // drive is what finishes the transition, and without it the mix would stay at the far end.
+            m_driveAllowed = 1;
         }
         if (elapsed < fields) {
             PrepareInterpolation(elapsed, fraction);
@@ -200,7 +205,7 @@ int CSeqTransition::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint
         } else {
             m_state = EXECUTED;
         }
-        if (m_driveAllowed == 0 && memo != nullptr) {
+        if (drivesOnce && memo != nullptr) {
             memo->Recall(kDefineMemoObjects, nullptr, 0, kDriveOnce);
         }
     }

@@ -56,6 +56,9 @@
 //   which stands at whole fields, cannot play: it is judged only until it comes to its first wait in its own
 //   direction, forward or backwards (a run backwards, from the end, not at all where a wait lies in a loop);
 //   a tape motion on it, or an auto run of a snapshot (whose transition takes the auto time), is not watched;
+//   an auto run that stands for two ticks or more inside its time, where its status says it plays and no
+//   wait, pause or request in slices holds it, has frozen on air, and is a finding (FRAME_SHOW_AUTO_STANDS=0
+//   leaves that out);
 // - a fade that the lever or the operation begins from a stop goes where the lever takes it, and a tape
 //   motion leaves it where it stands, so such a play is not watched;
 // - a register whose sequence holds a trigger that moves or recalls a memory, or another register played as
@@ -349,6 +352,8 @@ struct Memory
     // The way the player runs the memory's time: 1 forward, -1 backwards. A run in real time keeps the way
     // it started in, whatever a tape motion writes into the tape status since.
     int played = 1;
+    // The length of what it plays, in fields (kNone where it has no end).
+    std::uint32_t total = kNone;
     // The player runs as a tape, whatever the mode.
     bool tapeMode = false;
     std::uint8_t presetType = REG_TYPE_EMPTY;
@@ -413,6 +418,7 @@ Memory MemoryOf(std::uint8_t bank)
             const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
             if (const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1)) {
                 memory.played = track->TimecodeDirection();
+                memory.total = track->Eot();
                 memory.position = track->CursorTimeFields() + track->CursorFraction().Raw() / 4294967296.0;
                 // An auto run plays as a tape at the speed that fits the sequence into the auto time, in
                 // 256ths of the normal speed; without the tape it scales its ticks to that time.
@@ -1145,6 +1151,23 @@ void ShowSweepRun::SampleAutoRun(std::uint8_t bank, const BcdTime& tc, double po
     const double expected = (backwards ? -1 : 1) * fields * rate;
     if (fields > 0 && std::abs(moved - expected) <= 1e-6 * (1 + fields * rate)) {
         CheckMovingAmount(bank, tc, backwards, amount, true, {last->shown}, fraction);
+        return;
+    }
+    // An auto run that no wait holds and no pause stops moves its time every tick until it comes to its end.
+    // A request in slices that works on its track holds it still (and its tape catches up afterwards).
+    const std::uint32_t total = MemoryOf(bank).total;
+    const bool inside = backwards ? position > 0.0 : total != kNone && position < total;
+    bool sliced = false;
+    Locked([bank, &sliced] {
+        const CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
+        sliced = memo != nullptr && CFieldSlices::WorksOn(static_cast<const CSeqMemoIfc*>(memo));
+    });
+    if (EnvironmentNumber("FRAME_SHOW_AUTO_STANDS", 1) != 0 && fields >= 2 && moved == 0.0 && inside &&
+        !sliced) {
+        Find("on air", at + " of register " + std::to_string(watch.reg) + " stands for " +
+                           std::to_string(fields) + " ticks where it plays " +
+                           (backwards ? "backwards" : "forward") + " at " + std::to_string(rate) +
+                           " fields a tick, of " + std::to_string(total));
         return;
     }
     Say(at + " moved " + std::to_string(moved) + " fields in " + std::to_string(fields) + " ticks at " +

@@ -295,6 +295,9 @@ void MeasureTrack(test::FrameTest& test, test::TestPanel& panel, int elements, C
             answers = ask(keyword, AtlEditorKeyword::AtlCursor, values);
             bool behind = true;
             for (int field = 0; field < elements && behind; ++field) {
+                // The test panel logs what the frame sends it each field from inside the frame's send: a
+                // log that grew over the whole way would count its own copies into a field's hold.
+                panel.Forget();
                 RunFieldsOfRequest(1);
                 test::FrameTest::Locked([&] { behind = track.sequence->FollowsBehindCursor(); });
             }

@@ -44,6 +44,7 @@ CSequenceObject* CSequence::Reset(CSeqMemoIfc* memo, EPlayDirection direction, s
 {
     m_tlid = tlid;
     m_followPending = 0;
+    ForgetFollowWay();
     for (CSequenceObject* element = m_pFirstObject; element != nullptr; element = element->GetNextObject(0)) {
         element->SetState(CSequenceObject::STOPPED);
         element->Reset(memo);

@@ -9,6 +9,7 @@
 #include "mixer/recall/sequences/structure/seq_extern_sequence.h"
 #include "mixer/recall/sequences/waits/seq_wait_user.h"
 #include "platform/io/console.h"
+#include "platform/kernel/clock.h"
 
 #include <utility>
 
@@ -320,7 +321,41 @@ int CSequence::FollowCursor(CSeqMemoIfc* memo, int mode, CSequenceObject* object
     if (m_followPending != 0) {
         StandWherePlayStands(memo);
     }
+    if (m_followPending == 0) {
+        ForgetFollowWay();
+    }
     return result;
+}
+
+bool CSequence::FramesOnKnownWay(CSeqMemoIfc* memo, const CSequenceObject* prev,
+                                 const CSequenceObject* object, std::int64_t& between, bool& ahead) const
+{
+    // The stretch that play runs in one field, every pass of it, with room to spare; a way that leads
+    // further is walked whole again.
+    constexpr int kStretch = 8 * kFollowElementsPerField;
+    constexpr std::uint32_t kFields = 4;
+    if (m_followWayFrom == nullptr || m_followPending == 0 || m_followWayTo != object ||
+        m_followWayElements != m_numObjects || os::tickGet() - m_followWayTick > kFields) {
+        return false;
+    }
+    ahead = m_followWayAhead;
+    if (prev == m_followWayFrom) {
+        between = m_followWayBetween;
+        return true;
+    }
+    // The elements from the old place up to the new one, which lies between it and the cursor's element.
+    std::int64_t passed = 0;
+    int steps = 0;
+    for (const CSequenceObject* e = m_followWayFrom->GetNextObject(ahead ? PLAY_FORWARD : PLAY_REVERSE, 0);
+         e != nullptr && e != object && steps < kStretch;
+         e = e->GetNextObject(ahead ? PLAY_FORWARD : PLAY_REVERSE, 0), ++steps) {
+        if (e == prev) {
+            between = m_followWayBetween - passed - MemoFrames(prev, memo);
+            return true;
+        }
+        passed += MemoFrames(e, memo);
+    }
+    return false;
 }
 
 // A follow that stopped short of the cursor takes the tape back to where play stands, on the element that it
@@ -387,30 +422,37 @@ int CSequence::Play(CSeqMemoIfc* memo, int mode, std::uint8_t forced)
         from = prev;
         distance = static_cast<std::int64_t>(m_trackCursorTime) - m_trackPrevTime;
     } else {
-        // Where does the previous element lie: before the cursor element or after it?
+        // Where does the previous element lie: before the cursor element or after it? A follow that goes
+        // on from an earlier field knows the way already, up to the stretch that play ran since.
         std::int64_t between = 0;
-        bool found = false;
-        for (CSequenceObject* e = prev->GetNextObject(0); e != nullptr; e = e->GetNextObject(0)) {
-            if (e == object) {
-                found = true;
-                distance = (MemoFrames(prev, memo) - std::int64_t{prevOffset}) + between + offset;
-                break;
+        bool ahead = true;
+        bool found = FramesOnKnownWay(memo, prev, object, between, ahead);
+        if (!found) {
+            for (CSequenceObject* e = prev->GetNextObject(0); e != nullptr && !found;
+                 e = e->GetNextObject(0)) {
+                found = e == object;
+                between += found ? 0 : MemoFrames(e, memo);
             }
-            between += MemoFrames(e, memo);
         }
         if (!found) {
             between = 0;
-            for (CSequenceObject* e = object->GetNextObject(0); e != nullptr; e = e->GetNextObject(0)) {
-                if (e == prev) {
-                    found = true;
-                    distance = -((MemoFrames(object, memo) - std::int64_t{offset}) + between + prevOffset);
-                    break;
-                }
-                between += MemoFrames(e, memo);
+            ahead = false;
+            for (CSequenceObject* e = object->GetNextObject(0); e != nullptr && !found;
+                 e = e->GetNextObject(0)) {
+                found = e == prev;
+                between += found ? 0 : MemoFrames(e, memo);
             }
         }
         if (found) {
             from = prev;
+            distance = ahead ? (MemoFrames(prev, memo) - std::int64_t{prevOffset}) + between + offset
+                             : -((MemoFrames(object, memo) - std::int64_t{offset}) + between + prevOffset);
+            m_followWayFrom = prev;
+            m_followWayTo = object;
+            m_followWayBetween = between;
+            m_followWayAhead = ahead;
+            m_followWayElements = m_numObjects;
+            m_followWayTick = os::tickGet();
         } else if (TracesTrack()) {
             os::printf("Play prev not found.\n");
         }

@@ -99,6 +99,7 @@ void CSequence::ForgetElement(const CSequenceObject* gone)
     // extern sequence whose list holds it, nothing would ever end it. Ended while the element is still in the
     // list, the wait lets the play go on to what follows it, as the wait's own end would. A master-track wait
     // never told the memory.
+    ForgetFollowWay();
     const CSequenceObject* const current = m_pCurrentObject;
     const bool playsList = dynamic_cast<const CSeqExternSequence*>(gone) != nullptr;
     if (gone != nullptr && current != nullptr && LiesWithin(current, gone, playsList) && current->IsWait() &&
@@ -118,6 +119,7 @@ void CSequence::ForgetElement(const CSequenceObject* gone)
 
 void CSequence::ReplaceElement(const CSequenceObject* old, CSequenceObject* replacement)
 {
+    ForgetFollowWay();
     if (m_pFirstKeyframeStop == old) {
         m_pFirstKeyframeStop = nullptr;
     }

@@ -82,6 +82,7 @@ public:
     void Delete() override;
     int Check(std::uint8_t flag) override;
     bool Contains(const CMemoObject* object) const override;
+    bool MayBeContained() const override { return true; }
     // An empty sequence: a start and an end symbol.
     virtual void Init(CSeqMemoIfc* memo);
     using CMemoObject::Init;
@@ -343,6 +344,12 @@ private:
     // The engine step of the follow step, up to the cursor element `object`.
     int FollowCursor(CSeqMemoIfc* memo, int mode, CSequenceObject* object);
     void StandWherePlayStands(CSeqMemoIfc* memo);
+    // The frames of the elements between where play stood and the cursor's element, from the way that the
+    // last field of a follow going on over fields measured: only the elements that play ran since are
+    // walked again. False where that way does not lead from `prev` to `object`.
+    bool FramesOnKnownWay(CSeqMemoIfc* memo, const CSequenceObject* prev, const CSequenceObject* object,
+                          std::int64_t& between, bool& ahead) const;
+    void ForgetFollowWay() { m_followWayFrom = nullptr; }
     // The transition rule and the americanized end step of the edit cursor.
     CSequenceObject* CursorRules(CSequenceObject* element, int& index, bool endStep,
                                  bool transitionRule) const;
@@ -439,6 +446,15 @@ private:
     int m_followedInField = 0;
     // A follow that must come all the way now, where a request waits for it.
     std::uint8_t m_followWhole = 0;
+    // The way that the follow last measured: from the element that play stood on to the cursor's element,
+    // ahead of it or behind it in the list, and the frames of the elements between the two. Kept only while
+    // a follow goes on over the next fields, for the track as it was (its count of elements, the field).
+    const CSequenceObject* m_followWayFrom = nullptr;
+    const CSequenceObject* m_followWayTo = nullptr;
+    std::int64_t m_followWayBetween = 0;
+    bool m_followWayAhead = true;
+    std::uint16_t m_followWayElements = 0;
+    std::uint32_t m_followWayTick = 0;
     // The next stop keyframe is the one that play stands on, met again through a loop: it holds play only
     // once play has gone on from it.
     std::uint8_t m_leaveStopFirst = 0;

@@ -47,6 +47,7 @@ void CSequence::Init(CSeqMemoIfc* memo)
     m_trackCursorTime = 0;
     m_trackPosition = 0;
     m_followPending = 0;
+    ForgetFollowWay();
 }
 
 void CSequence::Delete()
@@ -161,6 +162,7 @@ void CSequence::Empty()
     m_trackCursorTime = 0;
     m_trackPosition = 0;
     m_followPending = 0;
+    ForgetFollowWay();
     m_pTrackPrevObject = nullptr;
     m_trackPrevStart = 0;
     m_trackPrevTime = 0;
@@ -586,6 +588,7 @@ void CSequence::PlaceTrackCursor()
     m_trackCursorTime = 0;
     m_trackPosition = 0;
     m_followPending = 0;
+    ForgetFollowWay();
 }
 
 int CSequence::SetCursor(std::uint32_t time, std::uint32_t id)

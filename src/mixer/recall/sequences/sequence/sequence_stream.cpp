@@ -212,6 +212,7 @@ int CSequence::Read(CSeqMemoIfc* memo, CInputStream& stream)
     m_trackCursorTime = 0;
     m_trackPosition = 0;
     m_followPending = 0;
+    ForgetFollowWay();
     m_pTrackPrevObject = nullptr;
     InsertDefaultTransition(memo);
     NumSeqObjects();

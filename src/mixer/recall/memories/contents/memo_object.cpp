@@ -210,7 +210,8 @@ bool CMemoObject::Recursive(std::uint8_t reg, const CMemoObject* container)
     if (container == nullptr) {
         // The newest objects first: a register that was just loaded is the likeliest container.
         Unlink();
-        for (const CMemoObject* object = MemoObjects().newest; object != nullptr; object = object->m_pOlder) {
+        for (const CMemoObject* object = MayBeContained() ? MemoObjects().newest : nullptr; object != nullptr;
+             object = object->m_pOlder) {
             if (object->Contains(this)) {
                 container = object;
                 break;

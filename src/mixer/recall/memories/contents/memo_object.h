@@ -53,6 +53,9 @@ public:
     virtual void Init();
     virtual int Check(std::uint8_t mode);
     virtual bool Contains(const CMemoObject* other) const;
+    // Whether an element of another object can hold this one, as an extern sequence holds the sequence that
+    // it plays: no other kind of object is ever contained, and needs no search for its container.
+    virtual bool MayBeContained() const { return false; }
 
     void AllocateNames();
     std::uint8_t Register() const { return m_register; }

@@ -50,10 +50,9 @@ bool CMemoArchiveCheck::Accepts(AppliFileTypeData::FileType /*type*/, const std:
         }
         // The folder is the archive's own until it is accepted: its file is read with the lock let go, so
         // that a slow drive holds up the transfer and not the outputs, and only made into a register under
-        // it.
-        const CFileBytes file = CInputStreamMemo::ReadFileBytes(path.c_str(), 0);
+        // it. The reader takes the bytes over before the lock, since a long register's file is megabytes.
+        CInputStreamMemo stream(&m_memo, CInputStreamMemo::ReadFileBytes(path.c_str(), 0));
         const VideoLock lock;
-        CInputStreamMemo stream(&m_memo, file);
         const std::unique_ptr<CMemoObject> object(stream.Bad() ? nullptr : stream.Read());
         // A register that ends inside its records is cut short, and refused as a damaged one is.
         if (object == nullptr || !stream.Good()) {

@@ -73,6 +73,18 @@ CInputStreamMemo::CInputStreamMemo(CSeqMemoIfc* memo, const CFileBytes& file) : 
     }
 }
 
+CInputStreamMemo::CInputStreamMemo(CSeqMemoIfc* memo, CFileBytes&& file) : CStreamMemo(memo)
+{
+    m_versionIndex = -1;
+    m_fileName = file.path.substr(0, os::kMaxPathSize - 1);
+    m_sizeOnDisk = file.sizeOnDisk;
+    if (file.read) {
+        m_bytes = std::move(file.bytes);
+    } else {
+        m_fail = true;
+    }
+}
+
 CFileBytes CInputStreamMemo::ReadFileBytes(const char* path, int bytes)
 {
     CFileBytes file;

@@ -75,6 +75,8 @@ public:
     CInputStreamMemo(CSeqMemoIfc* memo, const char* path, int bytes = 0);
     // A reader of bytes read before, as a reader of the same file and count would have been.
     CInputStreamMemo(CSeqMemoIfc* memo, const CFileBytes& file);
+    // The same, taking the bytes over instead of copying them.
+    CInputStreamMemo(CSeqMemoIfc* memo, CFileBytes&& file);
 
     // `bytes` 0: the whole file. Touches nothing but the drive.
     static CFileBytes ReadFileBytes(const char* path, int bytes);

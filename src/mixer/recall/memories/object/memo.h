@@ -352,8 +352,8 @@ private:
     // The same from the head of the register's file, read without the lock; false, and nothing taken, when
     // the register's list entry changed after `changes` was read or the head was too short for it (then
     // `wholeFile` is set).
-    // A check reads the register from `content` where that is the file it would read.
-    bool TakeRegisterEntry(std::uint8_t reg, const CFileBytes& file, const CFileBytes& content,
+    // A check reads the register from `content` where that is the file it would read, and takes its bytes.
+    bool TakeRegisterEntry(std::uint8_t reg, const CFileBytes& file, CFileBytes& content,
                            std::uint32_t changes, std::uint8_t check, std::uint8_t repair, bool& wholeFile);
     // The mirror and the whole list follow the register files in `directory`, which a load has replaced,
     // without the video lock: it is taken for one register at a time, so that a memory of many registers
@@ -517,8 +517,9 @@ private:
     int m_fadeOrigin = -1;
     std::array<char, 255> m_registerPath{};
     std::array<std::uint32_t, MEMO_USER_REGISTERS> m_registerChanges{};
-    // A register's file as read without the lock just before, which a read of that file takes instead.
-    const CFileBytes* m_readBefore = nullptr;
+    // A register's file as read without the lock just before, which the next read of that file takes
+    // instead: its bytes move into the reader, and a later read goes to the drive.
+    CFileBytes* m_readBefore = nullptr;
     std::array<char, 32> m_diskName{};
     std::uint8_t m_playing = 0;
     // What the drive refused in the store being made, in words for the panel; empty when nothing was.

@@ -161,9 +161,9 @@ void CMemo::FollowReplacedRegisters(const std::string& directory, std::uint8_t c
             const CFileBytes file =
                 named ? CInputStreamMemo::ReadFileBytes(name.data(), bytes) : CFileBytes{};
             // A check reads the whole register from where a recall reads it.
-            const CFileBytes content = named && !readPath.empty()
-                                           ? CInputStreamMemo::ReadFileBytes(readPath.c_str(), 0)
-                                           : CFileBytes{};
+            CFileBytes content = named && !readPath.empty()
+                                     ? CInputStreamMemo::ReadFileBytes(readPath.c_str(), 0)
+                                     : CFileBytes{};
             const VideoLock lock;
             bool wholeFile = false;
             taken = TakeRegisterEntry(reg, file, content, changes, check, repair, wholeFile);

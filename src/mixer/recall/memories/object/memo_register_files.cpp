@@ -211,15 +211,19 @@ int CMemo::ReadRegisterFile(CMemoObject& object, std::uint8_t reg, std::uint8_t 
         return -1;
     }
     std::string ownFile = OwnFileBehindCopy(reg, path);
-    // What was read of this file without the lock just before stands for it; a file read there exists.
-    const CFileBytes* const before =
+    // What was read of this file without the lock just before stands for it; a file read there exists. Its
+    // bytes move into the reader, which would otherwise copy megabytes of a long track under the lock.
+    CFileBytes* const before =
         m_readBefore != nullptr && m_readBefore->read && m_readBefore->path == path ? m_readBefore : nullptr;
+    if (before != nullptr) {
+        m_readBefore = nullptr;
+    }
     if (before == nullptr && !ownFile.empty() && !os::fileExists(path.c_str()) &&
         os::fileExists(ownFile.c_str())) {
         path = std::exchange(ownFile, {});
     }
     CInputStreamMemo reader =
-        before != nullptr ? CInputStreamMemo(this, *before) : CInputStreamMemo(this, path.c_str());
+        before != nullptr ? CInputStreamMemo(this, std::move(*before)) : CInputStreamMemo(this, path.c_str());
     if (reader.Bad()) {
         if (trace) {
             os::printf("CMemo::ReadRegister %d: can't open file.\n", reg);

@@ -535,7 +535,7 @@ void CMemo::ReadRegisterEntry(std::uint8_t reg, std::uint8_t check, std::uint8_t
     }
 }
 
-bool CMemo::TakeRegisterEntry(std::uint8_t reg, const CFileBytes& file, const CFileBytes& content,
+bool CMemo::TakeRegisterEntry(std::uint8_t reg, const CFileBytes& file, CFileBytes& content,
                               std::uint32_t changes, std::uint8_t check, std::uint8_t repair, bool& wholeFile)
 {
     wholeFile = false;

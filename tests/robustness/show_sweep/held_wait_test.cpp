@@ -63,5 +63,35 @@ TEST(ShowSweepHeldWait, AnAutoRunIsJudgedOnlyUntilItComesToAWaitInItsOwnDirectio
     }
 }
 
+// An auto run of 60 fields, sampled twice. One that stands inside its time, while its mode and tape status
+// say that it plays, has frozen on air (seed 5204 at step 19699: a change of the auto time had stopped it).
+TEST(ShowSweepHeldWait, AnAutoRunThatStandsInsideItsTimeHasFrozen)
+{
+    const struct
+    {
+        const char* what;
+        double position;
+        bool backwards;
+        int ticks;
+        double moved;
+        bool sliced;
+        bool frozen;
+    } cases[] = {
+        {"forward, standing at its start", 0.0, false, 2, 0.0, false, true},
+        {"backwards, standing part of the way", 37.5, true, 10, 0.0, false, true},
+        {"forward, moving", 20.0, false, 2, 2.7, false, false},
+        {"forward, standing one tick", 20.0, false, 1, 0.0, false, false},
+        {"forward, at its end", 60.0, false, 5, 0.0, false, false},
+        {"backwards, at its start", 0.0, true, 5, 0.0, false, false},
+        {"held by a request in slices", 20.0, false, 5, 0.0, true, false},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(AutoRunHasFrozen(each.position, 60, each.backwards, each.ticks, each.moved, each.sliced),
+                  each.frozen)
+            << each.what;
+    }
+    EXPECT_FALSE(AutoRunHasFrozen(20.0, kNone, false, 5, 0.0, false)) << "a run with no end of its time";
+}
+
 }  // namespace
 }  // namespace mixer::show

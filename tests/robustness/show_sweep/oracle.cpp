@@ -789,6 +789,13 @@ bool AutoRunAheadOfItsWaits(const std::vector<WaitSpan>& waits, double position,
     return true;
 }
 
+bool AutoRunHasFrozen(double position, std::uint32_t total, bool backwards, int ticks, double moved,
+                      bool sliced)
+{
+    const bool inside = backwards ? position > 0.0 : total != kNone && position < total;
+    return ticks >= 2 && moved == 0.0 && inside && !sliced;
+}
+
 bool FirstRunMayHaveEndedAtAnEdge(const FirstKeyframe& first, int field, int amount, bool onTransition)
 {
     if (first.field < 0 || !first.transitionInto || first.leftBehind || field < first.field ||
@@ -1156,14 +1163,13 @@ void ShowSweepRun::SampleAutoRun(std::uint8_t bank, const BcdTime& tc, double po
     // An auto run that no wait holds and no pause stops moves its time every tick until it comes to its end.
     // A request in slices that works on its track holds it still (and its tape catches up afterwards).
     const std::uint32_t total = MemoryOf(bank).total;
-    const bool inside = backwards ? position > 0.0 : total != kNone && position < total;
     bool sliced = false;
     Locked([bank, &sliced] {
         const CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
         sliced = memo != nullptr && CFieldSlices::WorksOn(static_cast<const CSeqMemoIfc*>(memo));
     });
-    if (EnvironmentNumber("FRAME_SHOW_AUTO_STANDS", 1) != 0 && fields >= 2 && moved == 0.0 && inside &&
-        !sliced) {
+    if (EnvironmentNumber("FRAME_SHOW_AUTO_STANDS", 1) != 0 &&
+        AutoRunHasFrozen(position, total, backwards, fields, moved, sliced)) {
         Find("on air", at + " of register " + std::to_string(watch.reg) + " stands for " +
                            std::to_string(fields) + " ticks where it plays " +
                            (backwards ? "backwards" : "forward") + " at " + std::to_string(rate) +

@@ -163,6 +163,13 @@ struct WaitSpan
 // (fields and their parts) is still ahead of every wait.
 bool AutoRunAheadOfItsWaits(const std::vector<WaitSpan>& waits, double position, bool backwards);
 
+// An auto run that no wait, pause or request in slices (`sliced`) holds moves its time by its rate every tick
+// until it comes to its end, the end of its time forward (`total` fields, kNone where it has none) or its
+// start backwards. True where it stood still (`moved` 0) inside its time for two ticks or more: frozen on
+// air.
+bool AutoRunHasFrozen(double position, std::uint32_t total, bool backwards, int ticks, double moved,
+                      bool sliced);
+
 // ---- After the first keyframe (oracle.cpp) ----
 
 // Where the first keyframe of a play stands and what follows it: its field, the field of the keyframe after

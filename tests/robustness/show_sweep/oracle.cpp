@@ -34,7 +34,10 @@
 //   what comes after it there (a keyframe at the wait's own time, a cut to one, a transition that has
 //   begun), so there the second frame's forward play is no goto: it plays the register from its start, as a
 //   tape or in real time as the memory played, continuing every other wait that has no time of its own and
-//   letting waits for a time run out, until the same wait holds it at the time;
+//   letting waits for a time run out, until the same wait holds it at the time; a halt at a keyframe holds
+//   play on the keyframe, ahead of the transition after it, which a goto to that time prepares, and which
+//   then puts the keyframe after it on preset, also at its very start, and a play backwards comes there
+//   from that transition too: a play halted so, with a transition from there on, is not judged;
 // - on the way into the first keyframe the transition runs from the picture that stood, whose next-transition
 //   selection, background interpolation and keyers decide whether it runs as a whole, and which the two
 //   pictures do not hold (the first keyframe, for the transition, is the first that holds it: keyframes that
@@ -692,7 +695,8 @@ int HoldingWaitIndex(std::uint8_t bank)
     return index;
 }
 
-// The first keyframe or transition after the wait that holds the bank's memory, if a wait holds it.
+// The first keyframe or transition after the wait that holds the bank's memory, if a wait holds it, or after
+// the keyframe that it halted at.
 std::optional<AfterWait> AfterHoldingWait(std::uint8_t bank)
 {
     std::optional<AfterWait> after;
@@ -702,7 +706,10 @@ std::optional<AfterWait> AfterHoldingWait(std::uint8_t bank)
         const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
         const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
         const CSequenceObject* wait = track == nullptr ? nullptr : track->GetActualObject();
-        if (wait == nullptr || !wait->IsWait() || !wait->Waiting()) {
+        // A halt at a keyframe holds play on the keyframe as a wait does behind it.
+        const bool halted = memo->State().waitStatus == WAIT_STATE_WAITING &&
+                            memo->State().waitForWhat == WAIT_STOP_AT_NEXT_KEYFRAME;
+        if (wait == nullptr || !(wait->IsWait() ? wait->Waiting() : halted && wait->IsKeyframe())) {
             return;
         }
         for (const CSequenceObject* element = wait->GetNextObject(0); element != nullptr;
@@ -1235,8 +1242,14 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
     const bool keyframe = KeyframeAt(bank, Fields(memory.tc));
     const bool afterWholeFirstRun = MayFollowAWholeFirstRun(bank, Fields(memory.tc), memory.amount);
     const std::optional<AfterWait> pastWait = awaited != 0 ? AfterHoldingWait(bank) : std::nullopt;
-    const bool heldAhead = pastWait && GotoPassesWhatTheWaitHolds(*pastWait, Fields(memory.tc));
-    const int heldWait = heldAhead ? HoldingWaitIndex(bank) : -1;
+    // A halt at a keyframe stops play before the transition after it is prepared, where a goto to the time
+    // prepares it, which puts the keyframe after it on preset, also at the transition's very start. The
+    // second frame plays no such halt, and its play backwards comes from that transition: not judged.
+    const bool haltedAtKeyframe = awaited == WAIT_STOP_AT_NEXT_KEYFRAME;
+    const bool heldAhead =
+        pastWait && (haltedAtKeyframe ? pastWait->start <= Fields(memory.tc)
+                                      : GotoPassesWhatTheWaitHolds(*pastWait, Fields(memory.tc)));
+    const int heldWait = heldAhead && !haltedAtKeyframe ? HoldingWaitIndex(bank) : -1;
     std::string expected;
     int judged = 0;
     for (const int direction : directions) {
@@ -1245,8 +1258,9 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
         // same wait hold it at the time.
         const bool held = direction == 0 && heldAhead;
         if (held && heldWait < 0) {
-            Say("bank " + std::to_string(bank) + " waits at " + TimeText(memory.tc) +
-                " ahead of what a goto there plays after the wait, on no wait of its track");
+            Say("bank " + std::to_string(bank) +
+                (haltedAtKeyframe ? " halts at a keyframe at " : " waits at ") + TimeText(memory.tc) +
+                " ahead of what a goto there plays after it, on no wait of its track");
             continue;
         }
         const Wire question = PlayQuestion(
@@ -2222,6 +2236,65 @@ TEST_F(ShowSweepOracle, AnAutoRunBackwardsIsHeldToTheTransitionAsPlayThatStandsS
     }
     EXPECT_TRUE(LateTransitionFault(m_span, late, true));
     EXPECT_TRUE(LateTransitionFault(m_span, fromTheEdge, true));
+}
+
+// A register of ME1 of three keyframes, programs 5, 3 and 7, with a transition of ten frames in front of
+// the second and the third. A cut that halts at the next keyframe stands on the second at field 20 ahead of
+// the transition after it, which a goto to that field prepares (and which may then put the third keyframe
+// on preset): the sweep takes what follows the halt as it takes what follows a wait, and leaves such a
+// halted play unjudged. Seed 5201 with FRAME_SHOW_REVERSE_RUNS=1, step 6628: a play halted so showed
+// preset 00 where the goto showed 03.
+TEST_F(ShowSweepOracle, APlayHaltedAtAKeyframeStandsAheadOfTheTransitionThatAGotoThereBegins)
+{
+    constexpr std::uint8_t kBank = 1;
+    constexpr int kRegister = 0;
+    const Target program{kBank, BankCo::Crossbar, 1};
+    const Target element = Memo(kBank, MemoKeyword::SequenceObject);
+    panel->Set(program, _TVideoInputNumber{5});
+    RunFields(2);
+    panel->Event(Memo(kBank, MemoKeyword::StoreSnapshot), kRegister, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set(Memo(kBank, MemoKeyword::Select), 1, kRegister);
+    panel->Set(Memo(kBank, MemoKeyword::Operation), OP_MODE_EDIT);
+    RunFields(4);
+    ASSERT_EQ(MemoryOf(kBank).mode, OP_MODE_EDIT);
+    panel->Set(Memo(kBank, MemoKeyword::AutoTime), std::uint16_t{10});
+    for (const int source : {3, 7}) {
+        const std::vector<Bytes> total = panel->ReadAll(Memo(kBank, MemoKeyword::TotalObjects));
+        ASSERT_FALSE(total.empty());
+        const auto last = static_cast<std::uint16_t>(total.front()[0] - 1);
+        panel->Set(Memo(kBank, MemoKeyword::CursorIndex), last);
+        panel->Set(program, _TVideoInputNumber{static_cast<std::uint8_t>(source)});
+        RunFields(2);
+        panel->Event(element, last, std::uint8_t{1},
+                     test::Pack(SeqObjKind::Keyframe, test::U32(0), std::uint16_t{0}));
+        RunFields(2);
+    }
+    Stop(kBank);
+    ASSERT_TRUE(Judgeable(kBank, kRegister));
+
+    panel->Set(program, _TVideoInputNumber{1});
+    panel->Set(Memo(kBank, MemoKeyword::Select), 1, kRegister);
+    panel->Set(Memo(kBank, MemoKeyword::StopNextKFrame), 1);
+    RunFields(2);
+    panel->Set(Memo(kBank, MemoKeyword::Operation), OP_MODE_CUT);
+    // It halts on the first keyframe, and a continue takes it on to the next.
+    ASSERT_TRUE(RunUntil([] { return MemoryOf(kBank).awaited == WAIT_STOP_AT_NEXT_KEYFRAME; }, 100));
+    panel->Set(Memo(kBank, MemoKeyword::Pause), 0);
+    ASSERT_TRUE(RunUntil(
+        [] {
+            const Memory memory = MemoryOf(kBank);
+            return memory.awaited == WAIT_STOP_AT_NEXT_KEYFRAME && Fields(memory.tc) > 0;
+        },
+        100));
+    const Memory halted = MemoryOf(kBank);
+    const int field = Fields(halted.tc);
+    EXPECT_EQ(field, 20);
+    const std::optional<AfterWait> after = AfterHoldingWait(kBank);
+    ASSERT_TRUE(after) << "what follows the keyframe that play halted at";
+    EXPECT_FALSE(after->keyframe);
+    EXPECT_EQ(after->start, field) << "the transition after it starts where it halted";
+    EXPECT_EQ(HoldingWaitIndex(kBank), -1) << "no wait holds it";
 }
 
 // A run in real time that a tape motion turns round goes on the way it started: the motion changes the

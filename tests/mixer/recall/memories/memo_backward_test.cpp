@@ -867,6 +867,9 @@ TEST_F(MemoBackwardFarEndTest, AReversePlayRunsAWholeTransitionBackFromTheFarEnd
 class MemoBackwardEarlySwitchTest : public MemoBackwardTest
 {
 protected:
+    // Where the transition into the second keyframe switches, in frames from its start.
+    std::uint32_t m_switchFrames = 10;
+
     void SetUp() override
     {
         m_levers = {9175, 0, 0};
@@ -888,9 +891,9 @@ protected:
             auto* transition = dynamic_cast<CSeqTransition*>(element);
             ASSERT_NE(transition, nullptr);
             const std::uint32_t frames = transition->GetDuration(nullptr);
-            transition->ChangeTransitionTime(10);
+            transition->ChangeTransitionTime(m_switchFrames);
             transition->TrackObjectModify(transition->TrackObjectId(0), frames);
-            ASSERT_EQ(transition->SwitchPoint(), 10U);
+            ASSERT_EQ(transition->SwitchPoint(), m_switchFrames);
             ASSERT_EQ(transition->GetDuration(nullptr), 25U);
         });
         RunFields(2);
@@ -940,6 +943,36 @@ TEST_F(MemoBackwardEarlySwitchTest, TheTransitionAfterAKeyframeTakenAtItsSwitchP
     }
     PlayedTo(160);
     EXPECT_EQ(Amount(), 0) << "a goto onto the second keyframe's hold finishes the transition into it";
+}
+
+// With the transition into the second keyframe switching at its very start, forward play puts the second
+// keyframe's input on program as the transition begins; a reverse play must take the first keyframe's
+// back where it comes to that start, not only once it has passed the wait before it as well.
+class MemoBackwardSwitchAtStartTest : public MemoBackwardEarlySwitchTest
+{
+protected:
+    void SetUp() override
+    {
+        m_switchFrames = 0;
+        MemoBackwardEarlySwitchTest::SetUp();
+    }
+};
+
+TEST_F(MemoBackwardSwitchAtStartTest, AReversePlayTakesTheFirstKeyframeBackAtTheStartOfTheTransition)
+{
+    // Fields in the wait before the transition and inside it.
+    for (const int at : {40, 98, 104, 130}) {
+        SCOPED_TRACE(testing::Message() << "a reverse play from the end to field " << at);
+        Stop();
+        panel->Set(kTapeMotion, VTRCTL_REV_PLAY);
+        for (int field = 0; field < 240 && Position() > at; ++field) {
+            RunFields(1);
+        }
+        Tape(VTRCTL_STOP);
+        const int stood = Position();
+        const Picture moved = Shown();
+        EXPECT_EQ(moved, PlayedTo(stood)) << "the picture at field " << stood;
+    }
 }
 
 // Where the lever stands after play comes to a keyframe is not the keyframe's to say: a keyframe whose state

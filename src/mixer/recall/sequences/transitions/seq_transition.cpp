@@ -131,6 +131,7 @@ int CSeqTransition::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint
     CFixpoint fraction = elapsedFraction;
     const std::uint64_t fields = 2 * std::uint64_t{m_duration};
     m_driveAllowed = 1;
+    bool atItsStart = false;
     if (m_state == PREPARED) {
         m_state = EXECUTING;
     }
@@ -176,10 +177,13 @@ int CSeqTransition::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint
         }
         // A duration edited below the switch point leaves the switch at the end of the transition.
         const std::uint32_t switchPoint = std::min(m_switchPoint, m_duration);
-        const bool reachedSwitch =
-            direction == PLAY_FORWARD
-                ? m_switchPoint < m_duration && 2 * std::uint64_t{m_switchPoint} <= elapsed
-                : m_switchPoint != 0 && 2 * std::uint64_t{m_duration - switchPoint} <= elapsed;
+        // Backwards, a transition that switches at its very start switches where the run back comes to its
+        // start: the keyframe it came from may stand behind a wait, which the run back passes only later.
+        atItsStart = direction == PLAY_REVERSE && m_switchPoint == 0 && m_duration != 0 && elapsed >= fields;
+        const bool insideBackwards =
+            m_switchPoint != 0 && 2 * std::uint64_t{m_duration - switchPoint} <= elapsed;
+        const bool insideForwards = m_switchPoint < m_duration && 2 * std::uint64_t{m_switchPoint} <= elapsed;
+        const bool reachedSwitch = direction == PLAY_FORWARD ? insideForwards : insideBackwards || atItsStart;
         if (m_switched == 0 && reachedSwitch) {
             if (CSequenceObject* target = GetNextKeyframe(direction, 1, nullptr); target != nullptr) {
                 target->Execute(memo, 0, kAtSwitchPoint, direction);
@@ -217,7 +221,7 @@ int CSeqTransition::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint
     }
     if (memo != nullptr) {
         memo->FinishTransition(m_switched);
-        if (SwitchesInside(m_currentDirection)) {
+        if (SwitchesInside(m_currentDirection) || (atItsStart && m_switched != 0)) {
             memo->Recall(kDefineMemoObjects, nullptr, 0, kRelease);
         }
     }

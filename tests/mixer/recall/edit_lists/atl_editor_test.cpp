@@ -19,6 +19,7 @@
 #include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
+#include "mixer/recall/sequences/sequence/cursor_changes.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequencer.h"
 #include "mixer/recall/sequences/tracks/track_data_response.h"
@@ -730,6 +731,13 @@ TEST_F(AtlEditorFollowTest, TheFollowOfTheCursorsOfManyTracksGoesInSlicesToThePi
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_GT(keyframeTimes.size(), kSteps * kKeyframesAMove);
     int slicedMoves = 0;
+    // Sliced moves after whose end the memory's field still had cursors to follow.
+    int followedLater = 0;
+    const auto changes = [&] {
+        std::uint64_t count = 0;
+        Locked([&] { count = CCursorChanges::Count(); });
+        return count;
+    };
     const auto pictures = [&] {
         std::vector<int> shown;
         for (std::size_t n = 0; n < kSteps; ++n) {
@@ -739,7 +747,11 @@ TEST_F(AtlEditorFollowTest, TheFollowOfTheCursorsOfManyTracksGoesInSlicesToThePi
                 RunFields(1);
                 ++busy;
             }
+            // A move that went in slices has followed its cursors by its end: the memory's next field
+            // finds nothing left to follow and changes no cursor of any track.
+            const std::uint64_t before = changes();
             RunFields(1);
+            followedLater += busy > 0 && changes() != before ? 1 : 0;
             shown.push_back(panel->Read(kProgram));
             slicedMoves += busy > 0 ? 1 : 0;
         }
@@ -772,6 +784,7 @@ TEST_F(AtlEditorFollowTest, TheFollowOfTheCursorsOfManyTracksGoesInSlicesToThePi
     RunFields(5);
     EXPECT_EQ(pictures(), fewTracks);
     EXPECT_EQ(slicedMoves, static_cast<int>(kSteps)) << "each move of many tracks went in slices";
+    EXPECT_EQ(followedLater, 0) << "a field after a move in slices still followed its cursors";
     StopEdit();
 }
 
@@ -984,14 +997,16 @@ TEST_F(AtlEditorFollowTest, TheMemoryPlaysOnThroughTheGapsOfTheReadOfItsOwnLongT
     std::uint32_t stop = kAll;
     Locked([&] {
         end = played->GetLastObject()->TrackObjectId(0);
-        stop = played->FirstKeyframeStop()->TrackObjectId(0);
+        // An earlier read that let the play go on past its halt leaves no stop to ask for.
+        const CSequenceObject* const halt = played->FirstKeyframeStop();
+        stop = halt != nullptr ? halt->TrackObjectId(0) : kNoTrackObject;
         for (const std::uint32_t object : {end, stop}) {
             CTrackDataResponse response(playedTrack);
             const_cast<CSequence*>(played)->TrackObjectDetails(response, object);
             detailsNow.push_back(Composed(response, true));
         }
     });
-    ASSERT_NE(stop, kNoTrackObject);
+    ASSERT_NE(stop, kNoTrackObject) << "the play has gone on past its halt";
     done = ask(AtlEditorKeyword::TrackObjectDetails,
                test::Pack(U32(playedAtl), U16(1), U32(playedTrack), U16(2), U32(end), U32(stop)));
     EXPECT_TRUE(continuing.Armed()) << "no field of the read let the play go on";

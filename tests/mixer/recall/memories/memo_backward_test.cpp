@@ -975,6 +975,30 @@ TEST_F(MemoBackwardSwitchAtStartTest, AReversePlayTakesTheFirstKeyframeBackAtThe
     }
 }
 
+// The same where forward play turns back inside that transition: the run back takes the first keyframe back
+// where it comes to the transition's start, and the wait before it shows that keyframe's picture.
+TEST_F(MemoBackwardSwitchAtStartTest, AForwardPlayTurnedBackInsideTheTransitionTakesTheFirstKeyframeBack)
+{
+    for (const int turn : {110, 130, 146}) {
+        for (const int at : {40, 98}) {
+            SCOPED_TRACE(testing::Message() << "turned at field " << turn << ", back to field " << at);
+            Stop();
+            panel->Set(kTapeMotion, VTRCTL_PLAY);
+            for (int field = 0; field < 240 && Position() < turn; ++field) {
+                RunFields(1);
+            }
+            panel->Set(kTapeMotion, VTRCTL_REV_PLAY);
+            for (int field = 0; field < 240 && Position() > at; ++field) {
+                RunFields(1);
+            }
+            Tape(VTRCTL_STOP);
+            const int stood = Position();
+            const Picture moved = Shown();
+            EXPECT_EQ(moved, PlayedTo(stood)) << "the picture at field " << stood;
+        }
+    }
+}
+
 // Where the lever stands after play comes to a keyframe is not the keyframe's to say: a keyframe whose state
 // the bank holds already is not recalled, and leaves the lever where the operator put it, and a recall puts
 // the lever where the fader stands, whatever the picture before it. The mix on air is the keyframe's either

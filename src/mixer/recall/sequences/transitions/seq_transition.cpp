@@ -132,6 +132,7 @@ int CSeqTransition::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint
     const std::uint64_t fields = 2 * std::uint64_t{m_duration};
     m_driveAllowed = 1;
     bool atItsStart = false;
+    bool passedItsStart = false;
     if (m_state == PREPARED) {
         m_state = EXECUTING;
     }
@@ -170,6 +171,8 @@ int CSeqTransition::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint
                 elapsed = 0;
                 fraction = CFixpoint();
                 m_state = EXECUTED;
+                // A run back that came past the start of a transition that forward play began.
+                passedItsStart = direction == PLAY_REVERSE;
                 if (sPrintRel != 0) {
                     DebugPrint(" now %d, finish transition.\n", static_cast<int>(elapsed));
                 }
@@ -178,8 +181,10 @@ int CSeqTransition::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint
         // A duration edited below the switch point leaves the switch at the end of the transition.
         const std::uint32_t switchPoint = std::min(m_switchPoint, m_duration);
         // Backwards, a transition that switches at its very start switches where the run back comes to its
-        // start: the keyframe it came from may stand behind a wait, which the run back passes only later.
-        atItsStart = direction == PLAY_REVERSE && m_switchPoint == 0 && m_duration != 0 && elapsed >= fields;
+        // start: the keyframe it came from may stand behind a wait, which the run back passes only later. So
+        // does a forward play turned back inside it, whose run back came past that start above.
+        atItsStart = direction == PLAY_REVERSE && m_switchPoint == 0 && m_duration != 0 &&
+                     (elapsed >= fields || passedItsStart);
         const bool insideBackwards =
             m_switchPoint != 0 && 2 * std::uint64_t{m_duration - switchPoint} <= elapsed;
         const bool insideForwards = m_switchPoint < m_duration && 2 * std::uint64_t{m_switchPoint} <= elapsed;

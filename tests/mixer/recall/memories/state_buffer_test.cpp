@@ -527,7 +527,7 @@ TEST(StateRecord, OnlyBankOutputsTurnBlack)
 namespace mixer {
 namespace {
 
-// A transition record over two images of the transition's state, with tracks for components 3, 4 and 15.
+// A transition record over two images of the transition's state, with tracks for components 1, 3, 4 and 15.
 class TransitionRecordTest : public testing::Test
 {
 protected:
@@ -539,7 +539,7 @@ protected:
         record.m_pDescription = &node;
         record.m_stateBufferSize = sizeof(_TTransi) + 6;
         record.SetStoredSizeWord(sizeof(_TTransi));
-        for (const std::uint16_t component : {3, 4, 15}) {
+        for (const std::uint16_t component : {1, 3, 4, 15}) {
             node.AppendToSubtree(new CMixDescrTrackInt16(Keyword(TransiKeyword::VCAmount).number, component,
                                                          static_cast<std::uint32_t>(6 + 2 * component),
                                                          "AMT"));
@@ -563,19 +563,29 @@ TEST_F(TransitionRecordTest, ComponentsRunAloneOrTheTransitionRunsAsAWhole)
         std::uint16_t next;  // the components selected for the next transition
         std::int16_t three;  // their stored amounts; both are 100 live
         std::int16_t four;
+        std::uint8_t background;  // the stored background's interpolation byte; 3 live
         int moving;
     };
     // Changing and selected: the whole transition runs; changing but not selected: the component runs alone.
-    const Case cases[] = {{0x0008, 200, 300, 2}, {0x0018, 200, 300, 1}, {0x0008, 100, 250, 1}};
+    // A background stored with another interpolation byte (the program input that stood at the store) runs
+    // the whole transition, whatever else changes.
+    const Case cases[] = {{0x0008, 200, 300, 3, 2},
+                          {0x0018, 200, 300, 3, 1},
+                          {0x0008, 100, 250, 3, 1},
+                          {0x0018, 100, 100, 7, 1},
+                          {0x0008, 100, 250, 7, 2}};
     for (const Case& c : cases) {
         live = {};
         live.nTB = c.next;
         live.videoComponentAmount[3] = 100;
         live.videoComponentAmount[4] = 100;
+        live.interpolateComponentMe = 3;
         Stored() = live;
         Stored().videoComponentAmount[3] = c.three;
         Stored().videoComponentAmount[4] = c.four;
-        EXPECT_EQ(record.PrepareInterpolation(kAnyId, 0, 0), c.moving) << c.next << " " << c.three;
+        Stored().interpolateComponentMe = c.background;
+        EXPECT_EQ(record.PrepareInterpolation(kAnyId, 0, 0), c.moving)
+            << c.next << " " << c.three << " " << int{c.background};
     }
 }
 

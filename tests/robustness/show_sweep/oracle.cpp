@@ -102,6 +102,7 @@
 #include "mixer/recall/sequences/sequencer.h"
 #include "mixer/recall/sequences/structure/seq_loop.h"
 #include "mixer/recall/sequences/transitions/seq_trans_s_linear.h"
+#include "mixer/storage/files/disk_buffer.h"
 #include "mixer/transport/vtr_keywords.h"
 #include "mixer/video/transition/object/transi.h"
 #include "platform/kernel/clock.h"
@@ -1888,15 +1889,21 @@ protected:
             }
         });
         namespace fs = std::filesystem;
-        const fs::path host = Root() + folder;
-        fs::create_directories(host);
-        for (const fs::directory_entry& entry : fs::directory_iterator(host)) {
-            if (entry.is_regular_file() && entry.path().filename().string().starts_with("reg.")) {
-                fs::remove(entry.path());
+        // The memory reads its registers through their copies on the RAM device, which a rebuild of the
+        // register list leaves as they were: the folder and its copy both get the question's files, or a
+        // register that an earlier question left there would play in place of the one asked about.
+        const std::string copy =
+            CDiskBuffer("/flash3", "/appram").GetDevFileName(CDiskBuffer::kDevice2, folder);
+        for (const fs::path& host : {fs::path(Root() + folder), fs::path(Root() + copy)}) {
+            fs::create_directories(host);
+            for (const fs::directory_entry& entry : fs::directory_iterator(host)) {
+                if (entry.is_regular_file() && entry.path().filename().string().starts_with("reg.")) {
+                    fs::remove(entry.path());
+                }
             }
-        }
-        for (const auto& [name, bytes] : files) {
-            std::ofstream(host / name, std::ios::binary) << bytes;
+            for (const auto& [name, bytes] : files) {
+                std::ofstream(host / name, std::ios::binary) << bytes;
+            }
         }
         panel->Event(Memo(bank, MemoKeyword::InitRegisterList), 255);
         RunFields(1);
@@ -2457,6 +2464,49 @@ TEST_F(ShowSweepOracle, APlayBackwardsThroughAWaitForATimeLetsItRunOut)
         EXPECT_EQ(playedAmount, amount);
         Stop(kBank);
     }
+}
+
+// The second frame's memory reads its registers through their copies on the RAM device. A question that
+// gives a register must be played as given there, not as the copy of an earlier content that the memory
+// wrote itself: register 0 of ME1 is stored showing input 5 and then again showing input 3, and a question
+// that gives the first file plays input 5.
+TEST_F(ShowSweepOracle, AQuestionPlaysTheRegisterFilesItGivesWhereTheMemoryHoldsOtherCopies)
+{
+    constexpr std::uint8_t kBank = 1;
+    constexpr int kRegister = 0;
+    const Target program{kBank, BankCo::Crossbar, 1};
+    std::string folder;
+    Locked([&folder] {
+        if (const CMemo* memo = CMemo::GetMemo(kBank, kMemoCo)) {
+            folder = memo->GetPathName();
+        }
+    });
+    ASSERT_FALSE(folder.empty());
+    // The define memo given back object by object passes through states that its check reports.
+    AllowError("TRANSI and ME_MISC not synced");
+    const auto storeShowing = [&](std::uint8_t input) {
+        panel->Set(program, _TVideoInputNumber{input});
+        RunFields(2);
+        panel->Event(Memo(kBank, MemoKeyword::StoreSnapshot), kRegister, 0xFE, 0xFF);
+        RunFields(2);
+        std::ifstream stream(Root() + folder + "/reg." + std::to_string(kRegister), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << stream.rdbuf();
+        return bytes.str();
+    };
+    const std::string showingFive = storeShowing(5);
+    const std::string showingThree = storeShowing(3);
+    ASSERT_FALSE(showingFive.empty());
+    ASSERT_NE(showingFive, showingThree);
+    const std::vector<Bytes> defineMemo =
+        panel->Ask({ArgClass::Read, Memo(kBank, MemoKeyword::DefineMemo), {}},
+                   Memo(kBank, MemoKeyword::WholeDefineMemo));
+    ASSERT_TRUE(Prepare(kBank, {{"reg." + std::to_string(kRegister), showingFive}}, defineMemo));
+    panel->Set(program, _TVideoInputNumber{1});
+    RunFields(2);
+    panel->Event(Memo(kBank, MemoKeyword::RecallSnapshot), kRegister, 0xFE, 0xFF);
+    RunFields(4);
+    EXPECT_EQ(ReadPicture(*panel, kBank)[0].front(), 5);
 }
 
 // The second frame of a sweep: it answers the questions of the sweep that started it. Skipped when run alone.

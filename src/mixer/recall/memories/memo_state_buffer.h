@@ -184,6 +184,8 @@ private:
     CRecallModifiers RecallModifiers(const TMemo* memoState, bool withDataframe, std::uint8_t recall,
                                      std::uint8_t drive, std::uint8_t release);
     void ReadDataframe(const CSeqDataframe& dataframe, CSequence* sequence, CMemoStateBufferClient* client);
+    void ReadWhatForwardPlayLeft(const CSeqDataframe& dataframe, CSequence* sequence,
+                                 CMemoStateBufferClient* client);
     // The phases of the recall of one entry of a dataframe.
     struct EntryChoice;
     bool RecallEntry(const std::uint8_t* entry, std::uint32_t length, std::uint32_t sizeWord,

@@ -1610,5 +1610,110 @@ TEST_F(MemoBackwardTest, ATapeTurnedRoundAroundAShortTransitionShowsWhatItsTimec
     }
 }
 
+// An extern snapshot of register 7 (input 6 over input 2) stands after the wait, ahead of the transition into
+// input 3: a goto, a step or a reverse play that comes back into it from the far side shows the snapshot.
+class MemoBackwardExternSnapshotTest : public MemoBackwardTest
+{
+protected:
+    static constexpr std::uint8_t kSnapshotRegister = 7;
+    bool m_snapshotLeavesTheBusesOut = false;
+
+    void SetUp() override
+    {
+        MemoBackwardTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        panel->Set(kPreset, 2);
+        panel->Set(kProgram, 6);
+        RunFields(2);
+        if (m_snapshotLeavesTheBusesOut) {
+            panel->Set(kDefineMemo, std::uint8_t{1}, std::uint8_t{1}, 0);
+            RunFields(2);
+        }
+        panel->Event(kStore, kSnapshotRegister, 0xFE, 0xFF);
+        RunFields(2);
+        if (m_snapshotLeavesTheBusesOut) {
+            panel->Set(kDefineMemo, std::uint8_t{1}, std::uint8_t{1}, 1);
+            RunFields(2);
+        }
+        Preset(kRegister);
+        Edit();
+        if (HasFatalFailure()) {
+            return;
+        }
+        panel->Set(kCursorIndex, std::uint16_t{4});
+        RunFields(2);
+        panel->Event(kElement, std::uint16_t{4}, kInsert,
+                     test::Pack(SeqObjKind::ExternSnapshot, test::U32(10), std::uint16_t{kSnapshotRegister}));
+        RunFields(2);
+        ASSERT_EQ(Kinds(), (std::vector<std::uint8_t>{
+                               SeqObjKind::SequenceStart, SeqObjKind::TransitionLinear, SeqObjKind::Keyframe,
+                               SeqObjKind::WaitTime, SeqObjKind::TransitionLinear, SeqObjKind::ExternSnapshot,
+                               SeqObjKind::TransitionLinear, SeqObjKind::Keyframe,
+                               SeqObjKind::TransitionLinear, SeqObjKind::Keyframe, SeqObjKind::SequenceEnd}));
+        Stop();
+    }
+};
+
+TEST_F(MemoBackwardExternSnapshotTest, AMoveBackIntoAnExternSnapshotShowsTheSnapshot)
+{
+    for (const int field : {140, 156, 166, 176}) {
+        const Picture played = PlayedTo(field);
+        Stop();
+        Goto(230);
+        Goto(field);
+        EXPECT_EQ(Shown(), played) << "a goto back to field " << field;
+    }
+}
+
+class MemoBackwardNarrowSnapshotTest : public MemoBackwardExternSnapshotTest
+{
+protected:
+    MemoBackwardNarrowSnapshotTest() { m_snapshotLeavesTheBusesOut = true; }
+};
+
+// The snapshot leaves the buses out: forward play keeps what the keyframe of input 5 put on them through the
+// snapshot, and a move back into it from the keyframe of input 3 beyond must show the same.
+TEST_F(MemoBackwardNarrowSnapshotTest, AMoveBackIntoASnapshotThatLeavesObjectsOutShowsWhatPlayShowsThere)
+{
+    struct Case
+    {
+        const char* motion;
+        std::function<void()> move;
+    };
+    const Case cases[] = {
+        {"a goto back",
+         [&] {
+             Goto(230);
+             Goto(160);
+         }},
+        {"steps back",
+         [&] {
+             Goto(176);
+             for (int step = 0; step < 10; ++step) {
+                 Tape(VTRCTL_STEP_BACK, 1);
+             }
+         }},
+        {"a reverse play",
+         [&] {
+             Goto(230);
+             Tape(VTRCTL_REV_PLAY, 66);
+             Tape(VTRCTL_STOP);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.motion);
+        Stop();
+        c.move();
+        const int at = Position();
+        ASSERT_GT(at, 150);
+        ASSERT_LT(at, 170) << "the snapshot's hold";
+        const Picture moved = Shown();
+        SCOPED_TRACE(testing::Message() << "at field " << at);
+        EXPECT_EQ(moved, PlayedTo(at));
+    }
+}
+
 }  // namespace
 }  // namespace mixer::test_memo

@@ -23,9 +23,11 @@
 #include "mixer/video/transition/state/transi_state.h"
 #include "platform/io/console.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <optional>
+#include <set>
 
 namespace mixer {
 namespace {
@@ -96,6 +98,64 @@ std::optional<std::int32_t> CMemoStateBuffer::ForwardPlayShows(const CMemoStateC
         keyframe = before;
     }
     return std::nullopt;
+}
+
+// An extern snapshot brings the state of another register, which may leave out objects that the keyframes of
+// this one hold. Forward play keeps on those objects what the keyframes before the snapshot left there; play
+// that comes back to the snapshot from a later keyframe must put the same back, or it would keep the later
+// keyframe's state on them, which forward play never shows at the snapshot. So a recall of the snapshot in
+// reverse play also takes, for each object that it leaves out, the entry of the nearest keyframe before it
+// that holds the object (following purged entries as forward play does).
+void CMemoStateBuffer::ReadWhatForwardPlayLeft(const CSeqDataframe& dataframe, CSequence* sequence,
+                                               CMemoStateBufferClient* client)
+{
+    if (m_pass.direction != kReversePlayMark || !dataframe.IsKeyframe() || dataframe.IsInternalKeyframe()) {
+        return;
+    }
+    const auto* snapshot = dynamic_cast<const CSeqKeyframe*>(&dataframe);
+    const CSeqKeyframe* const nearest = snapshot == nullptr ? nullptr : KeyframeBefore(*snapshot);
+    if (nearest == nullptr) {
+        return;
+    }
+    std::set<std::uint16_t> seen;
+    const auto note = [&](_TCmdDestObj cdco) {
+        if (snapshot->OwnEntry(cdco) != nullptr || !seen.insert(cdco.Word()).second) {
+            return;
+        }
+        const std::uint8_t* const entry = nearest->GetKeyframeData(cdco, 1, PLAY_FORWARD, 1);
+        if (entry == nullptr || KeyframeEntry::Cdco(entry) != cdco) {
+            return;
+        }
+        const std::uint32_t length = KeyframeEntry::Length(entry);
+        if (length != 0) {
+            // The entry stands for the state forward play has here, whatever its own purge marks say.
+            RecallEntry(entry, length, length, sequence, client);
+        }
+    };
+    const CSeqKeyframe* keyframe = nearest;
+    for (int searched = 0; keyframe != nullptr && searched < kKeyframesSearched; ++searched) {
+        const std::uint8_t* entry = keyframe->GetKeyframeData();
+        std::size_t left = entry == nullptr
+                               ? 0
+                               : static_cast<std::size_t>(std::max<int>(keyframe->GetKeyframeDataSize(), 0));
+        for (int index = 0; index < keyframe->GetVideoObjectCount() && left >= kStateBlockHeader; ++index) {
+            const std::uint32_t length = KeyframeEntry::Length(entry);
+            if (length > left - kStateBlockHeader) {
+                left = 0;
+                break;
+            }
+            note(KeyframeEntry::Cdco(entry));
+            entry += kStateBlockHeader + length;
+            left -= kStateBlockHeader + length;
+        }
+        for (int item = 0; item < keyframe->GetPurgedCdcos() && left >= KeyframeEntry::PurgedItemSize;
+             ++item) {
+            note(KeyframeEntry::Cdco(entry));
+            entry += KeyframeEntry::PurgedItemSize;
+            left -= KeyframeEntry::PurgedItemSize;
+        }
+        keyframe = KeyframeBefore(*keyframe);
+    }
 }
 
 // One entry of a dataframe on its way to its object: where it came from, where it lands, and what the

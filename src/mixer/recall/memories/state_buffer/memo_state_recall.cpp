@@ -176,6 +176,7 @@ void CMemoStateBuffer::ReadDataframe(const CSeqDataframe& dataframe, CSequence* 
         entry += kStateBlockHeader + length;
         left -= kStateBlockHeader + length;
     }
+    ReadWhatForwardPlayLeft(dataframe, sequence, client);
 }
 
 // Program and preset change places in the recorded crosspoint of each bank whose transition asks for it.

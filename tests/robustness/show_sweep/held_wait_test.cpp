@@ -63,8 +63,10 @@ TEST(ShowSweepHeldWait, AnAutoRunIsJudgedOnlyUntilItComesToAWaitInItsOwnDirectio
     }
 }
 
-// An auto run of 60 fields, sampled twice. One that stands inside its time, while its mode and tape status
-// say that it plays, has frozen on air (seed 5204 at step 19699: a change of the auto time had stopped it).
+// An auto run of 60 fields, sampled twice. One that stands inside its time through two fields or more that
+// its memory played, while its mode and tape status say that it plays, has frozen on air (seed 5204 at step
+// 19699: a change of the auto time had stopped it). The fields in which a request in slices held its play
+// still do not count, wherever the hold began or ended between the samples.
 TEST(ShowSweepHeldWait, AnAutoRunThatStandsInsideItsTimeHasFrozen)
 {
     const struct
@@ -72,25 +74,27 @@ TEST(ShowSweepHeldWait, AnAutoRunThatStandsInsideItsTimeHasFrozen)
         const char* what;
         double position;
         bool backwards;
-        int ticks;
+        std::uint64_t played;
         double moved;
-        bool sliced;
         bool frozen;
     } cases[] = {
-        {"forward, standing at its start", 0.0, false, 2, 0.0, false, true},
-        {"backwards, standing part of the way", 37.5, true, 10, 0.0, false, true},
-        {"forward, moving", 20.0, false, 2, 2.7, false, false},
-        {"forward, standing one tick", 20.0, false, 1, 0.0, false, false},
-        {"forward, at its end", 60.0, false, 5, 0.0, false, false},
-        {"backwards, at its start", 0.0, true, 5, 0.0, false, false},
-        {"held by a request in slices", 20.0, false, 5, 0.0, true, false},
+        {"forward, standing at its start", 0.0, false, 2, 0.0, true},
+        {"backwards, standing part of the way", 37.5, true, 10, 0.0, true},
+        {"forward, moving", 20.0, false, 2, 2.7, false},
+        {"forward, standing one field", 20.0, false, 1, 0.0, false},
+        {"forward, at its end", 60.0, false, 5, 0.0, false},
+        {"backwards, at its start", 0.0, true, 5, 0.0, false},
+        {"held by a request in slices through every field", 20.0, false, 0, 0.0, false},
+        {"held through all fields but one", 20.0, false, 1, 0.0, false},
+        {"standing two fields that it played around a hold", 20.0, false, 2, 0.0, true},
     };
     for (const auto& each : cases) {
-        EXPECT_EQ(AutoRunHasFrozen(each.position, 60, each.backwards, each.ticks, each.moved, each.sliced),
-                  each.frozen)
+        EXPECT_EQ(AutoRunHasFrozen(each.position, 60, each.backwards, each.played, each.moved), each.frozen)
             << each.what;
     }
-    EXPECT_FALSE(AutoRunHasFrozen(20.0, kNone, false, 5, 0.0, false)) << "a run with no end of its time";
+    EXPECT_FALSE(AutoRunHasFrozen(20.0, kNone, false, 5, 0.0)) << "a run with no end of its time";
+    EXPECT_EQ(SlicedFields::Played({100, 7}, {106, 11}), 2U) << "six fields, four of them held";
+    EXPECT_EQ(SlicedFields::Played({100, 7}, {100, 7}), 0U);
 }
 
 }  // namespace

@@ -59,9 +59,11 @@
 //   which stands at whole fields, cannot play: it is judged only until it comes to its first wait in its own
 //   direction, forward or backwards (a run backwards, from the end, not at all where a wait lies in a loop);
 //   a tape motion on it, or an auto run of a snapshot (whose transition takes the auto time), is not watched;
-//   an auto run that stands for two ticks or more inside its time, where its status says it plays and no
-//   wait, pause or request in slices holds it, has frozen on air, and is a finding (FRAME_SHOW_AUTO_STANDS=0
-//   leaves that out);
+//   an auto run that stands inside its time through two fields or more that its memory played, where its
+//   status says it plays and no wait or pause holds it, has frozen on air, and is a finding
+//   (FRAME_SHOW_AUTO_STANDS=0 leaves that out); a field in which a request in slices held the memory's play
+//   still is not counted, which a listener to the field tick tells, since the sweep's reads wait for the
+//   request's end and never see a hold, wherever it began or ended between two samples;
 // - a fade that the lever or the operation begins from a stop goes where the lever takes it, and a tape
 //   motion leaves it where it stands, so such a play is not watched;
 // - a register whose sequence holds a trigger that moves or recalls a memory, or another register played as
@@ -91,8 +93,10 @@
 #include "show_sweep.h"
 
 #include "elements.h"
+#include "mixer/core/events/event_manager.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/source_numbers.h"
+#include "mixer/core/scheduling/video_lock.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/recall/sequences/elements/seq_memo_ifc.h"
@@ -797,11 +801,49 @@ bool AutoRunAheadOfItsWaits(const std::vector<WaitSpan>& waits, double position,
     return true;
 }
 
-bool AutoRunHasFrozen(double position, std::uint32_t total, bool backwards, int ticks, double moved,
-                      bool sliced)
+bool AutoRunHasFrozen(double position, std::uint32_t total, bool backwards, std::uint64_t played,
+                      double moved)
 {
     const bool inside = backwards ? position > 0.0 : total != kNone && position < total;
-    return ticks >= 2 && moved == 0.0 && inside && !sliced;
+    return played >= 2 && moved == 0.0 && inside;
+}
+
+void SlicedFields::Follow()
+{
+    test::FrameTest::Locked([this] {
+        if (CEventManager::FindInstance() == nullptr) {
+            return;
+        }
+        // Never twice: the listener of this application's events, if any, goes first.
+        StopListening<&SlicedFields::OnField>(SystemEvent::FieldTick, this);
+        Listen<&SlicedFields::OnField>(SystemEvent::FieldTick, this);
+        m_following = true;
+    });
+}
+
+void SlicedFields::Stop()
+{
+    if (!std::exchange(m_following, false) || CEventManager::FindInstance() == nullptr) {
+        return;
+    }
+    test::FrameTest::Locked([this] { StopListening<&SlicedFields::OnField>(SystemEvent::FieldTick, this); });
+}
+
+SlicedFields::Count SlicedFields::Of(std::uint8_t bank) const
+{
+    const auto place = std::ranges::find(kBanks, bank);
+    return Count{m_fields, place == std::end(kBanks) ? 0 : m_held[static_cast<std::size_t>(place - kBanks)]};
+}
+
+void SlicedFields::OnField()
+{
+    ++m_fields;
+    for (std::size_t index = 0; index < std::size(kBanks); ++index) {
+        const CMemo* memo = CMemo::GetMemo(kBanks[index], kMemoCo);
+        if (memo != nullptr && CFieldSlices::WorksOn(static_cast<const CSeqMemoIfc*>(memo))) {
+            ++m_held[index];
+        }
+    }
 }
 
 bool FirstRunMayHaveEndedAtAnEdge(const FirstKeyframe& first, int field, int amount, bool onTransition)
@@ -1157,7 +1199,9 @@ void ShowSweepRun::SampleAutoRun(std::uint8_t bank, const BcdTime& tc, double po
         return;
     }
     const std::uint32_t now = os::tickGet();
-    watch.lastSample = PlayWatch::Sample{now, AmountSample{field, amount, fraction}};
+    m_slicedFields.Follow();
+    const SlicedFields::Count counted = m_slicedFields.Of(bank);
+    watch.lastSample = PlayWatch::Sample{now, AmountSample{field, amount, fraction}, counted};
     if (!last) {
         return;
     }
@@ -1168,20 +1212,19 @@ void ShowSweepRun::SampleAutoRun(std::uint8_t bank, const BcdTime& tc, double po
         CheckMovingAmount(bank, tc, backwards, amount, true, {last->shown}, fraction);
         return;
     }
-    // An auto run that no wait holds and no pause stops moves its time every tick until it comes to its end.
-    // A request in slices that works on its track holds it still (and its tape catches up afterwards).
+    // An auto run that no wait holds and no pause stops moves its time in every field that it plays, until
+    // it comes to its end. A request in slices that works on its track holds it still in the fields between
+    // its slices (and its tape catches up afterwards); such a hold may begin or end anywhere between two
+    // samples, and this read, which waits for the request's end, never sees it: only the fields that the
+    // memory played between the samples count.
     const std::uint32_t total = MemoryOf(bank).total;
-    bool sliced = false;
-    Locked([bank, &sliced] {
-        const CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
-        sliced = memo != nullptr && CFieldSlices::WorksOn(static_cast<const CSeqMemoIfc*>(memo));
-    });
+    const std::uint64_t played = SlicedFields::Played(last->counted, counted);
     if (EnvironmentNumber("FRAME_SHOW_AUTO_STANDS", 1) != 0 &&
-        AutoRunHasFrozen(position, total, backwards, fields, moved, sliced)) {
+        AutoRunHasFrozen(position, total, backwards, played, moved)) {
         Find("on air", at + " of register " + std::to_string(watch.reg) + " stands for " +
-                           std::to_string(fields) + " ticks where it plays " +
-                           (backwards ? "backwards" : "forward") + " at " + std::to_string(rate) +
-                           " fields a tick, of " + std::to_string(total));
+                           std::to_string(fields) + " ticks, " + std::to_string(played) +
+                           " fields of them played, where it plays " + (backwards ? "backwards" : "forward") +
+                           " at " + std::to_string(rate) + " fields a tick, of " + std::to_string(total));
         return;
     }
     Say(at + " moved " + std::to_string(moved) + " fields in " + std::to_string(fields) + " ticks at " +
@@ -2243,6 +2286,80 @@ TEST_F(ShowSweepOracle, AnAutoRunBackwardsIsHeldToTheTransitionAsPlayThatStandsS
     }
     EXPECT_TRUE(LateTransitionFault(m_span, late, true));
     EXPECT_TRUE(LateTransitionFault(m_span, fromTheEdge, true));
+}
+
+// An auto run whose memory a request in slices works on stands still in the fields between the request's
+// slices, and a read of the sweep's, which takes the lock only once the request is done, never sees the
+// hold. Sampled just before such a request and again as it ends, before any field after it, the run has not
+// moved in six ticks, and nothing is held any longer: counted by ticks, with the hold looked for at the
+// second sample, it would have frozen. Counted by the fields that its memory played, none, it has not; and
+// once the request is done it plays every field again.
+TEST_F(ShowSweepOracle, AnAutoRunThatARequestInSlicesHeldBetweenTwoSamplesHasNotFrozen)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildRun());
+    panel->Set(Memo(kRunBank, MemoKeyword::Reverse), 0);
+    panel->Set(Memo(kRunBank, MemoKeyword::AutoTime), std::uint16_t{4 * kRunFrames});
+    panel->Set(Memo(kRunBank, MemoKeyword::Operation), OP_MODE_AUTO);
+    SlicedFields counter;
+    counter.Follow();
+    RunFields(3);
+    const Memory before = MemoryOf(kRunBank);
+    ASSERT_EQ(before.mode, OP_MODE_AUTO);
+    ASSERT_GT(before.travel, 0);
+    const std::uint32_t tickBefore = os::tickGet();
+    const SlicedFields::Count countedBefore = counter.Of(kRunBank);
+
+    // A task that serves requests as the command task does works on the memory for six slices, and reads
+    // the run as it ends, in its own task and under the lock still, as a sample that waited for it does.
+    constexpr int kGaps = 6;
+    const os::TASK_ID editor = os::taskNameToId("tAtlEditor");
+    Memory after;
+    std::uint32_t tickAfter = 0;
+    SlicedFields::Count countedAfter;
+    bool heldAfter = true;
+    bool done = false;
+    const os::TASK_ID request = os::taskSpawn("tSlicedWork", 100, 0, 0, [&] {
+        CFieldSlices::ServesRequests(os::taskIdSelf());
+        const VideoLock lock;
+        const auto* memo = static_cast<const CSeqMemoIfc*>(CMemo::GetMemo(kRunBank, kMemoCo));
+        {
+            CFieldSlices slices(1, memo);
+            for (int gap = 0; gap < kGaps; ++gap) {
+                slices.Step();
+            }
+        }
+        after = MemoryOf(kRunBank);
+        tickAfter = os::tickGet();
+        countedAfter = counter.Of(kRunBank);
+        heldAfter = CFieldSlices::WorksOn(memo);
+        done = true;
+    });
+    ASSERT_NE(request, os::ERROR);
+    ASSERT_TRUE(RunUntil([&done] { return done; }, 50));
+    CFieldSlices::ServesRequests(editor == os::ERROR ? 0 : editor);
+
+    const int ticks = static_cast<int>(tickAfter - tickBefore);
+    const double moved = after.position - before.position;
+    ASSERT_EQ(after.mode, OP_MODE_AUTO);
+    EXPECT_GE(ticks, kGaps);
+    EXPECT_EQ(moved, 0.0) << "the run stood while the request worked on its memory";
+    EXPECT_FALSE(heldAfter) << "and the hold has ended where the second sample looks";
+    EXPECT_EQ(countedAfter.fields - countedBefore.fields, static_cast<std::uint64_t>(ticks));
+    const std::uint64_t played = SlicedFields::Played(countedBefore, countedAfter);
+    EXPECT_EQ(played, 0U) << "every field between the samples held its play";
+    EXPECT_TRUE(
+        AutoRunHasFrozen(after.position, after.total, false, static_cast<std::uint64_t>(ticks), moved))
+        << "every tick taken for a field that it played";
+    EXPECT_FALSE(AutoRunHasFrozen(after.position, after.total, false, played, moved));
+
+    RunFields(3);
+    const Memory later = MemoryOf(kRunBank);
+    const std::uint64_t playedSince = SlicedFields::Played(countedAfter, counter.Of(kRunBank));
+    EXPECT_EQ(playedSince, 3U);
+    EXPECT_GT(later.position, after.position) << "the run goes on once the request is done";
+    EXPECT_FALSE(
+        AutoRunHasFrozen(later.position, later.total, false, playedSince, later.position - after.position));
+    counter.Stop();
 }
 
 // A register of ME1 of three keyframes, programs 5, 3 and 7, with a transition of ten frames in front of

@@ -54,6 +54,7 @@ void ShowSweepRun::SetUp()
 
 void ShowSweepRun::TearDown()
 {
+    m_slicedFields.Stop();
     m_framework.reset();
     m_second.reset();
     m_editor.reset();

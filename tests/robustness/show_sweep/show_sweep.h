@@ -163,12 +163,52 @@ struct WaitSpan
 // (fields and their parts) is still ahead of every wait.
 bool AutoRunAheadOfItsWaits(const std::vector<WaitSpan>& waits, double position, bool backwards);
 
-// An auto run that no wait, pause or request in slices (`sliced`) holds moves its time by its rate every tick
+// An auto run that no wait or pause holds moves its time by its rate in every field that its memory plays,
 // until it comes to its end, the end of its time forward (`total` fields, kNone where it has none) or its
-// start backwards. True where it stood still (`moved` 0) inside its time for two ticks or more: frozen on
-// air.
-bool AutoRunHasFrozen(double position, std::uint32_t total, bool backwards, int ticks, double moved,
-                      bool sliced);
+// start backwards; a request in slices that works on its track holds its play still in the fields between
+// the request's slices. True where it stood still (`moved` 0) inside its time through two fields or more in
+// which nothing held its play (`played`): frozen on air.
+bool AutoRunHasFrozen(double position, std::uint32_t total, bool backwards, std::uint64_t played,
+                      double moved);
+
+// Counts the fields of the application, and for each bank those in which a request in slices held its
+// memory's play still. A read of the sweep's takes the lock only once such a request is done, so no sample
+// of a run can see a hold that began or ended between two samples: the counts between them tell.
+class SlicedFields
+{
+public:
+    struct Count
+    {
+        std::uint64_t fields = 0;
+        std::uint64_t held = 0;
+    };
+
+    SlicedFields() = default;
+    SlicedFields(const SlicedFields&) = delete;
+    SlicedFields& operator=(const SlicedFields&) = delete;
+    ~SlicedFields() { Stop(); }
+
+    // Hears the field tick of the application that runs now, once; a start since the last call took the
+    // listener away with the application's events. Takes the lock.
+    void Follow();
+    // Hears it no longer; for an application that goes on after this one.
+    void Stop();
+    Count Of(std::uint8_t bank) const;
+    // The fields from `since` to `now` in which the memory played, nothing holding it.
+    static std::uint64_t Played(const Count& since, const Count& now)
+    {
+        const std::uint64_t fields = now.fields - since.fields;
+        const std::uint64_t held = now.held - since.held;
+        return fields > held ? fields - held : 0;
+    }
+
+private:
+    void OnField();
+
+    bool m_following = false;
+    std::uint64_t m_fields = 0;
+    std::array<std::uint64_t, std::size(kBanks)> m_held{};
+};
 
 // ---- After the first keyframe (oracle.cpp) ----
 
@@ -789,6 +829,7 @@ private:
         {
             std::uint32_t tick = 0;
             AmountSample shown;
+            SlicedFields::Count counted;
         };
         std::optional<Sample> lastSample;
         // The bank's transition amount that stood before the step in which the play began, which the way
@@ -855,6 +896,8 @@ private:
     // The motion was forward play.
     bool m_playedOn = false;
     std::unique_ptr<PlayOracle, PlayOracleDeleter> m_oracle;
+    // The fields in which requests in slices held each bank's play, for the auto runs' samples.
+    SlicedFields m_slicedFields;
 
     std::unique_ptr<TestPanel> m_second;
     std::unique_ptr<TestPanel> m_editor;

@@ -24,6 +24,7 @@
 #include "mixer/recall/sequences/sequencer.h"
 #include "mixer/recall/sequences/tracks/track_data_response.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
+#include "mixer/recall/sequences/waits/seq_wait_time.h"
 #include "support/mixer/continue_in_a_gap.h"
 #include "support/mixer/frame_test.h"
 #include "wire/byte_reader.h"
@@ -32,6 +33,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace mixer {
@@ -528,7 +530,8 @@ protected:
         ASSERT_GE(keyframeTimes.size(), static_cast<std::size_t>(kPairs));
     }
 
-    // Register 5 holds one track of `pairs` transitions and keyframes behind its first keyframe.
+    // Register 5 holds one track of `pairs` transitions and keyframes behind its first keyframe, and a wait
+    // of a frame behind every `m_waitEvery`th keyframe where that is not 0.
     void StoreLongRegister(int pairs)
     {
         Locked([this] { memo = CMemo::GetMemo(Cd::ME1, kMemoCo); });
@@ -551,10 +554,13 @@ protected:
         Locked([&] {
             CMemoClipboard* const clipboard = memo->Clipboard(0);
             clipboard->Purge();
+            int at = 0;
             for (int pair = 0; pair < pairs; ++pair) {
-                clipboard->Cut(new CSeqTransition(memo, 3), 2 * pair);
-                clipboard->Cut(new CSeqKeyframe(*states[static_cast<std::size_t>(pair % kStates)]),
-                               2 * pair + 1);
+                clipboard->Cut(new CSeqTransition(memo, 3), at++);
+                clipboard->Cut(new CSeqKeyframe(*states[static_cast<std::size_t>(pair % kStates)]), at++);
+                if (m_waitEvery > 0 && pair % m_waitEvery == m_waitEvery - 1) {
+                    clipboard->Cut(new CSeqWaitTime(memo, 1), at++);
+                }
             }
         });
         panel->Event(kElement, static_cast<std::uint16_t>(memo->State().numSeqObjects.Get() - 1), kPaste, 0);
@@ -610,6 +616,7 @@ protected:
         EXPECT_TRUE(TakeErrors().empty());
     }
 
+    int m_waitEvery = 0;
     CMemo* memo = nullptr;
     std::uint32_t atlId = 0;
     CSequence* track = nullptr;
@@ -720,8 +727,20 @@ TEST_F(AtlEditorFollowTest, ACursorMovedAfterTheEditStoodStillIsFollowedInItsFie
 
 // A cursor set on every track of an edit of many tracks goes in slices, and so does the follow of the moved
 // cursors, which the memory's field would otherwise run over every track in one piece: the video comes to
-// the picture that the same moves show where the edit has few tracks and the field follows them.
-TEST_F(AtlEditorFollowTest, TheFollowOfTheCursorsOfManyTracksGoesInSlicesToThePictureOfAFieldsFollow)
+// the picture that the same moves show where the edit has few tracks and the field follows them. Where the
+// long track passes a wait on the way, its follow stops there and every track is followed once more, in
+// the same slices, for the long track to come on from the wait to its cursor.
+class AtlEditorSlicedFollowTest : public AtlEditorFollowTest, public testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        m_waitEvery = GetParam();
+        AtlEditorFollowTest::SetUp();
+    }
+};
+
+TEST_P(AtlEditorSlicedFollowTest, TheFollowOfTheCursorsOfManyTracksGoesInSlicesToThePictureOfAFieldsFollow)
 {
     constexpr std::size_t kSteps = 2 * kStates;
     // Each move passes keyframes on its way.
@@ -787,6 +806,13 @@ TEST_F(AtlEditorFollowTest, TheFollowOfTheCursorsOfManyTracksGoesInSlicesToThePi
     EXPECT_EQ(followedLater, 0) << "a field after a move in slices still followed its cursors";
     StopEdit();
 }
+
+// Keyframes only, and a wait behind every second keyframe, which each move passes.
+INSTANTIATE_TEST_SUITE_P(Registers, AtlEditorSlicedFollowTest, testing::Values(0, 2),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("KeyframesOnly")
+                                                    : std::string("AWaitEverySecondKeyframe");
+                         });
 
 // A request that takes the bank's picture into a keyframe, right after a far cursor move, takes the picture
 // at the cursor, not one that the video passes on its way there; and the video stands at the cursor at once.

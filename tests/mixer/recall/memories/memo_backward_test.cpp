@@ -999,6 +999,90 @@ TEST_F(MemoBackwardSwitchAtStartTest, AForwardPlayTurnedBackInsideTheTransitionT
     }
 }
 
+// The transition into the second keyframe cut to nothing: forward play puts input 3 on air at the end of the
+// wait, at field 100, and shows input 5 through the wait. A backward move into the wait from beyond that cut
+// must take input 5 back where it comes to the cut, as a transition longer than nothing switching at its
+// start does, not only once it has passed the wait and comes to the first keyframe itself.
+class MemoBackwardZeroTransitionTest : public MemoBackwardTest
+{
+protected:
+    void SetUp() override
+    {
+        MemoBackwardTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        Edit();
+        if (HasFatalFailure()) {
+            return;
+        }
+        Locked([this] {
+            auto* track = const_cast<CSequence*>(memo->Player()->GetCurrentTimeline()->GetTrack(-1));
+            CSequenceObject* element = track->GetFirstObject();
+            for (int index = 0; element != nullptr && index < 4; ++index) {
+                element = element->GetNextObject(0);
+            }
+            auto* transition = dynamic_cast<CSeqTransition*>(element);
+            ASSERT_NE(transition, nullptr);
+            transition->ChangeTransitionTime(0);
+            ASSERT_EQ(transition->GetDuration(nullptr), 0U);
+        });
+        RunFields(2);
+        Stop();
+    }
+};
+
+TEST_F(MemoBackwardZeroTransitionTest, ABackwardMoveIntoTheWaitShowsTheKeyframeBeforeTheCut)
+{
+    struct Case
+    {
+        const char* motion;
+        std::function<void()> move;
+    };
+    const Case cases[] = {
+        {"a reverse play from the end",
+         [&] {
+             panel->Set(kTapeMotion, VTRCTL_REV_PLAY);
+             for (int field = 0; field < 240 && Position() > 60; ++field) {
+                 RunFields(1);
+             }
+             Tape(VTRCTL_STOP);
+         }},
+        {"a reverse play after a forward play",
+         [&] {
+             Tape(VTRCTL_PLAY, 120);
+             panel->Set(kTapeMotion, VTRCTL_REV_PLAY);
+             for (int field = 0; field < 240 && Position() > 90; ++field) {
+                 RunFields(1);
+             }
+             Tape(VTRCTL_STOP);
+         }},
+        {"steps back across the cut",
+         [&] {
+             Goto(106);
+             for (int step = 0; step < 10; ++step) {
+                 Tape(VTRCTL_STEP_BACK, 1);
+             }
+         }},
+        {"a goto back",
+         [&] {
+             Goto(130);
+             Goto(70);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.motion);
+        Stop();
+        c.move();
+        const int at = Position();
+        const Picture moved = Shown();
+        SCOPED_TRACE(testing::Message() << "at field " << at);
+        EXPECT_LT(at, 100) << "the move came back into the wait";
+        EXPECT_EQ(moved, PlayedTo(at));
+        EXPECT_EQ(moved.program, 5);
+    }
+}
+
 // Where the lever stands after play comes to a keyframe is not the keyframe's to say: a keyframe whose state
 // the bank holds already is not recalled, and leaves the lever where the operator put it, and a recall puts
 // the lever where the fader stands, whatever the picture before it. The mix on air is the keyframe's either

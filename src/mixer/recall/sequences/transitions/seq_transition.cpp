@@ -182,9 +182,9 @@ int CSeqTransition::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint
         const std::uint32_t switchPoint = std::min(m_switchPoint, m_duration);
         // Backwards, a transition that switches at its very start switches where the run back comes to its
         // start: the keyframe it came from may stand behind a wait, which the run back passes only later. So
-        // does a forward play turned back inside it, whose run back came past that start above.
-        atItsStart = direction == PLAY_REVERSE && m_switchPoint == 0 && m_duration != 0 &&
-                     (elapsed >= fields || passedItsStart);
+        // does a forward play turned back inside it, whose run back came past that start above, and a cut
+        // (a transition of no length), whose start the run back comes to in its first step.
+        atItsStart = direction == PLAY_REVERSE && m_switchPoint == 0 && (elapsed >= fields || passedItsStart);
         const bool insideBackwards =
             m_switchPoint != 0 && 2 * std::uint64_t{m_duration - switchPoint} <= elapsed;
         const bool insideForwards = m_switchPoint < m_duration && 2 * std::uint64_t{m_switchPoint} <= elapsed;

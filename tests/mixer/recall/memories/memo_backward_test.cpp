@@ -1316,6 +1316,59 @@ TEST_F(MemoBackwardTest, StepsOnARunThatASelectStartedLeaveItsWaitsHolding)
     }
 }
 
+// A run that a select of the program register starts, like one that the operation keyword starts, tells from
+// its start the time it starts from: the start of the track, or its end for a run backwards. Its first step
+// waits for the field that the operation may start in; until then a select showed the time where the play
+// before it had stopped, and a cut backwards the start of the track, while the tape status said play. The
+// memory's device state, which a read of keyword 4f answers, is sampled in each field.
+TEST_F(MemoBackwardTest, ARunTellsTheTimeItStartsFromBeforeItsFirstStep)
+{
+    constexpr int kEnd = 200;
+    struct Case
+    {
+        const char* start;
+        test::Message message;
+        bool reverse;
+    };
+    const test::Message select{test::ArgClass::Absolute, kSelect, test::Pack(CMemo::MEMO_PROGRAM, kRegister)};
+    const test::Message cut{test::ArgClass::Absolute, kOperation, test::Pack(OP_MODE_CUT)};
+    const Case cases[] = {
+        {"a select", select, false},
+        {"a select backwards", select, true},
+        {"a cut", cut, false},
+        {"a cut backwards", cut, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        Stop();
+        Tape(VTRCTL_PLAY, 40);
+        Stop();
+        ASSERT_GT(Position(), 30) << "the play before stopped on its way";
+        panel->Set({kMe1Memo, MemoKeyword::Reverse}, static_cast<std::uint8_t>(c.reverse ? 1 : 0));
+        RunFields(2);
+        panel->SendRun({c.message});
+        int running = 0;
+        for (int field = 1; field <= 6; ++field) {
+            RunFields(1);
+            if (memo->State().operationMode != OP_MODE_CUT) {
+                continue;
+            }
+            ++running;
+            const int at = Position();
+            SCOPED_TRACE(testing::Message() << "field " << field << " after the start");
+            EXPECT_EQ(memo->State().vtrCtl.tmcState, c.reverse ? VTRCTL_REV_PLAY : VTRCTL_PLAY);
+            if (c.reverse) {
+                EXPECT_TRUE(at <= kEnd && at >= kEnd - field) << "the tape time " << at;
+            } else {
+                EXPECT_TRUE(at >= 0 && at <= field) << "the tape time " << at;
+            }
+        }
+        EXPECT_GE(running, 5) << "the run started";
+    }
+    panel->Set({kMe1Memo, MemoKeyword::Reverse}, std::uint8_t{0});
+    RunFields(2);
+}
+
 // A wait for the operator between the keyframe of input 3 and a cut to the keyframe of input 4, both at field
 // 150: a tape that plays holds at the wait with the keyframe before it on air and its time at the wait's,
 // while a goto to that time from a stop lets the wait through and goes on through the cut. The continue puts

@@ -1,7 +1,6 @@
 #include "mixer/base/time/binary_time.h"
 #include "mixer/recall/memories/object/memo_parts.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
-#include "mixer/recall/sequences/sequence_client.h"
 #include "mixer/recall/sequences/sequencer.h"
 
 namespace mixer {
@@ -116,18 +115,8 @@ void CMemo::DriveVariable(std::int32_t speed)
     }
     // The device part's 16.16 speed is the player's 24.8.
     const int playerSpeed = speed >> kSpeedShift;
-    if (started) {
-        // The tape time starts where the run does: at the start of the track, or at its end for a run
-        // backwards, until the first step of the run reports it. The start may wait for a frame, and a
-        // reverse run read the start of the track meanwhile.
-        if (CSequence* track = m_pMemoSequencer->GetCurrentTrack()) {
-            CSequenceClient::TapeTime(m_pMemoSequencer.get(), *track,
-                                      static_cast<std::uint32_t>(track->CursorTimeFields()));
-        }
-        m_pMemoSequencer->TapeSpeed(playerSpeed, 1);
-    } else {
-        m_pMemoSequencer->TapeSpeed(playerSpeed, 0);
-    }
+    // The start of play told the tape time it starts from (`PlayTimeline`).
+    m_pMemoSequencer->TapeSpeed(playerSpeed, started ? 1 : 0);
 }
 
 void CMemo::DriveShuttle(std::int32_t speed)

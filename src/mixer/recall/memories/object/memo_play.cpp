@@ -11,6 +11,7 @@
 #include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequence_client.h"
 #include "mixer/recall/sequences/sequencer.h"
 #include "mixer/system/system.h"
 #include "mixer/video/transform/master/te_master.h"
@@ -295,6 +296,14 @@ int CMemo::PlayTimeline(std::uint8_t reg, std::uint8_t mode)
     if (PreparePlayer(reg, mode) == 0) {
         m_playing = 1;
         m_recallPending = 1;
+        // The tape time starts where the run does, at the start of the track or at its end for a run
+        // backwards: the first step, which reports it from then on, may wait for a field or two, and until
+        // then the time must not be the one where the play before stopped (a select keeps it) or the start
+        // of a track that runs backwards.
+        if (CSequence* track = m_pMemoSequencer != nullptr ? m_pMemoSequencer->GetCurrentTrack() : nullptr) {
+            CSequenceClient::TapeTime(m_pMemoSequencer.get(), *track,
+                                      static_cast<std::uint32_t>(track->CursorTimeFields()));
+        }
         if (TraceOn()) {
             os::printf("CMemo::PlayTimeline: successful.\n");
         }

@@ -154,6 +154,12 @@ protected:
                 .transition = param.GetCompAmount(kWholeTransition)};
     }
 
+    // The mix of the whole transition, read without a field passing.
+    int WholeAmount() const
+    {
+        return FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam()->GetCompAmount(kWholeTransition);
+    }
+
     // What a play from the start shows at `field`: a goto from stop, which plays forward from the start,
     // and a step for an odd field.
     Picture PlayedTo(int field)
@@ -1236,6 +1242,79 @@ INSTANTIATE_TEST_SUITE_P(
         // as a whole from the start.
         LeverRegister{"BothTransitionsRunWhole", {5, 3, 4}, {6372, 6372, 6372}}),
     [](const testing::TestParamInfo<LeverRegister>& info) { return std::string(info.param.name); });
+
+// A whole transition that forward play runs starts from the mix on air where that stands part of the way,
+// and from the start otherwise, whatever an earlier run of the transition began at.
+//
+// The register of the row that takes the mix away: the first transition takes the mix from the lever to
+// none, and the second runs as a whole. Forward play, through every field and by a goto, runs the second
+// from the start: the mix in each of its fields is the share of its time that has gone, not that share of
+// the way on from the lever that the first transition began at.
+class MemoBackwardMixTakenAwayTest : public MemoBackwardTest
+{
+protected:
+    void SetUp() override
+    {
+        m_programs = {5, 5, 3};
+        m_levers = {6400, 0, 0};
+        MemoBackwardTest::SetUp();
+    }
+};
+
+TEST_F(MemoBackwardMixTakenAwayTest, TheWholeTransitionAfterItRunsFromTheStart)
+{
+    // The second transition runs from field 150 to field 200, a fiftieth of the way a field.
+    constexpr int kStart = 150;
+    constexpr int kFields = 50;
+    constexpr int kStep = VC_AMOUNT_MAX / kFields + 1;
+    const auto fromTheStart = [](int at) { return VC_AMOUNT_MAX * (at - kStart) / kFields; };
+    std::vector<std::pair<int, int>> played;
+    Stop();
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    for (int field = 0; field < 240 && memo->State().operationMode != OP_MODE_STOP && Position() < 196;
+         ++field) {
+        RunFields(1);
+        if (Position() > kStart && Position() < kStart + kFields) {
+            played.emplace_back(Position(), WholeAmount());
+        }
+    }
+    ASSERT_GE(played.size(), 10U) << "the play ran through the transition";
+    for (const auto& [at, amount] : played) {
+        EXPECT_NEAR(amount, fromTheStart(at), kStep) << "the play at field " << at;
+    }
+    for (const int at : {153, 175, 190}) {
+        EXPECT_NEAR(PlayedTo(at).transition, fromTheStart(at), kStep) << "a goto to field " << at;
+    }
+}
+
+// The lever, put part of the way while play waits before the first transition, is where that transition
+// starts: the mix goes on from it to the far end, where it jumped back to the start.
+TEST_F(MemoBackwardTest, AWholeTransitionRunsOnFromTheLeverPutPartOfTheWay)
+{
+    constexpr int kLever = 16000;
+    Stop();
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    for (int field = 0; field < 240 && Position() < 70; ++field) {
+        RunFields(1);
+    }
+    Lever(kLever);
+    ASSERT_LT(Position(), 100) << "the lever moved in the wait";
+    std::vector<std::pair<int, int>> played;
+    for (int field = 0; field < 240 && memo->State().operationMode != OP_MODE_STOP && Position() < 146;
+         ++field) {
+        RunFields(1);
+        if (Position() > 100) {
+            played.emplace_back(Position(), WholeAmount());
+        }
+    }
+    ASSERT_GE(played.size(), 10U) << "the play ran through the transition";
+    int before = kLever;
+    for (const auto& [at, amount] : played) {
+        EXPECT_GE(amount, before) << "the mix at field " << at << " goes on from the lever";
+        before = amount;
+    }
+    EXPECT_GT(before, (kLever + VC_AMOUNT_MAX) / 2) << "the mix came near the far end";
+}
 
 // A select of the register to program starts it in real time, which the transport does not drive: steps back
 // at its start leave it running as it ran, and in each field it shows what its timecode says, where the steps

@@ -1,3 +1,4 @@
+#include "mixer/base/containers/address_index.h"
 #include "mixer/base/containers/bin_tree.h"
 #include "mixer/base/containers/bit_array.h"
 #include "mixer/base/containers/list.h"
@@ -5,6 +6,9 @@
 #include "mixer/base/containers/sparse_array.h"
 
 #include <gmock/gmock.h>
+
+#include <random>
+#include <unordered_map>
 
 namespace mixer {
 namespace {
@@ -89,6 +93,43 @@ TEST(List, KeepsOnePositionThroughInsertsRemovalsAndWalks)
     EXPECT_EQ(list.Remove(true), &two);
     EXPECT_EQ(*list, nullptr);
     EXPECT_EQ(--list.GotoFirst(), nullptr);
+}
+
+// Places set, moved and taken away in a random order, as a timeline's tracks come, swap and go, are found as
+// a map finds them: among a few objects in a small table, where a removal often closes a gap that wraps
+// around the table's end, and among thousands of objects next to each other, which crowd into neighbouring
+// slots of a table that grew on the way.
+TEST(AddressIndex, FindsWhatAMapFindsThroughGrowthAndRemovals)
+{
+    std::mt19937 random(45);
+    for (const std::size_t count : {std::size_t{7}, std::size_t{60}, std::size_t{3000}}) {
+        SCOPED_TRACE(count);
+        std::vector<long> objects(count);
+        TAddressIndex<long> index;
+        std::unordered_map<const long*, int> expected;
+        for (int round = 0; round < 20000; ++round) {
+            const long* object = &objects[random() % count];
+            if (random() % 3 == 0) {
+                index.Erase(object);
+                expected.erase(object);
+            } else {
+                const int place = static_cast<int>(random() % 10000);
+                index.Set(object, place);
+                expected[object] = place;
+            }
+            if (count < 100 || round % 997 == 0) {
+                for (const long& each : objects) {
+                    const auto found = expected.find(&each);
+                    ASSERT_EQ(index.Find(&each), found == expected.end() ? -1 : found->second) << round;
+                }
+            }
+        }
+        EXPECT_EQ(index.Size(), expected.size());
+        EXPECT_EQ(index.Find(nullptr), -1);
+        index.Clear();
+        EXPECT_FALSE(index.Contains(&objects[0]));
+        EXPECT_EQ(index.Size(), 0u);
+    }
 }
 
 TEST(SparseArray, HoldsOnlyWhatWasTouchedInAscendingOrder)

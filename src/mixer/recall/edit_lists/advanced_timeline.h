@@ -10,6 +10,7 @@
 // lock, which also guards the list of live timelines and the class-wide counters.
 #pragma once
 
+#include "mixer/base/containers/address_index.h"
 #include "mixer/base/containers/static_node.h"
 #include "mixer/base/math/fixpoint.h"
 #include "mixer/recall/memories/contents/memo_object.h"
@@ -19,7 +20,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace mixer {
@@ -287,12 +287,17 @@ private:
     // The parts of ConsolidateTracks.
     struct BankPlaces;
     struct Consolidation;
-    void AttachTrackFor(CMixDescrReference& reference, CMixDescrPtr& cursor, Consolidation& work);
+    // Where the track that the reference now carries stands among the consolidation's, if it has one.
+    std::size_t AttachTrackFor(CMixDescrReference& reference, CMixDescrPtr& cursor, Consolidation& work);
+    // The lowest index of a track of the path, or -1.
+    int TrackOfPath(const char* path, Consolidation& work);
     int AddTrackFor(const char* path, const CMixDescrPtr& found, Consolidation& work);
     // The existing track below `index` whose path is the longest start of `path`, the lowest index among
     // equals; -1 for none.
     int ParentTrackOf(const char* path, int index, Consolidation& work);
-    void ClaimAttachedTrack(CMixDescrReference& reference, CMixDescrPtr& cursor, Consolidation& work);
+    // `held` is where the reference's track stands among the consolidation's.
+    void ClaimAttachedTrack(CMixDescrReference& reference, CMixDescrPtr& cursor, std::size_t held,
+                            Consolidation& work);
     void RemoveTracks(const std::vector<CSequence*>& unclaimed);
     // Track `index` goes, and with it its entry in the index of the tracks.
     void DropTrack(std::size_t index);
@@ -332,7 +337,7 @@ private:
     std::vector<std::unique_ptr<CSequence>> m_tracks;
     // Where each track of m_tracks stands: kept with every change of m_tracks, so that whether a track is
     // this timeline's costs the same however many tracks it has.
-    std::unordered_map<const CSequence*, int> m_trackIndex;
+    TAddressIndex<CSequence> m_trackIndex;
     int m_numberOfTracks = 1;
     int m_currentTrack = 0;
     std::uint32_t m_cursorTc = 0;

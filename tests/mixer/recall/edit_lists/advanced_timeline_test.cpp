@@ -248,6 +248,63 @@ TEST_F(AdvancedTimelineTest, ReferencesLinkedAgainFindTheirPlacesInTheBankInOneW
     });
 }
 
+// A new track starts as a copy of the track of the longest start of its path: one of a part's children takes
+// the part's track, not the bank's. It does so alike when it is the only new track of a consolidation, which
+// looks its path up among the tracks, and when it is one of several, which look theirs up in a map.
+TEST_F(AdvancedTimelineTest, ANewTrackStartsFromItsNearestParentsTrackAloneOrAmongOthers)
+{
+    Locked([] {
+        CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
+        ASSERT_NE(bank, nullptr);
+        // A part of the bank with two children that are parts too.
+        CMixDescrNode* part = nullptr;
+        for (CMixDescrNode* child = bank->NthChild(0); child != nullptr && part == nullptr;
+             child = child->GetNext()) {
+            CMixDescrNode* first = child->NthChild(0);
+            if (!CMixDescrNode::IsReference(child) && first != nullptr && first->GetNext() != nullptr &&
+                !CMixDescrNode::IsReference(first) && !CMixDescrNode::IsReference(first->GetNext())) {
+                part = child;
+            }
+        }
+        ASSERT_NE(part, nullptr);
+        // The bank's track holds one wait, the part's two.
+        const auto waits = [](CSequence& track, int count) {
+            track.Init(nullptr);
+            for (int n = 0; n < count; ++n) {
+                track.SetCursor(1);
+                ASSERT_EQ(track.Insert(nullptr, new CSeqWaitTime(nullptr, 2), 1, 0, 0), 0);
+            }
+        };
+        for (const int added : {1, 2}) {
+            SCOPED_TRACE(added == 1 ? "one new track" : "two new tracks");
+            CAdvancedTimeline timeline(nullptr, 1, nullptr, kNone, "ME1_MEMO");
+            auto* partReference = new CMixDescrReference(part, "PART");
+            timeline.GetAtlNode().AppendToSubtree(partReference);
+            timeline.ConsolidateTracks();
+            ASSERT_EQ(timeline.NumberOfTracks(), 2);
+            waits(*timeline.GetTrack(0), 1);
+            ASSERT_NE(partReference->AttachedTimeline(), nullptr);
+            waits(*partReference->AttachedTimeline(), 2);
+            const std::uint16_t partObjects = partReference->AttachedTimeline()->GetNumObjects();
+            ASSERT_NE(partObjects, timeline.GetTrack(0)->GetNumObjects());
+
+            std::vector<CMixDescrReference*> children;
+            for (CMixDescrNode* child = part->NthChild(0); static_cast<int>(children.size()) < added;
+                 child = child->GetNext()) {
+                children.push_back(new CMixDescrReference(child, nullptr));
+                timeline.GetAtlNode().AppendToSubtree(children.back());
+            }
+            timeline.ConsolidateTracks();
+            ASSERT_EQ(timeline.NumberOfTracks(), 2 + added);
+            for (CMixDescrReference* child : children) {
+                ASSERT_NE(child->AttachedTimeline(), nullptr);
+                EXPECT_EQ(child->AttachedTimeline()->GetNumObjects(), partObjects)
+                    << "the part's track, not the bank's";
+            }
+        }
+    });
+}
+
 // A timeline whose tracks go walks the editor's trees once for all of them, not once for every track, and
 // still takes its track from a reference that went into another tree: a register of many tracks beside
 // large trees of the editor's took minutes to read on a loaded machine. Where no reference went elsewhere

@@ -126,7 +126,7 @@ void CAdvancedTimeline::TakeApart()
     CMixDescrNode::UnlinkReferencesInto(&m_atlNode);
     RemoveTracksFrom(0);
     m_tracks.clear();
-    m_trackIndex.clear();
+    m_trackIndex.Clear();
     CMixDescrNode::UncatalogTree(&m_atlNode);
     m_takenApart = true;
 }

@@ -16,7 +16,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -35,7 +34,7 @@ CSequence* CAdvancedTimeline::GetTrack(int n)
     }
     if (m_tracks[index] == nullptr) {
         m_tracks[index].reset(new CSequence(m_pMemo));
-        m_trackIndex[m_tracks[index].get()] = static_cast<int>(index);
+        m_trackIndex.Set(m_tracks[index].get(), static_cast<int>(index));
     }
     if (m_pClient != nullptr) {
         m_tracks[index]->Attach(*m_pClient);
@@ -57,8 +56,8 @@ bool CAdvancedTimeline::HoldsTrack(const CSequence* track) const
     if (track == nullptr) {
         return false;
     }
-    const auto found = m_trackIndex.find(track);
-    return found != m_trackIndex.end() && found->second < m_numberOfTracks;
+    const int index = m_trackIndex.Find(track);
+    return index >= 0 && index < m_numberOfTracks;
 }
 
 void CAdvancedTimeline::DropTrack(std::size_t index)
@@ -67,7 +66,7 @@ void CAdvancedTimeline::DropTrack(std::size_t index)
         return;
     }
     const std::unique_ptr<CSequence> track = std::move(m_tracks[index]);
-    m_trackIndex.erase(track.get());
+    m_trackIndex.Erase(track.get());
     // A long track's elements go in slices here, not in its destructor, which runs in one piece.
     track->Delete();
 }
@@ -331,31 +330,43 @@ CMixDescrPtr CAdvancedTimeline::BankPlaces::Find(std::uint32_t trackId)
 }
 
 // What one consolidation keeps while it walks the tree, so that each reference costs the same however many
-// tracks the timeline has: the tracks that no reference has claimed yet, the tracks by their paths, and
-// where the references of the own tree carry which track. The last two are made at their first need.
+// tracks the timeline has: the tracks by their index and whether a reference claimed each, the tracks by
+// their paths, and where the references of the own tree carry which track. The last two are made at their
+// first need; the paths only at their second, as one search costs less than the map.
 struct CAdvancedTimeline::Consolidation
 {
-    Consolidation(CMixDescrNode* bankTree, CFieldSlices& walkSlices)
-        : bank(bankTree, walkSlices), slices(walkSlices)
+    Consolidation(const CAdvancedTimeline& owner, CMixDescrNode* bankTree, CFieldSlices& walkSlices)
+        : timeline(owner), bank(bankTree, walkSlices), slices(walkSlices)
     {
     }
 
     // The order of the tracks that go: the new ones, the newest first, then the others by their index.
     std::vector<CSequence*> Unclaimed() const;
-    bool Claim(const CSequence* track) { return unclaimed.erase(track) != 0; }
+    // Where the track stands among `tracks`, or `kNone` when it is none of the timeline's.
+    std::size_t IndexOf(const CSequence* track) const;
+    // The track at `index` is claimed, unless another reference claimed it first.
+    bool Claim(std::size_t index);
     // A track made at `index`, its path set.
     void Added(CSequence& track, int index);
     // The reference now carries the track.
     void Carries(CMixDescrNode& reference, const CSequence& track);
 
+    const CAdvancedTimeline& timeline;
     BankPlaces bank;
     // The maps that a walk over a big tree makes count into these.
     CFieldSlices& slices;
-    std::vector<CSequence*> original;
-    std::vector<CSequence*> added;
-    std::unordered_set<const CSequence*> unclaimed;
-    // The lowest index of each path.
+    // Every track of the timeline by its index, the ones it had first and the new ones after them.
+    std::vector<CSequence*> tracks;
+    std::vector<bool> claimed;
+    std::size_t originals = 0;
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    // The indexes of the new tracks in the order they were made.
+    std::vector<std::size_t> added;
+    // The lowest index of each path; a first look-up searches the tracks instead.
     std::optional<std::unordered_map<std::string_view, int>> byPath;
+    // The path of the first look-up, and the parent that the same search found for a new track of it.
+    std::optional<std::string> searchedPath;
+    int searchedParent = -1;
     // The own tree's nodes in the order of the walk, and the references that carry each track in that
     // order. A reference may have let go of its track since: the carriers are asked again.
     std::optional<std::unordered_map<const CMixDescrNode*, std::size_t>> walkOrder;
@@ -365,23 +376,57 @@ struct CAdvancedTimeline::Consolidation
 std::vector<CSequence*> CAdvancedTimeline::Consolidation::Unclaimed() const
 {
     std::vector<CSequence*> going;
-    for (auto track = added.rbegin(); track != added.rend(); ++track) {
-        if (unclaimed.contains(*track)) {
-            going.push_back(*track);
+    for (auto index = added.rbegin(); index != added.rend(); ++index) {
+        if (!claimed[*index]) {
+            going.push_back(tracks[*index]);
         }
     }
-    for (CSequence* track : original) {
-        if (unclaimed.contains(track)) {
-            going.push_back(track);
+    for (std::size_t index = 0; index < originals; ++index) {
+        if (!claimed[index]) {
+            going.push_back(tracks[index]);
         }
     }
     return going;
 }
 
+std::size_t CAdvancedTimeline::Consolidation::IndexOf(const CSequence* track) const
+{
+    if (track == nullptr) {
+        return kNone;
+    }
+    // The timeline's index says where the track stands; the tracks do not move while the walk goes on, but
+    // where one did, it is looked for among them all.
+    const int place = timeline.m_trackIndex.Find(track);
+    if (place < 0) {
+        return kNone;
+    }
+    const auto index = static_cast<std::size_t>(place);
+    if (index < tracks.size() && tracks[index] == track) {
+        return index;
+    }
+    const auto moved = std::ranges::find(tracks, track);
+    return moved == tracks.end() ? kNone : static_cast<std::size_t>(moved - tracks.begin());
+}
+
+bool CAdvancedTimeline::Consolidation::Claim(std::size_t index)
+{
+    if (index >= tracks.size() || claimed[index]) {
+        return false;
+    }
+    claimed[index] = true;
+    return true;
+}
+
 void CAdvancedTimeline::Consolidation::Added(CSequence& track, int index)
 {
-    added.push_back(&track);
-    unclaimed.insert(&track);
+    const auto at = static_cast<std::size_t>(index);
+    if (tracks.size() <= at) {
+        tracks.resize(at + 1, nullptr);
+        claimed.resize(at + 1, true);
+    }
+    tracks[at] = &track;
+    claimed[at] = false;
+    added.push_back(at);
     if (byPath && track.GetPathName() != nullptr) {
         byPath->try_emplace(std::string_view(track.GetPathName()), index);
     }
@@ -415,17 +460,16 @@ void CAdvancedTimeline::ConsolidateTracks()
     // Each track that is attached looks its path up in the bank's tree, several times.
     const CMixDescrNode::NameIndexScope indexes;
     CFieldSlices slices(kUnitsPerSlice, m_pMemo);
-    Consolidation work(CMixDescrNode::FindTree(m_pMixerName.data()), slices);
-    work.original.reserve(static_cast<std::size_t>(m_numberOfTracks));
-    work.unclaimed.reserve(static_cast<std::size_t>(m_numberOfTracks));
+    Consolidation work(*this, CMixDescrNode::FindTree(m_pMixerName.data()), slices);
+    work.tracks.reserve(static_cast<std::size_t>(m_numberOfTracks));
     for (int n = 0; n < m_numberOfTracks; ++n) {
-        CSequence* track = GetTrack(n);
-        work.original.push_back(track);
-        work.unclaimed.insert(track);
+        work.tracks.push_back(GetTrack(n));
         if ((n + 1) % kNodesWalkedPerUnit == 0) {
             slices.Step();
         }
     }
+    work.originals = work.tracks.size();
+    work.claimed.assign(work.originals, false);
     for (CMixDescrPtr cursor = OwnTreeCursor(m_atlNode); *cursor != nullptr; ++cursor) {
         CMixDescrReference* reference = AsReference(*cursor);
         if (reference == nullptr || **reference == nullptr) {
@@ -439,20 +483,22 @@ void CAdvancedTimeline::ConsolidateTracks()
             continue;
         }
         // A list that another timeline's tree shows too may hold that timeline's references: they are its
-        // own.
-        if (AnothersTrack(reference->AttachedTimeline())) {
+        // own. One look-up of where the track stands serves that and the claim.
+        const CSequence* const attached = reference->AttachedTimeline();
+        std::size_t held = work.IndexOf(attached);
+        if (attached != nullptr && held == Consolidation::kNone && HolderOf(attached) != nullptr) {
             continue;
         }
         if (sPrintTrk != 0) {
             os::printf("  reference %s found\n",
                        std::string(reference->GetName().substr(0, kMixDescrNameLength)).c_str());
         }
-        if (reference->AttachedTimeline() == nullptr) {
-            AttachTrackFor(*reference, cursor, work);
+        if (attached == nullptr) {
+            held = AttachTrackFor(*reference, cursor, work);
             slices.Step(kUnitsPerTrack - 1);
         }
         if (reference->AttachedTimeline() != nullptr) {
-            ClaimAttachedTrack(*reference, cursor, work);
+            ClaimAttachedTrack(*reference, cursor, held, work);
         }
         slices.Step();
     }
@@ -470,8 +516,8 @@ void CAdvancedTimeline::ConsolidateTracks()
 
 // A reference without a track links again to its target in the bank's tree, and takes the track of that
 // path, or a new one.
-void CAdvancedTimeline::AttachTrackFor(CMixDescrReference& reference, CMixDescrPtr& cursor,
-                                       Consolidation& work)
+std::size_t CAdvancedTimeline::AttachTrackFor(CMixDescrReference& reference, CMixDescrPtr& cursor,
+                                              Consolidation& work)
 {
     if (sPrintTrk != 0) {
         os::printf("  no timeline attached\n");
@@ -486,10 +532,45 @@ void CAdvancedTimeline::AttachTrackFor(CMixDescrReference& reference, CMixDescrP
         reference.Unlink();
     }
     if (*reference == nullptr) {
-        return;
+        return Consolidation::kNone;
     }
     if (sPrintTrk != 0) {
         os::printf("  path %s\n  find timeline ...\n", path.data());
+    }
+    const int known = TrackOfPath(path.data(), work);
+    const int index = known >= 0 ? known : AddTrackFor(path.data(), found, work);
+    AttachTrack(index, reference, cursor);
+    work.Carries(reference, *GetTrack(index));
+    return work.IndexOf(GetTrack(index));
+}
+
+// The lowest index of a track of that path, or -1. The first look-up of a consolidation goes through the
+// tracks, as a consolidation for one new reference looks up once; the map of the paths comes at the second.
+int CAdvancedTimeline::TrackOfPath(const char* path, Consolidation& work)
+{
+    const std::string_view wanted(path);
+    if (!work.byPath && !work.searchedPath) {
+        // The same pass finds the parent that a new track of the path starts from, as ParentTrackOf does
+        // without the map: the longest start of the path, the lowest index among equals.
+        work.searchedPath.emplace(wanted);
+        int found = -1;
+        int longest = 0;
+        for (int n = 0; n < m_numberOfTracks; ++n) {
+            const CSequence* track = std::as_const(*this).GetTrack(n);
+            if (const char* name = track != nullptr ? track->GetPathName() : nullptr; name != nullptr) {
+                if (found < 0 && wanted == name) {
+                    found = n;
+                }
+                if (const int length = track->ParentPathLength(path); length > longest) {
+                    longest = length;
+                    work.searchedParent = n;
+                }
+            }
+            if ((n + 1) % kNodesWalkedPerUnit == 0) {
+                work.slices.Step();
+            }
+        }
+        return found;
     }
     if (!work.byPath) {
         work.byPath.emplace();
@@ -503,10 +584,8 @@ void CAdvancedTimeline::AttachTrackFor(CMixDescrReference& reference, CMixDescrP
             }
         }
     }
-    const auto known = work.byPath->find(std::string_view(path.data()));
-    const int index = known != work.byPath->end() ? known->second : AddTrackFor(path.data(), found, work);
-    AttachTrack(index, reference, cursor);
-    work.Carries(reference, *GetTrack(index));
+    const auto known = work.byPath->find(wanted);
+    return known != work.byPath->end() ? known->second : -1;
 }
 
 // A new track for the path, which starts as a copy of the track of its nearest parent path.
@@ -535,6 +614,10 @@ int CAdvancedTimeline::AddTrackFor(const char* path, const CMixDescrPtr& found, 
 int CAdvancedTimeline::ParentTrackOf(const char* path, int index, Consolidation& work)
 {
     const std::string_view whole(path);
+    // The first look-up of the consolidation searched the tracks below the new one already.
+    if (!work.byPath && work.searchedPath == whole && index == static_cast<int>(work.originals)) {
+        return work.searchedParent;
+    }
     if (!whole.starts_with('/') || !work.byPath) {
         int parent = -1;
         int longest = 0;
@@ -572,12 +655,12 @@ int CAdvancedTimeline::ParentTrackOf(const char* path, int index, Consolidation&
 
 // The reference's track is its own when no other reference claimed it first; otherwise the reference lets go.
 void CAdvancedTimeline::ClaimAttachedTrack(CMixDescrReference& reference, CMixDescrPtr& cursor,
-                                           Consolidation& work)
+                                           std::size_t held, Consolidation& work)
 {
     if (sPrintTrk != 0) {
         os::printf("  find attached timeline ...\n");
     }
-    if (work.Claim(reference.AttachedTimeline())) {
+    if (work.Claim(held)) {
         if (sPrintTrk != 0) {
             os::printf("  timeline found\n");
         }
@@ -636,20 +719,20 @@ void CAdvancedTimeline::RemoveTracks(const std::vector<CSequence*>& unclaimed)
     }
     DetachFromCarriers(unclaimed);
     for (CSequence* track : unclaimed) {
-        const auto found = m_trackIndex.find(track);
-        if (found == m_trackIndex.end() || found->second >= m_numberOfTracks) {
+        const int found = m_trackIndex.Find(track);
+        if (found < 0 || found >= m_numberOfTracks) {
             continue;
         }
-        const auto n = static_cast<std::size_t>(found->second);
+        const auto n = static_cast<std::size_t>(found);
         if (sPrintTrk != 0) {
-            os::printf("  remove timeline %d\n", found->second);
+            os::printf("  remove timeline %d\n", found);
         }
         const auto last = static_cast<std::size_t>(m_numberOfTracks - 1);
         std::swap(m_tracks[n], m_tracks[last]);
         if (m_tracks[n] != nullptr) {
-            m_trackIndex[m_tracks[n].get()] = static_cast<int>(n);
+            m_trackIndex.Set(m_tracks[n].get(), static_cast<int>(n));
         }
-        m_trackIndex[m_tracks[last].get()] = static_cast<int>(last);
+        m_trackIndex.Set(m_tracks[last].get(), static_cast<int>(last));
         if (sPrintTrk != 0) {
             os::printf("CAdvancedTimeline::RemoveTrack %d\n", m_numberOfTracks - 1);
         }

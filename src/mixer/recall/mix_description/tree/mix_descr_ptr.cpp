@@ -300,15 +300,18 @@ bool CMixDescrPtr::GoesBelow(const CMixDescrNode* node) const
 
 bool CMixDescrPtr::MetBefore(const CMixDescrNode* node)
 {
-    if (m_met == nullptr || m_met->Contains(node)) {
-        return m_met != nullptr;
+    if (m_met == nullptr) {
+        return false;
     }
     // Copies share what was met until one of them meets something new.
     if (m_met.use_count() > 1) {
+        if (m_met->Contains(node)) {
+            return true;
+        }
         m_met = std::make_shared<MetNodes>(*m_met);
     }
-    m_met->Insert(node);
-    return false;
+    // One probe of the table tells and marks.
+    return !m_met->Insert(node);
 }
 
 CMixDescrPtr& CMixDescrPtr::operator++()

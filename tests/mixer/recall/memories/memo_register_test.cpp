@@ -92,6 +92,46 @@ TEST_F(MemoRegisterTest, ARegisterWhoseCopyIsMissingOrDamagedIsRecalledFromItsOw
     ExpectError("register 10: its copy /appram/tmem_me1/reg.10 is damaged, /flash3/tmem_me1/reg.10 is read");
 }
 
+// Register files changed behind the frame and announced by a rebuild of the list, of every register or of the
+// one, are played as the list then names them: a replaced file with its new content, a removed one not at
+// all.
+TEST_F(MemoRegisterTest, ARegisterIsPlayedAsTheRebuiltListNamesItsFile)
+{
+    constexpr Target kInitList{kMe1Memo, MemoKeyword::InitRegisterList};
+    const struct
+    {
+        std::uint8_t rebuilt;
+        bool removed;
+    } kCases[] = {{0xFF, false}, {0xFF, true}, {10, false}, {10, true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.removed ? "removed" : "replaced") + ", list rebuilt for " +
+                     std::to_string(c.rebuilt));
+        for (const auto& [program, reg] : {std::pair{5, 10}, std::pair{6, 11}}) {
+            panel->Set(kProgram, program);
+            RunFields(2);
+            panel->Event(kStore, reg, 0xFE, 0xFF);
+            RunFields(2);
+        }
+        ASSERT_TRUE(os::fileExists("/appram/tmem_me1/reg.10"));
+        if (c.removed) {
+            ASSERT_EQ(os::remove("/flash3/tmem_me1/reg.10"), os::OK);
+        } else {
+            WriteFile("/flash3/tmem_me1/reg.10", ReadFile("/flash3/tmem_me1/reg.11"));
+        }
+        panel->Event(kInitList, c.rebuilt);
+        RunFields(2);
+        EXPECT_EQ(memo->RegisterListEntry(10)->type, c.removed ? REG_TYPE_EMPTY : REG_TYPE_SNAPSHOT);
+        EXPECT_STREQ(memo->RegisterListEntry(10)->shortName.data(), c.removed ? "    " : "SN11");
+
+        panel->Set(kProgram, 3);
+        RunFields(2);
+        panel->Event(kRecall, 10, 0xFE, 0xFF);
+        RunFields(4);
+        EXPECT_EQ(panel->Read<Bytes>(kProgram).front(), c.removed ? 3 : 6) << "what the list names";
+        EXPECT_EQ(os::fileExists("/appram/tmem_me1/reg.10"), !c.removed);
+    }
+}
+
 TEST_F(MemoRegisterTest, AProtectedRegisterRefusesAStoreAndADeleteAndKeepsItsFile)
 {
     constexpr Target kProtect{kMe1Memo, MemoKeyword::DeleteProtect};

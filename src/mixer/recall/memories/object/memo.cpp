@@ -124,7 +124,8 @@ bool CMemo::Init(_TCmdDestObj cdCo, CVideoState* state)
     if (m_pDiskBuffer != nullptr) {
         m_pDiskBuffer->CopyDir(CDiskBuffer::kDevice2, m_registerPath.data(), true);
     }
-    if (InitRegisterList(0, 0, kNoRegister) != 0) {
+    // The copies were made from the folder just now: the list is read from it without making them again.
+    if (ListRegisters() != 0) {
         return false;
     }
     // Registers that come by an archive must be memory files before they replace these.

@@ -347,6 +347,9 @@ private:
                            std::string_view shortName, std::string_view normName, std::string_view longName,
                            std::string_view text, std::uint32_t size);
     int InitRegisterList(std::uint8_t check, std::uint8_t repair, std::uint8_t reg);
+    int ListRegisters();
+    // The register's copy on the RAM device made again from its file, or removed where the file is gone.
+    void MirrorRegisterFile(std::uint8_t reg);
     // The list entry of one register as its file gives it, the register checked (and repaired) as asked.
     void ReadRegisterEntry(std::uint8_t reg, std::uint8_t check, std::uint8_t repair);
     // The same from the head of the register's file, read without the lock; false, and nothing taken, when

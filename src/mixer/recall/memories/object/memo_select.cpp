@@ -4,6 +4,7 @@
 #include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/core/messaging/msg_box.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/files/memo_file_streams.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
@@ -504,20 +505,47 @@ int CMemo::UpdateRegisterList(std::uint8_t reg, std::uint8_t type, std::uint8_t 
     return 0;
 }
 
+// The list is rebuilt from the register files, and what plays follows them: each register's copy on the RAM
+// device is made again from its file first (or goes with a file that has gone), so that a file changed behind
+// the frame is listed and played with the same content. One request: the copies are the drive's work, with
+// the lock handed over meanwhile.
 int CMemo::InitRegisterList(std::uint8_t check, std::uint8_t repair, std::uint8_t reg)
 {
+    const CFieldSlices slices(kUnitsPerSlice, SlicesSubject());
     const unsigned first = isUserRegister(reg) ? reg : 0;
     const unsigned last = isUserRegister(reg) ? reg : MEMO_USER_REGISTERS - 1U;
     for (unsigned n = first; n <= last; ++n) {
+        MirrorRegisterFile(static_cast<std::uint8_t>(n));
         ReadRegisterEntry(static_cast<std::uint8_t>(n), check, repair);
     }
-    if (isUserRegister(reg) && m_pDiskBuffer != nullptr) {
-        std::array<char, 300> name{};
-        if (GetFileName(reg, name, false) == 0) {
-            m_pDiskBuffer->CopyFile(CDiskBuffer::kDevice2, name.data());
-        }
+    return 0;
+}
+
+// The list as the files give it, where the copies have just been made from the same folder.
+int CMemo::ListRegisters()
+{
+    for (unsigned n = 0; n < MEMO_USER_REGISTERS; ++n) {
+        ReadRegisterEntry(static_cast<std::uint8_t>(n), 0, 0);
     }
     return 0;
+}
+
+void CMemo::MirrorRegisterFile(std::uint8_t reg)
+{
+    std::array<char, 300> name{};
+    if (m_pDiskBuffer == nullptr || GetFileName(reg, name, false) != 0) {
+        return;
+    }
+    const std::string path = name.data();
+    CFieldSlices::Outside(
+        [&] {
+            if (os::fileExists(path.c_str())) {
+                m_pDiskBuffer->CopyFile(CDiskBuffer::kDevice2, path);
+            } else if (os::fileExists(m_pDiskBuffer->GetDevFileName(CDiskBuffer::kDevice2, path).c_str())) {
+                m_pDiskBuffer->Delete(CDiskBuffer::kDevice2, path);
+            }
+        },
+        SlicesSubject());
 }
 
 void CMemo::ReadRegisterEntry(std::uint8_t reg, std::uint8_t check, std::uint8_t repair)

@@ -1932,9 +1932,9 @@ protected:
             }
         });
         namespace fs = std::filesystem;
-        // The memory reads its registers through their copies on the RAM device, which a rebuild of the
-        // register list leaves as they were: the folder and its copy both get the question's files, or a
-        // register that an earlier question left there would play in place of the one asked about.
+        // The memory reads its registers through their copies on the RAM device, which the rebuild of the
+        // register list makes again from the folder; the copies get the question's files as well, so that
+        // a register that an earlier question left there can never play in place of the one asked about.
         const std::string copy =
             CDiskBuffer("/flash3", "/appram").GetDevFileName(CDiskBuffer::kDevice2, folder);
         for (const fs::path& host : {fs::path(Root() + folder), fs::path(Root() + copy)}) {

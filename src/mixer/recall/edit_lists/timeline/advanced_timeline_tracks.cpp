@@ -343,7 +343,7 @@ struct CAdvancedTimeline::Consolidation
     // The order of the tracks that go: the new ones, the newest first, then the others by their index.
     std::vector<CSequence*> Unclaimed() const;
     // Where the track stands among `tracks`, or `kNone` when it is none of the timeline's.
-    std::size_t IndexOf(const CSequence* track) const;
+    std::size_t IndexOf(const CSequence* track);
     // The track at `index` is claimed, unless another reference claimed it first.
     bool Claim(std::size_t index);
     // A track made at `index`, its path set.
@@ -360,6 +360,9 @@ struct CAdvancedTimeline::Consolidation
     std::vector<bool> claimed;
     std::size_t originals = 0;
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    // Behind the track found last: the tracks were mostly made in the order of the walk, so the next
+    // reference's track mostly stands there.
+    std::size_t behindLast = 0;
     // The indexes of the new tracks in the order they were made.
     std::vector<std::size_t> added;
     // The lowest index of each path; a first look-up searches the tracks instead.
@@ -389,10 +392,13 @@ std::vector<CSequence*> CAdvancedTimeline::Consolidation::Unclaimed() const
     return going;
 }
 
-std::size_t CAdvancedTimeline::Consolidation::IndexOf(const CSequence* track) const
+std::size_t CAdvancedTimeline::Consolidation::IndexOf(const CSequence* track)
 {
     if (track == nullptr) {
         return kNone;
+    }
+    if (behindLast < tracks.size() && tracks[behindLast] == track) {
+        return behindLast++;
     }
     // The timeline's index says where the track stands; the tracks do not move while the walk goes on, but
     // where one did, it is looked for among them all.
@@ -400,12 +406,16 @@ std::size_t CAdvancedTimeline::Consolidation::IndexOf(const CSequence* track) co
     if (place < 0) {
         return kNone;
     }
-    const auto index = static_cast<std::size_t>(place);
-    if (index < tracks.size() && tracks[index] == track) {
-        return index;
+    auto index = static_cast<std::size_t>(place);
+    if (index >= tracks.size() || tracks[index] != track) {
+        const auto moved = std::ranges::find(tracks, track);
+        if (moved == tracks.end()) {
+            return kNone;
+        }
+        index = static_cast<std::size_t>(moved - tracks.begin());
     }
-    const auto moved = std::ranges::find(tracks, track);
-    return moved == tracks.end() ? kNone : static_cast<std::size_t>(moved - tracks.begin());
+    behindLast = index + 1;
+    return index;
 }
 
 bool CAdvancedTimeline::Consolidation::Claim(std::size_t index)

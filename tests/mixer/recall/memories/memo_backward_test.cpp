@@ -4,6 +4,7 @@
 #include "mixer/core/objects/data_base.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/memo_keywords.h"
+#include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequencer.h"
@@ -699,6 +700,85 @@ TEST_F(MemoBackwardTest, ARunningTapeShowsWhatItsTimecodeSays)
                 << " " << running.transition << ", standing " << standing.backgroundA << " "
                 << standing.backgroundB << " " << standing.transition;
         }
+    }
+}
+
+// A cut (a transition of no length) beside the transition from input 3 to input 4, with no keyframe between
+// them, on either side of it: the transition still runs as it does without the cut, forward and backwards.
+// Where play came to the cut first, the cut took the keyframe (backwards at once, forwards at the far end of
+// the transition) and the transition stood still, its mix at 0 where play shows it on its way.
+TEST_F(MemoBackwardTest, ACutBesideATransitionLeavesTheKeyframeToTheTransition)
+{
+    const auto amount = [&] {
+        return FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam()->GetCompAmount(kWholeTransition);
+    };
+    // Fields inside the transition from the second keyframe (field 150) to the third (field 200).
+    const std::vector<int> fields = {158, 175, 192};
+    std::vector<int> alone;
+    for (const int at : fields) {
+        PlayedTo(at);
+        alone.push_back(amount());
+        ASSERT_GT(alone.back(), 0) << "the transition runs at field " << at;
+        ASSERT_LT(alone.back(), VC_AMOUNT_MAX) << "the transition runs at field " << at;
+    }
+    for (const bool ahead : {true, false}) {
+        SCOPED_TRACE(ahead ? "ahead of it" : "behind it");
+        Stop();
+        Edit();
+        // Put in by hand: a panel's element edits do not set two transitions side by side.
+        Locked([&] {
+            auto* track = const_cast<CSequence*>(memo->Player()->GetCurrentTimeline()->GetTrack(-1));
+            CSequenceObject* element = track->GetFirstObject();
+            for (int index = 0; element != nullptr && index < 6; ++index) {
+                element = element->GetNextObject(0);
+            }
+            auto* transition = dynamic_cast<CSeqTransition*>(element);
+            ASSERT_NE(transition, nullptr);
+            auto* none = static_cast<CSeqTransition*>(transition->CopyTrack(CMixDescrPtr()));
+            none->ChangeTransitionTime(0);
+            (ahead ? transition->GetPreviousObject(0) : transition)->Append(none, 0);
+        });
+        RunFields(2);
+        Stop();
+        ASSERT_EQ(Kinds(), (std::vector<std::uint8_t>{
+                               SeqObjKind::SequenceStart, SeqObjKind::TransitionLinear, SeqObjKind::Keyframe,
+                               SeqObjKind::WaitTime, SeqObjKind::TransitionLinear, SeqObjKind::Keyframe,
+                               SeqObjKind::TransitionLinear, SeqObjKind::TransitionLinear,
+                               SeqObjKind::Keyframe, SeqObjKind::SequenceEnd}));
+        for (const std::uint8_t motion : {std::uint8_t{VTRCTL_PLAY}, std::uint8_t{VTRCTL_REV_PLAY}}) {
+            SCOPED_TRACE(motion == VTRCTL_PLAY ? "forward" : "backwards");
+            Stop();
+            panel->Set(kTapeMotion, motion);
+            std::vector<std::pair<int, int>> seen;
+            for (int field = 0; field < 220 && memo->State().operationMode != OP_MODE_STOP; ++field) {
+                RunFields(1);
+                if (std::find(fields.begin(), fields.end(), Position()) != fields.end()) {
+                    seen.emplace_back(Position(), amount());
+                }
+            }
+            ASSERT_EQ(seen.size(), fields.size()) << "the tape ran through every field";
+            for (const auto& [at, running] : seen) {
+                const auto i =
+                    static_cast<std::size_t>(std::find(fields.begin(), fields.end(), at) - fields.begin());
+                // A transition run the other way round may round its amount the other way.
+                EXPECT_LE(std::abs(running - alone[i]), 1) << "the mix at field " << at << " of the tape";
+                PlayedTo(at);
+                EXPECT_EQ(amount(), alone[i]) << "the mix at field " << at << " of a goto";
+            }
+        }
+        Edit();
+        Locked([&] {
+            auto* track = const_cast<CSequence*>(memo->Player()->GetCurrentTimeline()->GetTrack(-1));
+            CSequenceObject* element = track->GetFirstObject();
+            for (int index = 0; element != nullptr && index < (ahead ? 6 : 7); ++index) {
+                element = element->GetNextObject(0);
+            }
+            ASSERT_TRUE(element != nullptr && element->IsTransition() && element->GetDuration(nullptr) == 0);
+            element->Remove();
+            delete element;
+        });
+        RunFields(2);
+        Stop();
     }
 }
 

@@ -101,11 +101,36 @@ bool CSeqTransition::SwitchesInside(EPlayDirection direction) const
     return direction == PLAY_FORWARD ? m_switchPoint < m_duration : m_switchPoint != 0;
 }
 
+bool CSeqTransition::TransitionBefore(const CSequenceObject& target, EPlayDirection direction) const
+{
+    // Only where the walk along the track comes to the keyframe: a loop may take play elsewhere.
+    bool met = false;
+    for (const CSequenceObject* element = GetNextObject(direction, 1); element != nullptr;
+         element = element->GetNextObject(direction, 1)) {
+        if (element == &target) {
+            return met;
+        }
+        met = met || element->IsTransition();
+    }
+    return false;
+}
+
 int CSeqTransition::PrepareExecute(CSeqMemoIfc* memo, EPlayDirection direction)
 {
     CSequenceObject::TraceCall("int CSeqTransition::PrepareExecute (CMemo *, EPlayDirection)");
     auto* const target = static_cast<CSeqDataframe*>(GetNextKeyframe(direction, 1, nullptr));
     if (target == nullptr) {
+        m_state = EXECUTED;
+        return 0;
+    }
+    if (m_duration == 0 && TransitionBefore(*target, direction)) {
+        // A cut with another transition between it and its keyframe leaves the keyframe to that one, which
+        // prepares it for its own run and takes it at its own switch point. Prepared here for a cut, the
+        // keyframe would come as a cut (taken at once backwards, at the far end forwards) where the other
+        // direction of play, which meets the other transition first, dissolves into it.
+        m_switched = 0;
+        m_preparedDirection = direction;
+        m_currentDirection = direction;
         m_state = EXECUTED;
         return 0;
     }

@@ -72,6 +72,8 @@ protected:
     virtual CSeqTransition* MakePiece(std::uint32_t frames, std::uint32_t switchPoint) const;
     // Whether the switch point lies inside the transition for a play direction.
     bool SwitchesInside(EPlayDirection direction) const;
+    // Whether another transition stands between this one and `target`, in the direction of play.
+    bool TransitionBefore(const CSequenceObject& target, EPlayDirection direction) const;
 
     std::uint32_t m_duration = 0;     // frames
     std::uint32_t m_switchPoint = 0;  // frames from the forward start

@@ -137,6 +137,60 @@ TEST_F(AdvancedTimelineTest, ATrackMovedOutOfItsTimelineIsNotKeptByTheMovedRefer
     });
 }
 
+// A move within one timeline's tree, below another object and back to the root, leaves every reference with
+// the track it had and the timeline with as many tracks, each carried by exactly one reference.
+TEST_F(AdvancedTimelineTest, AMoveWithinTheTimelinesTreeKeepsEveryReferencesTrack)
+{
+    Locked([] {
+        CAdvancedTimeline timeline(nullptr, 1, nullptr, kNone, "ME1_MEMO");
+        CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
+        ASSERT_NE(bank, nullptr);
+        auto* group = new CMixDescrObject("GROUP");
+        auto* other = new CMixDescrObject("OTHER");
+        timeline.GetAtlNode().AppendToSubtree(group);
+        timeline.GetAtlNode().AppendToSubtree(other);
+        std::vector<CMixDescrNode*> references;
+        for (CMixDescrNode* part = bank->NthChild(0); part != nullptr && references.size() < 3;
+             part = part->GetNext()) {
+            if (!CMixDescrNode::IsReference(part)) {
+                references.push_back(new CMixDescrReference(part, nullptr));
+                group->AppendToSubtree(references.back());
+            }
+        }
+        ASSERT_EQ(references.size(), 3u);
+        timeline.ConsolidateTracks();
+        ASSERT_EQ(timeline.NumberOfTracks(), 4);
+        std::vector<CSequence*> tracks;
+        for (CMixDescrNode* reference : references) {
+            tracks.push_back(reference->AttachedTimeline());
+        }
+        const auto kept = [&](const char* after) {
+            SCOPED_TRACE(after);
+            EXPECT_EQ(timeline.NumberOfTracks(), 4);
+            std::set<const CSequence*> held;
+            for (int n = 0; n < timeline.NumberOfTracks(); ++n) {
+                held.insert(timeline.GetTrack(n));
+            }
+            std::set<const CSequence*> carried{timeline.GetTrack(0)};
+            for (std::size_t n = 0; n < references.size(); ++n) {
+                EXPECT_EQ(references[n]->AttachedTimeline(), tracks[n]) << n;
+                ASSERT_NE(tracks[n], nullptr) << n;
+                EXPECT_EQ(tracks[n]->TrackId(), references[n]->TrackId()) << n;
+                EXPECT_TRUE(held.contains(tracks[n])) << n;
+                carried.insert(tracks[n]);
+            }
+            EXPECT_EQ(carried.size(), 4u) << "a track for each reference and the bank's";
+        };
+        const std::uint32_t atl = timeline.GetAtlId();
+        CMixDescrNode::TrackMove(atl, references[1]->TrackId(), atl, other->TrackId(), nullptr);
+        ASSERT_EQ(other->NthChild(0), references[1]);
+        kept("a move below another object");
+        CMixDescrNode::TrackMove(atl, references[1]->TrackId(), atl, atl, nullptr);
+        ASSERT_EQ(other->NthChild(0), nullptr);
+        kept("a move to the root");
+    });
+}
+
 // A second reference to the path of a track loses the track to the first, whichever of them comes first in
 // the tree; the track stays the winner's, so that a move of the winner takes the track from it as well.
 TEST_F(AdvancedTimelineTest, AReferenceThatLosesATrackToAnotherLeavesItTheWinners)

@@ -110,9 +110,9 @@ std::vector<CAdvancedTimeline*> TimelinesCarriedIn(CMixDescrNode* node)
 // A delete or a move took references from below `changed`. The timeline that the request names takes its
 // tracks again, and so do the timeline whose tree holds the node, when the request reached it through a
 // reference of another tree, and the timelines whose tracks the references taken carried. A timeline left
-// without a track keeps an empty one.
-void ConsolidateAfterTaking(std::uint32_t atlId, const CMixDescrNode* changed,
-                            const std::vector<CAdvancedTimeline*>& carried)
+// without a track keeps an empty one. The timelines that took their tracks again, in that order.
+std::vector<CAdvancedTimeline*> ConsolidateAfterTaking(std::uint32_t atlId, const CMixDescrNode* changed,
+                                                       const std::vector<CAdvancedTimeline*>& carried)
 {
     std::vector<CAdvancedTimeline*> timelines{CAdvancedTimeline::GetAtlByAtlId(atlId),
                                               CAdvancedTimeline::OwnerOf(changed)};
@@ -126,6 +126,7 @@ void ConsolidateAfterTaking(std::uint32_t atlId, const CMixDescrNode* changed,
         timeline->ConsolidateTracks();
         timeline->KeepATrack();
     }
+    return done;
 }
 
 // A move, a copy or an added reference put a node below `changed`: the timeline whose tree holds it, reached
@@ -466,8 +467,15 @@ void CMixDescrNode::TrackMove(std::uint32_t treeId, std::uint32_t trackId, std::
         MarkSubscriptions(treeId, source);
     }
     node->DefineMemo(MixDescrOption::Subscribed | MixDescrOption::SubscribedAbove, 0, kAnyId, kAnyId);
-    ConsolidateAfterTaking(treeId, oldParent, TimelinesCarriedIn(node));
-    ConsolidateTimeline(destinationTreeId);
+    const std::vector<CAdvancedTimeline*> taken =
+        ConsolidateAfterTaking(treeId, oldParent, TimelinesCarriedIn(node));
+    // A move within one timeline's tree had it take its tracks again just now, with the node in its new place
+    // already, and nothing has changed since: a second consolidation of thousands of tracks would find
+    // nothing to do. Where other timelines took theirs after it, they may have let go of tracks that its
+    // references carried, and it takes its own once more.
+    if (taken.size() != 1 || taken.front() != CAdvancedTimeline::GetAtlByAtlId(destinationTreeId)) {
+        ConsolidateTimeline(destinationTreeId);
+    }
     ConsolidateOwner(destinationTreeId, *destination);
     InheritSubscriptions(*node, destinationTreeId, destination);
     Report(responder, destinationTreeId, node->TrackId());

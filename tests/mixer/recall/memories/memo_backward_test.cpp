@@ -1396,6 +1396,48 @@ TEST_F(MemoBackwardTest, AWholeTransitionRunsOnFromTheLeverPutPartOfTheWay)
     EXPECT_GT(before, (kLever + VC_AMOUNT_MAX) / 2) << "the mix came near the far end";
 }
 
+// With auto run off, a cut halts once behind the first keyframe it meets, forward and backwards, and a
+// continue plays the rest through, however long it halted. The halt takes none of the track's time: a run
+// backwards starts at the end of the track and its time counts down from there, where it started at time 0
+// and ran on below it.
+TEST_F(MemoBackwardTest, ACutThatHaltsAtItsFirstKeyframeCountsItsTimeAlongTheTrack)
+{
+    struct Case
+    {
+        std::uint8_t motion;
+        int first;  // the time of the run's first field, within a field
+        int halt;   // where it halts
+        int last;   // where it comes to at the other end, within a field
+    };
+    const Case cases[] = {{VTRCTL_PLAY, 0, 0, 200}, {VTRCTL_REV_PLAY, 200, 150, 0}};
+    panel->Set({kMe1Memo, MemoKeyword::AutoRun}, std::uint8_t{0});
+    RunFields(2);
+    for (const Case& c : cases) {
+        const bool backwards = c.motion == VTRCTL_REV_PLAY;
+        SCOPED_TRACE(backwards ? "a reverse play" : "a play");
+        Stop();
+        panel->Set(kTapeMotion, c.motion);
+        std::vector<int> times;
+        for (int field = 0; field < 300; ++field) {
+            RunFields(1);
+            times.push_back(Position());
+        }
+        EXPECT_EQ(memo->State().waitForWhat, WAIT_USER) << "the run halts at a keyframe";
+        EXPECT_NEAR(times.front(), c.first, 2) << "the run's first field";
+        EXPECT_EQ(times.back(), c.halt) << "the halt";
+        panel->Set({kMe1Memo, MemoKeyword::Pause}, std::uint8_t{WAIT_CONTINUE});
+        for (int field = 0; field < 300 && memo->State().operationMode != OP_MODE_STOP; ++field) {
+            times.push_back(Position());
+            RunFields(1);
+        }
+        EXPECT_EQ(memo->State().operationMode, OP_MODE_STOP) << "the continue played the rest through";
+        EXPECT_NEAR(times.back(), c.last, 2) << "the run's last field";
+        const bool ordered =
+            backwards ? std::ranges::is_sorted(times, std::greater<>()) : std::ranges::is_sorted(times);
+        EXPECT_TRUE(ordered) << "the time runs one way along the track";
+    }
+}
+
 // A select of the register to program starts it in real time, which the transport does not drive: steps back
 // at its start leave it running as it ran, and in each field it shows what its timecode says, where the steps
 // turned its transitions round and left the transition at nothing for the rest of the run.

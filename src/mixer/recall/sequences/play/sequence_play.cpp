@@ -67,7 +67,14 @@ CSequenceObject* CSequence::Reset(CSeqMemoIfc* memo, EPlayDirection direction, s
     m_lastRelTick = 0;
     m_lastRelFrac = CFixpoint();
     m_reversed = 0;
-    m_cursorTime = direction != PLAY_FORWARD && m_totalTime != kEndless ? m_totalTime : 0;
+    // A run backwards starts at the end of the track. The halt that play put behind the first keyframe waits
+    // for the operator, which leaves the track's length open, but it takes none of the track's time: the end
+    // lies where the other elements put it, not at time 0.
+    std::uint32_t end = m_totalTime;
+    if (direction != PLAY_FORWARD && end == kEndless && m_pFirstKeyframeStop != nullptr) {
+        end = GetDuration(memo, 1, m_pFirstKeyframeStop);
+    }
+    m_cursorTime = direction != PLAY_FORWARD && end != kEndless ? end : 0;
     m_cursorFrac = CFixpoint();
     CSequenceClient::Reset(m_pClient);
     if (attach != 0) {
@@ -77,7 +84,7 @@ CSequenceObject* CSequence::Reset(CSeqMemoIfc* memo, EPlayDirection direction, s
 }
 
 // Loops nest in a stack of running sums: a loop end multiplies the time of its body by its count.
-std::uint32_t CSequence::GetDuration(CSeqMemoIfc* memo, std::uint8_t strict)
+std::uint32_t CSequence::GetDuration(CSeqMemoIfc* memo, std::uint8_t strict, const CSequenceObject* timeless)
 {
     std::array<std::uint32_t, kMaxLoopDepth> sums{};
     std::size_t depth = 0;
@@ -86,7 +93,7 @@ std::uint32_t CSequence::GetDuration(CSeqMemoIfc* memo, std::uint8_t strict)
     for (CSequenceObject* element = m_pFirstObject; element != nullptr; element = element->GetNextObject(0)) {
         slices.Element(element);
         element->SetAbsoluteTime(sums[depth]);
-        const std::uint32_t frames = element->GetDuration(memo);
+        const std::uint32_t frames = element == timeless ? 0 : element->GetDuration(memo);
         if (frames != kEndless) {
             sums[depth] += 2 * frames;
         } else {

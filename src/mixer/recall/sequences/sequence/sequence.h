@@ -162,8 +162,9 @@ public:
     // --- play (sequence_play.cpp)
     CSequenceObject* Reset(CSeqMemoIfc* memo, EPlayDirection direction, std::uint32_t tlid,
                            std::uint8_t attach);
-    // Fields; kEndless when strict and any duration is not known.
-    std::uint32_t GetDuration(CSeqMemoIfc* memo, std::uint8_t strict);
+    // Fields; kEndless when strict and any duration is not known. `timeless`, where given, counts no time.
+    std::uint32_t GetDuration(CSeqMemoIfc* memo, std::uint8_t strict,
+                              const CSequenceObject* timeless = nullptr);
     std::uint32_t UpdateTotalTime(CSeqMemoIfc* memo);
     // One step to a relative time. 1 when the step ended because the track asked for synchronisation.
     int Play(CSeqMemoIfc* memo, std::uint32_t relTick, CFixpoint relFrac, std::uint32_t window, int mode,

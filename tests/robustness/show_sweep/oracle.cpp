@@ -27,7 +27,10 @@
 //   and is a finding (unless a trigger drives its memory, which may stop and start it within a step); a
 //   tape told to run back past the place where its run began, where steps or a goto left it ahead of
 //   anything its register sets (behind a wait for a time at the start, say), cannot move: its track keeps
-//   its way, and the tape stands as it stood, whatever its status says;
+//   its way, and the tape stands as it stood, whatever its status says; a register without an end (a wait
+//   for the operator) that a tape ran back past its start stands the day before, on the picture of its
+//   start, at a time that a play backwards from its end, which counts back from 00:00:00:00 too, reaches at
+//   another place: it is not judged there;
 // - a tape that waits at its very start, ahead of its first keyframe, shows the picture that stood when
 //   play began, where a goto to that time goes on through the keyframe; a play that a wait holds further on
 //   shows what the elements before the wait left, where a goto to its time lets the wait through and plays
@@ -453,6 +456,13 @@ Memory MemoryOf(std::uint8_t bank)
 int Fields(const BcdTime& tc)
 {
     return static_cast<int>(TBinaryTime(tc).Fields());
+}
+
+// A time of the day before: a register without an end, played back past its start, and played backwards
+// from its end, counts its time back from 00:00:00:00 into it.
+bool DayBefore(const BcdTime& tc)
+{
+    return tc[0] >= 0x12;
 }
 
 // Whether forward play sets the bank's transition at the element: a keyframe that holds the transition, not
@@ -960,6 +970,7 @@ void ShowSweepRun::WatchPlaysBefore()
         PlayWatch& watch = m_playWatches[BankIndex(bank)];
         const Memory memory = MemoryOf(bank);
         watch.modeBefore = memory.mode;
+        watch.timeBefore = memory.tc;
         watch.waitedForTime = memory.waiting && memory.awaited == WAIT_TIME;
         watch.standing.reset();
         Locked([bank, &watch] {
@@ -1057,6 +1068,9 @@ void ShowSweepRun::WatchPlaysAfter(const Step& step)
             watch.leftFirstStretch = false;
         }
         NoteFirstStretch(bank);
+        if (DayBefore(memory.tc) && !DayBefore(watch.timeBefore)) {
+            watch.pastItsStart = true;
+        }
         if (bank == m_movedBank && !m_playedOn) {
             watch.playedStraight = false;
         }
@@ -1087,6 +1101,7 @@ void ShowSweepRun::WatchPlay(std::uint8_t bank)
     watch.continued = false;
     watch.aheadOfTime = false;
     watch.leftFirstStretch = false;
+    watch.pastItsStart = false;
     watch.lastSample.reset();
     watch.amountBefore = watch.standing;
     watch.firstKeyframeAmount.reset();
@@ -1244,6 +1259,12 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
         return;
     }
     const Memory memory = MemoryOf(bank);
+    if (watch.pastItsStart && DayBefore(memory.tc)) {
+        // Played backwards from its end, the register comes to this time at another place.
+        Say("bank " + std::to_string(bank) + " not judged at " + TimeText(memory.tc) +
+            ": it ran back past the start of its register, into the day before");
+        return;
+    }
     const std::uint32_t sampled = os::tickGet();
     const std::array<Bytes, kParts> picture = ReadPicture(*panel, bank);
     const Memory after = MemoryOf(bank);
@@ -1373,6 +1394,11 @@ void ShowSweepRun::CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool 
     }
     const std::string moving =
         std::string(backwards ? "playing backwards" : "playing forward") + " at " + TimeText(tc);
+    if (watch.pastItsStart && DayBefore(tc)) {
+        Say("bank " + std::to_string(bank) + " " + moving +
+            " is not judged: it ran back past the start of its register, into the day before");
+        return;
+    }
     // The way into the first keyframe starts from the picture that stood when play began, which neither of
     // the second frame's pictures is: its next-transition selection, background interpolation and keyers
     // decide whether the whole transition runs.
@@ -2254,6 +2280,62 @@ TEST_F(ShowSweepOracle, AReversePlayHeldAtTheStartOfItsRunStandsWhereStepsLeftIt
     ASSERT_TRUE(RunUntil([this] { return Fields(MemoryOf(kBank).tc) == 20; }, 100));
     EXPECT_EQ(MemoryOf(kBank).travel, -1);
     EXPECT_EQ(ReadPicture(*panel, kBank)[kOpacityPart], (Bytes{0x3b, 0x04}));
+}
+
+// A register without an end (a wait for the operator at its start) that steps and then a reverse play run
+// back past its start stands, the day before, on the picture of its start; played backwards from its end it
+// counts its time back from 00:00:00:00 as well, and shows its last keyframe at the same time. So that time
+// names two places of the register, and a memory that ran back past the start is not judged there.
+TEST_F(ShowSweepOracle, ARegisterWithoutAnEndRunBackPastItsStartComesToATimeThatItsEndHasToo)
+{
+    constexpr std::uint8_t kBank = 1;
+    constexpr int kRegister = 0;
+    constexpr int kOpacityPart = 2;
+    const Target opacity = PartTarget(kBank, kOpacityPart);
+    const Target tape{kBank, kMemoCo, VtrKeyword::Tmc};
+    const Target element = Memo(kBank, MemoKeyword::SequenceObject);
+    constexpr std::uint8_t kInsert = 1;
+    panel->Set(opacity, test::I16(0x043b));
+    RunFields(2);
+    panel->Event(Memo(kBank, MemoKeyword::StoreSnapshot), kRegister, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set(Memo(kBank, MemoKeyword::Select), 1, kRegister);
+    panel->Set(Memo(kBank, MemoKeyword::Operation), OP_MODE_EDIT);
+    RunFields(4);
+    ASSERT_EQ(MemoryOf(kBank).mode, OP_MODE_EDIT);
+    panel->Set(Memo(kBank, MemoKeyword::CursorIndex), std::uint16_t{1});
+    RunFields(2);
+    panel->Event(element, std::uint16_t{1}, kInsert, SeqObjKind::WaitUser);
+    RunFields(2);
+    panel->Set(opacity, test::I16(0x0222));
+    RunFields(2);
+    panel->Set(Memo(kBank, MemoKeyword::CursorIndex), std::uint16_t{4});
+    RunFields(2);
+    panel->Event(element, std::uint16_t{4}, kInsert,
+                 test::Pack(SeqObjKind::Keyframe, test::U32(10), std::uint16_t{0}));
+    RunFields(2);
+    Stop(kBank);
+
+    for (int step = 0; step < 6; ++step) {
+        panel->Set(tape, static_cast<int>(VTRCTL_STEP_BACK));
+    }
+    RunFields(2);
+    ASSERT_EQ(MemoryOf(kBank).mode, OP_MODE_CUT);
+    ASSERT_EQ(Fields(MemoryOf(kBank).tc), 0);
+    const Bytes start = ReadPicture(*panel, kBank)[kOpacityPart];
+    EXPECT_EQ(start, (Bytes{0x3b, 0x04}));
+    panel->Set(tape, static_cast<int>(VTRCTL_REV_PLAY));
+    ASSERT_TRUE(RunUntil([this] { return DayBefore(MemoryOf(kBank).tc); }, 10));
+    RunFields(2);
+    const Memory past = MemoryOf(kBank);
+    EXPECT_TRUE(DayBefore(past.tc)) << TimeText(past.tc);
+    EXPECT_EQ(ReadPicture(*panel, kBank)[kOpacityPart], start);
+
+    Stop(kBank);
+    panel->Set(tape, static_cast<int>(VTRCTL_REV_PLAY));
+    ASSERT_TRUE(RunUntil([this, &past] { return MemoryOf(kBank).tc == past.tc; }, 10));
+    EXPECT_EQ(ReadPicture(*panel, kBank)[kOpacityPart], (Bytes{0x22, 0x02}))
+        << "played backwards from its end, the register shows its last keyframe at " << TimeText(past.tc);
 }
 
 // An auto run backwards plays the transition from its far keyframe back to its first, at the speed that fits

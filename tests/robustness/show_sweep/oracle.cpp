@@ -1152,7 +1152,7 @@ void ShowSweepRun::SampleRealTimeRun(std::uint8_t bank)
     const std::uint32_t now = os::tickGet();
     const int field = Fields(memory.tc);
     if (memory.mode != OP_MODE_AUTO && std::abs(memory.position - field) >= 1.0) {
-        // A run that a select started shows the last play's tape time until its first step reports its own.
+        // A sample whose tape time stands a field or more away from the memory's own time is not judged.
         return;
     }
     if (memory.mode == OP_MODE_AUTO) {
@@ -2512,7 +2512,7 @@ TEST_F(ShowSweepOracle, ARunInRealTimeThatATapeMotionTurnsRoundRunsOnTheWayItSta
     // A select of the register to program plays it in real time.
     panel->Set(Memo(kRunBank, MemoKeyword::Reverse), 0);
     panel->Set(Memo(kRunBank, MemoKeyword::Select), 0, kRunRegister);
-    // The tape time that a select starts from is the last play's until the run's first step reports its own.
+    // The run's first step comes a field or two after the select; its tape time tells the start meanwhile.
     RunUntil(
         [] {
             const Memory memory = MemoryOf(kRunBank);

@@ -289,6 +289,40 @@ double Elapsed(const CSequence& sequence, std::uint32_t relTick)
     return ticks + frac.Raw() / 4294967296.0;
 }
 
+// A wait for a time that a cut running in real time sees only after its end (its steps were held for fields
+// meanwhile) ends at its own time: the transition behind it is late by the held fields and runs faster, so
+// that it ends on time, where it began at the step that saw the end and put the rest of the run behind its
+// time. In auto the element after the wait still starts where the run came to it.
+TEST_F(SequencePlayTest, AWaitForATimeThatARunInRealTimeSeesLateEndsAtItsOwnTime)
+{
+    constexpr int kCut = 1;
+    for (const int mode : {kCut, kAuto}) {
+        SCOPED_TRACE(mode);
+        CSequence played{&memo};
+        played.Init(&memo);
+        for (CSequenceObject* element : std::initializer_list<CSequenceObject*>{
+                 new CSeqTransition(&memo, 0), new CSeqKeyframe(&memo, 1, 0), new CSeqWaitTime(&memo, 9),
+                 new CSeqTransition(&memo, 13), new CSeqKeyframe(&memo, 2, 0)}) {
+            played.SetCursor(played.GetObject(played.GetNumberOfObjects() - 1), 1, 1);
+            ASSERT_EQ(played.InsertBeforeCursor(&memo, element, 0, 0), 0);
+        }
+        played.Reset(&memo, PLAY_FORWARD, kAll, 0);
+        for (std::uint32_t tick = 0; tick <= 5; ++tick) {
+            played.Play(&memo, tick, CFixpoint(), kWindow, mode, 0, nullptr, 0);
+        }
+        // The wait of 18 fields ends at field 18; the next step comes at field 29.
+        played.Play(&memo, 29, CFixpoint(), kWindow, mode, 0, nullptr, 0);
+        played.Play(&memo, 30, CFixpoint(), kWindow, mode, 0, nullptr, 0);
+        // On time, the transition of 26 fields from field 18 stands at 24 fields at field 42.
+        const double at42 = Elapsed(played, 42);
+        if (mode == kCut) {
+            EXPECT_NEAR(at42, 24.0, 0.01);
+        } else {
+            EXPECT_NEAR(at42, 13.0, 0.01);
+        }
+    }
+}
+
 // A step that took real ticks while the transition ran: the transition stands about where that step left
 // it until the next step, and then runs faster, never twice as fast, so that it still ends on time. A second
 // such step squeezes it again on top of the first.

@@ -403,13 +403,18 @@ bool CSequence::AdvancePastElement(PlayStep& step, CSequenceObject& element, boo
     const bool keep = (cued || step.stopAt != nullptr) && !parks;
     // Under a tape, a wait for a time that ran out ends at its own time, however late the step that saw it: a
     // step that turned play round beyond its end would start the element behind it late and leave the
-    // picture behind the time for the rest of the run. A run in real time starts it where it came to it.
+    // picture behind the time for the rest of the run. So does a cut that runs in real time and sees the end
+    // late (its steps were held meanwhile, by a request in slices, say): the element behind the wait keeps
+    // its own time, a transition there is late and runs faster to end on time, and the rest of the run
+    // comes at its times, where starting it at the step that saw the end put the whole rest of the run
+    // behind its time by the fields that the step came late. An auto run starts it where it came to it.
     const std::uint32_t own = element.GetDuration(nullptr);
     const std::uint32_t startTick = m_exeTick;
     const CFixpoint startFrac = m_exeFrac;
     const std::int64_t waited = static_cast<std::int32_t>(step.relTick - startTick);
     const std::int64_t ownFields = 2 * std::int64_t{own};
-    const bool ranOut = FollowsTime(step.mode) && element.IsWait() && own != kEndless && own != 0 &&
+    const bool keepsItsTime = FollowsTime(step.mode) || step.mode == OP_MODE_CUT;
+    const bool ranOut = keepsItsTime && element.IsWait() && own != kEndless && own != 0 &&
                         (waited > ownFields || (waited == ownFields && step.relFrac >= startFrac));
     PlayAdvance(step.memo, frames == kEndless ? 0 : 2 * frames, keep ? 1 : 0);
     if (m_pCurrentObject != &element) {

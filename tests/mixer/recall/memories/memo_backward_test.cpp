@@ -1438,6 +1438,78 @@ TEST_F(MemoBackwardTest, ACutThatHaltsAtItsFirstKeyframeCountsItsTimeAlongTheTra
     }
 }
 
+// A run that comes to the end of the track stops there: the tape time that a panel reads then is the end it
+// came to, 200 forward and 0 backwards, and the tape status says stop, as a stop on its way leaves the time
+// where the run stood. A cut with auto run off, whose halt behind the first keyframe leaves the track's
+// length open, let its time run one field past the end: 201 forward and one field below 0 backwards, which
+// a panel read as 23:59:59:29.
+TEST_F(MemoBackwardTest, ARunThatEndsLeavesItsTapeTimeAtTheEndOfTheTrack)
+{
+    constexpr int kEnd = 200;
+    struct Case
+    {
+        const char* run;
+        std::uint8_t mode;
+        bool reverse;
+        bool autoRun;
+        bool tape = false;  // a tape motion starts it, where the operation keyword does
+    };
+    const Case cases[] = {
+        {"a cut", OP_MODE_CUT, false, true},
+        {"a cut backwards", OP_MODE_CUT, true, true},
+        {"a cut that halts", OP_MODE_CUT, false, false},
+        {"a cut backwards that halts", OP_MODE_CUT, true, false},
+        {"an auto", OP_MODE_AUTO, false, true},
+        {"an auto backwards", OP_MODE_AUTO, true, true},
+        {"an auto, auto run off", OP_MODE_AUTO, false, false},
+        {"an auto backwards, auto run off", OP_MODE_AUTO, true, false},
+        {"a play that halts", OP_MODE_CUT, false, false, true},
+        {"a reverse play that halts", OP_MODE_CUT, true, false, true},
+    };
+    for (const Case& c : cases) {
+        for (const bool stopped : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.run << (stopped ? ", stopped on its way" : ", to its end"));
+            Stop();
+            panel->Set({kMe1Memo, MemoKeyword::AutoRun}, static_cast<std::uint8_t>(c.autoRun ? 1 : 0));
+            panel->Set({kMe1Memo, MemoKeyword::Reverse},
+                       static_cast<std::uint8_t>(c.reverse && !c.tape ? 1 : 0));
+            RunFields(2);
+            if (c.tape) {
+                panel->Set(kTapeMotion, c.reverse ? VTRCTL_REV_PLAY : VTRCTL_PLAY);
+            } else {
+                panel->Set(kOperation, c.mode);
+            }
+            RunFields(2);
+            ASSERT_EQ(memo->State().operationMode, c.mode) << "the run started";
+            const int start = c.reverse ? kEnd : 0;
+            for (int field = 0; field < 600 && memo->State().operationMode != OP_MODE_STOP; ++field) {
+                if (stopped && std::abs(Position() - start) >= 40) {
+                    panel->Set(kOperation, OP_MODE_STOP);
+                    break;
+                }
+                if (memo->State().waitForWhat == WAIT_USER) {
+                    panel->Set({kMe1Memo, MemoKeyword::Pause}, std::uint8_t{WAIT_CONTINUE});
+                }
+                RunFields(1);
+            }
+            RunFields(2);
+            ASSERT_EQ(memo->State().operationMode, OP_MODE_STOP) << "the run ended";
+            EXPECT_EQ(memo->State().vtrCtl.tmcState, VTRCTL_STOP) << "the tape status";
+            const int at = Position();
+            RunFields(4);
+            EXPECT_EQ(Position(), at) << "the stopped memory keeps its time";
+            if (stopped) {
+                EXPECT_TRUE(at > 0 && at < kEnd) << "a stop leaves the time where the run stood: " << at;
+            } else {
+                EXPECT_EQ(at, c.reverse ? 0 : kEnd) << "the end of the track";
+            }
+        }
+    }
+    panel->Set({kMe1Memo, MemoKeyword::Reverse}, std::uint8_t{0});
+    panel->Set({kMe1Memo, MemoKeyword::AutoRun}, std::uint8_t{1});
+    RunFields(2);
+}
+
 // A select of the register to program starts it in real time, which the transport does not drive: steps back
 // at its start leave it running as it ran, and in each field it shows what its timecode says, where the steps
 // turned its transitions round and left the transition at nothing for the rest of the run.

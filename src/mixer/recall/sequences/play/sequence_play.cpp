@@ -69,12 +69,13 @@ CSequenceObject* CSequence::Reset(CSeqMemoIfc* memo, EPlayDirection direction, s
     m_reversed = 0;
     // A run backwards starts at the end of the track. The halt that play put behind the first keyframe waits
     // for the operator, which leaves the track's length open, but it takes none of the track's time: the end
-    // lies where the other elements put it, not at time 0.
-    std::uint32_t end = m_totalTime;
-    if (direction != PLAY_FORWARD && end == kEndless && m_pFirstKeyframeStop != nullptr) {
-        end = GetDuration(memo, 1, m_pFirstKeyframeStop);
+    // lies where the other elements put it, not at time 0, and the tape time stops there, at either end, when
+    // the run comes to it.
+    m_cursorEnd = m_totalTime;
+    if (m_cursorEnd == kEndless && m_pFirstKeyframeStop != nullptr) {
+        m_cursorEnd = GetDuration(memo, 1, m_pFirstKeyframeStop);
     }
-    m_cursorTime = direction != PLAY_FORWARD && end != kEndless ? end : 0;
+    m_cursorTime = direction != PLAY_FORWARD && m_cursorEnd != kEndless ? m_cursorEnd : 0;
     m_cursorFrac = CFixpoint();
     CSequenceClient::Reset(m_pClient);
     if (attach != 0) {

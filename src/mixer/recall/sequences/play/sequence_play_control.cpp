@@ -84,7 +84,7 @@ bool CSequence::ControlPlayDirection(CSeqMemoIfc* memo, std::uint32_t& relTick, 
         const bool waitsEndless = holds && !letThrough;
         if (!waitsEndless) {
             const auto old = static_cast<std::int32_t>(m_cursorTime);
-            const bool finite = m_totalTime != kEndless;
+            const bool finite = m_cursorEnd != kEndless;
             if (forwardCursor) {
                 m_cursorTime += relTick - m_lastRelTick;
                 m_cursorFrac.addc(relFrac, m_cursorTime);
@@ -93,8 +93,8 @@ bool CSequence::ControlPlayDirection(CSeqMemoIfc* memo, std::uint32_t& relTick, 
                 if (finite && old < 0 && now >= 0) {
                     m_cursorTime = 0;
                     m_cursorFrac = CFixpoint();
-                } else if (finite && now >= 0 && m_cursorTime >= m_totalTime) {
-                    m_cursorTime = m_totalTime;
+                } else if (finite && now >= 0 && m_cursorTime >= m_cursorEnd) {
+                    m_cursorTime = m_cursorEnd;
                     m_cursorFrac = CFixpoint();
                 }
             } else {
@@ -106,8 +106,8 @@ bool CSequence::ControlPlayDirection(CSeqMemoIfc* memo, std::uint32_t& relTick, 
                     m_cursorTime = 0;
                     m_cursorFrac = CFixpoint();
                 } else if (finite && now < 0 &&
-                           static_cast<std::uint32_t>(-static_cast<std::int64_t>(now)) >= m_totalTime) {
-                    m_cursorTime = 0 - m_totalTime;
+                           static_cast<std::uint32_t>(-static_cast<std::int64_t>(now)) >= m_cursorEnd) {
+                    m_cursorTime = 0 - m_cursorEnd;
                     m_cursorFrac = CFixpoint();
                 }
             }

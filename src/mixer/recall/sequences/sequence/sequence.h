@@ -419,6 +419,9 @@ private:
 
     // Play state, in fields.
     std::uint32_t m_totalTime = 0;
+    // Where the tape time stops at the ends of the track: the total, or, where the halt behind the first
+    // keyframe alone leaves it open, the time of the other elements.
+    std::uint32_t m_cursorEnd = 0;
     std::uint32_t m_playLength = 0;
     std::uint32_t m_playStartTick = 0xFFFFFFFF;
     std::uint32_t m_waitStartTick = 0;

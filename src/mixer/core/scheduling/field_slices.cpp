@@ -4,6 +4,7 @@
 #include "mixer/core/messaging/msg_dispatcher.h"
 #include "mixer/core/objects/operation_phase.h"
 #include "mixer/core/scheduling/video_lock.h"
+#include "platform/kernel/clock.h"
 
 #include <algorithm>
 #include <utility>
@@ -83,6 +84,7 @@ CFieldSlices::~CFieldSlices()
             s_active = nullptr;
             os::semGive(s_ownerMark);
             os::semDelete(std::exchange(s_ownerMark, nullptr));
+            Signal(s_ended);
         }
     } else if (m_outer != nullptr && s_active == this) {
         s_active = m_outer;
@@ -157,6 +159,7 @@ void CFieldSlices::LetGo()
     s_subject = nullptr;
     s_active = nullptr;
     os::semDelete(std::exchange(s_ownerMark, nullptr));
+    Signal(s_ended);
     SYSTEM_ERROR("task %#x went in the middle of a request in slices\n", static_cast<unsigned>(owner));
 }
 
@@ -168,6 +171,87 @@ bool CFieldSlices::Bars(os::TASK_ID task)
     return std::ranges::none_of(s_fieldWork, [task](const std::pair<os::TASK_ID, os::SEM_ID>& entry) {
         return entry.first == task && os::semOwner(entry.second) == task;
     });
+}
+
+void CFieldSlices::KeptOut(os::TASK_ID task)
+{
+    const Waiter now{.task = task, .done = s_requests, .tick = os::tickGet()};
+    for (Waiter& waiter : s_waiters) {
+        if (waiter.task == task) {
+            waiter = now;
+            return;
+        }
+    }
+    s_waiters.push_back(now);
+}
+
+bool CFieldSlices::OwesTurn(os::TASK_ID task)
+{
+    const std::uint32_t now = os::tickGet();
+    std::erase_if(s_waiters, [now](const Waiter& waiter) { return now - waiter.tick > kTurnTicks; });
+    if (s_waiters.empty() || s_stopping || (Busy() && task == s_owner)) {
+        return false;
+    }
+    const bool servesRequests =
+        task != 0 && (task == yieldingTasks.command || task == s_requestTask || task == s_loaderTask);
+    if (!servesRequests) {
+        return false;
+    }
+    // A task that the same request kept out is one of those that wait, and goes as they go.
+    const auto own = std::ranges::find(s_waiters, task, &Waiter::task);
+    const unsigned ownDone = own != s_waiters.end() ? own->done : s_requests;
+    // Only a request that has ended since owes a turn: one kept out by a request that runs now waits for it.
+    return std::ranges::any_of(s_waiters, [task, ownDone](const Waiter& waiter) {
+        return waiter.task != task && waiter.done != s_requests && waiter.done != ownDone;
+    });
+}
+
+void CFieldSlices::HadTurn(os::TASK_ID task)
+{
+    if (s_waiters.empty()) {
+        return;
+    }
+    std::erase_if(s_waiters, [task](const Waiter& waiter) { return waiter.task == task; });
+    if (!AnyOwed()) {
+        Signal(s_turnsTaken);
+    }
+}
+
+bool CFieldSlices::AnyOwed()
+{
+    return std::ranges::any_of(s_waiters, [](const Waiter& waiter) { return waiter.done != s_requests; });
+}
+
+void CFieldSlices::AwaitEnd()
+{
+    AwaitSignal(s_ended);
+}
+
+void CFieldSlices::AwaitTurns()
+{
+    AwaitSignal(s_turnsTaken);
+}
+
+void CFieldSlices::Signal(os::SEM_ID signal)
+{
+    if (signal != nullptr) {
+        os::semFlush(signal);
+    }
+}
+
+// A signal that the platform no longer knows (one made before it was started again) is made anew.
+void CFieldSlices::AwaitSignal(os::SEM_ID& signal)
+{
+    if (signal == nullptr) {
+        signal = os::semBCreate(os::SEM_Q_PRIORITY, os::SEM_EMPTY);
+    }
+    if (signal != nullptr && os::semTake(signal, 1) == os::OK) {
+        return;
+    }
+    if (signal == nullptr || os::errnoGet() != os::S_objLib_OBJ_TIMEOUT) {
+        signal = nullptr;
+        os::taskDelay(1);
+    }
 }
 
 bool CFieldSlices::EndForStop(int ticks)

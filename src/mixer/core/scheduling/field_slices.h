@@ -25,6 +25,7 @@
 #include "platform/kernel/semaphore.h"
 #include "platform/kernel/task.h"
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -73,6 +74,18 @@ public:
     // Whether `task` has to wait to take the lock: a request is between two slices, and `task` is neither
     // the request's own nor one of the field's work.
     static bool Bars(os::TASK_ID task);
+    // A task that a request kept out has its turn before the task that serves requests begins the next one,
+    // which would otherwise be in slices again when the one kept out looks next: `KeptOut` notes that `task`
+    // waits, `OwesTurn` whether `task`, one that serves requests, is to let such a task take the lock first,
+    // and `HadTurn` that `task` took it. A task that stops asking is waited for for `kTurnTicks` at most.
+    static void KeptOut(os::TASK_ID task);
+    static bool OwesTurn(os::TASK_ID task);
+    static void HadTurn(os::TASK_ID task);
+    static constexpr std::uint32_t kTurnTicks = 2;
+    // The waits of the two, without the lock: a task kept out until the request ends or the next field, and
+    // one that owes a turn until those kept out have had the lock or the next field. Neither waits longer.
+    static void AwaitEnd();
+    static void AwaitTurns();
 
     // For an orderly stop, before the tasks are deleted: from then on no request goes in slices, and one
     // that is in slices goes on in one piece. Waits until it has ended, for `ticks` at most; false if it has
@@ -133,6 +146,19 @@ private:
     // Held by the request's task while it is in slices; the platform frees it with a task that goes.
     static inline os::SEM_ID s_ownerMark = nullptr;
     static inline bool s_stopping = false;
+    struct Waiter
+    {
+        os::TASK_ID task = 0;
+        unsigned done = 0;       // the requests done when it was last kept out
+        std::uint32_t tick = 0;  // and when that was
+    };
+    static inline std::vector<Waiter> s_waiters;
+    // Flushed at the end of a request, and when the last task kept out has had the lock.
+    static inline os::SEM_ID s_ended = nullptr;
+    static inline os::SEM_ID s_turnsTaken = nullptr;
+    static bool AnyOwed();
+    static void Signal(os::SEM_ID signal);
+    static void AwaitSignal(os::SEM_ID& signal);
     // The tasks of the field's work, each with a mark that it holds as long as it lives.
     static inline std::vector<std::pair<os::TASK_ID, os::SEM_ID>> s_fieldWork;
     static inline std::vector<os::TASK_ID> s_inOnePiece;

@@ -30,22 +30,38 @@ int s_depth = 0;
 constexpr int kHolderFinishTicks = 2;
 
 // The lock, past the gap of a request in slices. False only when a finite timeout ran out: a task that is
-// kept out waits as long as it would for a holder.
+// kept out waits as long as it would for a holder. A task that serves requests lets the tasks that the last
+// one kept out go first, where it waits for the lock without a timeout.
 bool TakePastSlices(int timeout)
 {
+    const os::TASK_ID self = os::taskIdSelf();
     int left = timeout;
     for (;;) {
         if (os::semTake(semMVideoObject, left) != os::OK) {
             return false;
         }
-        if (!CFieldSlices::Bars(os::taskIdSelf())) {
+        const bool barred = CFieldSlices::Bars(self);
+        const bool owes = !barred && timeout == os::WAIT_FOREVER && CFieldSlices::OwesTurn(self);
+        if (!barred && !owes) {
+            CFieldSlices::HadTurn(self);
             return true;
+        }
+        // Only a task that asks until it has the lock waits for its turn.
+        const bool waits = barred && timeout == os::WAIT_FOREVER;
+        if (waits) {
+            CFieldSlices::KeptOut(self);
         }
         os::semGive(semMVideoObject);
         if (left == os::NO_WAIT) {
             return false;
         }
-        os::taskDelay(1);
+        if (owes) {
+            CFieldSlices::AwaitTurns();
+        } else if (waits) {
+            CFieldSlices::AwaitEnd();
+        } else {
+            os::taskDelay(1);
+        }
         if (left != os::WAIT_FOREVER && --left == 0) {
             return false;
         }

@@ -305,6 +305,43 @@ TEST_F(FieldSlicesTest, BetweenTwoSlicesOnlyTheFieldsWorkRunsAndTheShellWaits)
     EXPECT_THAT(probe->Values(), ElementsAre(9));
 }
 
+// A task that a request in slices kept out has the lock before the command task begins the next request,
+// however many more come: it waits for the request that it came in, not for the ones after it.
+TEST_F(FieldSlicesTest, ATaskKeptOutByARequestTakesTheLockBeforeTheNextRequestBegins)
+{
+    constexpr int kTransferPriority = 150;
+    constexpr int kRequests = 3;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> requests;
+    probe->hook = [&](CVideoObjectMsg& msg) {
+        if (!msg.IsSet()) {
+            return;
+        }
+        const std::uint32_t begin = os::tickGet();
+        CFieldSlices slices(1, probe);
+        for (int unit = 0; unit < 4; ++unit) {
+            slices.Step();
+        }
+        requests.emplace_back(begin, os::tickGet());
+    };
+    for (int request = 0; request < kRequests; ++request) {
+        panel->Set(kHook, static_cast<std::uint8_t>(request + 1));
+    }
+    RunFields(1);
+    ASSERT_TRUE(CFieldSlices::Busy());
+    std::uint32_t turn = 0;
+    std::size_t endedBefore = 0;
+    const os::TASK_ID reader = os::taskSpawn("tReadProbe", kTransferPriority, 0, 0, [&] {
+        const VideoLock lock;
+        turn = os::tickGet();
+        endedBefore = requests.size();
+    });
+    ASSERT_NE(reader, os::ERROR);
+    ASSERT_TRUE(RunUntil([&] { return requests.size() == kRequests; }, 60));
+    ASSERT_NE(turn, 0U);
+    EXPECT_EQ(endedBefore, 1U) << "the reader waited for the request that it came in alone";
+    EXPECT_LE(turn, requests[1].first);
+}
+
 // A task that is deleted between two slices cut inside a destructor cannot be unwound past it, and its stack
 // stays as it was: the request is over all the same, the fields and the other tasks no longer wait for it,
 // and the log says so.

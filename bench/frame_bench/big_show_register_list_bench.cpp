@@ -310,8 +310,20 @@ TEST_F(BigShowRegisterListLiveBench, RebuildOfTheListLeavesEveryFieldItsTime)
 
     // Each field from the request's datagram until the request is done, looked at without the lock, which
     // the bench's task would take only once the request is done. Each rebuild hands the lock over for its
-    // copies, so it ends as a request in slices does.
+    // copies, so it ends as a request in slices does, once the copies of the edit lists, taken away before,
+    // are back.
     const auto rebuild = [&](const std::string& what, std::uint8_t reg) {
+        std::vector<std::uint8_t> remade;
+        for (std::uint8_t n = 0; n < MEMO_USER_REGISTERS; ++n) {
+            if (n != kPlayedRegister && (reg == kEveryRegister || reg == n)) {
+                remade.push_back(n);
+                os::remove(RegisterCopy(n).c_str());
+            }
+        }
+        const auto copied = [&remade] {
+            return std::ranges::all_of(
+                remade, [](std::uint8_t n) { return os::fileExists(RegisterCopy(n).c_str()); });
+        };
         int fields = 0;
         int stood = 0;
         bool over = false;
@@ -322,7 +334,7 @@ TEST_F(BigShowRegisterListLiveBench, RebuildOfTheListLeavesEveryFieldItsTime)
             for (int field = 0; field < 100 * os::sysClkRateGet() && !over; ++field) {
                 os::taskDelay(1);
                 const std::int32_t now = played->CursorTimeFields();
-                over = CFieldSlices::Done() != done && !CFieldSlices::Busy();
+                over = CFieldSlices::Done() != done && !CFieldSlices::Busy() && copied();
                 ++fields;
                 stood += now == before ? 1 : 0;
                 before = now;

@@ -30,7 +30,9 @@
 //   its way, and the tape stands as it stood, whatever its status says; a register without an end (a wait
 //   for the operator) that a tape ran back past its start stands the day before, on the picture of its
 //   start, at a time that a play backwards from its end, which counts back from 00:00:00:00 too, reaches at
-//   another place: it is not judged there;
+//   another place: it is not judged there; anywhere else the tape time that a run in real time or an auto
+//   run tells, from its start on, is the field where its track stands, and one that stands a field or more
+//   away from it is a finding;
 // - a tape that waits at its very start, ahead of its first keyframe, shows the picture that stood when
 //   play began, where a goto to that time goes on through the keyframe; a play that a wait holds further on
 //   shows what the elements before the wait left, where a goto to its time lets the wait through and plays
@@ -1152,7 +1154,14 @@ void ShowSweepRun::SampleRealTimeRun(std::uint8_t bank)
     const std::uint32_t now = os::tickGet();
     const int field = Fields(memory.tc);
     if (memory.mode != OP_MODE_AUTO && std::abs(memory.position - field) >= 1.0) {
-        // A sample whose tape time stands a field or more away from the memory's own time is not judged.
+        // The tape time that a panel reads is where the run stands, from its start on. A register without an
+        // end, run back past its start into the day before, counts its time back from 00:00:00:00 and is
+        // not judged (`DayBefore`).
+        if (!DayBefore(memory.tc)) {
+            Find("on air", "bank " + std::to_string(bank) + " running in real time in register " +
+                               std::to_string(watch.reg) + " tells tape time " + TimeText(memory.tc) +
+                               " where its run stands at field " + std::to_string(memory.position));
+        }
         return;
     }
     if (memory.mode == OP_MODE_AUTO) {
@@ -1200,6 +1209,12 @@ void ShowSweepRun::SampleAutoRun(std::uint8_t bank, const BcdTime& tc, double po
     const int field = Fields(tc);
     const double fraction = position - field;
     if (fraction < 0.0 || fraction >= 1.0) {
+        // An auto run stands between two of its fields, and its tape time tells the field it has come to.
+        if (!DayBefore(tc)) {
+            Find("on air", "bank " + std::to_string(bank) + " in auto in register " +
+                               std::to_string(watch.reg) + " tells tape time " + TimeText(tc) +
+                               " where its run stands at field " + std::to_string(position));
+        }
         return;
     }
     const int travel = MemoryOf(bank).travel;

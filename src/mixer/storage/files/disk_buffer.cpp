@@ -15,6 +15,8 @@ namespace {
 constexpr std::size_t kMaxRootLength = 31;
 constexpr int kDefaultChunkSize = 1024;
 constexpr int kMaxChunkSize = 65536;
+// The name that a copy on the device is written under until it is whole.
+constexpr const char* kPartialCopy = ".part";
 
 constexpr ClearFolderTexts kClearTexts{"CDiskBuffer: can not read file status\r\n",
                                        "CDiskBuffer: can not delete file\r\n",
@@ -127,10 +129,13 @@ int CDiskBuffer::CopyFile(Device device, const std::string& path) const
     if (!os::fileExists(path.c_str())) {
         return -1;
     }
-    if (CopyFile(path, mirror) == 0) {
+    // Written beside the copy and put in its place whole: whoever reads the copy meanwhile reads the old one.
+    const std::string partial = mirror + kPartialCopy;
+    if (CopyFile(path, partial) == 0 && os::rename(partial.c_str(), mirror.c_str()) == os::OK) {
         return 0;
     }
     const int error = os::errnoGet();
+    os::remove(partial.c_str());
     // A copy left from before is not this file either.
     if (!os::isDirectory(mirror.c_str())) {
         os::remove(mirror.c_str());

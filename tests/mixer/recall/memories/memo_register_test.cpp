@@ -9,6 +9,10 @@
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/video/keyer/key_keywords.h"
 #include "mixer/video/keyer/key_state.h"
+#include "platform/io/io.h"
+
+#include <algorithm>
+#include <fcntl.h>
 
 #include <cstddef>
 #include <map>
@@ -129,6 +133,40 @@ TEST_F(MemoRegisterTest, ARegisterIsPlayedAsTheRebuiltListNamesItsFile)
         RunFields(4);
         EXPECT_EQ(panel->Read<Bytes>(kProgram).front(), c.removed ? 3 : 6) << "what the list names";
         EXPECT_EQ(os::fileExists("/appram/tmem_me1/reg.10"), !c.removed);
+    }
+}
+
+// A copy that a rebuild of the list makes again goes into its place whole: one that is open meanwhile, as
+// the memory's play may read a register while the rebuild hands the lock over, still reads the old copy to
+// its end, never a copy half written over it, and no part of a copy is left beside it.
+TEST_F(MemoRegisterTest, ACopyMadeAgainByARebuildOfTheListLeavesAnOpenCopyWhole)
+{
+    constexpr Target kInitList{kMe1Memo, MemoKeyword::InitRegisterList};
+    constexpr const char* kCopy = "/appram/tmem_me1/reg.10";
+    for (const std::uint8_t rebuilt : {std::uint8_t{10}, std::uint8_t{0xFF}}) {
+        SCOPED_TRACE("list rebuilt for " + std::to_string(rebuilt));
+        for (const auto& [program, reg] : {std::pair{5, 10}, std::pair{6, 11}}) {
+            panel->Set(kProgram, program);
+            RunFields(2);
+            panel->Event(kStore, reg, 0xFE, 0xFF);
+            RunFields(2);
+        }
+        const std::string old = ReadFile(kCopy);
+        ASSERT_FALSE(old.empty());
+        WriteFile("/flash3/tmem_me1/reg.10", ReadFile("/flash3/tmem_me1/reg.11"));
+        ASSERT_NE(ReadFile("/flash3/tmem_me1/reg.10"), old);
+        const int open = os::open(kCopy, O_RDONLY);
+        ASSERT_GE(open, 0);
+        panel->Event(kInitList, rebuilt);
+        RunFields(2);
+        std::string seen(old.size() + 1, '\0');
+        const int read = os::read(open, seen.data(), seen.size());
+        os::close(open);
+        seen.resize(static_cast<std::size_t>(std::max(read, 0)));
+        EXPECT_TRUE(seen == old) << "the copy that was open reads " << seen.size()
+                                 << " bytes of another copy";
+        EXPECT_TRUE(ReadFile(kCopy) == ReadFile("/flash3/tmem_me1/reg.10")) << "the copy made again";
+        EXPECT_FALSE(os::fileExists("/appram/tmem_me1/reg.10.part"));
     }
 }
 

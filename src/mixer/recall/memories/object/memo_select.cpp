@@ -507,11 +507,11 @@ int CMemo::UpdateRegisterList(std::uint8_t reg, std::uint8_t type, std::uint8_t 
 
 // The list is rebuilt from the register files, and what plays follows them: each register's copy on the RAM
 // device is made again from its file first (or goes with a file that has gone), so that a file changed behind
-// the frame is listed and played with the same content. One request: the copies are the drive's work, with
-// the lock handed over meanwhile.
+// the frame is listed and played with the same content. Each copy is the drive's work, with the lock handed
+// over and the memory playing on meanwhile (a copy is put in place whole: play reads the old one or the new
+// one); each entry is read from its file's first bytes under the lock.
 int CMemo::InitRegisterList(std::uint8_t check, std::uint8_t repair, std::uint8_t reg)
 {
-    const CFieldSlices slices(kUnitsPerSlice, SlicesSubject());
     const unsigned first = isUserRegister(reg) ? reg : 0;
     const unsigned last = isUserRegister(reg) ? reg : MEMO_USER_REGISTERS - 1U;
     for (unsigned n = first; n <= last; ++n) {
@@ -545,7 +545,7 @@ void CMemo::MirrorRegisterFile(std::uint8_t reg)
                 m_pDiskBuffer->Delete(CDiskBuffer::kDevice2, path);
             }
         },
-        SlicesSubject());
+        m_pDiskBuffer.get());
 }
 
 void CMemo::ReadRegisterEntry(std::uint8_t reg, std::uint8_t check, std::uint8_t repair)

@@ -1350,6 +1350,52 @@ TEST_F(AtlEditorTest, TheListOfABigGroupsChildrenLetsTheFieldsRunAndNamesEveryCh
     EXPECT_TRUE(TakeErrors().empty());
 }
 
+// A panel's read that comes while the editor works through a queue of big requests waits for the request in
+// hand only: the command task has the lock before the editor begins the next one.
+TEST_F(AtlEditorTest, AReadBehindAQueueOfBigEditorRequestsWaitsOnlyForTheOneInHand)
+{
+    constexpr int kTracks = 2000;
+    constexpr int kRequests = 3;
+    const std::uint32_t atlId = StartEdit();
+    std::uint32_t groupId = 0;
+    Locked([&] {
+        CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
+        ASSERT_NE(timeline, nullptr);
+        CMixDescrObject* group = AddBankGroup(*timeline, kTracks);
+        ASSERT_NE(group, nullptr);
+        groupId = group->TrackId();
+    });
+    RunFields(2);
+
+    const test::Target response = Editor(AtlEditorKeyword::TrackResponse);
+    const test::Target program{Cd::ME1, BankCo::Crossbar, 1};
+    panel->Forget();
+    const test::Message list{ArgClass::Read, Editor(AtlEditorKeyword::TrackRequest),
+                             test::Pack(U32(atlId), U16(1), U32(groupId))};
+    panel->SendRun(std::vector<test::Message>(kRequests, list));
+    RunFields(1);
+    ASSERT_TRUE(CFieldSlices::Busy()) << "the first list goes in slices";
+    panel->SendRun({{ArgClass::Read, program, {}}});
+    for (int fields = 0; fields < 1000 && (CFieldSlices::Busy() || fields < 2); ++fields) {
+        RunFields(1);
+    }
+    RunFields(2);
+    int lists = 0;
+    int listsBeforeRead = -1;
+    for (const test::Message& message : panel->Heard()) {
+        if (message.target == response) {
+            ++lists;
+        } else if (message.target == program && message.argClass == ArgClass::Answer) {
+            listsBeforeRead = lists;
+        }
+    }
+    EXPECT_EQ(lists, kRequests * kTracks);
+    // The answer goes out with the field's feedback, after what the next list sent on its way until then.
+    EXPECT_GE(listsBeforeRead, kTracks);
+    EXPECT_LT(listsBeforeRead, 2 * kTracks) << "the read was answered before the second list was done";
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
 // A cursor set by time on thousands of tracks moves them in slices between fields: each track answered once,
 // in the order of the timeline's tracks, with the cursor that the track holds afterwards.
 TEST_F(AtlEditorTest, TheCursorOfManyTracksLetsTheFieldsRunAndAnswersEachTrackInOrder)

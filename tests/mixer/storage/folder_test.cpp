@@ -25,6 +25,7 @@ TEST_F(FolderTest, TheMirrorFollowsOneLevelDeepAndFailedCopiesAreReported)
     ExpectError("copy fails!");
     EXPECT_EQ(buffer.CopyFile(kMirror, "/flash/mem/a"), -1);
     ExpectError("copy of /flash/mem/a not written to /ramdisk/mem/a: Is a directory");
+    EXPECT_FALSE(os::fileExists("/ramdisk/mem/a.part"));
     EXPECT_EQ(ReadFile("/ramdisk/mem/sub/c"), "/sub/c");
     EXPECT_FALSE(os::fileExists("/ramdisk/mem/sub/deep"));
 
@@ -53,6 +54,7 @@ TEST_F(FolderTest, ACopyThatTheMirrorsDriveRefusesIsRemovedAndLogged)
     ASSERT_EQ(os::driveQuotaSet("/ramdisk", -1), os::OK);
     ExpectError("copy of /flash/mem/a not written to /ramdisk/mem/a: No space left on device");
     EXPECT_FALSE(os::fileExists("/ramdisk/mem/a"));
+    EXPECT_FALSE(os::fileExists("/ramdisk/mem/a.part")) << "nor the part of the copy that was written";
 }
 
 TEST_F(FolderTest, TheHighestFirmwareVersionForTheLineRateIsChosen)

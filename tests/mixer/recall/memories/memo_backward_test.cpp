@@ -2125,5 +2125,162 @@ TEST_F(MemoBackwardNarrowSnapshotTest, AMoveBackIntoASnapshotThatLeavesObjectsOu
     }
 }
 
+// The register with a transition of ten frames put in ahead of the one from input 5 to input 3, with no
+// keyframe between them: the two run side by side from field 100 (ten frames to field 120, twenty-five on
+// to the keyframe of input 3 at field 170). Whichever of them carries the change, the picture goes from
+// input 5 to input 3 once: it never falls back to input 5 on the way, and every motion, forward or
+// backwards, shows at each field what a play from the start shows there.
+class MemoBackwardTwoTransitionsTest : public MemoBackwardTest
+{
+protected:
+    static constexpr int kFirstStart = 100;
+    static constexpr int kKeyframe = 170;
+
+    void SetUp() override
+    {
+        MemoBackwardTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        Edit();
+        if (HasFatalFailure()) {
+            return;
+        }
+        // Put in by hand: a panel's element edits do not set two transitions side by side.
+        Locked([&] {
+            auto* track = const_cast<CSequence*>(memo->Player()->GetCurrentTimeline()->GetTrack(-1));
+            CSequenceObject* element = track->GetFirstObject();
+            for (int index = 0; element != nullptr && index < 4; ++index) {
+                element = element->GetNextObject(0);
+            }
+            auto* transition = dynamic_cast<CSeqTransition*>(element);
+            ASSERT_NE(transition, nullptr);
+            ASSERT_EQ(transition->GetDuration(nullptr), 25U);
+            auto* ahead = static_cast<CSeqTransition*>(transition->CopyTrack(CMixDescrPtr()));
+            ahead->ChangeTransitionTime(10);
+            transition->GetPreviousObject(0)->Append(ahead, 0);
+        });
+        RunFields(2);
+        Stop();
+        ASSERT_EQ(Kinds(), (std::vector<std::uint8_t>{
+                               SeqObjKind::SequenceStart, SeqObjKind::TransitionLinear, SeqObjKind::Keyframe,
+                               SeqObjKind::WaitTime, SeqObjKind::TransitionLinear,
+                               SeqObjKind::TransitionLinear, SeqObjKind::Keyframe,
+                               SeqObjKind::TransitionLinear, SeqObjKind::Keyframe, SeqObjKind::SequenceEnd}));
+    }
+
+    // How much of input 3 is on air, 0 to the whole mix: the mix from input 5 on program, or input 3 on
+    // program once the mix has ended.
+    static int OfInputThree(const Picture& picture)
+    {
+        return picture.program == 3 ? VC_AMOUNT_MAX - picture.transition : picture.transition;
+    }
+};
+
+TEST_F(MemoBackwardTwoTransitionsTest, ForwardPlayGoesFromOneInputToTheOtherOnce)
+{
+    Stop();
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    std::vector<std::pair<int, Picture>> seen;
+    for (int field = 0; field < 400 && memo->State().operationMode != OP_MODE_STOP && Position() < 190;
+         ++field) {
+        RunFields(1);
+        // The panel's reads of the buses let fields pass: the time is read after them, with the mix, and the
+        // keyframe's cut, which a bus read a field early misses, is left to a play from the start.
+        const Picture shown = Shown();
+        const int at = Position();
+        if (at >= kFirstStart - 2 && at < kKeyframe - 1) {
+            seen.emplace_back(at, shown);
+        }
+    }
+    ASSERT_FALSE(seen.empty());
+    ASSERT_GE(seen.back().first, kKeyframe - 4) << "the tape ran to the keyframe of input 3";
+    EXPECT_EQ(OfInputThree(PlayedTo(kKeyframe)), VC_AMOUNT_MAX) << "input 3 on air at the keyframe";
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_GE(OfInputThree(seen[i].second), OfInputThree(seen[i - 1].second) - 1)
+            << "the picture falls back towards input 5 at field " << seen[i].first << " (from field "
+            << seen[i - 1].first << ")";
+    }
+    // A goto to a field plays there from the start, without the tape: it shows what the tape showed.
+    for (const auto& [at, running] : seen) {
+        if (at % 8 != 2) {
+            continue;
+        }
+        SCOPED_TRACE(testing::Message() << "at field " << at);
+        EXPECT_LE(std::abs(OfInputThree(PlayedTo(at)) - OfInputThree(running)), 1);
+    }
+}
+
+// Steps back show at each field what play shows there; a reverse play in real time what play shows within a
+// field of where its tape stands.
+TEST_F(MemoBackwardTwoTransitionsTest, BackwardMotionsShowWhatPlayShowsThere)
+{
+    struct Case
+    {
+        const char* motion;
+        std::function<void()> start;  // leaves the memory moving or ready to move backwards
+        std::function<void()> field;  // what comes each field
+        int slack;                    // fields either side of the tape's time
+        std::size_t least;            // fields of the two transitions that the motion passes at least
+    };
+    const Case cases[] = {
+        {"a reverse play from the end", [&] { Tape(VTRCTL_REV_PLAY, 1); }, [&] { RunFields(1); }, 1, 20},
+        {"a reverse play after a goto past the keyframe",
+         [&] {
+             Goto(kKeyframe + 10);
+             Tape(VTRCTL_REV_PLAY, 1);
+         },
+         [&] { RunFields(1); }, 1, 20},
+        {"steps back from past the keyframe", [&] { Goto(kKeyframe + 10); },
+         [&] { Tape(VTRCTL_STEP_BACK, 1); }, 0, 20},
+        {"a forward play turned back inside the first transition",
+         [&] {
+             Tape(VTRCTL_PLAY, kFirstStart + 12);
+             Tape(VTRCTL_REV_PLAY, 1);
+         },
+         [&] { RunFields(1); }, 1, 3},
+        {"steps back after a forward play into the second transition",
+         [&] {
+             Tape(VTRCTL_PLAY, kFirstStart + 30);
+             Tape(VTRCTL_STOP);
+         },
+         [&] { Tape(VTRCTL_STEP_BACK, 1); }, 0, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.motion);
+        Stop();
+        c.start();
+        std::vector<std::pair<int, Picture>> seen;
+        for (int field = 0; field < 600 && memo->State().operationMode != OP_MODE_STOP &&
+                            (seen.empty() || Position() >= kFirstStart);
+             ++field) {
+            c.field();
+            // The panel's reads of the buses let fields pass: the time is read after them, with the mix.
+            const Picture shown = Shown();
+            const int at = Position();
+            if (at >= kFirstStart && at < kKeyframe - 1 && (seen.empty() || seen.back().first != at)) {
+                seen.emplace_back(at, shown);
+            }
+        }
+        Tape(VTRCTL_STOP);
+        ASSERT_GE(seen.size(), c.least) << "the motion passed the two transitions";
+        ASSERT_LE(seen.back().first, kFirstStart + 4) << "the motion passed the two transitions";
+        for (const auto& [at, moved] : seen) {
+            SCOPED_TRACE(testing::Message() << "at field " << at);
+            int least = VC_AMOUNT_MAX;
+            int most = 0;
+            for (int near = std::max(at - c.slack, kFirstStart); near <= std::min(at + c.slack, kKeyframe);
+                 ++near) {
+                const int played = OfInputThree(PlayedTo(near));
+                least = std::min(least, played);
+                most = std::max(most, played);
+            }
+            // A transition run the other way round may round its amount the other way.
+            EXPECT_GE(OfInputThree(moved), least - 1) << "play shows " << least << " to " << most;
+            EXPECT_LE(OfInputThree(moved), most + 1) << "play shows " << least << " to " << most;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mixer::test_memo

@@ -101,7 +101,8 @@ bool CSeqTransition::SwitchesInside(EPlayDirection direction) const
     return direction == PLAY_FORWARD ? m_switchPoint < m_duration : m_switchPoint != 0;
 }
 
-bool CSeqTransition::TransitionBefore(const CSequenceObject& target, EPlayDirection direction) const
+bool CSeqTransition::TransitionBefore(const CSequenceObject& target, EPlayDirection direction,
+                                      bool withLength) const
 {
     // Only where the walk along the track comes to the keyframe: a loop may take play elsewhere.
     bool met = false;
@@ -110,7 +111,7 @@ bool CSeqTransition::TransitionBefore(const CSequenceObject& target, EPlayDirect
         if (element == &target) {
             return met;
         }
-        met = met || element->IsTransition();
+        met = met || (element->IsTransition() && (!withLength || element->GetDuration(nullptr) != 0));
     }
     return false;
 }
@@ -132,6 +133,19 @@ int CSeqTransition::PrepareExecute(CSeqMemoIfc* memo, EPlayDirection direction)
         m_preparedDirection = direction;
         m_currentDirection = direction;
         m_state = EXECUTED;
+        return 0;
+    }
+    m_standing = false;
+    if (direction == PLAY_FORWARD && m_duration != 0 && TransitionBefore(*target, direction, true)) {
+        // Two transitions with a length side by side ahead of one keyframe: the one next to the keyframe
+        // carries the change, and this one holds the picture for its length. Run here too, the change would
+        // be made twice forward, the mix falling back to its start where the second begins, and once
+        // backwards, where the run meets the second first and this one then stands at the keyframe before.
+        m_standing = true;
+        m_switched = 0;
+        m_preparedDirection = direction;
+        m_currentDirection = direction;
+        m_state = PREPARED;
         return 0;
     }
     target->SetTransitionDuration(2 * m_duration);
@@ -160,6 +174,16 @@ int CSeqTransition::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint
     bool passedItsStart = false;
     if (m_state == PREPARED) {
         m_state = EXECUTING;
+    }
+    if (m_standing && m_state == EXECUTING) {
+        // A hold takes no keyframe and moves nothing: it ends when its length has passed, either way.
+        m_currentDirection = direction;
+        if (elapsed < fields) {
+            return 0;
+        }
+        m_standing = false;
+        m_state = EXECUTED;
+        return 1;
     }
     if (m_state == EXECUTING) {
         if (direction != m_currentDirection) {

@@ -72,11 +72,15 @@ protected:
     virtual CSeqTransition* MakePiece(std::uint32_t frames, std::uint32_t switchPoint) const;
     // Whether the switch point lies inside the transition for a play direction.
     bool SwitchesInside(EPlayDirection direction) const;
-    // Whether another transition stands between this one and `target`, in the direction of play.
-    bool TransitionBefore(const CSequenceObject& target, EPlayDirection direction) const;
+    // Whether another transition (with `withLength`, one with a length) stands between this one and
+    // `target`, in the direction of play.
+    bool TransitionBefore(const CSequenceObject& target, EPlayDirection direction,
+                          bool withLength = false) const;
 
     std::uint32_t m_duration = 0;     // frames
     std::uint32_t m_switchPoint = 0;  // frames from the forward start
+    // Prepared forward with another transition between this one and its keyframe: it holds the picture.
+    bool m_standing = false;
     std::uint32_t m_unscaledDuration = 0;
     std::uint32_t m_unscaledSwitchPoint = 0;
     std::uint8_t m_switched = 0;

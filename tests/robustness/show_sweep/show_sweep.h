@@ -75,9 +75,9 @@ std::optional<std::string> Environment(const char* name);
 int EnvironmentNumber(const char* name, int fallback);
 // A fixed seed by default, so that CI repeats its run; "random" for a new one.
 unsigned ShowSeed();
-// FRAME_SHOW_REVERSE_RUNS=1: auto runs and runs that a select starts go backwards half of the time, where
-// otherwise only a tape that was last started backwards leaves its memory set to play backwards. Off by
-// default, since it changes the runs of every seed.
+// Auto runs and runs that a select starts go backwards half of the time, where otherwise only a tape that
+// was last started backwards leaves its memory set to play backwards. FRAME_SHOW_REVERSE_RUNS=0 leaves that
+// out, which plays the runs that seeds made before these became the default.
 bool ReverseRuns();
 // "3,17,40-52": the steps to play.
 std::set<int> ParseSteps(const std::string& text);

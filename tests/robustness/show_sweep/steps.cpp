@@ -26,7 +26,7 @@ int EnvironmentNumber(const char* name, int fallback)
 
 bool ReverseRuns()
 {
-    static const bool reverse = EnvironmentNumber("FRAME_SHOW_REVERSE_RUNS", 0) != 0;
+    static const bool reverse = EnvironmentNumber("FRAME_SHOW_REVERSE_RUNS", 1) != 0;
     return reverse;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/io/name_space.h"
 #include "platform/kernel/host.h"
+#include "platform/kernel/lifecycle.h"
+#include "platform/kernel/task.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -64,6 +66,7 @@ public:
         if (driveChangeAllowed(m_drive) == ERROR) {
             return ERROR;
         }
+        AwaitSlowDrive();
         DriveQuota quota = DriveQuotaOf(m_drive);
         if (hostCallRunsInPlace()) {
             return WriteWithin(m_hostFd, quota, data, size);
@@ -114,6 +117,15 @@ public:
     }
 
 private:
+    // A drive made slow keeps the writer waiting before the bytes land, where the writer may wait.
+    void AwaitSlowDrive() const
+    {
+        const int ticks = m_drive.empty() ? 0 : driveWriteTicks(m_drive);
+        if (ticks > 0 && platformRunning() && !intContext()) {
+            taskDelay(ticks);
+        }
+    }
+
     // On the host worker thread.
     static int WriteWithin(int hostFd, const DriveQuota& quota, const void* data, std::size_t size)
     {

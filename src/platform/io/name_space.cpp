@@ -7,6 +7,7 @@
 #include "platform/kernel/task.h"
 #include "platform/shell/command.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +28,7 @@ struct DriveLimits
 {
     bool readOnly = false;
     std::int64_t quota = -1;  // bytes of files, or none
+    int writeTicks = 0;       // that each write to its files takes
 };
 
 struct NameSpace
@@ -215,6 +217,13 @@ STATUS SimDriveQuota(const char* name, int bytes)
 }
 SHELL_COMMAND_AS("simDriveQuota", &SimDriveQuota,
                  "\"drive\", bytes  a drive that holds no more files than that, or -1 as many as fit");
+
+STATUS SimDriveWriteTicks(const char* name, int ticks)
+{
+    return driveWriteTicksSet(name, ticks);
+}
+SHELL_COMMAND_AS("simDriveWriteTicks", &SimDriveWriteTicks,
+                 "\"drive\", ticks  a drive on which each write takes that many fields, or 0 none");
 
 // "flash" for "/flash" or "/flash/"; empty for anything that is not one name.
 std::string DriveName(const char* name)
@@ -516,6 +525,23 @@ STATUS driveQuotaSet(const char* name, std::int64_t bytes)
     }
     Limits()[*drive].quota = bytes < 0 ? -1 : bytes;
     return OK;
+}
+
+STATUS driveWriteTicksSet(const char* name, int ticks)
+{
+    const std::string* drive = MountedDrive(name);
+    if (drive == nullptr) {
+        return failWith(ENODEV);
+    }
+    Limits()[*drive].writeTicks = std::max(ticks, 0);
+    return OK;
+}
+
+int driveWriteTicks(const std::string& drive)
+{
+    const auto& limits = Limits();
+    const auto found = limits.find(drive);
+    return found != limits.end() ? found->second.writeTicks : 0;
 }
 
 STATUS driveChangeAllowed(const std::string& drive)

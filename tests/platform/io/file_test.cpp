@@ -120,6 +120,40 @@ TEST_F(FileTest, AReadOnlyOrFullDriveRefusesChangesAsADiskWould)
     EXPECT_EQ(driveReadOnlySet("/nodrive", true), ERROR);
 }
 
+// A slow drive keeps the task of each write to it waiting for the drive's ticks, before the bytes land, while
+// the other tasks run; the other drives write at once, and 0 makes the drive quick again.
+TEST_F(FileTest, ASlowDriveKeepsEachWriterWaitingWhileOthersRun)
+{
+    EXPECT_EQ(ShellValue("simDriveWriteTicks \"/appdisk\", 3"), OK);
+    int othersRan = 0;
+    bool writing = true;
+    const TASK_ID other = taskSpawn("tOther", 250, 0, 16000, [&] {
+        while (writing) {
+            ++othersRan;
+            taskDelay(1);
+        }
+    });
+    ASSERT_NE(other, ERROR);
+    const auto ticksOf = [](const char* path, const char* bytes) {
+        const std::uint32_t start = tickGet();
+        const int file = open(path, O_WRONLY | O_CREAT | O_TRUNC);
+        EXPECT_EQ(write(file, bytes, 3), 3);
+        EXPECT_EQ(write(file, bytes + 3, 3), 3);
+        close(file);
+        return tickGet() - start;
+    };
+    EXPECT_EQ(ticksOf("/appdisk/slow", "abcdef"), 6U);
+    EXPECT_GE(othersRan, 5);
+    EXPECT_EQ(ReadFile("/appdisk/slow"), "abcdef");
+    EXPECT_EQ(ticksOf("/ramdisk/quick", "ghijkl"), 0U);
+    EXPECT_EQ(driveWriteTicksSet("/appdisk", 0), OK);
+    EXPECT_EQ(ticksOf("/appdisk/slow", "mnopqr"), 0U);
+    EXPECT_EQ(ReadFile("/appdisk/slow"), "mnopqr");
+    EXPECT_EQ(driveWriteTicksSet("/nodrive", 1), ERROR);
+    writing = false;
+    RunFields(2);
+}
+
 // The ticks' lateness as the clock hook saw it, with what the host had held the frame up by each tick.
 struct TickLateness
 {

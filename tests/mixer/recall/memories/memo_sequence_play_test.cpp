@@ -1,6 +1,8 @@
 // A memory's sequence played by a panel: its elements in order, waits, loops and triggers, tape steps, undo
 // and changes of the register list during the play, and an application load over a play or an edit.
 #include "memo_edit_fixture.h"
+#include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/sequencer.h"
 #include "support/mixer/command_trigger.h"
 
 namespace mixer::test_memo {
@@ -209,6 +211,64 @@ TEST_F(MemoSequenceTest, ThePlayingRegisterGoneFromTheListPlaysToItsEnd)
         RunFields(2);
         panel->Forget();
     }
+}
+
+// A rebuild of the register list makes each register's copy on the RAM device again with the lock given up.
+// On a drive so slow that the copies take several fields, the playing register moves on in every one of
+// them, and whoever reads a copy meanwhile finds it whole: the old one, or the new one once it is in place.
+TEST_F(MemoSequenceTest, ARebuildOfTheListWhoseCopiesTakeFieldsLeavesThePlayMovingInEach)
+{
+    constexpr Target kInitList{kMe1Memo, MemoKeyword::InitRegisterList};
+    constexpr const char* kCopy = "/appram/tmem_me1/reg.9";
+    constexpr int kTicksAWrite = 2;
+    // Taken away however the test ends: the drive's slowness outlasts the frame.
+    struct SlowDrive
+    {
+        SlowDrive() { EXPECT_EQ(os::driveWriteTicksSet("/appram", kTicksAWrite), os::OK); }
+        ~SlowDrive() { os::driveWriteTicksSet("/appram", 0); }
+        SlowDrive(const SlowDrive&) = delete;
+        SlowDrive& operator=(const SlowDrive&) = delete;
+    };
+    for (const auto& [program, reg] : {std::pair{4, 9}, std::pair{6, 8}}) {
+        panel->Set(kProgram, program);
+        RunFields(2);
+        panel->Event(kStore, reg, 0xFE, 0xFF);
+        RunFields(2);
+    }
+    const std::string old = ReadFile(kCopy);
+    ASSERT_FALSE(old.empty());
+    // Changed behind the frame, as a file server would: the rebuild makes its copy anew.
+    const std::string replaced = ReadFile("/flash3/tmem_me1/reg.8");
+    WriteFile("/flash3/tmem_me1/reg.9", replaced);
+    ASSERT_NE(replaced, old);
+    Preset(5);
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    RunFields(2);
+    ASSERT_EQ(Record().operationMode, OP_MODE_CUT);
+    const CSequence* played = memo->Player()->GetCurrentTrack();
+    ASSERT_NE(played, nullptr);
+    panel->Forget();
+
+    const SlowDrive slow;
+    panel->Event(kInitList, 0xFF);
+    int fields = 0;
+    std::int32_t before = played->CursorTimeFields();
+    while (!panel->HasHeard(kInitList) && fields < 100) {
+        RunFields(1);
+        ++fields;
+        const std::int32_t now = played->CursorTimeFields();
+        EXPECT_GT(now, before) << "the play stood still in field " << fields << " of the rebuild";
+        before = now;
+        const std::string seen = ReadFile(kCopy);
+        EXPECT_TRUE(seen == old || seen == replaced)
+            << "field " << fields << ": the copy reads " << seen.size() << " bytes, neither copy whole";
+    }
+    ASSERT_TRUE(panel->HasHeard(kInitList));
+    EXPECT_GE(fields, 3 * kTicksAWrite) << "each of the three copies takes the drive's time";
+    EXPECT_TRUE(ReadFile(kCopy) == replaced) << "the copy made anew";
+    EXPECT_FALSE(os::fileExists("/appram/tmem_me1/reg.9.part"));
+    EXPECT_EQ(Record().operationMode, OP_MODE_CUT);
+    EXPECT_EQ(Triggered(), "") << "still in the wait of 10 frames";
 }
 
 // A reset register recalled during a play goes to the objects at once, and the play goes on.

@@ -9,6 +9,7 @@
 #include "mixer/recall/sequences/elements/element_places.h"
 #include "mixer/recall/sequences/elements/sequence_object.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/structure/seq_extern_sequence.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,6 +27,7 @@ using mixer::CMemo;
 using mixer::CMemoClipboard;
 using mixer::CMixDescrNode;
 using mixer::CMixDescrPtr;
+using mixer::CSeqExternSequence;
 using mixer::CSequence;
 using mixer::CSequenceObject;
 using mixer::CTrackIdIndexes;
@@ -37,16 +39,60 @@ std::string Hex(std::uint32_t value)
     return text;
 }
 
+std::string ChainDisagreement(const CSequenceObject* head, const std::string& chain);
+
+// The chains of a sequence: its elements, and what a clip of a range took out of it for a paste.
+std::string SequenceDisagreement(const CSequence& sequence, const std::string& name)
+{
+    std::string text = ChainDisagreement(sequence.GetFirstObject(), name);
+    if (text.empty()) {
+        text = ChainDisagreement(sequence.TrackClipList(), "the clipped range of " + name);
+    }
+    return text;
+}
+
+// The chain from `head`, and every chain that one of its elements holds in turn (the list that an extern
+// sequence plays, which may play another), each against its links. A chain is walked only once its places
+// agree, so that a broken one is never followed.
+std::string ChainDisagreement(const CSequenceObject* head, const std::string& chain)
+{
+    if (!CElementPlaces::Agree(head)) {
+        return "the element places of " + chain + " disagree with its links";
+    }
+    int place = 0;
+    for (const CSequenceObject* element = head; element != nullptr;
+         element = element->GetNextObject(0), ++place) {
+        if (element->TypeCode() != mixer::SeqType::ExternSequence) {
+            continue;
+        }
+        const auto* plays = dynamic_cast<const CSeqExternSequence*>(element);
+        if (plays == nullptr || plays->Nested() == nullptr) {
+            continue;
+        }
+        const std::string text = SequenceDisagreement(
+            *plays->Nested(), "the list of register " + std::to_string(plays->Register()) + " that element " +
+                                  std::to_string(place) + " of " + chain + " plays");
+        if (!text.empty()) {
+            return text;
+        }
+    }
+    return {};
+}
+
 std::string PlacesDisagreement()
 {
     for (const CAdvancedTimeline* timeline : CAdvancedTimeline::Timelines()) {
         for (int n = 0; n < timeline->NumberOfTracks(); ++n) {
             const CSequence* track = timeline->GetTrack(n);
-            if (track != nullptr && !CElementPlaces::Agree(track->GetFirstObject())) {
-                return "the element places of track " + std::to_string(n) + " (track id " +
-                       Hex(track->TrackId()) + ", " + std::to_string(track->GetNumObjects()) +
-                       " elements) of timeline " + Hex(timeline->GetAtlId()) + " \"" +
-                       timeline->GetTimelineName() + "\" disagree with its links";
+            if (track == nullptr) {
+                continue;
+            }
+            const std::string text = SequenceDisagreement(
+                *track, "track " + std::to_string(n) + " (track id " + Hex(track->TrackId()) + ", " +
+                            std::to_string(track->GetNumObjects()) + " elements) of timeline " +
+                            Hex(timeline->GetAtlId()) + " \"" + timeline->GetTimelineName() + "\"");
+            if (!text.empty()) {
+                return text;
             }
         }
     }
@@ -57,17 +103,18 @@ std::string PlacesDisagreement()
                 continue;
             }
             int place = 0;
-            int wrong = -1;
-            clipboard->ForEachElement([&place, &wrong](const CSequenceObject& element) {
-                if (wrong < 0 && !CElementPlaces::Agree(&element)) {
-                    wrong = place;
+            std::string text;
+            clipboard->ForEachElement([&](const CSequenceObject& element) {
+                if (text.empty()) {
+                    text = ChainDisagreement(
+                        &element, "the chain from element " + std::to_string(place) + " of clipboard " +
+                                      std::to_string(index) + " of the memory at " +
+                                      Hex(memo->GetCmdDestObj().cd) + "/" + Hex(memo->GetCmdDestObj().co));
                 }
                 ++place;
             });
-            if (wrong >= 0) {
-                return "the element places of element " + std::to_string(wrong) + " of clipboard " +
-                       std::to_string(index) + " of the memory at " + Hex(memo->GetCmdDestObj().cd) + "/" +
-                       Hex(memo->GetCmdDestObj().co) + " disagree with its links";
+            if (!text.empty()) {
+                return text;
             }
         }
     }

@@ -1,6 +1,8 @@
 // The indexes that live with the data they index, held against that data: the places of the elements of
-// every sequence chain the frame holds against the chain's links, and the track-id index of every tree that
-// keeps one against the plain search. The random sweeps call them between their steps.
+// every sequence chain the frame holds against the chain's links (the tracks, the clipped ranges held for a
+// paste, the clipboards' elements, and the lists that extern sequences among them play), and the track-id
+// index of every tree that keeps one against the plain search. The random sweeps call them between their
+// steps.
 #pragma once
 
 #include <string>

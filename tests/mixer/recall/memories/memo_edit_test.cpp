@@ -16,12 +16,15 @@
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequencer.h"
+#include "mixer/recall/sequences/structure/seq_extern_sequence.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
+#include "mixer/recall/sequences/waits/seq_wait_time.h"
 #include "mixer/video/buses/bus_keywords.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/task.h"
 #include "support/mixer/continue_in_a_gap.h"
 #include "support/mixer/framework_peer.h"
+#include "support/mixer/index_checks.h"
 #include "wire/byte_reader.h"
 
 #include <array>
@@ -1240,6 +1243,73 @@ TEST_F(MemoEditTest, AnExternSequenceLeavesTheScaleOfTheEditedRegister)
     RunFields(2);
     EXPECT_EQ(std::ranges::count(Kinds(), SeqObjKind::ExternSequence), 1);
     EXPECT_EQ(memo->GetScaleFactor(), scale);
+}
+
+// A wait that can cut its link to the element behind it without telling the chain's places, as a fault in one
+// of the link operations would.
+class LinkCuttingWait : public CSeqWaitTime
+{
+public:
+    using CSeqWaitTime::CSeqWaitTime;
+    void CutLink() { m_cut = std::exchange(m_pNext, nullptr); }
+    void MendLink() { m_pNext = std::exchange(m_cut, nullptr); }
+
+private:
+    CSequenceObject* m_cut = nullptr;
+};
+
+// The index checks of the sweeps walk every chain the frame holds, also the list that an extern sequence
+// plays, where the extern sequence stands in the track under edit and where a cut took it into a clipboard:
+// a broken link there is found and named, and the chain mended agrees again.
+TEST_F(MemoEditTest, TheIndexChecksFindABrokenLinkInTheListThatAnExternSequencePlays)
+{
+    constexpr std::uint8_t kNested = 7;
+    constexpr std::uint8_t kClipboard = 2;
+    EditWithWait(kNested, TBinaryTime(0, 0, 2, 0));
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    Preset(5);
+    Edit();
+    panel->Event(kElement, IndexOfKind(SeqObjKind::SequenceEnd), kInsert, SeqObjKind::ExternSequence,
+                 test::U32(0), std::uint16_t{kNested});
+    RunFields(2);
+    const std::uint16_t plays = IndexOfKind(SeqObjKind::ExternSequence);
+
+    // A wait linked into the list as an edit links it, then its link cut behind it.
+    const auto breakAndMend = [&](const CSeqExternSequence* element, const std::string& named) {
+        ASSERT_NE(element, nullptr);
+        ASSERT_NE(element->Nested(), nullptr);
+        Locked([&] {
+            auto* wait = new LinkCuttingWait(memo, 1);
+            element->Nested()->GetFirstObject()->Append(wait, 0);
+            EXPECT_EQ(test::IndexDisagreement(0), "");
+            wait->CutLink();
+            EXPECT_THAT(test::IndexDisagreement(0), ::testing::HasSubstr(named));
+            wait->MendLink();
+            EXPECT_EQ(test::IndexDisagreement(0), "");
+            wait->Remove();
+            delete wait;
+        });
+    };
+    const CSeqExternSequence* inTrack = nullptr;
+    Locked([&] {
+        inTrack =
+            dynamic_cast<const CSeqExternSequence*>(memo->Player()->GetCurrentTrack()->GetObject(plays));
+    });
+    breakAndMend(inTrack, "the list of register 7 that element " + std::to_string(plays) + " of track 0 ");
+
+    // A cut takes the element with its list into the clipboard.
+    panel->Event(kElement, plays, kCut, kClipboard);
+    RunFields(2);
+    const CSeqExternSequence* inClipboard = nullptr;
+    Locked([&] {
+        memo->Clipboard(kClipboard)->ForEachElement([&](const CSequenceObject& element) {
+            inClipboard =
+                inClipboard != nullptr ? inClipboard : dynamic_cast<const CSeqExternSequence*>(&element);
+        });
+    });
+    breakAndMend(inClipboard,
+                 "the list of register 7 that element 0 of the chain from element 0 of clipboard 2 ");
 }
 
 // A check of a register reads it for itself alone: the edited register keeps its effect duration and scale,

@@ -287,6 +287,8 @@ public:
                               std::uint32_t startId, std::uint32_t endId, std::uint32_t startTime,
                               std::uint32_t endTime);
     CSequence& TrackInsertClipboard(CSeqMemoIfc* memo, CTrackDataResponse& response, std::uint8_t ripple);
+    // The chain that the last clip of a range took out of the track, held for its paste; null when empty.
+    const CSequenceObject* TrackClipList() const { return m_pTrackClipList; }
     CSequence& TrackKeyframeUpdate(CTrackDataResponse& response, std::uint32_t sourceId,
                                    std::uint32_t targetId);
     CSequence& TrackObjectModify(CTrackDataResponse& response, std::uint32_t id, std::uint32_t value);

@@ -9,7 +9,9 @@ namespace {
 
 // A wait at field 20 of the time holds play; the element after it starts at its time, unless named otherwise.
 // Seed 207234375, step 6666: a run that a continue had put a field behind its time waited for a time of day
-// at 00:00:00:10 ahead of a cut to a keyframe there, and stood at the second field of that frame.
+// at 00:00:00:10 ahead of a cut to a keyframe there, and stood at the second field of that frame. Seed
+// 304417206, step 10800: a run waited for a time of day at 00:00:00:23 ahead of a transition of one frame
+// there, which a goto to that time began, with the keyframe after it on air or program and preset swapped.
 TEST(ShowSweepHeldWait, AGotoToTheTimeOfAWaitingPlayGoesOnThroughWhatTheWaitHoldsBack)
 {
     const struct
@@ -23,7 +25,8 @@ TEST(ShowSweepHeldWait, AGotoToTheTimeOfAWaitingPlayGoesOnThroughWhatTheWaitHold
         {"a cut to a keyframe there, at the wait's own field", {false, 20, 0}, 20, true},
         {"a keyframe there, no transition before it", {true, 20, 0}, 20, true},
         {"a transition that a goto a field on has begun", {false, 20, 18}, 21, true},
-        {"a transition at its very start", {false, 20, 18}, 20, false},
+        {"a transition at its very start, which a goto there prepares", {false, 20, 18}, 20, true},
+        {"a transition that starts a field on", {false, 21, 18}, 20, false},
         {"a keyframe later on", {true, 40, 0}, 21, false},
         {"a cut later on", {false, 22, 0}, 21, false},
     };

@@ -36,13 +36,14 @@
 // - a tape that waits at its very start, ahead of its first keyframe, shows the picture that stood when
 //   play began, where a goto to that time goes on through the keyframe; a play that a wait holds further on
 //   shows what the elements before the wait left, where a goto to its time lets the wait through and plays
-//   what comes after it there (a keyframe at the wait's own time, a cut to one, a transition that has
-//   begun), so there the second frame's forward play is no goto: it plays the register from its start, as a
-//   tape or in real time as the memory played, continuing every other wait that has no time of its own and
-//   letting waits for a time run out, until the same wait holds it at the time; a halt at a keyframe holds
-//   play on the keyframe, ahead of the transition after it, which a goto to that time prepares, and which
-//   then puts the keyframe after it on preset, also at its very start, and a play backwards comes there
-//   from that transition too: a play halted so, with a transition from there on, is not judged;
+//   what comes after it there (a keyframe at the wait's own time, a cut to one, a transition that begins
+//   there or has begun), so there the second frame's forward play is no goto: it plays the register from its
+//   start, as a tape or in real time as the memory played, continuing every other wait that has no time of
+//   its own and letting waits for a time run out, until the same wait holds it at the time; a halt at a
+//   keyframe holds play on the keyframe, ahead of the transition after it, which a goto to that time
+//   prepares, and which then puts the keyframe after it on preset, also at its very start, and a play
+//   backwards comes there from that transition too: a play halted so, with a transition from there on, is not
+//   judged;
 // - on the way into the first keyframe the transition runs from the picture that stood, whose next-transition
 //   selection, background interpolation and keyers decide whether it runs as a whole, and which the two
 //   pictures do not hold (the first keyframe, for the transition, is the first that holds it: keyframes that
@@ -795,10 +796,10 @@ constexpr StartPicture kStarts[] = {{1, 2, 100, 0}, {7, 8, 3000, 0x1000}};
 
 bool GotoPassesWhatTheWaitHolds(const AfterWait& after, int field)
 {
-    if (after.keyframe || after.length == 0) {
-        return after.start <= field;
-    }
-    return after.start < field;
+    // A goto to the very start of a transition plays its first step too: one that switches at its start puts
+    // the keyframe after it on air there, and one that runs as a whole swaps program and preset as it is
+    // prepared, where the waiting play still shows what came before the wait.
+    return after.start <= field;
 }
 
 bool AutoRunAheadOfItsWaits(const std::vector<WaitSpan>& waits, double position, bool backwards)

@@ -138,9 +138,9 @@ struct AfterWait
 };
 
 // A wait that holds play leaves the bank as the elements before it left it, while a goto to the time goes on
-// through the wait: true when that goto, to `field`, plays what comes after the wait (a keyframe that starts
-// there or before, a transition of no length there, or one that has begun before it), so that its picture
-// is not the waiting play's.
+// through the wait: true when that goto, to `field`, plays what comes after the wait (a keyframe or a
+// transition that starts there or before: a transition at its very start is prepared, with the keyframe
+// after it on preset), so that its picture is not the waiting play's.
 bool GotoPassesWhatTheWaitHolds(const AfterWait& after, int field);
 
 // ---- The waits of an auto run (oracle.cpp) ----

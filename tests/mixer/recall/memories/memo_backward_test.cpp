@@ -8,7 +8,9 @@
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequencer.h"
+#include "mixer/recall/sequences/structure/seq_extern_sequence.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
+#include "mixer/recall/sequences/waits/seq_wait_time.h"
 #include "mixer/transport/vtr_keywords.h"
 #include "mixer/video/transition/object/transi.h"
 #include "support/mixer/command_trigger.h"
@@ -2281,6 +2283,313 @@ TEST_F(MemoBackwardTwoTransitionsTest, BackwardMotionsShowWhatPlayShowsThere)
         }
     }
 }
+
+// Other runs of elements without a keyframe between them, in the place of the transition from input 5 to
+// input 3 after the wait (field 100): transitions with a length, cuts (transitions of no length) and a wait,
+// and an extern sequence that plays a register whose first transition leads to the keyframe of input 3. Each
+// run takes the picture from input 5 to input 3 once, forward and backwards, with the same picture at each
+// field whichever way play came.
+struct TransitionRun
+{
+    enum EPiece : std::uint8_t
+    {
+        Transition,
+        Wait,
+        // An extern sequence in the place of the keyframe of input 3, playing a register that holds a
+        // transition of the piece's frames into a keyframe of input 3.
+        Nested,
+    };
+    struct Piece
+    {
+        EPiece kind;
+        std::uint32_t frames;
+    };
+    const char* name;
+    std::vector<Piece> pieces;
+};
+
+std::ostream& operator<<(std::ostream& stream, const TransitionRun& run)
+{
+    return stream << run.name;
+}
+
+class MemoBackwardTransitionRunTest : public MemoBackwardTest,
+                                      public testing::WithParamInterface<TransitionRun>
+{
+protected:
+    static constexpr int kFirstStart = 100;
+    static constexpr std::uint8_t kNestedRegister = 14;
+    int m_keyframe = kFirstStart;
+
+    void SetUp() override
+    {
+        MemoBackwardTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        const std::vector<TransitionRun::Piece>& pieces = GetParam().pieces;
+        for (const TransitionRun::Piece& piece : pieces) {
+            m_keyframe += 2 * static_cast<int>(piece.frames);
+        }
+        const bool nested = !pieces.empty() && pieces.back().kind == TransitionRun::Nested;
+        if (nested) {
+            MakeNestedRegister(pieces.back().frames);
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+        Edit();
+        if (HasFatalFailure()) {
+            return;
+        }
+        // Put in by hand: a panel's element edits do not set transitions side by side.
+        Locked([&] {
+            auto* track = const_cast<CSequence*>(memo->Player()->GetCurrentTimeline()->GetTrack(-1));
+            CSequenceObject* element = track->GetFirstObject();
+            for (int index = 0; element != nullptr && index < 4; ++index) {
+                element = element->GetNextObject(0);
+            }
+            auto* transition = dynamic_cast<CSeqTransition*>(element);
+            ASSERT_NE(transition, nullptr);
+            ASSERT_EQ(transition->GetDuration(nullptr), 25U);
+            CSequenceObject* const keyframe = transition->GetNextObject(0);
+            ASSERT_TRUE(keyframe != nullptr && keyframe->IsKeyframe());
+            CSequenceObject* const before = transition->GetPreviousObject(0);
+            CSequenceObject* last = before;
+            for (const TransitionRun::Piece& piece : pieces) {
+                CSequenceObject* made = nullptr;
+                if (piece.kind == TransitionRun::Transition) {
+                    auto* copy = static_cast<CSeqTransition*>(transition->CopyTrack(CMixDescrPtr()));
+                    copy->ChangeTransitionTime(piece.frames);
+                    made = copy;
+                } else if (piece.kind == TransitionRun::Wait) {
+                    made = new CSeqWaitTime(transition->GetMemo(), piece.frames);
+                } else {
+                    made = new CSeqExternSequence(transition->GetMemo(), kNestedRegister);
+                }
+                last = last->Append(made, 0);
+            }
+            transition->Remove();
+            delete transition;
+            if (nested) {
+                keyframe->Remove();
+                delete keyframe;
+            }
+        });
+        RunFields(2);
+        Stop();
+    }
+
+    // A register of input 3 whose first transition, into its keyframe, lasts `frames`.
+    void MakeNestedRegister(std::uint32_t frames)
+    {
+        constexpr std::uint8_t kChange = 4;
+        Lever(0);
+        panel->Set(kPreset, 0);
+        panel->Set(kProgram, m_programs[1]);
+        RunFields(2);
+        panel->Event(kStore, kNestedRegister, 0xFE, 0xFF);
+        RunFields(2);
+        Preset(kNestedRegister);
+        Edit();
+        if (HasFatalFailure()) {
+            return;
+        }
+        panel->Event(kElement, std::uint16_t{1}, kChange, SeqObjKind::TransitionLinear, test::U32(frames));
+        RunFields(2);
+        ASSERT_EQ(Kinds(), (std::vector<std::uint8_t>{SeqObjKind::SequenceStart, SeqObjKind::TransitionLinear,
+                                                      SeqObjKind::Keyframe, SeqObjKind::SequenceEnd}));
+        ASSERT_EQ(panel->ReadAll(kElement, std::uint16_t{1}).size(), 1U);
+        Stop();
+    }
+
+    // How much of input 3 is on air, 0 to the whole mix: the mix from input 5 on program, or input 3 on
+    // program once the mix has ended.
+    static int OfInputThree(const Picture& picture)
+    {
+        return picture.program == 3 ? VC_AMOUNT_MAX - picture.transition : picture.transition;
+    }
+};
+
+TEST_P(MemoBackwardTransitionRunTest, ForwardPlayGoesFromOneInputToTheOtherOnce)
+{
+    Stop();
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    std::vector<std::pair<int, Picture>> seen;
+    for (int field = 0;
+         field < 500 && memo->State().operationMode != OP_MODE_STOP && Position() < m_keyframe + 20;
+         ++field) {
+        RunFields(1);
+        // The panel's reads of the buses let fields pass: the time is read after them, with the mix.
+        const Picture shown = Shown();
+        const int at = Position();
+        if (at >= kFirstStart - 2 && at < m_keyframe - 1) {
+            seen.emplace_back(at, shown);
+        }
+    }
+    ASSERT_FALSE(seen.empty());
+    ASSERT_GE(seen.back().first, m_keyframe - 4) << "the tape ran to the keyframe of input 3";
+    EXPECT_EQ(OfInputThree(PlayedTo(m_keyframe)), VC_AMOUNT_MAX) << "input 3 on air at the keyframe";
+    bool dissolved = false;
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_GE(OfInputThree(seen[i].second), OfInputThree(seen[i - 1].second) - 1)
+            << "the picture falls back towards input 5 at field " << seen[i].first << " (from field "
+            << seen[i - 1].first << ")";
+        const int mix = OfInputThree(seen[i].second);
+        dissolved = dissolved || (mix > VC_AMOUNT_MAX / 4 && mix < 3 * VC_AMOUNT_MAX / 4);
+    }
+    EXPECT_TRUE(dissolved) << "the change is a mix, not a cut";
+    // A goto to a field plays there from the start, without the tape: it shows what the tape showed.
+    for (const auto& [at, running] : seen) {
+        if (at % 8 != 2) {
+            continue;
+        }
+        SCOPED_TRACE(testing::Message() << "at field " << at);
+        EXPECT_LE(std::abs(OfInputThree(PlayedTo(at)) - OfInputThree(running)), 1);
+    }
+}
+
+// Steps back show at each field what play shows there; a reverse play in real time what play shows within a
+// field of where its tape stands.
+TEST_P(MemoBackwardTransitionRunTest, BackwardMotionsShowWhatPlayShowsThere)
+{
+    struct Case
+    {
+        const char* motion;
+        std::function<void()> start;  // leaves the memory moving or ready to move backwards
+        std::function<void()> field;  // what comes each field
+        int slack;                    // fields either side of the tape's time
+    };
+    const Case cases[] = {
+        {"a reverse play from the end", [&] { Tape(VTRCTL_REV_PLAY, 1); }, [&] { RunFields(1); }, 1},
+        {"steps back from past the keyframe", [&] { Goto(m_keyframe + 10); },
+         [&] { Tape(VTRCTL_STEP_BACK, 1); }, 0},
+        {"a forward play turned back inside the first element",
+         [&] {
+             Tape(VTRCTL_PLAY, kFirstStart + 12);
+             Tape(VTRCTL_REV_PLAY, 1);
+         },
+         [&] { RunFields(1); }, 1},
+        {"steps back after a forward play to the middle of the run",
+         [&] {
+             Tape(VTRCTL_PLAY, (kFirstStart + m_keyframe) / 2 + 2);
+             Tape(VTRCTL_STOP);
+         },
+         [&] { Tape(VTRCTL_STEP_BACK, 1); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.motion);
+        Stop();
+        c.start();
+        std::vector<std::pair<int, Picture>> seen;
+        for (int field = 0; field < 700 && memo->State().operationMode != OP_MODE_STOP &&
+                            (seen.empty() || Position() >= kFirstStart);
+             ++field) {
+            c.field();
+            const Picture shown = Shown();
+            const int at = Position();
+            if (at >= kFirstStart && at < m_keyframe - 1 && (seen.empty() || seen.back().first != at)) {
+                seen.emplace_back(at, shown);
+            }
+        }
+        Tape(VTRCTL_STOP);
+        ASSERT_GE(seen.size(), 3U) << "the motion passed the run";
+        ASSERT_LE(seen.back().first, kFirstStart + 4) << "the motion passed the run";
+        for (const auto& [at, moved] : seen) {
+            SCOPED_TRACE(testing::Message() << "at field " << at);
+            int least = VC_AMOUNT_MAX;
+            int most = 0;
+            for (int near = std::max(at - c.slack, kFirstStart); near <= std::min(at + c.slack, m_keyframe);
+                 ++near) {
+                const int played = OfInputThree(PlayedTo(near));
+                least = std::min(least, played);
+                most = std::max(most, played);
+            }
+            // A transition run the other way round may round its amount the other way.
+            EXPECT_GE(OfInputThree(moved), least - 1) << "play shows " << least << " to " << most;
+            EXPECT_LE(OfInputThree(moved), most + 1) << "play shows " << least << " to " << most;
+        }
+    }
+}
+
+// A reverse play turned forward again inside the run, by a play or by steps, shows at each field on its way
+// to the keyframe what a play from the start shows there.
+TEST_P(MemoBackwardTransitionRunTest, AMotionTurnedForwardShowsWhatPlayShowsThere)
+{
+    struct Case
+    {
+        const char* motion;
+        int turnAt;                   // the field of the reverse play at which the motion turns forward
+        std::function<void()> start;  // turns the memory forward
+        std::function<void()> field;  // what comes each field
+        int slack;                    // fields either side of the tape's time
+    };
+    const Case cases[] = {
+        {"a play forward inside the first element", kFirstStart + 8, [&] { Tape(VTRCTL_PLAY, 1); },
+         [&] { RunFields(1); }, 1},
+        {"steps forward inside the first element", kFirstStart + 8,
+         [&] {
+             Tape(VTRCTL_STOP);
+             Tape(VTRCTL_STEP_FORWARD, 1);
+         },
+         [&] { Tape(VTRCTL_STEP_FORWARD, 1); }, 0},
+        {"a play forward in the middle of the run", (kFirstStart + m_keyframe) / 2 + 2,
+         [&] { Tape(VTRCTL_PLAY, 1); }, [&] { RunFields(1); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.motion);
+        Stop();
+        panel->Set(kTapeMotion, VTRCTL_REV_PLAY);
+        for (int field = 0; field < 700 && Position() > c.turnAt; ++field) {
+            RunFields(1);
+        }
+        ASSERT_LE(Position(), c.turnAt);
+        ASSERT_GE(Position(), c.turnAt - 2);
+        c.start();
+        std::vector<std::pair<int, Picture>> seen;
+        for (int field = 0;
+             field < 700 && memo->State().operationMode != OP_MODE_STOP && Position() < m_keyframe; ++field) {
+            c.field();
+            const Picture shown = Shown();
+            const int at = Position();
+            if (at >= kFirstStart && at < m_keyframe - 1 && (seen.empty() || seen.back().first != at)) {
+                seen.emplace_back(at, shown);
+            }
+        }
+        Tape(VTRCTL_STOP);
+        ASSERT_GE(seen.size(), 3U) << "the motion went on to the keyframe";
+        for (const auto& [at, moved] : seen) {
+            SCOPED_TRACE(testing::Message() << "at field " << at);
+            int least = VC_AMOUNT_MAX;
+            int most = 0;
+            for (int near = std::max(at - c.slack, kFirstStart); near <= std::min(at + c.slack, m_keyframe);
+                 ++near) {
+                const int played = OfInputThree(PlayedTo(near));
+                least = std::min(least, played);
+                most = std::max(most, played);
+            }
+            EXPECT_GE(OfInputThree(moved), least - 1) << "play shows " << least << " to " << most;
+            EXPECT_LE(OfInputThree(moved), most + 1) << "play shows " << least << " to " << most;
+        }
+    }
+}
+
+using Run = TransitionRun;
+INSTANTIATE_TEST_SUITE_P(
+    Runs, MemoBackwardTransitionRunTest,
+    testing::Values(
+        Run{"TwoTransitions", {{Run::Transition, 10}, {Run::Transition, 25}}},
+        Run{"ThreeTransitions", {{Run::Transition, 10}, {Run::Transition, 10}, {Run::Transition, 25}}},
+        Run{"ACutBetweenTwoTransitions",
+            {{Run::Transition, 10}, {Run::Transition, 0}, {Run::Transition, 25}}},
+        Run{"ACutAheadOfTwoTransitions",
+            {{Run::Transition, 0}, {Run::Transition, 10}, {Run::Transition, 25}}},
+        Run{"ACutBehindTwoTransitions", {{Run::Transition, 10}, {Run::Transition, 25}, {Run::Transition, 0}}},
+        Run{"AWaitBetweenTwoTransitions", {{Run::Transition, 10}, {Run::Wait, 10}, {Run::Transition, 25}}},
+        Run{"ATransitionAheadOfANestedOne", {{Run::Transition, 10}, {Run::Nested, 25}}},
+        Run{"ACutAheadOfANestedTransition", {{Run::Transition, 0}, {Run::Nested, 25}}},
+        Run{"ATransitionAheadOfANestedCut", {{Run::Transition, 25}, {Run::Nested, 0}}}),
+    [](const testing::TestParamInfo<TransitionRun>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace mixer::test_memo

@@ -102,16 +102,19 @@ bool CSeqTransition::SwitchesInside(EPlayDirection direction) const
 }
 
 bool CSeqTransition::TransitionBefore(const CSequenceObject& target, EPlayDirection direction,
-                                      bool withLength) const
+                                      bool withLength)
 {
-    // Only where the walk along the track comes to the keyframe: a loop may take play elsewhere.
+    // The walk that finds the keyframe, without the jumps of loops: it goes into the list of an extern
+    // sequence as play does, but where only a loop's jump takes play to the keyframe, it does not come to it.
+    __GetNextKeyframe walk{GetNextObject(direction, 1), direction, 0, nullptr, 0};
     bool met = false;
-    for (const CSequenceObject* element = GetNextObject(direction, 1); element != nullptr;
-         element = element->GetNextObject(direction, 1)) {
+    while (walk.current != nullptr && walk.result == nullptr) {
+        CSequenceObject* const element = walk.current;
         if (element == &target) {
             return met;
         }
         met = met || (element->IsTransition() && (!withLength || element->GetDuration(nullptr) != 0));
+        element->_GetNextKeyframe(walk);
     }
     return false;
 }
@@ -136,11 +139,15 @@ int CSeqTransition::PrepareExecute(CSeqMemoIfc* memo, EPlayDirection direction)
         return 0;
     }
     m_standing = false;
-    if (direction == PLAY_FORWARD && m_duration != 0 && TransitionBefore(*target, direction, true)) {
+    CSequenceObject* const ahead =
+        direction == PLAY_FORWARD ? target : GetNextKeyframe(PLAY_FORWARD, 1, nullptr);
+    if (m_duration != 0 && ahead != nullptr && TransitionBefore(*ahead, PLAY_FORWARD, true)) {
         // Two transitions with a length side by side ahead of one keyframe: the one next to the keyframe
         // carries the change, and this one holds the picture for its length. Run here too, the change would
-        // be made twice forward, the mix falling back to its start where the second begins, and once
-        // backwards, where the run meets the second first and this one then stands at the keyframe before.
+        // be made twice forward, the mix falling back to its start where the second begins. It holds in
+        // both directions, so that a play turned round inside it goes on holding: backwards the other one
+        // has made the change already, and a run here toward the keyframe ahead, turned forward, would make
+        // it again.
         m_standing = true;
         m_switched = 0;
         m_preparedDirection = direction;

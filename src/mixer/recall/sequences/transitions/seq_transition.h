@@ -73,13 +73,13 @@ protected:
     // Whether the switch point lies inside the transition for a play direction.
     bool SwitchesInside(EPlayDirection direction) const;
     // Whether another transition (with `withLength`, one with a length) stands between this one and
-    // `target`, in the direction of play.
-    bool TransitionBefore(const CSequenceObject& target, EPlayDirection direction,
-                          bool withLength = false) const;
+    // `target`, walking in `direction` as play does, into the list of an extern sequence.
+    bool TransitionBefore(const CSequenceObject& target, EPlayDirection direction, bool withLength = false);
 
     std::uint32_t m_duration = 0;     // frames
     std::uint32_t m_switchPoint = 0;  // frames from the forward start
-    // Prepared forward with another transition between this one and its keyframe: it holds the picture.
+    // Prepared, in either direction, with another transition with a length between this one and the keyframe
+    // ahead of it in forward order: it holds the picture.
     bool m_standing = false;
     std::uint32_t m_unscaledDuration = 0;
     std::uint32_t m_unscaledSwitchPoint = 0;

@@ -11,6 +11,7 @@
 #include "mixer/recall/sequences/structure/seq_loop.h"
 #include "mixer/recall/sequences/structure/seq_start_end_symbol.h"
 #include "mixer/recall/sequences/tracks/track_data_response.h"
+#include "mixer/recall/sequences/transitions/seq_trans_s_linear.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
 #include "mixer/recall/sequences/triggers/seq_trigger_command.h"
 #include "mixer/recall/sequences/waits/seq_wait_time.h"
@@ -432,6 +433,32 @@ TEST_F(SequenceEditPlayTest, ATransitionOfAnotherCurveGoesOnWithTheRunOfTheOneIt
     EXPECT_NEAR(memo.dissolves.front() / 4294967296.0, 0.0968, 0.001);
 }
 
+// A transition that holds the picture ahead of another one with a length, replaced by another curve while
+// play stands in it, goes on holding: the change is left to the transition next to the keyframe.
+TEST_F(SequenceEditPlayTest, ATransitionOfAnotherCurveGoesOnHoldingWhereTheOneItReplacesHeld)
+{
+    ASSERT_EQ(Modify(kInsert, kKindKeyframe), 0);
+    ASSERT_EQ(Modify(kInsert, kKindKeyframe), 0);
+    // Put in by hand: the panel's element edits do not set two transitions side by side.
+    ASSERT_TRUE(sequence.GetObject(3)->IsTransition());
+    sequence.GetObject(3)->Insert(new CSeqTransition(&memo, 10), 0);
+    ASSERT_EQ(sequence.GetNumberOfObjects(), 7);
+    sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+    PlayFields(0, 10);
+    ASSERT_EQ(sequence.GetActualObject(), sequence.GetObject(3));
+    ASSERT_TRUE(memo.dissolves.empty()) << "the first of the two holds";
+    ASSERT_EQ(sequence.SetCursor(3), 0);
+    ASSERT_EQ(Modify(kChangeParameters, kKindSLinear, 3, 10), 0);
+    ASSERT_NE(dynamic_cast<const CSeqTranSLinear*>(sequence.GetObject(3)), nullptr);
+    ASSERT_EQ(sequence.GetActualObject(), sequence.GetObject(3));
+    PlayFields(11, 19);
+    EXPECT_TRUE(memo.dissolves.empty()) << "the transition of the other curve holds as well";
+    PlayFields(20, 44);
+    ASSERT_FALSE(memo.dissolves.empty());
+    EXPECT_EQ(sequence.GetActualObject(), sequence.GetObject(4)) << "the second one carries the change";
+    EXPECT_LT(memo.dissolves.front(), 0x08000000U) << "from the start of its run";
+}
+
 // A loop whose begin a track edit deletes leaves an end that play passes, not a jump to where the begin
 // stood; a loop deleted from the panel goes with both its markers.
 TEST_F(SequenceEditPlayTest, DeletingALoopBeginLeavesAnEndThatPlayPasses)
@@ -457,7 +484,7 @@ TEST_F(SequenceEditPlayTest, DeletingALoopBeginLeavesAnEndThatPlayPasses)
     loop.loopCount = 2;
     ASSERT_EQ(sequence.SetCursor(1), 0);
     ASSERT_EQ(sequence.Modify(kInsert, loop, 1, &memo, kAutoTime, kNoClipboard), 0);
-    ASSERT_EQ(sequence.GetNumObjects(), 7);
+    ASSERT_EQ(sequence.GetNumberOfObjects(), 7);
     // start, loop begin, wait, the new loop end, the old one, trigger, end
     constexpr std::uint16_t kNewEnd = 3;
     ASSERT_EQ(static_cast<CSeqLoop*>(sequence.GetObject(kNewEnd))->Partner(), sequence.GetObject(1));

@@ -352,6 +352,7 @@ CSeqTransition& CSeqTransition::ChangeTransitionType(std::uint32_t curve)
     replacement->m_switched = m_switched;
     replacement->m_preparedDirection = m_preparedDirection;
     replacement->m_currentDirection = m_currentDirection;
+    replacement->m_standing = m_standing;
     ReplaceWith(*replacement);
     delete this;
     return *replacement;

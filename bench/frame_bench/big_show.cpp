@@ -6,6 +6,7 @@
 #include "mixer/recall/memories/memo_state_buffer.h"
 #include "platform/kernel/semaphore.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -50,6 +51,63 @@ void ReportGrowth(const std::string& measure, const std::string& unit, int small
                Milliseconds(small.total) + ") to " + std::to_string(largeSize) + " " + unit + " (" +
                Milliseconds(large.total) + ")",
            measured.data(), target.data(), growth <= bound);
+}
+
+int Runs()
+{
+    return static_cast<int>(std::max(Setting("FRAME_BENCH_RUNS", 3), 1L));
+}
+
+void AtEachSize(int smallSize, int largeSize, const std::function<void(int run, int size)>& measure)
+{
+    const int runs = Runs();
+    for (int run = 0; run < runs; ++run) {
+        for (const int size : {smallSize, largeSize}) {
+            measure(run, size);
+            if (testing::Test::HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+}
+
+void Costs::Keep(const std::string& measure, int size, const LockCost& cost)
+{
+    auto [kept, first] = m_costs[measure].try_emplace(size, cost);
+    if (!first) {
+        kept->second.longest = std::min(kept->second.longest, cost.longest);
+        kept->second.total = std::min(kept->second.total, cost.total);
+    }
+}
+
+void Costs::Measure(const std::string& measure, int size, const std::function<void()>& request)
+{
+    Keep(measure, size, Timed(request));
+}
+
+void Costs::Report(const std::string& prefix, const std::vector<std::string>& measures,
+                   const std::string& unit, int smallSize, int largeSize) const
+{
+    for (const std::string& name : measures) {
+        const auto sizes = m_costs.find(name);
+        const auto at = [&](int size) -> const LockCost* {
+            if (sizes == m_costs.end()) {
+                return nullptr;
+            }
+            const auto found = sizes->second.find(size);
+            return found == sizes->second.end() ? nullptr : &found->second;
+        };
+        const LockCost* small = at(smallSize);
+        const LockCost* large = at(largeSize);
+        if (small == nullptr || large == nullptr) {
+            bench::Report(prefix + name,
+                          "not measured at " + std::to_string(small == nullptr ? smallSize : largeSize) +
+                              " " + unit,
+                          "measured", false);
+            continue;
+        }
+        ReportGrowth(prefix + name, unit, smallSize, *small, largeSize, *large);
+    }
 }
 
 }  // namespace bench

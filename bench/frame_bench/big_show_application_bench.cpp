@@ -99,6 +99,29 @@ int RegistersFor(int effects)
     return effects * MEMO_USER_REGISTERS / (kTEUserEffects - 2);
 }
 
+// The effects above `effects` and the registers above those that go with them are emptied, as a run at a
+// larger size left them filled.
+void EmptyAbove(const Send& send, int effects)
+{
+    for (int slot = effects + 1; slot < kTEUserEffects - 1; ++slot) {
+        const auto effect = static_cast<std::uint8_t>(slot);
+        if (Keyframes(effect) != 0) {
+            send({test::ArgClass::Absolute, bench_effect::Master(TEMasterKeyword::DeleteEffect),
+                  test::Pack(effect)},
+                 1);
+        }
+    }
+    for (int reg = RegistersFor(effects); reg < MEMO_USER_REGISTERS; ++reg) {
+        if (RegisterType(reg) != REG_TYPE_EMPTY) {
+            send({test::ArgClass::Event,
+                  {kMe1Memo, MemoKeyword::Delete},
+                  test::Pack(static_cast<std::uint8_t>(reg))},
+                 2);
+        }
+    }
+    test::PlatformTest::RunFields(20);
+}
+
 // What a store and a load of an application must leave with `effects` effects in use.
 void ExpectTheApplicationBack(int effects, std::size_t keyframes)
 {
@@ -108,27 +131,32 @@ void ExpectTheApplicationBack(int effects, std::size_t keyframes)
     EXPECT_EQ(RegisterType(RegistersFor(effects) - 1), REG_TYPE_SNAPSHOT);
 }
 
-using Costs = std::map<std::string, std::map<int, bench::LockCost>>;
-
 const std::vector<std::string> kMeasures{
     "store of the application",
     "load of the application",
 };
 
 void MeasureApplication(test::FrameTest& test, test::TestPanel& panel, test::TftpPeer& server, int effects,
-                        Costs& costs)
+                        bench::Costs& costs)
 {
     const Send send = [&panel](const test::Message& message, int fields) {
         panel.SendRun({message});
         test::PlatformTest::RunFields(fields);
     };
+    EmptyAbove(send, effects);
     FillEffects(send, effects);
     const int registers = RegistersFor(effects);
     FillRegisters(send, registers);
     ASSERT_EQ(RegisterType(registers - 1), REG_TYPE_SNAPSHOT);
+    if (registers < MEMO_USER_REGISTERS) {
+        ASSERT_EQ(RegisterType(registers), REG_TYPE_EMPTY);
+    }
     const std::size_t keyframes = Keyframes(kEffect);
     ASSERT_EQ(Keyframes(static_cast<std::uint8_t>(effects)), keyframes);
-    costs[kMeasures[0]][effects] = bench::Timed([&] {
+    ASSERT_EQ(Keyframes(static_cast<std::uint8_t>(effects + 1)), 0U);
+    // The server holds only what this store puts on it, as it did for the first.
+    server.files.clear();
+    costs.Measure(kMeasures[0], effects, [&] {
         panel.Forget();
         panel.Set(kStore, panel.Address(), 0);
         EXPECT_EQ(Outcome(panel, kStored), "");
@@ -140,7 +168,7 @@ void MeasureApplication(test::FrameTest& test, test::TestPanel& panel, test::Tft
             server.files[std::string(name).replace(slash, 1, "\\")] = contents;
         }
     }
-    costs[kMeasures[1]][effects] = bench::Timed([&] {
+    costs.Measure(kMeasures[1], effects, [&] {
         panel.Forget();
         panel.Set(kLoad, panel.Address(), os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
         EXPECT_EQ(Outcome(panel, kLoaded), "");
@@ -167,13 +195,10 @@ TEST_F(BigShowBench, ApplicationRequests)
     bench_effect::MakeEffect(*panel, keyframes, kSpare);
     const int large = static_cast<int>(bench::Setting("FRAME_BENCH_LARGE_APPLICATION", kTEUserEffects - 2));
     const int small = large / 4;
-    Costs costs;
-    MeasureApplication(*this, *panel, server, small, costs);
-    MeasureApplication(*this, *panel, server, large, costs);
-    for (const std::string& name : kMeasures) {
-        bench::ReportGrowth("application: " + name, "effects and registers", small, costs[name][small], large,
-                            costs[name][large]);
-    }
+    bench::Costs costs;
+    bench::AtEachSize(small, large,
+                      [&](int, int effects) { MeasureApplication(*this, *panel, server, effects, costs); });
+    costs.Report("application: ", kMeasures, "effects and registers", small, large);
 }
 
 namespace {
@@ -200,11 +225,16 @@ void FillLongTrack(test::TestPanel& panel, std::uint8_t reg, int elements)
             states.push_back(std::move(keyframe));
         });
     }
+    // The store gives up the long track that a run before loaded, in slices: the edit waits for it, and the
+    // paste for the edit's start.
     panel.Event({kMe1Memo, MemoKeyword::StoreSnapshot}, reg, 0xFE, 0xFF);
     test::PlatformTest::RunFields(2);
+    test::PlatformTest::RunUntil([] { return !CFieldSlices::Busy(); }, 5000);
     panel.Set({kMe1Memo, MemoKeyword::Select}, CMemo::MEMO_PRESET, reg);
     panel.Set(kMe1Operation, OP_MODE_EDIT);
     test::PlatformTest::RunFields(2);
+    test::PlatformTest::RunUntil([] { return !CFieldSlices::Busy(); }, 5000);
+    ASSERT_EQ(panel.Read(kMe1Operation), OP_MODE_EDIT);
     const int pairs = elements / 2;
     std::uint16_t count = 0;
     test::FrameTest::Locked([&] {
@@ -243,10 +273,11 @@ TEST_F(BigShowBench, ApplicationWithALongTrack)
     constexpr std::uint8_t kRegister = 5;
     const std::string measure =
         "load of the application with a register of a long track, checked and corrected";
-    Costs costs;
-    for (const int elements : {small, large}) {
+    bench::Costs costs;
+    bench::AtEachSize(small, large, [&](int, int elements) {
         FillLongTrack(*panel, kRegister, elements);
         ASSERT_EQ(RegisterType(kRegister), REG_TYPE_SEQUENCE);
+        server.files.clear();
         panel->Forget();
         panel->Set(kStore, panel->Address(), 0);
         ASSERT_EQ(Outcome(*panel, kStored), "");
@@ -256,7 +287,7 @@ TEST_F(BigShowBench, ApplicationWithALongTrack)
                 server.files[std::string(name).replace(slash, 1, "\\")] = contents;
             }
         }
-        costs[measure][elements] = bench::Timed([&] {
+        costs.Measure(measure, elements, [&] {
             panel->Forget();
             panel->Set(kLoad, panel->Address(), os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
             EXPECT_EQ(Outcome(*panel, kLoaded), "");
@@ -264,9 +295,8 @@ TEST_F(BigShowBench, ApplicationWithALongTrack)
         });
         EXPECT_EQ(RegisterType(kRegister), REG_TYPE_SEQUENCE);
         EXPECT_TRUE(TakeErrors().empty());
-    }
-    bench::ReportGrowth("application: " + measure, "elements", small, costs[measure][small], large,
-                        costs[measure][large]);
+    });
+    costs.Report("application: ", {measure}, "elements", small, large);
 }
 
 namespace {

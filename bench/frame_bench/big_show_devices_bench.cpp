@@ -17,7 +17,6 @@
 #include "platform/kernel/task.h"
 
 #include <cstring>
-#include <map>
 #include <random>
 #include <unistd.h>
 
@@ -77,8 +76,6 @@ bool StoreIdle()
     return idle;
 }
 
-using Costs = std::map<std::string, std::map<int, bench::LockCost>>;
-
 const std::vector<std::string> kDVxMeasures{
     "DVx: reload of every effect",
     "DVx: new name of the effect (its file's header rewritten)",
@@ -91,14 +88,14 @@ const std::vector<std::string> kDVxMeasures{
     "DVx: directory list",
 };
 
-void MeasureDVx(test::FrameTest& test, test::TestPanel& panel, std::uint32_t frames, Costs& costs)
+void MeasureDVx(test::FrameTest& test, test::TestPanel& panel, std::uint32_t frames, bench::Costs& costs)
 {
     for (const std::string& name : os::listDirectory(kDVxFolder.c_str())) {
         os::remove((kDVxFolder + name).c_str());
     }
     test::PlatformTest::WriteGzipped(kDVxFolder + os::format("effct%03u.dvx", kLarge), DVxEffectFile(frames));
     const auto measure = [&](std::size_t index, const std::function<void()>& request) {
-        costs[kDVxMeasures[index]][static_cast<int>(frames)] = bench::Timed([&] {
+        costs.Measure(kDVxMeasures[index], static_cast<int>(frames), [&] {
             request();
             test::PlatformTest::RunFields(2);
             EXPECT_TRUE(test::PlatformTest::RunUntil(StoreIdle, 3000));
@@ -129,13 +126,11 @@ TEST_F(BigShowBench, DVxRequests)
 {
     constexpr int kLargeFrames = static_cast<int>(kDVxFramesPerChannel);
     constexpr int kSmallFrames = kLargeFrames / 4;
-    Costs costs;
-    MeasureDVx(*this, *panel, kSmallFrames, costs);
-    MeasureDVx(*this, *panel, kLargeFrames, costs);
-    for (const std::string& name : kDVxMeasures) {
-        bench::ReportGrowth(name, "frames on each line", kSmallFrames, costs[name][kSmallFrames],
-                            kLargeFrames, costs[name][kLargeFrames]);
-    }
+    bench::Costs costs;
+    bench::AtEachSize(kSmallFrames, kLargeFrames, [&](int, int frames) {
+        MeasureDVx(*this, *panel, static_cast<std::uint32_t>(frames), costs);
+    });
+    costs.Report("", kDVxMeasures, "frames on each line", kSmallFrames, kLargeFrames);
 }
 
 namespace {

@@ -16,16 +16,16 @@
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/edit_lists/editor/atl_editor.h"
 #include "mixer/recall/memories/memo_keywords.h"
+#include "mixer/recall/memories/memo_registers.h"
 #include "mixer/recall/memories/memo_state.h"
 #include "mixer/recall/memories/object/memo.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_object.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
+#include "mixer/recall/sequences/sequencer.h"
 #include "wire/byte_reader.h"
 
-#include <algorithm>
-#include <map>
 #include <unistd.h>
 
 namespace mixer {
@@ -41,6 +41,7 @@ constexpr int kDominantField = 0;
 constexpr test::Target kOperation{Cd::ME1, kMemoCo, MemoKeyword::Operation};
 constexpr test::Target kRecall{Cd::ME1, kMemoCo, MemoKeyword::RecallSnapshot};
 constexpr test::Target kSelect{Cd::ME1, kMemoCo, MemoKeyword::Select};
+constexpr test::Target kStore{Cd::ME1, kMemoCo, MemoKeyword::StoreSnapshot};
 
 constexpr test::Target Editor(AtlEditorKeyword keyword)
 {
@@ -184,9 +185,7 @@ public:
     std::uint32_t m_second = 0;
 };
 
-// The measures in the order they run on one edit; each name maps to its cost at each size.
-using Costs = std::map<std::string, std::map<int, bench::LockCost>>;
-
+// The measures in the order they run on one edit.
 const std::vector<std::string> kMeasures{
     "consolidate (a reference added to the edit list)",
     "copy of one track",
@@ -209,18 +208,14 @@ const std::vector<std::string> kMeasures{
 };
 
 void MeasureEditList(test::FrameTest& test, test::TestPanel& panel, int tracks, std::uint8_t reg,
-                     Costs& costs)
+                     bench::Costs& costs)
 {
     BigEdit edit(panel, tracks, reg);
     ASSERT_NE(edit.Start(), 0u);
     edit.Build();
     ASSERT_EQ(edit.Tracks(), tracks + 1) << "the bank's track and one for each reference";
-    // Of several runs the least: the machine's other work only ever adds to a stretch.
     const auto measure = [&](std::size_t index, const std::function<void()>& request) {
-        const bench::LockCost cost = bench::Timed(request);
-        auto [at, fresh] = costs[kMeasures[index]].try_emplace(tracks, cost);
-        at->second.longest = std::min(at->second.longest, cost.longest);
-        at->second.total = std::min(at->second.total, cost.total);
+        costs.Measure(kMeasures[index], tracks, request);
     };
     const std::uint32_t atl = edit.m_atlId;
     // A request in slices answers when it is done: each waits for the last slice.
@@ -370,16 +365,84 @@ TEST_F(BigShowBench, EditListRequests)
 {
     const int small = static_cast<int>(bench::Setting("FRAME_BENCH_SMALL_EDIT", 1000));
     const int large = static_cast<int>(bench::Setting("FRAME_BENCH_LARGE_EDIT", 4000));
-    const int runs = static_cast<int>(bench::Setting("FRAME_BENCH_RUNS", 3));
-    Costs costs;
-    for (int run = 0; run < runs; ++run) {
-        MeasureEditList(*this, *panel, small, static_cast<std::uint8_t>(5 + 2 * run), costs);
-        MeasureEditList(*this, *panel, large, static_cast<std::uint8_t>(6 + 2 * run), costs);
-    }
-    for (const std::string& name : kMeasures) {
-        bench::ReportGrowth("edit list: " + name, "tracks", small, costs[name][small], large,
-                            costs[name][large]);
-    }
+    bench::Costs costs;
+    // Each run of each size edits a register of its own.
+    bench::AtEachSize(small, large, [&](int run, int tracks) {
+        MeasureEditList(*this, *panel, tracks,
+                        static_cast<std::uint8_t>(5 + 2 * run + (tracks == small ? 0 : 1)), costs);
+    });
+    costs.Report("edit list: ", kMeasures, "tracks", small, large);
+}
+
+namespace {
+
+// The tracks of the edit list that ME1's memory plays, counted with its bank's own track; 0 for none.
+int WorkingTracks()
+{
+    int tracks = 0;
+    test::FrameTest::Locked([&tracks] {
+        const CSequencer* player = CMemo::GetMemo(Cd::ME1, kMemoCo)->Player();
+        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
+        tracks = timeline == nullptr ? 0 : timeline->NumberOfTracks();
+    });
+    return tracks;
+}
+
+int RegisterType(std::uint8_t reg)
+{
+    int type = -1;
+    test::FrameTest::Locked([&] { type = CMemo::GetMemo(Cd::ME1, kMemoCo)->GetRegisterType(reg); });
+    return type;
+}
+
+const std::string kGivenUp = "store of a snapshot, which first gives up the memory's working edit list";
+
+// A register's edit list of `tracks` tracks, recalled: the memory at rest then holds it as its working edit
+// list, which a store gives up before it takes the register that it stored.
+void MeasureGivenUp(test::FrameTest& test, test::TestPanel& panel, int tracks, std::uint8_t reg,
+                    bench::Costs& costs)
+{
+    constexpr std::uint8_t kSnapshotRegister = 40;
+    const auto settle = [] {
+        test::PlatformTest::RunFields(5);
+        test::PlatformTest::RunUntil([] { return !CFieldSlices::Busy(); }, 5000);
+    };
+    BigEdit edit(panel, tracks, reg);
+    ASSERT_NE(edit.Start(), 0u);
+    edit.Build();
+    edit.Stop();
+    settle();
+    panel.Forget();
+    panel.Event(kRecall, reg, 0xFE, 0xFF);
+    settle();
+    panel.Set(kOperation, OP_MODE_STOP);
+    settle();
+    ASSERT_EQ(WorkingTracks(), tracks + 1) << "the memory holds the register's edit list";
+    panel.Forget();
+    costs.Measure(kGivenUp, tracks, [&] {
+        panel.Event(kStore, kSnapshotRegister, 0xFE, 0xFF);
+        settle();
+        test::PlatformTest::RunFields(1);
+    });
+    EXPECT_EQ(WorkingTracks(), 1) << "the memory holds the stored snapshot alone";
+    EXPECT_EQ(RegisterType(kSnapshotRegister), REG_TYPE_SNAPSHOT);
+    EXPECT_EQ(RegisterType(reg), REG_TYPE_TIMELINE) << "the edit list stays in its register";
+    EXPECT_TRUE(test.TakeErrors().empty());
+}
+
+}  // namespace
+
+TEST_F(BigShowBench, WorkingEditListGivenUp)
+{
+    const int small = static_cast<int>(bench::Setting("FRAME_BENCH_SMALL_EDIT", 1000));
+    // A working edit list a little larger than the other measures' largest, as a long show builds one.
+    const int large = static_cast<int>(bench::Setting("FRAME_BENCH_GIVEN_UP_EDIT", 4320));
+    bench::Costs costs;
+    bench::AtEachSize(small, large, [&](int run, int tracks) {
+        MeasureGivenUp(*this, *panel, tracks,
+                       static_cast<std::uint8_t>(5 + 2 * run + (tracks == small ? 0 : 1)), costs);
+    });
+    costs.Report("edit list: ", {kGivenUp}, "tracks", small, large);
 }
 
 namespace {

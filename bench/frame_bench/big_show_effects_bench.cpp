@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <optional>
 
-#include <map>
 #include <unistd.h>
 
 namespace mixer {
@@ -29,8 +28,6 @@ using bench_effect::Master;
 
 constexpr std::uint8_t kCopy = 7;
 constexpr float kSecond = 300.0F;
-
-using Costs = std::map<std::string, std::map<int, bench::LockCost>>;
 
 const std::vector<std::string> kMeasures{
     "insert of a keyframe after the last",
@@ -56,17 +53,12 @@ std::string EffectFile(int effect)
     return path.data();
 }
 
-void MeasureEffect(test::FrameTest& test, test::TestPanel& panel, int keyframes, Costs& costs)
+void MeasureEffect(test::FrameTest& test, test::TestPanel& panel, int keyframes, bench::Costs& costs)
 {
     bench_effect::MakeEffect(panel, keyframes, kCopy);
     ASSERT_EQ(Keyframes(kEffect), static_cast<std::size_t>(keyframes));
-    // A request measured more than once keeps its cheapest run: the others met a busy host.
     const auto measure = [&](std::size_t index, const std::function<void()>& request) {
-        const bench::LockCost cost = bench::Timed(request);
-        auto [kept, first] = costs[kMeasures[index]].try_emplace(keyframes, cost);
-        if (!first && cost.total < kept->second.total) {
-            kept->second = cost;
-        }
+        costs.Measure(kMeasures[index], keyframes, request);
     };
     const float last = kSecond * static_cast<float>(keyframes - 1);
     const auto cursor = [&](float time) {
@@ -154,13 +146,10 @@ TEST_F(BigShowBench, EffectRequests)
     // Room for the keyframes that the measures add.
     const int large = static_cast<int>(bench::Setting("FRAME_BENCH_LARGE_EFFECT", largest - 4));
     const int small = static_cast<int>(bench::Setting("FRAME_BENCH_SMALL_EFFECT", large / 4));
-    Costs costs;
-    MeasureEffect(*this, *panel, small, costs);
-    MeasureEffect(*this, *panel, large, costs);
-    for (const std::string& name : kMeasures) {
-        bench::ReportGrowth("effect: " + name, "keyframes", small, costs[name][small], large,
-                            costs[name][large]);
-    }
+    bench::Costs costs;
+    bench::AtEachSize(small, large,
+                      [&](int, int keyframes) { MeasureEffect(*this, *panel, keyframes, costs); });
+    costs.Report("effect: ", kMeasures, "keyframes", small, large);
 }
 
 namespace {

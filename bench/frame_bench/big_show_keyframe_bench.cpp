@@ -28,7 +28,6 @@
 #include "wire/byte_reader.h"
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <unistd.h>
 
@@ -137,8 +136,6 @@ private:
     std::vector<std::unique_ptr<CSeqKeyframe>> m_states;
 };
 
-using Costs = std::map<std::string, std::map<int, bench::LockCost>>;
-
 constexpr Target Editor(AtlEditorKeyword keyword)
 {
     return {kAtlEditorAddress, keyword};
@@ -216,7 +213,7 @@ std::uint8_t OperationMode()
     return CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co)->State().operationMode;
 }
 
-void MeasureTrack(test::FrameTest& test, test::TestPanel& panel, int elements, Costs& costs)
+void MeasureTrack(test::FrameTest& test, test::TestPanel& panel, int elements, bench::Costs& costs)
 {
     CMemo* const memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
     ASSERT_NE(memo, nullptr);
@@ -243,7 +240,7 @@ void MeasureTrack(test::FrameTest& test, test::TestPanel& panel, int elements, C
     const auto measure = [&](std::size_t index, const std::function<void()>& request) {
         // A request still in slices would count against the next one.
         EXPECT_FALSE(CFieldSlices::Busy()) << kMeasures[index];
-        costs[kMeasures[index]][elements] = bench::Timed(request);
+        costs.Measure(kMeasures[index], elements, request);
     };
     const auto send = [&](const test::Message& message, int fields) {
         panel.SendRun({message});
@@ -369,13 +366,9 @@ TEST_F(BigShowBench, KeyframeRequests)
 {
     const int small = static_cast<int>(bench::Setting("FRAME_BENCH_SMALL_TRACK", 1000));
     const int large = static_cast<int>(bench::Setting("FRAME_BENCH_LARGE_TRACK", 10000));
-    Costs costs;
-    MeasureTrack(*this, *panel, small, costs);
-    MeasureTrack(*this, *panel, large, costs);
-    for (const std::string& name : kMeasures) {
-        bench::ReportGrowth("long track: " + name, "elements", small, costs[name][small], large,
-                            costs[name][large]);
-    }
+    bench::Costs costs;
+    bench::AtEachSize(small, large, [&](int, int elements) { MeasureTrack(*this, *panel, elements, costs); });
+    costs.Report("long track: ", kMeasures, "elements", small, large);
 }
 
 namespace {

@@ -11,7 +11,6 @@
 #include "platform/kernel/task.h"
 #include "support/tftp_peer.h"
 
-#include <map>
 #include <unistd.h>
 
 namespace mixer {
@@ -60,8 +59,6 @@ void FillCatalogue(int clips)
     });
 }
 
-using Costs = std::map<std::string, std::map<int, bench::LockCost>>;
-
 const std::vector<std::string> kMeasures{
     "list of every clip",
     "list of every still",
@@ -74,12 +71,12 @@ const std::vector<std::string> kMeasures{
     "a field of the store's feedback",
 };
 
-void MeasureRecorder(test::FrameTest& test, test::TestPanel& panel, int clips, Costs& costs)
+void MeasureRecorder(test::FrameTest& test, test::TestPanel& panel, int clips, bench::Costs& costs)
 {
     FillCatalogue(clips);
     test::PlatformTest::RunFields(5);
     const auto measure = [&](std::size_t index, const std::function<void()>& request) {
-        costs[kMeasures[index]][clips] = bench::Timed([&] {
+        costs.Measure(kMeasures[index], clips, [&] {
             request();
             test::PlatformTest::RunFields(2);
         });
@@ -113,13 +110,9 @@ TEST_F(BigShowBench, RecorderRequests)
 {
     constexpr int kLarge = static_cast<int>(kRamRecLastClip - kRamRecFirstClip + 1);
     constexpr int kSmall = kLarge / 4;
-    Costs costs;
-    MeasureRecorder(*this, *panel, kSmall, costs);
-    MeasureRecorder(*this, *panel, kLarge, costs);
-    for (const std::string& name : kMeasures) {
-        bench::ReportGrowth("recorder: " + name, "clips", kSmall, costs[name][kSmall], kLarge,
-                            costs[name][kLarge]);
-    }
+    bench::Costs costs;
+    bench::AtEachSize(kSmall, kLarge, [&](int, int clips) { MeasureRecorder(*this, *panel, clips, costs); });
+    costs.Report("recorder: ", kMeasures, "clips", kSmall, kLarge);
 }
 
 namespace {

@@ -32,7 +32,6 @@
 #include "platform/kernel/task.h"
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -170,15 +169,12 @@ const std::vector<std::string> kMeasures{
     "rebuild of the list entry of one register holding an edit list (keyword 31 with its number)",
 };
 
-using Costs = std::map<std::string, std::map<int, bench::LockCost>>;
-
-void MeasureRegisterList(test::FrameTest& test, test::TestPanel& panel, int tracks, Costs& costs)
+void MeasureRegisterList(test::FrameTest& test, test::TestPanel& panel, int tracks, bench::Costs& costs)
 {
     ASSERT_TRUE(WriteEditRegister(FixtureLocked, tracks, kEditRegister));
     test::PlatformTest::RunFields(5);
     test::PlatformTest::RunUntil([] { return !CFieldSlices::Busy(); }, 5000);
     ASSERT_GT(CopyIntoEveryRegister(kEditRegister, {}), 0u);
-    // Of several runs the least: the machine's other work only ever adds to a stretch.
     const auto measure = [&](std::size_t index, std::uint8_t reg) {
         EXPECT_FALSE(CFieldSlices::Busy()) << kMeasures[index];
         // The copies on the RAM device go first: a rebuild that makes them has its whole work to do.
@@ -186,26 +182,20 @@ void MeasureRegisterList(test::FrameTest& test, test::TestPanel& panel, int trac
             os::remove(RegisterCopy(n).c_str());
         }
         panel.Forget();
-        const bench::LockCost cost = bench::Timed([&] {
+        costs.Measure(kMeasures[index], tracks, [&] {
             panel.Event(kInitList, reg);
             test::PlatformTest::RunFields(2);
             test::PlatformTest::RunUntil([] { return !CFieldSlices::Busy(); }, 5000);
             test::PlatformTest::RunFields(1);
         });
         EXPECT_EQ(panel.Heard(kInitList).size(), 1u) << kMeasures[index] << ": the panels hear the rebuild";
-        auto [at, fresh] = costs[kMeasures[index]].try_emplace(tracks, cost);
-        at->second.longest = std::min(at->second.longest, cost.longest);
-        at->second.total = std::min(at->second.total, cost.total);
     };
-    const int runs = static_cast<int>(bench::Setting("FRAME_BENCH_RUNS", 3));
-    for (int run = 0; run < runs; ++run) {
-        measure(0, kEveryRegister);
-        EXPECT_EQ(ListedAndCopied(FixtureLocked),
-                  std::make_pair(int{MEMO_USER_REGISTERS}, int{MEMO_USER_REGISTERS}))
-            << "every register is listed as an edit list and copied from its file";
-        measure(1, kEditRegister);
-        EXPECT_EQ(ListedAndCopied(FixtureLocked).second, 1) << "the one register's copy is made again";
-    }
+    measure(0, kEveryRegister);
+    EXPECT_EQ(ListedAndCopied(FixtureLocked),
+              std::make_pair(int{MEMO_USER_REGISTERS}, int{MEMO_USER_REGISTERS}))
+        << "every register is listed as an edit list and copied from its file";
+    measure(1, kEditRegister);
+    EXPECT_EQ(ListedAndCopied(FixtureLocked).second, 1) << "the one register's copy is made again";
     EXPECT_TRUE(test.TakeErrors().empty());
 }
 
@@ -215,13 +205,10 @@ TEST_F(BigShowBench, RegisterListRequests)
 {
     const int small = static_cast<int>(bench::Setting("FRAME_BENCH_SMALL_EDIT", 1000));
     const int large = static_cast<int>(bench::Setting("FRAME_BENCH_LARGE_EDIT", 4000));
-    Costs costs;
-    MeasureRegisterList(*this, *panel, small, costs);
-    MeasureRegisterList(*this, *panel, large, costs);
-    for (const std::string& name : kMeasures) {
-        bench::ReportGrowth("register list: " + name, "tracks", small, costs[name][small], large,
-                            costs[name][large]);
-    }
+    bench::Costs costs;
+    bench::AtEachSize(small, large,
+                      [&](int, int tracks) { MeasureRegisterList(*this, *panel, tracks, costs); });
+    costs.Report("register list: ", kMeasures, "tracks", small, large);
 }
 
 namespace {

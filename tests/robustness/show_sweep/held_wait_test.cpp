@@ -11,7 +11,9 @@ namespace {
 // Seed 207234375, step 6666: a run that a continue had put a field behind its time waited for a time of day
 // at 00:00:00:10 ahead of a cut to a keyframe there, and stood at the second field of that frame. Seed
 // 304417206, step 10800: a run waited for a time of day at 00:00:00:23 ahead of a transition of one frame
-// there, which a goto to that time began, with the keyframe after it on air or program and preset swapped.
+// there, which a goto to that time began, with the keyframe after it on air or program and preset swapped;
+// seed 925514473, step 16941 with reverse runs: a cut waited for a timecode at 00:00:00:06 ahead of a
+// transition of one frame there, on its first keyframe, where a goto there showed the next keyframe's buses.
 TEST(ShowSweepHeldWait, AGotoToTheTimeOfAWaitingPlayGoesOnThroughWhatTheWaitHoldsBack)
 {
     const struct

@@ -1677,6 +1677,52 @@ TEST_F(MemoBackwardTest, AWaitAheadOfAKeyframeAtItsOwnTimeHoldsPlayOnTheKeyframe
     EXPECT_EQ(Shown(), afterTheWait);
 }
 
+// The same wait ahead of the 25-frame transition into the keyframe of input 4, which begins at the wait's
+// own time, field 150, and switches to that keyframe at its very start, as the editor can leave it. A goto
+// to that time lets the wait through and begins the transition, which puts input 4 on program at once; a
+// tape that plays holds at the wait ahead of the transition, with the keyframe before it on air, until the
+// continue begins it.
+TEST_F(MemoBackwardTest, AWaitAheadOfATransitionAtItsOwnTimeHoldsPlayAheadOfItsStart)
+{
+    Edit();
+    panel->Set(kCursorIndex, std::uint16_t{6});
+    RunFields(2);
+    panel->Event(kElement, std::uint16_t{6}, kInsert, SeqObjKind::WaitUser);
+    RunFields(2);
+    ASSERT_EQ(Kinds(), (std::vector<std::uint8_t>{SeqObjKind::SequenceStart, SeqObjKind::TransitionLinear,
+                                                  SeqObjKind::Keyframe, SeqObjKind::WaitTime,
+                                                  SeqObjKind::TransitionLinear, SeqObjKind::Keyframe,
+                                                  SeqObjKind::WaitUser, SeqObjKind::TransitionLinear,
+                                                  SeqObjKind::Keyframe, SeqObjKind::SequenceEnd}));
+    Locked([this] {
+        auto* track = const_cast<CSequence*>(memo->Player()->GetCurrentTimeline()->GetTrack(-1));
+        CSequenceObject* element = track->GetFirstObject();
+        for (int index = 0; element != nullptr && index < 7; ++index) {
+            element = element->GetNextObject(0);
+        }
+        auto* transition = dynamic_cast<CSeqTransition*>(element);
+        ASSERT_NE(transition, nullptr);
+        const std::uint32_t frames = transition->GetDuration(nullptr);
+        transition->ChangeTransitionTime(0);
+        transition->TrackObjectModify(transition->TrackObjectId(0), frames);
+        ASSERT_EQ(transition->SwitchPoint(), 0U);
+        ASSERT_EQ(transition->GetDuration(nullptr), 25U);
+    });
+    RunFields(2);
+    Stop();
+    const Picture begun = PlayedTo(150);
+    EXPECT_EQ(begun.program, m_programs[2]) << "the goto begins the transition";
+    Stop();
+    Tape(VTRCTL_PLAY, 200);
+    ASSERT_EQ(memo->State().waitForWhat, WAIT_USER);
+    EXPECT_EQ(Position(), 150);
+    EXPECT_EQ(Shown().program, m_programs[1]) << "the keyframe ahead of the wait";
+    panel->Set({kMe1Memo, MemoKeyword::Pause}, std::uint8_t{0});
+    RunFields(2);
+    EXPECT_EQ(memo->State().waitForWhat, WAIT_CONTINUE);
+    EXPECT_EQ(Shown().program, m_programs[2]) << "the continue begins it";
+}
+
 // Steps back on a stopped memory start its register at 00:00:00:00 and ask for more than the start, before
 // the run has played anything: the memory stands at the start in cut and shows what play shows there, where
 // it turned, ended at once and left the picture from before on air under the register's name. With a

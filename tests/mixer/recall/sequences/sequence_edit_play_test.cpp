@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -457,6 +458,35 @@ TEST_F(SequenceEditPlayTest, ATransitionOfAnotherCurveGoesOnHoldingWhereTheOneIt
     ASSERT_FALSE(memo.dissolves.empty());
     EXPECT_EQ(sequence.GetActualObject(), sequence.GetObject(4)) << "the second one carries the change";
     EXPECT_LT(memo.dissolves.front(), 0x08000000U) << "from the start of its run";
+}
+
+// A loop whose body ends with a transition and begins with one: where play jumps back, the two stand side by
+// side ahead of the body's first keyframe, and the change into it is made once, not run through the first
+// and then again from its start through the second.
+TEST_F(SequenceEditPlayTest, ALoopThatSetsTwoTransitionsSideBySideMakesTheChangeOnce)
+{
+    auto* const begin = new CSeqLoop(&memo, PLAY_FORWARD, 0, 2, std::uint8_t{0});
+    auto* const end = new CSeqLoop(&memo, PLAY_REVERSE, 0, 2, begin, 0);
+    // start, cut, keyframe 1 (field 0), loop [transition 25, keyframe 2 (field 50), transition 25,
+    // keyframe 3 (field 100), transition 10], end of the track.
+    for (CSequenceObject* element : std::vector<CSequenceObject*>{
+             new CSeqStartEndSymbol(&memo, PLAY_FORWARD), new CSeqTransition(&memo, 0), KeyframeOf(&memo, 1),
+             begin, new CSeqTransition(&memo, 25), KeyframeOf(&memo, 2), new CSeqTransition(&memo, 25),
+             KeyframeOf(&memo, 3), new CSeqTransition(&memo, 10), end,
+             new CSeqStartEndSymbol(&memo, PLAY_REVERSE)}) {
+        sequence.Append(element);
+    }
+    sequence.Reset(&memo, PLAY_FORWARD, kAll, 0);
+    PlayFields(0, 100);
+    ASSERT_EQ(sequence.GetActualObject(), static_cast<CSequenceObject*>(end->GetPreviousObject(0)));
+    memo.dissolves.clear();
+    PlayFields(101, 119);
+    EXPECT_TRUE(memo.dissolves.empty()) << "the transition ahead of the jump holds";
+    memo.dissolves.clear();
+    PlayFields(120, 169);
+    ASSERT_GE(memo.dissolves.size(), 40U) << "the first transition of the body carries the change";
+    EXPECT_LT(memo.dissolves.front(), 0x08000000U) << "from its start";
+    EXPECT_TRUE(std::is_sorted(memo.dissolves.begin(), memo.dissolves.end())) << "once";
 }
 
 // A loop whose begin a track edit deletes leaves an end that play passes, not a jump to where the begin

@@ -53,6 +53,11 @@ public:
     virtual std::uint8_t LoopCount() const { return m_loopCount; }
 
     CSeqLoop* Partner() const { return m_pPartner; }
+    // The marker that play coming here in `direction` now goes back to, or null where it goes on.
+    CSeqLoop* JumpsBackTo(EPlayDirection direction) const
+    {
+        return m_pPartner != nullptr && ClosesLoop(direction) && JumpTaken() ? m_pPartner : nullptr;
+    }
     // Makes the two markers each other's partner.
     void Pair(CSeqLoop& other);
     std::uint8_t PassCount() const { return m_passCount; }

@@ -8,10 +8,12 @@
 #include "mixer/recall/sequences/elements/seq_trace.h"
 #include "mixer/recall/sequences/keyframes/seq_dataframe.h"
 #include "mixer/recall/sequences/sequence_object_record.h"
+#include "mixer/recall/sequences/structure/seq_loop.h"
 #include "mixer/recall/sequences/transitions/seq_trans_s_linear.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace mixer {
 namespace {
@@ -104,9 +106,10 @@ bool CSeqTransition::SwitchesInside(EPlayDirection direction) const
 bool CSeqTransition::TransitionBefore(const CSequenceObject& target, EPlayDirection direction,
                                       bool withLength)
 {
-    // The walk that finds the keyframe, without the jumps of loops: it goes into the list of an extern
-    // sequence as play does, but where only a loop's jump takes play to the keyframe, it does not come to it.
+    // The walk that finds the keyframe, going as play goes: into the list of an extern sequence, and back
+    // where a loop takes play back, as the keyframe walk does, each loop once.
     __GetNextKeyframe walk{GetNextObject(direction, 1), direction, 0, nullptr, 0};
+    std::vector<const CSeqLoop*> jumped;
     bool met = false;
     while (walk.current != nullptr && walk.result == nullptr) {
         CSequenceObject* const element = walk.current;
@@ -114,6 +117,14 @@ bool CSeqTransition::TransitionBefore(const CSequenceObject& target, EPlayDirect
             return met;
         }
         met = met || (element->IsTransition() && (!withLength || element->GetDuration(nullptr) != 0));
+        if (const auto* loop = dynamic_cast<const CSeqLoop*>(element); loop != nullptr) {
+            if (CSeqLoop* const back = loop->JumpsBackTo(direction);
+                back != nullptr && std::find(jumped.begin(), jumped.end(), loop) == jumped.end()) {
+                jumped.push_back(loop);
+                walk.current = back->GetNextObject(direction, 1);
+                continue;
+            }
+        }
         element->_GetNextKeyframe(walk);
     }
     return false;

@@ -2352,6 +2352,8 @@ struct TransitionRun
     };
     const char* name;
     std::vector<Piece> pieces;
+    // Where the transition lever stands as each keyframe is stored.
+    std::array<int, 3> levers{};
 };
 
 std::ostream& operator<<(std::ostream& stream, const TransitionRun& run)
@@ -2369,6 +2371,7 @@ protected:
 
     void SetUp() override
     {
+        m_levers = GetParam().levers;
         MemoBackwardTest::SetUp();
         if (HasFatalFailure()) {
             return;
@@ -2430,7 +2433,7 @@ protected:
     void MakeNestedRegister(std::uint32_t frames)
     {
         constexpr std::uint8_t kChange = 4;
-        Lever(0);
+        Lever(m_levers[1]);
         panel->Set(kPreset, 0);
         panel->Set(kProgram, m_programs[1]);
         RunFields(2);
@@ -2475,7 +2478,8 @@ TEST_P(MemoBackwardTransitionRunTest, ForwardPlayGoesFromOneInputToTheOtherOnce)
     }
     ASSERT_FALSE(seen.empty());
     ASSERT_GE(seen.back().first, m_keyframe - 4) << "the tape ran to the keyframe of input 3";
-    EXPECT_EQ(OfInputThree(PlayedTo(m_keyframe)), VC_AMOUNT_MAX) << "input 3 on air at the keyframe";
+    EXPECT_EQ(OfInputThree(PlayedTo(m_keyframe)), VC_AMOUNT_MAX)
+        << "input 3 on air at the keyframe, where a whole transition finished";
     bool dissolved = false;
     for (std::size_t i = 1; i < seen.size(); ++i) {
         EXPECT_GE(OfInputThree(seen[i].second), OfInputThree(seen[i - 1].second) - 1)
@@ -2634,7 +2638,20 @@ INSTANTIATE_TEST_SUITE_P(
         Run{"AWaitBetweenTwoTransitions", {{Run::Transition, 10}, {Run::Wait, 10}, {Run::Transition, 25}}},
         Run{"ATransitionAheadOfANestedOne", {{Run::Transition, 10}, {Run::Nested, 25}}},
         Run{"ACutAheadOfANestedTransition", {{Run::Transition, 0}, {Run::Nested, 25}}},
-        Run{"ATransitionAheadOfANestedCut", {{Run::Transition, 25}, {Run::Nested, 0}}}),
+        Run{"ATransitionAheadOfANestedCut", {{Run::Transition, 25}, {Run::Nested, 0}}},
+        // The keyframes stored with the lever an eighth of the way: each whole transition runs from there.
+        Run{"TwoTransitionsFromTheLever",
+            {{Run::Transition, 10}, {Run::Transition, 25}},
+            {0x1000, 0x1000, 0x1000}},
+        Run{"ACutBetweenTwoTransitionsFromTheLever",
+            {{Run::Transition, 10}, {Run::Transition, 0}, {Run::Transition, 25}},
+            {0x1000, 0x1000, 0x1000}},
+        Run{"ACutBehindTwoTransitionsFromTheLever",
+            {{Run::Transition, 10}, {Run::Transition, 25}, {Run::Transition, 0}},
+            {0x1000, 0x1000, 0x1000}},
+        Run{"ATransitionAheadOfANestedOneFromTheLever",
+            {{Run::Transition, 10}, {Run::Nested, 25}},
+            {0x1000, 0x1000, 0x1000}}),
     [](const testing::TestParamInfo<TransitionRun>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2651,6 +2651,9 @@ INSTANTIATE_TEST_SUITE_P(
             {0x1000, 0x1000, 0x1000}},
         Run{"ATransitionAheadOfANestedOneFromTheLever",
             {{Run::Transition, 10}, {Run::Nested, 25}},
+            {0x1000, 0x1000, 0x1000}},
+        Run{"ATransitionAheadOfANestedCutFromTheLever",
+            {{Run::Transition, 25}, {Run::Nested, 0}},
             {0x1000, 0x1000, 0x1000}}),
     [](const testing::TestParamInfo<TransitionRun>& info) { return std::string(info.param.name); });
 

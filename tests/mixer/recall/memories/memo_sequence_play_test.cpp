@@ -1,9 +1,13 @@
 // A memory's sequence played by a panel: its elements in order, waits, loops and triggers, tape steps, undo
 // and changes of the register list during the play, and an application load over a play or an edit.
 #include "memo_edit_fixture.h"
+#include "mixer/recall/memories/memo_registers.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequencer.h"
+#include "platform/io/driver.h"
 #include "support/mixer/command_trigger.h"
+
+#include <cerrno>
 
 namespace mixer::test_memo {
 namespace {
@@ -269,6 +273,96 @@ TEST_F(MemoSequenceTest, ARebuildOfTheListWhoseCopiesTakeFieldsLeavesThePlayMovi
     EXPECT_FALSE(os::fileExists("/appram/tmem_me1/reg.9.part"));
     EXPECT_EQ(Record().operationMode, OP_MODE_CUT);
     EXPECT_EQ(Triggered(), "") << "still in the wait of 10 frames";
+}
+
+// A drive that is slow to take a file, as a busy RAM device is: the task that opens it waits a few fields,
+// and then finds no room there.
+struct SlowFile : os::DEV_HDR
+{
+    static constexpr int kFields = 6;
+    static os::Arg Open(os::DEV_HDR*, const char*, int, int)
+    {
+        os::taskDelay(kFields);
+        return static_cast<os::Arg>(os::failWith(ENOSPC));
+    }
+};
+
+// A register given new names, protected or copied onto while another one plays has its file written again
+// and its copy on the RAM device made anew; the play goes on meanwhile, however long the drive takes. Each
+// file is put in place whole, so a field that reads the register in between reads the old one or the new.
+TEST_F(MemoSequenceTest, AnotherRegisterChangedDuringPlayLetsThePlayGoOnWhileTheDriveTakesItsFiles)
+{
+    constexpr Target kRename{kMe1Memo, MemoKeyword::Rename};
+    constexpr Target kProtect{kMe1Memo, MemoKeyword::DeleteProtect};
+    constexpr Target kCopyRegister{kMe1Memo, MemoKeyword::Copy};
+    constexpr const char* kCopyOf9 = "/appram/tmem_me1/reg.9.part";
+    constexpr const char* kCopyOf12 = "/appram/tmem_me1/reg.12.part";
+    constexpr const char* kFileOf12 = "/flash3/tmem_me1/~reg.12";
+    const std::string kRefused = ": No space left on device";
+    struct Row
+    {
+        const char* what;
+        const char* slow;  // the file that the drive is slow to take, and then refuses
+        std::function<void()> act;
+        std::vector<std::string> errors;  // what the error log then says, in part
+    };
+    const Row rows[] = {
+        {"a rename", kCopyOf9, [&] { panel->Event(kRename, 9, "NINE"); }, {"reg.9" + kRefused}},
+        {"a protect", kCopyOf9, [&] { panel->Set(kProtect, 9, 1); }, {"reg.9" + kRefused}},
+        {"an unprotect", kCopyOf9, [&] { panel->Set(kProtect, 9, 0); }, {"reg.9" + kRefused}},
+        {"a copy onto another register, whose copy on the RAM device is made twice",
+         kCopyOf12,
+         [&] { panel->Event(kCopyRegister, 9, 12); },
+         {"reg.12" + kRefused, "reg.12" + kRefused}},
+        {"a copy onto another register, whose file the drive refuses",
+         kFileOf12,
+         [&] { panel->Event(kCopyRegister, 9, 12); },
+         {"Copy register 9 to 12 failed"}},
+    };
+    panel->Event(kStore, 9, 0xFE, 0xFF);
+    RunFields(2);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        panel->Set(kSelect, CMemo::MEMO_PRESET, 5);
+        RunFields(2);
+        panel->Set(kTapeMotion, VTRCTL_PLAY);
+        RunFields(2);
+        ASSERT_EQ(Record().operationMode, OP_MODE_CUT);
+        const CSequence* const played = memo->Player()->GetCurrentTrack();
+        ASSERT_NE(played, nullptr);
+
+        SlowFile slow;
+        const int driver =
+            os::iosDrvInstall(nullptr, nullptr, SlowFile::Open, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_EQ(os::iosDevAdd(&slow, row.slow, driver), os::OK);
+        row.act();
+        int moved = 0;
+        int fields = 0;
+        for (; fields < 4 * SlowFile::kFields && (fields < SlowFile::kFields || CFieldSlices::Busy());
+             ++fields) {
+            // Looked at without the lock, which the test's task would take only once the request is done.
+            const std::int32_t before = played->CursorTimeFields();
+            RunFields(1);
+            moved += played->CursorTimeFields() != before ? 1 : 0;
+        }
+        RunFields(2);
+        os::iosDrvRemove(driver, true);
+        EXPECT_GE(moved, fields - 1) << "fields of play while the drive took the files, of " << fields;
+        const std::vector<std::string> errors = TakeErrors();
+        ASSERT_EQ(errors.size(), row.errors.size()) << ::testing::PrintToString(errors);
+        for (std::size_t n = 0; n < errors.size(); ++n) {
+            EXPECT_THAT(errors[n], ::testing::HasSubstr(row.errors[n]));
+        }
+        EXPECT_EQ(Record().operationMode, OP_MODE_CUT) << "the play goes on";
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(2);
+    }
+    const TRegisterListEntry* const renamed = memo->RegisterListEntry(9);
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_STREQ(renamed->longName.data(), "NINE");
+    EXPECT_EQ(renamed->protection, 0);
+    EXPECT_EQ(memo->GetRegisterType(12), REG_TYPE_SNAPSHOT) << "the copy that the drive took";
+    EXPECT_EQ(ReadFile("/flash3/tmem_me1/reg.12").size(), ReadFile("/flash3/tmem_me1/reg.9").size());
 }
 
 // A reset register recalled during a play goes to the objects at once, and the play goes on.

@@ -329,18 +329,20 @@ bool COutputStreamMemo::IsHalfWrittenRegister(std::string_view name)
     return false;
 }
 
-bool COutputStreamMemo::CopyInPlace(const char* from, const char* to)
+bool COutputStreamMemo::CopyInPlace(const char* from, const char* to, const void* subject)
 {
     const std::string temporary = HalfWrittenName(to, kHalfWrittenPrefix);
     bool copied = false;
     // The drive's work leaves the boards their fields where a request goes in slices.
-    CFieldSlices::Outside([&] {
-        copied = os::copy(from, temporary.c_str()) == os::OK && SyncFile(temporary.c_str()) &&
-                 os::rename(temporary.c_str(), to) == os::OK;
-        if (!copied) {
-            os::remove(temporary.c_str());
-        }
-    });
+    CFieldSlices::Outside(
+        [&] {
+            copied = os::copy(from, temporary.c_str()) == os::OK && SyncFile(temporary.c_str()) &&
+                     os::rename(temporary.c_str(), to) == os::OK;
+            if (!copied) {
+                os::remove(temporary.c_str());
+            }
+        },
+        subject);
     return copied;
 }
 

@@ -141,8 +141,10 @@ public:
     static bool IsHalfWrittenRegister(std::string_view name);
     // Copies a file in place of a register's: beside it under the half-written name first, then, once whole
     // and safe on the drive, under the register's name. At every moment the register holds its old file or
-    // the new one. False when the register was left as it was.
-    static bool CopyInPlace(const char* from, const char* to);
+    // the new one. False when the register was left as it was. The copy is the drive's work alone, with the
+    // lock handed over where a request may go in slices for `subject` (as `CFieldSlices::Outside`): a memory
+    // that names something other than itself plays on meanwhile.
+    static bool CopyInPlace(const char* from, const char* to, const void* subject = nullptr);
 
     int Write(const std::uint8_t* bytes, int count) override;
     using COutputStream::Write;

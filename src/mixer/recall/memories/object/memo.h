@@ -350,6 +350,13 @@ private:
     int ListRegisters();
     // The register's copy on the RAM device made again from its file, or removed where the file is gone.
     void MirrorRegisterFile(std::uint8_t reg);
+    // The copy on the RAM device of a register file that has just been written. The drive's work goes with
+    // the lock handed over, and the memory plays on meanwhile: the copy is put in place whole, so a field
+    // that reads the register then reads the old copy or the new one, and nothing but the fields' work runs.
+    void MirrorWrittenFile(const std::string& path);
+    // What a copy of a register file on the drive is done for: no object's field work waits for it, and the
+    // memory plays on (the file is put in place whole).
+    const void* DriveWork() const { return m_pDiskBuffer.get(); }
     // The list entry of one register as its file gives it, the register checked (and repaired) as asked.
     void ReadRegisterEntry(std::uint8_t reg, std::uint8_t check, std::uint8_t repair);
     // The same from the head of the register's file, read without the lock; false, and nothing taken, when

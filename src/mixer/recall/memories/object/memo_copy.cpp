@@ -35,7 +35,7 @@ int CMemo::CopyFile(std::uint8_t from, std::uint8_t to, std::string_view newName
     if (isUserRegister(to) && FileProtected(to) != 0) {
         return -1;
     }
-    if (!COutputStreamMemo::CopyInPlace(source.data(), destination.data())) {
+    if (!COutputStreamMemo::CopyInPlace(source.data(), destination.data(), DriveWork())) {
         return -1;
     }
     std::uint8_t unprotected = 0;

@@ -364,10 +364,8 @@ int CMemo::WriteRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t kee
     written.From(object);
     UpdateRegisterList(reg, object.Type(), 0, NameView(written.shortName), NameView(written.normName),
                        NameView(written.longName), NameView(written.text), kSizeFromFile);
-    if (reg <= kLastResetRegister && m_pDiskBuffer != nullptr) {
-        // The mirror's copy is the drive's work alone: the boards have their fields meanwhile.
-        CFieldSlices::Outside([&] { m_pDiskBuffer->CopyFile(CDiskBuffer::kDevice2, path); },
-                              static_cast<const CSeqMemoIfc*>(this));
+    if (reg <= kLastResetRegister) {
+        MirrorWrittenFile(path);
     }
     if (isUserRegister(reg)) {
         SendDirectoryUpdate(reg, PanelsMessage());
@@ -515,7 +513,7 @@ int CMemo::SaveUndoStoreRegister(std::uint8_t reg)
     if (GetFileName(reg, from, true) != 0) {
         return -1;
     }
-    if (!COutputStreamMemo::CopyInPlace(from.data(), WritePath(kUndoStoreRegister).c_str())) {
+    if (!COutputStreamMemo::CopyInPlace(from.data(), WritePath(kUndoStoreRegister).c_str(), DriveWork())) {
         return -1;
     }
     CFileInfoMemo named;

@@ -50,8 +50,8 @@ int CMemo::FileProtect(std::uint8_t reg, std::uint8_t mode, std::uint8_t& value)
     if (reader.Bad() || reader.Protect(mode, value) < 0) {
         return -1;
     }
-    if ((mode == AC_ABSOLUTE || mode == AC_INCREMENT) && m_pDiskBuffer != nullptr) {
-        m_pDiskBuffer->CopyFile(CDiskBuffer::kDevice2, name.data());
+    if (mode == AC_ABSOLUTE || mode == AC_INCREMENT) {
+        MirrorWrittenFile(name.data());
     }
     return 0;
 }

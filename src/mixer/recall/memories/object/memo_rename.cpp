@@ -70,9 +70,7 @@ int CMemo::RenameFile(std::uint8_t reg, std::uint8_t kind, std::string_view shor
                        NameView(names.longName), NameView(names.text), 0xFFFFFFFF);
     NameWorkingTimeline(reg, names);
     SendSpaceUpdate();
-    if (m_pDiskBuffer != nullptr) {
-        m_pDiskBuffer->CopyFile(CDiskBuffer::kDevice2, name.data());
-    }
+    MirrorWrittenFile(name.data());
     return 0;
 }
 

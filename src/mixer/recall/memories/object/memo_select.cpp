@@ -407,7 +407,7 @@ bool CMemo::KwStoreSnapshotActuate(CVideoObjectMsg& msg)
             std::array<char, 300> to{};
             if (GetFileName(reg, from, false) != 0 || GetFileName(reg, to, true) != 0 ||
                 (std::string_view(from.data()) != std::string_view(to.data()) &&
-                 !COutputStreamMemo::CopyInPlace(from.data(), to.data()))) {
+                 !COutputStreamMemo::CopyInPlace(from.data(), to.data(), DriveWork()))) {
                 SYSTEM_ERROR("register %d stored but not copied to its shared place\n", reg);
                 CWarningDialog dialog;
                 dialog.New(1, "ERROR!", "Store failed",
@@ -546,6 +546,14 @@ void CMemo::MirrorRegisterFile(std::uint8_t reg)
             }
         },
         m_pDiskBuffer.get());
+}
+
+void CMemo::MirrorWrittenFile(const std::string& path)
+{
+    if (m_pDiskBuffer == nullptr) {
+        return;
+    }
+    CFieldSlices::Outside([&] { m_pDiskBuffer->CopyFile(CDiskBuffer::kDevice2, path); }, m_pDiskBuffer.get());
 }
 
 void CMemo::ReadRegisterEntry(std::uint8_t reg, std::uint8_t check, std::uint8_t repair)

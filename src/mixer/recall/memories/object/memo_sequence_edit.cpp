@@ -403,7 +403,7 @@ void CMemo::UndoLastStore()
     if (GetFileName(reg, name, true) != 0 || saved.empty() || !os::fileExists(saved.c_str())) {
         return;
     }
-    if (!COutputStreamMemo::CopyInPlace(saved.c_str(), name.data())) {
+    if (!COutputStreamMemo::CopyInPlace(saved.c_str(), name.data(), DriveWork())) {
         return;
     }
     const CFileInfoMemo& names = m_undoStoreFileInfo;

@@ -25,7 +25,69 @@ std::vector<double> tickLateness;
 std::vector<double> heldUpLateness;
 bool recording = false;
 
+// The ports that the frame listens on at its address, and those of the file server's address.
+constexpr std::uint16_t kTftpPort = 6969;
+constexpr std::uint16_t kServerPorts[] = {kTftpPort, 16971};
+constexpr int kBlocks = 250 * 250;
+
+// Whether a UDP socket of this process can have the port of the address to itself now.
+bool Free(const std::string& address, std::uint16_t port)
+{
+    const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (probe < 0) {
+        return false;
+    }
+    const sockaddr_in local = AddressOf(address.c_str(), port);
+    const bool free = bind(probe, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+    close(probe);
+    return free;
+}
+
+struct Block
+{
+    std::string frame;
+    std::string panel;
+    std::string bare;
+    std::string server;
+};
+
+Block BlockAt(int index)
+{
+    const std::string prefix =
+        "127." + std::to_string(1 + index / 250) + "." + std::to_string(index % 250) + ".";
+    return {prefix + "240", prefix + "241", prefix + "242", prefix + "243"};
+}
+
+// The first block, from one that the process's number picks, whose ports are all free; the first block of
+// all where the host has none free, which the bench then reports as it binds.
+Block ChooseBlock()
+{
+    const int start = static_cast<int>(getpid() % kBlocks);
+    for (int step = 0; step < 64; ++step) {
+        const Block block = BlockAt((start + step * 997) % kBlocks);
+        const bool free =
+            Free(block.frame, test::TestPanel::kPanelPort) && Free(block.frame, kTftpPort) &&
+            Free(block.panel, test::TestPanel::kPanelPort) && Free(block.bare, test::TestPanel::kPanelPort) &&
+            std::ranges::all_of(kServerPorts, [&](std::uint16_t port) { return Free(block.server, port); });
+        if (free) {
+            return block;
+        }
+    }
+    return BlockAt(0);
+}
+
+const Block& Chosen()
+{
+    static const Block chosen = ChooseBlock();
+    return chosen;
+}
+
 }  // namespace
+
+const char* const kFrameAddress = Chosen().frame.c_str();
+const char* const kPanelAddress = Chosen().panel.c_str();
+const char* const kBareAddress = Chosen().bare.c_str();
+const char* const kServerAddress = Chosen().server.c_str();
 
 sockaddr_in AddressOf(const char* address, std::uint16_t port)
 {

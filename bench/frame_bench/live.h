@@ -18,10 +18,13 @@
 
 namespace bench {
 
-inline constexpr const char* kFrameAddress = "127.0.0.240";
-inline constexpr const char* kPanelAddress = "127.0.0.241";
-inline constexpr const char* kBareAddress = "127.0.0.242";
-inline constexpr const char* kServerAddress = "127.0.0.243";
+// Four loopback addresses side by side, 127.a.b.240 to 127.a.b.243, of the frame, the panels, the bare
+// sender and the file server. Each process of the bench takes a block that no other process uses at its
+// start, so that two benches on one machine each have their own; the ports stay the frame's own.
+extern const char* const kFrameAddress;
+extern const char* const kPanelAddress;
+extern const char* const kBareAddress;
+extern const char* const kServerAddress;
 
 sockaddr_in AddressOf(const char* address, std::uint16_t port);
 // A UDP socket on the panel port of `address`, whose receives give up after a tenth of a second.

@@ -30,9 +30,10 @@
 //   its way, and the tape stands as it stood, whatever its status says; a register without an end (a wait
 //   for the operator) that a tape ran back past its start stands the day before, on the picture of its
 //   start, at a time that a play backwards from its end, which counts back from 00:00:00:00 too, reaches at
-//   another place: it is not judged there; anywhere else the tape time that a run in real time or an auto
-//   run tells, from its start on, is the field where its track stands, and one that stands a field or more
-//   away from it is a finding;
+//   another place: it is not judged there, nor anywhere later in that play, whose motions count from where
+//   its run began (a goto from there to a time of the register goes back to that place); anywhere else the
+//   tape time that a run in real time or an auto run tells, from its start on, is the field where its track
+//   stands, and one that stands a field or more away from it is a finding;
 // - a tape that waits at its very start, ahead of its first keyframe, shows the picture that stood when
 //   play began, where a goto to that time goes on through the keyframe; a play that a wait holds further on
 //   shows what the elements before the wait left, where a goto to its time lets the wait through and plays
@@ -973,7 +974,6 @@ void ShowSweepRun::WatchPlaysBefore()
         PlayWatch& watch = m_playWatches[BankIndex(bank)];
         const Memory memory = MemoryOf(bank);
         watch.modeBefore = memory.mode;
-        watch.timeBefore = memory.tc;
         watch.waitedForTime = memory.waiting && memory.awaited == WAIT_TIME;
         watch.standing.reset();
         Locked([bank, &watch] {
@@ -1071,7 +1071,7 @@ void ShowSweepRun::WatchPlaysAfter(const Step& step)
             watch.leftFirstStretch = false;
         }
         NoteFirstStretch(bank);
-        if (DayBefore(memory.tc) && !DayBefore(watch.timeBefore)) {
+        if (DayBefore(memory.tc)) {
             watch.pastItsStart = true;
         }
         if (bank == m_movedBank && !m_playedOn) {
@@ -1104,7 +1104,9 @@ void ShowSweepRun::WatchPlay(std::uint8_t bank)
     watch.continued = false;
     watch.aheadOfTime = false;
     watch.leftFirstStretch = false;
-    watch.pastItsStart = false;
+    // A play begun backwards from the end of a register without an end may have counted into the day before
+    // within the step that began it.
+    watch.pastItsStart = DayBefore(memory.tc);
     watch.lastSample.reset();
     watch.amountBefore = watch.standing;
     watch.firstKeyframeAmount.reset();
@@ -1275,8 +1277,9 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
         return;
     }
     const Memory memory = MemoryOf(bank);
-    if (watch.pastItsStart && DayBefore(memory.tc)) {
-        // Played backwards from its end, the register comes to this time at another place.
+    if (watch.pastItsStart) {
+        // Played backwards from its end, the register comes to this time at another place, and a motion from
+        // there counts from where the run began, not from the register's start.
         Say("bank " + std::to_string(bank) + " not judged at " + TimeText(memory.tc) +
             ": it ran back past the start of its register, into the day before");
         return;
@@ -1410,7 +1413,7 @@ void ShowSweepRun::CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool 
     }
     const std::string moving =
         std::string(backwards ? "playing backwards" : "playing forward") + " at " + TimeText(tc);
-    if (watch.pastItsStart && DayBefore(tc)) {
+    if (watch.pastItsStart) {
         Say("bank " + std::to_string(bank) + " " + moving +
             " is not judged: it ran back past the start of its register, into the day before");
         return;
@@ -2301,7 +2304,9 @@ TEST_F(ShowSweepOracle, AReversePlayHeldAtTheStartOfItsRunStandsWhereStepsLeftIt
 // A register without an end (a wait for the operator at its start) that steps and then a reverse play run
 // back past its start stands, the day before, on the picture of its start; played backwards from its end it
 // counts its time back from 00:00:00:00 as well, and shows its last keyframe at the same time. So that time
-// names two places of the register, and a memory that ran back past the start is not judged there.
+// names two places of the register, and a goto from there to a time of the register comes back to where the
+// run began: a memory that ran back past the start is not judged again in that play. Seed 169056238, step
+// 17045: a goto to 00:00:00:02 from such a play, then a play backwards.
 TEST_F(ShowSweepOracle, ARegisterWithoutAnEndRunBackPastItsStartComesToATimeThatItsEndHasToo)
 {
     constexpr std::uint8_t kBank = 1;
@@ -2352,6 +2357,16 @@ TEST_F(ShowSweepOracle, ARegisterWithoutAnEndRunBackPastItsStartComesToATimeThat
     ASSERT_TRUE(RunUntil([this, &past] { return MemoryOf(kBank).tc == past.tc; }, 10));
     EXPECT_EQ(ReadPicture(*panel, kBank)[kOpacityPart], (Bytes{0x22, 0x02}))
         << "played backwards from its end, the register shows its last keyframe at " << TimeText(past.tc);
+    // Its times count from where that run began: a goto from the day before to a time of the register goes
+    // the tape's way round, back to the start of the run, 00:00:00:00 at the register's end, and stands there
+    // on the last keyframe, where a play to that time shows another place.
+    const BcdTime to = TBinaryTime(std::int32_t{10}).ToBcd();
+    panel->Set(Target{kBank, kMemoCo, VtrKeyword::Goto}, 2, to[0], to[1], to[2], to[3]);
+    RunFields(4);
+    const Memory gone = MemoryOf(kBank);
+    EXPECT_EQ(gone.mode, OP_MODE_CUT);
+    EXPECT_EQ(Fields(gone.tc), 0) << TimeText(gone.tc);
+    EXPECT_EQ(ReadPicture(*panel, kBank)[kOpacityPart], (Bytes{0x22, 0x02}));
 }
 
 // An auto run backwards plays the transition from its far keyframe back to its first, at the speed that fits

@@ -836,11 +836,10 @@ private:
         // into the first keyframe starts from; nothing where the bank's own transition moved it then.
         std::optional<int> amountBefore;
         std::optional<int> standing;
-        // The memory's time before the step.
-        BcdTime timeBefore{};
         // It ran back past the start of its register, into the day before: a register without an end counts
         // its time back from 00:00:00:00 also when it is played backwards from its end, so there that time
-        // names another place of the register.
+        // names another place of the register, and a motion from there counts from where the run began: the
+        // play is judged no more.
         bool pastItsStart = false;
         // What play shows on the first keyframe, once asked: nothing where play does not decide it.
         std::optional<std::optional<int>> firstKeyframeAmount;

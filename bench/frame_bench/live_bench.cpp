@@ -10,8 +10,10 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/task.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <cstdio>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -27,6 +29,12 @@ using bench::kPanelAddress;
 using bench::PanelSocket;
 
 constexpr test::Target kProgramBus{Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Program};
+// The kernel looks at the host's clock at each platform call of the command task's loop, to let a due tick
+// in: the video lock's take (whose hold begins at that look) and give (whose hold ends at the look that the
+// tick then takes too), the wait for the socket, the receive, the dispatcher's offer of the lock between two
+// messages, and the time stamp of the command trace. The ticks of the fields add a few looks of their own,
+// and an answer that the panel's socket drops under the flood leaves its datagram uncounted.
+constexpr double kLooksPerDatagram = 7.5;
 
 // Sends one read of a program bus to `to`, datagram after datagram, from several threads until told to stop.
 // One thread alone sends slower than a bare loop receives.
@@ -150,13 +158,18 @@ TEST_F(LiveBench, LoopbackAndTickLateness)
     }
 
     double servedRate = 0;
+    double looksPerDatagram = 0;
     bench::Ticks flooded;
     {
         Counter answers(panelSocket, true);
         const Flood flood(panelSocket, AddressOf(kFrameAddress, test::TestPanel::kPanelPort));
         const double start = bench::Now();
+        const std::uint64_t looksBefore = os::sysClkHostLooks();
         flooded = Lateness(seconds);
-        servedRate = static_cast<double>(answers.Stop()) / (bench::Now() - start);
+        const std::uint64_t looks = os::sysClkHostLooks() - looksBefore;
+        const long served = answers.Stop();
+        servedRate = static_cast<double>(served) / (bench::Now() - start);
+        looksPerDatagram = static_cast<double>(looks) / static_cast<double>(std::max(served, 1L));
     }
     close(panelSocket);
     close(bareSocket);
@@ -164,6 +177,10 @@ TEST_F(LiveBench, LoopbackAndTickLateness)
     bench::Report("single-command datagrams served over loopback (bare receive loop " +
                       bench::Rate(bareRate) + ")",
                   bench::Rate(servedRate), "bare x 3/4", servedRate >= bareRate * 3 / 4);
+    char looks[32];
+    std::snprintf(looks, sizeof looks, "%.2f", looksPerDatagram);
+    bench::Report("looks at the host's clock a datagram served, under that flood", looks, "7.5",
+                  looksPerDatagram <= kLooksPerDatagram);
     ReportLateness("under that flood", flooded.frame, flooded.bare);
     bench::Report("refreshes skipped, idle and under the flood", std::to_string(skipped), "0", skipped == 0);
 }

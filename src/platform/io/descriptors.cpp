@@ -9,6 +9,7 @@
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/lifecycle.h"
 #include "platform/kernel/scheduler.h"
+#include "platform/kernel/system_clock.h"
 #include "platform/shell/command.h"
 
 #include <cerrno>
@@ -85,8 +86,9 @@ int TicksOf(const timeval* timeout)
     const std::int64_t seconds = std::clamp<std::int64_t>(timeout->tv_sec, 0, INT_MAX);
     const std::int64_t microseconds =
         seconds * kMicrosecondsPerSecond + std::max<std::int64_t>(timeout->tv_usec, 0);
+    // The call that asks has entered the kernel already.
     const std::int64_t ticks =
-        (microseconds * sysClkRateGet() + kMicrosecondsPerSecond - 1) / kMicrosecondsPerSecond;
+        (microseconds * SystemClock::Get().rate + kMicrosecondsPerSecond - 1) / kMicrosecondsPerSecond;
     return static_cast<int>(std::min<std::int64_t>(ticks, INT_MAX));
 }
 
@@ -111,6 +113,29 @@ void ShowDescriptors()
     }
 }
 SHELL_COMMAND_AS("iosFdShow", &ShowDescriptors, "the open descriptors");
+
+// Both selects, once the kernel was entered.
+int SelectWithin(int width, fd_set* readFds, fd_set* writeFds, fd_set* exceptFds, int ticks)
+{
+    const std::vector<int> watched = Members(readFds, width);
+    if (!std::ranges::all_of(watched, [](int fd) { return fdChannel(fd) != nullptr; })) {
+        return ERROR;
+    }
+
+    auto ready = static_cast<int>(Members(writeFds, width).size());
+    AwaitInput(ticks, [&] { return ready > 0 || std::ranges::any_of(watched, IsReadable); });
+    for (const int fd : watched) {
+        if (IsReadable(fd)) {
+            ++ready;
+        } else {
+            FD_CLR(fd, readFds);
+        }
+    }
+    if (exceptFds) {
+        FD_ZERO(exceptFds);
+    }
+    return ready;
+}
 
 }  // namespace
 
@@ -239,24 +264,13 @@ int waitReadable(int fd, int timeout)
 int select(int width, fd_set* readFds, fd_set* writeFds, fd_set* exceptFds, const timeval* timeout)
 {
     taskPreemptionPoint();
-    const std::vector<int> watched = Members(readFds, width);
-    if (!std::ranges::all_of(watched, [](int fd) { return fdChannel(fd) != nullptr; })) {
-        return ERROR;
-    }
+    return SelectWithin(width, readFds, writeFds, exceptFds, TicksOf(timeout));
+}
 
-    auto ready = static_cast<int>(Members(writeFds, width).size());
-    AwaitInput(TicksOf(timeout), [&] { return ready > 0 || std::ranges::any_of(watched, IsReadable); });
-    for (const int fd : watched) {
-        if (IsReadable(fd)) {
-            ++ready;
-        } else {
-            FD_CLR(fd, readFds);
-        }
-    }
-    if (exceptFds) {
-        FD_ZERO(exceptFds);
-    }
-    return ready;
+int selectTicks(int width, fd_set* readFds, fd_set* writeFds, fd_set* exceptFds, int ticks)
+{
+    taskPreemptionPoint();
+    return SelectWithin(width, readFds, writeFds, exceptFds, ticks < 0 ? WAIT_FOREVER : ticks);
 }
 
 int ioGlobalStdGet(int stdFd)

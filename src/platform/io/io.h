@@ -61,6 +61,8 @@ int ioctl(int fd, int request, T* argument)
 // Waits until a descriptor of `readFds` has input; returns how many are ready, 0 on time-out, or ERROR.
 // Writing never waits, so all of `writeFds` are ready. The time is rounded up to ticks; null is for ever.
 int select(int width, fd_set* readFds, fd_set* writeFds, fd_set* exceptFds, const timeval* timeout);
+// The same with the time-out in ticks, WAIT_FOREVER for ever.
+int selectTicks(int width, fd_set* readFds, fd_set* writeFds, fd_set* exceptFds, int ticks);
 // The same for one descriptor and a time-out in ticks: 1, 0 or ERROR.
 int waitReadable(int fd, int timeout);
 

@@ -40,6 +40,10 @@ bool sysClkTickAwaited();
 // tasks waiting for a processor while it had work, as far as the host tells (0 where it does not). A stretch
 // that grows by about as much as the time went on was the host's, not the frame's. 0 on the virtual clock.
 std::uint64_t sysUSecHostHeldUp();
+// How often the kernel has looked at the host's clock since the process began, on any thread: the real clock
+// looks at every platform call, to let a due tick in, and a mutex's hold times look when its owner changes.
+// A figure for the bench; plain reads, so that a clock hook may call it.
+std::uint64_t sysClkHostLooks();
 // Spins without giving up the processor. The virtual clock only counts the time.
 void sysUSecDelay(std::uint32_t microseconds);
 

@@ -89,19 +89,25 @@ Scheduler::Interrupt::~Interrupt()
     errno = m_errno;
 }
 
-void Scheduler::Enter()
+std::optional<std::int64_t> Scheduler::Enter(std::optional<std::int64_t> now)
 {
     if (InInterrupt() || m_current->intLocks > 0 || m_current->dying) {
-        return;
+        return std::nullopt;
     }
     m_current->fiber->NoteDepth();
     SystemClock& clock = SystemClock::Get();
-    if (clock.TickIsDue() || StressTickDrawn()) {
+    if (!clock.IsVirtual() && !now) {
+        now = SystemClock::HostNow();
+    }
+    if ((now && clock.TickIsDueAt(*now)) || StressTickDrawn()) {
         clock.Tick();
         PollHost(0);
+        now.reset();
     }
     CollectHostCalls();
+    const std::uint64_t switches = m_switches;
     Reschedule();
+    return m_switches == switches ? now : std::nullopt;
 }
 
 // Only the least urgent of the ready tasks is interrupted: the tasks that the tick readies then run to their
@@ -161,6 +167,7 @@ void Scheduler::MakeCurrent(Task& next)
 
 void Scheduler::SwitchTo(Task& next)
 {
+    ++m_switches;
     Task& self = *m_current;
     MakeCurrent(next);
     self.fiber->SwitchTo(*next.fiber);

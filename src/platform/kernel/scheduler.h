@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -69,8 +70,10 @@ public:
     Task* Find(TASK_ID id);
     const std::vector<std::unique_ptr<Task>>& Tasks() const { return m_tasks; }
 
-    // The first thing in a platform call: lets a due tick in, and any more urgent task.
-    void Enter();
+    // The first thing in a platform call: lets a due tick in, and any more urgent task. The real clock looks
+    // at the host's time for that, unless the call gives it a look it took a moment ago (`now`, HostNow).
+    // Returns the look where nothing ran after it but this call: no tick and no other task came in.
+    std::optional<std::int64_t> Enter(std::optional<std::int64_t> now = std::nullopt);
     // Switches to the most urgent ready task, unless a lock or the interrupt level defers that.
     void Reschedule();
 
@@ -133,6 +136,7 @@ private:
     std::vector<std::unique_ptr<Task>> m_tasks;
     std::vector<Task*> m_ready;  // most urgent first; the running task is among them
     Task* m_current = nullptr;
+    std::uint64_t m_switches = 0;      // of the processor from one task to another
     std::unique_ptr<Task> m_finished;  // kept until the processor has left its stack
     TASK_ID m_lastId = 0;
     int m_interruptDepth = 0;

@@ -4,19 +4,23 @@
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/lifecycle.h"
 #include "platform/kernel/scheduler.h"
+#include "platform/kernel/system_clock.h"
 #include "platform/shell/command.h"
 
-#include <chrono>
 #include <climits>
+#include <cstdint>
+#include <optional>
+#include <utility>
 
 namespace os {
 namespace {
 
+// A look at the host's clock that the caller took a moment ago, if it took one.
+using Look = std::optional<std::int64_t>;
+
 class Semaphore
 {
 public:
-    using Clock = std::chrono::steady_clock;
-
     enum class Kind
     {
         Binary,
@@ -35,7 +39,7 @@ public:
     bool IsMutex() const { return m_kind == Kind::Mutex; }
     const Task* Owner() const { return m_owner; }
 
-    bool TryTake(Task& taker)
+    bool TryTake(Task& taker, Look now = std::nullopt)
     {
         if (!IsMutex()) {
             if (m_count <= 0) {
@@ -47,29 +51,31 @@ public:
         if (m_owner == &taker) {
             ++m_count;
         } else if (!m_owner) {
-            SetOwner(&taker);
+            SetOwner(&taker, now);
         }
         return m_owner == &taker;
     }
 
-    void Give()
+    // The look at the clock that the hold times took, if they took one.
+    Look Give()
     {
         if (IsMutex()) {
             if (--m_count == 0) {
-                PassOn();
+                return PassOn();
             }
         } else if (!waiters.ReleaseFirst() && m_count < (m_kind == Kind::Binary ? 1 : INT_MAX)) {
             ++m_count;
         }
+        return std::nullopt;
     }
 
-    void PassOn() { SetOwner(waiters.ReleaseFirst()); }
+    Look PassOn() { return SetOwner(waiters.ReleaseFirst()); }
 
     SemHoldTimes HoldTimes() const { return m_holds; }
     void ResetHoldTimes()
     {
         m_holds = {};
-        m_heldSince = Clock::now();
+        m_heldSince = SystemClock::HostNow();
     }
 
     std::string Describe() const
@@ -88,7 +94,7 @@ public:
     WaitQueue waiters;
 
 private:
-    void SetOwner(Task* owner)
+    Look SetOwner(Task* owner, Look now = std::nullopt)
     {
         if (m_options & SEM_DELETE_SAFE) {
             if (m_owner && --m_owner->deleteGuards == 0) {
@@ -102,18 +108,20 @@ private:
             waiters.SetHeir(owner);
         }
         if (owner != m_owner && IsMutex()) {
-            TimeHold(owner);
+            now = TimeHold(owner, now);
         }
         m_owner = owner;
         m_count = owner ? 1 : 0;
+        return now;
     }
 
-    // Two reads of a cheap clock for each change of owner.
-    void TimeHold(const Task* owner)
+    // One look at the clock for each change of owner, or none where the call took one as it entered.
+    std::int64_t TimeHold(const Task* owner, Look look)
     {
-        const Clock::time_point now = Clock::now();
+        constexpr double kNanosecondsPerSecond = 1e9;
+        const std::int64_t now = look ? *look : SystemClock::HostNow();
         if (m_owner) {
-            const double held = std::chrono::duration<double>(now - m_heldSince).count();
+            const double held = static_cast<double>(now - m_heldSince) / kNanosecondsPerSecond;
             m_holds.longest = std::max(m_holds.longest, held);
             m_holds.total += held;
             ++m_holds.stretches;
@@ -121,13 +129,14 @@ private:
         if (owner) {
             m_heldSince = now;
         }
+        return now;
     }
 
     Kind m_kind;
     int m_options = 0;
     int m_count = 0;  // of a mutex: how often its owner has taken it
     Task* m_owner = nullptr;
-    Clock::time_point m_heldSince{};
+    std::int64_t m_heldSince = 0;  // the host's monotonic time, in nanoseconds
     SemHoldTimes m_holds;
 };
 
@@ -178,14 +187,16 @@ int semLiveCount()
 STATUS semTake(SEM_ID id, int timeout)
 {
     Scheduler& scheduler = Scheduler::Get();
-    Semaphore* semaphore = EnterAndFind(id);
+    // The first take's hold begins at the look that entering took; one after a wait looks again.
+    Look entered = scheduler.Enter();
+    Semaphore* semaphore = Immortal<Semaphores>().Find(id);
     Task& self = scheduler.Current();
     const Deadline deadline(timeout);
     for (; semaphore; semaphore = Immortal<Semaphores>().Find(id)) {
         if (semaphore->IsMutex() && scheduler.InInterrupt()) {
             return failWith(S_intLib_NOT_ISR_CALLABLE);
         }
-        if (semaphore->TryTake(self)) {
+        if (semaphore->TryTake(self, std::exchange(entered, std::nullopt))) {
             return OK;
         }
         if (semaphore->waiters.Wait(deadline) == ERROR) {
@@ -208,8 +219,8 @@ STATUS semGive(SEM_ID id)
     if (semaphore->IsMutex() && (scheduler.InInterrupt() || semaphore->Owner() != &scheduler.Current())) {
         return failWith(S_semLib_INVALID_OPERATION);
     }
-    semaphore->Give();
-    scheduler.Enter();
+    // The look that ended the hold lets the tick in as well.
+    scheduler.Enter(semaphore->Give());
     return OK;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/kernel/scheduler.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <sched.h>
@@ -20,8 +21,11 @@ constexpr std::int64_t kMicrosecondsPerSecond = 1'000'000;
 // Every virtual run begins on 1 June 2020 at noon.
 constexpr std::int64_t kVirtualCalendarStart = 1'591'012'800 * kMicrosecondsPerSecond;
 
+std::atomic<std::uint64_t> hostLooks{0};
+
 std::int64_t HostTime(clockid_t clock = CLOCK_MONOTONIC)
 {
+    hostLooks.fetch_add(1, std::memory_order_relaxed);
     timespec now{};
     clock_gettime(clock, &now);
     return now.tv_sec * kNanosecondsPerSecond + now.tv_nsec;
@@ -112,6 +116,11 @@ bool SystemClock::TickIsDue() const
     return !IsVirtual() && HostTime() >= m_nextTickAt;
 }
 
+std::int64_t SystemClock::HostNow()
+{
+    return HostTime();
+}
+
 void SystemClock::Tick(bool awaited)
 {
     const Scheduler::Interrupt interrupt;
@@ -163,6 +172,11 @@ void SystemClock::Spin(std::int64_t nanoseconds)
     do {
         Scheduler::Get().Enter();
     } while (HostTime() < end);
+}
+
+std::uint64_t sysClkHostLooks()
+{
+    return hostLooks.load(std::memory_order_relaxed);
 }
 
 }  // namespace os

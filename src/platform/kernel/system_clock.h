@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 
 namespace os {
 
@@ -20,6 +21,10 @@ public:
 
     bool IsVirtual() const { return m_mode == ClockMode::Virtual; }
     bool TickIsDue() const;
+    // The same at the host's time `now`, taken a moment ago (HostNow).
+    bool TickIsDueAt(std::int64_t now) const { return !IsVirtual() && now >= m_nextTickAt; }
+    // The host's monotonic time in nanoseconds. Each look is counted (sysClkHostLooks).
+    static std::int64_t HostNow();
     // The clock interrupt; `awaited` when every task waited for it.
     void Tick(bool awaited = false);
     // For when every task waits: returns after the next tick or host event.

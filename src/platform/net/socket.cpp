@@ -1,7 +1,6 @@
 #include "platform/net/socket.h"
 
 #include "platform/io/io.h"
-#include "platform/kernel/clock.h"
 #include "platform/kernel/task.h"
 #include "platform/net/udp_socket.h"
 
@@ -144,8 +143,6 @@ STATUS shutdown(int fd, int)
 
 int select(SocketSet& readable, int ticks)
 {
-    constexpr std::int64_t kMicrosecondsPerSecond = 1'000'000;
-
     fd_set fds;
     FD_ZERO(&fds);
     int width = 0;
@@ -154,9 +151,8 @@ int select(SocketSet& readable, int ticks)
         width = static_cast<int>(fd) + 1;
     }
 
-    const std::int64_t time = std::max(ticks, 0) * kMicrosecondsPerSecond / sysClkRateGet();
-    const timeval timeout{time / kMicrosecondsPerSecond, time % kMicrosecondsPerSecond};
-    const int count = os::select(width, &fds, nullptr, nullptr, ticks == WAIT_FOREVER ? nullptr : &timeout);
+    const int count =
+        selectTicks(width, &fds, nullptr, nullptr, ticks == WAIT_FOREVER ? WAIT_FOREVER : std::max(ticks, 0));
 
     for (int fd = 0; fd < width; ++fd) {
         readable[fd] = count > 0 && FD_ISSET(fd, &fds);

@@ -225,6 +225,10 @@ void CMsgDispatcher::DispatchMsgAt(std::uint32_t dueTick, ByteSpan run, CObject*
 
 void CMsgDispatcher::CheckCommandQueue()
 {
+    // Every datagram passes here: the clock is looked at only for a command that waits.
+    if (m_cmdQueue.empty()) {
+        return;
+    }
     const std::uint32_t now = os::tickGet();
     while (!m_cmdQueue.empty() && TicksBetween(now, m_cmdQueue.front().dueTick) <= 0) {
         const CDispatchCmd command = std::move(m_cmdQueue.front());

@@ -187,6 +187,10 @@ void CFieldSlices::KeptOut(os::TASK_ID task)
 
 bool CFieldSlices::OwesTurn(os::TASK_ID task)
 {
+    // Asked at every take of the lock: the clock is looked at only where a task waits for its turn.
+    if (s_waiters.empty()) {
+        return false;
+    }
     const std::uint32_t now = os::tickGet();
     std::erase_if(s_waiters, [now](const Waiter& waiter) { return now - waiter.tick > kTurnTicks; });
     if (s_waiters.empty() || s_stopping || (Busy() && task == s_owner)) {

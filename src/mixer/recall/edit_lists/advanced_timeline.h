@@ -85,6 +85,8 @@ public:
     static CAdvancedTimeline* GetAtlByAtlId(std::uint32_t id);
     // The timeline whose own tree holds the node, its references not followed; null when none does.
     static CAdvancedTimeline* OwnerOf(const CMixDescrNode* node);
+    // The same for the node that the cursor stands on, found through the path that led the cursor there.
+    static CAdvancedTimeline* OwnerOf(const CMixDescrPtr& cursor);
     // The timeline that holds the track; null when none does.
     static CAdvancedTimeline* HolderOf(const CSequence* track);
     static CTrackDataSubscriptionRegistry* SubscriptionRegistry();

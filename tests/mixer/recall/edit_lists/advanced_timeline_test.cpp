@@ -8,6 +8,7 @@
 #include "mixer/recall/memories/shell/memo_trace.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_object.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
+#include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequence_client.h"
@@ -1089,6 +1090,52 @@ TEST_F(AdvancedTimelineTest, AReferenceTakenThroughAnotherTimelinesTreeTakesItsT
             EXPECT_EQ(first.NumberOfTracks(), 1);
         });
     }
+}
+
+// The timeline whose tree holds a node, asked with the path that found it: a path down a timeline's own lists
+// tells it at once, but a list that an earlier timeline's object shows too is that timeline's first, as a
+// walk of every tree finds, and so is a node that a path through a reference reaches.
+TEST_F(AdvancedTimelineTest, TheTimelineThatHoldsANodeIsTheOneThatAWalkOfEveryTreeMeetsItInFirst)
+{
+    Locked([] {
+        CAdvancedTimeline first(nullptr, 1, nullptr, kNone, "ME1_MEMO");
+        CAdvancedTimeline second(nullptr, 1, nullptr, kNone, "ME1_MEMO");
+        CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
+        ASSERT_NE(bank, nullptr);
+        auto* shown = new CMixDescrObject("SHOWN");
+        auto* alone = new CMixDescrObject("ALONE");
+        second.GetAtlNode().AppendToSubtree(shown);
+        second.GetAtlNode().AppendToSubtree(alone);
+        auto* inShown = new CMixDescrObject("INSHOWN");
+        auto* inAlone = new CMixDescrObject("INALONE");
+        shown->AppendToSubtree(inShown);
+        alone->AppendToSubtree(inAlone);
+        first.GetAtlNode().AppendToSubtree(new CMixDescrObject("SHOWS", *shown));
+        first.GetAtlNode().AppendToSubtree(new CMixDescrReference(alone, nullptr));
+
+        struct Case
+        {
+            const char* what;
+            CMixDescrNode* tree;
+            CMixDescrNode* node;
+            CAdvancedTimeline* owner;
+        };
+        const Case cases[] = {
+            {"down its own lists", &second.GetAtlNode(), inAlone, &second},
+            {"the tree's own node", &second.GetAtlNode(), &second.GetAtlNode(), &second},
+            {"in a list that an earlier tree shows", &second.GetAtlNode(), inShown, &first},
+            {"a shared list's object", &second.GetAtlNode(), shown, &second},
+            {"through a reference", &first.GetAtlNode(), inAlone, &second},
+            {"in the bank's tree", bank, bank->NthChild(0), nullptr},
+        };
+        for (const Case& each : cases) {
+            SCOPED_TRACE(each.what);
+            const CMixDescrPtr cursor = CMixDescrNode::FindTrack(each.tree, each.node->TrackId(), kNone);
+            ASSERT_EQ(*cursor, each.node);
+            EXPECT_EQ(CAdvancedTimeline::OwnerOf(cursor), each.owner);
+            EXPECT_EQ(CAdvancedTimeline::OwnerOf(each.node), each.owner);
+        }
+    });
 }
 
 // A player that lets the tracks go on after each element, as the memory's player does, and counts the stops.

@@ -5,6 +5,7 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/recall/memories/files/input_stream.h"
 #include "mixer/recall/memories/files/output_stream.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_object.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
 #include "mixer/recall/mix_description/tree/track_data_subscription.h"
@@ -208,6 +209,46 @@ CAdvancedTimeline* CAdvancedTimeline::GetAtlByAtlId(std::uint32_t id)
         }
     }
     return nullptr;
+}
+
+// The cursor's path says where its node hangs. Where it leads from a timeline's own node down through lists
+// of children alone, no reference on the way, and no object on it shows a list that another object shows too,
+// the node hangs in that timeline's tree and in no other: a node lives in one list, and a timeline's own node
+// in none, so a walk of any other tree could only reach it through a shared list. Then no walk is needed;
+// otherwise every tree is walked as for a bare node.
+CAdvancedTimeline* CAdvancedTimeline::OwnerOf(const CMixDescrPtr& cursor)
+{
+    const std::vector<CMixDescrNode*>& path = cursor.Path();
+    if (path.empty()) {
+        return nullptr;
+    }
+    const auto& timelines = spCAdvancedTimelines();
+    const auto root = std::ranges::find_if(timelines, [&path](const CAdvancedTimeline* timeline) {
+        return &timeline->m_atlNode == path.front();
+    });
+    if (root == timelines.end()) {
+        return OwnerOf(*cursor);
+    }
+    // The lists that objects show in place of their own, and the own lists of the objects they show.
+    std::vector<const void*> shared;
+    CMixDescrObject::ForEachSharer(
+        [&shared](const CMixDescrObject& sharer) { shared.push_back(sharer.ListKey()); });
+    for (std::size_t n = 0; n + 1 < path.size(); ++n) {
+        const auto* object = dynamic_cast<const CMixDescrObject*>(path[n]);
+        if (object == nullptr || CMixDescrNode::IsReference(path[n]) ||
+            std::ranges::find(shared, object->ListKey()) != shared.end()) {
+            return OwnerOf(*cursor);
+        }
+        // The next node stands in the list that the object shows: the list's first node is found behind it.
+        const CMixDescrNode* first = path[n + 1];
+        while (first->GetPrevious() != nullptr) {
+            first = first->GetPrevious();
+        }
+        if (first != object->GetSubtree(false)) {
+            return OwnerOf(*cursor);
+        }
+    }
+    return *root;
 }
 
 const void* CAdvancedTimeline::SlicesSubject(std::uint32_t atlId)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -568,7 +569,7 @@ int CAdvancedTimeline::TrackOfPath(const char* path, Consolidation& work)
         for (int n = 0; n < m_numberOfTracks; ++n) {
             const CSequence* track = std::as_const(*this).GetTrack(n);
             if (const char* name = track != nullptr ? track->GetPathName() : nullptr; name != nullptr) {
-                if (found < 0 && wanted == name) {
+                if (found < 0 && std::strcmp(name, path) == 0) {
                     found = n;
                 }
                 if (const int length = track->ParentPathLength(path); length > longest) {

@@ -111,7 +111,7 @@ std::vector<CAdvancedTimeline*> TimelinesCarriedIn(CMixDescrNode* node)
 // tracks again, and so do the timeline whose tree holds the node, when the request reached it through a
 // reference of another tree, and the timelines whose tracks the references taken carried. A timeline left
 // without a track keeps an empty one. The timelines that took their tracks again, in that order.
-std::vector<CAdvancedTimeline*> ConsolidateAfterTaking(std::uint32_t atlId, const CMixDescrNode* changed,
+std::vector<CAdvancedTimeline*> ConsolidateAfterTaking(std::uint32_t atlId, const CMixDescrPtr& changed,
                                                        const std::vector<CAdvancedTimeline*>& carried)
 {
     std::vector<CAdvancedTimeline*> timelines{CAdvancedTimeline::GetAtlByAtlId(atlId),
@@ -131,7 +131,7 @@ std::vector<CAdvancedTimeline*> ConsolidateAfterTaking(std::uint32_t atlId, cons
 
 // A move, a copy or an added reference put a node below `changed`: the timeline whose tree holds it, reached
 // through another tree's reference, takes its tracks again as the one that the request names does.
-void ConsolidateOwner(std::uint32_t atlId, const CMixDescrNode* changed)
+void ConsolidateOwner(std::uint32_t atlId, const CMixDescrPtr& changed)
 {
     CAdvancedTimeline* const owner = CAdvancedTimeline::OwnerOf(changed);
     if (owner != nullptr && owner != CAdvancedTimeline::GetAtlByAtlId(atlId)) {
@@ -253,6 +253,9 @@ void CMixDescrNode::TrackRequest(std::uint32_t treeId, std::uint32_t parentId, s
         std::uint16_t through = 0;
         std::uint32_t parent = parentId;
         CMixDescrNode* node = root;
+        // A track asked for by its id alone is answered as the child of its parent that has the id: the first
+        // in preorder, which the search found, is the first of its list with it.
+        CMixDescrNode* found = nullptr;
         const bool searched = parentId != kAnyId || trackId != kAnyId;
         if (searched) {
             CMixDescrPtr cursor = FindTrack(root, parentId != kAnyId ? parentId : trackId, kAnyId);
@@ -261,6 +264,10 @@ void CMixDescrNode::TrackRequest(std::uint32_t treeId, std::uint32_t parentId, s
                 cursor.Up();
                 if (*cursor != nullptr) {
                     parent = (*cursor)->TrackId();
+                    // Below a reference the list walked is its target's, which does not hold the target.
+                    if (!IsReference(*cursor)) {
+                        found = track;
+                    }
                 } else {
                     cursor.Down(track);
                 }
@@ -277,7 +284,8 @@ void CMixDescrNode::TrackRequest(std::uint32_t treeId, std::uint32_t parentId, s
         const bool listing = parent != kAnyId;
         // A list is walked child by child: counting to each from the first would take a list of thousands
         // of tracks the square of that.
-        CMixDescrNode* child = listing && node != nullptr ? node->NthChild(0) : nullptr;
+        CMixDescrNode* child =
+            listing && node != nullptr ? (found != nullptr ? found : node->NthChild(0)) : nullptr;
         for (int i = 0; node != nullptr; ++i, child = child != nullptr ? child->GetNext() : nullptr) {
             CMixDescrNode* candidate = listing ? child : node;
             if (candidate == nullptr) {
@@ -404,7 +412,7 @@ void CMixDescrNode::TrackAddChild(std::uint32_t treeId, std::uint32_t parentId, 
     }
     if (withSource) {
         ConsolidateTimeline(treeId);
-        ConsolidateOwner(treeId, *destination);
+        ConsolidateOwner(treeId, destination);
     }
     InheritSubscriptions(*node, treeId, destination);
     Report(responder, treeId, node->TrackId());
@@ -431,7 +439,7 @@ void CMixDescrNode::TrackDelete(std::uint32_t treeId, std::uint32_t trackId, CAt
     const int destroyed = CMixDescrReference::Destroyed();
     DeleteTree(node);
     if (CMixDescrReference::Destroyed() != destroyed) {
-        ConsolidateAfterTaking(treeId, *cursor, carried);
+        ConsolidateAfterTaking(treeId, cursor, carried);
     }
     MarkSubscriptions(treeId, cursor);
     Report(responder, treeId, (*cursor)->TrackId());
@@ -468,7 +476,7 @@ void CMixDescrNode::TrackMove(std::uint32_t treeId, std::uint32_t trackId, std::
     }
     node->DefineMemo(MixDescrOption::Subscribed | MixDescrOption::SubscribedAbove, 0, kAnyId, kAnyId);
     const std::vector<CAdvancedTimeline*> taken =
-        ConsolidateAfterTaking(treeId, oldParent, TimelinesCarriedIn(node));
+        ConsolidateAfterTaking(treeId, source, TimelinesCarriedIn(node));
     // A move within one timeline's tree had it take its tracks again just now, with the node in its new place
     // already, and nothing has changed since: a second consolidation of thousands of tracks would find
     // nothing to do. Where other timelines took theirs after it, they may have let go of tracks that its
@@ -476,7 +484,7 @@ void CMixDescrNode::TrackMove(std::uint32_t treeId, std::uint32_t trackId, std::
     if (taken.size() != 1 || taken.front() != CAdvancedTimeline::GetAtlByAtlId(destinationTreeId)) {
         ConsolidateTimeline(destinationTreeId);
     }
-    ConsolidateOwner(destinationTreeId, *destination);
+    ConsolidateOwner(destinationTreeId, destination);
     InheritSubscriptions(*node, destinationTreeId, destination);
     Report(responder, destinationTreeId, node->TrackId());
     Report(responder, treeId, oldParent->TrackId());
@@ -513,7 +521,7 @@ void CMixDescrNode::TrackCopy(std::uint32_t treeId, std::uint32_t trackId, std::
         }
     }
     if (referencesMade) {
-        ConsolidateOwner(destinationTreeId, *destination);
+        ConsolidateOwner(destinationTreeId, destination);
     }
     InheritSubscriptions(*copy, destinationTreeId, destination);
     Report(responder, destinationTreeId, copy->TrackId());

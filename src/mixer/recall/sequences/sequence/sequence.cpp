@@ -514,8 +514,14 @@ int CSequence::ParentPathLength(const char* path) const
             ++q;
         }
     }
-    const std::size_t length = std::strlen(q);
-    return std::strncmp(p, q, length) == 0 ? static_cast<int>(length) : 0;
+    // One pass, which ends at the first character where the two part: a consolidation asks every track.
+    std::size_t length = 0;
+    for (; q[length] != '\0'; ++length) {
+        if (p[length] != q[length]) {
+            return 0;
+        }
+    }
+    return static_cast<int>(length);
 }
 
 void CSequence::StorePath(const char* path)

@@ -20,6 +20,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace mixer {
@@ -340,6 +342,22 @@ private:
     // Where each track of m_tracks stands: kept with every change of m_tracks, so that whether a track is
     // this timeline's costs the same however many tracks it has.
     TAddressIndex<CSequence> m_trackIndex;
+    // Counts the changes of m_tracks: a track made, gone or moved to another index.
+    std::uint64_t m_trackChanges = 0;
+    // The lowest index of each track's path, kept from one consolidation to the next while no track and no
+    // path has changed since, so that a consolidation for one new reference looks its path up where it would
+    // compare the path of every track. A consolidation keeps it up to date with the tracks that it adds.
+    struct PathIndex
+    {
+        std::unordered_map<std::string_view, int> lowest;
+        std::uint64_t pathChanges = 0;
+        std::uint64_t trackChanges = 0;
+        int tracks = -1;
+    };
+    PathIndex m_pathIndex;
+    bool PathIndexHolds() const;
+    // The index holds the tracks as they stand now.
+    void PathIndexTaken();
     int m_numberOfTracks = 1;
     int m_currentTrack = 0;
     std::uint32_t m_cursorTc = 0;

@@ -351,11 +351,66 @@ TEST_F(AdvancedTimelineTest, ANewTrackStartsFromItsNearestParentsTrackAloneOrAmo
             }
             timeline.ConsolidateTracks();
             ASSERT_EQ(timeline.NumberOfTracks(), 2 + added);
+            if (added == 2) {
+                // The paths that the two looked up stay known to the next consolidation, of one more.
+                children.push_back(new CMixDescrReference(children.back()->GetNext() != nullptr
+                                                              ? **children.back()->GetNext()
+                                                              : (**children.back())->GetNext(),
+                                                          nullptr));
+                ASSERT_NE(**children.back(), nullptr);
+                timeline.GetAtlNode().AppendToSubtree(children.back());
+                timeline.ConsolidateTracks();
+                ASSERT_EQ(timeline.NumberOfTracks(), 2 + added + 1);
+            }
             for (CMixDescrReference* child : children) {
                 ASSERT_NE(child->AttachedTimeline(), nullptr);
                 EXPECT_EQ(child->AttachedTimeline()->GetNumObjects(), partObjects)
                     << "the part's track, not the bank's";
             }
+        }
+    });
+}
+
+// A consolidation keeps the paths of the tracks for the next one, which trusts them only while no track and
+// no path changed since: a track whose path changed in between is found by its new path, and a reference to
+// that path takes no second track of it.
+TEST_F(AdvancedTimelineTest, ATrackWhosePathChangedSinceTheLastConsolidationIsFoundByItsNewPath)
+{
+    Locked([] {
+        CMixDescrNode* bank = CMixDescrNode::FindTree("JX48ME1");
+        ASSERT_NE(bank, nullptr);
+        std::vector<CMixDescrNode*> parts;
+        for (CMixDescrNode* child = bank->NthChild(0); child != nullptr && parts.size() < 3;
+             child = child->GetNext()) {
+            if (!CMixDescrNode::IsReference(child)) {
+                parts.push_back(child);
+            }
+        }
+        ASSERT_EQ(parts.size(), 3u);
+        for (const bool changed : {false, true}) {
+            SCOPED_TRACE(changed ? "a path changed" : "nothing changed");
+            CAdvancedTimeline timeline(nullptr, 1, nullptr, kNone, "ME1_MEMO");
+            auto* first = new CMixDescrReference(parts[0], nullptr);
+            timeline.GetAtlNode().AppendToSubtree(first);
+            timeline.GetAtlNode().AppendToSubtree(new CMixDescrReference(parts[1], nullptr));
+            timeline.ConsolidateTracks();
+            ASSERT_EQ(timeline.NumberOfTracks(), 3);
+            CSequence* track = first->AttachedTimeline();
+            ASSERT_NE(track, nullptr);
+            const CMixDescrPtr third = CMixDescrNode::FindTrack(bank, parts[2]->TrackId(), kNone);
+            ASSERT_EQ(*third, parts[2]);
+            const std::string path = third.GetPath();
+            if (changed) {
+                track->SetPathName(path.c_str(), nullptr);
+            }
+            timeline.GetAtlNode().AppendToSubtree(new CMixDescrReference(parts[2], nullptr));
+            timeline.ConsolidateTracks();
+            int ofThePath = 0;
+            for (int n = 0; n < timeline.NumberOfTracks(); ++n) {
+                ofThePath += timeline.GetTrack(n)->HasPathName(path.c_str()) ? 1 : 0;
+            }
+            EXPECT_EQ(ofThePath, 1);
+            EXPECT_EQ(timeline.NumberOfTracks(), changed ? 3 : 4);
         }
     });
 }

@@ -128,6 +128,7 @@ void CAdvancedTimeline::TakeApart()
     RemoveTracksFrom(0);
     m_tracks.clear();
     m_trackIndex.Clear();
+    ++m_trackChanges;
     CMixDescrNode::UncatalogTree(&m_atlNode);
     m_takenApart = true;
 }

@@ -36,6 +36,7 @@ CSequence* CAdvancedTimeline::GetTrack(int n)
     if (m_tracks[index] == nullptr) {
         m_tracks[index].reset(new CSequence(m_pMemo));
         m_trackIndex.Set(m_tracks[index].get(), static_cast<int>(index));
+        ++m_trackChanges;
     }
     if (m_pClient != nullptr) {
         m_tracks[index]->Attach(*m_pClient);
@@ -68,6 +69,7 @@ void CAdvancedTimeline::DropTrack(std::size_t index)
     }
     const std::unique_ptr<CSequence> track = std::move(m_tracks[index]);
     m_trackIndex.Erase(track.get());
+    ++m_trackChanges;
     // A long track's elements go in slices here, not in its destructor, which runs in one piece.
     track->Delete();
 }
@@ -366,8 +368,9 @@ struct CAdvancedTimeline::Consolidation
     std::size_t behindLast = 0;
     // The indexes of the new tracks in the order they were made.
     std::vector<std::size_t> added;
-    // The lowest index of each path; a first look-up searches the tracks instead.
-    std::optional<std::unordered_map<std::string_view, int>> byPath;
+    // The lowest index of each path, the timeline's own where it holds, else made at the second look-up: a
+    // first look-up searches the tracks instead. Null until then.
+    std::unordered_map<std::string_view, int>* byPath = nullptr;
     // The path of the first look-up, and the parent that the same search found for a new track of it.
     std::optional<std::string> searchedPath;
     int searchedParent = -1;
@@ -481,6 +484,9 @@ void CAdvancedTimeline::ConsolidateTracks()
     }
     work.originals = work.tracks.size();
     work.claimed.assign(work.originals, false);
+    if (PathIndexHolds()) {
+        work.byPath = &m_pathIndex.lowest;
+    }
     for (CMixDescrPtr cursor = OwnTreeCursor(m_atlNode); *cursor != nullptr; ++cursor) {
         CMixDescrReference* reference = AsReference(*cursor);
         if (reference == nullptr || **reference == nullptr) {
@@ -584,7 +590,8 @@ int CAdvancedTimeline::TrackOfPath(const char* path, Consolidation& work)
         return found;
     }
     if (!work.byPath) {
-        work.byPath.emplace();
+        work.byPath = &m_pathIndex.lowest;
+        work.byPath->clear();
         work.byPath->reserve(static_cast<std::size_t>(m_numberOfTracks));
         for (int n = 0; n < m_numberOfTracks; ++n) {
             if (const char* name = GetTrack(n)->GetPathName(); name != nullptr) {
@@ -594,6 +601,7 @@ int CAdvancedTimeline::TrackOfPath(const char* path, Consolidation& work)
                 work.slices.Step();
             }
         }
+        PathIndexTaken();
     }
     const auto known = work.byPath->find(wanted);
     return known != work.byPath->end() ? known->second : -1;
@@ -609,6 +617,10 @@ int CAdvancedTimeline::AddTrackFor(const char* path, const CMixDescrPtr& found, 
     CSequence* track = GetTrack(index);
     track->SetPathName(path, nullptr);
     work.Added(*track, index);
+    // The index took the new track in; the copy below may change what it holds again.
+    if (work.byPath != nullptr) {
+        PathIndexTaken();
+    }
     const int parent = ParentTrackOf(path, index, work);
     if (parent >= 0) {
         if (sPrintTrk != 0) {
@@ -740,6 +752,7 @@ void CAdvancedTimeline::RemoveTracks(const std::vector<CSequence*>& unclaimed)
         }
         const auto last = static_cast<std::size_t>(m_numberOfTracks - 1);
         std::swap(m_tracks[n], m_tracks[last]);
+        ++m_trackChanges;
         if (m_tracks[n] != nullptr) {
             m_trackIndex.Set(m_tracks[n].get(), static_cast<int>(n));
         }
@@ -750,6 +763,19 @@ void CAdvancedTimeline::RemoveTracks(const std::vector<CSequence*>& unclaimed)
         DropTrack(last);
         m_numberOfTracks = static_cast<int>(last);
     }
+}
+
+bool CAdvancedTimeline::PathIndexHolds() const
+{
+    return m_pathIndex.tracks == m_numberOfTracks && m_pathIndex.trackChanges == m_trackChanges &&
+           m_pathIndex.pathChanges == CSequence::PathChanges();
+}
+
+void CAdvancedTimeline::PathIndexTaken()
+{
+    m_pathIndex.tracks = m_numberOfTracks;
+    m_pathIndex.trackChanges = m_trackChanges;
+    m_pathIndex.pathChanges = CSequence::PathChanges();
 }
 
 CAdvancedTimeline* CAdvancedTimeline::OwnerOf(const CMixDescrNode* node)

@@ -526,6 +526,7 @@ int CSequence::ParentPathLength(const char* path) const
 
 void CSequence::StorePath(const char* path)
 {
+    ++s_pathChanges;
     CStaticNode::Free(m_pathName);
     const std::size_t length = std::strlen(path);
     m_pathName = static_cast<char*>(CStaticNode::Alloc(length + 1));
@@ -539,6 +540,7 @@ void CSequence::SetPathName(const char* name, const char* prefix)
     DetachTree(0);
     const std::size_t prefixLength = prefix != nullptr ? std::strlen(prefix) : 0;
     const std::size_t nameLength = name != nullptr ? std::strlen(name) : 0;
+    ++s_pathChanges;
     CStaticNode::Free(m_pathName);
     m_pathName = static_cast<char*>(CStaticNode::Alloc(prefixLength + nameLength + 1));
     if (m_pathName != nullptr) {

@@ -130,6 +130,9 @@ public:
     bool HasPathName(const char* path) const;
     int ParentPathLength(const char* path) const;
     void SetPathName(const char* name, const char* prefix);
+    // Counts every change of any track's path: an index of the paths of tracks, kept by their owner, who
+    // sees each of them come and go, holds while the count stays.
+    static std::uint64_t PathChanges() { return s_pathChanges; }
     void SetTlid(std::uint32_t tlid);
     void Attach(CSequenceClient& client);
     void Detach(CSequenceClient& client);
@@ -400,6 +403,7 @@ private:
     CSequenceObject* m_pNextStopKeyframe = nullptr;
     std::uint16_t m_numObjects = 0;
     char* m_pathName = nullptr;
+    static inline std::uint64_t s_pathChanges = 0;
     std::uint32_t m_tlid = 0;  // 0 and 0xFFFFFFFF: none
     std::uint8_t m_treeAttached = 0;
     std::uint8_t m_treeAttachRequested = 0;

@@ -435,6 +435,63 @@ TEST_F(MemoRegisterTest, ARegisterNumberOutOfRangeChangesNoRegister)
     }
 }
 
+// The directory check with init, which a start that finds the memory's state damaged and the shell's clear of
+// the state run, rebuilds the list from the register files, and the list then says what the files hold: a
+// register stored before is no free register to a copy that looks for one, and plays as it was stored.
+TEST_F(MemoRegisterTest, TheDirectoryCheckWithInitLeavesTheListAsTheFilesGiveIt)
+{
+    constexpr Target kCopyFromTo{kMe1Memo, MemoKeyword::CopyRegFromTo};
+    constexpr Target kProtect{kMe1Memo, MemoKeyword::DeleteProtect};
+    for (const auto& [program, reg] : {std::pair{5, 0}, std::pair{6, 1}}) {
+        panel->Set(kProgram, program);
+        RunFields(2);
+        panel->Event(kStore, reg, 0xFE, 0xFF);
+        RunFields(2);
+    }
+    panel->Set(kProtect, 1, 1);
+    RunFields(1);
+    const std::string first = ReadFile("/flash3/tmem_me1/reg.0");
+    // Written behind the frame, as a file server writes it: the check's rebuild finds it.
+    WriteFile("/flash3/tmem_me1/reg.4", first);
+    Record().pgmRegisterIndex = 0;
+    Record().prstRegisterIndex = 0;
+
+    EXPECT_EQ(CheckKeyword(*memo, static_cast<std::uint8_t>(MemoKeyword::Dir), true), CHK_INIT_OK);
+    const struct
+    {
+        std::uint8_t reg;
+        std::uint8_t type;
+        const char* shortName;
+        std::uint8_t protection;
+    } kEntries[] = {
+        {0, REG_TYPE_SNAPSHOT, "SN00", 0},
+        {1, REG_TYPE_SNAPSHOT, "SN01", 1},
+        {2, REG_TYPE_EMPTY, "    ", 0},
+        {4, REG_TYPE_SNAPSHOT, "SN00", 0},
+    };
+    for (const auto& entry : kEntries) {
+        const TRegisterListEntry* listed = memo->RegisterListEntry(entry.reg);
+        ASSERT_NE(listed, nullptr);
+        EXPECT_EQ(listed->registerNumber, entry.reg);
+        EXPECT_EQ(listed->type, entry.type) << "register " << int{entry.reg};
+        EXPECT_STREQ(listed->shortName.data(), entry.shortName) << "register " << int{entry.reg};
+        EXPECT_EQ(listed->protection, entry.protection) << "register " << int{entry.reg};
+    }
+    EXPECT_EQ(CheckKeyword(*memo, static_cast<std::uint8_t>(MemoKeyword::Dir), false), CHK_OK)
+        << "a sound list";
+
+    // A copy to the first free register from the preset on takes register 2, the first that holds nothing.
+    panel->Set(kProgram, 7);
+    RunFields(2);
+    panel->Event(kStore, 3, 0xFE, 0xFF);
+    RunFields(2);
+    Record().prstRegisterIndex = 0;
+    panel->Event(kCopyFromTo, 0, 0xFF, 3, kMe1Memo.cd, kMe1Memo.co, 0, 0);
+    RunFields(2);
+    EXPECT_TRUE(ReadFile("/flash3/tmem_me1/reg.0") == first) << "the stored register keeps its file";
+    EXPECT_EQ(memo->GetRegisterType(2), REG_TYPE_SNAPSHOT);
+}
+
 // A delete, a copy or a change of protection that cannot be carried out is told to the panel that asked, with
 // what stood in the way; a read of the protection of a register that holds nothing is not.
 TEST_F(MemoRegisterTest, ARegisterRequestThatFailsIsToldToThePanelThatAsked)

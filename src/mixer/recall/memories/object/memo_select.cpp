@@ -657,16 +657,20 @@ void CMemo::KwDirCheck(CVideoObjectMsg& msg)
     if (msg.bfd.andInit && InitRegisterList(0, 0, kNoRegister) != 0) {
         return;
     }
+    // The list just rebuilt is what the register files hold, and stays so: defaults written over it would
+    // list every stored register as empty, to be taken as free by the next copy. Only an entry out of range
+    // takes its defaults; a check with init still says that it set the list.
     CActuate& actuate = *CActuate::GetInstance();
     const bool init = msg.bfd.andInit;
+    const auto checked = [&](int result) { KwCheckReturn(msg, init ? CHK_INIT_OK : result); };
     for (std::uint8_t reg = 0; reg < MEMO_USER_REGISTERS; ++reg) {
         TRegisterListEntry& entry = (*m_ptRegisterList)[reg];
-        KwCheckReturn(msg, actuate.BIndexCheck(entry.registerNumber, MEMO_USER_REGISTERS - 1, init, reg));
-        KwCheckReturn(msg, actuate.BIndexCheck(entry.type, REG_TYPE_TIMELINE, init));
-        KwCheckReturn(msg, actuate.BNameCStringCheck(entry.shortName, init, kBlankShortName.data()));
-        KwCheckReturn(msg, actuate.BNameCStringCheck(entry.normalName, init, kBlankNormalName.data()));
-        KwCheckReturn(msg, actuate.BNameCStringCheck(entry.longName, init, ""));
-        KwCheckReturn(msg, actuate.BNameCStringCheck(entry.text, init, ""));
+        checked(actuate.BIndexCheck(entry.registerNumber, MEMO_USER_REGISTERS - 1, false, reg));
+        checked(actuate.BIndexCheck(entry.type, REG_TYPE_TIMELINE, false));
+        checked(actuate.BNameCStringCheck(entry.shortName, false, kBlankShortName.data()));
+        checked(actuate.BNameCStringCheck(entry.normalName, false, kBlankNormalName.data()));
+        checked(actuate.BNameCStringCheck(entry.longName, false, ""));
+        checked(actuate.BNameCStringCheck(entry.text, false, ""));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "live.h"
 #include "measures.h"
 
+#include "mixer/core/messaging/video_object_msg.h"
 #include "mixer/core/objects/cmd_dest_obj.h"
 #include "mixer/core/scheduling/field_slices.h"
 #include "mixer/core/scheduling/video_lock.h"
@@ -167,7 +168,21 @@ void FixtureLocked(const std::function<void()>& action)
 const std::vector<std::string> kMeasures{
     "rebuild of the list of every register (keyword 31 with 255), each register an edit list",
     "rebuild of the list entry of one register holding an edit list (keyword 31 with its number)",
+    "directory check with init (the check of the Dir keyword that rebuilds the whole list), in a task that "
+    "hands the lock over",
 };
+
+// The check of the Dir keyword with init, as the state checks send it to the memory.
+void CheckDirectoryWithInit()
+{
+    CVideoObjectMsg check;
+    check.keyword = static_cast<std::uint8_t>(MemoKeyword::Dir);
+    check.tCdCo = kMe1Memo;
+    check.bfd.check = true;
+    check.bfd.andInit = true;
+    const ServingRequests serving;
+    FixtureLocked([&] { CMemo::GetMemo(Cd::ME1, kMemoCo)->ParseMessage(check); });
+}
 
 void MeasureRegisterList(test::FrameTest& test, test::TestPanel& panel, int tracks, bench::Costs& costs)
 {
@@ -183,12 +198,19 @@ void MeasureRegisterList(test::FrameTest& test, test::TestPanel& panel, int trac
         }
         panel.Forget();
         costs.Measure(kMeasures[index], tracks, [&] {
-            panel.Event(kInitList, reg);
+            if (index == 2) {
+                CheckDirectoryWithInit();
+            } else {
+                panel.Event(kInitList, reg);
+            }
             test::PlatformTest::RunFields(2);
             test::PlatformTest::RunUntil([] { return !CFieldSlices::Busy(); }, 5000);
             test::PlatformTest::RunFields(1);
         });
-        EXPECT_EQ(panel.Heard(kInitList).size(), 1u) << kMeasures[index] << ": the panels hear the rebuild";
+        if (index != 2) {
+            EXPECT_EQ(panel.Heard(kInitList).size(), 1u)
+                << kMeasures[index] << ": the panels hear the rebuild";
+        }
     };
     measure(0, kEveryRegister);
     EXPECT_EQ(ListedAndCopied(FixtureLocked),
@@ -196,6 +218,10 @@ void MeasureRegisterList(test::FrameTest& test, test::TestPanel& panel, int trac
         << "every register is listed as an edit list and copied from its file";
     measure(1, kEditRegister);
     EXPECT_EQ(ListedAndCopied(FixtureLocked).second, 1) << "the one register's copy is made again";
+    measure(2, kEveryRegister);
+    EXPECT_EQ(ListedAndCopied(FixtureLocked),
+              std::make_pair(int{MEMO_USER_REGISTERS}, int{MEMO_USER_REGISTERS}))
+        << "the check lists every register as its file gives it and makes every copy again";
     EXPECT_TRUE(test.TakeErrors().empty());
 }
 

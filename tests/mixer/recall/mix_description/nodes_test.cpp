@@ -177,6 +177,61 @@ TEST_F(NodeTest, ALookUpByNameThroughTheIndexFollowsEveryChangeOfTheChildren)
     CMixDescrNode::DeleteTree(other.GetSubtree(false));
 }
 
+// An append finds the end of the list where the last look left it, handed on by every change of the end
+// since: whatever changed the list, the new child comes behind the last one that a walk finds, also for an
+// object that shows the same list.
+TEST_F(NodeTest, AnAppendComesBehindTheLastChildWhateverChangedTheList)
+{
+    CMixDescrObject object("O");
+    CMixDescrObject sharer("O", object);
+    CMixDescrObject other("OTHER");
+    Leaf(&object, "A");
+    Leaf(&object, "B");
+    const auto last = [](const CMixDescrObject& list) {
+        CMixDescrNode* node = list.GetSubtree(false);
+        while (node != nullptr && node->GetNext() != nullptr) {
+            node = node->GetNext();
+        }
+        return node;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"nothing", [] {}},
+        {"the last removed", [&] { delete object.RemoveFromSubtree(last(object)); }},
+        {"the last moved to another list",
+         [&] { other.AppendToSubtree(object.RemoveFromSubtree(last(object))); }},
+        {"a node linked behind the last",
+         [&] { last(object)->LinkBehind(*new CMixDescrTrackBinary(0, 1, "L")); }},
+        {"a node linked in front of the last",
+         [&] { last(object)->LinkBefore(*new CMixDescrTrackBinary(0, 1, "F")); }},
+        {"the last moved to the front",
+         [&] { object.RearrangeSubtree(last(object), object.GetSubtree(false)); }},
+        {"an append through the other object", [&] { Leaf(&sharer, "S"); }},
+        {"the last deleted where it stands", [&] { delete last(object); }},
+        {"the first removed", [&] { delete object.RemoveFromSubtree(object.GetSubtree(false)); }},
+        {"every child removed",
+         [&] {
+             while (CMixDescrNode* child = object.GetSubtree(false)) {
+                 delete object.RemoveFromSubtree(child);
+             }
+         }},
+    };
+    for (const auto& [change, apply] : changes) {
+        SCOPED_TRACE(change);
+        // The end that this append finds is kept for the next.
+        Leaf(&object, "X");
+        apply();
+        CMixDescrNode* const before = last(object);
+        CMixDescrNode* const appended = Leaf(&object, "N");
+        EXPECT_EQ(last(object), appended);
+        EXPECT_EQ(appended->GetPrevious(), before);
+        EXPECT_EQ(last(sharer), appended);
+        CMixDescrNode* const throughOther = Leaf(&sharer, "M");
+        EXPECT_EQ(throughOther->GetPrevious(), appended);
+    }
+    CMixDescrNode::DeleteTree(object.GetSubtree(true));
+    CMixDescrNode::DeleteTree(other.GetSubtree(true));
+}
+
 TEST_F(NodeTest, ASharingObjectShowsAndExtendsTheOthersChildren)
 {
     CMixDescrObject owner("PP");

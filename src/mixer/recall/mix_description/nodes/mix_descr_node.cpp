@@ -1,4 +1,5 @@
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_object.h"
 
 #include "mixer/recall/memories/files/input_stream.h"
 #include "mixer/recall/memories/files/output_stream.h"
@@ -78,12 +79,28 @@ CMixDescrNode::~CMixDescrNode()
     Remove();
 }
 
+void CMixDescrNode::PassEndTo(CMixDescrNode* next)
+{
+    CMixDescrObject* const object = std::exchange(m_endOf, nullptr);
+    if (object == nullptr) {
+        return;
+    }
+    object->m_last = nullptr;
+    if (next != nullptr && next->m_endOf == nullptr && next->m_next == nullptr) {
+        next->m_endOf = object;
+        object->m_last = next;
+    }
+}
+
 void CMixDescrNode::LinkBehind(CMixDescrNode& node)
 {
     TreeChanged();
     CTrackIdIndexes::NodeChanged(this);
     CTrackIdIndexes::NodeChanged(&node);
     node.Remove();
+    if (m_next == nullptr) {
+        PassEndTo(&node);
+    }
     node.m_previous = this;
     node.m_next = m_next;
     if (m_next != nullptr) {
@@ -110,6 +127,8 @@ CMixDescrNode& CMixDescrNode::Remove()
 {
     TreeChanged();
     CTrackIdIndexes::NodeChanged(this);
+    const bool end = m_next == nullptr;
+    CMixDescrNode* const previous = m_previous;
     if (m_previous != nullptr) {
         m_previous->m_next = m_next;
     }
@@ -118,6 +137,9 @@ CMixDescrNode& CMixDescrNode::Remove()
     }
     m_previous = nullptr;
     m_next = nullptr;
+    if (end) {
+        PassEndTo(previous);
+    }
     return *this;
 }
 

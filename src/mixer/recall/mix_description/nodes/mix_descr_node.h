@@ -21,6 +21,7 @@ namespace mixer {
 class CFieldSlices;
 
 class CAtlEditResponder;
+class CMixDescrObject;
 class CInputStream;
 class CMixDescrPtr;
 class COutputStream;
@@ -331,6 +332,11 @@ protected:
     }
 
 private:
+    friend class CMixDescrObject;
+    // This node ends its list and no longer does: the object that keeps it as its list's end keeps `next`,
+    // the new end of the same list, or none.
+    void PassEndTo(CMixDescrNode* next);
+
     // The last id handed out.
     static std::uint32_t s_trackid;
     static inline int s_nameIndexScopes = 0;
@@ -341,6 +347,9 @@ private:
 
     CMixDescrNode* m_previous = nullptr;
     CMixDescrNode* m_next = nullptr;
+    // The object that keeps this node as the end of the list it shows; the node then has no next. Each link
+    // that changes the end hands it on, so that an append finds the end without a walk.
+    CMixDescrObject* m_endOf = nullptr;
     std::uint32_t m_trackId = 0;
     std::uint32_t m_tlid = 0;
     char m_name[kMixDescrNameLength + 1] = {};

@@ -50,6 +50,7 @@ CMixDescrObject::CMixDescrObject(const char* name, CMixDescrObject& other)
 
 CMixDescrObject::~CMixDescrObject()
 {
+    KeepEnd(nullptr);
     TreeChanged();
     CTrackIdIndexes::NodeChanged(this);
     if (m_sharer) {
@@ -129,13 +130,36 @@ CMixDescrNode* CMixDescrObject::GetSubtree(std::uint32_t offset) const
     return nullptr;
 }
 
+// An append to a list of thousands of children finds its end where it walked the list to it.
 CMixDescrNode* CMixDescrObject::LastChild() const
 {
+    if (m_last != nullptr && m_lastFound == s_firstsChanged) {
+        return m_last;
+    }
     CMixDescrNode* last = *m_listInUse;
     while (last != nullptr && last->GetNext() != nullptr) {
         last = last->GetNext();
     }
+    KeepEnd(last);
     return last;
+}
+
+void CMixDescrObject::KeepEnd(CMixDescrNode* last) const
+{
+    if (m_last != nullptr) {
+        m_last->m_endOf = nullptr;
+        m_last = nullptr;
+    }
+    if (last == nullptr) {
+        return;
+    }
+    // Another object that shows the same list gives its kept end up: a node keeps one.
+    if (last->m_endOf != nullptr) {
+        last->m_endOf->m_last = nullptr;
+    }
+    last->m_endOf = const_cast<CMixDescrObject*>(this);
+    m_last = last;
+    m_lastFound = s_firstsChanged;
 }
 
 bool CMixDescrObject::AppendToSubtree(CMixDescrNode* node)

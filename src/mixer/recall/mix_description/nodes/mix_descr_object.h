@@ -67,6 +67,7 @@ public:
     {
         TreeChanged();
         ListChanged();
+        ++s_firstsChanged;
         m_listInUse = &m_ownFirst;
         return *this;
     }
@@ -100,7 +101,10 @@ protected:
     Copy* CopyStructure(Copy* copy) const;
 
 private:
+    friend class CMixDescrNode;
     CMixDescrNode* LastChild() const;
+    // The list's end as the last look found it, which the links hand on from then on.
+    void KeepEnd(CMixDescrNode* last) const;
     // Tells the indexes of the track searches that the list in use changes.
     void ListChanged() const;
     // Sets the first child of the list in use.
@@ -108,6 +112,7 @@ private:
     {
         TreeChanged();
         ListChanged();
+        ++s_firstsChanged;
         *m_listInUse = first;
     }
     struct NameIndex;
@@ -115,6 +120,10 @@ private:
     const NameIndex& Index() const;
 
     static CMixDescrObject* s_firstSharer;
+    // Counts every change of a list's first node, anywhere, and of the list that an object shows: a kept end
+    // is the end of the list that the object shows while the count stays, since every other change of a list
+    // goes link by link and hands the end on.
+    static inline std::uint64_t s_firstsChanged = 0;
 
     CMixDescrNode* m_ownFirst = nullptr;
     CMixDescrNode** m_listInUse = &m_ownFirst;
@@ -122,6 +131,10 @@ private:
     CMixDescrObject* m_previousSharer = nullptr;
     CMixDescrObject* m_nextSharer = nullptr;
     mutable std::unique_ptr<NameIndex> m_nameIndex;
+    // The end of the list in use, kept while the node's m_endOf names this object, and the count of changes
+    // of first nodes when it was found.
+    mutable CMixDescrNode* m_last = nullptr;
+    mutable std::uint64_t m_lastFound = 0;
 };
 
 class CMixDescrCdcoObject : public CMixDescrObject

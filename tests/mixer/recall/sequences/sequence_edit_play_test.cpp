@@ -489,6 +489,30 @@ TEST_F(SequenceEditPlayTest, ALoopThatSetsTwoTransitionsSideBySideMakesTheChange
     EXPECT_TRUE(std::is_sorted(memo.dissolves.begin(), memo.dissolves.end())) << "once";
 }
 
+// A reverse play from the end into a loop whose body ends with a transition, behind which a cut leads to the
+// keyframe after the loop: forward play runs that transition into the keyframe after the loop on its last
+// pass, so the reverse play, which meets that pass first, runs it back.
+TEST_F(SequenceEditPlayTest, AReversePlayRunsBackTheLastTransitionOfALoopThatForwardPlayRunsOnItsLastPass)
+{
+    auto* const begin = new CSeqLoop(&memo, PLAY_FORWARD, 0, 2, std::uint8_t{0});
+    auto* const end = new CSeqLoop(&memo, PLAY_REVERSE, 0, 2, begin, 0);
+    auto* const last = new CSeqTransition(&memo, 10);
+    for (CSequenceObject* element : std::vector<CSequenceObject*>{
+             new CSeqStartEndSymbol(&memo, PLAY_FORWARD), new CSeqTransition(&memo, 0), KeyframeOf(&memo, 1),
+             begin, new CSeqTransition(&memo, 25), KeyframeOf(&memo, 2), new CSeqTransition(&memo, 25),
+             KeyframeOf(&memo, 3), last, end, new CSeqTransition(&memo, 0), KeyframeOf(&memo, 4),
+             new CSeqStartEndSymbol(&memo, PLAY_REVERSE)}) {
+        sequence.Append(element);
+    }
+    sequence.Reset(&memo, PLAY_REVERSE, kAll, 0);
+    PlayFields(0, 19);
+    ASSERT_EQ(sequence.GetActualObject(), static_cast<CSequenceObject*>(last));
+    ASSERT_GE(memo.dissolves.size(), 18U) << "the last transition of the body runs back, a field a field";
+    EXPECT_TRUE(std::is_sorted(memo.dissolves.begin(), memo.dissolves.end()));
+    EXPECT_LT(memo.dissolves.front(), 0x10000000U);
+    EXPECT_GT(memo.dissolves.back(), 0xE0000000U);
+}
+
 // A loop whose begin a track edit deletes leaves an end that play passes, not a jump to where the begin
 // stood; a loop deleted from the panel goes with both its markers.
 TEST_F(SequenceEditPlayTest, DeletingALoopBeginLeavesAnEndThatPlayPasses)

@@ -104,7 +104,7 @@ bool CSeqTransition::SwitchesInside(EPlayDirection direction) const
 }
 
 bool CSeqTransition::TransitionBefore(const CSequenceObject& target, EPlayDirection direction,
-                                      bool withLength)
+                                      bool withLength, bool* closesLoop)
 {
     // The walk that finds the keyframe, going as play goes: into the list of an extern sequence, and back
     // where a loop takes play back, as the keyframe walk does, each loop once.
@@ -118,6 +118,9 @@ bool CSeqTransition::TransitionBefore(const CSequenceObject& target, EPlayDirect
         }
         met = met || (element->IsTransition() && (!withLength || element->GetDuration(nullptr) != 0));
         if (const auto* loop = dynamic_cast<const CSeqLoop*>(element); loop != nullptr) {
+            if (closesLoop != nullptr && loop->Partner() != nullptr && loop->IsLoopEnd(direction)) {
+                *closesLoop = true;
+            }
             if (CSeqLoop* const back = loop->JumpsBackTo(direction);
                 back != nullptr && std::find(jumped.begin(), jumped.end(), loop) == jumped.end()) {
                 jumped.push_back(loop);
@@ -152,7 +155,11 @@ int CSeqTransition::PrepareExecute(CSeqMemoIfc* memo, EPlayDirection direction)
     m_standing = false;
     CSequenceObject* const ahead =
         direction == PLAY_FORWARD ? target : GetNextKeyframe(PLAY_FORWARD, 1, nullptr);
-    if (m_duration != 0 && ahead != nullptr && TransitionBefore(*ahead, PLAY_FORWARD, true)) {
+    // Backwards the loops' passes are those that reverse play counts, not forward play's: past the end of a
+    // loop the way ahead is not known, and this transition runs back into its keyframe, as alone.
+    bool closesLoop = false;
+    if (m_duration != 0 && ahead != nullptr && TransitionBefore(*ahead, PLAY_FORWARD, true, &closesLoop) &&
+        (direction == PLAY_FORWARD || !closesLoop)) {
         // Two transitions with a length side by side ahead of one keyframe: the one next to the keyframe
         // carries the change, and this one holds the picture for its length. Run here too, the change would
         // be made twice forward, the mix falling back to its start where the second begins. It holds in

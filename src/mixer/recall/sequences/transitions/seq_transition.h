@@ -73,8 +73,10 @@ protected:
     // Whether the switch point lies inside the transition for a play direction.
     bool SwitchesInside(EPlayDirection direction) const;
     // Whether another transition (with `withLength`, one with a length) stands between this one and
-    // `target`, walking in `direction` as play does, into the list of an extern sequence.
-    bool TransitionBefore(const CSequenceObject& target, EPlayDirection direction, bool withLength = false);
+    // `target`, walking in `direction` as play does, into the list of an extern sequence and back where a
+    // loop takes play back. `closesLoop`, where given, tells whether the walk came to the end of a loop.
+    bool TransitionBefore(const CSequenceObject& target, EPlayDirection direction, bool withLength = false,
+                          bool* closesLoop = nullptr);
 
     std::uint32_t m_duration = 0;     // frames
     std::uint32_t m_switchPoint = 0;  // frames from the forward start

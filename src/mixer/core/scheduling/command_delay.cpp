@@ -103,6 +103,16 @@ void CCommandDelay::DropIfDelayed()
     }
 }
 
+void CCommandDelay::DropHeld()
+{
+    if (m_delayedExecution) {
+        return;
+    }
+    CTickScheduler::GetInstance()->StopBlink(m_job);
+    m_due = false;
+    std::erase(s_due, this);
+}
+
 void CCommandDelay::PutMsgToBuffer(const CVideoObjectMsg& msg)
 {
     ASSERT_TEXT(msg.GetByteCount() <= cmdBuffer.size(), "msg.byteCount <= sizeof(cmdBuffer)");

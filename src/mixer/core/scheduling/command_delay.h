@@ -63,6 +63,9 @@ public:
 
     // For a handler that refuses a message without asking: a held one would otherwise come again for ever.
     void DropIfDelayed();
+    // Forgets a message that is held and has not run yet, for a later one that the handler runs at once
+    // without holding it: the later message is the latest word, as one that replaces a held one is.
+    void DropHeld();
 
     void SetFieldDominancePreset(int fdPreset);
     int GetFieldDominancePreset() const { return m_fdPreset; }

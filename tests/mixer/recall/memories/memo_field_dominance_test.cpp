@@ -145,5 +145,43 @@ TEST_F(MemoFieldDominanceTest, AHeldRecallOfALongTrackIsReadInSlicesByTheCommand
     EXPECT_TRUE(TakeErrors().empty());
 }
 
+// A STOP is never held back, so it may come before a request that a panel sent ahead of it and that waits
+// for the dominant field. It is the operator's latest word: the request held back goes with it, where it ran
+// on the dominant field after the STOP and left the memory playing or in an edit.
+TEST_F(MemoFieldDominanceTest, AStopTakesAwayTheOperationHeldBackBeforeIt)
+{
+    StoreLongTrack(kTrackRegister, 6, 2);
+    SetProgram(9);
+    panel->Event(kStore, kSnapshotRegister, 0xFE, 0xFF);
+    RunFields(2);
+    for (const auto& [reg, mode] :
+         {std::pair{kTrackRegister, OP_MODE_CUT}, std::pair{kTrackRegister, OP_MODE_EDIT},
+          std::pair{kSnapshotRegister, OP_MODE_EDIT}}) {
+        panel->Set(kSelect, CMemo::MEMO_PRESET, reg);
+        RunFields(2);
+        RunFields(os::sysClkField() == 1 ? 2 : 1);
+        ASSERT_EQ(os::sysClkField(), 1);
+        panel->SendRun({{test::ArgClass::Absolute, kOperation, test::Pack(int{mode})},
+                        {test::ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}});
+        RunFields(4);
+        RunUntil([] { return !CFieldSlices::Busy(); });
+        EXPECT_EQ(memo->State().operationMode, OP_MODE_STOP) << "register " << int{reg} << ", mode " << mode;
+        EXPECT_TRUE(OnAir(9)) << "register " << int{reg} << ", mode " << mode;
+        // Alone, the request still runs on the dominant field.
+        RunFields(os::sysClkField() == 1 ? 2 : 1);
+        panel->Set(kOperation, mode);
+        EXPECT_EQ(memo->State().operationMode, OP_MODE_STOP) << "held for the dominant field";
+        RunFields(2);
+        RunUntil([] { return !CFieldSlices::Busy(); });
+        EXPECT_EQ(memo->State().operationMode, mode) << "register " << int{reg};
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(2);
+        RunUntil([] { return !CFieldSlices::Busy(); });
+        ASSERT_EQ(memo->State().operationMode, OP_MODE_STOP);
+        SetProgram(9);
+    }
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
 }  // namespace
 }  // namespace mixer

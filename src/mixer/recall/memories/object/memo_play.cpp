@@ -3,6 +3,7 @@
 #include "mixer/core/feedback/warning_dialog.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/objects/operation_phase.h"
+#include "mixer/core/scheduling/command_delay.h"
 #include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/memo_hooks.h"
@@ -89,7 +90,20 @@ bool CMemo::KwOperationPostpone(CVideoObjectMsg& msg)
     }
     ByteReader reader = msg.Reader();
     const std::uint8_t requested = reader.U8();
-    return reader.Ok() && requested != OP_MODE_STOP && Postponed(msg);
+    if (!reader.Ok()) {
+        return false;
+    }
+    if (requested != OP_MODE_STOP) {
+        return Postponed(msg);
+    }
+    // A STOP from outside is never held back: it is the latest word, and a request that came before it and
+    // still waits for its field goes with it. The memory's own stops leave a panel's request waiting.
+    if (!msg.command.empty()) {
+        if (CCommandDelay* const delay = m_pcFDKw[msg.keyword].get()) {
+            delay->DropHeld();
+        }
+    }
+    return false;
 }
 
 bool CMemo::OperationRequest(std::uint8_t mode)

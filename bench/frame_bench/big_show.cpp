@@ -117,6 +117,9 @@ namespace mixer {
 void BigShowBench::SetUp()
 {
     FrameTest::SetUp();
+    // A stretch counts the frame's own work: on a busy host the processor that another process had meanwhile,
+    // or a disk that a file call waited for, says nothing of what the request costs.
+    ASSERT_EQ(os::semHoldClockSet(semMVideoObject, os::HoldClock::ThreadProcessor), os::OK);
     // The bank trees that edit lists refer to come with the memory state buffer.
     Locked([] { CMemoStateBuffer::GetInstance(1); });
     // The editor says on the console what it serves: a big show says much.

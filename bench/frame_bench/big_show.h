@@ -15,7 +15,8 @@
 // worst moment.
 //
 // The fixture is the whole application on the virtual clock, so the processor time of a request is all its
-// own; BigShowLiveBench repeats the requests on the real clock and counts the field ticks they make late.
+// own, and the stretches are timed on the processor time of the thread that runs the tasks;
+// BigShowLiveBench repeats the requests on the real clock and counts the field ticks they make late.
 #pragma once
 
 #include "support/mixer/frame_test.h"

@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <utility>
 
@@ -75,7 +76,13 @@ public:
     void ResetHoldTimes()
     {
         m_holds = {};
-        m_heldSince = SystemClock::HostNow();
+        m_heldSince =
+            m_holdClock == HoldClock::ThreadProcessor ? ThreadProcessorNow() : SystemClock::HostNow();
+    }
+    void SetHoldClock(HoldClock clock)
+    {
+        m_holdClock = clock;
+        ResetHoldTimes();
     }
 
     std::string Describe() const
@@ -108,7 +115,8 @@ private:
             waiters.SetHeir(owner);
         }
         if (owner != m_owner && IsMutex()) {
-            now = TimeHold(owner, now);
+            now = m_holdClock == HoldClock::ThreadProcessor ? TimeHoldOnTheProcessor(owner, now)
+                                                            : TimeHold(owner, now);
         }
         m_owner = owner;
         m_count = owner ? 1 : 0;
@@ -132,11 +140,40 @@ private:
         return now;
     }
 
+    // The processor time of the host thread that runs the tasks, in nanoseconds.
+    static std::int64_t ThreadProcessorNow()
+    {
+        constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<std::int64_t>(now.tv_sec) * kNanosecondsPerSecond + now.tv_nsec;
+    }
+
+    // The same on the thread's processor time. It takes no look at the host's clock, so the caller's look,
+    // if it took one, is passed on as it was.
+    Look TimeHoldOnTheProcessor(const Task* owner, Look look)
+    {
+        constexpr double kNanosecondsPerSecond = 1e9;
+        const std::int64_t now = ThreadProcessorNow();
+        if (m_owner) {
+            const double held =
+                static_cast<double>(std::max<std::int64_t>(now - m_heldSince, 0)) / kNanosecondsPerSecond;
+            m_holds.longest = std::max(m_holds.longest, held);
+            m_holds.total += held;
+            ++m_holds.stretches;
+        }
+        if (owner) {
+            m_heldSince = now;
+        }
+        return look;
+    }
+
     Kind m_kind;
     int m_options = 0;
     int m_count = 0;  // of a mutex: how often its owner has taken it
     Task* m_owner = nullptr;
-    std::int64_t m_heldSince = 0;  // the host's monotonic time, in nanoseconds
+    HoldClock m_holdClock = HoldClock::Monotonic;
+    std::int64_t m_heldSince = 0;  // on the hold clock, in nanoseconds
     SemHoldTimes m_holds;
 };
 
@@ -256,6 +293,16 @@ STATUS semHoldReset(SEM_ID id)
         return ERROR;
     }
     semaphore->ResetHoldTimes();
+    return OK;
+}
+
+STATUS semHoldClockSet(SEM_ID id, HoldClock clock)
+{
+    Semaphore* semaphore = Immortal<Semaphores>().Find(id);
+    if (!semaphore || !semaphore->IsMutex()) {
+        return ERROR;
+    }
+    semaphore->SetHoldClock(clock);
     return OK;
 }
 

@@ -35,7 +35,7 @@ STATUS semFlush(SEM_ID semaphore);
 
 // The id of the task that owns a mutex, or 0.
 int semOwner(SEM_ID mutex);
-// How long a mutex has been held since its last reset, in seconds of the host's monotonic clock: the
+// How long a mutex has been held since its last reset, in seconds of its hold clock (below): the
 // longest stretch from one task's first take to its last give, the sum of the stretches, and their count.
 // A stretch ends when the owner gives the mutex up, whether it hands it over between two messages or at the
 // end of its work, so a yield splits it. Only owners' takes and gives are timed, never a recursive take.
@@ -48,6 +48,16 @@ struct SemHoldTimes
 SemHoldTimes semHoldTimes(SEM_ID mutex);
 // Starts the count again; a stretch under way counts from now.
 STATUS semHoldReset(SEM_ID mutex);
+// The clock that times a mutex's stretches. The processor time of the host thread that runs the tasks
+// leaves out what the host took from a stretch: the processor given to another process meanwhile, or a disk
+// that a file call made in place waited for. Every task runs on that one thread, so a stretch still holds
+// all the work that the tasks did in it. Monotonic unless set; a change starts the count again.
+enum class HoldClock
+{
+    Monotonic,
+    ThreadProcessor
+};
+STATUS semHoldClockSet(SEM_ID mutex, HoldClock clock);
 
 // Prints kind, state and waiters.
 STATUS semShow(SEM_ID semaphore);

@@ -12,6 +12,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <ctime>
+#include <thread>
 
 namespace os {
 namespace {
@@ -155,6 +157,45 @@ TEST_F(TaskTest, AMutexTimesTheStretchesItIsHeld)
     EXPECT_EQ(semHoldReset(semBCreate(SEM_Q_FIFO, SEM_FULL)), ERROR);
     semDelete(mutex);
     EXPECT_EQ(semHoldTimes(mutex).stretches, 0u);
+}
+
+// On the processor clock a stretch holds the work done in it and leaves out what the host took meanwhile: a
+// sleep of the host thread stands for another process on the processor or a disk that a call waited for.
+TEST_F(TaskTest, AMutexTimedOnTheProcessorLeavesOutWhatTheHostTookFromAStretch)
+{
+    const SEM_ID mutex = semMCreate(SEM_Q_PRIORITY);
+    const auto processor = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    };
+    const auto hold = [&](double work, std::chrono::milliseconds sleep) {
+        semTake(mutex, WAIT_FOREVER);
+        const double until = processor() + work;
+        while (processor() < until) {
+        }
+        std::this_thread::sleep_for(sleep);
+        semGive(mutex);
+    };
+    semTake(mutex, WAIT_FOREVER);
+    EXPECT_EQ(semHoldClockSet(mutex, HoldClock::ThreadProcessor), OK);
+    semGive(mutex);
+    EXPECT_EQ(semHoldTimes(mutex).stretches, 1u) << "the change starts the count again, from then";
+    EXPECT_EQ(semHoldReset(mutex), OK);
+    hold(3e-3, std::chrono::milliseconds(40));
+    SemHoldTimes times = semHoldTimes(mutex);
+    EXPECT_EQ(times.stretches, 1u);
+    EXPECT_GE(times.longest, 3e-3) << "the work done under the lock";
+    EXPECT_LT(times.longest, 30e-3) << "not the sleep";
+
+    EXPECT_EQ(semHoldClockSet(mutex, HoldClock::Monotonic), OK);
+    EXPECT_EQ(semHoldTimes(mutex).stretches, 0u);
+    hold(0, std::chrono::milliseconds(40));
+    EXPECT_GE(semHoldTimes(mutex).longest, 40e-3) << "the host's clock counts the sleep";
+
+    EXPECT_EQ(semHoldClockSet(semBCreate(SEM_Q_FIFO, SEM_FULL), HoldClock::ThreadProcessor), ERROR);
+    semDelete(mutex);
+    EXPECT_EQ(semHoldClockSet(mutex, HoldClock::ThreadProcessor), ERROR);
 }
 
 TEST_F(TaskTest, OwnerInheritsPriorityAlongAChainUntilTheWaiterGivesUp)

@@ -9,6 +9,7 @@
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequencer.h"
 #include "mixer/recall/sequences/structure/seq_extern_sequence.h"
+#include "mixer/recall/sequences/structure/seq_loop.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
 #include "mixer/recall/sequences/waits/seq_wait_time.h"
 #include "mixer/transport/vtr_keywords.h"
@@ -2328,6 +2329,80 @@ TEST_F(MemoBackwardTwoTransitionsTest, BackwardMotionsShowWhatPlayShowsThere)
             EXPECT_LE(OfInputThree(moved), most + 1) << "play shows " << least << " to " << most;
         }
     }
+}
+
+// A loop of two passes whose body begins with the transition into the keyframe of input 3 and ends with a
+// transition of ten frames behind a keyframe of input 4: where play jumps back, at field 220, the two stand
+// side by side ahead of the keyframe of input 3. The one at the body's end holds input 4, and the one at its
+// start takes the picture to input 3 once, where the mix went to input 3 through the first and fell back to
+// input 4 where the second began.
+TEST_F(MemoBackwardTest, ALoopThatSetsTwoTransitionsSideBySideTakesThePictureAcrossOnce)
+{
+    constexpr int kJump = 220;
+    constexpr int kKeyframeAfterTheJump = 270;
+    Edit();
+    Locked([&] {
+        auto* track = const_cast<CSequence*>(memo->Player()->GetCurrentTimeline()->GetTrack(-1));
+        CSequenceObject* element = track->GetFirstObject();
+        for (int index = 0; element != nullptr && index < 4; ++index) {
+            element = element->GetNextObject(0);
+        }
+        auto* const into = dynamic_cast<CSeqTransition*>(element);
+        ASSERT_NE(into, nullptr);
+        CSequenceObject* const keyframe = into->GetNextObject(0);
+        auto* const onward = dynamic_cast<CSeqTransition*>(keyframe->GetNextObject(0));
+        ASSERT_NE(onward, nullptr);
+        auto* const last = dynamic_cast<CSeqDataframe*>(onward->GetNextObject(0));
+        ASSERT_TRUE(last != nullptr && last->IsKeyframe());
+        // wait, [transition 25, input 3, transition 25, input 4, transition 10], transition 25, input 4.
+        auto* const begin = new CSeqLoop(into->GetMemo(), PLAY_FORWARD, 0, 2, std::uint8_t{0});
+        auto* const end = new CSeqLoop(into->GetMemo(), PLAY_REVERSE, 0, 2, begin, 0);
+        auto* const behind = static_cast<CSeqTransition*>(into->CopyTrack(CMixDescrPtr()));
+        behind->ChangeTransitionTime(10);
+        auto* const after = static_cast<CSeqTransition*>(into->CopyTrack(CMixDescrPtr()));
+        into->GetPreviousObject(0)->Append(begin, 0);
+        CSequenceObject* at = onward->Append(last->CopyKeyframe(), 0);
+        at = at->Append(behind, 0);
+        at = at->Append(end, 0);
+        at->Append(after, 0);
+    });
+    RunFields(2);
+    Stop();
+    ASSERT_EQ(Kinds(), (std::vector<std::uint8_t>{
+                           SeqObjKind::SequenceStart, SeqObjKind::TransitionLinear, SeqObjKind::Keyframe,
+                           SeqObjKind::WaitTime, SeqObjKind::LoopBegin, SeqObjKind::TransitionLinear,
+                           SeqObjKind::Keyframe, SeqObjKind::TransitionLinear, SeqObjKind::Keyframe,
+                           SeqObjKind::TransitionLinear, SeqObjKind::LoopEnd, SeqObjKind::TransitionLinear,
+                           SeqObjKind::Keyframe, SeqObjKind::SequenceEnd}));
+
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    std::vector<std::pair<int, Picture>> seen;
+    for (int field = 0;
+         field < 500 && memo->State().operationMode != OP_MODE_STOP && Position() < kKeyframeAfterTheJump;
+         ++field) {
+        RunFields(1);
+        const Picture shown = Shown();
+        const int at = Position();
+        if (at >= kJump - 16 && at < kKeyframeAfterTheJump - 1) {
+            seen.emplace_back(at, shown);
+        }
+    }
+    Tape(VTRCTL_STOP);
+    // The panel's reads of the buses let fields pass.
+    ASSERT_GE(seen.size(), 15U) << "the tape ran past the jump";
+    // How much of input 3 is on air: the mix towards it from input 4, or input 3 on program.
+    const auto ofInputThree = [](const Picture& picture) {
+        return picture.program == 3 ? VC_AMOUNT_MAX - picture.transition : picture.transition;
+    };
+    bool mixed = false;
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_GE(ofInputThree(seen[i].second), ofInputThree(seen[i - 1].second) - 1)
+            << "the picture falls back towards input 4 at field " << seen[i].first << " (from field "
+            << seen[i - 1].first << ": " << seen[i - 1].second << ", then " << seen[i].second << ")";
+        mixed = mixed || (seen[i].first > kJump && ofInputThree(seen[i].second) > VC_AMOUNT_MAX / 4 &&
+                          ofInputThree(seen[i].second) < 3 * VC_AMOUNT_MAX / 4);
+    }
+    EXPECT_TRUE(mixed) << "the transition at the body's start mixes to input 3";
 }
 
 // Other runs of elements without a keyframe between them, in the place of the transition from input 5 to

@@ -557,13 +557,12 @@ int COutputStreamMemo::Write(CInputStreamMemo& reader, const CFileInfo& info)
     std::vector<std::uint8_t> file = reader.TakeBuffer();
     std::memcpy(file.data() + blockAt, &info, sizeof(info));
     m_info = info;
-    m_buffer.clear();
-    // The whole file goes out at the close.
-    const std::size_t size = m_bufferSize;
-    m_bufferSize = 0;
-    Write(file.data(), static_cast<int>(file.size()));
-    m_bufferSize = size;
-    return static_cast<int>(file.size());
+    // The whole file goes out at the close, from the reader's own bytes: a copy of a long register's file
+    // would cost its length under the lock.
+    const int size = static_cast<int>(file.size());
+    m_written = m_written || size > 0;
+    m_buffer = std::move(file);
+    return size;
 }
 
 void COutputStreamMemo::GetNames(char* shortName, std::size_t shortSize, char* normName, std::size_t normSize,

@@ -1724,6 +1724,46 @@ TEST_F(MemoBackwardTest, AWaitAheadOfATransitionAtItsOwnTimeHoldsPlayAheadOfItsS
     EXPECT_EQ(Shown().program, m_programs[2]) << "the continue begins it";
 }
 
+// A memory that a play ran to the end of its track has stopped there by itself, and its tape time still
+// shows the end. A step or a goto from there starts the register again from 00:00:00:00: a step forward shows
+// the first field, a goto plays the sequence from its start to the time it names, and a step back goes to
+// the start, where more steps back leave it.
+TEST_F(MemoBackwardTest, AStepOrAGotoOfAMemoryThatStoppedAtTheEndStartsFromTheStart)
+{
+    constexpr int kEnd = 200;
+    struct Case
+    {
+        const char* motion;
+        std::function<void()> move;
+        int at;
+    };
+    const Case cases[] = {
+        {"a step forward", [&] { Tape(VTRCTL_STEP_FORWARD); }, 1},
+        {"a goto", [&] { Goto(100); }, 100},
+        {"a step back", [&] { Tape(VTRCTL_STEP_BACK); }, 0},
+        {"three steps back a field apart",
+         [&] {
+             for (int step = 0; step < 3; ++step) {
+                 Tape(VTRCTL_STEP_BACK, 1);
+             }
+             RunFields(1);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.motion);
+        Stop();
+        Tape(VTRCTL_PLAY, kEnd + 30);
+        ASSERT_EQ(memo->State().operationMode, OP_MODE_STOP) << "the play ran to the end";
+        ASSERT_EQ(Position(), kEnd) << "the tape time shows the end";
+        c.move();
+        EXPECT_EQ(memo->State().operationMode, OP_MODE_CUT);
+        EXPECT_EQ(Position(), c.at);
+        const Picture moved = Shown();
+        EXPECT_EQ(moved, PlayedTo(c.at));
+    }
+}
+
 // Steps back on a stopped memory start its register at 00:00:00:00 and ask for more than the start, before
 // the run has played anything: the memory stands at the start in cut and shows what play shows there, where
 // it turned, ended at once and left the picture from before on air under the register's name. With a

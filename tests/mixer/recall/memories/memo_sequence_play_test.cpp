@@ -90,6 +90,36 @@ TEST_F(MemoSequenceTest, ATapeMotionPlayRunsTheElementsInOrderAndAUserWaitHoldsI
     EXPECT_EQ(Record().vtrCtl.tmcState, VTRCTL_STOP);
 }
 
+// A wait for a GPI that the frame does not have is not passed over: it holds play, is read as a wait for that
+// input, and a continue lets play go on.
+TEST_F(MemoSequenceTest, AWaitForAGpiThatTheFrameDoesNotHaveHoldsPlayUntilAContinue)
+{
+    constexpr std::uint8_t kMissingGpi = 0x40;
+    Edit();
+    InsertBeforeEnd(test::Pack(SeqObjKind::WaitGpi, test::U16(kMissingGpi)));
+    InsertBeforeEnd(Trigger('E'));
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    panel->Forget();
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    RunFields(30);
+    ASSERT_EQ(Record().waitForWhat, WAIT_USER);
+    panel->Set(kPause, WAIT_CONTINUE);
+    RunFields(4);
+    ASSERT_EQ(Triggered(), "GGGD");
+
+    EXPECT_EQ(Record().waitForWhat, WAIT_GPI);
+    EXPECT_EQ(panel->Read<Bytes>(kPause), (Bytes{WAIT_GPI, 0, 0, 0, 0, kMissingGpi}));
+    RunFields(100);
+    EXPECT_EQ(Triggered(), "GGGD") << "held by the wait";
+    EXPECT_EQ(Record().operationMode, OP_MODE_CUT);
+
+    panel->Set(kPause, WAIT_CONTINUE);
+    RunFields(4);
+    EXPECT_EQ(Triggered(), "GGGDE");
+    EXPECT_EQ(Record().operationMode, OP_MODE_STOP) << "the end of the sequence ends the play";
+}
+
 // A make-memo trigger goes to the panel that started the play, also when it started it as a tape.
 TEST_F(MemoSequenceTest, AMakeMemoTriggerReachesThePanelThatStartedATapePlay)
 {

@@ -315,7 +315,9 @@ void ShowSweepRun::CopyAcrossStep(const Step& step)
     if (startedOnTheWay) {
         Say("a trigger of a memory that plays started a memory of the copy");
     }
-    const bool copies = stopped && !startedOnTheWay && !locked && (destinationType == 0 || overwrite != 0);
+    // An empty source is passed over: the destination keeps what it holds.
+    const bool copies =
+        stopped && !startedOnTheWay && !locked && sourceType > 0 && (destinationType == 0 || overwrite != 0);
     const int typeAfter = RegisterType(to, destination);
     // A register whose content is empty, as an edit that ended without elements may leave it, copies as
     // nothing: an empty content is never written.
@@ -326,7 +328,8 @@ void ShowSweepRun::CopyAcrossStep(const Step& step)
                                 std::to_string(sourceType));
     }
     // A memory that plays may stop by itself before the copy comes, and then it copies.
-    const bool mayCopy = (!stopped || startedOnTheWay) && !locked && (destinationType == 0 || overwrite != 0);
+    const bool mayCopy = (!stopped || startedOnTheWay) && !locked && sourceType > 0 &&
+                         (destinationType == 0 || overwrite != 0);
     if (!copies && typeAfter != destinationType && !(mayCopy && typeAfter == sourceType)) {
         Find("copy across", "a copy that could not be made changed the destination");
     }

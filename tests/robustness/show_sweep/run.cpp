@@ -362,6 +362,7 @@ void ShowSweepRun::ForgetAfterRestart()
     // start must have told of it again since.
     m_told.clear();
     m_atls.clear();
+    m_atlBanks.clear();
     m_tracks.clear();
     m_nodes.clear();
     m_roots.clear();

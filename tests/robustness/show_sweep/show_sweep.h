@@ -919,6 +919,8 @@ private:
     std::vector<std::uint32_t> m_roots;
     std::vector<TreeNode> m_nodes;
     std::vector<std::uint32_t> m_atls;
+    // The bank whose memory's register each edit timeline edits: its edit stop writes that register.
+    std::map<std::uint32_t, std::uint8_t> m_atlBanks;
     std::vector<EditTrack> m_tracks;
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<TrackObject>> m_lastData;
 

@@ -22,6 +22,9 @@ void ShowSweepRun::TimelineStep(const Step& step)
         for (const Message& answer : answers) {
             if (answer.target.keyword == static_cast<std::uint8_t>(AtlEditorKeyword::AtlEdit)) {
                 const std::uint32_t atl = ByteReader(answer.value).U32();
+                if (!none) {
+                    m_atlBanks[atl] = bank;
+                }
                 ReadTrack(atl, kNone);
                 // Its tree, so that its tracks can be browsed and references added to it.
                 Request(ArgClass::Read, AtlEditorKeyword::TrackRequest, Pack(U32(atl), U16(1), U32(kNone)));
@@ -33,6 +36,12 @@ void ShowSweepRun::TimelineStep(const Step& step)
     if (step.op == Op::EditStop) {
         Say("timeline " + Hex(atl));
         Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStop, Pack(U32(atl)));
+        // The stop writes the register back, and one that the edit left without elements is empty then: the
+        // bank's registers are read again before a step picks one.
+        if (const auto edited = m_atlBanks.find(atl); edited != m_atlBanks.end()) {
+            Touched(edited->second);
+            m_atlBanks.erase(edited);
+        }
         std::erase(m_atls, atl);
         std::erase_if(m_tracks, [atl](const EditTrack& track) { return track.atl == atl; });
         std::erase_if(m_nodes, [atl](const TreeNode& node) { return node.tree == atl; });

@@ -66,6 +66,8 @@ protected:
     bool m_firstLeavesTheTransitionOut = false;
     // Frames that the second keyframe holds before the transition after it.
     std::uint32_t m_secondHold = 0;
+    // Frames that the last keyframe holds before the end of the track.
+    std::uint32_t m_lastHold = 0;
 
     void SetUp() override
     {
@@ -108,7 +110,7 @@ protected:
         panel->Set(kProgram, m_programs[2]);
         RunFields(2);
         panel->Event(kElement, std::uint16_t{6}, kInsert,
-                     test::Pack(SeqObjKind::Keyframe, test::U32(0), std::uint16_t{0}));
+                     test::Pack(SeqObjKind::Keyframe, test::U32(m_lastHold), std::uint16_t{0}));
         RunFields(2);
         ASSERT_EQ(Kinds(), (std::vector<std::uint8_t>{
                                SeqObjKind::SequenceStart, SeqObjKind::TransitionLinear, SeqObjKind::Keyframe,
@@ -2771,6 +2773,50 @@ INSTANTIATE_TEST_SUITE_P(
             {{Run::Transition, 25}, {Run::Nested, 0}},
             {0x1000, 0x1000, 0x1000}}),
     [](const testing::TestParamInfo<TransitionRun>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace mixer::test_memo
+
+namespace mixer::test_memo {
+namespace {
+
+// The keyframe of input 4 holds 5 frames, so that the track ends at field 210 and a reverse play from the end
+// runs a while before it meets a keyframe.
+class MemoBackwardHeldEndTest : public MemoBackwardTest
+{
+protected:
+    void SetUp() override
+    {
+        m_lastHold = 5;
+        MemoBackwardTest::SetUp();
+    }
+};
+
+// Steps back over a keyframe halt there as steps forward do, and the memory's time is the keyframe's: a
+// reverse play from the end, stopped by steps back that went past the keyframe of input 4, told the field
+// the steps asked for inside the transition before it while the bank showed the keyframe.
+TEST_F(MemoBackwardHeldEndTest, StepsBackThatHaltAtAKeyframeStandAtTheKeyframesTime)
+{
+    for (const int steps : {8, 30}) {
+        SCOPED_TRACE(testing::Message() << steps << " steps back");
+        Stop();
+        panel->Set({kMe1Memo, MemoKeyword::StopNextKFrame}, std::uint8_t{1});
+        RunFields(2);
+        Tape(VTRCTL_REV_PLAY, 4);
+        ASSERT_EQ(memo->State().operationMode, OP_MODE_CUT) << "the reverse play runs";
+        ASSERT_GT(Position(), 200);
+        for (int step = 0; step < steps; ++step) {
+            panel->Set(kTapeMotion, VTRCTL_STEP_BACK);
+        }
+        RunFields(3);
+        EXPECT_EQ(memo->State().operationMode, OP_MODE_FADE);
+        EXPECT_EQ(memo->State().waitForWhat, WAIT_STOP_AT_NEXT_KEYFRAME);
+        EXPECT_EQ(Position(), 200) << "the keyframe of input 4";
+        EXPECT_EQ(Shown().program, 4);
+        panel->Set({kMe1Memo, MemoKeyword::StopNextKFrame}, std::uint8_t{0});
+        RunFields(2);
+    }
+}
 
 }  // namespace
 }  // namespace mixer::test_memo

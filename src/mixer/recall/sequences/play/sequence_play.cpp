@@ -473,22 +473,6 @@ int CSequence::EndPlayStep(const PlayStep& step)
     return step.result;
 }
 
-// A cue or a step that halts at a keyframe on its way stands at the keyframe's time, not at the time the
-// move took the tape to: the tape's time goes back to the keyframe, and the run on from the halt counts from
-// there.
-void CSequence::HoldCursorAtStopKeyframe()
-{
-    const bool forwardCursor = m_direction == PLAY_FORWARD && m_reversed == 0;
-    if (!forwardCursor || static_cast<std::int32_t>(m_cursorTime - m_exeTick) <= 0) {
-        return;
-    }
-    m_cursorTime = m_exeTick;
-    m_cursorFrac = m_exeFrac;
-    m_lastRelTick = m_exeTick;
-    m_lastRelFrac = m_exeFrac;
-    TapeTime(m_cursorTime);
-}
-
 CSequenceObject* CSequence::PlayAdvance(CSeqMemoIfc* memo, std::uint32_t ticks, std::uint8_t keep)
 {
     CSequenceObject* const finished = m_pCurrentObject;

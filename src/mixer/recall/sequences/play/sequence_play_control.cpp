@@ -358,6 +358,35 @@ bool CSequence::FramesOnKnownWay(CSeqMemoIfc* memo, const CSequenceObject* prev,
     return false;
 }
 
+// A cue or a step that halts at a keyframe on its way stands at the keyframe's time, not at the time the
+// move took the tape to: the tape's time goes back to the keyframe by as much as the move went past it, the
+// way the time runs, and the run on from the halt counts from there. Forward, play halts where the keyframe
+// begins; backwards it comes to the keyframe's hold first and halts at its far end, the keyframe's own time.
+// A track that turned round on the way keeps the time the move gave it.
+void CSequence::HoldCursorAtStopKeyframe()
+{
+    if (m_reversed != 0 || m_pCurrentObject == nullptr) {
+        return;
+    }
+    std::uint64_t halt = Join(m_exeTick, m_exeFrac);
+    if (m_direction != PLAY_FORWARD) {
+        const std::uint32_t hold = m_pCurrentObject->GetDuration(nullptr);
+        if (hold == kEndless) {
+            return;
+        }
+        halt += std::uint64_t{2 * hold} << 32;
+    }
+    const auto past = static_cast<std::int64_t>(Join(m_lastRelTick, m_lastRelFrac) - halt);
+    if (past <= 0) {
+        return;
+    }
+    const std::uint64_t cursor = Join(m_cursorTime, m_cursorFrac);
+    const auto back = static_cast<std::uint64_t>(past);
+    Split(m_direction == PLAY_FORWARD ? cursor - back : cursor + back, m_cursorTime, m_cursorFrac);
+    Split(halt, m_lastRelTick, m_lastRelFrac);
+    TapeTime(m_cursorTime);
+}
+
 // A follow that stopped short of the cursor takes the tape back to where play stands, on the element that it
 // runs next, so that the next field goes on from there: a cursor moved meanwhile is measured from that
 // place, whichever side of it the cursor lies on, as it is after a follow that came all the way.

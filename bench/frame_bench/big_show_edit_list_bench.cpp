@@ -24,6 +24,7 @@
 #include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
 #include "mixer/recall/sequences/sequencer.h"
+#include "mixer/transport/vtr_keywords.h"
 #include "wire/byte_reader.h"
 
 #include <unistd.h>
@@ -205,7 +206,18 @@ const std::vector<std::string> kMeasures{
     "data of a group of N references (one answer for the group)",
     "details of an object looked for on every track",
     "cursor set by time on every track (each answered to the editor that asked)",
+    "a field of play of the register",
 };
+
+constexpr test::Target kTape{Cd::ME1, kMemoCo, VtrKeyword::Tmc};
+constexpr int kFieldsOfPlay = 50;
+
+std::uint8_t TapeState()
+{
+    std::uint8_t state = 0;
+    test::FrameTest::Locked([&state] { state = CMemo::GetMemo(Cd::ME1, kMemoCo)->State().vtrCtl.tmcState; });
+    return state;
+}
 
 void MeasureEditList(test::FrameTest& test, test::TestPanel& panel, int tracks, std::uint8_t reg,
                      bench::Costs& costs)
@@ -334,6 +346,15 @@ void MeasureEditList(test::FrameTest& test, test::TestPanel& panel, int tracks, 
         panel.Event(kRecall, reg, 0xFE, 0xFF);
         settle();
     });
+    // The recalled edit list plays: every field steps each of its tracks.
+    panel.Set(kTape, int{VTRCTL_PLAY});
+    test::PlatformTest::RunFields(2);
+    EXPECT_EQ(TapeState(), VTRCTL_PLAY);
+    panel.Forget();
+    measure(18, [&] { test::PlatformTest::RunFields(kFieldsOfPlay); });
+    EXPECT_EQ(TapeState(), VTRCTL_PLAY) << "the edit list plays on through the fields measured";
+    panel.Set(kTape, int{VTRCTL_STOP});
+    settle();
     panel.Set(kOperation, OP_MODE_STOP);
     settle();
     panel.Forget();
@@ -582,6 +603,16 @@ TEST_F(BigShowLiveBench, EditListRequestsLeaveEveryFieldItsTime)
                    }));
     };
     memory(kMeasures[9], {ArgClass::Event, kRecall, test::Pack(int{kRegister}, 0xFE, 0xFF)});
+    bench::SendMessage(socket, {ArgClass::Absolute, kTape, test::Pack(int{VTRCTL_PLAY})});
+    os::taskDelay(5);
+    ReportLate(kMeasures[18], Lateness([] { os::taskDelay(kFieldsOfPlay); }));
+    {
+        const VideoLock lock;
+        EXPECT_EQ(CMemo::GetMemo(Cd::ME1, kMemoCo)->State().vtrCtl.tmcState, VTRCTL_PLAY)
+            << "the edit list plays on through the fields measured";
+    }
+    bench::SendMessage(socket, {ArgClass::Absolute, kTape, test::Pack(int{VTRCTL_STOP})});
+    os::taskDelay(5);
     bench::SendMessage(socket, {ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})});
     os::taskDelay(10);
     // Sent just after the tick of the field that the field dominance holds it back from.

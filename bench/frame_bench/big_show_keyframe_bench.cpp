@@ -444,8 +444,14 @@ TEST_F(BigShowKeyframeLiveBench, KeyframeRequestsLeaveEveryFieldItsTime)
                        bench::SendMessage(socket, {ArgClass::Absolute, Editor(keyword), values});
                        os::taskDelay(2);
                        for (int field = 0; field < elements; ++field) {
-                           const VideoLock lock;
-                           if (!CFieldSlices::Busy() && !track.sequence->FollowsBehindCursor()) {
+                           bool followed = false;
+                           {
+                               // Looked at under the lock, but never held over the wait: the refresh
+                               // needs it in every field.
+                               const VideoLock lock;
+                               followed = !CFieldSlices::Busy() && !track.sequence->FollowsBehindCursor();
+                           }
+                           if (followed) {
                                break;
                            }
                            os::taskDelay(1);

@@ -1,11 +1,14 @@
 #include "live.h"
 
+#include "big_show.h"
 #include "measures.h"
 
 #include "mixer/core/objects/operation_phase.h"
+#include "mixer/core/scheduling/video_lock.h"
 #include "mixer/hardware/frame/mainframe_hardware.h"
 #include "mixer/startup/entry.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/semaphore.h"
 #include "platform/kernel/task.h"
 
 #include <algorithm>
@@ -177,6 +180,8 @@ void ReportLateness(const std::string& measure, const Ticks& ticks)
     Report(measure + ", latest field tick (" + std::to_string(ticks.frame.size()) + " ticks; bare timer " +
                Milliseconds(bareLatest) + "; held up by a task " + Milliseconds(latestOf(ticks.heldUp)) + ")",
            Milliseconds(latest), "bare + 0.5 ms", latest <= bareLatest + 0.5e-3);
+    Report(measure + ", longest hold of the video lock on the wall clock", Milliseconds(ticks.longestHold),
+           Milliseconds(kLongestHold), ticks.longestHold <= kLongestHold);
 }
 
 BareTimer::BareTimer(int rate, double share)
@@ -271,12 +276,14 @@ Ticks LiveFrameTest::Lateness(const std::function<void()>& work)
     const std::uint64_t skippedBefore = os::sysClkTicksSkipped();
     const int failedBefore = mixer::CMainframeHardware::s_hwRefreshFailed;
     BareTimer bare(os::sysClkRateGet());
+    os::semHoldReset(mixer::semMVideoObject);
     recording = true;
     work();
     recording = false;
+    const double longestHold = os::semHoldTimes(mixer::semMVideoObject).longest;
     skipped += os::sysClkTicksSkipped() - skippedBefore;
     skipped += static_cast<std::uint64_t>(mixer::CMainframeHardware::s_hwRefreshFailed - failedBefore);
-    return {.frame = tickLateness, .bare = bare.Stop(), .heldUp = heldUpLateness};
+    return {.frame = tickLateness, .bare = bare.Stop(), .heldUp = heldUpLateness, .longestHold = longestHold};
 }
 
 Ticks LiveFrameTest::Lateness(int seconds)

@@ -66,10 +66,16 @@ struct Ticks
     // time: the frame's own work, or a file call that it makes in place. The others came while every task
     // waited, and only the host's waking of the frame made them late, as it makes the bare timer.
     std::vector<double> heldUp;
+    // The longest stretch that a task held the video lock meanwhile, on the host's monotonic clock: what the
+    // refresh of the boards waited for on air. It holds what the tick lateness cannot show: a task that waits
+    // for the host's disk with the lock (the file call runs aside, so the ticks come in on time) keeps the
+    // refresh from its field all the same.
+    double longestHold = 0;
 };
 
-// A row of the table: the latest field tick of `ticks` beside the bare timer's latest and half a millisecond;
-// the row names the latest of those that a task held up.
+// Two rows of the table: the latest field tick of `ticks` beside the bare timer's latest and half a
+// millisecond, naming the latest of those that a task held up; and the longest hold of the video lock on the
+// wall clock beside the big show's budget for a stretch.
 void ReportLateness(const std::string& measure, const Ticks& ticks);
 
 // Sleeps to absolute deadlines one field apart, as the platform's clock does, and notes how late it wakes. It

@@ -49,6 +49,7 @@ constexpr Target kCopy{kMe1Memo, MemoKeyword::Copy};
 constexpr Target kRename{kMe1Memo, MemoKeyword::Rename};
 constexpr Target kProtect{kMe1Memo, MemoKeyword::DeleteProtect};
 constexpr Target kDelete{kMe1Memo, MemoKeyword::Delete};
+constexpr Target kUndo{kMe1Memo, MemoKeyword::UndoEdit};
 constexpr Target kTape{kMe1Memo, VtrKeyword::Tmc};
 constexpr Target kProgram{Cd::ME1, BankCo::Crossbar, 1};
 constexpr _TCmdDestObj kDefineMemo{0xFE, 0xFF};
@@ -67,6 +68,7 @@ const std::vector<std::string> kMeasures{
     "copy of the register onto another (keyword Copy)",
     "rename of the register",
     "protect of the register",
+    "undo of the register's delete (keyword UndoEdit at rest brings the register back)",
 };
 
 CMemo& Memo()
@@ -194,6 +196,15 @@ void MeasureStore(test::TestPanel& panel, const std::vector<std::unique_ptr<CSeq
         RunFieldsOfRequest(2);
         EXPECT_EQ(os::readFile("/appram/tmem_me1/reg.5"), os::readFile("/flash3/tmem_me1/reg.5"))
             << "the long register's copy on the RAM device";
+
+        // A delete keeps the register that it takes for an undo, which brings the whole file back.
+        panel.Event(kDelete, kCopyRegister);
+        RunFieldsOfRequest(2);
+        ASSERT_EQ(Memo().GetRegisterType(kCopyRegister), REG_TYPE_EMPTY);
+        keep(3, WhilePlaying(panel, [&] { panel.Event(kUndo); }));
+        EXPECT_EQ(Memo().GetRegisterType(kCopyRegister), REG_TYPE_SEQUENCE) << kMeasures[3];
+        EXPECT_EQ(os::readFile("/appram/tmem_me1/reg.12"), os::readFile("/flash3/tmem_me1/reg.12"))
+            << kMeasures[3] << ": its copy on the RAM device";
         ASSERT_EQ(Memo().State().operationMode, OP_MODE_CUT) << "the played register still plays";
     }
     bench::Report("register store during play: size of the register of " + std::to_string(elements) +
@@ -373,6 +384,11 @@ TEST_F(BigShowRegisterStoreLiveBench, ARegisterChangedDuringPlayLeavesEveryField
     measure("protect of the register", {ArgClass::Absolute, kProtect, test::Pack(int{kLongRegister}, 1)},
             "/appram/tmem_me1/reg.5",
             [&] { return memo->RegisterListEntry(kLongRegister)->protection != 0; });
+    sendAndWait({ArgClass::Event, kDelete, test::Pack(int{kCopyRegister})}, 5);
+    RealLocked([&] { EXPECT_EQ(memo->GetRegisterType(kCopyRegister), REG_TYPE_EMPTY); });
+    measure("undo of the register's delete (keyword UndoEdit at rest brings the register back)",
+            {ArgClass::Event, kUndo, {}}, "/appram/tmem_me1/reg.12",
+            [&] { return memo->GetRegisterType(kCopyRegister) == REG_TYPE_SEQUENCE; });
     RealLocked([&] { EXPECT_EQ(memo->State().vtrCtl.tmcState, VTRCTL_PLAY) << "the track plays on"; });
     sendAndWait({ArgClass::Absolute, kTape, test::Pack(int{VTRCTL_STOP})}, 5);
     sendAndWait({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 5);

@@ -2792,23 +2792,36 @@ protected:
     }
 };
 
-// Steps back over a keyframe halt there as steps forward do, and the memory's time is the keyframe's: a
-// reverse play from the end, stopped by steps back that went past the keyframe of input 4, told the field
-// the steps asked for inside the transition before it while the bank showed the keyframe.
-TEST_F(MemoBackwardHeldEndTest, StepsBackThatHaltAtAKeyframeStandAtTheKeyframesTime)
+// Steps back or a goto back over a keyframe halt there as moves forward do, and the memory's time is the
+// keyframe's: a reverse play from the end, stopped by steps or a goto that went past the keyframe of input 4,
+// told the field the move asked for inside the transition before it while the bank showed the keyframe.
+TEST_F(MemoBackwardHeldEndTest, AMoveBackThatHaltsAtAKeyframeStandsAtTheKeyframesTime)
 {
-    for (const int steps : {8, 30}) {
-        SCOPED_TRACE(testing::Message() << steps << " steps back");
+    struct Case
+    {
+        const char* motion;
+        std::function<void()> move;
+    };
+    const auto stepsBack = [&](int steps) {
+        for (int step = 0; step < steps; ++step) {
+            panel->Set(kTapeMotion, VTRCTL_STEP_BACK);
+        }
+        RunFields(3);
+    };
+    const Case cases[] = {
+        {"8 steps back", [&] { stepsBack(8); }},
+        {"30 steps back", [&] { stepsBack(30); }},
+        {"a goto back into the transition before it", [&] { Goto(180); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.motion);
         Stop();
         panel->Set({kMe1Memo, MemoKeyword::StopNextKFrame}, std::uint8_t{1});
         RunFields(2);
         Tape(VTRCTL_REV_PLAY, 4);
         ASSERT_EQ(memo->State().operationMode, OP_MODE_CUT) << "the reverse play runs";
         ASSERT_GT(Position(), 200);
-        for (int step = 0; step < steps; ++step) {
-            panel->Set(kTapeMotion, VTRCTL_STEP_BACK);
-        }
-        RunFields(3);
+        c.move();
         EXPECT_EQ(memo->State().operationMode, OP_MODE_FADE);
         EXPECT_EQ(memo->State().waitForWhat, WAIT_STOP_AT_NEXT_KEYFRAME);
         EXPECT_EQ(Position(), 200) << "the keyframe of input 4";

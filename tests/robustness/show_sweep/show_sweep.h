@@ -551,7 +551,18 @@ private:
         return answers.empty() || answers.front().empty() ? -1 : answers.front().front();
     }
 
-    int OperationMode(std::uint8_t bank) { return ReadByte(Memo(bank, MemoKeyword::Operation)); }
+    // The memory's mode, -1 when it answers no read. A read waits behind whatever the frame works through in
+    // slices before it (a modify-all over a range, say), which can take longer than one read's patience: it
+    // is asked again, as a register's type is.
+    int OperationMode(std::uint8_t bank)
+    {
+        constexpr int kReads = 4;
+        int mode = -1;
+        for (int read = 0; read < kReads && mode < 0; ++read) {
+            mode = ReadByte(Memo(bank, MemoKeyword::Operation));
+        }
+        return mode;
+    }
 
     // What an operator sees of a bank: its buses, the first keyer's opacity, how far its transition is.
     Bytes BankPicture(std::uint8_t bank)

@@ -566,6 +566,21 @@ TEST_F(BigShowLiveBench, EditListRequestsLeaveEveryFieldItsTime)
             editor(AtlEditorKeyword::TrackMove, test::Pack(U32(atl), U32(second), U32(atl), U32(other))));
     request(kMeasures[3], editor(AtlEditorKeyword::TrackCopy, test::Pack(U32(atl), U32(group), U32(atl))));
     const std::uint32_t copiedGroup = lastChild();
+    // The editor's reads, each answered to the panel that asked.
+    const auto read = [](AtlEditorKeyword keyword, const Bytes& value) {
+        return test::Message{ArgClass::Read, Editor(keyword), value};
+    };
+    request(kMeasures[13],
+            read(AtlEditorKeyword::TrackRequest, test::Pack(U32(atl), test::U16(1), U32(group))));
+    request(kMeasures[14],
+            read(AtlEditorKeyword::TrackDataRequest, test::Pack(U32(atl), 0, U32(kAll), U32(kAll), U32(kAll),
+                                                                U32(kAll), test::U16(1), U32(kAll))));
+    request(kMeasures[15],
+            read(AtlEditorKeyword::TrackDataRequest, test::Pack(U32(atl), 0, U32(kAll), U32(kAll), U32(kAll),
+                                                                U32(kAll), test::U16(1), U32(group))));
+    request(kMeasures[16], read(AtlEditorKeyword::TrackObjectDetails,
+                                test::Pack(U32(atl), test::U16(1), U32(kAll), test::U16(1), U32(first))));
+    request(kMeasures[17], editor(AtlEditorKeyword::AtlCursorTime, test::Pack(U32(atl), U32(10), 1)));
     request(kMeasures[4], editor(AtlEditorKeyword::TrackDelete, test::Pack(U32(atl), U32(copiedTrack))));
     request(kMeasures[5], editor(AtlEditorKeyword::TrackDelete, test::Pack(U32(atl), U32(copiedGroup))));
     ReportLate(kMeasures[6], Lateness([&] {

@@ -21,6 +21,9 @@
 #include <cstdlib>
 #include <functional>
 #include <ostream>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace mixer::test_memo {
 namespace {
@@ -178,6 +181,174 @@ protected:
         EXPECT_EQ(Position(), field) << "the forward play";
         return Shown();
     }
+
+    // The mix alone, with the buses left at 0, read without a field passing.
+    Picture Mix() const
+    {
+        const CTransiCoreParam& param = *FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam();
+        return {.backgroundA = param.GetCompAmount(kBackgroundA),
+                .backgroundB = param.GetCompAmount(kBackgroundB),
+                .transition = param.GetCompAmount(kWholeTransition)};
+    }
+
+    // How much of input 3 is on air, 0 to the whole mix: the mix towards it from the input on program, or
+    // input 3 on program once the mix has ended.
+    static int OfInputThree(const Picture& picture)
+    {
+        return picture.program == 3 ? VC_AMOUNT_MAX - picture.transition : picture.transition;
+    }
+
+    bool HaltedAtAKeyframe() const
+    {
+        return memo->State().operationMode == OP_MODE_FADE && memo->State().waitStatus != 0 &&
+               memo->State().waitForWhat == WAIT_STOP_AT_NEXT_KEYFRAME;
+    }
+
+    void HaltAtKeyframes(bool halt)
+    {
+        panel->Set({kMe1Memo, MemoKeyword::StopNextKFrame}, static_cast<std::uint8_t>(halt ? 1 : 0));
+        RunFields(2);
+    }
+
+    // Runs the tape in `motion` a field at a time until its time has come to `field`, 240 fields at most.
+    void RunTapeTo(std::uint8_t motion, int field)
+    {
+        panel->Set(kTapeMotion, motion);
+        const bool back = motion == VTRCTL_REV_PLAY;
+        for (int run = 0; run < 240 && (back ? Position() > field : Position() < field); ++run) {
+            RunFields(1);
+        }
+    }
+
+    // The element at `index` along the track in the edit, for a change by hand with the video lock held.
+    CSequenceObject* ElementAt(int index)
+    {
+        auto* track = const_cast<CSequence*>(memo->Player()->GetCurrentTimeline()->GetTrack(-1));
+        CSequenceObject* element = track->GetFirstObject();
+        for (int at = 0; element != nullptr && at < index; ++at) {
+            element = element->GetNextObject(0);
+        }
+        return element;
+    }
+
+    // The memory where it stands, held to what a play from the start shows at its time; the picture it
+    // showed.
+    Picture ExpectShowsWhatPlayShows()
+    {
+        const int at = Position();
+        const Picture moved = Shown();
+        SCOPED_TRACE(testing::Message() << "at field " << at);
+        EXPECT_EQ(moved, PlayedTo(at));
+        return moved;
+    }
+
+    // Plays the motion asked before a field at a time until the memory stops or `most` fields have passed,
+    // and keeps what `read` reads in each field whose time is one of `times`.
+    template <typename Read>
+    auto Watch(const std::vector<int>& times, Read read, int most = 220)
+    {
+        std::vector<std::pair<int, std::invoke_result_t<Read>>> seen;
+        for (int field = 0; field < most && memo->State().operationMode != OP_MODE_STOP; ++field) {
+            RunFields(1);
+            const int at = Position();
+            if (std::ranges::find(times, at) != times.end()) {
+                seen.emplace_back(at, read());
+            }
+        }
+        return seen;
+    }
+
+    // Holds what a motion read at each of its fields to what `read` reads after a play from the start to
+    // that field, each amount within `slack`.
+    template <typename Value, typename Read>
+    void ExpectPlayShows(const std::vector<std::pair<int, Value>>& seen, Read read, int slack = 0)
+    {
+        for (const auto& [at, running] : seen) {
+            PlayedTo(at);
+            const Value standing = read();
+            EXPECT_TRUE(Within(running, standing, slack))
+                << "at field " << at << ": the motion shows " << running << ", play " << standing;
+        }
+    }
+
+    // A motion that `field` moves a field at a time, until the memory stops, `most` fields have passed or
+    // the motion leaves the fields from `first` up to `end` once it has come into them: the picture of each
+    // field in them, once a time. The panel's reads of the buses let fields pass: the time is read after
+    // them, with the mix.
+    std::vector<std::pair<int, Picture>> Follow(const std::function<void()>& field, int first, int end,
+                                                int most)
+    {
+        std::vector<std::pair<int, Picture>> seen;
+        const auto inside = [&](int at) { return at >= first && at < end; };
+        for (int run = 0; run < most && memo->State().operationMode != OP_MODE_STOP &&
+                          (seen.empty() || inside(Position()));
+             ++run) {
+            field();
+            const Picture shown = Shown();
+            const int at = Position();
+            if (inside(at) && (seen.empty() || seen.back().first != at)) {
+                seen.emplace_back(at, shown);
+            }
+        }
+        return seen;
+    }
+
+    // Holds how much of input 3 each field of a motion showed to what a play from the start shows within
+    // `slack` fields of its time, from `first` to `last`. A transition run the other way round may round its
+    // amount the other way.
+    void ExpectNearPlay(const std::vector<std::pair<int, Picture>>& seen, int slack, int first, int last)
+    {
+        for (const auto& [at, moved] : seen) {
+            SCOPED_TRACE(testing::Message() << "at field " << at);
+            int least = VC_AMOUNT_MAX;
+            int most = 0;
+            for (int near = std::max(at - slack, first); near <= std::min(at + slack, last); ++near) {
+                const int played = OfInputThree(PlayedTo(near));
+                least = std::min(least, played);
+                most = std::max(most, played);
+            }
+            EXPECT_GE(OfInputThree(moved), least - 1) << "play shows " << least << " to " << most;
+            EXPECT_LE(OfInputThree(moved), most + 1) << "play shows " << least << " to " << most;
+        }
+    }
+
+    // The picture goes from `from` to input 3 once: no field shows less of input 3 than the one before it,
+    // but for a rounding.
+    static void ExpectOnceToInputThree(const std::vector<std::pair<int, Picture>>& seen, const char* from)
+    {
+        for (std::size_t i = 1; i < seen.size(); ++i) {
+            EXPECT_GE(OfInputThree(seen[i].second), OfInputThree(seen[i - 1].second) - 1)
+                << "the picture falls back towards " << from << " at field " << seen[i].first
+                << " (from field " << seen[i - 1].first << ": " << seen[i - 1].second << ", then "
+                << seen[i].second << ")";
+        }
+    }
+
+    // Whether some field shows a mix a quarter to three quarters of the way to input 3.
+    static bool Dissolves(const std::vector<std::pair<int, Picture>>& seen)
+    {
+        return std::ranges::any_of(seen, [](const auto& field) {
+            const int mix = OfInputThree(field.second);
+            return mix > VC_AMOUNT_MAX / 4 && mix < 3 * VC_AMOUNT_MAX / 4;
+        });
+    }
+
+private:
+    static bool Within(int running, int standing, int slack) { return std::abs(running - standing) <= slack; }
+    static bool Within(const Picture& running, const Picture& standing, int slack)
+    {
+        return running.program == standing.program && running.preset == standing.preset &&
+               Within(running.backgroundA, standing.backgroundA, slack) &&
+               Within(running.backgroundB, standing.backgroundB, slack) &&
+               Within(running.transition, standing.transition, slack);
+    }
+};
+
+// A motion of the memory, named for the trace.
+struct Motion
+{
+    const char* name;
+    std::function<void()> move;
 };
 
 // Each backward motion follows a forward one that left the transitions prepared for forward play; the
@@ -185,12 +356,7 @@ protected:
 // case goes the other way round.
 TEST_F(MemoBackwardTest, ABackwardMoveShowsWhatThePlayShowsThere)
 {
-    struct Case
-    {
-        const char* motion;
-        std::function<void()> move;
-    };
-    const Case cases[] = {
+    const Motion motions[] = {
         {"a step back from the keyframe of input 3",
          [&] {
              Goto(150);
@@ -242,14 +408,11 @@ TEST_F(MemoBackwardTest, ABackwardMoveShowsWhatThePlayShowsThere)
              Tape(VTRCTL_STOP);
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.motion);
+    for (const Motion& motion : motions) {
+        SCOPED_TRACE(motion.name);
         Stop();
-        c.move();
-        const int at = Position();
-        const Picture moved = Shown();
-        SCOPED_TRACE(testing::Message() << "at field " << at);
-        EXPECT_EQ(moved, PlayedTo(at));
+        motion.move();
+        ExpectShowsWhatPlayShows();
     }
 }
 
@@ -287,12 +450,9 @@ TEST_F(MemoBackwardTest, AMotionAfterAGotoToTheEndMovesTheMemory)
         if (c.mode == OP_MODE_STOP) {
             continue;
         }
-        const int at = Position();
-        EXPECT_LT(at, kEnd);
-        EXPECT_GT(at, 150);
-        const Picture moved = Shown();
-        SCOPED_TRACE(testing::Message() << "at field " << at);
-        EXPECT_EQ(moved, PlayedTo(at));
+        EXPECT_LT(Position(), kEnd);
+        EXPECT_GT(Position(), 150);
+        ExpectShowsWhatPlayShows();
     }
 }
 
@@ -301,23 +461,18 @@ TEST_F(MemoBackwardTest, AMotionAfterAGotoToTheEndMovesTheMemory)
 // one to the end of the track, where the memory stops as after a cut.
 TEST_F(MemoBackwardTest, AGotoThatHaltsAtAKeyframeStandsAtTheKeyframesTime)
 {
-    const auto waitsAtKeyframe = [&] {
-        return memo->State().operationMode == OP_MODE_FADE && memo->State().waitStatus != 0 &&
-               memo->State().waitForWhat == WAIT_STOP_AT_NEXT_KEYFRAME;
-    };
     for (const int target : {40, 180}) {
         SCOPED_TRACE(testing::Message() << "a goto to field " << target);
         Stop();
-        panel->Set({kMe1Memo, MemoKeyword::StopNextKFrame}, std::uint8_t{1});
-        RunFields(2);
+        HaltAtKeyframes(true);
         Goto(target);
-        EXPECT_TRUE(waitsAtKeyframe());
+        EXPECT_TRUE(HaltedAtAKeyframe());
         EXPECT_EQ(Position(), 0) << "the keyframe of input 5";
         EXPECT_EQ(Shown().program, 5);
 
         panel->Set({kMe1Memo, MemoKeyword::Pause}, std::uint8_t{0});
         RunFields(170);
-        EXPECT_TRUE(waitsAtKeyframe());
+        EXPECT_TRUE(HaltedAtAKeyframe());
         EXPECT_EQ(Position(), 150) << "the keyframe of input 3";
         EXPECT_EQ(Shown().program, 3);
 
@@ -325,8 +480,7 @@ TEST_F(MemoBackwardTest, AGotoThatHaltsAtAKeyframeStandsAtTheKeyframesTime)
         RunFields(80);
         EXPECT_EQ(memo->State().operationMode, OP_MODE_STOP) << "the run ended at the end of the track";
         EXPECT_EQ(Shown().program, 4);
-        panel->Set({kMe1Memo, MemoKeyword::StopNextKFrame}, std::uint8_t{0});
-        RunFields(2);
+        HaltAtKeyframes(false);
     }
 }
 
@@ -337,8 +491,7 @@ TEST_F(MemoBackwardTest, StepsThatHaltAtAKeyframeStandAtTheKeyframesTime)
     for (const int steps : {2, 5}) {
         SCOPED_TRACE(testing::Message() << steps << " steps");
         Stop();
-        panel->Set({kMe1Memo, MemoKeyword::StopNextKFrame}, std::uint8_t{1});
-        RunFields(2);
+        HaltAtKeyframes(true);
         for (int step = 0; step < steps; ++step) {
             panel->Set(kTapeMotion, VTRCTL_STEP_FORWARD);
         }
@@ -347,8 +500,7 @@ TEST_F(MemoBackwardTest, StepsThatHaltAtAKeyframeStandAtTheKeyframesTime)
         EXPECT_EQ(memo->State().waitForWhat, WAIT_STOP_AT_NEXT_KEYFRAME);
         EXPECT_EQ(Position(), 0) << "the keyframe of input 5";
         EXPECT_EQ(Shown().program, 5);
-        panel->Set({kMe1Memo, MemoKeyword::StopNextKFrame}, std::uint8_t{0});
-        RunFields(2);
+        HaltAtKeyframes(false);
     }
 }
 
@@ -359,16 +511,7 @@ TEST_F(MemoBackwardTest, StepsThatHaltAtAKeyframeStandAtTheKeyframesTime)
 TEST_F(MemoBackwardTest, AMoveAfterStepsHaltAtAKeyframeGoesOnFromTheKeyframe)
 {
     constexpr std::uint8_t kChange = 4;
-    const auto waitsAtKeyframe = [&] {
-        return memo->State().operationMode == OP_MODE_FADE && memo->State().waitStatus != 0 &&
-               memo->State().waitForWhat == WAIT_STOP_AT_NEXT_KEYFRAME;
-    };
-    struct Case
-    {
-        const char* motion;
-        std::function<void()> move;
-    };
-    const Case cases[] = {
+    const Motion motions[] = {
         {"nothing", [] {}},
         {"a step forward", [&] { Tape(VTRCTL_STEP_FORWARD); }},
         {"a step back", [&] { Tape(VTRCTL_STEP_BACK); }},
@@ -393,23 +536,22 @@ TEST_F(MemoBackwardTest, AMoveAfterStepsHaltAtAKeyframeGoesOnFromTheKeyframe)
             if (keyframe + 1 > steps) {
                 continue;
             }
-            for (std::size_t i = 0; i < std::size(cases); ++i) {
-                const Case& c = cases[i];
+            for (std::size_t i = 0; i < std::size(motions); ++i) {
+                const Motion& motion = motions[i];
                 const bool lever = (i + static_cast<std::size_t>(steps)) % 2 != 0;
                 SCOPED_TRACE(testing::Message()
                              << "first keyframe at field " << keyframe << ", " << steps << " steps, then "
-                             << c.motion << ", then on by " << (lever ? "the lever" : "a continue"));
+                             << motion.name << ", then on by " << (lever ? "the lever" : "a continue"));
                 Stop();
-                panel->Set({kMe1Memo, MemoKeyword::StopNextKFrame}, std::uint8_t{1});
-                RunFields(2);
+                HaltAtKeyframes(true);
                 for (int step = 0; step < steps; ++step) {
                     panel->Set(kTapeMotion, VTRCTL_STEP_FORWARD);
                 }
                 RunFields(3);
-                ASSERT_TRUE(waitsAtKeyframe());
+                ASSERT_TRUE(HaltedAtAKeyframe());
                 ASSERT_EQ(Position(), keyframe);
-                c.move();
-                EXPECT_TRUE(waitsAtKeyframe());
+                motion.move();
+                EXPECT_TRUE(HaltedAtAKeyframe());
                 EXPECT_EQ(Position(), keyframe) << "the keyframe of input 5";
                 EXPECT_EQ(Shown().program, 5);
 
@@ -425,12 +567,11 @@ TEST_F(MemoBackwardTest, AMoveAfterStepsHaltAtAKeyframeGoesOnFromTheKeyframe)
                         RunFields(2);
                     }
                 }
-                EXPECT_TRUE(waitsAtKeyframe());
+                EXPECT_TRUE(HaltedAtAKeyframe());
                 EXPECT_EQ(Position(), keyframe + 150) << "the keyframe of input 3";
                 const Picture halted = Shown();
                 Stop();
-                panel->Set({kMe1Memo, MemoKeyword::StopNextKFrame}, std::uint8_t{0});
-                RunFields(2);
+                HaltAtKeyframes(false);
                 EXPECT_EQ(halted, PlayedTo(keyframe + 150));
             }
         }
@@ -454,10 +595,7 @@ TEST_F(MemoBackwardTest, StepsForwardAfterAReversePlayShowWhatThePlayShowsThere)
             if (memo->State().operationMode == OP_MODE_STOP) {
                 continue;
             }
-            const int at = Position();
-            const Picture moved = Shown();
-            SCOPED_TRACE(testing::Message() << "at field " << at);
-            EXPECT_EQ(moved, PlayedTo(at));
+            ExpectShowsWhatPlayShows();
         }
     }
 }
@@ -468,21 +606,16 @@ TEST_F(MemoBackwardTest, StepsForwardAfterAReversePlayShowWhatThePlayShowsThere)
 TEST_F(MemoBackwardTest, AForwardMoveAfterAFieldOfReversePlayShowsTheEnd)
 {
     constexpr int kEnd = 200;
-    struct Case
-    {
-        const char* motion;
-        std::function<void()> move;
-    };
-    const Case cases[] = {
+    const Motion motions[] = {
         {"a step forward", [&] { Tape(VTRCTL_STEP_FORWARD, 1); }},
         {"a play forward", [&] { Tape(VTRCTL_PLAY, 10); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.motion);
+    for (const Motion& motion : motions) {
+        SCOPED_TRACE(motion.name);
         Stop();
         Tape(VTRCTL_REV_PLAY, 1);
         ASSERT_EQ(Position(), kEnd);
-        c.move();
+        motion.move();
         EXPECT_EQ(memo->State().operationMode, OP_MODE_STOP) << "the move ran into the end";
         const Picture moved = Shown();
         EXPECT_EQ(moved, PlayedTo(kEnd));
@@ -613,12 +746,9 @@ TEST_F(MemoBackwardTest, AMoveOutOfAWaitAtTheStartGoesToItsTimeAndShowsWhatPlayS
             ASSERT_EQ(memo->State().waitForWhat, WAIT_USER);
             ASSERT_EQ(Position(), 0);
             c.move();
-            const int at = Position();
-            EXPECT_LE(std::abs(at - c.to), 1) << "at field " << at;
+            EXPECT_LE(std::abs(Position() - c.to), 1) << "at field " << Position();
             EXPECT_EQ(memo->State().operationMode, OP_MODE_CUT);
-            const Picture moved = Shown();
-            SCOPED_TRACE(testing::Message() << "at field " << at);
-            EXPECT_EQ(moved, PlayedTo(at));
+            ExpectShowsWhatPlayShows();
         }
     }
 }
@@ -631,9 +761,7 @@ TEST_F(MemoBackwardTest, APlayBegunBeforeACutIsOnAirShowsItsOwnPictureFromItsFir
 {
     constexpr std::uint8_t kSnapshot = 20;
     constexpr int kSnapshotAmount = 0x1000;
-    const auto amount = [&] {
-        return FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam()->GetCompAmount(kWholeTransition);
-    };
+    const auto amount = [this] { return WholeAmount(); };
     panel->Set({kMe1Transi, 0x0d}, test::I16(kSnapshotAmount));
     RunFields(2);
     ASSERT_NE(amount(), 0);
@@ -670,41 +798,15 @@ TEST_F(MemoBackwardTest, APlayBegunBeforeACutIsOnAirShowsItsOwnPictureFromItsFir
 // for every read between them.)
 TEST_F(MemoBackwardTest, ARunningTapeShowsWhatItsTimecodeSays)
 {
-    struct Amounts
-    {
-        int backgroundA;
-        int backgroundB;
-        int transition;
-        bool operator==(const Amounts&) const = default;
-    };
-    const auto amounts = [&] {
-        const CTransiCoreParam& param = *FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam();
-        return Amounts{param.GetCompAmount(kBackgroundA), param.GetCompAmount(kBackgroundB),
-                       param.GetCompAmount(kWholeTransition)};
-    };
     // Fields inside the two transitions, none on a keyframe, where the two ways round name the sides apart.
     const std::vector<int> fields = {107, 124, 141, 163, 182, 196};
     for (const std::uint8_t motion : {std::uint8_t{VTRCTL_PLAY}, std::uint8_t{VTRCTL_REV_PLAY}}) {
         SCOPED_TRACE(motion == VTRCTL_PLAY ? "forward" : "backwards");
         Stop();
         panel->Set(kTapeMotion, motion);
-        std::vector<std::pair<int, Amounts>> seen;
-        for (int field = 0; field < 220 && memo->State().operationMode != OP_MODE_STOP; ++field) {
-            RunFields(1);
-            const int at = Position();
-            if (std::find(fields.begin(), fields.end(), at) != fields.end()) {
-                seen.emplace_back(at, amounts());
-            }
-        }
+        const auto seen = Watch(fields, [this] { return Mix(); });
         ASSERT_EQ(seen.size(), fields.size()) << "the tape ran through every field";
-        for (const auto& [at, running] : seen) {
-            PlayedTo(at);
-            const Amounts standing = amounts();
-            EXPECT_EQ(running, standing)
-                << "at field " << at << ": running " << running.backgroundA << " " << running.backgroundB
-                << " " << running.transition << ", standing " << standing.backgroundA << " "
-                << standing.backgroundB << " " << standing.transition;
-        }
+        ExpectPlayShows(seen, [this] { return Mix(); });
     }
 }
 
@@ -714,15 +816,12 @@ TEST_F(MemoBackwardTest, ARunningTapeShowsWhatItsTimecodeSays)
 // the transition) and the transition stood still, its mix at 0 where play shows it on its way.
 TEST_F(MemoBackwardTest, ACutBesideATransitionLeavesTheKeyframeToTheTransition)
 {
-    const auto amount = [&] {
-        return FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam()->GetCompAmount(kWholeTransition);
-    };
     // Fields inside the transition from the second keyframe (field 150) to the third (field 200).
     const std::vector<int> fields = {158, 175, 192};
     std::vector<int> alone;
     for (const int at : fields) {
         PlayedTo(at);
-        alone.push_back(amount());
+        alone.push_back(WholeAmount());
         ASSERT_GT(alone.back(), 0) << "the transition runs at field " << at;
         ASSERT_LT(alone.back(), VC_AMOUNT_MAX) << "the transition runs at field " << at;
     }
@@ -732,12 +831,7 @@ TEST_F(MemoBackwardTest, ACutBesideATransitionLeavesTheKeyframeToTheTransition)
         Edit();
         // Put in by hand: a panel's element edits do not set two transitions side by side.
         Locked([&] {
-            auto* track = const_cast<CSequence*>(memo->Player()->GetCurrentTimeline()->GetTrack(-1));
-            CSequenceObject* element = track->GetFirstObject();
-            for (int index = 0; element != nullptr && index < 6; ++index) {
-                element = element->GetNextObject(0);
-            }
-            auto* transition = dynamic_cast<CSeqTransition*>(element);
+            auto* transition = dynamic_cast<CSeqTransition*>(ElementAt(6));
             ASSERT_NE(transition, nullptr);
             auto* none = static_cast<CSeqTransition*>(transition->CopyTrack(CMixDescrPtr()));
             none->ChangeTransitionTime(0);
@@ -754,13 +848,7 @@ TEST_F(MemoBackwardTest, ACutBesideATransitionLeavesTheKeyframeToTheTransition)
             SCOPED_TRACE(motion == VTRCTL_PLAY ? "forward" : "backwards");
             Stop();
             panel->Set(kTapeMotion, motion);
-            std::vector<std::pair<int, int>> seen;
-            for (int field = 0; field < 220 && memo->State().operationMode != OP_MODE_STOP; ++field) {
-                RunFields(1);
-                if (std::find(fields.begin(), fields.end(), Position()) != fields.end()) {
-                    seen.emplace_back(Position(), amount());
-                }
-            }
+            const auto seen = Watch(fields, [this] { return WholeAmount(); });
             ASSERT_EQ(seen.size(), fields.size()) << "the tape ran through every field";
             for (const auto& [at, running] : seen) {
                 const auto i =
@@ -768,16 +856,12 @@ TEST_F(MemoBackwardTest, ACutBesideATransitionLeavesTheKeyframeToTheTransition)
                 // A transition run the other way round may round its amount the other way.
                 EXPECT_LE(std::abs(running - alone[i]), 1) << "the mix at field " << at << " of the tape";
                 PlayedTo(at);
-                EXPECT_EQ(amount(), alone[i]) << "the mix at field " << at << " of a goto";
+                EXPECT_EQ(WholeAmount(), alone[i]) << "the mix at field " << at << " of a goto";
             }
         }
         Edit();
         Locked([&] {
-            auto* track = const_cast<CSequence*>(memo->Player()->GetCurrentTimeline()->GetTrack(-1));
-            CSequenceObject* element = track->GetFirstObject();
-            for (int index = 0; element != nullptr && index < (ahead ? 6 : 7); ++index) {
-                element = element->GetNextObject(0);
-            }
+            CSequenceObject* const element = ElementAt(ahead ? 6 : 7);
             ASSERT_TRUE(element != nullptr && element->IsTransition() && element->GetDuration(nullptr) == 0);
             element->Remove();
             delete element;
@@ -812,16 +896,14 @@ TEST_F(MemoBackwardLeverTest, AReversePlayShowsWhatThePlayShowsThere)
         if (memo->State().operationMode != OP_MODE_STOP) {
             Tape(VTRCTL_STOP);
         }
-        const int at = Position();
-        const Picture moved = Shown();
-        SCOPED_TRACE(testing::Message() << "at field " << at);
-        EXPECT_EQ(moved, PlayedTo(at));
+        ExpectShowsWhatPlayShows();
     }
+    SCOPED_TRACE("a goto back");
     Stop();
     Goto(180);
     Goto(130);
-    const Picture moved = Shown();
-    EXPECT_EQ(moved, PlayedTo(130)) << "a goto back";
+    EXPECT_EQ(Position(), 130);
+    ExpectShowsWhatPlayShows();
 }
 
 // The same register with its first keyframe stored while the bank's transition stood outside the define memo:
@@ -841,14 +923,6 @@ protected:
         AllowError("TRANSI and ME_MISC not synced");
         MemoBackwardTest::SetUp();
     }
-
-    Picture Mix()
-    {
-        const CTransiCoreParam& param = *FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam();
-        return {.backgroundA = param.GetCompAmount(kBackgroundA),
-                .backgroundB = param.GetCompAmount(kBackgroundB),
-                .transition = param.GetCompAmount(kWholeTransition)};
-    }
 };
 
 TEST_F(MemoBackwardTransitionLeftOutTest, AReversePlayKeepsTheMixOfTheFirstKeyframeThatHoldsTheTransition)
@@ -856,28 +930,18 @@ TEST_F(MemoBackwardTransitionLeftOutTest, AReversePlayKeepsTheMixOfTheFirstKeyfr
     Lever(0x2000);
     EXPECT_EQ(PlayedTo(60).transition, 0x2000) << "forward play keeps the mix that stood before the way in";
 
-    // Fields on the way into the second keyframe and ahead of it; the keyframe itself is at field 150.
-    const std::vector<int> fields = {148, 141, 124, 107, 60, 10};
-    std::vector<std::pair<int, Picture>> seen;
+    // The field after the second keyframe, which is at field 150, and fields on the way into it and ahead
+    // of it.
+    const std::vector<int> fields = {151, 148, 141, 124, 107, 60, 10};
     Stop();
     panel->Set(kTapeMotion, VTRCTL_REV_PLAY);
-    std::optional<Picture> onTheKeyframe;
-    for (int field = 0; field < 220 && memo->State().operationMode != OP_MODE_STOP; ++field) {
-        RunFields(1);
-        const int at = Position();
-        if (at == 151) {
-            onTheKeyframe = Mix();
-        }
-        if (std::find(fields.begin(), fields.end(), at) != fields.end()) {
-            seen.emplace_back(at, Mix());
-        }
-    }
-    ASSERT_TRUE(onTheKeyframe) << "the reverse play passed the field after the second keyframe";
+    const auto seen = Watch(fields, [this] { return Mix(); });
     ASSERT_EQ(seen.size(), fields.size()) << "the reverse play ran through every field";
+    const Picture onTheKeyframe = seen.front().second;
     for (const auto& [at, running] : seen) {
-        EXPECT_EQ(running, *onTheKeyframe) << "the mix at field " << at << " of the reverse play";
+        EXPECT_EQ(running, onTheKeyframe) << "the mix at field " << at << " of the reverse play";
     }
-    EXPECT_EQ(Mix(), *onTheKeyframe) << "the mix where the reverse play ran out at the start";
+    EXPECT_EQ(Mix(), onTheKeyframe) << "the mix where the reverse play ran out at the start";
 }
 
 // The same register with the second keyframe holding 10 frames and the third on the same input, so that
@@ -917,11 +981,6 @@ protected:
             }
         });
     }
-
-    int Amount() const
-    {
-        return FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam()->GetCompAmount(kWholeTransition);
-    }
 };
 
 TEST_F(MemoBackwardFarEndTest, AReversePlayRunsAWholeTransitionBackFromTheFarEnd)
@@ -930,21 +989,15 @@ TEST_F(MemoBackwardFarEndTest, AReversePlayRunsAWholeTransitionBackFromTheFarEnd
     StartAtTheFarEnd();
     Tape(VTRCTL_PLAY, 196);
     ASSERT_GT(Position(), 170) << "forward play is on the transition after the second keyframe";
-    std::vector<std::pair<int, int>> seen;
     panel->Set(kTapeMotion, VTRCTL_REV_PLAY);
-    for (int field = 0; field < 220 && memo->State().operationMode != OP_MODE_STOP; ++field) {
-        RunFields(1);
-        if (std::find(fields.begin(), fields.end(), Position()) != fields.end()) {
-            seen.emplace_back(Position(), Amount());
-        }
-    }
+    const auto seen = Watch(fields, [this] { return WholeAmount(); });
     ASSERT_EQ(seen.size(), fields.size()) << "the reverse play ran through every field";
     for (const auto& [at, running] : seen) {
         StartAtTheFarEnd();
         Tape(VTRCTL_PLAY, at - Position());
         Tape(VTRCTL_STOP);
         ASSERT_EQ(Position(), at) << "the forward play";
-        EXPECT_EQ(running, Amount()) << "the mix at field " << at << " of the reverse play";
+        EXPECT_EQ(running, WholeAmount()) << "the mix at field " << at << " of the reverse play";
     }
 }
 
@@ -974,12 +1027,7 @@ protected:
             return;
         }
         Locked([this] {
-            auto* track = const_cast<CSequence*>(memo->Player()->GetCurrentTimeline()->GetTrack(-1));
-            CSequenceObject* element = track->GetFirstObject();
-            for (int index = 0; element != nullptr && index < 4; ++index) {
-                element = element->GetNextObject(0);
-            }
-            auto* transition = dynamic_cast<CSeqTransition*>(element);
+            auto* transition = dynamic_cast<CSeqTransition*>(ElementAt(4));
             ASSERT_NE(transition, nullptr);
             const std::uint32_t frames = transition->GetDuration(nullptr);
             transition->ChangeTransitionTime(m_switchFrames);
@@ -990,11 +1038,6 @@ protected:
         RunFields(2);
         Stop();
     }
-
-    int Amount() const
-    {
-        return FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam()->GetCompAmount(kWholeTransition);
-    }
 };
 
 TEST_F(MemoBackwardEarlySwitchTest, TheTransitionAfterAKeyframeTakenAtItsSwitchPointRunsFromTheStart)
@@ -1002,19 +1045,10 @@ TEST_F(MemoBackwardEarlySwitchTest, TheTransitionAfterAKeyframeTakenAtItsSwitchP
     // Fields inside the transition from the second keyframe (field 170) to the third (field 220).
     const std::vector<int> fields = {176, 190, 204, 214};
     const auto runThrough = [&](std::uint8_t motion) {
-        std::vector<std::pair<int, int>> seen;
         Stop();
         panel->Set(kTapeMotion, motion);
-        for (int field = 0; field < 240 && memo->State().operationMode != OP_MODE_STOP; ++field) {
-            RunFields(1);
-            if (std::find(fields.begin(), fields.end(), Position()) != fields.end()) {
-                seen.emplace_back(Position(), Amount());
-            }
-            if (motion == VTRCTL_PLAY && Position() >= fields.back()) {
-                break;
-            }
-        }
-        return seen;
+        return Watch(
+            fields, [this] { return WholeAmount(); }, 240);
     };
     const std::vector<std::pair<int, int>> played = runThrough(VTRCTL_PLAY);
     const std::vector<std::pair<int, int>> reversed = runThrough(VTRCTL_REV_PLAY);
@@ -1026,14 +1060,11 @@ TEST_F(MemoBackwardEarlySwitchTest, TheTransitionAfterAKeyframeTakenAtItsSwitchP
         EXPECT_GT(played[i].second, 0) << "the play dissolves";
         EXPECT_LT(played[i].second, VC_AMOUNT_MAX) << "the play dissolves";
         PlayedTo(at);
-        EXPECT_EQ(Amount(), played[i].second) << "a goto shows what the play shows";
+        EXPECT_EQ(WholeAmount(), played[i].second) << "a goto shows what the play shows";
     }
-    for (const auto& [at, running] : reversed) {
-        PlayedTo(at);
-        EXPECT_EQ(running, Amount()) << "the mix at field " << at << " of the reverse play";
-    }
+    ExpectPlayShows(reversed, [this] { return WholeAmount(); });
     PlayedTo(160);
-    EXPECT_EQ(Amount(), 0) << "a goto onto the second keyframe's hold finishes the transition into it";
+    EXPECT_EQ(WholeAmount(), 0) << "a goto onto the second keyframe's hold finishes the transition into it";
 }
 
 // With the transition into the second keyframe switching at its very start, forward play puts the second
@@ -1055,14 +1086,9 @@ TEST_F(MemoBackwardSwitchAtStartTest, AReversePlayTakesTheFirstKeyframeBackAtThe
     for (const int at : {40, 98, 104, 130}) {
         SCOPED_TRACE(testing::Message() << "a reverse play from the end to field " << at);
         Stop();
-        panel->Set(kTapeMotion, VTRCTL_REV_PLAY);
-        for (int field = 0; field < 240 && Position() > at; ++field) {
-            RunFields(1);
-        }
+        RunTapeTo(VTRCTL_REV_PLAY, at);
         Tape(VTRCTL_STOP);
-        const int stood = Position();
-        const Picture moved = Shown();
-        EXPECT_EQ(moved, PlayedTo(stood)) << "the picture at field " << stood;
+        ExpectShowsWhatPlayShows();
     }
 }
 
@@ -1074,18 +1100,10 @@ TEST_F(MemoBackwardSwitchAtStartTest, AForwardPlayTurnedBackInsideTheTransitionT
         for (const int at : {40, 98}) {
             SCOPED_TRACE(testing::Message() << "turned at field " << turn << ", back to field " << at);
             Stop();
-            panel->Set(kTapeMotion, VTRCTL_PLAY);
-            for (int field = 0; field < 240 && Position() < turn; ++field) {
-                RunFields(1);
-            }
-            panel->Set(kTapeMotion, VTRCTL_REV_PLAY);
-            for (int field = 0; field < 240 && Position() > at; ++field) {
-                RunFields(1);
-            }
+            RunTapeTo(VTRCTL_PLAY, turn);
+            RunTapeTo(VTRCTL_REV_PLAY, at);
             Tape(VTRCTL_STOP);
-            const int stood = Position();
-            const Picture moved = Shown();
-            EXPECT_EQ(moved, PlayedTo(stood)) << "the picture at field " << stood;
+            ExpectShowsWhatPlayShows();
         }
     }
 }
@@ -1108,12 +1126,7 @@ protected:
             return;
         }
         Locked([this] {
-            auto* track = const_cast<CSequence*>(memo->Player()->GetCurrentTimeline()->GetTrack(-1));
-            CSequenceObject* element = track->GetFirstObject();
-            for (int index = 0; element != nullptr && index < 4; ++index) {
-                element = element->GetNextObject(0);
-            }
-            auto* transition = dynamic_cast<CSeqTransition*>(element);
+            auto* transition = dynamic_cast<CSeqTransition*>(ElementAt(4));
             ASSERT_NE(transition, nullptr);
             transition->ChangeTransitionTime(0);
             ASSERT_EQ(transition->GetDuration(nullptr), 0U);
@@ -1125,27 +1138,16 @@ protected:
 
 TEST_F(MemoBackwardZeroTransitionTest, ABackwardMoveIntoTheWaitShowsTheKeyframeBeforeTheCut)
 {
-    struct Case
-    {
-        const char* motion;
-        std::function<void()> move;
-    };
-    const Case cases[] = {
+    const Motion motions[] = {
         {"a reverse play from the end",
          [&] {
-             panel->Set(kTapeMotion, VTRCTL_REV_PLAY);
-             for (int field = 0; field < 240 && Position() > 60; ++field) {
-                 RunFields(1);
-             }
+             RunTapeTo(VTRCTL_REV_PLAY, 60);
              Tape(VTRCTL_STOP);
          }},
         {"a reverse play after a forward play",
          [&] {
              Tape(VTRCTL_PLAY, 120);
-             panel->Set(kTapeMotion, VTRCTL_REV_PLAY);
-             for (int field = 0; field < 240 && Position() > 90; ++field) {
-                 RunFields(1);
-             }
+             RunTapeTo(VTRCTL_REV_PLAY, 90);
              Tape(VTRCTL_STOP);
          }},
         {"steps back across the cut",
@@ -1161,16 +1163,12 @@ TEST_F(MemoBackwardZeroTransitionTest, ABackwardMoveIntoTheWaitShowsTheKeyframeB
              Goto(70);
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.motion);
+    for (const Motion& motion : motions) {
+        SCOPED_TRACE(motion.name);
         Stop();
-        c.move();
-        const int at = Position();
-        const Picture moved = Shown();
-        SCOPED_TRACE(testing::Message() << "at field " << at);
-        EXPECT_LT(at, 100) << "the move came back into the wait";
-        EXPECT_EQ(moved, PlayedTo(at));
-        EXPECT_EQ(moved.program, 5);
+        motion.move();
+        EXPECT_LT(Position(), 100) << "the move came back into the wait";
+        EXPECT_EQ(ExpectShowsWhatPlayShows().program, 5);
     }
 }
 
@@ -1244,26 +1242,11 @@ TEST_P(MemoBackwardLeverRegisterTest, AReversePlayShowsWhatThePlayShowsThere)
 {
     // Fields in the wait, inside the first transition and inside the second, none on a keyframe.
     const std::vector<int> fields = {60, 107, 124, 141, 163, 182, 196};
-    std::vector<std::pair<int, Picture>> seen;
     Stop();
     panel->Set(kTapeMotion, VTRCTL_REV_PLAY);
-    for (int field = 0; field < 220 && memo->State().operationMode != OP_MODE_STOP; ++field) {
-        RunFields(1);
-        const int at = Position();
-        if (std::find(fields.begin(), fields.end(), at) != fields.end()) {
-            const CTransiCoreParam& param = *FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam();
-            seen.emplace_back(at, Picture{.backgroundA = param.GetCompAmount(kBackgroundA),
-                                          .backgroundB = param.GetCompAmount(kBackgroundB),
-                                          .transition = param.GetCompAmount(kWholeTransition)});
-        }
-    }
+    const auto seen = Watch(fields, [this] { return Mix(); });
     ASSERT_EQ(seen.size(), fields.size()) << "the reverse play ran through every field";
-    for (const auto& [at, running] : seen) {
-        Picture standing = PlayedTo(at);
-        standing.program = 0;
-        standing.preset = 0;
-        EXPECT_EQ(running, standing) << "the mix at field " << at << " of the reverse play";
-    }
+    ExpectPlayShows(seen, [this] { return Mix(); });
     for (const int fields : {30, 80, 130, 250}) {
         SCOPED_TRACE(testing::Message() << fields << " fields of reverse play from the end");
         Stop();
@@ -1271,9 +1254,7 @@ TEST_P(MemoBackwardLeverRegisterTest, AReversePlayShowsWhatThePlayShowsThere)
         if (memo->State().operationMode != OP_MODE_STOP) {
             Tape(VTRCTL_STOP);
         }
-        const int at = Position();
-        const Picture moved = Shown();
-        EXPECT_EQ(moved, PlayedTo(at)) << "the picture at field " << at;
+        ExpectShowsWhatPlayShows();
     }
 }
 
@@ -1282,31 +1263,18 @@ TEST_P(MemoBackwardLeverRegisterTest, AReversePlayShowsWhatThePlayShowsThere)
 TEST_P(MemoBackwardLeverRegisterTest, ARunBackwardsInRealTimeShowsWhatThePlayShowsThere)
 {
     const std::vector<int> fields = {60, 107, 124, 141, 163, 182, 196};
-    std::vector<std::pair<int, Picture>> seen;
     Stop();
     panel->Set({kMe1Memo, MemoKeyword::Reverse}, std::uint8_t{1});
     RunFields(2);
     panel->Set(kSelect, CMemo::MEMO_PROGRAM, kRegister);
-    for (int field = 0; field < 240 && (field < 4 || memo->State().operationMode != OP_MODE_STOP); ++field) {
-        RunFields(1);
-        const int at = Position();
-        if (memo->State().operationMode == OP_MODE_CUT &&
-            std::find(fields.begin(), fields.end(), at) != fields.end()) {
-            const CTransiCoreParam& param = *FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam();
-            seen.emplace_back(at, Picture{.backgroundA = param.GetCompAmount(kBackgroundA),
-                                          .backgroundB = param.GetCompAmount(kBackgroundB),
-                                          .transition = param.GetCompAmount(kWholeTransition)});
-        }
-    }
+    ASSERT_TRUE(RunUntil([&] { return memo->State().operationMode == OP_MODE_CUT; }, 4)) << "the run started";
+    ASSERT_GT(Position(), fields.back()) << "the run starts at the end";
+    const auto seen = Watch(
+        fields, [this] { return Mix(); }, 240);
     panel->Set({kMe1Memo, MemoKeyword::Reverse}, std::uint8_t{0});
     RunFields(2);
     ASSERT_EQ(seen.size(), fields.size()) << "the run went backwards through every field";
-    for (const auto& [at, running] : seen) {
-        Picture standing = PlayedTo(at);
-        standing.program = 0;
-        standing.preset = 0;
-        EXPECT_EQ(running, standing) << "the mix at field " << at << " of the run backwards";
-    }
+    ExpectPlayShows(seen, [this] { return Mix(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1520,9 +1488,6 @@ TEST_F(MemoBackwardTest, ARunThatEndsLeavesItsTapeTimeAtTheEndOfTheTrack)
 // turned its transitions round and left the transition at nothing for the rest of the run.
 TEST_F(MemoBackwardTest, StepsBackOnARunThatASelectStartedLeaveItShowingWhatItsTimecodeSays)
 {
-    const auto amount = [&] {
-        return FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam()->GetCompAmount(kWholeTransition);
-    };
     // Fields inside the two transitions, none on a keyframe.
     const std::vector<int> fields = {107, 124, 141, 163, 182, 196};
     for (const int steps : {0, 1, 5}) {
@@ -1534,19 +1499,9 @@ TEST_F(MemoBackwardTest, StepsBackOnARunThatASelectStartedLeaveItShowingWhatItsT
         for (int step = 0; step < steps; ++step) {
             panel->Set(kTapeMotion, VTRCTL_STEP_BACK);
         }
-        std::vector<std::pair<int, int>> seen;
-        for (int field = 0; field < 220 && memo->State().operationMode != OP_MODE_STOP; ++field) {
-            RunFields(1);
-            const int at = Position();
-            if (std::find(fields.begin(), fields.end(), at) != fields.end()) {
-                seen.emplace_back(at, amount());
-            }
-        }
+        const auto seen = Watch(fields, [this] { return WholeAmount(); });
         ASSERT_EQ(seen.size(), fields.size()) << "the run went on through every field";
-        for (const auto& [at, running] : seen) {
-            PlayedTo(at);
-            EXPECT_EQ(running, amount()) << "at field " << at;
-        }
+        ExpectPlayShows(seen, [this] { return WholeAmount(); });
     }
 }
 
@@ -1556,9 +1511,6 @@ TEST_F(MemoBackwardTest, StepsBackOnARunThatASelectStartedLeaveItShowingWhatItsT
 // the rest of the run.
 TEST_F(MemoBackwardTest, StepsOnARunThatASelectStartedLeaveItsWaitsHolding)
 {
-    const auto amount = [&] {
-        return FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam()->GetCompAmount(kWholeTransition);
-    };
     const std::vector<int> fields = {107, 141, 182};
     const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> cases = {
         {"a step forward", {VTRCTL_STEP_FORWARD}},
@@ -1577,20 +1529,11 @@ TEST_F(MemoBackwardTest, StepsOnARunThatASelectStartedLeaveItsWaitsHolding)
         EXPECT_EQ(memo->State().vtrCtl.tmcState, VTRCTL_PLAY);
         RunFields(60);
         EXPECT_EQ(memo->State().waitForWhat, WAIT_TIME) << "at field " << Position();
-        EXPECT_EQ(amount(), 0) << "at field " << Position();
-        std::vector<std::pair<int, int>> seen;
-        for (int field = 0; field < 200 && memo->State().operationMode != OP_MODE_STOP; ++field) {
-            RunFields(1);
-            const int at = Position();
-            if (std::find(fields.begin(), fields.end(), at) != fields.end()) {
-                seen.emplace_back(at, amount());
-            }
-        }
+        EXPECT_EQ(WholeAmount(), 0) << "at field " << Position();
+        const auto seen = Watch(
+            fields, [this] { return WholeAmount(); }, 200);
         ASSERT_EQ(seen.size(), fields.size()) << "the run went on through every field";
-        for (const auto& [at, running] : seen) {
-            PlayedTo(at);
-            EXPECT_EQ(running, amount()) << "at field " << at;
-        }
+        ExpectPlayShows(seen, [this] { return WholeAmount(); });
     }
 }
 
@@ -1698,12 +1641,7 @@ TEST_F(MemoBackwardTest, AWaitAheadOfATransitionAtItsOwnTimeHoldsPlayAheadOfItsS
                                                   SeqObjKind::WaitUser, SeqObjKind::TransitionLinear,
                                                   SeqObjKind::Keyframe, SeqObjKind::SequenceEnd}));
     Locked([this] {
-        auto* track = const_cast<CSequence*>(memo->Player()->GetCurrentTimeline()->GetTrack(-1));
-        CSequenceObject* element = track->GetFirstObject();
-        for (int index = 0; element != nullptr && index < 7; ++index) {
-            element = element->GetNextObject(0);
-        }
-        auto* transition = dynamic_cast<CSeqTransition*>(element);
+        auto* transition = dynamic_cast<CSeqTransition*>(ElementAt(7));
         ASSERT_NE(transition, nullptr);
         const std::uint32_t frames = transition->GetDuration(nullptr);
         transition->ChangeTransitionTime(0);
@@ -1761,8 +1699,7 @@ TEST_F(MemoBackwardTest, AStepOrAGotoOfAMemoryThatStoppedAtTheEndStartsFromTheSt
         c.move();
         EXPECT_EQ(memo->State().operationMode, OP_MODE_CUT);
         EXPECT_EQ(Position(), c.at);
-        const Picture moved = Shown();
-        EXPECT_EQ(moved, PlayedTo(c.at));
+        ExpectShowsWhatPlayShows();
     }
 }
 
@@ -1797,8 +1734,7 @@ TEST_F(MemoBackwardTest, StepsBackFromAStopStandAtTheStartShowingWhatPlayShowsTh
             EXPECT_EQ(memo->State().operationMode, OP_MODE_CUT);
             EXPECT_EQ(memo->State().pgmRegisterIndex, kRegister);
             ASSERT_EQ(Position(), 0);
-            const Picture moved = Shown();
-            EXPECT_EQ(moved, PlayedTo(0));
+            ExpectShowsWhatPlayShows();
         }
     }
 }
@@ -1875,10 +1811,6 @@ TEST_F(MemoBackwardTest, ARunOnFromAHaltAtAKeyframeTellsPlaySoThatItsWaitsHoldAn
     RunFields(2);
     ASSERT_EQ(Kinds().at(3), SeqObjKind::TriggerCommand);
     ASSERT_EQ(Kinds().at(4), SeqObjKind::WaitUser);
-    const auto halted = [&] {
-        return memo->State().operationMode == OP_MODE_FADE && memo->State().waitStatus != 0 &&
-               memo->State().waitForWhat == WAIT_STOP_AT_NEXT_KEYFRAME;
-    };
     struct Case
     {
         const char* motion;
@@ -1898,11 +1830,10 @@ TEST_F(MemoBackwardTest, ARunOnFromAHaltAtAKeyframeTellsPlaySoThatItsWaitsHoldAn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.motion);
         Stop();
-        panel->Set({kMe1Memo, MemoKeyword::StopNextKFrame}, std::uint8_t{1});
-        RunFields(2);
+        HaltAtKeyframes(true);
         panel->Forget();
         c.move();
-        ASSERT_TRUE(halted());
+        ASSERT_TRUE(HaltedAtAKeyframe());
         EXPECT_EQ(Position(), 0);
         EXPECT_EQ(memo->State().vtrCtl.tmcState, c.halts);
         EXPECT_EQ(test::TriggeredAt(*panel), "");
@@ -1916,7 +1847,7 @@ TEST_F(MemoBackwardTest, ARunOnFromAHaltAtAKeyframeTellsPlaySoThatItsWaitsHoldAn
         EXPECT_EQ(Position(), 0);
 
         panel->Set(kPause, std::uint8_t{0});
-        ASSERT_TRUE(RunUntil(halted, 200));
+        ASSERT_TRUE(RunUntil([&] { return HaltedAtAKeyframe(); }, 200));
         EXPECT_EQ(Position(), 150) << "halted at the keyframe of input 3";
         EXPECT_EQ(Shown().program, 3);
         EXPECT_EQ(memo->State().vtrCtl.tmcState, VTRCTL_PLAY);
@@ -1926,8 +1857,7 @@ TEST_F(MemoBackwardTest, ARunOnFromAHaltAtAKeyframeTellsPlaySoThatItsWaitsHoldAn
         EXPECT_EQ(memo->State().vtrCtl.tmcState, VTRCTL_STOP);
         EXPECT_EQ(Shown().program, 4);
         EXPECT_EQ(test::TriggeredAt(*panel), "a") << "the trigger fired once";
-        panel->Set({kMe1Memo, MemoKeyword::StopNextKFrame}, std::uint8_t{0});
-        RunFields(2);
+        HaltAtKeyframes(false);
     }
 }
 
@@ -2042,24 +1972,6 @@ TEST_F(MemoBackwardTest, ATapeTurnedRoundAroundAShortTransitionShowsWhatItsTimec
     panel->Event(kElement, std::uint16_t{4}, kChange, SeqObjKind::TransitionLinear, test::U32(1));
     RunFields(2);
     Stop();
-    struct Amounts
-    {
-        int backgroundA;
-        int backgroundB;
-        int transition;
-        // Play backwards rounds a mix to the other side of a half.
-        bool Near(const Amounts& other) const
-        {
-            return std::abs(backgroundA - other.backgroundA) <= 1 &&
-                   std::abs(backgroundB - other.backgroundB) <= 1 &&
-                   std::abs(transition - other.transition) <= 1;
-        }
-    };
-    const auto amounts = [&] {
-        const CTransiCoreParam& param = *FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam();
-        return Amounts{param.GetCompAmount(kBackgroundA), param.GetCompAmount(kBackgroundB),
-                       param.GetCompAmount(kWholeTransition)};
-    };
     struct Case
     {
         const char* motion;
@@ -2082,31 +1994,21 @@ TEST_F(MemoBackwardTest, ATapeTurnedRoundAroundAShortTransitionShowsWhatItsTimec
                 RunFields(1);
             }
             ASSERT_EQ(Position(), target) << c.motion;
-            std::vector<std::pair<int, Amounts>> seen;
+            SCOPED_TRACE(testing::Message() << c.motion << ", turned at field " << target);
+            std::vector<std::pair<int, Picture>> seen;
             for (int field = 0; field < 5; ++field) {
-                if (!c.steps) {
-                    if (field == 0) {
-                        panel->Set(kTapeMotion, c.then);
-                    }
-                } else {
+                if (c.steps || field == 0) {
                     panel->Set(kTapeMotion, c.then);
                 }
                 RunFields(1);
-                seen.emplace_back(Position(), amounts());
-            }
-            for (const auto& [at, running] : seen) {
                 // A keyframe's own field may show either edge of the transition that meets it.
-                if (at == 102 || at == 152) {
-                    continue;
+                if (Position() != 102 && Position() != 152) {
+                    seen.emplace_back(Position(), Mix());
                 }
-                PlayedTo(at);
-                const Amounts standing = amounts();
-                EXPECT_TRUE(running.Near(standing))
-                    << c.motion << ", turned at field " << target << ", at field " << at << ": running "
-                    << running.backgroundA << " " << running.backgroundB << " " << running.transition
-                    << ", standing " << standing.backgroundA << " " << standing.backgroundB << " "
-                    << standing.transition;
             }
+            // Play backwards rounds a mix to the other side of a half.
+            ExpectPlayShows(
+                seen, [this] { return Mix(); }, 1);
         }
     }
 }
@@ -2178,12 +2080,7 @@ protected:
 // snapshot, and a move back into it from the keyframe of input 3 beyond must show the same.
 TEST_F(MemoBackwardNarrowSnapshotTest, AMoveBackIntoASnapshotThatLeavesObjectsOutShowsWhatPlayShowsThere)
 {
-    struct Case
-    {
-        const char* motion;
-        std::function<void()> move;
-    };
-    const Case cases[] = {
+    const Motion motions[] = {
         {"a goto back",
          [&] {
              Goto(230);
@@ -2203,16 +2100,13 @@ TEST_F(MemoBackwardNarrowSnapshotTest, AMoveBackIntoASnapshotThatLeavesObjectsOu
              Tape(VTRCTL_STOP);
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.motion);
+    for (const Motion& motion : motions) {
+        SCOPED_TRACE(motion.name);
         Stop();
-        c.move();
-        const int at = Position();
-        ASSERT_GT(at, 150);
-        ASSERT_LT(at, 170) << "the snapshot's hold";
-        const Picture moved = Shown();
-        SCOPED_TRACE(testing::Message() << "at field " << at);
-        EXPECT_EQ(moved, PlayedTo(at));
+        motion.move();
+        ASSERT_GT(Position(), 150);
+        ASSERT_LT(Position(), 170) << "the snapshot's hold";
+        ExpectShowsWhatPlayShows();
     }
 }
 
@@ -2239,12 +2133,7 @@ protected:
         }
         // Put in by hand: a panel's element edits do not set two transitions side by side.
         Locked([&] {
-            auto* track = const_cast<CSequence*>(memo->Player()->GetCurrentTimeline()->GetTrack(-1));
-            CSequenceObject* element = track->GetFirstObject();
-            for (int index = 0; element != nullptr && index < 4; ++index) {
-                element = element->GetNextObject(0);
-            }
-            auto* transition = dynamic_cast<CSeqTransition*>(element);
+            auto* transition = dynamic_cast<CSeqTransition*>(ElementAt(4));
             ASSERT_NE(transition, nullptr);
             ASSERT_EQ(transition->GetDuration(nullptr), 25U);
             auto* ahead = static_cast<CSeqTransition*>(transition->CopyTrack(CMixDescrPtr()));
@@ -2259,47 +2148,22 @@ protected:
                                SeqObjKind::TransitionLinear, SeqObjKind::Keyframe,
                                SeqObjKind::TransitionLinear, SeqObjKind::Keyframe, SeqObjKind::SequenceEnd}));
     }
-
-    // How much of input 3 is on air, 0 to the whole mix: the mix from input 5 on program, or input 3 on
-    // program once the mix has ended.
-    static int OfInputThree(const Picture& picture)
-    {
-        return picture.program == 3 ? VC_AMOUNT_MAX - picture.transition : picture.transition;
-    }
 };
 
 TEST_F(MemoBackwardTwoTransitionsTest, ForwardPlayGoesFromOneInputToTheOtherOnce)
 {
     Stop();
     panel->Set(kTapeMotion, VTRCTL_PLAY);
-    std::vector<std::pair<int, Picture>> seen;
-    for (int field = 0; field < 400 && memo->State().operationMode != OP_MODE_STOP && Position() < 190;
-         ++field) {
-        RunFields(1);
-        // The panel's reads of the buses let fields pass: the time is read after them, with the mix, and the
-        // keyframe's cut, which a bus read a field early misses, is left to a play from the start.
-        const Picture shown = Shown();
-        const int at = Position();
-        if (at >= kFirstStart - 2 && at < kKeyframe - 1) {
-            seen.emplace_back(at, shown);
-        }
-    }
+    // The keyframe's cut, which a bus read a field early misses, is left to a play from the start.
+    std::vector<std::pair<int, Picture>> seen =
+        Follow([] { RunFields(1); }, kFirstStart - 2, kKeyframe - 1, 400);
     ASSERT_FALSE(seen.empty());
     ASSERT_GE(seen.back().first, kKeyframe - 4) << "the tape ran to the keyframe of input 3";
     EXPECT_EQ(OfInputThree(PlayedTo(kKeyframe)), VC_AMOUNT_MAX) << "input 3 on air at the keyframe";
-    for (std::size_t i = 1; i < seen.size(); ++i) {
-        EXPECT_GE(OfInputThree(seen[i].second), OfInputThree(seen[i - 1].second) - 1)
-            << "the picture falls back towards input 5 at field " << seen[i].first << " (from field "
-            << seen[i - 1].first << ")";
-    }
+    ExpectOnceToInputThree(seen, "input 5");
     // A goto to a field plays there from the start, without the tape: it shows what the tape showed.
-    for (const auto& [at, running] : seen) {
-        if (at % 8 != 2) {
-            continue;
-        }
-        SCOPED_TRACE(testing::Message() << "at field " << at);
-        EXPECT_LE(std::abs(OfInputThree(PlayedTo(at)) - OfInputThree(running)), 1);
-    }
+    std::erase_if(seen, [](const auto& field) { return field.first % 8 != 2; });
+    ExpectNearPlay(seen, 0, kFirstStart - 2, kKeyframe);
 }
 
 // Steps back show at each field what play shows there; a reverse play in real time what play shows within a
@@ -2341,35 +2205,11 @@ TEST_F(MemoBackwardTwoTransitionsTest, BackwardMotionsShowWhatPlayShowsThere)
         SCOPED_TRACE(c.motion);
         Stop();
         c.start();
-        std::vector<std::pair<int, Picture>> seen;
-        for (int field = 0; field < 600 && memo->State().operationMode != OP_MODE_STOP &&
-                            (seen.empty() || Position() >= kFirstStart);
-             ++field) {
-            c.field();
-            // The panel's reads of the buses let fields pass: the time is read after them, with the mix.
-            const Picture shown = Shown();
-            const int at = Position();
-            if (at >= kFirstStart && at < kKeyframe - 1 && (seen.empty() || seen.back().first != at)) {
-                seen.emplace_back(at, shown);
-            }
-        }
+        const auto seen = Follow(c.field, kFirstStart, kKeyframe - 1, 600);
         Tape(VTRCTL_STOP);
         ASSERT_GE(seen.size(), c.least) << "the motion passed the two transitions";
         ASSERT_LE(seen.back().first, kFirstStart + 4) << "the motion passed the two transitions";
-        for (const auto& [at, moved] : seen) {
-            SCOPED_TRACE(testing::Message() << "at field " << at);
-            int least = VC_AMOUNT_MAX;
-            int most = 0;
-            for (int near = std::max(at - c.slack, kFirstStart); near <= std::min(at + c.slack, kKeyframe);
-                 ++near) {
-                const int played = OfInputThree(PlayedTo(near));
-                least = std::min(least, played);
-                most = std::max(most, played);
-            }
-            // A transition run the other way round may round its amount the other way.
-            EXPECT_GE(OfInputThree(moved), least - 1) << "play shows " << least << " to " << most;
-            EXPECT_LE(OfInputThree(moved), most + 1) << "play shows " << least << " to " << most;
-        }
+        ExpectNearPlay(seen, c.slack, kFirstStart, kKeyframe);
     }
 }
 
@@ -2384,12 +2224,7 @@ TEST_F(MemoBackwardTest, ALoopThatSetsTwoTransitionsSideBySideTakesThePictureAcr
     constexpr int kKeyframeAfterTheJump = 270;
     Edit();
     Locked([&] {
-        auto* track = const_cast<CSequence*>(memo->Player()->GetCurrentTimeline()->GetTrack(-1));
-        CSequenceObject* element = track->GetFirstObject();
-        for (int index = 0; element != nullptr && index < 4; ++index) {
-            element = element->GetNextObject(0);
-        }
-        auto* const into = dynamic_cast<CSeqTransition*>(element);
+        auto* const into = dynamic_cast<CSeqTransition*>(ElementAt(4));
         ASSERT_NE(into, nullptr);
         CSequenceObject* const keyframe = into->GetNextObject(0);
         auto* const onward = dynamic_cast<CSeqTransition*>(keyframe->GetNextObject(0));
@@ -2418,33 +2253,13 @@ TEST_F(MemoBackwardTest, ALoopThatSetsTwoTransitionsSideBySideTakesThePictureAcr
                            SeqObjKind::Keyframe, SeqObjKind::SequenceEnd}));
 
     panel->Set(kTapeMotion, VTRCTL_PLAY);
-    std::vector<std::pair<int, Picture>> seen;
-    for (int field = 0;
-         field < 500 && memo->State().operationMode != OP_MODE_STOP && Position() < kKeyframeAfterTheJump;
-         ++field) {
-        RunFields(1);
-        const Picture shown = Shown();
-        const int at = Position();
-        if (at >= kJump - 16 && at < kKeyframeAfterTheJump - 1) {
-            seen.emplace_back(at, shown);
-        }
-    }
+    std::vector<std::pair<int, Picture>> seen =
+        Follow([] { RunFields(1); }, kJump - 16, kKeyframeAfterTheJump - 1, 500);
     Tape(VTRCTL_STOP);
-    // The panel's reads of the buses let fields pass.
     ASSERT_GE(seen.size(), 15U) << "the tape ran past the jump";
-    // How much of input 3 is on air: the mix towards it from input 4, or input 3 on program.
-    const auto ofInputThree = [](const Picture& picture) {
-        return picture.program == 3 ? VC_AMOUNT_MAX - picture.transition : picture.transition;
-    };
-    bool mixed = false;
-    for (std::size_t i = 1; i < seen.size(); ++i) {
-        EXPECT_GE(ofInputThree(seen[i].second), ofInputThree(seen[i - 1].second) - 1)
-            << "the picture falls back towards input 4 at field " << seen[i].first << " (from field "
-            << seen[i - 1].first << ": " << seen[i - 1].second << ", then " << seen[i].second << ")";
-        mixed = mixed || (seen[i].first > kJump && ofInputThree(seen[i].second) > VC_AMOUNT_MAX / 4 &&
-                          ofInputThree(seen[i].second) < 3 * VC_AMOUNT_MAX / 4);
-    }
-    EXPECT_TRUE(mixed) << "the transition at the body's start mixes to input 3";
+    ExpectOnceToInputThree(seen, "input 4");
+    std::erase_if(seen, [](const auto& field) { return field.first <= kJump; });
+    EXPECT_TRUE(Dissolves(seen)) << "the transition at the body's start mixes to input 3";
 }
 
 // Other runs of elements without a keyframe between them, in the place of the transition from input 5 to
@@ -2510,12 +2325,7 @@ protected:
         }
         // Put in by hand: a panel's element edits do not set transitions side by side.
         Locked([&] {
-            auto* track = const_cast<CSequence*>(memo->Player()->GetCurrentTimeline()->GetTrack(-1));
-            CSequenceObject* element = track->GetFirstObject();
-            for (int index = 0; element != nullptr && index < 4; ++index) {
-                element = element->GetNextObject(0);
-            }
-            auto* transition = dynamic_cast<CSeqTransition*>(element);
+            auto* transition = dynamic_cast<CSeqTransition*>(ElementAt(4));
             ASSERT_NE(transition, nullptr);
             ASSERT_EQ(transition->GetDuration(nullptr), 25U);
             CSequenceObject* const keyframe = transition->GetNextObject(0);
@@ -2568,52 +2378,23 @@ protected:
         ASSERT_EQ(panel->ReadAll(kElement, std::uint16_t{1}).size(), 1U);
         Stop();
     }
-
-    // How much of input 3 is on air, 0 to the whole mix: the mix from input 5 on program, or input 3 on
-    // program once the mix has ended.
-    static int OfInputThree(const Picture& picture)
-    {
-        return picture.program == 3 ? VC_AMOUNT_MAX - picture.transition : picture.transition;
-    }
 };
 
 TEST_P(MemoBackwardTransitionRunTest, ForwardPlayGoesFromOneInputToTheOtherOnce)
 {
     Stop();
     panel->Set(kTapeMotion, VTRCTL_PLAY);
-    std::vector<std::pair<int, Picture>> seen;
-    for (int field = 0;
-         field < 500 && memo->State().operationMode != OP_MODE_STOP && Position() < m_keyframe + 20;
-         ++field) {
-        RunFields(1);
-        // The panel's reads of the buses let fields pass: the time is read after them, with the mix.
-        const Picture shown = Shown();
-        const int at = Position();
-        if (at >= kFirstStart - 2 && at < m_keyframe - 1) {
-            seen.emplace_back(at, shown);
-        }
-    }
+    std::vector<std::pair<int, Picture>> seen =
+        Follow([] { RunFields(1); }, kFirstStart - 2, m_keyframe - 1, 500);
     ASSERT_FALSE(seen.empty());
     ASSERT_GE(seen.back().first, m_keyframe - 4) << "the tape ran to the keyframe of input 3";
     EXPECT_EQ(OfInputThree(PlayedTo(m_keyframe)), VC_AMOUNT_MAX)
         << "input 3 on air at the keyframe, where a whole transition finished";
-    bool dissolved = false;
-    for (std::size_t i = 1; i < seen.size(); ++i) {
-        EXPECT_GE(OfInputThree(seen[i].second), OfInputThree(seen[i - 1].second) - 1)
-            << "the picture falls back towards input 5 at field " << seen[i].first << " (from field "
-            << seen[i - 1].first << ")";
-        const int mix = OfInputThree(seen[i].second);
-        dissolved = dissolved || (mix > VC_AMOUNT_MAX / 4 && mix < 3 * VC_AMOUNT_MAX / 4);
-    }
-    EXPECT_TRUE(dissolved) << "the change is a mix, not a cut";
+    ExpectOnceToInputThree(seen, "input 5");
+    EXPECT_TRUE(Dissolves(seen)) << "the change is a mix, not a cut";
     // A goto to a field plays there from the start, without the tape: it shows what the tape showed.
-    for (const auto& [at, running] : seen) {
-        if (at % 8 != 2) {
-            continue;
-        }
-        SCOPED_TRACE(testing::Message() << "at field " << at);
-        EXPECT_LE(std::abs(OfInputThree(PlayedTo(at)) - OfInputThree(running)), 1);
-    }
+    std::erase_if(seen, [](const auto& field) { return field.first % 8 != 2; });
+    ExpectNearPlay(seen, 0, kFirstStart - 2, m_keyframe);
 }
 
 // Steps back show at each field what play shows there; a reverse play in real time what play shows within a
@@ -2648,34 +2429,11 @@ TEST_P(MemoBackwardTransitionRunTest, BackwardMotionsShowWhatPlayShowsThere)
         SCOPED_TRACE(c.motion);
         Stop();
         c.start();
-        std::vector<std::pair<int, Picture>> seen;
-        for (int field = 0; field < 700 && memo->State().operationMode != OP_MODE_STOP &&
-                            (seen.empty() || Position() >= kFirstStart);
-             ++field) {
-            c.field();
-            const Picture shown = Shown();
-            const int at = Position();
-            if (at >= kFirstStart && at < m_keyframe - 1 && (seen.empty() || seen.back().first != at)) {
-                seen.emplace_back(at, shown);
-            }
-        }
+        const auto seen = Follow(c.field, kFirstStart, m_keyframe - 1, 700);
         Tape(VTRCTL_STOP);
         ASSERT_GE(seen.size(), 3U) << "the motion passed the run";
         ASSERT_LE(seen.back().first, kFirstStart + 4) << "the motion passed the run";
-        for (const auto& [at, moved] : seen) {
-            SCOPED_TRACE(testing::Message() << "at field " << at);
-            int least = VC_AMOUNT_MAX;
-            int most = 0;
-            for (int near = std::max(at - c.slack, kFirstStart); near <= std::min(at + c.slack, m_keyframe);
-                 ++near) {
-                const int played = OfInputThree(PlayedTo(near));
-                least = std::min(least, played);
-                most = std::max(most, played);
-            }
-            // A transition run the other way round may round its amount the other way.
-            EXPECT_GE(OfInputThree(moved), least - 1) << "play shows " << least << " to " << most;
-            EXPECT_LE(OfInputThree(moved), most + 1) << "play shows " << least << " to " << most;
-        }
+        ExpectNearPlay(seen, c.slack, kFirstStart, m_keyframe);
     }
 }
 
@@ -2706,38 +2464,14 @@ TEST_P(MemoBackwardTransitionRunTest, AMotionTurnedForwardShowsWhatPlayShowsTher
     for (const Case& c : cases) {
         SCOPED_TRACE(c.motion);
         Stop();
-        panel->Set(kTapeMotion, VTRCTL_REV_PLAY);
-        for (int field = 0; field < 700 && Position() > c.turnAt; ++field) {
-            RunFields(1);
-        }
+        RunTapeTo(VTRCTL_REV_PLAY, c.turnAt);
         ASSERT_LE(Position(), c.turnAt);
         ASSERT_GE(Position(), c.turnAt - 2);
         c.start();
-        std::vector<std::pair<int, Picture>> seen;
-        for (int field = 0;
-             field < 700 && memo->State().operationMode != OP_MODE_STOP && Position() < m_keyframe; ++field) {
-            c.field();
-            const Picture shown = Shown();
-            const int at = Position();
-            if (at >= kFirstStart && at < m_keyframe - 1 && (seen.empty() || seen.back().first != at)) {
-                seen.emplace_back(at, shown);
-            }
-        }
+        const auto seen = Follow(c.field, kFirstStart, m_keyframe - 1, 700);
         Tape(VTRCTL_STOP);
         ASSERT_GE(seen.size(), 3U) << "the motion went on to the keyframe";
-        for (const auto& [at, moved] : seen) {
-            SCOPED_TRACE(testing::Message() << "at field " << at);
-            int least = VC_AMOUNT_MAX;
-            int most = 0;
-            for (int near = std::max(at - c.slack, kFirstStart); near <= std::min(at + c.slack, m_keyframe);
-                 ++near) {
-                const int played = OfInputThree(PlayedTo(near));
-                least = std::min(least, played);
-                most = std::max(most, played);
-            }
-            EXPECT_GE(OfInputThree(moved), least - 1) << "play shows " << least << " to " << most;
-            EXPECT_LE(OfInputThree(moved), most + 1) << "play shows " << least << " to " << most;
-        }
+        ExpectNearPlay(seen, c.slack, kFirstStart, m_keyframe);
     }
 }
 
@@ -2797,37 +2531,30 @@ protected:
 // told the field the move asked for inside the transition before it while the bank showed the keyframe.
 TEST_F(MemoBackwardHeldEndTest, AMoveBackThatHaltsAtAKeyframeStandsAtTheKeyframesTime)
 {
-    struct Case
-    {
-        const char* motion;
-        std::function<void()> move;
-    };
     const auto stepsBack = [&](int steps) {
         for (int step = 0; step < steps; ++step) {
             panel->Set(kTapeMotion, VTRCTL_STEP_BACK);
         }
         RunFields(3);
     };
-    const Case cases[] = {
+    const Motion motions[] = {
         {"8 steps back", [&] { stepsBack(8); }},
         {"30 steps back", [&] { stepsBack(30); }},
         {"a goto back into the transition before it", [&] { Goto(180); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.motion);
+    for (const Motion& motion : motions) {
+        SCOPED_TRACE(motion.name);
         Stop();
-        panel->Set({kMe1Memo, MemoKeyword::StopNextKFrame}, std::uint8_t{1});
-        RunFields(2);
+        HaltAtKeyframes(true);
         Tape(VTRCTL_REV_PLAY, 4);
         ASSERT_EQ(memo->State().operationMode, OP_MODE_CUT) << "the reverse play runs";
         ASSERT_GT(Position(), 200);
-        c.move();
+        motion.move();
         EXPECT_EQ(memo->State().operationMode, OP_MODE_FADE);
         EXPECT_EQ(memo->State().waitForWhat, WAIT_STOP_AT_NEXT_KEYFRAME);
         EXPECT_EQ(Position(), 200) << "the keyframe of input 4";
         EXPECT_EQ(Shown().program, 4);
-        panel->Set({kMe1Memo, MemoKeyword::StopNextKFrame}, std::uint8_t{0});
-        RunFields(2);
+        HaltAtKeyframes(false);
     }
 }
 

@@ -2276,6 +2276,8 @@ struct TransitionRun
         // An extern sequence in the place of the keyframe of input 3, playing a register that holds a
         // transition of the piece's frames into a keyframe of input 3.
         Nested,
+        // The same, playing a register that holds the keyframe of input 3 alone, without a transition.
+        NestedKeyframe,
     };
     struct Piece
     {
@@ -2312,9 +2314,10 @@ protected:
         for (const TransitionRun::Piece& piece : pieces) {
             m_keyframe += 2 * static_cast<int>(piece.frames);
         }
-        const bool nested = !pieces.empty() && pieces.back().kind == TransitionRun::Nested;
+        const bool nested = !pieces.empty() && (pieces.back().kind == TransitionRun::Nested ||
+                                                pieces.back().kind == TransitionRun::NestedKeyframe);
         if (nested) {
-            MakeNestedRegister(pieces.back().frames);
+            MakeNestedRegister(pieces.back().frames, pieces.back().kind == TransitionRun::NestedKeyframe);
             if (HasFatalFailure()) {
                 return;
             }
@@ -2356,8 +2359,9 @@ protected:
         Stop();
     }
 
-    // A register of input 3 whose first transition, into its keyframe, lasts `frames`.
-    void MakeNestedRegister(std::uint32_t frames)
+    // A register of input 3 whose first transition, into its keyframe, lasts `frames`; or, `bare`, one that
+    // holds the keyframe alone.
+    void MakeNestedRegister(std::uint32_t frames, bool bare)
     {
         constexpr std::uint8_t kChange = 4;
         Lever(m_levers[1]);
@@ -2376,6 +2380,19 @@ protected:
         ASSERT_EQ(Kinds(), (std::vector<std::uint8_t>{SeqObjKind::SequenceStart, SeqObjKind::TransitionLinear,
                                                       SeqObjKind::Keyframe, SeqObjKind::SequenceEnd}));
         ASSERT_EQ(panel->ReadAll(kElement, std::uint16_t{1}).size(), 1U);
+        if (bare) {
+            // Taken out by hand: a panel's delete of the transition takes the keyframe with it.
+            Locked([&] {
+                auto* track = const_cast<CSequence*>(memo->Player()->GetCurrentTimeline()->GetTrack(-1));
+                CSequenceObject* const transition = track->GetFirstTransition();
+                ASSERT_NE(transition, nullptr);
+                transition->Remove();
+                delete transition;
+            });
+            RunFields(2);
+            ASSERT_EQ(Kinds(), (std::vector<std::uint8_t>{SeqObjKind::SequenceStart, SeqObjKind::Keyframe,
+                                                          SeqObjKind::SequenceEnd}));
+        }
         Stop();
     }
 };
@@ -2490,6 +2507,7 @@ INSTANTIATE_TEST_SUITE_P(
         Run{"ATransitionAheadOfANestedOne", {{Run::Transition, 10}, {Run::Nested, 25}}},
         Run{"ACutAheadOfANestedTransition", {{Run::Transition, 0}, {Run::Nested, 25}}},
         Run{"ATransitionAheadOfANestedCut", {{Run::Transition, 25}, {Run::Nested, 0}}},
+        Run{"ATransitionAheadOfANestedKeyframe", {{Run::Transition, 25}, {Run::NestedKeyframe, 0}}},
         // The keyframes stored with the lever an eighth of the way: each whole transition runs from there.
         Run{"TwoTransitionsFromTheLever",
             {{Run::Transition, 10}, {Run::Transition, 25}},
@@ -2505,6 +2523,9 @@ INSTANTIATE_TEST_SUITE_P(
             {0x1000, 0x1000, 0x1000}},
         Run{"ATransitionAheadOfANestedCutFromTheLever",
             {{Run::Transition, 25}, {Run::Nested, 0}},
+            {0x1000, 0x1000, 0x1000}},
+        Run{"ATransitionAheadOfANestedKeyframeFromTheLever",
+            {{Run::Transition, 25}, {Run::NestedKeyframe, 0}},
             {0x1000, 0x1000, 0x1000}}),
     [](const testing::TestParamInfo<TransitionRun>& info) { return std::string(info.param.name); });
 

@@ -351,6 +351,55 @@ struct Motion
     std::function<void()> move;
 };
 
+// A play tells in the effect-dissolve flag whether it dissolves into its first keyframe: a cut alone does
+// not; a cut ahead of a transition with a length leaves that keyframe to the transition, which dissolves; so
+// does a first transition with a length. Each case changes the register that the one before left.
+TEST_F(MemoBackwardTest, APlayThatDissolvesIntoItsFirstKeyframeSetsTheEffectDissolveFlag)
+{
+    constexpr std::uint8_t kChange = 4;
+    struct Case
+    {
+        const char* first;
+        std::function<void()> make;
+        std::uint8_t dissolve;
+    };
+    const Case cases[] = {
+        {"a cut", [] {}, 0},
+        {"a cut ahead of a transition of ten frames",
+         [&] {
+             // Put in by hand: a panel's element edits do not set two transitions side by side.
+             Locked([&] {
+                 auto* track = const_cast<CSequence*>(memo->Player()->GetCurrentTimeline()->GetTrack(-1));
+                 auto* cut = dynamic_cast<CSeqTransition*>(track->GetFirstTransition());
+                 ASSERT_TRUE(cut != nullptr && cut->GetDuration(nullptr) == 0);
+                 auto* longer = static_cast<CSeqTransition*>(cut->CopyTrack(CMixDescrPtr()));
+                 longer->ChangeTransitionTime(10);
+                 cut->Append(longer, 0);
+             });
+             RunFields(2);
+         },
+         1},
+        {"two transitions of ten frames",
+         [&] {
+             panel->Event(kElement, std::uint16_t{1}, kChange, SeqObjKind::TransitionLinear, test::U32(10));
+             RunFields(2);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        Edit();
+        ASSERT_FALSE(HasFatalFailure());
+        c.make();
+        Stop();
+        panel->Set({kMe1Memo, MemoKeyword::EffectDissolve}, 0);
+        RunFields(2);
+        Tape(VTRCTL_PLAY, 4);
+        EXPECT_EQ(memo->State().effectDissolve, c.dissolve);
+        Stop();
+    }
+}
+
 // Each backward motion follows a forward one that left the transitions prepared for forward play; the
 // memory then stands at a field inside the transition from input 5 to input 3, or at the start. The last
 // case goes the other way round.

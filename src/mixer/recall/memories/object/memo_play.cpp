@@ -489,7 +489,9 @@ int CMemo::PreparePlayer(std::uint8_t reg, std::uint8_t mode)
         return -1;
     }
     if (const CSequence* track = m_pMemoSequencer->GetCurrentTrack()) {
-        const CSequenceObject* first = track->GetFirstTransition();
+        // The transition that takes play into its first keyframe tells whether it dissolves; a cut that
+        // leaves that keyframe to a longer transition ahead of it does not.
+        const CSequenceObject* first = track->GetFirstChangingTransition();
         if (memo.effectDissolve == 0 && first != nullptr && first->GetDuration(this) != 0) {
             memo.effectDissolve = 1;
             SetFeedbackBit(MemoKeyword::EffectDissolve);

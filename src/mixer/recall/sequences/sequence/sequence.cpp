@@ -314,6 +314,20 @@ CSequenceObject* CSequence::GetFirstTransition() const
     return GetTransition(0);
 }
 
+CSequenceObject* CSequence::GetFirstChangingTransition() const
+{
+    for (CSequenceObject* at = m_pFirstObject; at != nullptr; at = at->GetNextObject(0)) {
+        if (!at->IsTransition()) {
+            continue;
+        }
+        auto* const transition = dynamic_cast<CSeqTransition*>(at);
+        if (transition == nullptr || !transition->LeavesItsKeyframe(PLAY_FORWARD)) {
+            return at;
+        }
+    }
+    return nullptr;
+}
+
 CSequenceObject* CSequence::GetLastTransition() const
 {
     for (CSequenceObject* at = m_pLastObject; at != nullptr; at = at->GetPreviousObject(0)) {

@@ -93,6 +93,9 @@ public:
     CSequenceObject* GetKeyframe(int n) const;
     CSequenceObject* GetTransition(int n) const;
     CSequenceObject* GetFirstTransition() const;
+    // The first transition that changes the picture as forward play runs it: a cut that leaves its keyframe
+    // to another transition ahead of it is passed over.
+    CSequenceObject* GetFirstChangingTransition() const;
     CSequenceObject* GetLastTransition() const;
     CSequenceObject* GetFirstObject() const { return m_pFirstObject; }
     CSequenceObject* GetLastObject() const { return m_pLastObject; }

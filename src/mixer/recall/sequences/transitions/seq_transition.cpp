@@ -133,6 +133,15 @@ bool CSeqTransition::TransitionBefore(const CSequenceObject& target, EPlayDirect
     return false;
 }
 
+bool CSeqTransition::LeavesItsKeyframe(EPlayDirection direction)
+{
+    if (m_duration != 0) {
+        return false;
+    }
+    const CSequenceObject* const target = GetNextKeyframe(direction, 1, nullptr);
+    return target != nullptr && TransitionBefore(*target, direction);
+}
+
 int CSeqTransition::PrepareExecute(CSeqMemoIfc* memo, EPlayDirection direction)
 {
     CSequenceObject::TraceCall("int CSeqTransition::PrepareExecute (CMemo *, EPlayDirection)");

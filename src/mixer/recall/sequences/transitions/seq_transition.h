@@ -54,6 +54,10 @@ public:
     CSeqTransition& ChangeTransitionType(TSequenceObject& record);
     CSeqTransition& ChangeTransitionType(std::uint32_t curve);
 
+    // A cut with another transition between it and the keyframe ahead of it in `direction`: it leaves that
+    // keyframe to the other one, and changes nothing itself.
+    bool LeavesItsKeyframe(EPlayDirection direction);
+
     std::uint32_t SwitchPoint() const { return m_switchPoint; }
     std::uint32_t UnscaledDuration() const { return m_unscaledDuration; }
     std::uint32_t UnscaledSwitchPoint() const { return m_unscaledSwitchPoint; }

@@ -2215,6 +2215,51 @@ TEST_F(MemoBackwardTwoTransitionsTest, ForwardPlayGoesFromOneInputToTheOtherOnce
     ExpectNearPlay(seen, 0, kFirstStart - 2, kKeyframe);
 }
 
+// A split cuts a transition in two at a copy of the keyframe right after it, so the transition that holds,
+// which has the other one between it and its keyframe, cannot be split; the one that carries the change can,
+// and its first part then dissolves into the copy of input 3 (at field 140) while the first one goes on
+// holding, forward and backwards.
+TEST_F(MemoBackwardTwoTransitionsTest, ASplitBehindTheHoldingTransitionDissolvesIntoTheKeyframesCopy)
+{
+    constexpr int kCopy = 140;
+    Edit();
+    ASSERT_FALSE(HasFatalFailure());
+    Locked([&] {
+        auto* holding = dynamic_cast<CSeqTransition*>(ElementAt(4));
+        auto* carrying = dynamic_cast<CSeqTransition*>(ElementAt(5));
+        ASSERT_TRUE(holding != nullptr && carrying != nullptr);
+        EXPECT_EQ(holding->TrackInsert(5), nullptr) << "the holding transition has no keyframe after it";
+        EXPECT_NE(carrying->TrackInsert(10), nullptr);
+    });
+    RunFields(2);
+    Stop();
+    ASSERT_EQ(Kinds(), (std::vector<std::uint8_t>{
+                           SeqObjKind::SequenceStart, SeqObjKind::TransitionLinear, SeqObjKind::Keyframe,
+                           SeqObjKind::WaitTime, SeqObjKind::TransitionLinear, SeqObjKind::TransitionLinear,
+                           SeqObjKind::Keyframe, SeqObjKind::TransitionLinear, SeqObjKind::Keyframe,
+                           SeqObjKind::TransitionLinear, SeqObjKind::Keyframe, SeqObjKind::SequenceEnd}));
+
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    std::vector<std::pair<int, Picture>> seen = Follow([] { RunFields(1); }, kFirstStart - 2, kCopy - 1, 400);
+    ASSERT_GE(seen.size(), 10U) << "the tape ran to the copy";
+    ExpectOnceToInputThree(seen, "input 5");
+    EXPECT_TRUE(Dissolves(seen)) << "the copy comes by a mix, not a cut";
+    for (const auto& [at, shown] : seen) {
+        if (at < kFirstStart + 20) {
+            EXPECT_EQ(OfInputThree(shown), 0) << "the first transition holds input 5 at field " << at;
+        }
+    }
+    EXPECT_EQ(OfInputThree(PlayedTo(kCopy)), VC_AMOUNT_MAX) << "input 3 on air at the copy";
+
+    Stop();
+    Tape(VTRCTL_REV_PLAY, 1);
+    const std::vector<std::pair<int, Picture>> back =
+        Follow([] { RunFields(1); }, kFirstStart, kCopy - 1, 600);
+    Tape(VTRCTL_STOP);
+    ASSERT_GE(back.size(), 10U) << "the reverse play passed the split";
+    ExpectNearPlay(back, 1, kFirstStart, kCopy);
+}
+
 // Steps back show at each field what play shows there; a reverse play in real time what play shows within a
 // field of where its tape stands.
 TEST_F(MemoBackwardTwoTransitionsTest, BackwardMotionsShowWhatPlayShowsThere)

@@ -1,9 +1,14 @@
 // A memory's sequence played by a panel: its elements in order, waits, loops and triggers, tape steps, undo
 // and changes of the register list during the play, and an application load over a play or an edit.
 #include "memo_edit_fixture.h"
+#include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/memories/files/memo_file_streams.h"
 #include "mixer/recall/memories/memo_registers.h"
+#include "mixer/recall/mix_description/nodes/mix_descr_node.h"
+#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequencer.h"
+#include "mixer/recall/sequences/transitions/seq_transition.h"
 #include "platform/io/driver.h"
 #include "support/mixer/command_trigger.h"
 
@@ -63,6 +68,28 @@ protected:
     std::string Triggered() const { return test::TriggeredAt(*panel); }
 
     std::uint8_t ProgramSource() { return panel->Read<Bytes>(kProgram).front(); }
+
+    // Two snapshots of different sources, in registers 9 and 8.
+    void StoreNineAndEight()
+    {
+        for (const auto& [program, reg] : {std::pair{4, 9}, std::pair{6, 8}}) {
+            panel->Set(kProgram, program);
+            RunFields(2);
+            panel->Event(kStore, reg, 0xFE, 0xFF);
+            RunFields(2);
+        }
+    }
+
+    // Register 5 played by the tape motion: the track that plays, or null where the play did not start.
+    const CSequence* PlayFive()
+    {
+        Preset(5);
+        panel->Set(kTapeMotion, VTRCTL_PLAY);
+        RunFields(2);
+        EXPECT_EQ(Record().operationMode, OP_MODE_CUT);
+        panel->Forget();
+        return Record().operationMode == OP_MODE_CUT ? memo->Player()->GetCurrentTrack() : nullptr;
+    }
 };
 
 TEST_F(MemoSequenceTest, ATapeMotionPlayRunsTheElementsInOrderAndAUserWaitHoldsItUntilAContinue)
@@ -247,6 +274,17 @@ TEST_F(MemoSequenceTest, ThePlayingRegisterGoneFromTheListPlaysToItsEnd)
     }
 }
 
+// A RAM device that takes a few ticks for each write; taken away however the test ends, since the drive's
+// slowness outlasts the frame.
+struct SlowRamDevice
+{
+    static constexpr int kTicksAWrite = 2;
+    SlowRamDevice() { EXPECT_EQ(os::driveWriteTicksSet("/appram", kTicksAWrite), os::OK); }
+    ~SlowRamDevice() { os::driveWriteTicksSet("/appram", 0); }
+    SlowRamDevice(const SlowRamDevice&) = delete;
+    SlowRamDevice& operator=(const SlowRamDevice&) = delete;
+};
+
 // A rebuild of the register list makes each register's copy on the RAM device again with the lock given up.
 // On a drive so slow that the copies take several fields, the playing register moves on in every one of
 // them, and whoever reads a copy meanwhile finds it whole: the old one, or the new one once it is in place.
@@ -254,36 +292,18 @@ TEST_F(MemoSequenceTest, ARebuildOfTheListWhoseCopiesTakeFieldsLeavesThePlayMovi
 {
     constexpr Target kInitList{kMe1Memo, MemoKeyword::InitRegisterList};
     constexpr const char* kCopy = "/appram/tmem_me1/reg.9";
-    constexpr int kTicksAWrite = 2;
-    // Taken away however the test ends: the drive's slowness outlasts the frame.
-    struct SlowDrive
-    {
-        SlowDrive() { EXPECT_EQ(os::driveWriteTicksSet("/appram", kTicksAWrite), os::OK); }
-        ~SlowDrive() { os::driveWriteTicksSet("/appram", 0); }
-        SlowDrive(const SlowDrive&) = delete;
-        SlowDrive& operator=(const SlowDrive&) = delete;
-    };
-    for (const auto& [program, reg] : {std::pair{4, 9}, std::pair{6, 8}}) {
-        panel->Set(kProgram, program);
-        RunFields(2);
-        panel->Event(kStore, reg, 0xFE, 0xFF);
-        RunFields(2);
-    }
+    constexpr int kTicksAWrite = SlowRamDevice::kTicksAWrite;
+    StoreNineAndEight();
     const std::string old = ReadFile(kCopy);
     ASSERT_FALSE(old.empty());
     // Changed behind the frame, as a file server would: the rebuild makes its copy anew.
     const std::string replaced = ReadFile("/flash3/tmem_me1/reg.8");
     WriteFile("/flash3/tmem_me1/reg.9", replaced);
     ASSERT_NE(replaced, old);
-    Preset(5);
-    panel->Set(kTapeMotion, VTRCTL_PLAY);
-    RunFields(2);
-    ASSERT_EQ(Record().operationMode, OP_MODE_CUT);
-    const CSequence* played = memo->Player()->GetCurrentTrack();
+    const CSequence* const played = PlayFive();
     ASSERT_NE(played, nullptr);
-    panel->Forget();
 
-    const SlowDrive slow;
+    const SlowRamDevice slow;
     panel->Event(kInitList, 0xFF);
     int fields = 0;
     std::int32_t before = played->CursorTimeFields();
@@ -301,6 +321,40 @@ TEST_F(MemoSequenceTest, ARebuildOfTheListWhoseCopiesTakeFieldsLeavesThePlayMovi
     EXPECT_GE(fields, 3 * kTicksAWrite) << "each of the three copies takes the drive's time";
     EXPECT_TRUE(ReadFile(kCopy) == replaced) << "the copy made anew";
     EXPECT_FALSE(os::fileExists("/appram/tmem_me1/reg.9.part"));
+    EXPECT_EQ(Record().operationMode, OP_MODE_CUT);
+    EXPECT_EQ(Triggered(), "") << "still in the wait of 10 frames";
+}
+
+// A reassign that swaps two registers makes both copies on the RAM device anew with the lock given up: on a
+// drive so slow that the copies take fields, the playing register moves on in every one of them.
+TEST_F(MemoSequenceTest, AReassignWhoseCopiesTakeFieldsLeavesThePlayMovingInEach)
+{
+    constexpr Target kReassign{kMe1Memo, MemoKeyword::Reassign};
+    const auto file = [](const char* device, int reg) {
+        return std::string(device) + "/tmem_me1/reg." + std::to_string(reg);
+    };
+    StoreNineAndEight();
+    const std::string nine = ReadFile(file("/flash3", 9));
+    const std::string eight = ReadFile(file("/flash3", 8));
+    ASSERT_NE(nine, eight);
+    const CSequence* const played = PlayFive();
+    ASSERT_NE(played, nullptr);
+
+    const SlowRamDevice slow;
+    panel->Event(kReassign, 9, 8);
+    int fields = 0;
+    std::int32_t before = played->CursorTimeFields();
+    for (; fields < 2 || (CFieldSlices::Busy() && fields < 100); ++fields) {
+        RunFields(1);
+        const std::int32_t now = played->CursorTimeFields();
+        EXPECT_GT(now, before) << "the play stood still in field " << fields + 1 << " of the reassign";
+        before = now;
+    }
+    EXPECT_GE(fields, 2 * SlowRamDevice::kTicksAWrite) << "each of the two copies takes the drive's time";
+    EXPECT_EQ(ReadFile(file("/flash3", 8)), nine);
+    EXPECT_EQ(ReadFile(file("/flash3", 9)), eight);
+    EXPECT_EQ(ReadFile(file("/appram", 8)), nine) << "the copies made anew";
+    EXPECT_EQ(ReadFile(file("/appram", 9)), eight);
     EXPECT_EQ(Record().operationMode, OP_MODE_CUT);
     EXPECT_EQ(Triggered(), "") << "still in the wait of 10 frames";
 }
@@ -328,6 +382,7 @@ TEST_F(MemoSequenceTest, AnotherRegisterChangedDuringPlayLetsThePlayGoOnWhileThe
     constexpr const char* kCopyOf9 = "/appram/tmem_me1/reg.9.part";
     constexpr const char* kCopyOf12 = "/appram/tmem_me1/reg.12.part";
     constexpr const char* kFileOf12 = "/flash3/tmem_me1/~reg.12";
+    constexpr const char* kFileOf9 = "/flash3/tmem_me1/~reg.9";
     const std::string kRefused = ": No space left on device";
     struct Row
     {
@@ -340,14 +395,18 @@ TEST_F(MemoSequenceTest, AnotherRegisterChangedDuringPlayLetsThePlayGoOnWhileThe
         {"a rename", kCopyOf9, [&] { panel->Event(kRename, 9, "NINE"); }, {"reg.9" + kRefused}},
         {"a protect", kCopyOf9, [&] { panel->Set(kProtect, 9, 1); }, {"reg.9" + kRefused}},
         {"an unprotect", kCopyOf9, [&] { panel->Set(kProtect, 9, 0); }, {"reg.9" + kRefused}},
-        {"a copy onto another register, whose copy on the RAM device is made twice",
+        {"a copy onto another register, whose copy on the RAM device is made once, with its names",
          kCopyOf12,
          [&] { panel->Event(kCopyRegister, 9, 12); },
-         {"reg.12" + kRefused, "reg.12" + kRefused}},
+         {"reg.12" + kRefused}},
         {"a copy onto another register, whose file the drive refuses",
          kFileOf12,
          [&] { panel->Event(kCopyRegister, 9, 12); },
          {"Copy register 9 to 12 failed"}},
+        {"a rename whose file the drive refuses, which keeps the register's names",
+         kFileOf9,
+         [&] { panel->Event(kRename, 9, "LOST"); },
+         {"in CMemo::RenameFile", "Rename register 9 failed"}},
     };
     panel->Event(kStore, 9, 0xFE, 0xFF);
     RunFields(2);
@@ -393,6 +452,204 @@ TEST_F(MemoSequenceTest, AnotherRegisterChangedDuringPlayLetsThePlayGoOnWhileThe
     EXPECT_EQ(renamed->protection, 0);
     EXPECT_EQ(memo->GetRegisterType(12), REG_TYPE_SNAPSHOT) << "the copy that the drive took";
     EXPECT_EQ(ReadFile("/flash3/tmem_me1/reg.12").size(), ReadFile("/flash3/tmem_me1/reg.9").size());
+    EXPECT_NE(ReadFile("/flash3/tmem_me1/reg.9").find("NINE"), std::string::npos)
+        << "the file keeps its names";
+    EXPECT_FALSE(os::fileExists(kFileOf9)) << "no half-written file is left";
+}
+
+// The file that a whole write of a register's object gives: `before`, the file as it stood, read as the
+// object that it holds, named as the list now names `reg`, and written again over itself, unprotected first
+// where a copy unprotects it. Its time of writing is taken from `written`, which it is compared with.
+std::string WholeRewrite(CMemo& memo, const std::string& before, std::uint8_t reg, bool unprotect,
+                         const std::string& written)
+{
+    constexpr const char* kScratch = "/flash3/whole_rewrite";
+    constexpr std::size_t kCreatedAt = 66;
+    constexpr std::size_t kCreatedSize = 36;
+    test::PlatformTest::WriteFile(kScratch, before);
+    test::FrameTest::Locked([&] {
+        if (unprotect) {
+            CInputStreamMemo protect(&memo, kScratch);
+            std::uint8_t none = 0;
+            EXPECT_EQ(protect.Protect(1, none), static_cast<int>(before.size()));
+        }
+        std::unique_ptr<CMemoObject> object;
+        {
+            CInputStreamMemo reader(&memo, kScratch);
+            object.reset(reader.Read());
+        }
+        ASSERT_NE(object, nullptr);
+        const TRegisterListEntry* const entry = memo.RegisterListEntry(reg);
+        ASSERT_NE(entry, nullptr);
+        object->SetNames(entry->shortName.data(), entry->normalName.data(), entry->longName.data(),
+                         entry->text.data());
+        COutputStreamMemo writer(&memo, kScratch, kMemoFileBuffer, 1);
+        writer.Write(*object);
+        EXPECT_EQ(writer.Close(), 0);
+    });
+    std::string whole = test::PlatformTest::ReadFile(kScratch);
+    os::remove(kScratch);
+    if (whole.size() >= kCreatedAt + kCreatedSize && written.size() >= kCreatedAt + kCreatedSize) {
+        whole.replace(kCreatedAt, kCreatedSize, written, kCreatedAt, kCreatedSize);
+    }
+    return whole;
+}
+
+// A rename, a copy and the undo of a delete write a register's file anew while the bank plays another. Of a
+// file of the newest version only the head is made under the lock and the drive copies the record behind it,
+// so a long register leaves the play moving in every field; an older file is read and written whole. Either
+// way the register's file is the one that a whole write of its object gives, for every kind of register.
+TEST_F(MemoSequenceTest, ARenameOrCopyOfALongRegisterLetsThePlayGoOnAndWritesTheFileAsAWholeWriteWould)
+{
+    constexpr Target kRename{kMe1Memo, MemoKeyword::Rename};
+    constexpr Target kName{kMe1Memo, MemoKeyword::Name};
+    constexpr Target kCopyRegister{kMe1Memo, MemoKeyword::Copy};
+    constexpr Target kDeleteRegister{kMe1Memo, MemoKeyword::Delete};
+    constexpr Target kInitList{kMe1Memo, MemoKeyword::InitRegisterList};
+    constexpr std::uint8_t kPlayed = 7;
+    constexpr std::uint8_t kSnapshot = 8;
+    constexpr std::uint8_t kLong = 9;
+    constexpr std::uint8_t kTimeline = 10;
+    constexpr std::uint8_t kOlder = 11;
+    constexpr std::uint8_t kCopyTo = 12;
+    constexpr int kPlayedPairs = 40;
+    constexpr int kLongPairs = 1500;
+    const auto path = [](std::uint8_t reg) { return "/flash3/tmem_me1/reg." + std::to_string(reg); };
+
+    // A track of `pairs` transitions of 10 frames, each into a keyframe of the bank as it stands.
+    const auto writeTrack = [&](std::uint8_t reg, int pairs) {
+        panel->Event(kStore, reg, 0xFE, 0xFF);
+        RunFields(2);
+        Preset(reg);
+        Edit();
+        Locked([&] {
+            CSeqKeyframe look(memo, std::uint16_t{1}, std::uint32_t{0});
+            memo->Store({0xFE, 0xFF}, &look, 1);
+            CMemoClipboard* const clipboard = memo->Clipboard(0);
+            clipboard->Purge();
+            for (int pair = 0; pair < pairs; ++pair) {
+                clipboard->Cut(new CSeqTransition(memo, 10), 2 * pair);
+                clipboard->Cut(new CSeqKeyframe(look), 2 * pair + 1);
+            }
+        });
+        panel->Event(kElement, static_cast<std::uint16_t>(Record().numSeqObjects.Get() - 1), kPaste, 0);
+        RunFields(2);
+        panel->Set(kOperation, OP_MODE_STOP);
+        for (int fields = 0; fields < 2 || (CFieldSlices::Busy() && fields < 1000); ++fields) {
+            RunFields(1);
+        }
+        ASSERT_EQ(memo->GetRegisterType(reg), REG_TYPE_SEQUENCE);
+    };
+    writeTrack(kPlayed, kPlayedPairs);
+    writeTrack(kLong, kLongPairs);
+    ASSERT_GT(ReadFile(path(kLong)).size(), 100'000u);
+    panel->Event(kStore, kSnapshot, 0xFE, 0xFF);
+    RunFields(2);
+    // A timeline of no tracks is no basic one: its register holds a timeline's record.
+    Locked([&] {
+        CAdvancedTimeline timeline(memo, 0, "EDIT", 0xFFFFFFFF, "ME1_MEMO");
+        CMixDescrNode* const reference = timeline.GetAtlNode().NthChild(0);
+        reference->DetachTimeline();
+        timeline.GetAtlNode().RemoveFromSubtree(reference);
+        CMixDescrNode::DeleteTree(reference);
+        timeline.ConsolidateTracks();
+        timeline.SetNames("TL", "TIMELINE", "A TIMELINE", "");
+        ASSERT_EQ(timeline.Type(), REG_TYPE_TIMELINE);
+        COutputStreamMemo writer(memo, path(kTimeline).c_str(), kMemoFileBuffer, 1);
+        writer.Write(timeline);
+        ASSERT_EQ(writer.Close(), 0);
+    });
+    // The same timeline in a file of the version before, which its record reads alike.
+    std::string older = ReadFile(path(kTimeline));
+    const std::size_t version = older.find("VERSION: 1.4");
+    ASSERT_NE(version, std::string::npos);
+    older.replace(version, 12, "VERSION: 1.3");
+    WriteFile(path(kOlder), older);
+    panel->Event(kInitList, 0xFF);
+    RunFields(4);
+    ASSERT_EQ(memo->GetRegisterType(kTimeline), REG_TYPE_TIMELINE);
+    ASSERT_EQ(memo->GetRegisterType(kOlder), REG_TYPE_TIMELINE);
+
+    Preset(kPlayed);
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    for (int fields = 0; fields < 4 || (CFieldSlices::Busy() && fields < 1000); ++fields) {
+        RunFields(1);
+    }
+    ASSERT_EQ(Record().operationMode, OP_MODE_CUT);
+    const CSequence* const played = memo->Player()->GetCurrentTrack();
+    ASSERT_NE(played, nullptr);
+    panel->Forget();
+
+    struct Row
+    {
+        std::uint8_t from;
+        const char* what;
+        std::uint8_t written;  // the register whose file the row writes
+        bool unprotect;        // a copy loses the source's protection
+    };
+    const Row rows[] = {
+        {kLong, "a rename", kLong, false},
+        {kLong, "a name of one kind", kLong, false},
+        {kLong, "a copy", kCopyTo, true},
+        {kLong, "the undo of a delete", kCopyTo, false},
+        {kSnapshot, "a rename", kSnapshot, false},
+        {kSnapshot, "a copy", kCopyTo, true},
+        {kTimeline, "a rename", kTimeline, false},
+        {kTimeline, "a copy", kCopyTo, true},
+        // The older file first copied, then renamed: either makes a file of the newest version.
+        {kOlder, "a copy", kCopyTo, true},
+        {kOlder, "a rename", kOlder, false},
+    };
+    int round = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.what) + " of register " + std::to_string(row.from));
+        const std::string name = "NEW" + std::to_string(++round);
+        const std::string what = row.what;
+        // What the register's file is built from: the source, or the copy that the delete took.
+        std::string before = ReadFile(path(row.from));
+        std::function<void()> act;
+        if (what == "a rename") {
+            act = [&] { panel->Event(kRename, row.from, name); };
+        } else if (what == "a name of one kind") {
+            act = [&] { panel->Set(kName, row.from, LONG_NAME, name); };
+        } else if (what == "a copy") {
+            act = [&] { panel->Event(kCopyRegister, row.from, kCopyTo); };
+        } else {
+            panel->Event(kCopyRegister, row.from, kCopyTo);
+            RunFields(2);
+            while (CFieldSlices::Busy()) {
+                RunFields(1);
+            }
+            before = ReadFile(path(kCopyTo));
+            panel->Event(kDeleteRegister, kCopyTo);
+            RunFields(2);
+            ASSERT_EQ(memo->GetRegisterType(kCopyTo), REG_TYPE_EMPTY);
+            act = [&] { panel->Event(kUndoEdit); };
+        }
+        panel->Forget();
+        act();
+        int fields = 0;
+        int stood = 0;
+        for (; fields < 2 || CFieldSlices::Busy(); ++fields) {
+            ASSERT_LT(fields, 200) << "the request never ended";
+            const std::int32_t at = played->CursorTimeFields();
+            RunFields(1);
+            stood += played->CursorTimeFields() == at ? 1 : 0;
+        }
+        RunFields(2);
+        EXPECT_EQ(stood, 0) << "fields in which the play stood still, of " << fields;
+        ASSERT_EQ(Record().operationMode, OP_MODE_CUT) << "the play goes on";
+        const std::string written = ReadFile(path(row.written));
+        EXPECT_NE(memo->GetRegisterType(row.written), REG_TYPE_EMPTY);
+        EXPECT_TRUE(written == WholeRewrite(*memo, before, row.written, row.unprotect, written))
+            << written.size() << " bytes, unlike the whole write's";
+        EXPECT_EQ(ReadFile("/appram/tmem_me1/reg." + std::to_string(row.written)), written)
+            << "the copy on the RAM device";
+        EXPECT_EQ(written.find("VERSION: 1.4"), version) << "the newest version";
+    }
+    EXPECT_STREQ(memo->RegisterListEntry(kLong)->longName.data(), "NEW2");
+    EXPECT_STREQ(memo->RegisterListEntry(kLong)->shortName.data(), "NEW1")
+        << "a name of one kind keeps the others";
 }
 
 // A reset register recalled during a play goes to the objects at once, and the play goes on.

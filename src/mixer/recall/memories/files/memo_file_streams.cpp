@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <utility>
 
 namespace mixer {
@@ -311,7 +312,90 @@ std::string HalfWrittenName(const std::string& path, char prefix)
     return path.substr(0, name) + prefix + path.substr(name);
 }
 
+// What a writer of `object` tells of it in the information block; the rest of the block is the replaced
+// file's.
+void FillInfo(CFileInfo& info, const CMemoObject& object, std::uint8_t type)
+{
+    info.magic = CStreamMemo::m_magicKey;
+    const std::time_t now = os::time();
+    std::tm local{};
+    if (os::localtime_r(&now, &local) != nullptr) {
+        info.created = TFileTime::From(local);
+    }
+    info.type = type;
+    info.americanized = object.Americanized() != 0 ? 1 : 0;
+    const CSystem* system = CSystem::FindInstance();
+    const bool americanizedTMem = system != nullptr && system->IsAmericanizedTMem();
+    info.dualModeEdit =
+        (object.Americanized() != 0) == americanizedTMem ? (object.DualModeEdit() != 0 ? 1 : 0) : 1;
+    info.effectDuration = object.EffectDuration();
+}
+
+// The file at `path` from `offset` to its end, behind what `to` holds.
+bool AppendFrom(int to, const char* path, std::int64_t offset)
+{
+    const os::UniqueFd from(os::open(path, O_RDONLY));
+    if (!from || offset > std::numeric_limits<int>::max() ||
+        os::lseek(from.Get(), static_cast<int>(offset), SEEK_SET) != offset) {
+        return false;
+    }
+    std::vector<std::uint8_t> chunk(kBytesReadAside);
+    for (;;) {
+        const int got = os::read(from.Get(), chunk.data(), chunk.size());
+        if (got < 0) {
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        if (os::write(to, chunk.data(), static_cast<std::size_t>(got)) != got) {
+            return false;
+        }
+    }
+}
+
 }  // namespace
+
+bool COutputStreamMemo::ReplaceHead(const char* path, std::span<const std::uint8_t> head,
+                                    std::int64_t keptFrom, const void* subject)
+{
+    const std::string target = path == nullptr ? std::string() : std::string(path);
+    const std::string temporary = HalfWrittenName(target, kHalfWrittenPrefix);
+    bool replaced = false;
+    CFieldSlices::Outside(
+        [&] {
+            os::UniqueFd file(os::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC));
+            const bool written =
+                file && os::write(file.Get(), head.data(), head.size()) == static_cast<int>(head.size()) &&
+                AppendFrom(file.Get(), target.c_str(), keptFrom);
+            const bool safe = written && os::fsync(file.Get()) == os::OK;
+            const bool closed = file.Close() == os::OK;
+            replaced = safe && closed && os::rename(temporary.c_str(), target.c_str()) == os::OK;
+            if (!replaced) {
+                os::remove(temporary.c_str());
+            }
+        },
+        subject);
+    return replaced;
+}
+
+std::vector<std::uint8_t> COutputStreamMemo::RewrittenHead(CFileInfo info, const CMemoObject& object,
+                                                           std::uint8_t type)
+{
+    const auto header = MakeFileHeader();
+    if (header == nullptr) {
+        return {};
+    }
+    CFileHeaderParser parser;
+    std::vector<std::uint8_t> bytes = parser.GenerateHeader(*header);
+    FillInfo(info, object, type);
+    const auto* const block = reinterpret_cast<const std::uint8_t*>(&info);
+    bytes.insert(bytes.end(), block, block + sizeof(info));
+    COutputStreamBytes names;
+    object.CMemoObject::Write(names);
+    bytes.insert(bytes.end(), names.Bytes().begin(), names.Bytes().end());
+    return bytes;
+}
 
 bool COutputStreamMemo::IsHalfWrittenRegister(std::string_view name)
 {
@@ -518,19 +602,7 @@ COutputStreamMemo& COutputStreamMemo::Write(const CMemoObject& object)
         m_fail = true;
         return *this;
     }
-    m_info.magic = CStreamMemo::m_magicKey;
-    const std::time_t now = os::time();
-    std::tm local{};
-    if (os::localtime_r(&now, &local) != nullptr) {
-        m_info.created = TFileTime::From(local);
-    }
-    m_info.type = object.Type();
-    m_info.americanized = object.Americanized() != 0 ? 1 : 0;
-    const CSystem* system = CSystem::FindInstance();
-    const bool americanizedTMem = system != nullptr && system->IsAmericanizedTMem();
-    m_info.dualModeEdit =
-        (object.Americanized() != 0) == americanizedTMem ? (object.DualModeEdit() != 0 ? 1 : 0) : 1;
-    m_info.effectDuration = object.EffectDuration();
+    FillInfo(m_info, object, object.Type());
     m_versionIndex = kMemoFileVersions - 1;
     if (Write(reinterpret_cast<const std::uint8_t*>(&m_info), static_cast<int>(sizeof(m_info))) < 0) {
         m_fail = true;

@@ -11,7 +11,9 @@
 #include "mixer/storage/files/file_header.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -145,6 +147,16 @@ public:
     // lock handed over where a request may go in slices for `subject` (as `CFieldSlices::Outside`): a memory
     // that names something other than itself plays on meanwhile.
     static bool CopyInPlace(const char* from, const char* to, const void* subject = nullptr);
+    // The same for a register whose file changes only in its head: `head` in place of the file's first
+    // `keptFrom` bytes, then the rest of the file as it stands, all of it copied by the drive with the lock
+    // handed over for `subject`. A long register is then written for the length of its head under the lock.
+    static bool ReplaceHead(const char* path, std::span<const std::uint8_t> head, std::int64_t keptFrom,
+                            const void* subject);
+    // The head that a writer of `object` gives a register whose information block was `info`: the header,
+    // the block as `Write(object)` fills it for an object of `type`, and the object's names. What follows
+    // it in such a file is the rest of the object's record. Empty when no header could be made.
+    static std::vector<std::uint8_t> RewrittenHead(CFileInfo info, const CMemoObject& object,
+                                                   std::uint8_t type);
 
     int Write(const std::uint8_t* bytes, int count) override;
     using COutputStream::Write;

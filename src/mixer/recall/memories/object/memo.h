@@ -463,9 +463,13 @@ private:
     void ReportStoreFailure(std::uint8_t reg);
     // A register's list entry from its file's information, or blank for a register without one.
     void ListFromInfo(std::uint8_t reg, const CFileInfoMemo& info, bool present);
+    // With `unprotect`, the register, a copy just made, loses its protection in the same write.
     int RenameFile(std::uint8_t reg, std::uint8_t kind, std::string_view shortName, std::string_view normName,
-                   std::string_view longName, std::string_view text);
-    int RenameFile(std::uint8_t reg, std::string_view text);
+                   std::string_view longName, std::string_view text, bool unprotect = false);
+    int RenameFile(std::uint8_t reg, std::string_view text, bool unprotect = false);
+    int RewriteNamed(std::uint8_t reg, const char* path, std::uint8_t kind, std::string_view shortName,
+                     std::string_view normName, std::string_view longName, std::string_view text);
+    void Renamed(std::uint8_t reg, std::uint8_t type, const CFileInfoMemo& names, const std::string& path);
     void NameWorkingTimeline(std::uint8_t reg, const CFileInfoMemo& names);
     // After a copy or a reassign: the program register into the working timeline, unless the memory edits.
     void ReloadProgramRegister();

@@ -38,19 +38,17 @@ int CMemo::CopyFile(std::uint8_t from, std::uint8_t to, std::string_view newName
     if (!COutputStreamMemo::CopyInPlace(source.data(), destination.data(), DriveWork())) {
         return -1;
     }
-    std::uint8_t unprotected = 0;
-    if (!isResetRegister(to) && FileProtect(to, AC_ABSOLUTE, unprotected) != 0) {
-        return -1;
-    }
     if (!isUserRegister(to)) {
-        return 0;
+        std::uint8_t unprotected = 0;
+        return isResetRegister(to) || FileProtect(to, AC_ABSOLUTE, unprotected) == 0 ? 0 : -1;
     }
+    // The rename that names the copy also takes the source's protection from it.
     if (!newName.empty()) {
-        return RenameFile(to, newName);
+        return RenameFile(to, newName, true);
     }
     info.UpdateNames(from, to, info.info.type, info.info.type);
     return RenameFile(to, ALL_NAMES, NameView(info.shortName), NameView(info.normName),
-                      NameView(info.longName), NameView(info.text));
+                      NameView(info.longName), NameView(info.text), true);
 }
 
 // What of the two registers stood in the way of a copy, as far as the register list tells.

@@ -1,4 +1,5 @@
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/object/memo_parsing.h"
 #include "mixer/recall/memories/object/memo_parts.h"
@@ -127,13 +128,18 @@ int CMemo::ReassignFile(std::uint8_t from, std::uint8_t to)
         os::rename(aside.c_str(), destination.data());
         return -1;
     }
+    // The copies on the RAM device are the drive's work alone, each put in place whole: the memory plays on.
     if (m_pDiskBuffer != nullptr) {
-        m_pDiskBuffer->CopyFile(CDiskBuffer::kDevice2, destination.data());
-        if (occupied) {
-            m_pDiskBuffer->CopyFile(CDiskBuffer::kDevice2, source.data());
-        } else {
-            m_pDiskBuffer->Delete(CDiskBuffer::kDevice2, source.data());
-        }
+        CFieldSlices::Outside(
+            [&] {
+                m_pDiskBuffer->CopyFile(CDiskBuffer::kDevice2, destination.data());
+                if (occupied) {
+                    m_pDiskBuffer->CopyFile(CDiskBuffer::kDevice2, source.data());
+                } else {
+                    m_pDiskBuffer->Delete(CDiskBuffer::kDevice2, source.data());
+                }
+            },
+            DriveWork());
     }
     ListFromInfo(to, moving, true);
     ListFromInfo(from, occupant, occupied && occupant.info.type != REG_TYPE_EMPTY);

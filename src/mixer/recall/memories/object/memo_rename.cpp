@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace mixer {
 namespace {
@@ -18,20 +19,111 @@ bool Takes(std::uint8_t kind, std::uint8_t name)
     return kind == ALL_NAMES || kind == name;
 }
 
+void PutNames(CFileInfoMemo& names, std::uint8_t kind, std::string_view shortName, std::string_view normName,
+              std::string_view longName, std::string_view text)
+{
+    if (Takes(kind, SHORT_NAME)) {
+        PutName(names.shortName, shortName);
+    }
+    if (Takes(kind, NORMAL_NAME)) {
+        PutName(names.normName, normName);
+    }
+    if (Takes(kind, LONG_NAME)) {
+        PutName(names.longName, longName);
+    }
+    if (Takes(kind, TEXT_NAME)) {
+        PutName(names.text, text);
+    }
+}
+
+// What a rename changes of a register's file: the information block and the names in front of the record,
+// and where the rest of the record starts behind them.
+struct TRegisterHead
+{
+    CFileInfo info;
+    CFileInfoMemo names;
+    std::int64_t recordAt = 0;
+};
+
+// Only a file of the newest version keeps the rest of its record through a rename: a reader converts an
+// older record as it takes it, so a rewrite of one writes it converted. False also where the head holds no
+// whole information block and names, or no type that a register reads.
+bool ReadRegisterHead(CSeqMemoIfc* memo, const char* path, TRegisterHead& head)
+{
+    CInputStreamMemo reader(memo, path, kRegisterHeadBytes);
+    CMemoObject names(0);
+    reader.Read(names);
+    const std::uint8_t type = reader.Info().type;
+    if (reader.Fail() || reader.FileVersionIndex() != kMemoFileVersions - 1 ||
+        (type != REG_TYPE_SNAPSHOT && type != REG_TYPE_SEQUENCE && type != REG_TYPE_TIMELINE)) {
+        return false;
+    }
+    head.info = reader.Info();
+    names.GetNames(head.names.shortName.data(), head.names.shortName.size(), head.names.normName.data(),
+                   head.names.normName.size(), head.names.longName.data(), head.names.longName.size(),
+                   head.names.text.data(), head.names.text.size());
+    head.recordAt = reader.FileSize() - static_cast<std::int64_t>(reader.Remaining());
+    return true;
+}
+
 }  // namespace
 
-// Gives a register's object new names and writes it back; a protected register fails at the writer.
+// Gives a register new names; a protected register keeps its file. The file is written anew as a writer of
+// the register's object would write it, but of the newest version only the head is made under the lock: the
+// drive copies the rest of the record behind it, and a long register costs the memory's play no field.
 int CMemo::RenameFile(std::uint8_t reg, std::uint8_t kind, std::string_view shortName,
-                      std::string_view normName, std::string_view longName, std::string_view text)
+                      std::string_view normName, std::string_view longName, std::string_view text,
+                      bool unprotect)
 {
     std::array<char, 300> name{};
     if (GetFileName(reg, name, true) != 0) {
         return -1;
     }
+    TRegisterHead head;
+    if (!ReadRegisterHead(this, name.data(), head)) {
+        std::uint8_t unprotected = 0;
+        if (unprotect && FileProtect(reg, AC_ABSOLUTE, unprotected) != 0) {
+            return -1;
+        }
+        return RewriteNamed(reg, name.data(), kind, shortName, normName, longName, text);
+    }
+    CFileInfoMemo names = head.names;
+    if (names.normName[0] == '\0') {
+        names.ResetNames(reg, head.info.type);
+    }
+    PutNames(names, kind, shortName, normName, longName, text);
+    if (unprotect) {
+        // The block as a protect's rewrite leaves it for the rename after it: read, its names converted.
+        head.info.protection = 0;
+        head.info.ConvertNames();
+    }
+    if (head.info.protection != 0) {
+        SYSTEM_ERROR("in CMemo::RenameFile.\n");
+        return -1;
+    }
+    CMemoObject renamed(1);
+    renamed.SetNames(names.shortName.data(), names.normName.data(), names.longName.data(), names.text.data());
+    renamed.SetAmericanized(head.info.americanized);
+    renamed.SetDualModeEdit(head.info.dualModeEdit);
+    renamed.SetEffectDuration(head.info.effectDuration);
+    const std::vector<std::uint8_t> bytes =
+        COutputStreamMemo::RewrittenHead(head.info, renamed, head.info.type);
+    if (bytes.empty() || !COutputStreamMemo::ReplaceHead(name.data(), bytes, head.recordAt, DriveWork())) {
+        SYSTEM_ERROR("in CMemo::RenameFile.\n");
+        return -1;
+    }
+    Renamed(reg, head.info.type, names, name.data());
+    return 0;
+}
+
+// The rename of a file of an older version: the register's object read whole and written again.
+int CMemo::RewriteNamed(std::uint8_t reg, const char* path, std::uint8_t kind, std::string_view shortName,
+                        std::string_view normName, std::string_view longName, std::string_view text)
+{
     std::unique_ptr<CMemoObject> object;
     int versionIndex = 0;
     {
-        CInputStreamMemo reader(this, name.data());
+        CInputStreamMemo reader(this, path);
         object.reset(reader.Bad() ? nullptr : reader.Read());
         versionIndex = reader.FileVersionIndex();
         if (object == nullptr || reader.Bad()) {
@@ -45,20 +137,9 @@ int CMemo::RenameFile(std::uint8_t reg, std::uint8_t kind, std::string_view shor
     if (versionIndex <= 1 || names.normName[0] == '\0') {
         names.ResetNames(reg, object->Type());
     }
-    if (Takes(kind, SHORT_NAME)) {
-        PutName(names.shortName, shortName);
-    }
-    if (Takes(kind, NORMAL_NAME)) {
-        PutName(names.normName, normName);
-    }
-    if (Takes(kind, LONG_NAME)) {
-        PutName(names.longName, longName);
-    }
-    if (Takes(kind, TEXT_NAME)) {
-        PutName(names.text, text);
-    }
+    PutNames(names, kind, shortName, normName, longName, text);
     object->SetNames(names.shortName.data(), names.normName.data(), names.longName.data(), names.text.data());
-    COutputStreamMemo writer(this, name.data(), kMemoFileBuffer, 1);
+    COutputStreamMemo writer(this, path, kMemoFileBuffer, 1);
     if (writer.Good()) {
         writer.Write(*object);
     }
@@ -66,12 +147,18 @@ int CMemo::RenameFile(std::uint8_t reg, std::uint8_t kind, std::string_view shor
         SYSTEM_ERROR("in CMemo::RenameFile.\n");
         return -1;
     }
-    UpdateRegisterList(reg, object->Type(), 0, NameView(names.shortName), NameView(names.normName),
+    Renamed(reg, object->Type(), names, path);
+    return 0;
+}
+
+// The list, the working timeline and the copy on the RAM device follow a register's new names.
+void CMemo::Renamed(std::uint8_t reg, std::uint8_t type, const CFileInfoMemo& names, const std::string& path)
+{
+    UpdateRegisterList(reg, type, 0, NameView(names.shortName), NameView(names.normName),
                        NameView(names.longName), NameView(names.text), 0xFFFFFFFF);
     NameWorkingTimeline(reg, names);
     SendSpaceUpdate();
-    MirrorWrittenFile(name.data());
-    return 0;
+    MirrorWrittenFile(path);
 }
 
 // The timeline that the memory edits or plays from the register carries the new names too, so that the end
@@ -100,9 +187,9 @@ void CMemo::ReloadProgramRegister()
 }
 
 // The one text for all four names.
-int CMemo::RenameFile(std::uint8_t reg, std::string_view text)
+int CMemo::RenameFile(std::uint8_t reg, std::string_view text, bool unprotect)
 {
-    return RenameFile(reg, ALL_NAMES, text, text, text, text);
+    return RenameFile(reg, ALL_NAMES, text, text, text, text, unprotect);
 }
 
 bool CMemo::KwNameActuate(CVideoObjectMsg& msg)

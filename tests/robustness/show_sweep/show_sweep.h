@@ -79,6 +79,9 @@ unsigned ShowSeed();
 // was last started backwards leaves its memory set to play backwards. FRAME_SHOW_REVERSE_RUNS=0 leaves that
 // out, which plays the runs that seeds made before these became the default.
 bool ReverseRuns();
+// A wait for a time of day now and then waits for one that has gone by today, which comes on the next day.
+// FRAME_SHOW_PAST_TIMES=0 leaves that out, which plays the runs that seeds made before it.
+bool PastTimesOfDay();
 // "3,17,40-52": the steps to play.
 std::set<int> ParseSteps(const std::string& text);
 std::string FormatSteps(const std::vector<int>& steps);

@@ -30,6 +30,12 @@ bool ReverseRuns()
     return reverse;
 }
 
+bool PastTimesOfDay()
+{
+    static const bool past = EnvironmentNumber("FRAME_SHOW_PAST_TIMES", 1) != 0;
+    return past;
+}
+
 // A fixed seed by default, so that CI repeats its run; "random" for a new one.
 unsigned ShowSeed()
 {

@@ -547,7 +547,10 @@ void ShowSweepRun::WaitPassStep(const Step& step)
     }
     const int seconds = 1 + static_cast<int>(step.r[5] % 4);
     const int now = SecondOfDay();
-    const int target = now + seconds;
+    // One wait in eight waits for a time that went by today, up to a minute ago: it waits for the next day.
+    const int ago = 1 + static_cast<int>(step.r[5] / 4 % 60);
+    const bool past = !timecode && PastTimesOfDay() && step.r[5] / 256 % 8 == 0 && now >= ago;
+    const int target = past ? now - ago : now + seconds;
     if (!timecode && target >= 24 * 3600) {
         Say("too near midnight");
         return;
@@ -593,6 +596,8 @@ void ShowSweepRun::WaitPassStep(const Step& step)
         Say("wait at field " + std::to_string(at) + " for frame " + std::to_string(frames) + " of bank " +
             std::to_string(device) + " register " + std::to_string(deviceReg));
         who.Set(Memo(device, MemoKeyword::Select), 1, deviceReg);
+    } else if (past) {
+        Say("wait at field " + std::to_string(at) + " for " + std::to_string(ago) + " s ago");
     } else {
         Say("wait at field " + std::to_string(at) + " for " + std::to_string(seconds) + " s on");
     }

@@ -59,7 +59,10 @@
 //   from it: up to the next keyframe, an edge there and any amount on that transition pass, until the
 //   memory has stood on the next keyframe or beyond, from where steps or a play backwards take that
 //   transition back from the keyframe as play does (a goto, which may take the memory from its start again,
-//   or a stand ahead of the first keyframe loosens it once more);
+//   or a stand ahead of the first keyframe loosens it once more); backwards from the end the keyframes after
+//   the last one that holds the transition leave it as it stood in the same way, and the way back into that
+//   keyframe runs from there: a play begun backwards has its transition amount judged again only once it
+//   has stood on that keyframe or before it;
 // - an auto run plays as a tape at the speed that fits its sequence into the auto time, and may stand between
 //   two fields of its time; a wait holds it for ticks while its time runs on at that speed, so that after a
 //   wait its elements no longer start at their own times, late by a part of a field that the second frame,
@@ -469,12 +472,14 @@ bool DayBefore(const BcdTime& tc)
     return tc[0] >= 0x12;
 }
 
-// Whether forward play sets the bank's transition at the element: a keyframe that holds the transition, not
-// marked to be passed over going forward. A keyframe that leaves the transition out leaves it as it stood, so
-// for the transition the first keyframe of what a memory plays is the first that holds it, and the way into
-// that one runs from the picture that stood when play began, however many keyframes of other objects come
-// before it. A dataframe that is not a keyframe of its own is taken to hold it.
-bool SetsTransition(const CSequenceObject& element, std::uint8_t bank)
+// Whether play in `direction` sets the bank's transition at the element: a keyframe that holds the
+// transition, not marked to be passed over going that way. A keyframe that leaves the transition out leaves
+// it as it stood, so for the transition the first keyframe of what a memory plays is the first that holds it,
+// and the way into that one runs from the picture that stood when play began, however many keyframes of
+// other objects come before it; backwards from the end the same holds of the last one. A dataframe that is
+// not a keyframe of its own is taken to hold it.
+bool SetsTransition(const CSequenceObject& element, std::uint8_t bank,
+                    EPlayDirection direction = PLAY_FORWARD)
 {
     if (!element.IsKeyframe()) {
         return false;
@@ -483,29 +488,37 @@ bool SetsTransition(const CSequenceObject& element, std::uint8_t bank)
     if (keyframe == nullptr) {
         return true;
     }
+    const std::uint32_t passedOver = direction == PLAY_FORWARD ? kForwardMark : kReverseMark;
     const std::uint8_t* const entry = keyframe->OwnEntry(_TCmdDestObj{bank, BankCo::Transi});
     return entry != nullptr && KeyframeEntry::Length(entry) != 0 &&
-           (KeyframeEntry::Marks(entry) & kForwardMark) == 0;
+           (KeyframeEntry::Marks(entry) & passedOver) == 0;
 }
 
-// The field of the memory's time at which play comes to the first keyframe of what it plays that sets the
-// bank's transition; -1 when the track holds none.
-int FirstKeyframeField(std::uint8_t bank)
+// The field of the memory's time at which play in `direction` comes first to a keyframe of what it plays
+// that sets the bank's transition: forward from the start, backwards from the end; -1 when the track holds
+// none.
+int KeyframeFieldSettingTransition(std::uint8_t bank, EPlayDirection direction)
 {
     int field = -1;
-    test::FrameTest::Locked([bank, &field] {
+    test::FrameTest::Locked([bank, direction, &field] {
         const CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
         const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
         const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
         const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
         for (const CSequenceObject* element = track == nullptr ? nullptr : track->GetFirstObject();
-             element != nullptr && field < 0; element = element->GetNextObject(0)) {
-            if (SetsTransition(*element, bank)) {
+             element != nullptr && (field < 0 || direction == PLAY_REVERSE);
+             element = element->GetNextObject(0)) {
+            if (SetsTransition(*element, bank, direction)) {
                 field = static_cast<int>(element->GetAbsoluteTime());
             }
         }
     });
     return field;
+}
+
+int FirstKeyframeField(std::uint8_t bank)
+{
+    return KeyframeFieldSettingTransition(bank, PLAY_FORWARD);
 }
 
 // The waits of what the memory plays, in the order of the track.
@@ -1104,6 +1117,7 @@ void ShowSweepRun::WatchPlay(std::uint8_t bank)
     watch.continued = false;
     watch.aheadOfTime = false;
     watch.leftFirstStretch = false;
+    watch.backIntoLastKeyframe = (memory.realTime ? memory.played : memory.travel) < 0;
     // A play begun backwards from the end of a register without an end may have counted into the day before
     // within the step that began it.
     watch.pastItsStart = DayBefore(memory.tc);
@@ -1418,6 +1432,15 @@ void ShowSweepRun::CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool 
             " is not judged: it ran back past the start of its register, into the day before");
         return;
     }
+    if (watch.backIntoLastKeyframe) {
+        // Backwards from the end, the keyframes after the last one that sets the transition leave it as it
+        // stood when play began, and the way back into that keyframe runs from there, as the way into the
+        // first keyframe does forward: neither of the second frame's pictures is that one.
+        Say("bank " + std::to_string(bank) + " " + moving +
+            " is on its way back into the last keyframe that sets its transition: its transition amount is "
+            "the picture's that stood");
+        return;
+    }
     // The way into the first keyframe starts from the picture that stood when play began, which neither of
     // the second frame's pictures is: its next-transition selection, background interpolation and keyers
     // decide whether the whole transition runs.
@@ -1586,6 +1609,9 @@ void ShowSweepRun::NoteFirstStretch(std::uint8_t bank)
         watch.leftFirstStretch = false;
     } else if (first.next >= 0 && field >= first.next) {
         watch.leftFirstStretch = true;
+    }
+    if (watch.backIntoLastKeyframe && field <= KeyframeFieldSettingTransition(bank, PLAY_REVERSE)) {
+        watch.backIntoLastKeyframe = false;
     }
 }
 

@@ -833,6 +833,10 @@ private:
         // It has stood on the keyframe after its first one, or beyond, since it last stood ahead of the first
         // or a goto moved it: what a way into the first keyframe that ran as a whole left is gone.
         bool leftFirstStretch = false;
+        // A play begun backwards from its end that has not yet stood on the last keyframe that sets the
+        // bank's transition, or before it: the keyframes after that one leave the transition as it stood when
+        // the play began, and the way back into that keyframe runs from there.
+        bool backIntoLastKeyframe = false;
         // A tape that forward play started from a stop and that no other motion has moved since: it runs as a
         // run in real time does, and takes the way into its first keyframe from the picture that stood.
         bool playedStraight = false;

@@ -205,20 +205,37 @@ namespace {
 
 constexpr test::Target kMe1Operation{kMe1Memo, MemoKeyword::Operation};
 
+CMemo* Me1Memo()
+{
+    CMemo* memo = nullptr;
+    test::FrameTest::Locked([&memo] { memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co); });
+    return memo;
+}
+
+// Lets fields pass until no request works in slices any more.
+void AwaitSlices()
+{
+    test::PlatformTest::RunUntil([] { return !CFieldSlices::Busy(); }, 5000);
+}
+
 // Register `reg` of ME1's memory gets a bank track of about `elements` elements: keyframes of a few states
 // of the bank in turn, each behind its transition, pasted into the register's edit.
-void FillLongTrack(test::TestPanel& panel, std::uint8_t reg, int elements)
+void FillLongTrack(const Send& send, std::uint8_t reg, int elements)
 {
     constexpr int kStates = 4;
     constexpr std::uint16_t kTransitionFrames = 10;
     constexpr std::uint8_t kPaste = 7;
-    CMemo* memo = nullptr;
-    test::FrameTest::Locked([&memo] { memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co); });
+    CMemo* const memo = Me1Memo();
     ASSERT_NE(memo, nullptr);
+    const auto absolute = [](test::Target target, const test::Bytes& value) {
+        return test::Message{test::ArgClass::Absolute, target, value};
+    };
+    const auto event = [](test::Target target, const test::Bytes& value) {
+        return test::Message{test::ArgClass::Event, target, value};
+    };
     std::vector<std::unique_ptr<CSeqKeyframe>> states;
     for (int state = 0; state < kStates; ++state) {
-        panel.Set({Cd::ME1, BankCo::Crossbar, 1}, 5 + state);
-        test::PlatformTest::RunFields(2);
+        send(absolute({Cd::ME1, BankCo::Crossbar, 1}, test::Pack(5 + state)), 2);
         test::FrameTest::Locked([&] {
             auto keyframe = std::make_unique<CSeqKeyframe>(memo, std::uint16_t{1}, std::uint32_t{0});
             memo->Store({0xFE, 0xFF}, keyframe.get(), 1);
@@ -227,14 +244,14 @@ void FillLongTrack(test::TestPanel& panel, std::uint8_t reg, int elements)
     }
     // The store gives up the long track that a run before loaded, in slices: the edit waits for it, and the
     // paste for the edit's start.
-    panel.Event({kMe1Memo, MemoKeyword::StoreSnapshot}, reg, 0xFE, 0xFF);
-    test::PlatformTest::RunFields(2);
-    test::PlatformTest::RunUntil([] { return !CFieldSlices::Busy(); }, 5000);
-    panel.Set({kMe1Memo, MemoKeyword::Select}, CMemo::MEMO_PRESET, reg);
-    panel.Set(kMe1Operation, OP_MODE_EDIT);
-    test::PlatformTest::RunFields(2);
-    test::PlatformTest::RunUntil([] { return !CFieldSlices::Busy(); }, 5000);
-    ASSERT_EQ(panel.Read(kMe1Operation), OP_MODE_EDIT);
+    send(event({kMe1Memo, MemoKeyword::StoreSnapshot}, test::Pack(reg, 0xFE, 0xFF)), 2);
+    AwaitSlices();
+    send(absolute({kMe1Memo, MemoKeyword::Select}, test::Pack(CMemo::MEMO_PRESET, reg)), 0);
+    send(absolute(kMe1Operation, test::Pack(OP_MODE_EDIT)), 2);
+    AwaitSlices();
+    std::uint8_t mode = OP_MODE_STOP;
+    test::FrameTest::Locked([&] { mode = memo->State().operationMode; });
+    ASSERT_EQ(mode, OP_MODE_EDIT);
     const int pairs = elements / 2;
     std::uint16_t count = 0;
     test::FrameTest::Locked([&] {
@@ -246,16 +263,20 @@ void FillLongTrack(test::TestPanel& panel, std::uint8_t reg, int elements)
         }
         count = memo->State().numSeqObjects.Get();
     });
-    panel.Event({kMe1Memo, MemoKeyword::SequenceObject}, static_cast<std::uint16_t>(count - 1), kPaste,
-                std::uint8_t{0});
-    test::PlatformTest::RunFields(2);
-    test::PlatformTest::RunUntil([] { return !CFieldSlices::Busy(); }, 5000);
+    send(event({kMe1Memo, MemoKeyword::SequenceObject},
+               test::Pack(static_cast<std::uint16_t>(count - 1), kPaste, std::uint8_t{0})),
+         2);
+    AwaitSlices();
     test::FrameTest::Locked([&] { count = memo->State().numSeqObjects.Get(); });
     EXPECT_GE(count, 2 * pairs);
-    panel.Set(kMe1Operation, OP_MODE_STOP);
-    test::PlatformTest::RunFields(5);
-    test::PlatformTest::RunUntil([] { return !CFieldSlices::Busy(); }, 5000);
+    send(absolute(kMe1Operation, test::Pack(OP_MODE_STOP)), 5);
+    AwaitSlices();
+    ASSERT_EQ(RegisterType(reg), REG_TYPE_SEQUENCE);
 }
+
+constexpr std::uint8_t kLongTrackRegister = 5;
+const std::string kLongTrackLoad =
+    "load of the application with a register of a long track, checked and corrected";
 
 }  // namespace
 
@@ -270,13 +291,16 @@ TEST_F(BigShowBench, ApplicationWithALongTrack)
     panel->Set({kWarningTarget, WarningKeyword::WarningDialogOn}, 1);
     const int small = static_cast<int>(bench::Setting("FRAME_BENCH_SMALL_TRACK", 1000));
     const int large = static_cast<int>(bench::Setting("FRAME_BENCH_LARGE_TRACK", 10000));
-    constexpr std::uint8_t kRegister = 5;
-    const std::string measure =
-        "load of the application with a register of a long track, checked and corrected";
+    const Send send = [this](const test::Message& message, int fields) {
+        panel->SendRun({message});
+        RunFields(fields);
+    };
     bench::Costs costs;
     bench::AtEachSize(small, large, [&](int, int elements) {
-        FillLongTrack(*panel, kRegister, elements);
-        ASSERT_EQ(RegisterType(kRegister), REG_TYPE_SEQUENCE);
+        FillLongTrack(send, kLongTrackRegister, elements);
+        if (HasFatalFailure()) {
+            return;
+        }
         server.files.clear();
         panel->Forget();
         panel->Set(kStore, panel->Address(), 0);
@@ -287,16 +311,16 @@ TEST_F(BigShowBench, ApplicationWithALongTrack)
                 server.files[std::string(name).replace(slash, 1, "\\")] = contents;
             }
         }
-        costs.Measure(measure, elements, [&] {
+        costs.Measure(kLongTrackLoad, elements, [&] {
             panel->Forget();
             panel->Set(kLoad, panel->Address(), os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
             EXPECT_EQ(Outcome(*panel, kLoaded), "");
             test::PlatformTest::RunFields(2);
         });
-        EXPECT_EQ(RegisterType(kRegister), REG_TYPE_SEQUENCE);
+        EXPECT_EQ(RegisterType(kLongTrackRegister), REG_TYPE_SEQUENCE);
         EXPECT_TRUE(TakeErrors().empty());
     });
-    costs.Report("application: ", {measure}, "elements", small, large);
+    costs.Report("application: ", {kLongTrackLoad}, "elements", small, large);
 }
 
 namespace {
@@ -309,27 +333,91 @@ protected:
     static constexpr std::uint16_t kServerPort = 16971;
 
     BigShowApplicationLiveBench() { m_config.tftpPeerPort = kServerPort; }
+
+    void SetUp() override
+    {
+        LiveFrameTest::SetUp();
+        m_socket = bench::PanelSocket(bench::kPanelAddress);
+        m_listener = std::make_unique<bench::Listener>(m_socket);
+        Send({test::ArgClass::Absolute,
+              {kDefaultAppSettings, AppSettingsKeyword::StorageLocation},
+              test::Pack(os::inet_addr(bench::kServerAddress), "show")},
+             2);
+        // Otherwise a load over the running application only asks whether it should.
+        Send({test::ArgClass::Absolute, {kWarningTarget, WarningKeyword::WarningDialogOn}, test::Pack(1)}, 2);
+    }
+
+    void TearDown() override
+    {
+        if (m_listener) {
+            m_listener->Stop();
+        }
+        close(m_socket);
+        LiveFrameTest::TearDown();
+    }
+
+    void Send(const test::Message& message, int fields) const
+    {
+        bench::SendMessage(m_socket, message);
+        os::taskDelay(fields);
+    }
+
+    ::mixer::Send Sender() const
+    {
+        return [this](const test::Message& message, int fields) { Send(message, fields); };
+    }
+
+    // The text of the closing report, which is empty after a success.
+    std::string Outcome(test::Target report) const
+    {
+        for (int field = 0; field < kReportFields; ++field) {
+            if (const std::optional<test::Message> message = m_listener->Take(report)) {
+                ByteReader reader(message->value);
+                reader.Skip(sizeof(std::uint32_t) + 1);
+                return std::string(reader.CountedText());
+            }
+            os::taskDelay(1);
+        }
+        return "no report";
+    }
+
+    static test::Message StoreRequest()
+    {
+        return {test::ArgClass::Absolute, kStore, test::Pack(os::inet_addr(bench::kPanelAddress), 0)};
+    }
+
+    static test::Message LoadRequest()
+    {
+        return {test::ArgClass::Absolute, kLoad,
+                test::Pack(os::inet_addr(bench::kPanelAddress), os::inet_addr(bench::kServerAddress),
+                           "DEFAULT", "show", 3)};
+    }
+
+    // Sends the request and waits for its report, with the lateness of the ticks meanwhile as its rows.
+    void Request(const std::string& measure, const test::Message& message, test::Target report)
+    {
+        m_listener->Take(report);
+        std::string text;
+        bench::ReportLateness("application on the real clock: " + measure, Lateness([&] {
+                                  Send(message, 0);
+                                  text = Outcome(report);
+                                  os::taskDelay(2);
+                              }));
+        EXPECT_EQ(text, "") << measure;
+    }
+
+    bench::LiveTftpServer m_server{bench::kServerAddress, kServerPort};
+    int m_socket = -1;
+    std::unique_ptr<bench::Listener> m_listener;
 };
 
 TEST_F(BigShowApplicationLiveBench, ApplicationRequestsLeaveEveryFieldItsTime)
 {
-    bench::LiveTftpServer server(bench::kServerAddress, kServerPort);
-    const int socket = bench::PanelSocket(bench::kPanelAddress);
-    bench::Listener listener(socket);
-    const Send send = [socket](const test::Message& message, int fields) {
-        bench::SendMessage(socket, message);
-        os::taskDelay(fields);
-    };
-    send({test::ArgClass::Absolute,
-          {kDefaultAppSettings, AppSettingsKeyword::StorageLocation},
-          test::Pack(os::inet_addr(bench::kServerAddress), "show")},
-         2);
-    send({test::ArgClass::Absolute, {kWarningTarget, WarningKeyword::WarningDialogOn}, test::Pack(1)}, 2);
     constexpr std::uint8_t kSpare = kTEUserEffects - 1;
-    const auto make = [&send](int keyframes) {
+    const auto make = [this](int keyframes) {
         for (const bench_effect::Step& step : bench_effect::EffectSteps(keyframes, kSpare)) {
             for (const test::Message& message : step.messages) {
-                send(message, 0);
+                Send(message, 0);
             }
             os::taskDelay(step.fields);
         }
@@ -340,48 +428,38 @@ TEST_F(BigShowApplicationLiveBench, ApplicationRequestsLeaveEveryFieldItsTime)
     make(keyframes);
     ASSERT_EQ(Keyframes(kEffect), static_cast<std::size_t>(keyframes));
     const int effects = static_cast<int>(bench::Setting("FRAME_BENCH_LARGE_APPLICATION", kTEUserEffects - 2));
-    FillEffects(send, effects);
-    FillRegisters(send, RegistersFor(effects));
+    FillEffects(Sender(), effects);
+    FillRegisters(Sender(), RegistersFor(effects));
     ASSERT_EQ(Keyframes(static_cast<std::uint8_t>(effects)), static_cast<std::size_t>(keyframes));
     ASSERT_EQ(RegisterType(RegistersFor(effects) - 1), REG_TYPE_SNAPSHOT);
 
-    // The text of the closing report, which is empty after a success.
-    const auto outcome = [&listener](test::Target report) {
-        for (int field = 0; field < kReportFields; ++field) {
-            if (const std::optional<test::Message> message = listener.Take(report)) {
-                ByteReader reader(message->value);
-                reader.Skip(sizeof(std::uint32_t) + 1);
-                return std::string(reader.CountedText());
-            }
-            os::taskDelay(1);
-        }
-        return std::string("no report");
-    };
-    const auto request = [&](const std::string& measure, const test::Message& message, test::Target report) {
-        std::string text;
-        bench::ReportLateness("application on the real clock: " + measure, Lateness([&] {
-                                  send(message, 0);
-                                  text = outcome(report);
-                                  os::taskDelay(2);
-                              }));
-        EXPECT_EQ(text, "") << measure;
-    };
-    const std::uint32_t reportTo = os::inet_addr(bench::kPanelAddress);
-    listener.Take(kStored);
-    request(kMeasures[0], {test::ArgClass::Absolute, kStore, test::Pack(reportTo, 0)}, kStored);
-    listener.Take(kLoaded);
-    request(kMeasures[1],
-            {test::ArgClass::Absolute, kLoad,
-             test::Pack(reportTo, os::inet_addr(bench::kServerAddress), "DEFAULT", "show", 3)},
-            kLoaded);
+    Request(kMeasures[0], StoreRequest(), kStored);
+    Request(kMeasures[1], LoadRequest(), kLoaded);
     ExpectTheApplicationBack(effects, static_cast<std::size_t>(keyframes));
     for (const char* file : {"show/devices.ini", "show/mf1/appli.ini", "show/mf1/state.bin"}) {
-        EXPECT_TRUE(server.Files().contains(file)) << file;
+        EXPECT_TRUE(m_server.Files().contains(file)) << file;
     }
-    listener.Stop();
-    close(socket);
     bench::Report("application on the real clock: field ticks skipped and refreshes failed",
                   std::to_string(skipped), "0", skipped == 0);
+}
+
+// The load of an application whose register holds a track of the larger length, stored to the host's server
+// just before.
+TEST_F(BigShowApplicationLiveBench, ALoadWithALongTrackLeavesEveryFieldItsTime)
+{
+    const int elements = static_cast<int>(bench::Setting("FRAME_BENCH_LARGE_TRACK", 10000));
+    FillLongTrack(Sender(), kLongTrackRegister, elements);
+    m_listener->Take(kStored);
+    Send(StoreRequest(), 0);
+    ASSERT_EQ(Outcome(kStored), "");
+    os::taskDelay(2);
+    const std::size_t stored = m_server.Completed();
+    Request(kLongTrackLoad + " (" + std::to_string(elements) + " elements)", LoadRequest(), kLoaded);
+    EXPECT_GT(m_server.Completed(), stored) << "the load read the application from the server";
+    EXPECT_EQ(RegisterType(kLongTrackRegister), REG_TYPE_SEQUENCE);
+    bench::Report(
+        "application on the real clock: field ticks skipped and refreshes failed (with a long track)",
+        std::to_string(skipped), "0", skipped == 0);
 }
 
 }  // namespace

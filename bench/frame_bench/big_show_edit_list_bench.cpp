@@ -74,6 +74,41 @@ std::vector<CMixDescrNode*> BankParts()
     return parts;
 }
 
+// The track ids of what BuildTracks put into an edit.
+struct BuiltTracks
+{
+    std::uint32_t bankId = 0;  // ME1's bank tree
+    std::uint32_t spare = 0;   // a part of the bank that no reference of the edit refers to
+    std::uint32_t group = 0;
+    std::uint32_t other = 0;
+    std::uint32_t first = 0;  // the group's first two references
+    std::uint32_t second = 0;
+};
+
+// Into the edit of atl `atl`, straight into its tree: a group of `tracks` references, each to one part of
+// ME1's bank tree, beside a second, empty group, and one consolidation for them all. Under the video lock.
+void BuildTracks(std::uint32_t atl, int tracks, BuiltTracks& built)
+{
+    CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atl);
+    ASSERT_NE(timeline, nullptr);
+    const std::vector<CMixDescrNode*> parts = BankParts();
+    ASSERT_GT(parts.size(), static_cast<std::size_t>(tracks + 1));
+    auto* group = new CMixDescrObject("GROUP");
+    auto* other = new CMixDescrObject("OTHER");
+    timeline->GetAtlNode().AppendToSubtree(group);
+    timeline->GetAtlNode().AppendToSubtree(other);
+    for (int n = 0; n < tracks; ++n) {
+        group->AppendToSubtree(new CMixDescrReference(parts[static_cast<std::size_t>(n)], nullptr));
+    }
+    timeline->ConsolidateTracks();
+    built.bankId = CMixDescrNode::FindTree("JX48ME1")->TrackId();
+    built.spare = parts[static_cast<std::size_t>(tracks)]->TrackId();
+    built.group = group->TrackId();
+    built.other = other->TrackId();
+    built.first = group->NthChild(0)->TrackId();
+    built.second = group->NthChild(1)->TrackId();
+}
+
 // One register's edit of `tracks` tracks below a group, beside a second, empty group.
 class BigEdit
 {
@@ -125,29 +160,16 @@ public:
         test::PlatformTest::RunFields(3);
     }
 
-    // The references, straight into the edit's tree, and one consolidation for them all.
     void Build()
     {
-        test::FrameTest::Locked([this] {
-            CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(m_atlId);
-            ASSERT_NE(timeline, nullptr);
-            const std::vector<CMixDescrNode*> parts = BankParts();
-            ASSERT_GT(parts.size(), static_cast<std::size_t>(m_tracks + 1));
-            auto* group = new CMixDescrObject("GROUP");
-            auto* other = new CMixDescrObject("OTHER");
-            timeline->GetAtlNode().AppendToSubtree(group);
-            timeline->GetAtlNode().AppendToSubtree(other);
-            for (int n = 0; n < m_tracks; ++n) {
-                group->AppendToSubtree(new CMixDescrReference(parts[static_cast<std::size_t>(n)], nullptr));
-            }
-            timeline->ConsolidateTracks();
-            m_bankId = CMixDescrNode::FindTree("JX48ME1")->TrackId();
-            m_spare = parts[static_cast<std::size_t>(m_tracks)]->TrackId();
-            m_group = group->TrackId();
-            m_other = other->TrackId();
-            m_first = group->NthChild(0)->TrackId();
-            m_second = group->NthChild(1)->TrackId();
-        });
+        BuiltTracks built;
+        test::FrameTest::Locked([&] { BuildTracks(m_atlId, m_tracks, built); });
+        m_bankId = built.bankId;
+        m_spare = built.spare;
+        m_group = built.group;
+        m_other = built.other;
+        m_first = built.first;
+        m_second = built.second;
     }
 
     int Tracks() const
@@ -495,6 +517,29 @@ protected:
         os::taskDelay(5);
     }
 
+    // Sends a request of a memory and waits until a request in slices is done, to its end.
+    static void ServeMemory(int socket, const test::Message& request)
+    {
+        bench::SendMessage(socket, request);
+        os::taskDelay(10);
+        for (int field = 0; CFieldSlices::Busy() && field < 10 * os::sysClkRateGet(); ++field) {
+            os::taskDelay(1);
+        }
+    }
+
+    // Starts the edit of `reg` as the editor's keyword does, and returns its atl id.
+    static std::uint32_t StartEdit(std::uint8_t reg)
+    {
+        std::uint32_t atl = 0;
+        {
+            const VideoLock lock;
+            CAdvancedTimeline::_AtlEditStart(Cd::ME1, kMemoCo, reg, kAll, nullptr, nullptr);
+            atl = CAdvancedTimeline::Timelines().back()->GetAtlId();
+        }
+        os::taskDelay(10);
+        return atl;
+    }
+
     static void ReportLate(const std::string& measure, const bench::Ticks& ticks)
     {
         bench::ReportLateness("edit list on the real clock: " + measure, ticks);
@@ -509,13 +554,7 @@ TEST_F(BigShowLiveBench, EditListRequestsLeaveEveryFieldItsTime)
     const auto editor = [](AtlEditorKeyword keyword, const Bytes& value) {
         return test::Message{ArgClass::Absolute, Editor(keyword), value};
     };
-    std::uint32_t atl = 0;
-    std::uint32_t bankId = 0;
-    std::uint32_t spare = 0;
-    std::uint32_t group = 0;
-    std::uint32_t other = 0;
-    std::uint32_t first = 0;
-    std::uint32_t second = 0;
+    std::uint32_t atl = StartEdit(kRegister);
     const auto lastChild = [&atl] {
         const VideoLock lock;
         CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atl);
@@ -524,36 +563,13 @@ TEST_F(BigShowLiveBench, EditListRequestsLeaveEveryFieldItsTime)
         }
         return node == nullptr ? 0 : node->TrackId();
     };
-    const auto start = [&] {
-        {
-            const VideoLock lock;
-            CAdvancedTimeline::_AtlEditStart(Cd::ME1, kMemoCo, kRegister, kAll, nullptr, nullptr);
-            atl = CAdvancedTimeline::Timelines().back()->GetAtlId();
-        }
-        os::taskDelay(10);
-    };
-    start();
+    BuiltTracks built;
     {
         const VideoLock lock;
-        CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atl);
-        ASSERT_NE(timeline, nullptr);
-        const std::vector<CMixDescrNode*> parts = BankParts();
-        ASSERT_GT(parts.size(), static_cast<std::size_t>(tracks + 1));
-        auto* groupNode = new CMixDescrObject("GROUP");
-        auto* otherNode = new CMixDescrObject("OTHER");
-        timeline->GetAtlNode().AppendToSubtree(groupNode);
-        timeline->GetAtlNode().AppendToSubtree(otherNode);
-        for (int n = 0; n < tracks; ++n) {
-            groupNode->AppendToSubtree(new CMixDescrReference(parts[static_cast<std::size_t>(n)], nullptr));
-        }
-        timeline->ConsolidateTracks();
-        bankId = CMixDescrNode::FindTree("JX48ME1")->TrackId();
-        spare = parts[static_cast<std::size_t>(tracks)]->TrackId();
-        group = groupNode->TrackId();
-        other = otherNode->TrackId();
-        first = groupNode->NthChild(0)->TrackId();
-        second = groupNode->NthChild(1)->TrackId();
+        BuildTracks(atl, tracks, built);
     }
+    ASSERT_FALSE(HasFatalFailure());
+    const auto [bankId, spare, group, other, first, second] = built;
     os::taskDelay(10);
     const auto request = [&](const std::string& measure, const test::Message& message) {
         ReportLate(measure, Lateness([&] { Serve(socket, message); }));
@@ -606,16 +622,9 @@ TEST_F(BigShowLiveBench, EditListRequestsLeaveEveryFieldItsTime)
     bench::SendMessage(socket, {ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_CANCEL})});
     os::taskDelay(10);
     request(kMeasures[7] + " that read it", editor(AtlEditorKeyword::AtlEditStop, test::Pack(U32(atl))));
+    // A request in slices is measured to its end.
     const auto memory = [&](const std::string& measure, const test::Message& message) {
-        ReportLate(measure, Lateness([&] {
-                       bench::SendMessage(socket, message);
-                       os::taskDelay(10);
-                       // A request in slices is measured to its end.
-                       for (int field = 0; CFieldSlices::Busy() && field < 10 * os::sysClkRateGet();
-                            ++field) {
-                           os::taskDelay(1);
-                       }
-                   }));
+        ReportLate(measure, Lateness([&] { ServeMemory(socket, message); }));
     };
     memory(kMeasures[9], {ArgClass::Event, kRecall, test::Pack(int{kRegister}, 0xFE, 0xFF)});
     bench::SendMessage(socket, {ArgClass::Absolute, kTape, test::Pack(int{VTRCTL_PLAY})});
@@ -643,6 +652,40 @@ TEST_F(BigShowLiveBench, EditListRequestsLeaveEveryFieldItsTime)
     memory(kMeasures[12], {ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})});
     close(socket);
     bench::Report("edit list on the real clock: field ticks skipped and refreshes failed",
+                  std::to_string(skipped), "0", skipped == 0);
+}
+
+// The store of a snapshot while the memory at rest holds a recalled edit list a little larger than the other
+// measures' largest: the store gives the working edit list up, in slices, before it takes the snapshot.
+TEST_F(BigShowLiveBench, AStoreThatGivesUpTheWorkingEditListLeavesEveryFieldItsTime)
+{
+    const int tracks = static_cast<int>(bench::Setting("FRAME_BENCH_GIVEN_UP_EDIT", 4320));
+    constexpr std::uint8_t kRegister = 5;
+    constexpr std::uint8_t kSnapshotRegister = 40;
+    const int socket = bench::PanelSocket(bench::kPanelAddress);
+    const std::uint32_t atl = StartEdit(kRegister);
+    {
+        BuiltTracks built;
+        const VideoLock lock;
+        BuildTracks(atl, tracks, built);
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    os::taskDelay(10);
+    Serve(socket, {ArgClass::Absolute, Editor(AtlEditorKeyword::AtlEditStop), test::Pack(U32(atl))});
+    ServeMemory(socket, {ArgClass::Event, kRecall, test::Pack(int{kRegister}, 0xFE, 0xFF)});
+    ServeMemory(socket, {ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})});
+    ASSERT_EQ(WorkingTracks(), tracks + 1) << "the memory holds the register's edit list";
+    ReportLate(
+        kGivenUp + " (" + std::to_string(tracks) + " tracks)", Lateness([&] {
+            ServeMemory(socket, {ArgClass::Event, kStore, test::Pack(int{kSnapshotRegister}, 0xFE, 0xFF)});
+            os::taskDelay(2);
+        }));
+    EXPECT_EQ(WorkingTracks(), 1) << "the memory holds the stored snapshot alone";
+    EXPECT_EQ(RegisterType(kSnapshotRegister), REG_TYPE_SNAPSHOT);
+    EXPECT_EQ(RegisterType(kRegister), REG_TYPE_TIMELINE) << "the edit list stays in its register";
+    close(socket);
+    bench::Report("edit list on the real clock: field ticks skipped and refreshes failed (working edit list "
+                  "given up)",
                   std::to_string(skipped), "0", skipped == 0);
 }
 

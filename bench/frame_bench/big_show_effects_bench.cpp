@@ -5,6 +5,7 @@
 #include "big_show.h"
 #include "big_show_effect.h"
 #include "live.h"
+#include "live_tftp.h"
 #include "measures.h"
 
 #include "mixer/core/objects/data_base.h"
@@ -229,6 +230,19 @@ TEST_F(BigShowEffectLiveBench, EffectRequestsLeaveEveryFieldItsTime)
             20);
     EXPECT_EQ(Keyframes(kCopy), static_cast<std::size_t>(keyframes + 2));
     request(11, set(Kw::DeleteEffect, test::Pack(kCopy)), 20);
+    EXPECT_EQ(Keyframes(kCopy), 0U);
+    // A station of the host puts the effect's file into the empty slot, datagram by datagram.
+    bench::LiveTftpClient station(bench::kServerAddress, bench::kFrameAddress, m_config.tftpPort);
+    const std::optional<std::string> file = station.Get(EffectFile(kEffect));
+    ASSERT_TRUE(file.has_value()) << station.errorText;
+    bool put = false;
+    ReportLate(kMeasures[12], Lateness([&] {
+                   put = station.Put(EffectFile(kCopy), *file);
+                   os::taskDelay(3);
+               }));
+    EXPECT_TRUE(put) << station.errorText;
+    EXPECT_EQ(Keyframes(kCopy), Keyframes(kEffect));
+    send(set(Kw::DeleteEffect, test::Pack(kCopy)), 20);
     EXPECT_EQ(Keyframes(kCopy), 0U);
     close(socket);
     bench::Report("effect on the real clock: field ticks skipped and refreshes failed",

@@ -4,6 +4,7 @@
 
 #include "big_show.h"
 #include "live.h"
+#include "live_tftp.h"
 #include "measures.h"
 
 #include "mixer/core/objects/data_base.h"
@@ -118,9 +119,8 @@ TEST_F(BigShowBench, RecorderRequests)
 namespace {
 
 // The requests of a panel on the real clock, with every clip and still in the catalogue, each sent as a panel
-// sends it; the measure is how late the field ticks come while the recorder serves it. The catalogue's file
-// travels by TFTP, which only the in-memory network of the virtual clock offers here: those two rows are
-// measured there alone.
+// sends it, and the catalogue's file read and written by a station of the host; the measure is how late the
+// field ticks come while the recorder serves it.
 class BigShowRecorderLiveBench : public bench::LiveFrameTest
 {
 };
@@ -150,6 +150,23 @@ TEST_F(BigShowRecorderLiveBench, RecorderRequestsLeaveEveryFieldItsTime)
     request(4, {{ArgClass::Absolute, Common(CommonKw::SetRemarkClip),
                  test::Pack(test::U16(last), "Kept for the end")}});
     request(5, {{ArgClass::Absolute, Common(CommonKw::ClipDelete), test::Pack(test::U16(last))}});
+    bench::LiveTftpClient station(bench::kServerAddress, bench::kFrameAddress, m_config.tftpPort);
+    std::optional<std::string> file;
+    bench::ReportLateness("recorder on the real clock: " + kMeasures[6], Lateness([&] {
+                              file = station.Get(kCatalogueFile);
+                              os::taskDelay(2);
+                          }));
+    ASSERT_TRUE(file.has_value()) << station.errorText;
+    bool written = false;
+    bench::ReportLateness("recorder on the real clock: " + kMeasures[7], Lateness([&] {
+                              written = station.Put(kCatalogueFile, *file);
+                              os::taskDelay(2);
+                          }));
+    EXPECT_TRUE(written) << station.errorText;
+    test::FrameTest::Locked([&] {
+        EXPECT_EQ(Catalogue().clips[last - 1].Name(), "Clip " + std::to_string(last - 1))
+            << "the catalogue as the file gave it back";
+    });
     bench::ReportLateness("recorder on the real clock: " + kMeasures[8], Lateness([] { os::taskDelay(50); }));
     close(socket);
     bench::Report("recorder on the real clock: field ticks skipped and refreshes failed",

@@ -2,9 +2,12 @@
 
 #include "live.h"
 
+#include "platform/kernel/task.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <list>
 #include <poll.h>
@@ -225,6 +228,106 @@ void LiveTftpServer::Run()
     for (const Transfer& transfer : transfers) {
         close(transfer.socket);
     }
+}
+
+LiveTftpClient::LiveTftpClient(const char* address, const char* server, std::uint16_t port)
+    : m_address(address), m_server(server), m_port(port)
+{
+}
+
+std::optional<std::string> LiveTftpClient::Get(const std::string& name)
+{
+    Outcome outcome = Run(false, name, {});
+    errorText = outcome.error;
+    if (!outcome.done) {
+        return std::nullopt;
+    }
+    return std::move(outcome.contents);
+}
+
+bool LiveTftpClient::Put(const std::string& name, const std::string& contents)
+{
+    const Outcome outcome = Run(true, name, contents);
+    errorText = outcome.error;
+    return outcome.done;
+}
+
+LiveTftpClient::Outcome LiveTftpClient::Run(bool put, const std::string& name, const std::string& contents)
+{
+    Outcome outcome;
+    std::atomic<bool> over = false;
+    std::thread transfer([&] {
+        const int station = socket(AF_INET, SOCK_DGRAM, 0);
+        const sockaddr_in local = AddressOf(m_address.c_str(), 0);
+        if (bind(station, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+            outcome.error = "cannot bind " + m_address;
+            close(station);
+            over = true;
+            return;
+        }
+        // The server answers from a port of the transfer's own, which every later packet goes to.
+        sockaddr_in partner = AddressOf(m_server.c_str(), m_port);
+        bool answered = false;
+        std::string last = Word(put ? kWrite : kRead) + name + '\0' + "octet" + '\0';
+        int repeats = 0;
+        std::size_t blocks = 0;  // received, or sent
+        const auto send = [&](std::string packet) {
+            last = std::move(packet);
+            repeats = 0;
+            sendto(station, last.data(), last.size(), 0, reinterpret_cast<const sockaddr*>(&partner),
+                   sizeof partner);
+        };
+        send(last);
+        while (!outcome.done && outcome.error.empty()) {
+            pollfd wait{.fd = station, .events = POLLIN, .revents = 0};
+            if (poll(&wait, 1, static_cast<int>(std::chrono::milliseconds(kPatience).count())) <= 0) {
+                if (++repeats > kRepeats) {
+                    outcome.error = "the frame's server fell silent";
+                    break;
+                }
+                sendto(station, last.data(), last.size(), 0, reinterpret_cast<const sockaddr*>(&partner),
+                       sizeof partner);
+                continue;
+            }
+            sockaddr_in from{};
+            const std::string packet = Received(station, from);
+            if (packet.size() < 4 || (answered && from.sin_port != partner.sin_port)) {
+                continue;
+            }
+            if (!answered) {
+                partner.sin_port = from.sin_port;
+                answered = true;
+            }
+            const unsigned opcode = WordAt(packet, 0);
+            const unsigned number = WordAt(packet, 2);
+            if (opcode == kError) {
+                outcome.error = packet.substr(4, packet.find('\0', 4) - 4);
+            } else if (!put && opcode == kData && number == ((blocks + 1) & 0xFFFF)) {
+                ++blocks;
+                outcome.contents.append(packet, 4);
+                send(Word(kAck) + Word(number));
+                outcome.done = packet.size() - 4 < kBlockSize;
+            } else if (!put && opcode == kData && number == (blocks & 0xFFFF)) {
+                send(Word(kAck) + Word(number));
+            } else if (put && opcode == kAck && number == (blocks & 0xFFFF)) {
+                if (blocks * kBlockSize > contents.size()) {
+                    outcome.done = true;
+                } else {
+                    const std::size_t from = blocks * kBlockSize;
+                    ++blocks;
+                    send(Word(kData) + Word(static_cast<unsigned>(blocks & 0xFFFF)) +
+                         contents.substr(from, kBlockSize));
+                }
+            }
+        }
+        close(station);
+        over = true;
+    });
+    while (!over) {
+        os::taskDelay(1);
+    }
+    transfer.join();
+    return outcome;
 }
 
 }  // namespace bench

@@ -1,6 +1,7 @@
-// A TFTP server on a real socket, for the measures on the real clock: the server that the frame's client
-// stores an application on and loads it from. It is a host thread of its own and never calls into the
-// platform. As servers in the field do, it takes either separator in a name.
+// TFTP on real sockets, for the measures on the real clock: the server that the frame's client stores an
+// application on and loads it from, and a station that reads and writes the frame's own files. Both work on
+// host threads of their own and never call into the platform. As servers in the field do, the server takes
+// either separator in a name.
 #pragma once
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -38,6 +40,35 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_files;
     std::thread m_thread;
+};
+
+// A station of the host that gets files from the frame's file server and puts files on it. Each transfer
+// runs on a host thread while the calling task lets the fields pass: a task that waited in a host receive
+// would hold up every task and the field tick.
+class LiveTftpClient
+{
+public:
+    // Sends from `address` to the frame's server at `server` and `port`.
+    LiveTftpClient(const char* address, const char* server, std::uint16_t port);
+
+    std::optional<std::string> Get(const std::string& name);
+    bool Put(const std::string& name, const std::string& contents);
+
+    // The text of the frame's error packet, or what went wrong, after a transfer that failed.
+    std::string errorText;
+
+private:
+    struct Outcome
+    {
+        bool done = false;
+        std::string contents;
+        std::string error;
+    };
+    Outcome Run(bool put, const std::string& name, const std::string& contents);
+
+    std::string m_address;
+    std::string m_server;
+    std::uint16_t m_port = 0;
 };
 
 }  // namespace bench

@@ -130,6 +130,8 @@ void CTasks::CommandTask()
         CMsgDispatcher::GetInstance()->CheckCommandQueue();
         // Held messages whose field has come go before what came after them.
         CCommandDelay::RunDueMessages();
+        // And so do the requests that waited behind them.
+        CMsgDispatcher::GetInstance()->HandBackKept();
         if (m_pcHapConv != nullptr) {
             m_pcHapConv->PollReceiveQueue();
         }

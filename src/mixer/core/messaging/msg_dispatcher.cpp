@@ -181,6 +181,82 @@ void CMsgDispatcher::ForgetSender(const CObject* sender)
     if (m_keptSender == sender) {
         m_keptSender = nullptr;
     }
+    // The answers of a message kept back from a sender that is gone have nobody to go to.
+    for (CKeptMessage& kept : m_kept) {
+        if (kept.sender == sender) {
+            kept.sender = nullptr;
+            kept.source = sockaddr_in{};
+        }
+    }
+}
+
+void CMsgDispatcher::KeepBack(const CVideoObjectMsg& msg)
+{
+    if (IsHandedBack(msg)) {
+        m_handedBack->keptAgain = true;
+        return;
+    }
+    const CMsgBox* box = CMsgBox::FindInstance();
+    CKeptMessage kept{.target = msg.tCdCo,
+                      .sender = m_pcSender,
+                      .source = box != nullptr ? box->Source() : sockaddr_in{},
+                      .command = {msg.command.begin(), msg.command.end()}};
+    if (!msg.msgFrame.empty()) {
+        kept.address = msg.senderAddr;
+    }
+    m_kept.push_back(std::move(kept));
+}
+
+bool CMsgDispatcher::KeepsBack(_TCmdDestObj target) const
+{
+    return std::ranges::any_of(m_kept, [&](const CKeptMessage& kept) { return kept.target == target; });
+}
+
+bool CMsgDispatcher::IsHandedBack(const CVideoObjectMsg& msg) const
+{
+    return m_handedBack != nullptr && msg.command.data() == m_handedBack->command.data();
+}
+
+void CMsgDispatcher::HandBackKept()
+{
+    if (m_kept.empty() || m_handedBack != nullptr) {
+        return;
+    }
+    std::vector<_TCmdDestObj> waiting;
+    for (std::size_t index = 0; index < m_kept.size();) {
+        const _TCmdDestObj address = m_kept[index].target;
+        const bool behind = std::ranges::find(waiting, address) != waiting.end();
+        const CMessageTarget* const target = behind ? nullptr : FindTarget(address);
+        if (behind || (target != nullptr && target->KeepsMessagesBack())) {
+            waiting.push_back(address);
+            ++index;
+            continue;
+        }
+        // Messages kept meanwhile go to the back of the queue, which leaves this one where it is.
+        HandBack(m_kept[index]);
+        if (std::exchange(m_kept[index].keptAgain, false)) {
+            waiting.push_back(address);
+            ++index;
+        } else {
+            m_kept.erase(m_kept.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+    }
+}
+
+// The message runs as it would have when it came, and its answers go where they would have gone then.
+void CMsgDispatcher::HandBack(CKeptMessage& kept)
+{
+    CVideoObjectMsg msg;
+    if (msg.Decode(kept.command) != CVideoObjectMsg::Decoded::Message) {
+        return;
+    }
+    if (CMsgBox* box = CMsgBox::FindInstance()) {
+        box->ReturnToSource(kept.source);
+    }
+    PrepareForHandler(msg, kept.command, kept.address ? &*kept.address : nullptr);
+    m_handedBack = &kept;
+    Deliver(msg, kept.sender);
+    m_handedBack = nullptr;
 }
 
 void CMsgDispatcher::KeepAnswerDestination()

@@ -14,6 +14,7 @@
 #include <netinet/in.h>
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 namespace mixer {
@@ -71,6 +72,20 @@ public:
     void KeepAnswerDestination();
     void ReturnToAnswerDestination();
 
+    // Messages from outside that their target cannot take yet, since they come behind a request of its own
+    // that waits for its field (`CMessageTarget::KeepsMessagesBack`). Each is kept as it came, with the
+    // destination of its answers, and handed to its target later, behind those kept before it for the same
+    // target: so a target takes its requests in the order they were sent.
+    void KeepBack(const CVideoObjectMsg& msg);
+    // Whether messages for the target are kept back.
+    bool KeepsBack(_TCmdDestObj target) const;
+    // Whether `msg` is a kept one that is being handed to its target now. Kept back again, it stays at the
+    // head of its target's messages.
+    bool IsHandedBack(const CVideoObjectMsg& msg) const;
+    // Hands the kept messages, oldest first, to each target that takes them now; a target's later messages
+    // wait behind one that it keeps back again. Called by the command task, as a datagram is.
+    void HandBackKept();
+
     // The hook sees every message just before its handler does. Null removes it.
     static void SetTraceHook(TraceHook hook) { s_traceHook = hook; }
 
@@ -82,7 +97,18 @@ private:
         std::vector<std::uint8_t> run;
     };
 
+    struct CKeptMessage
+    {
+        _TCmdDestObj target;
+        CObject* sender = nullptr;
+        sockaddr_in source{};                // the panel that spoke last when it came
+        std::optional<sockaddr_in> address;  // of the datagram that carried it
+        std::vector<std::uint8_t> command;
+        bool keptAgain = false;
+    };
+
     void Deliver(CVideoObjectMsg& msg, CObject* sender);
+    void HandBack(CKeptMessage& kept);
     CMessageTarget* FindTarget(_TCmdDestObj cdCo);
     void OfferLock() const;
     void DispatchCopy(ByteSpan run);
@@ -100,6 +126,9 @@ private:
     int m_dispatchFailures = 0;
 
     std::deque<CDispatchCmd> m_cmdQueue;  // by due tick, then by arrival
+
+    std::deque<CKeptMessage> m_kept;  // by arrival
+    CKeptMessage* m_handedBack = nullptr;
 
     // The answer destination kept over a gap of a request in slices.
     bool m_keeping = false;

@@ -64,6 +64,11 @@ public:
     // Postpones the drive step of a set to the next drive scan.
     virtual void SetDriveBit(CVideoObjectMsg& msg);
 
+    // Whether a message from outside must wait now, behind one of the object's own that waits for its field:
+    // the dispatcher keeps such messages back (`CMsgDispatcher::KeepBack`) and hands them over in the order
+    // they came once this is false.
+    virtual bool KeepsMessagesBack() const { return false; }
+
     // Lets the handler of the next due keyword answer, or drive, with `msg`. False when none is left.
     bool GenerateFeedback(CVideoObjectMsg& msg, EFbMode mode);
     bool DriveDevice(CVideoObjectMsg& msg, EFbMode mode);

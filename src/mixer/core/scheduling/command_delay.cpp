@@ -37,6 +37,11 @@ void CCommandDelay::SetFieldDominancePreset(int fdPreset)
     m_fdPreset = valid ? fdPreset : FIELD_ANY;
 }
 
+bool CCommandDelay::CanReplace(const CVideoObjectMsg& msg)
+{
+    return msg.IsSet() && CanBeHeld(msg);
+}
+
 bool CCommandDelay::ExecuteNow() const
 {
     return m_fdPreset == FIELD_ANY || CurrentFieldIndex() == m_fdPreset - FIELD_1;

@@ -56,6 +56,10 @@ public:
 
     // Whether the handler is running for the held message.
     bool IsDelayedExecution() const { return m_delayedExecution; }
+    // Whether a message is held that has not run yet.
+    bool Holds() const { return !m_delayedExecution && (m_due || static_cast<bool>(m_job)); }
+    // Whether `msg` is one that would take the place of the held message.
+    static bool CanReplace(const CVideoObjectMsg& msg);
 
     // Runs the held messages that their field made due for the command task, in the order they came due.
     // Called by the command task, holding the lock once.

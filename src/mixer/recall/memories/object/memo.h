@@ -67,6 +67,7 @@ public:
                              bool correct) override;
     bool OnShowState() override;
     void ParseMessage(CVideoObjectMsg& msg) override;
+    bool KeepsMessagesBack() const override { return HeldRequest() != nullptr; }
 
     // The catalogue: every memory, in the order of creation. Each memory registers itself when it is made.
     static void RegisterMemo(CMemo* memo);
@@ -235,6 +236,9 @@ private:
     void SendSelf(MemoKeyword keyword, std::initializer_list<std::uint8_t> value);
     bool Postponed(CVideoObjectMsg& msg);
     CCommandDelay* DelayOf(MemoKeyword keyword) const;
+    // The delay that holds a request from outside for its field, if one does.
+    CCommandDelay* HeldRequest() const;
+    bool WaitsBehindAHeldRequest(const CVideoObjectMsg& msg) const;
     void AnswerPanels(MemoKeyword keyword, std::initializer_list<ByteSpan> value);
 
     // Select, keyword 1.

@@ -1,6 +1,8 @@
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/actuation/actuate.h"
 #include "mixer/core/messaging/command_sender.h"
+#include "mixer/core/messaging/msg_dispatcher.h"
+#include "mixer/core/scheduling/command_delay.h"
 #include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/object/memo_parts.h"
@@ -304,10 +306,46 @@ bool CMemo::Postponed(CVideoObjectMsg& msg)
     return !delay->ExecuteNow(msg, readsRegisters ? EDelayedRun::ByCommandTask : EDelayedRun::InTheTick);
 }
 
+CCommandDelay* CMemo::HeldRequest() const
+{
+    for (const std::unique_ptr<CCommandDelay>& delay : m_pcFDKw) {
+        if (delay != nullptr && delay->Holds()) {
+            return delay.get();
+        }
+    }
+    return nullptr;
+}
+
+// An operator's requests act in the order he sent them: one from outside that comes behind a request held for
+// its field waits behind it, and behind every other that waits. Only a request that comes directly behind the
+// held one and that its delay takes in its place goes on: a later one of the same keyword replaces it, and a
+// STOP takes a held operation away. The memory's own messages, and the held one when it runs, carry no
+// command and never wait.
+bool CMemo::WaitsBehindAHeldRequest(const CVideoObjectMsg& msg) const
+{
+    if (msg.command.empty()) {
+        return false;
+    }
+    const CMsgDispatcher& dispatcher = *CMsgDispatcher::GetInstance();
+    if (!dispatcher.IsHandedBack(msg) && dispatcher.KeepsBack(m_tCdCo)) {
+        return true;
+    }
+    const CCommandDelay* const held = HeldRequest();
+    if (held == nullptr) {
+        return false;
+    }
+    const bool ownKeyword = msg.keyword < m_pcFDKw.size() && m_pcFDKw[msg.keyword].get() == held;
+    return !(ownKeyword && CCommandDelay::CanReplace(msg));
+}
+
 // A request to the memory acts on the picture at the editor's cursor, never on one that the video passes on
 // its way there: a follow still catching up comes all the way first.
 void CMemo::ParseMessage(CVideoObjectMsg& msg)
 {
+    if (WaitsBehindAHeldRequest(msg)) {
+        CMsgDispatcher::GetInstance()->KeepBack(msg);
+        return;
+    }
     if (msg.bfd.actuate && msg.argumentClass != AC_READ && msg.argumentClass != AC_ANSWER &&
         m_pMemoSequencer != nullptr) {
         if (CAdvancedTimeline* timeline = m_pMemoSequencer->GetCurrentTimeline()) {

@@ -2673,5 +2673,37 @@ TEST_F(MemoBackwardHeldEndTest, AMoveBackThatHaltsAtAKeyframeStandsAtTheKeyframe
     }
 }
 
+// A lever that fades on from a halt at a keyframe and comes back to where it began turns the track round:
+// play comes back to the keyframe and stands at its time, with its picture, whether the halt was the first
+// keyframe's (field 0) or a later one's (input 3 at field 150, after a continue from the first).
+TEST_F(MemoBackwardTest, ALeverThatFadesBackToTheHaltStandsAtTheKeyframesTime)
+{
+    for (const int keyframe : {0, 150}) {
+        SCOPED_TRACE(testing::Message() << "the halt at field " << keyframe);
+        Stop();
+        HaltAtKeyframes(true);
+        Goto(40);
+        ASSERT_TRUE(HaltedAtAKeyframe());
+        if (keyframe != 0) {
+            panel->Set({kMe1Memo, MemoKeyword::Pause}, std::uint8_t{0});
+            RunFields(170);
+            ASSERT_TRUE(HaltedAtAKeyframe());
+        }
+        ASSERT_EQ(Position(), keyframe);
+        const bool fromEnd = memo->State().tBarPosition.Get() == 0x7FFF;
+        for (const int travel : {0x200, 0x2000, 0x4000, 0x2000, 0x200, 0}) {
+            panel->Set({kMe1Memo, MemoKeyword::TBar}, test::I16(fromEnd ? 0x7FFF - travel : travel));
+            RunFields(2);
+            if (travel == 0x4000) {
+                ASSERT_GT(Position(), keyframe + 20) << "the lever faded on";
+            }
+        }
+        EXPECT_EQ(Position(), keyframe);
+        const Picture back = Shown();
+        HaltAtKeyframes(false);
+        EXPECT_EQ(back, PlayedTo(keyframe));
+    }
+}
+
 }  // namespace
 }  // namespace mixer::test_memo

@@ -762,6 +762,65 @@ TEST_F(AdvancedTimelineTest, ATimelineReadWithoutTracksKeepsNoTrackThatStillRepo
     });
 }
 
+// Every track of a played timeline reports to its player, whatever made it: a consolidation, which takes the
+// tracks it finds as they stand, a slot emptied in the middle that a consolidation fills and lets go again, a
+// read, and a change of player, which the tracks follow as a whole. Without a player none reports.
+TEST_F(AdvancedTimelineTest, EveryTrackOfAPlayedTimelineReportsToItsPlayer)
+{
+    Locked([] {
+        CMixDescrNode* const bank = CMixDescrNode::FindTree("JX48ME1");
+        ASSERT_NE(bank, nullptr);
+        std::vector<CMixDescrNode*> parts;
+        for (CMixDescrPtr cursor(bank, 0); *cursor != nullptr && parts.size() < 6; ++cursor) {
+            if (*cursor != bank && !CMixDescrNode::IsReference(*cursor)) {
+                parts.push_back(*cursor);
+            }
+        }
+        ASSERT_EQ(parts.size(), 6u);
+        WatchingClient first;
+        WatchingClient second;
+        CAdvancedTimeline timeline(nullptr, 1, "PLAYED", kNone, "ME1_MEMO");
+        const auto reportTo = [&timeline](const CSequenceClient* player, const std::string& after) {
+            for (int n = 0; n < timeline.NumberOfTracks(); ++n) {
+                const CSequence* track = std::as_const(timeline).GetTrack(n);
+                ASSERT_NE(track, nullptr) << after << ", track " << n;
+                EXPECT_EQ(track->Client(), player) << after << ", track " << n;
+            }
+        };
+        const auto add = [&](std::size_t part) {
+            timeline.GetAtlNode().AppendToSubtree(new CMixDescrReference(parts[part], nullptr));
+            timeline.ConsolidateTracks();
+        };
+        timeline.Attach(first);
+        for (std::size_t part = 0; part < 4; ++part) {
+            add(part);
+        }
+        ASSERT_EQ(timeline.NumberOfTracks(), 5);
+        reportTo(&first, "references added");
+
+        timeline.RemoveTrack(2);
+        ASSERT_EQ(std::as_const(timeline).GetTrack(2), nullptr);
+        timeline.ConsolidateTracks();
+        reportTo(&first, "a slot emptied in the middle");
+
+        timeline.Detach(first);
+        timeline.Attach(second);
+        add(4);
+        reportTo(&second, "a change of player");
+
+        COutputStreamBytes record;
+        std::as_const(timeline).Write(record);
+        CInputStreamBytes stream(record.Bytes(), 4, REG_TYPE_TIMELINE);
+        timeline.Read(stream);
+        ASSERT_TRUE(stream.Good());
+        reportTo(&second, "a read");
+
+        timeline.Detach(second);
+        add(5);
+        reportTo(nullptr, "no player");
+    });
+}
+
 // A timeline whose edit took every track away: a store empties its register, and a register file of one that
 // comes from elsewhere reads as an empty timeline, so that the memory's archive that holds it still comes in.
 TEST_F(AdvancedTimelineTest, ARegisterOfATimelineWithoutTracksIsEmptyAndKeepsItsArchive)

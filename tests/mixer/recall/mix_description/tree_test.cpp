@@ -103,6 +103,34 @@ TEST_F(TreeTest, AWalkThatVisitsEachNodeOncePassesOverAListItMetBefore)
     EXPECT_THAT(Walk(before), ElementsAre("G", "T"));
 }
 
+// A walk told about how many nodes it will meet makes room for them at once: it meets the same nodes, each
+// once, whether the count is none, short of the tree, its size or far beyond, and a copy goes on alike.
+TEST_F(TreeTest, AWalkThatVisitsEachNodeOnceMeetsTheSameNodesWhateverCountItIsTold)
+{
+    constexpr int kLeaves = 3000;
+    CMixDescrObject* group = Object(root, "G");
+    for (int n = 0; n < kLeaves; ++n) {
+        Leaf(group, ("L" + std::to_string(n)).c_str());
+    }
+    root->AppendToSubtree(new CMixDescrObject("S", *group));
+    const std::vector<std::string> plain = Walk(CMixDescrPtr(root, 0).VisitEachNodeOnce());
+    ASSERT_EQ(plain.size(), static_cast<std::size_t>(kLeaves + 7))
+        << "ROOT, A, A1, A2, B, G, S and the leaves";
+    EXPECT_EQ(std::ranges::count(plain, "L0"), 1);
+    for (const std::size_t nodes :
+         {std::size_t{1}, std::size_t{100}, std::size_t{kLeaves + 7}, std::size_t{1} << 16}) {
+        SCOPED_TRACE(testing::Message() << "told " << nodes << " nodes");
+        EXPECT_EQ(Walk(CMixDescrPtr(root, 0).VisitEachNodeOnce(nodes)), plain);
+        CMixDescrPtr cursor(root, 0);
+        cursor.VisitEachNodeOnce(nodes);
+        while (*cursor != group) {
+            ++cursor;
+        }
+        const CMixDescrPtr copy(cursor);
+        EXPECT_EQ(Walk(copy), std::vector<std::string>(plain.begin() + 5, plain.end()));
+    }
+}
+
 TEST_F(TreeTest, PathsLeadFromTheRootOrNowhere)
 {
     const CMixDescrPtr found(root, "/ROOT/A/A1", 0);

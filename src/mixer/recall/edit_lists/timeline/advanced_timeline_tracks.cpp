@@ -477,7 +477,11 @@ void CAdvancedTimeline::ConsolidateTracks()
     Consolidation work(*this, CMixDescrNode::FindTree(m_pMixerName.data()), slices);
     work.tracks.reserve(static_cast<std::size_t>(m_numberOfTracks));
     for (int n = 0; n < m_numberOfTracks; ++n) {
-        work.tracks.push_back(GetTrack(n));
+        // A track that stands is the player's already, as the tracks are made and attached together: only a
+        // place without one yet makes it, where a look at each track's player would touch every track.
+        const auto index = static_cast<std::size_t>(n);
+        work.tracks.push_back(index < m_tracks.size() && m_tracks[index] != nullptr ? m_tracks[index].get()
+                                                                                    : GetTrack(n));
         if ((n + 1) % kNodesWalkedPerUnit == 0) {
             slices.Step();
         }
@@ -487,7 +491,7 @@ void CAdvancedTimeline::ConsolidateTracks()
     if (PathIndexHolds()) {
         work.byPath = &m_pathIndex.lowest;
     }
-    for (CMixDescrPtr cursor = OwnTreeCursor(m_atlNode); *cursor != nullptr; ++cursor) {
+    for (CMixDescrPtr cursor = OwnTreeCursor(m_atlNode, work.originals); *cursor != nullptr; ++cursor) {
         CMixDescrReference* reference = AsReference(*cursor);
         if (reference == nullptr || **reference == nullptr) {
             continue;

@@ -28,10 +28,11 @@ inline CMixDescrReference* AsReference(CMixDescrNode* node)
 
 // Walks the timeline's own tree, stopping at references and not following them. The walks act on what they
 // meet, a reference's track above all: a list of children that two objects of the tree show is walked once.
-inline CMixDescrPtr OwnTreeCursor(CMixDescrNode& root)
+// `nodes` is about how many the walk will meet, where known: a reference for each track, mostly.
+inline CMixDescrPtr OwnTreeCursor(CMixDescrNode& root, std::size_t nodes = 0)
 {
     CMixDescrPtr cursor(&root, 0);
-    cursor.DontFollowReferences().StopAtReferences().VisitAll().VisitEachNodeOnce();
+    cursor.DontFollowReferences().StopAtReferences().VisitAll().VisitEachNodeOnce(nodes);
     return cursor;
 }
 

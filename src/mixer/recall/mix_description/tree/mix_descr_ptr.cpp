@@ -26,6 +26,16 @@ constexpr std::size_t kMaxDepth = 2 * kNoVisitLimit;
 class CMixDescrPtr::MetNodes
 {
 public:
+    // Room for `nodes` from the start: a table that grows to a big tree's size moves every node it holds at
+    // each doubling.
+    MetNodes() : MetNodes(0) {}
+    explicit MetNodes(std::size_t nodes)
+    {
+        while ((std::size_t{1} << m_bits) < 2 * (nodes + 1)) {
+            ++m_bits;
+        }
+        m_slots.resize(std::size_t{1} << m_bits);
+    }
     // False when the node was met before.
     bool Insert(const CMixDescrNode* node);
     bool Contains(const CMixDescrNode* node) const { return m_slots[Slot(node)] == node; }
@@ -34,7 +44,7 @@ private:
     std::size_t Slot(const CMixDescrNode* node) const;
 
     unsigned m_bits = 10;
-    std::vector<const CMixDescrNode*> m_slots = std::vector<const CMixDescrNode*>(std::size_t{1} << 10);
+    std::vector<const CMixDescrNode*> m_slots;
     std::size_t m_count = 0;
 };
 
@@ -219,9 +229,9 @@ CMixDescrPtr& CMixDescrPtr::VisitThisSubtreeOnly()
     return *this;
 }
 
-CMixDescrPtr& CMixDescrPtr::VisitEachNodeOnce()
+CMixDescrPtr& CMixDescrPtr::VisitEachNodeOnce(std::size_t nodes)
 {
-    m_met = std::make_shared<MetNodes>();
+    m_met = std::make_shared<MetNodes>(nodes + m_path.size());
     for (const CMixDescrNode* node : m_path) {
         m_met->Insert(node);
     }

@@ -46,8 +46,8 @@ public:
     // From here on the steps pass over every node that they met since, and the nodes on the path now: they
     // neither stop at it nor go below it again. Two objects that show one list of children take a walk
     // through that list twice, and a walk that changes what it meets would change it twice. A copy of the
-    // cursor takes a copy of what was met.
-    CMixDescrPtr& VisitEachNodeOnce();
+    // cursor takes a copy of what was met. `nodes`, where known, is about how many the walk will meet.
+    CMixDescrPtr& VisitEachNodeOnce(std::size_t nodes = 0);
 
     CMixDescrNode* operator*() const { return m_path.empty() ? nullptr : m_path.back(); }
     std::uint8_t Level() const { return m_level; }

@@ -439,9 +439,12 @@ int RegisterType(std::uint8_t reg)
 }
 
 const std::string kGivenUp = "store of a snapshot, which first gives up the memory's working edit list";
+const std::string kEditStartGivesUp =
+    "edit start of the register that the memory holds as its working edit list (given up, read, followed)";
 
 // A register's edit list of `tracks` tracks, recalled: the memory at rest then holds it as its working edit
-// list, which a store gives up before it takes the register that it stored.
+// list, which a store gives up before it takes the register that it stored, and an edit's start of the same
+// register before it reads the register into the edit.
 void MeasureGivenUp(test::FrameTest& test, test::TestPanel& panel, int tracks, std::uint8_t reg,
                     bench::Costs& costs)
 {
@@ -470,6 +473,20 @@ void MeasureGivenUp(test::FrameTest& test, test::TestPanel& panel, int tracks, s
     EXPECT_EQ(WorkingTracks(), 1) << "the memory holds the stored snapshot alone";
     EXPECT_EQ(RegisterType(kSnapshotRegister), REG_TYPE_SNAPSHOT);
     EXPECT_EQ(RegisterType(reg), REG_TYPE_TIMELINE) << "the edit list stays in its register";
+
+    panel.Event(kRecall, reg, 0xFE, 0xFF);
+    settle();
+    panel.Set(kOperation, OP_MODE_STOP);
+    settle();
+    ASSERT_EQ(WorkingTracks(), tracks + 1) << "the memory holds the register's edit list again";
+    panel.Forget();
+    BigEdit again(panel, tracks, reg);
+    // The start runs the edit's first fields too, where every track would come to its cursor.
+    costs.Measure(kEditStartGivesUp, tracks, [&] { EXPECT_NE(again.Start(), 0u); });
+    EXPECT_EQ(again.Tracks(), tracks + 1);
+    again.Stop();
+    settle();
+    EXPECT_EQ(panel.Read(kOperation), OP_MODE_STOP);
     EXPECT_TRUE(test.TakeErrors().empty());
 }
 
@@ -485,7 +502,7 @@ TEST_F(BigShowBench, WorkingEditListGivenUp)
         MeasureGivenUp(*this, *panel, tracks,
                        static_cast<std::uint8_t>(5 + 2 * run + (tracks == small ? 0 : 1)), costs);
     });
-    costs.Report("edit list: ", {kGivenUp}, "tracks", small, large);
+    costs.Report("edit list: ", {kGivenUp, kEditStartGivesUp}, "tracks", small, large);
 }
 
 namespace {

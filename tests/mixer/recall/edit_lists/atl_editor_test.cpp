@@ -2103,5 +2103,122 @@ TEST_F(AtlEditorTest, AnEditorDeletedInTheMiddleOfABigEditEndLeavesNothingOfTheE
     }
 }
 
+// A memory at rest that holds a big register's edit list as its working list gives it up at an edit's start
+// track by track, in the slices of the request, and the edit's tracks come to their cursors in the request's
+// last slices, so that the memory's next field finds nothing left to follow. The editor's task deleted in a
+// gap of the giving up finishes the change in one piece: the player holds the new timeline whole, and no
+// track of the list it gave up still reports to it.
+TEST_F(AtlEditorTest, AnEditStartGivesUpABigWorkingListInSlicesAndAnEditorDeletedThereLeavesItWhole)
+{
+    constexpr test::Target kOperation{Cd::ME1, kMemoCo, MemoKeyword::Operation};
+    constexpr test::Target kRecall{Cd::ME1, kMemoCo, MemoKeyword::RecallSnapshot};
+    static constexpr std::uint8_t kRegister = 5;
+    constexpr int kTracks = 1200;
+    Locked([] { CMemoStateBuffer::GetInstance(1); });
+    const std::vector<Bytes> started =
+        Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart, AtlEditorKeyword::AtlEdit, int{Cd::ME1},
+                int{kMemoCo}, int{kRegister});
+    ASSERT_EQ(started.size(), 1u);
+    const std::uint32_t atlId = ByteReader(started.front()).U32();
+    RunFields(5);
+    Locked([&] {
+        CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(atlId);
+        ASSERT_NE(timeline, nullptr);
+        ASSERT_NE(AddBankGroup(*timeline, kTracks), nullptr);
+        ASSERT_EQ(CMemo::GetMemo(Cd::ME1, kMemoCo)->WriteRegister(*timeline, kRegister, 0), 0);
+    });
+    panel->Send(ArgClass::Absolute, Editor(AtlEditorKeyword::AtlEditStop), test::Pack(U32(atlId)));
+    RunFields(5);
+    RunUntil([] { return !CFieldSlices::Busy(); }, 500);
+    // The memory at rest with the register's edit list as its working list.
+    const auto rest = [this] {
+        panel->Event(kRecall, kRegister, 0xFE, 0xFF);
+        RunFields(5);
+        RunUntil([] { return !CFieldSlices::Busy(); }, 500);
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(5);
+        RunUntil([] { return !CFieldSlices::Busy(); }, 500);
+    };
+    const CAdvancedTimeline* working = nullptr;
+    const auto player = [] { return CMemo::GetMemo(Cd::ME1, kMemoCo)->Player(); };
+    // How many of a timeline's tracks report to the player.
+    const auto bound = [&player](const CAdvancedTimeline& timeline) {
+        int count = 0;
+        for (int n = 0; n < timeline.NumberOfTracks(); ++n) {
+            const CSequence* track = timeline.GetTrack(n);
+            count += track != nullptr && track->Client() == player() ? 1 : 0;
+        }
+        return count;
+    };
+    // Whether the working list has let some of its tracks go, not all. Asked in a gap, where the request
+    // keeps the lock from this task: the tasks share one thread, and the request's stands still meanwhile.
+    const auto givingUp = [&] {
+        const int held = bound(*working);
+        return player()->GetCurrentTimeline() == working && held > 0 && held < kTracks + 1;
+    };
+    rest();
+    Locked([&] {
+        working = player()->GetCurrentTimeline();
+        ASSERT_FALSE(player()->HasAttachedTimeline());
+        ASSERT_EQ(working->NumberOfTracks(), kTracks + 1);
+        EXPECT_EQ(bound(*working), kTracks + 1);
+    });
+
+    const test::Target answer = Editor(AtlEditorKeyword::AtlEdit);
+    std::size_t heard = panel->Heard(answer).size();
+    panel->Send(ArgClass::Absolute, Editor(AtlEditorKeyword::AtlEditStart), int{Cd::ME1}, int{kMemoCo},
+                int{kRegister});
+    int partlyGivenUp = 0;
+    for (int field = 0; field < 500 && panel->Heard(answer).size() == heard; ++field) {
+        RunFields(1);
+        partlyGivenUp += givingUp() ? 1 : 0;
+    }
+    ASSERT_EQ(panel->Heard(answer).size(), heard + 1);
+    EXPECT_GE(partlyGivenUp, 2) << "the working list let its tracks go over several fields";
+    std::uint64_t changes = 0;
+    Locked([&] {
+        EXPECT_TRUE(player()->HasAttachedTimeline());
+        EXPECT_EQ(bound(*working), 0) << "no track of the list given up reports to the player";
+        EXPECT_EQ(bound(*player()->GetCurrentTimeline()), kTracks + 1);
+        changes = CCursorChanges::Count();
+    });
+    RunFields(1);
+    Locked([&] { EXPECT_EQ(CCursorChanges::Count(), changes) << "the next field found cursors to follow"; });
+    const std::uint32_t second = ByteReader(panel->Heard(answer).back().value).U32();
+    EXPECT_TRUE(
+        Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStop, AtlEditorKeyword::Error, U32(second)).empty());
+    RunFields(5);
+    RunUntil([] { return !CFieldSlices::Busy(); }, 500);
+
+    // The same start, with the editor's task deleted in a gap of the giving up.
+    rest();
+    Locked([&] {
+        working = player()->GetCurrentTimeline();
+        ASSERT_FALSE(player()->HasAttachedTimeline());
+        ASSERT_EQ(bound(*working), kTracks + 1);
+    });
+    int trees = 0;
+    Locked([&] { trees = CMixDescrNode::CatalogSize(); });
+    heard = panel->Heard(answer).size();
+    panel->Send(ArgClass::Absolute, Editor(AtlEditorKeyword::AtlEditStart), int{Cd::ME1}, int{kMemoCo},
+                int{kRegister});
+    ASSERT_TRUE(RunUntil(givingUp, 50)) << "the giving up goes in slices";
+    ASSERT_EQ(os::taskDelete(os::taskNameToId("tAtlEditor")), os::OK);
+    EXPECT_FALSE(CFieldSlices::Busy());
+    RunFields(2);
+    EXPECT_EQ(panel->Heard(answer).size(), heard) << "a start cut off is not answered";
+    Locked([&] {
+        EXPECT_EQ(working->NumberOfTracks(), kTracks + 1) << "the working list is whole";
+        EXPECT_EQ(bound(*working), 0) << "no track of the list given up reports to the player";
+        const CAdvancedTimeline* current = player()->GetCurrentTimeline();
+        EXPECT_NE(current, working);
+        EXPECT_TRUE(current->AttachedToClient());
+        EXPECT_EQ(bound(*current), current->NumberOfTracks()) << "the player holds the new timeline whole";
+    });
+    Restart(By::Stop);
+    EXPECT_EQ(TakePoolGrowth(), "");
+    Locked([&] { EXPECT_EQ(CMixDescrNode::CatalogSize(), trees) << "the cut-off edit went with the editor"; });
+}
+
 }  // namespace
 }  // namespace mixer

@@ -183,10 +183,11 @@ void CAdvancedTimeline::Detach(CSequenceClient& client)
     if (m_pClient != &client) {
         return;
     }
-    m_pClient = nullptr;
     // Every track held lets the player go, also one past the count: a player that asks a timeline without
     // tracks for its current track makes one there. Kept bound, it would report to the player after that
     // is gone, when the timeline goes. Each takes its marks away from the bank's tree, found by its path.
+    // The timeline lets the player go when its last track has: a detach cut off in a gap of its slices is
+    // called again and goes on with the tracks that still hold the player.
     const CMixDescrNode::NameIndexScope indexes;
     CFieldSlices slices(kUnitsPerSlice, nullptr);
     for (const std::unique_ptr<CSequence>& track : m_tracks) {
@@ -195,6 +196,7 @@ void CAdvancedTimeline::Detach(CSequenceClient& client)
             slices.Step();
         }
     }
+    m_pClient = nullptr;
 }
 
 bool CAdvancedTimeline::AllowEditStop() const
@@ -578,7 +580,7 @@ int CAdvancedTimeline::Read(CInputStream& stream)
     constexpr int kSnapshotFile = 1;
     // A big edit list is read in slices, a field between two; the memory that plays it waits meanwhile.
     CFieldSlices slices(kUnitsPerSlice, m_pMemo);
-    RemoveTracks();
+    RemoveTracks(false);
     if (stream.FileType() == kSequenceFile || stream.FileType() == kSnapshotFile) {
         CSequence* track0 = GetTrack(0);
         return track0 == nullptr ? 0 : track0->Read(m_pMemo, stream);

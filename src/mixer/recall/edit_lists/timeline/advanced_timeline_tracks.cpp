@@ -215,9 +215,14 @@ void CAdvancedTimeline::LetOwnTracksGo(CMixDescrNode* node)
 
 void CAdvancedTimeline::RemoveTracks()
 {
+    RemoveTracks(true);
+}
+
+void CAdvancedTimeline::RemoveTracks(bool keepIndexes)
+{
     DeleteOwnReferences();
     RemoveTracksFrom(0);
-    AppendBankTrack(false);
+    AppendBankTrack(false, keepIndexes);
 }
 
 // The editor may delete or move away the reference that carried a timeline's last track. The timeline then
@@ -228,10 +233,10 @@ void CAdvancedTimeline::KeepATrack()
     if (m_numberOfTracks > 0) {
         return;
     }
-    AppendBankTrack(true);
+    AppendBankTrack(true, true);
 }
 
-void CAdvancedTimeline::AppendBankTrack(bool empty)
+void CAdvancedTimeline::AppendBankTrack(bool empty, bool keepIndexes)
 {
     m_numberOfTracks = 1;
     m_currentTrack = 0;
@@ -245,7 +250,7 @@ void CAdvancedTimeline::AppendBankTrack(bool empty)
     reference->AttachTimeline(GetTrack(0));
     m_atlNode.AppendToSubtree(reference);
     // Every request of the editor searches an edit's tree, and the bank's tree that it refers to.
-    if (AllowEditStop()) {
+    if (keepIndexes && AllowEditStop()) {
         CTrackIdIndexes::Keep(&m_atlNode);
         CTrackIdIndexes::Keep(CMixDescrNode::FindTree(m_pMixerName.data()));
     }

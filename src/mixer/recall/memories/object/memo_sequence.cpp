@@ -1,5 +1,6 @@
 #include "mixer/core/messaging/command_sender.h"
 #include "mixer/core/messaging/msg_box.h"
+#include "mixer/core/scheduling/field_slices.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/editing/memo_clipboard.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
@@ -238,6 +239,9 @@ bool CMemo::Attach(CAdvancedTimeline& timeline, std::uint8_t reg, std::uint8_t n
     if (m_ptMemo->operationMode != OP_MODE_STOP) {
         return m_pMemoSequencer->GetCurrentTimeline() == &timeline;
     }
+    // The working edit list that the memory gives up, the read of the register and the edit's start count
+    // into one run of slices; the memory's own field work and the requests behind this one wait for its end.
+    CFieldSlices slices(kUnitsPerSlice, SlicesSubject());
     CSequenceClient::Attach(m_pMemoSequencer.get(), timeline);
     if (notify != 0) {
         SendSelf(MemoKeyword::Select, {MEMO_PRESET, reg});
@@ -246,6 +250,9 @@ bool CMemo::Attach(CAdvancedTimeline& timeline, std::uint8_t reg, std::uint8_t n
             m_pMemoSequencer->Detach(timeline);
             return false;
         }
+        // Every track of the edit comes to its cursor in the request's last slices, where the memory's next
+        // field would take them all in one piece.
+        timeline.FollowInSlices(slices);
     }
     return true;
 }

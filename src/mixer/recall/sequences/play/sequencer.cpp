@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <limits>
 #include <utility>
 
@@ -630,12 +631,33 @@ bool CSequencer::_Synchronize(CSequence& sequence, int units)
     return true;
 }
 
+// The timeline held before lets go of the player track by track, within the slices of the request that
+// attaches the new one: a memory at rest may hold a working edit list of thousands of tracks. A task
+// unwound from a gap on the way finishes the change in one piece, so that the player never stays between
+// two timelines, held by neither.
 void CSequencer::_Attach(CAdvancedTimeline& timeline)
 {
-    m_pCurrentTimeline->Detach(*this);
-    m_pCurrentTimeline = &timeline;
-    timeline.Attach(*this);
-    TellCurrentTrack();
+    CAdvancedTimeline* const before = m_pCurrentTimeline;
+    const auto change = [this, before, &timeline] {
+        before->Detach(*this);
+        m_pCurrentTimeline = &timeline;
+        timeline.Attach(*this);
+        TellCurrentTrack();
+    };
+    struct FinishOnUnwind
+    {
+        ~FinishOnUnwind()
+        {
+            if (std::uncaught_exceptions() > unwinding) {
+                const CFieldSlices::InOnePiece onePiece;
+                finish();
+            }
+        }
+        const decltype(change)& finish;
+        int unwinding = std::uncaught_exceptions();
+    };
+    const FinishOnUnwind guard{change};
+    change();
 }
 
 void CSequencer::_Detach(CAdvancedTimeline& timeline)

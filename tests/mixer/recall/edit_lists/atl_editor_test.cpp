@@ -2220,5 +2220,113 @@ TEST_F(AtlEditorTest, AnEditStartGivesUpABigWorkingListInSlicesAndAnEditorDelete
     Locked([&] { EXPECT_EQ(CMixDescrNode::CatalogSize(), trees) << "the cut-off edit went with the editor"; });
 }
 
+// The delete of a big group lets go of what refers into it and frees its references in slices, with fields
+// between them, and answers when it is done. The editor's task deleted in a gap, before the frees began or
+// in the middle of them, leaves nothing of the group behind.
+TEST_F(AtlEditorTest, ABigGroupDeleteFreesItsReferencesInSlicesAndAnEditorDeletedThereLeavesNothing)
+{
+    constexpr test::Target kOperation{Cd::ME1, kMemoCo, MemoKeyword::Operation};
+    // Enough references that making the set of what goes takes a gap of its own.
+    constexpr int kTracks = 3300;
+    Locked([] { CMemoStateBuffer::GetInstance(1); });
+    const test::Target answer = Editor(AtlEditorKeyword::TrackResponse);
+    for (const bool beforeTheFrees : {false, true}) {
+        SCOPED_TRACE(beforeTheFrees ? "cut off before the frees" : "cut off among the frees");
+        panel->Set(kOperation, OP_MODE_STOP);
+        RunFields(5);
+        int trees = 0;
+        Locked([&] { trees = CMixDescrNode::CatalogSize(); });
+        const std::vector<Bytes> started =
+            Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart, AtlEditorKeyword::AtlEdit,
+                    int{Cd::ME1}, int{kMemoCo}, 5);
+        ASSERT_EQ(started.size(), 1u);
+        const std::uint32_t atlId = ByteReader(started.front()).U32();
+        RunFields(5);
+        std::uint32_t groupId = 0;
+        CMixDescrObject* group = nullptr;
+        CAdvancedTimeline* timeline = nullptr;
+        Locked([&] {
+            CAdvancedTimeline* edit = CAdvancedTimeline::GetAtlByAtlId(atlId);
+            ASSERT_NE(edit, nullptr);
+            timeline = edit;
+            group = AddBankGroup(*edit, kTracks);
+            ASSERT_NE(group, nullptr);
+            groupId = group->TrackId();
+        });
+        ASSERT_NE(group, nullptr);
+        // Asked in a gap, where the request keeps the lock from this task; the tasks share one thread.
+        const auto inTree = [&] {
+            for (const CMixDescrNode* child = timeline->GetAtlNode().GetSubtree(false); child != nullptr;
+                 child = child->GetNext()) {
+                if (child == group) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        // The count of references destroyed counts down.
+        const int before = CMixDescrReference::Destroyed();
+        const auto freed = [before] { return before - CMixDescrReference::Destroyed(); };
+        const std::size_t heard = panel->Heard(answer).size();
+        panel->Send(ArgClass::Absolute, Editor(AtlEditorKeyword::TrackDelete),
+                    test::Pack(U32(atlId), U32(groupId)));
+        if (beforeTheFrees) {
+            ASSERT_TRUE(RunUntil([&] { return CFieldSlices::Busy() && !inTree() && freed() == 0; }, 50))
+                << "the group out of the tree and nothing freed yet, in a gap";
+        } else {
+            int partly = 0;
+            for (int field = 0; field < 500 && panel->Heard(answer).size() == heard; ++field) {
+                RunFields(1);
+                if (CFieldSlices::Busy() && freed() > 0 && freed() < kTracks) {
+                    ++partly;
+                    EXPECT_EQ(panel->Heard(answer).size(), heard) << "no answer before the delete is done";
+                }
+            }
+            EXPECT_GE(partly, 2) << "the references were freed over several fields";
+            ASSERT_GT(panel->Heard(answer).size(), heard);
+            Locked([&] {
+                EXPECT_EQ(freed(), kTracks);
+                EXPECT_EQ(CAdvancedTimeline::GetAtlByAtlId(atlId)->NumberOfTracks(), 1)
+                    << "the bank's track alone";
+            });
+            // The next delete is cut off among the frees, once the group of the next edit is half freed.
+            panel->Send(ArgClass::Absolute, Editor(AtlEditorKeyword::AtlEditStop), test::Pack(U32(atlId)));
+            RunFields(5);
+            RunUntil([] { return !CFieldSlices::Busy(); }, 500);
+            panel->Set(kOperation, OP_MODE_STOP);
+            RunFields(5);
+            const std::vector<Bytes> again =
+                Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart, AtlEditorKeyword::AtlEdit,
+                        int{Cd::ME1}, int{kMemoCo}, 6);
+            ASSERT_EQ(again.size(), 1u);
+            const std::uint32_t next = ByteReader(again.front()).U32();
+            RunFields(5);
+            std::uint32_t nextGroup = 0;
+            Locked([&] {
+                CAdvancedTimeline* edit = CAdvancedTimeline::GetAtlByAtlId(next);
+                ASSERT_NE(edit, nullptr);
+                CMixDescrObject* made = AddBankGroup(*edit, kTracks);
+                ASSERT_NE(made, nullptr);
+                nextGroup = made->TrackId();
+            });
+            const int start = CMixDescrReference::Destroyed();
+            panel->Send(ArgClass::Absolute, Editor(AtlEditorKeyword::TrackDelete),
+                        test::Pack(U32(next), U32(nextGroup)));
+            ASSERT_TRUE(RunUntil(
+                [start] {
+                    const int gone = start - CMixDescrReference::Destroyed();
+                    return CFieldSlices::Busy() && gone > 0 && gone < kTracks;
+                },
+                50));
+        }
+        ASSERT_EQ(os::taskDelete(os::taskNameToId("tAtlEditor")), os::OK);
+        EXPECT_FALSE(CFieldSlices::Busy());
+        RunFields(2);
+        Restart(By::Stop);
+        EXPECT_EQ(TakePoolGrowth(), "");
+        Locked([&] { EXPECT_EQ(CMixDescrNode::CatalogSize(), trees) << "the edits went with the editor"; });
+    }
+}
+
 }  // namespace
 }  // namespace mixer

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace mixer {
@@ -84,6 +85,30 @@ bool FindMoveEnds(std::uint32_t treeId, std::uint32_t trackId, std::uint32_t des
     }
     return true;
 }
+
+// A subtree taken out of its tree, to be deleted. A task unwound from a gap before the delete began lets
+// go of what refers into it and deletes it in one piece; the delete itself finishes what it began.
+class DoomedSubtree
+{
+public:
+    explicit DoomedSubtree(CMixDescrNode* node) : m_node(node) {}
+    ~DoomedSubtree()
+    {
+        if (m_node == nullptr) {
+            return;
+        }
+        const CFieldSlices::InOnePiece onePiece;
+        CMixDescrNode::UnlinkReferencesInto(m_node);
+        CMixDescrNode::DeleteTree(m_node);
+    }
+    DoomedSubtree(const DoomedSubtree&) = delete;
+    DoomedSubtree& operator=(const DoomedSubtree&) = delete;
+
+    CMixDescrNode* Release() { return std::exchange(m_node, nullptr); }
+
+private:
+    CMixDescrNode* m_node = nullptr;
+};
 
 // A timeline whose tree changed its references takes its tracks from the tree again.
 void ConsolidateTimeline(std::uint32_t atlId)
@@ -434,10 +459,18 @@ void CMixDescrNode::TrackDelete(std::uint32_t treeId, std::uint32_t trackId, CAt
         Error(responder, treeId, trackId, AtlErrorCode::RemoveRefused);
         return;
     }
-    CMixDescrNode::UnlinkReferencesInto(node);
-    const std::vector<CAdvancedTimeline*> carried = TimelinesCarriedIn(node);
     const int destroyed = CMixDescrReference::Destroyed();
-    DeleteTree(node);
+    std::vector<CAdvancedTimeline*> carried;
+    {
+        // The node is out of the tree and nobody's: what referred into it lets go and it goes in slices, a
+        // field between two, while the memory that edits the timeline and every later request wait. The
+        // timelines take their tracks again after, each in slices of its own memory.
+        CFieldSlices slices(timeline_tree::kUnitsPerSlice, SliceSubject(treeId));
+        DoomedSubtree doomed(node);
+        CMixDescrNode::UnlinkReferencesInto(node);
+        carried = TimelinesCarriedIn(node);
+        DeleteTree(doomed.Release(), &slices);
+    }
     if (CMixDescrReference::Destroyed() != destroyed) {
         ConsolidateAfterTaking(treeId, cursor, carried);
     }

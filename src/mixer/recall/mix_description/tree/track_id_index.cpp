@@ -350,8 +350,12 @@ bool Index::RemoveSubtree(CMixDescrNode* node)
                 return false;
             }
         }
+        // A group of thousands is known to be too big by its first few hundred children.
         for (CMixDescrNode* child = at->GetSubtree(false); child != nullptr; child = child->GetNext()) {
             add(child);
+            if (span.size() > kMostRemoved) {
+                return false;
+            }
         }
     }
     bool shownElsewhere = false;

@@ -274,15 +274,22 @@ TEST_F(MemoSequenceTest, ThePlayingRegisterGoneFromTheListPlaysToItsEnd)
     }
 }
 
-// A RAM device that takes a few ticks for each write; taken away however the test ends, since the drive's
-// slowness outlasts the frame.
-struct SlowRamDevice
+// A drive that takes a few ticks for each write, the RAM device unless named; taken away however the test
+// ends, since the drive's slowness outlasts the frame.
+class SlowDrive
 {
+public:
     static constexpr int kTicksAWrite = 2;
-    SlowRamDevice() { EXPECT_EQ(os::driveWriteTicksSet("/appram", kTicksAWrite), os::OK); }
-    ~SlowRamDevice() { os::driveWriteTicksSet("/appram", 0); }
-    SlowRamDevice(const SlowRamDevice&) = delete;
-    SlowRamDevice& operator=(const SlowRamDevice&) = delete;
+    explicit SlowDrive(const char* drive = "/appram") : m_drive(drive)
+    {
+        EXPECT_EQ(os::driveWriteTicksSet(m_drive, kTicksAWrite), os::OK);
+    }
+    ~SlowDrive() { os::driveWriteTicksSet(m_drive, 0); }
+    SlowDrive(const SlowDrive&) = delete;
+    SlowDrive& operator=(const SlowDrive&) = delete;
+
+private:
+    const char* m_drive;
 };
 
 // A rebuild of the register list makes each register's copy on the RAM device again with the lock given up.
@@ -292,7 +299,7 @@ TEST_F(MemoSequenceTest, ARebuildOfTheListWhoseCopiesTakeFieldsLeavesThePlayMovi
 {
     constexpr Target kInitList{kMe1Memo, MemoKeyword::InitRegisterList};
     constexpr const char* kCopy = "/appram/tmem_me1/reg.9";
-    constexpr int kTicksAWrite = SlowRamDevice::kTicksAWrite;
+    constexpr int kTicksAWrite = SlowDrive::kTicksAWrite;
     StoreNineAndEight();
     const std::string old = ReadFile(kCopy);
     ASSERT_FALSE(old.empty());
@@ -303,7 +310,7 @@ TEST_F(MemoSequenceTest, ARebuildOfTheListWhoseCopiesTakeFieldsLeavesThePlayMovi
     const CSequence* const played = PlayFive();
     ASSERT_NE(played, nullptr);
 
-    const SlowRamDevice slow;
+    const SlowDrive slow;
     panel->Event(kInitList, 0xFF);
     int fields = 0;
     std::int32_t before = played->CursorTimeFields();
@@ -340,7 +347,7 @@ TEST_F(MemoSequenceTest, AReassignWhoseCopiesTakeFieldsLeavesThePlayMovingInEach
     const CSequence* const played = PlayFive();
     ASSERT_NE(played, nullptr);
 
-    const SlowRamDevice slow;
+    const SlowDrive slow;
     panel->Event(kReassign, 9, 8);
     int fields = 0;
     std::int32_t before = played->CursorTimeFields();
@@ -350,7 +357,7 @@ TEST_F(MemoSequenceTest, AReassignWhoseCopiesTakeFieldsLeavesThePlayMovingInEach
         EXPECT_GT(now, before) << "the play stood still in field " << fields + 1 << " of the reassign";
         before = now;
     }
-    EXPECT_GE(fields, 2 * SlowRamDevice::kTicksAWrite) << "each of the two copies takes the drive's time";
+    EXPECT_GE(fields, 2 * SlowDrive::kTicksAWrite) << "each of the two copies takes the drive's time";
     EXPECT_EQ(ReadFile(file("/flash3", 8)), nine);
     EXPECT_EQ(ReadFile(file("/flash3", 9)), eight);
     EXPECT_EQ(ReadFile(file("/appram", 8)), nine) << "the copies made anew";
@@ -457,6 +464,9 @@ TEST_F(MemoSequenceTest, AnotherRegisterChangedDuringPlayLetsThePlayGoOnWhileThe
     EXPECT_FALSE(os::fileExists(kFileOf9)) << "no half-written file is left";
 }
 
+// Where a register file of the newest version keeps its protection count.
+constexpr std::size_t kProtectionAt = 114;
+
 // The file that a whole write of a register's object gives: `before`, the file as it stood, read as the
 // object that it holds, named as the list now names `reg`, and written again over itself, unprotected first
 // where a copy unprotects it. Its time of writing is taken from `written`, which it is compared with.
@@ -466,13 +476,12 @@ std::string WholeRewrite(CMemo& memo, const std::string& before, std::uint8_t re
     constexpr const char* kScratch = "/flash3/whole_rewrite";
     constexpr std::size_t kCreatedAt = 66;
     constexpr std::size_t kCreatedSize = 36;
-    test::PlatformTest::WriteFile(kScratch, before);
+    std::string source = before;
+    if (unprotect && source.size() > kProtectionAt) {
+        source[kProtectionAt] = 0;
+    }
+    test::PlatformTest::WriteFile(kScratch, source);
     test::FrameTest::Locked([&] {
-        if (unprotect) {
-            CInputStreamMemo protect(&memo, kScratch);
-            std::uint8_t none = 0;
-            EXPECT_EQ(protect.Protect(1, none), static_cast<int>(before.size()));
-        }
         std::unique_ptr<CMemoObject> object;
         {
             CInputStreamMemo reader(&memo, kScratch);
@@ -498,13 +507,15 @@ std::string WholeRewrite(CMemo& memo, const std::string& before, std::uint8_t re
 // A rename, a copy and the undo of a delete write a register's file anew while the bank plays another. Of a
 // file of the newest version only the head is made under the lock and the drive copies the record behind it,
 // so a long register leaves the play moving in every field; an older file is read and written whole. Either
-// way the register's file is the one that a whole write of its object gives, for every kind of register.
+// way the register's file is the one that a whole write of its object gives, for every kind of register. A
+// protect changes its count alone, and only the head's bytes, whatever its version.
 TEST_F(MemoSequenceTest, ARenameOrCopyOfALongRegisterLetsThePlayGoOnAndWritesTheFileAsAWholeWriteWould)
 {
     constexpr Target kRename{kMe1Memo, MemoKeyword::Rename};
     constexpr Target kName{kMe1Memo, MemoKeyword::Name};
     constexpr Target kCopyRegister{kMe1Memo, MemoKeyword::Copy};
     constexpr Target kDeleteRegister{kMe1Memo, MemoKeyword::Delete};
+    constexpr Target kProtect{kMe1Memo, MemoKeyword::DeleteProtect};
     constexpr Target kInitList{kMe1Memo, MemoKeyword::InitRegisterList};
     constexpr std::uint8_t kPlayed = 7;
     constexpr std::uint8_t kSnapshot = 8;
@@ -588,6 +599,10 @@ TEST_F(MemoSequenceTest, ARenameOrCopyOfALongRegisterLetsThePlayGoOnAndWritesThe
         bool unprotect;        // a copy loses the source's protection
     };
     const Row rows[] = {
+        {kLong, "a protect", kLong, false},
+        // A copy of a protected register is not protected.
+        {kLong, "a copy", kCopyTo, true},
+        {kLong, "an unprotect", kLong, false},
         {kLong, "a rename", kLong, false},
         {kLong, "a name of one kind", kLong, false},
         {kLong, "a copy", kCopyTo, true},
@@ -600,6 +615,8 @@ TEST_F(MemoSequenceTest, ARenameOrCopyOfALongRegisterLetsThePlayGoOnAndWritesThe
         {kOlder, "a copy", kCopyTo, true},
         {kOlder, "a rename", kOlder, false},
     };
+    // The drive's own time goes by with the lock given up.
+    const SlowDrive slow("/flash3");
     int round = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.what) + " of register " + std::to_string(row.from));
@@ -614,6 +631,8 @@ TEST_F(MemoSequenceTest, ARenameOrCopyOfALongRegisterLetsThePlayGoOnAndWritesThe
             act = [&] { panel->Set(kName, row.from, LONG_NAME, name); };
         } else if (what == "a copy") {
             act = [&] { panel->Event(kCopyRegister, row.from, kCopyTo); };
+        } else if (what == "a protect" || what == "an unprotect") {
+            act = [&] { panel->Set(kProtect, row.from, what == "a protect" ? 1 : 0); };
         } else {
             panel->Event(kCopyRegister, row.from, kCopyTo);
             RunFields(2);
@@ -637,18 +656,29 @@ TEST_F(MemoSequenceTest, ARenameOrCopyOfALongRegisterLetsThePlayGoOnAndWritesThe
             stood += played->CursorTimeFields() == at ? 1 : 0;
         }
         RunFields(2);
-        EXPECT_EQ(stood, 0) << "fields in which the play stood still, of " << fields;
+        // An older file is read and written whole, and its writer's drive work holds the play.
+        if (row.from != kOlder) {
+            EXPECT_EQ(stood, 0) << "fields in which the play stood still, of " << fields;
+        }
         ASSERT_EQ(Record().operationMode, OP_MODE_CUT) << "the play goes on";
         const std::string written = ReadFile(path(row.written));
         EXPECT_NE(memo->GetRegisterType(row.written), REG_TYPE_EMPTY);
-        EXPECT_TRUE(written == WholeRewrite(*memo, before, row.written, row.unprotect, written))
-            << written.size() << " bytes, unlike the whole write's";
+        if (what == "a protect" || what == "an unprotect") {
+            // The count is all that changes.
+            std::string counted = before;
+            counted.at(kProtectionAt) = what == "a protect" ? 1 : 0;
+            EXPECT_TRUE(written == counted) << written.size() << " bytes, unlike the file with its new count";
+        } else {
+            EXPECT_TRUE(written == WholeRewrite(*memo, before, row.written, row.unprotect, written))
+                << written.size() << " bytes, unlike the whole write's";
+        }
+        EXPECT_EQ(memo->RegisterListEntry(row.written)->protection, what == "a protect" ? 1 : 0);
         EXPECT_EQ(ReadFile("/appram/tmem_me1/reg." + std::to_string(row.written)), written)
             << "the copy on the RAM device";
         EXPECT_EQ(written.find("VERSION: 1.4"), version) << "the newest version";
     }
-    EXPECT_STREQ(memo->RegisterListEntry(kLong)->longName.data(), "NEW2");
-    EXPECT_STREQ(memo->RegisterListEntry(kLong)->shortName.data(), "NEW1")
+    EXPECT_STREQ(memo->RegisterListEntry(kLong)->longName.data(), "NEW5");
+    EXPECT_STREQ(memo->RegisterListEntry(kLong)->shortName.data(), "NEW4")
         << "a name of one kind keeps the others";
 }
 

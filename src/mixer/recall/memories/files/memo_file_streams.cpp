@@ -243,29 +243,32 @@ CMemoObject* CInputStreamMemo::Read()
     return object.release();
 }
 
-std::vector<std::uint8_t> CInputStreamMemo::TakeBuffer()
-{
-    std::vector<std::uint8_t> bytes = std::move(m_bytes);
-    m_bytes.clear();
-    m_cursor = 0;
-    return bytes;
-}
-
-int CInputStreamMemo::Protect(std::uint8_t mode, std::uint8_t& value)
+int CInputStreamMemo::Protect(std::uint8_t mode, std::uint8_t& value, const void* driveWork)
 {
     CFileInfo info;
     if (Read(info) <= 0) {
         return -1;
     }
     if (mode == 1 || mode == 2) {
+        const std::size_t blockEnd = static_cast<std::size_t>(FileSize()) - Remaining();
+        // A block that ends early is no block to write over.
+        if (!Good() || blockEnd < sizeof(info)) {
+            return -1;
+        }
         // Counting stops at the top instead of coming round to "not protected".
         info.protection =
             mode == 1 ? value
                       : static_cast<std::uint8_t>(std::min<int>(info.protection + 1, kMostProtection));
         value = info.protection;
-        COutputStreamMemo writer(m_memo, m_fileName.c_str(), 0, 0);
-        const int result = writer.Write(*this, info);
-        return writer.Close() == 0 ? result : -1;
+        // Only the block changes: the bytes up to its end are written anew, and the drive copies the rest of
+        // the file behind them, so a long register costs its head under the lock.
+        std::vector<std::uint8_t> head(m_bytes.begin(),
+                                       m_bytes.begin() + static_cast<std::ptrdiff_t>(blockEnd));
+        std::memcpy(head.data() + blockEnd - sizeof(info), &info, sizeof(info));
+        return COutputStreamMemo::ReplaceHead(m_fileName.c_str(), head, static_cast<std::int64_t>(blockEnd),
+                                              driveWork)
+                   ? static_cast<int>(m_sizeOnDisk)
+                   : -1;
     }
     value = info.protection;
     m_cursor = 0;
@@ -610,31 +613,6 @@ COutputStreamMemo& COutputStreamMemo::Write(const CMemoObject& object)
     }
     object.Write(*this);
     return *this;
-}
-
-int COutputStreamMemo::Write(CInputStreamMemo& reader, const CFileInfo& info)
-{
-    if (m_fail || m_fd < 0 || !reader.Good()) {
-        m_fail = true;
-        return -1;
-    }
-    CFileInfo old;
-    // A block that ends early is no block to write over.
-    if (reader.Read(old) <= 0 || !reader.Good()) {
-        m_fail = true;
-        return -1;
-    }
-    const std::size_t blockAt =
-        static_cast<std::size_t>(reader.FileSize()) - reader.Remaining() - sizeof(CFileInfo);
-    std::vector<std::uint8_t> file = reader.TakeBuffer();
-    std::memcpy(file.data() + blockAt, &info, sizeof(info));
-    m_info = info;
-    // The whole file goes out at the close, from the reader's own bytes: a copy of a long register's file
-    // would cost its length under the lock.
-    const int size = static_cast<int>(file.size());
-    m_written = m_written || size > 0;
-    m_buffer = std::move(file);
-    return size;
 }
 
 void COutputStreamMemo::GetNames(char* shortName, std::size_t shortSize, char* normName, std::size_t normSize,

@@ -100,8 +100,9 @@ public:
     // failed, when the file holds none.
     CMemoObject* Read();
     // Mode 1 sets the protection count, 2 adds one to it (up to 255) and reports it, and both write the file
-    // anew; mode 3 only reports it. -1 on failure.
-    int Protect(std::uint8_t mode, std::uint8_t& value);
+    // anew, the drive's work going with the lock handed over for `driveWork` (as `CFieldSlices::Outside`);
+    // mode 3 only reports it. A reader of the file's head does for all three. -1 on failure.
+    int Protect(std::uint8_t mode, std::uint8_t& value, const void* driveWork = nullptr);
     std::uint8_t Protected();
 
     const char* FileName() const { return m_fileName.c_str(); }
@@ -110,8 +111,6 @@ public:
     std::int64_t SizeOnDisk() const { return m_sizeOnDisk; }
     // A reader of the first bytes of a longer file.
     bool Partial() const { return FileSize() < m_sizeOnDisk; }
-    // Hands the whole file over to a writer that rewrites it.
-    std::vector<std::uint8_t> TakeBuffer();
 
 private:
     void Init(const char* path, int bytes);
@@ -170,8 +169,6 @@ public:
     int WriteFileHeader();
     // The information block and the object's record.
     COutputStreamMemo& Write(const CMemoObject& object);
-    // The file that `reader` read, with new information. Gives the file's size, -1 on failure.
-    int Write(CInputStreamMemo& reader, const CFileInfo& info);
 
     // Why the drive refused the file (an errno: a full or a read-only drive), or 0.
     int DriveError() const { return m_driveError; }

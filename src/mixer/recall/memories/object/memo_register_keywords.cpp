@@ -46,8 +46,8 @@ int CMemo::FileProtect(std::uint8_t reg, std::uint8_t mode, std::uint8_t& value)
     if (GetFileName(reg, name, true) != 0) {
         return -1;
     }
-    CInputStreamMemo reader(this, name.data());
-    if (reader.Bad() || reader.Protect(mode, value) < 0) {
+    CInputStreamMemo reader(this, name.data(), kRegisterHeadBytes);
+    if (reader.Bad() || reader.Protect(mode, value, DriveWork()) < 0) {
         return -1;
     }
     if (mode == AC_ABSOLUTE || mode == AC_INCREMENT) {

@@ -2,6 +2,7 @@
 // after every step.
 #include "show_sweep.h"
 
+#include "mixer/application/settings/app_settings_keywords.h"
 #include "platform/kernel/clock.h"
 #include "support/mixer/index_checks.h"
 
@@ -69,6 +70,14 @@ std::optional<Finding> ShowSweepRun::Play(const std::vector<Step>& steps, const 
                                           int trace, const std::function<void(int)>& progress)
 {
     m_trace = trace;
+    // FRAME_SHOW_FIELD_DOMINANCE=1 or 2 has the frame hold a memory's selects, operations, recalls, undos and
+    // continues for that field, as a studio that switches on one field does; 0, the default, plays the runs
+    // that seeds made before.
+    if (const int field = EnvironmentNumber("FRAME_SHOW_FIELD_DOMINANCE", 0);
+        field == FIELD_1 || field == FIELD_2) {
+        panel->Set({kDefaultAppSettings, AppSettingsKeyword::FieldDominance}, field);
+        RunFields(2);
+    }
     for (int index = 0; index < static_cast<int>(steps.size()); ++index) {
         if (!keep.empty() && !keep.contains(index)) {
             continue;

@@ -4,12 +4,12 @@
 
 #include "big_show.h"
 #include "live.h"
+#include "live_memory.h"
 #include "measures.h"
 
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/field_slices.h"
 #include "mixer/core/scheduling/video_lock.h"
-#include "mixer/recall/memories/memo_state_buffer.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/task.h"
 
@@ -27,7 +27,6 @@
 #include "mixer/transport/vtr_keywords.h"
 #include "wire/byte_reader.h"
 
-#include <unistd.h>
 
 namespace mixer {
 namespace {
@@ -509,16 +508,9 @@ namespace {
 
 // The same requests on the real clock, at the larger size, each sent as a panel sends it; the measure is
 // how late the field ticks come while the frame serves it.
-class BigShowLiveBench : public bench::LiveFrameTest
+class BigShowLiveBench : public LiveMemoryBench
 {
 protected:
-    void SetUp() override
-    {
-        LiveFrameTest::SetUp();
-        const VideoLock lock;
-        CMemoStateBuffer::GetInstance(1);
-    }
-
     // Sends the request and waits until the editor has served everything queued and a few fields ran.
     static void Serve(int socket, const test::Message& request)
     {
@@ -567,7 +559,7 @@ TEST_F(BigShowLiveBench, EditListRequestsLeaveEveryFieldItsTime)
 {
     const int tracks = static_cast<int>(bench::Setting("FRAME_BENCH_LARGE_EDIT", 4000));
     constexpr std::uint8_t kRegister = 5;
-    const int socket = bench::PanelSocket(bench::kPanelAddress);
+    const int socket = m_socket;
     const auto editor = [](AtlEditorKeyword keyword, const Bytes& value) {
         return test::Message{ArgClass::Absolute, Editor(keyword), value};
     };
@@ -667,7 +659,6 @@ TEST_F(BigShowLiveBench, EditListRequestsLeaveEveryFieldItsTime)
     os::taskDelay(5);
     memory(kMeasures[11], {ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_EDIT})});
     memory(kMeasures[12], {ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})});
-    close(socket);
     bench::Report("edit list on the real clock: field ticks skipped and refreshes failed",
                   std::to_string(skipped), "0", skipped == 0);
 }
@@ -679,7 +670,7 @@ TEST_F(BigShowLiveBench, AStoreThatGivesUpTheWorkingEditListLeavesEveryFieldItsT
     const int tracks = static_cast<int>(bench::Setting("FRAME_BENCH_GIVEN_UP_EDIT", 4320));
     constexpr std::uint8_t kRegister = 5;
     constexpr std::uint8_t kSnapshotRegister = 40;
-    const int socket = bench::PanelSocket(bench::kPanelAddress);
+    const int socket = m_socket;
     const std::uint32_t atl = StartEdit(kRegister);
     {
         BuiltTracks built;
@@ -700,7 +691,6 @@ TEST_F(BigShowLiveBench, AStoreThatGivesUpTheWorkingEditListLeavesEveryFieldItsT
     EXPECT_EQ(WorkingTracks(), 1) << "the memory holds the stored snapshot alone";
     EXPECT_EQ(RegisterType(kSnapshotRegister), REG_TYPE_SNAPSHOT);
     EXPECT_EQ(RegisterType(kRegister), REG_TYPE_TIMELINE) << "the edit list stays in its register";
-    close(socket);
     bench::Report("edit list on the real clock: field ticks skipped and refreshes failed (working edit list "
                   "given up)",
                   std::to_string(skipped), "0", skipped == 0);

@@ -4,6 +4,7 @@
 // registers hold. Measured at two sizes of edit, and on the real clock while the memory plays a register.
 #include "big_show.h"
 #include "live.h"
+#include "live_memory.h"
 #include "measures.h"
 
 #include "mixer/core/messaging/video_object_msg.h"
@@ -11,31 +12,23 @@
 #include "mixer/core/scheduling/field_slices.h"
 #include "mixer/core/scheduling/video_lock.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
-#include "mixer/recall/memories/editing/memo_clipboard.h"
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_registers.h"
 #include "mixer/recall/memories/memo_state.h"
-#include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/object/memo.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_object.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
-#include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequencer.h"
-#include "mixer/recall/sequences/transitions/seq_transition.h"
 #include "mixer/transport/vtr_keywords.h"
 #include "platform/io/directory.h"
 #include "platform/io/stream.h"
-#include "platform/kernel/clock.h"
-#include "platform/kernel/semaphore.h"
 #include "platform/kernel/task.h"
 
 #include <algorithm>
-#include <memory>
 #include <optional>
-#include <unistd.h>
 
 namespace mixer {
 namespace {
@@ -45,13 +38,9 @@ using test::Target;
 
 constexpr _TCmdDestObj kMe1Memo{Cd::ME1, kMemoCo};
 constexpr Target kInitList{kMe1Memo, MemoKeyword::InitRegisterList};
-constexpr Target kStore{kMe1Memo, MemoKeyword::StoreSnapshot};
-constexpr Target kSelect{kMe1Memo, MemoKeyword::Select};
 constexpr Target kOperation{kMe1Memo, MemoKeyword::Operation};
-constexpr Target kElement{kMe1Memo, MemoKeyword::SequenceObject};
 constexpr Target kRecall{kMe1Memo, MemoKeyword::RecallSnapshot};
 constexpr Target kTape{kMe1Memo, VtrKeyword::Tmc};
-constexpr Target kProgram{Cd::ME1, BankCo::Crossbar, 1};
 constexpr std::uint32_t kAll = 0xFFFFFFFF;
 constexpr std::uint8_t kEveryRegister = 0xFF;
 // The register whose edit is written; every other one gets a copy of its file.
@@ -59,10 +48,6 @@ constexpr std::uint8_t kEditRegister = 5;
 // The register that plays on the real clock, and what its track holds.
 constexpr std::uint8_t kPlayedRegister = 7;
 constexpr int kPlayedPairs = 1000;
-constexpr std::uint16_t kTransitionFrames = 10;
-constexpr std::uint8_t kPaste = 7;
-constexpr std::uint8_t kClipboard = 0;
-constexpr _TCmdDestObj kDefineMemo{0xFE, 0xFF};
 
 std::string RegisterFile(std::uint8_t reg)
 {
@@ -241,66 +226,15 @@ namespace {
 
 // The same requests on the real clock, with every register but one an edit list at the larger size, while
 // the memory plays the one that is left: a track of keyframes in turn, each behind its transition.
-class BigShowRegisterListLiveBench : public bench::LiveFrameTest
+class BigShowRegisterListLiveBench : public LiveMemoryBench
 {
-protected:
-    void SetUp() override
-    {
-        LiveFrameTest::SetUp();
-        const VideoLock lock;
-        CMemoStateBuffer::GetInstance(1);
-    }
-
-    static void RealLocked(const std::function<void()>& action)
-    {
-        const VideoLock lock;
-        action();
-    }
 };
 
 TEST_F(BigShowRegisterListLiveBench, RebuildOfTheListLeavesEveryFieldItsTime)
 {
     const int tracks = static_cast<int>(bench::Setting("FRAME_BENCH_LARGE_EDIT", 4000));
-    const int socket = bench::PanelSocket(bench::kPanelAddress);
-    const auto sendAndWait = [socket](const test::Message& message, int fields) {
-        bench::SendMessage(socket, message);
-        os::taskDelay(fields);
-        while (CFieldSlices::Busy()) {
-            os::taskDelay(1);
-        }
-    };
-    CMemo* memo = nullptr;
-    RealLocked([&] { memo = CMemo::GetMemo(kMe1Memo.cd, kMemoCo); });
-    ASSERT_NE(memo, nullptr);
-
-    // The played register: keyframes of a few looks of the bank in turn, pasted in an edit of the register.
-    std::vector<std::unique_ptr<CSeqKeyframe>> looks;
-    for (int look = 0; look < 4; ++look) {
-        sendAndWait({ArgClass::Absolute, kProgram, test::Pack(5 + look)}, 3);
-        RealLocked([&] {
-            looks.push_back(std::make_unique<CSeqKeyframe>(memo, std::uint16_t{1}, std::uint32_t{0}));
-            memo->Store(kDefineMemo, looks.back().get(), 1);
-        });
-    }
-    sendAndWait({ArgClass::Event, kStore, test::Pack(int{kPlayedRegister}, 0xFE, 0xFF)}, 5);
-    sendAndWait({ArgClass::Absolute, kSelect, test::Pack(int{CMemo::MEMO_PRESET}, int{kPlayedRegister})}, 3);
-    sendAndWait({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_EDIT})}, 5);
-    std::uint16_t elements = 0;
-    RealLocked([&] {
-        ASSERT_EQ(memo->State().operationMode, OP_MODE_EDIT);
-        CMemoClipboard* const clipboard = memo->Clipboard(kClipboard);
-        clipboard->Purge();
-        for (int pair = 0; pair < kPlayedPairs; ++pair) {
-            clipboard->Cut(new CSeqTransition(memo, kTransitionFrames), 2 * pair);
-            clipboard->Cut(new CSeqKeyframe(*looks[static_cast<std::size_t>(pair) % looks.size()]),
-                           2 * pair + 1);
-        }
-        elements = memo->State().numSeqObjects.Get();
-    });
-    sendAndWait(
-        {ArgClass::Event, kElement, test::Pack(static_cast<std::uint16_t>(elements - 1), kPaste, kClipboard)},
-        10);
-    sendAndWait({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 10);
+    CaptureLooks(4);
+    WriteTrack(kPlayedRegister, kPlayedPairs);
 
     // Every other register: the edit list, written once and copied behind the frame, then listed.
     ASSERT_TRUE(WriteEditRegister(RealLocked, tracks, kEditRegister));
@@ -310,23 +244,20 @@ TEST_F(BigShowRegisterListLiveBench, RebuildOfTheListLeavesEveryFieldItsTime)
     }
     const std::size_t fileSize = CopyIntoEveryRegister(kEditRegister, {kPlayedRegister});
     ASSERT_GT(fileSize, 0u);
-    sendAndWait({ArgClass::Event, kInitList, test::Pack(kEveryRegister)}, 10);
+    SendAndWait({ArgClass::Event, kInitList, test::Pack(kEveryRegister)}, 10);
     EXPECT_EQ(ListedAndCopied(RealLocked).first, MEMO_USER_REGISTERS - 1);
 
-    sendAndWait({ArgClass::Event, kRecall, test::Pack(int{kPlayedRegister}, 0xFE, 0xFF)}, 10);
-    sendAndWait({ArgClass::Absolute, kTape, test::Pack(int{VTRCTL_PLAY})}, 5);
+    SendAndWait({ArgClass::Event, kRecall, test::Pack(int{kPlayedRegister}, 0xFE, 0xFF)}, 10);
+    SendAndWait({ArgClass::Absolute, kTape, test::Pack(int{VTRCTL_PLAY})}, 5);
     const CSequence* played = nullptr;
     RealLocked([&] {
-        played = memo->Player()->GetCurrentTrack();
-        EXPECT_EQ(memo->State().vtrCtl.tmcState, VTRCTL_PLAY);
+        played = m_memo->Player()->GetCurrentTrack();
+        EXPECT_EQ(m_memo->State().vtrCtl.tmcState, VTRCTL_PLAY);
     });
     ASSERT_NE(played, nullptr);
 
-    // Each field from the request's datagram until the request is done, looked at without the lock, which
-    // the bench's task would take only once the request is done. A look taken while a task holds the lock
-    // tells nothing: the field's work, play among it, may still wait for it within the field. Each rebuild
-    // hands the lock over for its copies, so it ends as a request in slices does, once the copies of the
-    // edit lists, taken away before, are back.
+    // Each rebuild hands the lock over for its copies, so it ends as a request in slices does, once the
+    // copies of the edit lists, taken away before, are back.
     const auto rebuild = [&](const std::string& what, std::uint8_t reg) {
         std::vector<std::uint8_t> remade;
         for (std::uint8_t n = 0; n < MEMO_USER_REGISTERS; ++n) {
@@ -339,32 +270,8 @@ TEST_F(BigShowRegisterListLiveBench, RebuildOfTheListLeavesEveryFieldItsTime)
             return std::ranges::all_of(
                 remade, [](std::uint8_t n) { return os::fileExists(RegisterCopy(n).c_str()); });
         };
-        int fields = 0;
-        int stood = 0;
-        bool over = false;
-        const unsigned done = CFieldSlices::Done();
-        const bench::Ticks ticks = Lateness([&] {
-            bench::SendMessage(socket, {ArgClass::Event, kInitList, test::Pack(reg)});
-            std::int32_t before = played->CursorTimeFields();
-            for (int field = 0; field < 100 * os::sysClkRateGet() && !over; ++field) {
-                os::taskDelay(1);
-                const bool free = os::semOwner(semMVideoObject) == 0;
-                const std::int32_t now = played->CursorTimeFields();
-                over = CFieldSlices::Done() != done && !CFieldSlices::Busy() && copied();
-                if (free) {
-                    ++fields;
-                    stood += now == before ? 1 : 0;
-                }
-                before = now;
-            }
-            os::taskDelay(2);
-        });
-        EXPECT_TRUE(over) << what;
-        const std::string measure = "register list on the real clock: " + what;
-        bench::ReportLateness(measure, ticks);
-        bench::Report(measure + ", fields in which the playing register stood still (of " +
-                          std::to_string(fields) + " looked at with the lock free)",
-                      std::to_string(stood), "0", stood == 0 && over);
+        ReportStillness("register list on the real clock: " + what,
+                        WhilePlaying(*played, {ArgClass::Event, kInitList, test::Pack(reg)}, 100, copied));
     };
     rebuild("rebuild of every register (keyword 31 with 255), " + std::to_string(MEMO_USER_REGISTERS - 1) +
                 " of them edit lists of " + std::to_string(tracks) + " tracks (" +
@@ -372,10 +279,9 @@ TEST_F(BigShowRegisterListLiveBench, RebuildOfTheListLeavesEveryFieldItsTime)
             kEveryRegister);
     rebuild("rebuild of the played register (keyword 31 with its number)", kPlayedRegister);
     rebuild("rebuild of one register holding an edit list (keyword 31 with its number)", kEditRegister);
-    RealLocked([&] { EXPECT_EQ(memo->State().vtrCtl.tmcState, VTRCTL_PLAY) << "the track plays on"; });
-    sendAndWait({ArgClass::Absolute, kTape, test::Pack(int{VTRCTL_STOP})}, 5);
-    sendAndWait({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 5);
-    close(socket);
+    RealLocked([&] { EXPECT_EQ(m_memo->State().vtrCtl.tmcState, VTRCTL_PLAY) << "the track plays on"; });
+    SendAndWait({ArgClass::Absolute, kTape, test::Pack(int{VTRCTL_STOP})}, 5);
+    SendAndWait({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 5);
     bench::Report("register list on the real clock: field ticks skipped and refreshes failed",
                   std::to_string(skipped), "0", skipped == 0);
 }

@@ -5,6 +5,7 @@
 // register stood still meanwhile.
 #include "big_show.h"
 #include "live.h"
+#include "live_memory.h"
 #include "measures.h"
 
 #include "mixer/core/objects/cmd_dest_obj.h"
@@ -14,7 +15,6 @@
 #include "mixer/recall/memories/memo_keywords.h"
 #include "mixer/recall/memories/memo_registers.h"
 #include "mixer/recall/memories/memo_state.h"
-#include "mixer/recall/memories/memo_state_buffer.h"
 #include "mixer/recall/memories/object/memo.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
@@ -23,8 +23,6 @@
 #include "mixer/transport/vtr_keywords.h"
 #include "platform/io/directory.h"
 #include "platform/io/stream.h"
-#include "platform/kernel/clock.h"
-#include "platform/kernel/semaphore.h"
 #include "platform/kernel/task.h"
 
 #include <algorithm>
@@ -32,7 +30,6 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <unistd.h>
 
 namespace mixer {
 namespace {
@@ -257,142 +254,60 @@ namespace {
 
 // The same requests on the real clock, where the drive's work takes the host's time: the long register at
 // the larger length, while the memory plays another.
-class BigShowRegisterStoreLiveBench : public bench::LiveFrameTest
+class BigShowRegisterStoreLiveBench : public LiveMemoryBench
 {
-protected:
-    void SetUp() override
-    {
-        LiveFrameTest::SetUp();
-        const VideoLock lock;
-        CMemoStateBuffer::GetInstance(1);
-    }
-
-    static void RealLocked(const std::function<void()>& action)
-    {
-        const VideoLock lock;
-        action();
-    }
 };
 
 TEST_F(BigShowRegisterStoreLiveBench, ARegisterChangedDuringPlayLeavesEveryFieldItsTime)
 {
     const int elements = static_cast<int>(bench::Setting("FRAME_BENCH_STORE_ELEMENTS", 10000));
-    const int socket = bench::PanelSocket(bench::kPanelAddress);
-    const auto waitForRequest = [](int fields) {
-        os::taskDelay(fields);
-        while (CFieldSlices::Busy()) {
-            os::taskDelay(1);
-        }
-    };
-    const auto sendAndWait = [&](const test::Message& message, int fields) {
-        bench::SendMessage(socket, message);
-        waitForRequest(fields);
-    };
-    CMemo* memo = nullptr;
-    RealLocked([&] { memo = CMemo::GetMemo(kMe1Memo.cd, kMemoCo); });
-    ASSERT_NE(memo, nullptr);
-    std::vector<std::unique_ptr<CSeqKeyframe>> looks;
-    for (int look = 0; look < kLooks; ++look) {
-        sendAndWait({ArgClass::Absolute, kProgram, test::Pack(5 + look)}, 3);
-        RealLocked([&] {
-            looks.push_back(std::make_unique<CSeqKeyframe>(memo, std::uint16_t{1}, std::uint32_t{0}));
-            memo->Store(kDefineMemo, looks.back().get(), 1);
-        });
-    }
-    // Each register as an edit of it writes it: the pairs pasted from the clipboard, then the edit's end.
-    const auto write = [&](std::uint8_t reg, int pairs) {
-        sendAndWait({ArgClass::Event, kStore, test::Pack(int{reg}, 0xFE, 0xFF)}, 5);
-        sendAndWait({ArgClass::Absolute, kSelect, test::Pack(int{CMemo::MEMO_PRESET}, int{reg})}, 3);
-        sendAndWait({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_EDIT})}, 5);
-        std::uint16_t count = 0;
-        RealLocked([&] {
-            CMemoClipboard* const clipboard = memo->Clipboard(kClipboard);
-            clipboard->Purge();
-            for (int pair = 0; pair < pairs; ++pair) {
-                clipboard->Cut(new CSeqTransition(memo, kTransitionFrames), 2 * pair);
-                clipboard->Cut(new CSeqKeyframe(*looks[static_cast<std::size_t>(pair) % looks.size()]),
-                               2 * pair + 1);
-            }
-            count = memo->State().numSeqObjects.Get();
-        });
-        sendAndWait({ArgClass::Event, kElement,
-                     test::Pack(static_cast<std::uint16_t>(count - 1), kPaste, kClipboard)},
-                    10);
-        sendAndWait({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 10);
-    };
-    write(kPlayedRegister, 2 * kPlayedPairs);
-    write(kLongRegister, elements / 2);
+    CaptureLooks(kLooks);
+    WriteTrack(kPlayedRegister, 2 * kPlayedPairs);
+    WriteTrack(kLongRegister, elements / 2);
     std::uint8_t longType = REG_TYPE_EMPTY;
-    RealLocked([&] { longType = memo->GetRegisterType(kLongRegister); });
+    RealLocked([&] { longType = m_memo->GetRegisterType(kLongRegister); });
     ASSERT_EQ(longType, REG_TYPE_SEQUENCE);
     const std::optional<std::string> file = os::readFile("/flash3/tmem_me1/reg.5");
     ASSERT_TRUE(file.has_value());
 
-    sendAndWait({ArgClass::Absolute, kSelect, test::Pack(int{CMemo::MEMO_PRESET}, int{kPlayedRegister})}, 3);
-    sendAndWait({ArgClass::Absolute, kTape, test::Pack(int{VTRCTL_PLAY})}, 10);
+    SendAndWait({ArgClass::Absolute, kSelect, test::Pack(int{CMemo::MEMO_PRESET}, int{kPlayedRegister})}, 3);
+    SendAndWait({ArgClass::Absolute, kTape, test::Pack(int{VTRCTL_PLAY})}, 10);
     const CSequence* played = nullptr;
     RealLocked([&] {
-        EXPECT_EQ(memo->State().operationMode, OP_MODE_CUT);
-        played = memo->Player()->GetCurrentTrack();
+        EXPECT_EQ(m_memo->State().operationMode, OP_MODE_CUT);
+        played = m_memo->Player()->GetCurrentTrack();
     });
     ASSERT_NE(played, nullptr);
 
-    // Each field from the request's datagram until the request is done and the register's copy on the RAM
-    // device, taken away before, is back: looked at without the lock, and judged only where the lock was
-    // free, since a look taken while a task holds it comes before the field's play has run.
+    // Each request is over once the register's copy on the RAM device, taken away before, is back.
     const auto measure = [&](const std::string& what, const test::Message& request, const std::string& copy,
                              const std::function<bool()>& changed) {
         os::remove(copy.c_str());
-        int fields = 0;
-        int stood = 0;
-        bool over = false;
-        const bench::Ticks ticks = Lateness([&] {
-            const unsigned done = CFieldSlices::Done();
-            bench::SendMessage(socket, request);
-            std::int32_t before = played->CursorTimeFields();
-            for (int field = 0; field < 60 * os::sysClkRateGet() && !over; ++field) {
-                os::taskDelay(1);
-                const bool free = os::semOwner(semMVideoObject) == 0;
-                const std::int32_t now = played->CursorTimeFields();
-                over = CFieldSlices::Done() != done && !CFieldSlices::Busy() &&
-                       os::fileExists(copy.c_str()) && changed();
-                if (free) {
-                    ++fields;
-                    stood += now == before ? 1 : 0;
-                }
-                before = now;
-            }
-            os::taskDelay(2);
-        });
-        EXPECT_TRUE(over) << what;
         const std::string row = "register store during play on the real clock: " + what + " of " +
                                 std::to_string(elements) + " elements (" +
                                 bench::Megabytes(static_cast<std::int64_t>(file->size())) + ")";
-        bench::ReportLateness(row, ticks);
-        bench::Report(row + ", fields in which the playing register stood still (of " +
-                          std::to_string(fields) + " looked at with the lock free)",
-                      std::to_string(stood), "0", stood == 0 && over);
+        ReportStillness(row, WhilePlaying(*played, request, 60,
+                                          [&] { return os::fileExists(copy.c_str()) && changed(); }));
     };
+    CMemo& memo = *m_memo;
     measure("copy of the register onto another (keyword Copy)",
             {ArgClass::Event, kCopy, test::Pack(int{kLongRegister}, int{kCopyRegister})},
             "/appram/tmem_me1/reg.12",
-            [&] { return memo->GetRegisterType(kCopyRegister) == REG_TYPE_SEQUENCE; });
+            [&] { return memo.GetRegisterType(kCopyRegister) == REG_TYPE_SEQUENCE; });
     measure("rename of the register", {ArgClass::Event, kRename, test::Pack(int{kLongRegister}, "LONG")},
             "/appram/tmem_me1/reg.5", [&] {
-                return std::string_view(memo->RegisterListEntry(kLongRegister)->longName.data()) == "LONG";
+                return std::string_view(memo.RegisterListEntry(kLongRegister)->longName.data()) == "LONG";
             });
     measure("protect of the register", {ArgClass::Absolute, kProtect, test::Pack(int{kLongRegister}, 1)},
-            "/appram/tmem_me1/reg.5",
-            [&] { return memo->RegisterListEntry(kLongRegister)->protection != 0; });
-    sendAndWait({ArgClass::Event, kDelete, test::Pack(int{kCopyRegister})}, 5);
-    RealLocked([&] { EXPECT_EQ(memo->GetRegisterType(kCopyRegister), REG_TYPE_EMPTY); });
+            "/appram/tmem_me1/reg.5", [&] { return memo.RegisterListEntry(kLongRegister)->protection != 0; });
+    SendAndWait({ArgClass::Event, kDelete, test::Pack(int{kCopyRegister})}, 5);
+    RealLocked([&] { EXPECT_EQ(memo.GetRegisterType(kCopyRegister), REG_TYPE_EMPTY); });
     measure("undo of the register's delete (keyword UndoEdit at rest brings the register back)",
             {ArgClass::Event, kUndo, {}}, "/appram/tmem_me1/reg.12",
-            [&] { return memo->GetRegisterType(kCopyRegister) == REG_TYPE_SEQUENCE; });
-    RealLocked([&] { EXPECT_EQ(memo->State().vtrCtl.tmcState, VTRCTL_PLAY) << "the track plays on"; });
-    sendAndWait({ArgClass::Absolute, kTape, test::Pack(int{VTRCTL_STOP})}, 5);
-    sendAndWait({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 5);
-    close(socket);
+            [&] { return memo.GetRegisterType(kCopyRegister) == REG_TYPE_SEQUENCE; });
+    RealLocked([&] { EXPECT_EQ(memo.State().vtrCtl.tmcState, VTRCTL_PLAY) << "the track plays on"; });
+    SendAndWait({ArgClass::Absolute, kTape, test::Pack(int{VTRCTL_STOP})}, 5);
+    SendAndWait({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 5);
     bench::Report("register store during play on the real clock: field ticks skipped and refreshes failed",
                   std::to_string(skipped), "0", skipped == 0);
 }

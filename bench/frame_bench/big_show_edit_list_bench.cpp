@@ -228,6 +228,7 @@ const std::vector<std::string> kMeasures{
     "details of an object looked for on every track",
     "cursor set by time on every track (each answered to the editor that asked)",
     "a field of play of the register",
+    "cancel of the editor's edit by its memory (the edit's timeline given back, the register read again)",
 };
 
 constexpr test::Target kTape{Cd::ME1, kMemoCo, VtrKeyword::Tmc};
@@ -238,6 +239,18 @@ std::uint8_t TapeState()
     std::uint8_t state = 0;
     test::FrameTest::Locked([&state] { state = CMemo::GetMemo(Cd::ME1, kMemoCo)->State().vtrCtl.tmcState; });
     return state;
+}
+
+// The tracks of the edit list that ME1's memory plays, counted with its bank's own track; 0 for none.
+int WorkingTracks()
+{
+    int tracks = 0;
+    test::FrameTest::Locked([&tracks] {
+        const CSequencer* player = CMemo::GetMemo(Cd::ME1, kMemoCo)->Player();
+        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
+        tracks = timeline == nullptr ? 0 : timeline->NumberOfTracks();
+    });
+    return tracks;
 }
 
 void MeasureEditList(test::FrameTest& test, test::TestPanel& panel, int tracks, std::uint8_t reg,
@@ -351,8 +364,11 @@ void MeasureEditList(test::FrameTest& test, test::TestPanel& panel, int tracks, 
     BigEdit again(panel, tracks, reg);
     measure(8, [&] { EXPECT_NE(again.Start(), 0u); });
     EXPECT_EQ(again.Tracks(), kept) << "the register holds the edit's tracks";
-    panel.Set(kOperation, OP_MODE_CANCEL);
-    settle();
+    measure(19, [&] {
+        panel.Set(kOperation, OP_MODE_CANCEL);
+        settle();
+    });
+    EXPECT_EQ(WorkingTracks(), kept) << "the memory holds the register's edit list again";
     again.Stop();
     // A recall sent on the dominant field runs at once; one sent on the other waits for the dominant one.
     const auto onField = [](int field) {
@@ -417,18 +433,6 @@ TEST_F(BigShowBench, EditListRequests)
 }
 
 namespace {
-
-// The tracks of the edit list that ME1's memory plays, counted with its bank's own track; 0 for none.
-int WorkingTracks()
-{
-    int tracks = 0;
-    test::FrameTest::Locked([&tracks] {
-        const CSequencer* player = CMemo::GetMemo(Cd::ME1, kMemoCo)->Player();
-        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
-        tracks = timeline == nullptr ? 0 : timeline->NumberOfTracks();
-    });
-    return tracks;
-}
 
 int RegisterType(std::uint8_t reg)
 {

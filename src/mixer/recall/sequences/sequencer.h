@@ -86,6 +86,8 @@ private:
     void TraceCall(const char* signature) const;
     bool IsCurrentTrack(const CSequence& sequence) const;
     void TellCurrentTrack();
+    // The player leaves `before` for `after`: the tracks of the one let go of it, those of the other take it.
+    void ChangeTimeline(CAdvancedTimeline& before, CAdvancedTimeline& after);
 
     CSeqMemoIfc* m_pMemo = nullptr;
     CAdvancedTimeline m_ownTimeline;

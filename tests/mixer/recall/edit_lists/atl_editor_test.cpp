@@ -2186,7 +2186,8 @@ TEST_F(AtlEditorTest, AnEditStartGivesUpABigWorkingListInSlicesAndAnEditorDelete
     Locked([&] { EXPECT_EQ(CCursorChanges::Count(), changes) << "the next field found cursors to follow"; });
     const std::uint32_t second = ByteReader(panel->Heard(answer).back().value).U32();
     EXPECT_TRUE(
-        Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStop, AtlEditorKeyword::Error, U32(second)).empty());
+        Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStop, AtlEditorKeyword::Error, U32(second))
+            .empty());
     RunFields(5);
     RunUntil([] { return !CFieldSlices::Busy(); }, 500);
 
@@ -2217,7 +2218,8 @@ TEST_F(AtlEditorTest, AnEditStartGivesUpABigWorkingListInSlicesAndAnEditorDelete
     });
     Restart(By::Stop);
     EXPECT_EQ(TakePoolGrowth(), "");
-    Locked([&] { EXPECT_EQ(CMixDescrNode::CatalogSize(), trees) << "the cut-off edit went with the editor"; });
+    Locked(
+        [&] { EXPECT_EQ(CMixDescrNode::CatalogSize(), trees) << "the cut-off edit went with the editor"; });
 }
 
 // The delete of a big group lets go of what refers into it and frees its references in slices, with fields
@@ -2236,9 +2238,8 @@ TEST_F(AtlEditorTest, ABigGroupDeleteFreesItsReferencesInSlicesAndAnEditorDelete
         RunFields(5);
         int trees = 0;
         Locked([&] { trees = CMixDescrNode::CatalogSize(); });
-        const std::vector<Bytes> started =
-            Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart, AtlEditorKeyword::AtlEdit,
-                    int{Cd::ME1}, int{kMemoCo}, 5);
+        const std::vector<Bytes> started = Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart,
+                                                   AtlEditorKeyword::AtlEdit, int{Cd::ME1}, int{kMemoCo}, 5);
         ASSERT_EQ(started.size(), 1u);
         const std::uint32_t atlId = ByteReader(started.front()).U32();
         RunFields(5);
@@ -2326,6 +2327,65 @@ TEST_F(AtlEditorTest, ABigGroupDeleteFreesItsReferencesInSlicesAndAnEditorDelete
         EXPECT_EQ(TakePoolGrowth(), "");
         Locked([&] { EXPECT_EQ(CMixDescrNode::CatalogSize(), trees) << "the edits went with the editor"; });
     }
+}
+
+// A memory that ends the editor's big edit by its own operation keyword (a cancel) gives the edit's timeline
+// back track by track in the slices of the request, and takes its own timeline again: the edit's tracks no
+// longer report to the player, every track of the memory's own does.
+TEST_F(AtlEditorTest, AMemoryThatCancelsABigEditGivesItsTimelineBackInSlices)
+{
+    constexpr test::Target kOperation{Cd::ME1, kMemoCo, MemoKeyword::Operation};
+    constexpr std::uint8_t kRegister = 5;
+    constexpr int kTracks = 1200;
+    Locked([] { CMemoStateBuffer::GetInstance(1); });
+    const std::vector<Bytes> started =
+        Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart, AtlEditorKeyword::AtlEdit, int{Cd::ME1},
+                int{kMemoCo}, int{kRegister});
+    ASSERT_EQ(started.size(), 1u);
+    const std::uint32_t atlId = ByteReader(started.front()).U32();
+    RunFields(5);
+    CAdvancedTimeline* edit = nullptr;
+    Locked([&] {
+        edit = CAdvancedTimeline::GetAtlByAtlId(atlId);
+        ASSERT_NE(edit, nullptr);
+        ASSERT_NE(AddBankGroup(*edit, kTracks), nullptr);
+        ASSERT_EQ(CMemo::GetMemo(Cd::ME1, kMemoCo)->WriteRegister(*edit, kRegister, 0), 0);
+    });
+    ASSERT_NE(edit, nullptr);
+    RunFields(5);
+    ASSERT_EQ(panel->Read(kOperation), OP_MODE_ATL);
+    const auto player = [] { return CMemo::GetMemo(Cd::ME1, kMemoCo)->Player(); };
+    // How many of a timeline's tracks report to the player; asked in a gap too, where the request keeps the
+    // lock from this task: the tasks share one thread.
+    const auto bound = [&player](const CAdvancedTimeline& timeline) {
+        int count = 0;
+        for (int n = 0; n < timeline.NumberOfTracks(); ++n) {
+            const CSequence* track = timeline.GetTrack(n);
+            count += track != nullptr && track->Client() == player() ? 1 : 0;
+        }
+        return count;
+    };
+    panel->Send(ArgClass::Absolute, kOperation, int{OP_MODE_CANCEL});
+    int partly = 0;
+    for (int field = 0; field < 500 && (field < 2 || CFieldSlices::Busy()); ++field) {
+        RunFields(1);
+        const int held = bound(*edit);
+        partly += CFieldSlices::Busy() && held > 0 && held < kTracks + 1 ? 1 : 0;
+    }
+    EXPECT_GE(partly, 2) << "the edit's tracks let the player go over several fields";
+    RunFields(2);
+    EXPECT_EQ(panel->Read(kOperation), OP_MODE_STOP);
+    Locked([&] {
+        EXPECT_FALSE(player()->HasAttachedTimeline());
+        EXPECT_EQ(bound(*edit), 0);
+        const CAdvancedTimeline* own = player()->GetCurrentTimeline();
+        EXPECT_EQ(bound(*own), own->NumberOfTracks());
+    });
+    EXPECT_TRUE(
+        Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStop, AtlEditorKeyword::Error, U32(atlId))
+            .empty());
+    RunFields(5);
+    EXPECT_TRUE(TakeErrors().empty());
 }
 
 }  // namespace

@@ -195,6 +195,9 @@ bool CMemo::KwOperationActuate(CVideoObjectMsg& msg)
         // of its wait and of the objects that it held, and the define memo shows what the play left in it.
         StopTimelinePlay();
     } else if (IsEditing(now) && !IsEditing(requested)) {
+        // The editor's edit given back, or the memory's own written, and the read of the program register
+        // count into one run of slices.
+        CFieldSlices slices(kUnitsPerSlice, SlicesSubject());
         if (EndEditTimeline(memo.prstRegisterIndex, requested != OP_MODE_CANCEL ? 1 : 0) != 0) {
             return false;
         }

@@ -637,11 +637,28 @@ bool CSequencer::_Synchronize(CSequence& sequence, int units)
 // two timelines, held by neither.
 void CSequencer::_Attach(CAdvancedTimeline& timeline)
 {
-    CAdvancedTimeline* const before = m_pCurrentTimeline;
-    const auto change = [this, before, &timeline] {
-        before->Detach(*this);
-        m_pCurrentTimeline = &timeline;
-        timeline.Attach(*this);
+    ChangeTimeline(*m_pCurrentTimeline, timeline);
+}
+
+// The player goes back to its own timeline, the tracks of both let go and taken in the slices of the request
+// that gives the timeline back (a big edit's end); as above, a task unwound from a gap finishes in one piece.
+void CSequencer::_Detach(CAdvancedTimeline& timeline)
+{
+    if (&timeline != m_pCurrentTimeline) {
+        return;
+    }
+    if (m_pMemo != nullptr) {
+        m_pMemo->Detach(timeline, 1);
+    }
+    ChangeTimeline(timeline, m_ownTimeline);
+}
+
+void CSequencer::ChangeTimeline(CAdvancedTimeline& before, CAdvancedTimeline& after)
+{
+    const auto change = [this, &before, &after] {
+        before.Detach(*this);
+        m_pCurrentTimeline = &after;
+        after.Attach(*this);
         TellCurrentTrack();
     };
     struct FinishOnUnwind
@@ -658,20 +675,6 @@ void CSequencer::_Attach(CAdvancedTimeline& timeline)
     };
     const FinishOnUnwind guard{change};
     change();
-}
-
-void CSequencer::_Detach(CAdvancedTimeline& timeline)
-{
-    if (&timeline != m_pCurrentTimeline) {
-        return;
-    }
-    if (m_pMemo != nullptr) {
-        m_pMemo->Detach(timeline, 1);
-    }
-    timeline.Detach(*this);
-    m_pCurrentTimeline = &m_ownTimeline;
-    m_ownTimeline.Attach(*this);
-    TellCurrentTrack();
 }
 
 // Another timeline became current: the memory counts, places its cursor and times by its track from now on,

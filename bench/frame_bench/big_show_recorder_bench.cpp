@@ -157,6 +157,12 @@ TEST_F(BigShowRecorderLiveBench, RecorderRequestsLeaveEveryFieldItsTime)
                               os::taskDelay(2);
                           }));
     ASSERT_TRUE(file.has_value()) << station.errorText;
+    // A change after the read, which the write of the file read takes back.
+    const auto before = static_cast<std::size_t>(last - 1);
+    test::FrameTest::Locked([&] {
+        Catalogue().clips[before].SetName("Changed");
+        Catalogue().MarkChanged();
+    });
     bool written = false;
     bench::ReportLateness("recorder on the real clock: " + kMeasures[7], Lateness([&] {
                               written = station.Put(kCatalogueFile, *file);
@@ -164,7 +170,7 @@ TEST_F(BigShowRecorderLiveBench, RecorderRequestsLeaveEveryFieldItsTime)
                           }));
     EXPECT_TRUE(written) << station.errorText;
     test::FrameTest::Locked([&] {
-        EXPECT_EQ(Catalogue().clips[last - 1].Name(), "Clip " + std::to_string(last - 1))
+        EXPECT_EQ(Catalogue().clips[before].Name(), "Clip " + std::to_string(before))
             << "the catalogue as the file gave it back";
     });
     bench::ReportLateness("recorder on the real clock: " + kMeasures[8], Lateness([] { os::taskDelay(50); }));

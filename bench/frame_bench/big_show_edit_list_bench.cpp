@@ -27,7 +27,6 @@
 #include "mixer/transport/vtr_keywords.h"
 #include "wire/byte_reader.h"
 
-
 namespace mixer {
 namespace {
 

@@ -2309,43 +2309,60 @@ TEST_F(MemoBackwardTwoTransitionsTest, BackwardMotionsShowWhatPlayShowsThere)
 
 // A loop of two passes whose body begins with the transition into the keyframe of input 3 and ends with a
 // transition of ten frames behind a keyframe of input 4: where play jumps back, at field 220, the two stand
-// side by side ahead of the keyframe of input 3. The one at the body's end holds input 4, and the one at its
-// start takes the picture to input 3 once, where the mix went to input 3 through the first and fell back to
-// input 4 where the second began.
-TEST_F(MemoBackwardTest, ALoopThatSetsTwoTransitionsSideBySideTakesThePictureAcrossOnce)
+// side by side ahead of the keyframe of input 3, which comes again at field 270.
+class MemoBackwardLoopTest : public MemoBackwardTest
 {
-    constexpr int kJump = 220;
-    constexpr int kKeyframeAfterTheJump = 270;
-    Edit();
-    Locked([&] {
-        auto* const into = dynamic_cast<CSeqTransition*>(ElementAt(4));
-        ASSERT_NE(into, nullptr);
-        CSequenceObject* const keyframe = into->GetNextObject(0);
-        auto* const onward = dynamic_cast<CSeqTransition*>(keyframe->GetNextObject(0));
-        ASSERT_NE(onward, nullptr);
-        auto* const last = dynamic_cast<CSeqDataframe*>(onward->GetNextObject(0));
-        ASSERT_TRUE(last != nullptr && last->IsKeyframe());
-        // wait, [transition 25, input 3, transition 25, input 4, transition 10], transition 25, input 4.
-        auto* const begin = new CSeqLoop(into->GetMemo(), PLAY_FORWARD, 0, 2, std::uint8_t{0});
-        auto* const end = new CSeqLoop(into->GetMemo(), PLAY_REVERSE, 0, 2, begin, 0);
-        auto* const behind = static_cast<CSeqTransition*>(into->CopyTrack(CMixDescrPtr()));
-        behind->ChangeTransitionTime(10);
-        auto* const after = static_cast<CSeqTransition*>(into->CopyTrack(CMixDescrPtr()));
-        into->GetPreviousObject(0)->Append(begin, 0);
-        CSequenceObject* at = onward->Append(last->CopyKeyframe(), 0);
-        at = at->Append(behind, 0);
-        at = at->Append(end, 0);
-        at->Append(after, 0);
-    });
-    RunFields(2);
-    Stop();
-    ASSERT_EQ(Kinds(), (std::vector<std::uint8_t>{
-                           SeqObjKind::SequenceStart, SeqObjKind::TransitionLinear, SeqObjKind::Keyframe,
-                           SeqObjKind::WaitTime, SeqObjKind::LoopBegin, SeqObjKind::TransitionLinear,
-                           SeqObjKind::Keyframe, SeqObjKind::TransitionLinear, SeqObjKind::Keyframe,
-                           SeqObjKind::TransitionLinear, SeqObjKind::LoopEnd, SeqObjKind::TransitionLinear,
-                           SeqObjKind::Keyframe, SeqObjKind::SequenceEnd}));
+protected:
+    static constexpr int kJump = 220;
+    static constexpr int kKeyframeAfterTheJump = 270;
 
+    void SetUp() override
+    {
+        MemoBackwardTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        Edit();
+        if (HasFatalFailure()) {
+            return;
+        }
+        Locked([&] {
+            auto* const into = dynamic_cast<CSeqTransition*>(ElementAt(4));
+            ASSERT_NE(into, nullptr);
+            CSequenceObject* const keyframe = into->GetNextObject(0);
+            auto* const onward = dynamic_cast<CSeqTransition*>(keyframe->GetNextObject(0));
+            ASSERT_NE(onward, nullptr);
+            auto* const last = dynamic_cast<CSeqDataframe*>(onward->GetNextObject(0));
+            ASSERT_TRUE(last != nullptr && last->IsKeyframe());
+            // wait, [transition 25, input 3, transition 25, input 4, transition 10], transition 25, input 4.
+            auto* const begin = new CSeqLoop(into->GetMemo(), PLAY_FORWARD, 0, 2, std::uint8_t{0});
+            auto* const end = new CSeqLoop(into->GetMemo(), PLAY_REVERSE, 0, 2, begin, 0);
+            auto* const behind = static_cast<CSeqTransition*>(into->CopyTrack(CMixDescrPtr()));
+            behind->ChangeTransitionTime(10);
+            auto* const after = static_cast<CSeqTransition*>(into->CopyTrack(CMixDescrPtr()));
+            into->GetPreviousObject(0)->Append(begin, 0);
+            CSequenceObject* at = onward->Append(last->CopyKeyframe(), 0);
+            at = at->Append(behind, 0);
+            at = at->Append(end, 0);
+            at->Append(after, 0);
+        });
+        RunFields(2);
+        Stop();
+        ASSERT_EQ(Kinds(), (std::vector<std::uint8_t>{
+                               SeqObjKind::SequenceStart, SeqObjKind::TransitionLinear, SeqObjKind::Keyframe,
+                               SeqObjKind::WaitTime, SeqObjKind::LoopBegin, SeqObjKind::TransitionLinear,
+                               SeqObjKind::Keyframe, SeqObjKind::TransitionLinear, SeqObjKind::Keyframe,
+                               SeqObjKind::TransitionLinear, SeqObjKind::LoopEnd,
+                               SeqObjKind::TransitionLinear, SeqObjKind::Keyframe, SeqObjKind::SequenceEnd}));
+        // The reads of the elements take the memory into its edit.
+        Stop();
+    }
+};
+
+// The one at the body's end holds input 4, and the one at its start takes the picture to input 3 once, where
+// the mix went to input 3 through the first and fell back to input 4 where the second began.
+TEST_F(MemoBackwardLoopTest, ALoopThatSetsTwoTransitionsSideBySideTakesThePictureAcrossOnce)
+{
     panel->Set(kTapeMotion, VTRCTL_PLAY);
     std::vector<std::pair<int, Picture>> seen =
         Follow([] { RunFields(1); }, kJump - 16, kKeyframeAfterTheJump - 1, 500);
@@ -2354,6 +2371,40 @@ TEST_F(MemoBackwardTest, ALoopThatSetsTwoTransitionsSideBySideTakesThePictureAcr
     ExpectOnceToInputThree(seen, "input 4");
     std::erase_if(seen, [](const auto& field) { return field.first <= kJump; });
     EXPECT_TRUE(Dissolves(seen)) << "the transition at the body's start mixes to input 3";
+}
+
+// A play backwards runs the transition at the body's end back into the keyframe of input 4 behind it. Turned
+// forward inside it, by a play or by steps, the memory takes the picture across to input 3 once still,
+// through the transition at the body's start, as forward play does; the one at the body's end holds.
+TEST_F(MemoBackwardLoopTest,
+       AReversePlayTurnedForwardInsideTheTransitionAtTheBodysEndTakesThePictureAcrossOnce)
+{
+    const struct
+    {
+        const char* motion;
+        std::function<void()> start;
+        std::function<void()> field;
+        int slack;  // fields either side of the tape's time
+    } cases[] = {
+        {"a play", [&] { panel->Set(kTapeMotion, VTRCTL_PLAY); }, [] { RunFields(1); }, 1},
+        {"steps forward", [&] { Tape(VTRCTL_STOP); }, [&] { Tape(VTRCTL_STEP_FORWARD, 1); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.motion);
+        Stop();
+        Goto(kJump + 10);
+        RunTapeTo(VTRCTL_REV_PLAY, kJump - 10);
+        ASSERT_LT(Position(), kJump);
+        ASSERT_GT(Position(), kJump - 20)
+            << "the reverse play stands inside the transition at the body's end";
+        c.start();
+        const std::vector<std::pair<int, Picture>> seen =
+            Follow(c.field, kJump - 20, kKeyframeAfterTheJump - 1, 200);
+        Tape(VTRCTL_STOP);
+        ASSERT_GE(seen.size(), 15U) << "the motion went on to the keyframe of input 3";
+        ExpectOnceToInputThree(seen, "input 4");
+        ExpectNearPlay(seen, c.slack, kJump - 20, kKeyframeAfterTheJump);
+    }
 }
 
 // Other runs of elements without a keyframe between them, in the place of the transition from input 5 to

@@ -142,6 +142,19 @@ bool CSeqTransition::LeavesItsKeyframe(EPlayDirection direction)
     return target != nullptr && TransitionBefore(*target, direction);
 }
 
+bool CSeqTransition::Holds(EPlayDirection direction)
+{
+    if (m_duration == 0) {
+        return false;
+    }
+    CSequenceObject* const ahead = GetNextKeyframe(PLAY_FORWARD, 1, nullptr);
+    // Backwards the loops' passes are those that reverse play counts, not forward play's: past the end of a
+    // loop the way ahead is not known, and this transition runs back into its keyframe, as alone.
+    bool closesLoop = false;
+    return ahead != nullptr && TransitionBefore(*ahead, PLAY_FORWARD, true, &closesLoop) &&
+           (direction == PLAY_FORWARD || !closesLoop);
+}
+
 int CSeqTransition::PrepareExecute(CSeqMemoIfc* memo, EPlayDirection direction)
 {
     CSequenceObject::TraceCall("int CSeqTransition::PrepareExecute (CMemo *, EPlayDirection)");
@@ -162,13 +175,7 @@ int CSeqTransition::PrepareExecute(CSeqMemoIfc* memo, EPlayDirection direction)
         return 0;
     }
     m_standing = false;
-    CSequenceObject* const ahead =
-        direction == PLAY_FORWARD ? target : GetNextKeyframe(PLAY_FORWARD, 1, nullptr);
-    // Backwards the loops' passes are those that reverse play counts, not forward play's: past the end of a
-    // loop the way ahead is not known, and this transition runs back into its keyframe, as alone.
-    bool closesLoop = false;
-    if (m_duration != 0 && ahead != nullptr && TransitionBefore(*ahead, PLAY_FORWARD, true, &closesLoop) &&
-        (direction == PLAY_FORWARD || !closesLoop)) {
+    if (Holds(direction)) {
         // Two transitions with a length side by side ahead of one keyframe: the one next to the keyframe
         // carries the change, and this one holds the picture for its length. Run here too, the change would
         // be made twice forward, the mix falling back to its start where the second begins. It holds in
@@ -208,6 +215,17 @@ int CSeqTransition::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint
     bool passedItsStart = false;
     if (m_state == PREPARED) {
         m_state = EXECUTING;
+    }
+    if (!m_standing && m_state == EXECUTING && direction == PLAY_FORWARD && direction != m_currentDirection &&
+        Holds(direction)) {
+        // A play backwards that ran it back into its keyframe, where its way ahead passes a loop's end, and
+        // turned forward inside it: forward it holds the picture as forward play does there, and the change
+        // is left to the transition ahead. Run on toward the keyframe ahead, the mix would cross here and
+        // fall back where that one begins.
+        if (CSequenceObject* old = GetNextKeyframe(m_currentDirection, 1, nullptr); old != nullptr) {
+            old->SetState(STOPPED);
+        }
+        m_standing = true;
     }
     if (m_standing && m_state == EXECUTING) {
         // A hold takes no keyframe and moves nothing: it ends when its length has passed, either way.

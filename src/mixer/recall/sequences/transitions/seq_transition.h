@@ -81,6 +81,9 @@ protected:
     // loop takes play back. `closesLoop`, where given, tells whether the walk came to the end of a loop.
     bool TransitionBefore(const CSequenceObject& target, EPlayDirection direction, bool withLength = false,
                           bool* closesLoop = nullptr);
+    // Whether, played in `direction`, this transition holds the picture because another with a length
+    // stands between it and the keyframe ahead of it in forward order.
+    bool Holds(EPlayDirection direction);
 
     std::uint32_t m_duration = 0;     // frames
     std::uint32_t m_switchPoint = 0;  // frames from the forward start

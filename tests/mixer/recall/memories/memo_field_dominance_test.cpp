@@ -326,7 +326,7 @@ protected:
     }
 
     // The same start for every run: stopped, program `kOther` after a cut from look 9, preset `kSnapshot`,
-    // look 3 on air, the track as stored and the spare register empty.
+    // look 3 on air, the registers as stored and the spare one empty.
     void Prepare(const std::vector<Message>& before)
     {
         panel->Set(kOperation, OP_MODE_STOP);
@@ -339,6 +339,7 @@ protected:
             StoreTrack();
         }
         Store(kSnapshot, 5);
+        Store(kOther, 7);
         SetProgram(kUndone);
         panel->Set(kSelect, CMemo::MEMO_PROGRAM, kOther);
         RunFields(4);
@@ -406,6 +407,8 @@ TEST_F(MemoHeldOrderTest, ARequestHeldForItsFieldIsNotOvertakenByALaterOne)
         {"a select, then a cut, held too", {}, Select(CMemo::MEMO_PRESET, kTrack), Operation(OP_MODE_CUT)},
         {"a select that ends an edit, then a store", editTrack, Select(CMemo::MEMO_PRESET, kOther),
          storeSpare},
+        {"a select that ends an edit, then an element cut", editTrack, Select(CMemo::MEMO_PRESET, kOther),
+         cutElement},
         {"a cut that ends an edit, then an element cut", editTrack, Operation(OP_MODE_CUT), cutElement},
         {"a cut of a track, then a store", presetTrack, Operation(OP_MODE_CUT), storeSpare},
         {"a cut of a track, then the halt at the next keyframe", presetTrack, Operation(OP_MODE_CUT),

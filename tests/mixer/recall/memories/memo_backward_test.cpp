@@ -2447,6 +2447,9 @@ protected:
     static constexpr int kFirstStart = 100;
     static constexpr std::uint8_t kNestedRegister = 14;
     int m_keyframe = kFirstStart;
+    // Where a wait stands between the run's last transition and the keyframe: the end of the transition,
+    // where play takes the keyframe. -1 otherwise.
+    int m_taken = -1;
 
     void SetUp() override
     {
@@ -2458,6 +2461,9 @@ protected:
         const std::vector<TransitionRun::Piece>& pieces = GetParam().pieces;
         for (const TransitionRun::Piece& piece : pieces) {
             m_keyframe += 2 * static_cast<int>(piece.frames);
+        }
+        if (!pieces.empty() && pieces.back().kind == TransitionRun::Wait) {
+            m_taken = m_keyframe - 2 * static_cast<int>(pieces.back().frames);
         }
         const bool nested = !pieces.empty() && (pieces.back().kind == TransitionRun::Nested ||
                                                 pieces.back().kind == TransitionRun::NestedKeyframe);
@@ -2504,6 +2510,17 @@ protected:
         Stop();
     }
 
+    // The fields of a motion, less those in which the keyframe taken at the end of a transition before a wait
+    // comes on air: the panel reads the buses a field or two before the mix, and misses that cut.
+    std::vector<std::pair<int, Picture>> Judged(std::vector<std::pair<int, Picture>> seen) const
+    {
+        if (m_taken >= 0) {
+            std::erase_if(
+                seen, [&](const auto& field) { return field.first >= m_taken && field.first < m_taken + 3; });
+        }
+        return seen;
+    }
+
     // A register of input 3 whose first transition, into its keyframe, lasts `frames`; or, `bare`, one that
     // holds the keyframe alone.
     void MakeNestedRegister(std::uint32_t frames, bool bare)
@@ -2547,7 +2564,7 @@ TEST_P(MemoBackwardTransitionRunTest, ForwardPlayGoesFromOneInputToTheOtherOnce)
     Stop();
     panel->Set(kTapeMotion, VTRCTL_PLAY);
     std::vector<std::pair<int, Picture>> seen =
-        Follow([] { RunFields(1); }, kFirstStart - 2, m_keyframe - 1, 500);
+        Judged(Follow([] { RunFields(1); }, kFirstStart - 2, m_keyframe - 1, 500));
     ASSERT_FALSE(seen.empty());
     ASSERT_GE(seen.back().first, m_keyframe - 4) << "the tape ran to the keyframe of input 3";
     EXPECT_EQ(OfInputThree(PlayedTo(m_keyframe)), VC_AMOUNT_MAX)
@@ -2591,7 +2608,7 @@ TEST_P(MemoBackwardTransitionRunTest, BackwardMotionsShowWhatPlayShowsThere)
         SCOPED_TRACE(c.motion);
         Stop();
         c.start();
-        const auto seen = Follow(c.field, kFirstStart, m_keyframe - 1, 700);
+        const auto seen = Judged(Follow(c.field, kFirstStart, m_keyframe - 1, 700));
         Tape(VTRCTL_STOP);
         ASSERT_GE(seen.size(), 3U) << "the motion passed the run";
         ASSERT_LE(seen.back().first, kFirstStart + 4) << "the motion passed the run";
@@ -2630,7 +2647,7 @@ TEST_P(MemoBackwardTransitionRunTest, AMotionTurnedForwardShowsWhatPlayShowsTher
         ASSERT_LE(Position(), c.turnAt);
         ASSERT_GE(Position(), c.turnAt - 2);
         c.start();
-        const auto seen = Follow(c.field, kFirstStart, m_keyframe - 1, 700);
+        const auto seen = Judged(Follow(c.field, kFirstStart, m_keyframe - 1, 700));
         Tape(VTRCTL_STOP);
         ASSERT_GE(seen.size(), 3U) << "the motion went on to the keyframe";
         ExpectNearPlay(seen, c.slack, kFirstStart, m_keyframe);
@@ -2653,6 +2670,9 @@ INSTANTIATE_TEST_SUITE_P(
         Run{"ACutAheadOfANestedTransition", {{Run::Transition, 0}, {Run::Nested, 25}}},
         Run{"ATransitionAheadOfANestedCut", {{Run::Transition, 25}, {Run::Nested, 0}}},
         Run{"ATransitionAheadOfANestedKeyframe", {{Run::Transition, 25}, {Run::NestedKeyframe, 0}}},
+        Run{"AWaitBehindATransition", {{Run::Transition, 25}, {Run::Wait, 10}}},
+        Run{"AWaitBetweenTwoTransitionsAndBehindThem",
+            {{Run::Transition, 10}, {Run::Wait, 10}, {Run::Transition, 25}, {Run::Wait, 10}}},
         // The keyframes stored with the lever an eighth of the way: each whole transition runs from there.
         Run{"TwoTransitionsFromTheLever",
             {{Run::Transition, 10}, {Run::Transition, 25}},
@@ -2671,6 +2691,9 @@ INSTANTIATE_TEST_SUITE_P(
             {0x1000, 0x1000, 0x1000}},
         Run{"ATransitionAheadOfANestedKeyframeFromTheLever",
             {{Run::Transition, 25}, {Run::NestedKeyframe, 0}},
+            {0x1000, 0x1000, 0x1000}},
+        Run{"AWaitBehindATransitionFromTheLever",
+            {{Run::Transition, 25}, {Run::Wait, 10}},
             {0x1000, 0x1000, 0x1000}}),
     [](const testing::TestParamInfo<TransitionRun>& info) { return std::string(info.param.name); });
 

@@ -57,10 +57,14 @@ const CSeqKeyframe* KeyframeBefore(const CSeqKeyframe& keyframe)
         const_cast<CSeqKeyframe&>(keyframe).GetNextKeyframe(PLAY_REVERSE, 1, &time));
 }
 
-// Whether forward play comes to the keyframe through a transition that runs, rather than by a cut.
+// Whether forward play comes to the keyframe through a transition that runs, rather than by a cut. A wait
+// between them holds the keyframe that the transition took at its end.
 bool ReachedByARun(const CSeqKeyframe& keyframe)
 {
-    const CSequenceObject* const before = keyframe.GetPreviousObject(PLAY_FORWARD, 0);
+    const CSequenceObject* before = keyframe.GetPreviousObject(PLAY_FORWARD, 0);
+    while (before != nullptr && before->IsWait()) {
+        before = before->GetPreviousObject(PLAY_FORWARD, 0);
+    }
     return before != nullptr && before->IsTransition() && before->GetDuration(nullptr) != 0;
 }
 

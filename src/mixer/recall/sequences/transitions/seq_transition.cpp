@@ -155,6 +155,22 @@ bool CSeqTransition::Holds(EPlayDirection direction)
            (direction == PLAY_FORWARD || !closesLoop);
 }
 
+bool CSeqTransition::WaitBefore(EPlayDirection direction)
+{
+    // Only the plain run up to the next keyframe: a loop or an extern sequence on the way ends the look.
+    for (CSequenceObject* at = GetNextObject(direction, 1); at != nullptr && !at->IsKeyframe();
+         at = at->GetNextObject(direction, 1)) {
+        if (at->IsWait()) {
+            return true;
+        }
+        if (at->IsLoopBegin(direction) || at->IsLoopEnd(direction) ||
+            (!at->IsTransition() && at->GetDuration(nullptr) != 0)) {
+            return false;
+        }
+    }
+    return false;
+}
+
 int CSeqTransition::PrepareExecute(CSeqMemoIfc* memo, EPlayDirection direction)
 {
     CSequenceObject::TraceCall("int CSeqTransition::PrepareExecute (CMemo *, EPlayDirection)");
@@ -213,6 +229,7 @@ int CSeqTransition::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint
     m_driveAllowed = 1;
     bool atItsStart = false;
     bool passedItsStart = false;
+    bool passedItsEnd = false;
     if (m_state == PREPARED) {
         m_state = EXECUTING;
     }
@@ -272,8 +289,10 @@ int CSeqTransition::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint
                 elapsed = 0;
                 fraction = CFixpoint();
                 m_state = EXECUTED;
-                // A run back that came past the start of a transition that forward play began.
+                // A run back that came past the start of a transition that forward play began, or a reverse
+                // play turned forward that came past its end.
                 passedItsStart = direction == PLAY_REVERSE;
+                passedItsEnd = direction == PLAY_FORWARD;
                 if (sPrintRel != 0) {
                     DebugPrint(" now %d, finish transition.\n", static_cast<int>(elapsed));
                 }
@@ -299,6 +318,7 @@ int CSeqTransition::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint
         }
         const bool drivesOnce = m_driveAllowed == 0;
         if (m_duration != 0 && elapsed >= fields) {
+            passedItsEnd = direction == PLAY_FORWARD;
             elapsed = static_cast<std::uint32_t>(fields - 1);
             fraction = CFixpoint(0xFFFFFFFF);
             m_state = EXECUTED;
@@ -329,6 +349,16 @@ int CSeqTransition::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint
         memo->FinishTransition(m_switched);
         if (SwitchesInside(m_currentDirection) || (atItsStart && m_switched != 0)) {
             memo->Recall(kDefineMemoObjects, nullptr, 0, kRelease);
+        }
+    }
+    // Forward, a transition that switches at its end leaves its keyframe to play, which takes it next. A wait
+    // between them would hold the bank at the far end of the mix, which the bank gives up, and show the
+    // picture the mix came from until the keyframe comes: the keyframe is taken here, as play takes it right
+    // after a transition, and play passes it on after the wait.
+    if (passedItsEnd && m_switched == 0 && WaitBefore(PLAY_FORWARD)) {
+        if (CSequenceObject* target = GetNextKeyframe(PLAY_FORWARD, 1, nullptr);
+            target != nullptr && target->Prepared()) {
+            target->Execute(memo, 0, 0, PLAY_FORWARD);
         }
     }
     return 1;

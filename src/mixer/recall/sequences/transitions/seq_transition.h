@@ -76,6 +76,8 @@ protected:
     virtual CSeqTransition* MakePiece(std::uint32_t frames, std::uint32_t switchPoint) const;
     // Whether the switch point lies inside the transition for a play direction.
     bool SwitchesInside(EPlayDirection direction) const;
+    // Whether a wait stands between this transition and the keyframe right ahead of it in `direction`.
+    bool WaitBefore(EPlayDirection direction);
     // Whether another transition (with `withLength`, one with a length) stands between this one and
     // `target`, walking in `direction` as play does, into the list of an extern sequence and back where a
     // loop takes play back. `closesLoop`, where given, tells whether the walk came to the end of a loop.

@@ -494,21 +494,19 @@ bool SetsTransition(const CSequenceObject& element, std::uint8_t bank,
            (KeyframeEntry::Marks(entry) & passedOver) == 0;
 }
 
-// The field of the memory's time at which play in `direction` comes first to a keyframe of what it plays
-// that sets the bank's transition: forward from the start, backwards from the end; -1 when the track holds
-// none.
-int KeyframeFieldSettingTransition(std::uint8_t bank, EPlayDirection direction)
+// The field of the memory's time at which play comes to the first keyframe of what it plays that sets the
+// bank's transition; -1 when the track holds none.
+int FirstKeyframeField(std::uint8_t bank)
 {
     int field = -1;
-    test::FrameTest::Locked([bank, direction, &field] {
+    test::FrameTest::Locked([bank, &field] {
         const CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
         const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
         const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
         const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
         for (const CSequenceObject* element = track == nullptr ? nullptr : track->GetFirstObject();
-             element != nullptr && (field < 0 || direction == PLAY_REVERSE);
-             element = element->GetNextObject(0)) {
-            if (SetsTransition(*element, bank, direction)) {
+             element != nullptr && field < 0; element = element->GetNextObject(0)) {
+            if (SetsTransition(*element, bank)) {
                 field = static_cast<int>(element->GetAbsoluteTime());
             }
         }
@@ -516,9 +514,33 @@ int KeyframeFieldSettingTransition(std::uint8_t bank, EPlayDirection direction)
     return field;
 }
 
-int FirstKeyframeField(std::uint8_t bank)
+// The field at which a play backwards from the end comes to the last keyframe that sets the bank's
+// transition, where keyframes after it leave the transition out: until it comes there, that play shows the
+// transition as it stood when it began. Nothing where the last keyframe sets it, since a play backwards
+// starts on that one, or where none does, since then the transition is never the register's.
+std::optional<int> LastKeyframeBehindOthers(std::uint8_t bank)
 {
-    return KeyframeFieldSettingTransition(bank, PLAY_FORWARD);
+    std::optional<int> field;
+    test::FrameTest::Locked([bank, &field] {
+        const CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
+        const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
+        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
+        const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        bool keyframeAfter = false;
+        for (const CSequenceObject* element = track == nullptr ? nullptr : track->GetFirstObject();
+             element != nullptr; element = element->GetNextObject(0)) {
+            if (SetsTransition(*element, bank, PLAY_REVERSE)) {
+                field = static_cast<int>(element->GetAbsoluteTime());
+                keyframeAfter = false;
+            } else if (element->IsKeyframe()) {
+                keyframeAfter = true;
+            }
+        }
+        if (!keyframeAfter) {
+            field.reset();
+        }
+    });
+    return field;
 }
 
 // The waits of what the memory plays, in the order of the track.
@@ -1117,7 +1139,9 @@ void ShowSweepRun::WatchPlay(std::uint8_t bank)
     watch.continued = false;
     watch.aheadOfTime = false;
     watch.leftFirstStretch = false;
-    watch.backIntoLastKeyframe = (memory.realTime ? memory.played : memory.travel) < 0;
+    const std::optional<int> lastKeyframe = LastKeyframeBehindOthers(bank);
+    watch.backIntoLastKeyframe = (memory.realTime ? memory.played : memory.travel) < 0 && lastKeyframe &&
+                                 Fields(memory.tc) > *lastKeyframe;
     // A play begun backwards from the end of a register without an end may have counted into the day before
     // within the step that began it.
     watch.pastItsStart = DayBefore(memory.tc);
@@ -1610,8 +1634,9 @@ void ShowSweepRun::NoteFirstStretch(std::uint8_t bank)
     } else if (first.next >= 0 && field >= first.next) {
         watch.leftFirstStretch = true;
     }
-    if (watch.backIntoLastKeyframe && field <= KeyframeFieldSettingTransition(bank, PLAY_REVERSE)) {
-        watch.backIntoLastKeyframe = false;
+    if (watch.backIntoLastKeyframe) {
+        const std::optional<int> last = LastKeyframeBehindOthers(bank);
+        watch.backIntoLastKeyframe = last && field > *last;
     }
 }
 

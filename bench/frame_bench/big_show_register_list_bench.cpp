@@ -255,6 +255,7 @@ TEST_F(BigShowRegisterListLiveBench, RebuildOfTheListLeavesEveryFieldItsTime)
         EXPECT_EQ(m_memo->State().vtrCtl.tmcState, VTRCTL_PLAY);
     });
     ASSERT_NE(played, nullptr);
+    ASSERT_TRUE(AwaitMoving(*played)) << "the played register moves on";
 
     // Each rebuild hands the lock over for its copies, so it ends as a request in slices does, once the
     // copies of the edit lists, taken away before, are back.

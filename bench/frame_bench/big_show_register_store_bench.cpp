@@ -278,6 +278,7 @@ TEST_F(BigShowRegisterStoreLiveBench, ARegisterChangedDuringPlayLeavesEveryField
         played = m_memo->Player()->GetCurrentTrack();
     });
     ASSERT_NE(played, nullptr);
+    ASSERT_TRUE(AwaitMoving(*played)) << "the played register moves on";
 
     // Each request is over once the register's copy on the RAM device, taken away before, is back.
     const auto measure = [&](const std::string& what, const test::Message& request, const std::string& copy,

@@ -108,6 +108,23 @@ void LiveMemoryBench::WriteTrack(std::uint8_t reg, int pairs)
     SendAndWait({ArgClass::Absolute, kOperation, test::Pack(int{OP_MODE_STOP})}, 10);
 }
 
+bool LiveMemoryBench::AwaitMoving(const CSequence& played)
+{
+    std::int32_t before = played.CursorTimeFields();
+    bool moved = false;
+    for (int field = 0; field < 5 * os::sysClkRateGet(); ++field) {
+        os::taskDelay(1);
+        const std::int32_t now = played.CursorTimeFields();
+        // Two fields in turn in which it moved: the run is under way.
+        if (now != before && moved) {
+            return true;
+        }
+        moved = now != before;
+        before = now;
+    }
+    return false;
+}
+
 LiveMemoryBench::Stillness LiveMemoryBench::WhilePlaying(const CSequence& played,
                                                          const test::Message& request, int seconds,
                                                          const std::function<bool()>& done) const

@@ -36,6 +36,11 @@ protected:
     // panel's paste in an edit of the register writes it, and ends the edit.
     void WriteTrack(std::uint8_t reg, int pairs);
 
+    // Waits until `played` moves from field to field, for five seconds at most; false if it never does. On
+    // the real clock a run may begin a field or two after its tape request is done, and a measure begun
+    // before would count those fields as fields in which play stood still.
+    static bool AwaitMoving(const CSequence& played);
+
     // The fields from a request's datagram until it is done, each looked at without the lock, which the
     // bench's task would take only once the request is done. A look taken while a task holds the lock tells
     // nothing: the field's work, play among it, may still wait for it within the field.

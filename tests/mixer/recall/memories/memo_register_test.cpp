@@ -609,6 +609,70 @@ TEST_F(MemoRegisterTest, ACopyCutShortLeavesTheRegisterItWasToReplaceWhole)
     EXPECT_EQ(ReadFile(reset), source);
 }
 
+// A copy of a protected register onto a user register is all or nothing on a drive that is nearly full: with
+// room for the copy it is made, unprotected and named, and listed so; with no room, the register it was to
+// replace keeps its file and its entry. A copy put in place but left protected under the source's names,
+// with the list still telling of the register as it was, would refuse the stores and the delete that the
+// list offers.
+TEST_F(MemoRegisterTest, ACopyOfAProtectedRegisterOntoANearlyFullDriveIsMadeWholeOrNotAtAll)
+{
+    constexpr Target kCopy{kMe1Memo, MemoKeyword::Copy};
+    constexpr Target kProtect{kMe1Memo, MemoKeyword::DeleteProtect};
+    constexpr Target kDelete{kMe1Memo, MemoKeyword::Delete};
+    constexpr std::uint8_t kTo = 8;
+    const std::string to = "/flash3/tmem_me1/reg." + std::to_string(kTo);
+    constexpr std::int64_t kLarge = std::int64_t{1} << 40;
+    // The room left on the drive of the registers for the next write, as a part of the source's size.
+    const auto leaveRoom = [&](std::int64_t room) {
+        ASSERT_EQ(os::driveQuotaSet("/flash3", kLarge), os::OK);
+        os::DriveSpace space;
+        ASSERT_EQ(os::driveSpace("/flash3", space), os::OK);
+        ASSERT_EQ(os::driveQuotaSet("/flash3", kLarge - space.freeBytes + room), os::OK);
+    };
+    panel->Event(kStore, 5, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set(kProtect, 5, 1);
+    ASSERT_EQ(memo->RegisterListEntry(5)->protection, 1);
+    const auto source = static_cast<std::int64_t>(ReadFile("/flash3/tmem_me1/reg.5").size());
+    ASSERT_GT(source, 0);
+
+    // Room for one copy and half of another: the copy fits once.
+    ASSERT_FALSE(os::fileExists(to.c_str()));
+    leaveRoom(source + source / 2);
+    panel->Event(kCopy, 5, kTo);
+    RunFields(2);
+    ASSERT_EQ(os::driveQuotaSet("/flash3", -1), os::OK);
+    EXPECT_EQ(TakeErrors(), std::vector<std::string>{});
+    const TRegisterListEntry* entry = memo->RegisterListEntry(kTo);
+    EXPECT_EQ(entry->type, REG_TYPE_SNAPSHOT);
+    EXPECT_EQ(entry->protection, 0);
+    EXPECT_STREQ(entry->shortName.data(), "SN08");
+    EXPECT_EQ(entry->size.Get(), ReadFile(to).size());
+    panel->Event(kDelete, kTo);
+    RunFields(1);
+    EXPECT_EQ(TakeErrors(), std::vector<std::string>{}) << "the copy is no protected one";
+    EXPECT_FALSE(os::fileExists(to.c_str()));
+
+    // A register of its own in the way, and room for half a copy: it stays as it was.
+    panel->Set(kProgram, 7);
+    RunFields(2);
+    panel->Event(kStore, kTo, 0xFE, 0xFF);
+    RunFields(2);
+    const std::string before = ReadFile(to);
+    ASSERT_FALSE(before.empty());
+    leaveRoom(source / 2);
+    panel->Event(kCopy, 5, kTo);
+    RunFields(2);
+    ASSERT_EQ(os::driveQuotaSet("/flash3", -1), os::OK);
+    ExpectError("Copy register failed");
+    TakeErrors();
+    EXPECT_EQ(ReadFile(to), before);
+    entry = memo->RegisterListEntry(kTo);
+    EXPECT_EQ(entry->protection, 0);
+    EXPECT_EQ(entry->size.Get(), before.size());
+    EXPECT_THAT(os::listDirectory("/flash3/tmem_me1"), testing::Each(testing::Not(testing::StartsWith("~"))));
+}
+
 // A kill between the write of a register's half-written file and its rename leaves that file in whichever
 // folder the register lives: the memory's own, the reset registers' and the shared undo registers'. The next
 // start removes each, and nothing else there, whatever its name is like.

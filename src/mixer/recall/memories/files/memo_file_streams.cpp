@@ -265,8 +265,8 @@ int CInputStreamMemo::Protect(std::uint8_t mode, std::uint8_t& value, const void
         std::vector<std::uint8_t> head(m_bytes.begin(),
                                        m_bytes.begin() + static_cast<std::ptrdiff_t>(blockEnd));
         std::memcpy(head.data() + blockEnd - sizeof(info), &info, sizeof(info));
-        return COutputStreamMemo::ReplaceHead(m_fileName.c_str(), head, static_cast<std::int64_t>(blockEnd),
-                                              driveWork)
+        return COutputStreamMemo::ReplaceHead(m_fileName.c_str(), m_fileName.c_str(), head,
+                                              static_cast<std::int64_t>(blockEnd), driveWork)
                    ? static_cast<int>(m_sizeOnDisk)
                    : -1;
     }
@@ -359,10 +359,11 @@ bool AppendFrom(int to, const char* path, std::int64_t offset)
 
 }  // namespace
 
-bool COutputStreamMemo::ReplaceHead(const char* path, std::span<const std::uint8_t> head,
+bool COutputStreamMemo::ReplaceHead(const char* from, const char* to, std::span<const std::uint8_t> head,
                                     std::int64_t keptFrom, const void* subject)
 {
-    const std::string target = path == nullptr ? std::string() : std::string(path);
+    const std::string source = from == nullptr ? std::string() : std::string(from);
+    const std::string target = to == nullptr ? std::string() : std::string(to);
     const std::string temporary = HalfWrittenName(target, kHalfWrittenPrefix);
     bool replaced = false;
     CFieldSlices::Outside(
@@ -370,7 +371,7 @@ bool COutputStreamMemo::ReplaceHead(const char* path, std::span<const std::uint8
             os::UniqueFd file(os::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC));
             const bool written =
                 file && os::write(file.Get(), head.data(), head.size()) == static_cast<int>(head.size()) &&
-                AppendFrom(file.Get(), target.c_str(), keptFrom);
+                AppendFrom(file.Get(), source.c_str(), keptFrom);
             const bool safe = written && os::fsync(file.Get()) == os::OK;
             const bool closed = file.Close() == os::OK;
             replaced = safe && closed && os::rename(temporary.c_str(), target.c_str()) == os::OK;

@@ -146,11 +146,12 @@ public:
     // lock handed over where a request may go in slices for `subject` (as `CFieldSlices::Outside`): a memory
     // that names something other than itself plays on meanwhile.
     static bool CopyInPlace(const char* from, const char* to, const void* subject = nullptr);
-    // The same for a register whose file changes only in its head: `head` in place of the file's first
-    // `keptFrom` bytes, then the rest of the file as it stands, all of it copied by the drive with the lock
-    // handed over for `subject`. A long register is then written for the length of its head under the lock.
-    static bool ReplaceHead(const char* path, std::span<const std::uint8_t> head, std::int64_t keptFrom,
-                            const void* subject);
+    // The same for a register whose file changes only in its head: `head` in place of the first `keptFrom`
+    // bytes of the file at `from`, then the rest of that file as it stands, put in place at `to` (the same
+    // file, or the register that takes a copy of it), all of it copied by the drive with the lock handed over
+    // for `subject`. A long register is then written for the length of its head under the lock.
+    static bool ReplaceHead(const char* from, const char* to, std::span<const std::uint8_t> head,
+                            std::int64_t keptFrom, const void* subject);
     // The head that a writer of `object` gives a register whose information block was `info`: the header,
     // the block as `Write(object)` fills it for an object of `type`, and the object's names. What follows
     // it in such a file is the rest of the object's record. Empty when no header could be made.

@@ -471,6 +471,9 @@ private:
     int RenameFile(std::uint8_t reg, std::uint8_t kind, std::string_view shortName, std::string_view normName,
                    std::string_view longName, std::string_view text, bool unprotect = false);
     int RenameFile(std::uint8_t reg, std::string_view text, bool unprotect = false);
+    int WriteNamedHead(const char* from, std::uint8_t reg, const char* to, std::uint8_t kind,
+                       std::string_view shortName, std::string_view normName, std::string_view longName,
+                       std::string_view text, bool unprotect);
     int RewriteNamed(std::uint8_t reg, const char* path, std::uint8_t kind, std::string_view shortName,
                      std::string_view normName, std::string_view longName, std::string_view text);
     void Renamed(std::uint8_t reg, std::uint8_t type, const CFileInfoMemo& names, const std::string& path);

@@ -35,6 +35,26 @@ int CMemo::CopyFile(std::uint8_t from, std::uint8_t to, std::string_view newName
     if (isUserRegister(to) && FileProtected(to) != 0) {
         return -1;
     }
+    // A user copy takes the new name in all four, or the source's names with its number's defaults
+    // renumbered.
+    if (isUserRegister(to) && newName.empty()) {
+        info.UpdateNames(from, to, info.info.type, info.info.type);
+    }
+    const bool renamed = !newName.empty();
+    const std::string_view shortName = renamed ? newName : NameView(info.shortName);
+    const std::string_view normName = renamed ? newName : NameView(info.normName);
+    const std::string_view longName = renamed ? newName : NameView(info.longName);
+    const std::string_view text = renamed ? newName : NameView(info.text);
+    if (isUserRegister(to)) {
+        // Of a file of the newest version the copy is made with its names and without the source's
+        // protection in one write: a copy that the drive refuses leaves the register it was to replace as it
+        // was, where a copy put in place and refused its names after would stay there protected, unlisted.
+        const int named = WriteNamedHead(source.data(), to, destination.data(), ALL_NAMES, shortName,
+                                         normName, longName, text, true);
+        if (named != 0) {
+            return named > 0 ? 0 : -1;
+        }
+    }
     if (!COutputStreamMemo::CopyInPlace(source.data(), destination.data(), DriveWork())) {
         return -1;
     }
@@ -43,12 +63,7 @@ int CMemo::CopyFile(std::uint8_t from, std::uint8_t to, std::string_view newName
         return isResetRegister(to) || FileProtect(to, AC_ABSOLUTE, unprotected) == 0 ? 0 : -1;
     }
     // The rename that names the copy also takes the source's protection from it.
-    if (!newName.empty()) {
-        return RenameFile(to, newName, true);
-    }
-    info.UpdateNames(from, to, info.info.type, info.info.type);
-    return RenameFile(to, ALL_NAMES, NameView(info.shortName), NameView(info.normName),
-                      NameView(info.longName), NameView(info.text), true);
+    return RenameFile(to, ALL_NAMES, shortName, normName, longName, text, true);
 }
 
 // What of the two registers stood in the way of a copy, as far as the register list tells.

@@ -79,13 +79,32 @@ int CMemo::RenameFile(std::uint8_t reg, std::uint8_t kind, std::string_view shor
     if (GetFileName(reg, name, true) != 0) {
         return -1;
     }
+    const int named =
+        WriteNamedHead(name.data(), reg, name.data(), kind, shortName, normName, longName, text, unprotect);
+    if (named < 0) {
+        SYSTEM_ERROR("in CMemo::RenameFile.\n");
+        return -1;
+    }
+    if (named > 0) {
+        return 0;
+    }
+    std::uint8_t unprotected = 0;
+    if (unprotect && FileProtect(reg, AC_ABSOLUTE, unprotected) != 0) {
+        return -1;
+    }
+    return RewriteNamed(reg, name.data(), kind, shortName, normName, longName, text);
+}
+
+// The file at `from` with its head made anew for register `reg` and put in place at `to`: 1 when done, -1
+// when refused or the drive failed (the register at `to` then keeps its file), 0 when the file is not one of
+// the newest version and must be read and written whole.
+int CMemo::WriteNamedHead(const char* from, std::uint8_t reg, const char* to, std::uint8_t kind,
+                          std::string_view shortName, std::string_view normName, std::string_view longName,
+                          std::string_view text, bool unprotect)
+{
     TRegisterHead head;
-    if (!ReadRegisterHead(this, name.data(), head)) {
-        std::uint8_t unprotected = 0;
-        if (unprotect && FileProtect(reg, AC_ABSOLUTE, unprotected) != 0) {
-            return -1;
-        }
-        return RewriteNamed(reg, name.data(), kind, shortName, normName, longName, text);
+    if (!ReadRegisterHead(this, from, head)) {
+        return 0;
     }
     CFileInfoMemo names = head.names;
     if (names.normName[0] == '\0') {
@@ -98,7 +117,6 @@ int CMemo::RenameFile(std::uint8_t reg, std::uint8_t kind, std::string_view shor
         head.info.ConvertNames();
     }
     if (head.info.protection != 0) {
-        SYSTEM_ERROR("in CMemo::RenameFile.\n");
         return -1;
     }
     CMemoObject renamed(1);
@@ -108,12 +126,11 @@ int CMemo::RenameFile(std::uint8_t reg, std::uint8_t kind, std::string_view shor
     renamed.SetEffectDuration(head.info.effectDuration);
     const std::vector<std::uint8_t> bytes =
         COutputStreamMemo::RewrittenHead(head.info, renamed, head.info.type);
-    if (bytes.empty() || !COutputStreamMemo::ReplaceHead(name.data(), bytes, head.recordAt, DriveWork())) {
-        SYSTEM_ERROR("in CMemo::RenameFile.\n");
+    if (bytes.empty() || !COutputStreamMemo::ReplaceHead(from, to, bytes, head.recordAt, DriveWork())) {
         return -1;
     }
-    Renamed(reg, head.info.type, names, name.data());
-    return 0;
+    Renamed(reg, head.info.type, names, to);
+    return 1;
 }
 
 // The rename of a file of an older version: the register's object read whole and written again.

@@ -673,6 +673,7 @@ TEST_F(MemoSequenceTest, ARenameOrCopyOfALongRegisterLetsThePlayGoOnAndWritesThe
                 << written.size() << " bytes, unlike the whole write's";
         }
         EXPECT_EQ(memo->RegisterListEntry(row.written)->protection, what == "a protect" ? 1 : 0);
+        EXPECT_EQ(memo->RegisterListEntry(row.written)->size.Get(), written.size()) << "the list's size";
         EXPECT_EQ(ReadFile("/appram/tmem_me1/reg." + std::to_string(row.written)), written)
             << "the copy on the RAM device";
         EXPECT_EQ(written.find("VERSION: 1.4"), version) << "the newest version";

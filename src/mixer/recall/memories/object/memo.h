@@ -476,7 +476,9 @@ private:
                        std::string_view text, bool unprotect);
     int RewriteNamed(std::uint8_t reg, const char* path, std::uint8_t kind, std::string_view shortName,
                      std::string_view normName, std::string_view longName, std::string_view text);
-    void Renamed(std::uint8_t reg, std::uint8_t type, const CFileInfoMemo& names, const std::string& path);
+    // `size` of the file written, or 0xFFFFFFFF to have the list read it.
+    void Renamed(std::uint8_t reg, std::uint8_t type, const CFileInfoMemo& names, const std::string& path,
+                 std::uint32_t size);
     void NameWorkingTimeline(std::uint8_t reg, const CFileInfoMemo& names);
     // After a copy or a reassign: the program register into the working timeline, unless the memory edits.
     void ReloadProgramRegister();

@@ -43,7 +43,11 @@ struct TRegisterHead
     CFileInfo info;
     CFileInfoMemo names;
     std::int64_t recordAt = 0;
+    std::int64_t sizeOnDisk = 0;
 };
+
+// What the register list takes for a size that it reads from the file itself.
+constexpr std::uint32_t kSizeFromFile = 0xFFFFFFFF;
 
 // Only a file of the newest version keeps the rest of its record through a rename: a reader converts an
 // older record as it takes it, so a rewrite of one writes it converted. False also where the head holds no
@@ -63,6 +67,7 @@ bool ReadRegisterHead(CSeqMemoIfc* memo, const char* path, TRegisterHead& head)
                    head.names.normName.size(), head.names.longName.data(), head.names.longName.size(),
                    head.names.text.data(), head.names.text.size());
     head.recordAt = reader.FileSize() - static_cast<std::int64_t>(reader.Remaining());
+    head.sizeOnDisk = reader.SizeOnDisk();
     return true;
 }
 
@@ -129,7 +134,10 @@ int CMemo::WriteNamedHead(const char* from, std::uint8_t reg, const char* to, st
     if (bytes.empty() || !COutputStreamMemo::ReplaceHead(from, to, bytes, head.recordAt, DriveWork())) {
         return -1;
     }
-    Renamed(reg, head.info.type, names, to);
+    // The size is known: a look at the file just written would wait for the drive under the lock.
+    const auto size =
+        static_cast<std::uint32_t>(static_cast<std::int64_t>(bytes.size()) + head.sizeOnDisk - head.recordAt);
+    Renamed(reg, head.info.type, names, to, size);
     return 1;
 }
 
@@ -164,15 +172,16 @@ int CMemo::RewriteNamed(std::uint8_t reg, const char* path, std::uint8_t kind, s
         SYSTEM_ERROR("in CMemo::RenameFile.\n");
         return -1;
     }
-    Renamed(reg, object->Type(), names, path);
+    Renamed(reg, object->Type(), names, path, kSizeFromFile);
     return 0;
 }
 
 // The list, the working timeline and the copy on the RAM device follow a register's new names.
-void CMemo::Renamed(std::uint8_t reg, std::uint8_t type, const CFileInfoMemo& names, const std::string& path)
+void CMemo::Renamed(std::uint8_t reg, std::uint8_t type, const CFileInfoMemo& names, const std::string& path,
+                    std::uint32_t size)
 {
     UpdateRegisterList(reg, type, 0, NameView(names.shortName), NameView(names.normName),
-                       NameView(names.longName), NameView(names.text), 0xFFFFFFFF);
+                       NameView(names.longName), NameView(names.text), size);
     NameWorkingTimeline(reg, names);
     SendSpaceUpdate();
     MirrorWrittenFile(path);

@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -58,6 +59,17 @@ protected:
     {
         return CheckKeyword(*memo, static_cast<std::uint8_t>(keyword), init);
     }
+
+    // The drive of the registers left with `room` bytes for what is written next; a quota of -1 lifts it.
+    static void LeaveRoom(std::int64_t room)
+    {
+        constexpr std::int64_t kLarge = std::int64_t{1} << 40;
+        ASSERT_EQ(os::driveQuotaSet(kRegisterDrive, kLarge), os::OK);
+        os::DriveSpace space;
+        ASSERT_EQ(os::driveSpace(kRegisterDrive, space), os::OK);
+        ASSERT_EQ(os::driveQuotaSet(kRegisterDrive, kLarge - space.freeBytes + room), os::OK);
+    }
+    static constexpr const char* kRegisterDrive = "/flash3";
 
     CMemo* memo = nullptr;
 };

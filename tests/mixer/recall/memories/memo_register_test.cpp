@@ -621,14 +621,6 @@ TEST_F(MemoRegisterTest, ACopyOfAProtectedRegisterOntoANearlyFullDriveIsMadeWhol
     constexpr Target kDelete{kMe1Memo, MemoKeyword::Delete};
     constexpr std::uint8_t kTo = 8;
     const std::string to = "/flash3/tmem_me1/reg." + std::to_string(kTo);
-    constexpr std::int64_t kLarge = std::int64_t{1} << 40;
-    // The room left on the drive of the registers for the next write, as a part of the source's size.
-    const auto leaveRoom = [&](std::int64_t room) {
-        ASSERT_EQ(os::driveQuotaSet("/flash3", kLarge), os::OK);
-        os::DriveSpace space;
-        ASSERT_EQ(os::driveSpace("/flash3", space), os::OK);
-        ASSERT_EQ(os::driveQuotaSet("/flash3", kLarge - space.freeBytes + room), os::OK);
-    };
     panel->Event(kStore, 5, 0xFE, 0xFF);
     RunFields(2);
     panel->Set(kProtect, 5, 1);
@@ -638,10 +630,10 @@ TEST_F(MemoRegisterTest, ACopyOfAProtectedRegisterOntoANearlyFullDriveIsMadeWhol
 
     // Room for one copy and half of another: the copy fits once.
     ASSERT_FALSE(os::fileExists(to.c_str()));
-    leaveRoom(source + source / 2);
+    LeaveRoom(source + source / 2);
     panel->Event(kCopy, 5, kTo);
     RunFields(2);
-    ASSERT_EQ(os::driveQuotaSet("/flash3", -1), os::OK);
+    ASSERT_EQ(os::driveQuotaSet(kRegisterDrive, -1), os::OK);
     EXPECT_EQ(TakeErrors(), std::vector<std::string>{});
     const TRegisterListEntry* entry = memo->RegisterListEntry(kTo);
     EXPECT_EQ(entry->type, REG_TYPE_SNAPSHOT);
@@ -660,10 +652,10 @@ TEST_F(MemoRegisterTest, ACopyOfAProtectedRegisterOntoANearlyFullDriveIsMadeWhol
     RunFields(2);
     const std::string before = ReadFile(to);
     ASSERT_FALSE(before.empty());
-    leaveRoom(source / 2);
+    LeaveRoom(source / 2);
     panel->Event(kCopy, 5, kTo);
     RunFields(2);
-    ASSERT_EQ(os::driveQuotaSet("/flash3", -1), os::OK);
+    ASSERT_EQ(os::driveQuotaSet(kRegisterDrive, -1), os::OK);
     ExpectError("Copy register failed");
     TakeErrors();
     EXPECT_EQ(ReadFile(to), before);

@@ -274,5 +274,46 @@ TEST_F(MemoStoreTest, AnUndoOfAStoreAfterAReassignBringsBackTheMovedRegister)
     EXPECT_STREQ(LongName(7), "MINE");
 }
 
+// The undo of a delete on a drive that is nearly full brings the register back whole, named and listed, or
+// leaves it deleted: never a file back in place while the list still tells of an empty register.
+TEST_F(MemoStoreTest, AnUndoOfADeleteOntoANearlyFullDriveBringsTheRegisterBackWholeOrNotAtAll)
+{
+    const std::string file = "/flash3/tmem_me1/reg.5";
+    const std::string stored = test::PlatformTest::ReadFile(file);
+    ASSERT_FALSE(stored.empty());
+    const auto size = static_cast<std::int64_t>(stored.size());
+    struct Row
+    {
+        const char* what;
+        std::int64_t room;  // left on the drive for the undo, as a part of the register's size
+        bool back;
+    };
+    const Row rows[] = {
+        {"room for half the register", size / 2, false},
+        {"room for the register and half of it again", size + size / 2, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        panel->Event(kDelete, 5);
+        RunFields(2);
+        ASSERT_EQ(memo->GetRegisterType(5), REG_TYPE_EMPTY);
+        LeaveRoom(row.room);
+        panel->Event(kUndoEdit);
+        RunFields(2);
+        ASSERT_EQ(os::driveQuotaSet(kRegisterDrive, -1), os::OK);
+        TakeErrors();
+        EXPECT_EQ(os::fileExists(file.c_str()), row.back);
+        EXPECT_EQ(memo->GetRegisterType(5), row.back ? REG_TYPE_SNAPSHOT : REG_TYPE_EMPTY)
+            << "the list tells what the drive holds";
+        if (row.back) {
+            EXPECT_STREQ(LongName(5), "MINE");
+            EXPECT_EQ(memo->RegisterListEntry(5)->size.Get(), test::PlatformTest::ReadFile(file).size());
+            EXPECT_EQ(Recalled(5), 5);
+        }
+        EXPECT_THAT(os::listDirectory("/flash3/tmem_me1"),
+                    testing::Each(testing::Not(testing::StartsWith("~"))));
+    }
+}
+
 }  // namespace
 }  // namespace mixer

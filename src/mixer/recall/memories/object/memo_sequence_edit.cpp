@@ -403,12 +403,23 @@ void CMemo::UndoLastStore()
     if (GetFileName(reg, name, true) != 0 || saved.empty() || !os::fileExists(saved.c_str())) {
         return;
     }
-    if (!COutputStreamMemo::CopyInPlace(saved.c_str(), name.data(), DriveWork())) {
+    const CFileInfoMemo& names = m_undoStoreFileInfo;
+    // Of a file of the newest version the register comes back with its names in one write, so a drive that
+    // refuses it leaves the register as it stands, listed as it is; an older file is copied, then named.
+    const int named =
+        WriteNamedHead(saved.c_str(), reg, name.data(), ALL_NAMES, NameView(names.shortName),
+                       NameView(names.normName), NameView(names.longName), NameView(names.text), false);
+    if (named < 0) {
+        SYSTEM_ERROR("in CMemo::RenameFile.\n");
         return;
     }
-    const CFileInfoMemo& names = m_undoStoreFileInfo;
-    RenameFile(reg, ALL_NAMES, NameView(names.shortName), NameView(names.normName), NameView(names.longName),
-               NameView(names.text));
+    if (named == 0) {
+        if (!COutputStreamMemo::CopyInPlace(saved.c_str(), name.data(), DriveWork())) {
+            return;
+        }
+        RenameFile(reg, ALL_NAMES, NameView(names.shortName), NameView(names.normName),
+                   NameView(names.longName), NameView(names.text));
+    }
     // A play goes on with what it read; the next one takes the register as it now is. A timeline that the
     // editor holds is the editor's: its edit and the ids it was told of stay, whatever the file holds.
     if (reg == m_ptMemo->pgmRegisterIndex && !PlaysNow() && !HeldByEditor() && m_pMemoSequencer != nullptr &&

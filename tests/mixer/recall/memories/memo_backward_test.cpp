@@ -11,8 +11,10 @@
 #include "mixer/recall/sequences/structure/seq_extern_sequence.h"
 #include "mixer/recall/sequences/structure/seq_loop.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
+#include "mixer/recall/sequences/triggers/seq_trigger_gpo.h"
 #include "mixer/recall/sequences/waits/seq_wait_time.h"
 #include "mixer/transport/vtr_keywords.h"
+#include "mixer/video/buses/crossbar.h"
 #include "mixer/video/transition/object/transi.h"
 #include "support/mixer/command_trigger.h"
 
@@ -29,6 +31,7 @@ namespace mixer::test_memo {
 namespace {
 
 constexpr _TCmdDestObj kMe1Transi{1, 8};
+constexpr _TCmdDestObj kMe1Crossbar{1, 1};
 constexpr Target kTapeMotion{kMe1Memo, VtrKeyword::Tmc};
 constexpr Target kGoto{kMe1Memo, VtrKeyword::Goto};
 constexpr Target kPreset{1, 1, 2};  // ME1's crossbar, preset
@@ -155,9 +158,16 @@ protected:
 
     Picture Shown()
     {
+        // The panel's answers come a field or two after the question, and play moves on meanwhile: a keyframe
+        // taken in between would pair the program before it with the mix after it, a picture that was never
+        // on air. The picture is taken from the objects at one moment, once the panel has its answers. The
+        // reads stay: the fields that they take are part of each motion that a test follows.
+        panel->Read<Bytes>(kProgram);
+        panel->Read<Bytes>(kPreset);
+        const CCrossbar& crossbar = *FindObject<CCrossbar>(kMe1Crossbar);
         const CTransiCoreParam& param = *FindObject<CTransi>(kMe1Transi)->GetTransiCoreParam();
-        return {.program = panel->Read<Bytes>(kProgram).front(),
-                .preset = panel->Read<Bytes>(kPreset).front(),
+        return {.program = crossbar.GetPgmSource().input,
+                .preset = crossbar.GetPstSource().input,
                 .backgroundA = param.GetCompAmount(kBackgroundA),
                 .backgroundB = param.GetCompAmount(kBackgroundB),
                 .transition = param.GetCompAmount(kWholeTransition)};
@@ -2418,6 +2428,8 @@ struct TransitionRun
     {
         Transition,
         Wait,
+        // A trigger of a general purpose output, which takes no time.
+        Trigger,
         // An extern sequence in the place of the keyframe of input 3, playing a register that holds a
         // transition of the piece's frames into a keyframe of input 3.
         Nested,
@@ -2447,9 +2459,6 @@ protected:
     static constexpr int kFirstStart = 100;
     static constexpr std::uint8_t kNestedRegister = 14;
     int m_keyframe = kFirstStart;
-    // Where a wait stands between the run's last transition and the keyframe: the end of the transition,
-    // where play takes the keyframe. -1 otherwise.
-    int m_taken = -1;
 
     void SetUp() override
     {
@@ -2461,9 +2470,6 @@ protected:
         const std::vector<TransitionRun::Piece>& pieces = GetParam().pieces;
         for (const TransitionRun::Piece& piece : pieces) {
             m_keyframe += 2 * static_cast<int>(piece.frames);
-        }
-        if (!pieces.empty() && pieces.back().kind == TransitionRun::Wait) {
-            m_taken = m_keyframe - 2 * static_cast<int>(pieces.back().frames);
         }
         const bool nested = !pieces.empty() && (pieces.back().kind == TransitionRun::Nested ||
                                                 pieces.back().kind == TransitionRun::NestedKeyframe);
@@ -2492,6 +2498,8 @@ protected:
                     auto* copy = static_cast<CSeqTransition*>(transition->CopyTrack(CMixDescrPtr()));
                     copy->ChangeTransitionTime(piece.frames);
                     made = copy;
+                } else if (piece.kind == TransitionRun::Trigger) {
+                    made = new CSeqTriggerGPO(transition->GetMemo(), 1);
                 } else if (piece.kind == TransitionRun::Wait) {
                     made = new CSeqWaitTime(transition->GetMemo(), piece.frames);
                 } else {
@@ -2508,17 +2516,6 @@ protected:
         });
         RunFields(2);
         Stop();
-    }
-
-    // The fields of a motion, less those in which the keyframe taken at the end of a transition before a wait
-    // comes on air: the panel reads the buses a field or two before the mix, and misses that cut.
-    std::vector<std::pair<int, Picture>> Judged(std::vector<std::pair<int, Picture>> seen) const
-    {
-        if (m_taken >= 0) {
-            std::erase_if(
-                seen, [&](const auto& field) { return field.first >= m_taken && field.first < m_taken + 3; });
-        }
-        return seen;
     }
 
     // A register of input 3 whose first transition, into its keyframe, lasts `frames`; or, `bare`, one that
@@ -2564,7 +2561,7 @@ TEST_P(MemoBackwardTransitionRunTest, ForwardPlayGoesFromOneInputToTheOtherOnce)
     Stop();
     panel->Set(kTapeMotion, VTRCTL_PLAY);
     std::vector<std::pair<int, Picture>> seen =
-        Judged(Follow([] { RunFields(1); }, kFirstStart - 2, m_keyframe - 1, 500));
+        Follow([] { RunFields(1); }, kFirstStart - 2, m_keyframe - 1, 500);
     ASSERT_FALSE(seen.empty());
     ASSERT_GE(seen.back().first, m_keyframe - 4) << "the tape ran to the keyframe of input 3";
     EXPECT_EQ(OfInputThree(PlayedTo(m_keyframe)), VC_AMOUNT_MAX)
@@ -2608,7 +2605,7 @@ TEST_P(MemoBackwardTransitionRunTest, BackwardMotionsShowWhatPlayShowsThere)
         SCOPED_TRACE(c.motion);
         Stop();
         c.start();
-        const auto seen = Judged(Follow(c.field, kFirstStart, m_keyframe - 1, 700));
+        const auto seen = Follow(c.field, kFirstStart, m_keyframe - 1, 700);
         Tape(VTRCTL_STOP);
         ASSERT_GE(seen.size(), 3U) << "the motion passed the run";
         ASSERT_LE(seen.back().first, kFirstStart + 4) << "the motion passed the run";
@@ -2647,7 +2644,7 @@ TEST_P(MemoBackwardTransitionRunTest, AMotionTurnedForwardShowsWhatPlayShowsTher
         ASSERT_LE(Position(), c.turnAt);
         ASSERT_GE(Position(), c.turnAt - 2);
         c.start();
-        const auto seen = Judged(Follow(c.field, kFirstStart, m_keyframe - 1, 700));
+        const auto seen = Follow(c.field, kFirstStart, m_keyframe - 1, 700);
         Tape(VTRCTL_STOP);
         ASSERT_GE(seen.size(), 3U) << "the motion went on to the keyframe";
         ExpectNearPlay(seen, c.slack, kFirstStart, m_keyframe);
@@ -2673,6 +2670,9 @@ INSTANTIATE_TEST_SUITE_P(
         Run{"AWaitBehindATransition", {{Run::Transition, 25}, {Run::Wait, 10}}},
         Run{"AWaitBetweenTwoTransitionsAndBehindThem",
             {{Run::Transition, 10}, {Run::Wait, 10}, {Run::Transition, 25}, {Run::Wait, 10}}},
+        Run{"TwoWaitsBehindATransition", {{Run::Transition, 25}, {Run::Wait, 4}, {Run::Wait, 6}}},
+        Run{"ATriggerAndAWaitBehindATransition", {{Run::Transition, 25}, {Run::Trigger, 0}, {Run::Wait, 10}}},
+        Run{"AWaitAndATriggerBehindATransition", {{Run::Transition, 25}, {Run::Wait, 10}, {Run::Trigger, 0}}},
         // The keyframes stored with the lever an eighth of the way: each whole transition runs from there.
         Run{"TwoTransitionsFromTheLever",
             {{Run::Transition, 10}, {Run::Transition, 25}},
@@ -2694,6 +2694,12 @@ INSTANTIATE_TEST_SUITE_P(
             {0x1000, 0x1000, 0x1000}},
         Run{"AWaitBehindATransitionFromTheLever",
             {{Run::Transition, 25}, {Run::Wait, 10}},
+            {0x1000, 0x1000, 0x1000}},
+        Run{"ATriggerAndAWaitBehindATransitionFromTheLever",
+            {{Run::Transition, 25}, {Run::Trigger, 0}, {Run::Wait, 10}},
+            {0x1000, 0x1000, 0x1000}},
+        Run{"AWaitAndATriggerBehindATransitionFromTheLever",
+            {{Run::Transition, 25}, {Run::Wait, 10}, {Run::Trigger, 0}},
             {0x1000, 0x1000, 0x1000}}),
     [](const testing::TestParamInfo<TransitionRun>& info) { return std::string(info.param.name); });
 

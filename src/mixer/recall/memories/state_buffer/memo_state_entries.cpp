@@ -19,6 +19,7 @@
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/seq_interpolator.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
+#include "mixer/recall/sequences/triggers/seq_trigger.h"
 #include "mixer/storage/state/state_areas.h"
 #include "mixer/video/transition/state/transi_state.h"
 #include "platform/io/console.h"
@@ -58,12 +59,19 @@ const CSeqKeyframe* KeyframeBefore(const CSeqKeyframe& keyframe)
 }
 
 // Whether forward play comes to the keyframe through a transition that runs, rather than by a cut. A wait
-// between them holds the keyframe that the transition took at its end.
+// between them, with triggers beside it or without, holds the keyframe that the transition took at its end.
 bool ReachedByARun(const CSeqKeyframe& keyframe)
 {
     const CSequenceObject* before = keyframe.GetPreviousObject(PLAY_FORWARD, 0);
-    while (before != nullptr && before->IsWait()) {
-        before = before->GetPreviousObject(PLAY_FORWARD, 0);
+    const CSequenceObject* behindWaits = before;
+    bool waits = false;
+    while (behindWaits != nullptr &&
+           (behindWaits->IsWait() || dynamic_cast<const CSeqTrigger*>(behindWaits) != nullptr)) {
+        waits = waits || behindWaits->IsWait();
+        behindWaits = behindWaits->GetPreviousObject(PLAY_FORWARD, 0);
+    }
+    if (waits) {
+        before = behindWaits;
     }
     return before != nullptr && before->IsTransition() && before->GetDuration(nullptr) != 0;
 }

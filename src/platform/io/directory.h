@@ -84,14 +84,17 @@ struct DriveSpace
 STATUS driveSpace(const char* name, DriveSpace& space);
 
 // Controls of the simulated drives, for tests and the shell (`simDriveReadOnly`, `simDriveQuota`,
-// `simDriveWriteTicks`). A read-only drive refuses every change with EROFS; a drive with a quota holds no
-// more than that many bytes of files, and a write beyond them stops with ENOSPC, as on a full disk. A quota
-// below 0 takes it away. On a slow drive each write to a file keeps the writing task waiting for that many
-// ticks before its bytes land, as a drive that is busy would; other tasks run meanwhile, and 0 takes it away.
-// All last until they are changed, also over a reset of the frame.
+// `simDriveWriteTicks`, `simDriveOpenTicks`). A read-only drive refuses every change with EROFS; a drive with
+// a quota holds no more than that many bytes of files, and a write beyond them stops with ENOSPC, as on a
+// full disk. A quota below 0 takes it away. On a slow drive each write to a file keeps the writing task
+// waiting for that many ticks before its bytes land, as a drive that is busy would; other tasks run
+// meanwhile, and 0 takes it away. Opening a file (or a folder) of a drive with open ticks keeps the opening
+// task waiting so long, as a busy disk makes its opens wait; 0 takes it away. All last until they are
+// changed, also over a reset of the frame.
 STATUS driveReadOnlySet(const char* name, bool readOnly);
 STATUS driveQuotaSet(const char* name, std::int64_t bytes);
 STATUS driveWriteTicksSet(const char* name, int ticks);
+STATUS driveOpenTicksSet(const char* name, int ticks);
 
 // Private to the platform: whether a change of the drive may go ahead (else ERROR with EROFS), and how many
 // more bytes it takes (-1 for no limit).
@@ -99,5 +102,7 @@ STATUS driveChangeAllowed(const std::string& drive);
 std::int64_t driveRoomLeft(const std::string& drive);
 // The ticks that each write to the drive's files waits first.
 int driveWriteTicks(const std::string& drive);
+// The ticks that each open of one of the drive's files waits first.
+int driveOpenTicks(const std::string& drive);
 
 }  // namespace os

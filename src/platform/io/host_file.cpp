@@ -27,6 +27,14 @@ STATUS WithOneTime(int result, FileStatus* status)
     return result;
 }
 
+// A drive made slow keeps the task that uses it waiting, where that task may wait.
+void AwaitDrive(int ticks)
+{
+    if (ticks > 0 && platformRunning() && !intContext()) {
+        taskDelay(ticks);
+    }
+}
+
 class HostFile : public Channel
 {
 public:
@@ -117,14 +125,8 @@ public:
     }
 
 private:
-    // A drive made slow keeps the writer waiting before the bytes land, where the writer may wait.
-    void AwaitSlowDrive() const
-    {
-        const int ticks = m_drive.empty() ? 0 : driveWriteTicks(m_drive);
-        if (ticks > 0 && platformRunning() && !intContext()) {
-            taskDelay(ticks);
-        }
-    }
+    // A drive made slow keeps the writer waiting before the bytes land.
+    void AwaitSlowDrive() const { AwaitDrive(m_drive.empty() ? 0 : driveWriteTicks(m_drive)); }
 
     // On the host worker thread.
     static int WriteWithin(int hostFd, const DriveQuota& quota, const void* data, std::size_t size)
@@ -227,6 +229,7 @@ std::shared_ptr<Channel> OpenHostFile(const std::string& hostPath, const std::st
         bool isDirectory = false;
     };
     const auto opened = std::make_shared<Opened>();
+    AwaitDrive(drive.empty() ? 0 : driveOpenTicks(drive));
     const int hostFd = hostCall(
         [hostPath, hostFlags, opened] {
             const int fd = ::open(hostPath.c_str(), hostFlags | O_CLOEXEC | O_NONBLOCK, kFileMode);

@@ -29,6 +29,7 @@ struct DriveLimits
     bool readOnly = false;
     std::int64_t quota = -1;  // bytes of files, or none
     int writeTicks = 0;       // that each write to its files takes
+    int openTicks = 0;        // that each open of its files takes
 };
 
 struct NameSpace
@@ -224,6 +225,13 @@ STATUS SimDriveWriteTicks(const char* name, int ticks)
 }
 SHELL_COMMAND_AS("simDriveWriteTicks", &SimDriveWriteTicks,
                  "\"drive\", ticks  a drive on which each write takes that many fields, or 0 none");
+
+STATUS SimDriveOpenTicks(const char* name, int ticks)
+{
+    return driveOpenTicksSet(name, ticks);
+}
+SHELL_COMMAND_AS("simDriveOpenTicks", &SimDriveOpenTicks,
+                 "\"drive\", ticks  a drive on which each open takes that many fields, or 0 none");
 
 // "flash" for "/flash" or "/flash/"; empty for anything that is not one name.
 std::string DriveName(const char* name)
@@ -527,21 +535,46 @@ STATUS driveQuotaSet(const char* name, std::int64_t bytes)
     return OK;
 }
 
-STATUS driveWriteTicksSet(const char* name, int ticks)
+namespace {
+
+// The ticks of a slow drive's writes or opens.
+STATUS DriveTicksSet(const char* name, int DriveLimits::*ticksOf, int ticks)
 {
     const std::string* drive = MountedDrive(name);
     if (drive == nullptr) {
         return failWith(ENODEV);
     }
-    Limits()[*drive].writeTicks = std::max(ticks, 0);
+    Limits()[*drive].*ticksOf = std::max(ticks, 0);
     return OK;
+}
+
+int DriveTicks(const std::string& drive, int DriveLimits::*ticksOf)
+{
+    const auto& limits = Limits();
+    const auto found = limits.find(drive);
+    return found != limits.end() ? found->second.*ticksOf : 0;
+}
+
+}  // namespace
+
+STATUS driveWriteTicksSet(const char* name, int ticks)
+{
+    return DriveTicksSet(name, &DriveLimits::writeTicks, ticks);
 }
 
 int driveWriteTicks(const std::string& drive)
 {
-    const auto& limits = Limits();
-    const auto found = limits.find(drive);
-    return found != limits.end() ? found->second.writeTicks : 0;
+    return DriveTicks(drive, &DriveLimits::writeTicks);
+}
+
+STATUS driveOpenTicksSet(const char* name, int ticks)
+{
+    return DriveTicksSet(name, &DriveLimits::openTicks, ticks);
+}
+
+int driveOpenTicks(const std::string& drive)
+{
+    return DriveTicks(drive, &DriveLimits::openTicks);
 }
 
 STATUS driveChangeAllowed(const std::string& drive)

@@ -7,6 +7,7 @@
 #include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/field_slices.h"
+#include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/files/object_file.h"
 #include "mixer/storage/transfer/tftp_copy.h"
 #include "mixer/system/system.h"
@@ -61,10 +62,10 @@ protected:
         FrameTest::TearDown();
     }
 
-    // The text of the closing report, which is empty after a success.
-    std::string Outcome(Target report)
+    // The text of the closing report, which is empty after a success; none after `fields`.
+    std::string Outcome(Target report, int fields = 3000)
     {
-        const auto message = panel->Await(report, 3000);
+        const auto message = panel->Await(report, fields);
         if (!message) {
             return "no report";
         }
@@ -85,12 +86,12 @@ protected:
         return outcome;
     }
 
-    std::string Load()
+    std::string Load(int fields = 3000)
     {
         panel->Forget();
         panel->Set({kAppControl, AppControlKeyword::LoadApplication}, panel->Address(),
                    os::inet_addr("127.0.0.1"), "DEFAULT", "show", 3);
-        return Outcome(kLoaded);
+        return Outcome(kLoaded, fields);
     }
 
     // A key memory of input 3 that holds the mask store's position.
@@ -183,6 +184,76 @@ TEST_F(AppLoadTest, ALoadLetsTheFieldsRunWhileTheObjectsTakeTheirStateAndAComman
     EXPECT_GE(inSlices, 3) << "the load went in slices";
     EXPECT_EQ(panel->Read<std::string>(kName), "CAM1");
     EXPECT_EQ(panel->Read<std::int16_t>(kBrightness), 111) << "the command came after the load";
+}
+
+// On a busy disk each open of a file waits. A load meanwhile holds the video lock for no longer than a
+// field: it opens and reads the register that a memory's state plays and the wipes that it checks with the
+// lock handed over to the fields' own work, so the refresh and the field tick never wait for the disk.
+TEST_F(AppLoadTest, ALoadOnADiskWhoseOpensTakeFieldsNeverHoldsTheLockThroughThem)
+{
+    constexpr _TCmdDestObj kMe1Memo{1, kMemoCo};
+    constexpr int kTicksAnOpen = 3;
+    static constexpr std::array kDrives{"/flash3", "/appram", "/appdisk"};
+    // Taken away however the test ends: the drives' slowness outlasts the frame.
+    struct SlowOpens
+    {
+        SlowOpens()
+        {
+            for (const char* drive : kDrives) {
+                EXPECT_EQ(os::driveOpenTicksSet(drive, kTicksAnOpen), os::OK) << drive;
+            }
+        }
+        ~SlowOpens()
+        {
+            for (const char* drive : kDrives) {
+                os::driveOpenTicksSet(drive, 0);
+            }
+        }
+        SlowOpens(const SlowOpens&) = delete;
+        SlowOpens& operator=(const SlowOpens&) = delete;
+    };
+    panel->Set(kProgram, _TVideoInputNumber{7});
+    RunFields(3);
+    panel->Event({kMe1Memo, MemoKeyword::StoreSnapshot}, 5, 0xFE, 0xFF);
+    RunFields(2);
+    panel->Set(kUserWipeName, 4, "IRIS");
+    ASSERT_EQ(Store(), "");
+    std::uint8_t played = 0;
+    Locked([&] { played = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co)->State().pgmRegisterIndex; });
+    ASSERT_EQ(played, 5) << "the memory's state plays the register stored";
+    const os::TASK_ID loader = os::taskNameToId("AppLoad");
+    ASSERT_NE(loader, os::ERROR);
+
+    // A watcher more urgent than the loader looks at each field who holds the lock, without taking it.
+    int held = 0;
+    int longest = 0;
+    int opensWaited = 0;
+    bool watching = true;
+    const os::TASK_ID watcher = os::taskSpawn("tWatch", 50, 0, 0, [&] {
+        while (watching) {
+            os::taskDelay(1);
+            held = os::semOwner(semMVideoObject) == loader ? held + 1 : 0;
+            longest = std::max(longest, held);
+        }
+    });
+    ASSERT_NE(watcher, os::ERROR);
+    {
+        const SlowOpens slow;
+        const std::uint32_t start = os::tickGet();
+        EXPECT_EQ(Load(30'000), "");
+        opensWaited = static_cast<int>(os::tickGet() - start) / kTicksAnOpen;
+    }
+    watching = false;
+    RunFields(2);
+    EXPECT_GE(opensWaited, 10) << "the load waited for its opens";
+    EXPECT_LT(longest, kTicksAnOpen) << "the loader held the lock through an open";
+    EXPECT_EQ(panel->Read<std::string>(kName), "CAM1");
+    EXPECT_EQ(UserWipeName(4), "iris");
+    Locked([&] {
+        const CMemo* memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
+        EXPECT_EQ(memo->State().pgmRegisterIndex, 5);
+        EXPECT_EQ(memo->GetRegisterType(5), REG_TYPE_SNAPSHOT);
+    });
 }
 
 TEST_F(AppLoadTest, ALoadWithAMissingOrCutFileFailsAndChangesNothing)

@@ -154,6 +154,30 @@ TEST_F(FileTest, ASlowDriveKeepsEachWriterWaitingWhileOthersRun)
     RunFields(2);
 }
 
+// A busy disk keeps each open of one of its files (to read or to write) or folders waiting for its ticks,
+// while the other tasks run; the bytes are those of the file, and 0 makes the opens quick again.
+TEST_F(FileTest, ADriveWithOpenTicksKeepsEachOpenWaiting)
+{
+    WriteFile("/appdisk/held", "abc");
+    ASSERT_EQ(mkdir("/appdisk/folder"), OK);
+    EXPECT_EQ(ShellValue("simDriveOpenTicks \"/appdisk\", 2"), OK);
+    const auto ticksOf = [](const char* path, int flags) {
+        const std::uint32_t start = tickGet();
+        const int file = open(path, flags);
+        EXPECT_NE(file, ERROR) << path;
+        close(file);
+        return tickGet() - start;
+    };
+    EXPECT_EQ(ticksOf("/appdisk/held", O_RDONLY), 2U);
+    EXPECT_EQ(ticksOf("/appdisk/new", O_WRONLY | O_CREAT | O_TRUNC), 2U);
+    EXPECT_EQ(ticksOf("/appdisk/folder", O_RDONLY), 2U);
+    EXPECT_EQ(ticksOf("/ramdisk", O_RDONLY), 0U);
+    EXPECT_EQ(ReadFile("/appdisk/held"), "abc");
+    EXPECT_EQ(driveOpenTicksSet("/appdisk", 0), OK);
+    EXPECT_EQ(ticksOf("/appdisk/held", O_RDONLY), 0U);
+    EXPECT_EQ(driveOpenTicksSet("/nodrive", 1), ERROR);
+}
+
 // The ticks' lateness as the clock hook saw it, with what the host had held the frame up by each tick.
 struct TickLateness
 {

@@ -227,7 +227,7 @@ void CMemo::ReadStateRegister()
         // The editor's timeline holds its edit, not yet in any register: reading over it would lose the edit.
         if (!HeldByEditor()) {
             CAdvancedTimeline& timeline = *m_pMemoSequencer->GetCurrentTimeline();
-            ReadRegister(timeline, m_ptMemo->pgmRegisterIndex, 1);
+            ReadRegisterReadAside(timeline, m_ptMemo->pgmRegisterIndex, 1);
             // An edit that the state kept begins anew on what was read, as an edit begins: the undo register
             // held the timeline before an edit of the frame's own (or, after a load or a start, nothing,
             // which reads as an empty timeline), and an undo edit would bring that over the register.

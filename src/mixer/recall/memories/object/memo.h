@@ -102,6 +102,8 @@ public:
     // The register's file into `object`. With `readOnly` a missing file fails and leaves the object empty;
     // without, a missing file is a new, empty register, and a protected one is refused.
     int ReadRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t readOnly) override;
+    // The same, the file opened and read first with the lock handed over where the task may.
+    int ReadRegisterReadAside(CMemoObject& object, std::uint8_t reg, std::uint8_t readOnly);
     int ReadNestedRegister(CMemoObject& object, std::uint8_t reg) override;
     const CVideoObject* AsVideoObject() const override { return this; }
     std::uint8_t GetOperationMode() const override { return CMemoBase::GetOperationMode(); }

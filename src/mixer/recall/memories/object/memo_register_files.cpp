@@ -176,6 +176,39 @@ int CMemo::ReadRegister(CMemoObject& object, std::uint8_t reg, std::uint8_t read
     return result;
 }
 
+// The register's file is opened and read with the lock handed over to the fields' own work, where the task
+// may hand it over (a load driving the memory's state): a busy drive would otherwise hold the outputs still
+// for as long as it makes the open wait. The read then takes these bytes as the file's.
+int CMemo::ReadRegisterReadAside(CMemoObject& object, std::uint8_t reg, std::uint8_t readOnly)
+{
+    CFileBytes file;
+    const std::string path = ReadPath(reg);
+    if (path.empty()) {
+        return ReadRegister(object, reg, readOnly);
+    }
+    // As the read looks: a missing copy on the RAM device stands aside for the register's own file.
+    const std::string ownFile = OwnFileBehindCopy(reg, path);
+    CFieldSlices::Outside(
+        [&] {
+            if (!ownFile.empty() && !os::fileExists(path.c_str()) && os::fileExists(ownFile.c_str())) {
+                file = CInputStreamMemo::ReadFileBytes(ownFile.c_str(), 0);
+            } else {
+                file = CInputStreamMemo::ReadFileBytes(path.c_str(), 0);
+            }
+        },
+        SlicesSubject());
+    m_readBefore = &file;
+    int result = -1;
+    try {
+        result = ReadRegister(object, reg, readOnly);
+    } catch (...) {
+        m_readBefore = nullptr;
+        throw;
+    }
+    m_readBefore = nullptr;
+    return result;
+}
+
 // A register that an extern sequence or snapshot of the edited register plays: the edited register keeps its
 // own effect duration and the scale of its track, so nothing is rescaled and the panels hear no element anew.
 int CMemo::ReadNestedRegister(CMemoObject& object, std::uint8_t reg)
@@ -211,12 +244,19 @@ int CMemo::ReadRegisterFile(CMemoObject& object, std::uint8_t reg, std::uint8_t 
         return -1;
     }
     std::string ownFile = OwnFileBehindCopy(reg, path);
-    // What was read of this file without the lock just before stands for it; a file read there exists. Its
+    // What was read of this file without the lock just before stands for it, and so does the register's own
+    // file read there in place of a missing copy; one that was not read there is not read here either. Its
     // bytes move into the reader, which would otherwise copy megabytes of a long track under the lock.
     CFileBytes* const before =
-        m_readBefore != nullptr && m_readBefore->read && m_readBefore->path == path ? m_readBefore : nullptr;
+        m_readBefore != nullptr &&
+                (m_readBefore->path == path || (!ownFile.empty() && m_readBefore->path == ownFile))
+            ? m_readBefore
+            : nullptr;
     if (before != nullptr) {
         m_readBefore = nullptr;
+        if (before->path != path) {
+            path = std::exchange(ownFile, {});
+        }
     }
     if (before == nullptr && !ownFile.empty() && !os::fileExists(path.c_str()) &&
         os::fileExists(ownFile.c_str())) {

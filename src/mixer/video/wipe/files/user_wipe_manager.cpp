@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <optional>
 #include <strings.h>
 
 namespace mixer {
@@ -115,6 +117,16 @@ int RemoveFile(const std::string& path)
     return -1;
 }
 
+// The drive's work of a call given `driveWork`, with the lock handed over meanwhile; in place without.
+void OnTheDrive(const void* driveWork, const std::function<void()>& work)
+{
+    if (driveWork != nullptr) {
+        CFieldSlices::Outside(work, driveWork);
+    } else {
+        work();
+    }
+}
+
 // Lets a wipe object check and correct a record. True when that has changed it.
 bool NeedsCorrection(CVideoObject& wipe, _TWipe& record)
 {
@@ -184,9 +196,10 @@ int CUserWipeManager::CreateDir()
     return 0;
 }
 
-int CUserWipeManager::ScanDir(int no)
+int CUserWipeManager::ScanDir(int no, const void* driveWork)
 {
-    const auto entries = ListFolder(m_userWipeDir);
+    std::optional<std::vector<FolderEntry>> entries;
+    OnTheDrive(driveWork, [&] { entries = ListFolder(m_userWipeDir); });
     if (!entries) {
         SYSTEM_ERROR("open dir fails");
         return -1;
@@ -279,21 +292,29 @@ int CUserWipeManager::StorePatternMemo(ByteSpan record, int patternNo)
                : -1;
 }
 
-Loaded CUserWipeManager::LoadUserWipe(Buffer& record, int userWipeNo)
+Loaded CUserWipeManager::LoadUserWipe(Buffer& record, int userWipeNo, const void* driveWork)
 {
     if (!CheckUserWipeNo(userWipeNo) || m_userWipeTable[userWipeNo].free) {
         return Loaded::Missing;
     }
-    const Loaded result = ReadRecord(m_userWipeDir + m_userWipeTable[userWipeNo].fileName, record);
+    const std::string path = m_userWipeDir + m_userWipeTable[userWipeNo].fileName;
+    Loaded result = Loaded::Missing;
+    OnTheDrive(driveWork, [&] { result = ReadRecord(path, record); });
     if (result == Loaded::Foreign) {
-        DeleteUserWipe(userWipeNo);
+        OnTheDrive(driveWork, [&] { DeleteUserWipe(userWipeNo); });
     }
     return result;
 }
 
-Loaded CUserWipeManager::LoadPatternMemo(Buffer& record, int patternNo) const
+Loaded CUserWipeManager::LoadPatternMemo(Buffer& record, int patternNo, const void* driveWork) const
 {
-    return CheckPatternNo(patternNo) ? ReadRecord(PatternMemoPath(patternNo), record) : Loaded::Missing;
+    if (!CheckPatternNo(patternNo)) {
+        return Loaded::Missing;
+    }
+    const std::string path = PatternMemoPath(patternNo);
+    Loaded result = Loaded::Missing;
+    OnTheDrive(driveWork, [&] { result = ReadRecord(path, record); });
+    return result;
 }
 
 int CUserWipeManager::DeleteUserWipe(int userWipeNo)
@@ -358,7 +379,7 @@ int CUserWipeManager::LoadApplicationFiles(std::uint8_t app, const char* server,
     CVideoObject* wipe = nullptr;
     {
         const VideoLock lock;
-        ScanDir(kAllUserWipes);
+        ScanDir(kAllUserWipes, this);
         wipe = FindObject<CVideoObject>({Cd::PP, BankCo::Wipe1});
     }
     if (check && wipe != nullptr) {
@@ -440,15 +461,17 @@ void CUserWipeManager::EndSetAside(bool arrived)
 }
 
 // The check borrows a live wipe's state pointer, so no field may run while a record is checked; each record
-// is checked under a take of the lock of its own, so that a folder of many leaves the fields their time.
+// is checked under a take of the lock of its own, so that a folder of many leaves the fields their time. The
+// files are read and written with the lock handed over to the fields' own work, which a busy drive would
+// otherwise keep waiting for each of them.
 void CUserWipeManager::CheckUserWipes(CVideoObject& wipe, bool correct)
 {
     for (int number = 1; number <= kLastUserWipe; ++number) {
         const VideoLock lock;
         _TWipe record;
         Buffer buffer = WritableBytesOf(record);
-        if (LoadUserWipe(buffer, number) == Loaded::Ok && NeedsCorrection(wipe, record) && correct) {
-            StoreUserWipe(BytesOf(record), number, GetTrickName(number));
+        if (LoadUserWipe(buffer, number, this) == Loaded::Ok && NeedsCorrection(wipe, record) && correct) {
+            OnTheDrive(this, [&] { StoreUserWipe(BytesOf(record), number, GetTrickName(number)); });
         }
     }
 }
@@ -460,11 +483,11 @@ void CUserWipeManager::CheckPatternMemos(CVideoObject& wipe, bool correct)
         const VideoLock lock;
         _TWipe record;
         Buffer buffer = WritableBytesOf(record);
-        const Loaded loaded = LoadPatternMemo(buffer, patternNo);
+        const Loaded loaded = LoadPatternMemo(buffer, patternNo, this);
         if (loaded == Loaded::Ok && NeedsCorrection(wipe, record) && correct) {
-            StorePatternMemo(BytesOf(record), patternNo);
+            OnTheDrive(this, [&] { StorePatternMemo(BytesOf(record), patternNo); });
         } else if (loaded == Loaded::Foreign && correct) {
-            DeletePatternMemo(patternNo);
+            OnTheDrive(this, [&] { DeletePatternMemo(patternNo); });
         }
     }
 }

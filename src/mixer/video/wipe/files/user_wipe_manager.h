@@ -49,8 +49,9 @@ public:
 
     // Unless said otherwise, the operations give 0 or -1.
     int CreateDir();
-    // Reads the file name of one user wipe, or of all, from the folder. 1 or -1.
-    int ScanDir(int no);
+    // Reads the file name of one user wipe, or of all, from the folder. 1 or -1. With `driveWork`, this and
+    // the loads below wait on the drive with the lock handed over meanwhile (as `CFieldSlices::Outside`).
+    int ScanDir(int no, const void* driveWork = nullptr);
 
     // The number that a file name stands for, or -1.
     static int GetUserWipeNo(std::string_view fileName);
@@ -63,8 +64,8 @@ public:
     int StorePatternMemo(ByteSpan record, int patternNo);
 
     // Both clear the buffer first, and on success shrink it to the record. A foreign user wipe is deleted.
-    Loaded LoadUserWipe(Buffer& record, int userWipeNo);
-    Loaded LoadPatternMemo(Buffer& record, int patternNo) const;
+    Loaded LoadUserWipe(Buffer& record, int userWipeNo, const void* driveWork = nullptr);
+    Loaded LoadPatternMemo(Buffer& record, int patternNo, const void* driveWork = nullptr) const;
 
     int DeleteUserWipe(int userWipeNo);
     int DeletePatternMemo(int patternNo);

@@ -327,11 +327,8 @@ private:
     void RemoveTracksFrom(int first);
     void DetachFromCarriers(std::vector<CSequence*> tracks);
     void PrepareTrack0();
-    // Every track goes but track 0, carried by a new reference to the whole bank. `keepIndexes` makes the
-    // indexes that the editor's searches use, which a read that puts its own tree in place would only let go.
-    void RemoveTracks(bool keepIndexes);
     // Track 0, the only one, carried by a new reference to the whole bank.
-    void AppendBankTrack(bool empty, bool keepIndexes);
+    void AppendBankTrack(bool empty);
     std::uint32_t NextTlid();
     // The mixer name for a bank: 0 the program/preset bank, 1 to 3 the banks, anything else the whole mixer.
     static void MixerNameOf(std::uint8_t bank, std::array<char, kNameSize>& name);

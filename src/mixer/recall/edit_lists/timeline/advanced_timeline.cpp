@@ -580,7 +580,7 @@ int CAdvancedTimeline::Read(CInputStream& stream)
     constexpr int kSnapshotFile = 1;
     // A big edit list is read in slices, a field between two; the memory that plays it waits meanwhile.
     CFieldSlices slices(kUnitsPerSlice, m_pMemo);
-    RemoveTracks(false);
+    RemoveTracks();
     if (stream.FileType() == kSequenceFile || stream.FileType() == kSnapshotFile) {
         CSequence* track0 = GetTrack(0);
         return track0 == nullptr ? 0 : track0->Read(m_pMemo, stream);

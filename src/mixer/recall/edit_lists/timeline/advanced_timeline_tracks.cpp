@@ -215,14 +215,9 @@ void CAdvancedTimeline::LetOwnTracksGo(CMixDescrNode* node)
 
 void CAdvancedTimeline::RemoveTracks()
 {
-    RemoveTracks(true);
-}
-
-void CAdvancedTimeline::RemoveTracks(bool keepIndexes)
-{
     DeleteOwnReferences();
     RemoveTracksFrom(0);
-    AppendBankTrack(false, keepIndexes);
+    AppendBankTrack(false);
 }
 
 // The editor may delete or move away the reference that carried a timeline's last track. The timeline then
@@ -233,10 +228,10 @@ void CAdvancedTimeline::KeepATrack()
     if (m_numberOfTracks > 0) {
         return;
     }
-    AppendBankTrack(true, true);
+    AppendBankTrack(true);
 }
 
-void CAdvancedTimeline::AppendBankTrack(bool empty, bool keepIndexes)
+void CAdvancedTimeline::AppendBankTrack(bool empty)
 {
     m_numberOfTracks = 1;
     m_currentTrack = 0;
@@ -250,7 +245,7 @@ void CAdvancedTimeline::AppendBankTrack(bool empty, bool keepIndexes)
     reference->AttachTimeline(GetTrack(0));
     m_atlNode.AppendToSubtree(reference);
     // Every request of the editor searches an edit's tree, and the bank's tree that it refers to.
-    if (keepIndexes && AllowEditStop()) {
+    if (AllowEditStop()) {
         CTrackIdIndexes::Keep(&m_atlNode);
         CTrackIdIndexes::Keep(CMixDescrNode::FindTree(m_pMixerName.data()));
     }

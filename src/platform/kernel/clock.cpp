@@ -41,6 +41,12 @@ std::uint32_t tickGet()
 }
 SHELL_COMMAND(tickGet, "the tick counter");
 
+std::uint32_t tickNow()
+{
+    const SystemClock& clock = SystemClock::Get();
+    return static_cast<std::uint32_t>(clock.Ticks()) + clock.tickOffset;
+}
+
 void tickSet(std::uint32_t ticks)
 {
     SystemClock& clock = EnterClock();
@@ -120,6 +126,12 @@ std::uint64_t sysUSecHostHeldUp()
         return 0;
     }
     return waited / static_cast<unsigned long long>(kNanosecondsPerMicrosecond);
+}
+
+std::int64_t sysNSecNow()
+{
+    const SystemClock& clock = SystemClock::Get();
+    return clock.IsVirtual() ? clock.TickTime() + clock.AfterTick() : SystemClock::HostNow();
 }
 
 void sysUSecDelay(std::uint32_t microseconds)

@@ -11,6 +11,9 @@ namespace os {
 inline constexpr int kDefaultClockRate = 50;
 
 std::uint32_t tickGet();
+// The same as a plain read, for a loop that reads it for each of thousands of items: it lets no due tick in,
+// and so takes no look at the host's clock. A tick that is due comes in at the task's next platform call.
+std::uint32_t tickNow();
 // Changes what tickGet counts from; delays and time-outs that are running keep their length.
 void tickSet(std::uint32_t ticks);
 
@@ -44,6 +47,10 @@ std::uint64_t sysUSecHostHeldUp();
 // looks at every platform call, to let a due tick in, and a mutex's hold times look when its owner changes.
 // A figure for the bench; plain reads, so that a clock hook may call it.
 std::uint64_t sysClkHostLooks();
+// Nanoseconds on the clock that the ticks follow, as a plain read that lets no tick in: the host's
+// monotonic clock on the real clock (one look at it), and on the virtual clock the time of the ticks so far
+// and what was spun since the last one. For code that bounds a stretch of its own work by its length.
+std::int64_t sysNSecNow();
 // Spins without giving up the processor. The virtual clock only counts the time.
 void sysUSecDelay(std::uint32_t microseconds);
 

@@ -73,6 +73,14 @@ public:
     Look PassOn() { return SetOwner(waiters.ReleaseFirst()); }
 
     SemHoldTimes HoldTimes() const { return m_holds; }
+    // On the host's monotonic clock, where the hold clock is that clock.
+    std::optional<std::int64_t> HeldSince() const
+    {
+        if (m_owner == nullptr || m_holdClock != HoldClock::Monotonic) {
+            return std::nullopt;
+        }
+        return m_heldSince;
+    }
     void ResetHoldTimes()
     {
         m_holds = {};
@@ -303,6 +311,20 @@ STATUS semHoldClockSet(SEM_ID id, HoldClock clock)
         return ERROR;
     }
     semaphore->SetHoldClock(clock);
+    return OK;
+}
+
+STATUS semHeldSince(SEM_ID id, std::int64_t& since)
+{
+    const Semaphore* semaphore = Immortal<Semaphores>().Find(id);
+    if (!semaphore || !semaphore->IsMutex() || SystemClock::Get().IsVirtual()) {
+        return ERROR;
+    }
+    const std::optional<std::int64_t> held = semaphore->HeldSince();
+    if (!held) {
+        return ERROR;
+    }
+    since = *held;
     return OK;
 }
 

@@ -58,6 +58,9 @@ enum class HoldClock
     ThreadProcessor
 };
 STATUS semHoldClockSet(SEM_ID mutex, HoldClock clock);
+// When the present owner took the mutex, on sysNSecNow's clock (clock.h): the look that its take took. Only
+// the real clock with the monotonic hold clock knows it; ERROR elsewhere, or when nobody holds it.
+STATUS semHeldSince(SEM_ID mutex, std::int64_t& since);
 
 // Prints kind, state and waiters.
 STATUS semShow(SEM_ID semaphore);

@@ -1,6 +1,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/host.h"
 #include "platform/kernel/memory.h"
+#include "platform/kernel/semaphore.h"
 #include "platform/kernel/task.h"
 #include "support/frame_process.h"
 #include "support/platform_test.h"
@@ -137,6 +138,43 @@ TEST_F(RealClockTest, ATickThatEveryTaskWaitedForIsToldFromOneThatATaskHeldUp)
     EXPECT_GT(sysUSecTickLate(), 0u);
     taskDelay(1);
     EXPECT_TRUE(sysClkTickAwaited());
+}
+
+// The plain reads let no due tick in: a loop that reads the tick for each of many items sees one field, and
+// the tick comes in at the next platform call. A mutex tells when its owner took it, on the same clock.
+TEST_F(RealClockTest, PlainReadsLetNoTickInAndAMutexTellsWhenItWasTaken)
+{
+    taskDelay(1);
+    const std::uint32_t field = tickNow();
+    EXPECT_EQ(field, tickGet());
+    usleep(30'000);  // the next tick is due
+    for (int item = 0; item < 1000; ++item) {
+        ASSERT_EQ(tickNow(), field);
+    }
+    EXPECT_NE(tickGet(), field) << "the platform call lets it in";
+
+    const SEM_ID mutex = semMCreate(SEM_Q_PRIORITY);
+    std::int64_t since = 0;
+    EXPECT_EQ(semHeldSince(mutex, since), ERROR) << "nobody holds it";
+    const std::int64_t before = sysNSecNow();
+    semTake(mutex, WAIT_FOREVER);
+    usleep(2'000);
+    const std::int64_t after = sysNSecNow();
+    ASSERT_EQ(semHeldSince(mutex, since), OK);
+    EXPECT_GE(since, before);
+    EXPECT_LE(since, after - 2'000'000);
+    semTake(mutex, WAIT_FOREVER);
+    std::int64_t again = 0;
+    ASSERT_EQ(semHeldSince(mutex, again), OK);
+    EXPECT_EQ(again, since) << "a take by its owner is no new hold";
+    semGive(mutex);
+    semGive(mutex);
+    EXPECT_EQ(semHeldSince(mutex, since), ERROR);
+    semTake(mutex, WAIT_FOREVER);
+    EXPECT_EQ(semHoldClockSet(mutex, HoldClock::ThreadProcessor), OK);
+    EXPECT_EQ(semHeldSince(mutex, since), ERROR) << "the processor's clock is another clock";
+    semGive(mutex);
+    semDelete(mutex);
 }
 
 // Whether the host lets a thread of this process take a real-time priority.

@@ -70,6 +70,7 @@ CFieldSlices::CFieldSlices(int unitsPerSlice, const void* subject) : m_unitsPerS
     s_owner = self;
     s_subject = subject;
     s_active = this;
+    m_sliceBegan = SliceBegan();
 }
 
 CFieldSlices::~CFieldSlices()
@@ -106,17 +107,50 @@ void CFieldSlices::Step(int units)
         return;
     }
     m_units += units;
-    if (m_units < m_unitsPerSlice) {
+    if (m_units < m_unitsPerSlice && !RanItsTime(units)) {
         return;
     }
     m_units = 0;
+    m_unitsSinceLook = 0;
     // At a stop, inside a destructor that the loop reached, or where a caller on the way took the lock once
     // more (a hand-over would not let it go), the rest goes in one piece.
     if (!MayCut() || VideoLockDepth() != 1 || os::semOwner(semMVideoObject) != os::taskIdSelf()) {
+        m_sliceBegan = os::sysNSecNow();
         return;
     }
     ++m_gaps;
     InTheGap([] { LeaveVideoLockFor(1); });
+    m_sliceBegan = SliceBegan();
+}
+
+// The refresh has waited since the task took the lock, which may be well before the loop began: the work
+// of the request that came before it counts into its first slice.
+std::int64_t CFieldSlices::SliceBegan()
+{
+    std::int64_t taken = 0;
+    return os::semHeldSince(semMVideoObject, taken) == os::OK ? taken : os::sysNSecNow();
+}
+
+bool CFieldSlices::RanItsTime(int units)
+{
+    m_unitsSinceLook += units;
+    if (m_unitsSinceLook < kUnitsPerLook) {
+        return false;
+    }
+    m_unitsSinceLook = 0;
+    return os::sysNSecNow() - m_sliceBegan >= kSliceNanoseconds;
+}
+
+void CFieldSlices::BeginSlice()
+{
+    CFieldSlices* request = s_active;
+    while (request != nullptr && request->m_outer != nullptr) {
+        request = request->m_outer;
+    }
+    if (request != nullptr) {
+        request->m_unitsSinceLook = 0;
+        request->m_sliceBegan = SliceBegan();
+    }
 }
 
 void CFieldSlices::Outside(const std::function<void()>& work, const void* subject)
@@ -136,6 +170,7 @@ void CFieldSlices::Outside(const std::function<void()>& work, const void* subjec
         return;
     }
     InTheGap([&] { LeaveVideoLockWhile(work); });
+    BeginSlice();
 }
 
 bool CFieldSlices::Busy()

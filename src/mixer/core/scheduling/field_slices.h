@@ -41,8 +41,13 @@ public:
     CFieldSlices(const CFieldSlices&) = delete;
     CFieldSlices& operator=(const CFieldSlices&) = delete;
 
-    // Counts `units`; after a whole slice, hands the lock over until the next field, where it may.
+    // Counts `units`; after a whole slice, hands the lock over until the next field, where it may. A slice is
+    // whole at its count of units, or once it has run for `kSliceNanoseconds`: on a busy host the same units
+    // take longer, and the field's refresh waits for the slice all the same.
     void Step(int units = 1);
+    static constexpr std::int64_t kSliceNanoseconds = 1'000'000;
+    // How many units go between two looks at the clock.
+    static constexpr int kUnitsPerLook = 16;
     // Runs `work`, a wait on the drive that touches no object (a file's copy, sync or removal), with the lock
     // handed over meanwhile as between two slices: where the task that calls it has a request in slices and
     // holds the lock once, or where it may open one for `subject`; anywhere else under the lock.
@@ -129,8 +134,16 @@ private:
     // Forgets a request whose task is gone.
     static void LetGo();
 
+    // Whether the slice under way has run for its time, looked at every `kUnitsPerLook` units.
+    bool RanItsTime(int units);
+    // A slice begins when the request has the lock again.
+    static void BeginSlice();
+    static std::int64_t SliceBegan();
+
     int m_unitsPerSlice = 0;
     int m_units = 0;
+    int m_unitsSinceLook = 0;
+    std::int64_t m_sliceBegan = 0;  // on sysNSecNow's clock
     int m_gaps = 0;
     bool m_slices = false;            // false: runs through in one piece
     CFieldSlices* m_outer = nullptr;  // the loop whose slices this one's units go into

@@ -3,6 +3,7 @@
 #include "mixer/core/scheduling/callback_list.h"
 #include "mixer/core/scheduling/field_slices.h"
 #include "mixer/core/scheduling/video_lock.h"
+#include "platform/kernel/clock.h"
 
 namespace mixer {
 namespace {
@@ -340,6 +341,46 @@ TEST_F(FieldSlicesTest, ATaskKeptOutByARequestTakesTheLockBeforeTheNextRequestBe
     ASSERT_NE(turn, 0U);
     EXPECT_EQ(endedBefore, 1U) << "the reader waited for the request that it came in alone";
     EXPECT_LE(turn, requests[1].first);
+}
+
+// A slice ends at its count of units or once it has run for its time, whichever comes first: on a busy host
+// the same units take longer, and the refresh waits for the slice all the same. Each unit here spins a tenth
+// of a millisecond, and the count of a slice would allow a hundred of them.
+TEST_F(FieldSlicesTest, ASliceWhoseUnitsTakeLongerEndsAtItsTime)
+{
+    constexpr int kUnits = 40;
+    constexpr std::uint32_t kMicrosecondsPerUnit = 100;
+    std::vector<std::int64_t> stretches;
+    int gaps = -1;
+    probe->hook = [&](CVideoObjectMsg& msg) {
+        if (!msg.IsSet()) {
+            return;
+        }
+        CFieldSlices slices(100, probe);
+        std::int64_t began = os::sysNSecNow();
+        int gapsBefore = 0;
+        for (int unit = 0; unit < kUnits; ++unit) {
+            os::sysUSecDelay(kMicrosecondsPerUnit);
+            const std::int64_t ended = os::sysNSecNow();
+            slices.Step();
+            if (slices.Gaps() != gapsBefore) {
+                gapsBefore = slices.Gaps();
+                stretches.push_back(ended - began);
+                began = os::sysNSecNow();
+            }
+        }
+        gaps = slices.Gaps();
+    };
+    panel->Set(kHook, std::uint8_t{1});
+    ASSERT_TRUE(RunUntil([&] { return gaps >= 0; }, 20));
+    // A look at the clock comes every few units, so a slice may run on for those past its time.
+    const std::int64_t longest =
+        CFieldSlices::kSliceNanoseconds + CFieldSlices::kUnitsPerLook * kMicrosecondsPerUnit * 1000;
+    EXPECT_GE(gaps, 2) << "four milliseconds of units in slices of about one";
+    for (const std::int64_t stretch : stretches) {
+        EXPECT_GE(stretch, CFieldSlices::kSliceNanoseconds);
+        EXPECT_LE(stretch, longest);
+    }
 }
 
 // A task that is deleted between two slices cut inside a destructor cannot be unwound past it, and its stack

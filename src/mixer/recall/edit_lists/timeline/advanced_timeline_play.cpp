@@ -205,7 +205,7 @@ int CAdvancedTimeline::Play(CSeqMemoIfc* memo, std::uint32_t ticks, CFixpoint fr
                     SpeedUp(sMemoTrackSpeedup[static_cast<std::size_t>(n)], t, f);
                 }
                 m_currentTrack = n;
-                result |= track->Play(memo, t, f, range, mode, static_cast<int>(entry - os::tickGet()),
+                result |= track->Play(memo, t, f, range, mode, static_cast<int>(entry - os::tickNow()),
                                       nullptr, flag);
                 m_currentTrack = 0;
             }

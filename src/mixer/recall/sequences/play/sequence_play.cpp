@@ -145,7 +145,9 @@ bool CSequence::IsStopKeyframe(const CSequenceObject* element, std::uint8_t stop
 // One call of Play: what it was asked, and how far it has come.
 struct CSequence::PlayStep
 {
-    std::uint32_t Now() const { return os::tickGet() + static_cast<std::uint32_t>(tickOffset); }
+    // Read for every track of an edit list in each field: a plain read, which takes no look at the host's
+    // clock.
+    std::uint32_t Now() const { return os::tickNow() + static_cast<std::uint32_t>(tickOffset); }
 
     CSeqMemoIfc* memo = nullptr;
     std::uint32_t relTick = 0;
@@ -180,8 +182,8 @@ int CSequence::Play(CSeqMemoIfc* memo, std::uint32_t relTick, CFixpoint relFrac,
     }
     // The share of a field counts every pass of the field's follow: the tracks that wait for each other
     // make several.
-    if (m_followingCursor != 0 && m_followTick != os::tickGet()) {
-        m_followTick = os::tickGet();
+    if (m_followingCursor != 0 && m_followTick != os::tickNow()) {
+        m_followTick = os::tickNow();
         m_followedInField = 0;
     }
     while (m_pCurrentObject != nullptr && step.go) {

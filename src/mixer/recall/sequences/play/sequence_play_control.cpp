@@ -335,7 +335,7 @@ bool CSequence::FramesOnKnownWay(CSeqMemoIfc* memo, const CSequenceObject* prev,
     constexpr int kStretch = 8 * kFollowElementsPerField;
     constexpr std::uint32_t kFields = 4;
     if (m_followWayFrom == nullptr || m_followPending == 0 || m_followWayTo != object ||
-        m_followWayElements != m_numObjects || os::tickGet() - m_followWayTick > kFields) {
+        m_followWayElements != m_numObjects || os::tickNow() - m_followWayTick > kFields) {
         return false;
     }
     ahead = m_followWayAhead;
@@ -481,7 +481,7 @@ int CSequence::Play(CSeqMemoIfc* memo, int mode, std::uint8_t forced)
             m_followWayBetween = between;
             m_followWayAhead = ahead;
             m_followWayElements = m_numObjects;
-            m_followWayTick = os::tickGet();
+            m_followWayTick = os::tickNow();
         } else if (TracesTrack()) {
             os::printf("Play prev not found.\n");
         }

@@ -182,6 +182,8 @@ void ReportLateness(const std::string& measure, const Ticks& ticks)
            Milliseconds(latest), "bare + 0.5 ms", latest <= bareLatest + 0.5e-3);
     Report(measure + ", longest hold of the video lock on the wall clock", Milliseconds(ticks.longestHold),
            Milliseconds(kLongestHold), ticks.longestHold <= kLongestHold);
+    Report(measure + ", refreshes that timed out on the video lock", std::to_string(ticks.lockTimeouts), "0",
+           ticks.lockTimeouts == 0);
 }
 
 BareTimer::BareTimer(int rate, double share)
@@ -275,6 +277,7 @@ Ticks LiveFrameTest::Lateness(const std::function<void()>& work)
     heldUpLateness.clear();
     const std::uint64_t skippedBefore = os::sysClkTicksSkipped();
     const int failedBefore = mixer::CMainframeHardware::s_hwRefreshFailed;
+    const std::uint32_t timeoutsBefore = mixer::CMainframeHardware::s_hwRefreshLockTimeouts;
     BareTimer bare(os::sysClkRateGet());
     os::semHoldReset(mixer::semMVideoObject);
     recording = true;
@@ -283,7 +286,11 @@ Ticks LiveFrameTest::Lateness(const std::function<void()>& work)
     const double longestHold = os::semHoldTimes(mixer::semMVideoObject).longest;
     skipped += os::sysClkTicksSkipped() - skippedBefore;
     skipped += static_cast<std::uint64_t>(mixer::CMainframeHardware::s_hwRefreshFailed - failedBefore);
-    return {.frame = tickLateness, .bare = bare.Stop(), .heldUp = heldUpLateness, .longestHold = longestHold};
+    return {.frame = tickLateness,
+            .bare = bare.Stop(),
+            .heldUp = heldUpLateness,
+            .longestHold = longestHold,
+            .lockTimeouts = mixer::CMainframeHardware::s_hwRefreshLockTimeouts - timeoutsBefore};
 }
 
 Ticks LiveFrameTest::Lateness(int seconds)

@@ -71,11 +71,15 @@ struct Ticks
     // for the host's disk with the lock (the file call runs aside, so the ticks come in on time) keeps the
     // refresh from its field all the same.
     double longestHold = 0;
+    // The refreshes that gave up waiting a field for the video lock meanwhile: fields in which the boards
+    // kept the registers of the field before, though the tick came on time.
+    std::uint32_t lockTimeouts = 0;
 };
 
-// Two rows of the table: the latest field tick of `ticks` beside the bare timer's latest and half a
-// millisecond, naming the latest of those that a task held up; and the longest hold of the video lock on the
-// wall clock beside the big show's budget for a stretch.
+// Three rows of the table: the latest field tick of `ticks` beside the bare timer's latest and half a
+// millisecond, naming the latest of those that a task held up; the longest hold of the video lock on the
+// wall clock beside the big show's budget for a stretch; and the refreshes that timed out on the lock beside
+// 0.
 void ReportLateness(const std::string& measure, const Ticks& ticks);
 
 // Sleeps to absolute deadlines one field apart, as the platform's clock does, and notes how late it wakes. It

@@ -183,6 +183,9 @@ TEST_F(LiveBench, LoopbackAndTickLateness)
                   looksPerDatagram <= kLooksPerDatagram);
     ReportLateness("under that flood", flooded.frame, flooded.bare);
     bench::Report("refreshes skipped, idle and under the flood", std::to_string(skipped), "0", skipped == 0);
+    const std::uint32_t timeouts = idle.lockTimeouts + flooded.lockTimeouts;
+    bench::Report("refreshes that timed out on the video lock, idle and under the flood",
+                  std::to_string(timeouts), "0", timeouts == 0);
 }
 
 }  // namespace

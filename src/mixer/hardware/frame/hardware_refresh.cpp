@@ -52,6 +52,8 @@ void CMainframeHardwareBase::HwRefreshTask()
         const VideoLock lock(ELockRequest::HardwareRefresh, 1);
         if (lock.Taken()) {
             RefreshField();
+        } else {
+            s_hwRefreshLockTimeouts += s_hwRefreshLockTimeouts != UINT32_MAX ? 1 : 0;
         }
     }
 }

@@ -91,6 +91,7 @@ CMainframeHardwareBase::CMainframeHardwareBase(int numBoards)
       m_boardTypes(static_cast<std::size_t>(numBoards), CVideoBoardBase::kUnknown)
 {
     s_hwRefreshFailed = 0;
+    s_hwRefreshLockTimeouts = 0;
 }
 
 CMainframeHardwareBase::~CMainframeHardwareBase()
@@ -312,6 +313,7 @@ bool CMainframeHardwareBase::OnShowState()
     os::printf("hwRefresh task ID         : 0x%-8.8x\n", m_refreshTask);
     os::printf("hwCheck   task ID         : 0x%-8.8x\n", m_checkTask);
     os::printf("hwRefresh failed          : %u\n", s_hwRefreshFailed);
+    os::printf("hwRefresh lock timeouts   : %u\n", s_hwRefreshLockTimeouts);
     os::printf("hwRefreshMaxDelay  (usec) : %d\n", m_hwRefreshMaxDelay);
     os::printf("last hwAfterTick   (usec) : %d\n", s_uSecAfterTick);
     os::printf("last hwRefreshTime (usec) : %d\n", s_uSecRefreshTime);

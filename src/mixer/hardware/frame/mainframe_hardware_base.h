@@ -112,6 +112,9 @@ public:
 
     // Refreshes skipped for lateness; stops at its maximum.
     static inline std::uint32_t s_hwRefreshFailed = 0;
+    // Refreshes that gave up waiting a field for the video lock, which a task held all that time: a field in
+    // which the boards kept the registers of the one before. Stops at its maximum.
+    static inline std::uint32_t s_hwRefreshLockTimeouts = 0;
     // When the last refresh began, and how long it took.
     static inline int s_uSecAfterTick = 0;
     static inline int s_uSecRefreshTime = 0;

@@ -107,6 +107,23 @@ TEST_F(HardwareTest, ALateRefreshIsDroppedAndCounted)
     EXPECT_EQ(os::sysErrorBitsGet() & 1 << os::kErrorBitLateRefresh, 0U);
 }
 
+// A refresh waits a field for the video lock and then gives up, and the count says so: the boards kept the
+// registers of the field before.
+TEST_F(HardwareTest, ARefreshThatGivesUpWaitingForTheLockIsCounted)
+{
+    RunFields(2);
+    const std::uint32_t before = CMainframeHardwareBase::s_hwRefreshLockTimeouts;
+    PutSpare(1, 9);
+    Locked([] { os::taskDelay(4); });
+    EXPECT_GE(CMainframeHardwareBase::s_hwRefreshLockTimeouts, before + 1);
+    EXPECT_LE(CMainframeHardwareBase::s_hwRefreshLockTimeouts, before + 4);
+    RunFields(1);
+    EXPECT_EQ(Bank(0).Read16(kSpareRegister), 9) << "the next refresh takes the registers";
+    const std::uint32_t after = CMainframeHardwareBase::s_hwRefreshLockTimeouts;
+    RunFields(5);
+    EXPECT_EQ(CMainframeHardwareBase::s_hwRefreshLockTimeouts, after) << "a free lock times out nothing";
+}
+
 TEST_F(HardwareTest, EveryBoardTakesItsDspTriggerEachFieldWhetherOrNotItMovesMaps)
 {
     for (const bool dma : {true, false}) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <poll.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
@@ -130,6 +131,12 @@ void Pause()
 #endif
 }
 
+std::atomic<bool>& HostRealTime()
+{
+    static std::atomic<bool> realTime{false};
+    return realTime;
+}
+
 // The thread that makes the calls, one at a time and in the order in which they came, as a disk takes them:
 // no call that runs here overtakes another, so a write and the quota count before it stay one step. It never
 // touches the platform; what it finishes it counts, and the kernel readies the waiting tasks at its next
@@ -189,8 +196,10 @@ public:
 private:
     [[noreturn]] void Run()
     {
+        bool realTime = false;
         for (;;) {
             std::shared_ptr<HostCall> call = Next();
+            FollowScheduling(realTime);
             errno = call->error;  // a call that succeeds leaves the caller's errno as it was
             const int result = RunCall(call->call);
             call->error = errno;
@@ -209,6 +218,20 @@ private:
             m_finishedCount.fetch_add(1, std::memory_order_release);
             eventfd_write(m_doneFd, 1);
         }
+    }
+
+    // Takes the priority of the thread that runs the tasks, or gives it back, when that changed. A host that
+    // refuses leaves the thread as it is, and it does not ask again until the priority changes once more.
+    static void FollowScheduling(bool& realTime)
+    {
+        const bool wanted = HostRealTime().load(std::memory_order_acquire);
+        if (wanted == realTime) {
+            return;
+        }
+        realTime = wanted;
+        sched_param param{};
+        param.sched_priority = wanted ? sched_get_priority_min(SCHED_RR) : 0;
+        sched_setscheduler(0, wanted ? SCHED_RR : SCHED_OTHER, &param);
     }
 
     std::shared_ptr<HostCall> Next()
@@ -309,6 +332,11 @@ void CollectHostCalls()
     }
     const Scheduler::Interrupt interrupt;
     ReleaseFinished(*worker);
+}
+
+void HostRealTimeSet(bool realTime)
+{
+    HostRealTime().store(realTime, std::memory_order_release);
 }
 
 void hostCallDelaySet(void (*delay)())

@@ -68,6 +68,7 @@ void TakeHostScheduling(HostScheduling& saved)
     realTime.sched_priority = sched_get_priority_min(SCHED_RR);
     if (sched_setscheduler(0, SCHED_RR | SCHED_RESET_ON_FORK, &realTime) == 0) {
         saved.taken = true;
+        HostRealTimeSet(true);
         return;
     }
     if (!std::exchange(saved.refusalTold, true)) {
@@ -81,6 +82,7 @@ void GiveBackHostScheduling(HostScheduling& saved)
 {
     if (std::exchange(saved.taken, false)) {
         sched_setscheduler(0, saved.policy, &saved.param);
+        HostRealTimeSet(false);
     }
 }
 

@@ -213,6 +213,9 @@ TEST_F(RealClockTest, TheHostWakesTheTasksBeforeOrdinaryThreadsOnlyWhileTheRealC
     int status = -1;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_EQ(status, 0);
+    // The thread that makes the tasks' host calls has the tasks' priority, so that a call made with the video
+    // lock held does not wait for a processor behind the host's ordinary work.
+    EXPECT_EQ(hostCall([] { return sched_getscheduler(0); }), SCHED_RR);
 
     platformStop();
     EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);

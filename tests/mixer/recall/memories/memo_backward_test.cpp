@@ -68,6 +68,8 @@ protected:
     // the start) and the input on program.
     std::array<int, 3> m_levers{};
     std::array<int, 3> m_programs{5, 3, 4};
+    // The input on preset as each keyframe is stored.
+    std::array<int, 3> m_presets{0, 0, 0};
     // The first keyframe is stored with the bank's transition outside the define memo.
     bool m_firstLeavesTheTransitionOut = false;
     // Frames that the second keyframe holds before the transition after it.
@@ -82,7 +84,7 @@ protected:
             return;
         }
         Lever(m_levers[0]);
-        panel->Set(kPreset, 0);
+        panel->Set(kPreset, m_presets[0]);
         panel->Set(kProgram, m_programs[0]);
         RunFields(2);
         if (m_firstLeavesTheTransitionOut) {
@@ -105,6 +107,7 @@ protected:
         panel->Event(kElement, std::uint16_t{3}, kInsert, test::Pack(SeqObjKind::WaitTime, test::U32(50)));
         RunFields(2);
         Lever(m_levers[1]);
+        panel->Set(kPreset, m_presets[1]);
         panel->Set(kProgram, m_programs[1]);
         RunFields(2);
         panel->Event(kElement, std::uint16_t{4}, kInsert,
@@ -113,6 +116,7 @@ protected:
         panel->Set(kCursorIndex, std::uint16_t{6});
         RunFields(2);
         Lever(m_levers[2]);
+        panel->Set(kPreset, m_presets[2]);
         panel->Set(kProgram, m_programs[2]);
         RunFields(2);
         panel->Event(kElement, std::uint16_t{6}, kInsert,
@@ -2652,6 +2656,62 @@ TEST_P(MemoBackwardTransitionRunTest, AMotionTurnedForwardShowsWhatPlayShowsTher
 }
 
 using Run = TransitionRun;
+// The keyframes as an operator leaves them with takes: input 5 over input 3 on preset, then input 3 over
+// input 5, then input 4 over input 3. What is on air is the program bus mixed with the preset bus by the
+// whole transition's amount, and each run takes it from input 5 to input 3 once, forward and backwards,
+// without a jump where the buses change.
+class MemoBusesTransitionRunTest : public MemoBackwardTransitionRunTest
+{
+protected:
+    void SetUp() override
+    {
+        m_presets = {3, 5, 3};
+        MemoBackwardTransitionRunTest::SetUp();
+    }
+
+    // How much of input 3 the buses put on air, 0 to the whole mix.
+    static int OnAirOfInputThree(const Picture& picture)
+    {
+        return (picture.program == 3 ? VC_AMOUNT_MAX - picture.transition : 0) +
+               (picture.preset == 3 ? picture.transition : 0);
+    }
+};
+
+TEST_P(MemoBusesTransitionRunTest, ForwardPlayMixesTheBusesFromOneInputToTheOtherOnce)
+{
+    Stop();
+    panel->Set(kTapeMotion, VTRCTL_PLAY);
+    std::vector<std::pair<int, Picture>> seen =
+        Follow([] { RunFields(1); }, kFirstStart - 2, m_keyframe + 2, 500);
+    ASSERT_GE(seen.size(), 10U);
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_GE(OnAirOfInputThree(seen[i].second), OnAirOfInputThree(seen[i - 1].second) - 1)
+            << "at field " << seen[i].first << ": " << seen[i].second << ", before it " << seen[i - 1].second;
+    }
+}
+
+TEST_P(MemoBusesTransitionRunTest, ReversePlayMixesTheBusesBackOnce)
+{
+    Stop();
+    Goto(m_keyframe + 4);
+    panel->Set(kTapeMotion, VTRCTL_REV_PLAY);
+    std::vector<std::pair<int, Picture>> seen =
+        Follow([] { RunFields(1); }, kFirstStart - 2, m_keyframe, 500);
+    ASSERT_GE(seen.size(), 10U);
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_LE(OnAirOfInputThree(seen[i].second), OnAirOfInputThree(seen[i - 1].second) + 1)
+            << "at field " << seen[i].first << ": " << seen[i].second << ", before it " << seen[i - 1].first
+            << ": " << seen[i - 1].second;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buses, MemoBusesTransitionRunTest,
+    testing::Values(Run{"ATransition", {{Run::Transition, 25}}},
+                    Run{"TwoTransitions", {{Run::Transition, 10}, {Run::Transition, 25}}},
+                    Run{"AWaitBehindATransition", {{Run::Transition, 25}, {Run::Wait, 10}}}),
+    [](const testing::TestParamInfo<TransitionRun>& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     Runs, MemoBackwardTransitionRunTest,
     testing::Values(

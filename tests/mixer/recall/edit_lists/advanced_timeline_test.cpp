@@ -1,6 +1,7 @@
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 
 #include "mixer/recall/edit_lists/editor/atl_edit_responder.h"
+#include "mixer/recall/edit_lists/timeline/timeline_requests.h"
 #include "mixer/recall/memories/files/byte_streams.h"
 #include "mixer/recall/memories/files/memo_file_streams.h"
 #include "mixer/recall/memories/memo_state_buffer.h"
@@ -9,6 +10,7 @@
 #include "mixer/recall/mix_description/nodes/mix_descr_object.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_reference.h"
 #include "mixer/recall/mix_description/tree/mix_descr_ptr.h"
+#include "mixer/recall/mix_description/tree/track_data_subscription.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequence_client.h"
@@ -944,6 +946,8 @@ public:
     std::vector<CAtlCursor> cursors;
     std::map<std::uint32_t, std::vector<std::uint32_t>> ids;
     std::map<std::uint32_t, std::vector<std::uint8_t>> types;
+    // Whether it gives an address to subscribe with, as the editor does for a panel.
+    bool subscribes = false;
 
 protected:
     void _TrackResponse(const CTrackResponse&) override {}
@@ -962,9 +966,48 @@ protected:
     void _TrackObjectDetailsResponse(const CTrackDataResponseMsg&) override {}
     void _AtlCursor(const CAtlCursor& answer) override { cursors.push_back(answer); }
     void _AtlEditResponse(const CAtlEditResponse&) override {}
-    bool _Subscribe(std::uint8_t*, int) override { return false; }
+    bool _Subscribe(std::uint8_t* address, int length) override
+    {
+        if (subscribes) {
+            std::fill_n(address, length, std::uint8_t{7});
+        }
+        return subscribes;
+    }
     bool _Feedback(std::uint8_t*, int) override { return false; }
 };
+
+// A panel that subscribes to the tracks of each new timeline, as one that follows the edit list the operator
+// opens does: the subscriptions of a timeline go with it, so the list holds those of the timelines that are
+// left and no more, however many came and went.
+TEST_F(AdvancedTimelineTest, ATimelineThatGoesTakesItsSubscriptionsAlong)
+{
+    Locked([] {
+        const CTrackDataSubscriptionRegistry& registry = *CAdvancedTimeline::SubscriptionRegistry();
+        const std::size_t before = registry.Subscriptions().size();
+        CursorAnswers panel;
+        panel.subscribes = true;
+        const auto subscribe = [&panel](CAdvancedTimeline& timeline) {
+            timeline.TrackDataRequest(timeline.GetAtlId(), kNone,
+                                      timeline_requests::DataMode::SubscribeAndRead, kNone, kNone, kNone,
+                                      kNone, &panel);
+        };
+        CAdvancedTimeline staying(nullptr, 1, nullptr, kNone, "ME1_MEMO");
+        subscribe(staying);
+        const std::size_t stays = registry.Subscriptions().size();
+        ASSERT_GT(stays, before);
+        for (int round = 0; round < 4; ++round) {
+            auto timeline = std::make_unique<CAdvancedTimeline>(nullptr, 1, nullptr, kNone, "ME2_MEMO");
+            subscribe(*timeline);
+            ASSERT_GT(registry.Subscriptions().size(), stays) << "round " << round;
+            timeline.reset();
+            EXPECT_EQ(registry.Subscriptions().size(), stays) << "round " << round;
+        }
+        for (std::size_t at = before; at < registry.Subscriptions().size(); ++at) {
+            EXPECT_EQ(registry.Subscriptions()[at]->Timeline(), &staying);
+            EXPECT_EQ(registry.Subscriptions()[at]->AtlId(), staying.GetAtlId());
+        }
+    });
+}
 
 // A track copied for a part of the bank holds its ends, as every wait, as master-track waits, and only those
 // at its ends show the editor anything. Every cursor answered names an object that the track's data holds,

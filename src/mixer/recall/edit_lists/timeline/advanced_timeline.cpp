@@ -122,6 +122,7 @@ void CAdvancedTimeline::TakeApart()
         CSequenceClient::Detach(client, *this);
     }
     std::erase(spCAdvancedTimelines(), this);
+    SubscriptionRegistry()->Forget(this);
     DeleteOwnReferences();
     // What stood for the timeline itself or showed its references as its own lets go too.
     CMixDescrNode::UnlinkReferencesInto(&m_atlNode);

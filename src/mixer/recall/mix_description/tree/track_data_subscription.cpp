@@ -105,6 +105,12 @@ void CTrackDataSubscriptionRegistry::Unsubscribe(const CAtlEditResponder* respon
                   [responder](const auto& subscription) { return subscription->Responder() == responder; });
 }
 
+void CTrackDataSubscriptionRegistry::Forget(const CAdvancedTimeline* timeline)
+{
+    std::erase_if(m_subscriptions,
+                  [timeline](const auto& subscription) { return subscription->Timeline() == timeline; });
+}
+
 void CTrackDataSubscriptionRegistry::Mark(std::uint32_t atlId, const CMixDescrPtr& cursor,
                                           const CTrackDataResponse* response)
 {

@@ -38,6 +38,7 @@ public:
 
     std::uint32_t AtlId() const { return m_atlId; }
     std::uint32_t TrackId() const { return m_trackId; }
+    CAdvancedTimeline* Timeline() const { return m_timeline; }
     CAtlEditResponder* Responder() const { return m_responder; }
     bool Subscribed() const { return m_subscribed; }
     std::uint32_t Start() const { return m_start; }
@@ -70,6 +71,9 @@ public:
     bool Unsubscribe(std::uint32_t atlId, CAdvancedTimeline* timeline, CAtlEditResponder* responder);
     // Every subscription that the responder serves, when it goes away.
     void Unsubscribe(const CAtlEditResponder* responder);
+    // Every subscription to the timeline, when it goes away: nothing could mark them any more, and a panel
+    // that subscribes to each new timeline would otherwise leave one more behind each time.
+    void Forget(const CAdvancedTimeline* timeline);
     // Marks whole tracks for the subscriptions of the node at `cursor` and of its subscribed ancestors.
     void Send(std::uint32_t atlId, const CMixDescrPtr& cursor);
     // The same with the window of the change.

@@ -23,6 +23,11 @@ std::int16_t SnappedToTop(int white)
     return static_cast<std::int16_t>(white == top - 1 ? top : white);
 }
 
+std::int16_t WhiteOf(int lift, int gain)
+{
+    return SnappedToTop(lift / 2 + gain / 2);
+}
+
 }  // namespace
 
 int CheckCorrectionBits(std::uint8_t& field, std::uint8_t mask, bool init)
@@ -50,7 +55,7 @@ void _TRgbCorr::CalculateWhiteFromGain(ERgbCorrColors color)
 {
     gain[color] = Limited(gain[color], kUnipolar);
     lift[color] = Limited(lift[color], kBipolar);
-    white[color] = SnappedToTop(lift[color] / 2 + gain[color] / 2);
+    white[color] = WhiteOf(lift[color], gain[color]);
 }
 
 void _TRgbCorr::CalculateGainFromWhite(ERgbCorrColors color)
@@ -63,6 +68,15 @@ void _TRgbCorr::CalculateGainFromWhite(ERgbCorrColors color)
     // would raise white by one at every start.
     const int wanted = 2 * (white[color] - black) + (lift[color] % 2 == 0 ? 1 : 0);
     gain[color] = Limited(wanted <= 1 ? 0 : wanted, kUnipolar);
+}
+
+void _TRgbCorr::CheckGainAgainstWhite(ERgbCorrColors color)
+{
+    const int stored = gain[color];
+    CalculateGainFromWhite(color);
+    if (stored >= kUnipolar.min && stored <= kUnipolar.max && WhiteOf(lift[color], stored) == white[color]) {
+        gain[color] = static_cast<std::int16_t>(stored);
+    }
 }
 
 void _TRgbCorr::Synchronize(ERgbCorrColors color, bool traced, FunctionRef<void(ERgbCorrColors)> copied)

@@ -50,6 +50,9 @@ struct _TRgbCorr
     void CalculateWhiteFromGain(ERgbCorrColors color);
     // Also pulls white into the range that the gain can reach.
     void CalculateGainFromWhite(ERgbCorrColors color);
+    // The same for a stored record under check, except that a gain which already gives the stored white
+    // stays: white keeps only half of the gain, and working the gain out again would move it by one.
+    void CheckGainAgainstWhite(ERgbCorrColors color);
     // Copies a colour's levels to the colours that follow it, and names each of them to `copied`.
     void Synchronize(ERgbCorrColors color, bool traced, FunctionRef<void(ERgbCorrColors)> copied);
     // A bit for each colour that is on and not neutral; also notes that in `uncalibrate`.

@@ -153,6 +153,7 @@ private:
 
     void CalculateWhiteFromGain(ERgbCorrColors color);
     void CalculateGainFromWhite(ERgbCorrColors color);
+    void CheckGainAgainstWhite(ERgbCorrColors color);
     void CheckAndDriveColorSynchronization(ERgbCorrColors color);
     void MarkRgb(ERgbCorrColors color, std::initializer_list<RgbItem> items);
     void HandleRgbLevel(CVideoObjectMsg& msg, ERgbCorrColors color, const KeywordValue& value,

@@ -98,6 +98,12 @@ void CVideoInput::CalculateGainFromWhite(ERgbCorrColors color)
     MarkRgb(color, {RgbItem::White, RgbItem::Gain});
 }
 
+void CVideoInput::CheckGainAgainstWhite(ERgbCorrColors color)
+{
+    ptVidInp->rgb.CheckGainAgainstWhite(color);
+    MarkRgb(color, {RgbItem::White, RgbItem::Gain});
+}
+
 void CVideoInput::CheckAndDriveColorSynchronization(ERgbCorrColors color)
 {
     ptVidInp->rgb.Synchronize(color, DebugsDetail(kDebugInput), [this](ERgbCorrColors follower) {
@@ -145,7 +151,7 @@ void CVideoInput::KwRgbCorrBlack(CVideoObjectMsg& msg, ERgbCorrColors color)
         if (color == RGB_RED) {
             CalculateWhiteFromGain(color);
         } else {
-            CalculateGainFromWhite(color);
+            CheckGainAgainstWhite(color);
         }
         if (color == RGB_GREEN) {
             CheckAndDriveColorSynchronization(color);
@@ -163,10 +169,11 @@ void CVideoInput::KwRgbCorrLift(CVideoObjectMsg& msg, ERgbCorrColors color)
 void CVideoInput::KwRgbCorrWhite(CVideoObjectMsg& msg, ERgbCorrColors color)
 {
     const auto follow = [&] { CalculateGainFromWhite(color); };
+    const auto afterCheck = [&] { CheckGainAgainstWhite(color); };
     HandleRgbLevel(msg, color,
                    Level(ptVidInp->rgb.white[color], kUnipolar, _TRgbCorr::kNeutralWhite)
                        .CheckedAs(_TRgbCorr::kStoredWhite),
-                   follow, follow);
+                   follow, afterCheck);
 }
 
 void CVideoInput::KwRgbCorrGain(CVideoObjectMsg& msg, ERgbCorrColors color)

@@ -251,6 +251,28 @@ TEST_F(CorrectionTest, LiftWhiteAndGainSurviveRestartsWhateverTheLift)
     }
 }
 
+// White keeps only half of the gain, so a gain set by itself must not be worked out from white again.
+TEST_F(CorrectionTest, AGainSetByItselfSurvivesRestartsWhateverItsLastBit)
+{
+    const struct
+    {
+        EColCorrBus bus;
+        int lift, gain;
+    } kCases[] = {{PGM, 0, 8}, {PST, 1, 9}, {FILL1, -1, 8}, {FILL2, -2, 2046}, {FILL3, 100, 4094}};
+    for (const auto& c : kCases) {
+        panel->Set(Rgb(RGB_GREEN, RgbItem::Lift), c.bus, I16(c.lift));
+        panel->Set(Rgb(RGB_GREEN, RgbItem::Gain), c.bus, I16(c.gain));
+    }
+    for (int restart = 0; restart < 2; ++restart) {
+        Restart();
+        for (const auto& c : kCases) {
+            EXPECT_EQ(ReadBus(Rgb(RGB_GREEN, RgbItem::Gain), c.bus), c.gain)
+                << "lift " << c.lift << " after restart " << restart;
+            EXPECT_EQ(ReadBus(Rgb(RGB_GREEN, RgbItem::Lift), c.bus), c.lift);
+        }
+    }
+}
+
 TEST_F(CorrectionTest, GainGammaAndLiftBecomeRegisterWords)
 {
     const struct

@@ -122,6 +122,22 @@ TEST_F(VideoInputTest, TheLowestWhiteSurvivesARestartButABankOutputStartsNeutral
     EXPECT_EQ(panel->Read<std::int16_t>(Input(IN_PROGRAM_PP, InputKeyword::CorrBrightness)), 0);
 }
 
+// White keeps only half of the gain: a start that worked the gain out from white would move an even one.
+TEST_F(VideoInputTest, AGainSetByItselfSurvivesARestartInEveryColour)
+{
+    const std::map<ERgbCorrColors, std::pair<int, int>> kLiftAndGain = {
+        {RGB_RED, {0, 8}}, {RGB_GREEN, {1, 9}}, {RGB_BLUE, {-3, 1000}}};
+    for (const auto& [color, levels] : kLiftAndGain) {
+        panel->Set(Rgb(color, RgbItem::Lift), I16(levels.first));
+        panel->Set(Rgb(color, RgbItem::Gain), I16(levels.second));
+    }
+    Restart();
+    for (const auto& [color, levels] : kLiftAndGain) {
+        EXPECT_EQ(panel->Read<std::int16_t>(Rgb(color, RgbItem::Gain)), levels.second) << "colour " << color;
+        EXPECT_EQ(panel->Read<std::int16_t>(Rgb(color, RgbItem::Lift)), levels.first) << "colour " << color;
+    }
+}
+
 TEST_F(VideoInputTest, ThePatternNumberStaysWithinItsList)
 {
     const Target pattern = Input(IN_TEST_PATTERN, InputKeyword::PatternNumber);

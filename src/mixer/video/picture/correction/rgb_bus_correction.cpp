@@ -25,6 +25,8 @@ struct CRgbBusCorrection::Level
     std::int16_t neutral = 0;
     // Brings the value that depends on this one up to date.
     void (CRgbBusCorrection::*recalculate)(int bus, ERgbCorrColors color) = nullptr;
+    // The same for a stored value under check, where that differs.
+    void (CRgbBusCorrection::*recheck)(int bus, ERgbCorrColors color) = nullptr;
 };
 
 template <ERgbCorrColors Color>
@@ -127,6 +129,12 @@ void CRgbBusCorrection::CalculateGainFromWhite(int bus, ERgbCorrColors color)
     Mark(color, {RgbItem::White, RgbItem::Gain});
 }
 
+void CRgbBusCorrection::CheckGainAgainstWhite(int bus, ERgbCorrColors color)
+{
+    (*m_ptRgbCorr)[bus].CheckGainAgainstWhite(color);
+    Mark(color, {RgbItem::White, RgbItem::Gain});
+}
+
 void CRgbBusCorrection::CheckAndDriveColorSynchronization(int bus, ERgbCorrColors color)
 {
     (*m_ptRgbCorr)[bus].Synchronize(color, rgbBusCorrTrace != 0, [this](ERgbCorrColors follower) {
@@ -158,7 +166,11 @@ void CRgbBusCorrection::HandleLevel(CVideoObjectMsg& msg, ERgbCorrColors color, 
     };
     const auto check = [&](int bus) {
         const int result = valueOf(bus).Check(msg.bfd.andInit);
-        recalculate(bus);
+        if (level.recheck != nullptr) {
+            (this->*level.recheck)(bus, color);
+        } else {
+            recalculate(bus);
+        }
         return result;
     };
     HandleBuses(msg, {.set = set,
@@ -173,7 +185,8 @@ void CRgbBusCorrection::KwBlack(CVideoObjectMsg& msg, ERgbCorrColors color)
     HandleLevel(msg, color,
                 {.values = &_TRgbCorr::lift,
                  .range = kBipolar,
-                 .recalculate = &CRgbBusCorrection::CalculateGainFromWhite});
+                 .recalculate = &CRgbBusCorrection::CalculateGainFromWhite,
+                 .recheck = &CRgbBusCorrection::CheckGainAgainstWhite});
 }
 
 void CRgbBusCorrection::KwLift(CVideoObjectMsg& msg, ERgbCorrColors color)
@@ -191,7 +204,8 @@ void CRgbBusCorrection::KwWhite(CVideoObjectMsg& msg, ERgbCorrColors color)
                  .range = kUnipolar,
                  .checked = {_TRgbCorr::kStoredWhite.min, kUnipolar.max},
                  .neutral = _TRgbCorr::kNeutralWhite,
-                 .recalculate = &CRgbBusCorrection::CalculateGainFromWhite});
+                 .recalculate = &CRgbBusCorrection::CalculateGainFromWhite,
+                 .recheck = &CRgbBusCorrection::CheckGainAgainstWhite});
 }
 
 void CRgbBusCorrection::KwGain(CVideoObjectMsg& msg, ERgbCorrColors color)

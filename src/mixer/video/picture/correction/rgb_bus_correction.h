@@ -44,6 +44,7 @@ private:
     void Mark(ERgbCorrColors color, std::initializer_list<RgbItem> items);
     void CalculateWhiteFromGain(int bus, ERgbCorrColors color);
     void CalculateGainFromWhite(int bus, ERgbCorrColors color);
+    void CheckGainAgainstWhite(int bus, ERgbCorrColors color);
     void CheckAndDriveColorSynchronization(int bus, ERgbCorrColors color);
     void HandleLevel(CVideoObjectMsg& msg, ERgbCorrColors color, const Level& level);
 

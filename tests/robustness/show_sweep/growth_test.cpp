@@ -6,11 +6,11 @@
 // goes, a round of the shell's commands and a write to the error log. After each cycle the frame must hold
 // what it held after the warm-up: heap and resident bytes, open descriptors, the platform's tasks,
 // semaphores, message queues (and what waits in them) and watchdogs, the blocks and bytes in use in its
-// memory partitions (the battery-backed state, the DMA buffers), the objects of the database, the files
-// and bytes on every drive, and the processor time that a cycle takes. The sanitizers and the pool check see
-// none of this: a list that gains an entry per request, freed at the end, is no leak to them. Between cycles
-// the application is taken down and started again on the same drives and boards (the pool check runs then),
-// as an engineer does from the shell.
+// memory partitions (the battery-backed state, the DMA buffers), the objects of the database, the panels'
+// subscriptions to the tracks of edit lists, the files and bytes on every drive, and the processor time that
+// a cycle takes. The sanitizers and the pool check see none of this: a list that gains an entry per request,
+// freed at the end, is no leak to them. Between cycles the application is taken down and started again on the
+// same drives and boards (the pool check runs then), as an engineer does from the shell.
 //
 //     FRAME_GROWTH_CYCLES=40 build/release/bin/robustness_tests --gtest_filter='GrowthWithUse.*'
 //
@@ -28,6 +28,8 @@
 #include "mixer/application/settings/app_settings_keywords.h"
 #include "mixer/base/logging/error_box.h"
 #include "mixer/core/objects/data_base.h"
+#include "mixer/recall/edit_lists/advanced_timeline.h"
+#include "mixer/recall/mix_description/tree/track_data_subscription.h"
 #include "mixer/video/keyer/key_keywords.h"
 #include "mixer/video/wipe/object/wipe_keywords.h"
 #include "platform/kernel/clock.h"
@@ -279,12 +281,18 @@ protected:
         census.emplace_back("partition blocks in use", static_cast<std::int64_t>(partitions.numBlocksAlloc));
         census.emplace_back("partition bytes in use", static_cast<std::int64_t>(partitions.numBytesAlloc));
         std::int64_t objects = 0;
-        Locked([&objects] {
+        std::int64_t subscriptions = 0;
+        Locked([&objects, &subscriptions] {
             if (const CDataBase* base = CDataBase::GetInstance()) {
                 objects = base->GetVideoObjectCount();
             }
+            // The panels' subscriptions to the tracks of edit lists: the cycle subscribes to the tracks of
+            // the edit lists it makes and deletes, and those subscriptions must go with their lists.
+            subscriptions =
+                static_cast<std::int64_t>(CAdvancedTimeline::SubscriptionRegistry()->Subscriptions().size());
         });
         census.emplace_back("database objects", objects);
+        census.emplace_back("track data subscriptions", subscriptions);
         std::map<std::string, std::pair<std::int64_t, std::int64_t>> drives;
         std::int64_t logBytes = 0;
         for (const auto& [path, size] : Files()) {

@@ -98,7 +98,7 @@ int CMemo::LoadApplicationFiles(std::uint8_t application, const char* server, co
     const bool keptAside = CArchiveFileDriver::CopyAside(directory);
     const bool cleared = keptAside && ClearFiles(directory) == 0;
     if (keptAside && !cleared) {
-        SYSTEM_ERROR("%s not cleared for the load: %s\n", directory.c_str(), os::errorText(os::errnoGet()));
+        SYSTEM_ERROR("CMemo::LoadApplicationFiles: clear directory error.\n");
     }
     const int loaded = cleared ? CArchiveFileDriver::loadArchive(type, path, server) : -1;
     if (loaded != 0 && keptAside) {
@@ -106,7 +106,7 @@ int CMemo::LoadApplicationFiles(std::uint8_t application, const char* server, co
         os::xcopy(aside.c_str(), directory.c_str());
     }
     CArchiveFileDriver::DiscardSetAside(directory);
-    if (!keptAside) {
+    if (!cleared) {
         os::printf("CD%02x CO%02x Memo: can not clear directory %s.\n", m_tCdCo.cd, m_tCdCo.co,
                    directory.c_str());
     }

@@ -287,6 +287,9 @@ int CMemo::ReadRegisterFile(CMemoObject& object, std::uint8_t reg, std::uint8_t 
     // A file that ends inside its records (cut short on the drive, or damaged) reads as nothing, and says
     // so: taken as an empty register, its recall would empty the bank's define memo.
     if (!reader.Good()) {
+        if (trace) {
+            os::printf("CMemo::ReadRegister %d: read error.\n", reg);
+        }
         object.Delete();
         if (!ownFile.empty() && os::fileExists(ownFile.c_str())) {
             if (CInputStreamMemo own(this, ownFile.c_str()); !own.Bad()) {

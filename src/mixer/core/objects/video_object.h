@@ -131,6 +131,10 @@ public:
     virtual int PrepareInterpolation(CVideoObjectInterpolator* /*interpolator*/) { return 0; }
     virtual void StartInterpolation(std::uint16_t /*options*/) {}
     virtual void EndInterpolation() {}
+    // A field of a memory's dissolve has moved values of `state`, each on a track of its own: the live block
+    // when `live` is set, else the memory's copy of it, which follows the live one. An object whose values
+    // are tied to each other puts them back in step here, before it is told of any of them.
+    virtual void TieInterpolated(Block /*state*/, bool /*live*/) {}
 
     // Objects that own source buses.
     virtual CBusMaster* GetBusMaster() { return nullptr; }

@@ -79,6 +79,13 @@ void _TRgbCorr::CheckGainAgainstWhite(ERgbCorrColors color)
     }
 }
 
+bool _TRgbCorr::TieWhiteToGain(ERgbCorrColors color)
+{
+    const std::int16_t before = white[color];
+    CalculateWhiteFromGain(color);
+    return white[color] != before;
+}
+
 void _TRgbCorr::Synchronize(ERgbCorrColors color, bool traced, FunctionRef<void(ERgbCorrColors)> copied)
 {
     if (traced) {

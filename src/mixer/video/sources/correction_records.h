@@ -53,6 +53,9 @@ struct _TRgbCorr
     // The same for a stored record under check, except that a gain which already gives the stored white
     // stays: white keeps only half of the gain, and working the gain out again would move it by one.
     void CheckGainAgainstWhite(ERgbCorrColors color);
+    // White follows lift and gain again, after a dissolve that moved all three by themselves. True when
+    // white moved.
+    bool TieWhiteToGain(ERgbCorrColors color);
     // Copies a colour's levels to the colours that follow it, and names each of them to `copied`.
     void Synchronize(ERgbCorrColors color, bool traced, FunctionRef<void(ERgbCorrColors)> copied);
     // A bit for each colour that is on and not neutral; also notes that in `uncalibrate`.

@@ -60,6 +60,8 @@ public:
     int RecallExtra(ByteSpan src, std::uint16_t options) override;
     int CheckExtra(Block stored, bool init) override { return CheckBlock(stored, ptVidInp, init, 0); }
     int PrepareInterpolation(CVideoObjectInterpolator* interpolator) override;
+    // A dissolve moves lift, white and gain of a colour each by itself; white follows the other two again.
+    void TieInterpolated(Block state, bool live) override;
 
     _TColCorr* GetInpCorrPtr() { return &ptVidInp->correction; }
     _TRgbCorr* GetRgbInpCorrPtr() { return &ptVidInp->rgb; }

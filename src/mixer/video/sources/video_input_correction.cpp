@@ -127,6 +127,19 @@ void CVideoInput::HandleRgbLevel(CVideoObjectMsg& msg, ERgbCorrColors color, con
             .drive = [this] { AnnounceCorrection(CorrectionChange::Rgb); }});
 }
 
+void CVideoInput::TieInterpolated(Block state, bool live)
+{
+    if (state.size() < sizeof(_TVidInp)) {
+        return;
+    }
+    _TRgbCorr& rgb = reinterpret_cast<_TVidInp*>(state.data())->rgb;
+    for (const ERgbCorrColors color : kRgbColors) {
+        if (rgb.TieWhiteToGain(color) && live) {
+            MarkRgb(color, {RgbItem::White});
+        }
+    }
+}
+
 void CVideoInput::KwRgbCorrReset(CVideoObjectMsg& msg, ERgbCorrColors color)
 {
     const auto reset = [&] {

@@ -7,15 +7,19 @@
 #include "mixer/recall/sequences/elements/element_kinds.h"
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/storage/transfer/file_archive.h"
+#include "mixer/video/buses/bus_keywords.h"
 #include "mixer/video/keyer/key_keywords.h"
 #include "mixer/video/keyer/object/key.h"
 #include "mixer/video/keyer/stores/mask_store.h"
 #include "mixer/video/picture/correction/bus_correction.h"
 #include "mixer/video/picture/correction/col_corr.h"
+#include "mixer/video/picture/correction/rgb_bus_correction.h"
+#include "mixer/video/sources/video_input.h"
 #include "platform/io/console.h"
 #include "platform/io/directory.h"
 #include "platform/kernel/clock.h"
 #include "support/mixer/frame_test.h"
+#include "support/mixer/registers.h"
 #include "support/tftp_peer.h"
 
 #include <algorithm>
@@ -625,6 +629,82 @@ TEST_F(MemoRecallTest, AFadeThatAPutBackOrARestartBringsGoesOnUnderTheLeverWitho
     EXPECT_EQ(Brightness(), 0);
     EXPECT_EQ(Mode(), OP_MODE_STOP);
     EXPECT_EQ(memo->State().pgmRegisterIndex, 5);
+}
+
+// A dissolve moves lift, white and gain of a colour each on a track of its own, and each rounds by itself.
+// White must still be what lift and gain give wherever the memory stops, or the next start works the gain
+// out again from a white that is a step off, and the picture that was on air moves.
+TEST_F(MemoRecallTest, ADissolveOfAColourCorrectionStoppedHalfWayKeepsGainAndPictureOverARestart)
+{
+    constexpr std::uint8_t kInput = 5;
+    constexpr _TCmdDestObj kRgbBus{1, kRgbBusCorrectionCo};
+    constexpr int kEndLift = -1367;
+    constexpr int kStopAfterFields = 17;
+    const auto inputLevel = [](RgbItem item) {
+        return Target{Cd::Input, kInput, InputRgbKeyword(RGB_RED, item)};
+    };
+    const auto busLevel = [&](RgbItem item) { return Target{kRgbBus, BusRgbKeyword(RGB_RED, item)}; };
+    // The input on program; the bus correction on preset, which another input shows.
+    panel->Set({Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Program}, kInput);
+    panel->Set({Cd::ME1, BankCo::Crossbar, CrossbarKeyword::Preset}, 6);
+    panel->Set(inputLevel(RgbItem::On), 1);
+    panel->Set(busLevel(RgbItem::On), EColCorrBus::PST, 1);
+    const auto storeLevels = [&](std::uint8_t reg, int lift, int gain) {
+        panel->Set(inputLevel(RgbItem::Lift), I16(lift));
+        panel->Set(inputLevel(RgbItem::Gain), I16(gain));
+        panel->Set(busLevel(RgbItem::Lift), EColCorrBus::PST, I16(lift));
+        panel->Set(busLevel(RgbItem::Gain), EColCorrBus::PST, I16(gain));
+        RunFields(2);
+        // Every object: the inputs belong to no bank.
+        panel->Event(kStore, reg, 0xFF, 0xFF);
+        RunFields(2);
+    };
+    storeLevels(7, 0, 2047);
+    storeLevels(8, kEndLift, 525);
+
+    const auto input = [] { return *FindVideoInput(kInput)->GetRgbInpCorrPtr(); };
+    const auto bus = [&] {
+        return *FindObject<CRgbBusCorrection>(kRgbBus)->GiveRgbCorrectionPtr(EColCorrBus::PST);
+    };
+    const auto levels = [](const _TRgbCorr& record) {
+        return std::array<int, 3>{record.lift[RGB_RED], record.white[RGB_RED], record.gain[RGB_RED]};
+    };
+    const auto inStep = [](const _TRgbCorr& record) {
+        return record.white[RGB_RED] == record.lift[RGB_RED] / 2 + record.gain[RGB_RED] / 2;
+    };
+    // The linear red gain on the board behind program and preset.
+    const auto onAir = [] {
+        RunFields(3);
+        const auto gainOf = [](EColCorrBus corrected) {
+            const TLogRgbCorrection& s = *test::Map().logME[1].logMeRgbCorr.ForBus(IndexOfBus(corrected));
+            return test::OnBoard(s.rwRedGainLinear);
+        };
+        return std::array{gainOf(EColCorrBus::PGM), gainOf(EColCorrBus::PST)};
+    };
+
+    panel->Set(kSelect, CMemo::MEMO_PRESET, 7);
+    panel->Set(kAutoTime, std::uint16_t{50});
+    RunFields(2);
+    panel->Set(kOperation, OP_MODE_AUTO);
+    ASSERT_TRUE(RunUntil([&] { return Mode() == OP_MODE_AUTO; }, 4));
+    for (int field = 0; field < kStopAfterFields; ++field) {
+        RunFields(1);
+        EXPECT_TRUE(inStep(input())) << "input, field " << field;
+        EXPECT_TRUE(inStep(bus())) << "bus, field " << field;
+    }
+    panel->Set(kOperation, OP_MODE_STOP);
+    RunFields(2);
+    ASSERT_EQ(Mode(), OP_MODE_STOP);
+    const std::array<int, 3> inputHeld = levels(input());
+    const std::array<int, 3> busHeld = levels(bus());
+    ASSERT_GT(inputHeld[0], kEndLift) << "the dissolve stopped before its end";
+    ASSERT_LT(inputHeld[0], 0) << "and after its start";
+    const auto pictureHeld = onAir();
+
+    Restart();
+    EXPECT_EQ(levels(input()), inputHeld);
+    EXPECT_EQ(levels(bus()), busHeld);
+    EXPECT_EQ(onAir(), pictureHeld);
 }
 
 }  // namespace

@@ -216,6 +216,7 @@ int CMemoStateCdco::DissolveTracks(std::uint32_t tlid, const CSeqInterpolator* i
     // Every value of the field is in place before the object hears of any, so that a drive that reads two of
     // them, such as a key's clean-up and density, never meets one a step behind the other.
     m_fieldKeywords.clear();
+    bool interpolated = false;
     for (; node != nullptr; node = node->GetNext()) {
         CMixDescrTrack* const track = TrackOf(node, ImageLimit(StateLength()));
         if (track == nullptr) {
@@ -238,6 +239,7 @@ int CMemoStateCdco::DissolveTracks(std::uint32_t tlid, const CSeqInterpolator* i
             std::memcpy(&before, m_pState + track->GetOffset(), sizeof(before));
             const int value = track->Interpolate(m_pState, interpolator);
             track->CopyTrack(StoredData(), m_pState, -1);
+            interpolated = true;
             if (sPrintDis != 0 || sPrintAtl != 0) {
                 os::printf(
                     "CMemoStateBuffer::ProcessDissolve %p cd %02x co %02x keyword %02x value %d (%d).\n",
@@ -247,6 +249,12 @@ int CMemoStateCdco::DissolveTracks(std::uint32_t tlid, const CSeqInterpolator* i
             track->CopyTrack(m_pState, StoredData(), -1);
         }
         m_fieldKeywords.push_back(track->Keyword());
+    }
+    if (interpolated) {
+        // Each track rounds by itself, so values that the object ties together can come apart by a step.
+        const auto length = static_cast<std::size_t>(ImageLimit(StateLength()));
+        m_pObject->TieInterpolated(CVideoObject::Block(m_pState, length), true);
+        m_pObject->TieInterpolated(CVideoObject::Block(StoredData(), length), false);
     }
     bool pendingDrive = false;
     for (const std::uint8_t keyword : m_fieldKeywords) {

@@ -305,6 +305,21 @@ int CRgbBusCorrection::PrepareInterpolation(CVideoObjectInterpolator* interpolat
     return interpolator->EndRegister();
 }
 
+void CRgbBusCorrection::TieInterpolated(Block state, bool live)
+{
+    if (state.size() < sizeof(State)) {
+        return;
+    }
+    State& records = *reinterpret_cast<State*>(state.data());
+    for (_TRgbCorr& record : std::span(records).first(IndexOfBus(ERgbCorrBus::UTIL2))) {
+        for (const ERgbCorrColors color : kRgbColors) {
+            if (record.TieWhiteToGain(color) && live) {
+                Mark(color, {RgbItem::White});
+            }
+        }
+    }
+}
+
 bool CRgbBusCorrection::OnShowState()
 {
     constexpr const char* kHeadings[] = {"**RED***", "**GREEN*", "**BLUE**"};

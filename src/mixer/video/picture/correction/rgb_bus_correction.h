@@ -19,6 +19,8 @@ public:
     int RecallExtra(ByteSpan src, std::uint16_t options) override;
     int CheckExtra(Block stored, bool init) override { return CheckBlock(stored, m_ptRgbCorr, init, 0); }
     int PrepareInterpolation(CVideoObjectInterpolator* interpolator) override;
+    // A dissolve moves lift, white and gain of a colour each by itself; white follows the other two again.
+    void TieInterpolated(Block state, bool live) override;
 
     // Asks the owner of the bus to drive it.
     void DriveRgbBusCorrection(ERgbCorrBus bus) { DriveBus(bus); }

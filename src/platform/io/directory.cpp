@@ -91,21 +91,24 @@ bool isDirectory(const char* path)
     return os::stat(path, &status) == OK && S_ISDIR(status.st_mode);
 }
 
-STATUS copyStreams(int inFd, int outFd)
+STATUS copyStreams(int inFd, int outFd, const CopyPace& beforeBlock)
 {
-    char block[kCopyBlockSize];
+    std::vector<char> block(kCopyBlockSize);
     for (;;) {
-        const int count = read(inFd, block, sizeof block);
+        if (beforeBlock) {
+            beforeBlock();
+        }
+        const int count = read(inFd, block.data(), block.size());
         if (count <= 0) {
             return count == 0 ? OK : ERROR;
         }
-        if (write(outFd, block, static_cast<std::size_t>(count)) != count) {
+        if (write(outFd, block.data(), static_cast<std::size_t>(count)) != count) {
             return ERROR;
         }
     }
 }
 
-STATUS copy(const char* from, const char* to)
+STATUS copy(const char* from, const char* to, const CopyPace& beforeBlock)
 {
     if (from && to && LiesWithin(to, from)) {
         return failWith(EINVAL);  // creating the copy would empty the original
@@ -118,25 +121,25 @@ STATUS copy(const char* from, const char* to)
     if (to && !target) {
         return ERROR;
     }
-    if (copyStreams(from ? source.Get() : STD_IN, to ? target.Get() : STD_OUT) == ERROR) {
+    if (copyStreams(from ? source.Get() : STD_IN, to ? target.Get() : STD_OUT, beforeBlock) == ERROR) {
         return ERROR;
     }
     return to ? target.Close() : OK;
 }
 
-STATUS xcopy(const char* from, const char* to)
+STATUS xcopy(const char* from, const char* to, const CopyPace& beforeBlock)
 {
     if (!from || !to || LiesWithin(to, from)) {
         return failWith(EINVAL);
     }
     if (!isDirectory(from)) {
-        return copy(from, to);
+        return copy(from, to, beforeBlock);
     }
     if (!isDirectory(to) && mkdir(to) == ERROR) {
         return ERROR;
     }
     for (const std::string& name : listDirectory(from)) {
-        if (xcopy(Join(from, name).c_str(), Join(to, name).c_str()) == ERROR) {
+        if (xcopy(Join(from, name).c_str(), Join(to, name).c_str(), beforeBlock) == ERROR) {
             return ERROR;
         }
     }

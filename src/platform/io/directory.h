@@ -4,6 +4,7 @@
 #include "platform/io/io.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -53,11 +54,15 @@ STATUS unlink(const char* path);
 // Within one drive. Replaces a file of the new name in one step.
 STATUS rename(const char* from, const char* to);
 
+// Runs before each block of a copy, so that a long copy can let other work have its turn between blocks.
+using CopyPace = std::function<void()>;
+
 // A null name is standard input or output.
-STATUS copy(const char* from, const char* to);
-STATUS copyStreams(int inFd, int outFd);
+STATUS copy(const char* from, const char* to, const CopyPace& beforeBlock = {});
+// Block by block; the block lives on the heap, since a task's stack may be smaller than it.
+STATUS copyStreams(int inFd, int outFd, const CopyPace& beforeBlock = {});
 // A directory's contents, with everything below.
-STATUS xcopy(const char* from, const char* to);
+STATUS xcopy(const char* from, const char* to, const CopyPace& beforeBlock = {});
 // A file, or a directory with everything below. A drive is only emptied.
 STATUS xdelete(const char* path);
 

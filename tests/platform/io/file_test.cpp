@@ -80,6 +80,25 @@ TEST_F(FileTest, TreesAreCopiedAndAFormatEmptiesOnlyItsDrive)
     EXPECT_EQ(ReadFile("/flash/copy/b/file"), "text");
 }
 
+// A paced copy runs its pace before every block, through every file of a tree, and its blocks make the
+// whole file.
+TEST_F(FileTest, APacedCopyRunsItsPaceBeforeEveryBlockOfEveryFile)
+{
+    const std::string big(10000, 'b');
+    WriteFile("/appdisk/tree/big", big);
+    WriteFile("/appdisk/tree/sub/small", "small");
+    int blocks = 0;
+    const CopyPace count = [&blocks] { ++blocks; };
+    ASSERT_EQ(copy("/appdisk/tree/big", "/flash/big", count), OK);
+    EXPECT_EQ(ReadFile("/flash/big"), big);
+    EXPECT_EQ(blocks, 4);  // three blocks of data and the read that finds the end
+    blocks = 0;
+    ASSERT_EQ(xcopy("/appdisk/tree", "/flash/tree", count), OK);
+    EXPECT_EQ(ReadFile("/flash/tree/big"), big);
+    EXPECT_EQ(ReadFile("/flash/tree/sub/small"), "small");
+    EXPECT_EQ(blocks, 6);
+}
+
 // The controls of the simulated drives: a read-only drive refuses every change, and one with a quota takes
 // files up to it and then stops a write as a full disk does. Other drives go on as before.
 TEST_F(FileTest, AReadOnlyOrFullDriveRefusesChangesAsADiskWould)

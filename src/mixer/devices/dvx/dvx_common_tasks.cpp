@@ -541,8 +541,11 @@ bool CDVxCommon::TransferEffectFile(std::uint8_t source, std::uint8_t destinatio
         return os::rename(from.c_str(), to.c_str()) == os::OK;
     }
     const std::string temporary = CDVxEffect::GetTempFilename(*this);
-    if (os::copy(from.c_str(), temporary.c_str()) != os::OK || !SyncFile(temporary.c_str()) ||
-        os::rename(temporary.c_str(), to.c_str()) != os::OK) {
+    // The file task is more urgent than the feedback task: on a drive that ends each block at once it would
+    // never give the processor up, and a feedback task that it put aside holding the lock would keep the
+    // lock, and the field tick behind it, for the whole copy. Before each block that holder finishes.
+    if (os::copy(from.c_str(), temporary.c_str(), LetVideoLockHolderFinish) != os::OK ||
+        !SyncFile(temporary.c_str()) || os::rename(temporary.c_str(), to.c_str()) != os::OK) {
         os::remove(temporary.c_str());
         return false;
     }

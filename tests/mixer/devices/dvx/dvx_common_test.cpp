@@ -572,6 +572,49 @@ TEST_F(DVxCommonTest, AReloadWhileACopyWaitsForTheLockLetsTheCopyEnd)
     EXPECT_EQ(HasFile(5), 1);
 }
 
+// A less urgent task that holds the lock when it asks for a copy gets the processor back before the copy's
+// first block: the file task's reads and writes, which a fast drive ends at once, never keep it from ending
+// its work and giving the lock back. The copy then ends with the source's bytes.
+TEST_F(DVxCommonTest, ACopyLetsTheLessUrgentHolderOfTheLockFinishBeforeItCopiesABlock)
+{
+    SaveAs(3, "Three");
+    const std::string source = ReadFile(kFolder + "effct003.dvx");
+    ASSERT_FALSE(source.empty());
+    // Shared with the asking task, which may outlive the test where it fails.
+    struct Seen
+    {
+        bool done = false;
+        bool copiedMeanwhile = true;
+    };
+    const auto seen = std::make_shared<Seen>();
+    os::taskSpawn("tAsker", 150, 0, 0, [seen] {
+        Locked([&seen] {
+            const Bytes effects{3, 5};
+            CDVxCommon& common = *FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo});
+            CVideoObjectMsg msg;
+            msg.tCdCo = {kDVxCd, kDVxCommonCo};
+            msg.keyword = static_cast<std::uint8_t>(Kw::CopyDVxEffect);
+            msg.argumentClass = AC_ABSOLUTE;
+            msg.data = ByteSpan(effects);
+            msg.bfd = {.actuate = true, .drive = true};
+            common.ParseMessage(msg);
+            // Put aside with the lock held, as a field's feedback may be: the copy begins meanwhile.
+            // Until the copy's temporary file or its destination shows beside the source.
+            for (int tick = 0; tick < 20 && os::listDirectory(kFolder.c_str()).size() < 2; ++tick) {
+                os::taskDelay(1);
+            }
+            seen->copiedMeanwhile = os::fileExists((kFolder + "effct005.dvx").c_str());
+        });
+        seen->done = true;
+    });
+    ASSERT_TRUE(RunUntil([&] { return seen->done; }, 50));
+    EXPECT_FALSE(seen->copiedMeanwhile) << "the whole copy ran while the asking task held the lock";
+    RunFields(10);
+    EXPECT_EQ(ReadFile(kFolder + "effct005.dvx"), source);
+    EXPECT_EQ(NameOf(5), "Three");
+    EXPECT_EQ(HasFile(5), 1);
+}
+
 // A request that comes while a copy still runs, the copy held at the lock that the command task has, waits
 // for the copy and is then carried out: none is lost.
 TEST_F(DVxCommonTest, AFileRequestThatComesWhileACopyRunsIsCarriedOutAfterIt)

@@ -387,6 +387,50 @@ TEST_F(MemoFileTest, ATaskDeletedAfterADriveWorkOfTheWriterLeavesNothingOpen)
     }
 }
 
+// A copy whose request hands the lock over gives it, on a busy frame, to a less urgent task that was waiting
+// for it: that holder finishes before the copy's first block, where the drive's quick calls never gave it
+// the processor and the field waited behind it until the whole file was copied. The copy ends whole.
+TEST_F(MemoFileTest, ACopyLetsTheLessUrgentTaskThatTheLockWentToFinishBeforeItCopiesABlock)
+{
+    std::vector<std::uint8_t> big(64 * 1024);
+    for (std::size_t i = 0; i < big.size(); ++i) {
+        big[i] = static_cast<std::uint8_t>(i * 7);
+    }
+    PutFile("/ramdisk/memo/reg.6", big);
+    // Shared with the tasks, which may outlive the test where it fails.
+    struct Seen
+    {
+        bool waiting = false;
+        bool copied = false;
+        bool held = false;
+        bool copiedMeanwhile = true;
+    };
+    const auto seen = std::make_shared<Seen>();
+    os::taskSpawn("tCopier", 100, 0, 0, [seen] {
+        CFieldSlices::ServesRequests(os::taskIdSelf());
+        {
+            const VideoLock lock;
+            while (!seen->waiting) {
+                os::taskDelay(1);
+            }
+            seen->copied = COutputStreamMemo::CopyInPlace("/ramdisk/memo/reg.6", kRegister, seen.get());
+        }
+        CFieldSlices::ServesRequests(0);
+    });
+    os::taskSpawn("tHolder", 150, 0, 0, [seen] {
+        seen->waiting = true;
+        os::semTake(semMVideoObject, os::WAIT_FOREVER);
+        seen->held = true;
+        seen->copiedMeanwhile = os::fileExists(kRegister);
+        os::semGive(semMVideoObject);
+    });
+    ASSERT_TRUE(RunUntil([&] { return seen->copied; }, 100));
+    EXPECT_TRUE(seen->held);
+    EXPECT_FALSE(seen->copiedMeanwhile) << "the whole copy ran while the less urgent task held the lock";
+    EXPECT_EQ(FileBytes(kRegister), big);
+    EXPECT_FALSE(os::fileExists("/ramdisk/memo/~reg.5"));
+}
+
 // The list follows replaced register files with the lock let go for each file's head: a store into a
 // register while its head is read sends that head back, and the list ends as a follow in one piece leaves it.
 TEST_F(MemoFileTest, ARegisterChangedWhileItsHeadIsReadIsReadAgain)

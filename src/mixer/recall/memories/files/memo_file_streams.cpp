@@ -1,6 +1,7 @@
 #include "mixer/recall/memories/files/memo_file_streams.h"
 
 #include "mixer/core/scheduling/field_slices.h"
+#include "mixer/core/scheduling/video_lock.h"
 #include "mixer/recall/edit_lists/advanced_timeline.h"
 #include "mixer/recall/memories/object/memo.h"
 #include "mixer/recall/mix_description/nodes/mix_descr_node.h"
@@ -421,11 +422,13 @@ bool COutputStreamMemo::CopyInPlace(const char* from, const char* to, const void
 {
     const std::string temporary = HalfWrittenName(to, kHalfWrittenPrefix);
     bool copied = false;
-    // The drive's work leaves the boards their fields where a request goes in slices.
+    // The drive's work leaves the boards their fields where a request goes in slices. The lock handed over
+    // may go to a less urgent task that waited for it: that one finishes before each block, since the
+    // drive's quick calls would never give it the processor, and the field would wait behind it.
     CFieldSlices::Outside(
         [&] {
-            copied = os::copy(from, temporary.c_str()) == os::OK && SyncFile(temporary.c_str()) &&
-                     os::rename(temporary.c_str(), to) == os::OK;
+            copied = os::copy(from, temporary.c_str(), LetVideoLockHolderFinish) == os::OK &&
+                     SyncFile(temporary.c_str()) && os::rename(temporary.c_str(), to) == os::OK;
             if (!copied) {
                 os::remove(temporary.c_str());
             }

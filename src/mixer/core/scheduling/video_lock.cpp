@@ -29,10 +29,29 @@ int s_depth = 0;
 // How long a task that works without the lock waits for a holder to finish: one whole field at least.
 constexpr int kHolderFinishTicks = 2;
 
+// A task that waits for a request in slices to end, or for the tasks that such a request kept out to have
+// their turns, does not wait for the lock meanwhile: a holder that offered the lock to its request would
+// give it to nobody and take it straight back, at every offer of a long walk. The request stands again
+// once the task asks for the lock itself.
+class Withdrawal
+{
+public:
+    explicit Withdrawal(ELockRequest request) : m_bit(static_cast<std::uint32_t>(request))
+    {
+        semMVideoObjectRequest &= ~m_bit;
+    }
+    ~Withdrawal() { semMVideoObjectRequest |= m_bit; }
+    Withdrawal(const Withdrawal&) = delete;
+    Withdrawal& operator=(const Withdrawal&) = delete;
+
+private:
+    std::uint32_t m_bit = 0;
+};
+
 // The lock, past the gap of a request in slices. False only when a finite timeout ran out: a task that is
 // kept out waits as long as it would for a holder. A task that serves requests lets the tasks that the last
 // one kept out go first, where it waits for the lock without a timeout.
-bool TakePastSlices(int timeout)
+bool TakePastSlices(int timeout, ELockRequest request = ELockRequest::None)
 {
     const os::TASK_ID self = os::taskIdSelf();
     int left = timeout;
@@ -55,6 +74,7 @@ bool TakePastSlices(int timeout)
         if (left == os::NO_WAIT) {
             return false;
         }
+        const Withdrawal withdrawn(request);
         if (owes) {
             CFieldSlices::AwaitTurns();
         } else if (waits) {
@@ -96,7 +116,7 @@ VideoLock::VideoLock(ELockRequest request, int timeout)
     if (os::semOwner(semMVideoObject) == os::taskIdSelf()) {
         m_taken = os::semTake(semMVideoObject, timeout) == os::OK;
     } else {
-        m_taken = TakePastSlices(timeout);
+        m_taken = TakePastSlices(timeout, request);
     }
     if (m_taken) {
         ++s_depth;

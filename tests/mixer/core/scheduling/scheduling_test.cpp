@@ -343,6 +343,49 @@ TEST_F(FieldSlicesTest, ATaskKeptOutByARequestTakesTheLockBeforeTheNextRequestBe
     EXPECT_LE(turn, requests[1].first);
 }
 
+// A task that waits for a request in slices to end, or for its turn behind the tasks that such a request kept
+// out, does not ask for the lock meanwhile: a task kept out that has its turn and offers the lock at each
+// step of a long walk, as the feedback demon does at every object, keeps it, where it gave it to nobody and
+// took it straight back at every offer while the command task waited behind it with its next request.
+TEST_F(FieldSlicesTest, ATaskThatHasItsTurnKeepsTheLockThatOnlyTasksWaitingForTheirTurnAskFor)
+{
+    constexpr int kTransferPriority = 150;
+    constexpr int kOffers = 50;
+    int requests = 0;
+    probe->hook = [&](CVideoObjectMsg& msg) {
+        if (!msg.IsSet()) {
+            return;
+        }
+        CFieldSlices slices(1, probe);
+        for (int unit = 0; unit < 4; ++unit) {
+            slices.Step();
+        }
+        ++requests;
+    };
+    panel->Set(kHook, std::uint8_t{1});
+    panel->Set(kHook, std::uint8_t{2});
+    RunFields(1);
+    ASSERT_TRUE(CFieldSlices::Busy());
+    int requestsBefore = -1;
+    std::uint32_t asked = 0;
+    os::SemHoldTimes offered;
+    const os::TASK_ID reader = os::taskSpawn("tReadProbe", kTransferPriority, 0, 0, [&] {
+        const VideoLock lock;
+        requestsBefore = requests;
+        asked = semMVideoObjectRequest;
+        os::semHoldReset(semMVideoObject);
+        for (int offer = 0; offer < kOffers; ++offer) {
+            YieldVideoLock(ELockRequest::None);
+        }
+        offered = os::semHoldTimes(semMVideoObject);
+    });
+    ASSERT_NE(reader, os::ERROR);
+    ASSERT_TRUE(RunUntil([&] { return requests == 2; }, 60));
+    EXPECT_EQ(requestsBefore, 1) << "the reader had its turn between the two requests";
+    EXPECT_EQ(asked, 0U) << "the command task waits for the reader's turn, not for the lock";
+    EXPECT_EQ(offered.stretches, 0U) << "the reader kept the lock through every offer";
+}
+
 // A slice ends at its count of units or once it has run for its time, whichever comes first: on a busy host
 // the same units take longer, and the refresh waits for the slice all the same. Each unit here spins a tenth
 // of a millisecond, and the count of a slice would allow a hundred of them.

@@ -2103,6 +2103,81 @@ TEST_F(AtlEditorTest, AnEditorDeletedInTheMiddleOfABigEditEndLeavesNothingOfTheE
     }
 }
 
+// An edit's read of its register makes the index of the bank's thousands of parts, which the editor's
+// searches go through, in the slices of the request: the refresh has its fields meanwhile, and in a gap no
+// index half made serves a search. Once the edit has begun it serves, and finds a part that a track refers
+// to.
+TEST_F(AtlEditorTest, AnEditsReadMakesTheIndexOfTheBankInSlices)
+{
+    static constexpr std::uint8_t kRegister = 7;
+    constexpr int kTracks = 20;
+    Locked([] { CMemoStateBuffer::GetInstance(1); });
+    const auto start = [this] {
+        const std::vector<Bytes> started =
+            Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStart, AtlEditorKeyword::AtlEdit,
+                    int{Cd::ME1}, int{kMemoCo}, int{kRegister});
+        EXPECT_EQ(started.size(), 1u);
+        RunFields(5);
+        RunUntil([] { return !CFieldSlices::Busy(); }, 500);
+        return started.empty() ? 0 : ByteReader(started.front()).U32();
+    };
+    const std::uint32_t first = start();
+    CMixDescrNode* part = nullptr;
+    Locked([&] {
+        CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(first);
+        ASSERT_NE(timeline, nullptr);
+        CMixDescrObject* group = AddBankGroup(*timeline, kTracks);
+        ASSERT_NE(group, nullptr);
+        part = **group->NthChild(kTracks - 1);
+        ASSERT_EQ(CMemo::GetMemo(Cd::ME1, kMemoCo)->WriteRegister(*timeline, kRegister, 0), 0);
+    });
+    ASSERT_TRUE(
+        Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStop, AtlEditorKeyword::Error, U32(first))
+            .empty());
+    RunFields(5);
+    RunUntil([] { return !CFieldSlices::Busy(); }, 500);
+
+    CMixDescrNode* bank = nullptr;
+    Locked([&] {
+        bank = CMixDescrNode::FindTree("JX48ME1");
+        CTrackIdIndexes::Clear();
+    });
+    ASSERT_NE(bank, nullptr);
+    const test::Target answer = Editor(AtlEditorKeyword::AtlEdit);
+    const std::size_t heard = panel->Heard(answer).size();
+    panel->Send(ArgClass::Absolute, Editor(AtlEditorKeyword::AtlEditStart), int{Cd::ME1}, int{kMemoCo},
+                int{kRegister});
+    // Asked in a gap, where the request keeps the lock from this task and stands still meanwhile.
+    int gapsBeforeTheBanksIndex = 0;
+    for (int field = 0; field < 500 && panel->Heard(answer).size() == heard; ++field) {
+        RunFields(1);
+        if (CFieldSlices::Busy()) {
+            const std::vector<CMixDescrNode*> inUse = CTrackIdIndexes::InUse();
+            gapsBeforeTheBanksIndex += std::ranges::count(inUse, bank) == 0 ? 1 : 0;
+        }
+    }
+    ASSERT_EQ(panel->Heard(answer).size(), heard + 1);
+    EXPECT_GE(gapsBeforeTheBanksIndex, 2) << "the bank's index was made over several fields";
+    const std::uint32_t second = ByteReader(panel->Heard(answer).back().value).U32();
+    Locked([&] {
+        CAdvancedTimeline* timeline = CAdvancedTimeline::GetAtlByAtlId(second);
+        ASSERT_NE(timeline, nullptr);
+        EXPECT_EQ(timeline->NumberOfTracks(), kTracks + 1);
+        EXPECT_EQ(std::ranges::count(CTrackIdIndexes::InUse(), bank), 1);
+        // The part that the group's last track refers to, found by its id through the bank's index.
+        ASSERT_NE(part, nullptr);
+        CMixDescrPtr found;
+        ASSERT_TRUE(CTrackIdIndexes::Answer(bank, part->TrackId(), found));
+        EXPECT_EQ(*found, part);
+    });
+    EXPECT_TRUE(
+        Request(ArgClass::Absolute, AtlEditorKeyword::AtlEditStop, AtlEditorKeyword::Error, U32(second))
+            .empty());
+    RunFields(5);
+    RunUntil([] { return !CFieldSlices::Busy(); }, 500);
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
 // A memory at rest that holds a big register's edit list as its working list gives it up at an edit's start
 // track by track, in the slices of the request, and the edit's tracks come to their cursors in the request's
 // last slices, so that the memory's next field finds nothing left to follow. The editor's task deleted in a

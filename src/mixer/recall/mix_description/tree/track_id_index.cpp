@@ -54,7 +54,8 @@ struct Index
     };
 
     explicit Index(CMixDescrNode* tree) : root(tree) {}
-    void Build();
+    // With `slices`, the walk counts its nodes into the request that it runs in.
+    void Build(CFieldSlices* slices = nullptr);
     bool Holds(const CMixDescrNode* node) const { return met.contains(node); }
     // Whether `node` was met below `above`.
     bool Below(const CMixDescrNode* node, const CMixDescrNode* above) const;
@@ -88,13 +89,16 @@ struct Index
     std::uint32_t lastOrder = 0;
 };
 
-void Index::Build()
+void Index::Build(CFieldSlices* slices)
 {
     built = true;
     usable = true;
     std::uint32_t order = 0;
     CMixDescrPtr cursor = SearchCursor(root);
-    cursor.Search([this, &order](CMixDescrPtr& at) {
+    cursor.Search([this, &order, slices](CMixDescrPtr& at) {
+        if (slices != nullptr && order % kNodesMetPerUnit == 0) {
+            slices->Step();
+        }
         CMixDescrNode* node = *at;
         const auto& path = at.Path();
         CMixDescrNode* above = path.size() > 1 ? path[path.size() - 2] : nullptr;
@@ -534,6 +538,20 @@ void CTrackIdIndexes::Keep(CMixDescrNode* root)
                             [root](const auto& index) { return index->root == root && index->built; })) {
         return;
     }
+    // The walk of a big tree (the bank's thousands of parts) goes in the slices of the request that keeps
+    // it, out of the list meanwhile: a search in a gap walks the tree, and a change in one lets it go.
+    auto made = std::make_unique<Index>(root);
+    const std::uint64_t told = Changes();
+    {
+        CFieldSlices slices(1, nullptr);
+        made->Build(&slices);
+    }
+    const bool builtMeanwhile = std::ranges::any_of(
+        indexes, [root](const auto& index) { return index->root == root && index->built; });
+    if (Changes() != told || builtMeanwhile) {
+        Bury(std::move(*made));
+        return;
+    }
     if (const auto at =
             std::ranges::find_if(indexes, [root](const auto& index) { return index->root == root; });
         at != indexes.end()) {
@@ -542,8 +560,7 @@ void CTrackIdIndexes::Keep(CMixDescrNode* root)
     if (indexes.size() >= kMostIndexes) {
         Forget(indexes.begin());
     }
-    indexes.push_back(std::make_unique<Index>(root));
-    indexes.back()->Build();
+    indexes.push_back(std::move(made));
 }
 
 void CTrackIdIndexes::Searched(const CMixDescrNode* root, std::size_t met)

@@ -8,6 +8,8 @@
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/storage/transfer/file_archive.h"
 #include "mixer/video/buses/bus_keywords.h"
+#include "mixer/video/keyer/external/extern_key.h"
+#include "mixer/video/keyer/external/extern_key_records.h"
 #include "mixer/video/keyer/key_keywords.h"
 #include "mixer/video/keyer/object/key.h"
 #include "mixer/video/keyer/stores/mask_store.h"
@@ -705,6 +707,81 @@ TEST_F(MemoRecallTest, ADissolveOfAColourCorrectionStoppedHalfWayKeepsGainAndPic
     EXPECT_EQ(levels(input()), inputHeld);
     EXPECT_EQ(levels(bus()), busHeld);
     EXPECT_EQ(onAir(), pictureHeld);
+}
+
+// The same for a keyer's box: its edges and its centres move on tracks of their own, and the picture takes
+// the edges. Each centre must stay between its edges wherever the memory stops, or the next start lays the
+// box round the centre again and its edges move.
+TEST_F(MemoRecallTest, ADissolveOfAKeyersBoxStoppedHalfWayKeepsItsEdgesOverARestart)
+{
+    using Box = std::array<int, 6>;  // left, centre, right, bottom, centre, top
+    struct Keyer
+    {
+        const char* name;
+        _TCmdDestObj object;
+        std::array<std::uint8_t, 4> edges;  // the keywords of left, right, bottom, top
+        Box (*box)(_TCmdDestObj);
+    };
+    const auto internal = [](_TCmdDestObj object) {
+        const _TKey& key = FindObject<CKey>(object)->State();
+        return Box{key.maskLeft, key.maskPosH, key.maskRight, key.maskBottom, key.maskPosV, key.maskTop};
+    };
+    const auto external = [](_TCmdDestObj object) {
+        _TExternKey key{};
+        FindObject<CExternKey>(object)->SaveExtra(WritableBytesOf(key));
+        return Box{key.Left, key.HPos, key.Right, key.Bottom, key.VPos, key.Top};
+    };
+    const Keyer keyers[] = {
+        {"keyer 1 of ME1",
+         {1, CO_KEY1},
+         {Keyword(KeyKeyword::MaskLeft), Keyword(KeyKeyword::MaskRight), Keyword(KeyKeyword::MaskBottom),
+          Keyword(KeyKeyword::MaskTop)},
+         internal},
+        {"the first external keyer",
+         {Cd::PP, kFirstExternKeyCo},
+         {Keyword(ExternKeyKeyword::MaskLeft), Keyword(ExternKeyKeyword::MaskRight),
+          Keyword(ExternKeyKeyword::MaskBottom), Keyword(ExternKeyKeyword::MaskTop)},
+         external},
+    };
+    const auto inStep = [](const Box& b) {
+        return b[1] == b[0] + (b[2] - b[0]) / 2 && b[4] == b[3] + (b[5] - b[3]) / 2;
+    };
+    for (const Keyer& keyer : keyers) {
+        SCOPED_TRACE(keyer.name);
+        // The bank's own memory: a memory recalls no object of another bank.
+        const _TCmdDestObj memory{keyer.object.cd, kMemoCo};
+        const auto storeBox = [&](std::uint8_t reg, const Box& b) {
+            constexpr int kEdgeInBox[] = {0, 2, 3, 5};
+            for (int edge = 0; edge < 4; ++edge) {
+                panel->Set({keyer.object, keyer.edges[edge]}, I16(b[kEdgeInBox[edge]]));
+            }
+            RunFields(2);
+            panel->Event({memory, MemoKeyword::StoreSnapshot}, reg, 0xFF, 0xFF);
+            RunFields(2);
+        };
+        storeBox(7, {-512, 0, 512, -512, 0, 512});
+        storeBox(8, {-1301, 0, 777, -1610, 0, 1203});
+        const auto mode = [&] { return CMemo::GetMemo(memory.cd, memory.co)->State().operationMode; };
+
+        panel->Set({memory, MemoKeyword::Select}, CMemo::MEMO_PRESET, 7);
+        panel->Set({memory, MemoKeyword::AutoTime}, std::uint16_t{50});
+        RunFields(2);
+        panel->Set({memory, MemoKeyword::Operation}, OP_MODE_AUTO);
+        ASSERT_TRUE(RunUntil([&] { return mode() == OP_MODE_AUTO; }, 4));
+        for (int field = 0; field < 10; ++field) {
+            RunFields(1);
+            EXPECT_TRUE(inStep(keyer.box(keyer.object))) << "field " << field;
+        }
+        panel->Set({memory, MemoKeyword::Operation}, OP_MODE_STOP);
+        RunFields(2);
+        ASSERT_EQ(mode(), OP_MODE_STOP);
+        const Box held = keyer.box(keyer.object);
+        ASSERT_GT(held[0], -1301) << "the dissolve stopped before its end";
+        ASSERT_LT(held[0], -512) << "and after its start";
+
+        Restart();
+        EXPECT_EQ(keyer.box(keyer.object), held);
+    }
 }
 
 }  // namespace

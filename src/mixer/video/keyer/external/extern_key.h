@@ -35,6 +35,8 @@ public:
     int SavePartOfObject(EPartOfVideoObject part, std::uint8_t keyword, Block dst) override;
     int RecallPartOfObject(EPartOfVideoObject part, std::uint8_t keyword, ByteSpan src) override;
     int PrepareInterpolation(CVideoObjectInterpolator* interpolator) override;
+    // A dissolve moves the box's edges and its position each by itself; the position follows the edges again.
+    void TieInterpolated(Block state, bool live) override;
 
     void SetKeyCompAmount(std::int16_t amount, std::int16_t time, std::uint8_t mode) override;
     void SetFtbCompAmount(std::int16_t amount, std::int16_t time, std::uint8_t mode) override;

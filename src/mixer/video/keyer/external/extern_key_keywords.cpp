@@ -70,7 +70,18 @@ struct BoxAxis
             low = moved;
             high = moved;
         }
-        position = static_cast<std::int16_t>(low + (high - low) / 2);
+        PositionBetweenEdges();
+    }
+
+    // The position that the edges give, as after an edge moved; the edges stay. True when it moved.
+    bool PositionBetweenEdges()
+    {
+        const auto between = static_cast<std::int16_t>(low + (high - low) / 2);
+        if (low > high || position == between) {
+            return false;
+        }
+        position = between;
+        return true;
     }
 
     void Center()
@@ -367,6 +378,20 @@ void CExternKey::CheckBoxMaskParameters(EMaskParamChanged changed)
     } else {
         SetFeedbackBits(
             {ExternKeyKeyword::MaskTop, ExternKeyKeyword::MaskBottom, ExternKeyKeyword::MaskPosV});
+    }
+}
+
+void CExternKey::TieInterpolated(Block state, bool live)
+{
+    if (state.size() < sizeof(_TExternKey)) {
+        return;
+    }
+    _TExternKey& key = *reinterpret_cast<_TExternKey*>(state.data());
+    if (Horizontal(key).PositionBetweenEdges() && live) {
+        SetFeedbackBit(ExternKeyKeyword::MaskPosH);
+    }
+    if (Vertical(key).PositionBetweenEdges() && live) {
+        SetFeedbackBit(ExternKeyKeyword::MaskPosV);
     }
 }
 

@@ -44,7 +44,18 @@ struct BoxAxis
         } else if (low > high) {
             low = high;
         }
-        centre = static_cast<std::int16_t>(low + (Size() >> 1));
+        CentreBetweenEdges();
+    }
+
+    // The centre that the edges give, as after an edge moved; the edges stay. True when the centre moved.
+    bool CentreBetweenEdges()
+    {
+        const auto between = static_cast<std::int16_t>(low + (Size() >> 1));
+        if (Size() < 0 || centre == between) {
+            return false;
+        }
+        centre = between;
+        return true;
     }
 
     void MoveToMiddle()
@@ -185,6 +196,16 @@ void CKeyBase::CheckBoxMaskParameters(eMaskParamChanged changed)
     KEY_TRACE(kTraceValues, "L:H:R:d | %04x %04x %04x %04x | B:V:T:d %04x %04x %04x %04x\n\n", Word(h.low),
               Word(h.centre), Word(h.high), Word(h.Size()), Word(v.low), Word(v.centre), Word(v.high),
               Word(v.Size()));
+}
+
+void CKeyBase::TieBoxCentresToEdges(_TKey& key, bool live)
+{
+    if (Horizontal(key).CentreBetweenEdges() && live) {
+        SetFeedbackBit(Kw::MaskPosH);
+    }
+    if (Vertical(key).CentreBetweenEdges() && live) {
+        SetFeedbackBit(Kw::MaskPosV);
+    }
 }
 
 void CKeyBase::HandleBoxValue(CVideoObjectMsg& msg, _TKey::Value& value, std::int16_t def,

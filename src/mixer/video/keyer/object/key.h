@@ -40,6 +40,8 @@ public:
     int SavePartOfObject(EPartOfVideoObject part, std::uint8_t keyword, Block dst) override;
     int RecallPartOfObject(EPartOfVideoObject part, std::uint8_t keyword, ByteSpan src) override;
     int PrepareInterpolation(CVideoObjectInterpolator* interpolator) override;
+    // A dissolve moves the box's edges and its centre each by itself; the centre follows the edges again.
+    void TieInterpolated(Block state, bool live) override;
 
     void AkaCallBackFunction(EKeyAutomatics type, EKeyModes keyMode, TAutoKeyReturnType result) override;
 

@@ -190,6 +190,9 @@ protected:
     void DetermineBorderMatteLimits();
     void CheckAkaCursor(eAkaCursorChanged changed);
     void CheckBoxMaskParameters(eMaskParamChanged changed);
+    // The centres of the box in `key` follow its edges again, which a dissolve moved each by itself; marks
+    // their feedback when `live`.
+    void TieBoxCentresToEdges(_TKey& key, bool live);
     void MainSelIdenticalTo(bool& inner, bool& outer) const;
 
     // Hooks of single keywords.

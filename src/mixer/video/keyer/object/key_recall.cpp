@@ -137,6 +137,13 @@ int CKey::RecallExtra(ByteSpan src, std::uint16_t options)
     return taken;
 }
 
+void CKey::TieInterpolated(Block state, bool live)
+{
+    if (state.size() >= sizeof(_TKey)) {
+        TieBoxCentresToEdges(*reinterpret_cast<_TKey*>(state.data()), live);
+    }
+}
+
 int CKey::PrepareInterpolation(CVideoObjectInterpolator* interpolator)
 {
     struct Track

@@ -11,6 +11,8 @@
 #include "platform/io/driver.h"
 #include "platform/io/io.h"
 #include "platform/io/stream.h"
+#include "platform/kernel/semaphore.h"
+#include "platform/kernel/task.h"
 #include "support/mixer/frame_test.h"
 #include "support/tftp_peer.h"
 
@@ -1067,6 +1069,51 @@ TEST_F(TEEffectKeepingTest, ACopiedFileKeepsTheTimesOfItsSource)
     ASSERT_EQ(os::stat(copy, &copied), os::OK);
     EXPECT_EQ(copied.st_mtim.tv_sec, 1'000'000'000);
     EXPECT_EQ(TE_copy("/flash3/TE_EFF1/none.bin", copy), -1);
+}
+
+// A copy from a task more urgent than a holder of the video lock that it put aside lets that holder finish
+// before the first block: the drive's quick calls never gave it the processor, and the field waited behind
+// it until the whole file was copied. The copy ends whole.
+TEST_F(TEEffectKeepingTest, ACopyLetsTheLessUrgentHolderOfTheLockFinishBeforeItCopiesABlock)
+{
+    const char* source = "/flash3/TE_EFF1/source.bin";
+    const char* copy = "/flash3/TE_EFF1/copy.bin";
+    std::string big(64 * 1024, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) {
+        big[i] = static_cast<char>(i * 7);
+    }
+    ASSERT_EQ(os::writeFile(source, big), os::OK);
+    // Shared with the tasks, which may outlive the test where it fails.
+    struct Seen
+    {
+        bool waiting = false;
+        int copied = 1;
+        bool held = false;
+        bool copiedMeanwhile = true;
+    };
+    const auto seen = std::make_shared<Seen>();
+    os::taskSpawn("tCopier", 101, 0, 0, [seen, source, copy] {
+        {
+            const VideoLock lock;
+            while (!seen->waiting) {
+                os::taskDelay(1);
+            }
+        }
+        // The lock went to the waiting holder, which this task keeps from running.
+        seen->copied = TE_copy(source, copy);
+    });
+    os::taskSpawn("tHolder", 150, 0, 0, [seen, copy, size = big.size()] {
+        seen->waiting = true;
+        os::semTake(semMVideoObject, os::WAIT_FOREVER);
+        seen->held = true;
+        seen->copiedMeanwhile = os::readFile(copy).value_or("").size() == size;
+        os::semGive(semMVideoObject);
+    });
+    ASSERT_TRUE(RunUntil([&] { return seen->copied != 1; }, 100));
+    EXPECT_EQ(seen->copied, 0);
+    EXPECT_TRUE(seen->held);
+    EXPECT_FALSE(seen->copiedMeanwhile) << "the whole copy ran while the less urgent task held the lock";
+    EXPECT_EQ(os::readFile(copy), big);
 }
 
 }  // namespace

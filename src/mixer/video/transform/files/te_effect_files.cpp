@@ -109,7 +109,11 @@ int TE_copy(const char* source, const char* destination)
         }
         return -1;
     }
-    int result = os::copyStreams(in, out) == os::OK ? 0 : -1;
+    // The load of all effects copies from a task more urgent than the feedback demon: where the drive ends
+    // each block at once it would never give the processor up, and a less urgent task that it put aside
+    // holding the video lock would keep the lock, and the field behind it, until the copy ends. That holder
+    // finishes before each block.
+    int result = os::copyStreams(in, out, LetVideoLockHolderFinish) == os::OK ? 0 : -1;
     // Why the copy failed (a full drive) outlives the steps behind it, which may fail on a device.
     const int copyError = os::errnoGet();
     // The copy carries the times of its source where both ends keep times; a device keeps none.

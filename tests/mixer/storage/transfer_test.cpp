@@ -1,7 +1,10 @@
+#include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/transfer/archive_file_driver.h"
 #include "mixer/storage/transfer/tftp_copy.h"
 #include "mixer/storage/transfer/tftp_file_manager.h"
 #include "platform/io/directory.h"
+#include "platform/kernel/semaphore.h"
+#include "platform/kernel/task.h"
 #include "support/mixer/frame_test.h"
 #include "support/tftp_peer.h"
 
@@ -88,6 +91,52 @@ TEST_F(TransferTest, AFolderReturnsFromItsArchiveThoughBothTransfersBreakOnce)
     ASSERT_EQ(CArchiveFileDriver::loadArchive(kType, "x:\\apps\\show/mf1\\", kServer), 0);
     EXPECT_THAT(Names(kFolder), ElementsAre("a_name_of_many_", "big.dvh", "empty"));
     EXPECT_EQ(ReadFile(kFolder + "/big.dvh"), Numbered(3000));
+}
+
+// A folder set aside by a task more urgent than a holder of the video lock that it put aside lets that holder
+// finish before the first block: the drive's quick calls never gave it the processor, and the field waited
+// behind it until the whole folder was copied. The copy set aside ends whole.
+TEST_F(TransferTest, SettingAFolderAsideLetsTheLessUrgentHolderOfTheLockFinishBeforeItCopiesABlock)
+{
+    const std::string big = Numbered(64 * 1024);
+    WriteFile(kFolder + "/big", big);
+    WriteFile(kFolder + "/sub/small", "small");
+    // Shared with the tasks, which may outlive the test where it fails.
+    struct Seen
+    {
+        bool waiting = false;
+        bool done = false;
+        bool setAside = false;
+        bool held = false;
+        bool copiedMeanwhile = true;
+    };
+    const auto seen = std::make_shared<Seen>();
+    os::taskSpawn("tCopier", 101, 0, 0, [seen] {
+        {
+            const VideoLock lock;
+            while (!seen->waiting) {
+                os::taskDelay(1);
+            }
+        }
+        // The lock went to the waiting holder, which this task keeps from running.
+        seen->setAside = CArchiveFileDriver::CopyAside(kFolder);
+        seen->done = true;
+    });
+    os::taskSpawn("tHolder", 150, 0, 0, [seen] {
+        seen->waiting = true;
+        os::semTake(semMVideoObject, os::WAIT_FOREVER);
+        seen->held = true;
+        seen->copiedMeanwhile = os::isDirectory((kFolder + ".old").c_str());
+        os::semGive(semMVideoObject);
+    });
+    ASSERT_TRUE(RunUntil([&] { return seen->done; }, 100));
+    EXPECT_TRUE(seen->setAside);
+    EXPECT_TRUE(seen->held);
+    EXPECT_FALSE(seen->copiedMeanwhile)
+        << "the whole folder was copied while the less urgent task held the lock";
+    EXPECT_EQ(ReadFile(kFolder + ".old/big"), big);
+    EXPECT_EQ(ReadFile(kFolder + ".old/sub/small"), "small");
+    EXPECT_EQ(ReadFile(kFolder + "/big"), big);
 }
 
 // An archive goes in whole or not at all: the files in place stay as they were when it fails.

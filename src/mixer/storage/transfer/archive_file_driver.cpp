@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/files/file_sync.h"
 #include "mixer/storage/files/object_file.h"
 #include "mixer/storage/transfer/archive_check.h"
@@ -166,7 +167,10 @@ bool CArchiveFileDriver::CopyAside(const std::string& live)
     DiscardSetAside(live);
     const std::string copying = live + kCopyingSuffix;
     os::xdelete(copying.c_str());
-    if (os::xcopy(live.c_str(), copying.c_str()) != os::OK ||
+    // The load that asks for this may be more urgent than a holder of the video lock that it put aside; on a
+    // drive that ends each block at once it would never give the processor up, and the holder would keep the
+    // lock, and the field behind it, for the whole folder. That holder finishes before each block.
+    if (os::xcopy(live.c_str(), copying.c_str(), LetVideoLockHolderFinish) != os::OK ||
         os::rename(copying.c_str(), (live + kSetAsideSuffix).c_str()) != os::OK) {
         const int error = os::errnoGet();
         os::xdelete(copying.c_str());

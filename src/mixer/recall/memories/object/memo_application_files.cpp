@@ -103,7 +103,7 @@ int CMemo::LoadApplicationFiles(std::uint8_t application, const char* server, co
     const int loaded = cleared ? CArchiveFileDriver::loadArchive(type, path, server) : -1;
     if (loaded != 0 && keptAside) {
         ClearFiles(directory);
-        os::xcopy(aside.c_str(), directory.c_str());
+        os::xcopy(aside.c_str(), directory.c_str(), LetVideoLockHolderFinish);
     }
     CArchiveFileDriver::DiscardSetAside(directory);
     if (!cleared) {

@@ -362,12 +362,21 @@ void CDVxCommon::LoadTask()
     // Here, and not in the drive that asks for the load: that may come under the video lock, for which a
     // file operation holding the folder waits.
     TidyEffectFiles();
-    // The work buffer is never loaded from a file.
+    // The work buffer is never loaded from a file. Without frames, each file is read without the lock, which
+    // the field waits for, and only its record is put in place under it: the drives keep none of the fields
+    // waiting. The driving keywords wait for the whole load, so no request changes a record meanwhile. Frames
+    // go to the channels' memory, which wants the lock while they are read.
     const auto loadAll = [this](bool withFrames) {
         for (std::uint8_t n = 0; n < kDVxEffects; ++n) {
-            {
+            if (withFrames) {
                 const VideoLock lock;
-                m_pDVxEffects[n].LoadFromFile(*this, n, withFrames);
+                m_pDVxEffects[n].LoadFromFile(*this, n, true);
+            } else {
+                CDVxEffect read;
+                read.SetEffectNo(n);
+                const bool found = read.ReadFromFile(*this, n);
+                const VideoLock lock;
+                m_pDVxEffects[n].TakeFromFile(*this, read, found);
             }
             os::printf(".");
         }

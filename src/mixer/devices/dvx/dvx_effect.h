@@ -124,6 +124,11 @@ public:
     void LoadEmpty(CDVxFrameStore& store);
     bool LoadFromFile(CDVxFrameStore& store, std::uint8_t effectNo, bool withFrames);
     bool LoadFromFile(CDVxFrameStore& store) { return LoadFromFile(store, m_effectNo, true); }
+    // A load without frames in two steps, so that the file is read without the video lock: the file's
+    // record goes into a record of the caller's own, which no other task sees (false where there is no
+    // effect file), and the store's record then takes it under the lock, as the load would have left it.
+    bool ReadFromFile(CDVxFrameStore& store, std::uint8_t effectNo);
+    void TakeFromFile(CDVxFrameStore& store, const CDVxEffect& read, bool found);
     bool SaveToFile(CDVxFrameStore& store, const CDVxEffect* source);
     // A rewrite that fails once the file's own header has been read hands that header to `onFile`.
     bool SaveHeaderToFile(CDVxFrameStore& store, std::optional<_TDVxFileEffectHeader>* onFile = nullptr);
@@ -131,6 +136,9 @@ public:
     static void ScanToFileHeaderEnd(os::GzipFile* file);
 
 private:
+    // The file into this record, and with `withFrames` its frames into the store; false where it is no
+    // effect file, with nothing of the record changed.
+    bool ReadFile(CDVxFrameStore& store, std::uint8_t effectNo, bool withFrames);
     const CDVxLine* Line(std::uint8_t channel) const;
     CDVxLine* Line(std::uint8_t channel);
     DVxArch Groups() const;

@@ -130,17 +130,43 @@ void CDVxEffect::ScanToFileHeaderEnd(os::gzFile file)
 bool CDVxEffect::LoadFromFile(CDVxFrameStore& store, std::uint8_t effectNo, bool withFrames)
 {
     m_hasFile = 0;
+    if (!ReadFile(store, effectNo, withFrames)) {
+        LoadEmpty(store);
+        return false;
+    }
+    return true;
+}
+
+bool CDVxEffect::ReadFromFile(CDVxFrameStore& store, std::uint8_t effectNo)
+{
+    m_hasFile = 0;
+    return ReadFile(store, effectNo, false);
+}
+
+void CDVxEffect::TakeFromFile(CDVxFrameStore& store, const CDVxEffect& read, bool found)
+{
+    m_hasFile = 0;
+    if (!found) {
+        LoadEmpty(store);
+        return;
+    }
+    m_lines = read.m_lines;
+    SetEffectName(read.GetEffectName());
+    m_flags = static_cast<std::uint8_t>((m_flags & ~_FileFlags::kFileBits) |
+                                        (read.m_flags & _FileFlags::kFileBits));
+    m_hasFile = 1;
+}
+
+bool CDVxEffect::ReadFile(CDVxFrameStore& store, std::uint8_t effectNo, bool withFrames)
+{
     GzStream file(GetFilename(store, effectNo), "rb");
     if (!file) {
-        LoadEmpty(store);
         return false;
     }
     if (!ReadTextHeader(file)) {
         if (GetDebugLevel() != 0) {
             DebugPrint("Error : Invalid file format for DVxEffect %d\n", effectNo);
         }
-        file.Close();
-        LoadEmpty(store);
         return false;
     }
 

@@ -6,6 +6,7 @@
 #include "mixer/core/feedback/warning_target.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/application_tasks.h"
+#include "mixer/core/scheduling/video_lock.h"
 #include "mixer/devices/dvx/dvx_channel.h"
 #include "mixer/devices/dvx/dvx_common.h"
 #include "mixer/devices/dvx/dvx_effect_file.h"
@@ -15,6 +16,8 @@
 #include "platform/io/directory.h"
 #include "platform/io/driver.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/semaphore.h"
+#include "platform/kernel/task.h"
 #include "support/frame_process.h"
 #include "support/mixer/frame_test.h"
 #include "support/tftp_peer.h"
@@ -75,6 +78,22 @@ struct StuckFile : os::DEV_HDR
     static os::Arg Open(os::DEV_HDR*, const char*, int, int)
     {
         os::taskDelay(kTicks);
+        return static_cast<os::Arg>(os::failWith(ENOENT));
+    }
+};
+
+// A file that notes whether the task that opens it holds the video lock, and then finds nothing there.
+struct WatchedFile : os::DEV_HDR
+{
+    static inline int opens = 0;
+    static inline int opensUnderTheLock = 0;
+
+    static os::Arg Open(os::DEV_HDR*, const char*, int, int)
+    {
+        ++opens;
+        if (os::semOwner(semMVideoObject) == os::taskIdSelf()) {
+            ++opensUnderTheLock;
+        }
         return static_cast<os::Arg>(os::failWith(ENOENT));
     }
 };
@@ -570,6 +589,37 @@ TEST_F(DVxCommonTest, AReloadWhileACopyWaitsForTheLockLetsTheCopyEnd)
     EXPECT_THAT(Files(), testing::UnorderedElementsAre("effct003.dvx", "effct005.dvx"));
     EXPECT_EQ(NameOf(5), "Three");
     EXPECT_EQ(HasFile(5), 1);
+}
+
+// The reload opens and reads each effect's file without the video lock, which the field waits for, and puts
+// only the records in place under it: the records end as the files say, and an effect whose file cannot be
+// opened ends empty.
+TEST_F(DVxCommonTest, AReloadReadsTheFilesWithoutTheLockAndTakesTheirRecordsUnderIt)
+{
+    SaveAs(3, "Three");
+    SaveAs(2, "Two");
+    panel->Set(At(Kw::DeleteProtect), std::uint8_t{3}, std::uint8_t{1});
+    RunFields(5);
+    // The file of effect 2 now lies behind a drive that watches who opens it.
+    ASSERT_EQ(os::remove((kFolder + "effct002.dvx").c_str()), os::OK);
+    WatchedFile::opens = 0;
+    WatchedFile::opensUnderTheLock = 0;
+    WatchedFile watched;
+    const int driver =
+        os::iosDrvInstall(nullptr, nullptr, WatchedFile::Open, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(os::iosDevAdd(&watched, (kFolder + "effct002.dvx").c_str(), driver), os::OK);
+    panel->Event(At(Kw::ReloadAllDVxEffects));
+    CDVxCommon& store = *FindObject<CDVxCommon>({kDVxCd, kDVxCommonCo});
+    ASSERT_TRUE(RunUntil([&] { return store.TasksIdle(); }));
+    RunFields(3);
+    os::iosDrvRemove(driver, true);
+    EXPECT_GE(WatchedFile::opens, 1);
+    EXPECT_EQ(WatchedFile::opensUnderTheLock, 0) << "the reload opened an effect's file under the video lock";
+    EXPECT_EQ(NameOf(3), "Three");
+    EXPECT_EQ(HasFile(3), 1);
+    Locked([&store] { EXPECT_TRUE(store.Effect(3).IsDeleteProtected()); });
+    EXPECT_EQ(NameOf(2), "");
+    EXPECT_EQ(HasFile(2), 0);
 }
 
 // A less urgent task that holds the lock when it asks for a copy gets the processor back before the copy's

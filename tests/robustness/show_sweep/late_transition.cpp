@@ -33,29 +33,44 @@ struct Travel
     int after = 0;
 };
 
-// A keyframe at the end of a transition may name the sides of the finished transition the other way round:
-// the transition itself comes to the edge it runs towards.
+// What the transition itself comes to as its time runs out, before the keyframe takes over: its amount runs
+// along its curve from where it began to where it ends, so its last two fields tell where that is. The
+// keyframe at its end need not show it: it may name the sides of the finished transition the other way
+// round (the one edge for the other), and another keyframe at the same time may put a picture of its own on
+// air after it.
+int OwnEnd(const TransitionSpan& span)
+{
+    const auto at = [&span](int field) {
+        return static_cast<double>(span.amounts[static_cast<std::size_t>(field)]);
+    };
+    const int length = static_cast<int>(span.amounts.size()) - 1;
+    if (length < 2) {
+        return span.amounts.back();
+    }
+    const double last = TransitionCurve(span.sShaped, static_cast<double>(length - 1) / length);
+    const double before = TransitionCurve(span.sShaped, static_cast<double>(length - 2) / length);
+    const double whole = (at(length - 1) - at(length - 2)) / (last - before);
+    const double end = at(length - 1) + whole * (1 - last);
+    // Each field's amount is rounded: near an edge the transition comes to that edge.
+    constexpr double kRounding = 2.0;
+    if (end >= VC_AMOUNT_MAX - kRounding) {
+        return VC_AMOUNT_MAX;
+    }
+    if (end <= VC_AMOUNT_MIN + kRounding) {
+        return VC_AMOUNT_MIN;
+    }
+    return static_cast<int>(std::lround(end));
+}
+
 Travel TravelOf(const TransitionSpan& span, bool backwards)
 {
     const std::vector<int>& forward = span.amounts;
     Travel travel;
     travel.length = static_cast<int>(forward.size()) - 1;
-    const auto at = [&forward](int field) { return forward[static_cast<std::size_t>(field)]; };
-    const int length = travel.length;
-    int end = at(length);
-    if (length >= 2) {
-        const int trend = at(length - 1) - at(0);
-        const int last = at(length) - at(length - 1);
-        if (trend == 0) {
-            end = at(length - 1);
-        } else if (last != 0 && (last > 0) != (trend > 0)) {
-            end = trend > 0 ? int{VC_AMOUNT_MAX} : int{VC_AMOUNT_MIN};
-        }
-    }
     travel.amounts = forward;
-    travel.amounts.back() = end;
-    travel.before = at(0);
-    travel.after = at(length);
+    travel.amounts.back() = OwnEnd(span);
+    travel.before = forward.front();
+    travel.after = forward.back();
     if (backwards) {
         std::ranges::reverse(travel.amounts);
         std::swap(travel.before, travel.after);
@@ -174,6 +189,11 @@ std::string AmountAt(const AmountSample& sample)
 }
 
 }  // namespace
+
+double TransitionCurve(bool sShaped, double x)
+{
+    return !sShaped ? x : x < 0.5 ? 2 * x * x : 1 - 2 * (1 - x) * (1 - x);
+}
 
 std::optional<std::string> LateTransitionFault(const TransitionSpan& span,
                                                const std::vector<AmountSample>& samples, bool backwards)

@@ -66,6 +66,39 @@ TEST(ShowSweepLateTransition, OnAKeyframeThatHoldsAMixARunBackwardsMayStandAtThe
     EXPECT_TRUE(LateTransitionFault(mixes, {{42, 32767}}, true));
 }
 
+// A transition into a keyframe that holds the lever part of the way, with another keyframe at the same time
+// that holds it at 0 (seed 792555302, step 11707): play that stands shows the second keyframe on the field
+// of both, but the transition itself runs on towards the first, 1,385 a field, and an auto run that stands
+// inside the last field shows it there, backwards as forward. That transition never comes near an edge.
+TEST(ShowSweepLateTransition, InItsLastFieldATransitionRunsOnTowardsItsOwnEndWhateverTheKeyframeShows)
+{
+    const TransitionSpan ramp{0, {0, 1385, 2771, 4156, 5541, 6927, 8312, 9698, 0}};
+    // An S-shaped one from 0 towards 20000, its keyframe showing 0 as well: 19961 at 7.75, where a straight
+    // line towards its last field's step would show 20781.
+    const TransitionSpan curve{0, {0, 625, 2500, 5625, 10000, 14375, 17500, 19375, 0}, true};
+    const struct
+    {
+        const char* what;
+        const TransitionSpan& span;
+        std::vector<AmountSample> samples;
+        bool backwards;
+        bool shown;
+    } cases[] = {
+        {"backwards in auto, as recorded", ramp, {{7, 10628, 0.672}, {7, 10174, 0.344}}, true, true},
+        {"forward in auto", ramp, {{7, 10390, 0.5}}, false, true},
+        {"the keyframe that comes last, in its own field", ramp, {{8, 0}}, false, true},
+        {"on its way to an edge that it never comes to", ramp, {{7, 17634, 0.344}}, true, false},
+        {"standing on its last field", ramp, {{7, 9698, 0.672}}, true, false},
+        {"S-shaped, along its curve", curve, {{7, 19961, 0.75}}, false, true},
+        {"S-shaped, backwards along its curve", curve, {{7, 19961, 0.75}, {6, 19023, 0.75}}, true, true},
+        {"S-shaped, on the straight line past its end", curve, {{7, 20781, 0.75}}, false, false},
+    };
+    for (const auto& each : cases) {
+        const std::optional<std::string> fault = LateTransitionFault(each.span, each.samples, each.backwards);
+        EXPECT_EQ(!fault.has_value(), each.shown) << each.what << ": " << fault.value_or("shown");
+    }
+}
+
 // A transition that leaves the whole amount alone, where only components of their own move: the run shows
 // that amount throughout, late or not.
 TEST(ShowSweepLateTransition, AnAmountThatTheTransitionLeavesAloneStaysAsItIs)

@@ -632,10 +632,10 @@ FirstKeyframe FirstKeyframeOf(std::uint8_t bank)
 // shows `keyframe`.
 TransitionSpan CurveSpan(const FirstTransition& transition, int begin, int end, int keyframe)
 {
-    TransitionSpan span{transition.start, {}};
+    TransitionSpan span{transition.start, {}, transition.sShaped};
     for (int field = 0; field < transition.length; ++field) {
         const double x = static_cast<double>(field) / transition.length;
-        const double factor = !transition.sShaped ? x : x < 0.5 ? 2 * x * x : 1 - 2 * (1 - x) * (1 - x);
+        const double factor = TransitionCurve(transition.sShaped, x);
         span.amounts.push_back(static_cast<int>(std::lround(begin + (end - begin) * factor)));
     }
     span.amounts.push_back(keyframe);
@@ -664,6 +664,7 @@ TransitionSpan TakeSpan(Wire& answer)
 {
     TransitionSpan span;
     span.start = static_cast<int>(answer.TakeNumber());
+    span.sShaped = answer.TakeNumber() != 0;
     for (std::uint32_t count = answer.TakeNumber(); count > 0 && span.amounts.size() < 0x10000; --count) {
         span.amounts.push_back(static_cast<std::int32_t>(answer.TakeNumber()));
     }
@@ -688,12 +689,13 @@ enum class SpanAnswer : std::uint32_t
     Untold,
 };
 
-// A transition that play stands on: its start in the memory's time and its length, in fields. A length of 0
-// stands for one whose start play does not tell, in a later pass of a loop.
+// A transition that play stands on: its start in the memory's time and its length, in fields, and whether it
+// runs S-shaped. A length of 0 stands for one whose start play does not tell, in a later pass of a loop.
 struct StandingTransition
 {
     int start = 0;
     int length = 0;
+    bool sShaped = false;
     bool operator==(const StandingTransition&) const = default;
 };
 
@@ -714,7 +716,8 @@ std::optional<StandingTransition> TransitionStandingAt(std::uint8_t bank, int fi
             return;
         }
         StandingTransition transition{static_cast<int>(element->GetAbsoluteTime()),
-                                      2 * static_cast<int>(element->GetDuration(memo))};
+                                      2 * static_cast<int>(element->GetDuration(memo)),
+                                      dynamic_cast<const CSeqTranSLinear*>(element) != nullptr};
         if (field < transition.start || field >= transition.start + transition.length) {
             transition = {field, 0};
         }
@@ -1855,6 +1858,7 @@ protected:
         }
         answer.PutNumber(static_cast<std::uint32_t>(SpanAnswer::Span));
         answer.PutNumber(static_cast<std::uint32_t>(transitions[0]->start));
+        answer.PutNumber(transitions[0]->sShaped ? 1 : 0);
         answer.PutNumber(static_cast<std::uint32_t>(spans[0]->size()));
         for (const int amount : *spans[0]) {
             answer.PutNumber(static_cast<std::uint32_t>(amount));
@@ -1957,7 +1961,7 @@ protected:
         const std::optional<std::vector<int>> amounts =
             PlaySpan(kRunBank, kRunRegister, true, m_standing, kStarts[0]);
         ASSERT_TRUE(amounts) << m_spanWhy;
-        m_span = TransitionSpan{m_standing.start, *amounts};
+        m_span = TransitionSpan{m_standing.start, *amounts, m_standing.sShaped};
         ASSERT_EQ(m_span.amounts.front(), 0);
         ASSERT_NEAR(m_span.amounts[static_cast<std::size_t>(kRunFrames)], kQuarter / 2, 2);
         ASSERT_NEAR(m_span.amounts[static_cast<std::size_t>(2 * kRunFrames - 1)], kQuarter, kQuarter / 20);

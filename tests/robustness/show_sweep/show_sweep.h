@@ -105,11 +105,13 @@ bool DrivenByTriggers(std::uint8_t bank);
 // ---- A transition that a run in real time came to late (late_transition.cpp) ----
 
 // One transition as a play that stands shows it: the field of its start in the memory's time, and the bank's
-// transition amount at each field from there to the keyframe after it, that keyframe's field included.
+// transition amount at each field from there to the keyframe after it, that keyframe's field included; and
+// whether it runs S-shaped.
 struct TransitionSpan
 {
     int start = 0;
     std::vector<int> amounts;
+    bool sShaped = false;
 };
 
 // A field of a run: its time in fields and the bank's transition amount in that very field. A run in auto
@@ -120,6 +122,9 @@ struct AmountSample
     int amount = 0;
     double fraction = 0.0;
 };
+
+// How far a transition's curve has gone at `x`, from 0 at its start to 1 at its end.
+double TransitionCurve(bool sShaped, double x);
 
 // A run in real time (a select or the operation keyword started it) that comes to a transition late by less
 // than half of it begins the transition there all the same and runs it faster, so that it still ends on

@@ -174,6 +174,7 @@ void ShowSweepRun::MemoryStep(const Step& step)
             Say("motion " + std::to_string(motion));
             who.Set(Target{bank, kMemoCo, 65}, motion);
             m_playedOn = motion == VTRCTL_PLAY;
+            m_playedBack = motion == VTRCTL_REV_PLAY;
         }
         break;
     }

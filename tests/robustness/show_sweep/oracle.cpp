@@ -61,8 +61,12 @@
 //   transition back from the keyframe as play does (a goto, which may take the memory from its start again,
 //   or a stand ahead of the first keyframe loosens it once more); backwards from the end the keyframes after
 //   the last one that holds the transition leave it as it stood in the same way, and the way back into that
-//   keyframe runs from there: a play begun backwards has its transition amount judged again only once it
-//   has stood on that keyframe or before it;
+//   keyframe runs from there: a play begun backwards that runs straight there, in real time or as a tape
+//   that a reverse play started, keeps the amount that stood up to the transition behind that keyframe and
+//   is held there to the transitions that can run from it, or an edge, to what play shows on the keyframe,
+//   or an edge (where a plain transition alone stands between the keyframe and the next, and neither a loop
+//   nor another register played as a sequence comes after it); any other play begun backwards has its
+//   transition amount judged again only once it has stood on that keyframe or before it;
 // - an auto run plays as a tape at the speed that fits its sequence into the auto time, and may stand between
 //   two fields of its time; a wait holds it for ticks while its time runs on at that speed, so that after a
 //   wait its elements no longer start at their own times, late by a part of a field that the second frame,
@@ -114,6 +118,7 @@
 #include "mixer/recall/sequences/keyframes/seq_keyframe.h"
 #include "mixer/recall/sequences/sequence/sequence.h"
 #include "mixer/recall/sequences/sequencer.h"
+#include "mixer/recall/sequences/structure/seq_extern_sequence.h"
 #include "mixer/recall/sequences/structure/seq_loop.h"
 #include "mixer/recall/sequences/transitions/seq_trans_s_linear.h"
 #include "mixer/storage/files/disk_buffer.h"
@@ -572,18 +577,10 @@ std::vector<WaitSpan> WaitsOf(std::uint8_t bank)
     return waits;
 }
 
-// The transition in front of the first keyframe of what the memory plays: its start and length in fields,
-// and whether it runs S-shaped.
-struct FirstTransition
+// The transition in front of the first keyframe of what the memory plays.
+std::optional<CurveTransition> FirstTransitionOf(std::uint8_t bank)
 {
-    int start = 0;
-    int length = 0;
-    bool sShaped = false;
-};
-
-std::optional<FirstTransition> FirstTransitionOf(std::uint8_t bank)
-{
-    std::optional<FirstTransition> first;
+    std::optional<CurveTransition> first;
     test::FrameTest::Locked([bank, &first] {
         CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
         const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
@@ -592,13 +589,67 @@ std::optional<FirstTransition> FirstTransitionOf(std::uint8_t bank)
         for (const CSequenceObject* element = track == nullptr ? nullptr : track->GetFirstObject();
              element != nullptr && !SetsTransition(*element, bank); element = element->GetNextObject(0)) {
             if (element->IsTransition()) {
-                first = FirstTransition{static_cast<int>(element->GetAbsoluteTime()),
+                first = CurveTransition{static_cast<int>(element->GetAbsoluteTime()),
                                         2 * static_cast<int>(element->GetDuration(memo)),
                                         dynamic_cast<const CSeqTranSLinear*>(element) != nullptr};
             }
         }
     });
     return first;
+}
+
+// The transition behind the last keyframe of what the memory plays that sets the bank's transition, where
+// keyframes after it leave the transition out: a play backwards from the end takes the way back into that
+// keyframe on it, from the picture that stood. Nothing where anything else than transitions stands between
+// that keyframe and the next, where more than one of them has a length, or where a loop or another register
+// played as a sequence comes after the keyframe, since then the times of the track are not those at which
+// the play comes to its elements.
+std::optional<CurveTransition> LastTransitionOf(std::uint8_t bank)
+{
+    std::optional<CurveTransition> last;
+    test::FrameTest::Locked([bank, &last] {
+        CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
+        const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
+        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
+        const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        const CSequenceObject* keyframe = nullptr;
+        for (const CSequenceObject* element = track == nullptr ? nullptr : track->GetFirstObject();
+             element != nullptr; element = element->GetNextObject(0)) {
+            if (SetsTransition(*element, bank, PLAY_REVERSE)) {
+                keyframe = element;
+            }
+        }
+        if (keyframe == nullptr) {
+            return;
+        }
+        int withLength = 0;
+        bool plain = true;
+        bool reachedNext = false;
+        for (const CSequenceObject* element = keyframe->GetNextObject(0); element != nullptr;
+             element = element->GetNextObject(0)) {
+            if (element->IsLoopBegin(PLAY_FORWARD) || element->IsLoopEnd(PLAY_FORWARD) ||
+                dynamic_cast<const CSeqExternSequence*>(element) != nullptr) {
+                return;
+            }
+            if (reachedNext) {
+                continue;
+            }
+            if (element->IsKeyframe()) {
+                reachedNext = true;
+            } else if (!element->IsTransition()) {
+                plain = false;
+            } else if (element->GetDuration(memo) != 0) {
+                ++withLength;
+                last = CurveTransition{static_cast<int>(element->GetAbsoluteTime()),
+                                       2 * static_cast<int>(element->GetDuration(memo)),
+                                       dynamic_cast<const CSeqTranSLinear*>(element) != nullptr};
+            }
+        }
+        if (!plain || !reachedNext || withLength != 1) {
+            last.reset();
+        }
+    });
+    return last;
 }
 
 // The first keyframe of what the memory plays, and the one after it; what play shows on it is left to the
@@ -630,7 +681,7 @@ FirstKeyframe FirstKeyframeOf(std::uint8_t bank)
 
 // The transition's amount, field by field, from `begin` to `end` and on to the keyframe after it, which
 // shows `keyframe`.
-TransitionSpan CurveSpan(const FirstTransition& transition, int begin, int end, int keyframe)
+TransitionSpan CurveSpan(const CurveTransition& transition, int begin, int end, int keyframe)
 {
     TransitionSpan span{transition.start, {}, transition.sShaped};
     for (int field = 0; field < transition.length; ++field) {
@@ -833,6 +884,46 @@ constexpr StartPicture kStarts[] = {{1, 2, 100, 0}, {7, 8, 3000, 0x1000}};
 
 }  // namespace
 
+std::optional<std::string> WayFromStoodFault(const CurveTransition& transition, int stood,
+                                             std::optional<int> keyframe,
+                                             const std::vector<AmountSample>& samples, bool backwards)
+{
+    if (backwards) {
+        const int end = transition.start + transition.length;
+        for (const AmountSample& sample : samples) {
+            if (sample.field + sample.fraction > end + 1e-6 && std::abs(sample.amount - stood) > 1) {
+                return "transition amount " + std::to_string(sample.amount) + " at field " +
+                       std::to_string(sample.field) + ", beyond the transition of " +
+                       std::to_string(transition.length) + " fields from field " +
+                       std::to_string(transition.start) +
+                       ", where the keyframes leave the transition as it stood, at " + std::to_string(stood);
+            }
+        }
+    }
+    // From where the play comes to the transition to the keyframe that it goes to.
+    std::vector<std::pair<int, int>> candidates{{stood, stood}};
+    for (const int begin : {stood, int{VC_AMOUNT_MIN}, int{VC_AMOUNT_MAX}}) {
+        for (const std::optional<int> end :
+             {keyframe, std::optional<int>{VC_AMOUNT_MIN}, std::optional<int>{VC_AMOUNT_MAX}}) {
+            if (end && *end != begin) {
+                candidates.emplace_back(begin, *end);
+            }
+        }
+    }
+    std::optional<std::string> fault;
+    for (const auto& [begin, end] : candidates) {
+        // A span names the transition's fields forward: backwards, the play comes to it at its far end, where
+        // the keyframe after it shows what stood.
+        const TransitionSpan span = backwards ? CurveSpan(transition, end, begin, stood)
+                                              : CurveSpan(transition, begin, end, keyframe.value_or(end));
+        fault = LateTransitionFault(span, samples, backwards);
+        if (!fault) {
+            return std::nullopt;
+        }
+    }
+    return "from an edge to the other edge: " + fault.value_or("");
+}
+
 bool GotoPassesWhatTheWaitHolds(const AfterWait& after, int field)
 {
     // A goto to the very start of a transition plays its first step too: one that switches at its start puts
@@ -1007,6 +1098,7 @@ void ShowSweepRun::WatchPlaysBefore()
     m_movedBank = kNoBank;
     m_movedByGoto = false;
     m_playedOn = false;
+    m_playedBack = false;
     for (const std::uint8_t bank : kBanks) {
         NoteFirstStretch(bank);
         PlayWatch& watch = m_playWatches[BankIndex(bank)];
@@ -1090,6 +1182,7 @@ void ShowSweepRun::WatchPlaysAfter(const Step& step)
         if (!Runs(watch.modeBefore)) {
             WatchPlay(bank);
             watch.playedStraight = watch.tape && bank == m_movedBank && m_playedOn;
+            watch.playedBackStraight = watch.tape && bank == m_movedBank && m_playedBack;
             if (memory.mode == OP_MODE_AUTO && (memory.presetType == REG_TYPE_SNAPSHOT || Americanized())) {
                 // An auto run of a snapshot, or of a first transition of no length where the memories lay
                 // a keyframe's transition out behind it, runs that transition for the auto time.
@@ -1114,6 +1207,9 @@ void ShowSweepRun::WatchPlaysAfter(const Step& step)
         }
         if (bank == m_movedBank && !m_playedOn) {
             watch.playedStraight = false;
+        }
+        if (bank == m_movedBank && !m_playedBack) {
+            watch.playedBackStraight = false;
         }
         if (step.op == Op::Continue && bank == m_movedBank) {
             watch.continued = true;
@@ -1151,6 +1247,7 @@ void ShowSweepRun::WatchPlay(std::uint8_t bank)
     watch.lastSample.reset();
     watch.amountBefore = watch.standing;
     watch.firstKeyframeAmount.reset();
+    watch.lastKeyframeAmount.reset();
     watch.reg = memory.preset;
     watch.tape = memory.tape;
     watch.files.clear();
@@ -1462,7 +1559,14 @@ void ShowSweepRun::CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool 
     if (watch.backIntoLastKeyframe) {
         // Backwards from the end, the keyframes after the last one that sets the transition leave it as it
         // stood when play began, and the way back into that keyframe runs from there, as the way into the
-        // first keyframe does forward: neither of the second frame's pictures is that one.
+        // first keyframe does forward: neither of the second frame's pictures is that one. A run that went
+        // straight there is held to the ways that can run from that picture.
+        if (backwards && (realTime || watch.playedBackStraight)) {
+            std::vector<AmountSample> samples{AmountSample{Fields(tc), amount, fraction}};
+            samples.insert(samples.end(), others.begin(), others.end());
+            CheckWayFromStood(bank, tc, samples, true);
+            return;
+        }
         Say("bank " + std::to_string(bank) + " " + moving +
             " is on its way back into the last keyframe that sets its transition: its transition amount is "
             "the picture's that stood");
@@ -1475,7 +1579,7 @@ void ShowSweepRun::CheckMovingAmount(std::uint8_t bank, const BcdTime& tc, bool 
         if ((realTime || watch.playedStraight) && !backwards && first >= 0) {
             std::vector<AmountSample> samples{AmountSample{Fields(tc), amount, fraction}};
             samples.insert(samples.end(), others.begin(), others.end());
-            CheckFirstTransition(bank, tc, samples);
+            CheckWayFromStood(bank, tc, samples, false);
             return;
         }
         Say("bank " + std::to_string(bank) + " " + moving +
@@ -1648,18 +1752,32 @@ void ShowSweepRun::NoteFirstStretch(std::uint8_t bank)
 std::optional<int> ShowSweepRun::FirstKeyframeAmount(std::uint8_t bank)
 {
     PlayWatch& watch = m_playWatches[BankIndex(bank)];
-    if (watch.firstKeyframeAmount) {
-        return *watch.firstKeyframeAmount;
+    if (!watch.firstKeyframeAmount) {
+        const int field = FirstKeyframeField(bank);
+        watch.firstKeyframeAmount = field < 0 ? std::nullopt : AmountPlayShowsAt(bank, field);
     }
-    const int field = FirstKeyframeField(bank);
-    if (field < 0) {
-        return std::nullopt;
+    return *watch.firstKeyframeAmount;
+}
+
+// The same of the last keyframe that sets the bank's transition, where keyframes after it leave it out.
+std::optional<int> ShowSweepRun::LastKeyframeAmount(std::uint8_t bank)
+{
+    PlayWatch& watch = m_playWatches[BankIndex(bank)];
+    if (!watch.lastKeyframeAmount) {
+        const std::optional<int> field = LastKeyframeBehindOthers(bank);
+        watch.lastKeyframeAmount = field ? AmountPlayShowsAt(bank, *field) : std::nullopt;
     }
+    return *watch.lastKeyframeAmount;
+}
+
+std::optional<int> ShowSweepRun::AmountPlayShowsAt(std::uint8_t bank, int field)
+{
     if (!m_oracle) {
         m_oracle.reset(new PlayOracle);
     }
     const BcdTime tc = TBinaryTime(static_cast<std::uint32_t>(field)).ToBcd();
-    std::optional<Wire> answer = m_oracle->Ask(PlayQuestion(bank, watch, PlayDirection::Forward, tc));
+    std::optional<Wire> answer =
+        m_oracle->Ask(PlayQuestion(bank, m_playWatches[BankIndex(bank)], PlayDirection::Forward, tc));
     if (!answer) {
         if (m_oracle->Broken()) {
             Find("oracle", "the second frame that plays the registers for the sweep has gone");
@@ -1678,7 +1796,6 @@ std::optional<int> ShowSweepRun::FirstKeyframeAmount(std::uint8_t bank)
             amount = shown;
         }
     }
-    watch.firstKeyframeAmount = amount;
     return amount;
 }
 
@@ -1687,49 +1804,44 @@ std::optional<int> ShowSweepRun::FirstKeyframeAmount(std::uint8_t bank)
 // amount from what stood to the keyframe's, or runs the whole transition from an edge to the other, depends
 // on that picture's next-transition selection, background interpolation and keyers; either way it runs from
 // what stood, or an edge, to what the keyframe shows, or an edge, along the transition's own curve, and a run
-// in real time that came to it late squeezes it as it squeezes any other. The samples of the run are held
-// to one such transition.
-void ShowSweepRun::CheckFirstTransition(std::uint8_t bank, const BcdTime& tc,
-                                        const std::vector<AmountSample>& samples)
+// in real time that came to it late squeezes it as it squeezes any other. A play begun backwards from the
+// end takes the way back into the last keyframe that sets the transition in the same way, from the picture
+// that stood, coming to the transition at its far end. The samples of the run are held to one such
+// transition.
+void ShowSweepRun::CheckWayFromStood(std::uint8_t bank, const BcdTime& tc,
+                                     const std::vector<AmountSample>& samples, bool backwards)
 {
     PlayWatch& watch = m_playWatches[BankIndex(bank)];
-    const std::string moving = "bank " + std::to_string(bank) + " playing forward " +
-                               (MemoryOf(bank).realTime ? "in real time" : "as a tape") + " at " +
-                               TimeText(tc) + " on its way into its first keyframe";
-    const std::optional<FirstTransition> transition = FirstTransitionOf(bank);
+    const std::string moving =
+        "bank " + std::to_string(bank) + (backwards ? " playing backwards " : " playing forward ") +
+        (MemoryOf(bank).realTime ? "in real time" : "as a tape") + " at " + TimeText(tc) +
+        (backwards ? " on its way back into the last keyframe that sets its transition"
+                   : " on its way into its first keyframe");
+    const std::optional<CurveTransition> transition =
+        backwards ? LastTransitionOf(bank) : FirstTransitionOf(bank);
     if (!transition || transition->length < 2 || !watch.amountBefore) {
         Say(moving + ": " +
             (!watch.amountBefore ? "the bank's own transition moved the picture that stood"
+             : backwards         ? "no one plain transition of its own runs there"
                                  : "no transition of its own runs there"));
         return;
     }
-    const std::optional<int> keyframe = FirstKeyframeAmount(bank);
+    const std::optional<int> keyframe = backwards ? LastKeyframeAmount(bank) : FirstKeyframeAmount(bank);
     if (m_finding) {
         return;
     }
-    const int before = *watch.amountBefore;
-    std::vector<std::pair<int, int>> candidates{{before, before}};
-    for (const int begin : {before, int{VC_AMOUNT_MIN}, int{VC_AMOUNT_MAX}}) {
-        for (const std::optional<int> end :
-             {keyframe, std::optional<int>{VC_AMOUNT_MIN}, std::optional<int>{VC_AMOUNT_MAX}}) {
-            if (end && *end != begin) {
-                candidates.emplace_back(begin, *end);
-            }
-        }
-    }
-    std::optional<std::string> fault;
-    for (const auto& [begin, end] : candidates) {
-        const TransitionSpan span = CurveSpan(*transition, begin, end, keyframe.value_or(end));
-        fault = LateTransitionFault(span, samples, false);
-        if (!fault) {
-            Say(moving + " runs from " + std::to_string(begin) + " to " + std::to_string(end));
-            return;
-        }
-    }
+    const int stood = *watch.amountBefore;
+    const std::optional<std::string> fault =
+        WayFromStoodFault(*transition, stood, keyframe, samples, backwards);
     std::string shown;
     for (const AmountSample& sample : samples) {
         shown += (shown.empty() ? "" : ", ") + std::to_string(sample.amount) + " at field " +
                  std::to_string(sample.field);
+    }
+    if (!fault) {
+        Say(moving + " shows " + shown + ": a way from " + std::to_string(stood) +
+            " (the amount that stood)");
+        return;
     }
     if (!keyframe) {
         // The transition may end on a mix that the keyframe holds, which play does not decide from either of
@@ -1740,10 +1852,9 @@ void ShowSweepRun::CheckFirstTransition(std::uint8_t bank, const BcdTime& tc,
     Find("on air", moving + " of register " + std::to_string(watch.reg) + " shows " + shown +
                        ", which no transition of " + std::to_string(transition->length) + " fields" +
                        (transition->sShaped ? " (S-shaped)" : "") + " from field " +
-                       std::to_string(transition->start) + " shows from " + std::to_string(before) +
+                       std::to_string(transition->start) + " shows from " + std::to_string(stood) +
                        " (the amount that stood) or an edge to " + std::to_string(*keyframe) +
-                       " (what play shows on the keyframe)" +
-                       " or an edge (from an edge to the other edge: " + fault.value_or("") + ")");
+                       " (what play shows on the keyframe)" + " or an edge (" + *fault + ")");
 }
 
 int TransitionAmount(std::uint8_t bank)

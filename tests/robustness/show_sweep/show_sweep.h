@@ -134,6 +134,29 @@ double TransitionCurve(bool sShaped, double x);
 std::optional<std::string> LateTransitionFault(const TransitionSpan& span,
                                                const std::vector<AmountSample>& samples, bool backwards);
 
+// ---- The way from the picture that stood (oracle.cpp) ----
+
+// A transition of what a memory plays: its start in the memory's time and its length, in fields, and whether
+// it runs S-shaped.
+struct CurveTransition
+{
+    int start = 0;
+    int length = 0;
+    bool sShaped = false;
+};
+
+// Keyframes that leave the bank's transition out leave it as it stood when play began. Forward, the way into
+// the first keyframe that holds it runs from that picture; backwards from the end, so does the way back into
+// the last one that holds it. Whether such a transition interpolates the amount from what stood to the
+// keyframe's, or runs whole from an edge to the other, depends on the picture that stood; either way it runs
+// from `stood`, or an edge, to `keyframe` (what play shows on that keyframe, nothing where play does not
+// decide it), or an edge, along its own curve, squeezed where a run in real time came to it late. Backwards,
+// the fields beyond the transition, up to the end, keep `stood`. Nothing when every sample fits one such
+// transition; otherwise what is wrong with the last that was tried.
+std::optional<std::string> WayFromStoodFault(const CurveTransition& transition, int stood,
+                                             std::optional<int> keyframe,
+                                             const std::vector<AmountSample>& samples, bool backwards);
+
 // ---- A wait that holds play (oracle.cpp) ----
 
 // What a goto passes beyond a wait: the first keyframe or transition after it on the track, where it starts
@@ -845,6 +868,9 @@ private:
         // A tape that forward play started from a stop and that no other motion has moved since: it runs as a
         // run in real time does, and takes the way into its first keyframe from the picture that stood.
         bool playedStraight = false;
+        // The same for a tape that a reverse play started from a stop, on its way back into the last
+        // keyframe that sets the bank's transition.
+        bool playedBackStraight = false;
         // Why it is not watched, for the trace.
         std::string why;
         // A run in real time as it was sampled last: the tick and what it showed.
@@ -866,6 +892,8 @@ private:
         bool pastItsStart = false;
         // What play shows on the first keyframe, once asked: nothing where play does not decide it.
         std::optional<std::optional<int>> firstKeyframeAmount;
+        // The same of the last keyframe that sets the bank's transition, for a play begun backwards.
+        std::optional<std::optional<int>> lastKeyframeAmount;
     };
 
     void WatchPlaysBefore();
@@ -890,10 +918,16 @@ private:
                            double fraction = 0.0);
     void CheckLateTransition(std::uint8_t bank, const BcdTime& tc, bool backwards, const TransitionSpan& span,
                              const std::vector<AmountSample>& samples);
-    // A run in real time on its way into its first keyframe, against the transitions that may run there
+    // A run in real time on its way into its first keyframe, or one begun backwards from the end on its way
+    // back into the last keyframe that sets the bank's transition, against the transitions that may run there
     // from the picture that stood.
-    void CheckFirstTransition(std::uint8_t bank, const BcdTime& tc, const std::vector<AmountSample>& samples);
+    void CheckWayFromStood(std::uint8_t bank, const BcdTime& tc, const std::vector<AmountSample>& samples,
+                           bool backwards);
     std::optional<int> FirstKeyframeAmount(std::uint8_t bank);
+    std::optional<int> LastKeyframeAmount(std::uint8_t bank);
+    // What forward play shows of the bank's transition, standing at the field: nothing where it does not
+    // decide it.
+    std::optional<int> AmountPlayShowsAt(std::uint8_t bank, int field);
     bool MayFollowAWholeFirstRun(std::uint8_t bank, int field, int amount);
     // Notes whether the memory stands past the stretch from its first keyframe to the next, or ahead of it.
     void NoteFirstStretch(std::uint8_t bank);
@@ -921,8 +955,9 @@ private:
     // The bank whose tape the step moved, and whether it did so by a goto.
     std::uint8_t m_movedBank = kNoBank;
     bool m_movedByGoto = false;
-    // The motion was forward play.
+    // The motion was forward play, or reverse play.
     bool m_playedOn = false;
+    bool m_playedBack = false;
     std::unique_ptr<PlayOracle, PlayOracleDeleter> m_oracle;
     // The fields in which requests in slices held each bank's play, for the auto runs' samples.
     SlicedFields m_slicedFields;

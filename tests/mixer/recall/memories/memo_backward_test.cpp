@@ -2439,6 +2439,9 @@ struct TransitionRun
         Nested,
         // The same, playing a register that holds the keyframe of input 3 alone, without a transition.
         NestedKeyframe,
+        // The begin of a loop whose passes the piece's frames count, and its end.
+        LoopBegin,
+        LoopEnd,
     };
     struct Piece
     {
@@ -2472,8 +2475,15 @@ protected:
             return;
         }
         const std::vector<TransitionRun::Piece>& pieces = GetParam().pieces;
+        int passes = 1;
         for (const TransitionRun::Piece& piece : pieces) {
-            m_keyframe += 2 * static_cast<int>(piece.frames);
+            if (piece.kind == TransitionRun::LoopBegin) {
+                passes = static_cast<int>(piece.frames);
+            } else if (piece.kind == TransitionRun::LoopEnd) {
+                passes = 1;
+            } else {
+                m_keyframe += 2 * passes * static_cast<int>(piece.frames);
+            }
         }
         const bool nested = !pieces.empty() && (pieces.back().kind == TransitionRun::Nested ||
                                                 pieces.back().kind == TransitionRun::NestedKeyframe);
@@ -2496,9 +2506,16 @@ protected:
             ASSERT_TRUE(keyframe != nullptr && keyframe->IsKeyframe());
             CSequenceObject* const before = transition->GetPreviousObject(0);
             CSequenceObject* last = before;
+            CSeqLoop* loop = nullptr;
             for (const TransitionRun::Piece& piece : pieces) {
                 CSequenceObject* made = nullptr;
-                if (piece.kind == TransitionRun::Transition) {
+                if (piece.kind == TransitionRun::LoopBegin) {
+                    loop = new CSeqLoop(transition->GetMemo(), PLAY_FORWARD, 0,
+                                        static_cast<std::uint8_t>(piece.frames), std::uint8_t{0});
+                    made = loop;
+                } else if (piece.kind == TransitionRun::LoopEnd) {
+                    made = new CSeqLoop(transition->GetMemo(), PLAY_REVERSE, 0, loop->LoopCount(), loop, 0);
+                } else if (piece.kind == TransitionRun::Transition) {
                     auto* copy = static_cast<CSeqTransition*>(transition->CopyTrack(CMixDescrPtr()));
                     copy->ChangeTransitionTime(piece.frames);
                     made = copy;
@@ -2733,6 +2750,13 @@ INSTANTIATE_TEST_SUITE_P(
         Run{"TwoWaitsBehindATransition", {{Run::Transition, 25}, {Run::Wait, 4}, {Run::Wait, 6}}},
         Run{"ATriggerAndAWaitBehindATransition", {{Run::Transition, 25}, {Run::Trigger, 0}, {Run::Wait, 10}}},
         Run{"AWaitAndATriggerBehindATransition", {{Run::Transition, 25}, {Run::Wait, 10}, {Run::Trigger, 0}}},
+        Run{"AWaitInALoopBehindATransition",
+            {{Run::Transition, 25}, {Run::LoopBegin, 2}, {Run::Wait, 5}, {Run::LoopEnd, 0}}},
+        Run{"AWaitAheadOfALoopBehindATransition",
+            {{Run::Transition, 25}, {Run::Wait, 5}, {Run::LoopBegin, 2}, {Run::Wait, 5}, {Run::LoopEnd, 0}}},
+        Run{"AWaitAheadOfANestedKeyframe",
+            {{Run::Transition, 25}, {Run::Wait, 10}, {Run::NestedKeyframe, 0}}},
+        Run{"AWaitAheadOfANestedTransition", {{Run::Transition, 10}, {Run::Wait, 10}, {Run::Nested, 25}}},
         // The keyframes stored with the lever an eighth of the way: each whole transition runs from there.
         Run{"TwoTransitionsFromTheLever",
             {{Run::Transition, 10}, {Run::Transition, 25}},
@@ -2760,6 +2784,9 @@ INSTANTIATE_TEST_SUITE_P(
             {0x1000, 0x1000, 0x1000}},
         Run{"AWaitAndATriggerBehindATransitionFromTheLever",
             {{Run::Transition, 25}, {Run::Wait, 10}, {Run::Trigger, 0}},
+            {0x1000, 0x1000, 0x1000}},
+        Run{"AWaitInALoopBehindATransitionFromTheLever",
+            {{Run::Transition, 25}, {Run::LoopBegin, 2}, {Run::Wait, 5}, {Run::LoopEnd, 0}},
             {0x1000, 0x1000, 0x1000}}),
     [](const testing::TestParamInfo<TransitionRun>& info) { return std::string(info.param.name); });
 

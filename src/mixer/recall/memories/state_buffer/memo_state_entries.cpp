@@ -59,18 +59,26 @@ const CSeqKeyframe* KeyframeBefore(const CSeqKeyframe& keyframe)
 }
 
 // Whether forward play comes to the keyframe through a transition that runs, rather than by a cut. A wait
-// between them, with triggers beside it or without, holds the keyframe that the transition took at its end.
+// between them, with triggers beside it or without, holds the keyframe that the transition took at its end,
+// also where the wait lies in a loop that stands wholly between the two.
 bool ReachedByARun(const CSeqKeyframe& keyframe)
 {
     const CSequenceObject* before = keyframe.GetPreviousObject(PLAY_FORWARD, 0);
     const CSequenceObject* behindWaits = before;
     bool waits = false;
-    while (behindWaits != nullptr &&
-           (behindWaits->IsWait() || dynamic_cast<const CSeqTrigger*>(behindWaits) != nullptr)) {
+    int loops = 0;
+    while (behindWaits != nullptr) {
+        if (behindWaits->IsLoopEnd(PLAY_FORWARD)) {
+            ++loops;
+        } else if (behindWaits->IsLoopBegin(PLAY_FORWARD) && loops > 0) {
+            --loops;
+        } else if (!behindWaits->IsWait() && dynamic_cast<const CSeqTrigger*>(behindWaits) == nullptr) {
+            break;
+        }
         waits = waits || behindWaits->IsWait();
         behindWaits = behindWaits->GetPreviousObject(PLAY_FORWARD, 0);
     }
-    if (waits) {
+    if (waits && loops == 0) {
         before = behindWaits;
     }
     return before != nullptr && before->IsTransition() && before->GetDuration(nullptr) != 0;

@@ -157,14 +157,23 @@ bool CSeqTransition::Holds(EPlayDirection direction)
 
 bool CSeqTransition::WaitBefore(EPlayDirection direction)
 {
-    // Only the plain run up to the next keyframe: a loop or an extern sequence on the way ends the look.
+    // Only the plain run up to the next keyframe, loops that lie wholly on it included: play goes round
+    // those and comes out ahead of the keyframe. The end of a loop that the transition lies in takes play
+    // back ahead of the transition, and an extern sequence brings elements of its own: either ends the look.
+    int loops = 0;
     for (CSequenceObject* at = GetNextObject(direction, 1); at != nullptr && !at->IsKeyframe();
          at = at->GetNextObject(direction, 1)) {
         if (at->IsWait()) {
             return true;
         }
-        if (at->IsLoopBegin(direction) || at->IsLoopEnd(direction) ||
-            (!at->IsTransition() && at->GetDuration(nullptr) != 0)) {
+        if (at->IsLoopBegin(direction)) {
+            ++loops;
+        } else if (at->IsLoopEnd(direction)) {
+            if (loops == 0) {
+                return false;
+            }
+            --loops;
+        } else if (!at->IsTransition() && at->GetDuration(nullptr) != 0) {
             return false;
         }
     }

@@ -226,6 +226,7 @@ const std::vector<std::string> kMeasures{
     "data of a group of N references (one answer for the group)",
     "details of an object looked for on every track",
     "cursor set by time on every track (each answered to the editor that asked)",
+    "start of play of the register (its first fields, where every track sets out)",
     "a field of play of the register",
     "cancel of the editor's edit by its memory (the edit's timeline given back, the register read again)",
 };
@@ -363,7 +364,7 @@ void MeasureEditList(test::FrameTest& test, test::TestPanel& panel, int tracks, 
     BigEdit again(panel, tracks, reg);
     measure(8, [&] { EXPECT_NE(again.Start(), 0u); });
     EXPECT_EQ(again.Tracks(), kept) << "the register holds the edit's tracks";
-    measure(19, [&] {
+    measure(20, [&] {
         panel.Set(kOperation, OP_MODE_CANCEL);
         settle();
     });
@@ -382,12 +383,15 @@ void MeasureEditList(test::FrameTest& test, test::TestPanel& panel, int tracks, 
         panel.Event(kRecall, reg, 0xFE, 0xFF);
         settle();
     });
-    // The recalled edit list plays: every field steps each of its tracks.
-    panel.Set(kTape, int{VTRCTL_PLAY});
-    test::PlatformTest::RunFields(2);
+    // The recalled edit list plays: its first fields set every track out, and every field after them steps
+    // each of its tracks.
+    measure(18, [&] {
+        panel.Set(kTape, int{VTRCTL_PLAY});
+        test::PlatformTest::RunFields(2);
+    });
     EXPECT_EQ(TapeState(), VTRCTL_PLAY);
     panel.Forget();
-    measure(18, [&] { test::PlatformTest::RunFields(kFieldsOfPlay); });
+    measure(19, [&] { test::PlatformTest::RunFields(kFieldsOfPlay); });
     EXPECT_EQ(TapeState(), VTRCTL_PLAY) << "the edit list plays on through the fields measured";
     panel.Set(kTape, int{VTRCTL_STOP});
     settle();
@@ -639,9 +643,11 @@ TEST_F(BigShowLiveBench, EditListRequestsLeaveEveryFieldItsTime)
         ReportLate(measure, Lateness([&] { ServeMemory(socket, message); }));
     };
     memory(kMeasures[9], {ArgClass::Event, kRecall, test::Pack(int{kRegister}, 0xFE, 0xFF)});
-    bench::SendMessage(socket, {ArgClass::Absolute, kTape, test::Pack(int{VTRCTL_PLAY})});
-    os::taskDelay(5);
-    ReportLate(kMeasures[18], Lateness([] { os::taskDelay(kFieldsOfPlay); }));
+    ReportLate(kMeasures[18], Lateness([&] {
+                   bench::SendMessage(socket, {ArgClass::Absolute, kTape, test::Pack(int{VTRCTL_PLAY})});
+                   os::taskDelay(5);
+               }));
+    ReportLate(kMeasures[19], Lateness([] { os::taskDelay(kFieldsOfPlay); }));
     {
         const VideoLock lock;
         EXPECT_EQ(CMemo::GetMemo(Cd::ME1, kMemoCo)->State().vtrCtl.tmcState, VTRCTL_PLAY)

@@ -3,6 +3,7 @@
 #include "mixer/storage/transfer/tftp_copy.h"
 #include "mixer/storage/transfer/tftp_file_manager.h"
 #include "platform/io/directory.h"
+#include "platform/io/stream.h"
 #include "platform/kernel/semaphore.h"
 #include "platform/kernel/task.h"
 #include "support/mixer/frame_test.h"
@@ -213,6 +214,51 @@ TEST_F(TransferTest, AFileSetCanComeThroughTheMount)
     EXPECT_TRUE(CTFTPFileManager().GetFiles(kServer, "c:\\shows\\Appli\\show1\\", "/ramdisk/"));
     EXPECT_EQ(ReadFile("/ramdisk/a.001"), "mounted");
     EXPECT_TRUE(server.requests.empty());
+}
+
+// A file that comes through the mount, fetched by a task more urgent than a holder of the video lock that it
+// put aside, lets that holder finish before the first block, and comes whole.
+TEST_F(TransferTest, AFileThroughTheMountLetsTheLessUrgentHolderOfTheLockFinishBeforeItCopiesABlock)
+{
+    const std::string big = Numbered(64 * 1024);
+    os::driveMount("/appli_sp");
+    WriteFile("/appli_sp/show1/contents.cnt", "a.001\r\n");
+    WriteFile("/appli_sp/show1/a.001", big);
+    ShellValue("EnableNFS");
+    // Shared with the tasks, which may outlive the test where it fails.
+    struct Seen
+    {
+        bool waiting = false;
+        bool done = false;
+        bool fetched = false;
+        bool held = false;
+        bool copiedMeanwhile = true;
+    };
+    const auto seen = std::make_shared<Seen>();
+    os::taskSpawn("tFetcher", 101, 0, 0, [seen] {
+        {
+            const VideoLock lock;
+            while (!seen->waiting) {
+                os::taskDelay(1);
+            }
+        }
+        // The lock went to the waiting holder, which this task keeps from running.
+        seen->fetched = CTFTPFileManager().GetFiles(kServer, "c:\\shows\\Appli\\show1\\", "/ramdisk/");
+        seen->done = true;
+    });
+    os::taskSpawn("tHolder", 150, 0, 0, [seen, size = big.size()] {
+        seen->waiting = true;
+        os::semTake(semMVideoObject, os::WAIT_FOREVER);
+        seen->held = true;
+        seen->copiedMeanwhile = os::readFile("/ramdisk/a.001").value_or("").size() == size;
+        os::semGive(semMVideoObject);
+    });
+    ASSERT_TRUE(RunUntil([&] { return seen->done; }, 100));
+    EXPECT_TRUE(seen->fetched);
+    EXPECT_TRUE(seen->held);
+    EXPECT_FALSE(seen->copiedMeanwhile)
+        << "the whole file was copied while the less urgent task held the lock";
+    EXPECT_EQ(ReadFile("/ramdisk/a.001"), big);
 }
 
 // A put that the client breaks off hands nothing to the folder's owner, even where it breaks between two

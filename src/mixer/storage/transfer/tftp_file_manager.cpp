@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "mixer/base/logging/error_box.h"
+#include "mixer/core/scheduling/video_lock.h"
 #include "mixer/storage/files/folder.h"
 #include "mixer/storage/transfer/tftp_copy.h"
 #include "platform/io/console.h"
@@ -55,7 +56,10 @@ bool CopyThroughNfs(const std::string& source, const std::string& target, int ta
         os::printf("*** Open error (from) %s\n", source.c_str());
         return false;
     }
-    if (os::copyStreams(input.Get(), targetFd) == os::ERROR) {
+    // The loading task may be more urgent than a holder of the video lock that it put aside, and a mounted
+    // drive may end each block at once: that holder finishes before each block, so that the field behind it
+    // does not wait for the whole file.
+    if (os::copyStreams(input.Get(), targetFd, LetVideoLockHolderFinish) == os::ERROR) {
         os::printf("*** Copy from %s to %s fails\n", source.c_str(), target.c_str());
         return false;
     }

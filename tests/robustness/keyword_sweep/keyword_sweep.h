@@ -201,7 +201,12 @@ protected:
     // not their doing; a memory that waits for a GPI or a time moves nothing.
     static bool SomethingPlays();
 
-    // Lets what the writes started come to its end, as far as it ends by itself.
+    // Whether the application loader has a load or store to carry out: from the moment its request is handed
+    // in until its run is over, whether or not its task has taken it up yet.
+    static bool TransferRuns();
+
+    // Lets what the writes started come to its end, as far as it ends by itself, and an application's load
+    // or store always.
     static void Settle();
 
     static void CheckRanges(const std::vector<SweptObject>& objects);

@@ -31,6 +31,10 @@ TEST_F(KeywordSweep, NoKeywordValueCrashesReadsChangeNothingAndARestartKeepsWhat
     for (int round = 0; round < m_rounds; ++round) {
         // What moves by itself while as many fields run as the reads take is no finding.
         Settle();
+        if (round > 0) {
+            // What the writes of the round before started has ended, and what it logged is theirs.
+            NoteErrors("round " + std::to_string(round - 1) + " and the fields after it", "write");
+        }
         const Snapshot settled = TakeSnapshot();
         RunFields(static_cast<int>(m_objects.size()) + 2);
         const Snapshot before = TakeSnapshot();

@@ -79,6 +79,15 @@ constexpr std::string_view kAnswersToNonsense[] = {
     "  ...CD=0x4b CO=0xe0 KW=",
 };
 
+// A store of the application to a server that does not answer, or a load from one, fails on the first file;
+// any other failure of a transfer is a finding.
+bool IsTransferToASilentServer(const std::string& entry)
+{
+    const bool transfer =
+        entry.find("application store: ") != entry.npos || entry.find("application load: ") != entry.npos;
+    return transfer && entry.find(": Connection timed out") != entry.npos;
+}
+
 }  // namespace
 
 const std::set<std::pair<std::uint16_t, std::uint8_t>> kStopsTheFrame = {
@@ -95,7 +104,8 @@ bool ReadActs(const _TCmdDestObj address, int keyword)
 
 bool IsAnswerToNonsense(const std::string& entry)
 {
-    return std::ranges::any_of(kAnswersToNonsense,
+    return IsTransferToASilentServer(entry) ||
+           std::ranges::any_of(kAnswersToNonsense,
                                [&entry](std::string_view text) { return entry.find(text) != entry.npos; });
 }
 

@@ -1,5 +1,6 @@
 // The sweep itself: which objects it finds, and the reads and writes that it sends them.
 #include "keyword_sweep.h"
+#include "mixer/application/loader/app_load.h"
 #include "mixer/base/time/binary_time.h"
 #include "mixer/core/objects/data_base.h"
 #include "mixer/core/scheduling/video_lock.h"
@@ -186,16 +187,34 @@ bool KeywordSweep::SomethingPlays()
     return plays;
 }
 
+bool KeywordSweep::TransferRuns()
+{
+    bool runs = false;
+    Locked([&runs] {
+        const CAppLoad* loader = FindObject<CAppLoad>(kAppLoader);
+        runs = global_AppLoadActive != 0 || (loader != nullptr && loader->HasRequest());
+    });
+    return runs;
+}
+
 // An application's store or load that a sweep's value asked for runs to its end too: a restart that cut it
-// off would rightly be told at the next start as a store that did not finish.
+// off would rightly be told at the next start as a store that did not finish, and what it logs belongs to the
+// writes that asked for it, not to the reads after them. Its length is what the file server's silence and the
+// host's speed make of it, so the wait asks the loader, and gives up only far beyond any transfer.
 void KeywordSweep::Settle()
 {
     constexpr int kLongestPlaySeconds = 60;
+    constexpr int kLongestTransferSeconds = 600;
     RunSeconds(1);
-    for (int second = 0; second < kLongestPlaySeconds && (SomethingPlays() || global_AppLoadActive != 0);
-         ++second) {
+    for (int second = 0; second < kLongestTransferSeconds; ++second) {
+        const bool plays = second < kLongestPlaySeconds && SomethingPlays();
+        if (!plays && !TransferRuns()) {
+            return;
+        }
         RunSeconds(1);
     }
+    EXPECT_FALSE(TransferRuns()) << "an application's load or store has not ended after "
+                                 << kLongestTransferSeconds << " seconds";
 }
 
 }  // namespace mixer::keyword_sweep

@@ -10,6 +10,7 @@
 #include "mixer/recall/sequences/sequencer.h"
 #include "mixer/recall/sequences/structure/seq_extern_sequence.h"
 #include "mixer/recall/sequences/structure/seq_loop.h"
+#include "mixer/recall/sequences/transitions/seq_trans_s_linear.h"
 #include "mixer/recall/sequences/transitions/seq_transition.h"
 #include "mixer/recall/sequences/triggers/seq_trigger_gpo.h"
 #include "mixer/recall/sequences/waits/seq_wait_time.h"
@@ -2447,6 +2448,10 @@ struct TransitionRun
     {
         EPiece kind;
         std::uint32_t frames;
+        // For a transition: the frame from its start at which it switches, when a track edit has put that
+        // inside it (-1: at its end), and whether it runs on the S-shaped curve.
+        std::int64_t switchPoint = -1;
+        bool sShaped = false;
     };
     const char* name;
     std::vector<Piece> pieces;
@@ -2515,6 +2520,14 @@ protected:
                     made = loop;
                 } else if (piece.kind == TransitionRun::LoopEnd) {
                     made = new CSeqLoop(transition->GetMemo(), PLAY_REVERSE, 0, loop->LoopCount(), loop, 0);
+                } else if (piece.kind == TransitionRun::Transition && (piece.switchPoint >= 0 || piece.sShaped)) {
+                    const auto switchPoint =
+                        piece.switchPoint >= 0 ? static_cast<std::uint32_t>(piece.switchPoint) : piece.frames;
+                    if (piece.sShaped) {
+                        made = new CSeqTranSLinear(transition->GetMemo(), piece.frames, switchPoint);
+                    } else {
+                        made = new CSeqTransition(transition->GetMemo(), piece.frames, switchPoint);
+                    }
                 } else if (piece.kind == TransitionRun::Transition) {
                     auto* copy = static_cast<CSeqTransition*>(transition->CopyTrack(CMixDescrPtr()));
                     copy->ChangeTransitionTime(piece.frames);
@@ -2726,7 +2739,13 @@ INSTANTIATE_TEST_SUITE_P(
     Buses, MemoBusesTransitionRunTest,
     testing::Values(Run{"ATransition", {{Run::Transition, 25}}},
                     Run{"TwoTransitions", {{Run::Transition, 10}, {Run::Transition, 25}}},
-                    Run{"AWaitBehindATransition", {{Run::Transition, 25}, {Run::Wait, 10}}}),
+                    Run{"AWaitBehindATransition", {{Run::Transition, 25}, {Run::Wait, 10}}},
+                    // A track edit left the switch point inside the transition.
+                    Run{"ATransitionThatSwitchesInside", {{Run::Transition, 25, 12}}},
+                    Run{"AnSShapedTransitionThatSwitchesInside", {{Run::Transition, 25, 12, true}}},
+                    Run{"ATransitionThatSwitchesEarly", {{Run::Transition, 25, 5}}},
+                    Run{"ATransitionThatSwitchesInsideAheadOfAWait",
+                        {{Run::Transition, 25, 12}, {Run::Wait, 10}}}),
     [](const testing::TestParamInfo<TransitionRun>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -2745,6 +2764,11 @@ INSTANTIATE_TEST_SUITE_P(
         Run{"ATransitionAheadOfANestedCut", {{Run::Transition, 25}, {Run::Nested, 0}}},
         Run{"ATransitionAheadOfANestedKeyframe", {{Run::Transition, 25}, {Run::NestedKeyframe, 0}}},
         Run{"AWaitBehindATransition", {{Run::Transition, 25}, {Run::Wait, 10}}},
+        // A track edit left the switch point inside the transition.
+        Run{"ATransitionThatSwitchesInside", {{Run::Transition, 25, 12}}},
+        Run{"AnSShapedTransitionThatSwitchesInside", {{Run::Transition, 25, 12, true}}},
+        Run{"ATransitionThatSwitchesAtItsStart", {{Run::Transition, 25, 0}}},
+        Run{"ATransitionThatSwitchesInsideAheadOfAWait", {{Run::Transition, 25, 12}, {Run::Wait, 10}}},
         Run{"AWaitBetweenTwoTransitionsAndBehindThem",
             {{Run::Transition, 10}, {Run::Wait, 10}, {Run::Transition, 25}, {Run::Wait, 10}}},
         Run{"TwoWaitsBehindATransition", {{Run::Transition, 25}, {Run::Wait, 4}, {Run::Wait, 6}}},

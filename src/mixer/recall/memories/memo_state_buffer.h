@@ -141,7 +141,7 @@ public:
                std::uint8_t cd, std::uint8_t co, std::uint32_t mask, const CSeqDataframe* dataframe,
                std::uint32_t direction, std::uint8_t relocate, std::uint8_t defineMemo,
                std::uint8_t application, std::uint8_t stateCheck, std::uint8_t recall, std::uint8_t prepare,
-               std::uint8_t drive, std::uint8_t release, std::uint8_t autoRecall);
+               std::uint8_t drive, std::uint8_t release, std::uint8_t autoRecall, std::uint8_t buses = 0);
     // The same for a trackframe: one field of one object.
     int RecallTrack(_TCmdDestObj memo, const TMemo* memoState, CMemoStateBufferClient* client,
                     CSequence* sequence, std::uint8_t cd, std::uint8_t co, std::uint32_t mask,
@@ -246,6 +246,8 @@ private:
         std::uint8_t defineMemoFlag = 0;
         std::uint8_t applicationFlag = 0;
         std::uint8_t stateCheck = 0;
+        // 0 takes every recorded object, 1 all but the banks' background crosspoint buses, 2 those alone.
+        std::uint8_t buses = 0;
         std::uint16_t memoApplication = 0;
         const CSeqDataframe* dataframe = nullptr;
         std::array<CMemoStateCdco*, kMemoBanks> transitionRecord{};

@@ -1131,9 +1131,10 @@ TEST_F(MemoBackwardEarlySwitchTest, TheTransitionAfterAKeyframeTakenAtItsSwitchP
     EXPECT_EQ(WholeAmount(), 0) << "a goto onto the second keyframe's hold finishes the transition into it";
 }
 
-// With the transition into the second keyframe switching at its very start, forward play puts the second
-// keyframe's input on program as the transition begins; a reverse play must take the first keyframe's
-// back where it comes to that start, not only once it has passed the wait before it as well.
+// With the transition into the second keyframe switching at its very start, forward play takes the second
+// keyframe as the transition begins and leaves the buses to the mix, which takes them at its end; a reverse
+// play mixes back on the first keyframe's buses and must take the rest of that keyframe back where it comes
+// to that start, not only once it has passed the wait before it as well.
 class MemoBackwardSwitchAtStartTest : public MemoBackwardEarlySwitchTest
 {
 protected:
@@ -1689,8 +1690,9 @@ TEST_F(MemoBackwardTest, AWaitAheadOfAKeyframeAtItsOwnTimeHoldsPlayOnTheKeyframe
 
 // The same wait ahead of the 25-frame transition into the keyframe of input 4, which begins at the wait's
 // own time, field 150, and switches to that keyframe at its very start, as the editor can leave it. A goto
-// to that time lets the wait through and begins the transition, which puts input 4 on program at once; a
-// tape that plays holds at the wait ahead of the transition, with the keyframe before it on air, until the
+// to that time lets the wait through and begins the transition, which takes the keyframe at once (the buses
+// are left to the mix, which takes them at its end); a tape that plays holds at the wait ahead of the
+// transition, with the keyframe before it on air and the keyframe after it not yet taken, until the
 // continue begins it.
 TEST_F(MemoBackwardTest, AWaitAheadOfATransitionAtItsOwnTimeHoldsPlayAheadOfItsStart)
 {
@@ -1714,18 +1716,26 @@ TEST_F(MemoBackwardTest, AWaitAheadOfATransitionAtItsOwnTimeHoldsPlayAheadOfItsS
         ASSERT_EQ(transition->GetDuration(nullptr), 25U);
     });
     RunFields(2);
+    const auto keyframeTaken = [this] {
+        bool taken = false;
+        Locked([&] { taken = ElementAt(8)->Executing(); });
+        return taken;
+    };
     Stop();
     const Picture begun = PlayedTo(150);
-    EXPECT_EQ(begun.program, m_programs[2]) << "the goto begins the transition";
+    EXPECT_TRUE(keyframeTaken()) << "the goto begins the transition";
+    EXPECT_EQ(begun.program, m_programs[1]) << "the mix begins on the buses it runs from";
     Stop();
     Tape(VTRCTL_PLAY, 200);
     ASSERT_EQ(memo->State().waitForWhat, WAIT_USER);
     EXPECT_EQ(Position(), 150);
     EXPECT_EQ(Shown().program, m_programs[1]) << "the keyframe ahead of the wait";
+    EXPECT_FALSE(keyframeTaken()) << "the wait holds play ahead of the transition";
     panel->Set({kMe1Memo, MemoKeyword::Pause}, std::uint8_t{0});
     RunFields(2);
     EXPECT_EQ(memo->State().waitForWhat, WAIT_CONTINUE);
-    EXPECT_EQ(Shown().program, m_programs[2]) << "the continue begins it";
+    EXPECT_TRUE(keyframeTaken()) << "the continue begins it";
+    EXPECT_GT(Shown().transition, 0) << "the mix moves";
 }
 
 // A memory that a play ran to the end of its track has stopped there by itself, and its tape time still
@@ -2520,7 +2530,8 @@ protected:
                     made = loop;
                 } else if (piece.kind == TransitionRun::LoopEnd) {
                     made = new CSeqLoop(transition->GetMemo(), PLAY_REVERSE, 0, loop->LoopCount(), loop, 0);
-                } else if (piece.kind == TransitionRun::Transition && (piece.switchPoint >= 0 || piece.sShaped)) {
+                } else if (piece.kind == TransitionRun::Transition &&
+                           (piece.switchPoint >= 0 || piece.sShaped)) {
                     const auto switchPoint =
                         piece.switchPoint >= 0 ? static_cast<std::uint32_t>(piece.switchPoint) : piece.frames;
                     if (piece.sShaped) {
@@ -2705,19 +2716,29 @@ protected:
         return (picture.program == 3 ? VC_AMOUNT_MAX - picture.transition : 0) +
                (picture.preset == 3 ? picture.transition : 0);
     }
+
+    // Each field shows as much of input 3 as the one before it or more (`rising`), or as much or less; a
+    // step of one is rounding.
+    static void ExpectMonotonic(const std::vector<std::pair<int, Picture>>& seen, bool rising)
+    {
+        for (std::size_t i = 1; i < seen.size(); ++i) {
+            const int step = OnAirOfInputThree(seen[i].second) - OnAirOfInputThree(seen[i - 1].second);
+            EXPECT_GE(rising ? step : -step, -1)
+                << "at field " << seen[i].first << ": " << seen[i].second << ", before it "
+                << seen[i - 1].first << ": " << seen[i - 1].second;
+        }
+    }
 };
 
 TEST_P(MemoBusesTransitionRunTest, ForwardPlayMixesTheBusesFromOneInputToTheOtherOnce)
 {
     Stop();
     panel->Set(kTapeMotion, VTRCTL_PLAY);
-    std::vector<std::pair<int, Picture>> seen =
-        Follow([] { RunFields(1); }, kFirstStart - 2, m_keyframe + 2, 500);
+    // The transition into input 4 begins at the keyframe.
+    const auto seen = Follow([] { RunFields(1); }, kFirstStart - 2, m_keyframe + 1, 500);
     ASSERT_GE(seen.size(), 10U);
-    for (std::size_t i = 1; i < seen.size(); ++i) {
-        EXPECT_GE(OnAirOfInputThree(seen[i].second), OnAirOfInputThree(seen[i - 1].second) - 1)
-            << "at field " << seen[i].first << ": " << seen[i].second << ", before it " << seen[i - 1].second;
-    }
+    ExpectMonotonic(seen, true);
+    EXPECT_EQ(OnAirOfInputThree(PlayedTo(m_keyframe)), VC_AMOUNT_MAX) << "at the keyframe";
 }
 
 TEST_P(MemoBusesTransitionRunTest, ReversePlayMixesTheBusesBackOnce)
@@ -2725,13 +2746,47 @@ TEST_P(MemoBusesTransitionRunTest, ReversePlayMixesTheBusesBackOnce)
     Stop();
     Goto(m_keyframe + 4);
     panel->Set(kTapeMotion, VTRCTL_REV_PLAY);
-    std::vector<std::pair<int, Picture>> seen =
-        Follow([] { RunFields(1); }, kFirstStart - 2, m_keyframe, 500);
+    auto seen = Follow([] { RunFields(1); }, kFirstStart - 2, m_keyframe, 500);
     ASSERT_GE(seen.size(), 10U);
-    for (std::size_t i = 1; i < seen.size(); ++i) {
-        EXPECT_LE(OnAirOfInputThree(seen[i].second), OnAirOfInputThree(seen[i - 1].second) + 1)
-            << "at field " << seen[i].first << ": " << seen[i].second << ", before it " << seen[i - 1].first
-            << ": " << seen[i - 1].second;
+    seen.emplace_back(Position(), Shown());
+    ExpectMonotonic(seen, false);
+    EXPECT_EQ(OnAirOfInputThree(seen.back().second), 0) << "ahead of the run";
+}
+
+// Play turned round inside the run, before and after the switch point of a transition that switches inside
+// it, goes back from where it stands, without a jump, and goes on to the far end, where it leaves the bank
+// as play does.
+TEST_P(MemoBusesTransitionRunTest, APlayTurnedRoundInsideTheRunMixesTheBusesBackFromWhereTheyStand)
+{
+    const int turns[] = {kFirstStart + 8, kFirstStart + 20, (kFirstStart + m_keyframe) / 2 + 2,
+                         m_keyframe - 16};
+    for (const bool forwardFirst : {true, false}) {
+        for (const int turn : turns) {
+            SCOPED_TRACE(testing::Message()
+                         << (forwardFirst ? "a play" : "a reverse play") << " turned at field " << turn);
+            Stop();
+            if (forwardFirst) {
+                RunTapeTo(VTRCTL_PLAY, turn);
+            } else {
+                Goto(m_keyframe + 4);
+                RunTapeTo(VTRCTL_REV_PLAY, turn);
+            }
+            const Picture before = Shown();
+            panel->Set(kTapeMotion, forwardFirst ? VTRCTL_REV_PLAY : VTRCTL_PLAY);
+            auto seen = Follow([] { RunFields(1); }, kFirstStart - 2, m_keyframe + 1, 500);
+            ASSERT_GE(seen.size(), 3U);
+            if (forwardFirst) {
+                // Ahead of the run the first keyframe holds.
+                seen.emplace_back(Position(), Shown());
+                EXPECT_EQ(OnAirOfInputThree(seen.back().second), 0) << "ahead of the run";
+            }
+            Tape(VTRCTL_STOP);
+            seen.insert(seen.begin(), {turn, before});
+            ExpectMonotonic(seen, !forwardFirst);
+            // Past the run the bank stands where play leaves it, buses and mix, so that what comes next
+            // runs from there.
+            ExpectShowsWhatPlayShows();
+        }
     }
 }
 

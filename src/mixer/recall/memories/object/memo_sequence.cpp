@@ -37,7 +37,8 @@ int CMemo::Recall(_TCmdDestObj selector, const CSeqDataframe* dataframe, std::ui
     return CMemoStateBuffer::GetInstance(1)->Recall(
         m_tCdCo, m_ptMemo, PlayerClient(), PlayerTrack(), selector.cd, selector.co, m_defineMemoID, dataframe,
         markMask, switches.relocate, switches.defineMemo, switches.application, switches.stateCheck,
-        switches.recall, switches.prepare, switches.drive, switches.release, m_ptMemo->recallDefineMemo);
+        switches.recall, switches.prepare, switches.drive, switches.release, m_ptMemo->recallDefineMemo,
+        static_cast<std::uint8_t>(switches.buses));
 }
 
 int CMemo::Store(_TCmdDestObj selector, CSeqDataframe* dataframe, std::uint8_t capture)

@@ -29,6 +29,10 @@ namespace {
 
 constexpr std::uint8_t kOperationEdit = 4;
 
+// Which recorded objects a recall takes (the sequences' recall switches tell it).
+constexpr std::uint8_t kEveryObject = 0;
+constexpr std::uint8_t kOnlyBuses = 2;
+
 // A recall without a sequence takes every track, as a basic timeline's one track does.
 std::uint32_t TimelineOf(const CSequence* sequence)
 {
@@ -49,7 +53,7 @@ int CMemoStateBuffer::Recall(_TCmdDestObj memo, const TMemo* memoState, CMemoSta
                              const CSeqDataframe* dataframe, std::uint32_t direction, std::uint8_t relocate,
                              std::uint8_t defineMemo, std::uint8_t application, std::uint8_t stateCheck,
                              std::uint8_t recall, std::uint8_t prepare, std::uint8_t drive,
-                             std::uint8_t release, std::uint8_t autoRecall)
+                             std::uint8_t release, std::uint8_t autoRecall, std::uint8_t buses)
 {
     const std::uint32_t tlid = TimelineOf(sequence);
     if (sPrintRcl != 0 || sPrintRclDetails != 0) {
@@ -73,6 +77,11 @@ int CMemoStateBuffer::Recall(_TCmdDestObj memo, const TMemo* memoState, CMemoSta
         list.m_pTrackDataframe = dataframe->GetCdco() != nullptr ? dataframe : nullptr;
     }
     if (list.m_pTrackDataframe != nullptr) {
+        // A trackframe holds one field of one object, which is no bank's crosspoint: a recall of the buses
+        // alone takes nothing of it.
+        if (buses == kOnlyBuses) {
+            return 0;
+        }
         RecallTrack(memo, memoState, client, sequence, cd, co, mask, dataframe, relocate, defineMemo,
                     application, recall, prepare, drive, release, autoRecall);
         if (announce) {
@@ -95,6 +104,7 @@ int CMemoStateBuffer::Recall(_TCmdDestObj memo, const TMemo* memoState, CMemoSta
                   .defineMemoFlag = defineMemo,
                   .applicationFlag = application,
                   .stateCheck = stateCheck,
+                  .buses = buses,
                   .dataframe = dataframe};
     CRecallModifiers modifiers = RecallModifiers(memoState, dataframe != nullptr, recall, drive, release);
     m_pass.modifiers = &modifiers;
@@ -260,6 +270,14 @@ void CMemoStateBuffer::RecallPass()
                     "%02x co %02x size %x.\n",
                     static_cast<void*>(record), record->m_cdco.cd, record->m_cdco.co, record->m_pBuffer[0],
                     record->m_pBuffer[1], sizeWord);
+            }
+            continue;
+        }
+        if (m_pass.buses != kEveryObject && record->IsXPointMEBus() != (m_pass.buses == kOnlyBuses)) {
+            if (sPrintDis != 0) {
+                os::printf("CMemoStateBuffer::ProcessRecall: No RecallExtra for %p cd %02x co %02x: %s.\n",
+                           static_cast<void*>(record), record->m_cdco.cd, record->m_cdco.co,
+                           m_pass.buses == kOnlyBuses ? "buses only" : "buses held");
             }
             continue;
         }

@@ -25,7 +25,16 @@ inline constexpr std::uint32_t kReverseMark = 0x80000000;
 // The selector of the objects of the memory's define memo.
 inline constexpr _TCmdDestObj kDefineMemoObjects{0xFE, 0xFF};
 
-// The eight switches of a recall, in the order in which the memory takes them.
+// Which of the recorded objects a recall takes: every one, all but the background crosspoint buses of the
+// banks (a dissolve runs on from their sources past the recall), or those buses alone.
+enum class SeqRecallBuses : std::uint8_t
+{
+    Every = 0,
+    Held = 1,
+    Only = 2,
+};
+
+// The eight switches of a recall, in the order in which the memory takes them, and which objects it takes.
 struct SeqRecallSwitches
 {
     std::uint8_t relocate = 0;
@@ -36,6 +45,7 @@ struct SeqRecallSwitches
     std::uint8_t prepare = 0;
     std::uint8_t drive = 0;
     std::uint8_t release = 0;
+    SeqRecallBuses buses = SeqRecallBuses::Every;
 };
 
 // The kinds of the memory's wait display.

@@ -30,6 +30,9 @@ constexpr std::uint8_t kTypeUnchanged = 0xFF;
 constexpr SeqRecallSwitches kPrepare{1, 1, 1, 1, 0, 1, 0, 0};
 constexpr SeqRecallSwitches kRecallAndDrive{1, 0, 0, 0, 1, 0, 1, 1};
 constexpr SeqRecallSwitches kRecallAtSwitchPoint{1, 0, 0, 0, 1, 0, 0, 0};
+// Forward, the mix after the switch point still runs from the program bus to the preset bus: the buses
+// change where it ends.
+constexpr SeqRecallSwitches kRecallAtSwitchPointForward{1, 0, 0, 0, 1, 0, 0, 0, SeqRecallBuses::Held};
 constexpr std::uint32_t kAtSwitchPoint = 0xFFFFFFFF;
 
 }  // namespace
@@ -168,13 +171,15 @@ void CSeqDataframe::PrepareRecall(CSeqMemoIfc* memo, EPlayDirection direction)
     m_state = PREPARED;
 }
 
-int CSeqDataframe::ExecuteRecall(CSeqMemoIfc* memo, std::uint32_t elapsed)
+int CSeqDataframe::ExecuteRecall(CSeqMemoIfc* memo, std::uint32_t elapsed, EPlayDirection direction)
 {
     if (m_state == PREPARED) {
         m_state = EXECUTING;
         if (memo != nullptr) {
             memo->Recall(kDefineMemoObjects, nullptr, 0,
-                         elapsed == kAtSwitchPoint ? kRecallAtSwitchPoint : kRecallAndDrive);
+                         elapsed != kAtSwitchPoint   ? kRecallAndDrive
+                         : direction == PLAY_FORWARD ? kRecallAtSwitchPointForward
+                                                     : kRecallAtSwitchPoint);
         }
         if (elapsed == kAtSwitchPoint) {
             return 0;

@@ -86,7 +86,7 @@ protected:
     // The play that every dataframe kind shares: prepared through the memory with the mark of the play
     // direction, then recalled and driven, then held for the hold time. ExecuteRecall answers 1 once held.
     void PrepareRecall(CSeqMemoIfc* memo, EPlayDirection direction);
-    int ExecuteRecall(CSeqMemoIfc* memo, std::uint32_t elapsed);
+    int ExecuteRecall(CSeqMemoIfc* memo, std::uint32_t elapsed, EPlayDirection direction);
     // A copy of `size` bytes, or null when none can be had; `failure` then prints with the size.
     static std::uint8_t* CopyBlock(const std::uint8_t* data, int size, const char* failure);
 

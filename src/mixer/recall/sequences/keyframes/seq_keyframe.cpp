@@ -333,10 +333,10 @@ int CSeqKeyframe::PrepareExecute(CSeqMemoIfc* memo, EPlayDirection direction)
 }
 
 int CSeqKeyframe::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint32_t elapsed,
-                          EPlayDirection /*direction*/)
+                          EPlayDirection direction)
 {
     TraceCall("int CSeqKeyframe::Execute (CMemo *, unsigned int, unsigned int, EPlayDirection)");
-    if (ExecuteRecall(memo, elapsed) == 0) {
+    if (ExecuteRecall(memo, elapsed, direction) == 0) {
         return 0;
     }
     if (memo != nullptr) {

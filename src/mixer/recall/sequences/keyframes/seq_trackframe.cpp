@@ -102,10 +102,10 @@ int CSeqTrackframe::PrepareExecute(CSeqMemoIfc* memo, EPlayDirection direction)
     return 0;
 }
 
-int CSeqTrackframe::Execute(CSeqMemoIfc* memo, std::uint32_t, std::uint32_t elapsed, EPlayDirection)
+int CSeqTrackframe::Execute(CSeqMemoIfc* memo, std::uint32_t, std::uint32_t elapsed, EPlayDirection direction)
 {
     TraceCall("int CSeqTrackframe::Execute (CMemo *, unsigned int, unsigned int, EPlayDirection)");
-    return ExecuteRecall(memo, elapsed);
+    return ExecuteRecall(memo, elapsed, direction);
 }
 
 int CSeqTrackframe::View(CSeqMemoIfc* memo)

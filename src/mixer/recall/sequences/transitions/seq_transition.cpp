@@ -29,6 +29,12 @@ constexpr std::uint32_t kAtSwitchPoint = 0xFFFFFFFF;
 constexpr SeqRecallSwitches kPrepareReversedTarget{1, 1, 1, 1, 0, 0, 0, 0};
 constexpr SeqRecallSwitches kDriveOnce{1, 0, 0, 0, 0, 0, 1, 0};
 constexpr SeqRecallSwitches kRelease{1, 0, 0, 0, 0, 0, 0, 1};
+// The end of a forward run that switched inside it: the background buses, which the keyframe left to the
+// mix, are taken with the rest, and the bank rests on the keyframe's program as after a whole transition.
+constexpr SeqRecallSwitches kTakeAndRelease{1, 0, 0, 0, 1, 0, 1, 1};
+// The first step of a reverse run that switches inside it: the mix runs back from the far end on the
+// buses of the keyframe it goes back to, and the rest of that keyframe comes at the switch point.
+constexpr SeqRecallSwitches kTakeBuses{1, 0, 0, 0, 1, 0, 0, 0, SeqRecallBuses::Only};
 
 std::uint32_t MarkOf(EPlayDirection direction)
 {
@@ -200,6 +206,7 @@ int CSeqTransition::PrepareExecute(CSeqMemoIfc* memo, EPlayDirection direction)
         return 0;
     }
     m_standing = false;
+    m_busesOfStart = false;
     if (Holds(direction)) {
         // Two transitions with a length side by side ahead of one keyframe: the one next to the keyframe
         // carries the change, and this one holds the picture for its length. Run here too, the change would
@@ -239,6 +246,7 @@ int CSeqTransition::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint
     bool atItsStart = false;
     bool passedItsStart = false;
     bool passedItsEnd = false;
+    const bool firstStep = m_state == PREPARED;
     if (m_state == PREPARED) {
         m_state = EXECUTING;
     }
@@ -278,6 +286,12 @@ int CSeqTransition::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint
                     }
                     target->SetState(PREPARED);
                 } else {
+                    if (m_busesOfStart && memo != nullptr) {
+                        // Turned forward with the buses of the keyframe behind and the rest of the one ahead
+                        // on air, as after the switch point: the end takes the buses of the one ahead, which
+                        // the memory reads again for it.
+                        memo->Recall(kDefineMemoObjects, target, MarkOf(direction), kPrepareReversedTarget);
+                    }
                     target->SetState(EXECUTED);
                 }
             }
@@ -322,6 +336,18 @@ int CSeqTransition::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint
             if (CSequenceObject* target = GetNextKeyframe(direction, 1, nullptr); target != nullptr) {
                 target->Execute(memo, 0, kAtSwitchPoint, direction);
                 m_switched = 1;
+                // Forward the keyframe leaves the buses to the mix, backwards it takes all of itself.
+                m_busesOfStart = direction == PLAY_FORWARD;
+                m_driveAllowed = 0;
+            }
+        } else if (m_switched == 0 && firstStep && direction == PLAY_REVERSE &&
+                   direction == m_preparedDirection && switchPoint < m_duration) {
+            // Backwards a transition that switches inside it mixes from the far end, where forward play
+            // leaves the program of the keyframe ahead on air, back to the keyframe it goes to: on the buses
+            // of that keyframe, taken here, while the rest of it waits for the switch point.
+            if (GetNextKeyframe(direction, 1, nullptr) != nullptr && memo != nullptr) {
+                memo->Recall(kDefineMemoObjects, nullptr, 0, kTakeBuses);
+                m_busesOfStart = true;
                 m_driveAllowed = 0;
             }
         }
@@ -357,9 +383,11 @@ int CSeqTransition::Execute(CSeqMemoIfc* memo, std::uint32_t /*tick*/, std::uint
     if (memo != nullptr) {
         memo->FinishTransition(m_switched);
         if (SwitchesInside(m_currentDirection) || (atItsStart && m_switched != 0)) {
-            memo->Recall(kDefineMemoObjects, nullptr, 0, kRelease);
+            memo->Recall(kDefineMemoObjects, nullptr, 0,
+                         m_busesOfStart && m_switched != 0 ? kTakeAndRelease : kRelease);
         }
     }
+    m_busesOfStart = false;
     // Forward, a transition that switches at its end leaves its keyframe to play, which takes it next. A wait
     // between them would hold the bank at the far end of the mix, which the bank gives up, and show the
     // picture the mix came from until the keyframe comes: the keyframe is taken here, as play takes it right

@@ -92,6 +92,10 @@ protected:
     // Prepared, in either direction, with another transition with a length between this one and the keyframe
     // ahead of it in forward order: it holds the picture.
     bool m_standing = false;
+    // Inside a run that switches inside it, the banks' background buses hold the sources of the keyframe
+    // before it in forward order and the rest of the bank those of the keyframe after it: forward past the
+    // switch point, backwards ahead of it. The forward end takes the buses too.
+    bool m_busesOfStart = false;
     std::uint32_t m_unscaledDuration = 0;
     std::uint32_t m_unscaledSwitchPoint = 0;
     std::uint8_t m_switched = 0;

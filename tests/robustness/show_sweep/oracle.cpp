@@ -40,11 +40,13 @@
 //   what comes after it there (a keyframe at the wait's own time, a cut to one, a transition that begins
 //   there or has begun), so there the second frame's forward play is no goto: it plays the register from its
 //   start, as a tape or in real time as the memory played, continuing every other wait that has no time of
-//   its own and letting waits for a time run out, until the same wait holds it at the time; a halt at a
-//   keyframe holds play on the keyframe, ahead of the transition after it, which a goto to that time
-//   prepares, and which then puts the keyframe after it on preset, also at its very start, and a play
-//   backwards comes there from that transition too: a play halted so, with a transition from there on, is not
-//   judged;
+//   its own and letting waits for a time run out, until the same wait holds it at the time; where such a
+//   wait stands behind a transition, with nothing but waits, triggers and loops that take no time between
+//   the two and the keyframe after them, the transition took that keyframe at its end, and the buses and
+//   the key that the wait holds are held to a goto onto the keyframe as well; a halt at a keyframe holds play
+//   on the keyframe, ahead of the transition after it, which a goto to that time prepares, and which then
+//   puts the keyframe after it on preset, also at its very start, and a play backwards comes there from that
+//   transition too: a play halted so, with a transition from there on, is not judged;
 // - on the way into the first keyframe the transition runs from the picture that stood, whose next-transition
 //   selection, background interpolation and keyers decide whether it runs as a whole, and which the two
 //   pictures do not hold (the first keyframe, for the transition, is the first that holds it: keyframes that
@@ -121,6 +123,7 @@
 #include "mixer/recall/sequences/structure/seq_extern_sequence.h"
 #include "mixer/recall/sequences/structure/seq_loop.h"
 #include "mixer/recall/sequences/transitions/seq_trans_s_linear.h"
+#include "mixer/recall/sequences/triggers/seq_trigger.h"
 #include "mixer/storage/files/disk_buffer.h"
 #include "mixer/transport/vtr_keywords.h"
 #include "mixer/video/transition/object/transi.h"
@@ -833,6 +836,61 @@ std::optional<AfterWait> AfterHoldingWait(std::uint8_t bank)
     return after;
 }
 
+// Whether the wait that holds the bank's memory stands behind a transition that has a length, with nothing
+// between that transition and the keyframe after it but waits and triggers that take no time and loops that
+// lie wholly among them, and the keyframe holds for a while. The transition takes that keyframe at its end,
+// so the wait holds the keyframe's picture, which a goto to the wait's time, one that lets the wait through
+// onto the keyframe at the same time, shows too.
+bool WaitBehindATransition(std::uint8_t bank)
+{
+    bool behind = false;
+    test::FrameTest::Locked([bank, &behind] {
+        CMemo* memo = CMemo::GetMemo(bank, kMemoCo);
+        const CSequencer* player = memo == nullptr ? nullptr : memo->Player();
+        const CAdvancedTimeline* timeline = player == nullptr ? nullptr : player->GetCurrentTimeline();
+        const CSequence* track = timeline == nullptr ? nullptr : timeline->GetTrack(-1);
+        const CSequenceObject* wait = track == nullptr ? nullptr : track->GetActualObject();
+        if (wait == nullptr || !wait->IsWait() || !wait->Waiting()) {
+            return;
+        }
+        const auto takesNoTime = [memo](const CSequenceObject* element) {
+            const std::uint32_t duration = element->GetDuration(memo);
+            return element->IsWait()
+                       ? duration == 0 || duration == kNone
+                       : duration == 0 && (dynamic_cast<const CSeqTrigger*>(element) != nullptr ||
+                                           dynamic_cast<const CSeqLoop*>(element) != nullptr);
+        };
+        std::set<const CSequenceObject*> between;
+        const CSequenceObject* transition = wait;
+        for (; transition != nullptr && !transition->IsTransition();
+             transition = transition->GetPreviousObject(0)) {
+            if (!takesNoTime(transition)) {
+                return;
+            }
+            between.insert(transition);
+        }
+        const CSequenceObject* keyframe = wait->GetNextObject(0);
+        for (; keyframe != nullptr && !keyframe->IsKeyframe(); keyframe = keyframe->GetNextObject(0)) {
+            if (!takesNoTime(keyframe)) {
+                return;
+            }
+            between.insert(keyframe);
+        }
+        if (transition == nullptr || transition->GetDuration(memo) == 0 || keyframe == nullptr ||
+            keyframe->GetDuration(memo) == 0) {
+            return;
+        }
+        for (const CSequenceObject* element : between) {
+            const auto* loop = dynamic_cast<const CSeqLoop*>(element);
+            if (loop != nullptr && (loop->LoopCount() == 0 || !between.contains(loop->Partner()))) {
+                return;
+            }
+        }
+        behind = true;
+    });
+    return behind;
+}
+
 // What the second frame is asked: the register of a watched play, with its folder and define memo as they
 // stood when the play began, to be played in a direction to a time.
 template <typename Watch>
@@ -1519,6 +1577,9 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
         }
         if (differences.empty()) {
             Say("bank " + std::to_string(bank) + " shows what play shows at " + TimeText(memory.tc));
+            if (awaited != 0 && !haltedAtKeyframe && WaitBehindATransition(bank)) {
+                CheckWaitBehindATransition(bank, memory.tc, {picture.begin(), picture.end()});
+            }
             return;
         }
         expected += std::string(expected.empty() ? "" : "; or played backwards from its end: ") +
@@ -1533,6 +1594,53 @@ void ShowSweepRun::CheckPlayPicture(std::uint8_t bank)
                            (awaited != 0 ? ", waiting for " + std::to_string(awaited) : std::string()) +
                            ") shows " + expected);
     }
+}
+
+std::optional<Finding> ShowSweepRun::JudgePicture(std::uint8_t bank, std::string& said)
+{
+    m_finding.reset();
+    m_description.clear();
+    CheckPlayPicture(bank);
+    said = m_description;
+    return m_finding;
+}
+
+// A wait behind a transition holds the keyframe that the transition took at its end, which a goto to the
+// wait's time comes to as well: the buses and the key are the keyframe's. The transition's amount is left
+// out, since the transition ended at its far end where the keyframe may hold its lever part of the way.
+void ShowSweepRun::CheckWaitBehindATransition(std::uint8_t bank, const BcdTime& tc,
+                                              const std::vector<Bytes>& picture)
+{
+    const PlayWatch& watch = m_playWatches[BankIndex(bank)];
+    std::optional<Wire> answer = m_oracle->Ask(PlayQuestion(bank, watch, PlayDirection::Forward, tc));
+    if (!answer) {
+        if (m_oracle->Broken()) {
+            Find("oracle", "the second frame that plays the registers for the sweep has gone");
+        }
+        return;
+    }
+    const std::string waits = "bank " + std::to_string(bank) + " waits at " + TimeText(tc) +
+                              " behind a transition, ahead of its keyframe";
+    if (answer->TakeNumber() == 0) {
+        Say(waits + ": a goto there does not tell: " + answer->Take());
+        return;
+    }
+    std::string differences;
+    for (int part = 0; part < kParts; ++part) {
+        const bool decided = answer->TakeNumber() != 0 && part != kTransitionPart;
+        const Bytes shown = answer->TakeBytes();
+        if (decided && picture[static_cast<std::size_t>(part)] != shown) {
+            differences += std::string(differences.empty() ? "" : ", ") + kPartNames[part] + " " +
+                           HexBytes(picture[static_cast<std::size_t>(part)]) + " where the keyframe shows " +
+                           HexBytes(shown);
+        }
+    }
+    if (differences.empty()) {
+        Say(waits + ": the keyframe's picture");
+        return;
+    }
+    Find("on air", waits + " of register " + std::to_string(watch.reg) +
+                       ", which the transition took at its end, shows " + differences);
 }
 
 // A running tape is judged against a play to its time that stands there, which names the sides of a

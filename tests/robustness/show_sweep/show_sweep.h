@@ -82,6 +82,9 @@ bool ReverseRuns();
 // A wait for a time of day now and then waits for one that has gone by today, which comes on the next day.
 // FRAME_SHOW_PAST_TIMES=0 leaves that out, which plays the runs that seeds made before it.
 bool PastTimesOfDay();
+// A wait pass puts half of its waits into a loop of one pass, and judges the picture that the wait holds.
+// FRAME_SHOW_WAIT_LOOPS=0 leaves that out, which plays the runs that seeds made before it.
+bool WaitsInLoops();
 // "3,17,40-52": the steps to play.
 std::set<int> ParseSteps(const std::string& text);
 std::string FormatSteps(const std::vector<int>& steps);
@@ -901,6 +904,8 @@ private:
     void WatchPlay(std::uint8_t bank);
     void CheckPlayPictures();
     void CheckPlayPicture(std::uint8_t bank);
+    // A play that a wait holds behind a transition, ahead of its keyframe, against a goto onto that keyframe.
+    void CheckWaitBehindATransition(std::uint8_t bank, const BcdTime& tc, const std::vector<Bytes>& picture);
     void SampleRealTimeRun(std::uint8_t bank);
     // A run in real time whose time moved by `moved` fields to `tc`, where it plays the way `played` says
     // (1 forward, -1 backwards): true, with a finding, where it turned round.
@@ -1004,6 +1009,8 @@ protected:
     // The application goes at the run's end, where the pool is checked; a fixture that plays one run after
     // another on the same life of the application clears this.
     bool m_endsTheApplication = true;
+    // The bank's picture against what play shows there, as after a tape motion, with what the judgement said.
+    std::optional<Finding> JudgePicture(std::uint8_t bank, std::string& said);
 
 private:
 };

@@ -399,7 +399,8 @@ TEST_F(ShowSweep, RandomOperatorsBuildEditAndPlayShowsAndTheFrameStaysWhole)
     }
     std::ostringstream message;
     message << "seed " << m_seed << ", " << m_steps << " steps" << (ReverseRuns() ? "" : ", no reverse runs")
-            << (PastTimesOfDay() ? "" : ", no past times of day") << ": " << outcome.kind << " at step "
+            << (PastTimesOfDay() ? "" : ", no past times of day")
+            << (WaitsInLoops() ? "" : ", no waits in loops") << ": " << outcome.kind << " at step "
             << outcome.step << "\n"
             << outcome.text << "\n";
     if (outcome.step >= 0 && given.empty() && EnvironmentNumber("FRAME_SHOW_SHRINK_SECONDS", 600) > 0) {
@@ -436,6 +437,7 @@ TEST_F(ShowSweep, RandomOperatorsBuildEditAndPlayShowsAndTheFrameStaysWhole)
                 << "repeat it: FRAME_SHOW_SEED=" << m_seed << " FRAME_SHOW_STEPS=" << m_steps
                 << (ReverseRuns() ? "" : " FRAME_SHOW_REVERSE_RUNS=0")
                 << (PastTimesOfDay() ? "" : " FRAME_SHOW_PAST_TIMES=0")
+                << (WaitsInLoops() ? "" : " FRAME_SHOW_WAIT_LOOPS=0")
                 << " FRAME_SHOW_KEEP=" << FormatSteps(keep)
                 << " FRAME_SHOW_TRACE=1 robustness_tests --gtest_filter='ShowSweep.*'\n";
     } else if (const std::string report = SanitizerReport(outcome.output); !report.empty()) {

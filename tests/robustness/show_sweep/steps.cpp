@@ -36,6 +36,12 @@ bool PastTimesOfDay()
     return past;
 }
 
+bool WaitsInLoops()
+{
+    static const bool loops = EnvironmentNumber("FRAME_SHOW_WAIT_LOOPS", 1) != 0;
+    return loops;
+}
+
 // A fixed seed by default, so that CI repeats its run; "random" for a new one.
 unsigned ShowSeed()
 {

@@ -559,11 +559,19 @@ void ShowSweepRun::WaitPassStep(const Step& step)
     const int frames = 1 + static_cast<int>(step.r[5] % 40);
     const std::vector<std::pair<int, int>> keyframes = {{static_cast<int>(step.r[6] % 10), 1},
                                                         {static_cast<int>(step.r[6] / 10 % 10), 2}};
+    // Half of the waits stand in a loop of one pass, which play goes through once.
+    const bool inLoop = WaitsInLoops() && step.r[6] / 100 % 2 == 0;
     const std::optional<Elements> built = BuildPassProgramme(
         who, bank, reg, step.r[7],
         [&](int index, const Target& element) {
             if (index != 0) {
                 return;
+            }
+            if (inLoop) {
+                // A loop's begin brings its end: the wait goes in ahead of the end, where the cursor goes.
+                who.Event(element, U16(ElementCount(bank) - 1), 1, SeqObjKind::LoopBegin, 1);
+                RunFields(1);
+                who.Set(Memo(bank, MemoKeyword::CursorIndex), U16(ElementCount(bank) - 2));
             }
             if (timecode) {
                 who.Event(element, U16(ElementCount(bank) - 1), 1, SeqObjKind::WaitTimecode,
@@ -572,6 +580,11 @@ void ShowSweepRun::WaitPassStep(const Step& step)
                 who.Event(element, U16(ElementCount(bank) - 1), 1, SeqObjKind::WaitTimeOfDay,
                           Bytes{BcdByte(target / 3600), BcdByte(target / 60 % 60), BcdByte(target % 60),
                                 std::uint8_t{0}});
+            }
+            if (inLoop) {
+                // The next keyframe goes in behind the loop.
+                RunFields(1);
+                who.Set(Memo(bank, MemoKeyword::CursorIndex), U16(ElementCount(bank) - 1));
             }
         },
         keyframes);
@@ -602,6 +615,10 @@ void ShowSweepRun::WaitPassStep(const Step& step)
         Say("wait at field " + std::to_string(at) + " for " + std::to_string(seconds) + " s on");
     }
     who.Set(Target{bank, kMemoCo, VtrKeyword::Tmc}, static_cast<int>(VTRCTL_PLAY));
+    if (WaitsInLoops()) {
+        // The oracle watches the play from its start.
+        WatchPlay(bank);
+    }
     // Until the tape comes to the wait.
     bool began = false;
     for (int field = 0; field < at + 20 && !began; ++field) {
@@ -625,7 +642,17 @@ void ShowSweepRun::WaitPassStep(const Step& step)
                               " at field " + std::to_string(at));
         return;
     }
-    if (!timecode && SecondOfDay() >= target) {
+    // Whether the time went by before the tape came to the wait, read before the picture is, which takes
+    // fields.
+    const bool wentBy = !timecode && SecondOfDay() >= target;
+    if (WaitsInLoops()) {
+        Say(std::string(inLoop ? "in a loop" : "alone") + " in " + Kinds(*built));
+        CheckPlayPicture(bank);
+        if (m_finding) {
+            return;
+        }
+    }
+    if (wentBy) {
         // The time went by before the tape came to the wait: it is the time of the next day, and the tape
         // waits over midnight.
         for (int field = 0; field < 10; ++field) {

@@ -188,7 +188,8 @@ TEST_F(AppLoadTest, ALoadLetsTheFieldsRunWhileTheObjectsTakeTheirStateAndAComman
 
 // On a busy disk each open of a file waits. A load meanwhile holds the video lock for no longer than a
 // field: it opens and reads the register that a memory's state plays and the wipes that it checks with the
-// lock handed over to the fields' own work, so the refresh and the field tick never wait for the disk.
+// lock handed over to the fields' own work, so the refresh and the field tick never wait for the disk. So it
+// does where the register's copy on the RAM device is damaged and the load reads the register's own file.
 TEST_F(AppLoadTest, ALoadOnADiskWhoseOpensTakeFieldsNeverHoldsTheLockThroughThem)
 {
     constexpr _TCmdDestObj kMe1Memo{1, kMemoCo};
@@ -223,37 +224,50 @@ TEST_F(AppLoadTest, ALoadOnADiskWhoseOpensTakeFieldsNeverHoldsTheLockThroughThem
     ASSERT_EQ(played, 5) << "the memory's state plays the register stored";
     const os::TASK_ID loader = os::taskNameToId("AppLoad");
     ASSERT_NE(loader, os::ERROR);
+    const std::string copy = "/appram/tmem_me1/reg.5";
+    const std::string stored = ReadFile(copy);
+    ASSERT_FALSE(stored.empty());
 
-    // A watcher more urgent than the loader looks at each field who holds the lock, without taking it.
-    int held = 0;
-    int longest = 0;
-    int opensWaited = 0;
-    bool watching = true;
-    const os::TASK_ID watcher = os::taskSpawn("tWatch", 50, 0, 0, [&] {
-        while (watching) {
-            os::taskDelay(1);
-            held = os::semOwner(semMVideoObject) == loader ? held + 1 : 0;
-            longest = std::max(longest, held);
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "the register's copy damaged" : "the register's copy intact");
+        if (damaged) {
+            WriteFile(copy, stored.substr(0, stored.size() / 2));
         }
-    });
-    ASSERT_NE(watcher, os::ERROR);
-    {
-        const SlowOpens slow;
-        const std::uint32_t start = os::tickGet();
-        EXPECT_EQ(Load(30'000), "");
-        opensWaited = static_cast<int>(os::tickGet() - start) / kTicksAnOpen;
+        // A watcher more urgent than the loader looks at each field who holds the lock, without taking it.
+        int held = 0;
+        int longest = 0;
+        int opensWaited = 0;
+        bool watching = true;
+        const os::TASK_ID watcher = os::taskSpawn("tWatch", 50, 0, 0, [&] {
+            while (watching) {
+                os::taskDelay(1);
+                held = os::semOwner(semMVideoObject) == loader ? held + 1 : 0;
+                longest = std::max(longest, held);
+            }
+        });
+        ASSERT_NE(watcher, os::ERROR);
+        {
+            const SlowOpens slow;
+            const std::uint32_t start = os::tickGet();
+            EXPECT_EQ(Load(30'000), "");
+            opensWaited = static_cast<int>(os::tickGet() - start) / kTicksAnOpen;
+        }
+        watching = false;
+        RunFields(2);
+        if (damaged) {
+            ExpectError("register 5: its copy " + copy + " is damaged, /flash3/tmem_me1/reg.5 is read");
+        }
+        EXPECT_GE(opensWaited, 10) << "the load waited for its opens";
+        EXPECT_LT(longest, kTicksAnOpen) << "the loader held the lock through an open";
+        EXPECT_EQ(panel->Read<std::string>(kName), "CAM1");
+        EXPECT_EQ(UserWipeName(4), "iris");
+        EXPECT_EQ(ReadFile(copy), stored) << "the load made the copy anew";
+        Locked([&] {
+            const CMemo* memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
+            EXPECT_EQ(memo->State().pgmRegisterIndex, 5);
+            EXPECT_EQ(memo->GetRegisterType(5), REG_TYPE_SNAPSHOT);
+        });
     }
-    watching = false;
-    RunFields(2);
-    EXPECT_GE(opensWaited, 10) << "the load waited for its opens";
-    EXPECT_LT(longest, kTicksAnOpen) << "the loader held the lock through an open";
-    EXPECT_EQ(panel->Read<std::string>(kName), "CAM1");
-    EXPECT_EQ(UserWipeName(4), "iris");
-    Locked([&] {
-        const CMemo* memo = CMemo::GetMemo(kMe1Memo.cd, kMe1Memo.co);
-        EXPECT_EQ(memo->State().pgmRegisterIndex, 5);
-        EXPECT_EQ(memo->GetRegisterType(5), REG_TYPE_SNAPSHOT);
-    });
 }
 
 TEST_F(AppLoadTest, ALoadWithAMissingOrCutFileFailsAndChangesNothing)

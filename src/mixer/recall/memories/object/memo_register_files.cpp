@@ -16,6 +16,7 @@
 #include "platform/io/directory.h"
 
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace mixer {
@@ -252,6 +253,7 @@ int CMemo::ReadRegisterFile(CMemoObject& object, std::uint8_t reg, std::uint8_t 
                 (m_readBefore->path == path || (!ownFile.empty() && m_readBefore->path == ownFile))
             ? m_readBefore
             : nullptr;
+    const bool readAside = before != nullptr;
     if (before != nullptr) {
         m_readBefore = nullptr;
         if (before->path != path) {
@@ -291,8 +293,22 @@ int CMemo::ReadRegisterFile(CMemoObject& object, std::uint8_t reg, std::uint8_t 
             os::printf("CMemo::ReadRegister %d: read error.\n", reg);
         }
         object.Delete();
-        if (!ownFile.empty() && os::fileExists(ownFile.c_str())) {
-            if (CInputStreamMemo own(this, ownFile.c_str()); !own.Bad()) {
+        // Where the copy was read with the lock handed over, so is the register's own file that stands in
+        // for it: a busy drive would otherwise hold the outputs still through its open.
+        std::optional<CFileBytes> ownBytes;
+        if (readAside && !ownFile.empty()) {
+            CFieldSlices::Outside(
+                [&] {
+                    ownBytes = os::fileExists(ownFile.c_str())
+                                   ? CInputStreamMemo::ReadFileBytes(ownFile.c_str(), 0)
+                                   : CFileBytes{};
+                },
+                SlicesSubject());
+        }
+        if (!ownFile.empty() && (ownBytes ? ownBytes->read : os::fileExists(ownFile.c_str()))) {
+            if (CInputStreamMemo own = ownBytes ? CInputStreamMemo(this, std::move(*ownBytes))
+                                                : CInputStreamMemo(this, ownFile.c_str());
+                !own.Bad()) {
                 own.Read(object);
                 if (!own.TypeRefused() && own.Good()) {
                     SYSTEM_ERROR("register %d: its copy %s is damaged, %s is read\n", reg, path.c_str(),
